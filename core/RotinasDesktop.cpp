@@ -106,6 +106,14 @@ void EscolheArquivo(kv::EditBase *edit, const QString &filtro, const QString &ti
         desktopEscreveEscolha(edit, arquivo);
 }
 
+QString EscolheArquivoAbrir(QWidget *pai, const QString &filtro, const QString &titulo)
+{
+    QFileDialog dialogo(pai, titulo);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(kv::FiltroDialogo(filtro));
+    return desktopEscolheNoDialogo(dialogo);
+}
+
 QVariant EscolheImpressora(const QString &, const QString &mensagem)
 {
     if (!kv::MostraEscolhaImpressora)

@@ -77,24 +77,7 @@ analyze;
         TControleTransacao::DefineDatabase(nullptr);
         kv::DireitosRotinaAtual = {};
     }
-    QString nota(int itens, const QString &nome) const
-    {
-        kv::test::NotaXML n;
-        for (int i = 1; i <= itens; ++i) {
-            kv::test::ItemXML item;
-            item.cProd = QStringLiteral("C-%1").arg(i);
-            item.xProd = QStringLiteral("PRODUTO %1").arg(i);
-            item.NCM = QStringLiteral("10063021");
-            item.qCom = QStringLiteral("2.0000");
-            item.vProd = QStringLiteral("20.00");
-            item.vBC = item.vProd;
-            item.vICMS = QStringLiteral("3.60");
-            item.icms = kv::test::IcmsTributado(item.vBC, QStringLiteral("18.00"), item.vICMS);
-            n.itens.push_back(item);
-        }
-        n.duplicatas = {QStringLiteral("2026-07-15|100.00")};
-        return n.Grava(pasta, nome);
-    }
+    QString nota(int itens, const QString &nome) const { return kv::test::NotaDeItens(itens).Grava(pasta, nome); }
 
     // One import into a new entry; its time in milliseconds.
     double importa(const QString &arquivo)

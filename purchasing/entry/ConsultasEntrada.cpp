@@ -1,5 +1,12 @@
 #include "purchasing/entry/ConsultasEntrada.h"
 
+#include "core/ComponentesDiversos.h"
+#include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/RotinasDesktop.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -257,6 +264,86 @@ QString SQLImpressaoEntrada(int empresa, int parceiro, const QString &serie, int
                           "nfopnfcod and nfsta <> 'EX' and nfempparcod = %1 and nfparcod = %2 and nfserie = '%3' and "
                           "nfnum = %4")
         .arg(QString::number(empresa), QString::number(parceiro), literal, QString::number(numero));
+}
+
+void ImprimeEntradaTexto(int empresa, int parceiro, const QString &serie, int numero)
+{
+    const QString login =
+        RetornaValor(QStringLiteral("select usulogin from usu where usufunparcod=:0"), CodigoUsuario).toString().trimmed();
+    const QVariant escolha = EscolheImpressora(QString(), login.toUpper() + QStringLiteral(",n prepare a impressora:"));
+    if (escolha.isNull())
+        return;
+    Aguarde(1);
+    struct Fecha {
+        ~Fecha() { FechaAguarde(); }
+    } fecha;
+    const QString sql = SQLImpressaoEntrada(empresa, parceiro, serie, numero);
+    if (!ExisteRegistro(sql + QStringLiteral(" Limit 1;"))) {
+        Mensagem(QStringLiteral("Não existe nada a ser impresso."), 8);
+        return;
+    }
+    ImprimeRascunho(sql + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum"), escolha.toList().value(0).toString(),
+                    false, false, false);
+}
+
+ParametrosRelatorioEntrada ParametrosImpressaoEntrada(int empresa, int parceiroNota, const QString &tipoFrete,
+                                                      int operacao, int funcionario)
+{
+    const auto empresaQ = AbreConsulta(QStringLiteral("select pardes,parcnpjcpf,parierg,parrua,parbai,mundes,munufsigla,"
+                                                      "parcep,parfone,parfax from par join mun on parcod=:0 and "
+                                                      "parmuncod=muncod"),
+                                       empresa);
+    const auto parceiro = AbreConsulta(
+        QStringLiteral("Select pardes,parfan,parcnpjcpf,parierg,cliruaent,clibaient,mundesent,munufsiglaent,clicepent,"
+                       "clifoneent,clifaxent From par join mun on parmuncod=muncod join (select cliparcod,cliruaent,"
+                       "clibaient,clicepent,mundes as mundesent,clifoneent,clifaxent,munufsigla as munufsiglaent from "
+                       "cli join mun on climuncodent=muncod union (select p.parcod,p.parrua,p.parbai,p.parcep,mundes,"
+                       "p.parfone,p.parfax,munufsigla from par as p join mun on p.parmuncod=muncod join (select parcod "
+                       "from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on "
+                       "m.cliparcod=parcod where parcod = :0"),
+        parceiroNota);
+    const QString lancou = RetornaValor(QStringLiteral("select pardes from par join fun on funparcod = parcod and parcod "
+                                                       "=:0"),
+                                        funcionario)
+                               .toString()
+                               .trimmed();
+    const auto e = [&empresaQ](const char *c) {
+        return empresaQ->IsEmpty() ? QString() : empresaQ->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    const auto p = [&parceiro](const char *c) {
+        return parceiro->IsEmpty() ? QString() : parceiro->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    const QString cnpj = SoDigitos(e("parcnpjcpf"));
+    const QString cnpjFormatado = cnpj.size() == 11
+                                      ? cnpj.left(3) + u'.' + cnpj.mid(3, 3) + u'.' + cnpj.mid(6, 3) + u'-' + cnpj.mid(9)
+                                      : cnpj.left(2) + u'.' + cnpj.mid(2, 3) + u'.' + cnpj.mid(5, 3) + u'/'
+                                            + cnpj.mid(8, 4) + u'-' + cnpj.mid(12);
+    ParametrosRelatorioEntrada r;
+    r.nomes = QStringList{QStringLiteral("Empresa1"),    QStringLiteral("Empresa2"),  QStringLiteral("Empresa3"),
+                          QStringLiteral("Empresa4"),    QStringLiteral("EntRazao"),  QStringLiteral("EntFantasia"),
+                          QStringLiteral("EntCNPJ"),     QStringLiteral("EntIE"),     QStringLiteral("EntRua"),
+                          QStringLiteral("EntBai"),      QStringLiteral("EntMun"),    QStringLiteral("EntFone"),
+                          QStringLiteral("EntFax"),      QStringLiteral("TipoFrete"), QStringLiteral("Operacao"),
+                          QStringLiteral("DesFunLancou")};
+    r.valores = QStringList{
+        e("pardes"),
+        QStringLiteral("CNPJ:") + cnpjFormatado + QStringLiteral("  Inscr.Est.:") + e("parierg"),
+        e("parrua") + QStringLiteral(", ") + e("parbai") + QStringLiteral(", ") + e("mundes") + u'-' + e("munufsigla"),
+        e("parcep") + QStringLiteral(" Fone: ") + e("parfone") + QStringLiteral(", Fax: ") + e("parfax"),
+        p("pardes"),
+        p("parfan"),
+        p("parcnpjcpf"),
+        p("parierg"),
+        p("cliruaent"),
+        p("clibaient"),
+        p("mundesent") + u'-' + p("munufsiglaent") + QStringLiteral("  CEP:") + p("clicepent"),
+        p("clifoneent"),
+        p("clifaxent"),
+        tipoFrete.trimmed() == QLatin1String("C") ? QStringLiteral("CIF") : QStringLiteral("FOB"),
+        QString::number(operacao) + QStringLiteral(" - ")
+            + RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod=:0"), operacao).toString().trimmed(),
+        lancou};
+    return r;
 }
 
 } // namespace kv

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -80,5 +81,19 @@ ContasPagaveisEntrada ContasDosPagaveis(int nfcod);
 // The statement the text print of an entry hands to the draft print:
 // the live entry of the company with that supplier, series and number.
 QString SQLImpressaoEntrada(int empresa, int parceiro, const QString &serie, int numero);
+// The text print of a stored entry: the printer chosen with the user's
+// login as its message (cancel prints nothing), then the draft print of the
+// entry, or "Não existe nada a ser impresso." when no live incoming entry
+// has that key.
+void ImprimeEntradaTexto(int empresa, int parceiro, const QString &serie, int numero);
+// The named parameters the report "NotaFiscal.RAV" takes for an entry: the
+// company's four header lines, the supplier (its customer delivery address
+// when it is also a customer), the freight type ('C' CIF, else FOB), the
+// operation and the employee who posted it.
+struct ParametrosRelatorioEntrada {
+    QStringList nomes, valores;
+};
+ParametrosRelatorioEntrada ParametrosImpressaoEntrada(int empresa, int parceiro, const QString &tipoFrete, int operacao,
+                                                      int funcionario);
 
 } // namespace kv

@@ -18,25 +18,16 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/TributacaoItemEntrada.h"
+#include "purchasing/entry/LeituraXMLEntrada.h"
 
 #include <QFile>
 #include <QVariantList>
 
 namespace importacaoxml {
 
+using namespace kv::xmlnota;
+
 using kv::Decimal;
-
-Decimal dec(const kv::DecimalFixo &v)
-{
-    // Ten decimals held against the note's four.
-    return Decimal::fromUnits(static_cast<__int128>(v.bruto()) * 1000000);
-}
-
-// The shortest decimal form with a decimal comma ("2,5", "12").
-QString curto(const Decimal &v)
-{
-    return v.toString().replace(QLatin1Char('.'), QLatin1Char(','));
-}
 
 QString e(const QString &t, int largura)
 {
@@ -83,33 +74,6 @@ bool editando(const TDataSet &d)
     return d.State() == dsEdit || d.State() == dsInsert;
 }
 
-// A date-time of the note as its wall clock says, whatever the offset it
-// was written with: the columns hold local times.
-QDateTime relogioDaNota(const QDateTime &dh)
-{
-    if (!dh.isValid())
-        return QDateTime();
-    return QDateTime(dh.date(), dh.time());
-}
-
-// The component reads only the note's own element, so a document type
-// declaration before it would pass unread: a supplier's file never has one,
-// and one that does is refused whole. The file's size was bounded by the load.
-void recusaDeclaracaoTipo(const QString &arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
-    if (f.readAll().contains("<!DOCTYPE"))
-        throw Exception(QStringLiteral("Documento XML com declaração de tipo (DOCTYPE) não é aceito: documentos "
-                                       "fiscais não a usam."));
-}
-
-bool semData(const QDateTime &dh)
-{
-    return !dh.isValid() || dh.date() <= QDate(1899, 12, 30);
-}
-
 // The statement of the item's product through the supplier's code: a
 // product with a brand, a packaging available for entry, linked to this
 // supplier in this company.
@@ -117,14 +81,6 @@ const char *const kProdutoFornecedor =
     "select procod, prodes, uvecod, uvedes, uvemult, fpemult, uveun, proncm from pro join uve on uveprocod = procod "
     "and uvedispentr = 'S' join marcas on promarcascod = marcascod join fpe on fpeprocod = procod where "
     "fpecodproforn = :0 and fpeforparcod = :1 and fpeempparcod = :2 limit 1";
-
-int cfopEntrada(int empresa, int fornecedor, const QString &cfop)
-{
-    return RetornaValor(QStringLiteral("select cfoprevcfopcodreverso from cfop_reverso where cfoprevempparcod =:0 and "
-                                       "      cfoprevforparcod =:1 and       cfoprevcfopcod =:2 "),
-                        QVariantList{empresa, fornecedor, cfop.trimmed().isEmpty() ? 0 : StrToInt(cfop.trimmed())})
-        .toInt();
-}
 
 QString cstIPIEntrada(int empresa, int fornecedor, const QString &cst)
 {

@@ -48,7 +48,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTextCursor>
@@ -1183,22 +1182,7 @@ void TFormNF::tbImprimirClick(TObject *)
 
 void TFormNF::imprimeTexto()
 {
-    const QString login =
-        RetornaValor(QStringLiteral("select usulogin from usu where usufunparcod=:0"), CodigoUsuario).toString().trimmed();
-    const QVariant escolha = EscolheImpressora(QString(), login.toUpper() + QStringLiteral(",n prepare a impressora:"));
-    if (escolha.isNull())
-        return;
-    Aguarde(1);
-    struct Fecha {
-        ~Fecha() { FechaAguarde(); }
-    } fecha;
-    const QString sql = kv::SQLImpressaoEntrada(CodigoEmpresa, Parceiro(), textoCampo("nfserie"), inteiro("nfnum"));
-    if (!ExisteRegistro(sql + QStringLiteral(" Limit 1;"))) {
-        Mensagem(QStringLiteral("Não existe nada a ser impresso."), 8);
-        return;
-    }
-    ImprimeRascunho(sql + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum"), escolha.toList().value(0).toString(),
-                    false, false, false);
+    kv::ImprimeEntradaTexto(CodigoEmpresa, Parceiro(), textoCampo("nfserie"), inteiro("nfnum"));
 }
 
 void TFormNF::imprimeRelatorio()
@@ -1208,61 +1192,9 @@ void TFormNF::imprimeRelatorio()
         Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
         return;
     }
-    const auto empresa = AbreConsulta(QStringLiteral("select pardes,parcnpjcpf,parierg,parrua,parbai,mundes,munufsigla,"
-                                                     "parcep,parfone,parfax from par join mun on parcod=:0 and "
-                                                     "parmuncod=muncod"),
-                                      CodigoEmpresa);
-    const auto parceiro = AbreConsulta(
-        QStringLiteral("Select pardes,parfan,parcnpjcpf,parierg,cliruaent,clibaient,mundesent,munufsiglaent,clicepent,"
-                       "clifoneent,clifaxent From par join mun on parmuncod=muncod join (select cliparcod,cliruaent,"
-                       "clibaient,clicepent,mundes as mundesent,clifoneent,clifaxent,munufsigla as munufsiglaent from "
-                       "cli join mun on climuncodent=muncod union (select p.parcod,p.parrua,p.parbai,p.parcep,mundes,"
-                       "p.parfone,p.parfax,munufsigla from par as p join mun on p.parmuncod=muncod join (select parcod "
-                       "from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on "
-                       "m.cliparcod=parcod where parcod = :0"),
-        Parceiro());
-    const QString lancou = RetornaValor(QStringLiteral("select pardes from par join fun on funparcod = parcod and parcod "
-                                                       "=:0"),
-                                        inteiro("nfcadusuparcod"))
-                               .toString()
-                               .trimmed();
-    const auto e = [&empresa](const char *c) {
-        return empresa->IsEmpty() ? QString() : empresa->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
-    };
-    const auto p = [&parceiro](const char *c) {
-        return parceiro->IsEmpty() ? QString() : parceiro->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
-    };
-    const QString cnpj = SoDigitos(e("parcnpjcpf"));
-    const QString cnpjFormatado = cnpj.size() == 11
-                                      ? cnpj.left(3) + u'.' + cnpj.mid(3, 3) + u'.' + cnpj.mid(6, 3) + u'-' + cnpj.mid(9)
-                                      : cnpj.left(2) + u'.' + cnpj.mid(2, 3) + u'.' + cnpj.mid(5, 3) + u'/'
-                                            + cnpj.mid(8, 4) + u'-' + cnpj.mid(12);
-    const int operacao = inteiro("nfopnfcod");
-    const QStringList nomes{QStringLiteral("Empresa1"),    QStringLiteral("Empresa2"),  QStringLiteral("Empresa3"),
-                            QStringLiteral("Empresa4"),    QStringLiteral("EntRazao"),  QStringLiteral("EntFantasia"),
-                            QStringLiteral("EntCNPJ"),     QStringLiteral("EntIE"),     QStringLiteral("EntRua"),
-                            QStringLiteral("EntBai"),      QStringLiteral("EntMun"),    QStringLiteral("EntFone"),
-                            QStringLiteral("EntFax"),      QStringLiteral("TipoFrete"), QStringLiteral("Operacao"),
-                            QStringLiteral("DesFunLancou")};
-    const QStringList valores{
-        e("pardes"),
-        QStringLiteral("CNPJ:") + cnpjFormatado + QStringLiteral("  Inscr.Est.:") + e("parierg"),
-        e("parrua") + QStringLiteral(", ") + e("parbai") + QStringLiteral(", ") + e("mundes") + u'-' + e("munufsigla"),
-        e("parcep") + QStringLiteral(" Fone: ") + e("parfone") + QStringLiteral(", Fax: ") + e("parfax"),
-        p("pardes"),
-        p("parfan"),
-        p("parcnpjcpf"),
-        p("parierg"),
-        p("cliruaent"),
-        p("clibaient"),
-        p("mundesent") + u'-' + p("munufsiglaent") + QStringLiteral("  CEP:") + p("clicepent"),
-        p("clifoneent"),
-        p("clifaxent"),
-        textoCampo("nftipofrete") == QLatin1String("C") ? QStringLiteral("CIF") : QStringLiteral("FOB"),
-        QString::number(operacao) + QStringLiteral(" - ")
-            + RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod=:0"), operacao).toString().trimmed(),
-        lancou};
-    ExecutaRave(QStringLiteral("NotaFiscal.RAV"), nomes, valores,
+    const kv::ParametrosRelatorioEntrada p = kv::ParametrosImpressaoEntrada(
+        CodigoEmpresa, Parceiro(), textoCampo("nftipofrete"), inteiro("nfopnfcod"), inteiro("nfcadusuparcod"));
+    ExecutaRave(QStringLiteral("NotaFiscal.RAV"), p.nomes, p.valores,
                 {{QStringLiteral("QueryNF"), &QueryNF},
                  {QStringLiteral("QueryNFI"), &QueryNFI},
                  {QStringLiteral("QueryNFOD"), &QueryNFOD},
@@ -1674,14 +1606,10 @@ void TFormNF::ImportarXML()
         if (Operacao().status.trimmed() == QLatin1String("G"))
             throw Exception(QStringLiteral("Só é possivel importar arquivos XML se a operação for \"Contábil\" ou "
                                            "\"Gerencial Contábil\"."));
-        QFileDialog dialogo(this, QStringLiteral("Selecione o arquivo a importar"));
-        dialogo.setFileMode(QFileDialog::ExistingFile);
-        dialogo.setNameFilter(kv::FiltroDialogo(QStringLiteral("NFe|*.XML")));
-        dialogo.setOption(QFileDialog::DontUseNativeDialog);
-        if (kv::execModal(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()
-            || dialogo.selectedFiles().first().isEmpty())
+        const QString arquivo =
+            EscolheArquivoAbrir(this, QStringLiteral("NFe|*.XML"), QStringLiteral("Selecione o arquivo a importar"));
+        if (arquivo.isEmpty())
             return;
-        const QString arquivo = dialogo.selectedFiles().first();
 
         pBImportar->setVisible(true);
         EscondeProgresso esconde{pBImportar};

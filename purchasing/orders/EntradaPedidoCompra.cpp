@@ -1,7 +1,12 @@
 #include "purchasing/orders/EntradaPedidoCompra.h"
 
+#include "core/Mensagem.h"
+#include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Forms.h"
 
 #include <QStringList>
 
@@ -138,6 +143,30 @@ bool NotaCadastrada(int empresa, int parceiro, int numero, const QString &serie)
     return ExisteRegistro(QStringLiteral("select nfnum from nf join opnf on opnfcod = nfopnfcod and opnfnat = 'E' where "
                                          "nfempparcod = :0 and nfparcod = :1 and nfnum = :2 and nfserie = :3"),
                           QVariantList{empresa, parceiro, numero, serie});
+}
+
+bool ConfereDatasGravacao(const QDate &emissao, const QDate &saida, const QDate &agora, const DialogoConferencia &d)
+{
+    if (saida < emissao) {
+        d.avisa(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
+        return false;
+    }
+    if (emissao > agora) {
+        d.avisa(QStringLiteral("Data de emissão não pode ser posterior à data atual."));
+        return false;
+    }
+    if (saida > agora) {
+        d.avisa(QStringLiteral("A data de saída não pode ser posterior à data atual."));
+        return false;
+    }
+    const qint64 dias = emissao.daysTo(saida);
+    if (dias >= 11)
+        return d.pergunta(QStringLiteral("A data de saída não pode exceder em mais de dez dias a data de emissão! "
+                                         "Deseja lançar mesmo assim?"));
+    if (dias >= 4)
+        return d.pergunta(QStringLiteral("A data de saída pode estar errada. Ela supera em três dias a data de "
+                                         "emissão. Deseja continuar?"));
+    return true;
 }
 
 QString SqlBuscaEntradaPedido()
@@ -415,6 +444,72 @@ QString ConfereValorParcelas(const std::vector<ParcelaNota> &parcelas, const Dec
     return {};
 }
 
+bool ValidaParcelaPedido(PainelParcelaPedido &p, const DadosOperacao &op, const QString &pedido, const QDate &emissao,
+                         int listadas, const QDate &hoje, CampoParcelaPedido &foco)
+{
+    using C = CampoParcelaPedido;
+    const auto recusa = [&](const QString &mensagem, C campo) {
+        Mensagem(mensagem, 4);
+        foco = campo;
+        return false;
+    };
+    foco = C::Nenhum;
+    if (p.Parcela.trimmed().isEmpty()) {
+        foco = C::Parcela;
+        return false;
+    }
+    if (p.Cobranca.trimmed().isEmpty())
+        return recusa(QStringLiteral("Informe o Tipo de Cobrança."), C::Cobranca);
+    if (p.Valor.trimmed().isEmpty())
+        p.Valor = QStringLiteral("0");
+    p.Vencimento = FormataData(p.Vencimento);
+    if (!ValidaData(p.Vencimento)) {
+        foco = C::Vencimento;
+        return false;
+    }
+    const QDate vencimento = QDate::fromString(p.Vencimento, QStringLiteral("dd/MM/yyyy"));
+    // An empty mask passes the date check but is no due date.
+    if (!vencimento.isValid()) {
+        foco = C::Vencimento;
+        return false;
+    }
+    if (hoje > vencimento
+        && Mensagem(QStringLiteral("A data de vencimento é anterior à data atual.\nDeseja lançar mesmo assim?"), 16)
+               != mrYes) {
+        foco = C::Vencimento;
+        return false;
+    }
+    if (TextoParaValor(p.Valor).sign() <= 0)
+        return recusa(QStringLiteral("O valor deve ser maior que zero."), C::Valor);
+    if ((op.status == QLatin1String("G") || op.status == QLatin1String("GC")) && op.cped) {
+        if (pedido.trimmed().isEmpty())
+            return recusa(QStringLiteral("Informe o pedido da nota."), C::Nenhum);
+        int n = StrToInt(p.Parcela.trimmed());
+        if (n > listadas + 1)
+            n = listadas + 1;
+        auto q = AbreConsulta(QStringLiteral("Select pcpgpz from pcpg where pcpgpccod = :0 and pcpgcod = :1"),
+                              QVariantList{StrToInt(pedido.trimmed()), n});
+        const bool temPlano = !q->Eof();
+        const int dias = temPlano ? q->Fields()[0]->AsInteger() : 0;
+        // Without a plan row the expected date is the date type's zero.
+        const QDate previsto = temPlano ? emissao.addDays(dias) : QDate(1899, 12, 30);
+        if (!temPlano || vencimento != previsto) {
+            const QString texto =
+                QStringLiteral("Prazo informado no pedido: %1 dia(s).\nVencimento previsto de acordo com a data de "
+                               "emissão da NF: %2\nVencimento informado nas condições de pagamento da NF: %3\nData de "
+                               "vencimento não confere com a negociação do pedido.\nDeseja continuar com a entrada "
+                               "mesmo assim?")
+                    .arg(dias)
+                    .arg(previsto.toString(QStringLiteral("dd/MM/yyyy")), p.Vencimento);
+            if (Mensagem(texto, 16) != mrYes) {
+                foco = C::Vencimento;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::vector<ParcelaPagarPedido> ParcelasPagarEntrada(const std::vector<ParcelaNota> &parcelas,
                                                      const Decimal &vendor, int dias, int numeroNota)
 {
@@ -481,27 +576,38 @@ int LancaPagarEntradaPedido(const std::vector<ParcelaNota> &parcelas, const Deci
         LancaParcelaPagar(pp.parcela);
         if (pp.notaDocumento.isEmpty())
             continue;
-        DocumentoPagar doc;
-        doc.empresa = d.empresa;
-        doc.titulo = t.codigo;
-        doc.parcela = pp.parcela.numero;
-        doc.tipo = QStringLiteral("CPF");
-        doc.momento = d.momento;
-        doc.funcionario = d.funcionario;
-        doc.emissao = d.emissao;
-        doc.vencimento = doc.vencimentoOriginal = pp.parcela.vencimentoOriginal;
-        doc.valor = pp.parcela.valor;
-        doc.cobranca = pp.parcela.cobranca;
-        doc.desconto = doc.juros = Decimal();
-        doc.credor = d.parceiro;
-        doc.observacao = QStringLiteral("Lancamento automatico ref entrada mercadoria");
-        doc.competencia = agora.date();
-        doc.conta = d.conta;
-        doc.centroCusto = d.centroCusto;
-        doc.notaFiscal = pp.notaDocumento;
+        const DocumentoPagar doc = DocumentoParcelaPedido(pp.parcela, d, d.parceiro,
+                                                          QStringLiteral("Lancamento automatico ref entrada mercadoria"),
+                                                          pp.notaDocumento);
         LancaDocumentoPagar(doc);
     }
     return t.codigo;
+}
+
+DocumentoPagar DocumentoParcelaPedido(const ParcelaPagar &p, const DadosPagarEntrada &d, int credor,
+                                      const QString &observacao, const QString &notaFiscal)
+{
+    DocumentoPagar doc;
+    doc.empresa = p.empresa;
+    doc.titulo = p.titulo;
+    doc.parcela = p.numero;
+    doc.tipo = QStringLiteral("CPF");
+    doc.momento = d.momento;
+    doc.funcionario = d.funcionario;
+    doc.emissao = d.emissao;
+    doc.vencimento = doc.vencimentoOriginal = p.vencimentoOriginal;
+    doc.valor = p.valor;
+    doc.cobranca = p.cobranca;
+    doc.desconto = doc.juros = Decimal();
+    doc.credor = credor;
+    doc.observacao = observacao;
+    doc.competencia = p.competencia.date();
+    if (d.conta > 0)
+        doc.conta = d.conta;
+    if (d.centroCusto > 0)
+        doc.centroCusto = d.centroCusto;
+    doc.notaFiscal = notaFiscal;
+    return doc;
 }
 
 Decimal VendorItens(const std::vector<QVariantMap> &itens)

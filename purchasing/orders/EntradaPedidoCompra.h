@@ -9,7 +9,9 @@
 // order line, `nfi...` for an entry item) so that the screen moves them into
 // and out of its datasets by name, and the save writes them as they stand.
 
+#include "core/RotinasDominio.h"
 #include "finance/payables/TitulosPagar.h"
+#include "purchasing/orders/PedidoCompra.h"
 #include "platform/db/Decimal.h"
 #include "purchasing/entry/PagarEntrada.h"
 
@@ -29,6 +31,12 @@ Decimal Arredonda2Par(const Decimal &valor);
 // A column of a row as a number; an empty column is 0.
 Decimal ValorColuna(const QVariantMap &linha, const QString &coluna);
 
+// A question (true: the user went on) and a warning, as the checks ask them.
+struct DialogoConferencia {
+    std::function<bool(const QString &)> pergunta;
+    std::function<void(const QString &)> avisa;
+};
+
 // --- header
 
 // Days the entry arrived late: lançamento − emissão beyond the supplier's
@@ -41,6 +49,11 @@ QStringList ConfereDatasCabecalho(const QDate &emissao, const QDate &saida, cons
 // Whether an incoming invoice of the supplier with this number and series is
 // stored in the company.
 bool NotaCadastrada(int empresa, int parceiro, int numero, const QString &serie);
+// The save's checks of the dates against the server's instant: exit before
+// emission, emission or exit after now stop with a warning; an exit more
+// than ten days after the emission asks, four to ten days asks another
+// question, three or fewer asks nothing. False stops the save.
+bool ConfereDatasGravacao(const QDate &emissao, const QDate &saida, const QDate &agora, const DialogoConferencia &d);
 // The stored entries of this screen (an order code on an item, a purchase
 // operation, not printed on own form) of a company; ":0" the number pattern,
 // ":1" the company.
@@ -83,10 +96,6 @@ void RateiaDespesasItens(std::vector<QVariantMap> &itens, const QVariantMap &cab
 // company's conf_nf_permite_lancar_valor_in; `pergunta` asks a question and
 // says whether the user went on; `avisa` shows a warning. False stops the
 // save.
-struct DialogoConferencia {
-    std::function<bool(const QString &)> pergunta;
-    std::function<void(const QString &)> avisa;
-};
 bool ConfereTotalProdutos(const QVariantMap &cabecalho, const std::vector<QVariantMap> &itens,
                           const DialogoConferencia &d);
 bool ConfereTotaisItens(const QVariantMap &cabecalho, const std::vector<QVariantMap> &itens, bool permite,
@@ -136,6 +145,15 @@ bool ConfereParcelasPedido(const std::vector<ParcelaPlano> &planoPorPrazo, const
 QString ConfereValorParcelas(const std::vector<ParcelaNota> &parcelas, const Decimal &totalNota,
                              const std::function<Decimal(int)> &percentualDe, const Decimal &tolerancia);
 
+// The checks of Enter in "Vencimento", in order, each refusal shown and the
+// field to focus set; an empty value becomes "0" and the due date is
+// normalised in the panel. `listadas` is the number of instalments listed;
+// against an order (operation of status 'G' or 'GC' validating the order)
+// the due date is compared with the emission plus the plan's term of the
+// instalment number (":0" order, ":1" number, any company).
+bool ValidaParcelaPedido(PainelParcelaPedido &painel, const DadosOperacao &operacao, const QString &pedido,
+                         const QDate &emissao, int listadas, const QDate &hoje, CampoParcelaPedido &foco);
+
 // One payable instalment as the save writes it, with the number its
 // document carries (doc_notafiscal; empty for a 'D' instalment, which has
 // no document).
@@ -155,6 +173,11 @@ std::vector<ParcelaPagarPedido> ParcelasPagarEntrada(const std::vector<ParcelaNo
 // Returns the title's key.
 int LancaPagarEntradaPedido(const std::vector<ParcelaNota> &parcelas, const Decimal &vendor, int diasProrrogacao,
                             const DadosPagarEntrada &d);
+// The document of a payable instalment as written (its unshifted due date,
+// value and charge type), with what the entry or expense gives: emission,
+// moment, employee, account and cost centre (none when 0).
+DocumentoPagar DocumentoParcelaPedido(const ParcelaPagar &parcela, const DadosPagarEntrada &d, int credor,
+                                      const QString &observacao, const QString &notaFiscal);
 // The vendor amount of the items: the sum of nfivendor / 100 x nfivt.
 Decimal VendorItens(const std::vector<QVariantMap> &itens);
 

@@ -181,4 +181,25 @@ struct NotaXML {
     }
 };
 
+// A note of `itens` items "C-1", "C-2" ... of 2 units for 20.00 each at
+// 18 % of ICMS, with one instalment: the benchmarks' notes.
+inline NotaXML NotaDeItens(int itens)
+{
+    NotaXML n;
+    for (int i = 1; i <= itens; ++i) {
+        ItemXML item;
+        item.cProd = QStringLiteral("C-%1").arg(i);
+        item.xProd = QStringLiteral("PRODUTO %1").arg(i);
+        item.NCM = QStringLiteral("10063021");
+        item.qCom = QStringLiteral("2.0000");
+        item.vProd = QStringLiteral("20.00");
+        item.vBC = item.vProd;
+        item.vICMS = QStringLiteral("3.60");
+        item.icms = IcmsTributado(item.vBC, QStringLiteral("18.00"), item.vICMS);
+        n.itens.push_back(item);
+    }
+    n.duplicatas = {QStringLiteral("2026-07-15|100.00")};
+    return n;
+}
+
 } // namespace kv::test

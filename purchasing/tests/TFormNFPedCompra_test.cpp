@@ -7,6 +7,8 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -122,12 +124,6 @@ TEST_F(TelaNFPedCompra, ChoosingAnOrderFillsTheHeaderAndSavingWaitsForTheCalcula
     f->QueryPCI.Cancel();
     recebe(1, "10.4");
     EXPECT_FALSE(f->tbGravar->isEnabled());
-
-    kv::ModalScript script;
-    script.press("&OK");
-    f->tbGravar->Click();
-    EXPECT_EQ(script.last().text.section('\n', 1),
-              "A gravação da entrada por pedido de compra ainda não está disponível nesta versão.");
 }
 
 TEST_F(TelaNFPedCompra, AnAdjustmentOrderDisablesNumberAndSeries)
@@ -208,6 +204,111 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nfinfparcod, nf
     EXPECT_EQ(f->QueryPCI.RecordCount(), 2);
     EXPECT_FALSE(f->tbGravar->isEnabled());
     EXPECT_FALSE(f->tbCalcular->isEnabled());
+}
+
+TEST_F(TelaNFPedCompra, TypedInstalmentsAreNumberedByDueDateAndAnExistingOneCanBeDeleted)
+{
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "10");
+    recebe(2, "4");
+    f->CalculaNota();
+    ASSERT_EQ(f->QueryNFPg.RecordCount(), 2);
+    f->QueryNF.FieldByName("nfdemi")->SetAsDate(QDate(2026, 6, 1));
+    const auto lista = [&] {
+        QStringList r;
+        for (f->QueryNFPg.First(); !f->QueryNFPg.Eof(); f->QueryNFPg.Next())
+            r << f->QueryNFPg.FieldByName("nfpgcod")->AsString() + " "
+                     + f->QueryNFPg.FieldByName("nfpgdvenc")->AsDate().toString("dd/MM/yyyy") + " "
+                     + f->QueryNFPg.FieldByName("nfpgv")->AsDecimal().toString(2);
+        return r.join(", ");
+    };
+    // "7" with two listed: a new instalment, numbered by its due date.
+    f->EditParcela->SetText("7");
+    f->EditCobranca->SetText("2");
+    f->EditValor->SetText("50");
+    f->EditVencimento->SetText("10/07/2026");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        f->EditVencimentoEnter();
+    }
+    EXPECT_EQ(lista(), "1 10/07/2026 50.00, 2 15/07/2026 600.00, 3 14/08/2026 400.00");
+    EXPECT_EQ(f->EditParcela->Text(), "");
+
+    // Leaving "Parcela" on an existing number: altered, its values come
+    // into the inputs; deleted, the rest is renumbered.
+    {
+        kv::ModalScript script;
+        script.press("&Alterar");
+        f->EditParcela->SetText("3");
+        f->EditParcelaExit();
+    }
+    EXPECT_EQ(f->EditValor->Text(), "400,00");
+    EXPECT_EQ(f->EditVencimento->Text(), "14/08/2026");
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        f->EditParcela->SetText("1");
+        f->EditParcelaExit();
+    }
+    EXPECT_EQ(lista(), "1 15/07/2026 600.00, 2 14/08/2026 400.00");
+    EXPECT_EQ(f->EditValor->Text(), "");
+}
+
+TEST_F(TelaNFPedCompra, TheInstalmentChecksAgainstTheOrdersPlan)
+{
+    DadosOperacao op;
+    op.status = "G";
+    op.cped = true;
+    const QDate emissao(2026, 6, 1), hoje(2026, 6, 15);
+    const struct {
+        const char *parcela, *cobranca, *valor, *vencimento;
+        const char *mensagem; // empty: nothing asked
+        bool passa;
+    } casos[] = {
+        {"1", "", "10", "01/07/2026", "Informe o Tipo de Cobrança.", false},
+        {"1", "2", "", "01/07/2026", "O valor deve ser maior que zero.", false},
+        {"1", "2", "10", "01/07/2026", "", true},
+        {"1", "2", "10", "02/07/2026",
+         "Prazo informado no pedido: 30 dia(s).\nVencimento previsto de acordo com a data de emissão da NF: 01/07/2026\n"
+         "Vencimento informado nas condições de pagamento da NF: 02/07/2026\nData de vencimento não confere com a "
+         "negociação do pedido.\nDeseja continuar com a entrada mesmo assim?",
+         false},
+        // Beyond the listed ones the number is the next one (3), which the
+        // plan lacks.
+        {"9", "2", "10", "31/07/2026",
+         "Prazo informado no pedido: 0 dia(s).\nVencimento previsto de acordo com a data de emissão da NF: 30/12/1899\n"
+         "Vencimento informado nas condições de pagamento da NF: 31/07/2026\nData de vencimento não confere com a "
+         "negociação do pedido.\nDeseja continuar com a entrada mesmo assim?",
+         false},
+    };
+    for (const auto &c : casos) {
+        kv::PainelParcelaPedido p{.Parcela = c.parcela, .Cobranca = c.cobranca, .CobrancaDes = {}, .Valor = c.valor,
+                                  .Vencimento = c.vencimento};
+        kv::CampoParcelaPedido foco;
+        kv::ModalScript script;
+        if (*c.mensagem)
+            script.press(QString::fromUtf8(c.mensagem).startsWith("Prazo") ? "&Não" : "&OK");
+        EXPECT_EQ(kv::ValidaParcelaPedido(p, op, "500", emissao, 2, hoje, foco), c.passa) << c.vencimento;
+        EXPECT_EQ(script.shown().empty() ? QString() : script.last().text.section('\n', 1), QString::fromUtf8(c.mensagem));
+    }
+}
+
+TEST_F(TelaNFPedCompra, AnExpenseAlreadyStoredIsToldOnLeavingItsSeries)
+{
+    tdb.exec("insert into nfod (nfodnfempparcod, nfodforparcod, nfodnum, nfodserie, nfodopnfcod, nfodvc) values "
+             "(10, 21, 88, '1', 1, 50)");
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    f->EditDespFornecedor->SetText("21");
+    f->EditDespNota->SetText("88");
+    f->EditDespSerie->SetText("1");
+    kv::ModalScript script;
+    script.press("&OK");
+    f->EditDespSerieExit();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Despesa já lançada no Sistema.");
+    f->EditDespNota->SetText("89");
+    f->EditDespSerieExit();
+    EXPECT_EQ(script.shown().size(), 1u);
 }
 
 struct TelaLotes : TelaNFPedCompra {
@@ -315,6 +416,78 @@ TEST_F(RecebimentoPedido, AnOrderFromTheOrderScreenIsCalculatedWithItsInstalment
     ASSERT_EQ(parcelas.size(), 2u);
     EXPECT_EQ(parcelas[0].vencimento, QDate(2026, 7, 15));
     EXPECT_EQ(kv::ConfereTotalParcelas(parcelas, Decimal(258)), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TelaLotes, ANewLotIsRenamedIntoItsUsesAndLeavesWithItsLastUse)
+{
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "10");
+    f->CalculaNota();
+    f->QueryNFI.First();
+    usa("NOVO1", "6");
+    // Leaving the lot's data while it is registered is refused.
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_FALSE(f->DadosLoteExit());
+        EXPECT_EQ(script.last().text.section('\n', 1), "É necessário gravar ou cancelar as alterações nesse lote.");
+    }
+    f->bbLoteGravar->Click();
+    usa("VELHO", "4");
+    ASSERT_EQ(f->GridUsosLote->RowCount(), 2);
+    f->GridUsosLote->SetRow(0);
+    ASSERT_EQ(f->GridUsosLote->Cells(0, 0), "NOVO1");
+    EXPECT_TRUE(f->bbLoteEditar->isEnabled());
+    f->GridUsosLote->SetRow(1);
+    EXPECT_FALSE(f->bbLoteEditar->isEnabled());
+
+    f->GridUsosLote->SetRow(0);
+    f->bbLoteEditar->Click();
+    // The first exit after "Editar" passes, the next is refused.
+    EXPECT_TRUE(f->DadosLoteExit());
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_FALSE(f->DadosLoteExit());
+    }
+    f->EditDadosNumero->SetText("NOVO2");
+    f->EditClassificacao->SetText("C");
+    f->bbLoteGravar->Click();
+    EXPECT_EQ(f->GridUsosLote->Cells(0, 0), "NOVO2");
+    ASSERT_EQ(f->Lotes.Lotes.size(), 2u);
+    EXPECT_EQ(f->Lotes.Usos[0].classificacao, "C");
+
+    f->RemoveUsoLote(0);
+    EXPECT_EQ(f->GridUsosLote->RowCount(), 1);
+    ASSERT_EQ(f->Lotes.Lotes.size(), 1u);
+    EXPECT_EQ(f->Lotes.Lotes[0].numero, "VELHO");
+}
+
+TEST_F(TelaNFPedCompra, TheHeaderFieldsCheckThePostingDateAndFillTheOtherValues)
+{
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "10");
+    f->CalculaNota();
+    // Products 600, ICMS base 600, discount 0: nothing left over.
+    f->QueryNF.FieldByName("nfvoutros")->Clear();
+    f->QueryNF.FieldByName("nfbcicms")->SetAsDecimal(Decimal(500));
+    f->QueryNF.FieldByName("nfvodesc")->SetAsDecimal(Decimal(20));
+    f->DescontoExit();
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvoutros")->AsDecimal(), Decimal(80));
+    f->QueryNF.FieldByName("nfvoutros")->Clear();
+    f->QueryNF.FieldByName("nfvodesc")->SetAsDecimal(Decimal(200));
+    f->DescontoExit();
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvoutros")->AsDecimal(), Decimal());
+
+    f->QueryNF.FieldByName("nfdlan")->SetAsDateTime(QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+    kv::ModalScript script;
+    script.press("&OK");
+    f->DBEditLancamento->OnExit(nullptr);
+    EXPECT_EQ(script.last().text.section('\n', 1), "A data de lançamento não pode ser posterior à data atual.");
 }
 
 } // namespace
