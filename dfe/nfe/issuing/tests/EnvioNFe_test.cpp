@@ -1,6 +1,7 @@
 #include "dfe/nfe/issuing/TDMNFe.h"
 
 #include "ApoioMontagem.h"
+#include "RespostasAutorizacao.h"
 
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/core/tests/ServidorTeste.h"
@@ -23,71 +24,6 @@
 using namespace emissaoteste;
 
 namespace {
-
-const QString nsWsdl = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/");
-const QString servicoStatus = nsWsdl + QStringLiteral("NFeStatusServico4");
-const QString servicoAutorizacao = nsWsdl + QStringLiteral("NFeAutorizacao4");
-const QString servicoRetorno = nsWsdl + QStringLiteral("NFeRetAutorizacao4");
-const QString recibo = QStringLiteral("351000012345678");
-
-QByteArray respostaStatus()
-{
-    return nfeteste::envelopeResposta(
-        servicoStatus,
-        QStringLiteral("<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
-                       "<cUF>35</cUF><dhRecbto>2026-03-05T14:07:09-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>"));
-}
-
-QByteArray respostaLote()
-{
-    return nfeteste::envelopeResposta(
-        servicoAutorizacao,
-        QStringLiteral("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat><xMotivo>Lote recebido com sucesso"
-                       "</xMotivo><cUF>35</cUF><dhRecbto>2026-03-05T14:07:10-03:00</dhRecbto><infRec><nRec>") +
-            recibo + QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
-}
-
-// One note's answer in a processed batch. Only an authorisation or a denial
-// carries a protocol number; a rejection has none.
-struct Protocolo {
-    QString chave;
-    int cStat;
-    QString xMotivo;
-};
-
-// The processed batch with those answers (none at all: an empty list).
-QByteArray respostaRecibo(const QList<Protocolo> &protocolos)
-{
-    QString prot;
-    int numero = 42;
-    for (const Protocolo &p : protocolos) {
-        const bool comProtocolo =
-            p.cStat == 100 || p.cStat == 110 || p.cStat == 150 || p.cStat == 301 || p.cStat == 302;
-        const QString nProt = QStringLiteral("1352600000000%1").arg(numero++);
-        prot += QStringLiteral("<protNFe versao=\"4.00\"><infProt") +
-                (comProtocolo ? QStringLiteral(" Id=\"ID%1\"").arg(nProt) : QString()) +
-                QStringLiteral("><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") + p.chave +
-                QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
-                (comProtocolo ? QStringLiteral("<nProt>%1</nProt><digVal>AAAA</digVal>").arg(nProt) : QString()) +
-                QStringLiteral("<cStat>") + QString::number(p.cStat) + QStringLiteral("</cStat><xMotivo>") +
-                p.xMotivo + QStringLiteral("</xMotivo></infProt></protNFe>");
-    }
-    return nfeteste::envelopeResposta(
-        servicoRetorno,
-        QStringLiteral("<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-                       "<verAplic>SP_NFE_PL009_V4</verAplic><nRec>") +
-            recibo +
-            QStringLiteral("</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
-                           "<dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
-            prot + QStringLiteral("</retConsReciNFe>"));
-}
-
-QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotivo)
-{
-    return respostaRecibo(chave.isEmpty() ? QList<Protocolo>{} : QList<Protocolo>{{chave, cStat, xMotivo}});
-}
 
 const QString servicoConsulta = nsWsdl + QStringLiteral("NFeConsultaProtocolo4");
 
