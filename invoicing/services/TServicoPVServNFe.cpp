@@ -17,6 +17,7 @@
 #include "dfe/nfe/TWebServices.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "dfe/nfe/issuing/TDMNFeMontagem.h"
+#include "dfe/nfe/messages/LeituraMensagem.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -72,6 +73,28 @@ QString Pasta(const QString &pai, const QString &nome)
     if (!GarantePasta(pasta))
         throw Exception(QStringLiteral("Não foi possível criar o diretório ") + pasta);
     return pasta;
+}
+
+// The protocol group of a denied note in the authority's answer to a
+// consultation: the situation reader keeps it only for authorised and
+// cancelled notes, and a denial has its own protocol.
+struct ProtocoloDenegacao {
+    QString nProt;
+    QDateTime dhRecbto;
+};
+
+ProtocoloDenegacao LeProtocoloDenegacao(const QString &resposta)
+{
+    using namespace kv::mensagemnfe;
+    ProtocoloDenegacao p;
+    lerMensagem(resposta, [&p](const TRURoXmlNode *raiz) {
+        const TRURoXmlNode *prot = raiz ? filho(raiz, "protNFe") : nullptr;
+        if (const TRURoXmlNode *inf = prot ? filho(prot, "infProt") : nullptr) {
+            p.nProt = texto(inf, "nProt");
+            p.dhRecbto = dataHora(inf, "dhRecbto");
+        }
+    });
+    return p;
 }
 
 } // namespace
@@ -460,7 +483,14 @@ void TServicoPVServNFe::Consultar()
     consulta.SetNFeChave(chave);
     consulta.Executar();
     const QString id = QStringLiteral("NFe") + chave;
+    QDateTime recebimento = consulta.DhRecbto;
     if (StatusDenegacao(consulta.cStat)) {
+        QString protocolo = consulta.Protocolo;
+        if (protocolo.isEmpty()) {
+            const ProtocoloDenegacao lido = LeProtocoloDenegacao(consulta.RespostaDados);
+            protocolo = lido.nProt;
+            recebimento = lido.dhRecbto;
+        }
         const QString guardada =
             RetornaValor(QStringLiteral("select coalesce(nfeserv_infdeneg_nprot, '') from nfeserv where nfeservchave "
                                         "= :0 and nfeservnfempparcod = :1"),
@@ -470,8 +500,7 @@ void TServicoPVServNFe::Consultar()
             ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infdeneg_dhrecbto =:0,                   "
                                       "nfeserv_infdeneg_nprot =:1,                   nfeserv_infdeneg_msg =:2 where "
                                       "nfeservchave =:3 and       nfeservnfempparcod = :4 "),
-                       QVariantList{DataExibida(consulta.DhRecbto), consulta.Protocolo, consulta.xMotivo, id,
-                                    CodigoEmpresa});
+                       QVariantList{DataExibida(recebimento), protocolo, consulta.xMotivo, id, CodigoEmpresa});
     } else {
         const TProcNFe &p = consulta.protNFe();
         if (!p.nProt.isEmpty()) {
@@ -488,7 +517,7 @@ void TServicoPVServNFe::Consultar()
     }
     mensagem(QString::number(consulta.cStat));
     mensagem(consulta.xMotivo);
-    mensagem(DataExibida(consulta.DhRecbto));
+    mensagem(DataExibida(recebimento));
 }
 
 // ---------------------------------------------------------------- printing

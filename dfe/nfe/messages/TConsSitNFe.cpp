@@ -36,9 +36,8 @@ bool TRetConsSitNFe::LerXml()
         chNFe = texto(raiz, "chNFe");
 
         // The protocol only of the statuses that carry one (authorised,
-        // cancelled, denied: a denial has its own protocol); any other
-        // answer may hold a stale one.
-        static constexpr int comProtocolo[] = {100, 101, 104, 110, 150, 151, 155, 301, 302};
+        // cancelled, denied...); any other answer may hold a stale one.
+        static constexpr int comProtocolo[] = {100, 101, 104, 150, 151, 155};
         const bool temProtocolo = std::find(std::begin(comProtocolo), std::end(comProtocolo), cStat) !=
                                   std::end(comProtocolo);
         if (const TRURoXmlNode *prot = filho(raiz, "protNFe"); prot && temProtocolo) {
