@@ -221,6 +221,30 @@ TEST_F(NFeServicoEnvio, ConsultationOfAnAuthorisedNoteStoresItsProtocolAndEffect
     EXPECT_EQ(efetivacoes.size(), 1u);
 }
 
+TEST_F(NFeServicoEnvio, AStoppedServiceStopsTheSendingBeforeTheBatch)
+{
+    auto s = gerado();
+    servidor->enfileirar(
+        servicoStatus + QStringLiteral("/nfeStatusServicoNF"),
+        nfeteste::envelopeResposta(servicoStatus,
+                                   QStringLiteral("<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/"
+                                                  "nfe\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>108"
+                                                  "</cStat><xMotivo>Servico Paralisado Momentaneamente</xMotivo><cUF>35"
+                                                  "</cUF><dhRecbto>2026-03-05T14:07:09-03:00</dhRecbto>"
+                                                  "</retConsStatServ>")));
+    const qsizetype antes = servidor->pedidos().size();
+    try {
+        s->Enviar();
+        ADD_FAILURE() << "sent";
+    } catch (const Exception &e) {
+        // The component ends its message with a line break.
+        EXPECT_EQ(e.message().trimmed(), QStringLiteral("STATUS: Servico Paralisado Momentaneamente"));
+    }
+    EXPECT_EQ(servidor->pedidos().size(), antes + 1);
+    EXPECT_EQ(coluna("nfeserv_infprot_nprot"), "");
+    EXPECT_TRUE(efetivacoes.empty());
+}
+
 TEST_F(NFeServicoEnvio, RefusalsBeforeTheAuthorityIsAsked)
 {
     auto s = servico();
