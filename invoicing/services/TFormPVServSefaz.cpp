@@ -8,12 +8,10 @@
 
 #include "invoicing/services/TServicoPVServFaturar.h"
 
+#include "core/LogTransmissao.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Graphics.h"
 
-#include <QDir>
-#include <QFile>
 
 #include <exception>
 
@@ -83,10 +81,7 @@ void TFormPVServSefaz::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 
 void TFormPVServSefaz::Informar(const QString &Texto, int Tipo)
 {
-    RichEdit1->AppendText(QStringLiteral(" [") + Relogio().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("]"),
-                          clBlack);
-    const TColor cor = Tipo == 1 ? clRed : Tipo == 3 ? clGreen : clBlack;
-    RichEdit1->AppendText(QStringLiteral(" ") + Texto + QStringLiteral("\n"), cor);
+    EscreveLinhaLog(*RichEdit1, Relogio(), Texto, Tipo);
     repaint();
     RichEdit1->repaint();
     Application().ProcessMessages();
@@ -150,10 +145,7 @@ void TFormPVServSefaz::bbFecharClick(TObject *)
 
 void TFormPVServSefaz::GravarLog()
 {
-    QFile arquivo(QDir::current().filePath(Relogio().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".log")));
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        Informar(QStringLiteral("Não foi possível gravar o log: ") + arquivo.errorString(), 1);
-        return;
-    }
-    arquivo.write(RichEdit1->Text().toUtf8());
+    const QString falha = GravaLogDoDia(*RichEdit1, Relogio().date());
+    if (!falha.isEmpty())
+        Informar(QStringLiteral("Não foi possível gravar o log: ") + falha, 1);
 }

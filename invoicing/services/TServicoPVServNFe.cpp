@@ -33,26 +33,6 @@ using namespace kv::nfe::montagem;
 
 namespace {
 
-bool StatusDenegacao(int cStat)
-{
-    return cStat == 110 || cStat == 301 || cStat == 302;
-}
-
-QString DataHoraProtocolo(const QDateTime &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-QString DataExibida(const QDateTime &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-QString CodigoAmbiente(TRURoTipoAmbiente ambiente)
-{
-    return ambiente == taProducao ? QStringLiteral("1") : QStringLiteral("2");
-}
-
 QString ValorConf(const char *coluna)
 {
     return RetornaValor(QStringLiteral("select %1 from conf where confempparcod =:0").arg(QLatin1String(coluna)),
@@ -229,14 +209,7 @@ void TServicoPVServNFe::IniciaNota(TDataSet *Q, Nota &nota)
     // the invoice's number, as the counter notes have it.
     if (!cobranca.IsEmpty())
         n.cobr.fat.nFat = QString::number(ide.nNF);
-    for (; !cobranca.Eof(); cobranca.Next()) {
-        TDupCollectionItem *dup = n.cobr.dup.Add();
-        dup->nDup = Texto(&cobranca, "numero");
-        dup->dVenc = cobranca.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime();
-        dup->vDup = Fixo(&cobranca, "cprpgv");
-        n.cobr.fat.vOrig += dup->vDup;
-        n.cobr.fat.vLiq += dup->vDup;
-    }
+    AdicionaDuplicatas(&cobranca, n);
 }
 
 void TServicoPVServNFe::AdicionaItem(TDataSet *Q, Nota &nota)
@@ -458,7 +431,7 @@ void TServicoPVServNFe::GravaProtocoloEnvio(int indice)
     mensagem(QStringLiteral("Gravando protocolo de envio..."));
     if (!p || p->nProt.isEmpty())
         return;
-    mensagem(QStringLiteral("Dt.:") + DataExibida(p->dhRecbto));
+    mensagem(QStringLiteral("Dt.:") + DataExibidaProtocolo(p->dhRecbto));
     mensagem(QStringLiteral("Protocolo.:") + p->nProt);
     mensagem(QStringLiteral("Msg:") + p->xMotivo);
     ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infprot_dhrecbto = :0,              nfeserv_infprot_nprot     "
@@ -500,7 +473,7 @@ void TServicoPVServNFe::Consultar()
             ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infdeneg_dhrecbto =:0,                   "
                                       "nfeserv_infdeneg_nprot =:1,                   nfeserv_infdeneg_msg =:2 where "
                                       "nfeservchave =:3 and       nfeservnfempparcod = :4 "),
-                       QVariantList{DataExibida(recebimento), protocolo, consulta.xMotivo, id, CodigoEmpresa});
+                       QVariantList{DataExibidaProtocolo(recebimento), protocolo, consulta.xMotivo, id, CodigoEmpresa});
     } else {
         const TProcNFe &p = consulta.protNFe();
         if (!p.nProt.isEmpty()) {
@@ -517,7 +490,7 @@ void TServicoPVServNFe::Consultar()
     }
     mensagem(QString::number(consulta.cStat));
     mensagem(consulta.xMotivo);
-    mensagem(DataExibida(recebimento));
+    mensagem(DataExibidaProtocolo(recebimento));
 }
 
 // ---------------------------------------------------------------- printing

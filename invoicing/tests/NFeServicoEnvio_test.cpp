@@ -70,24 +70,7 @@ protected:
     std::unique_ptr<TServicoPVServNFe> gerado()
     {
         auto s = servico();
-        TRURoNFe &nfe = s->DMRuroNFE().RURoNFe1;
-        auto *conf = nfe.Configuracoes();
-        conf->Geral()->SetSSLLib(libOpenSSL);
-        conf->WebServices()->SetTimeOut(5000);
-        conf->WebServices()->SetTentativas(1);
-        conf->WebServices()->AguardarConsultaRet = 0;
-        const QString tabela = servicos.filePath(QStringLiteral("servicos.ini"));
-        QFile f(tabela);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeAutorizacao_4.00=%2\n"
-                               "NfeRetAutorizacao_4.00=%3\nNfeConsultaProtocolo_4.00=%4\n")
-                    .arg(servidor->url(QStringLiteral("/status")), servidor->url(QStringLiteral("/autorizacao")),
-                         servidor->url(QStringLiteral("/retorno")), servidor->url(QStringLiteral("/consulta")))
-                    .toUtf8());
-        f.close();
-        conf->Arquivos()->SetIniServicos(tabela);
-        nfe.SSL()->ArquivoAutoridades = certteste::caPem();
-        nfe.SetRelogio(&relogio);
+        ApontaServidorLocal(s->DMRuroNFE().RURoNFe1, *servidor, servicos, &relogio);
         s->DMRuroNFE().RURoNFeDANFeRL1.MostraPreview = false;
         s->DMRuroNFE().RURoNFeDANFeRL1.Impressora = impressao->Fila();
         s->GerarXML();

@@ -158,6 +158,18 @@ int SerieNumerica(const QString &serie, int numero)
     }
 }
 
+void AdicionaDuplicatas(TDataSet *Q, TNFe &n)
+{
+    for (; !Q->Eof(); Q->Next()) {
+        TDupCollectionItem *dup = n.cobr.dup.Add();
+        dup->nDup = Texto(Q, "numero");
+        dup->dVenc = Q->FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime();
+        dup->vDup = Fixo(Q, "cprpgv");
+        n.cobr.fat.vOrig += dup->vDup;
+        n.cobr.fat.vLiq += dup->vDup;
+    }
+}
+
 } // namespace kv::nfe::montagem
 
 namespace {
@@ -687,14 +699,7 @@ order by cprpgcod)"));
                                             "from tc where tccod =:0"),
                              cobranca.FieldByName(QStringLiteral("cprpgtccod"))->AsInteger())
                     .toString();
-        for (; !cobranca.Eof(); cobranca.Next()) {
-            TDupCollectionItem *dup = n.cobr.dup.Add();
-            dup->nDup = Texto(&cobranca, "numero");
-            dup->dVenc = cobranca.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime();
-            dup->vDup = Fixo(&cobranca, "cprpgv");
-            n.cobr.fat.vOrig += dup->vDup;
-            n.cobr.fat.vLiq += dup->vDup;
-        }
+        AdicionaDuplicatas(&cobranca, n);
     }
 }
 

@@ -56,6 +56,10 @@ void PreencheEndereco(TDataSet *Q, const char *prefixo, TenderEmit &e);
 // it. A series that is no number raises, naming it and the invoice number.
 int SerieNumerica(const QString &serie, int numero);
 
+// One bill (cobr.dup) per remaining row of the instalments (numero,
+// cprpgdvenc, cprpgv), their sum as the invoice's original and net value.
+void AdicionaDuplicatas(TDataSet *Q, TNFe &n);
+
 // The values of the PIS (pis_ columns) and COFINS (cofins_ columns) group
 // of the row: base, rate and value for "Aliq", quantity, value per unit and
 // value for "Qtde", none for any other group. The CST is the caller's.

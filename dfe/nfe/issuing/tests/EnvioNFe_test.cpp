@@ -86,24 +86,8 @@ protected:
         auto dm = moduloAssinante();
         dm->DefineObservador(&observador);
         eventos.clear();
-        auto *conf = dm->RURoNFe1.Configuracoes();
-        conf->Geral()->SetSSLLib(libOpenSSL);
-        conf->Geral()->ValidarDigest = false;
-        conf->WebServices()->SetTimeOut(5000);
-        conf->WebServices()->SetTentativas(1);
-        conf->WebServices()->AguardarConsultaRet = 0;
-        const QString tabela = servicos.filePath(QStringLiteral("servicos.ini"));
-        QFile f(tabela);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeAutorizacao_4.00=%2\n"
-                               "NfeRetAutorizacao_4.00=%3\nNfeConsultaProtocolo_4.00=%4\n")
-                    .arg(servidor->url(QStringLiteral("/status")), servidor->url(QStringLiteral("/autorizacao")),
-                         servidor->url(QStringLiteral("/retorno")), servidor->url(QStringLiteral("/consulta")))
-                    .toUtf8());
-        f.close();
-        conf->Arquivos()->SetIniServicos(tabela);
-        dm->RURoNFe1.SSL()->ArquivoAutoridades = certteste::caPem();
-        dm->RURoNFe1.SetRelogio(&relogio);
+        dm->RURoNFe1.Configuracoes()->Geral()->ValidarDigest = false;
+        ApontaServidorLocal(dm->RURoNFe1, *servidor, servicos, &relogio);
         dm->RURoNFeDANFeRL1.MostraPreview = false;
         dm->RURoNFeDANFeRL1.Impressora = impressao->Fila();
         return dm;

@@ -1,12 +1,18 @@
 #pragma once
-// The authority's answers the sending tests queue on the local server: the
-// service status, the batch received and the processed batch with one
-// protocol per note.
+// The sending tests' local authority: the component pointed at the local
+// server, and the answers they queue on it: the service status, the batch
+// received and the processed batch with one protocol per note.
 
+#include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/CertificadosTeste.h"
+#include "dfe/core/tests/ServidorTeste.h"
+#include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/tests/ServicoNFeTeste.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace emissaoteste {
 
@@ -15,6 +21,31 @@ inline const QString servicoStatus = nsWsdl + QStringLiteral("NFeStatusServico4"
 inline const QString servicoAutorizacao = nsWsdl + QStringLiteral("NFeAutorizacao4");
 inline const QString servicoRetorno = nsWsdl + QStringLiteral("NFeRetAutorizacao4");
 inline const QString recibo = QStringLiteral("351000012345678");
+
+// São Paulo's homologation services of the component on the server, its
+// table written in `pasta`; TLS trusting the test authority, one try of 5 s,
+// no wait before the receipt query, and the pauses recorded by the clock.
+inline void ApontaServidorLocal(TRURoNFe &nfe, const servteste::Servidor &servidor, const QTemporaryDir &pasta,
+                                kv::RelogioDFe *relogio)
+{
+    auto *conf = nfe.Configuracoes();
+    conf->Geral()->SetSSLLib(libOpenSSL);
+    conf->WebServices()->SetTimeOut(5000);
+    conf->WebServices()->SetTentativas(1);
+    conf->WebServices()->AguardarConsultaRet = 0;
+    const QString tabela = pasta.filePath(QStringLiteral("servicos.ini"));
+    QFile f(tabela);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeAutorizacao_4.00=%2\n"
+                           "NfeRetAutorizacao_4.00=%3\nNfeConsultaProtocolo_4.00=%4\n")
+                .arg(servidor.url(QStringLiteral("/status")), servidor.url(QStringLiteral("/autorizacao")),
+                     servidor.url(QStringLiteral("/retorno")), servidor.url(QStringLiteral("/consulta")))
+                .toUtf8());
+    f.close();
+    conf->Arquivos()->SetIniServicos(tabela);
+    nfe.SSL()->ArquivoAutoridades = certteste::caPem();
+    nfe.SetRelogio(relogio);
+}
 
 inline QByteArray respostaStatus()
 {
