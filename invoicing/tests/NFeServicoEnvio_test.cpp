@@ -49,21 +49,11 @@ QByteArray respostaConsulta(const QString &chave, int cStat, const QString &xMot
             .arg(xMotivo, chave));
 }
 
-class NFeServicoEnvio : public NFeServicoTest
+class NFeServicoEnvio : public NFeServicoTest, protected AutoridadeLocalTeste
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        impressao = std::make_unique<kv::test::ServidorImpressao>();
-        respostas = std::make_unique<QTemporaryDir>();
-        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
-    }
-    static void TearDownTestSuite()
-    {
-        servidor.reset();
-        respostas.reset();
-        impressao.reset();
-    }
+    static void SetUpTestSuite() { IniciaAutoridade(); }
+    static void TearDownTestSuite() { EncerraAutoridade(); }
 
     // The service with its note generated, the component pointed at the
     // local authority and the print server.
@@ -94,11 +84,6 @@ protected:
 
     QStringList pdfs() const { return QDir(pastaPdf()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
 
-    static inline std::unique_ptr<QTemporaryDir> respostas;
-    static inline std::unique_ptr<servteste::Servidor> servidor;
-    static inline std::unique_ptr<kv::test::ServidorImpressao> impressao;
-    // Jobs the print server received before this test.
-    static inline int jobs = 0;
     QTemporaryDir servicos;
     Eventos eventos;
     RelogioGravador relogio{eventos};

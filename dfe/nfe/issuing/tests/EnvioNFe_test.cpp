@@ -56,22 +56,11 @@ QByteArray respostaSituacao(const QString &chave, bool cancelada)
 
 // The fixture's invoice sent through the local authority in homologation,
 // validated against the official schemas on the way.
-class EnvioNFeTest : public MontagemNFeBase
+class EnvioNFeTest : public MontagemNFeBase, protected AutoridadeLocalTeste
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Before any printer is touched in this process.
-        impressao = std::make_unique<kv::test::ServidorImpressao>();
-        respostas = std::make_unique<QTemporaryDir>();
-        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
-    }
-    static void TearDownTestSuite()
-    {
-        servidor.reset();
-        respostas.reset();
-        impressao.reset();
-    }
+    static void SetUpTestSuite() { IniciaAutoridade(); }
+    static void TearDownTestSuite() { EncerraAutoridade(); }
 
     EnvioNFeTest()
     {
@@ -156,11 +145,6 @@ protected:
         return QDir(pastaPdf()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     }
 
-    static inline std::unique_ptr<QTemporaryDir> respostas;
-    static inline std::unique_ptr<servteste::Servidor> servidor;
-    static inline std::unique_ptr<kv::test::ServidorImpressao> impressao;
-    // Jobs the print server received before this test.
-    static inline int jobs = 0;
     QTemporaryDir servicos;
     std::unique_ptr<TDMNFe> dm;
     Eventos eventos;

@@ -8,11 +8,14 @@
 #include "dfe/core/tests/ServidorTeste.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/tests/ServicoNFeTeste.h"
+#include "tests/support/ServidorImpressao.h"
 
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace emissaoteste {
 
@@ -21,6 +24,33 @@ inline const QString servicoStatus = nsWsdl + QStringLiteral("NFeStatusServico4"
 inline const QString servicoAutorizacao = nsWsdl + QStringLiteral("NFeAutorizacao4");
 inline const QString servicoRetorno = nsWsdl + QStringLiteral("NFeRetAutorizacao4");
 inline const QString recibo = QStringLiteral("351000012345678");
+
+// A test suite's print server and local authority, started before its
+// first test and stopped after its last (SetUpTestSuite and
+// TearDownTestSuite of the suite call these).
+class AutoridadeLocalTeste
+{
+protected:
+    static void IniciaAutoridade()
+    {
+        // Before any printer is touched in this process.
+        impressao = std::make_unique<kv::test::ServidorImpressao>();
+        respostas = std::make_unique<QTemporaryDir>();
+        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
+    }
+    static void EncerraAutoridade()
+    {
+        servidor.reset();
+        respostas.reset();
+        impressao.reset();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> respostas;
+    static inline std::unique_ptr<servteste::Servidor> servidor;
+    static inline std::unique_ptr<kv::test::ServidorImpressao> impressao;
+    // Jobs the print server received before this test.
+    static inline int jobs = 0;
+};
 
 // São Paulo's homologation services of the component on the server, its
 // table written in `pasta`; TLS trusting the test authority, one try of 5 s,
