@@ -10,8 +10,13 @@
 
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/services/CancelamentoNotaServico.h"
+
+#include "core/TFormExc.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 
 using namespace nfeservteste;
 
@@ -163,6 +168,48 @@ TEST_F(CancelamentoNotaServico, AFailureInTheLastStepLeavesNothingCancelled)
     EXPECT_EQ(estado(), antes);
     EXPECT_EQ(antes, "FT|-|900|-/-");
     EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+}
+
+// The service invoice form's deletion dialog: a refusal shows its fixed
+// text, a cancellation its own message and then the dialog's.
+TEST_F(CancelamentoNotaServico, TheDeletionDialogOfTheServiceInvoiceForm)
+{
+    kv::RegistraExclusaoNotaServico();
+    tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (7103, 'DESISTENCIA', 'P')");
+    TQuery lista;
+    lista.SetDatabase(vuzov);
+    lista.SQL.SetText(QStringLiteral("select servcod from serv where servcod = 900"));
+    lista.Open();
+    TDataSource fonte(&lista);
+    const auto exclui = [&fonte] {
+        TFormExc dialogo;
+        dialogo.Origem = QStringLiteral("formpvserv");
+        dialogo.Fonte = &fonte;
+        dialogo.EditMot->SetText(QStringLiteral("7103"));
+        dialogo.Memo1->SetText(QStringLiteral("CLIENTE DESISTIU DO SERVICO"));
+        dialogo.ToolButton5Click(nullptr);
+    };
+
+    agora = QDateTime(QDate(2026, 3, 6), QTime(11, 0));
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        EXPECT_THROW(exclui(), EAbort);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Problema na exclusão!");
+    }
+    EXPECT_EQ(estado(), "FT|-|900|-/-");
+
+    agora = QDateTime(QDate(2026, 3, 6), QTime(9, 0));
+    {
+        kv::ModalScript script;
+        script.press("OK").press("OK");
+        exclui();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Nota Fiscal cancelada.\n");
+        EXPECT_EQ(script.shown()[1].text.section('\n', 1), "Exclusão efetuada.");
+    }
+    EXPECT_EQ(estado(), "EX|UPDATE - EXCLUSAO DE SERVICO |-|901/1");
+    kv::RetiraExclusao(QStringLiteral("formpvserv"));
 }
 
 } // namespace
