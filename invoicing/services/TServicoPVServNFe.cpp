@@ -326,6 +326,11 @@ void TServicoPVServNFe::GerarXML()
     TNotasFiscais &notas = m_dmRuroNFE.RURoNFe1.NotasFiscais();
     notas.Clear();
     GeraNFe();
+    // Nothing built is no file generated: said so, not reported green.
+    if (notas.Count() == 0)
+        throw Exception(QStringLiteral("Nenhuma NF-e gerada: a nota de serviço %1 não tem serviços de uma operação "
+                                       "que emita NF-e.")
+                            .arg(Codigo));
     mensagem(QStringLiteral("Gerando..."));
     notas.GerarNFe();
     // The schema requires the signature: the note is validated signed.

@@ -198,7 +198,7 @@ TEST_F(NFeServicoEmissao, PisAndCofinsGroupOfEachCst)
     }
 }
 
-TEST_F(NFeServicoEmissao, UnknownCstStopsTheBuildBeforeAnythingIsStored)
+TEST_F(NFeServicoEmissao, UnknownCstOrNoNoteStopsBeforeAnythingIsStored)
 {
     struct Caso {
         const char *preparo;
@@ -208,6 +208,9 @@ TEST_F(NFeServicoEmissao, UnknownCstStopsTheBuildBeforeAnythingIsStored)
         {"update servi set servicstpiscofinscod = null",
          "Erro ao encontrar o valor do CST PIS\r\nValor Buscado : "},
         {"update servi set servicstpiscofinscod = '7'", "Erro ao encontrar o valor do CST PIS\r\nValor Buscado : 7"},
+        // A managerial operation issues no NF-e: nothing is built.
+        {"update servi set servicstpiscofinscod = '01'; update opnf set opnfsta = 'G'",
+         "Nenhuma NF-e gerada: a nota de serviço 900 não tem serviços de uma operação que emita NF-e."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.preparo);
@@ -217,7 +220,7 @@ TEST_F(NFeServicoEmissao, UnknownCstStopsTheBuildBeforeAnythingIsStored)
             s->GerarXML();
             ADD_FAILURE() << "generated";
         } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), QString::fromLatin1(c.mensagem));
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
         }
         EXPECT_EQ(coluna("nfeservchave"), "");
         EXPECT_FALSE(QFileInfo::exists(pastaMarco()));
