@@ -6,6 +6,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "sales/orders/pv/PlanoNegociado.h"
 
 #include <vector>
 
@@ -154,27 +155,19 @@ void ParcelasServico::redistribui(int parcela)
     m_redistribuindo = true;
     m_valorAlterado = false;
     try {
-        kv::Decimal soma;
-        int contadas = 0;
-        for (m_parcelas.First(); !m_parcelas.Eof() && contadas < parcela; m_parcelas.Next(), ++contadas)
-            soma += valorDe(m_parcelas);
-        const kv::Decimal total = m_valor();
-        if (total > soma) {
-            const std::vector<kv::Decimal> partes =
-                DivideValorParcelas(m_parcelas.RecordCount() - parcela, total - soma);
-            // The rows after the one of that number, in order.
-            m_parcelas.First();
-            while (!m_parcelas.Eof() && campo(m_parcelas, "servplpgparc")->AsInteger() != parcela)
-                m_parcelas.Next();
-            m_parcelas.Next();
-            for (const kv::Decimal &parte : partes) {
-                if (m_parcelas.Eof())
-                    break;
-                m_parcelas.Edit();
-                campo(m_parcelas, "servplpgv")->SetAsDecimal(parte);
-                m_parcelas.Post();
-                m_parcelas.Next();
-            }
+        // The order screen's rule: what the first instalments leave of the
+        // total, split over the later ones.
+        std::vector<kv::Decimal> valores;
+        for (m_parcelas.First(); !m_parcelas.Eof(); m_parcelas.Next())
+            valores.push_back(valorDe(m_parcelas));
+        const std::vector<kv::Decimal> novos = kv::RedistribuiParcelas(valores, parcela, m_valor());
+        int i = 0;
+        for (m_parcelas.First(); !m_parcelas.Eof(); m_parcelas.Next(), ++i) {
+            if (i < parcela || novos[std::size_t(i)] == valores[std::size_t(i)])
+                continue;
+            m_parcelas.Edit();
+            campo(m_parcelas, "servplpgv")->SetAsDecimal(novos[std::size_t(i)]);
+            m_parcelas.Post();
         }
     } catch (...) {
         m_redistribuindo = false;
