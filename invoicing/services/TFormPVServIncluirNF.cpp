@@ -1,6 +1,7 @@
 #include "invoicing/services/TFormPVServIncluirNF.h"
 
 #include "core/Mensagem.h"
+#include "core/NotasParaIncluir.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -15,59 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QIntValidator>
-#include <QStringList>
 
-namespace kv {
-
-ConsultaNotasServico SqlNotasIncluirServico(const FiltroNotasServico &f)
-{
-    ConsultaNotasServico c;
-    auto valor = [&c](const QVariant &v) {
-        c.parametros << v;
-        return QStringLiteral(":%1").arg(c.parametros.size() - 1);
-    };
-    QStringList listadas{QStringLiteral("0")};
-    for (const int nf : f.listadas)
-        listadas << QString::number(nf);
-    QStringList l{
-        QStringLiteral("select  nfcod,nfnum,nfserie,nfdtemi,nfparcod,pardes,nfempparcod,nfvl"),
-        QStringLiteral("        ,nfe_infprot_nprot,nfechave,cast('' as varchar(1)) as check "),
-        QStringLiteral("        ,cast(case when nfcod = any(cast(") +
-            valor(QStringLiteral("{") + listadas.join(u',') + u'}') +
-            QStringLiteral(" as integer[])) then 'S' else 'N' end as varchar(1)) as jaSelecionada "),
-        QStringLiteral("from nf"),
-        QStringLiteral("join opnf on opnfcod = nfopnfcod"),
-        QStringLiteral("join par on parcod = nfparcod and nfparcod = ") + valor(f.cliente) +
-            QStringLiteral(" and nfservcod is null"),
-        QStringLiteral("left join nfe on nfenfcod = nfcod"),
-        QStringLiteral("where opnfsta in ('GC','C')"),
-        QStringLiteral("and nfempparcod = ") + valor(f.empresa),
-        QStringLiteral("and opnfnat = 'S' and nftipoemissao = 'P'"),
-        QStringLiteral("and not(nfe_infprot_nprot is null) and length(nfe_infprot_nprot) > 0"),
-        QStringLiteral("and (nfe_infinut_nprot = '' or nfe_infinut_nprot is null)"),
-        QStringLiteral("and (nfe_infdeneg_nprot = '' or nfe_infdeneg_nprot is null)"),
-        QStringLiteral("and nfsta <> 'EX'"),
-    };
-    if (!f.qualquerData) {
-        static const char *const colunas[] = {"nfdtemi", "nfcadhorario", "nfdtsai"};
-        const int i = f.tipoData >= 0 && f.tipoData < 3 ? f.tipoData : 0;
-        // Named before the line is built, so the values keep the order of the text.
-        const QString de = valor(f.de.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
-        const QString ate = valor(f.ate.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
-        l << QStringLiteral("and (cast(") + QLatin1String(colunas[i]) + QStringLiteral(" as date) between cast(") +
-                 de + QStringLiteral(" as timestamp) and cast(") + ate + QStringLiteral(" as timestamp))");
-    }
-    if (f.numeroDe > 0)
-        l << QStringLiteral("and nfnum >= ") + valor(f.numeroDe);
-    if (f.numeroAte > 0)
-        l << QStringLiteral("and nfnum <= ") + valor(f.numeroAte);
-    if (f.carregamento)
-        l << QStringLiteral("and nfcarcod = ") + valor(*f.carregamento);
-    c.sql = l.join(u'\n');
-    return c;
-}
-
-} // namespace kv
 
 namespace {
 
@@ -224,10 +173,12 @@ void TFormPVServIncluirNF::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 
 void TFormPVServIncluirNF::bbSelecionarClick(TObject *)
 {
-    kv::FiltroNotasServico f;
+    kv::FiltroNotasIncluir f;
+    f.statusOperacao = QStringLiteral("GC");
+    f.semServico = true;
     f.cliente = Cliente;
     f.empresa = CodigoEmpresa;
-    f.listadas = Listadas;
+    f.ligadas = Listadas;
     f.qualquerData = CheckQData->Checked();
     f.tipoData = ComboData->ItemIndex();
     f.de = DTPIni->Date();
@@ -236,7 +187,7 @@ void TFormPVServIncluirNF::bbSelecionarClick(TObject *)
     f.numeroAte = NumeroDigitado(EditNFFim);
     if (!EditCarCod->Text().trimmed().isEmpty())
         f.carregamento = NumeroDigitado(EditCarCod);
-    const kv::ConsultaNotasServico c = kv::SqlNotasIncluirServico(f);
+    const kv::ConsultaNotasIncluir c = kv::SqlNotasIncluir(f);
     QueryNFIncluir.Close();
     QueryNFIncluir.SQL.SetText(c.sql);
     for (int i = 0; i < c.parametros.size(); ++i)

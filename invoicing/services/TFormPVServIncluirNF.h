@@ -1,18 +1,16 @@
 #pragma once
 // "Incluir Notas": the choice of the customer's authorised goods NF-e that a
-// service invoice refers to, by number, date and loading; those the service
-// invoice already lists are drawn green; "&Incluir" returns the marked rows.
+// service invoice refers to, by number, date and loading, never one another
+// service invoice holds; those the service invoice already lists are drawn
+// green; "&Incluir" returns the marked rows.
 
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
-#include <QDate>
 #include <QList>
-#include <QVariantList>
 
 #include <memory>
-#include <optional>
 
 class TBitBtn;
 class TButton;
@@ -22,31 +20,6 @@ class TDBGrid;
 class TDateTimePicker;
 class TEdit;
 class TGridCustomizado;
-
-namespace kv {
-
-struct FiltroNotasServico {
-    int cliente = 0;
-    int empresa = 0;
-    QList<int> listadas;     // goods invoices the service invoice lists
-    bool qualquerData = false;
-    int tipoData = 0;        // 0 issue, 1 entry, 2 departure
-    QDate de, ate;
-    int numeroDe = 0;        // applied when above 0
-    int numeroAte = 0;
-    std::optional<int> carregamento;
-};
-struct ConsultaNotasServico {
-    QString sql;
-    QVariantList parametros;
-};
-// The customer's outgoing goods invoices of the company with an NF-e
-// authorisation, neither voided, denied nor cancelled, linked to no service
-// invoice; each marked "S" in jaSelecionada when the service invoice lists
-// it. Every value is a parameter.
-ConsultaNotasServico SqlNotasIncluirServico(const FiltroNotasServico &f);
-
-} // namespace kv
 
 class TFormPVServIncluirNF : public TFormBase
 {
