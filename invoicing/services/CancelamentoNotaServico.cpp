@@ -75,11 +75,21 @@ void ConfereNFe(int servico)
 void Cancela(int servico, int empresa)
 {
     TControleTransacao::IniciarTransacao(&kCancelamento);
+    QString status;
     try {
-        const QString status =
-            RetornaValor(QStringLiteral("select servsta from serv where servcod = :0 for update"), servico)
-                .toString()
-                .trimmed();
+        status = RetornaValor(QStringLiteral("select servsta from serv where servcod = :0 for update"), servico)
+                     .toString()
+                     .trimmed();
+    } catch (const std::exception &e) {
+        TControleTransacao::DesfazerTransacao(&kCancelamento);
+        throw Exception(QStringLiteral("Erro ao cancelar Nota Fiscal: ") + QString::fromUtf8(e.what()));
+    }
+    // Another workstation may have cancelled it while this one checked.
+    if (status == QLatin1String("EX")) {
+        TControleTransacao::DesfazerTransacao(&kCancelamento);
+        throw Exception(QStringLiteral("Esta nota já está cancelada"));
+    }
+    try {
         ExecutaSQL(QStringLiteral("update serv set servsta =:0                         ,servacao =:1                "
                                   "         ,servalthorario   = :2                ,servaltusuparcod = :3  where "
                                   "servcod           = :4                and servempparcod = :5          "),

@@ -17,6 +17,10 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "invoicing/tests/ApoioFaturamento.h"
+#include "tests/support/LockWait.h"
+
+#include <thread>
 
 using namespace nfeservteste;
 
@@ -210,6 +214,30 @@ TEST_F(CancelamentoNotaServico, TheDeletionDialogOfTheServiceInvoiceForm)
     }
     EXPECT_EQ(estado(), "EX|UPDATE - EXCLUSAO DE SERVICO |-|901/1");
     kv::RetiraExclusao(QStringLiteral("formpvserv"));
+}
+
+// Another workstation cancels the same service invoice while this one
+// checks: this one waits on the row, then finds it cancelled and writes
+// nothing; the receivable is cancelled once, by the other.
+TEST_F(CancelamentoNotaServico, TwoWorkstationsCancellingOneInvoiceCancelItOnce)
+{
+    kv::test::ConexaoPropria outra(tdb.conninfo());
+    outra.executa("begin");
+    outra.executa("update serv set servsta = 'EX', servacao = 'OUTRA ESTACAO' where servcod = 900");
+    std::thread confirma([&] {
+        kv::test::waitForLockWaiter(tdb);
+        outra.executa("commit");
+    });
+    try {
+        ValidaCancelamentoNotaServico(900);
+        ADD_FAILURE() << "cancelled twice";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Esta nota já está cancelada"));
+    }
+    confirma.join();
+    EXPECT_EQ(estado(), "EX|OUTRA ESTACAO|900|-/-");
+    EXPECT_TRUE(titulos.isEmpty());
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
 }
 
 } // namespace
