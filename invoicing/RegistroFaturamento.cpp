@@ -20,6 +20,7 @@
 #include "invoicing/screens/TFormImprRom.h"
 #include "invoicing/screens/TFormRelFatDia.h"
 #include "invoicing/screens/TFormVenAcumulada.h"
+#include "invoicing/services/CancelamentoNotaServico.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/TDMVen.h"
 #include "sales/orders/pv/TFormPV.h"
@@ -72,6 +73,7 @@ void RegistraTelasFaturamento()
         return modulo;
     });
     FaturaPedidosHook = &FaturaPedidosRodada;
+    RegistraExclusaoNotaServico();
 }
 
 } // namespace kv

@@ -82,7 +82,7 @@ QString SelecaoNotaServico(int servico, int empresa)
                "       round(servivlpautapis, 4) as \"pis_vAliqProd\",\n"
                "       round(servivlpautacofins, 4) as \"cofins_vAliqProd\",\n"
                "       round(servivlpis, 2) as \"pis_vPIS\", round(servivlcofins, 2) as \"cofins_vCOFINS\",\n"
-               "       servobs as obs\n"
+               "       servobs as obs, tctipo as pag_tctipo, tcdes as pag_tcdes\n"
                "from serv\n"
                "     join opnf on opnfcod = servopnfcod and opnfsta in ('C','GC') and opnftopnfcod <> 'AJ'\n"
                "     join servi on serviservcod = servcod and serviservempparcod = servempparcod\n"

@@ -18,7 +18,8 @@ bool TransportadoraInformada(const QString &cnpjcpf);
 // The rows the NF-e of service invoices is built from, one per item, with
 // the columns under the names the builder reads them by (cNF, natOp,
 // indPag, ..., emi_*, dest_*, transp_*, vei_*, issqn_*, pis_*, cofins_*,
-// obs), for the service invoice `servico` of the company, ordered by number
+// obs) and the kind and description of its collection type (pag_tctipo,
+// pag_tcdes), for the service invoice `servico` of the company, ordered by number
 // and service. Only operations with status 'C' or 'GC' that are not
 // adjustments ('AJ') give rows. The PIS/COFINS bases, rates, quantities and
 // values per quantity come whatever the CST: the builder keeps those of the

@@ -5,6 +5,7 @@
 // repeats, and the save of the CT-e with its instalments, its key row and
 // its invoice links in one transaction.
 
+#include "core/NotasParaIncluir.h"
 #include "platform/db/Decimal.h"
 
 #include <QDate>
@@ -55,29 +56,14 @@ struct NotaCTe {
 bool IncluirNota(std::vector<NotaCTe> &notas, const NotaCTe &nota);
 kv::Decimal ValorMercadorias(const std::vector<NotaCTe> &notas);
 
-// The invoice picker's filters. Typed numbers and codes are bound, never
-// written into the statement.
-struct FiltroNotasCTe {
-    QString statusOperacao;  // the CT-e operation's opnfsta
-    QList<int> ligadas;      // invoices already listed on the CT-e
-    int cliente = 0;
-    int empresa = 0;
-    bool qualquerData = false;
-    int tipoData = 0;        // 0 emission, 1 entry, 2 departure
-    QDate de, ate;
-    int numeroDe = 0;        // applied when above 0
-    int numeroAte = 0;
-    std::optional<int> carregamento;
-};
-struct ConsultaNotasCTe {
-    QString sql;
-    QVariantList parametros;
-};
-// The picker's statement: the customer's outgoing invoices of the company,
-// of managerial operations for a managerial CT-e ("G"), else authorised
-// invoices of "GC" and "C" operations neither voided nor denied; never
-// cancelled ones; each marked "S" in jaSelecionada when already listed.
-ConsultaNotasCTe SQLNotasIncluir(const FiltroNotasCTe &f);
+// The invoice picker's filters and statement (core's, shared with the
+// service invoice's picker).
+using FiltroNotasCTe = kv::FiltroNotasIncluir;
+using ConsultaNotasCTe = kv::ConsultaNotasIncluir;
+inline ConsultaNotasCTe SQLNotasIncluir(const FiltroNotasCTe &f)
+{
+    return kv::SqlNotasIncluir(f);
+}
 
 // Posts the CT-e being edited and writes it in one transaction: the CT-e,
 // its instalments when the operation creates receivables (otherwise the

@@ -7,15 +7,13 @@
 
 #include "dfe/cte/app/TFormCTeSefaz.h"
 
+#include "core/LogTransmissao.h"
 #include "core/PerguntaTexto.h"
 #include "dfe/cte/app/TFormCTeConfig.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Graphics.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -96,10 +94,7 @@ void TFormCTeSefaz::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 
 void TFormCTeSefaz::Informar(const QString &Texto, int Tipo)
 {
-    RichEdit1->AppendText(QStringLiteral(" [") + Relogio().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("]"),
-                          clBlack);
-    const TColor cor = Tipo == 1 ? clRed : Tipo == 3 ? clGreen : clBlack;
-    RichEdit1->AppendText(QStringLiteral(" ") + Texto + QStringLiteral("\n"), cor);
+    EscreveLinhaLog(*RichEdit1, Relogio(), Texto, Tipo);
     repaint();
     RichEdit1->repaint();
     Application().ProcessMessages();
@@ -181,10 +176,7 @@ void TFormCTeSefaz::bbFecharClick(TObject *)
 
 void TFormCTeSefaz::GravarLog()
 {
-    QFile arquivo(QDir::current().filePath(Relogio().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".log")));
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        Informar(QStringLiteral("Não foi possível gravar o log: ") + arquivo.errorString(), 1);
-        return;
-    }
-    arquivo.write(RichEdit1->Text().toUtf8());
+    const QString falha = GravaLogDoDia(*RichEdit1, Relogio().date());
+    if (!falha.isEmpty())
+        Informar(QStringLiteral("Não foi possível gravar o log: ") + falha, 1);
 }

@@ -26,3 +26,23 @@ void GravaProtocoloNFe(int Nota, const QString &Ambiente, const QString &VersaoA
                QVariantList{Recebimento.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Protocolo, Motivo,
                             IdProtocolo, Ambiente, VersaoAplicativo, DigestValue, CStat, Nota});
 }
+
+bool StatusDenegacao(int CStat)
+{
+    return CStat == 110 || CStat == 301 || CStat == 302;
+}
+
+QString DataHoraProtocolo(const QDateTime &Recebimento)
+{
+    return Recebimento.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString DataExibidaProtocolo(const QDateTime &Recebimento)
+{
+    return Recebimento.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString CodigoAmbiente(TRURoTipoAmbiente Ambiente)
+{
+    return Ambiente == taProducao ? QStringLiteral("1") : QStringLiteral("2");
+}

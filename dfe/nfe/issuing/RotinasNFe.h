@@ -4,6 +4,8 @@
 // and the storing of an authorisation protocol in table nfe. Whether an
 // operation issues NF-e is OperacaoEmiteNFe of core/RotinasDominio.
 
+#include "dfe/core/ConversaoFiscal.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -20,3 +22,13 @@ QString RetiraPrefixoChave(const QString &Texto);
 void GravaProtocoloNFe(int Nota, const QString &Ambiente, const QString &VersaoAplicativo, int IdProtocolo,
                        const QString &Motivo, const QString &Protocolo, const QString &CStat,
                        const QString &DigestValue, const QDateTime &Recebimento);
+
+// 110, 301 and 302: the authority denied the use of the note.
+bool StatusDenegacao(int CStat);
+// A protocol's receipt time as the rows keep it, "yyyy-MM-dd hh:mm:ss", and
+// as the screens show its date, "dd/MM/yyyy".
+QString DataHoraProtocolo(const QDateTime &Recebimento);
+QString DataExibidaProtocolo(const QDateTime &Recebimento);
+// The environment's code as the rows keep it: "1" production, "2"
+// homologation.
+QString CodigoAmbiente(TRURoTipoAmbiente Ambiente);

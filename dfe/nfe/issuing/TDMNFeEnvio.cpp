@@ -31,26 +31,6 @@
 
 namespace {
 
-bool StatusDenegacao(int cStat)
-{
-    return cStat == 110 || cStat == 301 || cStat == 302;
-}
-
-QString DataHoraProtocolo(const QDateTime &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-QString DataExibida(const QDateTime &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-QString CodigoAmbiente(TRURoTipoAmbiente Ambiente)
-{
-    return Ambiente == taProducao ? QStringLiteral("1") : QStringLiteral("2");
-}
-
 using ValoresExibidos = QList<QPair<QString, QString>>;
 
 // Shows a stored answer in the caller's current row; its cached rows are
@@ -217,7 +197,7 @@ void TDMNFe::GravaProtocolo(TDataSet *Query, const TProtDFeCollectionItem &p, co
         return;
     const QString chave = QStringLiteral("NFe") + p.chDFe;
     MostraNaLinha(Query, chave,
-                  {{QStringLiteral("nfe_infprot_dhrecbto"), DataExibida(p.dhRecbto)},
+                  {{QStringLiteral("nfe_infprot_dhrecbto"), DataExibidaProtocolo(p.dhRecbto)},
                    {QStringLiteral("nfe_infprot_nprot"), p.nProt},
                    {QStringLiteral("nfe_infprot_msg"), p.xMotivo}});
     ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_dhrecbto = :0, nfe_infprot_nprot = :1, nfe_infprot_msg = :2, "
@@ -236,7 +216,7 @@ void TDMNFe::GravaDenegacao(TDataSet *Query, const TProtDFeCollectionItem &p)
         return;
     const QString chave = QStringLiteral("NFe") + p.chDFe;
     MostraNaLinha(Query, chave,
-                  {{QStringLiteral("nfe_infdeneg_dhrecbto"), DataExibida(p.dhRecbto)},
+                  {{QStringLiteral("nfe_infdeneg_dhrecbto"), DataExibidaProtocolo(p.dhRecbto)},
                    {QStringLiteral("nfe_infdeneg_nprot"), p.nProt},
                    {QStringLiteral("nfe_infdeneg_msg"), p.xMotivo}});
     ExecutaSQL(QStringLiteral("update nfe set nfe_infdeneg_dhrecbto = :0, nfe_infdeneg_nprot = :1, "
@@ -334,7 +314,7 @@ bool TDMNFe::ConsultaNotasNaoConfirmadas(TDataSet *Query)
             }
             motivo = QString::number(consulta.cStat) + QStringLiteral(" - ") + consulta.MensagemRetorno;
             protocolo = consulta.Protocolo;
-            data = DataExibida(consulta.DhRecbto);
+            data = DataExibidaProtocolo(consulta.DhRecbto);
         } else {
             motivo = QStringLiteral("CHAVE INVÁLIDA / SEM XML");
         }
@@ -363,7 +343,7 @@ void TDMNFe::GravaCancelamentoConsulta(TDataSet *Query, const QString &Chave)
     const TRetCancNFe &c = RURoNFe1.WebServices().Consulta().retCancNFe();
     if (!Query->FieldByName(QStringLiteral("nfe_infcanc_nprot"))->AsString().isEmpty() || c.nProt.isEmpty())
         return;
-    const QString data = DataExibida(c.dhRecbto);
+    const QString data = DataExibidaProtocolo(c.dhRecbto);
     MostraNaLinhaAtual(Query, {{QStringLiteral("nfe_infcanc_dhrecbto"), data},
                                {QStringLiteral("nfe_infcanc_nprot"), c.nProt},
                                {QStringLiteral("nfe_infcanc_msg"), c.xMotivo}});
@@ -377,7 +357,7 @@ void TDMNFe::GravaDenegacaoConsulta(TDataSet *Query, const QString &Chave)
     if (!Query->FieldByName(QStringLiteral("nfe_infdeneg_nprot"))->AsString().isEmpty())
         return;
     const TNFeConsulta &consulta = RURoNFe1.WebServices().Consulta();
-    const QString data = DataExibida(consulta.DhRecbto);
+    const QString data = DataExibidaProtocolo(consulta.DhRecbto);
     MostraNaLinhaAtual(Query, {{QStringLiteral("nfe_infdeneg_dhrecbto"), data},
                                {QStringLiteral("nfe_infdeneg_nprot"), consulta.Protocolo},
                                {QStringLiteral("nfe_infdeneg_msg"), QStringLiteral("Nota Denegada: ") + consulta.xMotivo}});

@@ -225,30 +225,12 @@ void TDMNFe::PreencheItem(TDataSet *Q)
     imp.PIS.CST = dfStrToCSTPIS(ok, Texto(Q, "pis_CST"));
     if (!ok)
         AvisoCST("PIS", Texto(Q, "pis_CST"));
-    const QString grupoPis = Texto(Q, "pis_PIS_Grupo");
-    if (grupoPis == QLatin1String("Aliq")) {
-        imp.PIS.vBC = Fixo(Q, "pis_vBC");
-        imp.PIS.pPIS = Fixo(Q, "pis_pPIS");
-        imp.PIS.vPIS = Fixo(Q, "pis_vPIS");
-    } else if (grupoPis == QLatin1String("Qtde")) {
-        imp.PIS.qBCProd = Fixo(Q, "pis_qBCProd");
-        imp.PIS.vAliqProd = Fixo(Q, "pis_vAliqProd");
-        imp.PIS.vPIS = Fixo(Q, "pis_vPIS");
-    }
+    PreenchePIS(Q, Texto(Q, "pis_PIS_Grupo"), imp.PIS);
 
     imp.COFINS.CST = dfStrToCSTCOFINS(ok, Texto(Q, "cofins_CST"));
     if (!ok)
         AvisoCST("COFINS", Texto(Q, "cofins_CST"));
-    const QString grupoCofins = Texto(Q, "cofins_COFINS_Grupo");
-    if (grupoCofins == QLatin1String("Aliq")) {
-        imp.COFINS.vBC = Fixo(Q, "cofins_vBC");
-        imp.COFINS.pCOFINS = Fixo(Q, "cofins_pCOFINS");
-        imp.COFINS.vCOFINS = Fixo(Q, "cofins_vCOFINS");
-    } else if (grupoCofins == QLatin1String("Qtde")) {
-        imp.COFINS.qBCProd = Fixo(Q, "cofins_qBCProd");
-        imp.COFINS.vAliqProd = Fixo(Q, "cofins_vAliqProd");
-        imp.COFINS.vCOFINS = Fixo(Q, "cofins_vCOFINS");
-    }
+    PreencheCOFINS(Q, Texto(Q, "cofins_COFINS_Grupo"), imp.COFINS);
 
     const kv::DecimalFixo vIPI = Fixo(Q, "ipi_vIPI");
     if (vIPI > kv::DecimalFixo()) {

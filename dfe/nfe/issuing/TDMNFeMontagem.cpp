@@ -93,6 +93,83 @@ void PreenchePagamento(TNFe &nfe, const QString &tipo, const QString &descricao)
     }
 }
 
+void PreenchePIS(TDataSet *Q, const QString &grupo, TPIS &pis)
+{
+    if (grupo == QLatin1String("Aliq")) {
+        pis.vBC = Fixo(Q, "pis_vBC");
+        pis.pPIS = Fixo(Q, "pis_pPIS");
+        pis.vPIS = Fixo(Q, "pis_vPIS");
+    } else if (grupo == QLatin1String("Qtde")) {
+        pis.qBCProd = Fixo(Q, "pis_qBCProd");
+        pis.vAliqProd = Fixo(Q, "pis_vAliqProd");
+        pis.vPIS = Fixo(Q, "pis_vPIS");
+    }
+}
+
+void PreencheCOFINS(TDataSet *Q, const QString &grupo, TCOFINS &cofins)
+{
+    if (grupo == QLatin1String("Aliq")) {
+        cofins.vBC = Fixo(Q, "cofins_vBC");
+        cofins.pCOFINS = Fixo(Q, "cofins_pCOFINS");
+        cofins.vCOFINS = Fixo(Q, "cofins_vCOFINS");
+    } else if (grupo == QLatin1String("Qtde")) {
+        cofins.qBCProd = Fixo(Q, "cofins_qBCProd");
+        cofins.vAliqProd = Fixo(Q, "cofins_vAliqProd");
+        cofins.vCOFINS = Fixo(Q, "cofins_vCOFINS");
+    }
+}
+
+// No digits is no CEP (0); digits that are no number stop the build.
+static int CepInteiro(const QString &cep)
+{
+    const QString digitos = SoDigitos(cep);
+    return digitos.isEmpty() ? 0 : StrToInt(digitos);
+}
+
+// The issuer's and the recipient's address come in columns of one shape,
+// told apart by their prefix.
+void PreencheEndereco(TDataSet *Q, const char *prefixo, TenderEmit &e)
+{
+    const auto coluna = [prefixo](const char *nome) { return QByteArray(prefixo) + nome; };
+    e.xLgr = RemoveAcentos(Texto(Q, coluna("xLgr").constData()));
+    e.nro = RemoveAcentos(Texto(Q, coluna("nro").constData()));
+    e.xCpl = RemoveAcentos(Texto(Q, coluna("xCpl").constData()));
+    e.xBairro = RemoveAcentos(Texto(Q, coluna("xBairro").constData()));
+    e.xMun = RemoveAcentos(Texto(Q, coluna("xMun").constData()));
+    e.UF = RemoveAcentos(Texto(Q, coluna("UF").constData()));
+    e.cMun = Inteiro(Q, coluna("cMun").constData());
+    e.CEP = CepInteiro(Texto(Q, coluna("CEP").constData()));
+    e.cPais = Inteiro(Q, coluna("cPais").constData());
+    e.xPais = Texto(Q, coluna("xPais").constData());
+    e.fone = RemoveAcentos(Texto(Q, coluna("dddfone").constData())) +
+             RemoveAcentos(Texto(Q, coluna("fone").constData()));
+}
+
+
+// The note's series: the NF-e knows only numbers, and the key is made of it.
+int SerieNumerica(const QString &serie, int numero)
+{
+    try {
+        return StrToInt(serie.trimmed());
+    } catch (const kv::EConvertError &) {
+        throw Exception(QStringLiteral("A série \"%1\" da NF %2 não é um número; a NF-e exige série numérica.")
+                            .arg(serie.trimmed())
+                            .arg(numero));
+    }
+}
+
+void AdicionaDuplicatas(TDataSet *Q, TNFe &n)
+{
+    for (; !Q->Eof(); Q->Next()) {
+        TDupCollectionItem *dup = n.cobr.dup.Add();
+        dup->nDup = Texto(Q, "numero");
+        dup->dVenc = Q->FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime();
+        dup->vDup = Fixo(Q, "cprpgv");
+        n.cobr.fat.vOrig += dup->vDup;
+        n.cobr.fat.vLiq += dup->vDup;
+    }
+}
+
 } // namespace kv::nfe::montagem
 
 namespace {
@@ -136,31 +213,6 @@ private:
 QString SemAcento(TDataSet *Q, const char *coluna)
 {
     return RemoveAcentos(Texto(Q, coluna));
-}
-
-// No digits is no CEP (0); digits that are no number stop the build.
-int CepInteiro(const QString &cep)
-{
-    const QString digitos = SoDigitos(cep);
-    return digitos.isEmpty() ? 0 : StrToInt(digitos);
-}
-
-// The issuer's and the recipient's address come in columns of one shape,
-// told apart by their prefix.
-void PreencheEndereco(TDataSet *Q, const char *prefixo, TenderEmit &e)
-{
-    const auto coluna = [prefixo](const char *nome) { return QByteArray(prefixo) + nome; };
-    e.xLgr = SemAcento(Q, coluna("xLgr").constData());
-    e.nro = SemAcento(Q, coluna("nro").constData());
-    e.xCpl = SemAcento(Q, coluna("xCpl").constData());
-    e.xBairro = SemAcento(Q, coluna("xBairro").constData());
-    e.xMun = SemAcento(Q, coluna("xMun").constData());
-    e.UF = SemAcento(Q, coluna("UF").constData());
-    e.cMun = Inteiro(Q, coluna("cMun").constData());
-    e.CEP = CepInteiro(Texto(Q, coluna("CEP").constData()));
-    e.cPais = Inteiro(Q, coluna("cPais").constData());
-    e.xPais = Texto(Q, coluna("xPais").constData());
-    e.fone = SemAcento(Q, coluna("dddfone").constData()) + SemAcento(Q, coluna("fone").constData());
 }
 
 // The price columns: the list price with the discount it gives, or the price
@@ -208,18 +260,6 @@ QString LinhaOrdem()
         return QStringLiteral("order by nfnum,nfcod,CFOP");
     default:
         return QStringLiteral("order by nfnum,nfcod");
-    }
-}
-
-// The note's series: the NF-e knows only numbers, and the key is made of it.
-int SerieNumerica(const QString &serie, int numero)
-{
-    try {
-        return StrToInt(serie.trimmed());
-    } catch (const kv::EConvertError &) {
-        throw Exception(QStringLiteral("A série \"%1\" da NF %2 não é um número; a NF-e exige série numérica.")
-                            .arg(serie.trimmed())
-                            .arg(numero));
     }
 }
 
@@ -659,14 +699,7 @@ order by cprpgcod)"));
                                             "from tc where tccod =:0"),
                              cobranca.FieldByName(QStringLiteral("cprpgtccod"))->AsInteger())
                     .toString();
-        for (; !cobranca.Eof(); cobranca.Next()) {
-            TDupCollectionItem *dup = n.cobr.dup.Add();
-            dup->nDup = Texto(&cobranca, "numero");
-            dup->dVenc = cobranca.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime();
-            dup->vDup = Fixo(&cobranca, "cprpgv");
-            n.cobr.fat.vOrig += dup->vDup;
-            n.cobr.fat.vLiq += dup->vDup;
-        }
+        AdicionaDuplicatas(&cobranca, n);
     }
 }
 

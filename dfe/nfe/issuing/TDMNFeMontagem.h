@@ -7,8 +7,11 @@
 
 #include <QString>
 
+class TCOFINS;
+class TenderEmit;
 class TDataSet;
 class TNFe;
+class TPIS;
 
 namespace kv::nfe::montagem {
 
@@ -43,5 +46,24 @@ bool ValorValido(const QString &valor);
 // The note's one payment, from the kind of the invoice's collection type and
 // its description, for the note's indPag and total (both set before).
 void PreenchePagamento(TNFe &nfe, const QString &tipo, const QString &descricao);
+
+// The issuer's or the recipient's address from the row's columns of that
+// prefix ("emi_", "dest_"): texts without accents, the phone as area code
+// and number, the CEP's digits as a number (0 when none).
+void PreencheEndereco(TDataSet *Q, const char *prefixo, TenderEmit &e);
+
+// The note's series: the NF-e knows only numbers, and the key is made of
+// it. A series that is no number raises, naming it and the invoice number.
+int SerieNumerica(const QString &serie, int numero);
+
+// One bill (cobr.dup) per remaining row of the instalments (numero,
+// cprpgdvenc, cprpgv), their sum as the invoice's original and net value.
+void AdicionaDuplicatas(TDataSet *Q, TNFe &n);
+
+// The values of the PIS (pis_ columns) and COFINS (cofins_ columns) group
+// of the row: base, rate and value for "Aliq", quantity, value per unit and
+// value for "Qtde", none for any other group. The CST is the caller's.
+void PreenchePIS(TDataSet *Q, const QString &grupo, TPIS &pis);
+void PreencheCOFINS(TDataSet *Q, const QString &grupo, TCOFINS &cofins);
 
 } // namespace kv::nfe::montagem
