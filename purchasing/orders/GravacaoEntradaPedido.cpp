@@ -20,8 +20,6 @@ namespace kv {
 
 namespace {
 
-QString c(const char *nome) { return QString::fromLatin1(nome); }
-
 // An insert of the row's columns that hold a value, by name (the names are
 // the dataset's own, read from the table).
 void insereLinha(const char *tabela, const QVariantMap &linha)
