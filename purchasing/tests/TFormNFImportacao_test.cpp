@@ -1,0 +1,233 @@
+// "Entrada de Importação" headless: the pending invoice asked about on
+// opening, a new invoice keyed through the screen (the header, an item
+// found by its barcode among the supplier's products, two instalments)
+// saved and shown numbered, and the save's first refusals.
+
+#include "core/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/import/TDMImportacao.h"
+#include "purchasing/import/TFormNFImportacao.h"
+#include "purchasing/tests/ApoioImportacao.h"
+#include "shell/RegistroTelas.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RelogioServidor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString corpo(const kv::ShownDialog &d)
+{
+    return d.text.section(QLatin1Char('\n'), 1);
+}
+
+struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
+    std::unique_ptr<TFormNFImportacao> f;
+
+    TelaImportacao()
+    {
+        kv::test::FixaRelogio(tdb, QStringLiteral("2026-12-10 15:00:00-03"));
+        tdb.exec("insert into cst (cstcod, cstorigem, csttributacao) values ('100', '1', 'ESTRANGEIRA TRIBUTADA'); "
+                 "insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values (3102, 'COMPRA DO EXTERIOR', 'E', "
+                 "'F')");
+    }
+    ~TelaImportacao() override
+    {
+        f.reset();
+        kv::LimpaRegistroTelas();
+    }
+    void abre()
+    {
+        f = std::make_unique<TFormNFImportacao>();
+        kv::test::showActive(f.get());
+    }
+    TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }
+    TEdit *item(const char *nome) const
+    {
+        for (const auto &[e, membro] : f->EditsItem)
+            if (e->Name() == QLatin1String(nome))
+                return e;
+        return nullptr;
+    }
+    // The supplier's code typed over the one shown, and the field left.
+    void digitaFornecedor(const char *codigo)
+    {
+        f->DBEdit1->setFocus();
+        f->DBEdit1->DoEnter();
+        f->DBEdit1->selectAll();
+        kv::test::type(QString::fromLatin1(codigo));
+        f->DBEdit1->DoExit();
+    }
+    // A new invoice of Alimentos (20) under the import operation, its header
+    // as the user types it.
+    void cabecalho()
+    {
+        f->tbNovo->Click();
+        campo("nfopnfcod")->SetAsInteger(60);
+        f->AplicarOperacao();
+        digitaFornecedor("20");
+        const QDateTime emissao(QDate(2026, 12, 1), QTime(9, 0));
+        const std::pair<const char *, QVariant> valores[] = {
+            {"nfdtemi", emissao},         {"nfdtsai", emissao}, {"nfvol", 2},      {"nfespecievolume", "CAIXA"},
+            {"nfnumeracaovolume", "1-2"}, {"nfvlpro", 600},     {"nfbcicms", 600}, {"nfvlicms", 108}};
+        for (const auto &[c, v] : valores)
+            campo(c)->SetValue(v);
+        f->DBEdit5Exit(f->DBEdit5);
+    }
+    // Ten bales of rice for 600.00, found by the bale's barcode.
+    void itemPeloCodigoDeBarras()
+    {
+        f->bbPro->SetCaption(QStringLiteral("C.B."));
+        f->Edit10->SetText(QStringLiteral("7890000000017"));
+        f->Edit10Exit(f->Edit10);
+        const std::pair<const char *, const char *> panel[] = {{"EditQtde", "10"},
+                                                               {"EditValor", "600,00"},
+                                                               {"EditCFOP", "3102"},
+                                                               {"EditCST", "100"},
+                                                               {"EditAliqICMS", "18,00"},
+                                                               {"EditBCICMS", "600,00"},
+                                                               {"EditVLICMS", "108,00"},
+                                                               {"EditDInum", "26/0000123-4"},
+                                                               {"EditDIdtReg", "25/11/2026"},
+                                                               {"EditDIDtDesemb", "28/11/2026"},
+                                                               {"EditDIAdicao", "1"},
+                                                               {"EditDILocal", "SANTOS"}};
+        for (const auto &[nome, texto] : panel)
+            item(nome)->SetText(QString::fromUtf8(texto));
+        f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
+        f->AdicionarItem();
+    }
+    void parcelas()
+    {
+        f->EditTCCod->SetText(QStringLiteral("1"));
+        for (const char *vencimento : {"10/02/2027", "10/01/2027"}) {
+            f->Edit2->SetText(QStringLiteral("300,00"));
+            f->MkVenc->SetText(QString::fromLatin1(vencimento));
+            f->IncluirParcela();
+        }
+    }
+};
+
+TEST_F(TelaImportacao, APendingInvoiceIsReopenedOnYesAndDiscardedOnNo)
+{
+    const struct {
+        const char *resposta;
+        const char *banco;
+        bool editando;
+    } casos[] = {{"&Sim", "1 2", true}, {"&Não", "0 0", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.resposta);
+        tdb.exec("delete from nfi; delete from nf; "
+                 "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
+                 "nfcadhorario) values (701, 10, 20, 0, '0', 'NA', 60, 'P', '2026-12-02 10:00'); "
+                 "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (701, 1, 11, 1), (701, 2, 21, 1)");
+        kv::ModalScript script;
+        script.press(QString::fromUtf8(c.resposta));
+        abre();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Você possui nota de importação pendente. Deseja continuar digitação?");
+        EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi))"), c.banco);
+        EXPECT_EQ(f->DM()->QNF.State() == dsEdit, c.editando);
+        if (c.editando) {
+            EXPECT_EQ(campo("nfcod")->AsInteger(), 701);
+            // The operation's account and cost centre: the invoice has no
+            // payable yet.
+            EXPECT_EQ(f->EditContaCod->Text(), "2");
+            EXPECT_EQ(f->EditCentroCustoCod->Text(), "5");
+            EXPECT_EQ(f->EditCentroCustoDes->Text(), "COMPRAS");
+            f->DM()->QNF.Cancel();
+        }
+        f.reset();
+    }
+}
+
+TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlteredAfter)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    EXPECT_EQ(f->EditContaCod->Text(), "2");
+    EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
+    EXPECT_EQ(f->EditForFan->Text(), "ALIMENTOS");
+    EXPECT_EQ(campo("nfvl")->AsInteger(), 600);
+    itemPeloCodigoDeBarras();
+    parcelas();
+    ASSERT_EQ(script.shown().size(), 0u) << script.shown()[0].text.toStdString();
+    ASSERT_EQ(f->DM()->QNFI.RecordCount(), 1);
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), 11);
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvemult"))->AsInteger(), 6);
+    // Keyed February first, then January: numbered by due date.
+    f->DM()->QCPRPg.First();
+    EXPECT_EQ(f->DM()->QCPRPg.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().date(), QDate(2027, 1, 10));
+    EXPECT_EQ(f->LabelDiferenca->Caption(), "Diferença: 0,00");
+
+    // Supplier change after the first item: refused, the previous one back.
+    script.press("&OK");
+    digitaFornecedor("21");
+    EXPECT_EQ(corpo(script.last()), "O fornecedor não pode ser alterado quando se tem item lançado!");
+    EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
+    EXPECT_EQ(f->EditForDes->Text(), "ALIMENTOS SA");
+
+    script.press("&Sim");
+    f->tbGravar->Click();
+    ASSERT_EQ(script.remaining(), 0);
+    EXPECT_EQ(script.shown().size(), 2u) << script.last().text.toStdString();
+    const int nfcod = campo("nfcod")->AsInteger();
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfnum, nfsta, nftipoemissao, nfmodelo) from nf where "
+                                     "nfcod = %1")
+                          .arg(nfcod)),
+              "101|NA|P|55");
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from cprpg join cpr on cprcod = cprpgcprcod where cprnfcod = %1")
+                          .arg(nfcod)),
+              "2");
+    EXPECT_EQ(noBanco("select estqtdebloq from est where estprocod = 1 and estempparcod = 10"), "60");
+    EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
+    EXPECT_EQ(f->EditNFNum->Text(), "101");
+
+    script.press("&OK");
+    f->tbAlterar->Click();
+    EXPECT_EQ(corpo(script.last()), "Não é possível alterar essa Nota Fiscal");
+    EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
+}
+
+TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOtherRule)
+{
+    abre();
+    kv::ModalScript script;
+    // A header with no item at all: only the cost centre and the account
+    // are checked before the other rules.
+    f->tbNovo->Click();
+    campo("nfopnfcod")->SetAsInteger(60);
+    const struct {
+        const char *centro, *conta, *mensagem;
+    } casos[] = {{"", "2", "Informe o Centro de Custo."},
+                 {"X", "2", "Informe o Centro de Custo."},
+                 {"5", "", "Informe a Conta Gerencial."}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        f->EditCentroCustoCod->SetText(QString::fromLatin1(c.centro));
+        f->EditContaCod->SetText(QString::fromLatin1(c.conta));
+        script.press("&Sim").press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(corpo(script.shown()[script.shown().size() - 2]), "Tem certeza que deseja gravar esta nota fiscal?");
+        EXPECT_EQ(corpo(script.last()), c.mensagem);
+        EXPECT_EQ(f->DM()->QNF.State(), dsInsert);
+    }
+    // No to the question stops quietly.
+    const size_t antes = script.shown().size();
+    script.press("&Não");
+    f->tbGravar->Click();
+    EXPECT_EQ(script.shown().size(), antes + 1);
+    EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+}
+
+} // namespace
