@@ -5,8 +5,10 @@
 #include "core/EstadoInterface.h"
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
+#include "core/PainelEdits.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -146,6 +148,17 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     // The module exists before the base's creation asks for its source.
     m_dm = new TDMImportacao(this);
     m_servico = std::make_unique<TServicoNFImportacao>(TituloRotina(), m_dm);
+    // The goods entry's instalment checks and the columns it writes before
+    // a row is posted; the new rows keep the module's defaults.
+    m_parcelas = std::make_unique<kv::ParcelasEntrada>(m_dm->QNF, m_dm->QCPRPg);
+    // The goods entry's expense panel rules agree with this screen's.
+    m_despesas = std::make_unique<kv::DespesasEntrada>(m_dm->QNF, m_dm->QNFOD);
+    m_dm->QNFOD.OnNewRecord = [this](TDataSet *d) { m_dm->QNFODNewRecord(d); };
+    m_dm->QNFOD.OnCalcFields = [this](TDataSet *d) { m_dm->QNFODCalcFields(d); };
+    m_dm->QCPRPg.OnNewRecord = [this](TDataSet *d) {
+        if (!RecarregandoLista)
+            m_dm->QCPRPgNewRecord(d);
+    };
 
     PageControl1 = new TPageControl(this);
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -167,7 +180,7 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyPress = [this](TObject *s, QChar &k) {
         // Enter in the instalment's due date stores it.
-        if (MkVenc->hasFocus() || Edit10->hasFocus())
+        if (MkVenc->hasFocus() || editItem(QStringLiteral("EditDIVlSiscomex"))->hasFocus())
             return;
         TeclaPressionada(s, k);
     };
@@ -335,31 +348,111 @@ void TFormNFImportacao::montaParcelas(QWidget *pai)
     LabelDiferenca->SetName(QStringLiteral("LabelDiferenca"));
     LabelDiferenca->SetBounds(280, 228, 250, 16);
     MkVenc->OnKeyPress = [this](TObject *, QChar &k) {
-        if (k == QChar(13)) {
-            k = QChar();
-            IncluirParcela();
+        if (k != QChar(13)) {
+            SoNumero(k);
+            return;
         }
+        k = QChar();
+        if (m_dm->Operacao.codigo <= 0) {
+            Mensagem(QStringLiteral("Informe a operação da nota fiscal de compra."), 4);
+            return;
+        }
+        IncluirParcela();
+    };
+    Edit1->OnEnter = [this](TObject *s) {
+        EntraCampo(s);
+        m_parcelaEntrada = QString::number(Edit1->Text().trimmed().toInt());
+    };
+    Edit1->OnExit = [this](TObject *s) { Edit1Exit(s); };
+    Edit1->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    DBGridParcelas->OnDblClick = [this](TObject *) {
+        if (!editando() || !m_dm->QCPRPg.Active() || m_dm->QCPRPg.IsEmpty())
+            return;
+        Edit1->SetText(m_dm->QCPRPg.FieldByName(QStringLiteral("cprpgcod"))->AsString());
+        kv::FocaSePossivel(Edit1);
     };
     Edit2->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, Edit2->Text(), false, false); };
 }
 
 void TFormNFImportacao::montaDespesas(QWidget *pagina)
 {
-    DBGridDespesas = kv::GradeEm(pagina, "DBGridDespesas", &m_dm->DsNFOD, 8, 8, 996, 400,
-                                 {{"nfodopnfcod", "Operação"},
-                                  {"nfodforparcod", "Fornecedor"},
+    using namespace tformnfimportacao;
+    auto *Panel5 = new TPanel(pagina);
+    Panel5->SetName(QStringLiteral("Panel5"));
+    Panel5->SetBounds(0, 0, 1012, 150);
+    const auto data = [Panel5](const char *nome, const char *rotulo, int x, int y) {
+        kv::RotuloEm(Panel5, rotulo, x, y - 16);
+        auto *e = new TMaskEdit(Panel5);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+        e->SetBounds(x, y, 86, 22);
+        return e;
+    };
+    const auto texto = [Panel5](const char *nome, const char *rotulo, int x, int y, int largura) {
+        kv::RotuloEm(Panel5, rotulo, x, y - 16);
+        return edit(Panel5, nome, x, y, largura);
+    };
+    EditOPNFCod2 = texto("EditOPNFCod2", "Operação", 8, 24, 60);
+    bbOpNF2 = kv::BotaoBusca(Panel5, "bbOpNF2", 70, 24);
+    EditOpNFDes2 = edit(Panel5, "EditOpNFDes2", 96, 24, 300, true);
+    EditForCod2 = texto("EditForCod2", "Fornecedor", 404, 24, 70);
+    bbForn2 = kv::BotaoBusca(Panel5, "bbForn2", 476, 24);
+    EditForDes2 = edit(Panel5, "EditForDes2", 502, 24, 300, true);
+    Edit5 = texto("Edit5", "Nota Fiscal", 8, 68, 80);
+    Edit6 = texto("Edit6", "Serie", 92, 68, 50);
+    Edit6->SetMaxLength(4);
+    MKDEmi = data("MKDEmi", "Dt. Emissão", 146, 68);
+    MKDSaid = data("MKDSaid", "Dt. Saída", 236, 68);
+    Edit7 = texto("Edit7", "B. Cálc. ICMS", 326, 68, 90);
+    Edit8 = texto("Edit8", "Valor ICMS", 420, 68, 90);
+    EditNFODObs = texto("EditNFODObs", "Observação", 514, 68, 400);
+    EditNFODObs->SetMaxLength(255);
+    EditTCODCod = texto("EditTCODCod", "Tipo de Cobrança", 8, 112, 50);
+    bbTCOD = kv::BotaoBusca(Panel5, "bbTCOD", 60, 112);
+    EditTCODDes = edit(Panel5, "EditTCODDes", 86, 112, 220, true);
+    Edit9 = texto("Edit9", "Valor Total", 314, 112, 90);
+    MKVencDesp = data("MKVencDesp", "Vencimento", 408, 112);
+
+    DBGridDespesas = kv::GradeEm(pagina, "DBGrid1", &m_dm->DsNFOD, 4, 154, 1000, 330,
+                                 {{"OpNFDes", "Operação"},
+                                  {"FornDes", "Fornecedor"},
                                   {"nfodnum", "Nota"},
                                   {"nfodserie", "Série"},
-                                  {"nfoddemi", "Emissão"},
-                                  {"nfoddsai", "Saída"},
-                                  {"nfodbcicms", "BC ICMS"},
-                                  {"nfodvlicms", "Vl. ICMS"},
-                                  {"nfodvc", "Valor"},
-                                  {"nfodtccod", "T.C."},
-                                  {"nfoddvenc", "Vencimento"}});
-    LabelTotalDespesas = new TLabel(pagina, QString());
-    LabelTotalDespesas->SetName(QStringLiteral("LabelTotalDespesas"));
-    LabelTotalDespesas->SetBounds(8, 414, 300, 16);
+                                  {"nfoddemi", "Dt. Emissão"},
+                                  {"nfoddsai", "Dt. Saída"},
+                                  {"nfodbcicms", "Bs. Cálc. ICMS"},
+                                  {"nfodvicms", "Valor ICMS"},
+                                  {"nfodtccod", "Cobr."},
+                                  {"TCDes", "Descrição"},
+                                  {"nfodvc", "Valor Total"},
+                                  {"nfoddvenc", "Vencimento"},
+                                  {"nfodobs", "Observação"}});
+    LabelTotalDespesas = new TLabel(pagina, QStringLiteral("Total Despesas: 0,00"));
+    LabelTotalDespesas->SetName(QStringLiteral("lbTotalNFOD"));
+    LabelTotalDespesas->SetBounds(8, 490, 300, 16);
+
+    using D = kv::PainelDespesaEntrada;
+    m_painelDespesa = {{EditOPNFCod2, &D::Operacao},
+                       {EditOpNFDes2, &D::OperacaoDes},
+                       {EditForCod2, &D::Fornecedor},
+                       {EditForDes2, &D::FornecedorDes},
+                       {Edit5, &D::Nota},
+                       {Edit6, &D::Serie},
+                       {Edit7, &D::BaseICMS},
+                       {Edit8, &D::ValorICMS},
+                       {EditNFODObs, &D::Observacao},
+                       {EditTCODCod, &D::Cobranca},
+                       {EditTCODDes, &D::CobrancaDes},
+                       {Edit9, &D::Valor}};
+    m_datasDespesa = {{MKDEmi, &D::Emissao}, {MKDSaid, &D::Saida}, {MKVencDesp, &D::Vencimento}};
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{Edit5, Edit6, MKDEmi, MKDSaid, Edit7, Edit8, Edit9})
+        e->OnExit = [this](TObject *s) { Edit6Exit(s); };
+    for (TEdit *e : {Edit7, Edit8, Edit9})
+        e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{Edit5, MKDEmi, MKDSaid})
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    MKVencDesp->OnKeyPress = [this](TObject *s, QChar &k) { MKVencDespKeyPress(s, k); };
+    DBGridDespesas->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
 }
 
 void TFormNFImportacao::montaItens(QWidget *pagina)
@@ -556,6 +649,9 @@ void TFormNFImportacao::ligaLookups()
         {EditCentroCustoCod, {EditCentroCustoDes}, bbCentroCusto, LookupEntrada::CentroCusto},
         {EditContaCod, {EditContaDes}, bbConta, LookupEntrada::Conta},
         {EditTCCod, {EditTCDes}, bbTC, LookupEntrada::Cobranca},
+        {EditOPNFCod2, {EditOpNFDes2}, bbOpNF2, LookupEntrada::OperacaoDespesa},
+        {EditForCod2, {EditForDes2}, bbForn2, LookupEntrada::FornecedorDespesa},
+        {EditTCODCod, {EditTCODDes}, bbTCOD, LookupEntrada::Cobranca},
         {editItem(QStringLiteral("EditCFOP")), {}, nullptr, LookupEntrada::CFOP},
         {editItem(QStringLiteral("EditCST")), {}, nullptr, LookupEntrada::CST},
         {editItem(QStringLiteral("EditCSTIPI")), {}, nullptr, LookupEntrada::CSTIPI},
@@ -1194,48 +1290,105 @@ void TFormNFImportacao::MostrarTotais()
 
 // --- instalments
 
+void TFormNFImportacao::Edit1Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    TQuery &parcelas = m_dm->QCPRPg;
+    const QString numero = QString::number(Edit1->Text().trimmed().toInt());
+    if (!editando() || numero == m_parcelaEntrada || numero == QLatin1String("0") || !parcelas.Active()
+        || !parcelas.Locate(QStringLiteral("cprpgcod"), numero.toInt()))
+        return;
+    const QString escolha = RegistroExistente();
+    if (escolha == QLatin1String("mrAlterar")) {
+        EditTCCod->SetText(parcelas.FieldByName(QStringLiteral("cprpgtccod"))->AsString());
+        Edit2->SetText(parcelas.FieldByName(QStringLiteral("cprpgv"))->AsDecimal().format(u"#0.00"));
+        MkVenc->SetText(parcelas.FieldByName(QStringLiteral("cprpgdvenc"))
+                            ->AsDateTime()
+                            .date()
+                            .toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    if (escolha == QLatin1String("mrExcluir")) {
+        parcelas.Delete();
+        m_parcelas->Renumera();
+        MostrarTotaisParcelas();
+    }
+    LimparParcela();
+}
+
+void TFormNFImportacao::LimparParcela()
+{
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{Edit1, EditTCCod, EditTCDes, Edit2, MkVenc})
+        e->Clear();
+}
+
 void TFormNFImportacao::IncluirParcela()
 {
     if (!editando())
         return;
+    TQuery &nf = m_dm->QNF;
     TQuery &parcelas = m_dm->QCPRPg;
-    const QDate vencimento = QDate::fromString(MkVenc->Text(), QStringLiteral("dd/MM/yyyy"));
-    kv::Decimal valor;
-    if (!kv::Decimal::fromVariant(Edit2->Text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &valor)
-        || valor.sign() <= 0) {
-        Mensagem(QStringLiteral("Informe o valor da parcela."), 4);
-        kv::FocaSePossivel(Edit2);
+    const auto foca = [this](kv::CampoParcelaEntrada c) {
+        using C = kv::CampoParcelaEntrada;
+        kv::FocaSePossivel(c == C::Parcela      ? static_cast<QWidget *>(Edit1)
+                           : c == C::Cobranca   ? static_cast<QWidget *>(EditTCCod)
+                           : c == C::Valor      ? static_cast<QWidget *>(Edit2)
+                           : c == C::Vencimento ? static_cast<QWidget *>(MkVenc)
+                                                : nullptr);
+    };
+    if (nf.FieldByName(QStringLiteral("nfdtemi"))->IsNull()) {
+        Mensagem(QStringLiteral("Informe a data de emissão da nota."), 4);
         return;
     }
-    if (!vencimento.isValid()) {
-        Mensagem(QStringLiteral("A data está incorreta."), 4);
-        kv::FocaSePossivel(MkVenc);
-        return;
-    }
-    if (EditTCCod->Text().trimmed().toInt() <= 0) {
-        Mensagem(QStringLiteral("Informe o tipo de cobrança."), 4);
-        kv::FocaSePossivel(EditTCCod);
-        return;
-    }
+    kv::PainelParcelaEntrada &p = m_parcelas->Painel;
+    p = {Edit1->Text(), EditTCCod->Text(), Edit2->Text(), MkVenc->Text()};
+    const QDateTime agora = DataHoraServidor();
     try {
-        parcelas.Append();
-        parcelas.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(EditTCCod->Text().trimmed().toInt());
-        parcelas.FieldByName(QStringLiteral("cprpgv"))->SetAsDecimal(valor);
+        const bool valida = m_parcelas->ValidaParcela(m_dm->Operacao, agora.date());
+        Edit2->SetText(p.Valor);
+        MkVenc->SetText(p.Vencimento);
+        if (!valida) {
+            foca(m_parcelas->Foco);
+            return;
+        }
+        const QDate vencimento = QDate::fromString(p.Vencimento, QStringLiteral("dd/MM/yyyy"));
+        QString pergunta;
+        try {
+            pergunta = kv::PerguntaPrazoPedido(
+                m_dm->Operacao, inteiro("nfpccod"), p.Parcela.trimmed().toInt(), parcelas.RecordCount(),
+                nf.FieldByName(QStringLiteral("nfdtemi"))->AsDateTime().date(), vencimento, agora);
+        } catch (const Exception &e) {
+            Mensagem(e.Message(), 4);
+            kv::FocaSePossivel(DBEditPed);
+            return;
+        }
+        if (!pergunta.isEmpty() && Mensagem(pergunta, 1) != mrYes) {
+            kv::FocaSePossivel(MkVenc);
+            return;
+        }
+        if (parcelas.Locate(QStringLiteral("cprpgcod"), p.Parcela.trimmed().toInt()))
+            parcelas.Edit();
+        else
+            parcelas.Append();
+        parcelas.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(p.Cobranca.trimmed().toInt());
+        parcelas.FieldByName(QStringLiteral("cprpgv"))->SetAsDecimal(TextoParaValor(p.Valor));
         parcelas.FieldByName(QStringLiteral("cprpgdvenc"))->SetAsDate(vencimento);
         parcelas.Post();
+    } catch (const EAbort &) {
+        if (parcelas.State() != dsBrowse)
+            parcelas.Cancel();
+        return;
     } catch (const Exception &e) {
-        if (parcelas.State() == dsInsert)
+        if (parcelas.State() != dsBrowse)
             parcelas.Cancel();
         Mensagem(e.Message(), 4);
         return;
     }
     // In due-date order, numbered 1, 2, 3 ...
-    RecarregaLista(&m_dm->DsCPRPg, QStringLiteral("cprpgcod"), QStringLiteral("cprpgdvenc"));
-    for (TEdit *e : {Edit1, Edit2})
-        e->Clear();
-    MkVenc->Clear();
+    m_parcelas->Renumera();
+    LimparParcela();
     MostrarTotaisParcelas();
-    kv::FocaSePossivel(Edit2);
+    kv::FocaSePossivel(Edit1);
 }
 
 void TFormNFImportacao::MostrarTotaisParcelas()
@@ -1254,4 +1407,77 @@ void TFormNFImportacao::MostrarTotaisParcelas()
     if (nfod.Active() && !nfod.IsEmpty())
         kv::PercorreLinhas(nfod, [&] { despesas += nfod.FieldByName(QStringLiteral("nfodvc"))->AsDecimal(); });
     LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + dinheiro(despesas));
+}
+
+// --- expense invoices
+
+void TFormNFImportacao::despesas(const std::function<void()> &passo)
+{
+    kv::LeEditsPainel(m_painelDespesa, m_despesas->Painel);
+    kv::LeEditsPainel(m_datasDespesa, m_despesas->Painel);
+    m_despesas->Foco = kv::CampoDespesaEntrada::Nenhum;
+    try {
+        passo();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+    kv::MostraPainel(m_painelDespesa, m_despesas->Painel);
+    kv::MostraPainel(m_datasDespesa, m_despesas->Painel);
+    MostrarTotaisParcelas();
+    using C = kv::CampoDespesaEntrada;
+    const std::pair<C, QWidget *> campos[] = {
+        {C::Operacao, EditOPNFCod2}, {C::Fornecedor, EditForCod2}, {C::Nota, Edit5},
+        {C::Serie, Edit6},           {C::Emissao, MKDEmi},         {C::Saida, MKDSaid},
+        {C::BaseICMS, Edit7},        {C::ValorICMS, Edit8},        {C::Cobranca, EditTCODCod},
+        {C::Valor, Edit9},           {C::Vencimento, MKVencDesp}};
+    for (const auto &[c, w] : campos)
+        if (c == m_despesas->Foco)
+            kv::FocaSePossivel(w);
+}
+
+void TFormNFImportacao::Edit6Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (editando())
+        despesas([this] { m_despesas->SaiCampo(); });
+}
+
+void TFormNFImportacao::MKVencDespKeyPress(TObject *, QChar &Key)
+{
+    if (Key != QChar(13)) {
+        SoNumero(Key);
+        return;
+    }
+    Key = QChar();
+    if (!editando())
+        return;
+    if (m_dm->Operacao.codigo <= 0) {
+        Mensagem(QStringLiteral("Informe a operação da nota fiscal de compra."), 4);
+        return;
+    }
+    despesas([this] {
+        if (m_despesas->LancaDespesa())
+            m_despesas->Foco = kv::CampoDespesaEntrada::Operacao;
+    });
+}
+
+void TFormNFImportacao::DBGrid1DblClick(TObject *)
+{
+    TQuery &nfod = m_dm->QNFOD;
+    if (!editando() || !nfod.Active() || nfod.IsEmpty())
+        return;
+    const std::pair<TEdit *, const char *> chaves[] = {
+        {EditOPNFCod2, "nfodopnfcod"}, {EditForCod2, "nfodforparcod"}, {Edit5, "nfodnum"}, {Edit6, "nfodserie"}};
+    for (const auto &[e, coluna] : chaves)
+        e->SetText(nfod.FieldByName(QString::fromLatin1(coluna))->AsString().trimmed());
+    despesas([this] { m_despesas->SaiCampo(); });
+}
+
+void TFormNFImportacao::LimparDespesa()
+{
+    for (const auto &[e, campo] : m_painelDespesa)
+        e->Clear();
+    for (const auto &[e, campo] : m_datasDespesa)
+        e->Clear();
 }

@@ -10,6 +10,7 @@
 #include "core/TFormCRUDDataSet.h"
 #include "purchasing/import/ItensImportacao.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +22,11 @@ class TDBEdit;
 class TDBGrid;
 class TDBRadioGroup;
 class TDMImportacao;
+namespace kv {
+class DespesasEntrada;
+class ParcelasEntrada;
+struct PainelDespesaEntrada;
+} // namespace kv
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -85,6 +91,10 @@ public:
     TLabel *LabelTotalParcelas, *LabelDiferenca;
 
     // --- expense invoices
+    TEdit *EditOPNFCod2, *EditOpNFDes2, *EditForCod2, *EditForDes2, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9,
+        *EditTCODCod, *EditTCODDes, *EditNFODObs;
+    TMaskEdit *MKDEmi, *MKDSaid, *MKVencDesp;
+    TBitBtn *bbOpNF2, *bbForn2, *bbTCOD;
     TDBGrid *DBGridDespesas;
     TLabel *LabelTotalDespesas;
 
@@ -148,8 +158,16 @@ public:
     void LimparItem();
     void MostrarTotais();
 
+    // --- expense invoices
+    void Edit6Exit(TObject *Sender);
+    void MKVencDespKeyPress(TObject *Sender, QChar &Key);
+    void DBGrid1DblClick(TObject *Sender);
+    void LimparDespesa();
+
     // --- instalments
+    void Edit1Exit(TObject *Sender);
     void IncluirParcela();
+    void LimparParcela();
     void MostrarTotaisParcelas();
 
 private:
@@ -172,6 +190,12 @@ private:
 
     TDMImportacao *m_dm = nullptr;
     std::unique_ptr<TServicoNFImportacao> m_servico;
+    std::unique_ptr<kv::ParcelasEntrada> m_parcelas;
+    std::unique_ptr<kv::DespesasEntrada> m_despesas;
+    std::vector<std::pair<TEdit *, QString kv::PainelDespesaEntrada::*>> m_painelDespesa;
+    std::vector<std::pair<TMaskEdit *, QString kv::PainelDespesaEntrada::*>> m_datasDespesa;
+    void despesas(const std::function<void()> &passo);
+    QString m_parcelaEntrada;
     TCriadorLookup *m_lookupOperacao = nullptr;
     TCriadorLookup *m_lookupFornecedor = nullptr;
     TCriadorLookup *m_lookupCFOP = nullptr;

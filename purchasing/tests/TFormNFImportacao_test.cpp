@@ -51,7 +51,7 @@ struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
         kv::test::showActive(f.get());
     }
     TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }
-    TEdit *item(const char *nome) const
+    TEdit *editItem(const char *nome) const
     {
         for (const auto &[e, membro] : f->EditsItem)
             if (e->Name() == QLatin1String(nome))
@@ -78,39 +78,55 @@ struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
         const QDateTime emissao(QDate(2026, 12, 1), QTime(9, 0));
         const std::pair<const char *, QVariant> valores[] = {
             {"nfdtemi", emissao},         {"nfdtsai", emissao}, {"nfvol", 2},      {"nfespecievolume", "CAIXA"},
-            {"nfnumeracaovolume", "1-2"}, {"nfvlpro", 600},     {"nfbcicms", 600}, {"nfvlicms", 108}};
+            {"nfnumeracaovolume", "1-2"}, {"nfvlpro", 1000},    {"nfbcicms", 1000}, {"nfvlicms", 180}};
         for (const auto &[c, v] : valores)
             campo(c)->SetValue(v);
         f->DBEdit5Exit(f->DBEdit5);
     }
-    // Ten bales of rice for 600.00, found by the bale's barcode.
-    void itemPeloCodigoDeBarras()
+    // An item found by the search mode and code, with its value, ICMS base
+    // and ICMS, and the declaration it came in.
+    void item(const char *modo, const char *codigo, const char *qtde, const char *valor, const char *icms)
     {
-        f->bbPro->SetCaption(QStringLiteral("C.B."));
-        f->Edit10->SetText(QStringLiteral("7890000000017"));
+        f->bbPro->SetCaption(QString::fromLatin1(modo));
+        f->Edit10->SetText(QString::fromLatin1(codigo));
         f->Edit10Exit(f->Edit10);
-        const std::pair<const char *, const char *> panel[] = {{"EditQtde", "10"},
-                                                               {"EditValor", "600,00"},
+        const std::pair<const char *, const char *> panel[] = {{"EditQtde", qtde},
+                                                               {"EditValor", valor},
                                                                {"EditCFOP", "3102"},
                                                                {"EditCST", "100"},
                                                                {"EditAliqICMS", "18,00"},
-                                                               {"EditBCICMS", "600,00"},
-                                                               {"EditVLICMS", "108,00"},
+                                                               {"EditBCICMS", valor},
+                                                               {"EditVLICMS", icms},
                                                                {"EditDInum", "26/0000123-4"},
                                                                {"EditDIdtReg", "25/11/2026"},
                                                                {"EditDIDtDesemb", "28/11/2026"},
                                                                {"EditDIAdicao", "1"},
                                                                {"EditDILocal", "SANTOS"}};
         for (const auto &[nome, texto] : panel)
-            item(nome)->SetText(QString::fromUtf8(texto));
+            editItem(nome)->SetText(QString::fromUtf8(texto));
         f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
         f->AdicionarItem();
     }
+    // The customs broker's invoice, 50.00, apportioned over the items.
+    void despesa(const char *numero)
+    {
+        const std::pair<TEdit *, const char *> textos[] = {{f->EditOPNFCod2, "65"}, {f->EditForCod2, "21"},
+                                                           {f->Edit5, numero},      {f->Edit6, "1"},
+                                                           {f->Edit9, "50,00"},     {f->EditTCODCod, "1"}};
+        for (const auto &[e, t] : textos)
+            e->SetText(QString::fromLatin1(t));
+        f->MKDEmi->SetText(QStringLiteral("02/12/2026"));
+        f->MKDSaid->SetText(QStringLiteral("02/12/2026"));
+        f->MKVencDesp->SetText(QStringLiteral("05/01/2027"));
+        f->Edit6Exit(f->Edit6);
+    }
     void parcelas()
     {
-        f->EditTCCod->SetText(QStringLiteral("1"));
-        for (const char *vencimento : {"10/02/2027", "10/01/2027"}) {
-            f->Edit2->SetText(QStringLiteral("300,00"));
+        const std::pair<const char *, const char *> parcelas[] = {{"1", "10/02/2027"}, {"2", "10/01/2027"}};
+        for (const auto &[numero, vencimento] : parcelas) {
+            f->Edit1->SetText(QString::fromLatin1(numero));
+            f->EditTCCod->SetText(QStringLiteral("1"));
+            f->Edit2->SetText(QStringLiteral("500,00"));
             f->MkVenc->SetText(QString::fromLatin1(vencimento));
             f->IncluirParcela();
         }
@@ -158,13 +174,23 @@ TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlte
     EXPECT_EQ(f->EditContaCod->Text(), "2");
     EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
     EXPECT_EQ(f->EditForFan->Text(), "ALIMENTOS");
-    EXPECT_EQ(campo("nfvl")->AsInteger(), 600);
-    itemPeloCodigoDeBarras();
+    EXPECT_EQ(campo("nfvl")->AsInteger(), 1000);
+    // Rice by the bale's barcode (one packaging), beans by their code.
+    item("C.B.", "7890000000017", "10", "600,00", "108,00");
+    item("Pro.", "2", "5", "400,00", "72,00");
+    despesa("77");
+    QChar enter(13);
+    f->MKVencDesp->OnKeyPress(f->MKVencDesp, enter);
     parcelas();
     ASSERT_EQ(script.shown().size(), 0u) << script.shown()[0].text.toStdString();
-    ASSERT_EQ(f->DM()->QNFI.RecordCount(), 1);
+    ASSERT_EQ(f->DM()->QNFI.RecordCount(), 2);
+    f->DM()->QNFI.First();
     EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), 11);
     EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvemult"))->AsInteger(), 6);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), "Valor Produtos: 1.000,00");
+    ASSERT_EQ(f->DM()->QNFOD.RecordCount(), 1);
+    EXPECT_EQ(f->DM()->QNFOD.FieldByName(QStringLiteral("nfodobs"))->AsString(),
+              "Lancamento automatico ref despesas entrada mercadoria");
     // Keyed February first, then January: numbered by due date.
     f->DM()->QCPRPg.First();
     EXPECT_EQ(f->DM()->QCPRPg.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().date(), QDate(2027, 1, 10));
@@ -186,10 +212,13 @@ TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlte
                                      "nfcod = %1")
                           .arg(nfcod)),
               "101|NA|P|55");
-    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from cprpg join cpr on cprcod = cprpgcprcod where cprnfcod = %1")
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws(' ', count(*) filter (where cprparcod = 20), count(*) filter "
+                                     "(where cprparcod = 21)) from cprpg join cpr on cprcod = cprpgcprcod where "
+                                     "cprnfcod = %1")
                           .arg(nfcod)),
-              "2");
+              "2 1");
     EXPECT_EQ(noBanco("select estqtdebloq from est where estprocod = 1 and estempparcod = 10"), "60");
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from nfod where nfodnfnum = 101 and nfodnfparcod = 20")), "1");
     EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
     EXPECT_EQ(f->EditNFNum->Text(), "101");
 
@@ -197,6 +226,23 @@ TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlte
     f->tbAlterar->Click();
     EXPECT_EQ(corpo(script.last()), "Não é possível alterar essa Nota Fiscal");
     EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
+}
+
+TEST_F(TelaImportacao, AnExpenseInvoiceStoredForTheCompanyIsRefusedOnLeavingItsFields)
+{
+    tdb.exec("insert into nfod (nfodnum, nfodserie, nfodforparcod, nfodnfempparcod, nfodopnfcod, nfodvc) values "
+             "(88, '1', 21, 10, 65, 10)");
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    script.press("&OK");
+    despesa("88");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Despesa já lançada no Sistema.");
+    EXPECT_EQ(f->Edit6->Text(), "");
+    // Another number goes on.
+    despesa("89");
+    EXPECT_EQ(script.shown().size(), 1u);
 }
 
 TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOtherRule)
