@@ -180,7 +180,7 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyPress = [this](TObject *s, QChar &k) {
         // Enter in the instalment's due date stores it.
-        if (MkVenc->hasFocus() || editItem(QStringLiteral("EditDIVlSiscomex"))->hasFocus())
+        if (MkVenc->hasFocus() || MKVencDesp->hasFocus() || editItem(QStringLiteral("EditDIVlSiscomex"))->hasFocus())
             return;
         TeclaPressionada(s, k);
     };
@@ -533,6 +533,17 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
         }
     };
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
+    bbPro->OnClick = [this](TObject *) {
+        if (!editando())
+            return;
+        if (inteiro("nfparcod") <= 0) {
+            Edit10->Clear();
+            Mensagem(QStringLiteral("Selecione o Fornecedor"), 4);
+            return;
+        }
+        if (ListarProdutos())
+            VerificarItemExistente();
+    };
     editItem(QStringLiteral("EditValor"))->OnExit = [this](TObject *s) { EditValorExit(s); };
     const auto calcula = [this](void (*regra)(kv::PainelItemImportacao &)) {
         return [this, regra](TObject *s) {
@@ -1109,6 +1120,23 @@ void TFormNFImportacao::bbsetaClick(TObject *)
                                                       : QStringLiteral("Pro."));
 }
 
+bool TFormNFImportacao::ListarProdutos()
+{
+    // Only the packagings for entry of the supplier's products stocked by
+    // the company, with the supplier's own code.
+    QStringList linha;
+    if (!kv::EscolheLinhaBuscaParametros(
+            QStringLiteral("select procod as Código, uvecod as Embalagem, cast(prodes||' '||uvedes as varchar(254)) "
+                           "as Descrição, proref as Ref, uveun as UN, uvemult as Mult, proncm as NCM, fpecodproforn "
+                           "as Cod_Fornecedor, uvecodbar as Cod_Barras from pro join uve on uveprocod = procod and "
+                           "uvedispentr = 'S' join est on estprocod = procod and estempparcod = :1 join fpe on "
+                           "fpeprocod = procod and fpeempparcod = estempparcod and fpeforparcod = :2 where "
+                           "cast(prodes||' '||uvedes as varchar(254)) like :0 order by Descrição"),
+            {CodigoEmpresa, inteiro("nfparcod")}, linha))
+        return false;
+    return carregaProduto(QStringLiteral("procod::text = p.txt"), linha.value(0), linha.value(1).toInt());
+}
+
 bool TFormNFImportacao::ValidarProduto()
 {
     const QString digitado = Edit10->Text().trimmed();
@@ -1118,6 +1146,15 @@ bool TFormNFImportacao::ValidarProduto()
     const QString condicao = modo == QLatin1String("Ref.")   ? QStringLiteral("proref = p.txt")
                              : modo == QLatin1String("C.B.") ? QStringLiteral("uvecodbar = p.txt")
                                                              : QStringLiteral("procod::text = p.txt");
+    const QString codigo = modo == QLatin1String("Pro.") ? QString::number(digitado.toInt()) : digitado;
+    if (carregaProduto(condicao, codigo, 0))
+        return true;
+    // Not among the supplier's products: the list of them.
+    return !PesquisaAberta && ListarProdutos();
+}
+
+bool TFormNFImportacao::carregaProduto(const QString &condicao, const QString &codigo, int embalagem)
+{
     // Only the packagings for entry of the supplier's products stocked by
     // the company.
     const QString sql =
@@ -1127,32 +1164,29 @@ bool TFormNFImportacao::ValidarProduto()
                        "join est on estprocod = procod and estempparcod = p.emp join fpe on fpeprocod = procod and "
                        "fpeempparcod = p.emp and fpeforparcod = p.forn where ")
         + condicao + QStringLiteral(" order by uvecod");
-    if (modo == QLatin1String("Pro.")) {
-        bool numero = false;
-        digitado.toInt(&numero);
-        if (!numero)
-            return false;
-    }
-    const auto achados = AbreConsulta(sql, QVariantList{digitado, CodigoEmpresa, inteiro("nfparcod")});
-    if (achados->IsEmpty()) {
-        Mensagem(QStringLiteral("Produto não encontrado para este fornecedor."), 4);
+    const auto achados = AbreConsulta(sql, QVariantList{codigo, CodigoEmpresa, inteiro("nfparcod")});
+    if (achados->IsEmpty())
         return false;
-    }
-    int escolhida = achados->FieldByName(QStringLiteral("uvecod"))->AsInteger();
-    if (achados->RecordCount() > 1) {
+    int escolhida = embalagem > 0 ? embalagem : achados->FieldByName(QStringLiteral("uvecod"))->AsInteger();
+    if (embalagem <= 0 && achados->RecordCount() > 1) {
         QStringList linha;
-        if (!kv::EscolheLinhaBuscaParametros(QStringLiteral("select uvecod as Embalagem, uvedes as EmbDes, "
-                                                            "uveun as UN, uvemult as Mult, "
-                                                            "uvecodbar as Código_Barras from uve where "
-                                                            "uveprocod = :0 and uvedispentr = 'S' "
-                                                            "order by uvecod"),
-                                             {achados->FieldByName(QStringLiteral("procod"))->AsInteger()}, linha))
+        if (!kv::EscolheLinhaBuscaParametros(
+                QStringLiteral("select uvecod as Embalagem, uvedes as EmbDes, uveun as UN, uvemult as Mult, "
+                               "uvecodbar as Código_Barras from uve join pro on procod = uveprocod where "
+                               "cast(prodes as varchar(254)) like :0 and uveprocod = :1 and uvedispentr = 'S' "
+                               "order by uvecod"),
+                {achados->FieldByName(QStringLiteral("procod"))->AsInteger()}, linha))
             return false;
         escolhida = linha.value(0).toInt();
     }
-    for (achados->First(); !achados->Eof(); achados->Next())
+    bool achou = false;
+    for (achados->First(); !achados->Eof() && !achou;)
         if (achados->FieldByName(QStringLiteral("uvecod"))->AsInteger() == escolhida)
-            break;
+            achou = true;
+        else
+            achados->Next();
+    if (!achou)
+        return false;
     const auto t = [&achados](const char *c) {
         return achados->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
     };

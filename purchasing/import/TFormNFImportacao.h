@@ -148,6 +148,8 @@ public:
     // The typed product resolved by the mode: the code, description and
     // packaging filled; false when none was found or chosen.
     bool ValidarProduto();
+    // The list of the supplier's products; true when one was taken.
+    bool ListarProdutos();
     void VerificarItemExistente();
     void PreencherEmbalagem();
     void EditValorExit(TObject *Sender);
@@ -187,6 +189,7 @@ private:
     void mostraPainel(const kv::PainelItemImportacao &p);
     TEdit *editItem(const QString &nome) const;
     void confereDuplicidade();
+    bool carregaProduto(const QString &condicao, const QString &codigo, int embalagem);
 
     TDMImportacao *m_dm = nullptr;
     std::unique_ptr<TServicoNFImportacao> m_servico;

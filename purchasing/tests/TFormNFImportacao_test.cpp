@@ -4,6 +4,7 @@
 // saved and shown numbered, and the save's first refusals.
 
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -77,7 +78,7 @@ struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
         digitaFornecedor("20");
         const QDateTime emissao(QDate(2026, 12, 1), QTime(9, 0));
         const std::pair<const char *, QVariant> valores[] = {
-            {"nfdtemi", emissao},         {"nfdtsai", emissao}, {"nfvol", 2},      {"nfespecievolume", "CAIXA"},
+            {"nfdtemi", emissao},         {"nfdtsai", emissao}, {"nfvol", 2},       {"nfespecievolume", "CAIXA"},
             {"nfnumeracaovolume", "1-2"}, {"nfvlpro", 1000},    {"nfbcicms", 1000}, {"nfvlicms", 180}};
         for (const auto &[c, v] : valores)
             campo(c)->SetValue(v);
@@ -243,6 +244,94 @@ TEST_F(TelaImportacao, AnExpenseInvoiceStoredForTheCompanyIsRefusedOnLeavingItsF
     // Another number goes on.
     despesa("89");
     EXPECT_EQ(script.shown().size(), 1u);
+}
+
+TEST_F(TelaImportacao, AProductOfAnotherSupplierIsNotFoundAndTheSuppliersListOpens)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    // Soda is Bebidas' product, not Alimentos'.
+    script.result(0);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    f->Edit10->SetText(QStringLiteral("3"));
+    f->Edit10Exit(f->Edit10);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last().flags, 0) << "the product list, not a message";
+    EXPECT_EQ(f->EditUveCod->Text(), "");
+    EXPECT_EQ(editItem("EditProDes")->Text(), "");
+    // The reference of one of Alimentos' products is found at once.
+    f->bbPro->SetCaption(QStringLiteral("Ref."));
+    f->Edit10->SetText(QStringLiteral("FJN"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(f->Edit10->Text(), "2");
+    EXPECT_EQ(editItem("EditProDes")->Text(), "FEIJAO");
+    EXPECT_EQ(editItem("EditMult")->Text(), "10");
+}
+
+// The exit date's questions by days after the emission, each answered No:
+// the save stops there and writes nothing.
+TEST_F(TelaImportacao, TheExitDateQuestionsAtTheirThresholds)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    const QString primeira = QStringLiteral("A data de saída pode estar errada. Ela supera em 7(sete) dias a data "
+                                            "de emissão. Deseja continuar?");
+    const QString segunda = QStringLiteral("A data de saída não pode exceder em mais de dez dias a data de emissão! "
+                                           "Deseja lançar mesmo assim?");
+    const struct {
+        int dias;
+        QString pergunta;
+    } casos[] = {{7, QString()}, {8, primeira}, {10, primeira}, {11, segunda}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.dias);
+        // Emission on the 1st of November: every exit date is in the past.
+        const QDateTime emissao(QDate(2026, 11, 1), QTime(9, 0));
+        campo("nfdtemi")->SetValue(emissao);
+        campo("nfdtsai")->SetValue(emissao.addDays(c.dias));
+        const size_t antes = script.shown().size();
+        // Yes to the save, No to a question (or OK to the service's refusal).
+        script.press("&Sim").press(c.pergunta.isEmpty() ? "&OK" : "&Não");
+        f->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), antes + 2);
+        if (c.pergunta.isEmpty())
+            EXPECT_EQ(script.last().flags & 1, 0) << corpo(script.last()).toStdString();
+        else
+            EXPECT_EQ(corpo(script.last()), c.pergunta);
+        EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+    }
+}
+
+TEST_F(TelaImportacao, DeletionRefusalsByStatusAndFunction)
+{
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
+             "nfcadhorario) values (801, 10, 20, 55, '2', 'NA', 60, 'P', '2026-12-02 10:00')");
+    abre();
+    kv::ModalScript script;
+    const struct {
+        const char *status, *mensagem;
+    } casos[] = {
+        {"EX", "Esta Nota Fiscal já foi excluída!"},
+        // A posted invoice needs a user of function 1 or 16.
+        {"SA", "Esta Nota Fiscal já foi atualizada!"},
+        // An invoice this screen numbered is the company's own issue.
+        {"NA", "Não é possível excluir uma nota impressa em próprio formulário nessa rotina."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.status);
+        TQuery &nf = f->DM()->QNF;
+        nf.Close();
+        nf.Params[0].SetAsInteger(801);
+        AbreTabela(&nf);
+        tdb.exec(QStringLiteral("update nf set nfsta = '%1' where nfcod = 801").arg(QLatin1String(c.status)));
+        script.press("&Sim").press("&OK");
+        f->tbExcluir->Click();
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_TRUE(script.last().text.endsWith(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
+        EXPECT_EQ(noBanco("select nfsta from nf where nfcod = 801"), c.status);
+    }
 }
 
 TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOtherRule)
