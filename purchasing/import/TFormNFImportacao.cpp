@@ -444,7 +444,9 @@ void TFormNFImportacao::montaDespesas(QWidget *pagina)
                        {EditTCODCod, &D::Cobranca},
                        {EditTCODDes, &D::CobrancaDes},
                        {Edit9, &D::Valor}};
-    m_datasDespesa = {{MKDEmi, &D::Emissao}, {MKDSaid, &D::Saida}, {MKVencDesp, &D::Vencimento}};
+    for (const auto &[e, membro] : std::initializer_list<std::pair<kv::EditBase *, QString D::*>>{
+             {MKDEmi, &D::Emissao}, {MKDSaid, &D::Saida}, {MKVencDesp, &D::Vencimento}})
+        m_painelDespesa.emplace_back(e, membro);
     for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{Edit5, Edit6, MKDEmi, MKDSaid, Edit7, Edit8, Edit9})
         e->OnExit = [this](TObject *s) { Edit6Exit(s); };
     for (TEdit *e : {Edit7, Edit8, Edit9})
@@ -1447,27 +1449,8 @@ void TFormNFImportacao::MostrarTotaisParcelas()
 
 void TFormNFImportacao::despesas(const std::function<void()> &passo)
 {
-    kv::LeEditsPainel(m_painelDespesa, m_despesas->Painel);
-    kv::LeEditsPainel(m_datasDespesa, m_despesas->Painel);
-    m_despesas->Foco = kv::CampoDespesaEntrada::Nenhum;
-    try {
-        passo();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
-    kv::MostraPainel(m_painelDespesa, m_despesas->Painel);
-    kv::MostraPainel(m_datasDespesa, m_despesas->Painel);
+    kv::PassoPainelDespesa(*m_despesas, m_painelDespesa, passo);
     MostrarTotaisParcelas();
-    using C = kv::CampoDespesaEntrada;
-    const std::pair<C, QWidget *> campos[] = {
-        {C::Operacao, EditOPNFCod2}, {C::Fornecedor, EditForCod2}, {C::Nota, Edit5},
-        {C::Serie, Edit6},           {C::Emissao, MKDEmi},         {C::Saida, MKDSaid},
-        {C::BaseICMS, Edit7},        {C::ValorICMS, Edit8},        {C::Cobranca, EditTCODCod},
-        {C::Valor, Edit9},           {C::Vencimento, MKVencDesp}};
-    for (const auto &[c, w] : campos)
-        if (c == m_despesas->Foco)
-            kv::FocaSePossivel(w);
 }
 
 void TFormNFImportacao::Edit6Exit(TObject *Sender)
@@ -1501,17 +1484,12 @@ void TFormNFImportacao::DBGrid1DblClick(TObject *)
     TQuery &nfod = m_dm->QNFOD;
     if (!editando() || !nfod.Active() || nfod.IsEmpty())
         return;
-    const std::pair<TEdit *, const char *> chaves[] = {
-        {EditOPNFCod2, "nfodopnfcod"}, {EditForCod2, "nfodforparcod"}, {Edit5, "nfodnum"}, {Edit6, "nfodserie"}};
-    for (const auto &[e, coluna] : chaves)
-        e->SetText(nfod.FieldByName(QString::fromLatin1(coluna))->AsString().trimmed());
+    kv::ChavesDaDespesa(nfod, m_painelDespesa);
     despesas([this] { m_despesas->SaiCampo(); });
 }
 
 void TFormNFImportacao::LimparDespesa()
 {
     for (const auto &[e, campo] : m_painelDespesa)
-        e->Clear();
-    for (const auto &[e, campo] : m_datasDespesa)
         e->Clear();
 }

@@ -8,6 +8,7 @@
 // is saved; only the one left unnumbered (pending) can be altered.
 
 #include "core/TFormCRUDDataSet.h"
+#include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/import/ItensImportacao.h"
 
 #include <functional>
@@ -23,9 +24,7 @@ class TDBGrid;
 class TDBRadioGroup;
 class TDMImportacao;
 namespace kv {
-class DespesasEntrada;
 class ParcelasEntrada;
-struct PainelDespesaEntrada;
 } // namespace kv
 class TEdit;
 class TGroupBox;
@@ -195,8 +194,7 @@ private:
     std::unique_ptr<TServicoNFImportacao> m_servico;
     std::unique_ptr<kv::ParcelasEntrada> m_parcelas;
     std::unique_ptr<kv::DespesasEntrada> m_despesas;
-    std::vector<std::pair<TEdit *, QString kv::PainelDespesaEntrada::*>> m_painelDespesa;
-    std::vector<std::pair<TMaskEdit *, QString kv::PainelDespesaEntrada::*>> m_datasDespesa;
+    kv::LigacoesPainelDespesa m_painelDespesa;
     void despesas(const std::function<void()> &passo);
     QString m_parcelaEntrada;
     TCriadorLookup *m_lookupOperacao = nullptr;
