@@ -178,6 +178,15 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnShow = [this](TObject *s) { FormShow(s); };
+    // F2 opens the selected item for correction.
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) {
+        if (k == 113 && PageControl1->ActivePage() == tbsItens) {
+            k = 0;
+            DBGrid2DblClick(s);
+            return;
+        }
+        FormKeyDown(s, k, shift);
+    };
     OnKeyPress = [this](TObject *s, QChar &k) {
         // Enter in the instalment's due date stores it.
         if (MkVenc->hasFocus() || MKVencDesp->hasFocus() || editItem(QStringLiteral("EditDIVlSiscomex"))->hasFocus())
@@ -311,6 +320,14 @@ void TFormNFImportacao::montaCabecalho(QWidget *pagina)
     };
     DBEdit1->OnExit = [this](TObject *s) { DBEdit1Exit(s); };
     DBEdit6->OnExit = [this](TObject *s) { DBEdit6Exit(s); };
+    DBEdit8->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        const TField *lancamento = m_dm->QNF.FieldByName(QStringLiteral("nfcadhorario"));
+        if (inserindo() && !lancamento->IsNull() && lancamento->AsDateTime() > m_dm->Agora()) {
+            Mensagem(QStringLiteral("A data de lançamento não pode ser posterior à data atual."), 4);
+            kv::FocaSePossivel(DBEdit8);
+        }
+    };
     DBEdit7->OnExit = [this](TObject *s) { DBEdit7Exit(s); };
     bbForn->OnClick = [this](TObject *s) { bbFornClick(s); };
     DBRadioGroupTf->OnEnter = [this](TObject *) { m_tipoFreteEntrada = texto("nftipofrete"); };

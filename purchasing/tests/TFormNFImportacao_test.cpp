@@ -179,11 +179,24 @@ TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlte
     // Rice by the bale's barcode (one packaging), beans by their code.
     item("C.B.", "7890000000017", "10", "600,00", "108,00");
     item("Pro.", "2", "5", "400,00", "72,00");
+    // Rice again: "Alterar" brings the stored item back to the panel, and
+    // storing it replaces the row.
+    script.result(6);
+    f->bbPro->SetCaption(QStringLiteral("C.B."));
+    f->Edit10->SetText(QStringLiteral("7890000000017"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(corpo(script.last()), "Registro já existente. O que deseja fazer?");
+    EXPECT_EQ(editItem("EditValor")->Text(), "600,00");
+    EXPECT_EQ(editItem("EditDInum")->Text(), "26/0000123-4");
+    editItem("EditDIVlSiscomex")->SetText(QStringLiteral("0,00"));
+    f->AdicionarItem();
+    EXPECT_EQ(f->DM()->QNFI.RecordCount(), 2);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), "Valor Produtos: 1.000,00");
     despesa("77");
     QChar enter(13);
     f->MKVencDesp->OnKeyPress(f->MKVencDesp, enter);
     parcelas();
-    ASSERT_EQ(script.shown().size(), 0u) << script.shown()[0].text.toStdString();
+    ASSERT_EQ(script.shown().size(), 1u) << script.last().text.toStdString();
     ASSERT_EQ(f->DM()->QNFI.RecordCount(), 2);
     f->DM()->QNFI.First();
     EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), 11);
@@ -204,10 +217,12 @@ TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlte
     EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
     EXPECT_EQ(f->EditForDes->Text(), "ALIMENTOS SA");
 
+    // The save's question is the only dialog on the way.
+    const size_t antes = script.shown().size();
     script.press("&Sim");
     f->tbGravar->Click();
     ASSERT_EQ(script.remaining(), 0);
-    EXPECT_EQ(script.shown().size(), 2u) << script.last().text.toStdString();
+    EXPECT_EQ(script.shown().size(), antes + 1) << script.last().text.toStdString();
     const int nfcod = campo("nfcod")->AsInteger();
     EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfnum, nfsta, nftipoemissao, nfmodelo) from nf where "
                                      "nfcod = %1")
