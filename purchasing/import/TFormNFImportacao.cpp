@@ -110,6 +110,41 @@ const struct {
 const QStringList kUFs = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PR",
                           "PB", "PA", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SE", "SP", "TO"};
 
+// The lookups' statements by kind: 1 checks the typed code (:0), 2 lists
+// by the typed pattern (:0).
+QString sqlOperacao(quint8 tipo)
+{
+    // Only the active entry operations of import.
+    const QString d = QString::fromLatin1(kOperacao);
+    if (tipo == 1)
+        return QStringLiteral("select ") + d
+               + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and (opnfcod = :0) and (opnfnat = 'E') "
+                                "and (opnftopnfcod in ('IM')) ");
+    return QStringLiteral("select opnfcod as Codigo,") + d
+           + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and (opnfnat = 'E') and (opnftopnfcod in "
+                            "('IM')) and (")
+           + d + QStringLiteral(") like :0 order by Descrição");
+}
+
+QString sqlFornecedor(quint8 tipo)
+{
+    if (tipo == 1)
+        return QStringLiteral("select pardes, parfan from forn join par on forparcod= :0 and forparcod=parcod");
+    return QStringLiteral("select forparcod as Código, pardes as Descrição,parcnpjcpf as CNPJ,parfan as Fantasia "
+                          "from forn join par on cast(pardes as varchar(254)) like :0 and forparcod = parcod order by "
+                          "pardes");
+}
+
+// The suppliers of kind carrier.
+QString sqlTransportadora(quint8 tipo)
+{
+    if (tipo == 1)
+        return QStringLiteral("select pardes from par join forn on forparcod = parcod and fortforcod = 'TR' where "
+                              "parcod = :0 ");
+    return QStringLiteral("select parcod as Codigo,pardes as Descricao from par join forn on forparcod = parcod and "
+                          "fortforcod = 'TR' where cast(pardes as varchar(254)) like :0 order by pardes ");
+}
+
 QString dinheiro(const kv::Decimal &v)
 {
     return v.format(u"#,##0.00");
@@ -630,46 +665,12 @@ void TFormNFImportacao::ligaLookups()
             return kv::SQLLookupEntrada(c, tipo, ctx);
         };
     };
-    const QString d = QString::fromLatin1(kOperacao);
-    m_lookupOperacao = new TCriadorLookup(DBEditOpnfCod, {EditOpNFDes}, bbOpNF, provedor([d](quint8 tipo) {
-                                              return tipo == 1
-                                                         ? QStringLiteral("select ") + d
-                                                               + QStringLiteral(" as Descrição from opnf where opnfsit "
-                                                                                "= 'A' and (opnfcod = :0) "
-                                                                                "and (opnfnat = 'E') and (opnftopnfcod "
-                                                                                "in ('IM')) ")
-                                                         : QStringLiteral("select opnfcod as Codigo,") + d
-                                                               + QStringLiteral(" as Descrição from opnf where opnfsit "
-                                                                                "= 'A' and (opnfnat = 'E') "
-                                                                                "and (opnftopnfcod in ('IM'))  and (")
-                                                               + d + QStringLiteral(") like :0 order by Descrição");
-                                          }));
-    m_lookupFornecedor =
-        new TCriadorLookup(DBEdit1, {EditForDes, EditForFan}, bbForn, provedor([](quint8 tipo) {
-                               return tipo == 1 ? QStringLiteral("select pardes, parfan from forn join par "
-                                                                 "on forparcod= :0 and "
-                                                                 "forparcod=parcod")
-                                                : QStringLiteral("select forparcod as Código, pardes as "
-                                                                 "Descrição,parcnpjcpf as CNPJ,"
-                                                                 "parfan as Fantasia from forn join par on cast(pardes "
-                                                                 "as varchar(254)) "
-                                                                 "like :0 and forparcod = parcod order by pardes");
-                           }));
+    m_lookupOperacao = new TCriadorLookup(DBEditOpnfCod, {EditOpNFDes}, bbOpNF, provedor(sqlOperacao));
+    m_lookupFornecedor = new TCriadorLookup(DBEdit1, {EditForDes, EditForFan}, bbForn, provedor(sqlFornecedor));
     m_lookups.emplace_back(DBEditOpnfCod, m_lookupOperacao);
     m_lookups.emplace_back(DBEdit1, m_lookupFornecedor);
-    m_lookups.emplace_back(
-        DBEditTranspCod, new TCriadorLookup(DBEditTranspCod, {EditTranspDes}, bbTransp, provedor([](quint8 tipo) {
-                                                return tipo == 1
-                                                           ? QStringLiteral("select pardes from par join forn on "
-                                                                            "forparcod = parcod "
-                                                                            "and fortforcod = 'TR' where parcod = :0 ")
-                                                           : QStringLiteral("select parcod as Codigo,pardes "
-                                                                            "as Descricao from par join "
-                                                                            "forn on forparcod = parcod and "
-                                                                            "fortforcod = 'TR' where "
-                                                                            "cast(pardes as varchar(254)) "
-                                                                            "like :0 order by pardes ");
-                                            })));
+    m_lookups.emplace_back(DBEditTranspCod,
+                           new TCriadorLookup(DBEditTranspCod, {EditTranspDes}, bbTransp, provedor(sqlTransportadora)));
     const struct {
         QWidget *codigo;
         QList<QWidget *> alvos;
