@@ -3,6 +3,7 @@
 #include "purchasing/entry/TFormAtuEntr.h"
 #include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
+#include "purchasing/import/TFormNFImportacao.h"
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/orders/TFormPedCompra.h"
@@ -18,6 +19,7 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormPedCompra"), TelaDe(FormPedCompra));
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
     RegistraTela(QStringLiteral("TFormNFPedCompra"), TelaDe(FormNFPedCompra));
+    RegistraTela(QStringLiteral("TFormNFImportacao"), TelaDe(FormNFImportacao));
 }
 
 } // namespace kv

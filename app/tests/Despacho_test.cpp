@@ -129,6 +129,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnf (TFormNF)",
              "formpedcompra (TFormPedCompra)",
              "formnfpedcompra (TFormNFPedCompra)",
+             "formnfimport (TFormNFImportacao)",
              "formconsultapc (TFormConsultaPC)",
              "formentrcega (TFormEntrCega)",
              "formatuentr (TFormAtuEntr)",

@@ -2,13 +2,17 @@
 
 #include "core/ComponentesDiversos.h"
 #include "core/Mensagem.h"
+#include "core/PainelEdits.h"
 #include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TextoControles.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/PainelItemEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
@@ -383,6 +387,46 @@ bool ExisteDespesaFrete(TDataSet &despesas)
                        == QLatin1String("CT");
     });
     return frete;
+}
+
+void PassoPainelDespesa(DespesasEntrada &despesas, const LigacoesPainelDespesa &ligacoes,
+                        const std::function<void()> &passo)
+{
+    LeEditsPainel(ligacoes, despesas.Painel);
+    despesas.Foco = CampoDespesaEntrada::Nenhum;
+    try {
+        passo();
+    } catch (const EAbort &) {
+        // Said already.
+    } catch (const BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    MostraPainel(ligacoes, despesas.Painel);
+    using C = CampoDespesaEntrada;
+    using P = PainelDespesaEntrada;
+    const std::pair<C, QString P::*> campos[] = {
+        {C::Operacao, &P::Operacao}, {C::Fornecedor, &P::Fornecedor}, {C::Nota, &P::Nota},
+        {C::Serie, &P::Serie},       {C::Emissao, &P::Emissao},       {C::Saida, &P::Saida},
+        {C::BaseICMS, &P::BaseICMS}, {C::ValorICMS, &P::ValorICMS},   {C::Cobranca, &P::Cobranca},
+        {C::Valor, &P::Valor},       {C::Vencimento, &P::Vencimento}};
+    for (const auto &[campo, membro] : campos)
+        if (campo == despesas.Foco)
+            for (const auto &[edit, ligado] : ligacoes)
+                if (ligado == membro)
+                    FocaSePossivel(edit);
+}
+
+void ChavesDaDespesa(const TDataSet &despesas, const LigacoesPainelDespesa &ligacoes)
+{
+    using P = PainelDespesaEntrada;
+    const std::pair<QString P::*, const char *> chaves[] = {{&P::Operacao, "nfodopnfcod"},
+                                                            {&P::Fornecedor, "nfodforparcod"},
+                                                            {&P::Nota, "nfodnum"},
+                                                            {&P::Serie, "nfodserie"}};
+    for (const auto &[membro, coluna] : chaves)
+        for (const auto &[edit, ligado] : ligacoes)
+            if (ligado == membro)
+                edit->SetText(despesas.FieldByName(QString::fromLatin1(coluna))->AsString().trimmed());
 }
 
 } // namespace kv

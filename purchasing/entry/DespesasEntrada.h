@@ -12,10 +12,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 class TDataSet;
 class TQuery;
 
 namespace kv {
+
+class EditBase;
 
 // The panel's fields as the screen's edits hold them.
 struct PainelDespesaEntrada {
@@ -102,5 +108,16 @@ void RateiaDespesas(TDataSet &cabecalho, TDataSet &itens, TDataSet &despesas);
 void ConfereDespesasNaoRateadas(TDataSet &itens, TDataSet &despesas);
 // Some expense is a freight bill (an operation of type 'CT').
 bool ExisteDespesaFrete(TDataSet &despesas);
+
+// The edits of an expense panel on screen, each with the field it holds.
+using LigacoesPainelDespesa = std::vector<std::pair<EditBase *, QString PainelDespesaEntrada::*>>;
+// One step of the panel on screen: the edits read into the panel, the step
+// run (a refusal shown as a warning), the panel shown back and the field
+// the rules name focused.
+void PassoPainelDespesa(DespesasEntrada &despesas, const LigacoesPainelDespesa &ligacoes,
+                        const std::function<void()> &passo);
+// The keys of the expense row (operation, supplier, number, series) into
+// the panel's edits, for the row to be looked up again.
+void ChavesDaDespesa(const TDataSet &despesas, const LigacoesPainelDespesa &ligacoes);
 
 } // namespace kv

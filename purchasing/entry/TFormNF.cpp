@@ -2295,33 +2295,10 @@ void TFormNF::ligaDespesas()
     };
 }
 
-void TFormNF::focaDespesa(kv::CampoDespesaEntrada campo)
-{
-    using C = kv::CampoDespesaEntrada;
-    const std::pair<C, QWidget *> campos[] = {
-        {C::Operacao, EditDespOpe}, {C::Fornecedor, EditDespFor}, {C::Nota, EditDespNota},
-        {C::Serie, EditDespSerie},  {C::Emissao, EditDespEmissao}, {C::Saida, EditDespSaida},
-        {C::BaseICMS, EditDespBase}, {C::ValorICMS, EditDespICMS}, {C::Cobranca, EditDespTC},
-        {C::Valor, EditDespValor},  {C::Vencimento, EditDespVenc}};
-    for (const auto &[c, w] : campos)
-        if (c == campo)
-            kv::FocaSePossivel(w);
-}
-
 void TFormNF::despesas(const std::function<void()> &passo)
 {
-    kv::LeEditsPainel(m_painelDespesa, m_despesas->Painel);
-    m_despesas->Foco = kv::CampoDespesaEntrada::Nenhum;
-    try {
-        passo();
-    } catch (const EAbort &) {
-        // Said already.
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-    }
-    kv::MostraPainel(m_painelDespesa, m_despesas->Painel);
+    kv::PassoPainelDespesa(*m_despesas, m_painelDespesa, passo);
     LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(m_despesas->Total));
-    focaDespesa(m_despesas->Foco);
 }
 
 void TFormNF::DespesaExit(TObject *Sender)
@@ -2351,12 +2328,7 @@ void TFormNF::DBGridDespesasDblClick(TObject *)
 {
     if (!Inserindo() || !QueryNFOD.Active() || QueryNFOD.IsEmpty())
         return;
-    const std::pair<TEdit *, const char *> chaves[] = {{EditDespOpe, "nfodopnfcod"},
-                                                       {EditDespFor, "nfodforparcod"},
-                                                       {EditDespNota, "nfodnum"},
-                                                       {EditDespSerie, "nfodserie"}};
-    for (const auto &[edit, coluna] : chaves)
-        edit->SetText(QueryNFOD.FieldByName(QString::fromLatin1(coluna))->AsString().trimmed());
+    kv::ChavesDaDespesa(QueryNFOD, m_painelDespesa);
     despesas([this] { m_despesas->SaiCampo(); });
 }
 

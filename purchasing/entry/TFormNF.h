@@ -310,7 +310,6 @@ private:
     void focaItem(kv::CampoItemEntrada campo);
     // Runs a step of the expenses tab as itens() does for the items.
     void despesas(const std::function<void()> &passo);
-    void focaDespesa(kv::CampoDespesaEntrada campo);
     void focaParcela(kv::CampoParcelaEntrada campo);
     // Runs a step of the items tab: the edits go in, the step runs, the
     // texts and the focus come back; a refusal is shown as a warning.

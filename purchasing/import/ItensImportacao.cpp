@@ -74,6 +74,20 @@ std::unique_ptr<TQuery> configuracaoPisCofins(int operacao, int empresa, int pro
         QVariantList{operacao, empresa, produto});
 }
 
+// The panel's amounts and rates, each with its column of the item.
+using P = kv::PainelItemImportacao;
+const std::pair<const char *, QString P::*> ColunasPainel[] = {
+    {"nfiqtde", &P::Qtde},          {"nfiuvemult", &P::Mult},        {"nfivl", &P::Valor},
+    {"nfivldespnrat", &P::DespNRat}, {"nfivloutrasdesp", &P::OutrasDesp}, {"nfialiqicms", &P::AliqICMS},
+    {"nfibcicms", &P::BCICMS},      {"nfivlicms", &P::VLICMS},       {"nfialiqcredsn", &P::AliqCredSN},
+    {"nfivlcredicmssn", &P::VlCredSN}, {"nfibcfcp", &P::BCICMS},     {"nfifcpaliqicms", &P::AliqFCP},
+    {"nfifcpvlqicms", &P::VlFCP},   {"nfibcipi", &P::BCIPI},         {"nfialiqipi", &P::AliqIPI},
+    {"nfivlipi", &P::VLIPI},        {"nfialiqpis", &P::AliqPis},     {"nfibcpis", &P::BCPis},
+    {"nfivlpis", &P::VlPis},        {"nfialiqcofins", &P::AliqCofins}, {"nfibccofins", &P::BCCofins},
+    {"nfivlcofins", &P::VlCofins},  {"nfiimpaliqii", &P::AliqII},    {"nfiimpbcii", &P::BCII},
+    {"nfiimpvlii", &P::VlII},       {"nfivlisento", &P::VlIsento},   {"nfivloutros", &P::VlOutros},
+    {"nfiimpvlsiscomex", &P::DIVlSiscomex}};
+
 void define(TDataSet &ds, const char *campo, const QVariant &v)
 {
     ds.FieldByName(QString::fromLatin1(campo))->SetValue(v);
@@ -259,20 +273,7 @@ void GravaItemImportacao(TDMImportacao &dm, const PainelItemImportacao &p, const
         define(itens, "nfiuvecod", embalagem);
         define(itens, "nfiuvedes", p.UveDes);
         define(itens, "nfiuveun", p.UN);
-        using P = PainelItemImportacao;
-        // The panel's amounts and rates, each into its column.
-        const std::pair<const char *, QString P::*> valores[] = {
-            {"nfiqtde", &P::Qtde},          {"nfiuvemult", &P::Mult},        {"nfivl", &P::Valor},
-            {"nfivldespnrat", &P::DespNRat}, {"nfivloutrasdesp", &P::OutrasDesp}, {"nfialiqicms", &P::AliqICMS},
-            {"nfibcicms", &P::BCICMS},      {"nfivlicms", &P::VLICMS},       {"nfialiqcredsn", &P::AliqCredSN},
-            {"nfivlcredicmssn", &P::VlCredSN}, {"nfibcfcp", &P::BCICMS},     {"nfifcpaliqicms", &P::AliqFCP},
-            {"nfifcpvlqicms", &P::VlFCP},   {"nfibcipi", &P::BCIPI},         {"nfialiqipi", &P::AliqIPI},
-            {"nfivlipi", &P::VLIPI},        {"nfialiqpis", &P::AliqPis},     {"nfibcpis", &P::BCPis},
-            {"nfivlpis", &P::VlPis},        {"nfialiqcofins", &P::AliqCofins}, {"nfibccofins", &P::BCCofins},
-            {"nfivlcofins", &P::VlCofins},  {"nfiimpaliqii", &P::AliqII},    {"nfiimpbcii", &P::BCII},
-            {"nfiimpvlii", &P::VlII},       {"nfivlisento", &P::VlIsento},   {"nfivloutros", &P::VlOutros},
-            {"nfiimpvlsiscomex", &P::DIVlSiscomex}};
-        for (const auto &[coluna, campo] : valores)
+        for (const auto &[coluna, campo] : ColunasPainel)
             defineValor(itens, coluna, p.*campo);
         const Decimal total = valor(p.Valor);
         const Decimal unitario = total.divide(valor(p.Qtde), 4, Rounding::HalfEven);
@@ -316,6 +317,43 @@ void GravaItemImportacao(TDMImportacao &dm, const PainelItemImportacao &p, const
         itens.Cancel();
         throw;
     }
+}
+
+PainelItemImportacao PainelDoItem(const TDataSet &itens)
+{
+    using namespace itensimportacao;
+    PainelItemImportacao p;
+    const auto texto = [&itens](const char *c) {
+        return itens.FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    const auto dataTexto = [&itens](const char *c) {
+        const TField *f = itens.FieldByName(QString::fromLatin1(c));
+        return f->IsNull() ? QString() : f->AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    };
+    p.Produto = texto("nfiprocod");
+    p.Embalagem = texto("nfiuvecod");
+    p.ProDes = texto("prodes");
+    p.ProRef = texto("proref");
+    p.UveDes = texto("nfiuvedes");
+    p.UN = texto("nfiuveun");
+    for (const auto &[coluna, campo] : ColunasPainel)
+        p.*campo = DecimalCampo(itens, coluna).format(u"#0.00");
+    // The FCP base is written from the ICMS base; the ICMS base's own
+    // column is the one shown.
+    p.BCICMS = DecimalCampo(itens, "nfibcicms").format(u"#0.00");
+    p.CFOP = texto("nficfopcod");
+    p.CST = texto("nficstcod");
+    p.CSOSN = texto("nficsosncod");
+    p.CSTIPI = texto("nficstipicod");
+    p.CSTPisCofins = texto("nficstpiscofinscod");
+    p.DInum = texto("nfiimpdecimportnum");
+    p.DIdtReg = dataTexto("nfiimpdecimportdt");
+    p.DICodExport = texto("nfiimpcodexportador");
+    p.DIUF = texto("nfiimpufdesembaraco");
+    p.DILocal = texto("nfiimplocaldesembaraco");
+    p.DIDtDesemb = dataTexto("nfiimpdtdesembaraco");
+    p.DIAdicao = texto("nfiimpnumadicao");
+    return p;
 }
 
 void RenumeraItensImportacao(TDataSet &itens)

@@ -63,6 +63,10 @@ void ValidaItemImportacao(PainelItemImportacao &p, const DadosOperacao &operacao
 // cache only.
 void GravaItemImportacao(TDMImportacao &dm, const PainelItemImportacao &p, const QDateTime &momento);
 
+// The current item back in the panel, amounts and rates as "#0.00", dates
+// as "dd/MM/yyyy", for its correction.
+PainelItemImportacao PainelDoItem(const TDataSet &itens);
+
 // Items numbered 1, 2, 3 ... in the list's order.
 void RenumeraItensImportacao(TDataSet &itens);
 

@@ -112,6 +112,18 @@ void movimento(const TDataSet &nota, const TDataSet &item, const DadosOperacao &
                             QString::fromLatin1(tipo)});
 }
 
+// A customer's return of damaged goods keeps its units pending until the
+// damage is dealt with; its deletion takes them back.
+bool avariaPendente(const TDataSet &nota, const DadosOperacao &op)
+{
+    return op.tipoOperacao.trimmed() == QLatin1String("DC")
+           && RetornaValor(QStringLiteral("select tdvnf_trataavaria from tdvnf where tdvnf_id = :0"),
+                           InteiroCampo(nota, "nfmotivdevolnfcod"))
+                      .toString()
+                      .trimmed()
+                  == QLatin1String("S");
+}
+
 Decimal soma(TDataSet &linhas, const char *coluna)
 {
     Decimal total;
@@ -373,12 +385,7 @@ void TServicoNFImportacao::LancarEstoqueItem(const QDateTime &agora)
                                         valores);
         }
     }
-    if (tipo == QLatin1String("DC")
-        && RetornaValor(QStringLiteral("select tdvnf_trataavaria from tdvnf where tdvnf_id = :0"),
-                        InteiroCampo(nf, "nfmotivdevolnfcod"))
-                   .toString()
-                   .trimmed()
-               == QLatin1String("S"))
+    if (avariaPendente(nf, op))
         sql += QStringLiteral(", estqtdepend = estqtdepend + Cast(") + kv::ParametroSQL(valores, u.toVariant())
                + QStringLiteral(" as numeric)");
     if (op.cv)
@@ -519,6 +526,7 @@ void TServicoNFImportacao::estornarItens(const QString &status)
     const DadosOperacao &op = DM->Operacao;
     const TQuery &nf = DM->QNF;
     TQuery &itens = DM->QNFI;
+    const bool pendente = avariaPendente(nf, op);
     kv::PercorreLinhas(itens, [&] {
         movimento(nf, itens, op, Origem, "S", "CANCELAMENTO DE ENTRADA DE MERCADORIA", "CANCELAMENTO");
         const Decimal u = unidades(itens);
@@ -534,6 +542,9 @@ void TServicoNFImportacao::estornarItens(const QString &status)
             // The accounting stock of a 'GC' entry goes back with the
             // reversing movement itself.
         }
+        if (pendente)
+            sql += QStringLiteral(", estqtdepend = estqtdepend - Cast(") + kv::ParametroSQL(valores, u.toVariant())
+                   + QStringLiteral(" as numeric)");
         sql += restaurarUltimaEntrada(valores);
         sql += QStringLiteral(" Where estprocod=") + kv::ParametroSQL(valores, InteiroCampo(itens, "nfiprocod"));
         sql += QStringLiteral(" and estempparcod= ") + kv::ParametroSQL(valores, InteiroCampo(itens, "nfinfempparcod"));

@@ -463,6 +463,23 @@ TEST_F(ExclusaoImportacao, AnAccountingAndManagerialEntryGivesItsAccountingStock
     EXPECT_EQ(estoque(1), "0|0|100|0|0");
 }
 
+TEST_F(ExclusaoImportacao, AReturnOfDamagedGoodsTakesItsPendingUnitsBack)
+{
+    tdb.exec("update opnf set opnfcpr = 'N' where opnfcod = 3; update est set estqtdepend = 5 where estprocod = 1; "
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) values "
+             "(800, 10, 30, 55, '1', 'FT', 40)");
+    NotaImportacao n;
+    n.nova(3);
+    NotaImportacao::define(n.dm.QNF, {{"nfmotivdevolnfcod", 2}, {"nfrcaparcod", 7}, {"nfdevolnfcod", 800}});
+    ASSERT_EQ(n.grava(), QString());
+    EXPECT_EQ(estoque(1), "60|60|100|60|65");
+    tdb.exec(QStringLiteral("update nf set nftipoemissao = 'T' where nfcod = %1").arg(n.nfcod()));
+    NotaImportacao d;
+    d.carrega(n.nfcod());
+    EXPECT_EQ(d.exclui(), QString());
+    EXPECT_EQ(estoque(1), "0|0|100|0|5");
+}
+
 TEST_F(ExclusaoImportacao, TwoWorkstationsDeletingTheSameInvoiceReverseItOnce)
 {
     const int nfcod = salva();

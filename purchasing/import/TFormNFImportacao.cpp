@@ -1,0 +1,1513 @@
+#include "purchasing/import/TFormNFImportacao.h"
+
+#include "core/DialogosBusca.h"
+#include "core/EstadoBotoes.h"
+#include "core/EstadoInterface.h"
+#include "core/FiltrosTecla.h"
+#include "core/Mensagem.h"
+#include "core/PainelEdits.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TCriadorLookup.h"
+#include "core/TRegistroWindows.h"
+#include "core/TextoControles.h"
+#include "core/ValidarCampo.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
+#include "purchasing/entry/CabecalhoEntrada.h"
+#include "purchasing/entry/ConsultasEntrada.h"
+#include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/entry/PagarEntrada.h"
+#include "purchasing/entry/PercorreLinhas.h"
+#include "purchasing/import/RegrasNFImportacao.h"
+#include "purchasing/import/TDMImportacao.h"
+#include "purchasing/import/TServicoNFImportacao.h"
+#include "registers/RotinasCadastros.h"
+#include "shell/RegistroTelas.h"
+
+#include <QButtonGroup>
+
+TFormNFImportacao *FormNFImportacao = nullptr;
+TFormNFImportacao::Declaracao TFormNFImportacao::UltimaDeclaracao;
+
+namespace tformnfimportacao {
+
+using P = kv::PainelItemImportacao;
+
+const char *const kOperacao = "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))";
+
+TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = false)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(somenteLeitura);
+    return e;
+}
+
+TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *rotulo, int x, int y,
+               int largura)
+{
+    kv::RotuloEm(pai, rotulo, x, y - 16);
+    return kv::EditDoCampo(pai, fonte, nome, coluna, x, y, largura);
+}
+
+// The item panel's edits: name, caption, member of the panel, position.
+const struct {
+    const char *nome, *rotulo;
+    QString P::*membro;
+    int x, y, largura;
+} kEditsItem[] = {
+    {"EditQtde", "Qtde.", &P::Qtde, 8, 64, 70},
+    {"EditMult", "Mult.", &P::Mult, 82, 64, 50},
+    {"EditValor", "Vl. Total", &P::Valor, 136, 64, 90},
+    {"EditDespNRat", "Desp. Não Rateadas", &P::DespNRat, 230, 64, 110},
+    {"EditOutrasDesp", "Outras Despesas", &P::OutrasDesp, 344, 64, 90},
+    {"EditVlIsento", "Vl. Isento", &P::VlIsento, 438, 64, 80},
+    {"EditVlOutros", "Vl. Outros", &P::VlOutros, 522, 64, 80},
+    {"EditCFOP", "CFOP", &P::CFOP, 606, 64, 50},
+    {"EditCST", "CST", &P::CST, 8, 110, 40},
+    {"EditAliqICMS", "Alíq.", &P::AliqICMS, 52, 110, 50},
+    {"EditBCICMS", "Base de Cálc.", &P::BCICMS, 106, 110, 80},
+    {"EditVLICMS", "Valor ICMS", &P::VLICMS, 190, 110, 80},
+    {"EditAliqFCP", "Alíq. FCP", &P::AliqFCP, 274, 110, 60},
+    {"EditVlFCP", "Valor FCP", &P::VlFCP, 338, 110, 70},
+    {"EditCSOSN", "CSOSN", &P::CSOSN, 0, 0, 0},
+    {"EditAliqCredSN", "% Cred", &P::AliqCredSN, 0, 0, 0},
+    {"EditVlCredSN", "Valor Cred", &P::VlCredSN, 0, 0, 0},
+    {"EditCSTIPI", "CST", &P::CSTIPI, 420, 110, 40},
+    {"EditAliqIPI", "Alíq", &P::AliqIPI, 464, 110, 50},
+    {"EditBCIPI", "Base de Cálc.", &P::BCIPI, 518, 110, 80},
+    {"EditVLIPI", "Valor IPI", &P::VLIPI, 602, 110, 80},
+    {"EditCSTPisCofins", "CST", &P::CSTPisCofins, 8, 156, 40},
+    {"EditBCPis", "BC. PIS", &P::BCPis, 52, 156, 80},
+    {"EditAliqPis", "Alíq PIS", &P::AliqPis, 136, 156, 60},
+    {"EditVlPis", "Vl. PIS", &P::VlPis, 200, 156, 70},
+    {"EditBCCofins", "BC. COFINS", &P::BCCofins, 274, 156, 80},
+    {"EditAliqCofins", "Alíq COFINS", &P::AliqCofins, 358, 156, 70},
+    {"EditVlCofins", "Vl. COFINS", &P::VlCofins, 432, 156, 70},
+    {"EditAliqII", "Alíq", &P::AliqII, 520, 156, 50},
+    {"EditBCII", "Base de Cálc.", &P::BCII, 574, 156, 80},
+    {"EditVlII", "Valor II", &P::VlII, 658, 156, 70},
+    {"EditDInum", "Número", &P::DInum, 8, 202, 100},
+    {"EditDIdtReg", "Data Registro", &P::DIdtReg, 112, 202, 80},
+    {"EditDICodExport", "Cod. Export.", &P::DICodExport, 196, 202, 80},
+    {"EditDIVlSiscomex", "Valor SISCOMEX", &P::DIVlSiscomex, 280, 202, 90},
+    {"EditDIAdicao", "Adição", &P::DIAdicao, 374, 202, 50},
+    {"EditDILocal", "Local", &P::DILocal, 500, 202, 150},
+    {"EditDIDtDesemb", "Data", &P::DIDtDesemb, 654, 202, 80},
+};
+
+const QStringList kUFs = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PR",
+                          "PB", "PA", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SE", "SP", "TO"};
+
+// The lookups' statements by kind: 1 checks the typed code (:0), 2 lists
+// by the typed pattern (:0).
+QString sqlOperacao(quint8 tipo)
+{
+    // Only the active entry operations of import.
+    const QString d = QString::fromLatin1(kOperacao);
+    if (tipo == 1)
+        return QStringLiteral("select ") + d
+               + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and (opnfcod = :0) and (opnfnat = 'E') "
+                                "and (opnftopnfcod in ('IM')) ");
+    return QStringLiteral("select opnfcod as Codigo,") + d
+           + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and (opnfnat = 'E') and (opnftopnfcod in "
+                            "('IM')) and (")
+           + d + QStringLiteral(") like :0 order by Descrição");
+}
+
+QString sqlFornecedor(quint8 tipo)
+{
+    if (tipo == 1)
+        return QStringLiteral("select pardes, parfan from forn join par on forparcod= :0 and forparcod=parcod");
+    return QStringLiteral("select forparcod as Código, pardes as Descrição,parcnpjcpf as CNPJ,parfan as Fantasia "
+                          "from forn join par on cast(pardes as varchar(254)) like :0 and forparcod = parcod order by "
+                          "pardes");
+}
+
+// The suppliers of kind carrier.
+QString sqlTransportadora(quint8 tipo)
+{
+    if (tipo == 1)
+        return QStringLiteral("select pardes from par join forn on forparcod = parcod and fortforcod = 'TR' where "
+                              "parcod = :0 ");
+    return QStringLiteral("select parcod as Codigo,pardes as Descricao from par join forn on forparcod = parcod and "
+                          "fortforcod = 'TR' where cast(pardes as varchar(254)) like :0 order by pardes ");
+}
+
+QString dinheiro(const kv::Decimal &v)
+{
+    return v.format(u"#,##0.00");
+}
+
+} // namespace tformnfimportacao
+
+QString TFormNFImportacao::TituloRotina()
+{
+    return QStringLiteral("ENTRADA DE IMPORTAÇÃO [v26.01.26.01]");
+}
+
+TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
+{
+    SetName(QStringLiteral("FormNFImportacao"));
+    SetCaption(QStringLiteral("Entrada de Importação"));
+    SetKeyPreview(true);
+    resize(1024, 700);
+    PanelTitulo = new TPanel(this, TituloRotina());
+    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
+    PanelTitulo->SetAlign(alTop);
+    PanelTitulo->SetHeight(26);
+    ToolBar1 = kv::BarraPadrao(this,
+                               {{&tbNovo, "tbNovo"},
+                                {&tbAlterar, "tbAlterar"},
+                                {&tbGravar, "tbGravar"},
+                                {&tbExcluir, "tbExcluir"},
+                                {&tbBuscar, "tbBuscar"},
+                                {nullptr, ""},
+                                {&tbSair, "tbSair"}},
+                               72, 36);
+    tbImportar = new TToolButton(ToolBar1, QStringLiteral("tbImportar"), QStringLiteral("&Importar XML"));
+    // Reading a declaration file into the items is not on this screen yet.
+    tbImportar->SetEnabled(false);
+
+    // The module exists before the base's creation asks for its source.
+    m_dm = new TDMImportacao(this);
+    m_servico = std::make_unique<TServicoNFImportacao>(TituloRotina(), m_dm);
+    // The goods entry's instalment checks and the columns it writes before
+    // a row is posted; the new rows keep the module's defaults.
+    m_parcelas = std::make_unique<kv::ParcelasEntrada>(m_dm->QNF, m_dm->QCPRPg);
+    // The goods entry's expense panel rules agree with this screen's.
+    m_despesas = std::make_unique<kv::DespesasEntrada>(m_dm->QNF, m_dm->QNFOD);
+    m_dm->QNFOD.OnNewRecord = [this](TDataSet *d) { m_dm->QNFODNewRecord(d); };
+    m_dm->QNFOD.OnCalcFields = [this](TDataSet *d) { m_dm->QNFODCalcFields(d); };
+    m_dm->QCPRPg.OnNewRecord = [this](TDataSet *d) {
+        if (!RecarregandoLista)
+            m_dm->QCPRPgNewRecord(d);
+    };
+
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(alClient);
+    TabSheet1 = new TTabSheet(PageControl1, QStringLiteral("Notas Fiscais"));
+    TabSheet1->SetName(QStringLiteral("TabSheet1"));
+    TabSheet3 = new TTabSheet(PageControl1, QStringLiteral("Despesas"));
+    TabSheet3->SetName(QStringLiteral("TabSheet3"));
+    tbsItens = new TTabSheet(PageControl1, QStringLiteral("Itens"));
+    tbsItens->SetName(QStringLiteral("tbsItens"));
+    montaCabecalho(TabSheet1);
+    montaDespesas(TabSheet3);
+    montaItens(tbsItens);
+    ligaLookups();
+
+    m_dm->LimpaCodigoOperacao = [this] { kv::FocaSePossivel(DBEditOpnfCod); };
+
+    OnCreate = [this](TObject *s) { FormCreate(s); };
+    OnShow = [this](TObject *s) { FormShow(s); };
+    // F2 opens the selected item for correction.
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) {
+        if (k == 113 && PageControl1->ActivePage() == tbsItens) {
+            k = 0;
+            DBGrid2DblClick(s);
+            return;
+        }
+        FormKeyDown(s, k, shift);
+    };
+    OnKeyPress = [this](TObject *s, QChar &k) {
+        // Enter in the instalment's due date stores it.
+        if (MkVenc->hasFocus() || MKVencDesp->hasFocus() || editItem(QStringLiteral("EditDIVlSiscomex"))->hasFocus())
+            return;
+        TeclaPressionada(s, k);
+    };
+    OnDestroy = [this](TObject *) {
+        GravaRegistro(QStringLiteral("nf_bbpro_Caption"), bbPro->Caption());
+        if (FormNFImportacao == this)
+            FormNFImportacao = nullptr;
+    };
+    tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
+}
+
+TFormNFImportacao::~TFormNFImportacao()
+{
+    if (FormNFImportacao == this)
+        FormNFImportacao = nullptr;
+}
+
+TDataSource *TFormNFImportacao::CriarDataSource()
+{
+    return &m_dm->DsNF;
+}
+
+// --- building
+
+void TFormNFImportacao::montaCabecalho(QWidget *pagina)
+{
+    using namespace tformnfimportacao;
+    TDataSource *fonte = &m_dm->DsNF;
+    auto *painel = new TPanel(pagina);
+    painel->SetName(QStringLiteral("PanelCabecalho"));
+    painel->SetBounds(0, 0, 1012, 250);
+
+    DBEditOpnfCod = campo(painel, fonte, "DBEditOpnfCod", "nfopnfcod", "Operação", 8, 20, 60);
+    bbOpNF = kv::BotaoBusca(painel, "bbOpNF", 70, 20);
+    EditOpNFDes = edit(painel, "EditOpNFDes", 96, 20, 262, true);
+    kv::RotuloEm(painel, "Centro de Custo", 366, 4);
+    EditCentroCustoCod = edit(painel, "EditCentroCustoCod", 366, 20, 50);
+    bbCentroCusto = kv::BotaoBusca(painel, "bbCentroCusto", 418, 20);
+    EditCentroCustoDes = edit(painel, "EditCentroCustoDes", 444, 20, 200, true);
+    kv::RotuloEm(painel, "Conta", 652, 4);
+    EditContaCod = edit(painel, "EditContaCod", 652, 20, 50);
+    bbConta = kv::BotaoBusca(painel, "bbConta", 704, 20);
+    EditContaDes = edit(painel, "EditContaDes", 730, 20, 240, true);
+
+    DBEdit1 = campo(painel, fonte, "DBEdit1", "nfparcod", "Fornecedor", 8, 64, 70);
+    bbForn = kv::BotaoBusca(painel, "bbForn", 80, 64);
+    EditForDes = edit(painel, "EditForDes", 106, 64, 260, true);
+    EditForFan = edit(painel, "EditForFan", 368, 64, 160, true);
+    sbaddfor = new TBitBtn(painel, QStringLiteral("+"));
+    sbaddfor->SetName(QStringLiteral("sbaddfor"));
+    sbaddfor->SetBounds(530, 64, 24, 22);
+    sbaddfor->OnClick = [](TObject *) { kv::MostraTela(QStringLiteral("TFormForn")); };
+    DBEditTranspCod = campo(painel, fonte, "DBEditTranspCod", "nftranspcod", "Transp.", 562, 64, 60);
+    bbTransp = kv::BotaoBusca(painel, "bbTransp", 624, 64);
+    EditTranspDes = edit(painel, "EditTranspDes", 650, 64, 200, true);
+    PanelTf = new TPanel(painel);
+    PanelTf->SetName(QStringLiteral("PanelTf"));
+    PanelTf->SetBounds(856, 40, 150, 56);
+    DBRadioGroupTf = new TDBRadioGroup(PanelTf, QStringLiteral("Tipo de Frete"));
+    DBRadioGroupTf->SetName(QStringLiteral("DBRadioGroupTf"));
+    DBRadioGroupTf->SetItems({QStringLiteral("CIF"), QStringLiteral("FOB")});
+    DBRadioGroupTf->SetValues({QStringLiteral("C"), QStringLiteral("F")});
+    DBRadioGroupTf->SetColumns(2);
+    DBRadioGroupTf->SetDataSource(fonte);
+    DBRadioGroupTf->SetDataField(QStringLiteral("nftipofrete"));
+    DBRadioGroupTf->SetHint(QStringLiteral("CIF: Frete pago pelo fornecedor    FOB: Frete pago pela empresa"));
+    DBRadioGroupTf->SetBounds(0, 0, 150, 56);
+
+    LabelPed = kv::RotuloEm(painel, "Pedido", 8, 94);
+    DBEditPed = kv::EditDoCampo(painel, fonte, "DBEditPed", "nfpccod", 8, 110, 80);
+    DBEditPed->SetMaxLength(8);
+    kv::RotuloEm(painel, "Número", 92, 94);
+    EditNFNum = edit(painel, "EditNFNum", 92, 110, 80, true);
+    kv::RotuloEm(painel, "Série", 176, 94);
+    EditNFSerie = edit(painel, "EditNFSerie", 176, 110, 40, true);
+    DBEdit8 = campo(painel, fonte, "DBEdit8", "nfcadhorario", "Lançamento", 220, 110, 130);
+    DBEdit6 = campo(painel, fonte, "DBEdit6", "nfdtemi", "Emissão", 354, 110, 90);
+    DBEdit7 = campo(painel, fonte, "DBEdit7", "nfdtsai", "Saída", 448, 110, 90);
+    kv::RotuloEm(painel, "Modelo", 542, 94);
+    cbModelo = kv::ComboLista(painel, "cbModelo", {QStringLiteral("55 - NFe"), QStringLiteral("01 - Formulário")}, 542,
+                              110, 130);
+    DBEdit3 = campo(painel, fonte, "DBEdit3", "nfpesobruto", "Peso Bruto", 676, 110, 80);
+    DBEdit4 = campo(painel, fonte, "DBEdit4", "nfpesoliq", "Peso Líquido", 760, 110, 80);
+
+    const struct {
+        TDBEdit **edit;
+        const char *nome, *coluna, *rotulo;
+    } valores[] = {
+        {&DBEdit5, "DBEdit5", "nfvlpro", "Valor Produtos"}, {&DBEdit10, "DBEdit10", "nfbcicms", "BC. ICMS"},
+        {&DBEdit11, "DBEdit11", "nfvlicms", "Vl. ICMS"},    {&DBEdit14, "DBEdit14", "nfvlfrete", "Frete"},
+        {&DBEdit16, "DBEdit16", "nfvldesc", "Desconto"},    {&DBEdit17, "DBEdit17", "nfvlisento", "Isento"},
+        {&DBEdit18, "DBEdit18", "nfvlipi", "IPI"},          {&DBEdit19, "DBEdit19", "nfvloutrasdesp", "Outras Desp."},
+        {&DBEdit2, "DBEdit2", "nfvl", "Valor da Nota"}};
+    int x = 8;
+    for (const auto &v : valores) {
+        *v.edit = campo(painel, fonte, v.nome, v.coluna, v.rotulo, x, 156, 86);
+        x += 92;
+    }
+    for (TDBEdit *e : {DBEdit5, DBEdit10, DBEdit11, DBEdit14, DBEdit16, DBEdit17, DBEdit18, DBEdit19}) {
+        e->OnExit = [this](TObject *s) { DBEdit5Exit(s); };
+        e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
+    }
+    auto *gbVolume = new TGroupBox(painel, QStringLiteral("Volume"));
+    gbVolume->SetName(QStringLiteral("gbVolume"));
+    gbVolume->SetBounds(8, 186, 420, 60);
+    DBEdit20 = campo(gbVolume, fonte, "DBEdit20", "nfvol", "Quantidade", 8, 32, 80);
+    DBEdit21 = campo(gbVolume, fonte, "DBEdit21", "nfespecievolume", "Espécie", 92, 32, 150);
+    DBEdit22 = campo(gbVolume, fonte, "DBEdit22", "nfnumeracaovolume", "Numeração", 246, 32, 150);
+
+    auto *GroupBox2 = new TGroupBox(pagina, QStringLiteral("Observação"));
+    GroupBox2->SetName(QStringLiteral("GroupBox2"));
+    GroupBox2->SetBounds(8, 254, 440, 120);
+    Mnfobs = new TMemo(GroupBox2);
+    Mnfobs->SetName(QStringLiteral("Mnfobs"));
+    Mnfobs->SetBounds(8, 20, 424, 92);
+    montaParcelas(pagina);
+
+    DBEdit1->OnEnter = [this](TObject *s) {
+        m_lookupFornecedor->EditEnter(s);
+        m_fornecedorEntrada = DBEdit1->Text().trimmed();
+        m_fornecedorDes = EditForDes->Text();
+        m_fornecedorFan = EditForFan->Text();
+    };
+    DBEdit1->OnExit = [this](TObject *s) { DBEdit1Exit(s); };
+    DBEdit6->OnExit = [this](TObject *s) { DBEdit6Exit(s); };
+    DBEdit8->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        const TField *lancamento = m_dm->QNF.FieldByName(QStringLiteral("nfcadhorario"));
+        if (inserindo() && !lancamento->IsNull() && lancamento->AsDateTime() > m_dm->Agora()) {
+            Mensagem(QStringLiteral("A data de lançamento não pode ser posterior à data atual."), 4);
+            kv::FocaSePossivel(DBEdit8);
+        }
+    };
+    DBEdit7->OnExit = [this](TObject *s) { DBEdit7Exit(s); };
+    bbForn->OnClick = [this](TObject *s) { bbFornClick(s); };
+    DBRadioGroupTf->OnEnter = [this](TObject *) { m_tipoFreteEntrada = texto("nftipofrete"); };
+    if (auto *escolhas = DBRadioGroupTf->findChild<QButtonGroup *>())
+        connect(escolhas, &QButtonGroup::idClicked, this,
+                [this] { kv::guarded(this, [this] { DBRadioGroupTfChange(); }); });
+}
+
+void TFormNFImportacao::montaParcelas(QWidget *pai)
+{
+    using namespace tformnfimportacao;
+    auto *grupo = new TGroupBox(pai, QStringLiteral("Condições de Pagamento"));
+    grupo->SetName(QStringLiteral("GroupPagamento"));
+    grupo->SetBounds(456, 254, 550, 260);
+    kv::RotuloEm(grupo, "Parcela", 8, 18);
+    Edit1 = edit(grupo, "Edit1", 8, 34, 50);
+    kv::RotuloEm(grupo, "T.C.", 62, 18);
+    EditTCCod = edit(grupo, "EditTCCod", 62, 34, 40);
+    bbTC = kv::BotaoBusca(grupo, "bbTC", 104, 34);
+    EditTCDes = edit(grupo, "EditTCDes", 130, 34, 150, true);
+    kv::RotuloEm(grupo, "Valor", 284, 18);
+    Edit2 = edit(grupo, "Edit2", 284, 34, 90);
+    kv::RotuloEm(grupo, "Vencimento", 378, 18);
+    MkVenc = new TMaskEdit(grupo);
+    MkVenc->SetName(QStringLiteral("MkVenc"));
+    MkVenc->SetEditMask(QStringLiteral("99/99/9999;1;_"));
+    MkVenc->SetBounds(378, 34, 90, 22);
+    DBGridParcelas = kv::GradeEm(
+        grupo, "DBGridParcelas", &m_dm->DsCPRPg, 8, 62, 534, 160,
+        {{"cprpgcod", "Parcela"}, {"cprpgtccod", "T.C."}, {"cprpgv", "Valor"}, {"cprpgdvenc", "Vencimento"}});
+    LabelTotalParcelas = new TLabel(grupo, QString());
+    LabelTotalParcelas->SetName(QStringLiteral("LabelTotalParcelas"));
+    LabelTotalParcelas->SetBounds(8, 228, 250, 16);
+    LabelDiferenca = new TLabel(grupo, QString());
+    LabelDiferenca->SetName(QStringLiteral("LabelDiferenca"));
+    LabelDiferenca->SetBounds(280, 228, 250, 16);
+    MkVenc->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k != QChar(13)) {
+            SoNumero(k);
+            return;
+        }
+        k = QChar();
+        if (m_dm->Operacao.codigo <= 0) {
+            Mensagem(QStringLiteral("Informe a operação da nota fiscal de compra."), 4);
+            return;
+        }
+        IncluirParcela();
+    };
+    Edit1->OnEnter = [this](TObject *s) {
+        EntraCampo(s);
+        m_parcelaEntrada = QString::number(Edit1->Text().trimmed().toInt());
+    };
+    Edit1->OnExit = [this](TObject *s) { Edit1Exit(s); };
+    Edit1->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    DBGridParcelas->OnDblClick = [this](TObject *) {
+        if (!editando() || !m_dm->QCPRPg.Active() || m_dm->QCPRPg.IsEmpty())
+            return;
+        Edit1->SetText(m_dm->QCPRPg.FieldByName(QStringLiteral("cprpgcod"))->AsString());
+        kv::FocaSePossivel(Edit1);
+    };
+    Edit2->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, Edit2->Text(), false, false); };
+}
+
+void TFormNFImportacao::montaDespesas(QWidget *pagina)
+{
+    using namespace tformnfimportacao;
+    auto *Panel5 = new TPanel(pagina);
+    Panel5->SetName(QStringLiteral("Panel5"));
+    Panel5->SetBounds(0, 0, 1012, 150);
+    const auto data = [Panel5](const char *nome, const char *rotulo, int x, int y) {
+        kv::RotuloEm(Panel5, rotulo, x, y - 16);
+        auto *e = new TMaskEdit(Panel5);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+        e->SetBounds(x, y, 86, 22);
+        return e;
+    };
+    const auto texto = [Panel5](const char *nome, const char *rotulo, int x, int y, int largura) {
+        kv::RotuloEm(Panel5, rotulo, x, y - 16);
+        return edit(Panel5, nome, x, y, largura);
+    };
+    EditOPNFCod2 = texto("EditOPNFCod2", "Operação", 8, 24, 60);
+    bbOpNF2 = kv::BotaoBusca(Panel5, "bbOpNF2", 70, 24);
+    EditOpNFDes2 = edit(Panel5, "EditOpNFDes2", 96, 24, 300, true);
+    EditForCod2 = texto("EditForCod2", "Fornecedor", 404, 24, 70);
+    bbForn2 = kv::BotaoBusca(Panel5, "bbForn2", 476, 24);
+    EditForDes2 = edit(Panel5, "EditForDes2", 502, 24, 300, true);
+    Edit5 = texto("Edit5", "Nota Fiscal", 8, 68, 80);
+    Edit6 = texto("Edit6", "Serie", 92, 68, 50);
+    Edit6->SetMaxLength(4);
+    MKDEmi = data("MKDEmi", "Dt. Emissão", 146, 68);
+    MKDSaid = data("MKDSaid", "Dt. Saída", 236, 68);
+    Edit7 = texto("Edit7", "B. Cálc. ICMS", 326, 68, 90);
+    Edit8 = texto("Edit8", "Valor ICMS", 420, 68, 90);
+    EditNFODObs = texto("EditNFODObs", "Observação", 514, 68, 400);
+    EditNFODObs->SetMaxLength(255);
+    EditTCODCod = texto("EditTCODCod", "Tipo de Cobrança", 8, 112, 50);
+    bbTCOD = kv::BotaoBusca(Panel5, "bbTCOD", 60, 112);
+    EditTCODDes = edit(Panel5, "EditTCODDes", 86, 112, 220, true);
+    Edit9 = texto("Edit9", "Valor Total", 314, 112, 90);
+    MKVencDesp = data("MKVencDesp", "Vencimento", 408, 112);
+
+    DBGridDespesas = kv::GradeEm(pagina, "DBGrid1", &m_dm->DsNFOD, 4, 154, 1000, 330,
+                                 {{"OpNFDes", "Operação"},
+                                  {"FornDes", "Fornecedor"},
+                                  {"nfodnum", "Nota"},
+                                  {"nfodserie", "Série"},
+                                  {"nfoddemi", "Dt. Emissão"},
+                                  {"nfoddsai", "Dt. Saída"},
+                                  {"nfodbcicms", "Bs. Cálc. ICMS"},
+                                  {"nfodvicms", "Valor ICMS"},
+                                  {"nfodtccod", "Cobr."},
+                                  {"TCDes", "Descrição"},
+                                  {"nfodvc", "Valor Total"},
+                                  {"nfoddvenc", "Vencimento"},
+                                  {"nfodobs", "Observação"}});
+    LabelTotalDespesas = new TLabel(pagina, QStringLiteral("Total Despesas: 0,00"));
+    LabelTotalDespesas->SetName(QStringLiteral("lbTotalNFOD"));
+    LabelTotalDespesas->SetBounds(8, 490, 300, 16);
+
+    using D = kv::PainelDespesaEntrada;
+    m_painelDespesa = {{EditOPNFCod2, &D::Operacao},
+                       {EditOpNFDes2, &D::OperacaoDes},
+                       {EditForCod2, &D::Fornecedor},
+                       {EditForDes2, &D::FornecedorDes},
+                       {Edit5, &D::Nota},
+                       {Edit6, &D::Serie},
+                       {Edit7, &D::BaseICMS},
+                       {Edit8, &D::ValorICMS},
+                       {EditNFODObs, &D::Observacao},
+                       {EditTCODCod, &D::Cobranca},
+                       {EditTCODDes, &D::CobrancaDes},
+                       {Edit9, &D::Valor}};
+    for (const auto &[e, membro] : std::initializer_list<std::pair<kv::EditBase *, QString D::*>>{
+             {MKDEmi, &D::Emissao}, {MKDSaid, &D::Saida}, {MKVencDesp, &D::Vencimento}})
+        m_painelDespesa.emplace_back(e, membro);
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{Edit5, Edit6, MKDEmi, MKDSaid, Edit7, Edit8, Edit9})
+        e->OnExit = [this](TObject *s) { Edit6Exit(s); };
+    for (TEdit *e : {Edit7, Edit8, Edit9})
+        e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{Edit5, MKDEmi, MKDSaid})
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    MKVencDesp->OnKeyPress = [this](TObject *s, QChar &k) { MKVencDespKeyPress(s, k); };
+    DBGridDespesas->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
+}
+
+void TFormNFImportacao::montaItens(QWidget *pagina)
+{
+    using namespace tformnfimportacao;
+    auto *PanelProduto = new TPanel(pagina);
+    PanelProduto->SetName(QStringLiteral("PanelProduto"));
+    PanelProduto->SetBounds(0, 0, 1012, 232);
+    kv::RotuloEm(PanelProduto, "Produto", 8, 4);
+    Edit10 = edit(PanelProduto, "Edit10", 8, 20, 90);
+    bbPro = new TSpeedButton(PanelProduto, QStringLiteral("Pro."));
+    bbPro->SetName(QStringLiteral("bbPro"));
+    bbPro->SetBounds(100, 20, 36, 22);
+    bbseta = new TBitBtn(PanelProduto, QStringLiteral(">"));
+    bbseta->SetName(QStringLiteral("bbseta"));
+    bbseta->SetBounds(138, 20, 20, 22);
+    auto *sbaddpro = new TBitBtn(PanelProduto, QStringLiteral("+"));
+    sbaddpro->SetName(QStringLiteral("sbaddpro"));
+    sbaddpro->SetBounds(160, 20, 22, 22);
+    sbaddpro->OnClick = [](TObject *) { kv::MostraTela(QStringLiteral("TFormPro")); };
+    EditUveCod = edit(PanelProduto, "EditUveCod", 0, 0, 0);
+    EditUveCod->SetVisible(false);
+    EditProRef = edit(PanelProduto, "EditProRef", 0, 0, 0);
+    EditProRef->SetVisible(false);
+    auto *EditProDes = edit(PanelProduto, "EditProDes", 186, 20, 330, true);
+    auto *EditUveDes = edit(PanelProduto, "EditUveDes", 520, 20, 150, true);
+    auto *EditUN = edit(PanelProduto, "EditUN", 674, 20, 40, true);
+    EditsItem = {{Edit10, &P::Produto},    {EditUveCod, &P::Embalagem}, {EditProRef, &P::ProRef},
+                 {EditProDes, &P::ProDes}, {EditUveDes, &P::UveDes},    {EditUN, &P::UN}};
+    for (const auto &e : kEditsItem) {
+        TEdit *novo = edit(PanelProduto, e.nome, e.x, e.y, e.largura);
+        if (e.largura > 0)
+            kv::RotuloEm(PanelProduto, e.rotulo, e.x, e.y - 16);
+        else
+            // The simple-regime fields travel with the row, unseen.
+            novo->SetVisible(false);
+        EditsItem.emplace_back(novo, e.membro);
+    }
+    kv::RotuloEm(PanelProduto, "UF", 430, 186);
+    cbDIUF = kv::ComboLista(PanelProduto, "cbDIUF", kUFs, 430, 202, 60);
+    cbDIUF->SetItemIndex(-1);
+
+    DBGrid2 = kv::GradeEm(pagina, "DBGrid2", &m_dm->DsNFI, 8, 236, 996, 250,
+                          {{"nfiseq", "Seq."},
+                           {"nfiprocod", "Código"},
+                           {"nfiuvecod", "Emb."},
+                           {"proref", "Ref."},
+                           {"prodes", "Descrição"},
+                           {"nfiuvedes", "Embalagem"},
+                           {"nfiqtde", "Qtde"},
+                           {"nfiuvemult", "Mult."},
+                           {"nfivl", "Total"},
+                           {"nficfopcod", "CFOP"},
+                           {"nfibcicms", "BC ICMS"},
+                           {"nfivlicms", "Vl. ICMS"},
+                           {"nfivlipi", "Vl. IPI"},
+                           {"nfivlfrete", "Frete"},
+                           {"nfivlseguro", "Seguro"},
+                           {"nfiimpdecimportnum", "DI"}});
+    GroupBox1 = new TGroupBox(pagina, QStringLiteral("Totais"));
+    GroupBox1->SetName(QStringLiteral("GroupBox1"));
+    GroupBox1->SetBounds(8, 490, 996, 50);
+    TLabel **totais[] = {&lbTotalBCICMS, &lbTotalVLICMS,     &lbTotalFrete, &lbTotalDesconto,
+                         &lbTotalIsento, &lbTotalVlProdutos, &lbTotalIPI,   &lbTotalDespNaoRateadas};
+    const char *nomes[] = {"lbTotalBCICMS", "lbTotalVLICMS",     "lbTotalFrete", "lbTotalDesconto",
+                           "lbTotalIsento", "lbTotalVlProdutos", "lbTotalIPI",   "lbTotalDespNaoRateadas"};
+    for (int i = 0; i < 8; ++i) {
+        *totais[i] = new TLabel(GroupBox1, QString());
+        (*totais[i])->SetName(QString::fromLatin1(nomes[i]));
+        (*totais[i])->SetBounds(8 + 122 * i, 22, 118, 16);
+    }
+
+    Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
+    Edit10->OnKeyPress = [this](TObject *s, QChar &k) {
+        if (k == QChar(13)) {
+            k = QChar();
+            Edit10Exit(s);
+        }
+    };
+    bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
+    bbPro->OnClick = [this](TObject *) {
+        if (!editando())
+            return;
+        if (inteiro("nfparcod") <= 0) {
+            Edit10->Clear();
+            Mensagem(QStringLiteral("Selecione o Fornecedor"), 4);
+            return;
+        }
+        if (ListarProdutos())
+            VerificarItemExistente();
+    };
+    editItem(QStringLiteral("EditValor"))->OnExit = [this](TObject *s) { EditValorExit(s); };
+    const auto calcula = [this](void (*regra)(kv::PainelItemImportacao &)) {
+        return [this, regra](TObject *s) {
+            SaiCampo(s);
+            kv::PainelItemImportacao p = painel();
+            regra(p);
+            mostraPainel(p);
+        };
+    };
+    for (const char *n : {"EditAliqICMS", "EditBCICMS"})
+        editItem(QString::fromLatin1(n))->OnExit = calcula(kv::CalculaICMSImportacao);
+    for (const char *n : {"EditAliqPis", "EditBCPis"})
+        editItem(QString::fromLatin1(n))->OnExit = calcula(kv::CalculaPISImportacao);
+    for (const char *n : {"EditAliqCofins", "EditBCCofins"})
+        editItem(QString::fromLatin1(n))->OnExit = calcula(kv::CalculaCOFINSImportacao);
+    for (const char *n : {"EditAliqII", "EditBCII"})
+        editItem(QString::fromLatin1(n))->OnExit = calcula(kv::CalculaIIImportacao);
+    editItem(QStringLiteral("EditBCIPI"))->OnExit = calcula(kv::CalculaIPIImportacao);
+    editItem(QStringLiteral("EditAliqCredSN"))->OnExit = calcula(kv::CalculaCreditoSNImportacao);
+    // Enter in the Siscomex value, the last of the panel, stores the item.
+    editItem(QStringLiteral("EditDIVlSiscomex"))->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k != QChar(13))
+            return;
+        k = QChar();
+        AdicionarItem();
+    };
+    DBGrid2->OnDblClick = [this](TObject *s) { DBGrid2DblClick(s); };
+    DBGrid2->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == 46 && editando()) {
+            k = 0;
+            ExcluirItem();
+        }
+    };
+}
+
+TEdit *TFormNFImportacao::editItem(const QString &nome) const
+{
+    for (const auto &[e, membro] : EditsItem)
+        if (e->Name() == nome)
+            return e;
+    return nullptr;
+}
+
+// --- lookups
+
+void TFormNFImportacao::ligaLookups()
+{
+    using kv::LookupEntrada;
+    using namespace tformnfimportacao;
+    const auto provedor = [this](std::function<QString(quint8)> sql) {
+        return [sql](QObject *, quint8 tipo, QString &s) { s = sql(tipo); };
+    };
+    const auto entrada = [this](LookupEntrada c) {
+        return [this, c](quint8 tipo) {
+            kv::ContextoLookupEntrada ctx;
+            ctx.empresa = CodigoEmpresa;
+            ctx.parceiro = inteiro("nfparcod");
+            ctx.statusOperacao = m_dm->Operacao.status;
+            ctx.nivelCentroCusto = RetornaValor(QStringLiteral("select conf_nivel_maximo_cc from conf where "
+                                                               "confempparcod = :0"),
+                                                CodigoEmpresa)
+                                       .toInt();
+            if (c == LookupEntrada::CFOP)
+                ctx.origemCFOP = kv::OrigemCFOPImportacao(inteiro("nfparcod"), CodigoEmpresa).at(0);
+            return kv::SQLLookupEntrada(c, tipo, ctx);
+        };
+    };
+    m_lookupOperacao = new TCriadorLookup(DBEditOpnfCod, {EditOpNFDes}, bbOpNF, provedor(sqlOperacao));
+    m_lookupFornecedor = new TCriadorLookup(DBEdit1, {EditForDes, EditForFan}, bbForn, provedor(sqlFornecedor));
+    m_lookups.emplace_back(DBEditOpnfCod, m_lookupOperacao);
+    m_lookups.emplace_back(DBEdit1, m_lookupFornecedor);
+    m_lookups.emplace_back(DBEditTranspCod,
+                           new TCriadorLookup(DBEditTranspCod, {EditTranspDes}, bbTransp, provedor(sqlTransportadora)));
+    const struct {
+        QWidget *codigo;
+        QList<QWidget *> alvos;
+        TButton *botao;
+        LookupEntrada c;
+    } comuns[] = {
+        {EditCentroCustoCod, {EditCentroCustoDes}, bbCentroCusto, LookupEntrada::CentroCusto},
+        {EditContaCod, {EditContaDes}, bbConta, LookupEntrada::Conta},
+        {EditTCCod, {EditTCDes}, bbTC, LookupEntrada::Cobranca},
+        {EditOPNFCod2, {EditOpNFDes2}, bbOpNF2, LookupEntrada::OperacaoDespesa},
+        {EditForCod2, {EditForDes2}, bbForn2, LookupEntrada::FornecedorDespesa},
+        {EditTCODCod, {EditTCODDes}, bbTCOD, LookupEntrada::Cobranca},
+        {editItem(QStringLiteral("EditCFOP")), {}, nullptr, LookupEntrada::CFOP},
+        {editItem(QStringLiteral("EditCST")), {}, nullptr, LookupEntrada::CST},
+        {editItem(QStringLiteral("EditCSTIPI")), {}, nullptr, LookupEntrada::CSTIPI},
+        {editItem(QStringLiteral("EditCSTPisCofins")), {}, nullptr, LookupEntrada::CSTPisCofins},
+    };
+    for (const auto &l : comuns) {
+        auto *lookup = new TCriadorLookup(l.codigo, l.alvos, l.botao, provedor(entrada(l.c)));
+        if (l.c == LookupEntrada::CST || l.c == LookupEntrada::CSTIPI || l.c == LookupEntrada::CSTPisCofins)
+            lookup->SoDigitos = false;
+        if (l.c == LookupEntrada::CFOP)
+            m_lookupCFOP = lookup;
+        m_lookups.emplace_back(l.codigo, lookup);
+    }
+    bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
+}
+
+// --- creation and life cycle
+
+void TFormNFImportacao::FormCreate(TObject *Sender)
+{
+    TFormCRUDDataSet::FormCreate(Sender);
+    const QString modo = LeRegistro(QStringLiteral("nf_bbpro_Caption"));
+    if (!modo.isEmpty())
+        bbPro->SetCaption(modo);
+    SetHint(QStringLiteral("Despesas que não são divididas, item a item, "
+                           "automaticamente pelo sistema,\rou seja, "
+                           "despesas rateadas manualmente, distribuídas entre os "
+                           "itens necessários"));
+    PageControl1->SetActivePageIndex(0);
+    for (kv::EditBase *e : findChildren<kv::EditBase *>()) {
+        if (!e->OnEnter)
+            e->OnEnter = [](TObject *s) { EntraCampo(s); };
+        if (!e->OnExit)
+            e->OnExit = [](TObject *s) { SaiCampo(s); };
+    }
+    EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
+    EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) { EstadoCRUD1aoMudarDeRegistro(d); };
+
+    NotaReabrir = kv::NotaImportacaoPendente(CodigoEmpresa);
+    if (NotaReabrir > 0 && Mensagem(QString::fromUtf8(kv::MensagemImportacaoPendente), 1) != mrYes) {
+        try {
+            kv::DescartaNotaImportacaoPendente(NotaReabrir);
+        } catch (const Exception &e) {
+            Mensagem(e.Message(), 4);
+        }
+        NotaReabrir = 0;
+    }
+    EstadoCRUD1aoMudarDeEstado(estadoAtual);
+}
+
+void TFormNFImportacao::FormShow(TObject *Sender)
+{
+    TFormCRUDDataSet::FormShow(Sender);
+    TQuery &nf = m_dm->QNF;
+    nf.Close();
+    nf.Params[0].SetAsInteger(NotaReabrir);
+    AbreTabela(&nf);
+    if (NotaReabrir <= 0) {
+        m_dm->QNFAfterScroll(&nf);
+        return;
+    }
+    CarregarContaCentroCusto();
+    tbAlterarClick(tbAlterar);
+}
+
+bool TFormNFImportacao::editando() const
+{
+    const TDataSetState s = m_dm->QNF.State();
+    return s == dsInsert || s == dsEdit;
+}
+
+bool TFormNFImportacao::inserindo() const
+{
+    return m_dm->QNF.State() == dsInsert;
+}
+
+bool TFormNFImportacao::possuiItens() const
+{
+    return m_dm->QNFI.Active() && !m_dm->QNFI.IsEmpty();
+}
+
+int TFormNFImportacao::inteiro(const char *campo) const
+{
+    const TQuery &nf = m_dm->QNF;
+    return nf.Active() ? nf.FieldByName(QString::fromLatin1(campo))->AsInteger() : 0;
+}
+
+QString TFormNFImportacao::texto(const char *campo) const
+{
+    const TQuery &nf = m_dm->QNF;
+    return nf.Active() ? nf.FieldByName(QString::fromLatin1(campo))->AsString().trimmed() : QString();
+}
+
+void TFormNFImportacao::tbNovoClick(TObject *)
+{
+    try {
+        m_servico->Novo();
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+        return;
+    }
+    cbModelo->SetItemIndex(0);
+    PageControl1->SetActivePageIndex(0);
+    UltimaDeclaracao = Declaracao();
+    LimparItem();
+}
+
+void TFormNFImportacao::tbAlterarClick(TObject *)
+{
+    try {
+        m_servico->Alterar();
+        PageControl1->SetActivePageIndex(0);
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormNFImportacao::tbBuscarClick(TObject *)
+{
+    if (editando())
+        return;
+    const QString sql = QStringLiteral("select nfcod,nfnum,nfserie,nfparcod,pardes as "
+                                       "Razao,nfcadhorario,nfvl,nfcadusuparcod from nf "
+                                       "join par on cast(nfnum as varchar(254)) like :0 and "
+                                       "nftipoemissao = 'P' and nfempparcod = ")
+                        + QString::number(CodigoEmpresa)
+                        + QStringLiteral(" and parcod = nfparcod join opnf on opnfcod=nfopnfcod "
+                                         "and opnfnat='E' and nfsta <> 'EX' and "
+                                         "opnftopnfcod = 'IM' order by nfnum");
+    if (Pesquisa(sql, &m_dm->DsNF, nullptr, true))
+        CarregarContaCentroCusto();
+}
+
+void TFormNFImportacao::CarregarContaCentroCusto()
+{
+    const auto contas = kv::ContaCentroCustoDaNota(inteiro("nfcod"));
+    if (contas) {
+        EditContaCod->SetText(QString::number(contas->conta));
+        EditContaDes->SetText(contas->contaDescricao);
+        EditCentroCustoCod->SetText(QString::number(contas->centroCusto));
+        EditCentroCustoDes->SetText(contas->centroCustoDescricao);
+        return;
+    }
+    for (TEdit *e : {EditContaCod, EditContaDes, EditCentroCustoCod, EditCentroCustoDes})
+        e->Clear();
+    AplicarOperacao();
+}
+
+void TFormNFImportacao::AplicarOperacao()
+{
+    // The freight kind is open to the operation chosen that consumes
+    // purchase orders (the order then says who pays the freight).
+    m_dm->AtualizarOperacao();
+    PanelTf->SetEnabled(m_dm->Operacao.cped);
+    const bool pagar = m_dm->Operacao.geraCPR;
+    for (QWidget *w : std::initializer_list<QWidget *>{Edit1, EditTCCod, Edit2, MkVenc, bbTC})
+        w->setEnabled(pagar && editando());
+    const int operacao = inteiro("nfopnfcod");
+    if (operacao <= 0)
+        return;
+    const kv::ContaCentroCusto c = kv::ContaCentroCustoDaOperacao(operacao);
+    for (TEdit *e : {EditContaCod, EditContaDes, EditCentroCustoCod, EditCentroCustoDes})
+        e->Clear();
+    if (c.centroCusto > 0) {
+        EditCentroCustoCod->SetText(QString::number(c.centroCusto));
+        EditCentroCustoDes->SetText(c.centroCustoDescricao);
+    }
+    if (c.conta > 0) {
+        EditContaCod->SetText(QString::number(c.conta));
+        EditContaDes->SetText(c.contaDescricao);
+    }
+}
+
+void TFormNFImportacao::bbOpNFClick(TObject *Sender)
+{
+    if (m_lookupOperacao->ExecutarLookup(Sender))
+        AplicarOperacao();
+}
+
+void TFormNFImportacao::confereDuplicidade()
+{
+    if (!inserindo())
+        return;
+    kv::ConfereNotaImportacaoDuplicada(CodigoEmpresa, inteiro("nfparcod"), inteiro("nfnum"), texto("nfserie"));
+}
+
+void TFormNFImportacao::fornecedorEscolhido()
+{
+    TQuery &nf = m_dm->QNF;
+    // The supplier now shown is the one a later change is measured against.
+    m_fornecedorEntrada = QString::number(inteiro("nfparcod"));
+    m_fornecedorDes = EditForDes->Text();
+    m_fornecedorFan = EditForFan->Text();
+    nf.FieldByName(QStringLiteral("nfpccod"))->Clear();
+    if (nf.FieldByName(QStringLiteral("nfdtsai"))->IsNull())
+        nf.FieldByName(QStringLiteral("nfdtsai"))->SetValue(nf.FieldByName(QStringLiteral("nfdtemi"))->Value());
+    confereDuplicidade();
+    ApagaRegistros(&m_dm->DsCPRPg);
+    MostrarTotaisParcelas();
+}
+
+void TFormNFImportacao::bbFornClick(TObject *Sender)
+{
+    if (!editando())
+        return;
+    try {
+        if (possuiItens())
+            throw Exception(QStringLiteral("O fornecedor não pode ser alterado quando se tem item lançado!"));
+        if (inteiro("nfopnfcod") <= 0) {
+            m_dm->QNF.FieldByName(QStringLiteral("nfparcod"))->Clear();
+            throw Exception(QStringLiteral("Informe a operação desta nota fiscal."));
+        }
+        if (m_lookupFornecedor->ExecutarLookup(Sender))
+            fornecedorEscolhido();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormNFImportacao::DBEdit1Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (!inserindo())
+        return;
+    TQuery &nf = m_dm->QNF;
+    try {
+        if (inteiro("nfopnfcod") <= 0) {
+            nf.FieldByName(QStringLiteral("nfparcod"))->Clear();
+            throw Exception(QStringLiteral("Informe a operação desta nota fiscal."));
+        }
+        const QString digitado = DBEdit1->Text().trimmed();
+        if (QString::number(digitado.toInt()) == QString::number(m_fornecedorEntrada.toInt()))
+            return;
+        if (possuiItens()) {
+            if (m_fornecedorEntrada.isEmpty())
+                nf.FieldByName(QStringLiteral("nfparcod"))->Clear();
+            else
+                nf.FieldByName(QStringLiteral("nfparcod"))->SetAsInteger(m_fornecedorEntrada.toInt());
+            DBEdit1->SetText(m_fornecedorEntrada);
+            EditForDes->SetText(m_fornecedorDes);
+            EditForFan->SetText(m_fornecedorFan);
+            throw Exception(QStringLiteral("O fornecedor não pode ser alterado quando se tem item lançado!"));
+        }
+        if (m_lookupFornecedor->ExecutarLookup(Sender) && inteiro("nfparcod") > 0)
+            fornecedorEscolhido();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormNFImportacao::DBEdit6Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (!inserindo())
+        return;
+    TQuery &nf = m_dm->QNF;
+    TField *emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
+    if (emissao->IsNull())
+        return;
+    if (emissao->AsDateTime() > nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime()) {
+        Mensagem(QStringLiteral("A data de emissão não pode ser posterior à data atual."), 4);
+        kv::FocaSePossivel(DBEdit6);
+        return;
+    }
+    if (nf.FieldByName(QStringLiteral("nfdtsai"))->IsNull())
+        nf.FieldByName(QStringLiteral("nfdtsai"))->SetValue(emissao->Value());
+}
+
+void TFormNFImportacao::DBEdit7Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (!editando())
+        return;
+    TQuery &nf = m_dm->QNF;
+    TField *emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
+    TField *saida = nf.FieldByName(QStringLiteral("nfdtsai"));
+    if (emissao->IsNull() || saida->IsNull())
+        return;
+    if (saida->AsDateTime() < emissao->AsDateTime()) {
+        Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
+        kv::FocaSePossivel(DBEdit7);
+    }
+}
+
+void TFormNFImportacao::DBEdit5Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (!editando())
+        return;
+    const TQuery &nf = m_dm->QNF;
+    const auto v = [&nf](const char *c) { return nf.FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+    m_dm->QNF.FieldByName(QStringLiteral("nfvl"))
+        ->SetAsDecimal(
+            kv::ValorNotaImportacao(v("nfbcicms"), v("nfvlpro"), v("nfvloutrasdesp"), v("nfvlipi"), v("nfvlicms")));
+}
+
+void TFormNFImportacao::DBRadioGroupTfChange()
+{
+    const QString novo = DBRadioGroupTf->Value();
+    if (kv::TipoFreteTravado(m_dm->QNFOD, novo, m_tipoFreteEntrada, CodigoEmpresa)) {
+        Mensagem(QString::fromUtf8(kv::MensagemTipoFreteTravado), 8);
+        m_dm->QNF.FieldByName(QStringLiteral("nftipofrete"))
+            ->SetValue(m_tipoFreteEntrada.isEmpty() ? QVariant() : QVariant(m_tipoFreteEntrada));
+    }
+}
+
+void TFormNFImportacao::tbGravarClick(TObject *)
+{
+    if (!editando())
+        return;
+    if (Mensagem(QStringLiteral("Tem certeza que deseja gravar esta nota fiscal?"), 1) != mrYes)
+        return;
+    try {
+        // A code typed and not yet left has not been looked up.
+        if (auto *focado = dynamic_cast<QWidget *>(ActiveControl()))
+            for (const auto &[codigo, lookup] : m_lookups)
+                if (codigo == focado && lookup->CodigoAlterado() && !lookup->ExecutarLookup(codigo))
+                    Abort();
+        bool numero = false;
+        const int centro = EditCentroCustoCod->Text().trimmed().toInt(&numero);
+        if (!numero || centro <= 0)
+            throw Exception(QStringLiteral("Informe o Centro de Custo."));
+        const int conta = EditContaCod->Text().trimmed().toInt();
+        if (conta <= 0)
+            throw Exception(QStringLiteral("Informe a Conta Gerencial."));
+        TQuery &nf = m_dm->QNF;
+        nf.FieldByName(QStringLiteral("nfmodelo"))->SetAsString(cbModelo->Text().left(2));
+        confereDuplicidade();
+        const kv::PerguntaDataSaida pergunta =
+            kv::PerguntaSaida(nf.FieldByName(QStringLiteral("nfdtemi"))->AsDateTime(),
+                              nf.FieldByName(QStringLiteral("nfdtsai"))->AsDateTime());
+        if (pergunta != kv::PerguntaDataSaida::Nenhuma && Mensagem(kv::TextoPerguntaSaida(pergunta), 1) != mrYes)
+            Abort();
+        m_servico->Gravar(conta, centro);
+        const int nfcod = inteiro("nfcod");
+        if (Mnfobs->Text() != m_observacao) {
+            ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1 "),
+                       QVariantList{Mnfobs->Text(), nfcod});
+            m_observacao = Mnfobs->Text();
+        }
+        // The stored invoice again, with its number and its postings.
+        nf.Close();
+        nf.Params[0].SetAsInteger(nfcod);
+        AbreTabela(&nf);
+        CarregarContaCentroCusto();
+    } catch (const EAbort &) {
+    } catch (const TExcecaoDataSet &e) {
+        PageControl1->SetActivePageIndex(0);
+        TratarExcecaoDataSet(e, nullptr);
+    } catch (const Exception &e) {
+        PageControl1->SetActivePageIndex(0);
+        if (!e.Message().isEmpty())
+            Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormNFImportacao::tbExcluirClick(TObject *)
+{
+    const int nfcod = inteiro("nfcod");
+    if (nfcod <= 0 || editando())
+        return;
+    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"), 1) != mrYes)
+        return;
+    const QString status =
+        RetornaValor(QStringLiteral("select nfsta from nf where nfcod =:0 "), nfcod).toString().trimmed();
+    const QString recusa = kv::ConfereExclusaoImportacao(nfcod, status, m_dm->Operacao, CodigoEmpresa, CodigoUsuario,
+                                                         inteiro("nfconhecfretecod"));
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 4);
+        return;
+    }
+    m_servico->Excluir();
+}
+
+// --- state and record
+
+void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela)
+{
+    const bool edicao = editando();
+    tbImportar->SetEnabled(false);
+    cbDIUF->setEnabled(edicao);
+    for (TEdit *e : {EditCentroCustoCod, EditContaCod, Edit1, EditTCCod, Edit2})
+        e->SetColor(edicao ? clWindow : clBtnFace);
+    for (const auto &[e, membro] : EditsItem) {
+        if (!e->ReadOnly())
+            e->SetColor(edicao ? clWindow : clBtnFace);
+        e->setEnabled(edicao);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{EditCentroCustoCod, EditContaCod, Mnfobs, cbModelo, bbTC, bbOpNF,
+                                                       bbTransp, bbCentroCusto, bbConta, bbForn, bbPro, bbseta,
+                                                       LabelPed, DBEditPed, MkVenc, Edit1, EditTCCod, Edit2})
+        w->setEnabled(edicao);
+}
+
+void TFormNFImportacao::carregaObservacao()
+{
+    const int nfcod = inteiro("nfcod");
+    m_observacao = nfcod > 0 ? RetornaValor(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod).toString()
+                             : QString();
+    Mnfobs->SetText(m_observacao);
+}
+
+void TFormNFImportacao::EstadoCRUD1aoMudarDeRegistro(TDataSet *)
+{
+    carregaObservacao();
+    const auto dados = AbreConsulta(QStringLiteral("select (select pardes from par where parcod=nfparcod) as "
+                                                   "pardes, (select parfan from par "
+                                                   "where parcod=nfparcod) as parfan, (select pardes from "
+                                                   "par where parcod = nftranspcod) as "
+                                                   "transpdes, (select Cast(opnfdes||' '||'-'||' "
+                                                   "'||Cast(opnfsta as varchar(2)) as varchar(254)) "
+                                                   "from opnf where opnfcod=nfopnfcod) as opnfdes, "
+                                                   "nfnum,nfserie from nf where nfcod = :0 "),
+                                    inteiro("nfcod"));
+    const auto t = [&dados](const char *c) {
+        return dados->IsEmpty() ? QString() : dados->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    EditForDes->SetText(t("pardes"));
+    EditForFan->SetText(t("parfan"));
+    EditTranspDes->SetText(t("transpdes"));
+    EditOpNFDes->SetText(t("opnfdes"));
+    EditNFNum->SetText(t("nfnum"));
+    EditNFSerie->SetText(t("nfserie"));
+    MostrarTotais();
+    MostrarTotaisParcelas();
+    if (!editando())
+        AplicarOperacao();
+}
+
+// --- items
+
+kv::PainelItemImportacao TFormNFImportacao::painel() const
+{
+    kv::PainelItemImportacao p;
+    for (const auto &[e, membro] : EditsItem)
+        p.*membro = e->Text();
+    p.DIUF = cbDIUF->Text();
+    return p;
+}
+
+void TFormNFImportacao::mostraPainel(const kv::PainelItemImportacao &p)
+{
+    for (const auto &[e, membro] : EditsItem)
+        e->SetText(p.*membro);
+    cbDIUF->SetItemIndex(tformnfimportacao::kUFs.indexOf(p.DIUF.trimmed()));
+}
+
+void TFormNFImportacao::bbsetaClick(TObject *)
+{
+    const QString modo = bbPro->Caption();
+    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
+                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
+                                                      : QStringLiteral("Pro."));
+}
+
+bool TFormNFImportacao::ListarProdutos()
+{
+    // Only the packagings for entry of the supplier's products stocked by
+    // the company, with the supplier's own code.
+    QStringList linha;
+    if (!kv::EscolheLinhaBuscaParametros(
+            QStringLiteral("select procod as Código, uvecod as Embalagem, cast(prodes||' '||uvedes as varchar(254)) "
+                           "as Descrição, proref as Ref, uveun as UN, uvemult as Mult, proncm as NCM, fpecodproforn "
+                           "as Cod_Fornecedor, uvecodbar as Cod_Barras from pro join uve on uveprocod = procod and "
+                           "uvedispentr = 'S' join est on estprocod = procod and estempparcod = :1 join fpe on "
+                           "fpeprocod = procod and fpeempparcod = estempparcod and fpeforparcod = :2 where "
+                           "cast(prodes||' '||uvedes as varchar(254)) like :0 order by Descrição"),
+            {CodigoEmpresa, inteiro("nfparcod")}, linha))
+        return false;
+    return carregaProduto(QStringLiteral("procod::text = p.txt"), linha.value(0), linha.value(1).toInt());
+}
+
+bool TFormNFImportacao::ValidarProduto()
+{
+    const QString digitado = Edit10->Text().trimmed();
+    if (digitado.isEmpty())
+        return false;
+    const QString modo = bbPro->Caption();
+    const QString condicao = modo == QLatin1String("Ref.")   ? QStringLiteral("proref = p.txt")
+                             : modo == QLatin1String("C.B.") ? QStringLiteral("uvecodbar = p.txt")
+                                                             : QStringLiteral("procod::text = p.txt");
+    const QString codigo = modo == QLatin1String("Pro.") ? QString::number(digitado.toInt()) : digitado;
+    if (carregaProduto(condicao, codigo, 0))
+        return true;
+    // Not among the supplier's products: the list of them.
+    return !PesquisaAberta && ListarProdutos();
+}
+
+bool TFormNFImportacao::carregaProduto(const QString &condicao, const QString &codigo, int embalagem)
+{
+    // Only the packagings for entry of the supplier's products stocked by
+    // the company.
+    const QString sql =
+        QStringLiteral("with p as (select cast(:0 as text) as txt, cast(:1 as integer) as emp, cast(:2 as integer) "
+                       "as forn) select procod, prodes, proref, uvecod, uvedes, uveun, coalesce(nullif(fpemult, 0), "
+                       "uvemult) as mult from p join pro on true join uve on uveprocod = procod and uvedispentr = 'S' "
+                       "join est on estprocod = procod and estempparcod = p.emp join fpe on fpeprocod = procod and "
+                       "fpeempparcod = p.emp and fpeforparcod = p.forn where ")
+        + condicao + QStringLiteral(" order by uvecod");
+    const auto achados = AbreConsulta(sql, QVariantList{codigo, CodigoEmpresa, inteiro("nfparcod")});
+    if (achados->IsEmpty())
+        return false;
+    int escolhida = embalagem > 0 ? embalagem : achados->FieldByName(QStringLiteral("uvecod"))->AsInteger();
+    if (embalagem <= 0 && achados->RecordCount() > 1) {
+        QStringList linha;
+        if (!kv::EscolheLinhaBuscaParametros(
+                QStringLiteral("select uvecod as Embalagem, uvedes as EmbDes, uveun as UN, uvemult as Mult, "
+                               "uvecodbar as Código_Barras from uve join pro on procod = uveprocod where "
+                               "cast(prodes as varchar(254)) like :0 and uveprocod = :1 and uvedispentr = 'S' "
+                               "order by uvecod"),
+                {achados->FieldByName(QStringLiteral("procod"))->AsInteger()}, linha))
+            return false;
+        escolhida = linha.value(0).toInt();
+    }
+    bool achou = false;
+    for (achados->First(); !achados->Eof() && !achou;)
+        if (achados->FieldByName(QStringLiteral("uvecod"))->AsInteger() == escolhida)
+            achou = true;
+        else
+            achados->Next();
+    if (!achou)
+        return false;
+    const auto t = [&achados](const char *c) {
+        return achados->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    kv::PainelItemImportacao p = painel();
+    p.Produto = t("procod");
+    p.ProDes = t("prodes");
+    p.ProRef = t("proref");
+    p.Embalagem = t("uvecod");
+    p.UveDes = t("uvedes");
+    p.UN = t("uveun");
+    p.Mult = achados->FieldByName(QStringLiteral("mult"))->AsDecimal().format(u"#0.####");
+    mostraPainel(p);
+    return true;
+}
+
+void TFormNFImportacao::Edit10Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (!editando() || Edit10->Text().trimmed().isEmpty())
+        return;
+    if (inteiro("nfparcod") <= 0) {
+        Edit10->Clear();
+        Mensagem(QStringLiteral("Selecione o Fornecedor"), 4);
+        return;
+    }
+    if (ValidarProduto())
+        VerificarItemExistente();
+}
+
+void TFormNFImportacao::VerificarItemExistente()
+{
+    TQuery &itens = m_dm->QNFI;
+    kv::FocaSePossivel(editItem(QStringLiteral("EditQtde")));
+    if (!possuiItens()
+        || !itens.Locate(QStringLiteral("nfiprocod;nfiuvecod"),
+                         QVariantList{Edit10->Text().trimmed().toInt(), EditUveCod->Text().trimmed().toInt()}))
+        return;
+    const QString escolha = RegistroExistente();
+    if (escolha == QLatin1String("mrAlterar"))
+        mostraPainel(kv::PainelDoItem(itens));
+    else if (escolha == QLatin1String("mrExcluir"))
+        ExcluirItem();
+    else
+        LimparItem();
+}
+
+void TFormNFImportacao::EditValorExit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (!editando() || Edit10->Text().trimmed().isEmpty())
+        return;
+    kv::PainelItemImportacao p = painel();
+    kv::SugereImpostosImportacao(p, m_dm->Operacao, inteiro("nfparcod"), CodigoEmpresa);
+    const Declaracao &d = UltimaDeclaracao;
+    if (!d.numero.isEmpty()) {
+        p.DInum = d.numero;
+        p.DIdtReg = d.dataRegistro;
+        p.DICodExport = d.exportador;
+        p.DIUF = d.uf;
+        p.DILocal = d.local;
+        p.DIDtDesemb = d.dataDesembaraco;
+    }
+    mostraPainel(p);
+}
+
+void TFormNFImportacao::AdicionarItem()
+{
+    if (!editando())
+        return;
+    kv::PainelItemImportacao p = painel();
+    try {
+        if (p.DInum.trimmed().isEmpty())
+            throw kv::ERecusaItemImportacao(QStringLiteral("Preencha o campo: Número da declaração de importação"),
+                                            QStringLiteral("EditDInum"));
+        if (inteiro("nfopnfcod") <= 0)
+            throw Exception(QStringLiteral("Informe a operação da nota fiscal."));
+        kv::ValidaItemImportacao(p, m_dm->Operacao, CodigoEmpresa);
+        kv::GravaItemImportacao(*m_dm, p, DataHoraServidor());
+    } catch (const kv::ERecusaItemImportacao &e) {
+        if (TEdit *alvo = editItem(e.Edit()))
+            kv::FocaSePossivel(alvo);
+        if (!e.Message().isEmpty())
+            Mensagem(e.Message(), 4);
+        return;
+    } catch (const Exception &e) {
+        if (!e.Message().isEmpty())
+            Mensagem(e.Message(), 4);
+        return;
+    }
+    UltimaDeclaracao = {p.DInum, p.DIdtReg, p.DICodExport, p.DIUF, p.DILocal, p.DIDtDesemb};
+    LimparItem();
+    MostrarTotais();
+    kv::FocaSePossivel(Edit10);
+}
+
+void TFormNFImportacao::DBGrid2DblClick(TObject *)
+{
+    if (editando() && possuiItens())
+        mostraPainel(kv::PainelDoItem(m_dm->QNFI));
+}
+
+void TFormNFImportacao::ExcluirItem()
+{
+    TQuery &itens = m_dm->QNFI;
+    if (!possuiItens())
+        return;
+    itens.Delete();
+    kv::RenumeraItensImportacao(itens);
+    LimparItem();
+    MostrarTotais();
+}
+
+void TFormNFImportacao::LimparItem()
+{
+    for (const auto &[e, membro] : EditsItem)
+        e->Clear();
+    cbDIUF->SetItemIndex(-1);
+}
+
+void TFormNFImportacao::MostrarTotais()
+{
+    using tformnfimportacao::dinheiro;
+    kv::TotaisItensImportacao t;
+    if (possuiItens())
+        t = kv::TotalizaItensImportacao(m_dm->QNFI);
+    lbTotalBCICMS->SetCaption(QStringLiteral("BC ICMS: ") + dinheiro(t.BCICMS));
+    lbTotalVLICMS->SetCaption(QStringLiteral("Valor ICMS: ") + dinheiro(t.VLICMS));
+    lbTotalFrete->SetCaption(QStringLiteral("Frete: ") + dinheiro(t.Frete));
+    lbTotalDesconto->SetCaption(QStringLiteral("Desconto: ") + dinheiro(t.Desconto));
+    lbTotalIsento->SetCaption(QStringLiteral("Isento: ") + dinheiro(t.Isento));
+    lbTotalVlProdutos->SetCaption(QStringLiteral("Valor Produtos: ") + dinheiro(t.VlProdutos));
+    lbTotalIPI->SetCaption(QStringLiteral("IPI: ") + dinheiro(t.IPI));
+    lbTotalDespNaoRateadas->SetCaption(QStringLiteral("Despesas Não Rateadas: ") + dinheiro(t.DespNaoRateadas));
+}
+
+// --- instalments
+
+void TFormNFImportacao::Edit1Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    TQuery &parcelas = m_dm->QCPRPg;
+    const QString numero = QString::number(Edit1->Text().trimmed().toInt());
+    if (!editando() || numero == m_parcelaEntrada || numero == QLatin1String("0") || !parcelas.Active()
+        || !parcelas.Locate(QStringLiteral("cprpgcod"), numero.toInt()))
+        return;
+    const QString escolha = RegistroExistente();
+    if (escolha == QLatin1String("mrAlterar")) {
+        EditTCCod->SetText(parcelas.FieldByName(QStringLiteral("cprpgtccod"))->AsString());
+        Edit2->SetText(parcelas.FieldByName(QStringLiteral("cprpgv"))->AsDecimal().format(u"#0.00"));
+        MkVenc->SetText(parcelas.FieldByName(QStringLiteral("cprpgdvenc"))
+                            ->AsDateTime()
+                            .date()
+                            .toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    if (escolha == QLatin1String("mrExcluir")) {
+        parcelas.Delete();
+        m_parcelas->Renumera();
+        MostrarTotaisParcelas();
+    }
+    LimparParcela();
+}
+
+void TFormNFImportacao::LimparParcela()
+{
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{Edit1, EditTCCod, EditTCDes, Edit2, MkVenc})
+        e->Clear();
+}
+
+void TFormNFImportacao::IncluirParcela()
+{
+    if (!editando())
+        return;
+    TQuery &nf = m_dm->QNF;
+    TQuery &parcelas = m_dm->QCPRPg;
+    const auto foca = [this](kv::CampoParcelaEntrada c) {
+        using C = kv::CampoParcelaEntrada;
+        kv::FocaSePossivel(c == C::Parcela      ? static_cast<QWidget *>(Edit1)
+                           : c == C::Cobranca   ? static_cast<QWidget *>(EditTCCod)
+                           : c == C::Valor      ? static_cast<QWidget *>(Edit2)
+                           : c == C::Vencimento ? static_cast<QWidget *>(MkVenc)
+                                                : nullptr);
+    };
+    if (nf.FieldByName(QStringLiteral("nfdtemi"))->IsNull()) {
+        Mensagem(QStringLiteral("Informe a data de emissão da nota."), 4);
+        return;
+    }
+    kv::PainelParcelaEntrada &p = m_parcelas->Painel;
+    p = {Edit1->Text(), EditTCCod->Text(), Edit2->Text(), MkVenc->Text()};
+    const QDateTime agora = DataHoraServidor();
+    try {
+        const bool valida = m_parcelas->ValidaParcela(m_dm->Operacao, agora.date());
+        Edit2->SetText(p.Valor);
+        MkVenc->SetText(p.Vencimento);
+        if (!valida) {
+            foca(m_parcelas->Foco);
+            return;
+        }
+        const QDate vencimento = QDate::fromString(p.Vencimento, QStringLiteral("dd/MM/yyyy"));
+        QString pergunta;
+        try {
+            pergunta = kv::PerguntaPrazoPedido(
+                m_dm->Operacao, inteiro("nfpccod"), p.Parcela.trimmed().toInt(), parcelas.RecordCount(),
+                nf.FieldByName(QStringLiteral("nfdtemi"))->AsDateTime().date(), vencimento, agora);
+        } catch (const Exception &e) {
+            Mensagem(e.Message(), 4);
+            kv::FocaSePossivel(DBEditPed);
+            return;
+        }
+        if (!pergunta.isEmpty() && Mensagem(pergunta, 1) != mrYes) {
+            kv::FocaSePossivel(MkVenc);
+            return;
+        }
+        if (parcelas.Locate(QStringLiteral("cprpgcod"), p.Parcela.trimmed().toInt()))
+            parcelas.Edit();
+        else
+            parcelas.Append();
+        parcelas.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(p.Cobranca.trimmed().toInt());
+        parcelas.FieldByName(QStringLiteral("cprpgv"))->SetAsDecimal(TextoParaValor(p.Valor));
+        parcelas.FieldByName(QStringLiteral("cprpgdvenc"))->SetAsDate(vencimento);
+        parcelas.Post();
+    } catch (const EAbort &) {
+        if (parcelas.State() != dsBrowse)
+            parcelas.Cancel();
+        return;
+    } catch (const Exception &e) {
+        if (parcelas.State() != dsBrowse)
+            parcelas.Cancel();
+        Mensagem(e.Message(), 4);
+        return;
+    }
+    // In due-date order, numbered 1, 2, 3 ...
+    m_parcelas->Renumera();
+    LimparParcela();
+    MostrarTotaisParcelas();
+    kv::FocaSePossivel(Edit1);
+}
+
+void TFormNFImportacao::MostrarTotaisParcelas()
+{
+    using tformnfimportacao::dinheiro;
+    kv::Decimal total;
+    TQuery &parcelas = m_dm->QCPRPg;
+    if (parcelas.Active() && !parcelas.IsEmpty())
+        kv::PercorreLinhas(parcelas, [&] { total += parcelas.FieldByName(QStringLiteral("cprpgv"))->AsDecimal(); });
+    const kv::Decimal nota =
+        m_dm->QNF.Active() ? m_dm->QNF.FieldByName(QStringLiteral("nfvl"))->AsDecimal() : kv::Decimal();
+    LabelTotalParcelas->SetCaption(QStringLiteral("Total: ") + dinheiro(total));
+    LabelDiferenca->SetCaption(QStringLiteral("Diferença: ") + dinheiro(nota - total));
+    kv::Decimal despesas;
+    TQuery &nfod = m_dm->QNFOD;
+    if (nfod.Active() && !nfod.IsEmpty())
+        kv::PercorreLinhas(nfod, [&] { despesas += nfod.FieldByName(QStringLiteral("nfodvc"))->AsDecimal(); });
+    LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + dinheiro(despesas));
+}
+
+// --- expense invoices
+
+void TFormNFImportacao::despesas(const std::function<void()> &passo)
+{
+    kv::PassoPainelDespesa(*m_despesas, m_painelDespesa, passo);
+    MostrarTotaisParcelas();
+}
+
+void TFormNFImportacao::Edit6Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (editando())
+        despesas([this] { m_despesas->SaiCampo(); });
+}
+
+void TFormNFImportacao::MKVencDespKeyPress(TObject *, QChar &Key)
+{
+    if (Key != QChar(13)) {
+        SoNumero(Key);
+        return;
+    }
+    Key = QChar();
+    if (!editando())
+        return;
+    if (m_dm->Operacao.codigo <= 0) {
+        Mensagem(QStringLiteral("Informe a operação da nota fiscal de compra."), 4);
+        return;
+    }
+    despesas([this] {
+        if (m_despesas->LancaDespesa())
+            m_despesas->Foco = kv::CampoDespesaEntrada::Operacao;
+    });
+}
+
+void TFormNFImportacao::DBGrid1DblClick(TObject *)
+{
+    TQuery &nfod = m_dm->QNFOD;
+    if (!editando() || !nfod.Active() || nfod.IsEmpty())
+        return;
+    kv::ChavesDaDespesa(nfod, m_painelDespesa);
+    despesas([this] { m_despesas->SaiCampo(); });
+}
+
+void TFormNFImportacao::LimparDespesa()
+{
+    for (const auto &[e, campo] : m_painelDespesa)
+        e->Clear();
+}

@@ -1,0 +1,209 @@
+#pragma once
+// "Entrada de Importação": the entry invoice the company issues itself for
+// goods it imports, keyed with its header, its items with their import
+// declaration data, its instalments and the expense invoices that belong to
+// it. The datasets are TDMImportacao's; the save, the numbering and the
+// deletion are TServicoNFImportacao's; the rules that need no window live
+// in RegrasNFImportacao and ItensImportacao. An invoice is numbered when it
+// is saved; only the one left unnumbered (pending) can be altered.
+
+#include "core/TFormCRUDDataSet.h"
+#include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/import/ItensImportacao.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TBitBtn;
+class TComboBox;
+class TCriadorLookup;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TDMImportacao;
+namespace kv {
+class ParcelasEntrada;
+} // namespace kv
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMaskEdit;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TServicoNFImportacao;
+class TSpeedButton;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+class TFormNFImportacao : public TFormCRUDDataSet
+{
+    Q_OBJECT
+public:
+    explicit TFormNFImportacao(QWidget *parent = nullptr);
+    ~TFormNFImportacao() override;
+
+    static QString TituloRotina();
+
+    TPanel *PanelTitulo;
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo = nullptr, *tbAlterar = nullptr, *tbGravar = nullptr, *tbExcluir = nullptr, *tbBuscar = nullptr,
+                *tbImportar = nullptr, *tbSair = nullptr;
+    TPageControl *PageControl1;
+    TTabSheet *TabSheet1, *TabSheet3, *tbsItens;
+
+    // --- header
+    TDBEdit *DBEditOpnfCod;
+    TEdit *EditOpNFDes;
+    TBitBtn *bbOpNF;
+    TEdit *EditCentroCustoCod, *EditCentroCustoDes;
+    TBitBtn *bbCentroCusto;
+    TEdit *EditContaCod, *EditContaDes;
+    TBitBtn *bbConta;
+    TDBEdit *DBEdit1;
+    TEdit *EditForDes, *EditForFan;
+    TBitBtn *bbForn, *sbaddfor;
+    TDBEdit *DBEditTranspCod;
+    TEdit *EditTranspDes;
+    TBitBtn *bbTransp;
+    TPanel *PanelTf;
+    TDBRadioGroup *DBRadioGroupTf;
+    TLabel *LabelPed;
+    TDBEdit *DBEditPed;
+    TEdit *EditNFNum, *EditNFSerie;
+    TDBEdit *DBEdit8, *DBEdit6, *DBEdit7;
+    TComboBox *cbModelo;
+    // "Valor Produtos" ... "Outras Desp." and "Valor da Nota".
+    TDBEdit *DBEdit5, *DBEdit10, *DBEdit11, *DBEdit14, *DBEdit16, *DBEdit17, *DBEdit18, *DBEdit19, *DBEdit2;
+    TDBEdit *DBEdit3, *DBEdit4;
+    TDBEdit *DBEdit20, *DBEdit21, *DBEdit22;
+    TMemo *Mnfobs;
+
+    // --- instalments (on the first tab)
+    TEdit *Edit1, *EditTCCod, *EditTCDes, *Edit2;
+    TMaskEdit *MkVenc;
+    TBitBtn *bbTC;
+    TDBGrid *DBGridParcelas;
+    TLabel *LabelTotalParcelas, *LabelDiferenca;
+
+    // --- expense invoices
+    TEdit *EditOPNFCod2, *EditOpNFDes2, *EditForCod2, *EditForDes2, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9,
+        *EditTCODCod, *EditTCODDes, *EditNFODObs;
+    TMaskEdit *MKDEmi, *MKDSaid, *MKVencDesp;
+    TBitBtn *bbOpNF2, *bbForn2, *bbTCOD;
+    TDBGrid *DBGridDespesas;
+    TLabel *LabelTotalDespesas;
+
+    // --- items
+    TEdit *Edit10;
+    TSpeedButton *bbPro;
+    TBitBtn *bbseta;
+    TEdit *EditUveCod, *EditProRef;
+    // The panel's edits, each with the field of the panel it holds.
+    std::vector<std::pair<TEdit *, QString kv::PainelItemImportacao::*>> EditsItem;
+    TComboBox *cbDIUF;
+    TDBGrid *DBGrid2;
+    TGroupBox *GroupBox1;
+    TLabel *lbTotalBCICMS, *lbTotalVLICMS, *lbTotalFrete, *lbTotalDesconto, *lbTotalIsento, *lbTotalIPI,
+        *lbTotalVlProdutos, *lbTotalDespNaoRateadas;
+
+    TDMImportacao *DM() const { return m_dm; }
+    TServicoNFImportacao *Servico() const { return m_servico.get(); }
+    // The pending invoice found on creation and reopened on show; 0 when none.
+    int NotaReabrir = 0;
+    // The customs data of the last item, offered again for the next one.
+    struct Declaracao {
+        QString numero, dataRegistro, exportador, uf, local, dataDesembaraco;
+    };
+    static Declaracao UltimaDeclaracao;
+
+    TDataSource *CriarDataSource() override;
+
+    void FormCreate(TObject *Sender);
+    void FormShow(TObject *Sender);
+    void tbNovoClick(TObject *Sender);
+    void tbAlterarClick(TObject *Sender);
+    void tbGravarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbBuscarClick(TObject *Sender);
+    void bbOpNFClick(TObject *Sender);
+    void bbFornClick(TObject *Sender);
+    void DBEdit1Exit(TObject *Sender);
+    void DBEdit6Exit(TObject *Sender);
+    void DBEdit7Exit(TObject *Sender);
+    void DBEdit5Exit(TObject *Sender);
+    void DBRadioGroupTfChange();
+    void CarregarContaCentroCusto();
+    void AplicarOperacao();
+    void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);
+    void EstadoCRUD1aoMudarDeRegistro(TDataSet *DataSet);
+
+    // --- items
+    void Edit10Exit(TObject *Sender);
+    void bbsetaClick(TObject *Sender);
+    // The typed product resolved by the mode: the code, description and
+    // packaging filled; false when none was found or chosen.
+    bool ValidarProduto();
+    // The list of the supplier's products; true when one was taken.
+    bool ListarProdutos();
+    void VerificarItemExistente();
+    void PreencherEmbalagem();
+    void EditValorExit(TObject *Sender);
+    // Checks and stores the panel's item.
+    void AdicionarItem();
+    void DBGrid2DblClick(TObject *Sender);
+    void ExcluirItem();
+    void LimparItem();
+    void MostrarTotais();
+
+    // --- expense invoices
+    void Edit6Exit(TObject *Sender);
+    void MKVencDespKeyPress(TObject *Sender, QChar &Key);
+    void DBGrid1DblClick(TObject *Sender);
+    void LimparDespesa();
+
+    // --- instalments
+    void Edit1Exit(TObject *Sender);
+    void IncluirParcela();
+    void LimparParcela();
+    void MostrarTotaisParcelas();
+
+private:
+    void montaCabecalho(QWidget *pagina);
+    void montaParcelas(QWidget *pai);
+    void montaDespesas(QWidget *pagina);
+    void montaItens(QWidget *pagina);
+    void ligaLookups();
+    bool editando() const;
+    bool inserindo() const;
+    bool possuiItens() const;
+    int inteiro(const char *campo) const;
+    QString texto(const char *campo) const;
+    void fornecedorEscolhido();
+    void carregaObservacao();
+    kv::PainelItemImportacao painel() const;
+    void mostraPainel(const kv::PainelItemImportacao &p);
+    TEdit *editItem(const QString &nome) const;
+    void confereDuplicidade();
+    bool carregaProduto(const QString &condicao, const QString &codigo, int embalagem);
+
+    TDMImportacao *m_dm = nullptr;
+    std::unique_ptr<TServicoNFImportacao> m_servico;
+    std::unique_ptr<kv::ParcelasEntrada> m_parcelas;
+    std::unique_ptr<kv::DespesasEntrada> m_despesas;
+    kv::LigacoesPainelDespesa m_painelDespesa;
+    void despesas(const std::function<void()> &passo);
+    QString m_parcelaEntrada;
+    TCriadorLookup *m_lookupOperacao = nullptr;
+    TCriadorLookup *m_lookupFornecedor = nullptr;
+    TCriadorLookup *m_lookupCFOP = nullptr;
+    std::vector<std::pair<QWidget *, TCriadorLookup *>> m_lookups;
+    QString m_observacao;
+    QString m_fornecedorEntrada, m_fornecedorDes, m_fornecedorFan;
+    QString m_tipoFreteEntrada;
+};
+
+extern TFormNFImportacao *FormNFImportacao;

@@ -1,0 +1,383 @@
+// "Entrada de Importação" headless: the pending invoice asked about on
+// opening, a new invoice keyed through the screen (the header, an item
+// found by its barcode among the supplier's products, two instalments)
+// saved and shown numbered, and the save's first refusals.
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/import/TDMImportacao.h"
+#include "purchasing/import/TFormNFImportacao.h"
+#include "purchasing/tests/ApoioImportacao.h"
+#include "shell/RegistroTelas.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RelogioServidor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString corpo(const kv::ShownDialog &d)
+{
+    return d.text.section(QLatin1Char('\n'), 1);
+}
+
+struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
+    std::unique_ptr<TFormNFImportacao> f;
+
+    TelaImportacao()
+    {
+        kv::test::FixaRelogio(tdb, QStringLiteral("2026-12-10 15:00:00-03"));
+        tdb.exec("insert into cst (cstcod, cstorigem, csttributacao) values ('100', '1', 'ESTRANGEIRA TRIBUTADA'); "
+                 "insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values (3102, 'COMPRA DO EXTERIOR', 'E', "
+                 "'F')");
+    }
+    ~TelaImportacao() override
+    {
+        f.reset();
+        kv::LimpaRegistroTelas();
+    }
+    void abre()
+    {
+        f = std::make_unique<TFormNFImportacao>();
+        kv::test::showActive(f.get());
+    }
+    TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }
+    TEdit *editItem(const char *nome) const
+    {
+        for (const auto &[e, membro] : f->EditsItem)
+            if (e->Name() == QLatin1String(nome))
+                return e;
+        return nullptr;
+    }
+    // The supplier's code typed over the one shown, and the field left.
+    void digitaFornecedor(const char *codigo)
+    {
+        f->DBEdit1->setFocus();
+        f->DBEdit1->DoEnter();
+        f->DBEdit1->selectAll();
+        kv::test::type(QString::fromLatin1(codigo));
+        f->DBEdit1->DoExit();
+    }
+    // A new invoice of Alimentos (20) under the import operation, its header
+    // as the user types it.
+    void cabecalho()
+    {
+        f->tbNovo->Click();
+        campo("nfopnfcod")->SetAsInteger(60);
+        f->AplicarOperacao();
+        digitaFornecedor("20");
+        const QDateTime emissao(QDate(2026, 12, 1), QTime(9, 0));
+        const std::pair<const char *, QVariant> valores[] = {
+            {"nfdtemi", emissao},         {"nfdtsai", emissao}, {"nfvol", 2},       {"nfespecievolume", "CAIXA"},
+            {"nfnumeracaovolume", "1-2"}, {"nfvlpro", 1000},    {"nfbcicms", 1000}, {"nfvlicms", 180}};
+        for (const auto &[c, v] : valores)
+            campo(c)->SetValue(v);
+        f->DBEdit5Exit(f->DBEdit5);
+    }
+    // An item found by the search mode and code, with its value, ICMS base
+    // and ICMS, and the declaration it came in.
+    void item(const char *modo, const char *codigo, const char *qtde, const char *valor, const char *icms)
+    {
+        f->bbPro->SetCaption(QString::fromLatin1(modo));
+        f->Edit10->SetText(QString::fromLatin1(codigo));
+        f->Edit10Exit(f->Edit10);
+        const std::pair<const char *, const char *> panel[] = {{"EditQtde", qtde},
+                                                               {"EditValor", valor},
+                                                               {"EditCFOP", "3102"},
+                                                               {"EditCST", "100"},
+                                                               {"EditAliqICMS", "18,00"},
+                                                               {"EditBCICMS", valor},
+                                                               {"EditVLICMS", icms},
+                                                               {"EditDInum", "26/0000123-4"},
+                                                               {"EditDIdtReg", "25/11/2026"},
+                                                               {"EditDIDtDesemb", "28/11/2026"},
+                                                               {"EditDIAdicao", "1"},
+                                                               {"EditDILocal", "SANTOS"}};
+        for (const auto &[nome, texto] : panel)
+            editItem(nome)->SetText(QString::fromUtf8(texto));
+        f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
+        f->AdicionarItem();
+    }
+    // The customs broker's invoice, 50.00, apportioned over the items.
+    void despesa(const char *numero)
+    {
+        const std::pair<TEdit *, const char *> textos[] = {{f->EditOPNFCod2, "65"}, {f->EditForCod2, "21"},
+                                                           {f->Edit5, numero},      {f->Edit6, "1"},
+                                                           {f->Edit9, "50,00"},     {f->EditTCODCod, "1"}};
+        for (const auto &[e, t] : textos)
+            e->SetText(QString::fromLatin1(t));
+        f->MKDEmi->SetText(QStringLiteral("02/12/2026"));
+        f->MKDSaid->SetText(QStringLiteral("02/12/2026"));
+        f->MKVencDesp->SetText(QStringLiteral("05/01/2027"));
+        f->Edit6Exit(f->Edit6);
+    }
+    void parcelas()
+    {
+        const std::pair<const char *, const char *> parcelas[] = {{"1", "10/02/2027"}, {"2", "10/01/2027"}};
+        for (const auto &[numero, vencimento] : parcelas) {
+            f->Edit1->SetText(QString::fromLatin1(numero));
+            f->EditTCCod->SetText(QStringLiteral("1"));
+            f->Edit2->SetText(QStringLiteral("500,00"));
+            f->MkVenc->SetText(QString::fromLatin1(vencimento));
+            f->IncluirParcela();
+        }
+    }
+};
+
+TEST_F(TelaImportacao, APendingInvoiceIsReopenedOnYesAndDiscardedOnNo)
+{
+    const struct {
+        const char *resposta;
+        const char *banco;
+        bool editando;
+    } casos[] = {{"&Sim", "1 2", true}, {"&Não", "0 0", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.resposta);
+        tdb.exec("delete from nfi; delete from nf; "
+                 "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
+                 "nfcadhorario) values (701, 10, 20, 0, '0', 'NA', 60, 'P', '2026-12-02 10:00'); "
+                 "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (701, 1, 11, 1), (701, 2, 21, 1)");
+        kv::ModalScript script;
+        script.press(QString::fromUtf8(c.resposta));
+        abre();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Você possui nota de importação pendente. Deseja continuar digitação?");
+        EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi))"), c.banco);
+        EXPECT_EQ(f->DM()->QNF.State() == dsEdit, c.editando);
+        if (c.editando) {
+            EXPECT_EQ(campo("nfcod")->AsInteger(), 701);
+            // The operation's account and cost centre: the invoice has no
+            // payable yet.
+            EXPECT_EQ(f->EditContaCod->Text(), "2");
+            EXPECT_EQ(f->EditCentroCustoCod->Text(), "5");
+            EXPECT_EQ(f->EditCentroCustoDes->Text(), "COMPRAS");
+            f->DM()->QNF.Cancel();
+        }
+        f.reset();
+    }
+}
+
+TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlteredAfter)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    EXPECT_EQ(f->EditContaCod->Text(), "2");
+    EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
+    EXPECT_EQ(f->EditForFan->Text(), "ALIMENTOS");
+    EXPECT_EQ(campo("nfvl")->AsInteger(), 1000);
+    // Rice by the bale's barcode (one packaging), beans by their code.
+    item("C.B.", "7890000000017", "10", "600,00", "108,00");
+    item("Pro.", "2", "5", "400,00", "72,00");
+    // Rice again: "Alterar" brings the stored item back to the panel, and
+    // storing it replaces the row.
+    script.result(6);
+    f->bbPro->SetCaption(QStringLiteral("C.B."));
+    f->Edit10->SetText(QStringLiteral("7890000000017"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(corpo(script.last()), "Registro já existente. O que deseja fazer?");
+    EXPECT_EQ(editItem("EditValor")->Text(), "600,00");
+    EXPECT_EQ(editItem("EditDInum")->Text(), "26/0000123-4");
+    editItem("EditDIVlSiscomex")->SetText(QStringLiteral("0,00"));
+    f->AdicionarItem();
+    EXPECT_EQ(f->DM()->QNFI.RecordCount(), 2);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), "Valor Produtos: 1.000,00");
+    despesa("77");
+    QChar enter(13);
+    f->MKVencDesp->OnKeyPress(f->MKVencDesp, enter);
+    parcelas();
+    ASSERT_EQ(script.shown().size(), 1u) << script.last().text.toStdString();
+    ASSERT_EQ(f->DM()->QNFI.RecordCount(), 2);
+    f->DM()->QNFI.First();
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), 11);
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvemult"))->AsInteger(), 6);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), "Valor Produtos: 1.000,00");
+    ASSERT_EQ(f->DM()->QNFOD.RecordCount(), 1);
+    EXPECT_EQ(f->DM()->QNFOD.FieldByName(QStringLiteral("nfodobs"))->AsString(),
+              "Lancamento automatico ref despesas entrada mercadoria");
+    // Keyed February first, then January: numbered by due date.
+    f->DM()->QCPRPg.First();
+    EXPECT_EQ(f->DM()->QCPRPg.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().date(), QDate(2027, 1, 10));
+    EXPECT_EQ(f->LabelDiferenca->Caption(), "Diferença: 0,00");
+
+    // Supplier change after the first item: refused, the previous one back.
+    script.press("&OK");
+    digitaFornecedor("21");
+    EXPECT_EQ(corpo(script.last()), "O fornecedor não pode ser alterado quando se tem item lançado!");
+    EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
+    EXPECT_EQ(f->EditForDes->Text(), "ALIMENTOS SA");
+
+    // The save's question is the only dialog on the way.
+    const size_t antes = script.shown().size();
+    script.press("&Sim");
+    f->tbGravar->Click();
+    ASSERT_EQ(script.remaining(), 0);
+    EXPECT_EQ(script.shown().size(), antes + 1) << script.last().text.toStdString();
+    const int nfcod = campo("nfcod")->AsInteger();
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfnum, nfsta, nftipoemissao, nfmodelo) from nf where "
+                                     "nfcod = %1")
+                          .arg(nfcod)),
+              "101|NA|P|55");
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws(' ', count(*) filter (where cprparcod = 20), count(*) filter "
+                                     "(where cprparcod = 21)) from cprpg join cpr on cprcod = cprpgcprcod where "
+                                     "cprnfcod = %1")
+                          .arg(nfcod)),
+              "2 1");
+    EXPECT_EQ(noBanco("select estqtdebloq from est where estprocod = 1 and estempparcod = 10"), "60");
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from nfod where nfodnfnum = 101 and nfodnfparcod = 20")), "1");
+    EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
+    EXPECT_EQ(f->EditNFNum->Text(), "101");
+
+    script.press("&OK");
+    f->tbAlterar->Click();
+    EXPECT_EQ(corpo(script.last()), "Não é possível alterar essa Nota Fiscal");
+    EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
+}
+
+TEST_F(TelaImportacao, AnExpenseInvoiceStoredForTheCompanyIsRefusedOnLeavingItsFields)
+{
+    tdb.exec("insert into nfod (nfodnum, nfodserie, nfodforparcod, nfodnfempparcod, nfodopnfcod, nfodvc) values "
+             "(88, '1', 21, 10, 65, 10)");
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    script.press("&OK");
+    despesa("88");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Despesa já lançada no Sistema.");
+    EXPECT_EQ(f->Edit6->Text(), "");
+    // Another number goes on.
+    despesa("89");
+    EXPECT_EQ(script.shown().size(), 1u);
+}
+
+TEST_F(TelaImportacao, AProductOfAnotherSupplierIsNotFoundAndTheSuppliersListOpens)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    // Soda is Bebidas' product, not Alimentos'.
+    script.result(0);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    f->Edit10->SetText(QStringLiteral("3"));
+    f->Edit10Exit(f->Edit10);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last().flags, 0) << "the product list, not a message";
+    EXPECT_EQ(f->EditUveCod->Text(), "");
+    EXPECT_EQ(editItem("EditProDes")->Text(), "");
+    // The reference of one of Alimentos' products is found at once.
+    f->bbPro->SetCaption(QStringLiteral("Ref."));
+    f->Edit10->SetText(QStringLiteral("FJN"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(f->Edit10->Text(), "2");
+    EXPECT_EQ(editItem("EditProDes")->Text(), "FEIJAO");
+    EXPECT_EQ(editItem("EditMult")->Text(), "10");
+}
+
+// The exit date's questions by days after the emission, each answered No:
+// the save stops there and writes nothing.
+TEST_F(TelaImportacao, TheExitDateQuestionsAtTheirThresholds)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    const QString primeira = QStringLiteral("A data de saída pode estar errada. Ela supera em 7(sete) dias a data "
+                                            "de emissão. Deseja continuar?");
+    const QString segunda = QStringLiteral("A data de saída não pode exceder em mais de dez dias a data de emissão! "
+                                           "Deseja lançar mesmo assim?");
+    const struct {
+        int dias;
+        QString pergunta;
+    } casos[] = {{7, QString()}, {8, primeira}, {10, primeira}, {11, segunda}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.dias);
+        // Emission on the 1st of November: every exit date is in the past.
+        const QDateTime emissao(QDate(2026, 11, 1), QTime(9, 0));
+        campo("nfdtemi")->SetValue(emissao);
+        campo("nfdtsai")->SetValue(emissao.addDays(c.dias));
+        const size_t antes = script.shown().size();
+        // Yes to the save, No to a question (or OK to the service's refusal).
+        script.press("&Sim").press(c.pergunta.isEmpty() ? "&OK" : "&Não");
+        f->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), antes + 2);
+        if (c.pergunta.isEmpty())
+            EXPECT_EQ(script.last().flags & 1, 0) << corpo(script.last()).toStdString();
+        else
+            EXPECT_EQ(corpo(script.last()), c.pergunta);
+        EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+    }
+}
+
+TEST_F(TelaImportacao, DeletionRefusalsByStatusAndFunction)
+{
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
+             "nfcadhorario) values (801, 10, 20, 55, '2', 'NA', 60, 'P', '2026-12-02 10:00')");
+    abre();
+    kv::ModalScript script;
+    const struct {
+        const char *status, *mensagem;
+    } casos[] = {
+        {"EX", "Esta Nota Fiscal já foi excluída!"},
+        // A posted invoice needs a user of function 1 or 16.
+        {"SA", "Esta Nota Fiscal já foi atualizada!"},
+        // An invoice this screen numbered is the company's own issue.
+        {"NA", "Não é possível excluir uma nota impressa em próprio formulário nessa rotina."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.status);
+        TQuery &nf = f->DM()->QNF;
+        nf.Close();
+        nf.Params[0].SetAsInteger(801);
+        AbreTabela(&nf);
+        tdb.exec(QStringLiteral("update nf set nfsta = '%1' where nfcod = 801").arg(QLatin1String(c.status)));
+        script.press("&Sim").press("&OK");
+        f->tbExcluir->Click();
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_TRUE(script.last().text.endsWith(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
+        EXPECT_EQ(noBanco("select nfsta from nf where nfcod = 801"), c.status);
+    }
+}
+
+TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOtherRule)
+{
+    abre();
+    kv::ModalScript script;
+    // A header with no item at all: only the cost centre and the account
+    // are checked before the other rules.
+    f->tbNovo->Click();
+    campo("nfopnfcod")->SetAsInteger(60);
+    const struct {
+        const char *centro, *conta, *mensagem;
+    } casos[] = {{"", "2", "Informe o Centro de Custo."},
+                 {"X", "2", "Informe o Centro de Custo."},
+                 {"5", "", "Informe a Conta Gerencial."}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        f->EditCentroCustoCod->SetText(QString::fromLatin1(c.centro));
+        f->EditContaCod->SetText(QString::fromLatin1(c.conta));
+        script.press("&Sim").press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(corpo(script.shown()[script.shown().size() - 2]), "Tem certeza que deseja gravar esta nota fiscal?");
+        EXPECT_EQ(corpo(script.last()), c.mensagem);
+        EXPECT_EQ(f->DM()->QNF.State(), dsInsert);
+    }
+    // No to the question stops quietly.
+    const size_t antes = script.shown().size();
+    script.press("&Não");
+    f->tbGravar->Click();
+    EXPECT_EQ(script.shown().size(), antes + 1);
+    EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+}
+
+} // namespace
