@@ -353,8 +353,14 @@ TEST_F(TelaOutrasNFs, ThePanelSuggestsTheTaxesAndRecomputesThePautaOnLeavingIt)
     EXPECT_EQ(f->EditBCICMS->Text(), "50,00");
     EXPECT_EQ(f->EditVLICMS->Text(), "9,00");
     EXPECT_EQ(f->EditCSTIPI->Text(), "50");
-    sai();
+    // Left for another field of the panel: the pauta recomputed.
+    f->EditInfAdc->setFocus();
+    QCoreApplication::processEvents();
     EXPECT_EQ(f->EditVLICMS->Text(), "0,50");
+    // Leaving the panel drops the item that was not added.
+    sai();
+    for (TEdit *e : {f->Edit10, f->EditProDes, f->EditQtde, f->EditPautaICMS, f->EditVLICMS})
+        EXPECT_EQ(e->Text(), "") << e->Name().toStdString();
 }
 
 TEST_F(TelaOutrasNFs, AnItemIsCheckedReplacedByItsPackagingAndTotalled)

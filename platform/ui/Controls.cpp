@@ -145,6 +145,10 @@ public:
         return key(w, control, static_cast<QKeyEvent *>(event));
     }
 
+    // Leaves the controls the focus was inside and that do not hold the
+    // control it moved to, innermost first (the control left, then its
+    // containers), and enters those that hold the new one, outermost first.
+    // Focus moving to another window leaves the form as it is.
     void focusChanged(QWidget *, QWidget *now)
     {
         if (!now)
@@ -152,32 +156,67 @@ public:
         TForm *form = formOf(now);
         if (!form)
             return;
-        TWinControl *entered = controlOf(now);
-        if (entered == form)
-            entered = nullptr;
-        QPointer<QWidget> enteredWidget = entered ? entered->Widget() : nullptr;
-        if (form->m_active == enteredWidget)
+        const QList<QPointer<QWidget>> target = enteredChain(controlOf(now), form);
+        const QList<QPointer<QWidget>> old = form->m_entered;
+        qsizetype common = 0;
+        while (common < old.size() && common < target.size() && old[common] && old[common] == target[common])
+            ++common;
+        if (common == old.size() && common == target.size())
             return;
-        QPointer<QWidget> left = form->m_active;
-        form->m_active = enteredWidget;
-        if (left) {
+        QPointer<TForm> alive(form);
+        const quint64 move = ++form->m_focusMoves;
+        // A handler that moves the focus again starts a move of its own,
+        // which takes over from this one.
+        const auto overtaken = [&] { return !alive || form->m_focusMoves != move; };
+
+        for (qsizetype i = old.size() - 1; i >= common; --i) {
+            QPointer<QWidget> leaving = old[i];
+            form->m_entered = old.mid(0, i);
+            if (!leaving)
+                continue;
             try {
-                dynamic_cast<TWinControl *>(left.data())->DoExit();
+                dynamic_cast<TWinControl *>(leaving.data())->DoExit();
             } catch (...) {
-                // A control that refuses to be left keeps the focus.
-                ::Application().HandleException(left);
-                if (left) {
-                    form->m_active = left;
-                    left->setFocus(Qt::OtherFocusReason);
+                // A control or container that refuses to be left keeps the
+                // focus where it was.
+                ::Application().HandleException(leaving);
+                if (!alive)
+                    return;
+                form->m_entered = old;
+                for (qsizetype j = old.size() - 1; j >= 0; --j) {
+                    if (old[j]) {
+                        old[j]->setFocus(Qt::OtherFocusReason);
+                        break;
+                    }
                 }
                 return;
             }
+            if (overtaken())
+                return;
         }
-        if (enteredWidget && form->m_active == enteredWidget)
-            guarded(enteredWidget, [&] { entered->DoEnter(); });
+        for (qsizetype i = common; i < target.size(); ++i) {
+            QPointer<QWidget> entering = target[i];
+            form->m_entered = target.mid(0, i + 1);
+            if (entering)
+                guarded(entering, [&] { dynamic_cast<TWinControl *>(entering.data())->DoEnter(); });
+            if (overtaken())
+                return;
+        }
     }
 
 private:
+    // The windowed controls that hold a control, outermost first and the
+    // control itself last; the form is none of them.
+    static QList<QPointer<QWidget>> enteredChain(TWinControl *control, TForm *form)
+    {
+        QList<QPointer<QWidget>> chain;
+        for (QWidget *w = control ? control->Widget() : nullptr; w && w != form;
+             w = w->isWindow() ? nullptr : w->parentWidget())
+            if (dynamic_cast<TWinControl *>(w))
+                chain.prepend(w);
+        return chain;
+    }
+
     bool key(QWidget *w, TWinControl *control, QKeyEvent *e)
     {
         TForm *form = formOf(w);

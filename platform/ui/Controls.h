@@ -17,7 +17,12 @@
 //     changed character is what the control receives;
 //   - OnExit of the control left and OnEnter of the control entered run when
 //     the focus moves between controls of one form (a composite widget, such
-//     as a grid and its cell editor, counts as its control).
+//     as a grid and its cell editor, counts as its control); the containers
+//     around them (group boxes, panels, tab sheets) take part too: those the
+//     focus leaves get OnExit after the control's, innermost first, and those
+//     it enters get OnEnter before the control's, outermost first. Focus
+//     going to another window runs none of them; a control or container whose
+//     OnExit raises keeps the focus where it was.
 // The control of a widget is the nearest widget, itself or an ancestor, that
 // is a TWinControl. An exception that leaves a handler goes to the
 // application's exception handler (TApplication::HandleException) and never

@@ -144,7 +144,7 @@ TWinControl *TForm::ActiveControl() const
     TWinControl *c = f ? kv::controlOf(f) : nullptr;
     if (c && c->Widget() != this)
         return c;
-    return m_active ? dynamic_cast<TWinControl *>(m_active.data()) : nullptr;
+    return m_entered.isEmpty() ? nullptr : dynamic_cast<TWinControl *>(m_entered.last().data());
 }
 
 void TForm::SetActiveControl(TWinControl *control)

@@ -19,6 +19,7 @@
 #include "platform/ui/Controls.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 #include <exception>
@@ -165,7 +166,13 @@ private:
     bool m_released = false;
     bool m_scrolls = false;
     int m_modalResult = mrNone;
-    QPointer<QWidget> m_active;
+    // The controls the focus is inside, outermost first: the containers, then
+    // the control that has it. Each one has had its OnEnter and not yet its
+    // OnExit.
+    QList<QPointer<QWidget>> m_entered;
+    // Counts the focus moves, so a move can tell that a handler of its own
+    // moved the focus again.
+    quint64 m_focusMoves = 0;
 };
 
 // A group of controls built once and placed on several screens.

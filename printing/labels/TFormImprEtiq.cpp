@@ -19,7 +19,6 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
-#include "printing/labels/FocoGrupo.h"
 #include "printing/labels/TDMEtiqueta.h"
 #include "registers/RotinasCadastros.h"
 
@@ -150,7 +149,8 @@ TFormImprEtiq::TFormImprEtiq(QWidget *parent) : TFormBase(parent)
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     EditQtde->OnKeyPress = [this](TObject *s, QChar &k) { EditQtdeKeyPress(s, k); };
-    kv::AcompanhaFocoGrupo(Panel1, [this] { Panel1Enter(Panel1); }, [this] { Panel1Exit(Panel1); });
+    Panel1->OnEnter = [this](TObject *s) { Panel1Enter(s); };
+    Panel1->OnExit = [this](TObject *s) { Panel1Exit(s); };
     QObject::connect(DBGrid_ListaProdutos, &QTableWidget::cellDoubleClicked, this,
                      [this] { kv::guarded(DBGrid_ListaProdutos, [this] { DBGrid_ListaProdutosDblClick(nullptr); }); });
 

@@ -13,7 +13,6 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "printing/labels/FocoGrupo.h"
 #include "printing/labels/ModeloLayEtiq.h"
 #include "registers/RotinasCadastros.h"
 
@@ -271,9 +270,9 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     };
     // What was typed in a tab's entry fields and not added goes when the
     // focus leaves them.
-    kv::AcompanhaFocoGrupo(gbTextos, {}, [this] { gbTextosExit(gbTextos); });
-    kv::AcompanhaFocoGrupo(gbCodBarras, {}, [this] { gbCobBarrasExit(gbCodBarras); });
-    kv::AcompanhaFocoGrupo(gbCaixas, {}, [this] { gbCaixasExit(gbCaixas); });
+    gbTextos->OnExit = [this](TObject *s) { gbTextosExit(s); };
+    gbCodBarras->OnExit = [this](TObject *s) { gbCobBarrasExit(s); };
+    gbCaixas->OnExit = [this](TObject *s) { gbCaixasExit(s); };
     DsCadastroStateChange(&DsCadastro);
 }
 

@@ -422,6 +422,30 @@ TEST_F(GravacaoTelaPV, TheNegotiatedPlanPageKeepsTheInstalmentsOnTheTotal)
               "1:50 2:50");
 }
 
+TEST_F(GravacaoTelaPV, LeavingTheNegotiatedPlanGroupDropsWhatWasHalfTypedThere)
+{
+    pedidoPronto(940);
+    tdb.exec("update pv set pvplpgcod = 5 where pvcod = 940");
+    altera(940);
+    f->PageControl1->SetActivePageIndex(2);
+    QCoreApplication::processEvents();
+    f->EditPlpgTC->SetFocus();
+    f->EditPlpgTC->SetText(QStringLiteral("2"));
+    // Moving within the group keeps what was typed.
+    f->EditPlpgIntervalo->SetFocus();
+    f->EditPlpgIntervalo->SetText(QStringLiteral("10"));
+    EXPECT_EQ(f->EditPlpgTC->Text(), "2");
+
+    // The instalments' grid is outside the group: nothing was generated, so
+    // the half-typed plan goes.
+    f->DBGridPvPlpg->SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f->DBGridPvPlpg->hasFocus());
+    EXPECT_EQ(f->EditPlpgTC->Text(), "");
+    EXPECT_EQ(f->EditPlpgIntervalo->Text(), "");
+    EXPECT_EQ(f->QPvPlpg.RecordCount(), 0);
+}
+
 TEST_F(GravacaoTelaPV, OnlyApprovedAndPendingMayBeChosen)
 {
     pedidoPronto(940);
