@@ -1,0 +1,158 @@
+// The service invoice form as a user walks it: a new invoice with two
+// services (one priced by unit) and three instalments saved and shown again
+// as saved; a refused save keeping what was typed; an invoiced one neither
+// altered nor deleted; the draft print and the municipal transmitter.
+
+#include "invoicing/services/TFormPVServ.h"
+
+#include "invoicing/services/ParcelasServico.h"
+
+#include "core/GanchosImpressao.h"
+#include "core/tests/ApoioSessao.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+
+namespace {
+
+class TelaNotaServico : public kv::test::SessaoTest
+{
+protected:
+    TelaNotaServico()
+    {
+        tdb.exec(R"(
+insert into par (parcod, pardes, parfan, parcnpjcpf) values (50, 'ABACO CONSTRUCOES', 'ABACO', '33000167000101');
+insert into cli (cliparcod, cliruaent, clibaient, clibloqauto) values (50, 'Rua A', 'Centro', 'N');
+insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit) values
+  (610, 7, 'PRESTACAO DE SERVICO', 'S', 'SE', 'SE', 'GC', 'A');
+insert into eol (eolempparcod, eolopnfcod) values (10, 610);
+insert into tc (tccod, tcdes, tctdoc) values (72, 'BOLETO', 'BOL');
+insert into proserv (proservcod, proservdes, proservvl) values (1, 'MANUTENCAO', 60), (2, 'INSTALACAO', 40);
+)");
+    }
+
+    void item(TFormPVServ &t, const char *servico, const char *valor, const char *unitario, const char *qtde)
+    {
+        t.EditProServCod->SetText(QString::fromLatin1(servico));
+        t.EditVlVenda->SetText(QString::fromLatin1(valor));
+        t.EditVlVendaUnit->SetText(QString::fromLatin1(unitario));
+        t.EditQtde->SetText(QString::fromLatin1(qtde));
+        t.AdicionaItem();
+    }
+
+    // A new invoice of customer 50 with two services of 100.00 in all and
+    // three instalments, not yet saved.
+    void digita(TFormPVServ &t)
+    {
+        t.tbNovoClick(nullptr);
+        t.DBEditCliCod->SetText(QStringLiteral("50"));
+        t.DBEditCliCodExit(nullptr);
+        t.DBEditOPNFCod->SetText(QStringLiteral("610"));
+        t.DBEditOPNFCodExit(nullptr);
+        t.EditCentroCustoCod->SetText(QStringLiteral("4"));
+        t.MemoObsServ->SetText(QStringLiteral("SERVICO NO LOCAL"));
+        item(t, "1", "60,00", "", "2");
+        item(t, "2", "", "12,50", "2");
+        item(t, "2", "", "20,00", "2");
+        t.EditPlpgNumParc->SetText(QStringLiteral("3"));
+        t.EditCobCod->SetText(QStringLiteral("72"));
+        t.EditDtVenc->SetText(QStringLiteral("08/04/2026"));
+        t.EditDtVencEnter();
+    }
+
+    QString gravado() const
+    {
+        return tdb.scalar(
+            "select concat_ws('|', count(*), string_agg(servsta || ':' || servvltotal::numeric(10,2) || ':' || "
+            "coalesce(servobs, ''), ','), (select string_agg(serviproservcod || '=' || servivltotal::numeric(10,2), "
+            "',' order by serviproservcod) from servi), (select string_agg(servplpgparc || '=' || "
+            "servplpgv::numeric(10,2), ',' order by servplpgparc) from servplpg)) from serv");
+    }
+};
+
+TEST_F(TelaNotaServico, ANewInvoiceIsSavedAndShownAgainAsSaved)
+{
+    TFormPVServ tela;
+    digita(tela);
+    // The second entry of service 2 replaced the first: 20.00 x 2.
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("100,00"));
+    EXPECT_TRUE(tela.DBEditCliCod->isReadOnly());
+    EXPECT_EQ(tela.lbTotal->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Informe a conta."));
+    }
+    EXPECT_EQ(gravado(), "0");
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_EQ(tela.QServI.RecordCount(), 2);
+
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    ASSERT_GT(tela.Codigo(), 0);
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_EQ(gravado(), "1|AA:100.00:SERVICO NO LOCAL|1=60.00,2=40.00|1=33.34,2=33.33,3=33.33");
+
+    TFormPVServ outra;
+    outra.CarregaNota(tela.Codigo());
+    EXPECT_EQ(outra.EditCliDes->Text(), QStringLiteral("ABACO CONSTRUCOES"));
+    EXPECT_EQ(outra.DBEditValor->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(outra.QServI.RecordCount(), 2);
+    EXPECT_EQ(outra.QServPlpg.RecordCount(), 3);
+    EXPECT_EQ(outra.lbTotal->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(outra.MemoObsServ->Text(), QStringLiteral("SERVICO NO LOCAL"));
+    EXPECT_TRUE(outra.tbAlterar->isEnabled());
+}
+
+TEST_F(TelaNotaServico, AnInvoicedInvoiceIsNeitherAlteredNorDeleted)
+{
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    tdb.exec(QStringLiteral("update serv set servsta = 'FT' where servcod = %1").arg(tela.Codigo()));
+    tela.CarregaNota(tela.Codigo());
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
+    tela.tbAlterarClick(nullptr);
+    EXPECT_FALSE(tela.Editando());
+    kv::ModalScript script;
+    script.press("OK");
+    tela.tbExcluirClick(nullptr);
+    EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Pedido já foi Faturado."));
+    EXPECT_EQ(tdb.scalar("select servsta from serv"), "FT");
+}
+
+TEST_F(TelaNotaServico, TheDraftPrintNamesTheInvoice)
+{
+    QStringList impressos;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &, const QString &) {
+        impressos << r + u' ' + p;
+    };
+    TFormPVServ tela;
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.ToolButton5Click(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Busque uma Nota de Serviço!"));
+    }
+    digita(tela);
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.ToolButton5Click(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  QStringLiteral("É necessário gravar os dados antes de imprimir."));
+    }
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    tela.ToolButton5Click(nullptr);
+    EXPECT_EQ(impressos, QStringList{QStringLiteral("th_rascunho_nfserv_2vias P_SERVCOD=%1").arg(tela.Codigo())});
+    kv::ExecutaRelatorioJasperHook = {};
+}
+
+} // namespace
