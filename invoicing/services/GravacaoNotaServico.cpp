@@ -4,6 +4,8 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/StatusPedido.h"
 #include "platform/db/Exceptions.h"
 
 #include <QVariantList>
@@ -189,6 +191,19 @@ void ConfereNotaServico(const NotaServico &nota, bool insercao)
         Recusa("serv_conta_id", QStringLiteral("Informe a conta."));
     DadosOperacao operacao;
     CarregaOperacao(nota.operacao, operacao);
+    if (nota.plano > 0 &&
+        !ValidaValorMinimoBoleto(operacao.geraCPR, nota.cobranca, nota.cliente, nota.plano, nota.total, nota.total))
+        Abort();
+    // A sale on credit must fit the customer's available credit.
+    if (PedidoReservaEstoque(operacao.status, nota.status) && PrazoMedioPlanoPagamento(nota.plano) > 0 &&
+        operacao.natureza != QLatin1String("E")) {
+        const kv::Decimal limite = LimiteDisponivel(nota.cliente, 0);
+        if (nota.total > limite)
+            Recusa("servvltotal",
+                   QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui "
+                                  "nenhum limite disponível.\r\nValor:  ") +
+                       nota.total.format(u"#,##0.00") + QStringLiteral("\r\nLimite: ") + limite.format(u"#,##0.00"));
+    }
     ConfereDadosNFe(nota, operacao);
 }
 

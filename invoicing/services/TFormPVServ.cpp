@@ -158,6 +158,11 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     DBGrid2->SetBounds(8, 264, 600, 160);
     DBGrid2->SetDataSource(&DsServI);
     DBGrid2->SetReadOnly(true);
+    kv::AdicionaColunas(DBGrid2, {{"serviproservcod", "Cód.", 50},
+                                  {"proservdes", "Serviço", 200},
+                                  {"serviqtde", "Qtde", 60},
+                                  {"servivltotal", "Valor", 80},
+                                  {"serviobs", "Observação", 200}});
 
     EditPlpgNumParc = Edit(corpo, "EditPlpgNumParc", "Nº Parc.", 620, 280, 50);
     EditCobCod = Edit(corpo, "EditCobCod", "Cobrança", 674, 280, 50);
@@ -167,6 +172,10 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
     DBGridServPlpg->SetBounds(620, 306, 340, 100);
     DBGridServPlpg->SetDataSource(&DsServPlpg);
+    kv::AdicionaColunas(DBGridServPlpg, {{"servplpgparc", "Parc.", 40},
+                                         {"tcdes", "Cobrança", 100},
+                                         {"servplpgv", "Valor", 80},
+                                         {"servplpgdtvenc", "Dt. Venc.", 80}});
     lbTotal = new TLabel(corpo, QStringLiteral("0,00"));
     lbTotal->SetName(QStringLiteral("lbTotal"));
     lbTotal->SetBounds(620, 410, 120, 16);
@@ -182,6 +191,13 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     DBGridNotas->SetBounds(8, 466, 600, 140);
     DBGridNotas->SetDataSource(&DsNF);
     DBGridNotas->SetReadOnly(true);
+    kv::AdicionaColunas(DBGridNotas, {{"nfnum", "Número", 70},
+                                      {"nfserie", "Série", 40},
+                                      {"nfdtemi", "Emissão", 80},
+                                      {"pardes", "Parceiro", 200},
+                                      {"nfvl", "Valor", 80},
+                                      {"nfe_infprot_nprot", "Protocolo", 120},
+                                      {"nfechave", "Chave", 280}});
 
     QServ.SetName(QStringLiteral("QServ"));
     QServ.SetDatabase(vuzov);
@@ -591,6 +607,9 @@ void TFormPVServ::tbGravarClick(TObject *)
         kv::GravaNotaServico(n, m_observacaoCarregada);
     } catch (const RecusaNotaServico &r) {
         Mensagem(r.mensagem(), 4);
+        return;
+    } catch (const EAbort &) {
+        // Refused with its own message already shown.
         return;
     } catch (const std::exception &e) {
         // The typed rows stay as they were: the user corrects and saves again.

@@ -27,7 +27,8 @@ protected:
     {
         tdb.exec(R"(
 insert into par (parcod, pardes, parfan, parcnpjcpf) values (50, 'ABACO CONSTRUCOES', 'ABACO', '33000167000101');
-insert into cli (cliparcod, cliruaent, clibaient, clibloqauto) values (50, 'Rua A', 'Centro', 'N');
+insert into cli (cliparcod, cliruaent, clibaient, clibloqauto, clilim) values (50, 'Rua A', 'Centro', 'N', 50);
+insert into plpg (plpgcod, plpgdes, plpgpzmedio, plpgnumparc) values (3, '30/60/90', 60, 3), (4, 'A VISTA', 0, 1);
 insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta) values
   (610, 1, 'PRESTACAO DE SERVICO', 'S', 'SE', 'SE', 'GC'), (611, 1, 'SERVICO TOMADO', 'E', 'SE', 'SE', 'GC');
 insert into proserv (proservcod, proservdes) values (1, 'MANUTENCAO'), (2, 'INSTALACAO'), (3, 'VISITA');
@@ -92,7 +93,10 @@ TEST_F(GravacaoNotaServico, RefusalsInOrderWriteNothing)
          "O valor do pedido deve ser maior que zero."},
         {"no cost centre", [](NotaServico &n) { n.centroCusto = 0; n.conta = 0; }, "serv_cc_id",
          "Informe o centro de custo."},
-        {"no account", [](NotaServico &n) { n.conta = 0; n.cliente = 0; }, "serv_conta_id", "Informe a conta."},
+        {"no account", [](NotaServico &n) { n.conta = 0; n.plano = 3; }, "serv_conta_id", "Informe a conta."},
+        {"above the customer's credit on a term plan", [](NotaServico &n) { n.plano = 3; }, "servvltotal",
+         "Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui nenhum limite "
+         "disponível.\r\nValor:  100,00\r\nLimite: 50,00"},
         {"no customer", [](NotaServico &n) { n.cliente = 0; n.operacao = 0; }, "servcliparcod", "Informe o Cliente."},
         {"no operation", [](NotaServico &n) { n.operacao = 0; }, "servopnfcod",
          "Informe a Operação da Nota Fiscal."},
@@ -121,6 +125,8 @@ TEST_F(GravacaoNotaServico, RefusalsInOrderWriteNothing)
 TEST_F(GravacaoNotaServico, ANewInvoiceAndItsAlterationReadBackAsSaved)
 {
     NotaServico n = nova();
+    // A cash plan asks no credit: 100.00 against 50.00 of limit.
+    n.plano = 4;
     kv::GravaNotaServico(n, QString());
     ASSERT_GT(n.codigo, 0);
     EXPECT_EQ(n.status, QStringLiteral("AA"));
@@ -166,6 +172,8 @@ TEST_F(GravacaoNotaServico, ANewInvoiceAndItsAlterationReadBackAsSaved)
 TEST_F(GravacaoNotaServico, AnIncomingOperationStoresSaWithItsNumber)
 {
     NotaServico n = nova();
+    // Incoming: no credit asked even on a term plan.
+    n.plano = 3;
     n.operacao = 611;
     n.numero = 4410;
     n.serie = QStringLiteral("2");
