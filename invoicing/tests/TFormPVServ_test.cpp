@@ -6,6 +6,7 @@
 #include "invoicing/services/TFormPVServ.h"
 
 #include "invoicing/services/ParcelasServico.h"
+#include "invoicing/services/TFormPVServSefaz.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/tests/ApoioSessao.h"
@@ -153,6 +154,50 @@ TEST_F(TelaNotaServico, TheDraftPrintNamesTheInvoice)
     tela.ToolButton5Click(nullptr);
     EXPECT_EQ(impressos, QStringList{QStringLiteral("th_rascunho_nfserv_2vias P_SERVCOD=%1").arg(tela.Codigo())});
     kv::ExecutaRelatorioJasperHook = {};
+}
+
+// The server refuses an operation without numbering and nothing changes;
+// with numbering the invoice is invoiced. The NF-e button opens the screen
+// of this invoice.
+TEST_F(TelaNotaServico, InvoicingThroughTheServerAndTheNFeScreen)
+{
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    ASSERT_TRUE(tela.tbFaturar->isEnabled());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        tela.tbFaturarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  QStringLiteral("Erro no Faturamento da Nota de Serviço %1 - A operação 610 não tem numeração de "
+                                 "notas fiscais na empresa 10.")
+                      .arg(tela.Codigo()));
+    }
+    EXPECT_EQ(tdb.scalar("select servsta from serv"), "AA");
+
+    tdb.exec("insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 43, 900, 'S');"
+             "update eol set eollaycod = 43");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        tela.tbFaturarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Serviço Faturado com Sucesso."));
+    }
+    EXPECT_EQ(tdb.scalar("select servsta from serv"), "FT");
+    EXPECT_EQ(tela.EditStatus->Text(), QStringLiteral("FT"));
+
+    int aberta = 0;
+    {
+        kv::ModalScript script;
+        script.with<TFormPVServSefaz>([&aberta](TFormPVServSefaz &s) {
+            aberta = s.Codigo;
+            s.done(0);
+        });
+        tela.tbEnviarClick(nullptr);
+    }
+    EXPECT_EQ(aberta, tela.Codigo());
 }
 
 } // namespace
