@@ -242,6 +242,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     bbIncluirNotas->OnClick = [this](TObject *s) { bbIncluirNotasClick(s); };
     DBEditCliCod->OnExit = [this](TObject *s) { DBEditCliCodExit(s); };
     DBEditOPNFCod->OnExit = [this](TObject *s) { DBEditOPNFCodExit(s); };
+    EditProServCod->OnExit = [this](TObject *s) { EditProServCodExit(s); };
     EditQtde->OnKeyPress = [this](TObject *, QChar &Key) {
         if (Key == QLatin1Char('\r')) {
             Key = QChar();
@@ -479,6 +480,69 @@ void TFormPVServ::AtualizaTotal()
     HabilitaCliente(m_editando && QServI.IsEmpty());
 }
 
+void TFormPVServ::EditProServCodExit(TObject *)
+{
+    if (!m_editando || EditProServCod->Text().trimmed().isEmpty())
+        return;
+    if (Inteiro(DBEditCliCod) <= 0) {
+        Mensagem(QStringLiteral("Informe o cliente deste pedido"), 4);
+        EditProServCod->Clear();
+        DBEditCliCod->setFocus();
+        return;
+    }
+    const int servico = Inteiro(EditProServCod);
+    if (!ExisteRegistro(QStringLiteral("select proservcod from proserv where proservcod = :0"), servico))
+        return;
+    CarregaValorServico(servico);
+    VerificaServicoLancado(servico);
+}
+
+void TFormPVServ::CarregaValorServico(int servico)
+{
+    kv::Decimal preco;
+    kv::Decimal::fromVariant(
+        RetornaValor(QStringLiteral("select proservvl from proserv where proservcod = :0"), servico), &preco);
+    EditVlVenda->SetText(preco.format(u"#0.00"));
+    if (EditQtde->Text().trimmed().isEmpty())
+        EditQtde->SetText(QStringLiteral("1"));
+    EditServIObs->setFocus();
+}
+
+void TFormPVServ::VerificaServicoLancado(int servico)
+{
+    bool existe = false;
+    for (QServI.First(); !QServI.Eof(); QServI.Next())
+        if (campo(QServI, "serviproservcod")->AsInteger() == servico) {
+            existe = true;
+            break;
+        }
+    if (!existe)
+        return;
+    const QString resposta = RegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        EditServIObs->SetText(campo(QServI, "serviobs")->AsString());
+        const int prestador = campo(QServI, "serviprestcod")->AsInteger();
+        EditPrestCod->SetText(prestador > 0 ? QString::number(prestador) : QString());
+        EditVlVenda->SetText(campo(QServI, "servivltotal")->AsDecimal().format(u"#0.00"));
+        EditQtde->SetText(campo(QServI, "serviqtde")->AsDecimal().toString());
+        EditVlVenda->setFocus();
+        EditVlVenda->selectAll();
+        return;
+    }
+    if (resposta == QLatin1String("mrExcluir")) {
+        QServI.Delete();
+        AtualizaTotal();
+        MostraTotais();
+    }
+    LimpaItem();
+}
+
+void TFormPVServ::LimpaItem()
+{
+    for (TEdit *e : {EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod})
+        e->Clear();
+}
+
 void TFormPVServ::AdicionaItem()
 {
     if (!m_editando)
@@ -528,8 +592,7 @@ void TFormPVServ::AdicionaItem()
     campo(QServI, "servdtlanc")->SetAsDate(EditDtPrest->Date());
     campo(QServI, "serviarea")->SetAsDecimal(kv::Decimal(0));
     QServI.Post();
-    for (TEdit *e : {EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod})
-        e->Clear();
+    LimpaItem();
     AtualizaTotal();
     MostraTotais();
     EditProServCod->setFocus();

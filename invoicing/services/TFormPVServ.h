@@ -115,6 +115,9 @@ public:
     void DBGridNotasDblClick(TObject *Sender);
     void DBEditCliCodExit(TObject *Sender);
     void DBEditOPNFCodExit(TObject *Sender);
+    // Leaving the service code: its price, and what to do with an item of
+    // the same service already entered.
+    void EditProServCodExit(TObject *Sender);
     // Enter in the quantity.
     void AdicionaItem();
     // Enter in the first due date.
@@ -137,6 +140,9 @@ private:
     void AtualizaTotal();
     NotaServico DaTela() const;
     void MostraTotais();
+    void CarregaValorServico(int servico);
+    void VerificaServicoLancado(int servico);
+    void LimpaItem();
 
     NotaServico m_nota;
     QString m_observacaoCarregada;

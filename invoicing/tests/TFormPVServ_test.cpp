@@ -6,7 +6,9 @@
 #include "invoicing/services/TFormPVServ.h"
 
 #include "invoicing/services/ParcelasServico.h"
+#include "invoicing/services/TFormPVServBusca.h"
 #include "invoicing/services/TFormPVServSefaz.h"
+#include "platform/ui/DBGrids.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/tests/ApoioSessao.h"
@@ -25,7 +27,10 @@ protected:
     {
         tdb.exec(R"(
 insert into par (parcod, pardes, parfan, parcnpjcpf) values (50, 'ABACO CONSTRUCOES', 'ABACO', '33000167000101');
-insert into cli (cliparcod, cliruaent, clibaient, clibloqauto) values (50, 'Rua A', 'Centro', 'N');
+insert into mun (muncod, muncodibge, mundes, munufsigla) values (2, 3509502, 'Campinas', 'SP');
+insert into loc (loccod, locdes) values (7, 'CENTRO');
+insert into cli (cliparcod, cliruaent, clibaient, clibloqauto, climuncodent, cliloccod) values
+  (50, 'Rua A', 'Centro', 'N', 2, 7);
 insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit) values
   (610, 7, 'PRESTACAO DE SERVICO', 'S', 'SE', 'SE', 'GC', 'A');
 insert into eol (eolempparcod, eolopnfcod) values (10, 610);
@@ -154,6 +159,59 @@ TEST_F(TelaNotaServico, TheDraftPrintNamesTheInvoice)
     tela.ToolButton5Click(nullptr);
     EXPECT_EQ(impressos, QStringList{QStringLiteral("th_rascunho_nfserv_2vias P_SERVCOD=%1").arg(tela.Codigo())});
     kv::ExecutaRelatorioJasperHook = {};
+}
+
+// A second entry of a service offers the item for alteration or deletion.
+TEST_F(TelaNotaServico, ASecondEntryOfAServiceAltersOrDeletesTheItem)
+{
+    TFormPVServ tela;
+    digita(tela);
+    {
+        kv::ModalScript script;
+        script.press("&Alterar");
+        tela.EditProServCod->SetText(QStringLiteral("2"));
+        tela.EditProServCodExit(nullptr);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("40,00"));
+    EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("2"));
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        tela.EditProServCod->SetText(QStringLiteral("1"));
+        tela.EditProServCodExit(nullptr);
+    }
+    EXPECT_EQ(tela.QServI.RecordCount(), 1);
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("40,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("-60,00"));
+    EXPECT_TRUE(tela.EditProServCod->Text().isEmpty());
+}
+
+// Found again through the search, with its services and instalments.
+TEST_F(TelaNotaServico, TheSavedInvoiceIsFoundThroughTheSearch)
+{
+    int codigo = 0;
+    {
+        TFormPVServ tela;
+        digita(tela);
+        tela.EditContaCod->SetText(QStringLiteral("7"));
+        tela.tbGravarClick(nullptr);
+        codigo = tela.Codigo();
+    }
+    TFormPVServ tela;
+    {
+        kv::ModalScript script;
+        script.with<TFormPVServBusca>([](TFormPVServBusca &b) {
+            b.Selecionar();
+            b.DBGridBDblClick(b.DBGridB);
+        });
+        tela.tbBuscarClick(nullptr);
+    }
+    EXPECT_EQ(tela.Codigo(), codigo);
+    EXPECT_EQ(tela.QServI.RecordCount(), 2);
+    EXPECT_EQ(tela.QServPlpg.RecordCount(), 3);
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
 }
 
 // The server refuses an operation without numbering and nothing changes;
