@@ -23,6 +23,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "sales/pricing/FiltrosPreco.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ExecutaPrograma.h"
@@ -413,6 +414,9 @@ bool TFormPVServ::CarregaCliente(int cliente)
                      16) == mrYes;
         if (!aceita) {
             Mensagem(bloqueio, 4);
+            // The same customer analysis the order entry shows.
+            if (TFormPV::AbrirAnaliseCliente)
+                TFormPV::AbrirAnaliseCliente(cliente);
             return false;
         }
     }

@@ -7,6 +7,10 @@
 
 #include "invoicing/services/ParcelasServico.h"
 #include "invoicing/services/TFormPVServBusca.h"
+#include "invoicing/services/TFormPVServIncluirNF.h"
+#include "core/TFormExc.h"
+#include "platform/db/TDataSource.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "invoicing/services/TFormPVServSefaz.h"
 #include "platform/ui/DBGrids.h"
 
@@ -212,6 +216,113 @@ TEST_F(TelaNotaServico, TheSavedInvoiceIsFoundThroughTheSearch)
     EXPECT_EQ(tela.QServPlpg.RecordCount(), 3);
     EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("100,00"));
     EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+}
+
+// A blocked customer is refused with the analysis shown; one configured to
+// buy with pending debts is accepted after the question.
+TEST_F(TelaNotaServico, BlockedCustomers)
+{
+    tdb.exec("update cli set clibloqauto = 'S' where cliparcod = 50;"
+             "insert into doc (docempparcod, doccod, docdevparcod, doctipo, docsta, docdvenc, docv) values "
+             "(10, 1, 50, 'CRC', 'DD', current_date, 10)");
+    QList<int> analisados;
+    const auto anterior = TFormPV::AbrirAnaliseCliente;
+    TFormPV::AbrirAnaliseCliente = [&analisados](int cliente) { analisados << cliente; };
+    TFormPVServ tela;
+    tela.tbNovoClick(nullptr);
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.DBEditCliCod->SetText(QStringLiteral("50"));
+        tela.DBEditCliCodExit(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  QStringLiteral("Lançamento de Serviços bloqueado automaticamente devido devolução de cheque. "
+                                 "Verifique a movimentação do cliente."));
+    }
+    EXPECT_TRUE(tela.DBEditCliCod->Text().isEmpty());
+    EXPECT_EQ(analisados, QList<int>{50});
+
+    tdb.exec("update cli set clinegociacao = 'S' where cliparcod = 50");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        tela.DBEditCliCod->SetText(QStringLiteral("50"));
+        tela.DBEditCliCodExit(nullptr);
+    }
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("ABACO CONSTRUCOES"));
+    TFormPV::AbrirAnaliseCliente = anterior;
+}
+
+// The goods invoices chosen in the inclusion screen are saved as referenced;
+// one removed from the list is released.
+TEST_F(TelaNotaServico, ReferencedGoodsInvoices)
+{
+    tdb.exec(R"(
+insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta) values
+  (5, 1, 'VENDA', 'S', 'VE', 'NF', 'GC');
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfsta, nfdtemi, nfvl) values
+  (1, 10, 50, 501, '1', 5, 'P', 'FT', '2026-03-02', 10), (2, 10, 50, 502, '1', 5, 'P', 'FT', '2026-03-02', 10);
+insert into nfe (nfenfcod, nfe_infprot_nprot) values (1, '1'), (2, '2');
+)");
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    {
+        kv::ModalScript script;
+        script.with<TFormPVServIncluirNF>([](TFormPVServIncluirNF &i) {
+            i.CheckQData->SetChecked(true);
+            i.bbSelecionarClick(nullptr);
+            TQuery &q = i.QueryNFIncluir;
+            for (q.First(); !q.Eof(); q.Next()) {
+                q.Edit();
+                q.FieldByName(QStringLiteral("check"))->SetAsString(QStringLiteral("X"));
+                q.Post();
+            }
+            i.bbIncluirItemClick(nullptr);
+        });
+        tela.bbIncluirNotasClick(nullptr);
+    }
+    EXPECT_EQ(tela.QueryNF.RecordCount(), 2);
+    tela.tbGravarClick(nullptr);
+    const QString codigo = QString::number(tela.Codigo());
+    EXPECT_EQ(tdb.scalar("select string_agg(nfcod || ':' || coalesce(nfservcod::text, '-'), ',' order by nfcod) "
+                         "from nf"),
+              "1:" + codigo + ",2:" + codigo);
+    EXPECT_EQ(tela.QueryNF.RecordCount(), 2);
+
+    tela.tbAlterarClick(nullptr);
+    tela.QueryNF.First();
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        tela.DBGridNotasDblClick(nullptr);
+    }
+    tela.tbGravarClick(nullptr);
+    EXPECT_EQ(tdb.scalar("select string_agg(nfcod || ':' || coalesce(nfservcod::text, '-'), ',' order by nfcod) "
+                         "from nf"),
+              "1:-,2:" + codigo);
+}
+
+// An open invoice goes to the deletion dialog with its row.
+TEST_F(TelaNotaServico, DeletingAnOpenInvoiceOpensTheDeletionDialog)
+{
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    QString origem;
+    int codigo = 0;
+    {
+        kv::ModalScript script;
+        script.press("&Sim").with<TFormExc>([&](TFormExc &d) {
+            origem = d.Origem;
+            codigo = d.Fonte->DataSet()->FieldByName(QStringLiteral("servcod"))->AsInteger();
+            d.done(0);
+        });
+        tela.tbExcluirClick(nullptr);
+    }
+    EXPECT_EQ(origem, QStringLiteral("formpvserv"));
+    EXPECT_EQ(codigo, tela.Codigo());
 }
 
 // The server refuses an operation without numbering and nothing changes;
