@@ -11,6 +11,12 @@
 #include "core/TFormExc.h"
 #include "platform/db/TDataSource.h"
 #include "sales/orders/pv/TFormPV.h"
+#include "shell/ExecutaPrograma.h"
+#include "core/PastaPrograma.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include "invoicing/services/TFormPVServSefaz.h"
 #include "platform/ui/DBGrids.h"
 
@@ -367,6 +373,39 @@ TEST_F(TelaNotaServico, InvoicingThroughTheServerAndTheNFeScreen)
         tela.tbEnviarClick(nullptr);
     }
     EXPECT_EQ(aberta, tela.Codigo());
+}
+
+// The municipal transmitter of the company's state: the Federal
+// District's own, another for the rest; never started twice by the same
+// click while it runs is the program runner's concern.
+TEST_F(TelaNotaServico, TheMunicipalTransmitterOfTheCompanysState)
+{
+    QTemporaryDir pasta;
+    QFile ini(pasta.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[KelvoraServicos]\nDatabase=kelvora_db\nServername=srv01\nUID=operador\nPassword=s3nha\n");
+    ini.close();
+    const QByteArray odbcAnterior = qgetenv("ODBCINI");
+    qputenv("ODBCINI", ini.fileName().toUtf8());
+    database.AliasName = QStringLiteral("KelvoraServicos");
+    kv::DefinePastaPrograma(pasta.path());
+    QStringList programas;
+    kv::IniciaProcessoHook = [&programas](const QString &caminho, const QStringList &) {
+        programas << QFileInfo(caminho).fileName();
+    };
+    TFormPVServ tela;
+    tela.tbNFse40Click(nullptr);
+    tdb.exec("insert into mun (muncod, muncodibge, mundes, munufsigla) values (3, 5300108, 'Brasília', 'DF');"
+             "insert into par (parcod, pardes, parmuncod) values (10, 'KELVORA', 3) "
+             "on conflict (parcod) do update set parmuncod = 3");
+    tela.tbNFse40Click(nullptr);
+    EXPECT_EQ(programas, (QStringList{QStringLiteral("kelvora-nfsex"), QStringLiteral("kelvora-nfse")}));
+    kv::IniciaProcessoHook = {};
+    kv::DefinePastaPrograma(QString());
+    if (odbcAnterior.isNull())
+        qunsetenv("ODBCINI");
+    else
+        qputenv("ODBCINI", odbcAnterior);
 }
 
 } // namespace
