@@ -107,9 +107,17 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     ToolBar1->SetButtonSize(80, 36);
 
-    auto *corpo = new TPanel(this);
-    corpo->SetName(QStringLiteral("PanelNota"));
-    corpo->SetAlign(alClient);
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(alClient);
+    auto *corpo = new TTabSheet(PageControl1, QStringLiteral("Nota"));
+    corpo->SetName(QStringLiteral("TabNota"));
+    auto *itens = new TTabSheet(PageControl1, QStringLiteral("Itens da Nota"));
+    itens->SetName(QStringLiteral("TabItens"));
+    auto *referenciadas = new TTabSheet(PageControl1, QStringLiteral("NFE's Referenciadas"));
+    referenciadas->SetName(QStringLiteral("TabReferenciadas"));
+    auto *sefaz = new TTabSheet(PageControl1, QStringLiteral("Dados Sefaz"));
+    sefaz->SetName(QStringLiteral("TabSefaz"));
 
     DBEditCliCod = Edit(corpo, "DBEditCliCod", "Parceiro", 8, 24, 70);
     EditCliDes = Edit(corpo, "EditCliDes", "", 82, 24, 300, true);
@@ -147,16 +155,16 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     MemoObsServ->SetName(QStringLiteral("MemoObsServ"));
     MemoObsServ->SetBounds(600, 150, 340, 60);
 
-    EditProServCod = Edit(corpo, "EditProServCod", "Serviço", 8, 236, 60);
-    EditVlVendaUnit = Edit(corpo, "EditVlVendaUnit", "Vl. Unit.", 72, 236, 80);
-    EditVlVenda = Edit(corpo, "EditVlVenda", "Valor", 156, 236, 80);
-    EditServIObs = Edit(corpo, "EditServIObs", "Observação", 240, 236, 220);
-    EditPrestCod = Edit(corpo, "EditPrestCod", "Prestador", 464, 236, 60);
-    EditDtPrest = Data(corpo, "EditDtPrest", "Dt. Prestação", 528, 236);
-    EditQtde = Edit(corpo, "EditQtde", "Qtde", 632, 236, 60);
-    DBGrid2 = new TDBGrid(corpo);
+    EditProServCod = Edit(itens, "EditProServCod", "Serviço", 8, 24, 60);
+    EditVlVendaUnit = Edit(itens, "EditVlVendaUnit", "Vl. Unit.", 72, 24, 80);
+    EditVlVenda = Edit(itens, "EditVlVenda", "Valor", 156, 24, 80);
+    EditServIObs = Edit(itens, "EditServIObs", "Observação", 240, 24, 220);
+    EditPrestCod = Edit(itens, "EditPrestCod", "Prestador", 464, 24, 60);
+    EditDtPrest = Data(itens, "EditDtPrest", "Dt. Prestação", 528, 24);
+    EditQtde = Edit(itens, "EditQtde", "Qtde", 632, 24, 60);
+    DBGrid2 = new TDBGrid(itens);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->SetBounds(8, 264, 600, 160);
+    DBGrid2->SetBounds(8, 52, 600, 160);
     DBGrid2->SetDataSource(&DsServI);
     DBGrid2->SetReadOnly(true);
     kv::AdicionaColunas(DBGrid2, {{"serviproservcod", "Cód.", 50},
@@ -165,31 +173,31 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                   {"servivltotal", "Valor", 80},
                                   {"serviobs", "Observação", 200}});
 
-    EditPlpgNumParc = Edit(corpo, "EditPlpgNumParc", "Nº Parc.", 620, 280, 50);
-    EditCobCod = Edit(corpo, "EditCobCod", "Cobrança", 674, 280, 50);
-    EditIntervalo = Edit(corpo, "EditIntervalo", "Intervalo", 728, 280, 50);
-    EditDtVenc = Edit(corpo, "EditDtVenc", "Dt. Venc.", 782, 280, 90);
-    DBGridServPlpg = new TDBGrid(corpo);
+    EditPlpgNumParc = Edit(itens, "EditPlpgNumParc", "Nº Parc.", 620, 68, 50);
+    EditCobCod = Edit(itens, "EditCobCod", "Cobrança", 674, 68, 50);
+    EditIntervalo = Edit(itens, "EditIntervalo", "Intervalo", 728, 68, 50);
+    EditDtVenc = Edit(itens, "EditDtVenc", "Dt. Venc.", 782, 68, 90);
+    DBGridServPlpg = new TDBGrid(itens);
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
-    DBGridServPlpg->SetBounds(620, 306, 340, 100);
+    DBGridServPlpg->SetBounds(620, 94, 340, 100);
     DBGridServPlpg->SetDataSource(&DsServPlpg);
     kv::AdicionaColunas(DBGridServPlpg, {{"servplpgparc", "Parc.", 40},
                                          {"tcdes", "Cobrança", 100},
                                          {"servplpgv", "Valor", 80},
                                          {"servplpgdtvenc", "Dt. Venc.", 80}});
-    lbTotal = new TLabel(corpo, QStringLiteral("0,00"));
+    lbTotal = new TLabel(itens, QStringLiteral("0,00"));
     lbTotal->SetName(QStringLiteral("lbTotal"));
-    lbTotal->SetBounds(620, 410, 120, 16);
-    lbDiferenca = new TLabel(corpo, QStringLiteral("0,00"));
+    lbTotal->SetBounds(620, 198, 120, 16);
+    lbDiferenca = new TLabel(itens, QStringLiteral("0,00"));
     lbDiferenca->SetName(QStringLiteral("lbDiferenca"));
-    lbDiferenca->SetBounds(760, 410, 120, 16);
+    lbDiferenca->SetBounds(760, 198, 120, 16);
 
-    bbIncluirNotas = new TBitBtn(corpo, QStringLiteral("Adicionar Notas"));
+    bbIncluirNotas = new TBitBtn(referenciadas, QStringLiteral("Adicionar Notas"));
     bbIncluirNotas->SetName(QStringLiteral("bbIncluirNotas"));
-    bbIncluirNotas->SetBounds(8, 436, 140, 26);
-    DBGridNotas = new TDBGrid(corpo);
+    bbIncluirNotas->SetBounds(8, 8, 140, 26);
+    DBGridNotas = new TDBGrid(referenciadas);
     DBGridNotas->SetName(QStringLiteral("DBGridNotas"));
-    DBGridNotas->SetBounds(8, 466, 600, 140);
+    DBGridNotas->SetBounds(8, 40, 900, 400);
     DBGridNotas->SetDataSource(&DsNF);
     DBGridNotas->SetReadOnly(true);
     kv::AdicionaColunas(DBGridNotas, {{"nfnum", "Número", 70},
@@ -199,6 +207,18 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                       {"nfvl", "Valor", 80},
                                       {"nfe_infprot_nprot", "Protocolo", 120},
                                       {"nfechave", "Chave", 280}});
+
+    const char *const dadosSefaz[][3] = {{"EditChave", "Chave", "nfeservchave"},
+                                         {"EditProtocolo", "Nº Protocolo", "nfeserv_infprot_nprot"},
+                                         {"EditRecebimento", "Dt. Recebimento", "nfeserv_infprot_dhrecbto"},
+                                         {"EditMensagem", "Mensagem", "nfeserv_infprot_msg"},
+                                         {"EditAmbiente", "Tipo Ambiente", "nfeserv_infprot_tpamb"},
+                                         {"EditVersao", "Versão Aplic.", "nfeserv_infprot_veraplic"},
+                                         {"EditDigValue", "Dig. Value", "nfeserv_infprot_digval"},
+                                         {"EditStatusSefaz", "Cod. Status", "nfeserv_infprot_cstat"}};
+    for (int i = 0; i < 8; ++i)
+        m_sefaz.append({Edit(sefaz, dadosSefaz[i][0], dadosSefaz[i][1], 8, 24 + 42 * i, 420, true),
+                        QString::fromLatin1(dadosSefaz[i][2])});
 
     QServ.SetName(QStringLiteral("QServ"));
     QServ.SetDatabase(vuzov);
@@ -226,6 +246,9 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         "join par on parcod = nfparcod join nfe on nfenfcod = nfcod join opnf on opnfcod = nfopnfcod and opnfnat = "
         "'S' and nftipoemissao = 'P' where nfservcod = :0 and (not nfservcod is null) and (nfservcod > 0)"));
     DsNF.SetDataSet(&QueryNF);
+    QNFeServ.SetName(QStringLiteral("QNFeServ"));
+    QNFeServ.SetDatabase(vuzov);
+    QNFeServ.SQL.SetText(QStringLiteral("select * from nfeserv where nfeservservcod = :0"));
 
     m_parcelas = std::make_unique<ParcelasServico>(
         QServPlpg, [this] { return m_nota.codigo; }, [this] { return Valor(DBEditValor->Text()); });
@@ -273,11 +296,13 @@ TFormPVServ::~TFormPVServ()
 
 void TFormPVServ::AbreDetalhes(int codigo)
 {
-    for (TQuery *q : {&QServ, &QServI, &QServPlpg, &QueryNF}) {
+    for (TQuery *q : {&QServ, &QServI, &QServPlpg, &QueryNF, &QNFeServ}) {
         q->Close();
         q->Params[0].SetAsInteger(codigo);
         q->Open();
     }
+    for (const auto &[edit, coluna] : m_sefaz)
+        edit->SetText(QNFeServ.IsEmpty() ? QString() : QNFeServ.FieldByName(coluna)->AsString());
 }
 
 void TFormPVServ::MostraTotais()
@@ -344,6 +369,7 @@ void TFormPVServ::tbNovoClick(TObject *)
     DBEditDtLanc->SetDate(hoje);
     EditDtPrest->SetDate(hoje);
     AbreDetalhes(0);
+    PageControl1->SetActivePageIndex(0);
     m_editando = true;
     MostraTotais();
     AtualizaEstado();
@@ -686,6 +712,7 @@ void TFormPVServ::tbGravarClick(TObject *)
     m_editando = false;
     for (TQuery *q : {&QServI, &QServPlpg, &QueryNF})
         q->CommitUpdates();
+    PageControl1->SetActivePageIndex(0);
     CarregaNota(n.codigo);
     // An incoming service invoice is invoiced at once.
     if (n.status == QLatin1String("SA"))

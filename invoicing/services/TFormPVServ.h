@@ -10,6 +10,9 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+#include <QList>
+#include <QPair>
+
 #include <memory>
 
 class ParcelasServico;
@@ -20,6 +23,7 @@ class TDateTimePicker;
 class TEdit;
 class TLabel;
 class TMemo;
+class TPageControl;
 class TPanel;
 class TToolBar;
 class TToolButton;
@@ -43,6 +47,7 @@ public:
     TToolButton *ToolButton5;
     TToolButton *tbNFse40;
     TToolButton *tbSair;
+    TPageControl *PageControl1;
 
     TEdit *DBEditCliCod;
     TEdit *EditCliDes;
@@ -101,6 +106,7 @@ public:
     TDataSource DsServPlpg;
     TQuery QueryNF;
     TDataSource DsNF;
+    TQuery QNFeServ;
 
     void tbNovoClick(TObject *Sender);
     void tbAlterarClick(TObject *Sender);
@@ -149,6 +155,8 @@ private:
     QString m_natureza;
     bool m_editando = false;
     std::unique_ptr<ParcelasServico> m_parcelas;
+    // The read-only edits of "Dados Sefaz" and their nfeserv columns.
+    QList<QPair<TEdit *, QString>> m_sefaz;
 };
 
 extern TFormPVServ *FormPVServ;

@@ -362,6 +362,11 @@ TEST_F(TelaNotaServico, InvoicingThroughTheServerAndTheNFeScreen)
     }
     EXPECT_EQ(tdb.scalar("select servsta from serv"), "FT");
     EXPECT_EQ(tela.EditStatus->Text(), QStringLiteral("FT"));
+    tdb.exec("update nfeserv set nfeserv_infprot_nprot = '135260000000042'");
+    tela.CarregaNota(tela.Codigo());
+    auto *protocolo = tela.findChild<TEdit *>(QStringLiteral("EditProtocolo"));
+    ASSERT_NE(protocolo, nullptr);
+    EXPECT_EQ(protocolo->Text(), QStringLiteral("135260000000042"));
 
     int aberta = 0;
     {
@@ -376,8 +381,7 @@ TEST_F(TelaNotaServico, InvoicingThroughTheServerAndTheNFeScreen)
 }
 
 // The municipal transmitter of the company's state: the Federal
-// District's own, another for the rest; never started twice by the same
-// click while it runs is the program runner's concern.
+// District's own, another for the rest.
 TEST_F(TelaNotaServico, TheMunicipalTransmitterOfTheCompanysState)
 {
     QTemporaryDir pasta;
