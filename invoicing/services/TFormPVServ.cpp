@@ -9,6 +9,7 @@
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
 #include "core/GanchosImpressao.h"
+#include "core/ListaForms.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
@@ -253,6 +254,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     m_parcelas = std::make_unique<ParcelasServico>(
         QServPlpg, [this] { return m_nota.codigo; }, [this] { return Valor(DBEditValor->Text()); });
 
+    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
@@ -292,6 +294,30 @@ TFormPVServ::~TFormPVServ()
     m_parcelas.reset();
     if (FormPVServ == this)
         FormPVServ = nullptr;
+}
+
+void TFormPVServ::FormClose(TObject *, TCloseAction &Action)
+{
+    if (m_editando) {
+        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+        case mrYes:
+            tbGravarClick(nullptr);
+            // A refused save leaves the screen open on what was typed.
+            if (m_editando) {
+                Action = caNone;
+                return;
+            }
+            break;
+        case mrNo:
+            CarregaNota(m_nota.codigo);
+            break;
+        default:
+            Action = caNone;
+            return;
+        }
+    }
+    RegistraFormFechado(this);
+    Action = caFree;
 }
 
 void TFormPVServ::AbreDetalhes(int codigo)

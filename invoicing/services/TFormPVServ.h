@@ -108,6 +108,8 @@ public:
     TDataSource DsNF;
     TQuery QNFeServ;
 
+    // Typed changes are saved, dropped or kept open, as the user answers.
+    void FormClose(TObject *Sender, TCloseAction &Action);
     void tbNovoClick(TObject *Sender);
     void tbAlterarClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);

@@ -14,7 +14,9 @@
 #include "shell/ExecutaPrograma.h"
 #include "core/PastaPrograma.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "invoicing/services/TFormPVServSefaz.h"
@@ -169,6 +171,39 @@ TEST_F(TelaNotaServico, TheDraftPrintNamesTheInvoice)
     tela.ToolButton5Click(nullptr);
     EXPECT_EQ(impressos, QStringList{QStringLiteral("th_rascunho_nfserv_2vias P_SERVCOD=%1").arg(tela.Codigo())});
     kv::ExecutaRelatorioJasperHook = {};
+}
+
+// Leaving while typing: Cancel stays, a save refused stays on what was
+// typed, No drops it.
+TEST_F(TelaNotaServico, LeavingWhileTyping)
+{
+    auto *tela = new TFormPVServ;
+    QPointer<TFormPVServ> viva(tela);
+    tela->Show();
+    digita(*tela);
+    {
+        kv::ModalScript script;
+        script.press("&Cancelar");
+        tela->Close();
+    }
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_TRUE(tela->Editando());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        tela->Close();
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Informe a conta."));
+    }
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(tela->QServI.RecordCount(), 2);
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        tela->Close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viva.isNull());
+    EXPECT_EQ(tdb.scalar("select count(*) from serv"), "0");
 }
 
 // A second entry of a service offers the item for alteration or deletion.
