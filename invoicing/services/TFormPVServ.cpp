@@ -16,6 +16,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TCriadorLookup.h"
 #include "core/TFormExc.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -27,6 +28,7 @@
 #include "sales/orders/pv/TFormPV.h"
 #include "sales/pricing/FiltrosPreco.h"
 #include "shell/AbrirRotina.h"
+#include "shell/AjustesSessao.h"
 #include "shell/ExecutaPrograma.h"
 
 #include <QVariantList>
@@ -54,6 +56,14 @@ TDateTimePicker *Data(QWidget *pai, const char *nome, const char *rotulo, int x,
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->SetBounds(x, y, 100, 22);
     return d;
+}
+
+TBitBtn *Botao(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *b = new TBitBtn(pai, QStringLiteral("..."));
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, 22, 22);
+    return b;
 }
 
 int Inteiro(const TEdit *e)
@@ -120,21 +130,25 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     auto *sefaz = new TTabSheet(PageControl1, QStringLiteral("Dados Sefaz"));
     sefaz->SetName(QStringLiteral("TabSefaz"));
 
-    DBEditCliCod = Edit(corpo, "DBEditCliCod", "Parceiro", 8, 24, 70);
-    EditCliDes = Edit(corpo, "EditCliDes", "", 82, 24, 300, true);
+    DBEditCliCod = Edit(corpo, "DBEditCliCod", "Parceiro", 8, 24, 50);
+    bbCli = Botao(corpo, "bbCli", 60, 24);
+    EditCliDes = Edit(corpo, "EditCliDes", "", 86, 24, 296, true);
     EditFantDes = Edit(corpo, "EditFantDes", "Nome Fantasia", 386, 24, 200, true);
     EditCNPJCPFDes = Edit(corpo, "EditCNPJCPFDes", "CNPJ/CPF", 590, 24, 140, true);
     EditLimDes = Edit(corpo, "EditLimDes", "Limite", 734, 24, 100, true);
     EditLimDispDes = Edit(corpo, "EditLimDispDes", "Limite Disponível", 838, 24, 100, true);
-    DBEditOPNFCod = Edit(corpo, "DBEditOPNFCod", "Operação da Nota Fiscal", 8, 66, 70);
-    EditOPNFDes = Edit(corpo, "EditOPNFDes", "", 82, 66, 300, true);
+    DBEditOPNFCod = Edit(corpo, "DBEditOPNFCod", "Operação da Nota Fiscal", 8, 66, 50);
+    bbOPNF = Botao(corpo, "bbOPNF", 60, 66);
+    EditOPNFDes = Edit(corpo, "EditOPNFDes", "", 86, 66, 296, true);
     EditOPNFSta = Edit(corpo, "EditOPNFSta", "", 386, 66, 40, true);
     DBEditTCCod = Edit(corpo, "DBEditTCCod", "", 430, 66, 50);
     DBEditTCCod->setVisible(false);
     DBEditPlPgCod = Edit(corpo, "DBEditPlPgCod", "", 484, 66, 50);
     DBEditPlPgCod->setVisible(false);
-    DBEditTranspCod = Edit(corpo, "DBEditTranspCod", "Transportadora", 8, 108, 70);
-    DBEditVeiCod = Edit(corpo, "DBEditVeiCod", "Veículo", 150, 108, 70);
+    DBEditTranspCod = Edit(corpo, "DBEditTranspCod", "Transportadora", 8, 108, 50);
+    bbTransp = Botao(corpo, "bbTransp", 60, 108);
+    EditTranspDes = Edit(corpo, "EditTranspDes", "", 86, 108, 130, true);
+    DBEditVeiCod = Edit(corpo, "DBEditVeiCod", "Veículo", 220, 108, 60);
     (new TLabel(corpo, QStringLiteral("Tipo de Frete")))->SetBounds(290, 92, 100, 16);
     DBRadioGroup1 = kv::ComboLista(corpo, "DBRadioGroup1",
                                    {QStringLiteral("Emitente"), QStringLiteral("Destinatário"),
@@ -142,8 +156,12 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                    290, 108, 120);
     DBEdit7 = Edit(corpo, "DBEdit7", "Área Trabalhada", 430, 108, 90);
     DBEdit8 = Edit(corpo, "DBEdit8", "Horas Trabalhadas", 560, 108, 90);
-    EditCentroCustoCod = Edit(corpo, "EditCentroCustoCod", "Centro de Custo", 690, 108, 70);
-    EditContaCod = Edit(corpo, "EditContaCod", "Conta", 820, 108, 70);
+    EditCentroCustoCod = Edit(corpo, "EditCentroCustoCod", "Centro de Custo", 8, 192, 50);
+    bbCentroCusto = Botao(corpo, "bbCentroCusto", 60, 192);
+    EditCentroCustoDes = Edit(corpo, "EditCentroCustoDes", "", 86, 192, 200, true);
+    EditContaCod = Edit(corpo, "EditContaCod", "Conta", 300, 192, 50);
+    bbConta = Botao(corpo, "bbConta", 352, 192);
+    EditContaDes = Edit(corpo, "EditContaDes", "", 378, 192, 200, true);
     EditStatus = Edit(corpo, "EditStatus", "Status", 8, 150, 40, true);
     DBEdit2 = Edit(corpo, "DBEdit2", "Número", 70, 150, 80, true);
     DBEdit5 = Edit(corpo, "DBEdit5", "Serie", 170, 150, 40, true);
@@ -156,13 +174,15 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     MemoObsServ->SetName(QStringLiteral("MemoObsServ"));
     MemoObsServ->SetBounds(600, 150, 340, 60);
 
-    EditProServCod = Edit(itens, "EditProServCod", "Serviço", 8, 24, 60);
-    EditVlVendaUnit = Edit(itens, "EditVlVendaUnit", "Vl. Unit.", 72, 24, 80);
-    EditVlVenda = Edit(itens, "EditVlVenda", "Valor", 156, 24, 80);
-    EditServIObs = Edit(itens, "EditServIObs", "Observação", 240, 24, 220);
-    EditPrestCod = Edit(itens, "EditPrestCod", "Prestador", 464, 24, 60);
-    EditDtPrest = Data(itens, "EditDtPrest", "Dt. Prestação", 528, 24);
-    EditQtde = Edit(itens, "EditQtde", "Qtde", 632, 24, 60);
+    EditProServCod = Edit(itens, "EditProServCod", "Serviço", 8, 24, 50);
+    bbProServ = Botao(itens, "bbProServ", 60, 24);
+    EditProServDes = Edit(itens, "EditProServDes", "", 86, 24, 200, true);
+    EditVlVendaUnit = Edit(itens, "EditVlVendaUnit", "Vl. Unit.", 290, 24, 80);
+    EditVlVenda = Edit(itens, "EditVlVenda", "Valor", 374, 24, 80);
+    EditServIObs = Edit(itens, "EditServIObs", "Observação", 458, 24, 200);
+    EditPrestCod = Edit(itens, "EditPrestCod", "Prestador", 662, 24, 60);
+    EditDtPrest = Data(itens, "EditDtPrest", "Dt. Prestação", 726, 24);
+    EditQtde = Edit(itens, "EditQtde", "Qtde", 830, 24, 60);
     DBGrid2 = new TDBGrid(itens);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
     DBGrid2->SetBounds(8, 52, 600, 160);
@@ -282,6 +302,69 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         }
     };
     DBGridNotas->OnDblClick = [this](TObject *s) { DBGridNotasDblClick(s); };
+    bbCli->OnClick = [this](TObject *s) { bbCliClick(s); };
+    bbOPNF->OnClick = [this](TObject *s) { bbOPNFClick(s); };
+    bbProServ->OnClick = [this](TObject *) {
+        if (m_lookupServico->ExecutarLookup(bbProServ) && m_editando)
+            CarregaValorServico(Inteiro(EditProServCod));
+    };
+
+    // The searches behind the code edits; the edits whose leaving loads more
+    // keep their own handlers.
+    m_lookupCliente = new TCriadorLookup(
+        DBEditCliCod, {EditCliDes}, bbCli,
+        kv::ProvedorFixo(QStringLiteral("select pardes from par join cli on cliparcod=:0 and cliparcod=parcod"),
+                         QStringLiteral("select cliparcod as Cod_Cli,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan "
+                                        "as Fantasia,mundes as Municipio,cliruaent as Logradouro,clibaient as "
+                                        "Bairro,clibloq from par join cli on cliparcod=parcod left join mun on "
+                                        "muncod=parmuncod where cast(pardes as varchar(254)) like :0 order by pardes")));
+    m_lookupCliente->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
+    m_lookupOperacao = new TCriadorLookup(
+        DBEditOPNFCod, {EditOPNFDes}, bbOPNF, [](QObject *, quint8 tipo, QString &sql) {
+            const QString empresa = QString::number(CodigoEmpresa);
+            if (tipo == 1)
+                sql = QStringLiteral("select Cast(opnfdes||' - '||opnfsta as varchar(254)) as Descrição, opnfsta as "
+                                     "Status from opnf join eol on eolopnfcod = opnfcod and eolempparcod = ") +
+                      empresa + QStringLiteral(" where opnfcod = :0 and opnftopnfcod = 'SE' and opnfsit = 'A'");
+            else if (tipo == 2)
+                sql = QStringLiteral("select opnfcod as Cod_Operacao, Cast(opnfdes||' - '||opnfsta as varchar(254)) "
+                                     "as Descrição, opnfsta as Status from opnf join eol on eolopnfcod = opnfcod and "
+                                     "eolempparcod = ") +
+                      empresa +
+                      QStringLiteral(" where Cast(opnfdes||' - '||opnfsta as varchar(254)) like :0 and opnftopnfcod = "
+                                     "'SE' and opnfsit = 'A' order by 2");
+        });
+    new TCriadorLookup(DBEditTranspCod, {EditTranspDes}, bbTransp,
+                       kv::ProvedorFixo(QStringLiteral("select pardes from forn join par on forparcod= :0 and "
+                                                       "fortforcod = 'TR' and forparcod=parcod and parsit<>'I'"),
+                                        QStringLiteral("select forparcod as Transportadora, pardes as "
+                                                       "Descrição,parcnpjcpf as CNPJ from forn join par on forparcod = "
+                                                       "parcod  and fortforcod = 'TR' and pardes like :0 and "
+                                                       "parsit<>'I' order by pardes")));
+    new TCriadorLookup(EditContaCod, {EditContaDes}, bbConta,
+                       kv::ProvedorFixo(QStringLiteral("select conta_descricao from conta join grupo_conta on "
+                                                       "conta_gc_id = gc_id where conta_id=:0 and conta_status<>'I' "),
+                                        QStringLiteral("select conta_id as ID,conta_descricao as Descricao, "
+                                                       "conta_codigo as Codigo,gc_descricao as Grupo from conta join "
+                                                       "grupo_conta on conta_gc_id = gc_id where conta_descricao like "
+                                                       ":0 and conta_status<>'I' order by conta_descricao")));
+    new TCriadorLookup(EditCentroCustoCod, {EditCentroCustoDes}, bbCentroCusto,
+                       [](QObject *, quint8 tipo, QString &sql) {
+                           const QString nivel = QString::number(NivelMaximoCentroCusto);
+                           if (tipo == 1)
+                               sql = QStringLiteral("select cc_descricao from centro_custo where cc_id = :0 and "
+                                                    "cc_nivel = ") +
+                                     nivel;
+                           else if (tipo == 2)
+                               sql = QStringLiteral("select cc_id as Codigo, cc_descricao as Descricao from "
+                                                    "centro_custo where cc_descricao like :0 and cc_nivel = ") +
+                                     nivel + QStringLiteral(" order by cc_descricao");
+                       });
+    m_lookupServico = new TCriadorLookup(
+        EditProServCod, {EditProServDes}, nullptr,
+        kv::ProvedorFixo(QStringLiteral("select proservdes from proserv where proservcod = :0"),
+                         QStringLiteral("select proservcod as Cod, proservdes as Descrição from proserv where "
+                                        "proservdes like :0 order by proservdes")));
 
     AbreDetalhes(0);
     AtualizaEstado();
@@ -357,6 +440,8 @@ void TFormPVServ::AtualizaEstado()
         e->SetReadOnly(!m_editando);
     MemoObsServ->setReadOnly(!m_editando);
     bbIncluirNotas->SetEnabled(m_editando);
+    for (TBitBtn *b : {bbOPNF, bbTransp, bbCentroCusto, bbConta, bbProServ})
+        b->SetEnabled(m_editando);
     // Number and series are typed only for an incoming operation.
     const bool entrada = m_editando && m_natureza == QLatin1String("E");
     DBEdit2->SetReadOnly(!entrada);
@@ -367,6 +452,7 @@ void TFormPVServ::AtualizaEstado()
 void TFormPVServ::HabilitaCliente(bool habilita)
 {
     DBEditCliCod->SetReadOnly(!habilita);
+    bbCli->SetEnabled(habilita);
 }
 
 void TFormPVServ::LimpaCliente()
@@ -409,6 +495,22 @@ void TFormPVServ::tbAlterarClick(TObject *)
         return;
     m_editando = true;
     AtualizaEstado();
+}
+
+void TFormPVServ::bbCliClick(TObject *)
+{
+    if (!m_editando || DBEditCliCod->isReadOnly())
+        return;
+    if (m_lookupCliente->ExecutarLookup(bbCli))
+        DBEditCliCodExit(DBEditCliCod);
+}
+
+void TFormPVServ::bbOPNFClick(TObject *)
+{
+    if (!m_editando)
+        return;
+    if (m_lookupOperacao->ExecutarLookup(bbOPNF))
+        DBEditOPNFCodExit(DBEditOPNFCod);
 }
 
 void TFormPVServ::DBEditCliCodExit(TObject *)
@@ -788,6 +890,12 @@ void TFormPVServ::CarregaNota(int codigo)
     DBEdit8->SetText(n.horas.toString(2));
     EditCentroCustoCod->SetText(QString::number(n.centroCusto));
     EditContaCod->SetText(QString::number(n.conta));
+    EditCentroCustoDes->SetText(
+        RetornaValor(QStringLiteral("select cc_descricao from centro_custo where cc_id = :0"), n.centroCusto).toString());
+    EditContaDes->SetText(
+        RetornaValor(QStringLiteral("select conta_descricao from conta where conta_id = :0"), n.conta).toString());
+    EditTranspDes->SetText(
+        RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), n.transportadora).toString());
     EditStatus->SetText(n.status);
     DBEdit2->SetText(n.numero > 0 ? QString::number(n.numero) : QString());
     DBEdit5->SetText(n.serie);

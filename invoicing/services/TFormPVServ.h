@@ -18,6 +18,7 @@
 class ParcelasServico;
 class TBitBtn;
 class TComboBox;
+class TCriadorLookup;
 class TDBGrid;
 class TDateTimePicker;
 class TEdit;
@@ -50,6 +51,16 @@ public:
     TPageControl *PageControl1;
 
     TEdit *DBEditCliCod;
+    TBitBtn *bbCli;
+    TBitBtn *bbOPNF;
+    TBitBtn *bbTransp;
+    TEdit *EditTranspDes;
+    TBitBtn *bbCentroCusto;
+    TEdit *EditCentroCustoDes;
+    TBitBtn *bbConta;
+    TEdit *EditContaDes;
+    TBitBtn *bbProServ;
+    TEdit *EditProServDes;
     TEdit *EditCliDes;
     TEdit *EditFantDes;
     TEdit *EditCNPJCPFDes;
@@ -122,6 +133,9 @@ public:
     void bbIncluirNotasClick(TObject *Sender);
     void DBGridNotasDblClick(TObject *Sender);
     void DBEditCliCodExit(TObject *Sender);
+    // The customer search, blocked customers in red.
+    void bbCliClick(TObject *Sender);
+    void bbOPNFClick(TObject *Sender);
     void DBEditOPNFCodExit(TObject *Sender);
     // Leaving the service code: its price, and what to do with an item of
     // the same service already entered.
@@ -159,6 +173,9 @@ private:
     std::unique_ptr<ParcelasServico> m_parcelas;
     // The read-only edits of "Dados Sefaz" and their nfeserv columns.
     QList<QPair<TEdit *, QString>> m_sefaz;
+    TCriadorLookup *m_lookupCliente = nullptr;
+    TCriadorLookup *m_lookupOperacao = nullptr;
+    TCriadorLookup *m_lookupServico = nullptr;
 };
 
 extern TFormPVServ *FormPVServ;

@@ -9,6 +9,7 @@
 #include "invoicing/services/TFormPVServBusca.h"
 #include "invoicing/services/TFormPVServIncluirNF.h"
 #include "core/TFormExc.h"
+#include "core/tests/ApoioBusca.h"
 #include "platform/db/TDataSource.h"
 #include "sales/orders/pv/TFormPV.h"
 #include "shell/ExecutaPrograma.h"
@@ -204,6 +205,19 @@ TEST_F(TelaNotaServico, LeavingWhileTyping)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viva.isNull());
     EXPECT_EQ(tdb.scalar("select count(*) from serv"), "0");
+}
+
+// The customer chosen in the search is loaded as one typed.
+TEST_F(TelaNotaServico, TheCustomerChosenInTheSearch)
+{
+    TFormPVServ tela;
+    tela.tbNovoClick(nullptr);
+    kv::ModalScript script;
+    script.answer(apoiobusca::escolhe(QStringLiteral("cod_cli"), 50));
+    tela.bbCliClick(tela.bbCli);
+    EXPECT_EQ(tela.DBEditCliCod->Text(), QStringLiteral("50"));
+    EXPECT_EQ(tela.EditFantDes->Text(), QStringLiteral("ABACO"));
+    EXPECT_EQ(tela.EditCNPJCPFDes->Text(), QStringLiteral("33.000.167/0001-01"));
 }
 
 // A second entry of a service offers the item for alteration or deletion.
