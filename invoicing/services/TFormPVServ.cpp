@@ -205,7 +205,8 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     kv::AdicionaColunas(DBGridServPlpg, {{"servplpgparc", "Parc.", 40},
                                          {"tcdes", "Cobrança", 100},
                                          {"servplpgv", "Valor", 80},
-                                         {"servplpgdtvenc", "Dt. Venc.", 80}});
+                                         {"servplpgdtvenc", "Dt. Venc.", 80},
+                                         {"botaodelete", " X ", 30}});
     lbTotal = new TLabel(itens, QStringLiteral("0,00"));
     lbTotal->SetName(QStringLiteral("lbTotal"));
     lbTotal->SetBounds(620, 198, 120, 16);
@@ -302,6 +303,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         }
     };
     DBGridNotas->OnDblClick = [this](TObject *s) { DBGridNotasDblClick(s); };
+    DBGridServPlpg->OnCellClick = [this](TColumn *c) { DBGridServPlpgCellClick(c); };
     bbCli->OnClick = [this](TObject *s) { bbCliClick(s); };
     bbOPNF->OnClick = [this](TObject *s) { bbOPNFClick(s); };
     bbProServ->OnClick = [this](TObject *) {
@@ -769,6 +771,19 @@ void TFormPVServ::EditDtVencEnter()
     for (TEdit *e : {EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
         e->Clear();
     MostraTotais();
+}
+
+void TFormPVServ::DBGridServPlpgCellClick(TColumn *Column)
+{
+    if (!m_editando || !Column || Column->FieldName() != QLatin1String("botaodelete") || QServPlpg.IsEmpty())
+        return;
+    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir essa parcela?"), 16) != mrYes)
+        return;
+    // The rest are renumbered and split again by the instalment rules.
+    QServPlpg.Delete();
+    MostraTotais();
+    if (!QServPlpg.IsEmpty())
+        EditPlpgNumParc->setFocus();
 }
 
 NotaServico TFormPVServ::DaTela() const

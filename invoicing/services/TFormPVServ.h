@@ -17,6 +17,7 @@
 
 class ParcelasServico;
 class TBitBtn;
+class TColumn;
 class TComboBox;
 class TCriadorLookup;
 class TDBGrid;
@@ -142,6 +143,8 @@ public:
     void EditProServCodExit(TObject *Sender);
     // Enter in the quantity.
     void AdicionaItem();
+    // A click on the delete column of an instalment.
+    void DBGridServPlpgCellClick(TColumn *Column);
     // Enter in the first due date.
     void EditDtVencEnter();
 

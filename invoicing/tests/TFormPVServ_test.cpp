@@ -207,6 +207,33 @@ TEST_F(TelaNotaServico, LeavingWhileTyping)
     EXPECT_EQ(tdb.scalar("select count(*) from serv"), "0");
 }
 
+// Deleting instalment 2 of three through its column renumbers the rest and
+// splits the total again.
+TEST_F(TelaNotaServico, AnInstalmentDeletedThroughItsColumn)
+{
+    TFormPVServ tela;
+    digita(tela);
+    TColumn *excluir = tela.DBGridServPlpg->Columns(tela.DBGridServPlpg->ColumnCount() - 1);
+    tela.QServPlpg.SetRecNo(2);
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        tela.DBGridServPlpgCellClick(excluir);
+    }
+    EXPECT_EQ(tela.QServPlpg.RecordCount(), 3);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        tela.DBGridServPlpgCellClick(excluir);
+    }
+    QStringList parcelas;
+    for (tela.QServPlpg.First(); !tela.QServPlpg.Eof(); tela.QServPlpg.Next())
+        parcelas << tela.QServPlpg.FieldByName(QStringLiteral("servplpgparc"))->AsString() + u'=' +
+                        tela.QServPlpg.FieldByName(QStringLiteral("servplpgv"))->AsDecimal().toString(2);
+    EXPECT_EQ(parcelas, (QStringList{QStringLiteral("1=50.00"), QStringLiteral("2=50.00")}));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+}
+
 // The customer chosen in the search is loaded as one typed.
 TEST_F(TelaNotaServico, TheCustomerChosenInTheSearch)
 {
