@@ -786,7 +786,7 @@ void TFormPVServ::DBGridServPlpgCellClick(TColumn *Column)
         EditPlpgNumParc->setFocus();
 }
 
-NotaServico TFormPVServ::DaTela() const
+NotaServico TFormPVServ::DaTela()
 {
     NotaServico n = m_nota;
     n.empresa = m_nota.empresa > 0 ? m_nota.empresa : CodigoEmpresa;
@@ -808,7 +808,7 @@ NotaServico TFormPVServ::DaTela() const
     n.conta = Inteiro(EditContaCod);
     n.observacao = MemoObsServ->Text();
     n.itens.clear();
-    auto &itens = const_cast<TQuery &>(QServI);
+    TQuery &itens = QServI;
     for (itens.First(); !itens.Eof(); itens.Next())
         n.itens << ItemNotaServico{campo(itens, "serviproservcod")->AsInteger(),
                                    campo(itens, "serviqtde")->AsDecimal(),
@@ -821,14 +821,14 @@ NotaServico TFormPVServ::DaTela() const
                                    campo(itens, "servdtlanc")->AsDate(),
                                    campo(itens, "serviarea")->AsDecimal()};
     n.parcelas.clear();
-    auto &parcelas = const_cast<TQuery &>(QServPlpg);
+    TQuery &parcelas = QServPlpg;
     for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
         n.parcelas << ParcelaNotaServico{campo(parcelas, "servplpgparc")->AsInteger(),
                                          campo(parcelas, "servplpgtccod")->AsInteger(),
                                          campo(parcelas, "servplpgv")->AsDecimal(),
                                          campo(parcelas, "servplpgdtvenc")->AsDate()};
     n.notas.clear();
-    auto &notas = const_cast<TQuery &>(QueryNF);
+    TQuery &notas = QueryNF;
     for (notas.First(); !notas.Eof(); notas.Next())
         n.notas << campo(notas, "nfcod")->AsInteger();
     return n;

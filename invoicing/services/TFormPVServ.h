@@ -163,7 +163,8 @@ private:
     void AtualizaEstado();
     void AbreDetalhes(int codigo);
     void AtualizaTotal();
-    NotaServico DaTela() const;
+    // The invoice as typed: header, services, instalments, goods invoices.
+    NotaServico DaTela();
     void MostraTotais();
     void CarregaValorServico(int servico);
     void VerificaServicoLancado(int servico);
