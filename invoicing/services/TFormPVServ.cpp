@@ -8,6 +8,7 @@
 
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
+#include "core/FiltrosTecla.h"
 #include "core/GanchosImpressao.h"
 #include "core/ListaForms.h"
 #include "core/Mensagem.h"
@@ -294,7 +295,29 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         if (Key == QLatin1Char('\r')) {
             Key = QChar();
             AdicionaItem();
+            return;
         }
+        // Digits and one decimal comma.
+        if (Key == QLatin1Char('.'))
+            Key = QLatin1Char(',');
+        SoNumero(Key);
+    };
+    for (TEdit *valor : {EditVlVenda, EditVlVendaUnit})
+        valor->OnKeyPress = [valor](TObject *, QChar &Key) { FiltraValor(Key, valor->Text(), false, false); };
+    EditServIObs->OnKeyPress = [](TObject *, QChar &Key) { TiraAcento(Key); };
+    // The unit price shows the value over the quantity, and leaving it sets
+    // the value to the unit price times the quantity.
+    EditVlVendaUnit->OnEnter = [this](TObject *) {
+        const kv::Decimal quantidade = Valor(EditQtde->Text());
+        if (!EditVlVenda->Text().trimmed().isEmpty() && quantidade > kv::Decimal(0))
+            EditVlVendaUnit->SetText((Valor(EditVlVenda->Text()) / quantidade).format(u"#0.00"));
+    };
+    EditVlVendaUnit->OnExit = [this](TObject *) {
+        if (EditProServCod->Text().trimmed().isEmpty())
+            return;
+        if (EditVlVendaUnit->Text().trimmed().isEmpty())
+            EditVlVendaUnit->SetText(QStringLiteral("0"));
+        EditVlVenda->SetText((Valor(EditVlVendaUnit->Text()) * Valor(EditQtde->Text())).format(u"#0.00"));
     };
     EditDtVenc->OnKeyPress = [this](TObject *, QChar &Key) {
         if (Key == QLatin1Char('\r')) {
@@ -367,6 +390,14 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         kv::ProvedorFixo(QStringLiteral("select proservdes from proserv where proservcod = :0"),
                          QStringLiteral("select proservcod as Cod, proservdes as Descrição from proserv where "
                                         "proservdes like :0 order by proservdes")));
+
+    // Outside the Federal District the municipal transmitter is the
+    // generic one.
+    if (RetornaValor(QStringLiteral("select munufsigla from par join mun on parmuncod = muncod where parcod = :0"),
+                     CodigoEmpresa)
+            .toString()
+            .trimmed() != QLatin1String("DF"))
+        tbNFse40->SetCaption(QStringLiteral("NFSe"));
 
     AbreDetalhes(0);
     AtualizaEstado();
@@ -972,13 +1003,11 @@ void TFormPVServ::ToolButton5Click(TObject *)
 
 void TFormPVServ::tbNFse40Click(TObject *)
 {
-    // The Federal District's companies have a transmitter of their own.
-    const bool df = RetornaValor(QStringLiteral("select munufsigla from par join mun on parmuncod = muncod where "
-                                                "parcod = :0"),
-                                 CodigoEmpresa)
-                        .toString()
-                        .trimmed() == QLatin1String("DF");
-    kv::ExecutaProgramaUnico(kv::ProgramaDaRotina(df ? QStringLiteral("nfse40") : QStringLiteral("nfsex")));
+    // The caption, set at creation by the company's state, names the
+    // transmitter.
+    kv::ExecutaProgramaUnico(kv::ProgramaDaRotina(tbNFse40->Caption() == QLatin1String("NFSe")
+                                                      ? QStringLiteral("nfsex")
+                                                      : QStringLiteral("nfse40")));
 }
 
 void TFormPVServ::tbBuscarClick(TObject *)

@@ -473,12 +473,13 @@ TEST_F(TelaNotaServico, TheMunicipalTransmitterOfTheCompanysState)
     kv::IniciaProcessoHook = [&programas](const QString &caminho, const QStringList &) {
         programas << QFileInfo(caminho).fileName();
     };
-    TFormPVServ tela;
-    tela.tbNFse40Click(nullptr);
+    TFormPVServ(nullptr).tbNFse40Click(nullptr);
     tdb.exec("insert into mun (muncod, muncodibge, mundes, munufsigla) values (3, 5300108, 'Brasília', 'DF');"
              "insert into par (parcod, pardes, parmuncod) values (10, 'KELVORA', 3) "
              "on conflict (parcod) do update set parmuncod = 3");
-    tela.tbNFse40Click(nullptr);
+    TFormPVServ df;
+    EXPECT_EQ(df.tbNFse40->Caption(), QStringLiteral("NFSe 4.0"));
+    df.tbNFse40Click(nullptr);
     EXPECT_EQ(programas, (QStringList{QStringLiteral("kelvora-nfsex"), QStringLiteral("kelvora-nfse")}));
     kv::IniciaProcessoHook = {};
     kv::DefinePastaPrograma(QString());
