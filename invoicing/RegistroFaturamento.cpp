@@ -21,6 +21,7 @@
 #include "invoicing/screens/TFormRelFatDia.h"
 #include "invoicing/screens/TFormVenAcumulada.h"
 #include "invoicing/services/CancelamentoNotaServico.h"
+#include "invoicing/services/TFormPVServ.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/TDMVen.h"
 #include "sales/orders/pv/TFormPV.h"
@@ -60,6 +61,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
     RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));
+    RegistraTela(QStringLiteral("TFormPVServ"), TelaDe(FormPVServ));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -282,6 +282,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formel (TFormEL)",
              "formcancnf (TFormCancNF)",
              "formestcancnf (TFormEstCancNF)",
+             "formpvserv (TFormPVServ)",
              "formmannfsai (TFormManNFSai)",
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",

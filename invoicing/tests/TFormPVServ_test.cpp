@@ -1,0 +1,492 @@
+// The service invoice form as a user walks it: a new invoice with two
+// services (one priced by unit) and three instalments saved and shown again
+// as saved; a refused save keeping what was typed; an invoiced one neither
+// altered nor deleted; the draft print and the municipal transmitter.
+
+#include "invoicing/services/TFormPVServ.h"
+
+#include "invoicing/services/ParcelasServico.h"
+#include "invoicing/services/TFormPVServBusca.h"
+#include "invoicing/services/TFormPVServIncluirNF.h"
+#include "core/TFormExc.h"
+#include "core/tests/ApoioBusca.h"
+#include "platform/db/TDataSource.h"
+#include "sales/orders/pv/TFormPV.h"
+#include "shell/ExecutaPrograma.h"
+#include "core/PastaPrograma.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "invoicing/services/TFormPVServSefaz.h"
+#include "platform/ui/DBGrids.h"
+
+#include "core/GanchosImpressao.h"
+#include "core/tests/ApoioSessao.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+
+namespace {
+
+class TelaNotaServico : public kv::test::SessaoTest
+{
+protected:
+    TelaNotaServico()
+    {
+        tdb.exec(R"(
+insert into par (parcod, pardes, parfan, parcnpjcpf) values (50, 'ABACO CONSTRUCOES', 'ABACO', '33000167000101');
+insert into mun (muncod, muncodibge, mundes, munufsigla) values (2, 3509502, 'Campinas', 'SP');
+insert into loc (loccod, locdes) values (7, 'CENTRO');
+insert into cli (cliparcod, cliruaent, clibaient, clibloqauto, climuncodent, cliloccod) values
+  (50, 'Rua A', 'Centro', 'N', 2, 7);
+insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit) values
+  (610, 7, 'PRESTACAO DE SERVICO', 'S', 'SE', 'SE', 'GC', 'A');
+insert into eol (eolempparcod, eolopnfcod) values (10, 610);
+insert into tc (tccod, tcdes, tctdoc) values (72, 'BOLETO', 'BOL');
+insert into proserv (proservcod, proservdes, proservvl) values (1, 'MANUTENCAO', 60), (2, 'INSTALACAO', 40);
+)");
+    }
+
+    void item(TFormPVServ &t, const char *servico, const char *valor, const char *unitario, const char *qtde)
+    {
+        t.EditProServCod->SetText(QString::fromLatin1(servico));
+        t.EditVlVenda->SetText(QString::fromLatin1(valor));
+        t.EditVlVendaUnit->SetText(QString::fromLatin1(unitario));
+        t.EditQtde->SetText(QString::fromLatin1(qtde));
+        t.AdicionaItem();
+    }
+
+    // A new invoice of customer 50 with two services of 100.00 in all and
+    // three instalments, not yet saved.
+    void digita(TFormPVServ &t)
+    {
+        t.tbNovoClick(nullptr);
+        t.DBEditCliCod->SetText(QStringLiteral("50"));
+        t.DBEditCliCodExit(nullptr);
+        t.DBEditOPNFCod->SetText(QStringLiteral("610"));
+        t.DBEditOPNFCodExit(nullptr);
+        t.EditCentroCustoCod->SetText(QStringLiteral("4"));
+        t.MemoObsServ->SetText(QStringLiteral("SERVICO NO LOCAL"));
+        item(t, "1", "60,00", "", "2");
+        item(t, "2", "", "12,50", "2");
+        item(t, "2", "", "20,00", "2");
+        t.EditPlpgNumParc->SetText(QStringLiteral("3"));
+        t.EditCobCod->SetText(QStringLiteral("72"));
+        t.EditDtVenc->SetText(QStringLiteral("08/04/2026"));
+        t.EditDtVencEnter();
+    }
+
+    QString gravado() const
+    {
+        return tdb.scalar(
+            "select concat_ws('|', count(*), string_agg(servsta || ':' || servvltotal::numeric(10,2) || ':' || "
+            "coalesce(servobs, ''), ','), (select string_agg(serviproservcod || '=' || servivltotal::numeric(10,2), "
+            "',' order by serviproservcod) from servi), (select string_agg(servplpgparc || '=' || "
+            "servplpgv::numeric(10,2), ',' order by servplpgparc) from servplpg)) from serv");
+    }
+};
+
+TEST_F(TelaNotaServico, ANewInvoiceIsSavedAndShownAgainAsSaved)
+{
+    TFormPVServ tela;
+    digita(tela);
+    // The second entry of service 2 replaced the first: 20.00 x 2.
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("100,00"));
+    EXPECT_TRUE(tela.DBEditCliCod->isReadOnly());
+    EXPECT_EQ(tela.lbTotal->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Informe a conta."));
+    }
+    EXPECT_EQ(gravado(), "0");
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_EQ(tela.QServI.RecordCount(), 2);
+
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    ASSERT_GT(tela.Codigo(), 0);
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_EQ(gravado(), "1|AA:100.00:SERVICO NO LOCAL|1=60.00,2=40.00|1=33.34,2=33.33,3=33.33");
+
+    TFormPVServ outra;
+    outra.CarregaNota(tela.Codigo());
+    EXPECT_EQ(outra.EditCliDes->Text(), QStringLiteral("ABACO CONSTRUCOES"));
+    EXPECT_EQ(outra.DBEditValor->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(outra.QServI.RecordCount(), 2);
+    EXPECT_EQ(outra.QServPlpg.RecordCount(), 3);
+    EXPECT_EQ(outra.lbTotal->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(outra.MemoObsServ->Text(), QStringLiteral("SERVICO NO LOCAL"));
+    EXPECT_TRUE(outra.tbAlterar->isEnabled());
+}
+
+TEST_F(TelaNotaServico, AnInvoicedInvoiceIsNeitherAlteredNorDeleted)
+{
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    tdb.exec(QStringLiteral("update serv set servsta = 'FT' where servcod = %1").arg(tela.Codigo()));
+    tela.CarregaNota(tela.Codigo());
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
+    tela.tbAlterarClick(nullptr);
+    EXPECT_FALSE(tela.Editando());
+    kv::ModalScript script;
+    script.press("OK");
+    tela.tbExcluirClick(nullptr);
+    EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Pedido já foi Faturado."));
+    EXPECT_EQ(tdb.scalar("select servsta from serv"), "FT");
+}
+
+TEST_F(TelaNotaServico, TheDraftPrintNamesTheInvoice)
+{
+    QStringList impressos;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &, const QString &) {
+        impressos << r + u' ' + p;
+    };
+    TFormPVServ tela;
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.ToolButton5Click(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Busque uma Nota de Serviço!"));
+    }
+    digita(tela);
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.ToolButton5Click(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  QStringLiteral("É necessário gravar os dados antes de imprimir."));
+    }
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    tela.ToolButton5Click(nullptr);
+    EXPECT_EQ(impressos, QStringList{QStringLiteral("th_rascunho_nfserv_2vias P_SERVCOD=%1").arg(tela.Codigo())});
+    kv::ExecutaRelatorioJasperHook = {};
+}
+
+// Leaving while typing: Cancel stays, a save refused stays on what was
+// typed, No drops it.
+TEST_F(TelaNotaServico, LeavingWhileTyping)
+{
+    auto *tela = new TFormPVServ;
+    QPointer<TFormPVServ> viva(tela);
+    tela->Show();
+    digita(*tela);
+    {
+        kv::ModalScript script;
+        script.press("&Cancelar");
+        tela->Close();
+    }
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_TRUE(tela->Editando());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        tela->Close();
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Informe a conta."));
+    }
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(tela->QServI.RecordCount(), 2);
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        tela->Close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viva.isNull());
+    EXPECT_EQ(tdb.scalar("select count(*) from serv"), "0");
+}
+
+// Deleting instalment 2 of three through its column renumbers the rest and
+// splits the total again.
+TEST_F(TelaNotaServico, AnInstalmentDeletedThroughItsColumn)
+{
+    TFormPVServ tela;
+    digita(tela);
+    TColumn *excluir = tela.DBGridServPlpg->Columns(tela.DBGridServPlpg->ColumnCount() - 1);
+    tela.QServPlpg.SetRecNo(2);
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        tela.DBGridServPlpgCellClick(excluir);
+    }
+    EXPECT_EQ(tela.QServPlpg.RecordCount(), 3);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        tela.DBGridServPlpgCellClick(excluir);
+    }
+    QStringList parcelas;
+    for (tela.QServPlpg.First(); !tela.QServPlpg.Eof(); tela.QServPlpg.Next())
+        parcelas << tela.QServPlpg.FieldByName(QStringLiteral("servplpgparc"))->AsString() + u'=' +
+                        tela.QServPlpg.FieldByName(QStringLiteral("servplpgv"))->AsDecimal().toString(2);
+    EXPECT_EQ(parcelas, (QStringList{QStringLiteral("1=50.00"), QStringLiteral("2=50.00")}));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+}
+
+// The customer chosen in the search is loaded as one typed.
+TEST_F(TelaNotaServico, TheCustomerChosenInTheSearch)
+{
+    TFormPVServ tela;
+    tela.tbNovoClick(nullptr);
+    kv::ModalScript script;
+    script.answer(apoiobusca::escolhe(QStringLiteral("cod_cli"), 50));
+    tela.bbCliClick(tela.bbCli);
+    EXPECT_EQ(tela.DBEditCliCod->Text(), QStringLiteral("50"));
+    EXPECT_EQ(tela.EditFantDes->Text(), QStringLiteral("ABACO"));
+    EXPECT_EQ(tela.EditCNPJCPFDes->Text(), QStringLiteral("33.000.167/0001-01"));
+}
+
+// A second entry of a service offers the item for alteration or deletion.
+TEST_F(TelaNotaServico, ASecondEntryOfAServiceAltersOrDeletesTheItem)
+{
+    TFormPVServ tela;
+    digita(tela);
+    {
+        kv::ModalScript script;
+        script.press("&Alterar");
+        tela.EditProServCod->SetText(QStringLiteral("2"));
+        tela.EditProServCodExit(nullptr);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("40,00"));
+    EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("2"));
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        tela.EditProServCod->SetText(QStringLiteral("1"));
+        tela.EditProServCodExit(nullptr);
+    }
+    EXPECT_EQ(tela.QServI.RecordCount(), 1);
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("40,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("-60,00"));
+    EXPECT_TRUE(tela.EditProServCod->Text().isEmpty());
+}
+
+// Found again through the search, with its services and instalments.
+TEST_F(TelaNotaServico, TheSavedInvoiceIsFoundThroughTheSearch)
+{
+    int codigo = 0;
+    {
+        TFormPVServ tela;
+        digita(tela);
+        tela.EditContaCod->SetText(QStringLiteral("7"));
+        tela.tbGravarClick(nullptr);
+        codigo = tela.Codigo();
+    }
+    TFormPVServ tela;
+    {
+        kv::ModalScript script;
+        script.with<TFormPVServBusca>([](TFormPVServBusca &b) {
+            b.Selecionar();
+            b.DBGridBDblClick(b.DBGridB);
+        });
+        tela.tbBuscarClick(nullptr);
+    }
+    EXPECT_EQ(tela.Codigo(), codigo);
+    EXPECT_EQ(tela.QServI.RecordCount(), 2);
+    EXPECT_EQ(tela.QServPlpg.RecordCount(), 3);
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+}
+
+// A blocked customer is refused with the analysis shown; one configured to
+// buy with pending debts is accepted after the question.
+TEST_F(TelaNotaServico, BlockedCustomers)
+{
+    tdb.exec("update cli set clibloqauto = 'S' where cliparcod = 50;"
+             "insert into doc (docempparcod, doccod, docdevparcod, doctipo, docsta, docdvenc, docv) values "
+             "(10, 1, 50, 'CRC', 'DD', current_date, 10)");
+    QList<int> analisados;
+    const auto anterior = TFormPV::AbrirAnaliseCliente;
+    TFormPV::AbrirAnaliseCliente = [&analisados](int cliente) { analisados << cliente; };
+    TFormPVServ tela;
+    tela.tbNovoClick(nullptr);
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.DBEditCliCod->SetText(QStringLiteral("50"));
+        tela.DBEditCliCodExit(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  QStringLiteral("Lançamento de Serviços bloqueado automaticamente devido devolução de cheque. "
+                                 "Verifique a movimentação do cliente."));
+    }
+    EXPECT_TRUE(tela.DBEditCliCod->Text().isEmpty());
+    EXPECT_EQ(analisados, QList<int>{50});
+
+    tdb.exec("update cli set clinegociacao = 'S' where cliparcod = 50");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        tela.DBEditCliCod->SetText(QStringLiteral("50"));
+        tela.DBEditCliCodExit(nullptr);
+    }
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("ABACO CONSTRUCOES"));
+    TFormPV::AbrirAnaliseCliente = anterior;
+}
+
+// The goods invoices chosen in the inclusion screen are saved as referenced;
+// one removed from the list is released.
+TEST_F(TelaNotaServico, ReferencedGoodsInvoices)
+{
+    tdb.exec(R"(
+insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta) values
+  (5, 1, 'VENDA', 'S', 'VE', 'NF', 'GC');
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfsta, nfdtemi, nfvl) values
+  (1, 10, 50, 501, '1', 5, 'P', 'FT', '2026-03-02', 10), (2, 10, 50, 502, '1', 5, 'P', 'FT', '2026-03-02', 10);
+insert into nfe (nfenfcod, nfe_infprot_nprot) values (1, '1'), (2, '2');
+)");
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    {
+        kv::ModalScript script;
+        script.with<TFormPVServIncluirNF>([](TFormPVServIncluirNF &i) {
+            i.CheckQData->SetChecked(true);
+            i.bbSelecionarClick(nullptr);
+            TQuery &q = i.QueryNFIncluir;
+            for (q.First(); !q.Eof(); q.Next()) {
+                q.Edit();
+                q.FieldByName(QStringLiteral("check"))->SetAsString(QStringLiteral("X"));
+                q.Post();
+            }
+            i.bbIncluirItemClick(nullptr);
+        });
+        tela.bbIncluirNotasClick(nullptr);
+    }
+    EXPECT_EQ(tela.QueryNF.RecordCount(), 2);
+    tela.tbGravarClick(nullptr);
+    const QString codigo = QString::number(tela.Codigo());
+    EXPECT_EQ(tdb.scalar("select string_agg(nfcod || ':' || coalesce(nfservcod::text, '-'), ',' order by nfcod) "
+                         "from nf"),
+              "1:" + codigo + ",2:" + codigo);
+    EXPECT_EQ(tela.QueryNF.RecordCount(), 2);
+
+    tela.tbAlterarClick(nullptr);
+    tela.QueryNF.First();
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        tela.DBGridNotasDblClick(nullptr);
+    }
+    tela.tbGravarClick(nullptr);
+    EXPECT_EQ(tdb.scalar("select string_agg(nfcod || ':' || coalesce(nfservcod::text, '-'), ',' order by nfcod) "
+                         "from nf"),
+              "1:-,2:" + codigo);
+}
+
+// An open invoice goes to the deletion dialog with its row.
+TEST_F(TelaNotaServico, DeletingAnOpenInvoiceOpensTheDeletionDialog)
+{
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    QString origem;
+    int codigo = 0;
+    {
+        kv::ModalScript script;
+        script.press("&Sim").with<TFormExc>([&](TFormExc &d) {
+            origem = d.Origem;
+            codigo = d.Fonte->DataSet()->FieldByName(QStringLiteral("servcod"))->AsInteger();
+            d.done(0);
+        });
+        tela.tbExcluirClick(nullptr);
+    }
+    EXPECT_EQ(origem, QStringLiteral("formpvserv"));
+    EXPECT_EQ(codigo, tela.Codigo());
+}
+
+// The server refuses an operation without numbering and nothing changes;
+// with numbering the invoice is invoiced. The NF-e button opens the screen
+// of this invoice.
+TEST_F(TelaNotaServico, InvoicingThroughTheServerAndTheNFeScreen)
+{
+    TFormPVServ tela;
+    digita(tela);
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    ASSERT_TRUE(tela.tbFaturar->isEnabled());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        tela.tbFaturarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  QStringLiteral("Erro no Faturamento da Nota de Serviço %1 - A operação 610 não tem numeração de "
+                                 "notas fiscais na empresa 10.")
+                      .arg(tela.Codigo()));
+    }
+    EXPECT_EQ(tdb.scalar("select servsta from serv"), "AA");
+
+    tdb.exec("insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 43, 900, 'S');"
+             "update eol set eollaycod = 43");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        tela.tbFaturarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Serviço Faturado com Sucesso."));
+    }
+    EXPECT_EQ(tdb.scalar("select servsta from serv"), "FT");
+    EXPECT_EQ(tela.EditStatus->Text(), QStringLiteral("FT"));
+    tdb.exec("update nfeserv set nfeserv_infprot_nprot = '135260000000042'");
+    tela.CarregaNota(tela.Codigo());
+    auto *protocolo = tela.findChild<TEdit *>(QStringLiteral("EditProtocolo"));
+    ASSERT_NE(protocolo, nullptr);
+    EXPECT_EQ(protocolo->Text(), QStringLiteral("135260000000042"));
+
+    int aberta = 0;
+    {
+        kv::ModalScript script;
+        script.with<TFormPVServSefaz>([&aberta](TFormPVServSefaz &s) {
+            aberta = s.Codigo;
+            s.done(0);
+        });
+        tela.tbEnviarClick(nullptr);
+    }
+    EXPECT_EQ(aberta, tela.Codigo());
+}
+
+// The municipal transmitter of the company's state: the Federal
+// District's own, another for the rest.
+TEST_F(TelaNotaServico, TheMunicipalTransmitterOfTheCompanysState)
+{
+    QTemporaryDir pasta;
+    QFile ini(pasta.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[KelvoraServicos]\nDatabase=kelvora_db\nServername=srv01\nUID=operador\nPassword=s3nha\n");
+    ini.close();
+    const QByteArray odbcAnterior = qgetenv("ODBCINI");
+    qputenv("ODBCINI", ini.fileName().toUtf8());
+    database.AliasName = QStringLiteral("KelvoraServicos");
+    kv::DefinePastaPrograma(pasta.path());
+    QStringList programas;
+    kv::IniciaProcessoHook = [&programas](const QString &caminho, const QStringList &) {
+        programas << QFileInfo(caminho).fileName();
+    };
+    TFormPVServ(nullptr).tbNFse40Click(nullptr);
+    tdb.exec("insert into mun (muncod, muncodibge, mundes, munufsigla) values (3, 5300108, 'Brasília', 'DF');"
+             "insert into par (parcod, pardes, parmuncod) values (10, 'KELVORA', 3) "
+             "on conflict (parcod) do update set parmuncod = 3");
+    TFormPVServ df;
+    EXPECT_EQ(df.tbNFse40->Caption(), QStringLiteral("NFSe 4.0"));
+    df.tbNFse40Click(nullptr);
+    EXPECT_EQ(programas, (QStringList{QStringLiteral("kelvora-nfsex"), QStringLiteral("kelvora-nfse")}));
+    kv::IniciaProcessoHook = {};
+    kv::DefinePastaPrograma(QString());
+    if (odbcAnterior.isNull())
+        qunsetenv("ODBCINI");
+    else
+        qputenv("ODBCINI", odbcAnterior);
+}
+
+} // namespace
