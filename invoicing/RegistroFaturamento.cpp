@@ -3,6 +3,7 @@
 #include "core/GanchosFaturamento.h"
 #include "invoicing/cancellation/TFormCancNF.h"
 #include "invoicing/cancellation/TFormEstCancNF.h"
+#include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/issue/TFormVendFut.h"
@@ -72,6 +73,8 @@ void RegistraTelasFaturamento()
         };
         return modulo;
     });
+    RegistraModuloDados(QStringLiteral("TDMNotaManifesto"),
+                        [](QObject *dono) -> QObject * { return new TDMNotaManifesto(dono); });
     FaturaPedidosHook = &FaturaPedidosRodada;
     RegistraExclusaoNotaServico();
 }
