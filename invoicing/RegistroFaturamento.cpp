@@ -5,6 +5,7 @@
 #include "invoicing/cancellation/TFormEstCancNF.h"
 #include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "invoicing/maintenance/TFormManNFSai.h"
+#include "invoicing/maintenance/TFormManVol.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/issue/TFormVendFut.h"
 #include "invoicing/records/TFormEL.h"
@@ -58,6 +59,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormCancNF"), TelaDe(FormCancNF));
     RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
     RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
+    RegistraTela(QStringLiteral("TFormManVol"), TelaDe(FormManVol));
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
     RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));

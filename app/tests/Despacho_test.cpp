@@ -282,6 +282,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcancnf (TFormCancNF)",
              "formestcancnf (TFormEstCancNF)",
              "formmannfsai (TFormManNFSai)",
+             "formmanvol (TFormManVol)",
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",

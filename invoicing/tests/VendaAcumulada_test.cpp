@@ -7,6 +7,7 @@
 
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 #include <gtest/gtest.h>
