@@ -6,6 +6,7 @@
 #include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/maintenance/TFormManVol.h"
+#include "invoicing/maintenance/TFormNFMF.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/issue/TFormVendFut.h"
 #include "invoicing/records/TFormEL.h"
@@ -60,6 +61,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
     RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
     RegistraTela(QStringLiteral("TFormManVol"), TelaDe(FormManVol));
+    RegistraTela(QStringLiteral("TFormNFMF"), TelaDe(FormNFMF));
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
     RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));

@@ -283,6 +283,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formestcancnf (TFormEstCancNF)",
              "formmannfsai (TFormManNFSai)",
              "formmanvol (TFormManVol)",
+             "formnfmf (TFormNFMF)",
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",

@@ -316,17 +316,21 @@ void TDMNotaManifesto::QueryNFMFAfterScroll(TDataSet *DataSet)
 {
     if (!MostraCliente)
         return;
+    // An empty header (or a new one not yet posted) has no items to show.
+    const bool nota = !DataSet->IsEmpty() && DataSet->State() == dsBrowse;
+    const QVariantList chave{nota ? campo(DataSet, "nfnum")->AsInteger() : -1,
+                             nota ? campo(DataSet, "nfserie")->AsString() : QString(),
+                             nota ? campo(DataSet, "nfempparcod")->AsInteger() : 0,
+                             nota ? campo(DataSet, "nfparcod")->AsInteger() : 0};
     QueryNFIMF.Close();
     QueryNFIMF.SetDatabase(vuzov);
-    const QVariantList chave{campo(DataSet, "nfnum")->Value(), campo(DataSet, "nfserie")->Value(),
-                             campo(DataSet, "nfempparcod")->Value(), campo(DataSet, "nfparcod")->Value()};
     for (int i = 0; i < QueryNFIMF.ParamCount(); ++i)
         QueryNFIMF.Params[i].SetValue(chave.value(i));
     QueryNFIMF.Open();
-    MostraCliente(RetornaValor(QStringLiteral("select pardes from par where parcod=:0"),
-                               campo(DataSet, "nfparcod")->Value())
-                      .toString()
-                      .trimmed());
+    MostraCliente(nota ? RetornaValor(QStringLiteral("select pardes from par where parcod=:0"), chave.value(3))
+                             .toString()
+                             .trimmed()
+                       : QString());
 }
 
 void TDMNotaManifesto::DSNFMFStateChange(TDataSource *Sender)
