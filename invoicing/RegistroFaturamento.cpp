@@ -75,10 +75,10 @@ void RegistraTelasFaturamento()
         modulo->TelaSegueNota = [] {
             return FormPV || FormPVvarejo || FormPVAprov || TelaFaturamentoAberta();
         };
+        // The manifest invoices' datasets live with the invoice datasets.
+        new TDMNotaManifesto(modulo);
         return modulo;
     });
-    RegistraModuloDados(QStringLiteral("TDMNotaManifesto"),
-                        [](QObject *dono) -> QObject * { return new TDMNotaManifesto(dono); });
     FaturaPedidosHook = &FaturaPedidosRodada;
     RegistraExclusaoNotaServico();
 }

@@ -7,7 +7,7 @@
 // the products' tax groups, and header, items and the 'IM' history row are
 // written in one transaction.
 //
-// Created once at program start beside the invoicing data module. The
+// Created at program start as a child of the invoicing data module. The
 // manifest screen, while it exists, sets the hooks below; without it the
 // sale is within the state and nothing is shown.
 
