@@ -114,6 +114,38 @@ TEST_F(TelaManifesto, MissingQuantityOrValueAddsNothing)
     }
 }
 
+// The dates are checked against the moment the manifest was entered; the
+// warnings leave the typed values in place.
+TEST_F(TelaManifesto, DatesAfterTheEntryOrLeavingBeforeIssueAreWarned)
+{
+    struct Caso {
+        int emissao, saida; // days from the entry date
+        const char *aviso;
+    };
+    const Caso casos[] = {
+        {0, 0, ""},
+        {1, 1, "A data de emissão não pode ser posterior à data atual."},
+        {0, -1, "A data de saída não pode ser anterior à data de emissão."},
+        {0, 2, "A data de saída não pode ser posterior à data atual."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.aviso);
+        f->tbNovo->Click();
+        const QDate hoje = dm.QueryNFMF.FieldByName(QStringLiteral("nfdlan"))->AsDateTime().date();
+        dm.QueryNFMF.FieldByName(QStringLiteral("nfdemi"))->SetValue(hoje.addDays(c.emissao));
+        dm.QueryNFMF.FieldByName(QStringLiteral("nfdsai"))->SetValue(hoje.addDays(c.saida));
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->DBEdit6Exit(nullptr);
+        if (c.emissao == 0)
+            f->DBEdit7Exit(nullptr);
+        EXPECT_EQ(script.shown().empty() ? QString() : script.shown()[0].text.section(u'\n', 1),
+                  QString::fromUtf8(c.aviso));
+        EXPECT_EQ(dm.QueryNFMF.FieldByName(QStringLiteral("nfdsai"))->AsDate(), hoje.addDays(c.saida));
+        dm.QueryNFMF.Cancel();
+    }
+}
+
 TEST_F(TelaManifesto, DeletionRemovesItemsHistoryAndHeaderTogether)
 {
     gravaManifesto();
