@@ -3,7 +3,10 @@
 #include "core/GanchosFaturamento.h"
 #include "invoicing/cancellation/TFormCancNF.h"
 #include "invoicing/cancellation/TFormEstCancNF.h"
+#include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "invoicing/maintenance/TFormManNFSai.h"
+#include "invoicing/maintenance/TFormManVol.h"
+#include "invoicing/maintenance/TFormNFMF.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/issue/TFormVendFut.h"
 #include "invoicing/records/TFormEL.h"
@@ -58,6 +61,8 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormCancNF"), TelaDe(FormCancNF));
     RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
     RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
+    RegistraTela(QStringLiteral("TFormManVol"), TelaDe(FormManVol));
+    RegistraTela(QStringLiteral("TFormNFMF"), TelaDe(FormNFMF));
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
     RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));
@@ -72,6 +77,8 @@ void RegistraTelasFaturamento()
         modulo->TelaSegueNota = [] {
             return FormPV || FormPVvarejo || FormPVAprov || TelaFaturamentoAberta();
         };
+        // The manifest invoices' datasets live with the invoice datasets.
+        new TDMNotaManifesto(modulo);
         return modulo;
     });
     FaturaPedidosHook = &FaturaPedidosRodada;

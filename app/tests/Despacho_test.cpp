@@ -284,6 +284,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formestcancnf (TFormEstCancNF)",
              "formpvserv (TFormPVServ)",
              "formmannfsai (TFormManNFSai)",
+             "formmanvol (TFormManVol)",
+             "formnfmf (TFormNFMF)",
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",
