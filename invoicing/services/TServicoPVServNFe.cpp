@@ -2,6 +2,7 @@
 
 #include "invoicing/services/NFeServico.h"
 #include "invoicing/services/TServicoPVServEfetivar.h"
+#include "sales/orders/RotinasPedido.h"
 
 #include "core/PastasAutomaticas.h"
 #include "core/RotinasTexto.h"
@@ -35,9 +36,7 @@ namespace {
 
 QString ValorConf(const char *coluna)
 {
-    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod =:0").arg(QLatin1String(coluna)),
-                        CodigoEmpresa)
-        .toString();
+    return TextoConfiguracao(coluna, CodigoEmpresa);
 }
 
 QString SemAcento(TDataSet *Q, const char *coluna)
