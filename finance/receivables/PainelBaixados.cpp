@@ -19,6 +19,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "sales/orders/RotinasPedido.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
@@ -321,11 +322,7 @@ TPanel *LegendaSituacaoBaixa(QWidget *pai)
 
 bool ConfigBaixa(const char *coluna)
 {
-    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
-                        CodigoEmpresa)
-               .toString()
-               .trimmed()
-           == QLatin1String("S");
+    return TextoConfiguracao(coluna, CodigoEmpresa) == QLatin1String("S");
 }
 
 bool TeclaGradeBaixa(TDBGrid *grade, QChar &tecla, const std::function<QString(const QString &campo)> &buscaDaColuna)

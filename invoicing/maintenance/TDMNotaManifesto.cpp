@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/StatusNotaFiscal.h"
 #include "core/TControleTransacao.h"
+#include "invoicing/run/CamposFaturamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
@@ -69,42 +70,17 @@ const char *const totais[] = {"nfvc", "nfbcicms", "nfvicms", "nfbcicmssub", "nfv
                               "nfvs", "nfvodesp", "nfvipi", "nfvisento", "nfvoutros", "nfpesob", "nfpesol",
                               "nfvol"};
 
-TField *campo(const TDataSet *ds, const char *nome)
-{
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-Decimal dec(const TDataSet *ds, const char *nome)
-{
-    return campo(ds, nome)->AsDecimal();
-}
-
-void poeD(TDataSet *ds, const char *nome, const Decimal &valor)
-{
-    campo(ds, nome)->SetAsDecimal(valor);
-}
-
-void soma(TDataSet *ds, const char *nome, const Decimal &valor)
-{
-    poeD(ds, nome, dec(ds, nome) + valor);
-}
+using tdmfaturamento::campo;
+using tdmfaturamento::dec;
+using tdmfaturamento::poeD;
+using tdmfaturamento::prepara;
+using tdmfaturamento::soma;
 
 Decimal decimalDe(const QVariant &v)
 {
     Decimal d;
     Decimal::fromVariant(v, &d);
     return d;
-}
-
-void prepara(TQuery &q, TUpdateSQL &us, TDataSource &ds, const char *nome, const QString &sql, const char *tabela,
-             const QStringList &colunas, const QStringList &chaves)
-{
-    q.SetName(QString::fromLatin1(nome));
-    q.SQL.SetText(sql);
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(&us);
-    ds.SetDataSet(&q);
-    kv::DefineAtualizacao(us, QString::fromLatin1(tabela), colunas, chaves);
 }
 
 kv::GrupoManifesto leGrupo(int grupo)

@@ -7,6 +7,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/StatusNotaFiscal.h"
+#include "invoicing/run/CamposFaturamento.h"
 #include "invoicing/run/ContextoFaturamento.h"
 #include "invoicing/run/ReceberNotaFiscal.h"
 #include "platform/db/Exceptions.h"
