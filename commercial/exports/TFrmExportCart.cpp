@@ -32,6 +32,10 @@ const char *const kBuscaArea =
     "select av_codigo,av_descricao from area_venda where av_descricao like :0 order by av_descricao";
 const int kAjudaExportCart = 54;
 
+// The customer columns the export and the report both list.
+const char *const kColunasCarteira =
+    "select parcod as codigo,pardes as nome,parfone as telefone,parcel as celular,mundes as cidade,munufsigla as UF,"
+    "cli_cabecas_gado as cabecas_gado,cli_av_codigo as area_venda, ";
 // The customer's latest sales invoice.
 const char *const kUltimaVenda = "from nf join opnf on opnftopnfcod='VE' and opnfnat='S' and opnfcod=nfopnfcod and "
                                  "nfsta<>'EX' and nfparcod = cliparcod order by nfdemi desc limit 1";
@@ -118,9 +122,8 @@ QString TFrmExportCart::SqlExportacao(QVariantList &parametros) const
 {
     // The last purchase and visit as the export writes dates and amounts,
     // and empty for a customer who has none.
-    return QStringLiteral("select parcod as codigo,pardes as nome,parfone as telefone,parcel as celular,mundes as "
-                          "cidade,munufsigla as UF,cli_cabecas_gado as cabecas_gado,cli_av_codigo as area_venda, "
-                          "(select av_descricao from area_venda where av_codigo=cli_av_codigo) as Descricao,"
+    return QLatin1String(kColunasCarteira)
+        + QStringLiteral("(select av_descricao from area_venda where av_codigo=cli_av_codigo) as Descricao,"
                           "(select to_char(nfdemi, 'MM/DD/YYYY') ")
         + QLatin1String(kUltimaVenda)
         + QStringLiteral(") as Dt_Ultima_Compra,(select replace(to_char(nfvc, 'FM999999999999990.00'), '.', ',') ")
@@ -136,9 +139,8 @@ QString TFrmExportCart::SqlExportacao(QVariantList &parametros) const
 
 QString TFrmExportCart::SqlRelatorio(QVariantList &parametros) const
 {
-    return QStringLiteral("select parcod as codigo,pardes as nome,parfone as telefone,parcel as celular,mundes as "
-                          "cidade,munufsigla as UF,cli_cabecas_gado as cabecas_gado,cli_av_codigo as area_venda, "
-                          "Cast((select pardes from par where parcod = clircaparcod) as varchar(254)) as vendedor "
+    return QLatin1String(kColunasCarteira)
+        + QStringLiteral("Cast((select pardes from par where parcod = clircaparcod) as varchar(254)) as vendedor "
                           "from cli join par on ")
         + condicaoArea(parametros)
         + QStringLiteral("cliparcod=parcod join mun on parmuncod=muncod order by nome");

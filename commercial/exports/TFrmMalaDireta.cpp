@@ -146,12 +146,9 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
     EditFUF->SetCharCase(ecUpperCase);
     EditFUF->OnKeyPress = [](TObject *, QChar &k) { SoLetras(k); };
     kv::RotuloEm(filtros, "Endereço", 730, 110);
-    ComboEnd = new TComboBox(filtros);
-    ComboEnd->SetName(QStringLiteral("ComboEnd"));
-    ComboEnd->SetStyle(csDropDownList);
-    ComboEnd->SetItems({QStringLiteral("Endereço de Cadastro"), QStringLiteral("Endereço de Entrega")});
-    ComboEnd->SetItemIndex(0);
-    ComboEnd->SetBounds(730, 126, 200, 22);
+    ComboEnd = kv::ComboLista(filtros, "ComboEnd",
+                              {QStringLiteral("Endereço de Cadastro"), QStringLiteral("Endereço de Entrega")}, 730,
+                              126, 200);
 
     auto *aniversario = new TGroupBox(filtros, QStringLiteral("Aniversário"));
     aniversario->SetBounds(8, 158, 220, 60);
@@ -161,9 +158,6 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
     Edit1->SetBounds(8, 32, 40, 22);
     Edit1->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
     kv::RotuloEm(aniversario, "Mês", 60, 16);
-    ComboMes = new TComboBox(aniversario);
-    ComboMes->SetName(QStringLiteral("ComboMes"));
-    ComboMes->SetStyle(csDropDownList);
     QStringList meses{QString()};
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     for (int m = 1; m <= 12; ++m) {
@@ -171,9 +165,7 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
         nome[0] = nome[0].toUpper();
         meses << nome;
     }
-    ComboMes->SetItems(meses);
-    ComboMes->SetItemIndex(0);
-    ComboMes->SetBounds(60, 32, 140, 22);
+    ComboMes = kv::ComboLista(aniversario, "ComboMes", meses, 60, 32, 140);
 
     auto *periodo = new TGroupBox(filtros, QStringLiteral("Período considerando Última Compra do Cliente"));
     periodo->SetBounds(236, 158, 330, 60);
@@ -184,19 +176,11 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
 
     auto *ordenar = new TGroupBox(filtros, QStringLiteral("Ordenar por"));
     ordenar->SetBounds(574, 158, 220, 60);
-    ComboOrdem = new TComboBox(ordenar);
-    ComboOrdem->SetName(QStringLiteral("ComboOrdem"));
-    ComboOrdem->SetStyle(csDropDownList);
-    ComboOrdem->SetItems({QStringLiteral("Código"), QStringLiteral("Razão"), QStringLiteral("Data Ult. Compra"),
-                          QStringLiteral("Município"), QStringLiteral("UF")});
-    ComboOrdem->SetItemIndex(0);
-    ComboOrdem->SetBounds(8, 28, 120, 22);
-    ComboCresc = new TComboBox(ordenar);
-    ComboCresc->SetName(QStringLiteral("ComboCresc"));
-    ComboCresc->SetStyle(csDropDownList);
-    ComboCresc->SetItems({QStringLiteral("Cresc."), QStringLiteral("Decre.")});
-    ComboCresc->SetItemIndex(0);
-    ComboCresc->SetBounds(134, 28, 78, 22);
+    ComboOrdem = kv::ComboLista(ordenar, "ComboOrdem",
+                                {QStringLiteral("Código"), QStringLiteral("Razão"), QStringLiteral("Data Ult. Compra"),
+                                 QStringLiteral("Município"), QStringLiteral("UF")},
+                                8, 28, 120);
+    ComboCresc = kv::ComboLista(ordenar, "ComboCresc", {QStringLiteral("Cresc."), QStringLiteral("Decre.")}, 134, 28, 78);
 
     auto *impressao = new TGroupBox(filtros, QStringLiteral("Impressão"));
     impressao->SetBounds(8, 220, 700, 42);

@@ -106,13 +106,10 @@ TFormManVol::TFormManVol(QWidget *parent) : TFormBase(parent)
     DBEditEspecie->SetCharCase(ecUpperCase);
 
     kv::RotuloEm(this, QStringLiteral("Modo de Impressão"), 16, 176, 200);
-    ComboModImpr = new TComboBox(this);
-    ComboModImpr->SetName(QStringLiteral("ComboModImpr"));
-    ComboModImpr->SetBounds(16, 192, 220, 22);
-    ComboModImpr->SetStyle(csDropDownList);
-    ComboModImpr->SetItems({QStringLiteral("Gráfico  ( Laser,Jato de tinta )"), QStringLiteral("Caracter  ( matricial )"),
-                            QStringLiteral("Zebra")});
-    ComboModImpr->SetItemIndex(0);
+    ComboModImpr = kv::ComboLista(this, "ComboModImpr",
+                                  {QStringLiteral("Gráfico  ( Laser,Jato de tinta )"),
+                                   QStringLiteral("Caracter  ( matricial )"), QStringLiteral("Zebra")},
+                                  16, 192, 220);
     CheckPri = new TCheckBox(this, QStringLiteral("1a. Impressão"));
     CheckPri->SetName(QStringLiteral("CheckPri"));
     CheckPri->SetBounds(246, 192, 120, 22);
