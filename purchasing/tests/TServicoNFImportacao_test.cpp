@@ -529,4 +529,42 @@ TEST_F(ExclusaoImportacao, TwoWorkstationsSavingTheSameStoredInvoiceNumberItOnce
               "2 1 101");
 }
 
+// Two workstations saving invoices read from the same declaration file:
+// the second waits for the first's save and is then refused with the
+// file's message, writing nothing.
+TEST_F(ExclusaoImportacao, TwoInvoicesFromOneDeclarationFileOnlyOneIsSaved)
+{
+    const QString arquivo = QStringLiteral("DI 2612345678.xml");
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    {
+        NotaImportacao b;
+        b.despesa = 90;
+        b.nova(66);
+        NotaImportacao::define(b.dm.QNF, {{"nfarquivoxml", arquivo}});
+        estacaoB.StartTransaction();
+        EXPECT_EQ(b.grava(), QString());
+    }
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+
+    NotaImportacao a;
+    a.despesa = 91;
+    a.nova(66);
+    NotaImportacao::define(a.dm.QNF, {{"nfarquivoxml", arquivo}});
+    const QString erro = enquantoBEspera([&a] { return a.grava(); });
+    EXPECT_EQ(erro, "O arquivo: \"DI 2612345678.xml\" já foi utilizado na nota fiscal número: 101");
+    // B's invoice alone: its header, its two items and their movements.
+    EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi), "
+                      "(select count(*) from estmv))"),
+              "1 2 2");
+    EXPECT_EQ(noBanco("select string_agg(nfnum || ' ' || nfarquivoxml, ';') from nf"), "101 DI 2612345678.xml");
+    // Deleted, it frees the file for another invoice.
+    tdb.exec("update nf set nfsta = 'EX'");
+    EXPECT_EQ(a.grava(), QString());
+    EXPECT_EQ(noBanco("select count(*) from nf where nfsta <> 'EX'"), "1");
+}
+
 } // namespace
