@@ -106,6 +106,8 @@ public:
     TBitBtn *bbCFOP;
     // The panel's edits, each with the field of the panel it holds.
     std::vector<std::pair<TEdit *, QString kv::PainelItemImportacao::*>> EditsItem;
+    // The panel's edit of that name.
+    TEdit *editItem(const QString &nome) const;
     TComboBox *cbDIUF;
     TDBGrid *DBGrid2;
     TGroupBox *GroupBox1;
@@ -204,7 +206,6 @@ private:
     void carregaObservacao();
     kv::PainelItemImportacao painel() const;
     void mostraPainel(const kv::PainelItemImportacao &p);
-    TEdit *editItem(const QString &nome) const;
     void confereDuplicidade();
     bool confereDeclaracaoOperacao();
     void habilitaImportar();

@@ -53,13 +53,7 @@ struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
         kv::test::showActive(f.get());
     }
     TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }
-    TEdit *editItem(const char *nome) const
-    {
-        for (const auto &[e, membro] : f->EditsItem)
-            if (e->Name() == QLatin1String(nome))
-                return e;
-        return nullptr;
-    }
+    TEdit *editItem(const char *nome) const { return f->editItem(QString::fromLatin1(nome)); }
     // The supplier's code typed over the one shown, and the field left.
     void digitaFornecedor(const char *codigo)
     {

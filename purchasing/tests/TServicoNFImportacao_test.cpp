@@ -311,17 +311,22 @@ struct ExclusaoImportacao : ServicoImportacao {
     // transaction, left open.
     void naEstacaoB(int nfcod, const std::function<void(NotaImportacao &)> &passo)
     {
-        estacaoB.SetConnectionString(tdb.conninfo());
-        estacaoB.Open();
-        vuzov = &estacaoB;
-        TControleTransacao::DefineDatabase(&estacaoB);
-        {
+        comEstacaoB([&] {
             NotaImportacao b;
             b.carrega(nfcod);
             preparaParcelas(b);
             estacaoB.StartTransaction();
             passo(b);
-        }
+        });
+    }
+    // The step run with workstation B's connection.
+    void comEstacaoB(const std::function<void()> &passo)
+    {
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        passo();
         vuzov = &db;
         TControleTransacao::DefineDatabase(&db);
     }
@@ -534,26 +539,20 @@ TEST_F(ExclusaoImportacao, TwoWorkstationsSavingTheSameStoredInvoiceNumberItOnce
 // file's message, writing nothing.
 TEST_F(ExclusaoImportacao, TwoInvoicesFromOneDeclarationFileOnlyOneIsSaved)
 {
-    const QString arquivo = QStringLiteral("DI 2612345678.xml");
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    {
+    // The fixture invoice as read from the declaration file.
+    const auto daDeclaracao = [](NotaImportacao &n, int despesa) {
+        n.despesa = despesa;
+        n.nova(66);
+        NotaImportacao::define(n.dm.QNF, {{"nfarquivoxml", QStringLiteral("DI 2612345678.xml")}});
+    };
+    comEstacaoB([&] {
         NotaImportacao b;
-        b.despesa = 90;
-        b.nova(66);
-        NotaImportacao::define(b.dm.QNF, {{"nfarquivoxml", arquivo}});
+        daDeclaracao(b, 90);
         estacaoB.StartTransaction();
         EXPECT_EQ(b.grava(), QString());
-    }
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
+    });
     NotaImportacao a;
-    a.despesa = 91;
-    a.nova(66);
-    NotaImportacao::define(a.dm.QNF, {{"nfarquivoxml", arquivo}});
+    daDeclaracao(a, 91);
     const QString erro = enquantoBEspera([&a] { return a.grava(); });
     EXPECT_EQ(erro, "O arquivo: \"DI 2612345678.xml\" já foi utilizado na nota fiscal número: 101");
     // B's invoice alone: its header, its two items and their movements.
