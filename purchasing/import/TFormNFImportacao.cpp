@@ -7,6 +7,7 @@
 #include "core/Mensagem.h"
 #include "core/PainelEdits.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -14,7 +15,6 @@
 #include "core/TCriadorLookup.h"
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
-#include "core/RotinasDesktop.h"
 #include "core/ValidarCampo.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "platform/db/Exceptions.h"
@@ -42,7 +42,7 @@
 
 TFormNFImportacao *FormNFImportacao = nullptr;
 TFormNFImportacao::Declaracao TFormNFImportacao::UltimaDeclaracao;
-std::function<bool(kv::ItemDialogoImportacao &)> TFormNFImportacao::DialogoItem;
+std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> TFormNFImportacao::DialogoItem;
 
 namespace tformnfimportacao {
 
@@ -114,10 +114,10 @@ const struct {
 
 // The panel's edits whose Enter is checked (Edit2KeyPress).
 const char *const kValoresItem[] = {
-    "EditQtde",     "EditMult",       "EditValor",    "EditDespNRat", "EditOutrasDesp", "EditVlIsento",
-    "EditVlOutros", "EditAliqICMS",   "EditBCICMS",   "EditVLICMS",   "EditAliqFCP",    "EditVlFCP",
-    "EditAliqCredSN", "EditVlCredSN", "EditVLIPI",    "EditBCPis",    "EditAliqPis",    "EditVlPis",
-    "EditBCCofins", "EditAliqCofins", "EditVlCofins", "EditAliqII",   "EditBCII",       "EditVlII",
+    "EditQtde",       "EditMult",     "EditValor",   "EditDespNRat", "EditOutrasDesp", "EditVlIsento",
+    "EditVlOutros",   "EditAliqICMS", "EditBCICMS",  "EditVLICMS",   "EditAliqFCP",    "EditVlFCP",
+    "EditAliqCredSN", "EditVlCredSN", "EditVLIPI",   "EditBCPis",    "EditAliqPis",    "EditVlPis",
+    "EditBCCofins",   "EditAliqCofins", "EditVlCofins", "EditAliqII", "EditBCII",      "EditVlII",
     "EditDIVlSiscomex"};
 
 const QStringList kUFs = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PR",
@@ -1398,13 +1398,13 @@ void TFormNFImportacao::tbImportarClick(TObject *)
     if (!inserindo() || possuiItens())
         return;
     const QString status = m_dm->Operacao.status.trimmed();
-    const char *recusa = inteiro("nfopnfcod") <= 0
-                             ? "Informe a operação de nota fiscal antes de importar o arquivo XML."
-                         : status == QLatin1String("G")
-                             ? "Só é possivel importar arquivos XML se a operação for \"Contábil\" ou \"Gerencial "
-                               "Contábil\"."
-                         : inteiro("nfparcod") <= 0 ? "Informe o Fornecedor da nota fiscal antes de importar o arquivo XML."
-                                                    : nullptr;
+    const char *recusa = nullptr;
+    if (inteiro("nfopnfcod") <= 0)
+        recusa = "Informe a operação de nota fiscal antes de importar o arquivo XML.";
+    else if (status == QLatin1String("G"))
+        recusa = "Só é possivel importar arquivos XML se a operação for \"Contábil\" ou \"Gerencial Contábil\".";
+    else if (inteiro("nfparcod") <= 0)
+        recusa = "Informe o Fornecedor da nota fiscal antes de importar o arquivo XML.";
     if (recusa) {
         Mensagem(QString::fromUtf8(recusa), 4);
         return;
@@ -1427,7 +1427,8 @@ void TFormNFImportacao::tbImportarClick(TObject *)
         m_dm->QNF.FieldByName(QStringLiteral("nfarquivoxml"))->SetAsString(nome);
         DaDeclaracao = true;
         try {
-            kv::PreencheDaDeclaracao(*m_dm, nota, DataHoraServidor(), editItem(QStringLiteral("EditCSTPisCofins"))->Text());
+            kv::PreencheDaDeclaracao(*m_dm, nota, DataHoraServidor(),
+                                     editItem(QStringLiteral("EditCSTPisCofins"))->Text());
         } catch (...) {
             MostrarTotais();
             throw;
@@ -1461,7 +1462,7 @@ void TFormNFImportacao::ItemDaDeclaracao()
     item.local = d.local;
     item.dataDesembaraco = d.dataDesembaraco;
     try {
-        if (!DialogoItem(item))
+        if (!DialogoItem(*this, item))
             return;
         kv::CompletaItemDaDeclaracao(*m_dm, item, DataHoraServidor());
     } catch (const kv::BaseException &e) {

@@ -127,10 +127,11 @@ public:
     // Set once the items were read from a declaration file: the panel's
     // tax rules then leave the values alone. Cleared by a new invoice.
     bool DaDeclaracao = false;
-    // The invoice's add-item dialog for an item read from a declaration:
-    // preset with the customs data last used, it fills the rest and tells
-    // whether it was confirmed. Set where the dialog is built.
-    static std::function<bool(kv::ItemDialogoImportacao &)> DialogoItem;
+    // The invoice's add-item dialog for an item read from a declaration,
+    // over this screen's invoice: preset with the customs data last used,
+    // it fills the rest and tells whether it was confirmed. Set where the
+    // dialog is built; while it is not, the screen says so.
+    static std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> DialogoItem;
 
     TDataSource *CriarDataSource() override;
 

@@ -51,7 +51,8 @@ struct TelaDeclaracaoImportacao : ::testing::Test, BancoImportacao {
         tdb.exec("insert into cst (cstcod, cstorigem, csttributacao) values ('100', '1', 'ESTRANGEIRA TRIBUTADA'); "
                  "insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values (3102, 'COMPRA DO EXTERIOR', 'E', "
                  "'F')");
-        TFormNFImportacao::DialogoItem = [this](kv::ItemDialogoImportacao &item) {
+        TFormNFImportacao::DialogoItem = [this](TFormNFImportacao &tela, kv::ItemDialogoImportacao &item) {
+            EXPECT_EQ(&tela, f.get());
             recebido = item;
             return responde && responde(item);
         };
