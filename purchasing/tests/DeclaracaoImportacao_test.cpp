@@ -238,6 +238,18 @@ TEST(LeituraDeclaracaoImportacao, FilesThatCannotBeReadAreRefusedWithTheirReason
             EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.mensagem))) << m.toStdString();
         EXPECT_FALSE(m.contains(QStringLiteral("root:"))) << "nothing of an entity is ever read";
     }
+    // A file over the XML layer's 20 MiB is refused before it is parsed.
+    QTemporaryDir pasta;
+    const QString caminho = GravaDeclaracao(pasta.path(), QStringLiteral("grande.xml"),
+                                            DeclaracaoXML(AdicoesDI(), QString()) + QByteArray(20 << 20, ' '));
+    TNotaFiscal nota;
+    try {
+        nota.CarregarArquivo(caminho);
+        ADD_FAILURE() << "read";
+    } catch (const kv::BaseException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Documento XML maior que o limite"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(nota.Adicoes.Count(), 0);
 }
 
 } // namespace
