@@ -1,8 +1,9 @@
--- Demo data of the import entry: an importing operation numbered on the
--- company's plain-paper layout, a supplier abroad (a municipality of state
--- "EX", so the CFOP list shows the foreign purchases) that sells the company
--- olive oil in boxes, the product linked to it, and the screen in the
--- purchasing menu.
+-- Demo data of the import entry: an importing operation kept in the
+-- managerial and the accounting books ('GC', so "Importar XML" can read a
+-- declaration file under it) and numbered on the company's plain-paper
+-- layout, a supplier abroad (a municipality of state "EX", so the CFOP list
+-- shows the foreign purchases) that sells the company olive oil in boxes,
+-- the product linked to it, and the screen in the purchasing menu.
 
 insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values
   (3102, 'COMPRA PARA COMERCIALIZACAO', 'E', 'F')
@@ -13,7 +14,7 @@ on conflict do nothing;
 
 insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnf_cc_id, opnfcpr,
                   opnfcv, opnfcped, opnfgt, opnftipoemissaonf, opnfsit, opnf_nao_mov_est, opnftrat) values
-  (1361, 'IMPORTACAO PARA COMERCIALIZACAO', 'NF', 'E', 'IM', 'G', 2, 4, 'S', 'S', 'N', 'N', 'P', 'A', 'N', 'G');
+  (1361, 'IMPORTACAO PARA COMERCIALIZACAO', 'NF', 'E', 'IM', 'GC', 2, 4, 'S', 'S', 'N', 'N', 'P', 'A', 'N', 'G');
 insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) values (191, 1361, 41, 'S')
 on conflict do nothing;
 

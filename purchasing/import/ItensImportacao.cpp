@@ -303,20 +303,26 @@ void GravaItemImportacao(TDMImportacao &dm, const PainelItemImportacao &p, const
         // expenses: duty, PIS, COFINS, fees and the ICMS itself.
         itens.FieldByName(QStringLiteral("nfivloutrasdespforn"))
             ->SetAsDecimal(valor(p.BCICMS) - total - valor(p.VLIPI) - valor(p.OutrasDesp));
-        const QVariantList produtoEmpresa{produto, CodigoEmpresa};
-        define(itens, "nfiaprovcredicms",
-               RetornaValor(QStringLiteral("select estaprovcredicms from est where estprocod =:0 and estempparcod =:1"),
-                            produtoEmpresa));
-        define(itens, "nfiaprovcredpiscofins",
-               RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"), CodigoEmpresa));
-        define(itens, "nfiaprovcredipi",
-               RetornaValor(QStringLiteral("select estaprovcredipi from est where estprocod =:0 and estempparcod =:1"),
-                            produtoEmpresa));
+        DefineCreditosItemImportacao(itens, produto);
         itens.Post();
     } catch (...) {
         itens.Cancel();
         throw;
     }
+}
+
+void DefineCreditosItemImportacao(TDataSet &itens, int produto)
+{
+    using itensimportacao::define;
+    const QVariantList produtoEmpresa{produto, CodigoEmpresa};
+    define(itens, "nfiaprovcredicms",
+           RetornaValor(QStringLiteral("select estaprovcredicms from est where estprocod =:0 and estempparcod =:1"),
+                        produtoEmpresa));
+    define(itens, "nfiaprovcredpiscofins",
+           RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"), CodigoEmpresa));
+    define(itens, "nfiaprovcredipi",
+           RetornaValor(QStringLiteral("select estaprovcredipi from est where estprocod =:0 and estempparcod =:1"),
+                        produtoEmpresa));
 }
 
 PainelItemImportacao PainelDoItem(const TDataSet &itens)

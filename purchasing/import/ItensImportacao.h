@@ -63,6 +63,10 @@ void ValidaItemImportacao(PainelItemImportacao &p, const DadosOperacao &operacao
 // cache only.
 void GravaItemImportacao(TDMImportacao &dm, const PainelItemImportacao &p, const QDateTime &momento);
 
+// The item's credit flags (ICMS and IPI of the product's stock record,
+// PIS/COFINS of the company) while the row is being edited.
+void DefineCreditosItemImportacao(TDataSet &itens, int produto);
+
 // The current item back in the panel, amounts and rates as "#0.00", dates
 // as "dd/MM/yyyy", for its correction.
 PainelItemImportacao PainelDoItem(const TDataSet &itens);

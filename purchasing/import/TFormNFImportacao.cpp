@@ -7,6 +7,7 @@
 #include "core/Mensagem.h"
 #include "core/PainelEdits.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -15,6 +16,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
 #include "core/ValidarCampo.h"
+#include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -28,6 +30,7 @@
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
+#include "purchasing/import/DeclaracaoImportacao.h"
 #include "purchasing/import/RegrasNFImportacao.h"
 #include "purchasing/import/TDMImportacao.h"
 #include "purchasing/import/TServicoNFImportacao.h"
@@ -35,9 +38,11 @@
 #include "shell/RegistroTelas.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 
 TFormNFImportacao *FormNFImportacao = nullptr;
 TFormNFImportacao::Declaracao TFormNFImportacao::UltimaDeclaracao;
+std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> TFormNFImportacao::DialogoItem;
 
 namespace tformnfimportacao {
 
@@ -106,6 +111,14 @@ const struct {
     {"EditDILocal", "Local", &P::DILocal, 500, 202, 150},
     {"EditDIDtDesemb", "Data", &P::DIDtDesemb, 654, 202, 80},
 };
+
+// The panel's edits whose Enter is checked (Edit2KeyPress).
+const char *const kValoresItem[] = {
+    "EditQtde",       "EditMult",     "EditValor",   "EditDespNRat", "EditOutrasDesp", "EditVlIsento",
+    "EditVlOutros",   "EditAliqICMS", "EditBCICMS",  "EditVLICMS",   "EditAliqFCP",    "EditVlFCP",
+    "EditAliqCredSN", "EditVlCredSN", "EditVLIPI",   "EditBCPis",    "EditAliqPis",    "EditVlPis",
+    "EditBCCofins",   "EditAliqCofins", "EditVlCofins", "EditAliqII", "EditBCII",      "EditVlII",
+    "EditDIVlSiscomex"};
 
 const QStringList kUFs = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PR",
                           "PB", "PA", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SE", "SP", "TO"};
@@ -177,7 +190,6 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
                                 {&tbSair, "tbSair"}},
                                72, 36);
     tbImportar = new TToolButton(ToolBar1, QStringLiteral("tbImportar"), QStringLiteral("&Importar XML"));
-    // Reading a declaration file into the items is not on this screen yet.
     tbImportar->SetEnabled(false);
 
     // The module exists before the base's creation asks for its source.
@@ -223,9 +235,14 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
         FormKeyDown(s, k, shift);
     };
     OnKeyPress = [this](TObject *s, QChar &k) {
-        // Enter in the instalment's due date stores it.
+        // Enter in the instalment's due date stores it; in the item's
+        // amounts it has checks of its own.
         if (MkVenc->hasFocus() || MKVencDesp->hasFocus() || editItem(QStringLiteral("EditDIVlSiscomex"))->hasFocus())
             return;
+        if (k == QChar(13))
+            for (const char *n : tformnfimportacao::kValoresItem)
+                if (editItem(QString::fromLatin1(n))->hasFocus())
+                    return;
         TeclaPressionada(s, k);
     };
     OnDestroy = [this](TObject *) {
@@ -238,6 +255,7 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbImportar->OnClick = [this](TObject *s) { tbImportarClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
 }
 
@@ -545,6 +563,7 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
             novo->SetVisible(false);
         EditsItem.emplace_back(novo, e.membro);
     }
+    bbCFOP = kv::BotaoBusca(PanelProduto, "bbCFOP", 658, 64);
     kv::RotuloEm(PanelProduto, "UF", 430, 186);
     cbDIUF = kv::ComboLista(PanelProduto, "cbDIUF", kUFs, 430, 202, 60);
     cbDIUF->SetItemIndex(-1);
@@ -599,9 +618,13 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
             VerificarItemExistente();
     };
     editItem(QStringLiteral("EditValor"))->OnExit = [this](TObject *s) { EditValorExit(s); };
-    const auto calcula = [this](void (*regra)(kv::PainelItemImportacao &)) {
-        return [this, regra](TObject *s) {
+    // The IPI and the Simples credit are computed for items read from a
+    // declaration file too; the rest leave the file's values alone.
+    const auto calcula = [this](void (*regra)(kv::PainelItemImportacao &), bool sempre = false) {
+        return [this, regra, sempre](TObject *s) {
             SaiCampo(s);
+            if (DaDeclaracao && !sempre)
+                return;
             kv::PainelItemImportacao p = painel();
             regra(p);
             mostraPainel(p);
@@ -615,15 +638,13 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
         editItem(QString::fromLatin1(n))->OnExit = calcula(kv::CalculaCOFINSImportacao);
     for (const char *n : {"EditAliqII", "EditBCII"})
         editItem(QString::fromLatin1(n))->OnExit = calcula(kv::CalculaIIImportacao);
-    editItem(QStringLiteral("EditBCIPI"))->OnExit = calcula(kv::CalculaIPIImportacao);
-    editItem(QStringLiteral("EditAliqCredSN"))->OnExit = calcula(kv::CalculaCreditoSNImportacao);
-    // Enter in the Siscomex value, the last of the panel, stores the item.
-    editItem(QStringLiteral("EditDIVlSiscomex"))->OnKeyPress = [this](TObject *, QChar &k) {
-        if (k != QChar(13))
-            return;
-        k = QChar();
-        AdicionarItem();
-    };
+    editItem(QStringLiteral("EditBCIPI"))->OnExit = calcula(kv::CalculaIPIImportacao, true);
+    editItem(QStringLiteral("EditAliqCredSN"))->OnExit = calcula(kv::CalculaCreditoSNImportacao, true);
+    // The amounts and rates of the panel (the IPI's rate and base aside):
+    // values only, and Enter wants the declaration and the operation; in
+    // the Siscomex value, the last of the panel, it stores the item.
+    for (const char *n : kValoresItem)
+        editItem(QString::fromLatin1(n))->OnKeyPress = [this](TObject *s, QChar &k) { Edit2KeyPress(s, k); };
     DBGrid2->OnDblClick = [this](TObject *s) { DBGrid2DblClick(s); };
     DBGrid2->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
         if (k == 46 && editando()) {
@@ -683,7 +704,7 @@ void TFormNFImportacao::ligaLookups()
         {EditOPNFCod2, {EditOpNFDes2}, bbOpNF2, LookupEntrada::OperacaoDespesa},
         {EditForCod2, {EditForDes2}, bbForn2, LookupEntrada::FornecedorDespesa},
         {EditTCODCod, {EditTCODDes}, bbTCOD, LookupEntrada::Cobranca},
-        {editItem(QStringLiteral("EditCFOP")), {}, nullptr, LookupEntrada::CFOP},
+        {editItem(QStringLiteral("EditCFOP")), {}, bbCFOP, LookupEntrada::CFOP},
         {editItem(QStringLiteral("EditCST")), {}, nullptr, LookupEntrada::CST},
         {editItem(QStringLiteral("EditCSTIPI")), {}, nullptr, LookupEntrada::CSTIPI},
         {editItem(QStringLiteral("EditCSTPisCofins")), {}, nullptr, LookupEntrada::CSTPisCofins},
@@ -697,6 +718,18 @@ void TFormNFImportacao::ligaLookups()
         m_lookups.emplace_back(l.codigo, lookup);
     }
     bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
+    bbCFOP->OnClick = [this](TObject *s) { bbCFOPClick(s); };
+}
+
+void TFormNFImportacao::bbCFOPClick(TObject *Sender)
+{
+    // The CFOPs listed are those of the supplier's origin.
+    if (inteiro("nfparcod") <= 0) {
+        editItem(QStringLiteral("EditCFOP"))->Clear();
+        Mensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."), 4);
+        return;
+    }
+    m_lookupCFOP->ExecutarLookup(Sender);
 }
 
 // --- creation and life cycle
@@ -787,7 +820,9 @@ void TFormNFImportacao::tbNovoClick(TObject *)
     cbModelo->SetItemIndex(0);
     PageControl1->SetActivePageIndex(0);
     UltimaDeclaracao = Declaracao();
+    DaDeclaracao = false;
     LimparItem();
+    habilitaImportar();
 }
 
 void TFormNFImportacao::tbAlterarClick(TObject *)
@@ -966,6 +1001,16 @@ void TFormNFImportacao::DBEdit7Exit(TObject *Sender)
     if (saida->AsDateTime() < emissao->AsDateTime()) {
         Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
         kv::FocaSePossivel(DBEdit7);
+        return;
+    }
+    // Other kinds are refused a future exit date by the save.
+    if (saida->AsDateTime() > nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime()
+        && RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), inteiro("nfopnfcod"))
+                   .toString()
+                   .trimmed()
+               == QLatin1String("EF")) {
+        Mensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."), 4);
+        kv::FocaSePossivel(DBEdit7);
     }
 }
 
@@ -1050,6 +1095,12 @@ void TFormNFImportacao::tbExcluirClick(TObject *)
         return;
     const QString status =
         RetornaValor(QStringLiteral("select nfsta from nf where nfcod =:0 "), nfcod).toString().trimmed();
+    // A return whose credit was already spent on a loading's settlement
+    // cannot go (the check says why).
+    if (status != QLatin1String("EX") && m_dm->Operacao.tipoOperacao.trimmed() == QLatin1String("DC")
+        && !ValidaCreditoDevolucaoCancelamento(inteiro("nfdevolnfcod"),
+                                               m_dm->QNF.FieldByName(QStringLiteral("nfvl"))->AsDecimal()))
+        return;
     const QString recusa = kv::ConfereExclusaoImportacao(nfcod, status, m_dm->Operacao, CodigoEmpresa, CodigoUsuario,
                                                          inteiro("nfconhecfretecod"));
     if (!recusa.isEmpty()) {
@@ -1064,7 +1115,7 @@ void TFormNFImportacao::tbExcluirClick(TObject *)
 void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela)
 {
     const bool edicao = editando();
-    tbImportar->SetEnabled(false);
+    habilitaImportar();
     cbDIUF->setEnabled(edicao);
     for (TEdit *e : {EditCentroCustoCod, EditContaCod, Edit1, EditTCCod, Edit2})
         e->SetColor(edicao ? clWindow : clBtnFace);
@@ -1074,7 +1125,7 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela)
         e->setEnabled(edicao);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{EditCentroCustoCod, EditContaCod, Mnfobs, cbModelo, bbTC, bbOpNF,
-                                                       bbTransp, bbCentroCusto, bbConta, bbForn, bbPro, bbseta,
+                                                       bbTransp, bbCentroCusto, bbConta, bbForn, bbPro, bbseta, bbCFOP,
                                                        LabelPed, DBEditPed, MkVenc, Edit1, EditTCCod, Edit2})
         w->setEnabled(edicao);
 }
@@ -1256,7 +1307,7 @@ void TFormNFImportacao::VerificarItemExistente()
 void TFormNFImportacao::EditValorExit(TObject *Sender)
 {
     SaiCampo(Sender);
-    if (!editando() || Edit10->Text().trimmed().isEmpty())
+    if (!editando() || DaDeclaracao || Edit10->Text().trimmed().isEmpty())
         return;
     kv::PainelItemImportacao p = painel();
     kv::SugereImpostosImportacao(p, m_dm->Operacao, inteiro("nfparcod"), CodigoEmpresa);
@@ -1272,17 +1323,45 @@ void TFormNFImportacao::EditValorExit(TObject *Sender)
     mostraPainel(p);
 }
 
+void TFormNFImportacao::Edit2KeyPress(TObject *Sender, QChar &Key)
+{
+    auto *e = dynamic_cast<TEdit *>(Sender);
+    if (Key != QChar(13)) {
+        if (e)
+            FiltraValor(Key, e->Text(), false, false);
+        return;
+    }
+    Key = QChar();
+    if (!editando())
+        return;
+    if (e == editItem(QStringLiteral("EditDIVlSiscomex"))) {
+        AdicionarItem();
+        return;
+    }
+    if (confereDeclaracaoOperacao())
+        SelectNext();
+}
+
+bool TFormNFImportacao::confereDeclaracaoOperacao()
+{
+    if (editItem(QStringLiteral("EditDInum"))->Text().trimmed().isEmpty()) {
+        kv::FocaSePossivel(editItem(QStringLiteral("EditDInum")));
+        Mensagem(QStringLiteral("Preencha o campo: Número da declaração de importação"), 4);
+        return false;
+    }
+    if (inteiro("nfopnfcod") <= 0) {
+        Mensagem(QStringLiteral("Informe a operação da nota fiscal."), 4);
+        return false;
+    }
+    return true;
+}
+
 void TFormNFImportacao::AdicionarItem()
 {
-    if (!editando())
+    if (!editando() || !confereDeclaracaoOperacao())
         return;
     kv::PainelItemImportacao p = painel();
     try {
-        if (p.DInum.trimmed().isEmpty())
-            throw kv::ERecusaItemImportacao(QStringLiteral("Preencha o campo: Número da declaração de importação"),
-                                            QStringLiteral("EditDInum"));
-        if (inteiro("nfopnfcod") <= 0)
-            throw Exception(QStringLiteral("Informe a operação da nota fiscal."));
         kv::ValidaItemImportacao(p, m_dm->Operacao, CodigoEmpresa);
         kv::GravaItemImportacao(*m_dm, p, DataHoraServidor());
     } catch (const kv::ERecusaItemImportacao &e) {
@@ -1304,8 +1383,97 @@ void TFormNFImportacao::AdicionarItem()
 
 void TFormNFImportacao::DBGrid2DblClick(TObject *)
 {
-    if (editando() && possuiItens())
-        mostraPainel(kv::PainelDoItem(m_dm->QNFI));
+    if (!editando() || !possuiItens())
+        return;
+    // An item read from a declaration file has no product yet.
+    if (m_dm->QNFI.FieldByName(QStringLiteral("nfiprocod"))->AsInteger() < 1) {
+        ItemDaDeclaracao();
+        return;
+    }
+    mostraPainel(kv::PainelDoItem(m_dm->QNFI));
+}
+
+void TFormNFImportacao::tbImportarClick(TObject *)
+{
+    if (!inserindo() || possuiItens())
+        return;
+    const QString status = m_dm->Operacao.status.trimmed();
+    const char *recusa = nullptr;
+    if (inteiro("nfopnfcod") <= 0)
+        recusa = "Informe a operação de nota fiscal antes de importar o arquivo XML.";
+    else if (status == QLatin1String("G"))
+        recusa = "Só é possivel importar arquivos XML se a operação for \"Contábil\" ou \"Gerencial Contábil\".";
+    else if (inteiro("nfparcod") <= 0)
+        recusa = "Informe o Fornecedor da nota fiscal antes de importar o arquivo XML.";
+    if (recusa) {
+        Mensagem(QString::fromUtf8(recusa), 4);
+        return;
+    }
+    const QString caminho =
+        EscolheArquivoAbrir(this, QStringLiteral("XML|*.XML"), QStringLiteral("Selecione o arquivo a importar"));
+    if (caminho.isEmpty())
+        return;
+    const QString nome = QFileInfo(caminho).fileName();
+    try {
+        // The name is kept in the invoice, whose column holds 100.
+        if (nome.size() > 100)
+            throw Exception(QStringLiteral("O nome do arquivo não pode passar de 100 caracteres."));
+        const QString usado = kv::ArquivoDeclaracaoUsado(nome, inteiro("nfcod"));
+        if (!usado.isEmpty())
+            throw Exception(usado);
+        kv::di::TNotaFiscal nota(this);
+        nota.ComissariaLayout2 = LeRegistro(QStringLiteral("ComissariaLayout2")).trimmed();
+        nota.CarregarArquivo(caminho);
+        m_dm->QNF.FieldByName(QStringLiteral("nfarquivoxml"))->SetAsString(nome);
+        DaDeclaracao = true;
+        try {
+            kv::PreencheDaDeclaracao(*m_dm, nota, DataHoraServidor(),
+                                     editItem(QStringLiteral("EditCSTPisCofins"))->Text());
+        } catch (...) {
+            MostrarTotais();
+            throw;
+        }
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+        return;
+    }
+    MostrarTotais();
+    PageControl1->SetActivePage(tbsItens);
+    kv::FocaSePossivel(DBGrid2);
+    m_dm->QNFI.First();
+}
+
+void TFormNFImportacao::ItemDaDeclaracao()
+{
+    if (!editando())
+        return;
+    if (inteiro("nfparcod") <= 0) {
+        Mensagem(QStringLiteral("Selecione o Fornecedor"), 4);
+        return;
+    }
+    if (!DialogoItem) {
+        Mensagem(QStringLiteral("A inclusão de item importado não está disponível nesta versão."), 4);
+        return;
+    }
+    kv::ItemDialogoImportacao item;
+    const Declaracao &d = UltimaDeclaracao;
+    item.exportador = d.exportador;
+    item.uf = d.uf;
+    item.local = d.local;
+    item.dataDesembaraco = d.dataDesembaraco;
+    try {
+        if (!DialogoItem(*this, item))
+            return;
+        kv::CompletaItemDaDeclaracao(*m_dm, item, DataHoraServidor());
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+        return;
+    }
+    UltimaDeclaracao.exportador = item.exportador;
+    UltimaDeclaracao.uf = item.uf;
+    UltimaDeclaracao.local = item.local;
+    UltimaDeclaracao.dataDesembaraco = item.dataDesembaraco;
+    MostrarTotais();
 }
 
 void TFormNFImportacao::ExcluirItem()
@@ -1326,8 +1494,15 @@ void TFormNFImportacao::LimparItem()
     cbDIUF->SetItemIndex(-1);
 }
 
+void TFormNFImportacao::habilitaImportar()
+{
+    // A declaration file only fills a new invoice without items.
+    tbImportar->SetEnabled(inserindo() && !possuiItens());
+}
+
 void TFormNFImportacao::MostrarTotais()
 {
+    habilitaImportar();
     using tformnfimportacao::dinheiro;
     kv::TotaisItensImportacao t;
     if (possuiItens())

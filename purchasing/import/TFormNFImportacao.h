@@ -9,6 +9,7 @@
 
 #include "core/TFormCRUDDataSet.h"
 #include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/import/ItensDeclaracaoImportacao.h"
 #include "purchasing/import/ItensImportacao.h"
 
 #include <functional>
@@ -102,8 +103,11 @@ public:
     TSpeedButton *bbPro;
     TBitBtn *bbseta;
     TEdit *EditUveCod, *EditProRef;
+    TBitBtn *bbCFOP;
     // The panel's edits, each with the field of the panel it holds.
     std::vector<std::pair<TEdit *, QString kv::PainelItemImportacao::*>> EditsItem;
+    // The panel's edit of that name.
+    TEdit *editItem(const QString &nome) const;
     TComboBox *cbDIUF;
     TDBGrid *DBGrid2;
     TGroupBox *GroupBox1;
@@ -120,6 +124,15 @@ public:
     };
     static Declaracao UltimaDeclaracao;
 
+    // Set once the items were read from a declaration file: the panel's
+    // tax rules then leave the values alone. Cleared by a new invoice.
+    bool DaDeclaracao = false;
+    // The invoice's add-item dialog for an item read from a declaration,
+    // over this screen's invoice: preset with the customs data last used,
+    // it fills the rest and tells whether it was confirmed. Set where the
+    // dialog is built; while it is not, the screen says so.
+    static std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> DialogoItem;
+
     TDataSource *CriarDataSource() override;
 
     void FormCreate(TObject *Sender);
@@ -130,6 +143,7 @@ public:
     void tbExcluirClick(TObject *Sender);
     void tbBuscarClick(TObject *Sender);
     void bbOpNFClick(TObject *Sender);
+    void bbCFOPClick(TObject *Sender);
     void bbFornClick(TObject *Sender);
     void DBEdit1Exit(TObject *Sender);
     void DBEdit6Exit(TObject *Sender);
@@ -152,9 +166,16 @@ public:
     void VerificarItemExistente();
     void PreencherEmbalagem();
     void EditValorExit(TObject *Sender);
+    // Enter in an amount or rate of the panel: the declaration number and
+    // the operation are wanted first; the Siscomex value stores the item.
+    void Edit2KeyPress(TObject *Sender, QChar &Key);
     // Checks and stores the panel's item.
     void AdicionarItem();
     void DBGrid2DblClick(TObject *Sender);
+    // "Importar XML": a declaration file's goods as the invoice's items.
+    void tbImportarClick(TObject *Sender);
+    // The item read from the declaration completed through the dialog.
+    void ItemDaDeclaracao();
     void ExcluirItem();
     void LimparItem();
     void MostrarTotais();
@@ -186,8 +207,9 @@ private:
     void carregaObservacao();
     kv::PainelItemImportacao painel() const;
     void mostraPainel(const kv::PainelItemImportacao &p);
-    TEdit *editItem(const QString &nome) const;
     void confereDuplicidade();
+    bool confereDeclaracaoOperacao();
+    void habilitaImportar();
     bool carregaProduto(const QString &condicao, const QString &codigo, int embalagem);
 
     TDMImportacao *m_dm = nullptr;

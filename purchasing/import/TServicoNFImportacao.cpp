@@ -18,6 +18,7 @@
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
 #include "purchasing/entry/TServicoLancarSugestaoPreco.h"
+#include "purchasing/import/ItensDeclaracaoImportacao.h"
 #include "purchasing/import/TDMImportacao.h"
 #include "registers/RotinasCadastros.h"
 
@@ -264,6 +265,16 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
         if (nf.UpdateStatus() != usInserted
             && RetornaValor(QStringLiteral("select nfnum from nf where nfcod = :0 for update"), nfcod).toInt() > 0)
             throw Exception(QString::fromUtf8(kv::MensagemImportacaoNaoAlteravel));
+        // One declaration file belongs to one live invoice: checked again
+        // here, one save of the company at a time, since the screen's check
+        // was made before another workstation could save the same file.
+        const QString arquivo = TextoCampo(nf, "nfarquivoxml");
+        if (!arquivo.isEmpty()) {
+            ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('nf.nfarquivoxml'), :0)"), empresa);
+            const QString usado = kv::ArquivoDeclaracaoUsado(arquivo, nfcod);
+            if (!usado.isEmpty())
+                throw Exception(usado);
+        }
         nf.ApplyUpdates();
         // The suggestions read the product's costs before this entry moves
         // them, and are undone with the rest of the save.

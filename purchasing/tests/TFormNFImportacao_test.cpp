@@ -17,6 +17,7 @@
 #include "purchasing/tests/ApoioImportacao.h"
 #include "shell/RegistroTelas.h"
 
+#include "core/tests/ApoioBusca.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
 
@@ -52,13 +53,7 @@ struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
         kv::test::showActive(f.get());
     }
     TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }
-    TEdit *editItem(const char *nome) const
-    {
-        for (const auto &[e, membro] : f->EditsItem)
-            if (e->Name() == QLatin1String(nome))
-                return e;
-        return nullptr;
-    }
+    TEdit *editItem(const char *nome) const { return f->editItem(QString::fromLatin1(nome)); }
     // The supplier's code typed over the one shown, and the field left.
     void digitaFornecedor(const char *codigo)
     {
@@ -378,6 +373,195 @@ TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOthe
     f->tbGravar->Click();
     EXPECT_EQ(script.shown().size(), antes + 1);
     EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+}
+
+// Enter in the panel's amounts and rates (the IPI's rate and base aside)
+// wants the declaration number, then the operation, before it moves on.
+TEST_F(TelaImportacao, EnterInAnItemAmountWantsTheDeclarationNumberAndTheOperation)
+{
+    abre();
+    kv::ModalScript script;
+    f->tbNovo->Click();
+    f->PageControl1->SetActivePage(f->tbsItens);
+    const QString semDI = QStringLiteral("Preencha o campo: Número da declaração de importação");
+    const struct {
+        const char *edit, *numeroDI;
+        int operacao;
+        QString mensagem;
+        const char *foco; // where the focus is after Enter
+    } casos[] = {
+        {"EditQtde", "", 60, semDI, "EditDInum"},
+        {"EditAliqPis", "", 60, semDI, "EditDInum"},
+        {"EditDIVlSiscomex", "", 60, semDI, "EditDInum"},
+        {"EditValor", "26/0000123-4", 0, QStringLiteral("Informe a operação da nota fiscal."), "EditValor"},
+        // Both there: Enter moves on.
+        {"EditValor", "26/0000123-4", 60, QString(), "EditDespNRat"},
+        // The IPI's rate is not one of the checked amounts.
+        {"EditAliqIPI", "", 60, QString(), "EditBCIPI"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.edit);
+        campo("nfopnfcod")->SetValue(c.operacao > 0 ? QVariant(c.operacao) : QVariant());
+        editItem("EditDInum")->SetText(QString::fromLatin1(c.numeroDI));
+        TEdit *e = editItem(c.edit);
+        e->setFocus();
+        const size_t antes = script.shown().size();
+        if (!c.mensagem.isEmpty())
+            script.press("&OK");
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), e);
+        ASSERT_EQ(script.shown().size(), antes + (c.mensagem.isEmpty() ? 0 : 1));
+        if (!c.mensagem.isEmpty()) {
+            EXPECT_EQ(corpo(script.last()), c.mensagem);
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+        EXPECT_EQ(f->DM()->QNFI.RecordCount(), 0);
+    }
+    // Amounts take digits and one comma only.
+    TEdit *valor = editItem("EditValor");
+    valor->Clear();
+    valor->setFocus();
+    kv::test::type(QStringLiteral("-12,5,0a"));
+    EXPECT_EQ(valor->Text(), "12,50");
+}
+
+// A future exit date is refused on leaving the field only under an
+// operation of kind 'EF'; the others meet the save's refusal.
+TEST_F(TelaImportacao, AFutureExitDateIsRefusedOnLeavingItUnderAnEFOperation)
+{
+    abre();
+    kv::ModalScript script;
+    const struct {
+        int operacao;
+        int diasSaida; // from the launch
+        bool recusa;
+    } casos[] = {{62, 2, true}, {62, -1, false}, {60, 2, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.operacao * 100 + c.diasSaida);
+        f->tbNovo->Click();
+        // In the field before the operation is set, as a pending invoice
+        // of that operation would open.
+        f->DBEdit7->setFocus();
+        campo("nfopnfcod")->SetAsInteger(c.operacao);
+        const QDateTime lancamento = campo("nfcadhorario")->AsDateTime();
+        campo("nfdtemi")->SetValue(lancamento.addDays(-5));
+        campo("nfdtsai")->SetValue(lancamento.addDays(c.diasSaida));
+        const size_t antes = script.shown().size();
+        if (c.recusa) {
+            script.press("&OK");
+        }
+        f->DBEdit7Exit(f->DBEdit7);
+        ASSERT_EQ(script.shown().size(), antes + (c.recusa ? 1 : 0));
+        if (c.recusa) {
+            EXPECT_EQ(corpo(script.last()), "A data de saída não pode ser posterior à data atual.");
+            EXPECT_EQ(QApplication::focusWidget(), f->DBEdit7);
+        }
+        f->DM()->QNF.Cancel();
+    }
+}
+
+// Deleting a return whose value was already taken from its sale's return
+// credit stops at the check's own warning; with the credit still there the
+// deletion goes on to its next rule.
+TEST_F(TelaImportacao, DeletingAReturnWantsItsCreditStillUnused)
+{
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
+             "nfvlcreddevol) values (900, 10, 30, 500, '1', 'FT', 40, 'P', 50); "
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
+             "nfcadhorario, nfdevolnfcod, nfvl) values (801, 10, 30, 55, '2', 'SA', 3, 'P', '2026-12-02 10:00', 900, "
+             "100)");
+    abre();
+    kv::ModalScript script;
+    const struct {
+        const char *credito, *mensagem;
+    } casos[] = {
+        {"50", "Não é possível cancelar essa nota pois o valor da mesma já foi utilizado no abatimento na "
+               "efetivação de carregamento."},
+        {"100", "Esta Nota Fiscal já foi atualizada!"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.credito);
+        tdb.exec(QStringLiteral("update nf set nfvlcreddevol = %1 where nfcod = 900").arg(QLatin1String(c.credito)));
+        TQuery &nf = f->DM()->QNF;
+        nf.Close();
+        nf.Params[0].SetAsInteger(801);
+        AbreTabela(&nf);
+        ASSERT_EQ(f->DM()->Operacao.tipoOperacao, "DC");
+        script.press("&Sim").press("&OK");
+        f->tbExcluir->Click();
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_TRUE(corpo(script.last()).startsWith(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
+        EXPECT_EQ(noBanco("select nfsta from nf where nfcod = 801"), "SA");
+    }
+}
+
+// The operation lookup knows only the active entry operations of import: a
+// code of another kind typed in is not taken, and the list it opens holds
+// import operations only.
+TEST_F(TelaImportacao, TheOperationLookupRefusesAnOperationOfAnotherKind)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnf_cc_id, "
+             "opnfsit) values (67, 'IMPORTACAO INATIVA', 'E', 'IM', 'G', 'NF', 2, 5, 'I')");
+    abre();
+    kv::ModalScript script;
+    f->tbNovo->Click();
+    const auto digita = [this](const char *codigo) {
+        f->DBEditOpnfCod->setFocus();
+        f->DBEditOpnfCod->DoEnter();
+        f->DBEditOpnfCod->selectAll();
+        kv::test::type(QString::fromLatin1(codigo));
+        f->DBEditOpnfCod->DoExit();
+    };
+    QStringList listadas;
+    script.answer(apoiobusca::olhaECancela([&listadas](kv::FormBusca &b) {
+        TDataSet *ds = b.DBGridB->DataSource()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            listadas << ds->Fields()[0]->AsString().trimmed();
+    }));
+    // 62 is an 'EF' entry operation.
+    digita("62");
+    EXPECT_EQ(script.remaining(), 0);
+    listadas.sort();
+    EXPECT_EQ(listadas, QStringList({"60", "63", "66"}));
+    // Not found: no description, the list instead.
+    EXPECT_EQ(f->EditOpNFDes->Text(), "");
+    digita("60");
+    EXPECT_EQ(f->EditOpNFDes->Text(), "IMPORTACAO - G");
+    EXPECT_EQ(campo("nfopnfcod")->AsInteger(), 60);
+}
+
+// The CFOP list of the item follows the supplier's state against the
+// company's (São Paulo): the same state lists origin 'E', another 'I',
+// abroad or no state 'F'; without a supplier there is no list.
+TEST_F(TelaImportacao, TheCFOPListFollowsTheSuppliersState)
+{
+    tdb.exec("insert into mun (muncod, mundes, munufsigla) values (3, 'EXTERIOR', 'EX'); "
+             "insert into par (parcod, pardes, parsit, parmuncod) values (22, 'SEM CIDADE', 'A', null), "
+             "(23, 'TOKYO TRADING', 'A', 3)");
+    abre();
+    kv::ModalScript script;
+    f->tbNovo->Click();
+    f->PageControl1->SetActivePage(f->tbsItens);
+    script.press("&OK");
+    f->bbCFOP->Click();
+    EXPECT_EQ(corpo(script.last()), "Informe o fornecedor desta nota fiscal.");
+    const struct {
+        int fornecedor;
+        const char *cfop;
+    } casos[] = {{20, "1102 1202"}, {21, "2102"}, {22, "3102"}, {23, "3102"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.fornecedor);
+        campo("nfparcod")->SetAsInteger(c.fornecedor);
+        QStringList listadas;
+        script.answer(apoiobusca::olhaECancela([&listadas](kv::FormBusca &b) {
+            TDataSet *ds = b.DBGridB->DataSource()->DataSet();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                listadas << ds->Fields()[0]->AsString().trimmed();
+        }));
+        f->bbCFOP->Click();
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(listadas.join(QLatin1Char(' ')), QString::fromLatin1(c.cfop));
+    }
 }
 
 } // namespace

@@ -311,17 +311,22 @@ struct ExclusaoImportacao : ServicoImportacao {
     // transaction, left open.
     void naEstacaoB(int nfcod, const std::function<void(NotaImportacao &)> &passo)
     {
-        estacaoB.SetConnectionString(tdb.conninfo());
-        estacaoB.Open();
-        vuzov = &estacaoB;
-        TControleTransacao::DefineDatabase(&estacaoB);
-        {
+        comEstacaoB([&] {
             NotaImportacao b;
             b.carrega(nfcod);
             preparaParcelas(b);
             estacaoB.StartTransaction();
             passo(b);
-        }
+        });
+    }
+    // The step run with workstation B's connection.
+    void comEstacaoB(const std::function<void()> &passo)
+    {
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        passo();
         vuzov = &db;
         TControleTransacao::DefineDatabase(&db);
     }
@@ -527,6 +532,38 @@ TEST_F(ExclusaoImportacao, TwoWorkstationsSavingTheSameStoredInvoiceNumberItOnce
     EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from estmv), (select count(*) from cpr), "
                       "(select nfnum from nf))"),
               "2 1 101");
+}
+
+// Two workstations saving invoices read from the same declaration file:
+// the second waits for the first's save and is then refused with the
+// file's message, writing nothing.
+TEST_F(ExclusaoImportacao, TwoInvoicesFromOneDeclarationFileOnlyOneIsSaved)
+{
+    // The fixture invoice as read from the declaration file.
+    const auto daDeclaracao = [](NotaImportacao &n, int despesa) {
+        n.despesa = despesa;
+        n.nova(66);
+        NotaImportacao::define(n.dm.QNF, {{"nfarquivoxml", QStringLiteral("DI 2612345678.xml")}});
+    };
+    comEstacaoB([&] {
+        NotaImportacao b;
+        daDeclaracao(b, 90);
+        estacaoB.StartTransaction();
+        EXPECT_EQ(b.grava(), QString());
+    });
+    NotaImportacao a;
+    daDeclaracao(a, 91);
+    const QString erro = enquantoBEspera([&a] { return a.grava(); });
+    EXPECT_EQ(erro, "O arquivo: \"DI 2612345678.xml\" já foi utilizado na nota fiscal número: 101");
+    // B's invoice alone: its header, its two items and their movements.
+    EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi), "
+                      "(select count(*) from estmv))"),
+              "1 2 2");
+    EXPECT_EQ(noBanco("select string_agg(nfnum || ' ' || nfarquivoxml, ';') from nf"), "101 DI 2612345678.xml");
+    // Deleted, it frees the file for another invoice.
+    tdb.exec("update nf set nfsta = 'EX'");
+    EXPECT_EQ(a.grava(), QString());
+    EXPECT_EQ(noBanco("select count(*) from nf where nfsta <> 'EX'"), "1");
 }
 
 } // namespace
