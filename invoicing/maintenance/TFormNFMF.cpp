@@ -134,7 +134,7 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
                                   {"nfivt", "Vl. Total", 100}});
     GroupBoxImposto = new TGroupBox(this, QStringLiteral("Cálculo do Imposto"));
     GroupBoxImposto->SetName(QStringLiteral("GroupBoxImposto"));
-    GroupBoxImposto->SetBounds(16, 462, 740, 110);
+    GroupBoxImposto->SetBounds(16, 462, 740, 156);
     const struct {
         const char *nome, *coluna, *rotulo;
     } impostos[] = {{"DBEditBCICMS", "nfbcicms", "Base Cálc. do ICMS"},
@@ -150,11 +150,11 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
                     {"DBEditTotal", "nfvc", "Valor Total da Nota :"}};
     for (int i = 0; i < 11; ++i) {
         TDBEdit *e = campo(GroupBoxImposto, &m.DSNFMF, impostos[i].nome, impostos[i].coluna,
-                           QString::fromUtf8(impostos[i].rotulo), 8 + (i % 6) * 122, 18 + (i / 6) * 44, 116, false);
+                           QString::fromUtf8(impostos[i].rotulo), 8 + (i % 4) * 182, 18 + (i / 4) * 44, 176, false);
         e->SetTabStop(false);
         DBEditTotal = e;
     }
-    resize(780, 600);
+    resize(780, 660);
 
     VerificaPrivilegios(DireitoIncluir, DireitoAlterar, DireitoExcluir);
 
