@@ -76,7 +76,7 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
     // A tool window with its own taskbar button.
     setWindowFlag(Qt::Tool, true);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
-    resize(780, 560);
+    resize(780, 660);
     TDMNotaManifesto &m = dm();
 
     PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("MANUTENÇÃO DE NOTAS FISCAIS MANIFESTO"));
@@ -152,9 +152,8 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
         TDBEdit *e = campo(GroupBoxImposto, &m.DSNFMF, impostos[i].nome, impostos[i].coluna,
                            QString::fromUtf8(impostos[i].rotulo), 8 + (i % 4) * 182, 18 + (i / 4) * 44, 176, false);
         e->SetTabStop(false);
-        DBEditTotal = e;
+        DBEditTotal = e; // the last: the invoice's total
     }
-    resize(780, 660);
 
     VerificaPrivilegios(DireitoIncluir, DireitoAlterar, DireitoExcluir);
 

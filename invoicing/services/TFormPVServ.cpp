@@ -445,7 +445,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         // assigned to the customer.
         const QString cliente = QString::number(Inteiro(DBEditCliCod));
         const QString planos =
-            QStringLiteral("(select plpgcod,plpgdes from plpg where plpgdisp = 'S' and plpgtipo <> 'E' and "
+            QStringLiteral("(select plpgcod,plpgdes from plpg where plpgdisp = 'S' and coalesce(plpgtipo, '') <> 'E' and "
                            "plpgpzmedio <= (select coalesce(clipz, 0) from cli where cliparcod = ")
             + cliente
             + QStringLiteral(") union select plpgcod,plpgdes from cliplpg join plpg on plpgcod = cliplpgplpgcod "
@@ -467,7 +467,8 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                                        "cnaedes like :0 order by cnaedes")));
     new TCriadorLookup(EditLCCod, {EditLCDes}, bbLC, [this](QObject *, quint8 tipo, QString &sql) {
         // With a CNAE typed only its service-list items are offered; the
-        // typed text is quoted, never spliced in as statement text.
+        // typed text goes in as a literal with its quotes doubled, so it
+        // can never end the literal and add to the statement.
         const QString cnae = EditCNAECod->Text().trimmed().replace(u'\'', QStringLiteral("''"));
         const QString filtro = QStringLiteral("       and case when '") + cnae
                                + QStringLiteral("' <> ''                 then cast(itemlistaservcnaecod as "
