@@ -191,25 +191,29 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     MemoObsServ->SetName(QStringLiteral("MemoObsServ"));
     MemoObsServ->SetAlign(alClient);
 
-    EditProServCod = Edit(itens, "EditProServCod", "Serviço", 8, 24, 50);
-    bbProServ = Botao(itens, "bbProServ", 60, 24);
-    EditProServDes = Edit(itens, "EditProServDes", "", 86, 24, 200, true);
-    EditVlVendaUnit = Edit(itens, "EditVlVendaUnit", "Vl. Unit.", 290, 24, 80);
-    EditVlVenda = Edit(itens, "EditVlVenda", "Valor", 374, 24, 80);
-    EditServIObs = Edit(itens, "EditServIObs", "Observação", 458, 24, 200);
-    EditPrestCod = Edit(itens, "EditPrestCod", "Prestador", 662, 24, 60);
-    EditDtPrest = Data(itens, "EditDtPrest", "Dt. Prestação", 726, 24);
-    EditQtde = Edit(itens, "EditQtde", "Qtde", 830, 24, 60);
+    // The item being typed; leaving the group empties it.
+    GroupBox1 = new TGroupBox(itens);
+    GroupBox1->SetName(QStringLiteral("GroupBox1"));
+    GroupBox1->SetBounds(4, 2, 980, 112);
+    EditProServCod = Edit(GroupBox1, "EditProServCod", "Serviço", 8, 34, 50);
+    bbProServ = Botao(GroupBox1, "bbProServ", 60, 34);
+    EditProServDes = Edit(GroupBox1, "EditProServDes", "", 86, 34, 200, true);
+    EditVlVendaUnit = Edit(GroupBox1, "EditVlVendaUnit", "Vl. Unit.", 290, 34, 80);
+    EditVlVenda = Edit(GroupBox1, "EditVlVenda", "Valor", 374, 34, 80);
+    EditServIObs = Edit(GroupBox1, "EditServIObs", "Observação", 458, 34, 200);
+    EditPrestCod = Edit(GroupBox1, "EditPrestCod", "Prestador", 662, 34, 60);
+    EditDtPrest = Data(GroupBox1, "EditDtPrest", "Dt. Prestação", 726, 34);
+    EditQtde = Edit(GroupBox1, "EditQtde", "Qtde", 830, 34, 60);
     // The service's CNAE, service-list item and municipal taxation code,
     // asked of companies in the Federal District only.
     QList<QWidget *> camposDF;
     const auto campoDF = [&](const char *nome, const char *rotulo, int x, TBitBtn *&botao, const char *nomeBotao,
                              const char *nomeDes, TEdit *&descricao) {
-        auto *r = new TLabel(itens, QString::fromUtf8(rotulo));
-        r->SetBounds(x, 220, 180, 16);
-        TEdit *e = Edit(itens, nome, "", x, 236, 70);
-        botao = Botao(itens, nomeBotao, x + 72, 236);
-        descricao = Edit(itens, nomeDes, "", x + 96, 236, 180, true);
+        auto *r = new TLabel(GroupBox1, QString::fromUtf8(rotulo));
+        r->SetBounds(x, 62, 180, 16);
+        TEdit *e = Edit(GroupBox1, nome, "", x, 78, 70);
+        botao = Botao(GroupBox1, nomeBotao, x + 72, 78);
+        descricao = Edit(GroupBox1, nomeDes, "", x + 96, 78, 180, true);
         camposDF << r << e << botao << descricao;
         return e;
     };
@@ -220,7 +224,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                 EditTribMunDes);
     DBGrid2 = new TDBGrid(itens);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->SetBounds(8, 52, 600, 160);
+    DBGrid2->SetBounds(8, 124, 600, 200);
     DBGrid2->SetDataSource(&DsServI);
     DBGrid2->SetReadOnly(true);
     kv::AdicionaColunas(DBGrid2, {{"serviproservcod", "Cód.", 50},
@@ -229,13 +233,17 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                   {"servivltotal", "Valor", 80},
                                   {"serviobs", "Observação", 200}});
 
-    EditPlpgNumParc = Edit(itens, "EditPlpgNumParc", "Nº Parc.", 620, 68, 50);
-    EditCobCod = Edit(itens, "EditCobCod", "Cobrança", 674, 68, 50);
-    EditIntervalo = Edit(itens, "EditIntervalo", "Intervalo", 728, 68, 50);
-    EditDtVenc = Edit(itens, "EditDtVenc", "Dt. Venc.", 782, 68, 90);
+    // The negotiation: leaving it empties its four edits.
+    gbPlanoNegociado = new TGroupBox(itens, QStringLiteral("Plano Negociado"));
+    gbPlanoNegociado->SetName(QStringLiteral("gbPlanoNegociado"));
+    gbPlanoNegociado->SetBounds(620, 118, 364, 66);
+    EditPlpgNumParc = Edit(gbPlanoNegociado, "EditPlpgNumParc", "Nº Parc.", 8, 36, 50);
+    EditCobCod = Edit(gbPlanoNegociado, "EditCobCod", "Cobrança", 70, 36, 50);
+    EditIntervalo = Edit(gbPlanoNegociado, "EditIntervalo", "Intervalo", 132, 36, 50);
+    EditDtVenc = Edit(gbPlanoNegociado, "EditDtVenc", "Dt. Venc.", 194, 36, 90);
     DBGridServPlpg = new TDBGrid(itens);
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
-    DBGridServPlpg->SetBounds(620, 94, 340, 100);
+    DBGridServPlpg->SetBounds(620, 190, 364, 110);
     DBGridServPlpg->SetDataSource(&DsServPlpg);
     kv::AdicionaColunas(DBGridServPlpg, {{"servplpgparc", "Parc.", 40},
                                          {"tcdes", "Cobrança", 100},
@@ -244,10 +252,10 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                          {"botaodelete", " X ", 30}});
     lbTotal = new TLabel(itens, QStringLiteral("0,00"));
     lbTotal->SetName(QStringLiteral("lbTotal"));
-    lbTotal->SetBounds(620, 198, 120, 16);
+    lbTotal->SetBounds(620, 304, 120, 16);
     lbDiferenca = new TLabel(itens, QStringLiteral("0,00"));
     lbDiferenca->SetName(QStringLiteral("lbDiferenca"));
-    lbDiferenca->SetBounds(760, 198, 120, 16);
+    lbDiferenca->SetBounds(800, 304, 120, 16);
 
     bbIncluirNotas = new TBitBtn(referenciadas, QStringLiteral("Adicionar Notas"));
     bbIncluirNotas->SetName(QStringLiteral("bbIncluirNotas"));
@@ -315,6 +323,20 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
     DBEditValor->OnKeyPress = [this](TObject *s, QChar &k) { DBEditValorKeyPress(s, k); };
     sbCli->OnClick = [this](TObject *s) { sbCliClick(s); };
+    GroupBox1->OnExit = [this](TObject *) {
+        LimpaItem();
+        HabilitaCliente(m_editando && QServI.IsEmpty());
+    };
+    gbPlanoNegociado->OnExit = [this](TObject *) {
+        for (TEdit *e : {EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+            e->Clear();
+    };
+    EditVlVenda->OnExit = [this](TObject *) {
+        if (!EditProServCod->Text().trimmed().isEmpty() && EditVlVenda->Text().trimmed().isEmpty())
+            EditVlVenda->SetText(QStringLiteral("0"));
+    };
+    EditDtPrest->OnEnter = [this](TObject *) { EditDtPrest->SetDate(DataHoraServidor().date()); };
+    DBGrid2->OnDblClick = [this](TObject *) { DBGrid2DblClick(); };
     bbTC->OnClick = [this](TObject *s) { bbTCClick(s); };
     bbPlPg->OnClick = [this](TObject *s) { bbPlPgClick(s); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
@@ -1311,4 +1333,14 @@ void TFormPVServ::ConfereMinimoBoleto()
     const kv::Decimal minimo = despesa * kv::Decimal(NumeroParcelasPlanoPagamento(Inteiro(DBEditPlPgCod)));
     if (minimo > kv::Decimal(0))
         Mensagem(QStringLiteral("Valor mínimo para boleto: ") + minimo.format(u"#,#00.00"), 8);
+}
+
+void TFormPVServ::DBGrid2DblClick()
+{
+    if (!m_editando || QServI.IsEmpty())
+        return;
+    const int servico = campo(QServI, "serviproservcod")->AsInteger();
+    EditProServCod->SetText(QString::number(servico));
+    CarregaValorServico(servico);
+    VerificaServicoLancado(servico);
 }

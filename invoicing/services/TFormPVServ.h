@@ -23,6 +23,7 @@ class TCriadorLookup;
 class TDBGrid;
 class TDateTimePicker;
 class TEdit;
+class TGroupBox;
 class TLabel;
 class TMemo;
 class TPageControl;
@@ -99,6 +100,7 @@ public:
     TMemo *MemoObsServ;
 
     // Items.
+    TGroupBox *GroupBox1;
     TEdit *EditProServCod;
     TEdit *EditVlVenda;
     TEdit *EditVlVendaUnit;
@@ -119,6 +121,7 @@ public:
     TDBGrid *DBGrid2;
 
     // Instalments.
+    TGroupBox *gbPlanoNegociado;
     TEdit *EditPlpgNumParc;
     TEdit *EditCobCod;
     TEdit *EditIntervalo;
@@ -174,6 +177,9 @@ public:
     // Leaving the service code: its price, and what to do with an item of
     // the same service already entered.
     void EditProServCodExit(TObject *Sender);
+    // The item under the cursor back into the edits, to be altered or
+    // deleted.
+    void DBGrid2DblClick();
     // Enter in the quantity.
     void AdicionaItem();
     // A click on the delete column of an instalment.

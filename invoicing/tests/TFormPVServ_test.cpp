@@ -708,4 +708,45 @@ TEST_F(TelaNotaServico, KeysColoursStatusBarAndObservationTab)
     EXPECT_TRUE(viva.isNull());
 }
 
+// Leaving the item group empties what was typed of an item, and leaving
+// the negotiation empties its four edits; a value left empty after a
+// service is 0; a double click on the items grid offers that item again.
+TEST_F(TelaNotaServico, ItemAndNegotiationGroupsAndTheItemsGrid)
+{
+    TFormPVServ tela;
+    kv::test::showActive(&tela);
+    digita(tela);
+    tela.PageControl1->SetActivePageIndex(1);
+    tela.EditServIObs->setFocus();
+    QCoreApplication::processEvents();
+    tela.EditProServCod->SetText(QStringLiteral("1"));
+    tela.EditVlVenda->setFocus();
+    QCoreApplication::processEvents();
+    tela.EditQtde->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("0"));
+    tela.EditServIObs->SetText(QStringLiteral("PARCIAL"));
+
+    tela.EditPlpgNumParc->setFocus();
+    QCoreApplication::processEvents();
+    for (TEdit *e : {tela.EditProServCod, tela.EditVlVenda, tela.EditServIObs})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
+    tela.EditPlpgNumParc->SetText(QStringLiteral("2"));
+    tela.EditCobCod->SetText(QStringLiteral("72"));
+    tela.DBGrid2->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tela.EditPlpgNumParc->Text().isEmpty());
+    EXPECT_TRUE(tela.EditCobCod->Text().isEmpty());
+    EXPECT_EQ(tela.QServPlpg.RecordCount(), 3);
+
+    ASSERT_TRUE(tela.QServI.Locate(QStringLiteral("serviproservcod"), 2));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Excluir")).press(QStringLiteral("&Sim"));
+        tela.DBGrid2DblClick();
+    }
+    EXPECT_EQ(tela.QServI.RecordCount(), 1);
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("60,00"));
+}
+
 } // namespace
