@@ -2,8 +2,11 @@
 
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 
 #include <QDir>
 #include <QVariantList>
@@ -35,6 +38,23 @@ int EtiquetasPorLinha(int configuracao)
     if (porLinha < 1)
         throw Exception(QStringLiteral("Informe uma configuração de etiqueta com ao menos uma etiqueta por linha."));
     return porLinha;
+}
+
+bool GravaVolumesNota(const TDataSet &nota)
+{
+    // The edit was allowed when the NF-e had no protocol; the protocol may
+    // have been stored since, so the statement itself checks again.
+    TQuery q;
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(QStringLiteral(
+        "update nf set nfpesobruto = :0, nfpesoliq = :1, nfvol = :2, nfespecievolume = :3 where nfcod = :4 and not "
+        "(coalesce(trim(nfmodelo), '') = '55' and exists (select 1 from nfe where nfenfcod = nf.nfcod and "
+        "coalesce(trim(nfe_infprot_nprot), '') <> ''))"));
+    int i = 0;
+    for (const char *campo : {"nfpesobruto", "nfpesoliq", "nfvol", "nfespecievolume", "nfcod"})
+        q.Params[i++].SetValue(nota.FieldByName(QString::fromLatin1(campo))->Value());
+    q.ExecSQL();
+    return q.RowsAffected() > 0;
 }
 
 QString ArquivoEtiquetasVolume()

@@ -5,9 +5,17 @@
 
 #include <QString>
 
+class TDataSet;
+
 namespace kv {
 
 class SaidaImpressao;
+
+// Writes the volume fields of the invoice's current record (nfvol,
+// nfpesobruto, nfpesoliq, nfespecievolume) in one statement that refuses an
+// NF-e authorised meanwhile, by another workstation too: false, and nothing
+// written, when the invoice's NF-e now carries a protocol.
+bool GravaVolumesNota(const TDataSet &nota);
 
 // What the labels of one invoice show.
 struct EtiquetaVolume {

@@ -72,10 +72,8 @@ TFormManVol::TFormManVol(QWidget *parent) : TFormBase(parent)
         "null or nfvol = 0) then nfnumvol else nfvol end as nfvol,nfpesobruto,nfpesoliq,nfespecievolume from nf "
         "where nfcod = :0"));
     QNF.Params[0].SetValue(0);
+    // Saved by kv::GravaVolumesNota, which checks the NF-e again.
     QNF.SetCachedUpdates(true);
-    QNF.SetUpdateObject(&USNF);
-    USNF.ModifySQL.SetText(QStringLiteral("update nf set nfpesobruto = :nfpesobruto, nfpesoliq = :nfpesoliq, nfvol = "
-                                          ":nfvol, nfespecievolume = :nfespecievolume where nfcod = :OLD_nfcod"));
     DsNF.SetDataSet(&QNF);
     DsNF.AutoEdit = false;
 
@@ -116,10 +114,13 @@ TFormManVol::TFormManVol(QWidget *parent) : TFormBase(parent)
     kv::RotuloEm(this, QStringLiteral("LayOut Etiqueta"), 376, 176, 120);
     EditLayEtiqCod = edita(this, "EditLayEtiqCod", 376, 192, 70, false);
     (new TCompCtrl(EditLayEtiqCod))->AceitarDigitos();
-    auto *bbLay = new TSpeedButton(this, QStringLiteral("..."));
+    bbLay = new TSpeedButton(this, QStringLiteral("..."));
     bbLay->SetName(QStringLiteral("bbLay"));
     bbLay->SetBounds(448, 192, 24, 22);
     EditLayEtiqDes = edita(this, "EditLayEtiqDes", 476, 192, 250, true);
+    sbLayNovo = new TSpeedButton(this, QStringLiteral("+"));
+    sbLayNovo->SetName(QStringLiteral("sbLayNovo"));
+    sbLayNovo->SetBounds(730, 192, 24, 22);
 
     DBGridItens = kv::GradeLista(this, "DBGridItens", DsNFI, alNone, 0);
     DBGridItens->SetBounds(16, 224, 770, 200);
@@ -155,6 +156,7 @@ TFormManVol::TFormManVol(QWidget *parent) : TFormBase(parent)
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(38); };
     tbsair->OnClick = [this](TObject *) { Close(); };
     bbLay->OnClick = [this](TObject *s) { bbLayClick(s); };
+    sbLayNovo->OnClick = [](TObject *) { kv::gancho(kv::CadastroFolhaEtiquetasHook, "TFrmConfGEtiq")(); };
     EditLayEtiqCod->OnChange = [this](TObject *) { EditLayEtiqDes->Clear(); };
     ComboModImpr->OnChange = [this](TObject *) { EditLayEtiqCod->Clear(); };
     QNF.BeforeInsert = [](TDataSet *) { Abort(); };
@@ -262,8 +264,13 @@ void TFormManVol::tbAlterarClick(TObject *)
 void TFormManVol::tbgravarClick(TObject *)
 {
     QNF.Post();
-    if (QNF.UpdatesPending())
-        QNF.ApplyUpdates();
+    if (QNF.UpdatesPending() && !kv::GravaVolumesNota(QNF)) {
+        // Sent to the tax authority after Alterar: what was typed is dropped.
+        QNF.CancelUpdates();
+        atualizaBotoes();
+        Mensagem(QStringLiteral("Essa nota não pode ser alterada pois já foi enviada para receita."), 4);
+        return;
+    }
     QNF.CommitUpdates();
 }
 

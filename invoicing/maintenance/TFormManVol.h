@@ -7,7 +7,6 @@
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TUpdateSQL.h"
 
 class TCheckBox;
 class TComboBox;
@@ -51,12 +50,13 @@ public:
     TCheckBox *CheckPri;
     TEdit *EditLayEtiqCod;
     TEdit *EditLayEtiqDes;
+    TSpeedButton *bbLay;
+    TSpeedButton *sbLayNovo; // "+": the label layout register
     TDBGrid *DBGridItens;
     TMemo *Memo1;
     TStatusBar *StatusBar1;
 
     TQuery QNF;
-    TUpdateSQL USNF;
     TDataSource DsNF;
     TQuery QNFI;
     TDataSource DsNFI;

@@ -1,15 +1,19 @@
 #include "invoicing/maintenance/TFormNFMF.h"
 
+#include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasData.h"
+#include "core/FiltrosTecla.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
+#include "core/ValidacaoCodigo.h"
 #include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -72,7 +76,7 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
     // A tool window with its own taskbar button.
     setWindowFlag(Qt::Tool, true);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
-    resize(780, 560);
+    resize(780, 660);
     TDMNotaManifesto &m = dm();
 
     PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("MANUTENÇÃO DE NOTAS FISCAIS MANIFESTO"));
@@ -104,15 +108,22 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
     RadioGroup1->SetItemIndex(0);
     RadioGroup1->SetBounds(440, 124, 200, 50);
 
-    Edit1 = edita(this, "Edit1", QStringLiteral("Produto"), 16, 200, 80, false);
+    Panel2 = new TPanel(this);
+    Panel2->SetName(QStringLiteral("Panel2"));
+    Panel2->SetBounds(8, 178, 560, 50);
+    Edit1 = edita(Panel2, "Edit1", QStringLiteral("Produto"), 8, 22, 80, false);
     Edit1->SetMaxLength(8);
-    EditProDes = edita(this, "EditProDes", QString(), 100, 200, 260, true);
-    Edit2 = edita(this, "Edit2", QStringLiteral("Qtde."), 370, 200, 60, false);
+    bbPro = new TSpeedButton(Panel2, QStringLiteral("..."));
+    bbPro->SetName(QStringLiteral("bbPro"));
+    bbPro->SetHint(QStringLiteral("Listagem de Produtos"));
+    bbPro->SetBounds(90, 22, 22, 22);
+    EditProDes = edita(Panel2, "EditProDes", QString(), 114, 22, 240, true);
+    Edit2 = edita(Panel2, "Edit2", QStringLiteral("Qtde."), 362, 22, 60, false);
     Edit2->SetMaxLength(6);
     (new TCompCtrl(Edit2))->AceitarDigitos();
-    Edit3 = edita(this, "Edit3", QStringLiteral("Valor Unitário"), 440, 200, 100, false);
+    Edit3 = edita(Panel2, "Edit3", QStringLiteral("Valor Unitário"), 430, 22, 100, false);
     Edit3->SetMaxLength(10);
-    EditSubSeg = edita(this, "EditSubSeg", QString(), 0, 0, 10, true);
+    EditSubSeg = edita(Panel2, "EditSubSeg", QString(), 0, 0, 10, true);
     EditSubSeg->hide();
 
     DBGrid2 = kv::GradeLista(this, "DBGrid2", m.DSNFIMF, alNone, 0);
@@ -121,8 +132,28 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
                                   {"ProDes", "Descrição", 340},
                                   {"nfiqtde", "Qtde.", 70},
                                   {"nfivt", "Vl. Total", 100}});
-    DBEditTotal = campo(this, &m.DSNFMF, "DBEditTotal", "nfvc", QStringLiteral("Valor Total da Nota :"), 600, 466,
-                        140, false);
+    GroupBoxImposto = new TGroupBox(this, QStringLiteral("Cálculo do Imposto"));
+    GroupBoxImposto->SetName(QStringLiteral("GroupBoxImposto"));
+    GroupBoxImposto->SetBounds(16, 462, 740, 156);
+    const struct {
+        const char *nome, *coluna, *rotulo;
+    } impostos[] = {{"DBEditBCICMS", "nfbcicms", "Base Cálc. do ICMS"},
+                    {"DBEditICMS", "nfvicms", "Valor do ICMS"},
+                    {"DBEditFrete", "nfvf", "Valor do Frete"},
+                    {"DBEditSeguro", "nfvs", "Valor do Seguro"},
+                    {"DBEditDespesas", "nfvodesp", "Outras Despesas"},
+                    {"DBEditIPI", "nfvipi", "Valor Total do IPI"},
+                    {"DBEditBCICMSSub", "nfbcicmssub", "Base Cálc. do ICMS Subst."},
+                    {"DBEditICMSSub", "nfvicmssub", "Valor do ICMS Subst."},
+                    {"DBEditProdutos", "nfvp", "Valor Total dos Produtos"},
+                    {"DBEditDesconto", "nfvodesc", "Desconto"},
+                    {"DBEditTotal", "nfvc", "Valor Total da Nota :"}};
+    for (int i = 0; i < 11; ++i) {
+        TDBEdit *e = campo(GroupBoxImposto, &m.DSNFMF, impostos[i].nome, impostos[i].coluna,
+                           QString::fromUtf8(impostos[i].rotulo), 8 + (i % 4) * 182, 18 + (i / 4) * 44, 176, false);
+        e->SetTabStop(false);
+        DBEditTotal = e; // the last: the invoice's total
+    }
 
     VerificaPrivilegios(DireitoIncluir, DireitoAlterar, DireitoExcluir);
 
@@ -135,17 +166,28 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(53); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     RadioGroup1->OnClick = [this](TObject *s) { RadioGroup1Click(s); };
+    OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
+    Edit1->OnEnter = [this](TObject *) { m_textosEntrada = QStringList{EditProDes->Text(), EditSubSeg->Text()}; };
     Edit1->OnExit = [this](TObject *s) { Edit1Exit(s); };
     Edit1->OnChange = [this](TObject *) {
         EditProDes->Clear();
         EditSubSeg->Clear();
     };
+    Edit1->OnKeyPress = [this](TObject *, QChar &c) {
+        EspacoBusca(Edit1, c, nullptr, bbPro);
+        TiraAcento(c);
+    };
+    bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
     Edit3->OnKeyPress = [this](TObject *, QChar &c) {
         if (c == QLatin1Char('\r')) {
             c = QChar();
             AdicionaItem();
+            return;
         }
+        FiltraValor(c, Edit3->Text(), false, false);
     };
+    DBGrid2->OnDblClick = [this](TObject *s) { DBGrid2DblClick(s); };
+    Panel2->OnExit = [this](TObject *s) { Panel2Exit(s); };
     DBEdit6->OnExit = [this](TObject *s) { DBEdit6Exit(s); };
     DBEdit7->OnExit = [this](TObject *s) { DBEdit7Exit(s); };
 
@@ -154,6 +196,7 @@ TFormNFMF::TFormNFMF(QWidget *parent) : TFormBase(parent)
     m.HabilitaEntradaItens = [this](bool inserindo) {
         for (TEdit *e : {Edit1, Edit2, Edit3})
             e->SetEnabled(inserindo);
+        bbPro->SetEnabled(inserindo);
         HabilitaBotoesDireitos(&dm().DSNFMF, this);
     };
     m.AbreNota(-1, QStringLiteral("3"), CodigoEmpresa, 0);
@@ -191,6 +234,12 @@ void TFormNFMF::FormKeyDown(TObject *, quint16 &Key, TShiftState)
         Application().HelpContext(53);
     else
         TeclaForm(&dm().DSNFMF, Key, nullptr, this);
+}
+
+void TFormNFMF::FormKeyPress(TObject *Sender, QChar &Key)
+{
+    if (ActiveControl() != Edit3)
+        TeclaPressionada(Sender, Key);
 }
 
 void TFormNFMF::tbNovoClick(TObject *)
@@ -257,32 +306,72 @@ void TFormNFMF::limpaEntrada()
         e->Clear();
 }
 
+int TFormNFMF::empresaNota() const
+{
+    return campoDe(dm().QueryNFMF, "nfempparcod")->AsInteger();
+}
+
+QString TFormNFMF::sqlProdutoCodigo() const
+{
+    return QStringLiteral("Select (segdes||' '||marcasdes||' '||ssegdes) as Descrição, ssegcod from pro join uve on "
+                          "procod = :0 and procod = uveestprocod and uveestempparcod = ")
+           + QString::number(empresaNota())
+           + QStringLiteral(" join seg on segcod=prosegcod join sseg on ssegcod=uvessegcod join marcas on "
+                            "marcascod=promarcascod Group By segdes,marcasdes,ssegdes,ssegcod");
+}
+
+QString TFormNFMF::sqlProdutoBusca() const
+{
+    return QStringLiteral("Select procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as "
+                          "Descrição,ssegcod as Cod_Subseg,proref from pro join uve on procod=uveestprocod and "
+                          "uveestempparcod = ")
+           + QString::number(empresaNota())
+           + QStringLiteral(" join seg on segcod=prosegcod join sseg on ssegcod=uvessegcod join marcas on "
+                            "marcascod=promarcascod where cast(procod as varchar(254)) like :0 Group By "
+                            "procod,segdes,marcasdes,ssegdes,ssegcod,proref order by procod");
+}
+
 void TFormNFMF::Edit1Exit(TObject *)
 {
     TDMNotaManifesto &m = dm();
-    const QString codigo = Edit1->Text().trimmed();
-    if (m.QueryNFMF.State() != dsInsert || codigo.isEmpty())
+    if (m.QueryNFMF.State() != dsInsert || Edit1->Text().trimmed().isEmpty())
         return;
-    const QString semZeros = QString::number(codigo.toInt());
-    if (semZeros == m_codigoLembrado)
-        return;
-    m_codigoLembrado = semZeros;
-    const int empresa = campoDe(m.QueryNFMF, "nfempparcod")->AsInteger();
-    const QVariantList produto =
-        RetornaValor(QStringLiteral("Select (segdes||' '||marcasdes||' '||ssegdes) as Descrição, ssegcod from pro join "
-                                    "uve on procod = :0 and procod = uveestprocod and uveestempparcod = ")
-                         + QString::number(empresa)
-                         + QStringLiteral(" join seg on segcod=prosegcod join sseg on ssegcod=uvessegcod join marcas "
-                                          "on marcascod=promarcascod Group By segdes,marcasdes,ssegdes,ssegcod"),
-                     codigo.toInt())
-            .toList();
-    if (produto.value(1).toInt() == 0) {
-        Mensagem(QStringLiteral("Produto não encontrado."), 4);
-        limpaEntrada();
+    if (TiraZerosEsquerda(Edit1->Text().trimmed()) == m_codigoLembrado) {
+        // Unchanged: what was shown on entering stays.
+        EditProDes->SetText(m_textosEntrada.value(0));
+        EditSubSeg->SetText(m_textosEntrada.value(1));
         return;
     }
-    EditProDes->SetText(produto.value(0).toString().trimmed());
-    EditSubSeg->SetText(produto.value(1).toString());
+    // A product reference typed in place of the code: the manifest's
+    // partners are no suppliers, so the reference is looked up directly.
+    TrocaReferenciaPorCodigo(static_cast<QWidget *>(Edit1), 0, empresaNota());
+    if (Edit1->Text().trimmed().isEmpty())
+        return;
+    // An unknown code opens the search; a cancelled search changes nothing.
+    if (!ValidaCodigo(nullptr, Edit1, {EditProDes, EditSubSeg}, sqlProdutoCodigo(), sqlProdutoBusca(), nullptr, true,
+                      true))
+        return;
+    m_codigoLembrado = TiraZerosEsquerda(Edit1->Text().trimmed());
+    verificaItem();
+}
+
+void TFormNFMF::bbProClick(TObject *)
+{
+    if (dm().QueryNFMF.State() != dsInsert)
+        return;
+    if (!Localiza(nullptr, {Edit1}, {EditProDes, EditSubSeg}, sqlProdutoBusca(), false, true, true))
+        return;
+    m_codigoLembrado = TiraZerosEsquerda(Edit1->Text().trimmed());
+    verificaItem();
+}
+
+void TFormNFMF::verificaItem()
+{
+    TDMNotaManifesto &m = dm();
+    bool digitos = false;
+    const int produto = Edit1->Text().trimmed().toInt(&digitos);
+    if (!digitos)
+        return;
     if (localizaItem()) {
         const QString escolha = RegistroExistente();
         if (escolha == QLatin1String("mrAlterar")) {
@@ -303,10 +392,25 @@ void TFormNFMF::Edit1Exit(TObject *)
     const QVariantList emb =
         RetornaValor(QStringLiteral("Select uveun,uvemult from uve where uveestprocod=:0 and uvessegcod=:1 and "
                                     "uveestempparcod=:2"),
-                     QVariantList{codigo.toInt(), produto.value(1).toInt(), empresa})
+                     QVariantList{produto, EditSubSeg->Text().trimmed().toInt(), empresaNota()})
             .toList();
     m_unidade = emb.value(0).toString().trimmed();
     Decimal::fromVariant(emb.value(1), &m_multiplicador);
+}
+
+void TFormNFMF::DBGrid2DblClick(TObject *)
+{
+    if (!Edit1->isEnabled() || dm().QueryNFIMF.IsEmpty())
+        return;
+    PreencheDaBusca(&dm().DSNFIMF, {Edit1}, true, {QStringLiteral("nfipprocod")});
+    m_codigoLembrado.clear();
+    Edit1->SetFocus();
+}
+
+void TFormNFMF::Panel2Exit(TObject *)
+{
+    for (TEdit *e : {EditProDes, Edit1, Edit2, Edit3})
+        e->Clear();
 }
 
 void TFormNFMF::AdicionaItem()

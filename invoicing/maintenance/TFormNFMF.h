@@ -11,7 +11,9 @@
 class TDBEdit;
 class TDBGrid;
 class TEdit;
+class TGroupBox;
 class TPanel;
+class TSpeedButton;
 class TRadioGroup;
 class TToolBar;
 class TToolButton;
@@ -41,16 +43,21 @@ public:
     TEdit *EditCliDes;
     TEdit *EditCFOP;
     TRadioGroup *RadioGroup1;
+    TPanel *Panel2; // the item entry
     TEdit *Edit1;
     TEdit *EditProDes;
+    TSpeedButton *bbPro;
     TEdit *Edit2;
     TEdit *Edit3;
     TEdit *EditSubSeg;
     TDBGrid *DBGrid2;
+    TGroupBox *GroupBoxImposto; // "Cálculo do Imposto", read-only
     TDBEdit *DBEditTotal;
 
     void FormClose(TObject *Sender, TCloseAction &Action);
     void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    // The common keys, except in the unit value, whose Enter adds the item.
+    void FormKeyPress(TObject *Sender, QChar &Key);
     void tbNovoClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
     void tbExcluirClick(TObject *Sender);
@@ -59,6 +66,13 @@ public:
     // Leaving the product code: the product's description and sub-segment,
     // then what to do with an item of the same product and sub-segment.
     void Edit1Exit(TObject *Sender);
+    // The product search, while inserting; a chosen product goes through
+    // the item check.
+    void bbProClick(TObject *Sender);
+    // The item under the cursor back into the product code, to be altered.
+    void DBGrid2DblClick(TObject *Sender);
+    // Leaving the entry panel empties it.
+    void Panel2Exit(TObject *Sender);
     // Enter in the unit value: the item added or changed.
     void AdicionaItem();
     void DBEdit6Exit(TObject *Sender);
@@ -69,9 +83,17 @@ private:
     void aplicaTipoVenda();
     void limpaEntrada();
     bool localizaItem();
+    // What to do with an item of the product and sub-segment in the panel.
+    void verificaItem();
+    QString sqlProdutoCodigo() const;
+    QString sqlProdutoBusca() const;
+    int empresaNota() const;
 
     int m_tipoAplicado = 0;
     QString m_codigoLembrado;
+    // The description and sub-segment shown when the code was entered,
+    // put back when it is left unchanged.
+    QStringList m_textosEntrada;
     QString m_unidade;
     kv::Decimal m_multiplicador;
 };

@@ -6,6 +6,7 @@
 #include "core/TControleTransacao.h"
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/orders/pv/GravacaoPedido.h"
 #include "platform/db/Exceptions.h"
 
 #include <QVariantList>
@@ -204,6 +205,18 @@ void ConfereNotaServico(const NotaServico &nota, bool insercao)
                                   "nenhum limite disponível.\r\nValor:  ") +
                        nota.total.format(u"#,##0.00") + QStringLiteral("\r\nLimite: ") + limite.format(u"#,##0.00"));
     }
+    // A sale operation holds the customer's minimum order value, when the
+    // company uses it.
+    const kv::Decimal minimo = ValorMinimoPedido(nota.cliente, nota.empresa, operacao.tipoOperacao);
+    if (nota.total < minimo)
+        Recusa("servvltotal", MensagemValorMinimo(minimo));
+    ConfereDadosNFe(nota, operacao);
+}
+
+void ValidaDadosNFe(const NotaServico &nota)
+{
+    DadosOperacao operacao;
+    CarregaOperacao(nota.operacao, operacao);
     ConfereDadosNFe(nota, operacao);
 }
 

@@ -80,6 +80,10 @@ namespace kv {
 // service invoice.
 void ConfereNotaServico(const NotaServico &nota, bool insercao);
 
+// The customer and operation checks alone (ValidaDadosNFe), as the total's
+// Enter runs them while typing; raises RecusaNotaServico.
+void ValidaDadosNFe(const NotaServico &nota);
+
 // Checks, then writes everything in one transaction: a new service invoice
 // gets its code and creator, a changed one its changer; an incoming
 // operation stores 'SA'. `nota` receives code and status only when the

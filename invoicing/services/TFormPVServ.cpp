@@ -18,6 +18,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
+#include "core/TCriadorSQL.h"
 #include "core/TFormExc.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -133,7 +134,10 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
 
     DBEditCliCod = Edit(corpo, "DBEditCliCod", "Parceiro", 8, 24, 50);
     bbCli = Botao(corpo, "bbCli", 60, 24);
-    EditCliDes = Edit(corpo, "EditCliDes", "", 86, 24, 296, true);
+    sbCli = new TSpeedButton(corpo, QStringLiteral("+"));
+    sbCli->SetName(QStringLiteral("sbCli"));
+    sbCli->SetBounds(84, 24, 22, 22);
+    EditCliDes = Edit(corpo, "EditCliDes", "", 110, 24, 272, true);
     EditFantDes = Edit(corpo, "EditFantDes", "Nome Fantasia", 386, 24, 200, true);
     EditCNPJCPFDes = Edit(corpo, "EditCNPJCPFDes", "CNPJ/CPF", 590, 24, 140, true);
     EditLimDes = Edit(corpo, "EditLimDes", "Limite", 734, 24, 100, true);
@@ -142,21 +146,29 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     bbOPNF = Botao(corpo, "bbOPNF", 60, 66);
     EditOPNFDes = Edit(corpo, "EditOPNFDes", "", 86, 66, 296, true);
     EditOPNFSta = Edit(corpo, "EditOPNFSta", "", 386, 66, 40, true);
+    // Payment type and plan come from the customer; their edits stay hidden.
     DBEditTCCod = Edit(corpo, "DBEditTCCod", "", 430, 66, 50);
-    DBEditTCCod->setVisible(false);
-    DBEditPlPgCod = Edit(corpo, "DBEditPlPgCod", "", 484, 66, 50);
-    DBEditPlPgCod->setVisible(false);
+    bbTC = Botao(corpo, "bbTC", 482, 66);
+    EditTCDes = Edit(corpo, "EditTCDes", "", 506, 66, 120, true);
+    DBEditPlPgCod = Edit(corpo, "DBEditPlPgCod", "", 630, 66, 50);
+    bbPlPg = Botao(corpo, "bbPlPg", 682, 66);
+    EditPlPgDes = Edit(corpo, "EditPlPgDes", "", 706, 66, 120, true);
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEditTCCod, bbTC, EditTCDes, DBEditPlPgCod, bbPlPg,
+                                                        EditPlPgDes})
+        w->setVisible(false);
     DBEditTranspCod = Edit(corpo, "DBEditTranspCod", "Transportadora", 8, 108, 50);
     bbTransp = Botao(corpo, "bbTransp", 60, 108);
     EditTranspDes = Edit(corpo, "EditTranspDes", "", 86, 108, 130, true);
-    DBEditVeiCod = Edit(corpo, "DBEditVeiCod", "Veículo", 220, 108, 60);
-    (new TLabel(corpo, QStringLiteral("Tipo de Frete")))->SetBounds(290, 92, 100, 16);
+    DBEditVeiCod = Edit(corpo, "DBEditVeiCod", "Veículo", 220, 108, 50);
+    bbVei = Botao(corpo, "bbVei", 272, 108);
+    EditVeiDes = Edit(corpo, "EditVeiDes", "", 296, 108, 120, true);
+    (new TLabel(corpo, QStringLiteral("Tipo de Frete")))->SetBounds(424, 92, 100, 16);
     DBRadioGroup1 = kv::ComboLista(corpo, "DBRadioGroup1",
                                    {QStringLiteral("Emitente"), QStringLiteral("Destinatário"),
                                     QStringLiteral("Terceiros"), QStringLiteral("Sem Frete")},
-                                   290, 108, 120);
-    DBEdit7 = Edit(corpo, "DBEdit7", "Área Trabalhada", 430, 108, 90);
-    DBEdit8 = Edit(corpo, "DBEdit8", "Horas Trabalhadas", 560, 108, 90);
+                                   424, 108, 110);
+    DBEdit7 = Edit(corpo, "DBEdit7", "Área Trabalhada", 544, 108, 90);
+    DBEdit8 = Edit(corpo, "DBEdit8", "Horas Trabalhadas", 674, 108, 90);
     EditCentroCustoCod = Edit(corpo, "EditCentroCustoCod", "Centro de Custo", 8, 192, 50);
     bbCentroCusto = Botao(corpo, "bbCentroCusto", 60, 192);
     EditCentroCustoDes = Edit(corpo, "EditCentroCustoDes", "", 86, 192, 200, true);
@@ -170,23 +182,49 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     DBEditDtEmi = Data(corpo, "DBEditDtEmi", "Data de Emissão", 360, 150);
     DBEditValor = Edit(corpo, "DBEditValor", "Total", 480, 150, 100, true);
     DBEditValor->setFocusPolicy(Qt::NoFocus);
-    (new TLabel(corpo, QStringLiteral("Observação")))->SetBounds(600, 134, 120, 16);
-    MemoObsServ = new TMemo(corpo);
+    PageControl2 = new TPageControl(corpo);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    PageControl2->SetBounds(600, 134, 340, 90);
+    TabObservacao = new TTabSheet(PageControl2, QStringLiteral("Observação"));
+    TabObservacao->SetName(QStringLiteral("TabObservacao"));
+    MemoObsServ = new TMemo(TabObservacao);
     MemoObsServ->SetName(QStringLiteral("MemoObsServ"));
-    MemoObsServ->SetBounds(600, 150, 340, 60);
+    MemoObsServ->SetAlign(alClient);
 
-    EditProServCod = Edit(itens, "EditProServCod", "Serviço", 8, 24, 50);
-    bbProServ = Botao(itens, "bbProServ", 60, 24);
-    EditProServDes = Edit(itens, "EditProServDes", "", 86, 24, 200, true);
-    EditVlVendaUnit = Edit(itens, "EditVlVendaUnit", "Vl. Unit.", 290, 24, 80);
-    EditVlVenda = Edit(itens, "EditVlVenda", "Valor", 374, 24, 80);
-    EditServIObs = Edit(itens, "EditServIObs", "Observação", 458, 24, 200);
-    EditPrestCod = Edit(itens, "EditPrestCod", "Prestador", 662, 24, 60);
-    EditDtPrest = Data(itens, "EditDtPrest", "Dt. Prestação", 726, 24);
-    EditQtde = Edit(itens, "EditQtde", "Qtde", 830, 24, 60);
+    // The item being typed; leaving the group empties it.
+    GroupBox1 = new TGroupBox(itens);
+    GroupBox1->SetName(QStringLiteral("GroupBox1"));
+    GroupBox1->SetBounds(4, 2, 980, 112);
+    EditProServCod = Edit(GroupBox1, "EditProServCod", "Serviço", 8, 34, 50);
+    bbProServ = Botao(GroupBox1, "bbProServ", 60, 34);
+    EditProServDes = Edit(GroupBox1, "EditProServDes", "", 86, 34, 200, true);
+    EditVlVendaUnit = Edit(GroupBox1, "EditVlVendaUnit", "Vl. Unit.", 290, 34, 80);
+    EditVlVenda = Edit(GroupBox1, "EditVlVenda", "Valor", 374, 34, 80);
+    EditServIObs = Edit(GroupBox1, "EditServIObs", "Observação", 458, 34, 200);
+    EditPrestCod = Edit(GroupBox1, "EditPrestCod", "Prestador", 662, 34, 60);
+    EditDtPrest = Data(GroupBox1, "EditDtPrest", "Dt. Prestação", 726, 34);
+    EditQtde = Edit(GroupBox1, "EditQtde", "Qtde", 830, 34, 60);
+    // The service's CNAE, service-list item and municipal taxation code,
+    // asked of companies in the Federal District only.
+    QList<QWidget *> camposDF;
+    const auto campoDF = [&](const char *nome, const char *rotulo, int x, TBitBtn *&botao, const char *nomeBotao,
+                             const char *nomeDes, TEdit *&descricao) {
+        auto *r = new TLabel(GroupBox1, QString::fromUtf8(rotulo));
+        r->SetBounds(x, 62, 180, 16);
+        TEdit *e = Edit(GroupBox1, nome, "", x, 78, 70);
+        botao = Botao(GroupBox1, nomeBotao, x + 72, 78);
+        descricao = Edit(GroupBox1, nomeDes, "", x + 96, 78, 180, true);
+        camposDF << r << e << botao << descricao;
+        return e;
+    };
+    EditCNAECod = campoDF("EditCNAECod", "CNAE", 8, bbCNAE, "bbCNAE", "EditCNAEDes", EditCNAEDes);
+    EditLCCod = campoDF("EditLCCod", "Item LC", 300, bbLC, "bbLC", "EditLCDes", EditLCDes);
+    EditTribMunCod =
+        campoDF("EditTribMunCod", "Cod. Tributação Municipal", 592, bbTribMun, "bbTribMun", "EditTribMunDes",
+                EditTribMunDes);
     DBGrid2 = new TDBGrid(itens);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->SetBounds(8, 52, 600, 160);
+    DBGrid2->SetBounds(8, 124, 600, 200);
     DBGrid2->SetDataSource(&DsServI);
     DBGrid2->SetReadOnly(true);
     kv::AdicionaColunas(DBGrid2, {{"serviproservcod", "Cód.", 50},
@@ -195,13 +233,17 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                   {"servivltotal", "Valor", 80},
                                   {"serviobs", "Observação", 200}});
 
-    EditPlpgNumParc = Edit(itens, "EditPlpgNumParc", "Nº Parc.", 620, 68, 50);
-    EditCobCod = Edit(itens, "EditCobCod", "Cobrança", 674, 68, 50);
-    EditIntervalo = Edit(itens, "EditIntervalo", "Intervalo", 728, 68, 50);
-    EditDtVenc = Edit(itens, "EditDtVenc", "Dt. Venc.", 782, 68, 90);
+    // The negotiation: leaving it empties its four edits.
+    gbPlanoNegociado = new TGroupBox(itens, QStringLiteral("Plano Negociado"));
+    gbPlanoNegociado->SetName(QStringLiteral("gbPlanoNegociado"));
+    gbPlanoNegociado->SetBounds(620, 118, 364, 66);
+    EditPlpgNumParc = Edit(gbPlanoNegociado, "EditPlpgNumParc", "Nº Parc.", 8, 36, 50);
+    EditCobCod = Edit(gbPlanoNegociado, "EditCobCod", "Cobrança", 70, 36, 50);
+    EditIntervalo = Edit(gbPlanoNegociado, "EditIntervalo", "Intervalo", 132, 36, 50);
+    EditDtVenc = Edit(gbPlanoNegociado, "EditDtVenc", "Dt. Venc.", 194, 36, 90);
     DBGridServPlpg = new TDBGrid(itens);
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
-    DBGridServPlpg->SetBounds(620, 94, 340, 100);
+    DBGridServPlpg->SetBounds(620, 190, 364, 110);
     DBGridServPlpg->SetDataSource(&DsServPlpg);
     kv::AdicionaColunas(DBGridServPlpg, {{"servplpgparc", "Parc.", 40},
                                          {"tcdes", "Cobrança", 100},
@@ -210,10 +252,10 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                          {"botaodelete", " X ", 30}});
     lbTotal = new TLabel(itens, QStringLiteral("0,00"));
     lbTotal->SetName(QStringLiteral("lbTotal"));
-    lbTotal->SetBounds(620, 198, 120, 16);
+    lbTotal->SetBounds(620, 304, 120, 16);
     lbDiferenca = new TLabel(itens, QStringLiteral("0,00"));
     lbDiferenca->SetName(QStringLiteral("lbDiferenca"));
-    lbDiferenca->SetBounds(760, 198, 120, 16);
+    lbDiferenca->SetBounds(800, 304, 120, 16);
 
     bbIncluirNotas = new TBitBtn(referenciadas, QStringLiteral("Adicionar Notas"));
     bbIncluirNotas->SetName(QStringLiteral("bbIncluirNotas"));
@@ -277,6 +319,26 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         QServPlpg, [this] { return m_nota.codigo; }, [this] { return Valor(DBEditValor->Text()); });
 
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
+    OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
+    DBEditValor->OnKeyPress = [this](TObject *s, QChar &k) { DBEditValorKeyPress(s, k); };
+    sbCli->OnClick = [this](TObject *s) { sbCliClick(s); };
+    GroupBox1->OnExit = [this](TObject *) {
+        LimpaItem();
+        HabilitaCliente(m_editando && QServI.IsEmpty());
+    };
+    gbPlanoNegociado->OnExit = [this](TObject *) {
+        for (TEdit *e : {EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+            e->Clear();
+    };
+    EditVlVenda->OnExit = [this](TObject *) {
+        if (!EditProServCod->Text().trimmed().isEmpty() && EditVlVenda->Text().trimmed().isEmpty())
+            EditVlVenda->SetText(QStringLiteral("0"));
+    };
+    EditDtPrest->OnEnter = [this](TObject *) { EditDtPrest->SetDate(DataHoraServidor().date()); };
+    DBGrid2->OnDblClick = [this](TObject *) { DBGrid2DblClick(); };
+    bbTC->OnClick = [this](TObject *s) { bbTCClick(s); };
+    bbPlPg->OnClick = [this](TObject *s) { bbPlPgClick(s); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
@@ -385,6 +447,67 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                                     "centro_custo where cc_descricao like :0 and cc_nivel = ") +
                                      nivel + QStringLiteral(" order by cc_descricao");
                        });
+    m_lookupCobranca = new TCriadorLookup(DBEditTCCod, {EditTCDes}, bbTC, [this](QObject *, quint8 tipo, QString &sql) {
+        // The customer's own payment types and the company's bank slips.
+        const QString uniao =
+            QStringLiteral("(select tccod,tcdes from clitc join tc on tccod = clitctccod and tctdoc <> 'BO' and "
+                           "tccom = 'S' and clitccliparcod = ")
+            + QString::number(Inteiro(DBEditCliCod))
+            + QStringLiteral(" union select tccod,tcdes from tbe join tc on tbetccod = tccod and tctdoc = 'BO' and "
+                             "tccom = 'S' and tbeempparcod = ")
+            + QString::number(CodigoEmpresa) + QStringLiteral(") as tipos");
+        if (tipo == 1)
+            sql = QStringLiteral("select tcdes as Descricao from ") + uniao + QStringLiteral(" where tccod = :0");
+        else if (tipo == 2)
+            sql = QStringLiteral("select tccod as Codigo, tcdes as Descricao from ") + uniao
+                  + QStringLiteral(" where cast(tcdes as varchar(254)) like :0 order by tccod");
+    });
+    m_lookupPlano = new TCriadorLookup(DBEditPlPgCod, {EditPlPgDes}, bbPlPg, [this](QObject *, quint8 tipo, QString &sql) {
+        // Plans offered to everyone within the customer's term, and those
+        // assigned to the customer.
+        const QString cliente = QString::number(Inteiro(DBEditCliCod));
+        const QString planos =
+            QStringLiteral("(select plpgcod,plpgdes from plpg where plpgdisp = 'S' and coalesce(plpgtipo, '') <> 'E' and "
+                           "plpgpzmedio <= (select coalesce(clipz, 0) from cli where cliparcod = ")
+            + cliente
+            + QStringLiteral(") union select plpgcod,plpgdes from cliplpg join plpg on plpgcod = cliplpgplpgcod "
+                             "where cliplpgcliparcod = ")
+            + cliente + QStringLiteral(") as planos");
+        if (tipo == 1)
+            sql = QStringLiteral("select plpgdes from ") + planos + QStringLiteral(" where plpgcod = :0");
+        else if (tipo == 2)
+            sql = QStringLiteral("select plpgcod as Codigo, plpgdes as Descricao from ") + planos
+                  + QStringLiteral(" where plpgdes like :0 order by plpgdes");
+    });
+    new TCriadorLookup(DBEditVeiCod, {EditVeiDes}, bbVei,
+                       TCriadorSQL(QStringLiteral("vei"), QStringLiteral("veicod"),
+                                   QStringLiteral("veides as Descricao"))
+                           .Provedor());
+    new TCriadorLookup(EditCNAECod, {EditCNAEDes}, bbCNAE,
+                       kv::ProvedorFixo(QStringLiteral("select cnaecod from cnae where cnaecod= :0 "),
+                                        QStringLiteral("select cnaecod as Cod, cnaedes as Descrição from cnae where "
+                                                       "cnaedes like :0 order by cnaedes")));
+    new TCriadorLookup(EditLCCod, {EditLCDes}, bbLC, [this](QObject *, quint8 tipo, QString &sql) {
+        // With a CNAE typed only its service-list items are offered; the
+        // typed text goes in as a literal with its quotes doubled, so it
+        // can never end the literal and add to the statement.
+        const QString cnae = EditCNAECod->Text().trimmed().replace(u'\'', QStringLiteral("''"));
+        const QString filtro = QStringLiteral("       and case when '") + cnae
+                               + QStringLiteral("' <> ''                 then cast(itemlistaservcnaecod as "
+                                                "varchar(20)) = '")
+                               + cnae + QStringLiteral("'                 else true            end ");
+        if (tipo == 1)
+            sql = QStringLiteral("select itemlistaservcod from itemlistaserv where itemlistaservcod= :0 ") + filtro
+                  + QStringLiteral("order by itemlistaservcod");
+        else if (tipo == 2)
+            sql = QStringLiteral("select itemlistaservcod as Cod, itemlistaservdes as Descrição from itemlistaserv "
+                                 "where itemlistaservdes like :0 ")
+                  + filtro + QStringLiteral("order by itemlistaservdes");
+    });
+    new TCriadorLookup(EditTribMunCod, {EditTribMunDes}, bbTribMun,
+                       kv::ProvedorFixo(QStringLiteral("select tribmuncod from tribmun where tribmuncod= :0 "),
+                                        QStringLiteral("select tribmuncod as Cod, tribmundes as Descrição from tribmun "
+                                                       "where tribmundes like :0 order by tribmundes")));
     m_lookupServico = new TCriadorLookup(
         EditProServCod, {EditProServDes}, nullptr,
         kv::ProvedorFixo(QStringLiteral("select proservdes from proserv where proservcod = :0"),
@@ -396,8 +519,27 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     if (RetornaValor(QStringLiteral("select munufsigla from par join mun on parmuncod = muncod where parcod = :0"),
                      CodigoEmpresa)
             .toString()
-            .trimmed() != QLatin1String("DF"))
+            .trimmed() != QLatin1String("DF")) {
         tbNFse40->SetCaption(QStringLiteral("NFSe"));
+        for (QWidget *w : camposDF)
+            w->setVisible(false);
+    }
+
+    // The edit with the focus is highlighted, after what its own handlers do.
+    for (TEdit *e : findChildren<TEdit *>()) {
+        const TNotifyEvent entra = e->OnEnter;
+        e->OnEnter = [entra](TObject *s) {
+            if (entra)
+                entra(s);
+            EntraCampo(s);
+        };
+        const TNotifyEvent sai = e->OnExit;
+        e->OnExit = [sai](TObject *s) {
+            if (sai)
+                sai(s);
+            SaiCampo(s);
+        };
+    }
 
     AbreDetalhes(0);
     AtualizaEstado();
@@ -469,16 +611,21 @@ void TFormPVServ::AtualizaEstado()
     tbNFse40->SetEnabled(!m_editando);
     for (TEdit *e : {DBEditOPNFCod, DBEditTranspCod, DBEditVeiCod, DBEdit7, DBEdit8, EditCentroCustoCod, EditContaCod,
                      EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod,
-                     EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+                     EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc, DBEditPlPgCod, DBEditTCCod, EditCNAECod,
+                     EditLCCod, EditTribMunCod})
         e->SetReadOnly(!m_editando);
     MemoObsServ->setReadOnly(!m_editando);
     bbIncluirNotas->SetEnabled(m_editando);
-    for (TBitBtn *b : {bbOPNF, bbTransp, bbCentroCusto, bbConta, bbProServ})
+    for (TBitBtn *b : {bbOPNF, bbTransp, bbVei, bbCentroCusto, bbConta, bbProServ, bbTC, bbPlPg, bbCNAE, bbLC,
+                       bbTribMun})
         b->SetEnabled(m_editando);
     // Number and series are typed only for an incoming operation.
     const bool entrada = m_editando && m_natureza == QLatin1String("E");
-    DBEdit2->SetReadOnly(!entrada);
-    DBEdit5->SetReadOnly(!entrada);
+    // The access key too, on "Dados Sefaz"; all three painted white.
+    for (TEdit *e : {DBEdit2, DBEdit5, m_sefaz.first().first}) {
+        e->SetReadOnly(!entrada);
+        e->SetColor(clWhite);
+    }
     HabilitaCliente(m_editando && QServI.IsEmpty());
 }
 
@@ -491,7 +638,7 @@ void TFormPVServ::HabilitaCliente(bool habilita)
 void TFormPVServ::LimpaCliente()
 {
     for (TEdit *e : {DBEditCliCod, EditCliDes, EditFantDes, EditCNPJCPFDes, EditLimDes, EditLimDispDes, DBEditTCCod,
-                     DBEditPlPgCod})
+                     EditTCDes, DBEditPlPgCod, EditPlPgDes})
         e->Clear();
 }
 
@@ -502,10 +649,13 @@ void TFormPVServ::tbNovoClick(TObject *)
     m_observacaoCarregada.clear();
     m_natureza.clear();
     LimpaCliente();
-    for (TEdit *e : {DBEditOPNFCod, EditOPNFDes, EditOPNFSta, DBEditTranspCod, DBEditVeiCod, DBEdit7, DBEdit8,
-                     EditCentroCustoCod, EditContaCod, DBEdit2, DBEdit5})
+    for (TEdit *e : {DBEditOPNFCod, EditOPNFDes, EditOPNFSta, DBEditTranspCod, EditTranspDes, DBEditVeiCod,
+                     EditVeiDes, DBEdit7, DBEdit8, EditCentroCustoCod, EditCentroCustoDes, EditContaCod, EditContaDes,
+                     DBEdit2, DBEdit5})
         e->Clear();
     MemoObsServ->SetText(QString());
+    MostraObservacao();
+    StatusBar1->Panels(1)->SetText(QString());
     EditStatus->SetText(QStringLiteral("AA"));
     DBRadioGroup1->SetItemIndex(0);
     DBEditValor->SetText(Moeda(kv::Decimal(0)));
@@ -607,8 +757,10 @@ bool TFormPVServ::CarregaCliente(int cliente)
             return false;
         }
     }
-    if (c.value(6).toInt() > 0)
+    if (c.value(6).toInt() > 0) {
         DBEditPlPgCod->SetText(QString::number(c.value(6).toInt()));
+        EditPlPgDes->SetText(c.value(7).toString());
+    }
     EditCliDes->SetText(c.value(13).toString());
     EditFantDes->SetText(c.value(2).toString());
     EditCNPJCPFDes->SetText(FormataCNPJCPF(c.value(1).toString()));
@@ -617,8 +769,10 @@ bool TFormPVServ::CarregaCliente(int cliente)
                              &limite);
     EditLimDes->SetText(Moeda(limite));
     EditLimDispDes->SetText(Moeda(LimiteDisponivel(cliente, 0)));
-    if (c.value(12).toString().trimmed() != QLatin1String("BO") && c.value(3).toInt() > 0)
+    if (c.value(12).toString().trimmed() != QLatin1String("BO") && c.value(3).toInt() > 0) {
         DBEditTCCod->SetText(QString::number(c.value(3).toInt()));
+        EditTCDes->SetText(c.value(4).toString());
+    }
     return true;
 }
 
@@ -668,6 +822,7 @@ void TFormPVServ::AtualizaTotal()
     if (atual > 0)
         QServI.SetRecNo(atual);
     DBEditValor->SetText(Moeda(total));
+    StatusBar1->Panels(2)->SetText(QString::number(QServI.RecordCount()));
     HabilitaCliente(m_editando && QServI.IsEmpty());
 }
 
@@ -714,6 +869,9 @@ void TFormPVServ::VerificaServicoLancado(int servico)
         EditServIObs->SetText(campo(QServI, "serviobs")->AsString());
         const int prestador = campo(QServI, "serviprestcod")->AsInteger();
         EditPrestCod->SetText(prestador > 0 ? QString::number(prestador) : QString());
+        EditCNAECod->SetText(campo(QServI, "servicnae")->AsString().trimmed());
+        EditLCCod->SetText(campo(QServI, "servicoditemlistaserv")->AsString().trimmed());
+        EditTribMunCod->SetText(campo(QServI, "servicodtribmun")->AsString().trimmed());
         EditVlVenda->SetText(campo(QServI, "servivltotal")->AsDecimal().format(u"#0.00"));
         EditQtde->SetText(campo(QServI, "serviqtde")->AsDecimal().toString());
         EditVlVenda->setFocus();
@@ -730,7 +888,8 @@ void TFormPVServ::VerificaServicoLancado(int servico)
 
 void TFormPVServ::LimpaItem()
 {
-    for (TEdit *e : {EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod})
+    for (TEdit *e : {EditProServCod, EditProServDes, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs,
+                     EditPrestCod, EditCNAECod, EditCNAEDes, EditLCCod, EditLCDes, EditTribMunCod, EditTribMunDes})
         e->Clear();
 }
 
@@ -780,6 +939,9 @@ void TFormPVServ::AdicionaItem()
     campo(QServI, "servivltotal")->SetAsDecimal(valor);
     campo(QServI, "serviobs")->SetAsString(EditServIObs->Text());
     campo(QServI, "serviprestcod")->SetAsInteger(Inteiro(EditPrestCod));
+    campo(QServI, "servicnae")->SetAsString(EditCNAECod->Text().trimmed());
+    campo(QServI, "servicoditemlistaserv")->SetAsString(EditLCCod->Text().trimmed());
+    campo(QServI, "servicodtribmun")->SetAsString(EditTribMunCod->Text().trimmed());
     campo(QServI, "servdtlanc")->SetAsDate(EditDtPrest->Date());
     campo(QServI, "serviarea")->SetAsDecimal(kv::Decimal(0));
     QServI.Post();
@@ -949,6 +1111,13 @@ void TFormPVServ::CarregaNota(int codigo)
     DBEditDtLanc->SetDate(n.lancamento);
     DBEditValor->SetText(Moeda(n.total));
     MemoObsServ->SetText(n.observacao);
+    MostraObservacao();
+    EditTCDes->SetText(
+        RetornaValor(QStringLiteral("select tcdes from tc where tccod=:0"), n.cobranca).toString());
+    EditPlPgDes->SetText(
+        RetornaValor(QStringLiteral("select plpgdes from plpg where plpgcod=:0"), n.plano).toString());
+    EditVeiDes->SetText(
+        RetornaValor(QStringLiteral("select veides from vei where veicod=:0"), n.veiculo).toString());
     AbreDetalhes(codigo);
     MostraTotais();
     AtualizaEstado();
@@ -1078,4 +1247,100 @@ void TFormPVServ::DBGridNotasDblClick(TObject *)
                      QStringLiteral("?"),
                  16) == mrYes)
         QueryNF.Delete();
+}
+
+void TFormPVServ::MostraObservacao()
+{
+    TabObservacao->SetCaption(MemoObsServ->Text().isEmpty() ? QStringLiteral("Observação")
+                                                            : QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+}
+
+void TFormPVServ::FormKeyDown(TObject *, quint16 &Key, TShiftState)
+{
+    const bool esc = Key == VK_ESCAPE;
+    // Esc closes the screen, which asks to save what is being typed.
+    TeclaForm(&DsServ, Key, PageControl1, this);
+    if (esc && !m_editando)
+        AtualizaEstado();
+}
+
+void TFormPVServ::FormKeyPress(TObject *Sender, QChar &Key)
+{
+    TWinControl *ativo = ActiveControl();
+    if (ativo != EditQtde && ativo != EditDtVenc)
+        TeclaPressionada(Sender, Key);
+}
+
+void TFormPVServ::DBEditValorKeyPress(TObject *, QChar &Key)
+{
+    if (Key != QLatin1Char('\r')) {
+        FiltraValor(Key, DBEditValor->Text(), false, false);
+        return;
+    }
+    if (!m_editando)
+        return;
+    try {
+        kv::ValidaDadosNFe(DaTela());
+    } catch (const RecusaNotaServico &r) {
+        if (r.campo() == QLatin1String("servcliparcod"))
+            DBEditCliCod->setFocus();
+        else if (r.campo() == QLatin1String("servopnfcod"))
+            DBEditOPNFCod->setFocus();
+        Mensagem(r.mensagem(), 4);
+    }
+}
+
+void TFormPVServ::sbCliClick(TObject *)
+{
+    AbrirRotina(QStringLiteral("formcli"));
+}
+
+bool TFormPVServ::ClienteInformado(TEdit *codigo, TEdit *descricao)
+{
+    if (Inteiro(DBEditCliCod) > 0)
+        return true;
+    codigo->Clear();
+    descricao->Clear();
+    DBEditCliCod->setFocus();
+    Mensagem(QStringLiteral("Selecione o Cliente"), 4);
+    return false;
+}
+
+void TFormPVServ::bbTCClick(TObject *)
+{
+    if (!m_editando || !ClienteInformado(DBEditTCCod, EditTCDes))
+        return;
+    if (m_lookupCobranca->ExecutarLookup(bbTC))
+        ConfereMinimoBoleto();
+}
+
+void TFormPVServ::bbPlPgClick(TObject *)
+{
+    if (!m_editando || !ClienteInformado(DBEditPlPgCod, EditPlPgDes))
+        return;
+    if (m_lookupPlano->ExecutarLookup(bbPlPg))
+        ConfereMinimoBoleto();
+}
+
+void TFormPVServ::ConfereMinimoBoleto()
+{
+    if (RetornaValor(QStringLiteral("select tctdoc from tc where tccod=:0"), Inteiro(DBEditTCCod)).toString().trimmed()
+        != QLatin1String("BO"))
+        return;
+    kv::Decimal despesa;
+    kv::Decimal::fromVariant(
+        RetornaValor(QStringLiteral("select clidespbol from cli where cliparcod=:0"), Inteiro(DBEditCliCod)), &despesa);
+    const kv::Decimal minimo = despesa * kv::Decimal(NumeroParcelasPlanoPagamento(Inteiro(DBEditPlPgCod)));
+    if (minimo > kv::Decimal(0))
+        Mensagem(QStringLiteral("Valor mínimo para boleto: ") + minimo.format(u"#,#00.00"), 8);
+}
+
+void TFormPVServ::DBGrid2DblClick()
+{
+    if (!m_editando || QServI.IsEmpty())
+        return;
+    const int servico = campo(QServI, "serviproservcod")->AsInteger();
+    EditProServCod->SetText(QString::number(servico));
+    CarregaValorServico(servico);
+    VerificaServicoLancado(servico);
 }

@@ -23,10 +23,13 @@ class TCriadorLookup;
 class TDBGrid;
 class TDateTimePicker;
 class TEdit;
+class TGroupBox;
 class TLabel;
 class TMemo;
 class TPageControl;
 class TPanel;
+class TSpeedButton;
+class TTabSheet;
 class TToolBar;
 class TToolButton;
 
@@ -53,6 +56,7 @@ public:
 
     TEdit *DBEditCliCod;
     TBitBtn *bbCli;
+    TSpeedButton *sbCli; // "+": the customer register
     TBitBtn *bbOPNF;
     TBitBtn *bbTransp;
     TEdit *EditTranspDes;
@@ -71,9 +75,15 @@ public:
     TEdit *EditOPNFDes;
     TEdit *EditOPNFSta;
     TEdit *DBEditTCCod;
+    TBitBtn *bbTC;
+    TEdit *EditTCDes;
     TEdit *DBEditPlPgCod;
+    TBitBtn *bbPlPg;
+    TEdit *EditPlPgDes;
     TEdit *DBEditTranspCod;
     TEdit *DBEditVeiCod;
+    TBitBtn *bbVei;
+    TEdit *EditVeiDes;
     TComboBox *DBRadioGroup1;
     TEdit *DBEdit7;
     TEdit *DBEdit8;
@@ -85,9 +95,12 @@ public:
     TDateTimePicker *DBEditDtEmi;
     TDateTimePicker *DBEditDtLanc;
     TEdit *DBEditValor;
+    TPageControl *PageControl2;
+    TTabSheet *TabObservacao;
     TMemo *MemoObsServ;
 
     // Items.
+    TGroupBox *GroupBox1;
     TEdit *EditProServCod;
     TEdit *EditVlVenda;
     TEdit *EditVlVendaUnit;
@@ -95,9 +108,20 @@ public:
     TEdit *EditServIObs;
     TEdit *EditPrestCod;
     TDateTimePicker *EditDtPrest;
+    // Shown only for companies of the Federal District.
+    TEdit *EditCNAECod;
+    TBitBtn *bbCNAE;
+    TEdit *EditCNAEDes;
+    TEdit *EditLCCod;
+    TBitBtn *bbLC;
+    TEdit *EditLCDes;
+    TEdit *EditTribMunCod;
+    TBitBtn *bbTribMun;
+    TEdit *EditTribMunDes;
     TDBGrid *DBGrid2;
 
     // Instalments.
+    TGroupBox *gbPlanoNegociado;
     TEdit *EditPlpgNumParc;
     TEdit *EditCobCod;
     TEdit *EditIntervalo;
@@ -134,6 +158,18 @@ public:
     void bbIncluirNotasClick(TObject *Sender);
     void DBGridNotasDblClick(TObject *Sender);
     void DBEditCliCodExit(TObject *Sender);
+    // Esc closes (asking to save what is typed); the common keys otherwise.
+    void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    // The common keys, except in the quantity and the first due date,
+    // whose Enter adds the item or generates the instalments.
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    // A value filter; Enter while typing checks customer and operation.
+    void DBEditValorKeyPress(TObject *Sender, QChar &Key);
+    void sbCliClick(TObject *Sender);
+    // Payment type and plan: the customer first; a bank slip tells its
+    // minimum value.
+    void bbTCClick(TObject *Sender);
+    void bbPlPgClick(TObject *Sender);
     // The customer search, blocked customers in red.
     void bbCliClick(TObject *Sender);
     void bbOPNFClick(TObject *Sender);
@@ -141,6 +177,9 @@ public:
     // Leaving the service code: its price, and what to do with an item of
     // the same service already entered.
     void EditProServCodExit(TObject *Sender);
+    // The item under the cursor back into the edits, to be altered or
+    // deleted.
+    void DBGrid2DblClick();
     // Enter in the quantity.
     void AdicionaItem();
     // A click on the delete column of an instalment.
@@ -169,6 +208,9 @@ private:
     void CarregaValorServico(int servico);
     void VerificaServicoLancado(int servico);
     void LimpaItem();
+    void ConfereMinimoBoleto();
+    bool ClienteInformado(TEdit *codigo, TEdit *descricao);
+    void MostraObservacao();
 
     NotaServico m_nota;
     QString m_observacaoCarregada;
@@ -180,6 +222,8 @@ private:
     TCriadorLookup *m_lookupCliente = nullptr;
     TCriadorLookup *m_lookupOperacao = nullptr;
     TCriadorLookup *m_lookupServico = nullptr;
+    TCriadorLookup *m_lookupCobranca = nullptr;
+    TCriadorLookup *m_lookupPlano = nullptr;
 };
 
 extern TFormPVServ *FormPVServ;

@@ -8,50 +8,23 @@
 
 #include "invoicing/services/TServicoPVServFaturar.h"
 
-#include "core/LogTransmissao.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
 
 
 #include <exception>
 
-TFormPVServSefaz::TFormPVServSefaz(QWidget *parent)
-    : TFormBase(parent)
-    , Relogio([] { return QDateTime::currentDateTime(); })
+TFormPVServSefaz::TFormPVServSefaz(QWidget *parent) : TFormTransmissao(parent)
 {
     SetName(QStringLiteral("FormPVServSefaz"));
     SetCaption(QStringLiteral("NF - e"));
-    SetKeyPreview(true);
     SetWidth(620);
     SetHeight(420);
-
-    Panel1 = new TPanel(this);
-    Panel1->SetAlign(alBottom);
-    Panel1->SetHeight(44);
-    auto botao = [this](TBitBtn *&b, const char *nome, const char *titulo, int ordem,
-                        void (TFormPVServSefaz::*acao)(TObject *)) {
-        b = new TBitBtn(Panel1, QString::fromUtf8(titulo));
-        b->SetName(QString::fromLatin1(nome));
-        b->SetBounds(6 + ordem * 100, 8, 94, 28);
-        b->OnClick = [this, acao](TObject *s) { (this->*acao)(s); };
-    };
-    botao(bbGerarXml, "bbGerarXml", "&Gerar XML", 0, &TFormPVServSefaz::bbGerarXmlClick);
-    botao(bbEnviar, "bbEnviar", "&Enviar", 1, &TFormPVServSefaz::bbEnviarClick);
-    botao(bbImprimir, "bbImprimir", "&Imprimir", 2, &TFormPVServSefaz::bbImprimirClick);
-    botao(bbConsultar, "bbConsultar", "&Consultar", 3, &TFormPVServSefaz::bbConsultarClick);
-    botao(bbFechar, "bbFechar", "&Fechar", 4, &TFormPVServSefaz::bbFecharClick);
-    QWidget::setTabOrder(bbGerarXml, bbEnviar);
-    QWidget::setTabOrder(bbEnviar, bbImprimir);
-    QWidget::setTabOrder(bbImprimir, bbConsultar);
-    QWidget::setTabOrder(bbConsultar, bbFechar);
-
-    RichEdit1 = new TRichEdit(this);
-    RichEdit1->SetName(QStringLiteral("RichEdit1"));
-    RichEdit1->SetAlign(alClient);
-    RichEdit1->SetReadOnly(true);
-
+    bbGerarXml = AdicionaBotao("bbGerarXml", "&Gerar XML", [this] { bbGerarXmlClick(nullptr); });
+    bbEnviar = AdicionaBotao("bbEnviar", "&Enviar", [this] { bbEnviarClick(nullptr); });
+    bbImprimir = AdicionaBotao("bbImprimir", "&Imprimir", [this] { bbImprimirClick(nullptr); });
+    bbConsultar = AdicionaBotao("bbConsultar", "&Consultar", [this] { bbConsultarClick(nullptr); });
+    bbFechar = AdicionaBotao("bbFechar", "&Fechar", [this] { bbFecharClick(nullptr); });
     OnCreate = [this](TObject *s) { FormCreate(s); };
-    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState sh) { FormKeyDown(s, k, sh); };
 }
 
 TFormPVServSefaz::~TFormPVServSefaz() = default;
@@ -71,39 +44,13 @@ void TFormPVServSefaz::FormCreate(TObject *)
     HabilitarBotoes(true);
 }
 
-void TFormPVServSefaz::FormKeyDown(TObject *, quint16 &Key, TShiftState)
-{
-    if (Key == VK_ESCAPE) {
-        Key = 0;
-        Close();
-    }
-}
-
-void TFormPVServSefaz::Informar(const QString &Texto, int Tipo)
-{
-    EscreveLinhaLog(*RichEdit1, Relogio(), Texto, Tipo);
-    repaint();
-    RichEdit1->repaint();
-    Application().ProcessMessages();
-}
-
-void TFormPVServSefaz::HabilitarBotoes(bool Habilitar)
-{
-    for (TBitBtn *b : {bbGerarXml, bbEnviar, bbImprimir, bbConsultar, bbFechar})
-        b->SetEnabled(Habilitar);
-}
-
 void TFormPVServSefaz::Executar(const std::function<void()> &Acao)
 {
-    HabilitarBotoes(false);
-    RichEdit1->Clear();
-    m_servico->Codigo = Codigo;
-    try {
+    ExecutarAcao([this, &Acao] {
+        RichEdit1->Clear();
+        m_servico->Codigo = Codigo;
         Acao();
-    } catch (const std::exception &e) {
-        Informar(QString::fromUtf8(e.what()), 1);
-    }
-    HabilitarBotoes(true);
+    });
 }
 
 void TFormPVServSefaz::bbGerarXmlClick(TObject *)
@@ -122,7 +69,7 @@ void TFormPVServSefaz::bbEnviarClick(TObject *)
             m_servico->Enviar();
         } catch (const std::exception &e) {
             // The log of a failed transmission is kept too.
-            Informar(QString::fromUtf8(e.what()), 1);
+            Informar(TextoFalha(e), 1);
         }
         GravarLog();
     });
@@ -141,11 +88,4 @@ void TFormPVServSefaz::bbConsultarClick(TObject *)
 void TFormPVServSefaz::bbFecharClick(TObject *)
 {
     Close();
-}
-
-void TFormPVServSefaz::GravarLog()
-{
-    const QString falha = GravaLogDoDia(*RichEdit1, Relogio().date());
-    if (!falha.isEmpty())
-        Informar(QStringLiteral("Não foi possível gravar o log: ") + falha, 1);
 }

@@ -17,7 +17,8 @@
 
 namespace {
 
-// Customer 50 with a delivery address; operation 610 of nature 'S', 611 of
+// Customer 50 with a delivery address and a minimum order of 100.01, which
+// the company uses; sale operation 612; operation 610 of nature 'S', 611 of
 // nature 'E'; goods invoices 1 and 2 of the customer, 3 held by service
 // invoice 800, which is invoiced.
 class GravacaoNotaServico : public kv::test::SessaoTest
@@ -27,10 +28,14 @@ protected:
     {
         tdb.exec(R"(
 insert into par (parcod, pardes, parfan, parcnpjcpf) values (50, 'ABACO CONSTRUCOES', 'ABACO', '33000167000101');
-insert into cli (cliparcod, cliruaent, clibaient, clibloqauto, clilim) values (50, 'Rua A', 'Centro', 'N', 50);
+insert into cli (cliparcod, cliruaent, clibaient, clibloqauto, clilim, cli_valorminped) values
+  (50, 'Rua A', 'Centro', 'N', 50, 100.01);
 insert into plpg (plpgcod, plpgdes, plpgpzmedio, plpgnumparc) values (3, '30/60/90', 60, 3), (4, 'A VISTA', 0, 1);
 insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta) values
-  (610, 1, 'PRESTACAO DE SERVICO', 'S', 'SE', 'SE', 'GC'), (611, 1, 'SERVICO TOMADO', 'E', 'SE', 'SE', 'GC');
+  (610, 1, 'PRESTACAO DE SERVICO', 'S', 'SE', 'SE', 'GC'), (611, 1, 'SERVICO TOMADO', 'E', 'SE', 'SE', 'GC'),
+  (612, 1, 'VENDA DE SERVICO', 'S', 'VE', 'SE', 'GC');
+insert into conf (confempparcod) select 10 where not exists (select 1 from conf where confempparcod = 10);
+update conf set conf_usavalminped_desk = 'S' where confempparcod = 10;
 insert into proserv (proservcod, proservdes) values (1, 'MANUTENCAO'), (2, 'INSTALACAO'), (3, 'VISITA');
 insert into serv (servcod, servempparcod, servsta, servcliparcod, servopnfcod, servvltotal) values
   (800, 10, 'FT', 50, 610, 10);
@@ -97,6 +102,9 @@ TEST_F(GravacaoNotaServico, RefusalsInOrderWriteNothing)
         {"above the customer's credit on a term plan", [](NotaServico &n) { n.plano = 3; }, "servvltotal",
          "Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui nenhum limite "
          "disponível.\r\nValor:  100,00\r\nLimite: 50,00"},
+        {"below the customer's minimum order on a sale type", [](NotaServico &n) { n.operacao = 612; }, "servvltotal",
+         "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido, definido nos Dados "
+         "Gerenciais desse cliente .\r\nValor Mínimo para Pedido atual:100,01."},
         {"no customer", [](NotaServico &n) { n.cliente = 0; n.operacao = 0; }, "servcliparcod", "Informe o Cliente."},
         {"no operation", [](NotaServico &n) { n.operacao = 0; }, "servopnfcod",
          "Informe a Operação da Nota Fiscal."},

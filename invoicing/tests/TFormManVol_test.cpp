@@ -85,6 +85,8 @@ struct VolumesNota : ::testing::Test, kv::test::BancoFaturamento {
     {
         delete f;
         kv::ImprimeEtiquetasHook = {};
+        kv::MostraGerenciadorImpressao = {};
+        kv::CadastroFolhaEtiquetasHook = {};
         kv::MostraEscolhaImpressora = {};
         kv::AbreEnderecoHook = {};
         if (configAntes.isEmpty())
@@ -128,6 +130,53 @@ TEST_F(VolumesNota, AuthorisedNFeCannotBeAltered)
     f->CarregaNota(902);
     EXPECT_EQ(aviso(f->tbAlterar), "Essa nota não pode ser alterada pois já foi enviada para receita.");
     EXPECT_EQ(f->QNF.State(), dsBrowse);
+}
+
+// Another workstation sends the NF-e between our Alterar and Gravar: the
+// save is refused by the statement itself and writes nothing.
+TEST_F(VolumesNota, AProtocolStoredAfterAlterarRefusesTheSave)
+{
+    f->CarregaNota(900);
+    f->tbAlterar->Click();
+    ASSERT_EQ(f->QNF.State(), dsEdit);
+    f->QNF.FieldByName(QStringLiteral("nfvol"))->SetAsString(QStringLiteral("5"));
+    f->QNF.FieldByName(QStringLiteral("nfpesobruto"))->SetAsString(QStringLiteral("9"));
+    tdb.exec(QStringLiteral("update nfe set nfe_infprot_nprot = '135260000000002' where nfenfcod = 900;"
+                            "insert into nfe (nfenfcod, nfe_infprot_nprot) select 900, '135260000000002' "
+                            "where not exists (select 1 from nfe where nfenfcod = 900)"));
+
+    EXPECT_EQ(aviso(f->tbgravar), "Essa nota não pode ser alterada pois já foi enviada para receita.");
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', trim_scale(nfvol), coalesce(trim_scale(nfpesobruto)::text, "
+                                   "'-')) from nf where nfcod = 900")),
+              "0|-");
+    EXPECT_EQ(f->QNF.State(), dsBrowse);
+    EXPECT_FALSE(f->QNF.UpdatesPending());
+    EXPECT_EQ(f->DBEditVol->Text(), "3");
+    EXPECT_TRUE(f->tbbuscar->isEnabled());
+}
+
+// The graphic mode hands the invoice's order to the print manager; nothing
+// is printed while no invoice is loaded. "+" opens the label layout
+// register when the program has it.
+TEST_F(VolumesNota, GraphicModeThroughThePrintManagerAndTheLayoutRegister)
+{
+    QStringList pedidos;
+    kv::MostraGerenciadorImpressao = [&](const QString &relatorio, const QString &parametros) {
+        pedidos << relatorio + QLatin1Char(' ') + parametros;
+    };
+    f->tbImprimirClick(nullptr);
+    EXPECT_TRUE(pedidos.isEmpty());
+    kv::test::EscolheNaBusca(f->tbbuscar, QStringLiteral("nfcod"), 900);
+    ASSERT_EQ(f->ComboModImpr->ItemIndex(), 0);
+    EXPECT_TRUE(f->tbImprimir->isEnabled());
+    f->tbImprimir->Click();
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("ETIQUETA_VOLUME P_PVCOD=77")});
+
+    EXPECT_THROW(f->sbLayNovo->Click(), kv::BaseException);
+    int aberto = 0;
+    kv::CadastroFolhaEtiquetasHook = [&] { ++aberto; };
+    f->sbLayNovo->Click();
+    EXPECT_EQ(aberto, 1);
 }
 
 TEST_F(VolumesNota, LabelPrinterNeedsALayoutAndPrintsTheInvoiceOnce)

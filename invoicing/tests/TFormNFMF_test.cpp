@@ -4,8 +4,11 @@
 
 #include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "invoicing/maintenance/TFormNFMF.h"
+#include "core/tests/ApoioBusca.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/TField.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -90,6 +93,140 @@ TEST_F(TelaManifesto, SaleTypeChoosesPartnerAndCFOPUntilTheFirstItem)
     }
     EXPECT_EQ(f->Edit2->Text(), "3");
     EXPECT_EQ(f->Edit3->Text(), "12,50");
+}
+
+// The product code takes a reference, a search for an unknown code and
+// the search button; a cancelled search adds nothing to the panel.
+TEST_F(TelaManifesto, ProductByReferenceSearchOrButton)
+{
+    tdb.exec(QStringLiteral("update pro set proref = 'ARZ' where procod = 1"));
+    f->tbNovo->Click();
+
+    produto("ARZ");
+    EXPECT_EQ(f->Edit1->Text(), "1");
+    EXPECT_FALSE(f->EditProDes->Text().isEmpty());
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        produto("XYZ");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section(u'\n', 1), "Refência não cadastrada.");
+        EXPECT_TRUE(f->Edit1->Text().isEmpty());
+    }
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("procod"), 2));
+        produto("99");
+    }
+    EXPECT_EQ(f->Edit1->Text(), "2");
+    EXPECT_EQ(f->EditSubSeg->Text(), "201");
+    EXPECT_TRUE(f->EditProDes->Text().startsWith(QLatin1String("FEIJAO TIO")));
+    {
+        f->Edit1->Clear();
+        kv::ModalScript script;
+        script.answer(apoiobusca::cancela());
+        produto("98");
+        EXPECT_TRUE(f->EditProDes->Text().isEmpty());
+        EXPECT_TRUE(f->EditSubSeg->Text().isEmpty());
+    }
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("procod"), 3));
+        f->bbPro->Click();
+    }
+    EXPECT_EQ(f->Edit1->Text(), "3");
+    f->Edit2->SetText(QStringLiteral("2"));
+    f->Edit3->SetText(QStringLiteral("4"));
+    f->AdicionaItem();
+    ASSERT_EQ(dm.QueryNFIMF.RecordCount(), 1);
+    EXPECT_EQ(dm.QueryNFIMF.FieldByName(QStringLiteral("nfipuveun"))->AsString(), "CX");
+
+    // Space in the code opens the same search.
+    f->Edit1->SetFocus();
+    bool abriu = false;
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::olhaECancela([&](kv::FormBusca &) { abriu = true; }));
+        kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    }
+    EXPECT_TRUE(abriu);
+    EXPECT_TRUE(f->Edit1->Text().isEmpty());
+}
+
+// Outside an insertion neither the button nor the grid fill the panel.
+TEST_F(TelaManifesto, GridDoubleClickBringsTheItemBackToBeDeleted)
+{
+    gravaManifesto();
+    f->DBGrid2DblClick(nullptr);
+    EXPECT_TRUE(f->Edit1->Text().isEmpty());
+    {
+        kv::ModalScript script;
+        f->bbPro->Click();
+        EXPECT_TRUE(script.shown().empty());
+    }
+
+    f->tbNovo->Click();
+    dm.QueryNFMF.FieldByName(QStringLiteral("nfnum"))->SetValue(701);
+    produto("1");
+    f->Edit2->SetText(QStringLiteral("1"));
+    f->Edit3->SetText(QStringLiteral("2"));
+    f->AdicionaItem();
+    produto("3");
+    f->Edit2->SetText(QStringLiteral("1"));
+    f->Edit3->SetText(QStringLiteral("5"));
+    f->AdicionaItem();
+    ASSERT_EQ(dm.QueryNFIMF.RecordCount(), 2);
+    ASSERT_TRUE(dm.QueryNFIMF.Locate(QStringLiteral("nfipprocod"), 3));
+    f->DBGrid2DblClick(nullptr);
+    EXPECT_EQ(f->Edit1->Text(), "3");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Excluir")).press(QStringLiteral("&Sim"));
+        f->Edit1Exit(nullptr);
+    }
+    ASSERT_EQ(dm.QueryNFIMF.RecordCount(), 1);
+    EXPECT_EQ(dm.QueryNFIMF.FieldByName(QStringLiteral("nfipprocod"))->AsInteger(), 1);
+    EXPECT_TRUE(f->Edit1->Text().isEmpty());
+}
+
+// Typed as a user would: the unit value takes no minus and one decimal
+// separator, and its Enter adds the item instead of moving on; leaving the
+// entry panel empties it. The tax block shows the module's totals and
+// cannot be typed in.
+TEST_F(TelaManifesto, KeyboardEntryOfAnItemAndTheReadOnlyTaxBlock)
+{
+    f->tbNovo->Click();
+    produto("1");
+    f->Edit2->SetText(QStringLiteral("3"));
+    f->Edit3->SetFocus();
+    kv::test::type(QStringLiteral("-12.5,3"));
+    EXPECT_EQ(f->Edit3->Text(), "12,53");
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(dm.QueryNFIMF.RecordCount(), 1);
+    EXPECT_EQ(dm.QueryNFIMF.FieldByName(QStringLiteral("nfivt"))->AsDecimal(), kv::Decimal::fromString(u"37.59"));
+    EXPECT_TRUE(f->Edit1->hasFocus());
+
+    dm.QueryNFMF.FieldByName(QStringLiteral("nfnum"))->SetValue(702);
+    dm.QueryNFMF.FieldByName(QStringLiteral("nfdemi"))->SetValue(QDate::currentDate());
+    f->tbGravar->Click();
+    auto *produtos = f->findChild<TDBEdit *>(QStringLiteral("DBEditProdutos"));
+    ASSERT_NE(produtos, nullptr);
+    EXPECT_EQ(dm.QueryNFMF.FieldByName(QStringLiteral("nfvp"))->AsDecimal(), kv::Decimal::fromString(u"37.59"));
+    EXPECT_EQ(produtos->Text(), dm.QueryNFMF.FieldByName(QStringLiteral("nfvp"))->DisplayText());
+    for (TDBEdit *e : f->GroupBoxImposto->findChildren<TDBEdit *>()) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        EXPECT_TRUE(e->isReadOnly());
+    }
+    EXPECT_EQ(f->GroupBoxImposto->findChildren<TDBEdit *>().size(), 11);
+
+    f->tbNovo->Click();
+    produto("2");
+    f->Edit2->SetText(QStringLiteral("4"));
+    f->Edit2->SetFocus();
+    f->DBEditNum->SetFocus();
+    QCoreApplication::processEvents();
+    for (TEdit *e : {f->Edit1, f->EditProDes, f->Edit2, f->Edit3})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
 }
 
 TEST_F(TelaManifesto, MissingQuantityOrValueAddsNothing)

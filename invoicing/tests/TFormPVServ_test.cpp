@@ -13,6 +13,10 @@
 #include "platform/db/TDataSource.h"
 #include "sales/orders/pv/TFormPV.h"
 #include "shell/ExecutaPrograma.h"
+#include "shell/RegistroTelas.h"
+#include "sales/tests/ApoioRetaguardaPedido.h"
+#include "core/RotinasForm.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "core/PastaPrograma.h"
 
 #include <QCoreApplication>
@@ -487,6 +491,262 @@ TEST_F(TelaNotaServico, TheMunicipalTransmitterOfTheCompanysState)
         qunsetenv("ODBCINI");
     else
         qputenv("ODBCINI", odbcAnterior);
+}
+
+// Payment type and plan need the customer; their searches offer the
+// customer's own types with the company's bank slips, and the plans within
+// the customer's term with those assigned to it; a bank slip tells its
+// minimum value. The vehicle is found by its code; "+" opens the customer
+// register.
+TEST_F(TelaNotaServico, PaymentTypePlanVehicleAndCustomerRegister)
+{
+    tdb.exec(R"(
+update tc set tccom = 'S' where tccod = 72;
+insert into tc (tccod, tcdes, tctdoc, tccom) values (73, 'BOLETO BANCARIO', 'BO', 'S'), (74, 'CHEQUE', 'CH', 'S');
+insert into tbe (tbeempparcod, tbetccod) values (10, 73), (20, 74);
+insert into clitc (clitccliparcod, clitctccod, clitcseq) values (50, 72, 1);
+update cli set clidespbol = 2.5, clipz = 30 where cliparcod = 50;
+insert into plpg (plpgcod, plpgdes, plpgdisp, plpgtipo, plpgpzmedio, plpgnumparc) values
+  (3, '30/60/90', 'N', 'N', 60, 3), (4, 'A VISTA', 'S', 'N', 0, 1), (5, '60 DIAS', 'S', 'N', 60, 1),
+  (6, 'ESPECIAL', 'S', 'E', 0, 1);
+insert into cliplpg (cliplpgcliparcod, cliplpgplpgcod) values (50, 3);
+insert into vei (veicod, veides) values (5, 'CAMINHAO BAU');
+)");
+    TFormPVServ tela;
+    kv::test::showActive(&tela);
+    tela.tbNovoClick(nullptr);
+    for (TBitBtn *botao : {tela.bbTC, tela.bbPlPg}) {
+        kv::ModalScript script;
+        script.press("OK");
+        botao->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]), QStringLiteral("Selecione o Cliente"));
+    }
+    tela.DBEditCliCod->SetText(QStringLiteral("50"));
+    tela.DBEditCliCodExit(nullptr);
+    EXPECT_EQ(tela.EditTCDes->Text(), QStringLiteral("BOLETO"));
+
+    QStringList tipos = kv::test::LinhasDaBusca(tela.bbTC, 2);
+    tipos.sort();
+    EXPECT_EQ(tipos, (QStringList{QStringLiteral("72/BOLETO"), QStringLiteral("73/BOLETO BANCARIO")}));
+    QStringList planos = kv::test::LinhasDaBusca(tela.bbPlPg, 1);
+    planos.sort();
+    EXPECT_EQ(planos, (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("Codigo"), 3));
+        tela.bbPlPg->Click();
+        EXPECT_EQ(script.shown().size(), 1u); // the search, and no minimum without a bank slip
+    }
+    EXPECT_EQ(tela.EditPlPgDes->Text(), QStringLiteral("30/60/90"));
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("Codigo"), 73)).press("OK");
+        tela.bbTC->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(corpo(script.last()), QStringLiteral("Valor mínimo para boleto: 07,50"));
+    }
+    EXPECT_EQ(tela.DBEditTCCod->Text(), QStringLiteral("73"));
+
+    tela.DBEditVeiCod->setFocus();
+    tela.DBEditVeiCod->SetText(QStringLiteral("5"));
+    tela.DBEdit7->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.EditVeiDes->Text(), QStringLiteral("CAMINHAO BAU"));
+
+    int clientes = 0;
+    kv::RegistraTela(QStringLiteral("TFormCli"),
+                     kv::Tela{[&](const QVariant &) { ++clientes; }, [] { return false; }});
+    tela.sbCli->Click();
+    EXPECT_EQ(clientes, 1);
+    kv::LimpaRegistroTelas();
+}
+
+// In the Federal District each service carries its CNAE, service-list item
+// and municipal taxation code; the items offered follow the CNAE typed,
+// whatever it holds. Elsewhere the three are not shown.
+TEST_F(TelaNotaServico, ServiceTaxCodesOfTheFederalDistrict)
+{
+    {
+        TFormPVServ fora;
+        EXPECT_TRUE(fora.EditCNAECod->isHidden());
+        EXPECT_TRUE(fora.bbTribMun->isHidden());
+    }
+    tdb.exec(R"(
+insert into mun (muncod, muncodibge, mundes, munufsigla) values (3, 5300108, 'Brasília', 'DF');
+insert into par (parcod, pardes, parmuncod) values (10, 'KELVORA', 3) on conflict (parcod) do update set parmuncod = 3;
+insert into cnae (cnaecod, cnaedes) values ('6201501', 'DESENVOLVIMENTO DE PROGRAMAS');
+insert into itemlistaserv (itemlistaservcod, itemlistaservdes, itemlistaservcnaecod) values
+  ('1.01', 'ANALISE DE SISTEMAS', '6201501'), ('1.02', 'PROGRAMACAO', '6202300');
+insert into tribmun (tribmuncod, tribmundes) values ('0101', 'SERVICOS DE INFORMATICA');
+)");
+    TFormPVServ tela;
+    EXPECT_FALSE(tela.EditCNAECod->isHidden());
+    digita(tela);
+    QStringList itens = kv::test::LinhasDaBusca(tela.bbLC, 1);
+    itens.sort();
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("1.01"), QStringLiteral("1.02")}));
+    tela.EditCNAECod->SetText(QStringLiteral("6201501"));
+    EXPECT_EQ(kv::test::LinhasDaBusca(tela.bbLC, 1), QStringList{QStringLiteral("1.01")});
+    tela.EditCNAECod->SetText(QStringLiteral("x' or '1'='1"));
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        tela.bbLC->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), QStringLiteral("Listagem vazia!"));
+    }
+
+    tela.EditCNAECod->SetText(QStringLiteral("6201501"));
+    tela.EditLCCod->SetText(QStringLiteral("1.01"));
+    tela.EditTribMunCod->SetText(QStringLiteral("0101"));
+    item(tela, "1", "60,00", "", "2");
+    EXPECT_TRUE(tela.EditCNAECod->Text().isEmpty());
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.tbGravarClick(nullptr);
+    ASSERT_GT(tela.Codigo(), 0);
+    EXPECT_EQ(tdb.scalar("select string_agg(serviproservcod || ':' || coalesce(trim(servicnae), '') || '/' || "
+                         "coalesce(servicoditemlistaserv, '') || '/' || coalesce(trim(servicodtribmun), ''), ',' "
+                         "order by serviproservcod) from servi"),
+              "1:6201501/1.01/0101,2://");
+
+    // Altering the service brings its codes back into the edits.
+    tela.tbAlterarClick(nullptr);
+    tela.EditProServCod->SetText(QStringLiteral("1"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Alterar"));
+        tela.EditProServCodExit(nullptr);
+    }
+    EXPECT_EQ(tela.EditLCCod->Text(), QStringLiteral("1.01"));
+    EXPECT_EQ(tela.EditTribMunCod->Text(), QStringLiteral("0101"));
+}
+
+// The keyboard as a user types: Enter in the quantity adds the item and
+// Enter in the first due date generates the instalments (the form's Enter
+// to the next field leaves both alone); the edit with the focus is
+// highlighted; the status bar counts the items; the observation tab tells
+// a stored observation; the total's Enter checks customer and operation;
+// the access key is typed only for an incoming operation; Esc closes.
+TEST_F(TelaNotaServico, KeysColoursStatusBarAndObservationTab)
+{
+    tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit) "
+             "values (611, 7, 'SERVICO TOMADO', 'E', 'SE', 'SE', 'GC', 'A');"
+             "insert into eol (eolempparcod, eolopnfcod) values (10, 611);"
+             "insert into proserv (proservcod, proservdes, proservvl) values (3, 'VISITA', 10)");
+    auto *tela = new TFormPVServ;
+    QPointer<TFormPVServ> viva(tela);
+    kv::test::showActive(tela);
+    tela->tbNovoClick(nullptr);
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        QChar enter(u'\r');
+        tela->DBEditValorKeyPress(nullptr, enter);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]), QStringLiteral("Informe o Cliente."));
+    }
+    digita(*tela);
+    EXPECT_EQ(tela->StatusBar1->Panels(2)->Text(), QStringLiteral("2"));
+    EXPECT_EQ(tela->TabObservacao->Caption(), QStringLiteral("Observação"));
+
+    kv::test::showActive(tela);
+    tela->PageControl1->SetActivePageIndex(1);
+    tela->EditServIObs->setFocus();
+    QCoreApplication::processEvents();
+    tela->EditProServCod->SetText(QStringLiteral("3"));
+    tela->EditVlVenda->SetText(QStringLiteral("10,00"));
+    tela->EditQtde->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tela->EditQtde->hasFocus());
+    EXPECT_EQ(tela->EditQtde->Color(), kv::CorCampoFocado);
+    tela->EditQtde->Clear();
+    kv::test::type(QStringLiteral("1"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(tela->DBEditValor->Text(), QStringLiteral("110,00"));
+    EXPECT_EQ(tela->StatusBar1->Panels(2)->Text(), QStringLiteral("3"));
+    tela->EditPlpgNumParc->SetText(QStringLiteral("2"));
+    tela->EditCobCod->SetText(QStringLiteral("72"));
+    tela->EditDtVenc->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela->EditQtde->Color(), clWhite);
+    tela->EditDtVenc->SetText(QStringLiteral("08/04/2026"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(tela->QServPlpg.RecordCount(), 2);
+    EXPECT_EQ(tela->lbDiferenca->Caption(), QStringLiteral("0,00"));
+
+    TEdit *chave = tela->findChild<TEdit *>(QStringLiteral("EditChave"));
+    ASSERT_NE(chave, nullptr);
+    EXPECT_TRUE(chave->isReadOnly());
+    tela->DBEditOPNFCod->SetText(QStringLiteral("611"));
+    tela->DBEditOPNFCodExit(nullptr);
+    EXPECT_FALSE(chave->isReadOnly());
+    tela->DBEditOPNFCod->SetText(QStringLiteral("610"));
+    tela->DBEditOPNFCodExit(nullptr);
+    EXPECT_TRUE(chave->isReadOnly());
+
+    tela->EditContaCod->SetText(QStringLiteral("7"));
+    tela->tbGravarClick(nullptr);
+    ASSERT_FALSE(tela->Editando());
+    EXPECT_EQ(tela->TabObservacao->Caption(), QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+
+    tela->tbAlterarClick(nullptr);
+    {
+        kv::ModalScript script;
+        script.press("&Cancelar");
+        kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]), QStringLiteral("Deseja salvar alterações antes de sair?"));
+    }
+    EXPECT_TRUE(tela->isVisible());
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viva.isNull());
+}
+
+// Leaving the item group empties what was typed of an item, and leaving
+// the negotiation empties its four edits; a value left empty after a
+// service is 0; a double click on the items grid offers that item again.
+TEST_F(TelaNotaServico, ItemAndNegotiationGroupsAndTheItemsGrid)
+{
+    TFormPVServ tela;
+    kv::test::showActive(&tela);
+    digita(tela);
+    tela.PageControl1->SetActivePageIndex(1);
+    tela.EditServIObs->setFocus();
+    QCoreApplication::processEvents();
+    tela.EditProServCod->SetText(QStringLiteral("1"));
+    tela.EditVlVenda->setFocus();
+    QCoreApplication::processEvents();
+    tela.EditQtde->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("0"));
+    tela.EditServIObs->SetText(QStringLiteral("PARCIAL"));
+
+    tela.EditPlpgNumParc->setFocus();
+    QCoreApplication::processEvents();
+    for (TEdit *e : {tela.EditProServCod, tela.EditVlVenda, tela.EditServIObs})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
+    tela.EditPlpgNumParc->SetText(QStringLiteral("2"));
+    tela.EditCobCod->SetText(QStringLiteral("72"));
+    tela.DBGrid2->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tela.EditPlpgNumParc->Text().isEmpty());
+    EXPECT_TRUE(tela.EditCobCod->Text().isEmpty());
+    EXPECT_EQ(tela.QServPlpg.RecordCount(), 3);
+
+    ASSERT_TRUE(tela.QServI.Locate(QStringLiteral("serviproservcod"), 2));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Excluir")).press(QStringLiteral("&Sim"));
+        tela.DBGrid2DblClick();
+    }
+    EXPECT_EQ(tela.QServI.RecordCount(), 1);
+    EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("60,00"));
 }
 
 } // namespace

@@ -5,19 +5,15 @@
 // Every action runs with the buttons disabled and enables them again at its
 // end, also after a failure.
 
-#include "core/TFormBase.h"
-
-#include <QDateTime>
+#include "core/TFormTransmissao.h"
 
 #include <functional>
 #include <memory>
 
 class TBitBtn;
 class TServicoCTe;
-class TPanel;
-class TRichEdit;
 
-class TFormCTeSefaz : public TFormBase
+class TFormCTeSefaz : public TFormTransmissao
 {
     Q_OBJECT
 public:
@@ -26,10 +22,7 @@ public:
 
     // Set by the opener before showing.
     int CodigoCTe = 0;
-    // The workstation's clock of the log lines and the log file's name.
-    std::function<QDateTime()> Relogio;
 
-    TPanel *Panel1;
     TBitBtn *bbConfig;
     TBitBtn *bbGerarXml;
     TBitBtn *bbImprimir;
@@ -37,14 +30,10 @@ public:
     TBitBtn *bbEnviar;
     TBitBtn *bbFechar;
     TBitBtn *bbCancelar;
-    TRichEdit *RichEdit1;
 
     TServicoCTe &Servico() { return *m_servico; }
-    // The issue service's and the cancellation's reporting: one log line.
-    void Informar(const QString &Texto, int Tipo);
 
     void FormCreate(TObject *Sender);
-    void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
     void bbEnviarClick(TObject *Sender);
     void bbGerarXmlClick(TObject *Sender);
     void bbImprimirClick(TObject *Sender);
@@ -54,8 +43,6 @@ public:
     void bbFecharClick(TObject *Sender);
 
 private:
-    void HabilitarBotoes(bool Habilitar);
-    void GravarLog();
     // Runs an action with the buttons disabled; the log and the code list
     // are cleared first when asked, with the screen's CT-e added.
     void Executar(bool Limpar, const std::function<void()> &Acao);
