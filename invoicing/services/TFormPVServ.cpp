@@ -488,10 +488,14 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                         QStringLiteral("select cnaecod as Cod, cnaedes as Descrição from cnae where "
                                                        "cnaedes like :0 order by cnaedes")));
     new TCriadorLookup(EditLCCod, {EditLCDes}, bbLC, [this](QObject *, quint8 tipo, QString &sql) {
-        // With a CNAE typed only its service-list items are offered; the
-        // typed text goes in as a literal with its quotes doubled, so it
-        // can never end the literal and add to the statement.
-        const QString cnae = EditCNAECod->Text().trimmed().replace(u'\'', QStringLiteral("''"));
+        // With a CNAE typed only its service-list items are offered. The
+        // provider binds only the searched text, so the CNAE goes into the
+        // statement as a literal kept to the characters a CNAE code is
+        // written with: nothing typed can end the literal.
+        QString cnae;
+        for (const QChar c : EditCNAECod->Text().trimmed())
+            if (c.isDigit() || c == u'-' || c == u'/' || c == u'.')
+                cnae.append(c);
         const QString filtro = QStringLiteral("       and case when '") + cnae
                                + QStringLiteral("' <> ''                 then cast(itemlistaservcnaecod as "
                                                 "varchar(20)) = '")
