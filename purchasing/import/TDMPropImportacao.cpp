@@ -139,8 +139,8 @@ bool TDMPropImportacao::Estrangeiro(int fornecedor)
 {
     if (fornecedor <= 0)
         return false;
-    const QVariant pais = RetornaValor(QStringLiteral("select parpaiscod from par where parcod=:0"), fornecedor);
-    return !pais.isNull() && pais.toString().trimmed() != QLatin1String("1058");
+    // A supplier without a country reads as 0: not Brazil.
+    return RetornaValor(QStringLiteral("select parpaiscod from par where parcod=:0"), fornecedor).toInt() != 1058;
 }
 
 void TDMPropImportacao::QPIAfterScroll(TDataSet *DataSet)

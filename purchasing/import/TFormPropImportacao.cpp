@@ -78,7 +78,7 @@ const struct {
     {"EditVlIsento", "Vl. Isento", "piivlisento", 430, 152, 70, true},
     {"EditVlOutros", "Vl. Outros", "piivloutros", 504, 152, 70, true},
     {"EditDespNRat", "Desp. Não Rateadas", "piivldespnrat", 578, 152, 90, true},
-    {"EditOutrasDesp", "Outras Despesas", "piivloutrasdesp", 672, 152, 80, true},
+    {"EditOutrasDesp", "Outras Despesas", "piivloutrasdesp", 688, 152, 80, true},
     {"EditAliqICMS", "Alíq.", "piialiqicms", 8, 196, 44, true},
     {"EditBCICMS", "Base de Cálc.", "piibcicms", 56, 196, 74, true},
     {"EditVLICMS", "Valor ICMS", "piivlicms", 134, 196, 70, true},
@@ -406,7 +406,7 @@ void TFormPropImportacao::montaItens(QWidget *pagina)
     bbOrigemFrete = botao(Panel11, "bbOrigemFrete", "?", 434, 20);
     bbSiscomex = botao(Panel11, "bbSiscomex", "?", 498, 64);
 
-    DBGrid2 = kv::GradeEm(pagina, "DBGrid2", &m_dm->DsPII, 8, 380, 996, 200,
+    DBGrid2 = kv::GradeEm(pagina, "DBGrid2", &m_dm->DsPII, 8, 380, 996, 100,
                           {{"piiprocod", "Código"},
                            {"piiuvecod", "Embalagem"},
                            {"proref", "Ref."},
@@ -419,7 +419,7 @@ void TFormPropImportacao::montaItens(QWidget *pagina)
                            {"piialiqfrete", "Alíq"},
                            {"piivlmarinhamerc", "Marinha Merc."},
                            {"piivldesc", "Desc."},
-                           {"vlCusto", "vlCusto"},
+                           {"vlCusto", "Vl. Custo"},
                            {"piialiqicms", "Aliq ICMS"},
                            {"piibcicms", "BC. ICMS"},
                            {"piivlicms", "Vl. ICMS"},
@@ -445,14 +445,14 @@ void TFormPropImportacao::montaItens(QWidget *pagina)
     DBGrid2->OnDblClick = [this](TObject *s) { DBGrid2DblClick(s); };
     auto *grupo = new TGroupBox(pagina, QStringLiteral("Totais"));
     grupo->SetName(QStringLiteral("GroupBox1"));
-    grupo->SetBounds(8, 584, 996, 90);
+    grupo->SetBounds(8, 484, 996, 110);
     int i = 0;
     for (const auto &t : kTotais) {
-        const int x = 8 + 164 * (i % 6), y = 18 + 22 * (i / 6);
+        const int x = 8 + 198 * (i % 5), y = 18 + 22 * (i / 5);
         kv::RotuloEm(grupo, t.rotulo, x, y);
         auto *l = new TLabel(grupo, QStringLiteral("0,00"));
         l->SetName(QString::fromLatin1(t.nome));
-        l->SetBounds(x + 100, y, 60, 16);
+        l->SetBounds(x + 130, y, 60, 16);
         m_totais.insert(QString::fromLatin1(t.nome), l);
         ++i;
     }
