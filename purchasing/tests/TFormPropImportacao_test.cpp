@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TFormL.h"
 #include "core/TFormL2.h"
+#include "core/TRegistroWindows.h"
 #include "core/TRelatorioJasper.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -422,6 +423,36 @@ TEST_F(TelaProposta, AProposalIsSavedFoundPrintedDeletedAndSavedBack)
     f->tbGravar->Click();
     EXPECT_EQ(noBanco(QStringLiteral("select pista from pi where picod = %1").arg(picod)), "AA");
     EXPECT_EQ(script.remaining(), 0);
+}
+
+TEST_F(TelaProposta, TheSearchModeOutlivesTheScreenAndTheForeignSupplierFollowsTheProposalShown)
+{
+    const QString anterior = LeRegistro(QStringLiteral("nf_bbpro_Caption"));
+    GravaRegistro(QStringLiteral("nf_bbpro_Caption"), QStringLiteral("Pro."));
+    f->bbsetaClick(f->bbseta);
+    f.release()->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LeRegistro(QStringLiteral("nf_bbpro_Caption")), "Ref.");
+    f = std::make_unique<TFormPropImportacao>();
+    kv::test::showActive(f.get());
+    EXPECT_EQ(f->bbPro->Caption(), "Ref.");
+    GravaRegistro(QStringLiteral("nf_bbpro_Caption"), anterior);
+
+    // A proposal of the foreign supplier, then one of a domestic supplier:
+    // the second computes no Siscomex fee.
+    tdb.exec("insert into pi (picod, piempparcod, piparcod, pista, pivldolar, pivldolarfrete, piptax, piadicao) "
+             "values (501, 10, 40, 'AA', 5, 5, 2, 1), (502, 10, 20, 'AA', 5, 5, 2, 1)");
+    kv::ModalScript script;
+    for (const auto &[picod, siscomex] : {std::pair{501, "42,06"}, {502, ""}}) {
+        TQuery &pi = f->DM()->QPI;
+        pi.Close();
+        pi.Params[0].SetAsInteger(picod);
+        AbreTabela(&pi);
+        f->Edit("EditDIVlSiscomex")->Clear();
+        f->EditDIVlSiscomexEnter(f->Edit("EditDIVlSiscomex"));
+        EXPECT_EQ(f->Edit("EditDIVlSiscomex")->Text(), siscomex) << picod;
+    }
+    EXPECT_EQ(script.shown().size(), 0u);
 }
 
 } // namespace
