@@ -149,6 +149,68 @@ std::optional<ProdutoEscolhido> ListaProdutosImportacao(int empresa, int fornece
     return p;
 }
 
+void MostraProdutoImportacao(const CamposProdutoImportacao &c, const ProdutoEscolhido &p)
+{
+    const std::pair<TEdit *, QString> campos[] = {
+        {c.codigo, p.produto}, {c.embalagem, p.embalagem}, {c.descricao, p.prodes}, {c.uvedes, p.uvedes},
+        {c.un, p.uveun},       {c.mult, p.mult},           {c.ref, p.proref}};
+    for (const auto &[edit, texto] : campos)
+        if (!texto.isEmpty())
+            edit->SetText(texto);
+}
+
+bool ValidarProdutoImportacao(const CamposProdutoImportacao &c, int empresa, int fornecedor)
+{
+    if (PesquisaAberta)
+        return false;
+    const QString codigo = TiraZerosEsquerda(c.codigo->Text().trimmed());
+    if (codigo.isEmpty()) {
+        for (TEdit *e : {c.embalagem, c.descricao, c.uvedes, c.un, c.mult, c.ref})
+            e->Clear();
+        return false;
+    }
+    if (!c.embalagem->Text().trimmed().isEmpty()) {
+        c.descricao->SetText(RetornaValor(QStringLiteral("select prodes from pro      join marcas on "
+                                                         "marcascod=promarcascod      join uve    on uveprocod = "
+                                                         "procod where uvecod = :0 and       procod = :1"),
+                                          QVariantList{c.embalagem->Text().trimmed().toInt(), codigo.toInt()})
+                                 .toString()
+                                 .trimmed());
+        return true;
+    }
+    const ResolucaoProduto r = ResolveProdutoImportacao(c.modo->Caption(), codigo, empresa, fornecedor);
+    std::optional<ProdutoEscolhido> escolha = r.escolha;
+    if (!r.achado)
+        escolha = ListaProdutosImportacao(empresa, fornecedor);
+    if (escolha)
+        MostraProdutoImportacao(c, *escolha);
+    return escolha.has_value();
+}
+
+void LigaCampoProdutoImportacao(const CamposProdutoImportacao &c, TBitBtn *seta, const QString *lembrado,
+                                std::function<void()> busca)
+{
+    c.codigo->OnChange = [c, lembrado](TObject *) {
+        if (TiraZerosEsquerda(c.codigo->Text().trimmed()) != *lembrado) {
+            c.descricao->Clear();
+            c.embalagem->Clear();
+        }
+    };
+    c.codigo->OnKeyPress = [c, busca](TObject *, QChar &tecla) {
+        if (tecla == QLatin1Char(' ')) {
+            tecla = QChar();
+            busca();
+        } else if (c.modo->Caption() == QLatin1String("Pro."))
+            SoNumero(tecla);
+    };
+    seta->OnClick = [modo = c.modo](TObject *) {
+        const QString atual = modo->Caption();
+        modo->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
+                         : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
+                                                          : QStringLiteral("Pro."));
+    };
+}
+
 const QStringList &UFsDesembaraco()
 {
     static const QStringList ufs = QStringLiteral("AC AL AP AM BA CE DF ES GO MA MT MS MG PR PB PA PE PI RJ RN RS "
@@ -260,22 +322,9 @@ TFormIncluiItemImportacao::TFormIncluiItemImportacao(const kv::DocumentoItemImpo
     new TCriadorLookup(EditCSTPisCofins, {}, bbCSTPisCofins, provedor(kv::LookupEntrada::CSTPisCofins));
 
     EditProCod->OnEnter = [this](TObject *s) { EditProCodEnter(s); };
-    EditProCod->OnChange = [this](TObject *) {
-        if (TiraZerosEsquerda(EditProCod->Text().trimmed()) != m_codigoEntrada) {
-            EditProDes->Clear();
-            EditUveCod->Clear();
-        }
-    };
     EditProCod->OnExit = [this](TObject *s) { EditProCodExit(s); };
-    EditProCod->OnKeyPress = [this](TObject *, QChar &tecla) {
-        if (tecla == QLatin1Char(' ')) {
-            tecla = QChar();
-            bbProClick(bbPro);
-        } else if (bbPro->Caption() == QLatin1String("Pro."))
-            SoNumero(tecla);
-    };
+    kv::LigaCampoProdutoImportacao(campos(), bbseta, &m_codigoEntrada, [this] { bbProClick(bbPro); });
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
-    bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbImprExtPro->OnClick = [this](TObject *s) { bbImprExtProClick(s); };
     bbCancelar->OnClick = [this](TObject *s) { bbCancelarClick(s); };
     for (TEdit *e : {EditDICodExport, EditDILocal, EditMult})
@@ -362,51 +411,19 @@ void TFormIncluiItemImportacao::mostraItemExistente()
 
 bool TFormIncluiItemImportacao::ValidarProduto()
 {
-    if (PesquisaAberta)
-        return false;
-    const QString codigo = TiraZerosEsquerda(EditProCod->Text().trimmed());
-    if (codigo.isEmpty()) {
-        for (TEdit *e : {EditUveCod, EditProDes, EditUveDes, EditUN, EditMult, EditProRef})
-            e->Clear();
-        return false;
-    }
-    if (!EditUveCod->Text().trimmed().isEmpty()) {
-        EditProDes->SetText(RetornaValor(QStringLiteral("select prodes from pro      join marcas on "
-                                                        "marcascod=promarcascod      join uve    on uveprocod = "
-                                                        "procod where uvecod = :0 and       procod = :1"),
-                                         QVariantList{EditUveCod->Text().trimmed().toInt(), codigo.toInt()})
-                                .toString()
-                                .trimmed());
-        return true;
-    }
-    const kv::ResolucaoProduto r =
-        kv::ResolveProdutoImportacao(bbPro->Caption(), codigo, Documento.empresa, Documento.fornecedor);
-    if (r.achado) {
-        if (r.escolha)
-            mostraProduto(*r.escolha);
-        return r.escolha.has_value();
-    }
-    const auto escolha = kv::ListaProdutosImportacao(Documento.empresa, Documento.fornecedor);
-    if (escolha)
-        mostraProduto(*escolha);
-    return escolha.has_value();
+    return kv::ValidarProdutoImportacao(campos(), Documento.empresa, Documento.fornecedor);
 }
 
-void TFormIncluiItemImportacao::mostraProduto(const kv::ProdutoEscolhido &p)
+kv::CamposProdutoImportacao TFormIncluiItemImportacao::campos() const
 {
-    const std::pair<TEdit *, QString> campos[] = {
-        {EditProCod, p.produto}, {EditUveCod, p.embalagem}, {EditProDes, p.prodes}, {EditUveDes, p.uvedes},
-        {EditUN, p.uveun},       {EditMult, p.mult},        {EditProRef, p.proref}};
-    for (const auto &[edit, texto] : campos)
-        if (!texto.isEmpty())
-            edit->SetText(texto);
+    return {EditProCod, EditUveCod, EditProDes, EditUveDes, EditUN, EditMult, EditProRef, bbPro};
 }
 
 void TFormIncluiItemImportacao::bbProClick(TObject *)
 {
     try {
         if (const auto escolha = kv::ListaProdutosImportacao(Documento.empresa, Documento.fornecedor)) {
-            mostraProduto(*escolha);
+            kv::MostraProdutoImportacao(campos(), *escolha);
             m_codigoEntrada.clear();
             EditProCodExit(EditProCod);
             EditMult->SetFocus();
@@ -415,14 +432,6 @@ void TFormIncluiItemImportacao::bbProClick(TObject *)
         EditProCod->SetFocus();
         Mensagem(e.message(), 4);
     }
-}
-
-void TFormIncluiItemImportacao::bbsetaClick(TObject *)
-{
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
 }
 
 void TFormIncluiItemImportacao::PreencherEmbalagem()

@@ -65,6 +65,27 @@ ResolucaoProduto ResolveProdutoImportacao(const QString &modo, const QString &co
 // description), if any.
 std::optional<ProdutoEscolhido> ListaProdutosImportacao(int empresa, int fornecedor);
 
+// The product fields of an import screen: the typed code, the hidden
+// packaging code, the descriptions, unit, multiplier and reference, and the
+// search-mode button ("Pro.", "Ref.", "C.B.").
+struct CamposProdutoImportacao {
+    TEdit *codigo, *embalagem, *descricao, *uvedes, *un, *mult, *ref;
+    TSpeedButton *modo;
+};
+// The chosen product into the fields (a text the choice does not give
+// leaves its field alone).
+void MostraProdutoImportacao(const CamposProdutoImportacao &c, const ProdutoEscolhido &p);
+// The typed code resolved among the supplier's products: an empty code
+// clears the fields; a packaging already taken only reads the description;
+// otherwise by the search mode, with the list of the supplier's products
+// when nothing matches. False when no product with its packaging was taken.
+bool ValidarProdutoImportacao(const CamposProdutoImportacao &c, int empresa, int fornecedor);
+// The code field's keys and change, and the arrow that cycles the mode:
+// Space runs `busca`; in mode "Pro." only digits are typed; a code other
+// than `*lembrado` (the code on entry) clears description and packaging.
+void LigaCampoProdutoImportacao(const CamposProdutoImportacao &c, TBitBtn *seta, const QString *lembrado,
+                                std::function<void()> busca);
+
 // The states offered for the clearance, in the dialog's order.
 const QStringList &UFsDesembaraco();
 
@@ -103,7 +124,6 @@ public:
     void EditProCodEnter(TObject *Sender);
     void EditProCodExit(TObject *Sender);
     void bbProClick(TObject *Sender);
-    void bbsetaClick(TObject *Sender);
     void bbImprExtProClick(TObject *Sender);
     void bbCancelarClick(TObject *Sender);
 
@@ -117,7 +137,7 @@ public:
 
 private:
     void mostraItemExistente();
-    void mostraProduto(const kv::ProdutoEscolhido &p);
+    kv::CamposProdutoImportacao campos() const;
     QString coluna(const char *sufixo) const;
 
     QString m_codigoEntrada, m_desEntrada, m_uveEntrada;

@@ -14,10 +14,10 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
-#include "core/ValidacaoCodigo.h"
 #include "core/TRegistroWindows.h"
 #include "core/TRelatorioJasper.h"
 #include "core/TextoControles.h"
+#include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
 #include "core/ValoresTexto.h"
 #include "platform/db/Exceptions.h"
@@ -463,22 +463,9 @@ void TFormPropImportacao::montaItens(QWidget *pagina)
         EntraCampo(s);
         m_codigoProduto = TiraZerosEsquerda(Edit10->Text().trimmed());
     };
-    Edit10->OnChange = [this](TObject *) {
-        if (TiraZerosEsquerda(Edit10->Text().trimmed()) != m_codigoProduto) {
-            EditProDes->Clear();
-            EditUveCod->Clear();
-        }
-    };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
-    Edit10->OnKeyPress = [this](TObject *, QChar &k) {
-        if (k == QLatin1Char(' ')) {
-            k = QChar();
-            bbProClick(bbPro);
-        } else if (bbPro->Caption() == QLatin1String("Pro."))
-            SoNumero(k);
-    };
+    kv::LigaCampoProdutoImportacao(camposProduto(), bbseta, &m_codigoProduto, [this] { bbProClick(bbPro); });
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
-    bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     sbaddpro->OnClick = [](TObject *) { kv::MostraTela(QStringLiteral("TFormPro")); };
     bbOrigemFrete->OnClick = [this](TObject *s) { bbOrigemFreteClick(s); };
     bbSiscomex->OnClick = [this](TObject *s) { bbSiscomexClick(s); };
@@ -817,14 +804,6 @@ void TFormPropImportacao::PanelProdutoExit(TObject *)
     limpaPainel();
 }
 
-void TFormPropImportacao::bbsetaClick(TObject *)
-{
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
-}
-
 void TFormPropImportacao::bbProClick(TObject *)
 {
     if (!editando())
@@ -835,9 +814,7 @@ void TFormPropImportacao::bbProClick(TObject *)
         const auto escolha = kv::ListaProdutosImportacao(inteiro("piempparcod"), inteiro("piparcod"));
         if (!escolha)
             return;
-        Edit10->SetText(escolha->produto);
-        EditUveCod->SetText(escolha->embalagem);
-        EditProDes->SetText(escolha->prodes);
+        kv::MostraProdutoImportacao(camposProduto(), *escolha);
         m_codigoProduto = escolha->produto;
         TratarItemExistente();
         CarregarEmbalagem();
@@ -868,34 +845,12 @@ void TFormPropImportacao::Edit10Exit(TObject *Sender)
 
 bool TFormPropImportacao::ValidarProduto()
 {
-    if (PesquisaAberta)
-        return false;
-    const QString codigo = TiraZerosEsquerda(Edit10->Text().trimmed());
-    if (codigo.isEmpty()) {
-        for (TEdit *e : {EditUveCod, EditProDes, EditUveDes, EditUN, Edit("EditMult"), EditProRef})
-            e->Clear();
-        return false;
-    }
-    if (!EditUveCod->Text().trimmed().isEmpty()) {
-        EditProDes->SetText(RetornaValor(QStringLiteral("select prodes from pro      join marcas on "
-                                                        "marcascod=promarcascod      join uve    on uveprocod = "
-                                                        "procod where uvecod = :0 and       procod = :1"),
-                                         QVariantList{EditUveCod->Text().trimmed().toInt(), codigo.toInt()})
-                                .toString()
-                                .trimmed());
-        return true;
-    }
-    const int empresa = inteiro("piempparcod"), fornecedor = inteiro("piparcod");
-    const kv::ResolucaoProduto r = kv::ResolveProdutoImportacao(bbPro->Caption(), codigo, empresa, fornecedor);
-    std::optional<kv::ProdutoEscolhido> escolha = r.escolha;
-    if (!r.achado)
-        escolha = kv::ListaProdutosImportacao(empresa, fornecedor);
-    if (!escolha)
-        return false;
-    Edit10->SetText(escolha->produto);
-    EditUveCod->SetText(escolha->embalagem);
-    EditProDes->SetText(escolha->prodes);
-    return true;
+    return kv::ValidarProdutoImportacao(camposProduto(), inteiro("piempparcod"), inteiro("piparcod"));
+}
+
+kv::CamposProdutoImportacao TFormPropImportacao::camposProduto() const
+{
+    return {Edit10, EditUveCod, EditProDes, EditUveDes, EditUN, Edit("EditMult"), EditProRef, bbPro};
 }
 
 void TFormPropImportacao::CarregarEmbalagem()
@@ -1056,21 +1011,30 @@ void TFormPropImportacao::GravarItem()
                           d("piivlicms") + d("piiimpvlii") + d("piivlipi") + d("piivlpis") + d("piivlcofins"))
                .toVariant());
     define("piivloutrasdespforn", kv::Decimal().toVariant());
-    const QVariantList chave{produto, inteiro("piempparcod")};
-    define("piiaprovcredicms",
-           RetornaValor(QStringLiteral("select estaprovcredicms from est where estprocod =:0 and estempparcod =:1"),
-                        chave));
-    define("piiaprovcredpiscofins",
-           RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"),
-                        inteiro("piempparcod")));
-    define("piiaprovcredipi",
-           RetornaValor(QStringLiteral("select estaprovcredipi from est where estprocod =:0 and estempparcod =:1"),
-                        chave));
+    gravaCreditos(produto);
     itens.Post();
     somaTotais(+1);
     MostrarTotais();
     limpaPainel();
     kv::FocaSePossivel(Edit10);
+}
+
+void TFormPropImportacao::gravaCreditos(int produto)
+{
+    TQuery &itens = m_dm->QPII;
+    const QVariantList chave{produto, inteiro("piempparcod")};
+    const std::pair<const char *, QVariant> creditos[] = {
+        {"piiaprovcredicms",
+         RetornaValor(QStringLiteral("select estaprovcredicms from est where estprocod =:0 and estempparcod =:1"),
+                      chave)},
+        {"piiaprovcredpiscofins", RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where "
+                                                              "empparcod=:0"),
+                                               inteiro("piempparcod"))},
+        {"piiaprovcredipi",
+         RetornaValor(QStringLiteral("select estaprovcredipi from est where estprocod =:0 and estempparcod =:1"),
+                      chave)}};
+    for (const auto &[coluna, valor] : creditos)
+        itens.FieldByName(QString::fromLatin1(coluna))->SetValue(valor);
 }
 
 void TFormPropImportacao::IncluirItem()
@@ -1149,16 +1113,7 @@ void TFormPropImportacao::AbrirInclusaoItem()
     define("piiimplocaldesembaraco", dialogo.EditDILocal->Text().trimmed());
     const QDate data = QDate::fromString(dialogo.EditDIDtDesemb->Text(), QStringLiteral("dd/MM/yyyy"));
     define("piiimpdtdesembaraco", data.isValid() ? QVariant(data) : QVariant());
-    const QVariantList chave{produto, inteiro("piempparcod")};
-    define("piiaprovcredicms",
-           RetornaValor(QStringLiteral("select estaprovcredicms from est where estprocod =:0 and estempparcod =:1"),
-                        chave));
-    define("piiaprovcredpiscofins",
-           RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"),
-                        inteiro("piempparcod")));
-    define("piiaprovcredipi",
-           RetornaValor(QStringLiteral("select estaprovcredipi from est where estprocod =:0 and estempparcod =:1"),
-                        chave));
+    gravaCreditos(produto);
     itens.Post();
     UltimaDeclaracao.exportador = dialogo.EditDICodExport->Text().trimmed();
     UltimaDeclaracao.uf = dialogo.cbDIUF->Text();

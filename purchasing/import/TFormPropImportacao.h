@@ -8,6 +8,7 @@
 
 #include "core/TFormCRUDDataSet.h"
 #include "platform/db/Decimal.h"
+#include "purchasing/import/IncluiItemImportacao.h"
 
 #include <QHash>
 
@@ -101,7 +102,6 @@ public:
     void PanelProdutoExit(TObject *Sender);
     void Edit10Exit(TObject *Sender);
     void bbProClick(TObject *Sender);
-    void bbsetaClick(TObject *Sender);
     bool ValidarProduto();
     void CarregarEmbalagem();
     void TratarItemExistente();
@@ -148,6 +148,9 @@ private:
     void escreve(const char *edit, const kv::Decimal &v, const char16_t *mascara = u"#0.00");
     void somaTotais(int sinal);
     void limpaPainel();
+    kv::CamposProdutoImportacao camposProduto() const;
+    // The item's credit flags from the product and the company.
+    void gravaCreditos(int produto);
     void carregaObservacao();
     void fornecedorOuClienteSaiu(TDBEdit *edit, const char *coluna, QString &anterior, TEdit *des, TEdit *fan,
                                  QString &desAnterior, QString &fanAnterior, const char *mensagem);

@@ -429,7 +429,7 @@ TEST_F(TelaProposta, TheSearchModeOutlivesTheScreenAndTheForeignSupplierFollowsT
 {
     const QString anterior = LeRegistro(QStringLiteral("nf_bbpro_Caption"));
     GravaRegistro(QStringLiteral("nf_bbpro_Caption"), QStringLiteral("Pro."));
-    f->bbsetaClick(f->bbseta);
+    f->bbseta->Click();
     f.release()->Release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LeRegistro(QStringLiteral("nf_bbpro_Caption")), "Ref.");
