@@ -9,6 +9,7 @@
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
+#include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
@@ -327,11 +328,8 @@ TFormIncluiItemImportacao::TFormIncluiItemImportacao(const kv::DocumentoItemImpo
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
     bbImprExtPro->OnClick = [this](TObject *s) { bbImprExtProClick(s); };
     bbCancelar->OnClick = [this](TObject *s) { bbCancelarClick(s); };
-    for (TEdit *e : {EditDICodExport, EditDILocal, EditMult})
-        e->OnKeyPress = [](TObject *, QChar &tecla) {
-            TeclaMaiuscula(tecla);
-            TiraAcento(tecla);
-        };
+    for (QWidget *w : std::initializer_list<QWidget *>{EditDICodExport, EditDILocal, EditDIDtDesemb, EditMult})
+        (new TCompCtrl(w))->AceitarMaiusculasSemAcento();
     OnKeyDown = [this](TObject *, quint16 &tecla, TShiftState) {
         if (tecla == VK_ESCAPE)
             Close();

@@ -59,9 +59,9 @@ const struct {
     {"EditValorUnit", "Vl. Unit", "piivlunit", 120, 64, 70, true},
     {"EditValor", "Vl. Total", "piivl", 194, 64, 80, true},
     {"EditVlTaxaForn", "Taxa Fornecedor", "piitaxaforn", 278, 64, 80, false},
-    {"EditVlFrete", "Frete", "piivlfrete", 362, 64, 70, true},
-    {"EditAliqMariMerc", "Alíq M.C.", "piialiqfrete", 460, 64, 50, true},
-    {"EditVlMarMerc", "Marinha Merc.", "piivlmarinhamerc", 514, 64, 70, true},
+    {"EditVlFrete", "Frete", "piivlfrete", 372, 64, 70, true},
+    {"EditAliqMariMerc", "Alíq M.C.", "piialiqfrete", 474, 64, 50, true},
+    {"EditVlMarMerc", "Marinha Merc.", "piivlmarinhamerc", 528, 64, 70, true},
     {"EditAliqII", "Alíq", "piiimpaliqii", 8, 108, 44, true},
     {"EditBCII", "Base de Cálc.", "piiimpbcii", 56, 108, 74, true},
     {"EditVlII", "Valor II", "piiimpvlii", 134, 108, 70, true},
@@ -82,13 +82,13 @@ const struct {
     {"EditAliqICMS", "Alíq.", "piialiqicms", 8, 196, 44, true},
     {"EditBCICMS", "Base de Cálc.", "piibcicms", 56, 196, 74, true},
     {"EditVLICMS", "Valor ICMS", "piivlicms", 134, 196, 70, true},
-    {"EditTaxaDest", "Taxa Dest. BRL", "piitaxadestbrl", 212, 196, 70, true},
-    {"EditAssTec", "Ass. Tecnica", "piiasstecnica", 286, 196, 70, true},
-    {"EditFretePorto", "Frete porto", "piivlfreteporto", 360, 196, 70, true},
-    {"EditFreteCliente", "Frete cliente", "piivlfretecliente", 434, 196, 70, true},
-    {"EditTaxaBancaria", "Taxa Bancaria", "piitaxabancaria", 508, 196, 70, true},
-    {"EditPeriodo", "Periodo", "pii_periodo_armazenagem", 582, 196, 50, true},
-    {"EditVlArmazenagem", "Vl. Armazenagem", "piivlarmazenagem", 636, 196, 90, true},
+    {"EditTaxaDest", "Taxa Dest. BRL", "piitaxadestbrl", 212, 196, 80, true},
+    {"EditAssTec", "Ass. Tecnica", "piiasstecnica", 300, 196, 70, true},
+    {"EditFretePorto", "Frete porto", "piivlfreteporto", 374, 196, 70, true},
+    {"EditFreteCliente", "Frete cliente", "piivlfretecliente", 448, 196, 70, true},
+    {"EditTaxaBancaria", "Taxa Bancaria", "piitaxabancaria", 522, 196, 76, true},
+    {"EditPeriodo", "Periodo", "pii_periodo_armazenagem", 602, 196, 50, true},
+    {"EditVlArmazenagem", "Vl. Armazenagem", "piivlarmazenagem", 656, 196, 90, true},
     // The simple-regime credit travels with the panel, unseen.
     {"EditAliqCredSN", "", "piialiqcredsn", 0, 0, 0, true},
     {"EditVlCredSN", "", "piivlcredicmssn", 0, 0, 0, true},
@@ -403,7 +403,7 @@ void TFormPropImportacao::montaItens(QWidget *pagina)
             novo->SetVisible(false);
         m_edits.insert(QString::fromLatin1(e.nome), novo);
     }
-    bbOrigemFrete = botao(Panel11, "bbOrigemFrete", "?", 434, 20);
+    bbOrigemFrete = botao(Panel11, "bbOrigemFrete", "?", 444, 20);
     bbSiscomex = botao(Panel11, "bbSiscomex", "?", 498, 64);
 
     DBGrid2 = kv::GradeEm(pagina, "DBGrid2", &m_dm->DsPII, 8, 380, 996, 100,
