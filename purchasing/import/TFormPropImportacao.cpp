@@ -1314,10 +1314,11 @@ void TFormPropImportacao::bbSiscomexClick(TObject *)
         QString texto;
         for (q->First(); !q->Eof(); q->Next()) {
             const kv::Decimal v = kv::DecimalCampo(*q, "sisvalor");
+            // Numbers as the user reads them: decimal comma, no trailing zeros.
             texto += QStringLiteral(" Adição: ") + kv::TextoCampo(*q, "sisadicao") + QStringLiteral("  Valor R$: ")
-                     + v.toString() + QStringLiteral("  Valor $: ")
+                     + v.format(u"#0.##########") + QStringLiteral("  Valor $: ")
                      + kv::ArredondaProposta(kv::DivideOuRecusa(v, ajustado, QStringLiteral("Informe o Cambio Frete.")))
-                           .toString()
+                           .format(u"#0.##")
                      + QStringLiteral("\r\n");
         }
         Mensagem(texto, 8);

@@ -256,12 +256,30 @@ TEST_F(TelaProposta, ADomesticSupplierGetsNoSiscomexNorInsuranceAndKeepsTypedFre
     // The table is listed anyway.
     script.result(1);
     f->bbSiscomexClick(f->bbSiscomex);
-    EXPECT_EQ(corpo(script.last()), QString::fromUtf8(" Adição: 1  Valor R$: 214.5  Valor $: 42.06\n Adição: 2  "
-                                                      "Valor R$: 257.4  Valor $: 50.47\n"));
+    EXPECT_EQ(corpo(script.last()), QString::fromUtf8(" Adição: 1  Valor R$: 214,5  Valor $: 42,06\n Adição: 2  "
+                                                      "Valor R$: 257,4  Valor $: 50,47\n"));
     f->Edit("EditQtde")->SetText(QStringLiteral("5"));
     f->Edit("EditValor")->SetText(QStringLiteral("400,00"));
     f->IncluirItem();
     EXPECT_EQ(f->DM()->QPII.FieldByName("piivlseguro")->AsString(), "0");
+}
+
+TEST_F(TelaProposta, LeavingTheItemPanelEmptiesItButTheSupplierFee)
+{
+    kv::ModalScript script;
+    cabecalho();
+    f->Edit10->SetText(QStringLiteral("2"));
+    f->Edit10Exit(f->Edit10);
+    f->Edit("EditQtde")->SetText(QStringLiteral("5"));
+    f->Edit("EditVlTaxaForn")->SetText(QStringLiteral("12,00"));
+    f->Edit("EditQtde")->setFocus();
+    // The user clicks the header.
+    f->DBEdit15->setFocus();
+    EXPECT_EQ(f->Edit10->Text(), "");
+    EXPECT_EQ(f->EditProDes->Text(), "");
+    EXPECT_EQ(f->Edit("EditQtde")->Text(), "");
+    EXPECT_EQ(f->Edit("EditVlTaxaForn")->Text(), "12,00");
+    EXPECT_EQ(script.shown().size(), 0u) << script.last().text.toStdString();
 }
 
 TEST_F(TelaProposta, ExpensesKeepOneRowPerTypeAndTheirTotal)
@@ -277,6 +295,7 @@ TEST_F(TelaProposta, ExpensesKeepOneRowPerTypeAndTheirTotal)
     lanca("5", "100,00");
     lanca("2", "950,00");
     EXPECT_EQ(f->lbTotalNFOD->Caption(), "1.050,00");
+    EXPECT_TRUE(f->lbTotalNFOD->alignment() & Qt::AlignRight);
     // The same type again replaces its value.
     lanca("2", "250,00");
     EXPECT_EQ(f->DM()->QPIOD.RecordCount(), 2);
