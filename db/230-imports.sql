@@ -227,3 +227,31 @@ create table zona_frete (
   zona_fretevalor   numeric,
   primary key (zona_fretezonacod, zona_fretecod)
 );
+
+-- The items' costs of an import proposal, run after each save. Purchase
+-- cost: the line's value with everything the supplier charges on the way
+-- (IPI, freight, insurance, expenses, ST) less the discount. Real cost: the
+-- purchase cost plus the import's own charges (II, AFRMM, Siscomex) less
+-- the taxes the company takes back as credit (ICMS, IPI, PIS and COFINS,
+-- each by its flag). Both are line totals in the proposal's currency.
+create function f_calcular_custo_pii(p_picod integer) returns void
+language plpgsql as $$
+begin
+  update pii set
+    piicustocompra = f_arredonda(c.compra, 2),
+    piicustoreal = f_arredonda(c.compra + c.importacao - c.creditos, 2)
+  from (
+    select piipicod as picod, piiprocod as procod, piiuvecod as uvecod,
+           coalesce(piivl,0) + coalesce(piivlipi,0) + coalesce(piivldespnrat,0) + coalesce(piivloutrasdesp,0)
+             + coalesce(piivloutrasdespforn,0) + coalesce(piivlfrete,0) + coalesce(piivlfreteconhecfrete,0)
+             + coalesce(piivlseguro,0) + coalesce(piivlicmsst,0) - coalesce(piivldesc,0) as compra,
+           coalesce(piiimpvlii,0) + coalesce(piivlmarinhamerc,0) + coalesce(piiimpvlsiscomex,0) as importacao,
+           case when piiaprovcredicms = 'S' then coalesce(piivlicms,0) else 0 end
+             + case when piiaprovcredipi = 'S' then coalesce(piivlipi,0) else 0 end
+             + case when piiaprovcredpiscofins = 'S' then coalesce(piivlpis,0) + coalesce(piivlcofins,0) else 0 end
+             as creditos
+    from pii where piipicod = p_picod
+  ) c
+  where piipicod = c.picod and piiprocod = c.procod and piiuvecod = c.uvecod;
+end
+$$;

@@ -4,6 +4,7 @@
 #include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
 #include "purchasing/import/TFormNFImportacao.h"
+#include "purchasing/import/TFormPropImportacao.h"
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/orders/TFormPedCompra.h"
@@ -20,6 +21,7 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
     RegistraTela(QStringLiteral("TFormNFPedCompra"), TelaDe(FormNFPedCompra));
     RegistraTela(QStringLiteral("TFormNFImportacao"), TelaDe(FormNFImportacao));
+    RegistraTela(QStringLiteral("TFormPropImportacao"), TelaDe(FormPropImportacao));
 }
 
 } // namespace kv

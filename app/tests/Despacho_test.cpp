@@ -130,6 +130,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpedcompra (TFormPedCompra)",
              "formnfpedcompra (TFormNFPedCompra)",
              "formnfimport (TFormNFImportacao)",
+             "formpropimportacao (TFormPropImportacao)",
              "formconsultapc (TFormConsultaPC)",
              "formentrcega (TFormEntrCega)",
              "formatuentr (TFormAtuEntr)",
