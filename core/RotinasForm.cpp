@@ -16,6 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QGuiApplication>
 
 #include <typeinfo>
@@ -42,6 +43,25 @@ TComboBox *ComboLista(QWidget *pai, const char *nome, const QStringList &itens, 
     c->SetItemIndex(0);
     c->SetBounds(x, y, largura, 22);
     return c;
+}
+
+void DesenhaColunaExclusao(TDBGrid *grade, const QString &campo)
+{
+    grade->OnDrawColumnCell = [grade, campo](TObject *, const QRect &rect, int, TColumn *coluna,
+                                             TGridDrawState estado) {
+        if (coluna->FieldName().compare(campo, Qt::CaseInsensitive) != 0) {
+            grade->DefaultDrawColumnCell(rect, 0, coluna, estado);
+            return;
+        }
+        TCanvas *tela = grade->Canvas();
+        tela->Brush()->SetColor(clBtnFace);
+        tela->FillRect(rect);
+        tela->Painter()->drawRect(rect.adjusted(1, 1, -2, -2));
+        tela->Font()->SetColor(clRed);
+        const QString x = QStringLiteral(" X ");
+        tela->TextOut(rect.left() + (rect.width() - tela->TextWidth(x)) / 2,
+                      rect.top() + (rect.height() - tela->TextHeight(x)) / 2, x);
+    };
 }
 
 } // namespace kv

@@ -40,6 +40,11 @@ extern std::function<TDataSet *()> DataSetParceiroCentral;
 // screens' usual height.
 TComboBox *ComboLista(QWidget *pai, const char *nome, const QStringList &itens, int x, int y, int largura);
 
+// The grid's column of field `campo` drawn as a button with a red " X " (a
+// click there deletes the row, handled by the screen); every other column
+// is drawn as usual.
+void DesenhaColunaExclusao(TDBGrid *grade, const QString &campo);
+
 } // namespace kv
 
 // Form-level keys from a screen's OnKeyDown: Ctrl held, Esc (cancel an edit

@@ -389,6 +389,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     };
     DBGridNotas->OnDblClick = [this](TObject *s) { DBGridNotasDblClick(s); };
     DBGridServPlpg->OnCellClick = [this](TColumn *c) { DBGridServPlpgCellClick(c); };
+    kv::DesenhaColunaExclusao(DBGridServPlpg, QStringLiteral("botaodelete"));
     bbCli->OnClick = [this](TObject *s) { bbCliClick(s); };
     bbOPNF->OnClick = [this](TObject *s) { bbOPNFClick(s); };
     bbProServ->OnClick = [this](TObject *) {

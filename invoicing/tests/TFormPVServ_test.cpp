@@ -20,6 +20,7 @@
 #include "core/PastaPrograma.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QFile>
 #include <QPointer>
 #include <QFileInfo>
@@ -218,6 +219,17 @@ TEST_F(TelaNotaServico, AnInstalmentDeletedThroughItsColumn)
     TFormPVServ tela;
     digita(tela);
     TColumn *excluir = tela.DBGridServPlpg->Columns(tela.DBGridServPlpg->ColumnCount() - 1);
+    // The column is drawn as a button with a red " X " on each row.
+    {
+        const QImage img = tela.DBGridServPlpg->viewport()->grab().toImage();
+        int vermelhos = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                vermelhos += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            }
+        EXPECT_GT(vermelhos, 0);
+    }
     tela.QServPlpg.SetRecNo(2);
     {
         kv::ModalScript script;

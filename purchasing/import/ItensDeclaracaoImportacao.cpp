@@ -8,6 +8,7 @@
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/import/DeclaracaoImportacao.h"
+#include "purchasing/import/IncluiItemImportacao.h"
 #include "purchasing/import/ItensImportacao.h"
 #include "purchasing/import/RegrasNFImportacao.h"
 #include "purchasing/import/TDMImportacao.h"
@@ -130,12 +131,8 @@ void PreencheDaDeclaracao(TDMImportacao &dm, const di::TNotaFiscal &nota, const 
 void CompletaItemDaDeclaracao(TDMImportacao &dm, const ItemDialogoImportacao &d, const QDateTime &momento)
 {
     TQuery &itens = dm.QNFI;
-    const auto info = AbreConsulta(
-        QStringLiteral("Select uvecod,uvedes,uveun,uvemult,fpemult,prodes,proref from pro join uve on uveprocod = "
-                       "procod left join fpe on fpeprocod = uveprocod and fpeempparcod = :0 and fpeforparcod = :1 "
-                       "where procod = :2 and uvecod =:3 "),
-        QVariantList{CodigoEmpresa, InteiroCampo(dm.QNF, "nfparcod"), d.produto, d.embalagem});
-    if (info->IsEmpty())
+    const auto info = RetornarInfoProduto(d.produto, d.embalagem, CodigoEmpresa, InteiroCampo(dm.QNF, "nfparcod"));
+    if (!info)
         throw Exception(QStringLiteral("Informe o Produto"));
     bool cfopNumero = false;
     const int cfop = d.cfop.trimmed().toInt(&cfopNumero);
@@ -143,11 +140,11 @@ void CompletaItemDaDeclaracao(TDMImportacao &dm, const ItemDialogoImportacao &d,
     itens.Edit();
     try {
         poe(itens, "nfiprocod", d.produto);
-        poe(itens, "prodes", TextoCampo(*info, "prodes"));
-        poe(itens, "proref", TextoCampo(*info, "proref"));
+        poe(itens, "prodes", info->prodes);
+        poe(itens, "proref", info->proref);
         poe(itens, "nfiuvecod", d.embalagem);
-        poe(itens, "nfiuvedes", TextoCampo(*info, "uvedes"));
-        poe(itens, "nfiuveun", TextoCampo(*info, "uveun"));
+        poe(itens, "nfiuvedes", info->uvedes);
+        poe(itens, "nfiuveun", info->uveun);
         poeValor(itens, "nfiuvemult", d.multiplicador);
         poe(itens, "nficstcod", d.cst.trimmed());
         poe(itens, "nficfopcod", cfopNumero ? cfop : 0);

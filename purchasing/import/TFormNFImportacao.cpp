@@ -26,6 +26,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "purchasing/entry/CabecalhoEntrada.h"
+#include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
@@ -33,6 +34,7 @@
 #include "purchasing/import/DeclaracaoImportacao.h"
 #include "purchasing/import/RegrasNFImportacao.h"
 #include "purchasing/import/TDMImportacao.h"
+#include "purchasing/import/TFormNFImportacaoIncluiItem.h"
 #include "purchasing/import/TServicoNFImportacao.h"
 #include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"
@@ -42,7 +44,40 @@
 
 TFormNFImportacao *FormNFImportacao = nullptr;
 TFormNFImportacao::Declaracao TFormNFImportacao::UltimaDeclaracao;
-std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> TFormNFImportacao::DialogoItem;
+namespace {
+
+// The invoice's add-item dialog, preset with the customs data last used;
+// what it confirmed comes back in the item.
+bool DialogoItemNotaImportacao(TFormNFImportacao &tela, kv::ItemDialogoImportacao &item)
+{
+    TDMImportacao &dm = *tela.DM();
+    TFormNFImportacaoIncluiItem dialogo(CodigoEmpresa, kv::InteiroCampo(dm.QNF, "nfparcod"), dm.Operacao.status,
+                                        dm.Operacao.tipoOperacao, &dm.QNFI, &tela);
+    dialogo.EditDICodExport->SetText(item.exportador);
+    dialogo.cbDIUF->SetItemIndex(item.uf.isEmpty() ? 0 : kv::UFsDesembaraco().indexOf(item.uf));
+    dialogo.EditDILocal->SetText(item.local);
+    dialogo.EditDIDtDesemb->SetText(item.dataDesembaraco);
+    dialogo.ShowModal();
+    if (!dialogo.Confirmado)
+        return false;
+    item.produto = dialogo.EditProCod->Text().trimmed().toInt();
+    item.embalagem = dialogo.EditUveCod->Text().trimmed().toInt();
+    item.multiplicador = TextoParaValor(dialogo.EditMult->Text());
+    item.cst = dialogo.EditCST->Text().trimmed();
+    item.cfop = dialogo.EditCFOP->Text().trimmed();
+    item.cstIPI = dialogo.EditCSTIPI->Text().trimmed();
+    item.cstPisCofins = dialogo.EditCSTPisCofins->Text().trimmed();
+    item.exportador = dialogo.EditDICodExport->Text().trimmed();
+    item.uf = dialogo.cbDIUF->Text();
+    item.local = dialogo.EditDILocal->Text().trimmed();
+    item.dataDesembaraco = dialogo.EditDIDtDesemb->Text();
+    return true;
+}
+
+} // namespace
+
+std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> TFormNFImportacao::DialogoItem =
+    DialogoItemNotaImportacao;
 
 namespace tformnfimportacao {
 

@@ -129,8 +129,8 @@ public:
     bool DaDeclaracao = false;
     // The invoice's add-item dialog for an item read from a declaration,
     // over this screen's invoice: preset with the customs data last used,
-    // it fills the rest and tells whether it was confirmed. Set where the
-    // dialog is built; while it is not, the screen says so.
+    // it fills the rest and tells whether it was confirmed. The real dialog
+    // unless a test puts its own; emptied, the screen says so.
     static std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> DialogoItem;
 
     TDataSource *CriarDataSource() override;

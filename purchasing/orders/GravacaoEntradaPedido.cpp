@@ -55,27 +55,27 @@ QVariant dataHora(const QVariant &v)
 void LancaPagarDespesaPedido(const QVariantMap &d, const QDateTime &lancamentoNota, const QDateTime &emissaoNota,
                              const QDateTime &momento)
 {
-    const int empresa = d.value(c("nfodnfempparcod")).toInt();
-    const int operacao = d.value(c("nfodopnfcod")).toInt();
+    const int empresa = d.value(QStringLiteral("nfodnfempparcod")).toInt();
+    const int operacao = d.value(QStringLiteral("nfodopnfcod")).toInt();
     const QVariant conta = RetornaValor(QStringLiteral("select opnf_conta_id from opnf where opnfcod=:0"), operacao);
     const QVariant cc = RetornaValor(QStringLiteral("select opnf_cc_id from opnf where opnfcod=:0"), operacao);
-    const Decimal valor = ValorColuna(d, c("nfodvc"));
-    const QDate vencimento = d.value(c("nfoddvenc")).toDate();
-    const int cobranca = d.value(c("nfodtccod")).toInt();
+    const Decimal valor = ValorColuna(d, QStringLiteral("nfodvc"));
+    const QDate vencimento = d.value(QStringLiteral("nfoddvenc")).toDate();
+    const int cobranca = d.value(QStringLiteral("nfodtccod")).toInt();
     TituloPagar t;
     t.empresa = empresa;
     t.codigo = NumeroTituloPagar(empresa);
     t.tipo = QStringLiteral("CPF");
     t.modeloGerador = QStringLiteral("OD");
-    t.parceiro = t.credor = d.value(c("nfodforparcod")).toInt();
-    t.documento = d.value(c("nfodnum")).toInt();
-    t.serie = d.value(c("nfodserie")).toString();
-    t.emissao = dataHora(d.value(c("nfoddemi"))).toDateTime();
+    t.parceiro = t.credor = d.value(QStringLiteral("nfodforparcod")).toInt();
+    t.documento = d.value(QStringLiteral("nfodnum")).toInt();
+    t.serie = d.value(QStringLiteral("nfodserie")).toString();
+    t.emissao = dataHora(d.value(QStringLiteral("nfoddemi"))).toDateTime();
     t.lancamento = QDateTime(lancamentoNota.date(), QTime(0, 0));
     t.valor = valor;
     t.observacao = QStringLiteral("Referente a despesas de entrada de Mercadorias");
     t.funcionario = CodigoUsuario;
-    t.notaFiscal = d.value(c("nfodnfnum")).toString();
+    t.notaFiscal = d.value(QStringLiteral("nfodnfnum")).toString();
     if (conta.toInt() > 0)
         t.conta = conta.toInt();
     if (cc.toInt() > 0)
@@ -102,7 +102,7 @@ void LancaPagarDespesaPedido(const QVariantMap &d, const QDateTime &lancamentoNo
     dados.centroCusto = cc.toInt();
     const DocumentoPagar doc =
         DocumentoParcelaPedido(p, dados, t.parceiro, QStringLiteral("Lancamento automatico ref despesas entrada mercadoria"),
-                               d.value(c("nfodnfnum")).toString() + QStringLiteral("-1"));
+                               d.value(QStringLiteral("nfodnfnum")).toString() + QStringLiteral("-1"));
     LancaDocumentoPagar(doc);
 }
 
@@ -121,7 +121,7 @@ bool ajusteOuPA(const DadosOperacao &op)
 std::vector<QVariantMap> porProduto(std::vector<QVariantMap> itens, const char *coluna)
 {
     std::stable_sort(itens.begin(), itens.end(), [&](const QVariantMap &a, const QVariantMap &b) {
-        return a.value(c(coluna)).toInt() < b.value(c(coluna)).toInt();
+        return a.value(QString::fromLatin1(coluna)).toInt() < b.value(QString::fromLatin1(coluna)).toInt();
     });
     return itens;
 }
@@ -129,7 +129,7 @@ std::vector<QVariantMap> porProduto(std::vector<QVariantMap> itens, const char *
 // The item's units: quantity times the packaging multiplier.
 Decimal unidades(const QVariantMap &item)
 {
-    return ValorColuna(item, c("nfiqtde")).multiply(ValorColuna(item, c("nfipuvemult")));
+    return ValorColuna(item, QStringLiteral("nfiqtde")).multiply(ValorColuna(item, QStringLiteral("nfipuvemult")));
 }
 
 } // namespace
@@ -187,13 +187,13 @@ void lancaEstoqueItem(const DadosOperacao &op, const QVariantMap &item, int nume
         return;
     executaNomeado(QStringLiteral("Update est set ") + partes.join(QStringLiteral(", "))
                        + QStringLiteral(" Where (estprocod= :p) and (estempparcod= :e)"),
-                   {{c("q"), unidades(item).toVariant()},
-                    {c("c"), ValorColuna(item, c("nficre")).toVariant()},
-                    {c("d"), dia},
-                    {c("n"), numero},
-                    {c("s"), serie},
-                    {c("p"), item.value(c("nfipprocod")).toInt()},
-                    {c("e"), item.value(c("nfinfempparcod")).toInt()}});
+                   {{QStringLiteral("q"), unidades(item).toVariant()},
+                    {QStringLiteral("c"), ValorColuna(item, QStringLiteral("nficre")).toVariant()},
+                    {QStringLiteral("d"), dia},
+                    {QStringLiteral("n"), numero},
+                    {QStringLiteral("s"), serie},
+                    {QStringLiteral("p"), item.value(QStringLiteral("nfipprocod")).toInt()},
+                    {QStringLiteral("e"), item.value(QStringLiteral("nfinfempparcod")).toInt()}});
 }
 
 } // namespace
@@ -201,11 +201,11 @@ void lancaEstoqueItem(const DadosOperacao &op, const QVariantMap &item, int nume
 EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
 {
     QVariantMap cab = g.Cabecalho;
-    const int empresa = cab.value(c("nfempparcod")).toInt();
-    const int parceiro = cab.value(c("nfparcod")).toInt();
+    const int empresa = cab.value(QStringLiteral("nfempparcod")).toInt();
+    const int parceiro = cab.value(QStringLiteral("nfparcod")).toInt();
     EntradaGravada r;
-    r.numero = cab.value(c("nfnum")).toInt();
-    r.serie = cab.value(c("nfserie")).toString().trimmed();
+    r.numero = cab.value(QStringLiteral("nfnum")).toInt();
+    r.serie = cab.value(QStringLiteral("nfserie")).toString().trimmed();
 
     TControleTransacao::IniciarTransacao(&g);
     try {
@@ -239,41 +239,41 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
             r.serie = ns.serie;
         }
         r.nfcod = RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")).toInt();
-        cab.insert(c("nfcod"), r.nfcod);
-        cab.insert(c("nfnum"), r.numero);
-        cab.insert(c("nfserie"), r.serie);
-        cab.insert(c("nf_html_importacao"), g.Html);
+        cab.insert(QStringLiteral("nfcod"), r.nfcod);
+        cab.insert(QStringLiteral("nfnum"), r.numero);
+        cab.insert(QStringLiteral("nfserie"), r.serie);
+        cab.insert(QStringLiteral("nf_html_importacao"), g.Html);
         insereLinha("nf", cab);
 
-        const QDateTime emissao = dataHora(cab.value(c("nfdemi"))).toDateTime();
-        const QDateTime lancamento = dataHora(cab.value(c("nfdlan"))).toDateTime();
+        const QDateTime emissao = dataHora(cab.value(QStringLiteral("nfdemi"))).toDateTime();
+        const QDateTime lancamento = dataHora(cab.value(QStringLiteral("nfdlan"))).toDateTime();
 
         for (QVariantMap d : g.Despesas) {
-            d.insert(c("nfodnfnum"), r.numero);
-            d.insert(c("nfodnfserie"), r.serie);
-            d.insert(c("nfodnfparcod"), parceiro);
-            d.insert(c("nfodnfempparcod"), empresa);
-            d.insert(c("nfodnfcod"), r.nfcod);
+            d.insert(QStringLiteral("nfodnfnum"), r.numero);
+            d.insert(QStringLiteral("nfodnfserie"), r.serie);
+            d.insert(QStringLiteral("nfodnfparcod"), parceiro);
+            d.insert(QStringLiteral("nfodnfempparcod"), empresa);
+            d.insert(QStringLiteral("nfodnfcod"), r.nfcod);
             insereLinha("nfod", d);
-            if (simNao(QStringLiteral("Select opnfcpr from opnf where opnfcod = :0"), d.value(c("nfodopnfcod")).toInt()))
+            if (simNao(QStringLiteral("Select opnfcpr from opnf where opnfcod = :0"), d.value(QStringLiteral("nfodopnfcod")).toInt()))
                 LancaPagarDespesaPedido(d, lancamento, emissao, momento);
         }
 
         for (QVariantMap i : porProduto(g.Itens, "nfipprocod")) {
-            i.insert(c("nfinfnum"), r.numero);
-            i.insert(c("nfinfserie"), r.serie);
-            i.insert(c("nfinfparcod"), parceiro);
-            i.insert(c("nfinfempparcod"), empresa);
-            i.remove(c("nfinfcod"));
+            i.insert(QStringLiteral("nfinfnum"), r.numero);
+            i.insert(QStringLiteral("nfinfserie"), r.serie);
+            i.insert(QStringLiteral("nfinfparcod"), parceiro);
+            i.insert(QStringLiteral("nfinfempparcod"), empresa);
+            i.remove(QStringLiteral("nfinfcod"));
             lancaEstoqueItem(g.Operacao, i, r.numero, r.serie, momento.date());
             // The suggested price keeps the product's margin over its price.
             auto est = AbreConsulta(QStringLiteral("Select estpp,estmarg from est where estprocod=:0 and estempparcod=:1"),
-                                    QVariantList{i.value(c("nfipprocod")).toInt(), empresa});
+                                    QVariantList{i.value(QStringLiteral("nfipprocod")).toInt(), empresa});
             Decimal sugerido;
             if (!est->Eof() && !est->Fields()[0]->IsNull())
                 sugerido = est->Fields()[0]->AsDecimal().multiply(
                     Decimal(1) + est->Fields()[1]->AsDecimal().divide(Decimal(100)));
-            i.insert(c("nfivvsug"), sugerido.toVariant());
+            i.insert(QStringLiteral("nfivvsug"), sugerido.toVariant());
             insereLinha("nfi", i);
         }
 
@@ -295,10 +295,10 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
             d.centroCusto = g.Operacao.centroCusto;
             d.momento = momento;
             d.funcionario = CodigoUsuario;
-            LancaPagarEntradaPedido(g.Parcelas, VendorItens(g.Itens), cab.value(c("nfqtdediasp")).toInt(), d);
+            LancaPagarEntradaPedido(g.Parcelas, VendorItens(g.Itens), cab.value(QStringLiteral("nfqtdediasp")).toInt(), d);
         }
 
-        RegistraStatusNF(r.numero, r.serie, parceiro, cab.value(c("nfsta")).toString(),
+        RegistraStatusNF(r.numero, r.serie, parceiro, cab.value(QStringLiteral("nfsta")).toString(),
                          QStringLiteral("Nota Fiscal Lançada na Tela de Entrada de Nota com Pedido de Compra "), momento);
 
         if (g.ControleLote)
@@ -459,13 +459,13 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
                                               "order by nfipprocod"),
                                chave);
         for (; !qi->Eof(); qi->Next())
-            itens.push_back({{c("nfipprocod"), qi->Fields()[0]->AsInteger()},
-                             {c("nfiqtde"), qi->Fields()[1]->Value()},
-                             {c("nfipuvemult"), qi->Fields()[2]->Value()}});
+            itens.push_back({{QStringLiteral("nfipprocod"), qi->Fields()[0]->AsInteger()},
+                             {QStringLiteral("nfiqtde"), qi->Fields()[1]->Value()},
+                             {QStringLiteral("nfipuvemult"), qi->Fields()[2]->Value()}});
         for (const QVariantMap &i : itens) {
-            const int produto = i.value(c("nfipprocod")).toInt();
+            const int produto = i.value(QStringLiteral("nfipprocod")).toInt();
             QStringList p;
-            QVariantMap valores{{c("q"), unidades(i).toVariant()}, {c("p"), produto}, {c("e"), k.empresa}};
+            QVariantMap valores{{QStringLiteral("q"), unidades(i).toVariant()}, {QStringLiteral("p"), produto}, {QStringLiteral("e"), k.empresa}};
             if (op.status == QLatin1String("C"))
                 p << QStringLiteral("estqtdecont = estqtdecont - Cast(:q as numeric)");
             if (entradaEstoque(op)) {

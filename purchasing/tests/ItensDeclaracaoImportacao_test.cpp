@@ -44,6 +44,8 @@ struct TelaDeclaracaoImportacao : ::testing::Test, BancoImportacao {
     // What the stand-in dialog was handed, and how it answers.
     kv::ItemDialogoImportacao recebido;
     std::function<bool(kv::ItemDialogoImportacao &)> responde;
+    const std::function<bool(TFormNFImportacao &, kv::ItemDialogoImportacao &)> dialogoReal =
+        TFormNFImportacao::DialogoItem;
 
     TelaDeclaracaoImportacao()
     {
@@ -62,7 +64,7 @@ struct TelaDeclaracaoImportacao : ::testing::Test, BancoImportacao {
     ~TelaDeclaracaoImportacao() override
     {
         f.reset();
-        TFormNFImportacao::DialogoItem = nullptr;
+        TFormNFImportacao::DialogoItem = dialogoReal;
         kv::LimpaRegistroTelas();
     }
     TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }

@@ -16,6 +16,7 @@
 #include "purchasing/orders/PedidoCompra.h"
 #include "purchasing/orders/TDMPC.h"
 #include "purchasing/tests/ApoioPedidoCompra.h"
+#include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>

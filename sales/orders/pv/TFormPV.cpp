@@ -702,21 +702,7 @@ void TFormPV::montaPlanoNegociado(QWidget *pagina)
     DBGridPvPlpg->Columns(5)->SetReadOnly(true);
     DBGridPvPlpg->Columns(5)->SetWidth(30);
     DBGridPvPlpg->OnCellClick = [this](TColumn *c) { kv::guarded(this, [this, c] { DBGridPvPlpgCellClick(c); }); };
-    DBGridPvPlpg->OnDrawColumnCell = [this](TObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-        if (coluna->FieldName().compare(QLatin1String("botaodelete"), Qt::CaseInsensitive) != 0) {
-            DBGridPvPlpg->DefaultDrawColumnCell(rect, 0, coluna, estado);
-            return;
-        }
-        // The delete column is a button with a red " X ".
-        TCanvas *tela = DBGridPvPlpg->Canvas();
-        tela->Brush()->SetColor(clBtnFace);
-        tela->FillRect(rect);
-        tela->Painter()->drawRect(rect.adjusted(1, 1, -2, -2));
-        tela->Font()->SetColor(clRed);
-        const QString x = QStringLiteral(" X ");
-        tela->TextOut(rect.left() + (rect.width() - tela->TextWidth(x)) / 2,
-                      rect.top() + (rect.height() - tela->TextHeight(x)) / 2, x);
-    };
+    kv::DesenhaColunaExclusao(DBGridPvPlpg, QStringLiteral("botaodelete"));
     DBGridPvPlpg->OnColExit = [this](TObject *) {
         TField *campo = DBGridPvPlpg->SelectedField();
         if (!campo || campo->FieldName().compare(QLatin1String("pvplpgtccod"), Qt::CaseInsensitive) != 0
