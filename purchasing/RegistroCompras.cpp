@@ -3,6 +3,7 @@
 #include "purchasing/entry/TFormAtuEntr.h"
 #include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
+#include "purchasing/freight/TFrmCFrete.h"
 #include "purchasing/import/TFormNFImportacao.h"
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
@@ -20,6 +21,9 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
     RegistraTela(QStringLiteral("TFormNFPedCompra"), TelaDe(FormNFPedCompra));
     RegistraTela(QStringLiteral("TFormNFImportacao"), TelaDe(FormNFImportacao));
+    // The menu's entry and exit items pass the mode as a number.
+    RegistraTela(QStringLiteral("TFrmCFrete"),
+                 TelaDe<TFrmCFrete>(FrmCFrete, [](TFrmCFrete &f, const QVariant &modo) { f.SetModo(modo.toInt()); }));
 }
 
 } // namespace kv
