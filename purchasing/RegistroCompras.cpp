@@ -3,6 +3,7 @@
 #include "purchasing/entry/TFormAtuEntr.h"
 #include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
+#include "purchasing/freight/TFormConsultaCFrete.h"
 #include "purchasing/freight/TFrmCFrete.h"
 #include "purchasing/import/TFormNFImportacao.h"
 #include "purchasing/orders/TFormConsultaPC.h"
@@ -24,6 +25,7 @@ void RegistraTelasCompras()
     // The menu's entry and exit items pass the mode as a number.
     RegistraTela(QStringLiteral("TFrmCFrete"),
                  TelaDe<TFrmCFrete>(FrmCFrete, [](TFrmCFrete &f, const QVariant &modo) { f.SetModo(modo.toInt()); }));
+    RegistraTela(QStringLiteral("TFormConsultaCFrete"), TelaDe(FormConsultaCFrete));
 }
 
 } // namespace kv

@@ -389,9 +389,9 @@ void ExcluiConhecimentoFrete(int id, int empresa, int numero, const QString &ser
         const QString tipoTitulo = tipo == QLatin1Char('E') ? QStringLiteral("CPO") : QStringLiteral("CRO");
         const QVariantList documento{empresa, QString::number(numero), tipoTitulo, fornecedor};
         ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod) "
-                                  "select docempparcod, doccod, 'EX', now(), :4 from doc where docempparcod = :0 and "
-                                  "docnum = :1 and doctipo = :2 and docdevparcod = :3 and docsta = 'LA'"),
-                   documento + QVariantList{CodigoUsuario});
+                                  "select docempparcod, doccod, 'EX', now(), :0 from doc where docempparcod = :1 and "
+                                  "docnum = :2 and doctipo = :3 and docdevparcod = :4 and docsta = 'LA'"),
+                   QVariantList{CodigoUsuario} + documento);
         ExecutaSQL(QStringLiteral("update doc set docsta = 'EX', docdsta = now() where docempparcod = :0 and docnum = "
                                   ":1 and doctipo = :2 and docdevparcod = :3 and docsta = 'LA'"),
                    documento);

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include <initializer_list>
+#include <vector>
 
 namespace kv::test {
 
@@ -32,7 +32,7 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opn
     };
     // A released entry of Alimentos whose product value is `valorProdutos`,
     // with its items (multiplier from the packaging).
-    void nota(int nfcod, int numero, const char *valorProdutos, std::initializer_list<Item> itens) const
+    void nota(int nfcod, int numero, const char *valorProdutos, const std::vector<Item> &itens) const
     {
         entrada(nfcod, 20, numero, "1", "SA");
         tdb.exec(QStringLiteral("update nf set nfvlpro = %1, nfvl = %1 where nfcod = %2")

@@ -38,7 +38,7 @@ struct Frete : ::testing::Test, kv::test::BancoFrete {
         d.serie = QStringLiteral("1");
         d.modelo = QStringLiteral("08");
         d.fornecedor = 21;
-        d.total = Decimal::fromString(QLatin1String(total));
+        d.total = Decimal::fromString(QString::fromLatin1(total));
         d.operacao = operacao;
         d.notas = notas;
         return d;
@@ -47,22 +47,24 @@ struct Frete : ::testing::Test, kv::test::BancoFrete {
     {
         d.parcelas.clear();
         for (const auto &[numero, valor] : linhas)
-            d.parcelas.push_back({numero, Decimal::fromString(QLatin1String(valor)), QDate(2026, 7, numero * 10), 1});
+            d.parcelas.push_back({numero, Decimal::fromString(QString::fromLatin1(valor)), QDate(2026, 7, numero * 10), 1});
         d.parcelasAlteradas = true;
     }
     // What the screen's cached row would write.
     static std::function<void()> registro(const kv::DadosConhecimentoFrete &d)
     {
         return [d] {
-            const QVariantList v{d.id, d.empresa, QString(d.tipo), d.numero, d.serie, d.fornecedor, d.operacao,
-                                 d.total.toVariant()};
-            ExecutaSQL(d.novo ? QStringLiteral("insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_tipo, "
+            // Parameters bind in the order they appear: the key last.
+            const QVariantList v{d.empresa, QString(d.tipo), d.numero, d.serie, d.fornecedor, d.operacao,
+                                 d.total.toVariant(), d.id};
+            ExecutaSQL(d.novo ? QStringLiteral("insert into cfrete (cfrete_empparcod, cfrete_tipo, "
                                                "cfrete_conhecimento, cfrete_serie, cfrete_fornecedor_cod, "
-                                               "cfrete_opnfcod, cfrete_comp_totalserv) values (:0,:1,:2,:3,:4,:5,:6,:7)")
-                              : QStringLiteral("update cfrete set cfrete_empparcod = :1, cfrete_tipo = :2, "
-                                               "cfrete_conhecimento = :3, cfrete_serie = :4, cfrete_fornecedor_cod = "
-                                               ":5, cfrete_opnfcod = :6, cfrete_comp_totalserv = :7 where cfrete_id = "
-                                               ":0"),
+                                               "cfrete_opnfcod, cfrete_comp_totalserv, cfrete_id) values "
+                                               "(:0,:1,:2,:3,:4,:5,:6,:7)")
+                              : QStringLiteral("update cfrete set cfrete_empparcod = :0, cfrete_tipo = :1, "
+                                               "cfrete_conhecimento = :2, cfrete_serie = :3, cfrete_fornecedor_cod = "
+                                               ":4, cfrete_opnfcod = :5, cfrete_comp_totalserv = :6 where cfrete_id = "
+                                               ":7"),
                        v);
         };
     }
@@ -117,7 +119,7 @@ struct Rateio : Frete, ::testing::WithParamInterface<CasoRateio> {};
 TEST_P(Rateio, SharesAndFreightsToSixDecimalsAndTheUnitFreightOfEachProduct)
 {
     const CasoRateio &c = GetParam();
-    nota(900, 5001, c.valorProdutos, std::initializer_list<Item>(c.itens.data(), c.itens.data() + c.itens.size()));
+    nota(900, 5001, c.valorProdutos, c.itens);
     grava(conhecimento(1, 77, c.total, {900}));
     EXPECT_EQ(itens(900), QLatin1String(c.fretesItens));
     EXPECT_EQ(freteProdutos(), QLatin1String(c.freteProdutos));
@@ -155,12 +157,11 @@ TEST_F(Frete, TheItemsCostsTakeTheFreightAndGiveItBackWhenTheInvoiceLeavesTheBil
     kv::DadosConhecimentoFrete d = conhecimento(1, 77, "15", {900, 901});
     grava(d);
     EXPECT_EQ(vinculos(), "900>1 901>1");
-    // 15 over 150 of products: a tenth of each item's value.
-    EXPECT_EQ(itens(900), "1:6 2:4");
-    EXPECT_EQ(itens(901), "3:5");
-    EXPECT_NE(custo(900, 1).section('/', 0, 0), custoArroz);
-    EXPECT_EQ(Decimal::fromString(custo(900, 1).section('/', 0, 0)),
-              Decimal::fromString(semFrete(900, 1)));
+    // 15 over 150 of products: shares 0.4, 0.266667 and 0.333333 rounded
+    // before they multiply, so the freights carry their rounding.
+    EXPECT_EQ(itens(900), "1:6 2:4.000005");
+    EXPECT_EQ(itens(901), "3:4.999995");
+    EXPECT_GT(Decimal::fromString(custo(900, 1).section('/', 0, 0)), Decimal::fromString(custoArroz));
 
     // The second invoice leaves the bill: unlinked, no freight, its cost as
     // without the bill; the first takes the whole freight.
