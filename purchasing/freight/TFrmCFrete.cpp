@@ -543,7 +543,7 @@ void TFrmCFrete::habilitaEdicao()
 
 void TFrmCFrete::mostraParte(const PainelParte &p, bool fornecedor)
 {
-    const QVariantList v = RetornaValor(sqlParte(fornecedor, true), p.codigo->Field()->Value()).toList();
+    const QVariantList v = RetornaValor(sqlParte(fornecedor, true), QVariant(p.codigo->Field() ? p.codigo->Field()->AsInteger() : 0)).toList();
     TEdit *const alvos[] = {p.nome, p.cnpj, p.inscricao, p.endereco, p.cidade, p.cep, p.uf};
     for (int i = 0; i < 7; ++i)
         alvos[i]->SetText(v.value(i).toString().trimmed());
@@ -557,7 +557,7 @@ void TFrmCFrete::QCFreteAfterScroll(TDataSet *DataSet)
     mostraParte(Remetente, false);
     mostraParte(Destinatario, false);
     EditOperacaoDes->SetText(RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod=:0 and opnftopnfcod = 'CT' "),
-                                          DataSet->FieldByName(QStringLiteral("cfrete_opnfcod"))->Value())
+                                          inteiro(*DataSet, "cfrete_opnfcod"))
                                  .toString());
     const QString cfop = texto(*DataSet, "cfrete_cfop");
     bool numerico = false;
