@@ -5,6 +5,7 @@
 #include "purchasing/entry/TFormNF.h"
 #include "purchasing/freight/TFormConsultaCFrete.h"
 #include "purchasing/freight/TFrmCFrete.h"
+#include "purchasing/freight/TFrmCFreteXml.h"
 #include "purchasing/import/TFormNFImportacao.h"
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
@@ -26,6 +27,7 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFrmCFrete"),
                  TelaDe<TFrmCFrete>(FrmCFrete, [](TFrmCFrete &f, const QVariant &modo) { f.SetModo(modo.toInt()); }));
     RegistraTela(QStringLiteral("TFormConsultaCFrete"), TelaDe(FormConsultaCFrete));
+    RegistraTela(QStringLiteral("TFrmCFreteXml"), TelaDe(FrmCFreteXml));
 }
 
 } // namespace kv
