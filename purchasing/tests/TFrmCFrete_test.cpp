@@ -310,4 +310,53 @@ TEST_F(TelaFrete, DeletingAnOpenBillAsksAndUndoesIt)
     EXPECT_TRUE(f->QCFrete.IsEmpty());
 }
 
+TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesUnrounded)
+{
+    abre(0);
+    novo();
+    campo("cfrete_comp_bcicms", "200,55");
+    campo("cfrete_comp_aliqicms", "12");
+    campo("cfrete_vl_bc_cofins", "100,01");
+    campo("cfrete_aliq_cofins", "7,6");
+    campo("cfrete_vl_bc_pis", "100,01");
+    campo("cfrete_aliq_pis", "1,65");
+    const auto valor = [this](const char *c) { return f->QCFrete.FieldByName(c)->AsDecimal().toString(); };
+    f->DBEditVICMS->OnEnter(f->DBEditVICMS);
+    EXPECT_EQ(valor("cfrete_comp_vicms"), "24.066");
+    EXPECT_EQ(valor("cfrete_vl_pis"), "0");
+    f->DBEditVCofins->OnEnter(f->DBEditVCofins);
+    EXPECT_EQ(valor("cfrete_vl_cofins"), "7.60076");
+    // Any other field entered makes the PIS value follow its rate and base.
+    f->DBEditChave->OnEnter(f->DBEditChave);
+    EXPECT_EQ(valor("cfrete_vl_pis"), "1.650165");
+}
+
+TEST_F(TelaFrete, AnInvoiceIsAddedOnlyWithItsNumberSeriesAndPartner)
+{
+    abre(0);
+    novo();
+    const struct {
+        const char *numero, *serie, *parceiro, *aviso;
+    } casos[] = {
+        {"", "1", "20", "Informe o Número da Nota."},
+        {"5002", "", "20", "Informe a Série."},
+        {"5002", "1", "", "Informe o Parceiro."},
+    };
+    for (const auto &c : casos) {
+        f->EditNota->SetText(c.numero);
+        f->EditSerieNota->SetText(c.serie);
+        f->EditParceiroNota->SetText(c.parceiro);
+        f->EditNFCod->SetText("901");
+        kv::ModalScript script;
+        script.press("&OK");
+        f->bbIncluir->Click();
+        ASSERT_EQ(script.shown().size(), 1u) << c.aviso;
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), c.aviso);
+    }
+    EXPECT_EQ(f->QNotas.RecordCount(), 1);
+    // The same invoice again replaces its row.
+    incluiNota(900, 5001);
+    EXPECT_EQ(f->QNotas.RecordCount(), 1);
+}
+
 } // namespace
