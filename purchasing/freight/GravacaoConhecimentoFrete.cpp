@@ -82,8 +82,8 @@ void confereDeNovo(const kv::DadosConhecimentoFrete &d)
     if (d.novo) {
         if (kv::ExisteConhecimento(d.numero, d.serie, d.fornecedor, d.empresa, d.id))
             throw Exception(kv::MensagemConhecimentoExistente(false, d.numero, d.serie, d.fornecedor));
-        if ((d.modelo == QLatin1String("57") || d.modelo == QLatin1String("67")) && !d.chave.isEmpty()
-            && kv::ExisteChaveConhecimento(d.chave, d.empresa, d.id))
+        if ((d.modelo == QLatin1String("57") || d.modelo == QLatin1String("67")) && !d.chave.isEmpty() &&
+            kv::ExisteChaveConhecimento(d.chave, d.empresa, d.id))
             throw Exception(kv::MensagemConhecimentoExistente(true, d.numero, d.serie, d.fornecedor));
     }
     travaNotas(d);
@@ -103,8 +103,8 @@ void gravaCustos(int nota, int produto, int embalagem)
 // costs.
 bool operacaoCalculaCusto(int operacao)
 {
-    return RetornaValor(QStringLiteral("select opnfcv from opnf where opnfcod = :0"), operacao).toString().trimmed()
-           == QLatin1String("S");
+    return RetornaValor(QStringLiteral("select opnfcv from opnf where opnfcod = :0"), operacao).toString().trimmed() ==
+           QLatin1String("S");
 }
 
 // The instalments applied by key: the ones removed on screen deleted, the
@@ -117,10 +117,9 @@ void gravaParcelas(const kv::DadosConhecimentoFrete &d)
         marcas << QStringLiteral(":%1").arg(valores.size());
         valores << p.numero;
     }
-    ExecutaSQL(marcas.isEmpty()
-                   ? QStringLiteral("delete from cfpg where cfpg_cfrete_id = :0")
-                   : QStringLiteral("delete from cfpg where cfpg_cfrete_id = :0 and cfpgcod not in (%1)")
-                         .arg(marcas.join(QLatin1Char(','))),
+    ExecutaSQL(marcas.isEmpty() ? QStringLiteral("delete from cfpg where cfpg_cfrete_id = :0")
+                                : QStringLiteral("delete from cfpg where cfpg_cfrete_id = :0 and cfpgcod not in (%1)")
+                                      .arg(marcas.join(QLatin1Char(','))),
                valores);
     for (const kv::ParcelaConhecimento &p : d.parcelas)
         ExecutaSQL(QStringLiteral("insert into cfpg (cfpg_cfrete_id, cfpgcod, cfpgv, cfpgdvenc, cfpgtccod) values "
@@ -137,10 +136,10 @@ namespace kv {
 QString MensagemConhecimentoExistente(bool comChave, int numero, const QString &serie, int fornecedor)
 {
     return (comChave ? QStringLiteral("Já existe um Conhecimento de Frete com a chave informada: \r\nConhecimento: ")
-                     : QStringLiteral("Já existe um Conhecimento de Frete com: \r\nConhecimento: "))
-           + QString::number(numero) + QStringLiteral("\r\n") + QStringLiteral("       Série: ") + serie
-           + QStringLiteral("\r\n") + QStringLiteral("  Fornecedor: ") + QString::number(fornecedor)
-           + QStringLiteral("\r\n");
+                     : QStringLiteral("Já existe um Conhecimento de Frete com: \r\nConhecimento: ")) +
+           QString::number(numero) + QStringLiteral("\r\n") + QStringLiteral("       Série: ") + serie +
+           QStringLiteral("\r\n") + QStringLiteral("  Fornecedor: ") + QString::number(fornecedor) +
+           QStringLiteral("\r\n");
 }
 
 bool ExisteConhecimento(int numero, const QString &serie, int fornecedor, int empresa, int id)
@@ -163,8 +162,8 @@ bool FinanceiroEmAberto(int empresa, int numero, const QString &serie, int forne
     return !ExisteRegistro(QStringLiteral("select doccod from doc join cde on cdedoccod = doccod join cpr on "
                                           "cprcod = cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod where "
                                           "docempparcod = :0 and cprempparcod = :1 and cprdocnum = :2 and "
-                                          "cprdocserie = :3 and cprparcod = :4 and cprmodg = 'CT' and docsta in ")
-                               + StatusDocumentoBaixado(),
+                                          "cprdocserie = :3 and cprparcod = :4 and cprmodg = 'CT' and docsta in ") +
+                               StatusDocumentoBaixado(),
                            QVariantList{empresa, empresa, numero, serie, fornecedor});
 }
 
@@ -225,8 +224,8 @@ void CancelaTituloAnterior(int numero, const QString &serie, int fornecedor, int
 void GeraFinanceiro(const DadosConhecimentoFrete &d)
 {
     using namespace gravacaoconhecimento;
-    const bool mesmaIdentidade = !d.novo && d.numero == d.numeroAnterior && d.serie == d.serieAnterior
-                                 && d.fornecedor == d.fornecedorAnterior && d.empresa == d.empresaAnterior;
+    const bool mesmaIdentidade = !d.novo && d.numero == d.numeroAnterior && d.serie == d.serieAnterior &&
+                                 d.fornecedor == d.fornecedorAnterior && d.empresa == d.empresaAnterior;
     if (mesmaIdentidade && !d.parcelasAlteradas)
         return;
     gravaParcelas(d);
@@ -238,9 +237,9 @@ void GeraFinanceiro(const DadosConhecimentoFrete &d)
 
     const bool autorizacao = PagarExigeAutorizacao(d.empresa);
     const QDateTime agora = DataHoraServidor();
-    const auto contas = RetornaValor(QStringLiteral("select opnf_conta_id, opnf_cc_id from opnf where opnfcod = :0"),
-                                     d.operacao)
-                            .toList();
+    const auto contas =
+        RetornaValor(QStringLiteral("select opnf_conta_id, opnf_cc_id from opnf where opnfcod = :0"), d.operacao)
+            .toList();
     const std::optional<int> conta = positivo(contas.value(0).toInt());
     const std::optional<int> centroCusto = positivo(contas.value(1).toInt());
     const int carteira =
@@ -318,7 +317,7 @@ void RateiaFrete(const DadosConhecimentoFrete &d)
     const Decimal total =
         Decimal::fromString(RetornaValor(QStringLiteral("select coalesce(sum(nfvlpro), 0) from nf where "
                                                         "nfconhecfretecod = :0"),
-                                          d.id)
+                                         d.id)
                                 .toString());
     if (total.isZero())
         throw Exception(QStringLiteral("As notas do Conhecimento de Frete não têm valor de produtos: o frete não "

@@ -22,24 +22,24 @@ namespace kv {
 
 // One instalment of the bill (table cfpg).
 struct ParcelaConhecimento {
-    int numero = 0;    // cfpgcod
-    Decimal valor;     // cfpgv
-    QDate vencimento;  // cfpgdvenc
-    int cobranca = 0;  // cfpgtccod
+    int numero = 0;   // cfpgcod
+    Decimal valor;    // cfpgv
+    QDate vencimento; // cfpgdvenc
+    int cobranca = 0; // cfpgtccod
 };
 
 // What the save takes from the bill on screen.
 struct DadosConhecimentoFrete {
-    int id = 0;        // cfrete_id, already drawn for a new bill
-    bool novo = true;  // not stored before this save
+    int id = 0;       // cfrete_id, already drawn for a new bill
+    bool novo = true; // not stored before this save
     int empresa = 0;
     QChar tipo = QLatin1Char('E'); // 'E' entry (payable), 'S' exit (receivable)
     int numero = 0;
     QString serie;
-    QString modelo;    // "57", "67", "07", "08"
+    QString modelo; // "57", "67", "07", "08"
     QString chave;
     int fornecedor = 0;
-    Decimal total;     // cfrete_comp_totalserv
+    Decimal total; // cfrete_comp_totalserv
     int operacao = 0;
     // The identity stored before this save (an edit only).
     int numeroAnterior = 0;

@@ -55,8 +55,8 @@ public:
         if (existe)
             *existe = true;
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-            || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(m_zip) != UNZ_OK)
             recusa(m_arquivo, QStringLiteral("A parte %1 não pode ser lida.").arg(nome));
         // The sizes the package declares are not trusted: the bytes are
         // counted as they come.
@@ -222,8 +222,8 @@ std::unique_ptr<kv::PlanilhaMemoria> leXlsx(const QString &arquivo, const kv::Li
                     bool ok = false;
                     const int indice = texto.toInt(&ok);
                     if (!ok || indice < 0 || indice >= compartilhados.size())
-                        recusa(arquivo, QStringLiteral("A célula %1 aponta um texto que não existe.")
-                                            .arg(atributo(c, "r")));
+                        recusa(arquivo,
+                               QStringLiteral("A célula %1 aponta um texto que não existe.").arg(atributo(c, "r")));
                     texto = compartilhados[indice];
                 }
             }
@@ -375,14 +375,13 @@ int ImportaConhecimentos(const FontePlanilha &planilha, const DadosImportacaoCon
     const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        const QString cfop =
-            uf(d.empresa) == uf(d.fornecedor) ? QStringLiteral("1352") : QStringLiteral("2352");
+        const QString cfop = uf(d.empresa) == uf(d.fornecedor) ? QStringLiteral("1352") : QStringLiteral("2352");
         for (; !planilha.Celula(linha, 1).trimmed().isEmpty(); ++linha) {
             try {
                 const Decimal conhecimento = numero(planilha.Celula(linha, 4), "Número do conhecimento");
                 if (conhecimento.round(0) != conhecimento)
-                    throw Exception(QStringLiteral("número do conhecimento \"%1\" inválido.")
-                                        .arg(planilha.Celula(linha, 4)));
+                    throw Exception(
+                        QStringLiteral("número do conhecimento \"%1\" inválido.").arg(planilha.Celula(linha, 4)));
                 const QDate emitido = emissao(planilha.Celula(linha, 5));
                 const QString documento = CnpjCpfDaPlanilha(planilha.Celula(linha, 9));
                 const QVariant destinatario =
@@ -402,13 +401,26 @@ int ImportaConhecimentos(const FontePlanilha &planilha, const DadosImportacaoCon
                                "cfrete_comp_aliqicms, cfrete_comp_vicms, cfrete_comp_isento, cfrete_comp_outros, "
                                "cfrete_comp_totalserv, cfrete_empparcod, cfrete_tipo) values(:0,:1,:2,:3,:4,:5,:6,:7,"
                                ":8,:9,:10,:11,:12,:13,:14,:15,:16,:17,:18,:19)"),
-                           QVariantList{id, conhecimento.toInt(), d.serie.toUpper(), d.subSerie.toUpper(), d.modelo,
-                                        destinatario.toInt(), emitido, DataUtilizacaoConhecimento(emitido, d.data),
-                                        QStringLiteral("N"), FreteDaPlanilha(planilha.Celula(linha, 15)),
-                                        d.fornecedor, cfop, (tributado ? base : Decimal()).toVariant(),
-                                        aliquota.toVariant(), icms.toVariant(),
-                                        (tributado ? Decimal() : base).toVariant(), Decimal().toVariant(),
-                                        total.toVariant(), d.empresa, QStringLiteral("E")});
+                           QVariantList{id,
+                                        conhecimento.toInt(),
+                                        d.serie.toUpper(),
+                                        d.subSerie.toUpper(),
+                                        d.modelo,
+                                        destinatario.toInt(),
+                                        emitido,
+                                        DataUtilizacaoConhecimento(emitido, d.data),
+                                        QStringLiteral("N"),
+                                        FreteDaPlanilha(planilha.Celula(linha, 15)),
+                                        d.fornecedor,
+                                        cfop,
+                                        (tributado ? base : Decimal()).toVariant(),
+                                        aliquota.toVariant(),
+                                        icms.toVariant(),
+                                        (tributado ? Decimal() : base).toVariant(),
+                                        Decimal().toVariant(),
+                                        total.toVariant(),
+                                        d.empresa,
+                                        QStringLiteral("E")});
             } catch (const kv::BaseException &e) {
                 throw Exception(QStringLiteral("Linha %1: %2").arg(linha).arg(e.message()));
             }

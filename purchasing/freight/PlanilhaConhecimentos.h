@@ -41,10 +41,10 @@ private:
 
 // The limits on a file read from outside.
 struct LimitesPlanilha {
-    qint64 arquivo = 32LL * 1024 * 1024;        // the file itself
-    qint64 parte = 64LL * 1024 * 1024;          // one part unpacked
-    qint64 pacote = 128LL * 1024 * 1024;        // every part unpacked
-    int partes = 2000;                          // parts in the package
+    qint64 arquivo = 32LL * 1024 * 1024; // the file itself
+    qint64 parte = 64LL * 1024 * 1024;   // one part unpacked
+    qint64 pacote = 128LL * 1024 * 1024; // every part unpacked
+    int partes = 2000;                   // parts in the package
 };
 
 // Reads an XLSX file ("Planilha.xlsx") or, by its extension, a CSV file.
@@ -54,11 +54,11 @@ std::unique_ptr<PlanilhaMemoria> LePlanilha(const QString &arquivo, const Limite
 // What the screen gives the import.
 struct DadosImportacaoConhecimentos {
     int empresa = 0;
-    int fornecedor = 0;       // the carrier chosen
+    int fornecedor = 0; // the carrier chosen
     QString serie = QStringLiteral("U");
     QString subSerie;
     QString modelo = QStringLiteral("08");
-    QDate data;               // a day of the month imported
+    QDate data; // a day of the month imported
 };
 
 // The bills of the rows, in one transaction of its own: every row or none.

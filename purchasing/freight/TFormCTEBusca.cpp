@@ -1,6 +1,7 @@
 #include "purchasing/freight/TFormCTEBusca.h"
 
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
@@ -15,25 +16,19 @@
 
 #include <QStringList>
 
-namespace ctebusca {
+namespace kv {
 
-// A typed whole number, refused with the filter's name when it is none.
-QVariant numero(const QString &texto, const char *filtro)
+QVariant NumeroDoFiltro(const QString &texto, const char *filtro)
 {
     bool ok = false;
     const qlonglong n = texto.trimmed().toLongLong(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("Informe um número válido em \"%1\".").arg(QString::fromUtf8(filtro)));
+        throw Exception(ValorInvalidoCampo(QString::fromUtf8(filtro)));
     return n;
 }
 
-} // namespace ctebusca
-
-namespace kv {
-
 QString SQLBuscaCTe(const FiltroBuscaCTe &f, QVariantList &valores)
 {
-    using ctebusca::numero;
     QStringList l;
     l << QStringLiteral("select cfrete_id, cfrete_empparcod, cfrete_conhecimento, cfrete_serie, pardes as Transp, "
                         "cfrete_dlan, cfrete_demi, cfrete_comp_totalserv")
@@ -45,10 +40,11 @@ QString SQLBuscaCTe(const FiltroBuscaCTe &f, QVariantList &valores)
         l << QStringLiteral(" and cast(%1 as date) between %2 and %3").arg(coluna, de, ParametroSQL(valores, f.ate));
     }
     if (!f.conhecimento.trimmed().isEmpty())
-        l << QStringLiteral("and cfrete_conhecimento = %1 ").arg(ParametroSQL(valores, numero(f.conhecimento, "CTe")));
+        l << QStringLiteral("and cfrete_conhecimento = %1 ")
+                 .arg(ParametroSQL(valores, NumeroDoFiltro(f.conhecimento, "CTe")));
     if (!f.nota.trimmed().isEmpty())
         l << QStringLiteral("and %1 in (select nfnum from nf where nfconhecfretecod = cfrete_id) ")
-                 .arg(ParametroSQL(valores, numero(f.nota, "NFe")));
+                 .arg(ParametroSQL(valores, NumeroDoFiltro(f.nota, "NFe")));
     if (!f.valor.trimmed().isEmpty()) {
         Decimal valor;
         if (!Decimal::tryParseBr(f.valor.trimmed(), &valor))
@@ -56,9 +52,11 @@ QString SQLBuscaCTe(const FiltroBuscaCTe &f, QVariantList &valores)
         l << QStringLiteral(" and cfrete_comp_totalserv = %1").arg(ParametroSQL(valores, valor.round(4).toVariant()));
     }
     if (!f.empresa.trimmed().isEmpty())
-        l << QStringLiteral(" and cfrete_empparcod = %1").arg(ParametroSQL(valores, numero(f.empresa, "Empresa")));
+        l << QStringLiteral(" and cfrete_empparcod = %1")
+                 .arg(ParametroSQL(valores, NumeroDoFiltro(f.empresa, "Empresa")));
     if (!f.parceiro.trimmed().isEmpty())
-        l << QStringLiteral(" and cfrete_fornecedor_cod = %1").arg(ParametroSQL(valores, numero(f.parceiro, "Parceiro")));
+        l << QStringLiteral(" and cfrete_fornecedor_cod = %1")
+                 .arg(ParametroSQL(valores, NumeroDoFiltro(f.parceiro, "Parceiro")));
     l << QStringLiteral("order by cfrete_id desc ");
     return l.join(QLatin1Char('\n'));
 }
@@ -116,8 +114,8 @@ TFormCTEBusca::TFormCTEBusca(QWidget *parent) : TFormBase(parent)
     DataIni->SetDate(hoje.addDays(-7));
     DataFim->SetDate(hoje);
     cbQualquerData = kv::CaixaEm(g, "cbQualquerData", "Qualquer Data", 230, 122, 120);
-    rgData = kv::EscolhaEm(g, "rgData", "", {QStringLiteral("Lançamento"), QStringLiteral("Emissão")}, 0, 360, 96,
-                           200, 2);
+    rgData =
+        kv::EscolhaEm(g, "rgData", "", {QStringLiteral("Lançamento"), QStringLiteral("Emissão")}, 0, 360, 96, 200, 2);
     bbSelecionar = new TButton(g);
     bbSelecionar->SetName(QStringLiteral("bbSelecionar"));
     bbSelecionar->SetCaption(QStringLiteral("Selecionar"));

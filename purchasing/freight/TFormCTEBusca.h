@@ -30,6 +30,10 @@ struct FiltroBuscaCTe {
     QString conhecimento, nota, valor, empresa, parceiro;
 };
 
+// A whole number typed into a filter; anything else is refused naming the
+// filter.
+QVariant NumeroDoFiltro(const QString &texto, const char *filtro);
+
 // The statement of the search with its values in order. A number or value
 // typed that is none raises a message naming the filter.
 QString SQLBuscaCTe(const FiltroBuscaCTe &filtro, QVariantList &valores);

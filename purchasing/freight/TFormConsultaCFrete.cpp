@@ -8,6 +8,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TFrameValorMinMax.h"
+#include "purchasing/freight/TFormCTEBusca.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -23,15 +24,6 @@ TFormConsultaCFrete *FormConsultaCFrete = nullptr;
 
 namespace consultacfrete {
 
-QVariant numero(const QString &texto, const char *filtro)
-{
-    bool ok = false;
-    const qlonglong n = texto.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Informe um número válido em \"%1\".").arg(QString::fromUtf8(filtro)));
-    return n;
-}
-
 // The suppliers' lookup of the carrier and the sender.
 TProvedorSQL fornecedores()
 {
@@ -46,7 +38,6 @@ namespace kv {
 
 QString SQLConsultaCFrete(const FiltroConsultaCFrete &f, QVariantList &valores)
 {
-    using consultacfrete::numero;
     QStringList l;
     l << QStringLiteral("select cfrete_id, cfrete_conhecimento, cfrete_dlan, cfrete_demi, cfrete_fornecedor_cod, "
                         "t.pardes as transp_des, t.parfan as transp_fan, cfrete_remetente_cod, r.pardes as remet_des, "
@@ -59,24 +50,27 @@ QString SQLConsultaCFrete(const FiltroConsultaCFrete &f, QVariantList &valores)
         l << QStringLiteral("and (Cast(%1 as date) between %2 and %3) ").arg(coluna, de, ParametroSQL(valores, f.ate));
     }
     if (!f.numero.trimmed().isEmpty())
-        l << QStringLiteral(" and cfrete_conhecimento = %1").arg(ParametroSQL(valores, numero(f.numero, "Número")));
+        l << QStringLiteral(" and cfrete_conhecimento = %1")
+                 .arg(ParametroSQL(valores, kv::NumeroDoFiltro(f.numero, "Número")));
     if (!f.serie.trimmed().isEmpty())
         l << QStringLiteral(" and cfrete_serie = %1").arg(ParametroSQL(valores, f.serie.trimmed().toUpper()));
     if (!f.subSerie.trimmed().isEmpty())
         l << QStringLiteral(" and cfrete_subserie = %1").arg(ParametroSQL(valores, f.subSerie.trimmed().toUpper()));
     l << f.condicaoValor;
     if (!f.operacao.trimmed().isEmpty())
-        l << QStringLiteral(" and cfrete_opnfcod = %1").arg(ParametroSQL(valores, numero(f.operacao, "Operação")));
+        l << QStringLiteral(" and cfrete_opnfcod = %1")
+                 .arg(ParametroSQL(valores, kv::NumeroDoFiltro(f.operacao, "Operação")));
     if (!f.cfop.trimmed().isEmpty())
         l << QStringLiteral(" and cfrete_cfop = %1").arg(ParametroSQL(valores, f.cfop.trimmed()));
     if (!f.fornecedor.trimmed().isEmpty())
         l << QStringLiteral(" and cfrete_fornecedor_cod = %1")
-                 .arg(ParametroSQL(valores, numero(f.fornecedor, "Fornecedor")));
+                 .arg(ParametroSQL(valores, kv::NumeroDoFiltro(f.fornecedor, "Fornecedor")));
     if (!f.remetente.trimmed().isEmpty())
-        l << QStringLiteral(" and cfrete_remetente_cod = %1").arg(ParametroSQL(valores, numero(f.remetente, "Remetente")));
+        l << QStringLiteral(" and cfrete_remetente_cod = %1")
+                 .arg(ParametroSQL(valores, kv::NumeroDoFiltro(f.remetente, "Remetente")));
     static const char *const ordens[] = {"cfrete_dlan", "cfrete_demi", "cfrete_conhecimento", "cfrete_valornotas"};
-    l << QStringLiteral("order by ") + QLatin1String(ordens[qBound(0, f.ordem, 3)])
-             + (f.crescente ? QString() : QStringLiteral(" Desc"));
+    l << QStringLiteral("order by ") + QLatin1String(ordens[qBound(0, f.ordem, 3)]) +
+             (f.crescente ? QString() : QStringLiteral(" Desc"));
     return l.join(QLatin1Char('\n'));
 }
 
@@ -90,7 +84,8 @@ TFormConsultaCFrete::TFormConsultaCFrete(QWidget *parent) : TFormBase(parent)
     PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("CONSULTAR CONHECIMENTO DE FRETE [v15.07.27.01]"));
     ToolBar1 = kv::BarraPadrao(this, {}, 70, 36);
     ToolBar1->move(0, 30);
-    tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"), QString(), 4);
+    tbSelecionar =
+        new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"), QString(), 4);
     tbExportar = new TToolButton(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"), QString(), 7);
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
@@ -110,21 +105,23 @@ TFormConsultaCFrete::TFormConsultaCFrete(QWidget *parent) : TFormBase(parent)
     TabResultado = new TTabSheet(PageControl1, QStringLiteral("Resultado"));
 
     QWidget *t = TabFiltros;
-    const auto codigo = [t](const char *nome, const char *rotulo, int x, int y, const TProvedorSQL &p,
-                            TEdit *&edit, TEdit *&descricao) {
+    const auto codigo = [t](const char *nome, const char *rotulo, int x, int y, const TProvedorSQL &p, TEdit *&edit,
+                            TEdit *&descricao) {
         const kv::CodigoBusca c = kv::CodigoComLookup(t, nome, rotulo, x, y, p);
         edit = c.codigo;
         descricao = c.descricao;
     };
-    codigo("EditOperacao", "Operação", 8, 8, ProvedorSQL(
+    codigo("EditOperacao", "Operação", 8, 8,
+           ProvedorSQL(
                QStringLiteral("select opnfdes || ' - ' || opnfsta from opnf where opnfcod = :0"),
                QStringLiteral("select opnfcod, opnfdes || ' - ' || opnfsta as descricao from opnf where opnfdes || ' - "
                               "' || opnfsta like :0 order by 2")),
            EditOperacao, EditOperacaoDes);
     codigo("EditFornecedor", "Fornecedor", 8, 52, consultacfrete::fornecedores(), EditFornecedor, EditFornecedorDes);
-    codigo("EditCFOP", "CFOP", 8, 96, TCriadorSQL(QStringLiteral("cfop"), QStringLiteral("cfopcod"),
-                                                   QStringLiteral("cast(cfopdes as varchar(40)) as Descricao"))
-                                           .Provedor(),
+    codigo("EditCFOP", "CFOP", 8, 96,
+           TCriadorSQL(QStringLiteral("cfop"), QStringLiteral("cfopcod"),
+                       QStringLiteral("cast(cfopdes as varchar(40)) as Descricao"))
+               .Provedor(),
            EditCFOP, EditCFOPDes);
     EditCFOP->setMaxLength(4);
     codigo("EditRemetente", "Remetente", 8, 140, consultacfrete::fornecedores(), EditRemetente, EditRemetenteDes);
@@ -142,8 +139,8 @@ TFormConsultaCFrete::TFormConsultaCFrete(QWidget *parent) : TFormBase(parent)
     DataIni = kv::DataEm(data, "DataIni", 8, 22);
     DataFim = kv::DataEm(data, "DataFim", 120, 22);
     cbQualquerData = kv::CaixaEm(data, "cbQualquerData", "Qualquer Data", 240, 24, 140);
-    rgTipoData = kv::EscolhaEm(data, "rgTipoData", "", {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão")},
-                               0, 8, 52, 300, 2);
+    rgTipoData = kv::EscolhaEm(data, "rgTipoData", "",
+                               {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão")}, 0, 8, 52, 300, 2);
     auto *valor = new TGroupBox(t, QStringLiteral("Valor das Notas"));
     valor->setGeometry(420, 52, 330, 80);
     FrameValor = new TFrameValorMinMax(valor);
@@ -238,9 +235,8 @@ void TFormConsultaCFrete::tbSelecionarClick(TObject *)
 
 void TFormConsultaCFrete::QCFreteAfterScroll(TDataSet *DataSet)
 {
-    const int id = DataSet->Active() && !DataSet->IsEmpty()
-                       ? DataSet->FieldByName(QStringLiteral("cfrete_id"))->AsInteger()
-                       : 0;
+    const int id =
+        DataSet->Active() && !DataSet->IsEmpty() ? DataSet->FieldByName(QStringLiteral("cfrete_id"))->AsInteger() : 0;
     for (TQuery *q : {&QNotas, &QParcelas}) {
         q->Close();
         q->Params[0].SetAsInteger(id);
@@ -253,8 +249,8 @@ void TFormConsultaCFrete::tbExportarClick(TObject *)
     kv::ComAviso([this] {
         if (!QCFrete.Active() || QCFrete.IsEmpty())
             throw Exception(QStringLiteral("Não há o que ser Exportado!"));
-        ExportaDados(&QCFrete, QDir(PastaDesktop()).filePath(QStringLiteral("Consulta de conhecimento de frete ")
-                                                             + DataHoraServidor().toString(QStringLiteral(
-                                                                 "dd-MM-yyyy hhmmss"))));
+        ExportaDados(&QCFrete, QDir(PastaDesktop())
+                                   .filePath(QStringLiteral("Consulta de conhecimento de frete ") +
+                                             DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy hhmmss"))));
     });
 }

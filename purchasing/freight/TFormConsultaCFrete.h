@@ -31,8 +31,8 @@ struct FiltroConsultaCFrete {
     bool porEmissao = false; // else by date of use
     QDate de, ate;
     QString numero, serie, subSerie, operacao, cfop, fornecedor, remetente;
-    QString condicaoValor;    // the value-range frame's condition
-    int ordem = 0;            // date of use, emission, number, value
+    QString condicaoValor; // the value-range frame's condition
+    int ordem = 0;         // date of use, emission, number, value
     bool crescente = true;
 };
 
@@ -54,8 +54,8 @@ public:
     TToolButton *tbSelecionar, *tbExportar, *tbAjuda, *tbSair;
     TPageControl *PageControl1;
     TTabSheet *TabFiltros, *TabResultado;
-    TEdit *EditOperacao, *EditOperacaoDes, *EditFornecedor, *EditFornecedorDes, *EditCFOP, *EditCFOPDes,
-        *EditRemetente, *EditRemetenteDes;
+    TEdit *EditOperacao, *EditOperacaoDes, *EditFornecedor, *EditFornecedorDes, *EditCFOP, *EditCFOPDes, *EditRemetente,
+        *EditRemetenteDes;
     TEdit *EditNumero, *EditSerie, *EditSubSerie;
     TDateTimePicker *DataIni, *DataFim;
     TCheckBox *cbQualquerData, *cbCrescente;

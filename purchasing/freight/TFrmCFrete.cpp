@@ -36,22 +36,20 @@ namespace {
 
 // Every column of cfrete: the record query reads them all and the update
 // object may write any of them.
-const char *const kColunas[] = {
-    "cfrete_id", "cfrete_empparcod", "cfrete_tipo", "cfrete_conhecimento", "cfrete_serie", "cfrete_subserie",
-    "cfrete_modelo", "cfrete_chave", "cfrete_demi", "cfrete_dlan", "cfrete_situacao", "cfrete_opnfcod",
-    "cfrete_frete", "cfrete_fornecedor_cod", "cfrete_remetente_cod", "cfrete_destinatario_cod",
-    "cfrete_consignatario_des", "cfrete_consignatario_cnpjcpf", "cfrete_consignatario_inscr",
-    "cfrete_consignatario_end", "cfrete_consignatario_cid", "cfrete_consignatario_cep", "cfrete_consignatario_uf",
-    "cfrete_redespacho", "cfrete_redespacho_end", "cfrete_redespacho_cid", "cfrete_redespacho_cep",
-    "cfrete_redespacho_uf", "cfrete_veimarca", "cfrete_veiplaca", "cfrete_veilocal", "cfrete_veiuf", "cfrete_peso",
-    "cfrete_pesoaferido", "cfrete_cubagem", "cfrete_valornotas", "cfrete_volumes", "cfrete_especie",
-    "cfrete_idetiqueta", "cfrete_previagem", "cfrete_usuario", "cfrete_frota", "cfrete_rota", "cfrete_obs",
-    "cfrete_formulario", "cfrete_dt_agendamento", "cfrete_comp_peso", "cfrete_comp_tas", "cfrete_comp_gris",
-    "cfrete_comp_fvalor", "cfrete_comp_cat", "cfrete_comp_desp", "cfrete_comp_itr", "cfrete_comp_pedagio",
-    "cfrete_comp_suframa", "cfrete_comp_subtotal", "cfrete_comp_totalserv", "cfrete_cfop", "cfrete_cst",
-    "cfrete_comp_bcicms", "cfrete_comp_aliqicms", "cfrete_comp_vicms", "cfrete_comp_isento", "cfrete_comp_outros",
-    "cfrete_cstpiscofinscod", "cfrete_vl_bc_pis", "cfrete_aliq_pis", "cfrete_vl_pis", "cfrete_vl_bc_cofins",
-    "cfrete_aliq_cofins", "cfrete_vl_cofins"};
+const char kColunas[] = "cfrete_id,cfrete_empparcod,cfrete_tipo,cfrete_conhecimento,cfrete_serie,cfrete_subserie,"
+                         "cfrete_modelo,cfrete_chave,cfrete_demi,cfrete_dlan,cfrete_situacao,cfrete_opnfcod,cfrete_frete,"
+                         "cfrete_fornecedor_cod,cfrete_remetente_cod,cfrete_destinatario_cod,cfrete_consignatario_des,"
+                         "cfrete_consignatario_cnpjcpf,cfrete_consignatario_inscr,cfrete_consignatario_end,"
+                         "cfrete_consignatario_cid,cfrete_consignatario_cep,cfrete_consignatario_uf,cfrete_redespacho,"
+                         "cfrete_redespacho_end,cfrete_redespacho_cid,cfrete_redespacho_cep,cfrete_redespacho_uf,"
+                         "cfrete_veimarca,cfrete_veiplaca,cfrete_veilocal,cfrete_veiuf,cfrete_peso,cfrete_pesoaferido,"
+                         "cfrete_cubagem,cfrete_valornotas,cfrete_volumes,cfrete_especie,cfrete_idetiqueta,cfrete_previagem,"
+                         "cfrete_usuario,cfrete_frota,cfrete_rota,cfrete_obs,cfrete_formulario,cfrete_dt_agendamento,"
+                         "cfrete_comp_peso,cfrete_comp_tas,cfrete_comp_gris,cfrete_comp_fvalor,cfrete_comp_cat,"
+                         "cfrete_comp_desp,cfrete_comp_itr,cfrete_comp_pedagio,cfrete_comp_suframa,cfrete_comp_subtotal,"
+                         "cfrete_comp_totalserv,cfrete_cfop,cfrete_cst,cfrete_comp_bcicms,cfrete_comp_aliqicms,"
+                         "cfrete_comp_vicms,cfrete_comp_isento,cfrete_comp_outros,cfrete_cstpiscofinscod,cfrete_vl_bc_pis,"
+                         "cfrete_aliq_pis,cfrete_vl_pis,cfrete_vl_bc_cofins,cfrete_aliq_cofins,cfrete_vl_cofins";
 
 // The "Composição" tab: consignee, redispatch, vehicle, cargo and the
 // freight's components, each typed freely.
@@ -126,8 +124,8 @@ QString sqlParte(bool fornecedor, bool porCodigo)
                                       : QStringLiteral(" from par left join cli on cliparcod = parcod left join mun "
                                                        "on muncod = coalesce(cli.climuncodent, parmuncod)");
     return porCodigo ? QStringLiteral("select ") + colunas + origem + QStringLiteral(" where parcod = :0")
-                     : QStringLiteral("select parcod, ") + colunas + origem
-                           + QStringLiteral(" where pardes like :0 order by pardes");
+                     : QStringLiteral("select parcod, ") + colunas + origem +
+                           QStringLiteral(" where pardes like :0 order by pardes");
 }
 
 } // namespace
@@ -143,10 +141,8 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormBase(parent)
     QCFrete.Params[0].SetAsInteger(0);
     QCFrete.SetCachedUpdates(true);
     QCFrete.SetUpdateObject(&USCFrete);
-    QStringList colunas;
-    for (const char *c : kColunas)
-        colunas << QString::fromLatin1(c);
-    kv::DefineAtualizacao(USCFrete, QStringLiteral("cfrete"), colunas, {QStringLiteral("cfrete_id")});
+    kv::DefineAtualizacao(USCFrete, QStringLiteral("cfrete"), QString::fromLatin1(kColunas).split(QLatin1Char(',')),
+                          {QStringLiteral("cfrete_id")});
     kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_opnfcod"), ftInteger, 0, QStringLiteral("Operação"), true);
     DsCFrete.SetDataSet(&QCFrete);
     DsCFrete.AutoEdit = false;
@@ -170,9 +166,15 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormBase(parent)
 
     PanelTitulo = kv::PainelTituloEm(this, QString());
     ToolBar1 = kv::BarraPadrao(this,
-                               {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
-                                {&tbExcluir, "tbExcluir"}, {nullptr, ""}, {&tbBuscar, "tbBuscar"},
-                                {&tbListagem, "tbListagem"}, {nullptr, ""}, {&tbAjuda, "tbAjuda"},
+                               {{&tbNovo, "tbNovo"},
+                                {&tbAlterar, "tbAlterar"},
+                                {&tbGravar, "tbGravar"},
+                                {&tbExcluir, "tbExcluir"},
+                                {nullptr, ""},
+                                {&tbBuscar, "tbBuscar"},
+                                {&tbListagem, "tbListagem"},
+                                {nullptr, ""},
+                                {&tbAjuda, "tbAjuda"},
                                 {&tbSair, "tbSair"}},
                                53, 36);
     ToolBar1->move(0, 30);
@@ -195,8 +197,8 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormBase(parent)
     // The PIS value follows its rate and base from any other field entered;
     // the ICMS and COFINS values are computed on entering them.
     for (TDBEdit *e : findChildren<TDBEdit *>())
-        if (e != DBEditOperacao && e != DBEditCFOP && e != DBEditCST && e != DBEditCSTPisCofins
-            && e != Fornecedor.codigo && e != Remetente.codigo && e != Destinatario.codigo)
+        if (e != DBEditOperacao && e != DBEditCFOP && e != DBEditCST && e != DBEditCSTPisCofins &&
+            e != Fornecedor.codigo && e != Remetente.codigo && e != Destinatario.codigo)
             e->OnEnter = [this](TObject *s) { calculaImpostos(s); };
 
     QCFrete.OnNewRecord = [this](TDataSet *ds) { QCFreteNewRecord(ds); };
@@ -265,8 +267,8 @@ TFrmCFrete::PainelParte TFrmCFrete::parte(QWidget *pai, const char *prefixo, con
     grupo->setGeometry(8, y, 736, 80);
     PainelParte p;
     const QString nome = QString::fromLatin1(prefixo);
-    p.codigo = kv::EditDoCampo(grupo, &DsCFrete, (QStringLiteral("DBEdit") + nome).toLatin1().constData(), campo, 8,
-                               18, 60);
+    p.codigo =
+        kv::EditDoCampo(grupo, &DsCFrete, (QStringLiteral("DBEdit") + nome).toLatin1().constData(), campo, 8, 18, 60);
     p.botao = kv::BotaoBusca(grupo, (QStringLiteral("bb") + nome).toLatin1().constData(), 70, 18);
     const auto caixa = [&](const char *sufixo, int x, int yy, int largura) {
         return kv::CaixaDescricao(grupo, (QStringLiteral("Edit") + nome + QLatin1String(sufixo)).toLatin1().constData(),
@@ -303,25 +305,31 @@ void TFrmCFrete::montaCadastro()
         modelos << QString::fromLatin1(m);
     cbModelo = kv::ComboLista(t, "cbModelo", modelos, 226, 46, 100);
     cbModelo->SetItemIndex(0);
-    DBEditDEmi = kv::EditComRotulo(t, &DsCFrete, "DBEditDEmi", "cfrete_demi", QStringLiteral("Data Emissão"), 332, 46, 90);
+    DBEditDEmi =
+        kv::EditComRotulo(t, &DsCFrete, "DBEditDEmi", "cfrete_demi", QStringLiteral("Data Emissão"), 332, 46, 90);
     DBEditDLan =
         kv::EditComRotulo(t, &DsCFrete, "DBEditDLan", "cfrete_dlan", QStringLiteral("Data Utilização"), 428, 46, 90);
     kv::RotuloEm(t, "Situação", 524, 28);
     // Shown but not bound: this screen never writes the situation.
-    cbSituacao = kv::ComboLista(t, "cbSituacao", {QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("E"),
-                                              QStringLiteral("X")},
-                            524, 46, 60);
+    cbSituacao = kv::ComboLista(t, "cbSituacao",
+                                {QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("X")},
+                                524, 46, 60);
     DBEditOperacao =
         kv::EditComRotulo(t, &DsCFrete, "DBEditOperacao", "cfrete_opnfcod", QStringLiteral("Operação"), 8, 88, 60);
     bbOperacao = kv::BotaoBusca(t, "bbOperacao", 70, 88);
     EditOperacaoDes = kv::CaixaDescricao(t, "EditOperacaoDes", 98, 88, 300);
-    const TProvedorSQL operacao = ProvedorSQL(
-        QStringLiteral("select opnfdes from opnf where opnfcod=:0 and opnftopnfcod = 'CT' "),
-        QStringLiteral("select opnfcod as Operacao,opnfdes AS DESCRICAO from opnf where cast(opnfdes as "
-                       "varchar(254)) like :0 and opnftopnfcod = 'CT'  order by opnfdes;"));
-    new TCriadorLookup(DBEditOperacao, {EditOperacaoDes}, bbOperacao, operacao);
+    const TProvedorSQL operacao =
+        ProvedorSQL(QStringLiteral("select opnfdes from opnf where opnfcod=:0 and opnftopnfcod = 'CT' "),
+                    QStringLiteral("select opnfcod as Operacao,opnfdes AS DESCRICAO from opnf where cast(opnfdes as "
+                                   "varchar(254)) like :0 and opnftopnfcod = 'CT'  order by opnfdes;"));
+    // Set before the binder, which then calls it: a chosen operation steers
+    // the financial panel.
+    bbOperacao->OnClick = [this](TObject *s) {
+        if (m_lookupOperacao->ExecutarLookup(s))
+            AplicaOperacao();
+    };
+    m_lookupOperacao = new TCriadorLookup(DBEditOperacao, {EditOperacaoDes}, bbOperacao, operacao);
     m_lookups.push_back({DBEditOperacao, operacao});
-    bbOperacao->OnClick = [this](TObject *) { AplicaOperacao(); };
     DBEditChave = kv::EditComRotulo(t, &DsCFrete, "DBEditChave", "cfrete_chave", QStringLiteral("Chave"), 404, 88, 340);
     dbrgFrete = new TDBRadioGroup(t, QStringLiteral("Frete por Conta"));
     dbrgFrete->SetName(QStringLiteral("dbrgFrete"));
@@ -345,25 +353,27 @@ void TFrmCFrete::montaTributacao()
     // The mode decides the nature, so both statements are built when asked.
     const TProvedorSQL cfop = [this](QObject *, quint8 tipo, QString &sql) {
         if (tipo == 1)
-            sql = QStringLiteral("select cast(cfopdes as varchar(254)) as Descrição from cfop where cfopcod = :0 and ")
-                  + RetornaSQLLookup(QStringLiteral("cfop"));
+            sql =
+                QStringLiteral("select cast(cfopdes as varchar(254)) as Descrição from cfop where cfopcod = :0 and ") +
+                RetornaSQLLookup(QStringLiteral("cfop"));
         else if (tipo == 2)
             sql = QStringLiteral("select cfopcod, cfopdes, cfopnat, cfoporig from cfop where cast(cfopdes as "
-                                 "varchar(254)) like :0 and ")
-                  + RetornaSQLLookup(QStringLiteral("cfop")) + QStringLiteral(" order by cfopcod");
+                                 "varchar(254)) like :0 and ") +
+                  RetornaSQLLookup(QStringLiteral("cfop")) + QStringLiteral(" order by cfopcod");
     };
     new TCriadorLookup(DBEditCFOP, {EditCFOPDes}, bbCFOP, cfop);
     m_lookups.push_back({DBEditCFOP, cfop});
-    DBEditTotal =
-        kv::EditComRotulo(t, &DsCFrete, "DBEditTotal", "cfrete_comp_totalserv", QStringLiteral("Valor Total"), 420, 26, 100);
+    DBEditTotal = kv::EditComRotulo(t, &DsCFrete, "DBEditTotal", "cfrete_comp_totalserv", QStringLiteral("Valor Total"),
+                                    420, 26, 100);
 
     auto *icms = new TGroupBox(t, QStringLiteral("ICMS"));
     icms->setGeometry(8, 60, 736, 110);
-    DBEditBCICMS =
-        kv::EditComRotulo(icms, &DsCFrete, "DBEditBCICMS", "cfrete_comp_bcicms", QStringLiteral("Base Cálc."), 8, 36, 90);
-    DBEditAliqICMS =
-        kv::EditComRotulo(icms, &DsCFrete, "DBEditAliqICMS", "cfrete_comp_aliqicms", QStringLiteral("Alíq"), 104, 36, 60);
-    DBEditVICMS = kv::EditComRotulo(icms, &DsCFrete, "DBEditVICMS", "cfrete_comp_vicms", QStringLiteral("Valor"), 170, 36, 90);
+    DBEditBCICMS = kv::EditComRotulo(icms, &DsCFrete, "DBEditBCICMS", "cfrete_comp_bcicms",
+                                     QStringLiteral("Base Cálc."), 8, 36, 90);
+    DBEditAliqICMS = kv::EditComRotulo(icms, &DsCFrete, "DBEditAliqICMS", "cfrete_comp_aliqicms",
+                                       QStringLiteral("Alíq"), 104, 36, 60);
+    DBEditVICMS =
+        kv::EditComRotulo(icms, &DsCFrete, "DBEditVICMS", "cfrete_comp_vicms", QStringLiteral("Valor"), 170, 36, 90);
     DBEditCST = kv::EditComRotulo(icms, &DsCFrete, "DBEditCST", "cfrete_cst", QStringLiteral("CST"), 266, 36, 50);
     bbCST = kv::BotaoBusca(icms, "bbCST", 318, 36);
     EditCSTDes = kv::CaixaDescricao(icms, "EditCSTDes", 346, 36, 250);
@@ -380,10 +390,12 @@ void TFrmCFrete::montaTributacao()
 
     auto *pis = new TGroupBox(t, QStringLiteral("PIS/COFINS"));
     pis->setGeometry(8, 176, 736, 110);
-    DBEditBCPis = kv::EditComRotulo(pis, &DsCFrete, "DBEditBCPis", "cfrete_vl_bc_pis", QStringLiteral("BC Pis"), 8, 36, 90);
+    DBEditBCPis =
+        kv::EditComRotulo(pis, &DsCFrete, "DBEditBCPis", "cfrete_vl_bc_pis", QStringLiteral("BC Pis"), 8, 36, 90);
     DBEditAliqPis =
         kv::EditComRotulo(pis, &DsCFrete, "DBEditAliqPis", "cfrete_aliq_pis", QStringLiteral("Alíq Pis"), 104, 36, 60);
-    DBEditVPis = kv::EditComRotulo(pis, &DsCFrete, "DBEditVPis", "cfrete_vl_pis", QStringLiteral("Valor Pis"), 170, 36, 90);
+    DBEditVPis =
+        kv::EditComRotulo(pis, &DsCFrete, "DBEditVPis", "cfrete_vl_pis", QStringLiteral("Valor Pis"), 170, 36, 90);
     DBEditCSTPisCofins = kv::EditComRotulo(pis, &DsCFrete, "DBEditCSTPisCofins", "cfrete_cstpiscofinscod",
                                            QStringLiteral("CST"), 266, 36, 50);
     bbCSTPisCofins = kv::BotaoBusca(pis, "bbCSTPisCofins", 318, 36);
@@ -393,34 +405,41 @@ void TFrmCFrete::montaTributacao()
                                               "and empparcod = %1 ")
                                    .arg(CodigoEmpresa);
         if (tipo == 1)
-            sql = QStringLiteral("select cstpiscofins_descricao") + origem + QStringLiteral("where cstpiscofins_cod = :0 ")
-                  + RetornaSQLLookup(QStringLiteral("piscofins"));
+            sql = QStringLiteral("select cstpiscofins_descricao") + origem +
+                  QStringLiteral("where cstpiscofins_cod = :0 ") + RetornaSQLLookup(QStringLiteral("piscofins"));
         else if (tipo == 2)
-            sql = QStringLiteral("select cstpiscofins_cod, cstpiscofins_descricao") + origem
-                  + QStringLiteral("where cstpiscofins_descricao like :0 ")
-                  + RetornaSQLLookup(QStringLiteral("piscofins")) + QStringLiteral(" order by cstpiscofins_descricao");
+            sql = QStringLiteral("select cstpiscofins_cod, cstpiscofins_descricao") + origem +
+                  QStringLiteral("where cstpiscofins_descricao like :0 ") +
+                  RetornaSQLLookup(QStringLiteral("piscofins")) + QStringLiteral(" order by cstpiscofins_descricao");
     };
-    new TCriadorLookup(DBEditCSTPisCofins, {EditCSTPisCofinsDes}, bbCSTPisCofins, cstPis);
+    bbCSTPisCofins->OnClick = [this](TObject *s) {
+        if (m_lookupCSTPis->ExecutarLookup(s))
+            CarregaAliquotaCST();
+    };
+    m_lookupCSTPis = new TCriadorLookup(DBEditCSTPisCofins, {EditCSTPisCofinsDes}, bbCSTPisCofins, cstPis);
     m_lookups.push_back({DBEditCSTPisCofins, cstPis});
-    bbCSTPisCofins->OnClick = [this](TObject *) { CarregaAliquotaCST(); };
-    DBEditBCCofins =
-        kv::EditComRotulo(pis, &DsCFrete, "DBEditBCCofins", "cfrete_vl_bc_cofins", QStringLiteral("BC Cofins"), 8, 78, 90);
+    DBEditBCCofins = kv::EditComRotulo(pis, &DsCFrete, "DBEditBCCofins", "cfrete_vl_bc_cofins",
+                                       QStringLiteral("BC Cofins"), 8, 78, 90);
     DBEditAliqCofins = kv::EditComRotulo(pis, &DsCFrete, "DBEditAliqCofins", "cfrete_aliq_cofins",
                                          QStringLiteral("Alíq Cofins"), 104, 78, 60);
-    DBEditVCofins =
-        kv::EditComRotulo(pis, &DsCFrete, "DBEditVCofins", "cfrete_vl_cofins", QStringLiteral("Valor Cofins"), 170, 78, 90);
+    DBEditVCofins = kv::EditComRotulo(pis, &DsCFrete, "DBEditVCofins", "cfrete_vl_cofins",
+                                      QStringLiteral("Valor Cofins"), 170, 78, 90);
 }
 
 void TFrmCFrete::montaComposicao()
 {
     for (const auto &c : kComposicao)
-        kv::EditComRotulo(TabComposicao, &DsCFrete, (QStringLiteral("DBEdit_") + QLatin1String(c.campo)).toLatin1().constData(),
-                          c.campo, QString::fromUtf8(c.rotulo), c.x, c.y + 18, c.largura);
+        kv::EditComRotulo(TabComposicao, &DsCFrete,
+                          (QStringLiteral("DBEdit_") + QLatin1String(c.campo)).toLatin1().constData(), c.campo,
+                          QString::fromUtf8(c.rotulo), c.x, c.y + 18, c.largura);
 }
 
 void TFrmCFrete::montaNotas()
 {
-    QWidget *t = TabNotas;
+    PanelNota = new TPanel(TabNotas);
+    PanelNota->SetName(QStringLiteral("PanelNota"));
+    PanelNota->setGeometry(0, 0, 752, 56);
+    QWidget *t = PanelNota;
     kv::RotuloEm(t, "Nota", 8, 8);
     EditNota = new TEdit(t);
     EditNota->SetName(QStringLiteral("EditNota"));
@@ -434,26 +453,35 @@ void TFrmCFrete::montaNotas()
     EditNFCod->setVisible(false);
     // Only invoices of the company still on no freight bill are offered.
     const auto nota = [](QObject *, quint8 tipo, QString &sql) {
-        const QString condicoes = QStringLiteral(" and nfconhecfretecod is null and nfsta <> 'EX' and nfempparcod = %1")
-                                      .arg(CodigoEmpresa);
+        const QString condicoes =
+            QStringLiteral(" and nfconhecfretecod is null and nfsta <> 'EX' and nfempparcod = %1").arg(CodigoEmpresa);
         if (tipo == 1)
             sql = QStringLiteral("select nfserie,nfparcod,pardes,nfcod from nf join opnf on nfopnfcod=opnfcod join par "
-                                 "on nfparcod=parcod where nfnum = :0")
-                  + condicoes;
+                                 "on nfparcod=parcod where nfnum = :0") +
+                  condicoes;
         else if (tipo == 2)
             sql = QStringLiteral("select nfnum,nfserie,nfparcod,pardes,nfcod from nf join opnf on nfopnfcod=opnfcod "
-                                 "join par on nfparcod=parcod where cast(nfnum as varchar(20)) like :0")
-                  + condicoes + QStringLiteral(" Order by nfnum desc");
+                                 "join par on nfparcod=parcod where cast(nfnum as varchar(20)) like :0") +
+                  condicoes + QStringLiteral(" Order by nfnum desc");
     };
-    new TCriadorLookup(EditNota, {EditSerieNota, EditParceiroNota, EditParceiroNotaDes, EditNFCod}, bbNota, nota);
-    EditNota->OnEnter = [this](TObject *) { m_notaEntrada = EditNota->Text(); };
-    EditNota->OnExit = [this](TObject *) { SaiNota(); };
+    // A number left changed, or an invoice chosen, is looked for in the list.
+    bbNota->OnClick = [this](TObject *s) {
+        if (m_lookupNota->ExecutarLookup(s))
+            VerificaNotaIncluida();
+    };
+    m_lookupNota =
+        new TCriadorLookup(EditNota, {EditSerieNota, EditParceiroNota, EditParceiroNotaDes, EditNFCod}, bbNota, nota);
     bbIncluir = new TButton(t);
     bbIncluir->SetName(QStringLiteral("bbIncluir"));
     bbIncluir->SetCaption(QStringLiteral("&Incluir"));
     bbIncluir->setGeometry(560, 24, 80, 26);
     bbIncluir->OnClick = [this](TObject *) { kv::ComAviso([this] { IncluiNota(); }); };
-    GridNotas = kv::GradeEm(t, "GridNotas", &DsNotas, 8, 60, 736, 370,
+    // Leaving the panel clears it.
+    PanelNota->OnExit = [this](TObject *) {
+        for (TEdit *e : {EditNota, EditSerieNota, EditParceiroNota, EditParceiroNotaDes, EditNFCod})
+            e->SetText(QString());
+    };
+    GridNotas = kv::GradeEm(TabNotas, "GridNotas", &DsNotas, 8, 60, 736, 370,
                             {{"nfnum", "Número"}, {"nfserie", "Série"}, {"nfparcod", "Parceiro"}, {"pardes", ""}});
     GridNotas->OnDblClick = [this](TObject *) {
         if (QNotas.IsEmpty() || !kv::EmEdicao(&QCFrete))
@@ -465,7 +493,10 @@ void TFrmCFrete::montaNotas()
 
 void TFrmCFrete::montaFinanceiro()
 {
-    QWidget *t = TabFinanceiro;
+    PanelParcela = new TPanel(TabFinanceiro);
+    PanelParcela->SetName(QStringLiteral("PanelParcela"));
+    PanelParcela->setGeometry(0, 0, 752, 56);
+    QWidget *t = PanelParcela;
     kv::RotuloEm(t, "Parcela", 8, 8);
     EditParcela = new TEdit(t);
     EditParcela->SetName(QStringLiteral("EditParcela"));
@@ -479,10 +510,11 @@ void TFrmCFrete::montaFinanceiro()
     EditCobranca->SetBounds(76, 26, 50, 22);
     bbCobranca = kv::BotaoBusca(t, "bbCobranca", 128, 26);
     EditCobrancaDes = kv::CaixaDescricao(t, "EditCobrancaDes", 156, 26, 200);
-    new TCriadorLookup(EditCobranca, {EditCobrancaDes}, bbCobranca,
-                       ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),
-                                   QStringLiteral("select tccod,tcdes from tc where cast(tcdes as varchar(254)) like :0 "
-                                                  "order by tcdes")));
+    new TCriadorLookup(
+        EditCobranca, {EditCobrancaDes}, bbCobranca,
+        ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),
+                    QStringLiteral("select tccod,tcdes from tc where cast(tcdes as varchar(254)) like :0 "
+                                   "order by tcdes")));
     kv::RotuloEm(t, "Valor", 364, 8);
     EditValorParcela = new TEdit(t);
     EditValorParcela->SetName(QStringLiteral("EditValorParcela"));
@@ -493,12 +525,15 @@ void TFrmCFrete::montaFinanceiro()
     EditVencimento->SetName(QStringLiteral("EditVencimento"));
     EditVencimento->SetBounds(462, 26, 90, 22);
     EditVencimento->SetEditMask(QStringLiteral("99/99/9999;1;_"));
-    GridParcelas = kv::GradeEm(t, "GridParcelas", &DsParcelas, 8, 60, 736, 370,
-                               {{"cfpgcod", "Parcela"},
-                                {"cfpgtccod", "Cobrança"},
-                                {"tcdes", ""},
-                                {"cfpgv", "Valor"},
-                                {"cfpgdvenc", "Venc."}});
+    PanelParcela->OnExit = [this](TObject *) {
+        for (TEdit *e : {EditParcela, EditCobranca, EditCobrancaDes, EditValorParcela})
+            e->SetText(QString());
+        EditVencimento->SetText(QString());
+        m_parcelaEntrada.clear();
+    };
+    GridParcelas = kv::GradeEm(
+        TabFinanceiro, "GridParcelas", &DsParcelas, 8, 60, 736, 370,
+        {{"cfpgcod", "Parcela"}, {"cfpgtccod", "Cobrança"}, {"tcdes", ""}, {"cfpgv", "Valor"}, {"cfpgdvenc", "Venc."}});
     GridParcelas->OnDblClick = [this](TObject *) {
         if (QParcelas.IsEmpty())
             return;
@@ -535,15 +570,17 @@ void TFrmCFrete::AbreConhecimento(int id)
 void TFrmCFrete::habilitaEdicao()
 {
     const bool editando = kv::EmEdicao(&QCFrete);
-    for (TWinControl *c : std::initializer_list<TWinControl *>{
-             Fornecedor.botao, Remetente.botao, Destinatario.botao, bbOperacao, bbNota, bbCFOP, bbCST, bbCSTPisCofins,
-             bbCobranca, bbIncluir, EditNota, cbModelo})
+    for (TWinControl *c :
+         std::initializer_list<TWinControl *>{Fornecedor.botao, Remetente.botao, Destinatario.botao, bbOperacao, bbNota,
+                                              bbCFOP, bbCST, bbCSTPisCofins, bbCobranca, bbIncluir, EditNota, cbModelo})
         c->SetEnabled(editando);
 }
 
 void TFrmCFrete::mostraParte(const PainelParte &p, bool fornecedor)
 {
-    const QVariantList v = RetornaValor(sqlParte(fornecedor, true), QVariant(p.codigo->Field() ? p.codigo->Field()->AsInteger() : 0)).toList();
+    const QVariantList v =
+        RetornaValor(sqlParte(fornecedor, true), QVariant(p.codigo->Field() ? p.codigo->Field()->AsInteger() : 0))
+            .toList();
     TEdit *const alvos[] = {p.nome, p.cnpj, p.inscricao, p.endereco, p.cidade, p.cep, p.uf};
     for (int i = 0; i < 7; ++i)
         alvos[i]->SetText(v.value(i).toString().trimmed());
@@ -552,22 +589,26 @@ void TFrmCFrete::mostraParte(const PainelParte &p, bool fornecedor)
 void TFrmCFrete::QCFreteAfterScroll(TDataSet *DataSet)
 {
     const TField *id = DataSet->FieldByName(QStringLiteral("cfrete_id"));
-    PanelCodigo->SetCaption(QStringLiteral(" Código => ") + (id->IsNull() ? QString() : QString::number(id->AsInteger())));
+    PanelCodigo->SetCaption(QStringLiteral(" Código => ") +
+                            (id->IsNull() ? QString() : QString::number(id->AsInteger())));
     mostraParte(Fornecedor, true);
     mostraParte(Remetente, false);
     mostraParte(Destinatario, false);
-    EditOperacaoDes->SetText(RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod=:0 and opnftopnfcod = 'CT' "),
-                                          inteiro(*DataSet, "cfrete_opnfcod"))
-                                 .toString());
+    EditOperacaoDes->SetText(
+        RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod=:0 and opnftopnfcod = 'CT' "),
+                     inteiro(*DataSet, "cfrete_opnfcod"))
+            .toString());
     const QString cfop = texto(*DataSet, "cfrete_cfop");
     bool numerico = false;
     const int codigoCfop = cfop.toInt(&numerico);
-    EditCFOPDes->SetText(RetornaValor(QStringLiteral("select cast(cfopdes as varchar(254)) from cfop where cfopcod = :0 and ")
-                                          + RetornaSQLLookup(QStringLiteral("cfop")),
-                                      numerico ? codigoCfop : 0)
-                             .toString());
+    EditCFOPDes->SetText(
+        RetornaValor(QStringLiteral("select cast(cfopdes as varchar(254)) from cfop where cfopcod = :0 and ") +
+                         RetornaSQLLookup(QStringLiteral("cfop")),
+                     numerico ? codigoCfop : 0)
+            .toString());
     EditCSTDes->SetText(
-        RetornaValor(QStringLiteral("select csttributacao from cst where cstcod=:0"), texto(*DataSet, "cfrete_cst")).toString());
+        RetornaValor(QStringLiteral("select csttributacao from cst where cstcod=:0"), texto(*DataSet, "cfrete_cst"))
+            .toString());
     EditCSTPisCofinsDes->SetText(
         RetornaValor(QStringLiteral("select cstpiscofins_descricao from cstpiscofins join emp on empregtribcod = "
                                     "cstpiscofins_regtribcod and empparcod = :0 where cstpiscofins_cod = :1"),
@@ -597,8 +638,8 @@ bool TFrmCFrete::FinanceiroEmAberto() const
 {
     if (!QCFrete.Active())
         return true;
-    return kv::FinanceiroEmAberto(CodigoEmpresa, inteiro(QCFrete, "cfrete_conhecimento"), texto(QCFrete, "cfrete_serie"),
-                                  inteiro(QCFrete, "cfrete_fornecedor_cod"));
+    return kv::FinanceiroEmAberto(CodigoEmpresa, inteiro(QCFrete, "cfrete_conhecimento"),
+                                  texto(QCFrete, "cfrete_serie"), inteiro(QCFrete, "cfrete_fornecedor_cod"));
 }
 
 void TFrmCFrete::AplicaOperacao()
@@ -609,7 +650,8 @@ void TFrmCFrete::AplicaOperacao()
     const bool emAberto = FinanceiroEmAberto();
     const bool editando = kv::EmEdicao(&QCFrete);
     const bool parcelas = emAberto && operacao.geraCPR && editando;
-    for (TWinControl *c : std::initializer_list<TWinControl *>{EditParcela, EditCobranca, EditValorParcela, EditVencimento}) {
+    for (TWinControl *c :
+         std::initializer_list<TWinControl *>{EditParcela, EditCobranca, EditValorParcela, EditVencimento}) {
         c->SetEnabled(parcelas);
         c->SetColor(parcelas ? clWindow : clBtnFace);
     }
@@ -658,24 +700,15 @@ void TFrmCFrete::CarregaAliquotaCST()
         DBEditVPis->SetFocus();
 }
 
-void TFrmCFrete::SaiNota()
-{
-    if (EditNota->Text() == m_notaEntrada || EditNota->Text().isEmpty())
-        return;
-    m_notaEntrada = EditNota->Text();
-    if (!EditNFCod->Text().isEmpty())
-        VerificaNotaIncluida();
-}
-
 void TFrmCFrete::VerificaNotaIncluida()
 {
     if (!QNotas.Active() || QNotas.IsEmpty())
         return;
     const int numero = EditNota->Text().toInt();
     for (QNotas.First(); !QNotas.Eof(); QNotas.Next()) {
-        if (inteiro(QNotas, "nfnum") != numero || texto(QNotas, "nfserie") != EditSerieNota->Text().trimmed()
-            || inteiro(QNotas, "nfparcod") != EditParceiroNota->Text().toInt()
-            || inteiro(QNotas, "nfempparcod") != CodigoEmpresa)
+        if (inteiro(QNotas, "nfnum") != numero || texto(QNotas, "nfserie") != EditSerieNota->Text().trimmed() ||
+            inteiro(QNotas, "nfparcod") != EditParceiroNota->Text().toInt() ||
+            inteiro(QNotas, "nfempparcod") != CodigoEmpresa)
             continue;
         const QString escolha = RegistroExistente();
         if (escolha == QLatin1String("mrAlterar")) {
@@ -720,7 +753,6 @@ void TFrmCFrete::IncluiNota()
     QNotas.Post();
     for (TEdit *e : {EditNota, EditSerieNota, EditParceiroNota, EditParceiroNotaDes, EditNFCod})
         e->SetText(QString());
-    m_notaEntrada.clear();
     if (EditNota->CanFocus())
         EditNota->SetFocus();
 }
@@ -737,7 +769,8 @@ void TFrmCFrete::SaiParcela()
         EditCobranca->SetText(QString::number(inteiro(QParcelas, "cfpgtccod")));
         EditCobrancaDes->SetText(texto(QParcelas, "tcdes"));
         EditValorParcela->SetText(QParcelas.FieldByName(QStringLiteral("cfpgv"))->AsDecimal().format(u"0.00"));
-        EditVencimento->SetText(QParcelas.FieldByName(QStringLiteral("cfpgdvenc"))->AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+        EditVencimento->SetText(
+            QParcelas.FieldByName(QStringLiteral("cfpgdvenc"))->AsDate().toString(QStringLiteral("dd/MM/yyyy")));
         return;
     }
     if (escolha == QLatin1String("mrExcluir"))
@@ -810,18 +843,19 @@ void TFrmCFrete::confereChave(const QString &cnpjFornecedor)
     const QString numeroChave = QString::number(StrToInt(chave.mid(25, 9)));
     if (numeroChave != numero)
         throw Exception(QStringLiteral("Número de conhecimento na chave diferente do número de conhecimento "
-                                       "informado.\r\nNúmero da conhecimento na chave  :")
-                        + numeroChave + QStringLiteral("\r\n") + QStringLiteral("Número da conhecimento informado :")
-                        + numero);
+                                       "informado.\r\nNúmero da conhecimento na chave  :") +
+                        numeroChave + QStringLiteral("\r\n") + QStringLiteral("Número da conhecimento informado :") +
+                        numero);
     const QString serieChave = QString::number(StrToInt(chave.mid(22, 3)));
     if (serieChave != serie)
-        throw Exception(QStringLiteral("Série do conhecimento na chave diferente da série informada.\r\nSérie na chave  :")
-                        + serieChave + QStringLiteral("\r\n") + QStringLiteral("Série informada :") + serie);
+        throw Exception(
+            QStringLiteral("Série do conhecimento na chave diferente da série informada.\r\nSérie na chave  :") +
+            serieChave + QStringLiteral("\r\n") + QStringLiteral("Série informada :") + serie);
     const QString cnpjChave = chave.mid(6, 14);
     if (cnpjChave != cnpjFornecedor)
         throw Exception(QStringLiteral("CNPJ do fornecedor do conhecimento na chave diferente do fornecedor "
-                                       "informado.\r\nfornecedor na chave  :")
-                        + cnpjChave + QStringLiteral("\r\n") + QStringLiteral("fornecedor informada :") + cnpjFornecedor);
+                                       "informado.\r\nfornecedor na chave  :") +
+                        cnpjChave + QStringLiteral("\r\n") + QStringLiteral("fornecedor informada :") + cnpjFornecedor);
 }
 
 void TFrmCFrete::QCFreteBeforePost(TDataSet *DataSet)
@@ -846,9 +880,8 @@ void TFrmCFrete::QCFreteBeforePost(TDataSet *DataSet)
                                     ":0 where cstpiscofins_cod =:1 "),
                      QVariantList{CodigoEmpresa, cstPis})
                 .toString()
-                .trimmed()
-            == QLatin1String("S")
-        && DataSet->FieldByName(QStringLiteral("cfrete_aliq_pis"))->IsNull())
+                .trimmed() == QLatin1String("S") &&
+        DataSet->FieldByName(QStringLiteral("cfrete_aliq_pis"))->IsNull())
         recusa(QStringLiteral("A CST PIS: ") + cstPis + QStringLiteral(" necessita obrigatoriamente de uma alíquota."),
                -1, DBEditAliqPis);
     const int numero = inteiro(*DataSet, "cfrete_conhecimento");
@@ -856,13 +889,14 @@ void TFrmCFrete::QCFreteBeforePost(TDataSet *DataSet)
     if (DataSet->State() == dsInsert) {
         if (kv::ExisteConhecimento(numero, serie, fornecedor, empresa, inteiro(*DataSet, "cfrete_id")))
             recusa(kv::MensagemConhecimentoExistente(false, numero, serie, fornecedor), 0, DBEditConhecimento);
-        if (eletronico
-            && kv::ExisteChaveConhecimento(texto(*DataSet, "cfrete_chave"), empresa, inteiro(*DataSet, "cfrete_id")))
+        if (eletronico &&
+            kv::ExisteChaveConhecimento(texto(*DataSet, "cfrete_chave"), empresa, inteiro(*DataSet, "cfrete_id")))
             recusa(kv::MensagemConhecimentoExistente(true, numero, serie, fornecedor), 0, DBEditConhecimento);
     }
     if (eletronico)
         confereChave(cnpj);
-    DataSet->FieldByName(QStringLiteral("cfrete_tipo"))->SetAsString(m_modo == 0 ? QStringLiteral("E") : QStringLiteral("S"));
+    DataSet->FieldByName(QStringLiteral("cfrete_tipo"))
+        ->SetAsString(m_modo == 0 ? QStringLiteral("E") : QStringLiteral("S"));
     ValidaEGeraSQL(&DsCFrete, QStringLiteral("cfrete"), QStringLiteral("cfrete_id"));
     kv::ChaveDaSequencia(DataSet, QStringLiteral("cfrete_id"), QStringLiteral("select nextval ('seq_cfrete')"));
 
@@ -889,8 +923,8 @@ void TFrmCFrete::QCFreteBeforePost(TDataSet *DataSet)
 
     DadosOperacao operacao;
     CarregaOperacao(inteiro(*DataSet, "cfrete_opnfcod"), operacao);
-    if (texto(*DataSet, "cfrete_frete") == QLatin1String("1") && operacao.geraCPR
-        && (!QParcelas.Active() || QParcelas.IsEmpty()))
+    if (texto(*DataSet, "cfrete_frete") == QLatin1String("1") && operacao.geraCPR &&
+        (!QParcelas.Active() || QParcelas.IsEmpty()))
         recusa(QStringLiteral("Este frete é FOB, é necessário lançar financeiro"), 4, EditParcela);
 }
 
@@ -918,7 +952,8 @@ kv::DadosConhecimentoFrete TFrmCFrete::dados() const
     auto &parcelas = const_cast<TQuery &>(QParcelas);
     for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
         d.parcelas.push_back({inteiro(parcelas, "cfpgcod"), parcelas.FieldByName(QStringLiteral("cfpgv"))->AsDecimal(),
-                              parcelas.FieldByName(QStringLiteral("cfpgdvenc"))->AsDate(), inteiro(parcelas, "cfpgtccod")});
+                              parcelas.FieldByName(QStringLiteral("cfpgdvenc"))->AsDate(),
+                              inteiro(parcelas, "cfpgtccod")});
     d.parcelasAlteradas = QParcelas.UpdatesPending();
     return d;
 }
@@ -983,10 +1018,10 @@ void TFrmCFrete::tbExcluirClick(TObject *)
         return;
     const int id = inteiro(QCFrete, "cfrete_id");
     if (!kv::ComAviso([&] {
-            kv::ExcluiConhecimentoFrete(id, inteiro(QCFrete, "cfrete_empparcod"), inteiro(QCFrete, "cfrete_conhecimento"),
-                                        texto(QCFrete, "cfrete_serie"), inteiro(QCFrete, "cfrete_fornecedor_cod"),
-                                        texto(QCFrete, "cfrete_tipo") == QLatin1String("S") ? QLatin1Char('S')
-                                                                                           : QLatin1Char('E'));
+            kv::ExcluiConhecimentoFrete(
+                id, inteiro(QCFrete, "cfrete_empparcod"), inteiro(QCFrete, "cfrete_conhecimento"),
+                texto(QCFrete, "cfrete_serie"), inteiro(QCFrete, "cfrete_fornecedor_cod"),
+                texto(QCFrete, "cfrete_tipo") == QLatin1String("S") ? QLatin1Char('S') : QLatin1Char('E'));
         }))
         return;
     AbreConhecimento(id);
@@ -1003,7 +1038,6 @@ void TFrmCFrete::tbBuscarClick(TObject *)
 void TFrmCFrete::tbListagemClick(TObject *)
 {
     Listagem(&DsCFrete, QStringLiteral("Conhecimento de Frete"),
-             QStringLiteral("select  * from cfrete join par on parcod = cfrete_fornecedor_cod")
-                 + RetornaSQLLookup(QStringLiteral("listagem"))
-                 + QStringLiteral(" order by cfrete_id desc"));
+             QStringLiteral("select  * from cfrete join par on parcod = cfrete_fornecedor_cod") +
+                 RetornaSQLLookup(QStringLiteral("listagem")) + QStringLiteral(" order by cfrete_id desc"));
 }

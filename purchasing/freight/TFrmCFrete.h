@@ -14,6 +14,7 @@
 
 class TBitBtn;
 class TButton;
+class TCriadorLookup;
 class TComboBox;
 class TDBEdit;
 class TDBGrid;
@@ -79,12 +80,14 @@ public:
     TEdit *EditCSTPisCofinsDes;
 
     // "Notas Fiscais"
+    TPanel *PanelNota;
     TEdit *EditNota, *EditSerieNota, *EditParceiroNota, *EditParceiroNotaDes, *EditNFCod;
     TBitBtn *bbNota;
     TButton *bbIncluir;
     TDBGrid *GridNotas;
 
     // "Financeiro"
+    TPanel *PanelParcela;
     TEdit *EditParcela, *EditCobranca, *EditCobrancaDes, *EditValorParcela;
     TMaskEdit *EditVencimento;
     TBitBtn *bbCobranca;
@@ -123,8 +126,7 @@ public:
     void VerificaNotaIncluida();
     void IncluiNota();
     void IncluiParcela();
-    // The panels' number edits were left with a changed number.
-    void SaiNota();
+    // The instalment number was left changed.
     void SaiParcela();
     // The mode's CFOP and PIS/COFINS CST conditions.
     QString RetornaSQLLookup(const QString &qual) const;
@@ -135,8 +137,7 @@ private:
     void montaComposicao();
     void montaNotas();
     void montaFinanceiro();
-    PainelParte parte(QWidget *pai, const char *prefixo, const char *campo, const char *titulo, int y,
-                      bool fornecedor);
+    PainelParte parte(QWidget *pai, const char *prefixo, const char *campo, const char *titulo, int y, bool fornecedor);
     void mostraParte(const PainelParte &p, bool fornecedor);
     void habilitaEdicao();
     void calculaImpostos(TObject *campo);
@@ -149,7 +150,8 @@ private:
     // The identity stored when the record was shown.
     int m_numeroAnterior = 0, m_fornecedorAnterior = 0, m_empresaAnterior = 0;
     QString m_serieAnterior;
-    QString m_notaEntrada, m_parcelaEntrada;
+    QString m_parcelaEntrada;
+    TCriadorLookup *m_lookupOperacao = nullptr, *m_lookupCSTPis = nullptr, *m_lookupNota = nullptr;
     kv::LookupsCodigo m_lookups;
 };
 

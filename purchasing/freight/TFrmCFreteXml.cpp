@@ -86,10 +86,9 @@ void TFrmCFreteXml::tbGravarClick(TObject *)
 void TFrmCFreteXml::ImportaPlanilha()
 {
     const auto planilha = kv::LePlanilha(EditArquivo->Text().trimmed());
-    if (Mensagem(QStringLiteral("Tem certeza que deseja importar conhecimentos da data de ")
-                     + DataLancamento->Date().toString(QStringLiteral("dd/MM/yyyy")),
-                 16)
-        != 6)
+    if (Mensagem(QStringLiteral("Tem certeza que deseja importar conhecimentos da data de ") +
+                     DataLancamento->Date().toString(QStringLiteral("dd/MM/yyyy")),
+                 16) != 6)
         return;
     kv::DadosImportacaoConhecimentos d;
     d.empresa = CodigoEmpresa;

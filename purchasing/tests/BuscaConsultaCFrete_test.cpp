@@ -105,8 +105,8 @@ TEST_F(Busca, FiltersNarrowTheList)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         b = std::make_unique<TFormCTEBusca>();
-        b->cbQualquerData->setChecked(!QString::fromUtf8(c.caso).startsWith("período")
-                                      && !QString::fromUtf8(c.caso).startsWith("data"));
+        b->cbQualquerData->setChecked(!QString::fromUtf8(c.caso).startsWith("período") &&
+                                      !QString::fromUtf8(c.caso).startsWith("data"));
         c.filtro(*b);
         EXPECT_EQ(seleciona(0), QLatin1String(c.ids));
     }

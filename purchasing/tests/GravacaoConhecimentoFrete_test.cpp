@@ -47,7 +47,8 @@ struct Frete : ::testing::Test, kv::test::BancoFrete {
     {
         d.parcelas.clear();
         for (const auto &[numero, valor] : linhas)
-            d.parcelas.push_back({numero, Decimal::fromString(QString::fromLatin1(valor)), QDate(2026, 7, numero * 10), 1});
+            d.parcelas.push_back(
+                {numero, Decimal::fromString(QString::fromLatin1(valor)), QDate(2026, 7, numero * 10), 1});
         d.parcelasAlteradas = true;
     }
     // What the screen's cached row would write.
@@ -55,8 +56,8 @@ struct Frete : ::testing::Test, kv::test::BancoFrete {
     {
         return [d] {
             // Parameters bind in the order they appear: the key last.
-            const QVariantList v{d.empresa, QString(d.tipo), d.numero, d.serie, d.fornecedor, d.operacao,
-                                 d.total.toVariant(), d.id};
+            const QVariantList v{d.empresa,  QString(d.tipo),     d.numero, d.serie, d.fornecedor,
+                                 d.operacao, d.total.toVariant(), d.id};
             ExecutaSQL(d.novo ? QStringLiteral("insert into cfrete (cfrete_empparcod, cfrete_tipo, "
                                                "cfrete_conhecimento, cfrete_serie, cfrete_fornecedor_cod, "
                                                "cfrete_opnfcod, cfrete_comp_totalserv, cfrete_id) values "
@@ -82,9 +83,10 @@ struct Frete : ::testing::Test, kv::test::BancoFrete {
     }
     QString itens(int nfcod) const
     {
-        return noBanco(QStringLiteral("select string_agg(nfiprocod || ':' || coalesce(nfivlfreteconhecfrete, 0)::float8, "
-                                      "' ' order by nfiprocod, nfiuvecod) from nfi where nfinfcod = %1")
-                           .arg(nfcod));
+        return noBanco(
+            QStringLiteral("select string_agg(nfiprocod || ':' || coalesce(nfivlfreteconhecfrete, 0)::float8, "
+                           "' ' order by nfiprocod, nfiuvecod) from nfi where nfinfcod = %1")
+                .arg(nfcod));
     }
     QString freteProdutos() const
     {
@@ -110,11 +112,12 @@ struct CasoRateio {
     const char *valorProdutos;
     std::vector<kv::test::BancoFrete::Item> itens;
     const char *total;
-    const char *fretesItens;    // product:freight per item
-    const char *freteProdutos;  // product:last-entry unit freight
+    const char *fretesItens;   // product:freight per item
+    const char *freteProdutos; // product:last-entry unit freight
 };
 
-struct Rateio : Frete, ::testing::WithParamInterface<CasoRateio> {};
+struct Rateio : Frete, ::testing::WithParamInterface<CasoRateio> {
+};
 
 TEST_P(Rateio, SharesAndFreightsToSixDecimalsAndTheUnitFreightOfEachProduct)
 {
@@ -130,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, Rateio,
     ::testing::Values(
         // Unequal values: shares 0.6 and 0.4.
-        CasoRateio{"DoisItensDesiguais", "100", {{1, 12, "60", "3"}, {2, 21, "40", "8"}}, "10", "1:6 2:4",
-                   "1:2 2:0.05 3:0"},
+        CasoRateio{
+            "DoisItensDesiguais", "100", {{1, 12, "60", "3"}, {2, 21, "40", "8"}}, "10", "1:6 2:4", "1:2 2:0.05 3:0"},
         // Three equal shares of 0.333333: the item freights add up to
         // 0.999999 and nothing takes the remainder.
         CasoRateio{"TresItensIguais",
@@ -193,7 +196,8 @@ struct CasoTitulo {
     const char *documentos; // type status value per instalment, with history and link
 };
 
-struct Titulos : Frete, ::testing::WithParamInterface<CasoTitulo> {};
+struct Titulos : Frete, ::testing::WithParamInterface<CasoTitulo> {
+};
 
 TEST_P(Titulos, TheBillsTitleWithItsInstalmentsAndDocuments)
 {
@@ -225,17 +229,16 @@ TEST_P(Titulos, TheBillsTitleWithItsInstalmentsAndDocuments)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Titulos,
-    ::testing::Values(
-        CasoTitulo{"EntradaSemAutorizacao", "N", QLatin1Char('E'), "CPO CT A 30 A 3 2 5 N 21 21 77 1 77",
-                   "1:E:10:2026-07-10:2026-07-10:1 2:E:20:2026-07-20:2026-07-20:1",
-                   "1:CPO:LA:10:77:Referente a Conhecimento de Transporte.:1 "
-                   "2:CPO:LA:20:77:Referente a Conhecimento de Transporte.:1"},
-        CasoTitulo{"EntradaComAutorizacao", "S", QLatin1Char('E'), "CPO CT P 30 A 3 2 5 N 21 21 77 1 77",
-                   "1:P:10:2026-07-10:2026-07-10:1 2:P:20:2026-07-20:2026-07-20:1", ""},
-        CasoTitulo{"SaidaAReceber", "N", QLatin1Char('S'), "CRO CT A 30 A 3 2 5 N 21 21 77 1 77",
-                   "1:E:10:2026-07-10:2026-07-10:1 2:E:20:2026-07-20:2026-07-20:1",
-                   "1:CRO:LA:10:77:Referente a Conhecimento de Transporte.:1 "
-                   "2:CRO:LA:20:77:Referente a Conhecimento de Transporte.:1"}),
+    ::testing::Values(CasoTitulo{"EntradaSemAutorizacao", "N", QLatin1Char('E'), "CPO CT A 30 A 3 2 5 N 21 21 77 1 77",
+                                 "1:E:10:2026-07-10:2026-07-10:1 2:E:20:2026-07-20:2026-07-20:1",
+                                 "1:CPO:LA:10:77:Referente a Conhecimento de Transporte.:1 "
+                                 "2:CPO:LA:20:77:Referente a Conhecimento de Transporte.:1"},
+                      CasoTitulo{"EntradaComAutorizacao", "S", QLatin1Char('E'), "CPO CT P 30 A 3 2 5 N 21 21 77 1 77",
+                                 "1:P:10:2026-07-10:2026-07-10:1 2:P:20:2026-07-20:2026-07-20:1", ""},
+                      CasoTitulo{"SaidaAReceber", "N", QLatin1Char('S'), "CRO CT A 30 A 3 2 5 N 21 21 77 1 77",
+                                 "1:E:10:2026-07-10:2026-07-10:1 2:E:20:2026-07-20:2026-07-20:1",
+                                 "1:CRO:LA:10:77:Referente a Conhecimento de Transporte.:1 "
+                                 "2:CRO:LA:20:77:Referente a Conhecimento de Transporte.:1"}),
     [](const ::testing::TestParamInfo<CasoTitulo> &i) { return std::string(i.param.nome); });
 
 TEST_F(Frete, SavingAgainWithTheSameIdentityAndInstalmentsKeepsTheTitle)

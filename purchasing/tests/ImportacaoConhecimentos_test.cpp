@@ -38,8 +38,8 @@ QString planilha(const QTemporaryDir &pasta, const std::function<void(lxw_worksh
     lxw_worksheet *folha = workbook_add_worksheet(livro, nullptr);
     lxw_format *data = workbook_add_format(livro);
     format_set_num_format(data, "dd/mm/yyyy");
-    const char *titulos[] = {"SEQ", "B", "C", "CTRC", "EMISSAO", "F", "G", "H", "CNPJ", "J", "K", "L", "M", "N",
-                             "FRETE", "P", "Q", "R", "S", "TOTAL", "U", "BASE", "ALIQ", "ICMS"};
+    const char *titulos[] = {"SEQ", "B", "C",     "CTRC", "EMISSAO", "F", "G", "H",     "CNPJ", "J",    "K",    "L",
+                             "M",   "N", "FRETE", "P",    "Q",       "R", "S", "TOTAL", "U",    "BASE", "ALIQ", "ICMS"};
     for (int c = 0; c < 24; ++c)
         worksheet_write_string(folha, 0, lxw_col_t(c), titulos[c], nullptr);
     preenche(folha);
@@ -136,9 +136,8 @@ TEST_F(Importacao, AnEmptySheetCommitsNothingAndStillReportsSuccess)
 
 TEST_F(Importacao, ARefusedConfirmationImportsNothing)
 {
-    const QString arquivo = planilha(pasta, [](lxw_worksheet *s) {
-        linha(s, 2, 101, nullptr, "10/11/2025", "12345678000195", "CIF", 1, 1, 0, 0);
-    });
+    const QString arquivo = planilha(
+        pasta, [](lxw_worksheet *s) { linha(s, 2, 101, nullptr, "10/11/2025", "12345678000195", "CIF", 1, 1, 0, 0); });
     f = new TFrmCFreteXml;
     kv::test::showActive(f);
     f->EditFornecedor->SetText("21");
@@ -194,7 +193,8 @@ TEST_F(Importacao, ACsvSheetWithBrazilianNumbersAndACarrierOfTheCompanysState)
 }
 
 // A package of the parts given, written with minizip.
-QString pacote(const QTemporaryDir &pasta, const char *nome, std::initializer_list<std::pair<const char *, QByteArray>> partes)
+QString pacote(const QTemporaryDir &pasta, const char *nome,
+               std::initializer_list<std::pair<const char *, QByteArray>> partes)
 {
     const QString caminho = pasta.filePath(QLatin1String(nome));
     zipFile z = zipOpen64(QFile::encodeName(caminho).constData(), 0);
@@ -243,7 +243,9 @@ TEST_F(Importacao, FilesFromOutsideAreRefusedNamingTheFile)
                  {"xl/worksheets/sheet1.xml", QByteArray(200000, ' ') + "<worksheet/>"}}),
          {32LL * 1024 * 1024, 100000, 128LL * 1024 * 1024, 2000},
          "Arquivo inválido: grande.xlsx\nA planilha descompactada passa do tamanho permitido."},
-        {"arquivo grande demais", texto, {10, 100, 100, 10},
+        {"arquivo grande demais",
+         texto,
+         {10, 100, 100, 10},
          "Arquivo inválido: texto.xlsx\nO arquivo passa do tamanho permitido."},
     };
     for (const auto &c : casos) {

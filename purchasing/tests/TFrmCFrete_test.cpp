@@ -26,8 +26,8 @@ namespace {
 // and number digits given.
 QString chave(const char *serie, const char *numero, const char *cnpj = "24680135000103")
 {
-    return QStringLiteral("352606") + QLatin1String(cnpj) + QStringLiteral("57") + QLatin1String(serie)
-           + QLatin1String(numero) + QStringLiteral("1123456789");
+    return QStringLiteral("352606") + QLatin1String(cnpj) + QStringLiteral("57") + QLatin1String(serie) +
+           QLatin1String(numero) + QStringLiteral("1123456789");
 }
 
 struct TelaFrete : ::testing::Test, kv::test::BancoFrete {
@@ -117,7 +117,8 @@ struct CasoChecagem {
     int aba;
 };
 
-struct Checagens : TelaFrete, ::testing::WithParamInterface<CasoChecagem> {};
+struct Checagens : TelaFrete, ::testing::WithParamInterface<CasoChecagem> {
+};
 
 TEST_P(Checagens, EachCheckStopsTheSaveWithItsMessageOnItsTab)
 {
@@ -191,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                          t.campo("cfrete_aliq_pis", QString());
                      },
                      "A CST PIS: 98 necessita obrigatoriamente de uma alíquota.", 0},
-        CasoChecagem{"CampoDeImpostoVazio", [](TelaFrete &t) { t.campo("cfrete_cfop", QString()); },
-                     "Informe o CFOP", 1},
+        CasoChecagem{"CampoDeImpostoVazio", [](TelaFrete &t) { t.campo("cfrete_cfop", QString()); }, "Informe o CFOP",
+                     1},
         CasoChecagem{"UmZeroPassa", [](TelaFrete &t) { t.campo("cfrete_comp_totalserv", "0"); }, "", 0},
         CasoChecagem{"FobSemParcelas", [](TelaFrete &t) { t.campo("cfrete_frete", "1"); },
                      "Este frete é FOB, é necessário lançar financeiro", 4},
@@ -204,8 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "", 0},
         CasoChecagem{"FreteJaLancado",
                      [](TelaFrete &t) {
-                         t.tdb.exec("insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_tipo, cfrete_conhecimento, "
-                                    "cfrete_serie, cfrete_fornecedor_cod) values (500, 10, 'S', 77, '1', 21)");
+                         t.tdb.exec(
+                             "insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_tipo, cfrete_conhecimento, "
+                             "cfrete_serie, cfrete_fornecedor_cod) values (500, 10, 'S', 77, '1', 21)");
                      },
                      "Já existe um Conhecimento de Frete com: \r\nConhecimento: 77\r\n       Série: 1\r\n  "
                      "Fornecedor: 21\r\n",
