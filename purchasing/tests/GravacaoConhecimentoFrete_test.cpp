@@ -334,39 +334,61 @@ TEST_F(Frete, ASecondBillOfTheSameNumberSeriesAndCarrierIsRefusedInsideTheSave)
     EXPECT_EQ(vinculos(), "900>1");
 }
 
-TEST_F(Frete, TwoWorkstationsLinkingOneInvoiceToTwoBillsEndWithOneLink)
+TEST_F(Frete, TwoWorkstationsSavingClashingBillsAtOnceEndWithTheFirstOnly)
 {
-    nota(900, 5001, "100", {{1, 12, "100", "1"}});
-    // Workstation B saves its bill over invoice 900 and has not committed.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    grava(conhecimento(1, 77, "10", {900}));
-    ASSERT_TRUE(estacaoB.InTransaction());
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
+    const struct {
+        const char *caso;
+        int numeroA, notaA;
+        const char *recusa;
+    } casos[] = {
+        // A's bill covers the invoice B has just linked.
+        {"mesma nota", 88, 900, "A nota 5001 série 1 já está vinculada a outro Conhecimento de Frete."},
+        // A keys the number, series and carrier B has just saved.
+        {"mesmo conhecimento", 77, 901, nullptr},
+    };
+    int nf = 900;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from cprpg; delete from cpr; delete from cfpg; delete from cfrete; update nf set "
+                 "nfconhecfretecod = null");
+        if (nf == 900) {
+            nota(900, 5001, "100", {{1, 12, "100", "1"}});
+            nota(901, 5002, "100", {{2, 21, "100", "1"}});
+            nf = 0;
+        }
+        // Workstation B saves bill 77 over invoice 900 and has not committed.
+        TDatabase estacaoB;
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        estacaoB.StartTransaction();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        grava(conhecimento(1, 77, "10", {900}));
+        ASSERT_TRUE(estacaoB.InTransaction());
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
 
-    // A saves its own bill over the same invoice: it waits for B, then finds
-    // the invoice taken and writes nothing.
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    QString recusa;
-    try {
-        grava(conhecimento(2, 88, "20", {900}));
-    } catch (const kv::BaseException &e) {
-        recusa = e.message();
+        // A saves its bill: it waits for B, then finds the clash and writes
+        // nothing.
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        QString recusa;
+        try {
+            grava(conhecimento(2, c.numeroA, "20", {c.notaA}));
+        } catch (const kv::BaseException &e) {
+            recusa = e.message();
+        }
+        terminaB.join();
+        EXPECT_EQ(recusa, c.recusa ? QString::fromUtf8(c.recusa)
+                                   : kv::MensagemConhecimentoExistente(false, 77, "1", 21));
+        EXPECT_EQ(vinculos(), "900>1");
+        EXPECT_EQ(noBanco("select string_agg(cfrete_id::text, ' ') from cfrete"), "1");
+        EXPECT_EQ(noBanco("select count(*) from cpr"), "1");
+        EXPECT_EQ(itens(900), "1:10");
+        EXPECT_EQ(itens(901), "2:0");
     }
-    terminaB.join();
-    EXPECT_EQ(recusa, "A nota 5001 série 1 já está vinculada a outro Conhecimento de Frete.");
-    EXPECT_EQ(vinculos(), "900>1");
-    EXPECT_EQ(noBanco("select string_agg(cfrete_conhecimento::text, ' ') from cfrete"), "77");
-    EXPECT_EQ(noBanco("select count(*) from cpr"), "1");
-    EXPECT_EQ(itens(900), "1:10");
 }
 
 TEST_F(Frete, DeletingUndoesLinksFreightDocumentsAndTitle)

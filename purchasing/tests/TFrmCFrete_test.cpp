@@ -7,7 +7,9 @@
 
 #include "purchasing/freight/TFrmCFrete.h"
 
+#include "core/RotinasGravacao.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -359,6 +361,45 @@ TEST_F(TelaFrete, AnInvoiceIsAddedOnlyWithItsNumberSeriesAndPartner)
     // The same invoice again replaces its row.
     incluiNota(900, 5001);
     EXPECT_EQ(f->QNotas.RecordCount(), 1);
+}
+
+TEST_F(TelaFrete, AnOperationConfirmedByItsButtonOpensTheInstalmentPanel)
+{
+    abre(0);
+    f->tbNovo->Click();
+    EXPECT_FALSE(f->EditParcela->isEnabled());
+    // The typed code, as the edit hands it to its field on leaving; leaving
+    // the code field then hands it to its button: the code is checked, its
+    // description shown, and the operation applied.
+    campo("cfrete_opnfcod", "60");
+    f->bbOperacao->OnClick(f->DBEditOperacao);
+    EXPECT_EQ(f->EditOperacaoDes->Text(), "FRETE SOBRE COMPRAS");
+    EXPECT_TRUE(f->EditParcela->isEnabled());
+    campo("cfrete_opnfcod", "61");
+    f->bbOperacao->OnClick(f->DBEditOperacao);
+    EXPECT_FALSE(f->EditParcela->isEnabled());
+}
+
+TEST_F(TelaFrete, TheListingShowsTheBillsOfTheScreensMode)
+{
+    tdb.exec("insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_tipo, cfrete_conhecimento, cfrete_serie, "
+             "cfrete_fornecedor_cod) values (1, 10, 'E', 71, '1', 21), (2, 10, 'S', 72, '1', 21), "
+             "(3, 10, 'E', 73, '1', 21)");
+    QString titulo, numeros;
+    kv::MostraListagem = [&](kv::DadosListagem &d) {
+        titulo = d.tituloImpressao;
+        for (d.consulta->First(); !d.consulta->Eof(); d.consulta->Next())
+            numeros += d.consulta->FieldByName("cfrete_conhecimento")->AsString() + ' ';
+    };
+    for (const auto &[modo, esperado] : {std::pair{0, "73 71 "}, std::pair{1, "72 "}}) {
+        delete f;
+        abre(modo);
+        numeros.clear();
+        f->tbListagem->Click();
+        EXPECT_EQ(numeros, esperado);
+        EXPECT_EQ(titulo, "Listagem de Conhecimento de Frete");
+    }
+    kv::MostraListagem = nullptr;
 }
 
 } // namespace
