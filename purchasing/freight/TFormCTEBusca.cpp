@@ -57,7 +57,15 @@ QString SQLBuscaCTe(const FiltroBuscaCTe &f, QVariantList &valores)
     if (!f.parceiro.trimmed().isEmpty())
         l << QStringLiteral(" and cfrete_fornecedor_cod = %1")
                  .arg(ParametroSQL(valores, NumeroDoFiltro(f.parceiro, "Parceiro")));
-    l << QStringLiteral("order by cfrete_id desc ");
+    // Only a column of the result may order it.
+    static const QStringList colunas{QStringLiteral("cfrete_id"),           QStringLiteral("cfrete_empparcod"),
+                                     QStringLiteral("cfrete_conhecimento"), QStringLiteral("cfrete_serie"),
+                                     QStringLiteral("transp"),              QStringLiteral("cfrete_dlan"),
+                                     QStringLiteral("cfrete_demi"),         QStringLiteral("cfrete_comp_totalserv")};
+    if (colunas.contains(f.ordem))
+        l << QStringLiteral("order by %1%2 ").arg(f.ordem, f.decrescente ? QStringLiteral(" desc") : QString());
+    else
+        l << QStringLiteral("order by cfrete_id desc ");
     return l.join(QLatin1Char('\n'));
 }
 
@@ -132,6 +140,7 @@ TFormCTEBusca::TFormCTEBusca(QWidget *parent) : TFormBase(parent)
                            {"cfrete_demi", "D.Emissão"},
                            {"cfrete_comp_totalserv", "Valor"}});
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
+    DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
     DBGrid1->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState) {
         if (k == Qt::Key_Return || k == Qt::Key_Enter)
             DBGrid1DblClick(s);
@@ -161,6 +170,8 @@ void TFormCTEBusca::bbSelecionarClick(TObject *)
         f.valor = EditValor->Text();
         f.empresa = EditEmpresa->Text();
         f.parceiro = EditParceiro->Text();
+        f.ordem = m_ordem;
+        f.decrescente = m_decrescente;
         QVariantList valores;
         kv::AbreComValores(QBusca, kv::SQLBuscaCTe(f, valores), valores);
     });
@@ -174,4 +185,15 @@ void TFormCTEBusca::DBGrid1DblClick(TObject *)
     if (OnEscolha)
         OnEscolha(id);
     SetModalResult(mrOk);
+}
+
+void TFormCTEBusca::DBGrid1TitleClick(TColumn *Column)
+{
+    const QString campo = Column->FieldName().toLower();
+    m_decrescente = campo == m_ordem && !m_decrescente;
+    m_ordem = campo;
+    StatusBar1->Panels(0)->SetText(QStringLiteral("Busca por ") + Column->Title()->Caption().toUpper() +
+                                   QLatin1Char(':'));
+    if (QBusca.Active())
+        bbSelecionarClick(this);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class TButton;
+class TColumn;
 class TCheckBox;
 class TDBGrid;
 class TDateTimePicker;
@@ -28,6 +29,9 @@ struct FiltroBuscaCTe {
     bool porEmissao = false; // else by date of use
     QDate de, ate;
     QString conhecimento, nota, valor, empresa, parceiro;
+    // A result column to order by (newest bill first when empty).
+    QString ordem;
+    bool decrescente = false;
 };
 
 // A whole number typed into a filter; anything else is refused naming the
@@ -67,7 +71,12 @@ public:
 
     void bbSelecionarClick(TObject *Sender);
     void DBGrid1DblClick(TObject *Sender);
+    // Orders the result by the column (again: the other way round) and
+    // names it in the status bar.
+    void DBGrid1TitleClick(TColumn *Column);
 
 private:
     int m_modo = 0;
+    QString m_ordem;
+    bool m_decrescente = false;
 };

@@ -9,6 +9,7 @@
 #include "core/TFrameValorMinMax.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -126,6 +127,22 @@ TEST_F(Busca, AChosenRowIsHandedToTheScreenAndAnEmptyResultHandsNothing)
     b->QBusca.Last();
     b->DBGrid1DblClick(nullptr);
     EXPECT_EQ(escolhido, 1);
+}
+
+TEST_F(Busca, AColumnTitleOrdersTheResultByItAndASecondClickReversesIt)
+{
+    b->cbQualquerData->setChecked(true);
+    seleciona(0);
+    TColumn *valor = nullptr;
+    for (int i = 0; i < b->DBGrid1->ColumnCount(); ++i)
+        if (b->DBGrid1->Columns(i)->FieldName() == "cfrete_comp_totalserv")
+            valor = b->DBGrid1->Columns(i);
+    ASSERT_NE(valor, nullptr);
+    b->DBGrid1->OnTitleClick(valor);
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "3 4 1");
+    EXPECT_EQ(b->StatusBar1->Panels(0)->Text(), "Busca por VALOR:");
+    b->DBGrid1->OnTitleClick(valor);
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "1 4 3");
 }
 
 struct Consulta : Fretes {
