@@ -144,6 +144,15 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormBase(parent)
     kv::DefineAtualizacao(USCFrete, QStringLiteral("cfrete"), QString::fromLatin1(kColunas).split(QLatin1Char(',')),
                           {QStringLiteral("cfrete_id")});
     kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_opnfcod"), ftInteger, 0, QStringLiteral("Operação"), true);
+    // The code fields' labels name them when "&Gravar" finds their code unknown.
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_fornecedor_cod"), ftInteger, 0, QStringLiteral("Fornecedor"), false);
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_remetente_cod"), ftInteger, 0, QStringLiteral("Remetente"), false);
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_destinatario_cod"), ftInteger, 0, QStringLiteral("Destinatário"),
+                      false);
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_cfop"), ftString, 10, QStringLiteral("CFOP"), false);
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_cst"), ftString, 3, QStringLiteral("CST"), false);
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_cstpiscofinscod"), ftString, 2, QStringLiteral("CST PIS/COFINS"),
+                      false);
     DsCFrete.SetDataSet(&QCFrete);
     DsCFrete.AutoEdit = false;
 

@@ -20,6 +20,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -400,6 +402,20 @@ TEST_F(TelaFrete, TheListingShowsTheBillsOfTheScreensMode)
         EXPECT_EQ(titulo, "Listagem de Conhecimento de Frete");
     }
     kv::MostraListagem = nullptr;
+}
+
+TEST_F(TelaFrete, AnUnknownCodeInTheFocusedFieldStopsTheSave)
+{
+    abre(0);
+    novo();
+    campo("cfrete_fornecedor_cod", "999");
+    f->PageControl1->SetActivePageIndex(0);
+    f->Fornecedor.codigo->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(f->Fornecedor.codigo->hasFocus());
+    EXPECT_EQ(grava(), "Código \"Fornecedor\" inexistente!");
+    EXPECT_EQ(f->QCFrete.State(), dsInsert);
+    EXPECT_EQ(noBanco("select count(*) from cfrete"), "0");
 }
 
 } // namespace
