@@ -37,18 +37,19 @@ namespace {
 // Every column of cfrete: the record query reads them all and the update
 // object may write any of them.
 const char kColunas[] = "cfrete_id,cfrete_empparcod,cfrete_tipo,cfrete_conhecimento,cfrete_serie,cfrete_subserie,"
-                         "cfrete_modelo,cfrete_chave,cfrete_demi,cfrete_dlan,cfrete_situacao,cfrete_opnfcod,cfrete_frete,"
-                         "cfrete_fornecedor_cod,cfrete_remetente_cod,cfrete_destinatario_cod,cfrete_consignatario_des,"
-                         "cfrete_consignatario_cnpjcpf,cfrete_consignatario_inscr,cfrete_consignatario_end,"
-                         "cfrete_consignatario_cid,cfrete_consignatario_cep,cfrete_consignatario_uf,cfrete_redespacho,"
-                         "cfrete_redespacho_end,cfrete_redespacho_cid,cfrete_redespacho_cep,cfrete_redespacho_uf,"
-                         "cfrete_veimarca,cfrete_veiplaca,cfrete_veilocal,cfrete_veiuf,cfrete_peso,cfrete_pesoaferido,"
-                         "cfrete_cubagem,cfrete_valornotas,cfrete_volumes,cfrete_especie,cfrete_idetiqueta,cfrete_previagem,"
-                         "cfrete_usuario,cfrete_frota,cfrete_rota,cfrete_obs,cfrete_formulario,cfrete_dt_agendamento,"
-                         "cfrete_comp_peso,cfrete_comp_tas,cfrete_comp_gris,cfrete_comp_fvalor,cfrete_comp_cat,"
-                         "cfrete_comp_desp,cfrete_comp_itr,cfrete_comp_pedagio,cfrete_comp_suframa,cfrete_comp_subtotal,"
-                         "cfrete_comp_totalserv,cfrete_cfop,cfrete_cst,cfrete_comp_bcicms,cfrete_comp_aliqicms,"
-                         "cfrete_comp_vicms,cfrete_comp_isento,cfrete_comp_outros,cfrete_cstpiscofinscod,cfrete_vl_bc_pis,"
+                         "cfrete_modelo,cfrete_chave,cfrete_demi,cfrete_dlan,cfrete_situacao,cfrete_opnfcod,"
+                         "cfrete_frete,cfrete_fornecedor_cod,cfrete_remetente_cod,cfrete_destinatario_cod,"
+                         "cfrete_consignatario_des,cfrete_consignatario_cnpjcpf,cfrete_consignatario_inscr,"
+                         "cfrete_consignatario_end,cfrete_consignatario_cid,cfrete_consignatario_cep,"
+                         "cfrete_consignatario_uf,cfrete_redespacho,cfrete_redespacho_end,cfrete_redespacho_cid,"
+                         "cfrete_redespacho_cep,cfrete_redespacho_uf,cfrete_veimarca,cfrete_veiplaca,cfrete_veilocal,"
+                         "cfrete_veiuf,cfrete_peso,cfrete_pesoaferido,cfrete_cubagem,cfrete_valornotas,cfrete_volumes,"
+                         "cfrete_especie,cfrete_idetiqueta,cfrete_previagem,cfrete_usuario,cfrete_frota,cfrete_rota,"
+                         "cfrete_obs,cfrete_formulario,cfrete_dt_agendamento,cfrete_comp_peso,cfrete_comp_tas,"
+                         "cfrete_comp_gris,cfrete_comp_fvalor,cfrete_comp_cat,cfrete_comp_desp,cfrete_comp_itr,"
+                         "cfrete_comp_pedagio,cfrete_comp_suframa,cfrete_comp_subtotal,cfrete_comp_totalserv,"
+                         "cfrete_cfop,cfrete_cst,cfrete_comp_bcicms,cfrete_comp_aliqicms,cfrete_comp_vicms,"
+                         "cfrete_comp_isento,cfrete_comp_outros,cfrete_cstpiscofinscod,cfrete_vl_bc_pis,"
                          "cfrete_aliq_pis,cfrete_vl_pis,cfrete_vl_bc_cofins,cfrete_aliq_cofins,cfrete_vl_cofins";
 
 // The "Composição" tab: consignee, redispatch, vehicle, cargo and the
@@ -145,8 +146,10 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormBase(parent)
                           {QStringLiteral("cfrete_id")});
     kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_opnfcod"), ftInteger, 0, QStringLiteral("Operação"), true);
     // The code fields' labels name them when "&Gravar" finds their code unknown.
-    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_fornecedor_cod"), ftInteger, 0, QStringLiteral("Fornecedor"), false);
-    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_remetente_cod"), ftInteger, 0, QStringLiteral("Remetente"), false);
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_fornecedor_cod"), ftInteger, 0, QStringLiteral("Fornecedor"),
+                      false);
+    kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_remetente_cod"), ftInteger, 0, QStringLiteral("Remetente"),
+                      false);
     kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_destinatario_cod"), ftInteger, 0, QStringLiteral("Destinatário"),
                       false);
     kv::CampoCadastro(QCFrete, QStringLiteral("cfrete_cfop"), ftString, 10, QStringLiteral("CFOP"), false);
