@@ -3,6 +3,9 @@
 #include "purchasing/entry/TFormAtuEntr.h"
 #include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
+#include "purchasing/freight/TFormConsultaCFrete.h"
+#include "purchasing/freight/TFrmCFrete.h"
+#include "purchasing/freight/TFrmCFreteXml.h"
 #include "purchasing/import/TFormNFImportacao.h"
 #include "purchasing/import/TFormPropImportacao.h"
 #include "purchasing/orders/TFormConsultaPC.h"
@@ -22,6 +25,11 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormNFPedCompra"), TelaDe(FormNFPedCompra));
     RegistraTela(QStringLiteral("TFormNFImportacao"), TelaDe(FormNFImportacao));
     RegistraTela(QStringLiteral("TFormPropImportacao"), TelaDe(FormPropImportacao));
+    // The menu's entry and exit items pass the mode as a number.
+    RegistraTela(QStringLiteral("TFrmCFrete"),
+                 TelaDe<TFrmCFrete>(FrmCFrete, [](TFrmCFrete &f, const QVariant &modo) { f.SetModo(modo.toInt()); }));
+    RegistraTela(QStringLiteral("TFormConsultaCFrete"), TelaDe(FormConsultaCFrete));
+    RegistraTela(QStringLiteral("TFrmCFreteXml"), TelaDe(FrmCFreteXml));
 }
 
 } // namespace kv
