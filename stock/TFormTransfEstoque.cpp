@@ -543,8 +543,13 @@ void TFormTransfEstoque::EditQtdeKeyPress(TObject *, QChar &Key)
 {
     if (Key == QLatin1Char('.'))
         Key = QLatin1Char(',');
-    if (Key != QChar(VK_RETURN))
+    if (Key != QChar(VK_RETURN)) {
+        // Digits and one decimal comma; no sign.
+        const bool virgula = Key == QLatin1Char(',') && !EditQtde->Text().contains(QLatin1Char(','));
+        if (!Key.isDigit() && !virgula && Key != QChar(VK_BACK))
+            Key = QChar();
         return;
+    }
     Key = QChar();
     if (codigoDe(DBEdit9) <= 0) {
         Mensagem(QString::fromUtf8("Informe a operação da nota fiscal."), 4);
