@@ -348,24 +348,22 @@ void TFormTransfEstoque::carregaCabecalho()
 
 void TFormTransfEstoque::bbEmpOrigClick(TObject *)
 {
-    if (!Documento.linhas.empty()) {
-        Mensagem(QString::fromUtf8("A Filial não pode ser alterada quando se tem item lançado!"), 4);
-        return;
-    }
-    if (m_lookupOrig->ExecutarLookup(bbEmpOrig)) {
-        DBEdit9->Clear();
-        EditOpNFDes->Clear();
-        Documento.CarregaOperacaoTransferencia(0);
-    }
+    escolheEmpresa(m_lookupOrig, bbEmpOrig);
 }
 
 void TFormTransfEstoque::bbEmpDestClick(TObject *)
+{
+    escolheEmpresa(m_lookupDest, bbEmpDest);
+}
+
+void TFormTransfEstoque::escolheEmpresa(TCriadorLookup *lookup, TBitBtn *botao)
 {
     if (!Documento.linhas.empty()) {
         Mensagem(QString::fromUtf8("A Filial não pode ser alterada quando se tem item lançado!"), 4);
         return;
     }
-    if (m_lookupDest->ExecutarLookup(bbEmpDest)) {
+    // The operation belongs to the pair of companies.
+    if (lookup->ExecutarLookup(botao)) {
         DBEdit9->Clear();
         EditOpNFDes->Clear();
         Documento.CarregaOperacaoTransferencia(0);
@@ -671,15 +669,22 @@ void TFormTransfEstoque::Image3Click(TObject *)
     GroupBox1->setVisible(!visivel);
 }
 
-void TFormTransfEstoque::bbSelAbClick(TObject *)
+bool TFormTransfEstoque::confereEmpresasConsulta()
 {
     try {
         kv::ValidaEmpresasConsulta(EditOrigCod->Text(), EditDestCod->Text());
     } catch (const kv::ERecusaTransferencia &r) {
         (r.Campo() == QLatin1String("destino") ? EditDestCod : EditOrigCod)->setFocus();
         Mensagem(r.Message(), 4);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TFormTransfEstoque::bbSelAbClick(TObject *)
+{
+    if (!confereEmpresasConsulta())
+        return;
     DBGrid1->setUpdatesEnabled(false);
     QueryTransf.Close();
     QueryTransf.Params[0].SetValue(codigoDe(EditOrigCod));
@@ -699,13 +704,8 @@ void TFormTransfEstoque::bbSelAbClick(TObject *)
 
 void TFormTransfEstoque::bbImprExtProClick(TObject *)
 {
-    try {
-        kv::ValidaEmpresasConsulta(EditOrigCod->Text(), EditDestCod->Text());
-    } catch (const kv::ERecusaTransferencia &r) {
-        (r.Campo() == QLatin1String("destino") ? EditDestCod : EditOrigCod)->setFocus();
-        Mensagem(r.Message(), 4);
+    if (!confereEmpresasConsulta())
         return;
-    }
     TRelatorioVisualizador r(QStringLiteral("th_consulta_transf_mercadoria"));
     r.AdicionaParametroData(QStringLiteral("P_DTDE"), QDateTime(DTP1->Date(), QTime()));
     r.AdicionaParametroData(QStringLiteral("P_DTATE"), QDateTime(DTP2->Date(), QTime()));

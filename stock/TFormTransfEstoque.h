@@ -100,6 +100,8 @@ public:
 
 private:
     void HabilitaPainel(bool editando);
+    bool confereEmpresasConsulta();
+    void escolheEmpresa(TCriadorLookup *lookup, TBitBtn *botao);
     void limpaPainel();
     void mostraItens();
     void focaCampo(const QString &campo);

@@ -263,7 +263,8 @@ void TTransferenciaEstoque::ValidaItem(const EntradaItemTransferencia &e) const
             "= lpcod left join trib on tribncm = proncm and tribuforig = mun_orig.munufsigla and tribufdest = "
             "mun_dest.munufsigla and tribregtribcod = regtribcod and tribufdest = lpuf left join gt on gtcod = "
             "tribgtcod where procod = :0 limit 1"),
-        QVariantList{e.produto, cabecalho.origem, cabecalho.destino});
+        // Bound in the order the markers occur.
+        QVariantList{cabecalho.origem, cabecalho.destino, e.produto});
     const QString produto = QStringLiteral("produto");
     if (q->IsEmpty())
         throw R(txt("Não foi possível encontrar dados de tributação para esse produto!"), produto);
@@ -380,7 +381,8 @@ int TTransferenciaEstoque::IncluiItem(const EntradaItemTransferencia &e, int usu
             "end "
             "left join beneficios on ben_id = gt_ben_id "
             "where opnfcod = :0 limit 1"),
-        QVariantList{cabecalho.operacao, e.produto, cabecalho.origem, cabecalho.destino});
+        // Bound in the order the markers occur.
+        QVariantList{e.produto, cabecalho.origem, cabecalho.destino, cabecalho.operacao});
     if (!t->IsEmpty()) {
         const auto d = [&](const char *c) { return campoDecimal(*t, c); };
         const Decimal cem(100);

@@ -35,7 +35,6 @@ struct Fixture {
             "insert into mun (muncod, mundes, munufsigla) values (1, 'SAO PAULO', 'SP');"
             "insert into par (parcod, pardes, parfan, parmuncod) values (1, 'ORIGEM', 'ORIGEM', 1), "
             "(2, 'DESTINO', 'DESTINO', 1), (9, 'ESTOQUISTA', 'ESTOQUISTA', 1);"
-            "insert into regtrib (regtribcod, regtribdes) values (1, 'LUCRO REAL');"
             "insert into emp (empparcod, empregtribcod) values (1, 1), (2, 1);"
             "insert into lp (lpcod, lpdes, lpempparcod, lpuf) values (1, 'SP', 1, 'SP');"
             "insert into marcas (marcascod, marcasdes) values (1, 'MARCA');"

@@ -34,7 +34,6 @@ insert into par (parcod, pardes, parfan, parsit, parcnpjcpf, parmuncod) values
   (30, 'FILIAL RIO LTDA', 'RIO', 'A', '11222333000343', 2),
   (55, 'ANA ESTOQUISTA', 'ANA', 'A', '', 1),
   (66, 'BETO EXPEDICAO', 'BETO', 'A', '', 1);
-insert into regtrib (regtribcod, regtribdes) values (1, 'LUCRO REAL');
 insert into emp (empparcod, empregtribcod) values (10, 1), (20, 1), (30, 1);
 insert into lp (lpcod, lpdes, lpempparcod, lpuf) values (1, 'SP', 10, 'SP'), (2, 'RJ', 10, 'RJ'), (3, 'SP', 20, 'SP');
 insert into marcas (marcascod, marcasdes) values (1, 'GERAL');

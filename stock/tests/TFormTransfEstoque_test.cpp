@@ -48,6 +48,7 @@ struct TelaTransferencia : ::testing::Test, kv::test::BancoTransferencia {
     void cabecalho(const char *destino = "20")
     {
         f->tbNovoClick(nullptr);
+        f->bbPro->SetCaption(QStringLiteral("Pro."));
         f->EditEmpOrigCod->SetText(QStringLiteral("10"));
         f->DBEditEmpDestCod->SetText(QString::fromLatin1(destino));
         f->CarregaOperacaoTransferencia(50);
