@@ -42,16 +42,17 @@ struct Fixture {
             "5152, 'N');"
             "insert into trib (tribncm, tribuforig, tribufdest, tribregtribcod, tribgtcod) values ('10063021', 'SP', "
             "'SP', 1, 1);"
-            "insert into pro (procod, prodes, promarcascod, proncm) select g, 'PRODUTO ' || lpad(g::text, 4, '0'), 1, "
+            "insert into pro (procod, prodes, promarcascod, proncm) select 1000 + g, 'PRODUTO ' || lpad(g::text, 4, '0'), 1, "
             "'10063021' from generate_series(1, %1) g;"
-            "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) select g, g, 'P', 'UNIDADE', 'UN', 1 "
+            "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) select 1000 + g, 1000 + g, 'P', 'UNIDADE', "
+            "'UN', 1 "
             "from generate_series(1, %1) g;"
             "insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, estqtdediverg, "
-            "estcustoreal, estforalinha, estusacontrolelote) select g, e, 1000000, 0, 0, 0, 0, 2, 'N', 'S' "
+            "estcustoreal, estforalinha, estusacontrolelote) select 1000 + g, e, 1000000, 0, 0, 0, 0, 2, 'N', 'S' "
             "from generate_series(1, %1) g, generate_series(1, 2) e;"
-            "insert into lote (lotecod, loteprocod, lotedes, lotedtvenc) select g * 10 + l, g, 'LOTE', "
+            "insert into lote (lotecod, loteprocod, lotedes, lotedtvenc) select g * 10 + l, 1000 + g, 'LOTE', "
             "date '2027-01-01' + l from generate_series(1, %1) g, generate_series(1, 2) l;"
-            "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde) select 1, g, g * 10 + "
+            "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde) select 1, 1000 + g, g * 10 + "
             "l, 500000 from generate_series(1, %1) g, generate_series(1, 2) l;"
             "insert into grupo_conta (gc_id, gc_descricao, gc_codigo) values (3, 'ESTOQUE', '3');"
             "insert into conta (conta_id, conta_codigo, conta_descricao, conta_gc_id, conta_status) values (2, "
@@ -73,7 +74,10 @@ struct Fixture {
     kv::TTransferenciaEstoque documento(int linhas)
     {
         banco.db.Execute(QStringLiteral("update estlote set estloteqtde = 500000 where estloteempparcod = 1;"
-                                        "update est set estqtde = 1000000 where estempparcod = 1"));
+                                        "update est set estqtde = 1000000 where estempparcod = 1;"
+                                        // The earlier runs' entries released, so that each save's
+                                        // treatment of blocked stock counts its own lines only.
+                                        "update nf set nfsta = 'SA' where nfempparcod = 2 and nfsta = 'NA'"));
         kv::TTransferenciaEstoque t;
         t.Novo();
         t.cabecalho.origem = 1;
@@ -81,8 +85,8 @@ struct Fixture {
         t.CarregaOperacaoTransferencia(50);
         for (int p = 1; p <= linhas; ++p) {
             kv::EntradaItemTransferencia e;
-            e.produto = p;
-            e.embalagem = p;
+            e.produto = 1000 + p;
+            e.embalagem = 1000 + p;
             e.embalagemDes = QStringLiteral("UNIDADE");
             e.unidade = QStringLiteral("UN");
             e.qtde = kv::Decimal(600000);
