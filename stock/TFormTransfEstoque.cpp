@@ -146,7 +146,7 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     EditQtde = editEm(PanelProduto, "EditQtde", "Qtde.", 788, 4, 80);
     DBGrid2 = new TStringGrid(t);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->setGeometry(8, 278, 968, 320);
+    DBGrid2->setGeometry(8, 278, 968, 260);
     DBGrid2->SetColCount(8);
     DBGrid2->SetTitles({QString::fromUtf8("Cód.Pro"), QStringLiteral("Ref."), QStringLiteral("Produto"),
                         QStringLiteral("Embalagem"), QStringLiteral("Un"), QStringLiteral("Mult"),
@@ -186,8 +186,8 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     bbImprExtPro->SetBounds(600, 56, 100, 26);
     kv::PreparaConsultaLeitura(QueryTransf, DsTransf, "QueryTransf", kv::SqlConsultaTransferencias());
     auto *documentos = new TGroupBox(c, QStringLiteral("Documentos"));
-    documentos->setGeometry(8, 146, 968, 440);
-    DBGrid1 = kv::GradeEm(documentos, "DBGrid1", &DsTransf, 8, 18, 952, 380,
+    documentos->setGeometry(8, 146, 968, 396);
+    DBGrid1 = kv::GradeEm(documentos, "DBGrid1", &DsTransf, 8, 18, 952, 338,
                           {{"procod", "Cód.Pro"},
                            {"prodes", "Produto"},
                            {"uvedes", "Embalagem"},
@@ -197,7 +197,7 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
                            {"qt_saldo", "Saldo"}});
     StatusLanc = new TStatusBar(documentos);
     StatusLanc->SetName(QStringLiteral("StatusLanc"));
-    StatusLanc->setGeometry(8, 404, 952, 24);
+    StatusLanc->setGeometry(8, 362, 952, 24);
     StatusLanc->AddPanel(140)->SetText(QString::fromUtf8("Número de registros:"));
     StatusLanc->AddPanel(100);
 
@@ -231,6 +231,15 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
+    Edit10->OnKeyPress = [this](TObject *s, QChar &k) {
+        if (k == QLatin1Char(' ')) {
+            k = QChar();
+            bbProClick(s);
+        } else if (bbPro->Caption() == QLatin1String("Pro.") && !k.isDigit() && k != QLatin1Char(',')
+                   && k != QChar(VK_BACK) && k != QChar(VK_RETURN)) {
+            k = QChar();
+        }
+    };
     EditQtde->OnKeyPress = [this](TObject *s, QChar &k) { EditQtdeKeyPress(s, k); };
     DBGrid2->OnDblClick = [this](TObject *s) { DBGrid2DblClick(s); };
     Image3->OnClick = [this](TObject *s) { Image3Click(s); };

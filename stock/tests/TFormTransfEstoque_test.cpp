@@ -140,6 +140,24 @@ TEST_F(TelaTransferencia, ItemRefusalsAreShownAndLeaveTheListAsItWas)
     EXPECT_EQ(f->Edit10->Text(), "300");  // the panel keeps its texts
 }
 
+TEST_F(TelaTransferencia, ALineTypedAgainOffersToAlterOrDeleteIt)
+{
+    cabecalho();
+    digitaItem("300", "5");
+    digitaItem("200", "2");
+    EXPECT_EQ(totais(), "Qtde. Itens: 2|Valor Total: 23,00");
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        f->Edit10->SetText(QStringLiteral("300"));
+        f->Edit10Exit(f->Edit10);
+        EXPECT_EQ(corpoTransf(script.shown()[0]), QString::fromUtf8("Registro já existente. O que deseja fazer?"));
+    }
+    EXPECT_EQ(totais(), "Qtde. Itens: 1|Valor Total: 8,00");
+    EXPECT_EQ(f->DBGrid2->Cells(0, 0), "200");
+    EXPECT_EQ(f->Edit10->Text(), "");
+}
+
 // The product code is looked up among the origin's products, as the search
 // dialog does: product 500 is stocked only at company 20.
 TEST_F(TelaTransferencia, AProductStockedOnlyAtTheOriginIsFoundByItsCode)

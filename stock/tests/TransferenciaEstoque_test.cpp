@@ -447,14 +447,17 @@ TEST_F(Transferencias, TwoWorkstationsTransferringTheLastUnitsWriteOnlyOneTransf
 
 TEST_F(Transferencias, AnEntryOperationKeepingPendingStockHandsTheEntryInvoiceToTheEntryUpdate)
 {
+    // The transfer operation keeps pending stock as well: a pending
+    // movement out of the origin too.
+    tdb.exec("update opnf set opnfestpend = 'S' where opnfcod = 54");
     documento(20, 54);
     t.LancaItem(item(100, 1001, "3"), 55);
     const kv::TransferenciaGravada g = t.Grava(55);
     EXPECT_EQ(noBanco(QString("select nfsta from nf where nfcod = %1").arg(g.saida)), "FT");
     EXPECT_EQ(noBanco(QString("select nfsta from nf where nfcod = %1").arg(g.entrada)), "SA");
-    EXPECT_EQ(noBanco("select concat_ws('|', estpendmvempparcod, estpendmvnatcod, estpendmvqtde::int, estpendmvdoccod) "
-                      "from estpendmv"),
-              QString("20|E|3|%1").arg(g.entrada));
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estpendmvempparcod, estpendmvnatcod, estpendmvqtde::int, "
+                      "estpendmvdoccod), ',' order by estpendmvcod) from estpendmv"),
+              QString("10|S|3|%1,20|E|3|%2").arg(g.saida).arg(g.entrada));
     // Released: the destination's last entry is this invoice, and nothing
     // stays blocked there.
     EXPECT_EQ(estoque(100, 20, "estqtdebloq"), "0.00");
