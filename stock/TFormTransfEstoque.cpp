@@ -22,6 +22,7 @@
 #include "sales/orders/RotinasPedido.h"
 #include "stock/PerguntasEdicao.h"
 
+#include <QScopedValueRollback>
 #include <QVariantList>
 
 TFormTransfEstoque *FormTransfEstoque = nullptr;
@@ -487,8 +488,10 @@ bool TFormTransfEstoque::LocalizaProduto()
 
 void TFormTransfEstoque::Edit10Exit(TObject *)
 {
-    if (!m_editando)
+    // Moving the focus on from here leaves the field again: one pass only.
+    if (!m_editando || m_saindoProduto)
         return;
+    const QScopedValueRollback<bool> saindo(m_saindoProduto, true);
     if (codigoDe(DBEditEmpDestCod) <= 0) {
         Mensagem(QStringLiteral("Informe o Empresa Origem desta nota fiscal."), 4);
         Edit10->Clear();

@@ -109,6 +109,7 @@ private:
 
     bool m_editando = false;
     bool m_podeIncluir = false;
+    bool m_saindoProduto = false;
     TCriadorLookup *m_lookupOrig = nullptr, *m_lookupDest = nullptr, *m_lookupOp = nullptr;
     TCriadorLookup *m_lookupConsOrig = nullptr, *m_lookupConsDest = nullptr;
 };

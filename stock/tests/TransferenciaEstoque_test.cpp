@@ -391,6 +391,44 @@ TEST_F(Transferencias, RefusalsOfTheHeaderComeBeforeAnyNumberOrRow)
     EXPECT_EQ(contagens(), antes);
 }
 
+TEST_F(Transferencias, DatesOutOfOrderAreRefusedAndALateExitIsAskedAbout)
+{
+    const QDateTime agora = QDateTime::fromString(noBanco("select to_char(localtimestamp, 'YYYY-MM-DD\"T\"HH24:MI:SS')"),
+                                                  Qt::ISODate);
+    struct Caso {
+        int emissao, saida;  // days from now
+        bool resposta;
+        const char *pergunta, *mensagem;  // mensagem empty: saved
+    } casos[] = {
+        {0, -1, true, "", "Data de emissão não pode ser posterior à data de saída."},
+        {1, 2, true, "", "Data de emissão não pode ser posterior à data atual."},
+        {-5, 0, false, "A data de saída pode estar errada. Ela supera em três dias a data de emissão. Deseja continuar?",
+         "Operation aborted"},
+        {-12, 0, false, "A data de saída não pode exceder em mais de dez dias a data de emissão! Deseja lançar mesmo "
+                        "assim?",
+         "Operation aborted"},
+        {-12, 0, true, "A data de saída não pode exceder em mais de dez dias a data de emissão! Deseja lançar mesmo "
+                       "assim?",
+         ""},
+    };
+    for (const Caso &c : casos) {
+        documento();
+        t.IncluiItem(item(300, 3001, "1"), 55);
+        t.cabecalho.emissao = agora.addDays(c.emissao);
+        t.cabecalho.saida = agora.addDays(c.saida).addSecs(-60);
+        QString perguntada;
+        const QString m = recusaTransf([&] {
+            t.Grava(55, [&](const QString &p) {
+                perguntada = p;
+                return c.resposta;
+            });
+        });
+        EXPECT_EQ(m, QString::fromUtf8(c.mensagem)) << c.emissao << "/" << c.saida;
+        EXPECT_EQ(perguntada, QString::fromUtf8(c.pergunta)) << c.emissao << "/" << c.saida;
+        EXPECT_EQ(noBanco("select count(*) from nf"), *c.mensagem ? "0" : "2");
+    }
+}
+
 // The destination does not stock corn: its entry movement fails after the
 // origin's rows were written, and everything goes back. Once the stock row
 // exists the same document saves.
