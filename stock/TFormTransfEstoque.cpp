@@ -345,15 +345,33 @@ void TFormTransfEstoque::tbNovoClick(TObject *)
 void TFormTransfEstoque::carregaCabecalho()
 {
     kv::CabecalhoTransferencia &c = Documento.cabecalho;
-    c.origem = codigoDe(EditEmpOrigCod);
-    c.destino = codigoDe(DBEditEmpDestCod);
+    if (Documento.linhas.empty()) {
+        c.origem = codigoDe(EditEmpOrigCod);
+        c.destino = codigoDe(DBEditEmpDestCod);
+    } else {
+        // The lines were computed for this pair: a code typed over it since
+        // goes back, as the company buttons refuse to change it.
+        if (codigoDe(EditEmpOrigCod) != c.origem)
+            EditEmpOrigCod->SetText(QString::number(c.origem));
+        if (codigoDe(DBEditEmpDestCod) != c.destino)
+            DBEditEmpDestCod->SetText(QString::number(c.destino));
+    }
     c.transportadora = codigoDe(DBEditTranspCod);
     c.veiculo = codigoDe(DBEditVeiCod);
     c.modelo = cbModelo->Text().left(2);
     c.tipoFrete = cbTipoFrete->ItemIndex() < 0 ? 0 : cbTipoFrete->ItemIndex();
     c.observacao = MemoObs->Text();
-    if (codigoDe(DBEdit9) != c.operacao)
-        c.operacao = 0;  // a typed code is only verified; the record is the one last loaded
+    // A code typed into the operation field is loaded when it is one the
+    // pair's lookup offers; any other code leaves the document without one.
+    // With lines present the operation they were computed with stays.
+    const int digitada = codigoDe(DBEdit9);
+    if (digitada != c.operacao && !Documento.linhas.empty()) {
+        DBEdit9->SetText(QString::number(c.operacao));
+    } else if (digitada != c.operacao) {
+        const bool oferecida =
+            digitada > 0 && ExisteRegistro(kv::SqlOperacoesTransferencia(c.origem, c.destino, 1), digitada);
+        CarregaOperacaoTransferencia(oferecida ? digitada : 0);
+    }
 }
 
 void TFormTransfEstoque::bbEmpOrigClick(TObject *)

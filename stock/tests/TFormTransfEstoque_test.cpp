@@ -107,6 +107,13 @@ TEST_F(TelaTransferencia, AnItemIsAddedAndThenTheCompaniesAndTheOperationCannotC
         EXPECT_EQ(corpoTransf(script.shown()[2]), QString::fromUtf8("A Operação não pode ser alterada quando se tem item lançado."));
     }
     EXPECT_EQ(f->DBEdit9->Text(), "50");
+    // Codes typed over the pair or the operation go back at the next item.
+    f->DBEditEmpDestCod->SetText(QStringLiteral("30"));
+    f->DBEdit9->SetText(QStringLiteral("51"));
+    digitaItem("200", "1");
+    EXPECT_EQ(f->DBEditEmpDestCod->Text(), "20");
+    EXPECT_EQ(f->DBEdit9->Text(), "50");
+    EXPECT_EQ(totais(), "Qtde. Itens: 2|Valor Total: 19,00");
 
     f->tbGravarClick(nullptr);
     EXPECT_FALSE(f->Editando());
