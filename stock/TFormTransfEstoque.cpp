@@ -232,6 +232,11 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
+    // Another product: the packaging found for the last one no longer holds.
+    Edit10->OnChange = [this](TObject *) {
+        EditUveCod->Clear();
+        EditProDes->Clear();
+    };
     Edit10->OnKeyPress = [this](TObject *s, QChar &k) {
         if (k == QLatin1Char(' ')) {
             k = QChar();

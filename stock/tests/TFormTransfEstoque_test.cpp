@@ -82,8 +82,13 @@ TEST_F(TelaTransferencia, AnItemIsAddedAndThenTheCompaniesAndTheOperationCannotC
     EXPECT_TRUE(f->cbModelo->isEnabled());
     EXPECT_EQ(f->cbModelo->ItemIndex(), 1);  // the combo keeps its value
 
+    // A product typed over another one gets its own packaging.
+    f->Edit10->SetText(QStringLiteral("200"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(f->EditUveCod->Text(), "2001");
     f->Edit10->SetText(QStringLiteral("300"));
     f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(f->EditUveCod->Text(), "3001");
     EXPECT_EQ(f->EditUveDes->Text(), "SACO");
     EXPECT_EQ(f->EditQtdeDisp->Text(), "50");
     EXPECT_EQ(f->EditValor->Text(), "3,00");
