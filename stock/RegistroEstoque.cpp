@@ -18,6 +18,7 @@
 #include "stock/TFrmContagemEst.h"
 #include "stock/TFrmCtrlContagemEst.h"
 #include "stock/TFrmCtrlLote.h"
+#include "stock/TFormTransfEstoque.h"
 
 namespace kv {
 
@@ -40,6 +41,7 @@ void RegistraTelasEstoque()
     RegistraTela(QStringLiteral("TFormDesagregacao"), TelaDe(FormDesagregacao));
     RegistraTela(QStringLiteral("TFormListPro"), TelaDe(FormListPro));
     RegistraTela(QStringLiteral("TFrmCtrlLote"), TelaDe(FrmCtrlLote));
+    RegistraTela(QStringLiteral("TFormTransfEstoque"), TelaDe(FormTransfEstoque));
 }
 
 } // namespace kv

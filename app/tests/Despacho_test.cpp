@@ -349,6 +349,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formdesagregacao (TFormDesagregacao)",
              "formlistpro (TFormListPro)",
              "frmctrllote (TFrmCtrlLote)",
+             "formtransestoque (TFormTransfEstoque)",
              "formef (TFormEf)",
              "formefbl (TFormEf)",
              "formvei (TFormVeiculos)",

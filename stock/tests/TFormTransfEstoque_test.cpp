@@ -1,0 +1,244 @@
+// The transfer screen driven as the user does: the header and its
+// refusals, an item typed and added, the save, and the consultation tab
+// with its report.
+
+#include "stock/TFormTransfEstoque.h"
+
+#include "core/GanchosImpressao.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "shell/RegistroTelas.h"
+#include "stock/RegistroEstoque.h"
+#include "stock/tests/ApoioTransferencia.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString corpoTransf(const kv::ShownDialog &d)
+{
+    return d.text.section(QLatin1Char('\n'), 1);
+}
+
+struct TelaTransferencia : ::testing::Test, kv::test::BancoTransferencia {
+    TFormTransfEstoque *f = nullptr;
+
+    TelaTransferencia()
+    {
+        kv::RegistraTelasEstoque();
+        kv::MostraTela(QStringLiteral("TFormTransfEstoque"));
+        kv::test::showActive(FormTransfEstoque);
+        f = FormTransfEstoque;
+    }
+    ~TelaTransferencia() override
+    {
+        kv::ExecutaRelatorioJasperHook = nullptr;
+        delete FormTransfEstoque;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kv::LimpaRegistroTelas();
+    }
+    // A new document of 10 to `destino` under operation 50.
+    void cabecalho(const char *destino = "20")
+    {
+        f->tbNovoClick(nullptr);
+        f->bbPro->SetCaption(QStringLiteral("Pro."));
+        f->EditEmpOrigCod->SetText(QStringLiteral("10"));
+        f->DBEditEmpDestCod->SetText(QString::fromLatin1(destino));
+        f->CarregaOperacaoTransferencia(50);
+    }
+    // Types the product and the quantity and presses Enter.
+    void digitaItem(const char *produto, const char *qtde)
+    {
+        f->Edit10->SetText(QString::fromLatin1(produto));
+        f->Edit10Exit(f->Edit10);
+        f->EditQtde->SetText(QString::fromLatin1(qtde));
+        QChar enter(VK_RETURN);
+        f->EditQtdeKeyPress(f->EditQtde, enter);
+    }
+    QString totais() const
+    {
+        return f->StatusBar1->Panels(3)->Text() + QLatin1Char('|') + f->StatusBar1->Panels(4)->Text();
+    }
+};
+
+TEST_F(TelaTransferencia, AnItemIsAddedAndThenTheCompaniesAndTheOperationCannotChange)
+{
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+    cabecalho();
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(totais(), "Qtde. Itens: 0|Valor Total: 0,00");
+    f->CarregaOperacaoTransferencia(51);
+    EXPECT_FALSE(f->cbModelo->isEnabled());
+    f->cbModelo->SetItemIndex(1);
+    f->CarregaOperacaoTransferencia(50);
+    EXPECT_TRUE(f->cbModelo->isEnabled());
+    EXPECT_EQ(f->cbModelo->ItemIndex(), 1);  // the combo keeps its value
+
+    // A product typed over another one gets its own packaging.
+    f->Edit10->SetText(QStringLiteral("200"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(f->EditUveCod->Text(), "2001");
+    f->Edit10->SetText(QStringLiteral("300"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(f->EditUveCod->Text(), "3001");
+    EXPECT_EQ(f->EditUveDes->Text(), "SACO");
+    EXPECT_EQ(f->EditQtdeDisp->Text(), "50");
+    EXPECT_EQ(f->EditValor->Text(), "3,00");
+    EXPECT_EQ(f->EditQtde->Text(), "0");
+    f->EditQtde->SetText(QStringLiteral("5"));
+    QChar enter(VK_RETURN);
+    f->EditQtdeKeyPress(f->EditQtde, enter);
+    EXPECT_EQ(totais(), "Qtde. Itens: 1|Valor Total: 15,00");
+    EXPECT_EQ(f->DBGrid2->Cells(2, 0), "MILHO");
+    EXPECT_EQ(f->Edit10->Text(), "");
+
+    {
+        kv::ModalScript script;
+        script.press("&OK").press("&OK").press("&OK");
+        f->bbEmpOrig->Click();
+        f->bbEmpDest->Click();
+        f->bbOpNF->Click();
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(corpoTransf(script.shown()[0]), QString::fromUtf8("A Filial não pode ser alterada quando se tem item lançado!"));
+        EXPECT_EQ(corpoTransf(script.shown()[1]), QString::fromUtf8("A Filial não pode ser alterada quando se tem item lançado!"));
+        EXPECT_EQ(corpoTransf(script.shown()[2]), QString::fromUtf8("A Operação não pode ser alterada quando se tem item lançado."));
+    }
+    EXPECT_EQ(f->DBEdit9->Text(), "50");
+    // Codes typed over the pair or the operation go back at the next item.
+    f->DBEditEmpDestCod->SetText(QStringLiteral("30"));
+    f->DBEdit9->SetText(QStringLiteral("51"));
+    digitaItem("200", "1");
+    EXPECT_EQ(f->DBEditEmpDestCod->Text(), "20");
+    EXPECT_EQ(f->DBEdit9->Text(), "50");
+    EXPECT_EQ(totais(), "Qtde. Itens: 2|Valor Total: 19,00");
+
+    f->tbGravarClick(nullptr);
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', nfempparcod, nfparcod, nfsta, nfmodelo), ',' order by nfcod) "
+                      "from nf"),
+              "10|20|FT|01,20|10|NA|01");
+    // The next document starts empty.
+    f->tbNovoClick(nullptr);
+    EXPECT_EQ(totais(), "Qtde. Itens: 0|Valor Total: 0,00");
+    EXPECT_EQ(f->DBGrid2->RowCount(), 0);
+    EXPECT_EQ(f->EditEmpOrigCod->Text(), "");
+}
+
+TEST_F(TelaTransferencia, ItemRefusalsAreShownAndLeaveTheListAsItWas)
+{
+    kv::ModalScript script;
+    script.press("&OK").press("&OK").press("&OK");
+    cabecalho("");
+    f->Edit10->SetText(QStringLiteral("300"));
+    f->Edit10Exit(f->Edit10);
+    EXPECT_EQ(corpoTransf(script.last()), "Informe o Empresa Origem desta nota fiscal.");
+    EXPECT_EQ(f->Edit10->Text(), "");
+
+    f->DBEditEmpDestCod->SetText(QStringLiteral("10"));
+    digitaItem("300", "5");
+    EXPECT_EQ(corpoTransf(script.last()), "As Empresas Origem e Destino devem ser diferentes.");
+    f->DBEditEmpDestCod->SetText(QStringLiteral("20"));
+    digitaItem("300", "51");
+    EXPECT_EQ(corpoTransf(script.last()), QString::fromUtf8("A quantidade Disponível é menor que a quantidade informada!"));
+    EXPECT_EQ(totais(), "Qtde. Itens: 0|Valor Total: 0,00");
+    EXPECT_EQ(f->Edit10->Text(), "300");  // the panel keeps its texts
+}
+
+TEST_F(TelaTransferencia, ALineTypedAgainOffersToAlterOrDeleteIt)
+{
+    cabecalho();
+    digitaItem("300", "5");
+    digitaItem("200", "2");
+    EXPECT_EQ(totais(), "Qtde. Itens: 2|Valor Total: 23,00");
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        f->Edit10->SetText(QStringLiteral("300"));
+        f->Edit10Exit(f->Edit10);
+        EXPECT_EQ(corpoTransf(script.shown()[0]), QString::fromUtf8("Registro já existente. O que deseja fazer?"));
+    }
+    EXPECT_EQ(totais(), "Qtde. Itens: 1|Valor Total: 8,00");
+    EXPECT_EQ(f->DBGrid2->Cells(0, 0), "200");
+    EXPECT_EQ(f->Edit10->Text(), "");
+}
+
+// The product code is looked up among the origin's products, as the search
+// dialog does: product 500 is stocked only at company 20.
+TEST_F(TelaTransferencia, AProductStockedOnlyAtTheOriginIsFoundByItsCode)
+{
+    tdb.exec("insert into pro (procod, prodes, proref, promarcascod, proncm) values (500, 'OLEO', 'OL', 1, '15079011');"
+             "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values (5001, 500, 'P', 'LATA', "
+             "'LT', 1); insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
+             "estqtdediverg, estcustoreal, estforalinha) values (500, 20, 9, 0, 0, 0, 0, 7, 'N')");
+    f->tbNovoClick(nullptr);
+    f->EditEmpOrigCod->SetText(QStringLiteral("20"));
+    f->DBEditEmpDestCod->SetText(QStringLiteral("10"));
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    f->Edit10->SetText(QStringLiteral("0500"));
+    EXPECT_TRUE(f->LocalizaProduto());
+    EXPECT_EQ(f->Edit10->Text(), "500");
+    EXPECT_EQ(f->EditUveCod->Text(), "5001");
+    f->CarregaEmbalagem();
+    EXPECT_EQ(f->EditQtdeDisp->Text(), "9");
+    // The search modes cycle.
+    f->bbsetaClick(nullptr);
+    EXPECT_EQ(f->bbPro->Caption(), "Ref.");
+    f->bbsetaClick(nullptr);
+    EXPECT_EQ(f->bbPro->Caption(), "C.B.");
+    f->bbsetaClick(nullptr);
+    EXPECT_EQ(f->bbPro->Caption(), "Pro.");
+}
+
+TEST_F(TelaTransferencia, TheConsultationListsThePairsTransfersAndItsReportGetsTheFilter)
+{
+    cabecalho();
+    digitaItem("300", "5");
+    f->tbGravarClick(nullptr);
+    f->PageControl1->SetActivePage(f->TabConsulta);
+    {
+        kv::ModalScript script;
+        script.press("&OK").press("&OK");
+        f->EditOrigCod->SetText(QStringLiteral("10"));
+        f->EditDestCod->SetText(QStringLiteral("10"));
+        f->bbSelAb->Click();
+        f->bbImprExtPro->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        for (const kv::ShownDialog &d : script.shown())
+            EXPECT_EQ(corpoTransf(d), QString::fromUtf8("Você deve selecionar empresas diferentes."));
+    }
+    f->EditDestCod->SetText(QStringLiteral("20"));
+    f->bbSelAb->Click();
+    EXPECT_EQ(f->StatusLanc->Panels(1)->Text(), "1");
+    EXPECT_EQ(f->QueryTransf.FieldByName(QStringLiteral("qt_saida"))->AsDecimal().toString(), "5");
+
+    QStringList chamadas;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &, const QString &) {
+        chamadas << r + QLatin1Char('|') + p;
+    };
+    f->DTP1->SetDate(QDate(2026, 3, 1));
+    f->DTP2->SetDate(QDate(2026, 3, 31));
+    f->bbImprExtPro->Click();
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_TRUE(chamadas[0].startsWith("th_consulta_transf_mercadoria|")) << chamadas[0].toStdString();
+    for (const char *p : {" P_DTDE=2026-03-01", " P_DTATE=2026-03-31", " P_EMPTRANSF1=10", " P_EMPTRANSF2=20",
+                          " P_USU=55"})
+        EXPECT_TRUE(chamadas[0].contains(QLatin1String(p))) << p << " in " << chamadas[0].toStdString();
+
+    EXPECT_TRUE(f->GroupBox1->isVisible());
+    f->Image3Click(nullptr);
+    EXPECT_FALSE(f->GroupBox1->isVisible());
+    EXPECT_EQ(f->ImagemFiltro, 1);
+    f->Image3Click(nullptr);
+    EXPECT_TRUE(f->GroupBox1->isVisible());
+    EXPECT_EQ(f->ImagemFiltro, 0);
+}
+
+} // namespace
