@@ -7,6 +7,8 @@
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/orders/TFormPedCompra.h"
+#include "purchasing/producer/TFormNFEntradaAguaEnergiaGas.h"
+#include "purchasing/producer/TFormNFProd.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -20,6 +22,8 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
     RegistraTela(QStringLiteral("TFormNFPedCompra"), TelaDe(FormNFPedCompra));
     RegistraTela(QStringLiteral("TFormNFImportacao"), TelaDe(FormNFImportacao));
+    RegistraTela(QStringLiteral("TFormNFProd"), TelaDe(FormNFProd));
+    RegistraTela(QStringLiteral("TFormNFEntradaAguaEnergiaGas"), TelaDe(FormNFEntradaAguaEnergiaGas));
 }
 
 } // namespace kv

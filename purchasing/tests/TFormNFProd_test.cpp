@@ -1,0 +1,295 @@
+// "Entrada de Nota Fiscal de Produtor" and "Entrada de Água/Energia
+// Elétrica/Gás" headless: the header's codes locked by items, the item and
+// instalment panels, the menu's refusal during a complete stock count, and
+// the bill's model combos.
+
+#include "purchasing/producer/TFormNFProd.h"
+
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/RegistroCompras.h"
+#include "purchasing/producer/TFormNFEntradaAguaEnergiaGas.h"
+#include "purchasing/tests/ApoioNFProd.h"
+#include "shell/AbrirRotina.h"
+#include "shell/RegistroTelas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString corpo(const kv::ShownDialog &d)
+{
+    return d.text.section(QLatin1Char('\n'), 1);
+}
+
+struct TelaNFProd : ::testing::Test, kv::test::BancoProdutor {
+    std::unique_ptr<TFormNFProd> f;
+
+    ~TelaNFProd() override
+    {
+        f.reset();
+        kv::LimpaRegistroTelas();
+    }
+    void abre()
+    {
+        f = std::make_unique<TFormNFProd>();
+        kv::test::showActive(f.get());
+        f->tbNovoClick(nullptr);
+    }
+    TField *campo(const char *nome) const { return f->DM()->QueryNF.FieldByName(QString::fromLatin1(nome)); }
+    // An item typed in the panel and recorded with Enter in "C.S.T.".
+    void item(const char *produto, const char *embalagem, const char *qtde, const char *total, const char *base)
+    {
+        f->EditPro->SetText(QString::fromLatin1(produto));
+        f->EditEmbalagem->SetText(QString::fromLatin1(embalagem));
+        f->CarregaEmbalagem();
+        f->EditQtde->SetText(QString::fromLatin1(qtde));
+        f->EditVT->SetText(QString::fromLatin1(total));
+        f->EditBase->SetText(QString::fromLatin1(base));
+        f->EditCFOP->SetText(QStringLiteral("1102"));
+        f->EditCST->SetText(QStringLiteral("000"));
+        f->IncluiItem();
+    }
+};
+
+TEST_F(TelaNFProd, WithItemsNeitherOperationNorSupplierChangeAndTheOldCodesComeBack)
+{
+    abre();
+    campo("nfopnfcod")->SetAsInteger(70);
+    f->OperacaoExit(nullptr);
+    EXPECT_TRUE(f->EditOpNFDes->Text().startsWith("COMPRA DE PRODUTOR - G"));
+    f->DBEditForn->SetFocus();
+    campo("nfparcod")->SetAsInteger(20);
+    f->FornecedorExit(nullptr);
+    item("1", "11", "2", "120,00", "120,00");
+    ASSERT_EQ(f->DM()->QueryNFI.RecordCount(), 1);
+
+    kv::ModalScript script;
+    script.result(1).result(1);
+    f->DBEditOpNF->SetFocus();
+    campo("nfopnfcod")->SetAsInteger(71);
+    f->OperacaoExit(nullptr);
+    f->DBEditForn->SetFocus();
+    campo("nfparcod")->SetAsInteger(21);
+    f->FornecedorExit(nullptr);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(corpo(script.shown()[0]), "A operação da nota não pode ser alterada quando se tem item lançado!");
+    EXPECT_EQ(script.shown()[0].flags, 8);
+    EXPECT_EQ(corpo(script.shown()[1]), "O fornecedor não pode ser alterado quando se tem item lançado!");
+    EXPECT_EQ(campo("nfopnfcod")->AsInteger(), 70);
+    EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
+}
+
+TEST_F(TelaNFProd, ChoosingAnOperationClearsTheSupplierAndASupplierNeedsTheOperation)
+{
+    abre();
+    kv::ModalScript script;
+    script.result(1);
+    f->DBEditForn->SetFocus();
+    campo("nfparcod")->SetAsInteger(20);
+    f->FornecedorExit(nullptr);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.shown()[0]), "Informe a operação desta nota fiscal.");
+    EXPECT_TRUE(campo("nfparcod")->IsNull());
+
+    campo("nfopnfcod")->SetAsInteger(70);
+    f->OperacaoExit(nullptr);
+    campo("nfparcod")->SetAsInteger(20);
+    f->DBEditOpNF->SetFocus();
+    campo("nfopnfcod")->SetAsInteger(71);
+    f->OperacaoExit(nullptr);
+    EXPECT_TRUE(campo("nfparcod")->IsNull());
+    // A supplier of another state takes interstate entry CFOPs.
+    campo("nfparcod")->SetAsInteger(21);
+    EXPECT_EQ(f->OrigemCFOP(), QLatin1Char('I'));
+    campo("nfparcod")->SetAsInteger(20);
+    EXPECT_EQ(f->OrigemCFOP(), QLatin1Char('E'));
+}
+
+TEST_F(TelaNFProd, TheItemPanelRoundsQuantitiesProposesTheDiscountAndAsksAboutTheBase)
+{
+    abre();
+    campo("nfopnfcod")->SetAsInteger(70);
+    campo("nfparcod")->SetAsInteger(20);
+    // Header products 1000,00 and discount 50,00: a total of 200,00 proposes
+    // a discount of 10,00; a rate proposes the base as total less discount.
+    campo("nfvp")->SetAsDecimal(kv::Decimal(1000));
+    campo("nfvodesc")->SetAsDecimal(kv::Decimal(50));
+    f->EditVT->SetText("200,00");
+    f->EditVTExit(nullptr);
+    EXPECT_EQ(f->EditDesc->Text(), "10,00");
+    f->EditAliq->SetText("18");
+    f->EditAliqExit(nullptr);
+    EXPECT_EQ(f->EditBase->Text(), "190,00");
+    f->LimpaItem();
+
+    // Quantity 2,6 is stored as 3.
+    item("1", "11", "2,6", "120,00", "120,00");
+    ASSERT_EQ(f->DM()->QueryNFI.RecordCount(), 1);
+    EXPECT_EQ(f->DM()->QueryNFI.FieldByName("nfiqtde")->AsDecimal(), kv::Decimal(3));
+    EXPECT_EQ(f->DM()->QueryNFI.FieldByName("nfipuvemult")->AsDecimal(), kv::Decimal(6));
+
+    // Total 100,00, discount 10,00: base 80,00 + exempt 10,00 passes; base
+    // 85,00 asks, and No writes nothing.
+    const struct {
+        const char *base;
+        int perguntas;
+        int itens;
+    } casos[] = {{"80,00", 0, 2}, {"85,00", 1, 2}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.base);
+        kv::ModalScript script;
+        script.result(7);
+        f->DM()->QueryNFI.Locate("nfipprocod", 2) ? f->DM()->QueryNFI.Delete() : void();
+        f->EditPro->SetText("2");
+        f->EditEmbalagem->SetText("21");
+        f->CarregaEmbalagem();
+        f->EditQtde->SetText("1");
+        f->EditVT->SetText("100,00");
+        f->EditDesc->SetText("10,00");
+        f->EditBase->SetText(QString::fromLatin1(c.base));
+        f->EditIsento->SetText("10,00");
+        f->EditCFOP->SetText("1102");
+        f->EditCST->SetText("000");
+        f->IncluiItem();
+        EXPECT_EQ(int(script.shown().size()), c.perguntas);
+        if (c.perguntas) {
+            EXPECT_TRUE(corpo(script.shown()[0]).startsWith("O somatório da base de cálculo"));
+            EXPECT_EQ(f->DM()->QueryNFI.RecordCount(), 1);
+        } else {
+            EXPECT_EQ(f->DM()->QueryNFI.RecordCount(), c.itens);
+        }
+    }
+}
+
+TEST_F(TelaNFProd, InstalmentsTypedOutOfOrderAreNumberedByDueDateAndZeroIsRefused)
+{
+    abre();
+    campo("nfopnfcod")->SetAsInteger(70);
+    const auto parcela = [this](const char *numero, const char *valor, const char *vencimento) {
+        f->EditParcela->SetText(QString::fromLatin1(numero));
+        f->EditTC->SetText("1");
+        f->EditValorParc->SetText(QString::fromLatin1(valor));
+        f->EditVenc->SetText(QString::fromLatin1(vencimento));
+        f->VencimentoEnter();
+    };
+    parcela("1", "30,00", "30/05/2027");
+    parcela("2", "10,00", "10/05/2027");
+    parcela("3", "20,00", "20/05/2027");
+    TQuery &p = f->DM()->QueryNFPg;
+    QStringList lista;
+    for (p.First(); !p.Eof(); p.Next())
+        lista << p.FieldByName("nfpgcod")->AsString() + QLatin1Char(':')
+                     + p.FieldByName("nfpgdvenc")->AsDate().toString("dd/MM");
+    EXPECT_EQ(lista, (QStringList{"1:10/05", "2:20/05", "3:30/05"}));
+
+    kv::ModalScript script;
+    script.result(7).result(6).result(1);
+    parcela("4", "5,00", "01/12/2026"); // past: No
+    parcela("4", "0", "01/01/2028");    // zero refused
+    EXPECT_EQ(p.RecordCount(), 3);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(corpo(script.shown()[0]), "A data de vencimento é anterior à data atual.\r\nDeseja lançar mesmo assim?");
+    EXPECT_EQ(corpo(script.shown()[1]), "O valor deve ser maior que zero.");
+    EXPECT_EQ(script.remaining(), 1);
+}
+
+TEST_F(TelaNFProd, TheMenuRefusesTheScreenDuringACompleteStockCountAndOpensItOtherwise)
+{
+    kv::RegistraTelasCompras();
+    tdb.exec("insert into inventario (inv_id, inv_empparcod, inv_sta, inv_parcial) values (1, 10, 'AB', 'N')");
+    {
+        kv::ModalScript script;
+        script.result(1);
+        kv::AbrirRotina(QStringLiteral("formnfprod"));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]),
+                  "Esta tela não pode ser aberta!\nEnquanto estiver aberto o processo de contagem de estoque.");
+        EXPECT_EQ(script.shown()[0].flags, 8);
+    }
+    EXPECT_EQ(FormNFProd, nullptr);
+    tdb.exec("update inventario set inv_sta = 'FE'");
+    kv::AbrirRotina(QStringLiteral("formnfprod"));
+    ASSERT_NE(FormNFProd, nullptr);
+    EXPECT_EQ(FormNFProd->Caption(), "Entrada de Nota Fiscal de Produtor");
+    delete FormNFProd;
+}
+
+TEST_F(TelaNFProd, TheSaveFromTheScreenShowsTheNumberedInvoice)
+{
+    abre();
+    campo("nfopnfcod")->SetAsInteger(70);
+    f->OperacaoExit(nullptr);
+    campo("nfparcod")->SetAsInteger(20);
+    item("2", "21", "1", "80,00", "80,00");
+    f->EditParcela->SetText("1");
+    f->EditTC->SetText("1");
+    f->EditValorParc->SetText("80,00");
+    f->EditVenc->SetText("10/01/2027");
+    f->VencimentoEnter();
+    f->MemoObs->SetText("SAFRA");
+    f->tbGravarClick(nullptr);
+    EXPECT_EQ(f->DM()->QueryNF.State(), dsBrowse);
+    EXPECT_EQ(campo("nfnum")->AsInteger(), 501);
+    EXPECT_EQ(f->DM()->QueryNFI.RecordCount(), 1);
+    EXPECT_EQ(f->DM()->QueryNFPg.RecordCount(), 1);
+    EXPECT_EQ(f->EditFornDes->Text(), "ALIMENTOS SA");
+    EXPECT_EQ(noBanco("select nfobs from nf"), "SAFRA");
+
+    // A deletion asks, then reports; a second one is refused.
+    kv::ModalScript script;
+    script.result(6).result(1).result(1);
+    f->tbExcluirClick(nullptr);
+    f->tbExcluirClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(corpo(script.shown()[1]), "Nota Excluída.");
+    EXPECT_EQ(corpo(script.shown()[2]), "Esta Nota Fiscal já foi excluída!");
+}
+
+struct TelaContaConsumo : ::testing::Test, kv::test::BancoEntrada {
+    std::unique_ptr<TFormNFEntradaAguaEnergiaGas> f;
+    ~TelaContaConsumo() override { f.reset(); }
+};
+
+TEST_F(TelaContaConsumo, TheModelChoosesTheConsumptionListAndEnablesTheConnectionFields)
+{
+    f = std::make_unique<TFormNFEntradaAguaEnergiaGas>();
+    kv::test::showActive(f.get());
+    f->tbNovoClick(nullptr);
+    const struct {
+        int modelo;
+        int consumo;
+        bool ligacao;
+    } casos[] = {{1, 9, true}, {2, 9, false}, {3, 27, false}, {4, 1, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.modelo);
+        f->cbTipoLigacao->SetItemIndex(2);
+        f->cbServModelo->SetItemIndex(c.modelo);
+        f->cbServModeloChange(nullptr);
+        EXPECT_EQ(f->cbCodConsumo->Items().size(), c.consumo);
+        EXPECT_EQ(f->cbTipoLigacao->isEnabled(), c.ligacao);
+        EXPECT_EQ(f->cbTipoLigacao->ItemIndex(), 0);
+        EXPECT_EQ(f->cbGrupoTensao->isEnabled(), c.ligacao);
+    }
+    // A rate on a base replaces the value typed.
+    TEdit *aliquota = nullptr, *base = nullptr, *valor = nullptr;
+    for (const auto &[e, membro] : f->EditsItem) {
+        if (membro == &kv::PainelItemServ::AliqICMS)
+            aliquota = e;
+        if (membro == &kv::PainelItemServ::BaseICMS)
+            base = e;
+        if (membro == &kv::PainelItemServ::ValorICMS)
+            valor = e;
+    }
+    ASSERT_TRUE(aliquota && base && valor);
+    aliquota->SetText("12");
+    base->SetText("1.500,00");
+    valor->SetText("99,99");
+    f->CalculaImpostos();
+    EXPECT_EQ(valor->Text(), "180,00");
+}
+
+} // namespace
