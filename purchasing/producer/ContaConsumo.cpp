@@ -495,9 +495,9 @@ void TServicoServ::Excluir(int servcod)
             if (kv::TextoCampo(*documentos, "docsta") != QLatin1String("LA"))
                 throw Exception(QString::fromUtf8(kv::MensagemFinanceiroServicoAlterado));
         ExecutaSQL(QStringLiteral("update serv set servsta = 'EX' where servcod = :0 "), servcod);
-        ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgcprempparcod = :1 and cprpgcprcod in "
-                                  "(select cprcod from cpr where cprservcod = :0 and cprempparcod = :1)"),
-                   QVariantList{servcod, empresa});
+        ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgcprcod in (select cprcod from cpr where "
+                                  "cprservcod = :0 and cprempparcod = :1) and cprpgcprempparcod = :2"),
+                   QVariantList{servcod, empresa, empresa});
         for (documentos->First(); !documentos->Eof(); documentos->Next()) {
             const QVariantList chave{kv::InteiroCampo(*documentos, "doccod"), empresa};
             ExecutaSQL(QStringLiteral("update doc set docsta = 'EX' where doccod = :0 and docempparcod = :1 "), chave);

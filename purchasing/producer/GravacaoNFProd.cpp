@@ -435,11 +435,10 @@ void TServicoNFProd::ExcluirNota(int nfcod)
                 partes << restauraCusto(produto, nfcod, valores);
             if (partes.isEmpty())
                 continue;
-            ExecutaSQL(QStringLiteral("Update est set ") + partes.join(QStringLiteral(", "))
-                           + QStringLiteral(" Where estprocod=") + kv::ParametroSQL(valores, produto)
-                           + QStringLiteral(" and estempparcod= ")
-                           + kv::ParametroSQL(valores, kv::InteiroCampo(*itens, "nfinfempparcod")),
-                       valores);
+            QString sql = QStringLiteral("Update est set ") + partes.join(QStringLiteral(", "));
+            sql += QStringLiteral(" Where estprocod=") + kv::ParametroSQL(valores, produto);
+            sql += QStringLiteral(" and estempparcod= ") + kv::ParametroSQL(valores, kv::InteiroCampo(*itens, "nfinfempparcod"));
+            ExecutaSQL(sql, valores);
         }
 
         const QDateTime momento = DataHoraServidor();

@@ -96,7 +96,9 @@ TDMNFProd::TDMNFProd(QObject *dono) : QObject(dono)
             QStringLiteral("select * from nfpg Where (nfpgnfnum = :0) and (nfpgnfserie = :1) and (nfpgnfparcod = :2) "
                            "and (nfpgnfempparcod = :3) order by nfpgcod"),
             UpdNFPg, "nfpg", kColunasNFPg, "nfpgnfempparcod nfpgnfparcod nfpgnfnum nfpgnfserie nfpgcod");
-    QueryNFPg.FieldByName(QStringLiteral("nfpgcod"))->SetDisplayFormat(QStringLiteral("00"));
+    QueryNFPg.AfterOpen = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("nfpgcod"))->SetDisplayFormat(QStringLiteral("00"));
+    };
     QueryNFPg.AddField(QStringLiteral("Descricao"), ftString, fkCalculated, 254);
     DsNFPg.SetDataSet(&QueryNFPg);
 

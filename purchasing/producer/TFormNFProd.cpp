@@ -814,21 +814,25 @@ void TFormNFProd::BuscaProduto()
         return;
     }
     const QString modo = bbPro->Caption();
-    const QString condicao = modo == QLatin1String("Ref.")   ? QStringLiteral("proref=:0")
-                             : modo == QLatin1String("C.B.") ? QStringLiteral("uve_cod_barras=:0")
-                                                             : QStringLiteral("procod=cast(:0 as integer)");
-    const QString extraBarras = modo == QLatin1String("C.B.") ? QStringLiteral("u.uve_cod_barras=:0 and ") : QString();
-    const auto achado = AbreConsulta(
-        QStringLiteral("select cast(segdes||' '||marcasdes as varchar(254)) as des,ssegcod,ssegdes,(select "
-                       "cast(count(u.uvessegcod) as integer) from uve as u where u.uveestprocod=procod and ")
-            + extraBarras
-            + QStringLiteral("u.uveestempparcod=uveestempparcod and u.uvedispentr='S') as qtde, procod from pro join "
-                             "seg on segcod=prosegcod join marcas on marcascod=promarcascod join uve on "
-                             "procod=uveestprocod and uveestempparcod=:1 and uvedispentr='S' join est on "
-                             "estprocod=uveestprocod and estempparcod=uveestempparcod join sseg on ssegcod=uvessegcod "
-                             "where ")
-            + condicao + QStringLiteral(" limit 1"),
-        QVariantList{codigo, CodigoEmpresa});
+    // Each value bound in the order it appears in the statement.
+    QVariantList valores;
+    QString sql = QStringLiteral("select cast(segdes||' '||marcasdes as varchar(254)) as des,ssegcod,ssegdes,(select "
+                                 "cast(count(u.uvessegcod) as integer) from uve as u where u.uveestprocod=procod and ");
+    if (modo == QLatin1String("C.B."))
+        sql += QStringLiteral("u.uve_cod_barras=") + kv::ParametroSQL(valores, codigo) + QStringLiteral(" and ");
+    sql += QStringLiteral("u.uveestempparcod=uveestempparcod and u.uvedispentr='S') as qtde, procod from pro join seg on "
+                          "segcod=prosegcod join marcas on marcascod=promarcascod join uve on procod=uveestprocod and "
+                          "uveestempparcod=")
+           + kv::ParametroSQL(valores, CodigoEmpresa)
+           + QStringLiteral(" and uvedispentr='S' join est on estprocod=uveestprocod and estempparcod=uveestempparcod "
+                            "join sseg on ssegcod=uvessegcod where ");
+    if (modo == QLatin1String("Ref."))
+        sql += QStringLiteral("proref=") + kv::ParametroSQL(valores, codigo);
+    else if (modo == QLatin1String("C.B."))
+        sql += QStringLiteral("uve_cod_barras=") + kv::ParametroSQL(valores, codigo);
+    else
+        sql += QStringLiteral("procod=cast(") + kv::ParametroSQL(valores, codigo) + QStringLiteral(" as integer)");
+    const auto achado = AbreConsulta(sql + QStringLiteral(" limit 1"), valores);
     if (achado->IsEmpty()) {
         if (!escolheProduto(SQLConsulta(QStringLiteral("Produto"), 2), {}))
             return;

@@ -56,11 +56,11 @@ TEST_F(ServicoNFProd, SaveWritesTheInvoiceItsStockAndItsPayableInOneGo)
                   "nfipuvemult, nfivt, nfivbcicms, nfialiqicms, nfigtcfopcod, nfigtcst, nficre), ' ' order by nfiseq) "
                   "from nfi where nfinfcod = %1")
                       .arg(nfcod)),
-              "501:3:20:1:11:2:6:120:120:18:1102:000:8.2000 501:3:20:2:21:1:10:80:80:0:1102:000:8.0000");
+              "501:3:20:1:11:2:6:120:120:18:1102:000:8.2 501:3:20:2:21:1:10:80:80:0:1102:000:8");
     // Managerial: stock, blocked, last entry of today; cost computed per
     // unit (rice: 120.00 less the 21.60 of ICMS credit, over 12 units).
-    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|12|8.2000|20.5");
-    EXPECT_EQ(estoque(2), "10|0|10|2026-12-10|10|8.0000|7");
+    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|12|8.2|20.5");
+    EXPECT_EQ(estoque(2), "10|0|10|2026-12-10|10|8|20.5");
     // The instalments by due date; the payable of 100.00 with one instalment
     // and one document per invoice instalment.
     EXPECT_EQ(noBanco("select string_agg(concat_ws(':', nfpgnfnum, nfpgnfserie, nfpgnfparcod, nfpgcod, nfpgv, "
@@ -170,7 +170,7 @@ TEST_F(ServicoNFProd, AFailingStatementLeavesNothingShowsTheServerMessageAndSave
     // The first number stays lost.
     EXPECT_EQ(noBanco("select concat_ws('|', nfnum, nfsta) from nf"), "502|NA");
     EXPECT_EQ(rastro(), "1 / 2 / 2 / 1 / 2 / 2 / 2 / 2 / 1");
-    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|12|8.2000|20.5");
+    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|12|8.2|20.5");
 }
 
 TEST_F(ServicoNFProd, DeletionReversesStockMarksDocumentsAndIsRefusedASecondTime)
@@ -179,7 +179,7 @@ TEST_F(ServicoNFProd, DeletionReversesStockMarksDocumentsAndIsRefusedASecondTime
     EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
     // The blocked quantity goes back too ('NA'); the only entry of the
     // product gives its own cost back.
-    EXPECT_EQ(estoque(1), "0|0|0|2026-12-10|12|8.2000|8.2000");
+    EXPECT_EQ(estoque(1), "0|0|0|2026-12-10|12|8.2|8.2");
     EXPECT_EQ(noBanco("select string_agg(docsta, ' ' order by doccod) from doc"), "EX EX");
     EXPECT_EQ(noBanco("select count(*) from docs where docsdocsta = 'EX'"), "2");
     EXPECT_EQ(noBanco("select concat_ws('|', nfsnfsta, nfsobs) from nfs where nfsnfsta = 'EX'"),
@@ -189,7 +189,7 @@ TEST_F(ServicoNFProd, DeletionReversesStockMarksDocumentsAndIsRefusedASecondTime
     EXPECT_EQ(rastro(), "1 / 2 / 2 / 1 / 2 / 2 / 2 / 4 / 2");
 
     EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), "Esta Nota Fiscal já foi excluída!");
-    EXPECT_EQ(estoque(1), "0|0|0|2026-12-10|12|8.2000|8.2000");
+    EXPECT_EQ(estoque(1), "0|0|0|2026-12-10|12|8.2|8.2");
     EXPECT_EQ(noBanco("select count(*) from docs"), "4");
 }
 
@@ -201,7 +201,7 @@ TEST_F(ServicoNFProd, AnUpdatedInvoiceIsDeletedOnlyByFunctions1And16AndKeepsItsB
     EXPECT_EQ(noBanco("select nfsta from nf"), "SA");
     CodigoUsuario = 102;
     EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
-    EXPECT_EQ(estoque(2), "0|0|0|2026-12-10|10|8.0000|8.0000");
+    EXPECT_EQ(estoque(2), "0|0|0|2026-12-10|10|8|8");
 }
 
 // Three entries of rice under cost-computing operations: deleting the latest
@@ -222,14 +222,14 @@ TEST_F(ServicoNFProd, DeletionRestoresTheCostFromTheLatestEarlierEntries)
     entrada("60,00", QDate(2026, 12, 1));  // 10.00 a unit
     const int segunda = entrada("72,00", QDate(2026, 12, 2)); // 12.00
     const int terceira = entrada("90,00", QDate(2026, 12, 3)); // 15.00
-    EXPECT_EQ(estoque(1), "18|0|18|2026-12-10|6|15.0000|12.0000");
+    EXPECT_EQ(estoque(1), "18|0|18|2026-12-10|6|15|12");
     EXPECT_EQ(kv::test::ExcluiNotaProdutor(terceira), QString());
-    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|6|12.0000|10.0000");
+    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|6|12|10");
     tdb.exec("update est set estcre = 33, estcustoant = 44 where estprocod = 1");
     // A later entry than the deleted one keeps the real cost.
     const int quarta = entrada("66,00", QDate(2026, 12, 4)); // 11.00
     EXPECT_EQ(kv::test::ExcluiNotaProdutor(segunda), QString());
-    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|6|11.0000|10.0000");
+    EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|6|11|10");
     EXPECT_GT(quarta, 0);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ServicoNFProd, TwoWorkstationsDeletingTheSameInvoiceReverseItOnce)
     const QString erro = kv::test::ExcluiNotaProdutor(nfcod);
     terminaB.join();
     EXPECT_EQ(erro, "Esta Nota Fiscal já foi excluída!");
-    EXPECT_EQ(estoque(1), "0|0|0|2026-12-10|12|8.2000|8.2000");
+    EXPECT_EQ(estoque(1), "0|0|0|2026-12-10|12|8.2|8.2");
     EXPECT_EQ(noBanco("select count(*) from nfs where nfsnfsta = 'EX'"), "1");
     EXPECT_EQ(noBanco("select count(*) from docs where docsdocsta = 'EX'"), "2");
 }

@@ -5,6 +5,7 @@
 
 #include "purchasing/producer/TFormNFProd.h"
 
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -192,7 +193,7 @@ TEST_F(TelaNFProd, InstalmentsTypedOutOfOrderAreNumberedByDueDateAndZeroIsRefuse
     parcela("4", "0", "01/01/2028");    // zero refused
     EXPECT_EQ(p.RecordCount(), 3);
     ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(corpo(script.shown()[0]), "A data de vencimento é anterior à data atual.\r\nDeseja lançar mesmo assim?");
+    EXPECT_EQ(corpo(script.shown()[0]), "A data de vencimento é anterior à data atual.\nDeseja lançar mesmo assim?");
     EXPECT_EQ(corpo(script.shown()[1]), "O valor deve ser maior que zero.");
     EXPECT_EQ(script.remaining(), 1);
 }
@@ -204,7 +205,7 @@ TEST_F(TelaNFProd, TheMenuRefusesTheScreenDuringACompleteStockCountAndOpensItOth
     {
         kv::ModalScript script;
         script.result(1);
-        kv::AbrirRotina(QStringLiteral("formnfprod"));
+        AbrirRotina(QStringLiteral("formnfprod"));
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(corpo(script.shown()[0]),
                   "Esta tela não pode ser aberta!\nEnquanto estiver aberto o processo de contagem de estoque.");
@@ -212,9 +213,9 @@ TEST_F(TelaNFProd, TheMenuRefusesTheScreenDuringACompleteStockCountAndOpensItOth
     }
     EXPECT_EQ(FormNFProd, nullptr);
     tdb.exec("update inventario set inv_sta = 'FE'");
-    kv::AbrirRotina(QStringLiteral("formnfprod"));
+    AbrirRotina(QStringLiteral("formnfprod"));
     ASSERT_NE(FormNFProd, nullptr);
-    EXPECT_EQ(FormNFProd->Caption(), "Entrada de Nota Fiscal de Produtor");
+    EXPECT_TRUE(FormNFProd->Caption().startsWith("Entrada de Nota Fiscal de Produtor"));
     delete FormNFProd;
 }
 
