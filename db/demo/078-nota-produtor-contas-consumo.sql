@@ -4,14 +4,10 @@
 -- utility with its service operation and the services its bills carry, the
 -- entry CFOPs of energy, and both screens in the purchasing menu.
 
+-- The purchase CFOPs and the situations come with the goods entry's demo.
 insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values
-  (1102, 'COMPRA PARA COMERCIALIZACAO', 'E', 'E'),
-  (2102, 'COMPRA PARA COMERCIALIZACAO', 'E', 'I'),
   (1253, 'COMPRA DE ENERGIA ELETRICA POR ESTABELECIMENTO COMERCIAL', 'E', 'E'),
   (2253, 'COMPRA DE ENERGIA ELETRICA POR ESTABELECIMENTO COMERCIAL', 'E', 'I')
-on conflict do nothing;
-insert into cst (cstcod, cstorigem, csttributacao) values
-  ('000', '0', 'TRIBUTADA INTEGRALMENTE'), ('090', '0', 'OUTRAS')
 on conflict do nothing;
 insert into marcas (marcascod, marcasdes) values (1, 'DIVERSAS') on conflict do nothing;
 update tc set tccom = 'S' where tccom is null;

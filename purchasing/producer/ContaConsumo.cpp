@@ -11,6 +11,7 @@
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
+#include "purchasing/producer/ControlesProdutor.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
@@ -18,11 +19,6 @@
 namespace contaconsumo {
 
 using kv::Decimal;
-
-QStringList colunas(const char *lista)
-{
-    return QString::fromLatin1(lista).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
 
 const char *const kColunasServ =
     "servcod servcadusuparcod servcadhorario servaltusuparcod servalthorario servnumped servempparcod servsta "
@@ -204,12 +200,8 @@ TDMServ::TDMServ(QObject *dono) : QObject(dono)
 {
     using namespace contaconsumo;
     setObjectName(QStringLiteral("DMServ"));
-    QServ.SetName(QStringLiteral("QServ"));
-    QServ.SetDatabase(vuzov);
-    QServ.SQL.SetText(QStringLiteral("select * from serv where servcod = :0 and servsta <> 'EX'"));
-    QServ.SetCachedUpdates(true);
-    QServ.SetUpdateObject(&UpdServ);
-    kv::DefineAtualizacao(UpdServ, QStringLiteral("serv"), colunas(kColunasServ), {QStringLiteral("servcod")});
+    kv::PreparaConsultaCache(QServ, "QServ", QStringLiteral("select * from serv where servcod = :0 and servsta <> 'EX'"),
+                             UpdServ, "serv", kColunasServ, "servcod");
     QServ.Params[0].SetAsInteger(0);
     const struct {
         const char *campo, *rotulo;
@@ -225,14 +217,10 @@ TDMServ::TDMServ(QObject *dono) : QObject(dono)
         ->SetDisplayFormat(QStringLiteral("#,##0.00"));
     DsServ.SetDataSet(&QServ);
 
-    QServI.SetName(QStringLiteral("QServI"));
-    QServI.SetDatabase(vuzov);
-    QServI.SQL.SetText(QStringLiteral("select servi.*,proservdes from servi join proserv on serviproservcod = proservcod "
-                                      "where serviservcod = :0 order by serviproservcod"));
-    QServI.SetCachedUpdates(true);
-    QServI.SetUpdateObject(&UpdServI);
-    kv::DefineAtualizacao(UpdServI, QStringLiteral("servi"), colunas(kColunasServI),
-                          {QStringLiteral("serviservcod"), QStringLiteral("serviproservcod")});
+    kv::PreparaConsultaCache(QServI, "QServI",
+                             QStringLiteral("select servi.*,proservdes from servi join proserv on serviproservcod = "
+                                            "proservcod where serviservcod = :0 order by serviproservcod"),
+                             UpdServI, "servi", kColunasServI, "serviservcod serviproservcod");
     QServI.Params[0].SetAsInteger(0);
     DsServI.SetDataSet(&QServI);
 

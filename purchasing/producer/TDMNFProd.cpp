@@ -4,17 +4,13 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
 #include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/producer/ControlesProdutor.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QStringList>
 #include <QVariantList>
 
 namespace dmnfprod {
-
-QStringList colunas(const char *lista)
-{
-    return QString::fromLatin1(lista).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
 
 // The header columns this screen writes (the others of the insert stay
 // empty); the goods entry's names of the same values follow their twins.
@@ -32,17 +28,6 @@ const char *const kColunasNFI =
 
 const char *const kColunasNFPg =
     "nfpgnfempparcod nfpgnfparcod nfpgnfnum nfpgnfserie nfpgcod nfpgv nfpgdvenc nfpgtccod";
-
-void prepara(TQuery &q, const char *nome, const QString &sql, TUpdateSQL &us, const char *tabela, const char *lista,
-             const char *chaves)
-{
-    q.SetName(QString::fromLatin1(nome));
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(&us);
-    kv::DefineAtualizacao(us, QString::fromLatin1(tabela), colunas(lista), colunas(chaves));
-}
 
 TField *rotulado(TQuery &q, const char *nome, const char *rotulo, bool obrigatorio = false)
 {
@@ -66,7 +51,7 @@ TDMNFProd::TDMNFProd(QObject *dono) : QObject(dono)
     setObjectName(QStringLiteral("DMNFProd"));
     Agora = [] { return DataHoraServidor(); };
 
-    prepara(QueryNF, "QueryNF", QStringLiteral("select * from nf where nfcod = :0"), UpdNF, "nf", kColunasNF,
+    kv::PreparaConsultaCache(QueryNF, "QueryNF", QStringLiteral("select * from nf where nfcod = :0"), UpdNF, "nf", kColunasNF,
             "nfcod");
     QueryNF.Params[0].SetAsInteger(0);
     // In the order the required-field check names them.
@@ -86,13 +71,13 @@ TDMNFProd::TDMNFProd(QObject *dono) : QObject(dono)
     }
     DsNF.SetDataSet(&QueryNF);
 
-    prepara(QueryNFI, "QueryNFI", QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq, nfipprocod"),
+    kv::PreparaConsultaCache(QueryNFI, "QueryNFI", QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq, nfipprocod"),
             UpdNFI, "nfi", kColunasNFI, "nfinfcod nfiprocod nfiuvecod");
     QueryNFI.Params[0].SetAsInteger(0);
     QueryNFI.AddField(QStringLiteral("Descricao"), ftString, fkCalculated, 254);
     DsNFI.SetDataSet(&QueryNFI);
 
-    prepara(QueryNFPg, "QueryNFPg",
+    kv::PreparaConsultaCache(QueryNFPg, "QueryNFPg",
             QStringLiteral("select * from nfpg Where (nfpgnfnum = :0) and (nfpgnfserie = :1) and (nfpgnfparcod = :2) "
                            "and (nfpgnfempparcod = :3) order by nfpgcod"),
             UpdNFPg, "nfpg", kColunasNFPg, "nfpgnfempparcod nfpgnfparcod nfpgnfnum nfpgnfserie nfpgcod");

@@ -18,6 +18,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/producer/ControlesProdutor.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"
@@ -30,30 +31,6 @@ TFormNFEntradaAguaEnergiaGas *FormNFEntradaAguaEnergiaGas = nullptr;
 namespace tformnfservconsumo {
 
 using P = kv::PainelItemServ;
-const char *const kOperacao = "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))";
-
-TEdit *editConsumo(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = false)
-{
-    TEdit *e = kv::EditSimples(pai, nome, x, y, largura, somenteLeitura);
-    if (somenteLeitura) {
-        e->SetTabStop(false);
-        e->SetColor(clBtnFace);
-    }
-    return e;
-}
-
-TEdit *campoConsumo(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura)
-{
-    kv::RotuloEm(pai, titulo, x, y);
-    return editConsumo(pai, nome, x, y + 16, largura);
-}
-
-TDBEdit *campoServ(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
-                   int y, int largura)
-{
-    kv::RotuloEm(pai, titulo, x, y);
-    return kv::EditDoCampo(pai, fonte, nome, coluna, x, y + 16, largura);
-}
 
 TComboBox *combo(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int x, int y,
                  int largura)
@@ -134,25 +111,25 @@ void TFormNFEntradaAguaEnergiaGas::montaCabecalho(QWidget *pagina)
 {
     using namespace tformnfservconsumo;
     TDataSource *fonte = &m_dm->DsServ;
-    DBEditForn = campoServ(pagina, fonte, "DBEditForn", "servcliparcod", "Fornecedor", 8, 4, 80);
+    DBEditForn = kv::EditDoCampoRotulado(pagina, fonte, "DBEditForn", "servcliparcod", "Fornecedor", 8, 4, 80);
     DBEditForn->SetMaxLength(9);
     bbForn = kv::BotaoBusca(pagina, "bbForn", 90, 20);
-    EditFornDes = editConsumo(pagina, "EditFornDes", 116, 20, 300, true);
-    EditFornFan = editConsumo(pagina, "EditFornFan", 420, 20, 220, true);
+    EditFornDes = kv::EditSimplesProdutor(pagina, "EditFornDes", 116, 20, 300, true);
+    EditFornFan = kv::EditSimplesProdutor(pagina, "EditFornFan", 420, 20, 220, true);
     bbAddForn = new TBitBtn(pagina, QStringLiteral("+"));
     bbAddForn->SetName(QStringLiteral("bbAddForn"));
     bbAddForn->SetBounds(644, 20, 24, 22);
-    DBEditOpNF = campoServ(pagina, fonte, "DBEditOpNF", "servopnfcod", "Operação", 8, 48, 60);
+    DBEditOpNF = kv::EditDoCampoRotulado(pagina, fonte, "DBEditOpNF", "servopnfcod", "Operação", 8, 48, 60);
     bbOpNF = kv::BotaoBusca(pagina, "bbOpNF", 70, 64);
-    EditOpNFDes = editConsumo(pagina, "EditOpNFDes", 96, 64, 320, true);
-    DBEditTC = campoServ(pagina, fonte, "DBEditTC", "servtccod", "Cobrança", 424, 48, 50);
+    EditOpNFDes = kv::EditSimplesProdutor(pagina, "EditOpNFDes", 96, 64, 320, true);
+    DBEditTC = kv::EditDoCampoRotulado(pagina, fonte, "DBEditTC", "servtccod", "Cobrança", 424, 48, 50);
     bbTC = kv::BotaoBusca(pagina, "bbTC", 476, 64);
-    EditTCDes = editConsumo(pagina, "EditTCDes", 502, 64, 200, true);
-    DBEditNum = campoServ(pagina, fonte, "DBEditNum", "servnfnum", "Número", 8, 92, 80);
-    DBEditSerie = campoServ(pagina, fonte, "DBEditSerie", "servnfserie", "Série", 96, 92, 40);
-    DBEditSubSerie = campoServ(pagina, fonte, "DBEditSubSerie", "servnfsubserie", "Sub- Série", 144, 92, 70);
-    DBEditEmi = campoServ(pagina, fonte, "DBEditEmi", "servdtemi", "Emissão", 222, 92, 80);
-    DBEditEnt = campoServ(pagina, fonte, "DBEditEnt", "servdtentsai", "Entrada", 310, 92, 80);
+    EditTCDes = kv::EditSimplesProdutor(pagina, "EditTCDes", 502, 64, 200, true);
+    DBEditNum = kv::EditDoCampoRotulado(pagina, fonte, "DBEditNum", "servnfnum", "Número", 8, 92, 80);
+    DBEditSerie = kv::EditDoCampoRotulado(pagina, fonte, "DBEditSerie", "servnfserie", "Série", 96, 92, 40);
+    DBEditSubSerie = kv::EditDoCampoRotulado(pagina, fonte, "DBEditSubSerie", "servnfsubserie", "Sub- Série", 144, 92, 70);
+    DBEditEmi = kv::EditDoCampoRotulado(pagina, fonte, "DBEditEmi", "servdtemi", "Emissão", 222, 92, 80);
+    DBEditEnt = kv::EditDoCampoRotulado(pagina, fonte, "DBEditEnt", "servdtentsai", "Entrada", 310, 92, 80);
     cbServModelo = combo(pagina, "cbServModelo", "Modelo", kv::ModelosContaConsumo(), 8, 136, 200);
     cbCodConsumo = combo(pagina, "cbCodConsumo", "Código de Consumo", kv::CodigosConsumo(QString()), 216, 136, 400);
     cbTipoLigacao = combo(pagina, "cbTipoLigacao", "Tipo de Ligação", kv::TiposLigacaoContaConsumo(), 624, 136, 150);
@@ -187,16 +164,16 @@ void TFormNFEntradaAguaEnergiaGas::montaCabecalho(QWidget *pagina)
 void TFormNFEntradaAguaEnergiaGas::montaItens(QWidget *pagina)
 {
     using namespace tformnfservconsumo;
-    EditServico = campoConsumo(pagina, "EditServico", "Produto", 8, 4, 70);
+    EditServico = kv::EditRotulado(pagina, "EditServico", "Produto", 8, 4, 70);
     bbServico = kv::BotaoBusca(pagina, "bbServico", 80, 20);
     bbServico->SetHint(QStringLiteral("Listagem de Produtos"));
-    TEdit *descricao = editConsumo(pagina, "EditServicoDes", 106, 20, 330, true);
+    TEdit *descricao = kv::EditSimplesProdutor(pagina, "EditServicoDes", 106, 20, 330, true);
     descricao->SetColor(clInfoBk);
-    EditVlTotal = campoConsumo(pagina, "EditVlTotal", "Vl.Total", 444, 4, 100);
-    EditCFOP = campoConsumo(pagina, "EditCFOP", "CFOP", 552, 4, 60);
+    EditVlTotal = kv::EditRotulado(pagina, "EditVlTotal", "Vl.Total", 444, 4, 100);
+    EditCFOP = kv::EditRotulado(pagina, "EditCFOP", "CFOP", 552, 4, 60);
     EditCFOP->SetMaxLength(4);
     bbCFOP = kv::BotaoBusca(pagina, "bbCFOP", 614, 20);
-    EditCST = campoConsumo(pagina, "EditCST", "CST", 644, 4, 50);
+    EditCST = kv::EditRotulado(pagina, "EditCST", "CST", 644, 4, 50);
     EditCST->SetMaxLength(3);
     bbCST = kv::BotaoBusca(pagina, "bbCST", 696, 20);
     EditsItem = {{EditServico, &P::Servico}, {descricao, &P::Descricao}, {EditVlTotal, &P::Total},
@@ -215,7 +192,7 @@ void TFormNFEntradaAguaEnergiaGas::montaItens(QWidget *pagina)
         caixa->SetBounds(8 + g * 240, 50, 232, 64);
         for (int i = 0; i < 3; ++i) {
             const QByteArray nome = QByteArray("Edit") + QByteArray(gr.grupo).replace(' ', "") + QByteArray::number(i);
-            TEdit *e = campoConsumo(caixa, nome.constData(), titulos[i], 6 + i * 74, 16, 70);
+            TEdit *e = kv::EditRotulado(caixa, nome.constData(), titulos[i], 6 + i * 74, 16, 70);
             e->OnKeyPress = [](TObject *, QChar &k) {
                 if (!k.isDigit() && k != QLatin1Char(',') && k.unicode() >= 32)
                     k = QChar();
@@ -225,10 +202,10 @@ void TFormNFEntradaAguaEnergiaGas::montaItens(QWidget *pagina)
         }
         ++g;
     }
-    EditCSTPisCofins = campoConsumo(pagina, "EditCSTPisCofins", "CST Pis/Cofins", 8, 118, 60);
+    EditCSTPisCofins = kv::EditRotulado(pagina, "EditCSTPisCofins", "CST Pis/Cofins", 8, 118, 60);
     EditCSTPisCofins->SetMaxLength(3);
     bbCSTPisCofins = kv::BotaoBusca(pagina, "bbCSTPisCofins", 70, 134);
-    EditObs = campoConsumo(pagina, "EditObs", "Observação", 100, 118, 500);
+    EditObs = kv::EditRotulado(pagina, "EditObs", "Observação", 100, 118, 500);
     EditObs->SetMaxLength(254);
     EditsItem.emplace_back(EditCSTPisCofins, &P::CSTPisCofins);
     EditsItem.emplace_back(EditObs, &P::Observacao);
@@ -285,8 +262,7 @@ bool TFormNFEntradaAguaEnergiaGas::inserindo() const
 
 QString TFormNFEntradaAguaEnergiaGas::SQLConsulta(const QString &campo, quint8 tipo) const
 {
-    using tformnfservconsumo::kOperacao;
-    const QString op = QString::fromLatin1(kOperacao);
+    const QString op = QString::fromLatin1(kv::DescricaoOperacaoSQL);
     if (campo == QLatin1String("Fornecedor"))
         return tipo == 1 ? QStringLiteral("select pardes, parfan from par join forn on forparcod=:0 and forparcod = parcod")
                          : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as Fantasia "
@@ -335,14 +311,8 @@ QString TFormNFEntradaAguaEnergiaGas::SQLConsulta(const QString &campo, quint8 t
 
 QChar TFormNFEntradaAguaEnergiaGas::OrigemCFOP() const
 {
-    const QString sql = QStringLiteral("select munufsigla from mun join par on parcod=:0 and parmuncod=muncod");
     const int fornecedor = m_dm->QServ.Active() ? kv::InteiroCampo(m_dm->QServ, "servcliparcod") : 0;
-    const QString uf = RetornaValor(sql, fornecedor).toString().trimmed();
-    if (uf == RetornaValor(sql, CodigoEmpresa).toString().trimmed() && !uf.isEmpty())
-        return QLatin1Char('E');
-    if (uf.isEmpty() || uf == QLatin1String("EX"))
-        return QLatin1Char('F');
-    return QLatin1Char('I');
+    return kv::OrigemCFOPFornecedor(fornecedor, CodigoEmpresa, true);
 }
 
 // --- header
@@ -413,7 +383,7 @@ void TFormNFEntradaAguaEnergiaGas::EstadoCRUD1aoMudarDeRegistro(TDataSet *)
     const QVariantList nomes =
         RetornaValor(QStringLiteral("Select (select pardes from par where parcod=servcliparcod) as cli,(select parfan from "
                                     "par where parcod=servcliparcod) as parfan,(select ")
-                         + QString::fromLatin1(tformnfservconsumo::kOperacao)
+                         + QString::fromLatin1(kv::DescricaoOperacaoSQL)
                          + QStringLiteral(" from opnf where opnfcod=servopnfcod) From serv Where servcod = :0"),
                      servcod)
             .toList();
@@ -626,9 +596,7 @@ void TFormNFEntradaAguaEnergiaGas::IncluiItem()
         Mensagem(mensagem, 4);
         const std::pair<C, TEdit *> focos[] = {
             {C::Servico, EditServico}, {C::Total, EditVlTotal}, {C::CFOP, EditCFOP}, {C::CST, EditCST}};
-        for (const auto &[c, e] : focos)
-            if (c == foco)
-                kv::FocaSePossivel(e);
+        kv::FocaCampoRecusado(foco, focos);
         return;
     }
     if (!inserindo())

@@ -25,6 +25,7 @@
 #include "platform/ui/TDBRadioGroup.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/producer/ControlesProdutor.h"
 #include "purchasing/producer/GravacaoNFProd.h"
 #include "purchasing/producer/PaineisNFProd.h"
 #include "purchasing/producer/TDMNFProd.h"
@@ -39,30 +40,6 @@ TFormNFProd *FormNFProd = nullptr;
 namespace tformnfprod {
 
 constexpr int kAjuda = 53;
-const char *const kOperacao = "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))";
-
-TEdit *editProdutor(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = false)
-{
-    TEdit *e = kv::EditSimples(pai, nome, x, y, largura, somenteLeitura);
-    if (somenteLeitura) {
-        e->SetTabStop(false);
-        e->SetColor(clBtnFace);
-    }
-    return e;
-}
-
-TEdit *campoProdutor(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura)
-{
-    kv::RotuloEm(pai, titulo, x, y);
-    return editProdutor(pai, nome, x, y + 16, largura);
-}
-
-TDBEdit *campoNota(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
-                   int y, int largura)
-{
-    kv::RotuloEm(pai, titulo, x, y);
-    return kv::EditDoCampo(pai, fonte, nome, coluna, x, y + 16, largura);
-}
 
 QString texto(const QWidget *w)
 {
@@ -157,27 +134,27 @@ void TFormNFProd::montaCabecalho(QWidget *pagina)
     auto *painel = new TPanel(pagina);
     painel->SetName(QStringLiteral("PanelCabecalho"));
     painel->SetBounds(0, 0, 1012, 120);
-    DBEditOpNF = campoNota(painel, fonte, "DBEditOpNF", "nfopnfcod", "Operação", 8, 4, 60);
+    DBEditOpNF = kv::EditDoCampoRotulado(painel, fonte, "DBEditOpNF", "nfopnfcod", "Operação", 8, 4, 60);
     DBEditOpNF->SetMaxLength(4);
     bbOpNF = kv::BotaoBusca(painel, "bbOpNF", 70, 20);
     bbOpNF->SetHint(QStringLiteral("Listagem de Operações da Nota Fiscal"));
-    EditOpNFDes = editProdutor(painel, "EditOpNFDes", 96, 20, 300, true);
-    DBEditForn = campoNota(painel, fonte, "DBEditForn", "nfparcod", "Fornecedor", 8, 48, 70);
+    EditOpNFDes = kv::EditSimplesProdutor(painel, "EditOpNFDes", 96, 20, 300, true);
+    DBEditForn = kv::EditDoCampoRotulado(painel, fonte, "DBEditForn", "nfparcod", "Fornecedor", 8, 48, 70);
     DBEditForn->SetMaxLength(8);
     bbForn = kv::BotaoBusca(painel, "bbForn", 80, 64);
     bbForn->SetHint(QStringLiteral("Listagem de Fornecedores"));
-    EditFornDes = editProdutor(painel, "EditFornDes", 106, 64, 290, true);
-    DBEditNum = campoNota(painel, fonte, "DBEditNum", "nfnum", "Número", 410, 4, 80);
-    DBEditSerie = campoNota(painel, fonte, "DBEditSerie", "nfserie", "Série", 500, 4, 40);
+    EditFornDes = kv::EditSimplesProdutor(painel, "EditFornDes", 106, 64, 290, true);
+    DBEditNum = kv::EditDoCampoRotulado(painel, fonte, "DBEditNum", "nfnum", "Número", 410, 4, 80);
+    DBEditSerie = kv::EditDoCampoRotulado(painel, fonte, "DBEditSerie", "nfserie", "Série", 500, 4, 40);
     for (TDBEdit *e : {DBEditNum, DBEditSerie}) {
         e->SetReadOnly(true);
         e->SetTabStop(false);
         e->SetColor(clBtnFace);
     }
-    DBEditDLan = campoNota(painel, fonte, "DBEditDLan", "nfdlan", "Lançamento", 410, 48, 80);
-    DBEditHLan = campoNota(painel, fonte, "DBEditHLan", "nfhlan", "Hora Lanç.", 500, 48, 70);
-    DBEditDEmi = campoNota(painel, fonte, "DBEditDEmi", "nfdemi", "Emissão", 580, 48, 80);
-    DBEditDSai = campoNota(painel, fonte, "DBEditDSai", "nfdsai", "Saída", 670, 48, 80);
+    DBEditDLan = kv::EditDoCampoRotulado(painel, fonte, "DBEditDLan", "nfdlan", "Lançamento", 410, 48, 80);
+    DBEditHLan = kv::EditDoCampoRotulado(painel, fonte, "DBEditHLan", "nfhlan", "Hora Lanç.", 500, 48, 70);
+    DBEditDEmi = kv::EditDoCampoRotulado(painel, fonte, "DBEditDEmi", "nfdemi", "Emissão", 580, 48, 80);
+    DBEditDSai = kv::EditDoCampoRotulado(painel, fonte, "DBEditDSai", "nfdsai", "Saída", 670, 48, 80);
     DBEditDSai->OnExit = [this](TObject *s) { DSaiExit(s); };
     DBRadioGroupTf = new TDBRadioGroup(painel, QStringLiteral("Tipo de Frete"));
     DBRadioGroupTf->SetName(QStringLiteral("DBRadioGroupTf"));
@@ -203,7 +180,7 @@ void TFormNFProd::montaCabecalho(QWidget *pagina)
                    {"DBEditVC", "nfvc", "Valor Total da Nota :"}};
     int i = 0;
     for (const auto &v : valores) {
-        TDBEdit *e = campoNota(GroupImposto, fonte, v.nome, v.coluna, v.titulo, 8 + (i % 7) * 142, 18 + (i / 7) * 60, 130);
+        TDBEdit *e = kv::EditDoCampoRotulado(GroupImposto, fonte, v.nome, v.coluna, v.titulo, 8 + (i % 7) * 142, 18 + (i / 7) * 60, 130);
         if (QLatin1String(v.coluna) == QLatin1String("nfvoutros"))
             e->SetHint(QStringLiteral("Desconto total da nota que deve ser rateado nos itens."));
         ++i;
@@ -220,13 +197,13 @@ void TFormNFProd::montaCabecalho(QWidget *pagina)
 void TFormNFProd::montaParcelas(QWidget *pagina)
 {
     using namespace tformnfprod;
-    EditParcela = campoProdutor(pagina, "EditParcela", "Parcela", 8, 4, 50);
-    EditTC = campoProdutor(pagina, "EditTC", "Tipo de Cobrança", 66, 4, 50);
+    EditParcela = kv::EditRotulado(pagina, "EditParcela", "Parcela", 8, 4, 50);
+    EditTC = kv::EditRotulado(pagina, "EditTC", "Tipo de Cobrança", 66, 4, 50);
     bbTC = kv::BotaoBusca(pagina, "bbTC", 118, 20);
     bbTC->SetHint(QStringLiteral("Listagem de Tipos de Cobrança"));
-    EditTCDes = editProdutor(pagina, "EditTCDes", 144, 20, 220, true);
-    EditValorParc = campoProdutor(pagina, "EditValorParc", "Valor", 372, 4, 90);
-    EditVenc = campoProdutor(pagina, "EditVenc", "Vencimento", 470, 4, 90);
+    EditTCDes = kv::EditSimplesProdutor(pagina, "EditTCDes", 144, 20, 220, true);
+    EditValorParc = kv::EditRotulado(pagina, "EditValorParc", "Valor", 372, 4, 90);
+    EditVenc = kv::EditRotulado(pagina, "EditVenc", "Vencimento", 470, 4, 90);
     DBGridParcelas = kv::GradeEm(pagina, "DBGridParcelas", &m_dm->DsNFPg, 8, 50, 600, 300,
                                  {{"nfpgcod", "Parc."},
                                   {"nfpgtccod", "Cobr."},
@@ -251,7 +228,7 @@ void TFormNFProd::montaParcelas(QWidget *pagina)
 void TFormNFProd::montaItens(QWidget *pagina)
 {
     using namespace tformnfprod;
-    EditPro = campoProdutor(pagina, "EditPro", "Produto", 8, 4, 70);
+    EditPro = kv::EditRotulado(pagina, "EditPro", "Produto", 8, 4, 70);
     EditPro->SetMaxLength(8);
     bbPro = new TBitBtn(pagina, QStringLiteral("Pro."));
     bbPro->SetName(QStringLiteral("bbPro"));
@@ -261,9 +238,9 @@ void TFormNFProd::montaItens(QWidget *pagina)
     bbSeta->SetBounds(116, 20, 16, 22);
     bbListaPro = kv::BotaoBusca(pagina, "bbListaPro", 134, 20);
     bbListaPro->SetHint(QStringLiteral("Listagem de Produtos"));
-    EditProDes = editProdutor(pagina, "EditProDes", 160, 20, 330, true);
-    EditUn = editProdutor(pagina, "EditUn", 494, 20, 30, true);
-    EditEmbalagem = editProdutor(pagina, "EditEmbalagem", 0, 0, 10, true);
+    EditProDes = kv::EditSimplesProdutor(pagina, "EditProDes", 160, 20, 330, true);
+    EditUn = kv::EditSimplesProdutor(pagina, "EditUn", 494, 20, 30, true);
+    EditEmbalagem = kv::EditSimplesProdutor(pagina, "EditEmbalagem", 0, 0, 10, true);
     EditEmbalagem->setVisible(false);
     const struct {
         TEdit **e;
@@ -284,7 +261,7 @@ void TFormNFProd::montaItens(QWidget *pagina)
                   {&EditCST, "EditCST", "C.S.T."}};
     int i = 0;
     for (const auto &c : campos) {
-        *c.e = campoProdutor(pagina, c.nome, c.titulo, 8 + (i % 7) * 140, 48 + (i / 7) * 44, 110);
+        *c.e = kv::EditRotulado(pagina, c.nome, c.titulo, 8 + (i % 7) * 140, 48 + (i / 7) * 44, 110);
         ++i;
     }
     EditMult->SetReadOnly(true);
@@ -353,7 +330,7 @@ void TFormNFProd::montaItens(QWidget *pagina)
 QString TFormNFProd::SQLConsulta(const QString &campo, quint8 tipo) const
 {
     using namespace tformnfprod;
-    const QString op = QString::fromLatin1(kOperacao);
+    const QString op = QString::fromLatin1(kv::DescricaoOperacaoSQL);
     if (campo == QLatin1String("Operacao"))
         return tipo == 1 ? QStringLiteral("select ") + op
                                + QStringLiteral(" as Descrição from opnf where (opnfcod = :0) and (opnfnat = 'E') and "
@@ -399,10 +376,7 @@ QString TFormNFProd::SQLConsulta(const QString &campo, quint8 tipo) const
 
 QChar TFormNFProd::OrigemCFOP() const
 {
-    const QString sql = QStringLiteral("select munufsigla from mun join par on parcod=:0 and parmuncod=muncod");
-    const QString fornecedor = RetornaValor(sql, inteiro("nfparcod")).toString().trimmed();
-    const QString empresa = RetornaValor(sql, CodigoEmpresa).toString().trimmed();
-    return fornecedor == empresa ? QLatin1Char('E') : QLatin1Char('I');
+    return kv::OrigemCFOPFornecedor(inteiro("nfparcod"), CodigoEmpresa, false);
 }
 
 void TFormNFProd::ligaLookups()
@@ -419,7 +393,29 @@ void TFormNFProd::ligaLookups()
     DBEditForn->OnExit = [this](TObject *s) { FornecedorExit(s); };
     m_lookupOperacao = new TCriadorLookup(DBEditOpNF, {EditOpNFDes}, bbOpNF, provedor("Operacao"));
     m_lookupFornecedor = new TCriadorLookup(DBEditForn, {EditFornDes}, bbForn, provedor("Fornecedor"));
+    // The CFOP's origin comes from the supplier: none yet, none typed.
+    EditCFOP->OnExit = [this](TObject *) {
+        if (!inserindo() || EditCFOP->Text().trimmed().isEmpty())
+            return;
+        if (inteiro("nfparcod") <= 0) {
+            Mensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."), 4);
+            EditCFOP->Clear();
+            return;
+        }
+        if (m_lookupCFOP->CodigoAlterado())
+            m_lookupCFOP->ExecutarLookup(EditCFOP);
+    };
     m_lookupCFOP = new TCriadorLookup(EditCFOP, {}, bbCFOP, provedor("CFOP"));
+    bbCFOP->OnClick = [this](TObject *) {
+        if (!inserindo())
+            return;
+        if (inteiro("nfparcod") <= 0) {
+            Mensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."), 4);
+            EditCFOP->Clear();
+            return;
+        }
+        m_lookupCFOP->ExecutarLookup(bbCFOP);
+    };
     m_lookupTC = new TCriadorLookup(EditTC, {EditTCDes}, bbTC, provedor("Cobranca"));
     bbOpNF->OnClick = [this](TObject *) {
         if (!inserindo())
@@ -624,18 +620,18 @@ void TFormNFProd::tbImprimirClick(TObject *)
 {
     if (inserindo() || !m_dm->QueryNF.Active() || m_dm->QueryNF.IsEmpty())
         return;
-    const QString porta = EscolhePortaImpressora();
-    if (porta.isEmpty())
-        return;
-    const TQuery &nf = m_dm->QueryNF;
-    QString serie = kv::TextoCampo(nf, "nfserie");
-    serie.replace(QLatin1Char('\''), QStringLiteral("''"));
-    Aguarde(1);
-    // Closed and freed also when printing fails.
-    struct Fecha {
-        ~Fecha() { FechaAguarde(); }
-    } fecha;
     try {
+        const QString porta = EscolhePortaImpressora();
+        if (porta.isEmpty())
+            return;
+        const TQuery &nf = m_dm->QueryNF;
+        QString serie = kv::TextoCampo(nf, "nfserie");
+        serie.replace(QLatin1Char('\''), QStringLiteral("''"));
+        Aguarde(1);
+        // Closed and freed also when printing fails.
+        struct Fecha {
+            ~Fecha() { FechaAguarde(); }
+        } fecha;
         ImprimeNotaFiscal(QString::number(kv::InteiroCampo(nf, "nfempparcod")),
                           QStringLiteral("nfparcod = ") + QString::number(kv::InteiroCampo(nf, "nfparcod")), QString(),
                           QStringLiteral("nfnum = ") + QString::number(kv::InteiroCampo(nf, "nfnum")),
@@ -663,7 +659,7 @@ void TFormNFProd::carregaNomes()
 {
     const QVariantList nomes =
         RetornaValor(QStringLiteral("select (select pardes from par where parcod=:0), (select ")
-                         + QString::fromLatin1(tformnfprod::kOperacao)
+                         + QString::fromLatin1(kv::DescricaoOperacaoSQL)
                          + QStringLiteral(" from opnf where opnfcod=:1)"),
                      QVariantList{inteiro("nfparcod"), inteiro("nfopnfcod")})
             .toList();
@@ -843,9 +839,18 @@ void TFormNFProd::BuscaProduto()
         if (kv::InteiroCampo(*achado, "qtde") == 1) {
             EditEmbalagem->SetText(QString::number(kv::InteiroCampo(*achado, "ssegcod")));
             EditProDes->SetText(EditProDes->Text() + QLatin1Char(' ') + kv::TextoCampo(*achado, "ssegdes"));
-        } else if (!escolheProduto(QString(SQLConsulta(QStringLiteral("Produto"), 2))
-                                       .replace(QStringLiteral(" where Cast("),
-                                                QStringLiteral(" where procod = :3 and Cast(")),
+        } else if (!escolheProduto(QStringLiteral(
+                                       "select procod as Código,uvessegcod as Embalagem,cast(segdes||' '||marcasdes||' '||"
+                                       "ssegdes as varchar(254)) as Descrição,uveun as UN,uvemult as Mult, proref as "
+                                       "Referência,uve_cod_barras as Código_Barras from pro join seg on procod = :3 and "
+                                       "segcod=prosegcod join (select fpeprocod from fpe where fpeforparcod=:1 and "
+                                       "fpeempparcod=:2 union select faeprocod from fae where faeforparcod=:1 and "
+                                       "faeempparcod=:2) as produto on produto.fpeprocod=procod join est on "
+                                       "estprocod=procod and estempparcod=:2 and estdispcomp='S' join uve on "
+                                       "estprocod=uveestprocod and estempparcod=uveestempparcod and uvedispentr = 'S' "
+                                       "join sseg on ssegcod=uvessegcod join marcas on marcascod=promarcascod where "
+                                       "Cast((segdes||' '||marcasdes||' '||ssegdes) as varchar(254)) like :0 order by "
+                                       "Descrição"),
                                    {inteiro("nfparcod"), CodigoEmpresa, produto})) {
             return;
         }
@@ -918,12 +923,7 @@ void TFormNFProd::IncluiItem()
     const std::pair<C, TEdit *> focos[] = {{C::Produto, EditPro}, {C::Qtde, EditQtde}, {C::Mult, EditMult},
                                            {C::Total, EditVT},    {C::Base, EditBase}, {C::CFOP, EditCFOP},
                                            {C::CST, EditCST}};
-    for (const auto &[c, e] : focos)
-        if (c == foco) {
-            kv::FocaSePossivel(e);
-            return;
-        }
-    if (!inserindo())
+    if (kv::FocaCampoRecusado(foco, focos) || !inserindo())
         return;
     kv::GravaItemProdutor(m_dm->QueryNFI, p);
     LimpaItem();
@@ -988,12 +988,7 @@ void TFormNFProd::VencimentoEnter()
     EditVenc->SetText(p.Vencimento);
     const std::pair<C, TEdit *> focos[] = {
         {C::Parcela, EditParcela}, {C::Cobranca, EditTC}, {C::Valor, EditValorParc}, {C::Vencimento, EditVenc}};
-    for (const auto &[c, e] : focos)
-        if (c == foco) {
-            kv::FocaSePossivel(e);
-            return;
-        }
-    if (!inserindo())
+    if (kv::FocaCampoRecusado(foco, focos) || !inserindo())
         return;
     kv::GravaParcelaProdutor(m_dm->DsNFPg, p);
     LimpaParcela();

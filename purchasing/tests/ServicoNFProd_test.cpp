@@ -193,6 +193,25 @@ TEST_F(ServicoNFProd, DeletionReversesStockMarksDocumentsAndIsRefusedASecondTime
     EXPECT_EQ(noBanco("select count(*) from docs"), "4");
 }
 
+// The accounting and the managerial-and-accounting operations give back
+// what they moved, blocked quantity included.
+TEST_F(ServicoNFProd, DeletionReversesTheStockOfEachOperationStatus)
+{
+    const struct {
+        int operacao;
+        const char *salvo, *excluido;
+    } casos[] = {{71, "0|12|0|-|-|20.5|19", "0|0|0|-|-|20.5|19"},
+                 {72, "12|12|12|2026-12-10|12|20.5|19", "0|0|0|2026-12-10|12|20.5|19"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.operacao);
+        tdb.exec("update est set estqtde = 0, estqtdebloq = 0, estqtdecont = 0, estdue = null, estqtdeue = null");
+        const int nfcod = salva(c.operacao);
+        EXPECT_EQ(estoque(1), c.salvo);
+        EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
+        EXPECT_EQ(estoque(1), c.excluido);
+    }
+}
+
 TEST_F(ServicoNFProd, AnUpdatedInvoiceIsDeletedOnlyByFunctions1And16AndKeepsItsBlockedQuantity)
 {
     const int nfcod = salva();

@@ -5,6 +5,9 @@
 
 #include "purchasing/producer/TFormNFProd.h"
 
+#include "core/GanchosImpressao.h"
+#include "core/RotinasDesktop.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -250,10 +253,94 @@ TEST_F(TelaNFProd, TheSaveFromTheScreenShowsTheNumberedInvoice)
     EXPECT_EQ(corpo(script.shown()[2]), "Esta Nota Fiscal já foi excluída!");
 }
 
+// The print goes to the invoice print dispatcher with the invoice's
+// conditions and the port chosen; a cancelled printer choice prints nothing.
+TEST_F(TelaNFProd, PrintSendsTheInvoiceToTheDispatcherWithThePortChosen)
+{
+    const int nfcod = [this] {
+        kv::test::NotaProdutor n;
+        n.completa();
+        EXPECT_EQ(n.grava(), QString());
+        return n.nfcod();
+    }();
+    QStringList impressoes;
+    kv::ImprimeNotaFiscalHook = [&](const QString &empresa, const QString &nota, const QString &item,
+                                    const QString &numero, const QString &serie, QChar natureza,
+                                    const QString &impressora, const QString &, const QString &, const QString &,
+                                    bool layout, bool rascunho) {
+        impressoes << QStringList{empresa, nota, item, numero, serie, QString(natureza), impressora,
+                                  QString::number(layout), QString::number(rascunho)}
+                          .join(QLatin1Char('|'));
+    };
+    bool escolhe = false;
+    kv::MostraEscolhaImpressora = [&escolhe](const QString &) {
+        return kv::EscolhaImpressora{escolhe, QStringLiteral("LPT1"), 1};
+    };
+    f = std::make_unique<TFormNFProd>();
+    kv::test::showActive(f.get());
+    f->MostraNota(nfcod);
+    f->tbImprimirClick(nullptr);
+    escolhe = true;
+    f->tbImprimirClick(nullptr);
+    kv::ImprimeNotaFiscalHook = {};
+    kv::MostraEscolhaImpressora = {};
+    EXPECT_EQ(impressoes, QStringList{"10|nfparcod = 20||nfnum = 501|nfserie = '3'|E|LPT1|1|0"});
+}
+
 struct TelaContaConsumo : ::testing::Test, kv::test::BancoEntrada {
     std::unique_ptr<TFormNFEntradaAguaEnergiaGas> f;
     ~TelaContaConsumo() override { f.reset(); }
 };
+
+// A bill keyed on the screen: a due date before the emission is refused
+// naming both dates; then saved with the combos' codes and its payable.
+TEST_F(TelaContaConsumo, ABillKeyedOnTheScreenIsSavedWithItsCodesAndPayable)
+{
+    tdb.exec("create sequence if not exists seq_cpr10; "
+             "insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnf_cc_id, opnfcpr, "
+             "opnfsit) values (80, 'ENERGIA ELETRICA', 'NF', 'E', 'SE', 'C', 2, 5, 'S', 'A'); "
+             "insert into proserv (proservcod, proservdes) values (1, 'CONSUMO DE ENERGIA'); update tc set tccom = 'S'");
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-12-10 15:00:00-03"));
+    f = std::make_unique<TFormNFEntradaAguaEnergiaGas>();
+    kv::test::showActive(f.get());
+    f->tbNovoClick(nullptr);
+    TQuery &serv = f->DM()->QServ;
+    const std::pair<const char *, QVariant> valores[] = {{"servcliparcod", 21},  {"servopnfcod", 80},
+                                                         {"servtccod", 1},       {"servnfnum", 4471},
+                                                         {"servnfserie", "U"},   {"servdtemi", QDate(2026, 12, 1)}};
+    for (const auto &[c, v] : valores)
+        serv.FieldByName(c)->SetValue(v);
+    f->EditServico->SetText("1");
+    f->EditVlTotal->SetText("1.500,00");
+    f->EditCFOP->SetText("1253");
+    f->EditCST->SetText("090");
+    f->IncluiItem();
+    f->cbServModelo->SetItemIndex(1);
+    f->cbServModeloChange(nullptr);
+    f->cbCodConsumo->SetItemIndex(1);
+    f->cbTipoLigacao->SetItemIndex(3);
+    f->cbGrupoTensao->SetItemIndex(12);
+    f->dtpVencimento->SetDate(QDate(2026, 11, 30));
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->tbGravarClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]), "A data de vencimento deve ser igual ou maior que a data de emissãoDt. "
+                                            "Venc.: 30/11/2026\nDt. Emi. : 01/12/2026");
+    }
+    f->dtpVencimento->SetDate(QDate(2027, 1, 5));
+    kv::ModalScript script;
+    script.result(6).result(1);
+    f->tbGravarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(corpo(script.shown()[1]), "Entrada gravada com sucesso.");
+    EXPECT_EQ(noBanco("select concat_ws('|', servsta, servmodelo, servcodconsumo, servcodtipoligacao, servcodgrupotensao, "
+                      "servvltotal, (select cprpgdvenc from cprpg)) from serv"),
+              "FT|06|01|3|12|1500|2027-01-05");
+    EXPECT_EQ(f->dtpVencimento->Date(), QDate(2027, 1, 5));
+    EXPECT_EQ(f->cbGrupoTensao->ItemIndex(), 12);
+}
 
 TEST_F(TelaContaConsumo, TheModelChoosesTheConsumptionListAndEnablesTheConnectionFields)
 {
