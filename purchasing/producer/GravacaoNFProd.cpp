@@ -72,7 +72,7 @@ QString soma(QVariantList &valores, const char *coluna, const char *sinal, const
 QStringList restauraCusto(int produto, int nfcod, QVariantList &valores)
 {
     const auto linhas = AbreConsulta(
-        QStringLiteral("select nfcod, coalesce(nficre, round(nficustoreal / nullif(nfiqtde * nfiuvemult, 0), 4)) as "
+        QStringLiteral("select nfcod, coalesce(nficre, f_arredonda(nficustoreal / nullif(nfiqtde * nfiuvemult, 0), 4)) as "
                        "custo from nf join nfi on nfcod = nfinfcod join opnf on nfopnfcod = opnfcod and opnfnat = 'E' "
                        "and opnfsta in ('GC','G') and nfsta <> 'EX' and nfipprocod = :0 "
                        "order by nfdemi desc, nfcod desc limit 3"),

@@ -138,6 +138,14 @@ void TFormNFEntradaAguaEnergiaGas::montaCabecalho(QWidget *pagina)
     dtpVencimento = new TDateTimePicker(pagina);
     dtpVencimento->SetName(QStringLiteral("dtpVencimento"));
     dtpVencimento->SetBounds(396, 196, 110, 22);
+    // Enter goes on to the items.
+    dtpVencimento->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k != QChar(13))
+            return;
+        k = QChar();
+        PageControl1->SetActivePage(TabItens);
+        kv::FocaSePossivel(EditServico);
+    };
     auto *grupo = new TGroupBox(pagina, QStringLiteral("Observação"));
     grupo->SetName(QStringLiteral("GroupObs"));
     grupo->SetBounds(8, 226, 760, 120);

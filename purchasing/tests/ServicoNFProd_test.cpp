@@ -252,6 +252,19 @@ TEST_F(ServicoNFProd, DeletionRestoresTheCostFromTheLatestEarlierEntries)
     EXPECT_GT(quarta, 0);
 }
 
+// An earlier goods entry keeps the real cost of its whole line: per unit it
+// gives the product its cost back.
+TEST_F(ServicoNFProd, AnEarlierGoodsEntryGivesItsCostPerUnitBack)
+{
+    entrada(900, 21, 77, "1", "SA");
+    tdb.exec("update nf set nfdtemi = '2026-11-01' where nfcod = 900; "
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nficustoreal) values "
+             "(900, 1, 11, 2, 6, 108)");
+    const int nfcod = salva();
+    EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
+    EXPECT_EQ(estoque(1), "0|0|0|2026-12-10|12|9|9");
+}
+
 TEST_F(ServicoNFProd, TwoWorkstationsDeletingTheSameInvoiceReverseItOnce)
 {
     const int nfcod = salva();
