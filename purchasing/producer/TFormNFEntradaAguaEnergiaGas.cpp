@@ -19,6 +19,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/producer/ControlesProdutor.h"
+#include "purchasing/producer/TDMServ.h"
+#include "purchasing/producer/TServicoServ.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"

@@ -27,6 +27,8 @@ class TTabSheet;
 class TToolBar;
 class TToolButton;
 class TComboBox;
+class TDMServ;
+class TServicoServ;
 
 class TFormNFEntradaAguaEnergiaGas : public TFormCRUDDataSet
 {

@@ -26,7 +26,7 @@
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/producer/ControlesProdutor.h"
-#include "purchasing/producer/GravacaoNFProd.h"
+#include "purchasing/producer/TServicoNFProd.h"
 #include "purchasing/producer/PaineisNFProd.h"
 #include "purchasing/producer/TDMNFProd.h"
 #include "registers/ControlesCadastro.h"

@@ -12,7 +12,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
-#include "purchasing/producer/GravacaoNFProd.h"
+#include "purchasing/producer/TServicoNFProd.h"
 #include "purchasing/producer/PaineisNFProd.h"
 #include "purchasing/producer/TDMNFProd.h"
 #include "purchasing/tests/ApoioEntrada.h"

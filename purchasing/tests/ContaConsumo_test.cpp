@@ -1,4 +1,6 @@
 #include "purchasing/producer/ContaConsumo.h"
+#include "purchasing/producer/TDMServ.h"
+#include "purchasing/producer/TServicoServ.h"
 
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"

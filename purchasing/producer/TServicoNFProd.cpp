@@ -1,4 +1,4 @@
-#include "purchasing/producer/GravacaoNFProd.h"
+#include "purchasing/producer/TServicoNFProd.h"
 
 #include "core/NumeracaoNotaFiscal.h"
 #include "core/Sessao.h"
