@@ -42,6 +42,17 @@ QChar OrigemCFOPFornecedor(int fornecedor, int empresa, bool exterior)
     return uf == RetornaValor(sql, empresa).toString().trimmed() ? QLatin1Char('E') : QLatin1Char('I');
 }
 
+QString SQLCFOPEntrada(quint8 tipo, QChar origem)
+{
+    const QString o = QString(origem);
+    return tipo == 1 ? QStringLiteral("select cfopcod as Código from cfop where cfopcod = :0 and cfopnat='E' and "
+                                      "cfoporig='")
+                           + o + QLatin1Char('\'')
+                     : QStringLiteral("select cfopcod as Código,cast(cfopdes as varchar(200)) as Descrição from cfop "
+                                      "where cast(cfopcod as varchar(254)) like :0 and cfopnat='E' and cfoporig='")
+                           + o + QStringLiteral("' order by cfopcod");
+}
+
 void PreparaConsultaCache(TQuery &q, const char *nome, const QString &sql, TUpdateSQL &us, const char *tabela,
                           const char *colunas, const char *chaves)
 {

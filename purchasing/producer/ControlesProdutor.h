@@ -42,6 +42,10 @@ bool FocaCampoRecusado(Campo campo, const std::pair<Campo, TEdit *> (&focos)[N])
 // or abroad ("EX").
 QChar OrigemCFOPFornecedor(int fornecedor, int empresa, bool exterior);
 
+// The entry CFOPs of the origin: by code (tipo 1) or searched by code (2).
+// The origin is one of the letters OrigemCFOPFornecedor gives, never typed.
+QString SQLCFOPEntrada(quint8 tipo, QChar origem);
+
 // A query over `tabela` with cached updates written by `us` over the columns
 // listed (blank-separated), found by the key columns.
 void PreparaConsultaCache(TQuery &q, const char *nome, const QString &sql, TUpdateSQL &us, const char *tabela,

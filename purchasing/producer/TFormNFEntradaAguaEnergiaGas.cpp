@@ -294,16 +294,8 @@ QString TFormNFEntradaAguaEnergiaGas::SQLConsulta(const QString &campo, quint8 t
                                           "where proservcod = :0 order by proservdes")
                          : QStringLiteral("select proservcod, cast(proservdes as varchar(100)) as prodes, proservvl from "
                                           "proserv where cast(proservdes as varchar(60)) like :0 order by proservdes");
-    if (campo == QLatin1String("CFOP")) {
-        // One of three letters chosen here, never typed.
-        const QString o = QString(OrigemCFOP());
-        return tipo == 1 ? QStringLiteral("select cfopcod as Código from cfop where cfopcod = :0 and cfopnat='E' and "
-                                          "cfoporig='")
-                               + o + QLatin1Char('\'')
-                         : QStringLiteral("select cfopcod as Código,cast(cfopdes as varchar(200)) as Descrição from cfop "
-                                          "where cast(cfopcod as varchar(254)) like :0 and cfopnat='E' and cfoporig='")
-                               + o + QStringLiteral("' order by cfopcod");
-    }
+    if (campo == QLatin1String("CFOP"))
+        return kv::SQLCFOPEntrada(tipo, OrigemCFOP());
     if (campo == QLatin1String("CST"))
         return tipo == 1 ? QStringLiteral("select cstcod from cst where cstcod=:0")
                          : QStringLiteral("select cstcod as CST,csttributacao AS DESCRICAO,cstorigem AS ORIGEM from cst "

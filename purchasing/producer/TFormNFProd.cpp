@@ -343,16 +343,8 @@ QString TFormNFProd::SQLConsulta(const QString &campo, quint8 tipo) const
         return tipo == 1 ? QStringLiteral("select pardes from forn join par on forparcod= :0 and forparcod=parcod")
                          : QStringLiteral("select forparcod as Código, pardes as Descrição,parcnpjcpf as CNPJ from forn "
                                           "join par on pardes like :0 and forparcod = parcod order by pardes");
-    if (campo == QLatin1String("CFOP")) {
-        // The origin is one of two letters chosen here, never typed.
-        const QString o = QString(OrigemCFOP());
-        return tipo == 1 ? QStringLiteral("select cfopcod as Código from cfop where cfopcod = :0 and cfopnat='E' and "
-                                          "cfoporig='")
-                               + o + QLatin1Char('\'')
-                         : QStringLiteral("select cfopcod as Código,cast(cfopdes as varchar(200)) as Descrição from cfop "
-                                          "where cast(cfopcod as varchar(254)) like :0 and cfopnat='E' and cfoporig='")
-                               + o + QStringLiteral("' order by cfopcod");
-    }
+    if (campo == QLatin1String("CFOP"))
+        return kv::SQLCFOPEntrada(tipo, OrigemCFOP());
     if (campo == QLatin1String("Cobranca"))
         return tipo == 1 ? QStringLiteral("select tcdes as Descrição from tc where (tccod = :0) ")
                          : QStringLiteral("select tccod,tcdes as Descrição from tc where tcdes like :0 order by Descrição");

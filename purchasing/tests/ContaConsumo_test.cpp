@@ -1,4 +1,5 @@
 #include "purchasing/producer/ContaConsumo.h"
+#include "purchasing/producer/ControlesProdutor.h"
 #include "purchasing/producer/TDMServ.h"
 #include "purchasing/producer/TServicoServ.h"
 
@@ -127,6 +128,25 @@ update tc set tccom = 'S';
     }
     int servcod() const { return dm.QServ.FieldByName("servcod")->AsInteger(); }
 };
+
+// The CFOP origin of a supplier: the company's state 'E', another 'I'; a
+// bill's supplier without a state or abroad 'F'.
+TEST_F(ContaConsumo, CFOPOriginFollowsTheSupplierState)
+{
+    tdb.exec("insert into mun (muncod, mundes, munufsigla) values (3, 'EXTERIOR', 'EX'); "
+             "insert into par (parcod, pardes, parsit, parmuncod) values (22, 'IMPORTADORA', 'A', 3), "
+             "(23, 'SEM MUNICIPIO', 'A', null)");
+    const struct {
+        int fornecedor;
+        char conta, nota;
+    } casos[] = {{20, 'E', 'E'}, {21, 'I', 'I'}, {22, 'F', 'I'}, {23, 'F', 'I'}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.fornecedor);
+        EXPECT_EQ(kv::OrigemCFOPFornecedor(c.fornecedor, 10, true), QLatin1Char(c.conta));
+        EXPECT_EQ(kv::OrigemCFOPFornecedor(c.fornecedor, 10, false), QLatin1Char(c.nota));
+    }
+    EXPECT_TRUE(kv::SQLCFOPEntrada(1, QLatin1Char('F')).endsWith("cfoporig='F'"));
+}
 
 TEST_F(ContaConsumo, TheHeaderChecksRefuseModel06WithoutConnectionDataAndABillWithoutItems)
 {
