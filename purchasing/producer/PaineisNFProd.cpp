@@ -100,8 +100,8 @@ CampoItemProdutor ValidaItemProdutor(PainelItemProdutor &p)
 void GravaItemProdutor(TDataSet &itens, const PainelItemProdutor &p)
 {
     using namespace paineisnfprod;
-    const int produto = p.Produto.trimmed().toInt();
-    const int embalagem = p.Embalagem.trimmed().toInt();
+    const int produto = StrToInt(p.Produto.trimmed());
+    const int embalagem = StrToInt(p.Embalagem.trimmed());
     if (!itens.IsEmpty() && itens.Locate(QStringLiteral("nfipprocod;nfipuvessegcod"), QVariantList{produto, embalagem}))
         itens.Edit();
     else
@@ -125,7 +125,7 @@ void GravaItemProdutor(TDataSet &itens, const PainelItemProdutor &p)
         define(itens, "nfivret", numero(p.ValorST));
         define(itens, "nfivodesp", numero(p.Despesas));
         define(itens, "nfivipi", numero(p.IPI));
-        define(itens, "nfigtcfopcod", p.CFOP.trimmed().isEmpty() ? 0 : p.CFOP.trimmed().toInt());
+        define(itens, "nfigtcfopcod", p.CFOP.trimmed().isEmpty() ? 0 : StrToInt(p.CFOP.trimmed()));
         define(itens, "nfigtcst", p.CST.trimmed());
         for (const char *zero : {"nfippcod", "nfivdespnrat", "nfipercbonpr", "nfipercbonfi", "nfivendor", "nfivdesprat"})
             define(itens, zero, 0);
@@ -196,13 +196,13 @@ void GravaParcelaProdutor(TDataSource &parcelas, const PainelParcelaProdutor &p)
 {
     using namespace paineisnfprod;
     TDataSet &ds = *parcelas.DataSet();
-    const int numero = p.Parcela.trimmed().toInt();
+    const int numero = StrToInt(p.Parcela.trimmed());
     if (!ds.IsEmpty() && ds.Locate(QStringLiteral("nfpgcod"), numero))
         ds.Edit();
     else
         ds.Append();
     try {
-        define(ds, "nfpgtccod", p.Cobranca.trimmed().toInt());
+        define(ds, "nfpgtccod", StrToInt(p.Cobranca.trimmed()));
         define(ds, "nfpgv", TextoParaValor(p.Valor).toVariant());
         define(ds, "nfpgdvenc", QDate::fromString(p.Vencimento, QStringLiteral("dd/MM/yyyy")));
         ds.Post();

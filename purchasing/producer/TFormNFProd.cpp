@@ -533,24 +533,27 @@ void TFormNFProd::tbGravarClick(TObject *)
 {
     if (!inserindo() && !m_dm->QueryNF.UpdatesPending())
         return;
-    // A code left in the focused field must exist.
-    const struct {
-        TDBEdit *e;
-        TCriadorLookup *l;
-        const char *rotulo;
-    } codigos[] = {{DBEditOpNF, m_lookupOperacao, "Operação da Nota Fiscal"}, {DBEditForn, m_lookupFornecedor, "Parceiro"}};
-    for (const auto &c : codigos)
-        if (QApplication::focusWidget() == c.e && !c.e->Text().trimmed().isEmpty()
-            && !ExisteRegistro(c.l->SQLPorCodigo(), StrToInt(c.e->Text().trimmed()))) {
-            Mensagem(QStringLiteral("Código \"%1\" inexistente!").arg(QString::fromUtf8(c.rotulo)), 4);
-            return;
-        }
-    m_servico->Observacao = MemoObs->Text();
     try {
+        // A code left in the focused field must exist.
+        const struct {
+            TDBEdit *e;
+            TCriadorLookup *l;
+            const char *rotulo;
+        } codigos[] = {{DBEditOpNF, m_lookupOperacao, "Operação da Nota Fiscal"},
+                       {DBEditForn, m_lookupFornecedor, "Parceiro"}};
+        for (const auto &c : codigos)
+            if (QApplication::focusWidget() == c.e && !c.e->Text().trimmed().isEmpty()
+                && !ExisteRegistro(c.l->SQLPorCodigo(), StrToInt(c.e->Text().trimmed()))) {
+                Mensagem(QStringLiteral("Código \"%1\" inexistente!").arg(QString::fromUtf8(c.rotulo)), 4);
+                return;
+            }
+        m_servico->Observacao = MemoObs->Text();
         m_servico->Gravar();
     } catch (const EAbort &) {
         return;
     } catch (const kv::BaseException &e) {
+        // The server's message of a failed statement too: the save was
+        // rolled back and may be corrected and tried again.
         Mensagem(e.message(), 4);
         habilitaControles();
         return;
