@@ -350,17 +350,27 @@ QString TFormNFProd::SQLConsulta(const QString &campo, quint8 tipo) const
                          : QStringLiteral("select tccod,tcdes as Descrição from tc where tcdes like :0 order by Descrição");
     // Produto: the supplier's own products (per-supplier or alternative
     // rows) available for purchase, or every product of the company when the
-    // supplier is the company itself; :1 the supplier, :2 the company.
-    const bool proprio = inteiro("nfparcod") == CodigoEmpresa;
+    // supplier is the company itself. Each value has a name of its own (:1
+    // and :3 the supplier, :2, :4 and :5 the company), as the search binds
+    // them by name.
+    return SQLProdutos(inteiro("nfparcod") != CodigoEmpresa, false);
+}
+
+QString TFormNFProd::SQLProdutos(bool doFornecedor, bool daEmbalagem)
+{
     const QString filtroFornecedor =
-        proprio ? QString()
-                : QStringLiteral("join (select fpeprocod from fpe where fpeforparcod=:1 and fpeempparcod=:2 union select "
-                                 "faeprocod from fae where faeforparcod=:1 and faeempparcod=:2) as produto on "
-                                 "produto.fpeprocod=procod ");
-    const QString filtroCompra = proprio ? QString() : QStringLiteral(" and estdispcomp='S' ");
+        doFornecedor ? QStringLiteral("join (select fpeprocod from fpe where fpeforparcod=:1 and fpeempparcod=:2 union "
+                                      "select faeprocod from fae where faeforparcod=:3 and faeempparcod=:4) as produto "
+                                      "on produto.fpeprocod=procod ")
+                     : QString();
+    const QString filtroCompra = doFornecedor ? QStringLiteral(" and estdispcomp='S' ") : QString();
+    // The packagings of one product (:6) show its reference and bar code.
     return QStringLiteral("Select procod as Código,uvessegcod as Embalagem,cast(segdes||' '||marcasdes||' '||ssegdes as "
-                          "varchar(254)) as Descrição,uveun as UN, uvemult as Mult from pro join seg on segcod=prosegcod ")
-           + filtroFornecedor + QStringLiteral("join est on estprocod=procod and estempparcod=:2") + filtroCompra
+                          "varchar(254)) as Descrição,uveun as UN, uvemult as Mult")
+           + (daEmbalagem ? QStringLiteral(", proref as Referência,uve_cod_barras as Código_Barras") : QString())
+           + QStringLiteral(" from pro join seg on segcod=prosegcod ")
+           + (daEmbalagem ? QStringLiteral("and procod = :6 ") : QString()) + filtroFornecedor
+           + QStringLiteral("join est on estprocod=procod and estempparcod=:5") + filtroCompra
            + QStringLiteral(" join uve on estprocod=uveestprocod and estempparcod=uveestempparcod join sseg on "
                             "ssegcod=uvessegcod and uvedispentr = 'S' join marcas on marcascod=promarcascod where "
                             "Cast((segdes||' '||marcasdes||' '||ssegdes) as varchar(254)) like :0 order by Descrição");
@@ -778,7 +788,7 @@ bool TFormNFProd::escolheProduto(const QString &sql, const QVariantList &paramet
     QStringList linha;
     QVariantList valores = parametros;
     if (valores.isEmpty())
-        valores = {inteiro("nfparcod"), CodigoEmpresa};
+        valores = {inteiro("nfparcod"), CodigoEmpresa, inteiro("nfparcod"), CodigoEmpresa, CodigoEmpresa};
     if (!kv::EscolheLinhaBuscaParametros(sql, valores, linha))
         return false;
     EditPro->SetText(linha.value(0));
@@ -834,19 +844,8 @@ void TFormNFProd::BuscaProduto()
         if (kv::InteiroCampo(*achado, "qtde") == 1) {
             EditEmbalagem->SetText(QString::number(kv::InteiroCampo(*achado, "ssegcod")));
             EditProDes->SetText(EditProDes->Text() + QLatin1Char(' ') + kv::TextoCampo(*achado, "ssegdes"));
-        } else if (!escolheProduto(QStringLiteral(
-                                       "select procod as Código,uvessegcod as Embalagem,cast(segdes||' '||marcasdes||' '||"
-                                       "ssegdes as varchar(254)) as Descrição,uveun as UN,uvemult as Mult, proref as "
-                                       "Referência,uve_cod_barras as Código_Barras from pro join seg on procod = :3 and "
-                                       "segcod=prosegcod join (select fpeprocod from fpe where fpeforparcod=:1 and "
-                                       "fpeempparcod=:2 union select faeprocod from fae where faeforparcod=:1 and "
-                                       "faeempparcod=:2) as produto on produto.fpeprocod=procod join est on "
-                                       "estprocod=procod and estempparcod=:2 and estdispcomp='S' join uve on "
-                                       "estprocod=uveestprocod and estempparcod=uveestempparcod and uvedispentr = 'S' "
-                                       "join sseg on ssegcod=uvessegcod join marcas on marcascod=promarcascod where "
-                                       "Cast((segdes||' '||marcasdes||' '||ssegdes) as varchar(254)) like :0 order by "
-                                       "Descrição"),
-                                   {inteiro("nfparcod"), CodigoEmpresa, produto})) {
+        } else if (!escolheProduto(SQLProdutos(true, true), {inteiro("nfparcod"), CodigoEmpresa, inteiro("nfparcod"),
+                                                             CodigoEmpresa, CodigoEmpresa, produto})) {
             return;
         }
         m_produtoEntrada = EditPro->Text();

@@ -110,6 +110,10 @@ public:
 
     // The search SQL of a lookup (1 by code, 2 search).
     QString SQLConsulta(const QString &campo, quint8 tipo) const;
+    // The product search: with `doFornecedor` only the supplier's products
+    // available for purchase; with `daEmbalagem` the packagings of one
+    // product (:6). Its values are bound by name (see SQLConsulta).
+    static QString SQLProdutos(bool doFornecedor, bool daEmbalagem);
     // 'E' for a supplier of the company's state, else 'I'.
     QChar OrigemCFOP() const;
 

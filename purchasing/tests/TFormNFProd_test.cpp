@@ -111,6 +111,35 @@ TEST_F(TelaNFProd, ChoosingAnOperationClearsTheSupplierAndASupplierNeedsTheOpera
     EXPECT_EQ(f->OrigemCFOP(), QLatin1Char('E'));
 }
 
+// The product list: the supplier's own products available for purchase, or
+// every product of the company when the supplier is the company itself;
+// the values bound by name, as the search binds them.
+TEST_F(TelaNFProd, TheProductListKeepsToTheSupplierUnlessItIsTheCompany)
+{
+    tdb.exec("insert into seg (segcod, segdes) values (1, 'GRAOS'); update pro set prosegcod = 1; "
+             "update est set estdispcomp = 'S' where estprocod in (1, 3)");
+    const auto lista = [this](bool doFornecedor, int fornecedor, int produto = 0) {
+        TQuery q;
+        q.SetDatabase(vuzov);
+        q.SQL.SetText(TFormNFProd::SQLProdutos(doFornecedor, produto > 0));
+        const QVariantList valores{QStringLiteral("%"), fornecedor, 10, fornecedor, 10, 10, produto};
+        for (int i = 0; i < valores.size(); ++i)
+            if (TParam *p = q.Params.FindParam(QString::number(i)))
+                p->SetValue(valores[i]);
+        q.Open();
+        QStringList linhas;
+        for (; !q.Eof(); q.Next())
+            linhas << q.Fields()[0]->AsString() + QLatin1Char(':') + q.Fields()[1]->AsString();
+        linhas.sort();
+        return linhas;
+    };
+    // Beans (2) are not available for purchase; soda (3) is Bebidas'.
+    EXPECT_EQ(lista(true, 20), (QStringList{"1:11", "1:12"}));
+    EXPECT_EQ(lista(true, 21), (QStringList{"3:31"}));
+    EXPECT_EQ(lista(false, 10), (QStringList{"1:11", "1:12", "2:21", "3:31"}));
+    EXPECT_EQ(lista(true, 20, 1), (QStringList{"1:11", "1:12"}));
+}
+
 TEST_F(TelaNFProd, TheItemPanelRoundsQuantitiesProposesTheDiscountAndAsksAboutTheBase)
 {
     abre();
