@@ -263,4 +263,30 @@ TEST_F(ContaConsumo, ASettlementOnAnotherWorkstationMeanwhileRefusesTheDeletion)
               "FT|E|PG");
 }
 
+TEST_F(ContaConsumo, TwoWorkstationsDeletingTheSameBillReverseItOnce)
+{
+    nova();
+    ASSERT_EQ(grava(), QString());
+    const int codigo = servcod();
+    // Workstation B deletes in its open transaction; A waits on the bill's
+    // row and then finds it deleted.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    estacaoB.StartTransaction();
+    EXPECT_EQ(exclui(codigo), QString());
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const QString erro = exclui(codigo);
+    terminaB.join();
+    EXPECT_EQ(erro, "Esse nota de serviço já está excluída.");
+    EXPECT_EQ(noBanco("select count(*) from docs where docsdocsta = 'EX'"), "1");
+}
+
 } // namespace
