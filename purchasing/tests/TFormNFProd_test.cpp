@@ -85,6 +85,27 @@ TEST_F(TelaNFProd, WithItemsNeitherOperationNorSupplierChangeAndTheOldCodesComeB
     EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
 }
 
+TEST_F(TelaNFProd, TheExitDateMayBeNeitherBeforeTheEmissionNorAfterToday)
+{
+    abre();
+    const struct {
+        QDate saida;
+        const char *mensagem;
+    } casos[] = {{QDate(2026, 12, 9), "A data de saída não pode ser anterior à data de emissão."},
+                 {QDate(2026, 12, 11), "A data de saída não pode ser posterior à data atual."},
+                 {QDate(2026, 12, 10), nullptr}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.saida.toString().toStdString());
+        kv::ModalScript script;
+        script.result(1);
+        campo("nfdsai")->SetAsDateTime(QDateTime(c.saida, QTime()));
+        f->DSaiExit(nullptr);
+        ASSERT_EQ(script.shown().size(), c.mensagem ? 1u : 0u);
+        if (c.mensagem)
+            EXPECT_EQ(corpo(script.shown()[0]), QString::fromUtf8(c.mensagem));
+    }
+}
+
 TEST_F(TelaNFProd, ChoosingAnOperationClearsTheSupplierAndASupplierNeedsTheOperation)
 {
     abre();
