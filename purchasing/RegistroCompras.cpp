@@ -11,6 +11,8 @@
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/orders/TFormPedCompra.h"
+#include "purchasing/producer/TFormNFEntradaAguaEnergiaGas.h"
+#include "purchasing/producer/TFormNFProd.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -30,6 +32,8 @@ void RegistraTelasCompras()
                  TelaDe<TFrmCFrete>(FrmCFrete, [](TFrmCFrete &f, const QVariant &modo) { f.SetModo(modo.toInt()); }));
     RegistraTela(QStringLiteral("TFormConsultaCFrete"), TelaDe(FormConsultaCFrete));
     RegistraTela(QStringLiteral("TFrmCFreteXml"), TelaDe(FrmCFreteXml));
+    RegistraTela(QStringLiteral("TFormNFProd"), TelaDe(FormNFProd));
+    RegistraTela(QStringLiteral("TFormNFEntradaAguaEnergiaGas"), TelaDe(FormNFEntradaAguaEnergiaGas));
 }
 
 } // namespace kv

@@ -127,6 +127,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfcce (TFormNFCCe)",
              "formnfcceserv (TFormNFCCeServ)",
              "formnf (TFormNF)",
+             "formnfprod (TFormNFProd)",
+             "formnfentradaaguaenergiagas (TFormNFEntradaAguaEnergiaGas)",
              "formpedcompra (TFormPedCompra)",
              "formnfpedcompra (TFormNFPedCompra)",
              "formnfimport (TFormNFImportacao)",
