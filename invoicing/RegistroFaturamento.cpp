@@ -12,6 +12,7 @@
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/returns/TFormDevNF.h"
+#include "invoicing/returns/TFormNFDev.h"
 #include "invoicing/run/ContextoFaturamento.h"
 #include "invoicing/run/FaturamentoPedidos.h"
 #include "invoicing/run/TDMFaturamento.h"
@@ -66,6 +67,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
     RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));
+    RegistraTela(QStringLiteral("TFormNFDev"), TelaDe(FormNFDev));
     RegistraTela(QStringLiteral("TFormPVServ"), TelaDe(FormPVServ));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {

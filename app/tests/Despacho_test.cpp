@@ -256,6 +256,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formoutrasnfes (TFormOutrasNFEs)",
              "formvendfut (TFormVendFut)",
              "formdevnf (TFormDevNF)",
+             "formnfdev (TFormNFDev)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",

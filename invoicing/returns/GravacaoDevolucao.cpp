@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
+#include "invoicing/records/InsereLinha.h"
 #include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -41,12 +42,7 @@ QVariant inteiroOuNuloDevolucao(TQuery &q, const char *nome)
 // Inserts one row from column/value pairs, every value bound.
 void InsereDevolucao(const char *tabela, const QStringList &colunas, const QVariantList &valores)
 {
-    QStringList marcas;
-    for (int i = 0; i < colunas.size(); ++i)
-        marcas << QLatin1Char(':') + QString::number(i);
-    ExecutaSQL(QStringLiteral("insert into %1 (%2) values (%3)")
-                   .arg(QLatin1String(tabela), colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
-               valores);
+    InsereLinha(tabela, colunas, valores);
 }
 
 QVariant decimalDevolucao(const Decimal &d)
