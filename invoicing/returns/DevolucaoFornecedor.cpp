@@ -38,31 +38,31 @@ const char *const kProporcionais[] = {
     "nfiibsvlmun",   "nfiibsvluf",    "nficbsvl",        "nficbsbc",      "nfiibsbcuf",      "nfiibsbcmun",
     "nfivlipi",      "nfibcicmsst",   "nfivlicmsst"};
 
-Decimal valor(TQuery &q, const char *nome)
+Decimal valorForn(TQuery &q, const char *nome)
 {
     TField *f = q.FindField(QLatin1String(nome));
     return f && !f->IsNull() ? f->AsDecimal() : Decimal();
 }
 
-QVariant bruto(TQuery &q, const char *nome)
+QVariant brutoForn(TQuery &q, const char *nome)
 {
     // Numbers bound as their exact text, never as the screen formats them.
     const QVariant v = q.FieldByName(QLatin1String(nome))->Value();
     return v.userType() == qMetaTypeId<Decimal>() ? QVariant(v.value<Decimal>().toString()) : v;
 }
 
-QVariant numero(const Decimal &d)
+QVariant numeroForn(const Decimal &d)
 {
     return d.toString();
 }
 
 // Numbers as the user would type them: no trailing zeros.
-QString geral(const Decimal &d)
+QString geralForn(const Decimal &d)
 {
     return QString::number(d.toString().toDouble(), 'g', 15);
 }
 
-QString uf(int parceiro)
+QString ufForn(int parceiro)
 {
     return RetornaValor(QStringLiteral("select munufsigla from mun join par on parmuncod = muncod and parcod =:0 "),
                         parceiro)
@@ -71,7 +71,7 @@ QString uf(int parceiro)
 
 // What is left to return of the entry item (or batch) after the returns
 // not cancelled; null when the entry has no such line.
-QVariant restoItem(int entrada, int produto, int embalagem)
+QVariant restoItemForn(int entrada, int produto, int embalagem)
 {
     return RetornaValor(
         QStringLiteral("select s.nfiqtde - coalesce((select sum(r.nfiqtde) from nf join nfi r on r.nfinfcod = nfcod "
@@ -80,7 +80,7 @@ QVariant restoItem(int entrada, int produto, int embalagem)
         QVariantList{entrada, produto, embalagem, entrada, produto, embalagem});
 }
 
-QVariant restoLote(int entrada, int produto, int embalagem, int lote)
+QVariant restoLoteForn(int entrada, int produto, int embalagem, int lote)
 {
     return RetornaValor(
         QStringLiteral("select s.nfiloteqtde - coalesce((select sum(r.nfiloteqtde) from nf join nfilote r on "
@@ -90,7 +90,7 @@ QVariant restoLote(int entrada, int produto, int embalagem, int lote)
         QVariantList{entrada, produto, embalagem, lote, entrada, produto, embalagem, lote});
 }
 
-Decimal comoDecimal(const QVariant &v)
+Decimal comoDecimalForn(const QVariant &v)
 {
     Decimal d;
     Decimal::fromVariant(v, &d);
@@ -128,7 +128,7 @@ CodigosDevolucaoFornecedor CodigosItemDevolucaoFornecedor(int operacao, int forn
     const QString cstIcms = entrada("nficstcod").toString().trimmed();
     c.cstIcms = cstIcms.isEmpty() ? QStringLiteral("040") : cstIcms;
 
-    const bool mesmoEstado = uf(CodigoEmpresa) == uf(fornecedor);
+    const bool mesmoEstado = ufForn(CodigoEmpresa) == ufForn(fornecedor);
     c.cfop = RetornaValor(mesmoEstado ? QStringLiteral("Select opnfcfopcode from opnf where opnfcod = :0")
                                       : QStringLiteral("Select opnfcfopcodi from opnf where opnfcod = :0"),
                           operacao)
@@ -212,14 +212,14 @@ QString RecusaLotesDevolucaoFornecedor(const QString &status, const DevolucaoFor
         if (qtde != i.qtde)
             return QStringLiteral(" A quantitdade devolvida do produto está inferior às somas das quantidades "
                                   "devolvidas nos lotes. \r\n Produto : ")
-                   + produto + QStringLiteral("\r\n Quantidade devolvida calculada nos lotes  : ") + geral(qtde)
-                   + QStringLiteral("\r\n Quantidade devolvida no item : ") + geral(i.qtde);
+                   + produto + QStringLiteral("\r\n Quantidade devolvida calculada nos lotes  : ") + geralForn(qtde)
+                   + QStringLiteral("\r\n Quantidade devolvida no item : ") + geralForn(i.qtde);
         if (pendente != i.pendente)
             return QStringLiteral(" A quantitdade Pendente devolvida do produto está inferior às somas das "
                                   "quantidades pendentes devolvidas nos lotes. \r\n Produto : ")
                    + produto + QStringLiteral("\r\n Quantidade Pendente devolvida calculada nos lotes  : ")
-                   + geral(pendente) + QStringLiteral("\r\n Quantidade Pendente devolvida no item : ")
-                   + geral(i.pendente);
+                   + geralForn(pendente) + QStringLiteral("\r\n Quantidade Pendente devolvida no item : ")
+                   + geralForn(i.pendente);
     }
     return {};
 }
@@ -277,16 +277,16 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
 
         // What is left of each line, read under the entry's lock.
         for (const ItemDevolucaoFornecedor &i : itens) {
-            const QVariant resto = restoItem(d.entrada, i.produto, i.embalagem);
-            if (resto.isNull() || i.qtde > comoDecimal(resto))
+            const QVariant resto = restoItemForn(d.entrada, i.produto, i.embalagem);
+            if (resto.isNull() || i.qtde > comoDecimalForn(resto))
                 throw Exception(kRecusaDisponivel);
             if (i.pendente > i.qtde)
                 throw Exception(kRecusaPendente);
             for (const LoteDevolucaoFornecedor &l : i.lotes) {
                 if (l.qtde <= Decimal())
                     continue;
-                const QVariant restoL = restoLote(d.entrada, i.produto, i.embalagem, l.lote);
-                if (restoL.isNull() || l.qtde > comoDecimal(restoL))
+                const QVariant restoL = restoLoteForn(d.entrada, i.produto, i.embalagem, l.lote);
+                if (restoL.isNull() || l.qtde > comoDecimalForn(restoL))
                     throw Exception(kRecusaDisponivel);
                 if (l.pendente > l.qtde)
                     throw Exception(kRecusaPendente);
@@ -324,34 +324,34 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
             const auto s = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 and nfiprocod = :1 and "
                                                        "nfiuvecod = :2"),
                                         QVariantList{d.entrada, i.produto, i.embalagem});
-            const Decimal Q = valor(*s, "nfiqtde");
+            const Decimal Q = valorForn(*s, "nfiqtde");
             Linha l;
             l.colunas = QStringList{"nficadusuparcod", "nficadhorario", "nfiseq", "nfinfcod", "nfinfempparcod",
                                     "nfinfparcod", "nfinfnum", "nfinfserie", "nfiprocod", "nfiuvecod", "nfiqtde",
                                     "nfiqtdedevolpend", "nficfopcod", "nficstcod", "nficstipicod",
                                     "nficstpiscofinscod", "nficsosncod", "nficbenef"};
             l.valores = QVariantList{CodigoUsuario, agora, ++seq, r.nfcod, empresa, d.fornecedor, r.nfnum, r.nfserie,
-                                     i.produto, i.embalagem, numero(i.qtde), numero(i.pendente), i.cfop, i.cstIcms,
+                                     i.produto, i.embalagem, numeroForn(i.qtde), numeroForn(i.pendente), i.cfop, i.cstIcms,
                                      i.cstIpi, i.cstPisCofins, i.csosn, i.cbenef};
             for (const char *c : kCopiadas) {
                 l.colunas << QLatin1String(c);
-                l.valores << bruto(*s, c);
+                l.valores << brutoForn(*s, c);
             }
             QMap<QString, Decimal> v;
             for (const char *c : kProporcionais) {
-                const Decimal parte = ParteDevolucaoFornecedor(valor(*s, c), i.qtde, Q);
+                const Decimal parte = ParteDevolucaoFornecedor(valorForn(*s, c), i.qtde, Q);
                 v.insert(QLatin1String(c), parte);
                 l.colunas << QLatin1String(c);
-                l.valores << (s->FieldByName(QLatin1String(c))->IsNull() ? QVariant() : numero(parte));
+                l.valores << (s->FieldByName(QLatin1String(c))->IsNull() ? QVariant() : numeroForn(parte));
             }
             linhas << l;
             const auto pesos = RetornaValor(QStringLiteral("select uvepesobruto,uvepesoliq,uvevolume from uve where "
                                                            "uveprocod = :0 and uvecod= :1"),
                                             QVariantList{i.produto, i.embalagem})
                                    .toList();
-            pesob += comoDecimal(pesos.value(0)) * i.qtde;
-            pesol += comoDecimal(pesos.value(1)) * i.qtde;
-            vol += comoDecimal(pesos.value(2)) * i.qtde;
+            pesob += comoDecimalForn(pesos.value(0)) * i.qtde;
+            pesol += comoDecimalForn(pesos.value(1)) * i.qtde;
+            vol += comoDecimalForn(pesos.value(2)) * i.qtde;
             vlpro += v.value(QStringLiteral("nfivl"));
             bcicms += v.value(QStringLiteral("nfibcicms"));
             vlicms += v.value(QStringLiteral("nfivlicms"));
@@ -392,10 +392,10 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                     {r.nfcod, QStringLiteral("FT"), empresa, CodigoUsuario, agora, nulo(d.emissao), nulo(d.saida),
                      d.frete, QStringLiteral("55"), d.fornecedor, d.operacao, d.motivo, entradaNf.value(0),
                      entradaNf.value(1), d.entrada, emissao, op->FieldByName(QStringLiteral("opnfesp"))->AsString(),
-                     r.nfnum, r.nfserie, numero(r.nfvl), numero(vlpro), numero(bcicms), numero(vlicms),
-                     numero(bcicmsst), numero(vlicmsst), numero(frete), numero(seguro), numero(desc),
-                     numero(outrasdesp), numero(vlipi), numero(isento), numero(outros), numero(pesob), numero(pesol),
-                     numero(vol), r.observacao});
+                     r.nfnum, r.nfserie, numeroForn(r.nfvl), numeroForn(vlpro), numeroForn(bcicms), numeroForn(vlicms),
+                     numeroForn(bcicmsst), numeroForn(vlicmsst), numeroForn(frete), numeroForn(seguro), numeroForn(desc),
+                     numeroForn(outrasdesp), numeroForn(vlipi), numeroForn(isento), numeroForn(outros), numeroForn(pesob), numeroForn(pesol),
+                     numeroForn(vol), r.observacao});
         InsereLinha("nfe",
                     {"nfecadusuparcod", "nfecadhorario", "nfenfempparcod", "nfenfparcod", "nfenfnum", "nfenfserie",
                      "nfenfcod"},
@@ -409,7 +409,7 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
             const int iDes = linhas.at(k).colunas.indexOf(QStringLiteral("nfiuvedes"));
             const QVariant uvedes = lv.value(iDes), uveun = lv.value(iDes + 1), mult = lv.value(iDes + 2);
             QVariantList mov{empresa, i.produto, i.embalagem, uvedes, uveun, mult, QStringLiteral("S"), status,
-                             numero(i.qtde), d.origem, kHistorico, r.nfnum, CodigoUsuario};
+                             numeroForn(i.qtde), d.origem, kHistorico, r.nfnum, CodigoUsuario};
             RetornaValor(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                         "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
                                         "text),cast(:10 as text),:11,:12);"),
@@ -417,9 +417,9 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
             if (bloqueado)
                 ExecutaSQL(QStringLiteral("update est set estqtdebloq = estqtdebloq - :0 where estprocod = :1 and "
                                           "estempparcod = :2"),
-                           QVariantList{numero(i.qtde * comoDecimal(mult)), i.produto, empresa});
+                           QVariantList{numeroForn(i.qtde * comoDecimalForn(mult)), i.produto, empresa});
             if (i.pendente > Decimal()) {
-                mov[8] = numero(i.pendente);
+                mov[8] = numeroForn(i.pendente);
                 ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
                                           "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as text),cast(:8 as "
                                           "numeric),cast(:9 as text),cast(:10 as text),:11,:12);"),
@@ -440,17 +440,17 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                              "nfiloteuvedes", "nfiloteuveun", "nfiloteuvemult", "nfilotelotecod", "nfiloteqtde",
                              "nfiloteqtdedevolpend"},
                             {CodigoUsuario, agora, r.nfcod, empresa, d.fornecedor, r.nfnum, r.nfserie, i.produto,
-                             i.embalagem, bruto(*e, "nfiloteuvedes"), bruto(*e, "nfiloteuveun"),
-                             bruto(*e, "nfiloteuvemult"), l.lote, numero(l.qtde), numero(l.pendente)});
-                QVariantList mov{empresa, i.produto, i.embalagem, bruto(*e, "nfiloteuvedes"),
-                                 bruto(*e, "nfiloteuveun"), bruto(*e, "nfiloteuvemult"), l.lote, QStringLiteral("S"),
-                                 status, numero(l.qtde), d.origem, kHistorico, r.nfnum, CodigoUsuario};
+                             i.embalagem, brutoForn(*e, "nfiloteuvedes"), brutoForn(*e, "nfiloteuveun"),
+                             brutoForn(*e, "nfiloteuvemult"), l.lote, numeroForn(l.qtde), numeroForn(l.pendente)});
+                QVariantList mov{empresa, i.produto, i.embalagem, brutoForn(*e, "nfiloteuvedes"),
+                                 brutoForn(*e, "nfiloteuveun"), brutoForn(*e, "nfiloteuvemult"), l.lote, QStringLiteral("S"),
+                                 status, numeroForn(l.qtde), d.origem, kHistorico, r.nfnum, CodigoUsuario};
                 const QString lote = QStringLiteral(
                     "select %1(:0, :1, :2, cast(:3 as text), cast(:4 as text), cast(:5 as numeric),:6, cast(:7 as "
                     "text), cast(:8 as text), cast(:9 as numeric),cast(:10 as text), cast(:11 as text), :12, :13) ");
                 RetornaValor(lote.arg(QLatin1String("f_insert_estlotemv")), mov);
                 if (l.pendente > Decimal()) {
-                    mov[9] = numero(l.pendente);
+                    mov[9] = numeroForn(l.pendente);
                     RetornaValor(lote.arg(QLatin1String("f_insert_estlotependmv")), mov);
                 }
             }
@@ -479,7 +479,7 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                          "cprparcod", "cprdocnum", "cprdocserie", "cprprev", "cprdemi", "cprdlan", "cprvt", "cprobs",
                          "cprfunparcod", "cprdevparcod", "cpr_cart_codigo", "cpr_notafiscal"},
                         {empresa, cpr, QStringLiteral("CRO"), conta, cc, QStringLiteral("NF"), r.nfcod, d.fornecedor,
-                         r.nfnum, r.nfserie, QStringLiteral("N"), nulo(d.emissao), inicio, numero(total),
+                         r.nfnum, r.nfserie, QStringLiteral("N"), nulo(d.emissao), inicio, numeroForn(total),
                          QStringLiteral("Referente a devolução de Mercadoria"), CodigoUsuario, d.fornecedor, 1,
                          QString::number(r.nfnum)});
             int parcela = 1;
@@ -488,7 +488,7 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                             {"cprpgcprempparcod", "cprpgcprcod", "cprpgcod", "cprpgsta", "cprpgcodo", "cprpg_d_lanc",
                              "cprpg_d_competencia", "cprpgdvenc", "cprpgdvenco", "cprpgtccod", "cprpgv", "cprpgparc"},
                             {empresa, cpr, parcela, QStringLiteral("E"), parcela - 1, agora, agora, p.vencimento,
-                             p.vencimento, p.cobranca, numero(p.valor), QString::number(parcela)});
+                             p.vencimento, p.cobranca, numeroForn(p.valor), QString::number(parcela)});
                 const int doc = RetornaValor(QStringLiteral("select nextval('seq_doc')")).toInt();
                 InsereLinha("doc",
                             {"doccod", "docempparcod", "doctipo", "docsta", "docdsta", "docdlan", "docfunparcod",
@@ -496,7 +496,7 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                              "docdevparcod", "docobs", "doc_d_competencia", "doc_cart_codigo", "doc_conta_id",
                              "doc_cc_id", "docnum", "doc_notafiscal", "docparc"},
                             {doc, empresa, QStringLiteral("CRO"), QStringLiteral("LA"), inicio, inicio, CodigoUsuario,
-                             nulo(d.emissao), p.vencimento, p.vencimento, numero(p.valor), p.cobranca, 0, 0,
+                             nulo(d.emissao), p.vencimento, p.vencimento, numeroForn(p.valor), p.cobranca, 0, 0,
                              d.fornecedor, QStringLiteral("Lancamento automatico ref Devolução para Fornecedor."),
                              inicio, 1, conta, cc, QString::number(r.nfnum),
                              QString::number(r.nfnum) + QLatin1Char('-') + QString::number(parcela),

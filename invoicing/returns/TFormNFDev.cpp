@@ -58,24 +58,24 @@ const char *const kLotesEntrada =
     "dev.devprocod = nfiloteprocod and dev.devuvecod = nfiloteuvecod and dev.devlotecod = nfilotelotecod where "
     "nfiloteqtde-coalesce(qtde_devolvida,0)>0 and nfilotenfcod=:0";
 
-Decimal dec(TDataSet *d, const char *nome)
+Decimal decNFDev(TDataSet *d, const char *nome)
 {
     TField *f = d->FindField(QLatin1String(nome));
     return f && !f->IsNull() ? f->AsDecimal() : Decimal();
 }
 
-int inteiro(TDataSet *d, const char *nome)
+int inteiroNFDev(TDataSet *d, const char *nome)
 {
     return d->FieldByName(QLatin1String(nome))->AsInteger();
 }
 
-void rotulo(QWidget *pai, const char *texto, int x, int y)
+void rotuloNFDev(QWidget *pai, const char *texto, int x, int y)
 {
     auto *l = new TLabel(pai, QString::fromUtf8(texto));
     l->move(x, y);
 }
 
-TBitBtn *botao(QWidget *pai, const char *nome, int x, int y)
+TBitBtn *botaoNFDev(QWidget *pai, const char *nome, int x, int y)
 {
     auto *b = new TBitBtn(pai);
     b->SetName(QLatin1String(nome));
@@ -83,7 +83,7 @@ TBitBtn *botao(QWidget *pai, const char *nome, int x, int y)
     return b;
 }
 
-TDBGrid *grade(QWidget *pai, const char *nome, TDataSource *fonte, const QRect &r,
+TDBGrid *gradeNFDev(QWidget *pai, const char *nome, TDataSource *fonte, const QRect &r,
                std::initializer_list<std::pair<const char *, const char *>> colunas)
 {
     auto *g = new TDBGrid(pai);
@@ -127,31 +127,31 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     TSItens->SetName(QStringLiteral("TSItens"));
 
     QWidget *p = TSDevolucao;
-    rotulo(p, "Fornecedor", 8, 4);
+    rotuloNFDev(p, "Fornecedor", 8, 4);
     DBEdit2 = kv::EditDocumento(p, "DBEdit2", 8, 20, 70, false);
-    bbForn = botao(p, "bbForn", 80, 20);
+    bbForn = botaoNFDev(p, "bbForn", 80, 20);
     EditFornDes = kv::EditDocumento(p, "EditFornDes", 106, 20, 360);
-    rotulo(p, "Operação", 470, 4);
+    rotuloNFDev(p, "Operação", 470, 4);
     DBEdit1 = kv::EditDocumento(p, "DBEdit1", 470, 20, 50, false);
     DBEdit1->SetMaxLength(4);
-    bbOpNF = botao(p, "bbOpNF", 522, 20);
+    bbOpNF = botaoNFDev(p, "bbOpNF", 522, 20);
     EditOpNFDes = kv::EditDocumento(p, "EditOpNFDes", 548, 20, 340);
-    rotulo(p, "NF.A.Devolver", 8, 48);
+    rotuloNFDev(p, "NF.A.Devolver", 8, 48);
     DBEdit22 = kv::EditDocumento(p, "DBEdit22", 8, 64, 80);
     DBEdit22->SetMaxLength(6);
-    bbLnf = botao(p, "bbLnf", 90, 64);
+    bbLnf = botaoNFDev(p, "bbLnf", 90, 64);
     DBEdit23 = kv::EditDocumento(p, "DBEdit23", 116, 64, 50);
-    rotulo(p, "Motivo da Devolução", 180, 48);
+    rotuloNFDev(p, "Motivo da Devolução", 180, 48);
     DBEdit24 = kv::EditDocumento(p, "DBEdit24", 180, 64, 50, false);
-    bbTDVNF = botao(p, "bbTDVNF", 232, 64);
+    bbTDVNF = botaoNFDev(p, "bbTDVNF", 232, 64);
     EditTDVNFDes = kv::EditDocumento(p, "EditTDVNFDes", 258, 64, 380);
-    rotulo(p, "Penalidade", 642, 48);
+    rotuloNFDev(p, "Penalidade", 642, 48);
     EditTDVNFPenalidade = kv::EditDocumento(p, "EditTDVNFPenalidade", 642, 64, 100);
-    rotulo(p, "Dt.Saída", 8, 92);
+    rotuloNFDev(p, "Dt.Saída", 8, 92);
     DBEdit8 = kv::EditDocumento(p, "DBEdit8", 8, 108, 90);
-    rotulo(p, "NF.Gerada", 102, 92);
+    rotuloNFDev(p, "NF.Gerada", 102, 92);
     DBEdit3 = kv::EditDocumento(p, "DBEdit3", 102, 108, 90);
-    rotulo(p, "Valor", 196, 92);
+    rotuloNFDev(p, "Valor", 196, 92);
     DBEdit4 = kv::EditDocumento(p, "DBEdit4", 196, 108, 110);
     DBRadioGroupTf = new TRadioGroup(p, QStringLiteral("Tipo de Frete"));
     DBRadioGroupTf->SetName(QStringLiteral("DBRadioGroupTf"));
@@ -159,7 +159,7 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     DBRadioGroupTf->SetColumns(2);
     DBRadioGroupTf->setGeometry(320, 88, 200, 44);
     DBRadioGroupTf->SetItemIndex(0);
-    rotulo(p, "Observação", 8, 136);
+    rotuloNFDev(p, "Observação", 8, 136);
     Mnfobs = new TMemo(p);
     Mnfobs->SetName(QStringLiteral("Mnfobs"));
     Mnfobs->setGeometry(8, 152, 880, 120);
@@ -167,7 +167,7 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     GroupBoxCP = new TGroupBox(p, QStringLiteral("Condições de Pagamento"));
     GroupBoxCP->SetName(QStringLiteral("GroupBoxCP"));
     GroupBoxCP->setGeometry(8, 278, 880, 256);
-    DBGridCP = grade(GroupBoxCP, "DBGridCP", &DsCPRPg, QRect(8, 18, 560, 230),
+    DBGridCP = gradeNFDev(GroupBoxCP, "DBGridCP", &DsCPRPg, QRect(8, 18, 560, 230),
                      {{"cprpgcod", "Parc."}, {"cprpgtccod", "Cobr."}, {"tcdes", "Descrição"}, {"cprpgv", "Valor"},
                       {"cprpgdvenc", "Vencimento"}});
     DBGridCP->SetReadOnly(true);
@@ -180,9 +180,9 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     LabelTC = new TLabel(PanelCPRPG, QStringLiteral("Tipo de Cobrança"));
     LabelTC->move(8, 48);
     EditTCCod = kv::EditDocumento(PanelCPRPG, "EditTCCod", 8, 64, 50, false);
-    bbTC = botao(PanelCPRPG, "bbTC", 60, 64);
+    bbTC = botaoNFDev(PanelCPRPG, "bbTC", 60, 64);
     EditTCDes = kv::EditDocumento(PanelCPRPG, "EditTCDes", 86, 64, 200);
-    rotulo(PanelCPRPG, "Valor", 8, 92);
+    rotuloNFDev(PanelCPRPG, "Valor", 8, 92);
     Edit17 = kv::EditDocumento(PanelCPRPG, "Edit17", 8, 108, 100, false);
     LabelVenc = new TLabel(PanelCPRPG, QStringLiteral("Vencimento"));
     LabelVenc->move(8, 136);
@@ -192,7 +192,7 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     MkVenc->SetBounds(8, 152, 100, 22);
 
     // The items: only the two quantities are typed.
-    DBGridNFEntr = grade(TSItens, "DBGridNFEntr", &DsNFI, QRect(4, 4, 884, 330),
+    DBGridNFEntr = gradeNFDev(TSItens, "DBGridNFEntr", &DsNFI, QRect(4, 4, 884, 330),
                          {{"nfiprocod", "Cód.Prod"},
                           {"proref", "Ref"},
                           {"fpecodproforn", "Cód.Forn"},
@@ -209,7 +209,7 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
                           {"qtdepend_devol", "Qtde. Pend. Devol."},
                           {"preco_devol", "Valor Dev."},
                           {"vltotalitem", "Valor Total Dev."}});
-    DBGridNFGerada = grade(TSItens, "DBGridNFGerada", &DsNFIGerada, QRect(4, 4, 884, 330),
+    DBGridNFGerada = gradeNFDev(TSItens, "DBGridNFGerada", &DsNFIGerada, QRect(4, 4, 884, 330),
                            {{"nfiprocod", "Cód.Prod"},
                             {"proref", "Ref"},
                             {"fpecodproforn", "Cód.Forn"},
@@ -224,13 +224,13 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     GroupBoxLotes = new TGroupBox(TSItens, QStringLiteral("Lotes"));
     GroupBoxLotes->SetName(QStringLiteral("GroupBoxLotes"));
     GroupBoxLotes->setGeometry(4, 338, 884, 196);
-    DBGridNFILotesEntr = grade(GroupBoxLotes, "DBGridNFILotesEntr", &DsNFILote, QRect(4, 18, 876, 174),
+    DBGridNFILotesEntr = gradeNFDev(GroupBoxLotes, "DBGridNFILotesEntr", &DsNFILote, QRect(4, 18, 876, 174),
                                {{"nfilotelotecod", "Código"},
                                 {"nfiloteqtde", "Qt. Entr"},
                                 {"qtde_disp_devol", "Qt. Disp. Devol."},
                                 {"qtde_devol", "Qt. Devolv"},
                                 {"qtdepend_devol", "Qt. Pend. Devolv."}});
-    DBGridNFILotesGerado = grade(GroupBoxLotes, "DBGridNFILotesGerado", &DsNFILoteGerado, QRect(4, 18, 876, 174),
+    DBGridNFILotesGerado = gradeNFDev(GroupBoxLotes, "DBGridNFILotesGerado", &DsNFILoteGerado, QRect(4, 18, 876, 174),
                                  {{"nfilotelotecod", "Código"},
                                   {"nfiloteqtde", "Qtde."},
                                   {"nfiloteqtdedevolpend", "Qt. Pend. Devolv."}});
@@ -255,40 +255,40 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     kv::CalculadoDocumento(QueryCPRPg, "tcdes", ftString);
 
     QueryNFI.OnCalcFields = [](TDataSet *d) {
-        const Decimal devolver = dec(d, "qtde_devol");
-        const Decimal entrada = dec(d, "nfiqtde");
+        const Decimal devolver = decNFDev(d, "qtde_devol");
+        const Decimal entrada = decNFDev(d, "nfiqtde");
         const bool zero = devolver <= Decimal() || entrada.isZero();
         d->FieldByName(QStringLiteral("preco_devol"))
-            ->SetAsDecimal(zero ? Decimal() : dec(d, "nfivl").divide(entrada).multiply(devolver));
-        const Decimal total = dec(d, "nfivl") + dec(d, "nfivlfrete") + dec(d, "nfivlipi") + dec(d, "nfivlicmsst")
-                              + dec(d, "nfifcpvlqicmsst");
+            ->SetAsDecimal(zero ? Decimal() : decNFDev(d, "nfivl").divide(entrada).multiply(devolver));
+        const Decimal total = decNFDev(d, "nfivl") + decNFDev(d, "nfivlfrete") + decNFDev(d, "nfivlipi") + decNFDev(d, "nfivlicmsst")
+                              + decNFDev(d, "nfifcpvlqicmsst");
         d->FieldByName(QStringLiteral("vltotalitem"))
             ->SetAsDecimal(zero ? Decimal() : total.divide(entrada).multiply(devolver));
     };
     QueryCPRPg.OnCalcFields = [](TDataSet *d) {
         d->FieldByName(QStringLiteral("tcdes"))
-            ->SetValue(RetornaValor(QStringLiteral("select tcdes from tc where tccod=:0"), inteiro(d, "cprpgtccod")));
+            ->SetValue(RetornaValor(QStringLiteral("select tcdes from tc where tccod=:0"), inteiroNFDev(d, "cprpgtccod")));
     };
     // A refused quantity goes back to 0 and the row is kept with it.
     QueryNFI.BeforePost = [this](TDataSet *d) {
         if (!BloqueiaItens)
             return;
         const QString recusa = kv::RecusaQuantidadeDevolucaoFornecedor(
-            statusOperacao(), {dec(d, "estqtdedisp"), dec(d, "estqtdecontdisp"), dec(d, "qtde_disp_devol"),
-                               dec(d, "qtde_devol"), dec(d, "qtdepend_disp_devol"), dec(d, "qtdepend_devol")});
+            statusOperacao(), {decNFDev(d, "estqtdedisp"), decNFDev(d, "estqtdecontdisp"), decNFDev(d, "qtde_disp_devol"),
+                               decNFDev(d, "qtde_devol"), decNFDev(d, "qtdepend_disp_devol"), decNFDev(d, "qtdepend_devol")});
         if (recusa.isEmpty())
             return;
         d->FieldByName(QStringLiteral("qtde_devol"))->SetAsDecimal(Decimal());
         Mensagem(recusa, 4);
     };
     QueryNFILote.BeforePost = [](TDataSet *d) {
-        if (dec(d, "qtde_disp_devol") < dec(d, "qtde_devol")) {
+        if (decNFDev(d, "qtde_disp_devol") < decNFDev(d, "qtde_devol")) {
             Mensagem(QStringLiteral("A Quantidade a devolver deve ser menor ou igual à Quantidade disponível para "
                                     "devolução!"),
                      8);
             Abort();
         }
-        if (dec(d, "qtde_devol") < dec(d, "qtdepend_devol")) {
+        if (decNFDev(d, "qtde_devol") < decNFDev(d, "qtdepend_devol")) {
             Mensagem(QStringLiteral("A Quantidade Pendente a devolver deve ser menor ou igual à Quantidade a "
                                     "devolver!"),
                      8);
@@ -303,8 +303,8 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
         };
     QueryNFILote.OnFilterRecord = [this](TDataSet *d, bool &aceita) {
         aceita = QueryNFI.Active() && !QueryNFI.IsEmpty()
-                 && inteiro(d, "nfiloteprocod") == inteiro(&QueryNFI, "nfiprocod")
-                 && inteiro(d, "nfiloteuvecod") == inteiro(&QueryNFI, "nfiuvecod");
+                 && inteiroNFDev(d, "nfiloteprocod") == inteiroNFDev(&QueryNFI, "nfiprocod")
+                 && inteiroNFDev(d, "nfiloteuvecod") == inteiroNFDev(&QueryNFI, "nfiuvecod");
     };
     QueryNFI.AfterScroll = [this](TDataSet *) { filtraLotes(); };
     QueryNFI.AfterPost = [this](TDataSet *) { AtualizaTotalDevolucao(); };
@@ -642,7 +642,7 @@ void TFormNFDev::AtualizaTotalDevolucao()
     Decimal total;
     BloqueiaItens = false;
     for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next())
-        total += dec(&QueryNFI, "vltotalitem");
+        total += decNFDev(&QueryNFI, "vltotalitem");
     if (!vazio)
         QueryNFI.Locate(QStringLiteral("nfiprocod;nfiuvecod"), QVariant(QVariantList{produto, embalagem}));
     BloqueiaItens = true;
@@ -727,7 +727,7 @@ void TFormNFDev::IncluiParcela()
     QList<P> lista;
     for (QueryCPRPg.First(); !QueryCPRPg.Eof(); QueryCPRPg.Next())
         lista << P{QueryCPRPg.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().date(),
-                   inteiro(&QueryCPRPg, "cprpgtccod"), dec(&QueryCPRPg, "cprpgv")};
+                   inteiroNFDev(&QueryCPRPg, "cprpgtccod"), decNFDev(&QueryCPRPg, "cprpgv")};
     std::stable_sort(lista.begin(), lista.end(), [](const P &a, const P &b) { return a.vencimento < b.vencimento; });
     kv::AbreComValores(QueryCPRPg, QueryCPRPg.SQL.Text(), {0, CodigoEmpresa});
     int n = 0;
@@ -763,8 +763,8 @@ kv::DevolucaoFornecedor TFormNFDev::DevolucaoDaTela()
     d.origem = PanelTitulo->Caption();
     if (QueryCPRPg.Active())
         for (QueryCPRPg.First(); !QueryCPRPg.Eof(); QueryCPRPg.Next())
-            d.parcelas << kv::ParcelaDevolucaoFornecedor{inteiro(&QueryCPRPg, "cprpgcod"),
-                                                         inteiro(&QueryCPRPg, "cprpgtccod"), dec(&QueryCPRPg, "cprpgv"),
+            d.parcelas << kv::ParcelaDevolucaoFornecedor{inteiroNFDev(&QueryCPRPg, "cprpgcod"),
+                                                         inteiroNFDev(&QueryCPRPg, "cprpgtccod"), decNFDev(&QueryCPRPg, "cprpgv"),
                                                          QueryCPRPg.FieldByName(QStringLiteral("cprpgdvenc"))
                                                              ->AsDateTime()
                                                              .date()};
@@ -775,11 +775,11 @@ kv::DevolucaoFornecedor TFormNFDev::DevolucaoDaTela()
     QueryNFILote.SetFiltered(false);
     for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next()) {
         kv::ItemDevolucaoFornecedor i;
-        i.produto = inteiro(&QueryNFI, "nfiprocod");
-        i.embalagem = inteiro(&QueryNFI, "nfiuvecod");
-        i.qtde = dec(&QueryNFI, "qtde_devol");
-        i.pendente = dec(&QueryNFI, "qtdepend_devol");
-        i.cfop = inteiro(&QueryNFI, "nficfopcod");
+        i.produto = inteiroNFDev(&QueryNFI, "nfiprocod");
+        i.embalagem = inteiroNFDev(&QueryNFI, "nfiuvecod");
+        i.qtde = decNFDev(&QueryNFI, "qtde_devol");
+        i.pendente = decNFDev(&QueryNFI, "qtdepend_devol");
+        i.cfop = inteiroNFDev(&QueryNFI, "nficfopcod");
         i.cstIcms = QueryNFI.FieldByName(QStringLiteral("nficstcod"))->AsString();
         i.cstIpi = QueryNFI.FieldByName(QStringLiteral("nficstipicod"))->AsString();
         i.cstPisCofins = QueryNFI.FieldByName(QStringLiteral("nficstpiscofinscod"))->AsString();
@@ -787,11 +787,11 @@ kv::DevolucaoFornecedor TFormNFDev::DevolucaoDaTela()
         i.cbenef = QueryNFI.FieldByName(QStringLiteral("nficbenef"))->Value();
         if (QueryNFILote.Active())
             for (QueryNFILote.First(); !QueryNFILote.Eof(); QueryNFILote.Next())
-                if (inteiro(&QueryNFILote, "nfiloteprocod") == i.produto
-                    && inteiro(&QueryNFILote, "nfiloteuvecod") == i.embalagem)
-                    i.lotes << kv::LoteDevolucaoFornecedor{inteiro(&QueryNFILote, "nfilotelotecod"),
-                                                           dec(&QueryNFILote, "qtde_devol"),
-                                                           dec(&QueryNFILote, "qtdepend_devol")};
+                if (inteiroNFDev(&QueryNFILote, "nfiloteprocod") == i.produto
+                    && inteiroNFDev(&QueryNFILote, "nfiloteuvecod") == i.embalagem)
+                    i.lotes << kv::LoteDevolucaoFornecedor{inteiroNFDev(&QueryNFILote, "nfilotelotecod"),
+                                                           decNFDev(&QueryNFILote, "qtde_devol"),
+                                                           decNFDev(&QueryNFILote, "qtdepend_devol")};
         d.itens << i;
     }
     QueryNFI.First();
@@ -901,5 +901,5 @@ void TFormNFDev::tbBuscarClick(TObject *)
     if (!Pesquisa(sql, &DsNF, DBEdit1, true))
         return;
     if (QueryNF.Active() && !QueryNF.IsEmpty())
-        MostraDevolucao(inteiro(&QueryNF, "nfcod"));
+        MostraDevolucao(inteiroNFDev(&QueryNF, "nfcod"));
 }
