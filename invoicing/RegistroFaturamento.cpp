@@ -7,6 +7,7 @@
 #include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/maintenance/TFormManVol.h"
 #include "invoicing/maintenance/TFormNFMF.h"
+#include "invoicing/issue/TFormComplICMS.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/issue/TFormVendFut.h"
 #include "invoicing/records/TFormEL.h"
@@ -68,6 +69,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
     RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));
     RegistraTela(QStringLiteral("TFormNFDev"), TelaDe(FormNFDev));
+    RegistraTela(QStringLiteral("TFormComplICMS"), TelaDe(FormComplICMS));
     RegistraTela(QStringLiteral("TFormPVServ"), TelaDe(FormPVServ));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {

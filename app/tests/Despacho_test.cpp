@@ -257,6 +257,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formvendfut (TFormVendFut)",
              "formdevnf (TFormDevNF)",
              "formnfdev (TFormNFDev)",
+             "formcomplicms (TFormComplICMS)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",
