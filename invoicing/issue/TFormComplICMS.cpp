@@ -243,11 +243,19 @@ TFormComplICMS::TFormComplICMS(QWidget *parent) : TFormBase(parent)
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbImportarXML->OnClick = [this](TObject *s) { tbImportarXMLClick(s); };
     bbLnf->OnClick = [this](TObject *s) { bbLnfClick(s); };
+    // Closing while a complement is typed asks to save it.
+    kv::GuardaDocumentoDigitado(
+        this, PageControl1, [this] { return Inserindo(); }, [this] { tbGravarClick(tbGravar); },
+        [this] { limpa(); });
     // Esc: gives up the complement being typed, or goes back a page (and
-    // closes on the first).
-    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k != VK_ESCAPE)
+    // closes on the first); other keys as every form takes them.
+    const auto teclas = OnKeyDown;
+    OnKeyDown = [this, teclas](TObject *s, quint16 &k, TShiftState shift) {
+        if (k != VK_ESCAPE) {
+            if (teclas)
+                teclas(s, k, shift);
             return;
+        }
         k = 0;
         if (Inserindo()) {
             if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == mrYes)
