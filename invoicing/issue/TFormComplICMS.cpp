@@ -62,20 +62,6 @@ Decimal decCompl(TDataSet *d, const char *nome)
     return f->IsNull() ? Decimal() : f->AsDecimal();
 }
 
-void rotuloCompl(QWidget *pai, const char *texto, int x, int y)
-{
-    auto *l = new TLabel(pai, QString::fromUtf8(texto));
-    l->move(x, y);
-}
-
-TBitBtn *botaoCompl(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QLatin1String(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
 QVariantMap linhaCompl(TDataSet *d)
 {
     QVariantMap m;
@@ -125,12 +111,12 @@ TFormComplICMS::TFormComplICMS(QWidget *parent) : TFormBase(parent)
     GBNotaFiscal = new TGroupBox(TSNotaFiscal, QStringLiteral("Nota Fiscal"));
     GBNotaFiscal->setGeometry(4, 44, 884, 52);
     DBEdit1 = kv::EditDocumento(GBNotaFiscal, "DBEdit1", 8, 20, 60, false);
-    bbOpNF = botaoCompl(GBNotaFiscal, "bbOpNF", 70, 20);
+    bbOpNF = kv::BotaoDocumento(GBNotaFiscal, "bbOpNF", 70, 20);
     EditOpNFDes = kv::EditDocumento(GBNotaFiscal, "EditOpNFDes", 96, 20, 400);
     GBNotaBase = new TGroupBox(TSNotaFiscal, QStringLiteral("Nota Base"));
     GBNotaBase->setGeometry(4, 98, 884, 52);
     DBEdit22 = kv::EditDocumento(GBNotaBase, "DBEdit22", 8, 20, 80);
-    bbLnf = botaoCompl(GBNotaBase, "bbLnf", 90, 20);
+    bbLnf = kv::BotaoDocumento(GBNotaBase, "bbLnf", 90, 20);
     DBEdit23 = kv::EditDocumento(GBNotaBase, "DBEdit23", 116, 20, 50);
     LabelParceiro = new TLabel(GBNotaBase, QStringLiteral("Cliente"));
     LabelParceiro->move(180, 4);
@@ -143,7 +129,7 @@ TFormComplICMS::TFormComplICMS(QWidget *parent) : TFormBase(parent)
     DBEditNFComplNum->SetMaxLength(6);
     DBEditNFComplSerie = kv::EditDocumento(GBComplemento, "DBEditNFComplSerie", 92, 20, 50);
     DBEditNFComplSerie->SetMaxLength(4);
-    rotuloCompl(TSNotaFiscal, "Observação", 8, 208);
+    kv::RotuloDocumento(TSNotaFiscal, "Observação", 8, 208);
     Mnfobs = new TMemo(TSNotaFiscal);
     Mnfobs->SetName(QStringLiteral("Mnfobs"));
     Mnfobs->setGeometry(4, 224, 884, 70);

@@ -69,20 +69,6 @@ int inteiroNFDev(TDataSet *d, const char *nome)
     return d->FieldByName(QLatin1String(nome))->AsInteger();
 }
 
-void rotuloNFDev(QWidget *pai, const char *texto, int x, int y)
-{
-    auto *l = new TLabel(pai, QString::fromUtf8(texto));
-    l->move(x, y);
-}
-
-TBitBtn *botaoNFDev(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QLatin1String(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
 TDBGrid *gradeNFDev(QWidget *pai, const char *nome, TDataSource *fonte, const QRect &r,
                std::initializer_list<std::pair<const char *, const char *>> colunas)
 {
@@ -127,31 +113,31 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     TSItens->SetName(QStringLiteral("TSItens"));
 
     QWidget *p = TSDevolucao;
-    rotuloNFDev(p, "Fornecedor", 8, 4);
+    kv::RotuloDocumento(p, "Fornecedor", 8, 4);
     DBEdit2 = kv::EditDocumento(p, "DBEdit2", 8, 20, 70, false);
-    bbForn = botaoNFDev(p, "bbForn", 80, 20);
+    bbForn = kv::BotaoDocumento(p, "bbForn", 80, 20);
     EditFornDes = kv::EditDocumento(p, "EditFornDes", 106, 20, 360);
-    rotuloNFDev(p, "Operação", 470, 4);
+    kv::RotuloDocumento(p, "Operação", 470, 4);
     DBEdit1 = kv::EditDocumento(p, "DBEdit1", 470, 20, 50, false);
     DBEdit1->SetMaxLength(4);
-    bbOpNF = botaoNFDev(p, "bbOpNF", 522, 20);
+    bbOpNF = kv::BotaoDocumento(p, "bbOpNF", 522, 20);
     EditOpNFDes = kv::EditDocumento(p, "EditOpNFDes", 548, 20, 340);
-    rotuloNFDev(p, "NF.A.Devolver", 8, 48);
+    kv::RotuloDocumento(p, "NF.A.Devolver", 8, 48);
     DBEdit22 = kv::EditDocumento(p, "DBEdit22", 8, 64, 80);
     DBEdit22->SetMaxLength(6);
-    bbLnf = botaoNFDev(p, "bbLnf", 90, 64);
+    bbLnf = kv::BotaoDocumento(p, "bbLnf", 90, 64);
     DBEdit23 = kv::EditDocumento(p, "DBEdit23", 116, 64, 50);
-    rotuloNFDev(p, "Motivo da Devolução", 180, 48);
+    kv::RotuloDocumento(p, "Motivo da Devolução", 180, 48);
     DBEdit24 = kv::EditDocumento(p, "DBEdit24", 180, 64, 50, false);
-    bbTDVNF = botaoNFDev(p, "bbTDVNF", 232, 64);
+    bbTDVNF = kv::BotaoDocumento(p, "bbTDVNF", 232, 64);
     EditTDVNFDes = kv::EditDocumento(p, "EditTDVNFDes", 258, 64, 380);
-    rotuloNFDev(p, "Penalidade", 642, 48);
+    kv::RotuloDocumento(p, "Penalidade", 642, 48);
     EditTDVNFPenalidade = kv::EditDocumento(p, "EditTDVNFPenalidade", 642, 64, 100);
-    rotuloNFDev(p, "Dt.Saída", 8, 92);
+    kv::RotuloDocumento(p, "Dt.Saída", 8, 92);
     DBEdit8 = kv::EditDocumento(p, "DBEdit8", 8, 108, 90);
-    rotuloNFDev(p, "NF.Gerada", 102, 92);
+    kv::RotuloDocumento(p, "NF.Gerada", 102, 92);
     DBEdit3 = kv::EditDocumento(p, "DBEdit3", 102, 108, 90);
-    rotuloNFDev(p, "Valor", 196, 92);
+    kv::RotuloDocumento(p, "Valor", 196, 92);
     DBEdit4 = kv::EditDocumento(p, "DBEdit4", 196, 108, 110);
     DBRadioGroupTf = new TRadioGroup(p, QStringLiteral("Tipo de Frete"));
     DBRadioGroupTf->SetName(QStringLiteral("DBRadioGroupTf"));
@@ -159,7 +145,7 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     DBRadioGroupTf->SetColumns(2);
     DBRadioGroupTf->setGeometry(320, 88, 200, 44);
     DBRadioGroupTf->SetItemIndex(0);
-    rotuloNFDev(p, "Observação", 8, 136);
+    kv::RotuloDocumento(p, "Observação", 8, 136);
     Mnfobs = new TMemo(p);
     Mnfobs->SetName(QStringLiteral("Mnfobs"));
     Mnfobs->setGeometry(8, 152, 880, 120);
@@ -180,9 +166,9 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     LabelTC = new TLabel(PanelCPRPG, QStringLiteral("Tipo de Cobrança"));
     LabelTC->move(8, 48);
     EditTCCod = kv::EditDocumento(PanelCPRPG, "EditTCCod", 8, 64, 50, false);
-    bbTC = botaoNFDev(PanelCPRPG, "bbTC", 60, 64);
+    bbTC = kv::BotaoDocumento(PanelCPRPG, "bbTC", 60, 64);
     EditTCDes = kv::EditDocumento(PanelCPRPG, "EditTCDes", 86, 64, 200);
-    rotuloNFDev(PanelCPRPG, "Valor", 8, 92);
+    kv::RotuloDocumento(PanelCPRPG, "Valor", 8, 92);
     Edit17 = kv::EditDocumento(PanelCPRPG, "Edit17", 8, 108, 100, false);
     LabelVenc = new TLabel(PanelCPRPG, QStringLiteral("Vencimento"));
     LabelVenc->move(8, 136);

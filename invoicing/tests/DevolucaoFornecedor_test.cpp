@@ -64,32 +64,6 @@ struct DevolucaoFornecedorBanco : ::testing::Test, kv::test::BancoFaturamento {
                      "|| ' cpr, ' || (select count(*) from doc) || ' doc, est ' || (select "
                      "string_agg(trim_scale(estqtde)::text, '/' order by estprocod) from est where estempparcod = 10)");
     }
-    // Runs `acao` on a first workstation that keeps its transaction open,
-    // then on a second, which waits for the entry's row lock until the
-    // first commits. Returns what refused the second ("" when it went through).
-    QString duasEstacoes(const std::function<void()> &acao)
-    {
-        TDatabase primeira;
-        primeira.SetConnectionString(tdb.conninfo());
-        primeira.Open();
-        primeira.StartTransaction();
-        vuzov = &primeira;
-        acao();
-        vuzov = &db;
-        QString recusa;
-        std::thread segunda([&] {
-            try {
-                acao();
-            } catch (const ::Exception &e) {
-                recusa = e.message();
-            }
-        });
-        kv::test::waitForLockWaiter(tdb);
-        EXPECT_TRUE(kv::test::lockWaiterPresent(tdb));
-        primeira.Commit();
-        segunda.join();
-        return recusa;
-    }
 };
 
 TEST_F(DevolucaoFornecedorBanco, APartialReturnTakesItsShareUnroundedWithTheRatesKept)
