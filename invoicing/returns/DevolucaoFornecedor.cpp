@@ -275,13 +275,48 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
         if (emissao != QLatin1String("P") && emissao != QLatin1String("T"))
             throw Exception(QStringLiteral("A operação não tem o Tipo de emissão configurado."));
 
-        // What is left of each line, read under the entry's lock.
+        // The stock rows of the returned products, locked in product order
+        // after the entry's: two returns of different entries of one product
+        // cannot both take its last free units.
+        QStringList produtos;
+        for (const ItemDevolucaoFornecedor &i : itens)
+            produtos << QString::number(i.produto);
+        const auto estoque = AbreConsulta(
+            QStringLiteral("select estprocod, coalesce(estqtde,0) as qtde, coalesce(estqtderes,0) as res, "
+                           "coalesce(estqtdebloq,0) as bloq, coalesce(estqtdepend,0) as pend, coalesce(estqtdediverg,0) "
+                           "as diverg, coalesce(estqtdecont,0) as cont from est where estempparcod = :0 and estprocod "
+                           "= any(cast(:1 as integer[])) order by estprocod for update"),
+            QVariantList{empresa, QLatin1Char('{') + produtos.join(QLatin1Char(',')) + QLatin1Char('}')});
+        const bool bloqueio = op->FieldByName(QStringLiteral("opnfbloqest"))->AsString() == QLatin1String("S");
+        QMap<int, QuantidadesDevolucaoFornecedor> saldo;
+        for (; !estoque->Eof(); estoque->Next()) {
+            // Blocked stock counts as free for an operation with blocked stock.
+            QuantidadesDevolucaoFornecedor q;
+            q.estoqueDisponivel = valorForn(*estoque, "qtde") - valorForn(*estoque, "res")
+                                  - (bloqueio ? Decimal() : valorForn(*estoque, "bloq")) - valorForn(*estoque, "pend")
+                                  - valorForn(*estoque, "diverg");
+            q.estoqueContabil = valorForn(*estoque, "cont");
+            q.pendenteDisponivel = valorForn(*estoque, "pend");
+            saldo.insert(estoque->FieldByName(QStringLiteral("estprocod"))->AsInteger(), q);
+        }
+
+        // What is left of each line, read under the entry's lock, and the
+        // stock, under its own: the checks of the screen, made again.
         for (const ItemDevolucaoFornecedor &i : itens) {
             const QVariant resto = restoItemForn(d.entrada, i.produto, i.embalagem);
-            if (resto.isNull() || i.qtde > comoDecimalForn(resto))
+            if (resto.isNull())
                 throw Exception(kRecusaDisponivel);
-            if (i.pendente > i.qtde)
-                throw Exception(kRecusaPendente);
+            QuantidadesDevolucaoFornecedor q = saldo.value(i.produto);
+            const Decimal mult = comoDecimalForn(RetornaValor(
+                QStringLiteral("select uvemult from uve where uvecod = :0 and uveprocod = :1"),
+                QVariantList{i.embalagem, i.produto}));
+            q.estoqueDisponivel = mult.isZero() ? Decimal() : q.estoqueDisponivel.divide(mult);
+            q.disponivel = comoDecimalForn(resto);
+            q.devolver = i.qtde;
+            q.pendenteDevolver = i.pendente;
+            const QString recusa = RecusaQuantidadeDevolucaoFornecedor(status, q);
+            if (!recusa.isEmpty())
+                throw Exception(recusa);
             for (const LoteDevolucaoFornecedor &l : i.lotes) {
                 if (l.qtde <= Decimal())
                     continue;
@@ -401,7 +436,6 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                      "nfenfcod"},
                     {CodigoUsuario, agora, empresa, d.fornecedor, r.nfnum, r.nfserie, r.nfcod});
 
-        const bool bloqueado = op->FieldByName(QStringLiteral("opnfbloqest"))->AsString() == QLatin1String("S");
         for (int k = 0; k < itens.size(); ++k) {
             const ItemDevolucaoFornecedor &i = itens.at(k);
             InsereLinha("nfi", linhas.at(k).colunas, linhas.at(k).valores);
@@ -414,7 +448,7 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                                         "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
                                         "text),cast(:10 as text),:11,:12);"),
                          mov);
-            if (bloqueado)
+            if (bloqueio)
                 ExecutaSQL(QStringLiteral("update est set estqtdebloq = estqtdebloq - :0 where estprocod = :1 and "
                                           "estempparcod = :2"),
                            QVariantList{numeroForn(i.qtde * comoDecimalForn(mult)), i.produto, empresa});

@@ -146,6 +146,30 @@ TEST_F(DevolucaoFornecedorBanco, TwoWorkstationsReturningTheLastUnitsSaveOnlyOne
     EXPECT_EQ(valor("select elseq from el where elempparcod = 10 and ellaycod = 41"), "101");
 }
 
+TEST_F(DevolucaoFornecedorBanco, TwoReturnsOfOneProductFromTwoEntriesCannotBothTakeItsLastFreeStock)
+{
+    // A second entry of ARROZ; 5 boxes of it are free (110 units, 50 pending).
+    tdb.exec("insert into nf (nfcod, nfnum, nfserie, nfempparcod, nfparcod, nfopnfcod, nfsta) values "
+             "(2, 556, '1', 10, 70, 401, 'SA');"
+             "insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, "
+             "nfiuvemult, nfiqtde, nfivl, nficfopcod) values (2, 10, 70, 1, 101, 'CX 12', 'CX', 12, 10, 100, 1102);"
+             "update est set estqtde = 110 where estempparcod = 10 and estprocod = 1");
+    int entrada = 0;
+    // Each takes 4 boxes of its own entry: the second waits for the first's
+    // lock on the stock row and then finds 1 box free.
+    const QString recusa = duasEstacoes([&] {
+        kv::DevolucaoFornecedor d = devolucao("4");
+        d.entrada = ++entrada;
+        kv::GravaDevolucaoFornecedor(d);
+    });
+    EXPECT_EQ(recusa, "A Quantidade a devolver deve ser menor ou igual à Quantidade disponível em Estoque!\r\nQtde. "
+                      "Devol.:4,00\r\nQtde.       :1,00");
+    EXPECT_EQ(valor("select count(*) || ' ' || trim_scale(sum(nfiqtde)) from nf join nfi on nfinfcod = nfcod where "
+                    "nfdevolnfcod in (1, 2)"),
+              "1 4");
+    EXPECT_EQ(valor("select trim_scale(estqtde) from est where estempparcod = 10 and estprocod = 1"), "62");
+}
+
 TEST_F(DevolucaoFornecedorBanco, TwoInstalmentsMakeOneReceivableWithOneDocumentEach)
 {
     kv::DevolucaoFornecedor d = devolucao("3");
