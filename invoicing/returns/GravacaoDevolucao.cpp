@@ -39,12 +39,6 @@ QVariant inteiroOuNuloDevolucao(TQuery &q, const char *nome)
     return f->IsNull() ? QVariant() : QVariant(f->AsInteger());
 }
 
-// Inserts one row from column/value pairs, every value bound.
-void InsereDevolucao(const char *tabela, const QStringList &colunas, const QVariantList &valores)
-{
-    InsereLinha(tabela, colunas, valores);
-}
-
 QVariant decimalDevolucao(const Decimal &d)
 {
     return d.toString();
@@ -229,7 +223,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         // meets the invoices' natural key: the second waits for the first
         // and is then refused as the check above would have refused it.
         try {
-            InsereDevolucao("nf",
+            InsereLinha("nf",
                    {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
                     "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
                     "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
@@ -292,7 +286,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                 colunas << it.key();
                 valores << decimalDevolucao(it.value());
             }
-            InsereDevolucao("nfi", colunas, valores);
+            InsereLinha("nfi", colunas, valores);
 
             const Decimal ivl = v.value(QStringLiteral("nfivl"));
             vl += ivl + le("nfivlfrete") + v.value(QStringLiteral("nfivlseguro")) + v.value(QStringLiteral("nfivlicmsst"))
@@ -371,7 +365,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                    QVariantList{decimalDevolucao(vl), decimalDevolucao(vlpro), decimalDevolucao(bcicms), decimalDevolucao(vlicms), decimalDevolucao(bcicmsst), decimalDevolucao(vlicmsst), decimalDevolucao(vlipi),
                                 decimalDevolucao(vlisento), decimalDevolucao(vloutros), decimalDevolucao(vloutrasdesp), decimalDevolucao(pesob), decimalDevolucao(pesol), decimalDevolucao(vol),
                                 r.nfcod});
-        InsereDevolucao("nfe",
+        InsereLinha("nfe",
                {"nfenfcod", "nfenfempparcod", "nfenfnum", "nfenfserie", "nfenfparcod", "nfecadhorario", "nfecadusuparcod",
                 "nfechave"},
                {r.nfcod, empresa, r.nfnum, r.nfserie, parceiro, agora, CodigoUsuario, terceiros ? chave : QString()});
