@@ -7,11 +7,13 @@
 #include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/maintenance/TFormManVol.h"
 #include "invoicing/maintenance/TFormNFMF.h"
+#include "invoicing/issue/TFormComplICMS.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/issue/TFormVendFut.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/returns/TFormDevNF.h"
+#include "invoicing/returns/TFormNFDev.h"
 #include "invoicing/run/ContextoFaturamento.h"
 #include "invoicing/run/FaturamentoPedidos.h"
 #include "invoicing/run/TDMFaturamento.h"
@@ -66,6 +68,8 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
     RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));
+    RegistraTela(QStringLiteral("TFormNFDev"), TelaDe(FormNFDev));
+    RegistraTela(QStringLiteral("TFormComplICMS"), TelaDe(FormComplICMS));
     RegistraTela(QStringLiteral("TFormPVServ"), TelaDe(FormPVServ));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {

@@ -262,6 +262,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formoutrasnfes (TFormOutrasNFEs)",
              "formvendfut (TFormVendFut)",
              "formdevnf (TFormDevNF)",
+             "formnfdev (TFormNFDev)",
+             "formcomplicms (TFormComplICMS)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
+#include "invoicing/records/InsereLinha.h"
 #include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -36,17 +37,6 @@ QVariant inteiroOuNuloDevolucao(TQuery &q, const char *nome)
 {
     TField *f = q.FieldByName(QLatin1String(nome));
     return f->IsNull() ? QVariant() : QVariant(f->AsInteger());
-}
-
-// Inserts one row from column/value pairs, every value bound.
-void InsereDevolucao(const char *tabela, const QStringList &colunas, const QVariantList &valores)
-{
-    QStringList marcas;
-    for (int i = 0; i < colunas.size(); ++i)
-        marcas << QLatin1Char(':') + QString::number(i);
-    ExecutaSQL(QStringLiteral("insert into %1 (%2) values (%3)")
-                   .arg(QLatin1String(tabela), colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
-               valores);
 }
 
 QVariant decimalDevolucao(const Decimal &d)
@@ -233,7 +223,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         // meets the invoices' natural key: the second waits for the first
         // and is then refused as the check above would have refused it.
         try {
-            InsereDevolucao("nf",
+            InsereLinha("nf",
                    {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
                     "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
                     "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
@@ -296,7 +286,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                 colunas << it.key();
                 valores << decimalDevolucao(it.value());
             }
-            InsereDevolucao("nfi", colunas, valores);
+            InsereLinha("nfi", colunas, valores);
 
             const Decimal ivl = v.value(QStringLiteral("nfivl"));
             vl += ivl + le("nfivlfrete") + v.value(QStringLiteral("nfivlseguro")) + v.value(QStringLiteral("nfivlicmsst"))
@@ -375,7 +365,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                    QVariantList{decimalDevolucao(vl), decimalDevolucao(vlpro), decimalDevolucao(bcicms), decimalDevolucao(vlicms), decimalDevolucao(bcicmsst), decimalDevolucao(vlicmsst), decimalDevolucao(vlipi),
                                 decimalDevolucao(vlisento), decimalDevolucao(vloutros), decimalDevolucao(vloutrasdesp), decimalDevolucao(pesob), decimalDevolucao(pesol), decimalDevolucao(vol),
                                 r.nfcod});
-        InsereDevolucao("nfe",
+        InsereLinha("nfe",
                {"nfenfcod", "nfenfempparcod", "nfenfnum", "nfenfserie", "nfenfparcod", "nfecadhorario", "nfecadusuparcod",
                 "nfechave"},
                {r.nfcod, empresa, r.nfnum, r.nfserie, parceiro, agora, CodigoUsuario, terceiros ? chave : QString()});

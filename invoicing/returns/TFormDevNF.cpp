@@ -63,12 +63,6 @@ Decimal valorCampo(TDataSet *d, const char *nome)
     return f->IsNull() ? Decimal() : f->AsDecimal();
 }
 
-void rotulo(QWidget *pai, const char *texto, int x, int y)
-{
-    auto *l = new TLabel(pai, QString::fromUtf8(texto));
-    l->move(x, y);
-}
-
 [[noreturn]] void recusaLinha(TDBGrid *grade, const char *campo, const char *mensagem)
 {
     kv::FocaCampoGrade(grade, QLatin1String(campo));
@@ -109,36 +103,36 @@ TFormDevNF::TFormDevNF(QWidget *parent) : TFormBase(parent)
     gbNFSai = new TGroupBox(TabSheet1, QStringLiteral("NF de Venda"));
     gbNFSai->SetName(QStringLiteral("gbNFSai"));
     gbNFSai->setGeometry(4, 0, 884, 64);
-    rotulo(gbNFSai, "Número", 8, 16);
+    kv::RotuloDocumento(gbNFSai, "Número", 8, 16);
     EditVendaNum = kv::EditDocumento(gbNFSai, "EditVendaNum", 8, 32, 80);
-    rotulo(gbNFSai, "Série", 92, 16);
+    kv::RotuloDocumento(gbNFSai, "Série", 92, 16);
     EditVendaSerie = kv::EditDocumento(gbNFSai, "EditVendaSerie", 92, 32, 50);
-    rotulo(gbNFSai, "Cliente", 146, 16);
+    kv::RotuloDocumento(gbNFSai, "Cliente", 146, 16);
     EditVendaParcod = kv::EditDocumento(gbNFSai, "EditVendaParcod", 146, 32, 60);
     EditVendaPardes = kv::EditDocumento(gbNFSai, "EditVendaPardes", 208, 32, 300);
-    rotulo(gbNFSai, "Valor", 512, 16);
+    kv::RotuloDocumento(gbNFSai, "Valor", 512, 16);
     EditVendaVl = kv::EditDocumento(gbNFSai, "EditVendaVl", 512, 32, 100);
-    rotulo(gbNFSai, "Tipo Operação", 616, 16);
+    kv::RotuloDocumento(gbNFSai, "Tipo Operação", 616, 16);
     EditVendaTipo = kv::EditDocumento(gbNFSai, "EditVendaTipo", 616, 32, 90);
-    rotulo(gbNFSai, "Status", 710, 16);
+    kv::RotuloDocumento(gbNFSai, "Status", 710, 16);
     EditVendaSta = kv::EditDocumento(gbNFSai, "EditVendaSta", 710, 32, 60);
 
     gbNFDev = new TGroupBox(TabSheet1, QStringLiteral("NF de Devolução"));
     gbNFDev->SetName(QStringLiteral("gbNFDev"));
     gbNFDev->setGeometry(4, 68, 884, 150);
-    rotulo(gbNFDev, "Cliente", 8, 16);
+    kv::RotuloDocumento(gbNFDev, "Cliente", 8, 16);
     EditParcod = kv::EditDocumento(gbNFDev, "EditParcod", 8, 32, 60);
     EditPardes = kv::EditDocumento(gbNFDev, "EditPardes", 70, 32, 300);
-    rotulo(gbNFDev, "Número", 374, 16);
+    kv::RotuloDocumento(gbNFDev, "Número", 374, 16);
     DBEdit7 = kv::EditDocumento(gbNFDev, "DBEdit7", 374, 32, 90);
-    rotulo(gbNFDev, "Série", 468, 16);
+    kv::RotuloDocumento(gbNFDev, "Série", 468, 16);
     DBEdit8 = kv::EditDocumento(gbNFDev, "DBEdit8", 468, 32, 50);
     DBEdit8->SetMaxLength(4);
-    rotulo(gbNFDev, "Status", 522, 16);
+    kv::RotuloDocumento(gbNFDev, "Status", 522, 16);
     EditSta = kv::EditDocumento(gbNFDev, "EditSta", 522, 32, 50);
-    rotulo(gbNFDev, "Data Lançamento", 576, 16);
+    kv::RotuloDocumento(gbNFDev, "Data Lançamento", 576, 16);
     EditCadHorario = kv::EditDocumento(gbNFDev, "EditCadHorario", 576, 32, 140);
-    rotulo(gbNFDev, "Operação da Nota Fiscal", 8, 60);
+    kv::RotuloDocumento(gbNFDev, "Operação da Nota Fiscal", 8, 60);
     DBEditOPNFCod = kv::EditDocumento(gbNFDev, "DBEditOPNFCod", 8, 76, 60, false);
     bbOpnf = new TBitBtn(gbNFDev);
     bbOpnf->SetName(QStringLiteral("bbOpnf"));
@@ -158,7 +152,7 @@ TFormDevNF::TFormDevNF(QWidget *parent) : TFormBase(parent)
     bbTDVNF->SetName(QStringLiteral("bbTDVNF"));
     bbTDVNF->SetBounds(70, 32, 24, 22);
     EditTDVNFDes = kv::EditDocumento(gbMotivo, "EditTDVNFDes", 96, 32, 420);
-    rotulo(gbMotivo, "Penalidade", 520, 16);
+    kv::RotuloDocumento(gbMotivo, "Penalidade", 520, 16);
     EditTDVNFPenalidade = kv::EditDocumento(gbMotivo, "EditTDVNFPenalidade", 520, 32, 100);
 
     gbObs = new TGroupBox(TabSheet1, QStringLiteral("Observação"));

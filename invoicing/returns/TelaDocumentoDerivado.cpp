@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -21,6 +22,20 @@ TEdit *EditDocumento(QWidget *pai, const char *nome, int x, int y, int largura, 
     e->SetReadOnly(leitura);
     e->SetBounds(x, y, largura, 22);
     return e;
+}
+
+void RotuloDocumento(QWidget *pai, const char *texto, int x, int y)
+{
+    auto *l = new TLabel(pai, QString::fromUtf8(texto));
+    l->move(x, y);
+}
+
+TBitBtn *BotaoDocumento(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QLatin1String(nome));
+    b->SetBounds(x, y, 24, 22);
+    return b;
 }
 
 void PreparaGradeDocumento(TQuery &q, TDataSource &fonte, const char *nome, const char *sql)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QWidget;
+class TBitBtn;
 class TDataSource;
 class TDBGrid;
 class TEdit;
@@ -22,6 +23,10 @@ namespace kv {
 
 // A read-only (or typed) edit of the screen.
 TEdit *EditDocumento(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = true);
+// A caption over a control of the screen.
+void RotuloDocumento(QWidget *pai, const char *texto, int x, int y);
+// The search button beside a code edit.
+TBitBtn *BotaoDocumento(QWidget *pai, const char *nome, int x, int y);
 // A grid's dataset on the program's database, its rows kept in memory until
 // the save.
 void PreparaGradeDocumento(TQuery &q, TDataSource &fonte, const char *nome, const char *sql);

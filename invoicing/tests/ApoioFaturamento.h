@@ -30,6 +30,9 @@
 #include "core/GanchosFaturamento.h"
 #include "registers/TDMVen.h"
 #include "shell/AjustesSessao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "tests/support/LockWait.h"
 
 #include <QStringList>
 
@@ -39,6 +42,7 @@
 #include <string>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -216,6 +220,32 @@ struct BancoFaturamento : BancoDeTela {
     int linhas(const char *tabela) const
     {
         return valor(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabela))).toInt();
+    }
+    // Runs `acao` on a first workstation that keeps its transaction open,
+    // then on a second, which waits for the first's row locks until the
+    // first commits. Returns what refused the second ("" when it went through).
+    QString duasEstacoes(const std::function<void()> &acao)
+    {
+        TDatabase primeira;
+        primeira.SetConnectionString(tdb.conninfo());
+        primeira.Open();
+        primeira.StartTransaction();
+        vuzov = &primeira;
+        acao();
+        vuzov = &db;
+        QString recusa;
+        std::thread segunda([&] {
+            try {
+                acao();
+            } catch (const ::Exception &e) {
+                recusa = e.message();
+            }
+        });
+        waitForLockWaiter(tdb);
+        const bool esperou = lockWaiterPresent(tdb);
+        primeira.Commit();
+        segunda.join();
+        return esperou ? recusa : QStringLiteral("(the second workstation did not wait)");
     }
     // Everything a run writes, counted, with the numbering counters.
     QString escrito() const

@@ -61,32 +61,6 @@ struct GravacaoDevolucao : ::testing::Test, kv::test::BancoFaturamento {
                    {2, 201, Decimal::fromString(QString::fromLatin1(feijao)), {}, {}, 1202, {}}};
         return d;
     }
-    // Runs `acao` on a first workstation that keeps its transaction open,
-    // then on a second, which waits for the first's row locks until the
-    // first commits. Returns what refused the second ("" when it went through).
-    QString duasEstacoes(const std::function<void()> &acao)
-    {
-        TDatabase primeira;
-        primeira.SetConnectionString(tdb.conninfo());
-        primeira.Open();
-        primeira.StartTransaction();
-        vuzov = &primeira;
-        acao();
-        vuzov = &db;
-        QString recusa;
-        std::thread segunda([&] {
-            try {
-                acao();
-            } catch (const ::Exception &e) {
-                recusa = e.message();
-            }
-        });
-        kv::test::waitForLockWaiter(tdb);
-        EXPECT_TRUE(kv::test::lockWaiterPresent(tdb));
-        primeira.Commit();
-        segunda.join();
-        return recusa;
-    }
     QString credito() const { return valor("select trim_scale(nfvlcreddevol) from nf where nfcod = 1"); }
     QString escritoDevolucao() const
     {
