@@ -7,6 +7,9 @@
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/orders/TFormPedCompra.h"
+#include "purchasing/returns/TFormAutRec.h"
+#include "purchasing/returns/TFormDevFornCar.h"
+#include "purchasing/returns/TFormEntrLote.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -20,6 +23,9 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
     RegistraTela(QStringLiteral("TFormNFPedCompra"), TelaDe(FormNFPedCompra));
     RegistraTela(QStringLiteral("TFormNFImportacao"), TelaDe(FormNFImportacao));
+    RegistraTela(QStringLiteral("TFormDevFornCar"), TelaDe(FormDevFornCar));
+    RegistraTela(QStringLiteral("TFormAutRec"), TelaDe(FormAutRec));
+    RegistraTela(QStringLiteral("TFormEntrLote"), TelaDe(FormEntrLote));
 }
 
 } // namespace kv
