@@ -10,6 +10,7 @@
 #include "purchasing/returns/TFormAutRec.h"
 #include "purchasing/returns/TFormDevFornCar.h"
 #include "purchasing/returns/TFormEntrLote.h"
+#include "purchasing/returns/TFormManNFEnt.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -26,6 +27,7 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormDevFornCar"), TelaDe(FormDevFornCar));
     RegistraTela(QStringLiteral("TFormAutRec"), TelaDe(FormAutRec));
     RegistraTela(QStringLiteral("TFormEntrLote"), TelaDe(FormEntrLote));
+    RegistraTela(QStringLiteral("TFormManNFEnt"), TelaDe(FormManNFEnt));
 }
 
 } // namespace kv

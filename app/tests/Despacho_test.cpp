@@ -136,6 +136,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formdevforncar (TFormDevFornCar)",
              "formautrec (TFormAutRec)",
              "formentrlote (TFormEntrLote)",
+             "formmannf (TFormManNFEnt)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formsintegra (TFormSintegra)",
              "formroi (TFormROI)",
