@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QVariantList>
 
@@ -45,9 +46,19 @@ QString textoDevForn(TQuery &q, const char *nome)
     return q.FieldByName(QLatin1String(nome))->AsString().trimmed();
 }
 
-// The ICMS, CST and CFOP of a copied line under the return operation.
-// Empty on success, else the message that refuses the copy.
-QString tributaDevForn(LinhaDevolucao &l, int empresa, int fornecedor, int operacao)
+// What the return operation gives every copied line: the CFOP and the tax
+// group of the company and supplier's case, read once per spread.
+struct OperacaoDevForn {
+    int cfop = 0;
+    bool temGrupo = false;
+    bool isento = false;
+    QString cst;
+    Decimal aliquota, reducao;
+    // The return PIS/COFINS situation of each entry situation met.
+    QHash<QString, QString> cstDevolucao;
+};
+
+OperacaoDevForn operacaoDevForn(int empresa, int fornecedor, int operacao)
 {
     const QString ufEmpresa =
         RetornaValor(QStringLiteral("Select munufsigla from par,mun where parcod = :0 and parmuncod=muncod"), empresa)
@@ -59,40 +70,52 @@ QString tributaDevForn(LinhaDevolucao &l, int empresa, int fornecedor, int opera
     const auto op = AbreConsulta(QStringLiteral("select opnfcfopcode, opnfcfopcodi, opnfgtcode, opnfgtcodi from opnf where "
                                                 "opnfcod = :0"),
                                  operacao);
-    const int cfopOperacao = op->FieldByName(interna ? QStringLiteral("opnfcfopcode") : QStringLiteral("opnfcfopcodi"))
-                                 ->AsInteger();
+    OperacaoDevForn o;
+    o.cfop = op->FieldByName(interna ? QStringLiteral("opnfcfopcode") : QStringLiteral("opnfcfopcodi"))->AsInteger();
     const int grupo = op->FieldByName(interna ? QStringLiteral("opnfgtcode") : QStringLiteral("opnfgtcodi"))->AsInteger();
-    const auto gt = AbreConsulta(
-        QStringLiteral("select gtcod, gtisento, gtcstcod, gtaliqicms, gtpercredbc, (select estvlpautaicms from est where "
-                       "estprocod = :0 and estempparcod = :1) as estvlpautaicms from gt where gtcod = :2"),
-        QVariantList{l.produto, empresa, grupo});
+    const auto gt = AbreConsulta(QStringLiteral("select gtisento, gtcstcod, gtaliqicms, gtpercredbc from gt where gtcod = :0"),
+                                 grupo);
+    o.temGrupo = grupo > 0 && !gt->IsEmpty();
+    if (o.temGrupo) {
+        o.isento = textoDevForn(*gt, "gtisento") == QLatin1String("S");
+        o.cst = textoDevForn(*gt, "gtcstcod");
+        o.aliquota = decimalDevForn(*gt, QStringLiteral("gtaliqicms"));
+        o.reducao = decimalDevForn(*gt, QStringLiteral("gtpercredbc"));
+    }
+    return o;
+}
+
+// The ICMS, CST and CFOP of a copied line under the return operation.
+// Empty on success, else the message that refuses the copy.
+QString tributaDevForn(LinhaDevolucao &l, OperacaoDevForn &o, int empresa, int fornecedor)
+{
     Decimal &bc = l.valores[QStringLiteral("nfibcicms")];
     Decimal &icms = l.valores[QStringLiteral("nfivlicms")];
-    if (grupo > 0 && !gt->IsEmpty()) {
+    if (o.temGrupo) {
         const Decimal vl = l.valores.value(QStringLiteral("nfivl"));
-        const Decimal red = decimalDevForn(*gt, QStringLiteral("gtpercredbc"));
-        const Decimal aliq = decimalDevForn(*gt, QStringLiteral("gtaliqicms"));
-        const Decimal pauta = decimalDevForn(*gt, QStringLiteral("estvlpautaicms"));
-        l.valores[QStringLiteral("nfipercredbcicms")] = red;
-        l.valores[QStringLiteral("nfialiqicms")] = aliq;
-        if (textoDevForn(*gt, "gtisento") != QLatin1String("S")) {
+        l.valores[QStringLiteral("nfipercredbcicms")] = o.reducao;
+        l.valores[QStringLiteral("nfialiqicms")] = o.aliquota;
+        if (!o.isento) {
+            const Decimal pauta = decimalVarDevForn(RetornaValor(
+                QStringLiteral("select estvlpautaicms from est where estprocod = :0 and estempparcod = :1"),
+                QVariantList{l.produto, empresa}));
             if (pauta > Decimal())
                 bc = l.qtdeEntrada * pauta;
-            else if (red > Decimal())
-                bc = (vl * red).divide(100, 4, Rounding::HalfEven);
+            else if (o.reducao > Decimal())
+                bc = (vl * o.reducao).divide(100, 4, Rounding::HalfEven);
             else
                 bc = vl;
-            if (aliq.isZero())
+            if (o.aliquota.isZero())
                 bc = Decimal();
-            icms = (aliq * bc).divide(100, 4, Rounding::HalfEven);
+            icms = (o.aliquota * bc).divide(100, 4, Rounding::HalfEven);
             l.valores[QStringLiteral("nfivloutros")] = vl - bc;
         } else {
             l.valores[QStringLiteral("nfivlisento")] = vl;
         }
-        if (!textoDevForn(*gt, "gtcstcod").isEmpty())
-            l.cst = textoDevForn(*gt, "gtcstcod");
+        if (!o.cst.isEmpty())
+            l.cst = o.cst;
     }
-    int cfop = cfopOperacao;
+    int cfop = o.cfop;
     if (cfop < 1)
         cfop = RetornaValor(QStringLiteral("select cfoprevcfopcod from cfop_reverso where cfoprevempparcod=:0 and "
                                            "cfoprevforparcod=:1 and cfoprevcfopcodreverso=:2"),
@@ -104,11 +127,17 @@ QString tributaDevForn(LinhaDevolucao &l, int empresa, int fornecedor, int opera
 
     // The PIS/COFINS situation must have its return situation under the
     // company's tax regime.
-    const QString devolucao = RetornaValor(
-        QStringLiteral("select cstpiscofins_cstdevol from cstpiscofins join regtrib on regtribcod = "
-                       "cstpiscofins_regtribcod join emp on empregtribcod = regtribcod and empparcod = :0 where "
-                       "cstpiscofins_cod = :1"),
-        QVariantList{empresa, l.cstPisCofins}).toString().trimmed();
+    auto devolucaoLida = o.cstDevolucao.constFind(l.cstPisCofins);
+    if (devolucaoLida == o.cstDevolucao.constEnd())
+        devolucaoLida = o.cstDevolucao.insert(
+            l.cstPisCofins,
+            RetornaValor(QStringLiteral("select cstpiscofins_cstdevol from cstpiscofins join regtrib on regtribcod = "
+                                        "cstpiscofins_regtribcod join emp on empregtribcod = regtribcod and empparcod = "
+                                        ":0 where cstpiscofins_cod = :1"),
+                         QVariantList{empresa, l.cstPisCofins})
+                .toString()
+                .trimmed());
+    const QString devolucao = devolucaoLida.value();
     if (devolucao.isEmpty())
         return QStringLiteral("O produto: ") + l.descricao
                + QStringLiteral(" não possui uma CST Pis/Cofins de devolução referente ao CST: ") + l.cstPisCofins;
@@ -170,6 +199,7 @@ DistribuicaoDevolucao DistribuiDevolucao(const QList<ItemCarregamento> &carregam
                                          int operacao)
 {
     DistribuicaoDevolucao d;
+    OperacaoDevForn op = operacaoDevForn(empresa, fornecedor, operacao);
     QSet<int> notasVistas;
     int seq = 0;
     for (ItemCarregamento item : carregamento) {
@@ -202,7 +232,7 @@ DistribuicaoDevolucao DistribuiDevolucao(const QList<ItemCarregamento> &carregam
             r -= q;
             LinhaDevolucao l = copiaLinhaDevForn(lista->FieldByName(QStringLiteral("nfinfcod"))->AsInteger(), item.produto,
                                                  lista->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), q);
-            recusa = tributaDevForn(l, empresa, fornecedor, operacao);
+            recusa = tributaDevForn(l, op, empresa, fornecedor);
             if (!recusa.isEmpty())
                 continue;
             l.seq = ++seq;

@@ -176,6 +176,40 @@ TEST_F(DistribuicaoDevolucao, TheCopyCarriesTheReturnCfopAndSalePackaging)
     EXPECT_TRUE(d.avisos.isEmpty());
 }
 
+TEST_F(DistribuicaoDevolucao, TheOperationsTaxGroupGivesTheReturnIcms)
+{
+    // Entry 100's rice line: 8 for 80.00.
+    tdb.exec("insert into gt (gtcod, gtaliqicms, gtpercredbc, gtisento, gtcstcod) values (9, 12, 50, 'N', '020'), "
+             "(10, 0, 0, 'S', '040'), (11, 0, 0, 'N', '')");
+    const struct {
+        int grupo;
+        const char *pauta;
+        const char *bc, *icms, *outros, *isento, *cst;
+    } casos[] = {
+        {9, "0", "40", "4.8", "40", "0", "020"},
+        {9, "3", "24", "2.88", "56", "0", "020"},
+        {10, "0", "0", "0", "0", "80", "040"},
+        {11, "0", "0", "0", "80", "0", "000"},
+    };
+    for (const auto &c : casos) {
+        tdb.exec(QStringLiteral("update opnf set opnfgtcode = %1 where opnfcod = 50; update est set estvlpautaicms = %2 "
+                                "where estprocod = 1")
+                     .arg(c.grupo)
+                     .arg(QString::fromLatin1(c.pauta)));
+        kv::ItemCarregamento arroz;
+        arroz.produto = 1;
+        arroz.qtde = dec("2");
+        const kv::DistribuicaoDevolucao d = kv::DistribuiDevolucao({arroz}, 10, 20, 50);
+        ASSERT_EQ(d.linhas.size(), 1);
+        const auto &v = d.linhas[0].valores;
+        EXPECT_EQ(v.value("nfibcicms"), dec(c.bc)) << c.grupo << "/" << c.pauta;
+        EXPECT_EQ(v.value("nfivlicms"), dec(c.icms)) << c.grupo << "/" << c.pauta;
+        EXPECT_EQ(v.value("nfivloutros"), dec(c.outros)) << c.grupo << "/" << c.pauta;
+        EXPECT_EQ(v.value("nfivlisento"), dec(c.isento)) << c.grupo << "/" << c.pauta;
+        EXPECT_EQ(d.linhas[0].cst, c.cst) << c.grupo;
+    }
+}
+
 TEST_F(DistribuicaoDevolucao, AReturnWithoutCfopOrReturnSituationDropsTheProductWithItsMessage)
 {
     kv::ItemCarregamento arroz;
