@@ -1,6 +1,7 @@
 #include "purchasing/returns/DevolucaoFornecedor.h"
 
 #include "core/SqlHelpers.h"
+#include "purchasing/returns/RotinasRetorno.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -46,6 +47,14 @@ QString textoDevForn(TQuery &q, const char *nome)
     return q.FieldByName(QLatin1String(nome))->AsString().trimmed();
 }
 
+// The state of a partner's municipality.
+QString ufDevForn(int parceiro)
+{
+    return RetornaValor(QStringLiteral("Select munufsigla from par,mun where parcod = :0 and parmuncod=muncod"), parceiro)
+        .toString()
+        .trimmed();
+}
+
 // What the return operation gives every copied line: the CFOP and the tax
 // group of the company and supplier's case, read once per spread.
 struct OperacaoDevForn {
@@ -60,13 +69,7 @@ struct OperacaoDevForn {
 
 OperacaoDevForn operacaoDevForn(int empresa, int fornecedor, int operacao)
 {
-    const QString ufEmpresa =
-        RetornaValor(QStringLiteral("Select munufsigla from par,mun where parcod = :0 and parmuncod=muncod"), empresa)
-            .toString().trimmed();
-    const QString ufFornecedor =
-        RetornaValor(QStringLiteral("Select munufsigla from par,mun where parcod = :0 and parmuncod=muncod"), fornecedor)
-            .toString().trimmed();
-    const bool interna = ufEmpresa == ufFornecedor;
+    const bool interna = ufDevForn(empresa) == ufDevForn(fornecedor);
     const auto op = AbreConsulta(QStringLiteral("select opnfcfopcode, opnfcfopcodi, opnfgtcode, opnfgtcodi from opnf where "
                                                 "opnfcod = :0"),
                                  operacao);
@@ -260,16 +263,6 @@ DistribuicaoDevolucao DistribuiDevolucao(const QList<ItemCarregamento> &carregam
 
 namespace {
 
-void insereDevForn(const char *tabela, const QStringList &colunas, const QVariantList &valores)
-{
-    QStringList marcas;
-    for (int i = 0; i < colunas.size(); ++i)
-        marcas << QLatin1Char(':') + QString::number(i);
-    ExecutaSQL(QStringLiteral("insert into %1 (%2) values (%3)")
-                   .arg(QLatin1String(tabela), colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
-               valores);
-}
-
 QVariant numeroDevForn(const Decimal &d)
 {
     return d.toString();
@@ -307,11 +300,8 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
         throw Exception(QStringLiteral("Informe os itens da nota fiscal importando o arquivo XML."));
     recusaRepetidasDevForn(d.linhas);
 
-    TDatabase *db = vuzov;
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    QList<NotaDevolucaoGravada> gravadas;
+    GravaNaTransacao([&] {
         // Every return of the company's entries waits here for the one in
         // progress, then reads what that one left to return.
         ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('devolucao de entrada'), :0)"), d.empresa);
@@ -335,19 +325,11 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                                                     "opnf where opnfcod = :0"),
                                      d.operacao);
         const QString statusOp = textoDevForn(*op, "opnfsta");
-        const QString ufEmpresa =
-            RetornaValor(QStringLiteral("Select munufsigla from par,mun where parcod = :0 and parmuncod=muncod"), d.empresa)
-                .toString().trimmed();
-        const QString ufFornecedor =
-            RetornaValor(QStringLiteral("Select munufsigla from par,mun where parcod = :0 and parmuncod=muncod"),
-                         d.fornecedor)
-                .toString().trimmed();
-        const int cfopOperacao = op->FieldByName(ufEmpresa == ufFornecedor ? QStringLiteral("opnfcfopcode")
-                                                                            : QStringLiteral("opnfcfopcodi"))
-                                     ->AsInteger();
+        const bool interna = ufDevForn(d.empresa) == ufDevForn(d.fornecedor);
+        const int cfopOperacao =
+            op->FieldByName(interna ? QStringLiteral("opnfcfopcode") : QStringLiteral("opnfcfopcodi"))->AsInteger();
         const QDateTime agora = DataHoraServidor();
 
-        QList<NotaDevolucaoGravada> gravadas;
         for (const NotaEntradaUsada &entrada : d.notas) {
             QList<const LinhaDevolucao *> linhas;
             for (const LinhaDevolucao &l : d.linhas)
@@ -459,7 +441,7 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                                 + QStringLiteral("Nota: ") + QString::number(entrada.nfnum) + QStringLiteral("  ")
                                 + QStringLiteral("Serie:") + entrada.serie + QStringLiteral("  ") + QStringLiteral("De : ")
                                 + dataEntrada;
-            insereDevForn("nf",
+            InsereLinha(QStringLiteral("nf"),
                           {"nfcod", "nfnum", "nfserie", "nfempparcod", "nfparcod", "nfopnfcod", "nftranspcod", "nfveicod",
                            "nfobs", "nfsta", "nfcadusuparcod", "nfcadhorario", "nfdtemi", "nfdtsai", "nfhrsai",
                            "nftipofrete", "nfmodelo", "nftipoemissao", "nfespecie", "nfdevolnum", "nfdevolserie",
@@ -477,8 +459,8 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                            numeroDevForn(vloutros), 0, 0, 0, 0, numeroDevForn(pesob), numeroDevForn(pesol),
                            numeroDevForn(vol)});
             for (const Linha &i : std::as_const(itens))
-                insereDevForn("nfi", i.colunas, i.valores);
-            insereDevForn("nfe",
+                InsereLinha(QStringLiteral("nfi"), i.colunas, i.valores);
+            InsereLinha(QStringLiteral("nfe"),
                           {"nfecadusuparcod", "nfecadhorario", "nfenfempparcod", "nfenfparcod", "nfenfnum", "nfenfserie",
                            "nfenfcod"},
                           {d.usuario, agora, d.empresa, d.fornecedor, g.nfnum, g.nfserie, g.nfcod});
@@ -493,14 +475,8 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                                         QStringLiteral("DEVOLUCAO FORNECEDOR")});
             gravadas << g;
         }
-        if (propria)
-            db->Commit();
-        return gravadas;
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
+    return gravadas;
 }
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "purchasing/returns/LotesEntrada.h"
 
 #include "core/SqlHelpers.h"
+#include "purchasing/returns/RotinasRetorno.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -122,11 +123,7 @@ QString RecusaSomaLotes(const QList<ItemLoteEntrada> &itens, const QList<TNFILot
 
 void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList<TNFILote> &atuais, int usuario)
 {
-    TDatabase *db = vuzov;
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    GravaNaTransacao([&] {
         // A second workstation saving the same entry waits here, and then
         // finds the lots it loaded gone.
         const auto nf = AbreConsulta(QStringLiteral("select nfempparcod, nfparcod, nfnum, nfserie, (select opnfsta from "
@@ -189,13 +186,7 @@ void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList
                                           "(:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14)"),
                            v);
         }
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace kv

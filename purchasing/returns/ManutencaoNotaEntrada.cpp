@@ -2,6 +2,7 @@
 
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
+#include "purchasing/returns/RotinasRetorno.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -120,11 +121,7 @@ QString RecusaTotaisManNF(QMap<QString, Decimal> &cabecalho, const QList<QMap<QS
 
 void GravaManutencaoNotaEntrada(const GravacaoManNF &g)
 {
-    TDatabase *db = vuzov;
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    GravaNaTransacao([&] {
         QStringList sets;
         QVariantList valores;
         for (const QString &c : ColunasCabecalhoManNF()) {
@@ -173,13 +170,7 @@ void GravaManutencaoNotaEntrada(const GravacaoManNF &g)
                                       "nfechave, nfecadusuparcod, nfecadhorario) select nfcod, nfempparcod, nfparcod, "
                                       "nfnum, nfserie, :0, :1, localtimestamp from nf where nfcod = :2"),
                        QVariantList{chave, g.usuario, g.nfcod});
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace kv

@@ -11,6 +11,7 @@
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/RegistroTelas.h"
+#include "purchasing/returns/RotinasRetorno.h"
 
 #include <QVariantList>
 
@@ -20,12 +21,7 @@ namespace {
 
 TEdit *campoEntrLote(QWidget *pai, const char *rotulo, int x, int y, int largura, bool leitura = true)
 {
-    auto *l = new TLabel(pai, QString::fromUtf8(rotulo));
-    l->SetBounds(x, y, largura, 16);
-    auto *e = new TEdit(pai);
-    e->SetBounds(x, y + 16, largura, 24);
-    e->SetReadOnly(leitura);
-    return e;
+    return kv::EditRotulado(pai, QString::fromUtf8(rotulo), x, y, largura, leitura);
 }
 
 QString lotePorCodigo(int produto)

@@ -16,6 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
+#include "purchasing/returns/RotinasRetorno.h"
 
 #include <QVariantList>
 
@@ -66,12 +67,7 @@ struct CampoValorManNF {
 
 TEdit *campoManNF(QWidget *pai, const char *rotulo, int x, int y, int largura, bool leitura = false)
 {
-    auto *l = new TLabel(pai, QString::fromUtf8(rotulo));
-    l->SetBounds(x, y, largura, 16);
-    auto *e = new TEdit(pai);
-    e->SetBounds(x, y + 16, largura, 24);
-    e->SetReadOnly(leitura);
-    return e;
+    return kv::EditRotulado(pai, QString::fromUtf8(rotulo), x, y, largura, leitura);
 }
 
 QString textoDecimalManNF(const QVariant &v)
