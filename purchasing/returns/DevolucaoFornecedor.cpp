@@ -310,8 +310,8 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                 QStringLiteral("select s.nfiqtde - coalesce((select sum(r.nfiqtde) from nf join opnf on opnfcod = "
                                "nfopnfcod and opnfnat = 'S' join nfi r on r.nfinfcod = nfcod where nfdevolnfcod = "
                                "s.nfinfcod and nfsta <> 'EX' and r.nfiprocod = s.nfiprocod and r.nfiuvecod = "
-                               "s.nfiuvecod), 0) from nfi s where s.nfinfcod = :0 and s.nfiprocod = :1 and s.nfiuvecod "
-                               "= :2"),
+                               "s.nfiuvecod), 0) from nfi s join nf e on e.nfcod = s.nfinfcod and e.nfsta <> 'EX' where "
+                               "s.nfinfcod = :0 and s.nfiprocod = :1 and s.nfiuvecod = :2"),
                 QVariantList{l.entrada, l.produto, l.embalagem}));
             if (l.qtdeDevol > resta)
                 throw Exception(QStringLiteral("O produto ") + descreveProdutoDevForn(l)

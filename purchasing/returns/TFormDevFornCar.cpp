@@ -264,6 +264,13 @@ void TFormDevFornCar::codigoAceito(TEdit *codigo)
     }
 }
 
+TDataSource *TFormDevFornCar::fonteLookup(TEdit *codigo) const
+{
+    // The return reasons' lookup takes its captions from the finance data
+    // module's dataset of reasons.
+    return codigo == EditMotivo && DMFin ? &DMFin->DsTDVNF : nullptr;
+}
+
 void TFormDevFornCar::saiCodigo(TEdit *codigo, const QList<QWidget *> &alvos, const QString &porCodigo,
                                 const QString &busca, QString &lembrado, const QString &bloqueio)
 {
@@ -281,7 +288,7 @@ void TFormDevFornCar::saiCodigo(TEdit *codigo, const QList<QWidget *> &alvos, co
         lembrado.clear();
         return;
     }
-    if (ValidaCodigo(nullptr, codigo, alvos, porCodigo, busca, nullptr, false, true))
+    if (ValidaCodigo(fonteLookup(codigo), codigo, alvos, porCodigo, busca, nullptr, false, true))
         codigoAceito(codigo);
     lembrado = codigo->Text().trimmed();
 }
@@ -297,7 +304,7 @@ void TFormDevFornCar::buscaCodigo(TEdit *codigo, const QList<QWidget *> &alvos, 
         Mensagem(QStringLiteral("Informe a operação desta nota fiscal."), 8);
         return;
     }
-    if (Localiza(nullptr, {codigo}, alvos, busca, false, true, true)) {
+    if (Localiza(fonteLookup(codigo), {codigo}, alvos, busca, false, true, true)) {
         codigoAceito(codigo);
         lembrado = codigo->Text().trimmed();
     }

@@ -12,6 +12,7 @@
 
 class TBitBtn;
 class TComboBox;
+class TDataSource;
 class TDateTimePicker;
 class TEdit;
 class TMemo;
@@ -71,6 +72,7 @@ private:
     void buscaCodigo(TEdit *codigo, const QList<QWidget *> &alvos, const QString &busca, QString &lembrado,
                      const QString &bloqueio);
     void codigoAceito(TEdit *codigo);
+    TDataSource *fonteLookup(TEdit *codigo) const;
     bool exigeCabecalho();
 
     bool m_trabalhando = false;

@@ -339,6 +339,11 @@ TEST_F(GravacaoDevolucaoFornecedor, RefusalsWriteNothing)
         }
         EXPECT_EQ(escrito(), antes) << c.nome;
     }
+    // An entry deleted after the spread has nothing left to return.
+    const kv::DadosDevolucaoFornecedor antesDaExclusao = dados("2", "0");
+    tdb.exec("update nf set nfsta = 'EX' where nfcod = 100");
+    EXPECT_THROW(kv::GravaDevolucaoFornecedor(antesDaExclusao), Exception);
+    EXPECT_EQ(escrito(), antes);
 }
 
 TEST_F(GravacaoDevolucaoFornecedor, AFailureInsideTheTransactionLeavesNothing)
