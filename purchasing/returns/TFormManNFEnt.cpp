@@ -59,11 +59,13 @@ const QStringList kTextosManNF{"nfiaprovcredicms", "nficfopcod", "nficsosncod", 
                                "nficstipicod", "nficbenef", "prodes", "proref", "estaprovcredicms", "nfiprocod",
                                "nfiuvecod"};
 
-// The header edits of amounts: column, label.
-struct CampoValorManNF {
-    TEdit *TFormManNFEnt::*edit;
-    const char *coluna, *rotulo;
-};
+// The code columns, each checked by its lookup.
+bool colunaDeCodigoManNF(int coluna)
+{
+    static const QStringList codigos{"nficfopcod", "nficstcod", "nficstpiscofinscod", "nficstipicod"};
+    return coluna >= 0 && coluna < static_cast<int>(std::size(kColunasManNF))
+           && codigos.contains(QLatin1String(kColunasManNF[coluna].coluna));
+}
 
 TEdit *campoManNF(QWidget *pai, const char *rotulo, int x, int y, int largura, bool leitura = false)
 {
@@ -199,6 +201,16 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     EditDtSaida->OnExit = [this](TObject *) { EditDtSaidaExit(); };
+    GridItens->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QLatin1Char(' ') && m_editando && colunaDeCodigoManNF(GridItens->currentColumn())) {
+            k = QChar();
+            BuscaCodigoItem(GridItens->currentRow(), GridItens->currentColumn());
+        }
+    };
+    QObject::connect(GridItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
+        if (m_editando && !m_conferindo)
+            ConfereCodigoItem(linha, coluna);
+    });
     SetKeyPreview(true);
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
         if (k == VK_ESCAPE) {
@@ -260,6 +272,58 @@ void TFormManNFEnt::habilita()
 QString TFormManNFEnt::rotuloParceiro() const
 {
     return kv::RegrasOperacaoEntrada(kv::CarregaOperacaoEntrada(m_operacao), false).rotuloParceiro;
+}
+
+QString TFormManNFEnt::sqlCodigoItem(int coluna, quint8 tipo) const
+{
+    if (coluna < 0 || coluna >= static_cast<int>(std::size(kColunasManNF)))
+        return {};
+    const QString nome = QLatin1String(kColunasManNF[coluna].coluna);
+    kv::LookupEntrada campo;
+    if (nome == QLatin1String("nficfopcod"))
+        campo = kv::LookupEntrada::CFOP;
+    else if (nome == QLatin1String("nficstcod"))
+        campo = kv::LookupEntrada::CST;
+    else if (nome == QLatin1String("nficstpiscofinscod"))
+        campo = kv::LookupEntrada::CSTPisCofins;
+    else if (nome == QLatin1String("nficstipicod"))
+        campo = kv::LookupEntrada::CSTIPI;
+    else
+        return {};
+    kv::ContextoLookupEntrada contexto;
+    contexto.empresa = CodigoEmpresa;
+    contexto.origemCFOP = kv::OrigemCFOPEntrada(EditParceiro->Text().trimmed().toInt(), CodigoEmpresa);
+    return kv::SQLLookupEntrada(campo, tipo, contexto);
+}
+
+void TFormManNFEnt::BuscaCodigoItem(int linha, int coluna)
+{
+    const QString sql = sqlCodigoItem(coluna, 2);
+    if (sql.isEmpty() || linha < 0)
+        return;
+    QStringList escolhida;
+    const bool escolheu = kv::EscolheLinhaBusca(sql, escolhida) && !escolhida.isEmpty();
+    QString &aceito = m_codigosAceitos[{linha, coluna}];
+    if (escolheu)
+        aceito = escolhida.value(0).trimmed();
+    m_conferindo = true;
+    GridItens->SetCells(coluna, linha, aceito);
+    m_conferindo = false;
+}
+
+void TFormManNFEnt::ConfereCodigoItem(int linha, int coluna)
+{
+    if (!colunaDeCodigoManNF(coluna))
+        return;
+    const QString sql = sqlCodigoItem(coluna, 1);
+    const QString codigo = GridItens->Cells(coluna, linha).trimmed();
+    if (sql.isEmpty() || codigo == m_codigosAceitos.value({linha, coluna}))
+        return;
+    if (codigo.isEmpty() || ExisteRegistro(sql, codigo)) {
+        m_codigosAceitos[{linha, coluna}] = codigo;
+        return;
+    }
+    BuscaCodigoItem(linha, coluna);
 }
 
 void TFormManNFEnt::tbBuscarClick()
@@ -342,6 +406,7 @@ void TFormManNFEnt::Abre(int nfcod)
                                     nfcod);
     m_chavesItens.clear();
     m_outrasDesp.clear();
+    m_codigosAceitos.clear();
     GridItens->SetRowCount(0);
     for (int r = 0; !itens->Eof(); itens->Next(), ++r) {
         GridItens->SetRowCount(r + 1);
@@ -357,6 +422,8 @@ void TFormManNFEnt::Abre(int nfcod)
                         : kTextosManNF.contains(QLatin1String(k.coluna)) ? f->AsString().trimmed()
                                                                           : textoDecimalManNF(f->AsDecimal().toVariant());
             }
+            if (colunaDeCodigoManNF(col))
+                m_codigosAceitos[{r, col}] = texto;
             GridItens->SetCells(col++, r, texto);
         }
     }

@@ -7,6 +7,8 @@
 #include "core/TFormBase.h"
 #include "purchasing/returns/ManutencaoNotaEntrada.h"
 
+#include <QHash>
+
 class TBitBtn;
 class TComboBox;
 class TEdit;
@@ -47,6 +49,11 @@ public:
     void tbAlterarClick();
     bool tbGravarClick();
     void EditDtSaidaExit();
+    // A code column of the item grid: Space opens its search; a changed
+    // code is checked by its by-code statement, an unknown one opening the
+    // search (cancelled, the cell takes its previous code back).
+    void BuscaCodigoItem(int linha, int coluna);
+    void ConfereCodigoItem(int linha, int coluna);
     // Esc: cancels an edit after asking, or closes.
     void Desistir();
 
@@ -58,10 +65,16 @@ private:
     void habilita();
     void mostraTotaisItens();
     QString rotuloParceiro() const;
+    // The lookup statement (1 by code, 2 search) of a code column; empty for
+    // the other columns.
+    QString sqlCodigoItem(int coluna, quint8 tipo) const;
 
     int m_nfcod = 0;
     int m_operacao = 0;
     bool m_editando = false;
+    bool m_conferindo = false;
+    // The accepted code of each code cell, by row and column.
+    QHash<std::pair<int, int>, QString> m_codigosAceitos;
     QMap<QString, QString> m_textosCarregados;
     QList<std::pair<int, int>> m_chavesItens;
     // Not on the grid, but part of the invoice total.

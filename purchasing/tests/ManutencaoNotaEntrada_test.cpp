@@ -178,6 +178,21 @@ TEST_F(TelaManNFEnt, TheExitDateQuestionsAskWithThisScreensWording)
     EXPECT_EQ(q("select to_char(nfdtsai, 'DD/MM') from nf where nfcod = 300"), "03/06");
 }
 
+TEST_F(TelaManNFEnt, AnUnknownCodeTypedInTheGridOpensItsSearchAndCancellingPutsTheCodeBack)
+{
+    {
+        kv::ModalScript script;
+        celula(0, "nficfopcod", "1202");
+        EXPECT_EQ(script.shown().size(), 0u);
+    }
+    // 2102 is an entry CFOP of another state's supplier: the search opens.
+    kv::ModalScript script;
+    script.result(2);
+    celula(1, "nficfopcod", "2102");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(f->GridItens->Cells(TFormManNFEnt::ColunaGrade("nficfopcod"), 1), "1102");
+}
+
 TEST_F(TelaManNFEnt, ThePartnerIsCheckedInTheRegisterTheOperationNames)
 {
     // A customer return names a customer: the supplier's code is refused.
