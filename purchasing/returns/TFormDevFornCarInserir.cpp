@@ -148,6 +148,13 @@ TFormDevFornCarInserir::TFormDevFornCarInserir(QWidget *parent) : TForm(parent)
     bbLimpar->OnClick = [this](TObject *) { bbLimparClick(); };
     bbCancelar->OnClick = [this](TObject *) { Close(); };
     GridProd->OnDblClick = [this](TObject *) { GridProdDblClick(); };
+    // Enter moves on, except in the quantity, where it adds the product.
+    OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QChar(13) && ActiveControl() != EditQtdeEntr) {
+            k = QChar();
+            SelectNext();
+        }
+    };
     OnCloseQuery = [this](TObject *, bool &pode) {
         pode = ModalResult() == mrOk || m_lista.isEmpty()
                || Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6;

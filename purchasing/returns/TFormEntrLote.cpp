@@ -119,6 +119,20 @@ TFormEntrLote::TFormEntrLote(QWidget *parent) : TFormBase(parent)
         else if (d.value(0).toDateTime() > d.value(2).toDateTime())
             Mensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."), 4);
     };
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k != VK_ESCAPE)
+            return;
+        k = 0;
+        if (!m_editando) {
+            Close();
+        } else if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6) {
+            // The lots go back to what the entry holds, in browse state.
+            m_editando = false;
+            carrega();
+            habilita();
+        }
+    };
     OnCloseQuery = [this](TObject *, bool &pode) {
         if (!m_editando)
             return;

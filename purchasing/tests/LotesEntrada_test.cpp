@@ -207,4 +207,18 @@ TEST_F(TelaEntrLote, ThePanelChecksReplacesAndTheSaveRetakesTheSnapshot)
     EXPECT_EQ(estoque(), "1:36.00/0.00 2:6.00/0.00 3:18.00/0.00");
 }
 
+TEST_F(TelaEntrLote, EscAfterConfirmationDropsTheChangesAndLeavesTheEdit)
+{
+    painel("3", "2");
+    ASSERT_EQ(f->Lotes().size(), 3);
+    kv::ModalScript script;
+    script.press("&Sim");
+    quint16 tecla = VK_ESCAPE;
+    f->OnKeyDown(f, tecla, TShiftState());
+    EXPECT_EQ(script.last().text.section('\n', 1), "Deseja realmente desistir da operação?");
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(f->Lotes().size(), 2);
+    EXPECT_EQ(linhas(), "1:6.00/0.00 2:4.00/0.00");
+}
+
 } // namespace
