@@ -208,8 +208,12 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent) : TFormBase(parent)
         }
     };
     QObject::connect(GridItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
-        if (m_editando && !m_conferindo)
-            ConfereCodigoItem(linha, coluna);
+        if (!m_editando || m_conferindo)
+            return;
+        ConfereCodigoItem(linha, coluna);
+        m_conferindo = true;
+        mostraTotaisItens();
+        m_conferindo = false;
     });
     SetKeyPreview(true);
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
@@ -446,13 +450,12 @@ void TFormManNFEnt::mostraTotaisItens()
         icmsst += d("nfivlicmsst");
         vl += d("nfivl");
         ipi += d("nfivlipi");
-        // The computed PIS and COFINS of the row.
-        for (const auto &[col, bcCol, aliq, qt, pauta] :
-             {std::tuple{"", "nfibcpis", "nfialiqpis", "nfibcqtpis", "nfivlpautapis"},
-              std::tuple{"", "nfibccofins", "nfialiqcofins", "nfibcqtcofins", "nfivlpautacofins"}}) {
-            Q_UNUSED(col);
+        // The computed PIS and COFINS of the row, beside their stored values.
+        for (const auto &[bcCol, aliq, qt, pauta, valor] :
+             {std::tuple{"nfibcpis", "nfialiqpis", "nfibcqtpis", "nfivlpautapis", "nfivlpis"},
+              std::tuple{"nfibccofins", "nfialiqcofins", "nfibcqtcofins", "nfivlpautacofins", "nfivlcofins"}}) {
             const Decimal calc = d(bcCol) > Decimal() ? (d(aliq) / 100) * d(bcCol) : d(qt) * d(pauta);
-            GridItens->SetCells(ColunaGrade(QLatin1String(bcCol)) + 5, r, calc.format(u"#,##0.00"));
+            GridItens->SetCells(ColunaGrade(QLatin1String(valor)) + 1, r, calc.format(u"#,##0.00"));
         }
     }
     LabelTotais->SetCaption(QStringLiteral("Base ICMS: %1   Valor ICMS: %2   Base ICMS ST: %3   Valor ICMS ST: %4   "
