@@ -13,6 +13,10 @@
 #include "purchasing/orders/TFormPedCompra.h"
 #include "purchasing/producer/TFormNFEntradaAguaEnergiaGas.h"
 #include "purchasing/producer/TFormNFProd.h"
+#include "purchasing/returns/TFormAutRec.h"
+#include "purchasing/returns/TFormDevFornCar.h"
+#include "purchasing/returns/TFormEntrLote.h"
+#include "purchasing/returns/TFormManNFEnt.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -34,6 +38,10 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFrmCFreteXml"), TelaDe(FrmCFreteXml));
     RegistraTela(QStringLiteral("TFormNFProd"), TelaDe(FormNFProd));
     RegistraTela(QStringLiteral("TFormNFEntradaAguaEnergiaGas"), TelaDe(FormNFEntradaAguaEnergiaGas));
+    RegistraTela(QStringLiteral("TFormDevFornCar"), TelaDe(FormDevFornCar));
+    RegistraTela(QStringLiteral("TFormAutRec"), TelaDe(FormAutRec));
+    RegistraTela(QStringLiteral("TFormEntrLote"), TelaDe(FormEntrLote));
+    RegistraTela(QStringLiteral("TFormManNFEnt"), TelaDe(FormManNFEnt));
 }
 
 } // namespace kv

@@ -1,0 +1,58 @@
+#pragma once
+// Correcting a recorded entry invoice, without a window: the access key,
+// the dates, the header totals against its items, and the save of the
+// header, the items' tax columns, the NF-e row and the observation in one
+// transaction. Neither stock, costs nor payables are touched.
+
+#include "platform/db/Decimal.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+namespace kv {
+
+// The item columns the maintenance screen lets the user change.
+const QStringList &ColunasItemManNF();
+// The header columns it lets the user change.
+const QStringList &ColunasCabecalhoManNF();
+
+// The key of an own NF-e (trimmed, not empty) reduced to its digits into
+// `chave`; empty when it is valid and carries the number and series, else
+// the refusal.
+QString RecusaChaveManNF(QString &chave, int numero, const QString &serie);
+
+// The exit-date questions of this screen: more than 7 days after the
+// emission asks; 11 days and more asks the stronger question.
+enum class PerguntaSaidaManNF { Nenhuma, SeteDias, DezDias };
+PerguntaSaidaManNF PerguntaDataSaidaManNF(const QDate &emissao, const QDate &saida);
+QString TextoPerguntaSaidaManNF(PerguntaSaidaManNF pergunta);
+// The dates against each other and the server's clock; empty when they pass.
+QString RecusaDatasManNF(const QDateTime &emissao, const QDateTime &saida, const QDateTime &agora);
+
+// The header's product and invoice totals from the items; then the first
+// header field that differs from the sum of its item column gives the
+// refusal ("Campo :" ...). The header map is updated with the two totals.
+QString RecusaTotaisManNF(QMap<QString, Decimal> &cabecalho, const QList<QMap<QString, Decimal>> &itens);
+
+struct ItemManNF {
+    int produto = 0;
+    int embalagem = 0;
+    QMap<QString, QVariant> valores;  // columns of ColunasItemManNF()
+};
+
+struct GravacaoManNF {
+    int nfcod = 0;
+    int usuario = 0;
+    QMap<QString, QVariant> cabecalho;  // columns of ColunasCabecalhoManNF()
+    QString chave;                      // nfe.nfechave
+    QString observacao;
+    QList<ItemManNF> itens;
+};
+
+// Writes it all in one transaction (or inside the caller's).
+void GravaManutencaoNotaEntrada(const GravacaoManNF &g);
+
+} // namespace kv

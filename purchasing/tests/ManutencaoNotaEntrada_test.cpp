@@ -1,0 +1,212 @@
+// Correcting a recorded entry invoice: the access key checks, this screen's
+// exit-date questions, the header against its items, and the screen's save
+// that stores the header, the key as digits and the items' tax columns.
+
+#include "dfe/core/ChaveAcesso.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/returns/ManutencaoNotaEntrada.h"
+#include "purchasing/returns/TFormManNFEnt.h"
+#include "purchasing/tests/ApoioEntrada.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/RelogioServidor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::Decimal;
+
+QString chaveValida(int numero, int serie)
+{
+    return GerarChaveAcesso(35, QDateTime(QDate(2026, 6, 1), QTime(8, 0)), "12345678000195", serie, numero, 1,
+                            12345678, 55, 0);
+}
+
+TEST(ManutencaoNotaEntrada, TheKeyIsReducedToDigitsAndMustCarryTheNumberAndSeries)
+{
+    const QString valida = chaveValida(5000, 1);
+    QString pontuada = valida;
+    for (int i = 40; i > 0; i -= 4)
+        pontuada.insert(i, i % 8 ? QStringLiteral(" ") : QStringLiteral("."));
+    QString errada = valida;
+    errada[43] = QChar('0' + (valida[43].digitValue() + 1) % 10);
+    const struct {
+        QString chave;
+        int numero;
+        const char *serie;
+        QString recusa;
+    } casos[] = {
+        {pontuada, 5000, "1", ""},
+        {errada, 5000, "1", "Chave Inválida."},
+        {QString(56, '1'), 5000, "1", "Informe a chave da nota fiscal."},
+        {valida, 5001, "1",
+         "Número de Nota na chave diferente do número de nota informado.\r\nNúmero da Nota na chave  :5000\r\nNúmero "
+         "da Nota informado :5001"},
+        {valida, 5000, "2", "Série da Nota na chave diferente da série informada.\r\nSérie na chave  :1\r\nSérie "
+                            "informada :2"},
+    };
+    for (const auto &c : casos) {
+        QString chave = c.chave;
+        EXPECT_EQ(kv::RecusaChaveManNF(chave, c.numero, c.serie), c.recusa) << c.chave.toStdString();
+        if (c.recusa.isEmpty())
+            EXPECT_EQ(chave, valida);
+    }
+}
+
+TEST(ManutencaoNotaEntrada, TheExitDateQuestionsComeAtThisScreensThresholds)
+{
+    const QDate emissao(2026, 6, 1);
+    const struct {
+        int dias;
+        kv::PerguntaSaidaManNF pergunta;
+    } casos[] = {{0, kv::PerguntaSaidaManNF::Nenhuma},  {7, kv::PerguntaSaidaManNF::Nenhuma},
+                 {8, kv::PerguntaSaidaManNF::SeteDias}, {10, kv::PerguntaSaidaManNF::SeteDias},
+                 {11, kv::PerguntaSaidaManNF::DezDias}, {30, kv::PerguntaSaidaManNF::DezDias}};
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::PerguntaDataSaidaManNF(emissao, emissao.addDays(c.dias)), c.pergunta) << c.dias;
+    EXPECT_EQ(kv::TextoPerguntaSaidaManNF(kv::PerguntaSaidaManNF::DezDias),
+              "A data de saída não pode exceder em mais de 10(dez) dias a data de emissão! Deseja lançar mesmo assim?");
+}
+
+TEST(ManutencaoNotaEntrada, TheHeaderMustMatchTheSumsOfItsItems)
+{
+    const auto d = [](const char *t) { return Decimal::fromString(QString::fromLatin1(t)); };
+    QList<QMap<QString, Decimal>> itens{{{"nfivl", d("60")}, {"nfibcicms", d("60")}, {"nfivlipi", d("3")}},
+                                        {{"nfivl", d("40")}, {"nfibcicms", d("40.01")}}};
+    QMap<QString, Decimal> cabecalho{{"nfvlpro", d("90")}, {"nfbcicms", d("100")}, {"nfvlipi", d("3")}};
+    EXPECT_EQ(kv::RecusaTotaisManNF(cabecalho, itens),
+              "Campo :BC. ICMS. Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. :100,00\r\nVl. "
+              "Itens:100,01\r\n");
+    // The products' total follows the items.
+    EXPECT_EQ(cabecalho.value("nfvlpro"), d("100"));
+    EXPECT_EQ(cabecalho.value("nfvl"), d("103"));
+    itens[1]["nfibcicms"] = d("40");
+    EXPECT_EQ(kv::RecusaTotaisManNF(cabecalho, itens), "");
+}
+
+// Entry 300 of Alimentos under the purchase (operation 1, status 'G'),
+// issued 01/06/2026 and out 03/06: rice 60.00 and beans 40.00, ICMS bases
+// 60 and 40; the clock stands at 20/06/2026.
+struct TelaManNFEnt : ::testing::Test, kv::test::BancoEntrada {
+    TFormManNFEnt *f = nullptr;
+    TelaManNFEnt()
+    {
+        tdb.exec(R"(
+update opnf set opnfsta = 'GC' where opnfcod = 1;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfmodelo, nfdtemi, nfdtsai,
+                nfcadhorario, nfvlpro, nfvl, nfbcicms, nfvlicms) values
+  (300, 10, 20, 5000, '1', 'SA', 1, '55', '2026-06-01 08:00', '2026-06-03 09:00', '2026-06-04 10:00', 100, 100, 100,
+   18);
+insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, nfiqtde, nfivl,
+                 nfibcicms, nfialiqicms, nfivlicms, nficstpiscofinscod, nficfopcod, nfiseq) values
+  (300, 10, 20, 5000, '1', 1, 11, 6, 60, 60, 18, 10.8, '50', 1102, 1),
+  (300, 10, 20, 5000, '1', 2, 21, 4, 40, 40, 18, 7.2, '50', 1102, 2);
+insert into nfe (nfenfcod, nfenfempparcod, nfenfparcod, nfenfnum, nfenfserie) values (300, 10, 20, 5000, '1');
+)");
+        kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-20 10:00:00-03"));
+        f = new TFormManNFEnt;
+        kv::test::showActive(f);
+        f->Abre(300);
+        f->tbAlterarClick();
+    }
+    ~TelaManNFEnt() override
+    {
+        delete f;
+        kv::LimpaRegistroTelas();
+    }
+    void celula(int linha, const char *coluna, const char *texto)
+    {
+        f->GridItens->SetCells(TFormManNFEnt::ColunaGrade(QString::fromLatin1(coluna)), linha, texto);
+    }
+    QString q(const char *sql) const { return tdb.scalar(QString::fromUtf8(sql)); }
+};
+
+TEST_F(TelaManNFEnt, AnItemBaseThatBreaksTheHeaderIsRefusedNamingTheField)
+{
+    celula(0, "nfibcicms", "60,01");
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(f->tbGravarClick());
+    EXPECT_TRUE(script.last().text.contains("Campo :BC. ICMS. Valor do cabeçalho difere do somatório dos ítens."))
+        << script.last().text.toStdString();
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(q("select nfibcicms::numeric(10,2) from nfi where nfiprocod = 1"), "60.00");
+}
+
+TEST_F(TelaManNFEnt, TheKeyIsStoredAsDigitsAndItemTaxChangesAreStored)
+{
+    QString chave = chaveValida(5000, 1);
+    chave.insert(20, ". ");
+    f->EditChave->SetText(chave);
+    // A tax change that keeps the header's sums.
+    celula(0, "nfialiqicms", "12");
+    celula(0, "nficstpiscofinscod", "98");
+    celula(1, "nficbenef", "SP000001");
+    ASSERT_TRUE(f->tbGravarClick());
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(q("select nfechave from nfe where nfenfcod = 300"), chaveValida(5000, 1));
+    EXPECT_EQ(q("select string_agg(nfiprocod || ' ' || nfialiqicms::numeric(10,2) || ' ' || nficstpiscofinscod || ' ' "
+                "|| coalesce(nficbenef, '-'), '; ' order by nfiprocod) from nfi"),
+              "1 12.00 98 -; 2 18.00 50 SP000001");
+    EXPECT_EQ(q("select nfaltusuparcod || ' ' || to_char(nfdtemi, 'DD/MM HH24:MI') from nf where nfcod = 300"),
+              "101 01/06 08:00");
+}
+
+TEST_F(TelaManNFEnt, TheExitDateQuestionsAskWithThisScreensWording)
+{
+    const struct {
+        const char *saida;
+        const char *pergunta;
+    } casos[] = {
+        {"09/06/2026", "A data de saída pode estar errada. Ela supera em 7(sete) dias a data de emissão. Deseja "
+                       "continuar?"},
+        {"12/06/2026", "A data de saída não pode exceder em mais de 10(dez) dias a data de emissão! Deseja lançar mesmo "
+                       "assim?"},
+    };
+    f->EditDtLancamento->SetText("15/06/2026 10:00:00");
+    for (const auto &c : casos) {
+        f->EditDtSaida->SetText(c.saida);
+        kv::ModalScript script;
+        script.press("&Não");
+        EXPECT_FALSE(f->tbGravarClick());
+        EXPECT_EQ(script.last().text.section('\n', 1), c.pergunta);
+    }
+    EXPECT_EQ(q("select to_char(nfdtsai, 'DD/MM') from nf where nfcod = 300"), "03/06");
+}
+
+TEST_F(TelaManNFEnt, AnUnknownCodeTypedInTheGridOpensItsSearchAndCancellingPutsTheCodeBack)
+{
+    {
+        kv::ModalScript script;
+        celula(0, "nficfopcod", "1202");
+        EXPECT_EQ(script.shown().size(), 0u);
+    }
+    // 2102 is an entry CFOP of another state's supplier: the search opens.
+    kv::ModalScript script;
+    script.result(2);
+    celula(1, "nficfopcod", "2102");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(f->GridItens->Cells(TFormManNFEnt::ColunaGrade("nficfopcod"), 1), "1102");
+}
+
+TEST_F(TelaManNFEnt, ThePartnerIsCheckedInTheRegisterTheOperationNames)
+{
+    // A customer return names a customer: the supplier's code is refused.
+    tdb.exec("update nf set nfopnfcod = 3 where nfcod = 300");
+    f->Abre(300);
+    f->tbAlterarClick();
+    EXPECT_EQ(f->LabelParceiro->Caption(), "Cliente");
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(f->tbGravarClick());
+    EXPECT_EQ(script.last().text.section('\n', 1), "Código \"Cliente\" inexistente!");
+    f->EditParceiro->SetText("30");
+    ASSERT_TRUE(f->tbGravarClick());
+    EXPECT_EQ(q("select nfparcod from nf where nfcod = 300"), "30");
+}
+
+} // namespace
