@@ -344,6 +344,13 @@ void TNotasFiscais::ImprimirPDF()
 bool TNotasFiscais::LoadFromString(const QString &AXMLString, bool AGerarNFe)
 {
     static const QString fimNFe = QStringLiteral("</NFe>");
+    // The text is cut into documents before any parser sees it, so a
+    // document type declaration ahead of them would be dropped unseen; a
+    // received file with one is refused as the XML layer refuses it.
+    if (AXMLString.contains(QLatin1StringView("<!DOCTYPE"), Qt::CaseInsensitive))
+        throw ERURoNFeException(
+            QStringLiteral("Documento XML com declaração de tipo (DOCTYPE) não é aceito: documentos fiscais e "
+                           "respostas de serviço não a usam."));
     QString resto = kv::removerDeclaracaoXml(AXMLString);
     while (resto.contains(fimNFe)) {
         QString abre = QStringLiteral("<nfeProc");

@@ -180,6 +180,24 @@ TEST_F(NotasFiscais, FileWithoutDeclarationLoadsLikeOneWithIt)
     }
     EXPECT_THROW(c.nfe.NotasFiscais().LoadFromFile(c.pasta.path() + QStringLiteral("/falta.xml")),
                  ERURoNFeException);
+
+    // A received file with a document type declaration ahead of the note is
+    // refused whole, its entities never read.
+    const QString arquivo = c.pasta.path() + QStringLiteral("/doctype.xml");
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!doctype NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n")
+                .toUtf8() +
+            kv::removerDeclaracaoXml(xml).toUtf8());
+    f.close();
+    c.nfe.NotasFiscais().Clear();
+    try {
+        c.nfe.NotasFiscais().LoadFromFile(arquivo);
+        ADD_FAILURE() << "a file with a DOCTYPE was loaded";
+    } catch (const ERURoNFeException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("DOCTYPE"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(c.nfe.NotasFiscais().Count(), 0);
 }
 
 TEST_F(NotasFiscais, FileNamesAndSaving)
