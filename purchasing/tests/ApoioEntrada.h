@@ -19,8 +19,14 @@
 //  40 'VE' outgoing sale, status 'GC' (the invoices customers return)
 
 #include "core/tests/ApoioTelas.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
 
 namespace kv::test {
 
@@ -129,5 +135,19 @@ insert into pci (pcipcempparcod, pcipccod, pciprocod, pciuvecod, pciqtde, pcivl,
                      .arg(operacao));
     }
 };
+
+// Fields of the current row set by name; a row appended, set and posted.
+using ColunasTeste = std::initializer_list<std::pair<const char *, QVariant>>;
+inline void DefineCampos(TDataSet &ds, ColunasTeste colunas)
+{
+    for (const auto &[c, v] : colunas)
+        ds.FieldByName(QString::fromLatin1(c))->SetValue(v);
+}
+inline void LinhaCampos(TDataSet &ds, ColunasTeste colunas)
+{
+    ds.Append();
+    DefineCampos(ds, colunas);
+    ds.Post();
+}
 
 } // namespace kv::test

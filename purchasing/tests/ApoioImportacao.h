@@ -80,17 +80,8 @@ struct NotaImportacao {
         if (dm.QNF.IsEmpty())
             dm.QNFAfterScroll(&dm.QNF);
     }
-    static void define(TDataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> colunas)
-    {
-        for (const auto &[c, v] : colunas)
-            ds.FieldByName(QString::fromLatin1(c))->SetValue(v);
-    }
-    static void linha(TDataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> colunas)
-    {
-        ds.Append();
-        define(ds, colunas);
-        ds.Post();
-    }
+    static void define(TDataSet &ds, ColunasTeste colunas) { DefineCampos(ds, colunas); }
+    static void linha(TDataSet &ds, ColunasTeste colunas) { LinhaCampos(ds, colunas); }
     // The whole fixture invoice under the operation.
     void nova(int operacao = 60)
     {

@@ -69,17 +69,8 @@ struct PropostaTela {
         if (dm.QPI.IsEmpty())
             dm.QPIAfterScroll(&dm.QPI);
     }
-    static void define(TDataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> colunas)
-    {
-        for (const auto &[c, v] : colunas)
-            ds.FieldByName(QString::fromLatin1(c))->SetValue(v);
-    }
-    static void linha(TDataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> colunas)
-    {
-        ds.Append();
-        define(ds, colunas);
-        ds.Post();
-    }
+    static void define(TDataSet &ds, ColunasTeste colunas) { DefineCampos(ds, colunas); }
+    static void linha(TDataSet &ds, ColunasTeste colunas) { LinhaCampos(ds, colunas); }
     // A proposal of Global Trade for Mercado Azul with rice (10 boxes,
     // freight 0) and beans (5 boxes, freight 5).
     void nova()
