@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 
 #include <QVariantList>
@@ -82,12 +83,7 @@ Decimal ValorNotaImportacao(const Decimal &baseICMS, const Decimal &produtos, co
 
 QString OrigemCFOPImportacao(int fornecedor, int empresa)
 {
-    const QString sql = QStringLiteral("select munufsigla from mun join par on parcod=:0 and parmuncod=muncod");
-    const QString doFornecedor = RetornaValor(sql, fornecedor).toString().trimmed();
-    if (doFornecedor.isEmpty() || doFornecedor == QLatin1String("EX"))
-        return QStringLiteral("F");
-    return doFornecedor == RetornaValor(sql, empresa).toString().trimmed() ? QStringLiteral("E")
-                                                                           : QStringLiteral("I");
+    return QString(OrigemCFOPEntrada(fornecedor, empresa));
 }
 
 std::optional<ContaCentroCusto> ContaCentroCustoDaNota(int nfcod)

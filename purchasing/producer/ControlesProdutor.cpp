@@ -5,6 +5,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Graphics.h"
+#include "purchasing/entry/ConsultasEntrada.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
 
@@ -35,11 +36,10 @@ TDBEdit *EditDoCampoRotulado(QWidget *pai, TDataSource *fonte, const char *nome,
 
 QChar OrigemCFOPFornecedor(int fornecedor, int empresa, bool exterior)
 {
-    const QString sql = QStringLiteral("select munufsigla from mun join par on parcod=:0 and parmuncod=muncod");
-    const QString uf = RetornaValor(sql, fornecedor).toString().trimmed();
-    if (exterior && (uf.isEmpty() || uf == QLatin1String("EX")))
-        return QLatin1Char('F');
-    return uf == RetornaValor(sql, empresa).toString().trimmed() ? QLatin1Char('E') : QLatin1Char('I');
+    // Where the screen offers no foreign origin, a supplier without a state
+    // counts as one of another state.
+    const QChar origem = OrigemCFOPEntrada(fornecedor, empresa);
+    return origem == QLatin1Char('F') && !exterior ? QLatin1Char('I') : origem;
 }
 
 QString SQLCFOPEntrada(quint8 tipo, QChar origem)
