@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QInputDialog>
+
 namespace {
 
 QString coluna(TQuery &q, const char *campo)
@@ -209,6 +211,27 @@ TEST_F(Consulta, TheSelectedBillShowsItsInvoicesAndInstalments)
     EXPECT_EQ(coluna(c->QParcelas, "cfpgv"), "1234,56");
     ASSERT_TRUE(c->QCFrete.Locate("cfrete_id", 2));
     EXPECT_EQ(coluna(c->QNotas, "nfcod"), "");
+}
+
+// The three grids search the column whose title is clicked; the found bill
+// brings its own invoices below.
+TEST_F(Consulta, AColumnTitleSearchesItsColumn)
+{
+    c->cbQualquerData->setChecked(true);
+    ASSERT_EQ(seleciona(), "4 1 2");
+    for (TDBGrid *g : {c->GridCFrete, c->GridNotas, c->GridParcelas})
+        ASSERT_TRUE(g->OnTitleClick) << g->objectName().toStdString();
+    c->QCFrete.First();
+    kv::ModalScript script;
+    script.answer(kv::ModalAnswer::with<QInputDialog>([](QInputDialog &d) {
+        d.setTextValue(QStringLiteral("71"));
+        d.accept();
+    }));
+    c->GridCFrete->OnTitleClick(c->GridCFrete->Columns(0));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].caption, "Busca");
+    EXPECT_EQ(c->QCFrete.FieldByName("cfrete_id")->AsInteger(), 1);
+    EXPECT_EQ(coluna(c->QNotas, "nfcod"), "900");
 }
 
 TEST_F(Consulta, NothingToExportIsSaid)
