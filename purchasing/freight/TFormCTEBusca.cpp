@@ -1,5 +1,6 @@
 #include "purchasing/freight/TFormCTEBusca.h"
 
+#include "core/FormBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 namespace kv {
@@ -57,11 +59,16 @@ QString SQLBuscaCTe(const FiltroBuscaCTe &f, QVariantList &valores)
     if (!f.parceiro.trimmed().isEmpty())
         l << QStringLiteral(" and cfrete_fornecedor_cod = %1")
                  .arg(ParametroSQL(valores, NumeroDoFiltro(f.parceiro, "Parceiro")));
-    // Only a column of the result may order it.
+    // Only a column of the result may order or search it.
     static const QStringList colunas{QStringLiteral("cfrete_id"),           QStringLiteral("cfrete_empparcod"),
                                      QStringLiteral("cfrete_conhecimento"), QStringLiteral("cfrete_serie"),
                                      QStringLiteral("transp"),              QStringLiteral("cfrete_dlan"),
                                      QStringLiteral("cfrete_demi"),         QStringLiteral("cfrete_comp_totalserv")};
+    if (colunas.contains(f.busca) && !f.padrao.isEmpty()) {
+        const QString expressao = f.busca == QLatin1String("transp") ? QStringLiteral("pardes") : f.busca;
+        l << QStringLiteral(" and UPPER(cast(%1 as varchar(254))) like %2")
+                 .arg(expressao, ParametroSQL(valores, f.padrao));
+    }
     if (colunas.contains(f.ordem))
         l << QStringLiteral("order by %1%2 ").arg(f.ordem, f.decrescente ? QStringLiteral(" desc") : QString());
     else
@@ -141,6 +148,8 @@ TFormCTEBusca::TFormCTEBusca(QWidget *parent) : TFormBase(parent)
                            {"cfrete_comp_totalserv", "Valor"}});
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
+    DBGrid1->OnColEnter = [this](TObject *s) { DBGrid1ColEnter(s); };
+    DBGrid1->OnKeyPress = [this](TObject *s, QChar &k) { DBGrid1KeyPress(s, k); };
     DBGrid1->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState) {
         if (k == Qt::Key_Return || k == Qt::Key_Enter)
             DBGrid1DblClick(s);
@@ -158,6 +167,15 @@ TFormCTEBusca::~TFormCTEBusca() = default;
 
 void TFormCTEBusca::bbSelecionarClick(TObject *)
 {
+    // A new selection lists every row of the filters again.
+    m_padrao.clear();
+    StatusBar1->Panels(1)->SetText(QString());
+    abre();
+}
+
+void TFormCTEBusca::abre()
+{
+    const QScopedValueRollback<bool> guarda(m_reabrindo, true);
     kv::ComAviso([this] {
         kv::FiltroBuscaCTe f;
         f.tipo = m_modo == 0 ? QLatin1Char('E') : QLatin1Char('S');
@@ -172,6 +190,8 @@ void TFormCTEBusca::bbSelecionarClick(TObject *)
         f.parceiro = EditParceiro->Text();
         f.ordem = m_ordem;
         f.decrescente = m_decrescente;
+        f.busca = m_busca;
+        f.padrao = m_padrao;
         QVariantList valores;
         kv::AbreComValores(QBusca, kv::SQLBuscaCTe(f, valores), valores);
     });
@@ -192,8 +212,54 @@ void TFormCTEBusca::DBGrid1TitleClick(TColumn *Column)
     const QString campo = Column->FieldName().toLower();
     m_decrescente = campo == m_ordem && !m_decrescente;
     m_ordem = campo;
+    // Every row again, in the new order, and typing goes on in that column.
+    m_padrao.clear();
+    m_coluna = Column->Index();
+    DBGrid1->SetSelectedIndex(m_coluna);
     StatusBar1->Panels(0)->SetText(QStringLiteral("Busca por ") + Column->Title()->Caption().toUpper() +
                                    QLatin1Char(':'));
+    StatusBar1->Panels(1)->SetText(QString());
     if (QBusca.Active())
-        bbSelecionarClick(this);
+        abre();
+}
+
+void TFormCTEBusca::DBGrid1ColEnter(TObject *)
+{
+    if (m_reabrindo)
+        return;
+    m_coluna = DBGrid1->SelectedIndex();
+    kv::SegueTipoColuna(m_colunaTexto, kv::MostraColunaBusca(StatusBar1, DBGrid1->Columns(DBGrid1->SelectedIndex())));
+}
+
+void TFormCTEBusca::DBGrid1KeyPress(TObject *, QChar &Key)
+{
+    // The column the user is in, also while the list is empty.
+    const int indice = m_coluna >= 0 ? m_coluna : DBGrid1->SelectedIndex();
+    TColumn *coluna = DBGrid1->Columns(indice);
+    // Nothing is listed before the first selection.
+    if (!QBusca.Active() || !coluna || !coluna->Field()) {
+        Key = QChar();
+        return;
+    }
+    kv::SegueTipoColuna(m_colunaTexto, kv::TipoColuna(coluna->Field()));
+    kv::FiltraTeclaBusca(Key, m_colunaTexto, false);
+    // Enter and Esc are the grid's own keys.
+    if (Key.isNull() || Key == QChar(13) || Key == QChar(27))
+        return;
+    const QString texto = kv::DigitaTextoBusca(StatusBar1->Panels(1)->Text(), Key);
+    Key = QChar();
+    const QString campo = coluna->FieldName().toLower();
+    if (campo != m_busca) {
+        // Searching another column orders by it, the way the list was
+        // ordered (the newest bills first by default).
+        if (m_ordem.isEmpty())
+            m_decrescente = true;
+        m_busca = campo;
+        m_ordem = campo;
+    }
+    m_padrao = kv::PadraoBusca(texto, m_colunaTexto, campo);
+    StatusBar1->Panels(1)->SetText(texto);
+    abre();
+    const QScopedValueRollback<bool> guarda(m_reabrindo, true);
+    DBGrid1->SetSelectedIndex(indice);
 }

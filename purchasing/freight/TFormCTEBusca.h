@@ -32,6 +32,9 @@ struct FiltroBuscaCTe {
     // A result column to order by (newest bill first when empty).
     QString ordem;
     bool decrescente = false;
+    // What the user typed into the result grid: the LIKE pattern matched
+    // against the text of the result column `busca`, in capitals.
+    QString busca, padrao;
 };
 
 // A whole number typed into a filter; anything else is refused naming the
@@ -74,9 +77,22 @@ public:
     // Orders the result by the column (again: the other way round) and
     // names it in the status bar.
     void DBGrid1TitleClick(TColumn *Column);
+    // Names the column entered in the status bar and starts a new text.
+    void DBGrid1ColEnter(TObject *Sender);
+    // A key typed into the result: the text typed so far (second panel of
+    // the status bar) narrows the list to the rows whose selected column
+    // holds it, ordered by that column.
+    void DBGrid1KeyPress(TObject *Sender, QChar &Key);
 
 private:
+    void abre();
+
     int m_modo = 0;
     QString m_ordem;
     bool m_decrescente = false;
+    QString m_busca, m_padrao;
+    int m_coluna = -1;
+    bool m_colunaTexto = true;
+    // The list being reopened moves the grid's column, not the user.
+    bool m_reabrindo = false;
 };

@@ -8,6 +8,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TFrameValorMinMax.h"
+#include "core/TGridCustomizado.h"
 #include "purchasing/freight/TFormCTEBusca.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -180,6 +181,8 @@ TFormConsultaCFrete::TFormConsultaCFrete(QWidget *parent) : TFormBase(parent)
                                 {"cfpgtccod", "Cobrança"},
                                 {"tcdes", ""},
                                 {"cfpgv", "Valor"}});
+    for (TDBGrid *g : {GridCFrete, GridNotas, GridParcelas})
+        Grades.push_back(std::make_unique<TGridCustomizado>(g));
     resize(770, 560);
 
     QCFrete.AfterScroll = [this](TDataSet *ds) { QCFreteAfterScroll(ds); };

@@ -11,8 +11,12 @@
 #include <QDate>
 #include <QVariantList>
 
+#include <memory>
+#include <vector>
+
 class TCheckBox;
 class TDBGrid;
+class TGridCustomizado;
 class TDateTimePicker;
 class TEdit;
 class TFrameValorMinMax;
@@ -62,6 +66,8 @@ public:
     TRadioGroup *rgTipoData, *rgOrdem;
     TFrameValorMinMax *FrameValor;
     TDBGrid *GridCFrete, *GridNotas, *GridParcelas;
+    // The selection and column-title search of the three grids.
+    std::vector<std::unique_ptr<TGridCustomizado>> Grades;
     TPageControl *PageDetalhe;
 
     TQuery QCFrete, QNotas, QParcelas;

@@ -171,9 +171,14 @@ void TFormNFEntradaAguaEnergiaGas::montaCabecalho(QWidget *pagina)
     MemoObs->OnKeyPress = [](TObject *, QChar &k) { const QString s = RemoveAcentos(QString(k)); if (!s.isEmpty()) k = s.at(0); };
 }
 
-void TFormNFEntradaAguaEnergiaGas::montaItens(QWidget *pagina)
+void TFormNFEntradaAguaEnergiaGas::montaItens(QWidget *aba)
 {
     using namespace tformnfservconsumo;
+    // The inputs of one item sit in their own panel above the grid.
+    PanelItem = new TPanel(aba);
+    PanelItem->SetName(QStringLiteral("PanelItem"));
+    PanelItem->SetBounds(0, 0, 976, 160);
+    QWidget *pagina = PanelItem;
     EditServico = kv::EditRotulado(pagina, "EditServico", "Produto", 8, 4, 70);
     bbServico = kv::BotaoBusca(pagina, "bbServico", 80, 20);
     bbServico->SetHint(QStringLiteral("Listagem de Produtos"));
@@ -219,7 +224,9 @@ void TFormNFEntradaAguaEnergiaGas::montaItens(QWidget *pagina)
     EditObs->SetMaxLength(254);
     EditsItem.emplace_back(EditCSTPisCofins, &P::CSTPisCofins);
     EditsItem.emplace_back(EditObs, &P::Observacao);
-    DBGridItens = kv::GradeEm(pagina, "DBGridItens", &m_dm->DsServI, 8, 164, 960, 300,
+    // Leaving the panel clears it: a half-typed item never waits there.
+    PanelItem->OnExit = [this](TObject *) { LimpaItem(); };
+    DBGridItens = kv::GradeEm(aba, "DBGridItens", &m_dm->DsServI, 8, 164, 960, 300,
                               {{"serviproservcod", "Código"},
                                {"proservdes", "Serviço"},
                                {"servivltotal", "Vl.Venda"},

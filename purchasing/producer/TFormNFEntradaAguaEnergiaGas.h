@@ -57,6 +57,7 @@ public:
     std::vector<std::pair<TEdit *, QString kv::PainelItemServ::*>> EditsItem;
     TEdit *EditServico, *EditVlTotal, *EditCFOP, *EditCST, *EditCSTPisCofins, *EditObs;
     TBitBtn *bbServico, *bbCFOP, *bbCST, *bbCSTPisCofins;
+    TPanel *PanelItem;
     TDBGrid *DBGridItens;
 
     TDMServ *DM() const { return m_dm; }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QInputDialog>
+
 namespace {
 
 QString coluna(TQuery &q, const char *campo)
@@ -145,6 +147,60 @@ TEST_F(Busca, AColumnTitleOrdersTheResultByItAndASecondClickReversesIt)
     EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "1 4 3");
 }
 
+// Typing into the result narrows it to the rows whose selected column holds
+// the text, in capitals, shown in the second panel; each column takes the
+// keys of its kind; another column, or a new selection, starts over.
+TEST_F(Busca, TypingInTheResultSearchesTheSelectedColumn)
+{
+    const auto digita = [&](QChar k) {
+        b->DBGrid1->OnKeyPress(b->DBGrid1, k);
+        return k;
+    };
+    // Nothing is listed before "Selecionar".
+    EXPECT_TRUE(digita(QChar('7')).isNull());
+    EXPECT_FALSE(b->QBusca.Active());
+
+    b->cbQualquerData->setChecked(true);
+    ASSERT_EQ(seleciona(0), "4 3 1");
+    b->DBGrid1->SetSelectedIndex(2);
+    EXPECT_EQ(b->StatusBar1->Panels(0)->Text(), "Busca por CTE:");
+    EXPECT_TRUE(digita(QChar('x')).isNull()); // no letters in a number column
+    EXPECT_EQ(b->StatusBar1->Panels(1)->Text(), "");
+    digita(QChar('7'));
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "4 3 1"); // newest first, as listed
+    digita(QChar('3'));
+    EXPECT_EQ(b->StatusBar1->Panels(1)->Text(), "73");
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "3");
+    EXPECT_EQ(b->DBGrid1->SelectedIndex(), 2);
+    digita(QChar(8));
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "4 3 1");
+
+    // The carrier's name is searched anywhere in it; the other mode's bill
+    // stays out.
+    b->DBGrid1->SetSelectedIndex(4);
+    EXPECT_EQ(b->StatusBar1->Panels(1)->Text(), "");
+    for (QChar k : QStringLiteral(" bidas"))
+        digita(k);
+    EXPECT_EQ(b->StatusBar1->Panels(1)->Text(), "BIDAS");
+    QStringList ids = coluna(b->QBusca, "cfrete_id").split(' ');
+    ids.sort();
+    EXPECT_EQ(ids.join(' '), "1 3 4");
+    // What the user types matches only itself ("BEBIDAS LTDA").
+    EXPECT_TRUE(digita(QChar('%')).isNull());
+    digita(QChar('_'));
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "");
+
+    digita(QChar(8));
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id").size(), 5);
+
+    // The series column, then a new selection lists every bill again.
+    b->DBGrid1->SetSelectedIndex(3);
+    digita(QChar('u'));
+    EXPECT_EQ(coluna(b->QBusca, "cfrete_id"), "1");
+    EXPECT_EQ(seleciona(0).split(' ').size(), 3);
+    EXPECT_EQ(b->StatusBar1->Panels(1)->Text(), "");
+}
+
 struct Consulta : Fretes {
     TFormConsultaCFrete *c = nullptr;
     Consulta()
@@ -209,6 +265,27 @@ TEST_F(Consulta, TheSelectedBillShowsItsInvoicesAndInstalments)
     EXPECT_EQ(coluna(c->QParcelas, "cfpgv"), "1234,56");
     ASSERT_TRUE(c->QCFrete.Locate("cfrete_id", 2));
     EXPECT_EQ(coluna(c->QNotas, "nfcod"), "");
+}
+
+// The three grids search the column whose title is clicked; the found bill
+// brings its own invoices below.
+TEST_F(Consulta, AColumnTitleSearchesItsColumn)
+{
+    c->cbQualquerData->setChecked(true);
+    ASSERT_EQ(seleciona(), "4 1 2");
+    for (TDBGrid *g : {c->GridCFrete, c->GridNotas, c->GridParcelas})
+        ASSERT_TRUE(g->OnTitleClick) << g->objectName().toStdString();
+    c->QCFrete.First();
+    kv::ModalScript script;
+    script.answer(kv::ModalAnswer::with<QInputDialog>([](QInputDialog &d) {
+        d.setTextValue(QStringLiteral("71"));
+        d.accept();
+    }));
+    c->GridCFrete->OnTitleClick(c->GridCFrete->Columns(0));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].caption, "Busca");
+    EXPECT_EQ(c->QCFrete.FieldByName("cfrete_id")->AsInteger(), 1);
+    EXPECT_EQ(coluna(c->QNotas, "nfcod"), "900");
 }
 
 TEST_F(Consulta, NothingToExportIsSaid)

@@ -5,6 +5,7 @@
 
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -114,6 +115,30 @@ TEST_F(TelaContaConsumo, TheModelChoosesTheConsumptionListAndEnablesTheConnectio
     valor->SetText("99,99");
     f->CalculaImpostos();
     EXPECT_EQ(valor->Text(), "180,00");
+}
+
+// Moving between the item's fields keeps what was typed; leaving the panel
+// for the grid below empties every field of it.
+TEST_F(TelaContaConsumo, LeavingTheItemPanelClearsIt)
+{
+    f = std::make_unique<TFormNFEntradaAguaEnergiaGas>();
+    kv::test::showActive(f.get());
+    f->tbNovoClick(nullptr);
+    f->PageControl1->SetActivePage(f->TabItens);
+    kv::ModalScript script;
+    f->EditVlTotal->setFocus();
+    for (const auto &[e, membro] : f->EditsItem)
+        e->SetText(QStringLiteral("7"));
+    f->EditObs->setFocus();
+    ASSERT_TRUE(f->EditObs->hasFocus());
+    EXPECT_EQ(f->EditVlTotal->Text(), "7");
+    EXPECT_EQ(f->EditServico->Text(), "7");
+    EXPECT_EQ(f->EditCSTPisCofins->Text(), "7");
+    f->DBGridItens->setFocus();
+    ASSERT_TRUE(f->DBGridItens->hasFocus());
+    for (const auto &[e, membro] : f->EditsItem)
+        EXPECT_EQ(e->Text(), "") << e->objectName().toStdString();
+    EXPECT_EQ(script.shown().size(), 0u) << script.last().text.toStdString();
 }
 
 } // namespace
