@@ -241,7 +241,12 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
         db->StartTransaction();
     try {
         const int empresa = CodigoEmpresa;
-        // The entry invoice's row first: a second return of the same entry
+        // Every screen that returns entry lines (this one and the return by
+        // loading map) takes the company's return lock first, so a return in
+        // progress on another workstation is committed before this one
+        // reads what is left to return.
+        ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('devolucao de entrada'), :0)"), empresa);
+        // Then the entry invoice's row: a second return of the same entry
         // waits here and then sees what this one returned.
         const auto entrada = AbreConsulta(QStringLiteral("select nfcod from nf where nfcod = :0 and nfempparcod = :1 "
                                                          "for update"),
