@@ -124,6 +124,21 @@ struct TelaNFDev : ::testing::Test, kv::test::BancoFaturamento {
             l << corpoNFDev(d);
         return l;
     }
+    // A return of 3 boxes of ARROZ with one instalment, saved; the messages
+    // shown by the save.
+    QStringList grava()
+    {
+        nova();
+        escolheEntrada();
+        digita(f->QueryNFI, "qtde_devol", "3");
+        parcela("1", "36,9", "01/01/2099");
+        kv::ModalScript script;
+        f->tbGravar->Click();
+        QStringList l;
+        for (const kv::ShownDialog &d : script.shown())
+            l << corpoNFDev(d);
+        return l;
+    }
 };
 
 TEST_F(TelaNFDev, ChoosingTheEntryInvoiceTwiceRebuildsTheItemsAndBatchesFromScratch)
@@ -191,13 +206,8 @@ TEST_F(TelaNFDev, APastDueDateAsksAndNoKeepsTheFocusOnTheDate)
 
 TEST_F(TelaNFDev, AReturnIsSavedShownAndItsMapPrinted)
 {
-    nova();
-    escolheEntrada();
-    digita(f->QueryNFI, "qtde_devol", "3");
-    parcela("1", "36,9", "01/01/2099");
-    kv::ModalScript script;
-    f->tbGravar->Click();
-    EXPECT_TRUE(script.shown().empty()) << corpoNFDev(script.last()).toStdString();
+    const QStringList mensagens = grava();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'\n').toStdString();
     EXPECT_FALSE(f->Inserindo());
     ASSERT_GT(f->Nota, 0);
     EXPECT_EQ(f->DBEdit3->Text(), "101");
@@ -212,14 +222,7 @@ TEST_F(TelaNFDev, AReturnIsSavedShownAndItsMapPrinted)
 
 TEST_F(TelaNFDev, LeavingTheExitDateOrTheValueWarnsOfAnExitDateOutOfItsRange)
 {
-    nova();
-    escolheEntrada();
-    digita(f->QueryNFI, "qtde_devol", "3");
-    parcela("1", "36,9", "01/01/2099");
-    {
-        kv::ModalScript script;
-        f->tbGravar->Click();
-    }
+    grava();
     const int nota = f->Nota;
     ASSERT_GT(nota, 0);
     struct Caso {
