@@ -15,14 +15,9 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
-#include <QFile>
-
 namespace kv {
 
 namespace {
-
-// Larger files are refused by the loader without being read.
-constexpr qint64 kTamanhoMaximoXML = 64LL * 1024 * 1024;
 
 // The product of the supplier's code known under the base invoice; every
 // value bound (the supplier's code comes from the file). :0 the base
@@ -66,17 +61,10 @@ XMLComplemento LeXMLComplemento(const QString &arquivo, int base, int parceiro)
     TNotasFiscais &notas = componente.NotasFiscais();
     notas.Clear();
     try {
-        // Fiscal documents never carry a type declaration: one in a received
-        // file is refused before the file is read as a note.
-        QFile f(arquivo);
-        if (f.open(QIODevice::ReadOnly) && f.size() <= kTamanhoMaximoXML
-            && f.readAll().contains(QByteArrayLiteral("<!DOCTYPE")))
-            throw Exception(QStringLiteral("Documento XML com declaração de tipo (DOCTYPE) não é aceito: ") + arquivo);
-        f.close();
         notas.LoadFromFile(arquivo);
     } catch (const Exception &e) {
-        // A refused file (a type declaration, too large, not XML) ends in
-        // the log.
+        // A file the loader refuses (a type declaration, too large, not
+        // XML) ends in the log.
         notas.Clear();
         log(e.message(), 1);
         return r;

@@ -129,6 +129,20 @@ TFormComplICMS::TFormComplICMS(QWidget *parent) : TFormBase(parent)
     DBEditNFComplNum->SetMaxLength(6);
     DBEditNFComplSerie = kv::EditDocumento(GBComplemento, "DBEditNFComplSerie", 92, 20, 50);
     DBEditNFComplSerie->SetMaxLength(4);
+    const char *const totais[][3] = {
+        {"nfvl", "EditTotNfvl", "Valor NF"},      {"nfvlpro", "EditTotNfvlpro", "Produtos"},
+        {"nfbcicms", "EditTotNfbcicms", "BC ICMS"}, {"nfvlicms", "EditTotNfvlicms", "ICMS"},
+        {"nfbcicmsst", "EditTotNfbcicmsst", "BC ST"}, {"nfvlicmsst", "EditTotNfvlicmsst", "ICMS ST"},
+        {"nfvlipi", "EditTotNfvlipi", "IPI"},      {"nfvlfrete", "EditTotNfvlfrete", "Frete"},
+        {"nfvlseguro", "EditTotNfvlseguro", "Seguro"}, {"nfvldesc", "EditTotNfvldesc", "Desconto"},
+        {"nfvloutrasdesp", "EditTotNfvloutrasdesp", "Outras"}, {"nfvlisento", "EditTotNfvlisento", "Isento"},
+        {"nfvloutros", "EditTotNfvloutros", "Outros"}};
+    int xTotal = 150;
+    for (const auto &t : totais) {
+        kv::RotuloDocumento(GBComplemento, t[2], xTotal, 4);
+        EditTotaisXML.insert(QLatin1String(t[0]), kv::EditDocumento(GBComplemento, t[1], xTotal, 20, 54));
+        xTotal += 56;
+    }
     kv::RotuloDocumento(TSNotaFiscal, "Observação", 8, 208);
     Mnfobs = new TMemo(TSNotaFiscal);
     Mnfobs->SetName(QStringLiteral("Mnfobs"));
@@ -327,6 +341,8 @@ void TFormComplICMS::limpa()
     for (TEdit *e : {DBEdit1, EditOpNFDes, DBEdit22, DBEdit23, DBEditParCod, EditParDes, EditParFan,
                      DBEditNFComplNum, DBEditNFComplSerie})
         e->SetText(QString());
+    for (TEdit *e : std::as_const(EditTotaisXML))
+        e->SetText(QString());
     Mnfobs->SetText(QString());
     QueryNFI.Close();
     botoes();
@@ -511,6 +527,8 @@ bool TFormComplICMS::ImportaXMLComplemento(const QString &arquivo, QList<kv::Lin
     log << x.log;
     if (!x.valido)
         return false;
+    // The running sums of the exempt and other values the items hold.
+    Decimal isento, outros;
     for (const kv::ItemXMLComplemento &i : x.itens) {
         if (!QueryNFI.Active()
             || !QueryNFI.Locate(QStringLiteral("nfiprocod;nfiuvecod"), QVariant(QVariantList{i.produto, i.embalagem}))) {
@@ -528,6 +546,16 @@ bool TFormComplICMS::ImportaXMLComplemento(const QString &arquivo, QList<kv::Lin
             QueryNFI.FieldByName(it.key())->SetAsDecimal(decCompl(&QueryNFI, it.key().toUtf8().constData()) + v);
         }
         QueryNFI.Post();
+        isento += decCompl(&QueryNFI, "nfivlisento");
+        outros += decCompl(&QueryNFI, "nfivloutros");
+    }
+    QVariantMap totais = x.totais;
+    totais[QStringLiteral("nfvlisento")] = isento.toString();
+    totais[QStringLiteral("nfvloutros")] = outros.toString();
+    for (auto it = EditTotaisXML.cbegin(); it != EditTotaisXML.cend(); ++it) {
+        Decimal v;
+        Decimal::fromVariant(totais.value(it.key()), &v);
+        it.value()->SetText(v.toString(2, kv::Rounding::HalfEven));
     }
     DBEditNFComplNum->SetText(QString::number(x.numero));
     DBEditNFComplSerie->SetText(x.serie);

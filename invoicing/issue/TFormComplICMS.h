@@ -56,6 +56,9 @@ public:
     TLabel *LabelParceiro;
     TEdit *DBEditParCod, *EditParDes, *EditParFan;
     TEdit *DBEditNFComplNum, *DBEditNFComplSerie;
+    // The header totals of an imported XML, by invoice column: for the user
+    // to compare with the items; the save recomputes the stored totals.
+    QMap<QString, TEdit *> EditTotaisXML;
     TMemo *Mnfobs;
     TDBGrid *DBGridNFEntr;
 

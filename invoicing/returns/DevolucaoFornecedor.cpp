@@ -233,6 +233,11 @@ Decimal ParteDevolucaoFornecedor(const Decimal &valor, const Decimal &q, const D
     return valor.multiply(q).divide(Q);
 }
 
+void TravaDevolucaoEntrada(int empresa)
+{
+    ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('devolucao de entrada'), :0)"), empresa);
+}
+
 DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d)
 {
     TDatabase *db = vuzov;
@@ -241,7 +246,11 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
         db->StartTransaction();
     try {
         const int empresa = CodigoEmpresa;
-        // The entry invoice's row first: a second return of the same entry
+        // The company's return lock first (the return by loading map takes
+        // it too): a return in progress on another workstation is committed
+        // before this one reads what is left to return.
+        TravaDevolucaoEntrada(empresa);
+        // Then the entry invoice's row: a second return of the same entry
         // waits here and then sees what this one returned.
         const auto entrada = AbreConsulta(QStringLiteral("select nfcod from nf where nfcod = :0 and nfempparcod = :1 "
                                                          "for update"),

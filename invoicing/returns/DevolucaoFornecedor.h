@@ -105,6 +105,11 @@ QString RecusaLotesDevolucaoFornecedor(const QString &status, const DevolucaoFor
 // amount, not rounded; the rates and codes are the entry's.
 Decimal ParteDevolucaoFornecedor(const Decimal &valor, const Decimal &q, const Decimal &Q);
 
+// Waits, inside the caller's transaction, until no other workstation is
+// returning lines of the company's entry invoices; every save that returns
+// entry lines takes it before reading what is left to return.
+void TravaDevolucaoEntrada(int empresa);
+
 // Saves the return (in its own transaction, or inside the caller's). Raises
 // Exception with the message for the user when a check refuses it; then
 // nothing is written.

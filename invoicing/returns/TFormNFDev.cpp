@@ -23,6 +23,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
@@ -386,7 +387,7 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
-    tbAjuda->OnClick = [](TObject *) {};
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(53); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     kv::GuardaDocumentoDigitado(
         this, PageControl1, [this] { return Inserindo(); }, [this] { tbGravarClick(tbGravar); },
@@ -396,6 +397,21 @@ TFormNFDev::TFormNFDev(QWidget *parent) : TFormBase(parent)
             if (mostrada > 0)
                 MostraDevolucao(mostrada);
         });
+
+    const auto teclaGuarda = OnKeyDown;
+    OnKeyDown = [teclaGuarda](TObject *s, quint16 &k, TShiftState shift) {
+        if (k == VK_F1)
+            Application().HelpContext(53);
+        else if (teclaGuarda)
+            teclaGuarda(s, k, shift);
+    };
+    // The exit date and the value are read-only, but a click reaches them;
+    // leaving either checks the exit date against the issue and entry dates.
+    for (TEdit *e : {DBEdit8, DBEdit4})
+        e->OnExit = [this](TObject *s) {
+            SaiCampo(s);
+            ConfereDataSaida();
+        };
 
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     PermiteCPRDevolucao = kv::PermiteCPRDevolucao(CodigoEmpresa);
@@ -472,6 +488,7 @@ void TFormNFDev::limpa()
     m_fornecedor.clear();
     m_operacao.clear();
     m_bloqEst.clear();
+    m_emissao = m_cadastro = QDateTime();
     for (TEdit *e : {DBEdit22, DBEdit23, DBEdit24, EditTDVNFDes, EditTDVNFPenalidade, DBEdit2, EditFornDes, DBEdit1,
                      EditOpNFDes, DBEdit8, DBEdit3, DBEdit4, EditParc, EditTCCod, EditTCDes, Edit17})
         e->SetText(QString());
@@ -485,11 +502,28 @@ void TFormNFDev::limpa()
     botoes();
 }
 
+void TFormNFDev::ConfereDataSaida()
+{
+    if (!m_emissao.isValid() || DBEdit8->Text().trimmed().isEmpty() || !ValidaData(DBEdit8->Text()))
+        return;
+    const QDate saida = QDate::fromString(DBEdit8->Text(), QStringLiteral("dd/MM/yyyy"));
+    QString aviso;
+    if (saida < m_emissao.date())
+        aviso = QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
+    else if (m_cadastro.isValid() && QDateTime(saida, QTime(0, 0)) > m_cadastro)
+        aviso = QStringLiteral("A data de saída não pode ser posterior à data atual.");
+    if (aviso.isEmpty())
+        return;
+    Mensagem(aviso, 4);
+    kv::FocaSePossivel(DBEdit8);
+}
+
 void TFormNFDev::tbNovoClick(TObject *)
 {
     limpa();
     m_inserindo = true;
-    DBEdit8->SetText(DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy")));
+    m_emissao = m_cadastro = DataHoraServidor();
+    DBEdit8->SetText(m_cadastro.date().toString(QStringLiteral("dd/MM/yyyy")));
     kv::AbreComValores(QueryCPRPg, QueryCPRPg.SQL.Text(), {0, CodigoEmpresa});
     botoes();
     PageControl1->SetActivePageIndex(0);
@@ -830,8 +864,8 @@ void TFormNFDev::MostraDevolucao(int nfcod)
                                     "where tdvnf_id = nfmotivdevolnfcod ) as tdvnf_descricao , (select "
                                     "tdvnf_penalidade from tdvnf where tdvnf_id = nfmotivdevolnfcod ) as "
                                     "tdvnf_penalidade, nfparcod, nfopnfcod, nfmotivdevolnfcod, nfdevolnum, "
-                                    "nfdevolserie, nfdtsai, nfnum, nfvl, nftipofrete, nfobs, nfdevolnfcod from nf "
-                                    "where nfcod = :0"),
+                                    "nfdevolserie, nfdtsai, nfnum, nfvl, nftipofrete, nfobs, nfdevolnfcod, nfdtemi, "
+                                    "nfcadhorario from nf where nfcod = :0"),
                      nfcod)
             .toList();
     if (v.isEmpty())
@@ -854,6 +888,8 @@ void TFormNFDev::MostraDevolucao(int nfcod)
     DBRadioGroupTf->SetItemIndex(v.value(12).toString() == QLatin1String("F") ? 1 : 0);
     Mnfobs->SetText(v.value(13).toString());
     m_entrada = v.value(14).toInt();
+    m_emissao = v.value(15).toDateTime();
+    m_cadastro = v.value(16).toDateTime();
     m_fornecedor = DBEdit2->Text();
     m_operacao = DBEdit1->Text();
     kv::AbreComValores(QueryNFIGerada, QueryNFIGerada.SQL.Text(), {nfcod});

@@ -12,6 +12,8 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+#include <QDateTime>
+
 class TBitBtn;
 class TDBGrid;
 class TEdit;
@@ -89,6 +91,9 @@ public:
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
     int Nota = 0;  // the saved return shown
 
+    // Warns when the exit date shown is before the issue date or after the
+    // day the return was entered, and puts the focus back on it.
+    void ConfereDataSaida();
     bool Inserindo() const { return m_inserindo; }
     int NotaEntrada() const { return m_entrada; }
 
@@ -124,6 +129,7 @@ private:
     int m_entrada = 0;  // nfcod of the entry invoice
     QString m_fornecedor, m_operacao;  // the codes last taken
     QString m_bloqEst;  // opnfbloqest of the operation
+    QDateTime m_emissao, m_cadastro;  // nfdtemi and nfcadhorario of the return shown
 };
 
 extern TFormNFDev *FormNFDev;

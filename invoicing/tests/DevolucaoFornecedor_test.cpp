@@ -146,6 +146,46 @@ TEST_F(DevolucaoFornecedorBanco, TwoWorkstationsReturningTheLastUnitsSaveOnlyOne
     EXPECT_EQ(valor("select elseq from el where elempparcod = 10 and ellaycod = 41"), "101");
 }
 
+TEST_F(DevolucaoFornecedorBanco, AReturnByLoadingMapInProgressIsWaitedForAndCounted)
+{
+    // Workstation B returns 6 boxes of ARROZ of entry 1 by loading map:
+    // under the company's return lock, not the entry's row lock, and not
+    // committed yet.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('devolucao de entrada'), 10)"));
+    estacaoB.Execute(QStringLiteral(
+        "insert into nf (nfcod, nfnum, nfserie, nfempparcod, nfparcod, nfopnfcod, nfsta, nfdevolnfcod) values (900, "
+        "900, '1', 10, 70, 501, 'FT', 1); insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, "
+        "nfiuvecod, nfiqtde) values (900, 10, 70, 1, 101, 6)"));
+    bool esperou = false;
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        esperou = kv::test::lockWaiterPresent(tdb);
+        estacaoB.Commit();
+    });
+    QString recusa;
+    try {
+        kv::GravaDevolucaoFornecedor(devolucao("6"));
+    } catch (const ::Exception &e) {
+        recusa = e.message();
+    }
+    terminaB.join();
+    EXPECT_TRUE(esperou) << "the save did not wait for the return in progress";
+    EXPECT_EQ(recusa, "A Quantidade a devolver deve ser menor ou igual à Quantidade disponível para devolução!");
+    // Only B's return is there: nothing of ours (B writes no nfe row, no
+    // stock movement and no receivable).
+    EXPECT_EQ(valor("select (select count(*) from nfe) || ' nfe, ' || (select count(*) from estmv) || ' estmv, ' || "
+                    "(select count(*) from cpr) || ' cpr'"),
+              "0 nfe, 0 estmv, 0 cpr");
+    EXPECT_EQ(valor("select count(*) || ' ' || trim_scale(sum(nfiqtde)) from nf join nfi on nfinfcod = nfcod where "
+                    "nfdevolnfcod = 1"),
+              "1 6");
+    EXPECT_EQ(valor("select elseq from el where elempparcod = 10 and ellaycod = 41"), "100");
+}
+
 TEST_F(DevolucaoFornecedorBanco, TwoReturnsOfOneProductFromTwoEntriesCannotBothTakeItsLastFreeStock)
 {
     // A second entry of ARROZ; 5 boxes of it are free (110 units, 50 pending).

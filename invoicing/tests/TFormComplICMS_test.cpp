@@ -200,6 +200,14 @@ TEST_F(TelaComplemento, AValidXMLFillsItemsAndHeaderAndIsSavedWithItsNumber)
     EXPECT_EQ(texto("alterado"), "S/S");
     EXPECT_EQ(f->DBEditNFComplNum->Text(), "7777");
     EXPECT_EQ(f->DBEditNFComplSerie->Text(), "2");
+    // The XML's header totals are on the screen as the file has them, the
+    // exempt and other sums from the items; the save recomputes its own.
+    QStringList totais;
+    for (const char *c : {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlipi",
+                          "nfvlisento", "nfvloutros"})
+        totais << f->EditTotaisXML.value(QLatin1String(c))->Text();
+    EXPECT_EQ(totais.join(u'/'), "6.60/0.00/130.00/23.40/120.00/3.60/3.00/0.00/0.00");
+    EXPECT_TRUE(f->EditTotaisXML.value(QStringLiteral("nfvl"))->ReadOnly());
     // No dhSaiEnt: the exit date is the issue date.
     const kv::Complemento c = f->ComplementoDaTela();
     EXPECT_EQ(c.saida, c.emissao);
@@ -213,6 +221,7 @@ TEST_F(TelaComplemento, AValidXMLFillsItemsAndHeaderAndIsSavedWithItsNumber)
                                    "nfe on nfenfcod = nfcod where nfcod = %1")
                         .arg(f->Nota)),
               "7777|2|T|3.6|NFe35240599888777000166550020000077771000077778|135240000077777|100|1");
+    EXPECT_TRUE(f->EditTotaisXML.value(QStringLiteral("nfvl"))->Text().isEmpty());
 }
 
 TEST_F(TelaComplemento, ARefusedXMLLogsWhyAndChangesNothing)

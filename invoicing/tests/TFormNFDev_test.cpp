@@ -14,6 +14,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -123,6 +124,21 @@ struct TelaNFDev : ::testing::Test, kv::test::BancoFaturamento {
             l << corpoNFDev(d);
         return l;
     }
+    // A return of 3 boxes of ARROZ with one instalment, saved; the messages
+    // shown by the save.
+    QStringList grava()
+    {
+        nova();
+        escolheEntrada();
+        digita(f->QueryNFI, "qtde_devol", "3");
+        parcela("1", "36,9", "01/01/2099");
+        kv::ModalScript script;
+        f->tbGravar->Click();
+        QStringList l;
+        for (const kv::ShownDialog &d : script.shown())
+            l << corpoNFDev(d);
+        return l;
+    }
 };
 
 TEST_F(TelaNFDev, ChoosingTheEntryInvoiceTwiceRebuildsTheItemsAndBatchesFromScratch)
@@ -190,13 +206,8 @@ TEST_F(TelaNFDev, APastDueDateAsksAndNoKeepsTheFocusOnTheDate)
 
 TEST_F(TelaNFDev, AReturnIsSavedShownAndItsMapPrinted)
 {
-    nova();
-    escolheEntrada();
-    digita(f->QueryNFI, "qtde_devol", "3");
-    parcela("1", "36,9", "01/01/2099");
-    kv::ModalScript script;
-    f->tbGravar->Click();
-    EXPECT_TRUE(script.shown().empty()) << corpoNFDev(script.last()).toStdString();
+    const QStringList mensagens = grava();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'\n').toStdString();
     EXPECT_FALSE(f->Inserindo());
     ASSERT_GT(f->Nota, 0);
     EXPECT_EQ(f->DBEdit3->Text(), "101");
@@ -207,6 +218,71 @@ TEST_F(TelaNFDev, AReturnIsSavedShownAndItsMapPrinted)
     EXPECT_EQ(valor("select count(*) from cpr"), "1");
     f->tbImprimir->Click();
     EXPECT_EQ(relatorios, QStringList{QStringLiteral("th_mapa_devolforn|P_NFCOD=%1|VIS").arg(f->Nota)});
+}
+
+TEST_F(TelaNFDev, LeavingTheExitDateOrTheValueWarnsOfAnExitDateOutOfItsRange)
+{
+    grava();
+    const int nota = f->Nota;
+    ASSERT_GT(nota, 0);
+    struct Caso {
+        const char *saida;
+        TEdit *TFormNFDev::*campo;
+        const char *aviso;  // none when empty
+    };
+    // Issued on the 10th, entered on the 12th at noon.
+    const Caso casos[] = {
+        {"2026-03-09", &TFormNFDev::DBEdit8, "A data de saída não pode ser anterior à data de emissão."},
+        {"2026-03-09", &TFormNFDev::DBEdit4, "A data de saída não pode ser anterior à data de emissão."},
+        {"2026-03-13", &TFormNFDev::DBEdit4, "A data de saída não pode ser posterior à data atual."},
+        {"2026-03-10", &TFormNFDev::DBEdit8, ""},
+        {"2026-03-12", &TFormNFDev::DBEdit4, ""},
+    };
+    const auto mostraComSaida = [&](const char *saida) {
+        tdb.exec(QStringLiteral("update nf set nfdtemi = '2026-03-10 09:00', nfcadhorario = '2026-03-12 12:00', "
+                                "nfdtsai = '%1' where nfcod = %2")
+                     .arg(QLatin1String(saida))
+                     .arg(nota));
+        f->MostraDevolucao(nota);
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.saida) + (c.campo == &TFormNFDev::DBEdit8 ? " DBEdit8" : " DBEdit4"));
+        mostraComSaida(c.saida);
+        TEdit *campo = f->*c.campo;
+        campo->SetFocus();
+        {
+            kv::ModalScript script;
+            script.press(QStringLiteral("&OK"));
+            f->Mnfobs->SetFocus();
+            if (*c.aviso == 0) {
+                EXPECT_TRUE(script.shown().empty());
+            } else {
+                ASSERT_EQ(script.shown().size(), 1u);
+                EXPECT_EQ(corpoNFDev(script.shown()[0]), QString::fromUtf8(c.aviso));
+                EXPECT_TRUE(f->DBEdit8->hasFocus());
+            }
+        }
+        // Back to an exit date in range, leaving the field quietly.
+        mostraComSaida("2026-03-11");
+        f->Mnfobs->SetFocus();
+    }
+}
+
+TEST_F(TelaNFDev, HelpOpensItsContextFromF1AndTheButton)
+{
+    struct Registro : kv::HelpService {
+        QList<int> contextos;
+        void showContext(const QString &, int contexto) override { contextos << contexto; }
+    };
+    auto ajuda = std::make_shared<Registro>();
+    Application().SetHelpService(ajuda);
+    Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
+    quint16 tecla = VK_F1;
+    f->OnKeyDown(f, tecla, TShiftState());
+    f->tbAjuda->Click();
+    Application().SetHelpFile(QString());
+    Application().SetHelpService(nullptr);
+    EXPECT_EQ(ajuda->contextos, QList<int>({53, 53}));
 }
 
 } // namespace
