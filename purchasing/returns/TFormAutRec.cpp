@@ -67,10 +67,18 @@ TFormAutRec::TFormAutRec(QWidget *parent) : TFormBase(parent)
 
     tbSelecionar->OnClick = [this](TObject *) { tbSelecionarClick(); };
     tbImprimir->OnClick = [this](TObject *) { tbImprimirClick(); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(56); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     GridNotas->OnSelectCell = [this](TObject *) { MostraItens(GridNotas->currentRow()); };
     for (TEdit *e : {EditNumero, EditSerie, EditForn})
         QObject::connect(e, &QLineEdit::textChanged, this, [this] { fechaListas(); });
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) {
+        if (k == VK_F1)
+            Application().HelpContext(56);
+        else
+            FormKeyDown(s, k, shift);
+    };
     fechaListas();
 }
 

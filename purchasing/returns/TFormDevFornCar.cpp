@@ -160,6 +160,7 @@ TFormDevFornCar::TFormDevFornCar(QWidget *parent) : TFormBase(parent)
     };
     tbNovo->OnClick = [this](TObject *) { tbNovoClick(); };
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(53); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     bbCapturarXML->OnClick = [this](TObject *) { bbCapturarXMLClick(); };
     bbInserirManual->OnClick = [this](TObject *) { bbInserirManualClick(); };
@@ -188,6 +189,8 @@ TFormDevFornCar::TFormDevFornCar(QWidget *parent) : TFormBase(parent)
         if (k == VK_ESCAPE) {
             k = 0;
             Desistir();
+        } else if (k == VK_F1) {
+            Application().HelpContext(53);
         }
     };
     limpa();
