@@ -1,7 +1,9 @@
 #include "purchasing/returns/TFormAutRec.h"
 
+#include "core/ComponentesDiversos.h"
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -23,6 +25,15 @@ TEdit *campoAutRec(QWidget *pai, const char *rotulo, int x, int y, int largura, 
 {
     return kv::EditRotulado(pai, QString::fromUtf8(rotulo), x, y, largura, leitura);
 }
+
+// The wait window over one step, closed however the step ends (before any
+// message about it is shown).
+struct AguardeAutRec {
+    explicit AguardeAutRec(int flags) { Aguarde(flags); }
+    ~AguardeAutRec() { FechaAguarde(); }
+    AguardeAutRec(const AguardeAutRec &) = delete;
+    AguardeAutRec &operator=(const AguardeAutRec &) = delete;
+};
 
 } // namespace
 
@@ -119,6 +130,7 @@ void TFormAutRec::tbSelecionarClick()
     if (EditFornDes->Text().trimmed().isEmpty())
         return;
     try {
+        const AguardeAutRec aguarde(2);
         fechaListas();
         m_notas = kv::NotasAutorizacao(numero, EditSerie->Text().trimmed(), fornecedor, CodigoEmpresa);
         GridNotas->SetRowCount(static_cast<int>(m_notas.size()));
@@ -162,6 +174,7 @@ void TFormAutRec::tbImprimirClick()
         for (QWidget *w : std::initializer_list<QWidget *>{tbImprimir, tbSelecionar, tbSair})
             w->setEnabled(false);
         try {
+            const AguardeAutRec aguarde(1);
             kv::ImprimeAutorizacaoRecebimento(porta, arquivo, qMax(1, v.value(3).toInt()), m_notas);
         } catch (...) {
             for (QWidget *w : std::initializer_list<QWidget *>{tbImprimir, tbSelecionar, tbSair})
