@@ -106,11 +106,13 @@ void EscolheArquivo(kv::EditBase *edit, const QString &filtro, const QString &ti
         desktopEscreveEscolha(edit, arquivo);
 }
 
-QString EscolheArquivoAbrir(QWidget *pai, const QString &filtro, const QString &titulo)
+QString EscolheArquivoAbrir(QWidget *pai, const QString &filtro, const QString &titulo, const QString &pasta)
 {
     QFileDialog dialogo(pai, titulo);
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setNameFilter(kv::FiltroDialogo(filtro));
+    if (!pasta.isEmpty())
+        dialogo.setDirectory(pasta);
     return desktopEscolheNoDialogo(dialogo);
 }
 

@@ -58,9 +58,10 @@ void EscolheDiretorio(kv::EditBase *edit);
 // An open-file dialog starting at the edit's current file; a chosen file goes
 // into the edit as EscolheDiretorio does.
 void EscolheArquivo(kv::EditBase *edit, const QString &filtro, const QString &titulo);
-// An open-file dialog over the window with no folder of its own: the file
-// chosen, or an empty text.
-QString EscolheArquivoAbrir(QWidget *pai, const QString &filtro, const QString &titulo);
+// An open-file dialog over the window, starting in `pasta` when one is given
+// (otherwise in no folder of its own): the file chosen, or an empty text.
+QString EscolheArquivoAbrir(QWidget *pai, const QString &filtro, const QString &titulo,
+                            const QString &pasta = QString());
 // The printer choice with a message: NULL on "Cancelar", otherwise the list
 // [port, 0, 0, copies]. The first argument is not used.
 QVariant EscolheImpressora(const QString &naoUsado, const QString &mensagem);

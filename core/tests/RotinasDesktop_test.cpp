@@ -146,6 +146,35 @@ TEST(EscolheArquivo, DialogStartsAtTheCurrentFileAndTheChoiceGoesIntoTheEdit)
     EXPECT_EQ(edit.Text(), pasta.filePath("novo.txt"));
 }
 
+TEST(EscolheArquivo, TheOpenDialogStartsInTheFolderItIsGiven)
+{
+    QTemporaryDir pasta;
+    {
+        QFile f(pasta.filePath("mapa.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString pastaInicial, filtro;
+    {
+        kv::ModalScript script;
+        script.with<QFileDialog>([&](QFileDialog &d) {
+            pastaInicial = d.directory().absolutePath();
+            filtro = d.nameFilters().join(";;");
+            d.reject();
+        });
+        EXPECT_EQ(EscolheArquivoAbrir(nullptr, "NFe|*.XML", "Selecione o arquivo a importar", pasta.path()), "");
+    }
+    EXPECT_EQ(pastaInicial, QDir(pasta.path()).absolutePath());
+    EXPECT_EQ(filtro, "NFe (*.XML)");
+
+    kv::ModalScript script;
+    script.with<QFileDialog>([&](QFileDialog &d) {
+        d.selectFile(pasta.filePath("mapa.xml"));
+        static_cast<QDialog &>(d).accept();
+    });
+    EXPECT_EQ(EscolheArquivoAbrir(nullptr, "NFe|*.XML", "Selecione o arquivo a importar", pasta.path()),
+              pasta.filePath("mapa.xml"));
+}
+
 TEST(EscolheDiretorio, AChosenFolderGoesIntoTheFieldOfADataAwareEdit)
 {
     kv::test::BancoConectado banco;

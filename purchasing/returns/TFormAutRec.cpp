@@ -1,7 +1,9 @@
 #include "purchasing/returns/TFormAutRec.h"
 
+#include "core/ComponentesDiversos.h"
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -23,6 +25,15 @@ TEdit *campoAutRec(QWidget *pai, const char *rotulo, int x, int y, int largura, 
 {
     return kv::EditRotulado(pai, QString::fromUtf8(rotulo), x, y, largura, leitura);
 }
+
+// The wait window over one step, closed however the step ends (before any
+// message about it is shown).
+struct AguardeAutRec {
+    explicit AguardeAutRec(int flags) { Aguarde(flags); }
+    ~AguardeAutRec() { FechaAguarde(); }
+    AguardeAutRec(const AguardeAutRec &) = delete;
+    AguardeAutRec &operator=(const AguardeAutRec &) = delete;
+};
 
 } // namespace
 
@@ -67,10 +78,18 @@ TFormAutRec::TFormAutRec(QWidget *parent) : TFormBase(parent)
 
     tbSelecionar->OnClick = [this](TObject *) { tbSelecionarClick(); };
     tbImprimir->OnClick = [this](TObject *) { tbImprimirClick(); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(56); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     GridNotas->OnSelectCell = [this](TObject *) { MostraItens(GridNotas->currentRow()); };
     for (TEdit *e : {EditNumero, EditSerie, EditForn})
         QObject::connect(e, &QLineEdit::textChanged, this, [this] { fechaListas(); });
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) {
+        if (k == VK_F1)
+            Application().HelpContext(56);
+        else
+            FormKeyDown(s, k, shift);
+    };
     fechaListas();
 }
 
@@ -111,6 +130,7 @@ void TFormAutRec::tbSelecionarClick()
     if (EditFornDes->Text().trimmed().isEmpty())
         return;
     try {
+        const AguardeAutRec aguarde(2);
         fechaListas();
         m_notas = kv::NotasAutorizacao(numero, EditSerie->Text().trimmed(), fornecedor, CodigoEmpresa);
         GridNotas->SetRowCount(static_cast<int>(m_notas.size()));
@@ -154,6 +174,7 @@ void TFormAutRec::tbImprimirClick()
         for (QWidget *w : std::initializer_list<QWidget *>{tbImprimir, tbSelecionar, tbSair})
             w->setEnabled(false);
         try {
+            const AguardeAutRec aguarde(1);
             kv::ImprimeAutorizacaoRecebimento(porta, arquivo, qMax(1, v.value(3).toInt()), m_notas);
         } catch (...) {
             for (QWidget *w : std::initializer_list<QWidget *>{tbImprimir, tbSelecionar, tbSair})

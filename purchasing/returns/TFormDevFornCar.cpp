@@ -3,6 +3,7 @@
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/PastaPrograma.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasDominio.h"
 #include "core/Sessao.h"
@@ -156,10 +157,12 @@ TFormDevFornCar::TFormDevFornCar(QWidget *parent) : TFormBase(parent)
     MemoCritica->SetReadOnly(true);
 
     EscolheArquivoMapa = [this] {
-        return EscolheArquivoAbrir(this, QStringLiteral("NFe|*.XML"), QStringLiteral("Selecione o arquivo a importar"));
+        return EscolheArquivoAbrir(this, QStringLiteral("NFe|*.XML"), QStringLiteral("Selecione o arquivo a importar"),
+                                   kv::PastaPrograma());
     };
     tbNovo->OnClick = [this](TObject *) { tbNovoClick(); };
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(53); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     bbCapturarXML->OnClick = [this](TObject *) { bbCapturarXMLClick(); };
     bbInserirManual->OnClick = [this](TObject *) { bbInserirManualClick(); };
@@ -188,6 +191,8 @@ TFormDevFornCar::TFormDevFornCar(QWidget *parent) : TFormBase(parent)
         if (k == VK_ESCAPE) {
             k = 0;
             Desistir();
+        } else if (k == VK_F1) {
+            Application().HelpContext(53);
         }
     };
     limpa();

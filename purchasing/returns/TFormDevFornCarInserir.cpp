@@ -155,6 +155,10 @@ TFormDevFornCarInserir::TFormDevFornCarInserir(QWidget *parent) : TForm(parent)
             SelectNext();
         }
     };
+    OnKeyDown = [](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_F1)
+            Application().HelpContext(0);
+    };
     OnCloseQuery = [this](TObject *, bool &pode) {
         pode = ModalResult() == mrOk || m_lista.isEmpty()
                || Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6;

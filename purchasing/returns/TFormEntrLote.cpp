@@ -88,6 +88,8 @@ TFormEntrLote::TFormEntrLote(QWidget *parent) : TFormBase(parent)
 
     tbNovaEntrada->OnClick = [this](TObject *) { tbNovaEntradaClick(); };
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
+    // This screen's help has no topic of its own: the general one, as its F1.
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(0); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     GridItens->OnSelectCell = [this](TObject *) { SelecionaItem(GridItens->currentRow()); };
     GridLotes->OnDblClick = [this](TObject *) { GridLotesDblClick(); };
@@ -121,6 +123,8 @@ TFormEntrLote::TFormEntrLote(QWidget *parent) : TFormBase(parent)
     };
     SetKeyPreview(true);
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_F1)
+            Application().HelpContext(0);
         if (k != VK_ESCAPE)
             return;
         k = 0;

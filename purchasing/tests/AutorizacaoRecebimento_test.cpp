@@ -2,8 +2,10 @@
 // two copies to a file, against a golden file and the sheet's page map;
 // and the invoice search that takes entry invoices only.
 
+#include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
 #include "core/Sessao.h"
+#include "core/TFormAguarde.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
@@ -13,14 +15,39 @@
 #include "purchasing/returns/TFormAutRec.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/DesktopTeste.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The captions of the wait windows shown while it watches.
+struct VigiaAguarde : QObject {
+    QStringList mostradas;
+    VigiaAguarde() { qApp->installEventFilter(this); }
+    ~VigiaAguarde() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto *a = qobject_cast<TFormAguarde *>(o))
+                mostradas << a->windowTitle();
+        return false;
+    }
+};
+
+bool aguardeVisivel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormAguarde *>(w) && w->isVisible())
+            return true;
+    return false;
+}
 
 // Entry 4711/1 of Alimentos launched on 02/06/2026 with 60 products, each
 // of segment "ARROZ", brand "GERAL" and sub-segment "FARDO 30KG"; sale 4711/1
@@ -135,6 +162,54 @@ TEST_F(AutorizacaoRecebimento, TheScreenFindsOnlyEntryInvoicesAndChecksItsFilter
     f->EditFornDes->SetText("MERCADO AZUL");
     f->tbSelecionarClick();
     EXPECT_EQ(f->GridNotas->RowCount(), 0);
+    delete f;
+    kv::LimpaRegistroTelas();
+}
+
+TEST_F(AutorizacaoRecebimento, TheSearchAndThePrintRunUnderTheirWaitWindows)
+{
+    kv::test::DesktopTeste desktop;
+    auto *f = new TFormAutRec;
+    kv::test::showActive(f);
+    f->EditNumero->SetText("4711");
+    f->EditSerie->SetText("1");
+    f->EditForn->SetText("20");
+    f->EditFornDes->SetText("ALIMENTOS SA");
+    {
+        VigiaAguarde vigia;
+        f->tbSelecionarClick();
+        EXPECT_EQ(vigia.mostradas, QStringList{"Processando Dados"});
+    }
+    EXPECT_FALSE(aguardeVisivel());
+    ASSERT_EQ(f->GridNotas->RowCount(), 1);
+
+    kv::MostraEscolhaImpressora = [](const QString &) { return kv::EscolhaImpressora{true, kv::DestinoArquivo, 1}; };
+    {
+        VigiaAguarde vigia;
+        f->tbImprimirClick();
+        EXPECT_EQ(vigia.mostradas, QStringList{"Imprimindo Relatório"});
+    }
+    kv::MostraEscolhaImpressora = {};
+    EXPECT_FALSE(aguardeVisivel());
+    EXPECT_TRUE(QFile::exists(QDir(desktop.Caminho()).filePath("AutorizacaoRecebimento.txt")));
+
+    // A search that fails closes its wait window before the message shows.
+    tdb.exec("alter table nfi rename to nfi_fora");
+    bool aguardeNaMensagem = true;
+    {
+        VigiaAguarde vigia;
+        kv::ModalScript script;
+        script.call([&](QDialog &d) {
+            aguardeNaMensagem = aguardeVisivel();
+            d.done(1);
+        });
+        f->tbSelecionarClick();
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(vigia.mostradas, QStringList{"Processando Dados"});
+    }
+    tdb.exec("alter table nfi_fora rename to nfi");
+    EXPECT_FALSE(aguardeNaMensagem);
+    EXPECT_FALSE(aguardeVisivel());
     delete f;
     kv::LimpaRegistroTelas();
 }

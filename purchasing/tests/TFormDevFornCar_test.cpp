@@ -2,6 +2,7 @@
 // codes that cannot change once lines exist, a failed save that keeps the
 // screen's data, and the manual dialog with its quantity checks.
 
+#include "core/PastaPrograma.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ModalScript.h"
@@ -12,6 +13,8 @@
 #include "purchasing/tests/ApoioDevolucaoFornecedor.h"
 #include "shell/RegistroTelas.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,10 +63,15 @@ struct TelaDevFornCar : ::testing::Test, kv::test::BancoDevolucaoFornecedor {
         a.write(conteudo);
         return nome;
     }
+    // Loading 4711: 12 of the supplier code 101.
+    QString mapaArroz()
+    {
+        return arquivoMapa("<MAPA><NUMCAR>4711</NUMCAR><DTEMISS>15/06/2026</DTEMISS><PRODUTO><CODPROD>101</CODPROD>"
+                           "<NOMEPROD>ARROZ</NOMEPROD><QUANT>12</QUANT></PRODUTO></MAPA>");
+    }
     void capturaMapa()
     {
-        const QString nome = arquivoMapa("<MAPA><NUMCAR>4711</NUMCAR><DTEMISS>15/06/2026</DTEMISS><PRODUTO><CODPROD>101"
-                                         "</CODPROD><NOMEPROD>ARROZ</NOMEPROD><QUANT>12</QUANT></PRODUTO></MAPA>");
+        const QString nome = mapaArroz();
         f->EscolheArquivoMapa = [nome] { return nome; };
         kv::ModalScript script;
         script.press("&OK");
@@ -91,6 +99,29 @@ TEST_F(TelaDevFornCar, TheCapturedMapIsSpreadOverBothEntries)
     f->MostraItensDaNota(1);
     ASSERT_EQ(f->GridItens->RowCount(), 1);
     EXPECT_EQ(f->GridItens->Cells(4, 0), "2,00");
+}
+
+TEST_F(TelaDevFornCar, TheMapFileDialogStartsInTheProgramFolder)
+{
+    const QString nome = mapaArroz();
+    kv::DefinePastaPrograma(pasta.path() + "/");
+    cabecalho();
+    QString inicial, titulo;
+    {
+        kv::ModalScript script;
+        script.with<QFileDialog>([&](QFileDialog &d) {
+            inicial = d.directory().absolutePath();
+            titulo = d.windowTitle();
+            d.selectFile(nome);
+            static_cast<QDialog &>(d).accept();
+        });
+        script.press("&OK");
+        f->bbCapturarXMLClick();
+    }
+    kv::DefinePastaPrograma(QString());
+    EXPECT_EQ(inicial, QDir(pasta.path()).absolutePath());
+    EXPECT_EQ(titulo, "Selecione o arquivo a importar");
+    EXPECT_EQ(f->EditCarregamento->Text(), "4711");
 }
 
 TEST_F(TelaDevFornCar, CodesCannotChangeOnceLinesExist)
