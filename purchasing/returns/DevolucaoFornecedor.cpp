@@ -1,6 +1,7 @@
 #include "purchasing/returns/DevolucaoFornecedor.h"
 
 #include "core/SqlHelpers.h"
+#include "invoicing/returns/DevolucaoFornecedor.h"
 #include "purchasing/returns/RotinasRetorno.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -304,7 +305,7 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
     GravaNaTransacao([&] {
         // Every return of the company's entries waits here for the one in
         // progress, then reads what that one left to return.
-        ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('devolucao de entrada'), :0)"), d.empresa);
+        TravaDevolucaoEntrada(d.empresa);
         for (const LinhaDevolucao &l : d.linhas) {
             const Decimal resta = decimalVarDevForn(RetornaValor(
                 QStringLiteral("select s.nfiqtde - coalesce((select sum(r.nfiqtde) from nf join opnf on opnfcod = "

@@ -124,14 +124,9 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent) : TFormBase(parent)
     PanelTitulo = new TPanel(this, TituloRotina());
     PanelTitulo->SetAlign(alTop);
     PanelTitulo->SetHeight(26);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    tbAlterar = kv::BotaoPadrao(ToolBar1, "tbAlterar");
-    tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
-    tbBuscar = kv::BotaoPadrao(ToolBar1, "tbBuscar");
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    ToolBar1->SetButtonSize(90, 36);
+    ToolBar1 = kv::BarraPadrao(
+        this, {{&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"}, {&tbBuscar, "tbBuscar"}, {&tbSair, "tbSair"}}, 90,
+        36);
     auto *c = new TPanel(this);
     c->SetAlign(alClient);
     EditOperacao = campoManNF(c, "Operação", 8, 4, 260, true);
