@@ -208,10 +208,10 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     m_lookupDest = new TCriadorLookup(DBEditEmpDestCod, {EditEmpDestDes, EditEmpDestFan}, bbEmpDest, provedor);
     m_lookupOp = new TCriadorLookup(DBEdit9, {EditOpNFDes}, bbOpNF, provedor);
     new TCriadorLookup(DBEditTranspCod, {EditTranspDes}, bbTransp, provedor);
-    new TCriadorLookup(DBEditVeiCod, {EditVeiDes, EditVeiPlaca}, bbVei,
-                       TCriadorSQL(QStringLiteral("vei"), QStringLiteral("veicod"),
-                                   QStringLiteral("veides as Descricao, veiplaca as Placa "))
-                           .Provedor());
+    m_provedorVeiculo = TCriadorSQL(QStringLiteral("vei"), QStringLiteral("veicod"),
+                                    QStringLiteral("veides as Descricao, veiplaca as Placa "))
+                            .Provedor();
+    new TCriadorLookup(DBEditVeiCod, {EditVeiDes, EditVeiPlaca}, bbVei, m_provedorVeiculo);
     m_lookupConsOrig = new TCriadorLookup(EditOrigCod, {EditOrigDes}, bbOrig, provedor);
     m_lookupConsDest = new TCriadorLookup(EditDestCod, {EditDestDes}, bbDest, provedor);
 
@@ -670,8 +670,42 @@ void TFormTransfEstoque::mostraItens()
     MostraTotais();
 }
 
+// A code typed into the header field that has the focus has not been
+// checked by leaving it yet: an unknown one stops the save.
+bool TFormTransfEstoque::confereCodigoAtivo()
+{
+    const TWinControl *ativo = ActiveControl();
+    if (!ativo)
+        return true;
+    const struct {
+        TEdit *campo;
+        const char *coluna;
+    } campos[] = {{DBEditEmpDestCod, "nfparcod"},
+                  {DBEdit9, "nfopnfcod"},
+                  {DBEditTranspCod, "nftranspcod"},
+                  {DBEditVeiCod, "nfveicod"}};
+    for (const auto &c : campos) {
+        if (ativo->Widget() != c.campo)
+            continue;
+        const QString texto = c.campo->Text().trimmed();
+        QString sql;
+        if (c.campo == DBEditVeiCod)
+            m_provedorVeiculo(c.campo, 1, sql);
+        else
+            RetornaSQL(c.campo, 1, sql);
+        if (texto.isEmpty() || ExisteRegistro(sql, texto))
+            return true;
+        c.campo->setFocus();
+        Mensagem(QStringLiteral("Código \"") + QLatin1String(c.coluna) + QStringLiteral("\" inexistente!"), 4);
+        return false;
+    }
+    return true;
+}
+
 void TFormTransfEstoque::tbGravarClick(TObject *)
 {
+    if (!confereCodigoAtivo())
+        return;
     carregaCabecalho();
     QString aviso;
     try {

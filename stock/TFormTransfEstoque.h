@@ -5,6 +5,7 @@
 // totals the transfers of a pair of companies per product. The rules are
 // those of kv::TTransferenciaEstoque; the form fills and reads its controls.
 
+#include "core/TCriadorSQL.h"
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -106,12 +107,14 @@ private:
     void mostraItens();
     void focaCampo(const QString &campo);
     void carregaCabecalho();
+    bool confereCodigoAtivo();
 
     bool m_editando = false;
     bool m_podeIncluir = false;
     bool m_saindoProduto = false;
     TCriadorLookup *m_lookupOrig = nullptr, *m_lookupDest = nullptr, *m_lookupOp = nullptr;
     TCriadorLookup *m_lookupConsOrig = nullptr, *m_lookupConsDest = nullptr;
+    TProvedorSQL m_provedorVeiculo;
 };
 
 // The one instance, null while none is open.

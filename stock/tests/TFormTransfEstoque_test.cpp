@@ -132,6 +132,44 @@ TEST_F(TelaTransferencia, AnItemIsAddedAndThenTheCompaniesAndTheOperationCannotC
     EXPECT_EQ(f->EditEmpOrigCod->Text(), "");
 }
 
+// A code typed into the focused header field is checked at the save, before
+// anything else: leaving the field is what would have checked it.
+TEST_F(TelaTransferencia, AnUnknownCodeInTheFocusedFieldStopsTheSave)
+{
+    cabecalho();
+    digitaItem("300", "5");
+    const struct {
+        TEdit *TFormTransfEstoque::*campo;
+        const char *codigo;
+        const char *aviso;
+    } casos[] = {
+        {&TFormTransfEstoque::DBEditTranspCod, "77", "Código \"nftranspcod\" inexistente!"},
+        {&TFormTransfEstoque::DBEditVeiCod, "9", "Código \"nfveicod\" inexistente!"},
+        // Operation 58 exists, but the pair's lookup does not offer it.
+        {&TFormTransfEstoque::DBEdit9, "58", "Código \"nfopnfcod\" inexistente!"},
+        {&TFormTransfEstoque::DBEditEmpDestCod, "99", "Código \"nfparcod\" inexistente!"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.aviso);
+        TEdit *campo = f->*c.campo;
+        const QString antes = campo->Text();
+        campo->setFocus();
+        campo->SetText(QString::fromLatin1(c.codigo));
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravarClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpoTransf(script.last()), QString::fromUtf8(c.aviso));
+        EXPECT_TRUE(f->Editando());
+        EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+        campo->SetText(antes);
+    }
+    // With the codes corrected the same document saves.
+    f->tbGravarClick(nullptr);
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select count(*) from nf"), "2");
+}
+
 TEST_F(TelaTransferencia, ItemRefusalsAreShownAndLeaveTheListAsItWas)
 {
     kv::ModalScript script;
