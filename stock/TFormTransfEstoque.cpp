@@ -231,12 +231,10 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
+    Edit10->OnEnter = [this](TObject *s) { Edit10Enter(s); };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
-    // Another product: the packaging found for the last one no longer holds.
-    Edit10->OnChange = [this](TObject *) {
-        EditUveCod->Clear();
-        EditProDes->Clear();
-    };
+    Edit10->OnChange = [this](TObject *s) { Edit10Change(s); };
+    PanelProduto->OnExit = [this](TObject *s) { PanelProdutoExit(s); };
     Edit10->OnKeyPress = [this](TObject *s, QChar &k) {
         if (k == QLatin1Char(' ')) {
             k = QChar();
@@ -509,12 +507,57 @@ bool TFormTransfEstoque::LocalizaProduto()
     return LocalizaLivre({Edit10, EditUveCod}, {EditProDes}, busca, false, true, true);
 }
 
+QString TFormTransfEstoque::codigoProduto() const
+{
+    QString codigo = Edit10->Text().trimmed();
+    while (codigo.size() > 1 && codigo.startsWith(QLatin1Char('0')))
+        codigo.remove(0, 1);
+    return codigo;
+}
+
+void TFormTransfEstoque::Edit10Enter(TObject *)
+{
+    m_lembrado = {codigoProduto(),     EditProDes->Text(), EditUveCod->Text(), EditUveDes->Text(),
+                  EditQtdeDisp->Text(), EditUN->Text(),     EditValor->Text()};
+}
+
+void TFormTransfEstoque::Edit10Change(TObject *)
+{
+    // Another product: the packaging found for the last one no longer holds.
+    if (codigoProduto() == m_lembrado.codigo)
+        return;
+    EditUveCod->Clear();
+    EditProDes->Clear();
+}
+
+void TFormTransfEstoque::restauraPainel()
+{
+    EditProDes->SetText(m_lembrado.descricao);
+    EditUveCod->SetText(m_lembrado.embalagem);
+    EditUveDes->SetText(m_lembrado.embalagemDes);
+    EditQtdeDisp->SetText(m_lembrado.disponivel);
+    EditUN->SetText(m_lembrado.unidade);
+    EditValor->SetText(m_lembrado.valor);
+}
+
+void TFormTransfEstoque::PanelProdutoExit(TObject *)
+{
+    if (m_editando)
+        limpaPainel();
+}
+
 void TFormTransfEstoque::Edit10Exit(TObject *)
 {
     // Moving the focus on from here leaves the field again: one pass only.
     if (!m_editando || m_saindoProduto)
         return;
     const QScopedValueRollback<bool> saindo(m_saindoProduto, true);
+    // The same product as on entering: what the panel showed for it stays,
+    // a value typed over the cost included.
+    if (codigoProduto() == m_lembrado.codigo) {
+        restauraPainel();
+        return;
+    }
     if (codigoDe(DBEditEmpDestCod) <= 0) {
         Mensagem(QStringLiteral("Informe o Empresa Origem desta nota fiscal."), 4);
         Edit10->Clear();
@@ -536,6 +579,8 @@ void TFormTransfEstoque::bbProClick(TObject *)
     if (LocalizaLivre({Edit10, EditUveCod}, {EditProDes}, busca, false, true, true)) {
         VerificaItemExistente();
         CarregaEmbalagem();
+    } else {
+        restauraPainel();
     }
 }
 
@@ -638,6 +683,7 @@ void TFormTransfEstoque::DBGrid2DblClick(TObject *)
         return;
     Edit10->SetText(QString::number(Documento.linhas[r].inteiro("nfiprocod")));
     EditUveCod->SetText(QString::number(Documento.linhas[r].inteiro("nfiuvecod")));
+    m_lembrado.codigo.clear();
     Edit10Exit(Edit10);
     Edit10->setFocus();
 }

@@ -79,7 +79,10 @@ public:
     void bbOpNFClick(TObject *Sender);
     void bbsetaClick(TObject *Sender);
     void bbProClick(TObject *Sender);
+    void Edit10Enter(TObject *Sender);
+    void Edit10Change(TObject *Sender);
     void Edit10Exit(TObject *Sender);
+    void PanelProdutoExit(TObject *Sender);
     void EditQtdeKeyPress(TObject *Sender, QChar &Key);
     void DBGrid2DblClick(TObject *Sender);
     void Image3Click(TObject *Sender);
@@ -108,6 +111,8 @@ private:
     void focaCampo(const QString &campo);
     void carregaCabecalho();
     bool confereCodigoAtivo();
+    QString codigoProduto() const;
+    void restauraPainel();
 
     bool m_editando = false;
     bool m_podeIncluir = false;
@@ -115,6 +120,10 @@ private:
     TCriadorLookup *m_lookupOrig = nullptr, *m_lookupDest = nullptr, *m_lookupOp = nullptr;
     TCriadorLookup *m_lookupConsOrig = nullptr, *m_lookupConsDest = nullptr;
     TProvedorSQL m_provedorVeiculo;
+    // The item panel as the product field was entered.
+    struct TextosPainel {
+        QString codigo, descricao, embalagem, embalagemDes, disponivel, unidade, valor;
+    } m_lembrado;
 };
 
 // The one instance, null while none is open.

@@ -190,6 +190,41 @@ TEST_F(TelaTransferencia, ItemRefusalsAreShownAndLeaveTheListAsItWas)
     EXPECT_EQ(f->Edit10->Text(), "300");  // the panel keeps its texts
 }
 
+// Back in the product field, the same product typed again keeps what the
+// panel showed for it (a value typed over the cost included) and asks
+// nothing; the focus leaving the panel empties it.
+TEST_F(TelaTransferencia, TheItemPanelKeepsItsTextsForTheSameProductAndIsEmptiedWhenLeft)
+{
+    cabecalho();
+    f->Edit10->setFocus();
+    f->Edit10->SetText(QStringLiteral("300"));
+    f->EditValor->setFocus();
+    ASSERT_EQ(f->EditProDes->Text(), "MILHO");
+    f->EditValor->SetText(QStringLiteral("2,50"));
+    f->Edit10->setFocus();
+    f->Edit10->SetText(QStringLiteral("3000"));
+    EXPECT_EQ(f->EditProDes->Text(), "");  // another code: its product is not known yet
+    f->Edit10->SetText(QStringLiteral("0300"));
+    {
+        kv::ModalScript script;
+        f->EditQtde->setFocus();
+        EXPECT_TRUE(script.shown().empty());
+    }
+    const QList<TEdit *> painel = {f->EditProDes, f->EditUveCod, f->EditUveDes, f->EditQtdeDisp, f->EditUN,
+                                   f->EditValor};
+    QStringList textos;
+    for (TEdit *e : painel)
+        textos << e->Text();
+    EXPECT_EQ(textos.join(QLatin1Char('|')), "MILHO|3001|SACO|50|SC|2,50");
+
+    f->EditQtde->SetText(QStringLiteral("4"));
+    f->MemoObs->setFocus();
+    textos.clear();
+    for (TEdit *e : painel + QList<TEdit *>{f->Edit10, f->EditMult, f->EditQtde})
+        textos << e->Text();
+    EXPECT_EQ(textos.join(QLatin1Char('|')), "||||||||");
+}
+
 TEST_F(TelaTransferencia, ALineTypedAgainOffersToAlterOrDeleteIt)
 {
     cabecalho();
