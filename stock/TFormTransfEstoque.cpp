@@ -262,8 +262,9 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
             TeclaPressionada(s, k);
     };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        // Ctrl, and F1 for the help; no tabs change by Ctrl+arrows here.
         if (k != VK_ESCAPE)
-            return;
+            return TeclaForm(nullptr, k, nullptr, this);
         if (!m_editando)
             return Close();
         if (kv::DesisteDaOperacao()) {
@@ -272,6 +273,7 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
             HabilitaPainel(false);
         }
     };
+    OnKeyUp = [](TObject *, quint16 &k, TShiftState) { SoltaControle(k); };
     OnCloseQuery = [this](TObject *, bool &podeFechar) {
         if (m_editando)
             kv::PerguntaAoFechar(

@@ -7,6 +7,7 @@
 #include "core/GanchosImpressao.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -17,6 +18,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,27 @@ TEST_F(TelaTransferencia, TheItemPanelKeepsItsTextsForTheSameProductAndIsEmptied
     for (TEdit *e : painel + QList<TEdit *>{f->Edit10, f->EditMult, f->EditQtde})
         textos << e->Text();
     EXPECT_EQ(textos.join(QLatin1Char('|')), "||||||||");
+}
+
+TEST_F(TelaTransferencia, F1OpensTheCommonHelpTopicAndCtrlArrowsKeepTheTab)
+{
+    struct Registro : kv::HelpService {
+        QList<int> contextos;
+        void showContext(const QString &, int contexto) override { contextos << contexto; }
+    };
+    auto ajuda = std::make_shared<Registro>();
+    Application().SetHelpService(ajuda);
+    Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
+    cabecalho();
+    for (quint16 k : {quint16(VK_CONTROL), quint16(VK_RIGHT), quint16(VK_F1)})
+        f->OnKeyDown(f, k, 0);
+    quint16 ctrl = VK_CONTROL;
+    f->OnKeyUp(f, ctrl, 0);
+    Application().SetHelpFile(QString());
+    Application().SetHelpService(nullptr);
+    EXPECT_EQ(ajuda->contextos, QList<int>({0}));
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabTransferencia);
+    EXPECT_TRUE(f->Editando());
 }
 
 TEST_F(TelaTransferencia, ALineTypedAgainOffersToAlterOrDeleteIt)
