@@ -8,6 +8,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRegistroWindows.h"
 #include "core/TRelatorioJasper.h"
@@ -327,9 +328,17 @@ void TFormTransfEstoque::HabilitaPainel(bool editando)
     tbNovo->SetEnabled(!editando && m_podeIncluir);
     tbGravar->SetEnabled(editando);
     tbSair->SetEnabled(!editando);
-    for (QWidget *w : std::initializer_list<QWidget *>{Edit10, EditQtde, EditValor, EditEmpOrigCod, bbEmpOrig,
-                                                       bbEmpDest, bbOpNF, bbTransp, bbVei, bbPro, MemoObs,
-                                                       DBEditEmpDestCod, DBEdit9, DBEditTranspCod, DBEditVeiCod})
+    // What is typed into the item panel is white, what the panel shows has
+    // the tooltip background; both take the button face when disabled.
+    QList<QWidget *> digitados = {Edit10, EditQtde, EditValor};
+    for (TLabel *l : PanelProduto->findChildren<TLabel *>())
+        if (l->Caption() != QString::fromUtf8("Descrição"))
+            digitados << l;
+    HabilitarControles(digitados, editando, clWhite);
+    HabilitarControles({EditProDes, EditUveDes, EditQtdeDisp, EditUN, EditMult}, editando, clInfoBk);
+    for (QWidget *w : std::initializer_list<QWidget *>{EditEmpOrigCod, bbEmpOrig, bbEmpDest, bbOpNF, bbTransp, bbVei,
+                                                       bbPro, MemoObs, DBEditEmpDestCod, DBEdit9, DBEditTranspCod,
+                                                       DBEditVeiCod})
         w->setEnabled(editando);
 }
 

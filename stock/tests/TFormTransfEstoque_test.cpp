@@ -249,6 +249,39 @@ TEST_F(TelaTransferencia, F1OpensTheCommonHelpTopicAndCtrlArrowsKeepTheTab)
     EXPECT_TRUE(f->Editando());
 }
 
+// The item panel follows the document: the fields typed into are white and
+// the ones it shows have the tooltip background while a document is
+// entered; both take the button face and refuse the focus otherwise.
+TEST_F(TelaTransferencia, TheItemPanelIsPaintedAndEnabledByTheDocumentsState)
+{
+    const QList<TEdit *> digitados = {f->Edit10, f->EditQtde, f->EditValor};
+    const QList<TEdit *> mostrados = {f->EditProDes, f->EditUveDes, f->EditQtdeDisp, f->EditUN, f->EditMult};
+    TLabel *rotuloValor = nullptr;
+    for (TLabel *l : f->PanelProduto->findChildren<TLabel *>())
+        if (l->Caption() == QLatin1String("Valor"))
+            rotuloValor = l;
+    ASSERT_NE(rotuloValor, nullptr);
+    const auto confere = [&](bool editando) {
+        for (TEdit *e : digitados + mostrados) {
+            SCOPED_TRACE(e->Name().toStdString());
+            EXPECT_EQ(e->isEnabled(), editando);
+            EXPECT_EQ(e->Color(), !editando ? clBtnFace : digitados.contains(e) ? clWhite : clInfoBk);
+        }
+        EXPECT_EQ(rotuloValor->isEnabled(), editando);
+    };
+    confere(false);
+    cabecalho();
+    confere(true);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        quint16 esc = VK_ESCAPE;
+        f->OnKeyDown(f, esc, 0);
+    }
+    EXPECT_FALSE(f->Editando());
+    confere(false);
+}
+
 TEST_F(TelaTransferencia, ALineTypedAgainOffersToAlterOrDeleteIt)
 {
     cabecalho();
