@@ -232,6 +232,7 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
+    (new TCompCtrl(EditValor))->AceitarNumeros();
     Edit10->OnEnter = [this](TObject *s) { Edit10Enter(s); };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
     Edit10->OnChange = [this](TObject *s) { Edit10Change(s); };

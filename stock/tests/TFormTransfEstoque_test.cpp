@@ -5,6 +5,7 @@
 #include "stock/TFormTransfEstoque.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/RotinasForm.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -272,6 +273,14 @@ TEST_F(TelaTransferencia, TheItemPanelIsPaintedAndEnabledByTheDocumentsState)
     confere(false);
     cabecalho();
     confere(true);
+    // The value takes numbers only, and the focus colour while typed into.
+    f->EditValor->setFocus();
+    f->EditValor->Clear();
+    kv::test::type(QStringLiteral("2.5x"));
+    EXPECT_EQ(f->EditValor->Text(), "2,5");
+    EXPECT_EQ(f->EditValor->Color(), kv::CorCampoFocado);
+    f->EditQtde->setFocus();
+    EXPECT_EQ(f->EditValor->Color(), clWhite);
     {
         kv::ModalScript script;
         script.press("&Sim");
