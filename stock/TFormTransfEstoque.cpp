@@ -233,6 +233,7 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
     (new TCompCtrl(EditValor))->AceitarNumeros();
+    new TCompCtrl(EditQtde);  // the focus colours; its keys are filtered below
     Edit10->OnEnter = [this](TObject *s) { Edit10Enter(s); };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
     Edit10->OnChange = [this](TObject *s) { Edit10Change(s); };
@@ -527,8 +528,9 @@ QString TFormTransfEstoque::codigoProduto() const
     return codigo;
 }
 
-void TFormTransfEstoque::Edit10Enter(TObject *)
+void TFormTransfEstoque::Edit10Enter(TObject *Sender)
 {
+    EntraCampo(Sender);
     m_lembrado = {codigoProduto(),     EditProDes->Text(), EditUveCod->Text(), EditUveDes->Text(),
                   EditQtdeDisp->Text(), EditUN->Text(),     EditValor->Text()};
 }
@@ -558,8 +560,9 @@ void TFormTransfEstoque::PanelProdutoExit(TObject *)
         limpaPainel();
 }
 
-void TFormTransfEstoque::Edit10Exit(TObject *)
+void TFormTransfEstoque::Edit10Exit(TObject *Sender)
 {
+    SaiCampo(Sender);
     // Moving the focus on from here leaves the field again: one pass only.
     if (!m_editando || m_saindoProduto)
         return;

@@ -279,8 +279,13 @@ TEST_F(TelaTransferencia, TheItemPanelIsPaintedAndEnabledByTheDocumentsState)
     kv::test::type(QStringLiteral("2.5x"));
     EXPECT_EQ(f->EditValor->Text(), "2,5");
     EXPECT_EQ(f->EditValor->Color(), kv::CorCampoFocado);
-    f->EditQtde->setFocus();
-    EXPECT_EQ(f->EditValor->Color(), clWhite);
+    // The product and the quantity too, one after the other.
+    for (TEdit *e : {f->Edit10, f->EditQtde}) {
+        e->setFocus();
+        EXPECT_EQ(e->Color(), kv::CorCampoFocado) << e->Name().toStdString();
+    }
+    for (TEdit *e : {f->EditValor, f->Edit10})
+        EXPECT_EQ(e->Color(), clWhite) << e->Name().toStdString();
     {
         kv::ModalScript script;
         script.press("&Sim");
