@@ -221,6 +221,22 @@ TEST_F(TelaTransferencia, TheItemPanelKeepsItsTextsForTheSameProductAndIsEmptied
         textos << e->Text();
     EXPECT_EQ(textos.join(QLatin1Char('|')), "MILHO|3001|SACO|50|SC|2,50");
 
+    // The search dialog left without a choice puts the panel back too.
+    f->Edit10->setFocus();
+    f->Edit10->SetText(QStringLiteral("3000"));
+    {
+        kv::ModalScript script;
+        script.result(mrCancel);
+        f->bbProClick(f->bbPro);
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    textos.clear();
+    for (TEdit *e : painel)
+        textos << e->Text();
+    EXPECT_EQ(textos.join(QLatin1Char('|')), "MILHO|3001|SACO|50|SC|2,50");
+
+    f->Edit10->SetText(QStringLiteral("300"));
+    f->EditQtde->setFocus();
     f->EditQtde->SetText(QStringLiteral("4"));
     f->MemoObs->setFocus();
     textos.clear();
