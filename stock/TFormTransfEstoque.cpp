@@ -353,6 +353,7 @@ void TFormTransfEstoque::tbNovoClick(TObject *)
     MemoObs->Clear();
     cbTipoFrete->SetItemIndex(0);
     limpaPainel();
+    m_lembrado = {};
     mostraItens();
     HabilitaPainel(true);
     EditEmpOrigCod->setFocus();
@@ -749,12 +750,16 @@ bool TFormTransfEstoque::confereCodigoAtivo()
         if (ativo->Widget() != c.campo)
             continue;
         const QString texto = c.campo->Text().trimmed();
+        if (texto.isEmpty())
+            return true;
         QString sql;
         if (c.campo == DBEditVeiCod)
             m_provedorVeiculo(c.campo, 1, sql);
         else
             RetornaSQL(c.campo, 1, sql);
-        if (texto.isEmpty() || ExisteRegistro(sql, texto))
+        bool numero = false;
+        const qlonglong codigo = texto.toLongLong(&numero);
+        if (numero && ExisteRegistro(sql, codigo))
             return true;
         c.campo->setFocus();
         Mensagem(QStringLiteral("Código \"") + QLatin1String(c.coluna) + QStringLiteral("\" inexistente!"), 4);

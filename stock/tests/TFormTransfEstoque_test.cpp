@@ -148,13 +148,14 @@ TEST_F(TelaTransferencia, AnUnknownCodeInTheFocusedFieldStopsTheSave)
         const char *aviso;
     } casos[] = {
         {&TFormTransfEstoque::DBEditTranspCod, "77", "Código \"nftranspcod\" inexistente!"},
+        {&TFormTransfEstoque::DBEditTranspCod, "7-", "Código \"nftranspcod\" inexistente!"},
         {&TFormTransfEstoque::DBEditVeiCod, "9", "Código \"nfveicod\" inexistente!"},
         // Operation 58 exists, but the pair's lookup does not offer it.
         {&TFormTransfEstoque::DBEdit9, "58", "Código \"nfopnfcod\" inexistente!"},
         {&TFormTransfEstoque::DBEditEmpDestCod, "99", "Código \"nfparcod\" inexistente!"},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.aviso);
+        SCOPED_TRACE(c.codigo);
         TEdit *campo = f->*c.campo;
         const QString antes = campo->Text();
         campo->setFocus();
