@@ -8,6 +8,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRegistroWindows.h"
 #include "core/TRelatorioJasper.h"
@@ -208,10 +209,10 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     m_lookupDest = new TCriadorLookup(DBEditEmpDestCod, {EditEmpDestDes, EditEmpDestFan}, bbEmpDest, provedor);
     m_lookupOp = new TCriadorLookup(DBEdit9, {EditOpNFDes}, bbOpNF, provedor);
     new TCriadorLookup(DBEditTranspCod, {EditTranspDes}, bbTransp, provedor);
-    new TCriadorLookup(DBEditVeiCod, {EditVeiDes, EditVeiPlaca}, bbVei,
-                       TCriadorSQL(QStringLiteral("vei"), QStringLiteral("veicod"),
-                                   QStringLiteral("veides as Descricao, veiplaca as Placa "))
-                           .Provedor());
+    m_provedorVeiculo = TCriadorSQL(QStringLiteral("vei"), QStringLiteral("veicod"),
+                                    QStringLiteral("veides as Descricao, veiplaca as Placa "))
+                            .Provedor();
+    new TCriadorLookup(DBEditVeiCod, {EditVeiDes, EditVeiPlaca}, bbVei, m_provedorVeiculo);
     m_lookupConsOrig = new TCriadorLookup(EditOrigCod, {EditOrigDes}, bbOrig, provedor);
     m_lookupConsDest = new TCriadorLookup(EditDestCod, {EditDestDes}, bbDest, provedor);
 
@@ -231,12 +232,12 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
+    (new TCompCtrl(EditValor))->AceitarNumeros();
+    new TCompCtrl(EditQtde);  // the focus colours; its keys are filtered below
+    Edit10->OnEnter = [this](TObject *s) { Edit10Enter(s); };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
-    // Another product: the packaging found for the last one no longer holds.
-    Edit10->OnChange = [this](TObject *) {
-        EditUveCod->Clear();
-        EditProDes->Clear();
-    };
+    Edit10->OnChange = [this](TObject *s) { Edit10Change(s); };
+    PanelProduto->OnExit = [this](TObject *s) { PanelProdutoExit(s); };
     Edit10->OnKeyPress = [this](TObject *s, QChar &k) {
         if (k == QLatin1Char(' ')) {
             k = QChar();
@@ -264,8 +265,9 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
             TeclaPressionada(s, k);
     };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        // Ctrl, and F1 for the help; no tabs change by Ctrl+arrows here.
         if (k != VK_ESCAPE)
-            return;
+            return TeclaForm(nullptr, k, nullptr, this);
         if (!m_editando)
             return Close();
         if (kv::DesisteDaOperacao()) {
@@ -274,6 +276,7 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
             HabilitaPainel(false);
         }
     };
+    OnKeyUp = [](TObject *, quint16 &k, TShiftState) { SoltaControle(k); };
     OnCloseQuery = [this](TObject *, bool &podeFechar) {
         if (m_editando)
             kv::PerguntaAoFechar(
@@ -327,9 +330,17 @@ void TFormTransfEstoque::HabilitaPainel(bool editando)
     tbNovo->SetEnabled(!editando && m_podeIncluir);
     tbGravar->SetEnabled(editando);
     tbSair->SetEnabled(!editando);
-    for (QWidget *w : std::initializer_list<QWidget *>{Edit10, EditQtde, EditValor, EditEmpOrigCod, bbEmpOrig,
-                                                       bbEmpDest, bbOpNF, bbTransp, bbVei, bbPro, MemoObs,
-                                                       DBEditEmpDestCod, DBEdit9, DBEditTranspCod, DBEditVeiCod})
+    // What is typed into the item panel is white, what the panel shows has
+    // the tooltip background; both take the button face when disabled.
+    QList<QWidget *> digitados = {Edit10, EditQtde, EditValor};
+    for (TLabel *l : PanelProduto->findChildren<TLabel *>())
+        if (l->Caption() != QString::fromUtf8("Descrição"))
+            digitados << l;
+    HabilitarControles(digitados, editando, clWhite);
+    HabilitarControles({EditProDes, EditUveDes, EditQtdeDisp, EditUN, EditMult}, editando, clInfoBk);
+    for (QWidget *w : std::initializer_list<QWidget *>{EditEmpOrigCod, bbEmpOrig, bbEmpDest, bbOpNF, bbTransp, bbVei,
+                                                       bbPro, MemoObs, DBEditEmpDestCod, DBEdit9, DBEditTranspCod,
+                                                       DBEditVeiCod})
         w->setEnabled(editando);
 }
 
@@ -342,6 +353,7 @@ void TFormTransfEstoque::tbNovoClick(TObject *)
     MemoObs->Clear();
     cbTipoFrete->SetItemIndex(0);
     limpaPainel();
+    m_lembrado = {};
     mostraItens();
     HabilitaPainel(true);
     EditEmpOrigCod->setFocus();
@@ -509,12 +521,59 @@ bool TFormTransfEstoque::LocalizaProduto()
     return LocalizaLivre({Edit10, EditUveCod}, {EditProDes}, busca, false, true, true);
 }
 
-void TFormTransfEstoque::Edit10Exit(TObject *)
+QString TFormTransfEstoque::codigoProduto() const
 {
+    QString codigo = Edit10->Text().trimmed();
+    while (codigo.size() > 1 && codigo.startsWith(QLatin1Char('0')))
+        codigo.remove(0, 1);
+    return codigo;
+}
+
+void TFormTransfEstoque::Edit10Enter(TObject *Sender)
+{
+    EntraCampo(Sender);
+    m_lembrado = {codigoProduto(),     EditProDes->Text(), EditUveCod->Text(), EditUveDes->Text(),
+                  EditQtdeDisp->Text(), EditUN->Text(),     EditValor->Text()};
+}
+
+void TFormTransfEstoque::Edit10Change(TObject *)
+{
+    // Another product: the packaging found for the last one no longer holds.
+    if (codigoProduto() == m_lembrado.codigo)
+        return;
+    EditUveCod->Clear();
+    EditProDes->Clear();
+}
+
+void TFormTransfEstoque::restauraPainel()
+{
+    EditProDes->SetText(m_lembrado.descricao);
+    EditUveCod->SetText(m_lembrado.embalagem);
+    EditUveDes->SetText(m_lembrado.embalagemDes);
+    EditQtdeDisp->SetText(m_lembrado.disponivel);
+    EditUN->SetText(m_lembrado.unidade);
+    EditValor->SetText(m_lembrado.valor);
+}
+
+void TFormTransfEstoque::PanelProdutoExit(TObject *)
+{
+    if (m_editando)
+        limpaPainel();
+}
+
+void TFormTransfEstoque::Edit10Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
     // Moving the focus on from here leaves the field again: one pass only.
     if (!m_editando || m_saindoProduto)
         return;
     const QScopedValueRollback<bool> saindo(m_saindoProduto, true);
+    // The same product as on entering: what the panel showed for it stays,
+    // a value typed over the cost included.
+    if (codigoProduto() == m_lembrado.codigo) {
+        restauraPainel();
+        return;
+    }
     if (codigoDe(DBEditEmpDestCod) <= 0) {
         Mensagem(QStringLiteral("Informe o Empresa Origem desta nota fiscal."), 4);
         Edit10->Clear();
@@ -536,6 +595,8 @@ void TFormTransfEstoque::bbProClick(TObject *)
     if (LocalizaLivre({Edit10, EditUveCod}, {EditProDes}, busca, false, true, true)) {
         VerificaItemExistente();
         CarregaEmbalagem();
+    } else {
+        restauraPainel();
     }
 }
 
@@ -638,6 +699,7 @@ void TFormTransfEstoque::DBGrid2DblClick(TObject *)
         return;
     Edit10->SetText(QString::number(Documento.linhas[r].inteiro("nfiprocod")));
     EditUveCod->SetText(QString::number(Documento.linhas[r].inteiro("nfiuvecod")));
+    m_lembrado.codigo.clear();
     Edit10Exit(Edit10);
     Edit10->setFocus();
 }
@@ -670,8 +732,46 @@ void TFormTransfEstoque::mostraItens()
     MostraTotais();
 }
 
+// A code typed into the header field that has the focus has not been
+// checked by leaving it yet: an unknown one stops the save.
+bool TFormTransfEstoque::confereCodigoAtivo()
+{
+    const TWinControl *ativo = ActiveControl();
+    if (!ativo)
+        return true;
+    const struct {
+        TEdit *campo;
+        const char *coluna;
+    } campos[] = {{DBEditEmpDestCod, "nfparcod"},
+                  {DBEdit9, "nfopnfcod"},
+                  {DBEditTranspCod, "nftranspcod"},
+                  {DBEditVeiCod, "nfveicod"}};
+    for (const auto &c : campos) {
+        if (ativo->Widget() != c.campo)
+            continue;
+        const QString texto = c.campo->Text().trimmed();
+        if (texto.isEmpty())
+            return true;
+        QString sql;
+        if (c.campo == DBEditVeiCod)
+            m_provedorVeiculo(c.campo, 1, sql);
+        else
+            RetornaSQL(c.campo, 1, sql);
+        bool numero = false;
+        const qlonglong codigo = texto.toLongLong(&numero);
+        if (numero && ExisteRegistro(sql, codigo))
+            return true;
+        c.campo->setFocus();
+        Mensagem(QStringLiteral("Código \"") + QLatin1String(c.coluna) + QStringLiteral("\" inexistente!"), 4);
+        return false;
+    }
+    return true;
+}
+
 void TFormTransfEstoque::tbGravarClick(TObject *)
 {
+    if (!confereCodigoAtivo())
+        return;
     carregaCabecalho();
     QString aviso;
     try {

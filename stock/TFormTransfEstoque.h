@@ -5,6 +5,7 @@
 // totals the transfers of a pair of companies per product. The rules are
 // those of kv::TTransferenciaEstoque; the form fills and reads its controls.
 
+#include "core/TCriadorSQL.h"
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -78,7 +79,10 @@ public:
     void bbOpNFClick(TObject *Sender);
     void bbsetaClick(TObject *Sender);
     void bbProClick(TObject *Sender);
+    void Edit10Enter(TObject *Sender);
+    void Edit10Change(TObject *Sender);
     void Edit10Exit(TObject *Sender);
+    void PanelProdutoExit(TObject *Sender);
     void EditQtdeKeyPress(TObject *Sender, QChar &Key);
     void DBGrid2DblClick(TObject *Sender);
     void Image3Click(TObject *Sender);
@@ -106,12 +110,20 @@ private:
     void mostraItens();
     void focaCampo(const QString &campo);
     void carregaCabecalho();
+    bool confereCodigoAtivo();
+    QString codigoProduto() const;
+    void restauraPainel();
 
     bool m_editando = false;
     bool m_podeIncluir = false;
     bool m_saindoProduto = false;
     TCriadorLookup *m_lookupOrig = nullptr, *m_lookupDest = nullptr, *m_lookupOp = nullptr;
     TCriadorLookup *m_lookupConsOrig = nullptr, *m_lookupConsDest = nullptr;
+    TProvedorSQL m_provedorVeiculo;
+    // The item panel as the product field was entered.
+    struct TextosPainel {
+        QString codigo, descricao, embalagem, embalagemDes, disponivel, unidade, valor;
+    } m_lembrado;
 };
 
 // The one instance, null while none is open.

@@ -5,8 +5,10 @@
 #include "stock/TFormTransfEstoque.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/RotinasForm.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -17,6 +19,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,45 @@ TEST_F(TelaTransferencia, AnItemIsAddedAndThenTheCompaniesAndTheOperationCannotC
     EXPECT_EQ(f->EditEmpOrigCod->Text(), "");
 }
 
+// A code typed into the focused header field is checked at the save, before
+// anything else: leaving the field is what would have checked it.
+TEST_F(TelaTransferencia, AnUnknownCodeInTheFocusedFieldStopsTheSave)
+{
+    cabecalho();
+    digitaItem("300", "5");
+    const struct {
+        TEdit *TFormTransfEstoque::*campo;
+        const char *codigo;
+        const char *aviso;
+    } casos[] = {
+        {&TFormTransfEstoque::DBEditTranspCod, "77", "Código \"nftranspcod\" inexistente!"},
+        {&TFormTransfEstoque::DBEditTranspCod, "7-", "Código \"nftranspcod\" inexistente!"},
+        {&TFormTransfEstoque::DBEditVeiCod, "9", "Código \"nfveicod\" inexistente!"},
+        // Operation 58 exists, but the pair's lookup does not offer it.
+        {&TFormTransfEstoque::DBEdit9, "58", "Código \"nfopnfcod\" inexistente!"},
+        {&TFormTransfEstoque::DBEditEmpDestCod, "99", "Código \"nfparcod\" inexistente!"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        TEdit *campo = f->*c.campo;
+        const QString antes = campo->Text();
+        campo->setFocus();
+        campo->SetText(QString::fromLatin1(c.codigo));
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravarClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpoTransf(script.last()), QString::fromUtf8(c.aviso));
+        EXPECT_TRUE(f->Editando());
+        EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+        campo->SetText(antes);
+    }
+    // With the codes corrected the same document saves.
+    f->tbGravarClick(nullptr);
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select count(*) from nf"), "2");
+}
+
 TEST_F(TelaTransferencia, ItemRefusalsAreShownAndLeaveTheListAsItWas)
 {
     kv::ModalScript script;
@@ -150,6 +193,124 @@ TEST_F(TelaTransferencia, ItemRefusalsAreShownAndLeaveTheListAsItWas)
     EXPECT_EQ(corpoTransf(script.last()), QString::fromUtf8("A quantidade Disponível é menor que a quantidade informada!"));
     EXPECT_EQ(totais(), "Qtde. Itens: 0|Valor Total: 0,00");
     EXPECT_EQ(f->Edit10->Text(), "300");  // the panel keeps its texts
+}
+
+// Back in the product field, the same product typed again keeps what the
+// panel showed for it (a value typed over the cost included) and asks
+// nothing; the focus leaving the panel empties it.
+TEST_F(TelaTransferencia, TheItemPanelKeepsItsTextsForTheSameProductAndIsEmptiedWhenLeft)
+{
+    cabecalho();
+    f->Edit10->setFocus();
+    f->Edit10->SetText(QStringLiteral("300"));
+    f->EditValor->setFocus();
+    ASSERT_EQ(f->EditProDes->Text(), "MILHO");
+    f->EditValor->SetText(QStringLiteral("2,50"));
+    f->Edit10->setFocus();
+    f->Edit10->SetText(QStringLiteral("3000"));
+    EXPECT_EQ(f->EditProDes->Text(), "");  // another code: its product is not known yet
+    f->Edit10->SetText(QStringLiteral("0300"));
+    {
+        kv::ModalScript script;
+        f->EditQtde->setFocus();
+        EXPECT_TRUE(script.shown().empty());
+    }
+    const QList<TEdit *> painel = {f->EditProDes, f->EditUveCod, f->EditUveDes, f->EditQtdeDisp, f->EditUN,
+                                   f->EditValor};
+    QStringList textos;
+    for (TEdit *e : painel)
+        textos << e->Text();
+    EXPECT_EQ(textos.join(QLatin1Char('|')), "MILHO|3001|SACO|50|SC|2,50");
+
+    // The search dialog left without a choice puts the panel back too.
+    f->Edit10->setFocus();
+    f->Edit10->SetText(QStringLiteral("3000"));
+    {
+        kv::ModalScript script;
+        script.result(mrCancel);
+        f->bbProClick(f->bbPro);
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    textos.clear();
+    for (TEdit *e : painel)
+        textos << e->Text();
+    EXPECT_EQ(textos.join(QLatin1Char('|')), "MILHO|3001|SACO|50|SC|2,50");
+
+    f->Edit10->SetText(QStringLiteral("300"));
+    f->EditQtde->setFocus();
+    f->EditQtde->SetText(QStringLiteral("4"));
+    f->MemoObs->setFocus();
+    textos.clear();
+    for (TEdit *e : painel + QList<TEdit *>{f->Edit10, f->EditMult, f->EditQtde})
+        textos << e->Text();
+    EXPECT_EQ(textos.join(QLatin1Char('|')), "||||||||");
+}
+
+TEST_F(TelaTransferencia, F1OpensTheCommonHelpTopicAndCtrlArrowsKeepTheTab)
+{
+    struct Registro : kv::HelpService {
+        QList<int> contextos;
+        void showContext(const QString &, int contexto) override { contextos << contexto; }
+    };
+    auto ajuda = std::make_shared<Registro>();
+    Application().SetHelpService(ajuda);
+    Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
+    cabecalho();
+    for (quint16 k : {quint16(VK_CONTROL), quint16(VK_RIGHT), quint16(VK_F1)})
+        f->OnKeyDown(f, k, 0);
+    quint16 ctrl = VK_CONTROL;
+    f->OnKeyUp(f, ctrl, 0);
+    Application().SetHelpFile(QString());
+    Application().SetHelpService(nullptr);
+    EXPECT_EQ(ajuda->contextos, QList<int>({0}));
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabTransferencia);
+    EXPECT_TRUE(f->Editando());
+}
+
+// The item panel follows the document: the fields typed into are white and
+// the ones it shows have the tooltip background while a document is
+// entered; both take the button face and refuse the focus otherwise.
+TEST_F(TelaTransferencia, TheItemPanelIsPaintedAndEnabledByTheDocumentsState)
+{
+    const QList<TEdit *> digitados = {f->Edit10, f->EditQtde, f->EditValor};
+    const QList<TEdit *> mostrados = {f->EditProDes, f->EditUveDes, f->EditQtdeDisp, f->EditUN, f->EditMult};
+    TLabel *rotuloValor = nullptr;
+    for (TLabel *l : f->PanelProduto->findChildren<TLabel *>())
+        if (l->Caption() == QLatin1String("Valor"))
+            rotuloValor = l;
+    ASSERT_NE(rotuloValor, nullptr);
+    const auto confere = [&](bool editando) {
+        for (TEdit *e : digitados + mostrados) {
+            SCOPED_TRACE(e->Name().toStdString());
+            EXPECT_EQ(e->isEnabled(), editando);
+            EXPECT_EQ(e->Color(), !editando ? clBtnFace : digitados.contains(e) ? clWhite : clInfoBk);
+        }
+        EXPECT_EQ(rotuloValor->isEnabled(), editando);
+    };
+    confere(false);
+    cabecalho();
+    confere(true);
+    // The value takes numbers only, and the focus colour while typed into.
+    f->EditValor->setFocus();
+    f->EditValor->Clear();
+    kv::test::type(QStringLiteral("2.5x"));
+    EXPECT_EQ(f->EditValor->Text(), "2,5");
+    EXPECT_EQ(f->EditValor->Color(), kv::CorCampoFocado);
+    // The product and the quantity too, one after the other.
+    for (TEdit *e : {f->Edit10, f->EditQtde}) {
+        e->setFocus();
+        EXPECT_EQ(e->Color(), kv::CorCampoFocado) << e->Name().toStdString();
+    }
+    for (TEdit *e : {f->EditValor, f->Edit10})
+        EXPECT_EQ(e->Color(), clWhite) << e->Name().toStdString();
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        quint16 esc = VK_ESCAPE;
+        f->OnKeyDown(f, esc, 0);
+    }
+    EXPECT_FALSE(f->Editando());
+    confere(false);
 }
 
 TEST_F(TelaTransferencia, ALineTypedAgainOffersToAlterOrDeleteIt)
