@@ -111,7 +111,7 @@ TEST_F(ProgramaTest, WithoutAnyoneToLogInTheProgramEndsAtTheLogin)
 // it. The screenshots stay in the build folder's "artefatos".
 TEST_F(ProgramaTest, UnderAnXDisplayTheLoginLeadsToTheMainFormAndItsMenu)
 {
-    for (const char *ferramenta : {"xvfb-run", "xdotool", "import"})
+    for (const char *ferramenta : {"Xvfb", "xdotool", "import"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(ferramenta)).isEmpty())
             << ferramenta << " is missing: run scripts/install-deps";
     carregaDemo();
@@ -120,10 +120,20 @@ TEST_F(ProgramaTest, UnderAnXDisplayTheLoginLeadsToTheMainFormAndItsMenu)
     for (const char *nome : {"inicio-login.png", "inicio-principal.png", "inicio-rotina.png"})
         QFile::remove(artefatos + QLatin1Char('/') + QLatin1String(nome));
 
-    const QString roteiro = QStringLiteral(R"(
+    // The virtual display picks a free display number itself and writes it
+    // out once it listens (-displayfd): a wrapper that chooses the number
+    // first and starts the server after can collide with another server
+    // starting at the same moment.
+    const QString roteiro = QStringLiteral(R"sh(
 set -u
+numero=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$numero" 2>/dev/null & xpid=$!
+for _ in $(seq 100); do [ -s "$numero" ] && break; sleep 0.1; done
+[ -s "$numero" ] || { echo "the virtual display did not start" >&2; kill $xpid 2>/dev/null; exit 5; }
+export DISPLAY=":$(cat "$numero")"
+rm -f "$numero"
 "$KV_EXE" & pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT
 espera() { timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 login=$(espera '^Kelvora - Sistema Integrado de Gestão$')
 [ -n "$login" ] || { echo "no login window" >&2; exit 2; }
@@ -144,16 +154,14 @@ xdotool key Return
 sleep 1
 kill -0 $pid || { echo "the program ended" >&2; exit 4; }
 exit 0
-)");
+)sh");
     QProcessEnvironment env = ambiente(odbcIni(db.port()));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("KV_EXE"), QStringLiteral(KV_KELVORA_EXE));
     env.insert(QStringLiteral("KV_ART"), artefatos);
-    const Saida s = roda(QStringLiteral("xvfb-run"),
-                         {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                          QStringLiteral("bash"), QStringLiteral("-c"), roteiro},
-                         env, 180000);
+    env.remove(QStringLiteral("DISPLAY"));
+    const Saida s = roda(QStringLiteral("bash"), {QStringLiteral("-c"), roteiro}, env, 180000);
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_TRUE(QFile::exists(artefatos + QStringLiteral("/inicio-login.png")));
     EXPECT_TRUE(QFile::exists(artefatos + QStringLiteral("/inicio-principal.png")));
