@@ -157,6 +157,23 @@ void ExecutaSQL(const QString &sql, const QVariant &params)
     q.ExecSQL();
 }
 
+void GravaNaTransacao(const std::function<void()> &grava)
+{
+    TDatabase *db = vuzov;
+    const bool propria = !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    try {
+        grava();
+        if (propria)
+            db->Commit();
+    } catch (...) {
+        if (propria && db->InTransaction())
+            db->Rollback();
+        throw;
+    }
+}
+
 std::unique_ptr<TQuery> AbreConsulta(const QString &sql, const QVariant &params)
 {
     auto q = std::make_unique<TQuery>();

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TDataSet;
@@ -34,6 +35,9 @@ QVariant RetornaValor(const QString &sql, const QVariant &params = QVariant());
 bool ExisteRegistro(const QString &sql, const QVariant &params = QVariant());
 // Runs the statement as a command; begins and commits nothing.
 void ExecutaSQL(const QString &sql, const QVariant &params = QVariant());
+// Runs a save in a transaction of its own on `vuzov`, or inside the one the
+// caller has open; a failure rolls back what this one began and raises.
+void GravaNaTransacao(const std::function<void()> &grava);
 // An open query on its first row; the caller owns it.
 std::unique_ptr<TQuery> AbreConsulta(const QString &sql, const QVariant &params = QVariant());
 // Opens the dataset when closed (hourglass meanwhile). A failure raises

@@ -118,11 +118,8 @@ ComplementoGravado GravaComplemento(const Complemento &c)
     if (c.saida.isValid() && c.emissao.isValid() && c.saida.date() < c.emissao.date())
         throw Exception(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
 
-    TDatabase *db = vuzov;
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    ComplementoGravado r;
+    GravaNaTransacao([&] {
         const int empresa = CodigoEmpresa;
         const QVariantList op = RetornaValor(QStringLiteral("select opnfesp, opnftipoemissaonf from opnf where opnfcod = "
                                                             ":0"),
@@ -130,7 +127,6 @@ ComplementoGravado GravaComplemento(const Complemento &c)
                                     .toList();
         if (op.isEmpty())
             throw Exception(QStringLiteral("Informe a operação da nota fiscal."));
-        ComplementoGravado r;
         // Own issue: the company's sequence, whatever was typed.
         if (op.value(1).toString().trimmed().toUpper() != QLatin1String("T")) {
             const QVariantList n = RetornaValor(QStringLiteral("select numero,serie from f_seqnf(:0,:1)"),
@@ -196,14 +192,8 @@ ComplementoGravado GravaComplemento(const Complemento &c)
             valoresNfe << it.value();
         }
         InsereLinha("nfe", colunasNfe, valoresNfe);
-        if (propria)
-            db->Commit();
-        return r;
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
+    return r;
 }
 
 } // namespace kv

@@ -240,11 +240,8 @@ void TravaDevolucaoEntrada(int empresa)
 
 DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d)
 {
-    TDatabase *db = vuzov;
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    DevolucaoFornecedorGravada r;
+    GravaNaTransacao([&] {
         const int empresa = CodigoEmpresa;
         // The company's return lock first (the return by loading map takes
         // it too): a return in progress on another workstation is committed
@@ -340,7 +337,6 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
         if (!recusaLotes.isEmpty())
             throw Exception(recusaLotes);
 
-        DevolucaoFornecedorGravada r;
         const QVariantList n =
             RetornaValor(QStringLiteral("select numero,serie from f_seqnf(:0,:1)"), QVariantList{empresa, d.operacao})
                 .toList();
@@ -551,14 +547,8 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                 ++parcela;
             }
         }
-        if (propria)
-            db->Commit();
-        return r;
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
+    return r;
 }
 
 } // namespace kv

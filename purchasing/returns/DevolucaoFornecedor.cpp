@@ -1,8 +1,8 @@
 #include "purchasing/returns/DevolucaoFornecedor.h"
 
 #include "core/SqlHelpers.h"
+#include "invoicing/records/InsereLinha.h"
 #include "invoicing/returns/DevolucaoFornecedor.h"
-#include "purchasing/returns/RotinasRetorno.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -442,7 +442,7 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                                 + QStringLiteral("Nota: ") + QString::number(entrada.nfnum) + QStringLiteral("  ")
                                 + QStringLiteral("Serie:") + entrada.serie + QStringLiteral("  ") + QStringLiteral("De : ")
                                 + dataEntrada;
-            InsereLinha(QStringLiteral("nf"),
+            InsereLinha("nf",
                           {"nfcod", "nfnum", "nfserie", "nfempparcod", "nfparcod", "nfopnfcod", "nftranspcod", "nfveicod",
                            "nfobs", "nfsta", "nfcadusuparcod", "nfcadhorario", "nfdtemi", "nfdtsai", "nfhrsai",
                            "nftipofrete", "nfmodelo", "nftipoemissao", "nfespecie", "nfdevolnum", "nfdevolserie",
@@ -460,8 +460,8 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                            numeroDevForn(vloutros), 0, 0, 0, 0, numeroDevForn(pesob), numeroDevForn(pesol),
                            numeroDevForn(vol)});
             for (const Linha &i : std::as_const(itens))
-                InsereLinha(QStringLiteral("nfi"), i.colunas, i.valores);
-            InsereLinha(QStringLiteral("nfe"),
+                InsereLinha("nfi", i.colunas, i.valores);
+            InsereLinha("nfe",
                           {"nfecadusuparcod", "nfecadhorario", "nfenfempparcod", "nfenfparcod", "nfenfnum", "nfenfserie",
                            "nfenfcod"},
                           {d.usuario, agora, d.empresa, d.fornecedor, g.nfnum, g.nfserie, g.nfcod});

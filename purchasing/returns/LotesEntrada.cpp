@@ -1,7 +1,6 @@
 #include "purchasing/returns/LotesEntrada.h"
 
 #include "core/SqlHelpers.h"
-#include "purchasing/returns/RotinasRetorno.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"

@@ -2,7 +2,6 @@
 
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
-#include "purchasing/returns/RotinasRetorno.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
