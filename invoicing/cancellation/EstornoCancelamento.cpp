@@ -5,7 +5,6 @@
 #include "core/SqlHelpers.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/MudancaStatusPedido.h"
@@ -61,12 +60,8 @@ QString RecusaEstornoCancelamento(int nota)
 
 void EstornaCancelamentoNF(int nota, const QString &titulo)
 {
-    TDatabase *db = vuzov;
     // Begun here unless the caller has one open, which then decides.
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    GravaNaTransacao([&] {
         // The order's row, then the stock rows in product order, as every
         // save of an order takes them; then the checks see what is
         // committed now.
@@ -124,13 +119,7 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
                                 .toInt();
         if (receber > 0)
             ReativarParcelas(receber, CodigoEmpresa);
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace kv

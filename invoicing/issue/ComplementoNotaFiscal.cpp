@@ -4,7 +4,6 @@
 #include "core/SqlHelpers.h"
 #include "invoicing/records/InsereLinha.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
 
 #include <algorithm>
 

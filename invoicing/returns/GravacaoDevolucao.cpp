@@ -8,7 +8,6 @@
 #include "invoicing/records/InsereLinha.h"
 #include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
@@ -117,11 +116,8 @@ bool NotaDevolucaoCadastrada(int empresa, int numero, const QString &serie, int 
 
 DevolucaoGravada GravaDevolucao(const Devolucao &d)
 {
-    TDatabase *db = vuzov;
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    DevolucaoGravada r;
+    GravaNaTransacao([&] {
         // The sale's row first: a second return of the same sale waits here
         // and then sees what this one returned.
         const auto venda = AbreConsulta(QStringLiteral("select nf.*, opnfesp, opnfsta from nf join opnf on opnfcod = "
@@ -190,7 +186,6 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         if (terceiros && NotaDevolucaoCadastrada(empresa, d.numero, d.serie, parceiro))
             throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
 
-        DevolucaoGravada r;
         r.nfcod = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
         QString tipoEmissao = QStringLiteral("T");
         if (terceiros) {
@@ -376,24 +371,14 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         const Decimal credito = total ? vl + campo(*venda, QStringLiteral("nfvloutrasdesp")) : vl;
         ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
                    QVariantList{decimalDevolucao(credito), d.venda});
-        if (propria)
-            db->Commit();
         r.nfvl = vl;
-        return r;
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
+    return r;
 }
 
 void CancelaDevolucao(int nfcod)
 {
-    TDatabase *db = vuzov;
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    try {
+    GravaNaTransacao([&] {
         // The sale's row, then the return's, as the save takes them.
         const int venda =
             RetornaValor(QStringLiteral("select nfdevolnfcod from nf where nfcod = :0"), nfcod).toInt();
@@ -456,13 +441,7 @@ void CancelaDevolucao(int nfcod)
                 ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
             }
         }
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria && db->InTransaction())
-            db->Rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace kv

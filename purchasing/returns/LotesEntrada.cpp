@@ -2,7 +2,6 @@
 
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 

@@ -4,7 +4,6 @@
 #include "core/SqlHelpers.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
 
 #include <QStringList>
 #include <QVariantList>
