@@ -218,6 +218,9 @@ create unique index nf_natural_key on nf (nfempparcod, nfparcod, nfnum, nfserie)
 -- invoice the invoices that return it; its customers' addresses are joined.
 create index nf_nfempparcod_dia_lancamento on nf (nfempparcod, (cast(nfcadhorario as date)));
 create index nf_nfdevolnfcod on nf (nfdevolnfcod) where nfdevolnfcod is not null;
+-- The return credit a customer return gave its sale when it was saved, so
+-- that its cancellation takes back exactly that amount.
+alter table nf add column nfvlcreddevoldado numeric;
 -- The invoice choosers list a company's invoices newest number first, a
 -- page at a time, and narrow them by the number's first digits as typed
 -- (compared as text in capitals, the form the search writes); the second
@@ -956,6 +959,87 @@ begin
   return next;
 end $$;
 
+-- The lock order of every save that both moves stock and draws an invoice
+-- number, the one the invoicing run keeps: the products' batch rows (in
+-- product and batch order), their stock rows (in product order), and then,
+-- when the save numbers, the numbering lock of table el. A save that takes
+-- its rows in this order never waits in a circle with the run, or with
+-- another such save, over the same products.
+create function f_trava_estoque_numeracao(p_emp integer, p_produtos integer[], p_numera boolean)
+returns void language plpgsql as $$
+begin
+  perform 1 from lote where ltempparcod = p_emp and ltprocod = any(p_produtos) order by ltprocod, ltid for update;
+  perform f_trava_estoque_produtos(p_emp, p_produtos);
+  if p_numera then
+    lock table el in access exclusive mode;
+  end if;
+end $$;
+
+-- The batch ledger of one invoice. Every batch row of an invoice records a
+-- quantity and the multiplier that turns it into base units (nfiloteqtde x
+-- nfiloteuvemult; no multiplier counts as 1). Posting the invoice moves
+-- each batch by exactly those base units, in the batch's stock of the
+-- company (estlote, through f_insert_estlotemv, when the company keeps
+-- the batch) and in the batch itself (lote.ltestoque); its reversal calls
+-- this function with the other nature, so it undoes exactly what the
+-- posting did. The invoicing run posts its rows (multiplier 1, base units)
+-- the same way as it writes them. With a product and packaging, only that
+-- item's rows move (an edited item of an other outgoing invoice).
+create function f_nf_lotes_movimenta(p_nfcod integer, p_natureza text, p_especie text, p_rotina text,
+                                     p_historico text, p_usuario integer, p_produto integer default null,
+                                     p_embalagem integer default null)
+returns void language plpgsql as $$
+declare
+  n record;
+  l record;
+  v_sinal numeric := case upper(trim(p_natureza)) when 'E' then 1 when 'S' then -1 end;
+begin
+  if v_sinal is null then
+    raise exception 'Natureza de movimento de lote inválida: "%". Use E (entrada) ou S (saída).', p_natureza;
+  end if;
+  select nfempparcod, nfnum into n from nf where nfcod = p_nfcod;
+  for l in select nfiloteprocod, nfiloteuvecod, nfilotelotecod,
+                  sum(coalesce(nfiloteqtde, 0) * coalesce(nullif(nfiloteuvemult, 0), 1)) as base
+             from nfilote
+            where nfilotenfcod = p_nfcod
+              and (p_produto is null or (nfiloteprocod = p_produto and nfiloteuvecod = p_embalagem))
+            group by nfiloteprocod, nfiloteuvecod, nfilotelotecod
+            order by nfiloteprocod, nfilotelotecod, nfiloteuvecod loop
+    continue when l.base = 0;
+    update lote set ltestoque = coalesce(ltestoque, 0) + v_sinal * l.base where ltid = l.nfilotelotecod;
+    if exists (select 1 from estlote where estloteempparcod = n.nfempparcod and estloteprocod = l.nfiloteprocod
+                  and estlotelotecod = l.nfilotelotecod) then
+      perform f_insert_estlotemv(n.nfempparcod, l.nfiloteprocod, l.nfiloteuvecod, null, null, 1, l.nfilotelotecod,
+                                 p_natureza, p_especie, l.base, p_rotina, p_historico, n.nfnum, p_usuario);
+    end if;
+  end loop;
+end $$;
+
+-- The live invoice of an order: an invoice not cancelled that names the
+-- order (nfpvcod, or, for the invoicing run's, which records it on its
+-- items only, its items' nfippcod); null when there is none. `p_exceto`,
+-- when given, is an invoice left out (the one a reversal brings back).
+create function f_nf_viva_pedido(p_empresa integer, p_pedido integer, p_exceto integer default null) returns integer
+language plpgsql stable as $$
+declare
+  v_nota integer;
+begin
+  select nfcod into v_nota from nf
+   where nfempparcod = p_empresa and nfpvcod = p_pedido and nfsta is distinct from 'EX'
+     and nfcod is distinct from p_exceto
+   order by nfcod limit 1;
+  if v_nota is null then
+    select n.nfcod into v_nota
+      from pv p
+      join nf n on n.nfempparcod = p.pvempparcod and n.nfparcod = p.pvcliparcod
+      join nfi i on i.nfinfcod = n.nfcod
+     where p.pvempparcod = p_empresa and p.pvcod = p_pedido and i.nfippcod = p_pedido
+       and n.nfsta is distinct from 'EX' and n.nfcod is distinct from p_exceto
+     order by n.nfcod limit 1;
+  end if;
+  return v_nota;
+end $$;
+
 -- Invoicing of orders on the server ---------------------------------------
 -- The invoicing screens of loadings and of selected orders have the server
 -- invoice each order (f_realizar_faturamento) after asking what refuses it
@@ -1112,6 +1196,7 @@ declare
   p pv%rowtype;
   v_uf_empresa text;
   v_uf_destino text;
+  v_nota integer;
   r record;
 begin
   select * into p from pv where pvempparcod = p_empresa and pvcod = p_pedido;
@@ -1122,6 +1207,10 @@ begin
   if coalesce(trim(p.pvsta), '') not in ('AA', 'MP', 'FN') then
     return next 'Pedido ' || p_pedido || ' na situação ' || coalesce(trim(p.pvsta), '') || ': só se faturam pedidos '
                 || 'aprovados (AA), em separação (MP) ou finalizados (FN).';
+  end if;
+  v_nota := f_nf_viva_pedido(p_empresa, p_pedido);
+  if v_nota is not null then
+    return next 'Pedido ' || p_pedido || ' já faturado na nota fiscal ' || v_nota || '.';
   end if;
   if trim(p.pvbloq) = 'S' then
     return next 'Pedido ' || p_pedido || ' bloqueado.';
@@ -1350,6 +1439,13 @@ begin
   if coalesce(trim(p.pvsta), '') not in ('AA', 'MP', 'FN') then
     return query select 0, 0, ''::text,
       'Pedido ' || p_pedido || ' na situação ' || coalesce(trim(p.pvsta), '') || ' não pode ser faturado.';
+    return;
+  end if;
+  -- An order whose invoice is live (a cancellation reversed, say) is not
+  -- invoiced a second time, whatever its status says.
+  v_nfcod := f_nf_viva_pedido(p_empresa, p_pedido);
+  if v_nfcod is not null then
+    return query select 0, 0, ''::text, 'Pedido ' || p_pedido || ' já faturado na nota fiscal ' || v_nfcod || '.';
     return;
   end if;
   if coalesce(p.pvvtatecar, 0) <= 0 then
@@ -2163,6 +2259,16 @@ begin
 end $$;
 
 -- Invoice cancellation ----------------------------------------------------
+-- Why the general cancellation refuses an invoice of entry nature: a
+-- customer return (p_devolucao) is cancelled on its own screen, any other
+-- entry deleted on the goods entry's.
+create function f_recusa_cancelamento_natureza(p_devolucao boolean default true) returns text
+language sql immutable as $$
+  select case when p_devolucao
+              then 'Esta nota fiscal é uma devolução de cliente: cancele-a na tela "Devolução de Cliente".'
+              else 'Esta nota fiscal é de entrada: exclua-a na tela "Entrada de Mercadoria".' end
+$$;
+
 -- Cancels one invoice in the caller's transaction: the invoice to 'EX' with
 -- its history row, its goods back into the stock its operation moved (the
 -- same kinds the invoicing took them from), its batches back, and its open
@@ -2176,10 +2282,10 @@ language plpgsql as $$
 declare
   n nf%rowtype;
   v_modo text;
+  v_natureza text;
   v_agora timestamp := localtimestamp(0);
   v_historico text;
   i record;
-  l record;
   d record;
 begin
   select * into n from nf where nfcod = p_nfcod for update;
@@ -2189,8 +2295,21 @@ begin
   if trim(coalesce(n.nfsta, '')) = 'EX' then
     raise exception 'Esta nota fical já está cancelada';
   end if;
-  select upper(trim(coalesce(opnfsta, ''))) into v_modo from opnf where opnfcod = n.nfopnfcod;
+  -- Entries and customer returns are undone by their own screens, which
+  -- know what they posted (stock in, return credit); here they would enter
+  -- their goods a second time.
+  select upper(trim(coalesce(opnfsta, ''))), upper(trim(coalesce(opnfnat, ''))) into v_modo, v_natureza
+    from opnf where opnfcod = n.nfopnfcod;
+  if v_natureza = 'E' and n.nfdevolnfcod is not null then
+    raise exception '%', f_recusa_cancelamento_natureza();
+  elsif v_natureza = 'E' then
+    raise exception '%', f_recusa_cancelamento_natureza(false);
+  end if;
   v_historico := 'Cancelamento da Nota Fiscal ' || n.nfnum || '/' || trim(coalesce(n.nfserie, ''));
+  -- The batches and stock rows it gives back, in the invoicing run's order.
+  perform f_trava_estoque_numeracao(n.nfempparcod,
+            array(select nfiprocod from nfi where nfinfcod = p_nfcod and nfiprocod is not null
+                  union select nfiloteprocod from nfilote where nfilotenfcod = p_nfcod), false);
 
   update nfs set nfsdhf = v_agora
    where nfsnfempparcod = n.nfempparcod and nfsnfparcod = n.nfparcod and nfsnfnum = n.nfnum
@@ -2211,18 +2330,8 @@ begin
     end loop;
   end if;
 
-  for l in select nfiloteprocod, nfiloteuvecod, nfilotelotecod, sum(nfiloteqtde) as qtde
-             from nfilote where nfilotenfcod = p_nfcod
-            group by nfiloteprocod, nfiloteuvecod, nfilotelotecod
-            order by nfilotelotecod, nfiloteprocod, nfiloteuvecod loop
-    update lote set ltestoque = coalesce(ltestoque, 0) + l.qtde where ltid = l.nfilotelotecod;
-    if exists (select 1 from estlote where estloteempparcod = n.nfempparcod and estloteprocod = l.nfiloteprocod
-                  and estlotelotecod = l.nfilotelotecod) then
-      perform f_insert_estlotemv(n.nfempparcod, l.nfiloteprocod, l.nfiloteuvecod, null, null, 1, l.nfilotelotecod,
-                                 'E', v_modo, l.qtde, 'Cancelamento de Nota Fiscal', v_historico, n.nfnum,
-                                 p_usuario);
-    end if;
-  end loop;
+  -- The batches back, exactly as the posting moved them.
+  perform f_nf_lotes_movimenta(p_nfcod, 'E', v_modo, 'Cancelamento de Nota Fiscal', v_historico, p_usuario);
 
   -- Open documents of open instalments first (found through the
   -- instalments' status, before it changes), then the instalments.

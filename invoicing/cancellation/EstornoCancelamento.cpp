@@ -4,6 +4,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
+#include "invoicing/records/DocumentoOrigem.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -11,6 +12,8 @@
 #include "sales/orders/RotinasPedido.h"
 
 #include <QVariantList>
+
+#include <vector>
 
 namespace kv {
 
@@ -29,11 +32,10 @@ QString RecusaEstornoCancelamento(int nota)
 {
     const int pedido = PedidoNotaFiscal(nota);
     if (pedido > 0) {
-        const int outra = RetornaValor(QStringLiteral("select nfcod           from nf                where nfsta <> "
-                                                      "'EX'        and nfcod <> :0        and coalesce(nullif(nfpvcod, "
-                                                      "0), (select min(nfippcod) from nfi where nfinfcod = nfcod)) = "
-                                                      ":1 limit 1"),
-                                         QVariantList{nota, pedido})
+        // The order's live invoice, as the server's invoicing looks for it.
+        const int outra = RetornaValor(QStringLiteral("select f_nf_viva_pedido(nfempparcod, :1, nfcod) from nf where "
+                                                      "nfcod = :0"),
+                                       QVariantList{nota, pedido})
                               .toInt();
         if (outra > 0)
             return QStringLiteral("O pedido: %1 já está faturado na nota: %2").arg(pedido).arg(outra);
@@ -68,9 +70,30 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
         ExecutaSQL(QStringLiteral("select pvcod from pv join nf on pvempparcod = nfempparcod and pvcod = :1 where nfcod "
                                   "= :0 for update of pv"),
                    QVariantList{nota, PedidoNotaFiscal(nota)});
-        ExecutaSQL(QStringLiteral("select estprocod from est where estempparcod = :0 and estprocod in (select nfiprocod "
-                                  "from nfi where nfinfcod = :1) order by estprocod for update"),
-                   QVariantList{CodigoEmpresa, nota});
+        // A delivery or a supplier return comes back only while its source
+        // lives and still covers it.
+        const QVariantList origens =
+            RetornaValor(QStringLiteral("select coalesce(nfvendfutnfcod, 0), coalesce(nfdevolnfcod, 0), "
+                                        "upper(trim(coalesce(opnftopnfcod, ''))) from nf join opnf on opnfcod = "
+                                        "nfopnfcod where nfcod = :0"),
+                         nota)
+                .toList();
+        if (origens.value(0).toInt() > 0) {
+            QList<QuantidadeDerivada> entregues;
+            for (auto q = itens(nota); !q->Eof(); q->Next())
+                entregues << QuantidadeDerivada{q->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
+                                                q->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(),
+                                                q->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal()};
+            ExigeOrigemViva(origens.value(0).toInt(), DocumentoDerivado::EntregaFutura, entregues, nota);
+        } else if (origens.value(1).toInt() > 0) {
+            ExigeOrigemViva(origens.value(1).toInt(), origens.value(2).toString() == QLatin1String("DF")
+                                                          ? DocumentoDerivado::DevolucaoFornecedor
+                                                          : DocumentoDerivado::Complemento);
+        }
+        std::vector<int> produtos;
+        for (auto q = itens(nota); !q->Eof(); q->Next())
+            produtos.push_back(q->FieldByName(QStringLiteral("nfiprocod"))->AsInteger());
+        TravaEstoqueNumeracao(CodigoEmpresa, produtos, false);
         const QVariantList nf =
             RetornaValor(QStringLiteral("update nf set nfsta ='SA' where nfcod = :0 and nfsta = 'EX' returning "
                                         "nfempparcod, nfparcod, nfopnfcod"),
@@ -85,11 +108,13 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
         const int empresa = nf.value(0).toInt();
         const int pedido = PedidoNotaFiscal(nota);
         if (pedido > 0) {
-            // The order's reservation follows its status.
+            // The order goes back to invoiced, as its invoice lives again:
+            // an approved order would reserve the goods this invoice takes
+            // and could be invoiced a second time. Its reservation follows.
             MudancaStatusPedido m;
             m.empresa = empresa;
             m.pedido = pedido;
-            m.status = QStringLiteral("AA");
+            m.status = QStringLiteral("FT");
             m.exigidos = QStringList{QStringLiteral("EX")};
             MudaStatusPedido(m);
         }
@@ -112,6 +137,12 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
                                     QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL"), nota, CodigoUsuario,
                                     nf.value(1).toInt(), operacao.value(2).toInt(),
                                     QStringLiteral("ESTORNO CANCELAMENTO")});
+
+        // The batches leave again exactly as the cancellation brought them
+        // back.
+        ExecutaSQL(QStringLiteral("select f_nf_lotes_movimenta(:0, 'S', :1, :2, :3, :4)"),
+                   QVariantList{nota, operacao.value(0).toString().trimmed(), titulo,
+                                QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL"), CodigoUsuario});
 
         const int receber = RetornaValor(QStringLiteral("select cprcod from cpr where cprnfcod = :0 and "
                                                         "cprempparcod = :1 "),

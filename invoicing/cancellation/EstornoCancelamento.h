@@ -1,7 +1,9 @@
 #pragma once
 // The reversal of an invoice's cancellation: the invoice back to 'SA', its
-// order to 'AA', its goods out of stock again and its receivable's
-// instalments reactivated, together or not at all.
+// order back to invoiced ('FT'), its goods and batches out of stock again
+// exactly as the cancellation brought them in, and its receivable's
+// instalments reactivated, together or not at all. A delivery or a supplier
+// return comes back only while its source lives and still covers it.
 
 #include <QString>
 

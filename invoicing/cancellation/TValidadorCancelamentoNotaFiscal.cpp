@@ -24,6 +24,15 @@ void TValidadorCancelamentoNotaFiscal::ValidarCancelamento()
     if (RetornaValor(QStringLiteral("select nfsta from nf where nfcod = :0 "), m_nota).toString().trimmed()
         == QLatin1String("EX"))
         throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
+    // An entry or a customer return is undone on its own screen, which knows
+    // what it posted; cancelled here its goods would enter a second time.
+    const QString natureza = RetornaValor(QStringLiteral("select case when upper(trim(opnfnat)) <> 'E' then '' else "
+                                                         "f_recusa_cancelamento_natureza(nfdevolnfcod is not null) end "
+                                                         "from nf join opnf on opnfcod = nfopnfcod where nfcod = :0"),
+                                          m_nota)
+                                 .toString();
+    if (!natureza.isEmpty())
+        throw Exception(natureza);
     if (!ModeloPrivAcaoUsuario::PermiteCancelarNF())
         throw Exception(QStringLiteral("Você não possui permissão para cancelar notas fiscais."));
 

@@ -2,6 +2,7 @@
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "invoicing/records/DocumentoOrigem.h"
 #include "invoicing/records/InsereLinha.h"
 #include "platform/db/Exceptions.h"
 
@@ -120,6 +121,9 @@ ComplementoGravado GravaComplemento(const Complemento &c)
     ComplementoGravado r;
     GravaNaTransacao([&] {
         const int empresa = CodigoEmpresa;
+        // The invoice it complements, locked and required live.
+        if (c.base > 0)
+            ExigeOrigemViva(c.base, DocumentoDerivado::Complemento);
         const QVariantList op = RetornaValor(QStringLiteral("select opnfesp, opnftipoemissaonf from opnf where opnfcod = "
                                                             ":0"),
                                              c.operacao)

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TRelatorioJasper.h"
+#include "invoicing/records/DocumentoOrigem.h"
 #include "invoicing/returns/CfopDevolucao.h"
 #include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
@@ -167,13 +168,15 @@ QString uveNf(const QVariantMap &origem, const char *pmult, const char *mult)
     return dec(origem, pmult) == dec(origem, mult) ? QStringLiteral("P") : QStringLiteral("V");
 }
 
-// Every check a delivery's remaining quantities need, against the rows as
-// they stand now.
+// The sale required live, its lines covering the delivery's, and the batch
+// rows covering the delivery's batches, against the rows as they stand now
+// (under the sale's lock, which this takes first).
 void confereRestantes(const EntregaVendaFutura &e)
 {
+    QList<QuantidadeDerivada> entregues;
     for (const QVariantMap &i : e.itens)
-        if (QuantidadeRestanteItem(e.venda, inteiro(i, "nfiprocod"), inteiro(i, "nfiuvecod")) < dec(i, "nfiqtde"))
-            throw Exception(QStringLiteral("Não se pode entregar mais do que a quantidade restante a ser vendida."));
+        entregues << QuantidadeDerivada{inteiro(i, "nfiprocod"), inteiro(i, "nfiuvecod"), dec(i, "nfiqtde")};
+    ExigeOrigemViva(e.venda, DocumentoDerivado::EntregaFutura, entregues);
     for (const QVariantMap &l : e.lotes)
         if (QuantidadeRestanteLote(e.venda, inteiro(l, "nfiloteprocod"), inteiro(l, "nfiloteuvecod"),
                                    inteiro(l, "nfilotelotecod"))
@@ -383,15 +386,20 @@ void PostaEntrega(EntregaVendaFutura &e, const QString &descricaoOperacao)
     if (e.statusVenda == QLatin1String("G") && e.statusEntrega != QLatin1String("G"))
         throw Exception(QStringLiteral("Esta operação não é compatível com a venda futura parcial."));
     for (const QVariantMap &i : e.itens) {
+        // Compared in base units: a batch row keeps the unit of the sale's
+        // batch row (the invoicing run's are in units), the item its
+        // packaging.
         bool temLote = false;
         Decimal soma;
         for (const QVariantMap &l : e.lotes)
             if (inteiro(l, "nfiloteprocod") == inteiro(i, "nfiprocod")
                 && inteiro(l, "nfiloteuvecod") == inteiro(i, "nfiuvecod")) {
                 temLote = true;
-                soma += dec(l, "nfiloteqtde");
+                soma += dec(l, "nfiloteqtde").multiply(dec(l, "nfiloteuvemult").isZero() ? Decimal(1)
+                                                                                        : dec(l, "nfiloteuvemult"));
             }
-        if (temLote && soma != dec(i, "nfiqtde"))
+        const Decimal multItem = dec(i, "nfiuvemult").isZero() ? Decimal(1) : dec(i, "nfiuvemult");
+        if (temLote && soma != dec(i, "nfiqtde").multiply(multItem))
             throw Exception(
                 QStringLiteral(" A quantitdade devolvida do produto está inferior às somas das quantidades devolvidas "
                                "nos lotes. ")
@@ -514,9 +522,13 @@ void GravaEntrega(EntregaVendaFutura &e)
     try {
         // The sale's row first, as its cancellation takes it: two deliveries
         // of one sale saved at once wait here, and the second sees what the
-        // first delivered.
-        ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), e.venda);
+        // first delivered; a sale cancelled meanwhile refuses. Then the
+        // batches and stock rows of the products, in the run's order.
         confereRestantes(e);
+        std::vector<int> produtos;
+        for (const QVariantMap &i : e.itens)
+            produtos.push_back(inteiro(i, "nfiprocod"));
+        TravaEstoqueNumeracao(empresa, produtos, false);
 
         insere("nf", colunasCabecalho(), c);
         ExecutaSQL(QStringLiteral("update nf set nfobs=:0 where nfcod = :1"), QVariantList{e.observacao, codigo});
@@ -563,17 +575,13 @@ void GravaEntrega(EntregaVendaFutura &e)
             poe(l, "nfilotenfparcod", c.value(QStringLiteral("nfparcod")));
             poe(l, "nfilotecadhorario", c.value(QStringLiteral("nfcadhorario")));
             poe(l, "nfilotecadusuparcod", c.value(QStringLiteral("nfcadusuparcod")));
-            ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0, :1, :2, cast(:3 as text), cast(:4 as text), "
-                                      "cast(:5 as numeric),:6, cast(:7 as text), cast(:8 as text), cast(:9 as "
-                                      "numeric),cast(:10 as text), cast(:11 as text), :12, :13) "),
-                       QVariantList{empresa, inteiro(l, "nfiloteprocod"), inteiro(l, "nfiloteuvecod"),
-                                    texto(l, "nfiloteuvedes"), texto(l, "nfiloteuveun"),
-                                    dec(l, "nfiloteuvemult").toVariant(), inteiro(l, "nfilotelotecod"),
-                                    QStringLiteral("S"), e.statusEntrega, dec(l, "nfiloteqtde").toVariant(),
-                                    TituloVendaFutura(), QString::fromLatin1(kHistorico), inteiro(c, "nfnum"),
-                                    CodigoUsuario});
             insere("nfilote", colunasLote(), l);
         }
+        // The batches leave as their rows record them (quantity times
+        // multiplier), as the delivery's cancellation brings them back.
+        ExecutaSQL(QStringLiteral("select f_nf_lotes_movimenta(:0, 'S', :1, :2, :3, :4)"),
+                   QVariantList{codigo, e.statusEntrega, TituloVendaFutura(), QString::fromLatin1(kHistorico),
+                                CodigoUsuario});
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);

@@ -11,11 +11,13 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
-#include "sales/orders/ReservaEstoque.h"
+#include "invoicing/records/DocumentoOrigem.h"
 
+#include <QMap>
+#include <QPair>
 #include <QVariantList>
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace gravacaooutrasnfs {
@@ -51,35 +53,59 @@ bool sim(const QString &flag)
     return flag.trimmed().toUpper() == QLatin1String("S");
 }
 
-// The stock movements of the current item: its stock, its pending stock
-// when the operation keeps one, and for a product kept in batches the
-// batches given out earliest expiry first, each with its movement and its
-// row in the invoice's batches.
-void movimentaItem(const TDataSet &nf, const TDataSet &item, TDataSet &lotes, const DadosOperacao &operacao)
+// One item as the save moves its stock: product, packaging and the
+// packaging's description, unit and multiplier, with its quantity.
+struct ItemEstoque {
+    int produto = 0;
+    int embalagem = 0;
+    QString descricao;
+    QString unidade;
+    Decimal multiplicador;
+    Decimal quantidade;
+    // The packaging columns of the item the batch rows copy.
+    QVariant puvecod, puvedes, puveun, puvemult, uvenf;
+};
+
+ItemEstoque itemEstoque(const TDataSet &item)
 {
-    const int empresa = CodigoEmpresa;
-    const int produto = inteiro(item, "nfiprocod");
-    const int embalagem = inteiro(item, "nfiuvecod");
-    const QString descricao = texto(item, "nfiuvedes");
-    const QString unidade = texto(item, "nfiuveun");
-    const Decimal multiplicador = dec(item, "nfiuvemult");
-    const Decimal quantidade = dec(item, "nfiqtde");
-    const QString especie = operacao.status.trimmed();
-    const int codigo = inteiro(nf, "nfcod");
-    const QString titulo = kv::TituloOutrasNFs();
+    ItemEstoque i;
+    i.produto = inteiro(item, "nfiprocod");
+    i.embalagem = inteiro(item, "nfiuvecod");
+    i.descricao = texto(item, "nfiuvedes");
+    i.unidade = texto(item, "nfiuveun");
+    i.multiplicador = dec(item, "nfiuvemult");
+    i.quantidade = dec(item, "nfiqtde");
+    for (const auto &[destino, campo] : {std::pair{&i.puvecod, "nfipuvecod"}, std::pair{&i.puvedes, "nfipuvedes"},
+                                         std::pair{&i.puveun, "nfipuveun"}, std::pair{&i.puvemult, "nfipuvemult"},
+                                         std::pair{&i.uvenf, "nfiuvenf"}}) {
+        const TField *f = item.FindField(QString::fromLatin1(campo));
+        *destino = f ? f->Value() : QVariant();
+    }
+    return i;
+}
+
+// The stock of an item moved by a signed quantity of its packagings (out
+// when positive, back in when negative), with its pending stock when the
+// operation keeps one.
+void movimentaEstoque(const TDataSet &nf, const ItemEstoque &i, const Decimal &quantidade,
+                      const DadosOperacao &operacao)
+{
+    if (quantidade.isZero())
+        return;
+    const bool sai = quantidade > Decimal();
     const QString historico = QString::fromLatin1(kHistorico);
-    const QVariantList comuns{empresa,
-                              produto,
-                              embalagem,
-                              descricao,
-                              unidade,
-                              multiplicador.toVariant(),
-                              QStringLiteral("S"),
-                              especie,
-                              quantidade.toVariant(),
-                              titulo,
+    const QVariantList comuns{CodigoEmpresa,
+                              i.produto,
+                              i.embalagem,
+                              i.descricao,
+                              i.unidade,
+                              i.multiplicador.toVariant(),
+                              sai ? QStringLiteral("S") : QStringLiteral("E"),
+                              operacao.status.trimmed(),
+                              (sai ? quantidade : Decimal() - quantidade).toVariant(),
+                              kv::TituloOutrasNFs(),
                               historico,
-                              codigo,
+                              inteiro(nf, "nfcod"),
                               CodigoUsuario};
     ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),"
                               "cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
@@ -90,59 +116,58 @@ void movimentaItem(const TDataSet &nf, const TDataSet &item, TDataSet &lotes, co
                                   "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
                                   "cast(:10 as text),:11,:12);"),
                    comuns);
-    if (!sim(RetornaValor(QStringLiteral("select estusacontrolelote from est where estprocod =:0 and estempparcod =:1 "),
-                          QVariantList{produto, empresa})
-                 .toString()))
-        return;
-    const auto apontados = AbreConsulta(
-        QStringLiteral("select faploteempparcod, faploteprocod, faplotecod, faplotedes, faplotepartida, faplotedtfab, "
-                       "faplotedtvenc, faplotelab, faploteqtdeped, faploteqtdedisp, faploteqtdeate from f_apontar_lote( "
-                       ":0,:1,cast(:2 as numeric(14,4))) where faploteqtdeate>0"),
-        QVariantList{empresa, produto, quantidade.multiply(multiplicador).toVariant()});
-    for (; !apontados->Eof(); apontados->Next()) {
-        const int lote = inteiro(*apontados, "faplotecod");
-        const Decimal qtdeLote = dec(*apontados, "faploteqtdeate").divide(multiplicador);
-        ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
-                                  "numeric),:6,cast(:7 as text),cast(:8 as text),cast(:9 as numeric),cast(:10 as "
-                                  "text),cast(:11 as text),:12,:13)"),
-                   QVariantList{empresa, produto, embalagem, descricao, unidade, multiplicador.toVariant(), lote,
-                                QStringLiteral("S"), especie, qtdeLote.toVariant(), titulo,
-                                QString::fromLatin1(kHistoricoLote), codigo, CodigoUsuario});
-        lotes.Append();
-        lotes.FieldByName(QStringLiteral("nfilotecadusuparcod"))->SetAsInteger(CodigoUsuario);
-        lotes.FieldByName(QStringLiteral("nfilotenfempparcod"))->SetAsInteger(inteiro(*apontados, "faploteempparcod"));
-        copia(lotes, "nfilotenfparcod", item, "nfinfparcod");
-        copia(lotes, "nfilotenfnum", item, "nfinfnum");
-        copia(lotes, "nfilotenfserie", item, "nfinfserie");
-        lotes.FieldByName(QStringLiteral("nfilotenfcod"))->SetAsInteger(codigo);
-        copia(lotes, "nfiloteprocod", item, "nfiprocod");
-        copia(lotes, "nfiloteuvecod", item, "nfiuvecod");
-        copia(lotes, "nfiloteuvedes", item, "nfiuvedes");
-        copia(lotes, "nfiloteuveun", item, "nfiuveun");
-        copia(lotes, "nfiloteuvemult", item, "nfiuvemult");
-        lotes.FieldByName(QStringLiteral("nfilotelotecod"))->SetAsInteger(lote);
-        lotes.FieldByName(QStringLiteral("nfiloteqtde"))->SetAsDecimal(qtdeLote);
-        lotes.FieldByName(QStringLiteral("nfilotepqtde"))->SetAsDecimal(qtdeLote);
-        copia(lotes, "nfilotepuvecod", item, "nfipuvecod");
-        copia(lotes, "nfilotepuvedes", item, "nfipuvedes");
-        copia(lotes, "nfilotepuveun", item, "nfipuveun");
-        copia(lotes, "nfilotepuvemult", item, "nfipuvemult");
-        copia(lotes, "nfiloteuvenf", item, "nfiuvenf");
-        lotes.Post();
-    }
 }
 
-// The stock rows of the items' products, taken in product order after the
-// company's stock lock, before the first movement.
-void travaEstoque(TDataSet &itens)
+// The batch rows of an item made anew for its quantity: the rows it had
+// give their units back (as their posting took them) and are removed; then,
+// for a product kept in batches, the batches are given out earliest expiry
+// first and their rows written and posted. A row records the packagings of
+// the item when the batch's units make whole ones, otherwise the units
+// themselves (multiplier 1), so that quantity times multiplier is always
+// exactly what the batch gave.
+void refazLotes(const TDataSet &nf, const ItemEstoque &i, const Decimal &quantidade, const DadosOperacao &operacao)
 {
-    std::vector<int> produtos;
-    for (itens.First(); !itens.Eof(); itens.Next())
-        produtos.push_back(inteiro(itens, "nfiprocod"));
-    std::sort(produtos.begin(), produtos.end());
-    produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
-    ExecutaSQL(QStringLiteral("select f_trava_estoque_empresa(:0)"), CodigoEmpresa);
-    kv::TravaEstoqueProdutos(CodigoEmpresa, produtos);
+    const int empresa = CodigoEmpresa;
+    const int codigo = inteiro(nf, "nfcod");
+    const QString especie = operacao.status.trimmed();
+    const QString titulo = kv::TituloOutrasNFs();
+    const QString historico = QString::fromLatin1(kHistoricoLote);
+    const QString lotes = QStringLiteral("select f_nf_lotes_movimenta(:0, cast(:1 as text), :2, :3, :4, :5, :6, :7)");
+    ExecutaSQL(lotes, QVariantList{codigo, QStringLiteral("E"), especie, titulo, historico, CodigoUsuario, i.produto,
+                                   i.embalagem});
+    ExecutaSQL(QStringLiteral("delete from nfilote where nfilotenfcod = :0 and nfiloteprocod = :1 and nfiloteuvecod = :2"),
+               QVariantList{codigo, i.produto, i.embalagem});
+    if (quantidade <= Decimal()
+        || !sim(RetornaValor(QStringLiteral("select estusacontrolelote from est where estprocod =:0 and estempparcod =:1 "),
+                             QVariantList{i.produto, empresa})
+                    .toString()))
+        return;
+    const auto apontados = AbreConsulta(
+        QStringLiteral("select faplotecod, faploteqtdeate from f_apontar_lote(:0,:1,cast(:2 as numeric(14,4))) where "
+                       "faploteqtdeate>0"),
+        QVariantList{empresa, i.produto, quantidade.multiply(i.multiplicador).toVariant()});
+    for (; !apontados->Eof(); apontados->Next()) {
+        const Decimal unidades = dec(*apontados, "faploteqtdeate");
+        Decimal qtdeLote = i.multiplicador.isZero() ? unidades : unidades.divide(i.multiplicador);
+        Decimal mult = i.multiplicador;
+        if (i.multiplicador.isZero() || qtdeLote.multiply(i.multiplicador) != unidades) {
+            qtdeLote = unidades;
+            mult = Decimal(1);
+        }
+        ExecutaSQL(QStringLiteral("insert into nfilote (nfilotecadusuparcod, nfilotenfempparcod, nfilotenfparcod, "
+                                  "nfilotenfnum, nfilotenfserie, nfilotenfcod, nfiloteprocod, nfiloteuvecod, "
+                                  "nfiloteuvedes, nfiloteuveun, nfiloteuvemult, nfilotelotecod, nfiloteqtde, "
+                                  "nfilotepqtde, nfilotepuvecod, nfilotepuvedes, nfilotepuveun, nfilotepuvemult, "
+                                  "nfiloteuvenf) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, cast(:10 as numeric), "
+                                  ":11, cast(:12 as numeric), cast(:13 as numeric), :14, :15, :16, cast(:17 as "
+                                  "numeric), :18)"),
+                   QVariantList{CodigoUsuario, empresa, inteiro(nf, "nfparcod"), inteiro(nf, "nfnum"),
+                                texto(nf, "nfserie"), codigo, i.produto, i.embalagem, i.descricao, i.unidade,
+                                mult.toVariant(), inteiro(*apontados, "faplotecod"), qtdeLote.toVariant(),
+                                qtdeLote.toVariant(), i.puvecod, i.puvedes, i.puveun, i.puvemult, i.uvenf});
+    }
+    ExecutaSQL(lotes, QVariantList{codigo, QStringLiteral("S"), especie, titulo, historico, CodigoUsuario, i.produto,
+                                   i.embalagem});
 }
 
 } // namespace gravacaooutrasnfs
@@ -220,15 +245,39 @@ void NumeraOutraNF(TQuery &nf, int operacao)
 }
 
 void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const DadosOperacao &operacao,
-                  const QString &observacao, bool notaGravada)
+                  const QString &observacao, bool)
 {
     using namespace gravacaooutrasnfs;
     const bool movimenta = operacao.naoMovimentaEstoque.trimmed().toUpper() == QLatin1String("N");
     const int codigo = inteiro(nf, "nfcod");
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
-    bool lotesNovos = false;
     try {
+        // The items as stored now, read under the locks of their products:
+        // the stock moves by the difference between them and the items
+        // saved, whatever an earlier failed attempt left in the cache.
+        struct Guardado {
+            ItemEstoque item;
+            bool visto = false;
+        };
+        QMap<QPair<int, int>, Guardado> guardados;
+        std::vector<int> produtos;
+        for (nfi.First(); !nfi.Eof(); nfi.Next())
+            produtos.push_back(inteiro(nfi, "nfiprocod"));
+        if (movimenta) {
+            for (auto q = AbreConsulta(QStringLiteral("select distinct nfiprocod from nfi where nfinfcod = :0"), codigo);
+                 !q->Eof(); q->Next())
+                produtos.push_back(q->Fields()[0]->AsInteger());
+            kv::TravaEstoqueNumeracao(CodigoEmpresa, produtos, false);
+            for (auto q = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiprocod, "
+                                                      "nfiuvecod"),
+                                       codigo);
+                 !q->Eof(); q->Next()) {
+                Guardado g{itemEstoque(*q), false};
+                guardados.insert({g.item.produto, g.item.embalagem}, g);
+            }
+        }
+
         nf.ApplyUpdates();
         ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod =:1"), QVariantList{observacao, codigo});
 
@@ -242,13 +291,8 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
         nfe.FieldByName(QStringLiteral("nfenfcod"))->SetAsInteger(codigo);
         nfe.Post();
 
-        if (movimenta)
-            travaEstoque(nfi);
         int sequencia = 0;
         for (nfi.First(); !nfi.Eof(); nfi.Next()) {
-            // A stored invoice saved again has moved the stock of the items
-            // it had; an item added since has no sequence yet.
-            const bool itemNovo = !notaGravada || inteiro(nfi, "nfiseq") <= 0;
             nfi.Edit();
             copia(nfi, "nfinfempparcod", nf, "nfempparcod");
             copia(nfi, "nfinfnum", nf, "nfnum");
@@ -257,21 +301,32 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
             nfi.FieldByName(QStringLiteral("nfinfcod"))->SetAsInteger(codigo);
             nfi.FieldByName(QStringLiteral("nfiseq"))->SetAsInteger(++sequencia);
             nfi.Post();
-            if (movimenta && itemNovo) {
-                lotesNovos = true;
-                movimentaItem(nf, nfi, nfilote, operacao);
+            if (!movimenta)
+                continue;
+            const ItemEstoque item = itemEstoque(nfi);
+            Decimal antes;
+            const auto g = guardados.find({item.produto, item.embalagem});
+            if (g != guardados.end()) {
+                g->visto = true;
+                antes = g->item.quantidade;
             }
+            if (item.quantidade == antes)
+                continue;
+            movimentaEstoque(nf, item, item.quantidade - antes, operacao);
+            refazLotes(nf, item, item.quantidade, operacao);
         }
+        // Items removed by the edit bring their goods back.
+        for (const Guardado &g : std::as_const(guardados))
+            if (!g.visto) {
+                movimentaEstoque(nf, g.item, Decimal() - g.item.quantidade, operacao);
+                refazLotes(nf, g.item, Decimal(), operacao);
+            }
         nfe.ApplyUpdates();
         nfi.ApplyUpdates();
         nfilote.ApplyUpdates();
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
-        // The batches chosen in the failed attempt are chosen again on the
-        // next one.
-        if (lotesNovos)
-            nfilote.CancelUpdates();
         throw;
     }
     for (TQuery *q : {&nf, &nfi, &nfe, &nfilote})

@@ -38,9 +38,14 @@ void NumeraOutraNF(TQuery &nf, int operacao);
 
 // The save's transaction; any failure rolls all of it back, leaves the
 // cached rows to be written again and raises. The stock moves only when the
-// operation's opnf_nao_mov_est is 'N', and for a stored invoice saved again
-// after an edit (`notaGravada`) only for the items added since: the others
-// have moved their stock already.
+// operation's opnf_nao_mov_est is 'N', by the difference between the items
+// stored (read in the transaction, under the locks of their batches and
+// stock rows) and the items saved: an added item leaves stock, a removed one
+// comes back, a changed one moves by what changed, and the batch rows of an
+// added, changed or removed item are given back and chosen again. The
+// batch rows are written by the save itself (not through `nfilote`'s
+// cache), so a failed attempt leaves none behind. `notaGravada` is no longer
+// needed: what is stored decides.
 void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const DadosOperacao &operacao,
                   const QString &observacao, bool notaGravada);
 

@@ -2,6 +2,7 @@
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "invoicing/records/DocumentoOrigem.h"
 #include "invoicing/records/InsereLinha.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -9,6 +10,8 @@
 
 #include <QStringList>
 #include <QVariantList>
+
+#include <vector>
 
 namespace kv {
 
@@ -257,6 +260,8 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
             throw Exception(QStringLiteral("Informe o Motivo da Devolução."));
         if (entrada->IsEmpty() || d.itens.isEmpty())
             throw Exception(QStringLiteral("Informe os itens da nota fiscal."));
+        // A deleted or cancelled entry has nothing left to return.
+        ExigeOrigemViva(d.entrada, DocumentoDerivado::DevolucaoFornecedor);
         if (d.saida.isValid() && d.emissao.isValid() && d.saida < d.emissao)
             throw Exception(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
         QList<ItemDevolucaoFornecedor> itens;
@@ -284,8 +289,14 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
         // after the entry's: two returns of different entries of one product
         // cannot both take its last free units.
         QStringList produtos;
-        for (const ItemDevolucaoFornecedor &i : itens)
+        std::vector<int> codigos;
+        for (const ItemDevolucaoFornecedor &i : itens) {
             produtos << QString::number(i.produto);
+            codigos.push_back(i.produto);
+        }
+        // Batches, stock rows, then the numbering lock: the invoicing run's
+        // order.
+        TravaEstoqueNumeracao(empresa, codigos, true);
         const auto estoque = AbreConsulta(
             QStringLiteral("select estprocod, coalesce(estqtde,0) as qtde, coalesce(estqtderes,0) as res, "
                            "coalesce(estqtdebloq,0) as bloq, coalesce(estqtdepend,0) as pend, coalesce(estqtdediverg,0) "
@@ -486,13 +497,16 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                 const QString lote = QStringLiteral(
                     "select %1(:0, :1, :2, cast(:3 as text), cast(:4 as text), cast(:5 as numeric),:6, cast(:7 as "
                     "text), cast(:8 as text), cast(:9 as numeric),cast(:10 as text), cast(:11 as text), :12, :13) ");
-                RetornaValor(lote.arg(QLatin1String("f_insert_estlotemv")), mov);
                 if (l.pendente > Decimal()) {
                     mov[9] = numeroForn(l.pendente);
                     RetornaValor(lote.arg(QLatin1String("f_insert_estlotependmv")), mov);
                 }
             }
         }
+        // The batches leave as their rows record them, the way a
+        // cancellation of this return brings them back.
+        ExecutaSQL(QStringLiteral("select f_nf_lotes_movimenta(:0, 'S', :1, :2, :3, :4)"),
+                   QVariantList{r.nfcod, status, d.origem, kHistorico, CodigoUsuario});
 
         // The receivable from the supplier: one title of the instalments'
         // sum, one document per instalment.

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
+#include "invoicing/records/DocumentoOrigem.h"
 #include "invoicing/records/InsereLinha.h"
 #include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
@@ -13,6 +14,8 @@
 
 #include <QStringList>
 #include <QVariantList>
+
+#include <vector>
 
 namespace kv {
 
@@ -118,13 +121,16 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
 {
     DevolucaoGravada r;
     GravaNaTransacao([&] {
-        // The sale's row first: a second return of the same sale waits here
-        // and then sees what this one returned.
+        // The sale's row first, required live and covering every quantity:
+        // a second return of the same sale, or the sale's cancellation,
+        // waits here and then sees what this one did.
+        QList<QuantidadeDerivada> devolvidas;
+        for (const ItemDevolvido &i : d.itens)
+            devolvidas << QuantidadeDerivada{i.produto, i.embalagem, i.qtde};
+        ExigeOrigemViva(d.venda, DocumentoDerivado::DevolucaoCliente, devolvidas);
         const auto venda = AbreConsulta(QStringLiteral("select nf.*, opnfesp, opnfsta from nf join opnf on opnfcod = "
-                                                       "nfopnfcod where nfcod = :0 for update of nf"),
+                                                       "nfopnfcod where nfcod = :0"),
                                         d.venda);
-        if (venda->IsEmpty())
-            throw Exception(QStringLiteral("Nota fiscal de venda não encontrada."));
         const auto operacao = AbreConsulta(
             QStringLiteral("select opnfsta, opnfesp, coalesce(opnftipoemissaonf,'P') as emissao, "
                            "coalesce(opnfestpend,'N') as estpend from opnf where opnfcod = :0"),
@@ -138,24 +144,22 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             && RetornaValor(QStringLiteral("select tdvnf_trataavaria from tdvnf where tdvnf_id = :0"), d.motivo).toString()
                    == QLatin1String("S");
 
-        // What is left to return, read under the lock.
+        // Total: every item of the sale comes back whole, to the last decimal.
         bool total = false;
         bool algum = false;
-        // Total: every item of the sale comes back whole, to the last decimal.
         int inteiros = 0;
+        std::vector<int> produtos;
         for (const ItemDevolvido &i : d.itens) {
             if (i.qtde <= Decimal())
                 continue;
             algum = true;
-            const auto resto = AbreConsulta(
-                QStringLiteral("select s.nfiqtde, s.nfiqtde - coalesce((select sum(r.nfiqtde) from nf join nfi r on "
-                               "r.nfinfcod = nfcod where nfdevolnfcod = :0 and nfsta <> 'EX' and r.nfiprocod = :1 and "
-                               "r.nfiuvecod = :2), 0) as resto from nfi s where s.nfinfcod = :3 and s.nfiprocod = :4 and "
-                               "s.nfiuvecod = :5"),
-                QVariantList{d.venda, i.produto, i.embalagem, d.venda, i.produto, i.embalagem});
-            if (resto->IsEmpty() || i.qtde > campo(*resto, QStringLiteral("resto")))
-                throw Exception(QStringLiteral("Não se pode devolver mais do que a quantidade restante a ser devolvida."));
-            if (i.qtde == campo(*resto, QStringLiteral("nfiqtde")))
+            produtos.push_back(i.produto);
+            Decimal vendida;
+            Decimal::fromVariant(RetornaValor(QStringLiteral("select nfiqtde from nfi where nfinfcod = :0 and nfiprocod = "
+                                                             ":1 and nfiuvecod = :2"),
+                                              QVariantList{d.venda, i.produto, i.embalagem}),
+                                 &vendida);
+            if (i.qtde == vendida)
                 ++inteiros;
         }
         total = inteiros == RetornaValor(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), d.venda).toInt();
@@ -186,6 +190,10 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         if (terceiros && NotaDevolucaoCadastrada(empresa, d.numero, d.serie, parceiro))
             throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
 
+        // Batches and stock rows of the products, then the numbering lock,
+        // in the order of the invoicing run: a return and a server
+        // invoicing of one product never wait for each other in a circle.
+        TravaEstoqueNumeracao(empresa, produtos, !terceiros);
         r.nfcod = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
         QString tipoEmissao = QStringLiteral("T");
         if (terceiros) {
@@ -336,16 +344,19 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                                "nfilotelotecod, nfiloteqtde, nfiloteqtdedevolpend, nfilotepuvecod, nfilotepuvedes, "
                                "nfilotepuveun, nfilotepuvemult, nfiloteuvenf, nfilotecadusuparcod, nfilotecadhorario) "
                                "select :0, :1, :2, :3, :4, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
-                               "nfiloteuvemult, nfilotelotecod, :5, :6, nfilotepuvecod, nfilotepuvedes, nfilotepuveun, "
-                               "nfilotepuvemult, case when nfilotepuvemult <> nfiloteuvemult then 'V' else 'P' end, :7, "
-                               ":8 from nfilote where nfilotenfcod = :9 and nfiloteprocod = :10 and nfiloteuvecod = :11 "
-                               "and nfilotelotecod = :12 limit 1"),
+                               "cast(:13 as numeric), nfilotelotecod, :5, :6, nfilotepuvecod, nfilotepuvedes, "
+                               "nfilotepuveun, nfilotepuvemult, case when nfilotepuvemult <> nfiloteuvemult then 'V' "
+                               "else 'P' end, :7, :8 from nfilote where nfilotenfcod = :9 and nfiloteprocod = :10 and "
+                               "nfiloteuvecod = :11 and nfilotelotecod = :12 limit 1"),
                            QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, decimalDevolucao(l.qtde), decimalDevolucao(l.avaria),
-                                        CodigoUsuario, agora, d.venda, i.produto, i.embalagem, l.lote});
+                                        CodigoUsuario, agora, d.venda, i.produto, i.embalagem, l.lote,
+                                        decimalDevolucao(le("nfiuvemult"))});
+                // The batch row records the returned packagings with their
+                // multiplier; the ledger moves their units once the rows
+                // are written.
                 QVariantList p{empresa, i.produto, i.embalagem, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
                                decimalDevolucao(le("nfiuvemult")), l.lote, QStringLiteral("E"), statusOperacao, decimalDevolucao(l.qtde),
                                OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
-                ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
                 if (l.avaria > Decimal()) {
                     p[9] = decimalDevolucao(l.avaria);
                     ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"),
@@ -365,12 +376,17 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                 "nfechave"},
                {r.nfcod, empresa, r.nfnum, r.nfserie, parceiro, agora, CodigoUsuario, terceiros ? chave : QString()});
         ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), r.nfcod);
+        ExecutaSQL(QStringLiteral("select f_nf_lotes_movimenta(:0, 'E', :1, :2, :3, :4)"),
+                   QVariantList{r.nfcod, statusOperacao, OrigemDevolucaoCliente(), kHistoricoEntrada, CodigoUsuario});
 
         // The credit on the sale, in this transaction: a total return gives
-        // back the sale's other expenses too.
+        // back the sale's other expenses too. The return keeps what it gave,
+        // which its cancellation takes back.
         const Decimal credito = total ? vl + campo(*venda, QStringLiteral("nfvloutrasdesp")) : vl;
         ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
                    QVariantList{decimalDevolucao(credito), d.venda});
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevoldado = :0 where nfcod = :1"),
+                   QVariantList{decimalDevolucao(credito), r.nfcod});
         r.nfvl = vl;
     });
     return r;
@@ -388,7 +404,11 @@ void CancelaDevolucao(int nfcod)
                                       nfcod);
         if (dev->IsEmpty() || textoDevolucao(*dev, "nfsta") == QLatin1String("EX"))
             throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
-        const Decimal vl = campo(*dev, QStringLiteral("nfvl"));
+        // Exactly the credit the save gave (a return saved before the credit
+        // was kept gave its value).
+        const Decimal vl = dev->FieldByName(QStringLiteral("nfvlcreddevoldado"))->IsNull()
+                               ? campo(*dev, QStringLiteral("nfvl"))
+                               : campo(*dev, QStringLiteral("nfvlcreddevoldado"));
         if (!ValidaCreditoDevolucaoCancelamento(venda, vl))
             Abort();
         const QVariant cancelada = RetornaValor(QStringLiteral("Update nf set nfsta = 'EX' where nfcod =:0 and "
@@ -396,12 +416,17 @@ void CancelaDevolucao(int nfcod)
                                                 QVariantList{nfcod, CodigoEmpresa});
         if (cancelada.isNull())
             throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
-        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) - :0 - :1 where nfcod = :2"),
-                   QVariantList{decimalDevolucao(vl), decimalDevolucao(campo(*dev, QStringLiteral("nfvloutrasdesp"))), venda});
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) - :0 where nfcod = :1"),
+                   QVariantList{decimalDevolucao(vl), venda});
 
         const int empresa = dev->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
         const int numero = dev->FieldByName(QStringLiteral("nfnum"))->AsInteger();
         const QString status = textoDevolucao(*dev, "opnfsta").left(2);
+        std::vector<int> produtos;
+        for (auto q = AbreConsulta(QStringLiteral("select distinct nfiprocod from nfi where nfinfcod = :0"), nfcod);
+             !q->Eof(); q->Next())
+            produtos.push_back(q->Fields()[0]->AsInteger());
+        TravaEstoqueNumeracao(empresa, produtos, false);
         const auto itens = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq"), nfcod);
         for (; !itens->Eof(); itens->Next()) {
             const QVariantList mov{empresa, itens->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
@@ -434,13 +459,15 @@ void CancelaDevolucao(int nfcod)
                            lotes->FieldByName(QStringLiteral("nfilotelotecod"))->AsInteger(), QStringLiteral("S"), status,
                            decimalDevolucao(campo(*lotes, QStringLiteral("nfiloteqtde"))), OrigemDevolucaoCliente(),
                            kHistoricoCancelamento, numero, CodigoUsuario};
-            ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
             const Decimal avaria = campo(*lotes, QStringLiteral("nfiloteqtdedevolpend"));
             if (avaria > Decimal()) {
                 p[9] = decimalDevolucao(avaria);
                 ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
             }
         }
+        // The batches leave as the save's rows brought them in.
+        ExecutaSQL(QStringLiteral("select f_nf_lotes_movimenta(:0, 'S', :1, :2, :3, :4)"),
+                   QVariantList{nfcod, status, OrigemDevolucaoCliente(), kHistoricoCancelamento, CodigoUsuario});
     });
 }
 

@@ -135,6 +135,21 @@ TEST_F(DevolucaoFornecedorBanco, EarlierReturnsLowerWhatALaterOneMayTake)
     EXPECT_NO_THROW(kv::GravaDevolucaoFornecedor(devolucao("10")));
 }
 
+// A deleted (cancelled) goods entry has nothing left to return.
+TEST_F(DevolucaoFornecedorBanco, ADeletedEntryTakesNoReturn)
+{
+    const QString antes = escrito();
+    tdb.exec("update nf set nfsta = 'EX' where nfcod = 1");
+    try {
+        kv::GravaDevolucaoFornecedor(devolucao("1"));
+        FAIL() << "a return of a deleted entry was saved";
+    } catch (const ::Exception &e) {
+        EXPECT_EQ(e.message(), "A nota fiscal de origem 555/1 está cancelada.");
+    }
+    EXPECT_EQ(escrito(), antes);
+    EXPECT_EQ(valor("select elseq from el where elempparcod = 10 and ellaycod = 41"), "100");
+}
+
 TEST_F(DevolucaoFornecedorBanco, TwoWorkstationsReturningTheLastUnitsSaveOnlyOne)
 {
     // Both take 6 of the 10 boxes: the second waits for the first's lock on

@@ -86,7 +86,7 @@ TEST_F(EstornoCancelamento, AReversalBringsBackInvoiceOrderStockExitAndInstalmen
     f->tbEst->Click();
     EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Deseja realmente estornar o cancelamento desta nota fiscal?");
     EXPECT_EQ(script.last().text.section('\n', 1), "Nota Fiscal Estornada.");
-    EXPECT_EQ(estado(), "SA AA | 1164 930 588 | 1S3 2S7 3S2 | AA");
+    EXPECT_EQ(estado(), "SA FT | 1164 930 588 | 1S3 2S7 3S2 | AA");
     EXPECT_EQ(valor("select string_agg(distinct estmvrotina || '/' || estmvhistorico, '') from estmv"),
               "ESTORNO DE CANCELAMENTO DE NOTA FISCAL [V15.5.18.1]/ESTORNO DE CANCELAMENTO DE NOTA FISCAL");
     ASSERT_EQ(reativadas.size(), 1);
@@ -173,7 +173,7 @@ TEST_F(EstornoCancelamento, TwoWorkstationsReversingOneInvoiceReverseItOnce)
             }
         });
     EXPECT_EQ(segunda, "A nota fiscal não está cancelada.");
-    EXPECT_EQ(estado(), "SA AA | 1164 930 588 | 1S3 2S7 3S2 | AA");
+    EXPECT_EQ(estado(), "SA FT | 1164 930 588 | 1S3 2S7 3S2 | AA");
     EXPECT_EQ(reativadas.size(), 1);
 }
 

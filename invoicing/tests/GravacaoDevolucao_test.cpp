@@ -270,8 +270,9 @@ TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
     EXPECT_EQ(credito(), "104");
     tdb.exec("update nf set nfvlcreddevol = 110 where nfcod = 1");
     kv::CancelaDevolucao(r.nfcod);
-    // The return's value and its other expenses leave the credit.
-    EXPECT_EQ(credito(), "2");
+    // Exactly the 104.00 the save gave leaves the credit (its other
+    // expenses are in its value already).
+    EXPECT_EQ(credito(), "6");
     EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(r.nfcod)), "EX");
     EXPECT_EQ(valor("select string_agg(trim_scale(estqtde)::text, '/' order by estprocod) from est where "
                     "estempparcod = 10"),
@@ -282,7 +283,7 @@ TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
     } catch (const ::Exception &e) {
         EXPECT_EQ(e.message(), "Esta nota fical já está cancelada");
     }
-    EXPECT_EQ(credito(), "2");
+    EXPECT_EQ(credito(), "6");
 }
 
 TEST_F(GravacaoDevolucao, BatchesComeBackWithTheirDamagedShareAndLeaveOnCancelling)

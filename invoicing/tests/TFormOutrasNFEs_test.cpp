@@ -636,6 +636,64 @@ create trigger tst_falha before insert on estlotemv for each row execute functio
     EXPECT_EQ(noBanco("select trim_scale(estqtde) from est where estprocod = 2 and estempparcod = 10"), "970");
 }
 
+// An edit moves the stock by what changed against the stored items: an
+// item added in an edit whose first save failed still leaves stock on the
+// save that goes through; a changed quantity moves the difference, a
+// removed item comes back, its batches with it.
+TEST_F(TelaOutrasNFs, AnEditMovesTheStockByTheDifferenceFromTheStoredItems)
+{
+    const QString estoque = "select string_agg(estprocod || ':' || trim_scale(estqtde), ' ' order by estprocod) "
+                            "from est where estempparcod = 10";
+    const QString lotes = "select string_agg(estlotelotecod || ':' || trim_scale(estloteqtde), ' ' order by "
+                          "estlotelotecod) from estlote";
+    abre();
+    novaNota();
+    lanca(QStringLiteral("2"), QStringLiteral("3"));
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravar->Click();
+    ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    EXPECT_EQ(noBanco(estoque), "1:1200 2:970 3:600");
+
+    // Added in an edit: the first save fails, the second moves it.
+    f->tbEditar->Click();
+    lanca(QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2,00"));
+    tdb.exec(R"(create function tst_falha() returns trigger language plpgsql as $$
+begin raise exception 'estoque bloqueado para teste'; end $$;
+create trigger tst_falha before insert on estmv for each row execute function tst_falha();)");
+    script.press("&OK");
+    f->tbGravar->Click();
+    EXPECT_TRUE(corpo(script.last()).contains("estoque bloqueado para teste")) << corpo(script.last()).toStdString();
+    EXPECT_EQ(noBanco(estoque), "1:1200 2:970 3:600");
+    tdb.exec("drop trigger tst_falha on estmv");
+    script.press("&OK");
+    f->tbGravar->Click();
+    ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    // 4 boxes of 6 SAL: 12 units of batch 31, 12 of 32.
+    EXPECT_EQ(noBanco(estoque), "1:1200 2:970 3:576");
+    EXPECT_EQ(noBanco(lotes), "31:0 32:188");
+
+    // FEIJAO from 3 to 5 bundles, SAL removed.
+    f->tbEditar->Click();
+    TQuery &itens = f->QueryNFI;
+    for (itens.First(); !itens.Eof();) {
+        if (itens.FieldByName(QStringLiteral("nfiprocod"))->AsInteger() == 3) {
+            itens.Delete();
+            continue;
+        }
+        itens.Edit();
+        itens.FieldByName(QStringLiteral("nfiqtde"))->SetAsInteger(5);
+        itens.Post();
+        itens.Next();
+    }
+    script.press("&OK");
+    f->tbGravar->Click();
+    ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    EXPECT_EQ(noBanco(estoque), "1:1200 2:950 3:600");
+    EXPECT_EQ(noBanco(lotes), "31:12 32:200");
+    EXPECT_EQ(noBanco("select count(*) from nfilote"), "0");
+}
+
 TEST_F(TelaOutrasNFs, TwoWorkstationsTakingTheSameBatchShareItOut)
 {
     abre();
