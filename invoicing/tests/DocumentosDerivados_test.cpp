@@ -295,14 +295,14 @@ TEST_F(DocumentosDerivados, AnOrderWhoseInvoiceLivesAgainIsNotInvoicedTwice)
 TEST_F(DocumentosDerivados, TheGeneralCancellationSendsEntriesAndReturnsToTheirScreens)
 {
     tdb.exec(kVenda900);
-    const int devolucao = kv::GravaDevolucao(devolucao("1")).nfcod;
+    const int retorno = kv::GravaDevolucao(devolucao("1")).nfcod;
     tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao) values "
              "(950, 10, 50, 4321, '1', 'GC', 401, 'T')");
     const struct {
         int nota;
         const char *mensagem;
     } casos[] = {
-        {devolucao, "Esta nota fiscal é uma devolução de cliente: cancele-a na tela \"Devolução de Cliente\"."},
+        {retorno, "Esta nota fiscal é uma devolução de cliente: cancele-a na tela \"Devolução de Cliente\"."},
         {950, "Esta nota fiscal é de entrada: exclua-a na tela \"Entrada de Mercadoria\"."},
     };
     const QString antes = figuras();
@@ -369,7 +369,7 @@ TEST_F(DocumentosDerivados, AReturnAndAServerInvoicingOfOneProductBothFinish)
     faturamento.executa("begin");
     faturamento.executa("select f_trava_faturamento(10, array[700])");
     QString recusa = QStringLiteral("(not run)");
-    std::thread devolucao([&] { recusa = falha([] { kv::GravaDevolucao(devolucao("1")); }); });
+    std::thread retorno([&] { recusa = falha([] { kv::GravaDevolucao(devolucao("1")); }); });
     kv::test::waitForLockWaiter(tdb);
     std::string mensagem;
     try {
@@ -379,7 +379,7 @@ TEST_F(DocumentosDerivados, AReturnAndAServerInvoicingOfOneProductBothFinish)
     } catch (const std::exception &e) {
         mensagem = e.what();
     }
-    devolucao.join();
+    retorno.join();
     EXPECT_EQ(mensagem, "Pedido 700 faturado.");
     EXPECT_EQ(recusa, "");
     // 1116 + 12 back - 36 invoiced; invoice 101, return 102.
