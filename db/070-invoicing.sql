@@ -984,10 +984,11 @@ end $$;
 -- this function with the other nature, so it undoes exactly what the
 -- posting did. The invoicing run posts its rows (multiplier 1, base units)
 -- the same way as it writes them. With a product and packaging, only that
--- item's rows move (an edited item of an other outgoing invoice).
+-- item's rows move (an edited item of an other outgoing invoice). The
+-- movements name the invoice's number as their document, or `p_doc`.
 create function f_nf_lotes_movimenta(p_nfcod integer, p_natureza text, p_especie text, p_rotina text,
                                      p_historico text, p_usuario integer, p_produto integer default null,
-                                     p_embalagem integer default null)
+                                     p_embalagem integer default null, p_doc integer default null)
 returns void language plpgsql as $$
 declare
   n record;
@@ -1010,7 +1011,8 @@ begin
     if exists (select 1 from estlote where estloteempparcod = n.nfempparcod and estloteprocod = l.nfiloteprocod
                   and estlotelotecod = l.nfilotelotecod) then
       perform f_insert_estlotemv(n.nfempparcod, l.nfiloteprocod, l.nfiloteuvecod, null, null, 1, l.nfilotelotecod,
-                                 p_natureza, p_especie, l.base, p_rotina, p_historico, n.nfnum, p_usuario);
+                                 p_natureza, p_especie, l.base, p_rotina, p_historico, coalesce(p_doc, n.nfnum),
+                                 p_usuario);
     end if;
   end loop;
 end $$;

@@ -33,9 +33,9 @@ QString RecusaEstornoCancelamento(int nota)
     const int pedido = PedidoNotaFiscal(nota);
     if (pedido > 0) {
         // The order's live invoice, as the server's invoicing looks for it.
-        const int outra = RetornaValor(QStringLiteral("select f_nf_viva_pedido(nfempparcod, :1, nfcod) from nf where "
-                                                      "nfcod = :0"),
-                                       QVariantList{nota, pedido})
+        const int outra = RetornaValor(QStringLiteral("select f_nf_viva_pedido(nfempparcod, :0, nfcod) from nf where "
+                                                      "nfcod = :1"),
+                                       QVariantList{pedido, nota})
                               .toInt();
         if (outra > 0)
             return QStringLiteral("O pedido: %1 já está faturado na nota: %2").arg(pedido).arg(outra);
@@ -67,9 +67,9 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
         // The order's row, then the stock rows in product order, as every
         // save of an order takes them; then the checks see what is
         // committed now.
-        ExecutaSQL(QStringLiteral("select pvcod from pv join nf on pvempparcod = nfempparcod and pvcod = :1 where nfcod "
-                                  "= :0 for update of pv"),
-                   QVariantList{nota, PedidoNotaFiscal(nota)});
+        ExecutaSQL(QStringLiteral("select pvcod from pv join nf on pvempparcod = nfempparcod and pvcod = :0 where nfcod "
+                                  "= :1 for update of pv"),
+                   QVariantList{PedidoNotaFiscal(nota), nota});
         // A delivery or a supplier return comes back only while its source
         // lives and still covers it.
         const QVariantList origens =

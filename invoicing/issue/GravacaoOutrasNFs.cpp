@@ -132,9 +132,10 @@ void refazLotes(const TDataSet &nf, const ItemEstoque &i, const Decimal &quantid
     const QString especie = operacao.status.trimmed();
     const QString titulo = kv::TituloOutrasNFs();
     const QString historico = QString::fromLatin1(kHistoricoLote);
-    const QString lotes = QStringLiteral("select f_nf_lotes_movimenta(:0, cast(:1 as text), :2, :3, :4, :5, :6, :7)");
+    // The movements name the invoice's code, as its stock movements do.
+    const QString lotes = QStringLiteral("select f_nf_lotes_movimenta(:0, cast(:1 as text), :2, :3, :4, :5, :6, :7, :8)");
     ExecutaSQL(lotes, QVariantList{codigo, QStringLiteral("E"), especie, titulo, historico, CodigoUsuario, i.produto,
-                                   i.embalagem});
+                                   i.embalagem, codigo});
     ExecutaSQL(QStringLiteral("delete from nfilote where nfilotenfcod = :0 and nfiloteprocod = :1 and nfiloteuvecod = :2"),
                QVariantList{codigo, i.produto, i.embalagem});
     if (quantidade <= Decimal()
@@ -167,7 +168,7 @@ void refazLotes(const TDataSet &nf, const ItemEstoque &i, const Decimal &quantid
                                 qtdeLote.toVariant(), i.puvecod, i.puvedes, i.puveun, i.puvemult, i.uvenf});
     }
     ExecutaSQL(lotes, QVariantList{codigo, QStringLiteral("S"), especie, titulo, historico, CodigoUsuario, i.produto,
-                                   i.embalagem});
+                                   i.embalagem, codigo});
 }
 
 } // namespace gravacaooutrasnfs

@@ -47,18 +47,20 @@ void ExigeOrigemViva(int origem, DocumentoDerivado tipo, const QList<QuantidadeD
     if (tipo != DocumentoDerivado::DevolucaoCliente && tipo != DocumentoDerivado::EntregaFutura)
         return;
     // What the live documents of this kind left of each line, read under the
-    // source's lock: every derived save of this source waits for it.
+    // source's lock: every derived save of this source waits for it. (The
+    // parameters bind by position, each mark one value.)
     const QString ligacao = tipo == DocumentoDerivado::DevolucaoCliente ? QStringLiteral("nfdevolnfcod")
                                                                        : QStringLiteral("nfvendfutnfcod");
     const QString sql = QStringLiteral("select coalesce(sum(s.nfiqtde), 0) - coalesce((select sum(d.nfiqtde) from nf "
                                        "join nfi d on d.nfinfcod = nfcod where %1 = :0 and nfsta is distinct from 'EX' "
                                        "and nfcod <> :1 and d.nfiprocod = :2 and d.nfiuvecod = :3), 0), count(*) from "
-                                       "nfi s where s.nfinfcod = :0 and s.nfiprocod = :2 and s.nfiuvecod = :3")
+                                       "nfi s where s.nfinfcod = :4 and s.nfiprocod = :5 and s.nfiuvecod = :6")
                             .arg(ligacao);
     for (const QuantidadeDerivada &q : quantidades) {
         if (q.qtde <= Decimal())
             continue;
-        const auto r = AbreConsulta(sql, QVariantList{origem, excluida, q.produto, q.embalagem});
+        const auto r = AbreConsulta(sql, QVariantList{origem, excluida, q.produto, q.embalagem, origem, q.produto,
+                                                      q.embalagem});
         const bool temLinha = r->Fields()[1]->AsInteger() > 0;
         if (!temLinha || q.qtde > r->Fields()[0]->AsDecimal())
             throw Exception(tipo == DocumentoDerivado::DevolucaoCliente ? MensagemRestanteDevolucao()

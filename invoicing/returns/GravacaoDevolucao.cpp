@@ -344,13 +344,13 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                                "nfilotelotecod, nfiloteqtde, nfiloteqtdedevolpend, nfilotepuvecod, nfilotepuvedes, "
                                "nfilotepuveun, nfilotepuvemult, nfiloteuvenf, nfilotecadusuparcod, nfilotecadhorario) "
                                "select :0, :1, :2, :3, :4, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
-                               "cast(:13 as numeric), nfilotelotecod, :5, :6, nfilotepuvecod, nfilotepuvedes, "
+                               "cast(:5 as numeric), nfilotelotecod, :6, :7, nfilotepuvecod, nfilotepuvedes, "
                                "nfilotepuveun, nfilotepuvemult, case when nfilotepuvemult <> nfiloteuvemult then 'V' "
-                               "else 'P' end, :7, :8 from nfilote where nfilotenfcod = :9 and nfiloteprocod = :10 and "
-                               "nfiloteuvecod = :11 and nfilotelotecod = :12 limit 1"),
-                           QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, decimalDevolucao(l.qtde), decimalDevolucao(l.avaria),
-                                        CodigoUsuario, agora, d.venda, i.produto, i.embalagem, l.lote,
-                                        decimalDevolucao(le("nfiuvemult"))});
+                               "else 'P' end, :8, :9 from nfilote where nfilotenfcod = :10 and nfiloteprocod = :11 and "
+                               "nfiloteuvecod = :12 and nfilotelotecod = :13 limit 1"),
+                           QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, decimalDevolucao(le("nfiuvemult")),
+                                        decimalDevolucao(l.qtde), decimalDevolucao(l.avaria), CodigoUsuario, agora,
+                                        d.venda, i.produto, i.embalagem, l.lote});
                 // The batch row records the returned packagings with their
                 // multiplier; the ledger moves their units once the rows
                 // are written.
