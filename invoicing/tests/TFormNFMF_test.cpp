@@ -7,6 +7,7 @@
 #include "core/tests/ApoioBusca.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
