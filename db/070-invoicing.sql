@@ -1209,10 +1209,13 @@ begin
   if coalesce(trim(p.pvsta), '') not in ('AA', 'MP', 'FN') then
     return next 'Pedido ' || p_pedido || ' na situação ' || coalesce(trim(p.pvsta), '') || ': só se faturam pedidos '
                 || 'aprovados (AA), em separação (MP) ou finalizados (FN).';
-  end if;
-  v_nota := f_nf_viva_pedido(p_empresa, p_pedido);
-  if v_nota is not null then
-    return next 'Pedido ' || p_pedido || ' já faturado na nota fiscal ' || v_nota || '.';
+  else
+    -- An order whose invoice lives (a cancellation reversed, say) is not
+    -- invoiced a second time, whatever its status says.
+    v_nota := f_nf_viva_pedido(p_empresa, p_pedido);
+    if v_nota is not null then
+      return next 'Pedido ' || p_pedido || ' já faturado na nota fiscal ' || v_nota || '.';
+    end if;
   end if;
   if trim(p.pvbloq) = 'S' then
     return next 'Pedido ' || p_pedido || ' bloqueado.';

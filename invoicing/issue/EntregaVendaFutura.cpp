@@ -404,7 +404,8 @@ void PostaEntrega(EntregaVendaFutura &e, const QString &descricaoOperacao)
                 QStringLiteral(" A quantitdade devolvida do produto está inferior às somas das quantidades devolvidas "
                                "nos lotes. ")
                 + QLatin1Char('\n') + QStringLiteral(" Produto : ") + texto(i, "nfiprocod") + QLatin1Char('\n')
-                + QStringLiteral(" Quantidade devolvida calculada nos lotes  : ") + soma.toString() + QLatin1Char('\n')
+                + QStringLiteral(" Quantidade devolvida calculada nos lotes  : ") + soma.divide(multItem).toString()
+                + QLatin1Char('\n')
                 + QStringLiteral(" Quantidade devolvida no item : ") + dec(i, "nfiqtde").toString());
     }
     // A number drawn by an earlier attempt stays with the delivery: drawing

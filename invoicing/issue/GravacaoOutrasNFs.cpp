@@ -15,6 +15,7 @@
 
 #include <QMap>
 #include <QPair>
+#include <QStringList>
 #include <QVariantList>
 
 #include <utility>
@@ -254,26 +255,37 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        // The items as stored now, read under the locks of their products:
-        // the stock moves by the difference between them and the items
-        // saved, whatever an earlier failed attempt left in the cache.
+        // What the invoice has moved so far, item by item, read under the
+        // locks of the products' batches and stock rows: the net of its own
+        // stock movements. (Its item rows do not tell: the draft writes an
+        // item added in an edit under the stored invoice at once.) The stock
+        // moves by the difference between that and the items saved, whatever
+        // an earlier failed attempt left in the cache.
         struct Guardado {
             ItemEstoque item;
             bool visto = false;
         };
         QMap<QPair<int, int>, Guardado> guardados;
-        std::vector<int> produtos;
-        for (nfi.First(); !nfi.Eof(); nfi.Next())
-            produtos.push_back(inteiro(nfi, "nfiprocod"));
         if (movimenta) {
+            std::vector<int> produtos;
+            for (nfi.First(); !nfi.Eof(); nfi.Next())
+                produtos.push_back(inteiro(nfi, "nfiprocod"));
             for (auto q = AbreConsulta(QStringLiteral("select distinct nfiprocod from nfi where nfinfcod = :0"), codigo);
                  !q->Eof(); q->Next())
                 produtos.push_back(q->Fields()[0]->AsInteger());
             kv::TravaEstoqueNumeracao(CodigoEmpresa, produtos, false);
-            for (auto q = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiprocod, "
-                                                      "nfiuvecod"),
-                                       codigo);
-                 !q->Eof(); q->Next()) {
+            QStringList lista;
+            for (int p : produtos)
+                lista << QString::number(p);
+            const auto q = AbreConsulta(
+                QStringLiteral("select estmvprocod as nfiprocod, estmvuvecod as nfiuvecod, max(estmvuvedes) as "
+                               "nfiuvedes, max(estmvuveun) as nfiuveun, max(estmvuvemult) as nfiuvemult, sum(case when "
+                               "estmvnatcod = 'S' then estmvqtde else -estmvqtde end) as nfiqtde from estmv where "
+                               "estmvempparcod = :0 and estmvprocod = any(cast(:1 as integer[])) and estmvdoccod = :2 "
+                               "and estmvrotina = :3 and estmvhistorico = :4 group by estmvprocod, estmvuvecod"),
+                QVariantList{CodigoEmpresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}'), codigo,
+                             kv::TituloOutrasNFs(), QString::fromLatin1(kHistorico)});
+            for (; !q->Eof(); q->Next()) {
                 Guardado g{itemEstoque(*q), false};
                 guardados.insert({g.item.produto, g.item.embalagem}, g);
             }
@@ -318,7 +330,7 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
         }
         // Items removed by the edit bring their goods back.
         for (const Guardado &g : std::as_const(guardados))
-            if (!g.visto) {
+            if (!g.visto && !g.item.quantidade.isZero()) {
                 movimentaEstoque(nf, g.item, Decimal() - g.item.quantidade, operacao);
                 refazLotes(nf, g.item, Decimal(), operacao);
             }
