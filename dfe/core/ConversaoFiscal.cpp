@@ -1,5 +1,7 @@
 #include "dfe/core/ConversaoFiscal.h"
 
+#include <algorithm>
+
 namespace {
 
 // One code per value, indexed by the value's ordinal.
@@ -308,9 +310,21 @@ QString CSOSNToSufixoGrupo(TCSOSNIcms v)
 
 QString CSTPisToStr(TCSTPis v) { return codigoDoEnumerado(v, cfCSTPisCofins); }
 QString CSTCofinsToStr(TCSTCofins v) { return codigoDoEnumerado(v, cfCSTPisCofins); }
-QString CSTIBSCBSToStr(TCSTIBSCBS v) { return codigoDoEnumerado(v, cfCSTIBSCBS); }
+QString CSTIBSCBSToStr(TCSTIBSCBS v)
+{
+    if (v >= cstibsSemNome && v < cstibsSemNome + 1000)
+        return QStringLiteral("%1").arg(int(v) - cstibsSemNome, 3, 10, QLatin1Char('0'));
+    return codigoDoEnumerado(v, cfCSTIBSCBS);
+}
 TCSTIBSCBS StrToCSTIBSCBS(const QString &s)
 {
-    return enumeradoDoCodigo<TCSTIBSCBS>(s, cfCSTIBSCBS, "TCSTIBSCBS");
+    const int pos = kv::posicaoCodigoExato(s, cfCSTIBSCBS);
+    if (pos >= 0)
+        return TCSTIBSCBS(pos);
+    const bool tresDigitos =
+        s.size() == 3 && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!tresDigitos)
+        kv::erroValorStringInvalido("TCSTIBSCBS", s);
+    return TCSTIBSCBS(cstibsSemNome + s.toInt());
 }
 QString TipoEventoToStr(TdfTpEvento v) { return codigoDoEnumerado(v, cfTpEvento); }

@@ -64,10 +64,15 @@ enum TCSTCofins {
     cof53, cof54, cof55, cof56, cof60, cof61, cof62, cof63, cof64, cof65, cof66, cof67, cof70,
     cof71, cof72, cof73, cof74, cof75, cof98, cof99
 };
-enum TCSTIBSCBS {
+// The schema takes any three digits as a tax-reform CST; the table names the
+// codes in use. A code without a name is held as cstibsSemNome plus its
+// number (cstibsSemNome + 100 for "100"), so it reads and writes back as it
+// came.
+enum TCSTIBSCBS : int {
     cstibsNenhum, cstibs000, cstibs010, cstibs011, cstibs200, cstibs220, cstibs221, cstibs222,
     cstibs400, cstibs410, cstibs510, cstibs515, cstibs550, cstibs620, cstibs800, cstibs810,
-    cstibs811, cstibs820, cstibs830
+    cstibs811, cstibs820, cstibs830,
+    cstibsSemNome = 1000
 };
 
 // Event types of every document kind; several kinds share a code.
@@ -219,7 +224,10 @@ QString CSOSNToStr(TCSOSNIcms v);
 QString CSOSNToSufixoGrupo(TCSOSNIcms v);
 QString CSTPisToStr(TCSTPis v);
 QString CSTCofinsToStr(TCSTCofins v);
+// The table's code, or the three digits of a code without a name.
 QString CSTIBSCBSToStr(TCSTIBSCBS v);
+// The named value where the table has the code; any other three digits as
+// cstibsSemNome plus the number; raises for anything else.
 TCSTIBSCBS StrToCSTIBSCBS(const QString &s);
 QString TipoEventoToStr(TdfTpEvento v);
 

@@ -84,6 +84,8 @@ void TRURoXmlWriter::RegistrarAlerta(const QString &ID, const QString &TAG, cons
     ListaDeAlertas.append(kv::campo::formatarAlerta(Opcoes()->FormatoAlerta, ID, TAG, Descricao, Alerta));
 }
 
+void TRURoXmlWriter::ConferirTexto(const QString &, const QString &, const QString &, const QString &) {}
+
 TRURoXmlNodePtr TRURoXmlWriter::GerarCampo(TRURoFormatoCampo Tipo, const QString &ID, const QString &TAG, int min,
                                            int max, int ocorrencias, const QVariant &valor,
                                            const QString &Descricao, bool ParseTextoXML, const QString &Atributo)
@@ -116,6 +118,8 @@ TRURoXmlNodePtr TRURoXmlWriter::GerarCampo(TRURoFormatoCampo Tipo, const QString
         RegistrarAlerta(id, tag, Descricao, xwConteudoInvalido);
     if (const QString msg = mensagem(campo, ocorrencias, valor); !msg.isEmpty())
         RegistrarAlerta(id, tag, Descricao, msg);
+    if (!campo.vazio)
+        ConferirTexto(id, tag, Descricao, campo.texto);
 
     if (opcoes->SomenteValidar)
         return nullptr;

@@ -77,6 +77,11 @@ public:
 
 protected:
     virtual std::unique_ptr<TRURoXmlWriterOptions> CreateOptions() = 0;
+    // The final text of every field that is written, for a writer whose
+    // layout sets value rules beyond kind and length (sign, least value,
+    // pattern): it records an alert for a text the layout refuses. The base
+    // has no such rules.
+    virtual void ConferirTexto(const QString &ID, const QString &TAG, const QString &Descricao, const QString &Texto);
 
 private:
     std::unique_ptr<TRURoXmlWriterOptions> m_opcoes;

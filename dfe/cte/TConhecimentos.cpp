@@ -214,8 +214,29 @@ void Conhecimento::falhaValidacao(const QString &Inicio, const QString &Mensagem
 
 void Conhecimento::Validar()
 {
+    validarTexto(m_xmlAssinado.isEmpty() ? m_xmlDocumento : m_xmlAssinado);
+}
+
+void Conhecimento::ValidarAntesDeAssinar()
+{
+    TCTeXmlWriterOptions *opcoes = m_writer->Opcoes();
+    const TGeracaoAssinatura antes = opcoes->GeracaoAssinatura;
+    opcoes->GeracaoAssinatura = gaSempre;
+    QString xml;
+    try {
+        xml = GerarXML();
+    } catch (...) {
+        opcoes->GeracaoAssinatura = antes;
+        throw;
+    }
+    opcoes->GeracaoAssinatura = antes;
+    GerarXML();
+    validarTexto(xml);
+}
+
+void Conhecimento::validarTexto(const QString &xml)
+{
     TRURoCTe &cte = componente();
-    const QString xml = m_xmlAssinado.isEmpty() ? m_xmlDocumento : m_xmlAssinado;
     const TIde &ide = m_cte->ide;
     const double versao = m_cte->infCte.versao;
 
@@ -351,6 +372,8 @@ void TConhecimentos::GerarCTe()
 
 void TConhecimentos::Assinar()
 {
+    for (auto &item : m_itens)
+        item->ValidarAntesDeAssinar();
     for (auto &item : m_itens)
         item->Assinar();
 }

@@ -62,6 +62,11 @@ public:
     void Assinar();
     // Raises ERURoCTeException with the schema's message.
     void Validar();
+    // The document as it will be signed, an empty signature in its place,
+    // checked against the schemas before anything is signed: raises as
+    // Validar does, the writer's alerts first. The generated text stays the
+    // unsigned document.
+    void ValidarAntesDeAssinar();
     bool LerXML(const QString &XML);
     bool GravarXML(const QString &NomeArquivo = QString(), const QString &PathArquivo = QString());
     void Imprimir();
@@ -74,6 +79,7 @@ private:
     TRURoCTe &componente() const;
     TConfiguracoesCTe &configuracoes() const;
     [[noreturn]] void falhaValidacao(const QString &Inicio, const QString &Mensagem);
+    void validarTexto(const QString &xml);
 
     TConhecimentos &m_colecao;
     std::unique_ptr<TCTe> m_cte;
@@ -105,6 +111,8 @@ public:
     void Clear();
 
     void GerarCTe();
+    // Every document is checked against the schemas before the first is
+    // signed; the first that fails stops the whole batch unsigned.
     void Assinar();
     // Stops at the first document that fails.
     void Validar();

@@ -68,6 +68,69 @@ QString CampoData(const QDate &data)
     return data.toString(QStringLiteral("yyyyMMdd"));
 }
 
+namespace {
+
+QString OndeRegistro(const LocalCampo &onde)
+{
+    QString texto = QStringLiteral("Registro ") + onde.registro;
+    if (!onde.documento.isEmpty())
+        texto += QStringLiteral(", ") + onde.documento;
+    return texto;
+}
+
+QString OndeCampo(const LocalCampo &onde, const QString &campo)
+{
+    return OndeRegistro(onde) + QStringLiteral(", campo \"") + campo + QStringLiteral("\": ");
+}
+
+// The formatted field as it stands, refused when it has a sign or is wider
+// than its n positions; `mostrado` is the value as the user knows it.
+QString ConfereCampo(const LocalCampo &onde, const QString &campo, const QString &formatado, int n,
+                     const QString &mostrado, bool numero = true)
+{
+    if (numero && formatado.startsWith(QLatin1Char('-')))
+        throw Exception(OndeCampo(onde, campo) + QStringLiteral("o valor %1 é negativo, e o leiaute não tem sinal.")
+                            .arg(mostrado));
+    if (formatado.size() > n)
+        throw Exception(OndeCampo(onde, campo) + QStringLiteral("o valor %1 não cabe em %2 posições.").arg(mostrado).arg(n));
+    return formatado;
+}
+
+QString DecimalMostrado(const kv::Decimal &valor, int d)
+{
+    return valor.toString(d, kv::Rounding::HalfAwayFromZero).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+QString CampoValorNoLeiaute(const LocalCampo &onde, const QString &campo, const kv::Decimal &valor, int n, int d)
+{
+    return ConfereCampo(onde, campo, CampoValor(valor, n, d), n, DecimalMostrado(valor, d));
+}
+
+QString CampoZerosNoLeiaute(const LocalCampo &onde, const QString &campo, const kv::Decimal &valor, int n)
+{
+    return ConfereCampo(onde, campo, CampoZeros(valor, n), n, DecimalMostrado(valor, 0));
+}
+
+QString CampoDigitosNoLeiaute(const LocalCampo &onde, const QString &campo, const QString &texto, int n)
+{
+    return ConfereCampo(onde, campo, CampoDigitos(texto, n), n, QLatin1Char('"') + texto + QLatin1Char('"'));
+}
+
+QString CampoTextoNoLeiaute(const LocalCampo &onde, const QString &campo, const QString &texto, int n)
+{
+    return ConfereCampo(onde, campo, CampoTextoInteiro(texto, n), n, QLatin1Char('"') + texto + QLatin1Char('"'),
+                        false);
+}
+
+void ConfereLarguraLinha(const LocalCampo &onde, const QString &linha, int largura)
+{
+    if (linha.size() == largura)
+        return;
+    throw Exception(OndeRegistro(onde) + QStringLiteral(": a linha tem %1 caracteres, e o leiaute pede %2.").arg(linha.size()).arg(largura));
+}
+
 ArquivoFixo::ArquivoFixo(const QString &caminho) : m_arquivo(caminho)
 {
     if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -30,6 +30,25 @@ QString CampoDigitos(const QString &texto, int n);
 // "yyyymmdd".
 QString CampoData(const QDate &data);
 
+// Where a field of a fixed-width file goes, for the message of a value that
+// does not fit: the record ("50") and the document ("nota fiscal 123 série 1").
+struct LocalCampo {
+    QString registro;
+    QString documento;
+};
+
+// The same formats for a layout whose numbers have no sign and whose fields
+// never grow: a negative value, or one that needs more than n positions,
+// raises Exception naming the record, the document and the field, so the
+// file stops instead of carrying a line off its layout.
+QString CampoValorNoLeiaute(const LocalCampo &onde, const QString &campo, const kv::Decimal &valor, int n, int d);
+QString CampoZerosNoLeiaute(const LocalCampo &onde, const QString &campo, const kv::Decimal &valor, int n);
+QString CampoDigitosNoLeiaute(const LocalCampo &onde, const QString &campo, const QString &texto, int n);
+QString CampoTextoNoLeiaute(const LocalCampo &onde, const QString &campo, const QString &texto, int n);
+// A whole line of the layout's width, or Exception naming the record, the
+// document and the width found.
+void ConfereLarguraLinha(const LocalCampo &onde, const QString &linha, int largura);
+
 // An output file of lines, fixed-width or pipe-delimited. Opening replaces
 // an existing file; a failure to open or write raises Exception with the
 // file's name. The lines written before a failure stay on disk.

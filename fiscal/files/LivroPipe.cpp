@@ -17,6 +17,15 @@ QString DataPipe(const QDate &data)
     return data.isValid() ? data.toString(QStringLiteral("ddMMyyyy")) : QString();
 }
 
+QString LivroPipe::Campo(const QString &valor)
+{
+    QString campo = valor;
+    for (QChar &c : campo)
+        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return campo + QLatin1Char('|');
+}
+
 LivroPipe::LivroPipe(const QString &caminho) : m_arquivo(caminho) {}
 
 LivroPipe::~LivroPipe() = default;

@@ -47,7 +47,9 @@ public:
     std::function<void(const QString &)> Progresso;
     void Avisa(const QString &texto) const;
 
-    static QString Campo(const QString &valor) { return valor + QLatin1Char('|'); }
+    // The field and its closing bar. A bar or a line break inside the value
+    // would split the record: each becomes a blank.
+    static QString Campo(const QString &valor);
 
     // One more line of the register; a register seen for the first time goes
     // to the end of the tally.

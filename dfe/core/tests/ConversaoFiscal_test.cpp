@@ -116,6 +116,29 @@ TEST(ConversaoFiscal, EveryTypedReaderInvertsItsWriter)
         EXPECT_EQ(StrToIndicador(IndicadorToStr(TIndicador(i))), i);
 }
 
+TEST(ConversaoFiscal, EveryThreeDigitTaxReformCstReadsAndWritesBackUnchanged)
+{
+    // The schema takes any three digits; the table's names stay where they exist.
+    for (int n = 0; n < 1000; ++n) {
+        const QString codigo = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        const TCSTIBSCBS lido = StrToCSTIBSCBS(codigo);
+        EXPECT_EQ(CSTIBSCBSToStr(lido), codigo);
+    }
+    EXPECT_EQ(StrToCSTIBSCBS(QStringLiteral("410")), cstibs410);
+    EXPECT_EQ(StrToCSTIBSCBS(QStringLiteral("000")), cstibs000);
+    EXPECT_EQ(StrToCSTIBSCBS(QStringLiteral("100")), TCSTIBSCBS(cstibsSemNome + 100));
+    EXPECT_EQ(CSTIBSCBSToStr(cstibsNenhum), QString());
+
+    for (const char *recusado : {"99", "1000", "1O0", " 100", "-10"}) {
+        try {
+            StrToCSTIBSCBS(QString::fromLatin1(recusado));
+            ADD_FAILURE() << recusado;
+        } catch (const ERURoException &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Valor string inválido para TCSTIBSCBS: ") + QLatin1StringView(recusado));
+        }
+    }
+}
+
 TEST(ConversaoFiscal, SimplesNacionalGroupSuffix)
 {
     const std::pair<TCSOSNIcms, const char *> casos[] = {

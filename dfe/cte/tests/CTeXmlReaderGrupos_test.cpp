@@ -197,8 +197,8 @@ TEST(CTeXmlReaderImpostos, TheIbsCbsTreeIsFoundByWholeName)
          cteCom(QStringLiteral("<imp>") + arvore.arg(QStringLiteral("<gALCZFMCBS><nProcSuframa>S</nProcSuframa></gALCZFMCBS>")) +
                 QStringLiteral("</imp>")),
          QStringLiteral("Valor string inválido para TtpALCZFMCBS: ")},
-        {"an unknown CST", cteCom(QStringLiteral("<imp><IBSCBS><CST>999</CST></IBSCBS></imp>")),
-         QStringLiteral("Valor string inválido para TCSTIBSCBS: 999")},
+        {"a CST that is not three digits", cteCom(QStringLiteral("<imp><IBSCBS><CST>99</CST></IBSCBS></imp>")),
+         QStringLiteral("Valor string inválido para TCSTIBSCBS: 99")},
         {"an unknown indDoacao", cteCom(QStringLiteral("<imp><IBSCBS><indDoacao>2</indDoacao></IBSCBS></imp>")),
          QStringLiteral("Valor string inválido para TIndicadorEx: 2")},
     });

@@ -340,3 +340,35 @@ TEST(Conhecimentos, DeclarationIsMadeUtf8AndPrintingNeedsADacte)
 }
 
 } // namespace
+
+TEST(Conhecimentos, TheBatchIsCheckedAgainstTheSchemaBeforeAnythingIsSigned)
+{
+    ComponenteDeTeste t(tabelaQR);
+    t.usarCertificado();
+    t.conf()->GetArquivos()->Salvar = true;
+    Conhecimento &valido = t.novo();
+    cteescrita::cteRodoviarioCompleto(valido.CTe());
+    Conhecimento &invalido = t.novo();
+    cteescrita::cteRodoviarioCompleto(invalido.CTe());
+    invalido.CTe().ide.nCT = 124;
+    invalido.CTe().vPrest.Comp[0]->vComp = kv::DecimalFixo::deDouble(-1.5);
+
+    const QString erro = erroCTe([&] { t.cte.Conhecimentos().Assinar(); });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Falha na validação dos dados do Conhecimento: 124\r\n")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("/vComp(Valor do Componente) - Conteúdo inválido."))) << erro.toStdString();
+    // Neither document was signed or saved; the failing one keeps its
+    // unsigned text.
+    EXPECT_TRUE(valido.XMLAssinadoAtual().isEmpty());
+    EXPECT_TRUE(invalido.XMLAssinadoAtual().isEmpty());
+    EXPECT_FALSE(invalido.XMLDocumento().contains(QStringLiteral("<Signature")));
+    EXPECT_FALSE(QDir(t.conf()->GetArquivos()->PathCTe).exists());
+
+    invalido.CTe().vPrest.Comp[0]->vComp = 150;
+    t.cte.Conhecimentos().Assinar();
+    EXPECT_FALSE(valido.XMLAssinadoAtual().isEmpty());
+    EXPECT_FALSE(invalido.XMLAssinadoAtual().isEmpty());
+    QString saida;
+    EXPECT_TRUE(certteste::xmlsecAceita(invalido.XMLAssinadoAtual(), QStringLiteral("infCte"), &saida))
+        << saida.toStdString();
+}

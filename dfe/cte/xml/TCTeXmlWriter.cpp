@@ -1,11 +1,13 @@
 #include "dfe/cte/xml/TCTeXmlWriter.h"
 
+#include "dfe/core/CampoXml.h"
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/CidadesIBGE.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/DFeUtil.h"
 #include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/cte/TCTe.h"
+#include "dfe/cte/xml/PadroesCamposCTe.h"
 #include "platform/util/Texto.h"
 
 namespace cte {
@@ -58,6 +60,48 @@ QString TCTeXmlWriter::DataHoraComFuso(const QDateTime &Momento) const
     return kv::dataHoraComFusoDFe(Momento, CodigoUFParaSigla(CTe->ide.cUF));
 }
 
+void TCTeXmlWriter::ConferirTexto(const QString &ID, const QString &TAG, const QString &Descricao,
+                                  const QString &Texto)
+{
+    const QRegularExpression *padrao = PadraoCampoCTe(TAG);
+    if (!padrao)
+        return;
+    // A CDATA section is judged by the text it holds, up to its end marker.
+    static const QString inicioCData = QStringLiteral("<![CDATA[");
+    QString valor = Texto;
+    if (valor.startsWith(inicioCData)) {
+        valor = valor.mid(inicioCData.size());
+        const qsizetype fim = valor.indexOf(QLatin1StringView("]]>"));
+        if (fim >= 0)
+            valor = valor.left(fim);
+    }
+    if (!padrao->match(valor).hasMatch())
+        m_foraDoPadrao.push_back({ID, TAG, Descricao});
+}
+
+void TCTeXmlWriter::alertarForaDoPadrao()
+{
+    // A rule of the writer's own may have said so already, under another
+    // description: one invalid-content alert per element is enough.
+    const QString msg = QStringLiteral("Conteúdo inválido");
+    const QString marca = QStringLiteral("\x01");
+    for (const CampoForaDoPadrao &c : m_foraDoPadrao) {
+        const QString modelo = kv::campo::formatarAlerta(Opcoes()->FormatoAlerta, c.ID, c.TAG, marca, msg);
+        const qsizetype pos = modelo.indexOf(marca);
+        const QString antes = pos < 0 ? modelo : modelo.left(pos);
+        const QString depois = pos < 0 ? QString() : modelo.mid(pos + marca.size());
+        bool dito = false;
+        for (const QString &a : std::as_const(ListaDeAlertas))
+            if (a.startsWith(antes) && a.endsWith(depois)) {
+                dito = true;
+                break;
+            }
+        if (!dito)
+            RegistrarAlerta(c.ID, c.TAG, c.Descricao, msg);
+    }
+    m_foraDoPadrao.clear();
+}
+
 void TCTeXmlWriter::AlertaConteudoInvalido(const QString &ID, const QString &TAG, const QString &Descricao)
 {
     RegistrarAlerta(ID, TAG, Descricao, QStringLiteral("Conteúdo inválido"));
@@ -73,6 +117,7 @@ void TCTeXmlWriter::AlertaOcorrencias(const QString &ID, const QString &TAG, con
 bool TCTeXmlWriter::GerarXml()
 {
     ListaDeAlertas.clear();
+    m_foraDoPadrao.clear();
     TIde &ide = CTe->ide;
 
     const QString modelo = QString::number(ide.mod);
@@ -135,6 +180,7 @@ bool TCTeXmlWriter::GerarXml()
 
     if (processado)
         raiz->AppendChild(GerarProtCTe());
+    alertarForaDoPadrao();
     return true;
 }
 
@@ -142,6 +188,11 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfCTe()
 {
     TRURoXmlNodePtr inf = CreateElement(QStringLiteral("infCte"));
     inf->SetAttribute(QStringLiteral("Id"), CTe->infCte.Id);
+    // A key part out of its range (a negative number, say) leaves a key
+    // the layout refuses.
+    static const QRegularExpression padraoId(QStringLiteral("\\ACTe[0-9]{6}[A-Z0-9]{12}[0-9]{26}\\z"));
+    if (!padraoId.match(CTe->infCte.Id).hasMatch())
+        AlertaConteudoInvalido(QStringLiteral("#"), QStringLiteral("Id"), QStringLiteral("Identificador da tag a ser assinada"));
     inf->SetAttribute(QStringLiteral("versao"), cxVersao(CTe->infCte.versao));
 
     inf->AppendChild(GerarIde());
@@ -210,6 +261,10 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfCTeSupl()
     if (qr.isEmpty())
         return nullptr;
     TRURoXmlNodePtr grupo = CreateElement(QStringLiteral("infCTeSupl"));
+    // The text would end the CDATA section early.
+    if (qr.contains(QLatin1StringView("]]>")))
+        AlertaConteudoInvalido(QStringLiteral("ZX02"), QStringLiteral("qrCodCTe"),
+                               QStringLiteral("Texto com o QR-Code impresso no DACTE"));
     grupo->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZX02"), QStringLiteral("qrCodCTe"), 50, 1000, 1,
                                   QStringLiteral("<![CDATA[") + qr + QStringLiteral("]]>"),
                                   QStringLiteral("Texto com o QR-Code impresso no DACTE"), false));
@@ -271,16 +326,18 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarIE(const QString &IE, const QString &UF)
 }
 
 void TCTeXmlWriter::gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,
-                                    const QString &xBairro, int cMun, const QString &xMun, int CEP, const QString &UF)
+                                    const QString &xBairro, int cMun, const QString &xMun, int CEP, const QString &UF,
+                                    bool NumeroEBairroOpcionais)
 {
+    const int ocorrencias = NumeroEBairroOpcionais ? 0 : 1;
     e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C05"), QStringLiteral("xLgr"), 2, 60, 1, xLgr,
                              QStringLiteral("Logradouro")));
-    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C06"), QStringLiteral("nro"), 1, 60, 1,
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C06"), QStringLiteral("nro"), 1, 60, ocorrencias,
                              AjustarNumeroLogradouro(Opcoes()->PreencherNro, nro),
                              QStringLiteral("Número do Logradouro")));
     e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C07"), QStringLiteral("xCpl"), 1, 60, 0, xCpl,
                              QStringLiteral("Complemento")));
-    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, 1,
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, ocorrencias,
                              xBairro, QStringLiteral("Bairro")));
     e.AppendChild(GerarCampo(fcInteiro, QStringLiteral("C09"), QStringLiteral("cMun"), 7, 7, 1, cMun,
                              QStringLiteral("Código IBGE do município")));

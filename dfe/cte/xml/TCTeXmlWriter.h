@@ -170,7 +170,7 @@ public:
     std::vector<TRURoXmlNodePtr> GerarIdDocAntPap(const TIdDocAntPapCollection &Lista);
     std::vector<TRURoXmlNodePtr> GerarIdDocAntEle(const TIdDocAntEleCollection &Lista);
     std::vector<TRURoXmlNodePtr> GerarInfGTVe();
-    // The components with a value; the others are skipped.
+    // Every component, and an alert for a GTV-e without one.
     std::vector<TRURoXmlNodePtr> GerarInfGTVeComp(const TinfGTVeCompCollection &Lista);
     TRURoXmlNodePtr GerarInfCteComp();
     std::vector<TRURoXmlNodePtr> GerarInfCteCompLista();
@@ -262,6 +262,10 @@ public:
 
 protected:
     std::unique_ptr<TRURoXmlWriterOptions> CreateOptions() override;
+    // The layout's value rules (PadroesCamposCTe.h): a written text its
+    // element's type refuses (a sign, a zero below the least value, a code
+    // outside the list, a pattern) is alerted as invalid content.
+    void ConferirTexto(const QString &ID, const QString &TAG, const QString &Descricao, const QString &Texto) override;
 
 private:
     // One element Tag per item of the list, filled by Preencher, in list
@@ -288,6 +292,16 @@ private:
     // A 44-digit key under ID and TAG, taken from its first pair of digits
     // on; a key that fails its check is alerted and written all the same.
     TRURoXmlNodePtr gerarChaveReferenciada(const QString &ID, const QString &TAG, const QString &Chave);
+    // The written fields the layout's value rules refuse, alerted at the end
+    // of the build unless the writer's own rules alerted them already.
+    struct CampoForaDoPadrao
+    {
+        QString ID;
+        QString TAG;
+        QString Descricao;
+    };
+    std::vector<CampoForaDoPadrao> m_foraDoPadrao;
+    void alertarForaDoPadrao();
     // The field IDs of the two takers' groups.
     struct IdsTomador
     {
@@ -328,9 +342,11 @@ private:
     // vICMSDeson and cBenef of an ICMS group, both only for a relief above 0.
     void gerarDesoneracao(TRURoXmlNode &e, double vICMSDeson, const QString &cBenef);
     // The street, number, district, municipality, CEP and state that every
-    // address group starts with; the municipality already adjusted.
+    // address group starts with; the municipality already adjusted. The
+    // railway's address may leave number and district out.
     void gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,
-                         const QString &xBairro, int cMun, const QString &xMun, int CEP, const QString &UF);
+                         const QString &xBairro, int cMun, const QString &xMun, int CEP, const QString &UF,
+                         bool NumeroEBairroOpcionais = false);
 };
 
 } // namespace cte

@@ -199,11 +199,19 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarEmiDocAnt(const TEmiDocAntColle
         Lista, QStringLiteral("emiDocAnt"), 990, QStringLiteral("#345"), QStringLiteral("Emissor do documento anterior"),
         [&](TRURoXmlNode &e, const TEmiDocAntCollectionItem &emi) {
             e.AppendChild(GerarCampoCNPJCPF(QStringLiteral("#346"), QStringLiteral("#347"), emi.CNPJCPF));
-            e.AppendChild(GerarIE(emi.IE, emi.UF));
-            e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#349"), QStringLiteral("UF"), 2, 2, 1, emi.UF,
-                                     QStringLiteral("Sigla da UF")));
-            if (!ValidarUF(emi.UF))
-                AlertaConteudoInvalido(QStringLiteral("#349"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"));
+            // The registration and its state go together or not at all.
+            const bool semIE = kv::aparar(emi.IE).isEmpty();
+            const bool semUF = kv::aparar(emi.UF).isEmpty();
+            if (!(semIE && semUF)) {
+                e.AppendChild(GerarIE(emi.IE, emi.UF));
+                if (semIE)
+                    RegistrarAlerta(QStringLiteral("#041"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual"),
+                                    QStringLiteral("Nenhum valor informado"));
+                e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#349"), QStringLiteral("UF"), 2, 2, 1, emi.UF,
+                                         QStringLiteral("Sigla da UF")));
+                if (!semUF && !ValidarUF(emi.UF))
+                    AlertaConteudoInvalido(QStringLiteral("#349"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"));
+            }
             e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#350"), QStringLiteral("xNome"), 2, 60, 1, emi.xNome,
                                      QStringLiteral("Razão social ou Nome")));
             anexar(e, GerarIdDocAnt(emi.idDocAnt));

@@ -219,7 +219,8 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarTrafMut()
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#05"), QStringLiteral("ferrEmi"), 1, 1, 1,
                               respFatToStr(t.ferrEmi), QStringLiteral("Ferrovia Emitente do CTe")));
     if (VersaoDF >= ve300) {
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#06"), QStringLiteral("vFrete"), 1, 15, 0,
+        // Required by the layout, 0.00 included.
+        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#06"), QStringLiteral("vFrete"), 1, 15, 1,
                                   QVariant::fromValue(t.vFrete), QStringLiteral("Valor Total do Frete")));
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#07"), QStringLiteral("chCTeFerroOrigem"), 44, 44, 0,
                                   ExtrairChaveAcesso(t.chCTeFerroOrigem), QStringLiteral("Chave do DFe")));
@@ -263,7 +264,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEnderFerro(const TEnderFerro &Ender)
     QString uf;
     AjustarMunicipio(Ender.cMun, Ender.xMun, Ender.UF, 1058, cMun, xMun, uf);
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("enderFerro"));
-    gerarLogradouro(*g, Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro, cMun, xMun, Ender.CEP, uf);
+    gerarLogradouro(*g, Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro, cMun, xMun, Ender.CEP, uf, true);
     return g;
 }
 

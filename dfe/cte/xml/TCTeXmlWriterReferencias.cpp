@@ -69,10 +69,13 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVe()
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVeComp(const TinfGTVeCompCollection &Lista)
 {
+    // Every component is written, 0.00 included: the layout wants at least
+    // one under each GTV-e.
     std::vector<TRURoXmlNodePtr> nos;
+    if (Lista.Count() == 0)
+        RegistrarAlerta(QStringLiteral("#211"), QStringLiteral("Comp"), QStringLiteral("Componentes do Valor da GTV-e"),
+                        QStringLiteral("Nenhum valor informado"));
     for (const TinfGTVeCompCollectionItem &c : Lista) {
-        if (c.vComp == kv::DecimalFixo())
-            continue;
         TRURoXmlNodePtr e = CreateElement(QStringLiteral("Comp"));
         e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#212"), QStringLiteral("tpComp"), 1, 1, 1,
                                   tpCompToStr(c.tpComp), QStringLiteral("Tipo de Componente")));

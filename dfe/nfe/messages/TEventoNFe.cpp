@@ -175,6 +175,39 @@ QString TInfEvento::TipoEvento() const { return dfTpEventoToStr(tpEvento); }
 
 QString TInfEvento::DescEvento() const { return DescricaoTipoEventoNFe(tpEvento); }
 
+namespace {
+
+// A state's IBGE code, or 90 to 92 for the national environments.
+bool orgaoValido(int codigo)
+{
+    return ValidarCodigoUF(codigo) || (codigo >= 90 && codigo <= 92);
+}
+
+// The sequence the event's schema accepts: 1 to 20 for the correction
+// letter, the cancellations, EPEC and the delivery and interested-party
+// events; 0 to 99 for the recipient's manifestations; 1 to 99 otherwise.
+bool manifestacaoDestinatario(const QString &tipo)
+{
+    return tipo == u"210200" || tipo == u"210210" || tipo == u"210220" || tipo == u"210240";
+}
+
+int sequenciaMinima(const QString &tipo)
+{
+    return manifestacaoDestinatario(tipo) ? 0 : 1;
+}
+
+int sequenciaMaxima(const QString &tipo)
+{
+    static const char *const ate20[] = {"110110", "110111", "110112", "110130", "110131",
+                                        "110140", "110150", "110192", "110193"};
+    for (const char *t : ate20)
+        if (tipo == QLatin1StringView(t))
+            return 20;
+    return 99;
+}
+
+} // namespace
+
 std::unique_ptr<TRURoXmlWriterOptions> TEventoNFe::CreateOptions()
 {
     return std::make_unique<TRURoXmlWriterOptions>();
@@ -278,6 +311,8 @@ TRURoXmlNodePtr TEventoNFe::gerarInfEvento(TInfEvento &ev)
     inf->SetAttribute(QStringLiteral("Id"), ev.Id);
     const int cOrgao = ev.getcOrgao();
     inf->AppendChild(GerarCampo(fcInteiro, QStringLiteral("HP08"), QStringLiteral("cOrgao"), 1, 2, 1, cOrgao));
+    if (!orgaoValido(cOrgao))
+        RegistrarAlerta(QStringLiteral("HP08"), QStringLiteral("cOrgao"), QString(), QStringLiteral("Conteúdo inválido"));
     inf->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP09"), QStringLiteral("tpAmb"), 1, 1, 1,
                                 TipoAmbienteToStr(ev.tpAmb), QStringLiteral("Identificação do Ambiente")));
 
@@ -285,7 +320,7 @@ TRURoXmlNodePtr TEventoNFe::gerarInfEvento(TInfEvento &ev)
     if (documento.isEmpty())
         documento = ExtrairCNPJCPFChaveAcesso(ev.chNFe);
     const int serie = ExtrairSerieChaveAcesso(ev.chNFe);
-    const bool manifestacao = tipo == u"210200" || tipo == u"210210" || tipo == u"210220" || tipo == u"210240";
+    const bool manifestacao = manifestacaoDestinatario(tipo);
     // Series 910 to 969 belong to individuals issuing with a CPF written
     // in the key's 14 positions, except for the recipient's manifestations.
     if (documento.length() == 14 && serie >= 910 && serie <= 969 && !manifestacao)
@@ -302,6 +337,9 @@ TRURoXmlNodePtr TEventoNFe::gerarInfEvento(TInfEvento &ev)
     inf->AppendChild(GerarCampo(fcInteiro, QStringLiteral("HP14"), QStringLiteral("tpEvento"), 6, 6, 1, tipo.toInt()));
     inf->AppendChild(GerarCampo(fcInteiro, QStringLiteral("HP15"), QStringLiteral("nSeqEvento"), 1, 2, 1,
                                 ev.nSeqEvento));
+    if (ev.nSeqEvento < sequenciaMinima(tipo) || ev.nSeqEvento > sequenciaMaxima(tipo))
+        RegistrarAlerta(QStringLiteral("HP15"), QStringLiteral("nSeqEvento"), QString(),
+                        QStringLiteral("Conteúdo inválido"));
     inf->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP16"), QStringLiteral("verEvento"), 1, 4, 1, Versao));
 
     // Once switched off for an accented type, accent removal stays off for
@@ -317,6 +355,9 @@ void TEventoNFe::gerarAutor(TRURoXmlNode &det, const TDetEvento &d, const char *
 {
     det.AppendChild(GerarCampo(fcInteiro, QLatin1StringView(id1), QStringLiteral("cOrgaoAutor"), 1, 2, 1,
                                d.cOrgaoAutor));
+    if (!orgaoValido(d.cOrgaoAutor))
+        RegistrarAlerta(QLatin1StringView(id1), QStringLiteral("cOrgaoAutor"), QString(),
+                        QStringLiteral("Conteúdo inválido"));
     det.AppendChild(GerarCampo(fcTexto, QLatin1StringView(id2), QStringLiteral("tpAutor"), 1, 1, 1,
                                autorFixo ? QStringLiteral("1") : TipoAutorToStr(d.tpAutor)));
     det.AppendChild(GerarCampo(fcTexto, QLatin1StringView(id3), QStringLiteral("verAplic"), 1, 20, 1, d.verAplic));

@@ -130,8 +130,8 @@ TEST_F(NFeXmlReader, BadInputIsAnErrorWithItsMessage)
          invalido + QStringLiteral("TdfIndicadorPagamento: 3")},
         {"tpCredPresIBSZFM", documento(det(QStringLiteral("<prod><tpCredPresIBSZFM>7</tpCredPresIBSZFM></prod>"))),
          invalido + QStringLiteral("TTpCredPresIBSZFM: 7")},
-        {"CST do IBS/CBS", documento(det(QStringLiteral("<imposto><IBSCBS><CST>999</CST></IBSCBS></imposto>"))),
-         invalido + QStringLiteral("TCSTIBSCBS: 999")},
+        {"CST do IBS/CBS", documento(det(QStringLiteral("<imposto><IBSCBS><CST>99</CST></IBSCBS></imposto>"))),
+         invalido + QStringLiteral("TCSTIBSCBS: 99")},
         {"gALCZFMCBS sem tipo",
          documento(det(QStringLiteral("<imposto><IBSCBS><CST>000</CST><gIBSCBS><gCBS><gALCZFMCBS>"
                                       "</gALCZFMCBS></gCBS></gIBSCBS></IBSCBS></imposto>"))),

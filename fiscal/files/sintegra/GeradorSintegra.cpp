@@ -237,9 +237,35 @@ QString GeradorSintegra::ColunaSaida() const
 
 void GeradorSintegra::Grava(const QString &tipo, const QString &linha)
 {
+    ConfereLarguraLinha(m_local, linha, 126);
     m_arquivo->Linha(linha);
     if (!tipo.isEmpty())
         ++m_contadores[tipo];
+}
+
+QString GeradorSintegra::Valor(const char *campo, const kv::Decimal &valor, int n, int d) const
+{
+    return CampoValorNoLeiaute(m_local, QString::fromUtf8(campo), valor, n, d);
+}
+
+QString GeradorSintegra::Zeros(const char *campo, const kv::Decimal &valor, int n) const
+{
+    return CampoZerosNoLeiaute(m_local, QString::fromUtf8(campo), valor, n);
+}
+
+QString GeradorSintegra::Digitos(const char *campo, const QString &texto, int n) const
+{
+    return CampoDigitosNoLeiaute(m_local, QString::fromUtf8(campo), texto, n);
+}
+
+QString GeradorSintegra::TextoInteiro(const char *campo, const QString &texto, int n) const
+{
+    return CampoTextoNoLeiaute(m_local, QString::fromUtf8(campo), texto, n);
+}
+
+QString GeradorSintegra::Documento(const Nota &n)
+{
+    return QStringLiteral("nota fiscal %1 série %2").arg(n.numero.trimmed(), n.serie.trimmed());
 }
 
 void GeradorSintegra::Registro10()
@@ -251,9 +277,11 @@ void GeradorSintegra::Registro10()
         m_cnpjEmpresa = Txt(*q, "parcnpjcpf");
         m_ufEmpresa = Txt(*q, "munufsigla");
         const int finalidade = m_o.finalidade <= 2 ? m_o.finalidade + 1 : 5;
-        Grava(QString(), QStringLiteral("10") + CampoTexto(m_cnpjEmpresa, 14) + CampoDigitos(Txt(*q, "parierg"), 14)
+        m_local = LocalCampo{QStringLiteral("10"), QStringLiteral("empresa")};
+        Grava(QString(), QStringLiteral("10") + CampoTexto(m_cnpjEmpresa, 14)
+                             + Digitos("Inscrição Estadual", Txt(*q, "parierg"), 14)
                              + CampoTexto(Txt(*q, "pardes"), 35) + CampoTexto(Txt(*q, "mundes"), 30)
-                             + CampoTexto(m_ufEmpresa, 2) + CampoDigitos(Txt(*q, "parfax"), 10)
+                             + CampoTexto(m_ufEmpresa, 2) + Digitos("Fax", Txt(*q, "parfax"), 10)
                              + CampoData(m_inicio.date()) + CampoData(m_fim.date())
                              + CampoZeros(m_o.convenio + 1, 1) + CampoZeros(m_o.natureza + 1, 1)
                              + CampoZeros(finalidade, 1));
@@ -265,11 +293,12 @@ void GeradorSintegra::Registro11()
     auto q = AbreConsulta(QStringLiteral("select parrua,parbai,parcep,empcontdes,empconttel from par "
                                          "join emp on parcod=:0 and empparcod=parcod"),
                           m_o.empresa);
+    m_local = LocalCampo{QStringLiteral("11"), QStringLiteral("empresa")};
     for (; !q->Eof(); q->Next())
         Grava(QString(), QStringLiteral("11") + CampoTexto(Txt(*q, "parrua"), 34) + QStringLiteral("00001")
                              + CampoTexto(QString(), 22) + CampoTexto(Txt(*q, "parbai"), 15)
-                             + CampoDigitos(Txt(*q, "parcep"), 8) + CampoTexto(Txt(*q, "empcontdes"), 28)
-                             + CampoDigitos(Txt(*q, "empconttel"), 12));
+                             + Digitos("CEP", Txt(*q, "parcep"), 8) + CampoTexto(Txt(*q, "empcontdes"), 28)
+                             + Digitos("Telefone", Txt(*q, "empconttel"), 12));
 }
 
 // The invoices of one direction: parameters species, start, end, company.
@@ -324,9 +353,9 @@ QString GeradorSintegra::CabecalhoNota(const QString &tipo, const Nota &n, int c
     if (ie.isEmpty())
         ie = QStringLiteral("ISENTO");
     const bool proprio = n.nat == QLatin1String("S") || n.topnf == QLatin1String("DC");
-    return tipo + CampoDigitos(n.cnpj, 14) + CampoTexto(ie, 14) + CampoData(n.data.date()) + CampoTexto(n.uf, 2)
-        + CampoDigitos(m_o.modeloNF, 2) + CampoTexto(n.serie, 3) + CampoDireita(CampoDigitos(n.numero, 6), 6)
-        + CampoZeros(cfop, 4) + (proprio ? QLatin1Char('P') : QLatin1Char('T'));
+    return tipo + Digitos("CNPJ", n.cnpj, 14) + CampoTexto(ie, 14) + CampoData(n.data.date()) + CampoTexto(n.uf, 2)
+        + Digitos("Modelo", m_o.modeloNF, 2) + CampoTexto(n.serie, 3) + CampoDireita(CampoDigitos(n.numero, 6), 6)
+        + Zeros("CFOP", cfop, 4) + (proprio ? QLatin1Char('P') : QLatin1Char('T'));
 }
 
 namespace {
@@ -393,15 +422,19 @@ void GeradorSintegra::ResumoNotas(bool saida, bool st)
             for (int k = 0; k < 5; ++k)
                 it->v[k] += soma[k];
         }
+        m_local = LocalCampo{tipo, Documento(n)};
         for (const Resumo &r : resumo) {
             QString linha = CabecalhoNota(tipo, n, r.cfop);
             if (st) {
-                linha += CampoValor(r.v[0], 13, 2) + CampoValor(r.v[1], 13, 2) + CampoValor(r.v[2], 13, 2)
+                linha += Valor("Base de Cálculo do ICMS Substituição Tributária", r.v[0], 13, 2)
+                    + Valor("ICMS Retido", r.v[1], 13, 2) + Valor("Despesas Acessórias", r.v[2], 13, 2)
                     + n.cancelada + CampoTexto(QString(), 30);
             } else {
+                static const char *const campos[5] = {"Valor Total", "Base de Cálculo do ICMS", "Valor do ICMS",
+                                                      "Isenta ou Não Tributada", "Outras"};
                 for (int k = 0; k < 5; ++k)
-                    linha += CampoValor(r.v[k], 13, 2);
-                linha += CampoValor(r.aliquota, 4, 2) + n.cancelada;
+                    linha += Valor(campos[k], r.v[k], 13, 2);
+                linha += Valor("Alíquota", r.aliquota, 4, 2) + n.cancelada;
             }
             Grava(tipo, linha);
         }
@@ -444,20 +477,24 @@ void GeradorSintegra::ItensNotas(bool saida)
                                              "where nfinfcod = :0"),
                               n.nfcod);
         int item = 1;
+        m_local = LocalCampo{QStringLiteral("54"), Documento(n)};
         for (; !i->Eof(); i->Next(), ++item) {
             const kv::Decimal acrescimos = Dec(*i, "nfivlfrete") + Dec(*i, "nfivlseguro");
             const kv::Decimal valor =
                 (variante ? Dec(*i, "nfivl").round(2, kv::Rounding::HalfEven) : Dec(*i, "nfivl")) + acrescimos;
             Grava(QStringLiteral("54"),
-                  QStringLiteral("54") + CampoDigitos(n.cnpj, 14) + CampoDigitos(m_o.modeloNF, 2)
+                  QStringLiteral("54") + Digitos("CNPJ", n.cnpj, 14) + Digitos("Modelo", m_o.modeloNF, 2)
                       + CampoTexto(n.serie, 3) + CampoDireita(CampoDigitos(n.numero, 6), 6)
-                      + CampoZeros(i->FieldByName(QStringLiteral("nficfopcod"))->AsInteger(), 4)
-                      + CampoTexto(Txt(*i, "nficstcod"), 3) + CampoZeros(item, 3)
-                      + CampoTexto(Txt(*i, "nfiprocod"), 14) + CampoValor(Dec(*i, "nfiqtde"), 11, 3)
-                      + CampoValor(valor, 12, 2)
-                      + (variante ? QString(12, QLatin1Char('0')) : CampoValor(Dec(*i, "nfivldesc"), 12, 2))
-                      + CampoValor(Dec(*i, "nfibcicms"), 12, 2) + CampoValor(Dec(*i, "nfibcicmsst"), 12, 2)
-                      + CampoValor(Dec(*i, "nfivlipi"), 12, 2) + CampoValor(Dec(*i, "nfialiqicms"), 4, 2));
+                      + Zeros("CFOP", i->FieldByName(QStringLiteral("nficfopcod"))->AsInteger(), 4)
+                      + CampoTexto(Txt(*i, "nficstcod"), 3) + Zeros("Número do Item", item, 3)
+                      + CampoTexto(Txt(*i, "nfiprocod"), 14) + Valor("Quantidade", Dec(*i, "nfiqtde"), 11, 3)
+                      + Valor("Valor do Produto", valor, 12, 2)
+                      + (variante ? QString(12, QLatin1Char('0'))
+                                  : Valor("Valor do Desconto / Despesa Acessória", Dec(*i, "nfivldesc"), 12, 2))
+                      + Valor("Base de Cálculo do ICMS", Dec(*i, "nfibcicms"), 12, 2)
+                      + Valor("Base de Cálculo do ICMS Substituição Tributária", Dec(*i, "nfibcicmsst"), 12, 2)
+                      + Valor("Valor do IPI", Dec(*i, "nfivlipi"), 12, 2)
+                      + Valor("Alíquota do ICMS", Dec(*i, "nfialiqicms"), 4, 2));
         }
     }
 }
@@ -495,12 +532,16 @@ void GeradorSintegra::Registros60()
     };
     for (; !m->Eof(); m->Next()) {
         const QString pm = QStringLiteral("sint60m_");
-        Grava(tipo, inicio(*m, pm) + CampoZeros(Dec(*m, "sint60m_numordem"), 3)
+        m_local = LocalCampo{QStringLiteral("60"), QStringLiteral("equipamento ") + Txt(*m, "sint60m_numserie").trimmed()};
+        Grava(tipo, inicio(*m, pm) + Zeros("Número de Ordem do Equipamento", Dec(*m, "sint60m_numordem"), 3)
                         + CampoTexto(Txt(*m, "sint60m_modelodocfiscal"), 2)
-                        + CampoZeros(Dec(*m, "sint60m_contadoridia"), 6) + CampoZeros(Dec(*m, "sint60m_contadorfdia"), 6)
-                        + CampoZeros(Dec(*m, "sint60m_contadorz"), 6) + CampoZeros(Dec(*m, "sint60m_contadorreinicio"), 3)
-                        + CampoValor(Dec(*m, "sint60m_valorvendabruta"), 16, 2)
-                        + CampoValor(Dec(*m, "sint60m_totalgeral"), 16, 2) + CampoTexto(QString(), 37));
+                        + Zeros("Número do Contador de Ordem de Operação no Início do Dia", Dec(*m, "sint60m_contadoridia"), 6)
+                        + Zeros("Número do Contador de Ordem de Operação no Final do Dia", Dec(*m, "sint60m_contadorfdia"), 6)
+                        + Zeros("Número do Contador de Redução Z", Dec(*m, "sint60m_contadorz"), 6)
+                        + Zeros("Contador de Reinício de Operação", Dec(*m, "sint60m_contadorreinicio"), 3)
+                        + Valor("Valor da Venda Bruta", Dec(*m, "sint60m_valorvendabruta"), 16, 2)
+                        + Valor("Valor do Totalizador Geral", Dec(*m, "sint60m_totalgeral"), 16, 2)
+                        + CampoTexto(QString(), 37));
         auto a = detalhe(QStringLiteral("sint60a"), *m);
         for (; !a->Eof(); a->Next()) {
             QString situacao;
@@ -509,27 +550,32 @@ void GeradorSintegra::Registros60()
             else if (Txt(*a, "sint60a_isento").trimmed() == QLatin1String("S"))
                 situacao = QStringLiteral("I   ");
             else
-                situacao = CampoValor(Dec(*a, "sint60a_staliq"), 4, 2);
+                situacao = Valor("Situação Tributária / Alíquota", Dec(*a, "sint60a_staliq"), 4, 2);
             Grava(tipo, inicio(*a, QStringLiteral("sint60a_")) + situacao
-                            + CampoValor(Dec(*a, "sint60a_totalparcial"), 12, 2) + CampoTexto(QString(), 79));
+                            + Valor("Valor Acumulado no Totalizador Parcial", Dec(*a, "sint60a_totalparcial"), 12, 2)
+                            + CampoTexto(QString(), 79));
         }
         auto d = detalhe(QStringLiteral("sint60d"), *m);
         for (; !d->Eof(); d->Next())
             Grava(tipo, inicio(*d, QStringLiteral("sint60d_")) + CampoTexto(Txt(*d, "sint60d_codpro"), 14)
-                            + CampoValor(Dec(*d, "sint60d_qtde"), 13, 3) + CampoValor(Dec(*d, "sint60d_valor"), 16, 2)
-                            + CampoValor(Dec(*d, "sint60d_bcicms"), 16, 2) + CampoValor(Dec(*d, "sint60d_staliq"), 4, 2)
-                            + CampoValor(Dec(*d, "sint60d_vicms"), 13, 2) + CampoTexto(QString(), 19));
+                            + Valor("Quantidade", Dec(*d, "sint60d_qtde"), 13, 3)
+                            + Valor("Valor Acumulado", Dec(*d, "sint60d_valor"), 16, 2)
+                            + Valor("Base de Cálculo do ICMS", Dec(*d, "sint60d_bcicms"), 16, 2)
+                            + Valor("Situação Tributária / Alíquota", Dec(*d, "sint60d_staliq"), 4, 2)
+                            + Valor("Valor do ICMS", Dec(*d, "sint60d_vicms"), 13, 2) + CampoTexto(QString(), 19));
         auto it = detalhe(QStringLiteral("sint60i"), *m);
         for (; !it->Eof(); it->Next())
             Grava(tipo, inicio(*it, QStringLiteral("sint60i_")) + CampoTexto(Txt(*it, "sint60i_modelodocfiscal"), 2)
-                            + CampoZeros(Dec(*it, "sint60i_numordem"), 6) + CampoZeros(Dec(*it, "sint60i_numitem"), 3)
-                            + CampoTexto(Txt(*it, "sint60i_codpro"), 14) + CampoValor(Dec(*it, "sint60i_qtde"), 13, 3)
-                            + CampoValor(Dec(*it, "sint60i_valor"), 13, 2)
-                            + CampoValor(Dec(*it, "sint60i_bcicms"), 12, 2)
+                            + Zeros("Número de Ordem do Documento", Dec(*it, "sint60i_numordem"), 6)
+                            + Zeros("Número do Item", Dec(*it, "sint60i_numitem"), 3)
+                            + CampoTexto(Txt(*it, "sint60i_codpro"), 14)
+                            + Valor("Quantidade", Dec(*it, "sint60i_qtde"), 13, 3)
+                            + Valor("Valor Unitário", Dec(*it, "sint60i_valor"), 13, 2)
+                            + Valor("Base de Cálculo do ICMS", Dec(*it, "sint60i_bcicms"), 12, 2)
                             + (Txt(*it, "sint60i_excluido") == QLatin1String("S")
                                    ? QStringLiteral("CANC")
-                                   : CampoValor(Dec(*it, "sint60i_staliq"), 4, 2))
-                            + CampoValor(Dec(*it, "sint60i_vicms"), 12, 2) + CampoTexto(QString(), 16));
+                                   : Valor("Situação Tributária / Alíquota", Dec(*it, "sint60i_staliq"), 4, 2))
+                            + Valor("Valor do ICMS", Dec(*it, "sint60i_vicms"), 12, 2) + CampoTexto(QString(), 16));
     }
 }
 
@@ -555,16 +601,23 @@ void GeradorSintegra::Registros70()
         kv::Decimal modelo;
         if (!kv::Decimal::tryParse(Txt(*q, "cfrete_modelo").trimmed(), &modelo))
             modelo = kv::Decimal(0);
+        m_local = LocalCampo{QStringLiteral("70"), QStringLiteral("conhecimento %1 série %2")
+                                                        .arg(Txt(*q, "cfrete_conhecimento").trimmed(),
+                                                             Txt(*q, "cfrete_serie").trimmed())};
         Grava(QStringLiteral("70"),
-              QStringLiteral("70") + CampoDigitos(Txt(*q, "parcnpjcpf"), 14)
+              QStringLiteral("70") + Digitos("CNPJ", Txt(*q, "parcnpjcpf"), 14)
                   + CampoTexto(SoDigitos(InscricaoSintegra(QStringLiteral("CF"), q->FieldByName(QStringLiteral("parcod"))->AsInteger())), 14)
                   + CampoData(q->FieldByName(QStringLiteral("cfrete_dlan"))->AsDate())
-                  + CampoTexto(Txt(*q, "munufsigla"), 2) + CampoZeros(modelo, 2) + CampoTexto(Txt(*q, "cfrete_serie"), 1)
-                  + CampoTexto(Txt(*q, "cfrete_subserie"), 2) + CampoZeros(Dec(*q, "cfrete_conhecimento"), 6)
-                  + CampoDigitos(Txt(*q, "cfrete_cfop"), 4) + CampoValor(Dec(*q, "cfrete_comp_totalserv"), 13, 2)
-                  + CampoValor(Dec(*q, "cfrete_comp_bcicms"), 14, 2) + CampoValor(Dec(*q, "cfrete_comp_vicms"), 14, 2)
-                  + CampoValor(Dec(*q, "cfrete_comp_isento"), 14, 2) + CampoValor(Dec(*q, "cfrete_comp_outros"), 14, 2)
-                  + CampoTextoInteiro(Txt(*q, "cfrete_frete"), 1) + CampoTextoInteiro(Txt(*q, "cfrete_situacao"), 1));
+                  + CampoTexto(Txt(*q, "munufsigla"), 2) + Zeros("Modelo", modelo, 2)
+                  + CampoTexto(Txt(*q, "cfrete_serie"), 1) + CampoTexto(Txt(*q, "cfrete_subserie"), 2)
+                  + Zeros("Número", Dec(*q, "cfrete_conhecimento"), 6) + Digitos("CFOP", Txt(*q, "cfrete_cfop"), 4)
+                  + Valor("Valor Total do Documento Fiscal", Dec(*q, "cfrete_comp_totalserv"), 13, 2)
+                  + Valor("Base de Cálculo do ICMS", Dec(*q, "cfrete_comp_bcicms"), 14, 2)
+                  + Valor("Valor do ICMS", Dec(*q, "cfrete_comp_vicms"), 14, 2)
+                  + Valor("Isenta ou Não Tributada", Dec(*q, "cfrete_comp_isento"), 14, 2)
+                  + Valor("Outras", Dec(*q, "cfrete_comp_outros"), 14, 2)
+                  + TextoInteiro("Modalidade do Frete", Txt(*q, "cfrete_frete"), 1)
+                  + TextoInteiro("Situação", Txt(*q, "cfrete_situacao"), 1));
     }
 }
 
@@ -575,9 +628,11 @@ void GeradorSintegra::Registros74()
     for (const LinhaInventario &l : m_inventario) {
         if (!(l.qtde > kv::Decimal(0)))
             continue;
+        m_local = LocalCampo{QStringLiteral("74"), QStringLiteral("produto %1").arg(l.procod)};
         Grava(QStringLiteral("74"), QStringLiteral("74") + CampoData(m_o.dataInventario)
                                         + CampoTexto(SoDigitos(QString::number(l.procod)), 14)
-                                        + CampoValor(l.qtde, 13, 3) + CampoValor(l.VlItem(), 13, 2) + QLatin1Char('1')
+                                        + Valor("Quantidade", l.qtde, 13, 3)
+                                        + Valor("Valor do Produto", l.VlItem(), 13, 2) + QLatin1Char('1')
                                         + QString(14, QLatin1Char('0')) + QString(14, QLatin1Char(' '))
                                         + CampoTexto(l.munufsigla, 2) + CampoTexto(QString(), 45));
     }
@@ -666,12 +721,15 @@ void GeradorSintegra::Registros75()
         }
     }
     // A new product went in front of the list: the newest first.
-    for (auto p = lista.rbegin(); p != lista.rend(); ++p)
+    for (auto p = lista.rbegin(); p != lista.rend(); ++p) {
+        m_local = LocalCampo{QStringLiteral("75"), QStringLiteral("produto ") + p->codigo.trimmed()};
         Grava(QStringLiteral("75"), QStringLiteral("75") + CampoData(m_inicio.date()) + CampoData(m_fim.date())
-                                        + CampoTexto(p->codigo, 14) + CampoTextoInteiro(p->ncm, 8)
+                                        + CampoTexto(p->codigo, 14) + TextoInteiro("Código NCM", p->ncm, 8)
                                         + CampoTexto(p->descricao, 53) + CampoTexto(p->unidade, 6)
-                                        + QStringLiteral("00000") + CampoValor(p->aliquota, 4, 2)
-                                        + CampoValor(p->reducao, 5, 2) + CampoValor(p->baseSt, 13, 2));
+                                        + QStringLiteral("00000") + Valor("Alíquota do ICMS", p->aliquota, 4, 2)
+                                        + Valor("Redução da Base de Cálculo do ICMS", p->reducao, 5, 2)
+                                        + Valor("Base de Cálculo do ICMS de Substituição Tributária", p->baseSt, 13, 2));
+    }
 }
 
 void GeradorSintegra::Registro90()
@@ -681,6 +739,7 @@ void GeradorSintegra::Registro90()
     const QString ierg = v.value(1).toString();
     QString linha = QStringLiteral("90") + CampoTexto(SoDigitos(v.value(0).toString()), 14)
         + CampoTexto(ierg == QLatin1String("ISENTO") ? ierg : SoDigitos(ierg), 14);
+    m_local = LocalCampo{QStringLiteral("90"), QStringLiteral("empresa")};
     int total = 3;
     for (const char *tipo : {"50", "51", "53", "54", "60", "70", "74", "75"}) {
         const int n = m_contadores.value(QLatin1String(tipo));

@@ -110,7 +110,15 @@ private:
     void ResumoNotas(bool saida, bool st);
     void ItensNotas(bool saida);
     QString ColunaSaida() const;
+    // Every line is 126 characters wide, or the run stops naming the record
+    // and document of m_local.
     void Grava(const QString &tipo, const QString &linha);
+    // The unsigned, never-growing field formats under m_local.
+    QString Valor(const char *campo, const kv::Decimal &valor, int n, int d) const;
+    QString Zeros(const char *campo, const kv::Decimal &valor, int n) const;
+    QString Digitos(const char *campo, const QString &texto, int n) const;
+    QString TextoInteiro(const char *campo, const QString &texto, int n) const;
+    static QString Documento(const Nota &n);
 
     OpcoesSintegra m_o;
     QList<LinhaInventario> m_inventario;
@@ -121,6 +129,8 @@ private:
     bool m_enderecoCadastro = false;
     QHash<QString, int> m_contadores;
     std::unique_ptr<ArquivoFixo> m_arquivo;
+    // The record and document of the line being built.
+    LocalCampo m_local;
 };
 
 } // namespace kv::fiscal

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using kv::Decimal;
 using namespace kv::fiscal;
 
@@ -50,6 +52,47 @@ TEST(CamposFixosFormatos, EachFormatPadsCutsAndRounds)
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(c.obtido, QString::fromLatin1(c.esperado));
     }
+}
+
+TEST(CamposFixosFormatos, TheLayoutFormatsRefuseASignOrAWiderValueNamingRecordDocumentAndField)
+{
+    const LocalCampo onde{QStringLiteral("54"), QStringLiteral("nota fiscal 30 série 1")};
+    EXPECT_EQ(CampoValorNoLeiaute(onde, QStringLiteral("Valor"), D("9999999999.99"), 12, 2), "999999999999");
+    EXPECT_EQ(CampoZerosNoLeiaute(onde, QStringLiteral("CFOP"), 5102, 4), "5102");
+    EXPECT_EQ(CampoDigitosNoLeiaute(onde, QStringLiteral("CNPJ"), QStringLiteral("123.456.789-09"), 14), "00012345678909");
+    EXPECT_EQ(CampoTextoNoLeiaute(onde, QStringLiteral("Situação"), QStringLiteral("-"), 1), "-");
+
+    const QString inicio = QStringLiteral("Registro 54, nota fiscal 30 série 1, campo ");
+    const struct {
+        const char *nome;
+        std::function<void()> formata;
+        QString mensagem;
+    } casos[] = {
+        {"negative amount", [&] { CampoValorNoLeiaute(onde, QStringLiteral("Valor"), D("-1.5"), 12, 2); },
+         inicio + QStringLiteral("\"Valor\": o valor -1,50 é negativo, e o leiaute não tem sinal.")},
+        {"amount one digit too wide", [&] { CampoValorNoLeiaute(onde, QStringLiteral("Valor"), D("10000000000"), 12, 2); },
+         inicio + QStringLiteral("\"Valor\": o valor 10000000000,00 não cabe em 12 posições.")},
+        {"number too wide", [&] { CampoZerosNoLeiaute(onde, QStringLiteral("Item"), 1000, 3); },
+         inicio + QStringLiteral("\"Item\": o valor 1000 não cabe em 3 posições.")},
+        {"negative number", [&] { CampoZerosNoLeiaute(onde, QStringLiteral("Item"), -1, 3); },
+         inicio + QStringLiteral("\"Item\": o valor -1 é negativo, e o leiaute não tem sinal.")},
+        {"too many digits", [&] { CampoDigitosNoLeiaute(onde, QStringLiteral("Fax"), QStringLiteral("(11) 99999-00001"), 10); },
+         inicio + QStringLiteral("\"Fax\": o valor \"(11) 99999-00001\" não cabe em 10 posições.")},
+        {"text too wide", [&] { CampoTextoNoLeiaute(onde, QStringLiteral("NCM"), QStringLiteral("123456789"), 8); },
+         inicio + QStringLiteral("\"NCM\": o valor \"123456789\" não cabe em 8 posições.")},
+        {"line off its width", [&] { ConfereLarguraLinha(onde, QString(127, QLatin1Char('x')), 126); },
+         QStringLiteral("Registro 54, nota fiscal 30 série 1: a linha tem 127 caracteres, e o leiaute pede 126.")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            c.formata();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), c.mensagem);
+        }
+    }
+    EXPECT_NO_THROW(ConfereLarguraLinha(onde, QString(126, QLatin1Char('x')), 126));
 }
 
 TEST(CamposFixosArquivo, WritesWindows1252WithCrLfAndReplacesTheFile)

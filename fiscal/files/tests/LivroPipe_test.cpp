@@ -1,6 +1,6 @@
 #include "fiscal/files/LivroPipe.h"
 
-#include "fiscal/files/tests/ApoioArquivosFixos.h"
+#include "fiscal/files/tests/ApoioLivroPipe.h"
 
 #include "platform/db/Exceptions.h"
 
@@ -58,6 +58,23 @@ TEST(LivroPipeLinhas, EachFieldIsFollowedByABarAfterALeadingOneInWindows1252)
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("|0001|0|\r\n|0020|DF001||\r\n|E340|Outros cr\xe9" "ditos|\r\n"));
+}
+
+TEST(LivroPipeLinhas, ABarOrALineBreakInsideAFieldBecomesABlankAndTheRecordKeepsItsFields)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("livro.txt"));
+    {
+        LivroPipe l(arquivo);
+        l.Grava(QStringLiteral("0"), {QStringLiteral("0175"), QStringLiteral("70000100"), QStringLiteral("QUADRA 9 | CASA 2"),
+                                      QStringLiteral("BLOCO A\r\nSALA 3"), QStringLiteral("AÇÚCAR|"), QString()});
+        l.Fecha();
+    }
+    const QList<QByteArray> linhas = kv::test::Linhas(arquivo);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0], QByteArray("|0175|70000100|QUADRA 9   CASA 2|BLOCO A  SALA 3|A\xc7\xda" "CAR ||"));
+    EXPECT_EQ(kv::test::CamposPipe(linhas[0]).size(), 6);
+    EXPECT_EQ(LivroPipe::Campo(QStringLiteral("A|B")), QStringLiteral("A B|"));
 }
 
 TEST(LivroPipeLinhas, AFolderThatDoesNotExistRaisesWithTheFileName)

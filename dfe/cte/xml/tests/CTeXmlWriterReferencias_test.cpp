@@ -99,13 +99,22 @@ TEST(CTeXmlWriterReferencias, GtveReferencesOfAValueTransport)
     c.infCTeNorm.infGTVe.New()->chCTe = chaveCTe;
     TCTeXmlWriter w(&c);
     w.GerarXml();
+    w.ListaDeAlertas.clear();
     QString s;
     for (const TRURoXmlNodePtr &no : w.GerarInfGTVe())
         s += no->GetOuterXml();
+    // A component of 0.00 is written too: the layout wants a Comp under
+    // every GTV-e, and one without any is alerted.
     EXPECT_EQ(s, QStringLiteral("<infGTVe><chCTe>GTVe") + chaveCTe +
-                     QStringLiteral("</chCTe><Comp><tpComp>5</tpComp><vComp>12.00</vComp><xComp>SEGURO</xComp></Comp>"
+                     QStringLiteral("</chCTe><Comp><tpComp>4</tpComp><vComp>0.00</vComp></Comp>"
+                                    "<Comp><tpComp>5</tpComp><vComp>12.00</vComp><xComp>SEGURO</xComp></Comp>"
                                     "</infGTVe><infGTVe><chCTe>") +
                      chaveCTe + QStringLiteral("</chCTe></infGTVe>"));
+    EXPECT_EQ(w.ListaDeAlertas,
+              (QStringList{QStringLiteral("TAG:%TAGNIVEL% ID:#390/chCTe(Chave do DFe) - Tamanho maior que o máximo "
+                                          "permitido [GTVe") + chaveCTe + QStringLiteral("]."),
+                           QStringLiteral("TAG:%TAGNIVEL% ID:#211/Comp(Componentes do Valor da GTV-e) - "
+                                          "Nenhum valor informado.")}));
 }
 
 } // namespace

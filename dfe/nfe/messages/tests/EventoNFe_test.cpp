@@ -354,3 +354,31 @@ TEST_F(EventoNFeSchema, SignedEventsOfTheMainTypesAreValid)
         conferir(lote, "envEventoEntregaNFe_v1.00.xsd");
     }
 }
+
+TEST_F(EventoNFeSchema, CorrectionLetterValuesTheSchemaRefusesAreAlerted)
+{
+    // Whatever the schema refuses carries an alert naming the element, and
+    // what it accepts carries none.
+    const struct
+    {
+        int cOrgao;
+        int seq;
+        bool alertaOrgao;
+        bool alertaSeq;
+    } casos[] = {
+        {35, 1, false, false}, {90, 20, false, false}, {99, 1, true, false}, {35, 99, false, true},
+        {35, 21, false, true}, {35, 0, false, true},   {99, 99, true, true},
+    };
+    for (const auto &c : casos) {
+        TEventoNFe lote;
+        TInfEventoCollectionItem &e = novoEvento(preparar(lote), teCCe, chave(), c.seq);
+        e.InfEvento.setcOrgao(c.cOrgao);
+        e.InfEvento.detEvento.xCorrecao = QStringLiteral("Correcao do endereco de entrega");
+        e.InfEvento.detEvento.setxCondUso(QString());
+        const QStringList schema = erros(lote, "envCCe_v1.00.xsd");
+        SCOPED_TRACE(testing::Message() << c.cOrgao << "/" << c.seq << ": " << lote.ListaDeAlertas.join(u'\n').toStdString());
+        EXPECT_EQ(temAlerta(lote, QStringLiteral("ID:HP08/cOrgao() - Conteúdo inválido")), c.alertaOrgao);
+        EXPECT_EQ(temAlerta(lote, QStringLiteral("ID:HP15/nSeqEvento() - Conteúdo inválido")), c.alertaSeq);
+        EXPECT_EQ(schema.isEmpty(), !c.alertaOrgao && !c.alertaSeq) << schema.join(u'\n').toStdString();
+    }
+}

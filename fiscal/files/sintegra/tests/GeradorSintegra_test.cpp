@@ -520,3 +520,54 @@ TEST_F(SintegraBanco, InventoryGridTotalsAndASnapshotlessDateAddsNothing)
 }
 
 } // namespace
+
+TEST_F(SintegraBanco, AValueOffTheLayoutStopsTheFileNamingRecordDocumentAndField)
+{
+    // An edge fixture: accents and a "|" in names fit as text; a negative
+    // total and a twelve-digit value do not fit a field without sign.
+    const struct {
+        const char *nome;
+        const char *sql;
+        const char *desfaz;
+        QStringList esperado; // empty: the run succeeds
+    } casos[] = {
+        {"accents and a bar in names",
+         "update par set pardes = 'AÇÚCAR & CIA | FILIAL SÃO JOÃO' where parcod in (1, 12)", "", {}},
+        {"discount above the value",
+         "update nfi set nfivldesc = 200 where nfinfcod = 100 and nfiprocod = 501",
+         "update nfi set nfivldesc = 1 where nfinfcod = 100 and nfiprocod = 501",
+         {QStringLiteral("Registro 50, nota fiscal 1234567 série 1, campo \"Valor Total\": o valor -62,00 é negativo, "
+                         "e o leiaute não tem sinal.")}},
+        {"twelve-digit item value",
+         "update nfi set nfivl = 123456789012.34 where nfinfcod = 102",
+         "update nfi set nfivl = 33.333 where nfinfcod = 102",
+         {QStringLiteral("Registro 50, nota fiscal 30 série 1, campo \"Valor Total\": o valor 123456789013,34 não "
+                         "cabe em 13 posições.")}},
+        {"eleven-digit item value: its summary fits, its item line does not",
+         "update nfi set nfivl = 99999999999.99 where nfinfcod = 101",
+         "update nfi set nfivl = 40 where nfinfcod = 101",
+         {QStringLiteral("Registro 54, nota fiscal 20 série 1, campo \"Valor do Produto\": o valor 99999999999,99 não "
+                         "cabe em 12 posições.")}},
+        {"a fax with more digits than its field",
+         "update par set parfax = '(11)99333-4444' where parcod = 1",
+         "update par set parfax = '(11) 3333-4444' where parcod = 1",
+         {QStringLiteral("Registro 10, empresa, campo \"Fax\": o valor \"(11)99333-4444\" não cabe em 10 posições.")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(c.sql);
+        const ResultadoSintegra r = Gera(Opcoes());
+        if (*c.desfaz)
+            tdb.exec(c.desfaz);
+        if (c.esperado.isEmpty()) {
+            ASSERT_TRUE(r.ok) << qPrintable(r.mensagem);
+            for (const QByteArray &l : Linhas(r.arquivo))
+                EXPECT_EQ(l.size(), 126) << l.constData();
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.mensagem, QStringLiteral("Ocorreu erro na geração do arquivo.\r\n") + c.esperado.first());
+        for (const QByteArray &l : Linhas(r.arquivo))
+            EXPECT_EQ(l.size(), 126) << "no line off its layout before the stop: " << l.constData();
+    }
+}

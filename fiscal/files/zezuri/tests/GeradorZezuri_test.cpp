@@ -350,6 +350,16 @@ TEST_F(LivroZezuri, TheMonthIsWrittenAsItsGoldenFile)
                                   "5401 :: VENDA DE PRODUCAO DO ESTABELECIMENTO EM OPERACAO C...\r\n"
                                 + tracos + "\r\nDeseja gerar mesmo assim?");
     ComparaGolden(Arquivo(), "ZEZURI_mes.txt");
+    // Every record of a register has that register's field count (a bar in
+    // a name would add one).
+    QHash<QByteArray, qsizetype> campos;
+    for (const QByteArray &l : linhas) {
+        const QList<QByteArray> c = CamposPipe(l);
+        ASSERT_FALSE(c.isEmpty());
+        const qsizetype n = campos.value(c[0], c.size());
+        EXPECT_EQ(c.size(), n) << l.constData();
+        campos.insert(c[0], n);
+    }
 
     EXPECT_TRUE(linhas[0].startsWith("|0000|LFPD|003|002|01|01012024|31012024|"));
     EXPECT_EQ(DoTipo(linhas, "|0125|").value(0),
@@ -366,8 +376,9 @@ TEST_F(LivroZezuri, TheMonthIsWrittenAsItsGoldenFile)
               "|0150|0000000012|IMPORT CO|02496||||||||0000000|||");
     EXPECT_EQ(DoTipo(linhas, "|0150|0000000009|").value(0),
               "|0150|0000000009|JOAO DA SILVA|01058||12345678909|||DF|ISENTO||5300108|||");
-    // The bar inside a street is written as stored; ISENTO gives 0.
-    EXPECT_TRUE(linhas.contains("|0175|70000100|QUADRA 9 | CASA 2|||GUARA|||6199990000||BRASILIA|1|0|0||"));
+    // The bar inside a street becomes a blank, so the record keeps its
+    // fields; ISENTO gives 0.
+    EXPECT_TRUE(linhas.contains("|0175|70000100|QUADRA 9   CASA 2|||GUARA|||6199990000||BRASILIA|1|0|0||"));
     EXPECT_TRUE(linhas.contains("|0175|00075000|RUA 10|||CENTRO|||||GOIANIA|1|1|0||"));
 
     // Items: each 0200 followed by REG4 and REG5; CST '03' gives '4' in
