@@ -111,10 +111,14 @@ std::function<void(TDataSet *)> detalhe(TQuery &itens, const char *sql, std::vec
 // each a read-only edit on its tab, filled from one statement. Kinds: 'T'
 // text as stored, 'D' date, 'V' amount.
 struct CampoCliente {
-    int aba;  // 0 "Cadastro", 1 "Dados da Carteira", 2 "Extrato Financeiro"
+    // 0 "Cadastro", 1 "Dados da Carteira" (flowed in rows); on "Extrato
+    // Financeiro" 2 "Dados das Compras", 3 "Limite de Crédito", 4 "Bloqueio",
+    // each at its column x of the group's one row.
+    int aba;
     const char *nome, *rotulo, *expressao;
     char tipo;
     int largura;
+    int x = -1;
 };
 const CampoCliente kCamposCliente[] = {
     {0, "EditIE", "Insc. Estadual", "p.parierg", 'T', 160},
@@ -144,15 +148,18 @@ const CampoCliente kCamposCliente[] = {
     {1, "EditLivro", "Livro", "clilpcod||' - '||coalesce(lpdes,'')", 'T', 300},
     {1, "EditGrupo", "Grupo", "cli_cg_codigo||' - '||coalesce(cg_descricao,'')", 'T', 300},
     {1, "EditVendedorCli", "Vendedor", "clircaparcod||' - '||coalesce(vend.pardes,'')", 'T', 300},
-    {2, "EditPrimeiraCompra", "1ª Compra", "clidpcomp", 'D', 100},
-    {2, "EditUltimaCompra", "Ult.Compra", "cliducomp", 'D', 100},
-    {2, "EditPrazo", "Prazo Max. Venda", "clipz", 'T', 100},
-    {2, "EditLimite", "Limite", "clilim", 'V', 120},
-    {2, "EditLimiteRegistro", "Registro", "clilimd", 'D', 100},
-    {2, "EditLimiteVencimento", "Vencimento", "clilimdvenc", 'D', 100},
-    {2, "EditBloqueado", "Bloqueado", "case clibloq when 'S' then 'Sim' when 'N' then 'Não' end", 'T', 60},
-    {2, "EditBloqueio", "Data", "cast(clibloqd as date)", 'D', 100},
+    {2, "EditPrimeiraCompra", "1ª Compra", "clidpcomp", 'D', 90, 8},
+    {2, "EditUltimaCompra", "Ult.Compra", "cliducomp", 'D', 90, 106},
+    {2, "EditPrazo", "Prazo Max. Venda", "clipz", 'T', 100, 430},
+    {3, "EditLimite", "Limite", "clilim", 'V', 105, 8},
+    {3, "EditLimiteRegistro", "Registro", "clilimd", 'D', 90, 121},
+    {3, "EditLimiteVencimento", "Vencimento", "clilimdvenc", 'D', 90, 219},
+    {4, "EditBloqueado", "Bloqueado", "case clibloq when 'S' then 'Sim' when 'N' then 'Não' end", 'T', 60, 8},
+    {4, "EditBloqueio", "Data", "cast(clibloqd as date)", 'D', 90, 76},
 };
+
+// The one row of fields inside each group of the financial extract.
+constexpr int kLinhaGrupo = 20;
 
 QString dataDe(const TField *f)
 {
@@ -418,21 +425,33 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     QiPV.AfterScroll = detalhe(QiPVI, kItensPedido, {"pvcod", "pvempparcod"});
     QHistPV.AfterScroll = detalhe(QHistPVI, kItensPedido, {"pvcod", "pvempparcod"});
 
-    c = TabFinanceiro;
-    EditAcumulado = leitura(c, "EditAcumulado", "Acumulado", 8, 8, 120);
-    EditVencido = leitura(c, "EditVencido", "Vencido", 136, 8, 120);
-    EditMaiorCompra = leitura(c, "EditMaiorCompra", "Maior.Compra", 264, 8, 120);
-    EditMaiorAtraso = leitura(c, "EditMaiorAtraso", "Maior.Atraso", 392, 8, 100);
-    EditDisponivel = leitura(c, "EditDisponivel", "Disponível", 500, 8, 120);
-    kv::RotuloEm(c, "Títulos Abertos", 8, 56);
-    LabelTitulos = kv::RotuloEm(c, "", 120, 56);
+    // The financial extract in its four groups: purchases, credit limit,
+    // open titles and the block.
+    auto grupo = [](QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura, int altura) {
+        auto *g = new TGroupBox(pai, QString::fromUtf8(titulo));
+        g->SetName(QString::fromLatin1(nome));
+        g->setGeometry(x, y, largura, altura);
+        return g;
+    };
+    GroupBoxCompras = grupo(TabFinanceiro, "GroupBoxCompras", "Dados das Compras", 8, 4, 780, 70);
+    GroupBoxLimite = grupo(TabFinanceiro, "GroupBoxLimite", "Limite de Crédito", 8, 78, 436, 70);
+    GroupBoxTitulos = grupo(TabFinanceiro, "GroupBoxTitulos", "Títulos Abertos", 8, 152, 780, 168);
+    GroupBoxBloqueio = grupo(TabFinanceiro, "GroupBoxBloqueio", "Bloqueio", 8, 324, 780, 92);
+    c = GroupBoxCompras;
+    EditAcumulado = leitura(c, "EditAcumulado", "Acumulado", 204, kLinhaGrupo, 105);
+    EditVencido = leitura(c, "EditVencido", "Vencido", 317, kLinhaGrupo, 105);
+    EditMaiorCompra = leitura(c, "EditMaiorCompra", "Maior.Compra", 538, kLinhaGrupo, 105);
+    EditMaiorAtraso = leitura(c, "EditMaiorAtraso", "Maior.Atraso", 651, kLinhaGrupo, 85);
+    EditDisponivel = leitura(GroupBoxLimite, "EditDisponivel", "Disponível", 317, kLinhaGrupo, 105);
+    c = GroupBoxTitulos;
+    LabelTitulos = kv::RotuloEm(c, "", 8, 18);
     for (TQuery *q : {&QueryExt, &QueryVisitaCli})
         q->SetDatabase(vuzov);
     QueryExt.SetName(QStringLiteral("QueryExt"));
     QueryVisitaCli.SetName(QStringLiteral("QueryVisitaCli"));
     DsExt.SetDataSet(&QueryExt);
     DsVisitaCli.SetDataSet(&QueryVisitaCli);
-    GradeTitulos = kv::GradeEm(c, "DBGridExt", &DsExt, 8, 74, 760, 150,
+    GradeTitulos = kv::GradeEm(c, "DBGridExt", &DsExt, 8, 36, 764, 124,
                                {{"docdvenc", "D.Venc"},
                                 {"docdlan", "D.Lan"},
                                 {"docsta", "Sta"},
@@ -457,12 +476,16 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
 
     // Rights of the routine current when the viewer is created: the visit
     // management's when opened from it.
-    // The register, portfolio and credit fields, flowed in rows under what
-    // each tab already shows.
+    // The register and portfolio fields, flowed in rows under what each tab
+    // already shows; the financial ones at their places in their groups.
     {
-        QWidget *const abas[] = {TabCadastro, TabCarteira, TabFinanceiro};
-        int x[] = {8, 8, 8}, y[] = {232, 232, 232};
+        QWidget *const abas[] = {TabCadastro, TabCarteira, GroupBoxCompras, GroupBoxLimite, GroupBoxBloqueio};
+        int x[] = {8, 8}, y[] = {232, 232};
         for (const CampoCliente &f : kCamposCliente) {
+            if (f.x >= 0) {
+                leitura(abas[f.aba], f.nome, f.rotulo, f.x, kLinhaGrupo, f.largura);
+                continue;
+            }
             if (x[f.aba] + f.largura > 800) {
                 x[f.aba] = 8;
                 y[f.aba] += 48;
@@ -470,8 +493,8 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
             leitura(abas[f.aba], f.nome, f.rotulo, x[f.aba], y[f.aba], f.largura);
             x[f.aba] += f.largura + 8;
         }
-        kv::RotuloEm(TabFinanceiro, "Observações Sobre o Bloqueio", 8, y[2] + 48);
-        MemoBloqueio = memoLeitura(TabFinanceiro, "MemoBloqueio", 8, y[2] + 66, 780, 60);
+        kv::RotuloEm(GroupBoxBloqueio, "Observações Sobre o Bloqueio", 174, kLinhaGrupo);
+        MemoBloqueio = memoLeitura(GroupBoxBloqueio, "MemoBloqueio", 174, kLinhaGrupo + 15, 596, 48);
     }
 
     CarregaBeneficios();

@@ -11,6 +11,7 @@ class TComboBox;
 class TDBGrid;
 class TDateTimePicker;
 class TEdit;
+class TGroupBox;
 class TLabel;
 class TMemo;
 class TPageControl;
@@ -64,6 +65,9 @@ public:
     TPageControl *PageCliente, *PageExtrato;
     TTabSheet *TabCadastro, *TabEnderecos, *TabReferencias, *TabCarteira, *TabGerencial, *TabExtrato, *TabVisitasCli;
     TTabSheet *TabCompras, *TabFinanceiro, *TabHistPedidos, *TabPendentes;
+    // "Extrato Financeiro": "Dados das Compras", "Limite de Crédito",
+    // "Títulos Abertos" (the open titles' list) and "Bloqueio".
+    TGroupBox *GroupBoxCompras, *GroupBoxLimite, *GroupBoxTitulos, *GroupBoxBloqueio;
     // "Benefício Fiscal": a blank item, then one per benefit, code first.
     TComboBox *ComboBeneficio;
     TEdit *EditRuaEnt, *EditBairroEnt, *EditCepEnt, *EditCidadeEnt, *EditUFEnt, *EditFoneEnt, *EditFaxEnt,

@@ -197,6 +197,50 @@ TEST_F(VisualizacaoVisita, TheCustomerFileShowsSalesCreditTitlesAndPastVisits)
     EXPECT_EQ(abre(QLatin1Char('G'), 60)->EditAcumulado->Text(), "0,00");
 }
 
+TEST_F(VisualizacaoVisita, TheFinancialExtractArrangesItsFieldsInFourGroups)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BOL');"
+             "insert into doc (doccod, docempparcod, docdevparcod, doctipo, docsta, docdvenc, docdlan, docv, doctccod) "
+             "values (1, 1, 31, 'CRC', 'LA', '2026-01-10', '2025-12-10', 100, 1);"
+             "update cli set clidpcomp = '2025-01-05', clilim = 1500, clibloq = 'S', clibloqd = '2026-02-03', "
+             "clibloqobs = 'cheque devolvido' where cliparcod = 31");
+    auto v = abre(QLatin1Char('G'));
+    // The caption of the group a control sits in, none outside a group.
+    auto grupo = [&](const char *nome) {
+        auto *w = v->findChild<QWidget *>(QString::fromLatin1(nome));
+        if (!w)
+            return QStringLiteral("<no control>");
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *g = qobject_cast<QGroupBox *>(p))
+                return g->title();
+        return QString();
+    };
+    auto texto = [&](const char *nome) { return v->findChild<TEdit *>(QString::fromLatin1(nome))->Text(); };
+    const struct {
+        const char *controle, *grupo;
+    } casos[] = {
+        {"EditPrimeiraCompra", "Dados das Compras"}, {"EditUltimaCompra", "Dados das Compras"},
+        {"EditAcumulado", "Dados das Compras"},      {"EditVencido", "Dados das Compras"},
+        {"EditPrazo", "Dados das Compras"},          {"EditMaiorCompra", "Dados das Compras"},
+        {"EditMaiorAtraso", "Dados das Compras"},    {"EditLimite", "Limite de Crédito"},
+        {"EditLimiteRegistro", "Limite de Crédito"}, {"EditLimiteVencimento", "Limite de Crédito"},
+        {"EditDisponivel", "Limite de Crédito"},     {"DBGridExt", "Títulos Abertos"},
+        {"EditBloqueado", "Bloqueio"},               {"EditBloqueio", "Bloqueio"},
+        {"MemoBloqueio", "Bloqueio"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(grupo(c.controle), QString::fromUtf8(c.grupo)) << c.controle;
+    // The values are those the fields showed before they were grouped.
+    EXPECT_EQ(texto("EditPrimeiraCompra"), "05/01/2025");
+    EXPECT_EQ(texto("EditAcumulado"), "200,00");
+    EXPECT_FALSE(texto("EditDisponivel").isEmpty());
+    EXPECT_EQ(texto("EditBloqueado"), "Sim");
+    EXPECT_EQ(texto("EditBloqueio"), "03/02/2026");
+    EXPECT_EQ(v->MemoBloqueio->Text(), "cheque devolvido");
+    ASSERT_TRUE(v->QueryExt.Active()) << v->LabelTitulos->Caption().toStdString();
+    EXPECT_EQ(v->QueryExt.RecordCount(), 1);
+}
+
 TEST_F(VisualizacaoVisita, EscDropsACommentGivesUpAChangeAfterTheQuestionOrCloses)
 {
     const QString antes = comentarios();
