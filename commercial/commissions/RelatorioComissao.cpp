@@ -4,6 +4,9 @@ namespace kv {
 
 namespace {
 
+// Amounts and rates round as everywhere in the program (f_arredonda, halves
+// to even); the penalty is shown as a whole percentage.
+
 // A filter that a 0 switches off; the code is bound twice.
 QString filtro(const char *coluna, int codigo, QVariantList &valores)
 {
@@ -33,30 +36,30 @@ ConsultaComissao SqlResumoComissao(const QDate &de, const QDate &ate, int empres
     c.valores << de << ate;
     QString sql = QStringLiteral(
         "select cast(fat_rca_fan||' (Cód: '||fat_rca_cod||')' as varchar) as fat_rca_fan, fat_rca_cod, vl_fat, "
-        "round(case when vl_fat>0 then vl_com_fat/vl_fat*100 else 0.0 end,4) as perc_com_fat, vl_com_fat, vl_dc, "
-        "round(case when vl_dc>0 then vl_com_dc/vl_dc*100 else 0.0 end,4) as perc_com_dc, vl_com_dc, "
+        "f_arredonda(case when vl_fat>0 then vl_com_fat/vl_fat*100 else 0.0 end,4) as perc_com_fat, vl_com_fat, vl_dc, "
+        "f_arredonda(case when vl_dc>0 then vl_com_dc/vl_dc*100 else 0.0 end,4) as perc_com_dc, vl_com_dc, "
         "fat_penalidade_dc, vl_vale, "
-        "round(coalesce(vl_com_fat,0)-coalesce(vl_com_dc,0)-coalesce(vl_vale,0),4) as vl_com_pag, "
+        "f_arredonda(coalesce(vl_com_fat,0)-coalesce(vl_com_dc,0)-coalesce(vl_vale,0),4) as vl_com_pag, "
         "t_perc_com_fat, t_perc_com_dc, t_vl_fat, t_vl_com_fat, t_vl_dc, t_vl_com_dc, t_vl_com_pag from ("
         "select fat_rca_cod, fat_rca_fan, "
-        "round(sum(coalesce(fat_vl,0)),4) as vl_fat, "
-        "round(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0 ),4) as vl_com_fat, "
-        "round(sum(coalesce(fat_vl_dc,0)),4) as vl_dc, "
-        "round(sum(coalesce(fat_vl_dc,0)*(coalesce(fat_rca_perccom_dc,0)+coalesce(fat_penalidade_dc,0))/100.0),2) "
+        "f_arredonda(sum(coalesce(fat_vl,0)),4) as vl_fat, "
+        "f_arredonda(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0 ),4) as vl_com_fat, "
+        "f_arredonda(sum(coalesce(fat_vl_dc,0)),4) as vl_dc, "
+        "f_arredonda(sum(coalesce(fat_vl_dc,0)*(coalesce(fat_rca_perccom_dc,0)+coalesce(fat_penalidade_dc,0))/100.0),2) "
         "as vl_com_dc, "
         "round(sum(coalesce(fat_penalidade_dc,0))) as fat_penalidade_dc, "
         "SUM(sum(coalesce(fat_vl,0))) OVER (ORDER BY 1) as t_vl_fat, "
-        "round(case when SUM(sum(coalesce(fat_vl,0))) OVER (ORDER BY 1)>0 then "
+        "f_arredonda(case when SUM(sum(coalesce(fat_vl,0))) OVER (ORDER BY 1)>0 then "
         "SUM(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0)) OVER (ORDER BY 1)/"
         "SUM(sum(coalesce(fat_vl,0))) OVER (ORDER BY 1)*100 else 0.0 end,4) as t_perc_com_fat, "
-        "round(SUM(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0)) OVER (ORDER BY 1),4) as t_vl_com_fat, "
+        "f_arredonda(SUM(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0)) OVER (ORDER BY 1),4) as t_vl_com_fat, "
         "SUM(sum(coalesce(fat_vl_dc,0))) OVER (ORDER BY 1) as t_vl_dc, "
-        "round(case when SUM(sum(coalesce(fat_vl_dc,0))) OVER (ORDER BY 1)>0 then "
+        "f_arredonda(case when SUM(sum(coalesce(fat_vl_dc,0))) OVER (ORDER BY 1)>0 then "
         "SUM(sum(coalesce(fat_vl_dc,0)*coalesce(fat_rca_perccom_dc,0)/100.0)) OVER (ORDER BY 1)/"
         "SUM(sum(coalesce(fat_vl_dc,0))) OVER (ORDER BY 1)*100 else 0.0 end,4) as t_perc_com_dc, "
-        "round(SUM(sum(coalesce(fat_vl_dc,0)*coalesce(fat_rca_perccom_dc,0)/100.0)) OVER (ORDER BY 1),4) "
+        "f_arredonda(SUM(sum(coalesce(fat_vl_dc,0)*coalesce(fat_rca_perccom_dc,0)/100.0)) OVER (ORDER BY 1),4) "
         "as t_vl_com_dc, "
-        "round(SUM(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0)) OVER (ORDER BY 1)-"
+        "f_arredonda(SUM(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0)) OVER (ORDER BY 1)-"
         "SUM(sum(coalesce(fat_vl_dc,0)*coalesce(fat_rca_perccom_dc,0)/100.0)) OVER (ORDER BY 1),4) as t_vl_com_pag "
         "from ");
     sql += QLatin1String(kFaturamento);
@@ -91,15 +94,15 @@ ConsultaComissao SqlDetalheComissao(const QDate &de, const QDate &ate, int empre
         "select fat_rca_cod,fat_rca_fan,fat_nf_cod,fat_nf_num,fat_nf_dtemi,fat_par_cod,fat_par_despadrao,"
         "fat_opnf_cod,fat_opnf_tipo, "
         "count(distinct fat_pro_cod) as qt_itens, "
-        "round(sum(coalesce(fat_vl,0)),2) as vl_fat, "
-        "round(case when sum(coalesce(fat_vl,0))>0 then sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0)/"
+        "f_arredonda(sum(coalesce(fat_vl,0)),2) as vl_fat, "
+        "f_arredonda(case when sum(coalesce(fat_vl,0))>0 then sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0)/"
         "sum(coalesce(fat_vl,0))*100 else 0.0 end,4) as perc_com_fat, "
-        "round(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0),4) as vl_com_fat, "
-        "round(sum(coalesce(fat_vl_dc,0)),4) as vl_dc, "
-        "round(case when sum(coalesce(fat_vl_dc,0))>0 then "
+        "f_arredonda(sum(coalesce(fat_vl,0)*coalesce(fat_rca_perccom,0)/100.0),4) as vl_com_fat, "
+        "f_arredonda(sum(coalesce(fat_vl_dc,0)),4) as vl_dc, "
+        "f_arredonda(case when sum(coalesce(fat_vl_dc,0))>0 then "
         "sum(coalesce(fat_vl_dc,0)*coalesce(fat_rca_perccom_dc,0)/100.0)/sum(coalesce(fat_vl_dc,0))*100 else 0.0 "
         "end,4) as perc_com_dc, "
-        "round(sum(coalesce(fat_vl_dc,0)*(coalesce(fat_rca_perccom_dc,0)+coalesce(fat_penalidade_dc,0))/100.0),2) "
+        "f_arredonda(sum(coalesce(fat_vl_dc,0)*(coalesce(fat_rca_perccom_dc,0)+coalesce(fat_penalidade_dc,0))/100.0),2) "
         "as vl_com_dc, "
         "round(coalesce(fat_penalidade_dc,0)) as fat_penalidade_dc "
         "from ");

@@ -4,8 +4,13 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 
+#include <QStringList>
 #include <QVariantList>
+
+#include <map>
 
 namespace kv {
 
@@ -47,20 +52,84 @@ Decimal SaldoVerba(int contrato)
 int GravaUtilizacaoVerba(int contrato, const QString &tipoUso, const std::vector<DescontoVerba> &marcados)
 {
     const void *dono = &marcados;
+    const bool desconto = tipoUso == TipoUsoVerba(0);
     TControleTransacao::IniciarTransacao(dono);
     try {
-        // The contract's row is the lock every use of it waits for. The
-        // balance is read by a statement of its own once the lock is held,
+        QStringList documentos;
+        if (desconto)
+            for (const DescontoVerba &d : marcados)
+                documentos << QString::number(d.documento);
+        const QString listaDocumentos = QLatin1Char('{') + documentos.join(QLatin1Char(',')) + QLatin1Char('}');
+        // Locks in one order on every workstation: the documents (by code),
+        // then every contract the save touches (by code). A document settled
+        // or discounted elsewhere meanwhile is read here as it now is.
+        struct Aberto {
+            Decimal valor;
+            bool aberto = false;
+        };
+        std::map<int, Aberto> abertos;
+        if (desconto) {
+            auto q = AbreConsulta(
+                QStringLiteral("select doccod, coalesce(docv, 0) as docv, (doctipo in ('CPF','CPO') and docdbai is null "
+                               "and docsta not in ('RN','BA','EX') and docdevparcod = (select contratoverbaforparcod "
+                               "from contratoverba where contratoverbacod = :0)) as aberto from doc where "
+                               "docempparcod = :1 and doccod = any(cast(:2 as integer[])) order by doccod for update"),
+                QVariantList{contrato, CodigoEmpresa, listaDocumentos});
+            for (; !q->Eof(); q->Next())
+                abertos[q->FieldByName(QStringLiteral("doccod"))->AsInteger()] = {
+                    q->FieldByName(QStringLiteral("docv"))->AsDecimal(),
+                    q->FieldByName(QStringLiteral("aberto"))->AsBoolean()};
+        }
+        // The discounts in effect that the new ones replace: each gives its
+        // contract the value back.
+        std::vector<std::pair<int, Decimal>> anteriores; // (utilizacaodoccod, value)
+        std::vector<std::pair<int, Decimal>> devolucoes; // (use, value)
+        QStringList contratos{QString::number(contrato)};
+        if (desconto) {
+            auto q = AbreConsulta(
+                QStringLiteral("select utilizacaodoccod, utilizacaodocutilizacaoverbacod, utilizacaodocvalor, "
+                               "utilizacaoverbacontrverbacod from utilizacaodoc join utilizacaoverba on "
+                               "utilizacaoverbacod = utilizacaodocutilizacaoverbacod where utilizacaoverbasta = 'LA' "
+                               "and utilizacaodocvalor <> 0 and utilizacaodocdoccod = any(cast(:0 as integer[])) "
+                               "order by utilizacaodoccod"),
+                listaDocumentos);
+            for (; !q->Eof(); q->Next()) {
+                const Decimal valor = q->FieldByName(QStringLiteral("utilizacaodocvalor"))->AsDecimal();
+                anteriores.emplace_back(q->FieldByName(QStringLiteral("utilizacaodoccod"))->AsInteger(), valor);
+                devolucoes.emplace_back(q->FieldByName(QStringLiteral("utilizacaodocutilizacaoverbacod"))->AsInteger(),
+                                        valor);
+                contratos << q->FieldByName(QStringLiteral("utilizacaoverbacontrverbacod"))->AsString();
+            }
+        }
+        // The contracts' rows are the lock every use of them waits for. The
+        // balance is read by a statement of its own once the locks are held,
         // so that it sees the uses that the holder committed.
-        ExecutaSQL(QStringLiteral("select contratoverbacod from contratoverba where contratoverbacod = :0 for update"),
-                   contrato);
-        const Decimal saldo = SaldoVerba(contrato);
-        const bool desconto = tipoUso == TipoUsoVerba(0);
+        ExecutaSQL(QStringLiteral("select contratoverbacod from contratoverba where contratoverbacod = any(cast(:0 as "
+                                  "integer[])) order by contratoverbacod for update"),
+                   QLatin1Char('{') + contratos.join(QLatin1Char(',')) + QLatin1Char('}'));
         Decimal total;
         if (desconto) {
-            for (const DescontoVerba &d : marcados)
+            for (const DescontoVerba &d : marcados) {
+                const QString numero = QString::number(d.documento);
+                const auto a = abertos.find(d.documento);
+                if (a == abertos.end() || !a->second.aberto)
+                    throw ::Exception(QStringLiteral("O documento %1 não está mais em aberto.").arg(numero));
+                if (d.desconto.sign() < 0)
+                    throw ::Exception(QStringLiteral("O desconto do documento %1 não pode ser negativo.").arg(numero));
+                if (d.desconto > a->second.valor)
+                    throw ::Exception(
+                        QStringLiteral("O desconto do documento %1 não pode ser maior que o valor do documento.")
+                            .arg(numero));
                 total += d.desconto;
-            if (total > saldo)
+            }
+            for (const auto &[uso, valor] : devolucoes)
+                ExecutaSQL(QStringLiteral("update utilizacaoverba set utilizacaoverbavalorutilizado = "
+                                          "utilizacaoverbavalorutilizado - cast(:0 as numeric) where utilizacaoverbacod = :1"),
+                           QVariantList{valor.toString(), uso});
+            for (const auto &[linha, valor] : anteriores)
+                ExecutaSQL(QStringLiteral("update utilizacaodoc set utilizacaodocvalor = 0 where utilizacaodoccod = :0"),
+                           linha);
+            if (total > SaldoVerba(contrato))
                 throw ::Exception(QStringLiteral("O total de desconto selecionado excede o saldo disponível da verba!"));
         }
         const int uso = RetornaValor(QStringLiteral("select nextval('utilizacaoverba_utilizacaoverbacod_seq')")).toInt();

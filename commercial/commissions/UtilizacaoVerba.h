@@ -25,10 +25,15 @@ Decimal SaldoVerba(int contrato);
 // Records a use of the contract by the current user in one transaction:
 // the use row and, for a discount use ("Desconto"), each marked document's
 // row, its discount, the time and its observation followed by the
-// contract's note, then the value used. The contract's row is locked
-// first and its balance read again: a total above it (also when another
-// workstation spent the balance meanwhile) is refused with the balance
-// message and nothing is written. Returns the use's code.
+// contract's note, then the value used. The marked documents are locked
+// first (by code), then every contract the save touches (by code), and all
+// is read again under the locks: a document no longer open (settled,
+// cancelled, of another supplier or company), a discount below 0 or above
+// the document's value, or a total above the balance (also when another
+// workstation spent it meanwhile) is refused with its message and nothing
+// is written. A discount that replaces one of an earlier use in effect
+// gives that use's contract the earlier value back (the earlier document
+// row keeps the link with value 0). Returns the use's code.
 int GravaUtilizacaoVerba(int contrato, const QString &tipoUso, const std::vector<DescontoVerba> &marcados);
 
 } // namespace kv

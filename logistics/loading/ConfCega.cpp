@@ -295,25 +295,33 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
             throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
                                                   : QStringLiteral("Este pedido já foi liberado."));
         // Every item in one statement (a loading of hundreds of orders is
-        // thousands of items), and only items of the check's loading or
-        // order.
+        // thousands of items), each by its line, and only items of the
+        // check's loading or order.
         if (!itens.isEmpty()) {
-            QStringList pedidos, produtos, embalagens, quantidades;
+            QStringList pedidos, linhas, quantidades;
             for (const ItemLiberado &i : itens) {
+                if (i.qtdeAteCar && i.qtdeAteCar->sign() < 0)
+                    throw ERecusaQuantidade(QStringLiteral("A quantidade não pode ser negativa."));
                 pedidos << QString::number(i.pedido);
-                produtos << QString::number(i.produto);
-                embalagens << QString::number(i.embalagem);
+                linhas << QString::number(i.seq);
                 quantidades << (i.qtdeAteCar ? i.qtdeAteCar->toString() : QStringLiteral("NULL"));
             }
             const auto lista = [](const QStringList &l) { return QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'); };
-            ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = v.q from unnest(cast(:0 as integer[]), cast(:1 as "
-                                      "integer[]), cast(:2 as integer[]), cast(:3 as numeric[])) as v(pv, pro, uve, q) "
-                                      "where pvipvcod = v.pv and pvipvempparcod = :4 and pviprocod = v.pro and "
-                                      "pviuvecod = v.uve and exists (select 1 from pv where pvcod = pvipvcod and "
-                                      "pvempparcod = pvipvempparcod and ")
-                           + (carregamento ? QStringLiteral("pvcarcod = :5)") : QStringLiteral("pvcod = :5)")),
-                       QVariantList{lista(pedidos), lista(produtos), lista(embalagens), lista(quantidades),
-                                    CodigoEmpresa, campo(carregamento ? "cccarcod" : "ccpvcod")});
+            const QVariantList valores{lista(pedidos), lista(linhas), lista(quantidades), CodigoEmpresa,
+                                       campo(carregamento ? "cccarcod" : "ccpvcod")};
+            const QString origem = QStringLiteral(
+                "unnest(cast(:0 as integer[]), cast(:1 as integer[]), cast(:2 as numeric[])) as v(pv, seq, q)");
+            const QString condicao =
+                QStringLiteral(" where pvipvcod = v.pv and pvipvempparcod = :3 and pviseq = v.seq and exists (select 1 "
+                               "from pv where pvcod = pvipvcod and pvempparcod = pvipvempparcod and ")
+                + (carregamento ? QStringLiteral("pvcarcod = :4)") : QStringLiteral("pvcod = :4)"));
+            // Tested against what each line attends now, under the lock.
+            if (ExisteRegistro(QStringLiteral("select 1 from pvi, ") + origem + condicao
+                                   + QStringLiteral(" and v.q > coalesce(pviqtdeate, 0)"),
+                               valores))
+                throw ERecusaQuantidade(
+                    QStringLiteral("A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido."));
+            ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = v.q from ") + origem + condicao, valores);
         }
         if (carregamento)
             LiberarCarregamento(volumes, texto);

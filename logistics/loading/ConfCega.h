@@ -75,11 +75,11 @@ public:
     using Exception::Exception;
 };
 
-// An order item's loaded quantity as the analysis left it.
+// An order item's loaded quantity as the analysis left it; the item is its
+// order's line (`pviseq`): an order may hold two lines of one product.
 struct ItemLiberado {
     int pedido = 0;
-    int produto = 0;
-    int embalagem = 0;
+    int seq = 0;
     std::optional<Decimal> qtdeAteCar;
 };
 
@@ -111,7 +111,10 @@ public:
     // The whole release in one transaction: the check's loading (or order)
     // row locked and its release flag tested again (released meanwhile:
     // ERecusaConferencia, nothing written), the items' loaded quantities
-    // written, then the release above. Any failure rolls back and is raised.
+    // written line by line, then the release above. A loaded quantity below
+    // 0 or above what the line attends is refused (ERecusaQuantidade) with
+    // nothing written; an empty one is stored empty. Any failure rolls back
+    // and is raised.
     void Liberar(const QList<ItemLiberado> &itens, const QList<TPedidoVolume> &volumes, int volumePedido,
                  const QString &texto) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "logistics/loading/ConfCega.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -41,15 +42,37 @@ int inteiro(const TDataSet &d, const char *campo)
     return d.FieldByName(QLatin1String(campo))->AsInteger();
 }
 
-// Locks the row `trava` names, applies the pending rows and runs `conclui`,
-// all in one transaction owned by `dono`.
+// The loaded quantities of the pending rows, items and lots alike: none
+// below zero, and an item's not above what it attends for its order (the
+// message `acima`); an empty one passes.
+void confereQuantidades(TDataSet &d, const QString &acima)
+{
+    TField *item = d.FindField(QStringLiteral("pviqtdeatecar"));
+    TField *atendida = d.FindField(QStringLiteral("pviqtdeate"));
+    TField *lote = d.FindField(QStringLiteral("pviloteqtdeatecar"));
+    paraCadaLinha(d, [&] {
+        if (d.UpdateStatus() != usModified)
+            return;
+        for (TField *f : {item, lote})
+            if (f && !f->IsNull() && f->AsDecimal().sign() < 0)
+                throw ERecusaQuantidade(QStringLiteral("A quantidade não pode ser negativa."));
+        if (item && atendida && !item->IsNull() && item->AsDecimal() > atendida->AsDecimal())
+            throw ERecusaQuantidade(acima);
+    });
+}
+
+// Locks the row `trava` names, checks and applies the pending rows and
+// runs `conclui`, all in one transaction owned by `dono`.
 template <class F>
 void Grava(const QString &trava, const QVariantList &chave, std::initializer_list<TDataSet *> dados, const void *dono,
-           F conclui)
+           const QString &acima, F conclui)
 {
     TControleTransacao::IniciarTransacao(dono);
     try {
         RetornaValor(trava, chave);
+        for (TDataSet *d : dados)
+            if (d->UpdatesPending())
+                confereQuantidades(*d, acima);
         for (TDataSet *d : dados)
             if (d->UpdatesPending())
                 d->ApplyUpdates();
@@ -136,6 +159,8 @@ QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QLi
     QList<int> retirados;
     divergencia::Grava(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = :1 for update"),
                        QVariantList{carregamento, empresa}, dados, dono,
+                       QStringLiteral("A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no "
+                                      "pedido."),
                        [&] { retirados = ConcluiDivergenciaCarregamento(carregamento, empresa, produtos); });
     return retirados;
 }
@@ -143,7 +168,10 @@ QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QLi
 void GravaDivergenciaPedido(int pedido, int empresa, std::initializer_list<TDataSet *> dados, const void *dono)
 {
     divergencia::Grava(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
-                       QVariantList{pedido, empresa}, dados, dono, [&] {
+                       QVariantList{pedido, empresa}, dados, dono,
+                       QStringLiteral("A quantidade atendida no carregamento não pode ser maior que a qtde. atendida "
+                                      "no pedido."),
+                       [&] {
                            ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = (select coalesce(sum(pvivltotal), "
                                                      "0) from pvi where pvipvcod = pvcod and pvipvempparcod = "
                                                      "pvempparcod) where pvcod = :0 and pvempparcod = :1"),

@@ -47,15 +47,18 @@ QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const Q
 // The loading divergence save, in one transaction owned by `dono`: the
 // loading row locked first (two workstations saving divergences of one
 // loading run one after the other, and the second finds the orders the first
-// took out already gone), the pending rows of `dados` applied by their update
-// objects, then ConcluiDivergenciaCarregamento. On any failure the
+// took out already gone), the pending rows of `dados` checked (a loaded
+// quantity of an item or lot below zero, or of an item above what it
+// attends for its order, is refused with ERecusaQuantidade before anything
+// is written) and applied by their update objects, then
+// ConcluiDivergenciaCarregamento. On any failure the
 // transaction is rolled back, the rows stay pending and the error is raised;
 // on success their changes are marked written. The orders taken out.
 QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos,
                                         std::initializer_list<TDataSet *> dados, const void *dono);
 
 // The order divergence save, likewise: the order row locked, the pending
-// rows applied, and the order's loaded value set to the sum of its items'
+// rows checked and applied, and the order's loaded value set to the sum of its items'
 // values (`pvivltotal`).
 void GravaDivergenciaPedido(int pedido, int empresa, std::initializer_list<TDataSet *> dados, const void *dono);
 

@@ -116,7 +116,10 @@ bool RetiraPedidosCarregamento(int carregamento, int empresa, const QList<ChaveP
 {
     static const char dono = 0;
     return emTransacao(&dono, [&] {
-        travaCarregamento(carregamento, empresa);
+        // Only while still assembled: a loading another workstation mapped
+        // (or deleted) meanwhile keeps its orders.
+        if (travaCarregamento(carregamento, empresa) != QLatin1String("MT"))
+            throw ERecusaRetirada(QStringLiteral("Este carregamento não está mais disponível para retirada de pedidos."));
         const QString status =
             RetornaValor(QStringLiteral("select conf_usa_bloq_pv from conf where confempparcod=:0"), empresa).toString()
                     == QLatin1String("S")

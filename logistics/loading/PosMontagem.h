@@ -43,10 +43,19 @@ void ExpedeCarregamento(int carregamento, int empresa, int usuario);
 
 // ------------------------------------------------------------ removing
 
+// A refusal of taking orders out, shown to the user.
+class ERecusaRetirada : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Takes the orders out of the loading to 'AA' ('AB' where the company's
 // orders pass through blocking), leaving invoiced ones and those no longer
 // on it; when no order is left the loading becomes 'EX'. One transaction,
-// the loading locked first. True when the loading was deleted.
+// the loading locked first and tested again: one no longer assembled
+// ('MT'; mapped or deleted meanwhile) is refused with ERecusaRetirada and
+// nothing changes. True when the loading was deleted.
 bool RetiraPedidosCarregamento(int carregamento, int empresa, const QList<ChavePedido> &pedidos);
 
 // The invoices of the loading that a removal is offered (those with an open

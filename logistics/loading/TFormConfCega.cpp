@@ -82,12 +82,13 @@ TFormConfCega::TFormConfCega(QWidget *parent) : TFormBase(parent)
                          "group by uvecodbar, pviprocod, pviuvecod, cciqtde, prodes, uvedes order by prodes, uvedes"));
     kv::PreparaLista(QueryIPV, DSIPV, "QueryIPV");
     DSIPV.AutoEdit = true;
-    // Ordered by order so that the first item, which absorbs the rest of a
-    // spread, is the same on every opening.
-    QueryIPV.SQL.SetText(QStringLiteral("select pvipvcod, pvipvempparcod, pviprocod, pvsta, pviqtde, pviqtdeate, "
+    // Ordered by order and line so that the first item, which absorbs the
+    // rest of a spread, is the same on every opening; each item is its
+    // line: an order may hold two lines of one product.
+    QueryIPV.SQL.SetText(QStringLiteral("select pvipvcod, pvipvempparcod, pviseq, pviprocod, pvsta, pviqtde, pviqtdeate, "
                                         "pviqtdeatecar, pviuvecod from pv join pvi on pvipvcod = pvcod and "
                                         "pvipvempparcod = pvempparcod where pviqtdeate > 0 and pvempparcod = :emp and ")
-                         + condicaoAlvo(car) + QStringLiteral(" order by pvipvcod, pviprocod, pviuvecod"));
+                         + condicaoAlvo(car) + QStringLiteral(" order by pvipvcod, pviseq"));
     // The loaded quantities stay here until the release writes them.
     QueryIPV.SetCachedUpdates(true);
     QueryIPV.BeforeInsert = [](TDataSet *) { Abort(); };
@@ -257,6 +258,11 @@ void TFormConfCega::QueryIPVBeforePost(TDataSet *DataSet)
     const TField *car = DataSet->FieldByName(QStringLiteral("pviqtdeatecar"));
     if (car->IsNull())
         return;
+    if (decimalDe(car).sign() < 0) {
+        Mensagem(QStringLiteral("A quantidade não pode ser negativa."), 4);
+        DBGridItens->setFocus();
+        Abort();
+    }
     if (decimalDe(DataSet->FieldByName(QStringLiteral("pviqtdeate"))) < decimalDe(car)) {
         Mensagem(QStringLiteral("A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido."), 4);
         DBGridItens->setFocus();
@@ -384,8 +390,7 @@ void TFormConfCega::tbLiberarClick(TObject *)
     for (QueryIPV.First(); !QueryIPV.Eof(); QueryIPV.Next()) {
         kv::ItemLiberado i;
         i.pedido = QueryIPV.FieldByName(QStringLiteral("pvipvcod"))->AsInteger();
-        i.produto = QueryIPV.FieldByName(QStringLiteral("pviprocod"))->AsInteger();
-        i.embalagem = QueryIPV.FieldByName(QStringLiteral("pviuvecod"))->AsInteger();
+        i.seq = QueryIPV.FieldByName(QStringLiteral("pviseq"))->AsInteger();
         if (!QueryIPV.FieldByName(QStringLiteral("pviqtdeatecar"))->IsNull())
             i.qtdeAteCar = decimalDe(QueryIPV.FieldByName(QStringLiteral("pviqtdeatecar")));
         itens.append(i);

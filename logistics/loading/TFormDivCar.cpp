@@ -398,6 +398,10 @@ void TFormDivCar::QueryIPVBeforePost(TDataSet *DataSet)
     if (car->IsNull())
         return;
     const kv::Decimal carregada = car->AsDecimal();
+    if (carregada.sign() < 0) {
+        Mensagem(QStringLiteral("A quantidade não pode ser negativa."), 4);
+        Abort();
+    }
     if (carregada > divcar::decimal(*DataSet, "pviqtdeate")) {
         Mensagem(QStringLiteral("A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido."), 4);
         Abort();

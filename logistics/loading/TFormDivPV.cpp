@@ -213,6 +213,10 @@ void TFormDivPV::tbAlterarClick(TObject *)
 void TFormDivPV::QueryPVIBeforePost(TDataSet *DataSet)
 {
     const kv::Decimal carregada = DataSet->FieldByName(QStringLiteral("pviqtdeatecar"))->AsDecimal();
+    if (carregada.sign() < 0) {
+        Mensagem(QStringLiteral("A quantidade não pode ser negativa."), 4);
+        Abort();
+    }
     if (carregada > DataSet->FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal()) {
         Mensagem(QStringLiteral("A quantidade atendida no carregamento não pode ser maior que a qtde. atendida no "
                                 "pedido."),

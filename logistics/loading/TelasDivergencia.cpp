@@ -30,6 +30,13 @@ void PreparaLotesDivergencia(TQuery &lotes, TDataSource &fonte, TUpdateSQL &atua
         "pvilotelotecod = :OLD_pvilotelotecod"));
     lotes.BeforeInsert = [](TDataSet *) { Abort(); };
     lotes.BeforeDelete = [](TDataSet *) { Abort(); };
+    lotes.BeforePost = [](TDataSet *d) {
+        const TField *qtde = d->FieldByName(QStringLiteral("pviloteqtdeatecar"));
+        if (!qtde->IsNull() && qtde->AsDecimal().sign() < 0) {
+            Mensagem(QStringLiteral("A quantidade não pode ser negativa."), 4);
+            Abort();
+        }
+    };
 }
 
 void ModoDivergencia(TForm *form, std::initializer_list<TDBGrid *> grades, bool alterando)

@@ -18,7 +18,7 @@ namespace kv {
 
 // The lots of the order items `origem` names (the statement after "from
 // pvilote", with the parameters :0 and :1): cached, written back by their
-// key, no row added or removed.
+// key, no row added or removed, a loaded quantity below zero refused.
 void PreparaLotesDivergencia(TQuery &lotes, TDataSource &fonte, TUpdateSQL &atualiza, const QString &origem);
 
 // Browsing: the grids read-only with whole rows selected and their last

@@ -114,12 +114,14 @@ void gravaItem(int empresa, const SubstitutoTroca &s, const std::set<ItemPedidoT
 {
     const ItemPedidoTroca &novo = s.chave.substituto;
     if (itensCarregamento.count(novo)) {
+        // One line grows, the order's first of that product and packaging:
+        // an order may hold two.
         kv::ExecutaComValores(QStringLiteral("update pvi set pviqtde = coalesce(pviqtde,0) + :0, pviqtdeate = coalesce(pviqtdeate,0) "
                                "+ :1, pviqtdeatecar = coalesce(pviqtdeatecar,0) + :2, pviqtdest = coalesce(pviqtdest,0) "
-                               "+ :3 where pvipvempparcod = :4 and pvipvcod = :5 and pviprocod = :6 and pviuvessegcod = "
-                               ":7"),
-                QVariantList{s.quantidade, s.quantidade, s.quantidade, s.quantidade, empresa, novo.pedido, novo.produto,
-                             novo.embalagem});
+                               "+ :3 where pvipvempparcod = :4 and pvipvcod = :5 and pviseq = (select min(pviseq) from pvi "
+                               "where pvipvempparcod = :6 and pvipvcod = :7 and pviprocod = :8 and pviuvessegcod = :9)"),
+                QVariantList{s.quantidade, s.quantidade, s.quantidade, s.quantidade, empresa, novo.pedido, empresa,
+                             novo.pedido, novo.produto, novo.embalagem});
         return;
     }
     // The columns are named: the new item copies the replaced one's prices,

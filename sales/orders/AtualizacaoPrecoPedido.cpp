@@ -102,7 +102,7 @@ void MontaProdutosAtuPrecPed(TQuery &q, const QList<int> &pedidos)
 namespace {
 
 struct ItemRepreco {
-    int cliente = 0, plano = 0, rca = 0, cobranca = 0, produto = 0, embalagem = 0;
+    int cliente = 0, plano = 0, rca = 0, cobranca = 0, produto = 0, embalagem = 0, linha = 0;
     QString canal, descricao;
     Decimal servido, valor;
 };
@@ -111,7 +111,7 @@ std::vector<ItemRepreco> itensDoPedido(int pedido)
 {
     const auto q = AbreConsulta(
         QStringLiteral("select pvcliparcod, pvca, pvppcod, pvparcod, pvtccod, pviqtdeate, pvivvate, pviprocod, "
-                       "pviuvessegcod, ") +
+                       "pviuvessegcod, pviseq, ") +
             QString::fromLatin1(descricaoItem) +
             QStringLiteral(" as prodes from pv join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod "
                            "join pro on procod = pviprocod "
@@ -134,6 +134,7 @@ std::vector<ItemRepreco> itensDoPedido(int pedido)
         i.valor = q->FieldByName(QStringLiteral("pvivvate"))->AsDecimal();
         i.produto = q->FieldByName(QStringLiteral("pviprocod"))->AsInteger();
         i.embalagem = q->FieldByName(QStringLiteral("pviuvessegcod"))->AsInteger();
+        i.linha = q->FieldByName(QStringLiteral("pviseq"))->AsInteger();
         i.descricao = q->FieldByName(QStringLiteral("prodes"))->AsString();
         itens.push_back(std::move(i));
     }
@@ -184,9 +185,8 @@ int atualizaPedido(int pedido, const std::function<void(const QString &)> &log)
         total += item.servido.multiply(*preco, Decimal::Scale, Rounding::HalfEven);
         const QVariant p = preco->toVariant();
         ExecutaSQL(QStringLiteral("update pvi set pvivv = :0, pvivvate = :1, pvi_val_vendido = :2 "
-                                  "where pvipvempparcod = :3 and pvipvcod = :4 and pviprocod = :5 "
-                                  "and pviuvessegcod = :6"),
-                   QVariantList{p, p, p, CodigoEmpresa, pedido, item.produto, item.embalagem});
+                                  "where pvipvempparcod = :3 and pvipvcod = :4 and pviseq = :5"),
+                   QVariantList{p, p, p, CodigoEmpresa, pedido, item.linha});
     }
     total = total.round(4, Rounding::HalfEven);
     log(QStringLiteral("preço final do pedido: ") + total.format(u"#,##0.00"));

@@ -175,10 +175,10 @@ void reservaItemPos(TDataSet *itens)
 }
 
 // The item update object's statements, over the columns the item dataset
-// holds: keyed by company, order, product and packaging (their old values
-// in the update and delete). The line number is the database's, and of each
-// pair of twin columns only the name these screens use is written; the
-// database fills the other.
+// holds: keyed by company, order and line (by product and packaging when
+// the dataset holds no line number; old values in the update and delete).
+// The line number is the database's, and of each pair of twin columns only
+// the name these screens use is written; the database fills the other.
 void preparaAtualizacaoItensPos(TDataSet *itens)
 {
     TUpdateSQL *atualizacao = itens->UpdateObject();
@@ -195,8 +195,15 @@ void preparaAtualizacaoItensPos(TDataSet *itens)
         valores << u':' + nome;
         atribuicoes << nome + QStringLiteral(" = :") + nome;
     }
-    const QString chave = QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and "
-                                         "pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod");
+    // A line read with its number is written by it: an order may hold two
+    // lines of one product and packaging. One inserted here has no number
+    // until it is read again.
+    const QString porProduto = QStringLiteral("pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod");
+    const QString chave = QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and ")
+                          + (itens->FindField(QStringLiteral("pviseq"))
+                                 ? QStringLiteral("(pviseq = :OLD_pviseq or (:OLD_pviseq is null and ") + porProduto
+                                       + QStringLiteral("))")
+                                 : porProduto);
     atualizacao->InsertSQL.SetText(
         QStringLiteral("insert into pvi (%1) values (%2)").arg(colunas.join(u','), valores.join(u',')));
     atualizacao->ModifySQL.SetText(QStringLiteral("update pvi set ") + atribuicoes.join(u',') + chave);

@@ -38,16 +38,17 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
     QueryPVI.SetName(QStringLiteral("QueryPVI"));
     QueryPVI.SetDatabase(vuzov);
     QueryPVI.SQL.SetText(QStringLiteral(
-        "select pvipvempparcod,pvipvcod,pviprocod,pviqtdeate, pviqtdeatecar,pviuvessegcod,pviuveun,pviuvemult "
-        "from pvi where pviqtdeate>0 and pvipvcod=:0 and pvipvempparcod=:1"));
+        "select pvipvempparcod,pvipvcod,pviprocod,pviqtdeate, pviqtdeatecar,pviuvessegcod,pviuveun,pviuvemult,pviseq "
+        "from pvi where pviqtdeate>0 and pvipvcod=:0 and pvipvempparcod=:1 order by pviseq"));
     QueryPVI.AddField(QStringLiteral("ProDes"), ftString, fkCalculated, 254);
     QueryPVI.AddField(QStringLiteral("UVESSegDes"), ftString, fkCalculated, 254);
     QueryPVI.SetCachedUpdates(true);
     QueryPVI.SetUpdateObject(&UpdateSQLPVI);
-    // A line is the one read: its company, order, product and packaging.
+    // A line is the one read, by its key: an order may hold two lines of
+    // one product and packaging.
     UpdateSQLPVI.ModifySQL.SetText(QStringLiteral(
         "update pvi set pviqtdeatecar = :pviqtdeatecar where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
-        ":OLD_pvipvcod and pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod"));
+        ":OLD_pvipvcod and pviseq = :OLD_pviseq"));
     DsPVI.SetDataSet(&QueryPVI);
 
     GroupBoxPedido = new TGroupBox(this, QStringLiteral("Pedido"));

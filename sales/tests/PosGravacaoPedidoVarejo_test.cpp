@@ -191,6 +191,32 @@ TEST_F(PosGravacaoVarejo, ChangedRetailOrderMovesReservationsAndLogsRemovedLines
     EXPECT_TRUE(pv.itensAnteriores.itens.empty());
 }
 
+// Two lines of one product and packaging: the one changed and the one
+// deleted are each written alone.
+TEST_F(PosGravacaoVarejo, ChangedLinesOfOneProductAreWrittenEachByItsNumber)
+{
+    gravaPedido(600, "AA");
+    gravaItem(600, 1, 101, "5", "5", 12, "30");
+    gravaItem(600, 1, 101, "4", "4", 12, "30");
+    gravaItem(600, 1, 101, "3", "3", 12, "30");
+    tdb.exec("update est set estqtderes = 144 where estprocod = 1");
+    PedidoVarejoCache pv(db);
+    pv.carrega(600);
+    pv.altera();
+    ASSERT_TRUE(pv.QueryPVI.Locate(QStringLiteral("pviseq"), 2));
+    pv.QueryPVI.Edit();
+    pv.item("pviqtde")->SetAsInteger(2);
+    pv.item("pviqtdeate")->SetAsInteger(2);
+    pv.QueryPVI.Post();
+    ASSERT_TRUE(pv.QueryPVI.Locate(QStringLiteral("pviseq"), 3));
+    pv.QueryPVI.Delete();
+    kv::ModalScript script;
+    ASSERT_TRUE(pv.grava(0));
+    EXPECT_EQ(valor("select string_agg(pviseq || ':' || trim_scale(pviqtde), ' ' order by pviseq) from pvi where "
+                    "pvipvcod = 600"),
+              "1:5 2:2");
+}
+
 TEST_F(PosGravacaoVarejo, ChangedObservationIsWritten)
 {
     gravaPedido(600, "AP");

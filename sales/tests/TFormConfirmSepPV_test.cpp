@@ -150,6 +150,23 @@ TEST_F(ConfirmaSeparacao, LoadedQuantitiesPerPackagingCloseTheSeparation)
     EXPECT_FALSE(f->QueryPVI.UpdatesPending());
 }
 
+// Two lines of the box of product 1: each keeps the quantity typed on it.
+TEST_F(ConfirmaSeparacao, EachLineOfOnePackagingKeepsItsOwnLoadedQuantity)
+{
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuveun, pviuvemult, "
+             "pviqtde, pviqtdeate, pviqtdeatecar, pvivvate) values (10, 500, 4, 1, 11, 'CX', 12, 3, 3, 3, 20)");
+    carrega(500);
+    f->tbAlterar->Click();
+    for (const auto &[linha, quantidade] : {std::pair{1, "7"}, std::pair{4, "2"}}) {
+        ASSERT_TRUE(f->QueryPVI.Locate(QStringLiteral("pviseq"), linha));
+        f->QueryPVI.Edit();
+        f->QueryPVI.FieldByName(QStringLiteral("pviqtdeatecar"))->SetAsString(QString::fromLatin1(quantidade));
+        f->QueryPVI.Post();
+    }
+    f->tbGravar->Click();
+    EXPECT_EQ(carregados(10), "11:7 12:5 21:0 11:2");
+}
+
 TEST_F(ConfirmaSeparacao, SavingWithoutChangesStillClosesTheSeparationFromTheStoredQuantities)
 {
     carrega(500);

@@ -109,6 +109,21 @@ TEST_F(RelatorioComissao, SummaryAndDetailCountCommissionReturnsWithPenaltyAndVo
     EXPECT_EQ(d.FieldByName("fat_nf_num")->AsString(), "5");
 }
 
+// A return of 21.50 at 1 % plus a penalty of 2 loses 0.645: a half,
+// which goes to the even cent as everywhere else (0.64, not 0.65), in the
+// summary, in what is left to pay and in the detail.
+TEST_F(RelatorioComissao, TheReturnCommissionRoundsHalvesToEven)
+{
+    tdb.exec("update nfi set nfivl = 21.50 where nfinfcod = 3005");
+    form->bbSelecionarClick(nullptr);
+    TQuery &r = form->QRCA;
+    ASSERT_TRUE(r.Locate("fat_rca_cod", 11));
+    EXPECT_EQ(r.FieldByName("vl_com_dc")->AsDecimal().toString().toStdString(), "0.64");
+    EXPECT_EQ(r.FieldByName("vl_com_pag")->AsDecimal().toString().toStdString(), "-0.64");
+    ASSERT_EQ(form->QNF.RecordCount(), 1);
+    EXPECT_EQ(form->QNF.FieldByName("vl_com")->AsDecimal().toString().toStdString(), "0.64");
+}
+
 TEST_F(RelatorioComissao, TheSupervisorNarrowsTheSummaryAndNoCompanyMeansAll)
 {
     form->Supervisor.codigo->SetText("41");

@@ -102,9 +102,73 @@ TEST_F(Verbas, DiscountsUpToTheBalanceAreWrittenTogetherAndTheBalanceCannotBeSpe
                       "utilizacaoverba where utilizacaoverbacod = 903"),
               "LA9Utilização gerada automaticamente");
 
-    // The same marks again: the balance is spent.
-    EXPECT_EQ(grava(1, "Desconto", {{501, d("40")}, {502, d("30")}}), kExcede);
-    EXPECT_EQ(usos(), "903:Desconto:70");
+    // The same marks again replace the discounts they gave: the first use
+    // gets its value back and the balance stays spent.
+    EXPECT_EQ(grava(1, "Desconto", {{501, d("40")}, {502, d("30")}}), "");
+    EXPECT_EQ(usos(), "903:Desconto:0 904:Desconto:70");
+    EXPECT_EQ(kv::SaldoVerba(1).toString(), "0");
+    // One cent more on another document: the balance is spent.
+    EXPECT_EQ(grava(1, "Desconto", {{504, d("0.01")}}), kExcede);
+    EXPECT_EQ(usos(), "903:Desconto:0 904:Desconto:70");
+}
+
+// Discounts as the save receives them, one after the other against
+// contract 1 (70.00 left): each refused with nothing written, or stored
+// exactly.
+TEST_F(Verbas, ImpossibleDiscountsAndDocumentsNoLongerOpenAreRefused)
+{
+    const struct {
+        const char *caso;
+        std::vector<kv::DescontoVerba> marcados;
+        const char *mensagem;
+        const char *documentos; // 501, 502 and 504 after the save
+        const char *saldo;
+    } casos[] = {
+        {"negative", {{501, d("-50")}}, "O desconto do documento 501 não pode ser negativo.", "501:0:300 502:0:0 504:0:0", "70"},
+        {"a negative after a sound one", {{501, d("10")}, {502, d("-0.01")}},
+         "O desconto do documento 502 não pode ser negativo.", "501:0:300 502:0:0 504:0:0", "70"},
+        {"above the document's value", {{502, d("50.01")}},
+         "O desconto do documento 502 não pode ser maior que o valor do documento.", "501:0:300 502:0:0 504:0:0", "70"},
+        {"settled", {{503, d("5")}}, "O documento 503 não está mais em aberto.", "501:0:300 502:0:0 504:0:0", "70"},
+        {"another company's", {{505, d("5")}}, "O documento 505 não está mais em aberto.", "501:0:300 502:0:0 504:0:0", "70"},
+        {"not a document", {{999, d("5")}}, "O documento 999 não está mais em aberto.", "501:0:300 502:0:0 504:0:0", "70"},
+        {"zero", {{504, d("0")}}, "", "501:0:300 502:0:0 504:0:58", "70"},
+        {"exactly the document's value", {{502, d("50")}}, "", "501:0:300 502:50:59 504:0:58", "20"},
+        {"a document of another kind, exactly", {{504, d("10")}}, "", "501:0:300 502:50:59 504:10:117", "10"},
+        {"above the balance", {{501, d("10.01")}}, kExcede, "501:0:300 502:50:59 504:10:117", "10"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(grava(1, "Desconto", c.marcados), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(documentos(), c.documentos);
+        EXPECT_EQ(kv::SaldoVerba(1).toString(), c.saldo);
+        EXPECT_FALSE(db.InTransaction());
+    }
+    EXPECT_EQ(usos(), "903:Desconto:0 904:Desconto:50 905:Desconto:10") << "refused saves leave no use";
+}
+
+// A document's discount replaced by another use gives the earlier contract
+// its value back, once.
+TEST_F(Verbas, ADiscountReplacedGivesTheEarlierContractItsValueBack)
+{
+    EXPECT_EQ(grava(1, "Desconto", {{502, d("30")}}), "");
+    EXPECT_EQ(kv::SaldoVerba(1).toString(), "40");
+    EXPECT_EQ(grava(2, "Desconto", {{502, d("20")}}), "");
+    EXPECT_EQ(kv::SaldoVerba(1).toString(), "70");
+    EXPECT_EQ(kv::SaldoVerba(2).toString(), "30");
+    EXPECT_EQ(noBanco("select docdesc from doc where doccod = 502"), "20");
+    // Back to contract 1 for the whole value: contract 2 is whole again.
+    EXPECT_EQ(grava(1, "Desconto", {{502, d("50")}}), "");
+    EXPECT_EQ(kv::SaldoVerba(1).toString(), "20");
+    EXPECT_EQ(kv::SaldoVerba(2).toString(), "50");
+    EXPECT_EQ(noBanco("select string_agg(utilizacaodocutilizacaoverbacod || ':' || utilizacaodocvalor, ' ' order by "
+                      "utilizacaodoccod) from utilizacaodoc"),
+              "903:0 904:0 905:50");
+    // A refused replacement gives nothing back.
+    EXPECT_EQ(grava(2, "Desconto", {{502, d("60")}}),
+              "O desconto do documento 502 não pode ser maior que o valor do documento.");
+    EXPECT_EQ(kv::SaldoVerba(1).toString(), "20");
+    EXPECT_EQ(kv::SaldoVerba(2).toString(), "50");
 }
 
 TEST_F(Verbas, AFailureAfterTheFirstDocumentLeavesNothing)
@@ -160,6 +224,30 @@ TEST_F(Verbas, TwoWorkstationsSpendingTheSameBalanceLeaveOneUse)
                       "utilizacaoverbacod > 902"),
               "70");
     EXPECT_EQ(noBanco("select docdesc from doc where doccod = 502"), "0");
+}
+
+// The payable is settled at another workstation while this one saves a
+// discount on it: the save waits for the document's row, finds it settled
+// and is refused; the contract is not charged.
+TEST_F(Verbas, ADocumentSettledMeanwhileIsNotDiscounted)
+{
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("update doc set docsta = 'BA', docdbai = now() where doccod = 501"));
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const QString mensagemA = grava(1, "Desconto", {{502, d("10")}, {501, d("40")}});
+    terminaB.join();
+    EXPECT_EQ(mensagemA, "O documento 501 não está mais em aberto.");
+    EXPECT_EQ(usos(), "");
+    EXPECT_EQ(noBanco("select string_agg(doccod || ':' || docdesc || ':' || docsta, ' ' order by doccod) from doc "
+                      "where doccod in (501, 502)"),
+              "501:0:BA 502:0:AB");
+    EXPECT_EQ(kv::SaldoVerba(1).toString(), "70");
 }
 
 struct TelaVerbas : Verbas {

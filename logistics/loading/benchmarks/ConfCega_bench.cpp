@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     QList<kv::ItemLiberado> itens;
     for (int o = 1; o <= 300; ++o)
         for (int p = 1001; p <= 1020; ++p)
-            itens << kv::ItemLiberado{o, p, p, kv::Decimal(99)};
+            itens << kv::ItemLiberado{o, p - 1000, kv::Decimal(99)};
     {
         auto consulta = AbreConsulta(QStringLiteral("select * from confcega where cccod = 1"));
         TDataSource fonte(consulta.get());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -217,7 +218,7 @@ TEST_F(ConferenciaCega, ReleaseWritesItemsOrdersAndTheLoadingTogether)
     // was. Order 2 is missing from the volume list: 0 volumes.
     // Order 3 is on another loading: its item is not written.
     const QList<kv::ItemLiberado> liberados{
-        {1, 1, 1, Decimal(9)}, {2, 1, 1, Decimal(3)}, {2, 2, 2, Decimal(6)}, {3, 1, 1, Decimal(0)}};
+        {1, 1, Decimal(9)}, {2, 1, Decimal(3)}, {2, 2, Decimal(6)}, {3, 1, Decimal(0)}};
     modelo->Liberar(liberados, {{1, 2}}, 0, banner);
     EXPECT_EQ(noBanco("select car_conf_cega_liberado from car where carcod = 500"), "S");
     EXPECT_EQ(noBanco("select car_conf_cega_liberado from car where carcod = 501"), "N");
@@ -229,7 +230,7 @@ TEST_F(ConferenciaCega, ReleaseWritesItemsOrdersAndTheLoadingTogether)
 
     // Released: a second release writes nothing.
     try {
-        modelo->Liberar({{1, 1, 1, Decimal(1)}}, {}, 0, banner);
+        modelo->Liberar({{1, 1, Decimal(1)}}, {}, 0, banner);
         ADD_FAILURE() << "released twice";
     } catch (const kv::ERecusaConferencia &e) {
         EXPECT_EQ(e.Message(), "Este carregamento já foi liberado.");
@@ -238,13 +239,72 @@ TEST_F(ConferenciaCega, ReleaseWritesItemsOrdersAndTheLoadingTogether)
     EXPECT_FALSE(db.InTransaction());
 }
 
+// Two lines of one product in one order attend 3 and 2; counted 3, the
+// spread leaves 1 and 2, and each line keeps its own.
+TEST_F(ConferenciaCega, EachLineOfAProductKeepsItsOwnLoadedQuantity)
+{
+    tdb.exec("update pvi set pviqtde = 3, pviqtdeate = 3, pviqtdeatecar = 3 where pvipvcod = 1;"
+             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviqtde, pviqtdeate, pviqtdeatecar, "
+             "pvivlven) values (1, 1, 1, 1, 2, 2, 2, 5)");
+    const auto rateio = kv::RateiaConferencia(Decimal(3), decimais({"3", "2"}));
+    ASSERT_TRUE(rateio);
+    EXPECT_EQ(texto(*rateio), "1 2");
+    modelo->Liberar({{1, 1, (*rateio)[0]}, {1, 2, (*rateio)[1]}}, {{1, 1}, {2, 1}}, 0, banner);
+    EXPECT_EQ(noBanco("select string_agg(pviseq || ':' || pviqtdeatecar || ':' || pvivltotal, ',' order by pviseq) "
+                      "from pvi where pvipvcod = 1"),
+              "1:1:5.00,2:2:10.00");
+}
+
+// What the release is given for order 1's line (attending 10), one case at
+// a time on a loading not yet released: refused with nothing written, or
+// stored exactly.
+TEST_F(ConferenciaCega, TheReleaseRefusesImpossibleLoadedQuantities)
+{
+    const char *const negativa = "A quantidade não pode ser negativa.";
+    const char *const acima = "A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido.";
+    const struct {
+        const char *caso;
+        std::optional<Decimal> qtde;
+        const char *mensagem; // empty when stored
+        const char *gravado;  // order 1's line and the loading's flag after it
+    } casos[] = {
+        {"negative", Decimal(-1), negativa, "10:N"},
+        {"a fraction below zero", Decimal::fromString(QStringLiteral("-0.001")), negativa, "10:N"},
+        {"above what the line attends", Decimal(11), acima, "10:N"},
+        {"zero", Decimal(0), "", "0:S"},
+        {"exactly what it attends", Decimal(10), "", "10:S"},
+        {"a fraction", Decimal::fromString(QStringLiteral("9.5")), "", "9.5:S"},
+        {"empty", std::nullopt, "", "-:S"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update car set car_conf_cega_liberado = 'N'; update pv set pv_conf_cega_liberado = 'N';"
+                 "update pvi set pviqtdeatecar = 10 where pvipvcod = 1;"
+                 "update pvi set pviqtdeatecar = 4 where pvipvcod = 2 and pviseq = 1");
+        QString mensagem;
+        try {
+            // A sound line of order 2 goes with it: a refusal leaves it too.
+            modelo->Liberar({{2, 1, Decimal(2)}, {1, 1, c.qtde}}, {{1, 1}, {2, 1}}, 0, banner);
+        } catch (const kv::ERecusaQuantidade &e) {
+            mensagem = e.Message();
+        }
+        EXPECT_EQ(mensagem, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(noBanco("select coalesce(pviqtdeatecar::text, '-') || ':' || car_conf_cega_liberado from pvi, car "
+                          "where pvipvcod = 1 and carcod = 500"),
+                  c.gravado);
+        EXPECT_EQ(noBanco("select pviqtdeatecar from pvi where pvipvcod = 2 and pviseq = 1"),
+                  *c.mensagem ? "4" : "2");
+        EXPECT_FALSE(db.InTransaction());
+    }
+}
+
 TEST_F(ConferenciaCega, AFaultOnTheLastOrderRollsEverythingBack)
 {
     tdb.exec("create function falha_pv() returns trigger language plpgsql as $$ begin if new.pvcod = 2 then "
              "raise exception 'falha no pedido 2'; end if; return new; end $$;"
              "create trigger falha_pv before update on pv for each row execute function falha_pv()");
     const QString antes = pedidos() + itens();
-    EXPECT_THROW(modelo->Liberar({{1, 1, 1, Decimal(9)}, {2, 1, 1, Decimal(3)}}, {{1, 2}, {2, 1}}, 0, banner),
+    EXPECT_THROW(modelo->Liberar({{1, 1, Decimal(9)}, {2, 1, Decimal(3)}}, {{1, 2}, {2, 1}}, 0, banner),
                  kv::BaseException);
     EXPECT_EQ(pedidos() + itens(), antes);
     EXPECT_EQ(noBanco("select car_conf_cega_liberado from car where carcod = 500"), "N");
@@ -278,7 +338,7 @@ TEST_F(ConferenciaCega, TwoWorkstationsReleasingTheSameLoading)
         ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = 8 where pvipvcod = 1"));
         modelo->LiberarCarregamento({{1, 1}, {2, 1}}, banner);
     });
-    EXPECT_THROW(modelo->Liberar({{1, 1, 1, Decimal(10)}}, {{1, 5}}, 0, banner), kv::ERecusaConferencia);
+    EXPECT_THROW(modelo->Liberar({{1, 1, Decimal(10)}}, {{1, 5}}, 0, banner), kv::ERecusaConferencia);
     termina.join();
     EXPECT_EQ(noBanco("select pviqtdeatecar || ':' || pvvol from pvi join pv on pvcod = pvipvcod where pvcod = 1"),
               "8:1")

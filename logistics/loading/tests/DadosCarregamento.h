@@ -10,7 +10,10 @@
 
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/Controls.h"
 #include "tests/support/LockWait.h"
@@ -111,6 +114,23 @@ inline QStringList ClicaRespondendo(TControl *botao, const std::vector<const cha
     for (const auto &m : script.shown())
         textos << m.text.section(QLatin1Char('\n'), 1);
     return textos;
+}
+
+// Types the loaded quantity into the current item and posts it, the
+// warning answered: the message of a refused post (the edit then
+// cancelled), empty when the post was accepted.
+inline QString PostaCarregado(TDataSet &itens, int qtde)
+{
+    itens.Edit();
+    itens.FieldByName(QStringLiteral("pviqtdeatecar"))->SetAsInteger(qtde);
+    kv::ModalScript script;
+    script.press("&OK");
+    try {
+        itens.Post();
+    } catch (const EAbort &) {
+        itens.Cancel();
+    }
+    return script.shown().empty() ? QString() : script.shown()[0].text.section(QLatin1Char('\n'), 1);
 }
 
 // Order 1 also attends 6 of product 2 (packaging 2) at 2.00, in lots 7001

@@ -5,11 +5,18 @@
 
 #include "core/TControleTransacao.h"
 #include "core/tests/ApoioTelas.h"
+#include "logistics/loading/ConfCega.h"
+#include "logistics/loading/TelasDivergencia.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
-
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -82,6 +89,108 @@ TEST_F(DivergenciaCarregamento, TwoWorkstationsSavingOneLoadingTakeAnOrderOutOnc
     EXPECT_EQ(noBanco("select pvsta || ':' || pvcarcod || ':' || pvcarcodorig || ':' || pvobsmapa from pv where pvcod = 2"),
               "AP:0:500:URGENTE - Pedido removido automaticamente do carregamento pela rotina de lançamento de "
               "divergência.");
+}
+
+// The saves without their screens, given what a screen would leave pending:
+// order 1's line (attending 10) or one of its lots ("L-A" of 4 of product
+// 2) at a loaded quantity, through the order save and the loading save.
+// Each is refused with nothing written, or stored exactly.
+TEST_F(DivergenciaCarregamento, TheSavesRefuseImpossibleLoadedQuantities)
+{
+    kv::test::CriaItemComLotes(tdb);
+    const QString negativa = QStringLiteral("A quantidade não pode ser negativa.");
+    const struct {
+        const char *caso;
+        bool lote;
+        const char *qtde;
+        bool recusada;
+        const char *acimaPedido; // the upper-bound refusal, by save
+    } casos[] = {
+        {"negative", false, "-1", true, nullptr},
+        {"a fraction below zero", false, "-0.5", true, nullptr},
+        {"above what the line attends", false, "11", true, "above"},
+        {"zero", false, "0", false, nullptr},
+        {"exactly what it attends", false, "10", false, nullptr},
+        {"a fraction", false, "9.5", false, nullptr},
+        {"a negative lot", true, "-1", true, nullptr},
+        {"a lot at zero", true, "0", false, nullptr},
+    };
+    const struct {
+        const char *nome;
+        const char *acima;
+        std::function<void(std::initializer_list<TDataSet *>)> grava;
+    } saves[] = {
+        {"order", "A quantidade atendida no carregamento não pode ser maior que a qtde. atendida no pedido.",
+         [](std::initializer_list<TDataSet *> d) {
+             static const char dono = 0;
+             kv::GravaDivergenciaPedido(1, 1, d, &dono);
+         }},
+        {"loading", "A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido.",
+         [](std::initializer_list<TDataSet *> d) {
+             static const char dono = 0;
+             kv::GravaDivergenciaCarregamento(500, 1, {1, 2}, d, &dono);
+         }},
+    };
+    for (const auto &g : saves)
+        for (const auto &c : casos) {
+            SCOPED_TRACE(std::string(g.nome) + ": " + c.caso);
+            tdb.exec("update pvi set pviqtdeatecar = pviqtdeate; update pvilote set pviloteqtdeatecar = pviloteqtde;"
+                     "update pv set pvsta = 'MP', pvcarcod = 500 where pvcod = 1");
+            TUpdateSQL atualizaItens, atualizaLotes;
+            TDataSource fonte;
+            TQuery itens, lotes;
+            itens.SetDatabase(vuzov);
+            itens.SQL.SetText(QStringLiteral("select pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtdeate, "
+                                             "pviqtdeatecar from pvi where pvipvcod = 1 and pvipvempparcod = 1 order by "
+                                             "pviseq"));
+            itens.SetCachedUpdates(true);
+            itens.SetUpdateObject(&atualizaItens);
+            atualizaItens.ModifySQL.SetText(QStringLiteral(
+                "update pvi set pviqtdeatecar = :pviqtdeatecar where pvipvempparcod = :OLD_pvipvempparcod and "
+                "pvipvcod = :OLD_pvipvcod and pviseq = :OLD_pviseq"));
+            lotes.SetDatabase(vuzov);
+            kv::PreparaLotesDivergencia(lotes, fonte, atualizaLotes,
+                                        QStringLiteral("join lote on lotecod = pvilotelotecod where pvilotepvipvcod = "
+                                                       ":0 and pvilotepvempparcod = :1 order by pvilotelotecod"));
+            // The screen's own refusal is not what is tested here.
+            lotes.BeforePost = nullptr;
+            lotes.Params[0].SetAsInteger(1);
+            lotes.Params[1].SetAsInteger(1);
+            itens.Open();
+            lotes.Open();
+            TQuery &alvo = c.lote ? lotes : itens;
+            alvo.First();
+            alvo.Edit();
+            alvo.FieldByName(c.lote ? QStringLiteral("pviloteqtdeatecar") : QStringLiteral("pviqtdeatecar"))
+                ->SetAsDecimal(Decimal::fromString(QString::fromLatin1(c.qtde)));
+            alvo.Post();
+            const QString antes = noBanco("select string_agg(pviseq || ':' || pviqtdeatecar, ',' order by pviseq) "
+                                          "from pvi where pvipvcod = 1")
+                                  + noBanco("select string_agg(pviloteqtdeatecar::text, ',' order by pvilotelotecod) "
+                                            "from pvilote");
+            QString mensagem;
+            try {
+                g.grava({&itens, &lotes});
+            } catch (const kv::ERecusaQuantidade &e) {
+                mensagem = e.Message();
+            }
+            EXPECT_FALSE(db.InTransaction());
+            if (c.recusada) {
+                EXPECT_EQ(mensagem, c.acimaPedido ? QString::fromUtf8(g.acima) : negativa);
+                EXPECT_EQ(noBanco("select string_agg(pviseq || ':' || pviqtdeatecar, ',' order by pviseq) from pvi "
+                                  "where pvipvcod = 1")
+                              + noBanco("select string_agg(pviloteqtdeatecar::text, ',' order by pvilotelotecod) "
+                                        "from pvilote"),
+                          antes)
+                    << "nothing written";
+                EXPECT_TRUE(alvo.UpdatesPending()) << "kept for a correction";
+                continue;
+            }
+            EXPECT_EQ(mensagem, QString());
+            EXPECT_EQ(noBanco(c.lote ? "select trim_scale(pviloteqtdeatecar) from pvilote where pvilotelotecod = 7001"
+                                     : "select trim_scale(pviqtdeatecar) from pvi where pvipvcod = 1 and pviseq = 1"),
+                      QString::fromLatin1(c.qtde));
+        }
 }
 
 } // namespace

@@ -75,6 +75,47 @@ TEST_F(AposMontagem, RetiringOrdersLeavesInvoicedOnesAndDeletesTheEmptyLoading)
     EXPECT_EQ(noBanco("select count(*) from pv where pvcarcodorig is not null"), "0");
 }
 
+// Another workstation maps loading 600 while this one takes its orders
+// out: this one waits for the loading's row, finds it mapped and is
+// refused; the orders stay on the loading and it stays mapped. A loading
+// mapped or deleted before is refused alike.
+TEST_F(AposMontagem, OrdersAreNotTakenOutOfALoadingMappedMeanwhile)
+{
+    tdb.exec("insert into car (carcod, carempparcod, carsta) values (600, 1, 'MT'), (601, 1, 'MP'), (602, 1, 'EX')");
+    kv::test::CriaPedido(tdb, 1, 100, 1, 5, 1, QStringLiteral("pvsta = 'MT', pvcarcod = 600"));
+    kv::test::CriaPedido(tdb, 2, 100, 1, 5, 1, QStringLiteral("pvsta = 'MT', pvcarcod = 600"));
+    kv::test::CriaPedido(tdb, 3, 101, 1, 5, 1, QStringLiteral("pvsta = 'MP', pvcarcod = 601"));
+    const char *const recusa = "Este carregamento não está mais disponível para retirada de pedidos.";
+    TDatabase outra;
+    std::thread termina = kv::test::OutraEstacao(tdb, db, outra, [] {
+        ExecutaSQL(QStringLiteral("select carcod from car where carcod = 600 for update"));
+        ExecutaSQL(QStringLiteral("update car set carsta = 'MP' where carcod = 600"));
+        ExecutaSQL(QStringLiteral("update pv set pvsta = 'MP' where pvcarcod = 600"));
+    });
+    QString mensagem;
+    try {
+        kv::RetiraPedidosCarregamento(600, 1, {{1, 1}, {2, 1}});
+    } catch (const kv::ERecusaRetirada &e) {
+        mensagem = e.Message();
+    }
+    termina.join();
+    EXPECT_EQ(mensagem, recusa);
+    EXPECT_EQ(pedidos(), "1:MP:600,2:MP:600,3:MP:601");
+    EXPECT_EQ(noBanco("select carsta from car where carcod = 600"), "MP");
+    EXPECT_FALSE(db.InTransaction());
+
+    for (const int car : {601, 602}) {
+        SCOPED_TRACE(car);
+        try {
+            kv::RetiraPedidosCarregamento(car, 1, {{3, 1}});
+            ADD_FAILURE() << "taken out";
+        } catch (const kv::ERecusaRetirada &e) {
+            EXPECT_EQ(e.Message(), recusa);
+        }
+    }
+    EXPECT_EQ(pedidos("pvcod = 3"), "3:MP:601");
+}
+
 TEST_F(AposMontagem, RetiringInvoicesReleasesTheirOrderAndDeletesTheEmptyLoadingWithItsHistory)
 {
     tdb.exec("insert into car (carcod, carempparcod, carsta) values (700, 1, 'FT');"

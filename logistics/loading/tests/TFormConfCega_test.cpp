@@ -136,20 +136,13 @@ TEST_F(TelaConfCega, SearchSpreadsTheCountsAndBlocksWhatDoesNotAddUp)
     EXPECT_EQ(rateio(), "1/1:8,2/1:4,2/2:6");
     EXPECT_EQ(form->QueryCCI.RecordCount(), 2);
 
-    // A loaded quantity above what the order attends is refused at once.
+    // A loaded quantity above what the order attends is refused at once,
+    // and so is one below zero.
     form->QueryCCI.Locate(QStringLiteral("pviprocod"), 1);
     form->QueryIPV.First();
-    form->QueryIPV.Edit();
-    form->QueryIPV.FieldByName(QStringLiteral("pviqtdeatecar"))->SetAsInteger(11);
-    {
-        kv::ModalScript script;
-        script.press("&OK");
-        EXPECT_THROW(form->QueryIPV.Post(), EAbort);
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1),
-                  "A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido.");
-    }
-    form->QueryIPV.Cancel();
+    EXPECT_EQ(kv::test::PostaCarregado(form->QueryIPV, 11),
+              "A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido.");
+    EXPECT_EQ(kv::test::PostaCarregado(form->QueryIPV, -1), "A quantidade não pode ser negativa.");
 
     // An order without volumes stops the release before the password.
     volumes(2, 0);
@@ -188,6 +181,24 @@ TEST_F(TelaConfCega, AWrongPasswordWritesNothingAndTheReleaseEndsTheCounting)
     const QString oferecidos = kv::SqlCarregamentosConferencia(1).replace(QStringLiteral(":0"), QStringLiteral("'%'"));
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from (") + oferecidos + QStringLiteral(") x where carcod = 500")),
               "0");
+}
+
+// Order 1 holds a second line of product 1: its lines attend 3 and 2,
+// order 2 attends 4, and 7 were counted. The spread takes the two units
+// from order 1's first line, and the release writes each line its own.
+TEST_F(TelaConfCega, TheReleaseWritesEachLineOfAProductItsOwnQuantity)
+{
+    tdb.exec("update pvi set pviqtde = 3, pviqtdeate = 3, pviqtdeatecar = 3 where pvipvcod = 1;"
+             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviqtde, pviqtdeate, pviqtdeatecar, "
+             "pvivlven) values (1, 1, 1, 1, 2, 2, 2, 5);"
+             "update cci set cciqtde = 7 where ccicccod = 1 and cciprocod = 1");
+    busca();
+    EXPECT_EQ(rateio(), "1/1:1,1/1:2,2/1:4,2/2:6");
+    volumes(2, 1);
+    EXPECT_EQ(libera("Segredo1"), QStringList{"Carregamento Liberado com sucesso."});
+    EXPECT_EQ(noBanco("select string_agg(pvipvcod || '/' || pviseq || ':' || pviqtdeatecar::int, ',' order by "
+                      "pvipvcod, pviseq) from pvi"),
+              "1/1:1,1/2:2,2/1:4,2/2:6");
 }
 
 struct TelaConfCegaPedido : TelaConfCega {

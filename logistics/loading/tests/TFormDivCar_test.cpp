@@ -161,19 +161,12 @@ TEST_F(TelaDivCar, TheLoadedQuantityIsSpreadOverTheOrdersAndCappedByWhatTheyAtte
     digita(form->EditQtdeAtendida, QStringLiteral("60"));
     EXPECT_EQ(itensTela(), "1/1:10,1/2:6,2/1:20,3/1:30");
 
-    // An item typed above what it attends for its order is refused.
+    // An item typed above what it attends for its order is refused, and so
+    // is one below zero.
     ASSERT_TRUE(form->QueryIPV.Locate(QStringLiteral("pvipvcod"), 1));
-    form->QueryIPV.Edit();
-    form->QueryIPV.FieldByName(QStringLiteral("pviqtdeatecar"))->SetAsInteger(11);
-    {
-        kv::ModalScript script;
-        script.press("&OK");
-        EXPECT_THROW(form->QueryIPV.Post(), EAbort);
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1),
-                  "A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido.");
-    }
-    form->QueryIPV.Cancel();
+    EXPECT_EQ(kv::test::PostaCarregado(form->QueryIPV, 11),
+              "A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido.");
+    EXPECT_EQ(kv::test::PostaCarregado(form->QueryIPV, -1), "A quantidade não pode ser negativa.");
 }
 
 TEST_F(TelaDivCar, ItemsTypedOneByOneMustAddUpToTheProductBeforeAnythingIsWritten)

@@ -110,6 +110,7 @@ TEST_F(TelaDivPV, OnlyOrdersInSeparationAreOfferedAndTheLoadedQuantityIsCapped)
     EXPECT_FALSE(form->tbBuscar->Enabled());
     EXPECT_EQ(item(1, 11), QStringList{"A quantidade atendida no carregamento não pode ser maior que a qtde. atendida "
                                        "no pedido."});
+    EXPECT_EQ(item(1, -1), QStringList{"A quantidade não pode ser negativa."});
     EXPECT_EQ(item(1, 10), QStringList{});
     EXPECT_EQ(item(1, 8), QStringList{});
     EXPECT_EQ(form->QueryPVI.FieldByName(QStringLiteral("pvivltotal"))->AsDecimal().format(u"0.00"), "40,00");

@@ -225,6 +225,23 @@ TEST_F(TrocaItensCarregamento, SavingWritesLinkedItemsReservesAndRecordsTheExcha
     EXPECT_EQ(noBanco("select count(*) from pvs where pvsobs = 'TROCADO'"), "2");
 }
 
+// Order 2 holds two lines of product 3's box: a substitute of that box
+// grows the first line only, by what was exchanged.
+TEST_F(TrocaItensCarregamento, AnOrderWithTwoLinesOfTheSubstituteGrowsOneOfThem)
+{
+    tdb.exec("insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
+             "pviqtdeatecar, pvivlven) values (2, 1, 3, 3, 12, 1, 1, 1, 1)");
+    TFormTrocaItem *f = Abre();
+    item(f, 2, 1, 1);
+    produto(f, 3, 3);
+    EXPECT_EQ(adiciona(f, "2"), QStringList());
+    f->tbGravar->Click();
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select string_agg(pviseq || ':' || pviqtde || ',' || pviqtdeate || ',' || pviqtdeatecar, ' ' "
+                      "order by pviseq) from pvi where pvipvcod = 2 and pviprocod = 3"),
+              "2:3,3,3 3:1,1,1");
+}
+
 TEST_F(TrocaItensCarregamento, EntryChecks)
 {
     tdb.exec("update est set estqtde = 0 where estprocod = 2 and estempparcod = 1");
