@@ -238,6 +238,13 @@ QString LinhaTexto::Texto(int larguraFolha) const
     return s;
 }
 
+LinhaTexto QuantidadeLarga(const QString &quantidade, int largura)
+{
+    if (quantidade.size() <= largura)
+        return SO() + Preenche(quantidade, largura, u'd') + DC4();
+    return Figura(quantidade, 2 * largura, u'd', QStringLiteral("Quantidade"));
+}
+
 void RecusaEstouro(const QString &campo)
 {
     throw Exception(QStringLiteral("O campo \"%1\" não cabe no formulário: a impressão foi recusada.").arg(campo));

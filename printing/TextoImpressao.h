@@ -99,6 +99,10 @@ LinhaTexto Figura(const QString &texto, int largura, QChar modo, const QString &
 // The caption of a column the forms print ("nfiqtde": "Quantidade"); any
 // other name as it stands.
 QString NomeCampo(const QString &campo);
+// A quantity in double width (SO, the text right-aligned in `largura` wide
+// characters, DC4); one longer prints in normal width, right-aligned over
+// the same 2 × `largura` columns.
+LinhaTexto QuantidadeLarga(const QString &quantidade, int largura);
 // The refusal of a print whose field `campo` has no room on the form.
 [[noreturn]] void RecusaEstouro(const QString &campo);
 // Raises the refusal of the first of `estouros`, when there is one.
