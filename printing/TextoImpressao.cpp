@@ -151,10 +151,18 @@ bool branco(const QString &s, qsizetype de, qsizetype ate)
     return true;
 }
 
+// What may stand right beside a figure that spilled: a blank or a column
+// rule.
+bool separa(QChar c)
+{
+    return c == u' ' || c == u'|';
+}
+
 // Where a figure wider than its column [inicio, inicio + largura) may
 // begin on `s`: it covers its column and spills over blanks only, with a
-// blank (or the line's edge) beyond what it takes; past `composta` only
-// when nothing but blanks follows its column. -1 when nowhere.
+// blank, a column rule or the line's edge beyond what it takes; past
+// `composta` only when nothing but blanks follows its column. -1 when
+// nowhere.
 qsizetype lugarFigura(const QString &s, qsizetype composta, qsizetype inicioCelula, int largura, QChar modo,
                       qsizetype tamanho)
 {
@@ -165,9 +173,9 @@ qsizetype lugarFigura(const QString &s, qsizetype composta, qsizetype inicioCelu
         const qsizetype limite = termino > composta && !branco(s, fim, composta) ? composta : s.size();
         if (inicio < 0 || termino > limite)
             return false;
-        if (inicio < inicioCelula && (!branco(s, inicio, inicioCelula) || (inicio > 0 && s[inicio - 1] != u' ')))
+        if (inicio < inicioCelula && (!branco(s, inicio, inicioCelula) || (inicio > 0 && !separa(s[inicio - 1]))))
             return false;
-        if (termino > fim && (!branco(s, fim, termino) || (termino < s.size() && s[termino] != u' ')))
+        if (termino > fim && (!branco(s, fim, termino) || (termino < s.size() && !separa(s[termino]))))
             return false;
         return true;
     };
@@ -201,12 +209,19 @@ QStringList LinhaTexto::ResolveLinhas(QStringList *estouros, int larguraFolha, b
     for (const Celula &c : m_figuras)
         if (c.texto.size() <= c.largura)
             s.replace(c.inicio, c.largura, Alinha(c.texto, c.largura, QString(c.modo), false));
+    // The columns of the wider ones stay theirs until each is placed: a
+    // neighbour does not spill into them.
+    const QChar reservada(0xFFFF);
+    for (const Celula &c : m_figuras)
+        if (c.texto.size() > c.largura)
+            s.replace(c.inicio, c.largura, QString(c.largura, reservada));
     QString seguinte(largura, u' ');
     qsizetype usadaSeguinte = 0;
     for (const Celula &c : m_figuras) {
         const qsizetype tamanho = c.texto.size();
         if (tamanho <= c.largura)
             continue;
+        s.replace(c.inicio, c.largura, QString(c.largura, u' '));
         const qsizetype lugar = lugarFigura(s, composta, c.inicio, c.largura, c.modo, tamanho);
         if (lugar >= 0) {
             s.replace(lugar, tamanho, c.texto);

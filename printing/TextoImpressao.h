@@ -45,7 +45,8 @@ QString ValorUnitarioLinha(const Decimal &total, const Decimal &quantidade);
 // - a wider one takes the blank columns beside it: a right-aligned figure
 //   those on its left first, a left-aligned one those on its right, a
 //   centred one both sides evenly; it keeps one blank between itself and
-//   any other character it moves next to, and never goes past the line
+//   any other character it moves next to (a column rule "|" may touch it),
+//   and never goes past the line
 //   (the form's width, for a figure with nothing after it on its line);
 // - a line that may continue (the item lines of the invoice forms) puts a
 //   figure without that room under its column on the next line;

@@ -217,10 +217,10 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
         {1, 18, 93, "PR "}, {1, 18, 96, "   9012345678    "},
         // Items from line 22, by description.
         {1, 22, 9, "000014  ACUCAR CRISTAL 5KG"}, {1, 22, 87, "     1,0000"},
-        // Unit value: the net total over the quantity; total: quantity ×
-        // value sold.
+        // Total: quantity × value sold; the unit value the one that gives
+        // it (the net total over the quantity would not add up).
         {1, 23, 9, "000010  ARROZ TIPO 1 5KG"}, {1, 23, 73, "5102"}, {1, 23, 77, " 000  "}, {1, 23, 83, " FD "},
-        {1, 23, 87, "     3,0000"}, {1, 23, 98, "     19,00"}, {1, 23, 108, "                 60,00"},
+        {1, 23, 87, "     3,0000"}, {1, 23, 98, "     20,00"}, {1, 23, 108, "                 60,00"},
         {1, 23, 130, "             18"},
         // The continued page: its line on 55, the strikes and labels
         // within the 68 lines.
@@ -551,7 +551,7 @@ TEST(LayoutsNFFormularios, Layout19FieldsStandWhereThePageMapPutsThem)
         {1, 17, 23, "1        08/04/2026       58,98       2        08/05/2026"}, {1, 21, 23, "ALFA"},
         // The discount of 3,00 over a printed total of 60,00.
         {1, 26, 23, "14      ACUCAR CRISTAL 5KG"}, {2, 26, 23, "10      ARROZ TIPO 1 5KG"},
-        {2, 26, 81, "5102 000  FD    003   19,00      60,00  5,0      3,00 18"},
+        {2, 26, 81, "5102 000  FD    003   20,00      60,00  5,0      3,00 18"},
         {1, 55, 23, "*****"}, {1, 55, 123, " Continua ******"}, {1, 58, 136, "*"}, {1, 69, 23, "FOLHA 01/03"},
         {1, 70, 23, "     **********"}, {1, 71, 23, "          **********"}, {1, 74, 23, "      **********"},
         {1, 82, 55, "MERCADO ALFA LTDA - 100"}, {1, 82, 116, "002501"},
