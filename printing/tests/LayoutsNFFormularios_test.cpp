@@ -267,6 +267,27 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
 
 // The recipient's registration: the producer's, unless an "AC" invoice's
 // order asks for the ordinary one; an incoming invoice's X at the right.
+// The largest figures print whole on layouts 25, 26, 18 and 19: the
+// quantity in its mask, the fraction with its decimals, the unit value that
+// gives the total printed.
+TEST(LayoutsNFFormularios, TheLargestFiguresPrintWhole)
+{
+    NotasFormulario n;
+    n.tdb.exec(QString::fromLatin1(kv::test::kNotaFigurasGrandes));
+    const struct {
+        int layout;
+        const char *quantidade, *fracao;
+        bool carregamento, pedido;
+    } casos[] = {{25, "150.000,0000", "7,2500", true, true}, {26, "150000", "007,25", true, false},
+                 {18, "150.000,0000", "7,2500", true, true}, {19, "150000", "007,25", true, true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout);
+        n.usaLayout(c.layout);
+        n.imprime(n.porta(), QStringLiteral("nfnum = 5001"));
+        kv::test::ConfereFigurasGrandes(n.recebido(), c.quantidade, c.fracao, c.carregamento, c.pedido);
+    }
+}
+
 TEST(LayoutsNFFormularios, Layout25RecipientRegistrationAndNature)
 {
     const struct Caso {
