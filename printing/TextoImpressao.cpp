@@ -184,6 +184,8 @@ qsizetype lugarFigura(const QString &s, qsizetype composta, qsizetype inicioCelu
         tentativas = {inicioCelula - falta, inicioCelula};
     else if (modo == u'c')
         tentativas = {inicioCelula - falta / 2, inicioCelula - falta, inicioCelula};
+    else if (fim < s.size() && !separa(s[fim]))  // to the left, a blank kept before what follows
+        tentativas = {inicioCelula, inicioCelula - falta - 1, inicioCelula - falta};
     else
         tentativas = {inicioCelula, inicioCelula - falta};
     const auto lugar = std::find_if(tentativas.cbegin(), tentativas.cend(), cabe);

@@ -43,7 +43,8 @@ QString ValorUnitarioLinha(const Decimal &total, const Decimal &quantidade);
 // its characters:
 // - a figure that fits its column is aligned in it as Corta would;
 // - a wider one takes the blank columns beside it: a right-aligned figure
-//   those on its left first, a left-aligned one those on its right, a
+//   those on its left first, a left-aligned one those on its right (else
+//   those on its left, keeping a blank before what follows it), a
 //   centred one both sides evenly; it keeps one blank between itself and
 //   any other character it moves next to (a column rule "|" may touch it),
 //   and never goes past the line

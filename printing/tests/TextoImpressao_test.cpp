@@ -53,6 +53,10 @@ TEST(TextoImpressao, FiguraTomaAsColunasEmBrancoOuRecusa)
         {"encosta numa régua de coluna",
          QStringLiteral(" ") + Figura(QStringLiteral("1.234.570,00"), 10, u'c', qtde) + QStringLiteral(" |  CX  |"), 0,
          QStringLiteral("1.234.570,00|  CX  |"), {}},
+        {"à esquerda sem brancos à direita: volta para a esquerda, um branco antes do que segue",
+         QStringLiteral(" 005001-1      ") + Figura(QStringLiteral("1.234.567,89"), 10, u'e', QStringLiteral("nfvc"))
+             + QStringLiteral("510 - VENDA"),
+         0, QStringLiteral(" 005001-1   1.234.567,89 510 - VENDA"), {}},
         {"um vizinho que coube ocupa suas colunas",
          QStringLiteral("X") + Figura(QStringLiteral("15%"), 4, u'd', QStringLiteral("Alíquota do IPI"))
              + Figura(QStringLiteral("1.234,56"), 6, u'd', QStringLiteral("nfivipi")),
