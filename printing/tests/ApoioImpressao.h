@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 
 namespace kv::test {
 
@@ -340,6 +341,26 @@ inline void ConfereFigurasGrandes(const QByteArray &saida, const char *quantidad
     EXPECT_EQ(saida.count("98765"), saida.count("987654"));
     EXPECT_EQ(saida.contains("1234567"), pedido);
     EXPECT_EQ(saida.count("123456"), saida.count("1234567"));
+}
+
+// One row of the largest-figures table of a group of layouts.
+struct FigurasGrandes {
+    int layout;
+    const char *quantidade;  // 150.000 in the layout's quantity mask
+    const char *fracao;      // 7,25 likewise
+    bool carregamento;       // the layout prints the loading
+    bool pedido;             // and the order
+};
+
+// Each layout of `casos` on invoice 5001, printed by `imprime` (which
+// returns what the port received), against ConfereFigurasGrandes.
+inline void ConfereFigurasGrandes(std::initializer_list<FigurasGrandes> casos,
+                                  const std::function<QByteArray(int)> &imprime)
+{
+    for (const FigurasGrandes &c : casos) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout);
+        ConfereFigurasGrandes(imprime(c.layout), c.quantidade, c.fracao, c.carregamento, c.pedido);
+    }
 }
 
 } // namespace kv::test

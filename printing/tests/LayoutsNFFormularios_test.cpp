@@ -274,18 +274,15 @@ TEST(LayoutsNFFormularios, TheLargestFiguresPrintWhole)
 {
     NotasFormulario n;
     n.tdb.exec(QString::fromLatin1(kv::test::kNotaFigurasGrandes));
-    const struct {
-        int layout;
-        const char *quantidade, *fracao;
-        bool carregamento, pedido;
-    } casos[] = {{25, "150.000,0000", "7,2500", true, true}, {26, "150000", "007,25", true, false},
-                 {18, "150.000,0000", "7,2500", true, true}, {19, "150000", "007,25", true, true}};
-    for (const auto &c : casos) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout);
-        n.usaLayout(c.layout);
-        n.imprime(n.porta(), QStringLiteral("nfnum = 5001"));
-        kv::test::ConfereFigurasGrandes(n.recebido(), c.quantidade, c.fracao, c.carregamento, c.pedido);
-    }
+    kv::test::ConfereFigurasGrandes({{25, "150.000,0000", "7,2500", true, true},
+                                     {26, "150000", "007,25", true, false},
+                                     {18, "150.000,0000", "7,2500", true, true},
+                                     {19, "150000", "007,25", true, true}},
+                                    [&n](int layout) {
+                                        n.usaLayout(layout);
+                                        n.imprime(n.porta(), QStringLiteral("nfnum = 5001"));
+                                        return n.recebido();
+                                    });
 }
 
 TEST(LayoutsNFFormularios, Layout25RecipientRegistrationAndNature)

@@ -346,18 +346,14 @@ TEST(LayoutsNFPaginados, TheLargestFiguresPrintWhole)
 {
     NotasPaginadas n;
     n.tdb.exec(QString::fromLatin1(kv::test::kNotaFigurasGrandes));
-    const struct {
-        int layout;
-        const char *quantidade, *fracao;
-        bool carregamento, pedido;
-    } casos[] = {{13, "150000", "007,25", true, true}, {15, "150000", "007,25", true, true},
-                 {16, "150000", "007,25", true, true}};
-    for (const auto &c : casos) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout);
-        n.usaLayout(c.layout);
-        n.imprime(n.porta(), QStringLiteral("nfnum = 5001"));
-        kv::test::ConfereFigurasGrandes(n.recebido(), c.quantidade, c.fracao, c.carregamento, c.pedido);
-    }
+    kv::test::ConfereFigurasGrandes({{13, "150000", "007,25", true, true},
+                                     {15, "150000", "007,25", true, true},
+                                     {16, "150000", "007,25", true, true}},
+                                    [&n](int layout) {
+                                        n.usaLayout(layout);
+                                        n.imprime(n.porta(), QStringLiteral("nfnum = 5001"));
+                                        return n.recebido();
+                                    });
 }
 
 TEST(LayoutsNFPaginados, AnIncomingInvoiceMarksTheRightColumn)

@@ -301,19 +301,16 @@ TEST(LayoutsNFPedido, TheLargestFiguresPrintWhole)
     NotasPedido n;
     n.tdb.exec(QString::fromLatin1(kv::test::kNotaFigurasGrandes)
                + QStringLiteral("update est set est_agrupamento = 0 where estprocod = 13;"));
-    const struct {
-        int layout;
-        const char *quantidade, *fracao;
-        bool carregamento, pedido;
-    } casos[] = {{2, "150.000,00", "7,25", true, true}, {5, "150.000,00", "7,25", true, true},
-                 {3, "150.000,00", "7,25", true, true}, {7, "150.000,00", "7,25", true, true},
-                 {4, "150.000,000", "7,250", true, true}};
-    for (const auto &c : casos) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout);
-        n.usaLayout(c.layout);
-        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 5001"));
-        kv::test::ConfereFigurasGrandes(n.recebido(), c.quantidade, c.fracao, c.carregamento, c.pedido);
-    }
+    kv::test::ConfereFigurasGrandes({{2, "150.000,00", "7,25", true, true},
+                                     {5, "150.000,00", "7,25", true, true},
+                                     {3, "150.000,00", "7,25", true, true},
+                                     {7, "150.000,00", "7,25", true, true},
+                                     {4, "150.000,000", "7,250", true, true}},
+                                    [&n](int layout) {
+                                        n.usaLayout(layout);
+                                        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 5001"));
+                                        return n.recebido();
+                                    });
 }
 
 TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
