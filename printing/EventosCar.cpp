@@ -113,8 +113,8 @@ void Romaneio::cabecalhoCliente(const NotaRomaneio &n)
 void Romaneio::linhaNota(const NotaRomaneio &n)
 {
     const QString e = QStringLiteral("e");
-    contada(Alinha(m_marcador + kv::Zeros(n.nfnum, 6) + u'-' + n.nfserie, 15, e, true)
-            + Alinha(kv::FormataValor(n.nfvl), 10, e, true)
+    contada(kv::Figura(m_marcador + kv::Zeros(n.nfnum, 6) + u'-' + n.nfserie, 15, u'e', QStringLiteral("nfnum"))
+            + kv::Figura(kv::FormataValor(n.nfvl), 10, u'e', QStringLiteral("nfvc"))
             + Alinha(QString::number(n.nfopnfcod) + QStringLiteral(" - ") + n.opnfdes, 39, e, true)
             + Alinha(n.tcdes, 23, e, true) + Alinha(n.plpgdes, 25, e, true) + Alinha(n.vendedor, 25, e, true));
 }
@@ -129,7 +129,7 @@ void Romaneio::rodapeCliente()
     linha(Alinha(QStringLiteral(" (") + QString::number(m_notasCliente)
                      + (m_notasCliente < 2 ? QStringLiteral(" NOTA) ") : QStringLiteral(" NOTAS) ")),
                  15, e, true)
-          + Alinha(kv::FormataValor(m_valorCliente), 15, e, true));
+          + kv::Figura(kv::FormataValor(m_valorCliente), 15, u'e', QStringLiteral("Total do cliente")));
     linha(QStringLiteral(" "));
     linha(Alinha(QStringLiteral("Qtde Itens: "), 25, e, true) + Alinha(QStringLiteral("Qtde Volumes: "), 25, e, true));
     linha(QStringLiteral(" "));

@@ -14,6 +14,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
 
 namespace kv {
@@ -66,6 +67,19 @@ public:
             linha(QString());
     }
     void avanca() { m_saida.AvancaPagina(); }
+    // The lines of the amount in words from `impressas` on, each through
+    // `escreve`, over at most `livres` blank lines of the form; the lines
+    // taken. More than that refuses the print.
+    static int continuaExtenso(const QStringList &extenso, int impressas, int livres,
+                               const std::function<void(const QString &)> &escreve)
+    {
+        const int resto = std::max(0, static_cast<int>(extenso.size()) - impressas);
+        if (resto > livres)
+            RecusaEstouro(QStringLiteral("Valor por extenso"));
+        for (int i = impressas; i < extenso.size(); ++i)
+            escreve(extenso[i]);
+        return resto;
+    }
     bool impressora() const { return m_impressora != DestinoArquivo; }
 
     void Tipo0();
@@ -119,7 +133,7 @@ void Documentos::Tipo0()
     QString valores = b3 + QStringLiteral("| ");
     for (const QString &valor : {FormataValor(v("nfvc")), s("nfnum"), FormataValor(v("valor")), s("cod_parcela"),
                                  data("dvenc", "dd/MM/yy")})
-        valores += ESC_G + Corta(valor, 20, u'c') + ESC_H + u'|';
+        valores += ESC_G + Figura(valor, 20, u'c', QStringLiteral("Valor")).Texto() + ESC_H + u'|';
     linha(valores + QString(25, u' ') + u'|');
     linha(divisao);
     linha(vazia);
@@ -193,8 +207,11 @@ void Documentos::Tipo2()
     vazias(7);
     linha(SO() + Preenche(data("dlan", "dd/MM/yyyy"), 61, u'd'));
     vazias(5);
-    linha(SO() + Corta(FormataValor(v("valor")), 16, u'c') + Corta(s("documento"), 10, u'c') + Corta(FormataValor(v("valor")), 13, u'c')
-          + Corta(s("cprcod"), 11, u'c') + Corta(data("dvenc", "dd/MM/yy"), 10, u'c'));
+    ImprimeLinhaFiguras(m_saida, SO() + Figura(FormataValor(v("valor")), 16, u'c', QStringLiteral("Valor"))
+                                     + Figura(s("documento"), 10, u'c', QStringLiteral("Documento"))
+                                     + Figura(FormataValor(v("valor")), 13, u'c', QStringLiteral("Valor"))
+                                     + Figura(s("cprcod"), 11, u'c', QStringLiteral("Título"))
+                                     + Corta(data("dvenc", "dd/MM/yy"), 10, u'c'));
     vazias(8);
     linha(b45 + Corta(s("pardes") + QStringLiteral(" - ") + s("parcod"), 69) + QString(6, u' ') + Corta(s("clicepcob"), 15));
     vazias(1);
@@ -205,10 +222,14 @@ void Documentos::Tipo2()
     linha(b45 + Corta(s("clifonecob"), 90));
     linha(b45 + Preenche(FormataCNPJCPF(s("parcnpjcpf")), 44) + QString(25, u' ') + Preenche(s("parierg"), 30));
     vazias(1);
+    // The amount in words on its two lines; a longer one goes on over the
+    // blank lines under them, so that no word is lost.
     linha(SO() + QString(21, u' ') + Preenche(extenso.value(0), 47));
     vazias(1);
     linha(SO() + QString(21, u' ') + Preenche(extenso.value(1), 47));
-    vazias(13);
+    vazias(13 - continuaExtenso(extenso, 2, 13, [this](const QString &l) {
+               linha(SO() + QString(21, u' ') + Preenche(l, 47));
+           }));
 }
 
 void Documentos::Tipo3()
@@ -220,8 +241,10 @@ void Documentos::Tipo3()
     vazias(9);
     linha(SO() + QString(39, u' ') + Preenche(data("dlan", "dd/MM/yyyy"), 13, u'c'));
     vazias(5);
-    linha(QString(31, u' ') + Corta(s("documento"), 11, u'c') + Corta(FormataValor(v("valor")), 16, u'c') + Corta(s("cprcod"), 12, u'c')
-          + Corta(data("dvenc", "dd/MM/yy"), 15, u'c'));
+    ImprimeLinhaFiguras(m_saida, QString(31, u' ') + Figura(s("documento"), 11, u'c', QStringLiteral("Documento"))
+                                     + Figura(FormataValor(v("valor")), 16, u'c', QStringLiteral("Valor"))
+                                     + Figura(s("cprcod"), 12, u'c', QStringLiteral("Título"))
+                                     + Corta(data("dvenc", "dd/MM/yy"), 15, u'c'));
     vazias(6);
     linha(b45 + Corta(s("pardes") + QStringLiteral(" - ") + s("parcod"), 59));
     vazias(1);
@@ -236,7 +259,7 @@ void Documentos::Tipo3()
     vazias(1);
     for (int i = 0; i < 3; ++i)
         linha(NAK + b45 + Preenche(extenso.value(i), 30));
-    vazias(10);
+    vazias(10 - continuaExtenso(extenso, 3, 10, [&](const QString &l) { linha(NAK + b45 + Preenche(l, 30)); }));
 }
 
 void Documentos::Promissoria()

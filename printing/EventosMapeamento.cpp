@@ -52,6 +52,12 @@ private:
         if (m_saida)
             m_saida->ImprimeLinha(texto);
     }
+    void linha(const kv::LinhaTexto &texto)
+    {
+        QStringList estouros;
+        linha(texto.Resolve(&estouros));
+        kv::VerificaEstouros(estouros);
+    }
     bool impressora() const { return m_saida && !m_saida->ParaArquivo(); }
     // In the counting pass the map is laid out as on a printer, which takes
     // the same room as the file.
@@ -329,7 +335,7 @@ void Mapa::item(const ItemMapa &it)
 {
     if (bloco(2))
         cabecalhoColuna();
-    linha(u' ' + kv::SO() + Alinha(it.qtde.format(u"#,##0.00"), 8, QStringLiteral("d"), true) + kv::DC4() + QStringLiteral("  |")
+    linha(u' ' + kv::QuantidadeLarga(kv::FormataQuantidade(it.qtde, u"#,##0.00"), 8) + QStringLiteral("  |")
           + Alinha(it.proun, 8, QStringLiteral("c"), true) + u'|' + QString(14, u' ') + u'|' + kv::SO()
           + Alinha(it.proref, 12, QStringLiteral("e"), true) + kv::DC4() + u'|' + Alinha(it.prodes, 65, QStringLiteral("e"), true)
           + Alinha(it.fr, 13, QStringLiteral("e"), true) + Alinha(it.procod, 10, QStringLiteral("e"), true));

@@ -43,13 +43,13 @@ protected:
 
     void MontaMensagens() override;
     void ImprimeCabecalho() override;
-    QString LinhaItem() const override;
+    LinhaTexto LinhaItem() const override;
     void ImprimeRodape(int modo) override;
 
     // The instalments three to a line as the layout places them.
     void ImprimeParcelasBoleto();
     // One instalment: the label "1234 k/n", its due date and value.
-    QString ParcelaBoleto(int k, int n) const;
+    LinhaTexto ParcelaBoleto(int k, int n) const;
     int m_larguraMensagens = 136;
     int m_linhaNumero = 2;
     int m_linhaCidade = 18;

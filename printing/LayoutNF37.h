@@ -24,7 +24,7 @@ protected:
     void PreparaNota() override;
     void MontaMensagens() override;
     void ImprimeCabecalho() override;
-    QString LinhaItem() const override;
+    LinhaTexto LinhaItem() const override;
     void ImprimeRodape(int modo) override;
     // The asterisks and " Continua", nothing after the word.
     QString TextoContinua(int asteriscos) const override;

@@ -92,7 +92,7 @@ const char *const SqlParcelasNF =
 
 const char *const SqlItensNF =
     "select nfipprocod, prodes, nfigtcst, nfipuveun, nfiqtde, (nfivt/nullif(nfiqtde,0)) as vun, "
-    "(nfi_val_vendido*nfiqtde) as nfivt, nfialiqicms, proref, nfippcod, nfigtcfopcod, gtlegenda from nfi join "
+    "nfivt, nfialiqicms, proref, nfippcod, nfigtcfopcod, gtlegenda from nfi join "
     "vw_produto on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod = "
     "procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by "
     "prodes";
@@ -168,8 +168,7 @@ Decimal LayoutNFTexto::ItemValor(const char *campo) const
 
 QString LayoutNFTexto::ItemUnitario() const
 {
-    const TField *f = layoutnf::campo(QueryItens.get(), "vun");
-    return !f || f->IsNull() ? QString() : FormataValor(f->AsDecimal());
+    return ValorUnitarioLinha(ItemValor("nfivt"), ItemValor("nfiqtde"));
 }
 
 QString LayoutNFTexto::Pedido(const char *campo) const
@@ -180,6 +179,13 @@ QString LayoutNFTexto::Pedido(const char *campo) const
 void LayoutNFTexto::ImprimeLinha(const QString &texto, int linhaDestino)
 {
     t->EscreveLinha(texto, linhaDestino);
+}
+
+void LayoutNFTexto::ImprimeLinha(const LinhaTexto &linha, int linhaDestino)
+{
+    QStringList estouros;
+    t->EscreveLinha(linha.Resolve(&estouros, LarguraFolha()), linhaDestino);
+    VerificaEstouros(estouros);
 }
 
 int LayoutNFTexto::itensPorFolha(int operacao, int empresa)
@@ -295,7 +301,16 @@ void LayoutNFTexto::PreparaNota()
 
 int LayoutNFTexto::LinhasItens() const
 {
-    return QueryItens->RecordCount();
+    // An item whose figure continues on the next line takes two.
+    int linhas = 0;
+    for (QueryItens->First(); !QueryItens->Eof(); QueryItens->Next())
+        linhas += static_cast<int>(LinhasDoItem(nullptr).size());
+    return linhas;
+}
+
+QStringList LayoutNFTexto::LinhasDoItem(QStringList *estouros) const
+{
+    return LinhaItem().ResolveLinhas(estouros, LarguraFolha(), true);
 }
 
 void LayoutNFTexto::IniciaFolha()
@@ -306,10 +321,10 @@ void LayoutNFTexto::IniciaFolha()
         t->Escreve(m_ajustes.avancoCabecalho);
 }
 
-void LayoutNFTexto::VerificaFolha(int asteriscos)
+void LayoutNFTexto::VerificaFolha(int asteriscos, int linhas)
 {
     const int porFolha = ItensPorFolha - m_ajustes.reserva;
-    if (LinhasCorpo == ItensPorFolha || porFolha < 1 || LinhasFolha <= porFolha)
+    if (LinhasCorpo == ItensPorFolha || porFolha < 1 || LinhasFolha + linhas - 1 <= porFolha)
         return;
     NovaFolha(TextoContinua(asteriscos));
 }
@@ -334,15 +349,20 @@ void LayoutNFTexto::NovaFolha(const QString &continua)
 
 void LayoutNFTexto::ImprimeItem()
 {
-    ImprimeLinha(LinhaItem(), m_ajustes.linhaCorpo);
+    QStringList estouros;
+    const QStringList linhas = LinhasDoItem(&estouros);
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        ImprimeLinha(linhas[i], i == 0 ? m_ajustes.linhaCorpo : 0);
+        ++LinhasFolha;
+    }
+    VerificaEstouros(estouros);
     QtdeTotal += ItemValor("nfiqtde");
-    ++LinhasFolha;
 }
 
 void LayoutNFTexto::ImprimeItens()
 {
     for (QueryItens->First(); !QueryItens->Eof(); QueryItens->Next()) {
-        VerificaFolha(m_ajustes.asteriscosItem);
+        VerificaFolha(m_ajustes.asteriscosItem, static_cast<int>(LinhasDoItem(nullptr).size()));
         ImprimeItem();
     }
 }
@@ -366,13 +386,13 @@ void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString 
 {
     if (!QueryParcelas)
         return;
-    QString linha;
+    LinhaTexto linha;
     int naLinha = 0;
     int escritas = 0;
     const auto escreve = [&] {
         ImprimeLinha(prefixo + linha, escritas == 0 ? linhaDestino : 0);
         ++escritas;
-        linha.clear();
+        linha = LinhaTexto();
         naLinha = 0;
     };
     for (QueryParcelas->First(); !QueryParcelas->Eof() && escritas < 2; QueryParcelas->Next()) {
@@ -402,15 +422,15 @@ QString LayoutNFTexto::MarcaSaida(int largura) const
     return Alinha(QStringLiteral("X"), largura, entrada ? QStringLiteral("d") : QStringLiteral("e"), true);
 }
 
-QString LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras,
-                                   const QString &entre) const
+LinhaTexto LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras,
+                                      const QString &entre) const
 {
-    QString linha;
+    LinhaTexto linha;
     auto largura = larguras.begin();
     for (const char *campo : campos) {
         if (largura != larguras.begin())
             linha += entre;
-        linha += Corta(FormataValor(NotaValor(campo)), *largura++, u'd');
+        linha += Figura(FormataValor(NotaValor(campo)), *largura++, u'd', QString::fromLatin1(campo));
     }
     return linha;
 }
@@ -429,9 +449,11 @@ QString LayoutNFTexto::TextoDevolucao() const
 void LayoutNFTexto::ImprimeLinhasPedido(const QStringList &rotulos, const QList<int> &larguras, int linhaDestino,
                                         const QString &prefixo)
 {
-    ImprimeLinha(prefixo + Corta(rotulos.value(0) + Zeros(NotaInteiro("nfpvcarcod"), 4), larguras.value(0)),
+    ImprimeLinha(prefixo + Figura(rotulos.value(0) + Zeros(NotaInteiro("nfpvcarcod"), 4), larguras.value(0), u'e',
+                                  QStringLiteral("nfpvcarcod")),
                  linhaDestino);
-    ImprimeLinha(prefixo + Corta(rotulos.value(1) + Zeros(PedidoUltimoItem(), 4), larguras.value(1)));
+    ImprimeLinha(prefixo + Figura(rotulos.value(1) + Zeros(PedidoUltimoItem(), 4), larguras.value(1), u'e',
+                                  QStringLiteral("nfippcod")));
     ImprimeLinha(prefixo
                  + Corta(rotulos.value(2) + NomeVendedor + QStringLiteral(" - Cel.: ") + CelularVendedor,
                          larguras.value(2)));

@@ -16,6 +16,7 @@
 
 #include "platform/db/Decimal.h"
 #include "printing/QuadroNotaFiscal.h"
+#include "printing/TextoImpressao.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -32,9 +33,9 @@ namespace kv {
 // The statements most layouts share: the partner (a customer's delivery
 // address, or a partner's own address with taxpayer 'S', locality 0 and no
 // Saturday delivery), its variant with the customer's contact, the
-// receivable instalments (cheques shown "CH/DH"), the items (the unit value
-// from the stored total, none for a quantity of 0; the total from the sold
-// unit value) and the order of the first item with its seller.
+// receivable instalments (cheques shown "CH/DH"), the items (the stored
+// total, and the unit value from it, none for a quantity of 0) and the
+// order of the first item with its seller.
 extern const char *const SqlParceiroNF;
 extern const char *const SqlParceiroContatoNF;
 extern const char *const SqlParcelasNF;
@@ -79,6 +80,12 @@ protected:
     // The text on line `linhaDestino` of the page, or on the next line when
     // the page is past it (0: the next line), after the layout's margin.
     void ImprimeLinha(const QString &texto, int linhaDestino = 0);
+    // A line with figures: written with the overflow mark of a figure that
+    // found no room on the form, and then the print is refused.
+    void ImprimeLinha(const LinhaTexto &linha, int linhaDestino = 0);
+    // The width of the form's lines, up to which a figure at the end of a
+    // line may run on.
+    virtual int LarguraFolha() const { return 134; }
     // The invoice on the main statement's row: every per-invoice value.
     virtual void PreparaNota();
     // The header of a page; it begins with IniciaFolha.
@@ -87,9 +94,12 @@ protected:
     virtual void ImprimeItens();
     // The body lines the item block prints (baskets may add one).
     virtual int LinhasItens() const;
-    // One item line on the body's line; its quantity counts.
+    // One item line on the body's line (two when a figure continues on the
+    // next); its quantity counts.
     void ImprimeItem();
-    virtual QString LinhaItem() const = 0;
+    virtual LinhaTexto LinhaItem() const = 0;
+    // The printed lines of the item on the current row.
+    QStringList LinhasDoItem(QStringList *estouros) const;
     // 1: the totals of the last page; 2: the footer of a continued page.
     virtual void ImprimeRodape(int modo) = 0;
     // The invoice's messages, wrapped (Mensagens).
@@ -105,15 +115,16 @@ protected:
 
     // A fresh page: Linha 0, LinhasFolha 1, the paper advance.
     void IniciaFolha();
-    // The page test before a body line; breaks the page when it fails.
-    void VerificaFolha(int asteriscos);
+    // The page test before a body line (or `linhas` lines that keep
+    // together); breaks the page when it fails.
+    void VerificaFolha(int asteriscos, int linhas = 1);
     // The instalments gathered `porLinha` to a line, at most two lines: the
     // first at `linhaDestino`, the second on the next line; an instalment
     // after the second line ends the gathering unprinted. `prefixo` opens
     // every line, `entre` parts the instalments of a line; Parcela gives the
     // instalment on the current row.
     void JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo, const QString &entre = {});
-    virtual QString Parcela() const { return {}; }
+    virtual LinhaTexto Parcela() const { return {}; }
 
     // "FOLHA 01/02", the numbers joined by `separador`.
     QString TextoFolha(const QString &separador = QStringLiteral("/")) const;
@@ -124,8 +135,8 @@ protected:
     QString MarcaSaida(int largura) const;
     // The invoice's amounts of `campos` in "#,##0.00", right-aligned, each
     // in its width, parted by `entre`.
-    QString ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras,
-                        const QString &entre = {}) const;
+    LinhaTexto ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras,
+                           const QString &entre = {}) const;
     // The order of the last item row (items in their order); 0 without items.
     int PedidoUltimoItem() const;
     // "Dev.NF:000777-1" for a returned invoice.
@@ -136,7 +147,7 @@ protected:
     // The loading, the last item's order and the seller with the mobile
     // phone after their `rotulos`, the first at `linhaDestino`, the others
     // on the next lines, then the returned invoice when there is one; each
-    // after `prefixo` and cut to its width of `larguras` (four).
+    // after `prefixo` in its width of `larguras` (four); the numbers whole.
     void ImprimeLinhasPedido(const QStringList &rotulos, const QList<int> &larguras, int linhaDestino,
                              const QString &prefixo = {});
     // The loading, fantasy name, customer order and contact, then the
@@ -159,7 +170,8 @@ protected:
     QString Carga(const char *campo) const;
     QString Item(const char *campo) const;
     Decimal ItemValor(const char *campo) const;
-    // The unit value of the item; none for a quantity of 0.
+    // The unit value of the item, from its total (ValorUnitarioLinha); none
+    // for a quantity of 0.
     QString ItemUnitario() const;
     QString Pedido(const char *campo) const;
 

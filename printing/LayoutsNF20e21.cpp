@@ -22,7 +22,7 @@ namespace layouts20e21 {
 // the same one twice).
 const char *const kItensCesta =
     "select nfipprocod, prodes, nfigtcst, nfipuveun, nfiqtde, (nfivt/nullif(nfiqtde,0)) as vun, "
-    "(nfi_val_vendido*nfiqtde) as nfivt, nfialiqicms, proref, nfippcod, nfigtcfopcod, gtlegenda, (select pvi_cesta_id "
+    "nfivt, nfialiqicms, proref, nfippcod, nfigtcfopcod, gtlegenda, (select pvi_cesta_id "
     "from pvi where pvipvcod=nfippcod and pvipvempparcod=nfinfempparcod and pviprocod=nfipprocod and "
     "pviuvessegcod=nfipuvessegcod order by pviseq limit 1) as cesta from nfi join vw_produto on nfinfnum = :0 and "
     "nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod = procod and ssegcod = "
@@ -54,7 +54,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(Corta({}, 85) + MarcaSaida(13) + Corta(Zeros(NotaInteiro("nfnum"), 6), 33, u'd'), 7);
+        ImprimeLinha(Corta({}, 85) + MarcaSaida(13) + Figura(Zeros(NotaInteiro("nfnum"), 6), 33, u'd', QStringLiteral("nfnum")), 7);
         ImprimeLinha(Corta(Nota("opnfdes"), 47) + Corta(TextoCFOP, 6, u'c') + Corta(IESubstituto, 30, u'c'), 13);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 85)
                          + Corta(Documento(Parceiro("parcnpjcpf")), 20, u'c') + Corta(NotaData("nfdemi"), 23, u'd'),
@@ -72,23 +72,23 @@ protected:
         JuntaParcelas(3, 26, Corta({}, 15));
     }
 
-    QString Parcela() const override
+    LinhaTexto Parcela() const override
     {
         const TQuery &p = *QueryParcelas;
         return Corta(p.FieldByName(QStringLiteral("cprpgcod"))->AsString(), 9)
                + Corta(p.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))
                            + u'-' + p.FieldByName(QStringLiteral("fpgto"))->AsString(),
                        14, u'c')
-               + Corta(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()) + u' ', 18, u'c');
+               + Figura(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()) + u' ', 18, u'c', QStringLiteral("cprpgv"));
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
         return Corta(Item("nfipprocod"), 8) + Corta(Item("prodes"), 61) + Corta(Item("nfigtcfopcod"), 7, u'c')
                + Corta(Item("nfigtcst"), 9, u'c') + Corta(Item("nfipuveun"), 4)
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 10, u'd') + Corta(ItemUnitario(), 14, u'd')
-               + Corta(FormataValor(ItemValor("nfivt")), 16, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 10, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 14, u'd', QStringLiteral("vun"))
+               + Figura(FormataValor(ItemValor("nfivt")), 16, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -105,10 +105,10 @@ protected:
                              + Corta(Carga("mundes"), 35, u'c') + Corta(Carga("munufsigla"), 4, u'c')
                              + Corta(Carga("parierg"), 18, u'c'),
                          69);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 23) + Corta(QStringLiteral("Diversas"), 19, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 23, u'e', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 19, u'c')
                              + Corta(QStringLiteral("Diversas"), 24, u'c') + Corta({}, 24)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 20, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 18, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 20, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 18, u'c', QStringLiteral("nfpesol")),
                          72);
             ImprimeLinhasPedido({QStringLiteral("Carregamento: "), QStringLiteral("Ped.Kelvora: "),
                                  QStringLiteral("Vendedor: ")},
@@ -120,7 +120,7 @@ protected:
         }
         ImprimeLinha(Corta({}, 24, u'd')
                          + Corta(Parceiro("parfan") + QStringLiteral(" - ") + Parceiro("cliparcod"), 90)
-                         + Corta(Zeros(NotaInteiro("nfnum"), 6), 10),
+                         + Figura(Zeros(NotaInteiro("nfnum"), 6), 10, u'e', QStringLiteral("nfnum")),
                      84);
     }
 
@@ -149,7 +149,9 @@ protected:
     {
         int linhas = 0;
         for (QueryItens->First(); !QueryItens->Eof(); QueryItens->Next())
-            if (m_cestaNota > 0 || cestaDoItem() == 0)
+            if (cestaDoItem() == 0)
+                linhas += static_cast<int>(LinhasDoItem(nullptr).size());
+            else if (m_cestaNota > 0)
                 ++linhas;
         // The basket's own line.
         return linhas + (m_cestaNota > 0 ? 1 : 0);
@@ -171,7 +173,7 @@ protected:
         for (QueryItens->First(); !QueryItens->Eof(); QueryItens->Next()) {
             if (cestaDoItem() != 0)
                 continue;
-            VerificaFolha(kAsteriscosItem);
+            VerificaFolha(kAsteriscosItem, static_cast<int>(LinhasDoItem(nullptr).size()));
             ImprimeItem();
         }
     }
@@ -213,10 +215,10 @@ private:
         const int cestas = NotaInteiro("nf_qtde_cestas");
         // Without a number of baskets the unit value is the basket's total.
         const Decimal unitario = cestas > 0 ? valor.divide(cestas, 2) : valor;
-        ImprimeLinha(Corta(Zeros(c("cesta_id").toInt(), 4), 8) + Corta(c("cesta_descricao"), 61) + Corta(cfop, 7, u'c')
+        ImprimeLinha(Figura(Zeros(c("cesta_id").toInt(), 4), 8, u'e', QStringLiteral("cesta_id")) + Corta(c("cesta_descricao"), 61) + Corta(cfop, 7, u'c')
                          + Corta(c("cesta_cst"), 9, u'c') + Corta(QStringLiteral("UN"), 4)
-                         + Corta(Decimal(cestas).format(u"#000"), 10, u'd') + Corta(FormataValor(unitario), 14, u'd')
-                         + Corta(FormataValor(valor), 16, u'd') + Corta(aliquota.format(u"#00"), 5, u'd'),
+                         + Corta(Decimal(cestas).format(u"#000"), 10, u'd') + Figura(FormataValor(unitario), 14, u'd', QStringLiteral("vun"))
+                         + Figura(FormataValor(valor), 16, u'd', QStringLiteral("nfivt")) + Corta(aliquota.format(u"#00"), 5, u'd'),
                      m_ajustes.linhaCorpo);
         ++LinhasFolha;
     }

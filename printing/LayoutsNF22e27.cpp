@@ -36,9 +36,9 @@ QString valorParcela(const TQuery &q)
 }
 
 // Both: the stub with the fantasy name and code, then the number.
-QString canhoto(const QString &fantasia, const QString &parceiro, int recuo, int nota)
+LinhaTexto canhoto(const QString &fantasia, const QString &parceiro, int recuo, int nota)
 {
-    return Corta({}, recuo) + Corta(fantasia + QStringLiteral(" - ") + parceiro, 90) + Corta(Zeros(nota, 6), 10);
+    return Corta({}, recuo) + Corta(fantasia + QStringLiteral(" - ") + parceiro, 90) + Figura(Zeros(nota, 6), 10, u'e', QStringLiteral("nfnum"));
 }
 
 class Layout22 : public LayoutNFTexto
@@ -53,7 +53,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(Corta(Zeros(NotaInteiro("nfnum"), 6), 135, u'd'), 2);
+        ImprimeLinha(Figura(Zeros(NotaInteiro("nfnum"), 6), 135, u'd', QStringLiteral("nfnum")), 2);
         ImprimeLinha(Corta({}, 87) + MarcaSaida(13), 4);
         ImprimeLinha(Corta(Nota("opnfdes"), 47) + Corta(TextoCFOP, 8, u'c') + Corta(IESubstituto, 28, u'c'), 9);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 136), 13);
@@ -70,20 +70,20 @@ protected:
         JuntaParcelas(4, 23, Corta({}, 5), QStringLiteral(" "));
     }
 
-    QString Parcela() const override
+    LinhaTexto Parcela() const override
     {
         const TQuery &p = *QueryParcelas;
         return campo(p, "cprpgcod") + QStringLiteral(" - ") + vencimento(p) + u' ' + campo(p, "fpgto")
                + QStringLiteral("  R$ ") + Corta(valorParcela(p), 13);
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
         return Corta(Item("nfipprocod"), 14) + Corta(Item("prodes"), 52) + Corta(Item("nfigtcfopcod"), 5, u'd')
                + Corta({}, 7, u'c') + Corta(Item("nfigtcst"), 5, u'c') + Corta(Item("nfipuveun"), 6, u'c')
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 11, u'd') + Corta(ItemUnitario(), 13, u'd')
-               + Corta(FormataValor(ItemValor("nfivt")), 14, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 6, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 11, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 13, u'd', QStringLiteral("vun"))
+               + Figura(FormataValor(ItemValor("nfivt")), 14, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 6, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -98,10 +98,10 @@ protected:
             ImprimeLinha(Corta({}, 72) + Corta(Carga("mundes"), 28, u'c') + Corta(Carga("munufsigla"), 6, u'c')
                              + Corta({}, 30, u'c'),
                          67);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 13) + Corta(QStringLiteral("Diversas"), 36, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 13, u'e', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 36, u'c')
                              + Corta(QStringLiteral("Diversas"), 19, u'c') + Corta({}, 22)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 24, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 22, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 24, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 22, u'c', QStringLiteral("nfpesol")),
                          70);
             ImprimeLinha(Corta(TextoFolha(), 129), 73);
             ImprimeLinhasPedido({QStringLiteral("Car.: "), QStringLiteral("Ped.Kelvora: "), QStringLiteral("Ven.: ")},
@@ -141,7 +141,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(Corta({}, 86) + MarcaSaida(13) + Corta(Zeros(NotaInteiro("nfnum"), 6), 33, u'd'), 1);
+        ImprimeLinha(Corta({}, 86) + MarcaSaida(13) + Figura(Zeros(NotaInteiro("nfnum"), 6), 33, u'd', QStringLiteral("nfnum")), 1);
         ImprimeLinha(Corta(Nota("opnfdes"), 37) + Corta(TextoCFOP, 6, u'c') + Corta(IESubstituto, 30, u'c'), 7);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 85)
                          + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 30, u'c') + Corta(NotaData("nfdemi"), 18, u'd'),
@@ -160,20 +160,20 @@ protected:
         JuntaParcelas(3, 21, Corta({}, 15));
     }
 
-    QString Parcela() const override
+    LinhaTexto Parcela() const override
     {
         const TQuery &p = *QueryParcelas;
         return Corta(campo(p, "cprpgcod"), 9) + Corta(vencimento(p) + u'-' + campo(p, "fpgto"), 14, u'c')
                + Corta(valorParcela(p), 13, u'c');
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
         return Corta(Item("nfipprocod"), 8) + Corta(Item("prodes"), 61) + Corta(Item("nfigtcfopcod"), 5, u'c')
                + Corta(Item("nfigtcst"), 7, u'c') + Corta(Item("nfipuveun"), 4)
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 7, u'd') + Corta(ItemUnitario(), 19, u'd')
-               + Corta(FormataValor(ItemValor("nfivt")), 16, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 7, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 19, u'd', QStringLiteral("vun"))
+               + Figura(FormataValor(ItemValor("nfivt")), 16, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -183,7 +183,7 @@ protected:
             // The freight and a fixed zero where the substitution goes on
             // other forms; the insurance is not printed.
             ImprimeLinha(ValoresNota({"nfbcicms", "nfvicms", "nfvf"}, {23, 23, 33})
-                             + Corta(FormataValor(Decimal()), 23, u'd') + ValoresNota({"nfvp"}, {25}),
+                             + Figura(FormataValor(Decimal()), 23, u'd', QStringLiteral("Valor")) + ValoresNota({"nfvp"}, {25}),
                          58);
             ImprimeLinha(ValoresNota({"nfbcicmssub", "nfvicmssub", "nfvodesp", "nfvipi", "nfvc"}, {23, 23, 23, 28, 25}),
                          61);
@@ -194,10 +194,10 @@ protected:
                              + Corta(Carga("mundes"), 35, u'c') + Corta(Carga("munufsigla"), 12, u'c')
                              + Corta(Carga("parierg"), 10, u'c'),
                          67);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 23) + Corta(QStringLiteral("Diversas"), 19, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 23, u'e', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 19, u'c')
                              + Corta(QStringLiteral("Diversas"), 24, u'c') + Corta({}, 29)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 20, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 18, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 20, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 18, u'c', QStringLiteral("nfpesol")),
                          70);
             ImprimeLinhasPedido({QStringLiteral("Carregamento: "), QStringLiteral("Ped.Tavrin: "),
                                  QStringLiteral("Vendedor: ")},

@@ -42,7 +42,7 @@ const char *const kParceiro29 =
 // The items with their IPI value.
 const char *const kItens29 =
     "select nfipprocod, prodes, nfigtcst, nfipuveun, nfiqtde, (nfivt/nullif(nfiqtde,0)) as vun, "
-    "(nfi_val_vendido*nfiqtde) as nfivt, nfialiqicms, proref, nfippcod, nfigtcfopcod, gtlegenda, nfivipi from nfi "
+    "nfivt, nfialiqicms, proref, nfippcod, nfigtcfopcod, gtlegenda, nfivipi from nfi "
     "join vw_produto on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod "
     "= procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by "
     "prodes";
@@ -91,7 +91,7 @@ protected:
 
     // A line printed in double width: to a port the SO that starts it
     // follows the blank lines, before the text; the file gets the text only.
-    void LinhaLarga(const QString &texto, int linha)
+    void LinhaLarga(const LinhaTexto &texto, int linha)
     {
         if (!t->ParaArquivo()) {
             for (; t->Contador < linha - 1; ++t->Contador)
@@ -101,8 +101,8 @@ protected:
         ImprimeLinha(texto, linha);
     }
 
-    QString NumeroNota(int largura) const { return Corta(Zeros(NotaInteiro("nfnum"), 6), largura, u'd'); }
-    QString Pedido4() const { return Corta(Zeros(Item("nfippcod").toLongLong(), 4), 21, u'c'); }
+    LinhaTexto NumeroNota(int largura) const { return Figura(Zeros(NotaInteiro("nfnum"), 6), largura, u'd', QStringLiteral("nfnum")); }
+    LinhaTexto Pedido4() const { return Figura(Zeros(Item("nfippcod").toLongLong(), 4), 21, u'c', QStringLiteral("nfippcod")); }
     QString CNPJParceiro(int largura) const { return Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), largura, u'c'); }
     QString CNPJCarga(int largura) const { return Corta(FormataCNPJCPF(Carga("parcnpjcpf")), largura, u'c'); }
     QString Stub() const
@@ -138,8 +138,8 @@ protected:
     // due date when there is one.
     virtual void ImprimeParcelas()
     {
-        QString linha = Corta(Zeros(Item("nfippcod").toLongLong(), 4), 22, u'c') + u' ' + Corta(Rota, 22, u'c') + u' '
-                        + Corta(Zeros(CodigoVendedor, 4), 22, u'c') + u' ' + Corta(DescricaoPlano, 22, u'c');
+        LinhaTexto linha = Figura(Zeros(Item("nfippcod").toLongLong(), 4), 22, u'c', QStringLiteral("nfippcod")) + u' ' + Corta(Rota, 22, u'c') + u' '
+                        + Figura(Zeros(CodigoVendedor, 4), 22, u'c', QStringLiteral("Vendedor")) + u' ' + Corta(DescricaoPlano, 22, u'c');
         QueryParcelas->First();
         if (!QueryParcelas->IsEmpty())
             linha += u' ' + Corta(QueryParcelas->FieldByName(QStringLiteral("tcdes"))->AsString(), 22, u'c') + u' '
@@ -147,13 +147,13 @@ protected:
         ImprimeLinha(linha, 27);
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
         return u' ' + Corta(Item("proref"), 10) + Corta(Item("prodes"), 42) + Corta({}, 3, u'c')
                + Corta(Item("nfigtcst"), 5, u'c') + Corta(Item("nfipuveun"), 5, u'c')
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 8, u'd') + Corta(ItemUnitario(), 11, u'd')
-               + Corta({}, 11, u'd') + Corta({}, 11, u'd') + Corta(FormataValor(ItemValor("nfivt")), 16, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 8, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 11, u'd', QStringLiteral("vun"))
+               + Corta({}, 11, u'd') + Corta({}, 11, u'd') + Figura(FormataValor(ItemValor("nfivt")), 16, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -167,10 +167,10 @@ protected:
             ImprimeLinha(Corta(Carga("parrua") + u' ' + Carga("parbai"), 64) + Corta(Carga("mundes"), 39, u'c')
                              + Corta(Carga("munufsigla"), 5, u'c') + Corta(Carga("parierg"), 39, u'c'),
                          66);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 18, u'c') + Corta(QStringLiteral("Diversas"), 21, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 18, u'c', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 21, u'c')
                              + Corta(QStringLiteral("Diversas"), 25, u'c') + Corta({}, 22)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 29, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 11, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 29, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 11, u'c', QStringLiteral("nfpesol")),
                          68);
             ImprimeLinha(Informacao(60, TextoFolha(), 53), 71);
             for (const QString &l : LinhasCliente())
@@ -255,8 +255,8 @@ protected:
     void ImprimeParcelas() override
     {
         QueryParcelas->First();
-        const QString pedido = Pedido4();
-        const QString vendedor = Corta(Zeros(CodigoVendedor, 4), 30, u'c');
+        const LinhaTexto pedido = Pedido4();
+        const LinhaTexto vendedor = Figura(Zeros(CodigoVendedor, 4), 30, u'c', QStringLiteral("Vendedor"));
         if (QueryParcelas->IsEmpty()) {
             ImprimeLinha(pedido + Corta(Rota, 29, u'c') + u' ' + vendedor, 30);
             return;
@@ -270,8 +270,8 @@ protected:
                            u'd')
                          + Corta({}, 14) + Corta(vencimento, 12, u'd'),
                      26);
-        ImprimeLinha(Corta(QString::number(NotaInteiro("nfnum")), 21, u'c') + Corta(FormataValor(valor), 28, u'c')
-                         + Corta(Zeros(p.FieldByName(QStringLiteral("cprpgcprcod"))->AsInteger(), 4), 20, u'c')
+        ImprimeLinha(Figura(QString::number(NotaInteiro("nfnum")), 21, u'c', QStringLiteral("nfnum")) + Figura(FormataValor(valor), 28, u'c', QStringLiteral("cprpgv"))
+                         + Figura(Zeros(p.FieldByName(QStringLiteral("cprpgcprcod"))->AsInteger(), 4), 20, u'c', QStringLiteral("cprpgcprcod"))
                          + Corta(vencimento, 17, u'd'),
                      27);
         ImprimeLinha(pedido + Corta(Rota, 28, u'c') + vendedor + Corta(DescricaoPlano, 29, u'c')
@@ -279,11 +279,11 @@ protected:
                      30);
     }
 
-    // The sold unit value (none for a quantity of 0); the IPI rate and value
-    // only for an item with IPI, the rate blank when the item's total is 0.
-    QString LinhaItem() const override
+    // The unit value from the item's total (none for a quantity of 0); the
+    // IPI rate and value only for an item with IPI, the rate blank when the
+    // item's total is 0.
+    LinhaTexto LinhaItem() const override
     {
-        const Decimal qtde = ItemValor("nfiqtde");
         const Decimal total = ItemValor("nfivt");
         const Decimal ipi = ItemValor("nfivipi");
         QString taxa;
@@ -295,11 +295,12 @@ protected:
         }
         return Corta(Item("proref"), 10) + Corta(Item("prodes"), 45) + Corta({}, 4, u'c')
                + Corta(Item("nfigtcst"), 6, u'c') + Corta(Item("nfipuveun"), 4, u'c')
-               + Corta(FormataValor(qtde, u"#0000"), 8, u'd')
-               + Corta(qtde == Decimal() ? QString() : FormataValor(total / qtde), 12, u'd')
-               + Corta(FormataValor(total), 33, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00") + u'%', 5, u'd') + Corta(taxa, 4, u'd')
-               + Corta(valorIPI, 6, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#0000"), 8, u'd', QStringLiteral("nfiqtde"))
+               + Figura(ItemUnitario(), 12, u'd', QStringLiteral("vun"))
+               + Figura(FormataValor(total), 33, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00") + u'%', 5, u'd', QStringLiteral("nfialiqicms"))
+               + Figura(taxa, 4, u'd', QStringLiteral("Alíquota do IPI"))
+               + Figura(valorIPI, 6, u'd', QStringLiteral("nfivipi"));
     }
 
     void ImprimeRodape(int modo) override
@@ -308,7 +309,7 @@ protected:
             ImprimeLinha(ValoresNota({"nfbcicms", "nfvicms", "nfvipi", "nfvp"}, {30, 35, 41, 30}), 57);
             // The total in double width, in the file too.
             ImprimeLinha(ValoresNota({"nfvf", "nfvs", "nfvodesp"}, {30, 35, 41}) + SO()
-                             + Corta(FormataValor(NotaValor("nfvc")), 14, u'd'),
+                             + Figura(FormataValor(NotaValor("nfvc")), 14, u'd', QStringLiteral("nfvc")),
                          60);
             ImprimeLinha(Corta(Carga("pardes"), 61) + Corta(QString(FretePorConta), 14, u'd')
                              + Corta(PlacaVeiculo, 26, u'c') + Corta(UFPlaca, 5, u'c') + CNPJCarga(30),
@@ -316,10 +317,10 @@ protected:
             ImprimeLinha(Corta(Carga("parrua") + u' ' + Carga("parbai"), 61) + Corta(Carga("mundes"), 40, u'c')
                              + Corta(Carga("munufsigla"), 5, u'c') + Corta(Carga("parierg"), 30, u'c'),
                          67);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 12, u'c') + Corta(QStringLiteral("Diversas"), 22, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 12, u'c', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 22, u'c')
                              + Corta(QStringLiteral("Diversas"), 27, u'c') + Corta({}, 22)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 30, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 22, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 30, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 22, u'c', QStringLiteral("nfpesol")),
                          69);
             ImprimeLinha(Informacao(58, TextoFolha(), 60), 72);
             for (const QString &l : LinhasCliente())

@@ -68,7 +68,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(Corta({}, 80) + MarcaSaida(14) + Corta(Zeros(NotaInteiro("nfnum"), 6), 38, u'd'), 4);
+        ImprimeLinha(Corta({}, 80) + MarcaSaida(14) + Figura(Zeros(NotaInteiro("nfnum"), 6), 38, u'd', QStringLiteral("nfnum")), 4);
         ImprimeLinha(Corta(Nota("opnfdes"), 41) + Corta(TextoCFOP, 9, u'c') + Corta(IESubstituto, 29, u'c'), 11);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 79)
                          + Corta(Documento(Parceiro("parcnpjcpf")), 32, u'c') + Corta(NotaData("nfdemi"), 24, u'd'),
@@ -81,12 +81,12 @@ protected:
                      18);
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
         return Corta(Item("nfipprocod"), 12) + Corta(Item("prodes"), 62) + Corta(Item("nfigtcst"), 8, u'c')
-               + Corta(Item("nfipuveun"), 7, u'c') + Corta(FormataValor(ItemValor("nfiqtde"), u"#0.000"), 8, u'd')
-               + Corta(ItemUnitario(), 14, u'd') + Corta(FormataValor(ItemValor("nfivt")), 19, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#0.00"), 6, u'd');
+               + Corta(Item("nfipuveun"), 7, u'c') + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#0.000"), 8, u'd', QStringLiteral("nfiqtde"))
+               + Figura(ItemUnitario(), 14, u'd', QStringLiteral("vun")) + Figura(FormataValor(ItemValor("nfivt")), 19, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#0.00"), 6, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -101,10 +101,10 @@ protected:
             ImprimeLinha(Corta(Carga("parrua") + u' ' + Carga("parbai"), 60) + Corta(Carga("mundes"), 30, u'c')
                              + Corta(Carga("munufsigla"), 6, u'c') + Corta(Carga("parierg"), 40, u'c'),
                          42);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 12, u'c') + Corta(QStringLiteral("Diversas"), 22, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 12, u'c', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 22, u'c')
                              + Corta(QStringLiteral("Diversas"), 26, u'c') + Corta({}, 22)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 31, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 23, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 31, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 23, u'c', QStringLiteral("nfpesol")),
                          44);
             ImprimeLinha(Corta(TextoFolha(), 56), 47);
             for (const QString &l : LinhasCliente().mid(0, 4))
@@ -124,7 +124,7 @@ protected:
         }
         ImprimeLinha(Corta({}, 29, u'd') + Corta(Parceiro("parfan") + QStringLiteral(" - ") + Parceiro("cliparcod"), 80),
                      61);
-        ImprimeLinha(Corta(Zeros(NotaInteiro("nfnum"), 6), 132, u'd'), 62);
+        ImprimeLinha(Figura(Zeros(NotaInteiro("nfnum"), 6), 132, u'd', QStringLiteral("nfnum")), 62);
     }
 
 private:
@@ -165,7 +165,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(SO() + Corta(Zeros(NotaInteiro("nfnum"), 6), 50, u'd') + SO(), 2);
+        ImprimeLinha(SO() + Figura(Zeros(NotaInteiro("nfnum"), 6), 50, u'd', QStringLiteral("nfnum")) + SO(), 2);
         ImprimeLinha(SO() + Corta({}, 32) + MarcaSaida(6) + DC4(), 4);
         ImprimeLinha(Corta(Nota("opnfdes"), 35) + Corta(TextoCFOP, 7, u'c') + Corta(IESubstituto, 20, u'c'), 10);
         ImprimeLinha(Corta(semAcentos(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod")), 62)
@@ -181,13 +181,13 @@ protected:
         JuntaParcelas(2, 20, QString());
     }
 
-    QString Parcela() const override
+    LinhaTexto Parcela() const override
     {
         const TQuery &p = *QueryParcelas;
-        return Corta(Zeros(p.FieldByName(QStringLiteral("cprpgcod"))->AsInteger(), 3), 15, u'd')
+        return Figura(Zeros(p.FieldByName(QStringLiteral("cprpgcod"))->AsInteger(), 3), 15, u'd', QStringLiteral("cprpgcod"))
                + Corta(p.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
                        17, u'd')
-               + Corta(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()) + u' ', 17, u'd')
+               + Figura(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()) + u' ', 17, u'd', QStringLiteral("cprpgv"))
                + u' ';
     }
 
@@ -198,13 +198,13 @@ protected:
         ImprimeLinha(QStringLiteral(" "));
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
-        return Corta(Zeros(Item("nfipprocod").toLongLong(), 8), 9, u'd') + Corta(Item("prodes"), 53)
+        return Figura(Zeros(Item("nfipprocod").toLongLong(), 8), 9, u'd', QStringLiteral("nfipprocod")) + Corta(Item("prodes"), 53)
                + Corta(Item("nfigtcst"), 3, u'd') + Corta(Item("nfipuveun"), 4, u'd')
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 8, u'd') + Corta(ItemUnitario(), 9, u'd')
-               + Corta(FormataValor(ItemValor("nfivt")), 9, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 8, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 9, u'd', QStringLiteral("vun"))
+               + Figura(FormataValor(ItemValor("nfivt")), 9, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -220,10 +220,10 @@ protected:
                              + Corta(semAcentos(Carga("mundes")), 23, u'c') + Corta(Carga("munufsigla"), 4, u'c')
                              + Corta(Carga("parierg"), 21, u'c'),
                          63);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal, u"#,##0"), 16) + Corta(QStringLiteral("Diversas"), 18, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0"), 16, u'e', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 18, u'c')
                              + Corta(QStringLiteral("Diversas"), 12, u'c') + Corta({}, 19)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 17, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 17, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 17, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 17, u'c', QStringLiteral("nfpesol")),
                          65);
             // With a loading the page counter reads " / ".
             const int carga = NotaInteiro("nfpvcarcod");
@@ -246,7 +246,7 @@ protected:
                 ImprimeLinha(Replica(u'*', 39));
         }
         ImprimeLinha(Corta({}, 14, u'd') + Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 70)
-                         + Corta(Zeros(NotaInteiro("nfnum"), 6), 8, u'd'),
+                         + Figura(Zeros(NotaInteiro("nfnum"), 6), 8, u'd', QStringLiteral("nfnum")),
                      81);
     }
 };

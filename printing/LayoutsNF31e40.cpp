@@ -39,7 +39,7 @@ protected:
         IniciaFolha();
         const bool saida = Nota("opnfnat").trimmed() == QLatin1String("S");
         ImprimeLinha(Corta({}, 92) + Corta(QStringLiteral("XX"), 20, saida ? u'e' : u'd')
-                         + Corta(Zeros(NotaInteiro("nfnum"), 6), 33, u'd'),
+                         + Figura(Zeros(NotaInteiro("nfnum"), 6), 33, u'd', QStringLiteral("nfnum")),
                      7);
         const QString b = Corta({}, 15);
         ImprimeLinha(b + Corta(Nota("opnfdes"), 33) + Corta(TextoCFOP, 6), 17);
@@ -55,13 +55,13 @@ protected:
         ImprimeParcelasLinha(26, Corta({}, 39));
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
-        return Corta({}, 16) + Corta(FormataValor(ItemValor("nfipprocod"), u"#000000"), 9) + Corta(Item("prodes"), 50)
+        return Corta({}, 16) + Figura(FormataValor(ItemValor("nfipprocod"), u"#000000"), 9, u'e', QStringLiteral("nfipprocod")) + Corta(Item("prodes"), 50)
                + Corta(Item("nfigtcfopcod"), 5, u'd') + Corta(Item("nfigtcst"), 6, u'd')
-               + Corta(Item("nfipuveun"), 9, u'c') + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 6, u'd')
-               + Corta(ItemUnitario(), 14, u'd') + Corta(FormataValor(ItemValor("nfivt")), 20, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd');
+               + Corta(Item("nfipuveun"), 9, u'c') + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 6, u'd', QStringLiteral("nfiqtde"))
+               + Figura(ItemUnitario(), 14, u'd', QStringLiteral("vun")) + Figura(FormataValor(ItemValor("nfivt")), 20, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -78,10 +78,10 @@ protected:
             ImprimeLinha(b + Corta(Carga("parrua") + u' ' + Carga("parbai"), 61) + Corta(Carga("mundes"), 33)
                              + Corta(Carga("munufsigla"), 4, u'c') + Corta(Carga("parierg"), 18, u'd'),
                          67);
-            ImprimeLinha(b + Corta(FormataValor(QtdeTotal), 11, u'c') + Corta(QStringLiteral("Diversas"), 23, u'c')
+            ImprimeLinha(b + Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 11, u'c', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 23, u'c')
                              + Corta(QStringLiteral("Diversas"), 18, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesob")), 45, u'd')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 25, u'd'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 45, u'd', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 25, u'd', QStringLiteral("nfpesol")),
                          69);
         } else {
             ImprimeLinha(b + Replica(u'*', 110) + QStringLiteral(" Continua"), 58);
@@ -104,7 +104,7 @@ protected:
                              90));
         ImprimeLinha(Corta({}, 35)
                          + Corta(TextoParceiro(), 85)
-                         + Corta(Zeros(NotaInteiro("nfnum"), 6), 18, u'd'),
+                         + Figura(Zeros(NotaInteiro("nfnum"), 6), 18, u'd', QStringLiteral("nfnum")),
                      89);
         // One line past the form's 90, before its form feed.
         ImprimeLinha(QStringLiteral(" "), 91);
@@ -132,7 +132,7 @@ protected:
         IniciaFolha();
         const bool saida = Nota("opnfnat").trimmed() == QLatin1String("S");
         const QString marca = Corta({}, 93) + Corta(QStringLiteral("X"), 3, u'd');
-        ImprimeLinha((saida ? marca : Corta({}, 96)) + Corta(Zeros(NotaInteiro("nfnum"), 6), 53, u'd'), 7);
+        ImprimeLinha((saida ? marca : Corta({}, 96)) + Figura(Zeros(NotaInteiro("nfnum"), 6), 53, u'd', QStringLiteral("nfnum")), 7);
         if (!saida)
             ImprimeLinha(marca, 9);
         const QString b(u' ');
@@ -151,14 +151,14 @@ protected:
         ImprimeParcelasLinha(25, Corta({}, 4));
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
-        return Corta(FormataValor(ItemValor("nfipprocod"), u"#0000"), 7) + Corta({}, 2)
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 6, u'd') + Corta({}, 3)
+        return Figura(FormataValor(ItemValor("nfipprocod"), u"#0000"), 7, u'e', QStringLiteral("nfipprocod")) + Corta({}, 2)
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 6, u'd', QStringLiteral("nfiqtde")) + Corta({}, 3)
                + Corta(Item("nfipuveun"), 8, u'c') + u' ' + Corta(Item("prodes"), 63) + u' '
                + Corta(Item("nfigtcfopcod"), 6, u'd') + u' ' + Corta(Item("nfigtcst"), 7, u'd') + u' '
-               + Corta(ItemUnitario(), 14, u'd') + Corta({}, 2) + Corta(FormataValor(ItemValor("nfivt")), 17, u'd')
-               + Corta({}, 2) + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd');
+               + Figura(ItemUnitario(), 14, u'd', QStringLiteral("vun")) + Corta({}, 2) + Figura(FormataValor(ItemValor("nfivt")), 17, u'd', QStringLiteral("nfivt"))
+               + Corta({}, 2) + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -176,10 +176,10 @@ protected:
             ImprimeLinha(Corta(Carga("parrua") + b + Carga("parbai"), 54) + b + Corta(Carga("mundes"), 42, u'c')
                              + Corta({}, 7) + letra(uf, 0) + letra(uf, 1) + b + Corta(Carga("parierg"), 36, u'c'),
                          74);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 11, u'c') + b + Corta(QStringLiteral("Diversas"), 23, u'c') + b
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 11, u'c', QStringLiteral("Quantidade total")) + b + Corta(QStringLiteral("Diversas"), 23, u'c') + b
                              + Corta(QStringLiteral("Diversas"), 18, u'c') + Corta({}, 22)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 39, u'c') + b
-                             + Corta(FormataValor(NotaValor("nfpesol")), 36, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 39, u'c', QStringLiteral("nfpesob")) + b
+                             + Figura(FormataValor(NotaValor("nfpesol")), 36, u'c', QStringLiteral("nfpesol")),
                          76);
             ImprimeLinha(Corta(QStringLiteral("FOLHA:") + Zeros(Folha, 2) + u'/' + Zeros(TotalFolhas, 2)
                                    + QStringLiteral(" Fant:") + Parceiro("parfan"),

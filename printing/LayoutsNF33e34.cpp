@@ -31,7 +31,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(Corta({}, 60) + MarcaSaida(14) + Corta(Zeros(NotaInteiro("nfnum"), 6), 23, u'd'), 1);
+        ImprimeLinha(Corta({}, 60) + MarcaSaida(14) + Figura(Zeros(NotaInteiro("nfnum"), 6), 23, u'd', QStringLiteral("nfnum")), 1);
         ImprimeLinha(Corta(Nota("opnfdes"), 28) + Corta(TextoCFOP, 7, u'c'), 7);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 59)
                          + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 23, u'c')
@@ -46,15 +46,17 @@ protected:
         ImprimeParcelasBoleto();
     }
 
-    // The CST by its last two digits; a unit value of 1.000,00 or more keeps
-    // its last seven characters.
-    QString LinhaItem() const override
+    // Elite pitch: the form's lines are 98 columns wide.
+    int LarguraFolha() const override { return 98; }
+
+    // The CST by its last two digits.
+    LinhaTexto LinhaItem() const override
     {
         return Corta(Item("nfipprocod"), 6) + Corta(Item("prodes"), 54) + u' ' + Corta(Item("nfigtcfopcod"), 4, u'd')
                + u' ' + Corta(Item("nfigtcst").mid(1, 2), 2, u'd') + Corta(Item("nfipuveun"), 3, u'd')
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 6, u'd') + Corta(ItemUnitario(), 7, u'd')
-               + Corta(FormataValor(ItemValor("nfivt")), 10, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 3, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 6, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 7, u'd', QStringLiteral("vun"))
+               + Figura(FormataValor(ItemValor("nfivt")), 10, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 3, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -69,10 +71,10 @@ protected:
             ImprimeLinha(Corta(Carga("parrua") + u' ' + Carga("parbai"), 47) + Corta(Carga("mundes"), 22, u'c')
                              + Corta(Carga("munufsigla"), 4, u'c') + Corta(Carga("parierg"), 23, u'c'),
                          66);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 11, u'c') + Corta(QStringLiteral("Diversas"), 18, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 11, u'c', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 18, u'c')
                              + Corta(QStringLiteral("Diversas"), 18, u'c') + Corta({}, 20)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 14, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 17, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 14, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 17, u'c', QStringLiteral("nfpesol")),
                          68);
             ImprimeLinha(Corta(TextoFolha(), 50), 71);
             for (const QString &l : LinhasCliente())
@@ -88,7 +90,7 @@ protected:
                          + Corta(QStringLiteral("CNPJ: ") + Parceiro("parcnpjcpf") + QStringLiteral("  ")
                                      + Parceiro("parfan") + QStringLiteral(" - ") + Parceiro("cliparcod"),
                                  60)
-                         + Corta(Zeros(NotaInteiro("nfnum"), 6), 17, u'd'),
+                         + Figura(Zeros(NotaInteiro("nfnum"), 6), 17, u'd', QStringLiteral("nfnum")),
                      81);
     }
 };

@@ -53,7 +53,7 @@ protected:
     // Tax messages of any partner, the observation first for 'DF' and 'AR'.
     void MontaMensagens() override { MontaMensagensComBranco(135); }
 
-    QString Parcela() const override
+    LinhaTexto Parcela() const override
     {
         const TQuery &p = *QueryParcelas;
         return QStringLiteral(" | ") + Corta(numero(p), 10)
@@ -64,7 +64,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(Corta({}, 86) + MarcaSaida(14) + Corta(Zeros(NotaInteiro("nfnum"), 6), 35, u'd'), 2);
+        ImprimeLinha(Corta({}, 86) + MarcaSaida(14) + Figura(Zeros(NotaInteiro("nfnum"), 6), 35, u'd', QStringLiteral("nfnum")), 2);
         ImprimeLinha(Corta(Nota("opnfdes"), 45) + Corta(TextoCFOP, 10, u'c'), 9);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 77)
                          + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 37, u'c')
@@ -80,13 +80,13 @@ protected:
         ImprimeLinha(Corta(QStringLiteral("CFOP"), 78, u'd'), 25);
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
-        return Corta(FormataValor(ItemValor("nfipprocod"), u"#0000"), 13) + Corta(Item("prodes"), 61)
+        return Figura(FormataValor(ItemValor("nfipprocod"), u"#0000"), 13, u'e', QStringLiteral("nfipprocod")) + Corta(Item("prodes"), 61)
                + Corta(Item("nfigtcfopcod"), 4, u'd') + Corta(Item("nfigtcst"), 7, u'c')
-               + Corta(Item("nfipuveun"), 6, u'c') + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 10, u'd')
-               + Corta(ItemUnitario(), 15, u'd') + Corta(FormataValor(ItemValor("nfivt")), 16, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd');
+               + Corta(Item("nfipuveun"), 6, u'c') + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 10, u'd', QStringLiteral("nfiqtde"))
+               + Figura(ItemUnitario(), 15, u'd', QStringLiteral("vun")) + Figura(FormataValor(ItemValor("nfivt")), 16, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -101,10 +101,10 @@ protected:
             ImprimeLinha(Corta(Carga("parrua") + u' ' + Carga("parbai"), 68) + Corta(Carga("mundes"), 26, u'c')
                              + Corta(Carga("munufsigla"), 6, u'c') + Corta(Carga("parierg"), 35, u'c'),
                          67);
-            ImprimeLinha(Corta(FormataValor(QtdeTotal), 14, u'c') + Corta(QStringLiteral("Diversas"), 33, u'c')
+            ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 14, u'c', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 33, u'c')
                              + Corta(QStringLiteral("Diversas"), 21, u'c') + Corta({}, 19)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 25, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 23, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 25, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 23, u'c', QStringLiteral("nfpesol")),
                          70);
             ImprimeLinha(Corta(TextoFolha(), 17)
                              + Corta(QStringLiteral("Car: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 17)
@@ -126,7 +126,7 @@ protected:
         }
         ImprimeLinha(Corta({}, 20)
                          + Corta(TextoParceiro(), 92)
-                         + Corta(Zeros(NotaInteiro("nfnum"), 6), 22, u'd'),
+                         + Figura(Zeros(NotaInteiro("nfnum"), 6), 22, u'd', QStringLiteral("nfnum")),
                      83);
     }
 };
@@ -199,14 +199,14 @@ void LayoutNF37::ImprimeCabecalho()
     ImprimeParcelasLinha(26, {});
 }
 
-QString LayoutNF37::LinhaItem() const
+LinhaTexto LayoutNF37::LinhaItem() const
 {
-    return Corta(FormataValor(ItemValor("nfipprocod"), u"#0000"), 7) + QStringLiteral("  ") + Corta(Item("prodes"), 74)
+    return Figura(FormataValor(ItemValor("nfipprocod"), u"#0000"), 7, u'e', QStringLiteral("nfipprocod")) + QStringLiteral("  ") + Corta(Item("prodes"), 74)
            + u' ' + Corta(Item("nfigtcfopcod"), 6, u'd') + u' ' + Corta(Item("nfigtcst"), 5, u'd') + u' '
-           + Corta(Item("nfipuveun"), 6, u'c') + u' ' + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 6, u'd')
-           + QStringLiteral("  ") + Corta(ItemUnitario(), 9, u'd') + QStringLiteral("  ")
-           + Corta(FormataValor(ItemValor("nfivt")), 13, u'd') + QStringLiteral("  ")
-           + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd');
+           + Corta(Item("nfipuveun"), 6, u'c') + u' ' + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 6, u'd', QStringLiteral("nfiqtde"))
+           + QStringLiteral("  ") + Figura(ItemUnitario(), 9, u'd', QStringLiteral("vun")) + QStringLiteral("  ")
+           + Figura(FormataValor(ItemValor("nfivt")), 13, u'd', QStringLiteral("nfivt")) + QStringLiteral("  ")
+           + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 5, u'd', QStringLiteral("nfialiqicms"));
 }
 
 void LayoutNF37::ImprimeRodape(int modo)
@@ -224,10 +224,10 @@ void LayoutNF37::ImprimeRodape(int modo)
         ImprimeLinha(Corta(Carga("parrua") + b + Carga("parbai"), 52) + b + Corta(Carga("mundes"), 55, u'c') + b
                          + Corta(Carga("munufsigla"), 11, u'c') + b + Corta(Carga("parierg"), 28, u'c'),
                      74);
-        ImprimeLinha(Corta(FormataValor(QtdeTotal), 15, u'c') + b + Corta(QStringLiteral("Diversas"), 17, u'c') + b
+        ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 15, u'c', QStringLiteral("Quantidade total")) + b + Corta(QStringLiteral("Diversas"), 17, u'c') + b
                          + Corta(QStringLiteral("Diversas"), 17, u'c') + Corta({}, 39)
-                         + Corta(FormataValor(NotaValor("nfpesob")), 29, u'c') + b
-                         + Corta(FormataValor(NotaValor("nfpesol")), 28, u'c'),
+                         + Figura(FormataValor(NotaValor("nfpesob")), 29, u'c', QStringLiteral("nfpesob")) + b
+                         + Figura(FormataValor(NotaValor("nfpesol")), 28, u'c', QStringLiteral("nfpesol")),
                      76);
         QString info = folha + QStringLiteral(" Fant:") + Parceiro("parfan") + QStringLiteral(" Car:")
                        + Zeros(NotaInteiro("nfpvcarcod"), 4) + QStringLiteral(" RCA:") + Zeros(CodigoVendedor, 4)

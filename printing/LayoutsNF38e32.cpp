@@ -35,7 +35,7 @@ protected:
     void ImprimeCabecalho() override
     {
         IniciaFolha();
-        ImprimeLinha(Corta({}, 90) + Corta(Zeros(NotaInteiro("nfnum"), 6), 6, u'd'), 1);
+        ImprimeLinha(Corta({}, 90) + Figura(Zeros(NotaInteiro("nfnum"), 6), 6, u'd', QStringLiteral("nfnum")), 1);
         ImprimeLinha(Corta({}, 60) + MarcaSaida(13), 4);
         ImprimeLinha(u' ' + Corta(Nota("opnfdes"), 28) + Corta(TextoCFOP, 4, u'c'), 11);
         ImprimeLinha(u' ' + Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 56)
@@ -49,13 +49,13 @@ protected:
                      18);
     }
 
-    QString LinhaItem() const override
+    LinhaTexto LinhaItem() const override
     {
         return Corta(Item("nfipprocod"), 9) + Corta(Item("prodes"), 47) + Corta(Item("nfigtcfopcod"), 5, u'c')
                + Corta(Item("nfigtcst"), 5, u'c') + Corta(Item("nfipuveun"), 3)
-               + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 6, u'd') + Corta(ItemUnitario(), 10, u'd')
-               + Corta(FormataValor(ItemValor("nfivt")), 11, u'd')
-               + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd');
+               + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 6, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 10, u'd', QStringLiteral("vun"))
+               + Figura(FormataValor(ItemValor("nfivt")), 11, u'd', QStringLiteral("nfivt"))
+               + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd', QStringLiteral("nfialiqicms"));
     }
 
     void ImprimeRodape(int modo) override
@@ -67,7 +67,7 @@ protected:
                          54);
             // A fixed zero before the total.
             ImprimeLinha(b + ValoresNota({"nfvf", "nfvs", "nfvodesp", "nfvipi"}, {13, 14, 14, 15})
-                             + Corta(FormataValor(Decimal()), 16, u'd') + ValoresNota({"nfvc"}, {25}),
+                             + Figura(FormataValor(Decimal()), 16, u'd', QStringLiteral("Valor")) + ValoresNota({"nfvc"}, {25}),
                          56);
             ImprimeLinha(b + Corta(Carga("pardes"), 54) + Corta(QString(FretePorConta), 2, u'd') + Corta({}, 20)
                              + Corta(FormataCNPJCPF(Carga("parcnpjcpf")), 18),
@@ -76,10 +76,10 @@ protected:
                              + Corta(Carga("mundes"), 15, u'c') + Corta(Carga("munufsigla"), 5, u'c')
                              + Corta(Carga("parierg"), 18, u'c'),
                          61);
-            ImprimeLinha(b + Corta(FormataValor(QtdeTotal), 15) + Corta(QStringLiteral("Diversas"), 20, u'c')
+            ImprimeLinha(b + Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 15, u'e', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 20, u'c')
                              + Corta(QStringLiteral("Diversas"), 17, u'c') + Corta({}, 15)
-                             + Corta(FormataValor(NotaValor("nfpesob")), 15, u'c')
-                             + Corta(FormataValor(NotaValor("nfpesol")), 15, u'c'),
+                             + Figura(FormataValor(NotaValor("nfpesob")), 15, u'c', QStringLiteral("nfpesob"))
+                             + Figura(FormataValor(NotaValor("nfpesol")), 15, u'c', QStringLiteral("nfpesol")),
                          63);
             ImprimeLinha(b + Corta(TextoFolha(), 70), 65);
             ImprimeLinhasPedido({QStringLiteral("Carregamento: "), QStringLiteral("Ped.Tavrin: "),
@@ -92,7 +92,7 @@ protected:
             ImprimeLinha(b + Replica(u'*', 70));
         }
         ImprimeLinha(Corta({}, 29) + Corta(Parceiro("parfan") + QStringLiteral(" - ") + Parceiro("cliparcod"), 57)
-                         + Corta(Zeros(NotaInteiro("nfnum"), 6), 6),
+                         + Figura(Zeros(NotaInteiro("nfnum"), 6), 6, u'e', QStringLiteral("nfnum")),
                      82);
     }
 };
@@ -118,21 +118,21 @@ void LayoutNF32::MontaMensagens()
     MontaMensagensComBranco(m_larguraMensagens);
 }
 
-QString LayoutNF32::ParcelaBoleto(int k, int n) const
+LinhaTexto LayoutNF32::ParcelaBoleto(int k, int n) const
 {
     const TQuery &p = *QueryParcelas;
-    return Corta(Zeros(NotaInteiro("nfnum"), 4) + u' ' + QString::number(k) + u'/' + QString::number(n),
-                 m_parcelas.rotulo, u'd')
+    return Figura(Zeros(NotaInteiro("nfnum"), 4) + u' ' + QString::number(k) + u'/' + QString::number(n),
+                 m_parcelas.rotulo, u'd', QStringLiteral("nfnum"))
            + Corta(p.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
                    m_parcelas.data, u'd')
-           + Corta(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()), m_parcelas.valor, u'd');
+           + Figura(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()), m_parcelas.valor, u'd', QStringLiteral("cprpgv"));
 }
 
 // The label counts every bank slip (n), also those left out.
 void LayoutNF32::ImprimeParcelasBoleto()
 {
     const int n = QueryParcelas->RecordCount();
-    QString linha = m_parcelas.prefixo;
+    LinhaTexto linha = m_parcelas.prefixo;
     int naLinha = 0;
     int escritas = 0;
     int k = 0;
@@ -154,7 +154,7 @@ void LayoutNF32::ImprimeParcelasBoleto()
 void LayoutNF32::ImprimeCabecalho()
 {
     IniciaFolha();
-    ImprimeLinha(Corta({}, 85) + MarcaSaida(19) + Corta(Zeros(NotaInteiro("nfnum"), 6), 32, u'd'), m_linhaNumero);
+    ImprimeLinha(Corta({}, 85) + MarcaSaida(19) + Figura(Zeros(NotaInteiro("nfnum"), 6), 32, u'd', QStringLiteral("nfnum")), m_linhaNumero);
     ImprimeLinha(Corta(Nota("opnfdes"), 39) + Corta(TextoCFOP, 9, u'c'), 8);
     ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 82)
                      + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 34, u'c') + Corta(NotaData("nfdemi"), 20, u'd'),
@@ -169,13 +169,13 @@ void LayoutNF32::ImprimeCabecalho()
     ImprimeParcelasBoleto();
 }
 
-QString LayoutNF32::LinhaItem() const
+LinhaTexto LayoutNF32::LinhaItem() const
 {
     return Corta(Item("nfipprocod"), 7) + Corta(Item("prodes"), 80) + Corta(Item("nfigtcfopcod"), 5, u'd')
            + Corta(Item("nfigtcst"), 4, u'd') + Corta(Item("nfipuveun"), 3, u'd')
-           + Corta(FormataValor(ItemValor("nfiqtde"), u"#000"), 10, u'd') + Corta(ItemUnitario(), 10, u'd')
-           + Corta(FormataValor(ItemValor("nfivt")), 14, u'd')
-           + Corta(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd');
+           + Figura(FormataQuantidade(ItemValor("nfiqtde"), u"#000"), 10, u'd', QStringLiteral("nfiqtde")) + Figura(ItemUnitario(), 10, u'd', QStringLiteral("vun"))
+           + Figura(FormataValor(ItemValor("nfivt")), 14, u'd', QStringLiteral("nfivt"))
+           + Figura(FormataValor(ItemValor("nfialiqicms"), u"#00"), 4, u'd', QStringLiteral("nfialiqicms"));
 }
 
 void LayoutNF32::ImprimeRodape(int modo)
@@ -190,10 +190,10 @@ void LayoutNF32::ImprimeRodape(int modo)
         ImprimeLinha(Corta(Carga("parrua") + u' ' + Carga("parbai"), 65) + Corta(Carga("mundes"), 32, u'c')
                          + Corta(Carga("munufsigla"), 6, u'c') + Corta(Carga("parierg"), 34, u'c'),
                      75);
-        ImprimeLinha(Corta(FormataValor(QtdeTotal), 14, u'c') + Corta(QStringLiteral("Diversas"), 26, u'c')
+        ImprimeLinha(Figura(FormataQuantidade(QtdeTotal, u"#,##0.00"), 14, u'c', QStringLiteral("Quantidade total")) + Corta(QStringLiteral("Diversas"), 26, u'c')
                          + Corta(QStringLiteral("Diversas"), 20, u'c') + Corta({}, 28)
-                         + Corta(FormataValor(NotaValor("nfpesob")), 21, u'c')
-                         + Corta(FormataValor(NotaValor("nfpesol")), 22, u'c'),
+                         + Figura(FormataValor(NotaValor("nfpesob")), 21, u'c', QStringLiteral("nfpesob"))
+                         + Figura(FormataValor(NotaValor("nfpesol")), 22, u'c', QStringLiteral("nfpesol")),
                      77);
         ImprimeLinha(Corta(TextoFolha(), 70), 80);
         for (const QString &l : LinhasCliente())
@@ -209,7 +209,7 @@ void LayoutNF32::ImprimeRodape(int modo)
                      + Corta(QStringLiteral("CNPJ: ") + Parceiro("parcnpjcpf") + QStringLiteral("  ") + Parceiro("parfan")
                                  + QStringLiteral(" - ") + Parceiro("cliparcod"),
                              89)
-                     + Corta(Zeros(NotaInteiro("nfnum"), 6), 19, u'd'),
+                     + Figura(Zeros(NotaInteiro("nfnum"), 6), 19, u'd', QStringLiteral("nfnum")),
                  91);
 }
 

@@ -76,6 +76,42 @@ QString brancos(int n)
     return QString(n, u' ');
 }
 
+// Figures: never cut (see LinhaTexto).
+LinhaTexto FE(const QString &texto, int largura, const char *campo)
+{
+    return Figura(texto, largura, u'e', QString::fromLatin1(campo));
+}
+
+LinhaTexto FD(const QString &texto, int largura, const char *campo)
+{
+    return Figura(texto, largura, u'd', QString::fromLatin1(campo));
+}
+
+LinhaTexto FC(const QString &texto, int largura, const char *campo)
+{
+    return Figura(texto, largura, u'c', QString::fromLatin1(campo));
+}
+
+// A line with figures on line `alvo`: its overflow mark written, then the
+// refusal.
+void escreve(TrabalhoNotaFiscal *t, const LinhaTexto &linha, int alvo = 0)
+{
+    QStringList estouros;
+    t->EscreveLinha(linha.Resolve(&estouros), alvo);
+    VerificaEstouros(estouros);
+}
+
+// An item line, which may continue on the next line; the lines written.
+int escreveItem(TrabalhoNotaFiscal *t, const LinhaTexto &linha, int alvo)
+{
+    QStringList estouros;
+    const QStringList linhas = linha.ResolveLinhas(&estouros, 0, true);
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        t->EscreveLinha(linhas[i], i == 0 ? alvo : 0);
+    VerificaEstouros(estouros);
+    return static_cast<int>(linhas.size());
+}
+
 using camposnf::data;
 using camposnf::decimal;
 using camposnf::inteiro;
@@ -335,16 +371,14 @@ private:
     void imprimeItem()
     {
         const QString b6 = brancos(6);
-        const TField *vun = itens().FieldByName(QStringLiteral("vun"));
-        t->EscreveLinha(b6 + E(texto(itens(), "nfipprocod"), 12) + E(texto(itens(), "prodes"), 46)
+        const Decimal total = decimal(itens(), "nfivt");
+        m_linhasPagina += escreveItem(t, b6 + E(texto(itens(), "nfipprocod"), 12) + E(texto(itens(), "prodes"), 46)
                             + C(texto(itens(), "nfigtcfopcod"), 5) + C(texto(itens(), "nfigtcst"), 8)
-                            + C(texto(itens(), "nfipuveun"), 8) + D(decimal(itens(), "nfiqtde").format(u"#000"), 7)
-                            + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 16)
-                            + D(valor(decimal(itens(), "nfivt")), 18)
-                            + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9),
+                            + C(texto(itens(), "nfipuveun"), 8) + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 7, "nfiqtde")
+                            + FD(ValorUnitarioLinha(total, decimal(itens(), "nfiqtde")), 16, "vun")
+                            + FD(valor(total), 18, "nfivt") + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9),
                         23);
         m_quantidade += decimal(itens(), "nfiqtde");
-        ++m_linhasPagina;
         QVariantList chave = t->ChaveNota();
         chave << inteiro(itens(), "nfipprocod") << itens().FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger();
         ReabreConsultaNF(*m_lotes, chave);
@@ -435,20 +469,17 @@ public:
                 continue;
             CabeNaPagina();
             const bool vv = m_tipo == u"VV";
-            const TField *vun = itens().FieldByName(QStringLiteral("vun"));
             const Decimal quantidade = decimal(itens(), "nfiqtde");
             const Decimal vendido = decimal(itens(), "nfi_val_vendido");
-            const QString unitario = vv ? valor(vendido) : (vun->IsNull() ? QString() : valor(vun->AsDecimal()));
-            t->EscreveLinha(LinhaItem(unitario, valor(vv ? quantidade * vendido : decimal(itens(), "nfivt"))),
-                            m_alvoCorpo);
+            // The unit value from the total printed, so that the line adds up.
+            const Decimal total = vv ? (quantidade * vendido).round(2, Rounding::HalfEven) : decimal(itens(), "nfivt");
+            m_linhasPagina += escreveItem(t, LinhaItem(ValorUnitarioLinha(total, quantidade), valor(total)), m_alvoCorpo);
             m_quantidade += quantidade;
-            ++m_linhasPagina;
         }
         for (const GrupoNF &g : m_grupos) {
             CabeNaPagina();
-            t->EscreveLinha(LinhaGrupo(g), m_alvoCorpo);
+            m_linhasPagina += escreveItem(t, LinhaGrupo(g), m_alvoCorpo);
             m_quantidade += g.quantidade;
-            ++m_linhasPagina;
         }
         imprimeObservacoes(m_observacoes, m_alvoCorpo);
         RodapeFinal();
@@ -463,8 +494,8 @@ protected:
 
     // The ungrouped item on the items statement's row, with its unit value
     // and total as printed.
-    virtual QString LinhaItem(const QString &unitario, const QString &total) const = 0;
-    virtual QString LinhaGrupo(const GrupoNF &g) const = 0;
+    virtual LinhaTexto LinhaItem(const QString &unitario, const QString &total) const = 0;
+    virtual LinhaTexto LinhaGrupo(const GrupoNF &g) const = 0;
     virtual void RodapeFinal() = 0;
 
     QString item(const char *campo) const { return texto(itens(), campo); }
@@ -620,18 +651,18 @@ protected:
         t->EscreveLinha(D(QStringLiteral("CFOP"), 71), 25);
     }
 
-    QString LinhaItem(const QString &unitario, const QString &total) const override
+    LinhaTexto LinhaItem(const QString &unitario, const QString &total) const override
     {
         return E(item("proref"), 9) + E(item("prodes") + u' ' + item("gtlegenda"), 57) + C(item("nfigtcfopcod"), 6)
-               + C(item("nfigtcst"), 4) + C(item("nfipuveun"), 6) + D(decimal(itens(), "nfiqtde").format(u"#000"), 6)
-               + D(unitario, 16) + D(total, 23) + D(decimal(itens(), "nfialiqicms").format(u"#00"), 5);
+               + C(item("nfigtcst"), 4) + C(item("nfipuveun"), 6) + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 6, "nfiqtde")
+               + FD(unitario, 16, "vun") + FD(total, 23, "nfivt") + D(decimal(itens(), "nfialiqicms").format(u"#00"), 5);
     }
 
-    QString LinhaGrupo(const GrupoNF &g) const override
+    LinhaTexto LinhaGrupo(const GrupoNF &g) const override
     {
         return E(g.referencia, 9) + E(g.descricao + u' ' + g.embalagem + u' ' + g.legenda, 57) + C(g.cfop, 6)
-               + C(g.cst, 4) + C(g.unidade, 6) + D(g.quantidade.format(u"#000"), 6) + D(g.unitario(), 16)
-               + D(valor(g.total), 23) + D(g.aliquota.format(u"#00"), 5);
+               + C(g.cst, 4) + C(g.unidade, 6) + FD(FormataQuantidade(g.quantidade, u"#000"), 6, "nfiqtde") + FD(ValorUnitarioLinha(g.total, g.quantidade), 16, "vun")
+               + FD(valor(g.total), 23, "nfivt") + D(g.aliquota.format(u"#00"), 5);
     }
 
     void CarregaTransporte() override
@@ -665,9 +696,9 @@ protected:
         t->EscreveLinha(QStringLiteral("FOLHA ") + Folha(), 79);
         const bool carregamento = ni("nfpvcarcod") > 0;
         const QString pedidoCliente = col(m_pedido, 2);
-        t->EscreveLinha(carregamento ? E(QStringLiteral("Carregamento: ") + Zeros(ni("nfpvcarcod"), 8), 41)
+        escreve(t, carregamento ? FE(QStringLiteral("Carregamento: ") + Zeros(ni("nfpvcarcod"), 8), 41, "nfpvcarcod")
                                            + E(pedidoCliente, 10)
-                                     : brancos(41) + pedidoCliente);
+                                     : LinhaTexto(brancos(41) + pedidoCliente));
         t->EscreveLinha(QStringLiteral("Pedido Interno: ") + Zeros(m_ultimoPedido, 8));
         t->EscreveLinha(E(QStringLiteral("Cliente: ") + cli("parfan"), 41));
         t->EscreveLinha(E(QStringLiteral("Tipo de Cobr.: ") + tipoCobranca(), 41) + E(col(m_pedido, 1), 10));
@@ -728,18 +759,18 @@ protected:
         t->EscreveLinha(D(QStringLiteral("CFOP"), 75), 26);
     }
 
-    QString LinhaItem(const QString &unitario, const QString &total) const override
+    LinhaTexto LinhaItem(const QString &unitario, const QString &total) const override
     {
         return E(item("proref"), 9) + E(item("prodes") + u' ' + item("gtlegenda"), 61) + C(item("nfigtcfopcod"), 7)
-               + C(item("nfigtcst"), 5) + C(item("nfipuveun"), 6) + D(decimal(itens(), "nfiqtde").format(u"#000"), 6)
-               + D(unitario, 16) + D(total, 12);
+               + C(item("nfigtcst"), 5) + C(item("nfipuveun"), 6) + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 6, "nfiqtde")
+               + FD(unitario, 16, "vun") + FD(total, 12, "nfivt");
     }
 
-    QString LinhaGrupo(const GrupoNF &g) const override
+    LinhaTexto LinhaGrupo(const GrupoNF &g) const override
     {
         return E(g.referencia, 12) + E(g.descricao + u' ' + g.embalagem + u' ' + g.legenda, 49) + C(g.cfop, 5)
-               + C(g.cst, 5) + C(g.unidade, 6) + D(g.quantidade.format(u"#000"), 6) + D(g.unitario(), 16)
-               + D(valor(g.total), 20) + D(g.aliquota.format(u"#00"), 5);
+               + C(g.cst, 5) + C(g.unidade, 6) + FD(FormataQuantidade(g.quantidade, u"#000"), 6, "nfiqtde") + FD(ValorUnitarioLinha(g.total, g.quantidade), 16, "vun")
+               + FD(valor(g.total), 20, "nfivt") + D(g.aliquota.format(u"#00"), 5);
     }
 
     void CarregaTransporte() override
@@ -773,10 +804,11 @@ protected:
         t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 41)
                             + E(QStringLiteral("Ped Cliente: ") + col(m_pedido, 2), 22),
                         83);
-        t->EscreveLinha(
-            E(carregamento < 1 ? QStringLiteral(" ") : QStringLiteral("Carregamento: ") + Zeros(carregamento, 8), 41)
+        escreve(t,
+            FE(carregamento < 1 ? QStringLiteral(" ") : QStringLiteral("Carregamento: ") + Zeros(carregamento, 8), 41,
+               "nfpvcarcod")
             + E((carregamento < 1 ? QStringLiteral("Num NF: ") : QStringLiteral("Controle: ")) + nota, 20));
-        t->EscreveLinha(E(QStringLiteral("Pedido Interno: ") + Zeros(m_ultimoPedido, 8), 41)
+        escreve(t, FE(QStringLiteral("Pedido Interno: ") + Zeros(m_ultimoPedido, 8), 41, "nfippcod")
                         + E(QStringLiteral("Ped Remoto: ") + col(m_pedido, 1), 22));
         t->EscreveLinha(E(QStringLiteral("Cliente: ") + cli("parfan"), 41) + col(m_pedido, 0));
         t->EscreveLinha(E(QStringLiteral("Tipo de Cobr.: ") + tipoCobranca(), 41) + col(m_pedido, 3));
@@ -843,15 +875,14 @@ protected:
 
     // The items from the first, each under the fit test, the first of a
     // page on line `alvo`.
-    void imprimeItens(int alvo, const std::function<QString(const TQuery &)> &linha)
+    void imprimeItens(int alvo, const std::function<LinhaTexto(const TQuery &)> &linha)
     {
         m_quantidade = Decimal();
         TQuery &i = *m_itens;
         for (i.First(); !i.Eof(); i.Next()) {
             CabeNaPagina();
-            t->EscreveLinha(linha(i), alvo);
+            m_linhasPagina += escreveItem(t, linha(i), alvo);
             m_quantidade += decimal(i, "nfiqtde");
-            ++m_linhasPagina;
         }
     }
 
@@ -973,11 +1004,11 @@ public:
         m_pagina = 1;
         Cabecalho();
         imprimeItens(22, [this](const TQuery &i) {
-            const TField *vun = i.FieldByName(QStringLiteral("vun"));
+            const Decimal total = decimal(i, "nfivt");
             return E(Zeros(inteiro(i, "nfipprocod"), 6), 8) + E(texto(i, "prodes"), 56)
                    + C(texto(i, "nfigtcfopcod"), 4) + C(texto(i, "nfigtcst"), 6) + C(texto(i, "nfipuveun"), 4)
-                   + D(decimal(i, "nfiqtde").format(u"#,##0.0000"), 11)
-                   + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 10) + D(valor(decimal(i, "nfivt")), 22)
+                   + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#,##0.0000"), 11, "nfiqtde")
+                   + FD(ValorUnitarioLinha(total, decimal(i, "nfiqtde")), 10, "vun") + FD(valor(total), 22, "nfivt")
                    + D(decimal(i, "nfialiqicms").format(u"#00"), 15) + brancos(13);
         });
         imprimeObservacoes(m_observacoes, 29);
@@ -1057,8 +1088,8 @@ private:
             t->EscreveLinha(E(ruaBairro(carga("parrua"), carga("parbai")), 45) + C(carga("mundes"), 57)
                                 + C(carga("munufsigla"), 5) + C(carga("parierg"), 16),
                             49);
-        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 15)
-                            + E(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 30)
+        escreve(t, E(QStringLiteral("FOLHA ") + Folha(), 15)
+                            + FE(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 30, "nfpvcarcod")
                             + QStringLiteral(" Legenda Cl.Fisc"),
                         53);
         t->EscreveLinha(E(QStringLiteral("Cond.Pag.: ") + col(m_pedido, 5), 70, false));
@@ -1068,14 +1099,14 @@ private:
             cobranca = texto(*m_documentos, "fpgto");
         }
         t->EscreveLinha(E(QStringLiteral("T.Cob.: ") + cobranca, 70, false));
-        t->EscreveLinha(E(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15)
+        escreve(t, FE(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15, "Vendedor")
                         + E(u' ' + col(m_pedido, 1), 39));
         t->EscreveLinha(E(QStringLiteral("FANTASIA: ") + c("parfan"), 54));
         t->EscreveLinha(E(QStringLiteral("Horario de Entrega: ") + c("clihoraent"), 54));
         t->EscreveLinha(E(QStringLiteral("Recebe Sabado - ") + c("sabado"), 54));
         if (!m_itens->IsEmpty())
             m_itens->Last();
-        t->EscreveLinha(E(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20)
+        escreve(t, FE(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20, "nfippcod")
                         + E(QStringLiteral("Pedido do Cliente: ") + col(m_pedido, 2), 34));
         if (ni("nfdevnum") > 0)
             t->EscreveLinha(QStringLiteral("Dev. ref. Nota Fiscal: ") + Zeros(ni("nfdevnum"), 6) + u'-'
@@ -1104,8 +1135,8 @@ public:
         imprimeItens(22, [](const TQuery &i) {
             const Decimal vendido = decimal(i, "nfivv");
             return E(texto(i, "proref"), 14) + E(texto(i, "prodes"), 65) + E(texto(i, "nfigtcst"), 5)
-                   + E(texto(i, "nfipuveun"), 3) + D(decimal(i, "nfiqtde").format(u"#000"), 7) + D(valor(vendido), 19)
-                   + D(valor(vendido * decimal(i, "nfiqtde")), 19);
+                   + E(texto(i, "nfipuveun"), 3) + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#000"), 7, "nfiqtde") + FD(ValorUnitarioLinha(vendido * decimal(i, "nfiqtde"), decimal(i, "nfiqtde")), 19, "vun")
+                   + FD(valor(vendido * decimal(i, "nfiqtde")), 19, "nfivt");
         });
         imprimeObservacoes(m_observacoes, 22);
         rodapeFinal();
@@ -1212,8 +1243,8 @@ private:
                             + C(QStringLiteral("Diversas"), 23) + brancos(22) + C(valor(nd("nfpesob")), 22)
                             + C(valor(nd("nfpesol")), 22),
                         71);
-        t->EscreveLinha(brancos(12) + E(QStringLiteral("FOLHA ") + Folha(), 18) + QStringLiteral("  ")
-                            + E(QStringLiteral("Car.: ") + Zeros(ni("nfpvcarcod"), 4), 18) + QStringLiteral("  ")
+        escreve(t, brancos(12) + E(QStringLiteral("FOLHA ") + Folha(), 18) + QStringLiteral("  ")
+                            + FE(QStringLiteral("Car.: ") + Zeros(ni("nfpvcarcod"), 4), 18, "nfpvcarcod") + QStringLiteral("  ")
                             + E(QStringLiteral("Ped.Cli.: ") + col(m_pedido, 2), 18),
                         74);
         t->EscreveLinha(E(QStringLiteral("Pg: ") + col(m_pedido, 6), 35) + QStringLiteral("  ")
@@ -1245,8 +1276,8 @@ public:
         imprimeItens(29, [this](const TQuery &i) {
             return E(Zeros(inteiro(i, "nfipprocod"), 6), 13) + E(texto(i, "prodes"), 46)
                    + C(letra(texto(i, "estclfiscal")), 4) + C(texto(i, "nfigtcst"), 4) + C(texto(i, "nfipuveun"), 4)
-                   + D(decimal(i, "nfiqtde").format(u"#,##0.0000"), 14) + D(valor(decimal(i, "vun")), 17)
-                   + D(valor(decimal(i, "nfivt")), 20) + D(decimal(i, "nfialiqicms").format(u"#00"), 6) + brancos(13);
+                   + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#,##0.0000"), 14, "nfiqtde") + FD(ValorUnitarioLinha(decimal(i, "nfivt"), decimal(i, "nfiqtde")), 17, "vun")
+                   + FD(valor(decimal(i, "nfivt")), 20, "nfivt") + D(decimal(i, "nfialiqicms").format(u"#00"), 6) + brancos(13);
         });
         // The observation lines go from line 29, after the items.
         imprimeObservacoes(m_observacoes, 29);
@@ -1400,21 +1431,21 @@ private:
         t->EscreveLinha(brancos(25) + C(QStringLiteral("VOLUMES"), 26) + brancos(52) + C(peso(nd("nfpesob")), 26)
                             + C(peso(nd("nfpesol")), 12),
                         67);
-        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 15)
-                            + E(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 39)
+        escreve(t, E(QStringLiteral("FOLHA ") + Folha(), 15)
+                            + FE(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 39, "nfpvcarcod")
                             + QStringLiteral(" Legenda Cl.Fisc"),
                         70);
         const QString cobranca = m_documentos->IsEmpty() ? QString() : texto(*m_documentos, "fpgto");
         if (!m_itens->IsEmpty())
             m_itens->Last();
-        t->EscreveLinha(E(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15)
+        escreve(t, FE(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15, "Vendedor")
                         + E(u' ' + col(m_pedido, 1), 39) + entradaLegenda(0));
         t->EscreveLinha(E(QStringLiteral("FANTASIA: ") + c("parfan"), 54) + entradaLegenda(1));
-        t->EscreveLinha(E(QStringLiteral("Cliente: ") + Zeros(c("cliparcod").toInt(), 4), 20)
+        escreve(t, FE(QStringLiteral("Cliente: ") + Zeros(c("cliparcod").toInt(), 4), 20, "Cliente")
                         + E(QStringLiteral("Forma de Pagto: ") + cobranca, 34) + entradaLegenda(2));
         t->EscreveLinha(E(QStringLiteral("Horario de Entrega: ") + c("clihoraent"), 54) + entradaLegenda(3));
         t->EscreveLinha(E(QStringLiteral("Recebe Sabado - ") + c("sabado"), 54) + entradaLegenda(4));
-        t->EscreveLinha(E(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20)
+        escreve(t, FE(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20, "nfippcod")
                         + E(QStringLiteral("Pedido do Cliente: ") + col(m_pedido, 2), 34) + entradaLegenda(5));
         if (ni("nfdevnum") > 0)
             t->EscreveLinha(QStringLiteral("Dev. ref. Nota Fiscal: ") + Zeros(ni("nfdevnum"), 6) + u'-'
@@ -1447,7 +1478,6 @@ public:
         m_pagina = 1;
         Cabecalho();
         imprimeItens(25, [](const TQuery &i) {
-            const TField *vun = i.FieldByName(QStringLiteral("vun"));
             const Decimal total = decimal(i, "nfivt");
             const Decimal descontoItem = decimal(i, "nfivdesc");
             // Over a zero printed total the percentage is taken as zero.
@@ -1456,9 +1486,9 @@ public:
                                            : (descontoItem * Decimal(100)).divide(total).format(u"#,##0.0");
             return E(texto(i, "nfipprocod"), 8) + E(texto(i, "prodes"), 50) + C(texto(i, "nfigtcfopcod"), 4)
                    + C(texto(i, "nfigtcst"), 5) + C(texto(i, "nfipuveun"), 4)
-                   + D(decimal(i, "nfiqtde").format(u"#000"), 6)
-                   + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 8) + D(valor(total), 11)
-                   + D(percentual, 5) + D(valor(descontoItem), 10) + D(decimal(i, "nfialiqicms").format(u"#00"), 3);
+                   + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#000"), 6, "nfiqtde")
+                   + FD(ValorUnitarioLinha(total, decimal(i, "nfiqtde")), 8, "vun") + FD(valor(total), 11, "nfivt")
+                   + D(percentual, 5) + FD(valor(descontoItem), 10, "Desconto do item") + D(decimal(i, "nfialiqicms").format(u"#00"), 3);
         });
         t->EscreveLinha(QStringLiteral(" "));
         imprimeObservacoes(m_observacoes, 25);
@@ -1584,9 +1614,9 @@ private:
                         68);
         if (!m_itens->IsEmpty())
             m_itens->Last();
-        t->EscreveLinha(brancos(5) + C(Zeros(pedidoDoItem(), 4), 20));
+        escreve(t, brancos(5) + FC(Zeros(pedidoDoItem(), 4), 20, "nfippcod"));
         t->EscreveLinha(brancos(10) + C(dataPedido(), 15));
-        t->EscreveLinha(brancos(6) + C(Zeros(c("cliparcod").toInt(), 4), 20));
+        escreve(t, brancos(6) + FC(Zeros(c("cliparcod").toInt(), 4), 20, "Cliente"));
         t->EscreveLinha(brancos(7) + E(col(m_pedido, 1), 18));
         t->EscreveLinha(brancos(6) + E(QStringLiteral("Cel.: ") + col(m_pedido, 4), 19));
         t->EscreveLinha(E(QStringLiteral("Ped.Cli: ") + col(m_pedido, 2), 25));

@@ -80,21 +80,17 @@ QString titulos(const Colunas &colunas)
     return monta(colunas, t, false);
 }
 
-// A unit value: none when the quantity is 0.
-QString unitario(const TField *vun)
-{
-    return vun->IsNull() ? QString() : FormataValor(vun->AsDecimal());
-}
-
-// The item on the items statement's current row.
+// The item on the items statement's current row: a fractional quantity
+// with its decimals, the unit value from the total (none for a quantity of
+// 0), so that the line adds up.
 QStringList valoresItem(const TQuery &itens, QStringView mascaraQuantidade = u"#,##0.00")
 {
-    return {FormataValor(decimal(itens, "nfiqtde"), mascaraQuantidade),
+    return {FormataQuantidade(decimal(itens, "nfiqtde"), mascaraQuantidade),
             texto(itens, "prodes"),
             texto(itens, "nfipuveun"),
             Zeros(inteiro(itens, "nfipprocod"), 7),
             texto(itens, "proref"),
-            unitario(itens.FieldByName(QStringLiteral("vun"))),
+            ValorUnitarioLinha(decimal(itens, "nfivt"), decimal(itens, "nfiqtde")),
             FormataValor(decimal(itens, "nfivt")),
             texto(itens, "nfigtcfopcod")};
 }
@@ -352,9 +348,9 @@ public:
             volumes += decimal(itens(), "nfiqtde");
         }
         for (const Agrupamento &a : lr) {
-            const QString unit = a.quantidade.isZero() ? QString() : FormataValor(a.total.divide(a.quantidade));
+            const QString unit = ValorUnitarioLinha(a.total, a.quantidade);
             t->EscreveLinha(monta(kColunasAgrupadas,
-                                  {FormataValor(a.quantidade), a.descricao + u' ' + a.embalagem + u' ' + a.legenda,
+                                  {FormataQuantidade(a.quantidade, u"#,##0.00"), a.descricao + u' ' + a.embalagem + u' ' + a.legenda,
                                    a.unidade, Zeros(a.codigo, 7), a.referencia, unit, FormataValor(a.total), a.cfop},
                                   false));
             quantidadeItens += a.quantidade;

@@ -135,6 +135,14 @@ private:
         if (m_saida)
             m_saida->ImprimeLinha(texto);
     }
+    // A line with figures: the overflow mark of one without room written,
+    // then the print refused.
+    void linha(const LinhaTexto &texto)
+    {
+        QStringList estouros;
+        linha(texto.Resolve(&estouros));
+        VerificaEstouros(estouros);
+    }
     bool porta() const { return m_porta; }
     void avanca()
     {
@@ -167,7 +175,8 @@ private:
         return false;
     }
     QString regua() const { return Replica(u'=', m_layout.largura()); }
-    QString quantidade(const Decimal &q) const { return FormataValor(q, m_fracao ? u"#,##0.00" : u"#,##0"); }
+    // A fraction prints its decimals even where the map shows whole units.
+    QString quantidade(const Decimal &q) const { return FormataQuantidade(q, m_fracao ? u"#,##0.00" : u"#,##0"); }
     void cabecalhoEstreito();
     void cabecalhoPedido();
     void assinaturas();
@@ -555,17 +564,18 @@ void MapaTexto::item(const ItemMapa &it)
             cabecalhoEndereco();
     }
     if (m_layout.estreito()) {
-        QString texto = u' ' + c(quantidade(it.qtde), 10, true) + QStringLiteral(" |") + c(it.proun, 6, true) + u'|'
-                        + QString(11, u' ') + u'|' + c(m_layout.referencia() ? it.proref : it.procod, 9, true) + u'|'
-                        + e(it.prodes, 60, true) + u'|';
+        LinhaTexto texto = u' ' + Figura(quantidade(it.qtde), 10, u'c', QStringLiteral("Quantidade")) + QStringLiteral(" |")
+                           + c(it.proun, 6, true) + u'|' + QString(11, u' ') + u'|'
+                           + c(m_layout.referencia() ? it.proref : it.procod, 9, true) + u'|' + e(it.prodes, 60, true)
+                           + u'|';
         if (m_layout.precos())
-            texto += d(FormataValor(it.preco), 11, true) + QStringLiteral(" |") + d(FormataValor(it.precoMedio), 11, true)
-                     + QStringLiteral(" |");
+            texto += Figura(FormataValor(it.preco), 11, u'd', QStringLiteral("Preco 28dias")) + QStringLiteral(" |")
+                     + Figura(FormataValor(it.precoMedio), 11, u'd', QStringLiteral("PrecoMedio")) + QStringLiteral(" |");
         linha(texto);
     } else {
-        linha(u' ' + SO() + d(FormataValor(it.qtde), 8, true) + DC4() + QStringLiteral("  |") + c(it.proun, 8, true)
-              + u'|' + QString(14, u' ') + u'|' + SO() + e(it.proref, 12, true) + DC4() + u'|' + e(it.prodes, 65, true)
-              + e(it.fr, 13, true) + e(it.procod, 10, true));
+        linha(u' ' + QuantidadeLarga(FormataQuantidade(it.qtde, u"#,##0.00"), 8) + QStringLiteral("  |") + c(it.proun, 8, true) + u'|' + QString(14, u' ') + u'|' + SO()
+              + e(it.proref, 12, true) + DC4() + u'|' + e(it.prodes, 65, true) + e(it.fr, 13, true)
+              + e(it.procod, 10, true));
     }
     linha(separador());
     m_contador += 2;

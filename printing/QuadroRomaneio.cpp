@@ -40,6 +40,20 @@ void QuadroRomaneio::contada(const QString &texto)
     linha(texto, 1);
 }
 
+void QuadroRomaneio::linha(const LinhaTexto &texto, int conta)
+{
+    QStringList estouros;
+    linha(texto.Resolve(&estouros), conta);
+    VerificaEstouros(estouros);
+}
+
+void QuadroRomaneio::contada(const LinhaTexto &texto)
+{
+    QStringList estouros;
+    contada(texto.Resolve(&estouros));
+    VerificaEstouros(estouros);
+}
+
 void QuadroRomaneio::verificaEspaco(int n)
 {
     if (m_contador + n > m_linhasPagina)

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "printing/TextoImpressao.h"
+
 class TDataSet;
 
 namespace kv {
@@ -35,6 +37,10 @@ protected:
     // The line writer: one counted line, on a new page when the page is
     // full; an empty line that meets a full page is left out instead.
     void contada(const QString &texto);
+    // Lines with figures: the overflow mark of one without room written,
+    // then the print refused.
+    void linha(const LinhaTexto &texto, int conta = 0);
+    void contada(const LinhaTexto &texto);
     // A new page when `n` more counted lines do not fit.
     void verificaEspaco(int n);
     void quebraPagina();

@@ -337,8 +337,8 @@ void Entrega::nota(const NotaEntrega &n)
         if (!m_resumo)
             pedidos(n);
     } else if (!m_resumo) {
-        contada(Alinha(m_marcador + kv::Zeros(n.nfnum, 6) + u'-' + n.nfserie, 15, kE, true)
-                + Alinha(kv::FormataValor(n.nfvc), 10, kE, true)
+        contada(kv::Figura(m_marcador + kv::Zeros(n.nfnum, 6) + u'-' + n.nfserie, 15, u'e', QStringLiteral("nfnum"))
+                + kv::Figura(kv::FormataValor(n.nfvc), 10, u'e', QStringLiteral("nfvc"))
                 + Alinha(QString::number(n.nfopnfcod) + QStringLiteral(" - ") + n.opnfdes, 39, kE, true)
                 + Alinha(n.tcdes, 23, kE, true) + Alinha(n.ppdes, 25, kE, true) + Alinha(n.vendedor, 25, kE, true));
     }
@@ -396,7 +396,8 @@ void Entrega::pedidos(const NotaEntrega &n)
     for (; !q->Eof(); q->Next()) {
         auto s = [&q](const char *campo) { return q->FieldByName(QString::fromLatin1(campo))->AsString(); };
         const QStringList obs = QuebraTexto(s("pvobs"), 35, true, true);
-        contada(Alinha(kv::Zeros(q->FieldByName(QStringLiteral("pvcod"))->AsInteger(), 8), 9, kE, true)
+        contada(kv::Figura(kv::Zeros(q->FieldByName(QStringLiteral("pvcod"))->AsInteger(), 8), 9, u'e',
+                           QStringLiteral("Pedido"))
                 + Alinha(s("pvcodrem"), 12, kE, true)
                 + Alinha(kv::Zeros(q->FieldByName(QStringLiteral("pvparcod"))->AsInteger(), 8) + u'-' + s("pardes"), 55,
                          kE, true)
@@ -417,12 +418,12 @@ void Entrega::totalCliente()
     if (m_layout1) {
         linha(Alinha(QStringLiteral("TOTAL : "), 110, kE, true)
               + Alinha(u'(' + NotasTexto(m_notasCliente), 9, kE, true)
-              + Alinha(kv::FormataValor(m_valorCliente), 18, kD, true));
+              + kv::Figura(kv::FormataValor(m_valorCliente), 18, u'd', QStringLiteral("Total do cliente")));
         linha(Replica(u'-', 137));
     } else {
         linha(Replica(u'-', 23));
         linha(Alinha(QStringLiteral(" (") + NotasTexto(m_notasCliente), 15, kE, true)
-              + Alinha(kv::FormataValor(m_valorCliente), 15, kE, true));
+              + kv::Figura(kv::FormataValor(m_valorCliente), 15, u'e', QStringLiteral("Total do cliente")));
     }
     m_contador += 1;
     if (antes + 2 <= limite)

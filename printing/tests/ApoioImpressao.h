@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 
 namespace kv::test {
 
@@ -289,5 +290,77 @@ struct BaseNotasImpressao : BaseImpressao {
                            .arg(nfnum));
     }
 };
+
+// Invoice 5001 of the paged forms' fixtures, to customer 101 on operation
+// 510, with the largest figures a form must take whole: 150.000 of the
+// rice (product 10) at 1,00, one of the sugar (14) at 1.000.000,00 with an
+// IPI of 1.234,56, 7,25 of the oil (13) at 40,00; loading 987654 (driver
+// 60), order 1234567; totals of millions.
+inline const char *const kNotaFigurasGrandes = R"(
+insert into car (carcod, carempparcod, carparcod, cartf) values (987654, 1, 60, 'C');
+insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvpedcli) values (1234567, 1, 101, 50, 'PC-99999');
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdsai, nfpvcarcod, nftf,
+                nfbcicms, nfvicms, nfbcicmssub, nfvicmssub, nfvp, nfvf, nfvs, nfvodesp, nfvipi, nfvc, nfpesol, nfpesob,
+                nfobs) values
+  (951, 1, 101, 5001, '1', 510, 'FT', '2026-03-10', '2026-03-10', 987654, 'C', 1150290, 207052.2, 0, 0, 1150290,
+   12345.67, 0, 0, 1234.56, 1163870.23, 7500123.45, 7654321.98, '');
+insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsparcod)
+  values (1, 101, 5001, '1', 'FT', '2026-03-10 08:00', 9);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfivv, nfippcod,
+                 nfigtcfopcod, nfigtcst, nfialiqicms, nfivipi, nfigtmens) values
+  (951, 10, 10, 'FD', 150000, 150000, 1, 1, 1234567, 5102, '000', 18, 0, ''),
+  (951, 14, 14, 'FD', 1, 1000000, 1000000, 1000000, 1234567, 5102, '000', 18, 1234.56, ''),
+  (951, 13, 13, 'CX', 7.25, 290, 40, 40, 1234567, 5102, '000', 18, 0, '');
+)";
+
+// What a form printed of invoice 5001: each figure whole on its item's line
+// (or the line after it, where a figure goes on), no overflow mark, the
+// loading and the order with every digit when the form prints them.
+inline void ConfereFigurasGrandes(const QByteArray &saida, const char *quantidade, const char *fracao,
+                                  bool carregamento, bool pedido)
+{
+    const QList<QByteArray> linhas = saida.split('\n');
+    const auto item = [&](const char *produto) {
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            if (linhas[i].contains(produto))
+                return linhas[i] + linhas.value(i + 1);
+        return QByteArray();
+    };
+    const QByteArray arroz = item("ARROZ");
+    EXPECT_TRUE(arroz.contains(quantidade)) << arroz.constData();
+    EXPECT_TRUE(arroz.contains("150.000,00")) << arroz.constData();
+    const QByteArray acucar = item("ACUCAR");
+    EXPECT_EQ(acucar.count("1.000.000,00"), 2) << acucar.constData();
+    const QByteArray oleo = item("OLEO");
+    EXPECT_TRUE(oleo.contains(fracao)) << oleo.constData();
+    EXPECT_TRUE(oleo.contains("40,00")) << oleo.constData();
+    EXPECT_TRUE(oleo.contains("290,00")) << oleo.constData();
+    EXPECT_TRUE(saida.contains("1.163.870,23"));
+    EXPECT_FALSE(saida.contains("##"));
+    EXPECT_EQ(saida.contains("987654"), carregamento);
+    EXPECT_EQ(saida.count("98765"), saida.count("987654"));
+    EXPECT_EQ(saida.contains("1234567"), pedido);
+    EXPECT_EQ(saida.count("123456"), saida.count("1234567"));
+}
+
+// One row of the largest-figures table of a group of layouts.
+struct FigurasGrandes {
+    int layout;
+    const char *quantidade;  // 150.000 in the layout's quantity mask
+    const char *fracao;      // 7,25 likewise
+    bool carregamento;       // the layout prints the loading
+    bool pedido;             // and the order
+};
+
+// Each layout of `casos` on invoice 5001, printed by `imprime` (which
+// returns what the port received), against ConfereFigurasGrandes.
+inline void ConfereFigurasGrandes(std::initializer_list<FigurasGrandes> casos,
+                                  const std::function<QByteArray(int)> &imprime)
+{
+    for (const FigurasGrandes &c : casos) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout);
+        ConfereFigurasGrandes(imprime(c.layout), c.quantidade, c.fracao, c.carregamento, c.pedido);
+    }
+}
 
 } // namespace kv::test

@@ -363,6 +363,33 @@ TEST(BoletosTexto, LongTextsShiftTheirLineUnlessTheLayoutCutsThem)
     EXPECT_EQ(slips[1][22].size(), 154);
 }
 
+// Every bank's slip prints a value of millions and a long loading whole:
+// the value in its field, the fine and the interest of it in their lines.
+TEST(BoletosTexto, TheLargestFiguresPrintWhole)
+{
+    Boletos b;
+    auto linhas = AbreConsulta(QStringLiteral(
+        "select date '2026-04-09' as cprpgdvenc, timestamp '2026-03-10 09:00' as cprdlan, "
+        "cast('1234567-1/12' as varchar(20)) as documento, 9999999.99::numeric as cprpgv, b as tcban, "
+        "'COMERCIO DE ALIMENTOS' as pardes, '11144477735' as parcnpjcpf, 'AVENIDA' as cliruacob, 'B' as clibaicob, "
+        "'80000-000' as clicepcob, 'CURITIBA' as mundes, 'PR' as munufsigla, 1234567 as nfpvcarcod, "
+        "50 as nfrcaparcod, 'JOAO' as apelido from (values (104), (237), (356), (399), (409)) as t(b) order by b"));
+    kv::SaidaImpressao saida(kv::DestinoArquivo, b.NaMesa("grandes.txt"));
+    saida.Abre();
+    kv::ImprimeBoletosBancoMarcados(saida, linhas.get(), QString(), 0);
+    saida.Fecha();
+    const auto slips = Folhas(kInicio + kv::test::LeArquivo(b.NaMesa("grandes.txt")));
+    ASSERT_EQ(slips.size(), 5);
+    for (qsizetype k = 0; k < slips.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "slip " << k);
+        const QByteArray texto = slips[k].join('\n');
+        EXPECT_TRUE(texto.contains("9.999.999,99")) << texto.constData();
+        EXPECT_TRUE(texto.contains("1234567-1/12"));
+    }
+    // Bank 409 names the loading.
+    EXPECT_TRUE(slips[4].join('\n').contains("Carregamento: 1234567"));
+}
+
 TEST(BoletosTexto, TheRetailOrderScreensCallPrintsThroughTheHook)
 {
     // The retail screens print the slips of an order invoiced outside a

@@ -2,9 +2,12 @@
 // the output the calling screen opened.
 #include "printing/EventosDuplicata.h"
 
+#include "core/Extenso.h"
 #include "core/GanchosImpressao.h"
+#include "core/RotinasTexto.h"
 #include "core/SaidaImpressao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/TQuery.h"
 #include "printing/tests/ApoioImpressao.h"
 #include "core/TRegistroWindows.h"
@@ -29,17 +32,24 @@ update cli set cliruacob = 'RUA DA COBRANCA 10', clibaicob = 'AHU', clicepcob = 
 )");
         // The receivables screen's rows: a mark column, the instalment and
         // its customer.
-        parcelas = AbreConsulta(R"(
-select * from (values
+        parcelas = abre(QStringLiteral(R"(
   ('X', 1, 1234.56, date '2026-04-05', date '2026-03-05', 5001, 2469.12, 5001, '5001/1', 10, 1),
   ('x', 2, 1234.56, date '2026-05-05', date '2026-03-05', 5001, 2469.12, 5001, '5001/2', 10, 2),
-  ('X', 3, 20.00, date '2024-03-05', date '2026-03-05', 5001, 2469.12, 5001, '5001/3', 10, 3)) v(chk, n, valor, dvenc, dlan,
-  nfnum, nfvc, documento, cod_parcela_texto, cprcod, cod_parcela)
+  ('X', 3, 20.00, date '2024-03-05', date '2026-03-05', 5001, 2469.12, 5001, '5001/3', 10, 3))"));
+    }
+
+    // The rows `linhas` (values of mark, number, value, due date, issue,
+    // invoice, its total, document, instalment text, receivable,
+    // instalment) with their customer.
+    static std::unique_ptr<TQuery> abre(const QString &linhas)
+    {
+        return AbreConsulta(QStringLiteral("select * from (values ") + linhas + QStringLiteral(R"() v(chk, n, valor,
+  dvenc, dlan, nfnum, nfvc, documento, cod_parcela_texto, cprcod, cod_parcela)
 cross join (select par.parcod, par.pardes, par.parcnpjcpf, par.parierg, cliruacob, clibaicob, clicepcob, clifonecob, mundes,
   munufsigla, 'CENTRO' as locdes, 1 as empcod, par.parcod as clicod, 50 as rcacod, 'JOAO' as rcafan, v2.dtvenc
   from par join cli on cliparcod = par.parcod join mun on muncod = climuncodcob
   cross join (select date '2024-03-05' as dtvenc) v2 where par.parcod = 100) c
-order by n)");
+order by n)"));
     }
 
     QByteArray imprime(const QString &destino, const std::function<void(kv::SaidaImpressao &)> &rotina)
@@ -123,6 +133,39 @@ TEST(DuplicatasTexto, EachKindToTheFileKeepsItsMarks)
     EXPECT_TRUE(tipo2.value(47 + 33).trimmed() == "\x0e" || tipo2.value(47 + 33).startsWith("\x0e     "));
     // Without a mark column every row prints, "x" included.
     EXPECT_EQ(le("duplicata_tipo3.txt").count('\x15'), 3 * 3);
+}
+
+// The trade bills wrap the amount in words into lines of their form: a long
+// amount goes on over the blank lines under them, every word printed and the
+// form as long as with a short amount; the figures whole.
+TEST(DuplicatasTexto, TheAmountInWordsLosesNoWord)
+{
+    Duplicatas t;
+    const auto imprime = [&t](int tipo, const char *valor) {
+        t.parcelas = Duplicatas::abre(QStringLiteral("('X', 1, %1, date '2026-04-05', date '2026-03-05', 5001, %1, "
+                                                     "1234567, '1234567/1', 10, 1)")
+                                          .arg(QString::fromLatin1(valor)));
+        return t.imprime(kv::DestinoArquivo, [&](kv::SaidaImpressao &s) {
+            kv::DuplicatasMarcadas(s, kv::DestinoArquivo, t.parcelas.get(), "chk", tipo);
+        });
+    };
+    for (const int tipo : {2, 3}) {
+        const int linhasCurtas = static_cast<int>(imprime(tipo, "20.00").count('\n'));
+        for (const char *valor : {"123456.78", "9999999.99"}) {
+            SCOPED_TRACE(testing::Message() << "kind " << tipo << ", " << valor);
+            const QByteArray texto = imprime(tipo, valor);
+            QString extenso = ValorPorExtenso(true, kv::Decimal::fromString(QString::fromLatin1(valor)));
+            if (tipo == 3)
+                extenso = RemoveAcentos(extenso);
+            QByteArray corrido = texto;
+            corrido.replace('\x0e', ' ').replace('\x15', ' ').replace("\r\n", " ");
+            EXPECT_TRUE(corrido.simplified().contains(kv::test::Cp1252(extenso.toUtf8().constData())))
+                << texto.constData();
+            EXPECT_EQ(texto.count('\n'), linhasCurtas);
+            const QString numero = kv::Decimal::fromString(QString::fromLatin1(valor)).format(u"#,##0.00");
+            EXPECT_EQ(texto.count(numero.toLatin1()), tipo == 2 ? 2 : 1);
+        }
+    }
 }
 
 TEST(DuplicatasTexto, PromissoryNoteDueDateAndAmountInWords)

@@ -148,7 +148,7 @@ TEST(LayoutsNF33a40, FieldsStandWhereTheGridsPutThem)
         {33, 1, 25, 67, 3, 'd', " 00"}, {33, 1, 25, 70, 3, 'd', "FD"}, {33, 1, 25, 73, 6, 'd', "001"},
         {33, 1, 25, 79, 7, 'd', "45,90"}, {33, 1, 25, 86, 10, 'd', "45,90"}, {33, 1, 25, 96, 3, 'd', "12"},
         // CST "060" prints "60".
-        {33, 1, 27, 68, 2, 'd', "60"}, {33, 1, 27, 86, 10, 'd', "462,50"},
+        {33, 1, 27, 68, 2, 'd', "60"}, {33, 1, 27, 86, 10, 'd', "460,00"},
         {33, 1, 55, 2, 97, 'e', estrelas(81) + " Continua ******"}, {33, 1, 58, 2, 98, 'e', estrelas(98)},
         {33, 1, 68, 2, 98, 'e', estrelas(98)}, {33, 1, 71, 1, 54, 'e', " FOLHA 01/02 "},
         {33, 1, 72, 2, 50, 'e', estrelas(50)},
@@ -167,8 +167,9 @@ TEST(LayoutsNF33a40, FieldsStandWhereTheGridsPutThem)
         {33, 2, 73, 2, 50, 'e', "Fantasia: ALFA"}, {33, 2, 74, 2, 50, 'e', "Ped.Cli.: PC-778"},
         {33, 2, 75, 2, 50, 'e', "Contato: MARIA"}, {33, 3, 25, 2, 6, 'e', "13"},
         {33, 3, 76, 2, 50, 'e', "Dev.NF:000777-1"},
-        // A unit value of 1.000,00 keeps its last seven characters.
-        {33, 4, 25, 79, 7, 'd', ".000,00"}, {33, 4, 25, 86, 10, 'd', "1.000,00"},
+        // A unit value of 1.000,00, one wider than its seven columns, takes
+        // the blank column after it; the total stays in its own.
+        {33, 4, 25, 79, 8, 'd', "1.000,00"}, {33, 4, 25, 87, 9, 'd', "1.000,00"},
         // Layout 34: layout 32's grid, a line up at the top and a line down
         // from the instalments on; lines after the first instalment line
         // start with four blanks.
@@ -329,7 +330,7 @@ TEST(LayoutsNF33a40, FieldsStandWhereTheGridsPutThem)
         {40, 1, 31, 1, 9, 'e', "0013     "}, {40, 1, 31, 10, 9, 'd', "001   "}, {40, 1, 31, 19, 8, 'c', "FD"},
         {40, 1, 31, 27, 64, 'e', " AÇÚCAR UNIÃO"}, {40, 1, 31, 91, 7, 'd', " 6102"}, {40, 1, 31, 98, 8, 'd', " 000"},
         {40, 1, 31, 106, 15, 'd', " 45,90"}, {40, 1, 31, 121, 19, 'd', "  45,90"}, {40, 1, 31, 140, 7, 'd', "  12"},
-        {40, 1, 33, 123, 17, 'd', "462,50"}, {40, 1, 63, 1, 145, 'e', estrelas(136) + " Continua"},
+        {40, 1, 33, 123, 17, 'd', "460,00"}, {40, 1, 63, 1, 145, 'e', estrelas(136) + " Continua"},
         {40, 1, 66, 1, 150, 'e', estrelas(150)}, {40, 1, 76, 1, 150, 'e', estrelas(150)},
         {40, 1, 79, 1, 89, 'e', "FOLHA 01/02"},
         {40, 1, 85, 1, 4, 'e', "1001"},

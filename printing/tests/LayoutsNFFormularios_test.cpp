@@ -217,10 +217,10 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
         {1, 18, 93, "PR "}, {1, 18, 96, "   9012345678    "},
         // Items from line 22, by description.
         {1, 22, 9, "000014  ACUCAR CRISTAL 5KG"}, {1, 22, 87, "     1,0000"},
-        // Unit value: the net total over the quantity; total: quantity ×
-        // value sold.
+        // Total: quantity × value sold; the unit value the one that gives
+        // it (the net total over the quantity would not add up).
         {1, 23, 9, "000010  ARROZ TIPO 1 5KG"}, {1, 23, 73, "5102"}, {1, 23, 77, " 000  "}, {1, 23, 83, " FD "},
-        {1, 23, 87, "     3,0000"}, {1, 23, 98, "     19,00"}, {1, 23, 108, "                 60,00"},
+        {1, 23, 87, "     3,0000"}, {1, 23, 98, "     20,00"}, {1, 23, 108, "                 60,00"},
         {1, 23, 130, "             18"},
         // The continued page: its line on 55, the strikes and labels
         // within the 68 lines.
@@ -267,6 +267,24 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
 
 // The recipient's registration: the producer's, unless an "AC" invoice's
 // order asks for the ordinary one; an incoming invoice's X at the right.
+// The largest figures print whole on layouts 25, 26, 18 and 19: the
+// quantity in its mask, the fraction with its decimals, the unit value that
+// gives the total printed.
+TEST(LayoutsNFFormularios, TheLargestFiguresPrintWhole)
+{
+    NotasFormulario n;
+    n.tdb.exec(QString::fromLatin1(kv::test::kNotaFigurasGrandes));
+    kv::test::ConfereFigurasGrandes({{25, "150.000,0000", "7,2500", true, true},
+                                     {26, "150000", "007,25", true, false},
+                                     {18, "150.000,0000", "7,2500", true, true},
+                                     {19, "150000", "007,25", true, true}},
+                                    [&n](int layout) {
+                                        n.usaLayout(layout);
+                                        n.imprime(n.porta(), QStringLiteral("nfnum = 5001"));
+                                        return n.recebido();
+                                    });
+}
+
 TEST(LayoutsNFFormularios, Layout25RecipientRegistrationAndNature)
 {
     const struct Caso {
@@ -551,7 +569,7 @@ TEST(LayoutsNFFormularios, Layout19FieldsStandWhereThePageMapPutsThem)
         {1, 17, 23, "1        08/04/2026       58,98       2        08/05/2026"}, {1, 21, 23, "ALFA"},
         // The discount of 3,00 over a printed total of 60,00.
         {1, 26, 23, "14      ACUCAR CRISTAL 5KG"}, {2, 26, 23, "10      ARROZ TIPO 1 5KG"},
-        {2, 26, 81, "5102 000  FD    003   19,00      60,00  5,0      3,00 18"},
+        {2, 26, 81, "5102 000  FD    003   20,00      60,00  5,0      3,00 18"},
         {1, 55, 23, "*****"}, {1, 55, 123, " Continua ******"}, {1, 58, 136, "*"}, {1, 69, 23, "FOLHA 01/03"},
         {1, 70, 23, "     **********"}, {1, 71, 23, "          **********"}, {1, 74, 23, "      **********"},
         {1, 82, 55, "MERCADO ALFA LTDA - 100"}, {1, 82, 116, "002501"},

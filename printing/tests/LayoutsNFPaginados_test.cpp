@@ -340,6 +340,22 @@ TEST(LayoutsNFPaginados, FieldsStandWhereThePageMapsPutThem)
 
 // An incoming invoice (nature "E", the rural-producer screen's print)
 // puts its X at the right of the field.
+// The largest figures print whole on every paged form: the quantity in its
+// mask, the fraction with its decimals, the unit value that gives the total.
+TEST(LayoutsNFPaginados, TheLargestFiguresPrintWhole)
+{
+    NotasPaginadas n;
+    n.tdb.exec(QString::fromLatin1(kv::test::kNotaFigurasGrandes));
+    kv::test::ConfereFigurasGrandes({{13, "150000", "007,25", true, true},
+                                     {15, "150000", "007,25", true, true},
+                                     {16, "150000", "007,25", true, true}},
+                                    [&n](int layout) {
+                                        n.usaLayout(layout);
+                                        n.imprime(n.porta(), QStringLiteral("nfnum = 5001"));
+                                        return n.recebido();
+                                    });
+}
+
 TEST(LayoutsNFPaginados, AnIncomingInvoiceMarksTheRightColumn)
 {
     const struct Caso {

@@ -294,6 +294,25 @@ TEST(LayoutsNFPedido, FieldsStandWhereThePageMapsPutThem)
 // of layout 7 while its count stays under 27; the next page repeats the
 // head (layout 3 the whole of it) with the order of the item that opens it,
 // and the seller of the invoice's first order.
+// The largest figures print whole on every order sheet (the oil taken out
+// of its grouping so that it prints as an item).
+TEST(LayoutsNFPedido, TheLargestFiguresPrintWhole)
+{
+    NotasPedido n;
+    n.tdb.exec(QString::fromLatin1(kv::test::kNotaFigurasGrandes)
+               + QStringLiteral("update est set est_agrupamento = 0 where estprocod = 13;"));
+    kv::test::ConfereFigurasGrandes({{2, "150.000,00", "7,25", true, true},
+                                     {5, "150.000,00", "7,25", true, true},
+                                     {3, "150.000,00", "7,25", true, true},
+                                     {7, "150.000,00", "7,25", true, true},
+                                     {4, "150.000,000", "7,250", true, true}},
+                                    [&n](int layout) {
+                                        n.usaLayout(layout);
+                                        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 5001"));
+                                        return n.recebido();
+                                    });
+}
+
 TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
 {
     const struct Caso {

@@ -116,12 +116,12 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {20, 1, 26, 1, "               1        25/03/2026-CH/     204,94       2        "},
         {20, 1, 26, 98, "3        24/04/2026-CH/     204,94       "}, {20, 1, 27, 16, "4        09/05/2026-BOL "},
         {20, 1, 27, 98, "6        08/06/2026-BOL     204,94       "},
-        // Items by name, the unit value from the stored total, the total
-        // from the sold value; four a page (6 body lines less 2).
+        // Items by name, the stored total and the unit value that gives
+        // it; four a page (6 body lines less 2).
         {20, 1, 33, 1, "13      AÇÚCAR UNIÃO FARDO 10X1KG"}, {20, 1, 33, 71, "6102"}, {20, 1, 33, 80, "000"},
         {20, 1, 33, 86, "FD"}, {20, 1, 33, 99, "001", true}, {20, 1, 33, 113, "45,90", true},
         {20, 1, 33, 129, "45,90", true}, {20, 1, 33, 134, "12", true}, {20, 1, 35, 113, "92,00", true},
-        {20, 1, 35, 129, "462,50", true}, {20, 1, 36, 9, "FEIJÃO CAMIL"},
+        {20, 1, 35, 129, "460,00", true}, {20, 1, 36, 9, "FEIJÃO CAMIL"},
         // The continued page: the continuation line on 73, the counter and
         // the asterisk lines below it, the stub on 84.
         {20, 1, 73, 1, "***********************************************************************************************"
@@ -137,7 +137,7 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {20, 2, 69, 1, "RODOVIA BR-116, TARUMÃ"}, {20, 2, 69, 72, "CURITIBA"}, {20, 2, 69, 95, "PR"},
         {20, 2, 69, 102, "1234567890"}, {20, 2, 72, 1, "15,00 "}, {20, 2, 72, 29, "Diversas"},
         {20, 2, 72, 51, "Diversas"}, {20, 2, 72, 98, "110,50"}, {20, 2, 72, 117, "100,25"},
-        {20, 2, 75, 1, "Carregamento: 1234"}, {20, 2, 76, 1, "Ped.Kelvora: 8001 "}, {20, 2, 77, 1, "Vendedor: JOSÉ VEN"},
+        {20, 2, 75, 1, "Carregamento: 12345"}, {20, 2, 76, 1, "Ped.Kelvora: 8001 "}, {20, 2, 77, 1, "Vendedor: JOSÉ VEN"},
         // A supplier: its own address; a returned invoice; an item of
         // quantity 0 without unit value; no loading.
         {20, 3, 17, 1, "ARMAZÉM GAMA - 300"}, {20, 3, 20, 1, "RUA XV DE NOVEMBRO"}, {20, 3, 20, 71, "SÃO FRANCISCO"},
@@ -227,7 +227,7 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {23, 1, 27, 101, "CHEQUE"}, {23, 1, 27, 128, "25/03/2026", true},
         {23, 1, 32, 1, " ACU1      AÇÚCAR UNIÃO"}, {23, 1, 32, 58, "000"}, {23, 1, 32, 63, "FD"},
         {23, 1, 32, 74, "001", true}, {23, 1, 32, 85, "45,90", true}, {23, 1, 32, 86, "                      "},
-        {23, 1, 32, 123, "45,90", true}, {23, 1, 32, 127, "12", true}, {23, 1, 34, 123, "462,50", true},
+        {23, 1, 32, 123, "45,90", true}, {23, 1, 32, 127, "12", true}, {23, 1, 34, 123, "460,00", true},
         {23, 1, 53, 120, " Continua ******"}, {23, 1, 57, 134, "*", true}, {23, 1, 68, 134, "*", true},
         {23, 1, 71, 61, "FOLHA 01/02"}, {23, 1, 74, 61, "*"}, {23, 1, 74, 113, "*", true}, {23, 1, 80, 30, "ALFA - 100"},
         {23, 1, 82, 1, "\x0e"}, {23, 1, 82, 68, "001001", true},
@@ -336,7 +336,7 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {27, 2, 67, 72, "CURITIBA"}, {27, 2, 67, 99, "PR"}, {27, 2, 67, 106, "1234567890"}, {27, 2, 70, 1, "15,00 "},
         {27, 2, 70, 29, "Diversas"}, {27, 2, 70, 51, "Diversas"}, {27, 2, 70, 103, "110,50"},
         {27, 2, 70, 122, "100,25"},
-        // A five-digit loading loses its last digit; the seller is cut.
+        // The seller is cut.
         {27, 2, 74, 1, "Ped.Tavrin: 8001"},
         {27, 3, 65, 113, "../-"}, {27, 3, 73, 1, "Carregamento: 0000"}, {27, 3, 76, 1, "Dev.NF:000777-1"},
         {27, 4, 22, 16, "4        07/04/2026-DIN   15,00     "}, {27, 4, 73, 1, "Carregamento: 0345"},
@@ -432,8 +432,9 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
     EXPECT_EQ(impressos[27][3][13].size(), 3 + 112);
     EXPECT_EQ(impressos[27][3][16].size(), 3 + 113);
     EXPECT_EQ(impressos[27][0][13].size(), 3 + 133);
-    // A five-digit loading loses its last digit; the seller is cut at 18.
-    EXPECT_EQ(impressos[27][1][72], "   Carregamento: 1234");
+    // A five-digit loading prints whole, over the blank column after its
+    // field; the seller is cut at 18.
+    EXPECT_EQ(impressos[27][1][72], "   Carregamento: 12345");
     EXPECT_EQ(impressos[27][1][74], kv::test::Cp1252("   Vendedor: JOSÉ VEN"));
     // Layout 32: the last bank-slip line holds one instalment; without a
     // bank slip (1002, and 1003 paid in cash) line 21 holds two blanks; the
@@ -445,6 +446,68 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
     EXPECT_EQ(impressos[32][0][86], " ");
     // The second page's messages end with the order's observation.
     EXPECT_TRUE(impressos[27][1][31].endsWith("ENTREGAR ANTES DAS 10H."));
+}
+
+// Every form of codes 20 to 40 prints the largest figures whole (invoice
+// 1005): a quantity of 150.000, a unit value and a total of 1.000.000,00,
+// the fractional 7,25 at 40,00 with its total 290,00, an IPI of 1.234,56,
+// loading 987654 and order 1234567; each item line gives its total as the
+// quantity times the unit value, and nothing is refused.
+TEST(LayoutsNFTexto, TheLargestFiguresPrintWhole)
+{
+    NotasTexto n;
+    n.insereNotaGrande();
+    const struct Caso {
+        int layout;
+        const char *quantidade;  // 150.000 in the layout's quantity mask
+        const char *fracao;      // 7,25 likewise
+        bool carregamento;       // the layout prints the loading
+        bool pedido;             // and the order
+    } casos[] = {
+        {20, "150000", "007,25", true, true},      {21, "150000", "007,25", true, true},
+        {22, "150000", "007,25", true, true},      {27, "150000", "007,25", true, true},
+        {23, "150000", "007,25", true, true},      {29, "150000", "0007,25", true, true},
+        {28, "150000,000", "7,250", true, true}, {30, "150000", "007,25", true, true},
+        {38, "150000", "007,25", true, true},      {32, "150000", "007,25", true, true},
+        {33, "150000", "007,25", true, true},     {34, "150000", "007,25", true, true},
+        {35, "150000", "007,25", true, true},      {37, "150000", "007,25", true, true},
+        {31, "150000", "007,25", true, true},      {40, "150000", "007,25", true, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout);
+        n.usaLayout(c.layout);
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1005"));
+        const QByteArray saida = n.recebido();
+        ASSERT_FALSE(saida.isEmpty());
+        const QList<QByteArray> linhas = saida.split('\n');
+        const auto linhaCom = [&](const QByteArray &produto) {
+            for (const QByteArray &l : linhas)
+                if (l.contains(produto))
+                    return l;
+            return QByteArray();
+        };
+        // The items: rice, beans, oil (by their names in the layout).
+        const QByteArray arroz = linhaCom("ARROZ");
+        EXPECT_TRUE(arroz.contains(c.quantidade)) << arroz.constData();
+        EXPECT_TRUE(arroz.contains(" 1,00")) << arroz.constData();
+        EXPECT_TRUE(arroz.contains("150.000,00")) << arroz.constData();
+        // A figure with no blank beside it goes on to the item's next line.
+        const QByteArray feijao = linhaCom("FEIJ") + linhas.value(linhas.indexOf(linhaCom("FEIJ")) + 1);
+        EXPECT_EQ(feijao.count("1.000.000,00"), 2) << feijao.constData();
+        const QByteArray oleo = linhaCom("OLEO").isEmpty() ? linhaCom("\xd3LEO") : linhaCom("OLEO");
+        EXPECT_TRUE(oleo.contains(c.fracao)) << oleo.constData();
+        EXPECT_TRUE(oleo.contains("40,00")) << oleo.constData();
+        EXPECT_TRUE(oleo.contains("290,00")) << oleo.constData();
+        // The totals and the tax value whole; nothing marked as overflow.
+        EXPECT_TRUE(saida.contains("1.163.870,23"));
+        EXPECT_TRUE(saida.contains("1.234,56"));
+        EXPECT_FALSE(saida.contains("##"));
+        // The loading and the order never lose a digit.
+        EXPECT_EQ(saida.contains("987654"), c.carregamento);
+        EXPECT_EQ(saida.count("98765"), saida.count("987654"));
+        EXPECT_EQ(saida.contains("1234567"), c.pedido);
+        EXPECT_EQ(saida.count("123456"), saida.count("1234567"));
+    }
 }
 
 // Layout 29 on invoice 1003 (one page; its first item, the rice, sold at
@@ -465,26 +528,44 @@ TEST(LayoutsNFTexto, Layout29TheIPIColumnsTheDiscountAndWhoRestocks)
 
     const struct IPI {
         const char *ipi;
-        const char *vendido;
-        const char *colunas;  // 128 to 137: the rate (4) and the value (6)
+        const char *total;
+        const char *colunas;   // 128 to 137: the rate (4) and the value (6)
+        const char *seguinte;  // the item's next line, when a figure goes on to it
+        int fim = 0;           // the column where it ends
     } ipis[] = {
-        {"0", "40", "          "},
-        {"null", "40", "          "},
-        {"-2", "40", "          "},
-        {"4", "40", " 10%  4,00"},
-        {"0.5", "40", " 01%  0,50"},
-        // Both fields keep their last characters: 3086% and 1.234,56.
-        {"1234.56", "40", "086%234,56"},
+        {"0", "40", "          ", nullptr},
+        {"null", "40", "          ", nullptr},
+        {"-2", "40", "          ", nullptr},
+        {"4", "40", " 10%  4,00", nullptr},
+        {"0.5", "40", " 01%  0,50", nullptr},
+        // An IPI of 1.234,56 has no blank beside its six columns: it goes
+        // on, whole, under them on the next line.
+        {"1234.56", "12345.6", " 10%      ", "1.234,56", 137},
+        // 3086% has no room either, so it goes under its column; the value
+        // then takes the rate's columns, left blank.
+        {"1234.56", "40", "  1.234,56", "3086%", 131},
         // No rate without a total to take it from; the value prints.
-        {"5", "0", "      5,00"},
+        {"5", "0", "      5,00", nullptr},
     };
     for (const IPI &c : ipis) {
-        SCOPED_TRACE(std::string("IPI ") + c.ipi + " on " + c.vendido);
-        n.tdb.exec(QStringLiteral("update nfi set nfivipi = %1, nfi_val_vendido = %2 where nfinfcod = 13 and "
-                                  "nfiprocod = 10")
-                       .arg(QString::fromLatin1(c.ipi), QString::fromLatin1(c.vendido)));
-        EXPECT_EQ(kv::test::TextoEm(pagina("1003"), 35, 128, 10), QByteArray(c.colunas));
+        SCOPED_TRACE(std::string("IPI ") + c.ipi + " on " + c.total);
+        n.tdb.exec(QStringLiteral("update nfi set nfivipi = %1, nfivt = %2, nfi_val_vendido = %2 where nfinfcod = 13 "
+                                  "and nfiprocod = 10")
+                       .arg(QString::fromLatin1(c.ipi), QString::fromLatin1(c.total)));
+        const QList<QByteArray> p = pagina("1003");
+        EXPECT_EQ(kv::test::TextoEm(p, 35, 128, 10), QByteArray(c.colunas));
+        if (c.seguinte) {
+            // Right-aligned under the column, the item's other figures
+            // above; the next item a line lower.
+            EXPECT_EQ(p.value(35).trimmed(), QByteArray(c.seguinte));
+            EXPECT_EQ(p.value(35).size(), c.fim);
+            EXPECT_TRUE(p.value(36).contains("FEIJ"));
+        } else {
+            EXPECT_TRUE(p.value(35).contains("FEIJ"));
+        }
     }
+    n.tdb.exec(QStringLiteral("update nfi set nfivipi = 0, nfivt = 40, nfi_val_vendido = 40 where nfinfcod = 13 and "
+                              "nfiprocod = 10"));
 
     const struct Desconto {
         const char *percentual;

@@ -157,7 +157,7 @@ TEST(MapaSeparacaoTexto, TheFileFollowsThePageMap)
                              + QByteArray(24, '-') + "+" + QByteArray(88, '-');
     EXPECT_EQ(l[13], regua);
     // Order by address, reference, text: AB-OLEO before ZA-ARROZ...; the
-    // quantity keeps its last 8 characters, the reference its first 12.
+    // reference keeps its first 12 characters.
     EXPECT_EQ(l[14].left(14), " " + so + "    2,00" + dc4 + "  |");
     EXPECT_EQ(l[14].mid(14, 8), "   CX   ");
     EXPECT_EQ(l[14].mid(22, 16), "|" + QByteArray(14, ' ') + "|");
@@ -165,9 +165,12 @@ TEST(MapaSeparacaoTexto, TheFileFollowsThePageMap)
     EXPECT_EQ(l[14].mid(53, 65), "OLEO SOLAR CX 6X900ML" + QByteArray(44, ' '));
     EXPECT_EQ(l[14].mid(118), "(FRACIONADO) 402       ");
     EXPECT_EQ(l[15], regua);
-    EXPECT_EQ(l[16].mid(1, 9), so + "4.570,00");  // 1.234.570,00 keeps its last 8
-    EXPECT_EQ(l[16].mid(38, 14), so + "ZA-ARROZ-TIP" + dc4);
-    EXPECT_EQ(l[16].mid(118, 13), QByteArray(13, ' '));
+    // 1.234.570,00, wider than 8 double-width characters, prints whole in
+    // normal width over the same 16 columns (so 6 more characters in the
+    // file than the 8 with SO and DC4).
+    EXPECT_EQ(l[16].mid(1, 19), "    1.234.570,00  |");
+    EXPECT_EQ(l[16].mid(44, 14), so + "ZA-ARROZ-TIP" + dc4);
+    EXPECT_EQ(l[16].mid(124, 13), QByteArray(13, ' '));
     EXPECT_EQ(l[18], " " + QByteArray(156, '='));
     EXPECT_EQ(l[19], " " + QByteArray("2 Itens no endereco A-01").leftJustified(68, ' ')
                          + QByteArray("Pagina : 1 de 3").rightJustified(88, ' '));
@@ -442,6 +445,10 @@ TEST(MapaSeparacaoTexto, NarrowLayoutsQuantitiesWeightlessLoadingsAndTheLastPage
         const QByteArray porta = m.recebido();
         EXPECT_TRUE(porta.contains(QByteArray(" ") + caso.quantidade + " |  CX  |")) << caso.nome;
         EXPECT_EQ(porta.endsWith('\x0c'), caso.avancoFinal) << caso.nome;
+        // 1.234.570 in fractions is wider than the column: it takes the
+        // blanks around it up to the column rule, never losing a digit.
+        if (QByteArray(caso.nome) == "1 fracionado")
+            EXPECT_TRUE(porta.contains("\r\n1.234.570,00|  FD  |")) << caso.nome;
         if (caso.valorPeso)
             EXPECT_TRUE(porta.contains(QByteArray("Valor/Peso :").leftJustified(20, ' ')
                                        + QByteArray(caso.valorPeso).rightJustified(35, ' ')))

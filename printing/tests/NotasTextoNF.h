@@ -169,6 +169,29 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_v
                      .arg(valor));
     }
 
+    // Invoice 1005 to customer 101 on operation 510 with the largest figures
+    // a form must take whole: 150.000 bags of rice at 1,00, one lot of beans
+    // at 1.000.000,00 with an IPI of 1.234,56, 7,25 kg of oil at 40,00
+    // (290,00); loading 987654, order 1234567; totals of millions.
+    void insereNotaGrande()
+    {
+        tdb.exec(QStringLiteral(R"(
+insert into car (carcod, carempparcod, carparcod) values (987654, 1, 70);
+insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvpedcli, pvdlanc, pvtccod, pvppcod) values
+  (1234567, 1, 101, 50, 'PC-99999', '2026-03-09 11:30', 2, 1);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdsai, nfpvcarcod, nftf,
+                nfbcicms, nfvicms, nfbcicmssub, nfvicmssub, nfvp, nfvf, nfvs, nfvodesp, nfvipi, nfvc, nfpesol, nfpesob,
+                nfobs) values
+  (15, 1, 101, 1005, '1', 510, 'FT', '2026-03-10', '2026-03-10', 987654, 'C', 1150290, 207052.2, 0, 0, 1150290,
+   12345.67, 0, 0, 1234.56, 1163870.23, 7500123.45, 7654321.98, '');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod,
+                 nfigtcst, nfialiqicms, nfivipi, nfigtmens) values
+  (15, 10, 10, 'FD', 150000, 150000, 1, 1234567, 5102, '000', 18, 0, ''),
+  (15, 11, 11, 'FD', 1, 1000000, 1000000, 1234567, 5102, '000', 18, 1234.56, ''),
+  (15, 12, 12, 'CX', 7.25, 290, 40, 1234567, 5102, '000', 18, 0, '');
+)"));
+    }
+
     // The dispatcher, as the print screens call it.
     void imprime(const QString &destino, const QString &nota = {}, const QString &condicao = {},
                  bool informa = false, const QString &filtroImpressas = {})

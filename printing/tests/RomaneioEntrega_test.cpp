@@ -286,6 +286,22 @@ TEST(RomaneioEntrega, TheDefaultLayoutStandsWhereItsPageMapSays)
     EXPECT_GT(LinhaCom(l, "*005002-1", estrelas), estrelas);
 }
 
+// A value of millions and a long invoice number print whole, over the blank
+// columns beside them, in both layouts.
+TEST(RomaneioEntrega, TheLargestFiguresPrintWhole)
+{
+    Entregas r;
+    r.tdb.exec(QStringLiteral("update nf set nfvc = 1234567.89 where nfnum = 5001"));
+    ImprimeRomaneio(kFiltro, kv::DestinoArquivo, false);
+    const QList<QByteArray> l = r.linhasArquivo();
+    const int alfa = LinhaCom(l, "CLIENTE: 100-MERCADO ALFA LTDA");
+    ASSERT_GT(alfa, 0);
+    EXPECT_EQ(l[alfa + 6].left(39), " 005001-1   1.234.567,89 510 - VENDA DE");
+    EXPECT_EQ(l[alfa + 8], " (1 NOTA)      1.234.567,89   ");
+    for (const QByteArray &linha : l)
+        EXPECT_FALSE(linha.contains("##")) << linha.constData();
+}
+
 TEST(RomaneioEntrega, TheTitleFollowsTheDailyInvoicingScreen)
 {
     Entregas r;
