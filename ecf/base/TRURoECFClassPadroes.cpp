@@ -751,7 +751,9 @@ void TRURoECFClass::PausarRelatorio(int via)
     FormMsgTeclaParar = QChar(u'\r');
     qint64 mostrado = -1;
     try {
-        while (agora() < fim && FormMsgEstado == 1) {
+        // The state tells of the key only while a wait form runs; without one
+        // the pause runs its full time.
+        while (agora() < fim && (!FormMsgExiste() || FormMsgEstado == 1)) {
             const qint64 resta = agora().secsTo(fim);
             if (resta != mostrado) {
                 DoOnMsgAguarde(FormataECF(MsgPausaRelatorio, {via, resta}));
