@@ -27,8 +27,10 @@
 
 class TRURoDevice;
 class ERURoECFCMDInvalido;
-// The extended item record of the Bematech driver's extended sale.
-struct TRURoECFItemEx;
+// The extended item record of the extended sale; its fields come with the
+// driver that sells through it (Bematech).
+struct TRURoECFItemEx {
+};
 
 // The document kinds of the memory readings (0 to 17 the drivers', 18 all).
 using TRURoECFTiposDocumento = QSet<int>;
