@@ -463,82 +463,62 @@ void TRURoECFClass::CortaPapel(bool)
 }
 
 // ---- Tables ----
+namespace {
+
+// A table, loaded at first use through the component (so its events and
+// log apply), or by the driver itself when no component is linked.
+template <class Lista>
+Lista *carregada(std::unique_ptr<Lista> &lista, TRURoECFComponente *componente,
+                 void (TRURoECFComponente::*doComponente)(), const std::function<void()> &doDriver)
+{
+    if (!lista) {
+        if (componente)
+            (componente->*doComponente)();
+        else
+            doDriver();
+    }
+    if (!lista)
+        lista = std::make_unique<Lista>();
+    return lista.get();
+}
+
+} // namespace
+
 TRURoECFAliquotas *TRURoECFClass::GetAliquotas()
 {
-    if (!fpAliquotas) {
-        if (TRURoECFComponente *c = m_dono->Componente())
-            c->CarregaAliquotas();
-        else
-            CarregaAliquotas();
-    }
-    if (!fpAliquotas)
-        fpAliquotas = std::make_unique<TRURoECFAliquotas>();
-    return fpAliquotas.get();
+    return carregada(fpAliquotas, m_dono->Componente(), &TRURoECFComponente::CarregaAliquotas,
+                     [this] { CarregaAliquotas(); });
 }
 
 TRURoECFTotalizadoresNaoTributados *TRURoECFClass::GetTotalizadoresNaoTributados()
 {
-    if (!fpTotalizadoresNaoTributados) {
-        if (TRURoECFComponente *c = m_dono->Componente())
-            c->CarregaTotalizadoresNaoTributados();
-        else
-            CarregaTotalizadoresNaoTributados();
-    }
-    if (!fpTotalizadoresNaoTributados)
-        fpTotalizadoresNaoTributados = std::make_unique<TRURoECFTotalizadoresNaoTributados>();
-    return fpTotalizadoresNaoTributados.get();
+    return carregada(fpTotalizadoresNaoTributados, m_dono->Componente(),
+                     &TRURoECFComponente::CarregaTotalizadoresNaoTributados,
+                     [this] { CarregaTotalizadoresNaoTributados(); });
 }
 
 TRURoECFFormasPagamento *TRURoECFClass::GetFormasPagamento()
 {
-    if (!fpFormasPagamento) {
-        if (TRURoECFComponente *c = m_dono->Componente())
-            c->CarregaFormasPagamento();
-        else
-            CarregaFormasPagamento();
-    }
-    if (!fpFormasPagamento)
-        fpFormasPagamento = std::make_unique<TRURoECFFormasPagamento>();
-    return fpFormasPagamento.get();
+    return carregada(fpFormasPagamento, m_dono->Componente(), &TRURoECFComponente::CarregaFormasPagamento,
+                     [this] { CarregaFormasPagamento(); });
 }
 
 TRURoECFRelatoriosGerenciais *TRURoECFClass::GetRelatoriosGerenciais()
 {
-    if (!fpRelatoriosGerenciais) {
-        if (TRURoECFComponente *c = m_dono->Componente())
-            c->CarregaRelatoriosGerenciais();
-        else
-            CarregaRelatoriosGerenciais();
-    }
-    if (!fpRelatoriosGerenciais)
-        fpRelatoriosGerenciais = std::make_unique<TRURoECFRelatoriosGerenciais>();
-    return fpRelatoriosGerenciais.get();
+    return carregada(fpRelatoriosGerenciais, m_dono->Componente(), &TRURoECFComponente::CarregaRelatoriosGerenciais,
+                     [this] { CarregaRelatoriosGerenciais(); });
 }
 
 TRURoECFComprovantesNaoFiscais *TRURoECFClass::GetComprovantesNaoFiscais()
 {
-    if (!fpComprovantesNaoFiscais) {
-        if (TRURoECFComponente *c = m_dono->Componente())
-            c->CarregaComprovantesNaoFiscais();
-        else
-            CarregaComprovantesNaoFiscais();
-    }
-    if (!fpComprovantesNaoFiscais)
-        fpComprovantesNaoFiscais = std::make_unique<TRURoECFComprovantesNaoFiscais>();
-    return fpComprovantesNaoFiscais.get();
+    return carregada(fpComprovantesNaoFiscais, m_dono->Componente(),
+                     &TRURoECFComponente::CarregaComprovantesNaoFiscais, [this] { CarregaComprovantesNaoFiscais(); });
 }
 
 TRURoECFUnidadesMedida *TRURoECFClass::GetUnidadesMedida()
 {
-    if (!fpUnidadesMedida) {
-        if (TRURoECFComponente *c = m_dono->Componente())
-            c->CarregaUnidadesMedida();
-        else
-            CarregaUnidadesMedida();
-    }
-    if (!fpUnidadesMedida)
-        fpUnidadesMedida = std::make_unique<TRURoECFUnidadesMedida>();
-    return fpUnidadesMedida.get();
+    return carregada(fpUnidadesMedida, m_dono->Componente(), &TRURoECFComponente::CarregaUnidadesMedida,
+                     [this] { CarregaUnidadesMedida(); });
 }
 
 void TRURoECFClass::CarregaAliquotas() { fpAliquotas = std::make_unique<TRURoECFAliquotas>(); }
@@ -1011,14 +991,21 @@ bool TRURoECFClass::EhTagBarras(const QString &texto)
 
 QString TRURoECFClass::CodificarPaginaDeCodigo(const QString &texto)
 {
-    if (PaginaDeCodigo != 0)
-        return kv::bytesComoTexto(kv::textoParaPaginaCodigo(texto, PaginaDeCodigo));
-    QString r = semAcentos(texto);
-    for (QChar &c : r) {
-        const char16_t u = c.unicode();
-        if (!(u == 8 || u == 10 || u == 13 || (u >= 32 && u <= 126)))
-            c = u' ';
+    // Data never carries a printer command: control characters other than
+    // BS, LF and CR become blanks, with a code page as without one (the
+    // formatting tags add their commands after this).
+    const auto controle = [](char16_t u) { return (u < 32 && u != 8 && u != 10 && u != 13) || u == 127; };
+    if (PaginaDeCodigo != 0) {
+        QString r = kv::bytesComoTexto(kv::textoParaPaginaCodigo(texto, PaginaDeCodigo));
+        for (QChar &c : r)
+            if (controle(c.unicode()))
+                c = u' ';
+        return r;
     }
+    QString r = semAcentos(texto);
+    for (QChar &c : r)
+        if (controle(c.unicode()) || c.unicode() > 126)
+            c = u' ';
     return r;
 }
 

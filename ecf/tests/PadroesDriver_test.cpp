@@ -501,6 +501,8 @@ TEST_F(PadroesDriverTest, CodePagesTagsAndTablesPreparedThroughTheComponent)
     ecf->PaginaDeCodigo = 850;
     const QString codificado = ecf->CodificarPaginaDeCodigo(QStringLiteral("Ação"));
     EXPECT_EQ(codificado.toLatin1(), QByteArray("A\x87\xC6o"));
+    // A control character in the data never reaches the printer as a command.
+    EXPECT_EQ(ecf->CodificarPaginaDeCodigo(QStringLiteral("PÃO\x1B" "d\x7F\r\n")).toLatin1(), QByteArray("P\xC7O d \r\n"));
     EXPECT_EQ(ecf->DecodificarPaginaDeCodigo(codificado), QStringLiteral("Ação"));
 
     struct ComTags : DriverTabelas {

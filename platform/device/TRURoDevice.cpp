@@ -501,26 +501,23 @@ QByteArray TRURoDevice::LeString(int timeOutMs, int quantidade, const QByteArray
     const qint64 fim = agoraMs() + std::max(timeOutMs, 0);
     for (;;) {
         puxar();
-        if (quantidade > 0 && m_recebido.size() >= quantidade) {
-            const QByteArray r = m_recebido.left(quantidade);
-            m_recebido.remove(0, quantidade);
-            return r;
-        }
-        if (!terminador.isEmpty()) {
-            const qsizetype fimTexto = m_recebido.indexOf(terminador);
-            if (fimTexto >= 0) {
-                const QByteArray r = m_recebido.left(fimTexto);
-                m_recebido.remove(0, fimTexto + terminador.size());
-                return r;
-            }
-        }
+        if (quantidade > 0 && m_recebido.size() >= quantidade)
+            return tirar(quantidade, 0);
+        const qsizetype fimTexto = terminador.isEmpty() ? -1 : m_recebido.indexOf(terminador);
+        if (fimTexto >= 0)
+            return tirar(fimTexto, terminador.size());
         const qint64 resta = fim - agoraMs();
         if (resta <= 0)
             break;
         esperar(resta);
     }
-    const QByteArray r = m_recebido;
-    m_recebido.clear();
+    return tirar(m_recebido.size(), 0);
+}
+
+QByteArray TRURoDevice::tirar(qsizetype quantidade, qsizetype descartar)
+{
+    const QByteArray r = m_recebido.left(quantidade);
+    m_recebido.remove(0, quantidade + descartar);
     return r;
 }
 
@@ -545,9 +542,7 @@ QByteArray TRURoDevice::LePacote(int timeOutMs)
             break;
         esperar(resta);
     }
-    const QByteArray r = m_recebido;
-    m_recebido.clear();
-    return r;
+    return tirar(m_recebido.size(), 0);
 }
 
 int TRURoDevice::BytesParaLer()
@@ -612,12 +607,12 @@ std::optional<bool> TRURoDevice::CTS()
     return sinais.testFlag(QSerialPort::ClearToSendSignal);
 }
 
-bool TRURoDevice::SetDTR(bool ligado)
+bool TRURoDevice::definirLinha(bool (QSerialPort::*definir)(bool), bool ligado)
 {
     if (!m_serial)
         return linhaIndisponivel(QStringLiteral("porta não serial ou inativa"));
     m_serial->clearError();
-    if (!m_serial->setDataTerminalReady(ligado)) {
+    if (!((*m_serial).*definir)(ligado)) {
         const QString motivo = m_serial->errorString();
         m_serial->clearError();
         return linhaIndisponivel(motivo);
@@ -626,20 +621,17 @@ bool TRURoDevice::SetDTR(bool ligado)
     return true;
 }
 
+bool TRURoDevice::SetDTR(bool ligado)
+{
+    return definirLinha(&QSerialPort::setDataTerminalReady, ligado);
+}
+
 bool TRURoDevice::SetRTS(bool ligado)
 {
-    if (!m_serial)
-        return linhaIndisponivel(QStringLiteral("porta não serial ou inativa"));
-    m_serial->clearError();
     // With hardware flow the port drives RTS itself.
-    if (m_hardFlow || !m_serial->setRequestToSend(ligado)) {
-        const QString motivo = m_hardFlow ? QStringLiteral("RTS controlado pelo controle de fluxo")
-                                          : m_serial->errorString();
-        m_serial->clearError();
-        return linhaIndisponivel(motivo);
-    }
-    m_erroLinhas.clear();
-    return true;
+    if (m_serial && m_hardFlow)
+        return linhaIndisponivel(QStringLiteral("RTS controlado pelo controle de fluxo"));
+    return definirLinha(&QSerialPort::setRequestToSend, ligado);
 }
 
 void TRURoDevice::SetHandShake(TRURoHandShake valor)

@@ -202,6 +202,9 @@ private:
     // Waits up to `ms` for bytes (on the injected pause when there is one).
     void esperar(qint64 ms);
     bool linhaIndisponivel(const QString &motivo);
+    bool definirLinha(bool (QSerialPort::*definir)(bool), bool ligado);
+    // The first bytes of the read buffer, and `descartar` more dropped.
+    QByteArray tirar(qsizetype quantidade, qsizetype descartar);
 
     QString m_porta;
     bool m_ativo = false;
