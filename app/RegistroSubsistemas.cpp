@@ -17,6 +17,7 @@
 #include "dfe/cte/ConversaoCTe.h"
 #include "dfe/cte/app/TFormCTe.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
+#include "ecf/base/RegistroDriversECF.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
 #include "finance/payables/TDMBG.h"
@@ -178,6 +179,9 @@ void RegistraSubsistemas()
         PedidosMapa = pedidos;
         DMImpressao->ExecutaRvSystem(DMMapa->RvSysMapa, 0);
     };
+
+    // Subsystems 17 and 18: the fiscal printers' drivers by model.
+    RegistraDriversECF();
 
     // Subsystems 21 to 23: goods entry and purchasing.
     RegistraTelasCompras();

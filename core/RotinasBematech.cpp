@@ -4,6 +4,8 @@
 #include "core/Mensagem.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
+#include "platform/util/BibliotecaDinamica.h"
+#include "platform/util/ERURoException.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -11,7 +13,6 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
-#include <dlfcn.h>
 
 namespace {
 
@@ -79,7 +80,7 @@ void adicionaBits(int byte, const char *const (&textos)[8], QStringList &lista)
             lista << QString::fromUtf8(textos[7 - bit]);
 }
 
-class BibliotecaDinamica : public kv::ImpressoraBematech
+class BibliotecaBematech : public kv::ImpressoraBematech
 {
 public:
     using FnGaveta = int (*)(int *);
@@ -89,26 +90,19 @@ public:
     using FnLeituraX = int (*)();
     using FnNumeroSerie = int (*)(char *);
 
-    explicit BibliotecaDinamica(const QString &caminho)
+    explicit BibliotecaBematech(const QString &caminho)
+        : m_biblioteca(carrega(caminho))
     {
-        m_handle = dlopen(caminho.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle)
-            falha(caminho);
-        m_gaveta = reinterpret_cast<FnGaveta>(dlsym(m_handle, "Bematech_FI_VerificaEstadoGaveta"));
-        m_aciona = reinterpret_cast<FnAciona>(dlsym(m_handle, "Bematech_FI_AcionaGaveta"));
-        m_retorno = reinterpret_cast<FnRetorno>(dlsym(m_handle, "Bematech_FI_RetornoImpressoraMFD"));
-        if (!m_gaveta || !m_aciona || !m_retorno) {
-            const QString erro = QString::fromLocal8Bit(dlerror());
-            dlclose(m_handle);
-            throw Exception(QStringLiteral("A biblioteca da impressora fiscal não tem as rotinas esperadas: ") + erro);
-        }
+        const QString faltando = QStringLiteral("A biblioteca da impressora fiscal não tem as rotinas esperadas: %1 (%2)");
+        m_gaveta = exige<FnGaveta>("Bematech_FI_VerificaEstadoGaveta", faltando);
+        m_aciona = exige<FnAciona>("Bematech_FI_AcionaGaveta", faltando);
+        m_retorno = exige<FnRetorno>("Bematech_FI_RetornoImpressoraMFD", faltando);
         // The readings are looked for only when asked: a library used for
         // the drawer alone need not have them.
-        m_reducaoZ = reinterpret_cast<FnReducaoZ>(dlsym(m_handle, "Bematech_FI_ReducaoZ"));
-        m_leituraX = reinterpret_cast<FnLeituraX>(dlsym(m_handle, "Bematech_FI_LeituraX"));
-        m_numeroSerie = reinterpret_cast<FnNumeroSerie>(dlsym(m_handle, "Bematech_FI_NumeroSerie"));
+        m_reducaoZ = m_biblioteca->Rotina<FnReducaoZ>("Bematech_FI_ReducaoZ");
+        m_leituraX = m_biblioteca->Rotina<FnLeituraX>("Bematech_FI_LeituraX");
+        m_numeroSerie = m_biblioteca->Rotina<FnNumeroSerie>("Bematech_FI_NumeroSerie");
     }
-    ~BibliotecaDinamica() override { dlclose(m_handle); }
 
     int VerificaEstadoGaveta(int &estado) override { return m_gaveta(&estado); }
     int AcionaGaveta() override { return m_aciona(); }
@@ -119,28 +113,44 @@ public:
     int ReducaoZ(const QString &data, const QString &hora) override
     {
         const QByteArray d = data.toLatin1(), h = hora.toLatin1();
-        return exige(m_reducaoZ, "Bematech_FI_ReducaoZ")(d.constData(), h.constData());
+        return existe(m_reducaoZ, "Bematech_FI_ReducaoZ")(d.constData(), h.constData());
     }
-    int LeituraX() override { return exige(m_leituraX, "Bematech_FI_LeituraX")(); }
+    int LeituraX() override { return existe(m_leituraX, "Bematech_FI_LeituraX")(); }
     int NumeroSerie(QString &serie) override
     {
         // The library fills the blanks it is given and nothing beyond them.
         char buffer[16] = "               ";
-        const int retorno = exige(m_numeroSerie, "Bematech_FI_NumeroSerie")(buffer);
+        const int retorno = existe(m_numeroSerie, "Bematech_FI_NumeroSerie")(buffer);
         buffer[15] = '\0';
         serie = QString::fromLatin1(buffer);
         return retorno;
     }
 
 private:
-    [[noreturn]] static void falha(const QString &caminho)
+    // The run-time loading service raises its own kind; this unit's callers
+    // expect the program's.
+    static std::unique_ptr<kv::BibliotecaDinamica> carrega(const QString &caminho)
     {
-        throw Exception(QStringLiteral("Não foi possível carregar a biblioteca da impressora fiscal %1: %2")
-                            .arg(caminho, QString::fromLocal8Bit(dlerror())));
+        try {
+            return std::make_unique<kv::BibliotecaDinamica>(
+                QString(), caminho, QStringLiteral("Não foi possível carregar a biblioteca da impressora fiscal %1: %2"));
+        } catch (const ERURoException &e) {
+            throw Exception(e.message());
+        }
     }
 
     template <typename Fn>
-    static Fn exige(Fn rotina, const char *nome)
+    Fn exige(const char *nome, const QString &mensagem) const
+    {
+        try {
+            return m_biblioteca->Exige<Fn>(nome, mensagem);
+        } catch (const ERURoException &e) {
+            throw Exception(e.message());
+        }
+    }
+
+    template <typename Fn>
+    static Fn existe(Fn rotina, const char *nome)
     {
         if (!rotina)
             throw Exception(QStringLiteral("A biblioteca da impressora fiscal não tem a rotina %1.")
@@ -148,7 +158,7 @@ private:
         return rotina;
     }
 
-    void *m_handle = nullptr;
+    std::unique_ptr<kv::BibliotecaDinamica> m_biblioteca;
     FnReducaoZ m_reducaoZ = nullptr;
     FnLeituraX m_leituraX = nullptr;
     FnNumeroSerie m_numeroSerie = nullptr;
@@ -168,7 +178,7 @@ std::function<void()> MostraCat52Hook;
 
 std::unique_ptr<ImpressoraBematech> CarregaBibliotecaBematech(const QString &caminho)
 {
-    return std::make_unique<BibliotecaDinamica>(caminho);
+    return std::make_unique<BibliotecaBematech>(caminho);
 }
 
 std::unique_ptr<ImpressoraBematech> BibliotecaBematechConfigurada()

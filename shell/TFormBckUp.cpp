@@ -4,7 +4,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"

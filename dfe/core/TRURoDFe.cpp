@@ -1,6 +1,6 @@
 #include "dfe/core/TRURoDFe.h"
 
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "dfe/core/ComponenteEmail.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/Integrador.h"

@@ -1,6 +1,6 @@
 #include "dfe/nfe/TConfiguracoesNFe.h"
 
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/TRURoDFe.h"
 

@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <chrono>
+
 namespace {
 
 // Vendors whose USB devices are all of one kind, and single products of
@@ -144,6 +146,13 @@ TRURoDevice::Destino TRURoDevice::resolver() const
         d.tipo = dtUSB;
         return d;
     }
+    // A maker's library stands for the port; told apart before the print
+    // mapping, where "DLL1" would be taken for a print-server queue.
+    if (maiusculo.startsWith(QStringLiteral("DLL"))) {
+        d.tipo = dtHook;
+        d.caminho = nome;
+        return d;
+    }
     const kv::DestinoPorta destino = kv::ResolvePortaUsuario(nome);
     static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,2})$"));
     const QRegularExpressionMatch serial = com.match(maiusculo);
@@ -183,6 +192,7 @@ QString TRURoDevice::DeviceToString() const
     case dtBlueTooth: {
         static const char paridades[] = {'N', 'O', 'E', 'M', 'S'};
         static const char *const paradas[] = {"1", "1.5", "2"};
+        static const char *const handShakes[] = {"", "XON/XOFF", "RTS/CTS", "DTR/DSR"};
         texto += QStringLiteral(" %1 Baud:%2 Data:%3 Parity:%4 Stop:%5 DeadLock:%6")
                      .arg(d.caminho)
                      .arg(Baud)
@@ -190,6 +200,12 @@ QString TRURoDevice::DeviceToString() const
                      .arg(QLatin1Char(paridades[Parity]))
                      .arg(QLatin1StringView(paradas[Stop]))
                      .arg(DeadLockTimeOut);
+        if (m_handShake != hsNenhum)
+            texto += QStringLiteral(" HandShake:") + QLatin1StringView(handShakes[m_handShake]);
+        if (m_hardFlow)
+            texto += QStringLiteral(" HardFlow");
+        if (m_softFlow)
+            texto += QStringLiteral(" SoftFlow");
         break;
     }
     default:
@@ -291,7 +307,8 @@ void TRURoDevice::Ativar()
         abrirArquivo(d.caminho, false);
         break;
     case dtHook:
-        throw ERURoException(QStringLiteral("Porta %1: tipo de dispositivo não disponível nesta versão").arg(m_porta));
+        // The driver reaches the printer through the maker's library.
+        break;
     }
     m_aberto = d;
     m_ativo = true;
@@ -325,9 +342,15 @@ void TRURoDevice::abrirSerial(const QString &caminho)
                                                     QSerialPort::TwoStop};
     if (!porta->setBaudRate(Baud) || !porta->setDataBits(static_cast<QSerialPort::DataBits>(Data))
         || !porta->setParity(paridades[Parity]) || !porta->setStopBits(paradas[Stop])
-        || !porta->setFlowControl(QSerialPort::NoFlowControl))
+        || !porta->setFlowControl(m_hardFlow   ? QSerialPort::HardwareControl
+                                  : m_softFlow ? QSerialPort::SoftwareControl
+                                               : QSerialPort::NoFlowControl))
         falha(porta->errorString());
     m_serial = std::move(porta);
+    m_recebido.clear();
+    // A line that cannot carry DTR (a pseudo-terminal) still works.
+    if (m_handShake == hsDTR_DSR)
+        SetDTR(true);
 }
 
 void TRURoDevice::abrirArquivo(const QString &caminho, bool dispositivo)
@@ -365,6 +388,7 @@ void TRURoDevice::Desativar()
     }
     m_aberto = {};
     m_ativo = false;
+    m_recebido.clear();
 }
 
 void TRURoDevice::falhaEnvio(const QString &motivo) const
@@ -403,7 +427,7 @@ void TRURoDevice::EnviaString(const QByteArray &dados)
         return;
     if (!m_ativo)
         throw ERURoException(QStringLiteral("Porta %1: o dispositivo não está ativo").arg(m_porta));
-    if (dados.isEmpty() || m_aberto.tipo == dtNenhum)
+    if (dados.isEmpty() || m_aberto.tipo == dtNenhum || m_aberto.tipo == dtHook)
         return;
     if (m_aberto.tipo == dtRawPrinter) {
         kv::EnviaJobFila(m_aberto.caminho, dados);
@@ -421,5 +445,294 @@ void TRURoDevice::EnviaString(const QByteArray &dados)
                 QThread::msleep(static_cast<unsigned long>(SendBytesInterval));
         }
         escrever(dados.constData() + i, 1);
+    }
+}
+
+void TRURoDevice::EnviaByte(char byte)
+{
+    EnviaString(QByteArray(1, byte));
+}
+
+void TRURoDevice::exigeAtivo() const
+{
+    if (!m_ativo)
+        throw ERURoException(QStringLiteral("Porta %1: o dispositivo não está ativo").arg(m_porta));
+}
+
+qint64 TRURoDevice::agoraMs() const
+{
+    if (RelogioMs)
+        return RelogioMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool TRURoDevice::puxar()
+{
+    QIODevice *origem = m_serial ? static_cast<QIODevice *>(m_serial.get()) : static_cast<QIODevice *>(m_tcp.get());
+    if (!origem)
+        return false;
+    // A zero wait lets the port take in what the line already holds.
+    if (origem->bytesAvailable() == 0)
+        origem->waitForReadyRead(0);
+    const QByteArray novo = origem->readAll();
+    m_recebido += novo;
+    return !novo.isEmpty();
+}
+
+void TRURoDevice::esperar(qint64 ms)
+{
+    if (ms <= 0)
+        return;
+    if (Pausa) {
+        Pausa(int(std::min<qint64>(ms, 10)));
+        return;
+    }
+    QIODevice *origem = m_serial ? static_cast<QIODevice *>(m_serial.get()) : static_cast<QIODevice *>(m_tcp.get());
+    if (origem)
+        origem->waitForReadyRead(int(ms));
+    else
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(ms, 10)));
+}
+
+QByteArray TRURoDevice::LeString(int timeOutMs, int quantidade, const QByteArray &terminador)
+{
+    exigeAtivo();
+    const qint64 fim = agoraMs() + std::max(timeOutMs, 0);
+    for (;;) {
+        puxar();
+        if (quantidade > 0 && m_recebido.size() >= quantidade)
+            return tirar(quantidade, 0);
+        const qsizetype fimTexto = terminador.isEmpty() ? -1 : m_recebido.indexOf(terminador);
+        if (fimTexto >= 0)
+            return tirar(fimTexto, terminador.size());
+        const qint64 resta = fim - agoraMs();
+        if (resta <= 0)
+            break;
+        esperar(resta);
+    }
+    return tirar(m_recebido.size(), 0);
+}
+
+QByteArray TRURoDevice::tirar(qsizetype quantidade, qsizetype descartar)
+{
+    const QByteArray r = m_recebido.left(quantidade);
+    m_recebido.remove(0, quantidade + descartar);
+    return r;
+}
+
+char TRURoDevice::LeByte(int timeOutMs)
+{
+    const QByteArray b = LeString(timeOutMs, 1);
+    if (b.isEmpty())
+        throw ERURoException(
+            QStringLiteral("Porta %1: nenhum byte recebido em %2 ms").arg(m_porta).arg(timeOutMs));
+    return b.at(0);
+}
+
+QByteArray TRURoDevice::LePacote(int timeOutMs)
+{
+    exigeAtivo();
+    const qint64 fim = agoraMs() + std::max(timeOutMs, 0);
+    while (m_recebido.isEmpty()) {
+        if (puxar())
+            break;
+        const qint64 resta = fim - agoraMs();
+        if (resta <= 0)
+            break;
+        esperar(resta);
+    }
+    return tirar(m_recebido.size(), 0);
+}
+
+int TRURoDevice::BytesParaLer()
+{
+    if (m_ativo)
+        puxar();
+    return int(m_recebido.size());
+}
+
+void TRURoDevice::Limpar()
+{
+    if (m_serial) {
+        puxar();
+        m_serial->clear(QSerialPort::AllDirections);
+    } else if (m_tcp) {
+        puxar();
+    }
+    m_recebido.clear();
+}
+
+bool TRURoDevice::EmLinha(int timeOutSegundos)
+{
+    if (!m_ativo)
+        return false;
+    if (!m_serial || !m_hardFlow)
+        return true;
+    const qint64 fim = agoraMs() + qint64(std::max(timeOutSegundos, 0)) * 1000;
+    for (;;) {
+        const std::optional<bool> cts = CTS();
+        if (!cts || *cts)
+            return true;
+        const qint64 resta = fim - agoraMs();
+        if (resta <= 0)
+            return false;
+        if (Pausa)
+            Pausa(int(std::min<qint64>(resta, 10)));
+        else
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(resta, 10)));
+    }
+}
+
+bool TRURoDevice::linhaIndisponivel(const QString &motivo)
+{
+    m_erroLinhas = QStringLiteral("Porta %1: linhas de modem não disponíveis (%2)").arg(m_porta, motivo);
+    return false;
+}
+
+std::optional<bool> TRURoDevice::CTS()
+{
+    if (!m_serial) {
+        linhaIndisponivel(QStringLiteral("porta não serial ou inativa"));
+        return std::nullopt;
+    }
+    m_serial->clearError();
+    const QSerialPort::PinoutSignals sinais = m_serial->pinoutSignals();
+    if (m_serial->error() != QSerialPort::NoError) {
+        linhaIndisponivel(m_serial->errorString());
+        m_serial->clearError();
+        return std::nullopt;
+    }
+    m_erroLinhas.clear();
+    return sinais.testFlag(QSerialPort::ClearToSendSignal);
+}
+
+bool TRURoDevice::definirLinha(bool (QSerialPort::*definir)(bool), bool ligado)
+{
+    if (!m_serial)
+        return linhaIndisponivel(QStringLiteral("porta não serial ou inativa"));
+    m_serial->clearError();
+    if (!((*m_serial).*definir)(ligado)) {
+        const QString motivo = m_serial->errorString();
+        m_serial->clearError();
+        return linhaIndisponivel(motivo);
+    }
+    m_erroLinhas.clear();
+    return true;
+}
+
+bool TRURoDevice::SetDTR(bool ligado)
+{
+    return definirLinha(&QSerialPort::setDataTerminalReady, ligado);
+}
+
+bool TRURoDevice::SetRTS(bool ligado)
+{
+    // With hardware flow the port drives RTS itself.
+    if (m_serial && m_hardFlow)
+        return linhaIndisponivel(QStringLiteral("RTS controlado pelo controle de fluxo"));
+    return definirLinha(&QSerialPort::setRequestToSend, ligado);
+}
+
+void TRURoDevice::SetHandShake(TRURoHandShake valor)
+{
+    m_handShake = valor;
+    m_hardFlow = valor == hsRTS_CTS;
+    m_softFlow = valor == hsXON_XOFF;
+}
+
+void TRURoDevice::SetHardFlow(bool valor)
+{
+    m_hardFlow = valor;
+    if (valor) {
+        m_softFlow = false;
+        m_handShake = hsRTS_CTS;
+    } else if (m_handShake == hsRTS_CTS) {
+        m_handShake = hsNenhum;
+    }
+}
+
+void TRURoDevice::SetSoftFlow(bool valor)
+{
+    m_softFlow = valor;
+    if (valor) {
+        m_hardFlow = false;
+        m_handShake = hsXON_XOFF;
+    } else if (m_handShake == hsXON_XOFF) {
+        m_handShake = hsNenhum;
+    }
+}
+
+void TRURoDevice::SetDefaultValues()
+{
+    Baud = 9600;
+    Data = 8;
+    Parity = pNone;
+    Stop = s1;
+    SetHandShake(hsNenhum);
+    TimeOut = 3;
+    DeadLockTimeOut = 1000;
+    SendBytesInterval = 0;
+    ProcessMessages = true;
+}
+
+void TRURoDevice::SetParamsString(const QString &parametros)
+{
+    const auto invalido = [&](const QString &item) {
+        throw ERURoException(QStringLiteral("Parâmetro de porta inválido: %1").arg(item));
+    };
+    const auto inteiro = [&](const QString &item, const QString &valor) {
+        bool ok = false;
+        const int n = valor.toInt(&ok);
+        if (!ok || n < 0)
+            invalido(item);
+        return n;
+    };
+    for (const QString &item : parametros.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype igual = item.indexOf(u'=');
+        const QString nome = (igual < 0 ? item : item.left(igual)).toUpper();
+        const QString valor = igual < 0 ? QString() : item.mid(igual + 1).toUpper();
+        if (nome == QStringLiteral("BAUD")) {
+            Baud = inteiro(item, valor);
+        } else if (nome == QStringLiteral("DATA")) {
+            const int n = inteiro(item, valor);
+            if (n < 5 || n > 8)
+                invalido(item);
+            Data = n;
+        } else if (nome == QStringLiteral("PARITY")) {
+            static const QString letras = QStringLiteral("NOEMS");
+            const qsizetype i = valor.size() == 1 ? letras.indexOf(valor.at(0)) : -1;
+            if (i < 0)
+                invalido(item);
+            Parity = TRURoSerialParity(i);
+        } else if (nome == QStringLiteral("STOP")) {
+            if (valor == QStringLiteral("1"))
+                Stop = s1;
+            else if (valor == QStringLiteral("1,5") || valor == QStringLiteral("1.5"))
+                Stop = s1eMeio;
+            else if (valor == QStringLiteral("2"))
+                Stop = s2;
+            else
+                invalido(item);
+        } else if (nome == QStringLiteral("HANDSHAKE")) {
+            if (valor == QStringLiteral("XON/XOFF"))
+                SetHandShake(hsXON_XOFF);
+            else if (valor == QStringLiteral("RTS/CTS"))
+                SetHandShake(hsRTS_CTS);
+            else if (valor == QStringLiteral("DTR/DSR"))
+                SetHandShake(hsDTR_DSR);
+            else if (valor.isEmpty() || valor == QStringLiteral("NENHUM"))
+                SetHandShake(hsNenhum);
+            else
+                invalido(item);
+        } else if (nome == QStringLiteral("HARDFLOW")) {
+            SetHardFlow(true);
+        } else if (nome == QStringLiteral("SOFTFLOW")) {
+            SetSoftFlow(true);
+        } else if (nome == QStringLiteral("SENDBYTESINTERVAL")) {
+            SendBytesInterval = inteiro(item, valor);
+        } else {
+            invalido(item);
+        }
     }
 }

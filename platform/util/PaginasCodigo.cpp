@@ -98,7 +98,30 @@ QByteArray textoParaPaginaCodigo(const QString &s, int pagina)
     return r;
 }
 
+QString paginaCodigoParaTexto(const QByteArray &bytes, int pagina)
+{
+    const Tabela &tabela = tabelaDe(pagina);
+    // The upper half of the page, byte to character.
+    QChar superior[128];
+    for (QChar &c : superior)
+        c = QLatin1Char('?');
+    for (auto it = tabela.constBegin(); it != tabela.constEnd(); ++it)
+        superior[static_cast<unsigned char>(it.value()) - 0x80] = QChar(it.key());
+    QString r;
+    r.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        r.append(u < 0x80 ? QChar(u) : superior[u - 0x80]);
+    }
+    return r;
+}
+
 QString controlesLegiveis(const QString &s)
+{
+    return controlesLegiveis(s, kNomesControle);
+}
+
+QString controlesLegiveis(const QString &s, const char *const (&nomes)[32])
 {
     QString r;
     r.reserve(s.size() + s.size() / 4);
@@ -106,8 +129,8 @@ QString controlesLegiveis(const QString &s)
         const char16_t u = c.unicode();
         if (u >= 32 && u <= 126)
             r.append(c);
-        else if (u < 32)
-            r += QLatin1Char('[') + QLatin1StringView(kNomesControle[u]) + QLatin1Char(']');
+        else if (u < 32 && nomes[u])
+            r += QLatin1Char('[') + QLatin1StringView(nomes[u]) + QLatin1Char(']');
         else
             r += QLatin1Char('[') + QString::number(u) + QLatin1Char(']');
     }

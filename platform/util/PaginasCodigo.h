@@ -15,6 +15,10 @@ bool paginaCodigoSuportada(int pagina);
 // ERURoException.
 QByteArray textoParaPaginaCodigo(const QString &s, int pagina);
 
+// Bytes of the code page back to text; a byte the page leaves undefined
+// becomes '?'. An unknown page raises ERURoException.
+QString paginaCodigoParaTexto(const QByteArray &bytes, int pagina);
+
 // Bytes kept one per character (U+0000 to U+00FF), so byte-exact commands
 // can be built with the text routines and written back unchanged.
 inline QString bytesComoTexto(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
@@ -23,5 +27,8 @@ inline QString bytesComoTexto(const QByteArray &bytes) { return QString::fromLat
 // "[ESC]"); every other character outside 32 to 126 as its code in decimal
 // in brackets ("[233]").
 QString controlesLegiveis(const QString &s);
+// The same with the caller's own names for the codes 0 to 31 (a null entry:
+// the code in decimal in brackets, "[4]").
+QString controlesLegiveis(const QString &s, const char *const (&nomes)[32]);
 
 } // namespace kv

@@ -1,6 +1,6 @@
 #include "dfe/core/TConfiguracoes.h"
 
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/TRURoDFe.h"
 #include "dfe/core/tests/ApoioDFeTeste.h"

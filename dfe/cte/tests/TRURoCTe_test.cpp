@@ -4,7 +4,7 @@
 // link with the DACTE.
 
 #include "ApoioComponenteCTe.h"
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/cte/ERURoCTeException.h"
 #include "dfe/cte/TCTe.h"

@@ -5,7 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/Sessao.h"
 
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/nfe/TRURoNFe.h"

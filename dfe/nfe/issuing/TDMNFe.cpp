@@ -8,7 +8,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "platform/db/TField.h"
 

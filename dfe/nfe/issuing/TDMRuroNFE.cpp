@@ -6,7 +6,7 @@
 #include "core/Sessao.h"
 #include "core/TDMConfig.h"
 
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"

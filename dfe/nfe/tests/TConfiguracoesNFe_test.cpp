@@ -3,7 +3,7 @@
 // built-in services table.
 
 #include "ApoioComponenteNFe.h"
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

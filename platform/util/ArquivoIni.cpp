@@ -1,4 +1,4 @@
-#include "dfe/core/ArquivoIni.h"
+#include "platform/util/ArquivoIni.h"
 
 #include "platform/util/BaseException.h"
 
@@ -69,9 +69,22 @@ void ArquivoIni::Carregar()
         m_secoes.clear();
         return;
     }
-    QString texto = QString::fromUtf8(arquivo.readAll());
-    texto.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
-    SetStrings(texto.split(QLatin1Char('\n')));
+    SetTexto(QString::fromUtf8(arquivo.readAll()));
+}
+
+void ArquivoIni::SetTexto(const QString &texto)
+{
+    QString t = texto;
+    t.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
+    SetStrings(t.split(QLatin1Char('\n')));
+}
+
+QString ArquivoIni::Texto(const QString &quebra) const
+{
+    QString t;
+    for (const QString &linha : GetStrings())
+        t += linha + quebra;
+    return t;
 }
 
 void ArquivoIni::Gravar() const
@@ -80,11 +93,7 @@ void ArquivoIni::Gravar() const
     if (!arquivo.open(QIODevice::WriteOnly))
         throw BaseException(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                                 .arg(m_nomeArquivo, arquivo.errorString()));
-    const QStringList linhas = GetStrings();
-    for (const QString &linha : linhas) {
-        arquivo.write(linha.toUtf8());
-        arquivo.write("\n");
-    }
+    arquivo.write(Texto(QuebraLinha).toUtf8());
     if (!arquivo.commit())
         throw BaseException(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                                 .arg(m_nomeArquivo, arquivo.errorString()));
@@ -114,6 +123,25 @@ const ArquivoIni::Entrada *ArquivoIni::acharEntrada(const QString &secao, const 
 bool ArquivoIni::SectionExists(const QString &secao) const
 {
     return acharSecao(secao) != nullptr;
+}
+
+QStringList ArquivoIni::ReadSections() const
+{
+    QStringList nomes;
+    for (const Secao &s : m_secoes)
+        nomes.append(s.nome);
+    return nomes;
+}
+
+void ArquivoIni::EraseSection(const QString &secao)
+{
+    std::erase_if(m_secoes, [&](const Secao &s) { return s.nome.compare(secao, Qt::CaseInsensitive) == 0; });
+}
+
+void ArquivoIni::DeleteKey(const QString &secao, const QString &chave)
+{
+    if (Secao *s = const_cast<Secao *>(acharSecao(secao)))
+        std::erase_if(s->entradas, [&](const Entrada &e) { return e.chave.compare(chave, Qt::CaseInsensitive) == 0; });
 }
 
 QStringList ArquivoIni::ReadSection(const QString &secao) const

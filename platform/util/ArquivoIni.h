@@ -1,8 +1,9 @@
 #pragma once
 // An INI document held in memory: sections and keys in file order, names
 // compared without regard to letter case, lines beginning with ";" taken as
-// comments. Serves the services table and the configuration file of the
-// fiscal-document components.
+// comments, read whole and written back whole. Serves the services table
+// and the configuration file of the fiscal-document components, and the
+// fiscal printers' state, settings and reduction files.
 
 #include <QString>
 #include <QStringList>
@@ -23,13 +24,22 @@ public:
     // Replaces the whole content by these lines.
     void SetStrings(const QStringList &linhas);
     QStringList GetStrings() const;
+    // The whole document as one text (lines ended by CR LF or LF), and back.
+    void SetTexto(const QString &texto);
+    QString Texto(const QString &quebra = QStringLiteral("\n")) const;
     // Reads the file (UTF-8); a missing file gives an empty document.
     void Carregar();
-    // Writes the whole document to the file, replacing it. Raises
-    // kv::BaseException when the file cannot be written.
+    // Writes the whole document to the file through a temporary file and a
+    // rename, so a failure leaves the old file whole. Lines end with
+    // QuebraLinha. Raises kv::BaseException when the file cannot be written.
     void Gravar() const;
+    QString QuebraLinha = QStringLiteral("\n");
 
     bool SectionExists(const QString &secao) const;
+    // The sections in file order.
+    QStringList ReadSections() const;
+    void EraseSection(const QString &secao);
+    void DeleteKey(const QString &secao, const QString &chave);
     // The keys of the section in file order.
     QStringList ReadSection(const QString &secao) const;
     bool ValueExists(const QString &secao, const QString &chave) const;

@@ -1,0 +1,11 @@
+#pragma once
+// The wait form the driver base shows while a command waits: a real form
+// while the application shows its main form, and a stand-in that simply
+// runs the procedure when there is nothing to show it on (no display, a
+// program without its main form).
+
+#include "ecf/base/TRURoECFClass.h"
+
+#include <memory>
+
+std::unique_ptr<TRURoECFFormMsg> CriaFormMsgPadrao(TRURoECFClass &ecf);

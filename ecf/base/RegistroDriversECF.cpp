@@ -1,0 +1,35 @@
+#include "ecf/base/RegistroDriversECF.h"
+
+#include "ecf/base/TRURoECFClass.h"
+
+#include <map>
+
+namespace kv {
+
+namespace {
+
+std::map<int, FabricaDriverECF> &fabricas()
+{
+    static std::map<int, FabricaDriverECF> tabela;
+    return tabela;
+}
+
+} // namespace
+
+void RegistraDriverECF(int modelo, FabricaDriverECF fabrica)
+{
+    fabricas()[modelo] = std::move(fabrica);
+}
+
+std::unique_ptr<TRURoECFClass> CriaDriverECF(int modelo, TRURoComponent *dono)
+{
+    const auto it = fabricas().find(modelo);
+    return it == fabricas().end() ? nullptr : it->second(dono);
+}
+
+void RegistraDriversECF()
+{
+    // The drivers of each printer family register here as they are built.
+}
+
+} // namespace kv
