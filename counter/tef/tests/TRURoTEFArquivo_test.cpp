@@ -1,5 +1,7 @@
 #include "counter/tef/TRURoTEFArquivo.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 

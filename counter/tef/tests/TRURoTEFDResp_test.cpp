@@ -1,5 +1,7 @@
 #include "counter/tef/TRURoTEFDResp.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
