@@ -139,11 +139,11 @@ void GerenteTEFFalso::Atende()
     m_pendente = false;
 }
 
-TRURoTEFDTeste::TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta)
+TRURoTEFDTeste::TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta, TRURoTEFDTipo tipo, const QString &nome)
     : TRURoTEFDClassTXT(dono)
 {
-    SetTipo(gpTefDial);
-    Name = QStringLiteral("TEFTeste");
+    SetTipo(tipo);
+    Name = nome;
     const ArquivosTEFTeste arq(pasta);
     SetArqReq(arq.ArqReq);
     SetArqTemp(arq.ArqTemp);
@@ -152,16 +152,16 @@ TRURoTEFDTeste::TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta)
     SetGPExeName(QStringLiteral("gerente-teste"));
 }
 
-void RegistraGerenciadorTeste(const QString &pasta)
+void RegistraGerenciadorTeste(const QString &pasta, TRURoTEFDTipo tipo, const QString &nome)
 {
-    kv::RegistraGerenciadorTEF(gpTefDial, [pasta](TRURoTEFD *dono) -> std::unique_ptr<TRURoTEFDClass> {
-        return std::make_unique<TRURoTEFDTeste>(dono, pasta);
+    kv::RegistraGerenciadorTEF(tipo, [pasta, tipo, nome](TRURoTEFD *dono) -> std::unique_ptr<TRURoTEFDClass> {
+        return std::make_unique<TRURoTEFDTeste>(dono, pasta, tipo, nome);
     });
 }
 
-void RemoveGerenciadorTeste()
+void RemoveGerenciadorTeste(TRURoTEFDTipo tipo)
 {
-    kv::RegistraGerenciadorTEF(gpTefDial, {});
+    kv::RegistraGerenciadorTEF(tipo, {});
 }
 
 void EcfFalso::Liga(TRURoTEFD &tef)

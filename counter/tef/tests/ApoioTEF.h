@@ -66,11 +66,13 @@ private:
 class TRURoTEFDTeste : public TRURoTEFDClassTXT
 {
 public:
-    TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta);
+    TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta, TRURoTEFDTipo tipo = gpTefDial,
+                   const QString &nome = QStringLiteral("TEFTeste"));
 };
-// Registers it for gpTefDial over the folder; RemoveGerenciadorTeste undoes it.
-void RegistraGerenciadorTeste(const QString &pasta);
-void RemoveGerenciadorTeste();
+// Registers it for the type over the folder; RemoveGerenciadorTeste undoes it.
+void RegistraGerenciadorTeste(const QString &pasta, TRURoTEFDTipo tipo = gpTefDial,
+                              const QString &nome = QStringLiteral("TEFTeste"));
+void RemoveGerenciadorTeste(TRURoTEFDTipo tipo = gpTefDial);
 
 // A fiscal printer behind the component's events, with a log of every call.
 struct EcfFalso
