@@ -107,39 +107,29 @@ void TRURoTEFD::Dormir(int ms)
 
 // --- Settings ---------------------------------------------------------------
 
-namespace {
-
-void recusaComPendentes(TRURoTEFD *tef, const char *nome)
+void TRURoTEFD::alteraSemPendentes(bool &campo, bool valor, const char *nome)
 {
-    if (tef->RespostasPendentes()->Count() > 0)
+    if (valor == campo)
+        return;
+    if (m_RespostasPendentes.Count() > 0)
         throw ERURoTEFDErro(QStringLiteral("Existem Respostas Pendentes. Não é possível alterar \"%1\"")
                                 .arg(QLatin1String(nome)));
+    campo = valor;
 }
-
-} // namespace
 
 void TRURoTEFD::SetMultiplosCartoes(bool v)
 {
-    if (v == m_MultiplosCartoes)
-        return;
-    recusaComPendentes(this, "MultiplosCartoes");
-    m_MultiplosCartoes = v;
+    alteraSemPendentes(m_MultiplosCartoes, v, "MultiplosCartoes");
 }
 
 void TRURoTEFD::SetAutoEfetuarPagamento(bool v)
 {
-    if (v == m_AutoEfetuarPagamento)
-        return;
-    recusaComPendentes(this, "AutoEfetuarPagamento");
-    m_AutoEfetuarPagamento = v;
+    alteraSemPendentes(m_AutoEfetuarPagamento, v, "AutoEfetuarPagamento");
 }
 
 void TRURoTEFD::SetAutoFinalizarCupom(bool v)
 {
-    if (v == m_AutoFinalizarCupom)
-        return;
-    recusaComPendentes(this, "AutoFinalizarCupom");
-    m_AutoFinalizarCupom = v;
+    alteraSemPendentes(m_AutoFinalizarCupom, v, "AutoFinalizarCupom");
 }
 
 void TRURoTEFD::SetAutoAtivarGP(bool v)
@@ -881,22 +871,14 @@ void TRURoTEFD::ImprimirTransacoesPendentes()
         DoExibeMsg(opmOK, autenticacao);
 }
 
-void TRURoTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
+void TRURoTEFD::cadaPendente(const std::function<void(TRURoTEFDResp *)> &acao)
 {
-    GravaLog(QStringLiteral("ConfirmarTransacoesPendentes"));
     for (int i = 0; i < m_RespostasPendentes.Count(); ++i) {
         TRURoTEFDResp *r = m_RespostasPendentes.Resposta(i);
         for (;;) {
             try {
                 SetGP(r->TipoGP);
-                if (!r->CNFEnviado()) {
-                    m_GPAtual->CNF(r->Rede, r->NSU, r->Finalizacao, r->DocumentoVinculado);
-                    r->SetCNFEnviado(true);
-                }
-                if (ApagarRespostasPendentes) {
-                    kv::ApagaArquivoTEF(r->ArqRespPendente);
-                    kv::ApagaArquivoTEF(r->ArqBackup());
-                }
+                acao(r);
                 break;
             } catch (const std::exception &e) {
                 // No: its backup stays and the next start settles it.
@@ -905,6 +887,21 @@ void TRURoTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
             }
         }
     }
+}
+
+void TRURoTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
+{
+    GravaLog(QStringLiteral("ConfirmarTransacoesPendentes"));
+    cadaPendente([&](TRURoTEFDResp *r) {
+        if (!r->CNFEnviado()) {
+            m_GPAtual->CNF(r->Rede, r->NSU, r->Finalizacao, r->DocumentoVinculado);
+            r->SetCNFEnviado(true);
+        }
+        if (ApagarRespostasPendentes) {
+            kv::ApagaArquivoTEF(r->ArqRespPendente);
+            kv::ApagaArquivoTEF(r->ArqBackup());
+        }
+    });
     AoSair limpa([&] {
         if (ApagarRespostasPendentes)
             m_RespostasPendentes.Clear();
@@ -916,20 +913,10 @@ void TRURoTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
 void TRURoTEFD::ApagarRespostasPendentes()
 {
     GravaLog(QStringLiteral("ApagarRespostasPendentes"));
-    for (int i = 0; i < m_RespostasPendentes.Count(); ++i) {
-        TRURoTEFDResp *r = m_RespostasPendentes.Resposta(i);
-        for (;;) {
-            try {
-                SetGP(r->TipoGP);
-                kv::ApagaArquivoTEF(r->ArqRespPendente);
-                kv::ApagaArquivoTEF(r->ArqBackup());
-                break;
-            } catch (const std::exception &e) {
-                if (!TentarNovamentePendente(mensagemDe(e)))
-                    break;
-            }
-        }
-    }
+    cadaPendente([](TRURoTEFDResp *r) {
+        kv::ApagaArquivoTEF(r->ArqRespPendente);
+        kv::ApagaArquivoTEF(r->ArqBackup());
+    });
     m_RespostasPendentes.Clear();
 }
 

@@ -189,6 +189,12 @@ public:
     bool TentarNovamentePendente(const QString &mensagemErro);
 
 private:
+    // Settings that cannot change while responses are pending.
+    void alteraSemPendentes(bool &campo, bool valor, const char *nome);
+    // Runs the action on each pending response with its back-end current;
+    // one that keeps failing is left to the next start on the operator's
+    // word.
+    void cadaPendente(const std::function<void(TRURoTEFDResp *)> &acao);
     void levaECFParaLivre(bool soFechando);
     bool imprimeComprovantes(bool modoGerencial, QString &textoAutenticacao);
 

@@ -448,16 +448,22 @@ void TRURoTEFDClass::ATV()
     FinalizarRequisicao();
 }
 
-bool TRURoTEFDClass::ADM()
+bool TRURoTEFDClass::enviaEProcessa()
 {
-    IniciarRequisicao(QStringLiteral("ADM"));
     AdicionarIdentificacao();
     FinalizarRequisicao();
+    // The response is ended also when its processing raises.
     AoSair fim([this] { FinalizarResposta(true); });
     LerRespostaRequisicao();
     const bool aprovada = m_Resp->TransacaoAprovada();
     ProcessarResposta();
     return aprovada;
+}
+
+bool TRURoTEFDClass::ADM()
+{
+    IniciarRequisicao(QStringLiteral("ADM"));
+    return enviaEProcessa();
 }
 
 bool TRURoTEFDClass::PRE(const kv::Decimal &Valor, const QString &DocumentoVinculado, int Moeda)
@@ -466,13 +472,7 @@ bool TRURoTEFDClass::PRE(const kv::Decimal &Valor, const QString &DocumentoVincu
     m_Req.SetDocumentoVinculado(DocumentoVinculado);
     m_Req.SetValorTotal(Valor);
     m_Req.SetMoeda(Moeda);
-    AdicionarIdentificacao();
-    FinalizarRequisicao();
-    AoSair fim([this] { FinalizarResposta(true); });
-    LerRespostaRequisicao();
-    const bool aprovada = m_Resp->TransacaoAprovada();
-    ProcessarResposta();
-    return aprovada;
+    return enviaEProcessa();
 }
 
 bool TRURoTEFDClass::CDP(const QString &EntidadeCliente, QString &Resposta)
@@ -600,13 +600,7 @@ bool TRURoTEFDClass::CNC(const QString &Rede, const QString &NSU, const QDateTim
     m_Req.SetDataHoraTransacaoComprovante(dataHora);
     if (!autorizacao.isEmpty())
         m_Req.SetCodigoAutorizacaoTransacao(autorizacao);
-    AdicionarIdentificacao();
-    FinalizarRequisicao();
-    AoSair fim([this] { FinalizarResposta(true); });
-    LerRespostaRequisicao();
-    const bool aprovada = m_Resp->TransacaoAprovada();
-    ProcessarResposta();
-    return aprovada;
+    return enviaEProcessa();
 }
 
 bool TRURoTEFDClass::CNC()
@@ -634,13 +628,7 @@ bool TRURoTEFDClass::CNC()
     m_Req.SetCheque(copia->Cheque);
     m_Req.SetChequeDC(copia->ChequeDC);
     m_Req.SetMoeda(copia->Moeda);
-    AdicionarIdentificacao();
-    FinalizarRequisicao();
-    AoSair fim([this] { FinalizarResposta(true); });
-    LerRespostaRequisicao();
-    const bool aprovada = m_Resp->TransacaoAprovada();
-    ProcessarResposta();
-    return aprovada;
+    return enviaEProcessa();
 }
 
 void TRURoTEFDClass::ExibirMensagemPinPad(const QString &Mensagem)

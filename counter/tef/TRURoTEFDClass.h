@@ -203,6 +203,8 @@ private:
                         int EsperaSegundos, bool &Interromper);
     void exibeCancelamento(const QString &Rede, const QString &NSU, const kv::Decimal &Valor);
     bool imprimeRelatorioUmaVez(bool &exibiuMensagens);
+    // Identification, send, read and process, ending the response in any case.
+    bool enviaEProcessa();
 
     TRURoTEFDTipo m_Tipo = gpNenhum;
     QString m_ArqReq, m_ArqTemp, m_ArqResp, m_ArqSTS, m_GPExeName;
