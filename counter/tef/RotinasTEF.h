@@ -21,18 +21,32 @@ inline QString mensagemDe(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
-// Runs at the end of a scope, also when it is left by an exception.
+// Runs at the end of a scope, also when it is left by an exception. A
+// failure of its own while another exception is on its way is dropped: the
+// first failure is the one the caller sees.
 template <class F>
 class AoSair
 {
 public:
-    explicit AoSair(F f) : m_f(std::move(f)) {}
-    ~AoSair() { m_f(); }
+    explicit AoSair(F f) : m_f(std::move(f)), m_excecoes(std::uncaught_exceptions()) {}
+    ~AoSair() noexcept(false)
+    {
+        if (std::uncaught_exceptions() <= m_excecoes) {
+            m_f();
+            return;
+        }
+        try {
+            m_f();
+        } catch (...) {
+            // See above.
+        }
+    }
     AoSair(const AoSair &) = delete;
     AoSair &operator=(const AoSair &) = delete;
 
 private:
     F m_f;
+    int m_excecoes;
 };
 
 } // namespace kv::tef

@@ -237,6 +237,59 @@ TEST_F(TrocaArquivos, LogLinesCarryTheTimeAndAnUnwritableLogFailsNothing)
     EXPECT_NO_THROW(gp->ATV());
 }
 
+TEST_F(TrocaArquivos, AResponseWithoutItsTrailerIsDroppedAndTheStatesAreSignalled)
+{
+    GerenteTEFFalso &g = gerenteNoProcesso();
+    tef->Inicializar(gpTefDial);
+    g.voltasResp = 2;
+    bool escrito = false;
+    tef->OnAguardaResp = [&](const QString &arquivo, int s, bool &) {
+        if (escrito || s < 0 || !arquivo.endsWith(QStringLiteral("intpos.001")))
+            return;
+        // The right header and identification, but no 999-999.
+        TRURoTEFArquivo parcial;
+        parcial.GravaInformacao(0, 0, gp->Req()->Header());
+        parcial.GravaInformacao(1, 0, QString::number(gp->Req()->ID()));
+        parcial.GravaInformacao(9, 0, QStringLiteral("0"));
+        parcial.GravarArquivo(ArquivosTEFTeste(pasta.path()).ArqResp);
+        escrito = true;
+    };
+    QList<int> estados;
+    tef->OnMudaEstadoReq = [&](TRURoTEFDReqEstado e) { estados.append(e); };
+    EXPECT_TRUE(gp->ADM());
+    EXPECT_TRUE(escrito);
+    // Only the manager's complete response was printed.
+    EXPECT_TRUE(ecf.chamadas.contains(QStringLiteral("via trGerencial 1 RELATORIO ADM")));
+    // Each request goes through the five states (the liveness check first).
+    ASSERT_GE(estados.size(), 5);
+    EXPECT_EQ(estados.mid(0, 5), (QList<int>{reqIniciando, reqCriandoArquivo, reqAguardandoResposta,
+                                             reqConferindoResposta, reqFinalizada}));
+}
+
+TEST_F(TrocaArquivos, AWaitHandlerThatRaisesEndsTheWaitAndTheNextRequestRuns)
+{
+    gerenteNoProcesso();
+    tef->Inicializar(gpTefDial);
+    bool fim = false;
+    tef->OnAguardaResp = [&](const QString &, int s, bool &) {
+        if (s < 0) {
+            fim = true;
+            throw ERURoTEFDErro(QStringLiteral("de novo"));
+        }
+        throw ERURoTEFDErro(QStringLiteral("operador desistiu"));
+    };
+    try {
+        gp->ATV();
+        FAIL();
+    } catch (const ERURoTEFDErro &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("operador desistiu"));
+    }
+    EXPECT_TRUE(fim);
+    EXPECT_FALSE(gp->AguardandoResposta());
+    tef->OnAguardaResp = {};
+    EXPECT_NO_THROW(gp->ATV());
+}
+
 // --- The manager as a process of its own ---------------------------------------
 
 class ProcessoGerente
