@@ -3,6 +3,7 @@
 #include "core/PastaPrograma.h"
 #include "counter/tef/RegistroTEF.h"
 #include "counter/tef/RotinasTEF.h"
+#include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
 
 #include <QApplication>

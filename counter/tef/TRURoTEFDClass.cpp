@@ -2,6 +2,7 @@
 
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFD.h"
+#include "platform/ui/Forms.h"
 #include "platform/util/ArquivoTexto.h"
 #include "platform/util/Texto.h"
 #include "shell/ExecutaPrograma.h"

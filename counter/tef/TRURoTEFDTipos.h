@@ -31,11 +31,8 @@ enum TRURoTEFDReqEstado {
 
 enum TRURoTEFDRespEstado { respNenhum, respAguardandoResposta, respProcessando, respConcluida };
 
-// Results of a message handler; a question counts as consent only with mrYes.
-constexpr int mrNone = 0;
-constexpr int mrOk = 1;
-constexpr int mrYes = 6;
-constexpr int mrNo = 7;
+// A message handler answers with the modal results of platform/ui/Forms.h;
+// a question counts as consent only with mrYes.
 
 QString NomeTipo(TRURoTEFDTipo v);
 QString NomeOperacaoMensagem(TRURoTEFDOperacaoMensagem v);

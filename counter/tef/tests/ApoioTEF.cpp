@@ -1,6 +1,7 @@
 #include "counter/tef/tests/ApoioTEF.h"
 
 #include "counter/tef/RegistroTEF.h"
+#include "platform/ui/Forms.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
+#include "platform/ui/Forms.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
