@@ -14,6 +14,7 @@
 #include "core/SaidaImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
+#include "counter/tef/RegistroTEF.h"
 #include "dfe/cte/ConversaoCTe.h"
 #include "dfe/cte/app/TFormCTe.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
@@ -182,6 +183,9 @@ void RegistraSubsistemas()
 
     // Subsystems 17 and 18: the fiscal printers' drivers by model.
     RegistraDriversECF();
+
+    // Subsystem 20: card payments; the back-ends the TEF component makes.
+    RegistraGerenciadoresTEF();
 
     // Subsystems 21 to 23: goods entry and purchasing.
     RegistraTelasCompras();

@@ -1,0 +1,1077 @@
+#include "counter/tef/TRURoTEFDClass.h"
+
+#include "counter/tef/RotinasTEF.h"
+#include "counter/tef/TRURoTEFD.h"
+#include "platform/ui/Forms.h"
+#include "platform/util/ArquivoTexto.h"
+#include "platform/util/Texto.h"
+#include "shell/ExecutaPrograma.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <typeinfo>
+
+using kv::tef::AoSair;
+using kv::tef::CRLF;
+using kv::tef::MsgErroImpressao;
+using kv::tef::mensagemDe;
+
+namespace {
+
+
+QString valorLog(const kv::Decimal &v)
+{
+    return v.format(u"0.00");
+}
+
+} // namespace
+
+// --- Request -------------------------------------------------------------
+
+void TRURoTEFDReq::Clear()
+{
+    Conteudo.Clear();
+    m_Header.clear();
+    m_ID = 0;
+    m_DocumentoVinculado.clear();
+    m_ValorTotal = {};
+    m_Moeda = 0;
+    m_TipoPessoa = QLatin1Char('F');
+}
+
+void TRURoTEFDReq::texto(int id, const QString &v)
+{
+    TRURoInformacao info;
+    info.SetAsString(v);
+    Conteudo.GravaInformacao(id, 0, info);
+}
+
+void TRURoTEFDReq::SetHeader(const QString &v)
+{
+    m_Header = v;
+    texto(0, v);
+}
+
+void TRURoTEFDReq::SetID(int v)
+{
+    m_ID = v;
+    TRURoInformacao info;
+    info.SetAsInteger(v);
+    Conteudo.GravaInformacao(1, 0, info);
+}
+
+void TRURoTEFDReq::SetDocumentoVinculado(const QString &v)
+{
+    m_DocumentoVinculado = v;
+    Conteudo.GravaInformacao(2, 0, kv::somenteDigitos(v));
+}
+
+void TRURoTEFDReq::SetValorTotal(const kv::Decimal &v)
+{
+    m_ValorTotal = v;
+    TRURoInformacao info;
+    info.SetAsValor(v);
+    Conteudo.GravaInformacao(3, 0, info);
+}
+
+void TRURoTEFDReq::SetMoeda(int v)
+{
+    m_Moeda = v;
+    Conteudo.GravaInformacao(4, 0, QString::number(v));
+}
+
+void TRURoTEFDReq::SetCMC7(const QString &v) { texto(5, v); }
+
+void TRURoTEFDReq::SetTipoPessoa(QChar v)
+{
+    m_TipoPessoa = v;
+    texto(6, QString(v));
+}
+
+void TRURoTEFDReq::SetDocumentoPessoa(const QString &v) { texto(7, v); }
+
+void TRURoTEFDReq::SetDataCheque(const QDate &v)
+{
+    TRURoInformacao info;
+    info.SetAsData(v);
+    Conteudo.GravaInformacao(8, 0, info);
+}
+
+void TRURoTEFDReq::SetRede(const QString &v) { texto(10, v); }
+void TRURoTEFDReq::SetNSU(const QString &v) { texto(12, kv::aparar(v)); }
+void TRURoTEFDReq::SetCodigoAutorizacaoTransacao(const QString &v) { texto(13, kv::aparar(v)); }
+
+void TRURoTEFDReq::SetDataHoraTransacaoComprovante(const QDateTime &v)
+{
+    TRURoInformacao data, hora;
+    data.SetAsData(v.date());
+    hora.SetAsHora(v.time());
+    Conteudo.GravaInformacao(22, 0, data);
+    Conteudo.GravaInformacao(23, 0, hora);
+}
+
+void TRURoTEFDReq::SetFinalizacao(const QString &v) { texto(27, v); }
+void TRURoTEFDReq::SetBanco(const QString &v) { texto(33, v); }
+void TRURoTEFDReq::SetAgencia(const QString &v) { texto(34, v); }
+void TRURoTEFDReq::SetAgenciaDC(const QString &v) { texto(35, v); }
+void TRURoTEFDReq::SetConta(const QString &v) { texto(36, v); }
+void TRURoTEFDReq::SetContaDC(const QString &v) { texto(37, v); }
+void TRURoTEFDReq::SetCheque(const QString &v) { texto(38, v); }
+void TRURoTEFDReq::SetChequeDC(const QString &v) { texto(39, v); }
+
+// --- Back-end base ---------------------------------------------------------
+
+TRURoTEFDClass::TRURoTEFDClass(TRURoTEFD *AOwner)
+    : m_owner(AOwner)
+{
+    if (!AOwner)
+        throw ERURoTEFDErro(QStringLiteral("TRURoTEFDClass deve ser criado por TRURoTEFD"));
+    m_Resp = std::make_unique<TRURoTEFDResp>();
+    const QTime agora = AOwner->Agora().time();
+    IDSeq = agora.hour() * 3600 + agora.minute() * 60 + agora.second();
+    m_NumVias = AOwner->NumVias();
+    EsperaSTS = AOwner->EsperaSTS();
+    AutoAtivarGP = AOwner->AutoAtivarGP();
+    ArqLOG = AOwner->ArqLOG();
+    AOwner->SetEstadoReq(reqNenhum);
+    AOwner->SetEstadoResp(respNenhum);
+}
+
+TRURoTEFDClass::~TRURoTEFDClass() = default;
+
+void TRURoTEFDClass::SetArqReq(const QString &v) { m_ArqReq = kv::aparar(v); }
+void TRURoTEFDClass::SetArqTemp(const QString &v) { m_ArqTemp = kv::aparar(v); }
+void TRURoTEFDClass::SetArqResp(const QString &v) { m_ArqResp = kv::aparar(v); }
+void TRURoTEFDClass::SetArqSTS(const QString &v) { m_ArqSTS = kv::aparar(v); }
+void TRURoTEFDClass::SetGPExeName(const QString &v) { m_GPExeName = kv::aparar(v); }
+
+void TRURoTEFDClass::SetNumVias(int Value)
+{
+    m_NumVias = Value;
+}
+
+void TRURoTEFDClass::GravaLog(const QString &Texto, bool Traduz)
+{
+    try {
+        QString texto = Texto;
+        if (Traduz) {
+            texto.clear();
+            for (const QChar c : Texto)
+                texto += c.unicode() < 32 ? QStringLiteral("[%1]").arg(c.unicode()) : QString(c);
+        }
+        bool tratado = false;
+        if (m_owner->OnGravarLog)
+            m_owner->OnGravarLog(m_owner->GP(), texto, tratado);
+        if (!tratado && !ArqLOG.isEmpty())
+            kv::acrescentarLinhaArquivo(ArqLOG, QStringLiteral("-- ") +
+                                                    m_owner->Agora().toString(QStringLiteral("dd/MM hh:mm:ss:zzz")) +
+                                                    QStringLiteral(" - ") + texto);
+    } catch (...) {
+        // The log records the work; it never stops it.
+    }
+}
+
+void TRURoTEFDClass::VerificaInicializado()
+{
+    if (!m_Inicializado)
+        throw ERURoTEFDGPNaoInicializado(QStringLiteral("Gerenciador Padrão: ") + Name +
+                                         QStringLiteral(" não foi inicializado"));
+}
+
+void TRURoTEFDClass::SetInicializado(bool Valor)
+{
+    if (Valor)
+        Inicializar();
+    else
+        DesInicializar();
+}
+
+std::unique_ptr<TRURoTEFDResp> TRURoTEFDClass::CriarResposta(TRURoTEFDTipo Tipo)
+{
+    // The library back-ends bring their own response classes as they are
+    // built; every exchange-file type decodes with the generic one.
+    (void)Tipo;
+    return std::make_unique<TRURoTEFDRespTXT>();
+}
+
+void TRURoTEFDClass::apagaArquivosTroca(bool incluiResp)
+{
+    kv::ApagaArquivoTEF(m_ArqTemp);
+    kv::ApagaArquivoTEF(m_ArqReq);
+    if (incluiResp)
+        kv::ApagaArquivoTEF(m_ArqResp);
+    kv::ApagaArquivoTEF(m_ArqSTS);
+}
+
+void TRURoTEFDClass::IniciarRequisicao(const QString &Header, int ID)
+{
+    if (m_AguardandoResposta)
+        throw ERURoTEFDErro(QStringLiteral("Requisição anterior não concluida"));
+    GravaLog(Name + QStringLiteral(" IniciarRequisicao: ") + Header);
+    VerificaInicializado();
+    if (TransacaoEPagamento(Header) && m_owner->MultiplosCartoes())
+        ConfirmarTransacoesAnteriores();
+    if (Header != QLatin1String("ATV"))
+        VerificaAtivo();
+    m_owner->SetEstadoReq(reqIniciando);
+    m_Req.Clear();
+    m_Resp->Clear();
+    apagaArquivosTroca(true);
+    if (ID <= 0)
+        ++IDSeq;
+    else
+        IDSeq = ID;
+    m_Req.SetHeader(Header);
+    m_Req.SetID(IDSeq);
+    if (!m_ArqTemp.isEmpty())
+        m_Req.Conteudo.GravarArquivo(m_ArqTemp);
+}
+
+void TRURoTEFDClass::AdicionarIdentificacao()
+{
+}
+
+bool TRURoTEFDClass::aguardaArquivo(const QString &arquivo, const QString &arquivoEvento, const QDateTime &inicio,
+                                    int EsperaSegundos, bool &Interromper)
+{
+    // EsperaSegundos > 0: a deadline, the event counts down; otherwise no
+    // deadline and the event counts the seconds waited.
+    const QDateTime limite = inicio.addSecs(EsperaSegundos);
+    for (;;) {
+        m_owner->Dormir(m_owner->EsperaSleep());
+        const QDateTime agora = m_owner->Agora();
+        if (m_owner->OnAguardaResp) {
+            const int segundos = EsperaSegundos > 0 ? static_cast<int>(agora.secsTo(limite))
+                                                    : static_cast<int>(inicio.secsTo(agora));
+            m_owner->OnAguardaResp(arquivoEvento, segundos, Interromper);
+        }
+        if (QFileInfo::exists(arquivo))
+            return true;
+        if (Interromper || (EsperaSegundos > 0 && agora > limite))
+            return false;
+    }
+}
+
+void TRURoTEFDClass::FinalizarRequisicao()
+{
+    VerificarIniciouRequisicao();
+    m_owner->SetEstadoReq(reqCriandoArquivo);
+    if (m_owner->OnAntesFinalizarRequisicao) {
+        m_owner->OnAntesFinalizarRequisicao(&m_Req);
+        const QString header = m_Req.Conteudo.LeInformacao(0, 0)->AsString();
+        const int id = m_Req.Conteudo.LeInformacao(1, 0)->AsInteger();
+        if (header != m_Req.Header() && header != QLatin1String(" "))
+            m_Req.SetHeader(header);
+        if (id != m_Req.ID())
+            m_Req.SetID(id);
+    }
+    const QString header = m_Req.Header();
+    GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Fechando arquivo: ") +
+             m_ArqTemp);
+    m_Req.Conteudo.GravaInformacao(999, 999, QStringLiteral("0"));
+    m_Req.Conteudo.GravarArquivo(m_ArqTemp, true);
+    if (LogDebug)
+        GravaLog(m_Req.Conteudo.StringList().join(CRLF));
+
+    GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Renomeando: ") + m_ArqTemp +
+             QStringLiteral(" para: ") + m_ArqReq);
+    // The manager never sees a half-written request.
+    if (!QFile::rename(m_ArqTemp, m_ArqReq))
+        throw ERURoTEFArquivo(QStringLiteral("Erro ao Renomear:\r\n") + m_ArqTemp + QStringLiteral("para:") + CRLF +
+                              m_ArqReq);
+
+    m_owner->SetEstadoReq(reqAguardandoResposta);
+    const QDateTime inicio = m_owner->Agora();
+    m_AguardandoResposta = true;
+    bool interromper = false;
+    const QString arquivoEvento = m_owner->ArqSTS();
+    GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Aguardando: ") + m_ArqSTS);
+    bool recebido = false;
+    {
+        AoSair fim([&] {
+            m_AguardandoResposta = false;
+            if (m_owner->OnAguardaResp)
+                m_owner->OnAguardaResp(arquivoEvento, -1, interromper);
+        });
+        recebido = aguardaArquivo(m_ArqSTS, arquivoEvento, inicio, EsperaSTS, interromper);
+        GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Fim da Espera de: ") +
+                 m_ArqSTS + QLatin1Char(' ') + (recebido ? QStringLiteral("Recebido") : QStringLiteral("Não recebido")));
+    }
+    if (!QFileInfo::exists(m_ArqSTS))
+        throw ERURoTEFDGPNaoResponde(QStringLiteral("O gerenciador padrão %1 não está ativo !").arg(Name));
+
+    m_owner->SetEstadoReq(reqConferindoResposta);
+    GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Verificando conteudo de: ") +
+             m_ArqSTS);
+    m_Resp->LeArquivo(m_ArqSTS);
+    kv::ApagaArquivoTEF(m_ArqTemp);
+    kv::ApagaArquivoTEF(m_ArqSTS);
+    if (!ConferirResposta()) {
+        kv::ApagaArquivoTEF(m_ArqResp);
+        m_Req.Clear();
+        m_Resp->Clear();
+        throw ERURoTEFDSTSInvalido(QStringLiteral("Falha na comunicação com o Gereciador Padrão: ") + Name);
+    }
+    m_owner->SetEstadoReq(reqFinalizada);
+}
+
+bool TRURoTEFDClass::ConferirResposta()
+{
+    if (!dynamic_cast<TRURoTEFDRespTXT *>(m_Resp.get()))
+        return true;
+    return m_Resp->Header == m_Req.Header() && m_Resp->ID == m_Req.ID() && !m_Resp->Trailer.isEmpty();
+}
+
+void TRURoTEFDClass::LerRespostaRequisicao()
+{
+    VerificarIniciouRequisicao();
+    m_Resp->Clear();
+    const QString header = m_Req.Header();
+    if (header != QLatin1String("CNF") && header != QLatin1String("ATV") && m_owner->MouseTecladoBloqueado())
+        m_owner->BloquearMouseTeclado(false);
+    m_owner->SetEstadoResp(respAguardandoResposta);
+    AoSair fim([this] {
+        m_Resp->TipoGP = m_Tipo;
+        m_owner->SetEstadoResp(respNenhum);
+        QFile::remove(m_ArqReq);
+    });
+    const QString arquivoEvento = m_owner->ArqResp();
+    bool interromper = false;
+    for (;;) {
+        const QDateTime inicio = m_owner->Agora();
+        m_AguardandoResposta = true;
+        GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header + QStringLiteral(", Aguardando: ") +
+                 m_ArqResp);
+        {
+            AoSair fimEspera([&] {
+                m_AguardandoResposta = false;
+                if (m_owner->OnAguardaResp)
+                    m_owner->OnAguardaResp(arquivoEvento, -1, interromper);
+            });
+            const bool recebido = aguardaArquivo(m_ArqResp, arquivoEvento, inicio, 0, interromper);
+            GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header + QStringLiteral(", Fim da Espera de: ") +
+                     m_ArqResp + QLatin1Char(' ') +
+                     (recebido ? QStringLiteral("Recebido") : QStringLiteral("Não recebido")));
+        }
+        GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header +
+                 QStringLiteral(", Verificando conteudo de: ") + m_ArqResp);
+        m_Resp->LeArquivo(m_ArqResp);
+        if (ConferirResposta())
+            break;
+        GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header +
+                 QStringLiteral(", Arquivo inválido desprezado: \"") + m_ArqResp + QStringLiteral("\"") + CRLF +
+                 m_Resp->Conteudo.StringList().join(CRLF));
+        m_Resp->Clear();
+        // A left-over of another request.
+        kv::ApagaArquivoTEF(m_ArqResp);
+        if (interromper)
+            break;
+    }
+    if (LogDebug)
+        GravaLog(m_Resp->Conteudo.StringList().join(CRLF));
+}
+
+void TRURoTEFDClass::FinalizarResposta(bool ApagarArqResp)
+{
+    m_owner->SetEstadoResp(respConcluida);
+    GravaLog(Name + QStringLiteral(" FinalizarResposta: ") + m_Req.Header());
+    if (ApagarArqResp)
+        kv::ApagaArquivoTEF(m_ArqResp);
+    m_Req.Clear();
+    m_Resp->Clear();
+}
+
+void TRURoTEFDClass::VerificarIniciouRequisicao()
+{
+    if (m_Req.Header().isEmpty())
+        throw ERURoTEFDErro(QStringLiteral("Nenhuma Requisição Iniciada"));
+}
+
+bool TRURoTEFDClass::TransacaoEPagamento(const QString &Header)
+{
+    return !Header.isEmpty() && QStringLiteral("CRT|CHQ").contains(Header);
+}
+
+void TRURoTEFDClass::Inicializar()
+{
+    if (m_Inicializado)
+        return;
+    kv::ApagaArquivoTEF(m_ArqTemp);
+    kv::ApagaArquivoTEF(m_ArqReq);
+    kv::ApagaArquivoTEF(m_ArqSTS);
+    m_Inicializado = true;
+    GravaLog(Name + QStringLiteral(" Inicializado"));
+    if (!m_ArqResp.isEmpty() && QFileInfo::exists(m_ArqResp)) {
+        m_Resp->LeArquivo(m_ArqResp);
+        const QString status = kv::aparar(m_Resp->LeInformacao(9, 0)->AsString()).toUpper();
+        if (status == QLatin1String("FF") || status == QLatin1String("101"))
+            kv::ApagaArquivoTEF(m_ArqResp);
+        m_Resp->Clear();
+    }
+    VerificarTransacoesPendentesClass(m_owner->ConfirmarAntesDosComprovantes);
+    VerificaAtivo();
+}
+
+void TRURoTEFDClass::DesInicializar()
+{
+    m_Inicializado = false;
+    GravaLog(Name + QStringLiteral(" DesInicializado"));
+}
+
+void TRURoTEFDClass::AtivarGP()
+{
+    if (m_GPExeName.isEmpty())
+        throw ERURoTEFDErro(QStringLiteral("Nome do executável do Gerenciador Padrão não definido"));
+    VerificaInicializado();
+    kv::IniciaLinhaComando(m_GPExeName, m_GPExeName);
+    m_owner->Dormir(2000);
+    m_owner->RestaurarFocoAplicacao();
+}
+
+void TRURoTEFDClass::VerificaAtivo()
+{
+    try {
+        ATV();
+    } catch (const ERURoTEFDGPNaoResponde &) {
+        if (!AutoAtivarGP)
+            throw;
+        m_owner->DoExibeMsg(opmOK, QStringLiteral("O Gerenciador Padrão não está ativo e será ativado automaticamente!"));
+        AtivarGP();
+        ATV();
+    }
+}
+
+void TRURoTEFDClass::ATV()
+{
+    IniciarRequisicao(QStringLiteral("ATV"));
+    FinalizarRequisicao();
+}
+
+bool TRURoTEFDClass::enviaEProcessa()
+{
+    AdicionarIdentificacao();
+    FinalizarRequisicao();
+    // The response is ended also when its processing raises.
+    AoSair fim([this] { FinalizarResposta(true); });
+    LerRespostaRequisicao();
+    const bool aprovada = m_Resp->TransacaoAprovada();
+    ProcessarResposta();
+    return aprovada;
+}
+
+bool TRURoTEFDClass::ADM()
+{
+    IniciarRequisicao(QStringLiteral("ADM"));
+    return enviaEProcessa();
+}
+
+bool TRURoTEFDClass::PRE(const kv::Decimal &Valor, const QString &DocumentoVinculado, int Moeda)
+{
+    IniciarRequisicao(QStringLiteral("PRE"));
+    m_Req.SetDocumentoVinculado(DocumentoVinculado);
+    m_Req.SetValorTotal(Valor);
+    m_Req.SetMoeda(Moeda);
+    return enviaEProcessa();
+}
+
+bool TRURoTEFDClass::CDP(const QString &EntidadeCliente, QString &Resposta)
+{
+    Resposta.clear();
+    IniciarRequisicao(QStringLiteral("CDP"));
+    m_Req.Conteudo.GravaInformacao(6, 0, EntidadeCliente);
+    AdicionarIdentificacao();
+    FinalizarRequisicao();
+    AoSair fim([this] { FinalizarResposta(true); });
+    LerRespostaRequisicao();
+    Resposta = m_Resp->DocumentoPessoa;
+    return m_Resp->TransacaoAprovada();
+}
+
+bool TRURoTEFDClass::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
+                         int Moeda)
+{
+    VerificarTransacaoPagamento(Valor);
+    IniciarRequisicao(QStringLiteral("CRT"));
+    m_Req.SetDocumentoVinculado(DocumentoVinculado);
+    m_Req.SetValorTotal(Valor);
+    m_Req.SetMoeda(Moeda);
+    AdicionarIdentificacao();
+    FinalizarRequisicao();
+    return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
+}
+
+bool TRURoTEFDClass::CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
+                         const QString &CMC7, QChar TipoPessoa, const QString &DocumentoPessoa,
+                         const QDate &DataCheque, const QString &Banco, const QString &Agencia,
+                         const QString &AgenciaDC, const QString &Conta, const QString &ContaDC,
+                         const QString &Cheque, const QString &ChequeDC, const QString &Compensacao)
+{
+    (void)Compensacao;
+    VerificarTransacaoPagamento(Valor);
+    IniciarRequisicao(QStringLiteral("CHQ"));
+    m_Req.SetDocumentoVinculado(DocumentoVinculado);
+    m_Req.SetValorTotal(Valor);
+    m_Req.SetCMC7(CMC7);
+    if (TipoPessoa != QLatin1Char(' '))
+        m_Req.SetTipoPessoa(TipoPessoa);
+    m_Req.SetDocumentoPessoa(DocumentoPessoa);
+    m_Req.SetDataCheque(DataCheque);
+    m_Req.SetBanco(Banco);
+    m_Req.SetAgencia(Agencia);
+    m_Req.SetAgenciaDC(AgenciaDC);
+    m_Req.SetConta(Conta);
+    m_Req.SetContaDC(ContaDC);
+    m_Req.SetCheque(Cheque);
+    m_Req.SetChequeDC(ChequeDC);
+    m_Req.SetMoeda(0);
+    AdicionarIdentificacao();
+    FinalizarRequisicao();
+    LerRespostaRequisicao();
+    if (m_Resp->QtdLinhasComprovante == 0 && m_Resp->StatusTransacao == QLatin1String("0"))
+        ProcessarResposta();
+    return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
+}
+
+void TRURoTEFDClass::CNF(const QString &Rede, const QString &NSU, const QString &Finalizacao,
+                         const QString &DocumentoVinculado)
+{
+    // The arguments may be the response's own fields, which the request clears.
+    const QString rede = Rede, nsu = NSU, finalizacao = Finalizacao, documento = DocumentoVinculado;
+    IniciarRequisicao(QStringLiteral("CNF"));
+    m_Req.SetDocumentoVinculado(documento);
+    m_Req.SetRede(rede);
+    m_Req.SetNSU(nsu);
+    m_Req.SetFinalizacao(finalizacao);
+    FinalizarRequisicao();
+}
+
+void TRURoTEFDClass::CNF()
+{
+    CNF(m_Resp->Rede, m_Resp->NSU, m_Resp->Finalizacao, m_Resp->DocumentoVinculado);
+}
+
+void TRURoTEFDClass::exibeCancelamento(const QString &Rede, const QString &NSU, const kv::Decimal &Valor)
+{
+    if (m_Tipo == gpTefAuttar)
+        return;
+    QString texto;
+    if (!Rede.isEmpty())
+        texto += QStringLiteral("Rede: ") + Rede + CRLF;
+    if (!NSU.isEmpty())
+        texto += QStringLiteral("NSU: ") + NSU + CRLF;
+    if (!Valor.isZero())
+        texto += QStringLiteral("Valor: ") + Valor.format(u"0.00");
+    QString mensagem = QStringLiteral("Última Transação TEF foi cancelada");
+    if (!texto.isEmpty())
+        mensagem += CRLF + CRLF + texto;
+    m_owner->DoExibeMsg(opmOK, mensagem);
+}
+
+void TRURoTEFDClass::NCN(const QString &Rede, const QString &NSU, const QString &Finalizacao,
+                         const kv::Decimal &Valor, const QString &DocumentoVinculado)
+{
+    const QString rede = Rede, nsu = NSU, finalizacao = Finalizacao, documento = DocumentoVinculado;
+    const kv::Decimal valor = Valor;
+    IniciarRequisicao(QStringLiteral("NCN"));
+    m_Req.SetDocumentoVinculado(documento);
+    m_Req.SetRede(rede);
+    m_Req.SetNSU(nsu);
+    m_Req.SetFinalizacao(finalizacao);
+    FinalizarRequisicao();
+    exibeCancelamento(rede, nsu, valor);
+}
+
+void TRURoTEFDClass::NCN()
+{
+    NCN(m_Resp->Rede, m_Resp->NSU, m_Resp->Finalizacao, m_Resp->ValorTotal, m_Resp->DocumentoVinculado);
+}
+
+bool TRURoTEFDClass::CNC(const QString &Rede, const QString &NSU, const QDateTime &DataHoraTransacao,
+                         const kv::Decimal &Valor, const QString &CodigoAutorizacaoTransacao)
+{
+    const QString rede = Rede, nsu = NSU, autorizacao = CodigoAutorizacaoTransacao;
+    const QDateTime dataHora = DataHoraTransacao;
+    const kv::Decimal valor = Valor;
+    IniciarRequisicao(QStringLiteral("CNC"));
+    m_Req.SetValorTotal(valor);
+    m_Req.SetRede(rede);
+    m_Req.SetNSU(nsu);
+    m_Req.SetDataHoraTransacaoComprovante(dataHora);
+    if (!autorizacao.isEmpty())
+        m_Req.SetCodigoAutorizacaoTransacao(autorizacao);
+    return enviaEProcessa();
+}
+
+bool TRURoTEFDClass::CNC()
+{
+    // IniciarRequisicao clears Resp: the fields come from a copy.
+    std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Tipo);
+    copia->Assign(*m_Resp);
+    IniciarRequisicao(QStringLiteral("CNC"));
+    m_Req.SetDocumentoVinculado(copia->DocumentoVinculado);
+    m_Req.SetValorTotal(copia->ValorTotal);
+    m_Req.SetCMC7(copia->CMC7);
+    if (copia->TipoPessoa != QLatin1Char(' '))
+        m_Req.SetTipoPessoa(copia->TipoPessoa);
+    m_Req.SetDocumentoPessoa(copia->DocumentoPessoa);
+    m_Req.SetDataCheque(copia->DataCheque);
+    m_Req.SetRede(copia->Rede);
+    m_Req.SetNSU(copia->NSU);
+    m_Req.SetDataHoraTransacaoComprovante(copia->DataHoraTransacaoComprovante);
+    m_Req.SetCodigoAutorizacaoTransacao(copia->CodigoAutorizacaoTransacao);
+    m_Req.SetBanco(copia->Banco);
+    m_Req.SetAgencia(copia->Agencia);
+    m_Req.SetAgenciaDC(copia->AgenciaDC);
+    m_Req.SetConta(copia->Conta);
+    m_Req.SetContaDC(copia->ContaDC);
+    m_Req.SetCheque(copia->Cheque);
+    m_Req.SetChequeDC(copia->ChequeDC);
+    m_Req.SetMoeda(copia->Moeda);
+    return enviaEProcessa();
+}
+
+void TRURoTEFDClass::ExibirMensagemPinPad(const QString &Mensagem)
+{
+    (void)Mensagem;
+    throw ERURoTEFDErro(QStringLiteral("ExibirMensagemPinPad não disponível para: ") +
+                        QString::fromLatin1(typeid(*this).name()));
+}
+
+// --- Payments and pending transactions --------------------------------------
+
+void TRURoTEFDClass::VerificarTransacaoPagamento(const kv::Decimal &ValorInformado)
+{
+    const kv::Decimal Valor = ValorInformado.round(2);
+    if (Valor <= kv::Decimal())
+        throw ERURoTEFDErro(QStringLiteral("Valor inválido"));
+    const QChar estado = m_owner->EstadoECF();
+    if (estado != u'N' && estado != u'P' && estado != u'V')
+        throw ERURoTEFDErro(QStringLiteral("ECF deve estar em Estado de \"Venda\", \"Pagamento\" ou \"Não Fiscal\""));
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    pendentes->SaldoAPagar = m_owner->DoInfoECFAsDouble(ineSubTotal, kv::Decimal(-98787158)) -
+                             m_owner->DoInfoECFAsDouble(ineTotalAPagar, kv::Decimal());
+    const kv::Decimal saldoRestante = pendentes->SaldoRestante();
+    const kv::Decimal troco = m_owner->TrocoMaximo;
+    if (troco > kv::Decimal()) {
+        if (Valor - (saldoRestante + troco) > kv::Decimal::fromString(u"0.01"))
+            throw ERURoTEFDErro(QStringLiteral("Operação TEF permite Troco Máximo de R$ ") + troco.format(u"0.00"));
+    } else if (Valor > saldoRestante) {
+        throw ERURoTEFDErro(QStringLiteral("Operação TEF deve ser limitada ao Saldo restante a Pagar"));
+    }
+    const int maximo = m_owner->NumeroMaximoCartoes();
+    if (m_owner->MultiplosCartoes() && maximo > 0) {
+        const QString limite = QStringLiteral("Multiplos Cartões Limitado a %1 operações.").arg(maximo);
+        if (pendentes->Count() >= maximo)
+            throw ERURoTEFDErro(limite);
+        if (EhTrocaDeArquivos() && Valor != saldoRestante && maximo - pendentes->Count() <= 1)
+            throw ERURoTEFDErro(limite + CRLF + QStringLiteral("Esta Operação TEF deve ser igual ao Saldo a Pagar"));
+    }
+}
+
+bool TRURoTEFDClass::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
+{
+    LerRespostaRequisicao();
+    GravaLog(Name + QStringLiteral(" ProcessarRespostaPagamento: ") + m_Req.Header() + QStringLiteral(" - ") +
+             QString::number(m_Req.ID()) + QStringLiteral(" Indice: ") + IndiceFPG_ECF + QStringLiteral(" Valor:") +
+             valorLog(Valor));
+    const bool aprovada = m_Resp->TransacaoAprovada();
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    const kv::Decimal saldoAntes = pendentes->SaldoRestante();
+
+    if (!aprovada) {
+        ProcessarResposta();
+        FinalizarResposta(true);
+        if (Valor >= saldoAntes && pendentes->Count() > 0) {
+            if (m_owner->DoExibeMsg(opmYesNo, QStringLiteral("Gostaria de continuar a transação com outra(s) forma(s) "
+                                                             "de pagamento ?")) != mrYes) {
+                m_owner->ComandarECF(opeCancelaCupom);
+                m_owner->CancelarTransacoesPendentes();
+            }
+        }
+        return aprovada;
+    }
+
+    m_Resp->SetIndiceFPG_ECF(IndiceFPG_ECF);
+    QString arqBackup;
+    CopiarResposta(arqBackup);
+    m_Resp->ArqRespPendente = m_ArqResp;
+    m_Resp->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
+    std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Resp->TipoGP);
+    copia->Assign(*m_Resp);
+    TRURoTEFDResp *pendente = copia.get();
+    pendentes->Add(std::move(copia));
+
+    if (m_owner->AutoEfetuarPagamento()) {
+        bool registrado = false;
+        for (;;) {
+            const bool livres = !m_owner->MouseTecladoBloqueado();
+            m_owner->BloquearMouseTeclado(true);
+            try {
+                m_owner->ECFPagamento(IndiceFPG_ECF, Valor);
+                pendentes->SaldoAPagar = (pendentes->SaldoAPagar - Valor).round(2);
+                const bool chqGerencial = pendente->Header == QLatin1String("CHQ") && m_owner->CHQEmGerencial;
+                pendente->SetOrdemPagamento(chqGerencial ? 999 : pendentes->Count() + 1);
+                if (livres)
+                    m_owner->BloquearMouseTeclado(false);
+                registrado = true;
+                break;
+            } catch (const ERURoTEFDECF &) {
+                if (livres)
+                    m_owner->BloquearMouseTeclado(false);
+                if (m_owner->DoExibeMsg(opmYesNo, MsgErroImpressao) == mrYes)
+                    continue;
+                try {
+                    m_owner->ComandarECF(opeCancelaCupom);
+                } catch (const std::exception &) {
+                    // The coupon may already be gone; the cards are undone below.
+                }
+                break;
+            } catch (...) {
+                if (livres)
+                    m_owner->BloquearMouseTeclado(false);
+                m_owner->CancelarTransacoesPendentes();
+                throw;
+            }
+        }
+        if (!registrado) {
+            m_owner->CancelarTransacoesPendentes();
+            // The card was undone: the payment did not happen.
+            return false;
+        }
+    }
+
+    FinalizarResposta(false);
+    if (m_owner->AutoFinalizarCupom() && pendentes->SaldoRestante() <= kv::Decimal()) {
+        m_owner->FinalizarCupom(false);
+        m_owner->ImprimirTransacoesPendentes();
+    }
+    return aprovada;
+}
+
+void TRURoTEFDClass::ProcessarResposta()
+{
+    VerificarIniciouRequisicao();
+    GravaLog(Name + QStringLiteral(" ProcessarResposta: ") + m_Req.Header());
+    m_owner->SetEstadoResp(respProcessando);
+    if (m_Resp->QtdLinhasComprovante > 0) {
+        // The list of cards still pending on the coupon is left alone: the
+        // receipt's response is handed to the application in a list of its
+        // own.
+        std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Resp->TipoGP);
+        copia->Assign(*m_Resp);
+        TRURoTEFDRespostasPendentes soEsta;
+        soEsta.SaldoAPagar = m_owner->RespostasPendentes()->SaldoAPagar;
+        soEsta.Add(std::move(copia));
+        ImprimirRelatorio();
+        if (m_owner->OnDepoisConfirmarTransacoes)
+            m_owner->OnDepoisConfirmarTransacoes(&soEsta);
+    } else if (!m_Resp->TextoEspecialOperador.isEmpty()) {
+        m_owner->DoExibeMsg(opmOK, m_Resp->TextoEspecialOperador);
+    }
+}
+
+bool TRURoTEFDClass::imprimeRelatorioUmaVez(bool &exibiuMensagens)
+{
+    const QChar estado = m_owner->EstadoECF();
+    if (estado == u'C')
+        m_owner->ComandarECF(opeFechaVinculado);
+    else if (estado == u'G' || estado == u'R')
+        m_owner->ComandarECF(opeFechaGerencial);
+    else if (estado == u'N' || estado == u'P' || estado == u'V')
+        m_owner->ComandarECF(opeCancelaCupom);
+    if (estado != u'L' && m_owner->EstadoECF() != u'L')
+        throw ERURoTEFDECF(QStringLiteral("ECF não está LIVRE"));
+
+    const QDateTime inicio = m_owner->Agora();
+    if (!m_Resp->TextoEspecialOperador.isEmpty()) {
+        m_owner->DoExibeMsg(opmExibirMsgOperador, m_Resp->TextoEspecialOperador);
+        exibiuMensagens = true;
+    }
+    if (!m_Resp->TextoEspecialCliente.isEmpty()) {
+        m_owner->DoExibeMsg(opmExibirMsgCliente, m_Resp->TextoEspecialCliente);
+        exibiuMensagens = true;
+    }
+    bool aberto = false;
+    for (int i = 1; i <= m_NumVias; ++i) {
+        const QStringList &imagem = i == 1 ? m_Resp->ImagemComprovante1aVia : m_Resp->ImagemComprovante2aVia;
+        if (imagem.isEmpty())
+            continue;
+        if (!aberto) {
+            m_owner->ComandarECF(opeAbreGerencial);
+            aberto = true;
+        } else {
+            m_owner->ComandarECF(opePulaLinhas);
+            m_owner->DoExibeMsg(opmDestaqueVia, QStringLiteral("Destaque a %1ª Via").arg(i));
+        }
+        m_owner->ECFImprimeVia(trGerencial, i, imagem);
+    }
+    if (aberto)
+        m_owner->ComandarECF(opeFechaGerencial);
+    if (exibiuMensagens) {
+        const int minimo = 5;
+        while (inicio.secsTo(m_owner->Agora()) < minimo)
+            m_owner->Dormir(m_owner->EsperaSleep());
+        m_owner->DoExibeMsg(opmRemoverMsgOperador, QString());
+        m_owner->DoExibeMsg(opmRemoverMsgCliente, QString());
+        exibiuMensagens = false;
+    }
+    return true;
+}
+
+void TRURoTEFDClass::ImprimirRelatorio()
+{
+    if (m_Resp->QtdLinhasComprovante <= 0)
+        return;
+    GravaLog(Name + QStringLiteral(" ImprimirRelatorio: ") + m_Req.Header());
+    QString arqBackup;
+    if (SalvarArquivoBackup)
+        CopiarResposta(arqBackup);
+    m_owner->BloquearMouseTeclado(true);
+    bool impresso = false;
+    for (;;) {
+        bool exibiuMensagens = false;
+        try {
+            impresso = imprimeRelatorioUmaVez(exibiuMensagens);
+            break;
+        } catch (const ERURoTEFDECF &) {
+            if (exibiuMensagens) {
+                m_owner->DoExibeMsg(opmRemoverMsgOperador, QString());
+                m_owner->DoExibeMsg(opmRemoverMsgCliente, QString());
+            }
+            if (m_owner->DoExibeMsg(opmYesNo, MsgErroImpressao) != mrYes)
+                break;
+        }
+    }
+    if (!arqBackup.isEmpty() && QFileInfo::exists(arqBackup)) {
+        if (m_Resp->ExigeConfirmacao) {
+            try {
+                if (impresso)
+                    CNF();
+                else
+                    NCN();
+            } catch (const std::exception &) {
+                // Settled from the backup copy at the next start.
+            }
+        }
+        // A copy that cannot be deleted stays for the next start rather than
+        // confirming again here.
+        QFile::remove(arqBackup);
+    }
+    m_owner->BloquearMouseTeclado(false);
+    if (!impresso)
+        throw ERURoTEFDECF(QStringLiteral("Impressão de Relatório Falhou"));
+}
+
+QStringList TRURoTEFDClass::ArquivosBackup() const
+{
+    const QDir pasta(m_owner->PathBackup());
+    QStringList nomes = pasta.entryList({QStringLiteral("RURo_") + Name + QStringLiteral("_*.tef")}, QDir::Files,
+                                        QDir::Name);
+    for (QString &n : nomes)
+        n = pasta.filePath(n);
+    return nomes;
+}
+
+void TRURoTEFDClass::CopiarResposta(QString &ArqBackup)
+{
+    const QDir pasta(m_owner->PathBackup());
+    QString arquivo;
+    for (int n = 1; n <= 999; ++n) {
+        const QString candidato =
+            pasta.filePath(QStringLiteral("RURo_%1_%2.tef").arg(Name).arg(n, 3, 10, QLatin1Char('0')));
+        if (!QFileInfo::exists(candidato)) {
+            arquivo = candidato;
+            break;
+        }
+    }
+    if (arquivo.isEmpty())
+        throw ERURoTEFArquivo(QStringLiteral("Não há número livre para a cópia de segurança em:\r\n") +
+                              pasta.path());
+    GravaLog(m_owner->Name + QStringLiteral(" CopiarResposta: ") + m_Resp->Header + QStringLiteral(" - ") +
+             QString::number(m_Resp->ID) + QStringLiteral(" Arq: ") + arquivo);
+    // The recovery at the next start never finds it half-written.
+    m_Resp->Conteudo.GravarArquivoPorRenomeacao(arquivo);
+    m_Resp->SetArqBackup(arquivo);
+    ArqBackup = arquivo;
+}
+
+void TRURoTEFDClass::ConfirmarTransacoesAnteriores()
+{
+    GravaLog(QStringLiteral("ConfirmarTransacoesAnteriores"));
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    for (int i = 0; i < pendentes->Count(); ++i) {
+        TRURoTEFDResp *r = pendentes->Resposta(i);
+        if (!r || r->CNFEnviado() || r->TipoGP != m_owner->GP())
+            continue;
+        if (r->Header != QLatin1String("CRT") && r->Header != QLatin1String("CHQ"))
+            continue;
+        CNF(r->Rede, r->NSU, r->Finalizacao, r->DocumentoVinculado);
+        r->SetCNFEnviado(true);
+        if (!r->ArqBackup().isEmpty())
+            r->Conteudo.GravarArquivoPorRenomeacao(r->ArqBackup());
+        kv::ApagaArquivoTEF(r->ArqRespPendente);
+    }
+}
+
+void TRURoTEFDClass::VerificarTransacoesPendentesClass(bool ConfirmarAntesDosComprovantes)
+{
+    if (ConfirmarAntesDosComprovantes) {
+        QChar estado = u'O';
+        try {
+            estado = m_owner->EstadoECF();
+        } catch (const std::exception &) {
+            // An unanswered printer counts as a coupon still open.
+        }
+        m_owner->SetGP(m_Tipo);
+        if (estado != u'N' && estado != u'O' && estado != u'P' && estado != u'V') {
+            ConfirmarEReimprimirTransacoesPendentes();
+            return;
+        }
+    }
+    CancelarTransacoesPendentesClass();
+}
+
+void TRURoTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
+{
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    pendentes->Clear();
+    const QStringList arquivos = ArquivosBackup();
+    QString nsus;
+    bool houveArquivos = false;
+    for (const QString &arquivo : arquivos) {
+        for (;;) {
+            if (!QFileInfo::exists(arquivo))
+                break;
+            houveArquivos = true;
+            try {
+                m_Resp->LeArquivo(arquivo);
+                // CNF clears Resp: the copy is taken first.
+                std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Resp->TipoGP);
+                copia->Assign(*m_Resp);
+                CNF();
+                if (!kv::aparar(copia->NSU).isEmpty())
+                    nsus += QStringLiteral("NSU: ") + copia->NSU + CRLF;
+                pendentes->Add(std::move(copia));
+                kv::ApagaArquivoTEF(arquivo);
+                break;
+            } catch (const std::exception &e) {
+                // No: the backup stays for the next start.
+                if (!m_owner->TentarNovamentePendente(mensagemDe(e)))
+                    break;
+            }
+        }
+    }
+    {
+        AoSair limpa([pendentes] { pendentes->Clear(); });
+        if (m_owner->OnDepoisConfirmarTransacoes && pendentes->Count() > 0)
+            m_owner->OnDepoisConfirmarTransacoes(pendentes);
+    }
+    if (houveArquivos)
+        m_owner->DoExibeMsg(opmOK,
+                            QStringLiteral("Transação T.E.F. realizada com sucesso.\r\nPara reimpressão, favor "
+                                           "solicitar o último cupom.\r\n%1\r\nNo caso da Cielo, utilize apenas os 6 "
+                                           "últimos dígitos")
+                                .arg(nsus));
+}
+
+void TRURoTEFDClass::CancelarTransacoesPendentesClass()
+{
+    GravaLog(Name + QStringLiteral(" CancelarTransacoesPendentesClass "));
+    QStringList lista = ArquivosBackup();
+
+    // Files to be not confirmed come before confirmed payments to be
+    // cancelled.
+    if (lista.size() >= 2) {
+        qsizetype frente = 0;
+        qsizetype i = lista.size() - 1;
+        while (i >= frente) {
+            bool confirmadoPagamento = false;
+            try {
+                m_Resp->LeArquivo(lista.at(i));
+                confirmadoPagamento = m_Resp->CNFEnviado() && m_Resp->Header != QLatin1String("CNC") &&
+                                      m_Resp->Header != QLatin1String("ADM");
+            } catch (const ERURoTEFArquivo &) {
+                // Gone meanwhile: dropped below.
+            }
+            if (confirmadoPagamento) {
+                --i;
+            } else {
+                lista.move(i, frente);
+                ++frente;
+            }
+        }
+    }
+    if (!m_ArqResp.isEmpty() && QFileInfo::exists(m_ArqResp))
+        lista.append(m_ArqResp);
+
+    TRURoTEFDRespostasPendentes cancelados;
+    while (!lista.isEmpty()) {
+        const QString arquivo = lista.first();
+        if (!QFileInfo::exists(arquivo)) {
+            lista.removeFirst();
+            continue;
+        }
+        try {
+            m_Resp->LeArquivo(arquivo);
+            const bool trocaArquivos = dynamic_cast<TRURoTEFDRespTXT *>(m_Resp.get()) || m_Tipo == gpVeSPague;
+            bool duplicada = false;
+            for (int i = 0; i < cancelados.Count() && !duplicada; ++i) {
+                const TRURoTEFResp *c = cancelados.GetObject(i);
+                duplicada = trocaArquivos ? (c->Rede == m_Resp->Rede && c->NSU == m_Resp->NSU &&
+                                             c->Finalizacao == m_Resp->Finalizacao && c->ValorTotal == m_Resp->ValorTotal)
+                                          : c->DocumentoVinculado == m_Resp->DocumentoVinculado;
+            }
+            std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Resp->TipoGP);
+            copia->Assign(*m_Resp);
+            if (duplicada) {
+                kv::ApagaArquivoTEF(arquivo);
+                lista.removeFirst();
+                if (!trocaArquivos)
+                    cancelados.Add(std::move(copia));
+                continue;
+            }
+            if (m_owner->OnAntesCancelarTransacao) {
+                std::unique_ptr<TRURoTEFDResp> paraEvento = CriarResposta(m_Resp->TipoGP);
+                paraEvento->Assign(*m_Resp);
+                try {
+                    m_owner->OnAntesCancelarTransacao(paraEvento.get());
+                } catch (...) {
+                    // Only a notice to the application; the undoing goes on.
+                }
+            }
+            bool feito = true;
+            if (m_Resp->CNFEnviado() && m_Resp->Header != QLatin1String("CHQ")) {
+                if (!CNC()) {
+                    if (m_owner->DoExibeMsg(opmYesNo, QStringLiteral("Não foi possível Cancelar a Transação TEF.\r\n"
+                                                                     "Deseja tentar novamente ?")) == mrYes)
+                        continue;
+                    feito = false;
+                }
+            } else {
+                NCN();
+            }
+            kv::ApagaArquivoTEF(arquivo);
+            lista.removeFirst();
+            if (feito)
+                cancelados.Add(std::move(copia));
+        } catch (const std::exception &e) {
+            // No: the file stays for the next start and the others go on.
+            if (!m_owner->TentarNovamentePendente(mensagemDe(e)))
+                lista.removeFirst();
+        }
+    }
+    if (m_owner->OnDepoisCancelarTransacoes)
+        m_owner->OnDepoisCancelarTransacoes(&cancelados);
+    if (m_Tipo == gpTefAuttar && cancelados.Count() > 0)
+        m_owner->DoExibeMsg(opmOK, QStringLiteral("Transação TEF não Efetuada Reter o Cupom Fiscal!"));
+}
+
+// --- Exchange-file base --------------------------------------------------------
+
+TRURoTEFDClassTXT::TRURoTEFDClassTXT(TRURoTEFD *AOwner)
+    : TRURoTEFDClass(AOwner)
+{
+    SetResp(std::make_unique<TRURoTEFDRespTXT>());
+}

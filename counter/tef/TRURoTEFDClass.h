@@ -1,0 +1,225 @@
+#pragma once
+// Base of every TEF back-end: the request under construction, the response
+// of the last request, the protocol commands as fixed sequences of virtual
+// steps, the file exchange with a manager program and the steps of a
+// payment's life (backup copy, receipts, confirmation and undoing of pending
+// transactions). A back-end reaches the application only through its
+// component.
+
+#include "counter/tef/TRURoTEFDResp.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+class TRURoTEFD;
+
+class ERURoTEFDErro : public ERURoTEFErro
+{
+public:
+    using ERURoTEFErro::ERURoTEFErro;
+};
+// The manager program does not answer.
+class ERURoTEFDGPNaoResponde : public ERURoTEFDErro
+{
+public:
+    using ERURoTEFDErro::ERURoTEFDErro;
+};
+class ERURoTEFDGPNaoInicializado : public ERURoTEFDErro
+{
+public:
+    using ERURoTEFDErro::ERURoTEFDErro;
+};
+// The status file does not belong to the request.
+class ERURoTEFDSTSInvalido : public ERURoTEFDErro
+{
+public:
+    using ERURoTEFDErro::ERURoTEFDErro;
+};
+// The fiscal printer failed or is in the wrong state.
+class ERURoTEFDECF : public ERURoTEFDErro
+{
+public:
+    using ERURoTEFDErro::ERURoTEFDErro;
+};
+
+// The request under construction: each property writes its field at once.
+class TRURoTEFDReq
+{
+public:
+    TRURoTEFArquivo Conteudo;
+
+    void Clear();
+    void GravaInformacao(int Identificacao, int Sequencia, const TRURoInformacao &Informacao)
+    {
+        Conteudo.GravaInformacao(Identificacao, Sequencia, Informacao);
+    }
+
+    const QString &Header() const { return m_Header; }
+    void SetHeader(const QString &v);
+    int ID() const { return m_ID; }
+    void SetID(int v);
+    const QString &DocumentoVinculado() const { return m_DocumentoVinculado; }
+    // Only the digits are written.
+    void SetDocumentoVinculado(const QString &v);
+    const kv::Decimal &ValorTotal() const { return m_ValorTotal; }
+    void SetValorTotal(const kv::Decimal &v);
+    int Moeda() const { return m_Moeda; }
+    // Written also when 0.
+    void SetMoeda(int v);
+    void SetCMC7(const QString &v);
+    QChar TipoPessoa() const { return m_TipoPessoa; }
+    void SetTipoPessoa(QChar v);
+    void SetDocumentoPessoa(const QString &v);
+    void SetDataCheque(const QDate &v);
+    void SetRede(const QString &v);
+    void SetNSU(const QString &v);
+    void SetCodigoAutorizacaoTransacao(const QString &v);
+    void SetDataHoraTransacaoComprovante(const QDateTime &v);
+    void SetFinalizacao(const QString &v);
+    void SetBanco(const QString &v);
+    void SetAgencia(const QString &v);
+    void SetAgenciaDC(const QString &v);
+    void SetConta(const QString &v);
+    void SetContaDC(const QString &v);
+    void SetCheque(const QString &v);
+    void SetChequeDC(const QString &v);
+
+private:
+    void texto(int id, const QString &v);
+
+    QString m_Header;
+    int m_ID = 0;
+    QString m_DocumentoVinculado;
+    kv::Decimal m_ValorTotal;
+    int m_Moeda = 0;
+    QChar m_TipoPessoa = QLatin1Char('F');
+};
+
+class TRURoTEFDClass
+{
+public:
+    // Raises "TRURoTEFDClass deve ser criado por TRURoTEFD" without one.
+    explicit TRURoTEFDClass(TRURoTEFD *AOwner);
+    virtual ~TRURoTEFDClass();
+    TRURoTEFDClass(const TRURoTEFDClass &) = delete;
+    TRURoTEFDClass &operator=(const TRURoTEFDClass &) = delete;
+
+    TRURoTEFD *Owner() const { return m_owner; }
+    QString Name;
+    TRURoTEFDTipo Tipo() const { return m_Tipo; }
+
+    QString ArqLOG;
+    bool LogDebug = false;
+    bool Habilitado = false;
+    bool AutoAtivarGP = true;
+    int EsperaSTS = 7;
+    bool SalvarArquivoBackup = true;
+    int IDSeq = 0;
+
+    const QString &ArqReq() const { return m_ArqReq; }
+    void SetArqReq(const QString &v);
+    const QString &ArqTemp() const { return m_ArqTemp; }
+    void SetArqTemp(const QString &v);
+    const QString &ArqResp() const { return m_ArqResp; }
+    void SetArqResp(const QString &v);
+    const QString &ArqSTS() const { return m_ArqSTS; }
+    void SetArqSTS(const QString &v);
+    const QString &GPExeName() const { return m_GPExeName; }
+    void SetGPExeName(const QString &v);
+    int NumVias() const { return m_NumVias; }
+    bool Inicializado() const { return m_Inicializado; }
+    bool AguardandoResposta() const { return m_AguardandoResposta; }
+    TRURoTEFDReq *Req() { return &m_Req; }
+    TRURoTEFDResp *Resp() { return m_Resp.get(); }
+    // Exchange-file back-ends talk to a manager program through files; the
+    // payment checks treat them apart.
+    virtual bool EhTrocaDeArquivos() const { return false; }
+
+    virtual void SetNumVias(int Value);
+    virtual void IniciarRequisicao(const QString &Header, int ID = 0);
+    virtual void AdicionarIdentificacao();
+    virtual void FinalizarRequisicao();
+    virtual bool ConferirResposta();
+    virtual void LerRespostaRequisicao();
+    virtual void FinalizarResposta(bool ApagarArqResp);
+    virtual void CopiarResposta(QString &ArqBackup);
+    virtual void ProcessarResposta();
+    virtual bool ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor);
+    virtual void VerificarIniciouRequisicao();
+    virtual void ImprimirRelatorio();
+    virtual void ConfirmarEReimprimirTransacoesPendentes();
+    virtual void VerificarTransacaoPagamento(const kv::Decimal &Valor);
+    virtual bool TransacaoEPagamento(const QString &Header);
+    virtual void Inicializar();
+    virtual void DesInicializar();
+    virtual void AtivarGP();
+    virtual void VerificaAtivo();
+    virtual void VerificarTransacoesPendentesClass(bool ConfirmarAntesDosComprovantes);
+    virtual void CancelarTransacoesPendentesClass();
+    virtual void ConfirmarTransacoesAnteriores();
+    virtual void ATV();
+    virtual bool ADM();
+    virtual bool CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado = {},
+                     int Moeda = 0);
+    virtual bool CDP(const QString &EntidadeCliente, QString &Resposta);
+    virtual bool CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
+                     const QString &CMC7, QChar TipoPessoa, const QString &DocumentoPessoa, const QDate &DataCheque,
+                     const QString &Banco, const QString &Agencia, const QString &AgenciaDC, const QString &Conta,
+                     const QString &ContaDC, const QString &Cheque, const QString &ChequeDC,
+                     const QString &Compensacao = {});
+    virtual void NCN();
+    virtual void NCN(const QString &Rede, const QString &NSU, const QString &Finalizacao,
+                     const kv::Decimal &Valor = {}, const QString &DocumentoVinculado = {});
+    virtual void CNF();
+    virtual void CNF(const QString &Rede, const QString &NSU, const QString &Finalizacao,
+                     const QString &DocumentoVinculado = {});
+    virtual bool CNC();
+    virtual bool CNC(const QString &Rede, const QString &NSU, const QDateTime &DataHoraTransacao,
+                     const kv::Decimal &Valor, const QString &CodigoAutorizacaoTransacao = {});
+    virtual bool PRE(const kv::Decimal &Valor, const QString &DocumentoVinculado = {}, int Moeda = 0);
+    virtual void ExibirMensagemPinPad(const QString &Mensagem);
+
+    // Control characters are shown readable when Traduz; a log that cannot
+    // be written never fails the command.
+    void GravaLog(const QString &Texto, bool Traduz = false);
+    void VerificaInicializado();
+    void SetInicializado(bool Valor);
+    // A new response of the class that suits the back-end type.
+    static std::unique_ptr<TRURoTEFDResp> CriarResposta(TRURoTEFDTipo Tipo);
+
+    // The backup files of this back-end in the backup folder, by name.
+    QStringList ArquivosBackup() const;
+
+protected:
+    void SetTipo(TRURoTEFDTipo t) { m_Tipo = t; }
+    void SetResp(std::unique_ptr<TRURoTEFDResp> r) { m_Resp = std::move(r); }
+    TRURoTEFD *m_owner;
+
+private:
+    void apagaArquivosTroca(bool incluiResp);
+    bool aguardaArquivo(const QString &arquivo, const QString &arquivoEvento, const QDateTime &inicio,
+                        int EsperaSegundos, bool &Interromper);
+    void exibeCancelamento(const QString &Rede, const QString &NSU, const kv::Decimal &Valor);
+    bool imprimeRelatorioUmaVez(bool &exibiuMensagens);
+    // Identification, send, read and process, ending the response in any case.
+    bool enviaEProcessa();
+
+    TRURoTEFDTipo m_Tipo = gpNenhum;
+    QString m_ArqReq, m_ArqTemp, m_ArqResp, m_ArqSTS, m_GPExeName;
+    int m_NumVias = 2;
+    bool m_Inicializado = false;
+    bool m_AguardandoResposta = false;
+    TRURoTEFDReq m_Req;
+    std::unique_ptr<TRURoTEFDResp> m_Resp;
+};
+
+// The base of every back-end that talks to a manager program through
+// request, status and response files.
+class TRURoTEFDClassTXT : public TRURoTEFDClass
+{
+public:
+    explicit TRURoTEFDClassTXT(TRURoTEFD *AOwner);
+    bool EhTrocaDeArquivos() const override { return true; }
+};

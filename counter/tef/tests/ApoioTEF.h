@@ -1,0 +1,106 @@
+#pragma once
+// Fixtures of the TEF tests: a manager program stand-in that answers the
+// exchange files of one folder (run in the test process through the
+// component's pause, or as a separate process), an exchange-file back-end
+// over that folder, a fiscal printer behind the component's events, and a
+// clock that moves only when the component sleeps.
+
+#include "counter/tef/TRURoTEFD.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kv::test {
+
+// The exchange files of the test back-end under a folder.
+struct ArquivosTEFTeste
+{
+    explicit ArquivosTEFTeste(const QString &pasta);
+    QString ArqReq, ArqTemp, ArqSTS, ArqResp;
+};
+
+enum class ModoGerente {
+    Normal,         // answers every request
+    Silencio,       // writes nothing
+    IdErrado,       // the status file carries another identification
+    RespostaVelha,  // writes a stale response first and the right one once it is gone
+    Recusa,         // refuses payments (status 05)
+};
+
+ModoGerente ModoGerenteDe(const QString &nome);
+
+// Answers the request file of the folder: the status file at once (or after
+// `voltasSts` looks) and, for every command but ATV, CNF and NCN, the
+// response after `voltasResp` more looks. Every request is appended to the
+// record file as "HEADER ID NSU VALOR".
+class GerenteTEFFalso
+{
+public:
+    GerenteTEFFalso(const QString &pasta, ModoGerente modo = ModoGerente::Normal, const QString &registro = {});
+    // One look at the folder.
+    void Atende();
+
+    ModoGerente modo;
+    int voltasSts = 0;
+    int voltasResp = 0;
+    QStringList requisicoes;  // what it received, as written to the record
+    QStringList ultimaRequisicao;  // the lines of the last request file
+
+private:
+    void escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo);
+    void resposta(const QString &header, int id, bool velha);
+
+    ArquivosTEFTeste m_arq;
+    QString m_registro;
+    TRURoTEFArquivo m_req;
+    bool m_pendente = false;
+    int m_voltas = 0;
+    bool m_stsEscrito = false;
+    bool m_velhaEscrita = false;
+};
+
+// The exchange-file back-end of the tests (type gpTefDial, name "TEFTeste").
+class TRURoTEFDTeste : public TRURoTEFDClassTXT
+{
+public:
+    TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta, TRURoTEFDTipo tipo = gpTefDial,
+                   const QString &nome = QStringLiteral("TEFTeste"));
+};
+// Registers it for the type over the folder; RemoveGerenciadorTeste undoes it.
+void RegistraGerenciadorTeste(const QString &pasta, TRURoTEFDTipo tipo = gpTefDial,
+                              const QString &nome = QStringLiteral("TEFTeste"));
+void RemoveGerenciadorTeste(TRURoTEFDTipo tipo = gpTefDial);
+
+// A fiscal printer behind the component's events, with a log of every call.
+struct EcfFalso
+{
+    QChar estado = QLatin1Char('V');
+    kv::Decimal subTotal = kv::Decimal(100);  // still to pay on the coupon
+    kv::Decimal totalAPagar;                  // held by the application, not registered
+    int falhasPagamento = 0;                  // the next payments that fail
+    int falhasImpressao = 0;                  // the next receipt copies that fail
+    QStringList chamadas;                     // printer calls, in order
+    QStringList mensagens;                    // "operation: text" of every message
+    // The answer to a message; by default No to questions, OK otherwise.
+    std::function<int(TRURoTEFDOperacaoMensagem, const QString &)> responde;
+
+    void Liga(TRURoTEFD &tef);
+};
+
+// A clock that moves only when the component sleeps; each pause first runs
+// `aoDormir` (the in-process manager) and really sleeps `realPorMil`
+// thousandths of it (0: none).
+struct RelogioFalso
+{
+    QDateTime agora = QDateTime(QDate(2026, 1, 10), QTime(10, 0, 0));
+    std::function<void()> aoDormir;
+    int realPorMil = 0;
+    qint64 dormidoMs = 0;
+
+    void Liga(TRURoTEFD &tef);
+};
+
+} // namespace kv::test

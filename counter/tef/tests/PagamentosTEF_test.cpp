@@ -1,0 +1,302 @@
+#include "counter/tef/TRURoTEFD.h"
+#include "counter/tef/tests/ApoioTEF.h"
+#include "platform/ui/Forms.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using kv::Decimal;
+
+Decimal reais(const char *texto)
+{
+    return Decimal::fromString(QString::fromLatin1(texto));
+}
+
+// A cash desk: the component with the test back-end, the manager answering
+// in the test process, a printer and a clock that moves only when waited on.
+struct Caixa
+{
+    Caixa()
+    {
+        kv::test::RegistraGerenciadorTeste(pasta.path());
+        tef = std::make_unique<TRURoTEFD>();
+        ecf.Liga(*tef);
+        relogio.Liga(*tef);
+        relogio.aoDormir = [this] { gerente.Atende(); };
+        tef->SetPathBackup(pasta.filePath(QStringLiteral("backup")));
+        gp = tef->Gerenciador(gpTefDial);
+    }
+    ~Caixa()
+    {
+        tef.reset();
+        kv::test::RemoveGerenciadorTeste();
+    }
+    void inicia() { tef->Inicializar(gpTefDial); }
+    bool crt(const char *valor, const char *indice = "01", const char *documento = "000123")
+    {
+        return gp->CRT(reais(valor), QString::fromLatin1(indice), QString::fromLatin1(documento));
+    }
+    bool chq(const char *valor, const char *indice)
+    {
+        return gp->CHQ(reais(valor), QString::fromLatin1(indice), QStringLiteral("000123"), QString(),
+                       QLatin1Char('F'), QString(), QDate(), QString(), QString(), QString(), QString(), QString(),
+                       QString(), QString());
+    }
+    // What the manager received, without the liveness checks.
+    QStringList comandos() const
+    {
+        QStringList r;
+        for (const QString &l : gerente.requisicoes)
+            if (!l.startsWith(QStringLiteral("ATV")))
+                r.append(l.section(u' ', 0, 0));
+        return r;
+    }
+    // The printer calls that open, pay and close documents.
+    QStringList documentos() const
+    {
+        QStringList r;
+        for (const QString &c : ecf.chamadas)
+            if (c.startsWith(QStringLiteral("pagamento")) || c.startsWith(QStringLiteral("vinculado")) ||
+                c.startsWith(QStringLiteral("opeFecha")) || c.startsWith(QStringLiteral("opeAbre")) ||
+                c.startsWith(QStringLiteral("opeCancela")))
+                r.append(c);
+        return r;
+    }
+    QString erroDe(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const kv::BaseException &e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<TRURoTEFD> tef;
+    kv::test::EcfFalso ecf;
+    kv::test::RelogioFalso relogio;
+    kv::test::GerenteTEFFalso gerente{pasta.path()};
+    TRURoTEFDClass *gp = nullptr;
+};
+
+TEST(PagamentosTEF, ChecksBeforeAPaymentAcceptOrRefuseWithTheirTexts)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(Caixa &)> prepara;
+        const char *valor;
+        QString erro;  // empty: the card is approved
+    };
+    const QString limite2 = QStringLiteral("Multiplos Cartões Limitado a 2 operações.");
+    const std::vector<Caso> casos = {
+        {"zero", [](Caixa &) {}, "0", QStringLiteral("Valor inválido")},
+        {"printer free", [](Caixa &c) { c.ecf.estado = QLatin1Char('L'); }, "10",
+         QStringLiteral("ECF deve estar em Estado de \"Venda\", \"Pagamento\" ou \"Não Fiscal\"")},
+        {"above the balance without change", [](Caixa &c) { c.ecf.subTotal = Decimal(50); }, "50.01",
+         QStringLiteral("Operação TEF deve ser limitada ao Saldo restante a Pagar")},
+        {"change at the limit",
+         [](Caixa &c) {
+             c.ecf.subTotal = Decimal(50);
+             c.tef->TrocoMaximo = Decimal(10);
+         },
+         "60.00", QString()},
+        {"change a cent over the limit",
+         [](Caixa &c) {
+             c.ecf.subTotal = Decimal(50);
+             c.tef->TrocoMaximo = Decimal(10);
+         },
+         "60.01", QString()},
+        {"change two cents over the limit",
+         [](Caixa &c) {
+             c.ecf.subTotal = Decimal(50);
+             c.tef->TrocoMaximo = Decimal(10);
+         },
+         "60.02", QStringLiteral("Operação TEF permite Troco Máximo de R$ 10,00")},
+        {"second card not the balance",
+         [](Caixa &c) {
+             c.tef->SetMultiplosCartoes(true);
+             c.tef->SetNumeroMaximoCartoes(2);
+             ASSERT_TRUE(c.crt("60"));
+         },
+         "30", limite2 + QStringLiteral("\r\nEsta Operação TEF deve ser igual ao Saldo a Pagar")},
+        {"second card the balance",
+         [](Caixa &c) {
+             c.tef->SetMultiplosCartoes(true);
+             c.tef->SetNumeroMaximoCartoes(2);
+             ASSERT_TRUE(c.crt("60"));
+         },
+         "40", QString()},
+        {"cards used up",
+         [](Caixa &c) {
+             c.tef->SetMultiplosCartoes(true);
+             c.tef->SetNumeroMaximoCartoes(2);
+             c.tef->SetAutoFinalizarCupom(false);
+             c.tef->TrocoMaximo = Decimal(10);
+             ASSERT_TRUE(c.crt("60"));
+             ASSERT_TRUE(c.crt("40"));
+         },
+         "1", limite2},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Caixa c;
+        c.inicia();
+        caso.prepara(c);
+        bool aprovado = false;
+        const QString erro = c.erroDe([&] { aprovado = c.crt(caso.valor); });
+        EXPECT_EQ(erro, caso.erro);
+        EXPECT_EQ(aprovado, caso.erro.isEmpty());
+    }
+}
+
+TEST(PagamentosTEF, TwoPaymentMethodsGiveTwoLinkedCouponsInPaymentOrder)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetMultiplosCartoes(true);
+    ASSERT_TRUE(c.crt("60", "01", "000777"));
+    EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 1);
+    EXPECT_EQ(QFileInfo(c.tef->RespostasPendentes()->Resposta(0)->ArqBackup()).fileName(),
+              QStringLiteral("RURo_TEFTeste_001.tef"));
+    ASSERT_TRUE(c.crt("40", "02", "000777"));
+
+    // The first card is confirmed when the second starts, the second after
+    // its receipt is printed.
+    EXPECT_EQ(c.comandos(), (QStringList{"CRT", "CNF", "CRT", "CNF"}));
+    EXPECT_EQ(c.documentos(), (QStringList{"pagamento 01 60,00", "pagamento 02 40,00", "opeFechaCupom",
+                                           "vinculado 000777 01 60,00", "opeFechaVinculado",
+                                           "vinculado 000777 02 40,00", "opeFechaVinculado"}));
+    EXPECT_EQ(c.ecf.chamadas.first(), QStringLiteral("opeSubTotalizaCupom"));
+    // Both copies of each receipt, a tear-off pause between copies but not
+    // after the last one.
+    EXPECT_EQ(c.ecf.chamadas.filter(QStringLiteral("via trVinculado")).size(), 4);
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("opmDestaqueVia")).size(), 3);
+    EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+    EXPECT_TRUE(c.gp->ArquivosBackup().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(c.gp->ArqResp()));
+}
+
+TEST(PagamentosTEF, AChequeInAManagementReportComesAfterTheLinkedCoupons)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetMultiplosCartoes(true);
+    c.tef->CHQEmGerencial = true;
+    ASSERT_TRUE(c.chq("40", "03"));
+    ASSERT_TRUE(c.crt("60", "01"));
+    EXPECT_EQ(c.documentos(),
+              (QStringList{"pagamento 03 40,00", "pagamento 01 60,00", "opeFechaCupom", "vinculado 000123 01 60,00",
+                           "opeFechaVinculado", "opeAbreGerencial", "opeFechaGerencial"}));
+    EXPECT_EQ(c.ecf.chamadas.filter(QStringLiteral("via trGerencial")).size(), 2);
+    // The cheque's authentication is shown once everything is printed.
+    EXPECT_TRUE(c.ecf.mensagens.last().startsWith(QStringLiteral("opmOK: Favor anotar no verso do Cheque:\r\nAUT")));
+    EXPECT_EQ(c.comandos(), (QStringList{"CHQ", "CNF", "CRT", "CNF"}));
+}
+
+TEST(PagamentosTEF, ARefusedCardAloneOnlyShowsTheRefusal)
+{
+    Caixa c;
+    c.inicia();
+    c.gerente.modo = kv::test::ModoGerente::Recusa;
+    EXPECT_FALSE(c.crt("100"));
+    EXPECT_EQ(c.ecf.mensagens, QStringList{QStringLiteral("opmOK: TRANSACAO NEGADA")});
+    EXPECT_TRUE(c.documentos().isEmpty());
+    EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+    EXPECT_TRUE(c.gp->ArquivosBackup().isEmpty());
+}
+
+TEST(PagamentosTEF, ARefusalCoveringTheBalanceLetsTheOperatorUndoEverything)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetMultiplosCartoes(true);
+    ASSERT_TRUE(c.crt("60"));
+    c.gerente.modo = kv::test::ModoGerente::Recusa;
+    EXPECT_FALSE(c.crt("40"));
+    EXPECT_TRUE(c.ecf.mensagens.contains(
+        QStringLiteral("opmYesNo: Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?")));
+    // The first card was confirmed when the second began: it is cancelled.
+    EXPECT_EQ(c.comandos(), (QStringList{"CRT", "CNF", "CRT", "CNC"}));
+    EXPECT_EQ(c.documentos(), QStringList{"opeCancelaCupom"});
+    EXPECT_TRUE(c.gp->ArquivosBackup().isEmpty());
+    EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+}
+
+TEST(PagamentosTEF, APaymentThePrinterRefusesIsRetriedOrUndone)
+{
+    struct Caso
+    {
+        const char *nome;
+        int resposta;  // to "Erro na impressão"
+        bool aprovado;
+        QStringList comandos;
+    };
+    const Caso casos[] = {
+        {"retried", mrYes, true, {"CRT", "CNF"}},
+        {"declined", mrNo, false, {"CRT", "NCN"}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Caixa c;
+        c.inicia();
+        c.tef->SetAutoEfetuarPagamento(true);
+        c.ecf.falhasPagamento = 1;
+        c.ecf.responde = [&](TRURoTEFDOperacaoMensagem op, const QString &texto) {
+            return op == opmYesNo && texto.startsWith(QStringLiteral("Erro na impressão")) ? caso.resposta : mrOk;
+        };
+        EXPECT_EQ(c.crt("100"), caso.aprovado);
+        EXPECT_EQ(c.comandos(), caso.comandos);
+        EXPECT_TRUE(c.gp->ArquivosBackup().isEmpty());
+        EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+    }
+}
+
+TEST(PagamentosTEF, AConfirmationThatKeepsFailingIsLeftForTheNextStartOnTheOperatorsWord)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetAutoFinalizarCupom(false);
+    ASSERT_TRUE(c.crt("100"));
+    const QStringList backups = c.gp->ArquivosBackup();
+    ASSERT_EQ(backups.size(), 1);
+
+    c.gerente.modo = kv::test::ModoGerente::Silencio;
+    c.gp->AutoAtivarGP = false;
+    c.tef->FinalizarCupom(false);
+    c.tef->ImprimirTransacoesPendentes();
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Erro ao tratar transação TEF pendente")).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(backups.first()));
+    EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+}
+
+TEST(PagamentosTEF, ABackupTakesTheFirstFreeNumber)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetAutoFinalizarCupom(false);
+    for (const char *n : {"001", "003"}) {
+        QFile f(QDir(c.tef->PathBackup()).filePath(QStringLiteral("RURo_TEFTeste_%1.tef").arg(QLatin1String(n))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(c.crt("100"));
+    EXPECT_EQ(QFileInfo(c.tef->RespostasPendentes()->Resposta(0)->ArqBackup()).fileName(),
+              QStringLiteral("RURo_TEFTeste_002.tef"));
+    TRURoTEFDRespTXT copia;
+    copia.LeArquivo(c.tef->RespostasPendentes()->Resposta(0)->ArqBackup());
+    EXPECT_EQ(copia.NSU, c.tef->RespostasPendentes()->Resposta(0)->NSU);
+    EXPECT_EQ(copia.IndiceFPG_ECF(), QStringLiteral("01"));
+}
+
+} // namespace

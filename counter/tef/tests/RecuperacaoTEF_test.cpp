@@ -1,0 +1,126 @@
+#include "counter/tef/TRURoTEFD.h"
+#include "counter/tef/tests/ApoioTEF.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A cash desk process takes a card payment to approval and is killed before
+// it confirms; a new component settles the backup it left at start.
+class RecuperacaoTEF : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backup = pasta.filePath(QStringLiteral("backup"));
+        const QString marcador = pasta.filePath(QStringLiteral("aprovado"));
+        QProcess caixa;
+        caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        caixa.start(QStringLiteral(KV_CAIXA_FALSO), {pasta.path(), backup, marcador});
+        ASSERT_TRUE(caixa.waitForStarted(10000));
+        QElapsedTimer espera;
+        espera.start();
+        while (!QFileInfo::exists(marcador) && caixa.state() == QProcess::Running && espera.elapsed() < 60000)
+            QThread::msleep(20);
+        ASSERT_TRUE(QFileInfo::exists(marcador)) << "the cash desk did not reach the approval";
+        caixa.kill();
+        caixa.waitForFinished(10000);
+    }
+
+    QTemporaryDir pasta;
+    QString backup;
+};
+
+TEST_F(RecuperacaoTEF, TheBackupLeftByAKilledCashDeskIsConfirmedOrUndoneAtStart)
+{
+    const QStringList deixados = QDir(backup).entryList({QStringLiteral("*.tef")}, QDir::Files);
+    ASSERT_EQ(deixados, QStringList{QStringLiteral("RURo_TEFTeste_001.tef")});
+    TRURoTEFDRespTXT pendente;
+    pendente.LeArquivo(QDir(backup).filePath(deixados.first()));
+    ASSERT_TRUE(pendente.TransacaoAprovada());
+    ASSERT_FALSE(pendente.CNFEnviado());
+    const QString nsu = pendente.NSU;
+
+    // Cases run one after another on the same crash: each starts from a
+    // copy of what the killed process left.
+    const QString guardado = pasta.filePath(QStringLiteral("guardado"));
+    QDir().mkpath(guardado);
+    ASSERT_TRUE(QFile::copy(QDir(backup).filePath(deixados.first()), QDir(guardado).filePath(deixados.first())));
+    const kv::test::ArquivosTEFTeste arq(pasta.path());
+    // The manager's response file stays until the card is confirmed.
+    ASSERT_TRUE(QFileInfo::exists(arq.ArqResp));
+    ASSERT_TRUE(QFile::copy(arq.ArqResp, QDir(guardado).filePath(QStringLiteral("resposta"))));
+
+    struct Caso
+    {
+        const char *nome;
+        bool confirmarAntes;
+        QChar estado;
+        const char *comando;
+    };
+    const Caso casos[] = {
+        {"coupon closed, confirmed before receipts", true, QLatin1Char('L'), "CNF"},
+        {"coupon open", true, QLatin1Char('V'), "NCN"},
+        {"no confirmation before receipts", false, QLatin1Char('L'), "NCN"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile::remove(QDir(backup).filePath(deixados.first()));
+        ASSERT_TRUE(QFile::copy(QDir(guardado).filePath(deixados.first()), QDir(backup).filePath(deixados.first())));
+        QFile::remove(arq.ArqResp);
+        ASSERT_TRUE(QFile::copy(QDir(guardado).filePath(QStringLiteral("resposta")), arq.ArqResp));
+
+        kv::test::RegistraGerenciadorTeste(pasta.path());
+        auto tef = std::make_unique<TRURoTEFD>();
+        kv::test::EcfFalso ecf;
+        ecf.Liga(*tef);
+        ecf.estado = caso.estado;
+        kv::test::GerenteTEFFalso gerente(pasta.path());
+        kv::test::RelogioFalso relogio;
+        relogio.aoDormir = [&gerente] { gerente.Atende(); };
+        relogio.Liga(*tef);
+        tef->SetPathBackup(backup);
+        tef->ConfirmarAntesDosComprovantes = caso.confirmarAntes;
+        tef->Inicializar(gpTefDial);
+
+        QStringList comandos;
+        for (const QString &r : gerente.requisicoes)
+            if (!r.startsWith(QStringLiteral("ATV")))
+                comandos.append(r.section(u' ', 0, 0) + u' ' + r.section(u' ', 2, 2));
+        EXPECT_EQ(comandos, QStringList{QLatin1String(caso.comando) + u' ' + nsu});
+        const bool confirmou = QByteArray(caso.comando) == "CNF";
+        const QString reimpressao =
+            QStringLiteral("opmOK: Transação T.E.F. realizada com sucesso.\r\nPara reimpressão, favor solicitar o "
+                           "último cupom.\r\nNSU: %1\r\n\r\nNo caso da Cielo, utilize apenas os 6 últimos dígitos")
+                .arg(nsu);
+        EXPECT_EQ(ecf.mensagens.contains(reimpressao), confirmou);
+        EXPECT_EQ(ecf.mensagens.filter(QStringLiteral("Última Transação TEF foi cancelada")).size(),
+                  confirmou ? 0 : 1);
+        EXPECT_TRUE(QDir(backup).entryList({QStringLiteral("*.tef")}, QDir::Files).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(arq.ArqResp));
+
+        // A second start finds nothing to do.
+        gerente.requisicoes.clear();
+        ecf.mensagens.clear();
+        tef->Desativar(gpTefDial);
+        tef->Inicializar(gpTefDial);
+        for (const QString &r : gerente.requisicoes)
+            EXPECT_TRUE(r.startsWith(QStringLiteral("ATV"))) << r.toStdString();
+        EXPECT_TRUE(ecf.mensagens.isEmpty());
+
+        tef.reset();
+        kv::test::RemoveGerenciadorTeste();
+    }
+}
+
+} // namespace
