@@ -2,7 +2,6 @@
 
 #include "platform/db/OdbcDataSource.h"
 
-#include <QTimeZone>
 
 #include <libpq-fe.h>
 
@@ -151,15 +150,33 @@ void TDatabase::Open()
     PQclear(r);
     if (!ok)
         raiseConnectFailure();
-    // Timestamps hold the workstation's local time, so the server's date
-    // functions (current_date, now()::date) must see the same zone. A zone
-    // name the server does not know leaves its own setting.
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty()) {
-        const QByteArray escaped = QByteArray(zone).replace('\'', "''");
-        const QByteArray sql = "set timezone to '" + escaped + "'";
-        PQclear(PQexec(m_conn, sql.constData()));
+    // "Now" on the server dates movements and answers the day's questions,
+    // so the session runs in the company's zone whatever the server's own
+    // setting is. A zone the server does not know fails the connection
+    // rather than leave the server's.
+    const QByteArray zone = sessionTimeZone().toUtf8();
+    const char *valores[] = {zone.constData()};
+    r = PQexecParams(m_conn, "select set_config('timezone', $1, false)", 1, nullptr, valores, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const QString motivo = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        PQclear(r);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw EDBEngineError(QStringLiteral("could not connect to the server\n") + motivo, QStringLiteral("08001"));
     }
+    PQclear(r);
+}
+
+QString TDatabase::sessionTimeZone() const
+{
+    if (!TimeZone.trimmed().isEmpty())
+        return TimeZone.trimmed();
+    if (m_conninfo.isEmpty() && !m_explicit.set && !AliasName.isEmpty()) {
+        const QString daFonte = kv::OdbcDataSource::read(AliasName).extra(QStringLiteral("TimeZone")).trimmed();
+        if (!daFonte.isEmpty())
+            return daFonte;
+    }
+    return QStringLiteral("America/Sao_Paulo");
 }
 
 void TDatabase::raiseConnectFailure()
