@@ -482,6 +482,9 @@ void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDa
     Editar();
     campoDoc(&Q, "docsta")->SetAsString(status);
     campoDoc(&Q, "docdbai")->Clear();
+    // A reopened document is not paid.
+    if (tipo == EstornoBaixa)
+        campoDoc(&Q, "docdpag")->Clear();
     campoDoc(&Q, "docjurosb")->SetAsInteger(0);
     campoDoc(&Q, "docdescb")->SetAsInteger(0);
     if (!Gravar(false))

@@ -21,6 +21,16 @@ namespace {
 const char *const kFechado = "Data de Lançamento não permitida. Caixa fechado.";
 
 struct RegraCaixa : ::testing::Test, kv::test::BancoReceber {
+    // A movement of 10 of the session's company posted and counted on `dia`
+    // through the program's connection.
+    static void lanca(int codigo, int caixa, const char *dia)
+    {
+        ExecutaSQL(QStringLiteral("insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvsta, cxmvtipo, "
+                                  "cxmvcxcod, cxmvdlanc, cxmvv, cxmv_conta_id, cxmv_d_conc) values (:0, :1, 1, 'B', "
+                                  "'C', :2, :3, 10, 1, :4)"),
+                   QVariantList{CodigoEmpresa, codigo, caixa, QString::fromLatin1(dia) + QStringLiteral(" 10:00"),
+                                QString::fromLatin1(dia)});
+    }
     // The movement's status, value and counting day, "-" when it is gone.
     QString Mov(int codigo) const
     {
@@ -74,10 +84,10 @@ TEST_F(RegraCaixa, TheClosingsThatCountAreTheRegistersOwnCompanys)
     // Register 3 belongs to company 20. A closing row of company 10 for it
     // is not its closing; its own company's is, whichever session posts.
     tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 3, '2026-03-15')");
-    Movimento(820, 3, "BR", 1, "10", "2026-03-14", 10);
+    EXPECT_EQ(recusa([&] { lanca(820, 3, "2026-03-14"); }), "");
     EXPECT_EQ(Mov(820), "B 10 2026-03-14");
     tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (20, 3, '2026-03-14')");
-    EXPECT_EQ(recusa([&] { Movimento(821, 3, "BR", 1, "10", "2026-03-14", 10); }), kFechado);
+    EXPECT_EQ(recusa([&] { lanca(821, 3, "2026-03-14"); }), kFechado);
     EXPECT_EQ(UltimoFechamentoCaixa(3), QDate(2026, 3, 14));
 
     // A closing run from company 10's session closes register 3 in company
@@ -88,7 +98,7 @@ TEST_F(RegraCaixa, TheClosingsThatCountAreTheRegistersOwnCompanys)
     EXPECT_EQ(noBanco("select string_agg(cxfcxempparcod || ':' || cxfdfech::date, ' ' order by cxfdfech) from cxf "
                       "where cxfcxcod = 3 and cxfdfech > '2026-03-15'"),
               "20:2026-03-16");
-    EXPECT_EQ(recusa([&] { Movimento(822, 3, "BR", 1, "10", "2026-03-16", 20); }), kFechado);
+    EXPECT_EQ(recusa([&] { lanca(822, 3, "2026-03-16"); }), kFechado);
 }
 
 // The closing, the next day's opening, the statement and the cash flow over

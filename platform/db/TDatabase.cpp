@@ -130,6 +130,26 @@ QString TDatabase::connectionString() const
     return info.trimmed();
 }
 
+namespace {
+
+// The session's time zone, set at every connection: the line "TIME ZONE="
+// of the component's Params when given, else the data source's key
+// `TimeZone` (connections through the alias), else the company's default,
+// America/Sao_Paulo. Never the server's own setting.
+QString fusoSessao(const QStringList &params, bool peloAlias, const QString &alias)
+{
+    if (hasParam(params, QStringLiteral("TIME ZONE")))
+        return paramValue(params, QStringLiteral("TIME ZONE")).trimmed();
+    if (peloAlias && !alias.isEmpty()) {
+        const QString daFonte = kv::OdbcDataSource::read(alias).extra(QStringLiteral("TimeZone")).trimmed();
+        if (!daFonte.isEmpty())
+            return daFonte;
+    }
+    return QStringLiteral("America/Sao_Paulo");
+}
+
+} // namespace
+
 void TDatabase::Open()
 {
     if (m_conn) {
@@ -154,7 +174,7 @@ void TDatabase::Open()
     // so the session runs in the company's zone whatever the server's own
     // setting is. A zone the server does not know fails the connection
     // rather than leave the server's.
-    const QByteArray zone = sessionTimeZone().toUtf8();
+    const QByteArray zone = fusoSessao(Params, m_conninfo.isEmpty() && !m_explicit.set, AliasName).toUtf8();
     const char *valores[] = {zone.constData()};
     r = PQexecParams(m_conn, "select set_config('timezone', $1, false)", 1, nullptr, valores, nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
@@ -165,18 +185,6 @@ void TDatabase::Open()
         throw EDBEngineError(QStringLiteral("could not connect to the server\n") + motivo, QStringLiteral("08001"));
     }
     PQclear(r);
-}
-
-QString TDatabase::sessionTimeZone() const
-{
-    if (!TimeZone.trimmed().isEmpty())
-        return TimeZone.trimmed();
-    if (m_conninfo.isEmpty() && !m_explicit.set && !AliasName.isEmpty()) {
-        const QString daFonte = kv::OdbcDataSource::read(AliasName).extra(QStringLiteral("TimeZone")).trimmed();
-        if (!daFonte.isEmpty())
-            return daFonte;
-    }
-    return QStringLiteral("America/Sao_Paulo");
 }
 
 void TDatabase::raiseConnectFailure()

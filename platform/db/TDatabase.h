@@ -47,11 +47,6 @@ public:
     QString SessionName = QStringLiteral("Default");
     // "NAME=value" lines; "USER NAME" and "PASSWORD" are honoured.
     QStringList Params;
-    // The session's time zone, set at every connection (the server's "now"
-    // and current_date follow it): this one when given, else the data
-    // source's key `TimeZone` (alias connections), else the company's
-    // default, America/Sao_Paulo. Never the server's own setting.
-    QString TimeZone;
 
     // Takes host, port, database, user and password from a data source read
     // by the caller; AliasName is not consulted afterwards.
@@ -104,7 +99,6 @@ public:
 
 private:
     QString connectionString() const;
-    QString sessionTimeZone() const;
     [[noreturn]] void raiseConnectFailure();
     [[noreturn]] void raiseStatementFailure(pg_result *result, bool wasConnected);
 

@@ -79,7 +79,7 @@ TEST(TDatabase, TheSessionRunsInTheCompanysZoneOnAServerSetToUtc)
     db.Close();
 
     // A company elsewhere names its zone; the data source's key does too.
-    db.TimeZone = QStringLiteral("America/Manaus");
+    db.Params = QStringList{QStringLiteral("TIME ZONE=America/Manaus")};
     db.Open();
     EXPECT_EQ(scalar(db, "show timezone"), QStringLiteral("America/Manaus"));
     db.Close();
@@ -106,7 +106,7 @@ TEST(TDatabase, TheSessionRunsInTheCompanysZoneOnAServerSetToUtc)
     // session left on the server's zone.
     TDatabase errada;
     errada.SetConnection(tdb.host(), tdb.port(), tdb.name(), tdb.user(), QString());
-    errada.TimeZone = QStringLiteral("Lua/Base_Tranquilidade");
+    errada.Params = QStringList{QStringLiteral("TIME ZONE=Lua/Base_Tranquilidade")};
     try {
         errada.Open();
         FAIL() << "connected with an unknown time zone";
