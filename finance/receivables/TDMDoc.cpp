@@ -392,21 +392,39 @@ int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, 
     return campoDoc(&mv, "cxmvcod")->AsInteger();
 }
 
-void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado)
+void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
+                           const Decimal &valorInformado)
 {
     const QDateTime agora = DataHoraServidor();
     const QString notaFiscal = textoDoc(&Q, "doc_notafiscal");
-    // The document's movement in effect, the one that settled it: the
-    // reversal gives back exactly its value, whatever the grid shows now.
-    const std::optional<kv::MovimentoBaixa> vivo =
-        kv::MovimentoDaBaixa(campoDoc(&Q, "doccod")->AsInteger(), campoDoc(&Q, "docempparcod")->AsInteger(),
-                             QString(), notaFiscal);
-    if (!vivo)
-        return;
-    if (dataDoMovimento)
-        data = vivo->dia.startOfDay();
-    const int caixa = vivo->caixa;
-    const kv::Decimal valor = vivo->valor;
+    const int documento = campoDoc(&Q, "doccod")->AsInteger();
+    const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+    int caixa = 0;
+    Decimal valor = valorInformado;
+    if (tipo == EstornoBaixa) {
+        // The write-off's own movement: the reversal gives back exactly its
+        // value, whatever the grid shows now.
+        const std::optional<kv::MovimentoBaixa> vivo = kv::MovimentoDaBaixa(documento, empresa, QString(), notaFiscal);
+        if (!vivo)
+            return;
+        if (dataDoMovimento)
+            data = vivo->dia.startOfDay();
+        caixa = vivo->caixa;
+        valor = vivo->valor;
+    } else {
+        // The document's movement in effect: the newest one that no later
+        // write-off marked as legacy, i.e. the one that settled it.
+        const auto vivo = AbreConsulta(
+            QStringLiteral("select cxmvcod,cxmv_d_conc,cxmvcxcod from cxmv  where cxmvdoccod = :0 and "
+                           "cxmvempparcod=:1 and cxmvsta = 'B' order by cxmv_legado is not null, cxmvcod "
+                           "desc limit 1"),
+            QVariantList{documento, empresa});
+        if (vivo->IsEmpty())
+            return;
+        if (dataDoMovimento)
+            data = campoDoc(vivo.get(), "cxmv_d_conc")->AsDateTime();
+        caixa = campoDoc(vivo.get(), "cxmvcxcod")->AsInteger();
+    }
     const auto registro = AbreConsulta(QStringLiteral("select cxcod, cxdes from cx where cxcod =:0"), caixa);
     if (registro->IsEmpty())
         throw Exception(QStringLiteral("O código do caixa onde documento: ") + notaFiscal + QStringLiteral(" é :")
@@ -455,16 +473,19 @@ void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime dat
                          estorno);
 }
 
-void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado)
+void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
+                               const Decimal &valor)
 {
-    LancarEstorno(tipo, dataDoMovimento, data, lado);
+    LancarEstorno(tipo, dataDoMovimento, data, lado, valor);
     const int documento = campoDoc(&Q, "doccod")->AsInteger();
     const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
     // A write-off's reversal gives the document back as the write-off found
     // it, from what it kept; the save below adds the history row.
     if (tipo == EstornoBaixa
         && !RetornaValor(QStringLiteral("select f_restaura_doc_baixa(:0, :1)"), QVariantList{empresa, documento})
-                .isNull()) {
+                .toString()
+                .trimmed()
+                .isEmpty()) {
         Abrir(QVariantList{documento, empresa});
         Editar();
         if (!Gravar(false))
@@ -515,7 +536,8 @@ void TDMDoc::ProcessarEstornos(TDataSet *documentos, const QString &status, cons
 bool TDMDoc::EstornarBaixas(TDataSet *documentos, const QString &lado)
 {
     ProcessarEstornos(documentos, kv::StatusDoc::Baixado, QStringLiteral("A baixa"), [this, &lado](TDataSet *linha) {
-        EstornarDocumento(EstornoBaixa, false, campoDoc(linha, "dtconciliacao")->AsDateTime(), lado);
+        EstornarDocumento(EstornoBaixa, false, campoDoc(linha, "dtconciliacao")->AsDateTime(), lado,
+                          campoDoc(linha, "valor_pag")->AsDecimal());
     });
     return true;
 }
@@ -524,7 +546,8 @@ bool TDMDoc::EstornarAntecipacoes(TDataSet *documentos, bool mesmaDataConciliaca
 {
     ProcessarEstornos(documentos, kv::StatusDoc::Antecipado, QStringLiteral("A antecipação"),
                       [this, mesmaDataConciliacao, &data](TDataSet *linha) {
-        EstornarDocumento(EstornoAntecipacao, mesmaDataConciliacao, data, QString());
+        EstornarDocumento(EstornoAntecipacao, mesmaDataConciliacao, data, QString(),
+                          campoDoc(linha, "valor_pag")->AsDecimal());
     });
     return true;
 }
@@ -539,13 +562,13 @@ bool TDMDoc::CancelarDocumento()
         const QDateTime agora = DataHoraServidor();
         const QString lado = kv::LadoDocumento(textoDoc(&Q, "doctipo"));
         const QString status = textoDoc(&Q, "docsta").trimmed();
-        // Each reversal gives back the value its movement posted.
+        const Decimal valor = campoDoc(&Q, "docv")->AsDecimal();
         if (status == kv::StatusDoc::Antecipado)
-            LancarEstorno(EstornoAntecipacao, true, agora, QString());
+            LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor);
         else if (status == kv::StatusDoc::Custodia)
-            LancarEstorno(EstornoCustodia, true, agora, lado);
+            LancarEstorno(EstornoCustodia, true, agora, lado, valor);
         else if (status == kv::StatusDoc::Baixado)
-            LancarEstorno(EstornoBaixa, true, agora, lado);
+            LancarEstorno(EstornoBaixa, true, agora, lado, valor);
         Editar();
         campoDoc(&Q, "docsta")->SetAsString(kv::StatusDoc::Cancelado);
         campoDoc(&Q, "docdsta")->SetAsDateTime(agora);

@@ -86,12 +86,16 @@ private:
                         const QDateTime &momento);
     void LancarBaixaNoCaixa(int caixa, const QString &lado, const kv::Decimal &valor, const QString &statusAntes,
                             const QDateTime &dataPagamento);
-    // Counters the document's live movement (MovimentoDaBaixa) with its
-    // own value, dated `data` or, with `dataDoMovimento`, the movement's day.
-    void LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado);
+    // Counters the document's live movement, dated `data` or, with
+    // `dataDoMovimento`, the movement's day: a write-off's own movement
+    // (MovimentoDaBaixa) with its own value; an advance or custody with
+    // `valor`.
+    void LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
+                       const kv::Decimal &valor);
     // A write-off's reversal gives the document back from what the
     // write-off kept; otherwise the status of its history before it.
-    void EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado);
+    void EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
+                           const kv::Decimal &valor);
     // Locks the rows' documents, then opens each one and runs `estorno` on
     // it, in one transaction; a document no longer in `status` refuses the
     // batch, naming the operation.

@@ -78,6 +78,14 @@ struct BancoCaixa : BancoDeTela {
                      .arg(documento));
     }
 
+    // Rewrites history as a fixture: `sql` runs with the database's
+    // closed-day rule held off (a test of the rule never uses this).
+    void ReescreveHistorico(const QString &sql) const
+    {
+        tdb.exec(QStringLiteral("alter table cxmv disable trigger cxmv_dia_fechado;") + sql
+                 + QStringLiteral(";alter table cxmv enable trigger cxmv_dia_fechado"));
+    }
+
     // The message of the error `passo` raises; empty when it raises none.
     static QString recusa(const std::function<void()> &passo)
     {

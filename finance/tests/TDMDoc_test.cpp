@@ -426,7 +426,7 @@ TEST_F(ModuloDocumento, RestoringBringsBackTheStatusAndTheMovementsThatAreNotLeg
     EXPECT_EQ(Tudo(), inicio);
 
     // The write-off's register is closed on its day: nothing changes.
-    tdb.exec("update cxmv set cxmv_d_conc = '2026-03-20' where cxmvcod = 811");
+    ReescreveHistorico("update cxmv set cxmv_d_conc = '2026-03-20' where cxmvcod = 811");
     modulo->Abrir(QVariantList{908, 10});
     EXPECT_EQ(Falha([&] { modulo->ReativarDocumento(); }),
               "O Movimento: 811, não pode ser estornado pois \r\n seu caixa: 2,  está fechado para a data de "
