@@ -8,6 +8,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
 
@@ -33,14 +34,15 @@ std::optional<MovimentoBaixa> MovimentoDaBaixa(int documento, int empresa, const
     m.caixa = mov->FieldByName(QStringLiteral("cxmvcxcod"))->AsInteger();
     m.dia = mov->FieldByName(QStringLiteral("dia"))->AsDateTime().date();
     m.valor = mov->FieldByName(QStringLiteral("cxmvv"))->AsDecimal();
-    const QVariant outro =
-        RetornaValor(QStringLiteral("select docnum from doc where doccxmvcod = :0 and docempparcod = :1 and doccod <> "
-                                    ":2 and docsta = 'BA' order by doccod limit 1"),
-                     QVariantList{m.codigo, empresa, documento});
-    if (!outro.isNull())
+    const QString outro =
+        RetornaValor(QStringLiteral("select coalesce(docnum, cast(doccod as text)) from doc where doccxmvcod = :0 and "
+                                    "docempparcod = :1 and doccod <> :2 and docsta = 'BA' order by doccod limit 1"),
+                     QVariantList{m.codigo, empresa, documento})
+            .toString()
+            .trimmed();
+    if (!outro.isEmpty())
         throw Exception(QStringLiteral("A baixa do documento: ") + numero
-                        + QStringLiteral(" foi lançada no caixa em um só movimento com outros documentos (")
-                        + outro.toString().trimmed()
+                        + QStringLiteral(" foi lançada no caixa em um só movimento com outros documentos (") + outro
                         + QStringLiteral(") e não pode ser estornada sozinha."));
     return m;
 }

@@ -111,8 +111,8 @@ TEST_F(FechamentoDias, AMovementNotReconciledStopsTheClosingNamingItsNumber)
     // Checked again under the register's lock.
     EXPECT_EQ(recusa([&] { kv::GerarFechamento(&dono, 1, QDate(2026, 3, 14)); }), esperado);
     EXPECT_EQ(fechamentos(), "");
-    tdb.exec("update cxmv set cxmvsta = 'X' where cxmvcod = 320; update cxmv set cxmvcheckdt = now() where cxmvcod = "
-             "321");
+    ReescreveHistorico("update cxmv set cxmvsta = 'X' where cxmvcod = 320; update cxmv set cxmvcheckdt = now() where "
+                       "cxmvcod = 321");
     EXPECT_EQ(kv::PendenciasConciliacao(1, QDate(2026, 3, 10), QDate(2026, 3, 14)), "");
 }
 

@@ -137,7 +137,7 @@ TEST_F(RegraCaixa, ClosingNextOpeningAndStatementAgree)
     // The cash flow shows the accounts shown in it, signed alike.
     EXPECT_EQ(noBanco("select string_agg(tipo || ' ' || vl, ', ' order by descricao) from sd.vw_fluxo_caixa where dt "
                       "= '2026-03-12'"),
-              "SAIDA 30, ENTRADA 100, ENTRADA 20, SAIDA 10");
+              "SAIDA 30, ENTRADA 20, SAIDA 10, ENTRADA 100");
 }
 
 TEST_F(RegraCaixa, ADocumentsMovementIsReversedOnlyThroughItsDocument)

@@ -126,7 +126,10 @@ TEST_F(RenegociacaoPagar, OldDocumentsWithoutGrossValueCannotChangeTheirGross)
     tdb.exec("update doc set docdesc = docv, docv = 0 where doccod in (901, 902)");
     Limites("100", "100");
     auto r = Renegociacao();
-    r.parcelas.push_back(Parcela(r, "1000", 1));
+    auto p = Parcela(r, "1000", 1);
+    p.desconto = Decimal();
+    p.juros = Decimal();
+    r.parcelas.push_back(p);
     kv::ModalScript script;
     script.press("&OK");
     EXPECT_FALSE(r.ValidaGravacao(kMomento));

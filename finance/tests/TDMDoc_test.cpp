@@ -434,7 +434,7 @@ TEST_F(ModuloDocumento, RestoringBringsBackTheStatusAndTheMovementsThatAreNotLeg
               "cancelamento novamente.");
     EXPECT_EQ(Tudo(), inicio);
 
-    tdb.exec("update cxmv set cxmv_d_conc = '2026-03-21' where cxmvcod = 811");
+    ReescreveHistorico("update cxmv set cxmv_d_conc = '2026-03-21' where cxmvcod = 811");
     modulo->Abrir(QVariantList{908, 10});
     EXPECT_EQ(modulo->StatusAnterior(), "BA");
     ASSERT_TRUE(modulo->ReativarDocumento());
