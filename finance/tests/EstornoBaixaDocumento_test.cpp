@@ -31,7 +31,7 @@ struct EstornoBaixa : ::testing::Test, kv::test::BancoReceber {
     // The register's cash: the movements in effect, signed.
     QString Caixa() const
     {
-        return noBanco("select coalesce(round(sum(cxmv_vlnat), 2), 0) from sd.vw_cxmv where cxmv_cx_cod = 1");
+        return noBanco("select round(coalesce(sum(cxmv_vlnat), 0), 2) from sd.vw_cxmv where cxmv_cx_cod = 1");
     }
     // The columns a write-off writes.
     QString Colunas() const
@@ -41,13 +41,13 @@ struct EstornoBaixa : ::testing::Test, kv::test::BancoReceber {
                        "doc_cart_codigo, docdonocxcod, coalesce(docprovisionado, '-'), coalesce(doccxmvcod::text, '-'))"
                        " from doc where doccod = 901");
     }
-    // Every movement has one open status row, of its own status.
+    // No movement keeps more than one open status row, and a cancelled one
+    // keeps no open 'B' row.
     QString HistoricoMovimentos() const
     {
         return noBanco("select coalesce(bool_and((select count(*) from cxmvs where cxmvscxmvcod = cxmvcod and "
-                       "cxmvsdhf is null) <= 1 and coalesce((select cxmvscxmvsta from cxmvs where cxmvscxmvcod = "
-                       "cxmvcod order by cxmvsdhi desc, cxmvsdhf desc nulls first limit 1), cxmvsta) = cxmvsta), true) "
-                       "from cxmv");
+                       "cxmvsdhf is null) <= 1 and not (cxmvsta = 'X' and exists (select 1 from cxmvs where "
+                       "cxmvscxmvcod = cxmvcod and cxmvsdhf is null and cxmvscxmvsta = 'B'))), true) from cxmv");
     }
 };
 

@@ -352,9 +352,12 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.historico) + " " + c.lado + " " + c.movimento);
+        // The status comes from the history here: what a write-off kept
+        // (docbai) is forgotten.
         tdb.exec("delete from cxmv where cxmvcod > 804; delete from cxmvs where cxmvscxmvcod > 804; "
                  "delete from docs where docsdoccod = 906;"
-                 "update doc set docsta = 'BA', docdbai = '2026-03-20', docdescb = 2, docjurosb = 1 where doccod = 906");
+                 "update doc set docsta = 'BA', docdbai = '2026-03-20', docdescb = 2, docjurosb = 1 where doccod = 906;"
+                 "delete from docbai");
         int hora = 0;
         const QStringList historico = QString::fromLatin1(c.historico).split(QLatin1Char(' ')) << QStringLiteral("BA");
         for (const QString &s : historico)
@@ -362,7 +365,8 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
                          .arg(s)
                          .arg(++hora));
         Movimento(805, 1, "BR", 1, "60", "2026-03-20", 10, 906);
-        tdb.exec(QStringLiteral("update cxmv set cxmvsta = '%1' where cxmvdoccod = 906").arg(QLatin1String(c.movimento)));
+        ReescreveHistorico(
+            QStringLiteral("update cxmv set cxmvsta = '%1' where cxmvdoccod = 906").arg(QLatin1String(c.movimento)));
         tdb.exec("select setval('seq_cxmv', 809)");
         ASSERT_TRUE(modulo->EstornarBaixas(Lote({{906, "60"}}).get(), QString::fromLatin1(c.lado)));
         EXPECT_EQ(noBanco("select docsta || ' ' || (docdbai is null) || ' ' || docdescb || ' ' || docjurosb from doc "
@@ -373,8 +377,8 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
     }
 
     // Without the reversal account nothing is written.
-    tdb.exec("delete from cxmv where cxmvcod > 809; update doc set docsta = 'BA' where doccod = 906; "
-             "update cxmv set cxmvsta = 'B' where cxmvdoccod = 906; delete from conta where conta_id = 5");
+    ReescreveHistorico("delete from cxmv where cxmvcod > 809; update doc set docsta = 'BA' where doccod = 906; "
+                       "update cxmv set cxmvsta = 'B' where cxmvdoccod = 906; delete from conta where conta_id = 5");
     const QString antes = Tudo();
     EXPECT_EQ(Falha([&] { modulo->EstornarBaixas(Lote({{906, "60"}}).get(), kv::LadoReceber); }),
               "É necessário configurar uma conta de saída 'ESTORNO BAIXA'.");
