@@ -29,7 +29,9 @@ bool diaFechado(int caixa, const QDateTime &data)
 
 QDate UltimoFechamentoCaixa(int caixa)
 {
-    return UltimoFechamentoCaixa(caixa, CodigoEmpresa);
+    // The register's own company's closings, whichever company posts: the
+    // rule the movements' trigger applies.
+    return RetornaValor(QStringLiteral("select f_ultimo_fechamento_caixa(:0)"), caixa).toDateTime().date();
 }
 
 QDate UltimoFechamentoCaixa(int caixa, int empresa)

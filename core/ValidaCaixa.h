@@ -8,13 +8,14 @@
 
 class QLineEdit;
 
-// The day of the register's last closing in the current company; the
+// The day of the register's last closing in the register's own company
+// (cx.cxempparcod), as the closed-day rule of the movements reads it; the
 // no-date default (01/01/1500) for a register never closed.
 QDate UltimoFechamentoCaixa(int caixa);
 // The same in the company given.
 QDate UltimoFechamentoCaixa(int caixa, int empresa);
 // True when the day of `data` is after the day of the register's last
-// closing in the current company: the register is open on that day.
+// closing in its own company: the register is open on that day.
 bool DataCaixaAberta(int caixa, const QDateTime &data);
 // True, or raises: a register code of 0 or less "Informe o Caixa."; a
 // posting day on or before the day of the register's last closing "Data de

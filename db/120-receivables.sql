@@ -526,3 +526,67 @@ begin
   end if;
   return next;
 end $$;
+
+-- What a write-off overwrote on a document, kept so that the reversal of
+-- that write-off gives the document back exactly as it was (status,
+-- payment and write-off dates, discount and interest, portfolio, account,
+-- cost centre, collection type, bank data, number, remark, holder): the
+-- whole row before the write-off, taken by the trigger below whatever path
+-- wrote the document off.
+create sequence seq_docbai;
+create table docbai (
+  docbaiid          integer,
+  docbaiempparcod   integer,
+  docbaidoccod      integer,
+  docbaid           timestamp,
+  docbaianterior    jsonb,
+  primary key (docbaiid)
+);
+create index docbai_doc on docbai (docbaidoccod, docbaiempparcod);
+
+create function f_doc_guarda_baixa() returns trigger
+language plpgsql as $$
+begin
+  if new.docsta = 'BA' and old.docsta is distinct from 'BA' then
+    insert into docbai (docbaiid, docbaiempparcod, docbaidoccod, docbaid, docbaianterior)
+    values (nextval('seq_docbai'), old.docempparcod, old.doccod, now(), to_jsonb(old));
+  end if;
+  return new;
+end $$;
+
+create trigger doc_guarda_baixa before update on doc
+  for each row execute function f_doc_guarda_baixa();
+
+-- The reversal of a settled document's write-off puts back the columns its
+-- newest write-off overwrote, as they were before it, and forgets what it
+-- kept; the status restored, or null when the write-off kept nothing (a
+-- document born settled, or settled before this was kept). The caller holds
+-- the document's row lock.
+create function f_restaura_doc_baixa(p_empresa integer, p_doc integer) returns text
+language plpgsql as $$
+declare
+  v_id   integer;
+  v_json jsonb;
+  a      doc;
+begin
+  select b.docbaiid, b.docbaianterior
+    into v_id, v_json
+    from docbai b
+   where b.docbaiempparcod = p_empresa and b.docbaidoccod = p_doc
+   order by b.docbaiid desc
+   limit 1;
+  if v_id is null then
+    return null;
+  end if;
+  a := jsonb_populate_record(null::doc, v_json);
+  update doc d
+     set docsta = a.docsta, docdsta = a.docdsta, docdbai = a.docdbai, docdpag = a.docdpag,
+         docdescb = a.docdescb, docjurosb = a.docjurosb, docv = a.docv, docnum = a.docnum,
+         docbancod = a.docbancod, docag = a.docag, doccc = a.doccc, doc_conta_id = a.doc_conta_id,
+         doc_cc_id = a.doc_cc_id, doctccod = a.doctccod, docobs = a.docobs, doc_cart_codigo = a.doc_cart_codigo,
+         docdonocxcod = a.docdonocxcod, docdonousuparcod = a.docdonousuparcod, docdonodt = a.docdonodt,
+         doc_agrup = a.doc_agrup, docsit = a.docsit, docdsit = a.docdsit, doccxmvcod = a.doccxmvcod
+   where d.docempparcod = p_empresa and d.doccod = p_doc;
+  delete from docbai where docbaiid = v_id;
+  return a.docsta;
+end $$;

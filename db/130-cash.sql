@@ -209,3 +209,90 @@ begin
                         and p.cprpgsta = 'P')
      and t.cprsta is distinct from 'A';
 end $$;
+
+-- The one signing rule of cash money: a movement with a management account
+-- counts in when the account is revenue ('R') or a credit movement ('E') and
+-- out otherwise; a movement without an account counts by its own direction
+-- (cxmvtipo 'D' out, anything else in). The closing, the balance before a
+-- day, the statement and the cash flow all sign through here.
+create function f_cxmv_sinal(p_conta_tipo text, p_cxmvtipo text) returns integer
+language sql immutable as $$
+  select case when nullif(btrim(p_conta_tipo), '') is not null
+              then case when btrim(p_conta_tipo) in ('R', 'E') then 1 else -1 end
+              when p_cxmvtipo = 'D' then -1
+              else 1 end
+$$;
+
+-- The day of the register's last closing in the register's own company
+-- (cx.cxempparcod; every company's closings for a register without one);
+-- null for a register never closed.
+create function f_ultimo_fechamento_caixa(p_caixa integer) returns date
+language sql stable as $$
+  select cast(max(f.cxfdfech) as date)
+    from cx x
+    join cxf f on f.cxfcxcod = x.cxcod and f.cxfcxempparcod = coalesce(x.cxempparcod, f.cxfcxempparcod)
+   where x.cxcod = p_caixa
+$$;
+
+-- The closed-day rule of every cash movement, in the one place no writer
+-- can skip. A posting takes the register's row for key share, as the
+-- closing takes it for update: a movement written while a closing of its
+-- register runs waits for the closing and then reads it; a closing waits for
+-- the movements being written and then counts them. Under the lock the
+-- register's last closing is read again, and a day on or before it is
+-- refused.
+create function f_cxmv_recusa_dia_fechado(p_caixa integer, p_dia date) returns void
+language plpgsql as $$
+declare
+  v_fechamento date;
+begin
+  if p_caixa is null or p_dia is null then
+    return;
+  end if;
+  perform 1 from cx where cxcod = p_caixa for key share;
+  -- A statement of its own, so that it reads what the lock waited for.
+  select cast(max(f.cxfdfech) as date) into v_fechamento
+    from cx x
+    join cxf f on f.cxfcxcod = x.cxcod and f.cxfcxempparcod = coalesce(x.cxempparcod, f.cxfcxempparcod)
+   where x.cxcod = p_caixa;
+  if v_fechamento is not null and p_dia <= v_fechamento then
+    raise exception using message = 'Data de Lançamento não permitida. Caixa fechado.';
+  end if;
+end $$;
+
+-- A new movement is refused when its posting day or the day it counts in
+-- (its reconciliation day) is closed. A change that moves money (status,
+-- value, direction, register, account, dates) or a deletion is refused when
+-- the day the movement counts in, before or after the change, is closed;
+-- a remark or a reconciliation mark is no money and passes.
+create function f_cxmv_dia_fechado() returns trigger
+language plpgsql as $$
+begin
+  if tg_op = 'INSERT' then
+    perform f_cxmv_recusa_dia_fechado(new.cxmvcxcod, least(cast(new.cxmvdlanc as date), new.cxmv_d_conc));
+    return new;
+  end if;
+  if tg_op = 'UPDATE'
+     and new.cxmvsta is not distinct from old.cxmvsta
+     and new.cxmvv is not distinct from old.cxmvv
+     and new.cxmvtipo is not distinct from old.cxmvtipo
+     and new.cxmvcxcod is not distinct from old.cxmvcxcod
+     and new.cxmv_conta_id is not distinct from old.cxmv_conta_id
+     and new.cxmvdlanc is not distinct from old.cxmvdlanc
+     and new.cxmv_d_conc is not distinct from old.cxmv_d_conc
+     and new.cxmvempparcod is not distinct from old.cxmvempparcod then
+    return new;
+  end if;
+  perform f_cxmv_recusa_dia_fechado(old.cxmvcxcod, coalesce(old.cxmv_d_conc, cast(old.cxmvdlanc as date)));
+  if tg_op = 'DELETE' then
+    return old;
+  end if;
+  perform f_cxmv_recusa_dia_fechado(new.cxmvcxcod, coalesce(new.cxmv_d_conc, cast(new.cxmvdlanc as date)));
+  if new.cxmvdlanc is distinct from old.cxmvdlanc then
+    perform f_cxmv_recusa_dia_fechado(new.cxmvcxcod, cast(new.cxmvdlanc as date));
+  end if;
+  return new;
+end $$;
+
+create trigger cxmv_dia_fechado before insert or update or delete on cxmv
+  for each row execute function f_cxmv_dia_fechado();

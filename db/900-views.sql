@@ -110,7 +110,8 @@ select c.cprempparcod,
  where c.cprtipo like 'CR%' and p.cprpgsta = 'A';
 
 -- Cash movements in effect, with register, account, account group, cost
--- centre, document and partner.
+-- centre, document and partner; signed (cxmv_vlnat, cxmv_natureza) by the
+-- one rule of cash money, f_cxmv_sinal, as the closing signs them.
 create view sd.vw_cxmv as
 select m.cxmvcod as cxmv_cod,
        m.cxmvempparcod as cxmv_emp_cod,
@@ -120,8 +121,9 @@ select m.cxmvcod as cxmv_cod,
        x.cxdes as cxmv_cx_des,
        x.cx_conta_contabil as cxmv_cx_conta_contabil,
        m.cxmvv as cxmv_vl,
-       case when m.cxmvtipo = 'D' then -m.cxmvv else m.cxmvv end as cxmv_vlnat,
-       case when m.cxmvtipo = 'D' then 'DEBITO' else 'CREDITO' end::varchar(7) as cxmv_natureza,
+       f_cxmv_sinal(c.conta_tipo, m.cxmvtipo) * m.cxmvv as cxmv_vlnat,
+       case when f_cxmv_sinal(c.conta_tipo, m.cxmvtipo) < 0 then 'DEBITO' else 'CREDITO' end::varchar(7)
+         as cxmv_natureza,
        m.cxmvtipo as cxmv_tipo,
        m.cxmv_d_conc as cxmv_dtconc,
        m.cxmvdlanc as cxmv_dtlan,
@@ -205,9 +207,9 @@ select 1 as cliente_id,
  group by v.filial_id, e.pardes, e.parfan, v.dtconc, v.caixa_id;
 
 -- Each register's balance before the day: its movements in effect counted on
--- their reconciliation day, money in when the management account is revenue
--- ('R') or a credit movement ('E') and money out otherwise, as the closing
--- counts them; movements without an account do not count. Every register has
+-- their reconciliation day, signed by f_cxmv_sinal as the closing and the
+-- statement sign them (a movement without an account by its direction).
+-- Every register has
 -- its row, 0 when nothing counts. Plain SQL grouped by the register, so
 -- that the planner inlines it and drops it from a query that joins it by
 -- register without reading its balance (the cash statement's summaries do);
@@ -216,9 +218,9 @@ create function f_retornar_saldo_anterior(p_data date)
 returns table (fretsaldocxcod integer, fretsaldovlsaldo numeric)
 language sql stable as $$
   select x.cxcod,
-         coalesce(sum(case when c.conta_tipo in ('R', 'E') then m.cxmvv else -m.cxmvv end), 0)
+         coalesce(sum(f_cxmv_sinal(c.conta_tipo, m.cxmvtipo) * m.cxmvv), 0)
     from cx x
-    left join (cxmv m join conta c on c.conta_id = m.cxmv_conta_id)
+    left join (cxmv m left join conta c on c.conta_id = m.cxmv_conta_id)
       on m.cxmvcxcod = x.cxcod and m.cxmvsta = 'B' and m.cxmv_d_conc < p_data
    group by x.cxcod
 $$;
@@ -341,10 +343,11 @@ select s.estprocod as est_pro_cod,
                         and fat_nf_dtemi >= current_date - 90) g on true;
 
 -- Cash-flow lines of the accounts shown in the cash flow: realised
--- movements, open receivables (due or overdue) and open payables.
+-- movements (signed by f_cxmv_sinal, as the closing and the statement sign
+-- them), open receivables (due or overdue) and open payables.
 create view sd.vw_fluxo_caixa as
 select m.cxmv_d_conc::date as dt,
-       case when m.cxmvtipo = 'D' then 'SAIDA' else 'ENTRADA' end::varchar(20) as tipo,
+       case when f_cxmv_sinal(c.conta_tipo, m.cxmvtipo) < 0 then 'SAIDA' else 'ENTRADA' end::varchar(20) as tipo,
        c.conta_descricao as descricao,
        m.cxmvv as vl
   from cxmv m

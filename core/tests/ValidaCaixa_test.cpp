@@ -48,6 +48,19 @@ TEST_F(ValidaCaixaTest, PostingsUpToTheLastClosedDayAreRefused)
     }
 }
 
+TEST_F(ValidaCaixaTest, TheClosingsThatCountAreTheRegistersOwnCompanys)
+{
+    // Register 1 belongs to company 10: the closing row company 20 holds for
+    // the same code is not its closing, whichever company's session asks.
+    for (int empresa : {10, 20}) {
+        SCOPED_TRACE(empresa);
+        CodigoEmpresa = empresa;
+        EXPECT_EQ(UltimoFechamentoCaixa(1), QDate(2026, 3, 10));
+        EXPECT_TRUE(ValidaDataLancamentoCaixa(1, em("11/03/2026 10:00")));
+        EXPECT_THROW(ValidaDataLancamentoCaixa(1, em("10/03/2026 10:00")), Exception);
+    }
+}
+
 TEST_F(ValidaCaixaTest, MissingRegisterIsRefusedBeforeTheDatabase)
 {
     vuzov = nullptr;

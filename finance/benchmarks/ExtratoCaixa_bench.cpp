@@ -43,11 +43,14 @@ insert into centro_custo (cc_id, cc_descricao) values (1, 'LOJA'), (2, 'ESCRITOR
 insert into cx (cxempparcod, cxcod, cxdes, cxtipo, cxsta, cxusaofx)
   select 10, g, 'CAIXA ' || g, case when g = 1 then 'BANCO' else 'CAIXA' end, 'A', 'N'
     from generate_series(1, %1) g;
+-- History loaded in bulk: the closed-day rule of each posting is held off.
+alter table cxmv disable trigger cxmv_dia_fechado;
 insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvnumdoc, cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvv,
                   cxmvfunparcod, cxmvobs, cxmv_conta_id, cxmv_cc_id, cxmv_d_conc, cxmvparcod)
   select 10, g, 1, 'DOC ' || g, case when g % 97 = 0 then 'X' else 'B' end, case when g % 3 = 0 then 'D' else 'C' end,
          1 + g % %1, d, 10 + g % 50, 101, 'MOVIMENTO', 1 + g % 2, 1 + g % 2, d, 102
     from (select g, date '%2' + ((g - 1)::bigint * %3 / %4)::int as d from generate_series(1, %4) g) s;
+alter table cxmv enable trigger cxmv_dia_fechado;
 insert into cxmvofx (cxmvofxcod, cxmvofxempparcod, cxmvofxcxcod, cxmvofxdtposted, cxmvofxtrntype, cxmvofxtrnamt,
                      cxmvofxchecknum, cxmvofxmemo)
   select g, 10, 1, date '%2' + g, case when g % 2 = 0 then 'D' else 'C' end, 100, '', 'LINHA ' || g

@@ -41,6 +41,8 @@ insert into conta (conta_id, conta_descricao, conta_codigo, conta_gc_id, conta_t
   (1, 'VENDAS', '1', 1, 'R'), (2, 'DESPESAS', '2', 1, 'D');
 insert into cx (cxempparcod, cxcod, cxdes, cxtipo, cxsta) values (10, 1, 'ANO', 'CAIXA', 'A'), (10, 2, 'DIA', 'CAIXA', 'A');
 insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech, cxfsaldo) values (10, 1, '%1', 0), (10, 2, '%1', 0);
+-- History loaded in bulk: the closed-day rule of each posting is held off.
+alter table cxmv disable trigger cxmv_dia_fechado;
 insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvv, cxmv_conta_id,
                   cxmv_d_conc, cxmvcheckdt)
   select 10, g, 1, 'B', 'C', 1, d, 10.25, 1 + g % 2, d, d
@@ -49,6 +51,7 @@ insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvsta, cxmvtipo, cxmvc
                   cxmv_d_conc, cxmvcheckdt)
   select 10, %2 * %3 + g, 1, 'B', 'C', 2, date '%1' + 1, 10.25, 1 + g % 2, date '%1' + 1, now()
     from generate_series(1, %3) g;
+alter table cxmv enable trigger cxmv_dia_fechado;
 )")
                              .arg(Inicio.toString(Qt::ISODate))
                              .arg(Dias)

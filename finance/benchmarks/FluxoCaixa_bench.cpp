@@ -42,12 +42,15 @@ insert into conta (conta_id, conta_descricao, conta_codigo, conta_gc_id, conta_t
     from generate_series(1, %1) g;
 insert into cx (cxempparcod, cxcod, cxdes, cxtipo, cxsta)
   select 10, g, 'CAIXA ' || g, 'CAIXA', 'A' from generate_series(1, %2) g;
+-- History loaded in bulk: the closed-day rule of each posting is held off.
+alter table cxmv disable trigger cxmv_dia_fechado;
 insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvnumdoc, cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvv,
                   cxmv_conta_id, cxmv_d_conc)
   select 10, g, 1, 'DOC ' || g, 'B', case when g % 2 = 0 then 'D' else 'C' end, 1 + g % %2, d, 10 + g % 50,
          case when g % 2 = 0 then 2 else 1 end + 2 * (g % (%1 / 2)), d
     from (select g, date_trunc('year', now())::date - 365 + ((g - 1)::bigint * 365 / %3)::int as d
             from generate_series(1, 2 * %3) g) s;
+alter table cxmv enable trigger cxmv_dia_fechado;
 insert into doc (docempparcod, doccod, doctipo, docsta, docdvenc, docv, docdevparcod, doc_conta_id)
   select 10, g, case when g % 2 = 0 then 'CP' else 'CR' end, 'AB',
          date_trunc('year', now())::date + ((g - 1)::bigint * 365 / %4)::int, 20 + g % 30, 102,

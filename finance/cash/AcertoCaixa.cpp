@@ -116,9 +116,9 @@ void AcertaCaixa(const void *dono, const Acerto &acerto, const QDateTime &moment
         const int segundo = origemPrimeiro ? acerto.destino : acerto.origem;
         const QString &envio = MensagemEnvioFechado();
         const QString &destino = MensagemDestinoFechado();
-        TravaCaixaParaLancamento(primeiro, acerto.conciliacao, CodigoEmpresa, origemPrimeiro ? envio : destino,
+        TravaCaixaParaLancamento(primeiro, acerto.conciliacao, origemPrimeiro ? envio : destino,
                                  origemPrimeiro);
-        TravaCaixaParaLancamento(segundo, acerto.conciliacao, CodigoEmpresa, origemPrimeiro ? destino : envio,
+        TravaCaixaParaLancamento(segundo, acerto.conciliacao, origemPrimeiro ? destino : envio,
                                  !origemPrimeiro);
         for (const GrupoAcerto &g : acerto.grupos)
             if (valorAtual(acerto, g) != g.valor)

@@ -1,6 +1,7 @@
 #include "finance/cash/ChequeProprio.h"
 
 #include "core/ComponentesDiversos.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -118,6 +119,15 @@ void GravaPagamentoCheque(ChequeProprio &cheque, int caixa, const std::vector<Do
     for (const auto &d : documentos)
         total = total + d.valor;
     emTransacao([&] {
+        // The account's row first: two payments on one account run one after
+        // the other, so the second sees the number the first issued.
+        if (!ExisteRegistro(QStringLiteral("select cxcod from cx where cxcod = :0 for no key update"), caixa))
+            throw Exception(QStringLiteral("Código \"Caixa\" inexistente!"));
+        if (ExisteRegistro(QStringLiteral("select cheq_id from cheque where cheq_ban_id = :0 and "
+                                          "trim(cheq_agencia) = trim(:1) and trim(cheq_ccorr) = trim(:2) and "
+                                          "ltrim(trim(cheq_numero), '0') = ltrim(trim(:3), '0') and cheq_id <> :4"),
+                           QVariantList{cheque.banco, cheque.agencia, cheque.contaCorrente, cheque.numero, cheque.id}))
+            throw Exception(QStringLiteral("O cheque número %1 já foi emitido nesta conta.").arg(cheque.numero));
         ExecutaSQL(QStringLiteral("insert into cheque (cheq_id, cheq_dlanc, cheq_funparcod, cheq_numero, cheq_valor, "
                                   "cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_emitente, cheq_nominal, cheq_juros) "
                                   "values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10)"),
@@ -128,8 +138,10 @@ void GravaPagamentoCheque(ChequeProprio &cheque, int caixa, const std::vector<Do
             RetornaValor(QStringLiteral("select tccod from tc where tctdoc='CH' order by tccod limit 1"));
         if (cobranca.toInt() <= 0)
             throw Exception(QStringLiteral("Não há tipo de cobrança de cheque cadastrado."));
-        ExecutaSQL(QStringLiteral("update cx set cxcheque=:0 where cxcod =:1"),
-                   QVariantList{cheque.numero.toInt(), caixa});
+        // The counter only ever goes up: a lower number typed (a cheque
+        // of an older book) leaves it at the last one issued.
+        ExecutaSQL(QStringLiteral("update cx set cxcheque = greatest(coalesce(cxcheque, 0), :0) where cxcod = :1"),
+                   QVariantList{StrToInt(cheque.numero.trimmed()), caixa});
         // One document after the other in key order, so that two payments
         // sharing documents wait for each other instead of deadlocking.
         std::vector<DocumentoCheque> ordem = documentos;

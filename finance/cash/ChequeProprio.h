@@ -60,13 +60,16 @@ QString RecusaCheque(ChequeProprio &cheque, const QString &caixa);
 
 // Stores the payment in one transaction: the cheque row (its key drawn
 // first when 0, so that a retry after a failure stores it once), the
-// account's last-cheque counter set to the cheque's number, and each
+// account's last-cheque counter raised to the cheque's number (never
+// lowered), and each
 // document moved to 'AC' with the cheque's data, its share of the interest
 // (in proportion to its value, unrounded) added to its value and kept as
 // its interest, and one history row. A document is paid only while it is
 // still open (not 'AC', 'BA', 'RN' or 'EX' and without a write-off date):
 // one that another workstation paid or wrote off meanwhile refuses the
-// whole payment, naming it. On failure everything is rolled back and the
+// whole payment, naming it. Under the account's row lock, a number already
+// issued on the account (same bank, agency and account) is refused: "O
+// cheque número N já foi emitido nesta conta.". On failure everything is rolled back and the
 // error raised again.
 void GravaPagamentoCheque(ChequeProprio &cheque, int caixa, const std::vector<DocumentoCheque> &documentos);
 

@@ -131,12 +131,11 @@ void ConciliaComExtrato(const void *dono, const QList<MovimentoConciliacao> &mov
         auto registros = AbreConsulta(dias, valores);
         for (; !registros->Eof(); registros->Next()) {
             const int caixa = registros->Fields()[0]->AsInteger();
-            const int empresa = registros->Fields()[1]->AsInteger();
             const QDate diaMovimento = registros->Fields()[2]->AsDate();
             QDate dia = diaLinha;
             if (diaMovimento.isValid() && diaMovimento > QDate(1500, 1, 1) && diaMovimento < dia)
                 dia = diaMovimento;
-            if (dia <= UltimoFechamentoCaixa(caixa, empresa))
+            if (dia <= UltimoFechamentoCaixa(caixa))
                 throw Exception(MensagemConciliacaoFechada());
         }
 

@@ -136,7 +136,7 @@ QString EstornaCustodia(int documento, bool mesmaCompetencia, const QDateTime &c
         if (movimento != 0) {
             const QDate dia =
                 mesmaCompetencia ? doc->FieldByName(QStringLiteral("docdpag"))->AsDateTime().date() : competencia.date();
-            const QDate fechamento = UltimoFechamentoCaixa(caixa, CodigoEmpresa);
+            const QDate fechamento = UltimoFechamentoCaixa(caixa);
             if (fechamento >= dia) {
                 aviso = QStringLiteral("A Antecipação de custódia de cheque: %1  não pode ser estornada, o caixa %2 - %3 "
                                        "deste movimento já está fechado.\r\nDt. de competencia : %4\r\nDt. Útltimo "

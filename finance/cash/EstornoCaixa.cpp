@@ -32,8 +32,22 @@ MovimentoEstornavel MovimentoParaEstorno(int empresa, int movimento)
     const MovimentoEstornavel m = BloqueiaMovimentoCaixa(empresa, movimento);
     if (m.status != QLatin1String("B"))
         throw Exception(QStringLiteral("Exclusão Rejeitada. Movimento já estornado."));
-    if (UltimoFechamentoCaixa(m.caixa, empresa) >= m.dia)
+    if (UltimoFechamentoCaixa(m.caixa) >= m.dia)
         throw Exception(QStringLiteral("Exclusão Rejeitada. Caixa fechado."));
+    // The money of a document's write-off, advance or settlement goes back
+    // with the document, never alone: the document would stay settled with
+    // no money. A transfer keeps its other half's code in cxmvdoccod.
+    const QString documento = RetornaValor(
+        QStringLiteral("select coalesce(d.doc_notafiscal, d.docnum, d.doccod::text) from cxmv m join doc d on "
+                       "d.docempparcod = m.cxmvempparcod and (d.doccxmvcod = m.cxmvcod or (d.doccod = m.cxmvdoccod and "
+                       "not exists (select 1 from tcxmv t where t.tcxmvcod = m.cxmvtcxmvcod and t.tcxmvsigla = "
+                       "'TR'))) where m.cxmvempparcod = :0 and m.cxmvcod = :1 order by d.doccod limit 1"),
+        QVariantList{empresa, movimento})
+                                  .toString()
+                                  .trimmed();
+    if (!documento.isEmpty())
+        throw Exception(QStringLiteral("Exclusão Rejeitada. O movimento pertence ao documento ") + documento
+                        + QStringLiteral(": estorne-o pela baixa do documento."));
     return m;
 }
 

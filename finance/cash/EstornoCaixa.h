@@ -26,7 +26,10 @@ struct MovimentoEstornavel {
 MovimentoEstornavel BloqueiaMovimentoCaixa(int empresa, int movimento);
 // BloqueiaMovimentoCaixa, then the refusals: "Exclusão Rejeitada. Movimento
 // já estornado." when it is not in effect, "Exclusão Rejeitada. Caixa
-// fechado." when its register's last closing in the company reaches its day.
+// fechado." when its register's last closing (in the register's own
+// company) reaches its day, and "Exclusão Rejeitada. O movimento pertence ao
+// documento N: estorne-o pela baixa do documento." when a document's
+// write-off, advance or settlement posted it.
 MovimentoEstornavel MovimentoParaEstorno(int empresa, int movimento);
 
 // Reverses the current company's movements one by one, each in a

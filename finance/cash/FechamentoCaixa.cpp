@@ -42,9 +42,9 @@ namespace kv {
 
 QDate UltimoDiaFechado(int caixa)
 {
-    if (ExisteRegistro(QStringLiteral("select cxfcxcod from cxf where cxfcxempparcod = :0 and cxfcxcod = :1"),
-                       QVariantList{CodigoEmpresa, caixa}))
-        return UltimoFechamentoCaixa(caixa);
+    const QDate fechado = UltimoFechamentoCaixa(caixa);
+    if (!semData(fechado))
+        return fechado;
     const QDate primeiro = RetornaValor(QStringLiteral("select cast(min(cxmv_d_conc) as date) from cxmv where "
                                                        "cxmvcxcod = :0 and cxmvsta <> 'X'"),
                                         caixa)
@@ -95,9 +95,10 @@ void GerarFechamento(const void *dono, int caixa, const QDate &alvo)
         // closing's plus the day sums up to it, each day sum to the cent.
         ExecutaSQL(QStringLiteral(R"(
 insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech, cxfdlanc, cxfsaldo, cxffunparcod)
-select :0, :1, d.dia, now(),
+select coalesce((select cxempparcod from cx where cxcod = :0), :1), :2, d.dia, now(),
        f_arredonda(coalesce((select f.cxfsaldo from cxf f
-                              where f.cxfcxempparcod = :2 and f.cxfcxcod = :3
+                              join cx r on r.cxcod = f.cxfcxcod
+                              where f.cxfcxempparcod = coalesce(r.cxempparcod, f.cxfcxempparcod) and f.cxfcxcod = :3
                                 and cast(f.cxfdfech as date) = cast(:4 as date)
                               order by f.cxfdlanc desc nulls last limit 1), 0)
                    + coalesce(sum(m.valor) over (order by d.dia), 0), 2),
@@ -105,14 +106,14 @@ select :0, :1, d.dia, now(),
   from (select cast(g as date) as dia
           from generate_series(cast(:6 as date) + 1, cast(:7 as date), interval '1 day') g) d
   left join (select x.cxmv_d_conc as dia,
-                    f_arredonda(sum(case when c.conta_tipo in ('R', 'E') then x.cxmvv else -x.cxmvv end), 2) as valor
+                    f_arredonda(sum(f_cxmv_sinal(c.conta_tipo, x.cxmvtipo) * x.cxmvv), 2) as valor
                from cxmv x
-               join conta c on c.conta_id = x.cxmv_conta_id
+               left join conta c on c.conta_id = x.cxmv_conta_id
               where x.cxmvcxcod = :8 and x.cxmvsta = 'B'
                 and x.cxmv_d_conc > cast(:9 as date) and x.cxmv_d_conc <= cast(:10 as date)
               group by x.cxmv_d_conc) m on m.dia = d.dia
  order by d.dia)"),
-                   QVariantList{CodigoEmpresa, caixa, CodigoEmpresa, caixa, ultimo, CodigoUsuario, ultimo, alvo, caixa,
+                   QVariantList{caixa, CodigoEmpresa, caixa, caixa, ultimo, CodigoUsuario, ultimo, alvo, caixa,
                                 ultimo, alvo});
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
@@ -123,9 +124,10 @@ select :0, :1, d.dia, now(),
 
 bool HaFechamentoAPartirDe(int caixa, const QDate &dia)
 {
-    return ExisteRegistro(QStringLiteral("select cxfcxcod from cxf where cxfdfech >= cast(:0 as date) and cxfcxcod = "
-                                         ":1 and cxfcxempparcod = :2 limit 1"),
-                          QVariantList{dia, caixa, CodigoEmpresa});
+    return ExisteRegistro(QStringLiteral("select cxfcxcod from cxf join cx on cxcod = cxfcxcod where cxfdfech >= "
+                                         "cast(:0 as date) and cxfcxcod = :1 and cxfcxempparcod = "
+                                         "coalesce(cxempparcod, cxfcxempparcod) limit 1"),
+                          QVariantList{dia, caixa});
 }
 
 void EstornaFechamentos(const void *dono, int caixa, const QDate &dia)
@@ -140,11 +142,12 @@ void EstornaFechamentos(const void *dono, int caixa, const QDate &dia)
         ExecutaSQL(QStringLiteral("insert into hcxf (hcxfid,hcxfcxempparcod,hcxfcxcod,hcxfdlanc,hcxfdfech,hcxfsaldo,"
                                   "hcxffunparcod,hcxffun_estornou,hcxfdata_estorno) select nextval('seq_hcxf'),"
                                   "cxfcxempparcod,cxfcxcod,cxfdlanc,cxfdfech,cxfsaldo,cxffunparcod,:0,now() from cxf "
-                                  "where cxfdfech >= cast(:1 as date) and cxfcxcod = :2 and cxfcxempparcod = :3"),
-                   QVariantList{CodigoUsuario, dia, caixa, CodigoEmpresa});
-        ExecutaSQL(QStringLiteral("delete from cxf where cxfdfech >= cast(:0 as date) and cxfcxcod = :1 and "
-                                  "cxfcxempparcod = :2"),
-                   QVariantList{dia, caixa, CodigoEmpresa});
+                                  "join cx on cxcod = cxfcxcod where cxfdfech >= cast(:1 as date) and cxfcxcod = :2 "
+                                  "and cxfcxempparcod = coalesce(cxempparcod, cxfcxempparcod)"),
+                   QVariantList{CodigoUsuario, dia, caixa});
+        ExecutaSQL(QStringLiteral("delete from cxf using cx where cxcod = cxfcxcod and cxfdfech >= cast(:0 as date) "
+                                  "and cxfcxcod = :1 and cxfcxempparcod = coalesce(cxempparcod, cxfcxempparcod)"),
+                   QVariantList{dia, caixa});
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);
@@ -157,10 +160,10 @@ void TravaCaixaCompartilhado(int caixa)
     travaCaixa(caixa, "key share");
 }
 
-void TravaCaixaParaLancamento(int caixa, const QDate &dia, int empresa, const QString &fechado, bool exclusivo)
+void TravaCaixaParaLancamento(int caixa, const QDate &dia, const QString &fechado, bool exclusivo)
 {
     travaCaixa(caixa, exclusivo ? "no key update" : "key share");
-    if (dia <= UltimoFechamentoCaixa(caixa, empresa))
+    if (dia <= UltimoFechamentoCaixa(caixa))
         throw Exception(fechado);
 }
 

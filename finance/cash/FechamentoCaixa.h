@@ -12,8 +12,9 @@
 // the days closed. Key share does not stop another posting, and it keeps a
 // register from being deleted under a posting.
 //
-// Every closing here counts the current company's closings of the register,
-// as the postings' closed-day rule does.
+// Every closing here is the register's own company's (cx.cxempparcod),
+// whichever company's session runs it, as the closed-day rule of the
+// movements (the trigger on cxmv, db/130-cash.sql) reads them.
 
 #include <QDate>
 #include <QString>
@@ -21,7 +22,7 @@
 namespace kv {
 
 // The day before the first day a closing run would close: the register's
-// last closing in the current company; for a register never closed, the
+// last closing in its own company; for a register never closed, the
 // day before its first movement in effect; an invalid date when it has
 // neither.
 QDate UltimoDiaFechado(int caixa);
@@ -45,12 +46,12 @@ QString PendenciasConciliacao(int caixa, const QDate &de, const QDate &ate);
 // failure rolls back every row of the run and raises again.
 void GerarFechamento(const void *dono, int caixa, const QDate &alvo);
 
-// Whether the current company has a closing of the register on or after
-// the day.
+// Whether the register's own company has a closing of it on or after the
+// day.
 bool HaFechamentoAPartirDe(int caixa, const QDate &dia);
 
 // Reopens the register from `dia` on, in one transaction owned by `dono`:
-// the current company's closings of the register on and after the day are
+// the register's own company's closings of it on and after the day are
 // copied into the closing history, with the current user as reverser and
 // the server's time, and removed. Raises "Não há estorno para ser
 // realizado!" when there is none (also when another workstation removed
@@ -66,10 +67,10 @@ void TravaCaixaCompartilhado(int caixa);
 // Inside the caller's transaction: locks the register's row for key share
 // (for no key update when `exclusivo`, so that two such writers of one
 // register run one after the other while postings go on) and raises
-// `fechado` when `dia` is on or before the register's last closing in the
+// `fechado` when `dia` is on or before the register's last closing in its own
 // company; a register that does not exist (deleted by another workstation)
 // raises "Código "Caixa" inexistente!".
-void TravaCaixaParaLancamento(int caixa, const QDate &dia, int empresa, const QString &fechado,
+void TravaCaixaParaLancamento(int caixa, const QDate &dia, const QString &fechado,
                               bool exclusivo = false);
 
 // The message of an amount's day on a closed register, where the posting's

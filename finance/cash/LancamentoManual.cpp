@@ -27,9 +27,10 @@ const QString &mensagemConciliado()
 
 namespace kv {
 
-void ConfereConciliacaoAberta(int empresa, int caixa, const QDate &conciliacao)
+void ConfereConciliacaoAberta(int /*empresa: the register's own company's closings count*/, int caixa,
+                              const QDate &conciliacao)
 {
-    if (UltimoFechamentoCaixa(caixa, empresa) >= conciliacao)
+    if (UltimoFechamentoCaixa(caixa) >= conciliacao)
         throw Exception(MensagemConciliacaoFechada());
 }
 
@@ -41,7 +42,7 @@ QString RecusaAlteracao(const LancamentoManual &lancamento, bool *caixaTravado)
     // one alone would leave them disagreeing.
     if (lancamento.sigla.trimmed() == QLatin1String("TR"))
         return QStringLiteral("Não é possível alterar movimentos de transferência entre caixas");
-    if (UltimoFechamentoCaixa(lancamento.caixa, lancamento.empresa) >= lancamento.conciliacao)
+    if (UltimoFechamentoCaixa(lancamento.caixa) >= lancamento.conciliacao)
         return MensagemConciliacaoFechada();
     if (lancamento.documento > 0) {
         if (caixaTravado)
@@ -90,9 +91,9 @@ void GravaLancamentoManual(TQuery &query, const void *dono, const QString &obser
         const int primeiro = caixaAnterior > 0 ? std::min(caixa, caixaAnterior) : caixa;
         const int segundo = caixaAnterior > 0 ? std::max(caixa, caixaAnterior) : caixa;
         auto dia = [&](int c) { return c == caixa ? conciliacao : conciliacaoAnterior; };
-        TravaCaixaParaLancamento(primeiro, dia(primeiro), empresa, MensagemConciliacaoFechada());
+        TravaCaixaParaLancamento(primeiro, dia(primeiro), MensagemConciliacaoFechada());
         if (segundo != primeiro)
-            TravaCaixaParaLancamento(segundo, dia(segundo), empresa, MensagemConciliacaoFechada());
+            TravaCaixaParaLancamento(segundo, dia(segundo), MensagemConciliacaoFechada());
         // The movement may stay on its register while its day moves.
         if (caixaAnterior == caixa)
             ConfereConciliacaoAberta(empresa, caixa, conciliacaoAnterior);

@@ -101,7 +101,7 @@ int GravaTransferencia(const TransferenciaCaixa &t, const void *dono)
         auto trava = [&](int caixa) {
             const bool origem = caixa == t.origem;
             TravaCaixaParaLancamento(caixa, (origem ? t.conciliacaoDebito : t.conciliacaoCredito).date(),
-                                     CodigoEmpresa, origem ? MensagemEnvioFechado() : MensagemDestinoFechado());
+                                     origem ? MensagemEnvioFechado() : MensagemDestinoFechado());
         };
         trava(primeiro);
         trava(segundo);

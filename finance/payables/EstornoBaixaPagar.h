@@ -1,9 +1,10 @@
 #pragma once
-// The reversal of payable write-offs: each document back to the status it
-// had before its write-off (its write-off and payment dates, discount and
-// interest of the write-off cleared), and the debit movement that paid it
-// cancelled, unless the status it returns to is 'AN'. A write-off whose
-// movement's register was closed on or after the write-off day is refused.
+// The reversal of payable write-offs, through the one reversal of a
+// document's write-off (finance/receivables/EstornoBaixaReceber.h): each
+// document given back as it was before its write-off and the debit movement
+// that paid it cancelled (its open status row closed), unless the status it
+// returns to is 'AN'. A write-off whose movement's register is closed on the
+// movement's day is refused, and so is one document of a grouped movement.
 
 #include <QDateTime>
 

@@ -297,6 +297,14 @@ bool TRenegociacaoPagar::ValidaGravacao(const QDateTime &momento)
     const Decimal brutoAntigo = BrutoAntigo().round(2, Rounding::HalfEven);
     const Decimal brutoNovo = BrutoNovo().round(2, Rounding::HalfEven);
     if (brutoNovo != brutoAntigo) {
+        // A percentage of nothing has no meaning: old documents without
+        // gross value cannot change their gross.
+        if (brutoAntigo == Decimal(0)) {
+            Mensagem(QStringLiteral("O total bruto das contas antigas é zero: a diferença entre as somas dos "
+                                    "documentos não pode ser calculada."),
+                     8);
+            return false;
+        }
         const bool juros = brutoNovo > brutoAntigo;
         const Decimal percentual =
             ((juros ? brutoNovo - brutoAntigo : brutoAntigo - brutoNovo) * Decimal(100)).divide(brutoAntigo).round(

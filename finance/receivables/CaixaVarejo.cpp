@@ -145,7 +145,9 @@ QStringList ValidarValoresVarejo(const TotaisVarejo &t)
         avisos << QStringLiteral("O valor lançado está INFERIOR ao valor da compra .");
     else if (diferenca < Decimal(0))
         avisos << QStringLiteral("O valor lançado está SUPERIOR ao valor da compra .");
-    if (t.desconto > kDescontoMaximoVarejo)
+    if (t.desconto < Decimal(0))
+        avisos << QStringLiteral("O Desconto não pode ser negativo.");
+    else if (t.desconto > kDescontoMaximoVarejo)
         avisos << QStringLiteral("O Desconto não pode ser maior que R$ 0,99");
     return avisos;
 }

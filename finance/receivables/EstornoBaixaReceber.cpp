@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/ValidaCaixa.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -13,77 +14,100 @@
 
 namespace kv {
 
-namespace {
+std::optional<MovimentoBaixa> MovimentoDaBaixa(int documento, int empresa, const QString &direcao,
+                                               const QString &numero)
+{
+    // A transfer keeps its other half's code in cxmvdoccod: never a
+    // document's movement.
+    const auto mov = AbreConsulta(
+        QStringLiteral("select m.cxmvcod, m.cxmvcxcod, coalesce(m.cxmv_d_conc, cast(m.cxmvdlanc as date)) as dia, "
+                       "m.cxmvv from cxmv m where m.cxmvempparcod = :0 and m.cxmvsta = 'B' and (:1 = '' or "
+                       "m.cxmvtipo = :2) and (m.cxmvdoccod = :3 or m.cxmvcod = (select doccxmvcod from doc where "
+                       "doccod = :4 and docempparcod = :5)) and not exists (select 1 from tcxmv t where t.tcxmvcod "
+                       "= m.cxmvtcxmvcod and t.tcxmvsigla = 'TR') order by m.cxmv_legado is not null, m.cxmvcod desc "
+                       "limit 1 for update of m"),
+        QVariantList{empresa, direcao, direcao, documento, documento, empresa});
+    if (mov->IsEmpty())
+        return std::nullopt;
+    MovimentoBaixa m;
+    m.codigo = mov->FieldByName(QStringLiteral("cxmvcod"))->AsInteger();
+    m.caixa = mov->FieldByName(QStringLiteral("cxmvcxcod"))->AsInteger();
+    m.dia = mov->FieldByName(QStringLiteral("dia"))->AsDateTime().date();
+    m.valor = mov->FieldByName(QStringLiteral("cxmvv"))->AsDecimal();
+    const QString outro =
+        RetornaValor(QStringLiteral("select coalesce(docnum, cast(doccod as text)) from doc where doccxmvcod = :0 and "
+                                    "docempparcod = :1 and doccod <> :2 and docsta = 'BA' order by doccod limit 1"),
+                     QVariantList{m.codigo, empresa, documento})
+            .toString()
+            .trimmed();
+    if (!outro.isEmpty())
+        throw Exception(QStringLiteral("A baixa do documento: ") + numero
+                        + QStringLiteral(" foi lançada no caixa em um só movimento com outros documentos (") + outro
+                        + QStringLiteral(") e não pode ser estornada sozinha."));
+    return m;
+}
 
-void estornaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao)
+void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString &direcao)
 {
     const QVariantList chave{documento, empresa};
     // The lock makes the reads below and the writes one step: a second
     // workstation reversing the same document waits here and then finds it
     // reversed.
     const auto doc = AbreConsulta(
-        QStringLiteral("select docsta, docdbai from doc where doccod = :0 and docempparcod = :1 for update"), chave);
+        QStringLiteral("select docsta from doc where doccod = :0 and docempparcod = :1 for update"), chave);
     if (doc->IsEmpty() || doc->FieldByName(QStringLiteral("docsta"))->AsString().trimmed() != StatusDoc::Baixado)
         throw Exception(QStringLiteral("A baixa do documento: ") + QString::number(documento)
                         + QStringLiteral(" já foi estornada."));
-    const QDate baixa = doc->FieldByName(QStringLiteral("docdbai"))->AsDateTime().date();
+    const std::optional<MovimentoBaixa> mov =
+        MovimentoDaBaixa(documento, empresa, direcao, QString::number(documento));
+    // The day the movement counts in decides, on the register's own
+    // company's closings: the closed-day rule of every movement.
+    if (mov && mov->dia <= UltimoFechamentoCaixa(mov->caixa))
+        throw Exception(QStringLiteral("A baixa do documento: ") + QString::number(documento)
+                        + QStringLiteral("  não pode ser estornada, o caixa deste movimento já está fechado."));
 
-    const auto mov = AbreConsulta(
-        QStringLiteral("select cxmvcod,cxmvcxcod,cxmv_d_conc from cxmv join doc on cxmvdoccod = doccod and doccod=:0 "
-                       "and docempparcod=:1 where cxmvtipo='C' order by cxmvcod desc limit 1"),
-        chave);
-    const int movimento = mov->IsEmpty() ? 0 : mov->FieldByName(QStringLiteral("cxmvcod"))->AsInteger();
-    const int caixa = mov->IsEmpty() ? 0 : mov->FieldByName(QStringLiteral("cxmvcxcod"))->AsInteger();
-
-    QString status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and "
-                                                 "docsdocempparcod=:1 and docsdocsta<>'BA' and trim(docsdocsta) <> '' "
-                                                 "order by docsd desc limit 1"),
-                                  chave)
+    // The document as its write-off found it; without what the write-off
+    // kept, the newest status of its history before it.
+    QString status = RetornaValor(QStringLiteral("select f_restaura_doc_baixa(:0, :1)"), QVariantList{empresa, documento})
                          .toString()
                          .trimmed();
-    if (status.isEmpty())
-        status = StatusDoc::Lancado;
-
-    if (movimento > 0) {
-        const QVariant fechamento = RetornaValor(
-            QStringLiteral("select max(cxfdfech) from cxf where cxfcxcod=:0 and cxfcxempparcod=:1"),
-            QVariantList{caixa, empresa});
-        if (!fechamento.isNull() && fechamento.toDate() >= baixa)
-            throw Exception(QStringLiteral("A baixa do documento: ") + QString::number(documento)
-                            + QStringLiteral("  não pode ser estornada, o caixa deste movimento já está fechado."));
+    if (status.isEmpty()) {
+        status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and docsdocempparcod=:1 "
+                                             "and docsdocsta<>'BA' and trim(docsdocsta) <> '' order by docsd desc "
+                                             "limit 1"),
+                              chave)
+                     .toString()
+                     .trimmed();
+        if (status.isEmpty())
+            status = StatusDoc::Lancado;
+        ExecutaComValores(QStringLiteral("update doc set docsta = :0, docdbai = null, docdpag = null, docjurosb = 0, "
+                                         "docdescb = 0 where doccod = :1 and docempparcod = :2"),
+                          {status, documento, empresa});
     }
 
-    if (movimento > 0 && status != StatusDoc::Antecipado) {
+    if (mov && status != StatusDoc::Antecipado) {
         ExecutaComValores(QStringLiteral("update cxmv set cxmvsta = 'X' where cxmvcod = :0 and cxmvempparcod = :1 "),
-                          {movimento, empresa});
+                          {mov->codigo, empresa});
         // The movement's open status interval ends where its cancellation
         // begins, so that it keeps exactly one current status.
         ExecutaComValores(QStringLiteral("update cxmvs set cxmvsdhf = :0 where cxmvscxmvempparcod = :1 and "
                                          "cxmvscxmvcod = :2 and cxmvsdhf is null"),
-                          {agoraEstacao, empresa, movimento});
+                          {agoraEstacao, empresa, mov->codigo});
         ExecutaComValores(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,"
                                          "cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,:2,:3,:4,:5,:6)"),
-                          {empresa, movimento, QStringLiteral("X"), agoraEstacao, agoraEstacao,
+                          {empresa, mov->codigo, QStringLiteral("X"), agoraEstacao, agoraEstacao,
                            QStringLiteral("Movimento referente a Estorno no Caixa."), CodigoUsuario});
-        ExecutaComValores(QStringLiteral("update cxmv set cxmvsta = 'X' where cxmvsta <> 'X' and cxmvdoccod = :0 and "
-                                         "cxmvempparcod = :1 "),
-                          {documento, empresa});
     }
     ExecutaComValores(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,docsfunparcod) "
                                      "values (:0,:1,:2,now(),:3)"),
                       {empresa, documento, status, CodigoUsuario});
-    ExecutaComValores(QStringLiteral("update doc set docsta = :0, docdbai = null, docdpag = null, docjurosb = 0, "
-                                     "docdescb = 0 where doccod = :1 and docempparcod = :2"),
-                      {status, documento, empresa});
 }
-
-} // namespace
 
 void EstornaBaixaReceber(const void *dono, int documento, int empresa, const QDateTime &agoraEstacao)
 {
     TControleTransacao::IniciarTransacao(dono);
     try {
-        estornaNaTransacao(documento, empresa, agoraEstacao);
+        EstornaBaixaNaTransacao(documento, empresa, agoraEstacao, QStringLiteral("C"));
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);

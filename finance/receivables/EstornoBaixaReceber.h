@@ -1,13 +1,24 @@
 #pragma once
-// The reversal of the write-off of one receivable document, as the reversal
-// screen of receivables does it: the document back to the status it had
-// before (its write-off and payment dates, discount and interest cleared),
-// the write-off's own credit movement and the document's other live
-// movements cancelled rather than countered, unless the status it returns
-// to is 'AN'. Refused when the register of that movement was closed on or
-// after the write-off day.
+// The reversal of a document's write-off, as the reversal screens of
+// receivables and payables do it: the write-off's own cash movement (the
+// live one it posted: the document's own, or the one its doccxmvcod names)
+// cancelled rather than countered, unless the status the document returns
+// to is 'AN', and the document given back exactly as it was before the
+// write-off, from what the write-off kept (db/120-receivables.sql,
+// docbai); a document whose write-off kept nothing (born settled) gets the
+// newest status of its history before 'BA' and loses its write-off and
+// payment dates, discount and interest. Refused when the register of that
+// movement is closed on the movement's day, and when the movement also
+// settled another document still written off (the reversal of one
+// document cannot give back part of a grouped movement).
 
+#include "platform/db/Decimal.h"
+
+#include <QDate>
 #include <QDateTime>
+#include <QString>
+
+#include <optional>
 
 namespace kv {
 
@@ -16,5 +27,23 @@ namespace kv {
 // meanwhile is refused and nothing is written. `agoraEstacao` stamps the
 // movement's status row.
 void EstornaBaixaReceber(const void *dono, int documento, int empresa, const QDateTime &agoraEstacao);
+
+// The same inside the caller's transaction, for either side: `direcao` is
+// the write-off movement's ('C' receivables, 'D' payables).
+void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString &direcao);
+
+// The live movement a document's write-off posted, locked: the newest of
+// the document's own not marked legacy, or the grouped one the document's
+// doccxmvcod names; in `direcao` ('C', 'D'; empty: either). Nothing when
+// the write-off posted none. A movement that also settled another document
+// still written off raises, naming `numero`.
+struct MovimentoBaixa {
+    int codigo = 0;
+    int caixa = 0;
+    QDate dia; // the day it counts in: its reconciliation day, else its posting day
+    Decimal valor;
+};
+std::optional<MovimentoBaixa> MovimentoDaBaixa(int documento, int empresa, const QString &direcao,
+                                               const QString &numero);
 
 } // namespace kv

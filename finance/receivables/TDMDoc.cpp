@@ -8,6 +8,7 @@
 #include "finance/cash/TDMCx.h"
 #include "finance/cash/TDMCxmv.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
+#include "finance/receivables/EstornoBaixaReceber.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
@@ -255,9 +256,22 @@ bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &la
     const QDateTime momento = DataHoraServidor();
     TControleTransacao::IniciarTransacao(&m_lote);
     try {
-        ExigirStatus(
-            documentos, [](const QString &s) { return s != kv::StatusDoc::Baixado; }, QStringLiteral("O Documento: "),
-            QStringLiteral(" já foi baixado anteriormente"));
+        // Under the documents' locks each must still be as the user listed
+        // it: one settled, renegotiated or cancelled meanwhile is settled or
+        // replaced elsewhere, and this batch writes nothing.
+        const auto status = BloquearDocumentos(documentos);
+        for (documentos->First(); !documentos->Eof(); documentos->Next()) {
+            const auto s = status.find(
+                {campoDoc(documentos, "docempparcod")->AsInteger(), campoDoc(documentos, "doccod")->AsInteger()});
+            const QString atual = s == status.end() ? QString() : s->second;
+            const QString numero = textoDoc(documentos, "docnum");
+            if (atual == kv::StatusDoc::Baixado)
+                throw Exception(QStringLiteral("O Documento: ") + numero + QStringLiteral(" já foi baixado anteriormente"));
+            if (atual != textoDoc(documentos, "docsta").trimmed())
+                throw Exception(QStringLiteral("O Documento: ") + numero
+                                + QStringLiteral(" foi alterado por outro usuário e não pode ser baixado. Consulte os "
+                                                 "documentos novamente."));
+        }
         const int agrupamento =
             agrupar ? RetornaValor(QStringLiteral("select nextval('seq_agrupdoc')")).toInt() : 0;
         for (documentos->First(); !documentos->Eof(); documentos->Next()) {
@@ -379,22 +393,38 @@ int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, 
 }
 
 void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
-                           const Decimal &valor)
+                           const Decimal &valorInformado)
 {
     const QDateTime agora = DataHoraServidor();
-    // The document's movement in effect: the newest one that no later
-    // write-off marked as legacy, i.e. the one that settled it.
-    const auto vivo =
-        AbreConsulta(QStringLiteral("select cxmvcod,cxmv_d_conc,cxmvcxcod from cxmv  where cxmvdoccod = :0 and "
-                                    "cxmvempparcod=:1 and cxmvsta = 'B' order by cxmv_legado is not null, cxmvcod "
-                                    "desc limit 1"),
-                     QVariantList{campoDoc(&Q, "doccod")->AsInteger(), campoDoc(&Q, "docempparcod")->AsInteger()});
-    if (vivo->IsEmpty())
-        return;
-    if (dataDoMovimento)
-        data = campoDoc(vivo.get(), "cxmv_d_conc")->AsDateTime();
-    const int caixa = campoDoc(vivo.get(), "cxmvcxcod")->AsInteger();
     const QString notaFiscal = textoDoc(&Q, "doc_notafiscal");
+    const int documento = campoDoc(&Q, "doccod")->AsInteger();
+    const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+    int caixa = 0;
+    Decimal valor = valorInformado;
+    if (tipo == EstornoBaixa) {
+        // The write-off's own movement: the reversal gives back exactly its
+        // value, whatever the grid shows now.
+        const std::optional<kv::MovimentoBaixa> vivo = kv::MovimentoDaBaixa(documento, empresa, QString(), notaFiscal);
+        if (!vivo)
+            return;
+        if (dataDoMovimento)
+            data = vivo->dia.startOfDay();
+        caixa = vivo->caixa;
+        valor = vivo->valor;
+    } else {
+        // The document's movement in effect: the newest one that no later
+        // write-off marked as legacy, i.e. the one that settled it.
+        const auto vivo = AbreConsulta(
+            QStringLiteral("select cxmvcod,cxmv_d_conc,cxmvcxcod from cxmv  where cxmvdoccod = :0 and "
+                           "cxmvempparcod=:1 and cxmvsta = 'B' order by cxmv_legado is not null, cxmvcod "
+                           "desc limit 1"),
+            QVariantList{documento, empresa});
+        if (vivo->IsEmpty())
+            return;
+        if (dataDoMovimento)
+            data = campoDoc(vivo.get(), "cxmv_d_conc")->AsDateTime();
+        caixa = campoDoc(vivo.get(), "cxmvcxcod")->AsInteger();
+    }
     const auto registro = AbreConsulta(QStringLiteral("select cxcod, cxdes from cx where cxcod =:0"), caixa);
     if (registro->IsEmpty())
         throw Exception(QStringLiteral("O código do caixa onde documento: ") + notaFiscal + QStringLiteral(" é :")
@@ -447,6 +477,21 @@ void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDa
                                const Decimal &valor)
 {
     LancarEstorno(tipo, dataDoMovimento, data, lado, valor);
+    const int documento = campoDoc(&Q, "doccod")->AsInteger();
+    const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+    // A write-off's reversal gives the document back as the write-off found
+    // it, from what it kept; the save below adds the history row.
+    if (tipo == EstornoBaixa
+        && !RetornaValor(QStringLiteral("select f_restaura_doc_baixa(:0, :1)"), QVariantList{empresa, documento})
+                .toString()
+                .trimmed()
+                .isEmpty()) {
+        Abrir(QVariantList{documento, empresa});
+        Editar();
+        if (!Gravar(false))
+            throw Exception(Mensagens.join(QLatin1Char('\n')));
+        return;
+    }
     QString status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and "
                                                  "docsdocempparcod=:1 and trim(docsdocsta) not in ('BA','AN','EX','') "
                                                  "order by docsd desc limit 1"),
@@ -458,6 +503,9 @@ void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDa
     Editar();
     campoDoc(&Q, "docsta")->SetAsString(status);
     campoDoc(&Q, "docdbai")->Clear();
+    // A reopened document is not paid.
+    if (tipo == EstornoBaixa)
+        campoDoc(&Q, "docdpag")->Clear();
     campoDoc(&Q, "docjurosb")->SetAsInteger(0);
     campoDoc(&Q, "docdescb")->SetAsInteger(0);
     if (!Gravar(false))

@@ -49,9 +49,10 @@ public:
     // the .cpp for what each row gets. True.
     bool BaixarDocumentos(TDataSet *documentos, int caixa, const QString &lado, bool descontoCheque, bool agrupar,
                           bool semMovimentoCaixa);
-    // Reverses the write-off of every row: a reversal posting on the
-    // register of the document's live movement, dated the row's
-    // `dtconciliacao`, and the status it had before. True.
+    // Reverses the write-off of every row: a reversal posting of the value of
+    // the document's live movement on its register, dated the row's
+    // `dtconciliacao`, and the document as the write-off found it. One
+    // document of a grouped movement is refused. True.
     bool EstornarBaixas(TDataSet *documentos, const QString &lado);
     // Reverses the advance of every row, dated `data` or, with
     // `mesmaDataConciliacao`, the advance movement's own day. True.
@@ -85,8 +86,14 @@ private:
                         const QDateTime &momento);
     void LancarBaixaNoCaixa(int caixa, const QString &lado, const kv::Decimal &valor, const QString &statusAntes,
                             const QDateTime &dataPagamento);
+    // Counters the document's live movement, dated `data` or, with
+    // `dataDoMovimento`, the movement's day: a write-off's own movement
+    // (MovimentoDaBaixa) with its own value; an advance or custody with
+    // `valor`.
     void LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
                        const kv::Decimal &valor);
+    // A write-off's reversal gives the document back from what the
+    // write-off kept; otherwise the status of its history before it.
     void EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
                            const kv::Decimal &valor);
     // Locks the rows' documents, then opens each one and runs `estorno` on

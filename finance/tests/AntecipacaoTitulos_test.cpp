@@ -38,7 +38,10 @@ struct Antecipacao : ::testing::Test, kv::test::BancoReceber {
         tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
                  "(4, 'CHEQUE', 'CH', 'N', 'N', 'N', 'S');"
                  "update tc set tctaxacartao = 2 where tccod = 3;"
-                 "update confconta set confcontaanteciptittaxa = 2, confcontataxacartao = 4;");
+                 "update confconta set confcontaanteciptittaxa = 2, confcontataxacartao = 4;"
+                 // The advances post on 13/02 on register 2: closed up to
+                 // 12/02 here.
+                 "update cxf set cxfdfech = '2026-02-12' where cxfcxcod = 2;");
         Documento(901, "LA", 4, "1000");
         Documento(902, "LA", 2, "1000");
         Documento(903, "LA", 3, "500");
@@ -197,6 +200,16 @@ TEST_F(Antecipacao, AFailureOnTheSecondTitleLeavesNoAdvanceAndNoMovement)
                     .contains("falha no historico"));
     EXPECT_EQ(Tudo(), antes);
     EXPECT_FALSE(vuzov->InTransaction());
+}
+
+TEST_F(Antecipacao, AnAdvanceOnAClosedDayIsRefusedWhole)
+{
+    tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 2, '2026-02-13')");
+    const QString antes = Tudo();
+    EXPECT_EQ(Falha([&] { Antecipa({Titulo(902, "3", 'C', QDate(2026, 2, 14)), Titulo(901, "3")},
+                                   TipoTituloAntecipacao::Cheque); }),
+              "Data de Lançamento não permitida. Caixa fechado.");
+    EXPECT_EQ(Tudo(), antes);
 }
 
 TEST_F(Antecipacao, TwoWorkstationsAdvancingOneTitleAdvanceItOnce)

@@ -54,16 +54,20 @@ struct BancoCaixa : BancoDeTela {
 
     // A movement in effect of company `empresa` on the register, of the
     // type with that abbreviation, on the account, posted and reconciled on
-    // `dia` ("2026-03-11"), with its open history row.
+    // `dia` ("2026-03-11"), with its open history row. It is history: posted
+    // before its day was closed, so the database's closed-day rule is held
+    // off while the fixture writes it (a test of the rule posts otherwise).
     void Movimento(int codigo, int caixa, const char *sigla, int conta, const char *valor, const char *dia,
                    int empresa = 10, int documento = 0) const
     {
-        tdb.exec(QStringLiteral("insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvnumdoc, cxmvsta, "
+        tdb.exec(QStringLiteral("alter table cxmv disable trigger cxmv_dia_fechado;"
+                                "insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvnumdoc, cxmvsta, "
                                 "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvv, cxmv_conta_id, cxmv_d_conc, cxmvdoccod) "
                                 "select %1, %2, tcxmvcod, 'DOC%2', 'B', case when %5 in (1, 3) then 'C' else 'D' end, "
                                 "%3, '%7 10:00', %6, nullif(%5, 0), '%7', nullif(%8, 0) from tcxmv where "
                                 "tcxmvsigla = '%4';"
-                                "insert into cxmvs values (%1, %2, 'B', '%7 10:00', null, 'Lancamento no Caixa', 101)")
+                                "insert into cxmvs values (%1, %2, 'B', '%7 10:00', null, 'Lancamento no Caixa', 101);"
+                                "alter table cxmv enable trigger cxmv_dia_fechado")
                      .arg(empresa)
                      .arg(codigo)
                      .arg(caixa)
@@ -72,6 +76,14 @@ struct BancoCaixa : BancoDeTela {
                      .arg(QLatin1String(valor))
                      .arg(QLatin1String(dia))
                      .arg(documento));
+    }
+
+    // Rewrites history as a fixture: `sql` runs with the database's
+    // closed-day rule held off (a test of the rule never uses this).
+    void ReescreveHistorico(const QString &sql) const
+    {
+        tdb.exec(QStringLiteral("alter table cxmv disable trigger cxmv_dia_fechado;") + sql
+                 + QStringLiteral(";alter table cxmv enable trigger cxmv_dia_fechado"));
     }
 
     // The message of the error `passo` raises; empty when it raises none.

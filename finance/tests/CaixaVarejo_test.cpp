@@ -102,6 +102,9 @@ TEST_F(CaixaVarejoBase, TheAmountsMayFallShortByTheDiscountOfAtMost99Cents)
         {"179.50", "0", "O valor lançado está INFERIOR ao valor da compra ."},
         {"180.10", "0", "O valor lançado está SUPERIOR ao valor da compra ."},
         {"178", "1.5", "O valor lançado está INFERIOR ao valor da compra .|O Desconto não pode ser maior que R$ 0,99"},
+        // A negative discount would hand the customer change he did not pay.
+        {"180.50", "-0.50", "O Desconto não pode ser negativo."},
+        {"181", "-1", "O Desconto não pode ser negativo."},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.lancado) + " " + c.desconto);

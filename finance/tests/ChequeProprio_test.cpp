@@ -1,4 +1,5 @@
 // Own cheques: the payment's interest shares, counter and documents; a
+// number issued once per account, the counter only rising; a
 // payment refused midway writes nothing and its retry stores the cheque
 // once; the cancellation gives each document back what it had; two
 // workstations on one document or one cheque.
@@ -63,8 +64,9 @@ TEST_F(ChequeProprio, ThePaymentSharesTheInterestUnroundedAndTheCancellationGive
               "t");
     EXPECT_EQ(noBanco("select round(sum(docv), 6) from doc where doccod in (901, 902)"), "160.000000");
     EXPECT_EQ(noBanco("select string_agg(distinct doctccod::text, ',') from doc where doccod in (901, 902)"), "3");
-    // The counter takes the number typed, below the last one.
-    EXPECT_EQ(Contador(), "457");
+    // A number below the last one issued (an older book) leaves the
+    // counter where it is: it never goes back.
+    EXPECT_EQ(Contador(), "500");
 
     kv::CancelaCheque(71);
     EXPECT_EQ(Cheques(), "");
@@ -73,7 +75,7 @@ TEST_F(ChequeProprio, ThePaymentSharesTheInterestUnroundedAndTheCancellationGive
                       "doccod in (901, 902)"),
               "01/03 09:00 01/03 09:00");
     EXPECT_EQ(noBanco("select docv = 100 and docjuros = 0 from doc where doccod = 901"), "t");
-    EXPECT_EQ(Contador(), "457");
+    EXPECT_EQ(Contador(), "500");
     EXPECT_EQ(Docs("905"), "905 AC 457 341 77 8800 80.00 0.00 AC");
 }
 
@@ -105,6 +107,32 @@ TEST_F(ChequeProprio, APaymentRefusedMidwayWritesNothingAndItsRetryStoresTheCheq
     EXPECT_EQ(Docs("901"), "901 AC 457 237 1234 5678-9 100.00 0.00 LAAC");
 }
 
+TEST_F(ChequeProprio, ANumberIssuedOnTheAccountIsNotIssuedAgainAndTheCounterOnlyRises)
+{
+    kv::ChequeProprio primeiro = Cheque("501", "100");
+    kv::GravaPagamentoCheque(primeiro, 2, {Doc(901, "100")});
+    EXPECT_EQ(Contador(), "501");
+    for (const char *numero : {"501", "0501", " 501"}) {
+        SCOPED_TRACE(numero);
+        kv::ChequeProprio repetido = Cheque(numero, "50");
+        EXPECT_EQ(recusa([&] { kv::GravaPagamentoCheque(repetido, 2, {Doc(902, "50")}); }),
+                  QStringLiteral("O cheque número %1 já foi emitido nesta conta.").arg(QLatin1String(numero)));
+    }
+    EXPECT_EQ(Docs("902"), "902 LA B2 - - - 50.00 0.00 LA");
+    EXPECT_EQ(Contador(), "501");
+    // The same number on another account is another cheque.
+    kv::ChequeProprio outraConta = Cheque("501", "50");
+    outraConta.banco = 341;
+    outraConta.agencia = QStringLiteral("77");
+    outraConta.contaCorrente = QStringLiteral("8800");
+    kv::GravaPagamentoCheque(outraConta, 4, {Doc(902, "50")});
+    EXPECT_EQ(Contador(4), "501");
+    // A lower number leaves the counter at the last one issued.
+    kv::ChequeProprio anterior = Cheque("499", "70");
+    kv::GravaPagamentoCheque(anterior, 2, {Doc(903, "70")});
+    EXPECT_EQ(Contador(), "501");
+}
+
 TEST_F(ChequeProprio, ACancellationIsRefusedOnceADocumentOfTheChequeWasWrittenOff)
 {
     kv::ChequeProprio cheque = Cheque("457", "150");
@@ -131,8 +159,23 @@ TEST_F(ChequeDuasEstacoes, TwoPaymentsOfOneDocumentStoreOneCheque)
     EXPECT_EQ(emAEnquantoBTermina([&] { kv::GravaPagamentoCheque(deA, 2, {Doc(901, "100"), Doc(902, "50")}); }),
               "O documento 901 já foi pago ou baixado por outra estação.");
     EXPECT_EQ(Cheques(), "71 457 100.00 0.00 237 1234 5678-9 EMPRESA DEZ FORNECEDOR TRINTA");
-    EXPECT_EQ(Contador(), "457");
+    EXPECT_EQ(Contador(), "500");
     EXPECT_EQ(Docs("901, 902"), "901 AC 457 237 1234 5678-9 100.00 0.00 LAAC, 902 LA B2 - - - 50.00 0.00 LA");
+}
+
+// B issues cheque 601 on the account and keeps its transaction open; A
+// issues the same number for another document: it waits for the account
+// and is then refused, writing nothing.
+TEST_F(ChequeDuasEstacoes, TwoPaymentsWithOneNumberOnOneAccountIssueItOnce)
+{
+    kv::ChequeProprio deB = Cheque("601", "100");
+    emB([&] { kv::GravaPagamentoCheque(deB, 2, {Doc(901, "100")}); });
+    kv::ChequeProprio deA = Cheque("601", "50");
+    EXPECT_EQ(emAEnquantoBTermina([&] { kv::GravaPagamentoCheque(deA, 2, {Doc(902, "50")}); }),
+              "O cheque número 601 já foi emitido nesta conta.");
+    EXPECT_EQ(Cheques(), "71 601 100.00 0.00 237 1234 5678-9 EMPRESA DEZ FORNECEDOR TRINTA");
+    EXPECT_EQ(Contador(), "601");
+    EXPECT_EQ(Docs("902"), "902 LA B2 - - - 50.00 0.00 LA");
 }
 
 // Two workstations cancel one cheque: the second waits for the first and

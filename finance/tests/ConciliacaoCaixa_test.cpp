@@ -88,7 +88,7 @@ TEST_F(Conciliacao, NoMovementIsMovedOntoOrOffAClosedDay)
               "Data de Conciliação não permitida. Caixa fechado.");
     // The movement's own day is closed (its reconciliation undone after
     // the closing).
-    tdb.exec("update cxmv set cxmv_d_conc = '2026-03-09' where cxmvcod = 502");
+    ReescreveHistorico("update cxmv set cxmv_d_conc = '2026-03-09' where cxmvcod = 502");
     EXPECT_EQ(recusa([&] { kv::ConciliaComExtrato(&dono, {movimento(501), movimento(502)}, 9001, momento, 101); }),
               "Data de Conciliação não permitida. Caixa fechado.");
     EXPECT_EQ(estado(), "500=11 18:00:00|7|-|11 501=-|-|-|14 502=-|-|-|09");

@@ -164,6 +164,18 @@ TEST_F(ConciliaCartao, RefusalsAndAFailureOnTheSecondDocumentWriteNothing)
     EXPECT_FALSE(vuzov->InTransaction());
 }
 
+TEST_F(ConciliaCartao, AReconciliationOnAClosedDayIsRefusedWhole)
+{
+    // The second document is paid on a day register 2 has closed.
+    tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 2, '2026-03-28')");
+    auto fechado = Linha(902);
+    fechado.Pagamento = QDate(2026, 3, 28);
+    const QString antes = Tudo();
+    EXPECT_EQ(Falha([&] { Concilia({Linha(901), fechado}); }), "Data de Lançamento não permitida. Caixa fechado.");
+    EXPECT_EQ(Tudo(), antes);
+    EXPECT_FALSE(vuzov->InTransaction());
+}
+
 TEST_F(ConciliaCartao, TwoWorkstationsReconcilingOneDocumentReconcileItOnce)
 {
     kv::test::SegundaEstacao b(*this);

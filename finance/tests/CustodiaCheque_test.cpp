@@ -218,6 +218,18 @@ TEST_F(CustodiaCheque, AGroupedCustodyPostsOneCreditOfTheSumThatEveryChequePoint
     EXPECT_EQ(Docs(), "951 LA 802 LA, 952 LA 803 LA, 953 CS 801 LACS");
 }
 
+TEST_F(CustodiaCheque, ACustodyOnAClosedDayIsRefusedWhole)
+{
+    // Register 2 is closed up to 20/03: the second cheque, reconciled on
+    // 15/03, refuses the custody of both.
+    kv::ChequeCustodia fechado = Cheque(952, "300");
+    fechado.pagamento = QDateTime(QDate(2026, 3, 15), QTime());
+    const QString antes = Movimentos() + Docs();
+    EXPECT_EQ(recusa([&] { kv::GravaCustodia({Cheque(953, "500"), fechado}, 2, false, false, kAgora); }),
+              "Data de Lançamento não permitida. Caixa fechado.");
+    EXPECT_EQ(Movimentos() + Docs(), antes);
+}
+
 TEST_F(CustodiaCheque, ACustodyWithoutCashPostingAndTheReversalOfAClosedRegister)
 {
     // 951 under a type that does not post: 'CS' without movement; its
@@ -225,7 +237,10 @@ TEST_F(CustodiaCheque, ACustodyWithoutCashPostingAndTheReversalOfAClosedRegister
     kv::ChequeCustodia semCaixa = Cheque(951, "200", 6);
     kv::ChequeCustodia fechado = Cheque(952, "300");
     fechado.pagamento = QDateTime(QDate(2026, 3, 15), QTime());
+    // Put in custody before register 2 was closed up to 20/03.
+    tdb.exec("delete from cxf where cxfcxcod = 2");
     kv::GravaCustodia({semCaixa, fechado, Cheque(953, "500", 5, "10", "4")}, 2, false, false, kAgora);
+    tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 2, '2026-03-20')");
     EXPECT_EQ(Movimentos(), "801 CR C 300.00 1 3 CH952 952 - 1, 802 CR C 494.00 1 3 CH953 953 - 1");
     EXPECT_EQ(Docs(), "951 CS - LACS, 952 CS 801 LACS, 953 CS 802 LACS");
 

@@ -38,7 +38,7 @@ struct DemonstrativoContas : ::testing::Test, kv::test::BancoCaixa {
         Movimento(3, 2, "BR", 1, "60.00", "2026-02-01");
         Movimento(4, 2, "BP", 7, "25.00", "2026-03-11");
         Movimento(5, 1, "BR", 1, "999.00", "2026-03-10");
-        tdb.exec("update cxmv set cxmvsta = 'E' where cxmvcod = 5");
+        ReescreveHistorico("update cxmv set cxmvsta = 'E' where cxmvcod = 5");
         form = std::make_unique<TFormDemContas>();
         kv::test::showActive(form.get());
     }

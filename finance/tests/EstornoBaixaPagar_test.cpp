@@ -73,15 +73,20 @@ TEST_F(EstornoBaixaPagar, TheHistoryDecidesTheRestoredStatusAndWhetherTheMovemen
                               .arg(codigo)),
                   QString::fromLatin1(c.estado).left(2));
     }
+    // A cancelled movement keeps no open 'B' status row beside its 'X'.
+    EXPECT_EQ(noBanco("select count(*) from cxmvs join cxmv on cxmvcod = cxmvscxmvcod where cxmvsta = 'X' and "
+                      "cxmvsdhf is null"),
+              "0");
 }
 
 TEST_F(EstornoBaixaPagar, ARegisterClosedOnTheWriteOffDayStopsTheLoopAtThatDocument)
 {
-    // Register 1 is closed up to 10/03: a write-off on 11/03 passes, one on
-    // 10/03 is refused.
-    Baixado(901, "LA", "2026-03-11");
-    Baixado(902, "LA", "2026-03-10");
-    Baixado(903, "LA", "2026-03-12");
+    // Register 1 is then closed up to 12/03: a write-off counted on 13/03
+    // passes, one on 12/03 is refused, whenever the batch ran.
+    Baixado(901, "LA", "2026-03-13");
+    Baixado(902, "LA", "2026-03-12");
+    Baixado(903, "LA", "2026-03-14");
+    tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-12')");
     std::vector<int> estornados;
     const QString erro = recusa([&] {
         kv::EstornaBaixasPagar({{901, 10}, {902, 10}, {903, 10}}, kEstacao,
@@ -90,8 +95,8 @@ TEST_F(EstornoBaixaPagar, ARegisterClosedOnTheWriteOffDayStopsTheLoopAtThatDocum
     EXPECT_EQ(erro, "A baixa do documento: 902  não pode ser estornada, o caixa deste movimento já está fechado.");
     EXPECT_EQ(estornados, std::vector<int>{901});
     EXPECT_EQ(Estado(901), "LA - 0 0 | X 1");
-    EXPECT_EQ(Estado(902), "BA 2026-03-10 10:00:00 1 3 | B 0");
-    EXPECT_EQ(Estado(903), "BA 2026-03-12 10:00:00 1 3 | B 0");
+    EXPECT_EQ(Estado(902), "BA 2026-03-12 10:00:00 1 3 | B 0");
+    EXPECT_EQ(Estado(903), "BA 2026-03-14 10:00:00 1 3 | B 0");
 }
 
 TEST_F(EstornoBaixaPagar, TwoWorkstationsReversingOneWriteOffReverseItOnce)

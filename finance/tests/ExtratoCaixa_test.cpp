@@ -99,7 +99,7 @@ TEST_F(ExtratoSql, ByPostingDateAMovementKeepsTheOpeningOfItsReconciliationDay)
 {
     // Posted on 12/03, reconciled on 14/03; posted on 10/03, reconciled on 11/03.
     Movimento(407, 1, "BR", 1, "8", "2026-03-14");
-    tdb.exec("update cxmv set cxmvdlanc = '2026-03-12 09:00' where cxmvcod = 407; "
+    ReescreveHistorico("update cxmv set cxmvdlanc = '2026-03-12 09:00' where cxmvcod = 407; "
              "update cxmv set cxmvdlanc = '2026-03-10 09:00' where cxmvcod = 403");
     kv::FiltroExtrato f = filtro();
     f.porLancamento = true;
@@ -178,7 +178,7 @@ TEST_F(ExtratoSql, SummariesKeepTheReconciliationDateAndIgnoreTheCostCentre)
     kv::FiltroExtrato f = filtro();
     f.centroCusto.codigo = "7";
     f.porLancamento = true;
-    tdb.exec("update cxmv set cxmvdlanc = '2026-03-01' where cxmvcod = 404");
+    ReescreveHistorico("update cxmv set cxmvdlanc = '2026-03-01' where cxmvcod = 404");
     EXPECT_EQ(resumo(kv::ResumoExtrato::Conta, f),
               (QStringList{"2|0.00|20.00|-20.00", "3|5.00|0.00|5.00", "1|60.00|0.00|60.00"}));
     EXPECT_EQ(resumo(kv::ResumoExtrato::GrupoConta, f), QStringList{"1|65.00|20.00|45.00"});

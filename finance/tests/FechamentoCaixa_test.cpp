@@ -35,7 +35,7 @@ struct FechamentoDias : ::testing::Test, kv::test::BancoCaixa {
         Movimento(302, 1, "BR", 3, "20.125", "2026-03-13");
         Movimento(303, 1, "BR", 1, "1000", "2026-03-13");
         tdb.exec("update cxmv set cxmvsta = 'X' where cxmvcod = 303");
-        Movimento(304, 1, "BR", 0, "500", "2026-03-12");  // no management account
+        Movimento(304, 1, "BR", 0, "500", "2026-03-12");  // no management account: out, by its direction
         Movimento(305, 2, "BR", 1, "70", "2026-03-22");   // another register
         concilia();
     }
@@ -52,9 +52,9 @@ TEST_F(FechamentoDias, EachDayGetsItsBalanceCountedByTheMovementsAccount)
 {
     EXPECT_EQ(kv::UltimoDiaFechado(1), QDate(2026, 3, 10));
     kv::GerarFechamento(&dono, 1, QDate(2026, 3, 14));
-    // 100 + 80 - 30; day 12 carries it; day 13 adds 20,125 to the cent,
+    // 100 + 80 - 30; day 12 takes 500 out; day 13 adds 20,125 to the cent,
     // half to even; day 14 carries it.
-    EXPECT_EQ(fechamentos(), "11=150.00 12=150.00 13=170.12 14=170.12");
+    EXPECT_EQ(fechamentos(), "11=150.00 12=-350.00 13=-329.88 14=-329.88");
     EXPECT_EQ(noBanco("select count(*) from cxf where cxfcxcod = 1 and cxfdfech > '2026-03-10' and cxfcxempparcod = 10 "
                       "and cxffunparcod = 101 and cxfdlanc is not null"),
               "4");
@@ -64,7 +64,7 @@ TEST_F(FechamentoDias, EachDayGetsItsBalanceCountedByTheMovementsAccount)
     Movimento(306, 1, "BR", 1, "0.015", "2026-03-15");
     concilia();
     kv::GerarFechamento(&dono, 1, QDate(2026, 3, 15));
-    EXPECT_EQ(fechamentos(), "11=150.00 12=150.00 13=170.12 14=170.12 15=170.14");
+    EXPECT_EQ(fechamentos(), "11=150.00 12=-350.00 13=-329.88 14=-329.88 15=-329.86");
 
     // A day closed is never closed again.
     EXPECT_EQ(recusa([&] { kv::GerarFechamento(&dono, 1, QDate(2026, 3, 15)); }),
@@ -111,8 +111,8 @@ TEST_F(FechamentoDias, AMovementNotReconciledStopsTheClosingNamingItsNumber)
     // Checked again under the register's lock.
     EXPECT_EQ(recusa([&] { kv::GerarFechamento(&dono, 1, QDate(2026, 3, 14)); }), esperado);
     EXPECT_EQ(fechamentos(), "");
-    tdb.exec("update cxmv set cxmvsta = 'X' where cxmvcod = 320; update cxmv set cxmvcheckdt = now() where cxmvcod = "
-             "321");
+    ReescreveHistorico("update cxmv set cxmvsta = 'X' where cxmvcod = 320; update cxmv set cxmvcheckdt = now() where "
+                       "cxmvcod = 321");
     EXPECT_EQ(kv::PendenciasConciliacao(1, QDate(2026, 3, 10), QDate(2026, 3, 14)), "");
 }
 
@@ -127,7 +127,7 @@ TEST_F(FechamentoDias, AFailureOnTheLastDayLeavesNoRowOfTheRun)
     // Once mended, the same run goes through.
     tdb.exec("drop trigger falha_fechamento on cxf");
     kv::GerarFechamento(&dono, 1, QDate(2026, 3, 14));
-    EXPECT_EQ(fechamentos(), "11=150.00 12=150.00 13=170.12 14=170.12");
+    EXPECT_EQ(fechamentos(), "11=150.00 12=-350.00 13=-329.88 14=-329.88");
 }
 
 // Two workstations at once: B keeps its transaction open while A runs.
@@ -171,7 +171,7 @@ TEST_F(DuasEstacoes, TwoClosingsOfOneRegisterToOneDayWriteEachDayOnce)
     emB([&] { kv::GerarFechamento(&dono, 1, QDate(2026, 3, 14)); });
     EXPECT_EQ(emAEnquantoBTermina([&] { kv::GerarFechamento(&dono, 1, QDate(2026, 3, 14)); }),
               "Os movimentos desta data já foram fechados neste caixa!");
-    EXPECT_EQ(fechamentos(), "11=150.00 12=150.00 13=170.12 14=170.12");
+    EXPECT_EQ(fechamentos(), "11=150.00 12=-350.00 13=-329.88 14=-329.88");
 }
 
 TEST_F(DuasEstacoes, APostingWaitsForAClosingOfItsDayAndIsRefused)
@@ -241,8 +241,8 @@ TEST_F(EstornoFechamento, TheCompanysClosingsFromTheDayOnAreCopiedAndRemoved)
 {
     EXPECT_TRUE(kv::HaFechamentoAPartirDe(1, QDate(2026, 3, 13)));
     kv::EstornaFechamentos(&dono, 1, QDate(2026, 3, 13));
-    EXPECT_EQ(fechamentos(), "11=150.00 12=150.00");
-    EXPECT_EQ(historico(), "13=170.12:101:101:true 14=170.12:101:101:true");
+    EXPECT_EQ(fechamentos(), "11=150.00 12=-350.00");
+    EXPECT_EQ(historico(), "13=-329.88:101:101:true 14=-329.88:101:101:true");
     EXPECT_EQ(noBanco("select string_agg(to_char(cxfdfech, 'DD'), ' ' order by cxfdfech) from cxf where "
                       "cxfcxempparcod = 20"),
               "12 20");
@@ -269,7 +269,7 @@ TEST_F(EstornoFechamento, AFailureBetweenCopyAndRemovalLeavesBothAsTheyWere)
              "raise exception 'falha no disco'; end $$;"
              "create trigger falha_estorno before delete on cxf for each row execute function falha_estorno()");
     EXPECT_TRUE(recusa([&] { kv::EstornaFechamentos(&dono, 1, QDate(2026, 3, 13)); }).contains("falha no disco"));
-    EXPECT_EQ(fechamentos(), "11=150.00 12=150.00 13=170.12 14=170.12");
+    EXPECT_EQ(fechamentos(), "11=150.00 12=-350.00 13=-329.88 14=-329.88");
     EXPECT_EQ(historico(), "");
 }
 

@@ -45,24 +45,25 @@ TEST_F(FuncoesCaixa, PreviousBalanceOfEachRegisterCountsByTheAccountsPurpose)
     Movimento(503, 1, "TR", 4, "7.25", "2026-03-03");
     Movimento(504, 1, "BR", 1, "1000", "2026-03-05");  // on the day itself
     Movimento(505, 1, "BR", 1, "50", "2026-03-01");    // reversed below
-    Movimento(506, 1, "BR", 0, "60", "2026-03-01");    // no management account
+    Movimento(506, 1, "BR", 0, "60", "2026-03-01");    // no management account: out, by its direction
     Movimento(507, 2, "BP", 2, "20", "2026-02-28");
     Movimento(508, 3, "BR", 1, "9", "2026-03-01", 20);
     // The account decides the sign, not the movement's own direction.
-    tdb.exec("update cxmv set cxmvsta = 'X' where cxmvcod = 505; update cxmv set cxmvtipo = 'C' where cxmvcod = 501");
+    ReescreveHistorico("update cxmv set cxmvsta = 'X' where cxmvcod = 505; update cxmv set cxmvtipo = 'C' where cxmvcod = 501");
     const QVariantList dia{QDate(2026, 3, 5)};
-    // By hand: register 1 = 100 - 30 + 5 - 7.25; register 2 = -20; register 3 = 9.
+    // By hand: register 1 = 100 - 30 + 5 - 7.25 - 60; register 2 = -20;
+    // register 3 = 9: as the closing and the statement count them.
     EXPECT_EQ(linhas("select cxcod, fretsaldovlsaldo from cx join f_retornar_saldo_anterior(:1) on cxcod = "
                      "fretsaldocxcod where fretsaldovlsaldo <> 0 order by cxcod",
                      dia, {"cxcod", "fretsaldovlsaldo"}),
-              "1:67,75 2:-20 3:9");
+              "1:7,75 2:-20 3:9");
     tdb.exec("insert into cx (cxempparcod, cxcod, cxdes) values (10, 4, 'SEM MOVIMENTO')");
     EXPECT_EQ(linhas("select cxcod, fretsaldovlsaldo from cx left join f_retornar_saldo_anterior(:0) on "
                      "cxcod=fretsaldocxcod where cxcod = 4",
                      dia, {"cxcod", "fretsaldovlsaldo"}),
               "4:0");
     EXPECT_EQ(RetornaValor("select sum(fretsaldovlsaldo) from f_retornar_saldo_anterior(:0)", dia).toString(),
-              "56.75");
+              "-3.25");
     // The cash flow's call for the month's opening.
     EXPECT_NO_THROW(RetornaValor("select sum(fretsaldovlsaldo) from "
                                  "f_retornar_saldo_anterior(DATE(date_trunc('month',now())))"));

@@ -1,5 +1,5 @@
 // Employee vouchers: what one save writes, the alteration that retires and
-// recreates, the deletion whole or not at all, the refusals of vouchers with
+// recreates, the deletion whole or not at all, neither on a closed day, the refusals of vouchers with
 // settled documents, and a second workstation settling a voucher while it is
 // altered.
 
@@ -107,6 +107,20 @@ TEST_F(Vales, TheSaveRefusesBeforeWritingAnything)
     EXPECT_EQ(Falha([&] { kv::GravaVale(&dono, Vale(), Operacao, 101); }),
               "Não existe um tipo de movimentação com a sigla \"VL\".");
     EXPECT_EQ(Contagem(), "0 0 0 0 0 0 0 0");
+}
+
+TEST_F(Vales, NeitherTheSaveNorTheDeletionTouchesAClosedDay)
+{
+    // The voucher's movement counts on 22/03 on register 2.
+    const int titulo = kv::GravaVale(&dono, Vale(), Operacao, 101);
+    tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 2, '2026-03-22')");
+    const QString antes = Tudo();
+    EXPECT_EQ(Falha([&] { kv::ExcluiVale(&dono, titulo, 10, 101); }), "Data de Lançamento não permitida. Caixa fechado.");
+    EXPECT_EQ(Tudo(), antes);
+    EXPECT_EQ(Falha([&] { kv::GravaVale(&dono, Vale(), Operacao, 101); }),
+              "Data de Lançamento não permitida. Caixa fechado.");
+    EXPECT_EQ(Tudo(), antes);
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
 }
 
 TEST_F(Vales, AnAlterationRetiresTheDocumentAndMovementAndMovesTheDebtorOfEveryDocument)

@@ -28,7 +28,9 @@ struct ListasDeVales : ::testing::Test, kv::test::BancoReceber {
                  "insert into par (parcod, pardes, parfone) values (60, 'JOAO FUNCIONARIO', '1133334444'), "
                  "(61, 'ANA VENDEDORA', null);"
                  "insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
-                 "(5, 'VALE', 'VL', 'N', 'S', 'N', 'S');");
+                 "(5, 'VALE', 'VL', 'N', 'S', 'N', 'S');"
+                 // The vouchers are posted on 01/03 on register 2: still open here.
+                 "delete from cxf where cxfcxcod = 2;");
         Vale(60, "150", QDate(2026, 4, 1), "ADIANTAMENTO 100%");
         Vale(61, "1080", QDate(2026, 3, 20), "COMBUSTIVEL");
         Vale(60, "45.5", QDate(2026, 3, 10), "ALMOCO");

@@ -120,6 +120,25 @@ TEST_F(RenegociacaoPagar, NetsMustMatchAndTheGrossMayChangeOnlyWithinTheUsersLim
     }
 }
 
+TEST_F(RenegociacaoPagar, OldDocumentsWithoutGrossValueCannotChangeTheirGross)
+{
+    // Both old documents are all discount: gross 0, net 1000.
+    tdb.exec("update doc set docdesc = docv, docv = 0 where doccod in (901, 902)");
+    Limites("100", "100");
+    auto r = Renegociacao();
+    auto p = Parcela(r, "1000", 1);
+    p.desconto = Decimal();
+    p.juros = Decimal();
+    r.parcelas.push_back(p);
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(r.ValidaGravacao(kMomento));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith(QStringLiteral(
+        "O total bruto das contas antigas é zero: a diferença entre as somas dos documentos não pode ser calculada.")))
+        << script.shown()[0].text.toStdString();
+}
+
 TEST_F(RenegociacaoPagar, AChequeWithoutBankIsRefusedAndLosesItsCredits)
 {
     auto r = Renegociacao();

@@ -111,7 +111,7 @@ TEST_F(ModuloTitulo, CancellingATitleReversesOnlyTheWrittenOffDocumentAndLeavesE
               "912 EL D 60");
 
     // A reversal the closed register refuses leaves the title as it was.
-    tdb.exec("update cprpg set cprpgsta = 'E'; update doc set docsta = 'BA' where doccod = 912; "
+    ReescreveHistorico("update cprpg set cprpgsta = 'E'; update doc set docsta = 'BA' where doccod = 912; "
              "delete from cxmv where cxmvcod > 809; update cxmv set cxmv_d_conc = '2026-03-05' where cxmvcod = 805");
     const QString antes = Parcelas() + Situacao() + noBanco("select count(*) from docs");
     EXPECT_NE(Falha([&] { titulo->CancelaTitulo(); }).indexOf("está fechado"), -1);

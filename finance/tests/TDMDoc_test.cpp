@@ -352,9 +352,12 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.historico) + " " + c.lado + " " + c.movimento);
+        // The status comes from the history here: what a write-off kept
+        // (docbai) is forgotten.
         tdb.exec("delete from cxmv where cxmvcod > 804; delete from cxmvs where cxmvscxmvcod > 804; "
                  "delete from docs where docsdoccod = 906;"
-                 "update doc set docsta = 'BA', docdbai = '2026-03-20', docdescb = 2, docjurosb = 1 where doccod = 906");
+                 "update doc set docsta = 'BA', docdbai = '2026-03-20', docdescb = 2, docjurosb = 1 where doccod = 906;"
+                 "delete from docbai");
         int hora = 0;
         const QStringList historico = QString::fromLatin1(c.historico).split(QLatin1Char(' ')) << QStringLiteral("BA");
         for (const QString &s : historico)
@@ -362,7 +365,8 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
                          .arg(s)
                          .arg(++hora));
         Movimento(805, 1, "BR", 1, "60", "2026-03-20", 10, 906);
-        tdb.exec(QStringLiteral("update cxmv set cxmvsta = '%1' where cxmvdoccod = 906").arg(QLatin1String(c.movimento)));
+        ReescreveHistorico(
+            QStringLiteral("update cxmv set cxmvsta = '%1' where cxmvdoccod = 906").arg(QLatin1String(c.movimento)));
         tdb.exec("select setval('seq_cxmv', 809)");
         ASSERT_TRUE(modulo->EstornarBaixas(Lote({{906, "60"}}).get(), QString::fromLatin1(c.lado)));
         EXPECT_EQ(noBanco("select docsta || ' ' || (docdbai is null) || ' ' || docdescb || ' ' || docjurosb from doc "
@@ -373,8 +377,8 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
     }
 
     // Without the reversal account nothing is written.
-    tdb.exec("delete from cxmv where cxmvcod > 809; update doc set docsta = 'BA' where doccod = 906; "
-             "update cxmv set cxmvsta = 'B' where cxmvdoccod = 906; delete from conta where conta_id = 5");
+    ReescreveHistorico("delete from cxmv where cxmvcod > 809; update doc set docsta = 'BA' where doccod = 906; "
+                       "update cxmv set cxmvsta = 'B' where cxmvdoccod = 906; delete from conta where conta_id = 5");
     const QString antes = Tudo();
     EXPECT_EQ(Falha([&] { modulo->EstornarBaixas(Lote({{906, "60"}}).get(), kv::LadoReceber); }),
               "É necessário configurar uma conta de saída 'ESTORNO BAIXA'.");
@@ -426,7 +430,7 @@ TEST_F(ModuloDocumento, RestoringBringsBackTheStatusAndTheMovementsThatAreNotLeg
     EXPECT_EQ(Tudo(), inicio);
 
     // The write-off's register is closed on its day: nothing changes.
-    tdb.exec("update cxmv set cxmv_d_conc = '2026-03-20' where cxmvcod = 811");
+    ReescreveHistorico("update cxmv set cxmv_d_conc = '2026-03-20' where cxmvcod = 811");
     modulo->Abrir(QVariantList{908, 10});
     EXPECT_EQ(Falha([&] { modulo->ReativarDocumento(); }),
               "O Movimento: 811, não pode ser estornado pois \r\n seu caixa: 2,  está fechado para a data de "
@@ -434,7 +438,7 @@ TEST_F(ModuloDocumento, RestoringBringsBackTheStatusAndTheMovementsThatAreNotLeg
               "cancelamento novamente.");
     EXPECT_EQ(Tudo(), inicio);
 
-    tdb.exec("update cxmv set cxmv_d_conc = '2026-03-21' where cxmvcod = 811");
+    ReescreveHistorico("update cxmv set cxmv_d_conc = '2026-03-21' where cxmvcod = 811");
     modulo->Abrir(QVariantList{908, 10});
     EXPECT_EQ(modulo->StatusAnterior(), "BA");
     ASSERT_TRUE(modulo->ReativarDocumento());

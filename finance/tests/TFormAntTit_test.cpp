@@ -24,7 +24,10 @@ struct TelaAntecipacao : ::testing::Test, kv::test::BancoReceber {
     {
         tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
                  "(4, 'CHEQUE', 'CH', 'N', 'N', 'N', 'S');"
-                 "update confconta set confcontaanteciptittaxa = 2, confcontataxacartao = 4;");
+                 "update confconta set confcontaanteciptittaxa = 2, confcontataxacartao = 4;"
+                 // The advances post on 13/02 on register 2: closed up to
+                 // 12/02 here.
+                 "update cxf set cxfdfech = '2026-02-12' where cxfcxcod = 2;");
         Documento(901, "LA", 4, "1000");
         Documento(902, "LA", 4, "500");
         Documento(903, "LA", 2, "700");

@@ -68,8 +68,10 @@ TEST_F(EstornoBaixas, EachDocumentReturnsToItsEarlierStatusAndItsWriteOffMovemen
         const char *doc;
         const char *movimentos;
     } casos[] = {
-        {"LA AC", 1, "AC t t 0 0", "751X 851X"},
-        {"", 1, "LA t t 0 0", "751X 851X"},
+        // Only the write-off's own movement: the earlier settlement's is
+        // not the write-off's to undo.
+        {"LA AC", 1, "AC t t 0 0", "751B 851X"},
+        {"", 1, "LA t t 0 0", "751B 851X"},
         // Returning to an advance keeps its movements live.
         {"LA AN", 1, "AN t t 0 0", "751B 851B"},
         // No credit movement: no cash touched, no closed-register check.

@@ -69,7 +69,7 @@ TEST_F(EstornoPeloModulo, EachSideListsItsKinds)
     EXPECT_EQ(Documentos(Lista("PAGAR")->QueryDoc), "964");
 }
 
-TEST_F(EstornoPeloModulo, TheBatchReversesFaceLessDiscountPlusInterestOrNothing)
+TEST_F(EstornoPeloModulo, TheBatchReversesWhatEachMovementPostedOrNothing)
 {
     auto form = Lista("RECEBER");
     // A reversal date the register's closing covers refuses the whole batch.
@@ -88,7 +88,9 @@ TEST_F(EstornoPeloModulo, TheBatchReversesFaceLessDiscountPlusInterestOrNothing)
     EXPECT_EQ(Situacao() + noBanco("select count(*) from cxmv"), antes);
     EXPECT_FALSE(form->QueryDoc.Filtered());
 
-    // With the payment dates it passes: 98 reversed for 961, whatever its fine.
+    // With the payment dates it passes: 100 reversed for 961, what its
+    // movement posted, not the 98 the grid lists (face less discount plus
+    // interest, its fine left out).
     Marca(form->QueryDoc, {{962, "2026-03-25"}});
     kv::ModalScript script;
     script.press("&Sim").press("&OK");
@@ -97,7 +99,7 @@ TEST_F(EstornoPeloModulo, TheBatchReversesFaceLessDiscountPlusInterestOrNothing)
     EXPECT_TRUE(script.shown()[1].text.endsWith("Contas estornadas com sucesso."));
     EXPECT_EQ(noBanco("select string_agg(cxmvdoccod || ' ' || cxmvtipo || ' ' || cxmvv || ' ' || cxmv_d_conc::date, "
                       "', ' order by cxmvdoccod) from cxmv where cxmvcod > 900"),
-              "961 D 98 2026-03-25, 962 D 50 2026-03-25");
+              "961 D 100 2026-03-25, 962 D 50 2026-03-25");
     EXPECT_EQ(Documentos(form->QueryDoc), "963");
 }
 

@@ -165,7 +165,7 @@ TEST_F(TelaEstornoAntecipacao, TheReconciliationDateFollowsTheAnticipationOrTheC
     }
 
     // Without the anticipation's movement: back to 'LA', nothing posted.
-    tdb.exec("delete from cxmv where cxmvcod > 809; update doc set docsta = 'AN' where doccod = 903;"
+    ReescreveHistorico("delete from cxmv where cxmvcod > 809; update doc set docsta = 'AN' where doccod = 903;"
              "update cxmv set cxmvsta = 'X' where cxmvcod = 805");
     FormEstAnt->CBCompetencia->SetChecked(true);
     Estorna("80");

@@ -100,13 +100,14 @@ TEST_F(TelaPagCheque, PaysTheMarkedDocumentsAndTheNextLookupProposesTheFollowing
     EXPECT_FALSE(f->tbGravar->Enabled());
     EXPECT_TRUE(f->EditNCheque->Text().isEmpty());
 
-    // The paid documents are no longer offered; the counter moved back to
-    // the number used, and the account now proposes the one after it.
+    // The paid documents are no longer offered; the counter never moves
+    // back to a lower number used, and the account proposes the one after
+    // its last.
     seleciona();
     EXPECT_EQ(f->QueryDoc.RecordCount(), 1);
     f->EditCxCod->SetText("2");
     f->ValidaConta();
-    EXPECT_EQ(f->EditNCheque->Text(), "458");
+    EXPECT_EQ(f->EditNCheque->Text(), "501");
 }
 
 TEST_F(TelaPagCheque, RefusesInTheScreensOrderAndWritesNothing)
@@ -191,7 +192,7 @@ TEST_F(TelaPagChequeDuasEstacoes, ASecondPaymentOfOneDocumentIsRolledBackWithIts
                                       "Erro ao gravar o cheque.\nO documento 901 já foi pago ou baixado por outra "
                                       "estação."}));
     EXPECT_EQ(cheques(), "71 457 100.00");
-    EXPECT_EQ(Contador(), "457");
+    EXPECT_EQ(Contador(), "500");
     EXPECT_EQ(Docs("902"), "902 LA B2 - - - 50.00 0.00 LA");
     EXPECT_TRUE(f->tbGravar->Enabled());
 

@@ -84,7 +84,7 @@ TEST_F(EstornoMovimento, AClosedDayOfEitherHalfKeepsBothAsTheyWere)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.conciliacao100 + std::string(" ") + c.conciliacao101);
-        tdb.exec(QStringLiteral("update cxmv set cxmvsta = 'B', cxmvtmecod = null; delete from cxmvs where "
+        ReescreveHistorico(QStringLiteral("update cxmv set cxmvsta = 'B', cxmvtmecod = null; delete from cxmvs where "
                                 "cxmvscxmvsta = 'X'; update cxmvs set cxmvsdhf = null where cxmvsobs <> 'Anterior';"
                                 "update cxmv set cxmv_d_conc = '%1' where cxmvcod = 100;"
                                 "update cxmv set cxmv_d_conc = '%2' where cxmvcod = 101")

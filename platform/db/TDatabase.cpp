@@ -2,7 +2,6 @@
 
 #include "platform/db/OdbcDataSource.h"
 
-#include <QTimeZone>
 
 #include <libpq-fe.h>
 
@@ -131,6 +130,26 @@ QString TDatabase::connectionString() const
     return info.trimmed();
 }
 
+namespace {
+
+// The session's time zone, set at every connection: the line "TIME ZONE="
+// of the component's Params when given, else the data source's key
+// `TimeZone` (connections through the alias), else the company's default,
+// America/Sao_Paulo. Never the server's own setting.
+QString fusoSessao(const QStringList &params, bool peloAlias, const QString &alias)
+{
+    if (hasParam(params, QStringLiteral("TIME ZONE")))
+        return paramValue(params, QStringLiteral("TIME ZONE")).trimmed();
+    if (peloAlias && !alias.isEmpty()) {
+        const QString daFonte = kv::OdbcDataSource::read(alias).extra(QStringLiteral("TimeZone")).trimmed();
+        if (!daFonte.isEmpty())
+            return daFonte;
+    }
+    return QStringLiteral("America/Sao_Paulo");
+}
+
+} // namespace
+
 void TDatabase::Open()
 {
     if (m_conn) {
@@ -151,15 +170,21 @@ void TDatabase::Open()
     PQclear(r);
     if (!ok)
         raiseConnectFailure();
-    // Timestamps hold the workstation's local time, so the server's date
-    // functions (current_date, now()::date) must see the same zone. A zone
-    // name the server does not know leaves its own setting.
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty()) {
-        const QByteArray escaped = QByteArray(zone).replace('\'', "''");
-        const QByteArray sql = "set timezone to '" + escaped + "'";
-        PQclear(PQexec(m_conn, sql.constData()));
+    // "Now" on the server dates movements and answers the day's questions,
+    // so the session runs in the company's zone whatever the server's own
+    // setting is. A zone the server does not know fails the connection
+    // rather than leave the server's.
+    const QByteArray zone = fusoSessao(Params, m_conninfo.isEmpty() && !m_explicit.set, AliasName).toUtf8();
+    const char *valores[] = {zone.constData()};
+    r = PQexecParams(m_conn, "select set_config('timezone', $1, false)", 1, nullptr, valores, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const QString motivo = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        PQclear(r);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw EDBEngineError(QStringLiteral("could not connect to the server\n") + motivo, QStringLiteral("08001"));
     }
+    PQclear(r);
 }
 
 void TDatabase::raiseConnectFailure()

@@ -47,9 +47,73 @@ TEST(TDatabase, ConnectsThroughTheAliasDataSource)
     // The datasets' conversions rely on the session's formats.
     EXPECT_EQ(scalar(db, "select '2024-03-05'::date"), QStringLiteral("2024-03-05"));
     EXPECT_EQ(scalar(db, "show client_encoding"), QStringLiteral("UTF8"));
-    EXPECT_EQ(scalar(db, "show timezone"), QStringLiteral("America/Sao_Paulo"));  // the workstation's zone
+    EXPECT_EQ(scalar(db, "show timezone"), QStringLiteral("America/Sao_Paulo"));  // the company's zone
     db.Close();
     EXPECT_FALSE(db.Connected());
+}
+
+TEST(TDatabase, TheSessionRunsInTheCompanysZoneOnAServerSetToUtc)
+{
+    kv::test::TestDatabase tdb;
+    // A server (here its database's default) on UTC.
+    tdb.exec(QStringLiteral("alter database \"%1\" set timezone to 'UTC'").arg(tdb.name()));
+    {
+        TDatabase servidor;
+        servidor.SetConnectionString(tdb.conninfo());
+        servidor.Open();
+        servidor.Execute("reset timezone");
+        ASSERT_EQ(scalar(servidor, "show timezone"), QStringLiteral("UTC"));
+    }
+
+    TDatabase db;
+    db.SetConnection(tdb.host(), tdb.port(), tdb.name(), tdb.user(), QString());
+    db.Open();
+    EXPECT_EQ(scalar(db, "show timezone"), QStringLiteral("America/Sao_Paulo"));
+    // "Now" and the day are the company's: the local time of Sao Paulo, not
+    // the server's UTC.
+    EXPECT_EQ(scalar(db, "select localtimestamp = (now() at time zone 'America/Sao_Paulo')"), QStringLiteral("t"));
+    EXPECT_EQ(scalar(db, "select current_date = cast(now() at time zone 'America/Sao_Paulo' as date)"),
+              QStringLiteral("t"));
+    EXPECT_EQ(scalar(db, "select cast(timestamptz '2026-03-10 01:30:00+00' as timestamp)"),
+              QStringLiteral("2026-03-09 22:30:00"));
+    db.Close();
+
+    // A company elsewhere names its zone; the data source's key does too.
+    db.Params = QStringList{QStringLiteral("TIME ZONE=America/Manaus")};
+    db.Open();
+    EXPECT_EQ(scalar(db, "show timezone"), QStringLiteral("America/Manaus"));
+    db.Close();
+
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Kelvora]\nDatabase=%1\nServername=%2\nPort=%3\nUID=kelvora\nPassword=\n"
+                           "TimeZone=America/Cuiaba\n")
+                .arg(tdb.name(), tdb.host())
+                .arg(tdb.port())
+                .toUtf8());
+    f.close();
+    qputenv("ODBCINI", ini.toUtf8());
+    TDatabase alias;
+    alias.AliasName = QStringLiteral("Kelvora");
+    alias.Open();
+    qunsetenv("ODBCINI");
+    EXPECT_EQ(scalar(alias, "show timezone"), QStringLiteral("America/Cuiaba"));
+    alias.Close();
+
+    // A zone the server does not know is a failed connection, not a
+    // session left on the server's zone.
+    TDatabase errada;
+    errada.SetConnection(tdb.host(), tdb.port(), tdb.name(), tdb.user(), QString());
+    errada.Params = QStringList{QStringLiteral("TIME ZONE=Lua/Base_Tranquilidade")};
+    try {
+        errada.Open();
+        FAIL() << "connected with an unknown time zone";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("could not connect to the server\n"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(errada.Connected());
 }
 
 TEST(TDatabase, ConnectionFailuresUseTheTextsTheTranslatorKnows)
