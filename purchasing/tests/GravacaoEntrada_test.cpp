@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -86,6 +88,33 @@ struct GravacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
     {
         return noBanco("select concat_ws('|', estqtde, estqtdebloq, estqtdecompra) from est where estprocod = 1 and "
                        "estempparcod = 10");
+    }
+
+    // Workstation B: a connection of its own with a transaction left open,
+    // the step run with it as the program's connection.
+    TDatabase estacaoB;
+    void naEstacaoB(const std::function<void()> &passo)
+    {
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        estacaoB.StartTransaction();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        passo();
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+    }
+    // Workstation A's step while B holds its locks: B commits once A waits
+    // for it.
+    QString enquantoBEspera(const std::function<QString()> &passo)
+    {
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        const QString resultado = passo();
+        terminaB.join();
+        return resultado;
     }
 };
 
@@ -233,16 +262,11 @@ TEST_F(GravacaoEntrada, TwoWorkstationsSavingTheSameSupplierInvoiceOnlyOneSuccee
 {
     // Workstation B saves the same invoice in its open transaction; A saves
     // meanwhile and waits on the unique index until B commits.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    Entrada b(&estacaoB);
-    EXPECT_EQ(b.grava(), QString());
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
+    std::unique_ptr<Entrada> b;
+    naEstacaoB([&] {
+        b = std::make_unique<Entrada>(&estacaoB);
+        EXPECT_EQ(b->grava(), QString());
+    });
 
     // A receives another open order, so that the invoice decides.
     pedido(501);
@@ -250,16 +274,10 @@ TEST_F(GravacaoEntrada, TwoWorkstationsSavingTheSameSupplierInvoiceOnlyOneSuccee
     a.nota.Edit();
     a.nota.FieldByName(QStringLiteral("nfpccod"))->SetAsInteger(501);
     a.nota.Post();
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QString erro = a.grava();
-    terminaB.join();
-    EXPECT_EQ(erro, "Nota Fiscal já cadastrada.");
+    EXPECT_EQ(enquantoBEspera([&] { return a.grava(); }), "Nota Fiscal já cadastrada.");
     EXPECT_EQ(noBanco("select pcsta from pc where pccod = 501"), "AA");
     EXPECT_EQ(rastro(a.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 2 / FT");
-    EXPECT_EQ(rastro(b.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+    EXPECT_EQ(rastro(b->nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
     EXPECT_EQ(estoque(), "72|0|0");
     // A keeps its entry to correct: another number saves.
     a.nota.Edit();
@@ -274,27 +292,16 @@ TEST_F(GravacaoEntrada, TwoWorkstationsSavingTheSameSupplierInvoiceOnlyOneSuccee
 // its entry to correct.
 TEST_F(GravacaoEntrada, TwoWorkstationsReceivingTheSameOrderReceiveItOnce)
 {
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    Entrada b(&estacaoB, 4321);
-    EXPECT_EQ(b.grava(), QString());
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
-    Entrada a(&db, 5555);
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
+    std::unique_ptr<Entrada> b;
+    naEstacaoB([&] {
+        b = std::make_unique<Entrada>(&estacaoB, 4321);
+        EXPECT_EQ(b->grava(), QString());
     });
-    const QString erro = a.grava();
-    terminaB.join();
-    EXPECT_EQ(erro, "O pedido 500 não está mais em aberto: outra estação já deu entrada nele. Nada foi gravado.");
+    Entrada a(&db, 5555);
+    EXPECT_EQ(enquantoBEspera([&] { return a.grava(); }),
+              "O pedido 500 não está mais em aberto: outra estação já deu entrada nele. Nada foi gravado.");
     EXPECT_EQ(rastro(a.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 2 / FT");
-    EXPECT_EQ(rastro(b.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+    EXPECT_EQ(rastro(b->nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
     // The order's units entered once.
     EXPECT_EQ(estoque(), "72|0|0");
 }
@@ -304,14 +311,10 @@ TEST_F(GravacaoEntrada, TwoWorkstationsReceivingTheSameOrderReceiveItOnce)
 // transaction, A saves the supplier's meanwhile, and both are kept.
 TEST_F(GravacaoEntrada, AnOwnInvoiceAndTheSuppliersWithTheSameNumberAreBothSaved)
 {
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nftipoemissao, "
-                              "nfopnfcod) values (9200, 10, 20, 4321, '1', 'FT', 'P', 40)"));
-    vuzov = &db;
+    naEstacaoB([] {
+        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nftipoemissao, "
+                                  "nfopnfcod) values (9200, 10, 20, 4321, '1', 'FT', 'P', 40)"));
+    });
     // B commits once A is done, or as soon as A waits for it (the
     // invoices would then be taken for one).
     std::atomic<bool> feito{false};
@@ -443,23 +446,8 @@ TEST_F(ExclusaoEntrada, TwoWorkstationsDeletingTheSameEntryReverseItOnce)
     Entrada e(&db);
     ASSERT_EQ(e.grava(), QString());
     const QString depois = estoque();
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    EXPECT_EQ(exclui(exclusao(e)), QString());
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QString erro = exclui(exclusao(e));
-    terminaB.join();
-    EXPECT_EQ(erro, "Esta Nota Fiscal já foi excluída!");
+    naEstacaoB([&] { EXPECT_EQ(exclui(exclusao(e)), QString()); });
+    EXPECT_EQ(enquantoBEspera([&] { return exclui(exclusao(e)); }), "Esta Nota Fiscal já foi excluída!");
     EXPECT_NE(estoque(), depois);
     EXPECT_EQ(noBanco("select count(*) from estmv where estmvprocod = 1"), "4");
     EXPECT_EQ(estoque(), "0|0|72");
@@ -507,19 +495,8 @@ TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseRever
 
     // Workstation B reserves 80 of the 100 units in its open transaction;
     // the deletion waits on the stock row and then finds only 20 free.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    ExecutaSQL(QStringLiteral("update est set estqtderes = 80 where estprocod = 1 and estempparcod = 10"));
-    vuzov = &db;
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QString erro = exclui(exclusao(e));
-    terminaB.join();
+    naEstacaoB([] { ExecutaSQL(QStringLiteral("update est set estqtderes = 80 where estprocod = 1 and estempparcod = 10")); });
+    const QString erro = enquantoBEspera([&] { return exclui(exclusao(e)); });
     EXPECT_TRUE(erro.startsWith(" O produto: 1 - ARROZ não possui quantidade disponível compatível")) << erro.toStdString();
     EXPECT_TRUE(erro.contains(" Qtde. a ser excluída: 72\r\n Qtde. disponível em estoque: 20\r\n")) << erro.toStdString();
     EXPECT_EQ(status(), "SA");
