@@ -225,8 +225,8 @@ void ConfereDesfazEntrada(int nfcod, int empresa, const DadosOperacao &operacao,
     // the entry would take those units out a second time.
     const QVariant devolucao = RetornaValor(
         QStringLiteral("select string_agg(cast(nfnum as varchar) || '/' || nfserie, ', ' order by nfnum) from nf "
-                       "where nfdevolnfcod = :0 and nfsta <> 'EX' and nfcod <> :0"),
-        nfcod);
+                       "where nfdevolnfcod = :0 and nfsta <> 'EX' and nfcod <> :1"),
+        QVariantList{nfcod, nfcod});
     if (!devolucao.isNull() && !devolucao.toString().isEmpty())
         throw Exception(QString::fromUtf8(MensagemEntradaComDevolucao) + devolucao.toString());
     if (saiEstoque) {

@@ -29,6 +29,7 @@ struct CustoMedioEntradas : ::testing::Test, kv::test::BancoEntrada {
     {
         entrada(nfcod, 20, nfcod, "1", "NA", 1);
         tdb.exec(QStringLiteral(R"(
+update nf set nftipoemissao = 'T' where nfcod = %1;
 insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, nfiqtde, nfiuvemult,
                  nfinfnum, nfinfserie, nficadhorario, nficustocompra, nficustoreal, nfivlunit)
   values (%1, 10, 1, 1, 11, 'FARDO 6X5KG', 'FD', %2, 6, %1, '1', '2026-06-11 09:00', %3, %4, 1);
