@@ -162,3 +162,42 @@ begin
 end $$;
 create trigger nfod_nota before insert or update on nfod
   for each row execute function f_trg_nfod_nota();
+
+-- The average-cost postings: what each entry (an entry invoice, a
+-- production order) did to the average costs of a product in a company, so
+-- that its deletion undoes exactly that. `ecmqtdeant` is the stock before
+-- the entry, `ecmcompraant`/`ecmrealant` the averages before it, `ecmqtde`
+-- and `ecmcustocompra`/`ecmcustoreal` the entry's units and unit costs,
+-- `ecmcompra`/`ecmreal` the averages written. `ecmnoestoque` says whether
+-- the entry's units are counted in `estqtde` (a reversal then finds them
+-- there), `ecmtodas` whether the averages went to every company's row.
+create table estcustomediomv (
+  ecmcod          serial primary key,
+  ecmempparcod    integer not null,
+  ecmprocod       integer not null,
+  ecmorigem       varchar(2) not null,
+  ecmdoccod       integer not null,
+  ecmqtdeant      numeric not null,
+  ecmcompraant    numeric,
+  ecmrealant      numeric,
+  ecmqtde         numeric not null,
+  ecmcustocompra  numeric not null,
+  ecmcustoreal    numeric not null,
+  ecmcompra       numeric not null,
+  ecmreal         numeric not null,
+  ecmnoestoque    char(1) not null default 'S',
+  ecmtodas        char(1) not null default 'N',
+  ecmestornado    char(1) not null default 'N',
+  ecmcadhorario   timestamp not null default now()
+);
+create index estcustomediomv_doc on estcustomediomv (ecmorigem, ecmdoccod);
+create index estcustomediomv_produto on estcustomediomv (ecmprocod, ecmempparcod);
+
+-- An invoice is one per company, partner, number and series among the
+-- company's own (numbered by the company) and, apart, among those the partner
+-- issued ('T'): an own invoice 4321/1 to a supplier and that supplier's
+-- invoice 4321/1 are two documents. The key keeps its name (the saves
+-- recognise a duplicate by it).
+drop index nf_natural_key;
+create unique index nf_natural_key on nf (nfempparcod, nfparcod, nfnum, nfserie, (coalesce(nftipoemissao = 'T', false)))
+  where nfsta <> 'EX' and nfnum <> 0;

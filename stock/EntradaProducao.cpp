@@ -513,22 +513,28 @@ void EntradaProducao::grava(std::vector<Item> &itens, const QString &observacao)
                 const Decimal X = porProduzida(i.custo);
                 const Decimal Y = porProduzida(i.custoCompra);
                 const Decimal Z = porProduzida(i.custoReal);
-                const auto est = AbreConsulta(QStringLiteral("select estqtde,estcustocompra,estcustoreal from est where "
-                                                             "estprocod = :0 and estempparcod = :1"),
-                                              QVariantList{i.produto, empresa});
-                const Decimal estoque = DecimalOuZero(est->Fields()[0]);
-                const Decimal mediaCompra =
-                    TPoliticaCustoMedio(estoque, DecimalOuZero(est->Fields()[1])).CustoMedio(i.planejada, X);
-                const Decimal mediaReal =
-                    TPoliticaCustoMedio(estoque, DecimalOuZero(est->Fields()[2])).CustoMedio(i.planejada, X);
+                // The averages weigh the order's finished units, earlier
+                // runs and these together, against the stock before any of
+                // them: the earlier runs are in stock already, these are
+                // posted below.
+                kv::LancamentoCustoMedio l;
+                l.Origem = QString::fromLatin1(kv::OrigemCustoMedioProducao);
+                l.Documento = ordem;
+                l.Empresa = empresa;
+                l.Produto = i.produto;
+                l.Unidades = quantidadeEstoque(produzidas, i.acabado);
+                l.JaNoEstoque = quantidadeEstoque(i.atendida, i.acabado);
+                l.CustoCompra = X;
+                l.CustoReal = X;
+                kv::LancaCustoMedio(l);
                 ExecutaSQL(QStringLiteral("update est set estcustocompra = :0 ,estcustoreal = :1 ,ESTDTULTENTR = now() "
                                           ",ESTQTDEULTENTR = :2 ,ESTNFULTENTR = :3 ,ESTSERIEULTENTR = 'OP' "
-                                          ",ESTVLNFULTENTR = :4 ,ESTFORPARCODULTENTR = :5 ,estcustocompramedio = :6 "
-                                          ",estcustorealmedio = :7 ,estvlfreteultentr = 0 ,estvlipiultentr = 0 "
-                                          ",estvloutrosultentr = 0 ,estvlstultentr = 0 ,estvlcredicmsultentr = 0 "
-                                          ",estperccredicmsultentr = 0 where estprocod = :8 and estempparcod=:9"),
+                                          ",ESTVLNFULTENTR = :4 ,ESTFORPARCODULTENTR = :5 ,estvlfreteultentr = 0 "
+                                          ",estvlipiultentr = 0 ,estvloutrosultentr = 0 ,estvlstultentr = 0 "
+                                          ",estvlcredicmsultentr = 0 ,estperccredicmsultentr = 0 where estprocod = :6 "
+                                          "and estempparcod=:7"),
                            QVariantList{Y.toVariant(), Z.toVariant(), i.qtde.toVariant(), ordem, X.toVariant(), empresa,
-                                        mediaCompra.toVariant(), mediaReal.toVariant(), i.produto, empresa});
+                                        i.produto, empresa});
             }
             if (i.qtde > Decimal())
                 movimenta(empresa, i.produto, i.embalagem, "E", quantidadeEstoque(i.qtde, i.acabado), ordem,
@@ -613,6 +619,8 @@ void EstornaEntradaProducao(int ordem, int empresa)
             == 0)
             throw Exception(textoFixo(OrdemJaEstornada));
         travaProdutosOrdem(ordem, empresa);
+        // The averages the order's entry wrote, while its units are in stock.
+        kv::EstornaCustoMedio(QString::fromLatin1(kv::OrigemCustoMedioProducao), ordem);
         const auto itens = AbreConsulta(QStringLiteral("select opiprocod, opiqtdeate, opiqtdeperda, opiproacabqtde, "
                                                        "uvecod, uvedes, uveun from opi left join uve on uveprocod = "
                                                        "opiprocod and uvetipo = 'P' where opiopcod = :0 order by "

@@ -31,6 +31,9 @@ std::optional<QuantidadesProduto> CarregaQuantidades(int produto, int empresa)
 
 void GravaQuantidadePendente(int produto, int empresa, int quantidade)
 {
+    // A negative pending quantity would raise the free stock.
+    if (quantidade < 0)
+        throw Exception(QString::fromUtf8(MensagemQuantidadeNegativa));
     ExecutaSQL(QStringLiteral("update est set estqtdepend=:0 where estprocod=:1 and estempparcod=:2"),
                QVariantList{quantidade, produto, empresa});
 }
@@ -52,6 +55,13 @@ void PreparaQtdeDiverg(TQuery &query, TUpdateSQL &atualizacao, TDataSource &font
     query.AfterOpen = [](TDataSet *d) {
         for (TField *f : d->Fields())
             f->SetReadOnly(f->FieldName() != QLatin1String("estqtdediverg"));
+    };
+    // The save itself refuses a negative figure, whatever typed it: a
+    // divergent quantity below 0 would raise the free stock.
+    query.BeforePost = [](TDataSet *d) {
+        const TField *f = d->FieldByName(QStringLiteral("estqtdediverg"));
+        if (!f->IsNull() && f->AsDecimal().sign() < 0)
+            throw Exception(QString::fromUtf8(MensagemQuantidadeNegativa));
     };
     query.BeforeInsert = [](TDataSet *) { Abort(); };
     query.BeforeDelete = [](TDataSet *) { Abort(); };

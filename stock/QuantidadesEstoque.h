@@ -16,6 +16,8 @@ class TUpdateSQL;
 
 namespace kv {
 
+inline const char *const MensagemQuantidadeNegativa = "A quantidade não pode ser menor que zero.";
+
 // A product's figures in the company.
 struct QuantidadesProduto {
     Decimal qtde, reservada, bloqueada, divergente, disponivel, pendente;
@@ -27,11 +29,13 @@ extern const char *const DescricaoProdutoSegmento;
 
 // The figures of the product in the company; none when it has no stock row.
 std::optional<QuantidadesProduto> CarregaQuantidades(int produto, int empresa);
-// Sets (does not add to) the product's pending quantity in the company.
+// Sets (does not add to) the product's pending quantity in the company; a
+// quantity below 0 is refused.
 void GravaQuantidadePendente(int produto, int empresa, int quantidade);
 
 // The divergent quantity list of every product of the company, only the
-// quantity editable, each edited row written at once.
+// quantity editable, each edited row written at once; a row below 0 is
+// refused at its post.
 void PreparaQtdeDiverg(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte);
 void AbreQtdeDiverg(TQuery &query, int empresa);
 

@@ -705,9 +705,10 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
             l.define("nfinfcod", g.entrada);
             l.define("nficfopcod", entrada.cfop);
             l.define("nficstpiscofinscod", entrada.cstPisCofins);
-            l.define("nfiuvemult", l.decimal("nfiuvemult").round(0, Par));
-            if (l.valor("nfipuvemult").isValid())
-                l.define("nfipuvemult", l.decimal("nfipuvemult").round(0, Par));
+            // The entry keeps the outgoing multipliers as they are: the
+            // destination receives in base units exactly what the origin
+            // sent (a multiplier rounded to a whole number would post 4 x 2
+            // in for 4 x 2.5 out).
             insereLinha("nfi", l.colunas);
             movimentaLinha(l, c.destino, QStringLiteral("E"), opEntrada, "ENTRADA DE TRANSFERENCIA ENTRE FILIAIS",
                            g.entrada, usuario, c.destino, "ENTRADA TRANSFERENCIA");

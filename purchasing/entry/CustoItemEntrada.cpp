@@ -48,7 +48,12 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
     QStringList fora;
     PercorreLinhas(linhas, [&] {
         const int produto = InteiroCampo(linhas, "nfiprocod");
-        const Decimal quantidade = DecimalCampo(linhas, "nfiqtde");
+        // Both costs per base unit: the stored cost is one (the entry
+        // update divides by the units), so the line's cost is divided by its
+        // packagings times their multiplier, not by the packagings alone.
+        const Decimal multiplicador = DecimalCampo(linhas, "nfiuvemult");
+        const Decimal quantidade =
+            DecimalCampo(linhas, "nfiqtde") * (multiplicador.sign() > 0 ? multiplicador : Decimal(1));
         if (quantidade.sign() <= 0)
             return;
         const Decimal atual =

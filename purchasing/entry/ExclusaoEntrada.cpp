@@ -9,6 +9,7 @@
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/EstoqueItemEntrada.h"
+#include "purchasing/entry/TPoliticaCustoMedio.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QStringList>
@@ -155,26 +156,34 @@ bool PodeExcluirEntradaAtualizada(int funcionario)
     return funcao == 1 || funcao == 16;
 }
 
-QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int empresa)
+QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int empresa, bool bloqueada)
 {
     if (!exclusaoentrada::gerencial(operacao))
         return QString();
-    const QString expressao = operacao.estoquePendente.trimmed() == QLatin1String("S")
+    // An entry not released yet takes its units out of the blocked stock it
+    // posted, which must still hold them; a released one out of the free
+    // stock.
+    const QString expressao = bloqueada ? QStringLiteral("coalesce(estqtdebloq, 0) ")
+                              : operacao.estoquePendente.trimmed() == QLatin1String("S")
                                   ? QStringLiteral("((estqtde - estqtderes - estqtdebloq - estqtdediverg)) ")
                                   : QStringLiteral("((estqtde - estqtderes - estqtdebloq - estqtdepend - "
                                                    "estqtdediverg)) ");
-    const auto itens = AbreConsulta(QStringLiteral("select nfiprocod, prodes, nfiqtde, nfiuvemult from nfi join pro on "
-                                                   "procod = nfiprocod where nfinfcod = :0 order by nfiseq"),
+    // One figure per product (two lines of one product leave together), in
+    // product order: inside a transaction the stock rows are locked in the
+    // order every save takes them, and stay locked until the units leave.
+    const auto itens = AbreConsulta(QStringLiteral("select nfiprocod, min(prodes) as prodes, sum(nfiqtde * nfiuvemult) "
+                                                   "as unidades from nfi join pro on procod = nfiprocod where "
+                                                   "nfinfcod = :0 group by nfiprocod order by nfiprocod"),
                                     nfcod);
     for (; !itens->Eof(); itens->Next()) {
         const int produto = InteiroCampo(*itens, "nfiprocod");
+        const Decimal unidades = DecimalCampo(*itens, "unidades");
         Decimal disponivel;
         Decimal::fromVariant(RetornaValor(QStringLiteral("select ") + expressao
                                               + QStringLiteral(" as qtde from est where estprocod =:0 and "
-                                                               "estempparcod =:1"),
+                                                               "estempparcod =:1 for update"),
                                           QVariantList{produto, empresa}),
                              &disponivel);
-        const Decimal unidades = DecimalCampo(*itens, "nfiqtde") * DecimalCampo(*itens, "nfiuvemult");
         if (unidades > disponivel)
             return QStringList{QStringLiteral(" O produto: ") + QString::number(produto) + QStringLiteral(" - ")
                                    + TextoCampo(*itens, "prodes")
@@ -190,6 +199,41 @@ QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int emp
                 .join(QStringLiteral("\r\n"));
     }
     return QString();
+}
+
+void ConfereDesfazEntrada(int nfcod, int empresa, const DadosOperacao &operacao, const QString &status,
+                          bool saiEstoque)
+{
+    // The payables of the entry (by its code, by its number, series and
+    // supplier, and those of its other expenses), their documents locked:
+    // a payment on another workstation waits, and one made before is seen.
+    const auto documentos = AbreConsulta(
+        QStringLiteral("select doccod, docsta from doc join cde on cdedoccod = doccod and cdecprpgcprempparcod = "
+                       "docempparcod join cpr on cdecprpgcprcod = cprcod and cdecprpgcprempparcod = cprempparcod "
+                       "join nf on nfcod = :0 where cprempparcod = :1 and (cprnfcod = nfcod or (cprdocnum = nfnum "
+                       "and cprdocserie = nfserie and cprparcod = nfparcod) or exists (select 1 from nfod where "
+                       "nfodnfcod = nfcod and nfodforparcod = cprparcod and nfodnum = cprdocnum and nfodserie = "
+                       "cprdocserie)) order by doccod for update of doc"),
+        QVariantList{nfcod, empresa});
+    // Open is 'LA'; a document cancelled already ('EX') holds no money.
+    for (; !documentos->Eof(); documentos->Next()) {
+        const QString situacao = TextoCampo(*documentos, "docsta");
+        if (situacao != QLatin1String("LA") && situacao != QLatin1String("EX"))
+            throw Exception(QString::fromUtf8(MensagemEntradaFinanceiroAlterado));
+    }
+    // A live return to the supplier took part of the goods back: undoing
+    // the entry would take those units out a second time.
+    const QVariant devolucao = RetornaValor(
+        QStringLiteral("select string_agg(cast(nfnum as varchar) || '/' || nfserie, ', ' order by nfnum) from nf "
+                       "where nfdevolnfcod = :0 and nfsta <> 'EX' and nfcod <> :1"),
+        QVariantList{nfcod, nfcod});
+    if (!devolucao.isNull() && !devolucao.toString().isEmpty())
+        throw Exception(QString::fromUtf8(MensagemEntradaComDevolucao) + devolucao.toString());
+    if (saiEstoque) {
+        const QString estoque = ConfereEstoqueExclusao(nfcod, operacao, empresa, status == QLatin1String("NA"));
+        if (!estoque.isEmpty())
+            throw Exception(estoque);
+    }
 }
 
 QString ConfereConhecimentoExclusao(int conhecimento, int empresa)
@@ -210,16 +254,26 @@ void ExcluiEntrada(const ExclusaoEntrada &e)
     try {
         // The row stays locked to the end: a second deletion waits here and
         // then finds 'EX'.
-        const QString status =
-            RetornaValor(QStringLiteral("select nfsta from nf where nfcod = :0 and nfempparcod = :1 for update"),
-                         QVariantList{e.nfcod, e.empresa})
-                .toString()
-                .trimmed();
+        const auto nota = AbreConsulta(QStringLiteral("select nfsta, coalesce(nfpccod, 0) as pedido from nf where "
+                                                      "nfcod = :0 and nfempparcod = :1 for update"),
+                                       QVariantList{e.nfcod, e.empresa});
+        const QString status = nota->IsEmpty() ? QString() : TextoCampo(*nota, "nfsta");
         if (status == QLatin1String("EX"))
             throw Exception(QString::fromUtf8(MensagemEntradaJaExcluida));
-        if (e.MovimentaEstoque && OperacaoPostaEstoque(e.Operacao))
+        const bool saiEstoque = e.MovimentaEstoque && OperacaoPostaEstoque(e.Operacao);
+        ConfereDesfazEntrada(e.nfcod, e.empresa, e.Operacao, status, saiEstoque);
+        // The averages first, while the entry's units are still in stock.
+        EstornaCustoMedio(QString::fromLatin1(OrigemCustoMedioNota), e.nfcod);
+        if (saiEstoque)
             exclusaoentrada::estornaItens(e, status);
         ExcluiPagarNota(e.nfcod, e.empresa);
+        // The purchase order the save closed is open again, as its quantity
+        // is on order again.
+        const int pedido = nota->IsEmpty() ? 0 : InteiroCampo(*nota, "pedido");
+        if (e.Operacao.cped && pedido > 0)
+            ExecutaSQL(QStringLiteral("update pc set pcsta = 'AA' where pccod = :0 and pcempparcod = :1 and pcsta = "
+                                      "'FT'"),
+                       QVariantList{pedido, e.empresa});
         ExecutaSQL(QStringLiteral("delete from nfod where nfodnfcod = :0 "), e.nfcod);
         ExecutaSQL(QStringLiteral("delete from entrcega where entrceganfcod = :0 "), e.nfcod);
         ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),

@@ -22,9 +22,25 @@ inline const char *const MensagemEntradaJaAtualizada = "Esta Nota Fiscal já foi
 QString StatusEntrada(int nfcod);
 // The current user may delete a released entry (employee function 1 or 16).
 bool PodeExcluirEntradaAtualizada(int funcionario);
+inline const char *const MensagemEntradaFinanceiroAlterado =
+    "Não é possível excluir esta nota fiscal pois o financeiro já foi alterado.";
+inline const char *const MensagemEntradaComDevolucao =
+    "Não é possível excluir esta nota fiscal pois ela tem devolução ao fornecedor.\r\nDevolução: ";
+
 // The refusal of an operation of status 'G' or 'GC' whose entry's stock is
-// no longer free (the five lines); empty when every line's units are free.
-QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int empresa);
+// no longer free (the five lines); empty when every product's units are
+// free. `bloqueada`: the entry is not released yet, its units leave the
+// blocked stock it posted, which must still hold them. Inside a transaction
+// the stock rows stay locked.
+QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int empresa, bool bloqueada = false);
+// Whether an entry can still be undone, inside the deletion's transaction
+// after its own row is locked: every payable document of it (its own, by
+// number, and its other expenses') locked and still open ('LA'; a cancelled
+// one holds no money), no live return to the supplier pointing at it, and,
+// when `saiEstoque`, its units still free under the locked stock rows.
+// Raises the refusal.
+void ConfereDesfazEntrada(int nfcod, int empresa, const DadosOperacao &operacao, const QString &status,
+                          bool saiEstoque);
 // The refusal of an entry on a received freight bill; empty when none.
 QString ConfereConhecimentoExclusao(int conhecimento, int empresa);
 

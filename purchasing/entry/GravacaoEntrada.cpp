@@ -13,8 +13,10 @@
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/TServicoAtualizacaoEntrada.h"
+#include "purchasing/orders/GravacaoEntradaPedido.h"
 #include "purchasing/entry/TServicoLancarSugestaoPreco.h"
 #include "purchasing/entry/TServicoLancarEntradaCega.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -155,6 +157,15 @@ void GravaEntrada(GravacaoEntrada &g)
 
     TControleTransacao::IniciarTransacao(&g);
     try {
+        // The purchase order is closed with the entry, in its transaction,
+        // and first: only an order still open moves, so a second workstation
+        // receiving it waits here for the first and then finds it closed.
+        if (g.Operacao.cped && pedido > 0
+            && ExecutaComValores(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0 and pcempparcod = :1 and "
+                                                "pcsta = 'AA'"),
+                                 QVariantList{pedido, CodigoEmpresa})
+                   != 1)
+            throw Exception(MensagemPedidoNaoAberto(pedido));
         // The price suggestions of the key are written again by the lines;
         // clearing them belongs to the save, and is undone with it.
         TServicoLancarSugestaoPreco{nfcod};
@@ -218,10 +229,6 @@ void GravaEntrada(GravacaoEntrada &g)
         const Decimal parcelas = comParcelas ? soma(*g.Parcelas, "cprpgv") : Decimal();
         if (comParcelas && g.Parcelas->RecordCount() > 0)
             LancaPagarEntrada(*g.Parcelas, dados, g.Autorizacao);
-
-        // The purchase order is closed with the entry, in its transaction.
-        if (g.Operacao.cped && pedido > 0)
-            ExecutaSQL(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), pedido);
 
         // The cached rows, header first.
         for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Itens),

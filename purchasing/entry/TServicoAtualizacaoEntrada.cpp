@@ -14,6 +14,7 @@
 #include "sales/pricing/TPoliticaPreco.h"
 #include "shell/ModeloConfig.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace atualizacaoentrada {
@@ -42,9 +43,34 @@ bool ehGerencial(const QString &status)
     return status == QLatin1String("G") || status == QLatin1String("GC");
 }
 
+// Whether the entry's own posting put its units into `estqtde` before the
+// release: every entry of kind 'G'/'GC' does (the goods entry, the import,
+// the transfer), except an operation of type 'EF' or one flagged not to
+// move stock.
+bool postouEstoque(const DadosOperacao &op)
+{
+    return op.tipoOperacao.trimmed() != QLatin1String("EF") && op.naoMovimentaEstoque.trimmed() != QLatin1String("S");
+}
+
+// The units of the product that other entries of the company posted at
+// their save and that are not released yet ('NA').
+Decimal naoLiberadas(int produto, int nfcod)
+{
+    Decimal d;
+    Decimal::fromVariant(
+        RetornaValor(QStringLiteral("select coalesce(sum(nfiqtde * nfiuvemult), 0) from nfi join nf on nfcod = "
+                                    "nfinfcod join opnf on opnfcod = nfopnfcod where nfsta = 'NA' and nfempparcod = "
+                                    ":0 and nfiprocod = :1 and nfcod <> :2 and opnfsta in ('G', 'GC') and "
+                                    "opnftopnfcod <> 'EF' and coalesce(opnf_nao_mov_est, 'N') <> 'S'"),
+                     QVariantList{CodigoEmpresa, produto, nfcod}),
+        &d);
+    return d;
+}
+
 // One item row of the note: the stock, last-entry and cost columns of the
 // product, in one relative statement with bound values.
-void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool atualizaCusto, bool todasEmpresas)
+void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool atualizaCusto, bool todasEmpresas,
+                  const Decimal &jaNoEstoque)
 {
     const QString status = op.status.trimmed();
     if (!ehGerencial(status) && !op.cv)
@@ -87,10 +113,6 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
                             || op.tipoOperacao.trimmed() == QLatin1String("BO"));
 
     if (op.cv && atualizaCusto) {
-        const auto atual = AbreConsulta(
-            QStringLiteral("select estcustocompra, estcustoreal, estqtde from est where estprocod = :0 and "
-                           "estempparcod = :1"),
-            QVariantList{produto, CodigoEmpresa});
         const auto linha = AbreConsulta(
             QStringLiteral("select nfivlunit, nfivloutrasdespforn, nfivlipi, nfivlpis, nfivlcofins from nfi where "
                            "nfinfcod = :0 and nfiprocod = :1 and nfinfempparcod = :2 order by nfiseq limit 1"),
@@ -111,15 +133,23 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
             colunas.push_back({QStringLiteral("estvlcredpiscofinsultentr"),
                                porUnidade(decimal(*linha, "nfivlpis") + decimal(*linha, "nfivlcofins")).toVariant()});
         }
-        const Decimal estoque = decimal(*atual, "estqtde");
-        colunas.push_back({QStringLiteral("estcustocompramedio"),
-                           TPoliticaCustoMedio(estoque, decimal(*atual, "estcustocompra"))
-                               .CustoMedio(unidades, porUnidade(compra))
-                               .toVariant()});
-        colunas.push_back({QStringLiteral("estcustorealmedio"),
-                           TPoliticaCustoMedio(estoque, decimal(*atual, "estcustoreal"))
-                               .CustoMedio(unidades, porUnidade(real))
-                               .toVariant()});
+        // The averages weigh the stock as it was before this entry: the
+        // stock posting of the save already put the entry's units (and those
+        // of its later lines of the same product) into `estqtde`, and so did
+        // the saves of entries not released yet, whose units the averages do
+        // not hold either.
+        kv::LancamentoCustoMedio l;
+        l.Origem = QString::fromLatin1(kv::OrigemCustoMedioNota);
+        l.Documento = nfcod;
+        l.Empresa = CodigoEmpresa;
+        l.Produto = produto;
+        l.Unidades = unidades;
+        l.CustoCompra = porUnidade(compra);
+        l.CustoReal = porUnidade(real);
+        l.NoEstoque = ehGerencial(status) && postouEstoque(op);
+        l.JaNoEstoque = l.NoEstoque ? jaNoEstoque + naoLiberadas(produto, nfcod) : Decimal();
+        l.TodasEmpresas = todasEmpresas;
+        kv::LancaCustoMedio(l);
     }
     if (colunas.empty() && !libera)
         return;
@@ -308,7 +338,17 @@ void TServicoAtualizacaoEntrada::liberaEstoque(bool atualizaCusto) const
                            "nficustoreal,nficustocompra from nfi join nf on nfinfcod = nfcod where nfinfcod = :0 "
                            "order by nfiseq"),
             n.Codigo);
+        // The units of each product the invoice still has to weigh: the
+        // stock before a line is the stock less these.
+        QHash<int, kv::Decimal> pendentes;
         for (; !itens->Eof(); itens->Next())
-            atualizacaoentrada::AtualizaItem(*itens, op, n.Codigo, atualizaCusto, todasEmpresas);
+            pendentes[itens->FieldByName(QStringLiteral("nfiprocod"))->AsInteger()] +=
+                atualizacaoentrada::decimal(*itens, "nfiqtde") * atualizacaoentrada::decimal(*itens, "nfiuvemult");
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            kv::Decimal &pendente = pendentes[itens->FieldByName(QStringLiteral("nfiprocod"))->AsInteger()];
+            atualizacaoentrada::AtualizaItem(*itens, op, n.Codigo, atualizaCusto, todasEmpresas, pendente);
+            pendente = pendente
+                       - atualizacaoentrada::decimal(*itens, "nfiqtde") * atualizacaoentrada::decimal(*itens, "nfiuvemult");
+        }
     }
 }

@@ -8,6 +8,11 @@
 // TControleTransacao, which is the caller's when it owns one (the goods
 // entry save).
 //
+// The average costs go through the one average-cost routine
+// (`kv::LancaCustoMedio`): each line's units weighed against the stock before
+// the entry (the save's posting already holds the entry's units) at the
+// averages before it, and recorded so that the entry's deletion undoes them.
+//
 // An invoice another workstation released meanwhile is left alone: the move
 // to 'SA' is one conditional update, and only the invoice that moved releases
 // its stock, so a blocked quantity is freed once.

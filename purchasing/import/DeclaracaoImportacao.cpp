@@ -103,13 +103,19 @@ QString texto(const TRURoXmlNode &pai, const char *nome)
 }
 
 // The element's digits as a plain number, divided as the file implies the
-// decimals.
+// decimals. The layout writes digits only, the decimals implied: a sign, a
+// point or anything else is refused (a "-" read as a negative quantity, a
+// "10.5" as 0.000105), and so is a figure longer than the layout's fields.
 Decimal numero(const TRURoXmlNode &pai, const char *nome, qint64 divisor)
 {
     const QString t = texto(pai, nome).trimmed();
+    bool digitos = !t.isEmpty() && t.size() <= 18;
+    for (const QChar c : t)
+        digitos = digitos && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     Decimal d;
-    if (!Decimal::tryParse(t, &d))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+    if (!digitos || !Decimal::tryParse(t, &d))
+        throw EConvertError(QStringLiteral("Nó: %1 do nó: %2 deve conter apenas dígitos: '%3'")
+                                .arg(QString::fromLatin1(nome), pai.GetName(), t.left(40)));
     return d.divide(Decimal(static_cast<long long>(divisor)));
 }
 

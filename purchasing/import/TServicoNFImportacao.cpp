@@ -14,6 +14,7 @@
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/EstoqueItemEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/TPoliticaCustoMedio.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
@@ -478,6 +479,8 @@ void TServicoNFImportacao::ExcluirNota()
                 .trimmed();
         if (status.isEmpty() || status == QLatin1String("EX"))
             throw Exception(QString::fromUtf8(kv::MensagemEntradaJaExcluida));
+        kv::ConfereDesfazEntrada(nfcod, empresa, op, status, postaEstoque(op));
+        kv::EstornaCustoMedio(QString::fromLatin1(kv::OrigemCustoMedioNota), nfcod);
         if (postaEstoque(op)) {
             travarEstoque();
             estornarItens(status);

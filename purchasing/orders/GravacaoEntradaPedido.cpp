@@ -8,6 +8,8 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/TPoliticaCustoMedio.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/orders/RotinasPedido.h"
 
@@ -444,14 +446,17 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
     try {
         // The entry's row locked first: a second workstation deleting it
         // waits here and then finds it gone.
-        auto nf = AbreConsulta(QStringLiteral("select nfsta, nfopnfcod from nf where nfnum = :0 and nfserie = :1 and "
-                                              "nfparcod = :2 and nfempparcod = :3 for update"),
+        auto nf = AbreConsulta(QStringLiteral("select nfsta, nfopnfcod, nfcod from nf where nfnum = :0 and nfserie = :1 "
+                                              "and nfparcod = :2 and nfempparcod = :3 and nfsta <> 'EX' for update"),
                                chave);
         if (nf->Eof())
             throw Exception(QStringLiteral("Esta Nota Fiscal não existe mais: outra estação já a excluiu."));
         const QString statusNota = nf->Fields()[0]->AsString().trimmed();
         DadosOperacao op;
         CarregaOperacao(nf->Fields()[1]->AsInteger(), op);
+        const int nfcod = nf->Fields()[2]->AsInteger();
+        ConfereDesfazEntrada(nfcod, k.empresa, op, statusNota, entradaEstoque(op));
+        EstornaCustoMedio(QString::fromLatin1(OrigemCustoMedioNota), nfcod);
 
         std::vector<QVariantMap> itens;
         auto qi = AbreConsulta(QStringLiteral("select nfipprocod, nfiqtde, nfipuvemult from nfi where nfinfnum = :0 and "

@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/TPoliticaCustoMedio.h"
 #include "purchasing/entry/PercorreLinhas.h"
 #include "purchasing/producer/TDMNFProd.h"
 #include "registers/RotinasCadastros.h"
@@ -184,7 +185,7 @@ void TServicoNFProd::numerar()
 {
     using namespace gravacaonfprod;
     TQuery &nf = DM->QueryNF;
-    // Outside the save's transaction: the number stays used whatever follows.
+    // Inside the save's transaction: a rollback gives the number back.
     const kv::NumeroSerieNF n = kv::NumeraNotaFiscal(CodigoEmpresa, kv::InteiroCampo(nf, "nfopnfcod"),
                                                      kv::TravaNumeracao::Nenhuma);
     define(nf, "nfnum", n.numero);
@@ -208,22 +209,25 @@ void TServicoNFProd::Gravar()
     const DadosOperacao &op = DM->Operacao;
     const QString status = op.status.trimmed();
     define(nf, "nf_p_form", status == QLatin1String("G") ? QStringLiteral("N") : QStringLiteral("S"));
-    numerar();
     define(nf, "nfdevpar", nf.FieldByName(QStringLiteral("nfparcod"))->Value());
-    VerificarCamposObrigatorios(&DM->DsNF);
-    if (kv::InteiroCampo(nf, "nfcod") <= 0)
-        define(nf, "nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")));
-    const int nfcod = kv::InteiroCampo(nf, "nfcod");
-    prepararItens(nfcod);
-    nf.Post();
 
     const QDateTime momento = DataHoraServidor();
     TControleTransacao::IniciarTransacao(this);
     try {
-        nf.ApplyUpdates();
+        // The stock rows in product order, then the number: drawn in the
+        // save's transaction, after the checks, a refused or failed save
+        // gives it back and no gap is left.
         std::set<int> produtos;
         kv::PercorreLinhas(itens, [&] { produtos.insert(kv::InteiroCampo(itens, "nfipprocod")); });
         travaEstoque(kv::InteiroCampo(nf, "nfempparcod"), produtos);
+        numerar();
+        VerificarCamposObrigatorios(&DM->DsNF);
+        if (kv::InteiroCampo(nf, "nfcod") <= 0)
+            define(nf, "nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")));
+        const int nfcod = kv::InteiroCampo(nf, "nfcod");
+        prepararItens(nfcod);
+        nf.Post();
+        nf.ApplyUpdates();
         kv::PercorreLinhas(itens, [&] { lancarEstoqueItem(momento); });
         itens.ApplyUpdates();
         if (op.geraCPR && parcelas.Active() && !parcelas.IsEmpty()) {
@@ -408,6 +412,10 @@ void TServicoNFProd::ExcluirNota(int nfcod)
                                      kv::InteiroCampo(*nota, "nfopnfcod"));
         const QString opStatus = kv::TextoCampo(*op, "opnfsta");
         const bool calculaCusto = kv::TextoCampo(*op, "opnfcv") == QLatin1String("S");
+        DadosOperacao operacao;
+        CarregaOperacao(kv::InteiroCampo(*nota, "nfopnfcod"), operacao);
+        kv::ConfereDesfazEntrada(nfcod, empresa, operacao, status, gerencial(opStatus));
+        kv::EstornaCustoMedio(QString::fromLatin1(kv::OrigemCustoMedioNota), nfcod);
 
         const auto itens = AbreConsulta(QStringLiteral("select nfipprocod, nfinfempparcod, nfiqtde, nfipuvemult from "
                                                        "nfi where nfinfcod = :0 order by nfiseq, nfipprocod"),

@@ -77,6 +77,29 @@ TEST_F(CustoLinhas, TheCostDifferenceIsTakenRelativeToTheNewCostAndAStoredZeroNe
     }
 }
 
+// The stored cost is per base unit: a box of 6 at 30.00 costs 5.00 a unit,
+// the same as the stored 5.00, and a limit set never blocks it; a box at
+// 36.00 (6.00 a unit) is 16.6667% away.
+TEST_F(CustoLinhas, TheCostDifferenceComparesCostsPerBaseUnit)
+{
+    const struct {
+        const char *valor, *tolerancia;
+        bool recusa;
+    } casos[] = {
+        {"300", "1", false},
+        {"360", "10", true},
+        {"360", "17", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor);
+        custoArmazenado(1, "5");
+        entrada.novo(1);
+        entrada.linha({{"nfiprocod", 1}, {"nfiuvecod", 11}, {"nfiuvemult", 6}, {"nfiqtde", 10},
+                       {"nfivl", dc(c.valor).toVariant()}});
+        EXPECT_EQ(!confere(c.tolerancia).isEmpty(), c.recusa) << confere(c.tolerancia).toStdString();
+    }
+}
+
 TEST_F(CustoLinhas, TheRefusalNamesEveryLineOutsideTheLimit)
 {
     custoArmazenado(1, "10");

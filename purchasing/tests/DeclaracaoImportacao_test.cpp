@@ -208,6 +208,12 @@ TEST(LeituraDeclaracaoImportacao, FilesThatCannotBeReadAreRefusedWithTheirReason
 {
     std::vector<AdicaoDI> numeroRuim = AdicoesDI();
     numeroRuim[0].mercadorias[0].quantidade = QStringLiteral("00000001O0000");
+    std::vector<AdicaoDI> negativo = AdicoesDI();
+    negativo[0].mercadorias[0].quantidade = QStringLiteral("-000000001000000");
+    std::vector<AdicaoDI> comPonto = AdicoesDI();
+    comPonto[0].mercadorias[0].valorUnitario = QStringLiteral("10.5");
+    std::vector<AdicaoDI> comMais = AdicoesDI();
+    comMais[0].mercadorias[0].quantidade = QStringLiteral("+00000001000000");
     std::vector<AdicaoDI> adicaoRuim = AdicoesDI();
     adicaoRuim[0].numero = QStringLiteral("1A");
     const QString corretora = QStringLiteral("COMISSARIA ALFA S/A");
@@ -218,7 +224,13 @@ TEST(LeituraDeclaracaoImportacao, FilesThatCannotBeReadAreRefusedWithTheirReason
         const char *mensagem; // the start of the message
     } casos[] = {
         {"a number that is not one", DeclaracaoXML(numeroRuim, QString()), QString(),
-         "'00000001O0000' is not a valid floating point value"},
+         "Nó: quantidade do nó: mercadoria deve conter apenas dígitos: '00000001O0000'"},
+        {"a signed number", DeclaracaoXML(negativo, QString()), QString(),
+         "Nó: quantidade do nó: mercadoria deve conter apenas dígitos: '-000000001000000'"},
+        {"a number with a plus sign", DeclaracaoXML(comMais, QString()), QString(),
+         "Nó: quantidade do nó: mercadoria deve conter apenas dígitos: '+00000001000000'"},
+        {"a number with a decimal point", DeclaracaoXML(comPonto, QString()), QString(),
+         "Nó: valorUnitario do nó: mercadoria deve conter apenas dígitos: '10.5'"},
         {"a date that is not one", DeclaracaoXML(AdicoesDI(), QString(), {}, QStringLiteral("20261331")), QString(),
          "'20261331' is not a valid date"},
         {"a layout 2 addition number that is not an integer",

@@ -316,6 +316,24 @@ TEST_F(GravacaoPedido, StockNoLongerFreeRefusesTheDeletion)
     EXPECT_EQ(kv::ConfereEstoqueExclusaoPedido(chave, op), QString());
 }
 
+// A paid document of the entry's payable refuses the deletion inside its
+// transaction: nothing is erased and the order stays received.
+TEST_F(GravacaoPedido, APaidPayableRefusesTheDeletion)
+{
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    const QString depois = estado();
+    tdb.exec("update doc set docsta = 'BA' where doccod = (select min(doccod) from doc)");
+    try {
+        kv::ExcluiEntradaPedido({4711, "1", 20, 10}, 500);
+        ADD_FAILURE() << "deleted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "Não é possível excluir esta nota fiscal pois o financeiro já foi alterado.");
+    }
+    EXPECT_EQ(estado(), depois);
+    EXPECT_EQ(q("select count(*) from doc where docsta = 'BA'"), "1");
+}
+
 TEST_F(GravacaoPedido, TwoWorkstationsDeletingTheSameEntryReverseItsStockOnce)
 {
     preparaEntrada();

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -84,6 +88,33 @@ struct GravacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
     {
         return noBanco("select concat_ws('|', estqtde, estqtdebloq, estqtdecompra) from est where estprocod = 1 and "
                        "estempparcod = 10");
+    }
+
+    // Workstation B: a connection of its own with a transaction left open,
+    // the step run with it as the program's connection.
+    TDatabase estacaoB;
+    void naEstacaoB(const std::function<void()> &passo)
+    {
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        estacaoB.StartTransaction();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        passo();
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+    }
+    // Workstation A's step while B holds its locks: B commits once A waits
+    // for it.
+    QString enquantoBEspera(const std::function<QString()> &passo)
+    {
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        const QString resultado = passo();
+        terminaB.join();
+        return resultado;
     }
 };
 
@@ -231,33 +262,82 @@ TEST_F(GravacaoEntrada, TwoWorkstationsSavingTheSameSupplierInvoiceOnlyOneSuccee
 {
     // Workstation B saves the same invoice in its open transaction; A saves
     // meanwhile and waits on the unique index until B commits.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    Entrada b(&estacaoB);
-    EXPECT_EQ(b.grava(), QString());
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
-    Entrada a(&db);
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
+    std::unique_ptr<Entrada> b;
+    naEstacaoB([&] {
+        b = std::make_unique<Entrada>(&estacaoB);
+        EXPECT_EQ(b->grava(), QString());
     });
-    const QString erro = a.grava();
-    terminaB.join();
-    EXPECT_EQ(erro, "Nota Fiscal já cadastrada.");
+
+    // A receives another open order, so that the invoice decides.
+    pedido(501);
+    Entrada a(&db);
+    a.nota.Edit();
+    a.nota.FieldByName(QStringLiteral("nfpccod"))->SetAsInteger(501);
+    a.nota.Post();
+    EXPECT_EQ(enquantoBEspera([&] { return a.grava(); }), "Nota Fiscal já cadastrada.");
+    EXPECT_EQ(noBanco("select pcsta from pc where pccod = 501"), "AA");
     EXPECT_EQ(rastro(a.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 2 / FT");
-    EXPECT_EQ(rastro(b.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+    EXPECT_EQ(rastro(b->nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
     EXPECT_EQ(estoque(), "72|0|0");
     // A keeps its entry to correct: another number saves.
     a.nota.Edit();
     a.nota.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(4322);
     a.nota.Post();
     EXPECT_EQ(a.grava(), QString());
+}
+
+// Two entry screens receive the same purchase order under two supplier
+// invoices: B closes it in its open transaction; A waits on the order's row
+// and, once B commits, finds it no longer open. A writes nothing and keeps
+// its entry to correct.
+TEST_F(GravacaoEntrada, TwoWorkstationsReceivingTheSameOrderReceiveItOnce)
+{
+    std::unique_ptr<Entrada> b;
+    naEstacaoB([&] {
+        b = std::make_unique<Entrada>(&estacaoB, 4321);
+        EXPECT_EQ(b->grava(), QString());
+    });
+    Entrada a(&db, 5555);
+    EXPECT_EQ(enquantoBEspera([&] { return a.grava(); }),
+              "O pedido 500 não está mais em aberto: outra estação já deu entrada nele. Nada foi gravado.");
+    EXPECT_EQ(rastro(a.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 2 / FT");
+    EXPECT_EQ(rastro(b->nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+    // The order's units entered once.
+    EXPECT_EQ(estoque(), "72|0|0");
+}
+
+// The company's own invoice 4321/1 to the supplier (a return, say) and the
+// supplier's invoice 4321/1 are two documents: B issues its own in an open
+// transaction, A saves the supplier's meanwhile, and both are kept.
+TEST_F(GravacaoEntrada, AnOwnInvoiceAndTheSuppliersWithTheSameNumberAreBothSaved)
+{
+    naEstacaoB([] {
+        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nftipoemissao, "
+                                  "nfopnfcod) values (9200, 10, 20, 4321, '1', 'FT', 'P', 40)"));
+    });
+    // B commits once A is done, or as soon as A waits for it (the
+    // invoices would then be taken for one).
+    std::atomic<bool> feito{false};
+    std::thread terminaB([&] {
+        while (!feito && !kv::test::lockWaiterPresent(tdb))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        estacaoB.Commit();
+    });
+    Entrada a(&db);
+    const QString erro = a.grava();
+    feito = true;
+    terminaB.join();
+    EXPECT_EQ(erro, QString());
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', nfnum, nfserie, nftipoemissao, nfsta), ',' order by "
+                      "nftipoemissao) from nf where nfparcod = 20 and nfnum = 4321"),
+              "4321|1|P|FT,4321|1|T|SA");
+    // Two of the supplier's own stay one too many.
+    Entrada outra(&db);
+    pedido(502);
+    outra.nota.Edit();
+    outra.nota.FieldByName(QStringLiteral("nfpccod"))->SetAsInteger(502);
+    outra.nota.Post();
+    EXPECT_EQ(outra.grava(), "Nota Fiscal já cadastrada.");
 }
 
 struct ExclusaoEntrada : GravacaoEntrada {
@@ -299,6 +379,9 @@ TEST_F(ExclusaoEntrada, DeletingReversesEverythingAndTheInvoiceCanBeKeyedAgain)
         EXPECT_EQ(exclui(exclusao(e)), QString());
         EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "EX");
         EXPECT_TRUE(rastro(e.nfcod()).startsWith("0 / 2 / 1 / 0 / 0 / 0 / 0 / "));
+        // The order the save closed is open again: the same invoice can
+        // receive it once more.
+        EXPECT_EQ(noBanco("select pcsta from pc where pccod = 500"), "AA");
         EXPECT_EQ(noBanco("select count(*) from doc") + noBanco("select count(*) from cde") +
                       noBanco("select count(*) from docs"),
                   "000");
@@ -363,26 +446,70 @@ TEST_F(ExclusaoEntrada, TwoWorkstationsDeletingTheSameEntryReverseItOnce)
     Entrada e(&db);
     ASSERT_EQ(e.grava(), QString());
     const QString depois = estoque();
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    EXPECT_EQ(exclui(exclusao(e)), QString());
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QString erro = exclui(exclusao(e));
-    terminaB.join();
-    EXPECT_EQ(erro, "Esta Nota Fiscal já foi excluída!");
+    naEstacaoB([&] { EXPECT_EQ(exclui(exclusao(e)), QString()); });
+    EXPECT_EQ(enquantoBEspera([&] { return exclui(exclusao(e)); }), "Esta Nota Fiscal já foi excluída!");
     EXPECT_NE(estoque(), depois);
     EXPECT_EQ(noBanco("select count(*) from estmv where estmvprocod = 1"), "4");
     EXPECT_EQ(estoque(), "0|0|72");
+}
+
+// Whether the entry can be undone is decided inside the deletion's
+// transaction under its locks: a paid document of its payable, a live
+// return to the supplier and stock another workstation takes while the
+// deletion waits each refuse it with nothing changed; once none holds, the
+// deletion reverses exactly what the save wrote.
+TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseReversesExactly)
+{
+    tdb.exec("update est set estqtde = 28, estcustocompramedio = 3.9, estcustorealmedio = 3.1 where estprocod = 1 "
+             "and estempparcod = 10");
+    const auto quadro = [this] {
+        return noBanco("select concat_ws('|', estqtde::numeric(12,2), estqtdebloq::numeric(12,2), "
+                       "estqtderes::numeric(12,2), estcustocompramedio, estcustorealmedio) from est where estprocod = "
+                       "1 and estempparcod = 10");
+    };
+    const QString antes = quadro();
+    Entrada e(&db);
+    ASSERT_EQ(e.grava(), QString());
+    const QString depois = quadro();
+    EXPECT_NE(depois, antes);
+    const auto status = [&] { return noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())); };
+
+    // A document of its payable paid.
+    tdb.exec(QStringLiteral("update doc set docsta = 'BA' where doccod = (select min(cdedoccod) from cde join cpr on "
+                            "cprcod = cdecprpgcprcod where cprnfcod = %1)")
+                 .arg(e.nfcod()));
+    EXPECT_EQ(exclui(exclusao(e)), "Não é possível excluir esta nota fiscal pois o financeiro já foi alterado.");
+    EXPECT_EQ(status(), "SA");
+    EXPECT_EQ(quadro(), depois);
+    tdb.exec("update doc set docsta = 'LA'");
+
+    // A live return to the supplier (numbered like the supplier's invoice:
+    // own and supplier numbering are apart).
+    tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nftipoemissao, "
+                            "nfdevolnfcod) values (9100, 10, 20, 4321, '1', 'FT', 'P', %1)")
+                 .arg(e.nfcod()));
+    EXPECT_EQ(exclui(exclusao(e)), "Não é possível excluir esta nota fiscal pois ela tem devolução ao fornecedor.\r\n"
+                                   "Devolução: 4321/1");
+    EXPECT_EQ(status(), "SA");
+    tdb.exec("update nf set nfsta = 'EX' where nfcod = 9100");
+
+    // Workstation B reserves 80 of the 100 units in its open transaction;
+    // the deletion waits on the stock row and then finds only 20 free.
+    naEstacaoB([] { ExecutaSQL(QStringLiteral("update est set estqtderes = 80 where estprocod = 1 and estempparcod = 10")); });
+    const QString erro = enquantoBEspera([&] { return exclui(exclusao(e)); });
+    EXPECT_TRUE(erro.startsWith(" O produto: 1 - ARROZ não possui quantidade disponível compatível")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(" Qtde. a ser excluída: 72\r\n Qtde. disponível em estoque: 20\r\n")) << erro.toStdString();
+    EXPECT_EQ(status(), "SA");
+
+    // Freed again: the deletion goes through and gives back the stock and
+    // the averages as they were before the entry.
+    tdb.exec("update est set estqtderes = 0 where estprocod = 1 and estempparcod = 10");
+    EXPECT_EQ(exclui(exclusao(e)), QString());
+    EXPECT_EQ(status(), "EX");
+    EXPECT_EQ(quadro(), antes);
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(ecmestornado, '') from estcustomediomv where ecmdoccod = %1")
+                          .arg(e.nfcod())),
+              "SS");
 }
 
 TEST_F(ExclusaoEntrada, TheRefusalsBeforeAnyWrite)
@@ -393,7 +520,7 @@ TEST_F(ExclusaoEntrada, TheRefusalsBeforeAnyWrite)
     tdb.exec("update est set estqtderes = 70, estqtdepend = 0, estqtdediverg = 0 where estprocod = 1");
     EXPECT_EQ(kv::ConfereEstoqueExclusao(e.nfcod(), e.g.Operacao, 10),
               " O produto: 1 - ARROZ não possui quantidade disponível compatível com a quantidade do item na nota "
-              "fiscal.\r\n Qtde. a ser excluída: 60\r\n Qtde. disponível em estoque: 2\r\n Isso ocorreu "
+              "fiscal.\r\n Qtde. a ser excluída: 72\r\n Qtde. disponível em estoque: 2\r\n Isso ocorreu "
               "provavelmente porque a quantidade de estoque liberada nessa nota está sendo utilizada em algum pedido "
               "de venda ou ordem de produção.\r\n Verifique quais desses estão reservando a mercadoria e tente "
               "novamente.");

@@ -138,13 +138,15 @@ TEST_F(ServicoNFProd, RefusalsBeforeTheNumberDrawWriteNothingAndKeepTheNumber)
     EXPECT_EQ(rastro(), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / 0");
 }
 
-TEST_F(ServicoNFProd, ARequiredFieldRefusedAfterTheDrawStillConsumesTheNumber)
+// The number is drawn inside the save's transaction: a save refused after
+// the draw gives it back, and the tax authority is told of no gap.
+TEST_F(ServicoNFProd, ARequiredFieldRefusedAfterTheDrawGivesTheNumberBack)
 {
     NotaProdutor n;
     n.completa();
     n.dm.QueryNF.FieldByName("nfdlan")->Clear();
     EXPECT_EQ(n.grava(), "É obrigatório o preenchimento do campo \"Lançamento\"");
-    EXPECT_EQ(sequencia(), "501");
+    EXPECT_EQ(sequencia(), "500");
     EXPECT_EQ(rastro(), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / 0");
     // An operation without a layout is refused by the numbering itself.
     NotaProdutor semLayout;
@@ -167,8 +169,8 @@ TEST_F(ServicoNFProd, AFailingStatementLeavesNothingShowsTheServerMessageAndSave
 
     tdb.exec("drop trigger falha_nfs on nfs");
     EXPECT_EQ(n.grava(), QString());
-    // The first number stays lost.
-    EXPECT_EQ(noBanco("select concat_ws('|', nfnum, nfsta) from nf"), "502|NA");
+    // The failed save gave its number back: the next save takes it.
+    EXPECT_EQ(noBanco("select concat_ws('|', nfnum, nfsta) from nf"), "501|NA");
     EXPECT_EQ(rastro(), "1 / 2 / 2 / 1 / 2 / 2 / 2 / 2 / 1");
     EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|12|8.2|20.5");
 }
@@ -195,6 +197,24 @@ TEST_F(ServicoNFProd, DeletionReversesStockMarksDocumentsAndIsRefusedASecondTime
 
 // The accounting and the managerial-and-accounting operations give back
 // what they moved, blocked quantity included.
+// A payable document paid meanwhile: the deletion is refused under the
+// documents' locks and erases nothing; once it is open again the deletion
+// goes through.
+TEST_F(ServicoNFProd, DeletionIsRefusedWhenAPayableDocumentIsNoLongerOpen)
+{
+    const int nfcod = salva();
+    tdb.exec("update doc set docsta = 'BA' where doccod = (select min(doccod) from doc)");
+    const QString antes = rastro() + " " + estoque(1);
+    EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod),
+              "Não é possível excluir esta nota fiscal pois o financeiro já foi alterado.");
+    EXPECT_EQ(rastro() + " " + estoque(1), antes);
+    EXPECT_EQ(noBanco("select nfsta from nf"), "NA");
+    EXPECT_EQ(noBanco("select string_agg(docsta, ' ' order by doccod) from doc"), "BA LA");
+    tdb.exec("update doc set docsta = 'LA'");
+    EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
+    EXPECT_EQ(noBanco("select nfsta from nf"), "EX");
+}
+
 TEST_F(ServicoNFProd, DeletionReversesTheStockOfEachOperationStatus)
 {
     const struct {

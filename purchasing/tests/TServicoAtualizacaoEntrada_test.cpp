@@ -21,13 +21,16 @@ struct AtualizacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
     {
         tdb.exec(R"(
 update opnf set opnfbloqest = 'N';
-update est set estqtde = 60, estqtdebloq = 60, estcustocompra = 4, estcustoreal = 3.5 where estprocod = 1;
-update est set estqtde = 0, estqtdebloq = 50, estcustocompra = 7, estcustoreal = 7 where estprocod = 2;
+update est set estqtde = 120, estqtdebloq = 60, estcustocompra = 4, estcustoreal = 3.5, estcustocompramedio = 4,
+               estcustorealmedio = 3.5 where estprocod = 1;
+update est set estqtde = 50, estqtdebloq = 50, estcustocompra = 7, estcustoreal = 7 where estprocod = 2;
 )");
     }
     // An entry 'NA' of Alimentos under `operacao`: 10 boxes of 6 of rice
     // (purchase cost 300.00, real 270.00) and 5 boxes of 10 of beans with
-    // purchase cost `custoFeijao`.
+    // purchase cost `custoFeijao`. Its stock posting is in the fixture: rice
+    // has 60 units of earlier entries at average 4.00 (real 3.50) and this
+    // entry's 60 blocked; beans only this entry's 50.
     void nota(int nfcod, int numero, int operacao = 1, const char *custoFeijao = "0") const
     {
         entrada(nfcod, 20, numero, "1", "NA", operacao);
@@ -68,7 +71,9 @@ TEST_F(AtualizacaoEntrada, ReleasesTheBlockedStockAndWritesCostsAndAverages)
     s.AdicionaNota(900, 4321, QStringLiteral("1"), 20, 1, QStringLiteral("CO"));
     EXPECT_EQ(falha(s), QString());
     EXPECT_EQ(status(900), "SA");
-    // 60 units at 5.00 over 60 at 4.00: average 4.50; real 4.50 over 3.50: 4.00.
+    // 60 units at 5.00 over the 60 before the entry at average 4.00: 4.50;
+    // real 4.50 over 3.50: 4.00. (Counting the entry's units twice, read
+    // back from the posted stock, gave (120 x 4 + 60 x 5) / 180 = 4.3333.)
     EXPECT_EQ(est(1, "estqtdebloq, estcustocompra, estcustoreal, estcustocompramedio, estcustorealmedio, "
                      "estqtdeultcompra, estnfultentr, estserieultentr, estforparcodultentr, estdtultcompra, "
                      "estvlnfultentr, estvlipiultentr, estvlcredpiscofinsultentr, estvloutrosdespfornultentr"),

@@ -485,6 +485,21 @@ TEST_F(ExclusaoImportacao, AReturnOfDamagedGoodsTakesItsPendingUnitsBack)
     EXPECT_EQ(estoque(1), "0|0|100|0|5");
 }
 
+// A paid document of the invoice's payable (or of an expense's) refuses the
+// deletion under its lock: nothing is erased, the stock stays.
+TEST_F(ExclusaoImportacao, APaidPayableRefusesTheDeletion)
+{
+    const int nfcod = salva();
+    const QString antes = estoque(1);
+    tdb.exec("update doc set docsta = 'BA' where doccod = (select max(doccod) from doc)");
+    NotaImportacao n;
+    n.carrega(nfcod);
+    EXPECT_EQ(n.exclui(), "Não é possível excluir esta nota fiscal pois o financeiro já foi alterado.");
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(nfcod)), "NA");
+    EXPECT_EQ(estoque(1), antes);
+    EXPECT_NE(noBanco("select count(*) from doc where docsta = 'BA'"), "0");
+}
+
 TEST_F(ExclusaoImportacao, TwoWorkstationsDeletingTheSameInvoiceReverseItOnce)
 {
     const int nfcod = salva();

@@ -105,27 +105,33 @@ TEST_F(EntradasProducao, EntriesPostFinishedUnitsRawMaterialsReservationsAndCost
     } casos[] = {
         // 10 runs of 4 units: 40 units in; 2 and 1 a run out of stock and
         // out of the reservation. Cost 2,44 a unit (3,00 + 2 x 2,50 + 1,75
-        // over 4 units, two decimals); the averages take the 5 units at 2.
+        // over 4 units, two decimals); the averages weigh the 40 finished
+        // units against the 5 in stock at their average 2:
+        // (5 x 2 + 40 x 2.44) / 45 = 107.6 / 45 = 2.39111...
         {"complete", "10", {{"10", "0"}}, "45.00/80.00/40.00 res 0.00/0.00 PD 10.00+0.00",
-         "8.5|9.75|10|7|OP|2.44|10|2.2933|2.2933"},
+         "8.5|9.75|10|7|OP|2.44|10|2.3911|2.3911"},
         // The first 6 runs leave the order open and no cost; the last 4
-        // complete it over the whole plan, the average over the stock as it
-        // stands before their units (29 at 2).
+        // complete it over the whole plan. The 24 units of the first runs
+        // are in stock already and count once: the stock before the order
+        // is 29 - 24 = 5 at 2, the order's 40 units at 2,44: 2.3911, as a
+        // single entry gives.
         {"partial then complete", "10", {{"6", "0"}, {"4", "0"}}, "45.00/80.00/40.00 res 0.00/0.00 PD 10.00+0.00",
-         "8.5|9.75|4|7|OP|2.44|10|2.1128|2.1128"},
+         "8.5|9.75|4|7|OP|2.44|10|2.3911|2.3911"},
         {"partial", "10", {{"6", "0"}}, "29.00/88.00/44.00 res 8.00/4.00 AA 6.00+0.00", "-"},
         // Produced and lost complete the item; the lost runs took their raw
-        // materials too; the costs are scaled by 10 planned over 8 made.
+        // materials too; the costs are scaled by 10 planned over 8 made:
+        // (5 x 2 + 32 x 3.05) / 37 = 107.6 / 37 = 2.90810...
         {"produced and lost", "10", {{"8", "2"}}, "37.00/80.00/40.00 res 0.00/0.00 PD 8.00+2.00",
-         "10.625|12.1875|8|7|OP|3.05|10|2.7|2.7"},
+         "10.625|12.1875|8|7|OP|3.05|10|2.9081|2.9081"},
         // Every run lost: the raw materials leave, nothing enters and the
         // costs stay as they were.
         {"all lost", "10", {{"0", "10"}}, "5.00/80.00/40.00 res 0.00/0.00 PD 0.00+10.00", "-"},
         // Raising the loss from 1 to 3 takes 2 more runs of raw materials.
         {"loss raised", "10", {{"3", "1"}, {"0", "3"}}, "17.00/88.00/44.00 res 8.00/4.00 AA 3.00+3.00", "-"},
-        // Exact decimals: 0,1 and 0,2 complete a plan of 0,3.
+        // Exact decimals: 0,1 and 0,2 complete a plan of 0,3; 1,2 units at
+        // 2,44 over 5 at 2: 12.928 / 6.2 = 2.08516...
         {"fractional runs", "0.3", {{"0.1", "0"}, {"0.2", "0"}}, "6.20/99.40/49.70 res 0.00/0.00 PD 0.30+0.00",
-         "8.5|9.75|0.2|7|OP|2.44|10|2.0232|2.0232"},
+         "8.5|9.75|0.2|7|OP|2.44|10|2.0852|2.0852"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -133,8 +139,8 @@ TEST_F(EntradasProducao, EntriesPostFinishedUnitsRawMaterialsReservationsAndCost
                  "estmv; update est set estqtde = 100, estcustoreal = 2.5 where estprocod = 100;"
                  "update est set estqtde = 50 where estprocod = 200; update est set estqtde = 5, estcustocompra = 2, "
                  "estcustoreal = 2, estqtdeultentr = null, estnfultentr = null, estserieultentr = null, "
-                 "estvlnfultentr = null, estforparcodultentr = null, estcustocompramedio = null, estcustorealmedio = "
-                 "null where estprocod = 800");
+                 "estvlnfultentr = null, estforparcodultentr = null, estcustocompramedio = 2, estcustorealmedio = "
+                 "2 where estprocod = 800; delete from estcustomediomv");
         criaOrdem(c.planejadas);
         for (const Entrada &en : c.entradas)
             entra(en.qtde, en.perda);
@@ -339,12 +345,24 @@ TEST_F(EntradasProducao, AFailureBeforeTheCommitLeavesEverythingAsItWas)
 TEST_F(EntradasProducao, AReversedOrderEnteredAgainCountsItsStockOnce)
 {
     controlaLotes();
+    tdb.exec("update est set estcustocompramedio = 2.1, estcustorealmedio = 2.2 where estprocod = 800");
+    const auto medias = [this] {
+        return noBanco("select concat_ws('|', estcustocompramedio, estcustorealmedio) from est where estprocod = 800 "
+                       "and estempparcod = 10");
+    };
+    const auto ultimaEntrada = [this] {
+        return noBanco("select concat_ws('|', estcustocompra, estcustoreal, estqtdeultentr, estnfultentr, "
+                       "estserieultentr, estvlnfultentr) from est where estprocod = 800 and estempparcod = 10");
+    };
     criaOrdem("10");
     entra("6", "1", {{41, "4"}, {43, "2"}});
     entra("3", nullptr, {{43, "3"}});
     const QString unicaEntrada = estado() + " " + lotes();
     EXPECT_EQ(unicaEntrada, "41.00/80.00/40.00 res 0.00/0.00 PD 9.00+1.00 41:16.00:4.00,43:20.00:5.00");
-    const QString custosAntes = custos();
+    // 36 units at 2.44 x 10 / 9 = 2.7111 over 5 at 2.1 and 2.2:
+    // (10.5 + 97.5996) / 41 = 2.63658... and (11 + 97.5996) / 41 = 2.64877...
+    EXPECT_EQ(medias(), "2.6366|2.6488");
+    const QString custosAntes = ultimaEntrada();
 
     e.Mostra(7);
     {
@@ -358,8 +376,10 @@ TEST_F(EntradasProducao, AReversedOrderEnteredAgainCountsItsStockOnce)
     }
     EXPECT_EQ(estado() + " " + lotes(), "5.00/100.00/50.00 res 20.00/10.00 AA 0.00+0.00 41:0.00:0.00,43:0.00:0.00");
     EXPECT_EQ(noBanco("select opacao from op"), QStringLiteral("TELA DE ENTRADA DE PRODUÇÃO - Ordem de Produção Estornada"));
-    // Costs stay as the entries left them.
-    EXPECT_EQ(custos(), custosAntes);
+    // The last-entry costs stay as the entries left them; the averages the
+    // order's entry wrote are undone exactly.
+    EXPECT_EQ(ultimaEntrada(), custosAntes);
+    EXPECT_EQ(medias(), "2.1|2.2");
     EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estmvprocod, estmvnatcod, estmvqtde, estmvhistorico), ',' "
                       "order by estmvcod) from estmv where estmvhistorico like 'ESTORNO%'"),
               "800|S|36|ESTORNO DE ENTRADA DE PRODUCAO,"

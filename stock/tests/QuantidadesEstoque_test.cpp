@@ -1,5 +1,6 @@
 #include "stock/TFormAvarias.h"
 #include "stock/TFormMnQtdeDiverg.h"
+#include "stock/QuantidadesEstoque.h"
 
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
@@ -114,6 +115,21 @@ TEST_F(QuantidadesEstoque, DivergentQuantitiesAreWrittenAsEachRowIsPostedAndAnOp
     q.Post();
     EXPECT_EQ(estoque(100, "estqtdediverg"), "4.50");
     EXPECT_FALSE(q.UpdatesPending());
+
+    // Below 0 is refused by the save, not only by the grid: the free stock
+    // would rise by it.
+    q.Edit();
+    q.FieldByName("estqtdediverg")->SetAsInteger(-50);
+    try {
+        q.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "A quantidade não pode ser menor que zero.");
+    }
+    q.Cancel();
+    EXPECT_EQ(estoque(100, "estqtdediverg"), "4.50");
+    EXPECT_THROW(kv::GravaQuantidadePendente(100, 10, -2), Exception);
+    EXPECT_EQ(estoque(100, "estqtdepend"), "3.00");
 
     ASSERT_TRUE(q.Locate("estprocod", 200));
     q.Edit();

@@ -351,15 +351,42 @@ TEST_F(Transferencias, BatchesPickedAtTheOriginTravelToTheDestination)
               "10|21|0,10|22|2,20|21|3,20|22|3");
 }
 
-TEST_F(Transferencias, AFractionalMultiplierEntersRoundedHalfToEvenWithQuantitiesAndValuesCopied)
+// A fractional multiplier: 4 packagings of 2.5 leave the origin as 10 base
+// units and reach the destination as the same 10 (the entry line keeps the
+// multiplier; rounded to 2 it posted 8 in).
+TEST_F(Transferencias, AFractionalMultiplierEntersTheSameBaseUnitsThatLeft)
 {
     documento();
+    const QString origemAntes = estoque(100, 10);
+    const QString destinoAntes = estoque(100, 20);
+    const QString bloqueadoAntes = estoque(100, 20, "estqtdebloq");
     t.LancaItem(item(100, 1003, "4", "2.5", "10"), 55);
     const kv::TransferenciaGravada g = t.Grava(55);
     const QString linha = "select concat_ws('|', nfiuvemult::numeric(8,2), nfiqtde::numeric(8,2), nfivl::numeric(8,2), "
                           "nfivlunit::numeric(8,2), nficustoreal::numeric(8,2)) from nfi where nfinfcod = %1";
     EXPECT_EQ(noBanco(linha.arg(g.saida)), "2.50|4.00|100.00|25.00|100.00");
-    EXPECT_EQ(noBanco(linha.arg(g.entrada)), "2.00|4.00|100.00|25.00|100.00");
+    EXPECT_EQ(noBanco(linha.arg(g.entrada)), "2.50|4.00|100.00|25.00|100.00");
+    EXPECT_EQ(origemAntes.toDouble() - estoque(100, 10).toDouble(), 10.0);
+    EXPECT_EQ(estoque(100, 20).toDouble() - destinoAntes.toDouble(), 10.0);
+    EXPECT_EQ(estoque(100, 20, "estqtdebloq").toDouble() - bloqueadoAntes.toDouble(), 10.0);
+}
+
+// An entry operation that keeps pending stock releases the transfer's entry
+// at once through the entry update: the destination's average weighs the 10
+// units that arrived (real cost 100.00, 10.00 a unit) against the 30 it had
+// before them at 9.00: (30 x 9 + 10 x 10) / 40 = 9.25.
+TEST_F(Transferencias, TheEntryWeighsTheUnitsThatArrivedAgainstTheDestinationsStockBeforeThem)
+{
+    tdb.exec("update opnf set opnfestpend = 'S', opnfcv = 'S' where opnfcod = 60;"
+             "update est set estqtde = 30, estcustocompramedio = 8, estcustorealmedio = 9 where estprocod = 100 and "
+             "estempparcod = 20");
+    documento();
+    t.LancaItem(item(100, 1003, "4", "2.5", "10"), 55);
+    const kv::TransferenciaGravada g = t.Grava(55);
+    EXPECT_EQ(noBanco(QString("select nfsta from nf where nfcod = %1").arg(g.entrada)), "SA");
+    EXPECT_EQ(estoque(100, 20), "40.00");
+    EXPECT_EQ(noBanco("select estcustorealmedio::numeric(12,4) from est where estprocod = 100 and estempparcod = 20"),
+              "9.2500");
 }
 
 TEST_F(Transferencias, RefusalsOfTheHeaderComeBeforeAnyNumberOrRow)
