@@ -87,19 +87,9 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     GBVenda = new TGroupBox(corpo, QStringLiteral("NF de Venda"));
     GBVenda->SetName(QStringLiteral("GBVenda"));
     GBVenda->setGeometry(4, 0, 884, 64);
-    kv::RotuloDocumento(GBVenda, "Número", 8, 16);
-    EditVendaNum = kv::EditDocumento(GBVenda, "EditVendaNum", 8, 32, 80);
-    kv::RotuloDocumento(GBVenda, "Série", 92, 16);
-    EditVendaSerie = kv::EditDocumento(GBVenda, "EditVendaSerie", 92, 32, 50);
-    kv::RotuloDocumento(GBVenda, "Cliente", 146, 16);
-    EditVendaParcod = kv::EditDocumento(GBVenda, "EditVendaParcod", 146, 32, 60);
-    EditVendaCliente = kv::EditDocumento(GBVenda, "EditVendaCliente", 208, 32, 300);
-    kv::RotuloDocumento(GBVenda, "Valor", 512, 16);
-    EditVendaVl = kv::EditDocumento(GBVenda, "EditVendaVl", 512, 32, 100);
-    kv::RotuloDocumento(GBVenda, "Tipo Operação", 616, 16);
-    EditVendaTipo = kv::EditDocumento(GBVenda, "EditVendaTipo", 616, 32, 90);
-    kv::RotuloDocumento(GBVenda, "Status", 710, 16);
-    EditVendaSta = kv::EditDocumento(GBVenda, "EditVendaSta", 710, 32, 60);
+    kv::CaixaNotaVenda(GBVenda, {&EditVendaNum, &EditVendaSerie, &EditVendaParcod, &EditVendaCliente, &EditVendaVl,
+                                 &EditVendaTipo, &EditVendaSta},
+                       "EditVendaCliente");
     GBDev = new TGroupBox(corpo, QStringLiteral("NF de Devolução"));
     GBDev->SetName(QStringLiteral("GBDev"));
     GBDev->setGeometry(4, 68, 884, 110);
