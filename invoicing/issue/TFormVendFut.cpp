@@ -51,6 +51,9 @@ const char *const kLoteVenda =
     "and ent.nfilotelotecod = l.nfilotelotecod "
     "where l.nfilotenfcod = :0 and l.nfiloteprocod = :1 and l.nfiloteuvecod = :2 and l.nfilotelotecod = :3";
 
+// The launch time as the return screen shows it.
+const QString kHorario = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+
 } // namespace
 
 TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
@@ -82,21 +85,30 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     TabSheet2->SetName(QStringLiteral("TabSheet2"));
     QWidget *corpo = TabSheet1;
     GBVenda = new TGroupBox(corpo, QStringLiteral("NF de Venda"));
-    GBVenda->setGeometry(4, 0, 440, 56);
-    EditVendaNum = kv::EditDocumento(GBVenda, "EditVendaNum", 8, 24, 80);
-    EditVendaSerie = kv::EditDocumento(GBVenda, "EditVendaSerie", 92, 24, 50);
-    EditVendaCliente = kv::EditDocumento(GBVenda, "EditVendaCliente", 146, 24, 286);
+    GBVenda->SetName(QStringLiteral("GBVenda"));
+    GBVenda->setGeometry(4, 0, 884, 64);
+    kv::CaixaNotaVenda(GBVenda, {&EditVendaNum, &EditVendaSerie, &EditVendaParcod, &EditVendaCliente, &EditVendaVl,
+                                 &EditVendaTipo, &EditVendaSta},
+                       "EditVendaCliente");
     GBDev = new TGroupBox(corpo, QStringLiteral("NF de Devolução"));
-    GBDev->setGeometry(448, 0, 448, 110);
-    EditNum = kv::EditDocumento(GBDev, "EditNum", 8, 24, 80);
-    EditSerie = kv::EditDocumento(GBDev, "EditSerie", 92, 24, 50);
-    EditPardes = kv::EditDocumento(GBDev, "EditPardes", 146, 24, 220);
-    EditSta = kv::EditDocumento(GBDev, "EditSta", 370, 24, 70);
-    DBEditOPNFCod = kv::EditDocumento(GBDev, "DBEditOPNFCod", 8, 60, 80, false);
+    GBDev->SetName(QStringLiteral("GBDev"));
+    GBDev->setGeometry(4, 68, 884, 110);
+    kv::RotuloDocumento(GBDev, "Número", 8, 16);
+    EditNum = kv::EditDocumento(GBDev, "EditNum", 8, 32, 80);
+    kv::RotuloDocumento(GBDev, "Série", 92, 16);
+    EditSerie = kv::EditDocumento(GBDev, "EditSerie", 92, 32, 50);
+    kv::RotuloDocumento(GBDev, "Cliente", 146, 16);
+    EditPardes = kv::EditDocumento(GBDev, "EditPardes", 146, 32, 300);
+    kv::RotuloDocumento(GBDev, "Status", 450, 16);
+    EditSta = kv::EditDocumento(GBDev, "EditSta", 450, 32, 70);
+    kv::RotuloDocumento(GBDev, "Data Lançamento", 524, 16);
+    EditCadHorario = kv::EditDocumento(GBDev, "EditCadHorario", 524, 32, 140);
+    kv::RotuloDocumento(GBDev, "Operação da Nota Fiscal", 8, 60);
+    DBEditOPNFCod = kv::EditDocumento(GBDev, "DBEditOPNFCod", 8, 76, 80, false);
     bbOpnf = new TBitBtn(GBDev);
     bbOpnf->SetName(QStringLiteral("bbOpnf"));
-    bbOpnf->SetBounds(90, 60, 24, 22);
-    EditOPNFDes = kv::EditDocumento(GBDev, "EditOPNFDes", 118, 60, 320);
+    bbOpnf->SetBounds(90, 76, 24, 22);
+    EditOPNFDes = kv::EditDocumento(GBDev, "EditOPNFDes", 118, 76, 320);
     new TCriadorLookup(DBEditOPNFCod, {EditOPNFDes}, bbOpnf, [](QObject *, quint8 tipo, QString &sql) {
         sql = QString::fromUtf8(tipo == 1 ? kOperacaoPorCodigo : kOperacaoBusca);
     });
@@ -162,7 +174,7 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
         DBGridNfiLotes->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
     Mobs = new TMemo(corpo);
     Mobs->SetName(QStringLiteral("Mobs"));
-    Mobs->setGeometry(4, 114, 884, 400);
+    Mobs->setGeometry(4, 182, 884, 332);
 
     // A typed quantity passes the row checks before it stays. Rows are
     // matched by their keys: a refused save leaves out the empty ones.
@@ -277,8 +289,9 @@ void TFormVendFut::desiste()
     Entrega = kv::EntregaVendaFutura{};
     Nota = 0;
     m_venda = m_empresaVenda = 0;
-    for (TEdit *e : {EditVendaNum, EditVendaSerie, EditVendaCliente, EditNum, EditSerie, EditPardes, EditSta,
-                     DBEditOPNFCod, EditOPNFDes})
+    for (TEdit *e : {EditVendaNum, EditVendaSerie, EditVendaParcod, EditVendaCliente, EditVendaVl, EditVendaTipo,
+                     EditVendaSta, EditNum, EditSerie, EditPardes, EditSta, EditCadHorario, DBEditOPNFCod,
+                     EditOPNFDes})
         e->SetText(QString());
     Mobs->SetText(QString());
     QueryNFIDev.Close();
@@ -353,11 +366,13 @@ void TFormVendFut::escolhe(QChar modo)
 void TFormVendFut::mostraNova()
 {
     const QVariantMap &v = Entrega.notaVenda;
-    EditVendaNum->SetText(v.value(QStringLiteral("nfnum")).toString());
-    EditVendaSerie->SetText(v.value(QStringLiteral("nfserie")).toString());
-    EditVendaCliente->SetText(v.value(QStringLiteral("pardes")).toString());
+    mostraVenda({v.value(QStringLiteral("nfnum")), v.value(QStringLiteral("nfserie")),
+                 v.value(QStringLiteral("nfparcod")), v.value(QStringLiteral("pardes")),
+                 v.value(QStringLiteral("nfvl")), v.value(QStringLiteral("opnftopnfcod")),
+                 v.value(QStringLiteral("opnfsta"))});
     for (TEdit *e : {EditNum, EditSerie, EditSta, DBEditOPNFCod, EditOPNFDes})
         e->SetText(QString());
+    EditCadHorario->SetText(Entrega.cabecalho.value(QStringLiteral("nfcadhorario")).toDateTime().toString(kHorario));
     EditPardes->SetText(RetornaValor(QStringLiteral("select pardes from par where parcod=:0"),
                                      Entrega.cabecalho.value(QStringLiteral("nfparcod")))
                             .toString());
@@ -365,6 +380,21 @@ void TFormVendFut::mostraNova()
     m_venda = Entrega.venda;
     m_empresaVenda = v.value(QStringLiteral("nfempparcod")).toInt();
     mostraItens();
+}
+
+// The sale box: number, series, customer code and name, value, operation
+// type and status, in this order.
+void TFormVendFut::mostraVenda(const QVariantList &v)
+{
+    EditVendaNum->SetText(v.value(0).toString());
+    EditVendaSerie->SetText(v.value(1).toString());
+    EditVendaParcod->SetText(v.value(2).toString());
+    EditVendaCliente->SetText(v.value(3).toString());
+    kv::Decimal valor;
+    kv::Decimal::fromVariant(v.value(4), &valor);
+    EditVendaVl->SetText(v.value(4).isNull() ? QString() : valor.format(u"#,##0.00"));
+    EditVendaTipo->SetText(v.value(5).toString().trimmed());
+    EditVendaSta->SetText(v.value(6).toString().left(2).trimmed());
 }
 
 // The grids show the delivery's rows as they stand in memory.
@@ -399,7 +429,7 @@ void TFormVendFut::MostraEntrega(int nota)
 {
     const QVariantList d =
         RetornaValor(QStringLiteral("select nfnum, nfserie, nfsta, nfopnfcod, nfvendfutnfcod, (select pardes from par "
-                                    "where parcod = nfparcod), nfobs from nf where nfcod = :0"),
+                                    "where parcod = nfparcod), nfobs, nfcadhorario from nf where nfcod = :0"),
                      nota)
             .toList();
     Entrega = kv::EntregaVendaFutura{};
@@ -412,16 +442,17 @@ void TFormVendFut::MostraEntrega(int nota)
         RetornaValor(QString::fromUtf8(kOperacaoPorCodigo), d.value(3).toInt()).toString());
     EditPardes->SetText(d.value(5).toString());
     Mobs->SetText(d.value(6).toString());
+    EditCadHorario->SetText(d.value(7).toDateTime().toString(kHorario));
     // The sale box shows the delivery's sale, not the delivery again.
-    const QVariantList v = RetornaValor(QStringLiteral("select nfnum, nfserie, (select pardes from par where parcod = "
-                                                       "nfparcod), nfempparcod from nf where nfcod = :0"),
-                                        d.value(4).toInt())
-                               .toList();
-    EditVendaNum->SetText(v.value(0).toString());
-    EditVendaSerie->SetText(v.value(1).toString());
-    EditVendaCliente->SetText(v.value(2).toString());
+    const QVariantList v =
+        RetornaValor(QStringLiteral("select nfnum, nfserie, nfparcod, pardes, nfvl, opnftopnfcod, opnfsta, nfempparcod "
+                                    "from nf join par on parcod = nfparcod join opnf on opnfcod = nfopnfcod where "
+                                    "nfcod = :0"),
+                     d.value(4).toInt())
+            .toList();
+    mostraVenda(v);
     m_venda = d.value(4).toInt();
-    m_empresaVenda = v.value(3).toInt();
+    m_empresaVenda = v.value(7).toInt();
     m_montando = true;
     QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {nota});

@@ -9,6 +9,8 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+#include <QVariantList>
+
 class TBitBtn;
 class TDBGrid;
 class TEdit;
@@ -33,9 +35,10 @@ public:
     TPageControl *PageControl1;
     TTabSheet *TabSheet1, *TabSheet2;
     TGroupBox *GBVenda;
-    TEdit *EditVendaNum, *EditVendaSerie, *EditVendaCliente;
+    TEdit *EditVendaNum, *EditVendaSerie, *EditVendaParcod, *EditVendaCliente, *EditVendaVl, *EditVendaTipo,
+        *EditVendaSta;
     TGroupBox *GBDev;
-    TEdit *EditNum, *EditSerie, *EditPardes, *EditSta;
+    TEdit *EditNum, *EditSerie, *EditPardes, *EditSta, *EditCadHorario;
     TEdit *DBEditOPNFCod;
     TBitBtn *bbOpnf;
     TEdit *EditOPNFDes;
@@ -71,6 +74,7 @@ private:
     void desiste();
     void PageControl1Change();
     void mostraNova();
+    void mostraVenda(const QVariantList &venda);
     void mostraItens();
     void botoes();
     void filtraLotes();

@@ -103,19 +103,9 @@ TFormDevNF::TFormDevNF(QWidget *parent) : TFormBase(parent)
     gbNFSai = new TGroupBox(TabSheet1, QStringLiteral("NF de Venda"));
     gbNFSai->SetName(QStringLiteral("gbNFSai"));
     gbNFSai->setGeometry(4, 0, 884, 64);
-    kv::RotuloDocumento(gbNFSai, "Número", 8, 16);
-    EditVendaNum = kv::EditDocumento(gbNFSai, "EditVendaNum", 8, 32, 80);
-    kv::RotuloDocumento(gbNFSai, "Série", 92, 16);
-    EditVendaSerie = kv::EditDocumento(gbNFSai, "EditVendaSerie", 92, 32, 50);
-    kv::RotuloDocumento(gbNFSai, "Cliente", 146, 16);
-    EditVendaParcod = kv::EditDocumento(gbNFSai, "EditVendaParcod", 146, 32, 60);
-    EditVendaPardes = kv::EditDocumento(gbNFSai, "EditVendaPardes", 208, 32, 300);
-    kv::RotuloDocumento(gbNFSai, "Valor", 512, 16);
-    EditVendaVl = kv::EditDocumento(gbNFSai, "EditVendaVl", 512, 32, 100);
-    kv::RotuloDocumento(gbNFSai, "Tipo Operação", 616, 16);
-    EditVendaTipo = kv::EditDocumento(gbNFSai, "EditVendaTipo", 616, 32, 90);
-    kv::RotuloDocumento(gbNFSai, "Status", 710, 16);
-    EditVendaSta = kv::EditDocumento(gbNFSai, "EditVendaSta", 710, 32, 60);
+    kv::CaixaNotaVenda(gbNFSai, {&EditVendaNum, &EditVendaSerie, &EditVendaParcod, &EditVendaPardes, &EditVendaVl,
+                                 &EditVendaTipo, &EditVendaSta},
+                       "EditVendaPardes");
 
     gbNFDev = new TGroupBox(TabSheet1, QStringLiteral("NF de Devolução"));
     gbNFDev->SetName(QStringLiteral("gbNFDev"));

@@ -30,6 +30,22 @@ void RotuloDocumento(QWidget *pai, const char *texto, int x, int y)
     l->move(x, y);
 }
 
+void CaixaNotaVenda(QWidget *caixa, const std::array<TEdit **, 7> &edits, const char *nomeCliente)
+{
+    const struct {
+        const char *rotulo, *nome;
+        int x, largura;
+    } campos[] = {{"Número", "EditVendaNum", 8, 80},      {"Série", "EditVendaSerie", 92, 50},
+                  {"Cliente", "EditVendaParcod", 146, 60}, {"", nomeCliente, 208, 300},
+                  {"Valor", "EditVendaVl", 512, 100},     {"Tipo Operação", "EditVendaTipo", 616, 90},
+                  {"Status", "EditVendaSta", 710, 60}};
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        if (*campos[i].rotulo)
+            RotuloDocumento(caixa, campos[i].rotulo, campos[i].x, 16);
+        *edits[i] = EditDocumento(caixa, campos[i].nome, campos[i].x, 32, campos[i].largura);
+    }
+}
+
 TBitBtn *BotaoDocumento(QWidget *pai, const char *nome, int x, int y)
 {
     auto *b = new TBitBtn(pai);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QWidget;
@@ -25,6 +26,10 @@ namespace kv {
 TEdit *EditDocumento(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = true);
 // A caption over a control of the screen.
 void RotuloDocumento(QWidget *pai, const char *texto, int x, int y);
+// The labelled read-only edits of the box "NF de Venda": number, series,
+// customer code and name (the name's edit called `nomeCliente`), value,
+// operation type and status, set into `edits` in this order.
+void CaixaNotaVenda(QWidget *caixa, const std::array<TEdit **, 7> &edits, const char *nomeCliente);
 // The search button beside a code edit.
 TBitBtn *BotaoDocumento(QWidget *pai, const char *nome, int x, int y);
 // A grid's dataset on the program's database, its rows kept in memory until

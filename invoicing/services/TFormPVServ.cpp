@@ -191,19 +191,23 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     MemoObsServ->SetName(QStringLiteral("MemoObsServ"));
     MemoObsServ->SetAlign(alClient);
 
-    // The item being typed; leaving the group empties it.
+    // The item being typed; leaving the group empties it, but for the area
+    // and the service date.
     GroupBox1 = new TGroupBox(itens);
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
     GroupBox1->SetBounds(4, 2, 980, 112);
-    EditProServCod = Edit(GroupBox1, "EditProServCod", "Serviço", 8, 34, 50);
+    EditProServCod = Edit(GroupBox1, "EditProServCod", "Produto", 8, 34, 50);
     bbProServ = Botao(GroupBox1, "bbProServ", 60, 34);
-    EditProServDes = Edit(GroupBox1, "EditProServDes", "", 86, 34, 200, true);
-    EditVlVendaUnit = Edit(GroupBox1, "EditVlVendaUnit", "Vl. Unit.", 290, 34, 80);
-    EditVlVenda = Edit(GroupBox1, "EditVlVenda", "Valor", 374, 34, 80);
-    EditServIObs = Edit(GroupBox1, "EditServIObs", "Observação", 458, 34, 200);
-    EditPrestCod = Edit(GroupBox1, "EditPrestCod", "Prestador", 662, 34, 60);
-    EditDtPrest = Data(GroupBox1, "EditDtPrest", "Dt. Prestação", 726, 34);
-    EditQtde = Edit(GroupBox1, "EditQtde", "Qtde", 830, 34, 60);
+    EditProServDes = Edit(GroupBox1, "EditProServDes", "", 86, 34, 150, true);
+    EditVlVendaUnit = Edit(GroupBox1, "EditVlVendaUnit", "Vl.Unit", 240, 34, 70);
+    EditVlVenda = Edit(GroupBox1, "EditVlVenda", "Vl.Total", 314, 34, 70);
+    EditServIObs = Edit(GroupBox1, "EditServIObs", "Observação", 388, 34, 150);
+    EditPrestCod = Edit(GroupBox1, "EditPrestCod", "Prestador", 542, 34, 50);
+    bbPrest = Botao(GroupBox1, "bbPrest", 594, 34);
+    EditPrestDes = Edit(GroupBox1, "EditPrestDes", "", 618, 34, 130, true);
+    EditArea = Edit(GroupBox1, "EditArea", "Área", 752, 34, 50);
+    EditDtPrest = Data(GroupBox1, "EditDtPrest", "Data da Prestação", 806, 34);
+    EditQtde = Edit(GroupBox1, "EditQtde", "Quantidade", 910, 34, 60);
     // The service's CNAE, service-list item and municipal taxation code,
     // asked of companies in the Federal District only.
     QList<QWidget *> camposDF;
@@ -227,11 +231,14 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     DBGrid2->SetBounds(8, 124, 600, 200);
     DBGrid2->SetDataSource(&DsServI);
     DBGrid2->SetReadOnly(true);
-    kv::AdicionaColunas(DBGrid2, {{"serviproservcod", "Cód.", 50},
-                                  {"proservdes", "Serviço", 200},
-                                  {"serviqtde", "Qtde", 60},
-                                  {"servivltotal", "Valor", 80},
-                                  {"serviobs", "Observação", 200}});
+    kv::AdicionaColunas(DBGrid2, {{"servdtlanc", "Dt.Lanc", 70},
+                                  {"serviproservcod", "Código", 50},
+                                  {"proservdes", "Serviço", 160},
+                                  {"servivltotal", "Vl.Venda", 70},
+                                  {"serviarea", "Área", 50},
+                                  {"serviqtde", "Qtde", 50},
+                                  {"serviobs", "Obs.:", 120},
+                                  {"serviprestcod", "Prestador", 60}});
 
     // The negotiation: leaving it empties its four edits.
     gbPlanoNegociado = new TGroupBox(itens, QStringLiteral("Plano Negociado"));
@@ -518,6 +525,14 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         kv::ProvedorFixo(QStringLiteral("select proservdes from proserv where proservcod = :0"),
                          QStringLiteral("select proservcod as Cod, proservdes as Descrição from proserv where "
                                         "proservdes like :0 order by proservdes")));
+    // The provider of a service: an active supplier.
+    m_lookupPrestador = new TCriadorLookup(
+        EditPrestCod, {EditPrestDes}, bbPrest,
+        kv::ProvedorFixo(QStringLiteral("select pardes from forn join par on forparcod= :0 and forparcod=parcod and "
+                                        "parsit<>'I'"),
+                         QStringLiteral("select forparcod as Prestador, pardes as Descrição,parcnpjcpf as CNPJ from "
+                                        "forn join par on forparcod = parcod and pardes like :0 and parsit<>'I' order "
+                                        "by pardes")));
 
     // Outside the Federal District the municipal transmitter is the
     // generic one.
@@ -615,14 +630,14 @@ void TFormPVServ::AtualizaEstado()
     tbFaturar->SetEnabled(!m_editando && registro && m_natureza != QLatin1String("E"));
     tbNFse40->SetEnabled(!m_editando);
     for (TEdit *e : {DBEditOPNFCod, DBEditTranspCod, DBEditVeiCod, DBEdit7, DBEdit8, EditCentroCustoCod, EditContaCod,
-                     EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod,
+                     EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod, EditArea,
                      EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc, DBEditPlPgCod, DBEditTCCod, EditCNAECod,
                      EditLCCod, EditTribMunCod})
         e->SetReadOnly(!m_editando);
     MemoObsServ->setReadOnly(!m_editando);
     bbIncluirNotas->SetEnabled(m_editando);
-    for (TBitBtn *b : {bbOPNF, bbTransp, bbVei, bbCentroCusto, bbConta, bbProServ, bbTC, bbPlPg, bbCNAE, bbLC,
-                       bbTribMun})
+    for (TBitBtn *b : {bbOPNF, bbTransp, bbVei, bbCentroCusto, bbConta, bbProServ, bbPrest, bbTC, bbPlPg, bbCNAE,
+                       bbLC, bbTribMun})
         b->SetEnabled(m_editando);
     // Number and series are typed only for an incoming operation.
     const bool entrada = m_editando && m_natureza == QLatin1String("E");
@@ -874,6 +889,8 @@ void TFormPVServ::VerificaServicoLancado(int servico)
         EditServIObs->SetText(campo(QServI, "serviobs")->AsString());
         const int prestador = campo(QServI, "serviprestcod")->AsInteger();
         EditPrestCod->SetText(prestador > 0 ? QString::number(prestador) : QString());
+        if (prestador > 0)
+            EditPrestDes->SetText(RetornaValor(m_lookupPrestador->SQLPorCodigo(), prestador).toString());
         EditCNAECod->SetText(campo(QServI, "servicnae")->AsString().trimmed());
         EditLCCod->SetText(campo(QServI, "servicoditemlistaserv")->AsString().trimmed());
         EditTribMunCod->SetText(campo(QServI, "servicodtribmun")->AsString().trimmed());
@@ -894,7 +911,8 @@ void TFormPVServ::VerificaServicoLancado(int servico)
 void TFormPVServ::LimpaItem()
 {
     for (TEdit *e : {EditProServCod, EditProServDes, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs,
-                     EditPrestCod, EditCNAECod, EditCNAEDes, EditLCCod, EditLCDes, EditTribMunCod, EditTribMunDes})
+                     EditPrestCod, EditPrestDes, EditCNAECod, EditCNAEDes, EditLCCod, EditLCDes, EditTribMunCod,
+                     EditTribMunDes})
         e->Clear();
 }
 
@@ -948,7 +966,7 @@ void TFormPVServ::AdicionaItem()
     campo(QServI, "servicoditemlistaserv")->SetAsString(EditLCCod->Text().trimmed());
     campo(QServI, "servicodtribmun")->SetAsString(EditTribMunCod->Text().trimmed());
     campo(QServI, "servdtlanc")->SetAsDate(EditDtPrest->Date());
-    campo(QServI, "serviarea")->SetAsDecimal(kv::Decimal(0));
+    campo(QServI, "serviarea")->SetAsDecimal(Valor(EditArea->Text()));
     QServI.Post();
     LimpaItem();
     AtualizaTotal();

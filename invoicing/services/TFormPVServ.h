@@ -107,6 +107,9 @@ public:
     TEdit *EditQtde;
     TEdit *EditServIObs;
     TEdit *EditPrestCod;
+    TBitBtn *bbPrest;
+    TEdit *EditPrestDes;
+    TEdit *EditArea;
     TDateTimePicker *EditDtPrest;
     // Shown only for companies of the Federal District.
     TEdit *EditCNAECod;
@@ -222,6 +225,7 @@ private:
     TCriadorLookup *m_lookupCliente = nullptr;
     TCriadorLookup *m_lookupOperacao = nullptr;
     TCriadorLookup *m_lookupServico = nullptr;
+    TCriadorLookup *m_lookupPrestador = nullptr;
     TCriadorLookup *m_lookupCobranca = nullptr;
     TCriadorLookup *m_lookupPlano = nullptr;
 };

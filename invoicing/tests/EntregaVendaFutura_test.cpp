@@ -26,6 +26,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QInputDialog>
 
 #include <gtest/gtest.h>
@@ -884,6 +885,56 @@ TEST_F(VendaFutura, CancellingTellsACancelledDeliveryAndOpensTheCancellationScre
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(corpo(script.last()), "Esta nota fical já está cancelada");
     EXPECT_EQ(aberturas, 1);
+}
+
+// The two header boxes are labelled: a new delivery shows its sale's number,
+// customer, value, operation type and status and the launch time it will be
+// stored with; a delivery found again shows the launch time it was stored
+// with, its sale still in the sale box.
+TEST_F(VendaFutura, TheHeaderShowsTheSaleAndTheDeliveryLaunchTime)
+{
+    venda(9001);
+    auto *f = new TFormVendFut;
+    kv::test::showActive(f);
+    QStringList rotulos;
+    for (const TLabel *l : f->GBVenda->findChildren<TLabel *>())
+        rotulos << l->Caption();
+    for (const TLabel *l : f->GBDev->findChildren<TLabel *>())
+        rotulos << l->Caption();
+    for (const char *r : {"Número", "Série", "Cliente", "Valor", "Tipo Operação", "Status", "Data Lançamento",
+                          "Operação da Nota Fiscal"})
+        EXPECT_TRUE(rotulos.contains(QString::fromUtf8(r))) << r;
+
+    novaParcial(f);
+    const auto caixaVenda = [f] {
+        return QStringList{f->EditVendaNum->Text(), f->EditVendaSerie->Text(), f->EditVendaParcod->Text(),
+                           f->EditVendaCliente->Text(), f->EditVendaVl->Text(), f->EditVendaTipo->Text(),
+                           f->EditVendaSta->Text()}
+            .join(u'|');
+    };
+    EXPECT_EQ(caixaVenda(), "9001|1|50|" + noBanco("select pardes from par where parcod = 50") + "|140,00|VE|GC");
+    const QString lancamento = f->EditCadHorario->Text();
+    EXPECT_TRUE(QDateTime::fromString(lancamento, QStringLiteral("dd/MM/yyyy HH:mm:ss")).isValid()) << lancamento.toStdString();
+    EXPECT_EQ(lancamento.left(10), noBanco("select to_char(now(), 'DD/MM/YYYY')"));
+
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    f->QueryNFIDev.Post();
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    f->tbGravar->Click();
+    tdb.exec("update nf set nfcadhorario = '2024-06-03 14:25:07' where nfvendfutnfcod = 9001");
+
+    f->EditCadHorario->SetText(QString());
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) { c.SetModalResult(mrOk); });
+        f->tbBuscar->Click();
+    }
+    EXPECT_EQ(f->EditNum->Text(), "101");
+    EXPECT_EQ(f->EditCadHorario->Text(), "03/06/2024 14:25:07");
+    EXPECT_EQ(caixaVenda(), "9001|1|50|" + noBanco("select pardes from par where parcod = 50") + "|140,00|VE|GC");
+    delete f;
 }
 
 } // namespace

@@ -761,4 +761,127 @@ TEST_F(TelaNotaServico, ItemAndNegotiationGroupsAndTheItemsGrid)
     EXPECT_EQ(tela.DBEditValor->Text(), QStringLiteral("60,00"));
 }
 
+// Providers are suppliers: by code only an active one is taken (an inactive
+// supplier or a partner who supplies nothing opens the search), and the
+// search lists the active suppliers.
+TEST_F(TelaNotaServico, TheProviderIsAnActiveSupplier)
+{
+    tdb.exec(R"(
+insert into par (parcod, pardes, parcnpjcpf, parsit) values (60, 'PRESTADORA ALFA', '11222333000181', 'A'),
+  (61, 'PRESTADORA INATIVA', '11222333000262', 'I');
+insert into forn (forparcod) values (60), (61);
+)");
+    TFormPVServ tela;
+    kv::test::showActive(&tela);
+    tela.tbNovoClick(nullptr);
+    tela.PageControl1->SetActivePageIndex(1);
+    const struct {
+        const char *codigo;
+        const char *descricao;
+        bool busca;
+    } casos[] = {{"60", "PRESTADORA ALFA", false}, {"61", "", true}, {"50", "", true}};
+    for (const auto &c : casos) {
+        bool abriu = false;
+        // The search of the previous case took the window's activation.
+        kv::test::showActive(&tela);
+        tela.EditPrestCod->setFocus();
+        QCoreApplication::processEvents();
+        {
+            kv::ModalScript script;
+            script.answer(apoiobusca::olhaECancela([&](kv::FormBusca &) { abriu = true; }));
+            tela.EditPrestCod->SetText(QString::fromLatin1(c.codigo));
+            tela.EditArea->setFocus();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(abriu, c.busca) << c.codigo;
+        EXPECT_EQ(tela.EditPrestDes->Text(), QString::fromLatin1(c.descricao)) << c.codigo;
+    }
+
+    QStringList titulos;
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::olhaECancela([&](kv::FormBusca &f) {
+            for (int i = 0; i < f.DBGridB->ColumnCount(); ++i)
+                titulos << f.DBGridB->Columns(i)->Title()->Caption().toUpper();
+        }));
+        tela.bbPrest->Click();
+    }
+    EXPECT_EQ(titulos.mid(0, 3), (QStringList{QStringLiteral("PRESTADOR"), QStringLiteral("DESCRIÇÃO"),
+                                              QStringLiteral("CNPJ")}));
+    EXPECT_EQ(kv::test::LinhasDaBusca(tela.bbPrest, 2), QStringList{QStringLiteral("60/PRESTADORA ALFA")});
+}
+
+// The area and the provider typed with a service are stored with it and
+// shown in the items grid; leaving the item group keeps the area and the
+// service date for the next service, and altering an item brings back its
+// provider but not its area.
+TEST_F(TelaNotaServico, AnItemKeepsItsAreaAndItsProvider)
+{
+    tdb.exec(R"(
+insert into par (parcod, pardes, parsit) values (60, 'PRESTADORA ALFA', 'A');
+insert into forn (forparcod) values (60);
+)");
+    TFormPVServ tela;
+    tela.tbNovoClick(nullptr);
+    tela.DBEditCliCod->SetText(QStringLiteral("50"));
+    tela.DBEditCliCodExit(nullptr);
+    tela.DBEditOPNFCod->SetText(QStringLiteral("610"));
+    tela.DBEditOPNFCodExit(nullptr);
+    tela.EditCentroCustoCod->SetText(QStringLiteral("4"));
+    tela.EditContaCod->SetText(QStringLiteral("7"));
+    tela.EditArea->SetText(QStringLiteral("12,5"));
+    tela.EditPrestCod->SetText(QStringLiteral("60"));
+    item(tela, "1", "60,00", "", "2");
+    EXPECT_TRUE(tela.EditPrestCod->Text().isEmpty());
+    EXPECT_EQ(tela.EditArea->Text(), QStringLiteral("12,5"));
+    tela.EditArea->Clear();
+    item(tela, "2", "40,00", "", "1");
+    tela.EditPlpgNumParc->SetText(QStringLiteral("1"));
+    tela.EditCobCod->SetText(QStringLiteral("72"));
+    tela.EditDtVenc->SetText(QStringLiteral("08/04/2026"));
+    tela.EditDtVencEnter();
+    tela.tbGravarClick(nullptr);
+    ASSERT_GT(tela.Codigo(), 0);
+    EXPECT_EQ(tdb.scalar("select string_agg(serviproservcod || '=' || trim_scale(serviarea) || '/' || "
+                         "coalesce(serviprestcod, 0), ',' order by serviproservcod) from servi"),
+              "1=12.5/60,2=0/0");
+
+    TFormPVServ outra;
+    kv::test::showActive(&outra);
+    outra.CarregaNota(tela.Codigo());
+    QStringList titulos;
+    for (int i = 0; i < outra.DBGrid2->ColumnCount(); ++i)
+        titulos << outra.DBGrid2->Columns(i)->Title()->Caption();
+    EXPECT_EQ(titulos, (QStringList{"Dt.Lanc", "Código", "Serviço", "Vl.Venda", "Área", "Qtde", "Obs.:",
+                                    "Prestador"}));
+    EXPECT_EQ(outra.DBGrid2->Columns(4)->FieldName(), QStringLiteral("serviarea"));
+    ASSERT_TRUE(outra.QServI.Locate(QStringLiteral("serviproservcod"), 1));
+    EXPECT_EQ(outra.QServI.FieldByName(QStringLiteral("serviarea"))->DisplayText(), QStringLiteral("12,5"));
+
+    outra.tbAlterarClick(nullptr);
+    outra.PageControl1->SetActivePageIndex(1);
+    outra.EditArea->SetText(QStringLiteral("3"));
+    outra.EditDtPrest->SetDate(QDate(2026, 3, 5));
+    {
+        kv::ModalScript script;
+        script.press("&Alterar");
+        outra.EditProServCod->SetText(QStringLiteral("1"));
+        outra.EditProServCodExit(nullptr);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(outra.EditPrestCod->Text(), QStringLiteral("60"));
+    EXPECT_EQ(outra.EditPrestDes->Text(), QStringLiteral("PRESTADORA ALFA"));
+    EXPECT_EQ(outra.EditArea->Text(), QStringLiteral("3"));
+
+    kv::test::showActive(&outra);
+    outra.EditVlVenda->setFocus();
+    QCoreApplication::processEvents();
+    outra.EditPlpgNumParc->setFocus();
+    QCoreApplication::processEvents();
+    for (TEdit *e : {outra.EditProServCod, outra.EditPrestCod, outra.EditPrestDes, outra.EditVlVenda, outra.EditQtde})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_EQ(outra.EditArea->Text(), QStringLiteral("3"));
+    EXPECT_EQ(outra.EditDtPrest->Date(), QDate(2026, 3, 5));
+}
+
 } // namespace
