@@ -202,6 +202,8 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     EditVlVendaUnit = Edit(GroupBox1, "EditVlVendaUnit", "Vl.Unit", 240, 34, 70);
     EditVlVenda = Edit(GroupBox1, "EditVlVenda", "Vl.Total", 314, 34, 70);
     EditServIObs = Edit(GroupBox1, "EditServIObs", "Observação", 388, 34, 150);
+    // The item observation is stored in a column of 254 characters.
+    EditServIObs->SetMaxLength(254);
     EditPrestCod = Edit(GroupBox1, "EditPrestCod", "Prestador", 542, 34, 50);
     bbPrest = Botao(GroupBox1, "bbPrest", 594, 34);
     EditPrestDes = Edit(GroupBox1, "EditPrestDes", "", 618, 34, 130, true);

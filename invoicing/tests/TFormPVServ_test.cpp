@@ -831,6 +831,9 @@ insert into forn (forparcod) values (60);
     tela.EditContaCod->SetText(QStringLiteral("7"));
     tela.EditArea->SetText(QStringLiteral("12,5"));
     tela.EditPrestCod->SetText(QStringLiteral("60"));
+    // A pasted observation longer than its column is kept to its 254
+    // characters, so the save cannot fail on it.
+    tela.EditServIObs->SetText(QString(300, QLatin1Char('o')));
     item(tela, "1", "60,00", "", "2");
     EXPECT_TRUE(tela.EditPrestCod->Text().isEmpty());
     EXPECT_EQ(tela.EditArea->Text(), QStringLiteral("12,5"));
@@ -845,6 +848,7 @@ insert into forn (forparcod) values (60);
     EXPECT_EQ(tdb.scalar("select string_agg(serviproservcod || '=' || trim_scale(serviarea) || '/' || "
                          "coalesce(serviprestcod, 0), ',' order by serviproservcod) from servi"),
               "1=12.5/60,2=0/0");
+    EXPECT_EQ(tdb.scalar("select length(serviobs) from servi where serviproservcod = 1"), "254");
 
     TFormPVServ outra;
     kv::test::showActive(&outra);
