@@ -17,7 +17,7 @@ qint64 inteiro(const QString &texto, const QString &original)
 
 } // namespace
 
-qint64 TRURoInformacao::AsCentavos() const
+qint64 TRURoInformacoesItem::AsCentavos() const
 {
     QString t = AsString.trimmed();
     t.remove(u',');
@@ -25,14 +25,14 @@ qint64 TRURoInformacao::AsCentavos() const
     return inteiro(t, AsString);
 }
 
-qint64 TRURoInformacao::AsInteger() const
+qint64 TRURoInformacoesItem::AsInteger() const
 {
     return inteiro(AsString.trimmed(), AsString);
 }
 
-TRURoInformacao &TRURoInformacoes::AddField(const QString &nome, const QString &valor)
+TRURoInformacoesItem &TRURoInformacoes::AddField(const QString &nome, const QString &valor)
 {
-    for (TRURoInformacao &i : m_itens) {
+    for (TRURoInformacoesItem &i : m_itens) {
         if (i.Nome.compare(nome, Qt::CaseInsensitive) == 0) {
             i.AsString = valor;
             return i;
@@ -42,9 +42,9 @@ TRURoInformacao &TRURoInformacoes::AddField(const QString &nome, const QString &
     return m_itens.back();
 }
 
-const TRURoInformacao *TRURoInformacoes::FindFieldByName(const QString &nome) const
+const TRURoInformacoesItem *TRURoInformacoes::FindFieldByName(const QString &nome) const
 {
-    for (const TRURoInformacao &i : m_itens)
+    for (const TRURoInformacoesItem &i : m_itens)
         if (i.Nome.compare(nome, Qt::CaseInsensitive) == 0)
             return &i;
     return nullptr;
@@ -52,6 +52,6 @@ const TRURoInformacao *TRURoInformacoes::FindFieldByName(const QString &nome) co
 
 QString TRURoInformacoes::Valor(const QString &nome) const
 {
-    const TRURoInformacao *i = FindFieldByName(nome);
+    const TRURoInformacoesItem *i = FindFieldByName(nome);
     return i ? i->AsString : QString();
 }

@@ -7,7 +7,9 @@
 
 #include <vector>
 
-class TRURoInformacao
+// One entry of the list. Not named TRURoInformacao: that is the value
+// holder of the card-payment exchange files, another class.
+class TRURoInformacoesItem
 {
 public:
     QString Nome;
@@ -25,16 +27,16 @@ class TRURoInformacoes
 {
 public:
     int Count() const { return int(m_itens.size()); }
-    const TRURoInformacao &Items(int i) const { return m_itens.at(size_t(i)); }
+    const TRURoInformacoesItem &Items(int i) const { return m_itens.at(size_t(i)); }
     // Stores the value under the name (names compared without case),
     // replacing what was there.
-    TRURoInformacao &AddField(const QString &nome, const QString &valor);
+    TRURoInformacoesItem &AddField(const QString &nome, const QString &valor);
     // The entry of that name, or null.
-    const TRURoInformacao *FindFieldByName(const QString &nome) const;
+    const TRURoInformacoesItem *FindFieldByName(const QString &nome) const;
     // The text under the name; empty when there is none.
     QString Valor(const QString &nome) const;
     void Clear() { m_itens.clear(); }
 
 private:
-    std::vector<TRURoInformacao> m_itens;
+    std::vector<TRURoInformacoesItem> m_itens;
 };

@@ -27,10 +27,10 @@ TEST(TRURoInformacoesTest, ValuesAreKeptByNameAndNumbersHaveTwoImpliedDecimals)
         qint64 centavos;
     } casos[] = {{"000000001234", 1234}, {"-5.00", -500}, {"1.234,56", 123456}, {"", 0}};
     for (const Caso &c : casos) {
-        const TRURoInformacao i{QStringLiteral("x"), c.texto};
+        const TRURoInformacoesItem i{QStringLiteral("x"), c.texto};
         EXPECT_EQ(i.AsCentavos(), c.centavos) << c.texto.toStdString();
     }
-    const TRURoInformacao ruim{QStringLiteral("x"), QStringLiteral("12a")};
+    const TRURoInformacoesItem ruim{QStringLiteral("x"), QStringLiteral("12a")};
     EXPECT_THROW(ruim.AsCentavos(), kv::EConvertError);
     info.Clear();
     EXPECT_EQ(info.Count(), 0);
