@@ -124,7 +124,7 @@ protected:
     virtual void blocoParcelas(int alvo = 15);
     // The instalments four cells a line (every cell after a line's first
     // preceded by the separator), the pending line and the closing rule.
-    void linhasParcelas(const std::function<QString()> &celula, const QString &separador);
+    void linhasParcelas(const std::function<kv::LinhaTexto()> &celula, const QString &separador);
     virtual void titulos();
     virtual void linhaItem();
     virtual void rodape();
@@ -442,15 +442,15 @@ void Rascunho::blocoParcelas(int alvo)
         QString(8, u' '));
 }
 
-void Rascunho::linhasParcelas(const std::function<QString()> &celula, const QString &separador)
+void Rascunho::linhasParcelas(const std::function<kv::LinhaTexto()> &celula, const QString &separador)
 {
-    QString linha;
+    kv::LinhaTexto linha;
     int celulas = 0;
     for (; !m_parcelas->Eof(); m_parcelas->Next()) {
         linha += (celulas > 0 ? separador : QString()) + celula();
         if (++celulas == 4) {
             escreveLinha(linha, 0);
-            linha.clear();
+            linha = kv::LinhaTexto();
             celulas = 0;
         }
     }
@@ -994,14 +994,16 @@ protected:
         escreveLinha(Replica(u'=', m_largura), 0);
         if (m_parcelas->IsEmpty())
             return;
-        // A value of eight characters leaves no room for the bar.
+        // A value of eight characters leaves no room for the bar; a longer
+        // one is a figure of the cell, never cut.
         linhasParcelas(
             [this] {
-                return cel(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 9)
-                       + cel(dataDe(*m_parcelas, "cprpgdvenc"), 11)
-                       + cel(kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal())
-                                 + QStringLiteral(" |"),
-                             8);
+                const QString valor = kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal());
+                const QString inicio = cel(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 9)
+                                       + cel(dataDe(*m_parcelas, "cprpgdvenc"), 11);
+                if (valor.size() > 8)
+                    return inicio + kv::Figura(valor, 8, u'e', QStringLiteral("cprpgv"));
+                return kv::LinhaTexto(inicio + cel(valor + QStringLiteral(" |"), 8));
             },
             QStringLiteral(" "));
     }

@@ -152,6 +152,10 @@ insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvplpgcod, pvtccod
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfcarcod, nfpvcod, nfdtemi, nfpesobruto,
                 nfvlpro, nfvl, nfvol, nfplpgcod) values
   (68, 1, 100, 6108, '1', 510, 'AB', 12345678, 123456, '2026-03-09 14:00', 2, 3734860, 3734860, 1, 1);
+insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod, cprnfcod) values
+  (22, 1, 'CRC', 6108, '1', 100, 68);
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta) values
+  (22, 1, 1, 1, '2026-04-08', 1234567.89, 'A'), (22, 1, 2, 1, '2026-05-08', 2500292.11, 'A');
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, nfivl, nfippcod, nfi_val_vendido,
                  nfivldesc, nfigtcod, nfiuvedes) values
   (68, 381, 381, 'FD', 150000, 10, 1500000, 123456, 10, 0, 1, 'FARDO 6UN'),
@@ -195,6 +199,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, n
             EXPECT_TRUE(texto.contains("CARREGAMENTO: 12345678"));
         }
         EXPECT_TRUE(texto.contains("123456"));
+        EXPECT_TRUE(texto.contains("1.234.567,89") && texto.contains("2.500.292,11"));
         const QList<QByteArray> linhas = texto.split('\n');
         for (const Item &it : itens) {
             const auto l = std::find_if(linhas.begin(), linhas.end(), [&](const QByteArray &x) { return x.contains(it.produto); });
