@@ -99,6 +99,10 @@ protected:
     bool m_avancaPorNota = false;  // a form feed closes every invoice, in the file too
 
     void escreveLinha(const QString &texto, int alvo);
+    // An item line whose figures are never cut: a figure without room
+    // beside it goes under its column on one more line; one without room
+    // there either is written with the overflow mark, and the print refused.
+    void escreveLinha(const kv::LinhaTexto &linha, int alvo);
     bool paraArquivo() const { return m_saida->ParaArquivo(); }
 
     virtual void preparaNota();
@@ -120,7 +124,7 @@ protected:
     virtual void blocoParcelas(int alvo = 15);
     // The instalments four cells a line (every cell after a line's first
     // preceded by the separator), the pending line and the closing rule.
-    void linhasParcelas(const std::function<QString()> &celula, const QString &separador);
+    void linhasParcelas(const std::function<kv::LinhaTexto()> &celula, const QString &separador);
     virtual void titulos();
     virtual void linhaItem();
     virtual void rodape();
@@ -136,6 +140,21 @@ protected:
     kv::Decimal decIt(const char *campo) const { return m_itens->FieldByName(QString::fromLatin1(campo))->AsDecimal(); }
     int intIt(const char *campo) const { return m_itens->FieldByName(QString::fromLatin1(campo))->AsInteger(); }
     QString it(const char *campo) const { return s(*m_itens, campo); }
+    // The item's quantity (whole in `mascara`, a fraction with its
+    // decimals), a value of it, and the unit value its total `campoTotal`
+    // comes from, each a figure of its column.
+    kv::LinhaTexto qtdeItem(QStringView mascara, int largura, QChar modo) const
+    {
+        return kv::Figura(kv::FormataQuantidade(decIt("nfiqtde"), mascara), largura, modo, QStringLiteral("nfiqtde"));
+    }
+    kv::LinhaTexto valorItem(const char *campo, int largura) const
+    {
+        return kv::Figura(kv::FormataValor(decIt(campo)), largura, u'd', QString::fromLatin1(campo));
+    }
+    kv::LinhaTexto unitarioItem(const char *campoTotal, int largura) const
+    {
+        return kv::Figura(kv::ValorUnitarioLinha(decIt(campoTotal), decIt("nfiqtde")), largura, u'd', QStringLiteral("vun"));
+    }
     QString n(const char *campo) const { return s(*m_notas, campo); }
     int i(const char *campo) const { return m_notas->FieldByName(QString::fromLatin1(campo))->AsInteger(); }
     kv::Decimal dec(const char *campo) const { return m_notas->FieldByName(QString::fromLatin1(campo))->AsDecimal(); }
@@ -191,6 +210,16 @@ void Rascunho::fechaSaida()
     if (!paraArquivo() && !m_avancaPorNota)
         m_saida->AvancaPagina();
     m_saida->Fecha();
+}
+
+void Rascunho::escreveLinha(const kv::LinhaTexto &linha, int alvo)
+{
+    QStringList estouros;
+    for (const QString &texto : linha.ResolveLinhas(&estouros, m_largura, true)) {
+        escreveLinha(texto, alvo);
+        alvo = 0;
+    }
+    kv::VerificaEstouros(estouros);
 }
 
 void Rascunho::escreveLinha(const QString &texto, int alvo)
@@ -413,15 +442,15 @@ void Rascunho::blocoParcelas(int alvo)
         QString(8, u' '));
 }
 
-void Rascunho::linhasParcelas(const std::function<QString()> &celula, const QString &separador)
+void Rascunho::linhasParcelas(const std::function<kv::LinhaTexto()> &celula, const QString &separador)
 {
-    QString linha;
+    kv::LinhaTexto linha;
     int celulas = 0;
     for (; !m_parcelas->Eof(); m_parcelas->Next()) {
         linha += (celulas > 0 ? separador : QString()) + celula();
         if (++celulas == 4) {
             escreveLinha(linha, 0);
-            linha.clear();
+            linha = kv::LinhaTexto();
             celulas = 0;
         }
     }
@@ -431,16 +460,13 @@ void Rascunho::linhasParcelas(const std::function<QString()> &celula, const QStr
 
 void Rascunho::linhaItem()
 {
-    const QString qtde = kv::FormataValor(decIt("nfiqtde"));
     const QString resto = Alinha(it("prodes"), 35, e, true) + Alinha(it("uvedes"), 17, e, true)
                           + Alinha(it("nfiuveun"), 9, e, true) + Alinha(kv::Zeros(intIt("nfiprocod"), 7), 11, e, true)
                           + Alinha(it("proref"), 11, e, true);
     if (m_autorizacao)
-        escreveLinha(Alinha(qtde, 10, d, true) + QStringLiteral("  ") + resto, 0);
+        escreveLinha(qtdeItem(u"#,##0.00", 10, u'd') + QStringLiteral("  ") + resto, 0);
     else
-        escreveLinha(Alinha(qtde, 12, e, true) + resto + Alinha(kv::FormataValor(decIt("vun")), 15, d, true)
-                         + Alinha(kv::FormataValor(decIt("nfivl")), 15, d, true),
-                     0);
+        escreveLinha(qtdeItem(u"#,##0.00", 12, u'e') + resto + unitarioItem("nfivl", 15) + valorItem("nfivl", 15), 0);
 }
 
 void Rascunho::rodape()
@@ -595,12 +621,11 @@ protected:
             Rascunho::linhaItem();
             return;
         }
-        escreveLinha(Alinha(kv::FormataValor(decIt("nfiqtde")), 12, e, true) + Alinha(it("prodes"), 30, e, true)
+        // Quantity times the unit value less the discount gives the total.
+        escreveLinha(qtdeItem(u"#,##0.00", 12, u'e') + Alinha(it("prodes"), 30, e, true)
                          + Alinha(it("uvedes"), 17, e, true) + Alinha(it("nfiuveun"), 9, e, true)
                          + Alinha(kv::Zeros(intIt("nfiprocod"), 7), 11, e, true) + Alinha(it("proref"), 11, e, true)
-                         + Alinha(kv::FormataValor(decIt("vun")), 15, d, true)
-                         + Alinha(kv::FormataValor(decIt("nfivldesc")), 10, d, true)
-                         + Alinha(kv::FormataValor(decIt("nfivl")), 15, d, true),
+                         + valorItem("vun", 15) + valorItem("nfivldesc", 10) + valorItem("nfivl", 15),
                      0);
     }
 };
@@ -666,15 +691,12 @@ protected:
     }
     void linhaItem() override
     {
-        const QString qtde = kv::FormataValor(decIt("nfiqtde"));
         const QString resto = Alinha(it("prodes"), 52, e, true) + Alinha(it("nfipuveun"), 9, e, true)
                               + Alinha(kv::Zeros(intIt("nfipprocod"), 7), 11, e, true) + Alinha(it("proref"), 11, e, true);
         if (m_autorizacao)
-            escreveLinha(Alinha(qtde, 10, d, true) + QStringLiteral("  ") + resto, 0);
+            escreveLinha(qtdeItem(u"#,##0.00", 10, u'd') + QStringLiteral("  ") + resto, 0);
         else
-            escreveLinha(Alinha(qtde, 12, e, true) + resto + Alinha(kv::FormataValor(decIt("vun")), 15, d, true)
-                             + Alinha(kv::FormataValor(decIt("nfivt")), 15, d, true),
-                         0);
+            escreveLinha(qtdeItem(u"#,##0.00", 12, u'e') + resto + unitarioItem("nfivt", 15) + valorItem("nfivt", 15), 0);
     }
     void rodape() override
     {
@@ -785,11 +807,9 @@ protected:
     }
     void linhaItem() override
     {
-        escreveLinha(Alinha(kv::FormataValor(decIt("nfiqtde"), u"#,##0"), 5, d, true) + QStringLiteral("  ")
-                         + Alinha(it("prodes"), 82, e, true) + Alinha(it("nfipuveun"), 5, c, true)
-                         + Alinha(kv::Zeros(intIt("nfipprocod"), 7), 11, e, true)
-                         + Alinha(kv::FormataValor(decIt("nfivv")), 12, d, true)
-                         + Alinha(kv::FormataValor(decIt("nfivtotal")), 12, d, true),
+        escreveLinha(qtdeItem(u"#,##0", 5, u'd') + QStringLiteral("  ") + Alinha(it("prodes"), 82, e, true)
+                         + Alinha(it("nfipuveun"), 5, c, true) + Alinha(kv::Zeros(intIt("nfipprocod"), 7), 11, e, true)
+                         + unitarioItem("nfivtotal", 12) + valorItem("nfivtotal", 12),
                      0);
         m_subtotal = m_subtotal + decIt("nfivtotal");
         m_desconto = m_desconto + decIt("nfiqtde") * decIt("nfivv") - decIt("nfivt");
@@ -974,14 +994,16 @@ protected:
         escreveLinha(Replica(u'=', m_largura), 0);
         if (m_parcelas->IsEmpty())
             return;
-        // A value of eight characters leaves no room for the bar.
+        // A value of eight characters leaves no room for the bar; a longer
+        // one is a figure of the cell, never cut.
         linhasParcelas(
             [this] {
-                return cel(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 9)
-                       + cel(dataDe(*m_parcelas, "cprpgdvenc"), 11)
-                       + cel(kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal())
-                                 + QStringLiteral(" |"),
-                             8);
+                const QString valor = kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal());
+                const QString inicio = cel(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 9)
+                                       + cel(dataDe(*m_parcelas, "cprpgdvenc"), 11);
+                if (valor.size() > 8)
+                    return inicio + kv::Figura(valor, 8, u'e', QStringLiteral("cprpgv"));
+                return kv::LinhaTexto(inicio + cel(valor + QStringLiteral(" |"), 8));
             },
             QStringLiteral(" "));
     }
@@ -1007,7 +1029,6 @@ protected:
     }
     void linhaItem() override
     {
-        const QString qtde = kv::FormataValor(decIt("nfiqtde"), u"#,##0");
         const bool atual = m_tipo == Lay0003 || m_tipo == Quibera;
         const QString un = it(atual ? "nfiuveun" : "nfipuveun");
         const int codigo = intIt(atual ? "nfiprocod" : "nfipprocod");
@@ -1017,25 +1038,22 @@ protected:
         if (m_tipo == Lay0003)
             meio += cel(it("nfiuvedes"), 14);
         if (m_autorizacao) {
-            escreveLinha(cel(qtde, 5, d) + QStringLiteral("  ") + meio + cel(codigoTexto, 7), 0);
+            escreveLinha(qtdeItem(u"#,##0", 5, u'd') + QStringLiteral("  ") + meio + cel(codigoTexto, 7), 0);
             return;
         }
-        QString linha = cel(qtde, 5) + meio;
+        kv::LinhaTexto linha = qtdeItem(u"#,##0", 5, u'e') + meio;
         switch (m_tipo) {
         case Bormia:
             linha += cel(codigoTexto, 7, d);
             break;
         case Quibera:
-            linha += cel(codigoTexto, 7, d) + cel(kv::FormataValor(decIt("vun")), 10, d)
-                     + cel(kv::FormataValor(decIt("nfivl")), 10, d);
+            linha += cel(codigoTexto, 7, d) + unitarioItem("nfivl", 10) + valorItem("nfivl", 10);
             break;
         case Lay0003:
-            linha += cel(it("proref"), 7, d) + cel(kv::FormataValor(decIt("nfivlunit")), 10, d)
-                     + cel(kv::FormataValor(decIt("nfivl")), 10, d);
+            linha += cel(it("proref"), 7, d) + unitarioItem("nfivl", 10) + valorItem("nfivl", 10);
             break;
         case Falquir:
-            linha += cel(it("proref"), 12, d) + cel(kv::FormataValor(decIt("vun")), 10, d)
-                     + cel(kv::FormataValor(decIt("nfivt")), 10, d);
+            linha += cel(it("proref"), 12, d) + unitarioItem("nfivt", 10) + valorItem("nfivt", 10);
             break;
         }
         escreveLinha(linha, 0);

@@ -21,11 +21,14 @@
 
 namespace {
 
+// The maps' lines are 137 columns wide.
+constexpr int LarguraMapa = 137;
 
-// Quantities as the fields show them: no fixed decimals.
+// Quantities as the fields show them: no fixed decimals, a fraction with
+// its decimals.
 QString quantidade(const kv::Decimal &q)
 {
-    return q.format(u"0.####");
+    return kv::FormataQuantidade(q, u"0");
 }
 
 struct Filtros {
@@ -98,6 +101,7 @@ private:
     QString pv(const char *campo) const { return m_pv->FieldByName(QString::fromLatin1(campo))->AsString(); }
     kv::Decimal pvDec(const char *campo) const { return m_pv->FieldByName(QString::fromLatin1(campo))->AsDecimal(); }
     void linha(const QString &texto) { m_saida.ImprimeLinha(texto); }
+    void linha(const kv::LinhaTexto &texto) { kv::ImprimeLinhaFiguras(m_saida, texto, LarguraMapa); }
     bool impressora() const { return !m_saida.ParaArquivo(); }
 
     void novaPagina()
@@ -215,16 +219,20 @@ private:
             }
             primeiro = false;
             endereco = s("estendresumido");
-            const QString atendida = itens->FieldByName(QStringLiteral("pviqtdeate"))->DisplayText();
+            const kv::Decimal qtdeAtendida = itens->FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal();
+            const QString atendida = quantidade(qtdeAtendida);
             if (m_lay3) {
-                const kv::Decimal total = itens->FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal()
-                                          * itens->FieldByName(QStringLiteral("pvivlven"))->AsDecimal();
-                linha(kv::Preenche(atendida, 10) + kv::Preenche(s("pviuveun"), 6) + kv::Preenche(s("prodes"), 60) + kv::Preenche(s("pviprocod"), 9)
-                      + kv::Preenche(kv::FormataValor(itens->FieldByName(QStringLiteral("vlunit"))->AsDecimal()), 15, u'd')
-                      + kv::Corta(kv::FormataValor(total), 15, u'd'));
+                const kv::Decimal venda = itens->FieldByName(QStringLiteral("pvivlven"))->AsDecimal();
+                const kv::Decimal total = qtdeAtendida * venda;
+                // The unit value is the one the line's total comes from, so
+                // that quantity times unit value gives the value printed.
+                const QString unitario = kv::ValorUnitarioLinha(total, qtdeAtendida);
+                linha(kv::Figura(atendida, 10, u'e', QStringLiteral("QTDE")) + kv::Preenche(s("pviuveun"), 6) + kv::Preenche(s("prodes"), 60)
+                      + kv::Preenche(s("pviprocod"), 9) + kv::Figura(unitario, 15, u'd', QStringLiteral("VALOR UNIT."))
+                      + kv::Figura(kv::FormataValor(total), 15, u'd', QStringLiteral("VALOR")));
             } else {
-                linha(kv::Preenche(s("pviprocod"), 10) + kv::Preenche(atendida, 15) + kv::Preenche(s("pviuveun"), 6, u'c') + kv::Preenche(s("prodes"), 49)
-                      + kv::Preenche(s("fr"), 15) + kv::Preenche(s("proref"), 10));
+                linha(kv::Preenche(s("pviprocod"), 10) + kv::Figura(atendida, 15, u'e', QStringLiteral("Separar"))
+                      + kv::Preenche(s("pviuveun"), 6, u'c') + kv::Preenche(s("prodes"), 49) + kv::Preenche(s("fr"), 15) + kv::Preenche(s("proref"), 10));
             }
             ++m_contador;
         }
@@ -366,9 +374,10 @@ public:
             b.linhas << QStringLiteral(" ")
                      << kv::Preenche(QStringLiteral("Pedido"), 8) + kv::Preenche(QStringLiteral("Data Lanc."), 12) + kv::Preenche(QStringLiteral("Cliente"), 50)
                             + kv::Preenche(QStringLiteral("Fantasia"), 25) + kv::Preenche(QStringLiteral("Telefone"), 30)
-                     << kv::Preenche(s("pvcod"), 8)
+                     << (kv::Figura(s("pvcod"), 8, u'e', QStringLiteral("Pedido"))
                             + kv::Preenche(pedidos->FieldByName(QStringLiteral("pvcadhorario"))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy")), 12)
-                            + kv::Corta(s("pvcliparcod") + u'-' + s("Cliente"), 50) + kv::Corta(s("parfan"), 25) + kv::Preenche(s("par_fone"), 30)
+                            + kv::Corta(s("pvcliparcod") + u'-' + s("Cliente"), 50) + kv::Corta(s("parfan"), 25) + kv::Preenche(s("par_fone"), 30))
+                            .Texto(LarguraMapa)
                      << kv::Preenche(QStringLiteral("Endereço"), 70) + kv::Preenche(QStringLiteral("Bairro"), 25) + kv::Preenche(QStringLiteral("Localidade"), 26)
                             + kv::Preenche(QStringLiteral("Rota"), 26)
                      << kv::Corta(s("cliruaent"), 70) + kv::Corta(s("clibaient"), 25)
@@ -399,11 +408,14 @@ public:
             endereco = it("estendresumido")->AsString();
             const kv::Decimal qtde = it("pviqtde")->AsDecimal();
             const kv::Decimal atendida = it("pviqtdeate")->AsDecimal();
-            m.ImprimeLinha(kv::Preenche(it("pviprocod")->AsString(), 10) + kv::Corta(it("prodes")->AsString(), 50)
-                           + kv::Preenche(it("fr")->AsString(), 15) + kv::Preenche(it("proref")->AsString(), 19)
-                           + kv::Preenche(it("pviuveun")->AsString(), 6, u'c') + kv::Corta(quantidade(qtde), 9, u'd')
-                           + kv::Corta(quantidade(qtde - atendida), 9, u'd') + kv::Corta(quantidade(atendida), 9, u'd')
-                           + QStringLiteral(" ________"));
+            kv::ImprimeLinhaFiguras(m, kv::Preenche(it("pviprocod")->AsString(), 10) + kv::Corta(it("prodes")->AsString(), 50)
+                                           + kv::Preenche(it("fr")->AsString(), 15) + kv::Preenche(it("proref")->AsString(), 19)
+                                           + kv::Preenche(it("pviuveun")->AsString(), 6, u'c')
+                                           + kv::Figura(quantidade(qtde), 9, u'd', QStringLiteral("Qtde"))
+                                           + kv::Figura(quantidade(qtde - atendida), 9, u'd', QStringLiteral("Cortes"))
+                                           + kv::Figura(quantidade(atendida), 9, u'd', QStringLiteral("Separar"))
+                                           + QStringLiteral(" ________"),
+                                    LarguraMapa);
         }
         if (m.CabeNaPagina(1))
             m.ImprimeLinha(Replica(u'=', 137));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -136,6 +137,85 @@ TEST(LayoutsRascunho, EachLayoutAtItsPageBoundaryToAPortAndToTheFile)
     const QByteArray bormia = le("bormia_parcelas.txt");
     EXPECT_FALSE(bormia.contains("PR.UNIT"));
     EXPECT_TRUE(bormia.contains("Recebemos da DISTRIBUIDORA MODELO LTDA "));
+}
+
+// The largest figures of a distributor's invoice print whole on every draft
+// layout, at their columns or continued under them on the next line: 150.000
+// and 1.234.570 units, a unit value of 1.000.000,00, a fractional quantity
+// (7,25 × 40,00 = 290,00) and long loading and order numbers.
+TEST(LayoutsRascunho, LargestFiguresPrintWholeOnEveryLayout)
+{
+    LayoutsRascunho r;
+    r.tdb.exec(QStringLiteral(R"(
+insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvplpgcod, pvtccod, pvobsnf, pv_apelido, pvavalparcod,
+                pvnomecliente, pvecfcpf) values (123456, 1, 100, 50, 1, 1, '', '', 0, '', '');
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfcarcod, nfpvcod, nfdtemi, nfpesobruto,
+                nfvlpro, nfvl, nfvol, nfplpgcod) values
+  (68, 1, 100, 6108, '1', 510, 'AB', 12345678, 123456, '2026-03-09 14:00', 2, 3734860, 3734860, 1, 1);
+insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod, cprnfcod) values
+  (22, 1, 'CRC', 6108, '1', 100, 68);
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta) values
+  (22, 1, 1, 1, '2026-04-08', 1234567.89, 'A'), (22, 1, 2, 1, '2026-05-08', 2500292.11, 'A');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, nfivl, nfippcod, nfi_val_vendido,
+                 nfivldesc, nfigtcod, nfiuvedes) values
+  (68, 381, 381, 'FD', 150000, 10, 1500000, 123456, 10, 0, 1, 'FARDO 6UN'),
+  (68, 382, 382, 'UN', 1234570, 1, 1234570, 123456, 1, 0, 1, 'FARDO 6UN'),
+  (68, 383, 383, 'UN', 1, 1000000, 1000000, 123456, 1000000, 0, 1, 'FARDO 6UN'),
+  (68, 384, 384, 'KG', 7.25, 40, 290, 123456, 40, 0, 1, 'FARDO 6UN');
+)"));
+    const Entrada soltema = [](const QString &sql, const QString &destino, bool anuncia, bool) {
+        RascunhoSoltema(sql, destino, anuncia);
+    };
+    struct Caso {
+        const char *nome;
+        Entrada entrada;
+        bool precos;
+    } casos[] = {
+        {"lay0001", &RascunhoLay0001, true}, {"lay0002", &RascunhoLay0002, true},
+        {"lay0003", &RascunhoLay0003, true}, {"quibera", &RascunhoQuibera, true},
+        {"bormia", &RascunhoBormia, false},  {"falquir", &RascunhoFalquir, true},
+        {"gundera", &RascunhoGundera, true}, {"soltema", soltema, true},
+    };
+    struct Item {
+        QByteArray produto;
+        QByteArray quantidade;
+        QByteArray unitario;
+        QByteArray total;
+    };
+    const Item itens[] = {
+        {"ARTIGO 081", "150.000", "10,00", "1.500.000,00"},
+        {"ARTIGO 082", "1.234.570", "1,00", "1.234.570,00"},
+        {"ARTIGO 083", "1", "1.000.000,00", "1.000.000,00"},
+        {"ARTIGO 084", "7,25", "40,00", "290,00"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(r.NaMesa("Rascunho.txt"));
+        c.entrada(r.ordenado(QStringLiteral(" and P_NFCOD = 68 ")), kv::DestinoArquivo, false, false);
+        const QByteArray texto = kv::test::LeArquivo(r.NaMesa("Rascunho.txt"));
+        ASSERT_FALSE(texto.isEmpty());
+        EXPECT_FALSE(texto.contains('#'));
+        if (texto.contains("CARREGAMENTO:")) {
+            EXPECT_TRUE(texto.contains("CARREGAMENTO: 12345678"));
+        }
+        EXPECT_TRUE(texto.contains("123456"));
+        EXPECT_TRUE(texto.contains("1.234.567,89") && texto.contains("2.500.292,11"));
+        const QList<QByteArray> linhas = texto.split('\n');
+        for (const Item &it : itens) {
+            const auto l = std::find_if(linhas.begin(), linhas.end(), [&](const QByteArray &x) { return x.contains(it.produto); });
+            ASSERT_NE(l, linhas.end()) << it.produto.constData();
+            // The item's line and the one it may continue on; the quantity
+            // begins one of them.
+            const QByteArray seguinte = l + 1 != linhas.end() ? *(l + 1) : QByteArray();
+            const QByteArray item = *l + seguinte;
+            EXPECT_TRUE(l->trimmed().startsWith(it.quantidade) || seguinte.trimmed().startsWith(it.quantidade))
+                << item.constData();
+            if (c.precos) {
+                EXPECT_TRUE(item.contains(it.unitario)) << item.constData();
+                EXPECT_TRUE(item.contains(it.total)) << item.constData();
+            }
+        }
+    }
 }
 
 TEST(LayoutsRascunho, ARouteStatementWithoutTheLayoutsColumnsFails)

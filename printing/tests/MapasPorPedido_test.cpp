@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct MapasPedido : kv::test::BaseImpressao {
@@ -134,6 +136,77 @@ TEST(MapasPorPedido, Layout4LeavesOutLaterOrdersAndDoesNotSumItems)
     kv::test::ComparaGolden(vazio, "mapa_pedido_lay04_vazio.prn");
     EXPECT_EQ(vazio.count(QByteArray(137, '=')), 3);  // the header's rule and the two
     EXPECT_TRUE(vazio.contains("\x0e"));
+}
+
+// The largest figures a distributor's order holds print whole on every
+// layout: the order and loading numbers, 150.000 and 1.234.570 units, a unit
+// value of 1.000.000,00 and a fractional quantity (7,25 × 40,00 = 290,00).
+TEST(MapasPorPedido, LargestFiguresPrintWholeOnEveryLayout)
+{
+    MapasPedido m;
+    m.tdb.exec(R"(
+insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvplpgcod, pvopnfcod, pvcadhorario, pvobsped, pvobsmapa,
+                pvvltotal, pvvltotalate, pvcarcod, pvdtprog) values
+  (123456, 1, 100, 50, 1, 510, '2026-03-09 08:00', 'Grande', '', 3734860, 3734860, 12345678, '2026-03-09');
+insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviuvedes, pviuveun, pvivlven, pviuvemult, pviqtde, pviqtdeate)
+values (123456, 1, 904, 904, 'CX 12', 'CX', 10, 12, 150000, 150000),
+       (123456, 1, 905, 905, 'CX 12', 'UN', 1, 1, 1234570, 1234570),
+       (123456, 1, 906, 906, 'CX 12', 'UN', 1000000, 1, 1, 1),
+       (123456, 1, 907, 907, 'CX 12', 'KG', 40, 1, 8, 7.25);
+)");
+    struct Caso {
+        const char *layout;
+        QByteArray cabecalho;                  // the order and loading numbers
+        QList<QPair<QByteArray, QByteArray>> linhas;  // product -> its item line from the code on
+    };
+    const Caso casos[] = {
+        {"th_mapa_sep_ped_lay02", "Pedido: 123456",
+         {{"904 ", "904       150000           CX  MERCADORIA 04"},
+          {"905 ", "905       1234570          UN  MERCADORIA 05"},
+          {"907 ", "907       7,25             KG  MERCADORIA 07"}}},
+        {"th_mapa_sep_ped_lay03", "CARREGAMENTO: 12345678",
+         {{"MERCADORIA 04", "150000    CX    MERCADORIA 04"},
+          {"MERCADORIA 05", "1234570   UN    MERCADORIA 05"},
+          {"MERCADORIA 06", "1         UN    MERCADORIA 06"},
+          {"MERCADORIA 07", "7,25      KG    MERCADORIA 07"}}},
+        {"th_mapa_sep_ped_lay04", "123456  09/03/2026",
+         {{"904 ", "CX     150000        0   150000 ________"},
+          {"905 ", "UN    1234570        0  1234570 ________"},
+          {"907 ", "KG          8     0,75     7,25 ________"}}},
+    };
+    for (const Caso &c : casos) {
+        const QByteArray texto = m.imprime(c.layout, kv::DestinoArquivo, "P_PVCOD=123456");
+        EXPECT_TRUE(texto.contains(c.cabecalho)) << c.layout;
+        const QList<QByteArray> linhas = texto.split('\n');
+        for (const auto &[produto, esperado] : c.linhas) {
+            const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const QByteArray &l) {
+                return l.startsWith(produto) || (l.contains(produto) && !l.startsWith("ENDERECO"));
+            });
+            ASSERT_NE(linha, linhas.end()) << c.layout << " " << produto.constData();
+            EXPECT_TRUE(linha->contains(esperado)) << c.layout << "\n" << linha->constData();
+        }
+    }
+
+    // Layout 3: the values whole at the right of their columns, and on each
+    // line the quantity times the unit value gives the value.
+    const QByteArray texto = m.imprime("th_mapa_sep_ped_lay03", kv::DestinoArquivo, "P_PVCOD=123456");
+    struct Valores {
+        QByteArray produto;
+        QByteArray unitario;
+        QByteArray valor;
+    };
+    const Valores valores[] = {
+        {"MERCADORIA 04", "          10,00", "   1.500.000,00"},
+        {"MERCADORIA 05", "           1,00", "   1.234.570,00"},
+        {"MERCADORIA 06", "   1.000.000,00", "   1.000.000,00"},
+        {"MERCADORIA 07", "          40,00", "         290,00"},
+    };
+    for (const Valores &v : valores) {
+        const qsizetype inicio = texto.indexOf(v.produto);
+        ASSERT_GE(inicio, 0) << v.produto.constData();
+        const QByteArray linha = texto.mid(texto.lastIndexOf('\n', inicio) + 1).split('\n').value(0);
+        EXPECT_EQ(linha.mid(85, 30), v.unitario + v.valor) << linha.constData();
+    }
 }
 
 TEST(MapasPorPedido, UnknownLayoutAndCancelledChoicePrintNothing)
