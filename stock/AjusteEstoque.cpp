@@ -43,6 +43,29 @@ SaldoAjuste SaldoProdutoAjuste(int produto, int empresa)
     return s;
 }
 
+DadosLinhaAjuste DadosItemAjuste(int produto, int embalagem, int empresa)
+{
+    // A packaging of multiplier 0 shows no figures rather than failing the
+    // whole grid on a division by zero.
+    const auto q = AbreConsulta(
+        QStringLiteral("select prodes,proref,uvecodbar ,(estqtde/nullif(uvemult,0)),"
+                       "(estqtde-estqtderes-estqtdebloq-estqtdepend)/nullif(uvemult,0) as estdisp from pro "
+                       "join est on estprocod = procod and estempparcod = :0 join uve on uveprocod = procod "
+                       "where procod = :1 and uvecod = :2"),
+        QVariantList{empresa, produto, embalagem});
+    DadosLinhaAjuste d;
+    if (q->IsEmpty())
+        return d;
+    d.descricao = q->Fields()[0]->AsString();
+    d.referencia = q->Fields()[1]->AsString();
+    d.codigoBarras = q->Fields()[2]->AsString();
+    if (!q->Fields()[3]->IsNull())
+        d.estoque = q->Fields()[3]->AsDecimal();
+    if (!q->Fields()[4]->IsNull())
+        d.disponivel = q->Fields()[4]->AsDecimal();
+    return d;
+}
+
 Decimal PrevistaAjuste(const SaldoAjuste &saldo, const ItemAjuste &item)
 {
     const Decimal movida = item.mult * item.qtde;
