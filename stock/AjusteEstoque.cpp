@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "stock/ComandosEstoque.h"
 
 #include <QVariantList>
 
@@ -59,10 +60,8 @@ DadosLinhaAjuste DadosItemAjuste(int produto, int embalagem, int empresa)
     d.descricao = q->Fields()[0]->AsString();
     d.referencia = q->Fields()[1]->AsString();
     d.codigoBarras = q->Fields()[2]->AsString();
-    if (!q->Fields()[3]->IsNull())
-        d.estoque = q->Fields()[3]->AsDecimal();
-    if (!q->Fields()[4]->IsNull())
-        d.disponivel = q->Fields()[4]->AsDecimal();
+    d.estoque = DecimalOuNada(q->Fields()[3]);
+    d.disponivel = DecimalOuNada(q->Fields()[4]);
     return d;
 }
 
