@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "stock/ComandosEstoque.h"
 
 #include <QVariantList>
 
@@ -41,6 +42,27 @@ SaldoAjuste SaldoProdutoAjuste(int produto, int empresa)
         s.utilizada = q->Fields()[1]->IsNull() ? Decimal() : q->Fields()[1]->AsDecimal();
     }
     return s;
+}
+
+DadosLinhaAjuste DadosItemAjuste(int produto, int embalagem, int empresa)
+{
+    // A packaging of multiplier 0 shows no figures rather than failing the
+    // whole grid on a division by zero.
+    const auto q = AbreConsulta(
+        QStringLiteral("select prodes,proref,uvecodbar ,(estqtde/nullif(uvemult,0)),"
+                       "(estqtde-estqtderes-estqtdebloq-estqtdepend)/nullif(uvemult,0) as estdisp from pro "
+                       "join est on estprocod = procod and estempparcod = :0 join uve on uveprocod = procod "
+                       "where procod = :1 and uvecod = :2"),
+        QVariantList{empresa, produto, embalagem});
+    DadosLinhaAjuste d;
+    if (q->IsEmpty())
+        return d;
+    d.descricao = q->Fields()[0]->AsString();
+    d.referencia = q->Fields()[1]->AsString();
+    d.codigoBarras = q->Fields()[2]->AsString();
+    d.estoque = DecimalOuNada(q->Fields()[3]);
+    d.disponivel = DecimalOuNada(q->Fields()[4]);
+    return d;
 }
 
 Decimal PrevistaAjuste(const SaldoAjuste &saldo, const ItemAjuste &item)

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kv {
 
 extern const char *const TituloAjusteEstoque;     // "AJUSTE DE ESTOQUE [v24.01.17.01]"
@@ -32,6 +34,16 @@ struct SaldoAjuste {
 SaldoAjuste SaldoProdutoAjuste(int produto, int empresa);
 // The stock after the item: atual ± mult × qtde.
 Decimal PrevistaAjuste(const SaldoAjuste &saldo, const ItemAjuste &item);
+
+// What a row of the item grid shows of its product and packaging: the
+// description, reference and barcode, and the stock and the free stock
+// (less reserved, blocked and pending) in packages. Empty when the product
+// has no stock row in the company.
+struct DadosLinhaAjuste {
+    QString descricao, referencia, codigoBarras;
+    std::optional<Decimal> estoque, disponivel;
+};
+DadosLinhaAjuste DadosItemAjuste(int produto, int embalagem, int empresa);
 
 // Raises the refusal, with the figures, when the item would take the stock
 // below what is reserved, blocked and pending; also a quantity not above 0.

@@ -112,10 +112,11 @@ TFormAjusteEst::TFormAjusteEst(QWidget *parent) : TFormBase(parent)
     DBGrid2 = new TStringGrid(itens);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
     DBGrid2->SetAlign(alClient);
-    DBGrid2->SetColCount(7);
+    DBGrid2->SetColCount(12);
     DBGrid2->SetTitles({QStringLiteral("Código"), QStringLiteral("Emb.Cod."), QStringLiteral("Embalagem"),
                         QStringLiteral("UN"), QStringLiteral("Mult."), QStringLiteral("Natureza"),
-                        QStringLiteral("Qtde.")});
+                        QStringLiteral("Qtde."), QStringLiteral("Descrição"), QStringLiteral("Referência"),
+                        QStringLiteral("Cod. Barras"), QStringLiteral("Qtde. Est."), QStringLiteral("Qtde. Est. Disp.")});
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
@@ -348,9 +349,14 @@ void TFormAjusteEst::mostraItens()
     DBGrid2->SetRowCount(int(m_itens.size()));
     for (int r = 0; r < m_itens.size(); ++r) {
         const kv::ItemAjuste &i = m_itens[r];
+        // The product's figures are read afresh for each row.
+        const kv::DadosLinhaAjuste d = kv::DadosItemAjuste(i.produto, i.embalagem, CodigoEmpresa);
+        auto numero = [](const std::optional<kv::Decimal> &v) { return v ? numeroAjuste(*v) : QString(); };
         const QString celulas[] = {QString::number(i.produto), QString::number(i.embalagem), i.embalagemDes, i.unidade,
-                                   numeroAjuste(i.mult),           QString(i.natureza),            numeroAjuste(i.qtde)};
-        for (int c = 0; c < 7; ++c)
+                                   numeroAjuste(i.mult),       QString(i.natureza),         numeroAjuste(i.qtde),
+                                   d.descricao,                d.referencia,                d.codigoBarras,
+                                   numero(d.estoque),          numero(d.disponivel)};
+        for (int c = 0; c < 12; ++c)
             DBGrid2->SetCells(c, r, celulas[c]);
     }
 }

@@ -1,5 +1,6 @@
 #include "fiscal/taxrules/TFormEstGT.h"
 
+#include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
@@ -148,6 +149,7 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
     bbGT->OnClick = [this](TObject *s) { bbGTClick(s); };
+    DBGridCol->OnDblClick = [this](TObject *s) { DBGridColDblClick(s); };
 }
 
 TFormEstGT::~TFormEstGT() = default;
@@ -297,6 +299,18 @@ void TFormEstGT::VerificaPar()
     if (escolha == QLatin1String("mrExcluir"))
         QueryEstGT.Delete();
     limpaEntrada();
+}
+
+void TFormEstGT::DBGridColDblClick(TObject *)
+{
+    // Only while the entry box is open (the copy refuses disabled fields).
+    if (!m_editando || QueryEstGT.IsEmpty())
+        return;
+    // The pair comes together: its origin is not a new one whose leaving
+    // would clear the destination.
+    m_origem = QueryEstGT.FieldByName(QStringLiteral("estgtufsiglaorig"))->AsString().trimmed().toUpper();
+    PreencheDaBusca(&DsEstGT, {Edit1, Edit2}, true,
+                    {QStringLiteral("estgtufsiglaorig"), QStringLiteral("estgtufsigladest")});
 }
 
 void TFormEstGT::RemovePar(const QString &origem, const QString &destino)

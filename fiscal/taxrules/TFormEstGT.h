@@ -64,6 +64,9 @@ public:
     void tbExcluirClick(TObject *Sender);
     void tbSairClick(TObject *Sender);
     void bbGTClick(TObject *Sender);
+    // A row of the grid into the two state fields, the destination focused:
+    // leaving it asks what to do with the pair.
+    void DBGridColDblClick(TObject *Sender);
 
     // The product chosen by the search: its pairs in the current company.
     void EscolheProduto(int procod, const QString &descricao);

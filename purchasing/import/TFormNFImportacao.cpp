@@ -101,50 +101,68 @@ TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *c
     return kv::EditDoCampo(pai, fonte, nome, coluna, x, y, largura);
 }
 
-// The item panel's edits: name, caption, member of the panel, position.
+// The captioned groups of the item panel, with their place in the panel.
+enum GrupoItem { SemGrupo = -1, GrICMS, GrIPI, GrPisCofins, GrII, GrDeclaracao, GrDesembaraco };
+const struct {
+    const char *nome, *titulo;
+    int x, y, largura;
+} kGruposItem[] = {
+    {"gbicms", "ICMS", 4, 90, 440},
+    {"gbipi", "IPI", 448, 90, 300},
+    {"gbpiscofins", "PIS/COFINS", 4, 154, 532},
+    {"gbII", "Imposto de Importação ( II )", 540, 154, 222},
+    {"gbDeclaracao", "Declaração de Importação", 4, 218, 430},
+    {"dbDesembaraco", "Desembaraço Aduaneiro", 438, 218, 312},
+};
+constexpr int kAlturaGrupo = 62;
+constexpr int kLinhaGrupo = 34;  // the edits' row inside a group
+
+// The item panel's edits: name, caption, member of the panel, group and
+// position (inside the group when it has one).
 const struct {
     const char *nome, *rotulo;
     QString P::*membro;
+    GrupoItem grupo;
     int x, y, largura;
 } kEditsItem[] = {
-    {"EditQtde", "Qtde.", &P::Qtde, 8, 64, 70},
-    {"EditMult", "Mult.", &P::Mult, 82, 64, 50},
-    {"EditValor", "Vl. Total", &P::Valor, 136, 64, 90},
-    {"EditDespNRat", "Desp. Não Rateadas", &P::DespNRat, 230, 64, 110},
-    {"EditOutrasDesp", "Outras Despesas", &P::OutrasDesp, 344, 64, 90},
-    {"EditVlIsento", "Vl. Isento", &P::VlIsento, 438, 64, 80},
-    {"EditVlOutros", "Vl. Outros", &P::VlOutros, 522, 64, 80},
-    {"EditCFOP", "CFOP", &P::CFOP, 606, 64, 50},
-    {"EditCST", "CST", &P::CST, 8, 110, 40},
-    {"EditAliqICMS", "Alíq.", &P::AliqICMS, 52, 110, 50},
-    {"EditBCICMS", "Base de Cálc.", &P::BCICMS, 106, 110, 80},
-    {"EditVLICMS", "Valor ICMS", &P::VLICMS, 190, 110, 80},
-    {"EditAliqFCP", "Alíq. FCP", &P::AliqFCP, 274, 110, 60},
-    {"EditVlFCP", "Valor FCP", &P::VlFCP, 338, 110, 70},
-    {"EditCSOSN", "CSOSN", &P::CSOSN, 0, 0, 0},
-    {"EditAliqCredSN", "% Cred", &P::AliqCredSN, 0, 0, 0},
-    {"EditVlCredSN", "Valor Cred", &P::VlCredSN, 0, 0, 0},
-    {"EditCSTIPI", "CST", &P::CSTIPI, 420, 110, 40},
-    {"EditAliqIPI", "Alíq", &P::AliqIPI, 464, 110, 50},
-    {"EditBCIPI", "Base de Cálc.", &P::BCIPI, 518, 110, 80},
-    {"EditVLIPI", "Valor IPI", &P::VLIPI, 602, 110, 80},
-    {"EditCSTPisCofins", "CST", &P::CSTPisCofins, 8, 156, 40},
-    {"EditBCPis", "BC. PIS", &P::BCPis, 52, 156, 80},
-    {"EditAliqPis", "Alíq PIS", &P::AliqPis, 136, 156, 60},
-    {"EditVlPis", "Vl. PIS", &P::VlPis, 200, 156, 70},
-    {"EditBCCofins", "BC. COFINS", &P::BCCofins, 274, 156, 80},
-    {"EditAliqCofins", "Alíq COFINS", &P::AliqCofins, 358, 156, 70},
-    {"EditVlCofins", "Vl. COFINS", &P::VlCofins, 432, 156, 70},
-    {"EditAliqII", "Alíq", &P::AliqII, 520, 156, 50},
-    {"EditBCII", "Base de Cálc.", &P::BCII, 574, 156, 80},
-    {"EditVlII", "Valor II", &P::VlII, 658, 156, 70},
-    {"EditDInum", "Número", &P::DInum, 8, 202, 100},
-    {"EditDIdtReg", "Data Registro", &P::DIdtReg, 112, 202, 80},
-    {"EditDICodExport", "Cod. Export.", &P::DICodExport, 196, 202, 80},
-    {"EditDIVlSiscomex", "Valor SISCOMEX", &P::DIVlSiscomex, 280, 202, 90},
-    {"EditDIAdicao", "Adição", &P::DIAdicao, 374, 202, 50},
-    {"EditDILocal", "Local", &P::DILocal, 500, 202, 150},
-    {"EditDIDtDesemb", "Data", &P::DIDtDesemb, 654, 202, 80},
+    {"EditQtde", "Qtde.", &P::Qtde, SemGrupo, 8, 64, 70},
+    {"EditMult", "Mult.", &P::Mult, SemGrupo, 82, 64, 50},
+    {"EditValor", "Vl. Total", &P::Valor, SemGrupo, 136, 64, 90},
+    {"EditDespNRat", "Desp. Não Rateadas", &P::DespNRat, SemGrupo, 230, 64, 110},
+    {"EditOutrasDesp", "Outras Despesas", &P::OutrasDesp, SemGrupo, 344, 64, 90},
+    {"EditVlIsento", "Vl. Isento", &P::VlIsento, SemGrupo, 438, 64, 80},
+    {"EditVlOutros", "Vl. Outros", &P::VlOutros, SemGrupo, 522, 64, 80},
+    {"EditCFOP", "CFOP", &P::CFOP, SemGrupo, 606, 64, 50},
+    {"EditCST", "CST", &P::CST, GrICMS, 6, kLinhaGrupo, 40},
+    {"EditAliqICMS", "Alíq.", &P::AliqICMS, GrICMS, 74, kLinhaGrupo, 50},
+    {"EditBCICMS", "Base de Cálc.", &P::BCICMS, GrICMS, 128, kLinhaGrupo, 80},
+    {"EditVLICMS", "Valor ICMS", &P::VLICMS, GrICMS, 212, kLinhaGrupo, 80},
+    {"EditAliqFCP", "Alíq. FCP", &P::AliqFCP, GrICMS, 296, kLinhaGrupo, 60},
+    {"EditVlFCP", "Valor FCP", &P::VlFCP, GrICMS, 360, kLinhaGrupo, 70},
+    {"EditCSOSN", "CSOSN", &P::CSOSN, SemGrupo, 0, 0, 0},
+    {"EditAliqCredSN", "% Cred", &P::AliqCredSN, SemGrupo, 0, 0, 0},
+    {"EditVlCredSN", "Valor Cred", &P::VlCredSN, SemGrupo, 0, 0, 0},
+    {"EditCSTIPI", "CST", &P::CSTIPI, GrIPI, 6, kLinhaGrupo, 40},
+    {"EditAliqIPI", "Alíq", &P::AliqIPI, GrIPI, 74, kLinhaGrupo, 50},
+    {"EditBCIPI", "Base de Cálc.", &P::BCIPI, GrIPI, 128, kLinhaGrupo, 80},
+    {"EditVLIPI", "Valor IPI", &P::VLIPI, GrIPI, 212, kLinhaGrupo, 80},
+    {"EditCSTPisCofins", "CST", &P::CSTPisCofins, GrPisCofins, 6, kLinhaGrupo, 40},
+    {"EditBCPis", "BC. PIS", &P::BCPis, GrPisCofins, 74, kLinhaGrupo, 80},
+    {"EditAliqPis", "Alíq PIS", &P::AliqPis, GrPisCofins, 158, kLinhaGrupo, 60},
+    {"EditVlPis", "Vl. PIS", &P::VlPis, GrPisCofins, 222, kLinhaGrupo, 70},
+    {"EditBCCofins", "BC. COFINS", &P::BCCofins, GrPisCofins, 296, kLinhaGrupo, 80},
+    {"EditAliqCofins", "Alíq COFINS", &P::AliqCofins, GrPisCofins, 380, kLinhaGrupo, 70},
+    {"EditVlCofins", "Vl. COFINS", &P::VlCofins, GrPisCofins, 454, kLinhaGrupo, 70},
+    {"EditAliqII", "Alíq", &P::AliqII, GrII, 6, kLinhaGrupo, 50},
+    {"EditBCII", "Base de Cálc.", &P::BCII, GrII, 60, kLinhaGrupo, 80},
+    {"EditVlII", "Valor II", &P::VlII, GrII, 144, kLinhaGrupo, 70},
+    {"EditDInum", "Número", &P::DInum, GrDeclaracao, 6, kLinhaGrupo, 100},
+    {"EditDIdtReg", "Data Registro", &P::DIdtReg, GrDeclaracao, 110, kLinhaGrupo, 80},
+    {"EditDICodExport", "Cod. Export.", &P::DICodExport, GrDeclaracao, 194, kLinhaGrupo, 80},
+    {"EditDIVlSiscomex", "Valor SISCOMEX", &P::DIVlSiscomex, GrDeclaracao, 278, kLinhaGrupo, 90},
+    {"EditDIAdicao", "Adição", &P::DIAdicao, GrDeclaracao, 372, kLinhaGrupo, 50},
+    {"EditDILocal", "Local", &P::DILocal, GrDesembaraco, 70, kLinhaGrupo, 150},
+    {"EditDIDtDesemb", "Data", &P::DIDtDesemb, GrDesembaraco, 224, kLinhaGrupo, 80},
 };
 
 // The panel's edits whose Enter is checked (Edit2KeyPress).
@@ -567,7 +585,7 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
     using namespace tformnfimportacao;
     auto *PanelProduto = new TPanel(pagina);
     PanelProduto->SetName(QStringLiteral("PanelProduto"));
-    PanelProduto->SetBounds(0, 0, 1012, 232);
+    PanelProduto->SetBounds(0, 0, 1012, 284);
     kv::RotuloEm(PanelProduto, "Produto", 8, 4);
     Edit10 = edit(PanelProduto, "Edit10", 8, 20, 90);
     bbPro = new TSpeedButton(PanelProduto, QStringLiteral("Pro."));
@@ -589,21 +607,38 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
     auto *EditUN = edit(PanelProduto, "EditUN", 674, 20, 40, true);
     EditsItem = {{Edit10, &P::Produto},    {EditUveCod, &P::Embalagem}, {EditProRef, &P::ProRef},
                  {EditProDes, &P::ProDes}, {EditUveDes, &P::UveDes},    {EditUN, &P::UN}};
+    // The groups first: the edits are then made in the order of the Enter
+    // chain, each inside its group.
+    QWidget *grupos[std::size(kGruposItem)];
+    for (size_t g = 0; g < std::size(kGruposItem); ++g) {
+        auto *gb = new TGroupBox(PanelProduto, QString::fromUtf8(kGruposItem[g].titulo));
+        gb->SetName(QString::fromLatin1(kGruposItem[g].nome));
+        gb->SetBounds(kGruposItem[g].x, kGruposItem[g].y, kGruposItem[g].largura, kAlturaGrupo);
+        grupos[g] = gb;
+    }
     for (const auto &e : kEditsItem) {
-        TEdit *novo = edit(PanelProduto, e.nome, e.x, e.y, e.largura);
+        QWidget *pai = e.grupo == SemGrupo ? static_cast<QWidget *>(PanelProduto) : grupos[e.grupo];
+        TEdit *novo = edit(pai, e.nome, e.x, e.y, e.largura);
         if (e.largura > 0)
-            kv::RotuloEm(PanelProduto, e.rotulo, e.x, e.y - 16);
+            kv::RotuloEm(pai, e.rotulo, e.x, e.y - 16);
         else
             // The simple-regime fields travel with the row, unseen.
             novo->SetVisible(false);
         EditsItem.emplace_back(novo, e.membro);
     }
+    editItem(QStringLiteral("EditDInum"))->SetHint(QStringLiteral("Número da declaração de importação"));
     bbCFOP = kv::BotaoBusca(PanelProduto, "bbCFOP", 658, 64);
-    kv::RotuloEm(PanelProduto, "UF", 430, 186);
-    cbDIUF = kv::ComboLista(PanelProduto, "cbDIUF", kUFs, 430, 202, 60);
+    bbCST = kv::BotaoBusca(grupos[GrICMS], "bbCST", 48, kLinhaGrupo);
+    bbCSTIPI = kv::BotaoBusca(grupos[GrIPI], "bbCSTIPI", 48, kLinhaGrupo);
+    bbCSTPISCOFINS = kv::BotaoBusca(grupos[GrPisCofins], "bbCSTPISCOFINS", 48, kLinhaGrupo);
+    // The mouse's only: Enter and Tab go from field to field as they did.
+    for (TBitBtn *b : {bbCST, bbCSTIPI, bbCSTPISCOFINS})
+        b->setFocusPolicy(Qt::NoFocus);
+    kv::RotuloEm(grupos[GrDesembaraco], "UF", 6, kLinhaGrupo - 16);
+    cbDIUF = kv::ComboLista(grupos[GrDesembaraco], "cbDIUF", kUFs, 6, kLinhaGrupo, 60);
     cbDIUF->SetItemIndex(-1);
 
-    DBGrid2 = kv::GradeEm(pagina, "DBGrid2", &m_dm->DsNFI, 8, 236, 996, 250,
+    DBGrid2 = kv::GradeEm(pagina, "DBGrid2", &m_dm->DsNFI, 8, 288, 996, 198,
                           {{"nfiseq", "Seq."},
                            {"nfiprocod", "Código"},
                            {"nfiuvecod", "Emb."},
@@ -740,9 +775,9 @@ void TFormNFImportacao::ligaLookups()
         {EditForCod2, {EditForDes2}, bbForn2, LookupEntrada::FornecedorDespesa},
         {EditTCODCod, {EditTCODDes}, bbTCOD, LookupEntrada::Cobranca},
         {editItem(QStringLiteral("EditCFOP")), {}, bbCFOP, LookupEntrada::CFOP},
-        {editItem(QStringLiteral("EditCST")), {}, nullptr, LookupEntrada::CST},
-        {editItem(QStringLiteral("EditCSTIPI")), {}, nullptr, LookupEntrada::CSTIPI},
-        {editItem(QStringLiteral("EditCSTPisCofins")), {}, nullptr, LookupEntrada::CSTPisCofins},
+        {editItem(QStringLiteral("EditCST")), {}, bbCST, LookupEntrada::CST},
+        {editItem(QStringLiteral("EditCSTIPI")), {}, bbCSTIPI, LookupEntrada::CSTIPI},
+        {editItem(QStringLiteral("EditCSTPisCofins")), {}, bbCSTPISCOFINS, LookupEntrada::CSTPisCofins},
     };
     for (const auto &l : comuns) {
         auto *lookup = new TCriadorLookup(l.codigo, l.alvos, l.botao, provedor(entrada(l.c)));

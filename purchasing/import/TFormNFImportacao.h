@@ -104,6 +104,9 @@ public:
     TBitBtn *bbseta;
     TEdit *EditUveCod, *EditProRef;
     TBitBtn *bbCFOP;
+    TBitBtn *bbCST;  // the lists of the three CSTs of the item
+    TBitBtn *bbCSTIPI;
+    TBitBtn *bbCSTPISCOFINS;
     // The panel's edits, each with the field of the panel it holds.
     std::vector<std::pair<TEdit *, QString kv::PainelItemImportacao::*>> EditsItem;
     // The panel's edit of that name.

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -398,6 +399,12 @@ TEST_F(TelaImportacao, EnterInAnItemAmountWantsTheDeclarationNumberAndTheOperati
         {"EditValor", "26/0000123-4", 60, QString(), "EditDespNRat"},
         // The IPI's rate is not one of the checked amounts.
         {"EditAliqIPI", "", 60, QString(), "EditBCIPI"},
+        // From the last field of a group to the first of the next, past
+        // the hidden simple-regime fields and the list buttons.
+        {"EditVlFCP", "26/0000123-4", 60, QString(), "EditCSTIPI"},
+        {"EditVLIPI", "26/0000123-4", 60, QString(), "EditCSTPisCofins"},
+        {"EditVlCofins", "26/0000123-4", 60, QString(), "EditAliqII"},
+        {"EditVlII", "26/0000123-4", 60, QString(), "EditDInum"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.edit);
@@ -561,6 +568,55 @@ TEST_F(TelaImportacao, TheCFOPListFollowsTheSuppliersState)
         f->bbCFOP->Click();
         EXPECT_EQ(script.remaining(), 0);
         EXPECT_EQ(listadas.join(QLatin1Char(' ')), QString::fromLatin1(c.cfop));
+    }
+}
+
+TEST_F(TelaImportacao, TheItemPanelGroupsItsFieldsAndTheCSTButtonsFillTheirFields)
+{
+    abre();
+    const struct {
+        const char *grupo, *titulo;
+        std::vector<const char *> controles;
+    } grupos[] = {
+        {"gbicms", "ICMS", {"EditCST", "bbCST", "EditAliqICMS", "EditBCICMS", "EditVLICMS", "EditAliqFCP", "EditVlFCP"}},
+        {"gbipi", "IPI", {"EditCSTIPI", "bbCSTIPI", "EditAliqIPI", "EditBCIPI", "EditVLIPI"}},
+        {"gbpiscofins", "PIS/COFINS", {"EditCSTPisCofins", "bbCSTPISCOFINS", "EditBCPis", "EditAliqPis", "EditVlPis",
+                                       "EditBCCofins", "EditAliqCofins", "EditVlCofins"}},
+        {"gbDeclaracao", "Declaração de Importação",
+         {"EditDInum", "EditDIdtReg", "EditDICodExport", "EditDIVlSiscomex", "EditDIAdicao"}},
+        {"dbDesembaraco", "Desembaraço Aduaneiro", {"cbDIUF", "EditDILocal", "EditDIDtDesemb"}},
+        {"gbII", "Imposto de Importação ( II )", {"EditAliqII", "EditBCII", "EditVlII"}},
+    };
+    for (const auto &g : grupos) {
+        SCOPED_TRACE(g.grupo);
+        auto *gb = f->findChild<TGroupBox *>(QString::fromLatin1(g.grupo));
+        ASSERT_NE(gb, nullptr);
+        EXPECT_EQ(gb->Caption(), QString::fromUtf8(g.titulo));
+        for (const char *nome : g.controles) {
+            auto *w = f->findChild<QWidget *>(QString::fromLatin1(nome));
+            ASSERT_NE(w, nullptr) << nome;
+            EXPECT_EQ(w->parentWidget(), gb) << nome;
+            EXPECT_TRUE(gb->geometry().contains(w->geometry().translated(gb->pos()))) << nome;
+        }
+    }
+    EXPECT_EQ(editItem("EditDInum")->Hint(), "Número da declaração de importação");
+    for (const char *oculto : {"EditCSOSN", "EditAliqCredSN", "EditVlCredSN"})
+        EXPECT_TRUE(editItem(oculto)->isHidden()) << oculto;
+
+    kv::ModalScript script;
+    f->tbNovo->Click();
+    f->PageControl1->SetActivePage(f->tbsItens);
+    const struct {
+        TBitBtn *botao;
+        const char *edit, *codigo;
+    } listas[] = {{f->bbCST, "EditCST", "100"}, {f->bbCSTIPI, "EditCSTIPI", "00"},
+                  {f->bbCSTPISCOFINS, "EditCSTPisCofins", "98"}};
+    for (const auto &l : listas) {
+        SCOPED_TRACE(l.edit);
+        script.answer(apoiobusca::escolhe(QStringLiteral("cst"), QString::fromLatin1(l.codigo)));
+        l.botao->Click();
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(editItem(l.edit)->Text().trimmed(), QString::fromLatin1(l.codigo));
     }
 }
 

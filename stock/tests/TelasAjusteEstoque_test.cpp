@@ -10,6 +10,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
+#include "stock/AjusteEstoque.h"
 #include "stock/ControleLote.h"
 #include "stock/RegistroEstoque.h"
 #include "stock/TFormAjusteEst.h"
@@ -113,6 +114,31 @@ TEST_F(TelasEstoque, AnAdjustmentIsTypedCheckedAtEntrySavedAndThenFinal)
     for (TToolButton *b : {f->tbAlterar, f->tbExcluir, f->tbGravar})
         EXPECT_FALSE(b->Enabled());
     EXPECT_TRUE(f->tbImprimir->Enabled());
+}
+
+// The box of 12: 120 units are 10 boxes, 96 free units are 8.
+TEST_F(TelasEstoque, AnAdjustmentRowShowsItsProductAndItsStockInPackages)
+{
+    tdb.exec("update est set estqtde = 120, estqtderes = 12, estqtdebloq = 0, estqtdepend = 12 where estprocod = 100 "
+             "and estempparcod = 10; update uve set uvedispven = 'N' where uvecod = 1001");
+    TFormAjusteEst *f = abre("TFormAjusteEst", FormAjusteEst);
+    f->tbNovoClick(nullptr);
+    f->EditProCod->SetText("100");
+    f->EditProCodExit(nullptr);
+    ASSERT_EQ(f->EditUVECod->Text(), "1002");
+    f->EditQtde->SetText("1");
+    ASSERT_TRUE(f->ArmazenaItem());
+    ASSERT_EQ(f->DBGrid2->RowCount(), 1);
+    QStringList titulos, linha;
+    for (int c = 7; c < 12; ++c) {
+        titulos << f->DBGrid2->horizontalHeaderItem(c)->text();
+        linha << f->DBGrid2->Cells(c, 0);
+    }
+    EXPECT_EQ(titulos, QStringList({"Descrição", "Referência", "Cod. Barras", "Qtde. Est.", "Qtde. Est. Disp."}));
+    EXPECT_EQ(linha, QStringList({"ARROZ", "A1", "7890000001002", "10", "8"}));
+    // The figures are the company's: the other company's stock is not shown.
+    EXPECT_EQ(kv::DadosItemAjuste(100, 1001, 20).estoque, kv::Decimal(7));
+    EXPECT_FALSE(kv::DadosItemAjuste(100, 1001, 30).estoque.has_value());
 }
 
 TEST_F(TelasEstoque, PendingQuantitiesAreCheckedWhenTypedAndTheDamageInvoiceMovesNothing)

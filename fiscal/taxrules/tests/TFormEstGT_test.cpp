@@ -6,6 +6,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -14,6 +15,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <memory>
 #include <thread>
@@ -228,6 +231,46 @@ TEST_F(TributacoesEspeciais, AnEmptySetOrAFailedSaveIsShownAndTheEditGoesOn)
     tdb.exec("alter table estgt drop constraint estgt_teste");
     FormEstGT->tbGravar->Click();
     EXPECT_EQ(pares(1, 12), "SPMG:8,SPRJ:7");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TributacoesEspeciais, ADoubleClickOnARowBringsItsPairIntoTheOpenEntryBox)
+{
+    FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
+    auto vaiParaRJ = [] {
+        auto &q = FormEstGT->QueryEstGT;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("estgtufsigladest")->AsString() == "RJ")
+                return;
+        FAIL() << "SP-RJ not in the set";
+    };
+    // Browsing: the entry box is closed and nothing changes.
+    vaiParaRJ();
+    FormEstGT->DBGridCol->OnDblClick(FormEstGT->DBGridCol);
+    EXPECT_EQ(FormEstGT->Edit1->Text(), "");
+    EXPECT_EQ(FormEstGT->Edit2->Text(), "");
+    EXPECT_FALSE(FormEstGT->Editando());
+
+    FormEstGT->tbAlterar->Click();
+    vaiParaRJ();
+    FormEstGT->DBGridCol->OnDblClick(FormEstGT->DBGridCol);
+    EXPECT_EQ(FormEstGT->Edit1->Text(), "SP");
+    EXPECT_EQ(FormEstGT->Edit2->Text(), "RJ");
+    EXPECT_EQ(QApplication::focusWidget(), FormEstGT->Edit2);
+
+    // Leaving the destination looks the pair up; Alterar offers its group.
+    kv::ModalScript script;
+    script.press("&Alterar");
+    FormEstGT->Edit3->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.contains("Registro já existente. O que deseja fazer?")) << script.last().text.toStdString();
+    EXPECT_EQ(FormEstGT->Edit3->Text(), "7");
+    EXPECT_EQ(FormEstGT->EditGTDes->Text(), "SUBSTITUICAO");
+    EXPECT_EQ(FormEstGT->Edit2->Text(), "RJ") << "the pair stays for the new group";
 }
 
 } // namespace
