@@ -253,6 +253,23 @@ TEST_F(Transferencias, LineValuesAndTaxesFollowTheGroupTheStockRowAndTheOperatio
     }
 }
 
+// The Simples Nacional credit is a share of what the line is worth: the
+// units it moves (packagings times their multiplier) at the real cost of a
+// unit, as its value is. Two boxes of 12 at 10.00 are worth 240.00, so 2.5 %
+// is 6.00, not the 0.50 that packagings times the unit cost would give.
+TEST_F(Transferencias, TheSimplesCreditIsOnTheUnitsTheLineMoves)
+{
+    tdb.exec("update gt set gtcsosncod = 101, gtperccredicmssn = 2.5 where gtcod = 1");
+    documento(20, 50);
+    const int fardo = t.IncluiItem(item(100, 1001, "4"), 55);
+    EXPECT_EQ(d(t.linhas[fardo], "nfivl"), "40");
+    EXPECT_EQ(d(t.linhas[fardo], "nfivlcredicmssn"), "1");
+    // The box of 12 replaces the line of the same product.
+    const int caixa = t.IncluiItem(item(100, 1002, "2", "12", "10"), 55);
+    EXPECT_EQ(d(t.linhas[caixa], "nfivl"), "240");
+    EXPECT_EQ(d(t.linhas[caixa], "nfivlcredicmssn"), "6");
+}
+
 TEST_F(Transferencias, TheListHoldsOneLinePerProductAndTheCostIsThatOfTheUnitsMoved)
 {
     documento();
