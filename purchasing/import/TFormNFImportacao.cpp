@@ -627,6 +627,10 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
         EditsItem.emplace_back(novo, e.membro);
     }
     editItem(QStringLiteral("EditDInum"))->SetHint(QStringLiteral("Número da declaração de importação"));
+    // A CST has three digits; a declaration number twelve.
+    for (const char *cst : {"EditCST", "EditCSTIPI", "EditCSTPisCofins"})
+        editItem(QString::fromLatin1(cst))->SetMaxLength(3);
+    editItem(QStringLiteral("EditDInum"))->SetMaxLength(12);
     bbCFOP = kv::BotaoBusca(PanelProduto, "bbCFOP", 658, 64);
     bbCST = kv::BotaoBusca(grupos[GrICMS], "bbCST", 48, kLinhaGrupo);
     bbCSTIPI = kv::BotaoBusca(grupos[GrIPI], "bbCSTIPI", 48, kLinhaGrupo);

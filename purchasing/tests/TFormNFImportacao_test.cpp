@@ -600,6 +600,10 @@ TEST_F(TelaImportacao, TheItemPanelGroupsItsFieldsAndTheCSTButtonsFillTheirField
         }
     }
     EXPECT_EQ(editItem("EditDInum")->Hint(), "Número da declaração de importação");
+    const std::pair<const char *, int> maximos[] = {
+        {"EditCST", 3}, {"EditCSTIPI", 3}, {"EditCSTPisCofins", 3}, {"EditDInum", 12}};
+    for (const auto &[campo, maximo] : maximos)
+        EXPECT_EQ(editItem(campo)->MaxLength(), maximo) << campo;
     for (const char *oculto : {"EditCSOSN", "EditAliqCredSN", "EditVlCredSN"})
         EXPECT_TRUE(editItem(oculto)->isHidden()) << oculto;
 
