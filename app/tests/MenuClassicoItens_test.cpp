@@ -14,15 +14,6 @@
 
 namespace {
 
-QList<QPointer<QWidget>> janelasAbertas()
-{
-    QList<QPointer<QWidget>> janelas;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            janelas << w;
-    return janelas;
-}
-
 TEST(MenuClassicoItens, EachItemReadsAsTheMenuNamesItAndOpensItsScreenUnderTheScreensCaption)
 {
     kv::test::ProgramaDemo programa(QStringLiteral("kelvora"), QStringLiteral("kelvora"));
@@ -49,7 +40,7 @@ TEST(MenuClassicoItens, EachItemReadsAsTheMenuNamesItAndOpensItsScreenUnderTheSc
         EXPECT_EQ(item->caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(item->tela, QLatin1String(c.tela));
 
-        const auto antes = janelasAbertas();
+        const auto antes = kv::test::JanelasAbertas();
         QStringList mensagens;
         {
             kv::ModalScript roteiro;
@@ -60,24 +51,14 @@ TEST(MenuClassicoItens, EachItemReadsAsTheMenuNamesItAndOpensItsScreenUnderTheSc
         }
         EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(QLatin1Char('\n')).toStdString();
         QPointer<QWidget> aberta;
-        for (const QPointer<QWidget> &j : janelasAbertas())
+        for (const QPointer<QWidget> &j : kv::test::JanelasAbertas())
             if (j && !antes.contains(j) && QLatin1String(j->metaObject()->className()) == QLatin1String(c.tela))
                 aberta = j;
         ASSERT_TRUE(aberta) << "the item opened no " << c.tela;
         // The screen keeps its own caption, whatever the item reads.
         EXPECT_TRUE(aberta->windowTitle().startsWith(QString::fromUtf8(c.captionTela)))
             << aberta->windowTitle().toStdString();
-        {
-            kv::ModalScript roteiro;
-            for (int i = 0; i < 3; ++i)
-                roteiro.result(mrNo);
-            if (auto *form = qobject_cast<TForm *>(aberta.data()))
-                kv::guarded(form, [form] { form->Close(); });
-            else
-                aberta->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete aberta.data();
+        kv::test::FechaJanela(aberta);
     }
     LiberaListaForms();
 }

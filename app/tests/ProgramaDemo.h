@@ -11,6 +11,8 @@
 #include "app/RegistroSubsistemas.h"
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/AbrirRotina.h"
@@ -26,6 +28,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -156,6 +159,33 @@ template <typename Tela> Tela *abreRotina(const char *rotina, const kv::ModalScr
         }
     ADD_FAILURE() << "the routine " << rotina << " did not open its screen:\n" << mensagens(roteiro).toStdString();
     return nullptr;
+}
+
+// The windows of the program that are shown now.
+inline QList<QPointer<QWidget>> JanelasAbertas()
+{
+    QList<QPointer<QWidget>> janelas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            janelas << w;
+    return janelas;
+}
+
+// Closes a window as the user leaves it: a question about pending changes
+// is answered "No" (leave without saving).
+inline void FechaJanela(const QPointer<QWidget> &janela)
+{
+    {
+        kv::ModalScript roteiro;
+        for (int i = 0; i < 3; ++i)
+            roteiro.result(mrNo);
+        if (auto *form = qobject_cast<TForm *>(janela.data()))
+            kv::guarded(form, [form] { form->Close(); });
+        else
+            janela->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete janela.data();
 }
 
 } // namespace kv::test

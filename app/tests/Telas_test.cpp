@@ -96,16 +96,6 @@ void captura(QWidget *janela, const QString &classe)
     }
 }
 
-// The windows of the program that are shown now.
-QList<QPointer<QWidget>> janelasAbertas()
-{
-    QList<QPointer<QWidget>> janelas;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            janelas << w;
-    return janelas;
-}
-
 class TelasDemo : public ::testing::Test
 {
 protected:
@@ -114,7 +104,7 @@ protected:
     {
         QStringList falhas;
         auto falha = [&](const QString &texto) { falhas << classe + QStringLiteral(": ") + texto; };
-        const auto antes = janelasAbertas();
+        const auto antes = kv::test::JanelasAbertas();
         kv::setExceptionHandler([&](const std::exception &e) { falha(QStringLiteral("error: ") + QString::fromUtf8(e.what())); },
                                 this);
         {
@@ -140,32 +130,16 @@ protected:
                 if (d.dialogClass == QLatin1String("TFormMens"))
                     falha(QStringLiteral("a message on opening: ") + d.text);
         }
-        for (const QPointer<QWidget> &janela : janelasAbertas()) {
+        for (const QPointer<QWidget> &janela : kv::test::JanelasAbertas()) {
             if (!janela || antes.contains(janela))
                 continue;
             for (const QString &p : kv::test::ProblemasLegibilidadeDasAbas(janela))
                 falha(p);
             captura(janela, classe);
-            fecha(janela);
+            kv::test::FechaJanela(janela);
         }
         kv::clearExceptionHandler(this);
         return falhas;
-    }
-
-    static void fecha(const QPointer<QWidget> &janela)
-    {
-        {
-            // Closing may ask about pending changes: leave without saving.
-            kv::ModalScript roteiro;
-            for (int i = 0; i < 3; ++i)
-                roteiro.result(mrNo);
-            if (auto *form = qobject_cast<TForm *>(janela.data()))
-                kv::guarded(form, [form] { form->Close(); });
-            else
-                janela->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete janela.data();
     }
 };
 

@@ -68,10 +68,11 @@ auto achaDescricao(Lista *lista, const QString &descricao, bool exata, bool igno
 }
 
 template <class Lista>
-auto achaIndice(Lista *lista, const QString &indice) -> decltype(lista->Objects(0))
+auto achaIndice(Lista *lista, const QString &indice, Qt::CaseSensitivity caixa = Qt::CaseSensitive)
+    -> decltype(lista->Objects(0))
 {
     for (int i = 0; i < lista->Count(); ++i)
-        if (lista->Objects(i)->Indice == indice)
+        if (QString::compare(lista->Objects(i)->Indice, indice, caixa) == 0)
             return lista->Objects(i);
     return nullptr;
 }
@@ -590,22 +591,12 @@ kv::Decimal TRURoECFClass::SomaTotalizadoresNaoTributados(const QString &prefixo
 // ---- Lookups ----
 TRURoECFAliquota *TRURoECFClass::AchaICMSIndice(const QString &indice)
 {
-    TRURoECFAliquotas *lista = GetAliquotas();
-    const QString procurado = indice.toUpper();
-    for (int i = 0; i < lista->Count(); ++i)
-        if (lista->Objects(i)->Indice.toUpper() == procurado)
-            return lista->Objects(i);
-    return nullptr;
+    return achaIndice(GetAliquotas(), indice, Qt::CaseInsensitive);
 }
 
 TRURoECFTotalizadorNaoTributado *TRURoECFClass::AchaTotalizadorNaoTributadoIndice(const QString &indice)
 {
-    TRURoECFTotalizadoresNaoTributados *lista = GetTotalizadoresNaoTributados();
-    const QString procurado = indice.toUpper();
-    for (int i = 0; i < lista->Count(); ++i)
-        if (lista->Objects(i)->Indice.toUpper() == procurado)
-            return lista->Objects(i);
-    return nullptr;
+    return achaIndice(GetTotalizadoresNaoTributados(), indice, Qt::CaseInsensitive);
 }
 
 TRURoECFFormaPagamento *TRURoECFClass::AchaFPGIndice(const QString &indice)
