@@ -240,8 +240,9 @@ void ApagaArquivoTEF(const QString &nomeArquivo)
 {
     if (nomeArquivo.isEmpty())
         return;
-    QFile::remove(nomeArquivo);
-    if (QFileInfo::exists(nomeArquivo))
+    // Only a removal that failed is an error: once removed, the manager may
+    // already have written a new file under the same name.
+    if (!QFile::remove(nomeArquivo) && QFileInfo::exists(nomeArquivo))
         throw ERURoTEFArquivo(QStringLiteral("Erro ao apagar o arquivo:\r\n") + nomeArquivo);
 }
 

@@ -293,6 +293,8 @@ TEST_F(ChecagemPedido, CommissionConfiguredForTheCollectionType)
 
 TEST_F(ChecagemPedido, DateAfterTheLastClosingOfTheRegister)
 {
+    // The closings that count are those of the register's own company.
+    tdb.exec("insert into cx (cxcod, cxdes, cxempparcod) values (1, 'UM', 10), (2, 'DOIS', 10), (3, 'TRES', 10)");
     tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2024-03-05 09:00'), "
              "(10, 1, '2024-03-10 18:00'), (20, 2, '2024-03-20 18:00')");
     const struct {
