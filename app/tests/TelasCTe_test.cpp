@@ -120,7 +120,10 @@ TEST_F(TelasCTe, AFailingSendEnablesTheButtonsAndReplacesTheDaysLogFile)
             EXPECT_TRUE(b->Enabled()) << b->Caption().toStdString();
         const QString log = tela->RichEdit1->Text();
         EXPECT_TRUE(log.startsWith(" [14:07:09] ")) << log.toStdString();
-        EXPECT_TRUE(log.contains("NumeroSerie não especificados")) << log.toStdString();
+        // The documents are checked against the schemas before anything is
+        // signed; this program folder has none, so the send stops there.
+        EXPECT_TRUE(log.contains("cteModalRodoviario_v4.00.xsd") && log.contains("Não encontrado"))
+            << log.toStdString();
         EXPECT_EQ(arquivoLog(), log) << "the file holds exactly this transmission";
     }
 }

@@ -15,9 +15,11 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, 
                 nfpesol, nfnumvol, nfvp, nfvc, nfvlpro, nftf, nfobs, nfrcaparcod)
 values (nextval('nf_nfcod_seq'), 191, 515, 1, '15', 219, 'FT', current_date, now(), current_date, 119.2, 115, 9,
         842.10, 842.10, 842.10, 'C', 'ENTREGAR PELA MANHA', 434);
+-- Its items name a sample order of their own, not a demo order still to be
+-- invoiced (an order with a live invoice is not invoiced again).
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod,
                  nfigtcst, nfialiqicms)
-select currval('nf_nfcod_seq'), i.pro, u.uvecod, u.uveun, i.qtde, i.total, i.total / i.qtde, 100000000, 5102, '000', 18
+select currval('nf_nfcod_seq'), i.pro, u.uvecod, u.uveun, i.qtde, i.total, i.total / i.qtde, 100000090, 5102, '000', 18
   from (values (191, 2, 358.80), (272, 3, 269.70), (434, 4, 213.60)) i(pro, qtde, total)
   join uve u on u.uveprocod = i.pro and u.uvetipo = 'P';
 insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsobs, nfsparcod) values
