@@ -1881,10 +1881,10 @@ begin
     update cars set carsdhf = now() where carscarcod = v_carga and carscarempparcod = p_empresa and carsdhf is null;
     insert into cars (carscarempparcod, carscarcod, carscarsta, carsdhi, carsobs, carsparcod)
     values (p_empresa, v_carga, 'FT', now(), 'Carregamento Faturado.', p_usuario);
-    if v_tf is not null then
-      update car set carsta = 'FT', cartf = v_tf, carmotparcod = p_motorista
-       where carcod = v_carga and carempparcod = p_empresa;
-    end if;
+    -- The row says what its history says, whatever the company's default
+    -- freight type; a type outside CIF/FOB leaves the loading's own.
+    update car set carsta = 'FT', cartf = coalesce(v_tf, cartf), carmotparcod = p_motorista
+     where carcod = v_carga and carempparcod = p_empresa;
   end if;
 
   return query select v_primeiro.nfcod, v_primeiro.num, v_primeiro.serie,

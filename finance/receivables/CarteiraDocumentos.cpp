@@ -16,14 +16,21 @@ void EnviaParaCarteira(const std::vector<int> &documentos, int carteira)
     try {
         for (int documento : documentos) {
             const QDateTime agora = DataHoraServidor();
-            // The status repeated is the one stored when the row is moved.
-            const QVariant status =
-                RetornaValor(QStringLiteral("update doc set doc_cart_codigo = :0 where doccod = :1 and docempparcod = "
-                                            ":2 returning docsta"),
-                             QVariantList{carteira, documento, CodigoEmpresa});
-            if (status.toString().trimmed().isEmpty())
+            // Decided on the row itself: only a document still open moves
+            // (one settled, renegotiated or cancelled meanwhile refuses the
+            // whole); the status repeated is the one stored when it moves.
+            const QVariant status = RetornaValor(
+                QStringLiteral("update doc set doc_cart_codigo = :0 where doccod = :1 and docempparcod = :2 and "
+                               "coalesce(docsta, '') not in ('EX','RN','BA','DD') returning docsta"),
+                QVariantList{carteira, documento, CodigoEmpresa});
+            if (status.toString().trimmed().isEmpty()) {
+                if (ExisteRegistro(QStringLiteral("select 1 from doc where doccod = :0 and docempparcod = :1"),
+                                   QVariantList{documento, CodigoEmpresa}))
+                    throw Exception(QStringLiteral("O documento ") + QString::number(documento)
+                                    + QStringLiteral(" não está mais em aberto."));
                 throw Exception(QStringLiteral("O documento ") + QString::number(documento)
                                 + QStringLiteral(" não existe mais."));
+            }
             InsereHistoricoDocumento(CodigoEmpresa, documento, status.toString().trimmed(), agora, CodigoUsuario);
         }
         vuzov->Commit();

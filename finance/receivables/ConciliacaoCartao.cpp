@@ -67,31 +67,40 @@ TaxaConciliacao RecalculaTaxa(ColunaTaxa coluna, const Decimal &face, const Taxa
     if (face.isZero())
         return {t.Percentual, Decimal(), Decimal()};
     const Decimal cem(100);
+    // The fee is money: whole cents, halves to the even cent; the net is
+    // what the face leaves of it. Only the rate keeps its decimals.
     switch (coluna) {
     case ColunaTaxa::Percentual:
-        t.Valor = face * t.Percentual / cem;
-        t.Liquido = face - t.Valor;
+        t.Valor = TaxaEmCentavos(face * t.Percentual / cem);
         break;
     case ColunaTaxa::Valor:
+        t.Valor = TaxaEmCentavos(t.Valor);
         t.Percentual = t.Valor * cem / face;
-        t.Liquido = face - t.Valor;
         break;
     case ColunaTaxa::Liquido:
-        t.Valor = face - t.Liquido;
+        t.Valor = TaxaEmCentavos(face - t.Liquido);
         t.Percentual = t.Valor * cem / face;
         break;
     }
+    t.Liquido = face - t.Valor;
     return t;
+}
+
+Decimal TaxaEmCentavos(const Decimal &taxa)
+{
+    return taxa.round(2, Rounding::HalfEven);
 }
 
 void LancarMovimentos(const DocumentoConciliacao &d, int caixa, int contaTaxa, int tipoRecebimento,
                       const QDateTime &agora, const QDateTime &estacao)
 {
     const bool liquido = d.Taxa.Percentual > Decimal() && lancaLiquidoConc(d.Cobranca);
-    int ultimo = lancaMovimentoConc(d, tipoRecebimento, caixa, "C", liquido ? d.Valor - d.Taxa.Valor : d.Valor, d.Conta,
+    // Whatever the caller's list computed, cash gets whole cents.
+    const Decimal taxa = TaxaEmCentavos(d.Taxa.Valor);
+    int ultimo = lancaMovimentoConc(d, tipoRecebimento, caixa, "C", liquido ? d.Valor - taxa : d.Valor, d.Conta,
                                 agora, estacao, "Movimento referente a Conciliação de Cartão.");
     if (d.Taxa.Percentual > Decimal() && !liquido)
-        ultimo = lancaMovimentoConc(d, tipoRecebimento, caixa, "D", d.Taxa.Valor, contaTaxa, agora, estacao,
+        ultimo = lancaMovimentoConc(d, tipoRecebimento, caixa, "D", taxa, contaTaxa, agora, estacao,
                                 "Movimento referente a Conciliação de Títulos.");
     ExecutaComValores(QStringLiteral("update doc set doccxmvcod =:0  where doccod =:1 and docempparcod =:2"),
                       {ultimo, d.Documento, d.Empresa});

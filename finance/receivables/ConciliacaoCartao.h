@@ -21,10 +21,13 @@ struct TaxaConciliacao {
     Decimal Percentual, Valor, Liquido;
 };
 // The column of the fee just typed; the other two follow from it and the
-// face value, unrounded. A face value of 0 gives a fee and a net of 0 (a
-// percentage of nothing has no meaning).
+// face value. The fee is rounded to cents (halves to the even cent) and the
+// net is the face less that fee; the rate keeps its decimals. A face value
+// of 0 gives a fee and a net of 0 (a percentage of nothing has no meaning).
 enum class ColunaTaxa { Percentual, Valor, Liquido };
 TaxaConciliacao RecalculaTaxa(ColunaTaxa coluna, const Decimal &face, const TaxaConciliacao &digitada);
+// A fee as cash takes it: whole cents, halves to the even cent.
+Decimal TaxaEmCentavos(const Decimal &taxa);
 
 // One marked row with what the list holds for it (the grid's edits
 // included) and the status it was listed with.

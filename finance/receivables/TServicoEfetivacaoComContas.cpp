@@ -317,6 +317,9 @@ void TServicoEfetivacaoComContas::EfetivarComRenegociacao(int caixa, int carrega
     m_caixa = caixa;
     m_carregamento = carregamento;
     m_momento = DataHoraServidor();
+    // An early word only: the database refuses every posting into a closed
+    // day, also one closed while this save runs.
+    ValidaCaixaFechado(caixa, m_momento);
     TDataSet *docs = documentos->DataSet();
     if (docs->State() == dsEdit || docs->State() == dsInsert)
         docs->Post();
@@ -529,17 +532,32 @@ void TServicoEfetivacaoComContas::VincularParcelas(TDataSet *parcelas, TDataSet 
 
 void TServicoEfetivacaoComContas::AbaterCreditoDevolucao(TDataSet *parcelas, const Decimal &total)
 {
-    parcelas->Last();
-    const int nota = RetornaValor(QStringLiteral("select cprnfcod  from cpr where cprcod =:0 and cprempparcod =:1"),
-                                  QVariantList{inteiroEf(parcelas, "cprpgcprcod"),
-                                               inteiroEf(parcelas, "cprpgcprempparcod")})
-                         .toInt();
-    // One statement decides: a credit that no longer covers the total (another
-    // workstation consumed part of it) is left as it is.
-    const QVariant valor = total.toVariant();
-    ExecutaSQL(QStringLiteral("update nf set  nfvlcreddevol = nfvlcreddevol - :0 where nfcod = :1 and nfvlcreddevol >= "
-                              ":2"),
-               QVariantList{valor, nota, valor});
+    // The credit belongs to one invoice: return-credit documents over
+    // instalments of several invoices cannot say whose credit they use.
+    QList<int> notas;
+    for (parcelas->First(); !parcelas->Eof(); parcelas->Next()) {
+        const int nota = RetornaValor(QStringLiteral("select cprnfcod  from cpr where cprcod =:0 and cprempparcod =:1"),
+                                      QVariantList{inteiroEf(parcelas, "cprpgcprcod"),
+                                                   inteiroEf(parcelas, "cprpgcprempparcod")})
+                             .toInt();
+        if (!notas.contains(nota))
+            notas << nota;
+    }
+    if (notas.size() > 1)
+        throw Exception(QStringLiteral("Não é possível desdobrar notas com Devolução simultaneamente."));
+    const int nota = notas.value(0);
+    // Read under the invoice's row lock: a workstation that used part of the
+    // credit meanwhile has committed, and what it left is what counts. Short
+    // of it, the whole save is refused.
+    Decimal credito;
+    Decimal::fromVariant(RetornaValor(QStringLiteral("select nfvlcreddevol from nf where nfcod = :0 for update"), nota),
+                         &credito);
+    if (credito < total)
+        throw Exception(QStringLiteral("Saldo para devolução insuficiente.\r\nSaldo disponível: ")
+                        + credito.format(u"#,##0.00") + QStringLiteral("\r\nValor Lançado   : ")
+                        + total.format(u"#,##0.00"));
+    ExecutaSQL(QStringLiteral("update nf set  nfvlcreddevol = nfvlcreddevol - :0 where nfcod = :1"),
+               QVariantList{total.toVariant(), nota});
 }
 
 void TServicoEfetivacaoComContas::CreditarCliente(int cliente, const Decimal &valor, int documento)

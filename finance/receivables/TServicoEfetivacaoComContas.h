@@ -14,8 +14,10 @@
 //   replaced by the documents typed in a second list, whose total must
 //   match theirs; every instalment is linked to every document; customer
 //   credit is launched or consumed, change given back is posted, and
-//   return-credit documents ('DC') consume the invoice's return credit. One
-//   unit of work for all.
+//   return-credit documents ('DC') consume the invoice's return credit,
+//   read under the invoice's lock: less credit than they total, or marked
+//   instalments of several invoices, refuse the whole. One unit of work for
+//   all.
 //
 // The instalments list marks its rows with "X" in `check` and carries the
 // instalment and title columns the settlement screen's list has; the

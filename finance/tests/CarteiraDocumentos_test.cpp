@@ -6,6 +6,7 @@
 #include "finance/receivables/TFormGerCartDoc.h"
 #include "finance/receivables/TFormTransfCart.h"
 
+#include "core/SqlHelpers.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -66,6 +67,37 @@ TEST_F(Carteiras, AFailureOnTheSecondDocumentMovesNone)
     EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
     EXPECT_EQ(Historico(), "");
     EXPECT_FALSE(vuzov->InTransaction());
+}
+
+TEST_F(Carteiras, OnlyOpenDocumentsMoveAndAClosedOneRefusesTheWhole)
+{
+    for (const char *situacao : {"BA", "EX", "RN", "DD"}) {
+        SCOPED_TRACE(situacao);
+        tdb.exec(QStringLiteral("delete from docs where docsd > '2026-03-02'; update doc set docsta = '%1' where "
+                                "doccod = 702")
+                     .arg(QLatin1String(situacao)));
+        EXPECT_EQ(Falha([] { kv::EnviaParaCarteira({701, 702}, 10); }), "O documento 702 não está mais em aberto.");
+        EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
+        EXPECT_EQ(Historico(), "");
+    }
+    EXPECT_EQ(Falha([] { kv::EnviaParaCarteira({701, 799}, 10); }), "O documento 799 não existe mais.");
+    EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
+}
+
+// A document settled on another workstation while this one moves it.
+struct CarteirasDuasEstacoes : Carteiras, kv::test::SegundaEstacao {
+    CarteirasDuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
+};
+
+TEST_F(CarteirasDuasEstacoes, ADocumentSettledMeanwhileIsNotMovedAndNothingIs)
+{
+    tdb.exec("delete from docs where docsd > '2026-03-02'");
+    emB([] { ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = 702")); });
+    EXPECT_EQ(emAEnquantoBTermina([] { kv::EnviaParaCarteira({701, 702}, 10); }),
+              "O documento 702 não está mais em aberto.");
+    EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
+    EXPECT_EQ(Historico(), "");
+    EXPECT_EQ(Situacao(), "701LA 702BA 703LA");
 }
 
 TEST_F(Carteiras, TheTransferScreenListsOpenReceivablesAndMovesTheMarkedOnes)

@@ -48,8 +48,17 @@ TEST(TaxaConciliaCartao, EachColumnTypedGivesTheOtherTwoAndAZeroFaceGivesZero)
         {ColunaTaxa::Liquido, "200", "2.5", "5", "190", "5 10 190"},
         // The face value typed as net: no fee at all.
         {ColunaTaxa::Liquido, "200", "2.5", "5", "200", "0 0 200"},
-        // Unrounded: a third of a percent stays a repeating decimal.
+        // The rate keeps its decimals: a third of a percent stays a
+        // repeating decimal.
         {ColunaTaxa::Valor, "300", "0", "1", "0", "0.3333333333 1 299"},
+        // The fee in cents, halves to the even cent; the net is the face
+        // less that fee.
+        {ColunaTaxa::Percentual, "33.33", "2.5", "0", "0", "2.5 0.83 32.5"},
+        {ColunaTaxa::Percentual, "12.50", "1", "0", "0", "1 0.12 12.38"},
+        {ColunaTaxa::Percentual, "13.50", "1", "0", "0", "1 0.14 13.36"},
+        {ColunaTaxa::Percentual, "2.50", "3", "0", "0", "3 0.08 2.42"},
+        {ColunaTaxa::Valor, "100", "0", "1.005", "0", "1 1 99"},
+        {ColunaTaxa::Liquido, "33.33", "0", "0", "32.495", "2.5202520252 0.84 32.49"},
         // A face value of 0 divides nothing.
         {ColunaTaxa::Valor, "0", "2", "3", "0", "2 0 0"},
         {ColunaTaxa::Liquido, "0", "2", "0", "5", "2 0 0"},
@@ -98,7 +107,7 @@ struct ConciliaCartao : ::testing::Test, kv::test::BancoReceber {
     QString Movimentos() const
     {
         return noBanco("select string_agg(concat_ws(' ', cxmvdoccod, trim(tcxmvsigla), cxmvtipo, "
-                       "cxmvv::numeric(14, 2), cxmv_conta_id), ' | ' order by cxmvcod) from cxmv join tcxmv on "
+                       "cxmvv, cxmv_conta_id), ' | ' order by cxmvcod) from cxmv join tcxmv on "
                        "tcxmvcod = cxmvtcxmvcod");
     }
     QString Tudo() const
@@ -118,9 +127,9 @@ TEST_F(ConciliaCartao, EachFeeRulePostsItsMovementsAndDocumentPointsToTheLast)
         const char *ultimo;
     };
     const Caso casos[] = {
-        {"no fee", "0", "N", "901 BR C 200.00 1", "C 200.00"},
-        {"fee posted net", "2", "S", "901 BR C 196.00 1", "C 196.00"},
-        {"fee posted gross", "2", "N", "901 BR C 200.00 1 | 901 BR D 4.00 4", "D 4.00"},
+        {"no fee", "0", "N", "901 BR C 200 1", "C 200"},
+        {"fee posted net", "2", "S", "901 BR C 196 1", "C 196"},
+        {"fee posted gross", "2", "N", "901 BR C 200 1 | 901 BR D 4 4", "D 4"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.regra);
@@ -130,7 +139,7 @@ TEST_F(ConciliaCartao, EachFeeRulePostsItsMovementsAndDocumentPointsToTheLast)
                      .arg(QLatin1String(c.liquido)));
         Concilia({Linha(901, c.percentual)});
         EXPECT_EQ(Movimentos(), QString::fromLatin1(c.movimentos));
-        EXPECT_EQ(noBanco("select concat_ws(' ', cxmvtipo, cxmvv::numeric(14, 2)) from doc join cxmv on cxmvcod = "
+        EXPECT_EQ(noBanco("select concat_ws(' ', cxmvtipo, cxmvv) from doc join cxmv on cxmvcod = "
                           "doccxmvcod where doccod = 901"),
                   QString::fromLatin1(c.ultimo));
         // Every movement: the bank register, the user, in effect, the cost
@@ -146,6 +155,41 @@ TEST_F(ConciliaCartao, EachFeeRulePostsItsMovementsAndDocumentPointsToTheLast)
                   QStringLiteral("BA 2 101 101 2026-04-01 t %1 1").arg(QLatin1String(c.percentual)));
         EXPECT_EQ(Situacao(), "901BA 902LA");
     }
+}
+
+TEST_F(ConciliaCartao, FeesAndNetAmountsArePostedInCents)
+{
+    struct Caso {
+        const char *face, *percentual;
+        const char *bruto;    // posted gross: credit | fee debit
+        const char *liquido;  // posted net
+    };
+    const Caso casos[] = {
+        {"33.33", "2.5", "902 BR C 33.33 1 | 902 BR D 0.83 4", "902 BR C 32.5 1"},
+        {"12.50", "1", "902 BR C 12.5 1 | 902 BR D 0.12 4", "902 BR C 12.38 1"},
+        {"13.50", "1", "902 BR C 13.5 1 | 902 BR D 0.14 4", "902 BR C 13.36 1"},
+        {"100.01", "1.99", "902 BR C 100.01 1 | 902 BR D 1.99 4", "902 BR C 98.02 1"},
+    };
+    for (const Caso &c : casos) {
+        for (const char *regra : {"N", "S"}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2%, net %3").arg(c.face, c.percentual, regra).toStdString());
+            tdb.exec(QStringLiteral("delete from cxmvs; delete from cxmv; delete from docs where docsdocsta = 'BA';"
+                                    "update doc set docsta = 'LA', docdbai = null, docdpag = null, doccxmvcod = null, "
+                                    "docv = %1 where doccod = 902; update tc set tclancvlliquido = '%2' where tccod = 3")
+                         .arg(QLatin1String(c.face), QLatin1String(regra)));
+            Concilia({Linha(902, c.percentual)});
+            // Exactly as stored: no fraction of a cent anywhere.
+            EXPECT_EQ(Movimentos(), QString::fromLatin1(*regra == 'N' ? c.bruto : c.liquido));
+        }
+    }
+    // A caller's list with a fee in fractions of a cent posts it in cents.
+    tdb.exec("delete from cxmvs; delete from cxmv; delete from docs where docsdocsta = 'BA'; update doc set docsta = "
+             "'LA', docdbai = null, docdpag = null, doccxmvcod = null, docv = 33.33 where doccod = 902; update tc set "
+             "tclancvlliquido = 'N' where tccod = 3");
+    auto linha = Linha(902, "2.5");
+    linha.Taxa.Valor = D("0.83325");
+    Concilia({linha});
+    EXPECT_EQ(Movimentos(), "902 BR C 33.33 1 | 902 BR D 0.83 4");
 }
 
 TEST_F(ConciliaCartao, RefusalsAndAFailureOnTheSecondDocumentWriteNothing)
@@ -259,13 +303,32 @@ TEST_F(TelaConciliaCartao, CardAndFactoringListsMarkingAndTheFeeTypedInTheGrid)
     // The invoice stored keeps its own text; the fee typed is stored.
     EXPECT_EQ(Situacao(), "901BA 902LA 903LA");
     EXPECT_EQ(noBanco("select doctaxacartao || ' ' || doc_notafiscal from doc where doccod = 901"), "0 901");
-    EXPECT_EQ(Movimentos(), "901 BR C 200.00 1");
+    EXPECT_EQ(Movimentos(), "901 BR C 200 1");
     EXPECT_EQ(Linhas(form), "902 902-2 2,00 2,00 98,00");
 
     form.CheckQData2->SetChecked(true);
     form.bbSelecionar2Click(nullptr);
     ASSERT_EQ(form.QueryDocConc.RecordCount(), 1);
     EXPECT_EQ(form.QueryDocConc.FieldByName("doccod")->AsInteger(), 901);
+}
+
+TEST_F(TelaConciliaCartao, BothListsShowTheFeeInCentsAndTheNetAsFaceLessFee)
+{
+    tdb.exec("update tc set tctaxacartao = 2.5 where tccod = 3; update doc set docv = 33.33 where doccod = 901");
+    TFormConcCartao form;
+    Seleciona(form);
+    const auto exato = [](TQuery &q, const char *campo) {
+        const Decimal v = q.FieldByName(campo)->AsDecimal();
+        return v.toString(v.decimals());
+    };
+    ASSERT_TRUE(form.QueryDoc.Locate("doccod", 901));
+    EXPECT_EQ(exato(form.QueryDoc, "vltaxa") + " " + exato(form.QueryDoc, "vlliq"), "0.83 32.5");
+
+    Concilia({Linha(901, "2.5")});
+    form.CheckQData2->SetChecked(true);
+    form.bbSelecionar2Click(nullptr);
+    ASSERT_EQ(form.QueryDocConc.RecordCount(), 1);
+    EXPECT_EQ(exato(form.QueryDocConc, "vltaxa") + " " + exato(form.QueryDocConc, "vlpag"), "0.83 32.5");
 }
 
 TEST_F(TelaConciliaCartao, AFailureMidReconciliationReloadsTheListAndShowsTheMessage)

@@ -8,6 +8,7 @@
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
 
 #include "core/TControleTransacao.h"
+#include "finance/cash/FechamentoCaixa.h"
 #include "finance/receivables/ValidaCaixaFechado.h"
 #include "finance/tests/ApoioEfetivacao.h"
 #include "platform/db/TDatabase.h"
@@ -385,28 +386,64 @@ TEST_F(Renegociacao, ConsumedCreditLowersTheBalanceOnceAndOnlyWhileItCoversIt)
     EXPECT_TRUE(docs.q.UpdatesPending());
 }
 
-TEST_F(Renegociacao, ReturnCreditDocumentsLowerTheInvoicesCreditOnlyWhenEnoughRemains)
+TEST_F(Renegociacao, ReturnCreditDocumentsUseOnlyTheCreditTheirInvoiceHolds)
 {
+    // Each case splits instalments of 100 into 30 of return credit and the
+    // rest in cash; the second invoice of a case holds 40.
     const struct {
+        const char *caso;
         const char *credito;
-        const char *depois;
-    } casos[] = {{"50", "20"}, {"20", "20"}};
+        bool duasNotas;
+        const char *depois;  // the invoices' credit after the save
+        const char *recusa;
+    } casos[] = {
+        {"enough", "50", false, "20", nullptr},
+        {"exactly the credit", "30", false, "0", nullptr},
+        {"too little", "20", false, "20",
+         "Saldo para devolução insuficiente.\r\nSaldo disponível: 20,00\r\nValor Lançado   : 30,00"},
+        {"no credit at all", "0", false, "0",
+         "Saldo para devolução insuficiente.\r\nSaldo disponível: 0,00\r\nValor Lançado   : 30,00"},
+        {"instalments of two invoices", "50", true, "50 40",
+         "Não é possível desdobrar notas com Devolução simultaneamente."},
+    };
     int titulo = 10;
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.credito);
+        SCOPED_TRACE(c.caso);
         const int nota = 7100 + titulo;
         Nota(nota, "100", 50, c.credito);
         Titulo(titulo, nota);
         Parcela(titulo, 1, "100", 13);
+        QString notas = QString::number(nota);
+        if (c.duasNotas) {
+            Nota(nota + 1, "100", 50, "40");
+            Titulo(titulo + 1, nota + 1);
+            Parcela(titulo + 1, 1, "100", 13);
+            notas += QStringLiteral(",%1").arg(nota + 1);
+        }
         ListaParcelas lista;
-        lista.Marca({{titulo, 1}});
         ListaDocumentos docs;
         docs.Documento(15, "30");
         docs.Documento(12, "70");
-        TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &lista.ds, &docs.ds);
-        EXPECT_EQ(noBanco(QStringLiteral("select nfvlcreddevol::float8 from nf where nfcod = %1").arg(nota)),
+        if (c.duasNotas) {
+            lista.Marca({{titulo, 1}, {titulo + 1, 1}});
+            docs.Documento(12, "100");
+        } else {
+            lista.Marca({{titulo, 1}});
+        }
+        const QString antes = Tudo();
+        const QString falha = Falha(
+            [&] { TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &lista.ds, &docs.ds); });
+        EXPECT_EQ(falha, c.recusa ? QString::fromUtf8(c.recusa) : QString());
+        if (c.recusa) {
+            // Nothing written, the typed documents kept for a corrected save.
+            EXPECT_EQ(Tudo(), antes);
+            EXPECT_TRUE(docs.q.UpdatesPending());
+        }
+        EXPECT_EQ(noBanco(QStringLiteral("select string_agg(nfvlcreddevol::float8::text, ' ' order by nfcod) from nf "
+                                         "where nfcod in (%1)")
+                              .arg(notas)),
                   QLatin1String(c.depois));
-        ++titulo;
+        titulo += 2;
     }
     // The return credit is written off but posts nothing.
     EXPECT_EQ(noBanco("select count(*) from cxmv join doc on doccod = cxmvdoccod where doctccod = 15"), "0");
@@ -453,6 +490,15 @@ TEST_F(Renegociacao, RefusalsBeforeAnythingIsWritten)
     EXPECT_EQ(Falha([&] { efetiva(); }), QStringLiteral("Informe pelo menos uma parcela para Renegociação"));
     documentos.Documento(14, "100", {{"docbancod", "1"}, {"docag", "22"}});
     EXPECT_EQ(Falha([&] { efetiva(); }), QStringLiteral("Informe a Conta Corrente"));
+    EXPECT_EQ(Tudo(), antes);
+    // Register 2 closed today.
+    tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 2, '2026-03-25')");
+    EXPECT_EQ(Falha([&] {
+                  TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(2, 900, &parcelas.ds,
+                                                                                          &documentos.ds);
+              }),
+              QStringLiteral("Data de Lançamento não permitida. Caixa fechado.\r\nUltimo Fechamento:25/03/2026\r\n"
+                             "Data Lançamento  :25/03/2026"));
     EXPECT_EQ(Tudo(), antes);
 }
 
@@ -520,7 +566,8 @@ TEST_F(Renegociacao, TwoWorkstationsConsumingOneInvoicesReturnCreditAtOnce)
     documentos.Documento(15, "30");
     documentos.Documento(12, "70");
     // A waits for B's lock on the invoice and then finds 20 left: too little
-    // for its 30, so the credit is not lowered a second time.
+    // for its 30, so its whole split is refused and the credit is used once.
+    QString recusa;
     DuasEstacoes(
         *this,
         [](TDatabase &b) {
@@ -532,11 +579,60 @@ TEST_F(Renegociacao, TwoWorkstationsConsumingOneInvoicesReturnCreditAtOnce)
             TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &deB.ds, &docsB.ds);
         },
         [&] {
-            TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &lista.ds, &documentos.ds);
+            recusa = Falha([&] {
+                TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &lista.ds,
+                                                                                        &documentos.ds);
+            });
         });
+    EXPECT_EQ(recusa, QStringLiteral("Saldo para devolução insuficiente.\r\nSaldo disponível: 20,00\r\nValor "
+                                     "Lançado   : 30,00"));
     EXPECT_EQ(noBanco("select nfvlcreddevol::float8 from nf where nfcod = 7002"), "20");
-    EXPECT_EQ(Parcelas(), "1/1A 1/2A 1/3A 2/1A 3/1E 3/2E");
-    EXPECT_EQ(noBanco("select nfefetusuparcod from nf where nfcod = 7002"), "101");
+    EXPECT_EQ(Parcelas(), "1/1A 1/2A 1/3A 2/1A 3/1E 3/2A");
+    EXPECT_EQ(Documentos(), "BA 30 15 | BA 70 12");
+    EXPECT_EQ(noBanco("select count(*) from cde where cdecprpgcprcod = 3"), "2");
+    EXPECT_TRUE(documentos.q.UpdatesPending());
+}
+
+// A closing of the register made while a settlement runs: the settlement
+// checked the day before the closing was committed, waits for the closing
+// at its first posting and is then refused, leaving the instalments open.
+TEST_F(Efetivacao, ASettlementWaitingForAClosingOfItsDayIsRefused)
+{
+    const struct {
+        const char *caso;
+        bool renegocia;
+    } casos[] = {{"instalment by instalment", false}, {"split into documents", true}};
+    int caixa = 1;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ListaParcelas parcelas;
+        parcelas.Marca({{1, 2}});
+        ListaDocumentos documentos;
+        documentos.Documento(12, "100.004");
+        const QString antes = Tudo();
+        QString recusa;
+        DuasEstacoes(
+            *this,
+            [caixa](TDatabase &) {
+                const char dono = 0;
+                kv::GerarFechamento(&dono, caixa, QDate(2026, 3, 25));
+            },
+            [&] {
+                recusa = Falha([&] {
+                    TServicoEfetivacaoComContas servico(TTipoEfetivacao::NF);
+                    if (c.renegocia)
+                        servico.EfetivarComRenegociacao(caixa, 900, &parcelas.ds, &documentos.ds);
+                    else
+                        servico.EfetivarComBaixa(caixa, 900, &parcelas.ds);
+                });
+            });
+        EXPECT_EQ(recusa, QStringLiteral("Data de Lançamento não permitida. Caixa fechado."));
+        EXPECT_EQ(Tudo(), antes);
+        EXPECT_EQ(noBanco(QStringLiteral("select max(cxfdfech)::date from cxf where cxfcxcod = %1").arg(caixa)),
+                  "2026-03-25");
+        EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+        caixa = 2;
+    }
 }
 
 } // namespace

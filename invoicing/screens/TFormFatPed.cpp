@@ -418,6 +418,19 @@ void TFormFatPed::bbFaturarClick(TObject *)
             PageControl1->SetActivePage(TabResultado);
             throw Exception(MemoLog->Text());
         }
+        // Every question before the transaction: nothing of the company is
+        // locked while the clerk reads them, and a "Não" cancels the run.
+        for (const PedidoMarcado &p : pedidos)
+            if (RetornaValor(QStringLiteral("select count(doccod) from doc where docempparcod = :0 and docdevparcod = :1 "
+                                            "and docsta not in ('FT','EX','BA','RN') and docdvenc < now()"),
+                             QVariantList{CodigoEmpresa, p.cliente})
+                        .toInt()
+                    > 0
+                && Mensagem(QStringLiteral("O cliente: ") + p.nome
+                                + QStringLiteral(" cliente possui títulos em atraso, deseja continuar?"),
+                            16)
+                       != mrYes)
+                Abort();
         TControleTransacao::IniciarTransacao(this);
         MemoLog->Clear();
         try {
@@ -454,16 +467,6 @@ void TFormFatPed::fatura(const QList<PedidoMarcado> &pedidos)
     const kv::DadosFaturamento dados = Dados();
     for (const PedidoMarcado &p : pedidos) {
         const QVariantList chave{p.pedido, empresa};
-        if (RetornaValor(QStringLiteral("select count(doccod) from doc where docempparcod = :0 and docdevparcod = :1 and "
-                                        "docsta not in ('FT','EX','BA','RN') and docdvenc < now()"),
-                         QVariantList{empresa, p.cliente})
-                    .toInt()
-                > 0
-            && Mensagem(QStringLiteral("O cliente: ") + p.nome
-                            + QStringLiteral(" cliente possui títulos em atraso, deseja continuar?"),
-                        16)
-                   != mrYes)
-            Abort();
         const QStringList recusas =
             kv::RecusasFaturamento(QStringLiteral("select f_validar_faturamento(pvempparcod,pvcod) as mensagem from pv "
                                                   "where pvcod = :0 and pvempparcod = :1 "),

@@ -210,6 +210,33 @@ TEST_F(FaturamentoServidor, TheLoadingIsInvoicedWithItsLastOrderAndTheNfeRecordW
     EXPECT_EQ(valor("select string_agg(nfenfnum || '/' || nfenfserie || ' ' || nfenfparcod, ',') from nfe"), "101/1 50");
 }
 
+TEST_F(FaturamentoServidor, AnInvoicedLoadingIsInvoicedInItsRowAsInItsHistoryWhateverTheDefaultFreight)
+{
+    const struct {
+        const char *frete;  // the company's default freight type
+        const char *carga;  // status, freight type and driver of the loading
+    } casos[] = {{"0", "FT C 0"}, {"1", "FT F 0"}, {"2", "FT T 0"}, {"null", "FT T 0"}};
+    int carregamento = 5;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.frete);
+        const int pedido = 695 + carregamento;
+        tdb.exec(QStringLiteral("update conf set conf_tipo_frete_padrao = %1 where confempparcod = 10;"
+                                "insert into car (carcod, carempparcod, carsta, cartf) values (%2, 10, 'MT', 'T')")
+                     .arg(QLatin1String(c.frete))
+                     .arg(carregamento));
+        kv::test::Pedido(tdb, pedido, 50, 211, "MP");
+        kv::test::Item(tdb, pedido, 1, 101, "1", "60");
+        tdb.exec(QStringLiteral("update pv set pvcarcod = %1 where pvcod = %2").arg(carregamento).arg(pedido));
+        EXPECT_EQ(realiza(tdb, pedido).section(' ', 3), QStringLiteral("Pedido %1 faturado.").arg(pedido));
+        EXPECT_EQ(valor(QStringLiteral("select carsta || ' ' || cartf || ' ' || carmotparcod || ' ' || (select "
+                                       "string_agg(carscarsta || ':' || carsobs, ',') from cars where carscarcod = "
+                                       "carcod) from car where carcod = %1")
+                            .arg(carregamento)),
+                  QLatin1String(c.carga) + QStringLiteral(" FT:Carregamento Faturado."));
+        ++carregamento;
+    }
+}
+
 TEST_F(FaturamentoServidor, AnIndexOrderIsAnApprovedCopyOnTheSameLoadingThatIsInvoicedOnce)
 {
     kv::test::Pedido(tdb, 700, 50, 212, "MP");

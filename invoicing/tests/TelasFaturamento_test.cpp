@@ -527,6 +527,56 @@ TEST_F(TelasFaturamento, ARefusedOrderIsOnlyLoggedAndEachInvoicedOrderGetsALoadi
     EXPECT_EQ(partidas, std::vector<QStringList>{comandoTransmissor()});
 }
 
+TEST_F(TelasFaturamento, TheOverdueQuestionIsAskedBeforeAnythingOfTheCompanyIsLocked)
+{
+    tresPedidos(0);
+    // Customer 52 (order 702) has an overdue document.
+    tdb.exec("insert into doc (docempparcod, doccod, docdevparcod, docsta, docdvenc) values (10, 1, 52, 'LA', "
+             "'2020-01-01')");
+    TFormFatPed *f = abreFatPed();
+    marca(f, {700, 702});
+    const QString antes = escrito();
+    // While the question is on screen another workstation takes the
+    // company's stock lock and the orders' rows, and gives them back.
+    QString outraEstacao = QStringLiteral("não tentou");
+    const auto enquantoPergunta = [&](QDialog &) {
+        try {
+            portao.Execute(QStringLiteral("set lock_timeout = '3s'"));
+            portao.StartTransaction();
+            portao.Execute(QStringLiteral("select f_trava_estoque_empresa(10)"));
+            portao.Execute(QStringLiteral("select pvcod from pv where pvcod in (700, 702) for update"));
+            portao.Commit();
+            outraEstacao = QString();
+        } catch (const kv::BaseException &e) {
+            portao.Rollback();
+            outraEstacao = e.message();
+        }
+    };
+    const char *const pergunta = "O cliente: PADARIA cliente possui títulos em atraso, deseja continuar?";
+    {
+        // "Não" cancels the run: nothing written.
+        kv::ModalScript script;
+        script.call(enquantoPergunta).press("&Não").press("&OK");
+        f->bbFaturarClick(nullptr);
+        EXPECT_EQ(outraEstacao, "");
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), QString::fromUtf8(pergunta));
+        EXPECT_EQ(escrito(), antes);
+        EXPECT_EQ(linhas("car"), 1);
+    }
+    {
+        // "Sim" invoices both orders.
+        outraEstacao = QStringLiteral("não tentou");
+        kv::ModalScript script;
+        script.call(enquantoPergunta).press("&Sim");
+        f->bbFaturarClick(nullptr);
+        EXPECT_EQ(outraEstacao, "");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(valor("select string_agg(pvcod || ':' || pvsta, ',' order by pvcod) from pv"),
+                  "700:FT,701:MP,702:FT");
+    }
+}
+
 TEST_F(TelasFaturamento, AFailingOrderLeavesNoInvoiceNorLoadingAndTheTransmitterIsStartedAnyway)
 {
     tresPedidos(0);
