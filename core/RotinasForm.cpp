@@ -200,7 +200,15 @@ void SaiCampo(TObject *control)
 
 void EntraCampoDocumento(TObject *control)
 {
-    TDataSet *parceiro = kv::DataSetParceiroCentral ? kv::DataSetParceiroCentral() : nullptr;
+    // The partner row the field edits: that of its own data source when it
+    // carries the document (a register with its own partner module), else
+    // the central one.
+    TDataSet *parceiro = nullptr;
+    if (auto *edit = dynamic_cast<TDBEdit *>(control); edit && edit->DataSource())
+        if (TDataSet *proprio = edit->DataSource()->DataSet(); proprio && proprio->FindField(QStringLiteral("parcnpjcpf")))
+            parceiro = proprio;
+    if (!parceiro && kv::DataSetParceiroCentral)
+        parceiro = kv::DataSetParceiroCentral();
     if (editando(parceiro))
         if (TField *documento = parceiro->FindField(QStringLiteral("parcnpjcpf")))
             documento->SetEditMask(QString());

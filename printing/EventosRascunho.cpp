@@ -126,7 +126,10 @@ protected:
     // preceded by the separator), the pending line and the closing rule.
     void linhasParcelas(const std::function<kv::LinhaTexto()> &celula, const QString &separador);
     virtual void titulos();
-    virtual void linhaItem();
+    // The item's line; it may continue on the next line (escreveLinha).
+    virtual kv::LinhaTexto linhaItem();
+    // What the layout sums of each item printed.
+    virtual void somaItem() {}
     virtual void rodape();
     virtual void observacao();
 
@@ -458,15 +461,15 @@ void Rascunho::linhasParcelas(const std::function<kv::LinhaTexto()> &celula, con
     escreveLinha(Replica(u'=', m_largura), 0);
 }
 
-void Rascunho::linhaItem()
+kv::LinhaTexto Rascunho::linhaItem()
 {
     const QString resto = Alinha(it("prodes"), 35, e, true) + Alinha(it("uvedes"), 17, e, true)
                           + Alinha(it("nfiuveun"), 9, e, true) + Alinha(kv::Zeros(intIt("nfiprocod"), 7), 11, e, true)
                           + Alinha(it("proref"), 11, e, true);
     if (m_autorizacao)
-        escreveLinha(qtdeItem(u"#,##0.00", 10, u'd') + QStringLiteral("  ") + resto, 0);
-    else
-        escreveLinha(qtdeItem(u"#,##0.00", 12, u'e') + resto + unitarioItem("nfivl", 15) + valorItem("nfivl", 15), 0);
+        return qtdeItem(u"#,##0.00", 10, u'd') + QStringLiteral("  ") + resto;
+    // The quantity keeps one blank before the description.
+    return qtdeItem(u"#,##0.00", 11, u'e') + u' ' + resto + unitarioItem("nfivl", 15) + valorItem("nfivl", 15);
 }
 
 void Rascunho::rodape()
@@ -503,16 +506,25 @@ void Rascunho::imprimeNota(bool autorizacao)
     inicioNota();
     cabecalho();
     m_itensNota = 0;
+    // A page holds its count of item lines: an item whose figure continues
+    // on the next line takes two of them.
+    int continuadas = 0;
+    if (m_N > 0)
+        for (m_itens->First(); !m_itens->Eof(); m_itens->Next())
+            continuadas += int(linhaItem().ResolveLinhas(nullptr, m_largura, true).size()) - 1;
     for (m_itens->First(); !m_itens->Eof(); m_itens->Next()) {
-        if (m_N > 0 && m_itensPagina >= m_N && m_totalItens != m_N) {
+        const kv::LinhaTexto linha = linhaItem();
+        const int linhas = m_N > 0 ? int(linha.ResolveLinhas(nullptr, m_largura, true).size()) : 1;
+        if (m_N > 0 && m_itensPagina + linhas - 1 >= m_N && m_totalItens + continuadas != m_N) {
             escreveLinha(Replica(u'-', m_largura), 0);
             if (!paraArquivo())
                 m_saida->AvancaPagina();
             cabecalho();
         }
-        linhaItem();
+        escreveLinha(linha, 0);
+        somaItem();
         ++m_itensNota;
-        ++m_itensPagina;
+        m_itensPagina += linhas;
     }
     rodape();
     if (m_avancaPorNota) {
@@ -615,18 +627,15 @@ protected:
                          + Alinha(QStringLiteral("PR.TOTAL"), 15, d, false),
                      m_contador + 2);
     }
-    void linhaItem() override
+    kv::LinhaTexto linhaItem() override
     {
-        if (m_autorizacao) {
-            Rascunho::linhaItem();
-            return;
-        }
+        if (m_autorizacao)
+            return Rascunho::linhaItem();
         // Quantity times the unit value less the discount gives the total.
-        escreveLinha(qtdeItem(u"#,##0.00", 12, u'e') + Alinha(it("prodes"), 30, e, true)
-                         + Alinha(it("uvedes"), 17, e, true) + Alinha(it("nfiuveun"), 9, e, true)
-                         + Alinha(kv::Zeros(intIt("nfiprocod"), 7), 11, e, true) + Alinha(it("proref"), 11, e, true)
-                         + valorItem("vun", 15) + valorItem("nfivldesc", 10) + valorItem("nfivl", 15),
-                     0);
+        return qtdeItem(u"#,##0.00", 11, u'e') + u' ' + Alinha(it("prodes"), 30, e, true)
+               + Alinha(it("uvedes"), 17, e, true) + Alinha(it("nfiuveun"), 9, e, true)
+               + Alinha(kv::Zeros(intIt("nfiprocod"), 7), 11, e, true) + Alinha(it("proref"), 11, e, true)
+               + valorItem("vun", 15) + u' ' + valorItem("nfivldesc", 9) + valorItem("nfivl", 15);
     }
 };
 
@@ -689,14 +698,13 @@ protected:
             t += Alinha(QStringLiteral("PR.UNIT."), 15, d, false) + Alinha(QStringLiteral("PR.TOTAL"), 15, d, false);
         escreveLinha(t, m_contador + 2);
     }
-    void linhaItem() override
+    kv::LinhaTexto linhaItem() override
     {
         const QString resto = Alinha(it("prodes"), 52, e, true) + Alinha(it("nfipuveun"), 9, e, true)
                               + Alinha(kv::Zeros(intIt("nfipprocod"), 7), 11, e, true) + Alinha(it("proref"), 11, e, true);
         if (m_autorizacao)
-            escreveLinha(qtdeItem(u"#,##0.00", 10, u'd') + QStringLiteral("  ") + resto, 0);
-        else
-            escreveLinha(qtdeItem(u"#,##0.00", 12, u'e') + resto + unitarioItem("nfivt", 15) + valorItem("nfivt", 15), 0);
+            return qtdeItem(u"#,##0.00", 10, u'd') + QStringLiteral("  ") + resto;
+        return qtdeItem(u"#,##0.00", 11, u'e') + u' ' + resto + unitarioItem("nfivt", 15) + valorItem("nfivt", 15);
     }
     void rodape() override
     {
@@ -805,12 +813,14 @@ protected:
                      0);
         escreveLinha(QStringLiteral(" "), 0);
     }
-    void linhaItem() override
+    kv::LinhaTexto linhaItem() override
     {
-        escreveLinha(qtdeItem(u"#,##0", 5, u'd') + QStringLiteral("  ") + Alinha(it("prodes"), 82, e, true)
-                         + Alinha(it("nfipuveun"), 5, c, true) + Alinha(kv::Zeros(intIt("nfipprocod"), 7), 11, e, true)
-                         + unitarioItem("nfivtotal", 12) + valorItem("nfivtotal", 12),
-                     0);
+        return qtdeItem(u"#,##0", 5, u'd') + QStringLiteral("  ") + Alinha(it("prodes"), 82, e, true)
+               + Alinha(it("nfipuveun"), 5, c, true) + Alinha(kv::Zeros(intIt("nfipprocod"), 7), 11, e, true)
+               + unitarioItem("nfivtotal", 12) + u' ' + valorItem("nfivtotal", 11);
+    }
+    void somaItem() override
+    {
         m_subtotal = m_subtotal + decIt("nfivtotal");
         m_desconto = m_desconto + decIt("nfiqtde") * decIt("nfivv") - decIt("nfivt");
     }
@@ -1027,7 +1037,7 @@ protected:
         }
         escreveLinha(t, m_contador + 2);
     }
-    void linhaItem() override
+    kv::LinhaTexto linhaItem() override
     {
         const bool atual = m_tipo == Lay0003 || m_tipo == Quibera;
         const QString un = it(atual ? "nfiuveun" : "nfipuveun");
@@ -1037,26 +1047,28 @@ protected:
         QString meio = cel(un, 4) + cel(it("prodes"), descricao);
         if (m_tipo == Lay0003)
             meio += cel(it("nfiuvedes"), 14);
-        if (m_autorizacao) {
-            escreveLinha(qtdeItem(u"#,##0", 5, u'd') + QStringLiteral("  ") + meio + cel(codigoTexto, 7), 0);
-            return;
-        }
-        kv::LinhaTexto linha = qtdeItem(u"#,##0", 5, u'e') + meio;
+        if (m_autorizacao)
+            return qtdeItem(u"#,##0", 5, u'd') + QStringLiteral("  ") + meio + cel(codigoTexto, 7);
+        kv::LinhaTexto linha = qtdeItem(u"#,##0", 4, u'e') + u' ' + meio;
+        // Each figure keeps one blank from what stands before it.
+        const auto valores = [this](const char *total) {
+            return u' ' + unitarioItem(total, 9) + u' ' + valorItem(total, 9);
+        };
         switch (m_tipo) {
         case Bormia:
             linha += cel(codigoTexto, 7, d);
             break;
         case Quibera:
-            linha += cel(codigoTexto, 7, d) + unitarioItem("nfivl", 10) + valorItem("nfivl", 10);
+            linha += cel(codigoTexto, 7, d) + valores("nfivl");
             break;
         case Lay0003:
-            linha += cel(it("proref"), 7, d) + unitarioItem("nfivl", 10) + valorItem("nfivl", 10);
+            linha += cel(it("proref"), 7, d) + valores("nfivl");
             break;
         case Falquir:
-            linha += cel(it("proref"), 12, d) + unitarioItem("nfivt", 10) + valorItem("nfivt", 10);
+            linha += cel(it("proref"), 12, d) + valores("nfivt");
             break;
         }
-        escreveLinha(linha, 0);
+        return linha;
     }
     void rodape() override
     {

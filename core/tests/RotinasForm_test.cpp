@@ -7,6 +7,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/BalloonHint.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -231,5 +232,27 @@ TEST_F(EnterNaGrade, TheDocumentFieldOfThePartnerBeingEditedLosesItsMaskOnEntry)
     parceiro.Edit();
     EntraCampoDocumento(&edit);
     EXPECT_EQ(documento->EditMask(), "");
+
+    // A register with its own partner module: the field's own row loses the
+    // mask, the central one keeps it.
+    documento->SetEditMask("999.999.999-99;0;_");
+    TQuery proprio;
+    proprio.SetDatabase(&db);
+    proprio.SQL.SetText("select 2 as parcod, '12345678909'::varchar(14) as parcnpjcpf, 'X'::varchar(20) as parrg");
+    proprio.SetCachedUpdates(true);
+    proprio.Open();
+    TField *documentoProprio = proprio.FieldByName("parcnpjcpf");
+    documentoProprio->SetEditMask("999.999.999-99;0;_");
+    TDataSource fonte;
+    fonte.SetDataSet(&proprio);
+    TDBEdit rg;
+    rg.SetDataSource(&fonte);
+    rg.SetDataField("parrg");
+    EntraCampoDocumento(&rg);
+    EXPECT_EQ(documentoProprio->EditMask(), "999.999.999-99;0;_");  // not being edited
+    proprio.Edit();
+    EntraCampoDocumento(&rg);
+    EXPECT_EQ(documentoProprio->EditMask(), "");
+    EXPECT_EQ(documento->EditMask(), "999.999.999-99;0;_");
     kv::DataSetParceiroCentral = nullptr;
 }

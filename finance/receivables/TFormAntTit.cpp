@@ -6,7 +6,9 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TCriadorLookup.h"
 #include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/LookupsTitulos.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -20,7 +22,17 @@ TFormAntTit *FormAntTit = nullptr;
 
 namespace {
 
-TFormAntTit::Filtros criaFiltros(TTabSheet *aba, const QStringList &datas, int data)
+// A code field of the filters with its search button and description, its
+// lookup over the screen's provider.
+kv::CodigoBusca codigoEm(QWidget *pai, const char *nome, const char *rotulo, int x, int y,
+                         const TProvedorSQL &provedor)
+{
+    kv::CodigoBusca c = kv::CodigoComLookup(pai, nome, rotulo, x, y, provedor);
+    c.descricao->setFixedWidth(180);
+    return c;
+}
+
+TFormAntTit::Filtros criaFiltros(TTabSheet *aba, const QStringList &datas, int data, const TProvedorSQL &provedor)
 {
     TFormAntTit::Filtros f;
     f.RGData = kv::EscolhaEm(aba, "RGData", "Data", datas, data, 8, 8, 330, 3);
@@ -29,14 +41,108 @@ TFormAntTit::Filtros criaFiltros(TTabSheet *aba, const QStringList &datas, int d
     f.CheckQualquerData = kv::CaixaEm(aba, "CheckQualquerData", "Qualquer Data", 250, 62, 120);
     f.EditDoc = kv::TextoFiltroEm(aba, "EditDoc", "Doc/Cheque", 346, 8, 100);
     f.EditNF = kv::TextoFiltroEm(aba, "EditNF", "N.Fiscal", 454, 8, 100);
-    f.EditCli = kv::TextoFiltroEm(aba, "EditCli", "Cliente", 562, 8, 80);
-    f.EditNN = kv::TextoFiltroEm(aba, "EditNN", "N.Número", 650, 8, 100);
-    f.EditGrupo = kv::TextoFiltroEm(aba, "EditGrupo", "Grupo de Cliente", 346, 52, 100);
-    f.EditTC = kv::TextoFiltroEm(aba, "EditTC", "Tipo de Cobrança", 454, 52, 100);
+    f.EditNN = kv::TextoFiltroEm(aba, "EditNN", "N.Número", 562, 8, 100);
+    const kv::CodigoBusca cli = codigoEm(aba, "EditCli", "Cliente", 670, 8, provedor);
+    const kv::CodigoBusca grupo = codigoEm(aba, "EditGrupo", "Grupo de Cliente", 346, 52, provedor);
+    const kv::CodigoBusca tc = codigoEm(aba, "EditTC", "Tipo de Cobrança", 670, 52, provedor);
+    f.EditCli = cli.codigo;
+    f.EditCliDes = cli.descricao;
+    f.bbCli = cli.botao;
+    f.EditGrupo = grupo.codigo;
+    f.EditGrupoDes = grupo.descricao;
+    f.bbGrupo = grupo.botao;
+    f.EditTC = tc.codigo;
+    f.EditTCDes = tc.descricao;
+    f.bbTC = tc.botao;
     f.RGTipoTitulo = kv::EscolhaEm(aba, "RGTipoTitulo", "Tipo de Título",
-                                   {QStringLiteral("Cheque"), QStringLiteral("Boleto"), QStringLiteral("Cartão")}, 0,
-                                   562, 52, 260, 3);
+                                   {QStringLiteral("Cheque"), QStringLiteral("Boleto"), QStringLiteral("Cartão")}, 0, 8,
+                                   96, 330, 3);
     return f;
+}
+
+// The title types a column of the lists shows for.
+enum : int { Cheque = 1, Boleto = 2, Cartao = 4, Todos = 7 };
+struct ColunaTipo {
+    const char *campo;
+    const char *titulo;  // the number's caption follows the type
+    int tipos;
+};
+const ColunaTipo kColunasAAntecipar[] = {
+    {"check", " ", Todos},
+    {"docempparcod", "Filial", Todos},
+    {"docdlan", "Dt.Emissão", Todos},
+    {"doc_notafiscal", "Nota Fiscal", Todos},
+    {"docparc", "Parc.", Todos},
+    {"docdvenc", "Dt.Vencimento", Todos},
+    {"docantecipdt", "Dt.Antecipação", Todos},
+    {"numdias", "Nº.Dias", Todos},
+    {"docv", "Valor", Todos},
+    {"doctaxaantecip", "%Taxa.Antecip", Todos},
+    {"vltaxa", "Vl.Taxa.Antecip", Todos},
+    {"doctaxacartao", "%Taxa.Oper", Cartao},
+    {"vltaxacartao", "Vl.Taxa.Oper", Cartao},
+    {"vlliq", "Vl.Líquido", Todos},
+    {"doctccod", "Cód.Cob", Cartao},
+    {"tcdes", "Cobrança", Cartao},
+    {"docnum", nullptr, Todos},
+    {"docbancod", "Banco", Todos},
+    {"docag", "Agência", Cheque},
+    {"doccc", "C.Corrente", Cheque},
+    {"docdevparcod", "Cód.Cli", Todos},
+    {"pardes", "Cliente", Todos},
+    {"doccod", "Cód.Doc", Todos},
+    {"docobs", "Observação", Todos},
+};
+const ColunaTipo kColunasAntecipados[] = {
+    {"docempparcod", "Filial", Todos},
+    {"docdlan", "Dt.Emissão", Todos},
+    {"doc_notafiscal", "Nota Fiscal", Todos},
+    {"docdvenc", "Dt.Vencimento", Todos},
+    {"docantecipdt", "Dt.Antecipação", Todos},
+    {"numdiasantecip", "Nº.Dias", Todos},
+    {"docv", "Valor", Todos},
+    {"doctaxaantecip", "%Taxa.Antecip", Todos},
+    {"vltaxaantecip", "Vl.Taxa.Antecip", Boleto | Cartao},
+    {"vlliq", "Vl.Líquido", Boleto | Cartao},
+    {"docparc", "Parc.", Cartao},
+    {"doctaxacartao", "%Taxa.Oper", Cartao},
+    {"vltaxacartao", "Vl.Taxa.Oper", Cartao},
+    {"doctccod", "Cód.Cob", Cartao},
+    {"tcdes", "Cobrança", Cartao},
+    {"docnum", nullptr, Todos},
+    {"docbancod", "Banco", Todos},
+    {"docag", "Agência", Cheque},
+    {"doccc", "C.Corrente", Cheque},
+    {"docdevparcod", "Cód.Cli", Todos},
+    {"pardes", "Cliente", Todos},
+    {"doccod", "Cód.Doc", Todos},
+    {"docobs", "Observação", Todos},
+};
+
+template <std::size_t N>
+TDBGrid *gradeDoTipo(TTabSheet *aba, const char *nome, TDataSource *fonte, const ColunaTipo (&colunas)[N])
+{
+    TDBGrid *g = kv::GradeEm(aba, nome, fonte, 8, 200, 1060, 310, {});
+    for (const ColunaTipo &c : colunas)
+        g->AddColumn(QString::fromLatin1(c.campo))
+            ->Title()
+            ->SetCaption(c.titulo ? QString::fromUtf8(c.titulo) : QStringLiteral("Nº.Documento"));
+    return g;
+}
+
+// Only the columns of the type show; the number is the cheque's or the
+// document's.
+template <std::size_t N>
+void colunasDoTipo(TDBGrid *grade, const ColunaTipo (&colunas)[N], kv::TipoTituloAntecipacao tipo)
+{
+    const int bit = 1 << static_cast<int>(tipo);
+    for (std::size_t i = 0; i < N; ++i) {
+        TColumn *coluna = grade->Columns(int(i));
+        coluna->SetVisible((colunas[i].tipos & bit) != 0);
+        if (!colunas[i].titulo)
+            coluna->Title()->SetCaption(tipo == kv::TipoTituloAntecipacao::Cheque ? QStringLiteral("Nº.Cheque")
+                                                                                : QStringLiteral("Nº.Documento"));
+    }
 }
 
 kv::TipoTituloAntecipacao tipo(const TFormAntTit::Filtros &f)
@@ -96,31 +202,47 @@ TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
     PageControl1->SetAlign(alClient);
     TabAAntecipar = new TTabSheet(PageControl1, QStringLiteral("Títulos a Antecipar"));
     TabAntecipados = new TTabSheet(PageControl1, QStringLiteral("Títulos Antecipados"));
-    FAntecipar = criaFiltros(TabAAntecipar, {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento")}, 0);
+    const TProvedorSQL provedor = [this](QObject *s, quint8 t, QString &sql) { SqlLookup(s, t, sql); };
+    FAntecipar =
+        criaFiltros(TabAAntecipar, {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento")}, 0, provedor);
     FAntecipados = criaFiltros(TabAntecipados,
                                {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
                                 QStringLiteral("Dt. Antecipação")},
-                               2);
-    EditTaxa = kv::TextoFiltroEm(TabAAntecipar, "EditTaxa", "%Taxa (ao mês)", 8, 96, 100);
+                               2, provedor);
+    EditTaxa = kv::TextoFiltroEm(TabAAntecipar, "EditTaxa", "%Taxa (ao mês)", 8, 148, 100);
     EditTaxa->setMaxLength(13);
-    kv::RotuloEm(TabAAntecipar, "Dt.Antecipação", 116, 96);
-    DTPAntecipacao = kv::DataEm(TabAAntecipar, "DTPAntecipacao", 116, 112);
+    kv::RotuloEm(TabAAntecipar, "Dt.Antecipação", 116, 148);
+    DTPAntecipacao = kv::DataEm(TabAAntecipar, "DTPAntecipacao", 116, 164);
     RGTipoCalculo = kv::EscolhaEm(TabAAntecipar, "RGTipoCalculo", "Tipo cálculo",
-                                  {QStringLiteral("Juros composto"), QStringLiteral("Juros simples")}, 0, 240, 96, 260, 2);
-    EditCaixa = kv::TextoFiltroEm(TabAAntecipar, "EditCaixa", "Caixa", 520, 96, 80);
+                                  {QStringLiteral("Juros composto"), QStringLiteral("Juros simples")}, 0, 346, 96, 300, 2);
+    // The cash register: digits only, Space or the button searches, empty
+    // until the user chooses one.
+    GroupAntecipacao = new TGroupBox(TabAAntecipar, QStringLiteral("Dados de Antecipação"));
+    GroupAntecipacao->SetName(QStringLiteral("GroupAntecipacao"));
+    GroupAntecipacao->setGeometry(346, 140, 500, 56);
+    const kv::CodigoBusca caixa = codigoEm(GroupAntecipacao, "EditCaixa", "Caixa", 8, 12, provedor);
+    EditCaixa = caixa.codigo;
+    EditCaixaDes = caixa.descricao;
+    bbCaixa = caixa.botao;
+    BtnAntecipar = new TButton(GroupAntecipacao, QStringLiteral("Antecipar"));
+    BtnAntecipar->SetName(QStringLiteral("BtnAntecipar"));
+    BtnAntecipar->move(390, 26);
+    BtnAntecipar->SetEnabled(false);
+    BtnAntecipar->OnClick = [this](TObject *) { Antecipar(); };
     for (auto [aba, antecipados] : {std::pair{TabAAntecipar, false}, std::pair{TabAntecipados, true}}) {
         auto *selecionar = new TButton(aba, QStringLiteral("&Selecionar"));
-        selecionar->move(840, 20);
+        selecionar->move(960, 20);
         selecionar->OnClick = [this, antecipados](TObject *) {
             antecipados ? SelecionarAntecipados() : SelecionarAAntecipar();
         };
         auto *imprimir = new TButton(aba, QStringLiteral("&Imprimir"));
-        imprimir->move(840, 56);
+        imprimir->move(960, 56);
         imprimir->OnClick = [this, antecipados](TObject *) { Imprimir(antecipados); };
+        // Choosing a title type runs the tab's selection with its columns.
+        (antecipados ? FAntecipados : FAntecipar).RGTipoTitulo->OnClick = [this, antecipados](TObject *) {
+            antecipados ? SelecionarAntecipados() : SelecionarAAntecipar();
+        };
     }
-    auto *antecipar = new TButton(TabAAntecipar, QStringLiteral("Antecipar"));
-    antecipar->move(620, 112);
-    antecipar->OnClick = [this](TObject *) { Antecipar(); };
 
     for (auto [q, ds, nome] : {std::tuple{&QueryAntecipar, &DsAntecipar, "QueryAntecipar"},
                                std::tuple{&QueryAntecipados, &DsAntecipados, "QueryAntecipados"}}) {
@@ -130,28 +252,16 @@ TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
         q->BeforeInsert = [](TDataSet *) { Abort(); };
         ds->SetDataSet(q);
     }
-    GradeAntecipar = kv::GradeEm(TabAAntecipar, "GradeAntecipar", &DsAntecipar, 8, 150, 1060, 360,
-                                 {{"check", " "},           {"docempparcod", "Filial"},  {"docdlan", "Dt.Emissão"},
-                                  {"doc_notafiscal", "Nota Fiscal"}, {"docparc", "Parc."}, {"docdvenc", "Dt.Vencimento"},
-                                  {"docantecipdt", "Dt.Antecipação"}, {"numdias", "Nº.Dias"}, {"docv", "Valor"},
-                                  {"doctaxaantecip", "%Taxa.Antecip"}, {"vltaxa", "Vl.Taxa.Antecip"},
-                                  {"doctaxacartao", "%Taxa.Oper"}, {"vltaxacartao", "Vl.Taxa.Oper"},
-                                  {"vlliq", "Vl.Líquido"},  {"docnum", "Nº.Documento"}, {"docdevparcod", "Cód.Cli"},
-                                  {"pardes", "Cliente"},    {"doccod", "Cód.Doc"},      {"docobs", "Observação"}});
+    GradeAntecipar = gradeDoTipo(TabAAntecipar, "GradeAntecipar", &DsAntecipar, kColunasAAntecipar);
     // Only the advance date, the two rates and the observation are typed.
     kv::LigaGradeMarcacao(
         GradeAntecipar, [this] { MarcarLinha(); }, [this] { MarcarTodos(); }, [this] { AtribuirMesmoValor(); },
         {QStringLiteral("docantecipdt"), QStringLiteral("doctaxaantecip"), QStringLiteral("doctaxacartao"),
          QStringLiteral("docobs")});
-    GradeAntecipados = kv::GradeEm(TabAntecipados, "GradeAntecipados", &DsAntecipados, 8, 150, 1060, 360,
-                                   {{"docempparcod", "Filial"}, {"docdlan", "Dt.Emissão"},
-                                    {"doc_notafiscal", "Nota Fiscal"}, {"docdvenc", "Dt.Vencimento"},
-                                    {"docantecipdt", "Dt.Antecipação"}, {"numdiasantecip", "Nº.Dias"},
-                                    {"docv", "Valor"}, {"doctaxaantecip", "%Taxa.Antecip"},
-                                    {"vltaxaantecip", "Vl.Taxa.Antecip"}, {"vlliq", "Vl.Líquido"},
-                                    {"docnum", "Nº.Documento"}, {"docdevparcod", "Cód.Cli"}, {"pardes", "Cliente"},
-                                    {"doccod", "Cód.Doc"}, {"docobs", "Observação"}});
+    GradeAntecipados = gradeDoTipo(TabAntecipados, "GradeAntecipados", &DsAntecipados, kColunasAntecipados);
     GradeAntecipados->SetReadOnly(true);
+    MostraColunas(false);
+    MostraColunas(true);
     StatusAntecipar = kv::BarraEstadoEm(TabAAntecipar, {260, 300, 200, 300});
     StatusAntecipados = kv::BarraEstadoEm(TabAntecipados, {260});
     StatusBarForm = kv::BarraEstadoEm(this, {300, 500});
@@ -165,6 +275,40 @@ TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
         }
         TeclaForm(nullptr, k, nullptr, this);
     };
+}
+
+void TFormAntTit::SqlLookup(QObject *Sender, quint8 tipo, QString &sql) const
+{
+    const auto e = [Sender](TEdit *a, TEdit *b) { return Sender == a || Sender == b; };
+    const char *porCodigo = nullptr;
+    const char *busca = nullptr;
+    if (e(FAntecipar.EditCli, FAntecipados.EditCli)) {
+        porCodigo = kv::kParPorCodigo;
+        busca = kv::kParBusca;
+    } else if (e(FAntecipar.EditGrupo, FAntecipados.EditGrupo)) {
+        porCodigo = kv::kGrupoPorCodigo;
+        busca = kv::kGrupoBusca;
+    } else if (e(FAntecipar.EditTC, FAntecipados.EditTC)) {
+        porCodigo = kv::kTCPorCodigo;
+        busca = kv::kTCBusca;
+    } else if (Sender == EditCaixa) {
+        porCodigo = "select cxdes from cx where cxcod=:0";
+        busca = "select cxcod,cxdes from cx where cxdes like :0 order by cxdes";
+    } else {
+        return;
+    }
+    if (tipo == 1)
+        sql = QString::fromUtf8(porCodigo);
+    else if (tipo == 2)
+        sql = QString::fromUtf8(busca);
+}
+
+void TFormAntTit::MostraColunas(bool antecipados)
+{
+    if (antecipados)
+        colunasDoTipo(GradeAntecipados, kColunasAntecipados, tipo(FAntecipados));
+    else
+        colunasDoTipo(GradeAntecipar, kColunasAAntecipar, tipo(FAntecipar));
 }
 
 TFormAntTit::~TFormAntTit()
@@ -186,6 +330,8 @@ void TFormAntTit::FormShow(TObject *Sender)
 void TFormAntTit::SelecionarAAntecipar()
 {
     static const char *const datas[] = {"docdlan", "docdvenc"};
+    MostraColunas(false);
+    BtnAntecipar->SetEnabled(false);
     kv::ComAviso([&] {
         kv::Decimal taxa;
         if (!kv::Decimal::tryParseBr(EditTaxa->Text().trimmed(), &taxa))
@@ -198,7 +344,7 @@ void TFormAntTit::SelecionarAAntecipar()
             "select cast('' as char(1)) as check, docempparcod, doccod, docsta, doctipo, cast(docdlan as date) as "
             "docdlan, cast(docdvenc as date) as docdvenc, doc_notafiscal, docparc, docdevparcod, pardes, docv, "
             "cast(:1 as numeric) as doctaxaantecip, coalesce(tctaxacartao, 0) as doctaxacartao, docnum, docnn, "
-            "doctccod, tcdes, doc_conta_id, doc_cc_id, cast(docobs as varchar(254)) as docobs, cast(:2 as date) as "
+            "docbancod, docag, doccc, doctccod, tcdes, doc_conta_id, doc_cc_id, cast(docobs as varchar(254)) as docobs, cast(:2 as date) as "
             "docantecipdt, j.fcalcjurosnumdias as numdias, j.fcalcjurosvljuros as vltaxa, "
             "f_arredonda(coalesce(tctaxacartao, 0) * docv / 100, 2) as vltaxacartao, docv - j.fcalcjurosvljuros - "
             "f_arredonda(coalesce(tctaxacartao, 0) * docv / 100, 2) as vlliq");
@@ -211,18 +357,23 @@ void TFormAntTit::SelecionarAAntecipar()
         abrePorNome(QueryAntecipar, sql, valores);
         for (const char *c : {"docv", "vltaxa", "vltaxacartao", "vlliq"})
             QueryAntecipar.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
+        for (const char *c : {"doctaxaantecip", "doctaxacartao"})
+            QueryAntecipar.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.0000000000"));
+        QueryAntecipar.FieldByName(QStringLiteral("docantecipdt"))->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
         for (const char *c : {"docantecipdt", "doctaxaantecip", "doctaxacartao"})
             QueryAntecipar.FieldByName(QString::fromLatin1(c))->OnChange = [this](TField *) { RecalcularLinha(); };
         GradeAntecipar->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
         MostraContadores();
         StatusAntecipar->Panels(2)->SetText(QStringLiteral("Nº de Títulos: ")
                                             + QString::number(QueryAntecipar.RecordCount()));
+        BtnAntecipar->SetEnabled(!QueryAntecipar.IsEmpty());
     });
 }
 
 void TFormAntTit::SelecionarAntecipados()
 {
     static const char *const datas[] = {"docdlan", "docdvenc", "docantecipdt"};
+    MostraColunas(true);
     kv::ComAviso([&] {
         QVariantList valores{CodigoEmpresa};
         QString sql = QStringLiteral(

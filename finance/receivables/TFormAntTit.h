@@ -11,10 +11,13 @@
 
 #include <functional>
 
+class TBitBtn;
+class TButton;
 class TCheckBox;
 class TDateTimePicker;
 class TDBGrid;
 class TEdit;
+class TGroupBox;
 class TPageControl;
 class TRadioGroup;
 class TStatusBar;
@@ -27,17 +30,26 @@ public:
     explicit TFormAntTit(QWidget *parent = nullptr);
     ~TFormAntTit() override;
 
-    // The filters of one tab.
+    // The filters of one tab; the customer, group and collection type are
+    // code fields with their search button and description.
     struct Filtros {
         TRadioGroup *RGData, *RGTipoTitulo;
         TDateTimePicker *DTP1, *DTP2;
         TCheckBox *CheckQualquerData;
         TEdit *EditDoc, *EditNF, *EditCli, *EditNN, *EditGrupo, *EditTC;
+        TEdit *EditCliDes, *EditGrupoDes, *EditTCDes;
+        TBitBtn *bbCli, *bbGrupo, *bbTC;
     };
     TPageControl *PageControl1;
     TTabSheet *TabAAntecipar, *TabAntecipados;
     Filtros FAntecipar, FAntecipados;
-    TEdit *EditTaxa, *EditCaixa;
+    TEdit *EditTaxa;
+    // "Dados de Antecipação": the cash register and the button that
+    // advances, enabled only while the list of titles to advance has rows.
+    TGroupBox *GroupAntecipacao;
+    TEdit *EditCaixa, *EditCaixaDes;
+    TBitBtn *bbCaixa;
+    TButton *BtnAntecipar;
     TDateTimePicker *DTPAntecipacao;
     TRadioGroup *RGTipoCalculo;
     TQuery QueryAntecipar, QueryAntecipados;
@@ -49,6 +61,9 @@ public:
 
     // The workstation's clock, which stamps the movements' status rows.
     std::function<QDateTime()> RelogioEstacao = [] { return QDateTime::currentDateTime(); };
+
+    // The statements of the code lookups (1 by code, 2 search), by field.
+    void SqlLookup(QObject *Sender, quint8 tipo, QString &sql) const;
 
     void FormShow(TObject *Sender);
     void SelecionarAAntecipar();
@@ -66,6 +81,8 @@ public:
 
 private:
     void MostraContadores();
+    // The columns of a tab's list for its title type.
+    void MostraColunas(bool antecipados);
 };
 
 extern TFormAntTit *FormAntTit;

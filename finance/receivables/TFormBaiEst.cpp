@@ -70,8 +70,11 @@ TFormBaiEst::TFormBaiEst(QWidget *parent) : TFormBase(parent)
     };
     QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
     DsDoc.SetDataSet(&QueryDoc);
+    GroupBoxGrade = new TGroupBox(this, QStringLiteral("Documentos a Estornar"));
+    GroupBoxGrade->SetName(QStringLiteral("GroupBoxGrade"));
+    GroupBoxGrade->SetAlign(alClient);
     DBGrid1 = kv::GradeEm(
-        this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
+        GroupBoxGrade, "DBGrid1", &DsDoc, 0, 0, 0, 0,
         {{"check", " "},          {"doctipo", "Tipo"},          {"docdlan", "Dt.Emissão"},
          {"docdvenc", "Dt.Venc"}, {"dtconciliacao", "Dt. Estorno"}, {"pardes", "Devedor"},
          {"cob", "Cob"},          {"doc_notafiscal", "Nota Fiscal"}, {"docnn", "Nosso. Núm."},

@@ -45,6 +45,8 @@ public:
     TToolBar *ToolBar1;
     TToolButton *tbEstornar, *tbSelecionar, *tbAjuda, *tbSair;
     TGroupBox *GroupBoxFiltro;
+    // "Documentos a Estornar", around the grid.
+    TGroupBox *GroupBoxGrade;
     TRadioGroup *RGData;
     TDateTimePicker *DTP1, *DTP2;
     TCheckBox *CheckQualquerData;

@@ -7,7 +7,8 @@ TFormBaiEstCR *FormBaiEstCR = nullptr;
 
 TFormBaiEstCR::TFormBaiEstCR(QWidget *parent)
     : TFormBaiEstComum(parent, QStringLiteral("FormBaiEstCR"), QStringLiteral("Estorno de baixas a receber"),
-                       QStringLiteral("ESTORNO DE BAIXAS A RECEBER [v23.05.02.02]"), QStringLiteral("('CRC','CRO')"))
+                       QStringLiteral("ESTORNO DE BAIXAS A RECEBER [v23.05.02.02]"), QStringLiteral("('CRC','CRO')"),
+                       QStringLiteral("Documentos a Baixar"))
 {
 }
 

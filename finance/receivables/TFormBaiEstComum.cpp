@@ -17,7 +17,7 @@
 #include "registers/RotinasCadastros.h"
 
 TFormBaiEstComum::TFormBaiEstComum(QWidget *parent, const QString &nome, const QString &titulo,
-                                   const QString &painel, const QString &tiposDoc)
+                                   const QString &painel, const QString &tiposDoc, const QString &tituloGrade)
     : TFormBase(parent), m_tiposDoc(tiposDoc)
 {
     SetName(nome);
@@ -65,8 +65,13 @@ TFormBaiEstComum::TFormBaiEstComum(QWidget *parent, const QString &nome, const Q
     };
     QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
     DsDoc.SetDataSet(&QueryDoc);
+    if (!tituloGrade.isEmpty()) {
+        GroupBoxGrade = new TGroupBox(this, tituloGrade);
+        GroupBoxGrade->SetName(QStringLiteral("GroupBoxGrade"));
+        GroupBoxGrade->SetAlign(alClient);
+    }
     DBGrid1 = kv::GradeEm(
-        this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
+        GroupBoxGrade ? static_cast<QWidget *>(GroupBoxGrade) : this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
         {{"check", " "},         {"doctipo", "Tipo"},        {"docdlan", "Dt.Emissão"},   {"docdvenc", "Dt.Venc"},
          {"pardes", "Devedor"},  {"cob", "Cob"},             {"doc_notafiscal", "Nota Fiscal"}, {"docv", "Valor"},
          {"docdescb", "Desc.B"}, {"docjurosb", "Juros.B"},   {"valor_pag", "Valor.Pag"},  {"docdpag", "D.Pag"},

@@ -51,6 +51,8 @@ public:
     TEdit *EditDocumento, *EditNotaFiscal, *EditValor;
     TEdit *EditTCCod, *EditTCDes, *EditDevCod, *EditDevDes;
     TBitBtn *bbTC, *bbDev;
+    // The box titled over the grid, when the screen gives its grid a title.
+    TGroupBox *GroupBoxGrade = nullptr;
     TDBGrid *DBGrid1;
     TStatusBar *StatusBar1;
     TQuery QueryDoc;
@@ -65,9 +67,10 @@ public:
     void tbEstornarClick(TObject *Sender);
 
 protected:
-    // `tiposDoc`: the document kinds listed, as an SQL list ("('CRC','CRO')").
+    // `tiposDoc`: the document kinds listed, as an SQL list ("('CRC','CRO')");
+    // `tituloGrade`: the title of the box around the grid, none when empty.
     TFormBaiEstComum(QWidget *parent, const QString &nome, const QString &titulo, const QString &painel,
-                     const QString &tiposDoc);
+                     const QString &tiposDoc, const QString &tituloGrade = {});
 
     // Whether to go on with the marked rows: each side asks and refuses in
     // its own order.

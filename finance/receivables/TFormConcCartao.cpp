@@ -8,6 +8,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/ValidaCaixa.h"
 #include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/LookupsTitulos.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -49,17 +50,12 @@ TEdit *lookupConc(QWidget *pai, const char *nome, const char *rotulo, int x, int
     return c.codigo;
 }
 
-const char *const kParPorCodigo = "select pardes as Descrição from par where parcod=:0";
-const char *const kParBusca = "select parcod as Código,pardes as Razão, parfan as Fantasia, parcnpjcpf as CNPJCPF from "
-                              "par where pardes like :0 order by Razão;";
-const char *const kGrupoPorCodigo = "select cg_descricao from cliente_grupo where cg_codigo=:0";
-const char *const kGrupoBusca =
-    "select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 order by cg_descricao";
-const char *const kTCPorCodigo = "select tcdes from tc where tccod=:0";
-const char *const kTCBusca =
-    "select tccod,tcdes,(case when tcbaidoc='S' then cast('BAIXA AUTOMATICA' as char(20)) else cast('-' as char(20)) "
-    "end) as tcbaidoc,(case when tclancx='S' then cast('LANC NO CAIXA' as char(20)) else cast('-' as char(20)) end) "
-    "as tclancx from tc where tcdes like :0 order by tcdes";
+using kv::kGrupoBusca;
+using kv::kGrupoPorCodigo;
+using kv::kParBusca;
+using kv::kParPorCodigo;
+using kv::kTCBusca;
+using kv::kTCPorCodigo;
 
 // The typed filters common to both tabs, each a bound value.
 QString filtrosConc(TEdit *nf, TEdit *doc, TEdit *dev, TEdit *grupo, TEdit *tc, QVariantList &valores)

@@ -31,6 +31,8 @@ struct TelaEstornoPagar : ::testing::Test, kv::test::BancoPagar {
 TEST_F(TelaEstornoPagar, TheMarkedPayablesAreReversedUntilARefusal)
 {
     TFormBaiEstCP f;
+    // The payables' list has no titled box.
+    EXPECT_EQ(f.GroupBoxGrade, nullptr);
     f.Show();
     f.CheckQualquerData->SetChecked(true);
     f.tbSelecionarClick(nullptr);

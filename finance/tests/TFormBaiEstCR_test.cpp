@@ -9,6 +9,7 @@
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/LockWait.h"
@@ -109,6 +110,10 @@ TEST_F(EstornoBaixas, AWriteOffOnADayItsRegisterClosedIsRefusedAndTheBatchStopsT
     Baixado(952, "2026-03-20", 2, "LA");
     Baixado(953, "2026-03-11", 1, "LA");
     TFormBaiEstCR form;
+    // The list sits in its titled box.
+    ASSERT_NE(form.GroupBoxGrade, nullptr);
+    EXPECT_EQ(form.GroupBoxGrade->Caption(), "Documentos a Baixar");
+    EXPECT_EQ(form.DBGrid1->parentWidget(), form.GroupBoxGrade);
     form.RelogioEstacao = [] { return kEstacao; };
     form.Show();
     form.CheckQualquerData->SetChecked(true);

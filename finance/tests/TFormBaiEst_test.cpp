@@ -7,6 +7,7 @@
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -67,6 +68,12 @@ TEST_F(EstornoPeloModulo, EachSideListsItsKinds)
 {
     EXPECT_EQ(Documentos(Lista("RECEBER")->QueryDoc), "961 962 963");
     EXPECT_EQ(Documentos(Lista("PAGAR")->QueryDoc), "964");
+    // The list sits in its titled box on both sides.
+    for (const char *lado : {"RECEBER", "PAGAR"}) {
+        const auto form = Lista(lado);
+        EXPECT_EQ(form->GroupBoxGrade->Caption(), "Documentos a Estornar");
+        EXPECT_EQ(form->DBGrid1->parentWidget(), form->GroupBoxGrade);
+    }
 }
 
 TEST_F(EstornoPeloModulo, TheBatchReversesWhatEachMovementPostedOrNothing)

@@ -76,6 +76,21 @@ TFormConferente::TFormConferente(QWidget *parent) : kv::FormCadastroCRUD(parent)
     RGSituacao->SetItems({QStringLiteral("Ativo"), QStringLiteral("Inativo")});
     RGSituacao->SetColumns(2);
     RGSituacao->SetBounds(400, 280, 200, 42);
+    // The document is typed without its mask; leaving the field masks it
+    // again (the check of a changed document masks it too).
+    for (TDBEdit *e : {DBEditParCNPJCPF, DBEditRG}) {
+        e->OnEnter = [](TObject *s) { EntraCampoDocumento(s); };
+        e->OnExit = [this](TObject *s) {
+            SaiCampo(s);
+            if (!DMConferente || !DMConferente->DMPar->QPar.Active())
+                return;
+            TField *documento = DMConferente->DMPar->QPar.FieldByName(QStringLiteral("parcnpjcpf"));
+            if (documento->AsString().isEmpty() || !documento->EditMask().isEmpty())
+                return;
+            MascaraDocumento(documento);
+            DBEditParCNPJCPF->SetDataField(DBEditParCNPJCPF->DataField());  // shown again, masked
+        };
+    }
     for (TDBEdit *e : m_camposParceiro)
         new TCompCtrl(e);
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <functional>
 
@@ -142,7 +144,9 @@ TEST(LayoutsRascunho, EachLayoutAtItsPageBoundaryToAPortAndToTheFile)
 // The largest figures of a distributor's invoice print whole on every draft
 // layout, at their columns or continued under them on the next line: 150.000
 // and 1.234.570 units, a unit value of 1.000.000,00, a fractional quantity
-// (7,25 × 40,00 = 290,00) and long loading and order numbers.
+// (7,25 × 40,00 = 290,00) and long loading and order numbers. A figure that
+// fills its column keeps a blank from its neighbours, never reading as one
+// with them.
 TEST(LayoutsRascunho, LargestFiguresPrintWholeOnEveryLayout)
 {
     LayoutsRascunho r;
@@ -161,7 +165,9 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, n
   (68, 381, 381, 'FD', 150000, 10, 1500000, 123456, 10, 0, 1, 'FARDO 6UN'),
   (68, 382, 382, 'UN', 1234570, 1, 1234570, 123456, 1, 0, 1, 'FARDO 6UN'),
   (68, 383, 383, 'UN', 1, 1000000, 1000000, 123456, 1000000, 0, 1, 'FARDO 6UN'),
-  (68, 384, 384, 'KG', 7.25, 40, 290, 123456, 40, 0, 1, 'FARDO 6UN');
+  (68, 384, 384, 'KG', 7.25, 40, 290, 123456, 40, 0, 1, 'FARDO 6UN'),
+  (68, 385, 385, 'UN', 5, 100000, 500000, 123456, 100000, 0, 1, 'FARDO 6UN'),
+  (68, 386, 386, 'UN', 1234, 1, 1234, 123456, 1, 0, 1, 'FARDO 6UN');
 )"));
     const Entrada soltema = [](const QString &sql, const QString &destino, bool anuncia, bool) {
         RascunhoSoltema(sql, destino, anuncia);
@@ -187,6 +193,9 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, n
         {"ARTIGO 082", "1.234.570", "1,00", "1.234.570,00"},
         {"ARTIGO 083", "1", "1.000.000,00", "1.000.000,00"},
         {"ARTIGO 084", "7,25", "40,00", "290,00"},
+        // Figures as wide as the narrowest columns.
+        {"ARTIGO 085", "5", "100.000,00", "500.000,00"},
+        {"ARTIGO 086", "1.234", "1,00", "1.234,00"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -201,21 +210,71 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, n
         EXPECT_TRUE(texto.contains("123456"));
         EXPECT_TRUE(texto.contains("1.234.567,89") && texto.contains("2.500.292,11"));
         const QList<QByteArray> linhas = texto.split('\n');
+        // A figure stands apart: no letter or digit touches it, so two
+        // figures never read as one.
+        const auto aparte = [](const QByteArray &linha, const QByteArray &figura) {
+            const QRegularExpression r(QStringLiteral("(?<![0-9A-Za-z])%1(?![0-9A-Za-z])")
+                                           .arg(QRegularExpression::escape(QString::fromLatin1(figura))));
+            return r.match(QString::fromLatin1(linha)).hasMatch();
+        };
         for (const Item &it : itens) {
             const auto l = std::find_if(linhas.begin(), linhas.end(), [&](const QByteArray &x) { return x.contains(it.produto); });
             ASSERT_NE(l, linhas.end()) << it.produto.constData();
             // The item's line and the one it may continue on; the quantity
             // begins one of them.
             const QByteArray seguinte = l + 1 != linhas.end() ? *(l + 1) : QByteArray();
-            const QByteArray item = *l + seguinte;
-            EXPECT_TRUE(l->trimmed().startsWith(it.quantidade) || seguinte.trimmed().startsWith(it.quantidade))
+            const QByteArray item = *l + '\n' + seguinte;
+            // The quantity (with its decimals, if the layout prints them)
+            // is the first word of one of them.
+            const QRegularExpression quantidade(
+                QStringLiteral("^%1(,[0-9]+)?$").arg(QRegularExpression::escape(QString::fromLatin1(it.quantidade))));
+            const auto primeira = [](const QByteArray &x) { return QString::fromLatin1(x.trimmed().split(' ').first()); };
+            EXPECT_TRUE(quantidade.match(primeira(*l)).hasMatch() || quantidade.match(primeira(seguinte)).hasMatch())
                 << item.constData();
             if (c.precos) {
-                EXPECT_TRUE(item.contains(it.unitario)) << item.constData();
-                EXPECT_TRUE(item.contains(it.total)) << item.constData();
+                EXPECT_TRUE(aparte(item, it.unitario)) << item.constData();
+                EXPECT_TRUE(aparte(item, it.total)) << item.constData();
             }
         }
     }
+}
+
+// A page holds its count of item lines: an item whose figures continue on
+// the next line takes two, so 40 items with three continued ones no longer
+// fit FALQUIR's page of 40 and break after 39 lines, each item whole once.
+TEST(LayoutsRascunho, ContinuedItemLinesCountOnThePage)
+{
+    LayoutsRascunho r;
+    r.tdb.exec(QStringLiteral(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfcarcod, nfpvcod, nfdtemi, nfpesobruto,
+                nfvlpro, nfvl, nfvol, nfplpgcod) values
+  (69, 1, 100, 6109, '1', 510, 'AB', 1601, 8102, '2026-03-09 15:00', 40, 4870, 4870, 4, 1);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, nfivl, nfippcod, nfi_val_vendido,
+                 nfivldesc, nfigtcod, nfiuvedes)
+  select 69, 300 + g, 300 + g, 'FD', case when g in (1, 20, 39) then 150000 else 1 end,
+         case when g in (1, 20, 39) then 0.01 else 10 end, case when g in (1, 20, 39) then 1500 else 10 end, 8102,
+         case when g in (1, 20, 39) then 0.01 else 10 end, 0, 1, 'FARDO 6UN'
+    from generate_series(1, 40) g;
+)"));
+    QFile::remove(r.NaMesa("Rascunho.txt"));
+    RascunhoFalquir(r.ordenado(QStringLiteral(" and P_NFCOD = 69 ")), kv::DestinoArquivo, false, false);
+    const QByteArray texto = kv::test::LeArquivo(r.NaMesa("Rascunho.txt"));
+    ASSERT_EQ(texto.count("CONTROLE: 006109"), 2) << texto.constData();
+    const QList<QByteArray> linhas = texto.split('\n');
+    const auto indice = [&](const QByteArray &trecho) {
+        return std::find_if(linhas.begin(), linhas.end(), [&](const QByteArray &x) { return x.contains(trecho); })
+               - linhas.begin();
+    };
+    const qsizetype regra = indice(QByteArray(80, '-'));
+    // Items 1 to 37 with the continuation lines of items 1 and 20: 39
+    // lines; item 38 would be the 40th.
+    EXPECT_EQ(regra - indice("ARTIGO 001"), 39);
+    EXPECT_LT(indice("ARTIGO 037"), regra);
+    EXPECT_GT(indice("ARTIGO 038"), regra);
+    EXPECT_EQ(texto.count("150.000"), 3);
+    for (int g = 1; g <= 40; ++g)
+        EXPECT_EQ(texto.count(QStringLiteral("ARTIGO %1 ").arg(g, 3, 10, QLatin1Char('0')).toLatin1()), 1) << g;
+    EXPECT_FALSE(texto.contains('#'));
 }
 
 TEST(LayoutsRascunho, ARouteStatementWithoutTheLayoutsColumnsFails)

@@ -16,6 +16,7 @@
 #include "logistics/loading/TFormPortariaOcorr.h"
 #include "logistics/loading/TServicoPortaria.h"
 #include "platform/db/TField.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
@@ -27,6 +28,8 @@
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,43 @@ TEST_F(RegistrosPortaria, ACheckerIsAPartnerWithACategorySavedTogether)
     EXPECT_EQ(impressao.impressoes[0].arquivo, "RelMotSintetico.RAV");
     EXPECT_EQ(impressao.impressoes[0].valores, QStringList{"1"});
     EXPECT_EQ(impressao.Faltam({"701", "ANA CONFERENTE", "CONFERENTES"}), QStringList{});
+}
+
+// Altering a checker, its document is typed without the mask, which comes
+// back when the field is left; a document already registered is still
+// refused on a new checker.
+TEST_F(RegistrosPortaria, TheCheckersDocumentLosesItsMaskWhileItIsTyped)
+{
+    tdb.exec("insert into cr (crcod, crdes) values (1, 'CONFERENTES');"
+             "insert into par (parcod, pardes, parcnpjcpf) values (702, 'CAIO CONFERENTE', '12345678909');"
+             "insert into conferente (conferenteparcod, conferentecrcod) values (702, 1)");
+    TFormConferente *f = abre("TFormConferente", FormConferente);
+    f->DMConferente->Abrir(702);
+    TDataSet &par = f->DMConferente->DMPar->QPar;
+    ASSERT_EQ(par.FieldByName("parcod")->AsInteger(), 702);
+    EXPECT_EQ(f->DBEditParCNPJCPF->displayText(), "123.456.789-09");
+    f->tbAlterar->Click();
+    ASSERT_EQ(par.State(), dsEdit);
+    for (TDBEdit *campo : {f->DBEditParCNPJCPF, f->DBEditRG}) {
+        SCOPED_TRACE(campo->Name().toStdString());
+        campo->SetFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(par.FieldByName("parcnpjcpf")->EditMask(), "");
+        if (campo == f->DBEditParCNPJCPF)
+            EXPECT_EQ(f->DBEditParCNPJCPF->displayText(), "12345678909");
+        f->DBEditRua->SetFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->DBEditParCNPJCPF->displayText(), "123.456.789-09");
+    }
+    f->DMConferente->Q.Cancel();
+
+    f->tbNovo->Click();
+    kv::ModalScript script;
+    script.press("OK");
+    par.FieldByName("parcnpjcpf")->SetAsString("12345678909");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Registro já Cadastrado!");
+    EXPECT_EQ(noBanco("select count(*) from par where parcnpjcpf = '12345678909'"), "1");
 }
 
 TEST_F(RegistrosPortaria, OneLaunchedServicePerTypeAndCompany)
