@@ -24,7 +24,7 @@ void RegistraDriverECF(int modelo, FabricaDriverECF fabrica)
 std::unique_ptr<TRURoECFClass> CriaDriverECF(int modelo, TRURoComponent *dono)
 {
     const auto it = fabricas().find(modelo);
-    return it == fabricas().end() ? nullptr : it->second(dono);
+    return it == fabricas().end() || !it->second ? nullptr : it->second(dono);
 }
 
 void RegistraDriversECF()

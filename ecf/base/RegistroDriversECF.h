@@ -16,7 +16,8 @@ namespace kv {
 
 using FabricaDriverECF = std::function<std::unique_ptr<TRURoECFClass>(TRURoComponent *dono)>;
 
-// Registers (or replaces) the driver of a model.
+// Registers (or replaces) the driver of a model; an empty function takes
+// the model's driver away.
 void RegistraDriverECF(int modelo, FabricaDriverECF fabrica);
 // The driver of the model for that owner; null when no driver is
 // registered for it.

@@ -27,6 +27,12 @@
 
 class TRURoDevice;
 class ERURoECFCMDInvalido;
+
+// The daily detail-memory file name: the prefix padded with "1" to three
+// characters (cut to three), the last five of the serial number padded with
+// "0", ".", and day, month and two-digit year each as one character (0-9,
+// then A for 10, B for 11 ... Z from 35 on).
+QString NomeArquivoMFD(const QString &prefixo, const QString &numSerie, const QDate &data);
 // The extended item record of the extended sale; its fields come with the
 // driver that sells through it (Bematech).
 struct TRURoECFItemEx {

@@ -914,10 +914,15 @@ void TRURoECFClass::CorrigeEstadoErro(bool reducaoZ)
 }
 
 // ---- Detail-memory files ----
+QString NomeArquivoMFD(const QString &prefixo, const QString &numSerie, const QDate &dia)
+{
+    return prefixo.leftJustified(3, u'1', true) + numSerie.trimmed().right(5).rightJustified(5, u'0') + u'.'
+           + caractereCat52(dia.day()) + caractereCat52(dia.month()) + caractereCat52(dia.year() % 100);
+}
+
 QString TRURoECFClass::NomeArquivoMFDDiario(const QString &numSerie, const QDate &dia) const
 {
-    return RFDID.leftJustified(3, u'1', true) + numSerie.trimmed().right(5).rightJustified(5, u'0') + u'.'
-           + caractereCat52(dia.day()) + caractereCat52(dia.month()) + caractereCat52(dia.year() % 100);
+    return NomeArquivoMFD(RFDID, numSerie, dia);
 }
 
 void TRURoECFClass::ArquivosMFDDiarios(const QString &pasta, const QString &numSerie, const QDateTime &dataInicial,

@@ -2,6 +2,9 @@
 
 #include "platform/util/BaseException.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <vector>
 
 QString MensagemDeECF(const std::exception &e)
@@ -40,6 +43,66 @@ QString FormataECF(const QString &mascara, std::initializer_list<QVariant> argum
             r += v.toString();
         else
             return mascara;
+    }
+    return r;
+}
+
+QString AjustaLinhasECF(const QString &texto, int colunas, int maxLinhas)
+{
+    colunas = std::max(colunas, 1);
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    QStringList linhas;
+    for (QString resto : t.split(u'\n')) {
+        do {
+            qsizetype corte = std::min<qsizetype>(resto.size(), colunas);
+            const qsizetype abre = resto.lastIndexOf(u'<', corte - 1);
+            if (corte < resto.size() && abre > 0 && resto.indexOf(u'>', abre) >= corte)
+                corte = abre;
+            linhas << resto.left(corte);
+            resto = resto.mid(corte);
+        } while (!resto.isEmpty());
+    }
+    if (maxLinhas > 0 && linhas.size() > maxLinhas)
+        linhas = linhas.mid(0, maxLinhas);
+    QString r;
+    for (const QString &l : linhas)
+        r += l + u'\n';
+    return r;
+}
+
+QString FormataValoresECF(const QString &mascara, std::initializer_list<kv::Decimal> valores)
+{
+    const std::vector<kv::Decimal> vs(valores);
+    size_t proximo = 0;
+    QString r;
+    for (qsizetype i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara.at(i);
+        if (c != u'%') {
+            r += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (j < mascara.size() && mascara.at(j) == u'%') {
+            r += u'%';
+            i = j;
+            continue;
+        }
+        int casas = 2;
+        if (j + 1 < mascara.size() && mascara.at(j) == u'.' && mascara.at(j + 1).isDigit()) {
+            casas = mascara.at(j + 1).digitValue();
+            j += 2;
+        }
+        if (j >= mascara.size() || (mascara.at(j) != u'f' && mascara.at(j) != u'n') || proximo >= vs.size())
+            return mascara;
+        QString formato = casas > 0 ? QStringLiteral("0.") + QString(casas, u'0') : QStringLiteral("0");
+        if (mascara.at(j) == u'n')
+            formato = QStringLiteral("#,##") + formato;
+        r += vs[proximo++].format(formato);
+        i = j;
     }
     return r;
 }

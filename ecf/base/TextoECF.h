@@ -2,6 +2,8 @@
 // Text helpers of the fiscal-printer layer: the message of any exception,
 // and the messages with "%d" and "%s" that the settings hold.
 
+#include "platform/db/Decimal.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -17,3 +19,19 @@ QString MensagemDeECF(const std::exception &e);
 // few arguments, a number for "%s") is answered unchanged, as the settings
 // say; arguments the mask does not use are ignored.
 QString FormataECF(const QString &mascara, std::initializer_list<QVariant> argumentos);
+
+// A Boolean as the log texts write it: "-1" or "0".
+inline QString LogicoECF(bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+// The text in lines of at most `colunas` characters: breaks at line feeds
+// (CR LF and lone CR count as one) and at the width, never inside a tag
+// ("<...>" that starts before the width goes whole to the next line); every
+// line ends with a line feed; lines beyond `maxLinhas` are dropped (0: no
+// limit).
+QString AjustaLinhasECF(const QString &texto, int colunas, int maxLinhas = 0);
+
+// A message setting filled with amounts in order: "%f", "%n" and "%.Nf" /
+// "%.Nn" take the next amount with N decimals (2 unless given), "," as the
+// decimal and, for "%n", "." between thousands; "%%" is "%". An unknown
+// directive or too few amounts answer the mask unchanged.
+QString FormataValoresECF(const QString &mascara, std::initializer_list<kv::Decimal> valores);

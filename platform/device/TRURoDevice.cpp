@@ -120,10 +120,10 @@ void TRURoDevice::SetPorta(const QString &porta)
     m_porta = porta;
 }
 
-TRURoDevice::Destino TRURoDevice::resolver() const
+TRURoDevice::Destino TRURoDevice::resolver(const QString &porta)
 {
     Destino d;
-    const QString nome = m_porta.trimmed();
+    const QString nome = porta.trimmed();
     if (nome.isEmpty())
         return d;
     const QString maiusculo = nome.toUpper();
@@ -168,6 +168,26 @@ TRURoDevice::Destino TRURoDevice::resolver() const
     case kv::DestinoPorta::Dispositivo: d.tipo = tipoDoCaminho(d.caminho); break;
     }
     return d;
+}
+
+QStringList TRURoDevice::AcharPortasSeriais() const
+{
+    if (PortasSeriais)
+        return PortasSeriais();
+    QStringList portas;
+    for (int n = 1; n <= 64; ++n) {
+        const QString nome = QStringLiteral("COM%1").arg(n);
+        const Destino d = resolver(nome);
+        if (d.tipo != dtSerial && d.tipo != dtBlueTooth)
+            continue;
+        QSerialPort porta;
+        porta.setPortName(d.caminho);
+        if (porta.open(QIODevice::ReadWrite)) {
+            porta.close();
+            portas << nome;
+        }
+    }
+    return portas;
 }
 
 TRURoDeviceType TRURoDevice::DeviceType() const

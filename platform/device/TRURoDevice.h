@@ -25,6 +25,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -129,6 +130,11 @@ public:
     bool SetRTS(bool ligado);
     QString ErroLinhas() const { return m_erroLinhas; }
 
+    // The ports "COM1" to "COM64", in that order, that lead to a serial
+    // line this program can open now (as the port mapping resolves them);
+    // PortasSeriais answers instead when a test hands in its own.
+    QStringList AcharPortasSeriais() const;
+
     // The settings in one line, for logs.
     QString DeviceToString() const;
     // Serial settings from a text "BAUD=9600 DATA=8 PARITY=N STOP=1
@@ -178,6 +184,7 @@ public:
     std::function<qint64()> RelogioMs;
     // The attached USB devices (the system's unless a test hands in its own).
     std::function<std::vector<TRURoDispositivoUSB>()> ListaUSB;
+    std::function<QStringList()> PortasSeriais;
 
 private:
     struct Destino {
@@ -186,7 +193,8 @@ private:
         QString host;
         quint16 portaTcp = 0;
     };
-    Destino resolver() const;
+    Destino resolver() const { return resolver(m_porta); }
+    static Destino resolver(const QString &porta);
     std::vector<TRURoDispositivoUSB> dispositivosUSB() const;
     const TRURoEquipamentoUSB *procurarUSB(const std::vector<TRURoDispositivoUSB> &lista,
                                            TRURoDispositivoUSB *achado) const;

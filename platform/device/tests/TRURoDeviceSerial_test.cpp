@@ -180,6 +180,22 @@ TEST_F(PortasFiscaisTest, Com3StillResolvesThroughThePortMappingAndCarriesBytes)
     EXPECT_EQ(device.DeviceToString(), QStringLiteral("Serial /dev/ttyS2 Baud:9600 Data:8 Parity:N Stop:1 DeadLock:1000"));
 }
 
+TEST_F(PortasFiscaisTest, TheSerialPortListNamesTheComPortsThatOpenInAscendingOrder)
+{
+    kv::test::TerminalTeste primeira;
+    kv::test::TerminalTeste segunda;
+    ASSERT_TRUE(primeira.Ativo() && segunda.Ativo());
+    mapa = QStringLiteral("COM7=") + primeira.Caminho() + QStringLiteral("\nCOM5=") + segunda.Caminho()
+           + QStringLiteral("\nCOM6=/dev/pts/999999\nCOM9=cups:fila\n");
+    const QStringList portas = device.AcharPortasSeriais();
+    EXPECT_TRUE(portas.contains("COM5"));
+    EXPECT_TRUE(portas.contains("COM7"));
+    EXPECT_LT(portas.indexOf("COM5"), portas.indexOf("COM7"));
+    EXPECT_FALSE(portas.contains("COM6"));  // a line that is not there
+    EXPECT_FALSE(portas.contains("COM9"));  // a print queue is no serial line
+    EXPECT_FALSE(portas.contains("COM65"));
+}
+
 TEST_F(PortasFiscaisTest, FlowSettingsReadBackAndDefaultsRestoreWhatWasBuilt)
 {
     struct Caso {
