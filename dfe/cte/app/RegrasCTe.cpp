@@ -174,6 +174,14 @@ bool ConferirTransicao(AcaoCTe acao, const EstadoCTe &estado)
     return false;
 }
 
+bool TravarParaAcao(int codigo, AcaoCTe acao)
+{
+    const auto estado = TravarCTe(codigo);
+    if (!estado)
+        throw Exception(QStringLiteral("Não foi possível encontrar o CT-e Código: %1").arg(codigo));
+    return ConferirTransicao(acao, *estado);
+}
+
 void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
 {
     TQuery &c = dm.QCTe;

@@ -84,6 +84,9 @@ std::optional<EstadoCTe> TravarCTe(int codigo);
 // Raises the refusal of the action from that state; false when there is
 // nothing to do (numbering a CT-e already numbered).
 bool ConferirTransicao(AcaoCTe acao, const EstadoCTe &estado);
+// Both on the CT-e's row: locks it, raises when it is missing or the action
+// is refused, and returns whether there is anything to do.
+bool TravarParaAcao(int codigo, AcaoCTe acao);
 
 // Posts the CT-e being edited and writes it in one transaction: the CT-e,
 // its instalments when the operation creates receivables (otherwise the

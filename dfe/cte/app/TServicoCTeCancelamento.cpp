@@ -95,10 +95,7 @@ void TServicoCTeCancelamento::Cancelar(cte::TRURoCTe &Componente, int Codigo, co
     // a failure after it is retried without asking the authority again.
     TControleTransacao::IniciarTransacao(this);
     try {
-        const auto estado = regrascte::TravarCTe(Codigo);
-        if (!estado)
-            throw Exception(QStringLiteral("Não foi possível encontrar o CT-e Código: %1").arg(Codigo));
-        regrascte::ConferirTransicao(regrascte::AcaoCTe::Cancelar, *estado);
+        regrascte::TravarParaAcao(Codigo, regrascte::AcaoCTe::Cancelar);
         ValidarNoSistema(Codigo, titulo, empresa);
         dm.Abrir(Codigo);
         if (contabil && dm.TemNumeracao()) {
@@ -122,10 +119,7 @@ void TServicoCTeCancelamento::Cancelar(cte::TRURoCTe &Componente, int Codigo, co
     try {
         // Decided on the locked row again: a write-off of the title's
         // documents meanwhile is seen by the check below.
-        const auto estado = regrascte::TravarCTe(Codigo);
-        if (!estado)
-            throw Exception(QStringLiteral("Não foi possível encontrar o CT-e Código: %1").arg(Codigo));
-        regrascte::ConferirTransicao(regrascte::AcaoCTe::Cancelar, *estado);
+        regrascte::TravarParaAcao(Codigo, regrascte::AcaoCTe::Cancelar);
         ValidarNoSistema(Codigo, titulo, empresa);
         ExecutaSQL(QStringLiteral("update cte set ctesta = 'EX', ctealtusuparcod = :0, ctealthorario = :1 where "
                                   "ctecod = :2"),

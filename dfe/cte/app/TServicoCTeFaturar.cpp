@@ -79,10 +79,7 @@ void TServicoCTeFaturar::Faturar()
         // The status is decided on the locked row, not on a cached copy: a
         // second workstation numbering the same CT-e waits here and then
         // finds it numbered; a cancelled CT-e is refused and draws nothing.
-        const auto estado = regrascte::TravarCTe(m_codigo);
-        if (!estado)
-            throw Exception(QStringLiteral("Não foi possível encontrar o CT-e Código: %1").arg(m_codigo));
-        if (!regrascte::ConferirTransicao(regrascte::AcaoCTe::Numerar, *estado)) {
+        if (!regrascte::TravarParaAcao(m_codigo, regrascte::AcaoCTe::Numerar)) {
             TControleTransacao::ConfirmarTransacao(this);
             return;
         }

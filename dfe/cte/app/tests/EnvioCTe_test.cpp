@@ -29,6 +29,7 @@ using namespace cteappteste;
 
 namespace {
 
+using cteservico::respostaEvento;
 using cteservico::wsdl;
 using servteste::envelopeResposta;
 using servteste::Servidor;
@@ -36,20 +37,6 @@ using servteste::Servidor;
 const QString acaoSinc4 = wsdl + QStringLiteral("CTeRecepcaoSincV4/cteRecepcao");
 const QString acaoConsulta4 = wsdl + QStringLiteral("CTeConsultaV4/cteConsultaCT");
 const QString acaoEvento4 = wsdl + QStringLiteral("CTeRecepcaoEventoV4/cteRecepcaoEvento");
-
-QByteArray respostaEvento(const QString &chave, int cStat)
-{
-    return envelopeResposta(wsdl + QStringLiteral("CTeRecepcaoEventoV4"),
-                            QStringLiteral("<retEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">"
-                                           "<infEvento><tpAmb>2</tpAmb><verAplic>SP-CTe-1</verAplic><cOrgao>35</cOrgao>"
-                                           "<cStat>") +
-                                QString::number(cStat) + QStringLiteral("</cStat><xMotivo>Evento ") +
-                                QString::number(cStat) + QStringLiteral("</xMotivo><chCTe>") + chave +
-                                QStringLiteral("</chCTe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
-                                               "<dhRegEvento>2026-03-06T09:00:05-03:00</dhRegEvento>"
-                                               "<nProt>135260000000099</nProt></infEvento></retEventoCTe>"),
-                            QStringLiteral("cteRecepcaoEventoResult"));
-}
 
 QByteArray respostaSituacao(int cStat, const QString &grupos)
 {
@@ -294,7 +281,7 @@ TEST_F(EnvioCTe, AnAuthorisedCTeIsCancelledOnlyAfterTheAuthorityRegistersTheEven
     EXPECT_EQ(servidor->pedidos().size() - antes, 1);
     EXPECT_EQ(servidor->pedidos().last().value(QStringLiteral("acao")).toString(), acaoEvento4);
     EXPECT_EQ(linhas.last(), "1:falha no título");
-    EXPECT_EQ(estado(), "FT|135260000000099|A,A");
+    EXPECT_EQ(estado(), "FT|135240000000099|A,A");
 
     falhaNoTitulo = false;
     linhas.clear();
@@ -302,7 +289,7 @@ TEST_F(EnvioCTe, AnAuthorisedCTeIsCancelledOnlyAfterTheAuthorityRegistersTheEven
     EXPECT_EQ(servidor->pedidos().size() - antes, 1) << "the registered event is not sent again";
     EXPECT_TRUE(linhas.contains("0:Cancelando na receita")) << linhas.join(u'\n').toStdString();
     EXPECT_EQ(linhas.last(), "0:CTe cancelado com sucesso");
-    EXPECT_EQ(estado(), "EX|135260000000099|X,X");
+    EXPECT_EQ(estado(), "EX|135240000000099|X,X");
     EXPECT_EQ(titulosCancelados, 1);
     kv::CancelaTituloHook = nullptr;
 }
