@@ -16,6 +16,25 @@ create table cheque (
   primary key (cheq_id)
 );
 
+-- The payables each own cheque paid: the cheque's share of the interest
+-- added to the document, and what the payment wrote over (the document's
+-- own interest, number, bank data and collection type), so that a
+-- cancellation takes out exactly that share and gives the rest back.
+create table chequedoc (
+  chdoc_cheq_id      integer not null references cheque (cheq_id) on delete cascade,
+  chdoc_docempparcod integer not null,
+  chdoc_doccod       integer not null,
+  chdoc_juros        numeric not null,
+  chdoc_docjuros     numeric,
+  chdoc_docnum       varchar(35),
+  chdoc_docbancod    integer,
+  chdoc_docag        varchar(10),
+  chdoc_doccc        varchar(10),
+  chdoc_doctccod     integer,
+  primary key (chdoc_cheq_id, chdoc_docempparcod, chdoc_doccod)
+);
+create index chequedoc_doc on chequedoc (chdoc_docempparcod, chdoc_doccod);
+
 create sequence seq_cx;
 create table cx (
   cxempparcod       integer,

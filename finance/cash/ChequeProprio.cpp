@@ -29,6 +29,55 @@ QVariantList chaveCheque(const kv::ChequeProprio &c)
     return {c.numero, c.banco, c.agencia, c.contaCorrente};
 }
 
+const char *const kColunasCancelamento = "select docempparcod, doccod, docsta, docdlan, docv";
+
+// The documents the cheque paid, by its key, locked in key order.
+std::unique_ptr<TQuery> documentosLigados(int id)
+{
+    return AbreConsulta(QLatin1String(kColunasCancelamento)
+                            + QStringLiteral(" from doc join chequedoc on chdoc_docempparcod = docempparcod and "
+                                             "chdoc_doccod = doccod where chdoc_cheq_id = :0 order by docempparcod, "
+                                             "doccod for update of doc"),
+                        id);
+}
+
+// The documents of a cheque paid before the link was kept: those carrying
+// its number, bank, agency and account that no cheque's link claims. When
+// another such cheque has the same number on the account, each document
+// belongs to the cheque issued last before its 'AC' history row, and the
+// documents found must add up to the cheque's value.
+std::unique_ptr<TQuery> documentosAntigos(const kv::ChequeProprio &c)
+{
+    // Placeholders are bound by position: each gets its value in order.
+    const QString mesmos = QStringLiteral(
+        "from cheque o where o.cheq_id <> :0 and o.cheq_numero = :1 and o.cheq_ban_id = :2 and o.cheq_agencia = :3 "
+        "and o.cheq_ccorr = :4 and not exists (select 1 from chequedoc where chdoc_cheq_id = o.cheq_id)");
+    const QVariantList valoresMesmos{c.id, c.numero, c.banco, c.agencia, c.contaCorrente};
+    const bool outros = ExisteRegistro(QStringLiteral("select o.cheq_id ") + mesmos, valoresMesmos);
+    QString sql = QLatin1String(kColunasCancelamento) + QLatin1String(kDocumentosDoCheque)
+                  + QStringLiteral(" and not exists (select 1 from chequedoc where chdoc_docempparcod = docempparcod "
+                                   "and chdoc_doccod = doccod)");
+    QVariantList valores = chaveCheque(c);
+    if (outros) {
+        const QString pago = QStringLiteral("(select max(docsd) from docs where docsdoccod = doccod and "
+                                            "docsdocempparcod = docempparcod and docsdocsta = 'AC')");
+        sql += QStringLiteral(" and ") + pago + QStringLiteral(" >= :5 and not exists (select 1 ") + mesmos
+               + QStringLiteral(" and o.cheq_dlanc > :6 and o.cheq_dlanc <= ") + pago + QStringLiteral(")");
+        valores << c.lancamento << valoresMesmos << c.lancamento;
+    }
+    auto docs = AbreConsulta(sql + QStringLiteral(" order by docempparcod, doccod for update of doc"), valores);
+    if (outros) {
+        kv::Decimal soma;
+        for (docs->First(); !docs->Eof(); docs->Next())
+            soma = soma + docs->FieldByName(QStringLiteral("docv"))->AsDecimal();
+        if (soma.round(2, kv::Rounding::HalfEven) != c.valor.round(2, kv::Rounding::HalfEven))
+            throw Exception(QStringLiteral("Há outro cheque número %1 nesta conta e os documentos deste não puderam "
+                                           "ser identificados; o cheque não pode ser cancelado.")
+                                .arg(c.numero));
+    }
+    return docs;
+}
+
 template <typename Passo>
 void emTransacao(Passo passo)
 {
@@ -150,15 +199,31 @@ void GravaPagamentoCheque(ChequeProprio &cheque, int caixa, const std::vector<Do
         });
         for (const auto &d : ordem) {
             const Decimal parte = Proporcional(cheque.juros, d.valor, total);
-            const qint64 pagos = ExecutaComValores(
-                QStringLiteral("update doc set docsta='AC',docdsta = now(), docnum=:0, doctccod=:1, docbancod=:2, "
-                               "docag=:3, doccc=:4, docv=docv + :5,docjuros=:6 where doccod=:7 and docempparcod=:8 "
-                               "and docsta not in ('AC','BA','RN','EX') and docdbai is null"),
-                QVariantList{cheque.numero, cobranca, cheque.banco, cheque.agencia, cheque.contaCorrente,
-                             parte.toVariant(), parte.toVariant(), d.codigo, d.empresa});
-            if (pagos != 1)
+            // Locked while still open; what the payment writes over is kept
+            // beside the cheque's key.
+            const auto antes = AbreConsulta(
+                QStringLiteral("select docjuros, docnum, docbancod, docag, doccc, doctccod from doc where doccod=:0 "
+                               "and docempparcod=:1 and docsta not in ('AC','BA','RN','EX') and docdbai is null "
+                               "for update"),
+                QVariantList{d.codigo, d.empresa});
+            if (antes->IsEmpty())
                 throw Exception(QStringLiteral("O documento %1 já foi pago ou baixado por outra estação.")
                                     .arg(d.codigo));
+            ExecutaSQL(QStringLiteral("insert into chequedoc (chdoc_cheq_id, chdoc_docempparcod, chdoc_doccod, "
+                                      "chdoc_juros, chdoc_docjuros, chdoc_docnum, chdoc_docbancod, chdoc_docag, "
+                                      "chdoc_doccc, chdoc_doctccod) values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9)"),
+                       QVariantList{cheque.id, d.empresa, d.codigo, parte.toVariant(),
+                                    antes->FieldByName(QStringLiteral("docjuros"))->Value(),
+                                    antes->FieldByName(QStringLiteral("docnum"))->Value(),
+                                    antes->FieldByName(QStringLiteral("docbancod"))->Value(),
+                                    antes->FieldByName(QStringLiteral("docag"))->Value(),
+                                    antes->FieldByName(QStringLiteral("doccc"))->Value(),
+                                    antes->FieldByName(QStringLiteral("doctccod"))->Value()});
+            ExecutaSQL(QStringLiteral("update doc set docsta='AC',docdsta = now(), docnum=:0, doctccod=:1, "
+                                      "docbancod=:2, docag=:3, doccc=:4, docv=docv + :5,docjuros=:6 where doccod=:7 "
+                                      "and docempparcod=:8"),
+                       QVariantList{cheque.numero, cobranca, cheque.banco, cheque.agencia, cheque.contaCorrente,
+                                    parte.toVariant(), parte.toVariant(), d.codigo, d.empresa});
             ExecutaSQL(QStringLiteral("insert into docs values (:0,:1,'AC',now(),:2)"),
                        QVariantList{d.empresa, d.codigo, CodigoUsuario});
         }
@@ -177,11 +242,9 @@ void CancelaCheque(int id)
         }();
         if (!cheque)
             throw Exception(QStringLiteral("O cheque não existe mais: foi cancelado por outra estação."));
-        const QVariantList chave = chaveCheque(*cheque);
-        auto docs = AbreConsulta(QStringLiteral("select docempparcod, doccod, docsta, docdlan")
-                                     + QLatin1String(kDocumentosDoCheque)
-                                     + QStringLiteral(" order by docempparcod, doccod for update of doc"),
-                                 chave);
+        const bool ligado =
+            ExisteRegistro(QStringLiteral("select chdoc_cheq_id from chequedoc where chdoc_cheq_id = :0"), id);
+        auto docs = ligado ? documentosLigados(id) : documentosAntigos(*cheque);
         for (docs->First(); !docs->Eof(); docs->Next()) {
             const QString sta = docs->FieldByName(QStringLiteral("docsta"))->AsString().trimmed();
             if (sta == QLatin1String("BA") || sta == QLatin1String("RN") || sta == QLatin1String("EX"))
@@ -201,21 +264,31 @@ void CancelaCheque(int id)
                     .toList();
             // A document paid before any other status was recorded goes
             // back to open, as of its posting.
-            const QString status = anterior.isEmpty() || anterior.value(0).toString().trimmed().isEmpty()
-                                       ? QStringLiteral("LA")
-                                       : anterior.value(0).toString().trimmed();
-            const QVariant quando = anterior.isEmpty() || anterior.value(0).toString().trimmed().isEmpty()
-                                        ? docs->FieldByName(QStringLiteral("docdlan"))->Value()
-                                        : anterior.value(1);
-            ExecutaComValores(QStringLiteral("update doc set docsta=:0,docdsta=:1,docnum = null, docbancod=null, "
-                                             "docag=null, doccc=null, docv=docv - coalesce(docjuros,0),docjuros=0 "
-                                             "where doccod=:2 and docempparcod=:3"),
-                              QVariantList{status, quando, codigo, empresa});
-            ExecutaComValores(QStringLiteral("delete from docs where docsdocsta in ('AC') and docsdoccod =:0 and "
-                                             "docsdocempparcod=:1"),
-                              QVariantList{codigo, empresa});
+            const bool semHistorico = anterior.isEmpty() || anterior.value(0).toString().trimmed().isEmpty();
+            const QString status = semHistorico ? QStringLiteral("LA") : anterior.value(0).toString().trimmed();
+            const QVariant quando =
+                semHistorico ? docs->FieldByName(QStringLiteral("docdlan"))->Value() : anterior.value(1);
+            if (ligado) {
+                // Exactly the cheque's share out, and what it wrote over back.
+                ExecutaSQL(QStringLiteral("update doc set docsta=:0, docdsta=:1, docv = docv - c.chdoc_juros, "
+                                          "docjuros = c.chdoc_docjuros, docnum = c.chdoc_docnum, docbancod = "
+                                          "c.chdoc_docbancod, docag = c.chdoc_docag, doccc = c.chdoc_doccc, doctccod = "
+                                          "c.chdoc_doctccod from chequedoc c where c.chdoc_cheq_id = :2 and "
+                                          "c.chdoc_docempparcod = :3 and c.chdoc_doccod = :4 and doccod = :5 and "
+                                          "docempparcod = :6"),
+                           QVariantList{status, quando, id, empresa, codigo, codigo, empresa});
+            } else {
+                // Paid before the link was kept: its interest is the share.
+                ExecutaSQL(QStringLiteral("update doc set docsta=:0,docdsta=:1,docnum = null, docbancod=null, "
+                                          "docag=null, doccc=null, docv=docv - coalesce(docjuros,0),docjuros=0 "
+                                          "where doccod=:2 and docempparcod=:3"),
+                           QVariantList{status, quando, codigo, empresa});
+            }
+            ExecutaSQL(QStringLiteral("delete from docs where docsdocsta in ('AC') and docsdoccod =:0 and "
+                                      "docsdocempparcod=:1"),
+                       QVariantList{codigo, empresa});
         }
-        ExecutaComValores(QStringLiteral("Delete from cheque where cheq_id=:0"), QVariantList{id});
+        ExecutaSQL(QStringLiteral("Delete from cheque where cheq_id=:0"), QVariantList{id});
     });
 }
 

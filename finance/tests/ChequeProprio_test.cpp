@@ -1,7 +1,8 @@
 // Own cheques: the payment's interest shares, counter and documents; a
 // number issued once per account, the counter only rising; a
 // payment refused midway writes nothing and its retry stores the cheque
-// once; the cancellation gives each document back what it had; two
+// once; the cancellation gives each document back what it had, exactly
+// what its own cheque wrote, also beside another cheque of the same number; two
 // workstations on one document or one cheque.
 
 #include "finance/cash/ChequeProprio.h"
@@ -70,7 +71,7 @@ TEST_F(ChequeProprio, ThePaymentSharesTheInterestUnroundedAndTheCancellationGive
 
     kv::CancelaCheque(71);
     EXPECT_EQ(Cheques(), "");
-    EXPECT_EQ(Docs("901, 902"), "901 LA - - - - 100.00 0.00 LA, 902 LA - - - - 50.00 0.00 LA");
+    EXPECT_EQ(Docs("901, 902"), "901 LA B1 - - - 100.00 0.00 LA, 902 LA B2 - - - 50.00 0.00 LA");
     EXPECT_EQ(noBanco("select string_agg(to_char(docdsta, 'DD/MM HH24:MI'), ' ' order by doccod) from doc where "
                       "doccod in (901, 902)"),
               "01/03 09:00 01/03 09:00");
@@ -85,7 +86,7 @@ TEST_F(ChequeProprio, ADocumentPaidWithoutAnEarlierStatusReturnsOpenAsOfItsPosti
     kv::ChequeProprio cheque = Cheque("458", "70");
     kv::GravaPagamentoCheque(cheque, 2, {Doc(903, "70")});
     kv::CancelaCheque(cheque.id);
-    EXPECT_EQ(Docs("903"), "903 LA - - - - 70.00 0.00");
+    EXPECT_EQ(Docs("903"), "903 LA B3 - - - 70.00 0.00");
     EXPECT_EQ(noBanco("select docdsta = docdlan from doc where doccod = 903"), "t");
 }
 
@@ -144,6 +145,66 @@ TEST_F(ChequeProprio, ACancellationIsRefusedOnceADocumentOfTheChequeWasWrittenOf
     EXPECT_EQ(Docs("901"), "901 AC 457 237 1234 5678-9 100.00 0.00 LAAC");
 }
 
+// A payable with interest of its own gets it back, with its number and
+// collection type: the cancellation takes out only the cheque's share.
+TEST_F(ChequeProprio, TheCancellationGivesBackWhatThePaymentWroteOver)
+{
+    tdb.exec("update doc set docjuros = 5 where doccod = 901");
+    kv::ChequeProprio cheque = Cheque("457", "160", "10");
+    kv::GravaPagamentoCheque(cheque, 2, {Doc(901, "100"), Doc(902, "50")});
+    EXPECT_EQ(Docs("901"), "901 AC 457 237 1234 5678-9 106.67 6.67 LAAC");
+    kv::CancelaCheque(cheque.id);
+    EXPECT_EQ(Docs("901, 902"), "901 LA B1 - - - 100.00 5.00 LA, 902 LA B2 - - - 50.00 0.00 LA");
+    EXPECT_EQ(noBanco("select docv = 100 and docjuros = 5 and doctccod = 2 from doc where doccod = 901"), "t");
+    EXPECT_EQ(noBanco("select count(*) from chequedoc"), "0");
+}
+
+// Cheques 71 and 72 of one number on one account, as rows written before
+// numbers were refused twice: cancelling one leaves the other's payable
+// paid, whether the first was paid with its documents linked or both are
+// old rows told apart by when their documents were paid.
+TEST_F(ChequeProprio, TwoChequesOfOneNumberAreCancelledEachWithItsOwnDocuments)
+{
+    const auto chequeAntigo = [this](int id, const char *quando, const char *valor) {
+        tdb.exec(QStringLiteral("insert into cheque (cheq_id, cheq_dlanc, cheq_funparcod, cheq_numero, cheq_valor, "
+                                "cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_juros) values (%1, '%2', 101, '457', %3, "
+                                "237, '1234', '5678-9', 0)")
+                     .arg(id)
+                     .arg(QLatin1String(quando))
+                     .arg(QLatin1String(valor)));
+    };
+    const auto pagoAntigo = [this](int doc, const char *quando) {
+        tdb.exec(QStringLiteral("update doc set docsta = 'AC', docdsta = '%2', docnum = '457', doctccod = 3, "
+                                "docbancod = 237, docag = '1234', doccc = '5678-9' where doccod = %1; "
+                                "insert into docs values (10, %1, 'AC', '%2', 101)")
+                     .arg(doc)
+                     .arg(QLatin1String(quando)));
+    };
+    const QString pago902 = QStringLiteral("902 AC 457 237 1234 5678-9 50.00 0.00 LAAC");
+
+    SCOPED_TRACE("both old rows");
+    chequeAntigo(71, "2026-03-20 10:00", "100");
+    pagoAntigo(901, "2026-03-20 10:05");
+    chequeAntigo(72, "2026-03-22 10:00", "50");
+    pagoAntigo(902, "2026-03-22 10:05");
+    kv::CancelaCheque(71);
+    EXPECT_EQ(Docs("901, 902"), "901 LA - - - - 100.00 0.00 LA, " + pago902);
+    kv::CancelaCheque(72);
+    EXPECT_EQ(Docs("902"), "902 LA - - - - 50.00 0.00 LA");
+    EXPECT_EQ(Cheques(), "");
+
+    SCOPED_TRACE("the first linked, the second an old row");
+    tdb.exec("update doc set docnum = 'B' || (doccod - 900), doctccod = 2 where doccod in (901, 902)");
+    kv::ChequeProprio ligado = Cheque("457", "100");
+    kv::GravaPagamentoCheque(ligado, 2, {Doc(901, "100")});
+    chequeAntigo(80, "2026-03-26 10:00", "50");
+    pagoAntigo(902, "2026-03-26 10:05");
+    kv::CancelaCheque(ligado.id);
+    EXPECT_EQ(Docs("901, 902"), "901 LA B1 - - - 100.00 0.00 LA, " + pago902);
+    kv::CancelaCheque(80);
+    EXPECT_EQ(Docs("902"), "902 LA - - - - 50.00 0.00 LA");
+}
+
 struct ChequeDuasEstacoes : ChequeProprio, kv::test::SegundaEstacao {
     ChequeDuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
 };
@@ -187,7 +248,7 @@ TEST_F(ChequeDuasEstacoes, TwoCancellationsOfOneChequeUndoItOnce)
     emB([&] { kv::CancelaCheque(cheque.id); });
     EXPECT_EQ(emAEnquantoBTermina([&] { kv::CancelaCheque(cheque.id); }),
               "O cheque não existe mais: foi cancelado por outra estação.");
-    EXPECT_EQ(Docs("901, 902"), "901 LA - - - - 100.00 0.00 LA, 902 LA - - - - 50.00 0.00 LA");
+    EXPECT_EQ(Docs("901, 902"), "901 LA B1 - - - 100.00 0.00 LA, 902 LA B2 - - - 50.00 0.00 LA");
 }
 
 } // namespace

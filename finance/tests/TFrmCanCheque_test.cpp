@@ -71,7 +71,7 @@ TEST_F(TelaCanCheque, CancelsTheLoadedChequeAndLeavesTheCounter)
     EXPECT_EQ(respondendo({"&Sim", "&OK"}, [&] { f->tbCancelarClick(); }),
               (QStringList{"Deseja Realmente Cancelar esse Cheque?", "Cheque Cancelado com Sucesso"}));
     EXPECT_EQ(noBanco("select string_agg(cheq_numero, ' ') from cheque"), "458");
-    EXPECT_EQ(Docs("901, 902"), "901 LA - - - - 100.00 0.00 LA, 902 LA - - - - 50.00 0.00 LA");
+    EXPECT_EQ(Docs("901, 902"), "901 LA B1 - - - 100.00 0.00 LA, 902 LA B2 - - - 50.00 0.00 LA");
     // The lower numbers issued never moved the counter back from 500.
     EXPECT_EQ(Contador(), "500");
     EXPECT_FALSE(f->QueryDoc.Active());

@@ -21,6 +21,18 @@ TField *coluna(const TDataSet &ds, const char *nome)
 
 const QString mascara = QStringLiteral("#,##0.00");
 
+// Amounts are whole cents: a fraction of a cent would vanish from the texts
+// compared and from the receivable.
+bool emCentavos(const kv::Decimal &v)
+{
+    return v.round(2, kv::Rounding::HalfEven) == v;
+}
+
+QString recusaCentavos(const kv::Decimal &valor)
+{
+    return QStringLiteral("O valor do Conhecimento deve ter no máximo duas casas decimais: ") + valor.toString();
+}
+
 } // namespace
 
 Tributacao CarregarTributacao(int operacao, int empresa, int cliente)
@@ -88,16 +100,24 @@ void CalcularICMS(TDMCTe &dm)
 
 std::optional<QString> ConferirParcelas(const std::vector<kv::Decimal> &parcelas, const kv::Decimal &valor)
 {
+    if (!emCentavos(valor))
+        return recusaCentavos(valor);
     kv::Decimal soma;
-    for (const kv::Decimal &p : parcelas)
+    for (size_t i = 0; i < parcelas.size(); ++i) {
+        const kv::Decimal &p = parcelas[i];
+        if (!(p > kv::Decimal()))
+            return QStringLiteral("O valor da parcela %1 deve ser maior que zero").arg(i + 1);
+        if (!emCentavos(p))
+            return QStringLiteral("O valor da parcela %1 deve ter no máximo duas casas decimais: %2")
+                .arg(i + 1)
+                .arg(p.toString());
         soma += p;
-    const QString textoSoma = soma.format(mascara);
-    const QString textoValor = valor.format(mascara);
-    if (textoSoma == textoValor)
+    }
+    if (soma == valor)
         return std::nullopt;
     return QStringLiteral("O valor do Conhecimento difere do somatório das parcelas lançadas nas condições de "
                           "pagamento\nValor do Conhecimento: ")
-           + textoValor + QStringLiteral("\nValor das Parcelas: ") + textoSoma;
+           + valor.format(mascara) + QStringLiteral("\nValor das Parcelas: ") + soma.format(mascara);
 }
 
 bool IncluirNota(std::vector<NotaCTe> &notas, const NotaCTe &nota)
@@ -117,15 +137,78 @@ kv::Decimal ValorMercadorias(const std::vector<NotaCTe> &notas)
     return soma;
 }
 
+std::optional<EstadoCTe> TravarCTe(int codigo)
+{
+    const auto linha =
+        AbreConsulta(QStringLiteral("select ctesta, ctenum from cte where ctecod = :0 for update"), codigo);
+    if (linha->IsEmpty())
+        return std::nullopt;
+    EstadoCTe e;
+    e.status = coluna(*linha, "ctesta")->AsString().trimmed();
+    e.numero = coluna(*linha, "ctenum")->AsInteger();
+    return e;
+}
+
+bool ConferirTransicao(AcaoCTe acao, const EstadoCTe &estado)
+{
+    const bool digitado = estado.status == QLatin1String("AA") && estado.numero == 0;
+    const bool numerado = estado.status == QLatin1String("FT") && estado.numero > 0;
+    if (estado.status == QLatin1String("EX"))
+        throw Exception(QStringLiteral("Esse CTe já foi cancelado"));
+    if (!digitado && !numerado)
+        throw Exception(QStringLiteral("A situação do CT-e não permite a operação (status %1, número %2)")
+                            .arg(estado.status)
+                            .arg(estado.numero));
+    switch (acao) {
+    case AcaoCTe::Gravar:
+        if (!digitado)
+            throw Exception(QStringLiteral("Esse CT-e já foi numerado (número %1) por outra estação e não pode mais "
+                                           "ser alterado")
+                                .arg(estado.numero));
+        return true;
+    case AcaoCTe::Numerar:
+        return digitado;
+    case AcaoCTe::Cancelar:
+        return true;
+    }
+    return false;
+}
+
+bool TravarParaAcao(int codigo, AcaoCTe acao)
+{
+    const auto estado = TravarCTe(codigo);
+    if (!estado)
+        throw Exception(QStringLiteral("Não foi possível encontrar o CT-e Código: %1").arg(codigo));
+    return ConferirTransicao(acao, *estado);
+}
+
 void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
 {
     TQuery &c = dm.QCTe;
     if (c.State() == dsInsert || c.State() == dsEdit)
         c.Post();
+    // The window-less save refuses what the screen refuses.
+    const kv::Decimal valor = coluna(c, "ctevl")->AsDecimal();
+    if (!(valor > kv::Decimal()))
+        throw Exception(QStringLiteral("O campo: Valor do Serviço deve ser maior que zero"));
+    if (!emCentavos(valor))
+        throw Exception(recusaCentavos(valor));
+    TQuery &p = dm.QCTePlpg;
+    if (geraReceber && p.Active() && !p.IsEmpty()) {
+        std::vector<kv::Decimal> parcelas;
+        for (p.First(); !p.Eof(); p.Next())
+            parcelas.push_back(coluna(p, "cteplpgv")->AsDecimal());
+        if (const auto recusa = ConferirParcelas(parcelas, valor))
+            throw Exception(*recusa);
+    }
     TControleTransacao::IniciarTransacao(&dm);
     try {
-        c.ApplyUpdates();
         const int codigo = coluna(c, "ctecod")->AsInteger();
+        // An existing CT-e is saved only as the screen read it: entered and
+        // unnumbered on its locked row.
+        if (const auto estado = TravarCTe(codigo))
+            ConferirTransicao(AcaoCTe::Gravar, *estado);
+        c.ApplyUpdates();
 
         // Each listed invoice is decided on its locked row (lower codes
         // first): one being linked to another CT-e on another workstation is
@@ -151,7 +234,6 @@ void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
             }
         }
 
-        TQuery &p = dm.QCTePlpg;
         if (geraReceber) {
             for (p.First(); !p.Eof(); p.Next()) {
                 if (coluna(p, "cteplpgctecod")->AsInteger() > 0)
@@ -166,18 +248,27 @@ void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
             p.Close();
         }
 
+        // The key row is created once; its key and protocols are written
+        // only by the service, never from the screen's copy.
         TQuery &x = dm.QCTeXML;
-        if (!x.Active()) {
-            x.Params[0].SetAsInteger(codigo);
-            x.Open();
+        if (!ExisteRegistro(QStringLiteral("select ctexmlctecod from ctexml where ctexmlctecod = :0"), codigo)) {
+            if (!x.Active()) {
+                x.Params[0].SetAsInteger(codigo);
+                x.Open();
+            }
+            if (x.IsEmpty()) {
+                x.Append();
+                coluna(x, "ctexmlctecod")->SetAsInteger(codigo);
+                x.Post();
+            } else if (coluna(x, "ctexmlctecod")->AsInteger() != codigo) {
+                x.Edit();
+                coluna(x, "ctexmlctecod")->SetAsInteger(codigo);
+                x.Post();
+            }
+            x.ApplyUpdates();
+        } else if (x.Active() && x.UpdatesPending()) {
+            x.CancelUpdates();
         }
-        if (x.IsEmpty())
-            x.Append();
-        else
-            x.Edit();
-        coluna(x, "ctexmlctecod")->SetAsInteger(codigo);
-        x.Post();
-        x.ApplyUpdates();
 
         ExecutaSQL(QStringLiteral("update nf set nfctecod = 0 where nfctecod =:0"), codigo);
         for (const int nf : notas)
@@ -187,7 +278,8 @@ void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
         c.CommitUpdates();
         if (p.Active())
             p.CommitUpdates();
-        x.CommitUpdates();
+        if (x.Active())
+            x.CommitUpdates();
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dm);
         throw;

@@ -44,8 +44,9 @@ ICMS CalcularICMS(const kv::Decimal &valor, const kv::Decimal &percentualReducao
 // The same on the CT-e being edited (ctebcicms and ctevlicms from ctevl).
 void CalcularICMS(TDMCTe &dm);
 
-// The refusal when the instalments, summed, differ from the value as
-// "#,##0.00" texts; nothing when they agree.
+// The refusal of an instalment not above zero, of a value or instalment
+// with a fraction of a cent, or of instalments whose sum differs from the
+// value (shown as "#,##0.00" texts); nothing when they agree exactly.
 std::optional<QString> ConferirParcelas(const std::vector<kv::Decimal> &parcelas, const kv::Decimal &valor);
 
 struct NotaCTe {
@@ -65,11 +66,37 @@ inline ConsultaNotasCTe SQLNotasIncluir(const FiltroNotasCTe &f)
     return kv::SqlNotasIncluir(f);
 }
 
+// The statuses of a CT-e: "AA" entered (number 0), "FT" numbered, "EX"
+// cancelled. Every change of status, number, key or protocol is decided by
+// this one rule on the CT-e's locked row.
+enum class AcaoCTe {
+    Gravar,   // the screen's save: only an entered, unnumbered CT-e
+    Numerar,  // drawing the number (generation and sending)
+    Cancelar, // cancelling an entered or numbered CT-e
+};
+struct EstadoCTe {
+    QString status;
+    int numero = 0;
+};
+// Locks the CT-e's row in the open transaction and returns its state;
+// nothing when there is no such CT-e.
+std::optional<EstadoCTe> TravarCTe(int codigo);
+// Raises the refusal of the action from that state; false when there is
+// nothing to do (numbering a CT-e already numbered).
+bool ConferirTransicao(AcaoCTe acao, const EstadoCTe &estado);
+// Both on the CT-e's row: locks it, raises when it is missing or the action
+// is refused, and returns whether there is anything to do.
+bool TravarParaAcao(int codigo, AcaoCTe acao);
+
 // Posts the CT-e being edited and writes it in one transaction: the CT-e,
 // its instalments when the operation creates receivables (otherwise the
 // pending ones are dropped), its single key row and the links of the listed
 // invoices. An invoice linked to another CT-e meanwhile is refused on its
-// locked row. On a failure nothing is written, the typed values stay pending
+// locked row. An existing CT-e is saved only while its locked row is still
+// entered and unnumbered (another workstation may have numbered or
+// cancelled it since the screen read it); its number, status, key and
+// protocol are never written here. The value and instalments are checked
+// as ConferirParcelas does. On a failure nothing is written, the typed values stay pending
 // in the datasets and the failure is raised.
 void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber);
 

@@ -141,6 +141,18 @@ bool TDMCTe::EnviadoReceita() const
            && !campo(&QCTeXML, "ctexml_infprot_nprot")->AsString().trimmed().isEmpty();
 }
 
+bool TDMCTe::Inutilizado() const
+{
+    return QCTeXML.Active() && !QCTeXML.IsEmpty()
+           && !campo(&QCTeXML, "ctexml_infinut_nprot")->AsString().trimmed().isEmpty();
+}
+
+bool TDMCTe::CancelamentoRegistrado() const
+{
+    return QCTeXML.Active() && !QCTeXML.IsEmpty()
+           && !campo(&QCTeXML, "ctexml_infcanc_nprot")->AsString().trimmed().isEmpty();
+}
+
 void TDMCTe::QCTeNewRecord(TDataSet *DataSet)
 {
     campo(DataSet, "ctecod")->SetAsInteger(0);

@@ -37,6 +37,10 @@ public:
     void Abrir(int Codigo);
     bool TemNumeracao() const;
     bool EnviadoReceita() const;
+    // A voiding of the number, or a cancellation event, registered by the
+    // authority and stored.
+    bool Inutilizado() const;
+    bool CancelamentoRegistrado() const;
 
     void QCTeNewRecord(TDataSet *DataSet);
     // The required fields first; a new CT-e draws its key only when they

@@ -4,6 +4,7 @@
 #include "core/PastaPrograma.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/TConfiguracoesCTe.h"
@@ -290,17 +291,11 @@ bool TServicoCTe::GerarXML()
         for (int i = 0; i < conhecimentos.Count(); ++i) {
             const cte::TCTe &documento = conhecimentos[i].CTe();
             Informar(QStringLiteral("Atualizando Chave...") + documento.infCte.Id, 0);
-            m_dmCTe.Relogio = relogio;
-            m_dmCTe.Abrir(documento.ide.cCT);
-            TQuery &xml = m_dmCTe.QCTeXML;
             // A key once stored stays: generating again never rewrites it.
-            if (!xml.IsEmpty() && campo(xml, "ctexmlchave")->AsString().trimmed().isEmpty()) {
-                xml.Edit();
-                campo(xml, "ctexmlchave")->SetAsString(digitos(documento.infCte.Id));
-                xml.Post();
-                xml.ApplyUpdates();
-                xml.CommitUpdates();
-            }
+            ExecutaSQL(QStringLiteral("update ctexml set ctexmlchave = :0, ctexmlaltusuparcod = :1, "
+                                      "ctexmlalthorario = :2 where ctexmlctecod = :3 and "
+                                      "coalesce(trim(ctexmlchave), '') = ''"),
+                       QVariantList{digitos(documento.infCte.Id), CodigoUsuario, relogio(), documento.ide.cCT});
         }
         Informar(QStringLiteral("Arquivo Gerado"), 3);
         gerado = true;
@@ -367,15 +362,28 @@ void TServicoCTe::Consultar()
             if (!servicos)
                 return;
             const cte::TCTeConsulta &r = servicos->Consulta();
-            if (r.cStat == 100 && !r.Protocolo.trimmed().isEmpty() && !xml.IsEmpty()) {
-                xml.Edit();
-                campo(xml, "ctexml_infprot_nprot")->SetAsString(r.Protocolo);
-                campo(xml, "ctexml_infprot_dhrecbto")->SetAsString(r.dhRecbto.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-                campo(xml, "ctexml_infprot_msg")->SetAsString(r.xMotivo);
-                campo(xml, "ctexml_infprot_cstat")->SetAsString(QStringLiteral("100"));
-                xml.Post();
-                xml.ApplyUpdates();
-                xml.CommitUpdates();
+            if (r.cStat == 100) {
+                // Only the authorisation of the CT-e asked is stored: the
+                // protocol must name its key and grant the use.
+                const cte::TProcCTe &p = r.procCTe;
+                QString recusa;
+                if (chave.size() != 44 || digitos(p.chCTe) != chave)
+                    recusa = QStringLiteral("O protocolo da resposta é de outro CT-e (chave %1)").arg(p.chCTe);
+                else if (p.cStat != 100)
+                    recusa = QStringLiteral("O protocolo da resposta não autoriza o uso do CT-e: %1 - %2")
+                                 .arg(p.cStat)
+                                 .arg(p.xMotivo);
+                else if (p.nProt.trimmed().isEmpty())
+                    recusa = QStringLiteral("A resposta não traz o número do protocolo de autorização");
+                if (!recusa.isEmpty()) {
+                    Informar(recusa + QStringLiteral("; nada foi gravado."), 1);
+                    return;
+                }
+                ExecutaSQL(QStringLiteral("update ctexml set ctexml_infprot_nprot = :0, ctexml_infprot_dhrecbto = :1, "
+                                          "ctexml_infprot_msg = :2, ctexml_infprot_cstat = '100', "
+                                          "ctexmlaltusuparcod = :3, ctexmlalthorario = :4 where ctexmlctecod = :5"),
+                           QVariantList{p.nProt.trimmed(), p.dhRecbto.toString(QStringLiteral("dd/MM/yyyy hh:mm")),
+                                        r.xMotivo, CodigoUsuario, m_dmCTe.Relogio(), codigo});
             }
             Informar(r.xMotivo, 0);
         });

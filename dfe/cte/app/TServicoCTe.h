@@ -46,6 +46,9 @@ public:
 
     bool GerarXML();
     void Enviar();
+    // Stores an authorisation only when the answer's status is 100 and its
+    // protocol names the CT-e's own key with status 100; another key or a
+    // denied use is one error line and nothing stored.
     void Consultar();
     void Imprimir();
     // Cancels the CT-e (TServicoCTeCancelamento) and reports its success;
@@ -99,8 +102,10 @@ public:
     explicit TServicoCTeFaturar(int Codigo, std::function<QDateTime()> Relogio = {});
     ~TServicoCTeFaturar();
 
-    // Nothing to do for a CT-e already numbered; any failure undoes number,
-    // status and title together and reaches the caller.
+    // Only an entered CT-e with number 0 is numbered, decided on its locked
+    // row: nothing to do for one already numbered, a cancelled one is
+    // refused ("Esse CTe já foi cancelado") and draws nothing; any failure
+    // undoes number, status and title together and reaches the caller.
     void Faturar();
 
     TDMCTe &DMCTe() { return m_dmCTe; }

@@ -3,9 +3,16 @@
 #include "core/GanchosReceber.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "dfe/cte/app/RegrasCTe.h"
 #include "dfe/cte/app/TDMCTe.h"
+#include "dfe/cte/TConfiguracoesCTe.h"
+#include "dfe/cte/TRURoCTe.h"
+#include "dfe/cte/messages/TEventoCTe.h"
+#include "dfe/cte/ws/TCTeEnvEvento.h"
 #include "dfe/cte/ws/TCTeInutilizacao.h"
 #include "dfe/cte/ws/TWebServices.h"
 #include "platform/db/Exceptions.h"
@@ -81,30 +88,42 @@ void TServicoCTeCancelamento::Cancelar(cte::TRURoCTe &Componente, int Codigo, co
     Informar(QStringLiteral("Validando para cancelamento no sistema"), 0);
     int titulo = 0;
     int empresa = 0;
-    ValidarNoSistema(Codigo, titulo, empresa);
 
-    if (contabil && numerado) {
-        if (enviado) {
-            // Recorded in the system only: no event goes to the authority.
-            Informar(QStringLiteral("Cancelando na receita"), 0);
-        } else {
-            Inutilizar(Componente, dm, Codigo, Justificativa);
-            Informar(QStringLiteral("Inutilizando na receita"), 0);
+    // The authority first, decided on the locked row: a second workstation
+    // waits here and then finds the CT-e cancelled. What the authority
+    // registers is kept at once, before the system's cancellation, so that
+    // a failure after it is retried without asking the authority again.
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        regrascte::TravarParaAcao(Codigo, regrascte::AcaoCTe::Cancelar);
+        ValidarNoSistema(Codigo, titulo, empresa);
+        dm.Abrir(Codigo);
+        if (contabil && dm.TemNumeracao()) {
+            if (dm.EnviadoReceita()) {
+                if (!dm.CancelamentoRegistrado())
+                    CancelarNaReceita(Componente, dm, Codigo, Justificativa);
+                Informar(QStringLiteral("Cancelando na receita"), 0);
+            } else {
+                if (!dm.Inutilizado())
+                    Inutilizar(Componente, dm, Codigo, Justificativa);
+                Informar(QStringLiteral("Inutilizando na receita"), 0);
+            }
         }
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
     }
 
     TControleTransacao::IniciarTransacao(this);
     try {
-        // Decided on the locked row: a second workstation cancelling the same
-        // CT-e waits here and then finds it cancelled, and a write-off of the
-        // title's documents meanwhile is seen by the check below.
-        RetornaValor(QStringLiteral("select ctecod from cte where ctecod = :0 for update"), Codigo);
+        // Decided on the locked row again: a write-off of the title's
+        // documents meanwhile is seen by the check below.
+        regrascte::TravarParaAcao(Codigo, regrascte::AcaoCTe::Cancelar);
         ValidarNoSistema(Codigo, titulo, empresa);
-        dm.Abrir(Codigo);
-        dm.QCTe.Edit();
-        campoCancelamento(dm.QCTe, "ctesta")->SetAsString(QStringLiteral("EX"));
-        dm.QCTe.Post();
-        dm.QCTe.ApplyUpdates();
+        ExecutaSQL(QStringLiteral("update cte set ctesta = 'EX', ctealtusuparcod = :0, ctealthorario = :1 where "
+                                  "ctecod = :2"),
+                   QVariantList{CodigoUsuario, dm.Relogio(), Codigo});
         Informar(QStringLiteral("Cancelando no Sistema"), 0);
         Informar(QStringLiteral("CPR: ") + QString::number(titulo), 0);
         if (titulo > 0) {
@@ -112,14 +131,72 @@ void TServicoCTeCancelamento::Cancelar(cte::TRURoCTe &Componente, int Codigo, co
             Informar(QStringLiteral("Cancelando Contas"), 0);
         }
         TControleTransacao::ConfirmarTransacao(this);
-        dm.QCTe.CommitUpdates();
         Informar(QStringLiteral("Finalizando"), 0);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
-        if (dm.QCTe.Active())
-            dm.QCTe.CancelUpdates();
         throw;
     }
+}
+
+void TServicoCTeCancelamento::CancelarNaReceita(cte::TRURoCTe &Componente, TDMCTe &DM, int Codigo,
+                                                const QString &Justificativa)
+{
+    const auto recusa = [](const QString &motivo) {
+        return Exception(QStringLiteral("O cancelamento não foi registrado na SEFAZ: ") + motivo
+                         + QStringLiteral("\nO CT-e continua autorizado: cancele-o na SEFAZ antes de cancelá-lo no "
+                                          "sistema."));
+    };
+    auto *servicos = dynamic_cast<cte::TWebServices *>(Componente.WebServices());
+    if (!servicos)
+        throw recusa(QStringLiteral("o serviço de eventos não está disponível"));
+    const TQuery &xml = DM.QCTeXML;
+    const QString chave = SoDigitos(campoCancelamento(xml, "ctexmlchave")->AsString());
+    if (chave.size() != 44)
+        throw recusa(QStringLiteral("o CT-e não tem chave de acesso"));
+    const QString protocolo = campoCancelamento(xml, "ctexml_infprot_nprot")->AsString().trimmed();
+    const QDateTime agora = DataHoraServidor();
+    const QDateTime autorizado = QDateTime::fromString(
+        campoCancelamento(xml, "ctexml_infprot_dhrecbto")->AsString().trimmed(), QStringLiteral("dd/MM/yyyy hh:mm"));
+    if (autorizado.isValid() && autorizado.addSecs(PrazoCancelamentoHoras * 3600) < agora)
+        throw recusa(QStringLiteral("o prazo de %1 horas após a autorização (%2) terminou")
+                         .arg(PrazoCancelamentoHoras)
+                         .arg(autorizado.toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
+
+    cte::TEventoCTe &documento = Componente.EventoCTe();
+    documento.Evento.Clear();
+    cte::TInfEventoCollectionItem &item = *documento.Evento.New();
+    cte::TInfEvento &evento = item.InfEvento;
+    evento.tpAmb = Componente.GetConfiguracoes()->WebServices()->Ambiente;
+    evento.CNPJ = SoDigitos(RetornaValor(QStringLiteral("select parcnpjcpf from par join cte on cteempparcod = parcod "
+                                                        "where ctecod =:0 "),
+                                         Codigo)
+                                .toString());
+    evento.chCTe = chave;
+    evento.dhEvento = agora;
+    evento.tpEvento = teCancelamento;
+    evento.nSeqEvento = 1;
+    evento.detEvento.nProt = protocolo;
+    evento.detEvento.xJust = Justificativa.trimmed();
+
+    cte::TCTeEnvEvento &envio = servicos->EnvEvento();
+    envio.idLote = Codigo;
+    bool registrado = false;
+    try {
+        registrado = envio.Executar();
+    } catch (const std::exception &e) {
+        const auto *k = dynamic_cast<const kv::BaseException *>(&e);
+        throw recusa(k ? k->message() : QString::fromUtf8(e.what()));
+    }
+    const cte::TRetInfEvento &resposta = item.RetInfEvento;
+    // Only an entry of this CT-e's key registered by the authority counts.
+    if (!registrado || resposta.cStat < 134 || resposta.cStat > 136 || SoDigitos(resposta.chCTe) != chave)
+        throw recusa(QStringLiteral("%1 - %2")
+                         .arg(resposta.cStat > 0 ? resposta.cStat : envio.cStat)
+                         .arg(resposta.cStat > 0 ? resposta.xMotivo : envio.xMotivo));
+    ExecutaSQL(QStringLiteral("update ctexml set ctexml_infcanc_nprot = :0, ctexml_infcanc_dhrecbto = :1, "
+                              "ctexml_infcanc_msg = :2 where ctexmlctecod = :3"),
+               QVariantList{resposta.nProt, resposta.dhRegEvento.toString(QStringLiteral("dd/MM/yyyy hh:mm")),
+                            resposta.xMotivo, Codigo});
 }
 
 void TServicoCTeCancelamento::Inutilizar(cte::TRURoCTe &Componente, TDMCTe &DM, int Codigo,
@@ -142,15 +219,8 @@ void TServicoCTeCancelamento::Inutilizar(cte::TRURoCTe &Componente, TDMCTe &DM, 
     inut.Executar();
     if (inut.cStat != 102)
         throw Exception(inut.Msg().isEmpty() ? inut.xMotivo : inut.Msg());
-    TQuery &xml = DM.QCTeXML;
-    if (xml.IsEmpty())
-        xml.Append();
-    else
-        xml.Edit();
-    campoCancelamento(xml, "ctexml_infinut_nprot")->SetAsString(inut.Protocolo);
-    campoCancelamento(xml, "ctexml_infinut_dhrecbto")->SetAsString(inut.dhRecbto.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-    campoCancelamento(xml, "ctexml_infinut_msg")->SetAsString(inut.xMotivo);
-    xml.Post();
-    xml.ApplyUpdates();
-    xml.CommitUpdates();
+    ExecutaSQL(QStringLiteral("update ctexml set ctexml_infinut_nprot = :0, ctexml_infinut_dhrecbto = :1, "
+                              "ctexml_infinut_msg = :2 where ctexmlctecod = :3"),
+               QVariantList{inut.Protocolo, inut.dhRecbto.toString(QStringLiteral("dd/MM/yyyy hh:mm")), inut.xMotivo,
+                            Codigo});
 }

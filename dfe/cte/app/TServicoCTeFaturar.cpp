@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "dfe/cte/app/RegrasCTe.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 
@@ -77,14 +78,8 @@ void TServicoCTeFaturar::Faturar()
     try {
         // The status is decided on the locked row, not on a cached copy: a
         // second workstation numbering the same CT-e waits here and then
-        // finds it numbered.
-        const QVariantList linha = RetornaValor(QStringLiteral("select ctecod, ctesta from cte where ctecod = :0 "
-                                                               "for update"),
-                                                m_codigo)
-                                       .toList();
-        if (linha.value(0).toInt() != m_codigo)
-            throw Exception(QStringLiteral("Não foi possível encontrar o CT-e Código: %1").arg(m_codigo));
-        if (linha.value(1).toString().trimmed() == QLatin1String("FT")) {
+        // finds it numbered; a cancelled CT-e is refused and draws nothing.
+        if (!regrascte::TravarParaAcao(m_codigo, regrascte::AcaoCTe::Numerar)) {
             TControleTransacao::ConfirmarTransacao(this);
             return;
         }
@@ -100,18 +95,18 @@ void TServicoCTeFaturar::Faturar()
         if (numeracao.value(0).toInt() <= 0)
             throw Exception(QStringLiteral("Não foi possível obter o numero e a série para esse CTe"));
 
-        c.Edit();
-        coluna(c, "ctenum")->SetAsInteger(numeracao.value(0).toInt());
-        coluna(c, "cteserie")->SetAsString(numeracao.value(1).toString());
-        coluna(c, "ctesta")->SetAsString(QStringLiteral("FT"));
-        c.Post();
-        c.ApplyUpdates();
+        // Written on the row locked above, which the rule found entered and
+        // unnumbered.
+        ExecutaSQL(QStringLiteral("update cte set ctenum = :0, cteserie = :1, ctesta = 'FT', ctealtusuparcod = :2, "
+                                  "ctealthorario = :3 where ctecod = :4"),
+                   QVariantList{numeracao.value(0).toInt(), numeracao.value(1).toString(), CodigoUsuario, momento,
+                                m_codigo});
+        m_dmCTe.Abrir(m_codigo);
 
         if (!m_dmCTe.QCTePlpg.IsEmpty())
             kv::GravaTituloReceber(tituloDoCTe(m_dmCTe, momento));
 
         TControleTransacao::ConfirmarTransacao(this);
-        c.CommitUpdates();
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
         if (m_dmCTe.QCTe.Active())

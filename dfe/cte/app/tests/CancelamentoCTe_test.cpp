@@ -100,12 +100,31 @@ TEST_F(CancelamentoCTe, DecidesFromTheStateOfTheCTeAndCancelsItWithItsTitle)
                      "0:Validando para cancelamento no sistema"}
              + linhasNoSistema,
          situacaoCancelada, 1},
-        {"authorised and accountable: in the system only",
+        // Never in the system only: without the event service it must be
+        // cancelled at the authority first.
+        {"authorised and accountable, no event service",
          "update cte set ctenum = 101, cteserie = '1', ctesta = 'FT';"
          "update ctexml set ctexml_infprot_nprot = '135260000000001'",
          QStringList{"0:Gerou Numeração", "0:Enviada p/ Receita", "0:Contábil",
                      "0:Validando para cancelamento na receita", "0:Validando para cancelamento no sistema",
+                     "1:O cancelamento não foi registrado na SEFAZ: o serviço de eventos não está disponível\n"
+                     "O CT-e continua autorizado: cancele-o na SEFAZ antes de cancelá-lo no sistema."},
+         QStringLiteral("FT|E,A|LA"), 0},
+        // A cancellation event or a voiding the authority registered on an
+        // earlier attempt is not asked for again.
+        {"authorised, its cancellation event already registered",
+         "update cte set ctenum = 101, cteserie = '1', ctesta = 'FT';"
+         "update ctexml set ctexml_infprot_nprot = '135260000000001', ctexml_infcanc_nprot = '135260000000002'",
+         QStringList{"0:Gerou Numeração", "0:Enviada p/ Receita", "0:Contábil",
+                     "0:Validando para cancelamento na receita", "0:Validando para cancelamento no sistema",
                      "0:Cancelando na receita"}
+             + linhasNoSistema,
+         situacaoCancelada, 1},
+        {"numbered, its voiding already stored",
+         "update cte set ctenum = 101, cteserie = '1', ctesta = 'FT';"
+         "update ctexml set ctexml_infinut_nprot = '135260000000003'",
+         QStringList{"0:Gerou Numeração", "0:NÃO Enviada p/ Receita", "0:Contábil", "0:Validando para inutilização",
+                     "0:Validando para cancelamento no sistema", "0:Inutilizando na receita"}
              + linhasNoSistema,
          situacaoCancelada, 1},
         {"numbered, management operation: no voiding",
@@ -137,7 +156,8 @@ TEST_F(CancelamentoCTe, DecidesFromTheStateOfTheCTeAndCancelsItWithItsTitle)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         tdb.exec("update cte set ctenum = 0, cteserie = '0', ctesta = 'AA'; update opnf set opnfsta = 'C';"
-                 "update ctexml set ctexml_infprot_nprot = null; update cpr set cprctecod = 1;"
+                 "update ctexml set ctexml_infprot_nprot = null, ctexml_infcanc_nprot = null, ctexml_infinut_nprot = null;"
+                 "update cpr set cprctecod = 1;"
                  "update cprpg set cprpgsta = case cprpgcod when 1 then 'E' else 'A' end;"
                  "update doc set docsta = 'LA'");
         if (*c.preparo)

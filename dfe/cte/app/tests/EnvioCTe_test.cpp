@@ -1,11 +1,16 @@
 // The issue service against the local test service: generation numbers,
 // fills, signs and stores the key once; transmission sends the signed CT-e;
-// the situation query stores the authorisation only for cStat 100; printing
-// ends where the DACTE is missing.
+// the situation query stores only an authorisation of the CT-e's own key;
+// an authorised CT-e is cancelled only through the authority's event;
+// printing ends where the DACTE is missing.
 
 #include "ApoioCTeApp.h"
 
 #include "dfe/cte/app/TServicoCTe.h"
+
+#include "core/GanchosReceber.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
 
 #include "dfe/core/TDFeSSL.h"
 #include "dfe/core/tests/CertificadosTeste.h"
@@ -24,12 +29,14 @@ using namespace cteappteste;
 
 namespace {
 
+using cteservico::respostaEvento;
 using cteservico::wsdl;
 using servteste::envelopeResposta;
 using servteste::Servidor;
 
 const QString acaoSinc4 = wsdl + QStringLiteral("CTeRecepcaoSincV4/cteRecepcao");
 const QString acaoConsulta4 = wsdl + QStringLiteral("CTeConsultaV4/cteConsultaCT");
+const QString acaoEvento4 = wsdl + QStringLiteral("CTeRecepcaoEventoV4/cteRecepcaoEvento");
 
 QByteArray respostaSituacao(int cStat, const QString &grupos)
 {
@@ -84,7 +91,10 @@ protected:
         conf->WebServices()->TimeZoneConf.ModoDeteccao = tzManual;
         conf->WebServices()->TimeZoneConf.TimeZoneStr = QStringLiteral("-03:00");
         const QString tabela = pasta.filePath(QStringLiteral("servicos.ini"));
-        ctecomponente::gravarTexto(tabela, cteservico::tabelaServicosCTe(servidor->url(QStringLiteral("/cte"))));
+        ctecomponente::gravarTexto(tabela, cteservico::tabelaServicosCTe(servidor->url(QStringLiteral("/cte")))
+                                               .replace(QStringLiteral("[CTe_SP_H]\n"),
+                                                        QStringLiteral("[CTe_SP_H]\nRecepcaoEvento_4.00=")
+                                                            + servidor->url(QStringLiteral("/cte")) + u'\n'));
         conf->Arquivos()->SetIniServicos(tabela);
         c.SetRelogio(&relogio);
         servico.Configurar();
@@ -166,26 +176,122 @@ TEST_F(EnvioCTe, TransmissionSendsTheSignedCTeAndTheQueryStoresOnlyAnAuthorisati
     EXPECT_EQ(componente().Conhecimentos().Count(), 0);
     EXPECT_EQ(protocolo(), "|||") << "the transmission stores nothing";
 
-    // Another status stores nothing; an authorisation stores the protocol.
+    // Another status stores nothing; only an authorisation of this CT-e's
+    // key stores the protocol.
+    const QString outra = QString(k).replace(30, 1, QLatin1Char(k.at(30) == u'1' ? '2' : '1'));
+    const QString recusa = QStringLiteral("; nada foi gravado.");
     const struct {
-        int cStat;
-        QString grupos;
-        QString linha;
+        const char *caso;
+        QByteArray resposta;
+        QStringList linhas;
         QString gravado;
     } respostas[] = {
-        {217, QString(), "0:Situacao 217", "|||"},
-        {100, cteservico::protocoloCTe(k, 100, QStringLiteral("AAAA")), "0:Situacao 100",
-         "135240000000001|15/03/2024 10:20|Situacao 100|100"},
+        {"not found", respostaSituacao(217, QString()), {"0:Situacao 217"}, "|||"},
+        {"another CT-e's protocol", respostaSituacao(100, cteservico::protocoloCTe(outra, 100, "AAAA")),
+         {"1:O protocolo da resposta é de outro CT-e (chave " + outra + ")" + recusa}, "|||"},
+        {"use denied", respostaSituacao(100, cteservico::protocoloCTe(k, 110, "AAAA")),
+         {"1:O protocolo da resposta não autoriza o uso do CT-e: 110 - Motivo 110" + recusa}, "|||"},
+        {"truncated", respostaSituacao(100, cteservico::protocoloCTe(k, 100, "AAAA")).left(300), {}, "|||"},
+        {"its own authorisation", respostaSituacao(100, cteservico::protocoloCTe(k, 100, "AAAA")),
+         {"0:Situacao 100"}, "135240000000001|15/03/2024 10:20|Situacao 100|100"},
     };
     for (const auto &r : respostas) {
-        SCOPED_TRACE(r.cStat);
-        servidor->enfileirar(acaoConsulta4, respostaSituacao(r.cStat, r.grupos));
+        SCOPED_TRACE(r.caso);
+        servidor->enfileirar(acaoConsulta4, r.resposta);
         linhas.clear();
         servico.Consultar();
-        EXPECT_EQ(linhas, (QStringList{"0:Consultando CTe chave: " + k, r.linha}));
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_EQ(linhas.first(), "0:Consultando CTe chave: " + k);
+        if (r.linhas.isEmpty()) {
+            ASSERT_EQ(linhas.size(), 2);
+            EXPECT_TRUE(linhas.last().startsWith("1:")) << linhas.last().toStdString();
+        } else {
+            EXPECT_EQ(linhas.mid(1), r.linhas);
+        }
         EXPECT_EQ(protocolo(), r.gravado);
         EXPECT_EQ(chave(), k);
     }
+}
+
+// An authorised CT-e of an accountable operation is cancelled in the system
+// only once the authority registered its cancellation event for its key;
+// otherwise it stays numbered with its receivable, and the message says it
+// must be cancelled at the authority.
+TEST_F(EnvioCTe, AnAuthorisedCTeIsCancelledOnlyAfterTheAuthorityRegistersTheEvent)
+{
+    tdb.exec("update opnf set opnfesp = 'CT', opnfsta = 'C'");
+    bool falhaNoTitulo = false;
+    int titulosCancelados = 0;
+    kv::CancelaTituloHook = [&](int titulo, int empresa) {
+        ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgcprcod = :0 and cprpgcprempparcod = :1"),
+                   QVariantList{titulo, empresa});
+        if (falhaNoTitulo)
+            throw Exception(QStringLiteral("falha no título"));
+        ++titulosCancelados;
+    };
+    ASSERT_TRUE(servico.GerarXML()) << linhas.join(u'\n').toStdString();
+    const QString k = chave();
+    ASSERT_EQ(k.size(), 44);
+    const QString outra = QString(k).replace(30, 1, QLatin1Char(k.at(30) == u'1' ? '2' : '1'));
+    const QString justificativa = QStringLiteral("Frete contratado em duplicidade");
+    const QString continua =
+        QStringLiteral("\nO CT-e continua autorizado: cancele-o na SEFAZ antes de cancelá-lo no sistema.");
+    const auto estado = [this] {
+        return tdb.scalar("select concat_ws('|', ctesta, coalesce(ctexml_infcanc_nprot, '-'), "
+                          "(select string_agg(cprpgsta, ',' order by cprpgcod) from cprpg)) from cte join ctexml on "
+                          "ctexmlctecod = ctecod where ctecod = 1");
+    };
+    const struct {
+        const char *caso;
+        const char *autorizado; // SQL moment of the authorisation
+        QByteArray resposta;    // empty: nothing may be asked
+        QString recusa;
+    } recusas[] = {
+        {"refused by the authority", "now()", respostaEvento(k, 220),
+         "1:O cancelamento não foi registrado na SEFAZ: 220 - Evento 220" + continua},
+        {"registered for another key", "now()", respostaEvento(outra, 135),
+         "1:O cancelamento não foi registrado na SEFAZ: 135 - Evento 135" + continua},
+        {"past the deadline", "now() - interval '169 hours'", QByteArray(),
+         "1:O cancelamento não foi registrado na SEFAZ: o prazo de 168 horas após a autorização"},
+    };
+    for (const auto &r : recusas) {
+        SCOPED_TRACE(r.caso);
+        tdb.exec(QStringLiteral("update ctexml set ctexml_infprot_nprot = '135260000000001', ctexml_infprot_dhrecbto = "
+                                "to_char(%1, 'DD/MM/YYYY HH24:MI')")
+                     .arg(QLatin1String(r.autorizado)));
+        const qsizetype antes = servidor->pedidos().size();
+        if (!r.resposta.isEmpty())
+            servidor->enfileirar(acaoEvento4, r.resposta);
+        linhas.clear();
+        servico.Cancelar(1, justificativa);
+        EXPECT_EQ(servidor->pedidos().size() - antes, r.resposta.isEmpty() ? 0 : 1);
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_TRUE(linhas.last().startsWith(r.recusa)) << linhas.last().toStdString();
+        EXPECT_EQ(estado(), "FT|-|A,A");
+    }
+
+    // Registered, but the system's cancellation fails afterwards: the event
+    // is kept, and the retry cancels without asking the authority again.
+    tdb.exec("update ctexml set ctexml_infprot_dhrecbto = to_char(now(), 'DD/MM/YYYY HH24:MI')");
+    servidor->enfileirar(acaoEvento4, respostaEvento(k, 135));
+    const qsizetype antes = servidor->pedidos().size();
+    falhaNoTitulo = true;
+    linhas.clear();
+    servico.Cancelar(1, justificativa);
+    EXPECT_EQ(servidor->pedidos().size() - antes, 1);
+    EXPECT_EQ(servidor->pedidos().last().value(QStringLiteral("acao")).toString(), acaoEvento4);
+    EXPECT_EQ(linhas.last(), "1:falha no título");
+    EXPECT_EQ(estado(), "FT|135240000000099|A,A");
+
+    falhaNoTitulo = false;
+    linhas.clear();
+    servico.Cancelar(1, justificativa);
+    EXPECT_EQ(servidor->pedidos().size() - antes, 1) << "the registered event is not sent again";
+    EXPECT_TRUE(linhas.contains("0:Cancelando na receita")) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(linhas.last(), "0:CTe cancelado com sucesso");
+    EXPECT_EQ(estado(), "EX|135240000000099|X,X");
+    EXPECT_EQ(titulosCancelados, 1);
+    kv::CancelaTituloHook = nullptr;
 }
 
 TEST_F(EnvioCTe, PrintingLoadsTheStoredCTeAndEndsWithoutDACTE)

@@ -168,4 +168,44 @@ TEST_F(FaturarCTe, TwoWorkstationsNumberingTheSameCTeGiveOneNumberAndOneTitle)
     EXPECT_EQ(contagem("cprpg"), "2");
 }
 
+// Workstation B cancels the entered CT-e and has not committed; A sends
+// it (generation numbers first), waits on its row and is then refused:
+// no number drawn, no status changed, no receivable.
+TEST_F(FaturarCTe, ACancelledCTeIsNeverNumbered)
+{
+    TServicoCTe deB;
+    QStringList linhasB;
+    deB.aoInformar = [&](const QString &t, int k) { linhasB << QStringLiteral("%1:%2").arg(k).arg(t); };
+    TDatabase estacaoB;
+    comoOutraEstacao(estacaoB, [&] { deB.Cancelar(1, QStringLiteral("Frete contratado em duplicidade")); });
+    ASSERT_EQ(linhasB.last(), "0:CTe cancelado com sucesso") << linhasB.join(u'\n').toStdString();
+
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    try {
+        faturar();
+        ADD_FAILURE() << "numbered";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Esse CTe já foi cancelado");
+    }
+    terminaB.join();
+    EXPECT_EQ(numeracao(), "0|0|EX");
+    EXPECT_EQ(proximoNumero(), "100");
+    EXPECT_TRUE(titulos.empty());
+    EXPECT_EQ(contagem("cpr"), "0");
+
+    // Through the service's generation and sending alike: one red line.
+    TServicoCTe servico;
+    QStringList linhas;
+    servico.aoInformar = [&](const QString &t, int k) { linhas << QStringLiteral("%1:%2").arg(k).arg(t); };
+    servico.AdicionarCTe(1);
+    EXPECT_FALSE(servico.GerarXML());
+    servico.Enviar();
+    EXPECT_EQ(linhas, (QStringList{"1:Esse CTe já foi cancelado", "1:Esse CTe já foi cancelado"}));
+    EXPECT_EQ(numeracao(), "0|0|EX");
+    EXPECT_EQ(proximoNumero(), "100");
+}
+
 } // namespace

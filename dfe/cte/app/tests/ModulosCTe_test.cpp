@@ -93,12 +93,26 @@ TEST_F(ModulosCTe, NumberingAndAuthorisationAreReadFromEachModulesOwnCache)
     servico.Abrir(1);
     EXPECT_FALSE(tela.TemNumeracao());
 
+    // The cached updates never write the protocol, the number or the
+    // status back: those change only through the service's statements.
     servico.QCTeXML.Edit();
-    campo(servico.QCTeXML, "ctexml_infprot_nprot")->SetAsString(QStringLiteral(" 135260000000001 "));
+    campo(servico.QCTeXML, "ctexml_infprot_nprot")->SetAsString(QStringLiteral("999"));
     servico.QCTeXML.Post();
     servico.QCTeXML.ApplyUpdates();
     servico.QCTeXML.CommitUpdates();
-    tdb.exec("update cte set ctenum = 7 where ctecod = 1");
+    servico.QCTe.Edit();
+    campo(servico.QCTe, "ctenum")->SetAsInteger(99);
+    campo(servico.QCTe, "ctesta")->SetAsString(QStringLiteral("EX"));
+    servico.QCTe.Post();
+    servico.QCTe.ApplyUpdates();
+    servico.QCTe.CommitUpdates();
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', ctenum, ctesta, coalesce(ctexml_infprot_nprot, '-')) from cte join "
+                         "ctexml on ctexmlctecod = ctecod where ctecod = 1"),
+              "0|AA|-");
+
+    tdb.exec("update ctexml set ctexml_infprot_nprot = ' 135260000000001 ' where ctexmlctecod = 1;"
+             "update cte set ctenum = 7 where ctecod = 1");
+    servico.Abrir(1);
     EXPECT_TRUE(servico.EnviadoReceita());
     EXPECT_FALSE(tela.EnviadoReceita()) << "seen only after reopening";
     tela.Abrir(1);

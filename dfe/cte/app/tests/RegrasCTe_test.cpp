@@ -1,12 +1,14 @@
 // The CT-e screen's rules: the tax group by intra- or interstate delivery,
-// the ICMS of the value, the instalments' sum as the screen shows it, the
-// invoice list without repeats, and the save of the CT-e with its key row,
-// instalments and invoice links in one transaction.
+// the ICMS of the value, the instalments (above zero, whole cents, summing
+// exactly to the value), the invoice list without repeats, and the save of
+// the CT-e with its key row, instalments and invoice links in one
+// transaction, refused over a CT-e another workstation numbered meanwhile.
 
 #include "ApoioCTeApp.h"
 
 #include "dfe/cte/app/RegrasCTe.h"
 #include "dfe/cte/app/TDMCTe.h"
+#include "dfe/cte/app/TServicoCTe.h"
 
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
@@ -113,14 +115,79 @@ TEST_F(RegrasCTe, TheICMSTaxesTheShareOfTheBaseThePercentageGives)
     }
 }
 
-TEST_F(RegrasCTe, InstalmentsMustSumToTheValueAsTheScreenShowsIt)
+TEST_F(RegrasCTe, InstalmentsMustBePositiveWholeCentsAndSumExactlyToTheValue)
 {
     EXPECT_FALSE(regrascte::ConferirParcelas({dec("33.33"), dec("33.33"), dec("33.34")}, dec("100")));
     EXPECT_FALSE(regrascte::ConferirParcelas({dec("1000"), dec("234.5")}, dec("1234.50")));
-    EXPECT_EQ(regrascte::ConferirParcelas({dec("33.33"), dec("33.33"), dec("33.33")}, dec("100")),
-              QStringLiteral("O valor do Conhecimento difere do somatório das parcelas lançadas nas condições de "
-                             "pagamento\nValor do Conhecimento: 100,00\nValor das Parcelas: 99,99"));
-    EXPECT_TRUE(regrascte::ConferirParcelas({}, dec("0.01")));
+    const QString difere = QStringLiteral("O valor do Conhecimento difere do somatório das parcelas lançadas nas "
+                                          "condições de pagamento\nValor do Conhecimento: ");
+    const struct {
+        const char *caso;
+        std::vector<Decimal> parcelas;
+        const char *valor;
+        QString recusa;
+    } casos[] = {
+        {"a cent short", {dec("33.33"), dec("33.33"), dec("33.33")}, "100",
+         difere + "100,00\nValor das Parcelas: 99,99"},
+        {"no instalments", {}, "0.01", difere + "0,01\nValor das Parcelas: 0,00"},
+        {"a negative instalment", {dec("200.00"), dec("-50.00")}, "150",
+         "O valor da parcela 2 deve ser maior que zero"},
+        {"a zero instalment", {dec("150.00"), dec("0.00")}, "150", "O valor da parcela 2 deve ser maior que zero"},
+        {"a value below one cent", {dec("75.00"), dec("75.00")}, "150.004",
+         "O valor do Conhecimento deve ter no máximo duas casas decimais: 150.004"},
+        {"an instalment below one cent", {dec("75.005"), dec("74.995")}, "150",
+         "O valor da parcela 1 deve ter no máximo duas casas decimais: 75.005"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(regrascte::ConferirParcelas(c.parcelas, dec(c.valor)), c.recusa);
+    }
+}
+
+// The save without the screen refuses the same: nothing is written and the
+// typed values stay for the correction.
+TEST_F(RegrasCTe, TheSaveItselfRefusesInstalmentsThatDoNotMakeTheValue)
+{
+    const struct {
+        const char *caso;
+        const char *valor, *primeira, *segunda;
+        QString recusa;
+    } casos[] = {
+        {"negative", "150", "200", "-50", "O valor da parcela 2 deve ser maior que zero"},
+        {"zero", "150", "150", "0", "O valor da parcela 2 deve ser maior que zero"},
+        {"value below one cent", "150.004", "75", "75",
+         "O valor do Conhecimento deve ter no máximo duas casas decimais: 150.004"},
+        {"not the value", "150", "75", "70",
+         "O valor do Conhecimento difere do somatório das parcelas lançadas nas condições de pagamento\n"
+         "Valor do Conhecimento: 150,00\nValor das Parcelas: 145,00"},
+        {"no value", "0", "75", "75", "O campo: Valor do Serviço deve ser maior que zero"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDMCTe um;
+        um.Abrir(1);
+        um.QCTe.Edit();
+        um.QCTe.FieldByName("ctevl")->SetAsDecimal(dec(c.valor));
+        um.QCTe.FieldByName("cteobs")->SetAsString("corrigir");
+        for (const char *v : {c.primeira, c.segunda}) {
+            um.QCTePlpg.Edit();
+            um.QCTePlpg.FieldByName("cteplpgv")->SetAsDecimal(dec(v));
+            um.QCTePlpg.Post();
+            um.QCTePlpg.Next();
+        }
+        try {
+            regrascte::GravarCTe(um, {900, 901}, true);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), c.recusa);
+        }
+        EXPECT_EQ(tdb.scalar("select concat_ws('|', ctevl, coalesce(cteobs, '')) from cte where ctecod = 1"),
+                  "150.00|");
+        EXPECT_EQ(tdb.scalar("select string_agg(cteplpgv::text, ',' order by cteplpgparc) from cteplpg"),
+                  "75.00,75.00");
+        EXPECT_TRUE(um.QCTe.UpdatesPending()) << "the typed values are kept";
+        EXPECT_FALSE(database.InTransaction());
+    }
 }
 
 TEST_F(RegrasCTe, AnInvoicePickedTwiceCountsOnce)
@@ -154,6 +221,7 @@ TEST_F(RegrasCTe, SavingWritesTheCTeItsSingleKeyRowAndTheInvoiceLinks)
     TDMCTe um;
     um.Abrir(1);
     um.QCTe.Edit();
+    um.QCTe.FieldByName("ctevl")->SetAsDecimal(dec("160"));
     um.QCTePlpg.Append();
     um.QCTePlpg.FieldByName("cteplpgparc")->SetAsInteger(3);
     um.QCTePlpg.FieldByName("cteplpgtccod")->SetAsInteger(1);
@@ -226,6 +294,54 @@ TEST_F(RegrasCTe, TwoWorkstationsCannotLinkOneInvoiceToTwoCTe)
     terminaB.join();
     EXPECT_EQ(ligacoes(), "900>1,901>1,902>1,903>0");
     EXPECT_EQ(contagem("cte"), "1");
+}
+
+// Workstation A opened CT-e 1 before B numbered it. B numbers it, stores
+// its key and protocol and has not committed; A's save of an observation
+// waits on the CT-e's row and is then refused: number, status, key and
+// protocol stay as B left them and A keeps what was typed.
+TEST_F(RegrasCTe, AScreenOpenedBeforeAnotherWorkstationNumberedTheCTeCannotSaveOverIt)
+{
+    TDMCTe deA;
+    deA.Abrir(1);
+    deA.QCTe.Edit();
+    deA.QCTe.FieldByName("cteobs")->SetAsString("entregar pela manhã");
+
+    TDatabase estacaoB;
+    comoOutraEstacao(estacaoB, [&] {
+        TServicoCTeFaturar faturar(1);
+        faturar.Faturar();
+        ExecutaSQL(QStringLiteral("update ctexml set ctexmlchave = :0, ctexml_infprot_nprot = '135260000000001', "
+                                  "ctexml_infprot_cstat = '100' where ctexmlctecod = 1"),
+                   Chave1);
+    });
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    try {
+        regrascte::GravarCTe(deA, {900, 901}, true);
+        ADD_FAILURE() << "saved over the numbered CT-e";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Esse CT-e já foi numerado (número 101) por outra estação e não pode mais ser alterado");
+    }
+    terminaB.join();
+
+    EXPECT_EQ(numeracao(), "101|1|FT");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', ctexmlchave, ctexml_infprot_nprot, ctexml_infprot_cstat) from ctexml"),
+              Chave1 + "|135260000000001|100");
+    EXPECT_EQ(tdb.scalar("select coalesce(cteobs, '') from cte where ctecod = 1"), "");
+    EXPECT_EQ(contagem("cpr"), "1");
+    EXPECT_EQ(proximoNumero(), "101");
+    EXPECT_TRUE(deA.QCTe.UpdatesPending()) << "what A typed is kept";
+    EXPECT_EQ(deA.QCTe.FieldByName("cteobs")->AsString(), "entregar pela manhã");
+    EXPECT_FALSE(database.InTransaction());
+
+    // A numbering run afterwards finds it numbered: no second number.
+    TServicoCTeFaturar(1).Faturar();
+    EXPECT_EQ(numeracao(), "101|1|FT");
+    EXPECT_EQ(proximoNumero(), "101");
+    EXPECT_EQ(contagem("cpr"), "1");
 }
 
 } // namespace

@@ -43,21 +43,6 @@ QString tabelaEventos(const std::function<QString(const QString &)> &url)
     return t;
 }
 
-QByteArray respostaEvento(const QString &chave, int cStat, const QString &tpEvento = QStringLiteral("110111"))
-{
-    return envelopeResposta(wsdl + QStringLiteral("CTeRecepcaoEventoV4"),
-                            QStringLiteral("<retEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">"
-                                           "<infEvento><tpAmb>2</tpAmb><verAplic>SP-CTe-1</verAplic><cOrgao>35</cOrgao>"
-                                           "<cStat>") +
-                                QString::number(cStat) + QStringLiteral("</cStat><xMotivo>Evento ") +
-                                QString::number(cStat) + QStringLiteral("</xMotivo><chCTe>") + chave +
-                                QStringLiteral("</chCTe><tpEvento>") + tpEvento +
-                                QStringLiteral("</tpEvento><nSeqEvento>1</nSeqEvento>"
-                                               "<dhRegEvento>2024-03-16T09:00:05-03:00</dhRegEvento>"
-                                               "<nProt>135240000000099</nProt></infEvento></retEventoCTe>"),
-                            QStringLiteral("cteRecepcaoEventoResult"));
-}
-
 QString arquivoUnico(const QString &pasta, const QString &nome)
 {
     QDirIterator it(pasta, {nome}, QDir::Files, QDirIterator::Subdirectories);
