@@ -353,6 +353,9 @@ TEST(PedidoDemo, TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
         f->tbNovo->Click();
         f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(515);
         f->bbCliClick(f->DBEditCli);
+        // The header's top line names the customer chosen, not the last saved.
+        EXPECT_FALSE(f->EditFantasia->Text().isEmpty());
+        EXPECT_EQ(f->EditTopoFantasia->Text(), f->EditFantasia->Text());
         f->PageControl1->setCurrentIndex(1);
         QCoreApplication::processEvents();
         roteiro.answer(apoiobusca::escolhe(QStringLiteral("uvedes"), QStringLiteral("FARDO 6X5KG")));
