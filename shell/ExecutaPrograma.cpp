@@ -96,19 +96,23 @@ bool IniciaLinhaComando(const QString &caminho, const QString &linha)
         IniciaProcessoHook(caminho, argumentos);
         return true;
     }
-    // A program that is not installed beside this one is said plainly: the
-    // user would otherwise wait for a window that never comes.
+    return QProcess::startDetached(caminho, argumentos, QFileInfo(caminho).absolutePath());
+}
+
+bool IniciaProgramaIrmao(const QString &caminho, const QString &linha)
+{
+    // A sibling program that is not installed beside this one is said
+    // plainly: the user would otherwise wait for a window that never comes.
     const QFileInfo arquivo(caminho);
-    const QString nome = arquivo.fileName();
-    if (!arquivo.isFile() || !arquivo.isExecutable()) {
+    if (!IniciaProcessoHook && (!arquivo.isFile() || !arquivo.isExecutable())) {
         Mensagem(QStringLiteral("O programa \"%1\" não foi encontrado na pasta \"%2\": ele não faz parte "
                                 "desta instalação e não foi iniciado.")
-                     .arg(nome, QDir::toNativeSeparators(arquivo.absolutePath())),
+                     .arg(arquivo.fileName(), QDir::toNativeSeparators(arquivo.absolutePath())),
                  4);
         return false;
     }
-    if (!QProcess::startDetached(caminho, argumentos, arquivo.absolutePath())) {
-        Mensagem(QStringLiteral("Não foi possível iniciar o programa \"%1\".").arg(nome), 4);
+    if (!IniciaLinhaComando(caminho, linha)) {
+        Mensagem(QStringLiteral("Não foi possível iniciar o programa \"%1\".").arg(arquivo.fileName()), 4);
         return false;
     }
     return true;
@@ -129,7 +133,7 @@ QString LinhaComandoMenu(const QString &item)
 bool ExecutaProgramaMenu(const QString &item)
 {
     const QString caminho = CaminhoPrograma(executaProgramaDoMenu(item));
-    return IniciaLinhaComando(caminho, executaLinhaDoMenu(item, caminho));
+    return IniciaProgramaIrmao(caminho, executaLinhaDoMenu(item, caminho));
 }
 
 } // namespace kv
@@ -137,7 +141,7 @@ bool ExecutaProgramaMenu(const QString &item)
 bool ExecutaPrograma(const QString &programa)
 {
     const QString linha = kv::LinhaComandoPrograma(programa);
-    return kv::IniciaLinhaComando(kv::CaminhoPrograma(programa), linha);
+    return kv::IniciaProgramaIrmao(kv::CaminhoPrograma(programa), linha);
 }
 
 bool ProcessoEmExecucao(const QString &programa)

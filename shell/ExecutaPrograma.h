@@ -32,8 +32,11 @@ QString CaminhoPrograma(const QString &programa);
 // value with a blank reaches the program as two arguments.
 QString LinhaComandoPrograma(const QString &programa);
 // Starts the program of a command line that begins with its path; the rest
-// is split at the blanks. False, after the warning, when it did not start.
+// is split at the blanks. False when it did not start; nothing is said.
 bool IniciaLinhaComando(const QString &caminho, const QString &linha);
+// The same for a sibling program of the program's folder: one missing there
+// (or that does not start) is a warning naming it, and false.
+bool IniciaProgramaIrmao(const QString &caminho, const QString &linha);
 // The callers that must not start a program twice: ExecutaPrograma unless it
 // is running already. True when it was started.
 bool ExecutaProgramaUnico(const QString &programa);
