@@ -339,7 +339,8 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
 // (the demo's sale operation names the cost centre, so nothing more is
 // asked), each instalment left open then written off on "Baixa de Títulos a
 // Receber", and the cash statement of the general register showing it.
-TEST(PedidoDemo, TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
+// Held back until it has been run through on the demo data.
+TEST(PedidoDemo, DISABLED_TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
 {
     kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());

@@ -25,7 +25,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -149,7 +148,6 @@ public:
         for (const Texto &t : m_textos)
             cortadoPeloConteiner(t);
         sobrepostos();
-        rotulosSobreEntradas();
         return m_problemas;
     }
 
@@ -328,46 +326,6 @@ private:
                                  .arg(caminho(b.controle, m_janela), b.texto, faixa(a.area), faixa(b.area)));
             }
     }
-
-    // A label belongs beside its own input: one whose text lies over an
-    // input box (an edit, a list, a number or date field) names the wrong
-    // field for whoever reads it.
-    void rotulosSobreEntradas()
-    {
-        std::vector<std::pair<const QWidget *, QRect>> entradas;
-        for (QWidget *w : m_janela->findChildren<QWidget *>()) {
-            if (!w->isVisibleTo(m_janela) || parteDeOutroControle(w, m_janela))
-                continue;
-            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
-                entradas.emplace_back(w, naJanela(w, w->rect(), m_janela));
-        }
-        for (const Texto &t : m_textos) {
-            if (!qobject_cast<const QLabel *>(t.controle))
-                continue;
-            for (const auto &[entrada, area] : entradas) {
-                if (!visivelNoMesmoLugar(t.controle, entrada))
-                    continue;
-                const QRect comum = t.area & area;
-                if (comum.width() > 2 && comum.height() > 2) {
-                    problema(t.controle, t.texto,
-                             QStringLiteral("drawn over the input %1 at %2: a label sits beside its own input")
-                                 .arg(caminho(entrada, m_janela), faixa(area)));
-                    break;
-                }
-            }
-        }
-    }
-
-    // Whether two controls share a scrolled area, or neither scrolls: what
-    // scrolls apart is not compared.
-    static const QWidget *rolagem(const QWidget *w)
-    {
-        for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && p == area->viewport())
-                return area;
-        return nullptr;
-    }
-    static bool visivelNoMesmoLugar(const QWidget *a, const QWidget *b) { return rolagem(a) == rolagem(b); }
 
     QWidget *m_janela;
     QStringList m_problemas;

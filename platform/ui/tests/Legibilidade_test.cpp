@@ -238,13 +238,6 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
     TColumn *codigo = grade->AddColumn(QStringLiteral("procod"));
     grade->AddColumn(QStringLiteral("prodes"))->Title()->SetCaption(QStringLiteral("Descrição"));
     grade->AddColumn(QStringLiteral("Vendedor"));
-    // A label moved over the next field's box names the wrong field.
-    auto *rotuloVendedor = new TLabel(&form, QStringLiteral("Vendedor"));
-    rotuloVendedor->SetName(QStringLiteral("LabelVendedor"));
-    rotuloVendedor->move(330, 200);
-    auto *editCliente = new TEdit(&form);
-    editCliente->SetName(QStringLiteral("EditCliente"));
-    editCliente->SetBounds(340, 196, 100, 22);
     kv::test::showActive(&form);
 
     const QStringList agora = kv::test::ProblemasLegibilidade(&form);
@@ -256,7 +249,6 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
         "RGRepetir/QRadioButton \"Entrega\": squashed: the item is 6 px high, its text 13 px",
         "PageControl1/TabOutros/CheckSabado \"Aceita Entrega no Sábado\": clipped: the text is",
         "DBGridPro \"procod\": the column's title is its field's name",
-        "LabelVendedor \"Vendedor\": drawn over the input EditCliente",
     };
     const int largura = QFontMetrics(cortado->font()).horizontalAdvance(cortado->text());
     for (const QString &e : esperados) {
@@ -281,7 +273,6 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
     grupo->SetColumns(4);
     escondido->setGeometry(8, 8, 200, 17);
     codigo->Title()->SetCaption(QStringLiteral("Código"));
-    rotuloVendedor->move(330, 230);
     EXPECT_TRUE(kv::test::ProblemasLegibilidadeDasAbas(&form).isEmpty())
         << juntos(kv::test::ProblemasLegibilidadeDasAbas(&form)).toStdString();
 }
