@@ -1,4 +1,5 @@
 #include "core/Mensagem.h"
+#include "core/MensagemNadaEncontrado.h"
 
 #include "core/Sessao.h"
 #include "core/TFormMens.h"
@@ -98,4 +99,9 @@ QString RegistroExistente()
 void MensagemInforme(const QString &oque)
 {
     Mensagem(QStringLiteral("Informe um ") + oque, 4);
+}
+
+void MensagemNadaEncontrado()
+{
+    Mensagem(QStringLiteral("Nenhum registro foi encontrado com os filtros informados."), 8);
 }

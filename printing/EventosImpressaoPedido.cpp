@@ -2,6 +2,7 @@
 
 #include "core/CabecalhoEmpresa.h"
 #include "core/Documentos.h"
+#include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasTexto.h"
 #include "core/SaidaImpressao.h"
@@ -167,6 +168,9 @@ void ImprimePedidoVenda(const QString &layout, const QString &condicao)
                                   QByteArray("\x1b\x32"), QByteArray("\x1bO"), QByteArray("\x1b+B")});
     ImpressaoPedido(saida, *pedido, layout == QLatin1String("lay0002")).Imprime(*itens);
     saida.Fecha();
-    if (saida.ParaArquivo())
+    if (saida.ParaArquivo()) {
+        // The user chose a file, not a printer: where it went is said.
+        Mensagem(QStringLiteral("O pedido foi gravado no arquivo \"%1\".").arg(QDir::toNativeSeparators(arquivo)), 8);
         kv::AbreArquivo(arquivo);
+    }
 }

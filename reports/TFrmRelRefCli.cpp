@@ -60,7 +60,7 @@ TFrmRelRefCli::TFrmRelRefCli(QWidget *parent) : TForm(parent)
     GroupBox1 = new TGroupBox(this, S("Filtros"));
     GroupBox1->SetName(S("GroupBox1"));
     GroupBox1->SetAlign(alTop);
-    GroupBox1->SetHeight(230);
+    GroupBox1->SetHeight(256);
     struct Filtro {
         const char *codigo, *descricao, *botao, *rotulo;
         TEdit **cod, **des;
@@ -102,7 +102,8 @@ TFrmRelRefCli::TFrmRelRefCli(QWidget *parent) : TForm(parent)
         *f.des = c.descricao;
         new kv::LigacaoCodigo(c.codigo, {c.descricao}, c.botao, f.fonte,
                               kv::SQLFixo(QString::fromUtf8(f.porCodigo), QString::fromUtf8(f.busca)));
-        y += 32;
+        // Each caption sits above its own field, clear of the field above.
+        y += 38;
     }
     auto *rotuloUF = new TLabel(GroupBox1, S("UF"));
     rotuloUF->SetBounds(520, 18, 40, 16);

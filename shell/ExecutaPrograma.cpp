@@ -1,5 +1,6 @@
 #include "shell/ExecutaPrograma.h"
 
+#include "core/Mensagem.h"
 #include "core/PastaPrograma.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -88,23 +89,40 @@ QString LinhaComandoPrograma(const QString &programa)
     return linha;
 }
 
-void IniciaLinhaComando(const QString &caminho, const QString &linha)
+bool IniciaLinhaComando(const QString &caminho, const QString &linha)
 {
     const QStringList argumentos = linha.mid(caminho.size()).split(u' ', Qt::SkipEmptyParts);
     if (IniciaProcessoHook) {
         IniciaProcessoHook(caminho, argumentos);
-        return;
+        return true;
     }
-    // The start is not checked: a missing program simply does not run.
-    QProcess::startDetached(caminho, argumentos, QFileInfo(caminho).absolutePath());
+    return QProcess::startDetached(caminho, argumentos, QFileInfo(caminho).absolutePath());
+}
+
+bool IniciaProgramaIrmao(const QString &caminho, const QString &linha)
+{
+    // A sibling program that is not installed beside this one is said
+    // plainly: the user would otherwise wait for a window that never comes.
+    const QFileInfo arquivo(caminho);
+    if (!IniciaProcessoHook && (!arquivo.isFile() || !arquivo.isExecutable())) {
+        Mensagem(QStringLiteral("O programa \"%1\" não foi encontrado na pasta \"%2\": ele não faz parte "
+                                "desta instalação e não foi iniciado.")
+                     .arg(arquivo.fileName(), QDir::toNativeSeparators(arquivo.absolutePath())),
+                 4);
+        return false;
+    }
+    if (!IniciaLinhaComando(caminho, linha)) {
+        Mensagem(QStringLiteral("Não foi possível iniciar o programa \"%1\".").arg(arquivo.fileName()), 4);
+        return false;
+    }
+    return true;
 }
 
 bool ExecutaProgramaUnico(const QString &programa)
 {
     if (ProcessoEmExecucao(programa))
         return false;
-    ExecutaPrograma(programa);
-    return true;
+    return ExecutaPrograma(programa);
 }
 
 QString LinhaComandoMenu(const QString &item)
@@ -112,18 +130,18 @@ QString LinhaComandoMenu(const QString &item)
     return executaLinhaDoMenu(item, CaminhoPrograma(executaProgramaDoMenu(item)));
 }
 
-void ExecutaProgramaMenu(const QString &item)
+bool ExecutaProgramaMenu(const QString &item)
 {
     const QString caminho = CaminhoPrograma(executaProgramaDoMenu(item));
-    IniciaLinhaComando(caminho, executaLinhaDoMenu(item, caminho));
+    return IniciaProgramaIrmao(caminho, executaLinhaDoMenu(item, caminho));
 }
 
 } // namespace kv
 
-void ExecutaPrograma(const QString &programa)
+bool ExecutaPrograma(const QString &programa)
 {
     const QString linha = kv::LinhaComandoPrograma(programa);
-    kv::IniciaLinhaComando(kv::CaminhoPrograma(programa), linha);
+    return kv::IniciaProgramaIrmao(kv::CaminhoPrograma(programa), linha);
 }
 
 bool ProcessoEmExecucao(const QString &programa)

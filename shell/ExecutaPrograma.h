@@ -10,10 +10,11 @@
 
 #include <functional>
 
-// Starts the program with the standard command line and returns at once. A
-// program that does not exist or does not start is not reported; missing
-// connection data raise and nothing is started.
-void ExecutaPrograma(const QString &programa);
+// Starts the program with the standard command line and returns at once,
+// true when it started. A program missing from the program's folder (or that
+// does not start) is a warning naming it, and false; missing connection data
+// raise and nothing is started.
+bool ExecutaPrograma(const QString &programa);
 // True when a running process has that executable: its file name (without
 // folder and case) or its whole path (without case) is the program's name.
 bool ProcessoEmExecucao(const QString &programa);
@@ -31,8 +32,11 @@ QString CaminhoPrograma(const QString &programa);
 // value with a blank reaches the program as two arguments.
 QString LinhaComandoPrograma(const QString &programa);
 // Starts the program of a command line that begins with its path; the rest
-// is split at the blanks.
-void IniciaLinhaComando(const QString &caminho, const QString &linha);
+// is split at the blanks. False when it did not start; nothing is said.
+bool IniciaLinhaComando(const QString &caminho, const QString &linha);
+// The same for a sibling program of the program's folder: one missing there
+// (or that does not start) is a warning naming it, and false.
+bool IniciaProgramaIrmao(const QString &caminho, const QString &linha);
 // The callers that must not start a program twice: ExecutaPrograma unless it
 // is running already. True when it was started.
 bool ExecutaProgramaUnico(const QString &programa);
@@ -42,6 +46,6 @@ bool ExecutaProgramaUnico(const QString &programa);
 // "venexportasarvel", "fincpsispag"); none is looked for among the running
 // processes.
 QString LinhaComandoMenu(const QString &item);
-void ExecutaProgramaMenu(const QString &item);
+bool ExecutaProgramaMenu(const QString &item);
 
 } // namespace kv

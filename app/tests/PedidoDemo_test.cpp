@@ -17,6 +17,8 @@
 #include "invoicing/screens/TFormFatPed.h"
 #include "finance/receivables/DesdobramentoEfetivacao.h"
 #include "finance/receivables/TFormEf.h"
+#include "finance/receivables/TFormBaiRC.h"
+#include "finance/cash/TFrmExtrMovCx.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -327,6 +329,148 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
     EXPECT_EQ(f->QueryCar.RecordCount(), pendentes - 1);
     EXPECT_FALSE(f->QueryCar.Locate(QStringLiteral("carobs"), QStringLiteral("ENTREGA DA ROTA CENTRO")));
     delete f;
+    LiberaListaForms();
+}
+
+// The whole road of a sale, each step through its screen and none through
+// the database: an order taken in the order entry, invoiced on "Faturar
+// Pedido" (whose NF-e transmitter, a program outside the system, is said
+// to be missing), its invoice settled on "Efetivação de Carregamento"
+// (the demo's sale operation names the cost centre, so nothing more is
+// asked), each instalment left open then written off on "Baixa de Títulos a
+// Receber", and the cash statement of the general register showing it.
+// Held back until it has been run through on the demo data.
+TEST(PedidoDemo, DISABLED_TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+
+    int pedido = 0;
+    {
+        kv::ModalScript roteiro;
+        auto *f = abreRotina<TFormPV>("formpvtl", roteiro);
+        ASSERT_NE(f, nullptr);
+        f->tbNovo->Click();
+        f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(515);
+        f->bbCliClick(f->DBEditCli);
+        // The header's top line names the customer chosen, not the last saved.
+        EXPECT_FALSE(f->EditFantasia->Text().isEmpty());
+        EXPECT_EQ(f->EditTopoFantasia->Text(), f->EditFantasia->Text());
+        f->PageControl1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        roteiro.answer(apoiobusca::escolhe(QStringLiteral("uvedes"), QStringLiteral("FARDO 6X5KG")));
+        f->EditProCod->SetText(QStringLiteral("191"));
+        f->EditProCodExit(f->EditProCod);
+        f->EditQtde->SetText(QStringLiteral("2"));
+        quint16 tecla = 0;
+        f->EditQtdeKeyUp(f->EditQtde, tecla);
+        kv::test::showActive(f);
+        f->EditPercDescAplicado->SetFocus();
+        QCoreApplication::processEvents();
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->EditPercDescAplicado);
+        ASSERT_EQ(f->QueryPVI.RecordCount(), 1) << mensagens(roteiro).toStdString();
+        pedido = f->CodigoPedido();
+        roteiro.press(QStringLiteral("&Sim"));
+        f->tbGravar->Click();
+        ASSERT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+        delete f;
+    }
+    ASSERT_EQ(banco.scalar(QStringLiteral("select pvvltotal::float8 from pv where pvcod = %1").arg(pedido)), "358.8");
+
+    {
+        kv::ModalScript roteiro;
+        auto *f = abreRotina<TFormFatPed>("formfatped", roteiro);
+        ASSERT_NE(f, nullptr);
+        f->CBQDataAb->SetChecked(true);
+        f->bbImprimirClick(nullptr);
+        ASSERT_TRUE(f->QPv.Locate(QStringLiteral("pvcod"), pedido)) << mensagens(roteiro).toStdString();
+        f->DBGrid1DblClick(nullptr);
+        // The transmitter is not in the program's folder: the user is told.
+        roteiro.press(QStringLiteral("&OK"));
+        f->bbFaturarClick(nullptr);
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(roteiro.last().text.contains(QStringLiteral("O programa \"kelvora-nfe\" não foi encontrado")))
+            << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(f->MemoLog->Text().contains(QStringLiteral("Pedido %1 faturado.").arg(pedido)))
+            << f->MemoLog->Text().toStdString();
+        delete f;
+    }
+    const QString nota = banco.scalar(QStringLiteral("select nfnum from nf where nfpvcod = %1").arg(pedido));
+    ASSERT_FALSE(nota.isEmpty());
+    // The receivable carries the operation's cost centre.
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(distinct cpr_cc_id::text, ',') from cpr join nf on nfcod = "
+                                          "cprnfcod where nfpvcod = %1")
+                               .arg(pedido)),
+              "6");
+
+    {
+        kv::ModalScript roteiro;
+        auto *f = abreRotina<TFormEf>("formef", roteiro);
+        ASSERT_NE(f, nullptr);
+        f->tbSelecionar->Click();
+        const int carregamento =
+            banco.scalar(QStringLiteral("select pvcarcod from pv where pvcod = %1").arg(pedido)).toInt();
+        ASSERT_TRUE(f->QueryCar.Locate(QStringLiteral("carcod"), carregamento)) << mensagens(roteiro).toStdString();
+        f->DBGridCarDblClick(f->DBGridCar);
+        ASSERT_EQ(f->QueryDoc.RecordCount(), 1) << mensagens(roteiro).toStdString();
+        f->QueryDoc.Edit();
+        f->QueryDoc.FieldByName(QStringLiteral("chk"))->SetAsString(QStringLiteral("X"));
+        f->QueryDoc.Post();
+        f->tbEfetivar->Click();
+        ASSERT_EQ(f->PageControl1->ActivePageIndex(), 2) << mensagens(roteiro).toStdString();
+        roteiro.press(QStringLiteral("&Sim"));
+        f->tbEfetivar->Click();
+        EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        // The summary counts what was settled.
+        EXPECT_EQ(f->LabelTotalEfet->Caption(), QStringLiteral("Total Efet: 358,80"));
+        delete f;
+    }
+    const QString documentos = QStringLiteral(" from doc join cde on cdedoccod = doccod join cpr on cprcod = "
+                                              "cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod join nf on nfcod "
+                                              "= cprnfcod where nfpvcod = %1")
+                                   .arg(pedido);
+    EXPECT_EQ(banco.scalar("select sum(docv)::float8" + documentos), "358.8");
+
+    // What the settlement left open is written off from the general register.
+    const QStringList abertos =
+        banco.scalar("select string_agg(doccod::text, ',' order by doccod)" + documentos + " and docsta = 'LA'")
+            .split(u',', Qt::SkipEmptyParts);
+    if (!abertos.isEmpty()) {
+        kv::ModalScript roteiro;
+        auto *b = abreRotina<TFormBaiRC>("formbairec", roteiro);
+        ASSERT_NE(b, nullptr);
+        b->EditCx->SetText(QStringLiteral("1"));
+        b->CheckQData->SetChecked(true);
+        b->SelecionarAbertos();
+        for (const QString &d : abertos) {
+            ASSERT_TRUE(b->QueryDoc.Locate(QStringLiteral("doccod"), d.toInt())) << mensagens(roteiro).toStdString();
+            b->MarcarLinha();
+        }
+        roteiro.press(QStringLiteral("&Sim"));
+        b->ToolButton1Click(nullptr);
+        EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        b->Close();
+    }
+    EXPECT_EQ(banco.scalar("select string_agg(distinct docsta, ',')" + documentos), "BA");
+    const QString movimentos =
+        banco.scalar("select string_agg(cxmvcod::text, ',' order by cxmvcod) from cxmv where cxmvcxcod = 1 and "
+                     "cxmvdoccod in (select doccod" + documentos + ")");
+    ASSERT_FALSE(movimentos.isEmpty());
+
+    kv::ModalScript roteiro;
+    auto *extrato = abreRotina<TFrmExtrMovCx>("frmextrmovcx", roteiro);
+    ASSERT_NE(extrato, nullptr);
+    extrato->EditCxCod->SetText(QStringLiteral("1"));
+    extrato->ToolButton3->Click();
+    kv::Decimal recebido;
+    for (const QString &m : movimentos.split(u',')) {
+        ASSERT_TRUE(extrato->QCxmv.Locate(QStringLiteral("cxmvcod"), m.toInt())) << mensagens(roteiro).toStdString();
+        recebido += extrato->QCxmv.FieldByName(QStringLiteral("credito"))->AsDecimal();
+    }
+    EXPECT_EQ(recebido, kv::Decimal::fromString(QStringLiteral("358.80")));
+    extrato->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LiberaListaForms();
 }
 

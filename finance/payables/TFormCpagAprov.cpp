@@ -2,6 +2,7 @@
 
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/MensagemNadaEncontrado.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -146,7 +147,11 @@ TFormCpagAprov::TFormCpagAprov(QWidget *parent) : TFormBase(parent)
     StatusSelect->Panels(2)->SetText(QStringLiteral("Valor Tot. Doc selecionados:"));
     MostraTotais();
 
-    tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
+    tbSelecionar->OnClick = [this](TObject *s) {
+        tbSelecionarClick(s);
+        if (QueryCPRPG.Active() && QueryCPRPG.IsEmpty())
+            MensagemNadaEncontrado();
+    };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
 }

@@ -144,6 +144,8 @@ namespace kv {
 QString SQLCarregamentosEfetivacao(const FiltroCarregamentosEf &filtro, QVariantList &valores)
 {
     QString cars = QStringLiteral("select carcod from car where carsta is distinct from 'EX'");
+    if (filtro.carregamento > 0)
+        cars += QStringLiteral(" and carcod = ") + ParametroSQL(valores, filtro.carregamento);
     if (filtro.empresa > 0)
         cars += QStringLiteral(" and carempparcod = ") + ParametroSQL(valores, filtro.empresa);
     if (filtro.numeroNota > 0)

@@ -27,6 +27,7 @@ namespace kv {
 // Tab 0's filters; 0 leaves one out. Situation 0 pending, 1 settled, any
 // other all.
 struct FiltroCarregamentosEf {
+    int carregamento = 0; // one loading only (0 all)
     int empresa = 0;
     int situacao = 0;
     int numeroNota = 0;

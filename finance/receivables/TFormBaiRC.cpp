@@ -5,6 +5,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
+#include "core/MensagemNadaEncontrado.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
@@ -393,10 +394,14 @@ void TFormBaiRC::FormShow(TObject *Sender)
 void TFormBaiRC::ToolButton3Click(TObject *)
 {
     try {
-        if (PageControl1->ActivePage() == TabBaixados)
+        const bool baixados = PageControl1->ActivePage() == TabBaixados;
+        if (baixados)
             SelecionarBaixados();
         else
             SelecionarAbertos();
+        // A selection that finds nothing says so.
+        if ((baixados ? QueryBaixados : QueryDoc).IsEmpty())
+            MensagemNadaEncontrado();
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }

@@ -19,16 +19,19 @@
 #include "sales/orders/ListasPedido.h"
 #include "sales/pricing/FiltrosPreco.h"
 
+#include <algorithm>
+
 TFormContrCob *FormContrCob = nullptr;
 
 namespace {
 
 TEdit *Campo(QWidget *pai, const char *nome, const QString &rotulo, int x, int y, int largura)
 {
-    kv::RotuloEm(pai, rotulo, x, y + 3, 80);
+    // A caption wider than its room moves the field right of it.
+    const QWidget *l = kv::RotuloEm(pai, rotulo, x, y + 3, 80);
     auto *e = new TEdit(pai);
     e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x + 82, y, largura, 22);
+    e->SetBounds(x + 2 + std::max(80, l->sizeHint().width()), y, largura, 22);
     return e;
 }
 

@@ -387,6 +387,10 @@ TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
                              {"cprpgtccod", "Cobrança", false},
                              {"tcdes", "Desc. Cobrança", true},
                              {"cprpgv", "Valor", true},
+                             {"cpr_conta_id", "Conta", false},
+                             {"contades", "Desc. Conta", true},
+                             {"cpr_cc_id", "C.Custo", false},
+                             {"ccdes", "Desc. C.Custo", true},
                              {"cprpgdescv", "Desconto", false},
                              {"cprpgdpag", "Dt. Pag.", false},
                              {"cprpgnumdoc", "Doc/Cheque", false},
@@ -394,10 +398,6 @@ TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
                              {"cprpgag", "Agência", false},
                              {"cprpgcc", "C.Corrente", false},
                              {"cprpgnn", "Nosso Número", true},
-                             {"cpr_conta_id", "Conta", false},
-                             {"contades", "Desc. Conta", true},
-                             {"cpr_cc_id", "C.Custo", false},
-                             {"ccdes", "Desc. C.Custo", true},
                              {"devdes", "Devedor", true}});
     DBGridParcelas->Columns(0)->SetWidth(24);
     TPanel *inserir = painel(TabDesdobramento, "PanelInserir", alTop, 32);
@@ -411,10 +411,16 @@ TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
     StatusBar3 = barra(TabDesdobramento, "StatusBar3", {150, 70, 110, 110, 130, 110, 150, 110});
     DBGridDocumentos = grade(TabDesdobramento, "DBGridDocumentos", &d.DsDocumentos);
     DBGridDocumentos->SetAlign(alClient);
+    // The account and cost centre the save asks for sit beside the value,
+    // where the user types the document, not past the bank's columns.
     colunas(DBGridDocumentos, {{"docdvenc", "Vencimento", false},
                                {"doctccod", "Cod.Cob", false},
                                {"cobranca", "Cobrança", true},
                                {"docv", "Valor", false},
+                               {"doc_conta_id", "Cod.Conta", false},
+                               {"conta", "Conta", true},
+                               {"doc_cc_id", "Cod.C.Custo", false},
+                               {"centro_custo", "Centro de Custo", true},
                                {"doctroco", "Troco", false},
                                {"doclanccredcli", "Lanc. Crédito", false},
                                {"docbaicredcli", "Bai. Crédito", false},
@@ -424,10 +430,6 @@ TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
                                {"banco", "Banco", true},
                                {"docag", "Agência", false},
                                {"doccc", "C.Corrente", false},
-                               {"doc_conta_id", "Cod.Conta", false},
-                               {"conta", "Conta", true},
-                               {"doc_cc_id", "Cod.C.Custo", false},
-                               {"centro_custo", "Centro de Custo", true},
                                {"doc_notafiscal", "Nota Fiscal", false}});
     d.PaineisAlterados = [this] { mostraPaineis(); };
     DBGridParcelas->OnDblClick = [this](TObject *) { protege([this] { m_desdobramento->MarcaParcela(); }); };
@@ -628,6 +630,23 @@ void TFormEf::escolheCarregamento()
     m_totalCarregamento = campo(&QueryCar, "vl")->AsDecimal();
     m_efetivadoCarregamento = campo(&QueryCar, "vlefet")->AsDecimal();
     m_abertoCarregamento = campo(&QueryCar, "vlaberto")->AsDecimal();
+}
+
+void TFormEf::releTotaisCarregamento()
+{
+    // After a settlement the loading's sums are read again, whatever the
+    // first tab's filter shows now.
+    kv::FiltroCarregamentosEf filtro;
+    filtro.carregamento = m_carregamento;
+    filtro.situacao = 3;
+    QVariantList valores;
+    const QString sql = kv::SQLCarregamentosEfetivacao(filtro, valores);
+    const auto car = AbreConsulta(sql, valores);
+    if (car->IsEmpty())
+        return;
+    m_totalCarregamento = campo(car.get(), "vl")->AsDecimal();
+    m_efetivadoCarregamento = campo(car.get(), "vlefet")->AsDecimal();
+    m_abertoCarregamento = campo(car.get(), "vlaberto")->AsDecimal();
 }
 
 void TFormEf::DBGridCarDblClick(TObject *)
@@ -848,6 +867,7 @@ void TFormEf::efetivaDocumentos()
     if (!achou)
         throw Exception(QStringLiteral("Não foi possível encontrar o tipo de efetivação para: ") + tipoTexto);
     TServicoEfetivacaoSemContas(tipo).Efetivar(&DsDoc);
+    releTotaisCarregamento();
     selecionaDocumentos();
 }
 
@@ -856,6 +876,7 @@ void TFormEf::efetivaParcelas()
     if (!m_desdobramento->Efetiva(codigoEdit(EditCxCod), m_carregamento))
         return;
     m_desdobramento->QueryParcelas.Close();
+    releTotaisCarregamento();
     mostraAba(1);
     selecionaDocumentos();
 }

@@ -109,6 +109,7 @@ private:
     void efetivaDocumentos();
     void efetivaParcelas();
     void escolheCarregamento();
+    void releTotaisCarregamento();
     void mostraPaineis();
     void mostraTotais();
     void tituloParcelas(TColumn *coluna);

@@ -14,6 +14,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
+#include "core/TextoControles.h"
 #include "invoicing/screens/ImpressaoFaturamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
@@ -247,8 +248,14 @@ bool TFormImprNF::Verifica()
         Mensagem(QStringLiteral("Para reimprimir as notas fiscais é necessário informar o motivo da reimpressão."), 8);
         return false;
     }
-    if (reimpressao && !LimpaListaFaixas(EditNum->Text()).isEmpty() && EditSerie->Text().trimmed().isEmpty()) {
-        Mensagem(QStringLiteral("Para reimprimir as notas fiscais pelo nº é necessário informar a série"), 8);
+    // Numbers without their series would print the invoices of that number
+    // in every series.
+    if ((reimpressao || !CheckTodas->Checked()) && !LimpaListaFaixas(EditNum->Text()).isEmpty()
+        && EditSerie->Text().trimmed().isEmpty()) {
+        Mensagem(reimpressao ? QStringLiteral("Para reimprimir as notas fiscais pelo nº é necessário informar a série")
+                             : QStringLiteral("Para imprimir as notas fiscais pelo nº é necessário informar a série"),
+                 8);
+        kv::FocaSePossivel(EditSerie);
         return false;
     }
     if (CheckTodas->Checked())

@@ -185,9 +185,14 @@ TEST_F(TelasImpressao, TheRefusalsComeInOrderAndPrintNothing)
     EXPECT_EQ(imprime(f), QStringList{"Informe a fórmula corretamente."});
     f->EditCar->SetText("5-6-7");
     EXPECT_EQ(imprime(f), QStringList{"Sintaxe da fórmula incorreta."});
+    // Numbers without their series are refused: they would print that
+    // number of every series.
+    f->EditCar->Clear();
+    f->EditNum->SetText("3");
+    EXPECT_EQ(imprime(f), QStringList{"Para imprimir as notas fiscais pelo nº é necessário informar a série"});
     // Numbers that select nothing unprinted, or only settled loadings.
+    f->EditSerie->SetText("1");
     for (const char *lista : {"50", "40"}) {
-        f->EditCar->Clear();
         f->EditNum->SetText(lista);
         EXPECT_EQ(imprime(f), QStringList{"Não existe nada a ser impresso."}) << lista;
     }

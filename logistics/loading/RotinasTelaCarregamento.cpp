@@ -18,6 +18,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
+#include <algorithm>
 #include <QApplication>
 
 namespace kv {
@@ -145,15 +146,18 @@ void CampoCodigo(QWidget *pai, const char *nome, const QString &rotulo, int x, i
 {
     auto *l = new TLabel(pai, rotulo);
     l->SetBounds(x, y + 3, 70, 16);
+    // A caption wider than its room pushes the fields right, never under
+    // itself; the description gives up the room, so the row keeps its end.
+    const int recuo = std::max(0, l->sizeHint().width() - 70);
     codigo = new TEdit(pai);
     codigo->SetName(QStringLiteral("Edit") + QLatin1String(nome));
-    codigo->SetBounds(x + 72, y, 60, 22);
+    codigo->SetBounds(x + 72 + recuo, y, 60, 22);
     botao = new TBitBtn(pai);
     botao->SetName(QStringLiteral("bb") + QLatin1String(nome));
-    botao->SetBounds(x + 134, y, 24, 22);
+    botao->SetBounds(x + 134 + recuo, y, 24, 22);
     descricao = new TEdit(pai);
     descricao->SetName(QStringLiteral("Edit") + QLatin1String(nome) + QStringLiteral("Des"));
-    descricao->SetBounds(x + 160, y, 220, 22);
+    descricao->SetBounds(x + 160 + recuo, y, 220 - recuo, 22);
     descricao->SetReadOnly(true);
 }
 

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -129,6 +130,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn) {
+            // Why the focus came, for the selection on entering an edit.
+            m_focusReason = static_cast<QFocusEvent *>(event)->reason();
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod)
             return false;
         if (!watched->isWidgetType())
@@ -204,7 +210,24 @@ public:
         }
     }
 
+    // An edit entered by the keyboard or by the program (Tab, Enter moving
+    // on, a screen's SetFocus) has its text selected, so that typing
+    // replaces it, as desktop programs do; a click places the cursor where
+    // it falls. Runs after the enter handlers, which may fill the edit.
+    void selectOnEnter(QWidget *now)
+    {
+        auto *edit = qobject_cast<QLineEdit *>(now);
+        if (!edit || !edit->hasFocus() || edit->isReadOnly() || !controlOf(edit))
+            return;
+        if (m_focusReason == Qt::MouseFocusReason || m_focusReason == Qt::PopupFocusReason
+            || m_focusReason == Qt::ActiveWindowFocusReason)
+            return;
+        edit->selectAll();
+    }
+
 private:
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
+
     // The windowed controls that hold a control, outermost first and the
     // control itself last; the form is none of them.
     static QList<QPointer<QWidget>> enteredChain(TWinControl *control, TForm *form)
@@ -268,6 +291,10 @@ private:
             e->accept();
             return true;
         }
+        // Ctrl+A and Ctrl+C select and copy whatever a screen's key filter
+        // makes of them: they type nothing.
+        if (ch.isNull() && !keyDownTaken && (typed == QChar(1) || typed == QChar(3)))
+            return forward(target, e, e->text(), e->key());
         if (ch.isNull()) {
             e->accept();
             return true;
@@ -330,7 +357,12 @@ void installControlEvents()
     router = new ControlRouter(qApp);
     qApp->installEventFilter(router);
     QObject::connect(qApp, &QApplication::focusChanged, router,
-                     [r = router.data()](QWidget *old, QWidget *now) { r->focusChanged(old, now); });
+                     [r = router.data()](QWidget *old, QWidget *now) {
+                         QPointer<QWidget> entered(now);
+                         r->focusChanged(old, now);
+                         if (entered)
+                             r->selectOnEnter(entered);
+                     });
 }
 
 TWinControl *controlOf(QWidget *widget)

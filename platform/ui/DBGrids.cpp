@@ -30,6 +30,19 @@ bool isNumeric(const TField *f)
     }
 }
 
+// The text of a cell: a column of two decimal places (money) shows both
+// whatever its value ("149,50", not "149,5"), unless its field has a mask or
+// a text handler of its own.
+QString cellText(const TDataSet *ds, int recNo, const TField *f)
+{
+    if (f->DataType() == ftCurrency && f->Size() == 2 && f->DisplayFormat().isEmpty() && !f->OnGetText) {
+        kv::Decimal valor;
+        if (kv::Decimal::fromVariant(ds->ValueAt(recNo, f), &valor))
+            return valor.format(u"#,##0.00");
+    }
+    return ds->DisplayTextAt(recNo, f);
+}
+
 } // namespace kv::dbgrids
 
 // --- the grid's parts
@@ -138,11 +151,11 @@ public:
         TField *f = col->Field();
         switch (role) {
         case Qt::DisplayRole:
-            return f ? ds->DisplayTextAt(index.row() + 1, f) : QString();
+            return f ? kv::dbgrids::cellText(ds, index.row() + 1, f) : QString();
         case Qt::EditRole:
             if (!f)
                 return QString();
-            return index.row() + 1 == ds->RecNo() ? f->Text() : ds->DisplayTextAt(index.row() + 1, f);
+            return index.row() + 1 == ds->RecNo() ? f->Text() : kv::dbgrids::cellText(ds, index.row() + 1, f);
         case Qt::BackgroundRole:
             return QBrush(kv::toQColor(col->Color()));
         case Qt::ForegroundRole:
@@ -484,7 +497,7 @@ void TDBGrid::DefaultDrawColumnCell(const QRect &rect, int, TColumn *column, TGr
     if (!m_canvas || !ds || !f)
         return;
     m_canvas->FillRect(rect);
-    const QString text = ds->DisplayTextAt(m_drawingRecNo, f);
+    const QString text = kv::dbgrids::cellText(ds, m_drawingRecNo, f);
     const int top = rect.top() + (rect.height() - m_canvas->TextHeight(text)) / 2;
     if (kv::dbgrids::isNumeric(f))
         m_canvas->TextOut(rect.right() - 2 - m_canvas->TextWidth(text), top, text);

@@ -5,6 +5,7 @@
 #include "core/SaidaImpressao.h"
 #include "printing/CondicaoImpressao.h"
 #include "printing/tests/ApoioImpressao.h"
+#include "platform/ui/ModalScript.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,16 @@ TEST(PedidoVendaTexto, PagesOf28ItemsAndTheTwoVariants)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.golden);
         p.respostas = {c.porta ? porta : kv::DestinoArquivo};
+        kv::ModalScript roteiro;
+        if (!c.porta)
+            roteiro.press(QStringLiteral("&OK"));
         ImprimePedidoVenda(c.layout, c.condicao);
+        // A print to a file says which file; one to a port says nothing.
+        ASSERT_EQ(roteiro.shown().size(), c.porta ? 0u : 1u);
+        if (!c.porta)
+            EXPECT_EQ(roteiro.last().text.section(QLatin1Char('\n'), 1),
+                      QStringLiteral("O pedido foi gravado no arquivo \"%1\".")
+                          .arg(QDir::toNativeSeparators(p.NaMesa("Pedido.txt"))));
         const QByteArray obtido =
             kv::test::LeArquivo(c.porta ? p.desktop.filePath("lpt1.prn") : p.NaMesa("Pedido.txt"));
         kv::test::ComparaGolden(obtido, c.golden);
@@ -81,7 +91,11 @@ TEST(PedidoVendaTexto, ThePrintManagersConditionWithUserAndCompanyRuns)
     p.respostas = {kv::DestinoArquivo};
     const kv::RotinaTextoGerImpr rotina = kv::RotinaTexto("PEDIDO_VENDA");
     ASSERT_TRUE(rotina);
-    rotina("pedido", kv::CondicaoGerImpr("P_PVCOD=8841&P_USU=9&P_EMP=1"));
+    {
+        kv::ModalScript roteiro;
+        roteiro.press(QStringLiteral("&OK"));
+        rotina("pedido", kv::CondicaoGerImpr("P_PVCOD=8841&P_USU=9&P_EMP=1"));
+    }
     const QByteArray texto = kv::test::LeArquivo(p.NaMesa("Pedido.txt"));
     EXPECT_TRUE(texto.contains("Pedido:   8841"));
     EXPECT_TRUE(texto.contains("Entregar cedo"));

@@ -34,7 +34,16 @@ ParceiroEntrada ParceiroPorDocumento(const QString &digitos, bool fornecedor)
                                                     "forparcod=parcod  and parcnpjcpf=:0")
                                    : QStringLiteral("select parcod,pardes,parfan from cli join par on "
                                                     "cliparcod=parcod and parcnpjcpf=:0");
-    const auto q = AbreConsulta(sql, digitos);
+    auto q = AbreConsulta(sql, digitos);
+    // A number too short for a CPF is the partner's own code, taken as
+    // typed rather than searched for in a list.
+    if (q->IsEmpty() && !digitos.isEmpty() && digitos.size() < 11) {
+        const QString porCodigo = fornecedor ? QStringLiteral("select parcod,pardes,parfan from forn join par on "
+                                                              "forparcod=parcod and parcod=cast(:0 as integer)")
+                                             : QStringLiteral("select parcod,pardes,parfan from cli join par on "
+                                                              "cliparcod=parcod and parcod=cast(:0 as integer)");
+        q = AbreConsulta(porCodigo, digitos);
+    }
     ParceiroEntrada p;
     if (q->IsEmpty())
         return p;

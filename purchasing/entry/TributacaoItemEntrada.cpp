@@ -200,15 +200,21 @@ void PreencheTributacaoUltimaEntrada(PainelItemEntrada &p, const UltimaEntradaIt
     if (!u.existe || p.VlTotal.trimmed().isEmpty())
         return;
     const Decimal base = liquido(p);
-    p.CFOP = u.cfop;
-    p.CST = u.cst;
+    // The last entry's codes are suggestions: one it lacks leaves what the
+    // user typed (or the item held) in place.
+    const auto sugere = [](QString &campo, const QString &ultimo) {
+        if (!ultimo.trimmed().isEmpty())
+            campo = ultimo;
+    };
+    sugere(p.CFOP, u.cfop);
+    sugere(p.CST, u.cst);
     p.AliqICMS = TextoMilhar(u.aliqICMS);
     p.Pauta = TextoMilhar(u.pauta);
     p.RedBase = TextoValor(u.redBase);
     if (u.percBC)
         p.BC = TextoValor(ArredondaEntrada(base * *u.percBC / kCem));
     CalculaICMS(p);
-    p.CSOSN = u.csosn;
+    sugere(p.CSOSN, u.csosn);
     p.PercCred = TextoMilhar(u.percCred);
     CalculaCreditoSN(p);
     p.AliqST = TextoMilhar(u.aliqST);
@@ -217,11 +223,11 @@ void PreencheTributacaoUltimaEntrada(PainelItemEntrada &p, const UltimaEntradaIt
     if (u.percBCST)
         p.BCST = TextoValor(ArredondaEntrada(base * *u.percBCST / kCem));
     CalculaST(p);
-    p.CSTIPI = u.cstIPI;
+    sugere(p.CSTIPI, u.cstIPI);
     p.AliqIPI = TextoMilhar(u.aliqIPI);
     p.PautaIPI = TextoMilhar(u.pautaIPI);
     CalculaIPI(p);
-    p.CSTPisCofins = u.cstPisCofins;
+    sugere(p.CSTPisCofins, u.cstPisCofins);
     p.AliqPIS = TextoMilhar(u.aliqPIS);
     p.PautaPIS = TextoMilhar(u.pautaPIS);
     CalculaPIS(p);

@@ -17,6 +17,7 @@
 #include "purchasing/RegistroCompras.h"
 #include "purchasing/entry/ItensEntrada.h"
 #include "purchasing/entry/TFormNF.h"
+#include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
 
@@ -430,6 +431,15 @@ TEST_F(TelaNF, ThePartnerByItsCnpjAndWhatAChangeKeeps)
     documento(QStringLiteral("24680135000103"));
     EXPECT_TRUE(script.shown().empty());
     EXPECT_EQ(campo("nfparcod")->AsInteger(), 21);
+
+    // The supplier's code typed instead of the CNPJ is taken as it is, with
+    // no list to choose from; a customer's code is no supplier.
+    documento(QStringLiteral("20"));
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(campo("nfparcod")->AsInteger(), 20);
+    EXPECT_EQ(f->EditParceiroDes->Text(), "ALIMENTOS SA");
+    EXPECT_EQ(kv::ParceiroPorDocumento(QStringLiteral("30"), true).codigo, 0);
+    EXPECT_EQ(kv::ParceiroPorDocumento(QStringLiteral("30"), false).codigo, 30);
 }
 
 TEST_F(TelaNF, AReturnReferenceFindsTheOutgoingInvoiceAndItsRepresentative)

@@ -213,6 +213,21 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfivl, nficfopcod, nficstcod, n
     EXPECT_EQ(p.VlST, "100,00");
     EXPECT_EQ(p.VlIPI, "20,00");
     EXPECT_EQ(p.VlIsento, "40,00");
+    // A last entry without a CST keeps the ones the item already had (an
+    // item taken back for "Alterar" keeps its codes).
+    kv::UltimaEntradaItem semCodigos = u;
+    semCodigos.cst.clear();
+    semCodigos.cstIPI.clear();
+    semCodigos.cstPisCofins.clear();
+    PainelItemEntrada alterado;
+    alterado.Qtde = QStringLiteral("10");
+    alterado.VlTotal = QStringLiteral("400");
+    alterado.CST = QStringLiteral("000");
+    alterado.CSTIPI = QStringLiteral("49");
+    alterado.CSTPisCofins = QStringLiteral("50");
+    kv::PreencheTributacaoUltimaEntrada(alterado, semCodigos);
+    EXPECT_EQ(alterado.CST + u'|' + alterado.CSTIPI + u'|' + alterado.CSTPisCofins, "000|49|50");
+    EXPECT_EQ(alterado.CFOP, "1102");
     // Another partner has no last entry; a line of value 0 gives no
     // proportions rather than failing.
     EXPECT_FALSE(kv::AbreUltimaEntrada(kv::CarregaOperacaoEntrada(1), 1, 11, 21, 10).existe);

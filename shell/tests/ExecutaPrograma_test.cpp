@@ -3,6 +3,7 @@
 #include "core/PastaPrograma.h"
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
+#include "platform/ui/ModalScript.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
@@ -202,9 +203,24 @@ TEST_F(Programas, StartsTheProgramOnceWhileItRuns)
     EXPECT_EQ(programa.partidas(), 1);
 }
 
-TEST_F(Programas, AMissingProgramIsNotReported)
+TEST_F(Programas, AProgramMissingFromTheFolderIsAWarningNamingItAndNothingStarts)
 {
-    EXPECT_NO_THROW(ExecutaPrograma(QStringLiteral("NaoInstalado")));
+    // Not there at all, and there but not executable: both are said, and
+    // neither counts as started.
+    QFile texto(caminho(QStringLiteral("SoTexto")));
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write("#!/bin/sh\n");
+    texto.close();
+    for (const QString programa : {QStringLiteral("NaoInstalado"), QStringLiteral("SoTexto")}) {
+        kv::ModalScript roteiro;
+        roteiro.press(QStringLiteral("&OK"));
+        EXPECT_FALSE(kv::ExecutaProgramaUnico(programa)) << programa.toStdString();
+        ASSERT_EQ(roteiro.shown().size(), 1u);
+        EXPECT_EQ(roteiro.last().flags, 4);
+        EXPECT_TRUE(roteiro.last().text.contains(QStringLiteral("O programa \"%1\" não foi encontrado na pasta \"%2\"")
+                                                     .arg(programa, QDir(pasta.path()).absolutePath())))
+            << roteiro.last().text.toStdString();
+    }
 }
 
 } // namespace

@@ -169,6 +169,41 @@ TEST(ControlEvents, MovingTheFocusLeavesOneControlBeforeEnteringTheNext)
     EXPECT_EQ(f.form.ActiveControl(), combo);
 }
 
+TEST(ControlEvents, AnEditEnteredByKeyOrProgramHasItsTextSelectedAndCtrlAAlwaysSelects)
+{
+    TwoEdits f;
+    f.edit2->SetText("100");
+    // Entered by Tab, and by a screen's SetFocus: typing replaces the value.
+    for (const bool porTab : {true, false}) {
+        f.edit1->SetFocus();
+        f.edit2->SetText("100");
+        if (porTab)
+            key(Qt::Key_Tab, Qt::NoModifier, "\t");
+        else
+            f.edit2->SetFocus();
+        ASSERT_TRUE(f.edit2->hasFocus());
+        EXPECT_EQ(f.edit2->selectedText(), "100") << porTab;
+        type("250");
+        EXPECT_EQ(f.edit2->Text(), "250") << porTab;
+    }
+    // A click leaves the cursor where it falls.
+    f.edit1->setFocus(Qt::MouseFocusReason);
+    f.edit2->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(f.edit2->hasSelectedText());
+
+    // A digits-only key filter refuses letters and control characters alike,
+    // yet Ctrl+A still selects.
+    f.edit2->OnKeyPress = [](TObject *, QChar &c) {
+        if (!c.isDigit() && c != QChar(8))
+            c = QChar();
+    };
+    f.edit2->setCursorPosition(1);
+    key(Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(f.edit2->selectedText(), "250");
+    type("7x");
+    EXPECT_EQ(f.edit2->Text(), "7");
+}
+
 TEST(ControlEvents, AControlWhoseExitRaisesKeepsTheFocus)
 {
     TwoEdits f;

@@ -253,6 +253,32 @@ TEST_F(Vinculados, TheGridRowIsTheCurrentRecordBothWays)
     EXPECT_TRUE(grade->hasFocus());
 }
 
+TEST_F(Vinculados, AMoneyColumnShowsTwoDecimalsUnlessItsFieldSaysOtherwise)
+{
+    tdb.exec("create table val (id integer, vl numeric(15,2), qt numeric(15,3), livre numeric)");
+    tdb.exec("insert into val values (1, 149.5, 2.5, 149.5), (2, 1234567, 1, 3), (3, null, null, null)");
+    TQuery v;
+    v.SetDatabase(&db);
+    v.SQL.SetText("select id, vl, qt, livre from val order by id");
+    v.Open();
+    TDataSource dv{&v};
+    auto *grade = new TDBGrid(&form);
+    grade->setGeometry(10, 200, 400, 150);
+    grade->SetDataSource(&dv);
+    grade->show();
+    const auto celula = [grade](int linha, int coluna) { return grade->model()->index(linha, coluna).data().toString(); };
+    // Two decimal places are money: both shown; three (a quantity) and an
+    // unscaled number as they are; an empty value stays empty.
+    EXPECT_EQ(celula(0, 1), "149,50");
+    EXPECT_EQ(celula(1, 1), "1.234.567,00");
+    EXPECT_EQ(celula(2, 1), "");
+    EXPECT_EQ(celula(0, 2), v.DisplayTextAt(1, v.FieldByName("qt")));
+    EXPECT_EQ(celula(0, 3), v.DisplayTextAt(1, v.FieldByName("livre")));
+    // A mask of the screen's own wins.
+    v.FieldByName("vl")->SetDisplayFormat("#,##0.0");
+    EXPECT_EQ(celula(0, 1), "149,5");
+}
+
 TEST_F(Vinculados, AReloadKeepsTheGridsColumnWithoutLeavingOrEnteringIt)
 {
     auto *grade = new TDBGrid(&form);

@@ -1776,6 +1776,7 @@ void TFormPV::CarregaCliente()
         }
         FiltroOperacaoCPF = kv::FiltroOperacaoCPF(c.documento);
         EditTopoCliDes->SetText(EditCliDes->Text());
+        EditTopoFantasia->SetText(EditFantasia->Text());
         MemoObsNF->SetText(c.observacaoNota);
         const int padrao =
             RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where confempparcod = :0"), CodigoEmpresa)
@@ -1819,7 +1820,7 @@ void TFormPV::LimpaCliente()
     for (const char *c : {"pvcliparcod", "pvtccod", "pvplpgcod"})
         defineCampo(c, QVariant());
     for (TEdit *e : {EditCliDes, EditCNPJCPF, EditLimite, EditLimiteDisp, EditFantasia, EditTCDes, EditPPDes,
-                     EditPPPzMedio, EditTopoCliDes, Editlpdes})
+                     EditPPPzMedio, EditTopoCliDes, EditTopoFantasia, Editlpdes})
         e->Clear();
     LivroPreco = 0;
     CodigoLembrado.clear();

@@ -1,0 +1,4 @@
+#pragma once
+// What a selection the user asked for says when it found nothing.
+
+void MensagemNadaEncontrado();
