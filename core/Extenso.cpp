@@ -5,6 +5,8 @@
 #include <QVariant>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 using kv::Decimal;
 
@@ -20,14 +22,12 @@ constexpr std::array<const char16_t *, 10> extensoDezenas = {
 constexpr std::array<const char16_t *, 10> extensoCentenas = {
     u"", u"cem", u"duzentos", u"trezentos", u"quatrocentos", u"quinhentos", u"seiscentos",
     u"setecentos", u"oitocentos", u"novecentos"};
-// Index 0 is the units group. The blanks are part of the words: the
-// singular scales end in one, so "um milhão" is followed by two blanks
-// before "reais".
+// Index 0 is the units group.
 constexpr std::array<const char16_t *, 8> extensoEscalasPlural = {
-    u"", u" mil", u" milhões", u" bilhões", u" trilhões", u"quadrilhões", u" quinqualhões",
+    u"", u" mil", u" milhões", u" bilhões", u" trilhões", u" quadrilhões", u" quinqualhões",
     u" sextalhões"};
 constexpr std::array<const char16_t *, 8> extensoEscalasSingular = {
-    u"", u" mil", u" milhão ", u" bilhão ", u" trilhão ", u" quadrilhão ", u" quinqualhão ",
+    u"", u" mil", u" milhão", u" bilhão", u" trilhão", u" quadrilhão", u" quinqualhão",
     u" sextalhão"};
 constexpr std::array<const char16_t *, 12> extensoMeses = {
     u"janeiro", u"fevereiro", u"março", u"abril", u"maio", u"junho", u"julho", u"agosto",
@@ -58,9 +58,13 @@ QString extensoGrupo(int h, int t, int u)
     return r + uni;
 }
 
-// A whole number given by its decimal digits; empty for zero.
-QString extensoNumero(const QString &digitos)
+// A whole number given by its decimal digits; empty for zero. With
+// `exatoEmMilhoes` it tells whether the number ends in a scale of millions or
+// above ("dois milhões"), which takes "de" before the currency.
+QString extensoNumero(const QString &digitos, bool *exatoEmMilhoes = nullptr)
 {
+    if (exatoEmMilhoes)
+        *exatoEmMilhoes = false;
     QString s = digitos;
     while (s.size() > 1 && s[0] == u'0')
         s.remove(0, 1);
@@ -69,19 +73,33 @@ QString extensoNumero(const QString &digitos)
     // Eight scale words exist: a longer number keeps its last 24 digits.
     const int grupos = std::min(int((s.size() + 2) / 3), 8);
     s = s.rightJustified(3 * grupos, u'0').right(3 * grupos);
-    QString total;
+    std::vector<std::pair<int, QString>> partes; // scale index, its words
     for (int k = grupos; k >= 1; --k) {
-        const int ini = 3 * (grupos - k);
-        const QString g = s.mid(ini, 3);
-        QString palavras = extensoGrupo(g[0].digitValue(), g[1].digitValue(), g[2].digitValue());
-        if (palavras.isEmpty())
-            continue;
-        palavras += QString::fromUtf16(g == u"001" ? extensoEscalasSingular[size_t(k - 1)]
-                                                   : extensoEscalasPlural[size_t(k - 1)]);
-        if (!total.isEmpty())
-            total += u' ';
-        total += palavras;
+        const QString g = s.mid(3 * (grupos - k), 3);
+        const QString palavras = extensoGrupo(g[0].digitValue(), g[1].digitValue(), g[2].digitValue());
+        if (!palavras.isEmpty())
+            partes.emplace_back(k - 1, palavras + QString::fromUtf16(g == u"001" ? extensoEscalasSingular[size_t(k - 1)]
+                                                                                 : extensoEscalasPlural[size_t(k - 1)]));
     }
+    QString total;
+    for (size_t i = 0; i < partes.size(); ++i) {
+        if (i > 0) {
+            // After millions and above, what follows is joined by "e" when it
+            // is one round group ("um milhão e um", "dois milhões e quinhentos
+            // mil"), by a comma otherwise; below them the words run on as
+            // they always did ("um mil um").
+            if (partes[i - 1].first >= 2) {
+                const QString g = s.mid(3 * (grupos - 1 - partes[i].first), 3);
+                const bool redondo = g[0] == u'0' || g.mid(1) == u"00";
+                total += i + 1 == partes.size() && redondo ? QStringLiteral(" e ") : QStringLiteral(", ");
+            } else {
+                total += u' ';
+            }
+        }
+        total += partes[i].second;
+    }
+    if (exatoEmMilhoes)
+        *exatoEmMilhoes = partes.back().first >= 2;
     return total;
 }
 
@@ -98,13 +116,16 @@ QString ValorPorExtenso(bool moeda, const Decimal &valor)
         inteiro += Decimal(1);
         centavos = Decimal();
     }
-    QString i = extensoNumero(inteiro.toString(0, kv::Rounding::TowardZero));
+    bool exatoEmMilhoes = false;
+    QString i = extensoNumero(inteiro.toString(0, kv::Rounding::TowardZero), &exatoEmMilhoes);
     QString c = extensoNumero(centavos.toString(0, kv::Rounding::TowardZero));
     if (i.isEmpty() && c.isEmpty())
         i = QStringLiteral("zero");
     if (moeda) {
         if (i == u"um")
             i += QStringLiteral(" real");
+        else if (exatoEmMilhoes)
+            i += QStringLiteral(" de reais");
         else if (!i.isEmpty())
             i += QStringLiteral(" reais");
         if (c == u"um")

@@ -1,6 +1,7 @@
 #include "core/TDataModuleBase.h"
 
 #include "core/ModeloBase.h"
+#include "core/ParticipacaoTransacao.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -20,6 +21,22 @@ namespace {
 // commit, so a later failure in the same save leaves them pending too.
 TDataModuleBase *g_donoGravacao = nullptr;
 std::vector<QPointer<TDataModuleBase>> g_aConfirmar;
+
+// After the rollback of an operation's transaction the module took part in:
+// its pending changes dropped and its rows read again, so that repeating the
+// operation neither applies them twice nor believes them written.
+void descartaPendentes(TDataModuleBase *m)
+{
+    TQuery &q = m->Q;
+    if (q.State() == dsEdit || q.State() == dsInsert)
+        q.Cancel();
+    if (q.UpdatesPending())
+        q.CancelUpdates();
+    if (q.Active()) {
+        q.Close();
+        q.Open();
+    }
+}
 
 } // namespace
 
@@ -179,6 +196,11 @@ void TDataModuleBase::GravarTransacao()
     if (dono) {
         g_donoGravacao = this;
         g_aConfirmar.clear();
+    } else if (!g_donoGravacao) {
+        // Inside an operation's transaction: its rollback takes back what this
+        // save writes, and the module must not keep it as written (nor as
+        // still to write, after a failure here) for the operation's repeat.
+        kv::ParticipaTransacao(this, [this] { descartaPendentes(this); });
     }
     try {
         Q.ApplyUpdates();
@@ -209,6 +231,8 @@ void TDataModuleBase::GravarTransacao()
 }
 
 void TDataModuleBase::GravarDependentes() {}
+
+
 
 void TDataModuleBase::DsStateChange(TDataSource *Sender)
 {

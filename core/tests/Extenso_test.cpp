@@ -33,9 +33,9 @@ TEST(Extenso, ValorPorExtenso)
         {true, "1000", "um mil reais"},
         {true, "1001", "um mil um reais"},
         {true, "2000", "dois mil reais"},
-        {true, "1000000", "um milhão  reais"},
-        {true, "2500000", "dois milhões quinhentos mil reais"},
-        {true, "1000000000", "um bilhão  reais"},
+        {true, "1000000", "um milhão de reais"},
+        {true, "2500000", "dois milhões e quinhentos mil reais"},
+        {true, "1000000000", "um bilhão de reais"},
         {true, "1999.99",
          "um mil novecentos e noventa e nove reais e noventa e nove centavos"},
         {true, "0.125", "doze centavos"},   // a half cent to the even neighbour
@@ -48,6 +48,29 @@ TEST(Extenso, ValorPorExtenso)
         {false, "205", "duzentos e cinco"},
         {false, "2026", "dois mil vinte e seis"},
         {false, "19", "dezenove"},
+        // Millions and above: "de" before the currency when nothing follows
+        // the scale, "e" before one round group, a comma before anything
+        // longer; the words below a million read as they always did.
+        {true, "2000000", "dois milhões de reais"},
+        {true, "3000000000", "três bilhões de reais"},
+        {true, "2000000000000", "dois trilhões de reais"},
+        {true, "2000000000000000", "dois quadrilhões de reais"},
+        {true, "1000000.50", "um milhão de reais e cinquenta centavos"},
+        {true, "1000001", "um milhão e um reais"},
+        {true, "2000001.01", "dois milhões e um reais e um centavo"},
+        {true, "1000100", "um milhão e cem reais"},
+        {true, "1000000001", "um bilhão e um reais"},
+        {true, "1002000000", "um bilhão e dois milhões de reais"},
+        {true, "1234000", "um milhão, duzentos e trinta e quatro mil reais"},
+        {true, "1234567.89",
+         "um milhão, duzentos e trinta e quatro mil quinhentos e sessenta e sete reais e oitenta e nove centavos"},
+        {true, "1000123", "um milhão, cento e vinte e três reais"},
+        {true, "9999999.99",
+         "nove milhões, novecentos e noventa e nove mil novecentos e noventa e nove reais e noventa e nove "
+         "centavos"},
+        {true, "999999", "novecentos e noventa e nove mil novecentos e noventa e nove reais"},
+        {false, "1000000", "um milhão"},
+        {false, "1000001", "um milhão e um"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(ValorPorExtenso(c.moeda, D(c.valor)), QString::fromUtf8(c.esperado))

@@ -255,4 +255,46 @@ TEST_F(DataModule, AFailingInstalmentRollsBackTheMasterAndKeepsEverythingPending
     EXPECT_FALSE(ruins->Q.UpdatesPending());
 }
 
+// Modules saved inside an operation's own transaction take part in it: the
+// operation's rollback makes each drop what it wrote or still held pending
+// and read its rows again; a commit leaves them as saved.
+TEST_F(DataModule, AnOperationsRollbackMakesItsModulesReadAgain)
+{
+    auto *gravada = kv::CriaDataModule<TDMParcelaTeste>(&dono);
+    auto *falha = kv::CriaDataModule<TDMParcelaTeste>(&dono);
+    gravada->Abrir(1);
+    falha->Abrir(1);
+    const auto doDocumento = [](TDMParcelaTeste *m, int num, const char *valor) {
+        m->Inserir();
+        m->Q.FieldByName("pcdoccod")->SetAsInteger(1);
+        m->Q.FieldByName("pcnum")->SetAsInteger(num);
+        m->Q.FieldByName("pcvalor")->SetAsString(valor);
+        m->Q.Post();
+    };
+    const char operacao = 0;
+    TControleTransacao::IniciarTransacao(&operacao);
+    doDocumento(gravada, 1, "50,00");
+    EXPECT_TRUE(gravada->Gravar(false));
+    EXPECT_FALSE(gravada->Q.UpdatesPending());
+    doDocumento(falha, 2, "-1,00");  // refused by the table's check
+    EXPECT_ANY_THROW(falha->Gravar(false));
+    EXPECT_TRUE(falha->Q.UpdatesPending());
+    TControleTransacao::DesfazerTransacao(&operacao);
+
+    EXPECT_EQ(noBanco("select count(*) from parcela_teste"), "0");
+    for (TDMParcelaTeste *m : {gravada, falha}) {
+        EXPECT_FALSE(m->Q.UpdatesPending());
+        EXPECT_TRUE(m->Q.Active());
+        EXPECT_EQ(m->Q.RecordCount(), 0);
+    }
+
+    // Repeated and committed, each row is written once and stays.
+    TControleTransacao::IniciarTransacao(&operacao);
+    doDocumento(gravada, 1, "50,00");
+    EXPECT_TRUE(gravada->Gravar(false));
+    TControleTransacao::ConfirmarTransacao(&operacao);
+    EXPECT_EQ(noBanco("select count(*) from parcela_teste"), "1");
+    EXPECT_EQ(gravada->Q.RecordCount(), 1);
+}
+
 } // namespace

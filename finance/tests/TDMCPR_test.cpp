@@ -118,6 +118,38 @@ TEST_F(ModuloTitulo, CancellingATitleReversesOnlyTheWrittenOffDocumentAndLeavesE
     EXPECT_EQ(Parcelas() + Situacao() + noBanco("select count(*) from docs"), antes);
 }
 
+// The same module cancels the title again after a first attempt failed at
+// the last document: every instalment ends cancelled and the settled
+// document's reversal is posted once.
+TEST_F(ModuloTitulo, CancellingAgainAfterAFailureCancelsEveryInstalmentOnce)
+{
+    tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprvt) values (10, 600, 'CRO', 50, 160);"
+             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgtccod, cprpgsta) values "
+             "(10, 600, 1, 100, 1, 'E'), (10, 600, 2, 60, 1, 'E');"
+             "insert into cde values (10, 600, 1, 911), (10, 600, 2, 912)");
+    Documento(911, "BA", 1, "100");
+    Documento(912, "LA", 1, "60");
+    Movimento(805, 1, "BR", 1, "100", "2026-03-18", 10, 911);
+    tdb.exec("select setval('seq_cxmv', 809);"
+             "create function f_falha_doc() returns trigger language plpgsql as $$ begin "
+             "if new.doccod = 912 then raise exception 'documento 912 recusado'; end if; return new; end $$;"
+             "create trigger falha_doc before update on doc for each row execute function f_falha_doc()");
+    auto *titulo = kv::CriaDataModule<TDMCPR>(&dono);
+    titulo->Abrir(QVariantList{600, 10});
+    const QString antes = Parcelas() + Situacao();
+    EXPECT_TRUE(Falha([&] { titulo->CancelaTitulo(); }).contains("documento 912 recusado"));
+    EXPECT_EQ(Parcelas() + Situacao(), antes);
+
+    tdb.exec("drop trigger falha_doc on doc");
+    titulo->CancelaTitulo();
+    EXPECT_EQ(noBanco("select string_agg(cprpgcod || cprpgsta, ' ' order by cprpgcod) from cprpg"), "1X 2X");
+    EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod > 910"),
+              "911EX 912EX");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', cxmvdoccod, trim(tcxmvsigla), cxmvtipo, cxmvv), ',') from "
+                      "cxmv join tcxmv on tcxmvcod = cxmvtcxmvcod where cxmvcod > 809"),
+              "911 EL D 100");
+}
+
 TEST_F(ModuloTitulo, CancellingWhileAnotherWorkstationWritesOffReversesThatWriteOff)
 {
     tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprvt) values (10, 600, 'CRO', 50, 100);"

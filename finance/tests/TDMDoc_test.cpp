@@ -162,6 +162,45 @@ TEST_F(ModuloDocumento, ABatchIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvdoccod = 901 and cxmv_legado is null"), "1");
 }
 
+// The same module repeats a write-off and a reversal whose first attempt
+// failed at the movement's history, after the movement itself was written:
+// the rolled-back movement is not posted again with the repeat's.
+TEST_F(ModuloDocumento, AnOperationRepeatedAfterAFailurePostsOnce)
+{
+    tdb.exec("select setval('seq_cxmv', 809);"
+             "create function f_falha_historico() returns trigger language plpgsql as $$ begin "
+             "raise exception 'historico do movimento recusado'; end $$");
+    const auto falhaNoHistorico = [this](bool liga) {
+        tdb.exec(liga ? "create trigger falha_historico before insert on cxmvs for each row execute function "
+                        "f_falha_historico()"
+                      : "drop trigger falha_historico on cxmvs");
+    };
+    const auto lote = Lote({{901, "100"}});
+    const QString antes = Tudo();
+    falhaNoHistorico(true);
+    EXPECT_TRUE(Falha([&] { modulo->BaixarDocumentos(lote.get(), 1, kv::LadoReceber, false, false, false); })
+                    .contains("historico do movimento recusado"));
+    EXPECT_EQ(Tudo(), antes);
+    falhaNoHistorico(false);
+    ASSERT_TRUE(modulo->BaixarDocumentos(lote.get(), 1, kv::LadoReceber, false, false, false));
+    EXPECT_EQ(noBanco("select string_agg(cxmvdoccod || ' ' || trim(tcxmvsigla) || ' ' || cxmvv, ', ' order by "
+                      "cxmvcod) from cxmv join tcxmv on tcxmvcod = cxmvtcxmvcod where cxmvcod > 809"),
+              "901 BR 100");
+    EXPECT_EQ(noBanco("select count(*) from docs where docsdoccod = 901 and docsdocsta = 'BA'"), "1");
+
+    const QString baixado = Tudo();
+    falhaNoHistorico(true);
+    EXPECT_TRUE(Falha([&] { modulo->EstornarBaixas(lote.get(), kv::LadoReceber); })
+                    .contains("historico do movimento recusado"));
+    EXPECT_EQ(Tudo(), baixado);
+    falhaNoHistorico(false);
+    ASSERT_TRUE(modulo->EstornarBaixas(lote.get(), kv::LadoReceber));
+    EXPECT_EQ(noBanco("select string_agg(cxmvdoccod || ' ' || trim(tcxmvsigla) || ' ' || cxmvv, ', ' order by "
+                      "cxmvcod) from cxmv join tcxmv on tcxmvcod = cxmvtcxmvcod where cxmvcod > 809"),
+              "901 BR 100, 901 EL 100");
+    EXPECT_EQ(Situacao(), "901LA 902LA 903AN");
+}
+
 TEST_F(ModuloDocumento, TheCheckAsksRefusesAndStopsInTheOrderOfItsRules)
 {
     Documento(905, "LA", 1, "0");

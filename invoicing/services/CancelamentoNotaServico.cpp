@@ -22,11 +22,6 @@ namespace {
 // The owner of the cancellation's transaction.
 const int kCancelamento = 0;
 
-QString Status(int servico)
-{
-    return RetornaValor(QStringLiteral("select servsta from serv where servcod = :0 "), servico).toString().trimmed();
-}
-
 // The stored receipt time: typed with the date format when it holds "/",
 // otherwise the server's reading of the text.
 QDateTime Recebimento(const QString &texto)
@@ -70,25 +65,34 @@ void ConfereNFe(int servico)
                     QStringLiteral(" hora(s)."));
 }
 
-// The writes of the cancellation, in one transaction under the lock of the
-// service invoice's row: a failure on the way leaves nothing cancelled.
-void Cancela(int servico, int empresa)
+// The checks of the operation, status, effected receivables and NF-e on
+// the status read under the lock of the service invoice's row: another
+// workstation invoicing or cancelling it meanwhile is waited for, and the
+// checks of what it made of it run.
+void ConfereCancelamento(int servico, const QString &status, int empresa, int operacaoNota)
 {
-    TControleTransacao::IniciarTransacao(&kCancelamento);
-    QString status;
-    try {
-        status = RetornaValor(QStringLiteral("select servsta from serv where servcod = :0 for update"), servico)
-                     .toString()
-                     .trimmed();
-    } catch (const std::exception &e) {
-        TControleTransacao::DesfazerTransacao(&kCancelamento);
-        throw Exception(QStringLiteral("Erro ao cancelar Nota Fiscal: ") + QString::fromUtf8(e.what()));
-    }
-    // Another workstation may have cancelled it while this one checked.
-    if (status == QLatin1String("EX")) {
-        TControleTransacao::DesfazerTransacao(&kCancelamento);
+    if (status == QLatin1String("EX"))
         throw Exception(QStringLiteral("Esta nota já está cancelada"));
+    DadosOperacao operacao;
+    CarregaOperacao(operacaoNota, operacao);
+    if (operacao.status != QLatin1String("G") && status != QLatin1String("AA") && status != QLatin1String("SA") &&
+        status != QLatin1String("NA")) {
+        if (!ModeloPrivAcaoUsuario::PermiteCancelarNF() &&
+            RetornaValor(QStringLiteral("select count(*) from cpr join cprpg on cprpgcprcod = cprcod and "
+                                        "cprpgcprempparcod = cprempparcod where cprservcod = :0 and cprpgsta = 'E' "
+                                        "and cprempparcod = :1"),
+                         QVariantList{servico, empresa})
+                    .toInt() > 0)
+            throw Exception(QStringLiteral("Essa nota já possui Títulos que foram efetivados.\r\nNão é possível "
+                                           "realizar o cancelamento."));
+        ConfereNFe(servico);
     }
+}
+
+// The writes of the cancellation, in the transaction that locked the row:
+// a failure on the way leaves nothing cancelled.
+void Cancela(int servico, int empresa, const QString &status)
+{
     try {
         ExecutaSQL(QStringLiteral("update serv set servsta =:0                         ,servacao =:1                "
                                   "         ,servalthorario   = :2                ,servaltusuparcod = :3  where "
@@ -110,9 +114,7 @@ void Cancela(int servico, int empresa)
                 ExecutaSQL(QStringLiteral("update cli set cliultnfnum = :0,cliultnfserie=:1 where cliparcod=:2 "),
                            QVariantList{nota.value(0), nota.value(1), nota.value(2)});
         }
-        TControleTransacao::ConfirmarTransacao(&kCancelamento);
     } catch (const std::exception &e) {
-        TControleTransacao::DesfazerTransacao(&kCancelamento);
         throw Exception(QStringLiteral("Erro ao cancelar Nota Fiscal: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -121,29 +123,26 @@ void Cancela(int servico, int empresa)
 
 void ValidaCancelamentoNotaServico(int servico)
 {
-    DadosOperacao operacao;
-    CarregaOperacao(RetornaValor(QStringLiteral("select servopnfcod from serv where servcod = :0 "), servico).toInt(),
-                    operacao);
-    const QString status = Status(servico);
-    if (status == QLatin1String("EX"))
-        throw Exception(QStringLiteral("Esta nota já está cancelada"));
-    const int empresa =
-        RetornaValor(QStringLiteral("select servempparcod from serv where servcod =:0"), servico).toInt();
-
-    if (operacao.status != QLatin1String("G") && status != QLatin1String("AA") && status != QLatin1String("SA") &&
-        status != QLatin1String("NA")) {
-        if (!ModeloPrivAcaoUsuario::PermiteCancelarNF() &&
-            RetornaValor(QStringLiteral("select count(*) from cpr join cprpg on cprpgcprcod = cprcod and "
-                                        "cprpgcprempparcod = cprempparcod where cprservcod = :0 and cprpgsta = 'E' "
-                                        "and cprempparcod = :1"),
-                         QVariantList{servico, empresa})
-                    .toInt() > 0)
-            throw Exception(QStringLiteral("Essa nota já possui Títulos que foram efetivados.\r\nNão é possível "
-                                           "realizar o cancelamento."));
-        ConfereNFe(servico);
+    TControleTransacao::IniciarTransacao(&kCancelamento);
+    try {
+        QVariantList linha;
+        try {
+            linha = RetornaValor(QStringLiteral("select servsta, servempparcod, servopnfcod from serv where servcod = "
+                                                ":0 for update"),
+                                 servico)
+                        .toList();
+        } catch (const std::exception &e) {
+            throw Exception(QStringLiteral("Erro ao cancelar Nota Fiscal: ") + QString::fromUtf8(e.what()));
+        }
+        const QString status = linha.value(0).toString().trimmed();
+        const int empresa = linha.value(1).toInt();
+        ConfereCancelamento(servico, status, empresa, linha.value(2).toInt());
+        Cancela(servico, empresa, status);
+        TControleTransacao::ConfirmarTransacao(&kCancelamento);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&kCancelamento);
+        throw;
     }
-
-    Cancela(servico, empresa);
     Mensagem(QStringLiteral("Nota Fiscal cancelada.\n"), 8);
 }
 

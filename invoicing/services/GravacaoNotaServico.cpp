@@ -186,6 +186,21 @@ void ConfereNotaServico(const NotaServico &nota, bool insercao)
         Recusa("servplpg", QStringLiteral("Um Pedido deve ter ao menos um plano de pagamento lançado."));
     if (nota.total <= kv::Decimal(0))
         Recusa("servvltotal", QStringLiteral("O valor do pedido deve ser maior que zero."));
+    // The total is its services', and the instalments add up to it: what the
+    // invoicing run would refuse later is refused before anything is written.
+    const auto centavos = [](const kv::Decimal &d) { return d.round(2, kv::Rounding::HalfEven); };
+    kv::Decimal servicos;
+    for (const ItemNotaServico &i : nota.itens)
+        servicos += centavos(i.valor);
+    if (centavos(nota.total) != servicos)
+        Recusa("servvltotal", QStringLiteral("O valor total da nota (%1) não confere com a soma dos serviços (%2).")
+                                  .arg(nota.total.format(u"#,##0.00"), servicos.format(u"#,##0.00")));
+    kv::Decimal parcelas;
+    for (const ParcelaNotaServico &p : nota.parcelas)
+        parcelas += centavos(p.valor);
+    if (parcelas != centavos(nota.total))
+        Recusa("servplpg", QStringLiteral("A soma das parcelas (%1) não confere com o valor total da nota (%2).")
+                               .arg(parcelas.format(u"#,##0.00"), nota.total.format(u"#,##0.00")));
     if (nota.centroCusto <= 0)
         Recusa("serv_cc_id", QStringLiteral("Informe o centro de custo."));
     if (nota.conta <= 0)

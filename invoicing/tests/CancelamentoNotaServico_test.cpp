@@ -240,4 +240,33 @@ TEST_F(CancelamentoNotaServico, TwoWorkstationsCancellingOneInvoiceCancelItOnce)
     EXPECT_EQ(TControleTransacao::Dono(), nullptr);
 }
 
+// Another workstation invoices the open service invoice while this one
+// cancels it: this one waits on the row, then checks what the other made of
+// it: an authorised NF-e past its window is refused, nothing written.
+TEST_F(CancelamentoNotaServico, AnInvoiceInvoicedMeanwhileIsCheckedAsInvoiced)
+{
+    tdb.exec("update serv set servsta = 'AA' where servcod = 900");
+    agora = QDateTime(QDate(2026, 3, 6), QTime(11, 0));
+    kv::test::ConexaoPropria outra(tdb.conninfo());
+    outra.executa("begin");
+    outra.executa("update serv set servsta = 'FT' where servcod = 900");
+    std::thread confirma([&] {
+        kv::test::waitForLockWaiter(tdb);
+        outra.executa("commit");
+    });
+    try {
+        ValidaCancelamentoNotaServico(900);
+        ADD_FAILURE() << "cancelled without its checks";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(),
+                  QString::fromUtf8("Essa nota não pode ser cancelada pois ultrapassou o limite de tempo para "
+                                    "cancelamento após o envio.\r\nDt. Envio: 05/03/2026 10:00:00\r\nDiferença:25 "
+                                    "hora(s).\r\nLimite   : 24 hora(s)."));
+    }
+    confirma.join();
+    EXPECT_EQ(estado(), "FT|-|900|-/-");
+    EXPECT_TRUE(titulos.isEmpty());
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+}
+
 } // namespace

@@ -96,6 +96,19 @@ TEST_F(GravacaoNotaServico, RefusalsInOrderWriteNothing)
          "Um Pedido deve ter ao menos um plano de pagamento lançado."},
         {"value 0", [](NotaServico &n) { n.total = kv::Decimal(0); n.centroCusto = 0; }, "servvltotal",
          "O valor do pedido deve ser maior que zero."},
+        {"a total typed over its services", [](NotaServico &n) {
+             n.total = kv::Decimal(150);
+             n.parcelas = {{1, 72, kv::Decimal(150), QDate(2026, 4, 8)}};
+             n.centroCusto = 0;
+         },
+         "servvltotal", "O valor total da nota (150,00) não confere com a soma dos serviços (100,00)."},
+        {"instalments above the total", [](NotaServico &n) {
+             n.parcelas = {{1, 72, kv::Decimal(120), QDate(2026, 4, 8)}, {2, 72, kv::Decimal(50), QDate(2026, 5, 8)}};
+             n.centroCusto = 0;
+         },
+         "servplpg", "A soma das parcelas (170,00) não confere com o valor total da nota (100,00)."},
+        {"instalments a cent short", [](NotaServico &n) { n.parcelas[0].valor = kv::Decimal::fromString(u"33.33"); },
+         "servplpg", "A soma das parcelas (99,99) não confere com o valor total da nota (100,00)."},
         {"no cost centre", [](NotaServico &n) { n.centroCusto = 0; n.conta = 0; }, "serv_cc_id",
          "Informe o centro de custo."},
         {"no account", [](NotaServico &n) { n.conta = 0; n.plano = 3; }, "serv_conta_id", "Informe a conta."},
@@ -233,6 +246,7 @@ TEST_F(GravacaoNotaServico, AnInvoiceInvoicedMeanwhileIsNotOverwritten)
     tdb.exec(QStringLiteral("update serv set servsta = 'FT' where servcod = %1").arg(n.codigo));
     n.total = kv::Decimal(60);
     n.itens.removeLast();
+    n.parcelas = {{1, 72, kv::Decimal(60), QDate(2026, 4, 8)}};
     EXPECT_THROW(kv::GravaNotaServico(n, QString()), Exception);
     EXPECT_EQ(tdb.scalar(QStringLiteral("select servvltotal::numeric(10,2) || '/' || (select count(*) from servi "
                                         "where serviservcod = servcod) from serv where servcod = %1")
