@@ -728,7 +728,7 @@ alter table proicp add constraint proicp_proicpicpcod_fkey foreign key (proicpic
 
 -- Disaggregation of an entry invoice: each principal product of the invoice
 -- (one with cuts in procorte) leaves the stock by the item's quantity, and
--- each of its cuts enters by its share, round(quantity x share / 100, 2), in
+-- each of its cuts enters by its share, f_arredonda(quantity x share / 100, 2), in
 -- the item's packaging multiplier, as the screen previews it. The cut's unit
 -- costs become the item's, so the item's cost is spread over the cuts by the
 -- same shares. The invoice row is locked first and checked, so two
@@ -773,7 +773,7 @@ begin
        where c.procorteprincprocod = v_item.nfiprocod
        order by c.procorteitemprocod
     loop
-      v_qtde := round(v_item.qtde * (v_corte.perc / 100), 2);
+      v_qtde := f_arredonda(v_item.qtde * (v_corte.perc / 100), 2);
       continue when v_qtde <= 0;
       perform f_insert_estmv(v_nf.nfempparcod, v_corte.procorteitemprocod, v_corte.uvecod, v_corte.uvedes,
                              v_corte.uveun, v_item.mult, 'E', 'GC', v_qtde, v_rotina,

@@ -5,6 +5,10 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace kv {
 
 std::optional<Decimal> DecimalOuNada(const TField *campo)
@@ -27,6 +31,16 @@ Decimal DecimalOuZero(const TField *campo)
 void TravaEstoqueEmpresa(int empresa)
 {
     ExecutaSQL(QStringLiteral("select f_trava_estoque_empresa(:0)"), empresa);
+}
+
+void TravaEstoqueProdutos(int empresa, QList<int> produtos)
+{
+    std::sort(produtos.begin(), produtos.end());
+    QStringList lista;
+    for (const int p : produtos)
+        lista << QString::number(p);
+    ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, string_to_array(:1, ',')::integer[])"),
+               QVariantList{empresa, lista.join(QLatin1Char(','))});
 }
 
 void TrataReserva(int empresa)

@@ -6,6 +6,7 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -27,5 +28,9 @@ Decimal DecimalOuZero(const TField *campo);
 // recomputation of its reservations.
 void TravaEstoqueEmpresa(int empresa);
 void TrataReserva(int empresa);
+// The stock rows of the products (repeats allowed, any order), locked in
+// product order until the transaction ends, as every writer of several
+// products' stock takes them before its first change.
+void TravaEstoqueProdutos(int empresa, QList<int> produtos);
 
 } // namespace kv

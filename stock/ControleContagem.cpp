@@ -564,6 +564,10 @@ void ControleContagem::GravaFechamento(const QString &status, bool zerar, const 
         throw Exception(QString::fromUtf8(ContagemNaoMaisAberta));
     if (status != QLatin1String("FA"))
         return;
+    // The count row is locked now; a count saved while this closing was
+    // asking its questions is read again, so what is applied is what is
+    // stored.
+    MontaConsultas();
 
     // The stock rows to move, locked in product order before the first
     // movement, as every writer of several products' stock does.

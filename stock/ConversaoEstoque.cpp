@@ -97,6 +97,13 @@ ResultadoConversao ConverteEstoque(const ProdutoConvertido &final, const QList<O
         // taken first, two conversions (or a conversion and another stock
         // writer) run one after the other instead of crossing.
         TravaEstoqueEmpresa(empresa);
+        // Then every stock row the conversion writes, in product order,
+        // before the first movement: a writer that takes its rows in the
+        // same order (an adjustment) waits or is waited for, never both.
+        QList<int> produtos{final.produto};
+        for (const OrigemConversao &o : r.convertidas)
+            produtos << o.produto.produto;
+        TravaEstoqueProdutos(empresa, produtos);
         TDMOP dm;
         dm.DataModuleCreate();
         dm.QOP.Params[0].SetAsInteger(0);

@@ -24,9 +24,9 @@ const char *const SqlItensDesagregacao =
     "nfiprocod and estempparcod = nfinfempparcod where nfinfcod = :0";
 
 const char *const SqlCortesDesagregacao =
-    "select procod,prodes,nfiqtde,procortepercdesag,round(nfiqtde*(procortepercdesag/100),2) as qtde, "
-    "round(nfiqtde*(procortepercdesag/100),2)*nficustocompra as custocompra, "
-    "round(nfiqtde*(procortepercdesag/100),2)*nficustoreal as custoreal from nfi join procorte on "
+    "select procod,prodes,nfiqtde,procortepercdesag,f_arredonda(nfiqtde*(procortepercdesag/100),2) as qtde, "
+    "f_arredonda(nfiqtde*(procortepercdesag/100),2)*nficustocompra as custocompra, "
+    "f_arredonda(nfiqtde*(procortepercdesag/100),2)*nficustoreal as custoreal from nfi join procorte on "
     "nfiprocod=procorteprincprocod join pro on procod=procorteitemprocod where nfinfcod=:0 and "
     "procorteprincprocod=:1";
 

@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "stock/ComandosEstoque.h"
 
 #include <QVariantList>
 
@@ -42,25 +43,39 @@ QString SqlEstoquePendente(const FiltroEstoquePendente &f)
 
 void LiberaEstoquePendente(int empresa, int produto, const Decimal &qtde, int usuario)
 {
-    const void *dono = &qtde;
+    LiberaEstoquePendente(empresa, QList<LiberacaoPendente>{{produto, qtde}}, usuario);
+}
+
+void LiberaEstoquePendente(int empresa, const QList<LiberacaoPendente> &itens, int usuario)
+{
+    const void *dono = &itens;
     TControleTransacao::IniciarTransacao(dono);
     try {
-        const auto q = AbreConsulta(QStringLiteral("select estqtdepend from est where estprocod = :0 and "
-                                                   "estempparcod = :1 for update"),
-                                    QVariantList{produto, empresa});
-        const Decimal pendente = q->IsEmpty() || q->Fields()[0]->IsNull() ? Decimal() : q->Fields()[0]->AsDecimal();
-        if (qtde > pendente)
-            throw Exception(RecusaQtdeAcimaPendente(pendente, qtde));
-        const auto uve = AbreConsulta(QStringLiteral("select uvecod, uvedes, uveun from uve where uveprocod = :0 and "
-                                                     "uvetipo = 'P' order by uvecod limit 1"),
-                                      produto);
-        ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
-                                  "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
-                                  "cast(:10 as text),:11,:12);"),
-                   QVariantList{empresa, produto, uve->Fields()[0]->AsInteger(), uve->Fields()[1]->AsString(),
-                                uve->Fields()[2]->AsString(), 1, QStringLiteral("S"), QStringLiteral("GC"),
-                                qtde.toVariant(), QString::fromUtf8(TituloEstoquePendente),
-                                QStringLiteral("LANCAMENTO DE MANUTENÇÃO DE ESTOQUE PENDENTE"), 0, usuario});
+        // The stock rows in product order, as every writer of several
+        // products' stock takes them.
+        QList<int> produtos;
+        for (const LiberacaoPendente &l : itens)
+            produtos << l.produto;
+        TravaEstoqueProdutos(empresa, produtos);
+        for (const LiberacaoPendente &l : itens) {
+            const auto q = AbreConsulta(QStringLiteral("select estqtdepend from est where estprocod = :0 and "
+                                                       "estempparcod = :1 for update"),
+                                        QVariantList{l.produto, empresa});
+            const Decimal pendente =
+                q->IsEmpty() || q->Fields()[0]->IsNull() ? Decimal() : q->Fields()[0]->AsDecimal();
+            if (l.qtde > pendente)
+                throw Exception(RecusaQtdeAcimaPendente(pendente, l.qtde));
+            const auto uve = AbreConsulta(QStringLiteral("select uvecod, uvedes, uveun from uve where uveprocod = :0 "
+                                                         "and uvetipo = 'P' order by uvecod limit 1"),
+                                          l.produto);
+            ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 "
+                                      "as numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
+                                      "text),cast(:10 as text),:11,:12);"),
+                       QVariantList{empresa, l.produto, uve->Fields()[0]->AsInteger(), uve->Fields()[1]->AsString(),
+                                    uve->Fields()[2]->AsString(), 1, QStringLiteral("S"), QStringLiteral("GC"),
+                                    l.qtde.toVariant(), QString::fromUtf8(TituloEstoquePendente),
+                                    QStringLiteral("LANCAMENTO DE MANUTENÇÃO DE ESTOQUE PENDENTE"), 0, usuario});
+        }
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);

@@ -4,6 +4,7 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QList>
 #include <QString>
 
 namespace kv {
@@ -25,5 +26,14 @@ QString SqlEstoquePendente(const FiltroEstoquePendente &f);
 // again and a quantity above it refused with RecusaQtdeAcimaPendente;
 // otherwise the pending-stock movement ('S', 'GC', multiplier 1) lowers it.
 void LiberaEstoquePendente(int empresa, int produto, const Decimal &qtde, int usuario);
+
+// The release of several products in one transaction: their stock rows are
+// locked in product order first, then each quantity is checked and released
+// as above. A refusal of any of them releases none.
+struct LiberacaoPendente {
+    int produto = 0;
+    Decimal qtde;
+};
+void LiberaEstoquePendente(int empresa, const QList<LiberacaoPendente> &itens, int usuario);
 
 } // namespace kv

@@ -11,6 +11,8 @@
 namespace kv {
 
 const char *const TituloContagemEstoque = "CONTAGEM DE ESTOQUE [V24.05.02.01]";
+const char *const ContagemEncerrada =
+    "Esta contagem não está mais aberta: outra estação a finalizou. As quantidades não foram gravadas.";
 
 LancamentoContagem::LancamentoContagem()
 {
@@ -117,8 +119,13 @@ void LancamentoContagem::Grava(int contagem, int usuario)
                             + QStringLiteral(" where i_inv_id=:1 and i_proid=:2");
     vuzov->StartTransaction();
     try {
-        ExecutaSQL(QStringLiteral("update inventario set inv_ultcont=:0 where inv_id=:1"),
-                   QVariantList{m_numero, contagem});
+        // The count must still be open: the update locks its row, so a
+        // closing waits for this save, and a save after a closing writes
+        // nothing.
+        if (ExecutaComValores(QStringLiteral("update inventario set inv_ultcont=:0 where inv_id=:1 and inv_sta='AB'"),
+                              QVariantList{m_numero, contagem})
+            != 1)
+            throw Exception(QString::fromUtf8(ContagemEncerrada));
         if (QueryEst.Active()) {
             QueryEst.DisableControls();
             struct Libera {

@@ -19,6 +19,7 @@
 namespace kv {
 
 // The counting entry's title panel.
+extern const char *const ContagemEncerrada;
 extern const char *const TituloContagemEstoque;
 
 class LancamentoContagem
@@ -58,7 +59,8 @@ public:
     void LiberaContagem(int contagem, int usuario);
     // Writes the last count number, every listed row's quantity with the
     // user (count 1 also its stock difference) and the release, in one
-    // transaction. A failure writes nothing and keeps the lock.
+    // transaction. A failure writes nothing and keeps the lock; a count no
+    // longer open is refused with ContagemEncerrada.
     void Grava(int contagem, int usuario);
 
     // The counting sheet ("ContagemEst.RAV" with the stock, else

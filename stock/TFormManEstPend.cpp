@@ -179,18 +179,28 @@ void TFormManEstPend::QueryEstBeforePost(TDataSet *d)
     }
 }
 
-void TFormManEstPend::libera()
+bool TFormManEstPend::libera()
 {
+    // Every typed quantity in one transaction: a refusal releases none, and
+    // the list keeps what was typed for the correction.
+    QList<kv::LiberacaoPendente> itens;
     const TBookmark marca = QueryEst.GetBookmark();
     for (QueryEst.First(); !QueryEst.Eof(); QueryEst.Next()) {
         TField *qtde = QueryEst.FieldByName(QStringLiteral("qtde"));
         if (qtde->IsNull() || qtde->AsDecimal() <= kv::Decimal())
             continue;
-        kv::LiberaEstoquePendente(CodigoEmpresa, QueryEst.FieldByName(QStringLiteral("estprocod"))->AsInteger(),
-                                  qtde->AsDecimal(), CodigoUsuario);
+        itens << kv::LiberacaoPendente{QueryEst.FieldByName(QStringLiteral("estprocod"))->AsInteger(),
+                                       qtde->AsDecimal()};
     }
     QueryEst.GotoBookmark(marca);
+    try {
+        kv::LiberaEstoquePendente(CodigoEmpresa, itens, CodigoUsuario);
+    } catch (const Exception &e) {
+        Mensagem(e.message(), 4);
+        return false;
+    }
     Mensagem(QStringLiteral("Produtos liberados com sucesso!"), 8);
+    return true;
 }
 
 void TFormManEstPend::tbGravarClick(TObject *)
@@ -201,10 +211,12 @@ void TFormManEstPend::tbGravarClick(TObject *)
         return;
     switch (cbEstFim->ItemIndex()) {
     case 0:
-        libera();
+        if (!libera())
+            return;
         break;
     case 2:
-        libera();
+        if (!libera())
+            return;
         kv::MostraTela(QStringLiteral("TFormProConvert"));
         break;
     default:

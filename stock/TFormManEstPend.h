@@ -39,7 +39,8 @@ public:
 
 private:
     void defineEstado(bool editando);
-    void libera();
+    // False when the release was refused (the user was told why).
+    bool libera();
 
     bool m_editando = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/TServicoAtualizacaoEntrada.h"
 #include "sales/orders/RotinasPedido.h"
+#include "stock/ComandosEstoque.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -523,22 +524,11 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
         vl += l.decimal("nfivl") + l.decimal("nfivlfrete") + l.decimal("nfivlseguro") + l.decimal("nfivlicmsst")
               + l.decimal("nfivlipi") + l.decimal("nfivloutrasdesp") - l.decimal("nfivldesc");
     }
-    // A stock already gone is refused before a number is drawn; the check
+    // A stock already gone is refused before anything is locked; the check
     // that decides runs again under the rows' locks.
     confereDisponivel(false);
 
-    const auto seq = AbreConsulta(QStringLiteral("select empresa,layout,numero,serie from f_seqnf(:0,:1) "),
-                                  QVariantList{c.origem, c.operacao});
     TransferenciaGravada g;
-    g.numero = seq->FieldByName(QStringLiteral("numero"))->AsInteger();
-    g.serie = seq->FieldByName(QStringLiteral("serie"))->AsString();
-    if (g.numero <= 0)
-        throw Exception(QStringLiteral("Não foi encontrado um número de nota para a operação :")
-                        + QString::number(c.operacao) + QStringLiteral(" e Empresa: ") + QString::number(c.origem)
-                        + QStringLiteral(" - ")
-                        + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), c.origem).toString());
-    g.saida = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
-
     const void *dono = this;
     TControleTransacao::IniciarTransacao(dono);
     try {
@@ -546,17 +536,26 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
         // (company, then product): two transfers between the same pair, in
         // either direction, wait for each other instead of deadlocking, and
         // the second one reads what the first left.
-        QStringList produtos;
-        std::vector<int> codigos;
+        QList<int> produtos;
         for (const LinhaTransferencia &l : linhas)
-            codigos.push_back(l.inteiro("nfiprocod"));
-        std::sort(codigos.begin(), codigos.end());
-        for (int p : codigos)
-            produtos << QString::number(p);
+            produtos << l.inteiro("nfiprocod");
         for (int empresa : {std::min(c.origem, c.destino), std::max(c.origem, c.destino)})
-            ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, string_to_array(:1, ',')::integer[])"),
-                       QVariantList{empresa, produtos.join(QLatin1Char(','))});
+            TravaEstoqueProdutos(empresa, produtos);
         confereDisponivel(true);
+
+        // The number is drawn here, after the locks and the re-check: a
+        // refused or failed transfer rolls it back and leaves no gap.
+        const auto seq = AbreConsulta(QStringLiteral("select empresa,layout,numero,serie from f_seqnf(:0,:1) "),
+                                      QVariantList{c.origem, c.operacao});
+        g.numero = seq->FieldByName(QStringLiteral("numero"))->AsInteger();
+        g.serie = seq->FieldByName(QStringLiteral("serie"))->AsString();
+        if (g.numero <= 0)
+            throw Exception(QStringLiteral("Não foi encontrado um número de nota para a operação :")
+                            + QString::number(c.operacao) + QStringLiteral(" e Empresa: ") + QString::number(c.origem)
+                            + QStringLiteral(" - ")
+                            + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), c.origem)
+                                  .toString());
+        g.saida = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
 
         const QString especie = RetornaValor(QStringLiteral("select opnfesp from opnf where opnfcod=:0"), c.operacao)
                                     .toString()

@@ -30,10 +30,12 @@ TEST(ArredondamentoServidorPrograma, HalvesGoToTheEvenDigitOnBothSides)
         const QString servidor = tdb.scalar(QStringLiteral("select f_arredonda(%1, %2)")
                                                 .arg(QLatin1String(c.valor))
                                                 .arg(c.casas));
-        const kv::Decimal programa =
-            kv::Decimal::fromString(QString::fromLatin1(c.valor)).round(c.casas, kv::Rounding::HalfEven);
+        // The decimal type's own rounding and fixed-decimal text, with no
+        // mode named.
+        const kv::Decimal valor = kv::Decimal::fromString(QString::fromLatin1(c.valor));
         EXPECT_EQ(servidor, QString::fromLatin1(c.esperado)) << c.valor << " " << c.casas;
-        EXPECT_EQ(programa.toString(c.casas), QString::fromLatin1(c.esperado)) << c.valor << " " << c.casas;
+        EXPECT_EQ(valor.round(c.casas).toString(c.casas), QString::fromLatin1(c.esperado)) << c.valor << " " << c.casas;
+        EXPECT_EQ(valor.toString(c.casas), QString::fromLatin1(c.esperado)) << c.valor << " " << c.casas;
     }
     // No value gives no value.
     EXPECT_EQ(tdb.scalar("select coalesce(f_arredonda(null, 2)::text, 'nulo')"), "nulo");

@@ -292,11 +292,13 @@ TEST(ValorSQL, WritesFourDecimalsWithAPointAndNoLeadingZero)
         const char *expected;
     } cases[] = {
         {1234.5, "1234.5000"}, {0.5, ".5000"}, {0, ".0000"}, {-0.25, "-.2500"},
-        {2.00005, "2.0001"},   {-1e-7, ".0000"}, {1234567.125, "1234567.1250"},
+        // A half of the fourth decimal goes to the even digit.
+        {2.00005, "2.0000"},   {2.00015, "2.0002"}, {-1e-7, ".0000"}, {1234567.125, "1234567.1250"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ValorSQL(c.value), QString::fromLatin1(c.expected)) << c.value;
-    EXPECT_EQ(ValorSQL(Decimal::fromString(u"0.12345")), QStringLiteral(".1235"));
+    EXPECT_EQ(ValorSQL(Decimal::fromString(u"0.12345")), QStringLiteral(".1234"));
+    EXPECT_EQ(ValorSQL(Decimal::fromString(u"0.12355")), QStringLiteral(".1236"));
 }
 
 TEST_F(SqlHelpersTest, EscapedTextMatchesItselfInALikePatternAndNothingElse)

@@ -27,7 +27,9 @@ TEST(ValoresTexto, VariantParaTextoAndValorVazio)
         {qlonglong(-1234567890123), "-1234567890123", false},
         {1234.5, "1.234,50", false},
         {0.0, "0,00", true},
-        {kv::Decimal::fromString(u"-1234567.005").toVariant(), "-1.234.567,01", false},
+        // A half of a cent goes to the even digit, as every amount rounds.
+        {kv::Decimal::fromString(u"-1234567.005").toVariant(), "-1.234.567,00", false},
+        {kv::Decimal::fromString(u"-1234567.015").toVariant(), "-1.234.567,02", false},
         {kv::Decimal().toVariant(), "0,00", true},
         {QDate(2026, 12, 25), "25/12/2026", false},
         {QDateTime(QDate(2026, 12, 25), QTime(14, 30, 5)), "25/12/2026 14:30:05", false},

@@ -76,7 +76,7 @@ int GeraDocumentoParcelaPagar(int empresa, int titulo, int parcela, bool provisi
     return documento;
 }
 
-bool AprovaParcelaPagar(int empresa, int titulo, int parcela)
+bool AprovaParcelaPagar(int empresa, int titulo, int parcela, QString *situacaoEncontrada)
 {
     using namespace documentoscontaspagar;
     TControleTransacao::IniciarTransacao(&kAprovacao);
@@ -90,6 +90,8 @@ bool AprovaParcelaPagar(int empresa, int titulo, int parcela)
                 .toString()
                 .trimmed();
         if (situacao != QLatin1String("P")) {
+            if (situacaoEncontrada)
+                *situacaoEncontrada = situacao;
             TControleTransacao::DesfazerTransacao(&kAprovacao);
             return false;
         }

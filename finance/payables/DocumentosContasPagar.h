@@ -7,6 +7,8 @@
 // title authorised once none is left pending). Every value comes from the
 // stored title and instalment, keyed by company, title and instalment.
 
+#include <QString>
+
 namespace kv {
 
 // Inside the caller's transaction. With `provisionado` the document carries
@@ -17,8 +19,9 @@ int GeraDocumentoParcelaPagar(int empresa, int titulo, int parcela, bool provisi
 // Approves one instalment of a pending title in a transaction of its own:
 // the instalment is locked and, only while it is still 'P', gets its
 // document and the status 'E'. False when it was no longer pending (another
-// workstation approved it first): nothing is written then. Errors roll the
-// instalment back and propagate.
-bool AprovaParcelaPagar(int empresa, int titulo, int parcela);
+// workstation approved it first): nothing is written then, and `situacao`
+// (when given) receives the status found, empty when the instalment is no
+// longer there. Errors roll the instalment back and propagate.
+bool AprovaParcelaPagar(int empresa, int titulo, int parcela, QString *situacao = nullptr);
 
 } // namespace kv

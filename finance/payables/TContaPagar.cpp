@@ -276,7 +276,10 @@ void TContaPagar::ConfirmaParcela(const LinhaParcela &l, const QDate &hoje)
     using namespace contapagar;
     if (l.parcela.trimmed().isEmpty())
         throw ERecusaLinha(QStringLiteral("Informe o número da parcela."), QStringLiteral("EditParcela"));
-    const auto valor = numero(l.valor);
+    // Held to the cent as typed: "33,333" is 33.33.
+    auto valor = numero(l.valor);
+    if (valor)
+        *valor = valor->round(2);
     if (!valor || *valor <= kv::Decimal(0))
         throw ERecusaLinha(QStringLiteral("O valor da parcela deve ser maior que zero."), QStringLiteral("Edit2"));
     const QString cobranca = SoDigitos(l.cobranca);
@@ -434,9 +437,10 @@ void TContaPagar::ConfirmaRateio(const QString &centroCusto, const QString &valo
     const int cc = SoDigitos(centroCusto).toInt(&ok);
     if (!ok)
         throw ERecusaLinha(QStringLiteral("Informe o Centro de Custo."), QStringLiteral("EditRatCCCod"));
-    const auto v = numero(valor);
+    auto v = numero(valor);
     if (!v)
         throw ERecusaLinha(QStringLiteral("Informe o valor."), QStringLiteral("EditRatVl"));
+    *v = v->round(2);
     if (editando(QueryRateio))
         QueryRateio.Post();
     if (QueryRateio.Locate(QStringLiteral("rc_cc_id"), cc))
@@ -463,7 +467,8 @@ void TContaPagar::ValorPorPercentual()
     const kv::Decimal total = campo(&QueryCPR, "cprvt")->AsDecimal();
     if (!editando(QueryRateio))
         QueryRateio.Edit();
-    campo(&QueryRateio, "rc_vl")->SetAsDecimal(campo(&QueryRateio, "rc_perc")->AsDecimal() * total / kv::Decimal(100));
+    campo(&QueryRateio, "rc_vl")
+        ->SetAsDecimal((campo(&QueryRateio, "rc_perc")->AsDecimal() * total / kv::Decimal(100)).round(2));
 }
 
 void TContaPagar::PercentualPorValor()
@@ -515,8 +520,12 @@ void TContaPagar::QueryCPRBeforePost(TDataSet *d)
         QueryCPRPg.Post();
     if (QueryCPRPg.IsEmpty())
         throw Exception(QStringLiteral("Uma conta deve ter ao menos uma parcela."));
+    // The total is held to the cent; the instalments, typed or generated in
+    // cents, add up to it exactly.
     TField *total = campo(d, "cprvt");
-    if (Soma(QueryCPRPg, "cprpgv").format(u"#0.00") != total->AsDecimal().format(u"#0.00"))
+    if (!total->IsNull() && total->AsDecimal().round(2) != total->AsDecimal())
+        total->SetAsDecimal(total->AsDecimal().round(2));
+    if (Soma(QueryCPRPg, "cprpgv") != total->AsDecimal())
         throw Exception(QStringLiteral("Valor total da conta não confere com o valor total das parcelas."));
     int esperado = 1;
     for (QueryCPRPg.First(); !QueryCPRPg.Eof(); QueryCPRPg.Next(), ++esperado)
@@ -524,13 +533,15 @@ void TContaPagar::QueryCPRBeforePost(TDataSet *d)
             throw Exception(QStringLiteral("As parcelas não estão lançadas em ordem. Observe a coluna Parc da tabela de "
                                            "parcelas.\nElas devem começar com 1 e ir aumentando de uma em uma."));
     QueryCPRPg.First();
-    if (QueryRateio.Active() && !QueryRateio.IsEmpty()) {
-        QueryRateio.First();
-        if (campo(&QueryRateio, "rc_vl")->AsDecimal() > kv::Decimal(0)
-            && Soma(QueryRateio, "rc_vl").format(u"#0.00") != total->AsDecimal().format(u"#0.00"))
-            throw Exception(QStringLiteral("Valor total do rateio não confere com o valor total das parcelas."));
-    }
-    const kv::Decimal percentual = TotalRateioPercentual();
+    // The apportionment is checked whenever any of its rows has a value,
+    // its first one at 0 included; the percentages as their total is shown.
+    bool rateioComValor = false;
+    if (QueryRateio.Active())
+        for (QueryRateio.First(); !QueryRateio.Eof(); QueryRateio.Next())
+            rateioComValor = rateioComValor || !campo(&QueryRateio, "rc_vl")->AsDecimal().isZero();
+    if (rateioComValor && Soma(QueryRateio, "rc_vl") != total->AsDecimal())
+        throw Exception(QStringLiteral("Valor total do rateio não confere com o valor total das parcelas."));
+    const kv::Decimal percentual = TotalRateioPercentual().round(2);
     if (percentual > kv::Decimal(0) && percentual != kv::Decimal(100))
         throw Exception(QStringLiteral("O Rateio não está totalizando 100%"));
     const bool novo = d->State() == dsInsert;

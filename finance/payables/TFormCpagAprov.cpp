@@ -265,25 +265,48 @@ void TFormCpagAprov::tbGravarClick(TObject *)
         return;
     struct Chave {
         int empresa, titulo, parcela;
+        QString documento;
     };
     std::vector<Chave> marcadas;
     QueryCPRPG.SetFiltered(true);
     for (QueryCPRPG.First(); !QueryCPRPG.Eof(); QueryCPRPG.Next())
         marcadas.push_back({QueryCPRPG.FieldByName(QStringLiteral("cprempparcod"))->AsInteger(),
                             QueryCPRPG.FieldByName(QStringLiteral("cprcod"))->AsInteger(),
-                            QueryCPRPG.FieldByName(QStringLiteral("cprpgcod"))->AsInteger()});
+                            QueryCPRPG.FieldByName(QStringLiteral("cprpgcod"))->AsInteger(),
+                            QueryCPRPG.FieldByName(QStringLiteral("cprdocnum"))->AsString().trimmed()});
     QueryCPRPG.SetFiltered(false);
+    // An instalment another workstation approved, cancelled or removed since
+    // the list was read is not approved here: each is named with the reason.
+    QStringList naoAprovadas;
     for (const Chave &c : marcadas) {
+        QString situacao;
         try {
-            kv::AprovaParcelaPagar(c.empresa, c.titulo, c.parcela);
+            if (kv::AprovaParcelaPagar(c.empresa, c.titulo, c.parcela, &situacao))
+                continue;
         } catch (const std::exception &e) {
             // Those approved before it stay approved; the list shows the rest.
             Mensagem(QString::fromUtf8(e.what()), 4);
             tbSelecionarClick(nullptr);
             return;
         }
+        const QString motivo = situacao.isEmpty()                  ? QStringLiteral("excluída por outra estação")
+                               : situacao == QLatin1String("E") ? QStringLiteral("já aprovada por outra estação")
+                               : situacao == QLatin1String("X") ? QStringLiteral("cancelada por outra estação")
+                                                                : QStringLiteral("não está mais pendente (situação ")
+                                                                      + situacao + QLatin1Char(')');
+        naoAprovadas << QStringLiteral("Título %1, parcela %2 (N.Fiscal %3): %4.")
+                            .arg(c.titulo)
+                            .arg(c.parcela)
+                            .arg(c.documento, motivo);
     }
-    Mensagem(QStringLiteral("Documentos APROVADOS com sucesso."), 8);
+    if (naoAprovadas.isEmpty())
+        Mensagem(QStringLiteral("Documentos APROVADOS com sucesso."), 8);
+    else
+        Mensagem(QStringLiteral("%1 de %2 documento(s) aprovado(s). Não foram aprovadas:\n")
+                         .arg(marcadas.size() - std::size_t(naoAprovadas.size()))
+                         .arg(marcadas.size())
+                     + naoAprovadas.join(QLatin1Char('\n')),
+                 4);
     tbSelecionarClick(nullptr);
 }
 

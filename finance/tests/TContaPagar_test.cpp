@@ -426,4 +426,82 @@ TEST_F(ContaPagar, AnApportionmentEnteredByValueHasNoPercentagesAndSaves)
               "3 70,4 30 VENDAS");
 }
 
+// Typed and computed amounts are held to the cent (halves to even); the
+// apportionment is checked whenever it has a value, and its percentages as
+// their total is shown.
+TEST_F(ContaPagar, AmountsAreHeldToTheCentAndTheApportionmentIsCheckedAsShown)
+{
+    const QString parcelas = QStringLiteral("Valor total da conta não confere com o valor total das parcelas.");
+    const QString rateio = QStringLiteral("Valor total do rateio não confere com o valor total das parcelas.");
+    // Each apportionment row: cost centre, value and, when given, the
+    // percentage from which the grid computes the value.
+    struct Rateio {
+        const char *cc, *valor, *perc;
+    };
+    const struct {
+        const char *caso, *total;
+        std::vector<const char *> parcelas;
+        std::vector<Rateio> rateio;
+        bool percentualPorValor;
+        QString recusa;
+        const char *gravado;  // instalments | apportionment values | percentages
+    } casos[] = {
+        {"sub-cent thirds of 100", "100", {"33,333", "33,333", "33,333"}, {}, false, parcelas, ""},
+        {"sub-cent thirds of 99.99", "99.99", {"33,333", "33,333", "33,333"}, {}, false, "",
+         "33.33 33.33 33.33||"},
+        {"halves to even", "100.02", {"50,005", "50,015"}, {}, false, "", "50.00 50.02||"},
+        {"sub-cent total", "100.004", {"100"}, {}, false, "", "100.00||"},
+        {"zero first row", "100", {"100"}, {{"3", "0", nullptr}, {"4", "500", nullptr}}, false, rateio, ""},
+        {"thirds by value", "300", {"300"}, {{"3", "100", nullptr}, {"4", "100", nullptr}, {"5", "100", nullptr}}, true,
+         "", "300.00|100.00 100.00 100.00|33.33 33.33 33.33"},
+        {"thirds by percentage", "300", {"300"},
+         {{"3", "0", "33,3333"}, {"4", "0", "33,3333"}, {"5", "0", "33,3333"}}, false, "",
+         "300.00|100.00 100.00 100.00|33.33 33.33 33.33"},
+        {"thirds of 33.33 %", "300", {"300"}, {{"3", "0", "33,33"}, {"4", "0", "33,33"}, {"5", "0", "33,33"}}, false,
+         rateio, ""},
+    };
+    tdb.exec("insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_nivel) values (5, '1.3', 'LOGISTICA', 2)");
+    const QDate hoje = QDate::currentDate();
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.caso);
+        tdb.exec("delete from cprpg; delete from cpr; delete from rateio_conta; delete from cde; delete from docs; "
+                 "delete from doc");
+        auto c = Conta();
+        Preenche(*c, k.total);
+        int n = 0;
+        for (const char *v : k.parcelas)
+            c->ConfirmaParcela(Linha(QByteArray::number(++n).constData(), v, hoje.addDays(30 * n)), hoje);
+        for (const Rateio &r : k.rateio) {
+            c->ConfirmaRateio(QString::fromLatin1(r.cc), QString::fromLatin1(r.valor), QString());
+            c->QueryRateio.Locate("rc_cc_id", QString::fromLatin1(r.cc).toInt());
+            if (r.perc) {
+                c->QueryRateio.Edit();
+                c->QueryRateio.FieldByName("rc_perc")->SetAsDecimal(kv::Decimal::fromString(
+                    QString::fromLatin1(r.perc).replace(QLatin1Char(','), QLatin1Char('.'))));
+                c->ValorPorPercentual();
+                c->QueryRateio.Post();
+            } else if (k.percentualPorValor) {
+                c->PercentualPorValor();
+                c->QueryRateio.Post();
+            }
+        }
+        EXPECT_EQ(recusa([&] { c->Gravar(); }), k.recusa);
+        if (!k.recusa.isEmpty()) {
+            EXPECT_EQ(noBanco("select count(*) from cpr"), "0");
+            EXPECT_TRUE(c->Inserindo());
+            continue;
+        }
+        EXPECT_EQ(noBanco("select concat((select string_agg(cprpgv::numeric(12,2)::text, ' ' order by cprpgcod) "
+                          "from cprpg), '|', (select string_agg(rc_vl::numeric(12,2)::text, ' ' order by rc_cc_id) from "
+                          "rateio_conta), '|', (select string_agg(rc_perc::numeric(12,2)::text, ' ' order by rc_cc_id) "
+                          "from rateio_conta))"),
+                  k.gravado);
+        // Nothing finer than a cent is stored.
+        EXPECT_EQ(noBanco("select count(*) from cprpg where cprpgv <> round(cprpgv, 2)") + " "
+                      + noBanco("select count(*) from cpr where cprvt <> round(cprvt, 2)") + " "
+                      + noBanco("select count(*) from rateio_conta where rc_vl <> round(rc_vl, 2)"),
+                  "0 0 0");
+    }
+}
+
 } // namespace

@@ -119,6 +119,34 @@ TEST_F(AprovacaoPagar, AFailureOnTheSecondMarkedInstalmentKeepsTheFirstApprovedA
     EXPECT_EQ(Lista(*f), "10/701/2");
 }
 
+// Marked instalments another workstation approved or cancelled, or removed,
+// after the list was read are not approved here and are named with the
+// reason; the rest are approved and the message says how many.
+TEST_F(AprovacaoPagar, InstalmentsChangedElsewhereAreNamedAndNotReportedAsApproved)
+{
+    Titulo(10, 703, "P", 2);
+    tdb.exec("update cprpg set cprpgdvenc = '2026-06-10' where cprpgcprcod = 703 and cprpgcod = 2");
+    auto f = Tela();
+    f->MarcaTodos();
+    EXPECT_EQ(Totais(*f), "04 200,00");
+    tdb.exec("update cprpg set cprpgsta = 'E' where cprpgcprempparcod = 10 and cprpgcprcod = 701 and cprpgcod = 1; "
+             "update cprpg set cprpgsta = 'X' where cprpgcprempparcod = 10 and cprpgcprcod = 701 and cprpgcod = 2; "
+             "delete from cprpg where cprpgcprempparcod = 10 and cprpgcprcod = 703 and cprpgcod = 2");
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1),
+              "1 de 4 documento(s) aprovado(s). Não foram aprovadas:\n"
+              "Título 701, parcela 1 (N.Fiscal 88701): já aprovada por outra estação.\n"
+              "Título 701, parcela 2 (N.Fiscal 88701): cancelada por outra estação.\n"
+              "Título 703, parcela 2 (N.Fiscal 88703): excluída por outra estação.");
+    EXPECT_FALSE(script.shown()[0].text.contains("APROVADOS com sucesso"));
+    EXPECT_EQ(script.shown()[0].flags, 4);
+    EXPECT_EQ(Parcelas(10, 703), "1E");
+    EXPECT_EQ(Documentos(10, 701), "");
+}
+
 TEST_F(AprovacaoPagar, TwoWorkstationsApprovingOneInstalmentMakeOneDocument)
 {
     // Workstation B approves instalment 1 in a transaction it keeps open; A

@@ -198,9 +198,12 @@ bool parse(const Ch *p, const Ch *end, Decimal *out)
             units *= 10;
         }
     } else if (keep < n) {
-        // Half away from zero on the first dropped digit.
+        // Halves to the even digit on the dropped digits.
         const int first = keep >= 0 ? digits[keep] - '0' : 0;
-        if (keep >= 0 && first >= 5) {
+        bool beyondHalf = false;
+        for (int i = keep + 1; i < n && !beyondHalf; ++i)
+            beyondHalf = digits[i] != '0';
+        if (keep >= 0 && (first > 5 || (first == 5 && (beyondHalf || units % 2 != 0)))) {
             if (units == limit)
                 return false;
             ++units;

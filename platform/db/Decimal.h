@@ -5,8 +5,9 @@
 // value has exactly ten decimals and up to 28 integer digits (the schema's
 // numeric columns need 18 and 10). Sums and differences are exact; products
 // and quotients are computed exactly in wider arithmetic and then rounded to
-// the decimals asked for, with the rounding mode named at each call (half away
-// from zero unless told otherwise). Results outside the range raise.
+// the decimals asked for, with the rounding mode named at each call (halves
+// to the even digit unless told otherwise, as the program and the server's
+// f_arredonda round money and quantities). Results outside the range raise.
 // Text in and out is the PostgreSQL form ("-1234.5"); the pt_BR display form
 // ("1.234,50") comes from format(), a pure function of the value and the mask.
 
@@ -20,8 +21,8 @@
 namespace kv {
 
 enum class Rounding {
-    HalfAwayFromZero,  // 2.5 -> 3, -2.5 -> -3 (the default everywhere)
-    HalfEven,          // 2.5 -> 2, 3.5 -> 4
+    HalfAwayFromZero,  // 2.5 -> 3, -2.5 -> -3
+    HalfEven,          // 2.5 -> 2, 3.5 -> 4 (the default everywhere)
     TowardZero,        // truncation
     AwayFromZero,      // any remainder rounds up in magnitude
     Down,              // toward minus infinity
@@ -39,7 +40,7 @@ public:
     constexpr Decimal(long long v) : m_units(static_cast<__int128>(v) * unitsPerOne()) {}
 
     // Parses "123", "-0.25", "+.5", "1e3", "1.5E-2" (the PostgreSQL and C
-    // forms); more than ten decimals are rounded half away from zero.
+    // forms); more than ten decimals are rounded, halves to even.
     // Returns false (and leaves *out untouched) for anything else, "NaN" included.
     static bool tryParse(QStringView text, Decimal *out);
     static bool tryParse(const char *text, int length, Decimal *out);
@@ -50,14 +51,14 @@ public:
     static bool tryParseBr(QStringView text, Decimal *out);
     // The nearest value with `decimals` decimals (at most ten) of a binary
     // float; for the fiscal library's boundary and old callers only.
-    static Decimal fromDouble(double v, int decimals = Scale, Rounding mode = Rounding::HalfAwayFromZero);
+    static Decimal fromDouble(double v, int decimals = Scale, Rounding mode = Rounding::HalfEven);
     // Builds a value from a count of 10^-10 units.
     static constexpr Decimal fromUnits(__int128 units) { Decimal d; d.m_units = units; return d; }
 
     // PostgreSQL form with no trailing zeros after the point: "12.5", "-0.25", "0".
     QString toString() const;
     // PostgreSQL form with exactly `decimals` decimals, rounded: "12.50".
-    QString toString(int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
+    QString toString(int decimals, Rounding mode = Rounding::HalfEven) const;
     // Formats with a FormatFloat-style mask: "0" digit, "#" optional digit,
     // "." decimal point, "," thousands grouping anywhere before the point,
     // text in quotes literal, up to three ";" sections (positive, negative,
@@ -74,7 +75,7 @@ public:
     int toInt(Rounding mode = Rounding::TowardZero) const;
     constexpr __int128 units() const { return m_units; }
 
-    Decimal round(int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
+    Decimal round(int decimals, Rounding mode = Rounding::HalfEven) const;
     Decimal truncate(int decimals) const { return round(decimals, Rounding::TowardZero); }
 
     // Exact; raise on overflow.
@@ -85,9 +86,9 @@ public:
     Decimal &operator-=(const Decimal &o) { return *this = *this - o; }
     // Product and quotient rounded to `decimals` (at most ten) with `mode`.
     // Division by zero raises kv::BaseException "Division by zero".
-    Decimal multiply(const Decimal &o, int decimals = Scale, Rounding mode = Rounding::HalfAwayFromZero) const;
-    Decimal divide(const Decimal &o, int decimals = Scale, Rounding mode = Rounding::HalfAwayFromZero) const;
-    // The same with ten decimals, half away from zero.
+    Decimal multiply(const Decimal &o, int decimals = Scale, Rounding mode = Rounding::HalfEven) const;
+    Decimal divide(const Decimal &o, int decimals = Scale, Rounding mode = Rounding::HalfEven) const;
+    // The same with ten decimals, halves to even.
     Decimal operator*(const Decimal &o) const { return multiply(o); }
     Decimal operator/(const Decimal &o) const { return divide(o); }
     Decimal &operator*=(const Decimal &o) { return *this = *this * o; }

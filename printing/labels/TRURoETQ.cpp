@@ -312,7 +312,8 @@ void TRURoETQ::ImprimirTexto(TRURoETQOrientacao Orientacao, const QString &Fonte
                                                              .arg(Horizontal)
                   + Texto + QStringLiteral(", SubFonte:%1, ImprimirReverso:").arg(SubFonte) + simNao(ImprimirReverso));
     m_listaCmd.Add(m_etq->ComandoImprimirTexto(Orientacao, Fonte, MultiplicadorH, MultiplicadorV, Vertical,
-                                               kv::somaLimitada(Horizontal, MargemEsquerda), converterTexto(Texto), SubFonte,
+                                               kv::somaLimitada(Horizontal, MargemEsquerda),
+                                               TRURoETQClass::LimparCampo(converterTexto(Texto)), SubFonte,
                                                ImprimirReverso));
 }
 
@@ -343,8 +344,8 @@ void TRURoETQ::ImprimirBarras(TRURoETQOrientacao Orientacao, const QString &Tipo
     // the program's own (Windows-1252).
     m_listaCmd.Add(m_etq->ComandoImprimirBarras(Orientacao, TipoBarras, LarguraBarraLarga, LarguraBarraFina, Vertical,
                                                 kv::somaLimitada(Horizontal, MargemEsquerda),
-                                                kv::bytesComoTexto(kv::textoParaCp1252(Texto)), AlturaCodBarras,
-                                                ExibeCodigo));
+                                                TRURoETQClass::LimparCampo(kv::bytesComoTexto(kv::textoParaCp1252(Texto))),
+                                                AlturaCodBarras, ExibeCodigo));
 }
 
 void TRURoETQ::ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altura, int EspessuraVertical,

@@ -182,6 +182,15 @@ QString TRURoETQClass::AjustarQuebras(const QString &Texto, const QString &quebr
     return r;
 }
 
+QString TRURoETQClass::LimparCampo(const QString &Texto)
+{
+    QString r = Texto;
+    for (QChar &c : r)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    return r;
+}
+
 QString TRURoETQClass::AjustarQuebrasDeLinha(const QString &Texto)
 {
     return AjustarQuebras(Texto, QStringLiteral("\n"));

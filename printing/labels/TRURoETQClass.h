@@ -98,6 +98,11 @@ public:
     virtual QString ComandoVelocidade();
     virtual QString CodigoNivelCorrecao(int NivelCorrecao);
     virtual QString AjustarQuebrasDeLinha(const QString &Texto);
+    // A field's data (a text or a barcode) with every control character
+    // (below a blank, and DEL) made a blank: a line break or a language's
+    // command prefix in a product name never becomes a command of its own,
+    // whatever the language.
+    static QString LimparCampo(const QString &Texto);
     virtual QString ComandoLimparMemoria();
     virtual QString ComandoCopias(int Copias);
     virtual QString ComandoFimFormato();

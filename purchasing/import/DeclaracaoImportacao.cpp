@@ -7,10 +7,13 @@
 #include "platform/util/BaseException.h"
 
 #include <QFile>
+#include <QHash>
+#include <QList>
 
 #include <algorithm>
 
 #include <functional>
+#include <optional>
 
 namespace kv::di {
 
@@ -28,54 +31,68 @@ QString dobra(const QString &texto)
     return r;
 }
 
-// The working copy of the statement that the values are cut from, moving
-// forward as they are read.
+// The statement, read forward from a position that only moves on. Each
+// marker remembers where it was last searched and found, so a marker looked
+// for again from a position before that find (or after a failed search) is
+// answered without scanning again: reading the whole statement costs one
+// pass per marker, however many blocks it holds.
 class Trabalho
 {
 public:
     explicit Trabalho(const QString &texto) : m_texto(texto), m_dobrado(dobra(texto)) {}
 
-    int Tamanho() const { return static_cast<int>(m_texto.size()); }
-    // Cut to begin at the first occurrence of the word (exact, case
-    // included); false, and nothing cut, when it does not occur.
+    // What is left to read.
+    int Tamanho() const { return static_cast<int>(m_texto.size() - m_pos); }
+    // Moves to the first occurrence of the word (exact, case included);
+    // false, and nothing moved, when it does not occur.
     bool CortaEm(const QString &palavra)
     {
-        const qsizetype p = m_texto.indexOf(palavra);
+        const qsizetype p = procura(m_texto, m_exatas, palavra, m_pos);
         if (p < 0)
             return false;
-        corta(p);
+        m_pos = p;
         return true;
     }
-    void Avanca(qsizetype n) { corta(std::min(n, m_texto.size())); }
-    // The text between the markers: the working text moves to the start
+    void Avanca(qsizetype n) { m_pos = std::min(m_pos + n, m_texto.size()); }
+    // The text between the markers: the position moves to the start
     // marker and then to the end marker. A start marker that does not occur
     // gives nothing and moves nothing; an end marker that does not follow
-    // gives nothing and leaves the text past the start marker.
+    // gives nothing and leaves the position past the start marker.
     QString TextoEntre(const QString &inicio, const QString &fim)
     {
         const QString i = dobra(inicio);
-        const qsizetype p = m_dobrado.indexOf(i);
+        const qsizetype p = procura(m_dobrado, m_dobradas, i, m_pos);
         if (p < 0)
             return QString();
-        corta(p);
-        const qsizetype f = m_dobrado.indexOf(dobra(fim), i.size());
+        m_pos = p;
+        const qsizetype f = procura(m_dobrado, m_dobradas, dobra(fim), p + i.size());
         if (f < 0) {
-            corta(i.size());
+            m_pos = p + i.size();
             return QString();
         }
-        const QString valor = m_texto.mid(i.size(), f - i.size());
-        corta(f);
+        const QString valor = m_texto.mid(p + i.size(), f - p - i.size());
+        m_pos = f;
         return valor;
     }
     Decimal ValorEntre(const QString &inicio, const QString &fim) { return TextoParaValor(TextoEntre(inicio, fim)); }
 
 private:
-    void corta(qsizetype p)
+    // Where a marker was searched from and what was found (-1: nothing).
+    struct Busca {
+        qsizetype de = 0, achado = -1;
+    };
+    static qsizetype procura(const QString &texto, QHash<QString, Busca> &buscas, const QString &marca, qsizetype de)
     {
-        m_texto.remove(0, p);
-        m_dobrado.remove(0, p);
+        const auto b = buscas.constFind(marca);
+        if (b != buscas.cend() && b->de <= de && (b->achado < 0 || b->achado >= de))
+            return b->achado;
+        const qsizetype achado = texto.indexOf(marca, de);
+        buscas.insert(marca, Busca{de, achado});
+        return achado;
     }
     QString m_texto, m_dobrado;
+    qsizetype m_pos = 0;
+    QHash<QString, Busca> m_exatas, m_dobradas;
 };
 
 QString u(const char *texto)
@@ -119,9 +136,17 @@ Decimal numero(const TRURoXmlNode &pai, const char *nome, qint64 divisor)
     return d.divide(Decimal(static_cast<long long>(divisor)));
 }
 
+// Exactly eight digits, year, month and day: seven or nine would read as
+// another date.
 QDate data(const TRURoXmlNode &pai, const char *nome)
 {
     const QString t = texto(pai, nome).trimmed();
+    bool digitos = t.size() == 8;
+    for (const QChar c : t)
+        digitos = digitos && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digitos)
+        throw EConvertError(QStringLiteral("Nó: %1 do nó: %2 deve conter a data em 8 dígitos (AAAAMMDD): '%3'")
+                                .arg(QString::fromLatin1(nome), pai.GetName(), t.left(40)));
     const QDate d(StrToInt(t.mid(0, 4)), StrToInt(t.mid(4, 2)), StrToInt(t.mid(6, 2)));
     if (!d.isValid())
         throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(t));
@@ -173,7 +198,12 @@ void TNotaFiscal::CarregarTexto(const QByteArray &xml)
     for (TRURoXmlNode *n : di.Children()) {
         const QString nome = n->GetName();
         if (nome == QLatin1String("informacaoComplementar")) {
-            lerComplemento(n->GetContent());
+            const QString complemento = n->GetContent();
+            if (complemento.size() > TamanhoMaximoComplemento)
+                throw Exception(QStringLiteral("Nó: informacaoComplementar do nó: %1 excede %2 caracteres.")
+                                    .arg(di.GetName())
+                                    .arg(TamanhoMaximoComplemento));
+            lerComplemento(complemento);
             continue;
         }
         if (nome != QLatin1String("adicao"))
@@ -231,15 +261,25 @@ void TNotaFiscal::lerComplemento(const QString &texto)
         if (!c.CortaEm(u("DEMONSTRATIVO DE CALCULOS:")))
             return;
         const QString proximo = u("ADIÇÃO:");
+        // The additions by number, read once: a block finds its own without
+        // going through them all.
+        std::optional<QHash<int, QList<int>>> porNumero;
+        QList<int> todas;
+        for (int i = 0; i < Adicoes.Count(); ++i)
+            todas << i;
         do {
             const int antes = c.Tamanho();
             const QString numeroTexto = c.TextoEntre(u("ADIÇÃO: "), u(" - NCM:")).trimmed();
             bool inteiro = false;
             const int numeroBloco = numeroTexto.toInt(&inteiro);
-            for (int i = 0; i < Adicoes.Count(); ++i) {
+            if (!numeroTexto.isEmpty() && !porNumero) {
+                porNumero.emplace();
+                for (int i = 0; i < Adicoes.Count(); ++i)
+                    (*porNumero)[StrToInt(Adicoes[i].NumeroAdicao.trimmed())] << i;
+            }
+            const QList<int> &doBloco = numeroTexto.isEmpty() ? todas : porNumero->value(inteiro ? numeroBloco : 0);
+            for (const int i : doBloco) {
                 TAdicao &adicao = Adicoes[i];
-                if (!numeroTexto.isEmpty() && StrToInt(adicao.NumeroAdicao.trimmed()) != (inteiro ? numeroBloco : 0))
-                    continue;
                 c.ValorEntre(u("VALOR ADUANEIRO .......R$ "), u("I.I."));
                 adicao.TaxaSiscomex = c.ValorEntre(u("TX.SISCOMEX............R$ "), QString(QChar(10)));
                 adicao.BaseICMS = adicao.AliquotaICMS = adicao.ValorICMS = Decimal();
@@ -253,13 +293,14 @@ void TNotaFiscal::lerComplemento(const QString &texto)
     }
     // Layout 1: additions by number compared as text.
     const QString bloco = u("ADICAO");
+    QHash<QString, QList<int>> porTexto;
+    for (int i = 0; i < Adicoes.Count(); ++i)
+        porTexto[Adicoes[i].NumeroAdicao] << i;
     while (c.CortaEm(bloco)) {
         const int antes = c.Tamanho();
         const QString numeroBloco = c.TextoEntre(u("ADICAO.............:"), u("NCM")).trimmed();
-        for (int i = 0; i < Adicoes.Count(); ++i) {
+        for (const int i : porTexto.value(numeroBloco)) {
             TAdicao &adicao = Adicoes[i];
-            if (adicao.NumeroAdicao != numeroBloco)
-                continue;
             c.ValorEntre(u("Despesas Aduaneiras:"), u("Taxa Siscomex"));
             adicao.TaxaSiscomex = c.ValorEntre(u("Taxa Siscomex......:"), u("Base CAlculo PIS"));
             adicao.BaseICMS = c.ValorEntre(u("Base CAlculo ICMS..:"), u("ICMS...............:"));

@@ -98,6 +98,10 @@ struct TAdicao {
 
 using TAdicoes = TColecao<TAdicao>;
 
+// The longest complementary information (the broker's statement) read, in
+// characters; a longer one is refused naming the element.
+inline constexpr int TamanhoMaximoComplemento = 8 * 1024 * 1024;
+
 class TNotaFiscal
 {
 public:

@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/TPoliticaCustoMedio.h"
 #include "purchasing/entry/PercorreLinhas.h"
 #include "purchasing/producer/TDMNFProd.h"
@@ -210,6 +211,15 @@ void TServicoNFProd::Gravar()
     const QString status = op.status.trimmed();
     define(nf, "nf_p_form", status == QLatin1String("G") ? QStringLiteral("N") : QStringLiteral("S"));
     define(nf, "nfdevpar", nf.FieldByName(QStringLiteral("nfparcod"))->Value());
+    // The payable is the invoice's: its instalments add up to the invoice
+    // total to the cent, or nothing is written and no number is drawn.
+    if (op.geraCPR) {
+        Decimal soma;
+        if (parcelas.Active())
+            kv::PercorreLinhas(parcelas, [&] { soma += kv::DecimalCampo(parcelas, "nfpgv"); });
+        if (!kv::SomaParcelasConfere(soma, kv::DecimalCampo(nf, "nfvc")))
+            throw Exception(QString::fromUtf8(kv::MensagemSomaParcelas));
+    }
 
     const QDateTime momento = DataHoraServidor();
     TControleTransacao::IniciarTransacao(this);

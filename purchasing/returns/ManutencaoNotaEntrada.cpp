@@ -120,6 +120,20 @@ QString RecusaTotaisManNF(QMap<QString, Decimal> &cabecalho, const QList<QMap<QS
 void GravaManutencaoNotaEntrada(const GravacaoManNF &g)
 {
     GravaNaTransacao([&] {
+        // The invoice row is locked first; a total that changes on an entry
+        // whose payables are written would leave them apart from it.
+        const QVariant gravado =
+            RetornaValor(QStringLiteral("select nfvl from nf where nfcod = :0 for update"), QVariantList{g.nfcod});
+        if (g.cabecalho.contains(QStringLiteral("nfvl"))) {
+            Decimal antes, depois;
+            Decimal::fromVariant(gravado, &antes);
+            Decimal::fromVariant(g.cabecalho.value(QStringLiteral("nfvl")), &depois);
+            if (antes.round(2) != depois.round(2)
+                && ExisteRegistro(QStringLiteral("select 1 from cpr join nf on cprempparcod = nfempparcod "
+                                                 "where nfcod = :0 and cprnfcod = nfcod"),
+                                  g.nfcod))
+                throw Exception(QString::fromUtf8(MensagemTotalComPagarManNF));
+        }
         QStringList sets;
         QVariantList valores;
         for (const QString &c : ColunasCabecalhoManNF()) {

@@ -52,7 +52,13 @@ struct GravacaoManNF {
     QList<ItemManNF> itens;
 };
 
-// Writes it all in one transaction (or inside the caller's).
+// A total changed on an entry whose payables are written is refused: the
+// payables would no longer be the invoice's.
+inline const char *const MensagemTotalComPagarManNF =
+    "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.";
+
+// Writes it all in one transaction (or inside the caller's), under the
+// invoice row's lock.
 void GravaManutencaoNotaEntrada(const GravacaoManNF &g);
 
 } // namespace kv

@@ -128,6 +128,32 @@ inline QByteArray DeclaracaoXML(const std::vector<AdicaoDI> &adicoes, const QStr
     return (xml + QStringLiteral("</ListaDeclaracoes>")).toUtf8();
 }
 
+// A declaration of `n` additions (numbered 00001 on, one good each) whose
+// layout-1 statement holds one block per addition, its Siscomex fee the
+// addition's number in reais: the size grows in step with n (about 1 MiB
+// for 700 additions).
+inline QByteArray DeclaracaoDeAdicoes(int n)
+{
+    std::vector<AdicaoDI> adicoes;
+    QString complemento = QStringLiteral("PESO LIQUIDO: 1.234,500 Kgs\nPESO BRUTO..: 1.300,000 Kgs\n");
+    adicoes.reserve(std::size_t(n));
+    for (int k = 1; k <= n; ++k) {
+        const QString numero = QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0'));
+        adicoes.push_back({numero, "000000000510000", "00210", "00965", "01400", "00500", "000000000100000",
+                           "000000000500000",
+                           {{QStringLiteral("PRODUTO %1 DE TESTE COM DESCRICAO LONGA PARA A DECLARACAO").arg(k),
+                             "000000001000000", "000000250000000"}}});
+        complemento += QStringLiteral("ADICAO.............: %1 NCM 0901\n"
+                                      "Despesas Aduaneiras: 10,00 Taxa Siscomex\n"
+                                      "Taxa Siscomex......: %2,00 Base CAlculo PIS\n"
+                                      "Base CAlculo ICMS..: 8.000,00 ICMS...............: 18,00 Red: 0,00 R$ "
+                                      "1.440,00 CAmbio\n")
+                           .arg(numero)
+                           .arg(k);
+    }
+    return DeclaracaoXML(adicoes, complemento);
+}
+
 inline QString GravaDeclaracao(const QString &pasta, const QString &nome, const QByteArray &xml)
 {
     const QString caminho = QDir(pasta).filePath(nome);

@@ -95,14 +95,17 @@ struct NotaProdutor {
             GravaParcelaProdutor(dm.DsNFPg, p);
     }
     // The fixture invoice: rice (2 bales of 6) for 120.00 at 18 %, beans
-    // (1 bale of 10) for 80.00, instalments of 60.00 and 40.00.
-    void completa(int operacao = 70)
+    // (1 bale of 10) for 80.00, instalments (typed out of due-date order)
+    // that add up to the invoice's 200.00 unless told otherwise.
+    void completa(int operacao = 70, const char *segunda = "80,00", const char *primeira = "120,00")
     {
         nova(operacao);
         item("1", "11", "2", "6", "120,00", "18");
         item("2", "21", "1", "10", "80,00");
-        parcela("1", "40,00", QDate(2027, 2, 10));
-        parcela("2", "60,00", QDate(2027, 1, 10), 2);
+        if (segunda)
+            parcela("1", segunda, QDate(2027, 2, 10));
+        if (primeira)
+            parcela("2", primeira, QDate(2027, 1, 10), 2);
     }
     QString grava()
     {

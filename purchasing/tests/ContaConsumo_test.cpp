@@ -50,6 +50,10 @@ TEST(ContaConsumoCodigos, TaxValueAndDueDate)
 {
     EXPECT_EQ(kv::ValorImposto("1.500,00", "12"), "180,00");
     EXPECT_EQ(kv::ValorImposto("", "12"), "0,00");
+    // Halves of a cent go to the even digit, as the stored amount rounds.
+    EXPECT_EQ(kv::ValorImposto("0,25", "10"), "0,02");
+    EXPECT_EQ(kv::ValorImposto("0,35", "10"), "0,04");
+    EXPECT_EQ(kv::ValorImposto("0,251", "10"), "0,03");
     EXPECT_EQ(kv::ConfereVencimento(QDate(2026, 12, 10), QDate(2026, 12, 9)),
               "A data de vencimento deve ser igual ou maior que a data de emissãoDt. Venc.: 09/12/2026\r\n"
               "Dt. Emi. : 10/12/2026");

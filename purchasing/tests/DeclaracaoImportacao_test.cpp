@@ -264,4 +264,47 @@ TEST(LeituraDeclaracaoImportacao, FilesThatCannotBeReadAreRefusedWithTheirReason
     EXPECT_EQ(nota.Adicoes.Count(), 0);
 }
 
+// The registration date is exactly eight digits: seven or nine would read
+// as another date, and are refused naming the element.
+TEST(LeituraDeclaracaoImportacao, TheRegistrationDateIsExactlyEightDigits)
+{
+    const struct {
+        const char *data;
+        const char *recusa;
+    } casos[] = {
+        {"20261120", ""},
+        {"2026112", "Nó: dataRegistro do nó: declaracaoImportacao deve conter a data em 8 dígitos (AAAAMMDD): '2026112'"},
+        {"202611201",
+         "Nó: dataRegistro do nó: declaracaoImportacao deve conter a data em 8 dígitos (AAAAMMDD): '202611201'"},
+        {"2026-1120",
+         "Nó: dataRegistro do nó: declaracaoImportacao deve conter a data em 8 dígitos (AAAAMMDD): '2026-1120'"},
+        {"", "Nó: dataRegistro do nó: declaracaoImportacao deve conter a data em 8 dígitos (AAAAMMDD): ''"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.data);
+        EXPECT_EQ(recusa(DeclaracaoXML(AdicoesDI(), QString(), {}, QString::fromLatin1(c.data))),
+                  QString::fromUtf8(c.recusa));
+    }
+    TNotaFiscal nota;
+    nota.CarregarTexto(DeclaracaoXML(AdicoesDI(), QString()));
+    EXPECT_EQ(nota.DataRegistro, QDate(2026, 11, 20));
+}
+
+// A statement of many blocks: each addition takes its own block's fee, the
+// first, a middle and the last one alike; a statement longer than the
+// reader takes is refused naming its element.
+TEST(LeituraDeclaracaoImportacao, ALongStatementGivesEachAdditionItsBlockAndAnOversizedOneIsRefused)
+{
+    TNotaFiscal nota;
+    nota.CarregarTexto(DeclaracaoDeAdicoes(700));
+    ASSERT_EQ(nota.Adicoes.Count(), 700);
+    for (const int k : {1, 350, 700})
+        EXPECT_EQ(nota.Adicoes[k - 1].TaxaSiscomex, Decimal(k)) << k;
+    EXPECT_EQ(nota.PesoBruto, d("1300"));
+
+    const QString enorme(kv::di::TamanhoMaximoComplemento + 1, QLatin1Char('x'));
+    EXPECT_EQ(recusa(DeclaracaoXML(AdicoesDI(), enorme)),
+              QStringLiteral("Nó: informacaoComplementar do nó: declaracaoImportacao excede 8388608 caracteres."));
+}
+
 } // namespace

@@ -209,4 +209,43 @@ TEST_F(TelaManNFEnt, ThePartnerIsCheckedInTheRegisterTheOperationNames)
     EXPECT_EQ(q("select nfparcod from nf where nfcod = 300"), "30");
 }
 
+// An item's "Valor" moves the invoice total; on an entry whose payables are
+// written the total stays the payables' or the save is refused, storing
+// nothing.
+TEST_F(TelaManNFEnt, ATotalChangeIsRefusedOnAnEntryWithPayables)
+{
+    const struct {
+        bool pagar;
+        const char *arroz, *feijao;
+        bool grava;
+        const char *gravado;  // nfvl | nfvlpro | item values
+    } casos[] = {
+        {false, "50,00", "40,00", true, "90|90|50 40"},
+        {true, "50,00", "40,00", false, "100|100|60 40"},
+        {true, "60,00", "40,01", false, "100|100|60 40"},
+        {true, "50,00", "50,00", true, "100|100|50 50"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.arroz) + " " + c.feijao + (c.pagar ? " with payables" : ""));
+        tdb.exec("delete from cpr; update nf set nfvl = 100, nfvlpro = 100 where nfcod = 300; "
+                 "update nfi set nfivl = case nfiprocod when 1 then 60 else 40 end");
+        if (c.pagar)
+            tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt, "
+                     "cprnfcod) values (10, 1, 'CPF', 'NF', 20, 5000, '1', 100, 300)");
+        f->Abre(300);
+        f->tbAlterarClick();
+        celula(0, "nfivl", c.arroz);
+        celula(1, "nfivl", c.feijao);
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_EQ(f->tbGravarClick(), c.grava);
+        if (!c.grava)
+            EXPECT_EQ(script.last().text.section('\n', 1),
+                      "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.");
+        EXPECT_EQ(q("select concat_ws('|', nfvl::numeric(10,0), nfvlpro::numeric(10,0), (select string_agg("
+                    "nfivl::numeric(10,0)::text, ' ' order by nfiprocod) from nfi)) from nf where nfcod = 300"),
+                  c.gravado);
+    }
+}
+
 } // namespace

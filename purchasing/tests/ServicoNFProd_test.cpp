@@ -36,7 +36,7 @@ struct ServicoNFProd : ::testing::Test, kv::test::BancoProdutor {
 TEST_F(ServicoNFProd, SaveWritesTheInvoiceItsStockAndItsPayableInOneGo)
 {
     NotaProdutor n;
-    n.completa();
+    n.completa(70, "85,00");
     n.dm.QueryNF.FieldByName("nfvf")->SetAsDecimal(kv::Decimal(10));
     n.dm.QueryNF.FieldByName("nfvodesc")->SetAsDecimal(kv::Decimal(5));
     n.servico.Observacao = QStringLiteral("LOTE DA SAFRA");
@@ -61,23 +61,23 @@ TEST_F(ServicoNFProd, SaveWritesTheInvoiceItsStockAndItsPayableInOneGo)
     // unit (rice: 120.00 less the 21.60 of ICMS credit, over 12 units).
     EXPECT_EQ(estoque(1), "12|0|12|2026-12-10|12|8.2|20.5");
     EXPECT_EQ(estoque(2), "10|0|10|2026-12-10|10|8|20.5");
-    // The instalments by due date; the payable of 100.00 with one instalment
-    // and one document per invoice instalment.
+    // The instalments by due date; the payable of the invoice's 205.00 with
+    // one instalment and one document per invoice instalment.
     EXPECT_EQ(noBanco("select string_agg(concat_ws(':', nfpgnfnum, nfpgnfserie, nfpgnfparcod, nfpgcod, nfpgv, "
                       "nfpgdvenc, nfpgtccod), ' ' order by nfpgcod) from nfpg"),
-              "501:3:20:1:60:2027-01-10:2 501:3:20:2:40:2027-02-10:1");
+              "501:3:20:1:120:2027-01-10:2 501:3:20:2:85:2027-02-10:1");
     EXPECT_EQ(noBanco("select concat_ws('|', cprtipo, cprmodg, cprparcod, cprdevparcod, cprdocnum, cprdocserie, cprprev, "
                       "cprdemi, cprvt, cprobs, cprfunparcod, cpr_cart_codigo, cpr_notafiscal, cpr_conta_id, cpr_cc_id, "
                       "cprnfcod = (select nfcod from nf)) from cpr"),
-              "CPF|NF|20|20|501|3|N|2026-12-10 00:00:00|100|Referente a entrada de Mercadoria|101|1|501|2|5|t");
+              "CPF|NF|20|20|501|3|N|2026-12-10 00:00:00|205|Referente a entrada de Mercadoria|101|1|501|2|5|t");
     EXPECT_EQ(noBanco("select string_agg(concat_ws(':', cprpgcod, cprpgv, cprpgdvenc, cprpgdvenco, cprpgsta, cprpgtccod), "
                       "' ' order by cprpgcod) from cprpg"),
-              "1:60:2027-01-10:2027-01-10:E:2 2:40:2027-02-10:2027-02-10:E:1");
+              "1:120:2027-01-10:2027-01-10:E:2 2:85:2027-02-10:2027-02-10:E:1");
     EXPECT_EQ(noBanco("select string_agg(concat_ws(':', cdecprpgcod, doctipo, docsta, docv, docdvenc, doctccod, "
                       "doc_notafiscal, docobs, docdevparcod, doc_conta_id, docdesc, docjuros, docsdocsta, docsfunparcod), "
                       "' ' order by cdecprpgcod) from doc join cde on cdedoccod = doccod join docs on docsdoccod = doccod"),
-              "1:CPF:LA:60:2027-01-10:2:501-1:Lancamento automatico ref entrada mercadoria:20:2:0:0:LA:101 "
-              "2:CPF:LA:40:2027-02-10:1:501-2:Lancamento automatico ref entrada mercadoria:20:2:0:0:LA:101");
+              "1:CPF:LA:120:2027-01-10:2:501-1:Lancamento automatico ref entrada mercadoria:20:2:0:0:LA:101 "
+              "2:CPF:LA:85:2027-02-10:1:501-2:Lancamento automatico ref entrada mercadoria:20:2:0:0:LA:101");
     EXPECT_EQ(noBanco("select concat_ws('|', nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsobs, "
                       "nfsparcod) from nfs"),
               "10|20|501|3|NA|Entrada da Nota fiscal|101");
@@ -136,6 +136,43 @@ TEST_F(ServicoNFProd, RefusalsBeforeTheNumberDrawWriteNothingAndKeepTheNumber)
     }
     EXPECT_EQ(sequencia(), "500");
     EXPECT_EQ(rastro(), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / 0");
+}
+
+// Under an operation that creates payables the instalments are the
+// invoice's to the cent; any other set is refused before the number is drawn
+// and the typed instalments stay for the correction.
+TEST_F(ServicoNFProd, InstalmentsThatDoNotAddUpToTheInvoiceAreRefusedBeforeTheNumber)
+{
+    const struct {
+        const char *segunda, *primeira;
+        bool grava;
+    } casos[] = {
+        {"40,00", "60,00", false},  // less than the invoice
+        {"500,00", nullptr, false}, // more
+        {nullptr, nullptr, false},  // none at all
+        {"79,99", "120,00", false}, // a cent short
+        {"80,00", "120,00", true},  // the invoice's 200.00
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.segunda ? c.segunda : "-") + " " + (c.primeira ? c.primeira : "-"));
+        NotaProdutor n;
+        n.completa(70, c.segunda, c.primeira);
+        const int parcelas = n.dm.QueryNFPg.RecordCount();
+        EXPECT_EQ(n.grava(),
+                  c.grava ? QString() : QStringLiteral("O valor total das parcelas não confere com o valor total da nota fiscal."));
+        if (c.grava)
+            break;
+        EXPECT_EQ(n.dm.QueryNFPg.RecordCount(), parcelas);
+        EXPECT_EQ(sequencia(), "500");
+        EXPECT_EQ(rastro(), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / 0");
+    }
+    EXPECT_EQ(noBanco("select concat_ws('|', nfvc, (select cprvt from cpr), (select sum(cprpgv) from cprpg), "
+                      "(select sum(nfpgv) from nfpg)) from nf"),
+              "200|200|200|200");
+    // An operation without payables stores none, whatever was typed.
+    NotaProdutor semPagar;
+    semPagar.completa(72, "40,00", nullptr);
+    EXPECT_EQ(semPagar.grava(), QString());
 }
 
 // The number is drawn inside the save's transaction: a save refused after

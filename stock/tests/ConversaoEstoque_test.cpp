@@ -1,9 +1,12 @@
 #include "stock/ConversaoEstoque.h"
 
 #include "stock/tests/ApoioProducao.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -105,6 +108,49 @@ TEST_F(ConversoesEstoque, AFailureInTheReservationRecomputationRollsEverythingBa
     EXPECT_EQ(gravado(), "0000");
     EXPECT_EQ(estoque(950, "estqtde"), "5.00");
     EXPECT_EQ(noBanco("select estcustocompra from est where estprocod = 950"), "9");
+}
+
+// Broken rice 150 is made of rice 100 and beans 200: the final product lies
+// between its origins. Workstation B adjusts 150 and then 200, taking their
+// rows in product order; the conversion, started meanwhile, takes its rows
+// in product order too, so it waits for B instead of holding 200 against it.
+TEST_F(ConversoesEstoque, AConversionAndAnAdjustmentOfTheSameProductsWaitInsteadOfDeadlocking)
+{
+    tdb.exec(R"(
+        insert into pro (procod, prodes, proref, protipo, promarcascod) values (150, 'ARROZ QUEBRADO', 'AQ', 'NO', 1);
+        insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispven) values
+          (1501, 150, 'P', 'UNIDADE', 'UN', 1, 'S');
+        insert into est (estprocod, estempparcod, estqtde, estcustocompra, estcustoreal, estvlnfultentr) values
+          (150, 10, 0, 1, 1, 1);
+        insert into proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) values (150, 100, 6),
+          (150, 200, 1);
+    )");
+    auto b = outraEstacao();
+    b->StartTransaction();
+    executaEm(b.get(), "select f_trava_estoque_produtos(10, array[150])");
+    QString erroB;
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        try {
+            executaEm(b.get(), "select f_trava_estoque_produtos(10, array[200])");
+            executaEm(b.get(), "update est set estqtde = estqtde + 1 where estempparcod = 10 and estprocod in (150, 200)");
+            b->Commit();
+        } catch (const std::exception &e) {
+            erroB = QString::fromUtf8(e.what());
+            b->Rollback();
+        }
+    });
+    const QString erroA = recusa([&] {
+        auto o = kv::OrigensConversao(150, 10);
+        o[0].qtde = dec("1");
+        o[1].qtde = dec("1");
+        kv::ConverteEstoque(kv::ProdutoFinalConversao(150, 10), o, 10, 55);
+    });
+    terminaB.join();
+    EXPECT_EQ(erroA, QString());
+    EXPECT_EQ(erroB, QString());
+    // B's unit and the conversion's 7 units both reached 150.
+    EXPECT_EQ(estoque(150, "estqtde"), "8.00");
 }
 
 } // namespace

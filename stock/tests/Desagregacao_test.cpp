@@ -78,6 +78,24 @@ TEST_F(Desagregacoes, TheListLeavesOutExcludedAndDisaggregatedInvoicesAndThePrev
               QStringList({"200|FEIJAO|10|33,333|3,33|9,99|13,32", "300|MILHO|10|50|5|15|20"}));
 }
 
+// A cut that falls on half a hundredth goes to the even digit, in the
+// preview and in the movement alike: 4.05 x 50 % = 2.025 is 2.02, 4.07 x 50 %
+// = 2.035 is 2.04.
+TEST_F(Desagregacoes, HalvesOfACutGoToTheEvenDigit)
+{
+    for (const auto &[qtde, corte] : {std::pair{"4.05", "2.02"}, std::pair{"4.07", "2.04"}}) {
+        SCOPED_TRACE(qtde);
+        tdb.exec(QStringLiteral("delete from estmv; update nf set nfdesaghorario = null where nfcod = 1; "
+                                "update nfi set nfiqtde = %1 where nfinfcod = 1 and nfiprocod = 100")
+                     .arg(QLatin1String(qtde)));
+        const QString mostrado = QString::fromLatin1(corte).replace(QLatin1Char('.'), QLatin1Char(','));
+        EXPECT_EQ(lista(kv::SqlCortesDesagregacao, {1, 100}).value(1).section('|', 4, 4), mostrado);
+        int feitas = -1;
+        kv::DesagregaNotas({1}, 55, feitas);
+        EXPECT_EQ(noBanco("select estmvqtde from estmv where estmvprocod = 300"), QString::fromLatin1(corte));
+    }
+}
+
 TEST_F(Desagregacoes, ARunMovesThePrincipalOutAndTheCutsInOnceAndMarksTheInvoice)
 {
     int feitas = -1;

@@ -170,6 +170,50 @@ TEST_F(LancamentoContagem, ASaveThatFailsWritesNothingAndKeepsTheCount)
     EXPECT_FALSE(vuzov->InTransaction());
 }
 
+// Workstation B closes the count while this counter saves: the save waits
+// for the count's row, finds it closed and writes nothing; the typed
+// quantities stay on screen.
+TEST_F(LancamentoContagem, ASaveWhileTheCountIsBeingClosedIsRefusedAndWritesNothing)
+{
+    const int contagem = kv::AbreContagem(10, 55, false, {});
+    kv::LancamentoContagem a;
+    ASSERT_TRUE(a.TomaContagem(contagem, 55));
+    a.MontaLista(contagem);
+    ASSERT_TRUE(a.QueryEst.Locate("estprocod", 100));
+    a.QueryEst.Edit();
+    a.QueryEst.FieldByName("qtde")->SetAsString("9");
+    a.QueryEst.Post();
+
+    auto estacaoB = outraEstacao();
+    vuzov = estacaoB.get();
+    {
+        kv::ControleContagem b;
+        b.Mostra(contagem);
+        estacaoB->StartTransaction();
+        b.GravaFechamento("FA", false, QDateTime::currentDateTime());
+    }
+    vuzov = &db;
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB->Commit();
+    });
+    QString recusa;
+    try {
+        a.Grava(contagem, 55);
+    } catch (const Exception &e) {
+        recusa = e.message();
+    }
+    terminaB.join();
+    EXPECT_EQ(recusa, QString::fromUtf8(kv::ContagemEncerrada));
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from itens_inventario where i_inv_id = %1 and (i_usr1 is not null "
+                                     "or i_qtde1 is not null)")
+                          .arg(contagem)),
+              "0");
+    EXPECT_EQ(noBanco("select inv_sta || coalesce(inv_ultcont, 0) from inventario"), "FA0");
+    EXPECT_EQ(a.QueryEst.FieldByName("qtde")->AsString(), "9");
+    EXPECT_FALSE(vuzov->InTransaction());
+}
+
 TEST_F(LancamentoContagem, ACountBelowTheQuantityInUseIsRefused)
 {
     kv::AbreContagem(10, 55, false, {});

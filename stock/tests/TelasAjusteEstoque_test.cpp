@@ -188,6 +188,52 @@ TEST_F(TelasEstoque, PendingQuantitiesAreCheckedWhenTypedAndTheDamageInvoiceMove
     EXPECT_EQ(outrasNotas, 1);
 }
 
+// A release refused on its second product (another workstation took its
+// pending units meanwhile) releases nothing and keeps the typed quantities;
+// the corrected save releases each product once.
+TEST_F(TelasEstoque, APendingReleaseIsOneTransactionAndARefusalKeepsWhatWasTyped)
+{
+    tdb.exec("update est set estqtdepend = 5 where estprocod in (100, 400) and estempparcod = 10");
+    TFormManEstPend *f = abre("TFormManEstPend", FormManEstPend);
+    f->tbNovoClick(nullptr);
+    TQuery &q = f->QueryEst;
+    const auto digita = [&q](int produto, int qtde) {
+        ASSERT_TRUE(q.Locate("estprocod", produto));
+        q.Edit();
+        q.FieldByName("qtde")->SetAsInteger(qtde);
+        q.Post();
+    };
+    digita(100, 3);
+    digita(400, 4);
+    tdb.exec("update est set estqtdepend = 1 where estprocod = 400 and estempparcod = 10");
+    f->cbEstFim->SetItemIndex(0);
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(corpoTela(script.last()), "As quantidades não pode ser maior que que as quatidades pendentes do "
+                                            "produto.\nPendente: 1\nContagem: 4");
+    }
+    EXPECT_EQ(estoque(100, "estqtdepend") + " " + estoque(400, "estqtdepend"), "5.00 1.00");
+    EXPECT_EQ(noBanco("select count(*) from estpendmv"), "0");
+    EXPECT_TRUE(f->Editando());
+    ASSERT_TRUE(q.Locate("estprocod", 100));
+    EXPECT_EQ(q.FieldByName("qtde")->AsInteger(), 3);
+
+    digita(400, 1);
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(corpoTela(script.last()), "Produtos liberados com sucesso!");
+    }
+    EXPECT_EQ(estoque(100, "estqtdepend") + " " + estoque(400, "estqtdepend"), "2.00 0.00");
+    EXPECT_EQ(noBanco("select string_agg(estpendmvprocod || ':' || estpendmvqtde, ' ' order by estpendmvprocod) from "
+                      "estpendmv"),
+              "100:3 400:1");
+    EXPECT_FALSE(f->Editando());
+}
+
 TEST_F(TelasEstoque, TheDisaggregationAsksForMarksAndCountsNoneWhenTheUserSaysNo)
 {
     tdb.exec(R"(

@@ -482,8 +482,10 @@ TEST_F(Transferencias, AFailureOnTheEntrySideRollsBackBothCompaniesAndTheDocumen
     documento();
     t.LancaItem(item(100, 1001, "3"), 55);
     t.LancaItem(item(300, 3001, "2"), 55);
+    const int numeracao = noBanco("select elseq from el where elempparcod = 10").toInt();
     const QString m = recusaTransf([&] { t.Grava(55); });
     EXPECT_TRUE(m.contains(QStringLiteral("Estoque do produto 300"))) << m.toStdString();
+    EXPECT_EQ(noBanco("select elseq from el where elempparcod = 10").toInt(), numeracao);
     EXPECT_EQ(noBanco("select count(*) from nf") + noBanco("select count(*) from nfi") + noBanco("select count(*) from nfe")
                   + noBanco("select count(*) from estmv"),
               "0000");
@@ -491,6 +493,7 @@ TEST_F(Transferencias, AFailureOnTheEntrySideRollsBackBothCompaniesAndTheDocumen
     EXPECT_EQ(estoque(100, 20), "0.00");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde, estcstpiscofinscod) values (300, 20, 0, '01')");
     const kv::TransferenciaGravada g = t.Grava(55);
+    EXPECT_EQ(g.numero, numeracao + 1);
     EXPECT_EQ(noBanco(QString("select string_agg(nfiseq::text, ',' order by nfiseq) from nfi where nfinfcod = %1")
                           .arg(g.saida)),
               "1,2");
@@ -515,6 +518,7 @@ TEST_F(Transferencias, TwoWorkstationsTransferringTheLastUnitsWriteOnlyOneTransf
         q.SQL.SetText(QString::fromLatin1(sql));
         q.Open();
     }
+    const QString numeracao = noBanco("select elseq from el where elempparcod = 10");
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
         b->Commit();
@@ -522,6 +526,8 @@ TEST_F(Transferencias, TwoWorkstationsTransferringTheLastUnitsWriteOnlyOneTransf
     const QString m = recusaTransf([&] { t.Grava(55); });
     terminaB.join();
     EXPECT_EQ(m, QString::fromUtf8("A quantidade Disponível é menor que a quantidade informada!\r\nProduto: 100"));
+    // Refused under the locks: the invoice numbering stays where it was.
+    EXPECT_EQ(noBanco("select elseq from el where elempparcod = 10"), numeracao);
     EXPECT_EQ(noBanco("select count(*) from nf") + noBanco("select count(*) from nfi"), "00");
     EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv"), "66");
     EXPECT_EQ(estoque(100, 10), "2.00");

@@ -35,8 +35,10 @@ TEST(Decimal, ParsesServerTextAndWritesItBack)
         {"00012.340", "12.34"},
         {"1e3", "1000"},
         {"1.5E-2", "0.015"},
-        {"0.12345678905", "0.1234567891"},    // eleventh decimal rounds half away
-        {"-0.12345678905", "-0.1234567891"},
+        {"0.12345678905", "0.123456789"},     // an eleventh-decimal half goes to even
+        {"0.12345678915", "0.1234567892"},
+        {"0.123456789051", "0.1234567891"},   // beyond the half, up
+        {"-0.12345678905", "-0.123456789"},
         {"0.00000000004", "0"},
         {"999999999999999999.9999999999", "999999999999999999.9999999999"},  // 18 + 10 digits
         {"1234567890123456789012345678", "1234567890123456789012345678"},    // 28 integer digits
@@ -99,6 +101,43 @@ TEST(Decimal, ArithmeticIsExactUntilTheNamedRounding)
     EXPECT_EQ(D("-3.7").abs(), D("3.7"));
 }
 
+// Halves go to the even digit wherever no rounding is named: formatting,
+// text with fixed decimals, rounding, products and quotients.
+TEST(Decimal, HalvesGoToEvenByDefault)
+{
+    const struct {
+        const char *valor;
+        const char *formatado;  // "#,##0.00"
+        const char *centavos;   // round(2) and toString(2)
+    } metades[] = {
+        {"0.125", "0,12", "0.12"},   {"0.135", "0,14", "0.14"},   {"-0.125", "-0,12", "-0.12"},
+        {"-0.135", "-0,14", "-0.14"}, {"2.665", "2,66", "2.66"},  {"1234.505", "1.234,50", "1234.50"},
+        {"0.1251", "0,13", "0.13"},  {"0.1249", "0,12", "0.12"},  {"0.005", "0,00", "0.00"},
+    };
+    for (const auto &m : metades) {
+        SCOPED_TRACE(m.valor);
+        EXPECT_EQ(D(m.valor).format(u"#,##0.00"), QString::fromLatin1(m.formatado));
+        EXPECT_EQ(D(m.valor).toBr(), QString::fromLatin1(m.formatado));
+        EXPECT_EQ(D(m.valor).round(2).toString(2), QString::fromLatin1(m.centavos));
+        EXPECT_EQ(D(m.valor).toString(2), QString::fromLatin1(m.centavos));
+    }
+    // A utility bill's 10 % of 0,25 is 0,025: 0,02.
+    EXPECT_EQ(D("0.25").multiply(D("10"), 2).divide(D("100"), 2), D("0.02"));
+    EXPECT_EQ(D("0.25").multiply(D("0.1"), 2), D("0.02"));
+    EXPECT_EQ(D("0.35").multiply(D("0.1"), 2), D("0.04"));
+    EXPECT_EQ(D("1").divide(D("8"), 2), D("0.12"));
+    EXPECT_EQ(D("3").divide(D("8"), 2), D("0.38"));
+    EXPECT_EQ(D("-1").divide(D("8"), 2), D("-0.12"));
+    EXPECT_EQ(D("5").divide(D("2"), 0), D("2"));
+    EXPECT_EQ(D("7").divide(D("2"), 0), D("4"));
+    // At ten decimals too: 1 / 2^11 ends in ...25 at the eleventh place.
+    EXPECT_EQ(D("1") / D("2048"), D("0.0004882812"));
+    EXPECT_EQ(D("3") / D("2048"), D("0.0014648438"));
+    // Named modes still hold.
+    EXPECT_EQ(D("0.125").round(2, Rounding::HalfAwayFromZero), D("0.13"));
+    EXPECT_EQ(D("0.125").toString(2, Rounding::HalfAwayFromZero), "0.13");
+}
+
 TEST(Decimal, FormatsWithMasks)
 {
     struct Case {
@@ -110,7 +149,7 @@ TEST(Decimal, FormatsWithMasks)
         {"1234567.891", "#,##0.00", "1.234.567,89"},
         {"0", "#,##0.00", "0,00"},
         {"-0.5", "#,##0.00", "-0,50"},
-        {"0.125", "0.00", "0,13"},
+        {"0.125", "0.00", "0,12"},
         {"5", "#.##", "5"},
         {"12", "000", "012"},
         {"1234.5", "#.0000", "1234,5000"},

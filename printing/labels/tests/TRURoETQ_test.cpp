@@ -317,4 +317,36 @@ TEST_F(TRURoETQTest, APortThatCannotOpenLeavesTheComponentInactiveAndAnEmptyPort
     etq.OnGravarLog = nullptr;  // the list goes before the component
 }
 
+// A product name or barcode carrying line breaks, a language's command
+// prefix or quotes gives, in every language, exactly the job of the same
+// label with blanks in their place: the data never adds a command.
+TEST(EtiquetaDadosDeFora, ControlCharactersInFieldsNeverBecomeCommands)
+{
+    const struct {
+        const char *campo, *limpo;
+    } campos[] = {
+        {"ARROZ 5KG\nP999", "ARROZ 5KG P999"},
+        {"ARROZ 5KG\r\nP999", "ARROZ 5KG  P999"},
+        {"ARROZ\r^XZ^XA", "ARROZ ^XZ^XA"},
+        {"FEIJAO \"1KG\"\n\"P9", "FEIJAO \"1KG\" \"P9"},
+        {"\x02L\x1B" "A\x7F" "1", " L A 1"},
+    };
+    for (const TRURoETQModelo modelo : {etqPpla, etqZPLII, etqEpl2, etqEscLabel, etqTSPL}) {
+        for (const auto &c : campos) {
+            const auto job = [modelo](const char *texto, const char *barras) {
+                kv::test::EtiquetaEmArquivo e{modelo};
+                e.etq.Ativar();
+                e.etq.ImprimirTexto(orNormal, 2, 1, 1, 10, 10, QString::fromLatin1(texto));
+                e.etq.ImprimirBarras(orNormal, e.etq.ETQ().CodigoTipoBarras(4), 2, 1, 50, 10,
+                                     QString::fromLatin1(barras), 80);
+                e.etq.Imprimir(1, 0);
+                return e.Job();
+            };
+            SCOPED_TRACE(std::to_string(int(modelo)) + " " + c.limpo);
+            const QByteArray sujo = job(c.campo, c.campo);
+            EXPECT_EQ(sujo, job(c.limpo, c.limpo));
+        }
+    }
+}
+
 } // namespace
