@@ -62,6 +62,22 @@ create table confgetiq (
 alter table confgetiq alter column confgetiqid set default nextval('confgetiq_confgetiqid_seq');
 alter sequence confgetiq_confgetiqid_seq owned by confgetiq.confgetiqid;
 create index confgetiq_confgetiqdes_trgm on confgetiq using gin (upper(confgetiqdes::varchar(254)) gin_trgm_ops);
+-- A label sheet named by any company's configuration, for the counter's
+-- labels or for the mail merge, is never deleted: the keys close the race
+-- with a workstation naming it meanwhile (the deletion waits for it and is
+-- then refused by the trigger, in words); older rows are not revalidated.
+alter table conf add constraint conf_conflaycntuetiq_fkey foreign key (conflaycntuetiq)
+  references confgetiq (confgetiqid) not valid;
+alter table conf add constraint conf_conflay_etiq_maladireta_fkey foreign key (conflay_etiq_maladireta)
+  references confgetiq (confgetiqid) not valid;
+create function f_confgetiq_em_uso() returns trigger language plpgsql as $$
+begin
+  if exists (select 1 from conf where conflaycntuetiq = old.confgetiqid or conflay_etiq_maladireta = old.confgetiqid) then
+    raise exception 'Este layout está sendo utilizado para imprimir etiquetas!' using errcode = '23503';
+  end if;
+  return old;
+end $$;
+create trigger confgetiq_em_uso before delete on confgetiq for each row execute function f_confgetiq_em_uso();
 
 create table gerimpr (
   gerimprcodigo          integer,

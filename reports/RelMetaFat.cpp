@@ -1,6 +1,7 @@
 #include "reports/RelMetaFat.h"
 
 #include "core/RotinasTexto.h"
+#include "core/Sessao.h"
 #include "core/ValoresTexto.h"
 #include "logistics/maps/DesenhoRave.h"
 #include "platform/db/TDataSet.h"
@@ -18,11 +19,12 @@ namespace metafat {
 constexpr double kLarguraPagina = 210.0 / 25.4;
 constexpr double kAlturaLinha = 0.25;
 
+// The period of a status's first date, as the having of its history rows.
 QString periodoMeta(bool qualquer, const QDate &inicio, const QDate &fim)
 {
     if (qualquer)
         return {};
-    return QStringLiteral(" and (cast(pvsdhi as date) between '") + inicio.toString(Qt::ISODate)
+    return QStringLiteral(" having (cast(min(pvsdhi) as date) between '") + inicio.toString(Qt::ISODate)
            + QStringLiteral("' and '") + fim.toString(Qt::ISODate) + QStringLiteral("') ");
 }
 
@@ -50,26 +52,35 @@ ConsultaMontada SqlMetaFat(const FiltroMetaFat &filtro)
                                          "order by valor",
                                          "order by nfinfnum",
                                          "order by pvcod"};
+    // One row per order of the current company: the first date of each
+    // status (an order approved or invoiced again keeps its first), its value
+    // once however many invoices it was split into, and the first of their
+    // numbers.
     ConsultaMontada c;
     c.Linha(QStringLiteral(
-                "select distinct pvcod,clipar.parcod as CliCod,clipar.pardes as cliDes,pvvt as Valor,dlan,dap,dft,"
-                "nfinfnum,rcapar.parcod as rcaCod,rcapar.pardes as rcaDes from pv join (select pvspvcod as planpvcod,"
-                "pvspvempparcod as planpvempparcod,pvsdhi as dlan from pvs where pvspvsta in ('AP') ")
+                "select pvcod,clipar.parcod as CliCod,clipar.pardes as cliDes,pvvt as Valor,dlan,dap,dft,"
+                "(select min(nfinfnum) from nfi where nfippcod = pvcod and nfinfparcod = pvcliparcod and "
+                "nfinfempparcod = pvempparcod) as nfinfnum,rcapar.parcod as rcaCod,rcapar.pardes as rcaDes from pv "
+                "join (select pvspvcod as planpvcod,pvspvempparcod as planpvempparcod,min(pvsdhi) as dlan from pvs "
+                "where pvspvsta in ('AP') group by pvspvcod,pvspvempparcod ")
             + periodoMeta(filtro.qualquerVenda, filtro.vendaInicio, filtro.vendaFim)
             + QStringLiteral(
                 " ) as plan on pvsta = 'FT' and pvcod=planpvcod and pvempparcod=planpvempparcod "
-                "join (select pvspvcod as pappvcod,pvspvempparcod as pappvempparcod,pvsdhi as dap "
+                "join (select pvspvcod as pappvcod,pvspvempparcod as pappvempparcod,min(pvsdhi) as dap "
                 "from pvs "
-                "where pvspvsta in ('AA')) as pap on pvcod=pappvcod and pvempparcod=pappvempparcod "
-                "join (select pvspvcod as pftpvcod,pvspvempparcod as pftpvempparcod,pvsdhi as dft "
+                "where pvspvsta in ('AA') group by pvspvcod,pvspvempparcod) as pap on pvcod=pappvcod and "
+                "pvempparcod=pappvempparcod "
+                "join (select pvspvcod as pftpvcod,pvspvempparcod as pftpvempparcod,min(pvsdhi) as dft "
                 "from pvs "
-                "where pvspvsta in ('FT') ")
+                "where pvspvsta in ('FT') group by pvspvcod,pvspvempparcod ")
             + periodoMeta(filtro.qualquerFaturamento, filtro.faturamentoInicio, filtro.faturamentoFim)
             + QStringLiteral(
                 ") as pft on pvcod=pftpvcod and pvempparcod=pftpvempparcod "
-                "join nfi on nfippcod = pvcod and nfinfparcod  = pvcliparcod and nfinfempparcod = pvempparcod "
-                "join par clipar on nfinfparcod = clipar.parcod "
-                "join par rcapar on pvparcod = rcapar.parcod "));
+                "join par clipar on pvcliparcod = clipar.parcod "
+                "join par rcapar on pvparcod = rcapar.parcod "
+                "where exists (select 1 from nfi where nfippcod = pvcod and nfinfparcod = pvcliparcod and "
+                "nfinfempparcod = pvempparcod) "));
+    c.Valor(QStringLiteral("and pvempparcod = "), CodigoEmpresa, QStringLiteral(" "));
     if (filtro.representante > 0)
         c.Valor(QStringLiteral("and pvparcod = "), filtro.representante, QStringLiteral(" "));
     if (filtro.ordem > 0 && filtro.ordem < int(std::size(ordens)))

@@ -15,6 +15,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidacaoCodigo.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/report/Pintura.h"
 #include "platform/ui/ComCtrls.h"
@@ -350,11 +351,15 @@ void TFrmMalaDireta::SpeedButton2Click(TObject *)
 std::vector<kv::PaginaRel> TFrmMalaDireta::PaginasEtiquetas()
 {
     const int layout = StrToInt(EditLayEtiqCod->Text().trimmed());
-    if (layout != m_layout) {
+    // Read again at each print: the sheet may have been changed or deleted
+    // since the screen opened, and a missing one would print empty pages.
+    if (!ExisteRegistro(QStringLiteral("select confgetiqid from confgetiq where confgetiqid=:0"), layout))
+        throw Exception(QStringLiteral("O layout de etiquetas %1 não está cadastrado: escolha o layout da mala direta.")
+                            .arg(layout));
+    if (layout != m_layout)
         // The mail merge's layout in every company's configuration.
         ExecutaSQL(QStringLiteral("update conf set conflay_etiq_maladireta=:0"), layout);
-        carregaLayout(layout);
-    }
+    carregaLayout(layout);
     const auto posicao = [](const TEdit *e) {
         bool ok = false;
         const int valor = e->Text().trimmed().toInt(&ok);

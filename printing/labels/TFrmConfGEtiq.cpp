@@ -51,9 +51,12 @@ public:
 
     void AntesDeExcluir(TDataSet *dataSet) override
     {
-        if (ExisteRegistro(QStringLiteral("select conflaycntuetiq from conf where conflaycntuetiq=:0 and confempparcod =")
-                               + QString::number(CodigoEmpresa),
-                           dataSet->FieldByName(QStringLiteral("confgetiqid"))->Value())) {
+        // Any company's configuration, for the counter's labels or for the
+        // mail merge; the database refuses a deletion that races a naming.
+        const QVariant id = dataSet->FieldByName(QStringLiteral("confgetiqid"))->Value();
+        if (ExisteRegistro(QStringLiteral("select confempparcod from conf where conflaycntuetiq=:0 or "
+                                          "conflay_etiq_maladireta=:1"),
+                           QVariantList{id, id})) {
             Mensagem(QStringLiteral("Este layout está sendo utilizado para imprimir etiquetas!"), 4);
             Abort();
         }

@@ -137,6 +137,11 @@ std::pair<int, QString> NumeracaoPropria(int empresa, int operacao)
 void GravaEntrada(GravacaoEntrada &g)
 {
     using namespace gravacaoentrada;
+    // Once committed, the same entry is never written again: a second
+    // payable and a second stock posting would follow.
+    if (g.Gravada)
+        throw Exception(QString::fromUtf8(MensagemEntradaJaGravada));
+    g.Aviso.clear();
     TQuery &nota = *g.Nota;
     const int nfcod = InteiroCampo(nota, "nfcod");
     const QString tipo = g.Operacao.tipoOperacao.trimmed();
@@ -289,6 +294,7 @@ void GravaEntrada(GravacaoEntrada &g)
         TControleTransacao::DesfazerTransacao(&g);
         throw;
     }
+    g.Gravada = true;
     for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Itens),
                          static_cast<TDataSet *>(g.Despesas), static_cast<TDataSet *>(g.NFE),
                          static_cast<TDataSet *>(g.Parcelas)})
@@ -296,9 +302,21 @@ void GravaEntrada(GravacaoEntrada &g)
             ds->CommitUpdates();
     g.ObservacaoCarregada = g.Observacao;
     // The company's purchase figures follow the closed order; it changes no
-    // row of the entry and is not undone with it.
-    if (g.Operacao.cped && pedido > 0)
-        ExecutaSQL(QStringLiteral("select f_tratar_estoquecompra(:0)"), CodigoEmpresa);
+    // row of the entry and is not undone with it. The entry is saved by now:
+    // a failure here is a warning of what is left to do.
+    if (g.Operacao.cped && pedido > 0) {
+        try {
+            ExecutaSQL(QStringLiteral("select f_tratar_estoquecompra(:0)"), CodigoEmpresa);
+        } catch (const kv::BaseException &e) {
+            AcrescentaAvisoEntrada(g.Aviso, QStringLiteral("falta recalcular o estoque em compra da empresa (")
+                                                + e.message() + QStringLiteral(")."));
+        }
+    }
+}
+
+void AcrescentaAvisoEntrada(QString &aviso, const QString &falta)
+{
+    aviso += (aviso.isEmpty() ? QStringLiteral("Nota gravada; ") : QStringLiteral("\r\n")) + falta;
 }
 
 } // namespace kv

@@ -80,16 +80,31 @@ struct GravacaoEntrada {
     // on their own screen, customer returns excepted).
     bool AtualizaEntrada = true;
     std::function<void()> Progresso;
+    // Set by the save once its transaction committed: the same object is
+    // never saved twice.
+    bool Gravada = false;
+    // What the work after the commit left undone, starting "Nota gravada; ";
+    // empty when everything was done.
+    QString Aviso;
 };
+
+inline const char *const MensagemEntradaJaGravada = "Esta nota fiscal já foi gravada.";
 
 // Writes the posted header and everything the entry holds, in one
 // transaction; commits the caches afterwards. Raises the failure's message
-// after the rollback. The header must already carry its key (nfcod).
+// after the rollback. The header must already carry its key (nfcod). What
+// follows the commit never raises: its failure goes to `g.Aviso`. An object
+// already saved is refused with MensagemEntradaJaGravada.
 void GravaEntrada(GravacaoEntrada &g);
+
+// Adds what is left to do after a saved entry to `aviso`, opening it with
+// "Nota gravada; ".
+void AcrescentaAvisoEntrada(QString &aviso, const QString &falta);
 
 // The supplier's NF-e kept in the incoming-XML folder of its issue date
 // under its infNFe Id + "-nfe.xml"; nothing when no folder is configured or
-// the Id is not a key. Returns the file written (empty when none).
+// the Id is not a key. Returns the file written (empty when none); a file
+// that cannot be written raises, naming it.
 QString GuardaXMLEntrada(const QString &xml);
 
 } // namespace kv

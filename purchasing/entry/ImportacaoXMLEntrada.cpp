@@ -299,14 +299,18 @@ bool ImportacaoXMLEntrada::CriticaXML(const QString &arquivo)
 bool ImportacaoXMLEntrada::ValidaNotaXMLDuplicada()
 {
     TNFe &nfe = m_nota->nfe();
-    const QString emitente = nfe.emit_.CNPJCPF;
+    // Both sides compared as digits: a register typed with a formatted CNPJ
+    // and an entry typed with series "001" are the XML's supplier and series 1.
+    const QString emitente = SoDigitos(nfe.emit_.CNPJCPF);
     m_nota->codigoFornecedor =
-        RetornaValor(QStringLiteral("select parcod from par join forn on parcod=forparcod where parcnpjcpf =:0"),
-                     SoDigitos(emitente))
+        RetornaValor(QStringLiteral("select parcod from par join forn on parcod=forparcod where "
+                                    "regexp_replace(parcnpjcpf, '[^0-9]', '', 'g') =:0"),
+                     emitente)
             .toInt();
     const bool lancada = ExisteRegistro(
         QStringLiteral("select nfnum from nf join par on nfparcod=parcod join opnf on nfopnfcod = opnfcod where "
-                       "parcnpjcpf=:0 and nfnum=:1 and nfserie=:2 and nfsta <> 'EX' and opnfnat = 'E' "),
+                       "regexp_replace(parcnpjcpf, '[^0-9]', '', 'g')=:0 and nfnum=:1 and "
+                       "coalesce(nullif(ltrim(trim(nfserie), '0'), ''), '0')=:2 and nfsta <> 'EX' and opnfnat = 'E' "),
         QVariantList{emitente, nfe.ide.nNF, QString::number(nfe.ide.serie)});
     if (!lancada)
         return true;

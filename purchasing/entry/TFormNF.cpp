@@ -869,12 +869,25 @@ void TFormNF::tbGravarClick(TObject *)
         g.Progresso = [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); };
         emTransacao = true;
         kv::GravaEntrada(g);
+        emTransacao = false;
+        // Saved: from here on the entry stays saved, and what fails is
+        // named as left to do.
         ObservacaoCarregada = g.ObservacaoCarregada;
-        guardaXML();
+        QString aviso = g.Aviso;
+        try {
+            guardaXML();
+        } catch (const kv::BaseException &e) {
+            kv::AcrescentaAvisoEntrada(aviso, QStringLiteral("falta guardar o XML do fornecedor na pasta de XML de "
+                                                             "entradas (")
+                                                  + e.message() + QStringLiteral(")."));
+        }
         ProgressBar1->setVisible(false);
         aguarde.fecha();
         habilitaControles();
-        Mensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), 8);
+        if (aviso.isEmpty())
+            Mensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), 8);
+        else
+            Mensagem(aviso, 4);
     } catch (const EAbort &) {
         ProgressBar1->setVisible(false);
         throw;

@@ -4,6 +4,7 @@
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
+#include "platform/db/Exceptions.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 
 namespace kv {
@@ -26,8 +27,10 @@ QString GuardaXMLEntrada(const QString &xml)
     if (digitos.size() != 44)
         return QString();
     const QString nome = QStringLiteral("NFe") + digitos + QStringLiteral("-nfe.xml");
-    notas[0].GravarXML(nome, pasta);
-    return pasta + QLatin1Char('/') + nome;
+    const QString arquivo = pasta + QLatin1Char('/') + nome;
+    if (!notas[0].GravarXML(nome, pasta))
+        throw Exception(QStringLiteral("O arquivo ") + arquivo + QStringLiteral(" não pôde ser gravado."));
+    return arquivo;
 }
 
 } // namespace kv

@@ -232,6 +232,27 @@ create trigger falha_contagem before insert on entrcega for each row execute fun
     EXPECT_EQ(rastro(e.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
 }
 
+// The purchase figures recounted after the commit time out: the entry is
+// saved, the failure is a warning of what is left, and the same save called
+// again writes nothing twice.
+TEST_F(GravacaoEntrada, AFailureAfterTheCommitIsAWarningAndTheSaveIsNotRepeated)
+{
+    tdb.exec(R"(
+create or replace function f_tratar_estoquecompra(p_emp integer) returns void language plpgsql as $$
+begin raise exception 'canceling statement due to lock timeout'; end $$;
+)");
+    Entrada e(&db);
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_TRUE(e.g.Gravada);
+    EXPECT_EQ(e.g.Aviso, QStringLiteral("Nota gravada; falta recalcular o estoque em compra da empresa "
+                                        "(canceling statement due to lock timeout)."));
+    const int nfcod = e.nfcod();
+    EXPECT_EQ(rastro(nfcod), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+
+    EXPECT_EQ(e.grava(), QString::fromUtf8(kv::MensagemEntradaJaGravada));
+    EXPECT_EQ(rastro(nfcod), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+}
+
 TEST_F(GravacaoEntrada, AConnectionLostAfterTheSecondLinesStockLeavesNothingAndTheEntrySavesAfterwards)
 {
     // The saving workstation's connection is terminated by the server right

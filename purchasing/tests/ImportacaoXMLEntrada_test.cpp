@@ -414,6 +414,15 @@ TEST_F(ImportacaoXML, TheNoteLevelChecks)
         {"another series", "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) values "
                            "(703, 10, 20, 4321, '2', 'SA', 1)",
          nullptr},
+        // Typed by hand: series "001" under a register whose CNPJ carries its
+        // punctuation is the XML's series 1 of that supplier.
+        {"typed by hand", "update par set parcnpjcpf = '12.345.678/0001-95' where parcod = 20;"
+                          "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) values "
+                          "(704, 10, 20, 4321, '001', 'SA', 1)",
+         "! NOTA: 4321 JÁ CADASTRADA NA BASE DE DADOS."},
+        {"typed by hand, series 010", "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) "
+                                      "values (705, 10, 20, 4321, '010', 'SA', 1)",
+         nullptr},
     };
     NotaXML n;
     n.itens.push_back(feijao("1.0000", "10.00", "10.00", "1.80", "0.50"));

@@ -3,6 +3,7 @@
 // in insert state with nothing written, the exit-date questions at their day
 // thresholds, and the deletion's questions and refusals.
 
+#include "core/PastasAutomaticas.h"
 #include "core/Sessao.h"
 #include "core/TFormAguarde.h"
 #include "core/TRegistroWindows.h"
@@ -21,6 +22,8 @@
 #include "tests/support/RelogioServidor.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -102,6 +105,45 @@ TEST_F(GravaTelaNF, AKeyedEntrySavesWithItsMessageAndIsShownStored)
                       "nfnum = 4321"),
               "2");
     EXPECT_NE(f->QueryNF.State(), dsInsert);
+}
+
+// The supplier's XML cannot be kept once the entry is saved: the entry shows
+// as saved with a warning of what is left, and "Gravar" again writes nothing.
+TEST_F(GravaTelaNF, AFailureAfterTheSaveIsAWarningAndTheEntryStaysSaved)
+{
+    const QString chave = QStringLiteral("35260612345678000195550010000043211000043210");
+    QTemporaryDir instalacao;
+    tdb.exec(QStringLiteral("update conf set confdirinst = '%1' where confempparcod = 10").arg(instalacao.path()));
+    QString pasta;
+    PastaXMLEntradas(pasta, QDate(2026, 6, 15));
+    ASSERT_FALSE(pasta.isEmpty());
+    // A folder where the file should go: the file cannot be written.
+    ASSERT_TRUE(QDir(pasta).mkpath(QStringLiteral("NFe") + chave + QStringLiteral("-nfe.xml")));
+    digita();
+    f->XMLCarregado = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe "
+        "versao=\"4.00\" Id=\"NFe%1\"><ide><cUF>35</cUF><natOp>VENDA</natOp><mod>55</mod><serie>1</serie>"
+        "<nNF>4321</nNF><dhEmi>2026-06-15T10:30:00-03:00</dhEmi><tpNF>1</tpNF></ide><emit><CNPJ>12345678000195</CNPJ>"
+        "<xNome>ALIMENTOS LTDA</xNome></emit></infNFe></NFe>")
+                          .arg(chave);
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(corpo(script.last()).startsWith("Nota gravada; falta guardar o XML do fornecedor na pasta de XML "
+                                                    "de entradas ("))
+            << corpo(script.last()).toStdString();
+    }
+    EXPECT_NE(f->QueryNF.State(), dsInsert);
+    EXPECT_EQ(entradas(), "1");
+    {
+        kv::ModalScript script;
+        f->tbGravar->Click();
+        EXPECT_TRUE(script.shown().empty());
+    }
+    EXPECT_EQ(entradas(), "1");
+    EXPECT_EQ(noBanco("select count(*) from cpr join nf on nfcod = cprnfcod where nfnum = 4321"), "1");
 }
 
 TEST_F(GravaTelaNF, EachRefusalWritesNothingAndKeepsTheEntryBeingInserted)

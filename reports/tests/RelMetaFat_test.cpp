@@ -123,6 +123,36 @@ TEST_F(RelMetaFatTest, OnlyInvoicedOrdersWithTheirThreeStatusRowsAreListed)
     }
 }
 
+// Order 104 of 100.00 invoiced in two parts (invoices 503 and 504),
+// approved and invoiced again; order 105 is another company's: 104 is
+// listed once, with its first dates, its first invoice and its value.
+TEST_F(RelMetaFatTest, AnOrderIsListedOnceWithItsValueOnlyForTheCurrentCompany)
+{
+    tdb.exec("insert into pv (pvcod, pvempparcod, pvparcod, pvcliparcod, pvsta, pvvt) values "
+             "(104, 1, 20, 7, 'FT', 100), (105, 2, 20, 7, 'FT', 900);"
+             "insert into pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi) values "
+             "(1, 104, 'AP', '2006-12-06 10:00'), (1, 104, 'AA', '2006-12-07 10:00'), "
+             "(1, 104, 'FT', '2006-12-08 10:00'), (1, 104, 'AA', '2006-12-09 10:00'), "
+             "(1, 104, 'AP', '2006-12-10 10:00'), (1, 104, 'FT', '2006-12-11 10:00'), "
+             "(2, 105, 'AP', '2006-12-06 10:00'), (2, 105, 'AA', '2006-12-07 10:00'), "
+             "(2, 105, 'FT', '2006-12-08 10:00');"
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, "
+             "nfippcod) values (4, 1, 1, 504, '1', 7, 1, 104), (5, 1, 1, 503, '1', 7, 1, 104), "
+             "(6, 2, 1, 504, '1', 7, 1, 104), (7, 1, 1, 600, '1', 7, 2, 105)");
+    kv::FiltroMetaFat f = dezembro();
+    f.ordem = 7;
+    ASSERT_EQ(abre(f), (QStringList{"100", "104"}));
+    pedidos.Last();
+    EXPECT_EQ(pedidos.FieldByName("nfinfnum")->AsString(), "503");
+    EXPECT_EQ(pedidos.FieldByName("dlan")->AsDateTime(), QDateTime(QDate(2006, 12, 6), QTime(10, 0)));
+    EXPECT_EQ(pedidos.FieldByName("dft")->AsDateTime(), QDateTime(QDate(2006, 12, 8), QTime(10, 0)));
+    const std::vector<TextoDesenhado> t = desenha(false);
+    EXPECT_TRUE(Procura(t, QStringLiteral("250,00")));
+    // Invoiced again on the 11th, first on the 8th: not in a period from the 11th.
+    f.faturamentoInicio = QDate(2006, 12, 11);
+    EXPECT_EQ(abre(f), QStringList{});
+}
+
 TEST_F(RelMetaFatTest, EachPageHoldsTheRowsOfLinesSevenToFortyAndRepeatsItsHeader)
 {
     // 80 more orders of representative 20, invoiced in December.

@@ -56,6 +56,21 @@ TEST_F(RelTotalVenCPFTest, ConsumersAreShortTaxNumbersAndThePeriodLimitsOnlyTheI
     EXPECT_EQ(outra.faturado + outra.pedidos, Decimal());
 }
 
+// A consumer's order of another outgoing operation (a bonus shipment) is
+// in neither total: the consumers' share of the orders stays within 100 %.
+TEST_F(RelTotalVenCPFTest, TheConsumersOrdersArePartOfTheOrdersTotal)
+{
+    vendasConsumidor(tdb);
+    tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
+             "(6, 1, 'BONIFICACAO', 'BO', 'S', 'NF', 'GC');"
+             "insert into pv (pvcod, pvempparcod, pvcliparcod, pvopnfcod, pvsta, pvvtate) values "
+             "(14, 1, 7, 6, 'AA', 900)");
+    const kv::TotaisVendaCPF t = kv::LeTotaisVendaCPF(QDate(2026, 2, 1), QDate(2026, 2, 28), 1);
+    EXPECT_EQ(t.pedidos, Decimal(110));
+    EXPECT_EQ(t.pedidosCPF, Decimal(50));
+    EXPECT_EQ(kv::PercentualRave(t.pedidosCPF, t.pedidos), QStringLiteral("45,45 %"));
+}
+
 TEST(RelTotalVenCPFPercentual, AZeroTotalGivesZeroPercent)
 {
     struct Caso {

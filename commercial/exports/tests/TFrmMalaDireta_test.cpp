@@ -47,13 +47,13 @@ struct MalaDireta : ::testing::Test, kv::test::BancoDeTela {
                  "  (501, date '1980-03-15', 1, 1, 3550308, date '2026-05-10'),"
                  "  (502, date '1990-07-15', 1, 2, null, date '2026-01-10'),"
                  "  (503, date '1985-03-20', 2, 1, null, null);"
-                 "insert into conf (confempparcod, conflay_etiq_maladireta) values (10, 1), (20, 1) on conflict "
-                 "  (confempparcod) do update set conflay_etiq_maladireta = 1;"
                  "insert into confgetiq (confgetiqid, confgetiqdes, confgetiqimpr, confgetiqpag, confgetiqfonte, "
                  "  confgetiqms, confgetiqme, confgetiqew, confgetiqeh, confgetiqems, confgetiqeme, confgetiqeql, "
                  "  confgetiqecar, confgetiqle, confgetiqce) values "
                  "  (1, 'CARTA', 'LASER', 'A4', 'DejaVu Sans Mono', 1, 0.5, 7, 3.8, 0.2, 0.3, 5, 40, 7, 3),"
-                 "  (2, 'PIMACO', 'LASER', 'A4', 'DejaVu Sans Mono', 1, 0.5, 7, 3.8, 0.2, 0.3, 5, 12, 7, 3)");
+                 "  (2, 'PIMACO', 'LASER', 'A4', 'DejaVu Sans Mono', 1, 0.5, 7, 3.8, 0.2, 0.3, 5, 12, 7, 3);"
+                 "insert into conf (confempparcod, conflay_etiq_maladireta) values (10, 1), (20, 1) on conflict "
+                 "  (confempparcod) do update set conflay_etiq_maladireta = 1");
         kv::RegistraTelasExportacoes();
         kv::MostraTela(QStringLiteral("TFrmMalaDireta"));
         f = FrmMalaDireta;
@@ -217,6 +217,22 @@ TEST_F(MalaDireta, LabelsStartAtTheTypedPositionAndTheFieldsShowTheNextFreeOne)
     EXPECT_NEAR(palavra("CURITIBA-PR").yMin - palavra("LTDA").yMin, 4 * altura, 0.1);
     for (const kv::test::PalavraPdf &p : palavras)
         EXPECT_EQ(p.pagina, 1);
+}
+
+// A sheet that is not in the register prints nothing and says so; the
+// configuration keeps the sheet it named.
+TEST_F(MalaDireta, ALayoutThatIsGoneIsNamedInsteadOfPrintingEmptyPages)
+{
+    f->ToolButton1Click(nullptr);
+    f->EditLayEtiqCod->SetText("7");
+    try {
+        f->PaginasEtiquetas();
+        ADD_FAILURE() << "printed";
+    } catch (const kv::BaseException &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("O layout de etiquetas 7 não está cadastrado: escolha o layout da "
+                                                 "mala direta."));
+    }
+    EXPECT_EQ(noBanco("select string_agg(distinct conflay_etiq_maladireta::text, ',') from conf"), "1");
 }
 
 TEST_F(MalaDireta, ASheetFilledUpStartsANewPageOnlyForTheNextLabel)

@@ -15,10 +15,13 @@
 #include "printing/labels/RegistroEtiquetas.h"
 #include "printing/labels/TFrmConfGEtiq.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/PalavrasPdf.h"
+#include "platform/db/TDatabase.h"
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +42,13 @@ struct CadastroFolhaEtiquetas : ::testing::Test, kv::test::BancoDeTela {
         CodigoUsuario = 101;
         tdb.exec("insert into par (parcod, pardes) values (10, 'DISTRIBUIDORA'), (20, 'FILIAL');"
                  "insert into emp (empparcod) values (10), (20);"
-                 "insert into conf (confempparcod, conflaycntuetiq) values (10, 1), (20, 2) on conflict (confempparcod) "
-                 "  do update set conflaycntuetiq = excluded.conflaycntuetiq;"
                  "insert into confgetiq (confgetiqid, confgetiqdes, confgetiqimpr, confgetiqpag, confgetiqfonte, "
                  "  confgetiqms, confgetiqme, confgetiqew, confgetiqeh, confgetiqems, confgetiqeme, confgetiqeql, "
                  "  confgetiqecar, confgetiqle, confgetiqce) values "
                  "  (1, 'PIMACO 6180', 'LASER', 'A4', 'DejaVu Sans Mono', 1.5, 0.5, 6.6, 2.5, 0.3, 0.4, 4, 5, 2, 3),"
                  "  (2, 'PIMACO 6181', 'LASER', 'A4', 'DejaVu Sans Mono', 1, 1, 10, 5, 0, 0, 2, 3, 0, 2);"
+                 "insert into conf (confempparcod, conflaycntuetiq) values (10, 1), (20, 2) on conflict (confempparcod) "
+                 "  do update set conflaycntuetiq = excluded.conflaycntuetiq;"
                  "select setval('confgetiq_confgetiqid_seq', 2)");
         kv::RegistraTelasEtiquetas();
         kv::MostraTela(QStringLiteral("TFrmConfGEtiq"));
@@ -106,12 +109,61 @@ TEST_F(CadastroFolhaEtiquetas, ALayoutTheCompanysConfigurationUsesIsNotDeleted)
     }
     EXPECT_EQ(noBanco("select count(*) from confgetiq where confgetiqid = 1"), "1");
 
-    // Layout 2 is only another company's.
-    abre(2);
+    // Layout 2 is another company's, layout 3 names only the mail merge's
+    // sheet: both are in use as well; layout 4 is named by nobody.
+    tdb.exec("insert into confgetiq (confgetiqid, confgetiqdes, confgetiqimpr, confgetiqpag, confgetiqfonte) values "
+             "  (3, 'CARTA', 'LASER', 'A4', 'DejaVu Sans Mono'), (4, 'AVULSA', 'LASER', 'A4', 'DejaVu Sans Mono');"
+             "update conf set conflay_etiq_maladireta = 3 where confempparcod = 20");
+    for (int id : {2, 3}) {
+        SCOPED_TRACE(id);
+        abre(id);
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        EXPECT_THROW(f->tbExcluir->Click(), EAbort);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Este layout está sendo utilizado para imprimir etiquetas!");
+    }
+    abre(4);
     kv::ModalScript script;
     script.press("&Sim");
     f->tbExcluir->Click();
-    EXPECT_EQ(noBanco("select string_agg(confgetiqid::text, ',') from confgetiq"), "1");
+    EXPECT_EQ(noBanco("select string_agg(confgetiqid::text, ',' order by confgetiqid) from confgetiq"), "1,2,3");
+}
+
+// Another workstation names the sheet in its configuration while this one
+// deletes it: the deletion waits for it and is refused in words; the sheet
+// stays. A configuration cannot name a sheet that is gone.
+TEST_F(CadastroFolhaEtiquetas, ALayoutNamedMeanwhileIsNotDeleted)
+{
+    tdb.exec("insert into confgetiq (confgetiqid, confgetiqdes, confgetiqimpr, confgetiqpag, confgetiqfonte) values "
+             "  (4, 'AVULSA', 'LASER', 'A4', 'DejaVu Sans Mono')");
+    abre(4);
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("update conf set conflay_etiq_maladireta = 4 where confempparcod = 20"));
+    std::thread confirma([&] {
+        kv::test::waitForLockWaiter(tdb);
+        outra.Commit();
+    });
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        QString dito;
+        try {
+            f->tbExcluir->Click();
+        } catch (const kv::BaseException &e) {
+            dito = e.message();
+        }
+        if (script.shown().size() > 1)
+            dito += script.last().text;
+        EXPECT_TRUE(dito.contains(QString::fromUtf8("Este layout está sendo utilizado para imprimir etiquetas!")))
+            << dito.toStdString();
+    }
+    confirma.join();
+    EXPECT_EQ(noBanco("select count(*) from confgetiq where confgetiqid = 4"), "1");
+    EXPECT_EQ(noBanco("select conflay_etiq_maladireta from conf where confempparcod = 20"), "4");
+    EXPECT_ANY_THROW(tdb.exec("update conf set conflaycntuetiq = 99 where confempparcod = 10"));
 }
 
 TEST_F(CadastroFolhaEtiquetas, TheTestSheetWritesEveryLineOfEveryLabelFromItsInnerCorner)
