@@ -253,9 +253,10 @@ void TFormNFEP::tbNovoClick(TObject *)
 void TFormNFEP::tbBuscarClick(TObject *)
 {
     kv::ComAviso([this] {
+        // Produced orders and open ones with a partial entry to reverse.
         Pesquisa(QStringLiteral("select opcod,opempparcod,pardes as Usuário,opcadhorario from op join par on parcod = "
-                                "opcadusuparcod where cast(opcod as varchar(254)) like :0 and opsta = 'PD' and "
-                                "opempparcod=")
+                                "opcadusuparcod where cast(opcod as varchar(254)) like :0 and ")
+                     + kv::CondicaoOPEstornavel() + QStringLiteral(" and opempparcod=")
                      + QString::number(CodigoEmpresa) + QStringLiteral(" order by opcod desc"),
                  &Entrada.DsOP, nullptr, true);
     });
