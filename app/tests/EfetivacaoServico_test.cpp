@@ -10,13 +10,9 @@
 #include "invoicing/services/TServicoPVServEfetivar.h"
 #include "invoicing/services/TServicoPVServFaturar.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
 #include "shell/RegistroTelas.h"
-#include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -89,44 +85,6 @@ TEST_F(EfetivacaoServico, WithTheRegistrationTheInstalmentsGetTheirDocumentsAndT
               "LA 50 2 | LA 50 2");
     EXPECT_EQ(noBanco("select string_agg(cprpgsta, '' order by cprpgcod) from cprpg"), "EE");
     EXPECT_EQ(noBanco("select trim(servsta) || ' ' || servefetusuparcod from serv"), "FT 101");
-}
-
-// Two workstations: the service invoice was invoiced with its instalments
-// left open; while another workstation holds the first one, changed to 60,00
-// due on 15/04, the effectivation waits for it and settles it as it stands
-// now.
-TEST_F(EfetivacaoServico, AnInstalmentChangedWhileTheEffectivationWaitsIsSettledWithItsNewValue)
-{
-    kv::EfetivarContasHook = [](int, int, int, bool, TDataSource *) {};
-    ASSERT_EQ(fatura(), QString());
-    ASSERT_EQ(noBanco("select string_agg(cprpgsta || ' ' || cprpgv, ' | ' order by cprpgcod) from cprpg"),
-              "A 50 | A 50");
-    kv::RegistraSubsistemas();
-
-    TDatabase b;
-    b.SetConnectionString(tdb.conninfo());
-    b.Open();
-    b.StartTransaction();
-    b.Execute(QStringLiteral("update cprpg set cprpgv = 60, cprpgdvenc = '2026-04-15' where cprpgcod = 1"));
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        b.Commit();
-    });
-    int dono = 0;
-    TControleTransacao::IniciarTransacao(&dono);
-    try {
-        TServicoPVServEfetivar(900).Executar();
-        TControleTransacao::ConfirmarTransacao(&dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(&dono);
-        terminaB.join();
-        throw;
-    }
-    terminaB.join();
-    EXPECT_EQ(noBanco("select string_agg(docsta || ' ' || docv || ' ' || docdvenc::date, ' | ' order by doccod) "
-                      "from doc"),
-              "LA 60 2026-04-15 | LA 50 2026-05-01");
-    EXPECT_EQ(noBanco("select string_agg(cprpgsta, '' order by cprpgcod) from cprpg"), "EE");
 }
 
 TEST_F(EfetivacaoServico, NothingLeftToSettleOnlyStampsTheService)

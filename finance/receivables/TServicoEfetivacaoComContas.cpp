@@ -12,12 +12,10 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
-#include <QStringList>
 #include <QVariantList>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -76,35 +74,6 @@ private:
 };
 
 const char kHistoricoCredito[] = "LANÇAMENTO EFETUADO NA EFETIVAÇÃO";
-
-// The instalment's and title's columns a settlement document takes.
-const char *const kColunasDocumento[] = {
-    "cprtipo",     "cprpgdvenc",  "cprpgv",         "cprpgtccod",    "cprpgnumdoc",       "cprpgag",
-    "cprpgcc",     "cprdevparcod", "cprpgdvenco",   "cprrcaparcod",  "cprpgnn",           "cprdemi",
-    "cpr_cart_codigo", "cpr_conta_id", "cpr_cc_id", "cprdocnum",     "cprpg_arq_remessa", "cprpgdescv",
-    "cprpgbancod", "cprpgdpag"};
-
-QString colunasDocumento()
-{
-    QStringList colunas;
-    for (const char *c : kColunasDocumento)
-        colunas << QString::fromLatin1(c);
-    return colunas.join(QLatin1Char(','));
-}
-
-// A column of the instalment as the document takes it: what the user
-// changed in the list; else the value stored now (read under the row's
-// lock) when it is no longer what the list read; else the list's.
-QVariant valorDaParcela(const TDataSet *lista, const TQuery *gravada, const char *nome)
-{
-    const TField *daLista = lista->FindField(QString::fromLatin1(nome));
-    const TField *gravado = gravada->FindField(QString::fromLatin1(nome));
-    if (!daLista)
-        return gravado ? gravado->Value() : QVariant();
-    if (!gravado || daLista->Value() != daLista->OldValue() || gravado->Value() == daLista->OldValue())
-        return daLista->Value();
-    return gravado->Value();
-}
 
 } // namespace
 
@@ -205,20 +174,13 @@ void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
         // Tested again under the row's lock: another workstation may have
         // settled it since the list was read, and then it stays as that one
         // left it.
-        // Every value the document takes is read here too, under the same
-        // lock: one changed on another workstation while the list waited
-        // counts as it stands now, unless the user changed it in the list.
-        const std::unique_ptr<TQuery> atual = AbreConsulta(
-            QStringLiteral("select cprpgsta, cprpgparc, cprpgbolimpresso, %1 from cprpg join cpr on cprcod = cprpgcprcod "
-                           "and cprempparcod = cprpgcprempparcod where cprpgcprempparcod=:0 and cprpgcprcod=:1 and "
-                           "cprpgcod=:2 for update of cprpg")
-                .arg(colunasDocumento()),
-            chave);
-        if (!atual->IsEmpty() && atual->Fields()[0]->AsString().trimmed() == kv::StatusParcela::Aberta) {
-            const ValoresParcela valores = [&parcela, &atual](const char *nome) {
-                return valorDaParcela(parcela, atual.get(), nome);
-            };
-            const Cobranca &c = cobranca(valores("cprpgtccod").toInt());
+        const QVariantList atual =
+            RetornaValor(QStringLiteral("select cprpgsta, cprpgparc, cprpgbolimpresso from cprpg where "
+                                        "cprpgcprempparcod=:0 and cprpgcprcod=:1 and cprpgcod=:2 for update"),
+                         chave)
+                .toList();
+        if (atual.value(0).toString().trimmed() == kv::StatusParcela::Aberta) {
+            const Cobranca &c = cobranca(inteiroEf(parcela, "cprpgtccod"));
             // An instalment already holding a live document (a bank return
             // processed it) keeps that one.
             const bool vinculada =
@@ -227,8 +189,8 @@ void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
                                               "and docsta is distinct from 'EX'"),
                                chave);
             if (!vinculada)
-                GerarDocumentoDaParcela(parcela, valores, c.cancela, baixa && c.baixa, baixa && c.lancaCaixa,
-                                        atual->Fields()[1]->Value(), atual->Fields()[2]->Value());
+                GerarDocumentoDaParcela(parcela, c.cancela, baixa && c.baixa, baixa && c.lancaCaixa, atual.value(1),
+                                        atual.value(2));
             ExecutaSQL(QStringLiteral("update cprpg set cprpgsta='E' where cprpgcprempparcod=:0 and cprpgcprcod=:1 and "
                                       "cprpgcod=:2"),
                        chave);
@@ -242,12 +204,12 @@ void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
     }
 }
 
-void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, const ValoresParcela &v, bool cancela,
-                                                         bool baixa, bool lanca, const QVariant &parcelaTexto,
-                                                         const QVariant &boletoImpresso)
+void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, bool cancela, bool baixa, bool lanca,
+                                                         const QVariant &parcelaTexto, const QVariant &boletoImpresso)
 {
     const int documento = RetornaValor(QStringLiteral("select nextval('seq_doc')")).toInt();
     const int empresa = inteiroEf(p, "cprpgcprempparcod");
+    const auto v = [p](const char *nome) { return campoEf(p, nome)->Value(); };
     QString colunas = QStringLiteral(
         "docempparcod,doccod,doctipo,docsta,docdvenc,docv,doctccod,docnum,docag,doccc,docdlan,docdsta,docdevparcod,"
         "docdvenco,docfunparcod,docrcaparcod,docnn,doc_d_competencia,doc_cart_codigo,doc_conta_id,doc_cc_id,"
@@ -288,9 +250,9 @@ void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, const Val
                          parcelaTexto,
                          v("cprpgdescv"),
                          boletoImpresso};
-    if (v("cprpgbancod").toInt() > 0) {
+    if (inteiroEf(p, "cprpgbancod") > 0) {
         colunas += QStringLiteral(",docbancod");
-        valores << v("cprpgbancod").toInt();
+        valores << inteiroEf(p, "cprpgbancod");
     }
     QStringList marcas;
     for (int i = 0; i < valores.size(); ++i)
@@ -311,12 +273,10 @@ void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, const Val
             // Reconciled on the day the instalment was marked as paid; a
             // list that gave no payment date reconciles it on the
             // settlement day rather than leaving it out of every balance.
-            const QVariant pagamento = v("cprpgdpag");
-            Decimal valor;
-            Decimal::fromVariant(v("cprpgv"), &valor);
-            LancarMovimentoEfetivacao(empresa, documento, v("cpr_conta_id"), v("cpr_cc_id"),
-                                      v("cprpgnumdoc").toString().trimmed(), QStringLiteral("C"), valor,
-                                      pagamento.isNull() ? m_momento : pagamento.toDateTime());
+            const TField *pagamento = campoEf(p, "cprpgdpag");
+            LancarMovimentoEfetivacao(empresa, documento, v("cpr_conta_id"), v("cpr_cc_id"), textoEf(p, "cprpgnumdoc"),
+                                      QStringLiteral("C"), campoEf(p, "cprpgv")->AsDecimal(),
+                                      pagamento->IsNull() ? m_momento : pagamento->AsDateTime());
         }
     }
     kv::VinculaParcelaDocumento(empresa, inteiroEf(p, "cprpgcprcod"), inteiroEf(p, "cprpgcod"), documento);

@@ -27,9 +27,7 @@
 // Two workstations: each instalment's row is locked inside its unit and
 // tested again; one that another workstation settled meanwhile is skipped
 // (instalment by instalment) or refuses the whole (renegotiation), and a
-// customer's balance is locked before credit is consumed from it. Instalment
-// by instalment, the document takes the instalment's values as read under
-// that lock, except those the user changed in the list.
+// customer's balance is locked before credit is consumed from it.
 
 #include "finance/receivables/TServicoEfetivacao.h"
 #include "platform/db/Decimal.h"
@@ -37,9 +35,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-#include <QVariant>
-
-#include <functional>
 
 class TDataSet;
 class TDataSource;
@@ -78,11 +73,9 @@ private:
     void Efetivar(int caixa, int carregamento, TDataSource *parcelas, bool baixa);
     void ValidarDevolucaoPendente(TDataSet *parcelas);
     void ValidarCheques(TDataSet *parcelas);
-    // A column of the instalment the document takes, by name.
-    using ValoresParcela = std::function<QVariant(const char *)>;
     void EfetivarParcela(TDataSet *parcela, bool baixa);
-    void GerarDocumentoDaParcela(TDataSet *parcela, const ValoresParcela &valores, bool cancela, bool baixa,
-                                 bool lanca, const QVariant &parcelaTexto, const QVariant &boletoImpresso);
+    void GerarDocumentoDaParcela(TDataSet *parcela, bool cancela, bool baixa, bool lanca, const QVariant &parcelaTexto,
+                                 const QVariant &boletoImpresso);
 
     void ValidarTotais(TDataSet *parcelas, TDataSet *documentos);
     void ValidarDocumentos(TDataSet *documentos);

@@ -263,32 +263,6 @@ TEST_F(Efetivacao, TwoWorkstationsSettlingTheLastTwoInstalmentsAtOnceStampTheInv
     EXPECT_EQ(Carimbo(), "101 2026-03-25 14:30:00");
 }
 
-// The list was read before another workstation changed the instalment's
-// value, due date and bank slip number and held its row: the settlement
-// waits for that lock and its document takes the instalment as it stands
-// now, but keeps what the user typed into the list (the payment date when
-// marking, a cheque number here).
-TEST_F(Efetivacao, AnInstalmentChangedWhileTheSettlementWaitsIsSettledAsItStandsNow)
-{
-    ListaParcelas parcelas;
-    parcelas.Marca({{1, 3}, {2, 1}});
-    ASSERT_TRUE(parcelas.q.Locate(QStringLiteral("cprpgcprcod"), 2));
-    parcelas.q.Edit();
-    parcelas.q.FieldByName(QStringLiteral("cprpgnumdoc"))->SetAsString(QStringLiteral("DIGITADO"));
-    parcelas.q.Post();
-    DuasEstacoes(
-        *this,
-        [](TDatabase &b) {
-            b.Execute(QStringLiteral("update cprpg set cprpgv = 120.5, cprpgdvenc = '2026-05-04', cprpgnn = '000999', "
-                                     "cprpgnumdoc = 'OUTRA' where (cprpgcprcod, cprpgcod) in ((1, 3), (2, 1))"));
-        },
-        [&] { TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds); });
-    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', docsta, docv::float8, docdvenc::date, docnn, docnum), ' | ' "
-                      "order by doccod) from doc where doccod > 1000"),
-              "LA 120.5 2026-05-04 000999 OUTRA | LA 120.5 2026-05-04 000999 DIGITADO");
-    EXPECT_EQ(Parcelas(), "1/1A 1/2A 1/3E 2/1E");
-}
-
 struct Renegociacao : Efetivacao {
     ListaParcelas parcelas;
     ListaDocumentos documentos;

@@ -321,7 +321,9 @@ TEST_F(Frete, AFailingApportionmentLeavesNothingOfTheBill)
     int nf = 900;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        nota(nf, nf, c.valorProdutos, {{1, 12, "100", c.quantidade}});
+        // The shares are taken over the items' values: the item is worth
+        // what the invoice's products are.
+        nota(nf, nf, c.valorProdutos, {{1, 12, c.valorProdutos, c.quantidade}});
         kv::DadosConhecimentoFrete d = conhecimento(nf, nf, "10", {nf});
         parcelas(d, {{1, "10"}});
         try {

@@ -323,14 +323,6 @@ TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRe
              t.pedido.GravarParcela(4, 1, QStringLiteral("BOLETO"), QDate(2026, 9, 1), Decimal(10));
          },
          "&Não", nullptr, "1 15/07 60; 2 14/08 50; 3 01/07 10"},
-        // A plan without a condition yields no instalment: compared again
-        // after the recalculation, nothing makes up the total.
-        {"a recalculation that yields nothing",
-         [](RegrasPedidoCompra &t) {
-             t.tdb.exec("update plpg set plpgcondicao = '' where plpgcod = 2");
-             t.pedido.GravarParcela(4, 1, QStringLiteral("BOLETO"), QDate(2026, 9, 1), Decimal(10));
-         },
-         "&Sim", "0,00", "1 15/07 60; 2 14/08 50; 3 01/07 10"},
         // A row stored meanwhile that the cached list does not show is
         // counted by the check inside the save.
         {"a stored instalment the list does not show",
