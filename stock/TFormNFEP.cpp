@@ -200,9 +200,8 @@ void TFormNFEP::DefineEstado(bool entrando)
     tbNovo->setEnabled(!entrando);
     tbBuscar->setEnabled(!entrando);
     tbImprimir->setEnabled(!entrando && ordem);
-    tbExcluir->setEnabled(!entrando && ordem
-                          && Entrada.QueryOP.FieldByName(QStringLiteral("opsta"))->AsString().trimmed()
-                                 == QLatin1String(kv::StatusOPProduzida));
+    // A produced order, or an open one with a partial entry, is reversed.
+    tbExcluir->setEnabled(!entrando && ordem && kv::OrdemProducaoEstornavel(Entrada.Ordem(), CodigoEmpresa));
     Mobs->SetReadOnly(!entrando);
     Entrada.DsOPI.AutoEdit = entrando;
     for (int i = 0; i < DBGrid3->ColumnCount(); ++i) {
