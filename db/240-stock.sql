@@ -725,6 +725,9 @@ create unique index inventario_aberto_empresa on inventario (inv_empparcod) wher
 -- workstations: a deletion waits for a composition being saved with the item
 -- and then fails, instead of leaving the composition naming nothing.
 alter table proicp add constraint proicp_proicpicpcod_fkey foreign key (proicpicpcod) references icp (icpcod);
+-- A raw material enters a composition in a quantity above zero: zero would
+-- be consumed as nothing by every run, a negative one given back to stock.
+alter table promp add constraint promp_prompmpqtde_positiva check (prompmpqtde > 0);
 
 -- Disaggregation of an entry invoice: each principal product of the invoice
 -- (one with cuts in procorte) leaves the stock by the item's quantity, and

@@ -584,12 +584,25 @@ void EntradaProducao::grava(std::vector<Item> &itens, const QString &observacao)
     }
 }
 
+QString CondicaoOPEstornavel()
+{
+    return QStringLiteral("(opsta = 'PD' or (opsta in ('AA', 'SP') and ") + QString::fromLatin1(CondicaoOPComEntrada)
+           + QStringLiteral("))");
+}
+
+bool OrdemProducaoEstornavel(int ordem, int empresa)
+{
+    return ExisteRegistro(QStringLiteral("select 1 from op where opcod = :0 and opempparcod = :1 and ")
+                              + CondicaoOPEstornavel(),
+                          QVariantList{ordem, empresa});
+}
+
 bool EntradaProducao::Estorna()
 {
     const int ordem = Ordem();
     if (ordem == 0)
         return false;
-    if (StatusOrdemProducao(ordem, CodigoEmpresa) != QLatin1String(StatusOPProduzida))
+    if (!OrdemProducaoEstornavel(ordem, CodigoEmpresa))
         throw Exception(textoFixo(OrdemJaEstornada));
     if (Mensagem(QStringLiteral("Deseja realmente Estornar essa entrada de produção?"), 16) != kSimEntrada)
         return false;
@@ -613,9 +626,12 @@ void EstornaEntradaProducao(int ordem, int empresa)
     TControleTransacao::IniciarTransacao(dono);
     try {
         TravaEstoqueEmpresa(empresa);
-        if (kv::ExecutaComValores(QStringLiteral("Update op set opsta = 'AA',opacao = :0 where opempparcod=:1 and opcod=:2 "
-                                           "and opsta = 'PD'"),
-                            {textoFixo(AcaoOPEstorno), empresa, ordem})
+        // A produced order goes back to 'AA'; an open one with runs
+        // entered keeps its status. One statement decides.
+        if (kv::ExecutaComValores(QStringLiteral("Update op set opsta = case when opsta = 'PD' then 'AA' else opsta "
+                                                 "end,opacao = :0 where opempparcod=:1 and opcod=:2 and ")
+                                      + CondicaoOPEstornavel(),
+                                  {textoFixo(AcaoOPEstorno), empresa, ordem})
             == 0)
             throw Exception(textoFixo(OrdemJaEstornada));
         travaProdutosOrdem(ordem, empresa);

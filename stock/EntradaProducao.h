@@ -113,9 +113,16 @@ private:
     int m_itemLotes = 0;
 };
 
-// The reversal of a produced order of the company in one transaction: the
-// status goes back to 'AA' only from 'PD' (decided by the row count, else
-// raises OrdemJaEstornada), and what the entries posted is posted back:
+// A condition over the row of `op` in a statement: the order's entry can be
+// reversed, since it is produced ('PD') or, still open, has runs entered or
+// lost by a partial entry.
+QString CondicaoOPEstornavel();
+bool OrdemProducaoEstornavel(int ordem, int empresa);
+
+// The reversal of an order of the company in one transaction: only while
+// CondicaoOPEstornavel holds (decided by the row count, else raises
+// OrdemJaEstornada); a produced order goes back to 'AA', an open one keeps
+// its status; and what the entries posted is posted back:
 // the finished units of the produced runs out of stock, the raw materials
 // of the produced and lost runs into it, the batches' units out of them;
 // the runs, losses and batch quantities are reset and the reservations

@@ -24,6 +24,8 @@ namespace kv {
 const char *const OrdemIndisponivelAlteracao = "Esta Ordem de Produção já não está mais diponivel para alteração.";
 const char *const OrdemJaProduzida = "Esta Ordem de Produção não pode mais ser excluída pois já foi produzida.";
 const char *const OrdemJaExcluida = "Esta Ordem de Produção não pode mais ser excluída pois já está excluída.";
+const char *const OrdemComEntrada = "Esta Ordem de Produção não pode ser excluída pois já tem entrada de produção.\r\n"
+                                    "Estorne a entrada na tela de Entrada de Produção antes de excluí-la.";
 const char *const PerguntaReimpressao = "Essa ordem de produção já foi impressa.\r\nDeseja imprimir novamente?";
 const char *const RelatorioOrdemProducao = "ORDEM_PRODUCAO";
 
@@ -52,12 +54,14 @@ TField *calculado(TQuery &q, const char *nome, const char *formato)
 
 } // namespace
 
-QString RecusaExclusaoOrdem(const QString &status)
+QString RecusaExclusaoOrdem(const QString &status, bool comEntrada)
 {
     if (status == QLatin1String(StatusOPProduzida))
         return texto(OrdemJaProduzida);
     if (status == QLatin1String(StatusOPExcluida))
         return texto(OrdemJaExcluida);
+    if (comEntrada)
+        return texto(OrdemComEntrada);
     return QString();
 }
 
@@ -69,11 +73,15 @@ void ExcluiOrdemProducao(int ordem, int empresa)
         // The company's stock lock before the order's row, as the production
         // entry takes them.
         TravaEstoqueEmpresa(empresa);
+        // One statement decides: still open and without any run entered
+        // or lost.
         if (kv::ExecutaComValores(QStringLiteral("update op set opsta='EX',opacao = :0 where opcod=:1 and opempparcod=:2 "
-                                           "and opsta in ('AA','SP')"),
-                            {texto(AcaoOPExclusao), ordem, empresa})
+                                                 "and opsta in ('AA','SP') and not ")
+                                      + QString::fromLatin1(CondicaoOPComEntrada),
+                                  {texto(AcaoOPExclusao), ordem, empresa})
             == 0) {
-            const QString recusa = RecusaExclusaoOrdem(StatusOrdemProducao(ordem, empresa));
+            const QString recusa =
+                RecusaExclusaoOrdem(StatusOrdemProducao(ordem, empresa), OrdemProducaoComEntrada(ordem));
             throw Exception(recusa.isEmpty() ? QStringLiteral("Ordem de Produção não encontrada.") : recusa);
         }
         TrataReserva(empresa);
@@ -700,7 +708,7 @@ bool OrdemProducao::Exclui()
     const int ordem = Ordem();
     if (ordem == 0)
         return false;
-    const QString recusa = RecusaExclusaoOrdem(StatusOrdemProducao(ordem, CodigoEmpresa));
+    const QString recusa = RecusaExclusaoOrdem(StatusOrdemProducao(ordem, CodigoEmpresa), OrdemProducaoComEntrada(ordem));
     if (!recusa.isEmpty())
         throw Exception(recusa);
     if (Mensagem(QStringLiteral("Tem certeza que deseja excluir essa Ordem de Produção?"), 1) != kSim)

@@ -32,6 +32,8 @@ namespace kv {
 extern const char *const OrdemIndisponivelAlteracao;
 extern const char *const OrdemJaProduzida;
 extern const char *const OrdemJaExcluida;
+// The refusal of the deletion of an open order with runs entered or lost.
+extern const char *const OrdemComEntrada;
 extern const char *const PerguntaReimpressao;
 extern const char *const RelatorioOrdemProducao;
 
@@ -75,10 +77,12 @@ struct MateriaPrimaReprocesso {
 
 // The refusal of the deletion of an order in that status; empty when it may
 // be deleted.
-QString RecusaExclusaoOrdem(const QString &status);
+QString RecusaExclusaoOrdem(const QString &status, bool comEntrada);
 // Deletes the order: status 'EX' and the company's reservations recomputed,
 // in one transaction under the company's stock lock. Raises the refusal of
-// its status when it is no longer open (produced or deleted meanwhile).
+// its status when it is no longer open (produced or deleted meanwhile), or
+// OrdemComEntrada while runs of it are entered or lost: its entry has to be
+// reversed first, or its stock would stay posted behind a deleted order.
 void ExcluiOrdemProducao(int ordem, int empresa);
 
 class OrdemProducao

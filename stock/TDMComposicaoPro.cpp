@@ -170,6 +170,13 @@ TDMComposicaoPro::TDMComposicaoPro(QObject *dono) : QObject(dono)
     QProICP.OnNewRecord = [this](TDataSet *d) { QProICPNewRecord(d); };
     QProAcab.OnNewRecord = [this](TDataSet *d) { QProAcabNewRecord(d); };
     QProAcab.BeforePost = [this](TDataSet *d) { QProAcabBeforePost(d); };
+    // A raw material of zero or less would be consumed as nothing, or
+    // given back, by every run of the production.
+    QProMP.BeforePost = [](TDataSet *d) {
+        TField *qtde = d->FieldByName(QStringLiteral("prompmpqtde"));
+        ValidarCampo::NaoNulo(qtde, QString());
+        ValidarCampo::MaiorQueZero(qtde, QString());
+    };
 }
 
 TDMComposicaoPro::~TDMComposicaoPro() = default;
@@ -224,6 +231,7 @@ void TDMComposicaoPro::preparaCampos()
     acabado->SetDisplayLabel(QStringLiteral("Quantidade"));
     QProAcab.FieldByName(QStringLiteral("proacabprocod"))->SetDisplayLabel(QStringLiteral("Produto"));
     QProMP.FieldByName(QStringLiteral("prompmpqtde"))->SetDisplayFormat(QStringLiteral("#,##0.000000"));
+    QProMP.FieldByName(QStringLiteral("prompmpqtde"))->SetDisplayLabel(QStringLiteral("Qtde"));
     QProMP.FieldByName(QStringLiteral("custo"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     QProICP.FieldByName(QStringLiteral("proicpv"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     QProICP.FieldByName(QStringLiteral("proicpicpcod"))->SetDisplayLabel(QStringLiteral("Ítem de Custo"));
@@ -281,7 +289,13 @@ void TDMComposicaoPro::LancaMateriaPrima(const kv::MateriaPrimaDigitada &mp)
     QProMP.FieldByName(QStringLiteral("proref"))->SetAsString(mp.referencia);
     QProMP.FieldByName(QStringLiteral("custo"))->SetValue(kv::VarianteOuNulo(mp.custo));
     QProMP.FieldByName(QStringLiteral("prompmpqtde"))->SetAsDecimal(mp.quantidade);
-    QProMP.Post();
+    try {
+        QProMP.Post();
+    } catch (...) {
+        // A refused line leaves the list as it was.
+        QProMP.Cancel();
+        throw;
+    }
 }
 
 void TDMComposicaoPro::LancaItemCusto(int codigo, const QString &descricao, const kv::Decimal &valor)

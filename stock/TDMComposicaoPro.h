@@ -98,7 +98,9 @@ public:
     // The finished quantity for editing: its row edited, or inserted.
     void EditaAcabado();
     // The raw material's row (found by code, else a new one) takes the
-    // fields and is posted.
+    // fields and is posted. A quantity empty or not above zero is refused
+    // by the row's post, however it is reached ("O campo: Qtde deve ser
+    // maior que zero"), and the list is left as it was.
     void LancaMateriaPrima(const kv::MateriaPrimaDigitada &mp);
     void LancaItemCusto(int codigo, const QString &descricao, const kv::Decimal &valor);
     // In one transaction: the finished quantity posted (its checks apply)

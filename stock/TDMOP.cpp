@@ -22,6 +22,10 @@ const char *const AcaoOPExclusao = "TELA DE ORDEM DE PRODUÇÃO - EXCLUIR ORDEM"
 const char *const AcaoOPEntradaProducao = "TELA DE ENTRADA DE PRODUÇÃO - UPDATE ENTRADA DE PRODUÇÃO ";
 const char *const AcaoOPEstorno = "TELA DE ENTRADA DE PRODUÇÃO - Ordem de Produção Estornada";
 
+const char *const CondicaoOPComEntrada =
+    "exists (select 1 from opi where opi.opiopcod = op.opcod and (coalesce(opi.opiqtdeate, 0) <> 0 or "
+    "coalesce(opi.opiqtdeperda, 0) <> 0))";
+
 const char *const OrdemProducaoSemItens = "Uma Ordem de Produção deve ter ao menos um Item lançado.";
 
 void IniciaOrdemProducao(TDataSet *op)
@@ -57,6 +61,12 @@ QString StatusOrdemProducao(int ordem, int empresa, bool travar)
                         QVariantList{ordem, empresa})
         .toString()
         .trimmed();
+}
+
+bool OrdemProducaoComEntrada(int ordem)
+{
+    return ExisteRegistro(QStringLiteral("select 1 from op where opcod = :0 and ") + QString::fromLatin1(CondicaoOPComEntrada),
+                          ordem);
 }
 
 } // namespace kv

@@ -50,6 +50,11 @@ bool OrdemProducaoAberta(const QString &status);
 // The stored status of the company's order; with `travar`, its row stays
 // locked until the transaction ends.
 QString StatusOrdemProducao(int ordem, int empresa, bool travar = false);
+// A condition over the row of `op` in a statement: the order has runs
+// entered or lost by a production entry that no reversal took back.
+extern const char *const CondicaoOPComEntrada;
+// The stored order has such runs.
+bool OrdemProducaoComEntrada(int ordem);
 
 } // namespace kv
 

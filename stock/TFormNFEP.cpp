@@ -200,9 +200,8 @@ void TFormNFEP::DefineEstado(bool entrando)
     tbNovo->setEnabled(!entrando);
     tbBuscar->setEnabled(!entrando);
     tbImprimir->setEnabled(!entrando && ordem);
-    tbExcluir->setEnabled(!entrando && ordem
-                          && Entrada.QueryOP.FieldByName(QStringLiteral("opsta"))->AsString().trimmed()
-                                 == QLatin1String(kv::StatusOPProduzida));
+    // A produced order, or an open one with a partial entry, is reversed.
+    tbExcluir->setEnabled(!entrando && ordem && kv::OrdemProducaoEstornavel(Entrada.Ordem(), CodigoEmpresa));
     Mobs->SetReadOnly(!entrando);
     Entrada.DsOPI.AutoEdit = entrando;
     for (int i = 0; i < DBGrid3->ColumnCount(); ++i) {
@@ -253,9 +252,10 @@ void TFormNFEP::tbNovoClick(TObject *)
 void TFormNFEP::tbBuscarClick(TObject *)
 {
     kv::ComAviso([this] {
+        // Produced orders and open ones with a partial entry to reverse.
         Pesquisa(QStringLiteral("select opcod,opempparcod,pardes as Usuário,opcadhorario from op join par on parcod = "
-                                "opcadusuparcod where cast(opcod as varchar(254)) like :0 and opsta = 'PD' and "
-                                "opempparcod=")
+                                "opcadusuparcod where cast(opcod as varchar(254)) like :0 and ")
+                     + kv::CondicaoOPEstornavel() + QStringLiteral(" and opempparcod=")
                      + QString::number(CodigoEmpresa) + QStringLiteral(" order by opcod desc"),
                  &Entrada.DsOP, nullptr, true);
     });

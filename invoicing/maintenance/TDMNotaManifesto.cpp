@@ -37,12 +37,14 @@ IcmsManifesto CalculaIcmsManifesto(const GrupoManifesto &grupo, const Decimal &t
         r.outros = total;
         return r;
     }
-    r.base = base;
+    // The base in cents, then the ICMS in cents from that base, each
+    // rounded once by the program's rule (halves to even).
+    r.base = base.round(2, Rounding::HalfEven);
     r.aliquota = grupo.aliquota;
-    r.icms = grupo.aliquota.divide(cem).multiply(base);
+    r.icms = grupo.aliquota.multiply(r.base).divide(cem, 2, Rounding::HalfEven);
     // Only the reduced base leaves the rest of the value as "other".
     if (grupo.percReducao > Decimal())
-        r.outros = total - base;
+        r.outros = total - r.base;
     return r;
 }
 

@@ -44,6 +44,9 @@ QString parcelasAbertas(int servico)
         QStringLiteral("where cprpgsta='A' "),
         QStringLiteral("      and servcod = ") + QString::number(servico),
         QStringLiteral("order by cprdocnum,cprpgdvenc"),
+        // Read inside the effectivation's transaction, under the rows'
+        // locks: an instalment changed meanwhile is settled as it stands.
+        QStringLiteral("for update of cprpg"),
     }
         .join(u'\n');
 }
@@ -87,10 +90,9 @@ void TServicoPVServEfetivar::Executar()
     if (caixa <= 0)
         throw Exception(QStringLiteral("O caixa para efetivação automática não está configurado"));
 
-    const std::unique_ptr<TQuery> parcelas = AbrirConsulta(parcelasAbertas(m_servico));
-
     TControleTransacao::IniciarTransacao(this);
     try {
+        const std::unique_ptr<TQuery> parcelas = AbrirConsulta(parcelasAbertas(m_servico));
         if (parcelas->IsEmpty()) {
             mensagem(QStringLiteral("Este serviço não possui parcelas restantes a efetivar."));
             if (RetornaValor(QStringLiteral("select servefetusuparcod from serv where servcod = :0"), m_servico).toInt()

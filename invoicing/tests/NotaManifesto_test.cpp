@@ -41,6 +41,13 @@ TEST(IcmsManifesto, FollowsTheTaxGroup)
         {"fixed base without rate", {false, Decimal(), D("2.5"), Decimal()}, "100", "4", "0", "0", "0", "100"},
         {"full base", {false, Decimal(), Decimal(), D("12")}, "50", "2", "50", "6", "0", "0"},
         {"no ICMS", {false, Decimal(), Decimal(), Decimal()}, "50", "2", "0", "0", "0", "50"},
+        // In cents: the base rounded, the ICMS from the rounded base, the
+        // rest of the value from the rounded base. 60 % of 33,33 is 19,998.
+        {"reduced base in cents", {false, D("60"), Decimal(), D("18")}, "33.33", "1", "20", "3.6", "0", "13.33"},
+        // 0,333 x 7 = 2,331; 18 % of 2,33 is 0,4194.
+        {"fixed base in cents", {false, Decimal(), D("0.333"), D("18")}, "10", "7", "2.33", "0.42", "0", "0"},
+        // 18 % of 0,25 is 0,045: halves to the even cent.
+        {"full base in cents", {false, Decimal(), Decimal(), D("18")}, "0.25", "1", "0.25", "0.04", "0", "0"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -139,6 +146,23 @@ TEST_F(NotaManifesto, InterstateSaleTakesTheInterstateGroup)
     item(2, 201, "1", "100"); // reduced base 60 % at 18 %
     EXPECT_EQ(grava(), QString());
     EXPECT_EQ(gravado(), "501 IM vc 100 bc 60 icms 10.8 isento 0 outros 40 pesob 10.2 vol 1 | 1 nfi, IM nfs");
+}
+
+// The header is the sum of its rounded lines: two lines of 33,33 on a 60 %
+// base at 18 % give 20,00 and 3,60 each, not 39,996 and 7,19928 in all.
+TEST_F(NotaManifesto, TheHeaderSumsTheLinesInCents)
+{
+    interestadual = true;
+    tdb.exec("update est set estgtcodi = 3 where estprocod = 1");
+    cabecalho(504);
+    item(1, 101, "1", "33.33");
+    item(2, 201, "1", "33.33");
+    EXPECT_EQ(grava(), QString());
+    EXPECT_EQ(valor("select concat_ws(' ', trim_scale(nfvc), trim_scale(nfbcicms), trim_scale(nfvicms), "
+                    "trim_scale(nfvisento), trim_scale(nfvoutros)) from nf"),
+              "66.66 40 7.2 0 26.66");
+    EXPECT_EQ(valor("select string_agg(trim_scale(nfivbcicms) || '/' || trim_scale(nfivoutros), ' ') from nfi"),
+              "20/13.33 20/13.33");
 }
 
 TEST_F(NotaManifesto, SamePackagingTwiceAddsItsWeightTwice)

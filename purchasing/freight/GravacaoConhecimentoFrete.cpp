@@ -314,41 +314,49 @@ void VinculaNotas(const DadosConhecimentoFrete &d)
 void RateiaFrete(const DadosConhecimentoFrete &d)
 {
     using namespace gravacaoconhecimento;
-    const Decimal total =
-        Decimal::fromString(RetornaValor(QStringLiteral("select coalesce(sum(nfvlpro), 0) from nf where "
-                                                        "nfconhecfretecod = :0"),
-                                         d.id)
-                                .toString());
+    struct Item {
+        int nota, produto, embalagem;
+        Decimal valor, quantidade, multiplicador, frete;
+    };
+    std::vector<Item> itens;
+    Decimal total;
+    for (const int nota : d.notas)
+        for (const auto q = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0"), nota); !q->Eof();
+             q->Next()) {
+            itens.push_back({nota, inteiro(*q, "nfiprocod"), inteiro(*q, "nfiuvecod"), decimal(*q, "nfivl"),
+                             decimal(*q, "nfiqtde"), decimal(*q, "nfiuvemult"), Decimal()});
+            total += itens.back().valor;
+        }
     if (total.isZero())
         throw Exception(QStringLiteral("As notas do Conhecimento de Frete não têm valor de produtos: o frete não "
                                        "pode ser rateado."));
-    for (const int nota : d.notas) {
-        struct Item {
-            int produto, embalagem;
-            Decimal valor, quantidade, multiplicador;
-        };
-        std::vector<Item> itens;
-        for (const auto q = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0"), nota); !q->Eof();
-             q->Next())
-            itens.push_back({inteiro(*q, "nfiprocod"), inteiro(*q, "nfiuvecod"), decimal(*q, "nfivl"),
-                             decimal(*q, "nfiqtde"), decimal(*q, "nfiuvemult")});
-        for (const Item &i : itens) {
-            const Decimal parte = seis(i.valor.divide(total, 10, Rounding::HalfEven));
-            const Decimal frete = seis(d.total.multiply(parte, 10, Rounding::HalfEven));
-            ExecutaSQL(QStringLiteral("update nfi set nfivlfreteconhecfrete = :0 where nfinfcod = :1 and nfiprocod = "
-                                      ":2 and nfiuvecod = :3"),
-                       QVariantList{frete.toVariant(), nota, i.produto, i.embalagem});
-            const Decimal unidades = i.quantidade * i.multiplicador;
-            if (unidades.isZero())
-                throw Exception(QStringLiteral("O item do produto %1 da nota de código %2 tem quantidade ou "
-                                               "multiplicador zero: o frete não pode ser rateado.")
-                                    .arg(i.produto)
-                                    .arg(nota));
-            const Decimal unitario = seis(frete.divide(unidades, 10, Rounding::HalfEven));
-            ExecutaSQL(QStringLiteral("update est set estvlfreteultentr =:0 where estprocod =:1 and estempparcod =:2 "),
-                       QVariantList{unitario.toVariant(), i.produto, CodigoEmpresa});
-            gravaCustos(nota, i.produto, i.embalagem);
-        }
+    // Each item's share of the bill in cents, from its value over the
+    // items' total at once; what the roundings leave goes to the item of
+    // the largest value (the first of them), so the shares make up the
+    // bill to the cent.
+    Decimal rateado;
+    Item *maior = &itens.front();
+    for (Item &i : itens) {
+        i.frete = d.total.multiply(i.valor).divide(total, 2, Rounding::HalfEven);
+        rateado += i.frete;
+        if (i.valor > maior->valor)
+            maior = &i;
+    }
+    maior->frete += d.total - rateado;
+    for (const Item &i : itens) {
+        ExecutaSQL(QStringLiteral("update nfi set nfivlfreteconhecfrete = :0 where nfinfcod = :1 and nfiprocod = "
+                                  ":2 and nfiuvecod = :3"),
+                   QVariantList{i.frete.toVariant(), i.nota, i.produto, i.embalagem});
+        const Decimal unidades = i.quantidade * i.multiplicador;
+        if (unidades.isZero())
+            throw Exception(QStringLiteral("O item do produto %1 da nota de código %2 tem quantidade ou "
+                                           "multiplicador zero: o frete não pode ser rateado.")
+                                .arg(i.produto)
+                                .arg(i.nota));
+        const Decimal unitario = seis(i.frete.divide(unidades, 10, Rounding::HalfEven));
+        ExecutaSQL(QStringLiteral("update est set estvlfreteultentr =:0 where estprocod =:1 and estempparcod =:2 "),
+                   QVariantList{unitario.toVariant(), i.produto, CodigoEmpresa});
+        gravaCustos(i.nota, i.produto, i.embalagem);
     }
 }
 

@@ -81,6 +81,10 @@ void DesfazRateio(int id, int empresa);
 void CancelaTituloAnterior(int numero, const QString &serie, int fornecedor, int empresa);
 void GeraFinanceiro(const DadosConhecimentoFrete &d);
 void VinculaNotas(const DadosConhecimentoFrete &d);
+// Each item of the bill's invoices takes bill x item value / items' total
+// in cents, the remainder on the item of the largest value, so the items'
+// freights make up the bill; then the products' last-entry unit freight and
+// the items' costs.
 void RateiaFrete(const DadosConhecimentoFrete &d);
 
 } // namespace kv

@@ -16,6 +16,8 @@
 #include "purchasing/entry/PainelItemEntrada.h"
 #include "purchasing/orders/TDMPC.h"
 
+#include <QList>
+#include <QSet>
 #include <QVariantList>
 
 #include <algorithm>
@@ -62,6 +64,18 @@ const char *const kValoresEntradaPCPg = R"(update pcpg set
   pcpgpz = pcpgdtvenc - cast(pccadhorario as date),
   pcpgperc = case when pcvltotal > 0 then f_arredonda(pcpgvl * 100 / pcvltotal, 4) else 0 end
   from pc where pcpgpccod = pccod and pccod = :0)";
+
+// The difference between the order and its instalments, as the save's
+// question and refusal state it.
+QString diferencaParcelas(const Decimal &total, const Decimal &soma)
+{
+    return QStringLiteral("Valor do pedido difere do valor das contas a pagar lançadas.\r\nValor do pedido:  ")
+           + milhar(total) + QStringLiteral("\r\nValor das Contas: ") + milhar(soma);
+}
+
+// The order's total and the sum of its instalments as stored, in cents.
+const char *const kParcelasGravadas = R"(select f_arredonda(coalesce(pcvltotal, 0), 2),
+  f_arredonda(coalesce((select sum(pcpgvl) from pcpg where pcpgpccod = pccod), 0), 2) from pc where pccod = :0)";
 
 // A typed code or number; 0 when it is none.
 int numeroDigitado(const QString &texto)
@@ -162,8 +176,21 @@ void PedidoCompra::GerarParcelas(const QString &descricaoCobranca)
     }
     const TParcelamentoPlano plano(campo(pc, "pcplpgcod")->AsInteger(), total);
     const int cobranca = campo(pc, "pctccod")->AsInteger();
-    for (const TParcela &p : plano.Parcelas)
+    QSet<int> doPlano;
+    for (const TParcela &p : plano.Parcelas) {
         GravarParcela(p.Numero, cobranca, descricaoCobranca, p.Vencimento.date(), p.Valor);
+        doPlano.insert(p.Numero);
+    }
+    // A saved instalment the plan does not produce goes: kept, it would
+    // add its value to the plan's, which already make up the total.
+    QList<int> sobras;
+    if (parcelas.Active())
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+            if (!doPlano.contains(campo(parcelas, "pcpgcod")->AsInteger()))
+                sobras << campo(parcelas, "pcpgcod")->AsInteger();
+    for (const int numero : sobras)
+        if (parcelas.Locate(QStringLiteral("pcpgcod"), numero))
+            parcelas.Delete();
 }
 
 void PedidoCompra::GravarParcela(int numero, int cobranca, const QString &descricaoCobranca, const QDate &vencimento,
@@ -312,24 +339,23 @@ Decimal PedidoCompra::TotalParcelas() const
 
 bool PedidoCompra::ConferirParcelas(const QString &descricaoCobranca)
 {
+    using pedidocompra::centavos;
+    const auto total = [this] { return campo(DM.QueryPC, "pcvltotal")->AsDecimal(); };
     if (!DM.QueryPCPg.Active() || DM.QueryPCPg.IsEmpty()) {
         GerarParcelas(descricaoCobranca);
-        return true;
+    } else if (centavos(TotalParcelas()) != centavos(total())) {
+        // Compared as the screen shows them, in cents.
+        if (Mensagem(pedidocompra::diferencaParcelas(total(), TotalParcelas())
+                         + QStringLiteral("\r\nDeseja que o sistema recalcule automaticamente?"),
+                     16)
+            != mrYes)
+            return false;
+        GerarParcelas(descricaoCobranca);
     }
-    using pedidocompra::centavos;
-    using pedidocompra::milhar;
-    const Decimal total = campo(DM.QueryPC, "pcvltotal")->AsDecimal();
-    const Decimal soma = TotalParcelas();
-    // Compared as the screen shows them, in cents.
-    if (centavos(soma) == centavos(total))
-        return true;
-    if (Mensagem(QStringLiteral("Valor do pedido difere do valor das contas a pagar lançadas.\r\nValor do pedido:  ")
-                     + milhar(total) + QStringLiteral("\r\nValor das Contas: ") + milhar(soma)
-                     + QStringLiteral("\r\nDeseja que o sistema recalcule automaticamente?"),
-                 16)
-        != mrYes)
-        return false;
-    GerarParcelas(descricaoCobranca);
+    // Compared again: a plan that yields nothing, or a total of zero, left
+    // instalments that still do not make up the order.
+    if (centavos(TotalParcelas()) != centavos(total()))
+        throw Exception(pedidocompra::diferencaParcelas(total(), TotalParcelas()));
     return true;
 }
 
@@ -362,6 +388,19 @@ void PedidoCompra::atribuirCodigo(TDataSet &detalhe, const char *pedido, const c
         campo(detalhe, empresa)->SetAsInteger(emp);
         detalhe.Post();
     }
+}
+
+void PedidoCompra::confereParcelasGravadas()
+{
+    // As stored inside the save: rows another workstation wrote, or rows
+    // the cache no longer shows, count too.
+    const QVariantList somas =
+        RetornaValor(QString::fromUtf8(pedidocompra::kParcelasGravadas), campo(DM.QueryPC, "pccod")->AsInteger())
+            .toList();
+    const Decimal total = DecimalDe(somas.value(0));
+    const Decimal soma = DecimalDe(somas.value(1));
+    if (total != soma)
+        throw Exception(pedidocompra::diferencaParcelas(total, soma));
 }
 
 void PedidoCompra::preencherValoresEntrada()
@@ -404,6 +443,7 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
         if (observacao != ObservacaoCarregada)
             ExecutaSQL(QStringLiteral("update pc set pcobs = :0 where pccod = :1 and pcempparcod = :2"),
                        QVariantList{observacao, campo(pc, "pccod")->AsInteger(), campo(pc, "pcempparcod")->AsInteger()});
+        confereParcelasGravadas();
         preencherValoresEntrada();
         TratarEstoqueCompra();
         TControleTransacao::ConfirmarTransacao(this);

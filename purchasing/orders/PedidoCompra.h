@@ -78,8 +78,8 @@ public:
 
     // The plan's instalments of the products total (only when positive),
     // each written over the row of its number or added: unsaved changes of
-    // the instalments are dropped first, saved rows the plan does not
-    // produce remain.
+    // the instalments are dropped first, and saved rows the plan does not
+    // produce are removed, so the instalments add up to the total.
     void GerarParcelas(const QString &descricaoCobranca);
     void GravarParcela(int numero, int cobranca, const QString &descricaoCobranca, const QDate &vencimento,
                        const Decimal &valor);
@@ -98,7 +98,8 @@ public:
     Decimal TotalParcelas() const;
 
     // The save's checks of the instalments and of the supplier's minimum;
-    // false when the user chose to stop.
+    // false when the user chose to stop. Instalments that still differ from
+    // the total after being generated again raise the difference.
     bool ConferirParcelas(const QString &descricaoCobranca);
     bool ConferirValorMinimo();
     // The save from the header's checks on: codes, instalments, minimum,
@@ -118,6 +119,9 @@ public:
 private:
     void atribuirCodigo(TDataSet &detalhe, const char *pedido, const char *empresa);
     void preencherValoresEntrada();
+    // Inside the save: the stored instalments add up to the stored total,
+    // in cents; else the save is refused.
+    void confereParcelasGravadas();
 };
 
 } // namespace kv

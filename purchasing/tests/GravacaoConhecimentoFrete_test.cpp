@@ -119,7 +119,7 @@ struct CasoRateio {
 struct Rateio : Frete, ::testing::WithParamInterface<CasoRateio> {
 };
 
-TEST_P(Rateio, SharesAndFreightsToSixDecimalsAndTheUnitFreightOfEachProduct)
+TEST_P(Rateio, SharesInCentsMakeUpTheBillAndTheUnitFreightOfEachProduct)
 {
     const CasoRateio &c = GetParam();
     nota(900, 5001, c.valorProdutos, c.itens);
@@ -135,14 +135,36 @@ INSTANTIATE_TEST_SUITE_P(
         // Unequal values: shares 0.6 and 0.4.
         CasoRateio{
             "DoisItensDesiguais", "100", {{1, 12, "60", "3"}, {2, 21, "40", "8"}}, "10", "1:6 2:4", "1:2 2:0.05 3:0"},
-        // Three equal shares of 0.333333: the item freights add up to
-        // 0.999999 and nothing takes the remainder.
+        // Three equal shares of 0.33: the cent left goes to the first of
+        // the largest, so the item freights make up the bill.
         CasoRateio{"TresItensIguais",
                    "3",
                    {{1, 12, "1", "1"}, {2, 21, "1", "1"}, {3, 31, "1", "1"}},
                    "1",
-                   "1:0.333333 2:0.333333 3:0.333333",
-                   "1:0.333333 2:0.033333 3:0.055556"},
+                   "1:0.34 2:0.33 3:0.33",
+                   "1:0.34 2:0.033 3:0.055"},
+        // 30.000,00 over three equal items: 10.000,00 each, none lost.
+        CasoRateio{"TrintaMilEmTresIguais",
+                   "300",
+                   {{1, 12, "100", "1"}, {2, 21, "100", "1"}, {3, 31, "100", "1"}},
+                   "30000",
+                   "1:10000 2:10000 3:10000",
+                   "1:10000 2:1000 3:1666.666667"},
+        // 99.999,99 over 3/2/2: 42.857,14 + 28.571,43 + 28.571,43 is a cent
+        // too much, taken back from the largest item.
+        CasoRateio{"TresDoisDois",
+                   "7",
+                   {{1, 12, "3", "1"}, {2, 21, "2", "1"}, {3, 31, "2", "1"}},
+                   "99999.99",
+                   "1:42857.13 2:28571.43 3:28571.43",
+                   "1:42857.13 2:2857.143 3:4761.905"},
+        // One cent over three equal items: all of it on the first.
+        CasoRateio{"UmCentavo",
+                   "3",
+                   {{1, 12, "1", "1"}, {2, 21, "1", "1"}, {3, 31, "1", "1"}},
+                   "0.01",
+                   "1:0.01 2:0 3:0",
+                   "1:0.01 2:0 3:0"},
         // Two bales of six: 12 of freight over 12 units.
         CasoRateio{"QuantidadeComMultiplicador", "50", {{1, 11, "50", "2"}}, "12", "1:12", "1:1 2:0 3:0"}),
     [](const ::testing::TestParamInfo<CasoRateio> &i) { return std::string(i.param.nome); });
@@ -160,10 +182,9 @@ TEST_F(Frete, TheItemsCostsTakeTheFreightAndGiveItBackWhenTheInvoiceLeavesTheBil
     kv::DadosConhecimentoFrete d = conhecimento(1, 77, "15", {900, 901});
     grava(d);
     EXPECT_EQ(vinculos(), "900>1 901>1");
-    // 15 over 150 of products: shares 0.4, 0.266667 and 0.333333 rounded
-    // before they multiply, so the freights carry their rounding.
-    EXPECT_EQ(itens(900), "1:6 2:4.000005");
-    EXPECT_EQ(itens(901), "3:4.999995");
+    // 15 over 150 of products, over both invoices: 6, 4 and 5 to the cent.
+    EXPECT_EQ(itens(900), "1:6 2:4");
+    EXPECT_EQ(itens(901), "3:5");
     EXPECT_GT(Decimal::fromString(custo(900, 1).section('/', 0, 0)), Decimal::fromString(custoArroz));
 
     // The second invoice leaves the bill: unlinked, no freight, its cost as
@@ -300,7 +321,9 @@ TEST_F(Frete, AFailingApportionmentLeavesNothingOfTheBill)
     int nf = 900;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        nota(nf, nf, c.valorProdutos, {{1, 12, "100", c.quantidade}});
+        // The shares are taken over the items' values: the item is worth
+        // what the invoice's products are.
+        nota(nf, nf, c.valorProdutos, {{1, 12, c.valorProdutos, c.quantidade}});
         kv::DadosConhecimentoFrete d = conhecimento(nf, nf, "10", {nf});
         parcelas(d, {{1, "10"}});
         try {

@@ -49,6 +49,17 @@ struct RegrasPedidoCompra : ::testing::Test, kv::test::BancoPedidoCompra {
         for (const kv::ItemPedido &i : itens)
             kv::GravarItem(dm, i);
     }
+    // A saved order of 120,00 in three instalments: the plan's first of
+    // 60,00 on 15/07, 50,00 on 14/08 and 10,00 on 01/07 typed.
+    void gravaTresParcelas()
+    {
+        novo({arroz()});
+        pedido.GerarParcelas(QStringLiteral("DEPOSITO"));
+        pedido.GravarParcela(2, 2, QStringLiteral("DEPOSITO"), QDate(2026, 8, 14), Decimal(50));
+        pedido.GravarParcela(3, 1, QStringLiteral("BOLETO"), QDate(2026, 7, 1), Decimal(10));
+        kv::ModalScript script;
+        ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    }
     // The message of the save's refusal; empty when it saved.
     QString gravaRecusando()
     {
@@ -260,19 +271,19 @@ TEST_F(RegrasPedidoCompra, TheInstalmentPanelRefusesEachMissingOrWrongFieldAndSt
     EXPECT_EQ(pedido.Foco, C::Parcela);
 }
 
-TEST_F(RegrasPedidoCompra, RegeneratingDropsUnsavedInstalmentsKeepsSavedOnesBeyondThePlanAndRenumberingSaves)
+TEST_F(RegrasPedidoCompra, RegeneratingDropsUnsavedInstalmentsAndSavedOnesBeyondThePlanAndRenumberingSaves)
 {
-    novo({arroz()});
-    pedido.GerarParcelas(QStringLiteral("DEPOSITO"));
-    pedido.GravarParcela(2, 2, QStringLiteral("DEPOSITO"), QDate(2026, 8, 14), Decimal(50));
-    pedido.GravarParcela(3, 1, QStringLiteral("BOLETO"), QDate(2026, 7, 1), Decimal(10));
+    gravaTresParcelas();
     kv::ModalScript script;
-    ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
     pedido.Alterar();
     pedido.GravarParcela(4, 1, QStringLiteral("BOLETO"), QDate(2026, 9, 1), Decimal(10));
     pedido.GerarParcelas(QStringLiteral("DEPOSITO"));
-    EXPECT_EQ(parcelasCache(), "1 15/07 60,00; 2 14/08 60,00; 3 01/07 10,00");
+    // The saved third one is beyond the plan of two: it goes, so the
+    // instalments make up the order's 120,00.
+    EXPECT_EQ(parcelasCache(), "1 15/07 60,00; 2 14/08 60,00");
+    EXPECT_EQ(pedido.TotalParcelas(), Decimal(120));
     dm.QueryPC.Cancel();
+    dm.QueryPCPg.CancelUpdates();
     EXPECT_EQ(parcelasCache(), "1 15/07 60,00; 2 14/08 50,00; 3 01/07 10,00");
 
     // Taking out the second renumbers the others by due date: the saved
@@ -283,6 +294,66 @@ TEST_F(RegrasPedidoCompra, RegeneratingDropsUnsavedInstalmentsKeepsSavedOnesBeyo
     pedido.GravarParcela(2, 1, QStringLiteral("BOLETO"), QDate(2026, 7, 15), Decimal(110));
     ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
     EXPECT_EQ(parcelas(), "1 01/07 10; 2 15/07 110");
+}
+
+// A saved order of 120,00 in three instalments (60 + 50 + 10) is altered;
+// whatever happens to its instalments, the stored ones add up to the order
+// or the save is refused with nothing written.
+TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRefused)
+{
+    const QString diferenca = QStringLiteral("Valor do pedido difere do valor das contas a pagar lançadas.\r\n"
+                                             "Valor do pedido:  120,00\r\nValor das Contas: ");
+    const struct {
+        const char *caso;
+        std::function<void(RegrasPedidoCompra &)> altera;
+        const char *resposta; // to the question of the difference, if asked
+        const char *recusa;   // after `diferenca`; empty when saved
+        const char *gravadas;
+    } casos[] = {
+        {"regenerated from the plan",
+         [](RegrasPedidoCompra &t) { t.pedido.GerarParcelas(QStringLiteral("DEPOSITO")); }, nullptr, "",
+         "1 15/07 60; 2 14/08 60"},
+        {"a typed extra instalment, recalculation accepted",
+         [](RegrasPedidoCompra &t) {
+             t.pedido.GravarParcela(4, 1, QStringLiteral("BOLETO"), QDate(2026, 9, 1), Decimal(10));
+         },
+         "&Sim", "", "1 15/07 60; 2 14/08 60"},
+        {"a typed extra instalment, recalculation declined",
+         [](RegrasPedidoCompra &t) {
+             t.pedido.GravarParcela(4, 1, QStringLiteral("BOLETO"), QDate(2026, 9, 1), Decimal(10));
+         },
+         "&Não", nullptr, "1 15/07 60; 2 14/08 50; 3 01/07 10"},
+        // A row stored meanwhile that the cached list does not show is
+        // counted by the check inside the save.
+        {"a stored instalment the list does not show",
+         [](RegrasPedidoCompra &t) {
+             t.tdb.exec(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, pcpgvl, pcpgtccod, "
+                                       "pcpgdtvenc) values (10, %1, 4, 10, 1, '2026-09-01')")
+                            .arg(t.dm.Pedido()));
+         },
+         nullptr, "130,00", "1 15/07 60; 2 14/08 50; 3 01/07 10; 4 01/09 10"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from pcpg; delete from pci; delete from pc; update plpg set plpgcondicao = '30;60'");
+        abre(0);
+        gravaTresParcelas();
+        pedido.Alterar();
+        c.altera(*this);
+        kv::ModalScript script;
+        if (c.resposta)
+            script.press(c.resposta);
+        const QString recusa = gravaRecusando();
+        EXPECT_EQ(recusa, c.recusa && *c.recusa ? diferenca + QString::fromUtf8(c.recusa) : QString());
+        EXPECT_EQ(script.shown().size(), c.resposta ? 1u : 0u);
+        EXPECT_EQ(parcelas(), QString::fromUtf8(c.gravadas));
+        EXPECT_EQ(dm.Editando(), !(c.recusa && !*c.recusa));
+        if (c.recusa && !*c.recusa)
+            // What the entry from purchase orders reads: 100 % of the order.
+            EXPECT_EQ(valor("select trim_scale(sum(pcpgperc)) from pcpg"), "100");
+        if (dm.Editando())
+            dm.QueryPC.Cancel();
+    }
 }
 
 TEST_F(RegrasPedidoCompra, AFailureInsideTheSaveWritesNothingKeepsEveryChangeAndTheNextSaveWritesItOnce)

@@ -162,6 +162,39 @@ TEST_F(Composicao, AFinishedQuantityEmptyOrNotAboveZeroIsRefused)
     }
 }
 
+// A raw material's quantity is refused at zero or below by the data
+// module, whatever types it, and by the table itself; the list stays as it
+// was and the composition as stored.
+TEST_F(Composicao, ARawMaterialQuantityNotAboveZeroIsRefused)
+{
+    const struct {
+        int materiaPrima;
+        const char *quantidade;
+    } casos[] = {{300, "0"}, {300, "-1"}, {100, "0"}, {100, "-0.000001"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.quantidade);
+        TDMComposicaoPro dm;
+        dm.Abre(800);
+        dm.EditaAcabado();
+        const QString antes = noBanco("select string_agg(prompmpcod || '=' || prompmpqtde, ',' order by prompmpcod) "
+                                      "from promp where prompprocod = 800");
+        try {
+            dm.LancaMateriaPrima({c.materiaPrima, kv::Decimal::fromString(QString::fromLatin1(c.quantidade)), "MP",
+                                  "UN", "R", std::nullopt, kv::Decimal(4)});
+            ADD_FAILURE() << "launched";
+        } catch (const TExcecaoDataSet &e) {
+            EXPECT_EQ(e.message(), "O campo: Qtde deve ser maior que zero");
+        }
+        EXPECT_EQ(dm.QProMP.State(), dsBrowse);
+        EXPECT_EQ(dm.QProMP.RecordCount(), 2);
+        dm.Grava();
+        EXPECT_EQ(noBanco("select string_agg(prompmpcod || '=' || prompmpqtde, ',' order by prompmpcod) from promp "
+                          "where prompprocod = 800"),
+                  antes);
+    }
+    EXPECT_ANY_THROW(tdb.exec("update promp set prompmpqtde = 0 where prompprocod = 800"));
+}
+
 TEST_F(Composicao, AFractionalFinishedQuantityIsKept)
 {
     TDMComposicaoPro dm;

@@ -1,4 +1,5 @@
 #include "stock/EntradaProducao.h"
+#include "stock/OrdemProducao.h"
 
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
@@ -390,7 +391,7 @@ TEST_F(EntradasProducao, AReversedOrderEnteredAgainCountsItsStockOnce)
     EXPECT_EQ(estado() + " " + lotes(), unicaEntrada);
 }
 
-TEST_F(EntradasProducao, OnlyAProducedOrderIsReversed)
+TEST_F(EntradasProducao, AnOrderWithoutAnyRunEnteredIsNotReversed)
 {
     criaOrdem("10");
     e.Mostra(7);
@@ -399,6 +400,41 @@ TEST_F(EntradasProducao, OnlyAProducedOrderIsReversed)
     EXPECT_TRUE(script.shown().empty());
     EXPECT_EQ(recusa([&] { kv::EstornaEntradaProducao(7, 10); }), QStringLiteral("Ordem de Produção já estornada"));
     EXPECT_EQ(estado(), "5.00/100.00/50.00 res 20.00/10.00 AA 0.00+0.00");
+}
+
+// A partial entry (a run made, or one lost) leaves the order open: its
+// deletion is refused, sending the user to the reversal; the reversal
+// takes the runs back and keeps the order's status, and then the order is
+// deleted with nothing of its entry left in stock.
+TEST_F(EntradasProducao, AnOrderWithAPartialEntryIsDeletedOnlyAfterItsReversal)
+{
+    const struct {
+        const char *caso, *status, *qtde, *perda, *depois;
+    } casos[] = {
+        {"one run made", "AA", "1", nullptr, "9.00/98.00/49.00 res 18.00/9.00 AA 1.00+0.00"},
+        {"one run lost, order printed", "SP", "0", "1", "5.00/98.00/49.00 res 18.00/9.00 SP 0.00+1.00"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from opiicp; delete from opimp; delete from opi; delete from op; delete from opmv; delete from estmv; "
+                 "update est set estqtde = 100 where estprocod = 100; update est set estqtde = 50 where estprocod = "
+                 "200; update est set estqtde = 5 where estprocod = 800");
+        criaOrdem("10", "0", "0", c.status);
+        entra(c.qtde, c.perda);
+        EXPECT_EQ(estado(), QLatin1String(c.depois));
+        EXPECT_EQ(recusa([&] { kv::ExcluiOrdemProducao(7, 10); }), QString::fromUtf8(kv::OrdemComEntrada));
+        EXPECT_EQ(estado(), QLatin1String(c.depois));
+
+        e.Mostra(7);
+        {
+            kv::ModalScript script;
+            script.press("&Sim").press("&OK");
+            EXPECT_TRUE(e.Estorna());
+        }
+        EXPECT_EQ(estado(), QStringLiteral("5.00/100.00/50.00 res 20.00/10.00 %1 0.00+0.00").arg(QLatin1String(c.status)));
+        kv::ExcluiOrdemProducao(7, 10);
+        EXPECT_EQ(estado(), "5.00/100.00/50.00 res 0.00/0.00 EX 0.00+0.00");
+    }
 }
 
 TEST_F(EntradasProducao, PrintingHandsThePrintManagerTheOrder)
@@ -426,7 +462,8 @@ TEST_F(EntradasProducao, ASecondWorkstationReversingTheSameOrderIsRefused)
     std::thread estornaB([&] {
         kv::test::waitForLockWaiter(tdb);
         try {
-            executaEm(b.get(), QStringLiteral("update op set opsta = 'AA' where opcod = 7 and opsta = 'PD'"));
+            executaEm(b.get(), QStringLiteral("update op set opsta = 'AA' where opcod = 7 and opsta = 'PD'; "
+                                              "update opi set opiqtdeate = 0, opiqtdeperda = 0 where opiopcod = 7"));
             b->Commit();
         } catch (const kv::BaseException &ex) {
             erroB = ex.message();
@@ -437,8 +474,8 @@ TEST_F(EntradasProducao, ASecondWorkstationReversingTheSameOrderIsRefused)
     estornaB.join();
     EXPECT_EQ(erroB, QString());
     EXPECT_EQ(mensagem, QStringLiteral("Ordem de Produção já estornada"));
-    // Only the other workstation's status change: this one posted nothing.
-    EXPECT_EQ(estado(), QString(produzida).replace("PD", "AA"));
+    // Only the other workstation's reversal: this one posted nothing.
+    EXPECT_EQ(estado(), QString(produzida).replace("PD 10.00", "AA 0.00"));
     EXPECT_EQ(noBanco("select count(*) from estmv where estmvhistorico like 'ESTORNO%'"), "0");
 }
 

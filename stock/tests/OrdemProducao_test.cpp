@@ -209,19 +209,27 @@ TEST_F(OrdensProducao, DeletionMarksTheOrderDeletedAndReleasesItsReservation)
     EXPECT_EQ(itensCusto(ordem), "800:1:3,900:2:1.25");
 }
 
-TEST_F(OrdensProducao, AProducedOrDeletedOrderIsNotDeleted)
+TEST_F(OrdensProducao, AProducedOrDeletedOrderOrOneWithRunsEnteredIsNotDeleted)
 {
     const int ordem = novaOrdem();
+    const char *comEntrada = "Esta Ordem de Produção não pode ser excluída pois já tem entrada de produção.\r\n"
+                             "Estorne a entrada na tela de Entrada de Produção antes de excluí-la.";
     struct Caso {
-        const char *status, *mensagem;
-    } casos[] = {{"PD", "Esta Ordem de Produção não pode mais ser excluída pois já foi produzida."},
-                 {"EX", "Esta Ordem de Produção não pode mais ser excluída pois já está excluída."}};
+        const char *status, *ate, *perda, *mensagem;
+    } casos[] = {{"PD", "0", "0", "Esta Ordem de Produção não pode mais ser excluída pois já foi produzida."},
+                 {"EX", "0", "0", "Esta Ordem de Produção não pode mais ser excluída pois já está excluída."},
+                 // A partial entry, of runs made or lost, keeps the order
+                 // open: its entry is reversed first.
+                 {"AA", "1", "0", comEntrada},
+                 {"SP", "0", "0.5", comEntrada}};
     for (const Caso &c : casos) {
-        tdb.exec(QStringLiteral("update op set opsta = '%1', opacao = 'X'").arg(QLatin1String(c.status)));
+        tdb.exec(QStringLiteral("update op set opsta = '%1', opacao = 'X'; update opi set opiqtdeate = %2, "
+                                "opiqtdeperda = %3 where opiprocod = 900")
+                     .arg(QLatin1String(c.status), QLatin1String(c.ate), QLatin1String(c.perda)));
         o.Mostra(ordem);
         // No question: the refusal comes first.
-        EXPECT_EQ(recusa([&] { o.Exclui(); }), QString::fromUtf8(c.mensagem));
-        EXPECT_EQ(recusa([&] { kv::ExcluiOrdemProducao(ordem, 10); }), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(recusa([&] { o.Exclui(); }), QString::fromUtf8(c.mensagem)) << c.status;
+        EXPECT_EQ(recusa([&] { kv::ExcluiOrdemProducao(ordem, 10); }), QString::fromUtf8(c.mensagem)) << c.status;
         EXPECT_EQ(linhas("select opsta || opacao from op where opcod = %1", ordem), QLatin1String(c.status) + "X");
     }
 }
@@ -335,6 +343,36 @@ TEST_F(OrdensProducao, ADeletionWaitsForTheCompanysStockLockBeforeTheOrder)
     EXPECT_EQ(erroB, QString());
     EXPECT_EQ(mensagem, QStringLiteral("Esta Ordem de Produção não pode mais ser excluída pois já foi produzida."));
     EXPECT_EQ(status(ordem), "PD");
+}
+
+// Two workstations: the other one, like the production entry, holds the
+// company's stock lock and enters a first run of the open order. The
+// deletion waits for the lock, then finds the run and is refused: deleted,
+// the order would leave the run's stock posted with no way to reverse it.
+TEST_F(OrdensProducao, ADeletionWaitingForAnEntryOfTheOrderIsRefused)
+{
+    const int ordem = novaOrdem();
+    auto b = outraEstacao();
+    b->StartTransaction();
+    executaEm(b.get(), QStringLiteral("select f_trava_estoque_empresa(10)"));
+    QString erroB;
+    std::thread entraB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        try {
+            executaEm(b.get(), QStringLiteral("update opi set opiqtdeate = 1 where opiopcod = %1 and opiprocod = 800")
+                                   .arg(ordem));
+            b->Commit();
+        } catch (const kv::BaseException &e) {
+            erroB = e.message();
+            b->Rollback();
+        }
+    });
+    const QString mensagem = recusa([&] { kv::ExcluiOrdemProducao(ordem, 10); });
+    entraB.join();
+    EXPECT_EQ(erroB, QString());
+    EXPECT_EQ(mensagem, QString::fromUtf8(kv::OrdemComEntrada));
+    EXPECT_EQ(status(ordem), "AA");
+    EXPECT_EQ(reservas(), "24.00/10.00/2.00");
 }
 
 // Two items of one order share the rice: the second sees the first one's

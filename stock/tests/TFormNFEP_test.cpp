@@ -170,6 +170,28 @@ TEST_F(TelaEntradaProducao, AReversalOfAnOrderReversedElsewhereIsRefused)
     EXPECT_EQ(noBanco("select count(*) from estmv"), "0");
 }
 
+// "Buscar" finds an open order with a partial entry too, and its reversal
+// takes the runs back and leaves the order open.
+TEST_F(TelaEntradaProducao, AnOpenOrderWithAPartialEntryIsFoundAndReversed)
+{
+    tdb.exec("update opi set opiqtdeate = 5");
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("opcod"), 7));
+        f->tbBuscar->Click();
+    }
+    EXPECT_EQ(f->Entrada.Ordem(), 7);
+    EXPECT_TRUE(f->tbExcluir->isEnabled());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbExcluir->Click();
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    EXPECT_EQ(status(7), "AA");
+    EXPECT_EQ(noBanco("select opiqtdeate::numeric(14,2) from opi where opiopcod = 7"), "0.00");
+}
+
 // Esc during an entry asks first: No keeps what was typed, Yes gives the
 // entry up.
 TEST_F(TelaEntradaProducao, EscapeDuringAnEntryAsksBeforeGivingItUp)
