@@ -153,15 +153,22 @@ void TRURoECF::DescontoAcrescimoItemAnterior(const kv::Decimal &valor, const QSt
                                          tipoDescontoAcrescimo, numItem);
 }
 
-void TRURoECF::SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape)
+kv::Decimal TRURoECF::preparaSubtotal(const QString &operacao, const kv::Decimal &descontoAcrescimo,
+                                      const QString &mensagemRodape)
 {
     const kv::Decimal valor = descontoAcrescimo.round(2, kv::Rounding::HalfEven);
     QString msg = mensagemRodape;
     msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     msg.replace(u'|', u'\n');
     MensagemRodape = msg;
-    comandoLog(QStringLiteral("SubtotalizaCupom( ") + NumeroGeralECF(valor) + QStringLiteral(" , ") + MensagemRodape
+    comandoLog(operacao + QStringLiteral("( ") + NumeroGeralECF(valor) + QStringLiteral(" , ") + MensagemRodape
                + QStringLiteral(" )"));
+    return valor;
+}
+
+void TRURoECF::SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape)
+{
+    const kv::Decimal valor = preparaSubtotal(QStringLiteral("SubtotalizaCupom"), descontoAcrescimo, mensagemRodape);
     kv::Decimal subtotalMemo;
     if (MemoAssigned())
         subtotalMemo = valor + Subtotal();

@@ -68,13 +68,7 @@ void TRURoECF::RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &v
 
 void TRURoECF::SubtotalizaNaoFiscal(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape)
 {
-    const kv::Decimal valor = descontoAcrescimo.round(2, kv::Rounding::HalfEven);
-    QString msg = mensagemRodape;
-    msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    msg.replace(u'|', u'\n');
-    MensagemRodape = msg;
-    comandoLog(QStringLiteral("SubtotalizaNaoFiscal( ") + NumeroGeralECF(valor) + QStringLiteral(" , ") + MensagemRodape
-               + QStringLiteral(" )"));
+    const kv::Decimal valor = preparaSubtotal(QStringLiteral("SubtotalizaNaoFiscal"), descontoAcrescimo, mensagemRodape);
     if (OnAntesSubtotalizaNaoFiscal)
         OnAntesSubtotalizaNaoFiscal(valor, mensagemRodape);
     quadro([&] { m_ecf->SubtotalizaNaoFiscal(valor, codifica(MensagemRodape)); }, OnErrorSubtotalizaNaoFiscal);

@@ -325,6 +325,11 @@ private:
     void comandoLog(const QString &texto);
     // The same, only when no operation named itself yet.
     void comandoLogExterno(const QString &texto);
+    // A subtotal's value in cents and its footer message as the printer
+    // takes it ("|" and CR LF as line feeds, kept in MensagemRodape), the
+    // operation named in the log.
+    kv::Decimal preparaSubtotal(const QString &operacao, const kv::Decimal &descontoAcrescimo,
+                                const QString &mensagemRodape);
     // The driver call between its error event and what follows: true when
     // it succeeded or its error was declared handled; otherwise the error
     // goes on.

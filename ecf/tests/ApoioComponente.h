@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -265,5 +266,27 @@ protected:
 
     std::unique_ptr<TRURoECF> ecf;
 };
+
+// The component activated on its test port, the driver's log emptied.
+class ComponenteAtivoFixture : public ComponenteFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComponenteFixture::SetUp();
+        ativa();
+    }
+};
+
+// The message the call raises, or "<nenhum erro>".
+inline QString mensagemDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return MensagemDeECF(e);
+    }
+    return QStringLiteral("<nenhum erro>");
+}
 
 } // namespace kv::test

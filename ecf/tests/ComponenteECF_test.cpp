@@ -15,15 +15,7 @@ using kv::test::DriverGravador;
 using kv::test::kModeloTeste;
 using kv::test::kModeloTeste2;
 
-QString mensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return MensagemDeECF(e);
-    }
-    return QStringLiteral("<nenhum erro>");
-}
+using kv::test::mensagemDe;
 
 using ModeloTest = ComponenteFixture;
 

@@ -7,28 +7,11 @@
 
 namespace {
 
-using kv::test::ComponenteFixture;
 using kv::test::dec;
 
-QString mensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return MensagemDeECF(e);
-    }
-    return QStringLiteral("<nenhum erro>");
-}
+using kv::test::mensagemDe;
 
-class NaoFiscalTest : public ComponenteFixture
-{
-protected:
-    void SetUp() override
-    {
-        ComponenteFixture::SetUp();
-        ativa();
-    }
-};
+using NaoFiscalTest = kv::test::ComponenteAtivoFixture;
 
 TEST_F(NaoFiscalTest, ReportAndLinkedCouponLinesGoInChunksOfMaxLinhasBuffer)
 {
