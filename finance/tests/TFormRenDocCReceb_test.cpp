@@ -133,10 +133,13 @@ TEST_F(TelaRenegociacao, BaixarOpensTheWriteOffWithTheDocumentsFilters)
     f->Baixar();
     EXPECT_TRUE(nada.shown().empty());
     ASSERT_TRUE(f->QuerySel.Locate("doccod", 991));
+    // The write-off selects with those filters at once; this fixture's
+    // document is not one it lists, which it says.
     kv::ModalScript script;
-    script.press("&Sim");
+    script.press("&Sim").press("&OK");
     f->Baixar();
-    ASSERT_EQ(script.shown().size(), 1u);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown().back().text.contains("Nenhum registro foi encontrado"));
     ASSERT_NE(FormBaiRC, nullptr);
     EXPECT_EQ(FormBaiRC->Lado, "RECEBER");
     EXPECT_EQ(FormBaiRC->ComboData->ItemIndex(), 0);

@@ -341,9 +341,10 @@ bool ImportacaoXMLEntrada::ValidaFornecedorXML()
 {
     TNFe &nfe = m_nota->nfe();
     const QString emitente = nfe.emit_.CNPJCPF;
+    // The register may carry the CNPJ with its punctuation: compared as digits, as the duplicate check does.
     const auto q = AbreConsulta(QStringLiteral("select parcod,pardes,parcnpjcpf,parfan from forn join par on "
-                                               "forparcod=parcod where parcnpjcpf=:0"),
-                                emitente);
+                                               "forparcod=parcod where regexp_replace(parcnpjcpf, '[^0-9]', '', 'g')=:0"),
+                                SoDigitos(emitente));
     if (!q->IsEmpty())
         Fornecedor = {inteiro(*q, "parcod"), texto(*q, "pardes"), texto(*q, "parcnpjcpf"), texto(*q, "parfan")};
     RegistraLinhaXML(SeparadorDuploXML());

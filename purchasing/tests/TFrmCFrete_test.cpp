@@ -258,7 +258,8 @@ TEST_F(TelaFrete, ExitModeLooksUpExitCfopsAndMakesAReceivable)
 
 TEST_F(TelaFrete, AFailedSaveReportsTheReasonStoresNothingAndSavesOnceCorrected)
 {
-    tdb.exec("update nf set nfvlpro = 0 where nfcod = 900");
+    // The bill is shared by the items' values: a note whose items are worth nothing cannot take it.
+    tdb.exec("update nf set nfvlpro = 0 where nfcod = 900; update nfi set nfivl = 0 where nfinfcod = 900");
     abre(0);
     novo();
     incluiParcela("1", "10", "10/07/2026");
@@ -271,7 +272,8 @@ TEST_F(TelaFrete, AFailedSaveReportsTheReasonStoresNothingAndSavesOnceCorrected)
     EXPECT_EQ(noBanco("select count(*) from nf where nfconhecfretecod is not null"), "0");
 
     // Corrected, the same bill is saved.
-    tdb.exec("update nf set nfvlpro = 100 where nfcod = 900");
+    tdb.exec("update nf set nfvlpro = 100 where nfcod = 900; "
+             "update nfi set nfivl = case nfiprocod when 1 then 60 else 40 end where nfinfcod = 900");
     f->tbAlterar->Click();
     EXPECT_EQ(grava(), "");
     EXPECT_EQ(noBanco("select count(*) from cfrete"), "1");
