@@ -97,6 +97,7 @@ TEST_F(PlanosPagamento, ATermTooLongForADayCountIsRefusedNamingTheFieldAndTheTex
     campo("plpgcondicao")->SetText("30;60");
     const QString recusa = QStringLiteral("Valor inválido para o campo \"Condição\".");
     FormPlpg->DBEdit3->setFocus();
+    FormPlpg->DBEdit3->end(false);  // typed after what is there, as after a click at its end
     kv::test::type(";99999999999");
 
     // Leaving the edit: refused, the focus and the typed text stay, the

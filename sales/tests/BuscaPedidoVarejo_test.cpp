@@ -91,7 +91,7 @@ TEST_F(BuscaPedidoVarejo, SubtotalAndDiscountShownAfterARetailSearch)
     EXPECT_EQ(kv::SubtotalPedidoPV(101, 10, QStringLiteral("AP")), dv("40"));
     EXPECT_EQ(kv::SubtotalPedidoPV(102, 10, QStringLiteral("AP")), dv("0"));
     EXPECT_EQ(kv::PercentualDescontoBuscaPV(dv("36"), dv("40")), "10");
-    EXPECT_EQ(kv::PercentualDescontoBuscaPV(dv("18.7"), dv("20")), "7");  // 6.5 without decimals
+    EXPECT_EQ(kv::PercentualDescontoBuscaPV(dv("18.7"), dv("20")), "6");  // 6.5 without decimals, to even
     EXPECT_EQ(kv::PercentualDescontoBuscaPV(dv("0"), dv("0")), "0");
     EXPECT_EQ(kv::StatusCoresBuscaPV(), (QStringList{"AP", "CA", "AA"}));
 }

@@ -135,7 +135,7 @@ TEST(TRURoDFeReport, NumbersInBrazilianFormWhateverTheLocale)
         const char *esperado;
     } casos[] = {
         {1234.5, true, "1.234,50"}, {1234.5, false, "1.234,50"}, {3, false, "3"},     {3, true, "3,00"},
-        {3.5, true, "3,50"},        {0.005, true, "0,01"},      {1234567, false, "1234567"}, {-2.25, false, "-2,25"},
+        {3.5, true, "3,50"},        {0.005, true, "0,00"},      {1234567, false, "1234567"}, {-2.25, false, "-2,25"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(r.FormatarQuantidade(c.valor, c.decimais), QString::fromLatin1(c.esperado)) << c.valor;

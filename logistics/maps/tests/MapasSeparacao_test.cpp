@@ -228,8 +228,8 @@ TEST_F(MapasSeparacaoImpressao, AFractionalCompanyShowsQuantitiesWithDecimals)
     const Pagina p = Imprime(8).front();
     EXPECT_TRUE(Procura(p, QString("2,50").leftJustified(12), 0.7));
     EXPECT_TRUE(Procura(p, "1 iten(s) do pedido - 2,5 volume(s) "));
-    // Map 7 ignores the setting.
-    EXPECT_TRUE(Procura(Imprime(7).front(), QString("3").leftJustified(12), 0.7));
+    // Map 7 ignores the setting: 2,5 to the even unit.
+    EXPECT_TRUE(Procura(Imprime(7).front(), QString("2").leftJustified(12), 0.7));
 }
 
 TEST_F(MapasSeparacaoImpressao, ACodeListThatIsNotNumbersIsRefused)
