@@ -9,3 +9,10 @@
 #include <memory>
 
 std::unique_ptr<TRURoECFFormMsg> CriaFormMsgPadrao(TRURoECFClass &ecf);
+
+namespace kv {
+// A question of the fiscal-printer layer in its own box, answered through
+// kv::execModal: the buttons and the default are QMessageBox standard
+// buttons; answers the button chosen.
+int PerguntaECF(const QString &texto, int botoes, int padrao);
+} // namespace kv

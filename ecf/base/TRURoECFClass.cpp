@@ -40,6 +40,12 @@ int caixaMensagem(QMessageBox::Icon icone, const QString &texto, QMessageBox::St
 
 } // namespace
 
+int kv::PerguntaECF(const QString &texto, int botoes, int padrao)
+{
+    return caixaMensagem(QMessageBox::Question, texto, QMessageBox::StandardButtons(botoes),
+                         QMessageBox::StandardButton(padrao));
+}
+
 QString TRURoECFClass::EnderecoSuporte = QStringLiteral("https://suporte.kelvora.com.br/ecf");
 
 TRURoECFClass::TRURoECFClass(TRURoComponent *AOwner)
@@ -345,7 +351,9 @@ void TRURoECFClass::LerResposta()
             dormir(200);
         } else {
             try {
-                RespostaComando += QString::fromLatin1(m_device->LeString(100));
+                // A chunk is what the line delivered: the read returns as soon as bytes
+                // arrive instead of waiting out its 100 ms.
+                RespostaComando += QString::fromLatin1(m_device->LePacote(100));
             } catch (const std::exception &) {
                 dormir(10);
             }

@@ -106,3 +106,22 @@ QString FormataValoresECF(const QString &mascara, std::initializer_list<kv::Deci
     }
     return r;
 }
+
+QString DigitosECF(qint64 numero, int n)
+{
+    return QString::number(numero).rightJustified(n, u'0', true);
+}
+
+QString ValorDigitosECF(const kv::Decimal &valor, int fator, int n)
+{
+    return DigitosECF(valor.multiply(kv::Decimal(fator), 0, kv::Rounding::HalfEven).toInt64(), n);
+}
+
+kv::Decimal LeValorECF(const QString &campo)
+{
+    QString t = campo.trimmed();
+    t.remove(u'.');
+    t.replace(u',', u'.');
+    kv::Decimal valor;
+    return kv::Decimal::tryParse(t, &valor) ? valor : kv::Decimal();
+}

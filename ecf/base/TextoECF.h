@@ -35,3 +35,16 @@ QString AjustaLinhasECF(const QString &texto, int colunas, int maxLinhas = 0);
 // decimal and, for "%n", "." between thousands; "%%" is "%". An unknown
 // directive or too few amounts answer the mask unchanged.
 QString FormataValoresECF(const QString &mascara, std::initializer_list<kv::Decimal> valores);
+
+// Fixed-width command fields of the serial drivers.
+// A whole number in `n` digits, zero-filled on the left; a longer text is cut
+// to its first `n` characters.
+QString DigitosECF(qint64 numero, int n);
+// The amount times `fator` (100 for cents, 1000 for three decimals),
+// rounded to a whole number (halves to even), in `n` digits.
+QString ValorDigitosECF(const kv::Decimal &valor, int fator, int n);
+// The text left-aligned in `n` columns: blank-filled, cut at `n`.
+inline QString ColunasECF(const QString &texto, int n) { return texto.leftJustified(n, u' ', true); }
+// An amount of a printer's answer: dots removed, "," or "." as the decimal
+// point; 0 when the field is no number.
+kv::Decimal LeValorECF(const QString &campo);

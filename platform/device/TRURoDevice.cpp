@@ -364,8 +364,13 @@ void TRURoDevice::abrirSerial(const QString &caminho)
         || !porta->setParity(paridades[Parity]) || !porta->setStopBits(paradas[Stop])
         || !porta->setFlowControl(m_hardFlow   ? QSerialPort::HardwareControl
                                   : m_softFlow ? QSerialPort::SoftwareControl
-                                               : QSerialPort::NoFlowControl))
-        falha(porta->errorString());
+                                               : QSerialPort::NoFlowControl)) {
+        // A pseudo-terminal has no line to carry parity or speed: what it
+        // cannot take is "not available", as its modem lines are.
+        if (!caminho.startsWith(QStringLiteral("/dev/pts/")))
+            falha(porta->errorString());
+        m_erroLinhas = QStringLiteral("Porta %1: configuração serial não disponível (%2)").arg(m_porta, porta->errorString());
+    }
     m_serial = std::move(porta);
     m_recebido.clear();
     // A line that cannot carry DTR (a pseudo-terminal) still works.

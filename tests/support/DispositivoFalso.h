@@ -126,6 +126,9 @@ public:
         m_script.push_back({espera, std::move(blocos)});
     }
 
+    // Script steps not reached yet.
+    int PassosRestantes() const { return int(m_script.size()); }
+
     QByteArray Enviado;
     std::deque<QByteArray> Blocos;  // readable now, one per read
     std::deque<bool> EmLinhaRespostas;  // answers of EmLinha in turn, then EmLinhaPadrao

@@ -238,3 +238,18 @@ TEST_F(PortasFiscaisTest, FlowSettingsReadBackAndDefaultsRestoreWhatWasBuilt)
 }
 
 } // namespace
+
+TEST_F(SerialSimuladoTest, ASingleByteAPacketAndTheBytesWaiting)
+{
+    impressora.Responde(QByteArray(1, kv::test::TerminalTeste::ACK), {"\x02" "pacote\x03"});
+    device.EnviaByte(kv::test::TerminalTeste::ACK);
+    EXPECT_EQ(impressora.Recebido(1), QByteArray(1, kv::test::TerminalTeste::ACK));
+    aguardaBytes(8);
+    EXPECT_EQ(device.BytesParaLer(), 8);
+    // A packet is what waits, at once; then nothing within its time.
+    EXPECT_EQ(device.LePacote(1000), QByteArray("\x02" "pacote\x03"));
+    EXPECT_EQ(device.BytesParaLer(), 0);
+    EXPECT_EQ(device.LePacote(50), QByteArray());
+    // No byte in time: the read fails, which the drivers take as byte 0.
+    EXPECT_THROW(device.LeByte(50), ERURoException);
+}
