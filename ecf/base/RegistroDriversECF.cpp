@@ -1,6 +1,9 @@
 #include "ecf/base/RegistroDriversECF.h"
 
 #include "ecf/base/TRURoECFClass.h"
+#include "ecf/component/TRURoECF.h"
+#include "ecf/mecaf/TRURoECFMecaf.h"
+#include "ecf/schalter/TRURoECFSchalter.h"
 
 #include <map>
 
@@ -30,6 +33,8 @@ std::unique_ptr<TRURoECFClass> CriaDriverECF(int modelo, TRURoComponent *dono)
 void RegistraDriversECF()
 {
     // The drivers of each printer family register here as they are built.
+    RegistraDriverECF(ecfSchalter, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSchalter>(dono); });
+    RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
 }
 
 } // namespace kv
