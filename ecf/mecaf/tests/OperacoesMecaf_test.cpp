@@ -257,4 +257,45 @@ TEST_F(OperacoesMecafTest, PaymentFormsAndReceiptKindsLoadAndProgram)
     EXPECT_FALSE(enviado().contains("$29"));
 }
 
+TEST_F(OperacoesMecafTest, ChequeNonFiscalReceiptsAndReadings)
+{
+    passo("011");
+    passo(QByteArray("02") + "$KH\n$\n$$($$K" + "000000000012345" + QByteArray("JOSE DA SILVA").leftJustified(80, ' ')
+          + QByteArray("CURITIBA").leftJustified(20, ' ') + "1" + "050326" + "REF NF 10");
+    ecf->ImprimeCheque(QStringLiteral("001"), dec("123.45"), QStringLiteral("JOSE DA SILVA"), QStringLiteral("CURITIBA"),
+                       QDateTime(QDate(2026, 3, 5), QTime()), QStringLiteral("REF NF 10"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+
+    passo("22");
+    passo("2316000000000005000&" + QByteArray(15, '0'));
+    passo("260" + QByteArray("TROCO").leftJustified(40, ' '));
+    passo("21");
+    passo("25");
+    ecf->AbreNaoFiscal(QStringLiteral("12345678909"), QString(), QString());
+    ecf->RegistraItemNaoFiscal(QStringLiteral("16"), dec("50"), QStringLiteral("TROCO"));
+    ecf->SubtotalizaNaoFiscal(kv::Decimal(), QString());
+    ecf->FechaNaoFiscal(QString(), 0);
+    ecf->CancelaNaoFiscal();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+
+    // Fiscal memory to a list: NUL bytes read as blanks.
+    QStringList linhas;
+    passo("3700100150", registroMecaf(QByteArray("A\0B\r\nC", 6)));
+    ecf->LeituraMemoriaFiscalSerial(10, 150, linhas, false);
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("+0000A B"), QStringLiteral("C")}));
+}
+
+TEST_F(OperacoesMecafTest, DaylightSavingTogglesFromTheStatus)
+{
+    passo("32", statusMecaf(0x40));
+    passo("27-");
+    ecf->MudaHorarioVerao();
+    passo("32", statusMecaf(0));
+    passo("27+");
+    ecf->MudaHorarioVerao();
+    passo("501");
+    ecf->MudaArredondamento(true);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
 } // namespace

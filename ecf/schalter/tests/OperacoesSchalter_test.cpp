@@ -394,4 +394,58 @@ TEST_F(OperacoesSchalterTest, ALinkedCouponNeedsItsFormAndAReceiptKindThatAllows
     EXPECT_EQ(device().PassosRestantes(), 0);
 }
 
+TEST_F(OperacoesSchalterTest, OlderPrintersPrintTheItemHeaderInsteadOfTheConsumer)
+{
+    ecf->CacheVersao = QStringLiteral("3,00");
+    ecf->Consumidor.AtribuiConsumidor(QStringLiteral("12345678909"), QString(), QString());
+    passo("\x01\x92", kOkSchalter, true);
+    passo("nItem  Codigo      Descricao" + QByteArray(48 - 27, ' '), kOkSchalter, true);
+    passo("n                    Qtd            Preco" + QByteArray(48 - 40, ' '));
+    ecf->AbreCupom();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_FALSE(enviado().contains("\x1B" "f\x05"));
+    EXPECT_FALSE(ecf->Consumidor.Enviado());
+}
+
+TEST_F(OperacoesSchalterTest, TheReductionCancelsThePendingLinkedCoupons)
+{
+    passo("\x13" "ANA     ", kOkSchalter, true);
+    passo("\xEC" "107");
+    for (int i = 0; i <= 29; ++i) {
+        const QByteArray cmd = "\xE7" + QByteArray::number(i).rightJustified(2, '0');
+        if (i == 5)
+            passo(cmd, respostaSchalter(0xE7, 67, {{4, "S"}, {5, "02"}, {8, "                0,00"},
+                                                   {29, "               12,50"}, {50, "000123"}}));
+        else
+            passo(cmd, respostaSchalter(0xE7, 67, {{4, "N"}}));
+    }
+    // The linked coupon goes through the component; then it is cancelled.
+    passo("\xDF  ", statusSchalter('a'));
+    passo("\xC7\x20\x20" "ANA     ", kOkSchalter, true);
+    passo("\xEC" "107");
+    passo("\xDF  ", statusSchalter('a'), true);
+    ecf->ReducaoZ(QDateTime());
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(componente.Chamadas,
+              (QStringList{QStringLiteral("AbreCupomVinculado(000123,02,,12.5)"),
+                           QStringLiteral("LinhaCupomVinculado(** CANCELANDO VINCULO PENDENTE **\r\n)"),
+                           QStringLiteral("FechaRelatorio")}));
+}
+
+TEST_F(OperacoesSchalterTest, TheLastItemTheClockAndTheDrawer)
+{
+    passo("\xDF  ", statusSchalter('A'));
+    passo("\xE0  ", respostaSchalter(0xE0, 73, {{8, "2"}}));
+    passo("\xE8  ", respostaSchalter(0xE8, 9, {{6, "007"}}));
+    EXPECT_EQ(ecf->NumUltimoItem(), 7);
+    passo("\xDF  ", statusSchalter('a'));
+    EXPECT_EQ(ecf->NumUltimoItem(), 0);
+
+    // The printer takes the computer's clock whichever way the change goes.
+    const QDateTime t = relogio.agora;
+    passo("\x16" + t.toString(QStringLiteral("ssmmhh ddMMyy")).toLatin1());
+    ecf->MudaHorarioVerao();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
 } // namespace
