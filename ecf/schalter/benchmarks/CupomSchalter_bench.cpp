@@ -73,6 +73,8 @@ struct Impressora {
         terminal.Responde(frame("\xE4  "), {frame(e4)});
         terminal.Responde(frame("\xDF  "), {status('a')});
         ecf->Ativar();
+        // The version, as its first reading caches it.
+        driver().CacheVersao = QStringLiteral("4,00");
     }
     TRURoECFSchalter &driver() { return static_cast<TRURoECFSchalter &>(ecf->Driver()); }
 };
@@ -113,8 +115,9 @@ void BM_Cupom50Itens(benchmark::State &state)
             }
         };
         passo("\x01\x92", true);
+        // The opening leaves the first item waiting for the end of printing.
         for (int i = 1; i <= 50; ++i)
-            passo(item(i), false);
+            passo(item(i), i == 1);
         passo("\xD1 ", true);
         passo(QByteArray("\xD5") + QByteArray(3, '\0') + QByteArray(10, ' ') + "01" + "0000005000", true);
         passo("\x06\x20\x20" "        ", true);
