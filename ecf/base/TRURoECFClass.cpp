@@ -275,6 +275,22 @@ bool TRURoECFClass::TransmitirComando(const QString &cmd)
     }
 }
 
+void TRURoECFClass::TransmiteEAguarda(const QString &frame)
+{
+    ComandoEnviado.clear();
+    RespostaComando.clear();
+    if (m_device)
+        m_device->DeadLockTimeOut = 2000;
+    while (ComandoEnviado.isEmpty()) {
+        if (m_device)
+            m_device->Limpar();
+        if (TransmitirComando(frame))
+            ComandoEnviado = frame;
+    }
+    dormir(20);
+    AguardaResposta();
+}
+
 bool TRURoECFClass::PodeExibirFormMsg()
 {
     if (!ExibeMensagem && !BloqueiaMouseTeclado)

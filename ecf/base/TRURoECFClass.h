@@ -425,6 +425,11 @@ public:
 protected:
     // The wait form's key handling.
     void teclaFormMsg(QChar tecla);
+    // The exchange of the serial drivers: the answer and the last frame
+    // cleared, the write dead-lock time-out at 2000 ms, the port purged and
+    // the frame handed to TransmitirComando until it goes (ComandoEnviado),
+    // then 20 ms and AguardaResposta, which fills RespostaComando.
+    void TransmiteEAguarda(const QString &frame);
     // The cycle's clock and sleep (the injected ones when set), for the
     // drivers' own pauses.
     QDateTime agora() const;

@@ -146,19 +146,7 @@ QString TRURoECFMecaf::RemoveNulos(const QString &texto)
 
 QString TRURoECFMecaf::EnviaComando_ECF(const QString &cmd)
 {
-    ComandoEnviado.clear();
-    RespostaComando.clear();
-    const QString frame = QString(QChar(STX)) + QChar(ESC) + QChar(u'$') + cmd + QChar(ETX);
-    if (Device())
-        Device()->DeadLockTimeOut = 2000;
-    while (ComandoEnviado.isEmpty()) {
-        if (Device())
-            Device()->Limpar();
-        if (TransmitirComando(frame))
-            ComandoEnviado = frame;
-    }
-    dormir(20);
-    AguardaResposta();
+    TransmiteEAguarda(QString(QChar(STX)) + QChar(ESC) + QChar(u'$') + cmd + QChar(ETX));
 
     const QString resposta = RespostaComando.mid(1, RespostaComando.size() - 2);
     bool ok = false;

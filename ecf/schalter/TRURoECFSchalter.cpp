@@ -152,19 +152,7 @@ QString TRURoECFSchalter::EnviaComando_ECF(const QString &cmd)
         ~Volta() { tamanho = 1; }
     } volta{TamanhoRetorno};
 
-    ComandoEnviado.clear();
-    RespostaComando.clear();
-    const QString frame = PreparaComando(cmd);
-    if (Device())
-        Device()->DeadLockTimeOut = 2000;
-    while (ComandoEnviado.isEmpty()) {
-        if (Device())
-            Device()->Limpar();
-        if (TransmitirComando(frame))
-            ComandoEnviado = frame;
-    }
-    dormir(20);
-    AguardaResposta();
+    TransmiteEAguarda(PreparaComando(cmd));
 
     const QString resposta = RespostaComando.isEmpty() ? QString(QChar(0)) : RespostaComando;
     int codigo = resposta.at(0).unicode() & 0xFF;

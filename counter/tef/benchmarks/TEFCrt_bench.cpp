@@ -7,6 +7,7 @@
 
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
+#include "tests/support/TempoCpu.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,20 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-double cpuSegundos()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-           static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
 
 struct CaixaReal
 {
@@ -115,7 +107,7 @@ void BM_Espera10s(benchmark::State &state)
     TRURoTEFDClass *gp = caixa.tef->Gerenciador(gpTefDial);
     gp->EsperaSTS = 10;
     for (auto _ : state) {
-        const double cpu0 = cpuSegundos();
+        const double cpu0 = kv::test::CpuSegundosProcesso();
         QElapsedTimer t;
         t.start();
         try {
@@ -124,7 +116,7 @@ void BM_Espera10s(benchmark::State &state)
             // What a silent manager ends in.
         }
         const double parede = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        g_cpuPorParede = (cpuSegundos() - cpu0) / parede;
+        g_cpuPorParede = (kv::test::CpuSegundosProcesso() - cpu0) / parede;
     }
     state.counters["cpu_por_parede"] = g_cpuPorParede;
 }

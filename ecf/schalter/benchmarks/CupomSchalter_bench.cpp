@@ -10,12 +10,13 @@
 #include "platform/device/TRURoDevice.h"
 #include "tests/support/TerminalTeste.h"
 
+#include "tests/support/TempoCpu.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,14 +28,6 @@ namespace {
 double g_idaEVoltaMs = 0;
 double g_comandoMs = 0;
 double g_cpuPorParede = 0;
-
-double cpuSegundos()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec)
-           + static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
 
 QByteArray frame(const QByteArray &cmd)
 {
@@ -151,7 +144,7 @@ void BM_EsperaImpressao2s(benchmark::State &state)
         impressora.terminal.Script({frame("\xDF  "), {status('a')}, 0, 0});
         impressora.ecf->SetTimeOut(5);
         state.ResumeTiming();
-        const double cpu0 = cpuSegundos();
+        const double cpu0 = kv::test::CpuSegundosProcesso();
         QElapsedTimer t;
         t.start();
         const qsizetype antes = impressora.terminal.Recebido().size();
@@ -169,7 +162,7 @@ void BM_EsperaImpressao2s(benchmark::State &state)
         }
         liga.join();
         const double parede = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        g_cpuPorParede = (cpuSegundos() - cpu0) / parede;
+        g_cpuPorParede = (kv::test::CpuSegundosProcesso() - cpu0) / parede;
     }
     state.counters["cpu_por_parede"] = g_cpuPorParede;
 }

@@ -448,4 +448,30 @@ TEST_F(OperacoesSchalterTest, TheLastItemTheClockAndTheDrawer)
     EXPECT_EQ(device().PassosRestantes(), 0);
 }
 
+TEST_F(OperacoesSchalterTest, AConsumerDocumentThePrinterRefusesIsWaitedOutButNotForEver)
+{
+    ecf->Consumidor.AtribuiConsumidor(QStringLiteral("12345678909"), QString(), QString());
+    const QByteArray documento = "\x05" + QByteArray(20, ' ') + "12345678909";
+    // Refused while it prints: the coupon number and the state are read
+    // until the printer answers again.
+    passo("\x01\x92", kOkSchalter, true);
+    passo(documento, "\x84", true);
+    passo("\xE0  ", respostaSchalter(0xE0, 73, {{8, "2"}, {9, "000046"}}));
+    passo("\xDF  ", statusSchalter('A'));
+    passo("\xE0  ", respostaSchalter(0xE0, 73, {{8, "2"}, {9, "000046"}}));
+    passo("\xDF  ", statusSchalter('A'));
+    passo("\xE0  ", respostaSchalter(0xE0, 73, {{8, "2"}, {9, "000046"}}));
+    ecf->AbreCupom();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(device().TimeOut, 3);
+
+    // A printer that never comes back ends the opening with its error.
+    passo("\x01\x92", kOkSchalter, true);
+    passo(documento, "\x84", true);
+    const QDateTime inicio = relogio.agora;
+    EXPECT_THROW(ecf->AbreCupom(), ERURoECFTimeOut);
+    EXPECT_LT(inicio.secsTo(relogio.agora), 120);
+    EXPECT_EQ(device().TimeOut, 3);
+}
+
 } // namespace
