@@ -298,4 +298,30 @@ TEST_F(OperacoesMecafTest, DaylightSavingTogglesFromTheStatus)
     EXPECT_EQ(device().PassosRestantes(), 0);
 }
 
+TEST_F(OperacoesMecafTest, RateTotalsReportsAndTheNonFiscalCounter)
+{
+    passo("34M86", registroMecaf("000000"));
+    passo("30", registroMecaf("1800" "0000" "0700" + QByteArray(52, '0')));
+    ecf->CarregaAliquotas();
+    passo("34M00", registroMecaf("000000000012345"));
+    passo("34M02", registroMecaf("000000000000050"));
+    ecf->LerTotaisAliquota();
+    EXPECT_EQ(ecf->GetAliquotas()->Objects(0)->Total, dec("123.45"));
+    EXPECT_EQ(ecf->GetAliquotas()->Objects(1)->Total, dec("0.5"));
+
+    passo("151");
+    passo("260" + QByteArray("RELATORIO").leftJustified(40, ' '));
+    passo("34M84", registroMecaf("01"));
+    passo("21");
+    ecf->AbreRelatorioGerencial(1);
+    ecf->LinhaRelatorioGerencial(QStringLiteral("RELATÓRIO"), 0);
+    ecf->FechaRelatorio();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+
+    QByteArray geral(360, '0');
+    geral.replace(351 - 5, 4, "0042");
+    passo("31", registroMecaf(geral));
+    EXPECT_EQ(ecf->NumGNF(), QStringLiteral("0042"));
+}
+
 } // namespace

@@ -474,4 +474,36 @@ TEST_F(OperacoesSchalterTest, AConsumerDocumentThePrinterRefusesIsWaitedOutButNo
     EXPECT_EQ(device().TimeOut, 3);
 }
 
+TEST_F(OperacoesSchalterTest, NonFiscalReceiptsReportsAndReadings)
+{
+    passo("\x01\x92", kOkSchalter, true);
+    passo("\xDD ", kOkSchalter, true);
+    passo("\x05  " + QByteArray("12345678000190").leftJustified(18, ' ') + QByteArray(11, ' '), kOkSchalter, true);
+    passo("\xD6" + QByteArray("SUPRIMENTO DE CAIXA").leftJustified(78, ' ') + "000010000" + "03", kOkSchalter, true);
+    ecf->AbreNaoFiscal(QStringLiteral(" 12345678000190 "), QStringLiteral("LOJA"), QString());
+    ecf->RegistraItemNaoFiscal(QStringLiteral("03"), dec("100"), QStringLiteral("SUPRIMENTO DE CAIXA"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+
+    // A managerial report: opened, a line, closed while the printer is in it.
+    passo("\x10" "ANA     ", kOkSchalter, true);
+    passo("nLINHA 1" + QByteArray(48 - 7, ' '));
+    passo("\xDF  ", statusSchalter('z'), true);
+    passo("\x06\x20\x20" "ANA     ", kOkSchalter, true);
+    passo("\xEC" "107");
+    ecf->AbreRelatorioGerencial(0);
+    ecf->LinhaRelatorioGerencial(QStringLiteral("LINHA 1"), 0);
+    ecf->FechaRelatorio();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+
+    passo("\x14" "ANA     ", kOkSchalter, true);
+    passo("\xEC" "107");
+    ecf->LeituraX();
+    QStringList linhas;
+    passo("\x12 ", respostaSchalter(0x12, 748, {{4, "0013"}}));
+    ecf->LeituraXSerial(linhas);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].size(), 748);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
 } // namespace
