@@ -2,6 +2,7 @@
 
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFD.h"
+#include "counter/tef/TRURoTEFDRespCliSiTef.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/ArquivoTexto.h"
 #include "platform/util/Texto.h"
@@ -192,7 +193,8 @@ std::unique_ptr<TRURoTEFDResp> TRURoTEFDClass::CriarResposta(TRURoTEFDTipo Tipo)
 {
     // The library back-ends bring their own response classes as they are
     // built; every exchange-file type decodes with the generic one.
-    (void)Tipo;
+    if (Tipo == gpCliSiTef)
+        return std::make_unique<TRURoTEFDRespCliSiTef>();
     return std::make_unique<TRURoTEFDRespTXT>();
 }
 
