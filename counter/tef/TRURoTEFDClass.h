@@ -195,6 +195,9 @@ public:
 protected:
     void SetTipo(TRURoTEFDTipo t) { m_Tipo = t; }
     void SetResp(std::unique_ptr<TRURoTEFDResp> r) { m_Resp = std::move(r); }
+    // For back-ends that run their own dialogue instead of the file exchange.
+    void SetAguardandoResposta(bool v) { m_AguardandoResposta = v; }
+    void MarcaInicializado(bool v) { m_Inicializado = v; }
     TRURoTEFD *m_owner;
 
 private:
