@@ -48,6 +48,7 @@ protected:
         tef.reset();
         kv::test::RemoveGerenciadorTeste();
         kv::test::RemoveGerenciadorTeste(gpTefDisc);
+        kv::RegistraGerenciadorTEF(gpCliSiTef, {});
     }
     static QString mensagemDe(const std::function<void()> &f)
     {
@@ -277,7 +278,9 @@ TEST_F(ComponenteTEF, NoBackEndIsMadeOfATypeNotBuiltAndTheRegistryRunsFromThePro
     kv::test::RemoveGerenciadorTeste(gpTefDisc);
     kv::RegistraGerenciadoresTEF();
     TRURoTEFD vazio;
-    EXPECT_TRUE(vazio.TEFList().empty());
+    // Only the back-ends built in this version.
+    ASSERT_EQ(vazio.TEFList().size(), 1u);
+    EXPECT_EQ(vazio.TEFList().front()->Tipo(), gpCliSiTef);
     EXPECT_EQ(vazio.GPAtual(), nullptr);
     EXPECT_EQ(mensagemDe([&] { vazio.SetGP(gpPayGo); }),
               QStringLiteral("O Gerenciador Padrão gpPayGo ainda não está disponível nesta versão"));
