@@ -343,7 +343,7 @@ TEST_F(BackEndCliSiTef, BadInputFromTheLibraryAndTheHandlersIsBounded)
     EXPECT_EQ(respostas().value(1), QStringLiteral("0|<20000 bytes>")) << "cut to the buffer";
 }
 
-TEST_F(BackEndCliSiTef, ChequesArePreFilledAndField56SuppressesTheFinalisation)
+TEST_F(BackEndCliSiTef, ChequesAndCancellationsArePreFilledAndField56SuppressesTheFinalisation)
 {
     tef->Inicializar(gpCliSiTef);
     falsa->Limpa();
@@ -357,6 +357,19 @@ TEST_F(BackEndCliSiTef, ChequesArePreFilledAndField56SuppressesTheFinalisation)
     EXPECT_EQ(campos, QStringList({QStringLiteral("517 Dados do cheque [0:00000100450000000012300000000]"),
                                    QStringLiteral("501 Pessoa [0]")}));
     EXPECT_TRUE(falsa->Chamadas(QStringLiteral("Inicia")).value(0).endsWith(QStringLiteral("|[15;25]")));
+
+    // A cancellation answers the value, date and NSU of the sale it undoes.
+    falsa->Limpa();
+    campos.clear();
+    falsa->Passo(10000, 30, 146, "Valor");
+    falsa->Passo(10000, 30, 515, "Data");
+    falsa->Passo(10000, 30, 516, "NSU");
+    falsa->Passo(-2, 0, 0, "");
+    EXPECT_FALSE(sitef->CNC(QStringLiteral("REDE"), QStringLiteral("654321"), QDateTime(QDate(2026, 1, 9), QTime(15, 0)),
+                            Decimal::fromString(u"1234.5")));
+    EXPECT_EQ(campos, QStringList({QStringLiteral("146 Valor [1234,50]"), QStringLiteral("515 Data [09012026]"),
+                                   QStringLiteral("516 NSU [654321]")}));
+    EXPECT_TRUE(falsa->Chamadas(QStringLiteral("Inicia")).value(0).startsWith(QStringLiteral("200|1.234,50|")));
 
     // A field 56 leaves the transaction to the library: no confirmation.
     falsa->Limpa();
