@@ -15,7 +15,6 @@
 
 using kv::tef::AoSair;
 using kv::tef::CRLF;
-using kv::tef::MsgErroImpressao;
 
 namespace {
 
@@ -648,34 +647,10 @@ bool TRURoTEFDCliSiTef::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF,
     TRURoTEFDResp *pendente = copia.get();
     pendentes->Add(std::move(copia));
 
-    if (m_owner->AutoEfetuarPagamento()) {
-        bool feito = false;
-        try {
-            for (;;) {
-                try {
-                    m_owner->ECFPagamento(IndiceFPG_ECF, Valor);
-                    pendentes->SaldoAPagar = (pendentes->SaldoAPagar - Valor).round(2);
-                    pendente->SetOrdemPagamento(pendentes->Count() + 1);
-                    feito = true;
-                    break;
-                } catch (const ERURoTEFDECF &) {
-                    if (m_owner->DoExibeMsg(opmYesNo, MsgErroImpressao) == mrYes)
-                        continue;
-                    try {
-                        m_owner->ComandarECF(opeCancelaCupom);
-                    } catch (const std::exception &) {
-                        // The coupon may already be gone; the cards are undone below.
-                    }
-                    break;
-                }
-            }
-        } catch (...) {
-            m_owner->CancelarTransacoesPendentes();
-            throw;
-        }
-        if (!feito)
-            m_owner->CancelarTransacoesPendentes();
-    }
+    // Neither the keyboard is locked around it nor is a cheque numbered
+    // apart; a payment that did not happen was undone with the cards.
+    if (m_owner->AutoEfetuarPagamento())
+        RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, false, false);
 
     if (pendentes->SaldoRestante() <= kv::Decimal() && m_owner->AutoFinalizarCupom()) {
         m_owner->FinalizarCupom(false);

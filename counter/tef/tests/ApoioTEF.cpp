@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <cstdio>
@@ -264,6 +266,23 @@ Fn rotinaFalsa(void *handle, const char *nome)
 }
 
 } // namespace
+
+bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador)
+{
+    QProcess caixa;
+    caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    caixa.start(programa, argumentos);
+    if (!caixa.waitForStarted(10000))
+        return false;
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFileInfo::exists(marcador) && caixa.state() == QProcess::Running && espera.elapsed() < 60000)
+        QThread::msleep(20);
+    const bool aprovado = QFileInfo::exists(marcador);
+    caixa.kill();
+    caixa.waitForFinished(10000);
+    return aprovado;
+}
 
 CliSiTefFalsa::CliSiTefFalsa(const QString &caminho)
     : m_handle(::dlopen(QFile::encodeName(caminho).constData(), RTLD_NOW | RTLD_LOCAL))

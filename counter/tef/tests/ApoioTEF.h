@@ -104,6 +104,10 @@ struct RelogioFalso
     void Liga(TRURoTEFD &tef);
 };
 
+// Starts the cash desk that stops after an approval, waits for its marker
+// file and kills it; false when it never wrote the marker.
+bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador);
+
 // The SiTef client library stand-in, driven from the test: the same file
 // the back-end loads, so both see one script and one record.
 class CliSiTefFalsa

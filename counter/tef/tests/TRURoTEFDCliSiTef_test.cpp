@@ -8,12 +8,9 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -410,18 +407,10 @@ TEST_F(BackEndCliSiTef, ABackupLeftByAKilledCashDeskIsSettledAtTheNextStart)
 {
     const QString backup = pasta.filePath(QStringLiteral("backup"));
     const QString marcador = pasta.filePath(QStringLiteral("aprovado"));
-    QProcess caixa;
-    caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    caixa.start(QStringLiteral(KV_CAIXA_FALSO),
-                {pasta.path(), backup, marcador, QStringLiteral(KV_CLISITEF_FALSA)});
-    ASSERT_TRUE(caixa.waitForStarted(10000));
-    QElapsedTimer espera;
-    espera.start();
-    while (!QFileInfo::exists(marcador) && caixa.state() == QProcess::Running && espera.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(marcador)) << "the cash desk did not reach the approval";
-    caixa.kill();
-    caixa.waitForFinished(10000);
+    ASSERT_TRUE(kv::test::MataCaixaAposAprovacao(QStringLiteral(KV_CAIXA_FALSO),
+                                                 {pasta.path(), backup, marcador, QStringLiteral(KV_CLISITEF_FALSA)},
+                                                 marcador))
+        << "the cash desk did not reach the approval";
     const QStringList deixados = backups();
     ASSERT_EQ(deixados, QStringList{QStringLiteral("RURo_CliSiTef_001.tef")});
     const QString guardado = pasta.filePath(QStringLiteral("guardado.tef"));
