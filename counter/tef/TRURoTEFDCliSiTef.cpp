@@ -168,11 +168,12 @@ int TRURoTEFDCliSiTef::IniciarTransacaoSiTef(int Funcao, const QString &Header, 
 {
     if (!m_api->BibliotecaCarregada())
         throw ERURoTEFDErro(QStringLiteral("CliSiTEF não inicializado"));
+    // A start refused during a dialogue leaves that dialogue's request alone.
+    if (AguardandoResposta())
+        throw ERURoTEFDErro(QStringLiteral("Requisição anterior não concluida"));
     const QString documento = Documento.isEmpty() ? DocumentoFiscal() : Documento;
     Req()->SetDocumentoVinculado(documento);
     Req()->SetValorTotal(Valor);
-    if (AguardandoResposta())
-        throw ERURoTEFDErro(QStringLiteral("Requisição anterior não concluida"));
 
     QString restricoes = Restricoes;
     const QString tratamento = QStringLiteral("{TipoTratamento=4}");

@@ -299,6 +299,23 @@ TEST_F(BackEndCliSiTef, AfterAnInterruptionEveryPassCancelsUntilTheQuestionIsAns
                                         QStringLiteral("0|1"), QStringLiteral("0|")}));
 }
 
+TEST_F(BackEndCliSiTef, AnInterruptionTheLibraryAllowsUndoesTheTransactionAtTheEnd)
+{
+    tef->Inicializar(gpCliSiTef);
+    sitef->SetDocumentoFiscal(QStringLiteral("4455"));
+    falsa->Limpa();
+    falsa->Passo(10000, 0, 107, "");
+    falsa->Passo(10000, 3, 0, "Aguarde a senha");
+    falsa->Passo(-2, 0, 0, "");
+    interrupcoes = 1;
+    EXPECT_FALSE(sitef->ADM());
+    EXPECT_EQ(esperas, QStringList{QStringLiteral("52")});
+    EXPECT_EQ(respostas().value(2), QStringLiteral("-1|"));
+    const QStringList finalizacoes = falsa->Chamadas(QStringLiteral("Finaliza"));
+    ASSERT_EQ(finalizacoes.size(), 1);
+    EXPECT_TRUE(finalizacoes.first().startsWith(QStringLiteral("0|4455|"))) << "undone under its own document";
+}
+
 TEST_F(BackEndCliSiTef, AHandlerThatRaisesFailsTheOperationAndTheNextOneRuns)
 {
     tef->Inicializar(gpCliSiTef);
