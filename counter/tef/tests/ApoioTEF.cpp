@@ -2,6 +2,7 @@
 
 #include "counter/tef/RegistroTEF.h"
 #include "platform/ui/Forms.h"
+#include "platform/util/BaseException.h"
 #include "platform/util/Texto.h"
 
 #include <QDir>
@@ -266,6 +267,16 @@ Fn rotinaFalsa(void *handle, const char *nome)
 }
 
 } // namespace
+
+QString MensagemDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const kv::BaseException &e) {
+        return e.message();
+    }
+    return QStringLiteral("(nada)");
+}
 
 bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador)
 {

@@ -104,6 +104,9 @@ struct RelogioFalso
     void Liga(TRURoTEFD &tef);
 };
 
+// The message of what the call raised, "(nada)" when it raised nothing.
+QString MensagemDe(const std::function<void()> &f);
+
 // Starts the cash desk that stops after an approval, waits for its marker
 // file and kills it; false when it never wrote the marker.
 bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador);

@@ -90,7 +90,8 @@ TEST(CliSiTefAPI, AMissingRequiredFunctionIsNamedAndALaterLoadTakesTheLibraryOnc
     EXPECT_EQ(mensagemDe([&] { ausente.SetBibliotecaCarregada(true); }),
               QStringLiteral("Erro ao carregar método: ConfiguraIntSiTefInterativoEx da biblioteca: CliSiTef32I.dll"));
     EXPECT_FALSE(ausente.BibliotecaCarregada());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_CLISITEF_FALSA), QDir(pasta.path()).filePath(QStringLiteral("CliSiTef32I.dll"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_CLISITEF_FALSA),
+                            QDir(pasta.path()).filePath(QStringLiteral("CliSiTef32I.dll"))));
     EXPECT_EQ(mensagemDe([&] { ausente.SetBibliotecaCarregada(true); }), QStringLiteral("(nada)"));
     EXPECT_TRUE(ausente.BibliotecaCarregada());
 }

@@ -77,15 +77,6 @@ protected:
     {
         return dynamic_cast<TRURoTEFDCliSiTef *>(t.Gerenciador(gpCliSiTef));
     }
-    static QString mensagemDe(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const kv::BaseException &e) {
-            return e.message();
-        }
-        return QStringLiteral("(nada)");
-    }
     // What the program answered on each pass: "Continua|buffer".
     QStringList respostas() const { return falsa->Chamadas(QStringLiteral("Continua")); }
     QStringList backups() const
@@ -153,10 +144,10 @@ TEST_F(BackEndCliSiTef, InitialisationRefusesMissingEventsAndARefusedConfigurati
 {
     sitef->OnExibeMenu = {};
     sitef->OnObtemCampo = {};
-    EXPECT_EQ(mensagemDe([&] { tef->Inicializar(gpCliSiTef); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->Inicializar(gpCliSiTef); }),
               QStringLiteral("Evento \"OnExibeMenu\" não programado"));
     sitef->OnExibeMenu = [](const QString &, const QStringList &, int &, bool &) {};
-    EXPECT_EQ(mensagemDe([&] { tef->Inicializar(gpCliSiTef); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->Inicializar(gpCliSiTef); }),
               QStringLiteral("Evento \"OnObtemCampo\" não programado"));
     EXPECT_TRUE(falsa->Registro().isEmpty()) << "the library is not touched";
 
@@ -172,12 +163,12 @@ TEST_F(BackEndCliSiTef, InitialisationRefusesMissingEventsAndARefusedConfigurati
 
     // Before initialisation no function starts.
     auto u = novoComponente();
-    EXPECT_EQ(mensagemDe([&] { backEnd(*u)->ADM(); }), QStringLiteral("CliSiTEF não inicializado"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { backEnd(*u)->ADM(); }), QStringLiteral("CliSiTEF não inicializado"));
 
     // A library that lacks a required function names it.
     auto v = novoComponente();
     backEnd(*v)->CliSiTefAPI()->ArquivoBiblioteca = QFileInfo(QStringLiteral(KV_CLISITEF_SEM_EXIGIDA)).fileName();
-    EXPECT_EQ(mensagemDe([&] { v->Inicializar(gpCliSiTef); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { v->Inicializar(gpCliSiTef); }),
               QStringLiteral("Erro ao carregar método: VerificaPresencaPinPad da biblioteca: ") +
                   QFileInfo(QStringLiteral(KV_CLISITEF_SEM_EXIGIDA)).fileName());
 }
@@ -325,7 +316,7 @@ TEST_F(BackEndCliSiTef, AHandlerThatRaisesFailsTheOperationAndTheNextOneRuns)
     falsa->Passo(-2, 0, 0, "");
     QString recusa;
     aoObterCampo = [&](QString &, bool &digitado) {
-        recusa = mensagemDe([&] { sitef->ADM(); });
+        recusa = kv::test::MensagemDe([&] { sitef->ADM(); });
         digitado = false;
     };
     EXPECT_FALSE(sitef->ADM());
@@ -336,13 +327,13 @@ TEST_F(BackEndCliSiTef, AHandlerThatRaisesFailsTheOperationAndTheNextOneRuns)
     falsa->Passo(10000, 30, 512, "Numero do cartao");
     falsa->Passo(-2, 0, 0, "");
     aoObterCampo = [](QString &, bool &) { throw ERURoTEFDErro(QStringLiteral("Leitor de cartão desligado")); };
-    EXPECT_EQ(mensagemDe([&] { sitef->ADM(); }), QStringLiteral("Leitor de cartão desligado"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { sitef->ADM(); }), QStringLiteral("Leitor de cartão desligado"));
     EXPECT_FALSE(sitef->AguardandoResposta());
     EXPECT_FALSE(tef->MouseTecladoBloqueado());
 
     falsa->Limpa();
     falsa->Passo(0, 0, 0, "");
-    EXPECT_EQ(mensagemDe([&] { EXPECT_TRUE(sitef->ADM()); }), QStringLiteral("(nada)"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { EXPECT_TRUE(sitef->ADM()); }), QStringLiteral("(nada)"));
 }
 
 TEST_F(BackEndCliSiTef, BadInputFromTheLibraryAndTheHandlersIsBounded)
@@ -379,8 +370,8 @@ TEST_F(BackEndCliSiTef, ChequesAndCancellationsArePreFilledAndField56SuppressesT
     falsa->Passo(10000, 30, 515, "Data");
     falsa->Passo(10000, 30, 516, "NSU");
     falsa->Passo(-2, 0, 0, "");
-    EXPECT_FALSE(sitef->CNC(QStringLiteral("REDE"), QStringLiteral("654321"), QDateTime(QDate(2026, 1, 9), QTime(15, 0)),
-                            Decimal::fromString(u"1234.5")));
+    EXPECT_FALSE(sitef->CNC(QStringLiteral("REDE"), QStringLiteral("654321"),
+                            QDateTime(QDate(2026, 1, 9), QTime(15, 0)), Decimal::fromString(u"1234.5")));
     EXPECT_EQ(campos, QStringList({QStringLiteral("146 Valor [1234,50]"), QStringLiteral("515 Data [09012026]"),
                                    QStringLiteral("516 NSU [654321]")}));
     EXPECT_TRUE(falsa->Chamadas(QStringLiteral("Inicia")).value(0).startsWith(QStringLiteral("200|1.234,50|")));
@@ -402,7 +393,7 @@ TEST_F(BackEndCliSiTef, PinPadMessagesAndCustomerDocuments)
 {
     tef->Inicializar(gpCliSiTef);
     falsa->Retornos(0, 10000, -43);
-    EXPECT_EQ(mensagemDe([&] { sitef->ExibirMensagemPinPad(QStringLiteral("CAIXA LIVRE")); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { sitef->ExibirMensagemPinPad(QStringLiteral("CAIXA LIVRE")); }),
               QStringLiteral("Problema na execução de alguma das rotinas no pinpad"));
     falsa->Retornos(0, 10000, 0);
     falsa->SaidaDadoPinPad("0111123.456.789-01");
