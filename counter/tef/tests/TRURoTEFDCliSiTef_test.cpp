@@ -240,6 +240,43 @@ TEST_F(BackEndCliSiTef, ACardSaleRunsTheDialogueIsPaidPrintedAndConfirmedOnce)
     EXPECT_FALSE(tef->MouseTecladoBloqueado());
 }
 
+TEST_F(BackEndCliSiTef, UndoingTellsTheOperatorWhatBecameOfTheTransaction)
+{
+    tef->Inicializar(gpCliSiTef);
+    struct Caso
+    {
+        const char *nome;
+        bool confirmarSempre;  // the library sent a field 110
+        QChar estado;
+        const char *confirma;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"a transaction the library confirms anyway", true, QLatin1Char('V'), "1|",
+         "Transação T.E.F. realizada com sucesso.\r\nPara reimpressão, favor solicitar o último cupom.\r\n5678\r\n"
+         "No caso da Cielo, utilize apenas os 6 últimos dígitos"},
+        {"coupon still open", false, QLatin1Char('V'), "0|", "Transação T.E.F. não efetuada.\r\nFavor reter o Cupom"},
+        {"printer state unknown", false, QLatin1Char('O'), "0|", "Transação T.E.F. não efetuada."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        falsa->Limpa();
+        if (c.confirmarSempre)
+            falsa->Passo(10000, 0, 110, "");
+        falsa->Passo(10000, 0, 134, "5678");
+        falsa->Passo(0, 0, 0, "");
+        ASSERT_TRUE(sitef->ADM());
+        EXPECT_TRUE(falsa->Chamadas(QStringLiteral("Finaliza")).isEmpty()) << "no receipt, nothing to confirm";
+        ecf.estado = c.estado;
+        sitef->NCN(QString(), QString(), QString(), Decimal(), QStringLiteral("777"));
+        const QStringList finalizacoes = falsa->Chamadas(QStringLiteral("Finaliza"));
+        ASSERT_EQ(finalizacoes.size(), 1);
+        EXPECT_TRUE(finalizacoes.first().startsWith(QString::fromLatin1(c.confirma) + QStringLiteral("777|")));
+        EXPECT_EQ(ecf.mensagens.value(ecf.mensagens.size() - 1),
+                  QStringLiteral("opmOK: ") + QString::fromUtf8(c.mensagem));
+    }
+}
+
 TEST_F(BackEndCliSiTef, EachWayOfCancellingSendsMinusOne)
 {
     tef->Inicializar(gpCliSiTef);
