@@ -1,5 +1,6 @@
 #include "counter/tef/RegistroTEF.h"
 
+#include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDClass.h"
 
 #include <map>
@@ -42,6 +43,7 @@ const std::vector<TRURoTEFDTipo> &OrdemGerenciadoresTEF()
 void RegistraGerenciadoresTEF()
 {
     // Each provider's back-end adds its line here as it is built.
+    RegistraGerenciadorTEF(gpCliSiTef, [](TRURoTEFD *dono) { return std::make_unique<TRURoTEFDCliSiTef>(dono); });
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFD.h"
+#include "counter/tef/TRURoTEFDRespCliSiTef.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/ArquivoTexto.h"
 #include "platform/util/Texto.h"
@@ -192,7 +193,8 @@ std::unique_ptr<TRURoTEFDResp> TRURoTEFDClass::CriarResposta(TRURoTEFDTipo Tipo)
 {
     // The library back-ends bring their own response classes as they are
     // built; every exchange-file type decodes with the generic one.
-    (void)Tipo;
+    if (Tipo == gpCliSiTef)
+        return std::make_unique<TRURoTEFDRespCliSiTef>();
     return std::make_unique<TRURoTEFDRespTXT>();
 }
 
@@ -703,44 +705,10 @@ bool TRURoTEFDClass::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, co
     TRURoTEFDResp *pendente = copia.get();
     pendentes->Add(std::move(copia));
 
-    if (m_owner->AutoEfetuarPagamento()) {
-        bool registrado = false;
-        for (;;) {
-            const bool livres = !m_owner->MouseTecladoBloqueado();
-            m_owner->BloquearMouseTeclado(true);
-            try {
-                m_owner->ECFPagamento(IndiceFPG_ECF, Valor);
-                pendentes->SaldoAPagar = (pendentes->SaldoAPagar - Valor).round(2);
-                const bool chqGerencial = pendente->Header == QLatin1String("CHQ") && m_owner->CHQEmGerencial;
-                pendente->SetOrdemPagamento(chqGerencial ? 999 : pendentes->Count() + 1);
-                if (livres)
-                    m_owner->BloquearMouseTeclado(false);
-                registrado = true;
-                break;
-            } catch (const ERURoTEFDECF &) {
-                if (livres)
-                    m_owner->BloquearMouseTeclado(false);
-                if (m_owner->DoExibeMsg(opmYesNo, MsgErroImpressao) == mrYes)
-                    continue;
-                try {
-                    m_owner->ComandarECF(opeCancelaCupom);
-                } catch (const std::exception &) {
-                    // The coupon may already be gone; the cards are undone below.
-                }
-                break;
-            } catch (...) {
-                if (livres)
-                    m_owner->BloquearMouseTeclado(false);
-                m_owner->CancelarTransacoesPendentes();
-                throw;
-            }
-        }
-        if (!registrado) {
-            m_owner->CancelarTransacoesPendentes();
-            // The card was undone: the payment did not happen.
-            return false;
-        }
-    }
+    // The card was undone when the payment did not happen.
+    if (m_owner->AutoEfetuarPagamento() &&
+        !RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, true, m_owner->CHQEmGerencial))
+        return false;
 
     FinalizarResposta(false);
     if (m_owner->AutoFinalizarCupom() && pendentes->SaldoRestante() <= kv::Decimal()) {
@@ -748,6 +716,44 @@ bool TRURoTEFDClass::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, co
         m_owner->ImprimirTransacoesPendentes();
     }
     return aprovada;
+}
+
+bool TRURoTEFDClass::RegistrarPagamentoECF(const QString &IndiceFPG_ECF, const kv::Decimal &Valor,
+                                           TRURoTEFDResp *pendente, bool BloqueiaTeclado, bool ChequeEmGerencial)
+{
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    for (;;) {
+        const bool livres = BloqueiaTeclado && !m_owner->MouseTecladoBloqueado();
+        if (BloqueiaTeclado)
+            m_owner->BloquearMouseTeclado(true);
+        try {
+            m_owner->ECFPagamento(IndiceFPG_ECF, Valor);
+            pendentes->SaldoAPagar = (pendentes->SaldoAPagar - Valor).round(2);
+            const bool chqGerencial = ChequeEmGerencial && pendente->Header == QLatin1String("CHQ");
+            pendente->SetOrdemPagamento(chqGerencial ? 999 : pendentes->Count() + 1);
+            if (livres)
+                m_owner->BloquearMouseTeclado(false);
+            return true;
+        } catch (const ERURoTEFDECF &) {
+            if (livres)
+                m_owner->BloquearMouseTeclado(false);
+            if (m_owner->DoExibeMsg(opmYesNo, MsgErroImpressao) == mrYes)
+                continue;
+            try {
+                m_owner->ComandarECF(opeCancelaCupom);
+            } catch (const std::exception &) {
+                // The coupon may already be gone; the cards are undone below.
+            }
+            break;
+        } catch (...) {
+            if (livres)
+                m_owner->BloquearMouseTeclado(false);
+            m_owner->CancelarTransacoesPendentes();
+            throw;
+        }
+    }
+    m_owner->CancelarTransacoesPendentes();
+    return false;
 }
 
 void TRURoTEFDClass::ProcessarResposta()

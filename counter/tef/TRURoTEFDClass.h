@@ -195,6 +195,15 @@ public:
 protected:
     void SetTipo(TRURoTEFDTipo t) { m_Tipo = t; }
     void SetResp(std::unique_ptr<TRURoTEFDResp> r) { m_Resp = std::move(r); }
+    // For back-ends that run their own dialogue instead of the file exchange.
+    void SetAguardandoResposta(bool v) { m_AguardandoResposta = v; }
+    void MarcaInicializado(bool v) { m_Inicializado = v; }
+    // Registers a pending response's payment in the fiscal coupon, asking to
+    // try again after a printer failure; a refusal cancels the coupon and
+    // the pending cards. False when the payment was not registered. A cheque
+    // printed in a management report is numbered 999 when ChequeEmGerencial.
+    bool RegistrarPagamentoECF(const QString &IndiceFPG_ECF, const kv::Decimal &Valor, TRURoTEFDResp *pendente,
+                               bool BloqueiaTeclado, bool ChequeEmGerencial);
     TRURoTEFD *m_owner;
 
 private:

@@ -2,13 +2,21 @@
 
 #include "counter/tef/RegistroTEF.h"
 #include "platform/ui/Forms.h"
+#include "platform/util/BaseException.h"
+#include "platform/util/Texto.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace kv::test {
 
@@ -241,6 +249,102 @@ void RelogioFalso::Liga(TRURoTEFD &tef)
         agora = agora.addMSecs(ms);
         dormidoMs += ms;
     };
+}
+
+} // namespace kv::test
+
+namespace kv::test {
+
+namespace {
+
+template <class Fn>
+Fn rotinaFalsa(void *handle, const char *nome)
+{
+    auto *fn = reinterpret_cast<Fn>(::dlsym(handle, nome));
+    if (!fn)
+        throw std::runtime_error(std::string("biblioteca falsa sem ") + nome);
+    return fn;
+}
+
+} // namespace
+
+QString MensagemDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const kv::BaseException &e) {
+        return e.message();
+    }
+    return QStringLiteral("(nada)");
+}
+
+bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador)
+{
+    QProcess caixa;
+    caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    caixa.start(programa, argumentos);
+    if (!caixa.waitForStarted(10000))
+        return false;
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFileInfo::exists(marcador) && caixa.state() == QProcess::Running && espera.elapsed() < 60000)
+        QThread::msleep(20);
+    const bool aprovado = QFileInfo::exists(marcador);
+    caixa.kill();
+    caixa.waitForFinished(10000);
+    return aprovado;
+}
+
+CliSiTefFalsa::CliSiTefFalsa(const QString &caminho)
+    : m_handle(::dlopen(QFile::encodeName(caminho).constData(), RTLD_NOW | RTLD_LOCAL))
+{
+    if (!m_handle)
+        throw std::runtime_error(::dlerror());
+    Limpa();
+}
+
+CliSiTefFalsa::~CliSiTefFalsa()
+{
+    ::dlclose(m_handle);
+}
+
+void CliSiTefFalsa::Limpa()
+{
+    rotinaFalsa<void (*)()>(m_handle, "teste_clisitef_limpa")();
+}
+
+void CliSiTefFalsa::Passo(int resultado, int comando, int tipoCampo, const QByteArray &buffer, int minimo,
+                          int maximo)
+{
+    rotinaFalsa<void (*)(int, int, int, int, int, const char *)>(m_handle, "teste_clisitef_passo")(
+        resultado, comando, tipoCampo, minimo, maximo, buffer.constData());
+}
+
+void CliSiTefFalsa::Retornos(int configura, int inicia, int pinPad, int dadoPinPad)
+{
+    rotinaFalsa<void (*)(int, int, int, int)>(m_handle, "teste_clisitef_retornos")(configura, inicia, pinPad,
+                                                                                     dadoPinPad);
+}
+
+void CliSiTefFalsa::SaidaDadoPinPad(const QByteArray &saida)
+{
+    rotinaFalsa<void (*)(const char *)>(m_handle, "teste_clisitef_saida_dado")(saida.constData());
+}
+
+QStringList CliSiTefFalsa::Registro() const
+{
+    const char *texto = rotinaFalsa<const char *(*)()>(m_handle, "teste_clisitef_registro")();
+    return kv::cp1252ParaTexto(QByteArray(texto)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList CliSiTefFalsa::Chamadas(const QString &nome) const
+{
+    QStringList chamadas;
+    const QString prefixo = nome + QLatin1Char('|');
+    for (const QString &linha : Registro())
+        if (linha.startsWith(prefixo))
+            chamadas.append(linha.mid(prefixo.size()));
+    return chamadas;
 }
 
 } // namespace kv::test

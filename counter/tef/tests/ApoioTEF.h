@@ -7,6 +7,7 @@
 
 #include "counter/tef/TRURoTEFD.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -101,6 +102,39 @@ struct RelogioFalso
     qint64 dormidoMs = 0;
 
     void Liga(TRURoTEFD &tef);
+};
+
+// The message of what the call raised, "(nada)" when it raised nothing.
+QString MensagemDe(const std::function<void()> &f);
+
+// Starts the cash desk that stops after an approval, waits for its marker
+// file and kills it; false when it never wrote the marker.
+bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador);
+
+// The SiTef client library stand-in, driven from the test: the same file
+// the back-end loads, so both see one script and one record.
+class CliSiTefFalsa
+{
+public:
+    explicit CliSiTefFalsa(const QString &caminho);
+    ~CliSiTefFalsa();
+    CliSiTefFalsa(const CliSiTefFalsa &) = delete;
+    CliSiTefFalsa &operator=(const CliSiTefFalsa &) = delete;
+
+    // An empty script and record, every result 0 but the start's 10000.
+    void Limpa();
+    // One step of the dialogue: the result and what it hands out.
+    void Passo(int resultado, int comando, int tipoCampo = 0, const QByteArray &buffer = {}, int minimo = 0,
+               int maximo = 0);
+    void Retornos(int configura, int inicia, int pinPad = 0, int dadoPinPad = 0);
+    void SaidaDadoPinPad(const QByteArray &saida);
+    // Every call so far, one line each: name|argument|argument...
+    QStringList Registro() const;
+    // Only the calls of one entry point, without the name.
+    QStringList Chamadas(const QString &nome) const;
+
+private:
+    void *m_handle = nullptr;
 };
 
 } // namespace kv::test

@@ -1,13 +1,73 @@
 // A cash desk that takes a card payment of 100.00 to approval and then
 // stops before confirming it, waiting to be killed:
-//   counter_tef_caixa_falso <exchange folder> <backup folder> <marker file>
-// The marker file is written once the payment was approved.
+//   counter_tef_caixa_falso <exchange folder> <backup folder> <marker file> [<SiTef library>]
+// With a SiTef client library it pays through the SiTef back-end, else
+// through the exchange-file manager of the folder. The marker file is
+// written once the payment was approved.
 
+#include "counter/tef/RegistroTEF.h"
+#include "counter/tef/TRURoTEFCliSiTefAPI.h"
+#include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/tests/ApoioTEF.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+bool marca(const QString &arquivo, bool aprovado)
+{
+    QFile marcador(arquivo);
+    if (!marcador.open(QIODevice::WriteOnly))
+        return false;
+    marcador.write(aprovado ? "aprovado" : "recusado");
+    return true;
+}
+
+int pagaPelaSiTef(const QString &backup, const QString &marcador, const QString &biblioteca)
+{
+    kv::RegistraGerenciadoresTEF();
+    kv::test::CliSiTefFalsa falsa(biblioteca);
+    falsa.Passo(10000, 21, 0, "1:Credito;2:Debito");
+    falsa.Passo(10000, 0, 100, "0200");
+    falsa.Passo(10000, 0, 105, "20260110100000");
+    falsa.Passo(10000, 0, 133, "998877");
+    falsa.Passo(10000, 0, 134, "123456");
+    falsa.Passo(10000, 0, 121, "VIA CLIENTE\n");
+    falsa.Passo(0, 0, 0, "");
+    TRURoTEFD tef;
+    kv::test::EcfFalso ecf;
+    ecf.Liga(tef);
+    kv::test::RelogioFalso relogio;
+    relogio.Liga(tef);
+    tef.SetPathBackup(backup);
+    tef.SetAutoEfetuarPagamento(true);
+    tef.SetAutoFinalizarCupom(false);
+    tef.OnAguardaResp = [](const QString &, int, bool &) {};
+    auto *sitef = dynamic_cast<TRURoTEFDCliSiTef *>(tef.Gerenciador(gpCliSiTef));
+    sitef->CliSiTefAPI()->PastaBiblioteca = QFileInfo(biblioteca).path();
+    sitef->CliSiTefAPI()->ArquivoBiblioteca = QFileInfo(biblioteca).fileName();
+    sitef->OnExibeMenu = [](const QString &, const QStringList &, int &item, bool &) { item = 0; };
+    sitef->OnObtemCampo = [](const QString &, int, int, int, TRURoTEFDCliSiTefOperacaoCampo, QString &, bool &,
+                             bool &) {};
+    try {
+        tef.Inicializar(gpCliSiTef);
+        const bool aprovado = sitef->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
+        if (!marca(marcador, aprovado))
+            return 3;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    for (;;)
+        QThread::sleep(1);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -15,6 +75,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 4)
         return 2;
+    if (args.size() >= 5)
+        return pagaPelaSiTef(args.at(2), args.at(3), args.at(4));
     kv::test::RegistraGerenciadorTeste(args.at(1));
     TRURoTEFD tef;
     kv::test::EcfFalso ecf;

@@ -3,11 +3,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,17 +21,9 @@ protected:
     {
         backup = pasta.filePath(QStringLiteral("backup"));
         const QString marcador = pasta.filePath(QStringLiteral("aprovado"));
-        QProcess caixa;
-        caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        caixa.start(QStringLiteral(KV_CAIXA_FALSO), {pasta.path(), backup, marcador});
-        ASSERT_TRUE(caixa.waitForStarted(10000));
-        QElapsedTimer espera;
-        espera.start();
-        while (!QFileInfo::exists(marcador) && caixa.state() == QProcess::Running && espera.elapsed() < 60000)
-            QThread::msleep(20);
-        ASSERT_TRUE(QFileInfo::exists(marcador)) << "the cash desk did not reach the approval";
-        caixa.kill();
-        caixa.waitForFinished(10000);
+        ASSERT_TRUE(kv::test::MataCaixaAposAprovacao(QStringLiteral(KV_CAIXA_FALSO), {pasta.path(), backup, marcador},
+                                                     marcador))
+            << "the cash desk did not reach the approval";
     }
 
     QTemporaryDir pasta;

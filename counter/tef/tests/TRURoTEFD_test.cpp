@@ -48,15 +48,7 @@ protected:
         tef.reset();
         kv::test::RemoveGerenciadorTeste();
         kv::test::RemoveGerenciadorTeste(gpTefDisc);
-    }
-    static QString mensagemDe(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const kv::BaseException &e) {
-            return e.message();
-        }
-        return QStringLiteral("(nada)");
+        kv::RegistraGerenciadorTEF(gpCliSiTef, {});
     }
 
     QTemporaryDir pasta;
@@ -69,10 +61,11 @@ protected:
 
 TEST_F(ComponenteTEF, SettingsAreRefusedWithTheirMessages)
 {
-    EXPECT_EQ(mensagemDe([&] { tef->SetEsperaSleep(5); }), QStringLiteral("Valor mínimo de EsperaSleep deve ser: 10"));
-    EXPECT_EQ(mensagemDe([&] { tef->SetEsperaSleep(600); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->SetEsperaSleep(5); }),
+              QStringLiteral("Valor mínimo de EsperaSleep deve ser: 10"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->SetEsperaSleep(600); }),
               QStringLiteral("Valor máximo de EsperaSleep deve ser: 500"));
-    EXPECT_EQ(mensagemDe([&] { tef->SetEsperaSleep(250); }), QStringLiteral("(nada)"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->SetEsperaSleep(250); }), QStringLiteral("(nada)"));
     EXPECT_EQ(tef->EsperaSleep(), 250);
 
     tef->SetPathBackup(pasta.filePath(QStringLiteral("bk\\")));
@@ -82,16 +75,16 @@ TEST_F(ComponenteTEF, SettingsAreRefusedWithTheirMessages)
 
     tef->Inicializar(gpTefDial);
     EXPECT_TRUE(QDir(pasta.filePath(QStringLiteral("bk2"))).exists());
-    EXPECT_EQ(mensagemDe([&] { tef->SetPathBackup(pasta.filePath(QStringLiteral("outra"))); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->SetPathBackup(pasta.filePath(QStringLiteral("outra"))); }),
               QStringLiteral("PathBackup não pode ser modificado com o RURoTEFD Inicializado"));
 
     // Responses pending fix the payment settings.
     tef->RespostasPendentes()->Add(std::make_unique<TRURoTEFDRespTXT>());
-    EXPECT_EQ(mensagemDe([&] { tef->SetMultiplosCartoes(true); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->SetMultiplosCartoes(true); }),
               QStringLiteral("Existem Respostas Pendentes. Não é possível alterar \"MultiplosCartoes\""));
-    EXPECT_EQ(mensagemDe([&] { tef->SetAutoFinalizarCupom(false); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->SetAutoFinalizarCupom(false); }),
               QStringLiteral("Existem Respostas Pendentes. Não é possível alterar \"AutoFinalizarCupom\""));
-    EXPECT_EQ(mensagemDe([&] { tef->SetAutoEfetuarPagamento(false); }), QStringLiteral("(nada)"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->SetAutoEfetuarPagamento(false); }), QStringLiteral("(nada)"));
 }
 
 TEST_F(ComponenteTEF, TheBackupFolderDefaultsBesideTheProgram)
@@ -123,14 +116,14 @@ TEST_F(ComponenteTEF, MissingEventsAreNamedInTheirOrder)
         e.Liga(t);
         t.SetPathBackup(pasta.filePath(QStringLiteral("backup")));
         c.tira(t);
-        EXPECT_EQ(mensagemDe([&] { t.Inicializar(c.tipo); }),
+        EXPECT_EQ(kv::test::MensagemDe([&] { t.Inicializar(c.tipo); }),
                   QStringLiteral("Evento \"%1\" não programado").arg(QLatin1String(c.evento)));
     }
     // gpTefDial needs no wait event; a type not built yet says so.
     tef->Inicializar(gpTefDial);
     EXPECT_TRUE(tef->Inicializado());
     tef->OnAguardaResp = [](const QString &, int, bool &) {};
-    EXPECT_EQ(mensagemDe([&] { tef->Inicializar(gpCliSiTef); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->Inicializar(gpCliSiTef); }),
               QStringLiteral("O Gerenciador Padrão gpCliSiTef ainda não está disponível nesta versão"));
 }
 
@@ -192,15 +185,15 @@ TEST_F(ComponenteTEF, PrinterEventsAnsweringZeroOrMinusOneRaiseTheirTwoTexts)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         c.programa(-1);
-        EXPECT_EQ(mensagemDe(c.chama), QString::fromUtf8(c.naoTratado));
+        EXPECT_EQ(kv::test::MensagemDe(c.chama), QString::fromUtf8(c.naoTratado));
         c.programa(0);
-        EXPECT_EQ(mensagemDe(c.chama), QString::fromUtf8(c.erro));
+        EXPECT_EQ(kv::test::MensagemDe(c.chama), QString::fromUtf8(c.erro));
         c.programa(1);
-        EXPECT_EQ(mensagemDe(c.chama), QStringLiteral("(nada)"));
+        EXPECT_EQ(kv::test::MensagemDe(c.chama), QStringLiteral("(nada)"));
     }
     // A payment nothing registers is refused, not passed for registered.
     tef->OnComandaECFPagamento = {};
-    EXPECT_EQ(mensagemDe([&] { tef->ECFPagamento(QStringLiteral("01"), Decimal(10)); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->ECFPagamento(QStringLiteral("01"), Decimal(10)); }),
               QStringLiteral("Evento \"OnComandaECFPagamento\" não programado"));
 }
 
@@ -215,25 +208,25 @@ TEST_F(ComponenteTEF, PrinterQuestionsAreReadAndCheckedAndAnEmptyAnswerIsNotAske
     resposta = QStringLiteral("livre");
     EXPECT_EQ(tef->EstadoECF(), QLatin1Char('L'));
     resposta = QStringLiteral("X");
-    EXPECT_TRUE(mensagemDe([&] { tef->EstadoECF(); }).startsWith(
+    EXPECT_TRUE(kv::test::MensagemDe([&] { tef->EstadoECF(); }).startsWith(
         QStringLiteral("Retorno de \"OnInfoEcf( ineEstadoECF, Retorno )\" deve ser:\r\n\"L\" = Livre")));
     resposta = QStringLiteral("1.234,56");
     EXPECT_EQ(tef->DoInfoECFAsDouble(ineSubTotal, Decimal(-98787158)), Decimal::fromString(u"1234.56"));
     resposta = QStringLiteral("abc");
-    EXPECT_EQ(mensagemDe([&] { tef->DoInfoECFAsDouble(ineSubTotal, Decimal(-98787158)); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->DoInfoECFAsDouble(ineSubTotal, Decimal(-98787158)); }),
               QStringLiteral("Erro na conversão do Valor Retornado de: OnInfoECF( ineSubTotal)"));
     EXPECT_TRUE(tef->DoInfoECFAsDouble(ineTotalAPagar, Decimal()).isZero());
 
     resposta.clear();
     perguntas = 0;
-    EXPECT_EQ(mensagemDe([&] { tef->EstadoECF(); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->EstadoECF(); }),
               QStringLiteral("A impressora fiscal não respondeu à consulta \"ineEstadoECF\" (\"OnInfoECF\" retornou "
                              "vazio)."));
     EXPECT_EQ(perguntas, 5);
 
     // A handler that raises is offered again; No ends with its message.
     tef->OnInfoECF = [](TRURoTEFDInfoECF, QString &) { throw ERURoTEFDErro(QStringLiteral("porta fechada")); };
-    EXPECT_EQ(mensagemDe([&] { tef->EstadoECF(); }), QStringLiteral("porta fechada"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { tef->EstadoECF(); }), QStringLiteral("porta fechada"));
     EXPECT_EQ(ecf.mensagens.last(), QStringLiteral("opmYesNo: Impressora não responde.\r\nDeseja continuar ?"));
 }
 
@@ -277,11 +270,13 @@ TEST_F(ComponenteTEF, NoBackEndIsMadeOfATypeNotBuiltAndTheRegistryRunsFromThePro
     kv::test::RemoveGerenciadorTeste(gpTefDisc);
     kv::RegistraGerenciadoresTEF();
     TRURoTEFD vazio;
-    EXPECT_TRUE(vazio.TEFList().empty());
+    // Only the back-ends built in this version.
+    ASSERT_EQ(vazio.TEFList().size(), 1u);
+    EXPECT_EQ(vazio.TEFList().front()->Tipo(), gpCliSiTef);
     EXPECT_EQ(vazio.GPAtual(), nullptr);
-    EXPECT_EQ(mensagemDe([&] { vazio.SetGP(gpPayGo); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpPayGo); }),
               QStringLiteral("O Gerenciador Padrão gpPayGo ainda não está disponível nesta versão"));
-    EXPECT_EQ(mensagemDe([&] { vazio.PRE(Decimal(1)); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.PRE(Decimal(1)); }),
               QStringLiteral("O Gerenciador Padrão gpPayGo ainda não está disponível nesta versão"));
 }
 
