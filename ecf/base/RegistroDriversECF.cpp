@@ -1,6 +1,8 @@
 #include "ecf/base/RegistroDriversECF.h"
 
 #include "ecf/base/TRURoECFClass.h"
+#include "ecf/bematech/TRURoECFBematech.h"
+#include "ecf/component/TRURoECF.h"
 
 #include <map>
 
@@ -30,6 +32,7 @@ std::unique_ptr<TRURoECFClass> CriaDriverECF(int modelo, TRURoComponent *dono)
 void RegistraDriversECF()
 {
     // The drivers of each printer family register here as they are built.
+    RegistraDriverECF(ecfBematech, [](TRURoComponent *dono) { return std::make_unique<TRURoECFBematech>(dono); });
 }
 
 } // namespace kv

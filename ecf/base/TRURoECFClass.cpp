@@ -345,7 +345,9 @@ void TRURoECFClass::LerResposta()
             dormir(200);
         } else {
             try {
-                RespostaComando += QString::fromLatin1(m_device->LeString(100));
+                // The slice ends as soon as bytes arrive: an answer that is
+                // already complete is not held for the rest of the 100 ms.
+                RespostaComando += QString::fromLatin1(m_device->LePacote(100));
             } catch (const std::exception &) {
                 dormir(10);
             }

@@ -425,6 +425,9 @@ public:
 protected:
     // The wait form's key handling.
     void teclaFormMsg(QChar tecla);
+    // The cycle's clock and sleep (the injected ones when set).
+    QDateTime agora() const;
+    void dormir(int ms);
 
     std::unique_ptr<TRURoECFAliquotas> fpAliquotas;
     std::unique_ptr<TRURoECFTotalizadoresNaoTributados> fpTotalizadoresNaoTributados;
@@ -435,8 +438,6 @@ protected:
     bool m_ativo = false;
 
 private:
-    QDateTime agora() const;
-    void dormir(int ms);
     void setAguardandoResposta(bool valor);
     void processaMensagens();
     std::unique_ptr<TRURoECFFormMsg> criaFormMsg();

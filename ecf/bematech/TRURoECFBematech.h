@@ -1,0 +1,171 @@
+#pragma once
+// The Bematech fiscal-printer driver. Every command goes out as STX, two
+// length bytes, the ESC or FS prefix, the command and a two-byte sum; the
+// printer answers one acknowledgement byte and then its answer block, with
+// two status bytes (older printers) or four (printers of the unique
+// protocol, whose last two are an error code). Activation probes which of
+// the two the printer speaks and whether it keeps a detail memory.
+
+#include "ecf/base/TRURoECFClass.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TRURoECFBematech : public TRURoECFClass
+{
+public:
+    explicit TRURoECFBematech(TRURoComponent *AOwner);
+    ~TRURoECFBematech() override;
+
+    // ---- Link layer ----
+    quint8 ACK = 0;
+    quint8 ST1 = 0;
+    quint8 ST2 = 0;
+    quint16 ST3 = 0;
+    bool ProtocoloUnico = false;
+    // Data bytes of the current command's answer before its status bytes;
+    // negative: status first, data ended by ETX. Back to 0 after each
+    // command.
+    int TamanhoResposta = 0;
+    int FalhasFimImpressao = 0;
+
+    // The frame of a command (code and parameters, optionally already
+    // prefixed with ESC or FS); empty for an empty command.
+    QString MontaComando(const QString &cmd) const;
+    static bool ACKAceito(int byte) { return byte == 6 || byte == 255; }
+    // The texts of the status bits and of the unique protocol's error codes.
+    static QString TextoST1(int bit);
+    static QString TextoST2(int bit);
+    static QString TextoST3(int codigo);  // empty outside 0..218
+    // The answer size of a register and whether it comes as packed BCD.
+    static int TamanhoRegistrador(int registrador, bool *bcd = nullptr);
+    // Packed BCD as decimal digits, two per byte, high nibble first.
+    static QString BcdParaTexto(const QString &bytes);
+
+    QString EnviaComando_ECF(const QString &cmd) override;
+    bool VerificaFimLeitura(QString &retorno, QDateTime &tempoLimite) override;
+    bool VerificaFimImpressao(QDateTime &tempoLimite) override;
+    void Ativar() override;
+    QString RetornaInfoECF(const QString &registrador) override;
+
+    // ---- Readings ----
+    QString ModeloStr() override;
+    QDateTime DataHora() override;
+    QString NumCupom() override;
+    QString NumECF() override;
+    QString NumLoja() override;
+    QString NumSerie() override;
+    QString NumSerieMFD() override;
+    QString NumVersao() override;
+    kv::Decimal Subtotal() override;
+    kv::Decimal TotalPago() override;
+    QString NumReducoesZRestantes() override;
+    QString CNPJ() override;
+    QString IE() override;
+    QString IM() override;
+    QString Cliche() override;
+    QString UsuarioAtual() override;
+    QDateTime DataHoraSB() override;
+    QString SubModeloECF() override;
+    QString PAF() override;
+    QDateTime DataMovimento() override;
+    QDateTime DataHoraUltimaReducaoZ() override;
+    kv::Decimal GrandeTotal() override;
+    QString NumCRO() override;
+    QString NumCCF() override;
+    QString NumGNF() override;
+    QString NumGRG() override;
+    QString NumCDC() override;
+    QString NumCFC() override;
+    QString NumGNFC() override;
+    QString NumCRZ() override;
+    QString NumCFD() override;
+    QString NumNCN() override;
+    QString NumCCDC() override;
+    kv::Decimal VendaBruta() override;
+    kv::Decimal TotalAcrescimos() override;
+    kv::Decimal TotalCancelamentos() override;
+    kv::Decimal TotalDescontos() override;
+    QString NumCOOInicial() override;
+    int NumUltimoItem() override;
+    TRURoECFEstado Estado() override;
+    bool GavetaAberta() override;
+    bool PoucoPapel() override;
+    bool HorarioVerao() override;
+    bool Arredonda() override;
+
+    // ---- Tables ----
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    TRURoECFAliquota *AchaICMSAliquota(QString &aliquota) override;
+    using TRURoECFClass::AchaICMSAliquota;
+    void ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &posicao) override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+
+    // ---- Coupon ----
+    void AbreCupom() override;
+    void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquotaICMS,
+                   const kv::Decimal &qtd, const kv::Decimal &valorUnitario,
+                   const kv::Decimal &valorDescontoAcrescimo, const QString &unidade,
+                   const QString &tipoDescontoAcrescimo, const QString &descontoAcrescimo,
+                   int codDepartamento) override;
+    void DescontoAcrescimoItemAnterior(const kv::Decimal &valorDescontoAcrescimo, const QString &descontoAcrescimo,
+                                       const QString &tipoDescontoAcrescimo, int numItem) override;
+    void SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape) override;
+    void EfetuaPagamento(const QString &codFormaPagto, const kv::Decimal &valor, const QString &observacao,
+                         bool imprimeVinculado, int codMeioPagamento) override;
+    void FechaCupom(const QString &observacao, int indiceBMP) override;
+    void CancelaCupom(int numCOOCancelar) override;
+    void CancelaItemVendido(int numItem) override;
+    void CancelaDescontoAcrescimoItem(int numItem, const QString &tipoAcrescimoDesconto) override;
+
+    // ---- Drawer, readings, reports ----
+    void AbreGaveta() override;
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime &dataHora) override;
+    void AbreRelatorioGerencial(int indice) override;
+    void LinhaRelatorioGerencial(const QString &linha, int indiceBMP) override;
+    void FechaRelatorio() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool eHorarioVerao) override;
+    void MudaArredondamento(bool arredondar) override;
+    void CorrigeEstadoErro(bool reducaoZ) override;
+    void IdentificaPAF(const QString &nomeVersao, const QString &md5) override;
+
+    // The closing text of a coupon (consumer not sent yet, observation,
+    // operator), cut to what the printer takes.
+    QString TextoFechamento(const QString &observacao) const;
+
+protected:
+    // Sends a register read or a command expecting `tamanho` data bytes
+    // (negative: variable) and waiting for the printing when asked.
+    QString Envia(const QString &cmd, int tamanho = 0, int timeOutMinimo = 0, bool aguarda = false);
+    // Prints a text with a command byte, in blocks on thermal printers.
+    void ImprimeTexto(const QString &texto, const QString &cmd, bool relatorio);
+    QString Usuario();
+    bool SemErro(const std::function<void()> &f);
+
+    QString m_versao;
+    QString m_numECF;
+    QString m_numLoja;
+    QString m_numCRO;
+    QString m_subModelo;
+    QString m_cooInicial;
+    QChar m_arredonda;
+    QString m_usuario;
+    QString m_totalizadores;
+    kv::Decimal m_totalPagoAcumulado;
+    QString m_paf;
+
+    QString m_cnfPendente;
+    QString m_fpgPendente;
+    kv::Decimal m_valorCNFPendente;
+
+private:
+    void limpaCaches();
+    int versaoNumero();
+    QString totalizadores();
+    kv::Decimal totalDoBloco(int inicio);
+    bool m_comandoStatus = false;
+};
