@@ -6,6 +6,7 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
 #include "platform/device/TRURoDevice.h"
+#include "platform/util/BaseException.h"
 #include "platform/util/Datas.h"
 
 #include <typeinfo>
@@ -1341,3 +1342,27 @@ void TRURoECFBematech::IdentificaPAF(const QString &nomeVersao, const QString &m
     m_paf = texto(md5, 42) + texto(nomeVersao, 42);
     Envia(QString(QChar(62)) + QChar(64) + m_paf);
 }
+
+// ---------------------------------------------------------------------------
+// Cheques
+
+void TRURoECFBematech::ImprimeCheque(const QString &banco, const kv::Decimal &valor, const QString &favorecido,
+                                     const QString &cidade, const QDateTime &data, const QString &observacao)
+{
+    bool ok = false;
+    const int numero = banco.trimmed().toInt(&ok);
+    if (!ok)
+        throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(banco));
+    const QString codigo = digitos(numero, 3);
+    const TRURoCHQModelo *modelo = ModelosCheque.AchaModeloBanco(codigo);
+    if (!modelo)
+        throw ERURoECFErro(QStringLiteral("Modelo de cheque do Banco: %1 não encontrado").arg(codigo));
+    QString posicoes;
+    for (int p : modelo->Posicoes)
+        posicoes += QChar(p & 0xFF);
+    Envia(QString(QChar(57)) + vezes(valor.abs(), 2, 14) + texto(favorecido, 45)
+          + cidade.trimmed().rightJustified(27, u' ', true) + data.toString(QStringLiteral("ddMMyyyy")) + posicoes
+          + observacao.left(120));
+}
+
+void TRURoECFBematech::CancelaImpressaoCheque() { Envia(QString(QChar(62)) + QChar(49)); }

@@ -7,6 +7,7 @@
 // the two the printer speaks and whether it keeps a detail memory.
 
 #include "ecf/base/TRURoECFClass.h"
+#include "ecf/cheque/TRURoCHQModelos.h"
 
 #include <QByteArray>
 #include <QString>
@@ -132,6 +133,12 @@ public:
     void MudaArredondamento(bool arredondar) override;
     void CorrigeEstadoErro(bool reducaoZ) override;
     void IdentificaPAF(const QString &nomeVersao, const QString &md5) override;
+    void ImprimeCheque(const QString &banco, const kv::Decimal &valor, const QString &favorecido,
+                       const QString &cidade, const QDateTime &data, const QString &observacao) override;
+    void CancelaImpressaoCheque() override;
+
+    // The cheque layouts by bank.
+    TRURoCHQModelos ModelosCheque{true};
 
     // The closing text of a coupon (consumer not sent yet, observation,
     // operator), cut to what the printer takes.

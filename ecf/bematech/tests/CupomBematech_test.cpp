@@ -4,6 +4,9 @@
 // give.
 #include "ecf/bematech/tests/ApoioBematech.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace kv::test;
 
 namespace {
@@ -189,6 +192,37 @@ TEST_F(CancelamentoBematechTest, AnOlderPrinterSellsAPlaceholderBeforeCancelling
     EXPECT_EQ(comandos(device().Enviado).mid(2, 1), (QList<QByteArray>{"\x0e"}));
     EXPECT_EQ(comandos(device().Enviado).size(), 7);
     EXPECT_EQ(device().Blocos.size(), 0u);
+}
+
+using ChequeBematechTest = BematechFixture;
+
+TEST_F(ChequeBematechTest, TheChequeCarriesTheBanksLayoutAsBytes)
+{
+    QTemporaryDir semArquivo;
+    ecf->ModelosCheque.PastaPadrao = semArquivo.path();
+    Simulador &s = ativa(false);
+    const QByteArray layout001 = QByteArray::fromHex("330a0106123236470205080a0c");
+    const QByteArray cheque = "9" "00000000012345" + QByteArray("FULANO DE TAL").leftJustified(45, ' ')
+                              + QByteArray("SAO PAULO").rightJustified(27, ' ') + "15032026" + layout001 + "REF 12";
+    s.Responde(cheque);
+    ecf->ImprimeCheque(QStringLiteral("1"), decimal("123.45"), QStringLiteral("FULANO DE TAL"),
+                       QStringLiteral("  SAO PAULO "), QDateTime(QDate(2026, 3, 15), QTime(9, 0)),
+                       QStringLiteral("REF 12"));
+    EXPECT_EQ(comandos(device().Enviado), (QList<QByteArray>{cheque}));
+
+    // A layout file without the generic line: a bank of its own or nothing.
+    QTemporaryDir pasta;
+    {
+        QFile f(pasta.filePath(QStringLiteral("BemaFI32.INI")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Formato]\r\n001=51,10,01,06,18,50,54,71,02,05,08,10,12\r\n");
+    }
+    ecf->ModelosCheque.PastaPadrao = pasta.path();
+    ecf->ModelosCheque.CarregarModelos();
+    EXPECT_EQ(mensagemDe([&] {
+                  ecf->ImprimeCheque(QStringLiteral("341"), decimal("1"), QString(), QString(), QDateTime(), QString());
+              }),
+              "Modelo de cheque do Banco: 341 não encontrado");
 }
 
 using EstadoBematechTest = BematechFixture;
