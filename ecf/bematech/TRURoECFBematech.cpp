@@ -5,6 +5,7 @@
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/component/TRURoECF.h"
 #include "platform/device/TRURoDevice.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Datas.h"
@@ -1366,3 +1367,582 @@ void TRURoECFBematech::ImprimeCheque(const QString &banco, const kv::Decimal &va
 }
 
 void TRURoECFBematech::CancelaImpressaoCheque() { Envia(QString(QChar(62)) + QChar(49)); }
+
+// ---------------------------------------------------------------------------
+// Totals of the totalizer block and other readings
+
+kv::Decimal TRURoECFBematech::TotalTroco()
+{
+    const QString r = Envia(QString(QChar(35)) + QChar(32), 1925, 8);
+    return valorDe(BcdParaTexto(r.mid(1343, 10)), 4).round(4);
+}
+kv::Decimal TRURoECFBematech::TotalIsencao() { return totalDoBloco(113); }
+kv::Decimal TRURoECFBematech::TotalNaoTributado() { return totalDoBloco(120); }
+kv::Decimal TRURoECFBematech::TotalSubstituicaoTributaria() { return totalDoBloco(127); }
+kv::Decimal TRURoECFBematech::TotalIsencaoISSQN() { return totalDoBloco(134); }
+kv::Decimal TRURoECFBematech::TotalNaoTributadoISSQN() { return totalDoBloco(141); }
+kv::Decimal TRURoECFBematech::TotalSubstituicaoTributariaISSQN() { return totalDoBloco(148); }
+kv::Decimal TRURoECFBematech::TotalDescontosISSQN() { return totalDoBloco(176); }
+kv::Decimal TRURoECFBematech::TotalAcrescimosISSQN() { return totalDoBloco(183); }
+kv::Decimal TRURoECFBematech::TotalCancelamentosISSQN() { return totalDoBloco(190); }
+kv::Decimal TRURoECFBematech::TotalDescontosOPNF() { return totalDoBloco(407); }
+kv::Decimal TRURoECFBematech::TotalAcrescimosOPNF() { return totalDoBloco(414); }
+kv::Decimal TRURoECFBematech::TotalCancelamentosOPNF() { return totalDoBloco(421); }
+
+bool TRURoECFBematech::ChequePosicionado()
+{
+    const QString r = Envia(QString(QChar(62)) + QChar(48), 1);
+    return !r.isEmpty() && !(byteEm(r, 0) & 0x20);
+}
+
+bool TRURoECFBematech::PermiteISSQN()
+{
+    return MFD && (byteEm(RetornaInfoECF(QStringLiteral("76")) + QChar(0), 0) & 0x10);
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+TRURoECFFormaPagamento *TRURoECFBematech::AchaFPGDescricao(const QString &descricao, bool buscaExata,
+                                                           bool ignorarCase, bool ignorarAcentos)
+{
+    if (!ProtocoloUnico) {
+        // Programming the form tells its index on the printer.
+        QString d = descricao;
+        ProgramaFormaPagamento(d, true, QString());
+    }
+    return TRURoECFClass::AchaFPGDescricao(descricao, buscaExata, ignorarCase, ignorarAcentos);
+}
+
+void TRURoECFBematech::ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &)
+{
+    QString cmd = QString(QChar(71)) + texto(descricao, 16);
+    if (ProtocoloUnico)
+        cmd += permiteVinculado ? u'1' : u'2';
+    else
+        permiteVinculado = true;
+    const QString r = Envia(cmd, 2) + QString(2, kNUL);
+    const int indice = (byteEm(r, 0) & 0x0F) * 10 + (byteEm(r, 1) & 0x0F);
+    if (indice > 0 && fpFormasPagamento) {
+        const QString i = digitos(indice, 2);
+        TRURoECFFormaPagamento *f = AchaFPGIndice(i);
+        if (!f) {
+            f = new TRURoECFFormaPagamento;
+            f->Indice = i;
+            f->Descricao = descricao.trimmed();
+            f->PermiteVinculado = permiteVinculado;
+            fpFormasPagamento->Add(f);
+        }
+        descricao = f->Descricao;
+    }
+}
+
+void TRURoECFBematech::CarregaRelatoriosGerenciais()
+{
+    TRURoECFClass::CarregaRelatoriosGerenciais();
+    if (!MFD)
+        return;
+    try {
+        const QString d = RetornaInfoECF(QStringLiteral("51"));
+        for (int i = 1; i <= 30; ++i) {
+            const QString registro = d.mid((i - 1) * 19, 19);
+            const QString descricao = registro.mid(2).trimmed();
+            if (descricao.isEmpty() || (registro.size() > 1 && byteEm(registro, 1) == 0xFF))
+                continue;
+            auto *rg = new TRURoECFRelatorioGerencial;
+            rg->Indice = digitos(i, 2);
+            rg->Descricao = descricao;
+            rg->Contador = BcdParaTexto(registro.left(2)).toInt();
+            fpRelatoriosGerenciais->Add(rg);
+        }
+    } catch (...) {
+        fpRelatoriosGerenciais.reset();
+        throw;
+    }
+}
+
+void TRURoECFBematech::LerTotaisRelatoriosGerenciais() { CarregaRelatoriosGerenciais(); }
+
+void TRURoECFBematech::ProgramaRelatoriosGerenciais(QString &descricao, const QString &posicao)
+{
+    CarregaRelatoriosGerenciais();
+    descricao = descricao.trimmed();
+    bool ok = false;
+    int p = posicao.trimmed().toInt(&ok);
+    if (!ok)
+        p = -1;
+    if (!MFD)
+        throw ERURoECFErro(QStringLiteral("Impressoras sem MFD não suportam Programação de Relatórios Gerenciais"));
+    if (AchaRGDescricao(descricao, true, false))
+        throw ERURoECFErro(QStringLiteral("Relatório Gerencial (%1) já existe.").arg(descricao));
+    if (p < 2 || p > 30) {
+        p = 0;
+        for (int i = 2; i <= 30 && p == 0; ++i)
+            if (!AchaRGIndice(digitos(i, 2)))
+                p = i;
+        if (p == 0)
+            throw ERURoECFErro(QStringLiteral("Não há espaço para programar novos RGs"));
+    }
+    Envia(QString(QChar(82)) + digitos(p, 2) + texto(descricao, 17));
+    CarregaRelatoriosGerenciais();
+}
+
+void TRURoECFBematech::CarregaComprovantesNaoFiscais()
+{
+    try {
+        const QString d = RetornaInfoECF(QStringLiteral("33"));
+        TRURoECFClass::CarregaComprovantesNaoFiscais();
+        for (int i = 1; i * 31 <= d.size(); ++i) {
+            const QString registro = d.mid((i - 1) * 31, 31);
+            const QString descricao = registro.mid(12).trimmed();
+            if (descricao.isEmpty())
+                continue;
+            auto *c = new TRURoECFComprovanteNaoFiscal;
+            c->Indice = digitos(i, 2);
+            c->Descricao = descricao;
+            c->Contador = BcdParaTexto(registro.left(2)).toInt();
+            c->Total = valorDe(BcdParaTexto(registro.mid(2, 10)), 4).round(4);
+            fpComprovantesNaoFiscais->Add(c);
+        }
+        const QString r = ProtocoloUnico ? RetornaInfoECF(QStringLiteral("47")) : QString();
+        // The first two entries stand for the cash withdrawal and supply.
+        const auto especial = [&](int posicao, const char *indice, const char *descricao, int bytesUnico,
+                                  int bytesAntigo, int digito) {
+            TRURoECFComprovanteNaoFiscal novo;
+            novo.Indice = QString::fromLatin1(indice);
+            novo.Descricao = QString::fromLatin1(descricao);
+            novo.Total = totalDoBloco(ProtocoloUnico ? bytesUnico : bytesAntigo);
+            novo.Contador = r.mid(digito - 1, 4).toInt();
+            if (posicao < fpComprovantesNaoFiscais->Count())
+                fpComprovantesNaoFiscais->Objects(posicao)->Assign(novo);
+            else
+                fpComprovantesNaoFiscais->Add(new TRURoECFComprovanteNaoFiscal(novo));
+        };
+        especial(0, "SA", "Sangria", 393, 197, 113);
+        especial(1, "SU", "Suprimento", 400, 204, 117);
+    } catch (...) {
+        fpComprovantesNaoFiscais.reset();
+        throw;
+    }
+}
+
+void TRURoECFBematech::LerTotaisComprovanteNaoFiscal() { CarregaComprovantesNaoFiscais(); }
+
+void TRURoECFBematech::ProgramaComprovanteNaoFiscal(QString &descricao, const QString &, const QString &posicao)
+{
+    descricao = texto(descricao, 19);
+    CarregaComprovantesNaoFiscais();
+    bool ok = false;
+    int p = posicao.trimmed().toInt(&ok);
+    if (!ok || p <= 0 || p > 50)
+        p = GetComprovantesNaoFiscais()->Count() + 1;
+    if (p > 50)
+        throw ERURoECFErro(QStringLiteral("Não há espaço para programar novos Comprovantes não Fiscais"));
+    Envia(QString(QChar(40)) + digitos(p, 2) + descricao);
+    auto *c = new TRURoECFComprovanteNaoFiscal;
+    c->Indice = digitos(p, 2);
+    c->Descricao = descricao;
+    fpComprovantesNaoFiscais->Add(c);
+}
+
+// ---------------------------------------------------------------------------
+// Ticket and non-fiscal receipts
+
+void TRURoECFBematech::AbreBilhetePassagem(const QString &origem, const QString &destino, const QString &linha,
+                                           const QString &agencia, const QDateTime &dataHora,
+                                           const QString &poltrona, const QString &plataforma,
+                                           TRURoECFTipoBilhete tipo, const QString &ufDestino,
+                                           const QString &passageiroRG, const QString &passageiroNome,
+                                           const QString &passageiroEnd)
+{
+    const int t = int(tipo);
+    if (t < 0 || t > 8)
+        throw ERURoECFErro(QStringLiteral("Tipo de Bilhete de passagem desconhecido!"));
+    Envia(QString(QChar(37)) + QStringLiteral("011") + texto(origem, 40) + texto(destino, 40) + texto(linha, 40)
+              + QString(40, u' ') + QString(40, u' ') + texto(agencia, 40)
+              + dataHora.toString(QStringLiteral("ddMMyy")) + dataHora.toString(QStringLiteral("hhmmss"))
+              + texto(poltrona, 2) + texto(plataforma, 3) + QString::number(t) + texto(ufDestino, 2)
+              + texto(passageiroRG, 29) + texto(passageiroNome, 30) + texto(passageiroEnd, 80),
+          0, 10, true);
+    Consumidor.SetEnviado(false);
+    m_totalPagoAcumulado = kv::Decimal();
+    UltimoAvisoPoucoPapel = QDateTime(kv::dataZero(), QTime(0, 0));
+}
+
+void TRURoECFBematech::AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco)
+{
+    m_cnfPendente.clear();
+    m_valorCNFPendente = kv::Decimal();
+    m_totalizadores.clear();
+    if (!ProtocoloUnico)
+        return;
+    const QString documento = cpfCnpj.trimmed();
+    QString dados = documento;
+    QString n = nome;
+    QString e = endereco;
+    if (!documento.isEmpty()) {
+        dados = texto(documento, 29);
+        if (!nome.trimmed().isEmpty()) {
+            n = texto(nome, 30);
+            if (!endereco.trimmed().isEmpty())
+                e = texto(endereco, 80);
+        }
+    }
+    Envia(QString(QChar(77)) + dados + n + e, 0, 5, true);
+}
+
+void TRURoECFBematech::RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &valor, const QString &)
+{
+    m_totalizadores.clear();
+    if (!ProtocoloUnico) {
+        if (!m_cnfPendente.isEmpty())
+            throw ERURoECFErro(QStringLiteral("Essa versão de ECF apenas permite o registro de 1 Item não Fiscal"));
+        m_cnfPendente = codCNF;
+        m_valorCNFPendente = valor;
+        return;
+    }
+    QString indice = codCNF;
+    if (indice == QLatin1String("SA"))
+        indice = QStringLiteral("29");
+    else if (indice == QLatin1String("SU"))
+        indice = QStringLiteral("30");
+    Envia(QString(QChar(78)) + indice + vezes(valor, 2, 14));
+    m_cnfPendente.clear();
+    m_valorCNFPendente = kv::Decimal();
+}
+
+void TRURoECFBematech::SubtotalizaNaoFiscal(const kv::Decimal &descontoAcrescimo, const QString &)
+{
+    m_totalizadores.clear();
+    if (!ProtocoloUnico) {
+        m_valorCNFPendente = std::max(kv::Decimal(), m_valorCNFPendente + descontoAcrescimo);
+        return;
+    }
+    Envia(QString(QChar(79)) + (descontoAcrescimo >= kv::Decimal() ? u'a' : u'd')
+          + vezes(descontoAcrescimo.abs(), 2, 14));
+}
+
+void TRURoECFBematech::EfetuaPagamentoNaoFiscal(const QString &codFormaPagto, const kv::Decimal &valor,
+                                                const QString &observacao, bool imprimeVinculado)
+{
+    m_fpgPendente.clear();
+    m_totalizadores.clear();
+    if (ProtocoloUnico)
+        EfetuaPagamento(codFormaPagto, valor, observacao, imprimeVinculado, 0);
+    else
+        m_fpgPendente = codFormaPagto;
+}
+
+void TRURoECFBematech::FechaNaoFiscal(const QString &observacao, int indiceBMP)
+{
+    m_totalizadores.clear();
+    if (ProtocoloUnico) {
+        FechaCupom(observacao, indiceBMP);
+        return;
+    }
+    if (!m_fpgPendente.isEmpty() && !m_cnfPendente.isEmpty() && m_valorCNFPendente > kv::Decimal())
+        NaoFiscalCompleto(m_cnfPendente, m_valorCNFPendente, m_fpgPendente, observacao, indiceBMP);
+}
+
+void TRURoECFBematech::CancelaNaoFiscal()
+{
+    if (ProtocoloUnico)
+        Envia(QString(QChar(81)));
+}
+
+void TRURoECFBematech::NaoFiscalCompleto(const QString &codCNF, const kv::Decimal &valor,
+                                         const QString &codFormaPagto, const QString &obs, int indiceBMP)
+{
+    m_totalizadores.clear();
+    if (ProtocoloUnico) {
+        TRURoECFClass::NaoFiscalCompleto(codCNF, valor, codFormaPagto, obs, indiceBMP);
+        return;
+    }
+    const TRURoECFFormaPagamento *forma = AchaFPGIndice(codFormaPagto);
+    if (!forma)
+        throw ERURoECFErro(QStringLiteral("Forma de pagamento: %1 não encontrada").arg(codFormaPagto));
+    Envia(QString(QChar(25)) + codCNF + vezes(valor, 2, 14) + texto(forma->Descricao, 16), 0, 13, true);
+}
+
+// ---------------------------------------------------------------------------
+// Serial readings, linked coupons, cut, needles
+
+void TRURoECFBematech::LeLinhas(const QString &cmd, int timeOutMinimo, QStringList &linhas)
+{
+    linhas.clear();
+    QString t = Envia(cmd, -1, timeOutMinimo);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    linhas = t.split(kLF);
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+}
+
+void TRURoECFBematech::LeituraXSerial(QStringList &linhas) { LeLinhas(QString(QChar(69)), 10, linhas); }
+
+void TRURoECFBematech::AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, const QString &,
+                                          const kv::Decimal &valor)
+{
+    const TRURoECFFormaPagamento *forma = AchaFPGIndice(codFormaPagto);
+    if (!forma)
+        throw ERURoECFErro(QStringLiteral("Forma de Pagamento: %1 não foi cadastrada.").arg(codFormaPagto));
+    const QString numero = digitos(coo.trimmed(), 6);
+    const QString descricao = texto(CodificarPaginaDeCodigo(forma->Descricao), 16);
+    if (valor > kv::Decimal() && (ProtocoloUnico || versaoNumero() >= 310)) {
+        if (SemErro([&] { Envia(QString(QChar(66)) + descricao + vezes(valor, 2, 14) + numero, 0, 10, true); }))
+            return;
+    }
+    Envia(QString(QChar(66)) + descricao, 0, 10, true);
+}
+
+void TRURoECFBematech::LinhaCupomVinculado(const QString &linha) { ImprimeTexto(linha, QString(QChar(67)), false); }
+
+void TRURoECFBematech::CortaPapel(bool corteParcial)
+{
+    if (!MFD) {
+        TRURoECFClass::CortaPapel(corteParcial);
+        return;
+    }
+    if (Estado() != estRelatorio)
+        return;
+    try {
+        Envia(QString(QChar(20)) + kESC + (corteParcial ? u'm' : u'w'));
+        dormir(100);
+    } catch (const ERURoECFSemResposta &) {
+        if (!(ST1 & 0x04))
+            throw;
+        TRURoECFClass::CortaPapel(corteParcial);
+    }
+}
+
+void TRURoECFBematech::ImpactoAgulhas(int nivelForca)
+{
+    if (ProtocoloUnico || versaoNumero() < 310)
+        throw ERURoECFErro(
+            QStringLiteral("Comando para aumentar o impacto das agulhas não disponível neste modelo de ECF."));
+    Envia(QString(QChar(124)) + QString::number(std::clamp(nivelForca, 1, 3)));
+}
+
+void TRURoECFBematech::LeituraMemoriaFiscal(const QDateTime &dataInicial, const QDateTime &dataFinal,
+                                            bool simplificada)
+{
+    const int dias = int(std::abs(dataInicial.date().daysTo(dataFinal.date())));
+    Envia(QString(QChar(8)) + dataInicial.toString(QStringLiteral("ddMMyy")) + dataFinal.toString(QStringLiteral("ddMMyy"))
+              + (simplificada ? u'i' : u'I'),
+          0, dias + 80, true);
+}
+
+void TRURoECFBematech::LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada)
+{
+    Envia(QString(QChar(8)) + digitos(reducaoInicial, 6) + digitos(reducaoFinal, 6) + (simplificada ? u'i' : u'I'), 0,
+          reducaoFinal - reducaoInicial + 80, true);
+}
+
+void TRURoECFBematech::LeituraMemoriaFiscalSerial(const QDateTime &dataInicial, const QDateTime &dataFinal,
+                                                  QStringList &linhas, bool simplificada)
+{
+    const int dias = int(std::abs(dataInicial.date().daysTo(dataFinal.date())));
+    LeLinhas(QString(QChar(8)) + dataInicial.toString(QStringLiteral("ddMMyy"))
+                 + dataFinal.toString(QStringLiteral("ddMMyy")) + (simplificada ? u'r' : u'R'),
+             dias / 2 + 30, linhas);
+}
+
+void TRURoECFBematech::LeituraMemoriaFiscalSerial(int reducaoInicial, int reducaoFinal, QStringList &linhas,
+                                                  bool simplificada)
+{
+    LeLinhas(QString(QChar(8)) + digitos(reducaoInicial, 6) + digitos(reducaoFinal, 6) + (simplificada ? u'r' : u'R'),
+             (reducaoFinal - reducaoInicial) / 2 + 30, linhas);
+}
+
+void TRURoECFBematech::LeituraMFDSerial(const QDateTime &dataInicial, const QDateTime &dataFinal,
+                                        QStringList &linhas, const TRURoECFTiposDocumento &)
+{
+    const int dias = int(std::abs(dataInicial.date().daysTo(dataFinal.date())));
+    LeLinhas(QString(QChar(62)) + QChar(69) + QChar(68) + dataInicial.toString(QStringLiteral("ddMMyy"))
+                 + dataFinal.toString(QStringLiteral("ddMMyy")),
+             dias / 2 + 30, linhas);
+}
+
+void TRURoECFBematech::LeituraMFDSerial(int cooInicial, int cooFinal, QStringList &linhas,
+                                        const TRURoECFTiposDocumento &)
+{
+    LeLinhas(QString(QChar(62)) + QChar(69) + QChar(67) + digitos(cooInicial, 6) + digitos(cooFinal, 6) + Usuario(),
+             2 * (cooFinal - cooInicial) + 30, linhas);
+}
+
+// ---------------------------------------------------------------------------
+// Tags
+
+QString TRURoECFBematech::TraduzirTag(const QString &tag)
+{
+    static const struct {
+        const char *tag;
+        const char *bytes;
+    } tabela[] = {
+        {"<e>", "\x0E"},       {"</e>", "\x14"},     {"<n>", "\x1B" "E"},  {"</n>", "\x1B" "F"},
+        {"<s>", "\x1B-\x01"},  {"</s>", "\x1B-"},    {"<c>", "\x1B\x0F"}, {"</c>", "\x12"},
+        {"<i>", "\x1B" "4"},   {"</i>", "\x1B" "5"},
+    };
+    for (const auto &t : tabela)
+        if (tag == QLatin1String(t.tag))
+            return tag == QLatin1String("</s>") ? QString(kESC) + u'-' + kNUL : QString::fromLatin1(t.bytes);
+    return QString();
+}
+
+QString TRURoECFBematech::TagBlocoBematech(const QString &tag, const QString &conteudo, int largura, int altura,
+                                           int margem, bool mostrarCodigo, bool escECF, int numVersao)
+{
+    struct Tipo {
+        const char *tag;
+        char codigo;
+        int tamanho;  // 0: free length
+    };
+    static const Tipo tipos[] = {
+        {"<ean8>", 'D', 7},   {"<ean13>", 'C', 12}, {"<inter>", 'F', 0},   {"<code39>", 'E', 0}, {"<code93>", 'H', 0},
+        {"<code128>", 'I', 0}, {"<upca>", 'A', 11}, {"<codabar>", 'G', 0}, {"<msi>", char(0x82), 0},
+    };
+    const Tipo *tipo = nullptr;
+    for (const Tipo &t : tipos)
+        if (tag == QLatin1String(t.tag))
+            tipo = &t;
+    if (!tipo)
+        return conteudo;
+    QString c = conteudo.trimmed();
+    if (tipo->tamanho > 0)
+        c = c.rightJustified(tipo->tamanho, u'0', false).right(tipo->tamanho);
+    if (tag == QLatin1String("<code39>") || tag == QLatin1String("<codabar>")) {
+        if (!escECF) {
+            if (numVersao < 10001)
+                return QString();
+            if (!c.startsWith(u'*'))
+                c.prepend(u'*');
+            if (!c.endsWith(u'*'))
+                c.append(u'*');
+        }
+    }
+    const QChar GS(0x1D);
+    largura = largura == 0 ? 2 : std::clamp(largura, 2, 4);
+    altura = altura == 0 ? 50 : std::clamp(altura, 1, 255);
+    return QString(GS) + u'w' + QChar(largura) + GS + u'h' + QChar(altura) + GS + u'k' + QChar(0x84)
+           + QChar(margem & 0xFF) + QChar((margem >> 8) & 0xFF) + GS + u'H' + QChar(mostrarCodigo ? 2 : 0) + GS + u'k'
+           + QChar(quint8(tipo->codigo)) + QChar(int(c.size() & 0xFF)) + c;
+}
+
+QString TRURoECFBematech::TraduzirTagBloco(const QString &tag, const QString &conteudo)
+{
+    TRURoECFConfigBarras config;
+    if (const TRURoECF *componente = TRURoECF::GetECFComponente(this))
+        config = componente->ConfigBarras;
+    const bool codigoVersao = tag == QLatin1String("<code39>") || tag == QLatin1String("<codabar>");
+    return TagBlocoBematech(tag, conteudo, config.LarguraLinha, config.Altura, config.Margem, config.MostrarCodigo,
+                            false, codigoVersao ? versaoNumero() : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Data of the last reduction Z
+
+QString TRURoECFBematech::DadosUltimaReducaoZ()
+{
+    IniciaDadosRZ();
+    if (!fpAliquotas)
+        CarregaAliquotas();
+    if (!fpComprovantesNaoFiscais)
+        CarregaComprovantesNaoFiscais();
+    TRURoECFDadosRZ &rz = DadosRZ;
+    QString bcd;
+    const auto trecho = [&](int inicio, int fim) { return bcd.mid(inicio - 1, fim - inicio + 1); };
+    const auto dinheiro = [&](int inicio, int fim) { return valorDe(trecho(inicio, fim), 2).round(2); };
+    const auto inteiro = [&](int inicio, int fim) { return trecho(inicio, fim).toInt(); };
+    const auto aliquotas = [&](int inicio) {
+        for (int i = 0; i < fpAliquotas->Count(); ++i) {
+            auto *copia = new TRURoECFAliquota;
+            copia->Assign(*fpAliquotas->Objects(i));
+            copia->Total = dinheiro(inicio + 14 * i, inicio + 14 * i + 13);
+            rz.AdicionaAliquota(copia);
+        }
+    };
+    const auto dataMovimento = [&](int inicio) {
+        const QDateTime d = dataHoraDe(trecho(inicio, inicio + 5), false);
+        if (d.isValid())
+            rz.SetDataDoMovimento(d);
+    };
+    if (!MFD) {
+        rz.NumCRZ = NumCRZ().toInt();
+        rz.NumCRO = NumCRO().toInt();
+        ComandoLOG = QStringLiteral("GetDadosUltimaReducaoZ");
+        bcd = BcdParaTexto(Envia(QString(QChar(62)) + QChar(55), 308, 5));
+        dataMovimento(583);
+        rz.NumCOO = inteiro(569, 574);
+        rz.GrandeTotal = dinheiro(3, 20);
+        rz.TotalCancelamentos = dinheiro(21, 34);
+        rz.TotalDescontos = dinheiro(35, 48);
+        aliquotas(113);
+        rz.TotalIsencao = dinheiro(337, 350);
+        rz.TotalNaoTributado = dinheiro(351, 364);
+        rz.TotalSubstituicaoTributaria = dinheiro(365, 378);
+        for (int i = 0; i < fpComprovantesNaoFiscais->Count(); ++i) {
+            auto *copia = new TRURoECFComprovanteNaoFiscal;
+            copia->Assign(*fpComprovantesNaoFiscais->Objects(i));
+            copia->Total = dinheiro(379 + 14 * i, 392 + 14 * i);
+            rz.NaoFiscais.Add(copia);
+        }
+        rz.TotalAcrescimos = dinheiro(589, 602);
+    } else {
+        if (!fpRelatoriosGerenciais)
+            CarregaRelatoriosGerenciais();
+        rz.DataHoraEmissao = DataHoraUltimaReducaoZ();
+        ComandoLOG = QStringLiteral("GetDadosUltimaReducaoZ_MFD");
+        bcd = BcdParaTexto(Envia(QString(QChar(88)), 621, 5));
+        dataMovimento(1237);
+        rz.NumCRO = inteiro(3, 6);
+        rz.NumCRZ = inteiro(7, 10);
+        rz.NumCOO = inteiro(11, 16);
+        rz.NumGNF = inteiro(17, 22);
+        rz.NumCCF = inteiro(23, 28);
+        rz.NumGRG = inteiro(29, 34);
+        rz.NumCFD = inteiro(35, 40);
+        rz.NumGNFC = inteiro(41, 44);
+        rz.NumCFC = inteiro(45, 48);
+        rz.NumCDC = inteiro(289, 292);
+        rz.NumNCN = inteiro(293, 296);
+        rz.NumCCDC = inteiro(297, 300);
+        rz.GrandeTotal = dinheiro(301, 318);
+        aliquotas(319);
+        rz.TotalIsencao = dinheiro(543, 556);
+        rz.TotalNaoTributado = dinheiro(557, 570);
+        rz.TotalSubstituicaoTributaria = dinheiro(571, 584);
+        rz.TotalIsencaoISSQN = dinheiro(585, 598);
+        rz.TotalNaoTributadoISSQN = dinheiro(599, 612);
+        rz.TotalSubstituicaoTributariaISSQN = dinheiro(613, 626);
+        rz.TotalDescontos = dinheiro(627, 640);
+        rz.TotalDescontosISSQN = dinheiro(641, 654);
+        rz.TotalAcrescimos = dinheiro(655, 668);
+        rz.TotalAcrescimosISSQN = dinheiro(669, 682);
+        rz.TotalCancelamentos = dinheiro(683, 696);
+        rz.TotalCancelamentosISSQN = dinheiro(697, 710);
+        rz.TotalDescontosOPNF = dinheiro(1131, 1144);
+        rz.TotalAcrescimosOPNF = dinheiro(1145, 1158);
+        rz.TotalCancelamentosOPNF = dinheiro(1159, 1172);
+        // Thirty receipt slots: the withdrawal and supply first, then the
+        // programmed receipts by index.
+        const QString totais = trecho(1103, 1130) + trecho(711, 1102);
+        const QString contadores = trecho(161, 168) + trecho(49, 160);
+        for (int i = 0; i < fpComprovantesNaoFiscais->Count(); ++i) {
+            auto *copia = new TRURoECFComprovanteNaoFiscal;
+            copia->Assign(*fpComprovantesNaoFiscais->Objects(i));
+            bool numerico = false;
+            const int x = copia->Indice.toInt(&numerico);
+            const int slot = numerico ? x + 1 : i;
+            copia->Total = valorDe(totais.mid(14 * slot, 14), 2).round(2);
+            copia->Contador = contadores.mid(4 * slot, 4).toInt();
+            rz.NaoFiscais.Add(copia);
+        }
+        for (int i = 0; i < fpRelatoriosGerenciais->Count(); ++i) {
+            auto *copia = new TRURoECFRelatorioGerencial;
+            copia->Assign(*fpRelatoriosGerenciais->Objects(i));
+            copia->Contador = inteiro(169 + 4 * i, 172 + 4 * i);
+            rz.RelatoriosGerenciais.Add(copia);
+        }
+    }
+    rz.CalculaTotais();
+    return rz.MontaDadosReducaoZ();
+}

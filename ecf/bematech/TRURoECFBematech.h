@@ -87,6 +87,19 @@ public:
     kv::Decimal TotalAcrescimos() override;
     kv::Decimal TotalCancelamentos() override;
     kv::Decimal TotalDescontos() override;
+    kv::Decimal TotalTroco() override;
+    kv::Decimal TotalSubstituicaoTributaria() override;
+    kv::Decimal TotalNaoTributado() override;
+    kv::Decimal TotalIsencao() override;
+    kv::Decimal TotalAcrescimosISSQN() override;
+    kv::Decimal TotalCancelamentosISSQN() override;
+    kv::Decimal TotalDescontosISSQN() override;
+    kv::Decimal TotalIsencaoISSQN() override;
+    kv::Decimal TotalNaoTributadoISSQN() override;
+    kv::Decimal TotalSubstituicaoTributariaISSQN() override;
+    kv::Decimal TotalAcrescimosOPNF() override;
+    kv::Decimal TotalCancelamentosOPNF() override;
+    kv::Decimal TotalDescontosOPNF() override;
     QString NumCOOInicial() override;
     int NumUltimoItem() override;
     TRURoECFEstado Estado() override;
@@ -94,6 +107,9 @@ public:
     bool PoucoPapel() override;
     bool HorarioVerao() override;
     bool Arredonda() override;
+    bool ChequePosicionado() override;
+    bool PermiteISSQN() override;
+    QString DadosUltimaReducaoZ() override;
 
     // ---- Tables ----
     void CarregaAliquotas() override;
@@ -103,9 +119,23 @@ public:
     void ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &posicao) override;
     void CarregaFormasPagamento() override;
     void LerTotaisFormaPagamento() override;
+    TRURoECFFormaPagamento *AchaFPGDescricao(const QString &descricao, bool buscaExata, bool ignorarCase,
+                                             bool ignorarAcentos) override;
+    void ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &posicao) override;
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatoriosGerenciais(QString &descricao, const QString &posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &posicao) override;
 
     // ---- Coupon ----
     void AbreCupom() override;
+    void AbreBilhetePassagem(const QString &origem, const QString &destino, const QString &linha,
+                             const QString &agencia, const QDateTime &dataHora, const QString &poltrona,
+                             const QString &plataforma, TRURoECFTipoBilhete tipo, const QString &ufDestino,
+                             const QString &passageiroRG, const QString &passageiroNome,
+                             const QString &passageiroEnd) override;
     void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquotaICMS,
                    const kv::Decimal &qtd, const kv::Decimal &valorUnitario,
                    const kv::Decimal &valorDescontoAcrescimo, const QString &unidade,
@@ -121,7 +151,37 @@ public:
     void CancelaItemVendido(int numItem) override;
     void CancelaDescontoAcrescimoItem(int numItem, const QString &tipoAcrescimoDesconto) override;
 
+    // ---- Non-fiscal receipts ----
+    void NaoFiscalCompleto(const QString &codCNF, const kv::Decimal &valor, const QString &codFormaPagto,
+                           const QString &obs, int indiceBMP) override;
+    void AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco) override;
+    void RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &valor, const QString &obs) override;
+    void SubtotalizaNaoFiscal(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString &codFormaPagto, const kv::Decimal &valor, const QString &observacao,
+                                  bool imprimeVinculado) override;
+    void FechaNaoFiscal(const QString &observacao, int indiceBMP) override;
+    void CancelaNaoFiscal() override;
+
     // ---- Drawer, readings, reports ----
+    void LeituraXSerial(QStringList &linhas) override;
+    void AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, const QString &codComprovanteNaoFiscal,
+                            const kv::Decimal &valor) override;
+    void LinhaCupomVinculado(const QString &linha) override;
+    void CortaPapel(bool corteParcial) override;
+    void ImpactoAgulhas(int nivelForca) override;
+    void LeituraMemoriaFiscal(const QDateTime &dataInicial, const QDateTime &dataFinal, bool simplificada) override;
+    void LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime &dataInicial, const QDateTime &dataFinal, QStringList &linhas,
+                                    bool simplificada) override;
+    void LeituraMemoriaFiscalSerial(int reducaoInicial, int reducaoFinal, QStringList &linhas,
+                                    bool simplificada) override;
+    void LeituraMFDSerial(const QDateTime &dataInicial, const QDateTime &dataFinal, QStringList &linhas,
+                          const TRURoECFTiposDocumento &documentos) override;
+    void LeituraMFDSerial(int cooInicial, int cooFinal, QStringList &linhas,
+                          const TRURoECFTiposDocumento &documentos) override;
+    QString TraduzirTag(const QString &tag) override;
+    QString TraduzirTagBloco(const QString &tag, const QString &conteudo) override;
+
     void AbreGaveta() override;
     void LeituraX() override;
     void ReducaoZ(const QDateTime &dataHora) override;
@@ -140,6 +200,11 @@ public:
     // The cheque layouts by bank.
     TRURoCHQModelos ModelosCheque{true};
 
+    // The bytes of a bar-code tag and its content (also for the EscECF
+    // driver, which sends code 39 and codabar contents as they are).
+    static QString TagBlocoBematech(const QString &tag, const QString &conteudo, int largura, int altura, int margem,
+                                    bool mostrarCodigo, bool escECF, int numVersao);
+
     // The closing text of a coupon (consumer not sent yet, observation,
     // operator), cut to what the printer takes.
     QString TextoFechamento(const QString &observacao) const;
@@ -151,6 +216,8 @@ protected:
     // Prints a text with a command byte, in blocks on thermal printers.
     void ImprimeTexto(const QString &texto, const QString &cmd, bool relatorio);
     QString Usuario();
+    // A variable answer's text into lines.
+    void LeLinhas(const QString &cmd, int timeOutMinimo, QStringList &linhas);
     bool SemErro(const std::function<void()> &f);
 
     QString m_versao;

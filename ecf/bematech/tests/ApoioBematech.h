@@ -10,11 +10,30 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace kv::test {
 
 using Simulador = SimuladorBematech<DispositivoFalso>;
+
+// A printer that answers each frame it knows every time it is sent (the
+// registers of a reading made of many), besides the ordered script.
+class DispositivoMapa : public DispositivoFalso
+{
+public:
+    void EnviaString(const QByteArray &dados) override
+    {
+        DispositivoFalso::EnviaString(dados);
+        const auto it = Sempre.find(dados);
+        if (Blocos.empty() && it != Sempre.end())
+            for (const QByteArray &b : it->second)
+                Blocos.push_back(b);
+    }
+    // Answers a frame always (the target of SimuladorBematech).
+    void Responde(const QByteArray &espera, std::vector<QByteArray> blocos) { Sempre[espera] = std::move(blocos); }
+    std::map<QByteArray, std::vector<QByteArray>> Sempre;
+};
 
 inline kv::Decimal decimal(const char *texto) { return kv::Decimal::fromString(QString::fromLatin1(texto)); }
 
@@ -30,7 +49,9 @@ protected:
     {
         sim.reset();
         ecf.reset();
-        comp = std::make_unique<ComponenteTeste>();
+        comp = std::make_unique<ComponenteTeste>(!comMapa);
+        if (comMapa)
+            comp->device = std::make_unique<DispositivoMapa>();
         relogio = RelogioTeste{};
         log.clear();
         perguntas.clear();
@@ -99,6 +120,7 @@ protected:
         return *sim;
     }
 
+    bool comMapa = false;  // the device answers known frames every time
     std::unique_ptr<ComponenteTeste> comp;
     RelogioTeste relogio;
     std::unique_ptr<TRURoECFBematech> ecf;

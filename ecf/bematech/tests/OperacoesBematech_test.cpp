@@ -1,0 +1,208 @@
+// The Bematech operations beyond the coupon: the tables read from the
+// registers, the non-fiscal receipt older printers build in the driver,
+// report text in blocks, tags, and the data of the last reduction Z.
+#include "ecf/bematech/tests/ApoioBematech.h"
+
+using namespace kv::test;
+
+namespace {
+
+QList<QByteArray> comandosDe(const QByteArray &enviado)
+{
+    QList<QByteArray> r;
+    qsizetype i = 0;
+    while (i + 3 <= enviado.size() && enviado.at(i) == '\x02') {
+        const int n = quint8(enviado.at(i + 1)) + 256 * quint8(enviado.at(i + 2));
+        r << enviado.mid(i + 4, n - 3);
+        i += 3 + n;
+    }
+    return r;
+}
+
+// A register-32 answer of an older printer with payment forms 1 "Dinheiro"
+// and 2 "Cartao".
+QByteArray registrador32()
+{
+    QByteArray d(1925, ' ');
+    d.replace(1, 16, QByteArray("Dinheiro").leftJustified(16, ' '));
+    d.replace(17, 16, QByteArray("Cartao").leftJustified(16, ' '));
+    d.replace(833, 10, Simulador::Bcd("00000000000001234500"));
+    return d;
+}
+
+using OperacoesBematechTest = BematechFixture;
+
+TEST_F(OperacoesBematechTest, AnOlderPrinterGetsTheWholeNonFiscalReceiptAsOneCommand)
+{
+    Simulador &s = ativa(false);
+    s.Registrador(32, registrador32());
+    ecf->CarregaFormasPagamento();
+    ASSERT_EQ(ecf->GetFormasPagamento()->Count(), 2);
+    EXPECT_EQ(ecf->GetFormasPagamento()->Objects(0)->Total, decimal("123.45"));
+    device().Enviado.clear();
+
+    ecf->AbreNaoFiscal(QStringLiteral("123"), QString(), QString());
+    ecf->RegistraItemNaoFiscal(QStringLiteral("05"), decimal("50"), QString());
+    EXPECT_EQ(mensagemDe([&] { ecf->RegistraItemNaoFiscal(QStringLiteral("06"), decimal("1"), QString()); }),
+              "Essa versão de ECF apenas permite o registro de 1 Item não Fiscal");
+    ecf->SubtotalizaNaoFiscal(decimal("-60"), QString());  // never below zero
+    ecf->SubtotalizaNaoFiscal(decimal("12.5"), QString());
+    ecf->EfetuaPagamentoNaoFiscal(QStringLiteral("02"), decimal("12.5"), QString(), false);
+    EXPECT_TRUE(device().Enviado.isEmpty());
+    const QByteArray completo = "\x19" "05" "00000000001250" + QByteArray("Cartao").leftJustified(16, ' ');
+    s.Imprime(completo);
+    ecf->FechaNaoFiscal(QString(), 0);
+    EXPECT_EQ(comandosDe(device().Enviado), (QList<QByteArray>{completo, "\x13"}));
+
+    // An unknown payment form.
+    EXPECT_EQ(mensagemDe([&] {
+                  ecf->NaoFiscalCompleto(QStringLiteral("05"), decimal("1"), QStringLiteral("09"), QString(), 0);
+              }),
+              "Forma de pagamento: 09 não encontrada");
+}
+
+TEST_F(OperacoesBematechTest, ReportTextOnAThermalPrinterGoesInBlocksEndingAtLineBreaks)
+{
+    Simulador &s = ativa(true);
+    ASSERT_TRUE(ecf->Termica);
+    // 20 lines of 47 characters: 960 characters with their line feeds.
+    QString texto;
+    for (int i = 0; i < 20; ++i)
+        texto += QString(47, QChar(u'a' + i)) + u'\n';
+    const QByteArray todo = texto.toLatin1();
+    const QByteArray primeiro = todo.left(12 * 48);  // the last line feed within 620 characters
+    s.Responde("\x14" + primeiro);
+    s.Responde("\x14" + todo.mid(12 * 48));
+    ecf->LinhaRelatorioGerencial(texto, 0);
+    EXPECT_EQ(comandosDe(device().Enviado), (QList<QByteArray>{"\x14" + primeiro, "\x14" + todo.mid(12 * 48)}));
+}
+
+TEST_F(OperacoesBematechTest, TagsBecomeThePrintersSequences)
+{
+    const struct {
+        const char *tag;
+        QByteArray bytes;
+    } formatacao[] = {
+        {"<e>", "\x0e"}, {"</e>", "\x14"}, {"<n>", "\x1b" "E"}, {"</n>", "\x1b" "F"}, {"<s>", "\x1b-\x01"},
+        {"</s>", QByteArray("\x1b-\0", 3)}, {"<c>", "\x1b\x0f"}, {"</c>", "\x12"}, {"<i>", "\x1b" "4"},
+        {"</i>", "\x1b" "5"}, {"<ad>", ""},
+    };
+    for (const auto &f : formatacao)
+        EXPECT_EQ(ecf->TraduzirTag(QString::fromLatin1(f.tag)).toLatin1(), f.bytes) << f.tag;
+
+    const QByteArray cabecalho = QByteArray::fromHex("1d77021d68321d6b840000") + "\x1dH\x02\x1dk";
+    struct Caso {
+        const char *tag;
+        const char *conteudo;
+        int versao;
+        bool escECF;
+        QByteArray esperado;
+    };
+    const Caso casos[] = {
+        {"<ean13>", " 123 ", 310, false, cabecalho + "C\x0c" "000000000123"},
+        {"<ean8>", "123456789", 310, false, cabecalho + "D\x07" "3456789"},
+        {"<code128>", "ABC", 310, false, cabecalho + "I\x03" "ABC"},
+        {"<code39>", "ABC", 310, false, ""},
+        {"<code39>", "ABC", 10100, false, cabecalho + "E\x05*ABC*"},
+        {"<codabar>", "*12", 10100, false, cabecalho + "G\x04*12*"},
+        {"<code39>", "ABC", 0, true, cabecalho + "E\x03" "ABC"},
+        {"<xyz>", "texto", 310, false, "texto"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(TRURoECFBematech::TagBlocoBematech(QString::fromLatin1(c.tag), QString::fromLatin1(c.conteudo), 0, 0,
+                                                    0, true, c.escECF, c.versao)
+                      .toLatin1(),
+                  c.esperado)
+            << c.tag << ' ' << c.versao;
+    // Limits of the settings: width 2..4, height 1..255, margin low byte first.
+    EXPECT_EQ(TRURoECFBematech::TagBlocoBematech(QStringLiteral("<code128>"), QStringLiteral("A"), 9, 300, 258, false,
+                                                false, 0)
+                  .toLatin1(),
+              QByteArray::fromHex("1d77041d68ff1d6b8402011d48001d6b490141"));
+}
+
+TEST_F(OperacoesBematechTest, RateTextsTakeThePrintersForm)
+{
+    Simulador &s = ativa(false);
+    s.Registrador(29, QByteArray("\x40\x00", 2));  // the second rate is a service
+    s.Responde("\x1a", QByteArray(1, '\0') + Simulador::Bcd("1800" "0500" "0000" "1200") + QByteArray(24, '\0'));
+    ecf->CarregaAliquotas();
+    ASSERT_EQ(ecf->GetAliquotas()->Count(), 4);
+    EXPECT_EQ(ecf->GetAliquotas()->Objects(1)->Tipo(), u'S');
+    EXPECT_EQ(ecf->GetAliquotas()->Objects(3)->Aliquota, decimal("12"));
+    const struct {
+        const char *entrada;
+        const char *saida;
+    } casos[] = {{"t1", "01"}, {"T3", "03"}, {"N", "NN"}, {"F", "FF"}, {"I1", "II"}};
+    for (const auto &c : casos) {
+        QString a = QString::fromLatin1(c.entrada);
+        ecf->AchaICMSAliquota(a);
+        EXPECT_EQ(a, QString::fromLatin1(c.saida)) << c.entrada;
+    }
+}
+
+class ReducaoZBematechTest : public BematechFixture
+{
+protected:
+    void SetUp() override
+    {
+        comMapa = true;
+        BematechFixture::SetUp();
+    }
+};
+
+// Digits of a BCD answer with fields written at their 1-based positions.
+QByteArray digitosCom(int tamanho, std::initializer_list<std::pair<int, const char *>> campos)
+{
+    QByteArray d(tamanho * 2, '0');
+    for (const auto &[posicao, valor] : campos)
+        d.replace(posicao - 1, qsizetype(strlen(valor)), valor);
+    return Simulador::Bcd(d);
+}
+
+TEST_F(ReducaoZBematechTest, TheLastReductionComesFromRegisterEightyEight)
+{
+    ativa(true);
+    ASSERT_TRUE(ecf->MFD);
+    SimuladorBematech<DispositivoMapa> mapa(static_cast<DispositivoMapa &>(device()), true);
+    mapa.Registrador(29, QByteArray("\x40\x00", 2));
+    mapa.Responde("\x1a", QByteArray(1, '\0') + Simulador::Bcd("1800" "0500") + QByteArray(28, '\0'));
+    QByteArray r33(1550, ' ');
+    const char *nomes[] = {"SANGRIA", "SUPRIMENTO", "RECARGA"};
+    for (int i = 0; i < 3; ++i) {
+        r33.replace(i * 31, 12, QByteArray(12, '\0'));
+        r33.replace(i * 31 + 12, 19, QByteArray(nomes[i]).leftJustified(19, ' '));
+    }
+    mapa.Registrador(33, r33);
+    mapa.Registrador(47, Simulador::Bcd(QByteArray(120, '0')));
+    mapa.Responde("W", QByteArray(436, '\0'));
+    QByteArray r51(570, ' ');
+    r51.replace(0, 2, QByteArray("\x00\x03", 2));
+    r51.replace(2, 17, QByteArray("TEF").leftJustified(17, ' '));
+    for (int i = 1; i < 30; ++i)
+        r51.replace(i * 19, 2, QByteArray("\x00\xff", 2));
+    mapa.Registrador(51, r51);
+    mapa.Registrador(26, Simulador::Bcd("150326000509"));
+    mapa.Responde("X", digitosCom(621, {{3, "0002"},
+                                        {7, "0045"},
+                                        {11, "001234"},
+                                        {41, "0005"},
+                                        {57, "0007"},           // counter of receipt 03 (slot 4)
+                                        {169, "0003"},          // counter of report 01
+                                        {301, "000000000001234567"},
+                                        {319, "00000000010000"},  // rate 01
+                                        {333, "00000000002050"},  // rate 02
+                                        {627, "00000000000150"},
+                                        {739, "00000000003000"},   // total of receipt 03 (slot 4)
+                                        {1103, "00000000000500"},  // withdrawals (slot 0)
+                                        {1237, "140326"}}));
+    const QString rz = ecf->DadosUltimaReducaoZ();
+    for (const char *linha :
+         {"DataMovimento = 14/03/26", "DataHoraEmissao = 15/03/26 00:05:09", "NumCOO = 001234", "NumCRZ = 000045",
+          "NumCRO = 000002", "NumNFC = 000005", "NumGNFC = 000005", "GrandeTotal = 12345,67", "TotalDescontos = 1,50",
+          "01T1800 = 100,00", "02S0500 = 20,50", "SA_Sangria = 5,00", "03_RECARGA = 30,00", "CON_RECARGA = 0007",
+          "01_TEF = 0003"})
+        EXPECT_TRUE(rz.contains(QString::fromLatin1(linha))) << linha << "\n" << rz.toStdString();
+}
+
+} // namespace
