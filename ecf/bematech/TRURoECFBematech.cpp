@@ -1946,3 +1946,74 @@ QString TRURoECFBematech::DadosUltimaReducaoZ()
     rz.CalculaTotais();
     return rz.MontaDadosReducaoZ();
 }
+
+// ---------------------------------------------------------------------------
+// The extended sale
+
+QStringList TRURoECFBematech::CamposVendeItemEx(const TRURoECFItemEx &i)
+{
+    const auto v = [](const kv::Decimal &valor, int largura) { return vezes(valor, 2, largura); };
+    const auto primeiro = [](const QString &t) { return t.left(1).leftJustified(1, u' '); };
+    // The one place that says which input feeds which field.
+    const QStringList campos{
+        texto(i.Codigo, 14),                                   // 1
+        texto(i.CodigoEAN, 13),                                // 2
+        texto(i.Descricao, 120),                               // 3
+        texto(i.AliquotaICMS, 2),                              // 4
+        texto(i.Unidade, 2),                                   // 5
+        vezes(i.Qtd, i.Qtd.decimals(), 7),                     // 6
+        vezes(i.ValorUnitario, i.ValorUnitario.decimals(), 8), // 7
+        QString(i.TipoDescontoAcrescimo.isNull() ? u' ' : i.TipoDescontoAcrescimo), // 8
+        primeiro(i.DescontoAcrescimo),                         // 9
+        v(i.ValorDescontoAcrescimo, 8),                        // 10
+        texto(i.NCM, 8),                                       // 11
+        texto(i.CFOP, 4),                                      // 12
+        texto(i.CSTICMS, 2),                                   // 13
+        QString::number(i.CodDepartamento),                    // 14
+        texto(i.CSOSN, 3),                                     // 15
+        v(i.ValorFrete, 8),                                    // 16
+        v(i.ValorSeguro, 8),                                   // 17
+        texto(i.InformacaoAdicional, 80),                      // 18
+        primeiro(i.Arredonda),                                 // 19
+        digitos(i.CodigoServico.trimmed(), 7),                 // 20
+        QString::number(i.ModalidadeBCICMS),                   // 21
+        v(i.PercentualReducaoBCICMS, 4),                       // 22
+        QString::number(i.ModalidadeBCST),                     // 23
+        v(i.PercentualMVAST, 4),                               // 24
+        v(i.PercentualReducaoBCST, 4),                         // 25
+        v(i.ValorBCST, 15),                                    // 26
+        v(i.AliquotaST, 4),                                    // 27
+        v(i.ValorST, 15),                                      // 28
+        v(i.ValorICMSDesonerado, 15),                          // 29
+        digitos(i.CSTPIS, 2),                                  // 30
+        v(i.AliquotaPIS, 4),                                   // 31
+        v(i.ValorBCPIS, 15),                                   // 32
+        v(i.QtdVendidaPIS, 8),                                 // 33
+        texto(i.CSTCOFINS, 2),                                 // 34
+        v(i.ValorBCCOFINS, 15),                                // 35
+        v(i.AliquotaCOFINS, 4),                                // 36
+        v(i.ValorCOFINS, 15),                                  // 37
+        v(i.ValorPIS, 15),                                     // 38
+        v(i.QtdVendidaCOFINS, 15),                             // 39
+        texto(i.CSTIPI, 2),                                    // 40
+        v(i.ValorBCIPI, 15),                                   // 41
+        v(i.AliquotaIPI, 4),                                   // 42
+        v(i.ValorIPI, 15),                                     // 43
+        v(i.ValorII, 15),                                      // 44
+        v(i.ValorOutros, 15),                                  // 45
+    };
+    return campos;
+}
+
+void TRURoECFBematech::VendeItemEx(const TRURoECFItemEx &item)
+{
+    Envia(QString(QChar(10)) + CamposVendeItemEx(item).join(QString()));
+    m_totalPagoAcumulado = kv::Decimal();
+    m_totalizadores.clear();
+    const QString complementar = item.CodigoComplementar.trimmed();
+    bool temDigito = false;
+    for (QChar c : complementar)
+        temDigito = temDigito || c.isDigit();
+    if (temDigito)
+        Envia(QString(QChar(62)) + QChar(95) + QChar(67) + digitos(NumUltimoItem(), 3) + digitos(complementar, 7));
+}

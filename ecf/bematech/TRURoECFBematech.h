@@ -141,6 +141,9 @@ public:
                    const kv::Decimal &valorDescontoAcrescimo, const QString &unidade,
                    const QString &tipoDescontoAcrescimo, const QString &descontoAcrescimo,
                    int codDepartamento) override;
+    void VendeItemEx(const TRURoECFItemEx &item) override;
+    // The 45 fields of the extended sale, in order.
+    static QStringList CamposVendeItemEx(const TRURoECFItemEx &item);
     void DescontoAcrescimoItemAnterior(const kv::Decimal &valorDescontoAcrescimo, const QString &descontoAcrescimo,
                                        const QString &tipoDescontoAcrescimo, int numItem) override;
     void SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape) override;

@@ -121,6 +121,47 @@ TEST_F(VendeItemBematechTest, TheRoundingSaleFallsBackWhenThePrinterDoesNotKnowI
     EXPECT_TRUE(ecf->ArredondaItemMFD);
 }
 
+TEST_F(VendeItemBematechTest, TheExtendedSaleSendsItsFortyFiveFieldsThenTheComplementaryCode)
+{
+    TRURoECFItemEx item;
+    item.Codigo = QStringLiteral("789");
+    item.Descricao = QStringLiteral("OLEO DIESEL S10");
+    item.AliquotaICMS = QStringLiteral("01");
+    item.Unidade = QStringLiteral("LT");
+    item.Qtd = decimal("1.5");
+    item.ValorUnitario = decimal("2.345");
+    item.ValorDescontoAcrescimo = decimal("0.10");
+    item.NCM = QStringLiteral("27101921");
+    item.CFOP = QStringLiteral("5656");
+    item.CodigoServico = QStringLiteral(" 42 ");
+    item.CSTPIS = 1;
+    item.AliquotaPIS = decimal("1.65");
+    item.ValorOutros = decimal("12345.67");
+    item.CodigoComplementar = QStringLiteral(" 123 ");
+    const QStringList campos = TRURoECFBematech::CamposVendeItemEx(item);
+    ASSERT_EQ(campos.size(), 45);
+    const struct {
+        int campo;
+        const char *texto;
+    } esperados[] = {
+        {1, "789           "}, {4, "01"}, {5, "LT"}, {6, "0000015"}, {7, "00002345"}, {8, "%"}, {9, "D"},
+        {10, "00000010"}, {11, "27101921"}, {12, "5656"}, {14, "0"}, {19, "A"}, {20, "0000042"}, {30, "01"},
+        {31, "0165"}, {45, "000000001234567"},
+    };
+    for (const auto &e : esperados)
+        EXPECT_EQ(campos.at(e.campo - 1), QString::fromLatin1(e.texto)) << e.campo;
+    EXPECT_EQ(campos.at(2).size(), 120);
+    EXPECT_EQ(campos.at(17).size(), 80);
+
+    Simulador &s = ativa(true);
+    const QByteArray venda = "\x0a" + campos.join(QString()).toLatin1();
+    s.Responde(venda);
+    s.Registrador(12, Simulador::Bcd("0007"));
+    s.Responde(">_C0070000123");
+    ecf->VendeItemEx(item);
+    EXPECT_EQ(comandos(device().Enviado), (QList<QByteArray>{venda, QByteArray("#") + char(12), ">_C0070000123"}));
+}
+
 using FechamentoBematechTest = BematechFixture;
 
 TEST_F(FechamentoBematechTest, TheClosingTextCarriesTheConsumerNotSentAndTheOperator)
