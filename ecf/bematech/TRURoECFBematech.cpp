@@ -6,9 +6,16 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/TRURoECF.h"
+#include "core/RotinasBematech.h"
+#include "platform/util/ArquivoIni.h"
 #include "platform/device/TRURoDevice.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Datas.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <typeinfo>
 
@@ -2016,4 +2023,258 @@ void TRURoECFBematech::VendeItemEx(const TRURoECFItemEx &item)
         temDigito = temDigito || c.isDigit();
     if (temDigito)
         Envia(QString(QChar(62)) + QChar(95) + QChar(67) + digitos(NumUltimoItem(), 3) + digitos(complementar, 7));
+}
+
+// ---------------------------------------------------------------------------
+// Memory files through the maker's library
+
+namespace {
+
+// "6,1,1,5" and "6.1.1.5" alike, part by part.
+bool versaoAbaixo(const QString &versao, const QString &minima)
+{
+    const QStringList a = versao.split(u'.');
+    const QStringList b = minima.split(u'.');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const int x = i < a.size() ? a.at(i).trimmed().toInt() : 0;
+        const int y = i < b.size() ? b.at(i).trimmed().toInt() : 0;
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+QString dataDLL(const QDateTime &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+} // namespace
+
+QString TRURoECFBematech::MensagemErroDLL(int codigo) { return kv::MensagemErroDLLBematech(codigo); }
+
+int TRURoECFBematech::FinalidadeArquivoMFD(int finalidade)
+{
+    return finalidade == 0 || finalidade == 1 || finalidade == 3 || finalidade == 4 ? finalidade : 2;
+}
+
+QString TRURoECFBematech::PastaBiblioteca() const
+{
+    const QString pasta = GetPathDLL();
+    return pasta.isEmpty() ? QCoreApplication::applicationDirPath() : pasta;
+}
+
+void TRURoECFBematech::CarregaFuncoesDLL()
+{
+    if (!m_dll) {
+        try {
+            m_dll = kv::CarregaDownloadsBematech(PastaBiblioteca(), ArquivoDLL);
+        } catch (const ERURoException &e) {
+            throw ERURoECFErro(e.message());
+        }
+    }
+    QString versao;
+    if (m_dll->VersaoDll(versao) == 1) {
+        versao = versao.trimmed().replace(u',', u'.');
+        const QString minima = QStringLiteral("6.1.1.6");
+        if (versaoAbaixo(versao, minima)) {
+            m_dll.reset();
+            throw ERURoECFErro(QStringLiteral("A versão de %1 é: %2\r\nVocê deve atualizar para no mímimo: %3")
+                                   .arg(ArquivoDLL, versao, minima));
+        }
+    }
+}
+
+void TRURoECFBematech::DescarregaFuncoesDLL() { m_dll.reset(); }
+
+void TRURoECFBematech::GravaBemaFI32Ini(const QString &porta, const QString &path)
+{
+    const QString arquivo = TRURoCHQModelos::ArquivoPadrao(PastaBiblioteca());
+    GravaLog(QStringLiteral("   Verificando arquivo: ") + arquivo + QStringLiteral(", Porta:") + porta
+             + QStringLiteral(", Path:") + path);
+    kv::ArquivoIni ini(arquivo);
+    ini.Carregar();
+    const QString secao = QStringLiteral("Sistema");
+    ini.WriteString(secao, QStringLiteral("Porta"), porta);
+    ini.WriteString(secao, QStringLiteral("ControlePorta"), QStringLiteral("1"));
+    if (!path.isEmpty())
+        ini.WriteString(secao, QStringLiteral("Path"), path);
+    const TRURoECF *componente = TRURoECF::GetECFComponente(this);
+    ini.WriteInteger(secao, QStringLiteral("ProtocoloUnico"), componente && componente->Modelo() == ecfEscECF ? 1 : 0);
+    ini.Gravar();
+}
+
+void TRURoECFBematech::AbrePortaSerialDLL(const QString &pasta)
+{
+    const QString porta = Device() ? Device()->Porta() : QString();
+    GravaLog(QStringLiteral("   Desativando RURoECF"));
+    Desativar();
+    dormir(300);
+    if (QFileInfo::exists(TRURoCHQModelos::ArquivoPadrao(PastaBiblioteca())))
+        GravaBemaFI32Ini(porta, pasta);
+    CarregaFuncoesDLL();
+    m_dll->ReloadINIFile();
+    GravaLog(QStringLiteral("   xBematech_FI_AbrePortaSerial"));
+    int r = m_dll->AbrePortaSerial();
+    if (r == -4) {
+        GravaLog(QStringLiteral("      Erro = -4"));
+        GravaBemaFI32Ini(porta, pasta);
+        GravaLog(QStringLiteral("   xBematech_FI_AbrePortaSerial"));
+        r = m_dll->AbrePortaSerial();
+    }
+    if (r != 1)
+        throw ERURoECFErro(QStringLiteral("Erro em Bematech_FI_AbrePortaSerial\r\n") + MensagemErroDLL(r));
+}
+
+void TRURoECFBematech::FechaPortaSerialDLL(bool reativar)
+{
+    GravaLog(QStringLiteral("   xBematech_FI_FechaPortaSerial"));
+    if (m_dll)
+        m_dll->FechaPortaSerial();
+    DescarregaFuncoesDLL();
+    GravaLog(QStringLiteral("   Ativar RURo: ") + (reativar ? QStringLiteral("SIM") : QStringLiteral("NAO")));
+    if (reativar)
+        Ativar();
+}
+
+void TRURoECFBematech::executaDLL(const QString &arquivo, const QString &pasta, bool apaga,
+                                  const std::function<void()> &chamada)
+{
+    const bool ativo = Ativo();
+    if (apaga && !arquivo.isEmpty() && QFileInfo::exists(arquivo))
+        QFile::remove(arquivo);
+    try {
+        AbrePortaSerialDLL(pasta);
+        chamada();
+    } catch (...) {
+        // The port goes back whatever failed; the first failure is the one
+        // the caller sees.
+        try {
+            FechaPortaSerialDLL(ativo);
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+    FechaPortaSerialDLL(ativo);
+}
+
+void TRURoECFBematech::exigeArquivo(const QString &arquivo, const QString &rotina)
+{
+    if (!QFileInfo::exists(arquivo))
+        throw ERURoECFErro(QStringLiteral("Erro na execução de %1.\r\nArquivo: \"%2\" não gerado").arg(rotina, arquivo));
+}
+
+namespace {
+
+void exigeRetorno(int r, const QString &rotina)
+{
+    if (r != 1)
+        throw ERURoECFErro(QStringLiteral("Erro ao executar %1.\r\n").arg(rotina) + TRURoECFBematech::MensagemErroDLL(r));
+}
+
+QString pastaDe(const QString &arquivo) { return QFileInfo(arquivo).absolutePath(); }
+
+} // namespace
+
+void TRURoECFBematech::EspelhoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal,
+                                      const QString &nomeArquivo, const TRURoECFTiposDocumento &)
+{
+    executaDLL(nomeArquivo, pastaDe(nomeArquivo), true, [&] {
+        exigeRetorno(m_dll->EspelhoMFD(nomeArquivo, dataDLL(dataInicial), dataDLL(dataFinal), QStringLiteral("D"),
+                                       Usuario(), ChaveDLL1, ChaveDLL2),
+                     QStringLiteral("Bematech_FI_EspelhoMFD"));
+        exigeArquivo(nomeArquivo, QStringLiteral("Bematech_FI_EspelhoMFD"));
+    });
+}
+
+void TRURoECFBematech::EspelhoMFD_DLL(int cooInicial, int cooFinal, const QString &nomeArquivo,
+                                      const TRURoECFTiposDocumento &)
+{
+    executaDLL(nomeArquivo, pastaDe(nomeArquivo), true, [&] {
+        exigeRetorno(m_dll->EspelhoMFD(nomeArquivo, digitos(cooInicial, 6), digitos(cooFinal, 6), QStringLiteral("C"),
+                                       Usuario(), ChaveDLL1, ChaveDLL2),
+                     QStringLiteral("Bematech_FI_EspelhoMFD"));
+        exigeArquivo(nomeArquivo, QStringLiteral("Bematech_FI_EspelhoMFD"));
+    });
+}
+
+void TRURoECFBematech::ArquivoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal,
+                                      const QString &nomeArquivo, const TRURoECFTiposDocumento &, int finalidade)
+{
+    executaDLL(nomeArquivo, pastaDe(nomeArquivo), true, [&] {
+        if (finalidade >= 0 && finalidade <= 4) {
+            const QString rotina = QStringLiteral("xBematech_FI_ArquivoMFDPath");
+            exigeRetorno(m_dll->ArquivoMFDPath(nomeArquivo, dataDLL(dataInicial), dataDLL(dataFinal),
+                                               QStringLiteral("D"), Usuario(), FinalidadeArquivoMFD(finalidade),
+                                               ChaveDLL1, ChaveDLL2),
+                         rotina);
+            exigeArquivo(nomeArquivo, rotina);
+        } else if (finalidade == 7) {
+            if (dataInicial.date().month() != dataFinal.date().month()
+                || dataInicial.date().year() != dataFinal.date().year())
+                throw ERURoECFErro(QStringLiteral("Permitido somente o período de um mês."));
+            const QString rotina = QStringLiteral("xBematech_FI_RelatorioSintegraMFD");
+            exigeRetorno(m_dll->RelatorioSintegraMFD(nomeArquivo, dataInicial.toString(QStringLiteral("MM")),
+                                                     dataInicial.toString(QStringLiteral("yyyy"))),
+                         rotina);
+            exigeArquivo(nomeArquivo, rotina);
+        } else if (finalidade == 8) {
+            const QString rotina = QStringLiteral("xBematech_FI_GeraRegistrosSpedCompleto");
+            exigeRetorno(m_dll->GeraRegistrosSpedCompleto(nomeArquivo, dataDLL(dataInicial), dataDLL(dataFinal)),
+                         rotina);
+            exigeArquivo(nomeArquivo, rotina);
+        }
+    });
+}
+
+void TRURoECFBematech::ArquivoMFD_DLL(int contInicial, int contFinal, const QString &nomeArquivo,
+                                      const TRURoECFTiposDocumento &, int finalidade, int tipoContador)
+{
+    executaDLL(nomeArquivo, pastaDe(nomeArquivo), true, [&] {
+        const bool reducoes = tipoContador == 1;
+        const int largura = reducoes ? 4 : 6;
+        const QString rotina = QStringLiteral("xBematech_FI_ArquivoMFDPath");
+        exigeRetorno(m_dll->ArquivoMFDPath(nomeArquivo, digitos(contInicial, largura), digitos(contFinal, largura),
+                                           reducoes ? QStringLiteral("Z") : QStringLiteral("C"), Usuario(),
+                                           FinalidadeArquivoMFD(finalidade), ChaveDLL1, ChaveDLL2),
+                     rotina);
+        exigeArquivo(nomeArquivo, rotina);
+    });
+}
+
+void TRURoECFBematech::ArquivoMF_Binario_DLL(const QString &nomeArquivo)
+{
+    executaDLL(nomeArquivo, pastaDe(nomeArquivo), true, [&] {
+        GravaLog(QStringLiteral("   xBematech_FI_DownloadMF"));
+        exigeRetorno(m_dll->DownloadMF(nomeArquivo), QStringLiteral("xBematech_FI_ArquivoMF"));
+    });
+}
+
+void TRURoECFBematech::ArquivoMFD_Binario_DLL(int tipo, const QString &nomeArquivo, const QString &inicial,
+                                              const QString &final_)
+{
+    executaDLL(nomeArquivo, pastaDe(nomeArquivo), true, [&] {
+        GravaLog(QStringLiteral("   xBematech_FI_DownloadMFD"));
+        const QString tipoDLL = tipo == 1 ? QStringLiteral("1") : tipo == 2 ? QStringLiteral("2") : QStringLiteral("0");
+        exigeRetorno(m_dll->DownloadMFD(nomeArquivo, tipoDLL, inicial, final_, Usuario()),
+                     QStringLiteral("xBematech_FI_ArquivoMFD"));
+    });
+}
+
+void TRURoECFBematech::ArquivosMFDDiarios(const QString &pasta, const QString &, const QDateTime &dataInicial,
+                                          const QDateTime &dataFinal)
+{
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("download.mfd"));
+    executaDLL(arquivo, pasta, false, [&] {
+        exigeRetorno(m_dll->DownloadMFD(arquivo, QStringLiteral("1"), dataDLL(dataInicial), dataDLL(dataFinal),
+                                        Usuario()),
+                     QStringLiteral("xBematech_FI_DownloadMFD"));
+        QDate dia = dataInicial.date();
+        do {
+            const QString d = dia.toString(QStringLiteral("dd/MM/yyyy"));
+            const int r = m_dll->GeraRegistrosCAT52MFD(arquivo, d);
+            if (r != 1)
+                throw ERURoECFErro(QStringLiteral("Erro ao executar xBematech_FI_GeraRegistrosCAT52MFD.\r\n")
+                                   + MensagemErroDLL(r) + QStringLiteral("\r\nPara a data de: \"") + d
+                                   + QStringLiteral("\""));
+            dia = dia.addDays(1);
+        } while (dia <= dataFinal.date());
+    });
 }

@@ -12,6 +12,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+namespace kv {
+class DownloadsBematech;
+}
+
 class TRURoECFBematech : public TRURoECFClass
 {
 public:
@@ -110,6 +116,42 @@ public:
     bool ChequePosicionado() override;
     bool PermiteISSQN() override;
     QString DadosUltimaReducaoZ() override;
+
+    // ---- Memory files through the maker's library ----
+    // The library file in the library folder (GetPathDLL; the program's
+    // folder when none is set).
+    QString ArquivoDLL = QStringLiteral("Bemafi32.dll");
+    // The two key texts the library's mirror and file calls take, 256
+    // hexadecimal digits each, as the library in use expects them.
+    QString ChaveDLL1 = QString(256, u'0');
+    QString ChaveDLL2 = QString(256, u'0');
+
+    void EspelhoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos) override;
+    void EspelhoMFD_DLL(int cooInicial, int cooFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos) override;
+    void ArquivoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos, int finalidade) override;
+    void ArquivoMFD_DLL(int contInicial, int contFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos, int finalidade, int tipoContador) override;
+    void ArquivoMF_Binario_DLL(const QString &nomeArquivo) override;
+    void ArquivoMFD_Binario_DLL(int tipo, const QString &nomeArquivo, const QString &inicial,
+                                const QString &final_) override;
+    void ArquivosMFDDiarios(const QString &pasta, const QString &numSerie, const QDateTime &dataInicial,
+                            const QDateTime &dataFinal) override;
+
+    void CarregaFuncoesDLL();
+    void DescarregaFuncoesDLL();
+    // Section Sistema of the library's settings file, written whole.
+    void GravaBemaFI32Ini(const QString &porta, const QString &path);
+    // Gives the serial port to the library (the driver deactivates).
+    void AbrePortaSerialDLL(const QString &pasta);
+    // Takes the port back; activates the driver again when asked.
+    void FechaPortaSerialDLL(bool reativar);
+    static QString MensagemErroDLL(int codigo);
+    static int FinalidadeArquivoMFD(int finalidade);
+    // The folder of the library and of its settings file.
+    QString PastaBiblioteca() const;
 
     // ---- Tables ----
     void CarregaAliquotas() override;
@@ -242,6 +284,10 @@ protected:
 private:
     void limpaCaches();
     int versaoNumero();
+    // One download: the port handed over and always back.
+    void executaDLL(const QString &arquivo, const QString &pasta, bool apaga, const std::function<void()> &chamada);
+    void exigeArquivo(const QString &arquivo, const QString &rotina);
+    std::unique_ptr<kv::DownloadsBematech> m_dll;
     QString totalizadores();
     kv::Decimal totalDoBloco(int inicio);
     bool m_comandoStatus = false;
