@@ -35,6 +35,19 @@ public:
     std::map<QByteArray, std::vector<QByteArray>> Sempre;
 };
 
+// The commands in the frames sent, each without its prefix byte.
+inline QList<QByteArray> comandos(const QByteArray &enviado)
+{
+    QList<QByteArray> r;
+    qsizetype i = 0;
+    while (i + 3 <= enviado.size() && enviado.at(i) == '\x02') {
+        const int n = quint8(enviado.at(i + 1)) + 256 * quint8(enviado.at(i + 2));
+        r << enviado.mid(i + 4, n - 3);
+        i += 3 + n;
+    }
+    return r;
+}
+
 inline kv::Decimal decimal(const char *texto) { return kv::Decimal::fromString(QString::fromLatin1(texto)); }
 
 // A text of exactly n bytes.

@@ -11,19 +11,6 @@ using namespace kv::test;
 
 namespace {
 
-// The commands in the frames sent, each without its prefix byte.
-QList<QByteArray> comandos(const QByteArray &enviado)
-{
-    QList<QByteArray> r;
-    qsizetype i = 0;
-    while (i + 3 <= enviado.size() && enviado.at(i) == '\x02') {
-        const int n = quint8(enviado.at(i + 1)) + 256 * quint8(enviado.at(i + 2));
-        r << enviado.mid(i + 4, n - 3);
-        i += 3 + n;
-    }
-    return r;
-}
-
 const QByteArray kNUL(1, '\0');
 const QByteArray kCodigo13 = "123          ";
 const QByteArray kArroz29 = QByteArray("ARROZ").leftJustified(29, ' ');

@@ -7,18 +7,6 @@ using namespace kv::test;
 
 namespace {
 
-QList<QByteArray> comandosDe(const QByteArray &enviado)
-{
-    QList<QByteArray> r;
-    qsizetype i = 0;
-    while (i + 3 <= enviado.size() && enviado.at(i) == '\x02') {
-        const int n = quint8(enviado.at(i + 1)) + 256 * quint8(enviado.at(i + 2));
-        r << enviado.mid(i + 4, n - 3);
-        i += 3 + n;
-    }
-    return r;
-}
-
 // A register-32 answer of an older printer with payment forms 1 "Dinheiro"
 // and 2 "Cartao".
 QByteArray registrador32()
@@ -31,6 +19,16 @@ QByteArray registrador32()
 }
 
 using OperacoesBematechTest = BematechFixture;
+
+TEST_F(OperacoesBematechTest, TheProgramIdentificationSendsItsSecondTextFirst)
+{
+    Simulador &s = ativa(true);
+    const QByteArray paf = QByteArray("0123456789ABCDEF").leftJustified(42, ' ') + QByteArray("KELVORA 1.0").leftJustified(42, ' ');
+    s.Responde(">@" + paf);
+    ecf->IdentificaPAF(QStringLiteral("KELVORA 1.0"), QStringLiteral("0123456789ABCDEF"));
+    EXPECT_EQ(comandos(device().Enviado), (QList<QByteArray>{">@" + paf}));
+    EXPECT_EQ(ecf->PAF().toLatin1(), paf);
+}
 
 TEST_F(OperacoesBematechTest, AnOlderPrinterGetsTheWholeNonFiscalReceiptAsOneCommand)
 {
@@ -52,7 +50,7 @@ TEST_F(OperacoesBematechTest, AnOlderPrinterGetsTheWholeNonFiscalReceiptAsOneCom
     const QByteArray completo = "\x19" "05" "00000000001250" + QByteArray("Cartao").leftJustified(16, ' ');
     s.Imprime(completo);
     ecf->FechaNaoFiscal(QString(), 0);
-    EXPECT_EQ(comandosDe(device().Enviado), (QList<QByteArray>{completo, "\x13"}));
+    EXPECT_EQ(comandos(device().Enviado), (QList<QByteArray>{completo, "\x13"}));
 
     // An unknown payment form.
     EXPECT_EQ(mensagemDe([&] {
@@ -74,7 +72,7 @@ TEST_F(OperacoesBematechTest, ReportTextOnAThermalPrinterGoesInBlocksEndingAtLin
     s.Responde("\x14" + primeiro);
     s.Responde("\x14" + todo.mid(12 * 48));
     ecf->LinhaRelatorioGerencial(texto, 0);
-    EXPECT_EQ(comandosDe(device().Enviado), (QList<QByteArray>{"\x14" + primeiro, "\x14" + todo.mid(12 * 48)}));
+    EXPECT_EQ(comandos(device().Enviado), (QList<QByteArray>{"\x14" + primeiro, "\x14" + todo.mid(12 * 48)}));
 }
 
 TEST_F(OperacoesBematechTest, TagsBecomeThePrintersSequences)
@@ -139,6 +137,62 @@ TEST_F(OperacoesBematechTest, RateTextsTakeThePrintersForm)
         ecf->AchaICMSAliquota(a);
         EXPECT_EQ(a, QString::fromLatin1(c.saida)) << c.entrada;
     }
+}
+
+TEST_F(OperacoesBematechTest, TheOtherCommandsCarryTheirFields)
+{
+    const QDateTime d1(QDate(2026, 3, 1), QTime(8, 0));
+    const QDateTime d2(QDate(2026, 3, 11), QTime(8, 0));
+    struct Caso {
+        const char *nome;
+        bool unico;
+        QList<QByteArray> esperado;  // answered in turn, printing ones with the status poll
+        std::function<void(TRURoECFBematech &)> chamada;
+    };
+    const Caso casos[] = {
+        {"needles, level 0 is 1", false, {"|1"}, [](TRURoECFBematech &e) { e.ImpactoAgulhas(0); }},
+        {"needles, level 5 is 3", false, {"|3"}, [](TRURoECFBematech &e) { e.ImpactoAgulhas(5); }},
+        {"fiscal memory by reductions", false, {"\x08" "000003" "000017" "I", "\x13"},
+         [](TRURoECFBematech &e) { e.LeituraMemoriaFiscal(3, 17, false); }},
+        {"fiscal memory by dates, simplified", true, {"\x08" "010326" "110326" "i", "\x13"},
+         [&](TRURoECFBematech &e) { e.LeituraMemoriaFiscal(d1, d2, true); }},
+        {"item discount of 10 %", true, {"]D0070010"},
+         [](TRURoECFBematech &e) { e.DescontoAcrescimoItemAnterior(decimal("0.10"), "D", "%", 7); }},
+        {"item increase of a value", true, {"]A00700000250"},
+         [](TRURoECFBematech &e) { e.DescontoAcrescimoItemAnterior(decimal("2.5"), "A", "$", 7); }},
+        {"older printers ignore item discounts", false, {},
+         [](TRURoECFBematech &e) { e.DescontoAcrescimoItemAnterior(decimal("1"), "D", "%", 1); }},
+        {"subtotal increase", true, {" a00000000000250"},
+         [](TRURoECFBematech &e) { e.SubtotalizaCupom(decimal("2.5"), QStringLiteral("ignorada")); }},
+        {"payment", true, {"H01" "00000000001000" "VISA"},
+         [](TRURoECFBematech &e) { e.EfetuaPagamento("01", decimal("10"), "VISA", true, 0); }},
+        {"item cancelled", true, {"\x1f" "0012"}, [](TRURoECFBematech &e) { e.CancelaItemVendido(12); }},
+        {"reduction Z with its time", true, {"\x05" "150326235959", "\x13"},
+         [](TRURoECFBematech &e) { e.ReducaoZ(QDateTime(QDate(2026, 3, 15), QTime(23, 59, 59))); }},
+        {"drawer", true, {"\x16" "d"}, [](TRURoECFBematech &e) { e.AbreGaveta(); }},
+        {"rounding off", true, {QByteArray("'\0", 2)}, [](TRURoECFBematech &e) { e.MudaArredondamento(false); }},
+    };
+    for (const Caso &c : casos) {
+        SetUp();
+        Simulador &s = ativa(c.unico);
+        for (const QByteArray &cmd : c.esperado)
+            s.Responde(cmd);
+        c.chamada(*ecf);
+        EXPECT_EQ(comandos(device().Enviado), c.esperado) << c.nome;
+    }
+    SetUp();
+    ativa(true);
+    EXPECT_EQ(mensagemDe([&] { ecf->ImpactoAgulhas(2); }),
+              "Comando para aumentar o impacto das agulhas não disponível neste modelo de ECF.");
+    EXPECT_EQ(mensagemDe([&] {
+                  ecf->AbreBilhetePassagem({}, {}, {}, {}, d1, {}, {}, TRURoECFTipoBilhete(9), {}, {}, {}, {});
+              }),
+              "Tipo de Bilhete de passagem desconhecido!");
+    EXPECT_TRUE(device().Enviado.isEmpty());
+    // The cached rounding answer follows the change.
+    sim->Responde(QByteArray("'\x01", 2));
+    ecf->MudaArredondamento(true);
+    EXPECT_TRUE(ecf->Arredonda());
 }
 
 class ReducaoZBematechTest : public BematechFixture
