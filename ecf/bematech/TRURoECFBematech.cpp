@@ -853,28 +853,18 @@ QDateTime TRURoECFBematech::DataHoraUltimaReducaoZ()
 
 kv::Decimal TRURoECFBematech::GrandeTotal() { return valorDe(RetornaInfoECF(QStringLiteral("03")), 2); }
 
-QString TRURoECFBematech::NumCCF()
+QString TRURoECFBematech::NumCCF() { return contadorMFD(QStringLiteral("55")); }
+QString TRURoECFBematech::contadorMFD(const QString &registrador)
 {
     QString r;
     if (MFD)
-        SemErro([&] { r = RetornaInfoECF(QStringLiteral("55")); });
+        SemErro([&] { r = RetornaInfoECF(registrador); });
     return r;
 }
+
 QString TRURoECFBematech::NumGNF() { return RetornaInfoECF(QStringLiteral("07")); }
-QString TRURoECFBematech::NumGRG()
-{
-    QString r;
-    if (MFD)
-        SemErro([&] { r = RetornaInfoECF(QStringLiteral("54")); });
-    return r;
-}
-QString TRURoECFBematech::NumCDC()
-{
-    QString r;
-    if (MFD)
-        SemErro([&] { r = RetornaInfoECF(QStringLiteral("52")); });
-    return r;
-}
+QString TRURoECFBematech::NumGRG() { return contadorMFD(QStringLiteral("54")); }
+QString TRURoECFBematech::NumCDC() { return contadorMFD(QStringLiteral("52")); }
 QString TRURoECFBematech::NumCFC() { return RetornaInfoECF(QStringLiteral("08")); }
 QString TRURoECFBematech::NumGNFC() { return RetornaInfoECF(QStringLiteral("53")); }
 QString TRURoECFBematech::NumCRZ() { return RetornaInfoECF(QStringLiteral("09")); }

@@ -284,6 +284,9 @@ protected:
 private:
     void limpaCaches();
     int versaoNumero();
+    // A counter only printers with a detail memory keep; empty otherwise or
+    // when the reading fails.
+    QString contadorMFD(const QString &registrador);
     // One download: the port handed over and always back.
     void executaDLL(const QString &arquivo, const QString &pasta, bool apaga, const std::function<void()> &chamada);
     void exigeArquivo(const QString &arquivo, const QString &rotina);
