@@ -260,3 +260,42 @@ TEST_F(ReducaoZBematechTest, TheLastReductionComesFromRegisterEightyEight)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReducaoZBematechTest, TheFirstCouponOfTheDayFallsBackToTheLastReduction)
+{
+    ativa(true);
+    SimuladorBematech<DispositivoMapa> mapa(static_cast<DispositivoMapa &>(device()), true);
+    mapa.Registrador(72, Simulador::Bcd("000000000000"));  // no first COO yet
+    mapa.Responde(">7", digitosCom(308, {{3, "000000000000100000"}, {569, "000120"}}));
+    mapa.Registrador(3, Simulador::Bcd("000000000000250000"));
+    EXPECT_EQ(ecf->NumCOOInicial(), "000121");
+    EXPECT_EQ(ecf->VendaBruta(), decimal("1500"));
+}
+
+TEST_F(OperacoesBematechTest, ANonFiscalReceiptProgrammedBeyondTheTableTakesTheNextIndex)
+{
+    Simulador &s = ativa(false);
+    QByteArray r33(1550, ' ');
+    const char *nomes[] = {"SANGRIA", "SUPRIMENTO", "RECARGA"};
+    for (int i = 0; i < 3; ++i) {
+        r33.replace(i * 31, 12, QByteArray(12, '\0'));
+        r33.replace(i * 31 + 12, 19, QByteArray(nomes[i]).leftJustified(19, ' '));
+    }
+    s.Registrador(33, r33);
+    // Older printers answer the totalizer block to the bare ESC.
+    device().Responde(Simulador::Quadro("\x1b"), {"\x06", QByteArray(221, '\0')});
+    const QByteArray programa = "(04" + QByteArray("RECARGA 2").leftJustified(19, ' ');
+    s.Responde(programa);
+    QString descricao = QStringLiteral("RECARGA 2");
+    ecf->ProgramaComprovanteNaoFiscal(descricao, QString(), QStringLiteral("99"));
+    EXPECT_EQ(comandos(device().Enviado).last(), programa);
+    const TRURoECFComprovantesNaoFiscais *lista = ecf->GetComprovantesNaoFiscais();
+    ASSERT_EQ(lista->Count(), 4);
+    EXPECT_EQ(lista->Objects(0)->Indice, "SA");
+    EXPECT_EQ(lista->Objects(1)->Indice, "SU");
+    EXPECT_EQ(lista->Objects(3)->Indice, "04");
+}
+
+} // namespace
