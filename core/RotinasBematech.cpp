@@ -13,6 +13,9 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
+#include <type_traits>
+#include <vector>
+
 
 namespace {
 
@@ -260,3 +263,142 @@ std::optional<QStringList> StatusImpressoraMFD(kv::MemoBase *memo)
             memo->appendPlainText(l);
     return lista;
 }
+
+// ---------------------------------------------------------------------------
+// The download entry points
+
+namespace kv {
+
+DownloadsBematech::~DownloadsBematech() = default;
+
+namespace {
+
+class DownloadsBematechCarregada : public DownloadsBematech
+{
+public:
+    using FnVersao = int (*)(char *);
+    using FnSemArgumentos = int (*)();
+    using FnEspelho = int (*)(const char *, const char *, const char *, const char *, const char *, const char *,
+                              const char *);
+    using FnArquivoMFD = int (*)(int, const char *, const char *, const char *, const char *, const char *, int,
+                                 const char *, const char *, int);
+    using FnDownloadMFD = int (*)(const char *, const char *, const char *, const char *, const char *);
+    using FnDownloadMF = int (*)(const char *);
+    using FnCat52 = int (*)(const char *, const char *);
+    using FnSintegra = int (*)(int, const char *, const char *, const char *, const char *, const char *,
+                               const char *, const char *, const char *, const char *, const char *, const char *,
+                               const char *, const char *);
+    using FnSped = int (*)(int, const char *, const char *, const char *, const char *, const char *, const char *,
+                           const char *, const char *, const char *, const char *);
+
+    DownloadsBematechCarregada(const QString &pasta, const QString &arquivo)
+    {
+        const QString falha = QStringLiteral("Erro ao carregar a função:%1 de: ") + arquivo;
+        try {
+            m_biblioteca = std::make_unique<BibliotecaDinamica>(pasta, arquivo);
+        } catch (const ERURoException &) {
+            throw ERURoException(falha.arg(QStringLiteral("Bematech_FI_VersaoDll")));
+        }
+        const auto exige = [&](auto &destino, const char *nome) {
+            using Fn = std::remove_reference_t<decltype(destino)>;
+            destino = m_biblioteca->Rotina<Fn>(nome);
+            if (!destino)
+                throw ERURoException(falha.arg(QString::fromLatin1(nome)));
+        };
+        exige(m_versao, "Bematech_FI_VersaoDll");
+        exige(m_reload, "Bematech_FI_ReloadINIFile");
+        exige(m_abre, "Bematech_FI_AbrePortaSerial");
+        exige(m_fecha, "Bematech_FI_FechaPortaSerial");
+        exige(m_arquivoMFD, "Bematech_FI_ArquivoMFDPath");
+        exige(m_espelho, "Bematech_FI_EspelhoMFD");
+        exige(m_cat52, "Bematech_FI_GeraRegistrosCAT52MFD");
+        exige(m_downloadMFD, "Bematech_FI_DownloadMFD");
+        exige(m_downloadMF, "Bematech_FI_DownloadMF");
+        exige(m_sintegra, "Bematech_FI_RelatorioSintegraMFD");
+        exige(m_sped, "Bematech_FI_GeraRegistrosSpedCompleto");
+    }
+
+    int VersaoDll(QString &versao) override
+    {
+        char buffer[11] = "          ";
+        const int r = m_versao(buffer);
+        buffer[10] = 0;
+        versao = QString::fromLatin1(buffer);
+        return r;
+    }
+    int ReloadINIFile() override { return m_reload(); }
+    int AbrePortaSerial() override { return m_abre(); }
+    int FechaPortaSerial() override { return m_fecha(); }
+    int EspelhoMFD(const QString &arquivo, const QString &inicial, const QString &final_, const QString &tipo,
+                   const QString &usuario, const QString &chave1, const QString &chave2) override
+    {
+        return m_espelho(l(arquivo), l(inicial), l(final_), l(tipo), l(usuario), l(chave1), l(chave2));
+    }
+    int ArquivoMFDPath(const QString &arquivo, const QString &inicial, const QString &final_, const QString &tipo,
+                       const QString &usuario, int finalidade, const QString &chave1, const QString &chave2) override
+    {
+        return m_arquivoMFD(0, l(arquivo), l(inicial), l(final_), l(tipo), l(usuario), finalidade, l(chave1),
+                            l(chave2), 1);
+    }
+    int DownloadMFD(const QString &arquivo, const QString &tipo, const QString &inicial, const QString &final_,
+                    const QString &usuario) override
+    {
+        return m_downloadMFD(l(arquivo), l(tipo), l(inicial), l(final_), l(usuario));
+    }
+    int DownloadMF(const QString &arquivo) override { return m_downloadMF(l(arquivo)); }
+    int GeraRegistrosCAT52MFD(const QString &arquivo, const QString &data) override
+    {
+        return m_cat52(l(arquivo), l(data));
+    }
+    int RelatorioSintegraMFD(const QString &arquivo, const QString &mes, const QString &ano) override
+    {
+        return m_sintegra(63, l(arquivo), l(mes), l(ano), "RAZAOSOCIAL", "ENDERECO", "12345", "COMP", "BAIRRO",
+                          "CIDADE", "12345678", "12345678", "12345678", "CONTATO");
+    }
+    int GeraRegistrosSpedCompleto(const QString &arquivo, const QString &inicial, const QString &final_) override
+    {
+        return m_sped(0, l(arquivo), l(inicial), l(final_), "T", "5102", " ", "00,00", "00,00", "TESTE", "1234567");
+    }
+
+private:
+    // The text as the library takes it, alive until the call returns.
+    const char *l(const QString &texto)
+    {
+        m_textos.push_back(texto.toLatin1());
+        if (m_textos.size() > 32)
+            m_textos.erase(m_textos.begin());
+        return m_textos.back().constData();
+    }
+
+    std::unique_ptr<BibliotecaDinamica> m_biblioteca;
+    std::vector<QByteArray> m_textos;
+    FnVersao m_versao = nullptr;
+    FnSemArgumentos m_reload = nullptr;
+    FnSemArgumentos m_abre = nullptr;
+    FnSemArgumentos m_fecha = nullptr;
+    FnArquivoMFD m_arquivoMFD = nullptr;
+    FnEspelho m_espelho = nullptr;
+    FnCat52 m_cat52 = nullptr;
+    FnDownloadMFD m_downloadMFD = nullptr;
+    FnDownloadMF m_downloadMF = nullptr;
+    FnSintegra m_sintegra = nullptr;
+    FnSped m_sped = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<DownloadsBematech> CarregaDownloadsBematech(const QString &pasta, const QString &arquivo)
+{
+    return std::make_unique<DownloadsBematechCarregada>(pasta, arquivo);
+}
+
+QString MensagemErroDLLBematech(int codigo)
+{
+    QString r = QStringLiteral("Cod.: ") + QString::number(codigo);
+    for (const Retorno &c : kRetornos)
+        if (c.codigo == codigo)
+            r += QStringLiteral(" - ") + QString::fromUtf8(c.mensagem);
+    return r;
+}
+
+} // namespace kv

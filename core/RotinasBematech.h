@@ -36,6 +36,41 @@ public:
     virtual int NumeroSerie(QString &serie) = 0;
 };
 
+// The entry points of the same library that download the printer's fiscal
+// and detail memories and generate fiscal record files from them, loaded
+// from the fiscal-printer driver's library folder. Texts go as Latin-1;
+// each call answers the library's status (1: success).
+class DownloadsBematech
+{
+public:
+    virtual ~DownloadsBematech();
+    // The version written into a buffer of 10 blanks.
+    virtual int VersaoDll(QString &versao) = 0;
+    virtual int ReloadINIFile() = 0;
+    virtual int AbrePortaSerial() = 0;
+    virtual int FechaPortaSerial() = 0;
+    virtual int EspelhoMFD(const QString &arquivo, const QString &inicial, const QString &final_, const QString &tipo,
+                           const QString &usuario, const QString &chave1, const QString &chave2) = 0;
+    virtual int ArquivoMFDPath(const QString &arquivo, const QString &inicial, const QString &final_,
+                               const QString &tipo, const QString &usuario, int finalidade, const QString &chave1,
+                               const QString &chave2) = 0;
+    virtual int DownloadMFD(const QString &arquivo, const QString &tipo, const QString &inicial,
+                            const QString &final_, const QString &usuario) = 0;
+    virtual int DownloadMF(const QString &arquivo) = 0;
+    virtual int GeraRegistrosCAT52MFD(const QString &arquivo, const QString &data) = 0;
+    virtual int RelatorioSintegraMFD(const QString &arquivo, const QString &mes, const QString &ano) = 0;
+    virtual int GeraRegistrosSpedCompleto(const QString &arquivo, const QString &inicial, const QString &final_) = 0;
+};
+
+// The library `arquivo` in `pasta` with every download entry point; raises
+// ERURoException "Erro ao carregar a função:" + name + " de: " + `arquivo`
+// when the library cannot be loaded or lacks one (the version entry point
+// first, then the others in their order).
+std::unique_ptr<DownloadsBematech> CarregaDownloadsBematech(const QString &pasta, const QString &arquivo);
+
+// "Cod.: " + code, and " - " + the library's text when the code has one.
+QString MensagemErroDLLBematech(int codigo);
+
 // The setting that names the library.
 inline constexpr const char *ChaveBibliotecaBematech = "BibliotecaImpressoraFiscal";
 

@@ -1,6 +1,7 @@
 #include "ecf/base/RegistroDriversECF.h"
 
 #include "ecf/base/TRURoECFClass.h"
+#include "ecf/bematech/TRURoECFBematech.h"
 #include "ecf/component/TRURoECF.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
@@ -33,6 +34,7 @@ std::unique_ptr<TRURoECFClass> CriaDriverECF(int modelo, TRURoComponent *dono)
 void RegistraDriversECF()
 {
     // The drivers of each printer family register here as they are built.
+    RegistraDriverECF(ecfBematech, [](TRURoComponent *dono) { return std::make_unique<TRURoECFBematech>(dono); });
     RegistraDriverECF(ecfSchalter, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSchalter>(dono); });
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
 }

@@ -33,9 +33,57 @@ class ERURoECFCMDInvalido;
 // "0", ".", and day, month and two-digit year each as one character (0-9,
 // then A for 10, B for 11 ... Z from 35 on).
 QString NomeArquivoMFD(const QString &prefixo, const QString &numSerie, const QDate &data);
-// The extended item record of the extended sale; its fields come with the
-// driver that sells through it (Bematech).
+// The extended item record of the extended sale (Bematech printers with a
+// detail memory): the item with its tax details. Amounts in reais,
+// percentages in percent.
 struct TRURoECFItemEx {
+    QString Codigo;
+    QString CodigoEAN;
+    QString Descricao;
+    QString AliquotaICMS;  // the printer's rate index
+    QString Unidade;
+    kv::Decimal Qtd;
+    kv::Decimal ValorUnitario;
+    QChar TipoDescontoAcrescimo = QLatin1Char('%');  // "%" percentage, "$" value
+    QString DescontoAcrescimo = QStringLiteral("D");  // "D" discount, "A" increase
+    kv::Decimal ValorDescontoAcrescimo;
+    QString NCM;
+    QString CFOP;
+    QString CSTICMS;
+    int CodDepartamento = 0;
+    QString CSOSN;
+    kv::Decimal ValorFrete;
+    kv::Decimal ValorSeguro;
+    QString InformacaoAdicional;
+    QString Arredonda = QStringLiteral("A");  // "A" rounds, "T" truncates
+    QString CodigoServico;
+    int ModalidadeBCICMS = 0;
+    kv::Decimal PercentualReducaoBCICMS;
+    int ModalidadeBCST = 0;
+    kv::Decimal PercentualMVAST;
+    kv::Decimal PercentualReducaoBCST;
+    kv::Decimal ValorBCST;
+    kv::Decimal AliquotaST;
+    kv::Decimal ValorST;
+    kv::Decimal ValorICMSDesonerado;
+    int CSTPIS = 0;
+    kv::Decimal AliquotaPIS;
+    kv::Decimal ValorBCPIS;
+    kv::Decimal QtdVendidaPIS;
+    QString CSTCOFINS;
+    kv::Decimal ValorBCCOFINS;
+    kv::Decimal AliquotaCOFINS;
+    kv::Decimal ValorCOFINS;
+    kv::Decimal ValorPIS;
+    kv::Decimal QtdVendidaCOFINS;
+    QString CSTIPI;
+    kv::Decimal ValorBCIPI;
+    kv::Decimal AliquotaIPI;
+    kv::Decimal ValorIPI;
+    kv::Decimal ValorII;
+    kv::Decimal ValorOutros;
+    // Digits of the product's complementary code, printed after the item.
+    QString CodigoComplementar;
 };
 
 // The document kinds of the memory readings (0 to 17 the drivers', 18 all).
