@@ -11,13 +11,14 @@
 namespace kv {
 
 // The latest order (highest code) of the company that the user created and
-// left in situation "DIGITANDO": not excluded nor invoiced, not a counter
-// order, with a customer. Zero code when there is none.
+// left in situation "DIGITANDO": not excluded nor invoiced, with a
+// customer; a counter order (channel "BL") for the counter screen, any
+// other for the order entry screen. Zero code when there is none.
 struct PedidoDigitado {
     int pedido = 0;
     int empresa = 0;
 };
-PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario);
+PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario, bool balcao = false);
 
 // The recovery question for that order: code, company and customer with
 // their codes, the total and "esta em digitação, deseja recuperar?".
