@@ -102,11 +102,6 @@ QString dinheiro(const kv::Decimal &valor)
     return kv::TextoFormatado(valor, "#,##0.00");
 }
 
-bool editando(const TDataSet &ds)
-{
-    return ds.State() == dsEdit || ds.State() == dsInsert;
-}
-
 // The entry row's edits and the texts of its rules, the product code first:
 // its change handler clears the texts that follow.
 struct EditEntrada {
@@ -722,33 +717,27 @@ void TFormPVBalcao::TabSheet1Enter(TObject *)
 
 bool TFormPVBalcao::Editando() const
 {
-    return tformpvbalcao::editando(QueryPV);
+    return m_pedido->Editando();
 }
 
 int TFormPVBalcao::inteiro(const char *campo) const
 {
-    if (!QueryPV.Active() || QueryPV.IsEmpty())
-        return 0;
-    return QueryPV.FieldByName(QString::fromLatin1(campo))->AsInteger();
+    return m_pedido->Inteiro(campo);
 }
 
 void TFormPVBalcao::defineCampo(const char *campo, const QVariant &valor)
 {
-    TField *f = QueryPV.FieldByName(QString::fromLatin1(campo));
-    if (valor.isValid())
-        f->SetValue(valor);
-    else
-        f->Clear();
+    m_pedido->Define(campo, valor);
 }
 
 int TFormPVBalcao::CodigoPedido() const
 {
-    return inteiro("pvcod");
+    return m_pedido->Codigo();
 }
 
 int TFormPVBalcao::EmpresaPedido() const
 {
-    return inteiro("pvempparcod");
+    return m_pedido->Empresa();
 }
 
 int TFormPVBalcao::Cliente() const
@@ -1074,12 +1063,9 @@ void TFormPVBalcao::tbAlterarClick(TObject *)
     }
     // The mark is one conditional statement: of two users at once, the
     // second finds it taken.
-    int titular = 0;
-    if (!kv::MarcaPedidoEmUso(pedido, CodigoUsuario, true, &titular)) {
-        Mensagem(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
-                     + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
-                     + QStringLiteral("!"),
-                 8);
+    const QString titular = kv::TomaPedidoParaAlteracao(pedido, CodigoUsuario, false);
+    if (!titular.isEmpty()) {
+        Mensagem(titular, 8);
         return;
     }
     QueryPV.Edit();
@@ -1640,24 +1626,12 @@ void TFormPVBalcao::focaItem(kv::CampoPedidoPV campo)
 void TFormPVBalcao::itens(const std::function<void()> &passo)
 {
     sincronizaItens();
-    m_pedido->Foco = kv::CampoPedidoPV::Nenhum;
-    kv::CampoPedidoPV foco = kv::CampoPedidoPV::Nenhum;
-    QString recusa;
-    try {
-        passo();
-        foco = m_pedido->Foco;
-    } catch (const EAbort &) {
-    } catch (const kv::ErroCampoPV &e) {
-        foco = e.Campo();
-        recusa = e.message();
-    } catch (const kv::BaseException &e) {
-        recusa = e.message();
-    }
+    const kv::FimPassoPV fim = kv::ExecutaPassoPV(*m_pedido, passo);
     mostraEntrada();
     mostraTotais();
-    focaItem(foco);
-    if (!recusa.isEmpty())
-        Mensagem(recusa, 4);
+    focaItem(fim.foco);
+    if (!fim.recusa.isEmpty())
+        Mensagem(fim.recusa, 4);
 }
 
 bool TFormPVBalcao::cabecalhoCompleto()

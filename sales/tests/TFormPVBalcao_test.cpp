@@ -6,6 +6,7 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/TRegistroWindows.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -246,8 +247,9 @@ TEST_F(TelaBalcao, CustomerChecks)
         }
         EXPECT_EQ(campo("pvcliparcod"), c.aceito ? QString::number(c.cliente) : QString());
         EXPECT_EQ(analises, c.analise ? std::vector<int>{c.cliente} : std::vector<int>{});
-        if (c.analise)
+        if (c.analise) {
             EXPECT_EQ(campo("pvtccod"), "");
+        }
         if (*c.desfaz)
             tdb.exec(QString::fromUtf8(c.desfaz));
         desiste();
@@ -269,6 +271,50 @@ TEST_F(TelaBalcao, APrivatePersonIsOfferedOnlyTheOperationsForPrivatePersons)
     escolheCliente(51);
     ASSERT_EQ(campo("pvcliparcod"), "51");
     EXPECT_EQ(operacoes(), "1");
+}
+
+TEST_F(TelaBalcao, TheHeaderCheckBeforeAProductNamesItsFieldAndKeepsTheHeader)
+{
+    abre();
+    f->tbNovo->Click();
+    // No customer yet: the product waits, the header's page shows the field.
+    {
+        f->PageControl1->SetActivePageIndex(1);
+        f->EditProCod->SetText(QStringLiteral("1"));
+        kv::ModalScript script;
+        script.press("&OK");
+        f->EditProCodExit(f->EditProCod);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Informe o Cliente.");
+        EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
+        EXPECT_EQ(f->EditProCod->Text(), "");
+        EXPECT_EQ(campo("pvrcaparcod"), "7");
+    }
+
+    // An operation whose invoice is an NFC-e sells only inside the
+    // company's state.
+    tdb.exec("insert into lay (laycod, laydes, laymodelo) values (65, 'NFCE', '65')");
+    tdb.exec("update eol set eollaycod = 65 where eolopnfcod = 1");
+    const struct {
+        int cliente;
+        const char *recusa;
+    } casos[] = {{50, ""}, {52, "UF do cliente diferente da UF da empresa para emissão de NFCe."}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.cliente);
+        for (const char *coluna : {"pvcliparcod", "pvopnfcod", "pvplpgcod", "pvtccod"})
+            f->QueryPV.FieldByName(QString::fromLatin1(coluna))->SetAsInteger(1);
+        f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(c.cliente);
+        QString recusa;
+        try {
+            f->ValidaDadosNFe();
+        } catch (const TExcecaoDataSet &e) {
+            recusa = e.message();
+            EXPECT_EQ(e.Campo(), f->QueryPV.FieldByName(QStringLiteral("pvcliparcod")));
+        }
+        EXPECT_EQ(recusa, QString::fromUtf8(c.recusa));
+        // The typed header stays as it was.
+        EXPECT_EQ(campo("pvcliparcod"), QString::number(c.cliente));
+    }
 }
 
 TEST_F(TelaBalcao, KeysTabsAndTheCodeModeKeptThroughTheDispatcher)

@@ -113,7 +113,7 @@ QString RecusaPedidoReferenciado(int pedido)
            + QStringLiteral("\r\nÉ necessário primeiro excluir o pedido referenciado.");
 }
 
-QString TomaPedidoParaAlteracao(int pedido, int usuario)
+QString TomaPedidoParaAlteracao(int pedido, int usuario, bool situacaoDigitando)
 {
     // The mark is taken by one conditional statement: of two users asking at
     // once, the second finds it taken.
@@ -122,8 +122,9 @@ QString TomaPedidoParaAlteracao(int pedido, int usuario)
         return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
                + QStringLiteral("!");
-    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
-               QVariantList{StatusPedidoToStr(spDigitando), pedido});
+    if (situacaoDigitando)
+        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
+                   QVariantList{StatusPedidoToStr(spDigitando), pedido});
     return QString();
 }
 

@@ -43,9 +43,11 @@ QString StatusGravadoPedido(int pedido);
 QString RecusaPedidoReferenciado(int pedido);
 
 // Takes the order for a change by the user: the in-use mark (kept when the
-// user holds it already), then the situation "DIGITANDO". When another user
-// holds it nothing changes and the answer names him; empty when taken.
-QString TomaPedidoParaAlteracao(int pedido, int usuario);
+// user holds it already), then, unless `situacaoDigitando` is false (the
+// counter order keeps its situation), the situation "DIGITANDO". When
+// another user holds it nothing changes and the answer names him; empty
+// when taken.
+QString TomaPedidoParaAlteracao(int pedido, int usuario, bool situacaoDigitando = true);
 
 // The abandon of a change of a stored order: the collection type must suit
 // the plan's average term ("Cobrança inválida para esse plano de
