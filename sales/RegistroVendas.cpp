@@ -1,5 +1,6 @@
 #include "sales/RegistroVendas.h"
 
+#include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
@@ -76,8 +77,11 @@ void RegistraTelasVendas()
                  TelaDe<TFormPVvarejo>(FormPVvarejo, [canal](TFormPVvarejo &t, const QVariant &m) { canal(t, m); }));
     RegistraTela(QStringLiteral("TFormPVAprov"),
                  TelaDe<TFormPVAprov>(FormPVAprov, [canal](TFormPVAprov &t, const QVariant &m) { canal(t, m); }));
-    // The order entry screen opens the same analysis window as these two.
+    RegistraTela(QStringLiteral("TFormPVBalcao"),
+                 TelaDe<TFormPVBalcao>(FormPVBalcao, [](TFormPVBalcao &t, const QVariant &m) { t.DefineModo(m); }));
+    // The order entry screens open the same analysis window as these two.
     TFormPV::AbrirAnaliseCliente = AbreAnaliseCliente;
+    TFormPVBalcao::AbrirAnaliseCliente = AbreAnaliseCliente;
     RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
 }
 

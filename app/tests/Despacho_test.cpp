@@ -278,6 +278,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpromocao (TFormPromocao)",
              "formpvaprov (TFormPVAprov)",
              "formpvvarejo (TFormPVvarejo)",
+             "formpvbalcao (TFormPVBalcao)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",

@@ -1,5 +1,6 @@
 #include "sales/orders/MarcacaoParcelas.h"
 
+#include "core/ComponentesDiversos.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/SqlHelpers.h"

@@ -36,6 +36,12 @@ TEST_F(CicloPedido, OnlyTheUsersLatestTypedOrderOfTheCompanyIsOffered)
     EXPECT_EQ(d.pedido, 510);
     EXPECT_EQ(d.empresa, 10);
     EXPECT_EQ(kv::PedidoEmDigitacaoDoUsuario(10, 103).pedido, 0);
+    // The counter screen is offered its own channel's order only; an
+    // excluded or customer-less counter order is not.
+    gravaPedido(590, "EX", "DIGITANDO", 101, 50, "BL");
+    gravaPedido(595, "AA", "DIGITANDO", 101, 0, "BL");
+    EXPECT_EQ(kv::PedidoEmDigitacaoDoUsuario(10, 101, true).pedido, 550);
+    EXPECT_EQ(kv::PedidoEmDigitacaoDoUsuario(10, 101).pedido, 510);
     EXPECT_EQ(kv::PerguntaRecuperacaoPedido(510, 10),
               "Pedido 510\r\nEmpresa MATRIZ (Cód: 10)\r\nCliente MERCADO AZUL (Cód: 50)\r\nR$150,50\r\n"
               "esta em digitação, deseja recuperar?");

@@ -32,15 +32,16 @@ QString recusa(const QString &status, bool alteraMapeado, bool alteraMontado, bo
 
 namespace kv {
 
-PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario)
+PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario, bool balcao)
 {
     const QVariantList linha =
         RetornaValor(QStringLiteral(R"(select pvcod, pvempparcod from pv
 join par on parcod = pvcliparcod
 where pvempparcod = :0 and pvsit = 'DIGITANDO' and pvcadusuparcod = :1
-  and coalesce(pvsta,'') not in ('EX','FT') and coalesce(pvcanal,'') <> 'BL' and pvcliparcod > 0
+  and coalesce(pvsta,'') not in ('EX','FT') and pvcliparcod > 0
+  and (coalesce(pvcanal,'') = 'BL') = (cast(:2 as integer) = 1)
 order by pvcod desc limit 1)"),
-                     QVariantList{empresa, usuario})
+                     QVariantList{empresa, usuario, balcao ? 1 : 0})
             .toList();
     return {linha.value(0).toInt(), linha.value(1).toInt()};
 }
@@ -112,7 +113,7 @@ QString RecusaPedidoReferenciado(int pedido)
            + QStringLiteral("\r\nÉ necessário primeiro excluir o pedido referenciado.");
 }
 
-QString TomaPedidoParaAlteracao(int pedido, int usuario)
+QString TomaPedidoParaAlteracao(int pedido, int usuario, bool situacaoDigitando)
 {
     // The mark is taken by one conditional statement: of two users asking at
     // once, the second finds it taken.
@@ -121,8 +122,9 @@ QString TomaPedidoParaAlteracao(int pedido, int usuario)
         return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
                + QStringLiteral("!");
-    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
-               QVariantList{StatusPedidoToStr(spDigitando), pedido});
+    if (situacaoDigitando)
+        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
+                   QVariantList{StatusPedidoToStr(spDigitando), pedido});
     return QString();
 }
 

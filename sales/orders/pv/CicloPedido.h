@@ -11,13 +11,14 @@
 namespace kv {
 
 // The latest order (highest code) of the company that the user created and
-// left in situation "DIGITANDO": not excluded nor invoiced, not a counter
-// order, with a customer. Zero code when there is none.
+// left in situation "DIGITANDO": not excluded nor invoiced, with a
+// customer; a counter order (channel "BL") for the counter screen, any
+// other for the order entry screen. Zero code when there is none.
 struct PedidoDigitado {
     int pedido = 0;
     int empresa = 0;
 };
-PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario);
+PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario, bool balcao = false);
 
 // The recovery question for that order: code, company and customer with
 // their codes, the total and "esta em digitação, deseja recuperar?".
@@ -42,9 +43,11 @@ QString StatusGravadoPedido(int pedido);
 QString RecusaPedidoReferenciado(int pedido);
 
 // Takes the order for a change by the user: the in-use mark (kept when the
-// user holds it already), then the situation "DIGITANDO". When another user
-// holds it nothing changes and the answer names him; empty when taken.
-QString TomaPedidoParaAlteracao(int pedido, int usuario);
+// user holds it already), then, unless `situacaoDigitando` is false (the
+// counter order keeps its situation), the situation "DIGITANDO". When
+// another user holds it nothing changes and the answer names him; empty
+// when taken.
+QString TomaPedidoParaAlteracao(int pedido, int usuario, bool situacaoDigitando = true);
 
 // The abandon of a change of a stored order: the collection type must suit
 // the plan's average term ("Cobrança inválida para esse plano de

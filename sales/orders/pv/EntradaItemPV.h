@@ -107,7 +107,9 @@ public:
     // --- price, bands and taxes
     void CarregaPrecoItem();
     void AplicaDescontoQuantidade();
-    void CalculaImpostosItem();
+    // The line's ST and IPI and its final values; a screen whose line shows
+    // fewer figures gives its own.
+    virtual void CalculaImpostosItem();
     void EditVlVendaExit(bool valorAlterado);
     void EditPercDescAplicadoKeyUp(bool percentualAlterado);
     void EditQtdeKeyUp(bool virgula);

@@ -94,6 +94,24 @@ void PedidoPV::ReabreItens()
     Itens.Open();
 }
 
+FimPassoPV ExecutaPassoPV(PedidoPV &pedido, const std::function<void()> &passo)
+{
+    pedido.Foco = CampoPedidoPV::Nenhum;
+    FimPassoPV fim;
+    try {
+        passo();
+        fim.foco = pedido.Foco;
+    } catch (const EAbort &) {
+        // The silent abort has nothing to show.
+    } catch (const ErroCampoPV &e) {
+        fim.foco = e.Campo();
+        fim.recusa = e.message();
+    } catch (const BaseException &e) {
+        fim.recusa = e.message();
+    }
+    return fim;
+}
+
 QString SqlPedidoPV()
 {
     return QStringLiteral(R"(select pv.*, coalesce(descpvcod,0) as descpvcod

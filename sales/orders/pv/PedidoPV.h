@@ -119,6 +119,17 @@ struct PedidoPV {
     void ReabreItens();
 };
 
+// What a step of an items page ends with: where the focus goes and the
+// refusal to show (empty when none).
+struct FimPassoPV {
+    CampoPedidoPV foco = CampoPedidoPV::Nenhum;
+    QString recusa;
+};
+// Runs a step of an items page over the order: its refusals are caught
+// (a refusal bound to an edit gives the focus; the silent abort says
+// nothing) and handed back for the screen to show.
+FimPassoPV ExecutaPassoPV(PedidoPV &pedido, const std::function<void()> &passo);
+
 // The order row as the order entry screen reads it: pv.* and the key of
 // its order-level discount request still open (unanswered or denied, 0 when
 // none); parameters 0 the order and 1 its company.

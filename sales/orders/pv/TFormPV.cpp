@@ -2335,27 +2335,12 @@ void TFormPV::focaItem(kv::CampoPedidoPV campo)
 void TFormPV::itens(const std::function<void()> &passo)
 {
     sincronizaItens();
-    m_pedidoPV->Foco = kv::CampoPedidoPV::Nenhum;
-    kv::CampoPedidoPV foco = kv::CampoPedidoPV::Nenhum;
-    QString recusa;
-    try {
-        passo();
-        foco = m_pedidoPV->Foco;
-    } catch (const EAbort &) {
-        // The silent abort has nothing to show.
-    } catch (const kv::ErroCampoPV &e) {
-        foco = e.Campo();
-        recusa = e.message();
-    } catch (const TExcecaoDataSet &e) {
-        recusa = e.message();
-    } catch (const kv::BaseException &e) {
-        recusa = e.message();
-    }
+    const kv::FimPassoPV fim = kv::ExecutaPassoPV(*m_pedidoPV, passo);
     mostraEntrada();
     mostraTotais();
-    focaItem(foco);
-    if (!recusa.isEmpty())
-        Mensagem(recusa, 4);
+    focaItem(fim.foco);
+    if (!fim.recusa.isEmpty())
+        Mensagem(fim.recusa, 4);
 }
 
 void TFormPV::cicloModoBusca()
