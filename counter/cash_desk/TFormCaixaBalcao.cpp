@@ -51,7 +51,7 @@ TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool some
 void rotulo(QWidget *pai, const char *texto, int x, int y)
 {
     auto *l = new TLabel(pai, QString::fromUtf8(texto));
-    l->SetBounds(x, y, 110, 16);
+    l->SetBounds(x, y, l->sizeHint().width(), 16);
 }
 
 const QStringList kColunasCodigo{QStringLiteral("pvcliparcod"), QStringLiteral("tccod"), QStringLiteral("plpgcod"),
@@ -124,10 +124,10 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
                                      {"Bloqueado", clRed},
                                      {"Em Promoção", clPurple}}) {
         auto *l = new TLabel(legenda, QString::fromUtf8(texto));
-        l->SetBounds(x, 18, 110, 16);
         l->Font()->SetColor(cor);
         l->Font()->SetStyle(fsBold);
-        x += 120;
+        l->SetBounds(x, 18, l->sizeHint().width() + 8, 16);
+        x += l->Width() + 24;
     }
     auto *grupoItens = new TGroupBox(TabFaturamento, QStringLiteral("Itens"));
     grupoItens->SetAlign(alBottom);
@@ -175,8 +175,8 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     EditDevFan = edit(filtros, "EditDevFan", 558, 24, 150, true);
     rotulo(filtros, "Carregamento", 270, 52);
     EditCarCod = edit(filtros, "EditCarCod", 270, 68, 60);
-    rotulo(filtros, "Motorista", 334, 52);
-    EditCarMotDes = edit(filtros, "EditCarMotDes", 334, 68, 220, true);
+    rotulo(filtros, "Motorista", 352, 52);
+    EditCarMotDes = edit(filtros, "EditCarMotDes", 352, 68, 200, true);
     rotulo(filtros, "Nota", 720, 8);
     EditNota = edit(filtros, "EditNota", 720, 24, 80);
     EditNota->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditNota));
