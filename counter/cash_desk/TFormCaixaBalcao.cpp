@@ -2,11 +2,13 @@
 
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
+#include "core/PerguntaTexto.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TextoControles.h"
 #include "core/ValidaCaixa.h"
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
@@ -289,6 +291,7 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     };
     DBGridCPRPG->OnDblClick = [this](TObject *s) { DBGridCPRPGDblClick(s); };
     DBGridCPRPG->OnTitleClick = [this](TColumn *c) { DBGridCPRPGTitleClick(c); };
+    DBGridCPRPG->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { DBGridCPRPGKeyDown(s, k, shift); };
     PageControl1->OnChange = [this](TObject *s) { PageControl1Change(s); };
     Caixa->QueryPV.AfterScroll = [this](TDataSet *) {
         Caixa->FiltraItensPedido();
@@ -500,8 +503,33 @@ void TFormCaixaBalcao::DBGridCPRPGDblClick(TObject *)
 
 void TFormCaixaBalcao::DBGridCPRPGTitleClick(TColumn *Column)
 {
+    if (!Efetivacao->QueryCPRPG.Active())
+        return;
     if (Column->FieldName() == QLatin1String("check")) {
         Efetivacao->MarcaTodas();
         Column->Title()->SetCaption(Efetivacao->TituloMarca.isEmpty() ? QStringLiteral(" ") : Efetivacao->TituloMarca);
+        return;
+    }
+    TField *campo = Column->Field();
+    if (!campo || campo->FieldKind() != fkData)
+        return;
+    QString texto;
+    if (kv::PerguntaTexto(QStringLiteral("Busca de Parcelas"),
+                          QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() + QLatin1Char('.'), texto))
+        Efetivacao->LocalizaParcela(campo->FieldName(), texto);
+}
+
+void TFormCaixaBalcao::DBGridCPRPGKeyDown(TObject *, quint16 &Key, TShiftState)
+{
+    if (Key != VK_INSERT || !tbGravar->isEnabled())
+        return;
+    Key = 0;
+    try {
+        Efetivacao->InsereDocumentoDaParcela();
+        kv::FocaSePossivel(DBGridDoc);
+    } catch (const EAbort &) {
+        // The refusal has shown its own message.
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
     }
 }

@@ -101,6 +101,7 @@ public:
     void bbImprimirClick(TObject *Sender);
     void DBGridCPRPGDblClick(TObject *Sender);
     void DBGridCPRPGTitleClick(TColumn *Column);
+    void DBGridCPRPGKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
 
 private:
     void aplicaDireitosColunas();

@@ -16,6 +16,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
+#include "platform/db/TField.h"
+
+#include <QInputDialog>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +105,39 @@ TEST_F(TelaCaixaBalcao, WithSettlementMandatoryTheFiscalDocumentFollowsTheSettle
     const QStringList nfe{kv::CaminhoPrograma(QStringLiteral("kelvora-nfe")), "srv01", "5432", "operador", "s3nha",
                           "kelvora_db", "10", "101", "ana"};
     EXPECT_EQ(partidas, std::vector<QStringList>{nfe});
+}
+
+TEST_F(TelaCaixaBalcao, InsertOnAMarkedInstalmentAddsItsDocumentAndTitlesSearch)
+{
+    kv::test::PedidoBalcao(tdb, 700, 50, 2);
+    kv::CaixaBalcao::RealizaFaturamento(10, 700);
+    TFormCaixaBalcao *f = abre();
+    f->PageControl1->SetActivePage(f->TabDesdobramento);
+    f->EditDev->SetText(QStringLiteral("50"));
+    f->tbSelecionarClick(nullptr);
+    ASSERT_EQ(f->Efetivacao->QueryCPRPG.RecordCount(), 2);
+    f->Efetivacao->QueryCPRPG.Last();
+    f->DBGridCPRPGDblClick(nullptr);
+    quint16 tecla = VK_INSERT;
+    f->DBGridCPRPGKeyDown(nullptr, tecla, 0);
+    EXPECT_EQ(tecla, 0);
+    ASSERT_EQ(f->Efetivacao->QueryDoc.RecordCount(), 1);
+    EXPECT_EQ(f->Efetivacao->QueryDoc.FieldByName(QStringLiteral("doctccod"))->AsInteger(), 2);
+    EXPECT_EQ(f->StatusBar4->Panels(4)->Text(), "0,00");
+
+    // A title searches its column from the start of the text.
+    TColumn *parcela = coluna(f->DBGridCPRPG, "cprpgdvenc");
+    ASSERT_TRUE(parcela);
+    f->Efetivacao->QueryCPRPG.First();
+    kv::ModalScript script;
+    script.with<QInputDialog>([](QInputDialog &d) {
+        d.setTextValue(QStringLiteral("zz"));
+        d.accept();
+    });
+    script.press(QStringLiteral("&OK"));
+    f->DBGridCPRPGTitleClick(parcela);
+    EXPECT_EQ(script.shown()[0].caption, "Busca de Parcelas");
+    EXPECT_EQ(script.last().text.section(u'\n', 1), "Parcela não encontrada.");
 }
 
 TEST_F(TelaCaixaBalcao, ClosingOverALoadingWithOpenInstalmentsAsks)
