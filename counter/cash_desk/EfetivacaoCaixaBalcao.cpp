@@ -43,6 +43,15 @@ EfetivacaoCaixaBalcao::EfetivacaoCaixaBalcao()
     };
     // The documents' dates are the settlement's, their debtor and company
     // the marked instalment's.
+    QNF.SetName(QStringLiteral("QNF"));
+    QNF.SetDatabase(vuzov);
+    QNF.SetCachedUpdates(true);
+    QNF.SetUpdateObject(&USNF);
+    DsNF.SetDataSet(&QNF);
+    DsNF.AutoEdit = false;
+    QNF.BeforeInsert = [](TDataSet *) { Abort(); };
+    QNF.BeforeDelete = [](TDataSet *) { Abort(); };
+    QNF.AfterOpen = [](TDataSet *d) { campoDoc(d, "nfvl")->SetDisplayFormat(QStringLiteral("#,##0.00")); };
     auto novoVarejo = QueryDoc.OnNewRecord;
     QueryDoc.OnNewRecord = [this, novoVarejo](TDataSet *d) {
         novoVarejo(d);
@@ -150,6 +159,84 @@ bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
     if (nota) {
         nota->especie = nf.value(0).toString().trimmed();
         nota->nota = nf.value(1).toInt();
+    }
+    return true;
+}
+
+void EfetivacaoCaixaBalcao::SelecionaNotasSemContas(const FiltrosDesdobramento &f)
+{
+    QString sql = QStringLiteral(R"(select cast('' as char(1)) as check, nfvl, nfnum, nfserie, nfparcod, nfempparcod,
+  nfrcaparcod, nfdtemi, nfcarcod, pardes
+from nf
+  join opnf on opnfcod = nfopnfcod
+  join par on parcod = nfparcod
+  join cli on cliparcod = nfparcod
+where nfempparcod = :0 and opnfnat = 'S' and opnfcpr = 'N' and opnftopnfcod <> 'AJ')");
+    QVariantList valores{CodigoEmpresa};
+    const struct {
+        const QString &texto;
+        const char *condicao;
+    } codigos[] = {{f.carregamento, "nfcarcod = :%1"},
+                   {f.rca, "nfrcaparcod = :%1"},
+                   {f.cliente, "nfparcod = :%1"},
+                   {f.nota, "nfnum = :%1"}};
+    for (const auto &c : codigos)
+        if (const int codigo = CodigoDigitado(c.texto); codigo > 0) {
+            sql += QStringLiteral("\n  and ") + QString::fromLatin1(c.condicao).arg(valores.size());
+            valores << codigo;
+        }
+    sql += QStringLiteral("\norder by nfempparcod, nfnum, nfserie, nfparcod");
+    QNF.Close();
+    QNF.SQL.SetText(sql);
+    for (int i = 0; i < valores.size(); ++i)
+        QNF.Params[i].SetValue(valores[i]);
+    AbreTabela(&QNF);
+    TotalNotas = Decimal();
+    QuantidadeNotas = 0;
+    TituloMarcaNotas.clear();
+}
+
+void EfetivacaoCaixaBalcao::marcaNota(bool marcada)
+{
+    const bool estava = campoDoc(&QNF, "check")->AsString() == QLatin1String("X");
+    if (estava == marcada)
+        return;
+    QNF.Edit();
+    campoDoc(&QNF, "check")->SetAsString(marcada ? QStringLiteral("X") : QStringLiteral(" "));
+    QNF.Post();
+    const Decimal valor = campoDoc(&QNF, "nfvl")->AsDecimal();
+    TotalNotas += marcada ? valor : -valor;
+    QuantidadeNotas += marcada ? 1 : -1;
+}
+
+void EfetivacaoCaixaBalcao::MarcaNota()
+{
+    if (QNF.Active() && !QNF.IsEmpty())
+        marcaNota(campoDoc(&QNF, "check")->AsString() != QLatin1String("X"));
+}
+
+void EfetivacaoCaixaBalcao::MarcaTodasNotas()
+{
+    if (!QNF.Active() || QNF.IsEmpty())
+        return;
+    const bool marca = TituloMarcaNotas != QLatin1String("X");
+    TituloMarcaNotas = marca ? QStringLiteral("X") : QString();
+    QNF.DisableControls();
+    for (QNF.First(); !QNF.Eof(); QNF.Next())
+        marcaNota(marca);
+    QNF.First();
+    QNF.EnableControls();
+    if (!marca) {
+        TotalNotas = Decimal();
+        QuantidadeNotas = 0;
+    }
+}
+
+bool EfetivacaoCaixaBalcao::ConfirmaNotasSemContas()
+{
+    if (QuantidadeNotas <= 0) {
+        Mensagem(QStringLiteral("Selecione pelo menos uma nota."), 8);
+        return false;
     }
     return true;
 }

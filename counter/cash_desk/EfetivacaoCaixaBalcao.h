@@ -44,8 +44,25 @@ public:
     // invoices.
     static bool CarregamentoComParcelasAbertas(int carregamento);
 
+    // "Notas sem Contas": the company's outgoing invoices whose operation
+    // makes no receivable, by the same filters (no period), marked like the
+    // instalments with their value; never written.
+    TQuery QNF;
+    TUpdateSQL USNF;
+    TDataSource DsNF;
+    Decimal TotalNotas;
+    int QuantidadeNotas = 0;
+    QString TituloMarcaNotas;
+    void SelecionaNotasSemContas(const FiltrosDesdobramento &filtros);
+    void MarcaNota();
+    void MarcaTodasNotas();
+    // "Gravar" on that tab: false, after "Selecione pelo menos uma nota.",
+    // when no invoice is marked.
+    bool ConfirmaNotasSemContas();
+
 private:
     void checaDocumento(TDataSet *doc);
+    void marcaNota(bool marcada);
 };
 
 } // namespace kv

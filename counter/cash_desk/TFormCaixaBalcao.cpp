@@ -248,8 +248,17 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     DBGridNF = new TDBGrid(TabSemContas);
     DBGridNF->SetName(QStringLiteral("DBGridNF"));
     DBGridNF->SetAlign(alClient);
+    DBGridNF->SetReadOnly(true);
+    DBGridNF->SetDataSource(&Efetivacao->DsNF);
+    colunas(DBGridNF, {{"check", " ", 19},   {"nfdtemi", "Dt. Emi.", 80}, {"nfvl", "Valor", 80},
+                       {"nfnum", "Número", 70}, {"nfparcod", "Cliente", 60}, {"pardes", ".", 200},
+                       {"nfrcaparcod", "Rca", 50}, {"nfcarcod", "Car.", 50}});
     StatusBar5 = new TStatusBar(TabSemContas);
     StatusBar5->SetAlign(alBottom);
+    for (int i = 0; i < 5; ++i)
+        StatusBar5->AddPanel(i % 2 ? 160 : 90);
+    StatusBar5->Panels(1)->SetText(QStringLiteral("Qtde de notas:"));
+    StatusBar5->Panels(3)->SetText(QStringLiteral("Total Notas:"));
 
     // --- "Demonstrativo de desdobramento" ---
     auto *filtrosRel = new TGroupBox(TabDemonstrativo, QStringLiteral("Filtros"));
@@ -290,6 +299,12 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
         desenhaPedido(s, r, c, col, st);
     };
     DBGridCPRPG->OnDblClick = [this](TObject *s) { DBGridCPRPGDblClick(s); };
+    DBGridNF->OnDblClick = [this](TObject *s) { DBGridNFDblClick(s); };
+    DBGridNF->OnTitleClick = [this](TColumn *c) { DBGridNFTitleClick(c); };
+    Efetivacao->QNF.AfterScroll = [this](TDataSet *n) {
+        if (PageControl2->ActivePage() == TabSemContas)
+            tbGravar->setEnabled(n->Active() && !n->IsEmpty());
+    };
     DBGridCPRPG->OnTitleClick = [this](TColumn *c) { DBGridCPRPGTitleClick(c); };
     DBGridCPRPG->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { DBGridCPRPGKeyDown(s, k, shift); };
     PageControl1->OnChange = [this](TObject *s) { PageControl1Change(s); };
@@ -385,9 +400,16 @@ void TFormCaixaBalcao::tbSelecionarClick(TObject *)
             f.carregamento = EditCarCod->Text();
             f.nota = EditNota->Text();
             f.rca = EditRca->Text();
-            Efetivacao->SelecionaParcelas(f);
-            tbGravar->setEnabled(!Efetivacao->QueryCPRPG.IsEmpty());
-            DBGridCPRPG->Columns(0)->Title()->SetCaption(QString());
+            if (PageControl2->ActivePage() == TabSemContas) {
+                Efetivacao->SelecionaNotasSemContas(f);
+                tbGravar->setEnabled(!Efetivacao->QNF.IsEmpty());
+                DBGridNF->Columns(0)->Title()->SetCaption(QString());
+                mostraNotas();
+            } else {
+                Efetivacao->SelecionaParcelas(f);
+                tbGravar->setEnabled(!Efetivacao->QueryCPRPG.IsEmpty());
+                DBGridCPRPG->Columns(0)->Title()->SetCaption(QString());
+            }
         }
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
@@ -450,8 +472,13 @@ void TFormCaixaBalcao::ToolButton4Click(TObject *)
 void TFormCaixaBalcao::tbGravarClick(TObject *)
 {
     try {
-        if (PageControl2->ActivePage() != TabComContas)
+        if (PageControl2->ActivePage() == TabSemContas) {
+            if (!Efetivacao->QNF.Active() || Efetivacao->QNF.IsEmpty())
+                Mensagem(QStringLiteral("Selecione pelo menos uma nota."), 4);
+            else if (Efetivacao->ConfirmaNotasSemContas())
+                tbSelecionarClick(tbSelecionar);
             return;
+        }
         if (!Efetivacao->QueryCPRPG.Active() || Efetivacao->QueryCPRPG.IsEmpty()) {
             Mensagem(QStringLiteral("Selecione pelo menos uma parcela."), 4);
             return;
@@ -494,6 +521,28 @@ void TFormCaixaBalcao::bbImprimirClick(TObject *)
     GerenciadorImpressao(QStringLiteral("CAIXA_BALCAO"), QStringLiteral("P_DT=")
                                                               + DtEfet->Date().toString(QStringLiteral("dd/MM/yyyy"))
                                                               + QStringLiteral("&P_EMP=") + EditEmp->Text());
+}
+
+void TFormCaixaBalcao::mostraNotas()
+{
+    StatusBar5->Panels(2)->SetText(kv::Decimal(Efetivacao->QuantidadeNotas).format(u"##,#00"));
+    StatusBar5->Panels(4)->SetText(Efetivacao->TotalNotas.format(u"##,#00.00"));
+}
+
+void TFormCaixaBalcao::DBGridNFDblClick(TObject *)
+{
+    Efetivacao->MarcaNota();
+    mostraNotas();
+}
+
+void TFormCaixaBalcao::DBGridNFTitleClick(TColumn *Column)
+{
+    if (Column->FieldName() == QLatin1String("check")) {
+        Efetivacao->MarcaTodasNotas();
+        Column->Title()->SetCaption(Efetivacao->TituloMarcaNotas.isEmpty() ? QStringLiteral(" ")
+                                                                           : Efetivacao->TituloMarcaNotas);
+        mostraNotas();
+    }
 }
 
 void TFormCaixaBalcao::DBGridCPRPGDblClick(TObject *)

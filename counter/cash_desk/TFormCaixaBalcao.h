@@ -102,10 +102,13 @@ public:
     void DBGridCPRPGDblClick(TObject *Sender);
     void DBGridCPRPGTitleClick(TColumn *Column);
     void DBGridCPRPGKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void DBGridNFDblClick(TObject *Sender);
+    void DBGridNFTitleClick(TColumn *Column);
 
 private:
     void aplicaDireitosColunas();
     void mostraPaineis();
+    void mostraNotas();
     void desenhaPedido(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column, int State);
 
     QVariant m_celulaGuardada;

@@ -255,6 +255,38 @@ TEST_F(EfetivacaoCaixa, SavingHandsTheMarkedInstalmentsWithTheirLoadingAndNamesT
     EXPECT_EQ(nota.especie, "NF");
 }
 
+TEST_F(EfetivacaoCaixa, InvoicesWithoutReceivablesAreListedAndMarkedWithTheirValue)
+{
+    kv::test::PedidoBalcao(tdb, 702, 52, 2);
+    tdb.exec("update pv set pvopnfcod = 230, pvcarcod = 5 where pvcod = 702");
+    kv::CaixaBalcao::RealizaFaturamento(10, 702);
+    const QString bonificacao = valor("select nfnum from nf where nfopnfcod = 230");
+    kv::EfetivacaoCaixaBalcao ef;
+    // The filters, but no period; the invoices with receivables are not there.
+    for (const auto &[cliente, esperadas] : {std::pair{"", 1}, std::pair{"52", 1}, std::pair{"50", 0}}) {
+        kv::FiltrosDesdobramento f = filtros;
+        f.inicio = f.fim = QDate(2000, 1, 1);
+        f.cliente = QString::fromLatin1(cliente);
+        ef.SelecionaNotasSemContas(f);
+        EXPECT_EQ(ef.QNF.RecordCount(), esperadas) << cliente;
+    }
+    ef.SelecionaNotasSemContas(filtros);
+    EXPECT_EQ(campo(&ef.QNF, "nfnum") + u' ' + campo(&ef.QNF, "pardes"), bonificacao + " PADARIA");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_FALSE(ef.ConfirmaNotasSemContas());
+        EXPECT_EQ(script.last().text.section(u'\n', 1), "Selecione pelo menos uma nota.");
+    }
+    ef.MarcaTodasNotas();
+    EXPECT_EQ(QString::number(ef.QuantidadeNotas) + u' ' + ef.TotalNotas.format(u"##,#00.00"), "1 180,00");
+    EXPECT_TRUE(ef.ConfirmaNotasSemContas());
+    ef.MarcaNota();
+    ef.MarcaNota();
+    ef.MarcaTodasNotas();
+    EXPECT_EQ(QString::number(ef.QuantidadeNotas) + u' ' + ef.TotalNotas.format(u"##,#00.00"), "0 00,00");
+}
+
 TEST_F(EfetivacaoCaixa, ALoadingWithOpenInstalmentsIsAskedAboutOnClosing)
 {
     EXPECT_TRUE(kv::EfetivacaoCaixaBalcao::CarregamentoComParcelasAbertas(5));
