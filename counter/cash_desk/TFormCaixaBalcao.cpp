@@ -10,6 +10,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TextoControles.h"
 #include "core/ValidaCaixa.h"
+#include "core/ValidacaoCodigo.h"
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
 #include "invoicing/screens/FaturamentoServidor.h"
@@ -287,6 +288,25 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     EditEmpDes->SetText(NomeEmpresa());
     aplicaDireitosColunas();
 
+    // The filters' codes show their names when left; a code that is not a
+    // number shows none.
+    const struct {
+        TEdit *codigo;
+        QList<QWidget *> nomes;
+        const char *sql;
+    } filtrosPorCodigo[] = {
+        {EditDev, {EditDevDes, EditDevFan}, "select pardes, parfan as Fantasia from par where parcod = :0"},
+        {EditCarCod, {EditCarMotDes}, "select pardes from nf join par on parcod = nfmotparcod where nfcarcod = :0 "
+                                      "and nfcarcod > 0 limit 1"},
+        {EditRca, {EditRcaDes}, "select pardes from par join rca on rcaparcod = parcod where parcod = :0"},
+        {EditCxCod, {EditCxDes}, "select cxdes from cx where cxcod = :0"},
+        {EditEmp, {EditEmpDes}, "select pardes as Descrição from emp join par on parcod = empparcod where parcod =:0 "},
+    };
+    for (const auto &f : filtrosPorCodigo)
+        f.codigo->OnExit = [codigo = f.codigo, nomes = f.nomes, sql = QString::fromUtf8(f.sql)](TObject *) {
+            const int valor = kv::CodigoDigitado(codigo->Text());
+            PreencheControles(sql, valor > 0 ? QVariant(valor) : QVariant(QString()), nomes);
+        };
     tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     ToolButton4->OnClick = [this](TObject *s) { ToolButton4Click(s); };

@@ -165,6 +165,27 @@ TEST_F(TelaCaixaBalcao, ClosingOverALoadingWithOpenInstalmentsAsks)
     EXPECT_TRUE(script.shown().empty());
 }
 
+TEST_F(TelaCaixaBalcao, FilterCodesShowTheirNamesWhenLeft)
+{
+    TFormCaixaBalcao *f = abre();
+    const struct {
+        TEdit *codigo, *nome;
+        const char *texto, *esperado;
+    } casos[] = {
+        {f->EditDev, f->EditDevDes, "50", "MERCADO AZUL"},
+        {f->EditDev, f->EditDevDes, "X", ""},
+        {f->EditRca, f->EditRcaDes, "60", "RCA"},
+        {f->EditRca, f->EditRcaDes, "50", ""},  // a customer is no representative
+        {f->EditEmp, f->EditEmpDes, "10", "MATRIZ"},
+    };
+    for (const auto &k : casos) {
+        k.codigo->SetText(QString::fromLatin1(k.texto));
+        k.codigo->OnExit(k.codigo);
+        EXPECT_EQ(k.nome->Text(), QString::fromLatin1(k.esperado)) << k.texto;
+    }
+    EXPECT_EQ(f->EditDevFan->Text(), "");
+}
+
 TEST_F(TelaCaixaBalcao, TheSettlementReportGoesToThePrintManager)
 {
     TFormCaixaBalcao *f = abre();
