@@ -14,6 +14,7 @@
 #include "core/SaidaImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
+#include "counter/cash_desk/RegistroCaixaBalcao.h"
 #include "counter/tef/RegistroTEF.h"
 #include "dfe/cte/ConversaoCTe.h"
 #include "dfe/cte/app/TFormCTe.h"
@@ -183,6 +184,9 @@ void RegistraSubsistemas()
 
     // Subsystems 17 and 18: the fiscal printers' drivers by model.
     RegistraDriversECF();
+
+    // Subsystem 16: the counter cash desk.
+    RegistraTelasCaixaBalcao();
 
     // Subsystem 20: card payments; the back-ends the TEF component makes.
     RegistraGerenciadoresTEF();

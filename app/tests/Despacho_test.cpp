@@ -394,6 +394,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formutilizacaoverba (TFormUtilizacaoVerba)",
              "formrelcontratoverba (TFormRelContratoVerba)",
              "formcarpv (TFormCarPV)",
+             "formcaixabalcao (TFormCaixaBalcao)",
              "formretpedcar (TFormRetPedCar)",
              "formretnfcar (TFormRetNFCar)",
              "formexped (TFormExped)",

@@ -490,7 +490,7 @@ void EfetivacaoPedidoPV::AtualizaDiferencas()
         PaineisAlterados();
 }
 
-bool EfetivacaoPedidoPV::Efetiva(int caixa)
+bool EfetivacaoPedidoPV::Efetiva(int caixa, int carregamento)
 {
     try {
         if (QueryCPRPG.State() == dsEdit)
@@ -500,9 +500,9 @@ bool EfetivacaoPedidoPV::Efetiva(int caixa)
         if (QueryDoc.IsEmpty()) {
             if (Mensagem(QStringLiteral("Deseja efetivar estas parcelas?"), 16) != 6)
                 return false;
-            EfetivarComBaixa(0, caixa, 0, &DSCPRPG);
+            EfetivarComBaixa(0, caixa, carregamento, &DSCPRPG);
         } else {
-            EfetivarComRenegociacao(0, caixa, 0, &DSCPRPG, &DsDoc);
+            EfetivarComRenegociacao(0, caixa, carregamento, &DSCPRPG, &DsDoc);
         }
         if (QueryCPRPG.ControlsDisabled())
             QueryCPRPG.EnableControls();

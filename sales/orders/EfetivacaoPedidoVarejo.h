@@ -77,10 +77,11 @@ public:
     void TotalizaDocumentos();
     void AtualizaDiferencas();
 
-    // "Gravar": settles the marked instalments with the cash register given,
-    // asking first when there is no document. True when the services ran
-    // (the caller then reloads the tab); any error is shown as a warning.
-    bool Efetiva(int caixa);
+    // "Gravar": settles the marked instalments with the cash register given
+    // (and the loading they are of, when the caller knows it), asking first
+    // when there is no document. True when the services ran (the caller
+    // then reloads the tab); any error is shown as a warning.
+    bool Efetiva(int caixa, int carregamento = 0);
 
     // The lookup statements of the grids' columns: kind 1 the description of
     // a code, kind 2 its list; empty for any other position.

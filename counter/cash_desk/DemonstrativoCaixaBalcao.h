@@ -1,0 +1,16 @@
+#pragma once
+// The settlement report of the counter cash desk ("CAIXA_BALCAO"): the
+// documents the cash desk settled on a day in a company, printed from the
+// report file of that name.
+
+#include <QString>
+
+namespace kv {
+
+// Prints the report for the print manager's parameter text
+// "P_DT=<dd/mm/yyyy>&P_EMP=<company>". A text without a valid day or
+// company is refused with its message; a day without documents says there
+// is nothing to print.
+void ImprimeDemonstrativoCaixaBalcao(const QString &parametros);
+
+} // namespace kv

@@ -1,0 +1,68 @@
+#pragma once
+// The settlement tab of the counter cash desk without its window: the open
+// instalments of the counter invoices chosen by the filters, their marks and
+// totals and the payment documents typed beside them (the marking, totals,
+// credit and document defaults are those of the retail order's settlement),
+// the settlement handed to the receivables services with the instalment's
+// loading, and the loading's open instalments asked about on closing.
+
+#include "sales/orders/EfetivacaoPedidoVarejo.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kv {
+
+// The filters of the tab as typed: a code that is empty, 0 or not a
+// number adds no condition.
+struct FiltrosDesdobramento {
+    QDate inicio, fim;
+    bool qualquerData = false;
+    QString cliente, carregamento, nota, rca;
+};
+
+// The invoice of the instalment the settlement was made on.
+struct NotaEfetivada {
+    int nota = 0;
+    QString especie;
+};
+
+class EfetivacaoCaixaBalcao : public EfetivacaoPedidoPV
+{
+public:
+    EfetivacaoCaixaBalcao();
+
+    // Opens the instalments and an empty document list; the marks and
+    // totals start at zero.
+    void SelecionaParcelas(const FiltrosDesdobramento &filtros);
+    // "Gravar": the marked instalments settled into the cash register, with
+    // the loading of the current instalment; the settlement time read again
+    // first. True when the services ran; the invoice of the current
+    // instalment then in `nota`.
+    bool EfetivaParcelas(int caixa, NotaEfetivada *nota);
+    // Whether the loading still has open receivable instalments of its
+    // invoices.
+    static bool CarregamentoComParcelasAbertas(int carregamento);
+
+    // "Notas sem Contas": the company's outgoing invoices whose operation
+    // makes no receivable, by the same filters (no period), marked like the
+    // instalments with their value; never written.
+    TQuery QNF;
+    TUpdateSQL USNF;
+    TDataSource DsNF;
+    Decimal TotalNotas;
+    int QuantidadeNotas = 0;
+    QString TituloMarcaNotas;
+    void SelecionaNotasSemContas(const FiltrosDesdobramento &filtros);
+    void MarcaNota();
+    void MarcaTodasNotas();
+    // "Gravar" on that tab: false, after "Selecione pelo menos uma nota.",
+    // when no invoice is marked.
+    bool ConfirmaNotasSemContas();
+
+private:
+    void checaDocumento(TDataSet *doc);
+    void marcaNota(bool marcada);
+};
+
+} // namespace kv

@@ -1,0 +1,298 @@
+// The settlement tab of the counter cash desk without its window: the
+// instalments of the counter invoices its filters choose, the marks and
+// totals, the payment documents' defaults and checks, and "Gravar" handing
+// the marked instalments with their loading to the receivables services
+// (recorded here; the real ones in the program's tests).
+
+#include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
+
+#include "core/GanchosReceber.h"
+#include "core/Sessao.h"
+#include "counter/cash_desk/CaixaBalcao.h"
+#include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ModalScript.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EfetivacaoCaixa : ::testing::Test, kv::test::BancoCaixaBalcao {
+    EfetivacaoCaixa()
+    {
+        // Two counter orders of MERCADO AZUL invoiced today over 30/60 days
+        // (two instalments of 90,00 each), the first on loading 5.
+        tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (5, 10, 1, 'MT')");
+        kv::test::PedidoBalcao(tdb, 700, 50, 2);
+        kv::test::PedidoBalcao(tdb, 701, 51, 2, "FV");
+        tdb.exec("update pv set pvcarcod = 5 where pvcod = 700");
+        kv::CaixaBalcao::RealizaFaturamento(10, 700);
+        kv::CaixaBalcao::RealizaFaturamento(10, 701);
+        filtros.inicio = filtros.fim = QDate::currentDate();
+    }
+    ~EfetivacaoCaixa()
+    {
+        kv::EfetivarComBaixaHook = {};
+        kv::EfetivarComRenegociacaoHook = {};
+    }
+    kv::FiltrosDesdobramento filtros;
+    static QString campo(TDataSet *d, const char *nome) { return d->FieldByName(QString::fromLatin1(nome))->AsString(); }
+    // The listed instalments as "number/instalment:mark".
+    static QString parcelas(kv::EfetivacaoCaixaBalcao &ef)
+    {
+        QStringList l;
+        TDataSet *p = &ef.QueryCPRPG;
+        for (int r = 1; r <= p->RecordCount(); ++r)
+            l << p->ValueAt(r, p->FieldByName(QStringLiteral("cprdocnum"))).toString() + u'/'
+                     + p->ValueAt(r, p->FieldByName(QStringLiteral("cprpgcod"))).toString() + u':'
+                     + p->ValueAt(r, p->FieldByName(QStringLiteral("check"))).toString();
+        return l.join(u' ');
+    }
+    static QString barras(const kv::EfetivacaoCaixaBalcao &ef)
+    {
+        return QStringLiteral("%1 %2 | %3 %4 | %5 %6")
+            .arg(ef.Painel(2, 2), ef.Painel(2, 4), ef.Painel(3, 2), ef.Painel(3, 4), ef.Painel(4, 2), ef.Painel(4, 4));
+    }
+    QString numero(int pedido) const
+    {
+        return valor(QStringLiteral("select nfnum from nf where nfcod = (select max(nfinfcod) from nfi where nfippcod = %1)").arg(pedido));
+    }
+};
+
+TEST_F(EfetivacaoCaixa, TheFiltersChooseTheOpenInstalmentsOfCounterInvoices)
+{
+    const QString a = numero(700), b = numero(701);
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(filtros);
+    EXPECT_EQ(parcelas(ef), a + "/1: " + a + "/2: " + b + "/1: " + b + "/2:");
+    const struct {
+        const char *cliente, *carregamento, *nota;
+        QString esperado;
+    } casos[] = {
+        {"50", "", "", a + "/1: " + a + "/2:"},
+        {"", "5", "", a + "/1: " + a + "/2:"},
+        {"", "", "", a + "/1: " + a + "/2: " + b + "/1: " + b + "/2:"},
+        // 0 and text that is not a number add no condition.
+        {"0", "ABC", "", a + "/1: " + a + "/2: " + b + "/1: " + b + "/2:"},
+    };
+    for (const auto &k : casos) {
+        kv::FiltrosDesdobramento f = filtros;
+        f.cliente = QString::fromLatin1(k.cliente);
+        f.carregamento = QString::fromLatin1(k.carregamento);
+        f.nota = QString::fromLatin1(k.nota);
+        ef.SelecionaParcelas(f);
+        EXPECT_EQ(parcelas(ef), k.esperado) << k.cliente << "|" << k.carregamento;
+    }
+    kv::FiltrosDesdobramento f = filtros;
+    f.nota = b;
+    ef.SelecionaParcelas(f);
+    EXPECT_EQ(parcelas(ef), b + "/1: " + b + "/2:");
+
+    // Posted yesterday: outside today's period, listed with any date.
+    tdb.exec("update cpr set cprdlan = cprdlan - interval '1 day'");
+    ef.SelecionaParcelas(filtros);
+    EXPECT_EQ(parcelas(ef), "");
+    f = filtros;
+    f.qualquerData = true;
+    ef.SelecionaParcelas(f);
+    EXPECT_EQ(ef.QueryCPRPG.RecordCount(), 4);
+    // Without sales-force orders at the cash desk.
+    tdb.exec("update conf set confusafvnocaixabalcao = 'N' where confempparcod = 10");
+    ef.SelecionaParcelas(f);
+    EXPECT_EQ(parcelas(ef), a + "/1: " + a + "/2:");
+}
+
+TEST_F(EfetivacaoCaixa, MarkingAllThenUnmarkingAllLeavesNothingMarked)
+{
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(filtros);
+    ef.MarcaTodas();
+    EXPECT_EQ(barras(ef), "04 360,00 | 00,00 00,00 | 04 360,00");
+    ef.QueryCPRPG.Next();
+    ef.MarcaParcela();
+    EXPECT_EQ(barras(ef), "03 270,00 | 00,00 00,00 | 03 270,00");
+    ef.MarcaTodas();
+    EXPECT_EQ(barras(ef), "00 00,00 | 00,00 00,00 | 00 0,00");
+    EXPECT_EQ(parcelas(ef).count(u'X'), 0);
+}
+
+TEST_F(EfetivacaoCaixa, NewDocumentsProposeWhatTheMarkedInstalmentsStillLack)
+{
+    tdb.exec("update cprpg set cprpgv = case cprpgcod when 1 then 100 else 50 end");
+    kv::FiltrosDesdobramento f = filtros;
+    f.cliente = QStringLiteral("50");
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(f);
+    ef.MarcaParcela();
+    ef.QueryCPRPG.Next();
+    ef.MarcaParcela();
+    TDataSet *d = &ef.QueryDoc;
+    d->Insert();
+    EXPECT_EQ(d->FieldByName(QStringLiteral("docv"))->AsDecimal(), kv::Decimal(150));
+    EXPECT_EQ(campo(d, "docdevparcod") + u' ' + campo(d, "docempparcod") + u' ' + campo(d, "docsta") + u' '
+                  + campo(d, "doctipo"),
+              "50 10 LA CRC");
+    d->FieldByName(QStringLiteral("docv"))->SetAsDecimal(kv::Decimal(100));
+    d->FieldByName(QStringLiteral("doctccod"))->SetAsInteger(1);
+    d->FieldByName(QStringLiteral("doc_cc_id"))->SetAsInteger(7);
+    d->Post();
+    d->Insert();
+    EXPECT_EQ(d->FieldByName(QStringLiteral("docv"))->AsDecimal(), kv::Decimal(50));
+    d->Cancel();
+}
+
+TEST_F(EfetivacaoCaixa, DocumentsAreCheckedBeforeTheyArePosted)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tccom) values (5, 'CHEQUE', 'CH', 'S')");
+    kv::FiltrosDesdobramento f = filtros;
+    f.cliente = QStringLiteral("50");
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(f);
+    ef.MarcaParcela();
+    TDataSet *d = &ef.QueryDoc;
+    const struct {
+        const char *campo;
+        QVariant valor;
+        const char *recusa;
+    } passos[] = {
+        {"doctccod", 5, "Informe o Banco."},
+        {"docbancod", 1, "Informe a Agência."},
+        {"docag", "1234", "Informe a Conta Corrente."},
+        {"doccc", "55555", "Informe o número do cheque."},
+        {"docnum", "123456", "Informe o Centro de Custo."},
+        {"doc_cc_id", 7, nullptr},
+    };
+    d->Insert();
+    d->FieldByName(QStringLiteral("doctccod"))->Clear();
+    d->FieldByName(QStringLiteral("doc_cc_id"))->Clear();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_THROW(d->Post(), EAbort);
+        EXPECT_EQ(script.last().text.section(u'\n', 1), "Informe o Tipo de Cobrança.");
+    }
+    for (const auto &p : passos) {
+        d->FieldByName(QString::fromLatin1(p.campo))->SetValue(p.valor);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        if (p.recusa) {
+            EXPECT_THROW(d->Post(), EAbort) << p.campo;
+            EXPECT_EQ(script.last().text.section(u'\n', 1), QString::fromUtf8(p.recusa)) << p.campo;
+        } else {
+            d->Post();
+        }
+    }
+    EXPECT_EQ(d->RecordCount(), 1);
+    // A value of nothing is refused.
+    d->Insert();
+    d->FieldByName(QStringLiteral("doctccod"))->SetAsInteger(1);
+    d->FieldByName(QStringLiteral("doc_cc_id"))->SetAsInteger(7);
+    d->FieldByName(QStringLiteral("docv"))->SetAsDecimal(kv::Decimal());
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    EXPECT_THROW(d->Post(), EAbort);
+    EXPECT_EQ(script.last().text.section(u'\n', 1), "O valor do Documento deve ser maior que zero.");
+}
+
+TEST_F(EfetivacaoCaixa, CreditAboveTheCustomersAndDatesBefore1900AreRefused)
+{
+    tdb.exec("insert into clicred (clicredcod, clicredcliparcod, clicredv, clicredtipo) values (1, 50, 30, 'C')");
+    kv::FiltrosDesdobramento f = filtros;
+    f.cliente = QStringLiteral("50");
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(f);
+    ef.MarcaParcela();
+    TDataSet *d = &ef.QueryDoc;
+    d->Insert();
+    d->FieldByName(QStringLiteral("docbaicredcli"))->SetAsDecimal(kv::Decimal(20));
+    EXPECT_TRUE(ef.ValidaCreditoDocumento(QStringLiteral("docbaicredcli")));
+    EXPECT_EQ(ef.Painel(3, 6), "10,00");
+    d->FieldByName(QStringLiteral("docbaicredcli"))->SetAsDecimal(kv::Decimal(31));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_FALSE(ef.ValidaCreditoDocumento(QStringLiteral("docbaicredcli")));
+        EXPECT_EQ(script.last().text.section(u'\n', 1), "Crédito insuficiente para esse cliente. ");
+    }
+    EXPECT_TRUE(d->FieldByName(QStringLiteral("docbaicredcli"))->IsNull());
+
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    EXPECT_ANY_THROW(d->FieldByName(QStringLiteral("docdvenc"))->SetAsDateTime(QDateTime(QDate(1899, 12, 31), QTime())));
+    EXPECT_EQ(script.last().text.section(u'\n', 1), "Data de Vencimento não pode ser INFERIOR ao ano de 1900.");
+    d->FieldByName(QStringLiteral("docdvenc"))->SetAsDateTime(QDateTime(QDate(1900, 1, 1), QTime()));
+    EXPECT_EQ(d->FieldByName(QStringLiteral("docdvenc"))->AsDateTime().date(), QDate(1900, 1, 1));
+}
+
+TEST_F(EfetivacaoCaixa, SavingHandsTheMarkedInstalmentsWithTheirLoadingAndNamesTheInvoice)
+{
+    std::vector<QString> chamadas;
+    kv::EfetivarComBaixaHook = [&](int tipo, int caixa, int carregamento, TDataSource *parcelas) {
+        chamadas.push_back(QStringLiteral("baixa %1 %2 %3 %4")
+                               .arg(tipo)
+                               .arg(caixa)
+                               .arg(carregamento)
+                               .arg(parcelas->DataSet()->FieldByName(QStringLiteral("check"))->AsString()));
+    };
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(filtros);
+    ef.MarcaParcela();
+    kv::NotaEfetivada nota;
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        EXPECT_FALSE(ef.EfetivaParcelas(1, &nota));
+        EXPECT_EQ(script.last().text.section(u'\n', 1), "Deseja efetivar estas parcelas?");
+    }
+    EXPECT_TRUE(chamadas.empty());
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    ASSERT_TRUE(ef.EfetivaParcelas(1, &nota));
+    EXPECT_EQ(chamadas, std::vector<QString>{"baixa 0 1 5 X"});
+    EXPECT_EQ(QString::number(nota.nota), valor("select max(nfinfcod) from nfi where nfippcod = 700"));
+    EXPECT_EQ(nota.especie, "NF");
+}
+
+TEST_F(EfetivacaoCaixa, InvoicesWithoutReceivablesAreListedAndMarkedWithTheirValue)
+{
+    kv::test::PedidoBalcao(tdb, 702, 52, 2);
+    tdb.exec("update pv set pvopnfcod = 230, pvcarcod = 5 where pvcod = 702");
+    kv::CaixaBalcao::RealizaFaturamento(10, 702);
+    const QString bonificacao = valor("select nfnum from nf where nfopnfcod = 230");
+    kv::EfetivacaoCaixaBalcao ef;
+    // The filters, but no period; the invoices with receivables are not there.
+    for (const auto &[cliente, esperadas] : {std::pair{"", 1}, std::pair{"52", 1}, std::pair{"50", 0}}) {
+        kv::FiltrosDesdobramento f = filtros;
+        f.inicio = f.fim = QDate(2000, 1, 1);
+        f.cliente = QString::fromLatin1(cliente);
+        ef.SelecionaNotasSemContas(f);
+        EXPECT_EQ(ef.QNF.RecordCount(), esperadas) << cliente;
+    }
+    ef.SelecionaNotasSemContas(filtros);
+    EXPECT_EQ(campo(&ef.QNF, "nfnum") + u' ' + campo(&ef.QNF, "pardes"), bonificacao + " PADARIA");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_FALSE(ef.ConfirmaNotasSemContas());
+        EXPECT_EQ(script.last().text.section(u'\n', 1), "Selecione pelo menos uma nota.");
+    }
+    ef.MarcaTodasNotas();
+    EXPECT_EQ(QString::number(ef.QuantidadeNotas) + u' ' + ef.TotalNotas.format(u"##,#00.00"), "1 180,00");
+    EXPECT_TRUE(ef.ConfirmaNotasSemContas());
+    ef.MarcaNota();
+    ef.MarcaNota();
+    ef.MarcaTodasNotas();
+    EXPECT_EQ(QString::number(ef.QuantidadeNotas) + u' ' + ef.TotalNotas.format(u"##,#00.00"), "0 00,00");
+}
+
+TEST_F(EfetivacaoCaixa, ALoadingWithOpenInstalmentsIsAskedAboutOnClosing)
+{
+    EXPECT_TRUE(kv::EfetivacaoCaixaBalcao::CarregamentoComParcelasAbertas(5));
+    EXPECT_FALSE(kv::EfetivacaoCaixaBalcao::CarregamentoComParcelasAbertas(0));
+    tdb.exec("update cprpg set cprpgsta = 'E'");
+    EXPECT_FALSE(kv::EfetivacaoCaixaBalcao::CarregamentoComParcelasAbertas(5));
+}
+
+} // namespace
