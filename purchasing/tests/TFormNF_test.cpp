@@ -73,6 +73,19 @@ struct TelaNF : ::testing::Test, kv::test::BancoEntrada {
         f->EditCNPJ->SetText(texto);
         f->EditCNPJExit(f->EditCNPJ);
     }
+    // A new entry of operation 1 from the supplier, on the items tab with
+    // the beans' code typed and left for the quantity.
+    void feijaoNoPainel()
+    {
+        abre();
+        novo();
+        operacao(1);
+        documento(QStringLiteral("12345678000195"));
+        f->PageControl1->SetActivePage(f->TabItens);
+        f->EditProCod->SetFocus();
+        f->EditProCod->SetText(QStringLiteral("2"));
+        f->EditQtde->SetFocus();
+    }
     // A line of rice written straight into the items.
     void item()
     {
@@ -529,14 +542,7 @@ TEST_F(TelaNF, AnExpenseKeyedOnItsTabIsWrittenOnEnterInItsDueDateAndTotalled)
 
 TEST_F(TelaNF, ALineKeyedOnThePanelIsWrittenOnEnterAndTotalled)
 {
-    abre();
-    novo();
-    operacao(1);
-    documento(QStringLiteral("12345678000195"));
-    f->PageControl1->SetActivePage(f->TabItens);
-    f->EditProCod->SetFocus();
-    f->EditProCod->SetText(QStringLiteral("2"));
-    f->EditQtde->SetFocus();
+    feijaoNoPainel();
     EXPECT_EQ(f->EditUVECod->Text(), "21");
     EXPECT_EQ(f->EditProDes->Text(), "FEIJAO");
     EXPECT_EQ(f->EditMult->Text(), "10");
@@ -563,14 +569,7 @@ TEST_F(TelaNF, ALineKeyedOnThePanelIsWrittenOnEnterAndTotalled)
 // CST the user is told and finds the panel as typed; complete, it is added.
 TEST_F(TelaNF, ALineLeftOnThePanelIsAddedOrSaysWhatItLacksKeepingWhatWasTyped)
 {
-    abre();
-    novo();
-    operacao(1);
-    documento(QStringLiteral("12345678000195"));
-    f->PageControl1->SetActivePage(f->TabItens);
-    f->EditProCod->SetFocus();
-    f->EditProCod->SetText(QStringLiteral("2"));
-    f->EditQtde->SetFocus();
+    feijaoNoPainel();
     f->EditQtde->SetText(QStringLiteral("5"));
     f->EditVlTotal->SetText(QStringLiteral("250,00"));
     f->EditCFOP->SetText(QStringLiteral("1102"));
