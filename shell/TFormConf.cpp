@@ -36,6 +36,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QHash>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -300,11 +301,16 @@ QStringList TFormConf::OpcoesSSLType()
             QStringLiteral("LT_TLSv1_3"), QStringLiteral("LT_SSHv2")};
 }
 
+namespace {
+// The column of the pages' captions, left of the pages.
+constexpr int kLarguraListaAbas = 180;
+} // namespace
+
 TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
 {
     SetName(QStringLiteral("FormConf"));
     SetCaption(QStringLiteral("Configurações do Sistema"));
-    resize(800, 600);
+    resize(800 + kLarguraListaAbas + 4, 600);
 
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetName(QStringLiteral("ToolBar1"));
@@ -318,7 +324,7 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
 
     PageControl1 = new TPageControl(this);
     PageControl1->SetName(QStringLiteral("PageControl1"));
-    PageControl1->SetBounds(4, 40, 792, 540);
+    PageControl1->SetBounds(4 + kLarguraListaAbas + 4, 40, 792, 540);
     QList<TTabSheet *> abas;
     for (const char *aba :
          {"Configurações", "Configurações 2", "Configurações 3", "Configurações 4", "Pedido de Venda",
@@ -326,6 +332,24 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
           "Boleto Laser", "Força de Vendas", "Cliente", "Cliente Padrão", "Carregamento", "Financeiro",
           "Contas a Pagar", "Meta", "Regua de cobrança", "PDV"})
         abas << new TTabSheet(PageControl1, QString::fromUtf8(aba));
+    // Twenty pages do not fit one row of tabs: their captions stand in a
+    // column on the left, every one in sight, and the one chosen shows its
+    // page (Ctrl+arrows still turn the pages).
+    ListaAbas = new QListWidget(this);
+    ListaAbas->setObjectName(QStringLiteral("ListaAbas"));
+    ListaAbas->setGeometry(4, 40, kLarguraListaAbas, 540);
+    for (TTabSheet *t : abas)
+        ListaAbas->addItem(t->Caption());
+    PageControl1->tabBar()->hide();
+    connect(ListaAbas, &QListWidget::currentRowChanged, this, [this](int linha) {
+        if (linha >= 0 && linha != PageControl1->currentIndex())
+            PageControl1->setCurrentIndex(linha);
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int pagina) {
+        if (pagina != ListaAbas->currentRow())
+            ListaAbas->setCurrentRow(pagina);
+    });
+    ListaAbas->setCurrentRow(0);
     const auto aba = [&abas](const char *titulo) {
         for (TTabSheet *t : abas)
             if (t->Caption() == QString::fromUtf8(titulo))

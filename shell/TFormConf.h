@@ -13,6 +13,7 @@
 #include <memory>
 
 class QFileDialog;
+class QListWidget;
 class TButton;
 class TComboBox;
 class TDBCheckBox;
@@ -44,6 +45,8 @@ public:
     TToolButton *tbExcluir;
     TToolButton *tbSair;
     TPageControl *PageControl1;
+    // The pages' captions, one per line: choosing one shows its page.
+    QListWidget *ListaAbas;
 
     TDBEdit *DBEditDirInst;
     TSpeedButton *SbDir;

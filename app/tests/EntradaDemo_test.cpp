@@ -87,6 +87,8 @@ int gravaEntrada(kv::test::TestDatabase &banco)
         EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
         EXPECT_EQ(roteiro.last().text.section(QLatin1Char('\n'), 1), "Nota fiscal gravada com sucesso!");
     }
+    // Closed as the user leaves it, so that no screen outlives its program.
+    kv::test::FechaJanela(f);
     const int nfcod = banco.scalar("select nfcod from nf where nfparcod = 12701 and nfnum = 12701").toInt();
     EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from cprpg join cpr on cprcod = cprpgcprcod where "
                                           "cprnfcod = %1")
@@ -121,6 +123,7 @@ TEST(EntradaDemo, TheDemoUserKeysSavesAndCountsAGoodsEntry)
     cega->tbAprovar->Click();
     EXPECT_EQ(banco.scalar(QStringLiteral("select entrcegasta from entrcega where entrceganfcod = %1").arg(nfcod)),
               "A");
+    kv::test::FechaJanela(cega);
     LiberaListaForms();
 }
 
@@ -128,8 +131,7 @@ TEST(EntradaDemo, TheDemoUserKeysSavesAndCountsAGoodsEntry)
 // its payables); approved, its first instalment is paid from the general
 // cash register and the payment shows in that register's statement. Every
 // step through its screen, none through the database.
-// Held back until it has been run through on the demo data.
-TEST(EntradaDemo, DISABLED_TheEntrysPayableIsApprovedPaidAndShownInTheCashStatement)
+TEST(EntradaDemo, TheEntrysPayableIsApprovedPaidAndShownInTheCashStatement)
 {
     kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -170,7 +172,9 @@ TEST(EntradaDemo, DISABLED_TheEntrysPayableIsApprovedPaidAndShownInTheCashStatem
         kv::ModalScript roteiro;
         auto *b = abreRotina<TFormBaiRC>("formbaipag", roteiro);
         ASSERT_NE(b, nullptr);
+        // The instalment falls due in 30 days: any due date.
         b->EditCx->SetText(QStringLiteral("1"));
+        b->CheckQData->SetChecked(true);
         b->SelecionarAbertos();
         ASSERT_TRUE(b->QueryDoc.Locate(QStringLiteral("doccod"), documento)) << mensagens(roteiro).toStdString();
         b->MarcarLinha();

@@ -339,8 +339,7 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
 // (the demo's sale operation names the cost centre, so nothing more is
 // asked), each instalment left open then written off on "Baixa de Títulos a
 // Receber", and the cash statement of the general register showing it.
-// Held back until it has been run through on the demo data.
-TEST(PedidoDemo, DISABLED_TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
+TEST(PedidoDemo, TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
 {
     kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -396,11 +395,11 @@ TEST(PedidoDemo, DISABLED_TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
             << f->MemoLog->Text().toStdString();
         delete f;
     }
-    const QString nota = banco.scalar(QStringLiteral("select nfnum from nf where nfpvcod = %1").arg(pedido));
+    const QString nota = banco.scalar(QStringLiteral("select nfnum from nf where nfcod in (select nfinfcod from nfi where nfippcod = %1)").arg(pedido));
     ASSERT_FALSE(nota.isEmpty());
     // The receivable carries the operation's cost centre.
     EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(distinct cpr_cc_id::text, ',') from cpr join nf on nfcod = "
-                                          "cprnfcod where nfpvcod = %1")
+                                          "cprnfcod where nfcod in (select nfinfcod from nfi where nfippcod = %1)")
                                .arg(pedido)),
               "6");
 
@@ -428,7 +427,7 @@ TEST(PedidoDemo, DISABLED_TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
     }
     const QString documentos = QStringLiteral(" from doc join cde on cdedoccod = doccod join cpr on cprcod = "
                                               "cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod join nf on nfcod "
-                                              "= cprnfcod where nfpvcod = %1")
+                                              "= cprnfcod where nfcod in (select nfinfcod from nfi where nfippcod = %1)")
                                    .arg(pedido);
     EXPECT_EQ(banco.scalar("select sum(docv)::float8" + documentos), "358.8");
 

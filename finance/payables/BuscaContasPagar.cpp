@@ -97,8 +97,12 @@ ConsultaBuscaPagar MontaBuscaContasPagar(const FiltrosBuscaPagar &f, const QStri
     sql += QStringLiteral("where upper(cast(%1 as varchar(254))) like :0 ").arg(QString::fromLatin1(c.expressao));
     if (!f.qualquerData) {
         static const char *const datas[] = {"cprdlan", "cprpgdvenc", "cprdemi"};
+        // One after the other: the placeholders number the values in the
+        // order they are added.
+        const QString de = valor(f.de);
+        const QString ate = valor(f.ate);
         sql += QStringLiteral("and (cast(%1 as date) between %2 and %3) ")
-                   .arg(QString::fromLatin1(datas[std::clamp(f.tipoData, 0, 2)]), valor(f.de), valor(f.ate));
+                   .arg(QString::fromLatin1(datas[std::clamp(f.tipoData, 0, 2)]), de, ate);
     }
     if (!f.nota.trimmed().isEmpty())
         sql += QStringLiteral("and cpr_notafiscal = %1 ").arg(valor(f.nota.trimmed()));

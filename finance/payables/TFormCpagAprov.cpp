@@ -181,10 +181,16 @@ void TFormCpagAprov::tbSelecionarClick(TObject *)
         return QStringLiteral(":%1").arg(valores.size() - 1);
     };
     try {
-        if (!CheckQData->Checked())
+        if (!CheckQData->Checked()) {
+            // One after the other: the placeholders number the values in
+            // the order they are added, and the arguments of one call are
+            // evaluated in no set order.
+            const QString de = valor(DTPVenc1->Date());
+            const QString ate = valor(DTPVenc2->Date());
             sql += QStringLiteral("and (cast(%1 as date) between %2 and %3) ")
                        .arg(ComboData->ItemIndex() == 1 ? QStringLiteral("cprpgdvenc") : QStringLiteral("cprpg_d_lanc"),
-                            valor(DTPVenc1->Date()), valor(DTPVenc2->Date()));
+                            de, ate);
+        }
         if (!EditDev->Text().trimmed().isEmpty())
             sql += QStringLiteral("and cprdevparcod = cast(%1 as numeric) ")
                        .arg(valor(cpagaprov::numeroFiltro(EditDev, "Parceiro")));

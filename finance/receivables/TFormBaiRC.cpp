@@ -845,10 +845,14 @@ void TFormBaiRC::SelecionarBaixados()
                          "locrotacod = rotacod where docempparcod = :0 and docsta in ('BA') and doctipo in ")
         + tipos(Lado);
     static const char *const datas[] = {"docdlan", "docdvenc", "docdbai", "docdpag", "docdemi"};
-    if (!CheckQDataB->Checked())
+    if (!CheckQDataB->Checked()) {
+        // One after the other: the placeholders number the values in the
+        // order they are added.
+        const QString de = valor(DTPB1->Date());
+        const QString ate = valor(DTPB2->Date());
         sql += QStringLiteral(" and cast(") + QLatin1String(datas[qBound(0, ComboDataB->ItemIndex(), 4)])
-               + QStringLiteral(" as date) between ") + valor(DTPB1->Date()) + QStringLiteral(" and ")
-               + valor(DTPB2->Date());
+               + QStringLiteral(" as date) between ") + de + QStringLiteral(" and ") + ate;
+    }
     bool ok = false;
     if (const int tc = EditTC->Text().trimmed().toInt(&ok); ok)
         sql += QStringLiteral(" and doctccod = ") + valor(tc);

@@ -148,4 +148,21 @@ TEST_F(BuscaPagar, TheChosenTitleGoesToTheScreenByNumberAndCompany)
     EXPECT_EQ(escolhido, std::make_pair(703, 20));
 }
 
+// A window of due dates lists the instalments due between its two days,
+// both included (701 falls due on 10/04, 10/05 and 09/06/2026).
+TEST_F(BuscaPagar, TheDueDateWindowListsTheInstalmentsDueBetweenItsTwoDays)
+{
+    auto f = Tela();
+    f->CheckQData->SetChecked(false);
+    f->cbTDT->SetItemIndex(1);
+    f->EditEmp->SetText("10");
+    f->DTPVenc1->SetDate(QDate(2026, 4, 11));
+    f->DTPVenc2->SetDate(QDate(2026, 5, 10));
+    f->bbSelecionarClick(nullptr);
+    EXPECT_EQ(Lista(*f), "88701-2 / 3");
+    f->DTPVenc1->SetDate(QDate(2026, 4, 10));
+    f->bbSelecionarClick(nullptr);
+    EXPECT_EQ(Lista(*f), "88702-1 / 1,88701-1 / 3,88701-2 / 3");
+}
+
 } // namespace

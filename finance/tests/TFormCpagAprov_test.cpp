@@ -178,4 +178,42 @@ TEST_F(AprovacaoPagar, AFilterThatIsNoNumberIsRefusedNamingIt)
     EXPECT_EQ(Lista(*f), "10/701/1 10/701/2");
 }
 
+// The date window as the screen opens with it (the last seven days by
+// launch date) and by due date: the window's first and last days count, the
+// days around them do not.
+TEST_F(AprovacaoPagar, TheDateWindowListsWhatWasLaunchedOrFallsDueBetweenItsTwoDays)
+{
+    tdb.exec("update cprpg set cprpg_d_lanc = current_date - 7 + time '10:00' where cprpgcprempparcod = 10 and "
+             "cprpgcprcod = 701 and cprpgcod = 1");
+    tdb.exec("update cprpg set cprpg_d_lanc = current_date - 8 + time '23:59' where cprpgcprempparcod = 10 and "
+             "cprpgcprcod = 701 and cprpgcod = 2");
+    Titulo(10, 703, "P", 1);
+    tdb.exec("update cprpg set cprpg_d_lanc = current_date + time '23:30' where cprpgcprcod = 703");
+    auto f = std::make_unique<TFormCpagAprov>();
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_EQ(f->DTPVenc2->Date(), QDate::currentDate());
+    f->tbSelecionar->Click();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(Lista(*f), "10/701/1 10/703/1");
+
+    // By due date: 10/04 and 10/05/2026 are the instalments of 701.
+    f->ComboData->SetItemIndex(1);
+    f->DTPVenc1->SetDate(QDate(2026, 4, 10));
+    f->DTPVenc2->SetDate(QDate(2026, 4, 10));
+    f->tbSelecionar->Click();
+    EXPECT_EQ(Lista(*f), "10/701/1 10/703/1");
+    f->DTPVenc1->SetDate(QDate(2026, 4, 11));
+    f->DTPVenc2->SetDate(QDate(2026, 5, 10));
+    f->tbSelecionar->Click();
+    EXPECT_EQ(Lista(*f), "10/701/2");
+    // A window that finds nothing says so.
+    f->DTPVenc1->SetDate(QDate(2026, 5, 11));
+    f->DTPVenc2->SetDate(QDate(2026, 6, 30));
+    f->tbSelecionar->Click();
+    EXPECT_EQ(Lista(*f), "");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("Nenhum registro foi encontrado com os filtros informados."));
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/ComCtrls.h"
 
+#include "platform/ui/ClickLeavingFocus.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -203,7 +205,10 @@ TToolButton::TToolButton(TToolBar *toolBar, const QString &name, const QString &
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     toolBar->add(this);
-    connect(this, &QToolButton::clicked, this, [this] { kv::guarded(this, [this] { Click(); }); });
+    // The user's click (or its accelerator) leaves the field being typed, so
+    // its exit check runs first, as a click anywhere else does.
+    connect(this, &QToolButton::clicked, this,
+            [this] { kv::clickLeavingFocus(this, [this] { kv::guarded(this, [this] { Click(); }); }); });
 }
 
 void TToolButton::SetCaption(const QString &caption)

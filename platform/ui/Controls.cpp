@@ -1,5 +1,6 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/ClickLeavingFocus.h"
 #include "platform/ui/Forms.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -162,13 +165,47 @@ public:
         TForm *form = formOf(now);
         if (!form)
             return;
-        const QList<QPointer<QWidget>> target = enteredChain(controlOf(now), form);
+        move(form, enteredChain(controlOf(now), form), true);
+    }
+
+    // A button that takes no focus (a toolbar's) clicked by the user: the
+    // control the focus is in is left, so its exit check runs before the
+    // button's action; the containers around it stay entered, as the focus
+    // does not go anywhere. A control that refuses to be left keeps the
+    // focus and the action does not run. Where the focus is afterwards is
+    // entered again, so the control's entry state follows what the action
+    // left in it.
+    bool clickLeaving(QWidget *button, const std::function<void()> &action)
+    {
+        TForm *form = formOf(button);
+        if (!form || form->m_entered.isEmpty()) {
+            action();
+            return true;
+        }
+        QPointer<TForm> alive(form);
+        if (!move(form, form->m_entered.mid(0, form->m_entered.size() - 1), false))
+            return false;
+        action();
+        if (!alive)
+            return true;
+        QWidget *now = QApplication::focusWidget();
+        if (now && formOf(now) == form)
+            move(form, enteredChain(controlOf(now), form), true);
+        return true;
+    }
+
+private:
+    // Leaves and enters the controls between the form's entered chain and
+    // the target chain. False when a control refused to be left; the focus
+    // then goes back to where it was when `restore` asks for it.
+    bool move(TForm *form, const QList<QPointer<QWidget>> &target, bool restore)
+    {
         const QList<QPointer<QWidget>> old = form->m_entered;
         qsizetype common = 0;
         while (common < old.size() && common < target.size() && old[common] && old[common] == target[common])
             ++common;
         if (common == old.size() && common == target.size())
-            return;
+            return true;
         QPointer<TForm> alive(form);
         const quint64 move = ++form->m_focusMoves;
         // A handler that moves the focus again starts a move of its own,
@@ -187,18 +224,18 @@ public:
                 // focus where it was.
                 ::Application().HandleException(leaving);
                 if (!alive)
-                    return;
+                    return false;
                 form->m_entered = old;
-                for (qsizetype j = old.size() - 1; j >= 0; --j) {
+                for (qsizetype j = old.size() - 1; restore && j >= 0; --j) {
                     if (old[j]) {
                         old[j]->setFocus(Qt::OtherFocusReason);
                         break;
                     }
                 }
-                return;
+                return false;
             }
             if (overtaken())
-                return;
+                return true;
         }
         for (qsizetype i = common; i < target.size(); ++i) {
             QPointer<QWidget> entering = target[i];
@@ -206,9 +243,12 @@ public:
             if (entering)
                 guarded(entering, [&] { dynamic_cast<TWinControl *>(entering.data())->DoEnter(); });
             if (overtaken())
-                return;
+                return true;
         }
+        return true;
     }
+
+public:
 
     // An edit entered by the keyboard or by the program (Tab, Enter moving
     // on, a screen's SetFocus) has its text selected, so that typing
@@ -240,6 +280,15 @@ private:
         return chain;
     }
 
+    static bool typesTabs(const QWidget *w)
+    {
+        if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
+            return !t->tabChangesFocus();
+        if (auto *t = qobject_cast<const QTextEdit *>(w))
+            return !t->tabChangesFocus();
+        return false;
+    }
+
     bool key(QWidget *w, TWinControl *control, QKeyEvent *e)
     {
         TForm *form = formOf(w);
@@ -267,7 +316,12 @@ private:
             return forward(target, e, e->text(), e->key());
         }
 
-        const QChar typed = typedChar(e->key(), e->modifiers(), e->text());
+        // Tab and Shift+Tab move the focus, as they do in a dialog: no key
+        // filter of a screen sees them (a code field that takes only digits
+        // would swallow them, and the code would never be left). An editor
+        // that types its tabs keeps them.
+        const bool tabMoves = (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !typesTabs(w);
+        const QChar typed = tabMoves ? QChar() : typedChar(e->key(), e->modifiers(), e->text());
         QChar ch = typed;
         try {
             if (vk && preview && formWidget)
@@ -349,9 +403,26 @@ private:
     }
 };
 
-void installControlEvents()
+namespace {
+QPointer<ControlRouter> &theRouter()
 {
     static QPointer<ControlRouter> router;
+    return router;
+}
+} // namespace
+
+bool clickLeavingFocus(QWidget *button, const std::function<void()> &action)
+{
+    installControlEvents();
+    if (ControlRouter *r = theRouter())
+        return r->clickLeaving(button, action);
+    action();
+    return true;
+}
+
+void installControlEvents()
+{
+    QPointer<ControlRouter> &router = theRouter();
     if (router || !qApp)
         return;
     router = new ControlRouter(qApp);

@@ -2242,10 +2242,22 @@ void TFormNF::AdicionaItem()
     itens([this] { m_itens->AdicionaItem(); });
 }
 
+// Leaving the item panel empties it. A line typed there and not yet added
+// is never dropped unseen: it is added as Enter adds it, or what it lacks
+// is said ("Informe a CST do ICMS!") and the panel keeps what was typed.
 void TFormNF::GroupItemExit(TObject *)
 {
-    if (Inserindo())
+    if (!Inserindo())
+        return;
+    if (EditProCod->Text().trimmed().isEmpty()) {
         LimpaPainel();
+        return;
+    }
+    // Added, the focus goes where the user took it, not back to the panel.
+    itens([this] {
+        if (m_itens->AdicionaItem())
+            m_itens->Foco = kv::CampoItemEntrada::Nenhum;
+    });
 }
 
 void TFormNF::DBGridItensDblClick(TObject *)

@@ -73,6 +73,19 @@ struct TelaNF : ::testing::Test, kv::test::BancoEntrada {
         f->EditCNPJ->SetText(texto);
         f->EditCNPJExit(f->EditCNPJ);
     }
+    // A new entry of operation 1 from the supplier, on the items tab with
+    // the beans' code typed and left for the quantity.
+    void feijaoNoPainel()
+    {
+        abre();
+        novo();
+        operacao(1);
+        documento(QStringLiteral("12345678000195"));
+        f->PageControl1->SetActivePage(f->TabItens);
+        f->EditProCod->SetFocus();
+        f->EditProCod->SetText(QStringLiteral("2"));
+        f->EditQtde->SetFocus();
+    }
     // A line of rice written straight into the items.
     void item()
     {
@@ -529,14 +542,7 @@ TEST_F(TelaNF, AnExpenseKeyedOnItsTabIsWrittenOnEnterInItsDueDateAndTotalled)
 
 TEST_F(TelaNF, ALineKeyedOnThePanelIsWrittenOnEnterAndTotalled)
 {
-    abre();
-    novo();
-    operacao(1);
-    documento(QStringLiteral("12345678000195"));
-    f->PageControl1->SetActivePage(f->TabItens);
-    f->EditProCod->SetFocus();
-    f->EditProCod->SetText(QStringLiteral("2"));
-    f->EditQtde->SetFocus();
+    feijaoNoPainel();
     EXPECT_EQ(f->EditUVECod->Text(), "21");
     EXPECT_EQ(f->EditProDes->Text(), "FEIJAO");
     EXPECT_EQ(f->EditMult->Text(), "10");
@@ -557,6 +563,49 @@ TEST_F(TelaNF, ALineKeyedOnThePanelIsWrittenOnEnterAndTotalled)
     EXPECT_EQ(f->EditProCod->Text(), "");
     EXPECT_EQ(QApplication::focusWidget(), f->EditProCod);
     EXPECT_TRUE(f->RichValidacao->Text().contains("** Tributação cadastrada com sucesso **"));
+}
+
+// A line typed on the panel and left without Enter is not lost: without its
+// CST the user is told and finds the panel as typed; complete, it is added.
+TEST_F(TelaNF, ALineLeftOnThePanelIsAddedOrSaysWhatItLacksKeepingWhatWasTyped)
+{
+    feijaoNoPainel();
+    f->EditQtde->SetText(QStringLiteral("5"));
+    f->EditVlTotal->SetText(QStringLiteral("250,00"));
+    f->EditCFOP->SetText(QStringLiteral("1102"));
+    f->EditCST->SetText(QString());
+    f->EditDespNRat->SetFocus();
+    {
+        // Leaving the panel for the grid of lines.
+        kv::ModalScript roteiro;
+        roteiro.press(QStringLiteral("&OK"));
+        f->DBGridItens->SetFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(roteiro.shown().size(), 1u);
+        EXPECT_TRUE(roteiro.last().text.endsWith(QStringLiteral("Informe a CST do ICMS!")))
+            << roteiro.last().text.toStdString();
+    }
+    EXPECT_EQ(f->QueryNFI.RecordCount(), 0);
+    EXPECT_EQ(f->EditProCod->Text(), "2");
+    EXPECT_EQ(f->EditQtde->Text(), "5");
+    EXPECT_EQ(f->EditCFOP->Text(), "1102");
+    EXPECT_EQ(f->focusWidget(), f->EditCST);
+
+    // The CST typed, leaving again adds the line and empties the panel.
+    kv::test::showActive(f);
+    f->EditCST->SetFocus();
+    QCoreApplication::processEvents();
+    f->EditCST->SetText(QStringLiteral("000"));
+    {
+        kv::ModalScript roteiro;
+        f->DBGridItens->SetFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(roteiro.shown().empty());
+    }
+    ASSERT_EQ(f->QueryNFI.RecordCount(), 1);
+    EXPECT_EQ(f->QueryNFI.FieldByName(QStringLiteral("nficstcod"))->AsString().trimmed(), "000");
+    EXPECT_EQ(f->EditProCod->Text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), f->DBGridItens);
 }
 
 TEST_F(TelaNF, ChoosingTheOrderTakesItsFreightType)

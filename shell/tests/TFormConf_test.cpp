@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QRadioButton>
 
 namespace {
@@ -289,6 +290,26 @@ TEST_F(FormConfTest, DependentCheckBoxesFollowEachOther)
     EXPECT_TRUE(grava().isEmpty());
     EXPECT_EQ(tdb.scalar("select conf_alt_cx_func || conf_permite_agrup_cob_dist || conf_agrup_doc_baixa from conf"),
               "NNS");
+}
+
+// Every page's caption is in sight at once, in the column left of the
+// pages: choosing one shows its page, and turning the page marks its line.
+TEST_F(FormConfTest, EveryPageCaptionIsInSightAndChoosingOneShowsItsPage)
+{
+    form->FormShow(nullptr);
+    kv::test::showActive(form.get());
+    QListWidget *lista = form->ListaAbas;
+    ASSERT_EQ(lista->count(), form->PageControl1->count());
+    const QRect visivel = lista->viewport()->rect();
+    for (int i = 0; i < lista->count(); ++i) {
+        EXPECT_EQ(lista->item(i)->text(), form->PageControl1->tabText(i));
+        EXPECT_TRUE(visivel.contains(lista->visualItemRect(lista->item(i)))) << lista->item(i)->text().toStdString();
+    }
+    EXPECT_LE(lista->geometry().right(), form->PageControl1->geometry().left());
+    lista->setCurrentRow(19);
+    EXPECT_EQ(form->PageControl1->tabText(form->PageControl1->currentIndex()), "PDV");
+    form->PageControl1->SetActivePageIndex(8);
+    EXPECT_EQ(lista->currentItem()->text(), "Impressoras");
 }
 
 TEST_F(FormConfTest, LeavingTheRuleGroupClearsItsEntryAndEnterWalksTheSpoolerGrid)
