@@ -32,30 +32,6 @@ QStringList campos(const QString &texto)
 
 } // namespace
 
-QString TextoNumeroEstadoECF(const Decimal &valor)
-{
-    QString t = valor.toString();
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    return t;
-}
-
-Decimal LerNumeroEstadoECF(const QString &texto)
-{
-    QString t = texto.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    Decimal d;
-    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive) || !Decimal::tryParse(t, &d))
-        throw ERURoECFErro(QStringLiteral("'%1' não é um número válido").arg(texto));
-    return d;
-}
-
-QString TextoDataEstadoECF(const QDate &data) { return data.toString(QStringLiteral("dd/MM/yyyy")); }
-
-QDate LerDataEstadoECF(const QString &texto)
-{
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
 // ---- Records ----
 Decimal TRURoECFVirtualClassItemCupom::ValorTotal() const
 {

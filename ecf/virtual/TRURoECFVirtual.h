@@ -14,6 +14,7 @@
 #include "ecf/base/DonoECF.h"
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TRURoECFClass.h"
+#include "ecf/base/TextoECF.h"
 #include "platform/util/ArquivoIni.h"
 
 #include <QDateTime>
@@ -141,12 +142,6 @@ private:
     kv::Decimal m_descAcresISSQN;
 };
 
-// The texts of the state file: "," decimals and dd/mm/yyyy, whatever the
-// locale; the reader accepts exactly what the writer writes.
-QString TextoNumeroEstadoECF(const kv::Decimal &valor);
-kv::Decimal LerNumeroEstadoECF(const QString &texto);  // raises on a malformed number
-QString TextoDataEstadoECF(const QDate &data);
-QDate LerDataEstadoECF(const QString &texto);  // invalid on a malformed date
 
 class TRURoECFVirtualClass : public TRURoECFClass
 {
