@@ -365,7 +365,7 @@ TEST(NaoFiscalComandos, StoredCommandsReadBack)
     EXPECT_EQ(TRURoECFNaoFiscal::ComandoParaTexto(QString(QChar(27)) + u'@'), QStringLiteral("#27,#64"));
 }
 
-TEST(NaoFiscalFacade, TheFacadePrintsToAFilePort)
+TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
 {
     QTemporaryDir pasta;
     kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
@@ -375,18 +375,28 @@ TEST(NaoFiscalFacade, TheFacadePrintsToAFilePort)
     ecf.SetModelo(ecfNaoFiscal);
     auto &d = dynamic_cast<TRURoECFNaoFiscal &>(ecf.Driver());
     d.Dormir = [](int) {};
-    kv::ModalScript script;
-    script.result(QMessageBox::Yes);
-    d.Ativar();
-    d.AbreCupom();
-    d.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("1"), Decimal(2), dec("7.5"), Decimal(),
-                QStringLiteral("UN"), QString(), QString(), 0);
-    d.Desativar();
+    {
+        kv::ModalScript script;
+        script.result(QMessageBox::Yes);
+        ecf.Ativar();
+    }
+    ecf.ProgramaAliquota(Decimal(18), u'T');
+    ecf.AbreCupom();
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("F"), Decimal(2), dec("7.5"));
+    ecf.VendeItem(QStringLiteral("2"), QStringLiteral("ACUCAR"), QStringLiteral("T04"), Decimal(1), dec("4.2"));
+    ecf.SubtotalizaCupom();
+    ecf.EfetuaPagamento(QStringLiteral("01"), Decimal(20));
+    ecf.FechaCupom(QStringLiteral("VOLTE SEMPRE"));
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(d.M.ListaAliquotas[0].TotalDia, Decimal(15));
+    EXPECT_EQ(d.M.ListaAliquotas[3].TotalDia, dec("4.2"));
+    ecf.Desativar();
     QFile f(pasta.path() + QStringLiteral("/impressora.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString texto = legivel(f.readAll());
-    EXPECT_TRUE(texto.contains(QStringLiteral("COMPROVANTE  * NAO FISCAL *")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("001 1             CAFE"))) << texto.toStdString();
+    for (const char *trecho : {"001 1             CAFE", "FF          15,00", "T18,00%        4,20", "TROCO  R$", "VOLTE SEMPRE",
+                               "** N A O   E   C U P O M   F I S C A L **"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(trecho))) << trecho << "\n" << texto.toStdString();
     kv::DefinePastaPrograma(QString());
 }
 
