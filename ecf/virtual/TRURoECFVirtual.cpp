@@ -496,9 +496,6 @@ void TRURoECFVirtualClass::VendeItem(const QString &codigo, const QString &descr
     TRURoECFAliquota *aliquota = AchaICMSIndice(aliquotaICMS);
     if (!aliquota)
         throw ERURoECFErro(QStringLiteral("Aliquota %1 Inválida").arg(aliquotaICMS));
-    (void)tipoDescontoAcrescimo;
-    (void)descontoAcrescimo;
-    (void)valorDescontoAcrescimo;
     Guardado([&] {
         TRURoECFVirtualClassItemCupom *item = Cupom.VendeItem(codigo, descricao, qtd, valorUnitario, Decimal(),
                                                               *aliquota, unidade, codDepartamento);
@@ -506,6 +503,147 @@ void TRURoECFVirtualClass::VendeItem(const QString &codigo, const QString &descr
         fpVendaBruta += item->ValorTotal();
         aliquota->Total += item->ValorLiquido();
         VendeItemVirtual(*item);
+        if (valorDescontoAcrescimo > Decimal())
+            DescontoAcrescimoItemAnterior(valorDescontoAcrescimo, descontoAcrescimo, tipoDescontoAcrescimo, 0);
+        else
+            GravaArqINI();
+    });
+}
+
+void TRURoECFVirtualClass::DescontoAcrescimoItemAnterior(const Decimal &valor, const QString &letra,
+                                                         const QString &tipo, int numItem)
+{
+    GravaLog(ComandoLOG);
+    if (fpEstado != estVenda)
+        throw ERURoECFErro(QStringLiteral("O Estado nao é \"VENDA\""));
+    if (numItem == 0)
+        numItem = Cupom.Itens.Count();
+    if (Cupom.Itens.Vazia())
+        throw ERURoECFErro(QStringLiteral("Nenhum Item foi vendido ainda"));
+    Cupom.VerificaFaixaItem(numItem);
+    TRURoECFVirtualClassItemCupom *item = Cupom.Itens.Objects(numItem - 1);
+    if (item->DescAcres > Decimal())
+        throw ERURoECFErro(QStringLiteral("Item (%1) já recebeu Acréscimo.").arg(zeros(numItem, 3)));
+    if (item->DescAcres < Decimal())
+        throw ERURoECFErro(QStringLiteral("Item (%1) já recebeu Desconto.").arg(zeros(numItem, 3)));
+    const bool desconto = letra.toUpper() == QStringLiteral("D");
+    const QString palavra = desconto ? QStringLiteral("DESCONTO") : QStringLiteral("ACRESCIMO");
+    Decimal percentual, valorAjuste;
+    if (tipo == QStringLiteral("%")) {
+        percentual = valor;
+        valorAjuste = ArredondaECF(item->ValorTotal().multiply(valor).divide(Decimal(100)));
+    } else {
+        percentual = valor.divide(item->ValorTotal()).multiply(Decimal(100), 2);
+        valorAjuste = ArredondaECF(valor);
+    }
+    if (percentual >= Decimal(100))
+        throw ERURoECFErro(palavra + QStringLiteral(" maior do que 99,99%"));
+    if (desconto)
+        valorAjuste = -valorAjuste;
+    if (tipo != QStringLiteral("%"))
+        percentual = Decimal();
+    Guardado([&] {
+        Cupom.DescontoAcrescimoItem(numItem, valorAjuste);
+        TRURoECFAliquota &aliquota = aliquotaDoItem(*item);
+        const bool iss = aliquota.Tipo() == u'S';
+        if (valorAjuste >= Decimal()) {
+            (iss ? fpTotalAcrescimosISSQN : fpTotalAcrescimos) += valorAjuste;
+            fpGrandeTotal += valorAjuste;
+            fpVendaBruta += valorAjuste;
+        } else {
+            (iss ? fpTotalDescontosISSQN : fpTotalDescontos) += valorAjuste.abs();
+        }
+        aliquota.Total = std::max(Decimal(), aliquota.Total + valorAjuste);
+        DescontoAcrescimoItemAnteriorVirtual(*item, percentual);
+        GravaArqINI();
+    });
+}
+
+void TRURoECFVirtualClass::VerificaPodeCancelarCupom(int)
+{
+    GravaLog(QStringLiteral("VerificaPodeCancelarCupom"));
+    if (Cupom.Itens.Vazia() && fpEstado != estVenda && Cupom.CNFs.Vazia() && fpEstado != estNaoFiscal)
+        throw ERURoECFErro(QStringLiteral("Último Documento não é Cupom"));
+}
+
+void TRURoECFVirtualClass::CancelaCupom(int numCOOCancelar)
+{
+    GravaLog(ComandoLOG);
+    if (QuandoCancelarCupom) {
+        bool PermiteCancelamento = true;
+        QuandoCancelarCupom(numCOOCancelar, Cupom, PermiteCancelamento);
+        if (!PermiteCancelamento)
+            throw ERURoECFErro(QStringLiteral("Cancelamento não permitido pela aplicação"));
+    } else {
+        VerificaPodeCancelarCupom(numCOOCancelar);
+    }
+    Guardado([&] {
+        const bool naoFiscal = !Cupom.CNFs.Vazia();
+        const TRURoECFEstado estado = Estado();
+        bool aberto = estado == estVenda || estado == estPagamento || estado == estNaoFiscal;
+        if (!aberto)
+            ++fpNumCupom;
+        const int coo = fpNumCupom;
+        CancelaCupomVirtual();
+        if (fpNumCupom != coo)
+            aberto = false;
+        Decimal bruto = Cupom.SubTotal(), brutoISSQN = Cupom.SubTotalISSQN();
+        if (Cupom.DescAcresSubtotal() >= Decimal()) {
+            fpTotalAcrescimos -= Cupom.DescontoAcrescimo();
+            fpTotalAcrescimosISSQN -= Cupom.DescontoAcrescimoISSQN();
+        } else {
+            fpTotalDescontos -= Cupom.DescontoAcrescimo().abs();
+            fpTotalDescontosISSQN -= Cupom.DescontoAcrescimoISSQN().abs();
+            bruto += Cupom.DescontoAcrescimo().abs();
+            brutoISSQN += Cupom.DescontoAcrescimoISSQN().abs();
+        }
+        const bool tinhaAliquotas = !Cupom.Aliquotas.Vazia();
+        for (int i = 0; i < Cupom.Aliquotas.Count(); ++i) {
+            const TRURoECFVirtualClassAliquotaCupom *e = Cupom.Aliquotas.Objects(i);
+            TRURoECFAliquota &a = *GetAliquotas()->Objects(e->AliqPos);
+            a.Total = std::max(Decimal(), (a.Total - e->TotalLiquido()).round(2));
+        }
+        for (int i = 0; i < Cupom.Itens.Count(); ++i) {
+            const TRURoECFVirtualClassItemCupom *item = Cupom.Itens.Objects(i);
+            if (item->Qtd <= Decimal())
+                continue;
+            TRURoECFAliquota &a = aliquotaDoItem(*item);
+            const bool iss = a.Tipo() == u'S';
+            if (!tinhaAliquotas)
+                a.Total = std::max(Decimal(), (a.Total - item->ValorLiquido()).round(2));
+            if (item->DescAcres > Decimal()) {
+                (iss ? fpTotalAcrescimosISSQN : fpTotalAcrescimos) -= item->DescAcres;
+            } else if (item->DescAcres < Decimal()) {
+                (iss ? fpTotalDescontosISSQN : fpTotalDescontos) -= item->DescAcres.abs();
+                (iss ? brutoISSQN : bruto) += item->DescAcres.abs();
+            }
+        }
+        if (naoFiscal) {
+            ++CNFCancelados;
+            CNFCanceladosTotal += bruto + brutoISSQN;
+        } else if (aberto) {
+            ++CuponsCanceladosEmAberto;
+            CuponsCanceladosEmAbertoTotal += bruto;
+            CuponsCanceladosEmAbertoTotalISSQN += brutoISSQN;
+        } else {
+            ++CuponsCancelados;
+            CuponsCanceladosTotal += bruto;
+            CuponsCanceladosTotalISSQN += brutoISSQN;
+        }
+        for (int i = 0; i < Cupom.Pagamentos.Count(); ++i) {
+            const TRURoECFVirtualClassPagamentoCupom *p = Cupom.Pagamentos.Objects(i);
+            if (TRURoECFFormaPagamento *f = AchaFPGIndice(zeros(p->PosFPG, 2)))
+                f->Total = std::max(Decimal(), (f->Total - p->ValorPago).round(2));
+        }
+        for (int i = 0; i < Cupom.CNFs.Count(); ++i) {
+            const TRURoECFVirtualClassCNFCupom *c = Cupom.CNFs.Objects(i);
+            if (c->PosCNF < GetComprovantesNaoFiscais()->Count()) {
+                TRURoECFComprovanteNaoFiscal &k = *GetComprovantesNaoFiscais()->Objects(c->PosCNF);
+                k.Total = std::max(Decimal(), (k.Total - c->Valor).round(2));
+            }
+        }
+        ZeraCupom();
+        SetEstadoECFVirtual(estLivre);
         GravaArqINI();
     });
 }

@@ -202,6 +202,9 @@ public:
     virtual void SubtotalizaCupomVirtual(const QString &) {}
     virtual void EfetuaPagamentoVirtual(TRURoECFVirtualClassPagamentoCupom &) {}
     virtual void FechaCupomVirtual(const QString &, int) {}
+    virtual void DescontoAcrescimoItemAnteriorVirtual(TRURoECFVirtualClassItemCupom &, const kv::Decimal &) {}
+    virtual void VerificaPodeCancelarCupom(int numCOOCancelar);
+    virtual void CancelaCupomVirtual() {}
     virtual void LeituraXVirtual() {}
     virtual void ReducaoZVirtual(const QDateTime &) {}
     virtual void GetEstadoVirtual() {}
@@ -234,6 +237,15 @@ public:
     kv::Decimal GrandeTotal() override;
     kv::Decimal VendaBruta() override;
     QString NumCCF() override;
+    kv::Decimal TotalDescontos() override { return fpTotalDescontos.round(2); }
+    kv::Decimal TotalAcrescimos() override { return fpTotalAcrescimos.round(2); }
+    kv::Decimal TotalDescontosISSQN() override { return fpTotalDescontosISSQN.round(2); }
+    kv::Decimal TotalAcrescimosISSQN() override { return fpTotalAcrescimosISSQN.round(2); }
+    kv::Decimal TotalCancelamentos() override { return CuponsCanceladosTotal.round(2); }
+    kv::Decimal TotalCancelamentosEmAberto() override { return CuponsCanceladosEmAbertoTotal.round(2); }
+    kv::Decimal TotalCancelamentosISSQN() override { return CuponsCanceladosTotalISSQN.round(2); }
+    kv::Decimal TotalCancelamentosEmAbertoISSQN() override { return CuponsCanceladosEmAbertoTotalISSQN.round(2); }
+    kv::Decimal TotalCancelamentosOPNF() override { return CNFCanceladosTotal.round(2); }
     QDateTime DataMovimento() override { return DiaMovimento; }
     int NumUltimoItem() override { return Cupom.Itens.Count(); }
     TRURoECFEstado Estado() override;
@@ -251,6 +263,9 @@ public:
                    const QString &tipoDescontoAcrescimo, const QString &descontoAcrescimo,
                    int codDepartamento) override;
     void CancelaItemVendido(int numItem) override;
+    void DescontoAcrescimoItemAnterior(const kv::Decimal &valorDescontoAcrescimo, const QString &descontoAcrescimo,
+                                       const QString &tipoDescontoAcrescimo, int numItem) override;
+    void CancelaCupom(int numCOOCancelar) override;
     void SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape) override;
     void EfetuaPagamento(const QString &codFormaPagto, const kv::Decimal &valor, const QString &observacao,
                          bool imprimeVinculado, int codMeioPagamento) override;

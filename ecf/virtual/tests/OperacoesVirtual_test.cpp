@@ -120,6 +120,43 @@ TEST_F(OperacoesVirtual, CancellingAnItemWhoseRateEntryIsGoneIsRefused)
     EXPECT_EQ(driver().CuponsCanceladosEmAbertoTotal, Decimal(10));
 }
 
+TEST_F(OperacoesVirtual, CancellingUndoesWhatTheCouponPosted)
+{
+    ativa();
+    for (bool fechado : {true, false}) {
+        driver().AbreCupom();
+        driver().VendeItem(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("F1"), Decimal(1), dec("12.34"),
+                           Decimal(10), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
+        EXPECT_EQ(driver().Cupom.Itens.Objects(0)->DescAcres, dec("-1.23"));
+        venda(QStringLiteral("IS1"), "2", "5");
+        if (fechado) {
+            driver().SubtotalizaCupom(Decimal(), QString());
+            driver().EfetuaPagamento(QStringLiteral("01"), Decimal(30), QString(), false, 0);
+            driver().FechaCupom(QString(), 0);
+        }
+        driver().CancelaCupom(0);
+        EXPECT_EQ(driver().Estado(), estLivre);
+        for (int i = 0; i < driver().GetAliquotas()->Count(); ++i)
+            EXPECT_EQ(driver().GetAliquotas()->Objects(i)->Total, Decimal()) << i << fechado;
+        for (int i = 0; i < driver().GetFormasPagamento()->Count(); ++i)
+            EXPECT_EQ(driver().GetFormasPagamento()->Objects(i)->Total, Decimal()) << i << fechado;
+        EXPECT_EQ(driver().TotalDescontos(), Decimal()) << fechado;
+    }
+    // The cancelled values are those before the item discount.
+    EXPECT_EQ(driver().CuponsCancelados, 1);
+    EXPECT_EQ(driver().CuponsCanceladosTotal, dec("12.34"));
+    EXPECT_EQ(driver().CuponsCanceladosTotalISSQN, Decimal(10));
+    EXPECT_EQ(driver().CuponsCanceladosEmAberto, 1);
+    EXPECT_EQ(driver().CuponsCanceladosEmAbertoTotal, dec("12.34"));
+    EXPECT_EQ(driver().GrandeTotal(), dec("44.68"));  // sales are never taken back
+    EXPECT_EQ(driver().NumCupom(), QStringLiteral("000003"));  // two coupons and the cancellation after closing
+
+    driver().QuandoCancelarCupom = [](int, TRURoECFVirtualClassCupom &, bool &permite) { permite = false; };
+    driver().AbreCupom();
+    EXPECT_EQ(mensagemDe([&] { driver().CancelaCupom(0); }), QStringLiteral("Cancelamento não permitido pela aplicação"));
+    EXPECT_EQ(driver().Estado(), estVenda);
+}
+
 TEST_F(OperacoesVirtual, DayRulesFollowTheClock)
 {
     ativa();
