@@ -685,30 +685,33 @@ void TRURoECFNaoFiscal::CarregaAliquotas()
     }
 }
 
+namespace {
+
+// A base-facing table rebuilt from one of the driver's own.
+template <class Registro, class Lista>
+void copiaTabela(std::unique_ptr<Lista> &destino, const std::vector<TRURoECFNaoFiscal::Tabela> &origem)
+{
+    destino = std::make_unique<Lista>();
+    for (const TRURoECFNaoFiscal::Tabela &t : origem) {
+        auto *r = new Registro;
+        r->Indice = t.Indice;
+        r->Descricao = t.Descricao;
+        r->Total = t.TotalDia;
+        r->PermiteVinculado = true;
+        destino->Add(r);
+    }
+}
+
+} // namespace
+
 void TRURoECFNaoFiscal::CarregaFormasPagamento()
 {
-    fpFormasPagamento = std::make_unique<TRURoECFFormasPagamento>();
-    for (const Tabela &t : M.ListaFormasPagamento) {
-        auto *f = new TRURoECFFormaPagamento;
-        f->Indice = t.Indice;
-        f->Descricao = t.Descricao;
-        f->Total = t.TotalDia;
-        f->PermiteVinculado = true;
-        fpFormasPagamento->Add(f);
-    }
+    copiaTabela<TRURoECFFormaPagamento>(fpFormasPagamento, M.ListaFormasPagamento);
 }
 
 void TRURoECFNaoFiscal::CarregaComprovantesNaoFiscais()
 {
-    fpComprovantesNaoFiscais = std::make_unique<TRURoECFComprovantesNaoFiscais>();
-    for (const Tabela &t : M.ListaComprovantesNaoFiscais) {
-        auto *c = new TRURoECFComprovanteNaoFiscal;
-        c->Indice = t.Indice;
-        c->Descricao = t.Descricao;
-        c->Total = t.TotalDia;
-        c->PermiteVinculado = true;
-        fpComprovantesNaoFiscais->Add(c);
-    }
+    copiaTabela<TRURoECFComprovanteNaoFiscal>(fpComprovantesNaoFiscais, M.ListaComprovantesNaoFiscais);
 }
 
 TRURoECFAliquota *TRURoECFNaoFiscal::AchaICMSAliquota(QString &aliquota)
