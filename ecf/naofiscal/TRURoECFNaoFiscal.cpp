@@ -757,26 +757,43 @@ void TRURoECFNaoFiscal::ProgramaAliquota(const Decimal &aliquota, QChar tipo, co
     }
 }
 
-void TRURoECFNaoFiscal::ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &)
+bool TRURoECFNaoFiscal::programaTabela(std::vector<Tabela> &lista, QString &descricao)
 {
-    for (const Tabela &f : M.ListaFormasPagamento)
-        if (f.Descricao.trimmed().toUpper() == descricao.trimmed().toUpper())
-            return;
+    for (const Tabela &t : lista)
+        if (t.Descricao.trimmed().toUpper() == descricao.trimmed().toUpper())
+            return false;
     descricao = padR(descricao, 20);
     GuardaCopia();
     try {
-        M.ListaFormasPagamento.push_back({descricao, Decimal(), zeros(qint64(M.ListaFormasPagamento.size()) + 1, 2)});
+        lista.push_back({descricao, Decimal(), zeros(qint64(lista.size()) + 1, 2)});
         SalvaEstado();
-        if (fpFormasPagamento) {
-            auto *f = new TRURoECFFormaPagamento;
-            f->Indice = M.ListaFormasPagamento.back().Indice;
-            f->Descricao = descricao;
-            f->PermiteVinculado = permiteVinculado;
-            fpFormasPagamento->Add(f);
-        }
     } catch (...) {
         RestauraCopia();
+        return false;
     }
+    return true;
+}
+
+void TRURoECFNaoFiscal::ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &)
+{
+    if (!programaTabela(M.ListaFormasPagamento, descricao) || !fpFormasPagamento)
+        return;
+    auto *f = new TRURoECFFormaPagamento;
+    f->Indice = M.ListaFormasPagamento.back().Indice;
+    f->Descricao = descricao;
+    f->PermiteVinculado = permiteVinculado;
+    fpFormasPagamento->Add(f);
+}
+
+void TRURoECFNaoFiscal::ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &)
+{
+    if (!programaTabela(M.ListaComprovantesNaoFiscais, descricao) || !fpComprovantesNaoFiscais)
+        return;
+    auto *c = new TRURoECFComprovanteNaoFiscal;
+    c->Indice = M.ListaComprovantesNaoFiscais.back().Indice;
+    c->Descricao = descricao;
+    c->PermiteVinculado = tipo.isEmpty() || tipo.toUpper() == QStringLiteral("V");
+    fpComprovantesNaoFiscais->Add(c);
 }
 
 int TRURoECFNaoFiscal::AchaFormaPagamento(const QString &indice) const
@@ -815,6 +832,63 @@ void TRURoECFNaoFiscal::AbreCupom()
         throw;
     }
     Consumidor.SetEnviado(true);
+}
+
+void TRURoECFNaoFiscal::AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco)
+{
+    TRURoECFClass::TestaPodeAbrirCupom();
+    ZeraBuffer();
+    if (!cpfCnpj.trimmed().isEmpty()) {
+        Buffer << QString(Colunas, u'-') << padR(QStringLiteral("CPF/CNPJ Consumidor: ") + cpfCnpj, Colunas);
+        if (!nome.isEmpty())
+            Buffer << padR(QStringLiteral("Nome: ") + nome, Colunas);
+        if (!endereco.isEmpty())
+            Buffer << padR(QStringLiteral("Endereco: ") + endereco, Colunas);
+        Buffer << QString(Colunas, u'-');
+    }
+    GuardaCopia();
+    try {
+        M.ItensCupom.clear();
+        M.PagamentosCupom.clear();
+        CNFsCupom.clear();
+        M.TotalPago = M.SubTotal = Decimal();
+        fpEstado = estNaoFiscal;
+        IniciaDocumento(false);
+    } catch (...) {
+        RestauraCopia();
+        throw;
+    }
+}
+
+void TRURoECFNaoFiscal::RegistraItemNaoFiscal(const QString &codCNF, const Decimal &valor, const QString &obs)
+{
+    if (fpEstado != estNaoFiscal)
+        throw ERURoECFErro(QStringLiteral("Comprovante Não Fiscal não foi aberto"));
+    if (valor <= Decimal())
+        throw ERURoECFErro(QStringLiteral("Erro. Parâmetros inválidos."));
+    int pos = -1;
+    for (size_t k = 0; k < M.ListaComprovantesNaoFiscais.size(); ++k)
+        if (M.ListaComprovantesNaoFiscais[k].Indice == codCNF)
+            pos = int(k);
+    if (pos < 0)
+        throw ERURoECFErro(QStringLiteral("Comprovante Não Fiscal %1 Inválido").arg(codCNF));
+    ZeraBuffer();
+    Buffer << justifica(zeros(qint64(CNFsCupom.size()) + 1, 3) + u'|' + M.ListaComprovantesNaoFiscais[size_t(pos)].Descricao
+                            + u'|' + fmt(valor, "#,###,##0.00"),
+                        Colunas);
+    imprimeNoBuffer(obs);
+    ImprimeBuffer();
+    GuardaCopia();
+    const std::vector<CNFCupom> cnfs = CNFsCupom;
+    try {
+        M.SubTotal += valor;
+        M.ListaComprovantesNaoFiscais[size_t(pos)].TotalDia += valor;
+        CNFsCupom.push_back({valor, pos});
+        SalvaEstado();
+    } catch (...) {
+        RestauraCopia();
+        CNFsCupom = cnfs;
+    }
 }
 
 void TRURoECFNaoFiscal::VendeItem(const QString &codigo, const QString &descricao, const QString &aliquotaICMS,

@@ -136,6 +136,9 @@ public:
     TRURoECFAliquota *AchaICMSAliquota(QString &aliquota) override;
     void ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &posicao) override;
     void ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &posicao) override;
+    void ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &posicao) override;
+    void AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco) override;
+    void RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &valor, const QString &obs) override;
     void AbreCupom() override;
     void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquotaICMS,
                    const kv::Decimal &qtd, const kv::Decimal &valorUnitario,
@@ -188,6 +191,10 @@ private:
     void carregaComandoGaveta();
     void carregaComandosCorte();
     QString textoAliquota(int pos) const;
+    // A description not in the table is added (blank-filled to 20, also
+    // in the caller's variable) and the state saved; false when it was
+    // already there.
+    bool programaTabela(std::vector<Tabela> &lista, QString &descricao);
 
     Memoria m_copia;
     QFile m_arqBuffer;

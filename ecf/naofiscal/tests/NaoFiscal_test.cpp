@@ -261,6 +261,27 @@ TEST_F(NaoFiscal, ItemAmountsAndAdjustments)
     EXPECT_EQ(d.M.ItensCupom.size(), 4u);
 }
 
+TEST_F(NaoFiscal, ANonFiscalReceiptCountsOnItsKind)
+{
+    ativa();
+    QString suprimento = QStringLiteral("Suprimento");
+    d.ProgramaComprovanteNaoFiscal(suprimento, QString(), QString());
+    EXPECT_EQ(suprimento, QStringLiteral("Suprimento          "));
+    EXPECT_EQ(mensagem([&] { d.RegistraItemNaoFiscal(QStringLiteral("01"), Decimal(50), QString()); }),
+              QStringLiteral("Comprovante Não Fiscal não foi aberto"));
+    d.AbreNaoFiscal(QString(), QString(), QString());
+    EXPECT_EQ(mensagem([&] { d.RegistraItemNaoFiscal(QStringLiteral("02"), Decimal(50), QString()); }),
+              QStringLiteral("Comprovante Não Fiscal 02 Inválido"));
+    d.RegistraItemNaoFiscal(QStringLiteral("01"), Decimal(50), QStringLiteral("TROCO DO CAIXA"));
+    d.SubtotalizaCupom(Decimal(), QString());
+    d.EfetuaPagamento(QStringLiteral("01"), Decimal(50), QString(), false, 0);
+    d.FechaCupom(QString(), 0);
+    EXPECT_EQ(d.Estado(), estLivre);
+    EXPECT_EQ(d.M.ListaComprovantesNaoFiscais[0].TotalDia, Decimal(50));
+    EXPECT_TRUE(impresso().contains(QStringLiteral("001          Suprimento                    50,00")))
+        << impresso().toStdString();
+}
+
 TEST_F(NaoFiscal, DayRulesFollowTheClock)
 {
     ativa();
