@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <type_traits>
+
 using kv::Decimal;
 
 namespace {
@@ -298,39 +300,25 @@ void TRURoECFVirtualClass::INItoClass(const QStringList &linhas)
     n("TotalDescontosISSQN", fpTotalDescontosISSQN);
     n("TotalAcrescimosISSQN", fpTotalAcrescimosISSQN);
 
+    // Each table is replaced by the records of its keys "00", "01", ...
     const QString fim = QStringLiteral("*FIM*");
-    const auto lista = [&](const QString &secao, const std::function<void(const QString &)> &novo) {
+    const auto tabela = [&]<class Registro, class Lista>(std::type_identity<Registro>, std::unique_ptr<Lista> &destino,
+                                                         const QString &secao) {
+        destino = std::make_unique<Lista>();
         for (int k = 0; k <= 99; ++k) {
             const QString t = ini.ReadString(secao, zeros(k, 2), fim);
             if (t == fim)
                 break;
-            novo(t);
+            auto *r = new Registro;
+            r->SetAsString(t);
+            destino->Add(r);
         }
     };
-    fpAliquotas = std::make_unique<TRURoECFAliquotas>();
-    lista(QStringLiteral("Aliquotas"), [&](const QString &t) {
-        auto *a = new TRURoECFAliquota;
-        a->SetAsString(t);
-        fpAliquotas->Add(a);
-    });
-    fpFormasPagamento = std::make_unique<TRURoECFFormasPagamento>();
-    lista(QStringLiteral("Formas_Pagamento"), [&](const QString &t) {
-        auto *f = new TRURoECFFormaPagamento;
-        f->SetAsString(t);
-        fpFormasPagamento->Add(f);
-    });
-    fpRelatoriosGerenciais = std::make_unique<TRURoECFRelatoriosGerenciais>();
-    lista(QStringLiteral("Relatorios_Gerenciais"), [&](const QString &t) {
-        auto *r = new TRURoECFRelatorioGerencial;
-        r->SetAsString(t);
-        fpRelatoriosGerenciais->Add(r);
-    });
-    fpComprovantesNaoFiscais = std::make_unique<TRURoECFComprovantesNaoFiscais>();
-    lista(QStringLiteral("Comprovantes_nao_Fiscais"), [&](const QString &t) {
-        auto *c = new TRURoECFComprovanteNaoFiscal;
-        c->SetAsString(t);
-        fpComprovantesNaoFiscais->Add(c);
-    });
+    tabela(std::type_identity<TRURoECFAliquota>(), fpAliquotas, QStringLiteral("Aliquotas"));
+    tabela(std::type_identity<TRURoECFFormaPagamento>(), fpFormasPagamento, QStringLiteral("Formas_Pagamento"));
+    tabela(std::type_identity<TRURoECFRelatorioGerencial>(), fpRelatoriosGerenciais, QStringLiteral("Relatorios_Gerenciais"));
+    tabela(std::type_identity<TRURoECFComprovanteNaoFiscal>(), fpComprovantesNaoFiscais,
+           QStringLiteral("Comprovantes_nao_Fiscais"));
     Cupom.LerINI(ini);
 }
 
