@@ -4,6 +4,7 @@
 #include "ecf/bematech/TRURoECFBematech.h"
 #include "ecf/component/TRURoECF.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
+#include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 
 #include <map>
@@ -36,6 +37,7 @@ void RegistraDriversECF()
     // The drivers of each printer family register here as they are built.
     RegistraDriverECF(ecfBematech, [](TRURoComponent *dono) { return std::make_unique<TRURoECFBematech>(dono); });
     RegistraDriverECF(ecfSchalter, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSchalter>(dono); });
+    RegistraDriverECF(ecfNaoFiscal, [](TRURoComponent *dono) { return std::make_unique<TRURoECFNaoFiscal>(dono); });
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
 }
 

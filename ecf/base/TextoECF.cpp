@@ -1,4 +1,5 @@
 #include "ecf/base/TextoECF.h"
+#include "ecf/base/ExcecoesECF.h"
 
 #include "platform/util/BaseException.h"
 
@@ -125,3 +126,28 @@ kv::Decimal LeValorECF(const QString &campo)
     kv::Decimal valor;
     return kv::Decimal::tryParse(t, &valor) ? valor : kv::Decimal();
 }
+
+QString TextoNumeroEstadoECF(const kv::Decimal &valor)
+{
+    QString t = valor.toString();
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t;
+}
+
+kv::Decimal LerNumeroEstadoECF(const QString &texto)
+{
+    QString t = texto.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    kv::Decimal d;
+    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive) || !kv::Decimal::tryParse(t, &d))
+        throw ERURoECFErro(QStringLiteral("'%1' não é um número válido").arg(texto));
+    return d;
+}
+
+QString TextoDataEstadoECF(const QDate &data) { return data.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QDate LerDataEstadoECF(const QString &texto)
+{
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+

@@ -4,6 +4,7 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -48,3 +49,10 @@ inline QString ColunasECF(const QString &texto, int n) { return texto.leftJustif
 // An amount of a printer's answer: dots removed, "," or "." as the decimal
 // point; 0 when the field is no number.
 kv::Decimal LeValorECF(const QString &campo);
+
+// The texts of the software printers' state files: "," decimals and dd/mm/yyyy, whatever the
+// locale; the reader accepts exactly what the writer writes.
+QString TextoNumeroEstadoECF(const kv::Decimal &valor);
+kv::Decimal LerNumeroEstadoECF(const QString &texto);  // raises on a malformed number
+QString TextoDataEstadoECF(const QDate &data);
+QDate LerDataEstadoECF(const QString &texto);  // invalid on a malformed date

@@ -6,6 +6,7 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/virtual/TRURoECFVirtual.h"
 #include "platform/device/TRURoDevice.h"
 #include "platform/util/BaseException.h"
 
@@ -171,8 +172,14 @@ void TRURoECF::SetModelo(TRURoECFModelo modelo)
         throw ERURoECFErro(QStringLiteral("Não é possível mudar o Modelo com o ECF Ativo"));
     if (modelo == ecfECFVirtual && !m_ecfVirtual)
         throw ERURoECFErro(QStringLiteral("RURoECF.ECFVirtual não foi atribuido"));
-    if (modelo == ecfECFVirtual)
-        throw ERURoECFErro(QStringLiteral("O Modelo ecfECFVirtual ainda não está disponível nesta versão"));
+    if (modelo == ecfECFVirtual) {
+        // The software printer's own driver object, which gets the device.
+        const int timeOut = m_ecf->TimeOut();
+        m_ecfVirtual->ECFVirtualClass()->SetDevice(m_device);
+        trocaDriver(m_ecfVirtual->ECFVirtualClass(), true, timeOut);
+        m_modelo = modelo;
+        return;
+    }
 
     // The driver of the new model is made before the old one goes, so a
     // model whose driver this program does not have leaves everything as
@@ -186,11 +193,11 @@ void TRURoECF::SetModelo(TRURoECFModelo modelo)
                                    .arg(NomeModeloECF(modelo)));
         novo = std::make_unique<TRURoECFClass>(this);
     }
-    trocaDriver(std::move(novo), timeOut);
+    trocaDriver(novo.release(), false, timeOut);
     m_modelo = modelo;
 }
 
-void TRURoECF::trocaDriver(std::unique_ptr<TRURoECFClass> novo, int timeOut)
+void TRURoECF::trocaDriver(TRURoECFClass *novo, bool doVirtual, int timeOut)
 {
     TRURoECFClass &v = *m_ecf;
     const bool reTentar = v.ReTentar;
@@ -229,8 +236,8 @@ void TRURoECF::trocaDriver(std::unique_ptr<TRURoECFClass> novo, int timeOut)
 
     if (!m_ecfDoVirtual)
         delete m_ecf;
-    m_ecf = novo.release();
-    m_ecfDoVirtual = false;
+    m_ecf = novo;
+    m_ecfDoVirtual = doVirtual;
 
     TRURoECFClass &n = *m_ecf;
     n.ReTentar = reTentar;
@@ -267,6 +274,16 @@ void TRURoECF::trocaDriver(std::unique_ptr<TRURoECFClass> novo, int timeOut)
     n.InfoRodapeCupom.NotaLegalDF.Imprimir = notaLegalImprimir;
     n.InfoRodapeCupom.NotaLegalDF.ProgramaDeCredito = notaLegalCredito;
     n.InfoRodapeCupom.Restaurante.Imprimir = restauranteImprimir;
+}
+
+void TRURoECF::SetECFVirtualLigado(TRURoECFVirtual *ecfVirtual)
+{
+    if (ecfVirtual == m_ecfVirtual)
+        return;
+    // Unlinking is always allowed: the software printer may be going away.
+    if (ecfVirtual && m_ativo)
+        throw ERURoECFErro(QStringLiteral("Não é possível mudar o ECFVirtual com o ECF Ativo"));
+    m_ecfVirtual = ecfVirtual;
 }
 
 // ---- Activation ----

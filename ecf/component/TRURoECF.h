@@ -131,6 +131,9 @@ public:
     TRURoAAC *AAC() const { return m_aac; }
     TRURoEAD *EAD() const { return m_ead; }
     TRURoECFVirtual *ECFVirtual() const { return m_ecfVirtual; }
+    // The facade's side of the software printer's link (set by
+    // TRURoECFVirtual::SetECF); refused while active.
+    void SetECFVirtualLigado(TRURoECFVirtual *ecfVirtual);
 
     // ---- Activation ----
     bool Ativo() const { return m_ativo; }
@@ -341,7 +344,8 @@ private:
     QString traduzirTag(const QString &tag) const;
     QString traduzirTagBloco(const QString &tag, const QString &conteudo) const;
     void identificaOperadorIgnorandoErro();
-    void trocaDriver(std::unique_ptr<TRURoECFClass> novo, int timeOut);
+    // `doVirtual`: the driver belongs to the linked software printer.
+    void trocaDriver(TRURoECFClass *novo, bool doVirtual, int timeOut);
     void limpaRodape();
     void enviaBlocoRelatorio(const QString &bloco, int indiceBMP);
 

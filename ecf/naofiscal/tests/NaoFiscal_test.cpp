@@ -1,0 +1,425 @@
+// The non-fiscal printer: its first activation and legal notice, the
+// documents it prints (against golden files), its rounding and refusals,
+// its days, its state file and a printer that stays off line.
+#include "ecf/base/RegistroDriversECF.h"
+#include "ecf/base/TextoECF.h"
+#include "ecf/component/TRURoECF.h"
+#include "ecf/naofiscal/TRURoECFNaoFiscal.h"
+#include "ecf/tests/ApoioECF.h"
+#include "core/PastaPrograma.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/util/ArquivoIni.h"
+
+#include <QLocale>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using kv::Decimal;
+
+namespace kv::test {
+namespace {
+
+Decimal dec(const char *t) { return Decimal::fromString(QString::fromLatin1(t)); }
+
+QString mensagem(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return MensagemDeECF(e);
+    }
+    return QStringLiteral("<nenhum erro>");
+}
+
+// The bytes as readable text: control characters as <NN>, CR dropped.
+QString legivel(const QByteArray &bytes)
+{
+    QString r;
+    for (char c : bytes) {
+        const auto b = quint8(c);
+        if (b == '\r')
+            continue;
+        if (b < 32 && b != '\n')
+            r += QStringLiteral("<%1>").arg(b);
+        else
+            r += QChar(b);
+    }
+    return r;
+}
+
+// The printed text against its golden file; a difference leaves what was
+// printed beside the test for a look.
+void comparaGolden(const QString &nome, const QString &impresso)
+{
+    QFile f(qEnvironmentVariable("KV_SOURCE_DIR") + QStringLiteral("/ecf/naofiscal/tests/golden/") + nome);
+    const QString esperado = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    if (esperado != impresso) {
+        QFile saida(QStringLiteral("naofiscal-") + nome);
+        if (saida.open(QIODevice::WriteOnly))
+            saida.write(impresso.toUtf8());
+    }
+    EXPECT_EQ(impresso.toStdString(), esperado.toStdString()) << nome.toStdString();
+}
+
+class NaoFiscal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
+        componente.driver = &d;
+        d.Agora = [this] { return agora; };
+        d.Dormir = [this](int ms) { agora = agora.addMSecs(ms); };
+        d.LinhasEntreCupons = 1;
+    }
+    void TearDown() override { kv::DefinePastaPrograma(QString()); }
+
+    void ativa()
+    {
+        kv::ModalScript script;
+        script.result(QMessageBox::Yes);
+        d.Ativar();
+        dispositivo().Enviado.clear();
+    }
+    DispositivoFalso &dispositivo() { return *componente.device; }
+    QString impresso() const { return legivel(componente.device->Enviado); }
+    QString arquivo() const { return pasta.path() + QStringLiteral("/RURoECF001.INI"); }
+    void vende(const char *aliquota, const char *qtd, const char *preco, const char *desconto = "0",
+               const char *tipo = "%", const char *letra = "D")
+    {
+        d.VendeItem(QStringLiteral("789100"), QStringLiteral("ARROZ TIPO 1"), QString::fromLatin1(aliquota), dec(qtd),
+                    dec(preco), dec(desconto), QStringLiteral("UN"), QString::fromLatin1(tipo),
+                    QString::fromLatin1(letra), 0);
+    }
+    void cupomComTroco()
+    {
+        QString cheque = QStringLiteral("CHEQUE");
+        d.ProgramaFormaPagamento(cheque, true, QString());
+        d.AbreCupom();
+        vende("1", "3", "0.345");
+        vende("2", "2", "12.34", "10");
+        d.SubtotalizaCupom(Decimal(), QString());
+        d.EfetuaPagamento(QStringLiteral("01"), Decimal(10), QString(), false, 0);
+        d.EfetuaPagamento(QStringLiteral("02"), Decimal(50), QStringLiteral("CHEQUE 123"), false, 0);
+        d.FechaCupom(QStringLiteral("OBRIGADO"), 0);
+    }
+
+    QTemporaryDir pasta;
+    QDateTime agora{QDate(2026, 3, 10), QTime(9, 30, 15)};
+    ComponenteTeste componente;
+    TRURoECFNaoFiscal d{&componente};
+};
+
+TEST_F(NaoFiscal, FirstActivationAsksTheNoticeAndCreatesTheWholeStateFile)
+{
+    {
+        kv::ModalScript script;
+        script.result(QMessageBox::Yes);
+        d.Ativar();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.startsWith(QStringLiteral("Este Emulador destina-se EXCLUSIVAMENTE")));
+    }
+    ASSERT_TRUE(QFile::exists(arquivo()));
+    kv::ArquivoIni ini(arquivo());
+    ini.Carregar();
+    for (const char *secao : {"Variaveis", "Cabecalho", "Cabecalho_Item", "Impressora", "Forma_Pagamento00",
+                              "Aliquota00", "Aliquota01", "Aliquota02"})
+        EXPECT_TRUE(ini.SectionExists(QString::fromLatin1(secao))) << secao;
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Aliquota00"), QStringLiteral("Descricao"), QString()), QStringLiteral("FF"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Aliquota01"), QStringLiteral("Descricao"), QString()), QStringLiteral("NN"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Aliquota02"), QStringLiteral("Descricao"), QString()), QStringLiteral("II"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Forma_Pagamento00"), QStringLiteral("Indice"), QString()), QStringLiteral("01"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Forma_Pagamento00"), QStringLiteral("Descricao"), QString()),
+              QStringLiteral("DINHEIRO"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Impressora"), QStringLiteral("Comando_Incializacao"), QString()),
+              QStringLiteral("#27,#64"));
+    // The drawer and cut commands were never loaded: written empty, and an
+    // existing empty key is not replaced by the default.
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("Impressora"), QStringLiteral("Comando_Abrir_Gaveta")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Impressora"), QStringLiteral("Comando_Abrir_Gaveta"), QStringLiteral("x")), QString());
+    dispositivo().Enviado.clear();
+    d.AbreGaveta();
+    d.CortaPapel(true);
+    EXPECT_TRUE(dispositivo().Enviado.isEmpty());
+    // A key removed by hand gives the default again.
+    ini.DeleteKey(QStringLiteral("Impressora"), QStringLiteral("Comando_Abrir_Gaveta"));
+    ini.Gravar();
+    d.AbreGaveta();
+    EXPECT_EQ(dispositivo().Enviado, QByteArray("\x1bv\x96"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^RURO01NF100326093015 $")).match(d.NumSerie()).hasMatch());
+}
+
+TEST_F(NaoFiscal, AnyAnswerButYesToTheNoticeEndsInactive)
+{
+    for (int resposta : {int(QMessageBox::No), int(QMessageBox::Cancel)}) {
+        kv::ModalScript script;
+        script.result(resposta);
+        EXPECT_EQ(mensagem([&] { d.Ativar(); }), QStringLiteral("Uso indevido do emulador")) << resposta;
+        EXPECT_FALSE(d.Ativo());
+        EXPECT_FALSE(QFile::exists(arquivo()));
+    }
+}
+
+TEST_F(NaoFiscal, ACouponWithADiscountTwoPaymentsAndChange)
+{
+    ativa();
+    QString segunda = QStringLiteral("CHEQUE");
+    d.ProgramaFormaPagamento(segunda, true, QString());
+    EXPECT_EQ(segunda, QStringLiteral("CHEQUE              "));
+    QString outra = QStringLiteral("cheque ");
+    d.ProgramaFormaPagamento(outra, true, QString());
+    EXPECT_EQ(d.M.ListaFormasPagamento.size(), 2u);
+    dispositivo().Enviado.clear();
+
+    cupomComTroco();
+    comparaGolden(QStringLiteral("cupom.txt"), impresso());
+    EXPECT_EQ(d.M.ItensCupom[1].Desconto, dec("-2.468"));
+    EXPECT_EQ(d.Subtotal(), dec("23.25"));  // 1.04 + 22.21
+    EXPECT_EQ(d.M.ListaFormasPagamento[0].TotalDia, dec("-26.75"));  // 10 in, 36.75 change out
+    EXPECT_EQ(d.Estado(), estLivre);
+}
+
+TEST_F(NaoFiscal, CancellingAfterClosingPrintsTheCancelledCOOAndTakesTheNext)
+{
+    ativa();
+    cupomComTroco();
+    dispositivo().Enviado.clear();
+    d.CancelaCupom(0);
+    comparaGolden(QStringLiteral("cancelado_depois.txt"), impresso());
+    EXPECT_EQ(d.NumCupom(), QStringLiteral("000002"));
+    EXPECT_EQ(d.M.CuponsCanceladosTotal, dec("23.25"));
+    for (const auto &a : d.M.ListaAliquotas)
+        EXPECT_EQ(a.TotalDia, Decimal());
+    EXPECT_EQ(d.M.ListaFormasPagamento[0].TotalDia, Decimal());
+}
+
+TEST_F(NaoFiscal, CancellingWhileSellingPrintsTheTotalFirst)
+{
+    ativa();
+    d.AbreCupom();
+    vende("1", "2", "5");
+    dispositivo().Enviado.clear();
+    d.CancelaCupom(0);
+    comparaGolden(QStringLiteral("cancelado_venda.txt"), impresso());
+    EXPECT_EQ(d.NumCupom(), QStringLiteral("000001"));
+    EXPECT_EQ(d.Estado(), estLivre);
+}
+
+TEST_F(NaoFiscal, ReadingXShowsEveryRateAtItsPosition)
+{
+    ativa();
+    d.ProgramaAliquota(Decimal(18), u'T', QString());
+    d.ProgramaAliquota(Decimal(5), u'S', QString());
+    d.AbreCupom();
+    vende("1", "1", "1.11");
+    vende("2", "1", "2.22");
+    vende("3", "1", "3.33");
+    vende("4", "1", "4.44");
+    vende("5", "1", "5.55");
+    d.SubtotalizaCupom(Decimal(), QString());
+    d.EfetuaPagamento(QStringLiteral("01"), Decimal(20), QString(), false, 0);
+    d.FechaCupom(QString(), 0);
+    dispositivo().Enviado.clear();
+    d.LeituraX();
+    comparaGolden(QStringLiteral("leitura_x.txt"), impresso());
+}
+
+TEST_F(NaoFiscal, ItemAmountsAndAdjustments)
+{
+    ativa();
+    d.AbreCupom();
+    struct Caso
+    {
+        const char *qtd, *preco, *desconto, *tipo, *letra;
+        const char *base, *ajuste;
+    };
+    const Caso casos[] = {
+        {"3", "0.345", "0", "%", "D", "1.04", "0"},       // 1.035: the even cent, up
+        {"5", "0.205", "0", "%", "D", "1.02", "0"},       // 1.025: the even cent, down
+        {"1", "12.34", "10", "%", "D", "11.11", "-1.234"},  // three decimals kept in the adjustment
+        {"1", "10", "1.5", "$", "A", "11.50", "1.5"},
+    };
+    for (const Caso &c : casos) {
+        vende("1", c.qtd, c.preco, c.desconto, c.tipo, c.letra);
+        EXPECT_EQ(d.M.ItensCupom.back().BaseICMS, dec(c.base)) << c.qtd << " x " << c.preco;
+        EXPECT_EQ(d.M.ItensCupom.back().Desconto, dec(c.ajuste)) << c.qtd << " x " << c.preco;
+    }
+    dispositivo().Enviado.clear();
+    EXPECT_EQ(mensagem([&] { vende("1", "1", "10", "100", "%", "D"); }), QStringLiteral("DESCONTO maior do que 99,99%"));
+    EXPECT_EQ(mensagem([&] { vende("1", "1", "10", "10", "$", "D"); }), QStringLiteral("DESCONTO maior do que 99,99%"));
+    EXPECT_EQ(mensagem([&] { vende("1", "1", "10", "100", "%", "A"); }), QStringLiteral("ACRESCIMO maior do que 99,99%"));
+    EXPECT_EQ(mensagem([&] { vende("9", "1", "10"); }), QStringLiteral("Aliquota 9 Inválida"));
+    EXPECT_EQ(mensagem([&] { vende("T18", "1", "10"); }), QStringLiteral("Aliquota T18 Inválida"));
+    EXPECT_TRUE(dispositivo().Enviado.isEmpty());
+    EXPECT_EQ(d.M.ItensCupom.size(), 4u);
+}
+
+TEST_F(NaoFiscal, ANonFiscalReceiptCountsOnItsKind)
+{
+    ativa();
+    QString suprimento = QStringLiteral("Suprimento");
+    d.ProgramaComprovanteNaoFiscal(suprimento, QString(), QString());
+    EXPECT_EQ(suprimento, QStringLiteral("Suprimento          "));
+    EXPECT_EQ(mensagem([&] { d.RegistraItemNaoFiscal(QStringLiteral("01"), Decimal(50), QString()); }),
+              QStringLiteral("Comprovante Não Fiscal não foi aberto"));
+    d.AbreNaoFiscal(QString(), QString(), QString());
+    EXPECT_EQ(mensagem([&] { d.RegistraItemNaoFiscal(QStringLiteral("02"), Decimal(50), QString()); }),
+              QStringLiteral("Comprovante Não Fiscal 02 Inválido"));
+    d.RegistraItemNaoFiscal(QStringLiteral("01"), Decimal(50), QStringLiteral("TROCO DO CAIXA"));
+    d.SubtotalizaCupom(Decimal(), QString());
+    d.EfetuaPagamento(QStringLiteral("01"), Decimal(50), QString(), false, 0);
+    d.FechaCupom(QString(), 0);
+    EXPECT_EQ(d.Estado(), estLivre);
+    EXPECT_EQ(d.M.ListaComprovantesNaoFiscais[0].TotalDia, Decimal(50));
+    EXPECT_TRUE(impresso().contains(QStringLiteral("001          Suprimento                    50,00")))
+        << impresso().toStdString();
+}
+
+TEST_F(NaoFiscal, DayRulesFollowTheClock)
+{
+    ativa();
+    d.ReducaoZ(agora);
+    EXPECT_EQ(d.Estado(), estBloqueada);
+    EXPECT_NE(mensagem([&] { d.AbreCupom(); }), QStringLiteral("<nenhum erro>"));
+    agora = agora.addDays(1);
+    EXPECT_EQ(d.Estado(), estRequerX);
+    d.LeituraX();
+    EXPECT_EQ(d.Estado(), estLivre);
+    d.AbreCupom();
+    vende("1", "1", "4");
+    agora = agora.addDays(1);
+    EXPECT_EQ(d.Estado(), estRequerZ);
+    d.ReducaoZ(agora);
+    EXPECT_EQ(d.Estado(), estLivre);
+    EXPECT_EQ(d.DataMovimento().date(), agora.date());
+}
+
+TEST_F(NaoFiscal, TheStateFileReadsBackUnderAnyLocale)
+{
+    ativa();
+    struct Restaura
+    {
+        ~Restaura()
+        {
+            QLocale::setDefault(QLocale::c());
+            std::setlocale(LC_ALL, "C");
+        }
+    } restaura;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    std::setlocale(LC_ALL, "pt_BR.UTF-8");
+    d.AbreCupom();
+    vende("1", "1.5", "1234.567");
+    const QString escrito = QString::fromUtf8([&] {
+        QFile f(arquivo());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+    EXPECT_TRUE(escrito.contains(QStringLiteral("GrandeTotal=1851,85")));
+    EXPECT_TRUE(escrito.contains(QStringLiteral("DiaMovimento=10/03/2026")));
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::setlocale(LC_ALL, "en_US.UTF-8");
+    TRURoECFNaoFiscal outro{&componente};
+    outro.NomeArqINI = arquivo();
+    kv::ModalScript script;
+    script.result(QMessageBox::Yes);
+    outro.CarregaEstado();
+    EXPECT_EQ(outro.GrandeTotal(), dec("1851.85"));
+    EXPECT_EQ(outro.M.ItensCupom.at(0).ValorUnit, dec("1234.567"));
+    EXPECT_EQ(outro.DataMovimento().date(), QDate(2026, 3, 10));
+    componente.driver = &d;
+}
+
+TEST_F(NaoFiscal, AnInterruptedDocumentIsPrintedAgainAtActivation)
+{
+    QFile buf(pasta.path() + QStringLiteral("/RURoECF001.BUF"));
+    ASSERT_TRUE(buf.open(QIODevice::WriteOnly));
+    buf.write("LINHA QUE FALTOU 1\nLINHA QUE FALTOU 2\n");
+    buf.close();
+    kv::ModalScript script;
+    script.result(QMessageBox::Yes);
+    d.Ativar();
+    EXPECT_EQ(impresso(), QStringLiteral("<27>@<15>LINHA QUE FALTOU 1\nLINHA QUE FALTOU 2\n"));
+    EXPECT_EQ(QFileInfo(buf.fileName()).size(), 0);
+}
+
+TEST_F(NaoFiscal, APrinterThatStaysOffLineEndsTheWait)
+{
+    ativa();
+    d.TempoMaximoEmLinha = 5;
+    d.IntervaloAposComando = 100;
+    dispositivo().EmLinhaRespostas = {true};  // the check before the document
+    dispositivo().EmLinhaPadrao = false;
+    const QDateTime inicio = agora;
+    EXPECT_EQ(mensagem([&] { d.AbreCupom(); }), QStringLiteral("Impressora: NaoFiscal fora de linha há mais de 5 segundos."));
+    EXPECT_LE(inicio.secsTo(agora), 6);
+    // Nothing of the document stays open.
+    EXPECT_EQ(d.M.NumCupom, 0);
+    EXPECT_EQ(d.M.NumCCF, 0);
+    dispositivo().EmLinhaPadrao = true;
+    d.AbreCupom();
+    EXPECT_EQ(d.NumCupom(), QStringLiteral("000001"));
+}
+
+TEST(NaoFiscalComandos, StoredCommandsReadBack)
+{
+    struct Caso
+    {
+        const char *texto;
+        QString comando;
+    };
+    const Caso casos[] = {
+        {"#27,#64", QString(QChar(27)) + u'@'},
+        {" #27,#118,#406 ", QString(QChar(27)) + u'v' + QChar(150)},  // modulo 256
+        {"#27,m", QString(QChar(27)) + u'm'},
+        {"", QString()},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(TRURoECFNaoFiscal::TextoParaComando(QString::fromLatin1(c.texto)), c.comando) << c.texto;
+    EXPECT_EQ(TRURoECFNaoFiscal::ComandoParaTexto(QString(QChar(27)) + u'@'), QStringLiteral("#27,#64"));
+}
+
+TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
+{
+    QTemporaryDir pasta;
+    kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
+    kv::RegistraDriversECF();
+    TRURoECF ecf;
+    ecf.SetPorta(pasta.path() + QStringLiteral("/impressora.txt"));
+    ecf.SetModelo(ecfNaoFiscal);
+    auto &d = dynamic_cast<TRURoECFNaoFiscal &>(ecf.Driver());
+    d.Dormir = [](int) {};
+    {
+        kv::ModalScript script;
+        script.result(QMessageBox::Yes);
+        ecf.Ativar();
+    }
+    ecf.ProgramaAliquota(Decimal(18), u'T');
+    ecf.AbreCupom();
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("F"), Decimal(2), dec("7.5"));
+    ecf.VendeItem(QStringLiteral("2"), QStringLiteral("ACUCAR"), QStringLiteral("T04"), Decimal(1), dec("4.2"));
+    ecf.SubtotalizaCupom();
+    ecf.EfetuaPagamento(QStringLiteral("01"), Decimal(20));
+    ecf.FechaCupom(QStringLiteral("VOLTE SEMPRE"));
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(d.M.ListaAliquotas[0].TotalDia, Decimal(15));
+    EXPECT_EQ(d.M.ListaAliquotas[3].TotalDia, dec("4.2"));
+    ecf.Desativar();
+    QFile f(pasta.path() + QStringLiteral("/impressora.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = legivel(f.readAll());
+    for (const char *trecho : {"001 1             CAFE", "FF          15,00", "T18,00%        4,20", "TROCO  R$", "VOLTE SEMPRE",
+                               "** N A O   E   C U P O M   F I S C A L **"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(trecho))) << trecho << "\n" << texto.toStdString();
+    kv::DefinePastaPrograma(QString());
+}
+
+} // namespace
+} // namespace kv::test
