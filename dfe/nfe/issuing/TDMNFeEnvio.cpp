@@ -10,6 +10,7 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "dfe/core/ProtocoloSituacao.h"
 #include "dfe/core/TConsReciDFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeConsulta.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -299,22 +301,42 @@ bool TDMNFe::ConsultaNotasNaoConfirmadas(TDataSet *Query)
             consulta.SetNFeChave(chave);
             consulta.Executar();
             resposta = consulta.RespostaDados;
+            motivo = QString::number(consulta.cStat) + QStringLiteral(" - ") + consulta.MensagemRetorno;
+            // Only an answer about this very note is stored: a denial that
+            // names its key, or an authorisation (in time or late) whose
+            // protocol names its key; anything else is reported and nothing
+            // is written.
+            const TProcNFe &p = consulta.protNFe();
+            const kv::NomeDocumentoFiscal nfe{"outra NF-e", "da NF-e"};
+            std::optional<QString> recusa;
             if (StatusDenegacao(consulta.cStat)) {
-                GravaDenegacaoConsulta(Query, chaveGuardada);
-                situacao = QStringLiteral("denegada");
-            } else {
-                if (!consulta.protNFe().nProt.isEmpty()) {
+                recusa = kv::RecusaChaveProtocolo(nfe, chave, consulta.ChaveResposta);
+                if (!recusa) {
+                    GravaDenegacaoConsulta(Query, chaveGuardada);
+                    situacao = QStringLiteral("denegada");
+                }
+            } else if (!p.nProt.isEmpty() || p.cStat != 0 || !consulta.retCancNFe().nProt.isEmpty()) {
+                recusa = kv::RecusaProtocoloSituacao(nfe, chave, p.chNFe, p.cStat, p.xMotivo, p.nProt, {100, 150});
+                const TRetCancNFe &c = consulta.retCancNFe();
+                if (!recusa && !c.nProt.isEmpty() && !c.chNFe.isEmpty())
+                    recusa = kv::RecusaChaveProtocolo(nfe, chave, c.chNFe);
+                if (!recusa) {
                     GravaProtocoloConsulta(Query);
                     situacao = QStringLiteral("confirmada");
-                }
-                if (!consulta.retCancNFe().nProt.isEmpty()) {
-                    GravaCancelamentoConsulta(Query, chaveGuardada);
-                    situacao = QStringLiteral("cancelada");
+                    if (!c.nProt.isEmpty()) {
+                        GravaCancelamentoConsulta(Query, chaveGuardada);
+                        situacao = QStringLiteral("cancelada");
+                    }
                 }
             }
-            motivo = QString::number(consulta.cStat) + QStringLiteral(" - ") + consulta.MensagemRetorno;
-            protocolo = consulta.Protocolo;
-            data = DataExibidaProtocolo(consulta.DhRecbto);
+            if (recusa) {
+                motivo = *recusa + QStringLiteral("; nada foi gravado.");
+                if (m_observador)
+                    m_observador->Aviso(motivo);
+            } else {
+                protocolo = consulta.Protocolo;
+                data = DataExibidaProtocolo(consulta.DhRecbto);
+            }
         } else {
             motivo = QStringLiteral("CHAVE INVÁLIDA / SEM XML");
         }
