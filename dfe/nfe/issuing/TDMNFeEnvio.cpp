@@ -10,7 +10,6 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "dfe/core/ProtocoloSituacao.h"
 #include "dfe/core/TConsReciDFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeConsulta.h"
@@ -302,38 +301,23 @@ bool TDMNFe::ConsultaNotasNaoConfirmadas(TDataSet *Query)
             consulta.Executar();
             resposta = consulta.RespostaDados;
             motivo = QString::number(consulta.cStat) + QStringLiteral(" - ") + consulta.MensagemRetorno;
-            // Only an answer about this very note is stored: a denial that
-            // names its key, or an authorisation (in time or late) whose
-            // protocol names its key; anything else is reported and nothing
-            // is written.
-            const TProcNFe &p = consulta.protNFe();
-            const kv::NomeDocumentoFiscal nfe{"outra NF-e", "da NF-e"};
-            std::optional<QString> recusa;
-            if (StatusDenegacao(consulta.cStat)) {
-                recusa = kv::RecusaChaveProtocolo(nfe, chave, consulta.ChaveResposta);
-                if (!recusa) {
+            // Only an answer about this very note is stored.
+            if (const std::optional<QString> recusa = RecusaSituacaoNFe(consulta, chave)) {
+                motivo = *recusa;
+                if (m_observador)
+                    m_observador->Aviso(motivo);
+            } else {
+                if (StatusDenegacao(consulta.cStat)) {
                     GravaDenegacaoConsulta(Query, chaveGuardada);
                     situacao = QStringLiteral("denegada");
-                }
-            } else if (!p.nProt.isEmpty() || p.cStat != 0 || !consulta.retCancNFe().nProt.isEmpty()) {
-                recusa = kv::RecusaProtocoloSituacao(nfe, chave, p.chNFe, p.cStat, p.xMotivo, p.nProt, {100, 150});
-                const TRetCancNFe &c = consulta.retCancNFe();
-                if (!recusa && !c.nProt.isEmpty() && !c.chNFe.isEmpty())
-                    recusa = kv::RecusaChaveProtocolo(nfe, chave, c.chNFe);
-                if (!recusa) {
+                } else if (!consulta.protNFe().nProt.isEmpty()) {
                     GravaProtocoloConsulta(Query);
                     situacao = QStringLiteral("confirmada");
-                    if (!c.nProt.isEmpty()) {
+                    if (!consulta.retCancNFe().nProt.isEmpty()) {
                         GravaCancelamentoConsulta(Query, chaveGuardada);
                         situacao = QStringLiteral("cancelada");
                     }
                 }
-            }
-            if (recusa) {
-                motivo = *recusa + QStringLiteral("; nada foi gravado.");
-                if (m_observador)
-                    m_observador->Aviso(motivo);
-            } else {
                 protocolo = consulta.Protocolo;
                 data = DataExibidaProtocolo(consulta.DhRecbto);
             }

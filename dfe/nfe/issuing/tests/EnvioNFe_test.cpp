@@ -142,6 +142,18 @@ protected:
                               .arg(nfcod));
     }
 
+    // The list of the receipt screen, with the answers already stored.
+    void abreSituacao()
+    {
+        lista.Close();
+        lista.SQL.SetText(QStringLiteral(
+            "select nfnum||'-'||nfserie as nfnum, nfcod, nfechave, nfe_infprot_dhrecbto, nfe_infprot_nprot, "
+            "nfe_infprot_msg, nfe_infdeneg_dhrecbto, nfe_infdeneg_nprot, nfe_infdeneg_msg, nfe_infcanc_dhrecbto, "
+            "nfe_infcanc_nprot, nfe_infcanc_msg from nf join nfe on nfenfcod = nfcod where nfcod = 1"));
+        lista.SetCachedUpdates(true);
+        lista.Open();
+    }
+
     // The key of the invoice stored as generation stores it.
     QString chaveGerada()
     {
@@ -413,16 +425,6 @@ TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
 {
     const QString k = chave();
     dm = modulo(QStringLiteral("0"));
-    // The list of the receipt screen, with the answers already stored.
-    const auto abreSituacao = [this] {
-        lista.Close();
-        lista.SQL.SetText(QStringLiteral(
-            "select nfnum||'-'||nfserie as nfnum, nfcod, nfechave, nfe_infprot_dhrecbto, nfe_infprot_nprot, "
-            "nfe_infprot_msg, nfe_infdeneg_dhrecbto, nfe_infdeneg_nprot, nfe_infdeneg_msg, nfe_infcanc_dhrecbto, "
-            "nfe_infcanc_nprot, nfe_infcanc_msg from nf join nfe on nfenfcod = nfcod where nfcod = 1"));
-        lista.SetCachedUpdates(true);
-        lista.Open();
-    };
 
     abreSituacao();
     const qsizetype antes = servidor->pedidos().size();
@@ -487,13 +489,7 @@ TEST_F(EnvioNFeTest, SituationQueryStoresOnlyAnAuthorisationOrDenialOfTheKeyAske
                  "nfe_infdeneg_msg = null where nfenfcod = 1");
         dm = modulo(QStringLiteral("0"));
         servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), c.resposta);
-        lista.Close();
-        lista.SQL.SetText(QStringLiteral(
-            "select nfnum||'-'||nfserie as nfnum, nfcod, nfechave, nfe_infprot_dhrecbto, nfe_infprot_nprot, "
-            "nfe_infprot_msg, nfe_infdeneg_dhrecbto, nfe_infdeneg_nprot, nfe_infdeneg_msg, nfe_infcanc_dhrecbto, "
-            "nfe_infcanc_nprot, nfe_infcanc_msg from nf join nfe on nfenfcod = nfcod where nfcod = 1"));
-        lista.SetCachedUpdates(true);
-        lista.Open();
+        abreSituacao();
         QString falha;
         try {
             dm->ConsultaNotasNaoConfirmadas(&lista);
