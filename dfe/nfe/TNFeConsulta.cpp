@@ -62,6 +62,7 @@ void TNFeConsulta::Clear()
     limparResposta(ConfiguracoesNFe);
     Protocolo.clear();
     DhRecbto = QDateTime();
+    ChaveResposta.clear();
     XMLNFeDFe.clear();
     m_protNFe = std::make_unique<TProcNFe>();
     m_retCancNFe = std::make_unique<TRetCancNFe>();
@@ -114,6 +115,7 @@ bool TNFeConsulta::TratarResposta()
     m_retorno->LerXml();
     const TRetConsSitNFe &r = *m_retorno;
     copiarResposta(r);
+    ChaveResposta = r.chNFe;
     MensagemRetorno = xMotivo;
 
     bool cancelada = false;

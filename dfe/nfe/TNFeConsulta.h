@@ -24,6 +24,8 @@ public:
     bool ExtrairEventos = false;
     QString Protocolo;
     QDateTime DhRecbto;
+    // The key the answer is about, as it names it.
+    QString ChaveResposta;
     QString XMLNFeDFe;
 
     QString NFeChave() const { return m_nfeChave; }

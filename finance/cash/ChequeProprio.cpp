@@ -18,55 +18,28 @@ namespace {
 // in a transaction keeps it.
 const char kDonoCheque = 0;
 
-// The payables a cheque paid, tied to it by number, bank, agency and
-// account, under a collection type of kind cheque.
+// The payables a cheque paid before the link was kept: by number, bank,
+// agency and account, under a collection type of kind cheque.
 const char *const kDocumentosDoCheque =
-    " from doc join tc on doctccod=tccod and tctdoc='CH' where docnum=:0 and docbancod=:1 and docag=:2 and "
-    "doccc=:3 and doctipo in ('CPF','CPO')";
+    "docnum=:0 and docbancod=:1 and docag=:2 and doccc=:3 and doctipo in ('CPF','CPO') and doctccod in (select tccod "
+    "from tc where tctdoc='CH')";
 
 QVariantList chaveCheque(const kv::ChequeProprio &c)
 {
     return {c.numero, c.banco, c.agencia, c.contaCorrente};
 }
 
-const char *const kColunasCancelamento = "select docempparcod, doccod, docsta, docdlan, docv";
+const char *const kColunasCancelamento = "select docempparcod, doccod, docsta, docdlan, docv from doc where ";
 
-// The documents the cheque paid, by its key, locked in key order.
-std::unique_ptr<TQuery> documentosLigados(int id)
+// The documents the cheque paid, locked in key order; the documents of an
+// old cheque sharing its number with another old one must add up to its
+// value.
+std::unique_ptr<TQuery> documentosTravados(const kv::ChequeProprio &c, const kv::FiltroDocumentosCheque &filtro)
 {
-    return AbreConsulta(QLatin1String(kColunasCancelamento)
-                            + QStringLiteral(" from doc join chequedoc on chdoc_docempparcod = docempparcod and "
-                                             "chdoc_doccod = doccod where chdoc_cheq_id = :0 order by docempparcod, "
-                                             "doccod for update of doc"),
-                        id);
-}
-
-// The documents of a cheque paid before the link was kept: those carrying
-// its number, bank, agency and account that no cheque's link claims. When
-// another such cheque has the same number on the account, each document
-// belongs to the cheque issued last before its 'AC' history row, and the
-// documents found must add up to the cheque's value.
-std::unique_ptr<TQuery> documentosAntigos(const kv::ChequeProprio &c)
-{
-    // Placeholders are bound by position: each gets its value in order.
-    const QString mesmos = QStringLiteral(
-        "from cheque o where o.cheq_id <> :0 and o.cheq_numero = :1 and o.cheq_ban_id = :2 and o.cheq_agencia = :3 "
-        "and o.cheq_ccorr = :4 and not exists (select 1 from chequedoc where chdoc_cheq_id = o.cheq_id)");
-    const QVariantList valoresMesmos{c.id, c.numero, c.banco, c.agencia, c.contaCorrente};
-    const bool outros = ExisteRegistro(QStringLiteral("select o.cheq_id ") + mesmos, valoresMesmos);
-    QString sql = QLatin1String(kColunasCancelamento) + QLatin1String(kDocumentosDoCheque)
-                  + QStringLiteral(" and not exists (select 1 from chequedoc where chdoc_docempparcod = docempparcod "
-                                   "and chdoc_doccod = doccod)");
-    QVariantList valores = chaveCheque(c);
-    if (outros) {
-        const QString pago = QStringLiteral("(select max(docsd) from docs where docsdoccod = doccod and "
-                                            "docsdocempparcod = docempparcod and docsdocsta = 'AC')");
-        sql += QStringLiteral(" and ") + pago + QStringLiteral(" >= :5 and not exists (select 1 ") + mesmos
-               + QStringLiteral(" and o.cheq_dlanc > :6 and o.cheq_dlanc <= ") + pago + QStringLiteral(")");
-        valores << c.lancamento << valoresMesmos << c.lancamento;
-    }
-    auto docs = AbreConsulta(sql + QStringLiteral(" order by docempparcod, doccod for update of doc"), valores);
-    if (outros) {
+    auto docs = AbreConsulta(QLatin1String(kColunasCancelamento) + filtro.condicao
+                                 + QStringLiteral(" order by docempparcod, doccod for update of doc"),
+                             filtro.valores);
+    if (filtro.repartido) {
         kv::Decimal soma;
         for (docs->First(); !docs->Eof(); docs->Next())
             soma = soma + docs->FieldByName(QStringLiteral("docv"))->AsDecimal();
@@ -128,14 +101,46 @@ std::optional<ChequeProprio> CarregaCheque(int id)
     return c;
 }
 
-QString SqlDocumentosCheque()
+FiltroDocumentosCheque DocumentosDoCheque(const ChequeProprio &c)
 {
-    return QStringLiteral("select distinct(doccod),cast('X' as char(1)) as check,docempparcod,doctipo,docsta,"
-                          "docdvenc,doctccod,tcdes,docv,docdesc,docjuros,docnum,docbancod,docag,doccc,docdevparcod,"
-                          "docdlan,docdsta,docfunparcod,docrcaparcod,docdescb,docjurosb,doc_cart_codigo,"
-                          "doc_d_competencia,pardes,doc_notafiscal,docobs from doc join par on docdevparcod=parcod "
-                          "join tc on doctccod=tccod and tctdoc='CH' where docnum=:0 and docbancod=:1 and docag=:2 "
-                          "and doccc=:3 and doctipo in ('CPF','CPO') and docsta not in ('RN','EX') order by doccod");
+    if (ExisteRegistro(QStringLiteral("select chdoc_cheq_id from chequedoc where chdoc_cheq_id = :0"), c.id))
+        return {QStringLiteral("exists (select 1 from chequedoc where chdoc_cheq_id = :0 and chdoc_docempparcod = "
+                               "docempparcod and chdoc_doccod = doccod)"),
+                {c.id}, true, false};
+    // Paid before the link was kept: those carrying its number, bank,
+    // agency and account that no cheque's link claims. When another such
+    // cheque has the same number on the account, each document belongs to
+    // the cheque issued last before its 'AC' history row. Placeholders are
+    // bound by position: each gets its value in order.
+    const QString mesmos = QStringLiteral(
+        "from cheque o where o.cheq_id <> :0 and o.cheq_numero = :1 and o.cheq_ban_id = :2 and o.cheq_agencia = :3 "
+        "and o.cheq_ccorr = :4 and not exists (select 1 from chequedoc where chdoc_cheq_id = o.cheq_id)");
+    const QVariantList valoresMesmos{c.id, c.numero, c.banco, c.agencia, c.contaCorrente};
+    const bool outros = ExisteRegistro(QStringLiteral("select o.cheq_id ") + mesmos, valoresMesmos);
+    FiltroDocumentosCheque f{QLatin1String(kDocumentosDoCheque)
+                                 + QStringLiteral(" and not exists (select 1 from chequedoc where chdoc_docempparcod "
+                                                  "= docempparcod and chdoc_doccod = doccod)"),
+                             chaveCheque(c), false, outros};
+    if (outros) {
+        const QString pago = QStringLiteral("(select max(docsd) from docs where docsdoccod = doccod and "
+                                            "docsdocempparcod = docempparcod and docsdocsta = 'AC')");
+        f.condicao += QStringLiteral(" and ") + pago + QStringLiteral(" >= :5 and not exists (select 1 ") + mesmos
+                      + QStringLiteral(" and o.cheq_dlanc > :6 and o.cheq_dlanc <= ") + pago + QStringLiteral(")");
+        f.valores << c.lancamento << valoresMesmos << c.lancamento;
+    }
+    return f;
+}
+
+FiltroDocumentosCheque SqlDocumentosCheque(const ChequeProprio &c)
+{
+    FiltroDocumentosCheque f = DocumentosDoCheque(c);
+    f.condicao = QStringLiteral(
+                     "select distinct(doccod),cast('X' as char(1)) as check,docempparcod,doctipo,docsta,docdvenc,"
+                     "doctccod,tcdes,docv,docdesc,docjuros,docnum,docbancod,docag,doccc,docdevparcod,docdlan,docdsta,"
+                     "docfunparcod,docrcaparcod,docdescb,docjurosb,doc_cart_codigo,doc_d_competencia,pardes,"
+                     "doc_notafiscal,docobs from doc join par on docdevparcod=parcod join tc on doctccod=tccod where ")
+                 + f.condicao + QStringLiteral(" and docsta not in ('RN','EX') order by doccod");
+    return f;
 }
 
 QString RecusaCheque(ChequeProprio &cheque, const QString &caixa)
@@ -242,9 +247,9 @@ void CancelaCheque(int id)
         }();
         if (!cheque)
             throw Exception(QStringLiteral("O cheque não existe mais: foi cancelado por outra estação."));
-        const bool ligado =
-            ExisteRegistro(QStringLiteral("select chdoc_cheq_id from chequedoc where chdoc_cheq_id = :0"), id);
-        auto docs = ligado ? documentosLigados(id) : documentosAntigos(*cheque);
+        const FiltroDocumentosCheque filtro = DocumentosDoCheque(*cheque);
+        const bool ligado = filtro.ligado;
+        auto docs = documentosTravados(*cheque, filtro);
         for (docs->First(); !docs->Eof(); docs->Next()) {
             const QString sta = docs->FieldByName(QStringLiteral("docsta"))->AsString().trimmed();
             if (sta == QLatin1String("BA") || sta == QLatin1String("RN") || sta == QLatin1String("EX"))

@@ -1,16 +1,18 @@
 #pragma once
 // The company's own cheques (table cheque): paying open payables with one
-// cheque drawn on a bank account, and cancelling such a payment. A cheque is
-// tied to the documents it paid by its number, bank, agency and account: a
-// paid document carries them (docnum, docbancod, docag, doccc) under a
-// collection type of kind 'CH' and waits in 'AC' ("Aguardando
-// Compensação") for the payables write-off. Nothing is posted to the cash
+// cheque drawn on a bank account, and cancelling such a payment. A paid
+// document carries the cheque's number, bank, agency and account (docnum,
+// docbancod, docag, doccc) under a collection type of kind 'CH' and waits
+// in 'AC' ("Aguardando Compensação") for the payables write-off; it is tied
+// to the cheque that paid it by a link (chequedoc), and documents paid
+// before links were kept by those data (DocumentosDoCheque). Nothing is posted to the cash
 // book here. Window-less: the payment and cancellation screens call it.
 
 #include "platform/db/Decimal.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -48,10 +50,25 @@ bool ChequeConfereDocumentos(const Decimal &valor, const Decimal &juros, const D
 // The stored cheque, or nothing when there is none with that key.
 std::optional<ChequeProprio> CarregaCheque(int id);
 
-// The documents' list of a stored cheque: the payables it paid ("?" the
-// number, bank, agency and account of the cheque, bound in that order).
-// Columns as the payment screen lists them, all marked.
-QString SqlDocumentosCheque();
+// Which payables a stored cheque paid, as a condition over `doc` with its
+// values bound in order: those linked to the cheque; for a cheque paid
+// before links were kept, those carrying its number, bank, agency and
+// account that no link claims, and, when another such cheque has the same
+// number on the account (`repartido`), only those paid after it was issued
+// and before any later one of that number.
+struct FiltroDocumentosCheque {
+    QString condicao;
+    QVariantList valores;
+    bool ligado = false;
+    bool repartido = false;
+};
+FiltroDocumentosCheque DocumentosDoCheque(const ChequeProprio &c);
+
+// The documents' list of a stored cheque (its statement in `condicao`):
+// the payables it paid as DocumentosDoCheque finds them, neither
+// renegotiated nor deleted. Columns as the payment screen lists them, all
+// marked.
+FiltroDocumentosCheque SqlDocumentosCheque(const ChequeProprio &c);
 
 // The checks before the payment, in the screen's order; the first refusal
 // (a warning), or empty. `caixa` is the account code as typed; its bank is

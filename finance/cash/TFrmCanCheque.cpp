@@ -88,7 +88,8 @@ void TFrmCanCheque::CarregaCheque(int id)
         return;
     }
     const kv::ChequeProprio &c = *Cheque;
-    kv::AbreComValores(QueryDoc, kv::SqlDocumentosCheque(), {c.numero, c.banco, c.agencia, c.contaCorrente});
+    const kv::FiltroDocumentosCheque documentos = kv::SqlDocumentosCheque(c);
+    kv::AbreComValores(QueryDoc, documentos.condicao, documentos.valores);
     Painel.MostraTotal(c.valor.format(u"#0.00"));
     Painel.Mostra(c);
 }

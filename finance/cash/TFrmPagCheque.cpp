@@ -384,7 +384,8 @@ void TFrmPagCheque::carregaCheque(int id)
     QCheque.Close();
     QCheque.Params[0].SetAsInteger(id);
     QCheque.Open();
-    kv::AbreComValores(QueryDoc, kv::SqlDocumentosCheque(), {c->numero, c->banco, c->agencia, c->contaCorrente});
+    const kv::FiltroDocumentosCheque documentos = kv::SqlDocumentosCheque(*c);
+    kv::AbreComValores(QueryDoc, documentos.condicao, documentos.valores);
     TotalMarcado = kv::Decimal();
     mostraTotal();
     Painel.Mostra(*c);

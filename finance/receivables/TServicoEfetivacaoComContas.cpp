@@ -75,6 +75,17 @@ private:
 
 const char kHistoricoCredito[] = "LANÇAMENTO EFETUADO NA EFETIVAÇÃO";
 
+// One instalment with its title's columns, as the settlement writes its
+// document, locked. The instalment's label and boleto flag have always
+// been read as single values, a missing one as an empty text, and stay so.
+const QString kParcelaTravada = QStringLiteral(
+    "select cprpgsta, coalesce(cprpgparc, '') as cprpgparc, coalesce(cprpgbolimpresso, '') as cprpgbolimpresso, "
+    "cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgtccod, cprpgv, "
+    "cprpgdescv, cprpgdvenc, cprpgdvenco, cprpgnumdoc, cprpgbancod, cprpgag, cprpgcc, cprpgnn, cprpg_arq_remessa, "
+    "cprdevparcod, cprrcaparcod, cprtipo, cprdemi, cprdocnum, cpr_cart_codigo, cpr_conta_id, cpr_cc_id from cprpg "
+    "join cpr on cprcod = cprpgcprcod and cprempparcod = cprpgcprempparcod where cprpgcprempparcod = :0 and "
+    "cprpgcprcod = :1 and cprpgcod = :2 for update of cprpg");
+
 } // namespace
 
 const TServicoEfetivacaoComContas::Cobranca &TServicoEfetivacaoComContas::cobranca(int codigo)
@@ -143,26 +154,30 @@ void TServicoEfetivacaoComContas::ValidarDevolucaoPendente(TDataSet *parcelas)
 
 void TServicoEfetivacaoComContas::ValidarCheques(TDataSet *parcelas)
 {
-    for (parcelas->First(); !parcelas->Eof(); parcelas->Next()) {
-        if (cobranca(inteiroEf(parcelas, "cprpgtccod")).tipoDocumento != QLatin1String("CH"))
-            continue;
-        const struct {
-            const char *campo;
-            const char *mensagem;
-        } exigidos[] = {
-            {"cprpgbancod", "Informe o Banco."},
-            {"cprpgag", "Informe a Agência."},
-            {"cprpgcc", "Informe a Conta Corrente."},
-            {"cprpgnumdoc", "Informe o número do cheque."},
-        };
-        for (const auto &e : exigidos) {
-            TField *f = campoEf(parcelas, e.campo);
-            const bool vazio = f->DataType() == ftInteger || f->DataType() == ftSmallint
-                                   ? f->AsInteger() <= 0
-                                   : f->AsString().trimmed().isEmpty();
-            if (vazio)
-                throw TExcecaoDataSet(QString::fromUtf8(e.mensagem), f, true);
-        }
+    for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
+        ValidarCheque(parcelas);
+}
+
+void TServicoEfetivacaoComContas::ValidarCheque(TDataSet *parcela, TDataSet *lista)
+{
+    if (cobranca(inteiroEf(parcela, "cprpgtccod")).tipoDocumento != QLatin1String("CH"))
+        return;
+    const struct {
+        const char *campo;
+        const char *mensagem;
+    } exigidos[] = {
+        {"cprpgbancod", "Informe o Banco."},
+        {"cprpgag", "Informe a Agência."},
+        {"cprpgcc", "Informe a Conta Corrente."},
+        {"cprpgnumdoc", "Informe o número do cheque."},
+    };
+    for (const auto &e : exigidos) {
+        TField *f = campoEf(parcela, e.campo);
+        const bool vazio = f->DataType() == ftInteger || f->DataType() == ftSmallint
+                               ? f->AsInteger() <= 0
+                               : f->AsString().trimmed().isEmpty();
+        if (vazio)
+            throw TExcecaoDataSet(QString::fromUtf8(e.mensagem), campoEf(lista ? lista : parcela, e.campo), true);
     }
 }
 
@@ -171,16 +186,15 @@ void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
     const QVariantList chave = chaveParcela(parcela);
     TControleTransacao::IniciarTransacao(this);
     try {
-        // Tested again under the row's lock: another workstation may have
-        // settled it since the list was read, and then it stays as that one
-        // left it.
-        const QVariantList atual =
-            RetornaValor(QStringLiteral("select cprpgsta, cprpgparc, cprpgbolimpresso from cprpg where "
-                                        "cprpgcprempparcod=:0 and cprpgcprcod=:1 and cprpgcod=:2 for update"),
-                         chave)
-                .toList();
-        if (atual.value(0).toString().trimmed() == kv::StatusParcela::Aberta) {
-            const Cobranca &c = cobranca(inteiroEf(parcela, "cprpgtccod"));
+        // Read again under the row's lock: another workstation may have
+        // settled the instalment since the list was read, and then it stays
+        // as that one left it, or changed it, and then its document carries
+        // what the row holds now. Only the payment date is the list's own.
+        const std::unique_ptr<TQuery> atual = AbreConsulta(kParcelaTravada, chave);
+        if (!atual->IsEmpty() && textoEf(atual.get(), "cprpgsta") == kv::StatusParcela::Aberta) {
+            if (Tipo() == TTipoEfetivacao::NF || Tipo() == TTipoEfetivacao::CT)
+                ValidarCheque(atual.get(), parcela);
+            const Cobranca &c = cobranca(inteiroEf(atual.get(), "cprpgtccod"));
             // An instalment already holding a live document (a bank return
             // processed it) keeps that one.
             const bool vinculada =
@@ -189,8 +203,8 @@ void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
                                               "and docsta is distinct from 'EX'"),
                                chave);
             if (!vinculada)
-                GerarDocumentoDaParcela(parcela, c.cancela, baixa && c.baixa, baixa && c.lancaCaixa, atual.value(1),
-                                        atual.value(2));
+                GerarDocumentoDaParcela(atual.get(), campoEf(parcela, "cprpgdpag"), c.cancela, baixa && c.baixa,
+                                        baixa && c.lancaCaixa);
             ExecutaSQL(QStringLiteral("update cprpg set cprpgsta='E' where cprpgcprempparcod=:0 and cprpgcprcod=:1 and "
                                       "cprpgcod=:2"),
                        chave);
@@ -204,8 +218,8 @@ void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
     }
 }
 
-void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, bool cancela, bool baixa, bool lanca,
-                                                         const QVariant &parcelaTexto, const QVariant &boletoImpresso)
+void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, const TField *pagamento, bool cancela,
+                                                         bool baixa, bool lanca)
 {
     const int documento = RetornaValor(QStringLiteral("select nextval('seq_doc')")).toInt();
     const int empresa = inteiroEf(p, "cprpgcprempparcod");
@@ -247,9 +261,9 @@ void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, bool canc
                          m_momento,
                          m_momento,
                          m_carregamento,
-                         parcelaTexto,
+                         v("cprpgparc"),
                          v("cprpgdescv"),
-                         boletoImpresso};
+                         v("cprpgbolimpresso")};
     if (inteiroEf(p, "cprpgbancod") > 0) {
         colunas += QStringLiteral(",docbancod");
         valores << inteiroEf(p, "cprpgbancod");
@@ -273,7 +287,6 @@ void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, bool canc
             // Reconciled on the day the instalment was marked as paid; a
             // list that gave no payment date reconciles it on the
             // settlement day rather than leaving it out of every balance.
-            const TField *pagamento = campoEf(p, "cprpgdpag");
             LancarMovimentoEfetivacao(empresa, documento, v("cpr_conta_id"), v("cpr_cc_id"), textoEf(p, "cprpgnumdoc"),
                                       QStringLiteral("C"), campoEf(p, "cprpgv")->AsDecimal(),
                                       pagamento->IsNull() ? m_momento : pagamento->AsDateTime());

@@ -27,8 +27,10 @@
 // and nothing is committed before the caller commits.
 //
 // Two workstations: each instalment's row is locked inside its unit and
-// tested again; one that another workstation settled meanwhile is skipped
-// (instalment by instalment) or refuses the whole (renegotiation), and a
+// read again; one that another workstation settled meanwhile is skipped
+// (instalment by instalment) or refuses the whole (renegotiation), one it
+// changed is settled as it stands after that change (its value, due date,
+// collection type and bank data; the payment date is the list's), and a
 // customer's balance is locked before credit is consumed from it.
 
 #include "finance/receivables/TServicoEfetivacao.h"
@@ -40,6 +42,7 @@
 
 class TDataSet;
 class TDataSource;
+class TField;
 
 class TServicoEfetivacaoComContas : public TServicoEfetivacao
 {
@@ -75,9 +78,14 @@ private:
     void Efetivar(int caixa, int carregamento, TDataSource *parcelas, bool baixa);
     void ValidarDevolucaoPendente(TDataSet *parcelas);
     void ValidarCheques(TDataSet *parcelas);
+    // The bank data a cheque needs, read from `parcela`; a refusal names
+    // the field of `lista` when given (the screen's list), else its own.
+    void ValidarCheque(TDataSet *parcela, TDataSet *lista = nullptr);
+    // One instalment, its row locked and read again inside its own unit.
     void EfetivarParcela(TDataSet *parcela, bool baixa);
-    void GerarDocumentoDaParcela(TDataSet *parcela, bool cancela, bool baixa, bool lanca, const QVariant &parcelaTexto,
-                                 const QVariant &boletoImpresso);
+    // The document of the instalment read under its lock, paid on the
+    // list's payment date.
+    void GerarDocumentoDaParcela(TDataSet *parcela, const TField *pagamento, bool cancela, bool baixa, bool lanca);
 
     void ValidarTotais(TDataSet *parcelas, TDataSet *documentos);
     void ValidarDocumentos(TDataSet *documentos);

@@ -56,6 +56,26 @@ struct BancoCheque : BancoPagar {
         return {10, codigo, Decimal::fromString(QString::fromLatin1(valor))};
     }
 
+    // Cheque number 457 on register 2's account as a row written before the
+    // documents were linked to their cheque, and a document it paid then.
+    void ChequeAntigo(int id, const char *quando, const char *valor) const
+    {
+        tdb.exec(QStringLiteral("insert into cheque (cheq_id, cheq_dlanc, cheq_funparcod, cheq_numero, cheq_valor, "
+                                "cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_juros) values (%1, '%2', 101, '457', %3, "
+                                "237, '1234', '5678-9', 0)")
+                     .arg(id)
+                     .arg(QLatin1String(quando))
+                     .arg(QLatin1String(valor)));
+    }
+    void PagoAntigo(int doc, const char *quando) const
+    {
+        tdb.exec(QStringLiteral("update doc set docsta = 'AC', docdsta = '%2', docnum = '457', doctccod = 3, "
+                                "docbancod = 237, docag = '1234', doccc = '5678-9' where doccod = %1; "
+                                "insert into docs values (10, %1, 'AC', '%2', 101)")
+                     .arg(doc)
+                     .arg(QLatin1String(quando)));
+    }
+
     // Each listed document: "code status number bank agency account value
     // interest history".
     QString Docs(const char *codigos = "901, 902, 903") const

@@ -165,28 +165,13 @@ TEST_F(ChequeProprio, TheCancellationGivesBackWhatThePaymentWroteOver)
 // old rows told apart by when their documents were paid.
 TEST_F(ChequeProprio, TwoChequesOfOneNumberAreCancelledEachWithItsOwnDocuments)
 {
-    const auto chequeAntigo = [this](int id, const char *quando, const char *valor) {
-        tdb.exec(QStringLiteral("insert into cheque (cheq_id, cheq_dlanc, cheq_funparcod, cheq_numero, cheq_valor, "
-                                "cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_juros) values (%1, '%2', 101, '457', %3, "
-                                "237, '1234', '5678-9', 0)")
-                     .arg(id)
-                     .arg(QLatin1String(quando))
-                     .arg(QLatin1String(valor)));
-    };
-    const auto pagoAntigo = [this](int doc, const char *quando) {
-        tdb.exec(QStringLiteral("update doc set docsta = 'AC', docdsta = '%2', docnum = '457', doctccod = 3, "
-                                "docbancod = 237, docag = '1234', doccc = '5678-9' where doccod = %1; "
-                                "insert into docs values (10, %1, 'AC', '%2', 101)")
-                     .arg(doc)
-                     .arg(QLatin1String(quando)));
-    };
     const QString pago902 = QStringLiteral("902 AC 457 237 1234 5678-9 50.00 0.00 LAAC");
 
     SCOPED_TRACE("both old rows");
-    chequeAntigo(71, "2026-03-20 10:00", "100");
-    pagoAntigo(901, "2026-03-20 10:05");
-    chequeAntigo(72, "2026-03-22 10:00", "50");
-    pagoAntigo(902, "2026-03-22 10:05");
+    ChequeAntigo(71, "2026-03-20 10:00", "100");
+    PagoAntigo(901, "2026-03-20 10:05");
+    ChequeAntigo(72, "2026-03-22 10:00", "50");
+    PagoAntigo(902, "2026-03-22 10:05");
     kv::CancelaCheque(71);
     EXPECT_EQ(Docs("901, 902"), "901 LA - - - - 100.00 0.00 LA, " + pago902);
     kv::CancelaCheque(72);
@@ -197,8 +182,8 @@ TEST_F(ChequeProprio, TwoChequesOfOneNumberAreCancelledEachWithItsOwnDocuments)
     tdb.exec("update doc set docnum = 'B' || (doccod - 900), doctccod = 2 where doccod in (901, 902)");
     kv::ChequeProprio ligado = Cheque("457", "100");
     kv::GravaPagamentoCheque(ligado, 2, {Doc(901, "100")});
-    chequeAntigo(80, "2026-03-26 10:00", "50");
-    pagoAntigo(902, "2026-03-26 10:05");
+    ChequeAntigo(80, "2026-03-26 10:00", "50");
+    PagoAntigo(902, "2026-03-26 10:05");
     kv::CancelaCheque(ligado.id);
     EXPECT_EQ(Docs("901, 902"), "901 LA B1 - - - 100.00 0.00 LA, " + pago902);
     kv::CancelaCheque(80);

@@ -95,4 +95,36 @@ TEST_F(TelaCanCheque, ACancellationRefusedOnTheServerKeepsTheChequeLoaded)
     EXPECT_EQ(f->Painel.EditNCheque->Text(), "000457");
 }
 
+// Two cheques of one number on one account: each lists only the payables
+// it paid, whether one was paid with its documents linked and the other is
+// a row written before links were kept, or both are such old rows.
+TEST_F(TelaCanCheque, TwoChequesOfOneNumberListOnlyTheirOwnDocuments)
+{
+    const auto listados = [this](int cheque) {
+        f->CarregaCheque(cheque);
+        QStringList docs;
+        for (f->QueryDoc.First(); !f->QueryDoc.Eof(); f->QueryDoc.Next())
+            docs << f->QueryDoc.FieldByName(QStringLiteral("doccod"))->AsString();
+        return docs.join(u' ');
+    };
+    // Cheque 71 (457) paid 901 and 902 with links; an old cheque 457 paid 903.
+    kv::CancelaCheque(72);
+    ChequeAntigo(80, "2026-03-20 10:00", "70");
+    PagoAntigo(903, "2026-03-20 10:05");
+    EXPECT_EQ(listados(71), "901 902");
+    EXPECT_EQ(listados(80), "903");
+
+    // Both old rows: each document goes to the cheque issued last before it
+    // was paid.
+    kv::CancelaCheque(71);
+    kv::CancelaCheque(80);
+    ChequeAntigo(81, "2026-03-21 10:00", "100");
+    PagoAntigo(901, "2026-03-21 10:05");
+    ChequeAntigo(82, "2026-03-22 10:00", "120");
+    PagoAntigo(902, "2026-03-22 10:05");
+    PagoAntigo(903, "2026-03-22 10:06");
+    EXPECT_EQ(listados(81), "901");
+    EXPECT_EQ(listados(82), "902 903");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
 
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "finance/cash/FechamentoCaixa.h"
 #include "finance/receivables/ValidaCaixaFechado.h"
@@ -243,6 +244,34 @@ TEST_F(Efetivacao, TwoWorkstationsSettlingOneInstalmentLeaveOneDocument)
               }),
               QStringLiteral("A parcela 7001-1/2 não está mais em aberto: foi efetivada em outra estação."));
     EXPECT_EQ(Tudo(), antes);
+}
+
+TEST_F(Efetivacao, AnInstalmentChangedWhileTheSettlementWaitsGetsADocumentOfItsNewValues)
+{
+    // A listed 1/2 (100.004 in cash, due 20/04) and 1/3 (bank slip); B
+    // changes both before A's settlement reaches their rows: A waits, then
+    // writes what the rows hold after B's commit, not what its list shows.
+    ListaParcelas parcelas;
+    parcelas.Marca({{1, 2}, {1, 3}});
+    DuasEstacoes(
+        *this,
+        [](TDatabase &) {
+            ExecutaSQL(QStringLiteral(
+                "update cprpg set cprpgv = 80, cprpgdescv = 1.5, cprpgdvenc = '2026-04-30', cprpgnumdoc = 'CX-88' "
+                "where cprpgcprcod = 1 and cprpgcod = 2"));
+            ExecutaSQL(QStringLiteral("update cprpg set cprpgtccod = 12, cprpgv = 70, cprpgag = '4321', cprpgcc = "
+                                      "'8765' where cprpgcprcod = 1 and cprpgcod = 3"));
+        },
+        [&] { TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds); });
+    EXPECT_EQ(Parcelas(), "1/1A 1/2E 1/3E 2/1A");
+    // 1/3 now in cash: written off and posted, with its bank data as changed.
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', doccod, docsta, docv::float8, docdesc::float8, doctccod, "
+                      "docnum, docdvenc::date, coalesce(docag, '-'), coalesce(doccc, '-')), ' | ' order by doccod) "
+                      "from doc"),
+              "1001 BA 80 1.5 12 CX-88 2026-04-30 - - | 1002 BA 70 0 12 NF1-3 2026-04-20 4321 8765");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', cxmvdoccod, cxmvv::float8, cxmvnumdoc, cxmv_d_conc), ' | ' "
+                      "order by cxmvcod) from cxmv"),
+              "1001 80 CX-88 2026-03-24 | 1002 70 NF1-3 2026-03-24");
 }
 
 TEST_F(Efetivacao, TwoWorkstationsSettlingTheLastTwoInstalmentsAtOnceStampTheInvoice)

@@ -28,6 +28,7 @@
 #include <QVariantList>
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 using namespace kv::nfe::montagem;
@@ -461,7 +462,11 @@ void TServicoPVServNFe::Consultar()
     consulta.Executar();
     const QString id = QStringLiteral("NFe") + chave;
     QDateTime recebimento = consulta.DhRecbto;
-    if (StatusDenegacao(consulta.cStat)) {
+    // Only an answer about this very note is stored or effects.
+    const std::optional<QString> recusa = RecusaSituacaoNFe(consulta, chave);
+    if (recusa) {
+        mensagem(*recusa, 1);
+    } else if (StatusDenegacao(consulta.cStat)) {
         QString protocolo = consulta.Protocolo;
         if (protocolo.isEmpty()) {
             const ProtocoloDenegacao lido = LeProtocoloDenegacao(consulta.RespostaDados);

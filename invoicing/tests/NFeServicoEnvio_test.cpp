@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -76,10 +77,10 @@ protected:
         servidor->enfileirar(servicoRetorno + QStringLiteral("/nfeRetAutorizacaoLote"),
                              respostaRecibo(chave, cStat, xMotivo));
     }
-    void enfileiraConsulta(int cStat, const QString &xMotivo)
+    void enfileiraConsulta(int cStat, const QString &xMotivo, const QString &chaveResposta = QString())
     {
         servidor->enfileirar(servicoConsultaServico + QStringLiteral("/nfeConsultaNF"),
-                             respostaConsulta(chave, cStat, xMotivo));
+                             respostaConsulta(chaveResposta.isEmpty() ? chave : chaveResposta, cStat, xMotivo));
     }
 
     QStringList pdfs() const { return QDir(pastaPdf()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
@@ -187,6 +188,39 @@ TEST_F(NFeServicoEnvio, ConsultationOfAnAuthorisedNoteStoresItsProtocolAndEffect
     EXPECT_EQ(coluna("nfeserv_infprot_digval"), "BBBB");
     EXPECT_EQ(coluna("nfeserv_infdeneg_nprot"), "");
     EXPECT_EQ(efetivacoes.size(), 1u);
+}
+
+// Only an answer about this very note is stored: another note's
+// authorisation or denial writes nothing and effects nothing; a late
+// authorisation of its own is stored and effects.
+TEST_F(NFeServicoEnvio, ConsultationStoresOnlyAnAnswerAboutItsOwnKey)
+{
+    auto s = gerado();
+    const QString outra = QString(chave).replace(30, 1, QLatin1Char(chave.at(30) == u'1' ? '2' : '1'));
+    const QString recusa = QStringLiteral("1 O protocolo da resposta é de outra NF-e (chave %1); nada foi gravado.");
+    const struct {
+        const char *caso;
+        int cStat;
+        QString chaveResposta;
+        QString recusa;    // the message in red, none when stored
+        const char *gravado; // authorisation | denial stored afterwards
+        size_t efetivacoes;
+    } casos[] = {
+        {"another note's authorisation", 100, outra, recusa.arg(outra), "|", 0},
+        {"another note's denial", 301, outra, recusa.arg(outra), "|", 0},
+        {"its own late authorisation", 150, QString(), QString(), "135260000000055|", 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        enfileiraConsulta(c.cStat, QStringLiteral("Situacao"), c.chaveResposta);
+        mensagens.clear();
+        s->Consultar();
+        EXPECT_EQ(mensagens.filter(QRegularExpression(QStringLiteral("^1 "))),
+                  c.recusa.isEmpty() ? QStringList() : QStringList{c.recusa});
+        EXPECT_TRUE(mensagens.contains(QStringLiteral("0 %1").arg(c.cStat)));
+        EXPECT_EQ(coluna("nfeserv_infprot_nprot") + '|' + coluna("nfeserv_infdeneg_nprot"), c.gravado);
+        EXPECT_EQ(efetivacoes.size(), c.efetivacoes);
+    }
 }
 
 TEST_F(NFeServicoEnvio, AStoppedServiceStopsTheSendingBeforeTheBatch)

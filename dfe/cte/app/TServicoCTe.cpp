@@ -13,6 +13,7 @@
 #include "dfe/cte/ws/TCTeRetRecepcao.h"
 #include "dfe/cte/ws/TWebServices.h"
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/ProtocoloSituacao.h"
 #include "dfe/core/TConsReciDFe.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -366,17 +367,9 @@ void TServicoCTe::Consultar()
                 // Only the authorisation of the CT-e asked is stored: the
                 // protocol must name its key and grant the use.
                 const cte::TProcCTe &p = r.procCTe;
-                QString recusa;
-                if (chave.size() != 44 || digitos(p.chCTe) != chave)
-                    recusa = QStringLiteral("O protocolo da resposta é de outro CT-e (chave %1)").arg(p.chCTe);
-                else if (p.cStat != 100)
-                    recusa = QStringLiteral("O protocolo da resposta não autoriza o uso do CT-e: %1 - %2")
-                                 .arg(p.cStat)
-                                 .arg(p.xMotivo);
-                else if (p.nProt.trimmed().isEmpty())
-                    recusa = QStringLiteral("A resposta não traz o número do protocolo de autorização");
-                if (!recusa.isEmpty()) {
-                    Informar(recusa + QStringLiteral("; nada foi gravado."), 1);
+                if (const auto recusa = kv::RecusaProtocoloSituacao({"outro CT-e", "do CT-e"}, chave, p.chCTe, p.cStat,
+                                                                    p.xMotivo, p.nProt, {100})) {
+                    Informar(*recusa + QStringLiteral("; nada foi gravado."), 1);
                     return;
                 }
                 ExecutaSQL(QStringLiteral("update ctexml set ctexml_infprot_nprot = :0, ctexml_infprot_dhrecbto = :1, "

@@ -2,6 +2,10 @@
 
 #include "core/Documentos.h"
 #include "core/SqlHelpers.h"
+#include "dfe/core/ProtocoloSituacao.h"
+#include "dfe/nfe/TNFeConsulta.h"
+#include "dfe/nfe/TProcNFe.h"
+#include "dfe/nfe/messages/TConsSitNFe.h"
 
 #include <QVariantList>
 
@@ -30,6 +34,24 @@ void GravaProtocoloNFe(int Nota, const QString &Ambiente, const QString &VersaoA
 bool StatusDenegacao(int CStat)
 {
     return CStat == 110 || CStat == 301 || CStat == 302;
+}
+
+std::optional<QString> RecusaSituacaoNFe(const TNFeConsulta &Consulta, const QString &Chave)
+{
+    const kv::NomeDocumentoFiscal nfe{"outra NF-e", "da NF-e"};
+    const TProcNFe &p = Consulta.protNFe();
+    const TRetCancNFe &c = Consulta.retCancNFe();
+    std::optional<QString> recusa;
+    if (StatusDenegacao(Consulta.cStat))
+        recusa = kv::RecusaChaveProtocolo(nfe, Chave, Consulta.ChaveResposta);
+    else if (!p.nProt.isEmpty() || p.cStat != 0 || !c.nProt.isEmpty()) {
+        recusa = kv::RecusaProtocoloSituacao(nfe, Chave, p.chNFe, p.cStat, p.xMotivo, p.nProt, {100, 150});
+        if (!recusa && !c.nProt.isEmpty() && !c.chNFe.isEmpty())
+            recusa = kv::RecusaChaveProtocolo(nfe, Chave, c.chNFe);
+    }
+    if (recusa)
+        *recusa += QStringLiteral("; nada foi gravado.");
+    return recusa;
 }
 
 QString DataHoraProtocolo(const QDateTime &Recebimento)

@@ -9,6 +9,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
+class TNFeConsulta;
+
 // True when the key has exactly 44 characters and the last one is the
 // check digit of the first 43; no digit is computed for another length.
 bool ValidaChaveNFe(const QString &Chave);
@@ -25,6 +29,12 @@ void GravaProtocoloNFe(int Nota, const QString &Ambiente, const QString &VersaoA
 
 // 110, 301 and 302: the authority denied the use of the note.
 bool StatusDenegacao(int CStat);
+// Why a situation answer may not be stored for the note of that key,
+// ending "; nada foi gravado.": a denial must name the key, an answer
+// carrying an authorisation protocol must have it name the key with status
+// 100 or 150 and a number, and a cancellation it carries must name the key.
+// Nothing for those, and for an answer without any protocol.
+std::optional<QString> RecusaSituacaoNFe(const TNFeConsulta &Consulta, const QString &Chave);
 // A protocol's receipt time as the rows keep it, "yyyy-MM-dd hh:mm:ss", and
 // as the screens show its date, "dd/MM/yyyy".
 QString DataHoraProtocolo(const QDateTime &Recebimento);

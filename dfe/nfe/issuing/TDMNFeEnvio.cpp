@@ -26,6 +26,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -299,22 +300,27 @@ bool TDMNFe::ConsultaNotasNaoConfirmadas(TDataSet *Query)
             consulta.SetNFeChave(chave);
             consulta.Executar();
             resposta = consulta.RespostaDados;
-            if (StatusDenegacao(consulta.cStat)) {
-                GravaDenegacaoConsulta(Query, chaveGuardada);
-                situacao = QStringLiteral("denegada");
+            motivo = QString::number(consulta.cStat) + QStringLiteral(" - ") + consulta.MensagemRetorno;
+            // Only an answer about this very note is stored.
+            if (const std::optional<QString> recusa = RecusaSituacaoNFe(consulta, chave)) {
+                motivo = *recusa;
+                if (m_observador)
+                    m_observador->Aviso(motivo);
             } else {
-                if (!consulta.protNFe().nProt.isEmpty()) {
+                if (StatusDenegacao(consulta.cStat)) {
+                    GravaDenegacaoConsulta(Query, chaveGuardada);
+                    situacao = QStringLiteral("denegada");
+                } else if (!consulta.protNFe().nProt.isEmpty()) {
                     GravaProtocoloConsulta(Query);
                     situacao = QStringLiteral("confirmada");
+                    if (!consulta.retCancNFe().nProt.isEmpty()) {
+                        GravaCancelamentoConsulta(Query, chaveGuardada);
+                        situacao = QStringLiteral("cancelada");
+                    }
                 }
-                if (!consulta.retCancNFe().nProt.isEmpty()) {
-                    GravaCancelamentoConsulta(Query, chaveGuardada);
-                    situacao = QStringLiteral("cancelada");
-                }
+                protocolo = consulta.Protocolo;
+                data = DataExibidaProtocolo(consulta.DhRecbto);
             }
-            motivo = QString::number(consulta.cStat) + QStringLiteral(" - ") + consulta.MensagemRetorno;
-            protocolo = consulta.Protocolo;
-            data = DataExibidaProtocolo(consulta.DhRecbto);
         } else {
             motivo = QStringLiteral("CHAVE INVÁLIDA / SEM XML");
         }

@@ -54,6 +54,29 @@ QByteArray respostaSituacao(const QString &chave, bool cancelada)
             cancelamento + QStringLiteral("</retConsSitNFe>"));
 }
 
+// A situation answer of that status whose protocol names that key with its
+// own status; without a protocol key, no protocol at all.
+QByteArray respostaProtocolo(int cStat, const QString &chaveProtocolo, int cStatProtocolo)
+{
+    const QString protocolo =
+        chaveProtocolo.isEmpty()
+            ? QString()
+            : QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                             "<chNFe>%1</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042"
+                             "</nProt><digVal>AAAA</digVal><cStat>%2</cStat><xMotivo>Motivo %2</xMotivo></infProt>"
+                             "</protNFe>")
+                  .arg(chaveProtocolo)
+                  .arg(cStatProtocolo);
+    return nfeteste::envelopeResposta(
+        servicoConsulta,
+        QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat><xMotivo>Situacao %1</xMotivo><cUF>35"
+                       "</cUF><dhRecbto>2026-03-06T09:00:00-03:00</dhRecbto><chNFe>%2</chNFe>%3</retConsSitNFe>")
+            .arg(cStat)
+            .arg(chaveProtocolo)
+            .arg(protocolo));
+}
+
 // The fixture's invoice sent through the local authority in homologation,
 // validated against the official schemas on the way.
 class EnvioNFeTest : public MontagemNFeBase, protected AutoridadeLocalTeste
@@ -117,6 +140,18 @@ protected:
         return tdb.scalar(QStringLiteral("select coalesce(%1, '') from nfe where nfenfcod = %2")
                               .arg(QLatin1String(nome))
                               .arg(nfcod));
+    }
+
+    // The list of the receipt screen, with the answers already stored.
+    void abreSituacao()
+    {
+        lista.Close();
+        lista.SQL.SetText(QStringLiteral(
+            "select nfnum||'-'||nfserie as nfnum, nfcod, nfechave, nfe_infprot_dhrecbto, nfe_infprot_nprot, "
+            "nfe_infprot_msg, nfe_infdeneg_dhrecbto, nfe_infdeneg_nprot, nfe_infdeneg_msg, nfe_infcanc_dhrecbto, "
+            "nfe_infcanc_nprot, nfe_infcanc_msg from nf join nfe on nfenfcod = nfcod where nfcod = 1"));
+        lista.SetCachedUpdates(true);
+        lista.Open();
     }
 
     // The key of the invoice stored as generation stores it.
@@ -390,16 +425,6 @@ TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
 {
     const QString k = chave();
     dm = modulo(QStringLiteral("0"));
-    // The list of the receipt screen, with the answers already stored.
-    const auto abreSituacao = [this] {
-        lista.Close();
-        lista.SQL.SetText(QStringLiteral(
-            "select nfnum||'-'||nfserie as nfnum, nfcod, nfechave, nfe_infprot_dhrecbto, nfe_infprot_nprot, "
-            "nfe_infprot_msg, nfe_infdeneg_dhrecbto, nfe_infdeneg_nprot, nfe_infdeneg_msg, nfe_infcanc_dhrecbto, "
-            "nfe_infcanc_nprot, nfe_infcanc_msg from nf join nfe on nfenfcod = nfcod where nfcod = 1"));
-        lista.SetCachedUpdates(true);
-        lista.Open();
-    };
 
     abreSituacao();
     const qsizetype antes = servidor->pedidos().size();
@@ -426,6 +451,65 @@ TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
         // Marked after the first query: the second must leave it.
         EXPECT_EQ(coluna("nfe_infcanc_msg"), vez == 0 ? "Cancelamento homologado" : "já guardado");
         tdb.exec("update nfe set nfe_infcanc_msg = 'já guardado' where nfenfcod = 1");
+    }
+}
+
+TEST_F(EnvioNFeTest, SituationQueryStoresOnlyAnAuthorisationOrDenialOfTheKeyAsked)
+{
+    const QString k = chaveGerada();
+    const QString outra = QString(k).replace(30, 1, QLatin1Char(k.at(30) == u'1' ? '2' : '1'));
+    const QString nada = QStringLiteral("; nada foi gravado.");
+    const struct {
+        const char *caso;
+        QByteArray resposta;
+        QString situacao;  // the reported situation and reason
+        QString gravado; // nfe_infprot_nprot | nfe_infprot_cstat | nfe_infdeneg_msg afterwards
+    } casos[] = {
+        {"its own authorisation", respostaProtocolo(100, k, 100), "confirmada|100 - Motivo 100",
+         "135260000000042|100|"},
+        {"its own late authorisation", respostaProtocolo(150, k, 150), "confirmada|150 - Motivo 150",
+         "135260000000042|150|"},
+        {"another note's authorisation", respostaProtocolo(100, outra, 100),
+         "não confirmada|O protocolo da resposta é de outra NF-e (chave " + outra + ")" + nada, "||"},
+        {"a protocol denying the use under an authorised status", respostaProtocolo(100, k, 110),
+         "não confirmada|O protocolo da resposta não autoriza o uso da NF-e: 110 - Motivo 110" + nada, "||"},
+        {"another note's denial", respostaProtocolo(110, outra, 110),
+         "não confirmada|O protocolo da resposta é de outra NF-e (chave " + outra + ")" + nada, "||"},
+        {"its own denial", respostaProtocolo(110, k, 110), "denegada|110 - Situacao 110", "||Situacao 110"},
+        {"a rejection without protocol", respostaProtocolo(217, QString(), 0), "não confirmada|217 - Situacao 217",
+         "||"},
+        {"a protocol without its key", respostaProtocolo(100, k, 100).replace(k.toUtf8(), QByteArray()),
+         "não confirmada|O protocolo da resposta é de outra NF-e (chave )" + nada, "||"},
+        {"a truncated answer", respostaProtocolo(100, k, 100).left(400), "", "||"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update nfe set nfe_infprot_nprot = null, nfe_infprot_cstat = null, nfe_infprot_dhrecbto = null, "
+                 "nfe_infprot_msg = null, nfe_infdeneg_nprot = null, nfe_infdeneg_dhrecbto = null, "
+                 "nfe_infdeneg_msg = null where nfenfcod = 1");
+        dm = modulo(QStringLiteral("0"));
+        servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), c.resposta);
+        abreSituacao();
+        QString falha;
+        try {
+            dm->ConsultaNotasNaoConfirmadas(&lista);
+        } catch (const kv::BaseException &e) {
+            falha = e.message();
+        }
+        const QStringList r = eventos.filter(QStringLiteral("ResultadoNFCe"));
+        if (c.situacao.isEmpty()) {
+            // An answer that cannot be read is a failure with a message.
+            EXPECT_FALSE(falha.isEmpty());
+            EXPECT_TRUE(r.isEmpty());
+        } else {
+            EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+            ASSERT_EQ(r.size(), 1);
+            EXPECT_EQ(r[0].section(u'|', 3, 4), c.situacao);
+            EXPECT_EQ(eventos.contains(QStringLiteral("Aviso: ") + r[0].section(u'|', 4, 4)),
+                      c.situacao.endsWith(nada));
+        }
+        EXPECT_EQ(coluna("nfe_infprot_nprot") + '|' + coluna("nfe_infprot_cstat") + '|' + coluna("nfe_infdeneg_msg"),
+                  c.gravado);
     }
 }
 
