@@ -14,6 +14,7 @@
 #include "core/SaidaImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
+#include "counter/coupon/RegistroECF.h"
 #include "counter/tef/RegistroTEF.h"
 #include "dfe/cte/ConversaoCTe.h"
 #include "dfe/cte/app/TFormCTe.h"
@@ -186,6 +187,8 @@ void RegistraSubsistemas()
 
     // Subsystem 20: card payments; the back-ends the TEF component makes.
     RegistraGerenciadoresTEF();
+    // Subsystem 16: the fiscal printers' register and record imports.
+    RegistraTelasECF();
 
     // Subsystems 21 to 23: goods entry and purchasing.
     RegistraTelasCompras();
