@@ -115,8 +115,7 @@ void deletaPeriodo(const QDate &dti, const QDate &dtf, const QString &serie)
 
 bool existeImportacao(const QDate &dti, const QDate &dtf, const QString &serie)
 {
-    return ExisteRegistro(QStringLiteral("select 1 from sped_c400 where sped_c400_dti = :0 and "
-                                         "sped_c400_dtf = :1 "
+    return ExisteRegistro(QStringLiteral("select 1 from sped_c400 where sped_c400_dti = :0 and sped_c400_dtf = :1 "
                                          "and sped_c400_ecf_fab = :2 limit 1"),
                           QVariantList{iso(dti), iso(dtf), serie});
 }
@@ -198,8 +197,7 @@ QStringList CFOPsDoMes(const QDate &dti, const QDate &dtf)
                                          "nfopnfcod = opnfcod and opnfesp = 'CF' and "
                                          "opnfsta in ('GC','C') and opnftopnfcod <> 'AJ' join nfi "
                                          "on nfcod = nfinfcod where "
-                                         "nfempparcod = :0 and (cast(nfcadhorario as date) between "
-                                         ":1 and :2)"),
+                                         "nfempparcod = :0 and (cast(nfcadhorario as date) between :1 and :2)"),
                           QVariantList{CodigoEmpresa, iso(dti), iso(dtf)});
     QStringList cfops;
     for (; !q->Eof(); q->Next())
@@ -306,9 +304,7 @@ LeituraSPED LeLinhasSPED(const QString &arquivo, const OrigemSPED &origem)
 bool ConfirmaImportacaoSPED(const QDate &dti, const QDate &dtf, const QString &serie, bool &sobrescrever)
 {
     sobrescrever = false;
-    if (Mensagem(QStringLiteral("Deseja prosseguir com a importação dos dados da "
-                                "Impressora Fiscal?"),
-                 16) != 6)
+    if (Mensagem(QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?"), 16) != 6)
         return false;
     if (!existeImportacao(dti, dtf, serie))
         return true;
@@ -369,10 +365,8 @@ void ImportaSPEDImpressora(int mes, int ano)
         if (!QFile::exists(arquivo)) {
             imp.aplicaPendente();
             Mensagem(QStringLiteral("O arquivo :\"") + arquivo +
-                         QStringLiteral("\" não existe, provavelmente ocorreu um "
-                                        "erro na comunicação com a "
-                                        "impressora.\nVerifique se ela está "
-                                        "conectada/ligada e tente novamente."),
+                         QStringLiteral("\" não existe, provavelmente ocorreu um erro na comunicação com a "
+                                        "impressora.\nVerifique se ela está conectada/ligada e tente novamente."),
                      4);
             return;
         }

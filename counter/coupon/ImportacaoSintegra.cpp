@@ -276,8 +276,7 @@ namespace {
 
 int arquivoAnteriorSintegra(const QDate &dti, const QDate &dtf, const QString &serie)
 {
-    return RetornaValor(QStringLiteral("select sint60m_arqid from sint60m where "
-                                       "sint60m_dtemi between :0 and :1 "
+    return RetornaValor(QStringLiteral("select sint60m_arqid from sint60m where sint60m_dtemi between :0 and :1 "
                                        "      and sint60m_numserie = :2 limit 1"),
                         QVariantList{dti.toString(QStringLiteral("yyyy-MM-dd")),
                                      dtf.toString(QStringLiteral("yyyy-MM-dd")), serie})
@@ -295,9 +294,7 @@ void excluiArquivo(int id)
 bool ConfirmaImportacaoSintegra(const QDate &dti, const QDate &dtf, const QString &serie, int &arquivoAnterior)
 {
     arquivoAnterior = 0;
-    if (Mensagem(QStringLiteral("Deseja prosseguir com a importação dos dados da "
-                                "Impressora Fiscal?"),
-                 16) != 6)
+    if (Mensagem(QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?"), 16) != 6)
         return false;
     const int id = arquivoAnteriorSintegra(dti, dtf, serie);
     if (id <= 0)

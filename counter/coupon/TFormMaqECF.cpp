@@ -59,8 +59,7 @@ TFormMaqECF::TFormMaqECF(QWidget *parent) : TFormBaseCadastro(parent)
     };
     QueryCadastro.AfterScroll = [this](TDataSet *d) {
         QueryCadastroAfterScroll(d);
-        PreencheControles(QStringLiteral("Select (select pardes from par where "
-                                         "parcod = maq_empparcod ) from maq_ecf "
+        PreencheControles(QStringLiteral("Select (select pardes from par where parcod = maq_empparcod ) from maq_ecf "
                                          "where maq_ecf_id=:0"),
                           d->FieldByName(QStringLiteral("maq_ecf_id"))->Value(), {EditEmpDes});
     };
@@ -85,10 +84,8 @@ void TFormMaqECF::FormCreate(TObject *Sender)
 void TFormMaqECF::ELookUP(QObject *, quint8 tipo, QString &sql)
 {
     if (tipo == 1)
-        sql = QStringLiteral("select pardes from emp join par on parcod=empparcod "
-                             "where empparcod=:0");
+        sql = QStringLiteral("select pardes from emp join par on parcod=empparcod where empparcod=:0");
     else if (tipo == 2)
-        sql = QStringLiteral("select parcod,pardes from emp join par on "
-                             "parcod=empparcod where pardes like :0 order by "
+        sql = QStringLiteral("select parcod,pardes from emp join par on parcod=empparcod where pardes like :0 order by "
                              "pardes");
 }

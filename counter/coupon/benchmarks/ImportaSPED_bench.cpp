@@ -39,15 +39,12 @@ int main(int argc, char **argv)
     {
         QFile f(arquivo);
         f.open(QIODevice::WriteOnly);
-        f.write("|C400|2D|MP-4000 TH "
-                "FI|BE0101SC12345678901|001|\n|C405|31032015|12|345|6789|1234567,"
-                "89|4567,12|\n");
+        f.write("|C400|2D|MP-4000 TH FI|BE0101SC12345678901|001|\n|C405|31032015|12|345|6789|1234567,89|4567,12|\n");
         for (int n = 2; n < 100000; ++n)
-            f.write(n % 10 == 2 ? QStringLiteral("|C460|2D|00|%1|31032015|40,00|0,26|1,20|"
-                                                 "00000000000|JOSE|\n")
-                                      .arg(n)
-                                      .toLatin1()
-                                : QByteArray("|C470|789|2|0|UN|20,00|000|5102|17,00|0,13|0,60|\n"));
+            f.write(
+                n % 10 == 2
+                    ? QStringLiteral("|C460|2D|00|%1|31032015|40,00|0,26|1,20|00000000000|JOSE|\n").arg(n).toLatin1()
+                    : QByteArray("|C470|789|2|0|UN|20,00|000|5102|17,00|0,13|0,60|\n"));
     }
     const kv::OrigemSPED origem{QDate(2015, 3, 1), QDate(2015, 3, 31), QStringLiteral("5102"), true, true};
 
@@ -62,8 +59,7 @@ int main(int argc, char **argv)
         ExecutaSQL(*l.sql, l.parametros);
     const double avulsas = ms(Relogio::now() - inicio);
 
-    std::printf("linhas %lld: importacao %.0f ms, uma instrucao autocommit por "
-                "linha %.0f ms, razao %.2f%s\n",
+    std::printf("linhas %lld: importacao %.0f ms, uma instrucao autocommit por linha %.0f ms, razao %.2f%s\n",
                 static_cast<long long>(leitura.linhas.size()), importa, avulsas, importa / avulsas,
                 erro.isEmpty() ? "" : " (erro!)");
     return erro.isEmpty() ? 0 : 1;

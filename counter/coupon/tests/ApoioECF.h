@@ -55,8 +55,7 @@ struct BancoECF : BancoDeTela {
         definirPastaRegistro(pastaRegistro.path());
         GravaRegistro(QString::fromLatin1(ChaveBibliotecaBematech), QStringLiteral(KV_TEST_IMPRESSORA_FISCAL));
         GravaRegistro(QString::fromLatin1(ChavePastaArquivosECF), pasta.path());
-        tdb.exec("insert into par (parcod, pardes) values (70, 'LOJA CENTRO') on "
-                 "conflict (parcod) do update set "
+        tdb.exec("insert into par (parcod, pardes) values (70, 'LOJA CENTRO') on conflict (parcod) do update set "
                  "pardes = excluded.pardes");
         tdb.exec("insert into emp (empparcod) values (70) on conflict do nothing");
         CodigoEmpresa = 70;

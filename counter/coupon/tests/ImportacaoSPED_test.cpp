@@ -14,17 +14,13 @@ using kv::test::textoMensagem;
 
 // Every record kind, a reduction with its dependants, two coupons (the
 // second without a date) and the lines an import skips.
-const char kFixture[] = "|0000|013|0|01032015|31032015|LOJA|\r\n"
-                        "|C100|0|1|||55|00|1|123|||||\r\n"
+const char kFixture[] = "|0000|013|0|01032015|31032015|LOJA|\r\n|C100|0|1|||55|00|1|123|||||\r\n"
                         "|C400|2D|MP-4000 TH FI|BE0101SC12345678901|001|\r\n"
-                        "|C405|31032015|12|345|6789|1234567,89|4567,12|\r\n"
-                        "|C410|1,50|7,00|\r\n"
-                        "|C420|03T1700|100,00|1|ALIQ 17|\r\n"
-                        "|C425|789|2,500|UN|10,00|0,16|0,76|\r\n"
+                        "|C405|31032015|12|345|6789|1234567,89|4567,12|\r\n|C410|1,50|7,00|\r\n"
+                        "|C420|03T1700|100,00|1|ALIQ 17|\r\n|C425|789|2,500|UN|10,00|0,16|0,76|\r\n"
                         "|C460|2D|00|555|31032015|40,00|0,26|1,20|00000000000|JOSE|\r\n"
                         "|C470|789|2|0|UN|20,00|000|5102|17,00|0,13|0,60|\r\n"
-                        "|C490|000|5405|17,00|40,00|40,00|6,80||\r\n"
-                        "|C460|2D|02|556||x|0|0|00000000000000||\r\n"
+                        "|C490|000|5405|17,00|40,00|40,00|6,80||\r\n|C460|2D|02|556||x|0|0|00000000000000||\r\n"
                         "|9999|12|\r\n";
 
 struct ImportacaoSPED : ::testing::Test, kv::test::BancoECF {
@@ -34,13 +30,10 @@ struct ImportacaoSPED : ::testing::Test, kv::test::BancoECF {
         // month do not count.
         tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnf_conta_id) "
                  "values (1, 'CUPOM', 'VE', 'VE', 'CF', 'GC', 1), (2, 'AJUSTE', 'VE', 'AJ', 'CF', 'GC', 1)");
-        tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
-                 "nfopnfcod, nfcadhorario) values "
-                 "(1, 70, 70, 1, 'ECF', 1, '2015-03-10 10:00'), (2, 70, 70, 2, "
-                 "'ECF', 2, '2015-03-11 10:00'), "
+        tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfcadhorario) values "
+                 "(1, 70, 70, 1, 'ECF', 1, '2015-03-10 10:00'), (2, 70, 70, 2, 'ECF', 2, '2015-03-11 10:00'), "
                  "(3, 70, 70, 3, 'ECF', 1, '2015-04-01 10:00')");
-        tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficfopcod) "
-                 "values (1, 1, 1, 5929), "
+        tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficfopcod) values (1, 1, 1, 5929), "
                  "(2, 1, 1, 1949), (3, 1, 1, 5102)");
     }
     // The rows of every table, one text per table.
@@ -49,8 +42,7 @@ struct ImportacaoSPED : ::testing::Test, kv::test::BancoECF {
         QStringList r;
         for (const char *t :
              {"sped_c400", "sped_c405", "sped_c410", "sped_c420", "sped_c425", "sped_c460", "sped_c470", "sped_c490"})
-            r << noBanco(QStringLiteral("select coalesce(string_agg(x::text, ' ' "
-                                        "order by x::text), '') from %1 x")
+            r << noBanco(QStringLiteral("select coalesce(string_agg(x::text, ' ' order by x::text), '') from %1 x")
                              .arg(QLatin1String(t)));
         return r;
     }
@@ -65,8 +57,7 @@ TEST_F(ImportacaoSPED, EveryRecordOfAnExistingFileIsStoredWithItsConversions)
     EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
     const QString p = QStringLiteral("2015-03-01,2015-03-31,BE0101SC12345678901");
     const QStringList esperado{
-        "(2D,\"MP-4000 TH "
-        "FI\",BE0101SC12345678901,001,2015-03-01,2015-03-31,5929)",
+        "(2D,\"MP-4000 TH FI\",BE0101SC12345678901,001,2015-03-01,2015-03-31,5929)",
         "(" + p + ",5929,2015-03-31,12,345,6789,1234567.89,4567.12)",
         "(" + p + ",5929,2015-03-31,1.50,7.00)",
         "(" + p + ",5929,2015-03-31,03T1700,100.00,1,\"ALIQ 17\")",
@@ -101,14 +92,11 @@ TEST_F(ImportacaoSPED, ThePrinterWritesOneFilePerCfopAndItsRowsTakeThatCfop)
         EXPECT_TRUE(QFile::exists(pasta.filePath(QLatin1String(nome)))) << nome;
     // Each file's rows carry its CFOP, C470 and C490 included; the printer
     // entry keeps a CPF of zeros. The serial of the rows is the file's.
-    EXPECT_EQ(noBanco("select string_agg(sped_c470_cfop::text, ',' order by "
-                      "sped_c470_cfop) from sped_c470"),
+    EXPECT_EQ(noBanco("select string_agg(sped_c470_cfop::text, ',' order by sped_c470_cfop) from sped_c470"),
               "5102,5929");
     EXPECT_EQ(noBanco("select string_agg(distinct sped_c460_cpf_cnpj, ',') from sped_c460"),
               "00000000000,00000000000000");
-    EXPECT_EQ(noBanco("select count(*) from sped_c405 where "
-                      "sped_c405_c400_ecf_fab = 'BE0101SC12345678901'"),
-              "2");
+    EXPECT_EQ(noBanco("select count(*) from sped_c405 where sped_c405_c400_ecf_fab = 'BE0101SC12345678901'"), "2");
 }
 
 TEST_F(ImportacaoSPED, ABadLineEndsTheFileAndKeepsTheRowsBeforeIt)
@@ -116,22 +104,18 @@ TEST_F(ImportacaoSPED, ABadLineEndsTheFileAndKeepsTheRowsBeforeIt)
     const QString caminho =
         arquivo(QStringLiteral("ruim.txt"), "|C400|2D|MP|BE01|001|\n|C405|31032015|1|2|3|10,00|20,00|\n"
                                             "|C460|2D|00||31032015|1,00|0|0|||\n|C470|789|1|0|UN|1,00|000|"
-                                            "5102|17,00|0|0|\n"
-                                            "|C490|000|5405|17,00|40,00|40,00|6,80||\n");
+                                            "5102|17,00|0|0|\n|C490|000|5405|17,00|40,00|40,00|6,80||\n");
     kv::ModalScript script;
     script.press("&Sim").press("OK").press("OK");
     kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE01"));
     ASSERT_EQ(script.shown().size(), 3u);
     EXPECT_TRUE(textoMensagem(script.shown()[1])
-                    .startsWith("Erro ao escrever dados da impressora na Base de "
-                                "Dados.\nLinha 4 (C470): "))
+                    .startsWith("Erro ao escrever dados da impressora na Base de Dados.\nLinha 4 (C470): "))
         << textoMensagem(script.shown()[1]).toStdString();
     EXPECT_EQ(script.shown()[1].flags, 4);
     EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
-    EXPECT_EQ(noBanco("select (select count(*) from sped_c400)::text || (select "
-                      "count(*) from sped_c405) || "
-                      "(select count(*) from sped_c460) || (select count(*) from "
-                      "sped_c470) || "
+    EXPECT_EQ(noBanco("select (select count(*) from sped_c400)::text || (select count(*) from sped_c405) || "
+                      "(select count(*) from sped_c460) || (select count(*) from sped_c470) || "
                       "(select count(*) from sped_c490)"),
               "11100");
     // Received lines are bounded, not trusted.
@@ -154,11 +138,9 @@ TEST_F(ImportacaoSPED, ASecondImportOfTheMonthAsksAndReplacesOnlyThatPrintersRow
     }
     // Another printer's rows of the same period stay whatever happens.
     tdb.exec("update sped_c490 set sped_c490_cod_obs = 'ANTIGA'");
-    tdb.exec("insert into sped_c400 (sped_c400_ecf_fab, sped_c400_dti, "
-             "sped_c400_dtf) values "
+    tdb.exec("insert into sped_c400 (sped_c400_ecf_fab, sped_c400_dti, sped_c400_dtf) values "
              "('OUTRA', '2015-03-01', '2015-03-31')");
-    tdb.exec("insert into sped_c470 (sped_c470_dti, sped_c470_dtf, "
-             "sped_c470_c400_ecf_fab) values "
+    tdb.exec("insert into sped_c470 (sped_c470_dti, sped_c470_dtf, sped_c470_c400_ecf_fab) values "
              "('2015-03-01', '2015-03-31', 'OUTRA')");
     const QStringList antes = linhas();
     {
@@ -177,18 +159,14 @@ TEST_F(ImportacaoSPED, ASecondImportOfTheMonthAsksAndReplacesOnlyThatPrintersRow
     }
     EXPECT_EQ(noBanco("select string_agg(sped_c490_cod_obs, ',') from sped_c490"), "");
     for (const char *t : {"sped_c405", "sped_c410", "sped_c420", "sped_c425", "sped_c470", "sped_c490"})
-        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where "
-                                         "%1_c400_ecf_fab = 'BE0101SC12345678901'")
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where %1_c400_ecf_fab = 'BE0101SC12345678901'")
                               .arg(QLatin1String(t))),
                   "1")
             << t;
     EXPECT_EQ(noBanco("select count(*) from sped_c460"), "2");
-    EXPECT_EQ(noBanco("select string_agg(sped_c400_ecf_fab, ',' order by "
-                      "sped_c400_ecf_fab) from sped_c400"),
+    EXPECT_EQ(noBanco("select string_agg(sped_c400_ecf_fab, ',' order by sped_c400_ecf_fab) from sped_c400"),
               "BE0101SC12345678901,OUTRA");
-    EXPECT_EQ(noBanco("select count(*) from sped_c470 where "
-                      "sped_c470_c400_ecf_fab = 'OUTRA'"),
-              "1");
+    EXPECT_EQ(noBanco("select count(*) from sped_c470 where sped_c470_c400_ecf_fab = 'OUTRA'"), "1");
 }
 
 TEST_F(ImportacaoSPED, FilesThePrinterDoesNotWriteStopTheImportWithoutSuccess)

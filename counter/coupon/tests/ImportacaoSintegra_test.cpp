@@ -44,11 +44,9 @@ QByteArray r60M(const char *data, const char *contador = "000100")
 struct ImportacaoSintegra : ::testing::Test, kv::test::BancoECF {
     ImportacaoSintegra()
     {
-        tdb.exec("insert into mun (muncod, mundes, munufsigla) values (3550308, "
-                 "'SAO PAULO', 'SP') on conflict do "
+        tdb.exec("insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', 'SP') on conflict do "
                  "nothing");
-        tdb.exec("update par set parmuncod = 3550308, parrua = 'RUA A', "
-                 "par_end_numero = '12', parcep = '01001-000', "
+        tdb.exec("update par set parmuncod = 3550308, parrua = 'RUA A', par_end_numero = '12', parcep = '01001-000', "
                  "pardddfone = '11', parfone = '5555-1234' where parcod = 70");
         tdb.exec("update emp set empcontato = 'ANA' where empparcod = 70");
     }
@@ -74,21 +72,15 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
     } casos[] = {
         // 60A rate codes: a rate, the exempt "I", a cancellation, a blank.
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "1700"}, {36, "000000001000"}}),
-         "select sint60a_staliq || '/' || sint60a_totalparcial || "
-         "sint60a_excluido || sint60a_isento from sint60a",
+         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento from sint60a",
          "17.00/10.00NN"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "I"}, {36, "000000000050"}}),
-         "select sint60a_staliq || '/' || sint60a_totalparcial || "
-         "sint60a_excluido || sint60a_isento from sint60a",
+         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento from sint60a",
          "12.00/0.50NS"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "CANC"}, {36, "000000000050"}}),
-         "select sint60a_staliq || sint60a_excluido || sint60a_isento from "
-         "sint60a",
-         "12.00SN"},
+         "select sint60a_staliq || sint60a_excluido || sint60a_isento from sint60a", "12.00SN"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {36, "000000000050"}}),
-         "select sint60a_staliq || sint60a_excluido || sint60a_isento from "
-         "sint60a",
-         "12.00NN"},
+         "select sint60a_staliq || sint60a_excluido || sint60a_isento from sint60a", "12.00NN"},
         // 60D without ICMS: base × rate truncated (10.01 × 17% = 1.7017);
         // the blank rate is 12.00 and computes too; a stored ICMS stays.
         {registro({{1, "60D"},
@@ -100,9 +92,7 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
                    {75, "0000000000001001"},
                    {91, "1700"},
                    {95, "0000000000000"}}),
-         "select sint60d_qtde || '/' || sint60d_valor || '/' || sint60d_vicms "
-         "from sint60d",
-         "2.500/20.02/1.70"},
+         "select sint60d_qtde || '/' || sint60d_valor || '/' || sint60d_vicms from sint60d", "2.500/20.02/1.70"},
         {registro({{1, "60D"}, {4, "20150331"}, {12, "BE01"}, {75, "0000000000001001"}, {95, "0000000000000"}}),
          "select sint60d_staliq || '/' || sint60d_vicms from sint60d", "12.00/1.20"},
         {registro({{1, "60D"},
@@ -121,13 +111,10 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
                    {40, "001"},
                    {83, "000000001001"},
                    {95, "CANC"}}),
-         "select sint60i_numordem || '/' || sint60i_vicms || sint60i_excluido "
-         "from sint60i",
-         "555/1.20S"},
+         "select sint60i_numordem || '/' || sint60i_vicms || sint60i_excluido from sint60i", "555/1.20S"},
         // 60M counters and amounts; 60R; 75 with its trimmed code and unit.
         {r60M("20150331"),
-         "select sint60m_dtemi || '/' || sint60m_contadorz || '/' || "
-         "sint60m_valorvendabruta || '/' || "
+         "select sint60m_dtemi || '/' || sint60m_contadorz || '/' || sint60m_valorvendabruta || '/' || "
          "sint60m_totalgeral from sint60m",
          "2015-03-31/50/1234.56/987654.32"},
         {registro({{1, "60R"},
@@ -137,8 +124,7 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
                    {24, "0000000001000"},
                    {37, "0000000000000150"},
                    {69, "0700"}}),
-         "select sint60r_mes || '/' || sint60r_ano || '/' || sint60r_qtde || '/' "
-         "|| sint60r_valor || '/' || "
+         "select sint60r_mes || '/' || sint60r_ano || '/' || sint60r_qtde || '/' || sint60r_valor || '/' || "
          "sint60r_staliq from sint60r",
          "3/2015/1.000/1.50/7.00"},
         {registro({{1, "75"},
@@ -149,14 +135,11 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
                    {41, "REFRIGERANTE"},
                    {94, " UN"},
                    {105, "1800"}}),
-         "select '[' || sint75_codpro || '][' || sint75_un || ']' || "
-         "sint75_aliqicms from sint75",
-         "[789][UN]18.00"},
+         "select '[' || sint75_codpro || '][' || sint75_un || ']' || sint75_aliqicms from sint75", "[789][UN]18.00"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.linha.left(3).toStdString() + " " + c.esperado);
-        tdb.exec("delete from sint60m; delete from sint60a; delete from sint60d; "
-                 "delete from sint60i; "
+        tdb.exec("delete from sint60m; delete from sint60a; delete from sint60d; delete from sint60i; "
                  "delete from sint60r; delete from sint75");
         QString erro;
         EXPECT_TRUE(kv::LeArquivoSintegra(arquivo(QStringLiteral("s.txt"), c.linha), kv::ModoSintegra::Arquivo, erro))
@@ -187,9 +170,7 @@ TEST_F(ImportacaoSintegra, FileIdsBadLinesAndEmptyFiles)
     EXPECT_FALSE(
         kv::LeArquivoSintegra(arquivo(QStringLiteral("ruim.txt"), ruim), kv::ModoSintegra::Arquivo, erro, {}, &id));
     EXPECT_TRUE(erro.startsWith("Linha 2 (60M): ")) << erro.toStdString();
-    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, "
-                      "',') from sint60m"),
-              "12:2015-03-30");
+    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m"), "12:2015-03-30");
     // A line longer than its record, an impossible date.
     for (const QByteArray &linha : {r60M("20150330").left(126) + QByteArray(10, '0') + "\r\n", r60M("20150231")}) {
         EXPECT_FALSE(kv::LeArquivoSintegra(arquivo(QStringLiteral("x.txt"), linha), kv::ModoSintegra::Arquivo, erro));
@@ -218,9 +199,7 @@ TEST_F(ImportacaoSintegra, AnExistingFileAsksBeforeReplacingTheEarlierImport)
                   "Tem certeza que deseja sobrescrevê-los?");
     }
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from sint60a where sint60a_arqid = %1").arg(primeiro)), "0");
-    EXPECT_EQ(noBanco("select count(*) || '/' || count(distinct sint60m_arqid) "
-                      "from sint60m"),
-              "1/1");
+    EXPECT_EQ(noBanco("select count(*) || '/' || count(distinct sint60m_arqid) from sint60m"), "1/1");
     EXPECT_EQ(noBanco("select count(*) from sint60a"), "1");
 }
 
@@ -229,8 +208,7 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
     // The stand-in keeps the pointer: the text lives as long as the test.
     const QByteArray mes = r60M("AAAAMM15") + registro({{1, "60A"}, {4, "AAAAMM15"}, {32, "I"}});
     impressora.arquivo(1, mes.constData());
-    tdb.exec("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, "
-             "sint60m_numserie) values "
+    tdb.exec("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) values "
              "(900, 1, '2015-01-15', 'BE051234567890A')");
     tdb.exec("select setval('seq_sint_ecf_arqid', 1)");
     hoje("2015-04-10T09:00:00");
@@ -241,8 +219,7 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
     hoje("2015-05-02T09:00:00");
     EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 4, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
     EXPECT_EQ(impressora.gerados(), 3);
-    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, "
-                      "',' order by sint60m_dtemi) "
+    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',' order by sint60m_dtemi) "
                       "from sint60m"),
               "1:2015-01-15,2:2015-02-15,3:2015-03-15,4:2015-04-15");
     // The monthly rows keep the 60A flags to their defaults.
@@ -277,8 +254,7 @@ TEST_F(ImportacaoSintegra, TwoWorkstationsImportingOneMonthStoreItOnce)
         outra.StartTransaction();
         outra.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('sintegra'), "
                                      "hashtext('BE051234567890A'))"));
-        outra.Execute(QStringLiteral("insert into sint60m (sint60m_id, sint60m_arqid, "
-                                     "sint60m_dtemi, sint60m_numserie) "
+        outra.Execute(QStringLiteral("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) "
                                      "values (900, 900, '2015-03-15', 'BE051234567890A')"));
         gravou.set_value();
         kv::test::waitForLockWaiter(tdb);
@@ -288,9 +264,7 @@ TEST_F(ImportacaoSintegra, TwoWorkstationsImportingOneMonthStoreItOnce)
     const QString resultado = mensal(QStringLiteral("BE051234567890A"), 3, 2015);
     estacao.join();
     EXPECT_EQ(resultado, "T;ECF = BE051234567890A - Movimento Já importado!");
-    EXPECT_EQ(noBanco("select count(*) from sint60m where sint60m_dtemi between "
-                      "'2015-03-01' and '2015-03-31'"),
-              "1");
+    EXPECT_EQ(noBanco("select count(*) from sint60m where sint60m_dtemi between '2015-03-01' and '2015-03-31'"), "1");
 }
 
 } // namespace

@@ -22,10 +22,8 @@ namespace {
 struct TelaImportaECF : ::testing::Test, kv::test::BancoECF {
     TelaImportaECF()
     {
-        tdb.exec("insert into maq_ecf (maq_ecf_id, maq_ecf_mod, maq_ecf_fab, "
-                 "maq_ecf_cx, maq_empparcod) values "
-                 "(1, 'MP', 'BE051234567890A', '1', 70), (2, 'MP', 'OUTRA', '2', "
-                 "70), (3, 'MP', 'DE OUTRA LOJA', "
+        tdb.exec("insert into maq_ecf (maq_ecf_id, maq_ecf_mod, maq_ecf_fab, maq_ecf_cx, maq_empparcod) values "
+                 "(1, 'MP', 'BE051234567890A', '1', 70), (2, 'MP', 'OUTRA', '2', 70), (3, 'MP', 'DE OUTRA LOJA', "
                  "'1', 71)");
         const QDateTime agora(QDate(2016, 1, 15), QTime(10, 0));
         kv::RelogioImportacaoECF = [agora] { return agora; };

@@ -20,8 +20,7 @@ namespace {
 struct CadastroMaqECF : ::testing::Test, kv::test::BancoDeTela {
     CadastroMaqECF()
     {
-        tdb.exec("insert into par (parcod, pardes) values (70, 'LOJA CENTRO'), "
-                 "(71, 'LOJA BAIRRO') "
+        tdb.exec("insert into par (parcod, pardes) values (70, 'LOJA CENTRO'), (71, 'LOJA BAIRRO') "
                  "on conflict (parcod) do update set pardes = excluded.pardes");
         tdb.exec("insert into emp (empparcod) values (70), (71) on conflict do nothing");
         tdb.exec("select setval('seq_maq_ecf', 40)");
@@ -94,9 +93,7 @@ TEST_F(CadastroMaqECF, SavedPrinterIsFoundBySerialAndSeenByTheCompanysEcfReaders
     preenche("MP-4000 TH FI", "BE0101SC1234", "3", 71);
     form->tbGravar->Click();
     EXPECT_EQ(noBanco("select maq_ecf_id || '/' || maq_ecf_cx from maq_ecf"), "41/3");
-    EXPECT_EQ(noBanco("select ecfcod || '/' || ecfnumserie from ecf where "
-                      "ecfempparcod = 71"),
-              "41/BE0101SC1234");
+    EXPECT_EQ(noBanco("select ecfcod || '/' || ecfnumserie from ecf where ecfempparcod = 71"), "41/BE0101SC1234");
     EXPECT_EQ(form->EditEmpDes->Text(), "LOJA BAIRRO");
     EXPECT_EQ(noBanco("select count(*) from ecf where ecfempparcod = 70"), "0");
     // The register's search statement finds it by a part of its serial.
