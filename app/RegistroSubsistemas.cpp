@@ -15,6 +15,7 @@
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "counter/cash_desk/RegistroCaixaBalcao.h"
+#include "counter/coupon/RegistroECF.h"
 #include "counter/tef/RegistroTEF.h"
 #include "dfe/cte/ConversaoCTe.h"
 #include "dfe/cte/app/TFormCTe.h"
@@ -190,6 +191,8 @@ void RegistraSubsistemas()
 
     // Subsystem 20: card payments; the back-ends the TEF component makes.
     RegistraGerenciadoresTEF();
+    // Subsystem 16: the fiscal printers' register and record imports.
+    RegistraTelasECF();
 
     // Subsystems 21 to 23: goods entry and purchasing.
     RegistraTelasCompras();

@@ -92,6 +92,10 @@ public:
     using FnReducaoZ = int (*)(const char *, const char *);
     using FnLeituraX = int (*)();
     using FnNumeroSerie = int (*)(char *);
+    using Texto = const char *;
+    using FnSped = int (*)(Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto);
+    using FnSintegra = int (*)(int, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto,
+                               Texto, Texto);
 
     explicit BibliotecaBematech(const QString &caminho)
         : m_biblioteca(carrega(caminho))
@@ -105,6 +109,8 @@ public:
         m_reducaoZ = m_biblioteca->Rotina<FnReducaoZ>("Bematech_FI_ReducaoZ");
         m_leituraX = m_biblioteca->Rotina<FnLeituraX>("Bematech_FI_LeituraX");
         m_numeroSerie = m_biblioteca->Rotina<FnNumeroSerie>("Bematech_FI_NumeroSerie");
+        m_sped = m_biblioteca->Rotina<FnSped>("Bematech_FI_GeraRegistrosSpedCompleto");
+        m_sintegra = m_biblioteca->Rotina<FnSintegra>("Bematech_FI_RelatorioSintegraMFD");
     }
 
     int VerificaEstadoGaveta(int &estado) override { return m_gaveta(&estado); }
@@ -129,7 +135,33 @@ public:
         return retorno;
     }
 
+    int GeraRegistrosSpedCompleto(const QStringList &argumentos) override
+    {
+        const QList<QByteArray> a = latin1(argumentos, 11);
+        return existe(m_sped, "Bematech_FI_GeraRegistrosSpedCompleto")(
+            a[0].constData(), a[1].constData(), a[2].constData(), a[3].constData(), a[4].constData(),
+            a[5].constData(), a[6].constData(), a[7].constData(), a[8].constData(), a[9].constData(),
+            a[10].constData());
+    }
+    int RelatorioSintegraMFD(int tipo, const QStringList &textos) override
+    {
+        const QList<QByteArray> a = latin1(textos, 13);
+        return existe(m_sintegra, "Bematech_FI_RelatorioSintegraMFD")(
+            tipo, a[0].constData(), a[1].constData(), a[2].constData(), a[3].constData(), a[4].constData(),
+            a[5].constData(), a[6].constData(), a[7].constData(), a[8].constData(), a[9].constData(),
+            a[10].constData(), a[11].constData(), a[12].constData());
+    }
+
 private:
+    // Exactly `quantos` texts in the library's code page; missing ones empty.
+    static QList<QByteArray> latin1(const QStringList &textos, int quantos)
+    {
+        QList<QByteArray> a;
+        for (int i = 0; i < quantos; ++i)
+            a << (i < textos.size() ? textos[i].toLatin1() : QByteArray());
+        return a;
+    }
+
     // The run-time loading service raises its own kind; this unit's callers
     // expect the program's.
     static std::unique_ptr<kv::BibliotecaDinamica> carrega(const QString &caminho)
@@ -165,6 +197,8 @@ private:
     FnReducaoZ m_reducaoZ = nullptr;
     FnLeituraX m_leituraX = nullptr;
     FnNumeroSerie m_numeroSerie = nullptr;
+    FnSped m_sped = nullptr;
+    FnSintegra m_sintegra = nullptr;
     FnGaveta m_gaveta = nullptr;
     FnAciona m_aciona = nullptr;
     FnRetorno m_retorno = nullptr;

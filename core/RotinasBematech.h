@@ -34,6 +34,14 @@ public:
     // The printer's serial number, written by the library into a buffer of
     // 15 blanks.
     virtual int NumeroSerie(QString &serie) = 0;
+    // The SPED records C400 to C490 of a period and CFOP written into a
+    // file: eleven texts (an empty text, the file, the first and last day
+    // "DD/MM/YYYY", "T", the CFOP, one blank, "00,00", "00,00", company and
+    // municipality).
+    virtual int GeraRegistrosSpedCompleto(const QStringList &argumentos) = 0;
+    // The Sintegra records of a month written into a file: the kind (63) and
+    // thirteen texts (file, month, year, then the company's data).
+    virtual int RelatorioSintegraMFD(int tipo, const QStringList &textos) = 0;
 };
 
 // The entry points of the same library that download the printer's fiscal

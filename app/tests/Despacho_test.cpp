@@ -483,6 +483,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmconfgetiq (TFrmConfGEtiq)",
              "frmmaladireta (TFrmMalaDireta)",
              "frmexportcart (TFrmExportCart)",
+             "formmaqecf (TFormMaqECF)",
+             "formimportaecf (TFormImportaECF)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

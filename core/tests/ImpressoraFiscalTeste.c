@@ -1,6 +1,10 @@
 /* A stand-in for the fiscal printer's vendor library: the entry points the
  * program calls, answering what the test set, and counting the calls. */
 
+#include <stdio.h>
+#include <string.h>
+
+
 static int g_gaveta = 1;
 static int g_retornoAciona = 1;
 static int g_ack = 6, g_st1 = 0, g_st2 = 0;
@@ -79,9 +83,21 @@ void teste_define_serie(int retorno)
 
 int teste_leituras_serie(void) { return g_leiturasSerie; }
 
+static char numero[16] = "BE051234567890A";
+
+/* Another printer answers with its own serial (up to 15 characters; the
+ * rest of the buffer stays blank). */
+void teste_define_numero_serie(const char *serie)
+{
+    int i = 0;
+    for (; i < 15 && serie[i]; ++i)
+        numero[i] = serie[i];
+    for (; i < 15; ++i)
+        numero[i] = ' ';
+}
+
 int Bematech_FI_NumeroSerie(char *serie)
 {
-    static const char numero[] = "BE051234567890A";
     ++g_leiturasSerie;
     for (int i = 0; i < 15; ++i)
         serie[i] = numero[i];
@@ -103,6 +119,9 @@ static int g_abertura[8];
 static int g_aberturas = 0, g_proximaAbertura = 0;
 static int g_retornoDownload = 1;
 static int g_gravaArquivo = 1;
+/* Set by the download tests: the record files then write their small file
+ * when no text was given for them. */
+static int g_modoDownloads = 0;
 
 static void registra(const char *linha)
 {
@@ -141,6 +160,7 @@ void teste_bema_define(const char *versao, int retornoVersao, const int *abertur
     g_proximaAbertura = 0;
     g_retornoDownload = retornoDownload;
     g_gravaArquivo = gravaArquivo;
+    g_modoDownloads = 1;
     g_log[0] = 0;
 }
 
@@ -222,27 +242,102 @@ int Bematech_FI_GeraRegistrosCAT52MFD(const char *arquivo, const char *data)
     return g_retornoDownload;
 }
 
-int Bematech_FI_RelatorioSintegraMFD(int tipo, const char *arquivo, const char *mes, const char *ano,
-                                     const char *razao, const char *endereco, const char *numero,
-                                     const char *complemento, const char *bairro, const char *cidade,
-                                     const char *cep, const char *telefone, const char *fax, const char *contato)
+/* The record files: the test gives the code to return and the text the
+ * "printer" writes (none: no file appears). In the Sintegra text every
+ * "AAAAMM" becomes the asked year and month, so each month's file differs.
+ * The arguments of the last call are kept joined by ";". */
+static int g_retornoArquivo = 1;
+static const char *g_conteudo = NULL;
+static int g_arquivosGerados = 0;
+static char g_ultimaChamada[2048];
+
+void teste_define_arquivo(int retorno, const char *conteudo)
 {
-    char linha[1024];
-    snprintf(linha, sizeof linha, "RelatorioSintegraMFD(%d|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s)", tipo, arquivo,
-             mes, ano, razao, endereco, numero, complemento, bairro, cidade, cep, telefone, fax, contato);
-    registra(linha);
-    grava(arquivo, "sintegra\n");
-    return g_retornoDownload;
+    g_retornoArquivo = retorno;
+    g_conteudo = conteudo;
+    g_arquivosGerados = 0;
+    g_ultimaChamada[0] = '\0';
 }
 
-int Bematech_FI_GeraRegistrosSpedCompleto(int zero, const char *arquivo, const char *inicial, const char *final_,
-                                          const char *a, const char *b, const char *c, const char *d,
-                                          const char *e, const char *f, const char *g)
+int teste_arquivos_gerados(void) { return g_arquivosGerados; }
+const char *teste_ultima_chamada(void) { return g_ultimaChamada; }
+
+/* Every argument but the first after a ";" (an empty one included). */
+static void junta(const char *texto, int primeiro)
 {
+    size_t usado = strlen(g_ultimaChamada);
+    if (!primeiro && usado + 1 < sizeof g_ultimaChamada)
+        g_ultimaChamada[usado++] = ';', g_ultimaChamada[usado] = '\0';
+    strncat(g_ultimaChamada, texto, sizeof g_ultimaChamada - usado - 1);
+}
+
+static void escreve(const char *arquivo, const char *anoMes)
+{
+    FILE *f;
+    const char *p;
+    if (!g_conteudo || g_retornoArquivo != 1)
+        return;
+    f = fopen(arquivo, "wb");
+    if (!f)
+        return;
+    for (p = g_conteudo; *p; ++p) {
+        if (anoMes && strncmp(p, "AAAAMM", 6) == 0) {
+            fputs(anoMes, f);
+            p += 5;
+        } else {
+            fputc(*p, f);
+        }
+    }
+    fclose(f);
+}
+
+int Bematech_FI_GeraRegistrosSpedCompleto(const char *a1, const char *arquivo, const char *inicio, const char *fim,
+                                          const char *a5, const char *cfop, const char *a7, const char *a8,
+                                          const char *a9, const char *a10, const char *a11)
+{
+    /* The first argument is an empty text for the program and the integer 0
+     * for the driver: a null pointer here. */
+    const char *args[11] = {a1 ? a1 : "", arquivo, inicio, fim, a5, cfop, a7, a8, a9, a10, a11};
     char linha[1024];
-    snprintf(linha, sizeof linha, "GeraRegistrosSpedCompleto(%d|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s)", zero, arquivo,
-             inicial, final_, a, b, c, d, e, f, g);
+    int i;
+    snprintf(linha, sizeof linha, "GeraRegistrosSpedCompleto(%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s)", a1 ? a1 : "0",
+             arquivo, inicio, fim, a5, cfop, a7, a8, a9, a10, a11);
     registra(linha);
-    grava(arquivo, "sped\n");
-    return g_retornoDownload;
+    ++g_arquivosGerados;
+    g_ultimaChamada[0] = '\0';
+    for (i = 0; i < 11; ++i)
+        junta(args[i], i == 0);
+    if (g_conteudo)
+        escreve(arquivo, NULL);
+    else if (g_modoDownloads)
+        grava(arquivo, "sped\n");
+    return g_retornoArquivo != 1 ? g_retornoArquivo : g_retornoDownload;
+}
+
+int Bematech_FI_RelatorioSintegraMFD(int tipo, const char *arquivo, const char *mes, const char *ano,
+                                     const char *razao, const char *rua, const char *numero_, const char *complemento,
+                                     const char *bairro, const char *municipio, const char *cep, const char *fone,
+                                     const char *fax, const char *contato)
+{
+    const char *args[13] = {arquivo, mes, ano, razao, rua, numero_, complemento, bairro, municipio, cep, fone, fax,
+                            contato};
+    char anoMes[12];
+    char linha[1024];
+    int i, m = 0;
+    snprintf(linha, sizeof linha, "RelatorioSintegraMFD(%d|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s)", tipo, arquivo,
+             mes, ano, razao, rua, numero_, complemento, bairro, municipio, cep, fone, fax, contato);
+    registra(linha);
+    ++g_arquivosGerados;
+    g_ultimaChamada[0] = '\0';
+    snprintf(anoMes, sizeof anoMes, "%d", tipo);
+    junta(anoMes, 1);
+    for (i = 0; i < 13; ++i)
+        junta(args[i], 0);
+    sscanf(mes, "%d", &m);
+    snprintf(anoMes, sizeof anoMes, "%.4s%02d", ano, m % 100);
+    if (g_conteudo)
+        escreve(arquivo, anoMes);
+    else if (g_modoDownloads)
+        grava(arquivo, "sintegra\n");
+    return g_retornoArquivo != 1 ? g_retornoArquivo : g_retornoDownload;
 }

@@ -1,0 +1,477 @@
+#include "counter/coupon/ImportacaoSintegra.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasBematech.h"
+#include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <exception>
+#include <optional>
+
+namespace kv {
+
+std::function<QDateTime()> RelogioImportacaoECF;
+
+namespace {
+
+// The width of every record of the layout.
+constexpr qsizetype kLinhaSintegra = 126;
+
+// 1-based position and width, as the layout gives them.
+QString texto(const QString &l, int p, int w)
+{
+    return l.mid(p - 1, w);
+}
+
+int inteiro(const QString &l, int p, int w)
+{
+    static const QRegularExpression re(QStringLiteral("^ *[-+]?\\d{1,9}$"));
+    const QString t = texto(l, p, w);
+    if (!re.match(t).hasMatch())
+        throw ErroCampoECF{QStringLiteral("'%1' não é um valor inteiro válido").arg(t)};
+    return t.trimmed().toInt();
+}
+
+int tipo(const QString &l, int padrao)
+{
+    try {
+        return inteiro(l, 1, 2);
+    } catch (const ErroCampoECF &) {
+        return padrao;
+    }
+}
+
+QString data(const QString &l, int p)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{8}$"));
+    const QString t = texto(l, p, 8);
+    const QDate d =
+        re.match(t).hasMatch() ? QDate(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt()) : QDate();
+    if (!d.isValid())
+        throw ErroCampoECF{QStringLiteral("'%1' não é uma data válida").arg(t)};
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Implied decimals: the digits read exactly, never through a float.
+std::optional<Decimal> implicito(const QString &l, int p, int w, int casas)
+{
+    static const QRegularExpression re(QStringLiteral("^ *[-+]?\\d+ *$"));
+    const QString t = texto(l, p, w);
+    Decimal d;
+    if (!re.match(t).hasMatch() || !Decimal::tryParse(t.trimmed(), &d))
+        return std::nullopt;
+    return d / Decimal(casas == 2 ? 100 : 1000);
+}
+
+Decimal n100(const QString &l, int p, int w)
+{
+    return implicito(l, p, w, 2).value_or(Decimal(0));
+}
+
+QString n1000(const QString &l, int p, int w)
+{
+    return implicito(l, p, w, 3).value_or(Decimal(0)).toString(3);
+}
+
+Decimal aliq(const QString &l, int p)
+{
+    return implicito(l, p, 4, 2).value_or(Decimal(12));
+}
+
+QString v2(const Decimal &d)
+{
+    return d.toString(2);
+}
+
+// The ICMS of 60D and 60I: when none is stored but base and rate are, base
+// times rate, truncated to cents.
+QString icms(const Decimal &valor, const Decimal &base, const Decimal &aliquota)
+{
+    if (valor <= Decimal(0) && base > Decimal(0) && aliquota > Decimal(0))
+        return v2(TruncaDecimais(2, base * aliquota / Decimal(100)));
+    return v2(valor);
+}
+
+QString insercao(const char *tabela, const char *colunas)
+{
+    const QStringList cols = QString::fromLatin1(colunas).split(u',');
+    QStringList p;
+    for (int i = 0; i < cols.size(); ++i)
+        p << QStringLiteral(":%1").arg(i);
+    return QStringLiteral("insert into %1 (%1_id,%2) values ((select nextval('seq_%1')),%3)")
+        .arg(QLatin1String(tabela), cols.join(u','), p.join(u','));
+}
+
+const QString &sql60M()
+{
+    static const QString s =
+        insercao("sint60m", "sint60m_arqid,sint60m_tip,sint60m_subtip,sint60m_dtemi,sint60m_numserie,"
+                            "sint60m_numordem,sint60m_modelodocfiscal,sint60m_contadoridia,"
+                            "sint60m_contadorfdia,sint60m_contadorz,sint60m_contadorreinicio,"
+                            "sint60m_valorvendabruta,sint60m_totalgeral");
+    return s;
+}
+const QString &sql60A(bool completo)
+{
+    static const QString s = insercao("sint60a", "sint60a_arqid,sint60a_tip,sint60a_subtip,sint60a_dtemi,"
+                                                 "sint60a_numserie,sint60a_staliq,sint60a_totalparcial,"
+                                                 "sint60a_excluido,sint60a_isento");
+    // The monthly import leaves the two flags to their defaults.
+    static const QString curto = insercao("sint60a", "sint60a_arqid,sint60a_tip,sint60a_subtip,sint60a_dtemi,"
+                                                     "sint60a_numserie,sint60a_staliq,sint60a_totalparcial");
+    return completo ? s : curto;
+}
+const QString &sql60D()
+{
+    static const QString s = insercao("sint60d", "sint60d_arqid,sint60d_tip,sint60d_subtip,sint60d_dtemi,"
+                                                 "sint60d_numserie,sint60d_codpro,sint60d_qtde,sint60d_valor,"
+                                                 "sint60d_bcicms,sint60d_staliq,sint60d_vicms");
+    return s;
+}
+const QString &sql60I()
+{
+    static const QString s = insercao("sint60i", "sint60i_arqid,sint60i_tip,sint60i_subtip,sint60i_dtemi,"
+                                                 "sint60i_numserie,sint60i_modelodocfiscal,sint60i_numordem,"
+                                                 "sint60i_numitem,sint60i_codpro,sint60i_qtde,sint60i_valor,"
+                                                 "sint60i_bcicms,sint60i_staliq,sint60i_vicms,sint60i_excluido");
+    return s;
+}
+const QString &sql60R()
+{
+    static const QString s = insercao("sint60r", "sint60r_arqid,sint60r_tip,sint60r_subtip,sint60r_mes,sint60r_ano,"
+                                                 "sint60r_codpro,sint60r_qtde,sint60r_valor,sint60r_bcicms,"
+                                                 "sint60r_staliq");
+    return s;
+}
+const QString &sql75()
+{
+    static const QString s = insercao("sint75", "sint75_arqid,sint75_tip,sint75_dti,sint75_dtf,sint75_codpro,"
+                                                "sint75_codncm,sint75_desc,sint75_un,sint75_aliqipi,sint75_aliqicms,"
+                                                "sint75_percredbcicms,sint75_bcicmsst");
+    return s;
+}
+
+// The row of one line, the file id left as a NULL first parameter; no
+// statement for a line of another record.
+LinhaImportada linha(const QString &l, ModoSintegra modo)
+{
+    const QString reg3 = l.left(3);
+    QVariantList p{QVariant()};
+    if (reg3 == QLatin1String("60M")) {
+        p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << inteiro(l, 32, 3) << texto(l, 35, 2)
+          << inteiro(l, 37, 6) << inteiro(l, 43, 6) << inteiro(l, 49, 6) << inteiro(l, 55, 3) << v2(n100(l, 58, 16))
+          << v2(n100(l, 74, 16));
+        return {&sql60M(), p};
+    }
+    if (reg3 == QLatin1String("60A")) {
+        const QString codigo = texto(l, 32, 4);
+        p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << v2(aliq(l, 32)) << v2(n100(l, 36, 12));
+        if (modo == ModoSintegra::Arquivo)
+            p << QString::fromLatin1(codigo == QLatin1String("CANC") ? "S" : "N")
+              << QString::fromLatin1(codigo.trimmed() == QLatin1String("I") ? "S" : "N");
+        return {&sql60A(modo == ModoSintegra::Arquivo), p};
+    }
+    if (reg3 == QLatin1String("60D")) {
+        const Decimal base = n100(l, 75, 16), aliquota = aliq(l, 91);
+        p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << texto(l, 32, 14) << n1000(l, 46, 13)
+          << v2(n100(l, 59, 16)) << v2(base) << v2(aliquota) << icms(n100(l, 95, 13), base, aliquota);
+        return {&sql60D(), p};
+    }
+    if (reg3 == QLatin1String("60I")) {
+        const Decimal base = n100(l, 83, 12), aliquota = aliq(l, 95);
+        p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << texto(l, 32, 2) << inteiro(l, 34, 6)
+          << inteiro(l, 40, 3) << texto(l, 43, 14) << n1000(l, 57, 13) << v2(n100(l, 70, 13)) << v2(base)
+          << v2(aliquota) << icms(n100(l, 99, 12), base, aliquota)
+          << QString::fromLatin1(texto(l, 95, 4) == QLatin1String("CANC") ? "S" : "N");
+        return {&sql60I(), p};
+    }
+    if (reg3 == QLatin1String("60R")) {
+        p << tipo(l, 60) << texto(l, 3, 1) << inteiro(l, 4, 2) << inteiro(l, 6, 4) << texto(l, 10, 14)
+          << n1000(l, 24, 13) << v2(n100(l, 37, 16)) << v2(n100(l, 53, 16)) << v2(aliq(l, 69));
+        return {&sql60R(), p};
+    }
+    if (l.left(2) == QLatin1String("75")) {
+        const QString codigo = texto(l, 19, 14);
+        p << tipo(l, 75) << data(l, 3) << data(l, 11) << (modo == ModoSintegra::Arquivo ? codigo.trimmed() : codigo)
+          << texto(l, 33, 8) << texto(l, 41, 53) << texto(l, 94, 6).trimmed() << v2(n100(l, 100, 5))
+          << v2(n100(l, 105, 4)) << v2(n100(l, 109, 5)) << v2(n100(l, 114, 13));
+        return {&sql75(), p};
+    }
+    return {};
+}
+
+QDate fimDoMes(const QDate &d)
+{
+    return d.addDays(d.daysInMonth() - d.day());
+}
+
+} // namespace
+
+LeituraSintegra LeLinhasSintegra(const QString &arquivo, ModoSintegra modo)
+{
+    LeituraSintegra r;
+    const QStringList linhas = LinhasArquivoECF(arquivo);
+    r.temLinhas = !linhas.isEmpty();
+    for (qsizetype n = 0; n < linhas.size(); ++n) {
+        try {
+            LinhaImportada li = linha(linhas[n], modo);
+            if (!li.sql)
+                continue;
+            if (linhas[n].size() > kLinhaSintegra)
+                throw ErroCampoECF{QStringLiteral("a linha passa de %1 caracteres").arg(kLinhaSintegra)};
+            r.linhas.append(li);
+        } catch (const ErroCampoECF &e) {
+            r.erro = QStringLiteral("Linha %1 (%2): %3").arg(n + 1).arg(linhas[n].left(3), e.texto);
+            break;
+        }
+    }
+    return r;
+}
+
+bool LeArquivoSintegra(const QString &arquivo, ModoSintegra modo, QString &erro, const std::function<bool()> &antes,
+                       int *arquivoId)
+{
+    erro.clear();
+    if (arquivoId)
+        *arquivoId = 0;
+    LeituraSintegra leitura;
+    try {
+        leitura = LeLinhasSintegra(arquivo, modo);
+    } catch (const Exception &e) {
+        erro = e.message();
+        return false;
+    }
+    QString erroBanco;
+    int id = 0;
+    const bool gravou = GravaLinhasImportadas(
+        [&] {
+            if (antes && !antes())
+                return false;
+            // The file id belongs to a file with lines, drawn in its
+            // transaction.
+            id = leitura.temLinhas ? RetornaValor(QStringLiteral("select nextval('seq_sint_ecf_arqid')")).toInt() : 0;
+            for (LinhaImportada &l : leitura.linhas)
+                l.parametros[0] = id;
+            return true;
+        },
+        leitura.linhas, erroBanco);
+    if (!gravou)
+        return false;
+    if (arquivoId)
+        *arquivoId = id;
+    erro = erroBanco.isEmpty() ? leitura.erro : erroBanco;
+    return erro.isEmpty();
+}
+
+namespace {
+
+int arquivoAnteriorSintegra(const QDate &dti, const QDate &dtf, const QString &serie)
+{
+    return RetornaValor(QStringLiteral("select sint60m_arqid from sint60m where sint60m_dtemi between :0 and :1 "
+                                       "      and sint60m_numserie = :2 limit 1"),
+                        QVariantList{dti.toString(QStringLiteral("yyyy-MM-dd")),
+                                     dtf.toString(QStringLiteral("yyyy-MM-dd")), serie})
+        .toInt();
+}
+
+void excluiArquivo(int id)
+{
+    for (const char *t : {"sint60m", "sint60a", "sint60d", "sint60i", "sint60r", "sint75"})
+        ExecutaSQL(QStringLiteral("delete from %1 where %1_arqid = :0 ").arg(QLatin1String(t)), id);
+}
+
+} // namespace
+
+bool ConfirmaImportacaoSintegra(const QDate &dti, const QDate &dtf, const QString &serie, int &arquivoAnterior)
+{
+    arquivoAnterior = 0;
+    if (Mensagem(QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?"), 16) != 6)
+        return false;
+    const int id = arquivoAnteriorSintegra(dti, dtf, serie);
+    if (id <= 0)
+        return true;
+    if (!PerguntaSobrescreverPeriodo(dti, dtf))
+        return false;
+    arquivoAnterior = id;
+    return true;
+}
+
+void ImportaArquivoSintegra(int mes, int ano, const QString &arquivo, const QString &serie)
+{
+    const QDate dti = PrimeiroDiaMes(mes, ano), dtf = UltimoDiaMes(mes, ano);
+    int anterior = 0;
+    if (!ConfirmaImportacaoSintegra(dti, dtf, serie, anterior))
+        return;
+    if (!QFile::exists(arquivo)) {
+        Mensagem(QStringLiteral("O arquivo :\"") + arquivo +
+                     QStringLiteral("\" não existe.\nVerifique se o arquivo foi "
+                                    "gerado corretamente e tente novamente."),
+                 4);
+        return;
+    }
+    bool sobrescrever = anterior > 0;
+    for (;;) {
+        QString erro;
+        // Under the serial's lock the earlier import is looked for again:
+        // another workstation may have stored the period since the question.
+        const bool gravou = LeArquivoSintegra(arquivo, ModoSintegra::Arquivo, erro, [&] {
+            TravaImportacaoECF(QStringLiteral("sintegra"), serie);
+            const int id = arquivoAnteriorSintegra(dti, dtf, serie);
+            if (id > 0 && !sobrescrever)
+                return false;
+            if (id > 0)
+                excluiArquivo(id);
+            return true;
+        });
+        if (gravou) {
+            Mensagem(QStringLiteral("Arquivo importado com sucesso."), 8);
+            return;
+        }
+        if (!erro.isEmpty()) {
+            Mensagem(erro, 4);
+            return;
+        }
+        if (!PerguntaSobrescreverPeriodo(dti, dtf))
+            return;
+        sobrescrever = true;
+    }
+}
+
+QDateTime AgoraImportacaoECF()
+{
+    return RelogioImportacaoECF ? RelogioImportacaoECF() : DataHoraServidor();
+}
+
+bool ECFInstaladoNaMaquina(const QString &serieLida, const QString &serie)
+{
+    // The library pads a shorter serial with blanks.
+    return serieLida.trimmed() == serie.left(15).trimmed();
+}
+
+QString ArquivoSintegraECF()
+{
+    return PastaArquivosECF() + QStringLiteral("SINTECF.TXT");
+}
+
+bool GeraRelatorioSintegraMFD(int mes, int ano)
+{
+    const QString arquivo = ArquivoSintegraECF();
+    if (QFile::exists(arquivo))
+        QFile::remove(arquivo);
+    const QVariantList e = RetornaValor(QStringLiteral("select "
+                                                       "pardes,parrua,par_end_numero,par_end_complemento,parbai,mundes,"
+                                                       "munufsigla,"
+                                                       "parcep,pardddfone,parfone,pardddfax,parfax,empcontato from par "
+                                                       "join emp on "
+                                                       "parcod=:0 and parcod=empparcod join mun on parmuncod=muncod;"),
+                                        CodigoEmpresa)
+                               .toList();
+    auto campo = [&](int i) { return e.value(i).toString(); };
+    auto digitos = [](const QString &t) {
+        QString d;
+        for (QChar c : t)
+            if (c.isDigit())
+                d += c;
+        // "#0": a number without its leading zeros, 0 when there is none.
+        while (d.size() > 1 && d.startsWith(u'0'))
+            d.remove(0, 1);
+        return d.isEmpty() ? QStringLiteral("0") : d;
+    };
+    auto corta = [](const QString &t, int largura, bool direita) {
+        return Alinha(t, largura, direita ? QStringLiteral("d") : QStringLiteral("e"), true).trimmed();
+    };
+    static const QRegularExpression numeroCasa(QStringLiteral("^\\s*\\d+\\s*$"));
+    const QString numero = numeroCasa.match(campo(2)).hasMatch() ? digitos(campo(2)) : QStringLiteral("0");
+    const QStringList textos{arquivo,
+                             QString::number(mes),
+                             QString::number(ano),
+                             corta(campo(0), 35, false),
+                             corta(campo(1), 34, false),
+                             corta(numero, 5, false),
+                             corta(campo(3), 22, false),
+                             corta(campo(4), 15, false),
+                             corta(campo(5), 30, false),
+                             corta(digitos(campo(7)), 10, false),
+                             corta(digitos(campo(8) + campo(9)), 12, true),
+                             corta(digitos(campo(10) + campo(11)), 12, true),
+                             corta(campo(12), 28, false)};
+    if (!VerificaRetornoBematech(BibliotecaBematechConfigurada()->RelatorioSintegraMFD(63, textos))) {
+        Mensagem(QStringLiteral("Ocorreu um erro na geração do relatório sintegra."), 4);
+        return false;
+    }
+    return true;
+}
+
+void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &data)
+{
+    const QDateTime agora = AgoraImportacaoECF();
+    QString lida;
+    if (!VerificaRetornoBematech(NumeroSerieBematech(lida)))
+        return;
+    const QDate fimPedido = fimDoMes(data);
+    if (!(QDateTime(fimPedido, QTime(0, 0)) < agora)) {
+        resultado = QStringLiteral("F;A importação ocorre somente para mês finalizado!");
+        return;
+    }
+    const QString prefixo = QStringLiteral("ECF = ") + serie;
+    auto ultimaData = [&serie] {
+        const QVariant v =
+            RetornaValor(QStringLiteral("select max(sint60m_dtemi) from sint60m where sint60m_numserie=:0"), serie);
+        const QDate d = v.toDate();
+        return d.isValid() && d.year() > 1500 ? d : QDate();
+    };
+    QDate ultima = ultimaData();
+    // An ECF never imported starts at the month asked for.
+    if (!ultima.isValid())
+        ultima = fimDoMes(fimPedido.addMonths(-1));
+    if (!(fimDoMes(ultima) < fimPedido)) {
+        resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Movimento Já importado!");
+        return;
+    }
+    if (!ECFInstaladoNaMaquina(lida, serie)) {
+        resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Não instalado nesta máquina!");
+        return;
+    }
+    try {
+        while (fimPedido > fimDoMes(ultima)) {
+            ultima = fimDoMes(fimDoMes(ultima).addDays(1));
+            if (!GeraRelatorioSintegraMFD(ultima.month(), ultima.year())) {
+                resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Problema geração do arquivo!");
+                return;
+            }
+            QString erro;
+            bool jaImportado = false;
+            const QDate mes = ultima;
+            const bool gravou = LeArquivoSintegra(ArquivoSintegraECF(), ModoSintegra::MensalECF, erro, [&] {
+                // Another workstation importing this serial waits here; it
+                // then finds the month stored.
+                TravaImportacaoECF(QStringLiteral("sintegra"), serie);
+                const QDate agoraUltima = ultimaData();
+                jaImportado = agoraUltima.isValid() && !(fimDoMes(agoraUltima) < mes);
+                return !jaImportado;
+            });
+            if (jaImportado) {
+                resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Movimento Já importado!");
+                return;
+            }
+            if (!gravou) {
+                resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Problema na Importação do arquivo!");
+                return;
+            }
+            resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Importado Corretamente");
+        }
+    } catch (const std::exception &) {
+        resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Problema na Importação");
+    }
+}
+
+} // namespace kv

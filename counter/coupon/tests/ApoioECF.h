@@ -1,0 +1,84 @@
+#pragma once
+// The fixture of the printer imports: a company, the stand-in of the
+// printer's vendor library loaded through the workstation's setting, and a
+// work folder for the files it writes.
+
+#include "core/RotinasBematech.h"
+#include "core/Sessao.h"
+#include "core/TRegistroWindows.h"
+#include "core/tests/ApoioTelas.h"
+#include "counter/coupon/ArquivoRegistrosECF.h"
+#include "platform/ui/ModalScript.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace kv::test {
+
+struct ImpressoraFalsa {
+    void *biblioteca = dlopen(KV_TEST_IMPRESSORA_FISCAL, RTLD_NOW);
+    template <typename Fn>
+    Fn rotina(const char *nome) const
+    {
+        return reinterpret_cast<Fn>(dlsym(biblioteca, nome));
+    }
+    // The code the record routines return and the text they write (none: no
+    // file appears).
+    void arquivo(int retorno, const char *conteudo) const
+    {
+        rotina<void (*)(int, const char *)>("teste_define_arquivo")(retorno, conteudo);
+    }
+    void serie(const char *serie) const { rotina<void (*)(const char *)>("teste_define_numero_serie")(serie); }
+    void retornoSerie(int retorno) const { rotina<void (*)(int)>("teste_define_serie")(retorno); }
+    int gerados() const { return rotina<int (*)()>("teste_arquivos_gerados")(); }
+    QString ultimaChamada() const { return QString::fromLatin1(rotina<const char *(*)()>("teste_ultima_chamada")()); }
+    ~ImpressoraFalsa()
+    {
+        serie("BE051234567890A");
+        retornoSerie(1);
+        arquivo(1, nullptr);
+        dlclose(biblioteca);
+    }
+};
+
+struct BancoECF : BancoDeTela {
+    QTemporaryDir pastaRegistro, pasta;
+    ImpressoraFalsa impressora;
+    int empresaAnterior = CodigoEmpresa;
+
+    BancoECF()
+    {
+        definirPastaRegistro(pastaRegistro.path());
+        GravaRegistro(QString::fromLatin1(ChaveBibliotecaBematech), QStringLiteral(KV_TEST_IMPRESSORA_FISCAL));
+        GravaRegistro(QString::fromLatin1(ChavePastaArquivosECF), pasta.path());
+        tdb.exec("insert into par (parcod, pardes) values (70, 'LOJA CENTRO') on conflict (parcod) do update set "
+                 "pardes = excluded.pardes");
+        tdb.exec("insert into emp (empparcod) values (70) on conflict do nothing");
+        CodigoEmpresa = 70;
+    }
+    ~BancoECF()
+    {
+        CodigoEmpresa = empresaAnterior;
+        definirPastaRegistro(QString());
+    }
+    QString arquivo(const QString &nome, const QByteArray &conteudo) const
+    {
+        const QString caminho = pasta.filePath(nome);
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly);
+        f.write(conteudo);
+        return caminho;
+    }
+};
+
+// The text of a message after its login line.
+inline QString textoMensagem(const ShownDialog &d)
+{
+    return d.text.section(u'\n', 1);
+}
+
+} // namespace kv::test

@@ -1,0 +1,270 @@
+// The import of a printer's Sintegra records: the fixed-width conversions,
+// the file id, bad lines, and the monthly walk of the printer connected here
+// with two workstations at once.
+
+#include "counter/coupon/ImportacaoSintegra.h"
+#include "counter/coupon/tests/ApoioECF.h"
+#include "platform/db/TDatabase.h"
+#include "tests/support/LockWait.h"
+
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::test::textoMensagem;
+
+// A record line: each text at its 1-based position, blanks elsewhere, as
+// wide as the layout's records.
+QByteArray registro(std::initializer_list<std::pair<int, const char *>> campos)
+{
+    QByteArray l(126, ' ');
+    for (const auto &[p, t] : campos)
+        l.replace(p - 1, qstrlen(t), t);
+    return l + "\r\n";
+}
+
+QByteArray r60M(const char *data, const char *contador = "000100")
+{
+    return registro({{1, "60M"},
+                     {4, data},
+                     {12, "BE051234567890A"},
+                     {32, "001"},
+                     {35, "2D"},
+                     {37, contador},
+                     {43, "000200"},
+                     {49, "000050"},
+                     {55, "001"},
+                     {58, "0000000000123456"},
+                     {74, "0000000098765432"}});
+}
+
+struct ImportacaoSintegra : ::testing::Test, kv::test::BancoECF {
+    ImportacaoSintegra()
+    {
+        tdb.exec("insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', 'SP') on conflict do "
+                 "nothing");
+        tdb.exec("update par set parmuncod = 3550308, parrua = 'RUA A', par_end_numero = '12', parcep = '01001-000', "
+                 "pardddfone = '11', parfone = '5555-1234' where parcod = 70");
+        tdb.exec("update emp set empcontato = 'ANA' where empparcod = 70");
+    }
+    ~ImportacaoSintegra() override { kv::RelogioImportacaoECF = {}; }
+    void hoje(const char *quando)
+    {
+        const QDateTime agora = QDateTime::fromString(QString::fromLatin1(quando), Qt::ISODate);
+        kv::RelogioImportacaoECF = [agora] { return agora; };
+    }
+    QString mensal(const QString &serie, int mes, int ano)
+    {
+        QString resultado;
+        kv::ImportaSintegraECF(serie, resultado, QDate(ano, mes, 1));
+        return resultado;
+    }
+};
+
+TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
+{
+    const struct {
+        QByteArray linha;
+        const char *consulta, *esperado;
+    } casos[] = {
+        // 60A rate codes: a rate, the exempt "I", a cancellation, a blank.
+        {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "1700"}, {36, "000000001000"}}),
+         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento from sint60a",
+         "17.00/10.00NN"},
+        {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "I"}, {36, "000000000050"}}),
+         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento from sint60a",
+         "12.00/0.50NS"},
+        {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "CANC"}, {36, "000000000050"}}),
+         "select sint60a_staliq || sint60a_excluido || sint60a_isento from sint60a", "12.00SN"},
+        {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {36, "000000000050"}}),
+         "select sint60a_staliq || sint60a_excluido || sint60a_isento from sint60a", "12.00NN"},
+        // 60D without ICMS: base × rate truncated (10.01 × 17% = 1.7017);
+        // the blank rate is 12.00 and computes too; a stored ICMS stays.
+        {registro({{1, "60D"},
+                   {4, "20150331"},
+                   {12, "BE01"},
+                   {32, "789"},
+                   {46, "0000000002500"},
+                   {59, "0000000000002002"},
+                   {75, "0000000000001001"},
+                   {91, "1700"},
+                   {95, "0000000000000"}}),
+         "select sint60d_qtde || '/' || sint60d_valor || '/' || sint60d_vicms from sint60d", "2.500/20.02/1.70"},
+        {registro({{1, "60D"}, {4, "20150331"}, {12, "BE01"}, {75, "0000000000001001"}, {95, "0000000000000"}}),
+         "select sint60d_staliq || '/' || sint60d_vicms from sint60d", "12.00/1.20"},
+        {registro({{1, "60D"},
+                   {4, "20150331"},
+                   {12, "BE01"},
+                   {75, "0000000000001001"},
+                   {91, "1700"},
+                   {95, "0000000000099"}}),
+         "select sint60d_vicms from sint60d", "0.99"},
+        // 60I: computed ICMS and the cancelled item.
+        {registro({{1, "60I"},
+                   {4, "20150331"},
+                   {12, "BE01"},
+                   {32, "2D"},
+                   {34, "000555"},
+                   {40, "001"},
+                   {83, "000000001001"},
+                   {95, "CANC"}}),
+         "select sint60i_numordem || '/' || sint60i_vicms || sint60i_excluido from sint60i", "555/1.20S"},
+        // 60M counters and amounts; 60R; 75 with its trimmed code and unit.
+        {r60M("20150331"),
+         "select sint60m_dtemi || '/' || sint60m_contadorz || '/' || sint60m_valorvendabruta || '/' || "
+         "sint60m_totalgeral from sint60m",
+         "2015-03-31/50/1234.56/987654.32"},
+        {registro({{1, "60R"},
+                   {4, "03"},
+                   {6, "2015"},
+                   {10, "789"},
+                   {24, "0000000001000"},
+                   {37, "0000000000000150"},
+                   {69, "0700"}}),
+         "select sint60r_mes || '/' || sint60r_ano || '/' || sint60r_qtde || '/' || sint60r_valor || '/' || "
+         "sint60r_staliq from sint60r",
+         "3/2015/1.000/1.50/7.00"},
+        {registro({{1, "75"},
+                   {3, "20150301"},
+                   {11, "20150331"},
+                   {19, "  789"},
+                   {33, "22021000"},
+                   {41, "REFRIGERANTE"},
+                   {94, " UN"},
+                   {105, "1800"}}),
+         "select '[' || sint75_codpro || '][' || sint75_un || ']' || sint75_aliqicms from sint75", "[789][UN]18.00"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.linha.left(3).toStdString() + " " + c.esperado);
+        tdb.exec("delete from sint60m; delete from sint60a; delete from sint60d; delete from sint60i; "
+                 "delete from sint60r; delete from sint75");
+        QString erro;
+        EXPECT_TRUE(kv::LeArquivoSintegra(arquivo(QStringLiteral("s.txt"), c.linha), kv::ModoSintegra::Arquivo, erro))
+            << erro.toStdString();
+        EXPECT_EQ(noBanco(QString::fromLatin1(c.consulta)), QLatin1String(c.esperado));
+    }
+}
+
+TEST_F(ImportacaoSintegra, FileIdsBadLinesAndEmptyFiles)
+{
+    tdb.exec("select setval('seq_sint_ecf_arqid', 10)");
+    QString erro;
+    int id = -1;
+    // An empty file draws no id; records 10, 11 and 90 alone draw one and
+    // store nothing.
+    EXPECT_TRUE(
+        kv::LeArquivoSintegra(arquivo(QStringLiteral("vazio.txt"), ""), kv::ModoSintegra::Arquivo, erro, {}, &id));
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(noBanco("select last_value from seq_sint_ecf_arqid"), "10");
+    const QByteArray cabecalho = registro({{1, "10"}}) + registro({{1, "11"}}) + registro({{1, "90"}});
+    EXPECT_TRUE(
+        kv::LeArquivoSintegra(arquivo(QStringLiteral("so.txt"), cabecalho), kv::ModoSintegra::Arquivo, erro, {}, &id));
+    EXPECT_EQ(id, 11);
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
+    // A letter in a 60M counter ends the file; the rows before it stay
+    // under the file's id.
+    const QByteArray ruim = r60M("20150330") + r60M("20150331", "0001A0") + r60M("20150329");
+    EXPECT_FALSE(
+        kv::LeArquivoSintegra(arquivo(QStringLiteral("ruim.txt"), ruim), kv::ModoSintegra::Arquivo, erro, {}, &id));
+    EXPECT_TRUE(erro.startsWith("Linha 2 (60M): ")) << erro.toStdString();
+    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m"), "12:2015-03-30");
+    // A line longer than its record, an impossible date.
+    for (const QByteArray &linha : {r60M("20150330").left(126) + QByteArray(10, '0') + "\r\n", r60M("20150231")}) {
+        EXPECT_FALSE(kv::LeArquivoSintegra(arquivo(QStringLiteral("x.txt"), linha), kv::ModoSintegra::Arquivo, erro));
+        EXPECT_TRUE(erro.startsWith("Linha 1 (60M): ")) << erro.toStdString();
+    }
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "1");
+}
+
+TEST_F(ImportacaoSintegra, AnExistingFileAsksBeforeReplacingTheEarlierImport)
+{
+    const QString a =
+        arquivo(QStringLiteral("marco.txt"), r60M("20150331") + registro({{1, "60A"}, {4, "20150331"}, {32, "1700"}}));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    const QString primeiro = noBanco("select sint60m_arqid from sint60m");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
+        EXPECT_EQ(textoMensagem(script.shown()[1]),
+                  "Já existem dados referentes ao período de: 01/03/2015 até 31/03/2015\n"
+                  "Tem certeza que deseja sobrescrevê-los?");
+    }
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from sint60a where sint60a_arqid = %1").arg(primeiro)), "0");
+    EXPECT_EQ(noBanco("select count(*) || '/' || count(distinct sint60m_arqid) from sint60m"), "1/1");
+    EXPECT_EQ(noBanco("select count(*) from sint60a"), "1");
+}
+
+TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
+{
+    // The stand-in keeps the pointer: the text lives as long as the test.
+    const QByteArray mes = r60M("AAAAMM15") + registro({{1, "60A"}, {4, "AAAAMM15"}, {32, "I"}});
+    impressora.arquivo(1, mes.constData());
+    tdb.exec("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) values "
+             "(900, 1, '2015-01-15', 'BE051234567890A')");
+    tdb.exec("select setval('seq_sint_ecf_arqid', 1)");
+    hoje("2015-04-10T09:00:00");
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 4, 2015), "F;A importação ocorre somente para mês finalizado!");
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 1, 2015), "T;ECF = BE051234567890A - Movimento Já importado!");
+    EXPECT_EQ(impressora.gerados(), 0);
+
+    hoje("2015-05-02T09:00:00");
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 4, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
+    EXPECT_EQ(impressora.gerados(), 3);
+    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',' order by sint60m_dtemi) "
+                      "from sint60m"),
+              "1:2015-01-15,2:2015-02-15,3:2015-03-15,4:2015-04-15");
+    // The monthly rows keep the 60A flags to their defaults.
+    EXPECT_EQ(noBanco("select string_agg(distinct sint60a_isento, ',') from sint60a"), "N");
+    // The library's arguments of the last month: the company's texts cut
+    // and without their blanks; telephone and CEP as numbers.
+    EXPECT_EQ(impressora.ultimaChamada(),
+              "63;" + kv::ArquivoSintegraECF() + ";4;2015;LOJA CENTRO;RUA A;12;;;SAO PAULO;1001000;1155551234;0;ANA");
+
+    // Another printer is not the one connected here.
+    EXPECT_EQ(mensal(QStringLiteral("OUTRA"), 4, 2015), "F;ECF = OUTRA - Não instalado nesta máquina!");
+    // A printer never imported imports the month asked for alone.
+    impressora.serie("BE02");
+    impressora.arquivo(1, mes.constData());
+    EXPECT_EQ(mensal(QStringLiteral("BE02"), 3, 2015), "T;ECF = BE02 - Importado Corretamente");
+    EXPECT_EQ(impressora.gerados(), 1);
+    EXPECT_TRUE(impressora.ultimaChamada().contains(";3;2015;"));
+}
+
+TEST_F(ImportacaoSintegra, TwoWorkstationsImportingOneMonthStoreItOnce)
+{
+    const QByteArray mes = r60M("AAAAMM15");
+    impressora.arquivo(1, mes.constData());
+    hoje("2015-05-02T09:00:00");
+    // The other workstation holds the serial's lock with its rows of March
+    // stored and commits once this one waits for the lock.
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    std::promise<void> gravou;
+    std::thread estacao([&] {
+        outra.StartTransaction();
+        outra.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('sintegra'), "
+                                     "hashtext('BE051234567890A'))"));
+        outra.Execute(QStringLiteral("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) "
+                                     "values (900, 900, '2015-03-15', 'BE051234567890A')"));
+        gravou.set_value();
+        kv::test::waitForLockWaiter(tdb);
+        outra.Commit();
+    });
+    gravou.get_future().wait();
+    const QString resultado = mensal(QStringLiteral("BE051234567890A"), 3, 2015);
+    estacao.join();
+    EXPECT_EQ(resultado, "T;ECF = BE051234567890A - Movimento Já importado!");
+    EXPECT_EQ(noBanco("select count(*) from sint60m where sint60m_dtemi between '2015-03-01' and '2015-03-31'"), "1");
+}
+
+} // namespace
