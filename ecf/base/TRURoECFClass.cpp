@@ -493,9 +493,11 @@ void TRURoECFClass::GeraErro(const ERURoECFCMDInvalido &erro)
     throw erro;
 }
 
+QString TRURoECFClass::TextoLegivelLog(const QString &texto) { return kv::controlesLegiveis(texto, kNomesLog); }
+
 void TRURoECFClass::GravaLog(const QString &texto, bool traduz)
 {
-    const QString linha = traduz ? kv::controlesLegiveis(texto, kNomesLog) : texto;
+    const QString linha = traduz ? TextoLegivelLog(texto) : texto;
     if (OnGravarLog) {
         bool tratado = false;
         OnGravarLog(linha, tratado);

@@ -442,6 +442,9 @@ public:
     QString EnviaComando(const QString &cmd, int timeOutMinimo);
     QString EnviaComando(const QString &cmd, int timeOutMinimo, int tempoInicioMsgMinimo);
     void GravaLog(const QString &texto, bool traduz = false);
+    // The text with its control bytes made readable as the log writes them
+    // (for a log line that joins a message to a frame).
+    static QString TextoLegivelLog(const QString &texto);
     void AtivarPorta();
     void DesativarPorta();
     void LerResposta();
