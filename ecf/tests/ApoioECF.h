@@ -95,6 +95,18 @@ private:
     }
 };
 
+// The component with a real device, for a driver on a pseudo-terminal.
+class ComponentePty : public ComponenteTeste
+{
+public:
+    ComponentePty()
+        : ComponenteTeste(false)
+    {
+    }
+    TRURoDevice *Device() const override { return &dispositivo; }
+    mutable TRURoDevice dispositivo;
+};
+
 // A software fiscal printer's component: no device.
 class DonoVirtualTeste : public TRURoECFDono
 {

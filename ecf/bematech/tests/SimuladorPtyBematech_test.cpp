@@ -24,18 +24,6 @@ namespace {
 
 using SimuladorPty = SimuladorBematech<TerminalTeste>;
 
-// The component with a real device on the pseudo-terminal.
-class ComponentePty : public ComponenteTeste
-{
-public:
-    ComponentePty()
-        : ComponenteTeste(false)
-    {
-    }
-    TRURoDevice *Device() const override { return &dispositivo; }
-    mutable TRURoDevice dispositivo;
-};
-
 kv::Decimal valor(const char *t) { return kv::Decimal::fromString(QString::fromLatin1(t)); }
 
 QByteArray item(int n, const QByteArray &preco9)

@@ -228,7 +228,7 @@ TEST_F(BibliotecaEpson, LibraryFailuresNameTheEntryPointAndTheFile)
     EXPECT_TRUE(QFileInfo::exists(caminho("mfd.bin")));
 }
 
-TEST_F(BibliotecaEpson, ChequePositionsComeFromTheFileOrTheDefaults)
+TEST_F(BibliotecaEpson, ChequePrintingAndCMC7Reading)
 {
     const QStringList padrao = QStringLiteral("840,290,500,330,14,19,37,840,476,240,150,840,205,840,247").split(u',');
     EXPECT_EQ(ecf->PosicoesCheque(QStringLiteral("1")), padrao);  // no file
@@ -255,6 +255,18 @@ TEST_F(BibliotecaEpson, ChequePositionsComeFromTheFileOrTheDefaults)
                            QStringLiteral("EE1A 0001 01|200|201|202|203|20|21|22|204|205"),
                            QStringLiteral("EE10 0000 01|15050|FORNECEDOR|LONDRINA|OBS||15032026"),
                            QStringLiteral("0001 0000"), QStringLiteral("0001 0000")}));
+
+    // The CMC7 line: the reader polled while busy, until its bit 4 says done.
+    imp().Comandos.clear();
+    imp().Responde("0721", {});
+    imp().Responde("0001", {}, 0, 0xC000, 0x0600);
+    imp().Responde("0001", {}, 0, 0xC000, 0x0610);
+    imp().Responde("0724", {"<00123456<7890123456>123456789012:"});
+    imp().Responde("0722", {});
+    EXPECT_EQ(ecf->LeCMC7(), QStringLiteral("<00123456<7890123456>123456789012:"));
+    EXPECT_EQ(imp().Comandos, QStringList({QStringLiteral("0721 0000 1|N|N"), QStringLiteral("0001 0000"),
+                                           QStringLiteral("0001 0000"), QStringLiteral("0724 0000"),
+                                           QStringLiteral("0722 0000")}));
 }
 
 TEST(TagsEpson, FormattingStateIsSharedAcrossCalls)

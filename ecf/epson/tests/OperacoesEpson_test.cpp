@@ -269,6 +269,46 @@ TEST_F(OperacoesEpson, ReadingsComeInBlocks)
     EXPECT_TRUE(imp().Comandos.filter(QStringLiteral("0E30")).isEmpty());
 }
 
+TEST_F(OperacoesEpson, LastReductionData)
+{
+    ativa();
+    imp().Sempre("0502", {"15032026", "100000"});
+    imp().Sempre("0507", {"LOJA", "", "", "", "", "12345678000199", "IE", "IM", "001", "0001", "", "OPERADOR"});
+    imp().Responde("0542", {"T01", "1800", "0", "T02", "700", "0", "S01", "500", "0"});
+    imp().Responde("080A", {"15032026", "100000"});
+    imp().Responde("0810", {"0"});
+    imp().Responde("0907", {"500", "12"});
+    QList<QByteArray> campos(25, "0");
+    campos[0] = "12";
+    campos[1] = "500";
+    campos[2] = "3";
+    campos[3] = "100000";
+    campos[22] = "15032026";
+    campos[23] = "090000";
+    campos[24] = "5000000";
+    imp().Responde("090D", campos + QList<QByteArray>{"1800", "85000", "700", "15000", "1200", "99"});
+    imp().Responde("090D", campos + QList<QByteArray>{"500", "2000"});
+    ecf->DadosUltimaReducaoZ();
+
+    const TRURoECFDadosRZ &rz = ecf->DadosRZ;
+    EXPECT_EQ(rz.NumCRZ, 12);
+    EXPECT_EQ(rz.NumCOO, 500);
+    EXPECT_EQ(rz.NumCRO, 3);
+    EXPECT_EQ(rz.VendaBruta, valorEpson("1000"));
+    EXPECT_EQ(rz.GrandeTotal, valorEpson("50000"));
+    EXPECT_EQ(rz.DataHoraEmissao, QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+    // Emitted earlier on the movement's own day: the movement was the day before.
+    EXPECT_EQ(rz.DataDoMovimento(), QDate(2026, 3, 14));
+    // A rate the printer does not have (12 %) is left out.
+    ASSERT_EQ(rz.TodasAliquotas().Count(), 3);
+    EXPECT_EQ(rz.TodasAliquotas().Objects(0)->Total, valorEpson("850"));
+    EXPECT_EQ(rz.TodasAliquotas().Objects(1)->Total, valorEpson("150"));
+    EXPECT_EQ(rz.TodasAliquotas().Objects(2)->Tipo(), u'S');
+    EXPECT_EQ(rz.TodasAliquotas().Objects(2)->Total, valorEpson("20"));
+    EXPECT_EQ(imp().Comandos.filter(QStringLiteral("090D")),
+              QStringList({QStringLiteral("090D 0000 12"), QStringLiteral("090D 0001 12")}));
+}
+
 TEST_F(OperacoesEpson, KnownReturnCodesRecover)
 {
     // A coupon open: the reduction cancels it and is sent again.

@@ -9,18 +9,6 @@ using namespace kv::test;
 
 namespace {
 
-// The component with a real device on the pseudo-terminal.
-class ComponentePty : public ComponenteTeste
-{
-public:
-    ComponentePty()
-        : ComponenteTeste(false)
-    {
-    }
-    TRURoDevice *Device() const override { return &dispositivo; }
-    mutable TRURoDevice dispositivo;
-};
-
 class PtyEpsonTest : public ::testing::Test
 {
 protected:
