@@ -309,6 +309,34 @@ TEST_F(OperacoesEpson, LastReductionData)
               QStringList({QStringLiteral("090D 0000 12"), QStringLiteral("090D 0001 12")}));
 }
 
+TEST_F(OperacoesEpson, LinkedCouponsReversedFromTheCounters)
+{
+    for (const bool todos : {true, false}) {
+        novo();
+        ativa();
+        QList<QByteArray> contadores(13, "0");
+        contadores[0] = "10";
+        contadores[12] = "8";
+        imp().Responde("0908", {"27"});
+        imp().Responde("0907", contadores);
+        imp().Sempre("0E30", {});
+        imp().Sempre("0810", {"0"}, 0, 0xC004);
+        imp().Sempre("0E06", {});
+        EXPECT_EQ(ecf->EstornaCCD(todos), todos ? 2 : 1);
+        EXPECT_EQ(imp().Comandos.filter(QStringLiteral("0E30")),
+                  todos ? QStringList({QStringLiteral("0E30 0001 |||10"), QStringLiteral("0E30 0001 |||9")})
+                        : QStringList{QStringLiteral("0E30 0001 |||10")});
+        EXPECT_EQ(imp().Comandos.filter(QStringLiteral("0E06 0001")).size(), todos ? 2 : 1);
+    }
+
+    // The last document is no linked coupon: nothing to reverse.
+    novo();
+    ativa();
+    imp().Responde("0908", {"1"});
+    EXPECT_EQ(ecf->EstornaCCD(true), 0);
+    EXPECT_EQ(imp().Comandos, QStringList{QStringLiteral("0908 0000")});
+}
+
 TEST_F(OperacoesEpson, KnownReturnCodesRecover)
 {
     // A coupon open: the reduction cancels it and is sent again.
