@@ -1,0 +1,135 @@
+// The Daruma readings and tables: the coupon number while a document is
+// open, the current user, tax rates per family and their lookup, the
+// payment-form table's programming limit, and the memory readings' masks.
+#include "ecf/daruma/tests/ApoioDaruma.h"
+
+#include "ecf/base/ExcecoesECF.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::test::dec;
+using kv::test::FamiliaDaruma;
+using kv::test::frameEsc;
+using kv::test::frameFs;
+
+class LeiturasDarumaTest : public kv::test::DarumaFixture
+{
+};
+
+TEST_F(LeiturasDarumaTest, ClassicCouponNumberWhileADocumentIsOpenIsThePreviousOne)
+{
+    ativa(FamiliaDaruma::Classica);
+    passoEsc("\x1B\xEF", ":\x1B\xEF" "0001" "2" "000123" "\r");
+    EXPECT_EQ(ecf->NumCupom(), QStringLiteral("000122"));
+    passoEsc("\x1B\xEF", ":\x1B\xEF" "0001" "1" "000123" "\r");
+    EXPECT_EQ(ecf->NumCupom(), QStringLiteral("000123"));
+    // An answer to another command gives nothing.
+    passoEsc("\x1B\xEF", ":00\r");
+    EXPECT_EQ(ecf->NumCupom(), QString());
+}
+
+TEST_F(LeiturasDarumaTest, ClassicCurrentUserIsTheOneBeforeTheFirstFreeSlot)
+{
+    ativa(FamiliaDaruma::Classica);
+    passoEsc("\x1B\xFB" "01", ":01234\r");
+    passoEsc("\x1B\xFB" "02", ":05678\r");
+    passoEsc("\x1B\xFB" "03", ":??\r");
+    EXPECT_EQ(ecf->UsuarioAtual(), QStringLiteral("02"));
+    // Kept for the activation.
+    EXPECT_EQ(ecf->UsuarioAtual(), QStringLiteral("02"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
+TEST_F(LeiturasDarumaTest, MfdRatesComeFromTheProgrammedEntriesWithTheirKinds)
+{
+    ativa(FamiliaDaruma::MFD);
+    registro(125, "01800" "01200" "10500" + QByteArray(13 * 5, '\xFF'));
+    TRURoECFAliquotas *lista = ecf->GetAliquotas();
+    ASSERT_EQ(lista->Count(), 3);
+    struct {
+        const char *indice;
+        const char *aliquota;
+        char tipo;
+    } esperado[] = {{"01", "18", 'T'}, {"02", "12", 'T'}, {"03", "5", 'S'}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lista->Objects(i)->Indice, QString::fromLatin1(esperado[i].indice));
+        EXPECT_EQ(lista->Objects(i)->Aliquota, dec(esperado[i].aliquota));
+        EXPECT_EQ(lista->Objects(i)->Tipo(), QChar(QLatin1Char(esperado[i].tipo)));
+    }
+
+    // Lookups: "T1" is index "01"; the non-taxed codes go as register indexes.
+    QString t1 = QStringLiteral("T1");
+    EXPECT_EQ(ecf->AchaICMSAliquota(t1), lista->Objects(0));
+    EXPECT_EQ(t1, QStringLiteral("01"));
+    QString f = QStringLiteral("F");
+    ecf->AchaICMSAliquota(f);
+    EXPECT_EQ(f, QStringLiteral("17"));
+    QString ns = QStringLiteral("NS2");
+    ecf->AchaICMSAliquota(ns);
+    EXPECT_EQ(ns, QStringLiteral("28"));
+}
+
+TEST_F(LeiturasDarumaTest, ClassicRatesAreLetteredAndLookedUpByLetter)
+{
+    ativa(FamiliaDaruma::Classica);
+    passoEsc("\x1B\xE7", ":\xE7" "A1800" "b0500" "CXXXX" "\r");
+    QString ta = QStringLiteral("TA");
+    TRURoECFAliquota *a = ecf->AchaICMSAliquota(ta);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(ta, QStringLiteral("TA"));
+    EXPECT_EQ(a->Aliquota, dec("18"));
+    ASSERT_EQ(ecf->GetAliquotas()->Count(), 2);
+    EXPECT_EQ(ecf->GetAliquotas()->Objects(1)->Indice, QStringLiteral("TB"));
+    EXPECT_EQ(ecf->GetAliquotas()->Objects(1)->Tipo(), QChar(u'S'));
+    QString f = QStringLiteral("F");
+    ecf->AchaICMSAliquota(f);
+    EXPECT_EQ(f, QStringLiteral("F "));
+}
+
+TEST_F(LeiturasDarumaTest, AFullPaymentFormTableRefusesProgramming)
+{
+    ativa(FamiliaDaruma::Classica);
+    QByteArray tabela = ":" + QByteArray(20, '0') + QByteArray(352, ' ') + QByteArray(336, ' ');
+    for (char letra = 'A'; letra <= 'P'; ++letra)
+        tabela += " " + (QByteArray("FORMA ") + letra).leftJustified(17, ' ');
+    tabela += "\r";
+    passoEsc("\x1B\xEE", tabela);
+    QString descricao = QStringLiteral("NOVA");
+    try {
+        ecf->ProgramaFormaPagamento(descricao, false, QString());
+        ADD_FAILURE() << "no error";
+    } catch (const ERURoECFErro &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Não há espaço para programar novas Formas de Pagamento"));
+    }
+    EXPECT_EQ(ecf->GetFormasPagamento()->Count(), 16);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(enviado(), frameEsc("\x1B\xEE"));
+
+    // An existing description is refused before any slot is looked for.
+    QString existente = QStringLiteral("forma c");
+    EXPECT_THROW(ecf->ProgramaFormaPagamento(existente, false, QString()), ERURoECFErro);
+}
+
+TEST_F(LeiturasDarumaTest, DocumentKindMasks)
+{
+    EXPECT_EQ(TRURoECFDaruma::MascaraDocumentos({0, 2}), QStringLiteral("101") + QString(15, u'0') + QString(13, u'1'));
+    EXPECT_EQ(TRURoECFDaruma::MascaraDocumentos({}), QString(31, u'1'));
+    EXPECT_EQ(TRURoECFDaruma::MascaraDocumentos({kTipoDocumentoTodos}), QString(31, u'1'));
+
+    // The reading sends the mask and gives the lines without formatting bytes.
+    ativa(FamiliaDaruma::MFD);
+    const QByteArray cmd = "\x1CR\xC9" "024" "010326" "150326" "11" "101" + QByteArray(15, '0') + QByteArray(13, '1');
+    device().Responde(frameFs(cmd), {":LINHA \x1B\x0F" "UM\r\nLINHA DOIS\r\n\xFF\r"});
+    QStringList linhas;
+    ecf->LeituraMFDSerial(QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 15), QTime()), linhas,
+                          {0, 2});
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    ASSERT_GE(linhas.size(), 2);
+    EXPECT_EQ(linhas.at(0), QStringLiteral(":LINHA UM"));
+    EXPECT_EQ(linhas.at(1), QStringLiteral("LINHA DOIS"));
+    EXPECT_FALSE(ecf->LeituraBinaria);
+}
+
+} // namespace

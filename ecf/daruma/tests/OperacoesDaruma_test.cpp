@@ -1,0 +1,254 @@
+// The Daruma document operations: item formats per family and version,
+// the quantity limit, subtotal and closing, the reduction Z refused with
+// "078", reports, cut and switches per model, and the print tags.
+#include "ecf/daruma/tests/ApoioDaruma.h"
+
+#include "ecf/base/ExcecoesECF.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using kv::test::bytes;
+using kv::test::comandoRegistro;
+using kv::test::dec;
+using kv::test::FamiliaDaruma;
+using kv::test::frameEsc;
+using kv::test::frameFs;
+using kv::test::registroDaruma;
+using kv::test::respostaMFD;
+
+class OperacoesDarumaTest : public kv::test::DarumaFixture
+{
+protected:
+    void vende(const char *qtd, const char *preco, const char *desconto = "0", const char *tipo = "%")
+    {
+        ecf->VendeItem(QStringLiteral("123"), QStringLiteral("ARROZ"), QStringLiteral("TA"), dec(qtd), dec(preco),
+                       dec(desconto), QStringLiteral("UN"), QString::fromLatin1(tipo), QStringLiteral("D"), 0);
+    }
+};
+
+TEST_F(OperacoesDarumaTest, ClassicItemsPickTheirCommandAndQuantityFieldByDecimals)
+{
+    ativa(FamiliaDaruma::Classica);
+    const QByteArray codigo = QByteArray("123").leftJustified(13, ' ');
+    struct Caso {
+        const char *qtd;
+        const char *preco;
+        QByteArray frame;
+    } casos[] = {
+        // Two decimals or fewer: E1, code + "000", price in 9 digits, quantity "0001,5".
+        {"1.5", "10", "\x1B\xE1" "TA" + codigo + "000" "00000" "000010000" "0001,5" "UN" "ARROZ\xFF\r"},
+        // More: DF, rounded to three decimals and sent as thousandths in 8 digits.
+        {"1.2345", "10", "\x1B\xDF" "TA" + codigo + "00000" "0000010000" "00001235" "UN" "ARROZ\xFF\r"},
+        {"99999", "1", "\x1B\xE1" "TA" + codigo + "000" "00000" "000001000" "099999" "UN" "ARROZ\xFF\r"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.qtd);
+        device().Enviado.clear();
+        device().Responde(c.frame, {kv::test::kOkDaruma});
+        vende(c.qtd, c.preco);
+        EXPECT_EQ(enviado(), c.frame);
+    }
+
+    device().Enviado.clear();
+    EXPECT_THROW(vende("99999.001", "1"), ERURoECFCMDInvalido);
+    EXPECT_TRUE(enviado().isEmpty());
+}
+
+TEST_F(OperacoesDarumaTest, AValueDiscountOnAZeroValueClassicLineIsRefused)
+{
+    ativa(FamiliaDaruma::Classica);
+    EXPECT_THROW(vende("1", "0", "1", "$"), ERURoECFErro);
+    EXPECT_TRUE(enviado().isEmpty());
+    // A value discount on a priced line is a share of the line, in 4 digits.
+    const QByteArray frame = "\x1B\xE1" "TA" + QByteArray("123").leftJustified(13, ' ') + "000" "01000"
+                             "000010000" "000002" "UN" "ARROZ\xFF\r";
+    device().Responde(frame, {kv::test::kOkDaruma});
+    vende("2", "10", "2", "$");
+    EXPECT_EQ(enviado(), frame);
+}
+
+TEST_F(OperacoesDarumaTest, MfdSubtotalOfZeroIsSentAsAZeroDiscount)
+{
+    ativa(FamiliaDaruma::MFD);
+    passoFs("\x1C" "F\xCE" "1000000000000", respostaMFD("00", "000", "00", "0000000001234"));
+    ecf->SubtotalizaCupom(kv::Decimal(), QString());
+    EXPECT_EQ(enviado(), frameFs("\x1C" "F\xCE" "1000000000000"));
+    EXPECT_TRUE(ecf->EmPagamento);
+    EXPECT_EQ(ecf->SaldoAPagar, dec("12.34"));
+    EXPECT_EQ(ecf->Informacoes.Valor(QStringLiteral("SubTotal")), QStringLiteral("000000001234"));
+}
+
+TEST_F(OperacoesDarumaTest, AClosingWithABarcodeSendsNoLogo)
+{
+    ativa(FamiliaDaruma::MFD);
+    const QByteArray texto = "<ean13>7891234567895</ean13>";
+    passoFs("\x1C" "F\xD2" "0" + texto + "\xFF",
+            respostaMFD("00", "000", "00", "0000123000000001500"));
+    impressaoTerminada(FamiliaDaruma::MFD);
+    ecf->FechaCupom(QString::fromLatin1(texto), 3);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_FALSE(enviado().contains("\x1B" "B3"));
+    EXPECT_EQ(ecf->Informacoes.Valor(QStringLiteral("COO")), QStringLiteral("000123"));
+
+    // Without a barcode the logo goes in front of the text; above 5 it is refused.
+    device().Enviado.clear();
+    passoFs("\x1C" "F\xD2" "0\x1B" "B3OBRIGADO\xFF", respostaMFD());
+    impressaoTerminada(FamiliaDaruma::MFD);
+    ecf->FechaCupom(QStringLiteral("OBRIGADO"), 3);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_THROW(ecf->FechaCupom(QStringLiteral("OBRIGADO"), 6), ERURoECFErro);
+}
+
+class ReducaoZDarumaTest : public kv::test::DarumaFixture
+{
+protected:
+    const QDateTime quando = QDateTime(QDate(2026, 3, 15), QTime(22, 10, 5));
+    const QByteArray z = "\x1C" "F\xEA" "150326221005";
+
+    void zRecusada()
+    {
+        passoFs(z, respostaMFD("14", "078"));
+        impressaoTerminada(FamiliaDaruma::MFD);
+    }
+    // The open coupon cancelled: a document is open, no linked coupon after it.
+    void cancelamento()
+    {
+        registro(46, "1");
+        registro(50, "000100");
+        registro(26, "000100");
+        passoFs("\x1C" "F\xD3", respostaMFD("00", "000", "00", "0000100000050000000001000"));
+        impressaoTerminada(FamiliaDaruma::MFD);
+        registro(56, "0");
+    }
+};
+
+TEST_F(ReducaoZDarumaTest, A078RefusalCancelsTheCouponAndRepeatsTheReduction)
+{
+    ativa(FamiliaDaruma::MFD);
+    zRecusada();
+    cancelamento();
+    passoFs(z, respostaMFD());
+    impressaoTerminada(FamiliaDaruma::MFD);
+    EXPECT_NO_THROW(ecf->ReducaoZ(quando));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(enviado().count(frameFs(z)), 2);
+}
+
+TEST_F(ReducaoZDarumaTest, APrinterAnswering078ForEverStopsAfterTheBound)
+{
+    ativa(FamiliaDaruma::MFD);
+    for (int i = 0; i < TRURoECFDaruma::kMaxRepeticoesZ078; ++i) {
+        zRecusada();
+        cancelamento();
+    }
+    zRecusada();
+    try {
+        ecf->ReducaoZ(quando);
+        ADD_FAILURE() << "no error";
+    } catch (const ERURoECFErro &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("078"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Redução Z"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(enviado().count(frameFs(z)), TRURoECFDaruma::kMaxRepeticoesZ078 + 1);
+}
+
+TEST_F(ReducaoZDarumaTest, OtherFamiliesSendTheirZOnceAndPassErrorsOn)
+{
+    ativa(FamiliaDaruma::Classica);
+    passoEsc("\x1B\xD0" "150326221005", ":E22\r");
+    impressaoTerminada(FamiliaDaruma::Classica);
+    EXPECT_THROW(ecf->ReducaoZ(quando), ERURoECFSemResposta);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
+TEST_F(OperacoesDarumaTest, ManagerialReportsOpenByIndex)
+{
+    ativa(FamiliaDaruma::MFD);
+    passoFs("\x1C" "F\xE6" "01");
+    impressaoTerminada(FamiliaDaruma::MFD);
+    ecf->AbreRelatorioGerencial(0);
+    EXPECT_EQ(ecf->TipoRelatorioAberto, QChar(u'G'));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+
+    registro(128, QByteArray("GERAL").leftJustified(15, ' ') + QByteArray("TEF").leftJustified(15, ' ')
+                      + QByteArray(15 * 18, '\xFF'));
+    registro(44, "00030001");
+    try {
+        ecf->AbreRelatorioGerencial(7);
+        ADD_FAILURE() << "no error";
+    } catch (const ERURoECFErro &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Relatório Gerencial: 07 não foi cadastrado."));
+    }
+    EXPECT_EQ(ecf->GetRelatoriosGerenciais()->Count(), 2);
+    EXPECT_EQ(ecf->GetRelatoriosGerenciais()->Objects(1)->Contador, 1);
+}
+
+TEST_F(OperacoesDarumaTest, SwitchesAndCutFollowTheModel)
+{
+    struct Caso {
+        const char *nome;
+        FamiliaDaruma familia;
+        QByteArray modelo;
+        std::function<void(kv::test::DarumaFixture &, TRURoECFDaruma &)> operacao;
+        QByteArray frame;
+    } casos[] = {
+        {"summer time, FS-2000", FamiliaDaruma::FS2000, "",
+         [](auto &, TRURoECFDaruma &e) { e.MudaHorarioVerao(true); },
+         frameEsc("\x1B\xE4" "XXXXX1" + QByteArray(34, 'X'))},
+        {"summer time, FS-600", FamiliaDaruma::MFD, "010053",
+         [](auto &, TRURoECFDaruma &e) { e.MudaHorarioVerao(true); }, frameFs("\x1C" "C\xC8" "1")},
+        {"rounding, every family", FamiliaDaruma::MFD, "010053",
+         [](auto &, TRURoECFDaruma &e) { e.MudaArredondamento(false); },
+         frameEsc("\x1B\xE4" "XXXX0" + QByteArray(35, 'X'))},
+        {"partial cut, MACH1", FamiliaDaruma::MFD, "010063",
+         [](auto &, TRURoECFDaruma &e) { e.CortaPapel(true); }, bytes("\x1CN\xCA\x00\x98")},
+        {"full cut, MACH1", FamiliaDaruma::MFD, "010063",
+         [](auto &, TRURoECFDaruma &e) { e.CortaPapel(false); }, bytes("\x1CN\xCA\x01\x99")},
+        {"cut, FS-600", FamiliaDaruma::MFD, "010053", [](auto &, TRURoECFDaruma &e) { e.CortaPapel(true); },
+         bytes("\x1CN\xCA\x98")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        ativa(c.familia, c.modelo);
+        const bool corte = c.frame.startsWith("\x1CN");
+        if (corte)
+            registro(113, "1");
+        device().Responde(c.frame, {c.familia == FamiliaDaruma::MFD ? respostaMFD() : kv::test::kOkDaruma});
+        c.operacao(*this, *ecf);
+        EXPECT_EQ(device().PassosRestantes(), 0);
+        EXPECT_TRUE(enviado().endsWith(c.frame)) << enviado().toHex(' ').toStdString();
+    }
+}
+
+TEST_F(OperacoesDarumaTest, TagsAndBarcodesTranslateToPrinterCommands)
+{
+    struct Caso {
+        const char *tag;
+        const char *conteudo;
+        QByteArray resultado;
+    } casos[] = {
+        {"<e>", nullptr, bytes("\x1BW\x01")},
+        {"</c>", nullptr, bytes("\x12")},
+        {"<i>", nullptr, QByteArray()},
+        {"<ean13>", "789", bytes("\x1B" "b" "01" "2" "05" "01" "789\x00")},
+        {"<code11>", "42", bytes("\x1B" "b" "11" "2" "05" "01" "42\x00")},
+        {"<e>", "texto", "texto"},
+    };
+    ativa(FamiliaDaruma::Classica);
+    for (const Caso &c : casos) {
+        const QString r = c.conteudo ? ecf->TraduzirTagBloco(QString::fromLatin1(c.tag), QString::fromLatin1(c.conteudo))
+                                     : ecf->TraduzirTag(QString::fromLatin1(c.tag));
+        EXPECT_EQ(r.toLatin1(), c.resultado) << c.tag;
+    }
+    // The EscECF driver's form: one byte per setting and its trailer.
+    EXPECT_EQ(ecf->MontaCodigoBarras(1, QStringLiteral("789"), true).toLatin1(),
+              bytes("\x1B" "b\x01\x02\x32\x01" "789\x00\x16\x12"));
+}
+
+} // namespace
