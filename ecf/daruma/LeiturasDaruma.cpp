@@ -166,32 +166,18 @@ kv::Decimal TRURoECFDaruma::TotalPago()
 
 QString TRURoECFDaruma::NumReducoesZRestantes() { return MFD ? registrador(25) : QString(); }
 
-QString TRURoECFDaruma::CNPJ()
+QString TRURoECFDaruma::usuarioClassica(int de, int ate)
 {
-    if (MFD)
-        return registrador(90).trimmed();
-    if (EhClassica() && numero(Versao) > 344)
-        return pos(quando(EnviaComando(escCmd(0xFB) + QStringLiteral("00")), QStringLiteral(":")), 7, 24);
-    return QString();
+    if (!EhClassica() || numero(Versao) <= 344)
+        return QString();
+    return pos(quando(EnviaComando(escCmd(0xFB) + QStringLiteral("00")), QStringLiteral(":")), de, ate);
 }
 
-QString TRURoECFDaruma::IE()
-{
-    if (MFD)
-        return registrador(91).trimmed();
-    if (EhClassica() && numero(Versao) > 344)
-        return pos(quando(EnviaComando(escCmd(0xFB) + QStringLiteral("00")), QStringLiteral(":")), 30, 44);
-    return QString();
-}
+QString TRURoECFDaruma::CNPJ() { return MFD ? registrador(90).trimmed() : usuarioClassica(7, 24); }
 
-QString TRURoECFDaruma::IM()
-{
-    if (MFD)
-        return pos(registrador(92), 6, 25);
-    if (EhClassica() && numero(Versao) > 344)
-        return pos(quando(EnviaComando(escCmd(0xFB) + QStringLiteral("00")), QStringLiteral(":")), 56, 70);
-    return QString();
-}
+QString TRURoECFDaruma::IE() { return MFD ? registrador(91).trimmed() : usuarioClassica(30, 44); }
+
+QString TRURoECFDaruma::IM() { return MFD ? pos(registrador(92), 6, 25) : usuarioClassica(56, 70); }
 
 QString TRURoECFDaruma::Cliche()
 {

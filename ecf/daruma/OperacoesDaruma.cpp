@@ -43,6 +43,12 @@ QString campoQuantidade(const kv::Decimal &qtd, int largura, QChar separador)
 
 QString esquerda(const QString &texto, int n) { return texto.left(n); }
 
+// The logo printed in front of a text: ESC B and the index, none for 0.
+QString logo(int indiceBMP)
+{
+    return indiceBMP > 0 ? c(ESC) + QStringLiteral("B") + QString::number(indiceBMP) : QString();
+}
+
 } // namespace
 
 void TRURoECFDaruma::ValidaIndiceBMP(int &indiceBMP, const QString &texto)
@@ -297,8 +303,7 @@ void TRURoECFDaruma::FechaCupom(const QString &observacao, int indiceBMP)
     texto += c(FF);
     AguardaImpressao = true;
     if (MFD) {
-        if (indiceBMP > 0)
-            texto = c(ESC) + QStringLiteral("B") + QString::number(indiceBMP) + texto;
+        texto = logo(indiceBMP) + texto;
         const QString r = EnviaComando(fsF(0xD2) + QStringLiteral("0") + texto, 5);
         Informacoes.Clear();
         Informacoes.AddField(QStringLiteral("COO"), pos(r, 10, 15));
@@ -430,8 +435,7 @@ void TRURoECFDaruma::FechaNaoFiscal(const QString &observacao, int indiceBMP)
         ValidaIndiceBMP(indiceBMP, observacao);
         QString texto = observacao;
         texto.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        if (indiceBMP > 0)
-            texto = c(ESC) + QStringLiteral("B") + QString::number(indiceBMP) + texto;
+        texto = logo(indiceBMP) + texto;
         EnviaComando(fsF(0xE2) + texto.left(619) + c(FF));
     }
     RegistradoresLidos.clear();
@@ -450,15 +454,19 @@ void TRURoECFDaruma::CancelaNaoFiscal()
 
 void TRURoECFDaruma::CancelaItemNaoFiscal(int numItem) { EnviaComando(fsF(0xDD) + dig(numItem, 3)); }
 
+void TRURoECFDaruma::movimentoCaixa(char16_t cmd, const kv::Decimal &valor, const QString &obs, int indiceBMP)
+{
+    NumCupomLido.clear();
+    ValidaIndiceBMP(indiceBMP, obs);
+    EnviaComando(fsF(cmd) + val(valor, 100, 11) + (logo(indiceBMP) + obs).left(619) + c(FF));
+}
+
 void TRURoECFDaruma::Sangria(const kv::Decimal &valor, const QString &obs, const QString &descricaoCNF,
                              const QString &descricaoFPG, int indiceBMP)
 {
     if (!MFD)
         return TRURoECFClass::Sangria(valor, obs, descricaoCNF, descricaoFPG, indiceBMP);
-    NumCupomLido.clear();
-    ValidaIndiceBMP(indiceBMP, obs);
-    const QString logo = indiceBMP > 0 ? c(ESC) + QStringLiteral("B") + QString::number(indiceBMP) : QString();
-    EnviaComando(fsF(0xE3) + val(valor, 100, 11) + (logo + obs).left(619) + c(FF));
+    movimentoCaixa(0xE3, valor, obs, indiceBMP);
 }
 
 void TRURoECFDaruma::Suprimento(const kv::Decimal &valor, const QString &obs, const QString &descricaoCNF,
@@ -466,10 +474,7 @@ void TRURoECFDaruma::Suprimento(const kv::Decimal &valor, const QString &obs, co
 {
     if (!MFD)
         return TRURoECFClass::Suprimento(valor, obs, descricaoCNF, descricaoFPG, indiceBMP);
-    NumCupomLido.clear();
-    ValidaIndiceBMP(indiceBMP, obs);
-    const QString logo = indiceBMP > 0 ? c(ESC) + QStringLiteral("B") + QString::number(indiceBMP) : QString();
-    EnviaComando(fsF(0xEC) + val(valor, 100, 11) + (logo + obs).left(619) + c(FF));
+    movimentoCaixa(0xEC, valor, obs, indiceBMP);
 }
 
 // ---- Drawer, readings X and Z ----
@@ -589,8 +594,7 @@ void TRURoECFDaruma::LinhaRelatorioGerencial(const QString &linha, int indiceBMP
         const int linhas = int(bloco.count(QChar(LF)));
         const int espera = linhas / 4;
         AguardaImpressao = espera > 3;
-        const QString logo = indiceBMP > 0 ? c(ESC) + QStringLiteral("B") + QString::number(indiceBMP) : QString();
-        EnviaComando((TipoRelatorioAberto == u'V' ? fsF(0xD5) : fsF(0xE7)) + logo + bloco + c(FF), espera);
+        EnviaComando((TipoRelatorioAberto == u'V' ? fsF(0xD5) : fsF(0xE7)) + logo(indiceBMP) + bloco + c(FF), espera);
         inicio += bloco.size();
         if (porColunas && !bloco.endsWith(QChar(LF)) && inicio < texto.size() && texto.at(inicio) == QChar(LF))
             ++inicio;

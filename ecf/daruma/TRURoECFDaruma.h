@@ -275,6 +275,9 @@ private:
     QString respostaEscED();
     QString respostaEscF0();
     QString consumidorMFD() const;
+    void movimentoCaixa(char16_t cmd, const kv::Decimal &valor, const QString &obs, int indiceBMP);
+    // The user's field of the classic ESC FB 00 answer (versions above 344).
+    QString usuarioClassica(int de, int ate);
     void leituraSerial(const QString &cmd, int timeOutMinimo, QStringList &linhas);
     void carregaTabelasSeFaltam();
     kv::Decimal totalF0(int de, int ate);

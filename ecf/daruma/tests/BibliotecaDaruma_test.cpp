@@ -35,8 +35,9 @@ protected:
     {
         DarumaFixture::SetUp();
         const QString destino = pastaDLL.path() + QStringLiteral("/DarumaFrameWork.dll");
-        if (!QFile::exists(destino))
+        if (!QFile::exists(destino)) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(KV_TEST_DARUMA_FRAMEWORK), destino));
+        }
         // The test holds the library too, so its record survives the
         // driver's unloading.
         if (!handle)

@@ -252,3 +252,88 @@ TEST_F(OperacoesDarumaTest, TagsAndBarcodesTranslateToPrinterCommands)
 }
 
 } // namespace
+
+namespace {
+
+// One state reading: what the printer answers to each request, in order.
+struct PassoEstado {
+    QByteArray comando;
+    QByteArray resposta;
+};
+
+TEST_F(OperacoesDarumaTest, StateComesFromTheFamilysDocumentAndStatusReadings)
+{
+    const auto reg = [](int n, const QByteArray &v) { return PassoEstado{comandoRegistro(n), registroDaruma(n, v)}; };
+    const auto esc = [](const QByteArray &cmd, const QByteArray &r) { return PassoEstado{frameEsc(cmd), r}; };
+    const QByteArray ack = frameFs("\x1D\x06");
+    const QByteArray ef = "\x1B\xEF";
+    const auto efDoc = [](char doc) { return QByteArray(":\x1B\xEF" "0001") + doc + "000123\r"; };
+    const auto ebDoc = [](char doc) { return QByteArray(":\xEB" "0000") + doc + "000123\r"; };
+    struct Caso {
+        const char *nome;
+        FamiliaDaruma familia;
+        std::vector<PassoEstado> passos;
+        TRURoECFEstado estado;
+    } casos[] = {
+        {"MFD sale", FamiliaDaruma::MFD, {reg(56, "1"), reg(57, "1")}, estVenda},
+        {"MFD payment", FamiliaDaruma::MFD, {reg(56, "1"), reg(57, "3")}, estPagamento},
+        {"MFD non-fiscal", FamiliaDaruma::MFD, {reg(56, "2")}, estNaoFiscal},
+        {"MFD report", FamiliaDaruma::MFD, {reg(56, "4")}, estRelatorio},
+        {"MFD blocked", FamiliaDaruma::MFD, {reg(56, "0"), {ack, kv::test::statusDaruma("0008")}}, estBloqueada},
+        {"MFD Z due", FamiliaDaruma::MFD, {reg(56, "0"), {ack, kv::test::statusDaruma("0004")}}, estRequerZ},
+        {"MFD free after an unreadable status", FamiliaDaruma::MFD,
+         {reg(56, "0"), {ack, kv::test::statusDaruma("000?")}, {ack, kv::test::statusDaruma("0000")}}, estLivre},
+        {"classic sale", FamiliaDaruma::Classica, {esc(ef, efDoc('1'))}, estVenda},
+        {"classic report", FamiliaDaruma::Classica, {esc(ef, efDoc('3'))}, estRelatorio},
+        {"classic sale by status", FamiliaDaruma::Classica,
+         {esc(ef, efDoc('9')), esc("\x1D\xFF", kv::test::statusDaruma("000400"))}, estVenda},
+        {"classic blocked", FamiliaDaruma::Classica,
+         {esc(ef, efDoc('9')), esc("\x1D\xFF", kv::test::statusDaruma("000006"))}, estBloqueada},
+        {"classic Z due", FamiliaDaruma::Classica,
+         {esc(ef, efDoc('9')), esc("\x1D\xFF", kv::test::statusDaruma("020004"))}, estRequerZ},
+        {"classic X due", FamiliaDaruma::Classica,
+         {esc(ef, efDoc('9')), esc("\x1D\xFF", kv::test::statusDaruma("000000"))}, estRequerX},
+        {"FS-2000 payment", FamiliaDaruma::FS2000, {esc("\x1B\xEB", ebDoc('8'))}, estPagamento},
+        {"FS-2000 blocked", FamiliaDaruma::FS2000,
+         {esc("\x1B\xEB", ebDoc('0')), esc("\x1D\x05", kv::test::statusDaruma("0006"))}, estBloqueada},
+        {"FS-2000 X due", FamiliaDaruma::FS2000,
+         {esc("\x1B\xEB", ebDoc('0')), esc("\x1D\x05", kv::test::statusDaruma("0000"))}, estRequerX},
+        {"FS-2000 free", FamiliaDaruma::FS2000,
+         {esc("\x1B\xEB", ebDoc('0')), esc("\x1D\x05", kv::test::statusDaruma("0002"))}, estLivre},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        ativa(c.familia);
+        for (const PassoEstado &p : c.passos)
+            device().Responde(p.comando, {p.resposta});
+        EXPECT_EQ(ecf->Estado(), c.estado);
+        EXPECT_EQ(device().PassosRestantes(), 0);
+    }
+
+    // In the payment phase the older families answer without asking.
+    SetUp();
+    ativa(FamiliaDaruma::Classica);
+    ecf->EmPagamento = true;
+    EXPECT_EQ(ecf->Estado(), estPagamento);
+    EXPECT_TRUE(enviado().isEmpty());
+}
+
+TEST_F(OperacoesDarumaTest, MfdReportTextGoesInBlocksEndingAtALineFeed)
+{
+    ativa(FamiliaDaruma::MFD);
+    QString texto;
+    for (int i = 0; i < 15; ++i)
+        texto += QString(47, QChar(u'A' + i)) + u'\n';
+    // 720 characters: the first block ends at the last line feed within 619
+    // characters (12 lines), the rest goes in a second block.
+    const QByteArray linhas = texto.toLatin1();
+    registro(56, "4");
+    passoFs("\x1C" "F\xE7" + linhas.left(576) + "\xFF");
+    passoFs("\x1C" "F\xE7" + linhas.mid(576) + "\xFF");
+    ecf->LinhaRelatorioGerencial(texto, 0);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(ecf->TipoRelatorioAberto, QChar(u'G'));
+}
+
+} // namespace
