@@ -40,8 +40,12 @@ inline qint64 numero(const QString &texto)
 
 inline kv::Decimal decimal(const QString &texto)
 {
+    QString t = texto.trimmed();
+    // Balances come signed: "+000000001000".
+    if (t.startsWith(u'+'))
+        t.remove(0, 1);
     kv::Decimal v;
-    return kv::Decimal::tryParse(texto.trimmed(), &v) ? v : kv::Decimal();
+    return kv::Decimal::tryParse(t, &v) ? v : kv::Decimal();
 }
 
 // Hundredths: the digits divided by 100, to two decimals.

@@ -112,8 +112,12 @@ TEST_F(SimuladorDarumaTest, AWholeMfdCouponWithABusyWarningAndLowPaper)
 
     fs("\x1C" "F\xCE" "1000000000000", respostaMFD("00", "000", "00", "0000000000500"));
     driver().SubtotalizaCupom(kv::Decimal(), QString());
-    fs("\x1C" "F\xD1" "01000000000500\xFF", respostaMFD("00", "000", "00", "0+000000000000"));
-    driver().EfetuaPagamento(QStringLiteral("01"), dec("5"), QString(), false, 0);
+    fs("\x1C" "F\xD1" "01000000000200\xFF", respostaMFD("00", "000", "00", "0+000000000300"));
+    driver().EfetuaPagamento(QStringLiteral("01"), dec("2"), QString(), false, 0);
+    EXPECT_EQ(driver().SaldoAPagar, dec("3"));
+    EXPECT_EQ(driver().Informacoes.Valor(QStringLiteral("Saldo")), QStringLiteral("000000000300"));
+    fs("\x1C" "F\xD1" "01000000000300\xFF", respostaMFD("00", "000", "00", "0+000000000000"));
+    driver().EfetuaPagamento(QStringLiteral("01"), dec("3"), QString(), false, 0);
     EXPECT_EQ(driver().SaldoAPagar, kv::Decimal());
 
     fs("\x1C" "F\xD2" "0OBRIGADO\xFF", respostaMFD("00", "000", "00", "0000123000000000500"));
