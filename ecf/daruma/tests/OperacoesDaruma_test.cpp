@@ -337,3 +337,51 @@ TEST_F(OperacoesDarumaTest, MfdReportTextGoesInBlocksEndingAtALineFeed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OperacoesDarumaTest, LinkedCouponsFindTheirFormAndReceipt)
+{
+    ativa(FamiliaDaruma::Classica);
+    QByteArray tabela = ":" + QByteArray(20, '0') + QByteArray(352, ' ');
+    tabela += QByteArray("CARTAO").leftJustified(21, ' ') + QByteArray(15 * 21, ' ');
+    tabela += " " + QByteArray("DINHEIRO").leftJustified(17, ' ') + "V" + QByteArray("CARTAO").leftJustified(17, ' ')
+              + QByteArray(14 * 18, ' ') + "\r";
+    passoEsc("\x1B\xEE", tabela);
+    struct Caso {
+        const char *forma;
+        const char *comprovante;
+        const char *erro;
+    } recusas[] = {
+        {"C", "", "Forma de Pagamento: C não foi cadastrada."},
+        {"B", "Z", "Comprovante NÃO Fiscal Vinculado: Z não cadastrado."},
+        {"A", "", "Não existe nenhum Comprovante NÃO Fiscal Vinculado com a Descrição: DINHEIRO"},
+    };
+    for (const Caso &c : recusas) {
+        try {
+            ecf->AbreCupomVinculado(QStringLiteral("123"), QString::fromLatin1(c.forma),
+                                    QString::fromLatin1(c.comprovante), dec("10"));
+            ADD_FAILURE() << c.erro;
+        } catch (const ERURoECFErro &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.erro));
+        }
+    }
+    EXPECT_EQ(enviado(), frameEsc("\x1B\xEE"));
+
+    // By the form's description: receipt A, form B, the COO in 6 digits.
+    passoEsc("\x1B\xDB" "AB" "000123" "000000001000");
+    impressaoTerminada(FamiliaDaruma::Classica);
+    ecf->AbreCupomVinculado(QStringLiteral(" 123 "), QStringLiteral("B"), QString(), dec("10"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+
+    // A detail-memory printer takes a lettered form by its position.
+    SetUp();
+    ativa(FamiliaDaruma::MFD);
+    passoFs("\x1C" "F\xD4" "02" "01" "000123" "000000001000" "\xFF\xFF\xFF");
+    impressaoTerminada(FamiliaDaruma::MFD);
+    ecf->AbreCupomVinculado(QStringLiteral("123"), QStringLiteral("B"), QString(), dec("10"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(ecf->TipoRelatorioAberto, QChar(u'V'));
+}
+
+} // namespace
