@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace kv::daruma;
@@ -44,6 +45,20 @@ QDateTime dataHoraCurta(const QString &resposta)
 bool entradaValida(const QString &entrada)
 {
     return !entrada.trimmed().isEmpty() && !(entrada.size() > 1 && entrada.at(1) == QChar(FF));
+}
+
+// The programming slot: the given position when within its range, else the
+// first index (two digits) the table does not use, up to `ultima`.
+int posicaoLivre(const QString &posicao, int de, int ate, int ultima,
+                 const std::function<bool(const QString &)> &ocupada, const QString &erroCheio)
+{
+    const int n = int(numero(posicao));
+    if (n >= de && n <= ate)
+        return n;
+    for (int i = de; i <= ultima; ++i)
+        if (!ocupada(dig(i, 2)))
+            return i;
+    throw ERURoECFErro(erroCheio);
 }
 
 const char *const kEntradasDLL[9] = {
@@ -733,15 +748,8 @@ void TRURoECFDaruma::ProgramaFormaPagamento(QString &descricao, bool permiteVinc
         throw ERURoECFErro(QStringLiteral("ProgramaFormaPagamento ainda não implemenado na FS2000"));
     if (MFD) {
         const QString desc = ColunasECF(descricao, 15);
-        int n = int(numero(posicao));
-        if (n < 2 || n > 15) {
-            n = 0;
-            for (int i = 2; i <= 20 && n == 0; ++i)
-                if (!AchaFPGIndice(dig(i, 2)))
-                    n = i;
-            if (n == 0)
-                throw ERURoECFErro(QStringLiteral("Não há espaço para programar novas Formas de Pagamento"));
-        }
+        const int n = posicaoLivre(posicao, 2, 15, 20, [this](const QString &i) { return AchaFPGIndice(i) != nullptr; },
+                                   QStringLiteral("Não há espaço para programar novas Formas de Pagamento"));
         EnviaComando(c(FS) + QStringLiteral("C") + QChar(0xCB) + dig(n, 2) + desc);
         CarregaFormasPagamento();
         return;
@@ -780,15 +788,8 @@ void TRURoECFDaruma::ProgramaComprovanteNaoFiscal(QString &descricao, const QStr
     if (MFD) {
         if (AchaCNFDescricao(descricao, true, true))
             throw ERURoECFErro(jaExiste);
-        int n = int(numero(posicao));
-        if (n < 3 || n > 20) {
-            n = 0;
-            for (int i = 3; i <= 20 && n == 0; ++i)
-                if (!AchaCNFIndice(dig(i, 2)))
-                    n = i;
-            if (n == 0)
-                throw ERURoECFErro(QStringLiteral("Não há espaço para programar novas CNFs"));
-        }
+        const int n = posicaoLivre(posicao, 3, 20, 20, [this](const QString &i) { return AchaCNFIndice(i) != nullptr; },
+                                   QStringLiteral("Não há espaço para programar novas CNFs"));
         EnviaComando(c(FS) + QStringLiteral("C") + QChar(0xCC) + dig(n, 2) + ColunasECF(descricao, 15));
     } else {
         QString t = tipo.trimmed().toUpper();
@@ -843,15 +844,8 @@ void TRURoECFDaruma::ProgramaRelatoriosGerenciais(QString &descricao, const QStr
     descricao = descricao.trimmed();
     if (AchaRGDescricao(descricao, true, true))
         throw ERURoECFErro(QStringLiteral("Relatório Gerencial (") + descricao + QStringLiteral(") já existe."));
-    int n = int(numero(posicao));
-    if (n < 2 || n > 20) {
-        n = 0;
-        for (int i = 2; i <= 20 && n == 0; ++i)
-            if (!AchaRGIndice(dig(i, 2)))
-                n = i;
-        if (n == 0)
-            throw ERURoECFErro(QStringLiteral("Não há espaço para programar novos RGs"));
-    }
+    const int n = posicaoLivre(posicao, 2, 20, 20, [this](const QString &i) { return AchaRGIndice(i) != nullptr; },
+                               QStringLiteral("Não há espaço para programar novos RGs"));
     EnviaComando(c(FS) + QStringLiteral("C") + QChar(0xCD) + dig(n, 2) + ColunasECF(descricao, 15));
     CarregaRelatoriosGerenciais();
 }

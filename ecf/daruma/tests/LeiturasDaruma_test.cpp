@@ -133,3 +133,32 @@ TEST_F(LeiturasDarumaTest, DocumentKindMasks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LeiturasDarumaTest, MfdReportsAreProgrammedInTheFirstFreeSlot)
+{
+    ativa(FamiliaDaruma::MFD);
+    const QByteArray nomes = QByteArray("GERAL").leftJustified(15, ' ') + QByteArray("TEF").leftJustified(15, ' ')
+                             + QByteArray(15 * 18, '\xFF');
+    registro(128, nomes);
+    registro(44, "00030001");
+    QString existente = QStringLiteral(" TEF ");
+    try {
+        ecf->ProgramaRelatoriosGerenciais(existente, QString());
+        ADD_FAILURE() << "no error";
+    } catch (const ERURoECFErro &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Relatório Gerencial (TEF) já existe."));
+    }
+
+    QString nova = QStringLiteral("VENDAS");
+    passoFs("\x1C" "C\xCD" "03" + QByteArray("VENDAS").leftJustified(15, ' '));
+    registro(128, QByteArray("GERAL").leftJustified(15, ' ') + QByteArray("TEF").leftJustified(15, ' ')
+                      + QByteArray("VENDAS").leftJustified(15, ' ') + QByteArray(15 * 17, '\xFF'));
+    registro(44, "000300010000");
+    ecf->ProgramaRelatoriosGerenciais(nova, QStringLiteral("1"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(ecf->GetRelatoriosGerenciais()->Count(), 3);
+}
+
+} // namespace
