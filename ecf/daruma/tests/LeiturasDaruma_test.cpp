@@ -162,3 +162,58 @@ TEST_F(LeiturasDarumaTest, MfdReportsAreProgrammedInTheFirstFreeSlot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LeiturasDarumaTest, LastReductionDataComeFromRegister140)
+{
+    ativa(FamiliaDaruma::MFD);
+    registro(66, "15032026221005");
+    registro(78, "DR0512345678");
+    registro(77, "MFD000001");
+    registro(107, "001");
+    registro(129, "002");
+    registro(125, "01800" + QByteArray(15 * 5, '\xFF'));
+    registro(126, QByteArray("DINHEIRO").leftJustified(15, ' ') + QByteArray(19 * 15, '\xFF'));
+    registro(127, QByteArray("SUPRIMENTO").leftJustified(15, ' ') + QByteArray(19 * 15, '\xFF'));
+    registro(128, QByteArray("GERAL").leftJustified(15, ' ') + QByteArray(19 * 15, '\xFF'));
+    registro(44, "0003");
+    registro(154, "15032026221005");
+    QByteArray r140(1164, '0');
+    const auto campo = [&](int de, const QByteArray &valor) { r140.replace(de - 1, valor.size(), valor); };
+    campo(1, "15032026");                         // day, month, century, year
+    campo(9, "000000000000123456");               // grand total 1 234,56
+    campo(27, "000000000000023456");              // at the start of the day: gross sale 1 000,00
+    campo(129, "00000000100000");                 // the first rate's total
+    campo(521, "00000000005000");                 // the first receipt's total
+    campo(927, "0042");                           // CRZ
+    campo(935, "000777");                         // COO
+    campo(1005, "0002");                          // the first receipt's counter
+    campo(1085, "0009");                          // the first report's counter
+    registro(140, r140);
+
+    const QString ini = ecf->DadosUltimaReducaoZ();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    const TRURoECFDadosRZ &rz = ecf->DadosRZ;
+    EXPECT_EQ(rz.GrandeTotal, dec("1234.56"));
+    EXPECT_EQ(rz.VendaBruta, dec("1000"));
+    EXPECT_EQ(rz.NumCRZ, 42);
+    EXPECT_EQ(rz.NumCOO, 777);
+    EXPECT_EQ(rz.DataDoMovimento(), QDate(2026, 3, 15));
+    ASSERT_EQ(rz.TodasAliquotas().Count(), 1);
+    EXPECT_EQ(rz.TodasAliquotas().Objects(0)->Total, dec("1000"));
+    ASSERT_EQ(rz.NaoFiscais.Count(), 1);
+    EXPECT_EQ(rz.NaoFiscais.Objects(0)->Total, dec("50"));
+    EXPECT_EQ(rz.NaoFiscais.Objects(0)->Contador, 2);
+    ASSERT_EQ(rz.RelatoriosGerenciais.Count(), 1);
+    EXPECT_EQ(rz.RelatoriosGerenciais.Objects(0)->Contador, 9);
+    EXPECT_FALSE(ini.isEmpty());
+
+    // Other families have no such register.
+    SetUp();
+    ativa(FamiliaDaruma::Classica);
+    EXPECT_EQ(ecf->DadosUltimaReducaoZ(), QString());
+    EXPECT_TRUE(enviado().isEmpty());
+}
+
+} // namespace
