@@ -3,6 +3,7 @@
 #include "ecf/base/TRURoECFClass.h"
 #include "ecf/bematech/TRURoECFBematech.h"
 #include "ecf/component/TRURoECF.h"
+#include "ecf/daruma/TRURoECFDaruma.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
@@ -39,6 +40,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfBematech, [](TRURoComponent *dono) { return std::make_unique<TRURoECFBematech>(dono); });
     RegistraDriverECF(ecfSchalter, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSchalter>(dono); });
     RegistraDriverECF(ecfNaoFiscal, [](TRURoComponent *dono) { return std::make_unique<TRURoECFNaoFiscal>(dono); });
+    RegistraDriverECF(ecfDaruma, [](TRURoComponent *dono) { return std::make_unique<TRURoECFDaruma>(dono); });
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
 }
