@@ -1096,14 +1096,13 @@ TRURoTEFDClassTXT::TRURoTEFDClassTXT(TRURoTEFD *AOwner)
     SetResp(std::make_unique<TRURoTEFDRespTXT>());
 }
 
-void TRURoTEFDClassTXT::DefinePadroes(TRURoTEFDTipo tipo, const QString &nome, const char *req,
-                                      const char *resp, const char *sts, const char *temp, const char *exe)
+void TRURoTEFDClassTXT::DefinePadroes(const TRURoTEFDPadroesTXT &padroes)
 {
-    SetTipo(tipo);
-    Name = nome;
-    SetArqReq(kv::CaminhoTEF(req));
-    SetArqResp(kv::CaminhoTEF(resp));
-    SetArqSTS(kv::CaminhoTEF(sts));
-    SetArqTemp(kv::CaminhoTEF(temp));
-    SetGPExeName(exe ? kv::CaminhoTEF(exe) : QString());
+    SetTipo(padroes.Tipo);
+    Name = QString::fromLatin1(padroes.Nome);
+    SetArqReq(kv::CaminhoTEF(padroes.Req));
+    SetArqResp(kv::CaminhoTEF(padroes.Resp));
+    SetArqSTS(kv::CaminhoTEF(padroes.Sts));
+    SetArqTemp(kv::CaminhoTEF(padroes.Temp));
+    SetGPExeName(padroes.Exe ? kv::CaminhoTEF(padroes.Exe) : QString());
 }

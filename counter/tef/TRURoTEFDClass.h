@@ -234,6 +234,15 @@ private:
     std::unique_ptr<TRURoTEFDResp> m_Resp;
 };
 
+// A provider's type, name (also of its backup files) and default files and
+// manager program as Windows paths; no manager when Exe is null.
+struct TRURoTEFDPadroesTXT
+{
+    TRURoTEFDTipo Tipo;
+    const char *Nome;
+    const char *Req, *Resp, *Sts, *Temp, *Exe;
+};
+
 // The base of every back-end that talks to a manager program through
 // request, status and response files.
 class TRURoTEFDClassTXT : public TRURoTEFDClass
@@ -245,6 +254,5 @@ public:
 protected:
     // Type, name and default files of a provider; the Windows paths go
     // under the TEF base folder.
-    void DefinePadroes(TRURoTEFDTipo tipo, const QString &nome, const char *req, const char *resp,
-                       const char *sts, const char *temp, const char *exe);
+    void DefinePadroes(const TRURoTEFDPadroesTXT &padroes);
 };

@@ -179,6 +179,17 @@ int TRURoTEFDPayGoFamilia::capacidadesSemPagamentoAutomatico() const
     return c;
 }
 
+int TRURoTEFDPayGoFamilia::capacidadesComPagamentoAutomatico(int soSaque, int soDesconto, int outros) const
+{
+    const bool saque = m_owner->SuportaSaque;
+    const bool desconto = m_owner->SuportaDesconto;
+    if (saque && !desconto)
+        return soSaque;
+    if (desconto && !saque)
+        return soDesconto;
+    return outros;
+}
+
 void TRURoTEFDPayGoFamilia::AdicionarIdentificacao()
 {
     TRURoTEFArquivo &req = Req()->Conteudo;
@@ -224,8 +235,8 @@ void TRURoTEFDPayGoFamilia::ProcessarResposta()
 TRURoTEFDPayGo::TRURoTEFDPayGo(TRURoTEFD *AOwner)
     : TRURoTEFDPayGoFamilia(AOwner)
 {
-    DefinePadroes(gpPayGo, QStringLiteral("PagGo"), PayGoReq, R"(C:\PAYGO\RESP\intpos.001)",
-                  R"(C:\PAYGO\RESP\intpos.sts)", R"(C:\PAYGO\REQ\intpos.tmp)", nullptr);
+    DefinePadroes({gpPayGo, "PagGo", PayGoReq, R"(C:\PAYGO\RESP\intpos.001)", R"(C:\PAYGO\RESP\intpos.sts)",
+                   R"(C:\PAYGO\REQ\intpos.tmp)", nullptr});
     SetResp(std::make_unique<TRURoTEFDRespPayGo>());
 }
 
@@ -246,15 +257,8 @@ void TRURoTEFDPayGo::Inicializar()
 
 int TRURoTEFDPayGo::Capacidades() const
 {
-    const bool saque = m_owner->SuportaSaque;
-    const bool desconto = m_owner->SuportaDesconto;
-    if (m_owner->AutoEfetuarPagamento()) {
-        if (saque && !desconto)
-            return 5;
-        if (desconto && !saque)
-            return 6;
-        return 4;
-    }
+    if (m_owner->AutoEfetuarPagamento())
+        return capacidadesComPagamentoAutomatico(5, 6, 4);
     int c = capacidadesSemPagamentoAutomatico();
     if (SuportaReajusteValor)
         c += 96;
@@ -266,21 +270,13 @@ int TRURoTEFDPayGo::Capacidades() const
 TRURoTEFDDialScopeGetcard::TRURoTEFDDialScopeGetcard(TRURoTEFD *AOwner)
     : TRURoTEFDPayGoFamilia(AOwner)
 {
-    DefinePadroes(gpTefDialScopeGetcard, QStringLiteral("Dial_ScopeGetcard"), DialReq, DialResp, DialSts,
-                  DialTemp, DialExe);
+    DefinePadroes({gpTefDialScopeGetcard, "Dial_ScopeGetcard", DialReq, DialResp, DialSts, DialTemp, DialExe});
     SetResp(std::make_unique<TRURoTEFDRespScopeGetcard>());
 }
 
 int TRURoTEFDDialScopeGetcard::Capacidades() const
 {
-    const bool saque = m_owner->SuportaSaque;
-    const bool desconto = m_owner->SuportaDesconto;
-    if (m_owner->AutoEfetuarPagamento()) {
-        if (saque && !desconto)
-            return 1;
-        if (desconto && !saque)
-            return 2;
-        return 0;
-    }
+    if (m_owner->AutoEfetuarPagamento())
+        return capacidadesComPagamentoAutomatico(1, 2, 0);
     return capacidadesSemPagamentoAutomatico();
 }

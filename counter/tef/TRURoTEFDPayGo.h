@@ -51,6 +51,9 @@ protected:
     // 4, plus 1 with withdrawal, 2 with discount, 8 with separate copies and
     // then 16 more with the reduced customer copy.
     int capacidadesSemPagamentoAutomatico() const;
+    // With automatic payment: one value when only withdrawal is supported,
+    // another when only discount is, a third otherwise.
+    int capacidadesComPagamentoAutomatico(int soSaque, int soDesconto, int outros) const;
 };
 
 class TRURoTEFDPayGo : public TRURoTEFDPayGoFamilia

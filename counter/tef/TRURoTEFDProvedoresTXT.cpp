@@ -4,106 +4,150 @@
 #include "counter/tef/TRURoTEFD.h"
 #include "platform/util/Texto.h"
 
+namespace {
+
+// Each provider's name and files as its manager installs them on Windows.
+const TRURoTEFDPadroesTXT Padroes[] = {
+    {gpTefDial, "TEF_DIAL",
+     R"(C:\TEF_DIAL\req\intpos.001)", R"(C:\TEF_DIAL\resp\intpos.001)",
+     R"(C:\TEF_DIAL\resp\intpos.sts)", R"(C:\TEF_DIAL\req\intpos.tmp)",
+     R"(C:\TEF_DIAL\tef_dial.exe)"},
+    {gpTefDisc, "TEF_Disc",
+     R"(C:\TEF_Disc\req\intpos.001)", R"(C:\TEF_Disc\resp\intpos.001)",
+     R"(C:\TEF_Disc\resp\intpos.sts)", R"(C:\TEF_Disc\req\intpos.tmp)",
+     R"(C:\TEF_Disc\tef_Disc.exe)"},
+    {gpHiperTef, "HiperTEF",
+     R"(C:\HiperTEF\req\IntPos.001)", R"(C:\HiperTEF\resp\IntPos.001)",
+     R"(C:\HiperTEF\resp\IntPos.sts)", R"(c:\HiperTEF\req\IntPos.tmp)",
+     R"(C:\HiperTEF\HiperTEF.exe)"},
+    {gpTefGpu, "TEF_GPU",
+     R"(C:\TEF_GPU\req\intpos.001)", R"(C:\TEF_GPU\resp\intpos.001)",
+     R"(C:\TEF_GPU\resp\intpos.sts)", R"(C:\TEF_GPU\req\intpos.tmp)",
+     R"(C:\TEF_GPU\GPU.exe)"},
+    {gpGoodCard, "GoodCard",
+     R"(C:\good\getreq.dat)", R"(C:\good\getresp.dat)",
+     R"(C:\good\getstat.dat)", R"(C:\good\gettemp.dat)",
+     R"(C:\good\GETGoodMed.exe)"},
+    {gpFoxWin, "FwTEF",
+     R"(C:\FwTEF\req\intpos.001)", R"(C:\FwTEF\rsp\intpos.001)",
+     R"(C:\FwTEF\rsp\intpos.sts)", R"(C:\FwTEF\req\intpos.tmp)",
+     R"(C:\FwTEF\bin\FwTEF.exe)"},
+    {gpPetrocard, "PetroCard",
+     R"(C:\CardTech\req\intpos.001)", R"(C:\CardTech\resp\intpos.001)",
+     R"(C:\CardTech\resp\intpos.sts)", R"(C:\CardTech\req\intpos.tmp)",
+     R"(C:\CardTech\sac.exe)"},
+    {gpCrediShop, "CrediShop",
+     R"(C:\tef_cshp\req\intpos.001)", R"(C:\tef_cshp\resp\intpos.001)",
+     R"(C:\tef_cshp\resp\intpos.sts)", R"(C:\tef_cshp\req\intpos.tmp)",
+     R"(C:\tef_cshp\vpos_tef.exe)"},
+    {gpConvCard, "ConvCard",
+     R"(C:\ger_convenio\tx\crtsol.001)", R"(C:\ger_convenio\rx\crtsol.001)",
+     R"(C:\ger_convenio\rx\crtsol.ok)", R"(C:\ger_convenio\tx\crtsol.tmp)",
+     R"(C:\ger_convcard\convcard.exe)"},
+    {gpCliSiTefModular, "CliSiTefModular",
+     R"(C:\Client\req\intpos.001)", R"(C:\Client\resp\intpos.001)",
+     R"(C:\Client\resp\intpos.sts)", R"(C:\Client\req\intpos.tmp)",
+     R"(C:\Client\ClientSiTef.exe)"},
+    {gpTefDirecao, "TEF_Direcao",
+     R"(C:\TEF_DIAL\req\intpos.001)", R"(C:\TEF_DIAL\resp\intpos.001)",
+     R"(C:\TEF_DIAL\resp\intpos.sts)", R"(C:\TEF_DIAL\req\intpos.tmp)",
+     R"(C:\DPOS8\Bin\GPDirecao.exe)"},
+    {gpTefElgin, "TEF_Elgin",
+     R"(C:\Cliente\req\intpos.001)", R"(C:\Cliente\resp\intpos.001)",
+     R"(C:\Cliente\resp\intpos.sts)", R"(C:\Cliente\req\intpos.tmp)",
+     R"(C:\ELGIN\TEFPassivo\E1_TEFPay_Passivo.exe)"},
+    {gpTefAuttar, "TEFAuttar",
+     R"(C:\Auttar_TefIP\req\intpos.001)", R"(C:\Auttar_TefIP\resp\intpos.001)",
+     R"(C:\Auttar_TefIP\resp\intpos.sts)", R"(C:\Auttar_TefIP\req\intpos.tmp)",
+     nullptr},
+};
+
+const TRURoTEFDPadroesTXT &padroes(TRURoTEFDTipo tipo)
+{
+    for (const TRURoTEFDPadroesTXT &p : Padroes)
+        if (p.Tipo == tipo)
+            return p;
+    throw ERURoTEFDErro(QStringLiteral("Sem padrões para ") + NomeTipo(tipo));
+}
+
+} // namespace
+
 TRURoTEFDDial::TRURoTEFDDial(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpTefDial, QStringLiteral("TEF_DIAL"), R"(C:\TEF_DIAL\req\intpos.001)",
-                  R"(C:\TEF_DIAL\resp\intpos.001)", R"(C:\TEF_DIAL\resp\intpos.sts)",
-                  R"(C:\TEF_DIAL\req\intpos.tmp)", R"(C:\TEF_DIAL\tef_dial.exe)");
+    DefinePadroes(padroes(gpTefDial));
 }
 
 TRURoTEFDDisc::TRURoTEFDDisc(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpTefDisc, QStringLiteral("TEF_Disc"), R"(C:\TEF_Disc\req\intpos.001)",
-                  R"(C:\TEF_Disc\resp\intpos.001)", R"(C:\TEF_Disc\resp\intpos.sts)",
-                  R"(C:\TEF_Disc\req\intpos.tmp)", R"(C:\TEF_Disc\tef_Disc.exe)");
+    DefinePadroes(padroes(gpTefDisc));
 }
 
 TRURoTEFDHiper::TRURoTEFDHiper(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpHiperTef, QStringLiteral("HiperTEF"), R"(C:\HiperTEF\req\IntPos.001)",
-                  R"(C:\HiperTEF\resp\IntPos.001)", R"(C:\HiperTEF\resp\IntPos.sts)",
-                  R"(c:\HiperTEF\req\IntPos.tmp)", R"(C:\HiperTEF\HiperTEF.exe)");
+    DefinePadroes(padroes(gpHiperTef));
 }
 
 TRURoTEFDGpu::TRURoTEFDGpu(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpTefGpu, QStringLiteral("TEF_GPU"), R"(C:\TEF_GPU\req\intpos.001)",
-                  R"(C:\TEF_GPU\resp\intpos.001)", R"(C:\TEF_GPU\resp\intpos.sts)",
-                  R"(C:\TEF_GPU\req\intpos.tmp)", R"(C:\TEF_GPU\GPU.exe)");
+    DefinePadroes(padroes(gpTefGpu));
 }
 
 TRURoTEFDGoodCard::TRURoTEFDGoodCard(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpGoodCard, QStringLiteral("GoodCard"), R"(C:\good\getreq.dat)", R"(C:\good\getresp.dat)",
-                  R"(C:\good\getstat.dat)", R"(C:\good\gettemp.dat)", R"(C:\good\GETGoodMed.exe)");
+    DefinePadroes(padroes(gpGoodCard));
 }
 
 TRURoTEFDFoxWin::TRURoTEFDFoxWin(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpFoxWin, QStringLiteral("FwTEF"), R"(C:\FwTEF\req\intpos.001)", R"(C:\FwTEF\rsp\intpos.001)",
-                  R"(C:\FwTEF\rsp\intpos.sts)", R"(C:\FwTEF\req\intpos.tmp)", R"(C:\FwTEF\bin\FwTEF.exe)");
+    DefinePadroes(padroes(gpFoxWin));
 }
 
 TRURoTEFDPetroCard::TRURoTEFDPetroCard(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpPetrocard, QStringLiteral("PetroCard"), R"(C:\CardTech\req\intpos.001)",
-                  R"(C:\CardTech\resp\intpos.001)", R"(C:\CardTech\resp\intpos.sts)",
-                  R"(C:\CardTech\req\intpos.tmp)", R"(C:\CardTech\sac.exe)");
+    DefinePadroes(padroes(gpPetrocard));
 }
 
 TRURoTEFDCrediShop::TRURoTEFDCrediShop(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpCrediShop, QStringLiteral("CrediShop"), R"(C:\tef_cshp\req\intpos.001)",
-                  R"(C:\tef_cshp\resp\intpos.001)", R"(C:\tef_cshp\resp\intpos.sts)",
-                  R"(C:\tef_cshp\req\intpos.tmp)", R"(C:\tef_cshp\vpos_tef.exe)");
+    DefinePadroes(padroes(gpCrediShop));
 }
 
 TRURoTEFDConvCard::TRURoTEFDConvCard(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpConvCard, QStringLiteral("ConvCard"), R"(C:\ger_convenio\tx\crtsol.001)",
-                  R"(C:\ger_convenio\rx\crtsol.001)", R"(C:\ger_convenio\rx\crtsol.ok)",
-                  R"(C:\ger_convenio\tx\crtsol.tmp)", R"(C:\ger_convcard\convcard.exe)");
+    DefinePadroes(padroes(gpConvCard));
 }
 
 TRURoTEFDCliSitefModular::TRURoTEFDCliSitefModular(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpCliSiTefModular, QStringLiteral("CliSiTefModular"), R"(C:\Client\req\intpos.001)",
-                  R"(C:\Client\resp\intpos.001)", R"(C:\Client\resp\intpos.sts)",
-                  R"(C:\Client\req\intpos.tmp)", R"(C:\Client\ClientSiTef.exe)");
+    DefinePadroes(padroes(gpCliSiTefModular));
 }
 
 TRURoTEFDDirecao::TRURoTEFDDirecao(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpTefDirecao, QStringLiteral("TEF_Direcao"), R"(C:\TEF_DIAL\req\intpos.001)",
-                  R"(C:\TEF_DIAL\resp\intpos.001)", R"(C:\TEF_DIAL\resp\intpos.sts)",
-                  R"(C:\TEF_DIAL\req\intpos.tmp)", R"(C:\DPOS8\Bin\GPDirecao.exe)");
+    DefinePadroes(padroes(gpTefDirecao));
 }
 
 TRURoTEFDElgin::TRURoTEFDElgin(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpTefElgin, QStringLiteral("TEF_Elgin"), R"(C:\Cliente\req\intpos.001)",
-                  R"(C:\Cliente\resp\intpos.001)", R"(C:\Cliente\resp\intpos.sts)",
-                  R"(C:\Cliente\req\intpos.tmp)", R"(C:\ELGIN\TEFPassivo\E1_TEFPay_Passivo.exe)");
+    DefinePadroes(padroes(gpTefElgin));
 }
 
 TRURoTEFDAuttar::TRURoTEFDAuttar(TRURoTEFD *AOwner)
     : TRURoTEFDClassTXT(AOwner)
 {
-    DefinePadroes(gpTefAuttar, QStringLiteral("TEFAuttar"), R"(C:\Auttar_TefIP\req\intpos.001)",
-                  R"(C:\Auttar_TefIP\resp\intpos.001)", R"(C:\Auttar_TefIP\resp\intpos.sts)",
-                  R"(C:\Auttar_TefIP\req\intpos.tmp)", nullptr);
+    DefinePadroes(padroes(gpTefAuttar));
     SetGPExeName(ProgramaGerentePadrao());
 }
 

@@ -3,18 +3,14 @@
 // request compared with its golden file; Auttar's extra field, its manager
 // program and its texts; Dial and Direcao sharing their folders.
 
-#include "counter/tef/PastasTEF.h"
-#include "counter/tef/RegistroTEF.h"
-#include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
-#include "counter/tef/tests/ApoioTEF.h"
+#include "counter/tef/tests/ComponenteTEFTeste.h"
 #include "platform/util/Texto.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +20,6 @@
 namespace {
 
 using kv::Decimal;
-using kv::test::ArquivosTEFTeste;
 using kv::test::GerenteTEFFalso;
 
 const char *const VarX86 = "ProgramFiles(x86)";
@@ -36,55 +31,27 @@ QByteArray golden(const QString &nome)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(sem arquivo)");
 }
 
-class ProvedoresTXT : public ::testing::Test
+class ProvedoresTXT : public kv::test::ComponenteTEFTeste
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pasta.isValid());
         x86 = qgetenv(VarX86);
         pf = qgetenv(VarPF);
         qunsetenv(VarX86);
         qunsetenv(VarPF);
-        kv::DefinePastaBaseTEF(pasta.filePath(QStringLiteral("base")));
-        kv::RegistraGerenciadoresTEF();
-        tef = novo();
+        ComponenteTEFTeste::SetUp();
     }
     void TearDown() override
     {
-        tef.reset();
-        kv::test::RemoveGerenciadoresTEF();
-        kv::DefinePastaBaseTEF(QString());
+        ComponenteTEFTeste::TearDown();
         if (!x86.isNull())
             qputenv(VarX86, x86);
         if (!pf.isNull())
             qputenv(VarPF, pf);
     }
-    std::unique_ptr<TRURoTEFD> novo()
-    {
-        auto t = std::make_unique<TRURoTEFD>();
-        ecf = kv::test::EcfFalso();
-        ecf.Liga(*t);
-        relogio.Liga(*t);
-        t->SetPathBackup(pasta.filePath(QStringLiteral("backup")));
-        return t;
-    }
-    QString base(const QString &relativo) const { return pasta.filePath(QStringLiteral("base/") + relativo); }
-    // The stand-in manager on the back-end's own four files.
-    GerenteTEFFalso &gerenteDe(TRURoTEFDClass *gp)
-    {
-        gerente = std::make_unique<GerenteTEFFalso>(
-            ArquivosTEFTeste(gp->ArqReq(), gp->ArqTemp(), gp->ArqSTS(), gp->ArqResp()));
-        relogio.aoDormir = [this] { gerente->Atende(); };
-        return *gerente;
-    }
 
-    QTemporaryDir pasta;
     QByteArray x86, pf;
-    std::unique_ptr<TRURoTEFD> tef;
-    kv::test::EcfFalso ecf;
-    kv::test::RelogioFalso relogio;
-    std::unique_ptr<GerenteTEFFalso> gerente;
 };
 
 struct Provedor
@@ -98,33 +65,46 @@ struct Provedor
 TEST_F(ProvedoresTXT, EachProviderSellsByCardOnItsOwnFilesUnderTheBaseFolder)
 {
     const Provedor provedores[] = {
-        {gpTefDial, "TEF_DIAL", "TEF_DIAL/req/intpos.001", "TEF_DIAL/resp/intpos.001", "TEF_DIAL/resp/intpos.sts",
-         "TEF_DIAL/req/intpos.tmp", "TEF_DIAL/tef_dial.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFDial(); }},
-        {gpTefDisc, "TEF_Disc", "TEF_Disc/req/intpos.001", "TEF_Disc/resp/intpos.001", "TEF_Disc/resp/intpos.sts",
-         "TEF_Disc/req/intpos.tmp", "TEF_Disc/tef_Disc.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFDisc(); }},
-        {gpHiperTef, "HiperTEF", "HiperTEF/req/IntPos.001", "HiperTEF/resp/IntPos.001", "HiperTEF/resp/IntPos.sts",
-         "HiperTEF/req/IntPos.tmp", "HiperTEF/HiperTEF.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFHiper(); }},
-        {gpTefGpu, "TEF_GPU", "TEF_GPU/req/intpos.001", "TEF_GPU/resp/intpos.001", "TEF_GPU/resp/intpos.sts",
-         "TEF_GPU/req/intpos.tmp", "TEF_GPU/GPU.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFGPU(); }},
-        {gpGoodCard, "GoodCard", "good/getreq.dat", "good/getresp.dat", "good/getstat.dat", "good/gettemp.dat",
-         "good/GETGoodMed.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFGood(); }},
-        {gpFoxWin, "FwTEF", "FwTEF/req/intpos.001", "FwTEF/rsp/intpos.001", "FwTEF/rsp/intpos.sts",
-         "FwTEF/req/intpos.tmp", "FwTEF/bin/FwTEF.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFFoxWin(); }},
-        {gpPetrocard, "PetroCard", "CardTech/req/intpos.001", "CardTech/resp/intpos.001", "CardTech/resp/intpos.sts",
-         "CardTech/req/intpos.tmp", "CardTech/sac.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFPetrocard(); }},
-        {gpCrediShop, "CrediShop", "tef_cshp/req/intpos.001", "tef_cshp/resp/intpos.001", "tef_cshp/resp/intpos.sts",
-         "tef_cshp/req/intpos.tmp", "tef_cshp/vpos_tef.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFCrediShop(); }},
-        {gpConvCard, "ConvCard", "ger_convenio/tx/crtsol.001", "ger_convenio/rx/crtsol.001", "ger_convenio/rx/crtsol.ok",
-         "ger_convenio/tx/crtsol.tmp", "ger_convcard/convcard.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFConvCard(); }},
-        {gpCliSiTefModular, "CliSiTefModular", "Client/req/intpos.001", "Client/resp/intpos.001", "Client/resp/intpos.sts",
-         "Client/req/intpos.tmp", "Client/ClientSiTef.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFCliSiTefModular(); }},
-        {gpTefDirecao, "TEF_Direcao", "TEF_DIAL/req/intpos.001", "TEF_DIAL/resp/intpos.001", "TEF_DIAL/resp/intpos.sts",
-         "TEF_DIAL/req/intpos.tmp", "DPOS8/Bin/GPDirecao.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFDirecao(); }},
-        {gpTefElgin, "TEF_Elgin", "Cliente/req/intpos.001", "Cliente/resp/intpos.001", "Cliente/resp/intpos.sts",
-         "Cliente/req/intpos.tmp", "ELGIN/TEFPassivo/E1_TEFPay_Passivo.exe", [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFElgin(); }},
+        {gpTefDial, "TEF_DIAL", "TEF_DIAL/req/intpos.001", "TEF_DIAL/resp/intpos.001",
+         "TEF_DIAL/resp/intpos.sts", "TEF_DIAL/req/intpos.tmp", "TEF_DIAL/tef_dial.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFDial(); }},
+        {gpTefDisc, "TEF_Disc", "TEF_Disc/req/intpos.001", "TEF_Disc/resp/intpos.001",
+         "TEF_Disc/resp/intpos.sts", "TEF_Disc/req/intpos.tmp", "TEF_Disc/tef_Disc.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFDisc(); }},
+        {gpHiperTef, "HiperTEF", "HiperTEF/req/IntPos.001", "HiperTEF/resp/IntPos.001",
+         "HiperTEF/resp/IntPos.sts", "HiperTEF/req/IntPos.tmp", "HiperTEF/HiperTEF.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFHiper(); }},
+        {gpTefGpu, "TEF_GPU", "TEF_GPU/req/intpos.001", "TEF_GPU/resp/intpos.001",
+         "TEF_GPU/resp/intpos.sts", "TEF_GPU/req/intpos.tmp", "TEF_GPU/GPU.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFGPU(); }},
+        {gpGoodCard, "GoodCard", "good/getreq.dat", "good/getresp.dat",
+         "good/getstat.dat", "good/gettemp.dat", "good/GETGoodMed.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFGood(); }},
+        {gpFoxWin, "FwTEF", "FwTEF/req/intpos.001", "FwTEF/rsp/intpos.001",
+         "FwTEF/rsp/intpos.sts", "FwTEF/req/intpos.tmp", "FwTEF/bin/FwTEF.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFFoxWin(); }},
+        {gpPetrocard, "PetroCard", "CardTech/req/intpos.001", "CardTech/resp/intpos.001",
+         "CardTech/resp/intpos.sts", "CardTech/req/intpos.tmp", "CardTech/sac.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFPetrocard(); }},
+        {gpCrediShop, "CrediShop", "tef_cshp/req/intpos.001", "tef_cshp/resp/intpos.001",
+         "tef_cshp/resp/intpos.sts", "tef_cshp/req/intpos.tmp", "tef_cshp/vpos_tef.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFCrediShop(); }},
+        {gpConvCard, "ConvCard", "ger_convenio/tx/crtsol.001", "ger_convenio/rx/crtsol.001",
+         "ger_convenio/rx/crtsol.ok", "ger_convenio/tx/crtsol.tmp", "ger_convcard/convcard.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFConvCard(); }},
+        {gpCliSiTefModular, "CliSiTefModular", "Client/req/intpos.001", "Client/resp/intpos.001",
+         "Client/resp/intpos.sts", "Client/req/intpos.tmp", "Client/ClientSiTef.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFCliSiTefModular(); }},
+        {gpTefDirecao, "TEF_Direcao", "TEF_DIAL/req/intpos.001", "TEF_DIAL/resp/intpos.001",
+         "TEF_DIAL/resp/intpos.sts", "TEF_DIAL/req/intpos.tmp", "DPOS8/Bin/GPDirecao.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFDirecao(); }},
+        {gpTefElgin, "TEF_Elgin", "Cliente/req/intpos.001", "Cliente/resp/intpos.001",
+         "Cliente/resp/intpos.sts", "Cliente/req/intpos.tmp", "ELGIN/TEFPassivo/E1_TEFPay_Passivo.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFElgin(); }},
         {gpTefAuttar, "TEFAuttar", "Auttar_TefIP/req/intpos.001", "Auttar_TefIP/resp/intpos.001",
-         "Auttar_TefIP/resp/intpos.sts", "Auttar_TefIP/req/intpos.tmp", "Program Files (x86)/Auttar/IntegradorTEF-IP.exe",
-         [](const TRURoTEFD &t) { return (TRURoTEFDClass *)t.TEFAuttar(); }},
+         "Auttar_TefIP/resp/intpos.sts", "Auttar_TefIP/req/intpos.tmp",
+         "Program Files (x86)/Auttar/IntegradorTEF-IP.exe",
+         [](const TRURoTEFD &t) -> TRURoTEFDClass * { return t.TEFAuttar(); }},
     };
     const QByteArray esperado = golden(QStringLiteral("crt_troca_arquivos.txt"));
     for (const Provedor &p : provedores) {
@@ -151,9 +131,9 @@ TEST_F(ProvedoresTXT, EachProviderSellsByCardOnItsOwnFilesUnderTheBaseFolder)
         // The approved sale waits in a backup named after the provider.
         EXPECT_EQ(QFileInfo(gp->ArquivosBackup().value(0)).fileName(),
                   QStringLiteral("RURo_%1_001.tef").arg(QLatin1String(p.nome)));
+        // Its response stays for the confirmation; Direcao, next on the same
+        // files, would take it for its own pending sale.
         tef->ApagarRespostasPendentes();
-        for (const QString &b : gp->ArquivosBackup())
-            QFile::remove(b);
     }
 }
 

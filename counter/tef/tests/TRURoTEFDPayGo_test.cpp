@@ -3,16 +3,12 @@
 // confirmation their responses ask for, and PayGo working on the Dial files
 // when its own folder is missing.
 
-#include "counter/tef/PastasTEF.h"
-#include "counter/tef/RegistroTEF.h"
-#include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
-#include "counter/tef/tests/ApoioTEF.h"
+#include "counter/tef/tests/ComponenteTEFTeste.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,46 +17,15 @@
 namespace {
 
 using kv::Decimal;
-using kv::test::ArquivosTEFTeste;
 using kv::test::GerenteTEFFalso;
 
-class PayGo : public ::testing::Test
+class PayGo : public kv::test::ComponenteTEFTeste
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(pasta.isValid());
-        kv::DefinePastaBaseTEF(pasta.filePath(QStringLiteral("base")));
-        kv::RegistraGerenciadoresTEF();
-        tef = std::make_unique<TRURoTEFD>();
-        ecf.Liga(*tef);
-        relogio.Liga(*tef);
-        tef->SetPathBackup(pasta.filePath(QStringLiteral("backup")));
-    }
-    void TearDown() override
-    {
-        tef.reset();
-        kv::test::RemoveGerenciadoresTEF();
-        kv::DefinePastaBaseTEF(QString());
-    }
-    QString base(const QString &relativo) const { return pasta.filePath(QStringLiteral("base/") + relativo); }
     TRURoTEFDDialScopeGetcard *scope() const
     {
         return dynamic_cast<TRURoTEFDDialScopeGetcard *>(tef->Gerenciador(gpTefDialScopeGetcard));
     }
-    GerenteTEFFalso &gerenteDe(TRURoTEFDClass *gp)
-    {
-        gerente = std::make_unique<GerenteTEFFalso>(
-            ArquivosTEFTeste(gp->ArqReq(), gp->ArqTemp(), gp->ArqSTS(), gp->ArqResp()));
-        relogio.aoDormir = [this] { gerente->Atende(); };
-        return *gerente;
-    }
-
-    QTemporaryDir pasta;
-    std::unique_ptr<TRURoTEFD> tef;
-    kv::test::EcfFalso ecf;
-    kv::test::RelogioFalso relogio;
-    std::unique_ptr<GerenteTEFFalso> gerente;
 };
 
 TEST_F(PayGo, CapabilitiesFollowTheSettingsBitByBit)
@@ -288,7 +253,8 @@ TEST_F(PayGo, AReceiptThatNeedsNoConfirmationIsPrintedWithoutBackupOrConfirmatio
         tef->OnComandaECFImprimeVia = imprime;
         ASSERT_FALSE(backups.isEmpty());
         EXPECT_EQ(backups.first(), c.backupsAoImprimir);
-        EXPECT_EQ(g.requisicoes.last().startsWith(QStringLiteral("CNF")), c.confirmou) << g.requisicoes.last().toStdString();
+        EXPECT_EQ(g.requisicoes.last().startsWith(QStringLiteral("CNF")), c.confirmou)
+            << g.requisicoes.last().toStdString();
         EXPECT_TRUE(paygo->ArquivosBackup().isEmpty());
     }
 }
@@ -317,10 +283,7 @@ TEST_F(PayGo, PayGoWorksOnTheDialFilesWhenItsOwnFolderIsMissing)
             QDir().mkpath(base(QStringLiteral("PAYGO/REQ")));
         if (c.pastaDial)
             QDir().mkpath(base(QStringLiteral("TEF_DIAL/req")));
-        tef = std::make_unique<TRURoTEFD>();
-        ecf.Liga(*tef);
-        relogio.Liga(*tef);
-        tef->SetPathBackup(pasta.filePath(QStringLiteral("backup")));
+        tef = novo();
         TRURoTEFDPayGo *paygo = tef->TEFPayGo();
         EXPECT_EQ(paygo->Name, QStringLiteral("PagGo"));
         if (c.arquivoProprio)

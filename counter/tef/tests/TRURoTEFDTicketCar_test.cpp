@@ -4,11 +4,8 @@
 // escaped and decoded back, the administrative receipt, the price update and
 // the events the commands need.
 
-#include "counter/tef/PastasTEF.h"
-#include "counter/tef/RegistroTEF.h"
-#include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
-#include "counter/tef/tests/ApoioTEF.h"
+#include "counter/tef/tests/ComponenteTEFTeste.h"
 #include "platform/ui/Forms.h"
 #include "shell/ExecutaPrograma.h"
 #include "tests/support/QtPrinters.h"
@@ -16,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -62,30 +58,24 @@ struct GerenteTicketCar
     }
 };
 
-class TicketCar : public ::testing::Test
+class TicketCar : public kv::test::ComponenteTEFTeste
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pasta.isValid());
-        kv::DefinePastaBaseTEF(pasta.filePath(QStringLiteral("base")));
-        kv::RegistraGerenciadoresTEF();
-        tef = std::make_unique<TRURoTEFD>();
-        ecf.Liga(*tef);
-        relogio.Liga(*tef);
+        ComponenteTEFTeste::SetUp();
         relogio.agora = QDateTime(QDate(2026, 1, 10), QTime(10, 0, 5));
-        tef->SetPathBackup(pasta.filePath(QStringLiteral("backup")));
         tc = tef->TEFTicketCar();
         for (const QString &a : {tc->ArqReq(), tc->ArqResp()})
             QDir().mkpath(QFileInfo(a).path());
-        gerente.arqReq = tc->ArqReq();
-        gerente.arqSts = tc->ArqSTS();
-        gerente.arqResp = tc->ArqResp();
+        gerenteTcs.arqReq = tc->ArqReq();
+        gerenteTcs.arqSts = tc->ArqSTS();
+        gerenteTcs.arqResp = tc->ArqResp();
         kv::IniciaProcessoHook = [this](const QString &programa, const QStringList &args) {
-            gerente.inicios.append((QStringList{QFileInfo(programa).fileName()} + args).join(u' '));
-            gerente.iniciado = true;
+            gerenteTcs.inicios.append((QStringList{QFileInfo(programa).fileName()} + args).join(u' '));
+            gerenteTcs.iniciado = true;
         };
-        relogio.aoDormir = [this] { gerente.Atende(); };
+        relogio.aoDormir = [this] { gerenteTcs.Atende(); };
         tc->NumCaixa = 2;
         tc->NumLoja = 4;
         tc->OnObtemDadosVenda = [](TRURoTEFDTicketCarDadosVenda &d) {
@@ -106,10 +96,8 @@ protected:
     }
     void TearDown() override
     {
-        tef.reset();
-        kv::test::RemoveGerenciadoresTEF();
+        ComponenteTEFTeste::TearDown();
         kv::IniciaProcessoHook = {};
-        kv::DefinePastaBaseTEF(QString());
     }
     bool semArquivosDeTroca() const
     {
@@ -117,11 +105,7 @@ protected:
                !QFileInfo::exists(tc->ArqResp()) && !QFileInfo::exists(tc->ArqTemp());
     }
 
-    QTemporaryDir pasta;
-    std::unique_ptr<TRURoTEFD> tef;
-    kv::test::EcfFalso ecf;
-    kv::test::RelogioFalso relogio;
-    GerenteTicketCar gerente;
+    GerenteTicketCar gerenteTcs;
     TRURoTEFDTicketCar *tc = nullptr;
 };
 
@@ -133,7 +117,7 @@ TEST_F(TicketCar, ACardSaleSendsTheItemFieldsAndBecomesAPendingResponse)
     EXPECT_EQ(tef->ArqResp(), QString());
     EXPECT_EQ(tef->ArqSTS(), QString());
 
-    gerente.linhas = QStringList{QStringLiteral("'COMPROVANTE TICKETCAR'"), QStringLiteral("[A\tB]")};
+    gerenteTcs.linhas = QStringList{QStringLiteral("'COMPROVANTE TICKETCAR'"), QStringLiteral("[A\tB]")};
     QList<int> segundos;
     QStringList arquivosEvento;
     tef->OnAguardaResp = [&](const QString &arquivo, int s, bool &) {
@@ -143,12 +127,12 @@ TEST_F(TicketCar, ACardSaleSendsTheItemFieldsAndBecomesAPendingResponse)
     const int id = tc->IDSeq + 1;
     ASSERT_TRUE(tc->CRT(Decimal::fromString(u"12.34"), QStringLiteral("03"), QStringLiteral("123")));
 
-    EXPECT_EQ(gerente.requisicao,
+    EXPECT_EQ(gerenteTcs.requisicao,
               (QStringList{"500-000 = CRT", "501-000 = 36005", "502-000 = 2", "503-000 = 7", "504-000 = 123",
                            "505-000 = 4", "506-000 = TCS1", "507-000 = 150", "508-000 = 25", "509-000 = 55",
                            "509-001 = DIESEL S10", "510-000 = 1234", "518-000 = 1", "519-000 = 2345",
                            "520-000 = 0", "521-000 = 9", "522-000 = 3", "999-999 = 0"}));
-    EXPECT_EQ(gerente.inicios, QStringList{QStringLiteral("tcs.exe")});
+    EXPECT_EQ(gerenteTcs.inicios, QStringList{QStringLiteral("tcs.exe")});
     EXPECT_TRUE(semArquivosDeTroca());
     ASSERT_FALSE(segundos.isEmpty());
     EXPECT_EQ(segundos.last(), -1);
@@ -196,16 +180,17 @@ TEST_F(TicketCar, ARefusalOrAMissingResponseRaisesWithNothingLeftBehind)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        gerente.status = c.status;
-        gerente.texto = QStringLiteral("CARTAO BLOQUEADO");
-        gerente.semResposta = c.semResposta;
-        gerente.linhas = QStringList{QStringLiteral("'LINHA'")};
+        gerenteTcs.status = c.status;
+        gerenteTcs.texto = QStringLiteral("CARTAO BLOQUEADO");
+        gerenteTcs.semResposta = c.semResposta;
+        gerenteTcs.linhas = QStringList{QStringLiteral("'LINHA'")};
         ecf.mensagens.clear();
         EXPECT_EQ(kv::test::MensagemDe([&] { tc->CRT(Decimal(10), QStringLiteral("01")); }), QString());
         EXPECT_EQ(ecf.mensagens, c.mensagens);
         EXPECT_FALSE(QFileInfo::exists(tc->ArqReq()));
-        if (c.status != 0)
+        if (c.status != 0) {
             EXPECT_FALSE(QFileInfo::exists(tc->ArqSTS()));
+        }
         EXPECT_EQ(tc->ConteudoStatus().Count(), 0);
         EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
         EXPECT_TRUE(tc->ArquivosBackup().isEmpty());
@@ -215,7 +200,7 @@ TEST_F(TicketCar, ARefusalOrAMissingResponseRaisesWithNothingLeftBehind)
 
 TEST_F(TicketCar, TheStatusWaitHasNoDeadlineButTheApplicationMayInterruptIt)
 {
-    gerente.silencio = true;
+    gerenteTcs.silencio = true;
     int maior = 0;
     tef->OnAguardaResp = [&maior](const QString &, int s, bool &interromper) {
         maior = std::max(maior, s);
@@ -232,16 +217,16 @@ TEST_F(TicketCar, TheStatusWaitHasNoDeadlineButTheApplicationMayInterruptIt)
 
 TEST_F(TicketCar, AdministrativeRequestsPrintTheirReceiptAndUpdatePricesWithTheApplicationsLines)
 {
-    gerente.linhas = QStringList{QStringLiteral("'ADM 1'"), QStringLiteral("'ADM 2'")};
+    gerenteTcs.linhas = QStringList{QStringLiteral("'ADM 1'"), QStringLiteral("'ADM 2'")};
     ecf.estado = QLatin1Char('L');
     // The first print fails; the operator asks again and the printer is
     // first brought back to free.
     ecf.falhasImpressao = 1;
     ecf.responde = [](TRURoTEFDOperacaoMensagem op, const QString &) { return op == opmYesNo ? mrYes : mrOk; };
     EXPECT_TRUE(tc->ADM());
-    EXPECT_EQ(gerente.requisicao, (QStringList{"500-000 = ADM", "501-000 = 36005", "999-999 = 0"}));
-    EXPECT_EQ(gerente.inicios, QStringList{QStringLiteral("tcs.exe")});
-    EXPECT_EQ(ecf.mensagens, QStringList{QStringLiteral("opmYesNo: Impressora não responde\r\nDeseja imprimir novamente ?")});
+    EXPECT_EQ(gerenteTcs.requisicao, (QStringList{"500-000 = ADM", "501-000 = 36005", "999-999 = 0"}));
+    EXPECT_EQ(gerenteTcs.inicios, QStringList{QStringLiteral("tcs.exe")});
+    EXPECT_EQ(ecf.mensagens, QStringList{QStringLiteral("opmYesNo: ") + TRURoTEFDTicketCar::PerguntaImpressora});
     EXPECT_EQ(ecf.chamadas, (QStringList{"opeAbreGerencial", "opeFechaGerencial", "opeAbreGerencial",
                                           "via trGerencial 1 ADM 1", "opeFechaGerencial"}));
     EXPECT_TRUE(tc->ArquivosBackup().isEmpty());
@@ -252,11 +237,11 @@ TEST_F(TicketCar, AdministrativeRequestsPrintTheirReceiptAndUpdatePricesWithTheA
         lista = QStringList{QStringLiteral("500-000 = ADM"), QStringLiteral("530-001 = 55;2,345"),
                             QStringLiteral("999-999 = 0")};
     };
-    gerente.linhas.clear();
+    gerenteTcs.linhas.clear();
     ecf.chamadas.clear();
     EXPECT_TRUE(tc->ADM());
-    EXPECT_EQ(gerente.requisicao, (QStringList{"500-000 = ADM", "530-001 = 55;2,345", "999-999 = 0"}));
-    EXPECT_EQ(gerente.inicios.last(), QStringLiteral("tcs.exe /A"));
+    EXPECT_EQ(gerenteTcs.requisicao, (QStringList{"500-000 = ADM", "530-001 = 55;2,345", "999-999 = 0"}));
+    EXPECT_EQ(gerenteTcs.inicios.last(), QStringLiteral("tcs.exe /A"));
     // No receipt lines: nothing printed, nothing asked.
     EXPECT_TRUE(ecf.chamadas.isEmpty());
 }
@@ -278,7 +263,7 @@ TEST_F(TicketCar, CommandsWithoutTheirEventOrNotExchangedTouchNothing)
     tc->NCN(QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("F"));
     tc->CNF();
     tc->NCN();
-    EXPECT_TRUE(gerente.inicios.isEmpty());
+    EXPECT_TRUE(gerenteTcs.inicios.isEmpty());
     EXPECT_TRUE(semArquivosDeTroca());
     EXPECT_TRUE(ecf.mensagens.isEmpty());
 }
@@ -286,10 +271,11 @@ TEST_F(TicketCar, CommandsWithoutTheirEventOrNotExchangedTouchNothing)
 TEST_F(TicketCar, APaymentThePrinterRefusesIsUndoneAndReportedAsNotDone)
 {
     tef->SetAutoEfetuarPagamento(true);
-    gerente.linhas = QStringList{QStringLiteral("'VIA'")};
+    gerenteTcs.linhas = QStringList{QStringLiteral("'VIA'")};
     ecf.falhasPagamento = 1;
     EXPECT_FALSE(tc->CRT(Decimal(10), QStringLiteral("01")));
-    EXPECT_EQ(ecf.mensagens.value(0), QStringLiteral("opmYesNo: Impressora não responde\r\nDeseja imprimir novamente ?"));
+    EXPECT_EQ(ecf.mensagens.value(0),
+              QStringLiteral("opmYesNo: Impressora não responde\r\nDeseja imprimir novamente ?"));
     EXPECT_TRUE(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")));
     EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
     EXPECT_TRUE(tc->ArquivosBackup().isEmpty());
