@@ -14,5 +14,10 @@ void DefinePastaBaseTEF(const QString &pasta);
 // A drive path goes under the base; any other path only has its "\"
 // turned into "/".
 QString CaminhoTEF(const QString &caminhoWindows);
+// The same for a literal of the providers' defaults (Latin-1).
+inline QString CaminhoTEF(const char *caminhoWindows)
+{
+    return CaminhoTEF(QString::fromLatin1(caminhoWindows));
+}
 
 } // namespace kv

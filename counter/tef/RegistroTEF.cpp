@@ -2,6 +2,9 @@
 
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDClass.h"
+#include "counter/tef/TRURoTEFDPayGo.h"
+#include "counter/tef/TRURoTEFDProvedoresTXT.h"
+#include "counter/tef/TRURoTEFDTicketCar.h"
 
 #include <map>
 
@@ -40,10 +43,38 @@ const std::vector<TRURoTEFDTipo> &OrdemGerenciadoresTEF()
     return ordem;
 }
 
+namespace {
+
+template <class T>
+void registra(TRURoTEFDTipo tipo)
+{
+    RegistraGerenciadorTEF(tipo, [](TRURoTEFD *dono) -> std::unique_ptr<TRURoTEFDClass> {
+        return std::make_unique<T>(dono);
+    });
+}
+
+} // namespace
+
 void RegistraGerenciadoresTEF()
 {
     // Each provider's back-end adds its line here as it is built.
-    RegistraGerenciadorTEF(gpCliSiTef, [](TRURoTEFD *dono) { return std::make_unique<TRURoTEFDCliSiTef>(dono); });
+    registra<TRURoTEFDCliSiTef>(gpCliSiTef);
+    registra<TRURoTEFDDial>(gpTefDial);
+    registra<TRURoTEFDDisc>(gpTefDisc);
+    registra<TRURoTEFDHiper>(gpHiperTef);
+    registra<TRURoTEFDGpu>(gpTefGpu);
+    registra<TRURoTEFDGoodCard>(gpGoodCard);
+    registra<TRURoTEFDFoxWin>(gpFoxWin);
+    registra<TRURoTEFDPetroCard>(gpPetrocard);
+    registra<TRURoTEFDCrediShop>(gpCrediShop);
+    registra<TRURoTEFDConvCard>(gpConvCard);
+    registra<TRURoTEFDCliSitefModular>(gpCliSiTefModular);
+    registra<TRURoTEFDDirecao>(gpTefDirecao);
+    registra<TRURoTEFDElgin>(gpTefElgin);
+    registra<TRURoTEFDAuttar>(gpTefAuttar);
+    registra<TRURoTEFDPayGo>(gpPayGo);
+    registra<TRURoTEFDDialScopeGetcard>(gpTefDialScopeGetcard);
+    registra<TRURoTEFDTicketCar>(gpTicketCar);
 }
 
 } // namespace kv

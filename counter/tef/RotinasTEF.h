@@ -3,7 +3,9 @@
 
 #include "platform/util/BaseException.h"
 
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <utility>
@@ -12,6 +14,30 @@ namespace kv::tef {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 inline const QString MsgErroImpressao = QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?");
+
+// Strips one leading and one trailing double quote (receipt lines of the
+// exchange files).
+inline QString semAspas(QString s)
+{
+    if (s.startsWith(u'"'))
+        s.remove(0, 1);
+    if (s.endsWith(u'"'))
+        s.chop(1);
+    return s;
+}
+
+// Every CR LF, lone CR and lone LF ends a line; a break at the end adds no
+// empty line.
+inline QStringList linhasDe(const QString &texto)
+{
+    if (texto.isEmpty())
+        return {};
+    static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
+    QStringList linhas = texto.split(quebra);
+    if (linhas.size() > 1 && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
 
 // The message the user sees of any exception.
 inline QString mensagemDe(const std::exception &e)

@@ -3,6 +3,9 @@
 #include "core/PastaPrograma.h"
 #include "counter/tef/RegistroTEF.h"
 #include "counter/tef/RotinasTEF.h"
+#include "counter/tef/TRURoTEFDPayGo.h"
+#include "counter/tef/TRURoTEFDProvedoresTXT.h"
+#include "counter/tef/TRURoTEFDTicketCar.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
 
@@ -205,6 +208,40 @@ TRURoTEFDClass *TRURoTEFD::Gerenciador(TRURoTEFDTipo Tipo) const
     throw ERURoTEFDErro(QStringLiteral("O Gerenciador Padrão %1 ainda não está disponível nesta versão")
                             .arg(NomeTipo(Tipo)));
 }
+
+namespace {
+
+// The back-end of the type as its own class; a stand-in registered for the
+// type (tests) raises as a type that is not built.
+template <class T>
+T *publicado(const TRURoTEFD &tef, TRURoTEFDTipo tipo)
+{
+    if (T *g = dynamic_cast<T *>(tef.Gerenciador(tipo)))
+        return g;
+    throw ERURoTEFDErro(QStringLiteral("O Gerenciador Padrão %1 ainda não está disponível nesta versão")
+                            .arg(NomeTipo(tipo)));
+}
+
+} // namespace
+
+TRURoTEFDDial *TRURoTEFD::TEFDial() const { return publicado<TRURoTEFDDial>(*this, gpTefDial); }
+TRURoTEFDDisc *TRURoTEFD::TEFDisc() const { return publicado<TRURoTEFDDisc>(*this, gpTefDisc); }
+TRURoTEFDHiper *TRURoTEFD::TEFHiper() const { return publicado<TRURoTEFDHiper>(*this, gpHiperTef); }
+TRURoTEFDGpu *TRURoTEFD::TEFGPU() const { return publicado<TRURoTEFDGpu>(*this, gpTefGpu); }
+TRURoTEFDGoodCard *TRURoTEFD::TEFGood() const { return publicado<TRURoTEFDGoodCard>(*this, gpGoodCard); }
+TRURoTEFDFoxWin *TRURoTEFD::TEFFoxWin() const { return publicado<TRURoTEFDFoxWin>(*this, gpFoxWin); }
+TRURoTEFDPetroCard *TRURoTEFD::TEFPetrocard() const { return publicado<TRURoTEFDPetroCard>(*this, gpPetrocard); }
+TRURoTEFDCrediShop *TRURoTEFD::TEFCrediShop() const { return publicado<TRURoTEFDCrediShop>(*this, gpCrediShop); }
+TRURoTEFDConvCard *TRURoTEFD::TEFConvCard() const { return publicado<TRURoTEFDConvCard>(*this, gpConvCard); }
+TRURoTEFDCliSitefModular *TRURoTEFD::TEFCliSiTefModular() const
+{
+    return publicado<TRURoTEFDCliSitefModular>(*this, gpCliSiTefModular);
+}
+TRURoTEFDDirecao *TRURoTEFD::TEFDirecao() const { return publicado<TRURoTEFDDirecao>(*this, gpTefDirecao); }
+TRURoTEFDElgin *TRURoTEFD::TEFElgin() const { return publicado<TRURoTEFDElgin>(*this, gpTefElgin); }
+TRURoTEFDAuttar *TRURoTEFD::TEFAuttar() const { return publicado<TRURoTEFDAuttar>(*this, gpTefAuttar); }
+TRURoTEFDPayGo *TRURoTEFD::TEFPayGo() const { return publicado<TRURoTEFDPayGo>(*this, gpPayGo); }
+TRURoTEFDTicketCar *TRURoTEFD::TEFTicketCar() const { return publicado<TRURoTEFDTicketCar>(*this, gpTicketCar); }
 
 void TRURoTEFD::SetGP(TRURoTEFDTipo Tipo)
 {

@@ -16,6 +16,21 @@
 #include <vector>
 
 class TRURoTEFD;
+class TRURoTEFDDial;
+class TRURoTEFDDisc;
+class TRURoTEFDHiper;
+class TRURoTEFDGpu;
+class TRURoTEFDGoodCard;
+class TRURoTEFDFoxWin;
+class TRURoTEFDPetroCard;
+class TRURoTEFDCrediShop;
+class TRURoTEFDConvCard;
+class TRURoTEFDCliSitefModular;
+class TRURoTEFDDirecao;
+class TRURoTEFDElgin;
+class TRURoTEFDAuttar;
+class TRURoTEFDPayGo;
+class TRURoTEFDTicketCar;
 
 struct TRURoTEFDIdentificacao
 {
@@ -141,6 +156,23 @@ public:
     // The back-end of a type; raises when it is not built in this version.
     TRURoTEFDClass *Gerenciador(TRURoTEFDTipo Tipo) const;
     const std::vector<std::unique_ptr<TRURoTEFDClass>> &TEFList() const { return m_TEFList; }
+    // The back-ends the application configures by name (files, manager
+    // program, their own settings); each raises as Gerenciador does.
+    TRURoTEFDDial *TEFDial() const;
+    TRURoTEFDDisc *TEFDisc() const;
+    TRURoTEFDHiper *TEFHiper() const;
+    TRURoTEFDGpu *TEFGPU() const;
+    TRURoTEFDGoodCard *TEFGood() const;
+    TRURoTEFDFoxWin *TEFFoxWin() const;
+    TRURoTEFDPetroCard *TEFPetrocard() const;
+    TRURoTEFDCrediShop *TEFCrediShop() const;
+    TRURoTEFDConvCard *TEFConvCard() const;
+    TRURoTEFDCliSitefModular *TEFCliSiTefModular() const;
+    TRURoTEFDDirecao *TEFDirecao() const;
+    TRURoTEFDElgin *TEFElgin() const;
+    TRURoTEFDAuttar *TEFAuttar() const;
+    TRURoTEFDPayGo *TEFPayGo() const;
+    TRURoTEFDTicketCar *TEFTicketCar() const;
     TRURoTEFDReq *Req() const;
     TRURoTEFDResp *Resp() const;
     QString ArqResp() const;

@@ -1,8 +1,11 @@
 #include "counter/tef/TRURoTEFDClass.h"
 
+#include "counter/tef/PastasTEF.h"
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFD.h"
+#include "counter/tef/TRURoTEFDPayGo.h"
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
+#include "counter/tef/TRURoTEFDTicketCar.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/ArquivoTexto.h"
 #include "platform/util/Texto.h"
@@ -193,8 +196,13 @@ std::unique_ptr<TRURoTEFDResp> TRURoTEFDClass::CriarResposta(TRURoTEFDTipo Tipo)
 {
     // The library back-ends bring their own response classes as they are
     // built; every exchange-file type decodes with the generic one.
-    if (Tipo == gpCliSiTef)
-        return std::make_unique<TRURoTEFDRespCliSiTef>();
+    switch (Tipo) {
+    case gpCliSiTef: return std::make_unique<TRURoTEFDRespCliSiTef>();
+    case gpPayGo: return std::make_unique<TRURoTEFDRespPayGo>();
+    case gpTefDialScopeGetcard: return std::make_unique<TRURoTEFDRespScopeGetcard>();
+    case gpTicketCar: return std::make_unique<TRURoTEFDRespTicketCar>();
+    default: break;
+    }
     return std::make_unique<TRURoTEFDRespTXT>();
 }
 
@@ -719,7 +727,8 @@ bool TRURoTEFDClass::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, co
 }
 
 bool TRURoTEFDClass::RegistrarPagamentoECF(const QString &IndiceFPG_ECF, const kv::Decimal &Valor,
-                                           TRURoTEFDResp *pendente, bool BloqueiaTeclado, bool ChequeEmGerencial)
+                                           TRURoTEFDResp *pendente, bool BloqueiaTeclado, bool ChequeEmGerencial,
+                                           const QString &PerguntaFalha)
 {
     TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
     for (;;) {
@@ -737,7 +746,7 @@ bool TRURoTEFDClass::RegistrarPagamentoECF(const QString &IndiceFPG_ECF, const k
         } catch (const ERURoTEFDECF &) {
             if (livres)
                 m_owner->BloquearMouseTeclado(false);
-            if (m_owner->DoExibeMsg(opmYesNo, MsgErroImpressao) == mrYes)
+            if (m_owner->DoExibeMsg(opmYesNo, PerguntaFalha) == mrYes)
                 continue;
             try {
                 m_owner->ComandarECF(opeCancelaCupom);
@@ -778,17 +787,22 @@ void TRURoTEFDClass::ProcessarResposta()
     }
 }
 
-bool TRURoTEFDClass::imprimeRelatorioUmaVez(bool &exibiuMensagens)
+void TRURoTEFDClass::LevaECFParaLivre(bool CancelaNaoFiscal)
 {
     const QChar estado = m_owner->EstadoECF();
     if (estado == u'C')
         m_owner->ComandarECF(opeFechaVinculado);
     else if (estado == u'G' || estado == u'R')
         m_owner->ComandarECF(opeFechaGerencial);
-    else if (estado == u'N' || estado == u'P' || estado == u'V')
+    else if (estado == u'P' || estado == u'V' || (CancelaNaoFiscal && estado == u'N'))
         m_owner->ComandarECF(opeCancelaCupom);
     if (estado != u'L' && m_owner->EstadoECF() != u'L')
         throw ERURoTEFDECF(QStringLiteral("ECF não está LIVRE"));
+}
+
+bool TRURoTEFDClass::imprimeRelatorioUmaVez(bool &exibiuMensagens)
+{
+    LevaECFParaLivre(true);
 
     const QDateTime inicio = m_owner->Agora();
     if (!m_Resp->TextoEspecialOperador.isEmpty()) {
@@ -1080,4 +1094,15 @@ TRURoTEFDClassTXT::TRURoTEFDClassTXT(TRURoTEFD *AOwner)
     : TRURoTEFDClass(AOwner)
 {
     SetResp(std::make_unique<TRURoTEFDRespTXT>());
+}
+
+void TRURoTEFDClassTXT::DefinePadroes(const TRURoTEFDPadroesTXT &padroes)
+{
+    SetTipo(padroes.Tipo);
+    Name = QString::fromLatin1(padroes.Nome);
+    SetArqReq(kv::CaminhoTEF(padroes.Req));
+    SetArqResp(kv::CaminhoTEF(padroes.Resp));
+    SetArqSTS(kv::CaminhoTEF(padroes.Sts));
+    SetArqTemp(kv::CaminhoTEF(padroes.Temp));
+    SetGPExeName(padroes.Exe ? kv::CaminhoTEF(padroes.Exe) : QString());
 }

@@ -6,6 +6,7 @@
 // transactions). A back-end reaches the application only through its
 // component.
 
+#include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFDResp.h"
 
 #include <QDateTime>
@@ -203,13 +204,22 @@ protected:
     // the pending cards. False when the payment was not registered. A cheque
     // printed in a management report is numbered 999 when ChequeEmGerencial.
     bool RegistrarPagamentoECF(const QString &IndiceFPG_ECF, const kv::Decimal &Valor, TRURoTEFDResp *pendente,
-                               bool BloqueiaTeclado, bool ChequeEmGerencial);
+                               bool BloqueiaTeclado, bool ChequeEmGerencial,
+                               const QString &PerguntaFalha = kv::tef::MsgErroImpressao);
+    // Closes a linked coupon or a management report and cancels a coupon
+    // in sale or payment (also a non-fiscal receipt when CancelaNaoFiscal);
+    // raises ERURoTEFDECF "ECF não está LIVRE" when the printer is still not
+    // free.
+    void LevaECFParaLivre(bool CancelaNaoFiscal);
+    // Sleeps and calls OnAguardaResp until the file exists or the event
+    // interrupts; with EsperaSegundos > 0 also until that deadline (the
+    // event counts down), otherwise the event counts the seconds waited.
+    bool aguardaArquivo(const QString &arquivo, const QString &arquivoEvento, const QDateTime &inicio,
+                        int EsperaSegundos, bool &Interromper);
     TRURoTEFD *m_owner;
 
 private:
     void apagaArquivosTroca(bool incluiResp);
-    bool aguardaArquivo(const QString &arquivo, const QString &arquivoEvento, const QDateTime &inicio,
-                        int EsperaSegundos, bool &Interromper);
     void exibeCancelamento(const QString &Rede, const QString &NSU, const kv::Decimal &Valor);
     bool imprimeRelatorioUmaVez(bool &exibiuMensagens);
     // Identification, send, read and process, ending the response in any case.
@@ -224,6 +234,15 @@ private:
     std::unique_ptr<TRURoTEFDResp> m_Resp;
 };
 
+// A provider's type, name (also of its backup files) and default files and
+// manager program as Windows paths; no manager when Exe is null.
+struct TRURoTEFDPadroesTXT
+{
+    TRURoTEFDTipo Tipo;
+    const char *Nome;
+    const char *Req, *Resp, *Sts, *Temp, *Exe;
+};
+
 // The base of every back-end that talks to a manager program through
 // request, status and response files.
 class TRURoTEFDClassTXT : public TRURoTEFDClass
@@ -231,4 +250,9 @@ class TRURoTEFDClassTXT : public TRURoTEFDClass
 public:
     explicit TRURoTEFDClassTXT(TRURoTEFD *AOwner);
     bool EhTrocaDeArquivos() const override { return true; }
+
+protected:
+    // Type, name and default files of a provider; the Windows paths go
+    // under the TEF base folder.
+    void DefinePadroes(const TRURoTEFDPadroesTXT &padroes);
 };

@@ -1,5 +1,6 @@
 #include "counter/tef/TRURoTEFDResp.h"
 
+#include "counter/tef/RotinasTEF.h"
 #include "platform/util/Texto.h"
 
 void TRURoTEFDResp::Assign(const TRURoTEFResp &Source)
@@ -51,19 +52,7 @@ bool TRURoTEFDRespTXT::TransacaoAprovada()
     return status.toUpper() == QLatin1String("P1");
 }
 
-namespace {
-
-// Strips one leading and one trailing double quote.
-QString semAspas(QString s)
-{
-    if (s.startsWith(u'"'))
-        s.remove(0, 1);
-    if (s.endsWith(u'"'))
-        s.chop(1);
-    return s;
-}
-
-} // namespace
+using kv::tef::semAspas;
 
 void TRURoTEFDRespTXT::ConteudoToProperty()
 {

@@ -1,26 +1,16 @@
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
 
 #include "core/RotinasNumero.h"
+#include "counter/tef/RotinasTEF.h"
 #include "platform/util/Texto.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 
-namespace {
+using kv::tef::linhasDe;
 
-// Every CR LF, lone CR and lone LF ends a line; a break at the end adds no
-// empty line.
-QStringList linhasDe(const QString &texto)
-{
-    if (texto.isEmpty())
-        return {};
-    static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
-    QStringList linhas = texto.split(quebra);
-    if (linhas.size() > 1 && linhas.last().isEmpty())
-        linhas.removeLast();
-    return linhas;
-}
+namespace {
 
 QDateTime comoDataHora(const QDate &d)
 {

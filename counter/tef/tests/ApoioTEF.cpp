@@ -31,6 +31,13 @@ ArquivosTEFTeste::ArquivosTEFTeste(const QString &pasta)
     ArqResp = dir.filePath(QStringLiteral("resp/intpos.001"));
 }
 
+ArquivosTEFTeste::ArquivosTEFTeste(const QString &req, const QString &temp, const QString &sts, const QString &resp)
+    : ArqReq(req), ArqTemp(temp), ArqSTS(sts), ArqResp(resp)
+{
+    for (const QString &arquivo : {req, temp, sts, resp})
+        QDir().mkpath(QFileInfo(arquivo).path());
+}
+
 ModoGerente ModoGerenteDe(const QString &nome)
 {
     if (nome == QLatin1String("silencio"))
@@ -46,6 +53,11 @@ ModoGerente ModoGerenteDe(const QString &nome)
 
 GerenteTEFFalso::GerenteTEFFalso(const QString &pasta, ModoGerente m, const QString &registro)
     : modo(m), m_arq(pasta), m_registro(registro)
+{
+}
+
+GerenteTEFFalso::GerenteTEFFalso(const ArquivosTEFTeste &arquivos, ModoGerente m)
+    : modo(m), m_arq(arquivos)
 {
 }
 
@@ -84,6 +96,8 @@ void GerenteTEFFalso::resposta(const QString &header, int id, bool velha)
         r.GravaInformacao(29, 1, QStringLiteral("\"RELATORIO ADM\""));
     }
     r.GravaInformacao(999, 999, QStringLiteral("0"));
+    if (ajustaResposta)
+        ajustaResposta(header, r);
     escreve(m_arq.ArqResp, r);
 }
 
@@ -98,6 +112,11 @@ void GerenteTEFFalso::Atende()
             m_req.LeArquivo(m_arq.ArqReq);
         } catch (const ERURoTEFArquivo &) {
             return;
+        }
+        {
+            QFile bruto(m_arq.ArqReq);
+            if (bruto.open(QIODevice::ReadOnly))
+                ultimoArquivo = bruto.readAll();
         }
         QFile::remove(m_arq.ArqReq);
         ultimaRequisicao = m_req.StringList();
@@ -171,6 +190,12 @@ void RegistraGerenciadorTeste(const QString &pasta, TRURoTEFDTipo tipo, const QS
 void RemoveGerenciadorTeste(TRURoTEFDTipo tipo)
 {
     kv::RegistraGerenciadorTEF(tipo, {});
+}
+
+void RemoveGerenciadoresTEF()
+{
+    for (const TRURoTEFDTipo tipo : kv::OrdemGerenciadoresTEF())
+        kv::RegistraGerenciadorTEF(tipo, {});
 }
 
 void EcfFalso::Liga(TRURoTEFD &tef)

@@ -20,6 +20,8 @@ namespace kv::test {
 struct ArquivosTEFTeste
 {
     explicit ArquivosTEFTeste(const QString &pasta);
+    // Any four names (a provider's own); their folders are made.
+    ArquivosTEFTeste(const QString &req, const QString &temp, const QString &sts, const QString &resp);
     QString ArqReq, ArqTemp, ArqSTS, ArqResp;
 };
 
@@ -41,6 +43,7 @@ class GerenteTEFFalso
 {
 public:
     GerenteTEFFalso(const QString &pasta, ModoGerente modo = ModoGerente::Normal, const QString &registro = {});
+    GerenteTEFFalso(const ArquivosTEFTeste &arquivos, ModoGerente modo = ModoGerente::Normal);
     // One look at the folder.
     void Atende();
 
@@ -49,6 +52,9 @@ public:
     int voltasResp = 0;
     QStringList requisicoes;  // what it received, as written to the record
     QStringList ultimaRequisicao;  // the lines of the last request file
+    QByteArray ultimoArquivo;      // the same file byte for byte
+    // The provider's script: changes a response before it is written.
+    std::function<void(const QString &header, TRURoTEFArquivo &resposta)> ajustaResposta;
 
 private:
     void escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo);
@@ -74,6 +80,8 @@ public:
 void RegistraGerenciadorTeste(const QString &pasta, TRURoTEFDTipo tipo = gpTefDial,
                               const QString &nome = QStringLiteral("TEFTeste"));
 void RemoveGerenciadorTeste(TRURoTEFDTipo tipo = gpTefDial);
+// Empties the registry (after a test that registered the real back-ends).
+void RemoveGerenciadoresTEF();
 
 // A fiscal printer behind the component's events, with a log of every call.
 struct EcfFalso

@@ -270,14 +270,19 @@ TEST_F(ComponenteTEF, NoBackEndIsMadeOfATypeNotBuiltAndTheRegistryRunsFromThePro
     kv::test::RemoveGerenciadorTeste(gpTefDisc);
     kv::RegistraGerenciadoresTEF();
     TRURoTEFD vazio;
-    // Only the back-ends built in this version.
-    ASSERT_EQ(vazio.TEFList().size(), 1u);
-    EXPECT_EQ(vazio.TEFList().front()->Tipo(), gpCliSiTef);
-    EXPECT_EQ(vazio.GPAtual(), nullptr);
-    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpPayGo); }),
-              QStringLiteral("O Gerenciador Padrão gpPayGo ainda não está disponível nesta versão"));
-    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.PRE(Decimal(1)); }),
-              QStringLiteral("O Gerenciador Padrão gpPayGo ainda não está disponível nesta versão"));
+    // Only the back-ends built in this version, in the component's order.
+    QStringList tipos;
+    for (const auto &g : vazio.TEFList())
+        tipos.append(NomeTipo(g->Tipo()));
+    EXPECT_EQ(tipos, (QStringList{"gpPayGo", "gpTefDial", "gpTefAuttar", "gpTefDisc", "gpHiperTef", "gpCliSiTef",
+                                  "gpTefGpu", "gpGoodCard", "gpFoxWin", "gpPetrocard", "gpCrediShop", "gpTicketCar",
+                                  "gpConvCard", "gpCliSiTefModular", "gpTefDirecao", "gpTefDialScopeGetcard",
+                                  "gpTefElgin"}));
+    EXPECT_EQ(vazio.GPAtual(), vazio.Gerenciador(gpPayGo));
+    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpPayGoWeb); }),
+              QStringLiteral("O Gerenciador Padrão gpPayGoWeb ainda não está disponível nesta versão"));
+    vazio.SetGP(gpNenhum);
+    EXPECT_EQ(vazio.GP(), gpNenhum);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The fixture of the provider tests: the component with every back-end
+// built, their default files under a temporary TEF base folder, a printer
+// behind its events, a clock that moves only when the component sleeps, and
+// the stand-in manager answering on a back-end's own files.
+
+#include "counter/tef/PastasTEF.h"
+#include "counter/tef/RegistroTEF.h"
+#include "counter/tef/TRURoTEFD.h"
+#include "counter/tef/tests/ApoioTEF.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kv::test {
+
+class ComponenteTEFTeste : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        kv::DefinePastaBaseTEF(pasta.filePath(QStringLiteral("base")));
+        kv::RegistraGerenciadoresTEF();
+        tef = novo();
+    }
+    void TearDown() override
+    {
+        tef.reset();
+        RemoveGerenciadoresTEF();
+        kv::DefinePastaBaseTEF(QString());
+    }
+    // A new component (the printer's state starts again).
+    std::unique_ptr<TRURoTEFD> novo()
+    {
+        auto t = std::make_unique<TRURoTEFD>();
+        ecf = EcfFalso();
+        ecf.Liga(*t);
+        relogio.Liga(*t);
+        t->SetPathBackup(pasta.filePath(QStringLiteral("backup")));
+        return t;
+    }
+    QString base(const QString &relativo) const { return pasta.filePath(QStringLiteral("base/") + relativo); }
+    // The stand-in manager on the back-end's own four files, answering on
+    // every pause of the component.
+    GerenteTEFFalso &gerenteDe(TRURoTEFDClass *gp)
+    {
+        gerente = std::make_unique<GerenteTEFFalso>(
+            ArquivosTEFTeste(gp->ArqReq(), gp->ArqTemp(), gp->ArqSTS(), gp->ArqResp()));
+        relogio.aoDormir = [this] { gerente->Atende(); };
+        return *gerente;
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<TRURoTEFD> tef;
+    EcfFalso ecf;
+    RelogioFalso relogio;
+    std::unique_ptr<GerenteTEFFalso> gerente;
+};
+
+} // namespace kv::test
