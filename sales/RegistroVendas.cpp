@@ -35,6 +35,7 @@
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormSugestao_Preco.h"
 #include "sales/pricing/TFormTabPreco.h"
+#include "sales/telesales/TFrmApoio.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -83,6 +84,9 @@ void RegistraTelasVendas()
     TFormPV::AbrirAnaliseCliente = AbreAnaliseCliente;
     TFormPVBalcao::AbrirAnaliseCliente = AbreAnaliseCliente;
     RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
+    // "frmapoio" passes no mode: the form keeps its channel "TL" then.
+    RegistraTela(QStringLiteral("TFrmApoio"),
+                 TelaDe<TFrmApoio>(FrmApoio, [](TFrmApoio &t, const QVariant &m) { t.DefineModo(m); }));
 }
 
 void RegistraExclusoesVendas()

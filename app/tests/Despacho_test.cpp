@@ -279,6 +279,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvaprov (TFormPVAprov)",
              "formpvvarejo (TFormPVvarejo)",
              "formpvbalcao (TFormPVBalcao)",
+             "frmapoio (TFrmApoio)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",

@@ -273,7 +273,7 @@ QString SQLBuscaPV(CampoPV campo, quint8 tipo, const ContextoBuscaPV &c)
 QString SQLProdutosPV(const ContextoProdutosPV &c)
 {
     const bool aprovacao = c.tela == TelaPV::Aprovacao;
-    const QString canal = QString::fromLatin1(Variante(c.tela).canal);
+    const QString canal = c.canal.isEmpty() ? QString::fromLatin1(Variante(c.tela).canal) : c.canal;
     const QString descricao = QStringLiteral("cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))");
     const QString alias = aprovacao ? QStringLiteral("descricao") : QStringLiteral("Descrição");
     QString sql = QStringLiteral("select ")

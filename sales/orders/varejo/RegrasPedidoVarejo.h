@@ -103,6 +103,8 @@ struct ContextoProdutosPV {
     int cobranca = 0;
     int layout = 0; // 0: stock columns, 1: the price
     QString juncaoRCA;
+    // The sales channel; empty for the screen's own.
+    QString canal;
 };
 // The product lookup of item entry, over the pattern in ":0".
 QString SQLProdutosPV(const ContextoProdutosPV &c);

@@ -1,0 +1,1102 @@
+#include "sales/telesales/TFrmApoio.h"
+
+#include "core/CamposCodigo.h"
+#include "core/DialogosBusca.h"
+#include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
+#include "core/PerguntaTexto.h"
+#include "core/Privilegios.h"
+#include "core/RotinasDominio.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TRegistroWindows.h"
+#include "core/ValidacaoCodigo.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "core/Documentos.h"
+#include "sales/orders/pv/PedidoPV.h"
+#include "sales/orders/ReservaEstoque.h"
+#include "sales/orders/RotinasPedido.h"
+#include "sales/telesales/BuscasApoio.h"
+#include "sales/telesales/CadastroApoio.h"
+#include "sales/telesales/ExtratoApoio.h"
+#include "sales/telesales/TFrmApoioViewCad.h"
+#include "sales/telesales/VisitasApoio.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QVariantList>
+
+TFrmApoio *FrmApoio = nullptr;
+
+namespace tfrmapoio {
+
+TEdit *texto(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = true)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(somenteLeitura);
+    if (somenteLeitura) {
+        e->SetTabStop(false);
+        e->SetColor(clBtnFace);
+    }
+    return e;
+}
+
+TLabel *rotulo(QWidget *pai, const char *titulo, int x, int y, int largura = 160)
+{
+    auto *r = new TLabel(pai, QString::fromUtf8(titulo));
+    r->SetBounds(x, y, largura, 15);
+    return r;
+}
+
+TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
+               int y, int largura)
+{
+    rotulo(pai, titulo, x, y, largura);
+    auto *e = new TDBEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y + 16, largura, 22);
+    e->SetDataSource(fonte);
+    e->SetDataField(QString::fromLatin1(coluna));
+    e->OnEnter = [](TObject *s) { EntraCampo(s); };
+    e->OnExit = [](TObject *s) { SaiCampo(s); };
+    return e;
+}
+
+TBitBtn *botao(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura = 24)
+{
+    auto *b = new TBitBtn(pai, QString::fromUtf8(titulo));
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, largura, 22);
+    return b;
+}
+
+TMemo *memo(QWidget *pai, const char *nome, int x, int y, int largura, int altura)
+{
+    auto *m = new TMemo(pai);
+    m->SetName(QString::fromLatin1(nome));
+    m->SetBounds(x, y, largura, altura);
+    return m;
+}
+
+TComboBox *combo(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int x, int y,
+                 int largura)
+{
+    if (*titulo)
+        rotulo(pai, titulo, x, y, largura);
+    auto *c = new TComboBox(pai);
+    c->SetName(QString::fromLatin1(nome));
+    c->SetStyle(csDropDownList);
+    c->SetBounds(x, y + 16, largura, 22);
+    c->SetItems(itens);
+    return c;
+}
+
+TDBGrid *grade(QWidget *pai, const char *nome, TDataSource *fonte, std::initializer_list<std::pair<const char *, const char *>> colunas,
+               int x, int y, int largura, int altura, bool somenteLeitura = true)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(QString::fromLatin1(nome));
+    g->SetBounds(x, y, largura, altura);
+    g->SetDataSource(fonte);
+    g->SetReadOnly(somenteLeitura);
+    for (const auto &c : colunas)
+        g->AddColumn(QString::fromLatin1(c.first))->Title()->SetCaption(QString::fromUtf8(c.second));
+    return g;
+}
+
+TDateTimePicker *dataEm(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *d = new TDateTimePicker(pai);
+    d->SetName(QString::fromLatin1(nome));
+    d->SetBounds(x, y, 100, 22);
+    return d;
+}
+
+TStatusBar *barra(QWidget *pai, const char *nome)
+{
+    auto *s = new TStatusBar(pai);
+    s->SetName(QString::fromLatin1(nome));
+    s->SetAlign(alBottom);
+    s->AddPanel(300);
+    return s;
+}
+
+void prepara(TQuery &q, TDataSource &ds, const char *nome, const QString &sql)
+{
+    q.SetName(QString::fromLatin1(nome));
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(sql);
+    ds.SetDataSet(&q);
+}
+
+bool emEdicao(const TDataSet &ds)
+{
+    return ds.State() == dsEdit || ds.State() == dsInsert;
+}
+
+// Reopens the query on the values, in order.
+void reabre(TQuery &q, const QVariantList &valores)
+{
+    q.DisableControls();
+    q.Close();
+    for (int i = 0; i < valores.size() && i < q.Params.Count(); ++i)
+        q.Params[i].SetValue(valores[i]);
+    try {
+        AbreTabela(&q);
+    } catch (...) {
+        q.EnableControls();
+        throw;
+    }
+    q.EnableControls();
+}
+
+int codigoDe(const QString &item)
+{
+    return item.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toInt();
+}
+
+QString dinheiro(const kv::Decimal &valor)
+{
+    return kv::TextoFormatado(valor, "#,##0.00");
+}
+
+} // namespace tfrmapoio
+
+using namespace tfrmapoio;
+
+TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique<CadastroApoio>())
+{
+    SetName(QStringLiteral("FrmApoio"));
+    SetCaption(QStringLiteral("Apoio - Tavrin Gestão"));
+    SetKeyPreview(true);
+    setWindowFlag(Qt::Window, true);
+    setWindowState(Qt::WindowMaximized);
+    resize(1024, 700);
+    CadastroApoio &c = *Cadastro;
+
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName(QStringLiteral("ToolBar1"));
+    ToolBar1->SetAlign(alTop);
+    tbNovo = new TToolButton(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"));
+    tbAlterar = new TToolButton(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"));
+    tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
+    tbExcluir = new TToolButton(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"));
+    tbRejeitar = new TToolButton(ToolBar1, QStringLiteral("tbRejeitar"), QStringLiteral("Rejeitar"));
+    tbBuscar = new TToolButton(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar Ped."));
+    tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Pedido"));
+    tbAjuda = new TToolButton(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
+    tbSair = new TToolButton(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"));
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetName(QStringLiteral("StatusBar1"));
+    StatusBar1->SetAlign(alBottom);
+    for (int largura : {450, 100, 50})
+        StatusBar1->AddPanel(largura);
+
+    GroupBoxAtendimento = new TGroupBox(this, QStringLiteral("Atendimento"));
+    GroupBoxAtendimento->SetName(QStringLiteral("GroupBoxAtendimento"));
+    GroupBoxAtendimento->SetAlign(alClient);
+    PageControlPV = new TPageControl(GroupBoxAtendimento);
+    PageControlPV->SetName(QStringLiteral("PageControlPV"));
+    PageControlPV->SetAlign(alClient);
+    TabCliente = new TTabSheet(PageControlPV, QStringLiteral("Cliente"));
+    TabPedido = new TTabSheet(PageControlPV, QStringLiteral("Pedido"));
+    TabVisitas = new TTabSheet(PageControlPV, QStringLiteral("Visitas"));
+    TabProspect = new TTabSheet(PageControlPV, QStringLiteral("Prospect - Retorno"));
+
+    // --- "Cliente"
+    ToolBarCli = new TToolBar(TabCliente);
+    ToolBarCli->SetName(QStringLiteral("ToolBarCli"));
+    ToolBarCli->SetAlign(alTop);
+    tbclinovo = new TToolButton(ToolBarCli, QStringLiteral("tbclinovo"), QStringLiteral("&Novo"));
+    tbclialterar = new TToolButton(ToolBarCli, QStringLiteral("tbclialterar"), QStringLiteral("&Alterar"));
+    tbclibuscar = new TToolButton(ToolBarCli, QStringLiteral("tbclibuscar"), QStringLiteral("&Buscar"));
+    PageControlCLI = new TPageControl(TabCliente);
+    PageControlCLI->SetName(QStringLiteral("PageControlCLI"));
+    PageControlCLI->SetAlign(alClient);
+    TabCadastro = new TTabSheet(PageControlCLI, QStringLiteral("Cadastro"));
+    TabEnderecos = new TTabSheet(PageControlCLI, QStringLiteral("Endereços"));
+    TabReferencias = new TTabSheet(PageControlCLI, QStringLiteral("Referências"));
+    TabExtrato = new TTabSheet(PageControlCLI, QStringLiteral("Extrato do Cliente"));
+    TabGerencial = new TTabSheet(PageControlCLI, QStringLiteral("Gerencial"));
+    TabVisitasCli = new TTabSheet(PageControlCLI, QStringLiteral("Visitas"));
+
+    // "Cadastro"
+    TabCadastro->setMinimumSize(980, 560);
+    PanelCodigoCli = new TPanel(TabCadastro);
+    PanelCodigoCli->SetName(QStringLiteral("PanelCodigoCli"));
+    PanelCodigoCli->SetBounds(8, 4, 240, 24);
+    campo(TabCadastro, &c.DsPar, "DBEditParDes", "pardes", "Razão Social / Nome", 8, 30, 380);
+    campo(TabCadastro, &c.DsPar, "DBEditParFan", "parfan", "Fantasia", 396, 30, 260);
+    DBEditParCNPJCPF = campo(TabCadastro, &c.DsPar, "DBEditParCNPJCPF", "parcnpjcpf", "C.N.P.J./C.P.F.", 664, 30, 150);
+    campo(TabCadastro, &c.DsPar, "DBEditParIE", "parierg", "Insc. Estadual", 8, 72, 150);
+    campo(TabCadastro, &c.DsPar, "DBEditParProdutor", "par_inscr_produtor", "Insc. Produtor Rural", 166, 72, 150);
+    campo(TabCadastro, &c.DsPar, "DBEditParRua", "parrua", "Rua / Fazenda", 324, 72, 300);
+    campo(TabCadastro, &c.DsPar, "DBEditParBai", "parbai", "Bairro", 632, 72, 180);
+    campo(TabCadastro, &c.DsPar, "DBEditParCep", "parcep", "C.E.P.", 8, 114, 90);
+    DBEdit8 = campo(TabCadastro, &c.DsPar, "DBEdit8", "parmuncod", "Cidade", 106, 114, 80);
+    bbCidade = botao(TabCadastro, "bbCidade", "...", 188, 130);
+    bbCidade->SetHint(QStringLiteral("Listagem de Municípios"));
+    EditMunDes = texto(TabCadastro, "EditMunDes", 214, 130, 200);
+    EditMunUf = texto(TabCadastro, "EditMunUf", 416, 130, 30);
+    campo(TabCadastro, &c.DsPar, "DBEditParFone", "parfone", "Fone", 454, 114, 110);
+    campo(TabCadastro, &c.DsPar, "DBEditParFax", "parfax", "Fax", 572, 114, 110);
+    campo(TabCadastro, &c.DsPar, "DBEditParCel", "parcel", "Celular", 690, 114, 110);
+    campo(TabCadastro, &c.DsPar, "DBEditParEmail", "paremail", "E-mail", 8, 156, 260);
+    campo(TabCadastro, &c.DsPar, "DBEditParWww", "parwww", "Site", 276, 156, 200);
+    campo(TabCadastro, &c.DsCli, "DBEditCliContato", "clicontato", "Contato", 484, 156, 160);
+    campo(TabCadastro, &c.DsCli, "DBEditCliDNasc", "clidnasc", "Dt. Nascimento", 652, 156, 100);
+    campo(TabCadastro, &c.DsCli, "DBEditCliContrICMS", "clicontricms", "Contribuinte ICMS", 760, 156, 60);
+    campo(TabCadastro, &c.DsCli, "DBEditCliHoraEnt", "clihoraent", "Horário de Entrega", 8, 198, 120);
+    LabelCabecasGado = rotulo(TabCadastro, "Qtde. de Funcionarios", 136, 198, 120);
+    campo(TabCadastro, &c.DsCli, "DBEditCabecasGado", "cli_cabecas_gado", "", 136, 198, 80);
+    campo(TabCadastro, &c.DsCli, "DBEditCliEntSab", "clientsab", "Aceita Entregas aos Sábados", 264, 198, 60);
+    DBEdit36 = campo(TabCadastro, &c.DsCli, "DBEdit36", "cliloccod", "Localidade", 340, 198, 70);
+    bbLoc = botao(TabCadastro, "bbLoc", "...", 412, 214);
+    EditLocDes = texto(TabCadastro, "EditLocDes", 438, 214, 160);
+    auto *av = campo(TabCadastro, &c.DsCli, "DBEditCliAV", "cli_av_codigo", "Área de Venda", 606, 198, 60);
+    av->SetReadOnly(true);
+    EditAVDes = texto(TabCadastro, "EditAVDes", 668, 214, 150);
+    DBEdit2 = campo(TabCadastro, &c.DsCli, "DBEdit2", "cliracod", "Ramo de Atividade", 8, 240, 70);
+    bbRA = botao(TabCadastro, "bbRA", "...", 80, 256);
+    EditRADes = texto(TabCadastro, "EditRADes", 106, 256, 180);
+    campo(TabCadastro, &c.DsCli, "DBEditOutraAtividade", "cli_outra_atividade", "Outra Atividade", 294, 240, 200);
+    auto *cg = campo(TabCadastro, &c.DsCli, "DBEditCliCG", "cli_cg_codigo", "Grupo", 502, 240, 60);
+    cg->SetReadOnly(true);
+    EditGrupoDes = texto(TabCadastro, "EditGrupoDes", 564, 256, 150);
+    ComboAtend = combo(TabCadastro, "ComboAtend", "Tipo de Atendimento", {QStringLiteral("Ativo"), QStringLiteral("Passivo")},
+                       8, 284, 130);
+    ComboBen = combo(TabCadastro, "ComboBen", "Benefício Fiscal", {}, 146, 284, 260);
+    ComboStatus = combo(TabCadastro, "ComboStatus", "Status da Visita",
+                        {QStringLiteral("Reagendar"), QStringLiteral("Realizada"), QStringLiteral("Tentativa")}, 414,
+                        284, 120);
+    Combosatis = combo(TabCadastro, "Combosatis", "Nível de satisfação",
+                       {QStringLiteral("Muito insatisfeito"), QStringLiteral("Insatisfeito"),
+                        QStringLiteral("Satisfeito"), QStringLiteral("Muito satisfeito")},
+                       542, 284, 140);
+    rotulo(TabCadastro, "Dias sem comprar", 690, 284, 100);
+    EditDiasSemCompra = texto(TabCadastro, "EditDiasSemCompra", 690, 300, 80);
+    ComboCA = combo(TabCadastro, "ComboCA", "Canal Atendimento", {}, 778, 284, 200);
+    PageControlCliObs = new TPageControl(TabCadastro);
+    PageControlCliObs->SetName(QStringLiteral("PageControlCliObs"));
+    PageControlCliObs->SetBounds(8, 330, 960, 200);
+    auto *obsVisita = new TTabSheet(PageControlCliObs, QStringLiteral("Observações desta visita"));
+    auto *obsCliente = new TTabSheet(PageControlCliObs, QStringLiteral("Observações do Cadastro do Cliente"));
+    auto *comentarios = new TTabSheet(PageControlCliObs, QStringLiteral("Comentários desta Visita"));
+    MemoObsVisita = memo(obsVisita, "MemoObsVisita", 4, 4, 940, 160);
+    MemoCliObs = memo(obsCliente, "MemoCliObs", 4, 4, 940, 160);
+    MemoComentario = memo(comentarios, "MemoComentario", 4, 24, 460, 140);
+    MemoComentario->SetReadOnly(true);
+    MemoResposta = memo(comentarios, "MemoResposta", 474, 24, 460, 140);
+    MemoResposta->SetReadOnly(true);
+    LabelcDe = rotulo(comentarios, "", 4, 4, 300);
+    LabelrDe = rotulo(comentarios, "", 474, 4, 300);
+
+    // "Endereços"
+    rotulo(TabEnderecos, "Cobrança", 8, 4);
+    campo(TabEnderecos, &c.DsCli, "DBEditRuaCob", "cliruacob", "Rua", 8, 22, 300);
+    campo(TabEnderecos, &c.DsCli, "DBEditBaiCob", "clibaicob", "Bairro", 316, 22, 180);
+    campo(TabEnderecos, &c.DsCli, "DBEditCepCob", "clicepcob", "C.E.P.", 504, 22, 90);
+    DBEdit32 = campo(TabEnderecos, &c.DsCli, "DBEdit32", "climuncodcob", "Cidade", 602, 22, 80);
+    bbMunCob = botao(TabEnderecos, "bbMunCob", "...", 684, 38);
+    bbMunCob->SetHint(QStringLiteral("Listagem de Municípios"));
+    EditMunDesCob = texto(TabEnderecos, "EditMunDesCob", 710, 38, 180);
+    EditMunUfCob = texto(TabEnderecos, "EditMunUfCob", 892, 38, 30);
+    campo(TabEnderecos, &c.DsCli, "DBEditFoneCob", "clifonecob", "Fone", 8, 64, 110);
+    campo(TabEnderecos, &c.DsCli, "DBEditFaxCob", "clifaxcob", "Fax", 126, 64, 110);
+    campo(TabEnderecos, &c.DsCli, "DBEditContCob", "clicontcob", "Contato", 244, 64, 160);
+    Mclirefcob = memo(TabEnderecos, "Mclirefcob", 412, 64, 400, 50);
+    sbCopia = botao(TabEnderecos, "sbCopia", "Copiar Endereço de Entrega", 820, 64, 160);
+    rotulo(TabEnderecos, "Entrega", 8, 130);
+    campo(TabEnderecos, &c.DsCli, "DBEditRuaEnt", "cliruaent", "Rua", 8, 148, 300);
+    campo(TabEnderecos, &c.DsCli, "DBEditBaiEnt", "clibaient", "Bairro", 316, 148, 180);
+    campo(TabEnderecos, &c.DsCli, "DBEditCepEnt", "clicepent", "C.E.P.", 504, 148, 90);
+    DBEdit24 = campo(TabEnderecos, &c.DsCli, "DBEdit24", "climuncodent", "Cidade", 602, 148, 80);
+    bbMunEnt = botao(TabEnderecos, "bbMunEnt", "...", 684, 164);
+    bbMunEnt->SetHint(QStringLiteral("Listagem de Municípios"));
+    EditMunDesEnt = texto(TabEnderecos, "EditMunDesEnt", 710, 164, 180);
+    EditMunUFEnt = texto(TabEnderecos, "EditMunUFEnt", 892, 164, 30);
+    campo(TabEnderecos, &c.DsCli, "DBEditFoneEnt", "clifoneent", "Fone", 8, 190, 110);
+    campo(TabEnderecos, &c.DsCli, "DBEditFaxEnt", "clifaxent", "Fax", 126, 190, 110);
+    campo(TabEnderecos, &c.DsCli, "DBEditContEnt", "clicontent", "Contato", 244, 190, 160);
+    Mclirefent = memo(TabEnderecos, "Mclirefent", 412, 190, 400, 50);
+    sbCopiaEnd = botao(TabEnderecos, "sbCopiaEnd", "Copiar Endereço de Cadastro", 820, 190, 160);
+
+    // "Referências"
+    rotulo(TabReferencias, "Comerciais / Pessoais", 8, 4);
+    DBGrid3 = grade(TabReferencias, "DBGrid3", &c.DsCliR,
+                    {{"clirtipo", "Tipo"}, {"clircontato", "Contato"}, {"clirfone", "Fone"}, {"clircel", "Celular"},
+                     {"cliremail", "E-mail"}},
+                    8, 20, 940, 200, false);
+    rotulo(TabReferencias, "Bancárias", 8, 228);
+    DBGrid4 = grade(TabReferencias, "DBGrid4", &c.DsCliBan,
+                    {{"clibanbancod", "Código"}, {"CliBanDes", "Descrição"}, {"clibanag", "Agência"},
+                     {"clibancc", "Conta"}, {"clibanfone", "Fone"}, {"clibancontato", "Contato"}},
+                    8, 244, 940, 200, false);
+
+    // "Extrato do Cliente"
+    PageControlExtrato = new TPageControl(TabExtrato);
+    PageControlExtrato->SetName(QStringLiteral("PageControlExtrato"));
+    PageControlExtrato->SetAlign(alClient);
+    auto *notas = new TTabSheet(PageControlExtrato, QStringLiteral("Histórico de Notas"));
+    auto *historico = new TTabSheet(PageControlExtrato, QStringLiteral("Histórico de Pedidos"));
+    auto *financeiro = new TTabSheet(PageControlExtrato, QStringLiteral("Extrato Financeiro"));
+    auto *pendentes = new TTabSheet(PageControlExtrato, QStringLiteral("Pedidos Pendentes"));
+    DBGrid8 = grade(notas, "DBGrid8", &DsNF,
+                    {{"nfdemi", "D.Emissão"}, {"nfnum", "NF"}, {"nfserie", "Série"}, {"nfvc", "Valor"},
+                     {"nfvf", "Frete"}, {"nfvs", "Seguro"}, {"nfsta", "Sta"}, {"nfopnfcod", "Opnf.Cód"},
+                     {"opnfdes", "Opnf.Descrição"}, {"opnftopnfcod", "Opnf.Tipo"}, {"nftranspcod", "Cod. Transp"},
+                     {"pardes", "Transportadora"}, {"vendedor", "Vendedor"}},
+                    4, 4, 960, 230);
+    DBGridNFI = grade(notas, "DBGridNFI", &DsNFI,
+                      {{"procod", "Código"}, {"prodes", "Descrição"}, {"nfipuveun", "Un"}, {"nfiqtde", "Qtde"},
+                       {"v_un", "Vl. Unit."}, {"nfivt", "Total"}},
+                      4, 240, 960, 200);
+    const std::initializer_list<std::pair<const char *, const char *>> colunasPedido = {
+        {"pvcod", "Pedido"},       {"pvdlanc", "Dt. Lançamento"}, {"pvsta", "Status"},
+        {"pvvt", "Valor"},         {"pvfrete", "Frete"},          {"pv_seguro", "Seguro"},
+        {"total", "Valor Total"},  {"ppdes", "Plano de Pagamento"}, {"tcdes", "Tipo de Cobrança"},
+        {"vendedor", "Vendedor"},  {"opnfdes", "Operação"},       {"pvdprog", "Programado:"},
+        {"pvcarcod", "Carregamento"}, {"pvpedcli", "Ped. Cliente"}, {"pv_tipo_venda", "Tipo de Venda"},
+        {"pvcodrem", "Código Remoto"}, {"pvobs", "Observação"}};
+    const std::initializer_list<std::pair<const char *, const char *>> colunasItens = {
+        {"procod", "Código"}, {"prodes", "Descrição"}, {"pvivv", "Vl. Venda"}, {"perc_desc", "% Desc."},
+        {"pvivvate", "Vl. Atendido"}, {"qtde", "Qtde"}, {"total", "Total"}, {"pvivt", "Vl. Tabela"}};
+    DBGrid13 = grade(historico, "DBGrid13", &DsHistPV, colunasPedido, 4, 4, 960, 230);
+    DBGridHistPVI = grade(historico, "DBGridHistPVI", &DsHistPVI, colunasItens, 4, 240, 960, 200);
+    DBGrid11 = grade(pendentes, "DBGrid11", &DsiPV, colunasPedido, 4, 4, 960, 230);
+    DBGridiPVI = grade(pendentes, "DBGridiPVI", &DsiPVI, colunasItens, 4, 240, 960, 200);
+    rotulo(financeiro, "Acumulado", 8, 4, 100);
+    EditValorVendido = texto(financeiro, "EditValorVendido", 8, 20, 110);
+    rotulo(financeiro, "Maior.Compra", 126, 4, 100);
+    EditMaiorCompra = texto(financeiro, "EditMaiorCompra", 126, 20, 110);
+    rotulo(financeiro, "Maior.Atraso", 244, 4, 100);
+    EditMaiorAtraso = texto(financeiro, "EditMaiorAtraso", 244, 20, 80);
+    rotulo(financeiro, "Vencido", 332, 4, 100);
+    EditVencido = texto(financeiro, "EditVencido", 332, 20, 110);
+    campo(financeiro, &c.DsCli, "DBEditCliDPComp", "clidpcomp", "1ª Compra", 450, 4, 90)->SetReadOnly(true);
+    campo(financeiro, &c.DsCli, "DBEditCliDUComp", "cliducomp", "Ult.Compra", 548, 4, 90)->SetReadOnly(true);
+    campo(financeiro, &c.DsCli, "DBEditCliPz", "clipz", "Prazo Max. Venda", 646, 4, 90)->SetReadOnly(true);
+    campo(financeiro, &c.DsCli, "DBEditCliLim", "clilim", "Limite", 8, 48, 110)->SetReadOnly(true);
+    campo(financeiro, &c.DsCli, "DBEditCliLimD", "clilimd", "Registro", 126, 48, 90)->SetReadOnly(true);
+    campo(financeiro, &c.DsCli, "DBEditCliLimDVenc", "clilimdvenc", "Vencimento", 224, 48, 90)->SetReadOnly(true);
+    rotulo(financeiro, "Disponível", 322, 48, 100);
+    EditLimDisp = texto(financeiro, "EditLimDisp", 322, 64, 110);
+    campo(financeiro, &c.DsCli, "DBEditCliBloq", "clibloq", "Bloqueado", 440, 48, 40)->SetReadOnly(true);
+    campo(financeiro, &c.DsCli, "DBEditCliBloqD", "clibloqd", "Data", 488, 48, 90)->SetReadOnly(true);
+    rotulo(financeiro, "Observações Sobre o Bloqueio", 586, 48, 200);
+    Mclibloqobs = memo(financeiro, "Mclibloqobs", 586, 64, 370, 40);
+    Mclibloqobs->SetReadOnly(true);
+    rotulo(financeiro, "Títulos Abertos", 8, 110);
+    DBGridRota = grade(financeiro, "DBGridRota", &DSExt,
+                       {{"docdvenc", "D.Venc"}, {"docdlan", "D.Lan"}, {"docsta", "Sta"}, {"tctdoc", "COB"},
+                        {"docv", "Valor"}, {"atraso", "Atraso"}, {"juros", "Juros"}, {"montante", "Vl+Juros"},
+                        {"docbancod", "Banco"}, {"docag", "Ag"}, {"doccc", "C.Corr"}},
+                       8, 126, 950, 300);
+
+    // "Gerencial"
+    DBGridCliTC = grade(TabGerencial, "DBGridCliTC", &c.DsCliTC,
+                        {{"clitctccod", "Código"}, {"tcdes", "Descrição"}, {"clitcseq", "Sequência"}}, 8, 20, 300, 300);
+    DBGridCliRCA = grade(TabGerencial, "DBGridCliRCA", &c.DsCliRCA,
+                         {{"clircarcaparcod", "Código"}, {"rcades", "Descrição"}}, 316, 20, 300, 300);
+    DBGridCliPCred = grade(TabGerencial, "DBGridCliPCred", &c.DsCliPCred,
+                           {{"clipcredpcredcod", "Código"}, {"pcreddes", "Descrição"}, {"clipcredobs", "Obs."}}, 624,
+                           20, 340, 300);
+    rotulo(TabGerencial, "Tipos de Cobrança", 8, 4);
+    rotulo(TabGerencial, "R.C.A.s Alternativos", 316, 4);
+    rotulo(TabGerencial, "Proteções ao Crédito", 624, 4);
+
+    // "Visitas" of the customer
+    DBGrid2 = grade(TabVisitasCli, "DBGrid2", &dsVisita,
+                    {{"visitas_data_realizacao", "Data de Realização"}, {"pardes", "Vendedor que Realizou"},
+                     {"visitas_cod_pedido", "Pedido"}, {"natureza", "natureza"}, {"tentativa", "tentativa"}},
+                    8, 4, 600, 220);
+    memoclivisitaobs = memo(TabVisitasCli, "memoclivisitaobs", 616, 4, 350, 220);
+    memoclivisitaobs->SetReadOnly(true);
+    LabelcDes = rotulo(TabVisitasCli, "", 8, 232, 300);
+    LabelrDes = rotulo(TabVisitasCli, "", 480, 232, 300);
+    MemoComentarios = memo(TabVisitasCli, "MemoComentarios", 8, 250, 460, 150);
+    MemoComentarios->SetReadOnly(true);
+    MemoRespostas = memo(TabVisitasCli, "MemoRespostas", 480, 250, 460, 150);
+    MemoRespostas->SetReadOnly(true);
+
+    // --- "Pedido"
+    ComboSit = combo(TabPedido, "ComboSit", "Situação", {}, 8, 4, 200);
+    DBGrid7 = grade(TabPedido, "DBGrid7", &DsPVI,
+                    {{"pviprocod", "Código"}, {"pviuvessegcod", "Emb."}, {"pviqtde", "Qtde"}, {"pvivv", "Vl. Venda"}},
+                    8, 48, 960, 400);
+
+    // --- "Visitas"
+    auto *filtroV = new TGroupBox(TabVisitas, QStringLiteral("Filtro"));
+    filtroV->SetName(QStringLiteral("GroupBoxFiltroVisitas"));
+    filtroV->SetBounds(8, 4, 960, 110);
+    ComboSitV = combo(filtroV, "ComboSitV", "Situação", {QStringLiteral("Pendentes"), QStringLiteral("Realizadas")},
+                      8, 16, 110);
+    ComboSitV->SetItemIndex(0);
+    rotulo(filtroV, "Período", 126, 16);
+    Dti = dataEm(filtroV, "Dti", 126, 32);
+    Dtf = dataEm(filtroV, "Dtf", 232, 32);
+    rotulo(filtroV, "Área de Venda", 340, 16);
+    EditFAVCod = texto(filtroV, "EditFAVCod", 340, 32, 60, false);
+    bbFAV = botao(filtroV, "bbFAV", "...", 402, 32);
+    EditFAVDes = texto(filtroV, "EditFAVDes", 428, 32, 160);
+    rotulo(filtroV, "Grupo", 596, 16);
+    EditFCGCod = texto(filtroV, "EditFCGCod", 596, 32, 60, false);
+    bbFCG = botao(filtroV, "bbFCG", "...", 658, 32);
+    EditFCGDes = texto(filtroV, "EditFCGDes", 684, 32, 160);
+    rotulo(filtroV, "Cidade", 8, 60);
+    Edit15 = texto(filtroV, "Edit15", 8, 76, 80, false);
+    bbCid = botao(filtroV, "bbCid", "...", 90, 76);
+    EditCidDes = texto(filtroV, "EditCidDes", 116, 76, 200);
+    EditUFDes = texto(filtroV, "EditUFDes", 318, 76, 30);
+    bbSelecionarVisitas = botao(filtroV, "bbSelecionarVisitas", "&Selecionar", 852, 70, 100);
+    stVisita = barra(TabVisitas, "stVisita");
+    DBGridVisitas = grade(TabVisitas, "DBGridVisitas", &DSVisitas,
+                          {{"visitas_data_agendamento", "Agendamento"}, {"cliente", "Cliente"}, {"razao", "Razão"},
+                           {"visitas_nat", "Nat."}, {"tipo", "Tipo"}, {"visitas_dlan", "Lançamento"},
+                           {"visitas_data_realizacao", "Realização"}, {"pardes", "Realizou"},
+                           {"visitas_cod_pedido", "Pedido"}, {"obs", "Obs."}, {"tentativa", "Tentativa"}},
+                          8, 120, 960, 380);
+
+    // --- "Prospect - Retorno"
+    auto *filtroP = new TGroupBox(TabProspect, QStringLiteral("Filtro"));
+    filtroP->SetName(QStringLiteral("GroupBoxFiltroProspect"));
+    filtroP->SetBounds(8, 4, 960, 110);
+    ComboVendedor = combo(filtroP, "ComboVendedor", "Vendedor", {}, 8, 16, 300);
+    ComboSitV2 = combo(filtroP, "ComboSitV2", "Situação", {QStringLiteral("Pendentes"), QStringLiteral("Realizadas")},
+                       316, 16, 110);
+    ComboSitV2->SetItemIndex(0);
+    ComboData = combo(filtroP, "ComboData", "Data",
+                      {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Agendamento"),
+                       QStringLiteral("Dt. Realização")},
+                      434, 16, 130);
+    ComboData->SetItemIndex(0);
+    DateTimePicker1 = dataEm(filtroP, "DateTimePicker1", 572, 32);
+    DateTimePicker2 = dataEm(filtroP, "DateTimePicker2", 678, 32);
+    rotulo(filtroP, "Cidade", 8, 60);
+    Edit12 = texto(filtroP, "Edit12", 8, 76, 80, false);
+    bbCid2 = botao(filtroP, "bbCid2", "...", 90, 76);
+    EditCidadeDes = texto(filtroP, "EditCidadeDes", 116, 76, 200);
+    EditUF = texto(filtroP, "EditUF", 318, 76, 30);
+    bbSelecionarProspects = botao(filtroP, "bbSelecionarProspects", "&Selecionar", 852, 70, 100);
+    stProspect = barra(TabProspect, "stProspect");
+    DBGrid9 = grade(TabProspect, "DBGrid9", &DSProspect,
+                    {{"visitas_data_agendamento", "Agendamento"}, {"cliente", "Cliente"}, {"razao", "Razão"},
+                     {"visitas_nat", "Nat."}, {"tipo", "Tipo"}, {"vendedor", "Vendedor"}, {"visitas_dlan", "Lançamento"},
+                     {"visitas_data_realizacao", "Realização"}, {"realizou", "Realizou"},
+                     {"visitas_cod_pedido", "Pedido"}, {"qtdev", "Visitas"}, {"obs", "Obs."}, {"tentativa", "Tentativa"}},
+                    8, 120, 960, 380);
+
+    popmenuagenda = new QMenu(this);
+    popmenuagenda->setObjectName(QStringLiteral("popmenuagenda"));
+    RealizarVisita1 = popmenuagenda->addAction(QStringLiteral("Realizar Visita"));
+    RealizarVisita1->setObjectName(QStringLiteral("RealizarVisita1"));
+    for (TDBGrid *g : {DBGridVisitas, DBGrid9}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint &p) {
+            if (popmenuagendaPopup())
+                popmenuagenda->popup(g->mapToGlobal(p));
+        });
+        g->OnTitleClick = [this, g](TColumn *coluna) {
+            if (coluna && coluna->Field() && !coluna->Field()->Calculated())
+                DBGridVisitasTitleClick(g, coluna->Field()->FieldName());
+        };
+        g->OnDblClick = [this](TObject *) { RealizarVisita1Click(); };
+    }
+    connect(RealizarVisita1, &QAction::triggered, this, [this] {
+        try {
+            RealizarVisita1Click();
+        } catch (...) {
+            Application().HandleException(this);
+        }
+    });
+
+    // --- datasets
+    prepara(QueryExt, DSExt, "QueryExt", kv::SQLTitulosAbertosApoio());
+    prepara(QDados, DsDados, "QDados", kv::SQLDadosComprasApoio());
+    prepara(QueryNF, DsNF, "QueryNF", kv::SQLNotasApoio());
+    prepara(QueryNFI, DsNFI, "QueryNFI", kv::SQLItensNotaApoio());
+    prepara(QiPV, DsiPV, "QiPV", kv::SQLPedidosApoio(true));
+    prepara(QiPVI, DsiPVI, "QiPVI", kv::SQLItensPedidoApoio());
+    prepara(QHistPV, DsHistPV, "QHistPV", kv::SQLPedidosApoio(false));
+    prepara(QHistPVI, DsHistPVI, "QHistPVI", kv::SQLItensPedidoApoio());
+    prepara(QueryVisita, dsVisita, "QueryVisita",
+            QStringLiteral("select visitas_cod, visitas_data_agendamento, visitas_data_realizacao, visitas_obs,"
+                           " visitas_cod_vendedor, visitas_cod_vendedor_realizou, pardes, visitas_cod_pedido,"
+                           " cast(case when visitas_nat = 'I' then 'Interna' else 'Externa' end as varchar(7)) as natureza,"
+                           " cast(case when visitas_tentativa = 'S' then 'Sim' else 'Não' end as varchar(3)) as tentativa"
+                           " from visitas left join par on parcod = visitas_cod_vendedor_realizou"
+                           " where visitas_cliparcod = :0 and visitas_data_realizacao is not null"
+                           " order by visitas_data_realizacao desc"));
+    const QString sqlComentarios = QStringLiteral(
+        "select vc_id,vc_visitas_cod,vc_c_lido,vc_c_usuparcod,vc_c_data,vc_r_lida,vc_r_usuparcod,vc_r_data from "
+        "visita_comentario where vc_visitas_cod = :0 order by vc_id desc");
+    prepara(QComentarios, DsComentarios, "QComentarios", sqlComentarios);
+    prepara(QComentario, DsComentario, "QComentario", sqlComentarios);
+    prepara(QVisitas, DSVisitas, "QVisitas", QString());
+    prepara(QProspect, DSProspect, "QProspect", QString());
+    prepara(QueryPV, DsPV, "QueryPV",
+            QStringLiteral("select * from pv where pvcod = :0 and pvempparcod = :1 and pvsta <> 'EX'"));
+    prepara(QueryPVI, DsPVI, "QueryPVI", QStringLiteral("select * from pvi where pvipvcod = :0 and pvipvempparcod = :1"));
+
+    // --- events
+    QueryNF.AfterScroll = [this](TDataSet *) {
+        reabre(QueryNFI, {QueryNF.FieldByName(QStringLiteral("nfparcod"))->Value(),
+                          QueryNF.FieldByName(QStringLiteral("nfnum"))->Value(),
+                          QueryNF.FieldByName(QStringLiteral("nfserie"))->Value(),
+                          QueryNF.FieldByName(QStringLiteral("nfempparcod"))->Value()});
+    };
+    const auto itens = [](TQuery &pedidos, TQuery &itensPedido) {
+        return [&pedidos, &itensPedido](TDataSet *) {
+            reabre(itensPedido, {pedidos.FieldByName(QStringLiteral("pvcod"))->Value(),
+                                 pedidos.FieldByName(QStringLiteral("pvempparcod"))->Value()});
+        };
+    };
+    QiPV.AfterScroll = itens(QiPV, QiPVI);
+    QHistPV.AfterScroll = itens(QHistPV, QHistPVI);
+    QueryVisita.AfterScroll = [this](TDataSet *) { QueryVisitaAfterScroll(); };
+    QueryVisita.AfterClose = [this](TDataSet *) { memoclivisitaobs->Clear(); };
+    QComentarios.AfterScroll = [this](TDataSet *) {
+        MostraComentario(QComentarios, MemoComentarios, MemoRespostas, LabelcDes, LabelrDes);
+    };
+    QComentario.AfterScroll = [this](TDataSet *) {
+        MostraComentario(QComentario, MemoComentario, MemoResposta, LabelcDe, LabelrDe);
+    };
+
+    c.EscolheCadastro = [this] { return MostraCadastrosExistentes(); };
+    c.RCAPedido = [this] {
+        return QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QStringLiteral("pvparcod"))->AsInteger() : 0;
+    };
+    c.AposCarregarCliente = [this] { ClienteCarregado(); };
+    c.TextoBeneficio = [this] { return ComboBen->Text().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty); };
+    c.IndiceSatisfacao = [this] { return Combosatis->ItemIndex(); };
+    c.DsPar.OnStateChange = [this](TDataSource *) { EstadoCliente(); };
+    c.DsCli.OnStateChange = [this](TDataSource *) { EstadoCliente(); };
+    DsPV.OnStateChange = [this](TDataSource *) { EstadoCliente(); };
+
+    tbclinovo->OnClick = [this](TObject *) { tbclinovoClick(); };
+    tbclialterar->OnClick = [this](TObject *) { tbclialterarClick(); };
+    tbclibuscar->OnClick = [this](TObject *) { tbclibuscarClick(); };
+    tbNovo->OnClick = [this](TObject *) { tbNovoClick(); };
+    tbSair->OnClick = [this](TObject *) { tbSairClick(); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(0); };
+    sbCopia->OnClick = [this](TObject *) {
+        Cadastro->CopiaEnderecoEntregaCobranca();
+        if (Cadastro->GradesEditaveis()) {
+            EditMunDesCob->SetText(EditMunDesEnt->Text());
+            EditMunUfCob->SetText(EditMunUFEnt->Text());
+        }
+    };
+    sbCopiaEnd->OnClick = [this](TObject *) {
+        Cadastro->CopiaEnderecoCadastroEntrega();
+        if (Cadastro->GradesEditaveis()) {
+            EditMunDesEnt->SetText(EditMunDes->Text());
+            EditMunUFEnt->SetText(EditMunUf->Text());
+        }
+    };
+    // The municipality list buttons of the register have no action.
+    for (TBitBtn *b : {bbCidade, bbMunEnt, bbMunCob})
+        b->OnClick = [](TObject *) {};
+    struct Lista {
+        TBitBtn *botao;
+        QWidget *codigo;
+        QList<QWidget *> alvos;
+        TDataSource *fonte;
+    };
+    const Lista listas[] = {{bbLoc, DBEdit36, {EditLocDes}, &c.DsCli},
+                            {bbRA, DBEdit2, {EditRADes}, &c.DsCli},
+                            {bbCid, Edit15, {EditCidDes, EditUFDes}, nullptr},
+                            {bbCid2, Edit12, {EditCidadeDes, EditUF}, nullptr},
+                            {bbFAV, EditFAVCod, {EditFAVDes}, nullptr},
+                            {bbFCG, EditFCGCod, {EditFCGDes}, nullptr}};
+    for (const Lista &l : listas) {
+        l.botao->OnClick = [this, l](TObject *) {
+            Localiza(l.fonte, {l.codigo}, l.alvos, SQLBusca(l.codigo, 2), true, true, false);
+        };
+        if (auto *e = qobject_cast<kv::EditBase *>(l.codigo)) {
+            e->OnEnter = [l](TObject *) { SaiCampoCodigo(l.codigo, l.alvos); };
+            e->OnChange = [l](TObject *) { VerificaCodigoAlterado(l.codigo, l.alvos); };
+            e->OnKeyPress = [l](TObject *, QChar &key) {
+                TDataSet *ds = l.fonte ? l.fonte->DataSet() : nullptr;
+                EspacoBusca(l.codigo, key, ds, l.botao);
+                if (!l.fonte && !key.isNull() && !key.isDigit() && key != QLatin1Char(',') && key != QChar(8)
+                    && key != QChar(13))
+                    key = QChar();
+            };
+        }
+    }
+    for (TDBEdit *e : {DBEdit8, DBEdit24, DBEdit32}) {
+        TBitBtn *b = e == DBEdit8 ? bbCidade : e == DBEdit24 ? bbMunEnt : bbMunCob;
+        e->OnKeyPress = [this, e, b](TObject *, QChar &key) {
+            EspacoBusca(e, key, e == DBEdit8 ? &Cadastro->QueryPar : &Cadastro->QueryCli, b);
+        };
+    }
+    bbSelecionarVisitas->OnClick = [this](TObject *) { SelecionaVisitas(); };
+    bbSelecionarProspects->OnClick = [this](TObject *) { SelecionaProspects(); };
+    DBEditParCNPJCPF->OnEnter = [this](TObject *s) {
+        EntraCampo(s);
+        if (Cadastro->Editando())
+            Cadastro->QueryPar.FieldByName(QStringLiteral("parcnpjcpf"))->SetEditMask(QString());
+    };
+
+    OnCreate = [this](TObject *) { FormCreate(); };
+    OnShow = [this](TObject *) { FormShow(); };
+    OnClose = [this](TObject *, TCloseAction &a) { FormClose(a); };
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState s) { FormKeyDown(k, s); };
+    OnKeyPress = [this](TObject *, QChar &k) { FormKeyPress(k); };
+    OnPaint = [this](TObject *) { TrazMensagemFrente(this); };
+}
+
+TFrmApoio::~TFrmApoio()
+{
+    if (FrmApoio == this)
+        FrmApoio = nullptr;
+}
+
+void TFrmApoio::DefineModo(const QVariant &modo)
+{
+    const QString canal = modo.toString().trimmed();
+    if (!canal.isEmpty())
+        Canal = canal;
+}
+
+void TFrmApoio::FormCreate()
+{
+    VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
+    const QDateTime agora = DataHoraServidor();
+    for (TDateTimePicker *d : {Dti, Dtf, DateTimePicker1, DateTimePicker2})
+        d->SetDateTime(agora);
+    CarregaBeneficios();
+    CarregaCanaisAtendimento();
+    CarregaVendedores();
+    VisitaAtendida = 0;
+    DescontoRCAUsuario = kv::ValorDecimal(RetornaValor(
+        QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"), CodigoUsuario));
+    LabelCabecasGado->SetCaption(
+        RetornaValor(QStringLiteral("select conf_usa_clicabecas_gado from conf where confempparcod=:0"), CodigoEmpresa)
+                    .toString()
+                == QLatin1String("S")
+            ? QStringLiteral("Qtde. de animais")
+            : QStringLiteral("Qtde. de Funcionarios"));
+    LayoutBuscaProduto =
+        RetornaValor(QStringLiteral("select conf_lay_col_disp_pvi from conf where confempparcod=:0"), CodigoEmpresa)
+            .toInt();
+    FormatoQuantidadeGrade(DBGrid7);
+    // The status level is a setting of the workstation; quotes until one is written.
+    NivelStatus = LeRegistro(QStringLiteral("frmapoio_nivel_status")).trimmed().toUpper();
+    if (NivelStatus.isEmpty())
+        NivelStatus = QStringLiteral("OR");
+}
+
+void TFrmApoio::CarregaBeneficios()
+{
+    QStringList itens{QStringLiteral(" ")};
+    const auto q = AbreConsulta(QStringLiteral("select * from beneficios order by ben_id"));
+    for (; !q->Eof(); q->Next())
+        itens << Alinha(q->FieldByName(QStringLiteral("ben_id"))->AsString(), 4, QStringLiteral("e"), false)
+                     + QStringLiteral("  ")
+                     + Alinha(q->FieldByName(QStringLiteral("ben_des"))->AsString(), 60, QStringLiteral("e"), false);
+    ComboBen->SetItems(itens);
+}
+
+void TFrmApoio::CarregaCanaisAtendimento()
+{
+    QStringList itens{QStringLiteral(" ")};
+    const auto q = AbreConsulta(QStringLiteral("select * from canal_atendimento where ca_ativo = 'S' order by ca_cod"));
+    for (; !q->Eof(); q->Next())
+        itens << Alinha(q->FieldByName(QStringLiteral("ca_cod"))->AsString(), 4, QStringLiteral("e"), false)
+                     + QStringLiteral("  ")
+                     + Alinha(q->FieldByName(QStringLiteral("ca_des"))->AsString(), 60, QStringLiteral("e"), false);
+    ComboCA->SetItems(itens);
+}
+
+void TFrmApoio::CarregaVendedores()
+{
+    QStringList itens{QStringLiteral(" ")};
+    const auto q = AbreConsulta(QStringLiteral(
+        "Select rcaparcod,pardes from rca join par on rcaparcod=parcod and parsit<>'I' order by pardes"));
+    for (; !q->Eof(); q->Next())
+        itens << Alinha(q->FieldByName(QStringLiteral("rcaparcod"))->AsString(), 10, QStringLiteral("e"), false)
+                     + QStringLiteral("  ")
+                     + Alinha(q->FieldByName(QStringLiteral("pardes"))->AsString(), 60, QStringLiteral("e"), false);
+    ComboVendedor->SetItems(itens);
+    ComboVendedor->SetItemIndex(0);
+}
+
+void TFrmApoio::FormShow()
+{
+    IniciaForm(this, &DsPV);
+    Cadastro->AbreParceiro(0);
+    ComboSit->SetItems(kv::SituacoesPedido(NivelStatus));
+    const QVariantList rca =
+        RetornaValor(QStringLiteral("select rcaparcod,rca_cva_id from rca where rcaparcod=:0"), CodigoUsuario).toList();
+    UsuarioRCA = rca.value(0).toInt() > 0;
+    RCACvaId = rca.value(1).toInt();
+    if (UsuarioRCA)
+        ComboVendedor->SetItemIndex(IndiceComboCodigo(ComboVendedor, QString::number(CodigoUsuario)));
+    for (TPageControl *p : {PageControlPV, PageControlCLI, PageControlCliObs, PageControlExtrato})
+        p->SetActivePageIndex(0);
+    EstadoCliente();
+}
+
+void TFrmApoio::FormClose(TCloseAction &Action)
+{
+    if (QueryPV.Active() && !QueryPV.IsEmpty())
+        MarcaRegistroEmUso(false, QStringLiteral("pedido"), QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger(), 0);
+    FechaForm(this, &QueryPV);
+    if (Cadastro->Editando())
+        Cadastro->Cancela();
+    QueryPVI.Close();
+    for (TQuery *q : {&Cadastro->QueryCli, &Cadastro->QueryPar, &Cadastro->QueryCliR, &Cadastro->QueryCliBan,
+                      &Cadastro->QueryCliTC, &Cadastro->QueryCliRCA, &Cadastro->QueryCliPCred})
+        q->Close();
+    Action = caFree;
+}
+
+bool TFrmApoio::PedidoEmEdicao() const
+{
+    return emEdicao(QueryPV);
+}
+
+void TFrmApoio::FormKeyDown(quint16 &Key, TShiftState)
+{
+    if (Key == VK_F1) {
+        Application().HelpContext(0);
+        return;
+    }
+    if (Key != VK_ESCAPE)
+        return;
+    if (PageControlPV->ActivePageIndex() != 0) {
+        if (!PedidoEmEdicao())
+            Close();
+        else if (Mensagem(QStringLiteral("DESEJA CANCELAR ALTERAÇÕES NESTE PEDIDO?"), 16) == mrYes)
+            QueryPV.Cancel();
+        return;
+    }
+    if (PageControlCLI->ActivePage() == TabReferencias
+        && (emEdicao(Cadastro->QueryCliR) || emEdicao(Cadastro->QueryCliBan)))
+        return;
+    if (Cadastro->Editando()) {
+        if (Mensagem(QStringLiteral("DESEJA CANCELAR ALTERAÇÃO DESTE CLIENTE?"), 16) == mrYes)
+            Cadastro->Cancela();
+    } else if (!PedidoEmEdicao()) {
+        Close();
+    } else if (Mensagem(QStringLiteral("DESEJA CANCELAR ALTERAÇÕES DESTE ATENDIMENTO?"), 16) == mrYes) {
+        VisitaAtendida = 0;
+        QueryPV.Cancel();
+    }
+}
+
+void TFrmApoio::FormKeyPress(QChar &Key)
+{
+    if (focusWidget() && focusWidget()->objectName() == QLatin1String("Edit10"))
+        return;
+    TeclaPressionada(this, Key);
+}
+
+QString TFrmApoio::SQLBusca(QWidget *controle, int tipo) const
+{
+    if (!controle)
+        return QString();
+    kv::ContextoBuscaApoio c;
+    c.usuario = CodigoUsuario;
+    c.empresa = CodigoEmpresa;
+    c.parceiro = Cadastro->CodigoCliente();
+    const bool pedido = QueryPV.Active() && !QueryPV.IsEmpty();
+    c.cliente = pedido ? QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger() : c.parceiro;
+    c.plano = pedido ? QueryPV.FieldByName(QStringLiteral("pvppcod"))->AsInteger() : 0;
+    c.representante = pedido ? QueryPV.FieldByName(QStringLiteral("pvparcod"))->AsInteger() : 0;
+    c.livro = controle->objectName() == QLatin1String("DBEdit43")
+                  ? RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), c.cliente).toInt()
+                  : LivroCliente;
+    c.usuarioRCA = UsuarioRCA;
+    c.canal = Canal;
+    c.statusOperacao = StatusOperacao;
+    c.possuiItens = QueryPVI.Active() && !QueryPVI.IsEmpty();
+    c.layout = LayoutBuscaProduto;
+    c.juncaoRCA = FiltroProdutosRCA;
+    return kv::SQLBuscaApoio(controle->objectName(), tipo, c);
+}
+
+int TFrmApoio::MostraCadastrosExistentes()
+{
+    TFrmApoioViewCad dialogo(this, &Cadastro->DScpf);
+    dialogo.Escolhido = 0;
+    dialogo.ShowModal();
+    return dialogo.Escolhido;
+}
+
+// --- customer
+
+void TFrmApoio::tbclinovoClick()
+{
+    Cadastro->Novo();
+    DBEditParCNPJCPF->SetFocus();
+}
+
+void TFrmApoio::tbclialterarClick()
+{
+    Cadastro->Alterar();
+}
+
+void TFrmApoio::tbclibuscarClick()
+{
+    const bool escolheu = Pesquisa(
+        QStringLiteral("select parcod,parcnpjcpf, pardes as Razao, parfan as Fantasia, parfone,mundes as Municipio, "
+                       "munufsigla as UF from cli join par on cliparcod=parcod and parsit<>'I' left join mun on "
+                       "climuncodent=muncod WHERE pardes like :0 order by pardes"),
+        &Cadastro->DsPar, DBEditParCNPJCPF, true);
+    if (escolheu && Cadastro->CodigoCliente() > 0)
+        LivroCliente =
+            RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), Cadastro->CodigoCliente()).toInt();
+    if (kv::PossuiTituloAtrasado(&QueryExt))
+        Mensagem(QStringLiteral("Este cliente possui pendência financeira."), 4);
+}
+
+void TFrmApoio::ClienteCarregado()
+{
+    CadastroApoio &c = *Cadastro;
+    const int codigo = c.CodigoCliente();
+    PanelCodigoCli->SetCaption(QStringLiteral(" Código => ")
+                               + QStringLiteral("%1").arg(c.QueryPar.Active() && !c.QueryPar.IsEmpty()
+                                                              ? c.QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger()
+                                                              : 0,
+                                                          8, 10, QLatin1Char('0')));
+    if (c.QueryPar.Active() && !c.QueryPar.IsEmpty())
+        MascaraDocumento(c.QueryPar.FieldByName(QStringLiteral("parcnpjcpf")));
+    MemoCliObs->SetText(c.ObsCliente);
+    Mclirefent->SetText(c.RefEntrega);
+    Mclirefcob->SetText(c.RefCobranca);
+    Mclibloqobs->SetText(c.BloqueioObs);
+    PreencheControles(
+        QStringLiteral("select m1.mundes, m1.munufsigla, m2.mundes, m2.munufsigla, m3.mundes, m3.munufsigla, rades,"
+                       " locdes, av_descricao, cg_descricao from par join cli on cliparcod = parcod"
+                       " left join mun m1 on m1.muncod = parmuncod left join mun m2 on m2.muncod = climuncodent"
+                       " left join mun m3 on m3.muncod = climuncodcob left join ra on racod = cliracod"
+                       " left join loc on loccod = cliloccod left join area_venda on av_codigo = cli_av_codigo"
+                       " left join cliente_grupo on cg_codigo = cli_cg_codigo where parcod = :0"),
+        codigo,
+        {EditMunDes, EditMunUf, EditMunDesEnt, EditMunUFEnt, EditMunDesCob, EditMunUfCob, EditRADes, EditLocDes,
+         EditAVDes, EditGrupoDes});
+    reabre(QueryVisita, {codigo});
+    if (codigo > 0)
+        EditLimDisp->SetText(dinheiro(kv::LimiteDisponivelApoio(CodigoEmpresa, codigo)));
+    else
+        EditLimDisp->Clear();
+    CarregaExtrato();
+    ComboBen->SetItemIndex(codigo > 0 ? IndiceComboCodigo(ComboBen, c.QueryCli.FieldByName(QStringLiteral("clibeneficio"))->AsString())
+                                      : -1);
+    Combosatis->SetItemIndex(codigo > 0 ? c.QueryCli.FieldByName(QStringLiteral("cli_satisfacao"))->AsInteger() : -1);
+    const auto dias = codigo > 0 ? kv::DiasSemComprarApoio(codigo, CodigoEmpresa) : std::nullopt;
+    EditDiasSemCompra->SetText(dias ? QString::number(*dias) : QString());
+    EstadoCliente();
+}
+
+void TFrmApoio::EstadoCliente()
+{
+    CadastroApoio &c = *Cadastro;
+    const bool cliEditando = emEdicao(c.QueryCli);
+    const bool pedido = PedidoEmEdicao();
+    const bool editando = c.GradesEditaveis();
+    tbclinovo->SetEnabled(!cliEditando && pedido && PodeIncluir && VisitaAtendida == 0);
+    tbclialterar->SetEnabled(!cliEditando && pedido && c.CodigoCliente() > 0 && PodeAlterar);
+    tbclibuscar->SetEnabled(!cliEditando && pedido && VisitaAtendida == 0
+                            && (!QueryPV.Active() || QueryPV.IsEmpty()
+                                || QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger() == 0));
+    for (QWidget *w : std::initializer_list<QWidget *>{bbCidade, bbRA, bbLoc, bbMunEnt, bbMunCob, sbCopiaEnd, sbCopia,
+                                                       ComboBen})
+        w->setEnabled(editando);
+    Combosatis->setEnabled(c.Editando());
+    for (TMemo *m : {MemoCliObs, Mclirefent, Mclirefcob})
+        m->SetReadOnly(!editando);
+    DBGrid3->SetReadOnly(!editando);
+    DBGrid4->SetReadOnly(!editando);
+    // A valid document of a partner being changed stays as it is.
+    const bool documentoValido = c.QueryPar.Active() && c.QueryPar.State() == dsEdit
+                                 && ValidaDocumento(c.QueryPar.FieldByName(QStringLiteral("parcnpjcpf"))->AsString(),
+                                                    QStringLiteral("A"));
+    DBEditParCNPJCPF->SetReadOnly(documentoValido);
+}
+
+// --- statement
+
+void TFrmApoio::CarregaExtrato()
+{
+    const int codigo = Cadastro->CodigoCliente();
+    reabre(QueryExt, {codigo});
+    reabre(QDados, {codigo, codigo, codigo});
+    for (const char *coluna : {"docv", "juros", "montante"})
+        QueryExt.FieldByName(QString::fromLatin1(coluna))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    const TField *maior = QDados.FieldByName(QStringLiteral("maior_compra"));
+    EditMaiorCompra->SetText(maior->IsNull() ? QString() : dinheiro(kv::ValorDecimal(maior->Value())));
+    EditMaiorAtraso->SetText(QDados.FieldByName(QStringLiteral("maior_atraso"))->AsString());
+    const TField *vencido = QDados.FieldByName(QStringLiteral("vencido"));
+    EditVencido->SetText(vencido->IsNull() ? QString() : dinheiro(kv::ValorDecimal(vencido->Value())));
+    QueryNFI.Close();
+    reabre(QueryNF, {codigo});
+    QiPVI.Close();
+    reabre(QiPV, {codigo});
+    QHistPVI.Close();
+    reabre(QHistPV, {codigo});
+    if (!Cadastro->QueryPar.Active() || Cadastro->QueryPar.IsEmpty()) {
+        EditValorVendido->Clear();
+        ValorVendido = kv::Decimal();
+        return;
+    }
+    ValorVendido = kv::ValorVendidoApoio(codigo, CodigoEmpresa);
+    EditValorVendido->SetText(dinheiro(ValorVendido));
+}
+
+// --- visits
+
+void TFrmApoio::QueryVisitaAfterScroll()
+{
+    memoclivisitaobs->SetText(QueryVisita.FieldByName(QStringLiteral("visitas_obs"))->AsString());
+    reabre(QComentarios, {QueryVisita.FieldByName(QStringLiteral("visitas_cod"))->AsInteger()});
+    if (QComentarios.IsEmpty())
+        MostraComentario(QComentarios, MemoComentarios, MemoRespostas, LabelcDes, LabelrDes);
+}
+
+void TFrmApoio::MostraComentario(TQuery &q, TMemo *comentario, TMemo *resposta, TLabel *de, TLabel *para)
+{
+    const int id = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("vc_id"))->AsInteger();
+    comentario->SetText(id ? RetornaValor(QStringLiteral("Select vc_comentario from visita_comentario where vc_id = :0"), id)
+                                 .toString()
+                           : QString());
+    resposta->SetText(id ? RetornaValor(QStringLiteral("Select vc_resposta from visita_comentario where vc_id = :0"), id)
+                               .toString()
+                         : QString());
+    const auto rotuloDe = [&q](const char *autor, const char *data) {
+        return q.IsEmpty() ? QString()
+                           : kv::RotuloComentario(q.FieldByName(QString::fromLatin1(autor))->AsInteger(),
+                                                  q.FieldByName(QString::fromLatin1(data))->AsDateTime());
+    };
+    de->SetCaption(rotuloDe("vc_c_usuparcod", "vc_c_data"));
+    para->SetCaption(rotuloDe("vc_r_usuparcod", "vc_r_data"));
+}
+
+bool TFrmApoio::popmenuagendaPopup() const
+{
+    if (PedidoEmEdicao())
+        return false;
+    if (PageControlPV->ActivePage() == TabVisitas)
+        return ComboSitV->Text() == QLatin1String("Pendentes");
+    if (PageControlPV->ActivePage() == TabProspect)
+        return ComboSitV2->Text() == QLatin1String("Pendentes");
+    return false;
+}
+
+void TFrmApoio::RealizarVisita1Click()
+{
+    TQuery *lista = PageControlPV->ActivePage() == TabVisitas    ? &QVisitas
+                    : PageControlPV->ActivePage() == TabProspect ? &QProspect
+                                                                 : nullptr;
+    if (lista && lista->Active() && !lista->IsEmpty()
+        && lista->FieldByName(QStringLiteral("visitas_nat"))->AsString() == QLatin1String("E")
+        && Mensagem(QStringLiteral("Este atendimento é externo! Deseja realmente realizar esta visita?"), 16) != mrYes)
+        return;
+    RealizaVisita();
+}
+
+void TFrmApoio::RealizaVisita()
+{
+    const bool visitas = PageControlPV->ActivePage() == TabVisitas;
+    TQuery *lista = visitas ? &QVisitas : PageControlPV->ActivePage() == TabProspect ? &QProspect : nullptr;
+    TComboBox *situacao = visitas ? ComboSitV : ComboSitV2;
+    const bool inicia = lista && situacao->Text() == QLatin1String("Pendentes") && lista->Active()
+                        && !lista->IsEmpty() && !PedidoEmEdicao();
+    // Whatever happens, the customer of the attendance is not replaced.
+    tbclinovo->SetEnabled(false);
+    tbclibuscar->SetEnabled(false);
+    if (!inicia)
+        return;
+    VisitaAtendida = lista->FieldByName(QStringLiteral("visitas_cod"))->AsInteger();
+    const int cliente = lista->FieldByName(QStringLiteral("cliente"))->AsInteger();
+    Cadastro->AbreParceiro(cliente);
+    PageControlPV->SetActivePageIndex(0);
+    PageControlCLI->SetActivePageIndex(0);
+    tbclinovo->SetEnabled(false);
+    tbclibuscar->SetEnabled(false);
+    tbNovoClick();
+}
+
+void TFrmApoio::tbNovoClick()
+{
+    // The telesales order record is not part of this version.
+    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Pedido de televendas")), 8);
+}
+
+void TFrmApoio::SelecionaVisitas()
+{
+    kv::FiltroVisitasApoio f;
+    f.Pendentes = ComboSitV->Text() == QLatin1String("Pendentes");
+    f.Inicio = Dti->Date();
+    f.Fim = Dtf->Date();
+    f.Vendedor = FuncionarioUsuario().toInt();
+    f.Area = EditFAVCod->Text().trimmed().toInt();
+    f.Grupo = EditFCGCod->Text().trimmed().toInt();
+    f.Cidade = Edit15->Text().trimmed().toInt();
+    const kv::ConsultaApoio c = kv::SQLVisitasApoio(f);
+    QVisitas.Close();
+    QVisitas.SQL.SetText(c.Sql);
+    reabre(QVisitas, c.Params);
+    stVisita->Panels(0)->SetText(kv::TotalVisitas(QVisitas.RecordCount()));
+    QVisitas.First();
+}
+
+void TFrmApoio::SelecionaProspects()
+{
+    kv::FiltroProspectsApoio f;
+    f.Pendentes = ComboSitV2->Text() == QLatin1String("Pendentes");
+    f.Vendedor = ComboVendedor->ItemIndex() > 0 ? codigoDe(ComboVendedor->Text()) : 0;
+    f.Data = ComboData->ItemIndex();
+    f.Inicio = DateTimePicker1->Date();
+    f.Fim = DateTimePicker2->Date();
+    f.Cidade = Edit12->Text().trimmed().toInt();
+    const kv::ConsultaApoio c = kv::SQLProspectsApoio(f);
+    QProspect.Close();
+    QProspect.SQL.SetText(c.Sql);
+    reabre(QProspect, c.Params);
+    stProspect->Panels(0)->SetText(kv::TotalVisitas(QProspect.RecordCount()));
+    QProspect.First();
+}
+
+void TFrmApoio::DBGridVisitasTitleClick(TDBGrid *grade, const QString &campo)
+{
+    TDataSet *ds = grade->DataSource() ? grade->DataSource()->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return;
+    TField *f = ds->FieldByName(campo);
+    QString valor;
+    if (!kv::PerguntaTexto(QStringLiteral("Busca de Cliente"),
+                           QStringLiteral("Informe (o/a) ") + f->DisplayLabel() + QStringLiteral("."), valor))
+        return;
+    const QString procurado = valor.toUpper();
+    ds->DisableControls();
+    const int antes = ds->RecNo();
+    bool achou = false;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (f->AsString().toUpper().startsWith(procurado)) {
+            achou = true;
+            break;
+        }
+    if (!achou)
+        ds->SetRecNo(antes);
+    ds->EnableControls();
+    if (!achou)
+        Mensagem(QStringLiteral("Registro não encontrado."), 8);
+}
+
+void TFrmApoio::tbSairClick()
+{
+    Close();
+}

@@ -1,0 +1,171 @@
+#pragma once
+// "Apoio - Tavrin Gestão": the telesales attendance. In one window the
+// attendant finds or registers the customer of the call (partner, customer
+// and its references), sees the customer's statement, purchase history,
+// visits and comments, lists the visits and prospect returns to be worked
+// and starts one of them. The customer's rules live in CadastroApoio, the
+// statement's in ExtratoApoio, the visit lists' in VisitasApoio and the
+// lookups' in BuscasApoio.
+//
+// The form keeps a sales channel ('TL' unless the opener passes another)
+// and an order status level (the setting "frmapoio_nivel_status", 'OR'
+// while none is written) that choose the order situations it offers.
+
+#include "platform/db/Decimal.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Forms.h"
+
+#include <memory>
+
+class CadastroApoio;
+class QMenu;
+class QAction;
+class TBitBtn;
+class TComboBox;
+class TDBEdit;
+class TDBGrid;
+class TDateTimePicker;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TStatusBar;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+class TFrmApoio : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TFrmApoio(QWidget *parent = nullptr);
+    ~TFrmApoio() override;
+
+    // The opener's mode: the sales channel text.
+    void DefineModo(const QVariant &modo);
+
+    // --- toolbar and status bar
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbRejeitar, *tbBuscar, *tbImprimir, *tbAjuda, *tbSair;
+    TStatusBar *StatusBar1;
+    TGroupBox *GroupBoxAtendimento;
+    TPageControl *PageControlPV;
+    TTabSheet *TabCliente, *TabPedido, *TabVisitas, *TabProspect;
+
+    // --- customer side
+    TToolBar *ToolBarCli;
+    TToolButton *tbclinovo, *tbclialterar, *tbclibuscar;
+    TPageControl *PageControlCLI;
+    TTabSheet *TabCadastro, *TabEnderecos, *TabReferencias, *TabExtrato, *TabGerencial, *TabVisitasCli;
+    TPanel *PanelCodigoCli;
+    TDBEdit *DBEditParCNPJCPF, *DBEdit8, *DBEdit24, *DBEdit32, *DBEdit36, *DBEdit2;
+    TEdit *EditMunDes, *EditMunUf, *EditMunDesEnt, *EditMunUFEnt, *EditMunDesCob, *EditMunUfCob, *EditLocDes,
+        *EditRADes, *EditAVDes, *EditGrupoDes;
+    TBitBtn *bbCidade, *bbMunEnt, *bbMunCob, *bbLoc, *bbRA, *sbCopia, *sbCopiaEnd;
+    TLabel *LabelCabecasGado;
+    TComboBox *ComboAtend, *ComboBen, *ComboStatus, *Combosatis, *ComboCA;
+    TEdit *EditDiasSemCompra;
+    TPageControl *PageControlCliObs;
+    TMemo *MemoObsVisita, *MemoCliObs, *MemoComentario, *MemoResposta, *Mclirefcob, *Mclirefent;
+    TDBGrid *DBGrid3, *DBGrid4, *DBGridCliTC, *DBGridCliRCA, *DBGridCliPCred;
+
+    // --- statement
+    TPageControl *PageControlExtrato;
+    TDBGrid *DBGrid8, *DBGridNFI, *DBGrid13, *DBGridHistPVI, *DBGridRota, *DBGrid11, *DBGridiPVI;
+    TEdit *EditValorVendido, *EditLimDisp, *EditMaiorCompra, *EditMaiorAtraso, *EditVencido;
+    TMemo *Mclibloqobs;
+
+    // --- visit history of the customer
+    TDBGrid *DBGrid2;
+    TMemo *memoclivisitaobs, *MemoComentarios, *MemoRespostas;
+    TLabel *LabelcDes, *LabelrDes, *LabelcDe, *LabelrDe;
+
+    // --- order tab (the order itself is taken by the order record)
+    TComboBox *ComboSit;
+    TDBGrid *DBGrid7;
+
+    // --- visits to attend
+    TComboBox *ComboSitV;
+    TDateTimePicker *Dti, *Dtf;
+    TEdit *EditFAVCod, *EditFAVDes, *EditFCGCod, *EditFCGDes, *Edit15, *EditCidDes, *EditUFDes;
+    TBitBtn *bbFAV, *bbFCG, *bbCid, *bbSelecionarVisitas;
+    TDBGrid *DBGridVisitas;
+    TStatusBar *stVisita;
+
+    // --- prospect returns
+    TComboBox *ComboVendedor, *ComboSitV2, *ComboData;
+    TDateTimePicker *DateTimePicker1, *DateTimePicker2;
+    TEdit *Edit12, *EditCidadeDes, *EditUF;
+    TBitBtn *bbCid2, *bbSelecionarProspects;
+    TDBGrid *DBGrid9;
+    TStatusBar *stProspect;
+
+    QMenu *popmenuagenda;
+    QAction *RealizarVisita1;
+
+    // --- datasets
+    std::unique_ptr<CadastroApoio> Cadastro;
+    TQuery QueryExt, QDados, QueryNF, QueryNFI, QiPV, QiPVI, QHistPV, QHistPVI;
+    TDataSource DSExt, DsDados, DsNF, DsNFI, DsiPV, DsiPVI, DsHistPV, DsHistPVI;
+    TQuery QueryVisita, QComentarios, QComentario, QVisitas, QProspect;
+    TDataSource dsVisita, DsComentarios, DsComentario, DSVisitas, DSProspect;
+    TQuery QueryPV, QueryPVI;
+    TDataSource DsPV, DsPVI;
+
+    // --- working state
+    bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
+    bool UsuarioRCA = false;
+    int RCACvaId = 0;
+    kv::Decimal DescontoRCAUsuario, DescontoRCAPedido;
+    int LivroCliente = 0;
+    QString FiltroProdutosRCA;
+    int LayoutBuscaProduto = 0;
+    int VisitaAtendida = 0;
+    kv::Decimal ValorVendido;
+    QString StatusOperacao;
+    QString Canal = QStringLiteral("TL");
+    QString NivelStatus;
+
+    // --- frame
+    void FormCreate();
+    void FormShow();
+    void FormClose(TCloseAction &Action);
+    void FormKeyDown(quint16 &Key, TShiftState Shift);
+    void FormKeyPress(QChar &Key);
+    QString SQLBusca(QWidget *controle, int tipo) const;
+    void CarregaBeneficios();
+    void CarregaCanaisAtendimento();
+    void CarregaVendedores();
+    // Shows the duplicate-partner dialog over Qcpf; the chosen code or 0.
+    int MostraCadastrosExistentes();
+    bool PedidoEmEdicao() const;
+
+    // --- customer
+    void tbclinovoClick();
+    void tbclialterarClick();
+    void tbclibuscarClick();
+    void ClienteCarregado();
+    void EstadoCliente();
+
+    // --- statement
+    void CarregaExtrato();
+
+    // --- visits
+    void QueryVisitaAfterScroll();
+    void MostraComentario(TQuery &comentarios, TMemo *comentario, TMemo *resposta, TLabel *de, TLabel *para);
+    bool popmenuagendaPopup() const;
+    void RealizarVisita1Click();
+    void RealizaVisita();
+    void SelecionaVisitas();
+    void SelecionaProspects();
+    // The title search of both lists ("Busca de Cliente").
+    void DBGridVisitasTitleClick(TDBGrid *grade, const QString &campo);
+    // The order record's "Novo".
+    void tbNovoClick();
+    void tbSairClick();
+};
+
+extern TFrmApoio *FrmApoio;
