@@ -91,6 +91,7 @@ public:
     using FnRetorno = int (*)(int *, int *, int *, int *);
     using FnReducaoZ = int (*)(const char *, const char *);
     using FnLeituraX = int (*)();
+    using FnMemoriaFiscal = int (*)(const char *, const char *);
     using FnNumeroSerie = int (*)(char *);
     using Texto = const char *;
     using FnSped = int (*)(Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto);
@@ -108,6 +109,7 @@ public:
         // the drawer alone need not have them.
         m_reducaoZ = m_biblioteca->Rotina<FnReducaoZ>("Bematech_FI_ReducaoZ");
         m_leituraX = m_biblioteca->Rotina<FnLeituraX>("Bematech_FI_LeituraX");
+        m_memoriaFiscal = m_biblioteca->Rotina<FnMemoriaFiscal>("Bematech_FI_LeituraMemoriaFiscalData");
         m_numeroSerie = m_biblioteca->Rotina<FnNumeroSerie>("Bematech_FI_NumeroSerie");
         m_sped = m_biblioteca->Rotina<FnSped>("Bematech_FI_GeraRegistrosSpedCompleto");
         m_sintegra = m_biblioteca->Rotina<FnSintegra>("Bematech_FI_RelatorioSintegraMFD");
@@ -125,6 +127,11 @@ public:
         return existe(m_reducaoZ, "Bematech_FI_ReducaoZ")(d.constData(), h.constData());
     }
     int LeituraX() override { return existe(m_leituraX, "Bematech_FI_LeituraX")(); }
+    int LeituraMemoriaFiscalData(const QString &inicial, const QString &final_) override
+    {
+        const QByteArray i = inicial.toLatin1(), f = final_.toLatin1();
+        return existe(m_memoriaFiscal, "Bematech_FI_LeituraMemoriaFiscalData")(i.constData(), f.constData());
+    }
     int NumeroSerie(QString &serie) override
     {
         // The library fills the blanks it is given and nothing beyond them.
@@ -196,6 +203,7 @@ private:
     std::unique_ptr<kv::BibliotecaDinamica> m_biblioteca;
     FnReducaoZ m_reducaoZ = nullptr;
     FnLeituraX m_leituraX = nullptr;
+    FnMemoriaFiscal m_memoriaFiscal = nullptr;
     FnNumeroSerie m_numeroSerie = nullptr;
     FnSped m_sped = nullptr;
     FnSintegra m_sintegra = nullptr;
@@ -259,6 +267,30 @@ int ReducaoZBematech(const QString &data, const QString &hora)
 int LeituraXBematech()
 {
     return kv::BibliotecaBematechConfigurada()->LeituraX();
+}
+
+int LeituraMemoriaFiscalDataBematech(const QString &inicial, const QString &final_)
+{
+    return kv::BibliotecaBematechConfigurada()->LeituraMemoriaFiscalData(inicial, final_);
+}
+
+QString TextoRetornoLeituraMemoriaFiscal(int retorno)
+{
+    static const struct {
+        int codigo;
+        const char *texto;
+    } textos[] = {
+        {0, "Erro de comunicação."},
+        {1, "OK."},
+        {-2, "Parâmetro inválido na função."},
+        {-4, "O arquivo de inicialização BemaFI32.ini não foi encontrado no diretório de sistema do Windows."},
+        {-5, "Erro ao abrir a porta de comunicação."},
+        {-27, "Status da impressora diferente de 6,0,0 (ACK, ST1 e ST2)."},
+    };
+    for (const auto &t : textos)
+        if (t.codigo == retorno)
+            return QStringLiteral("O Retorno foi: ") + QString::fromUtf8(t.texto);
+    return QStringLiteral("Nao foi possivel obter o retorno");
 }
 
 int NumeroSerieBematech(QString &serie)

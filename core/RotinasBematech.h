@@ -31,6 +31,8 @@ public:
     // and the partial reading.
     virtual int ReducaoZ(const QString &data, const QString &hora) = 0;
     virtual int LeituraX() = 0;
+    // The reading of the fiscal memory between two dates "DD/MM/YYYY".
+    virtual int LeituraMemoriaFiscalData(const QString &inicial, const QString &final_) = 0;
     // The printer's serial number, written by the library into a buffer of
     // 15 blanks.
     virtual int NumeroSerie(QString &serie) = 0;
@@ -109,6 +111,11 @@ int AcionaGavetaBematech();
 // The readings Z and X; the library's return codes.
 int ReducaoZBematech(const QString &data, const QString &hora);
 int LeituraXBematech();
+// The fiscal memory read between two dates "DD/MM/YYYY"; the return code.
+int LeituraMemoriaFiscalDataBematech(const QString &inicial, const QString &final_);
+// What the fiscal memory reading's code says to the user ("O Retorno foi:
+// ..."; "Nao foi possivel obter o retorno" for a code without a text).
+QString TextoRetornoLeituraMemoriaFiscal(int retorno);
 // The serial number read into `serie` (15 characters); the return code.
 int NumeroSerieBematech(QString &serie);
 // Shows the CAT-52 file dialog; until its subsystem registers it, says that

@@ -486,6 +486,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmexportcart (TFrmExportCart)",
              "formmaqecf (TFormMaqECF)",
              "formimportaecf (TFormImportaECF)",
+             "formecf (TFormECF)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -46,13 +46,14 @@ int Bematech_FI_RetornoImpressoraMFD(int *ack, int *st1, int *st2, int *st3)
 }
 
 static int g_retornoLeitura = 1;
-static int g_reducoes = 0, g_leiturasX = 0;
+static int g_reducoes = 0, g_leiturasX = 0, g_leiturasMemoria = 0;
 
 void teste_define_leituras(int retorno)
 {
     g_retornoLeitura = retorno;
     g_reducoes = 0;
     g_leiturasX = 0;
+    g_leiturasMemoria = 0;
 }
 
 int teste_reducoes(void) { return g_reducoes; }
@@ -69,6 +70,21 @@ int Bematech_FI_ReducaoZ(const char *data, const char *hora)
 int Bematech_FI_LeituraX(void)
 {
     ++g_leiturasX;
+    return g_retornoLeitura;
+}
+
+/* The fiscal memory reading: the period of the last call is kept. */
+static char g_memoriaInicial[32], g_memoriaFinal[32];
+
+int teste_leituras_memoria(void) { return g_leiturasMemoria; }
+const char *teste_memoria_inicial(void) { return g_memoriaInicial; }
+const char *teste_memoria_final(void) { return g_memoriaFinal; }
+
+int Bematech_FI_LeituraMemoriaFiscalData(const char *inicial, const char *final_)
+{
+    ++g_leiturasMemoria;
+    snprintf(g_memoriaInicial, sizeof g_memoriaInicial, "%s", inicial ? inicial : "");
+    snprintf(g_memoriaFinal, sizeof g_memoriaFinal, "%s", final_ ? final_ : "");
     return g_retornoLeitura;
 }
 

@@ -1,5 +1,6 @@
 #include "counter/coupon/RegistroECF.h"
 
+#include "counter/coupon/TFormECF.h"
 #include "counter/coupon/TFormImportaECF.h"
 #include "counter/coupon/TFormMaqECF.h"
 #include "shell/RegistroTelas.h"
@@ -10,6 +11,10 @@ void RegistraTelasECF()
 {
     RegistraTela(QStringLiteral("TFormMaqECF"), TelaDe(FormMaqECF));
     RegistraTela(QStringLiteral("TFormImportaECF"), TelaDe(FormImportaECF));
+    // The menu passes the channel as the mode ("BL").
+    RegistraTela(QStringLiteral("TFormECF"), TelaDe<TFormECF>(FormECF, [](TFormECF &tela, const QVariant &modo) {
+                     tela.SetCanal(modo.toString());
+                 }));
 }
 
 } // namespace kv

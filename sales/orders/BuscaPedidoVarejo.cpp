@@ -42,6 +42,28 @@ namespace kv {
 
 using namespace buscapedidovarejo;
 
+// Only the representative's own orders when the company says so and the
+// user is one.
+static QString filtroRCABusca(int empresa, int funcionario)
+{
+    if (TextoConfiguracao("confvenvispedoutven", empresa) != QLatin1String("N"))
+        return QString();
+    const int rca = RetornaValor(QStringLiteral("select rcaparcod from rca where rcaparcod=:0"), funcionario).toInt();
+    return rca != 0 ? QStringLiteral(" and pvparcod =") + QString::number(rca) + QLatin1Char(' ') : QString();
+}
+
+QString SQLBuscaPedidoECF(int empresa, int funcionario)
+{
+    const QString filtroStatus = TextoConfiguracao("conf_per_alt_pv_map", empresa) == QLatin1String("S")
+        ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')) ")
+        : QStringLiteral("((pvsta='AP')or(pvsta='AA')) ");
+    return QStringLiteral("select pvcod,pvempparcod,par2.pardes as Cliente,par1.pardes as RCA,pvvt as Valor from pv "
+                          "join par as par1  on (pvparcod=par1.parcod) join par as par2 on (pvcliparcod=par2.parcod) "
+                          "where cast(pvcod as varchar(254)) like :0 and pvempparcod=")
+        + QString::number(empresa) + QStringLiteral(" and ") + filtroStatus + QStringLiteral("and (pvca='BL') ")
+        + filtroRCABusca(empresa, funcionario) + QStringLiteral("order by pvcod");
+}
+
 QString SQLBuscaPedidoPV(bool aprovacao, int empresa, int funcionario)
 {
     const QString codigoEmpresa = QString::number(empresa);
@@ -50,13 +72,7 @@ QString SQLBuscaPedidoPV(bool aprovacao, int empresa, int funcionario)
             TextoConfiguracao("confmappv", empresa) == QLatin1String("S")
                 ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')) ")
                 : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')) ");
-        QString filtroRCA;
-        if (TextoConfiguracao("confvenvispedoutven", empresa) == QLatin1String("N")) {
-            const int rca =
-                RetornaValor(QStringLiteral("select rcaparcod from rca where rcaparcod=:0"), funcionario).toInt();
-            if (rca != 0)
-                filtroRCA = QStringLiteral(" and pvparcod =") + QString::number(rca) + QLatin1Char(' ');
-        }
+        const QString filtroRCA = filtroRCABusca(empresa, funcionario);
         return QStringLiteral("select pvcod,pvempparcod,par2.pardes as Cliente,pv_apelido as apelido,par1.pardes as "
                               "RCA,pvvt as Valor from pv join par as par1  on (pvparcod=par1.parcod) join par as par2 "
                               "on (pvcliparcod=par2.parcod) where cast(pvcod as varchar(254)) like :0 and pvempparcod=")
@@ -101,7 +117,7 @@ QString PercentualDescontoBuscaPV(const Decimal &valorAtendido, const Decimal &s
     return (Decimal(100) - valorAtendido / subtotal * Decimal(100)).format(u"#,##0");
 }
 
-bool ExcluiPedidoPV(QWidget *pai, TDataSource *pedido)
+bool ExcluiPedidoPV(QWidget *pai, TDataSource *pedido, const QString &origem)
 {
     TDataSet *pv = pedido->DataSet();
     const int codigo = pv->FieldByName(QStringLiteral("pvcod"))->AsInteger();
@@ -131,7 +147,7 @@ bool ExcluiPedidoPV(QWidget *pai, TDataSource *pedido)
     }
     {
         TFormExc dialogo(pai);
-        dialogo.Origem = QStringLiteral("formpv");
+        dialogo.Origem = origem;
         dialogo.Fonte = pedido;
         dialogo.ShowModal();
     }

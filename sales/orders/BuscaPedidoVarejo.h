@@ -20,6 +20,10 @@ namespace kv {
 // Approval: the statuses of confpvstadisp (and "MP" with
 // conf_per_alt_pv_map), the telemarketing and sales-force channels.
 QString SQLBuscaPedidoPV(bool aprovacao, int empresa, int funcionario);
+// The fiscal coupon screen's list: channel "BL", "AP" and "AA" (and "MP"
+// with conf_per_alt_pv_map), the representative's own orders as the
+// retail list.
+QString SQLBuscaPedidoECF(int empresa, int funcionario);
 // The status colours of the approval list: "AP" red, "CA" black, "AA" green.
 QStringList StatusCoresBuscaPV();
 
@@ -37,6 +41,6 @@ QString PercentualDescontoBuscaPV(const Decimal &valorAtendido, const Decimal &s
 // ("Exclusão Rejeitada. ..." saying which). Whether or not the dialog
 // excluded it, the order query is opened again with its parameters. False
 // when the deletion was refused before the dialog.
-bool ExcluiPedidoPV(QWidget *pai, TDataSource *pedido);
+bool ExcluiPedidoPV(QWidget *pai, TDataSource *pedido, const QString &origem = QStringLiteral("formpv"));
 
 }  // namespace kv

@@ -116,7 +116,8 @@ void devolveAA(const kv::FinalizacaoPV &f)
 // message shown.
 bool fatura(const kv::FinalizacaoPV &f)
 {
-    const QString modo = kv::ModoFaturamentoPV(f.operacao ? f.operacao->especie : QString());
+    const QString modo = f.cupomFiscal ? QStringLiteral("balcao_ecf")
+                                       : kv::ModoFaturamentoPV(f.operacao ? f.operacao->especie : QString());
     kv::EfetivacaoAutomaticaFaturamento = false;
     bool faturado = false;
     try {
@@ -181,7 +182,9 @@ void imprime(kv::FinalizacaoPV &f)
         f.operacao && f.operacao->status.trimmed().toUpper() == QLatin1String("G") && rascunho;
     // The invoice stays valid whatever its print does.
     try {
-        if (soRascunho) {
+        if (f.cupomFiscal && soRascunho) {
+            kv::MarcaNotasImpressas(f.filtroNota);
+        } else if (soRascunho) {
             imprimeRascunho(f);
             kv::MarcaNotasImpressas(f.filtroNota);
         } else {
@@ -195,8 +198,10 @@ void imprime(kv::FinalizacaoPV &f)
         Mensagem(QStringLiteral("Erro na Impressão!\r\n1 - Verifique se a impressora está on-line.\r\n2 - Utilize o "
                                 "ambiente de ReImpressão da Nota Fiscal.\r\n\r\n")
                      + e.message(),
-                 8);
+                 f.cupomFiscal ? 4 : 8);
     }
+    if (f.cupomFiscal)
+        return;
     if (confFinalizacao("confimpmapauto"))
         imprimeAvulso([&] {
             const QString porta = portaServico("MP");

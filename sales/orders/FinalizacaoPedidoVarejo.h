@@ -25,6 +25,11 @@ struct FinalizacaoPV {
     const DadosOperacao *operacao = nullptr;
     // conf_efetiva_pvvarejo is "S".
     bool efetivaPedido = false;
+    // The fiscal coupon screen: invoiced in the mode "balcao_ecf" whatever
+    // the operation's species; its invoice printed, or only marked printed
+    // for a managerial operation when the company prints drafts on its own,
+    // and nothing else printed.
+    bool cupomFiscal = false;
 
     // AbreEfetivacaoPedido of the screen, on the last invoiced order.
     std::function<void()> abreEfetivacao;

@@ -258,8 +258,9 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
     if (itens->IsEmpty())
         recusa(e, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."), 8);
-    if (!e.aprovacao) {
-        valorMinimoPedido(e, pv);
+    if (!e.aprovacao || e.cupomFiscal) {
+        if (!e.aprovacao)
+            valorMinimoPedido(e, pv);
         // An empty programmed date is refused as well.
         const QDateTime programado = campoPV(pv, "pvdprog")->AsDateTime();
         if (!programado.isValid() || DataHoraServidor().date() > programado.date())
@@ -330,7 +331,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
                 recusa(e, QStringLiteral("O valor atendido neste pedido é insuficiente para pagamento boleto."), 4,
                        FocoGravacaoPV::Cobranca);
         }
-        if (!e.aprovacao) {
+        if (!e.aprovacao || e.cupomFiscal) {
             const Decimal saldo = SaldoDebitoCreditoItens(itens);
             if (saldo < Decimal() && TextoConfiguracao("conf_critica_deb_cred", CodigoEmpresa) == QLatin1String("S")) {
                 // The seller's balance counts his other open orders: held
@@ -356,7 +357,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     }
     if (!StatusReservaEstoque(e.statusAnterior))
         finalStatus(e, pv);
-    if (e.aprovacao) {
+    if (e.aprovacao && !e.cupomFiscal) {
         if (!DescontoDentroMargemRCA(itens, representante))
             recusa(e, QStringLiteral("Esse desconto não é permitido devido a margem de pedido deste esse R.C.A. ."), 4);
         if (TextoConfiguracao("conf_usavalminped_desk", CodigoEmpresa) == QLatin1String("S"))

@@ -46,6 +46,10 @@ enum class FocoGravacaoPV { Nenhum, ValorAtendido, Cobranca, Apelido, DocumentoE
 // What the save reads of the screen and gives back to it.
 struct EstadoGravacaoPV {
     bool aprovacao = false;
+    // The fiscal coupon screen: the approval screen's checks with the
+    // retail screen's programmed date and seller's debit and credit, and
+    // none of the approval screen's own (plan question, margin, minimum).
+    bool cupomFiscal = false;
     // Owner of the save's transaction (the screen).
     const void *dono = nullptr;
     // The item of RGSituacao: 0 approved, 1 pending, 2 rejected (approval).

@@ -41,8 +41,9 @@ class TextoPedido
 {
 public:
     TextoPedido(TImpressaoMatricial &saida, TDataSet *pv, bool aprovacao, const QString &data,
-                const QString &formaPagamento)
-        : m_saida(saida), m_pv(pv), m_aprovacao(aprovacao), m_data(data), m_forma(formaPagamento)
+                const QString &formaPagamento, const char16_t *formatoUnitario)
+        : m_saida(saida), m_pv(pv), m_aprovacao(aprovacao), m_data(data), m_forma(formaPagamento),
+          m_formatoUnitario(formatoUnitario)
     {
     }
 
@@ -94,7 +95,7 @@ public:
         const char *total = m_aprovacao ? "total" : "pvivt";
         m_saida.ImprimeLinha(esquerda(textoPV(itens, codigo), 10) + esquerda(textoPV(itens, descricao), 55)
                              + esquerda(textoPV(itens, unidade), 10)
-                             + esquerda(valorPV(itens, unitario).format(u"#,##0.0000"), 25)
+                             + esquerda(valorPV(itens, unitario).format(m_formatoUnitario), 25)
                              + esquerda(valorPV(itens, "pviqtde").toString().replace(u'.', u','), 20)
                              + esquerda(valorPV(itens, total).format(u"#,##0.00"), 30));
         ++m_linhas;
@@ -114,6 +115,7 @@ private:
     TDataSet *m_pv;
     bool m_aprovacao;
     QString m_data, m_forma;
+    const char16_t *m_formatoUnitario;
     int m_linhas = 0;
 };
 
@@ -123,8 +125,12 @@ using namespace impressaopv;
 
 namespace kv {
 
-ImpressaoPedidoPV::ImpressaoPedidoPV(bool aprovacao) : Aprovacao(aprovacao)
+ImpressaoPedidoPV::ImpressaoPedidoPV(bool aprovacao, bool cupomFiscal)
+    : Aprovacao(aprovacao && !cupomFiscal), CupomFiscal(cupomFiscal)
 {
+    aprovacao = aprovacao || cupomFiscal;
+    // The approval screen's statements take the order's code only.
+    const bool porEmpresa = !Aprovacao;
     QAuxPV.SetName(QStringLiteral("QAuxPV"));
     QAuxPV.SetDatabase(vuzov);
     QAuxPV.SQL.SetText(
@@ -134,7 +140,7 @@ ImpressaoPedidoPV::ImpressaoPedidoPV(bool aprovacao) : Aprovacao(aprovacao)
                        "                          join par cli on cli.parcod = pvcliparcod \n"
                        "                          join par vend on vend.parcod = pvparcod\n"
                        "                          join opnf on opnfcod = pvopnfcod\n")
-        + (aprovacao ? QStringLiteral("and  pvcod =:0;") : QStringLiteral("and  pvcod =:0 and pvempparcod =:1;")));
+        + (porEmpresa ? QStringLiteral("and  pvcod =:0 and pvempparcod =:1;") : QStringLiteral("and  pvcod =:0;")));
     QAuxPVI.SetName(QStringLiteral("QAuxPVI"));
     QAuxPVI.SetDatabase(vuzov);
     // The lines in the order they were entered. The approval statement joins
@@ -143,14 +149,18 @@ ImpressaoPedidoPV::ImpressaoPedidoPV(bool aprovacao) : Aprovacao(aprovacao)
     QAuxPVI.SQL.SetText(
         aprovacao
             ? QStringLiteral("select procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as prodes,\n"
-                             "          uveun,pviqtde,(pvivvate / pviuvemult) as valorUnit,(pvivvate * pviqtde) as "
+                             "          ")
+                  + (cupomFiscal ? QStringLiteral("pviuveun as uveun") : QStringLiteral("uveun"))
+                  + QStringLiteral(",pviqtde,(pvivvate / pviuvemult) as valorUnit,(pvivvate * pviqtde) as "
                              "Total\nfrom pvi \n       join pro on procod = pviprocod\n"
                              "                       join seg on prosegcod=segcod \n"
                              "                       join marcas on promarcascod=marcascod \n"
                              "                       join uve on procod=uveestprocod and uveestempparcod = "
                              "pvipvempparcod\n"
                              "                       join sseg on uvessegcod=ssegcod  and ssegcod  = pviuvessegcod\n"
-                             "and\n pvipvcod = :0\norder by pviseq;")
+                             "and\n pvipvcod = :0")
+                  + (cupomFiscal ? QStringLiteral(" and pvipvempparcod = :1") : QString())
+                  + QStringLiteral("\norder by pviseq;")
             : QStringLiteral("select *\nfrom pvi \nwhere\n pvipvcod = :0 and pvipvempparcod =:1\norder by pviseq;"));
     QAuxPV.AfterScroll = [this](TDataSet *) { abreItens(); };
 }
@@ -163,7 +173,7 @@ void ImpressaoPedidoPV::abreItens()
     if (QAuxPV.IsEmpty())
         return;
     QAuxPVI.Params[0].SetAsInteger(QAuxPV.FieldByName(QStringLiteral("pvcod"))->AsInteger());
-    if (!Aprovacao)
+    if (!Aprovacao || CupomFiscal)
         QAuxPVI.Params[1].SetAsInteger(QAuxPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger());
     QAuxPVI.Open();
 }
@@ -179,7 +189,8 @@ void ImpressaoPedidoPV::ImprimePedidoTexto(const QString &porta, const QString &
     TImpressaoMatricial saida(porta,
                               arquivo ? QDir(PastaDesktop()).filePath(QStringLiteral("Pedido.txt")) : QString());
     saida.Iniciar();
-    TextoPedido texto(saida, &QAuxPV, Aprovacao, data, formaPagamento);
+    TextoPedido texto(saida, &QAuxPV, Aprovacao || CupomFiscal, data, formaPagamento,
+                      CupomFiscal ? u"#,##0.00" : u"#,##0.0000");
     texto.cabecalho();
     for (QAuxPVI.First(); !QAuxPVI.Eof(); QAuxPVI.Next())
         texto.item(&QAuxPVI);
@@ -208,7 +219,7 @@ QString ImpressaoPedidoPV::Imprime(int pedido, const QString &formaPagamento, TD
     const QString data = DataImpressao();
     if (tipo != QLatin1String("MATRICIAL")) {
         ConexoesRave conexoes{{QStringLiteral("RvQueryPV"), &QAuxPV}, {QStringLiteral("RvQueryPVI"), &QAuxPVI}};
-        if (!Aprovacao && pedidoTela)
+        if (!Aprovacao && !CupomFiscal && pedidoTela)
             conexoes.emplace_back(QStringLiteral("RvQueryPVV"), pedidoTela);
         ExecutaRave(QStringLiteral("PV.RAV"), {QStringLiteral("Data"), QStringLiteral("FormaPag")},
                     {data, formaPagamento}, conexoes);

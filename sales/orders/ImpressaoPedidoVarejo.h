@@ -1,5 +1,6 @@
 #pragma once
-// The order print of the retail and approval screens ("Imprimir"): the
+// The order print of the retail, approval and fiscal coupon screens
+// ("Imprimir"): the
 // order as stored, on a page printer through the report project PV.RAV or
 // as 135-column text to a dot-matrix printer port or into "Pedido.txt" on
 // the desktop. The user picks the kind of printer each time.
@@ -15,12 +16,16 @@ namespace kv {
 class ImpressaoPedidoPV
 {
 public:
-    explicit ImpressaoPedidoPV(bool aprovacao);
+    // The fiscal coupon screen prints the approval screen's lines, of the
+    // current company's order, each with the unit it was sold in and its
+    // unit value in cents.
+    explicit ImpressaoPedidoPV(bool aprovacao, bool cupomFiscal = false);
     ~ImpressaoPedidoPV();
     ImpressaoPedidoPV(const ImpressaoPedidoPV &) = delete;
     ImpressaoPedidoPV &operator=(const ImpressaoPedidoPV &) = delete;
 
     const bool Aprovacao;
+    const bool CupomFiscal;
     // The print queries: the order (with its seller, collection type,
     // operation and customer) and its item lines.
     TQuery QAuxPV;

@@ -274,6 +274,12 @@ void RecalculaPrecoDescontoPV(TextosItemPV &e, const EstadoItemPV &s, bool preco
 
 bool DescontoExcedeLimitePV(const TextosItemPV &e, const ContextoItemPV &c)
 {
+    // The fiscal coupon screen: the customer's own limit counts too, and a
+    // promotion is no exception.
+    if (c.cupomFiscal)
+        return !DescontoItemPermitido(c.cliente, c.plano, c.livro, valorDe(e.EditCodPro).toInt(),
+                                      valorDe(e.EditDesconto), c.descontoPlanoCliente, c.descontoCategoriaRCAPedido,
+                                      c.descontoCategoriaRCAUsuario, c.descontoPedidoCliente, true);
     if (!valorDe(e.EditPromocao).isZero())
         return false;
     // The same limits as the retail screen, without the customer's own
@@ -332,6 +338,13 @@ bool ValidaItemPV(TextosItemPV &e, const ContextoItemPV &c, FocoItemPV *foco)
             return recusa(QStringLiteral("Informe o estoque deste produto!"), 8, FocoItemPV::Quantidade);
         if (c.travaSemEstoque && quantidade > valorDe(e.EditEstoque))
             return recusa(QStringLiteral("Estoque insuficiente!"), 8, FocoItemPV::Quantidade);
+    } else if (c.cupomFiscal) {
+        // Whatever the stock lock says.
+        const Decimal estoque = valorDe(e.EditEstoque);
+        if (estoque <= Decimal())
+            return recusa(QStringLiteral("Este produto precisa ter estoque!"), 8, FocoItemPV::Quantidade);
+        if (estoque < quantidade)
+            return recusa(QStringLiteral("Estoque insuficiente!"), 8, FocoItemPV::Quantidade);
     }
     const int produto = valorDe(e.EditCodPro).toInt();
     if (!ExisteRegistro(QStringLiteral("Select crceperccom from rca join crce on rcaparcod=:0 and crcecrcod=rcacrcod "
@@ -347,7 +360,7 @@ bool ValidaItemPV(TextosItemPV &e, const ContextoItemPV &c, FocoItemPV *foco)
     if (tributacao.size() < 2 || tributacao.at(0).toInt() == 0 || tributacao.at(1).toInt() == 0)
         return recusa(QStringLiteral("Este produto não pode ser vendido enquanto não se configurar sua TRIBUTAÇÃO!"),
                       8, FocoItemPV::Produto);
-    if (varejo) {
+    if (varejo || c.cupomFiscal) {
         const int cesta = valorDe(e.EditCesta).toInt();
         if (cesta > 0 && cesta != c.cestaLancada)
             return recusa(QStringLiteral("Esta cesta não está lançada!"), 8, FocoItemPV::Cesta);
@@ -375,6 +388,10 @@ static void preencheItemVarejo(TDataSet *itens, const TextosItemPV &e, const Est
     campo(itens, "pviuveun")->SetAsString(s.uveun.left(2));
     define(itens, "pviuvemult", s.uvemult);
     define(itens, "pviqtde", quantidade);
+    if (c.cupomFiscal) {
+        define(itens, "pviqtdeate", quantidade);
+        campo(itens, "pvi_cesta_id")->SetAsInteger(valorDe(e.EditCesta).toInt());
+    }
     if (!c.aprovacao) {
         define(itens, "pvivunit", valorDe(e.Edit_Vl_Unidade_div));
         define(itens, "pviqtdeate", quantidade);

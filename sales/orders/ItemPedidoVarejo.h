@@ -44,6 +44,10 @@ struct EstadoItemPV {
 // What the entry reads of the order and the screen.
 struct ContextoItemPV {
     bool aprovacao = false;
+    // The fiscal coupon screen: the approval screen's entry, with the
+    // customer's own discount among the limits, the stock and basket checks
+    // of the item and the served quantity and basket written with it.
+    bool cupomFiscal = false;
     QString canal;  // "BL" or "TL"
     int cliente = 0, plano = 0, livro = 0, representante = 0;
     // The order's collection type: promotions limited to one apply to it.

@@ -255,7 +255,7 @@ bool gravaPos(TDataSource *fontePedido, TDataSource *fonteItens, kv::EstadoPosGr
                 campoPos(itens, "pvipvempparcod")->SetAsInteger(empresa);
             });
         if (e.situacao == 0) {
-            if (!e.aprovacao)
+            if (!e.aprovacao || e.cupomFiscal)
                 ExecutaSQL(QStringLiteral("update cli set clibloqauto='S',cliultpvcod = :0 where cliparcod=:1"),
                            QVariantList{codigo, inteiroPos(pv, "pvcliparcod")});
             const bool reserva = e.inserindo && e.operacao && e.operacao->status.trimmed() != QLatin1String("C");
@@ -420,9 +420,10 @@ bool ProcessaGravacaoPedidoPV(TDataSource *pedido, TDataSource *itens, EstadoPos
     } else {
         retomaEdicaoPos(pv, e.inserindo);
     }
-    if (gravado && !e.aprovacao && campoPos(pv, "pvsta")->AsString().trimmed() == QLatin1String("AA") && e.finaliza)
+    if (gravado && (!e.aprovacao || e.cupomFiscal) && campoPos(pv, "pvsta")->AsString().trimmed() == QLatin1String("AA")
+        && e.finaliza)
         e.finaliza();
-    if (e.aprovacao)
+    if (e.aprovacao && !e.cupomFiscal)
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), cliente);
     if (gravado && pv->AfterScroll)
         pv->AfterScroll(pv);

@@ -43,6 +43,9 @@ struct ResultadoGravacaoPV {
 // What the processing after the post reads of the screen.
 struct EstadoPosGravacaoPV {
     bool aprovacao = false;
+    // The fiscal coupon screen: the approval screen's history, the retail
+    // screen's customer update inside the save and its finalisation.
+    bool cupomFiscal = false;
     // Owner of the save's transaction (the screen).
     const void *dono = nullptr;
     // The item of RGSituacao: 0 approved, 1 pending, 2 rejected (approval).

@@ -69,7 +69,9 @@ QString carteiraDoCliente(int cliente)
 QString representante(quint8 tipo, const kv::ContextoBuscaPV &c)
 {
     const kv::VariantePV &v = kv::Variante(c.tela);
-    if (v.listasPorCarteira && c.cliente > 0) {
+    // The fiscal coupon screen lists only the customer's representatives
+    // once there is a customer, without limiting the customers by them.
+    if ((v.listasPorCarteira || c.tela == kv::TelaPV::ECF) && c.cliente > 0) {
         if (tipo == 1)
             return QStringLiteral("select pardes,parcnpjcpf as CPF,STA from par join ") + carteiraDoCliente(c.cliente)
                 + QStringLiteral("rca.rcaparcod = :0");
@@ -100,6 +102,14 @@ QString cliente(quint8 tipo, const kv::ContextoBuscaPV &c)
                              "cliparcod and clircarcaparcod=")
             + r + QStringLiteral(") as cli on cli.cliparcod=parcod and pardes like :0 order by pardes");
     }
+    // The fiscal coupon screen sells to persons only (a CPF).
+    if (c.tela == kv::TelaPV::ECF)
+        return tipo == 1 ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and cliparcod=parcod and "
+                                          "length(parcnpjcpf)<=11")
+                         : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as "
+                                          "Fantasia,mundes as Municipio,clibloq from par join cli on cliparcod=parcod "
+                                          "join mun on muncod=parmuncod where pardes like :0 and "
+                                          "length(parcnpjcpf)<=11 order by pardes");
     if (tipo == 1)
         return QStringLiteral("select pardes from par join cli on cliparcod=:0 and cliparcod=parcod");
     return QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as Fantasia,mundes as "
@@ -113,6 +123,14 @@ QString cobranca(quint8 tipo, const kv::ContextoBuscaPV &c)
     if (c.tela == kv::TelaPV::Aprovacao)
         return tipo == 1 ? QStringLiteral("select tcdes from tc where tccod=:0")
                          : QStringLiteral("select tccod,tcdes as Descrição from tc where tcdes like :0 order by tcdes");
+    if (c.tela == kv::TelaPV::ECF) {
+        const QString cli = n(c.cliente);
+        if (tipo == 1)
+            return QStringLiteral("select tcdes from clitc join tc on clitctccod=:0 and clitccliparcod = ") + cli
+                + QStringLiteral(" and clitctccod=tccod and (tccom = 'S') order by clitcseq");
+        return QStringLiteral("select clitctccod,tcdes as Descrição from clitc join tc on clitccliparcod= ") + cli
+            + QStringLiteral(" and clitctccod=tccod and tcdes like :0 and (tccom = 'S') order by clitcseq");
+    }
     const QString boleto = condicaoBoleto(c.empresa);
     if (c.cobrancasDoCliente == 0) {
         if (tipo == 1)
@@ -147,6 +165,16 @@ QString operacao(quint8 tipo, const kv::ContextoBuscaPV &c)
 {
     const QString descricao =
         QStringLiteral("Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))");
+    if (c.tela == kv::TelaPV::ECF) {
+        const QString fim = QStringLiteral(" and opnfnat='S' and opnftopnfcod in ('VE','VV') ");
+        if (tipo == 1)
+            return QStringLiteral("select ") + descricao + QStringLiteral(" as Descrição from opnf where opnfcod=:0 and "
+                                                                          "opnfsta in ")
+                + c.tiposOperacao + fim + QStringLiteral("and opnfsit <> 'I' ");
+        return QStringLiteral("select opnfcod,") + descricao + QStringLiteral(" as Descrição from opnf where ")
+            + descricao + QStringLiteral(" like :0 and opnfsta in ") + c.tiposOperacao + fim
+            + QStringLiteral(" and opnfsit <> 'I' order by Descrição");
+    }
     // A blank after the company: without the CPF filter the number would
     // touch the next keyword.
     const QString juncao = QStringLiteral(" from opnf join eol on eolopnfcod = opnfcod and eolempparcod=")
@@ -196,7 +224,17 @@ const VariantePV &Variante(TelaPV tela)
         false,
         true,
         false};
-    return tela == TelaPV::Varejo ? varejo : aprovacao;
+    static const VariantePV ecf{TelaPV::ECF, "TFormECF", "FormECF", "BL", "BL", "formecf", 52, {}, true, true, true,
+                                false, false};
+    switch (tela) {
+    case TelaPV::Varejo:
+        return varejo;
+    case TelaPV::Aprovacao:
+        return aprovacao;
+    case TelaPV::ECF:
+        break;
+    }
+    return ecf;
 }
 
 ConfPedidoVarejo LeConfPedidoVarejo(int empresa, int funcionario)
@@ -272,7 +310,8 @@ QString SQLBuscaPV(CampoPV campo, quint8 tipo, const ContextoBuscaPV &c)
 
 QString SQLProdutosPV(const ContextoProdutosPV &c)
 {
-    const bool aprovacao = c.tela == TelaPV::Aprovacao;
+    // The fiscal coupon screen's list has the approval screen's columns.
+    const bool aprovacao = c.tela != TelaPV::Varejo;
     const QString canal = c.canal.isEmpty() ? QString::fromLatin1(Variante(c.tela).canal) : c.canal;
     const QString descricao = QStringLiteral("cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))");
     const QString alias = aprovacao ? QStringLiteral("descricao") : QStringLiteral("Descrição");

@@ -1,6 +1,7 @@
 #pragma once
-// The rules of the retail order screen and the telemarketing approval screen
-// that need no window. The two screens are one design: what tells them apart
+// The rules of the retail order screen, the telemarketing approval screen
+// and the fiscal coupon screen of the counter that need no window. The three
+// screens are one design: what tells them apart
 // is either a row of VariantePV or a branch on its `tela`, never a second
 // copy of a rule. Statements run on the application's database; codes taken
 // from the screen are pasted as integers, typed texts are parameters.
@@ -16,9 +17,11 @@ class TDataSet;
 
 namespace kv {
 
-enum class TelaPV { Varejo, Aprovacao };
+// The fiscal coupon screen (TFormECF, channel "BL") has the approval
+// screen's header and item entry and the retail screen's finalisation.
+enum class TelaPV { Varejo, Aprovacao, ECF };
 
-// What differs between the two screens as plain data.
+// What differs between the screens as plain data.
 struct VariantePV {
     TelaPV tela;
     const char *classe; // the screen class

@@ -115,11 +115,14 @@ namespace kv {
 TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
     : TFormBase(parent), Variacao(Variante(tela)), Canal(QString::fromLatin1(Variante(tela).canal))
 {
-    const bool aprovacao = tela == TelaPV::Aprovacao;
+    const bool aprovacao = tela != TelaPV::Varejo;
+    const bool ecf = tela == TelaPV::ECF;
     SetName(QString::fromLatin1(Variacao.nome));
     SetKeyPreview(true);
     resize(1000, 680);
-    if (aprovacao)
+    if (ecf)
+        SetCaption(QStringLiteral("ECF - Emissor de Cupom Fiscal"));
+    else if (aprovacao)
         SetCaption(QStringLiteral("Aprovação de Pedidos de Venda - Telemarketing"));
     else
         SetCaption(QStringLiteral("Manutenção de Pedidos de Venda - ") + NomeClienteVarejo());
@@ -143,7 +146,8 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
 
     constroiBarra();
     PanelTitulo = new TPanel(
-        this, aprovacao ? QStringLiteral("APROVAÇÃO DE PEDIDOS DE VENDA - TELEMARKETING") : Caption().toUpper());
+        this, aprovacao && !ecf ? QStringLiteral("APROVAÇÃO DE PEDIDOS DE VENDA - TELEMARKETING")
+                                : Caption().toUpper());
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetAlign(alTop);
     PanelTitulo->SetHeight(28);
@@ -151,7 +155,9 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->setGeometry(780, 2, 200, 24);
 
-    if (aprovacao)
+    if (ecf)
+        constroiCabecalhoECF();
+    else if (aprovacao)
         constroiCabecalhoAprovacao();
     else
         constroiCabecalhoVarejo();
@@ -198,7 +204,8 @@ TelaPedidoVarejo::~TelaPedidoVarejo() = default;
 
 void TelaPedidoVarejo::constroiBarra()
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
+    const bool ecf = Variacao.tela == TelaPV::ECF;
     ToolBar1 = BarraPadrao(this,
                            {{&tbNovo, "tbNovo"},
                             {&tbAlterar, "tbAlterar"},
@@ -207,7 +214,15 @@ void TelaPedidoVarejo::constroiBarra()
                             {&tbBuscar, "tbBuscar"},
                             {&tbImprimir, "tbImprimir"}},
                            60, 36);
-    if (!aprovacao) {
+    if (ecf) {
+        tbAjuda = BotaoPadrao(ToolBar1, "tbAjuda");
+        tbRedZ = new TToolButton(ToolBar1, QStringLiteral("tbRedZ"), QStringLiteral("Red.Z"),
+                                 QStringLiteral("Redução Z"));
+        tbLeitX = new TToolButton(ToolBar1, QStringLiteral("tbLeitX"), QStringLiteral("Leit. X"),
+                                  QStringLiteral("Leitura X"));
+        ToolButton2 = new TToolButton(ToolBar1, QStringLiteral("ToolButton2"), QStringLiteral("Lei. Fiscal"),
+                                      QStringLiteral("Leitura da Memória Fiscal"));
+    } else if (!aprovacao) {
         ToolButton2 = new TToolButton(ToolBar1, QStringLiteral("ToolButton2"), QStringLiteral("Red. Z"),
                                       QStringLiteral("Redução Z"));
         ToolButton6 = new TToolButton(ToolBar1, QStringLiteral("ToolButton6"), QStringLiteral("Leit.X"),
@@ -215,8 +230,9 @@ void TelaPedidoVarejo::constroiBarra()
         tbCat52 = new TToolButton(ToolBar1, QStringLiteral("tbCat52"), QStringLiteral("Cat52"),
                                   QStringLiteral("Arquivo CAT-52"));
     }
-    tbAjuda = BotaoPadrao(ToolBar1, "tbAjuda");
-    if (aprovacao)
+    if (!ecf)
+        tbAjuda = BotaoPadrao(ToolBar1, "tbAjuda");
+    if (aprovacao && !ecf)
         tbExtrato = new TToolButton(ToolBar1, QStringLiteral("tbExtrato"), QStringLiteral("Análise"),
                                     QStringLiteral("Análise do Cliente"));
     ToolBar1->AddSeparator();
@@ -230,7 +246,11 @@ void TelaPedidoVarejo::constroiBarra()
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbAjuda->OnClick = [this](TObject *s) { tbAjudaClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
-    if (ToolButton2) {
+    if (ecf) {
+        tbRedZ->OnClick = [this](TObject *s) { ToolButton2Click(s); };
+        tbLeitX->OnClick = [this](TObject *s) { ToolButton6Click(s); };
+        ToolButton2->OnClick = [this](TObject *s) { LeituraMemoriaFiscalClick(s); };
+    } else if (ToolButton2) {
         ToolButton2->OnClick = [this](TObject *s) { ToolButton2Click(s); };
         ToolButton6->OnClick = [this](TObject *s) { ToolButton6Click(s); };
         tbCat52->OnClick = [this](TObject *s) { tbCat52Click(s); };
@@ -468,28 +488,94 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
                      DBEditProgramado, DBEditPedCli});
 }
 
+void TelaPedidoVarejo::constroiCabecalhoECF()
+{
+    constroiRodape({{"(+)Frete", "DBEdit5", "pvfrete", &DBEdit5},
+                    {"(+)Seguro", "DBEdit18", "pv_seguro", &DBEdit18},
+                    {"(-)Desconto", "DBEdit19", "pvdesc", &DBEdit19},
+                    {"%Desconto", "Edit10", nullptr, nullptr, &Edit10},
+                    {"Índice", "DBEdit17", "pv_indice", &DBEdit17},
+                    {"Sub.Total", "Edit11", nullptr, nullptr, &Edit11, true},
+                    {"Total", "DBEditValor", "pvvt", &DBEditValor}});
+    DBEditValor->SetReadOnly(true);
+    for (TDBEdit *e : {DBEdit5, DBEdit18, DBEdit19, DBEdit17})
+        e->setToolTip(QStringLiteral("Este valor de desconto será aplicado proporcionalmente nos Itens da Nota Fiscal"));
+
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(alClient);
+    // One page holds the header and the items.
+    TabCabecalho = new TTabSheet(PageControl1, QStringLiteral("Pedido"));
+    TabCabecalho->SetName(QStringLiteral("TabCabecalho"));
+    TabItens = TabCabecalho;
+    // Nothing writes the printer's answers here.
+    TabECF = new TTabSheet(PageControl1, QStringLiteral("Retorno da Impressora"));
+    TabECF->SetName(QStringLiteral("TabECF"));
+    MemoECF = memo(TabECF, "MRetorno", 8, 8, 700, 400);
+    MemoECF->SetReadOnly(true);
+
+    QWidget *c = TabCabecalho;
+    Panel5 = new TPanel(c);
+    Panel5->SetName(QStringLiteral("Panel5"));
+    Panel5->setGeometry(760, 176, 200, 24);
+    LabelRCA = linhaCodigo(c, "R.C.A.", 8, 4, 360,
+                           {"DBEdit1", "pvparcod", &DBEdit1, "bbRCA", &bbRCA, "EditRCADes", &EditRCADes});
+    rotulo(c, "Data", 500, 4);
+    DBEdit3 = dado(c, &DsPV, "DBEdit3", "pvdlanc", 500, 20, 140);
+    DBEdit3->SetReadOnly(true);
+    linhaCodigo(c, "Cliente", 8, 46, 360,
+                {"DBEdit4", "pvcliparcod", &DBEdit4, "bbCli", &bbCli, "EditCliDes", &EditCliDes});
+    sbCli = new TSpeedButton(c, QStringLiteral("+"));
+    sbCli->SetName(QStringLiteral("sbCli"));
+    sbCli->setGeometry(470, 62, 22, 22);
+    rotulo(c, "Nome Fantasia", 500, 46);
+    EditFantDes = texto(c, "EditFantDes", 500, 62, 300);
+    rotulo(c, "C.N.P.J./C.P.F.", 500, 88);
+    EditCNPJCPFDes = texto(c, "EditCNPJCPFDes", 500, 104, 150);
+    rotulo(c, "Limite", 660, 88);
+    EditLimDes = texto(c, "EditLimDes", 660, 104, 120);
+    rotulo(c, "Limite Disponível", 790, 88);
+    EditLimDispDes = texto(c, "EditLimDispDes", 790, 104, 120);
+    linhaCodigo(c, "Operação da Nota Fiscal", 8, 88, 360,
+                {"DBEdit8", "pvopnfcod", &DBEdit8, "bbOPNF", &bbOPNF, "EditOPNFDes", &EditOPNFDes});
+    linhaCodigo(c, "Tipo de Cobrança", 8, 130, 360,
+                {"DBEdit6", "pvtccod", &DBEdit6, "bbTC", &bbTC, "EditTCDes", &EditTCDes});
+    linhaCodigo(c, "Plano de Pagamento", 500, 130, 300,
+                {"DBEdit7", "pvppcod", &DBEdit7, "bbPP", &bbPP, "EditCPDes", &EditCPDes});
+    rotulo(c, "Observação para Nota Fiscal", 8, 500);
+    MemoObs = memo(c, "MemoObs", 8, 516, 900, 40);
+    // Shown over the items after a save.
+    MemoCortes = memo(c, "MemoCortes", 4, 300, 960, 190);
+    MemoCortes->SetVisible(false);
+    // The scheduled date has no box: a new order takes the server's date.
+    kv::setTabOrder({DBEdit1, DBEdit4, DBEdit8, DBEdit6, DBEdit7});
+}
+
 void TelaPedidoVarejo::constroiItens()
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
+    const bool ecf = Variacao.tela == TelaPV::ECF;
+    // The fiscal coupon screen's items lie below its header.
+    const int topo = ecf ? 176 : 0;
     QWidget *t = TabItens;
     GroupBox1 = new TGroupBox(t, aprovacao ? QStringLiteral("Itens do Pedido") : QStringLiteral("Produto"));
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
     // The items page is narrower beside the retail screen's side panel.
     const int largura = aprovacao ? 960 : 788;
-    GroupBox1->setGeometry(4, 4, largura, 60);
+    GroupBox1->setGeometry(4, topo + 4, largura, 60);
     EditCodPro = texto(GroupBox1, "EditCodPro", 8, 28, 80, false);
     bbPro = new TBitBtn(GroupBox1, QStringLiteral("Pro."));
     bbPro->SetName(QStringLiteral("bbPro"));
     bbPro->setGeometry(90, 28, 40, 22);
     bbPro->setFocusPolicy(Qt::NoFocus);
     bbSeta = new TBitBtn(GroupBox1, QStringLiteral("v"));
-    bbSeta->SetName(QString::fromLatin1(aprovacao ? "bbSeta" : "bbseta"));
+    bbSeta->SetName(QString::fromLatin1(aprovacao && !ecf ? "bbSeta" : "bbseta"));
     bbSeta->setGeometry(132, 28, 18, 22);
     bbSeta->setFocusPolicy(Qt::NoFocus);
     EditEmb = texto(GroupBox1, "EditEmb", 152, 28, 40, true);
     EditEmb->SetVisible(false);
     EditProDes = texto(GroupBox1, "EditProDes", 152, 28, 480);
-    if (!aprovacao) {
+    if (!aprovacao || ecf) {
         LabelCesta = rotulo(GroupBox1, "Cesta", 640, 12);
         EditCesta = texto(GroupBox1, "EditCesta", 640, 28, 60, false);
         sbCesta = new TSpeedButton(GroupBox1, QStringLiteral("..."));
@@ -507,7 +593,7 @@ void TelaPedidoVarejo::constroiItens()
         GroupBox3->setGeometry(4, 66, largura, 60);
         valores = GroupBox3;
     } else {
-        GroupBox1->setGeometry(4, 4, 960, 120);
+        GroupBox1->setGeometry(4, topo + 4, 960, 120);
     }
     const int y = aprovacao ? 76 : 28;
     struct Campo {
@@ -515,7 +601,7 @@ void TelaPedidoVarejo::constroiItens()
         TEdit **edit;
         bool entrada;
     };
-    std::vector<Campo> campos{{"Estoque", "EditEstoque", &EditEstoque, false},
+    std::vector<Campo> campos{{ecf ? "Estoque Dist." : "Estoque", "EditEstoque", &EditEstoque, false},
                               {"Valor", "EditValor", &EditValor, false},
                               {aprovacao ? "Valor Unitário" : "Vl. Un.", "EditVUn", &EditVUn, false}};
     if (!aprovacao)
@@ -523,7 +609,11 @@ void TelaPedidoVarejo::constroiItens()
     campos.push_back({aprovacao ? "Valor Unitário Venda" : "Valor Venda", "EditVunvend", &EditVunvend, true});
     campos.push_back({"Desconto (%)", "EditDesconto", &EditDesconto, true});
     campos.push_back({"Quantidade", "EditQtde", &EditQtde, true});
-    campos.push_back({"% desc.", aprovacao ? "Editdesc" : "EditDesc", aprovacao ? &Editdesc : &EditDesc, false});
+    if (ecf)
+        campos.push_back({"% desc", "EditDesc", &EditDesc, false});
+    else
+        campos.push_back(
+            {"% desc.", aprovacao ? "Editdesc" : "EditDesc", aprovacao ? &Editdesc : &EditDesc, false});
     campos.push_back({"% aum.", "Editaum", &Editaum, false});
     campos.push_back({"Promoção", "EditPromocao", &EditPromocao, false});
     // Each field after the one before, its caption whole.
@@ -542,7 +632,7 @@ void TelaPedidoVarejo::constroiItens()
 
     DBGrid2 = new TDBGrid(t);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->setGeometry(4, 130, largura, 400);
+    DBGrid2->setGeometry(4, topo + 130, largura, ecf ? 190 : 400);
     DBGrid2->SetDataSource(&DsPVI);
     DBGrid2->SetReadOnly(true);
 
@@ -577,7 +667,7 @@ void TelaPedidoVarejo::constroiEfetivacao()
 
 void TelaPedidoVarejo::ligaCamposCodigo()
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     TDataSource *planos = DMVen ? &DMVen->DsPP : nullptr;
     TDataSource *cobrancas = DMVen ? &DMVen->DsCliTC : nullptr;
     m_campos = {{CampoPV::Representante, DBEdit1, bbRCA, {EditRCADes}, nullptr},
@@ -585,7 +675,9 @@ void TelaPedidoVarejo::ligaCamposCodigo()
                 {CampoPV::Cobranca, DBEdit6, bbTC, {EditTCDes}, cobrancas},
                 {CampoPV::Plano, DBEdit7, bbPP, {EditCPDes}, planos},
                 {CampoPV::Operacao, DBEdit8, bbOPNF, {EditOPNFDes}, nullptr}};
-    if (aprovacao) {
+    if (Variacao.tela == TelaPV::ECF) {
+        // No further code fields.
+    } else if (aprovacao) {
         m_campos.push_back({CampoPV::UF, DBEditUF, bbUF, {}, nullptr});
         m_campos.push_back({CampoPV::Avalista, DBEdit2, bbAval, {EditAvalDes}, nullptr});
         m_campos.push_back({CampoPV::RepresentanteAlternativo, DBEdit20, bbRCAAlt, {EditRCAAltDes}, nullptr});
@@ -606,7 +698,7 @@ void TelaPedidoVarejo::ligaCamposCodigo()
 
 void TelaPedidoVarejo::ligaTeclas()
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     auto realce = [](EditBase *e) {
         e->OnEnter = [](TObject *s) { EntraCampo(s); };
         e->OnExit = [](TObject *s) { SaiCampo(s); };
@@ -614,7 +706,12 @@ void TelaPedidoVarejo::ligaTeclas()
     auto valor = [](EditBase *e) {
         e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
     };
-    if (!aprovacao) {
+    if (Variacao.tela == TelaPV::ECF) {
+        for (TDBEdit *e : {DBEdit5, DBEdit18, DBEdit17}) {
+            realce(e);
+            valor(e);
+        }
+    } else if (!aprovacao) {
         for (TDBEdit *e : {DBEdit5, DBEdit18, DBEdit17}) {
             realce(e);
             valor(e);
@@ -649,7 +746,7 @@ void TelaPedidoVarejo::ligaTeclas()
 
 void TelaPedidoVarejo::leConfiguracao()
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     const TRegistroWindows registro;
     if (registro.ExisteValor(QStringLiteral("pv_bbpro_Caption")))
@@ -658,6 +755,17 @@ void TelaPedidoVarejo::leConfiguracao()
     DescontoCategoriaRCAUsuario = DescontoCategoriaRCA(CodigoUsuario);
     LayoutProdutos = LayoutListaProdutosPV(CodigoEmpresa);
     FormatoQuantidadeGrade(DBGrid2);
+    if (Variacao.tela == TelaPV::ECF) {
+        Conf = LeConfPedidoVarejo(CodigoEmpresa, CodigoUsuario);
+        for (QWidget *w : std::initializer_list<QWidget *>{sbCesta, LabelCesta, EditCesta})
+            w->setVisible(Conf.cestaBasica);
+        if (!Conf.cestaBasica) {
+            EditProDes->SetLeft(143);
+            EditProDes->SetWidth(627);
+        }
+        PageControl1->SetActivePage(TabCabecalho);
+        return;
+    }
     if (aprovacao)
         return;
     PageControl1->SetActivePage(TabCabecalho);
@@ -801,7 +909,7 @@ void TelaPedidoVarejo::FormShow(TObject *Sender)
         for (TEdit *e : {Edit_uti_valorAtendido, Edit_uti_valorPago, Edit_uti_troco})
             e->SetText(QStringLiteral("0,00"));
         Efetivacao->ZeraTotais();
-    } else {
+    } else if (Variacao.tela == TelaPV::Aprovacao) {
         ModoTexto = QStringLiteral("TELEMARKETING");
         LabelRCA->SetCaption(QStringLiteral("R.C.A."));
         LabelCodRem->SetEnabled(true);
@@ -862,7 +970,11 @@ void TelaPedidoVarejo::MostraPedido(int codigo, int empresa)
 
 void TelaPedidoVarejo::tbNovoClick(TObject *)
 {
-    if (Variacao.tela == TelaPV::Aprovacao) {
+    if (Variacao.tela == TelaPV::ECF) {
+        NovoPedidoECF();
+        return;
+    }
+    if (Variacao.tela != TelaPV::Varejo) {
         if (!QueryPV.Active())
             QueryPV.Open();
         QueryPV.Insert();
@@ -916,11 +1028,34 @@ void TelaPedidoVarejo::tbNovoClick(TObject *)
     FiltroCPF = FiltroOperacaoCPF(QString());
 }
 
+void TelaPedidoVarejo::NovoPedidoECF()
+{
+    const QVariantList operacao =
+        RetornaValor(QStringLiteral("select opnfcod,opnfdes from opnf where opnftopnfcod='VV' limit 1")).toList();
+    if (!QueryPV.Active())
+        QueryPV.Open();
+    QueryPV.Insert();
+    ValorAtendidoAnterior = Decimal();
+    campo("pvparcod")->SetAsInteger(CodigoUsuario);
+    EditRCADes->SetText(RetornaValor(QStringLiteral("select pardes from par where parcod=:0"), CodigoUsuario).toString());
+    CodigoLembrado = QString::number(CodigoUsuario);
+    const int codigoOperacao = operacao.value(0).toInt();
+    if (codigoOperacao > 0)
+        campo("pvopnfcod")->SetAsInteger(codigoOperacao);
+    EditOPNFDes->SetText(operacao.value(1).toString());
+    CodigoLembrado = codigoOperacao > 0 ? QString::number(codigoOperacao) : QString();
+    GuardaTextos({EditOPNFDes}, QStringLiteral("r"));
+    CarregaOperacao(codigoOperacao, Operacao);
+    focaSePossivel(DBEdit4);
+    MemoCortes->SetVisible(false);
+    MemoCortes->Clear();
+}
+
 void TelaPedidoVarejo::QueryPVNewRecord(TDataSet *DataSet)
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     auto f = [DataSet](const char *nome) { return DataSet->FieldByName(QString::fromLatin1(nome)); };
-    if (!aprovacao)
+    if (RGSituacao && !aprovacao)
         RGSituacao->SetItemIndex(Conf.novoPendente ? 1 : 0);
     LimpaCodigo(f("pvparcod"));
     if (TStatusPanel *p = StatusBar1->Panels(2))
@@ -1052,12 +1187,23 @@ void TelaPedidoVarejo::ToolButton2Click(TObject *)
                  16)
         != 6)
         return;
-    VerificaRetornoBematech(ReducaoZBematech(QString(), QString()));
+    UltimoRetornoECF = ReducaoZBematech(QString(), QString());
+    // The fiscal coupon screen keeps the code without a word.
+    if (Variacao.tela == TelaPV::Varejo)
+        VerificaRetornoBematech(UltimoRetornoECF);
 }
 
 void TelaPedidoVarejo::ToolButton6Click(TObject *)
 {
-    VerificaRetornoBematech(LeituraXBematech());
+    UltimoRetornoECF = LeituraXBematech();
+    if (Variacao.tela == TelaPV::Varejo)
+        VerificaRetornoBematech(UltimoRetornoECF);
+}
+
+void TelaPedidoVarejo::LeituraMemoriaFiscalClick(TObject *)
+{
+    UltimoRetornoECF = LeituraMemoriaFiscalDataBematech(QStringLiteral("01/01/2011"), QStringLiteral("31/01/2011"));
+    Mensagem(TextoRetornoLeituraMemoriaFiscal(UltimoRetornoECF), 8);
 }
 
 void TelaPedidoVarejo::tbCat52Click(TObject *)
@@ -1097,7 +1243,7 @@ void TelaPedidoVarejo::ciclaModoBusca()
 void TelaPedidoVarejo::bbSetaClick(TObject *)
 {
     ciclaModoBusca();
-    if (Variacao.tela == TelaPV::Varejo && EditCodPro->isEnabled() && GroupBox1->isEnabled())
+    if (Variacao.tela != TelaPV::Aprovacao && EditCodPro->isEnabled() && GroupBox1->isEnabled())
         focaSePossivel(EditCodPro);
 }
 
@@ -1134,10 +1280,13 @@ void TelaPedidoVarejo::tbImprimirClick(TObject *)
 void TelaPedidoVarejo::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
     const bool editava = Editando();
+    // The fiscal coupon screen switches the search key on Down whatever the
+    // form's key routine made of it.
+    const bool seta = Key == VK_DOWN;
     TeclaForm(&DsPV, Key, Variacao.tela == TelaPV::Varejo ? PageControl1 : nullptr, this);
     if (Key == VK_ESCAPE && editava && !Editando())
         DsPVStateChange(&DsPV);
-    if (Key == VK_DOWN
+    if ((Variacao.tela == TelaPV::ECF ? seta : Key == VK_DOWN)
         && (Variacao.setaEmQualquerControle || (PageControl1->ActivePage() == TabItens && EditCodPro->hasFocus())))
         bbSetaClick(bbSeta);
 }
@@ -1172,6 +1321,10 @@ void TelaPedidoVarejo::FormKeyPress(TObject *Sender, QChar &Key)
             Key = QChar();
             return;
         }
+    } else if (Variacao.tela == TelaPV::ECF) {
+        // These boxes take their own keys.
+        if (w == EditQtde || w == DBEdit19 || w == Edit10)
+            return;
     } else {
         if (w == EditQtde || w == (OperacaoExigeUF ? static_cast<QWidget *>(DBEditUF) : DBEditPedCli))
             return;
@@ -1205,7 +1358,7 @@ void TelaPedidoVarejo::PageControl1Change(TObject *)
 
 void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     const bool editando = Editando();
     const bool inserindo = QueryPV.State() == dsInsert;
     const bool alterando = QueryPV.State() == dsEdit;
@@ -1215,6 +1368,10 @@ void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
     tbExcluir->SetEnabled(!editando && CodigoPedido() > 0 && PodeExcluir && status != QLatin1String("FT")
                           && status != QLatin1String("EX"));
 
+    if (Variacao.tela == TelaPV::ECF) {
+        estadoECF(editando, inserindo, alterando, status);
+        return;
+    }
     if (aprovacao)
         RGSituacao->SetEnabled(editando);
     else
@@ -1260,6 +1417,40 @@ void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
     MemoCortes->SetVisible(false);
 }
 
+void TelaPedidoVarejo::estadoECF(bool editando, bool inserindo, bool alterando, const QString &status)
+{
+    const QList<TEdit *> leitura{EditProDes, EditCesta, EditEstoque, EditVUn, EditValor, EditPromocao, EditDesc, Editaum};
+    const QList<TEdit *> entrada{EditCodPro, EditVunvend, EditDesconto, EditQtde};
+    for (TEdit *e : leitura) {
+        e->SetEnabled(editando);
+        e->SetColor(editando ? clInfoBk : clBtnFace);
+    }
+    for (TEdit *e : entrada) {
+        e->SetEnabled(editando);
+        e->SetColor(editando ? clWindow : clBtnFace);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{GroupBox1, bbSeta, LabelCesta})
+        w->setEnabled(editando);
+    if (editando)
+        Panel5->SetCaption(QString());
+    // Stored orders that reserve show what was served.
+    static const QStringList servidos{QStringLiteral("AA"), QStringLiteral("MP"), QStringLiteral("MT"),
+                                      QStringLiteral("FN"), QStringLiteral("FT")};
+    if (TColumn *qtde = DBGrid2->Columns(6))
+        qtde->SetFieldName(!editando && servidos.contains(status) ? QStringLiteral("pviqtdeate")
+                                                                 : QStringLiteral("pviqtde"));
+    for (TButton *b : {bbPP, bbOPNF, bbPro, bbTC})
+        b->SetEnabled(editando);
+    sbCesta->SetEnabled(editando);
+    sbCli->SetEnabled(editando);
+    bbCli->SetEnabled(inserindo);
+    bbRCA->SetEnabled(inserindo);
+    DBEdit1->SetReadOnly(alterando);
+    DBEdit4->SetReadOnly(alterando);
+    MemoObs->SetReadOnly(!editando);
+    MemoCortes->SetVisible(false);
+}
+
 // --- showing an order ---------------------------------------------------------
 
 void TelaPedidoVarejo::CarregaObservacaoPedido()
@@ -1278,7 +1469,7 @@ void TelaPedidoVarejo::CarregaObservacaoPedido()
 
 void TelaPedidoVarejo::QueryPVAfterScroll(TDataSet *)
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     const int codigo = CodigoPedido();
     const int empresa = inteiro("pvempparcod");
     CarregaOperacao(inteiro("pvopnfcod"), Operacao);
@@ -1296,17 +1487,25 @@ void TelaPedidoVarejo::QueryPVAfterScroll(TDataSet *)
         PreencheControles(comuns
                               + QStringLiteral("(select clilim from cli where cliparcod=pvcliparcod) as "
                                                "clilim,(select parfan from par where parcod=pvcliparcod) as parfan,")
-                              + fim + QStringLiteral(",(select pardes from par where parcod=pvavalparcod) as aval")
+                              + fim
+                              + (EditAvalDes ? QStringLiteral(",(select pardes from par where parcod=pvavalparcod) "
+                                                              "as aval")
+                                             : QString())
                               + onde,
                           QVariantList{codigo, empresa},
-                          {EditRCADes, EditCliDes, EditCNPJCPFDes, EditLimDes, EditFantDes, EditTCDes, EditCPDes,
-                           EditOPNFDes, EditAvalDes});
+                          EditAvalDes ? QList<QWidget *>{EditRCADes, EditCliDes, EditCNPJCPFDes, EditLimDes, EditFantDes,
+                                                       EditTCDes, EditCPDes, EditOPNFDes, EditAvalDes}
+                                      : QList<QWidget *>{EditRCADes, EditCliDes, EditCNPJCPFDes, EditLimDes, EditFantDes,
+                                                       EditTCDes, EditCPDes, EditOPNFDes});
     else
         PreencheControles(comuns + fim + onde, QVariantList{codigo, empresa},
                           {EditRCADes, EditCliDes, EditCNPJCPFDes, EditTCDes, EditCPDes, EditOPNFDes});
     if (inteiro("pvcliparcod") > 0 && !EditCNPJCPFDes->Text().isEmpty())
         EditCNPJCPFDes->SetText(FormataCNPJCPF(EditCNPJCPFDes->Text()));
-    if (aprovacao)
+    // The fiscal coupon screen shows no credit without a customer.
+    if (Variacao.tela == TelaPV::ECF && inteiro("pvcliparcod") <= 0)
+        EditLimDispDes->Clear();
+    else if (aprovacao)
         EditLimDispDes->SetText(
             CreditoDisponivelPV(empresa, inteiro("pvcliparcod"), inteiro("pvavalparcod")).format(u"#,##0.00"));
 
@@ -1324,7 +1523,7 @@ void TelaPedidoVarejo::QueryPVAfterScroll(TDataSet *)
                        + (QueryPV.IsEmpty() && !Editando() ? QString() : campo("pvpesob")->Text()));
     }
     // A new order keeps the situation its new-record step chose.
-    if (QueryPV.State() != dsInsert) {
+    if (RGSituacao && QueryPV.State() != dsInsert) {
         const QString status = QueryPV.IsEmpty() ? QString() : campo("pvsta")->AsString();
         RGSituacao->SetItemIndex(ItemSituacaoPV(Variacao.tela, status, RGSituacao->Visible()));
     }
@@ -1385,7 +1584,20 @@ void TelaPedidoVarejo::CampoKeyPress(CampoPV campo, QChar &Key)
         SoNumero(Key);
     if (Key != QChar(kEnter))
         return;
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
+    if (campo == CampoPV::Plano && Variacao.tela == TelaPV::ECF) {
+        // The plan closes the header: Enter checks it and opens the items.
+        Key = QChar();
+        if (!Editando()) {
+            SelectNext();
+            return;
+        }
+        ValidaCodigo(c->rotulos, c->edit, c->descricoes, MontaSQLBusca(c->edit, 1), MontaSQLBusca(c->edit, 2),
+                     c->botao, true, true);
+        if (ValidaCabecalho())
+            focaSePossivel(EditCodPro);
+        return;
+    }
     // The fields the form leaves to themselves check the code on Enter.
     if ((campo == CampoPV::Operacao && !aprovacao) || (campo == CampoPV::UF && OperacaoExigeUF)) {
         Key = QChar();
@@ -1465,11 +1677,14 @@ void TelaPedidoVarejo::BotaoClick(CampoPV campo)
 
 void TelaPedidoVarejo::aposEscolha(CampoPV campo, bool daLista)
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     switch (campo) {
     case CampoPV::Representante:
-        if (daLista && !aprovacao)
+        if (daLista && Variacao.tela != TelaPV::Aprovacao)
             CarregaDescontoCategoriaRCA();
+        // Another representative sells to another customer.
+        if (daLista && Variacao.tela == TelaPV::ECF)
+            LimpaCliente();
         break;
     case CampoPV::Cliente:
         CarregaCliente();
@@ -1488,6 +1703,8 @@ void TelaPedidoVarejo::aposEscolha(CampoPV campo, bool daLista)
         break;
     case CampoPV::Plano:
         ValidaPlanoPagamento();
+        if (Variacao.tela == TelaPV::ECF && inteiro("pvppcod") > 0 && ValidaCabecalho())
+            focaSePossivel(EditCodPro);
         break;
     case CampoPV::Operacao: {
         CarregaOperacao(inteiro("pvopnfcod"), Operacao);
@@ -1514,7 +1731,7 @@ void TelaPedidoVarejo::aposEscolha(CampoPV campo, bool daLista)
 
 bool TelaPedidoVarejo::ExigeUFOperacao()
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     const QString tipo =
         RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), inteiro("pvopnfcod"))
             .toString()
@@ -1522,7 +1739,7 @@ bool TelaPedidoVarejo::ExigeUFOperacao()
     OperacaoExigeUF = tipo == QLatin1String("MF");
     if (!OperacaoExigeUF && Editando() && !campo("pvufmf")->IsNull())
         campo("pvufmf")->Clear();
-    if (aprovacao) {
+    if (aprovacao && DBEditUF) {
         DBEditUF->SetReadOnly(!OperacaoExigeUF);
         DBEditUF->SetTabStop(OperacaoExigeUF);
         DBEditUF->SetColor(OperacaoExigeUF ? clWhite : clInfoBk);
@@ -1646,7 +1863,7 @@ void TelaPedidoVarejo::CarregaCliente()
         EditFantDes->SetText(linha.value(2).toString());
         campo("pvtccod")->SetAsInteger(linha.value(3).toInt());
         EditTCDes->SetText(linha.value(4).toString());
-        if (Canal == QLatin1String("TL")) {
+        if (Canal == QLatin1String("TL") || Variacao.tela == TelaPV::ECF) {
             const RepresentanteCliente rca = RepresentantePrincipalCliente(cliente);
             campo("pvparcod")->SetAsInteger(rca.codigo);
             EditRCADes->SetText(rca.nome);
@@ -1659,6 +1876,9 @@ void TelaPedidoVarejo::CarregaCliente()
         }
     }
     LivroPreco = RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), cliente).toInt();
+    if (Variacao.tela == TelaPV::ECF)
+        DescontoPedidoCliente = ValorDecimal(
+            RetornaValor(QStringLiteral("select cli_pv_desc from cli where cliparcod=:0 "), inteiro("pvcliparcod")));
 }
 
 void TelaPedidoVarejo::ValidaPlanoPagamento()

@@ -24,6 +24,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "sales/orders/DescontoPedidoVarejo.h"
 #include "sales/orders/GravacaoPedidoVarejo.h"
+#include "sales/orders/ICestaPedido.h"
 #include "sales/orders/ItemPedidoVarejo.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/varejo/RegrasPedidoVarejo.h"
@@ -60,7 +61,7 @@ class TToolButton;
 
 namespace kv {
 
-class TelaPedidoVarejo : public TFormBase
+class TelaPedidoVarejo : public TFormBase, public ICestaPedido
 {
     Q_OBJECT
 public:
@@ -77,6 +78,13 @@ public:
     TToolButton *ToolButton2 = nullptr, *ToolButton6 = nullptr, *tbCat52 = nullptr;
     // Approval: the customer analysis.
     TToolButton *tbExtrato = nullptr;
+    // Fiscal coupon: readings Z and X (ToolButton2 reads the fiscal memory).
+    TToolButton *tbRedZ = nullptr, *tbLeitX = nullptr;
+    // The status code of the fiscal printer library's last call.
+    int UltimoRetornoECF = 0;
+    // The basket the item check accepts; no operation of these screens
+    // launches one, the basket dialog may.
+    int CestaEmTrabalho = 0;
 
     TPanel *PanelTitulo = nullptr;
     TPanel *PanelCodigo = nullptr;
@@ -230,6 +238,10 @@ public:
     void tbAjudaClick(TObject *Sender);
     void ToolButton2Click(TObject *Sender);
     void ToolButton6Click(TObject *Sender);
+    // Fiscal coupon: the fiscal memory reading of the fixed period.
+    void LeituraMemoriaFiscalClick(TObject *Sender);
+    // Fiscal coupon: a new sale.
+    void NovoPedidoECF();
     void tbCat52Click(TObject *Sender);
     void tbExtratoClick(TObject *Sender);
     void sbCliClick(TObject *Sender);
@@ -312,6 +324,15 @@ public:
     void GravaItem();
     void TotalizaPedido();
 
+    // --- ICestaPedido (the basket dialog of the fiscal coupon screen)
+    TDataSet &PedidoCesta() override;
+    TDataSet &ItensCesta() override;
+    Decimal PesoTotal() const override;
+    void DefinePesoTotal(const Decimal &peso) override;
+    int CestaLancada() const override;
+    void DefineCestaLancada(int cesta) override;
+    void MostraPesoTotal() override;
+
     // --- order discount (retail DBEdit19, approval DBEdit17, and Edit10)
     void DescontoValorEnter(TObject *Sender);
     void DescontoValorExit(TObject *Sender);
@@ -383,6 +404,8 @@ private:
     void constroiBarra();
     void constroiCabecalhoVarejo();
     void constroiCabecalhoAprovacao();
+    void constroiCabecalhoECF();
+    void estadoECF(bool editando, bool inserindo, bool alterando, const QString &status);
     void constroiItens();
     void constroiEfetivacao();
     void ligaCamposCodigo();
@@ -394,6 +417,7 @@ private:
     void liberaMarcas();
     void liberaListas(bool itens);
     void ciclaModoBusca();
+    void buscaECF();
     void enterNoCampo(QWidget *controle, QChar &Key, bool validaCabecalho);
     // Item entry and order discount.
     void ligaEntradaItens();

@@ -67,8 +67,8 @@ namespace kv {
 
 void TelaPedidoVarejo::ligaPosGravacao()
 {
-    Impressao = std::make_unique<ImpressaoPedidoPV>(Variacao.tela == TelaPV::Aprovacao);
-    if (Variacao.tela == TelaPV::Aprovacao)
+    Impressao = std::make_unique<ImpressaoPedidoPV>(Variacao.tela != TelaPV::Varejo, Variacao.tela == TelaPV::ECF);
+    if (Variacao.tela != TelaPV::Varejo)
         return;
     Efetivacao = std::make_unique<EfetivacaoPedidoPV>();
     QWidget *aba = TabEfetivacao;

@@ -21,6 +21,7 @@
 #include "sales/orders/BuscaPedidoVarejo.h"
 #include "sales/orders/FinalizacaoPedidoVarejo.h"
 #include "sales/orders/PosGravacaoPedidoVarejo.h"
+#include "sales/orders/RotinasPedido.h"
 
 namespace kv {
 
@@ -29,6 +30,10 @@ namespace kv {
 void TelaPedidoVarejo::tbBuscarClick(TObject *)
 {
     const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    if (Variacao.tela == TelaPV::ECF) {
+        buscaECF();
+        return;
+    }
     const QString sql = SQLBuscaPedidoPV(aprovacao, CodigoEmpresa, CodigoUsuario);
     const bool escolhido =
         aprovacao ? PesquisaFiltro(sql, &DsPV, QStringLiteral("pvsta"), StatusCoresBuscaPV(), {clRed, clBlack, clGreen},
@@ -51,9 +56,37 @@ void TelaPedidoVarejo::tbBuscarClick(TObject *)
     ReforcaFoco(this);
 }
 
+void TelaPedidoVarejo::buscaECF()
+{
+    if (Pesquisa(SQLBuscaPedidoECF(CodigoEmpresa, CodigoUsuario), &DsPV, nullptr, true) && !QueryPV.IsEmpty()) {
+        const int cliente = inteiro("pvcliparcod");
+        LivroPreco = RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), cliente).toInt();
+        DescontoPlanoCliente = ValorDecimal(
+            RetornaValor(QStringLiteral("select clippdesc from clipp where clippcliparcod=:0 and clippppcod=:1"),
+                         QVariantList{cliente, inteiro("pvppcod")}));
+        DescontoPedidoCliente = ValorDecimal(
+            RetornaValor(QStringLiteral("select cli_pv_desc from cli where cliparcod=:0 "), cliente));
+        CarregaDescontoCategoriaRCA();
+        // The served quantities of this company's order (a code alone may
+        // add another company's items).
+        const Decimal subtotal = SubtotalPedidoPV(CodigoPedido(), inteiro("pvempparcod"), QStringLiteral("AA"));
+        Edit11->SetText(subtotal.format(u"#,##0.00"));
+        Edit10->SetText(PercentualDescontoBuscaPV(campo("pvvtate")->AsDecimal(), subtotal));
+    }
+    ReforcaFoco(this);
+}
+
 void TelaPedidoVarejo::tbExcluirClick(TObject *)
 {
-    if (!ExcluiPedidoPV(this, &DsPV))
+    const bool ecf = Variacao.tela == TelaPV::ECF;
+    const bool excluiu = ExcluiPedidoPV(this, &DsPV, ecf ? QStringLiteral("formpvbalcao") : QStringLiteral("formpv"));
+    // The reservations and blocks of the company are counted again however
+    // the dialog ended.
+    if (ecf) {
+        ExecutaSQL(QStringLiteral("select f_corrige_res(:0)"), CodigoEmpresa);
+        ExecutaSQL(QStringLiteral("select f_corrige_bloq(:0)"), CodigoEmpresa);
+    }
+    if (!excluiu)
         return;
     tbExcluir->SetEnabled(false);
 }
@@ -101,11 +134,12 @@ void TelaPedidoVarejo::tbGravarClick(TObject *)
 
 void TelaPedidoVarejo::QueryPVBeforePost(TDataSet *)
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     EstadoGravacaoPV &e = Gravacao;
     e.aprovacao = aprovacao;
+    e.cupomFiscal = Variacao.tela == TelaPV::ECF;
     e.dono = this;
-    e.situacao = RGSituacao->ItemIndex();
+    e.situacao = RGSituacao ? RGSituacao->ItemIndex() : 0;
     e.operacao = &Operacao;
     e.statusAnterior = StatusAnterior;
     e.tipoOperacaoAnterior = TipoOperacaoAnterior;
@@ -121,7 +155,7 @@ void TelaPedidoVarejo::QueryPVBeforePost(TDataSet *)
     } catch (const EAbort &) {
         switch (e.foco) {
         case FocoGravacaoPV::ValorAtendido:
-            FocaSePossivel(aprovacao ? DBEdit19 : DBEdit2);
+            FocaSePossivel(Variacao.tela == TelaPV::ECF ? DBEditValor : aprovacao ? DBEdit19 : DBEdit2);
             break;
         case FocoGravacaoPV::Cobranca:
             FocaSePossivel(DBEdit6);
@@ -153,9 +187,11 @@ void TelaPedidoVarejo::QueryPVAfterEdit(TDataSet *)
 
 void TelaPedidoVarejo::QueryPVAfterPost(TDataSet *)
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
+    const bool ecf = Variacao.tela == TelaPV::ECF;
     EstadoPosGravacaoPV e;
     e.aprovacao = aprovacao;
+    e.cupomFiscal = ecf;
     e.dono = this;
     e.situacao = Gravacao.situacao;
     e.inserindo = Gravacao.inserindo;
@@ -180,21 +216,26 @@ void TelaPedidoVarejo::QueryPVAfterPost(TDataSet *)
         if (!aprovacao)
             tbGravar->SetEnabled(false);
     };
-    if (!aprovacao)
-        e.finaliza = [this] {
+    if (!aprovacao || ecf)
+        e.finaliza = [this, ecf] {
             FinalizacaoPV f;
             f.dono = this;
+            f.cupomFiscal = ecf;
             f.empresa = inteiro("pvempparcod");
             f.pedido = CodigoPedido();
             f.cobranca = inteiro("pvtccod");
             f.plano = inteiro("pvppcod");
             f.operacao = &Operacao;
-            f.efetivaPedido = Conf.efetivacao;
+            f.efetivaPedido = !ecf && Conf.efetivacao;
             f.abreEfetivacao = [this, &f] {
                 UltimoPedidoFaturado = f.ultimoPedidoFaturado;
                 AbreEfetivacaoPedido();
             };
-            f.limpaPedido = [this] { MostraPedido(0, CodigoEmpresa); };
+            f.limpaPedido = [this, ecf] {
+                MostraPedido(0, CodigoEmpresa);
+                if (ecf)
+                    EditLimDispDes->Clear();
+            };
             if (FinalizaPedidoPV(f))
                 UltimoPedidoFaturado = f.ultimoPedidoFaturado;
         };

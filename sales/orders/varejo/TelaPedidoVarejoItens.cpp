@@ -70,7 +70,7 @@ TextosItemPV TelaPedidoVarejo::entradaItem() const
 
 TEdit *TelaPedidoVarejo::editDescontoMaximo() const
 {
-    return Variacao.tela == TelaPV::Aprovacao ? Editdesc : EditDesc;
+    return Editdesc ? Editdesc : EditDesc;
 }
 
 void TelaPedidoVarejo::mostraEntradaItem(const TextosItemPV &e)
@@ -104,7 +104,9 @@ void TelaPedidoVarejo::mostraEntradaItem(const TextosItemPV &e)
 ContextoItemPV TelaPedidoVarejo::contextoItem()
 {
     ContextoItemPV c;
-    c.aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    c.aprovacao = Variacao.tela != TelaPV::Varejo;
+    c.cupomFiscal = Variacao.tela == TelaPV::ECF;
+    c.cestaLancada = CestaEmTrabalho;
     c.canal = Canal;
     c.cliente = inteiro("pvcliparcod");
     c.plano = inteiro("pvppcod");
@@ -123,7 +125,7 @@ ContextoItemPV TelaPedidoVarejo::contextoItem()
     c.tipoOperacao = Operacao.status;
     c.tipoOperacaoCodigo = Operacao.tipoOperacao;
     c.statusPedido = Editando() || !QueryPV.IsEmpty() ? campo("pvsta")->AsString() : QString();
-    c.situacaoAprovada = RGSituacao->ItemIndex() == 0;
+    c.situacaoAprovada = !RGSituacao || RGSituacao->ItemIndex() == 0;
     c.reservas = &ListaReserva;
     c.disponiveis = &ListaDisponivel;
     return c;
@@ -131,7 +133,7 @@ ContextoItemPV TelaPedidoVarejo::contextoItem()
 
 void TelaPedidoVarejo::ligaEntradaItens()
 {
-    const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    const bool aprovacao = Variacao.tela != TelaPV::Varejo;
     EditCodPro->OnEnter = [this](TObject *s) { EditCodProEnter(s); };
     EditCodPro->OnChange = [this](TObject *s) { EditCodProChange(s); };
     EditCodPro->OnKeyPress = [this](TObject *s, QChar &k) { EditCodProKeyPress(s, k); };
@@ -146,14 +148,17 @@ void TelaPedidoVarejo::ligaEntradaItens()
     EditDesconto->OnKeyPress = [this](TObject *s, QChar &k) { EditDescontoKeyPress(s, k); };
     EditVunvend->OnExit = [this](TObject *s) { EditVunvendExit(s); };
     EditDesconto->OnExit = [this](TObject *s) { EditDescontoExit(s); };
-    if (!aprovacao) {
-        EditVunvend->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState sh) { EditVunvendKeyUp(s, k, sh); };
-        EditDesconto->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState sh) { EditDescontoKeyUp(s, k, sh); };
+    if (EditCesta) {
         EditCesta->OnKeyPress = [this](TObject *s, QChar &k) { EditCestaKeyPress(s, k); };
         sbCesta->OnClick = [this](TObject *s) { sbCestaClick(s); };
     }
-    // The retail screen counts its items in a fourth panel.
-    if (!aprovacao && !StatusBar1->Panels(3))
+    if (!aprovacao) {
+        EditVunvend->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState sh) { EditVunvendKeyUp(s, k, sh); };
+        EditDesconto->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState sh) { EditDescontoKeyUp(s, k, sh); };
+    }
+    // The retail and fiscal coupon screens count their items in a fourth
+    // panel.
+    if ((!aprovacao || Variacao.tela == TelaPV::ECF) && !StatusBar1->Panels(3))
         StatusBar1->AddPanel(150);
     QueryPVI.OnNewRecord = [this](TDataSet *d) { QueryPVINewRecord(d); };
     if (aprovacao) {
@@ -165,7 +170,15 @@ void TelaPedidoVarejo::ligaEntradaItens()
         const char *campo, *titulo, *formato;
     };
     const std::vector<Coluna> colunas =
-        aprovacao ? std::vector<Coluna>{{"pviprocod", "Código", nullptr},
+        Variacao.tela == TelaPV::ECF ? std::vector<Coluna>{{"pviprocod", "Código", nullptr},
+                                                           {"ProDes", "Descrição", nullptr},
+                                                           {"ValorUnit", "Vl. Unit.", nullptr},
+                                                           {"pvivv", "Valor", nullptr},
+                                                           {"pvivvate", "Vl. Venda", nullptr},
+                                                           {"Desconto", "Desc.", nullptr},
+                                                           {"pviqtde", "Qtde.", nullptr},
+                                                           {"ValorTotal", "Vl. Total", nullptr}}
+        : aprovacao ? std::vector<Coluna>{{"pviprocod", "Código", nullptr},
                                                   {"proref", "Ref", nullptr},
                                                   {"ProDes", "Descrição", nullptr},
                                                   {"ValorUnit", "Vl. Unit.", nullptr},
@@ -257,7 +270,7 @@ void TelaPedidoVarejo::EditCodProExit(TObject *Sender)
         return;
     const QString lista = MontaSQLBusca(EditCodPro, 2);
     // The retail screen sells only what the order's book sells.
-    const int livro = Variacao.tela == TelaPV::Varejo ? LivroPreco : 0;
+    const int livro = Variacao.tela != TelaPV::Aprovacao ? LivroPreco : 0;
     if (!ValidaProdutoEmbalagem(EditCodPro, EditEmb, bbPro, lista, {EditProDes}, livro))
         return;
     const bool alterar = VerificaItemExistente() == ItemExistentePV::Alterar;
@@ -326,7 +339,7 @@ void TelaPedidoVarejo::EditVunvendExit(TObject *Sender)
 {
     SaiCampo(Sender);
     TextosItemPV e = entradaItem();
-    SaiValorVendaPV(e, EstadoItem, Variacao.tela == TelaPV::Aprovacao);
+    SaiValorVendaPV(e, EstadoItem, Variacao.tela != TelaPV::Varejo);
     mostraEntradaItem(e);
 }
 
@@ -334,7 +347,7 @@ void TelaPedidoVarejo::EditDescontoExit(TObject *Sender)
 {
     SaiCampo(Sender);
     TextosItemPV e = entradaItem();
-    SaiDescontoItemPV(e, EstadoItem, Variacao.tela == TelaPV::Aprovacao);
+    SaiDescontoItemPV(e, EstadoItem, Variacao.tela != TelaPV::Varejo);
     mostraEntradaItem(e);
 }
 
@@ -358,7 +371,7 @@ void TelaPedidoVarejo::EditDescontoKeyUp(TObject *, quint16 &, TShiftState)
 void TelaPedidoVarejo::GroupBox1Exit(TObject *)
 {
     TextosItemPV e = entradaItem();
-    LimpaEntradaPV(e, Variacao.tela == TelaPV::Aprovacao);
+    LimpaEntradaPV(e, Variacao.tela != TelaPV::Varejo);
     e.precoEditavel = true;
     mostraEntradaItem(e);
     if (Variacao.tela == TelaPV::Aprovacao && Editando()) {
@@ -386,6 +399,12 @@ void TelaPedidoVarejo::EditCestaKeyPress(TObject *, QChar &Key)
 
 void TelaPedidoVarejo::sbCestaClick(TObject *)
 {
+    // The fiscal coupon screen hands the dialog its own order.
+    if (Variacao.tela == TelaPV::ECF) {
+        if (Editando())
+            IncluiCestaPedido(*this);
+        return;
+    }
     // The basket dialog adds to the main order screen's order; this screen
     // records no launched basket.
     Mensagem(RotinaIndisponivel(QStringLiteral("Incluir Cesta")), 4);
@@ -407,6 +426,10 @@ ItemExistentePV TelaPedidoVarejo::VerificaItemExistente()
             mostraNoPainel(3, QStringLiteral("Qtde de Ítens: ") + campo("pvqtdetitens")->AsString());
         } else {
             mostraNoPainel(2, QStringLiteral("PESO TOTAL: ") + EstadoItem.pesoPedido.toString().replace(u'.', u','));
+            if (Variacao.tela == TelaPV::ECF) {
+                TotalizaPedido();
+                mostraNoPainel(3, QStringLiteral("Qtde de Ítens: ") + campo("pvqtdetitens")->AsString());
+            }
         }
         GroupBox1Exit(nullptr);
     } else if (r == ItemExistentePV::Cancelado) {
@@ -434,7 +457,7 @@ bool TelaPedidoVarejo::CarregaProduto()
 void TelaPedidoVarejo::CalculaValorUnidade()
 {
     TextosItemPV e = entradaItem();
-    CalculaValorUnidadePV(e, EstadoItem, Variacao.tela == TelaPV::Aprovacao);
+    CalculaValorUnidadePV(e, EstadoItem, Variacao.tela != TelaPV::Varejo);
     mostraEntradaItem(e);
 }
 
@@ -469,7 +492,8 @@ void TelaPedidoVarejo::GravaItem()
         mostraNoPainel(3, QStringLiteral("Qtde de Ítens: ") + campo("pvqtdetitens")->AsString());
         mostraNoPainel(2, QStringLiteral("PESO TOTAL: ") + campo("pvpesob")->AsString());
     } else {
-        mostraNoPainel(0, QStringLiteral("Qtde de Ítens: ") + campo("pvqtdetitens")->AsString());
+        mostraNoPainel(Variacao.tela == TelaPV::ECF ? 3 : 0,
+                       QStringLiteral("Qtde de Ítens: ") + campo("pvqtdetitens")->AsString());
         mostraNoPainel(2, QStringLiteral("PESO TOTAL: ") + EstadoItem.pesoPedido.toString().replace(u'.', u','));
     }
     GroupBox1Exit(nullptr);
@@ -488,7 +512,7 @@ void TelaPedidoVarejo::ConfirmaItem()
         return;
     if (Editando())
         GravaItem();
-    if (Variacao.tela == TelaPV::Varejo)
+    if (Variacao.tela != TelaPV::Aprovacao)
         TotalizaPedido();
     FocaSePossivel(EditCodPro);
 }
@@ -514,7 +538,7 @@ void TelaPedidoVarejo::ligaDescontoPedido()
 ContextoDescontoPV TelaPedidoVarejo::contextoDesconto() const
 {
     ContextoDescontoPV c;
-    c.aprovacao = Variacao.tela == TelaPV::Aprovacao;
+    c.aprovacao = Variacao.tela != TelaPV::Varejo;
     c.clienteUsaDescontoPedido = ClienteUsaDescontoPedido;
     c.descontoPedidoCliente = DescontoPedidoCliente;
     return c;
@@ -564,7 +588,7 @@ void TelaPedidoVarejo::Edit10Enter(TObject *Sender)
 void TelaPedidoVarejo::Edit10KeyPress(TObject *, QChar &Key)
 {
     SoNumero(Key);
-    if (Key == QChar(13) && Variacao.tela == TelaPV::Varejo) {
+    if (Key == QChar(13) && Variacao.tela != TelaPV::Aprovacao) {
         Key = QChar();
         SelectNext();
     }
@@ -587,3 +611,44 @@ void TelaPedidoVarejo::Edit10Exit(TObject *Sender)
 }
 
 }  // namespace kv
+
+// --- the basket dialog's view of the order -----------------------------------
+
+namespace kv {
+
+TDataSet &TelaPedidoVarejo::PedidoCesta()
+{
+    return QueryPV;
+}
+
+TDataSet &TelaPedidoVarejo::ItensCesta()
+{
+    return QueryPVI;
+}
+
+Decimal TelaPedidoVarejo::PesoTotal() const
+{
+    return EstadoItem.pesoPedido;
+}
+
+void TelaPedidoVarejo::DefinePesoTotal(const Decimal &peso)
+{
+    EstadoItem.pesoPedido = peso;
+}
+
+int TelaPedidoVarejo::CestaLancada() const
+{
+    return CestaEmTrabalho;
+}
+
+void TelaPedidoVarejo::DefineCestaLancada(int cesta)
+{
+    CestaEmTrabalho = cesta;
+}
+
+void TelaPedidoVarejo::MostraPesoTotal()
+{
+    mostraNoPainel(2, QStringLiteral("PESO TOTAL: ") + EstadoItem.pesoPedido.toString().replace(u'.', u','));
+}
+
+} // namespace kv
