@@ -5,6 +5,7 @@
 #include "ecf/component/TRURoECF.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
+#include "ecf/sweda/TRURoECFSweda.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 
@@ -41,6 +42,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfNaoFiscal, [](TRURoComponent *dono) { return std::make_unique<TRURoECFNaoFiscal>(dono); });
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
+    RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
 }
 
 } // namespace kv
