@@ -6,6 +6,7 @@
 #include "ecf/daruma/TRURoECFDaruma.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
+#include "ecf/sweda/TRURoECFSweda.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 
@@ -43,6 +44,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfDaruma, [](TRURoComponent *dono) { return std::make_unique<TRURoECFDaruma>(dono); });
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
+    RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
 }
 
 } // namespace kv
