@@ -19,22 +19,22 @@ struct BancoConectado {
     TestDatabase tdb;
     TDatabase db;
 
-    BancoConectado()
+    BancoConectado() { abreBancoDoTeste(); }
+    // With the rows of `fixture`, loaded as TestDatabase(fixture) does.
+    explicit BancoConectado(const QString &fixture) : tdb(fixture) { abreBancoDoTeste(); }
+    QString noBanco(const QString &sql) const { return tdb.scalar(sql); }
+
+private:
+    void abreBancoDoTeste()
     {
         db.SetConnectionString(tdb.conninfo());
         db.Open();
     }
-    QString noBanco(const QString &sql) const { return tdb.scalar(sql); }
 };
 
 struct BancoDeTela : BancoConectado {
-    BancoDeTela()
-    {
-        vuzov = &db;
-        TControleTransacao::DefineDatabase(&db);
-        LoginUsuario = QStringLiteral("ana");
-        Direitos({QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")});
-    }
+    BancoDeTela() { conectaSessaoDoTeste(); }
+    explicit BancoDeTela(const QString &fixture) : BancoConectado(fixture) { conectaSessaoDoTeste(); }
     ~BancoDeTela()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -48,6 +48,15 @@ struct BancoDeTela : BancoConectado {
     static void Direitos(kv::DireitosRotina linha)
     {
         kv::DireitosRotinaAtual = [linha] { return linha; };
+    }
+
+private:
+    void conectaSessaoDoTeste()
+    {
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+        LoginUsuario = QStringLiteral("ana");
+        Direitos({QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")});
     }
 };
 

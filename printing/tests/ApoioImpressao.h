@@ -195,27 +195,10 @@ struct BaseImpressao : BancoDeTela {
     QStringList escolhas;         // messages the printer choice was shown
     QStringList respostas;        // ports it answers, in order ("" cancels)
 
-    BaseImpressao()
-    {
-        configAntes = qgetenv("XDG_CONFIG_HOME");
-        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        kv::definirPastaRegistro(registro.path());
-        kv::AbreEnderecoHook = [this](const QUrl &u) { abertos << u; };
-        kv::MostraEscolhaImpressora = [this](const QString &mensagem) {
-            escolhas << mensagem;
-            kv::EscolhaImpressora e;
-            const QString porta = respostas.isEmpty() ? QString() : respostas.takeFirst();
-            e.escolhida = !porta.isEmpty();
-            e.porta = porta;
-            return e;
-        };
-        CodigoEmpresa = 1;
-        CodigoUsuario = 9;
-        tdb.exec(QStringLiteral(R"(
+    // `fixture`: the test's own rows, loaded after the shop's below as one
+    // fixture (see TestDatabase(const QString &)).
+    explicit BaseImpressao(const QString &fixture = {})
+        : BancoDeTela(QStringLiteral(R"(
 insert into par (parcod, pardes, parfan) values (1, 'DISTRIBUIDORA MODELO LTDA', 'MODELO'), (9, 'ANA OPERADORA', 'ANA');
 insert into emp (empparcod) values (1);
 insert into conf (confempparcod) values (1) on conflict do nothing;
@@ -240,7 +223,26 @@ insert into cli (cliparcod, cliloccod, climuncodent, cliruaent, clibaient, clinr
                  clicontato, clicontent, clicontcob) values
   (100, 10, 4106902, 'RUA DAS FLORES', 'CENTRO', '120', '80010-000', '4133330000', 'MARIA', 'JOSE', 'CARLA'),
   (101, 20, 4106902, 'AV. BATEL', 'BATEL', '45', '80420-000', '4133331111', 'PAULO', '', 'PAULO');
-)"));
+)") + fixture)
+    {
+        configAntes = qgetenv("XDG_CONFIG_HOME");
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        kv::definirPastaRegistro(registro.path());
+        kv::AbreEnderecoHook = [this](const QUrl &u) { abertos << u; };
+        kv::MostraEscolhaImpressora = [this](const QString &mensagem) {
+            escolhas << mensagem;
+            kv::EscolhaImpressora e;
+            const QString porta = respostas.isEmpty() ? QString() : respostas.takeFirst();
+            e.escolhida = !porta.isEmpty();
+            e.porta = porta;
+            return e;
+        };
+        CodigoEmpresa = 1;
+        CodigoUsuario = 9;
     }
     ~BaseImpressao()
     {
@@ -273,6 +275,8 @@ insert into cli (cliparcod, cliloccod, climuncodent, cliruaent, clibaient, clinr
 // What the tests of the invoice prints add: a port that reaches a file, and
 // the invoices' status and history as they read them.
 struct BaseNotasImpressao : BaseImpressao {
+    using BaseImpressao::BaseImpressao;
+
     // A port that the workstation maps to a file; what it received.
     QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }
     QByteArray recebido() const { return kv::test::LeArquivo(NaMesa(QStringLiteral("lpt1.prn"))); }

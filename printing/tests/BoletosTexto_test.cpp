@@ -22,8 +22,7 @@ const int kBancos[] = {1, 104, 237, 356, 399, 409};
 // reaches a file.
 struct Boletos : kv::test::BaseImpressao {
     Boletos()
-    {
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 update cli set cliruacob = 'RUA DAS FLORES, 120', clibaicob = 'CENTRO', clicepcob = '80010-000',
                climuncodcob = 4106902 where cliparcod = 100;
 insert into tc (tccod, tcdes, tctdoc, tcban) values
@@ -50,7 +49,8 @@ insert into bol (bolcodban, bolinstrucao) values (104, 'APOS O VENCIMENTO SOMENT
 insert into esi (esiempparcod, esiserv, esilay, esiimp) values
   (1, 'BO', 1, ' LPT11 '), (1, 'BO', 104, 'LPT12'), (1, 'BO', 237, 'LPT13'), (1, 'BO', 356, 'LPT14'),
   (1, 'BO', 399, 'LPT15'), (1, 'BO', 409, 'LPT16');
-)"));
+)"))
+    {
         for (int i = 0; i < 6; ++i)
             PortaArquivo(QStringLiteral("LPT%1").arg(11 + i), NaMesa(QStringLiteral("banco%1.prn").arg(kBancos[i])));
     }

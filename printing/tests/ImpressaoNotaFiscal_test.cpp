@@ -31,8 +31,7 @@ struct Despacho : kv::test::BaseImpressao {
     std::vector<Chamada> chamadas;
 
     Despacho()
-    {
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 510, 7), (1, 530, 2), (1, 540, 41), (1, 610, 2);
 insert into el (elempparcod, ellaycod, elimp, elserie) values (1, 2, 'LPT1', '1'), (1, 7, 'LPT2', '1'), (1, 41, 'LPT3', '1');
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) values
@@ -41,7 +40,8 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) 
   (7, 1, 100, 306, '1', 610, 'AB');
 insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi) values
   (1, 100, 304, '1', 'IM', '2026-01-05 10:00'), (1, 100, 300, '1', 'AB', '2026-01-05 09:00');
-)"));
+)"))
+    {
         for (int codigo : {2, 7, 41})
             kv::RegistraLayoutNotaFiscal(codigo, [this, codigo](const QString &sql, const QString &nota,
                                                                 const QString &impressora, bool) {

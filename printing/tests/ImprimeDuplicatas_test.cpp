@@ -22,14 +22,14 @@ struct Duplicatas : kv::test::BaseImpressao {
     std::unique_ptr<TQuery> parcelas;
 
     Duplicatas()
-    {
-        FixaRelogio("2026-03-05 11:00:00-03");
-        tdb.exec(R"(
+        : BaseImpressao(QStringLiteral(R"(
 update par set parmuncod = 4106902, parrua = 'RUA XV DE NOVEMBRO', parbai = 'CENTRO', parfone = '4130001000',
                parcel = '41999990000', parcnpjcpf = '12345678000195', parierg = '1020304050' where parcod = 1;
 update cli set cliruacob = 'RUA DA COBRANCA 10', clibaicob = 'AHU', clicepcob = '80540-000', clifonecob = '4132221111',
                climuncodcob = 4106902 where cliparcod = 100;
-)");
+)"))
+    {
+        FixaRelogio("2026-03-05 11:00:00-03");
         // The receivables screen's rows: a mark column, the instalment and
         // its customer.
         parcelas = abre(QStringLiteral(R"(

@@ -14,9 +14,7 @@ namespace {
 
 struct PedidosTexto : kv::test::BaseImpressao {
     PedidosTexto()
-    {
-        FixaRelogio("2026-03-05 09:30:00-03");
-        tdb.exec(R"(
+        : BaseImpressao(QStringLiteral(R"(
 update par set parmuncod = 4106902 where parcod = 1;
 insert into par (parcod, pardes) values (2, 'OUTRA EMPRESA');
 insert into emp (empparcod) values (2);
@@ -31,7 +29,9 @@ insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvedes, pviuveun, pvivl
   select 8841, 1, 700 + g, 'CX 12', 'CX', 10, 1, case when g = 29 then 0.5 else 1 end, 10 from generate_series(1, 29) g;
 insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvedes, pviuveun, pvivlven, pviqtde, pviqtdeate, pvivltotal)
   select 8842, 1, 700 + g, 'CX 12', 'CX', 10, 1, 1, 10 from generate_series(1, 28) g;
-)");
+)"))
+    {
+        FixaRelogio("2026-03-05 09:30:00-03");
         // The program's registrations, with the printer choice answered by
         // the test.
         const auto escolha = kv::MostraEscolhaImpressora;

@@ -13,9 +13,7 @@ namespace {
 
 struct Romaneio : kv::test::BaseImpressao {
     Romaneio()
-    {
-        FixaRelogio("2026-03-10 14:05:09-03");
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 insert into car (carcod, carempparcod, carparcod, carcadhorario, carsta) values
   (1520, 1, 60, '2026-03-10 08:30:00', 'AB'), (1521, 1, null, '2026-03-10 09:00:00', 'AB'),
   (1530, 1, 60, '2026-03-11 07:15:00', 'AB');
@@ -34,7 +32,9 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (11, 1, 1, 4), 
 insert into cpr (cprcod, cprempparcod, cprnfcod) values (1, 1, 11), (2, 1, 12), (3, 1, 21), (4, 1, 31);
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgv) values
   (1, 1, 1, 1, 50.25), (1, 1, 2, 1, 50.25), (2, 1, 1, 2, 1200), (3, 1, 1, 2, 80), (4, 1, 1, 1, 55);
-)"));
+)"))
+    {
+        FixaRelogio("2026-03-10 14:05:09-03");
     }
 };
 

@@ -25,10 +25,7 @@ namespace {
 // asks for the ordinary registration.
 struct NotasFormulario : kv::test::BaseNotasImpressao {
     NotasFormulario()
-    {
-        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
-        kv::RegistraLayoutsNotaFiscal();
-        tdb.exec(QStringLiteral(R"(
+        : BaseNotasImpressao(QStringLiteral(R"(
 update conf set confmensnf = 'Obrigado pela preferência.' where confempparcod = 1;
 update par set parrua = 'RUA XV DE NOVEMBRO', parbai = 'CENTRO', parcep = '80020-000', parfone = '4130001000',
   parmuncod = 4106902, par_inscr_produtor = '' where parcod = 100;
@@ -88,7 +85,10 @@ insert into doc (doccod, docempparcod, docsta, doctccod, docdvenc, docv) values
   (900, 1, 'AB', 3, '2026-04-08', 58.98), (901, 1, 'AB', 3, '2026-05-08', 58.97), (902, 1, 'EX', 2, '2026-03-01', 117.95);
 insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) values
   (1, 40, 1, 900), (1, 40, 2, 901), (1, 40, 1, 902);
-)"));
+)"))
+    {
+        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
+        kv::RegistraLayoutsNotaFiscal();
     }
     ~NotasFormulario() { kv::LimpaRegistrosImpressao(); }
 

@@ -32,10 +32,7 @@ const QByteArray ESCJ18("\x1bJ\x12");
 // goods to a supplier (type "DF") with ten instalments; 1004 comes in.
 struct NotasPaginadas : kv::test::BaseNotasImpressao {
     NotasPaginadas()
-    {
-        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
-        kv::RegistraLayoutsNotaFiscal();
-        tdb.exec(QStringLiteral(R"(
+        : BaseNotasImpressao(QStringLiteral(R"(
 update par set parcnpjcpf = '11222333000181', parierg = '1234567890123' where parcod = 1;
 update conf set confmensnf = 'Obrigado pela preferência.' where confempparcod = 1;
 update uf set ufie = '9087654321' where ufsigla = 'PR';
@@ -107,7 +104,10 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
   union all
   select 31, 1, g, case when g = 10 then 2 else 1 end, date '2026-03-17' + 7 * (g - 1), 3.98, 'A'
     from generate_series(1, 10) g;
-)"));
+)"))
+    {
+        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
+        kv::RegistraLayoutsNotaFiscal();
     }
     ~NotasPaginadas() { kv::LimpaRegistrosImpressao(); }
 

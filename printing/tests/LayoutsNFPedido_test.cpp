@@ -39,11 +39,7 @@ const QByteArray CRLF("\r\n");
 // deleted) and one grouping alone.
 struct NotasPedido : kv::test::BaseNotasImpressao {
     NotasPedido()
-    {
-        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
-        kv::EsqueceAgrupamentoNF();
-        kv::RegistraLayoutsNotaFiscal();
-        tdb.exec(QStringLiteral(R"(
+        : BaseNotasImpressao(QStringLiteral(R"(
 update conf set conf_usa_abastecimento = 'S' where confempparcod = 1;
 update par set pardes = 'MERCADO SÃO JOSÉ LTDA' where parcod = 100;
 update cli set clirespabas = 2, clirespabasfunparcod = 9 where cliparcod = 100;
@@ -91,7 +87,11 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
   (30, 1, 1, 1, '2026-04-08', 89.45, 'A'), (30, 1, 2, 1, '2026-05-08', 89.45, 'A'),
   (31, 1, 1, 2, '2026-03-17', 18, 'A'), (31, 1, 2, 2, '2026-03-24', 18, 'A'), (31, 1, 3, 2, '2026-03-31', 18, 'A'),
   (31, 1, 4, 2, '2026-04-07', 18, 'A'), (31, 1, 5, 2, '2026-04-14', 18, 'A'), (31, 1, 6, 2, '2026-04-21', 18, 'D');
-)"));
+)"))
+    {
+        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
+        kv::EsqueceAgrupamentoNF();
+        kv::RegistraLayoutsNotaFiscal();
     }
     ~NotasPedido() { kv::LimpaRegistrosImpressao(); }
 

@@ -18,9 +18,7 @@ namespace {
 
 struct LayoutsRascunho : kv::test::BaseImpressao {
     LayoutsRascunho()
-    {
-        FixaRelogio("2026-03-10 16:20:00-03");
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 update par set pardes = 'DISTRIBUIDORA MODELO LTDA' where parcod = 1;
 insert into pp (ppcod, ppdes) values (1, 'PRAZO 30/60') on conflict (ppcod) do update set ppdes = excluded.ppdes;
 insert into gt (gtcod, gtlegenda) values (1, 'TRIBUTADO') on conflict (gtcod) do update set gtlegenda = excluded.gtlegenda;
@@ -58,7 +56,9 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
   (20, 1, 1, 1, '2026-04-08', 1234.56, 'A'), (20, 1, 2, 1, '2026-05-08', 165.44, 'A'), (20, 1, 3, 1, '2026-06-08', 100, 'A'),
   (20, 1, 4, 1, '2026-07-08', 0, 'D'), (20, 1, 5, 1, '2026-07-08', 0, 'A'),
   (21, 1, 1, 2, '2026-03-19', 30, 'A');
-)"));
+)"))
+    {
+        FixaRelogio("2026-03-10 16:20:00-03");
     }
 
     QString ordenado(const QString &filtro) { return SQLRascunho(filtro) + " Order by nfcarcod,nfparcod,nfnum "; }

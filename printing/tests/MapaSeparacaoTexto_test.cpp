@@ -21,10 +21,7 @@ using kv::test::LeArquivo;
 // packs 12; the loading was assembled twice (two 'MT' rows).
 struct MapaTexto : kv::test::BaseImpressao {
     MapaTexto()
-    {
-        FixaRelogio("2026-03-10 17:45:30-03");
-        LoginUsuario = QStringLiteral("ana");
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 update conf set confquebraend = 'S', confimpsummapsep = 'S', confimpobsmapsep = 'S', conf_ordem_map = 0;
 insert into vei (veicod, veides, veiplaca) values (3, 'CAMINHAO BAU', 'ABC1D23');
 insert into car (carcod, carempparcod, carparcod, carveicod, carsta) values (1700, 1, 60, 3, 'AB');
@@ -59,7 +56,10 @@ update uve set uvemult = 1, uvedispven = 'S' where uvecod in (4011, 4031);
 update uve set uvemult = 1, uvedispven = 'S', uvepercdifpreco = 10 where uvecod = 4041;
 update pv set pvparcod = 50 where pvcod = 9101;
 update par set parfan = '' where parcod = 101;
-)"));
+)"))
+    {
+        FixaRelogio("2026-03-10 17:45:30-03");
+        LoginUsuario = QStringLiteral("ana");
     }
 
     QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }

@@ -12,9 +12,7 @@ namespace {
 
 struct Mapa : kv::test::BaseImpressao {
     Mapa()
-    {
-        FixaRelogio("2026-03-10 17:45:30-03");
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 update conf set confquebraend = 'S', confimpsummapsep = 'S', confimpobsmapsep = 'S', conf_ordem_map = 1;
 insert into vei (veicod, veides, veiplaca) values (3, 'CAMINHAO BAU', 'ABC1D23');
 insert into car (carcod, carempparcod, carparcod, carveicod, carcadhorario, carsta) values
@@ -34,7 +32,9 @@ insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuveu
   select 9001, 1, g, 300 + g, 300 + g, 'CX', case when g = 5 then 6 else 12 end, 10, g, g from generate_series(1, 30) g;
 insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuveun, pviuvemult, pvivlven, pviqtdeatecar, pviqtdeate) values
   (9002, 1, 1, 301, 301, 'CX', 12, 10, 5, 5), (9003, 1, 1, 302, 302, 'CX', 12, 10, 100, 100);
-)"));
+)"))
+    {
+        FixaRelogio("2026-03-10 17:45:30-03");
     }
 };
 

@@ -16,10 +16,7 @@ namespace {
 
 struct MapasPedido : kv::test::BaseImpressao {
     MapasPedido()
-    {
-        FixaRelogio("2026-03-10 07:45:00-03");
-        LoginUsuario = "ana";
-        tdb.exec(R"(
+        : BaseImpressao(QStringLiteral(R"(
 insert into par (parcod, pardes) values (2, 'OUTRA EMPRESA');
 insert into emp (empparcod) values (2);
 update cli set cliruaent = 'RUA DAS FLORES 120', clibaient = 'CENTRO' where cliparcod = 100;
@@ -42,7 +39,10 @@ values (9001, 1, 901, 901, 'CX 12', 'CX', 12, 12, 2, 2), (9001, 1, 902, 902, 'CX
        (9001, 2, 901, 901, 'CX 12', 'CX', 1, 12, 1, 1);
 insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviuvedes, pviuveun, pvivlven, pviuvemult, pviqtde, pviqtdeate)
   select 9002, 1, 900 + g, 900 + g, 'CX 12', 'CX', 10, 12, 1, 1 from generate_series(1, 45) g;
-)");
+)"))
+    {
+        FixaRelogio("2026-03-10 07:45:00-03");
+        LoginUsuario = "ana";
         // The program's registrations, with the printer choice answered by
         // the test.
         const auto escolha = kv::MostraEscolhaImpressora;

@@ -19,9 +19,7 @@ namespace {
 
 struct Mapeamento : kv::test::BaseImpressao {
     Mapeamento()
-    {
-        FixaRelogio("2026-03-10 17:45:30-03");
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 insert into vei (veicod, veides, veiplaca) values (3, 'CAMINHAO BAU', 'ABC1D23');
 insert into car (carcod, carempparcod, carparcod, carveicod, carcadhorario, carsta) values
   (1600, 1, 60, 3, '2026-03-10 07:00:00', 'AB'), (1601, 1, 60, 3, '2026-03-10 07:00:00', 'AB');
@@ -41,7 +39,9 @@ insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuveu
   (9001, 1, 1, 301, 301, 'FD', 1, 301, 10, 4, 4), (9002, 1, 1, 301, 301, 'FD', 1, 301, 10, 6, 6),
   (9003, 1, 1, 302, 302, 'CX', 12, 302, 10, 2, 2), (9004, 1, 1, 302, 302, 'CX', 12, 302, 10, 0, 0),
   (9005, 1, 1, 302, 302, 'CX', 12, 302, 10, 9, 9);
-)"));
+)"))
+    {
+        FixaRelogio("2026-03-10 17:45:30-03");
     }
     QString status() const { return noBanco("select string_agg(pvcod || pvsta, ',' order by pvcod) from pv"); }
     QString historico() const

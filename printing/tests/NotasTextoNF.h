@@ -24,10 +24,7 @@ namespace kv::test {
 // Every form takes 6 body lines (el.elqinf), so 1001 needs two pages.
 struct NotasTexto : BaseNotasImpressao {
     NotasTexto()
-    {
-        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
-        kv::RegistraLayoutsNotaFiscal();
-        tdb.exec(QStringLiteral(R"(
+        : BaseNotasImpressao(QStringLiteral(R"(
 insert into mun (muncod, mundes, munufsigla) values (3550308, 'SÃO PAULO', 'SP');
 update uf set ufie = '111222333444' where ufsigla = 'SP';
 update uf set ufie = '9087654321' where ufsigla = 'PR';
@@ -123,7 +120,10 @@ update cli set cli_perc_desc_pontual_bol = 2.5, clirespabas = 2, clirespabasfunp
 update cli set clirespabas = 1 where cliparcod = 101;
 -- Layout 27 ends its messages with the observation of the invoice's orders.
 update pv set pvobs = 'ENTREGAR ANTES DAS 10H.' where pvcod = 8001;
-)"));
+)"))
+    {
+        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
+        kv::RegistraLayoutsNotaFiscal();
     }
     ~NotasTexto() { kv::LimpaRegistrosImpressao(); }
 

@@ -16,10 +16,7 @@ namespace {
 
 struct Rascunhos : kv::test::BaseImpressao {
     Rascunhos()
-    {
-        FixaRelogio("2026-03-10 16:20:00-03");
-        kv::RegistraRascunho("lay0001", 1, &RascunhoLay0001);
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvplpgcod, pvtccod, pvobsnf) values
   (8001, 1, 100, 50, 1, 1, 'Entregar pela manha.' || chr(13) || chr(10) || 'Cliente fecha as 18h.'),
   (8002, 1, 101, 50, 1, 2, '');
@@ -46,7 +43,10 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
   (10, 1, 4, 1, '2026-07-08', 0, 'D'),
   (11, 1, 1, 2, '2026-03-19', 60, 'A'), (11, 1, 2, 2, '2026-03-26', 60, 'A'), (11, 1, 3, 2, '2026-04-02', 60, 'A'),
   (11, 1, 4, 2, '2026-04-09', 60, 'A');
-)"));
+)"))
+    {
+        FixaRelogio("2026-03-10 16:20:00-03");
+        kv::RegistraRascunho("lay0001", 1, &RascunhoLay0001);
     }
     ~Rascunhos() { kv::LimpaRegistrosImpressao(); }
 

@@ -22,9 +22,7 @@ namespace {
 // history.
 struct Entregas : kv::test::BaseImpressao {
     Entregas()
-    {
-        FixaRelogio("2026-03-10 14:05:09-03");
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 insert into par (parcod, pardes, parfan, parfone, parcel) values
   (61, 'TRANSPORTES RAPIDO LTDA', 'RAPIDO', '', ''),
   (102, 'EMPORIO GAMA COMERCIO DE ALIMENTOS', 'GAMA', '', '');
@@ -71,7 +69,9 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv,
   (903, 1, 3, '2026-06-08', 411.52, 4, 'A'), (904, 1, 1, '2026-03-20', 42.10, 4, 'A');
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, cprpgsta)
   select 910 + i, 1, 1, '2026-03-25', 10.25, 4, 'A' from generate_series(1, 12) i;
-)"));
+)"))
+    {
+        FixaRelogio("2026-03-10 14:05:09-03");
     }
     QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }
     QByteArray recebido() const { return kv::test::LeArquivo(NaMesa(QStringLiteral("lpt1.prn"))); }

@@ -20,8 +20,7 @@ struct GerImpr : kv::test::BaseImpressao {
     QStringList textos;
 
     GerImpr()
-    {
-        tdb.exec(QStringLiteral(R"(
+        : BaseImpressao(QStringLiteral(R"(
 insert into gerimpr (gerimprcodigo, gerimprrelatorio, gerimprarquivo, gerimpropgerimprcodigo, gerimprtipo, gerimprpadrao) values
   (11, 'ROMANEIO SIMPLES', 'rom_a', 26, 'T', 'N'),
   (12, 'ROMANEIO PADRAO', 'rom_b', 26, 'T', 'S'),
@@ -30,7 +29,8 @@ insert into gerimpr (gerimprcodigo, gerimprrelatorio, gerimprarquivo, gerimpropg
   (22, 'ESTOQUE B', 'th_estoque_b', 5, 'J', null),
   (31, 'PEDIDO TEXTO', 'pedido', 16, 'T', 'S'),
   (41, 'CAIXA TEXTO', 'caixa', 2, 'T', 'S');
-)"));
+)"))
+    {
         kv::ExecutaRelatorioJasperHook = [this](const QString &r, const QString &p, const QString &f, const QString &fl) {
             relatorios << r + u'|' + p + u'|' + f + u'|' + fl;
         };

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -74,6 +75,45 @@ QString conninfoFor(const QString &db)
         .arg(quoteConn(db));
 }
 
+// The template that holds the schema template's contents and the rows of
+// `fixture`, made the first time a test of any process asks for it; its name
+// comes from the fixture's text and the schema template's identity, so a
+// template rebuilt under the same name is never mixed with an older copy.
+// An advisory lock on the maintenance database lets one process make it
+// while the others wait; it is loaded under a name of its own and renamed
+// once complete, so nobody copies half a fixture.
+QString fixtureTemplate(const Conn &admin, const QString &schemaTemplate, const QString &fixture)
+{
+    const QString oid =
+        admin.run(QStringLiteral("select oid from pg_database where datname = '%1'").arg(schemaTemplate));
+    if (oid.isEmpty())
+        throw std::runtime_error("the template database " + schemaTemplate.toStdString() + " does not exist");
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(oid.toUtf8() + '\0' + fixture.toUtf8());
+    const QByteArray digest = hash.result().toHex().left(24);
+    const QString name = QStringLiteral("kvf_") + QString::fromLatin1(digest);
+    // The lock's key: the digest's first 15 hexadecimal digits (a bigint).
+    // A failure below closes the connection, which releases it.
+    const QString chave = QStringLiteral("x'%1'::bigint").arg(QString::fromLatin1(digest.left(15)));
+    admin.run(QStringLiteral("select pg_advisory_lock(%1)").arg(chave));
+    if (!admin.run(QStringLiteral("select 1 from pg_database where datname = '%1'").arg(name)).isEmpty()) {
+        admin.run(QStringLiteral("select pg_advisory_unlock(%1)").arg(chave));
+        return name;
+    }
+    const QString loading = name + QStringLiteral("_carga");
+    admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(loading));
+    admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(loading, schemaTemplate));
+    try {
+        Conn(conninfoFor(loading)).run(fixture);
+    } catch (...) {
+        admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(loading));
+        throw;
+    }
+    admin.run(QStringLiteral("alter database \"%1\" rename to \"%2\"").arg(loading, name));
+    admin.run(QStringLiteral("select pg_advisory_unlock(%1)").arg(chave));
+    return name;
+}
+
 } // namespace
 
 struct TestDatabase::Idle {
@@ -128,20 +168,26 @@ int TestDatabase::serverPort() { return requireEnv("KV_PGPORT").toInt(); }
 
 TestDatabase::TestDatabase() : m_idle(std::make_unique<Idle>()) { create(requireEnv("KV_TEMPLATE_DB")); }
 
+TestDatabase::TestDatabase(const QString &fixture) : m_idle(std::make_unique<Idle>())
+{
+    create(requireEnv("KV_TEMPLATE_DB"), fixture);
+}
+
 TestDatabase::TestDatabase(EmptyTag) : m_idle(std::make_unique<Idle>()) { create(QStringLiteral("template0")); }
 
-void TestDatabase::create(const QString &tmpl)
+void TestDatabase::create(const QString &tmpl, const QString &fixture)
 {
     static QAtomicInt counter;
     m_host = serverHost();
     m_port = serverPort();
     m_name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(counter.fetchAndAddOrdered(1));
     Conn admin(conninfoFor(QStringLiteral("postgres")));
+    const QString source = fixture.isEmpty() ? tmpl : fixtureTemplate(admin, tmpl, fixture);
     admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
     // A copy of the template's files: on the test cluster (no fsync) it
     // costs less than the default, which writes every page of the template
     // to the log and through the shared buffers.
-    admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(m_name, tmpl));
+    admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(m_name, source));
 }
 
 TestDatabase::~TestDatabase()

@@ -13,6 +13,14 @@ class TestDatabase {
 public:
     // A clone of the template with the whole schema.
     TestDatabase();
+    // A clone of the template with the whole schema and the rows `fixture`
+    // adds. Its statements run once per cluster, into a template of their
+    // own named after their text, and every later database with the same
+    // fixture is a copy of that: a fixture that many tests load costs one
+    // copy each instead of its statements each time. For fixtures whose
+    // text is the same in every test; a failing statement throws as exec()
+    // does, and the next database with that fixture tries again.
+    explicit TestDatabase(const QString &fixture);
     // An empty database (from template0), for loading the schema itself.
     enum EmptyTag { Empty };
     explicit TestDatabase(EmptyTag);
@@ -41,7 +49,7 @@ public:
     static int serverPort();
 
 private:
-    void create(const QString &tmpl);
+    void create(const QString &tmpl, const QString &fixture = {});
     QString run(const QString &sql) const;
     QString m_name, m_host;
     int m_port = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QUuid>
+
 #include <chrono>
 #include <future>
 
@@ -87,4 +89,72 @@ TEST(TestCluster, CallsAtOnceRunOnConnectionsOfTheirOwn)
     observa.get();
     EXPECT_TRUE(viu) << "the second call queued behind the first";
     EXPECT_EQ(db.scalar("select count(*) from disputada"), "1");
+}
+
+// A fixture is loaded once and copied after that: a second database with the
+// same text holds the very rows of the first (the moment they were written,
+// not a moment of its own), each copy is its own database, and a fixture of
+// another text is loaded for itself.
+TEST(TestCluster, AFixtureIsLoadedOnceAndEachDatabaseGetsACopy)
+{
+    // New to this run's cluster, so the first database below loads it.
+    const QString marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString fixture =
+        QStringLiteral("create table carga (marca text, quando timestamptz); insert into carga values ('%1', "
+                       "clock_timestamp());")
+            .arg(marca);
+    TestDatabase primeira(fixture);
+    const QString quando = primeira.scalar("select quando from carga");
+    ASSERT_FALSE(quando.isEmpty());
+    primeira.exec("insert into carga values ('so na primeira', now())");
+
+    TestDatabase segunda(fixture);
+    EXPECT_EQ(segunda.scalar("select string_agg(marca || ' ' || quando, ',') from carga"), marca + ' ' + quando);
+    EXPECT_NE(segunda.name(), primeira.name());
+    // The whole schema is there too.
+    EXPECT_EQ(segunda.scalar("select count(*) from pg_class where relname = 'nf'"), "1");
+
+    TestDatabase outra(fixture + QStringLiteral(" insert into carga values ('outra', null);"));
+    EXPECT_NE(outra.scalar("select quando from carga where marca = '" + marca + "'"), quando);
+    EXPECT_EQ(outra.scalar("select count(*) from carga"), "2");
+}
+
+// A fixture that fails throws the server's message and leaves nothing a
+// later database could copy: the same text fails again, and once mended it
+// loads.
+TEST(TestCluster, AFailingFixtureThrowsAndIsNeverCopiedHalfLoaded)
+{
+    const QString marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString errada = QStringLiteral("create table meia (x text); insert into meia values ('%1'); "
+                                          "insert into tabela_que_nao_existe values (1);")
+                               .arg(marca);
+    for (int vez = 1; vez <= 2; ++vez) {
+        try {
+            TestDatabase db(errada);
+            ADD_FAILURE() << "attempt " << vez << ": a failing fixture made " << db.name().toStdString();
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("tabela_que_nao_existe"), std::string::npos) << e.what();
+        }
+    }
+    TestDatabase certa(QStringLiteral("create table meia (x text); insert into meia values ('%1');").arg(marca));
+    EXPECT_EQ(certa.scalar("select x from meia"), marca);
+}
+
+// Tests of several processes ask for a new fixture at the same moment: one
+// loads it while the others wait, and every database holds the one load.
+TEST(TestCluster, DatabasesAskedAtOnceShareOneLoadOfTheirFixture)
+{
+    const QString fixture =
+        QStringLiteral("create table carga (marca text, quando timestamptz); insert into carga values ('%1', "
+                       "clock_timestamp()); select pg_sleep(0.5);")
+            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const auto le = [&] {
+        TestDatabase db(fixture);
+        return db.scalar("select quando from carga");
+    };
+    auto a = std::async(std::launch::async, le);
+    auto b = std::async(std::launch::async, le);
+    const QString quandoA = a.get(), quandoB = b.get();
+    EXPECT_FALSE(quandoA.isEmpty());
+    EXPECT_EQ(quandoA, quandoB);
 }
