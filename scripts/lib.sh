@@ -76,6 +76,96 @@ kv_create_database() {
   "$KV_ROOT/scripts/db-load" "$name"
 }
 
+# kv_run_cluster CLUSTER PORT INI: the local cluster of the run command in
+# CLUSTER (made on PORT when it does not exist yet), running, reachable over
+# its socket folder and over 127.0.0.1 with a password, with the database
+# "kelvora" holding the schema and the demo data, and the data-source file
+# INI naming it by address. Safe to call again: what exists is kept (the
+# cluster, the database, the generated passwords). Runs in a subshell, so
+# nothing of it stays in the caller's environment.
+kv_run_cluster() (
+  set -euo pipefail
+  local cluster="$1" default_port="$2" ini="$3"
+  local data; data="$(dirname "$ini")"
+  # The cluster accepts connections over its own socket folder with trust
+  # authentication (whoever can enter that folder may connect, and the folder
+  # is private to the account that owns the cluster, and root), and over
+  # 127.0.0.1 with a password: the report programs reach the database by
+  # address, never by a socket folder.
+  if [ ! -f "$cluster/data/PG_VERSION" ]; then
+    # A folder left half-made by an interrupted first run is made again.
+    rm -rf "$cluster/data"
+    echo "run: creating the database cluster in $cluster"
+    kv_cluster_init "$cluster" "$default_port"
+    chmod 700 "$cluster/sock"
+  fi
+  port="$(sed -n 's/^port = \([0-9][0-9]*\)$/\1/p' "$cluster/data/postgresql.conf" | tail -n 1)"
+  port="${port:-5432}"
+  restart=0
+  if ! grep -qx "listen_addresses = '127.0.0.1'" "$cluster/data/postgresql.conf"; then
+    # The last line of a setting wins: a cluster made by an earlier run
+    # (socket only) gets the address too.
+    echo "listen_addresses = '127.0.0.1'" | kv_as_owner tee -a "$cluster/data/postgresql.conf" >/dev/null
+    restart=1
+  fi
+  if grep -Eq '^host[[:space:]].*[[:space:]]trust[[:space:]]*$' "$cluster/data/pg_hba.conf"; then
+    # Over the network every login gives its password.
+    kv_as_owner sed -i -E 's/^(host[[:space:]].*[[:space:]])trust[[:space:]]*$/\1scram-sha-256/' \
+      "$cluster/data/pg_hba.conf"
+    restart=1
+  fi
+  if kv_cluster_running "$cluster" && [ "$restart" -eq 1 ]; then
+    kv_cluster_stop "$cluster"
+  fi
+  if ! kv_cluster_running "$cluster"; then
+    kv_cluster_start "$cluster"
+  fi
+
+  export PGHOST="$cluster/sock" PGPORT="$port"
+  kv_psql -d postgres -f "$KV_ROOT/db/roles.sql" >/dev/null
+  if [ -z "$(kv_psql -d postgres -At -c "select 1 from pg_database where datname = 'kelvora'")" ]; then
+    echo "run: creating the database kelvora with the demo data"
+    kv_psql -d postgres -c 'create database kelvora owner kelvora' >/dev/null
+    if ! "$KV_ROOT/scripts/db-load" kelvora --demo; then
+      # Leave nothing half-loaded behind, so that the next run tries again.
+      kv_psql -d postgres -c 'drop database kelvora' >/dev/null
+      exit 1
+    fi
+  fi
+
+  # The passwords are generated once and kept in the data-source file.
+  ini_value() {
+    [ -f "$ini" ] || return 0
+    awk -F= -v key="$1" '
+      /^\[/ { in_section = ($0 == "[Kelvora]") ; next }
+      in_section && $1 == key { sub(/^[^=]*=/, ""); print; exit }' "$ini"
+  }
+  password="$(ini_value Password)"
+  [ -n "$password" ] || password="$(openssl rand -hex 12)"
+  consulta_password="$(ini_value ConsultaPassword)"
+  [ -n "$consulta_password" ] || consulta_password="$(openssl rand -hex 12)"
+  # Set every time, so that a cluster made again takes the kept passwords.
+  printf '%s\n' "alter role kelvora password :'pw';" "alter role consulta password :'cpw';" |
+    kv_psql -d postgres -v pw="$password" -v cpw="$consulta_password" >/dev/null
+
+  umask 077
+  tmp_ini="$(mktemp "$data/odbc.ini.XXXXXX")"
+  {
+    echo "; Written by scripts/run for its local cluster; rewritten at every run."
+    for alias in Kelvora Kelvora_Ext; do
+      echo "[$alias]"
+      echo "Database=kelvora"
+      echo "Servername=127.0.0.1"
+      echo "UID=kelvora"
+      echo "Password=$password"
+      echo "Port=$port"
+      echo "ConsultaPassword=$consulta_password"
+      echo
+    done
+  } >"$tmp_ini"
+  mv "$tmp_ini" "$ini"
+)
+
 # The programs the tests run, each with the Debian package that brings it
 # (scripts/install-deps installs them all).
 KV_TEST_PROGRAMS=(

@@ -5,6 +5,8 @@
 // writes, and the start's own steps up to the main form: the central data
 // module, the login form answered as a user answers it, the long-lived data
 // modules and the main form. Settings and files go to a private folder.
+// Given a data-source file, it signs in through that file instead, to a
+// database made elsewhere (the run command's own cluster).
 //
 // One per test program: the start fills the process-wide session.
 
@@ -43,17 +45,21 @@ class ProgramaDemo
 public:
     // Loads the demo database and signs in with the login and password.
     // A step that fails fails the test (check HasFatalFailure after it).
-    ProgramaDemo(const QString &login, const QString &senha)
+    ProgramaDemo(const QString &login, const QString &senha, const QString &fonteDados = QString())
     {
         // The settings and the data-source file of this run only.
         qputenv("HOME", m_pasta.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_pasta.filePath(QStringLiteral(".config")).toUtf8());
         qputenv("XDG_DATA_HOME", m_pasta.filePath(QStringLiteral(".local/share")).toUtf8());
         QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-        carrega();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        escreveFonteDados();
+        if (fonteDados.isEmpty()) {
+            carrega();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            escreveFonteDados();
+        } else {
+            qputenv("ODBCINI", fonteDados.toUtf8());
+        }
         kv::LimpaRegistroTelas();
         kv::RegistraSubsistemas();
         entra(login, senha);

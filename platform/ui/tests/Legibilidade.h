@@ -2,9 +2,10 @@
 // Whether a window can be read as it is drawn: every caption, label, check,
 // radio and button text and every tab fits its own box and the containers
 // around it, no radio or check item is squashed below the height of its
-// text, the texts of sibling controls are not drawn over each other, and
-// the window fits the screen, and no grid column shows its field's name as
-// its title. Measured on the live widgets with the fonts
+// text, the texts of sibling controls are not drawn over each other, no
+// label is drawn over an input, a label that names its input (its buddy)
+// sits nearer to that input than to any other, the window fits the screen,
+// and no grid column shows its field's name as its title. Measured on the live widgets with the fonts
 // they draw with, so a test sees what a user would.
 //
 //     const QStringList problemas = kv::test::ProblemasLegibilidade(form);
@@ -25,6 +26,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -35,6 +38,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <vector>
@@ -130,10 +134,14 @@ public:
     {
         m_problemas.clear();
         m_textos.clear();
+        m_entradas.clear();
+        m_rotulos.clear();
         janelaCabeNaTela();
         for (QWidget *w : m_janela->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(m_janela) || parteDeOutroControle(w, m_janela))
                 continue;
+            if (entrada(w))
+                m_entradas.push_back(w);
             if (auto *l = qobject_cast<QLabel *>(w))
                 rotulo(l);
             else if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -148,6 +156,7 @@ public:
         for (const Texto &t : m_textos)
             cortadoPeloConteiner(t);
         sobrepostos();
+        rotulosEEntradas();
         return m_problemas;
     }
 
@@ -195,7 +204,57 @@ private:
             problema(l, texto, QStringLiteral("clipped: the text is %1 px high, its box %2 px")
                                    .arg(tamanho.height())
                                    .arg(caixa.height()));
-        guarda(l, texto, alinhado(caixa, tamanho, l->alignment()) & l->rect());
+        const QRect local = alinhado(caixa, tamanho, l->alignment()) & l->rect();
+        guarda(l, texto, local);
+        if (!local.isEmpty())
+            m_rotulos.push_back({l, texto, naJanela(l, local, m_janela), l->parentWidget()});
+    }
+
+    // The controls a user types into or picks from.
+    static bool entrada(const QWidget *w)
+    {
+        return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+               || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w)
+               || qobject_cast<const QPlainTextEdit *>(w);
+    }
+
+    // How far apart two boxes are: 0 when they touch or overlap.
+    static int distancia(const QRect &a, const QRect &b)
+    {
+        const int dx = qMax(0, qMax(a.left() - b.right(), b.left() - a.right()));
+        const int dy = qMax(0, qMax(a.top() - b.bottom(), b.top() - a.bottom()));
+        return dx + dy;
+    }
+
+    // A label's text lying over an input of its own container hides what is
+    // typed there and reads as that input's caption; a label given its input
+    // (QLabel::buddy) must sit nearer to it than to any other input beside
+    // it, or the user reads it as the caption of the wrong one.
+    void rotulosEEntradas()
+    {
+        for (const Texto &r : m_rotulos) {
+            const QWidget *maisPerto = nullptr;
+            int menor = 0;
+            for (const QWidget *e : m_entradas) {
+                if (e->parentWidget() != r.irmaos)
+                    continue;
+                const QRect caixa = naJanela(e, e->rect(), m_janela);
+                const QRect comum = r.area & caixa;
+                if (comum.width() > 2 && comum.height() > 2)
+                    problema(r.controle, r.texto, QStringLiteral("drawn over the input %1: the text lies at %2, the input at %3")
+                                                      .arg(caminho(e, m_janela), faixa(r.area), faixa(caixa)));
+                const int d = distancia(r.area, caixa);
+                if (!maisPerto || d < menor) {
+                    maisPerto = e;
+                    menor = d;
+                }
+            }
+            const QWidget *seu = static_cast<const QLabel *>(r.controle)->buddy();
+            if (seu && seu->isVisibleTo(m_janela) && maisPerto && maisPerto != seu
+                && distancia(r.area, naJanela(seu, seu->rect(), m_janela)) > menor)
+                problema(r.controle, r.texto, QStringLiteral("names %1 as its input but sits beside %2")
+                                                  .arg(caminho(seu, m_janela), caminho(maisPerto, m_janela)));
+        }
     }
 
     void botao(QAbstractButton *b)
@@ -330,6 +389,8 @@ private:
     QWidget *m_janela;
     QStringList m_problemas;
     std::vector<Texto> m_textos;
+    std::vector<Texto> m_rotulos;
+    std::vector<const QWidget *> m_entradas;
 };
 
 // Makes a widget's page current in every tab widget that holds it.

@@ -235,6 +235,22 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
     auto *grade = new TDBGrid(&form);
     grade->SetName(QStringLiteral("DBGridPro"));
     grade->setGeometry(320, 100, 170, 80);
+    auto *editCep = new TEdit(&form);
+    editCep->SetName(QStringLiteral("EditCep"));
+    editCep->setGeometry(310, 8, 80, 21);
+    auto *cep = new TLabel(&form, QStringLiteral("CEP"));
+    cep->SetName(QStringLiteral("LabelCep"));
+    cep->move(320, 12);
+    auto *editUF = new TEdit(&form);
+    editUF->SetName(QStringLiteral("EditUF"));
+    editUF->setGeometry(370, 48, 40, 21);
+    auto *editCidade = new TEdit(&form);
+    editCidade->SetName(QStringLiteral("EditCidade"));
+    editCidade->setGeometry(420, 200, 70, 21);
+    auto *cidade = new TLabel(&form, QStringLiteral("Cidade"));
+    cidade->SetName(QStringLiteral("LabelCidade"));
+    cidade->move(320, 52);
+    cidade->setBuddy(editCidade);
     TColumn *codigo = grade->AddColumn(QStringLiteral("procod"));
     grade->AddColumn(QStringLiteral("prodes"))->Title()->SetCaption(QStringLiteral("Descrição"));
     grade->AddColumn(QStringLiteral("Vendedor"));
@@ -249,6 +265,8 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
         "RGRepetir/QRadioButton \"Entrega\": squashed: the item is 6 px high, its text 13 px",
         "PageControl1/TabOutros/CheckSabado \"Aceita Entrega no Sábado\": clipped: the text is",
         "DBGridPro \"procod\": the column's title is its field's name",
+        "LabelCep \"CEP\": drawn over the input EditCep",
+        "LabelCidade \"Cidade\": names EditCidade as its input but sits beside EditUF",
     };
     const int largura = QFontMetrics(cortado->font()).horizontalAdvance(cortado->text());
     for (const QString &e : esperados) {
@@ -273,6 +291,9 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
     grupo->SetColumns(4);
     escondido->setGeometry(8, 8, 200, 17);
     codigo->Title()->SetCaption(QStringLiteral("Código"));
+    cep->move(400, 12);
+    editCidade->move(370, 48);
+    editUF->move(450, 48);
     EXPECT_TRUE(kv::test::ProblemasLegibilidadeDasAbas(&form).isEmpty())
         << juntos(kv::test::ProblemasLegibilidadeDasAbas(&form)).toStdString();
 }
