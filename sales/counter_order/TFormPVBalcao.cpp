@@ -1620,7 +1620,10 @@ void TFormPVBalcao::ligaItens()
     };
     EditTotalPercDesc->OnExit = [this](TObject *s) {
         SaiCampo(s);
-        itens([this] { m_totais->EditTotalPercDescExit(); });
+        itens([this] {
+            m_totais->EditTotalPercDescExit();
+            totalizaRodape();
+        });
     };
     EditTotalPercDesc->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
     DBEditVlDesc->OnEnter = [this](TObject *s) {
@@ -1629,7 +1632,10 @@ void TFormPVBalcao::ligaItens()
     };
     DBEditVlDesc->OnExit = [this](TObject *s) {
         SaiCampo(s);
-        itens([this] { m_totais->DBEdit17Exit(); });
+        itens([this] {
+            m_totais->DBEdit17Exit();
+            totalizaRodape();
+        });
     };
     for (TDBEdit *e : {DBEditVlDesc, DBEditVlFrete})
         e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
@@ -1805,11 +1811,19 @@ void TFormPVBalcao::IncluiItem()
 
 void TFormPVBalcao::AtualizaTotais()
 {
-    itens([this] {
-        m_totais->TotalizaItens();
-        if (Editando())
-            m_totais->AtualizaTotaisCabecalho();
-    });
+    itens([this] { totalizaRodape(); });
+}
+
+void TFormPVBalcao::totalizaRodape()
+{
+    m_totais->TotalizaItens();
+    if (Editando())
+        m_totais->AtualizaTotaisCabecalho();
+    // "%Desc" shows the order discount over the table value with two decimals.
+    const kv::Decimal tabela = TextoParaValor(m_pedido->Totais.ValorTabela);
+    const kv::Decimal desconto = m_pedido->Valor("pvvldesc");
+    if (desconto > kv::Decimal() && tabela > kv::Decimal())
+        m_pedido->Totais.TotalPercDesc = kv::TextoFormatado(desconto * kv::Decimal(100) / tabela, "#,##0.00");
 }
 
 void TFormPVBalcao::DBEdit19Exit(TObject *)
@@ -1823,6 +1837,7 @@ void TFormPVBalcao::DBEdit19Exit(TObject *)
         m_totais->DBEdit17Enter();
         m_pedido->Define("pvvldesc", (TextoParaValor(m_pedido->Totais.ValorTabela) - digitado).toVariant());
         m_totais->DBEdit17Exit();
+        totalizaRodape();
     });
 }
 

@@ -279,6 +279,8 @@ private:
     void mostraTotais();
     void focaItem(kv::CampoPedidoPV campo);
     void ligaTela();
+    // The footer's totals from the lines, inside a step of the items page.
+    void totalizaRodape();
     // A step after the commit: its failure is a warning, the save stands.
     void aposGravacao(const QString &passo, const std::function<void()> &f);
     kv::CreditoFlexPedido creditoFlexPedido(const QString &alvo) const;

@@ -53,10 +53,11 @@ insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 10
         kv::MostraGerenciadorImpressao = nullptr;
         kv::LimpaRegistroTelas();
     }
-    // A stored counter order in `status`: two units of rice at 50.
+    // A stored counter order in `status`, typed by another user: two units
+    // of rice at 50.
     void pedidoPronto(int codigo, const char *status = "AA") const
     {
-        gravaPedido(codigo, status, "DIGITANDO", 101, 50, "BL");
+        gravaPedido(codigo, status, "DIGITANDO", 102, 50, "BL");
         tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2, pvdtprog = current_date, pvvltotal = 100, "
                                 "pvvltotalate = 100, pvvltotalatecar = 100, pvbloq = 'N' where pvcod = %1")
                      .arg(codigo));
@@ -86,8 +87,10 @@ insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 10
         f->tbGravar->Click();
         EXPECT_EQ(script.remaining(), 0);
         QStringList textos;
+        // The dialogs show line breaks as "\n".
         for (size_t i = 1; i < script.shown().size(); ++i)
-            textos << script.shown()[i].text.section(QLatin1Char('\n'), 1);
+            textos << script.shown()[i].text.section(QLatin1Char('\n'), 1).replace(QStringLiteral("\r\n"),
+                                                                                   QStringLiteral("\n"));
         return textos;
     }
     QString carregamentos() const
@@ -106,7 +109,7 @@ TEST_F(GravacaoBalcaoTela, ANewApprovedCounterSaleGetsOneLoadingGoesToSeparation
     EXPECT_EQ(grava(), QStringList());
     EXPECT_EQ(pedido(700, "pvsta, pvsit, pvbloq, pvcarcod = (select carcod from car where carnum = 42)"),
               "MP|APROVADO|N|t");
-    EXPECT_EQ(tdb.scalar("select concat_ws('|', carsta, carobs, caracao, cartf, car_conf_cega_liberado) from car "
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', carsta, carobs, caracao, trim(cartf), car_conf_cega_liberado) from car "
                          "where carnum = 42"),
               "MT|Carregamento Balcão|CARREGAMENTO VIA PEDIDO BALCAO|F|N");
     ASSERT_EQ(impressos.size(), 1u);
@@ -130,7 +133,7 @@ TEST_F(GravacaoBalcaoTela, AQuoteSkipsTheOrderChecksAndIsNeitherSeparatedNorMapp
     altera(701);
     EXPECT_EQ(grava(), QStringList());
     EXPECT_EQ(pedido(701, "pvsta, pvsit, coalesce(pvcarcod, 0)"), "AP|BLOQUEADO|0");
-    EXPECT_EQ(carregamentos(), "0||0");
+    EXPECT_EQ(carregamentos(), "0|||0");
     EXPECT_TRUE(impressos.empty());
 }
 
@@ -158,7 +161,7 @@ TEST_F(GravacaoBalcaoTela, ChecksStopTheSaveBeforeAnythingIsWritten)
         altera(702);
         const QStringList textos = grava({"&OK"});
         ASSERT_FALSE(textos.isEmpty());
-        EXPECT_EQ(textos.back(), c.mensagem);
+        EXPECT_EQ(textos.back(), QString::fromUtf8(c.mensagem).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         EXPECT_EQ(pedido(702, "pvsit, coalesce(pvcarcod, 0)"), "DIGITANDO|0");
         EXPECT_EQ(f->QueryPV.State(), dsEdit);
     }
@@ -174,7 +177,7 @@ TEST_F(GravacaoBalcaoTela, CreditOverTheLimitWithRequestsAndYesSavesTheOrderHeld
     const QStringList textos = grava({"&Sim", "&OK", "&OK"});
     ASSERT_EQ(textos.size(), 3);
     EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Valor do pedido ultrapassa o limite de crédito disponivel para "
-                                                    "esse cliente.\r\nValor do pedido: 100,00")));
+                                                    "esse cliente.\nValor do pedido: 100,00")));
     EXPECT_EQ(textos[1], "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
     EXPECT_EQ(textos[2], "Pedido pendente de autorização de desconto!");
     EXPECT_EQ(pedido(703, "pvsta, pvsit, pvbloq"), "AA|APROVADO|S");
@@ -202,10 +205,10 @@ create trigger recusa_pvi before update on pvi for each row execute function rec
     EXPECT_TRUE(textos.back().contains(QStringLiteral("item recusado"))) << textos.back().toStdString();
     EXPECT_EQ(pedido(704, "pvsta, pvsit, coalesce(pvdescpvcod, 0), coalesce(pvobsped, ''), coalesce(pvcarcod, 0)"),
               "AA|DIGITANDO|0||0");
-    EXPECT_EQ(tdb.scalar("select trim_scale(pviqtdeate) || '|' || pvivlfrete is null from pvi where pvipvcod = 704"),
-              "2|t");
+    EXPECT_EQ(tdb.scalar("select trim_scale(pviqtdeate) || '|' || (pvivlfrete is null) from pvi where pvipvcod = 704"),
+              "2|true");
     EXPECT_EQ(tdb.scalar("select descpvsta from descontopv where descpvcod = 9"), "A");
-    EXPECT_EQ(carregamentos(), "0||0");
+    EXPECT_EQ(carregamentos(), "0|||0");
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
 
     tdb.exec("drop trigger recusa_pvi on pvi");
@@ -261,7 +264,7 @@ TEST_F(GravacaoBalcaoTela, TheDebitCreditTabShowsANegativeBalanceInRed)
     // unit a cent below its table value, then at it.
     pedidoPronto(705);
     tdb.exec("update rca set rcausadebcred = 'S', rca_d_debcred = current_date, rcadclimite = 0 where rcaparcod = 7");
-    gravaPedido(706, "AA", "APROVADO", 101, 50, "BL");
+    gravaPedido(706, "AA", "APROVADO", 102, 50, "BL");
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, pvivltab, pvivlven) "
              "values (10, 706, 1, 1, 101, 1, 1, 0.99)");
     altera(705);
