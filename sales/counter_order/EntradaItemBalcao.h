@@ -22,6 +22,33 @@ public:
     // final value. Nothing without a product.
     void SaiValorVenda();
     void SaiPercentualAplicado();
+
+    // --- the counter's item checks
+    // The user holds the special discount authorisation: the discount limit
+    // never stops him (the increase limit still does).
+    bool AutorizaDescontoEspecial = false;
+    // The order's status as stored (the screen's StatusAnterior).
+    QString StatusGravado;
+
+    // Every check in the counter's order; the first refusal raises.
+    bool ValidaItem() override;
+    // Without a quantity-discount band: the permitted percentage, else a
+    // grant of the order's customer, representative or plan (recorded in
+    // pvdescpvcod). With one: the band of the quantity. True when the
+    // applied discount is not allowed.
+    bool DescontoNaoPermitido();
+    bool AumentoNaoPermitido() const;
+    QString DetalheDesconto() const;
+    // The store locks against the typed quantity less what the product has
+    // reserved, unless the header's status is a quote: "OK" or the refusal.
+    QString VerificaTravaEstoque() const;
+    // The stock the operation moves covers the quantity, unless orders may
+    // be cut: store 2 for 'C', store 1 for 'G', the smaller for 'GC', none
+    // for any other kind.
+    void VerificaEstoqueDisponivel() override;
+    // The store locks against the whole quantity, unless the stored order is
+    // a quote.
+    void ValidaTravaEstoque() const;
 };
 
 } // namespace kv

@@ -10,11 +10,16 @@
 #include "core/Privilegios.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/RotinasDesktop.h"
+#include "core/TControleTransacao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
+#include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -27,6 +32,8 @@
 #include "registers/RotinasCadastros.h"
 #include "sales/counter_order/CabecalhoBalcao.h"
 #include "sales/counter_order/EntradaItemBalcao.h"
+#include "sales/counter_order/ExtratoCliente.h"
+#include "sales/counter_order/GravacaoBalcao.h"
 #include "sales/counter_order/TFormInfoGrupoCliente.h"
 #include "sales/counter_order/TFormPVImgPro.h"
 #include "sales/orders/ChecagemPedido.h"
@@ -38,7 +45,10 @@
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/orders/pv/CabecalhoPedido.h"
 #include "sales/orders/pv/CicloPedido.h"
+#include "sales/orders/pv/ComandosPedido.h"
+#include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
+#include "sales/orders/pv/TelaItensPV.h"
 #include "sales/orders/pv/TotaisPV.h"
 #include "shell/InformacoesGerais.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -142,12 +152,6 @@ const EditTotal kEditsTotais[] = {
     {&TFormPVBalcao::EditVlTotal, &kv::TotaisTelaPV::VlTotal},
     {&TFormPVBalcao::EditQtdeItens, &kv::TotaisTelaPV::QtdeItens},
 };
-
-void mostra(TEdit *e, const QString &texto)
-{
-    if (e->Text() != texto)
-        e->SetText(texto);
-}
 
 } // namespace tformpvbalcao
 
@@ -256,6 +260,7 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     montaCabecalho(Paginas[0]);
     montaItens(Paginas[1]);
     montaInformacoes();
+    ligaTela();
     ligaItens();
 
     QueryPV.OnNewRecord = [this](TDataSet *d) { QueryPVNewRecord(d); };
@@ -277,14 +282,16 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbCaixaBalcao->OnClick = [this](TObject *s) { tbCaixaBalcaoClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    PageControl1->OnChange = [this](TObject *s) { PageControl1Change(s); };
+    QueryNF.AfterScroll = [this](TDataSet *d) { QueryNFAfterScroll(d); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
     // What the counter order's save, deletion, prints and authorisation
     // will do is not part of this version yet: the buttons say so.
     const struct {
         TToolButton *botao;
         const char *rotina;
-    } pendentes[] = {{tbGravar, "Gravar Pedido Balcão"},
-                     {tbExcluir, "Excluir Pedido Balcão"},
+    } pendentes[] = {{tbExcluir, "Excluir Pedido Balcão"},
                      {tbImprPedido, "Impressão do Pedido Balcão"},
                      {tbMapearPedido, "Mapa de Separação do Pedido Balcão"},
                      {tbAutorizacao, "Autorização de Desconto do Pedido Balcão"}};
@@ -332,6 +339,9 @@ void TFormPVBalcao::montaTotais(QWidget *faixa)
     DBEditVlFrete = kv::EditDoCampo(faixa, &DsPV, "DBEditVlFrete", "pvvlfrete", 582, 18, 90);
     rotulo(faixa, "Vl. Total", 676, 2);
     EditVlTotal = texto(faixa, "EditVlTotal", 676, 18, 110);
+    rotulo(faixa, "Total.Atendido", 790, 2);
+    DBEdit19 = kv::EditDoCampo(faixa, &DsPV, "DBEdit19", "pvvltotalate", 790, 18, 110);
+    DBEdit19->SetTabStop(false);
     EditSubTotal->SetColor(clInfoBk);
     for (QWidget *w : std::initializer_list<QWidget *>{LabelIndice, DBEditIndice})
         w->setVisible(false);
@@ -435,7 +445,7 @@ void TFormPVBalcao::montaCabecalho(QWidget *pagina)
         const char *nome, *titulo;
     } obs[] = {{&TFormPVBalcao::MemoObsNF, "MemoObsNF", "Observação da Nota Fiscal"},
                {&TFormPVBalcao::MemoObsPed, "MemoObsPed", "Observação do Pedido"},
-               {&TFormPVBalcao::MemoObsMap, "MemoObsMap", "Observação do Mapeamento"},
+               {&TFormPVBalcao::MemoObsMap, "MemoObsMap", "Obeservação do Mapeamento"},
                {&TFormPVBalcao::MemoObsCX, "MemoObsCX", "Observação do Caixa"}};
     for (const auto &o : obs) {
         auto *aba = new TTabSheet(PageControlObs, QString::fromUtf8(o.titulo));
@@ -537,6 +547,40 @@ void TFormPVBalcao::montaInformacoes()
         grade->SetBounds(g.lugar.x(), g.lugar.y(), g.lugar.width(), g.lugar.height());
         this->*g.grade = grade;
     }
+
+    using namespace tformpvbalcao;
+    QWidget *dc = Paginas[2];
+    rotulo(dc, "Limite Especial", 8, 8);
+    EditLimiteRCA = texto(dc, "EditLimiteRCA", 8, 24, 110);
+    rotulo(dc, "Dt.Definição", 124, 8);
+    EditDataDebCred = texto(dc, "DTPrca_d_debcred", 124, 24, 100);
+    CheckUsaDebCred = new TCheckBox(dc, QStringLiteral("Usa Débito/Crédito"));
+    CheckUsaDebCred->setObjectName(QStringLiteral("CheckUsaDebCred"));
+    CheckUsaDebCred->SetBounds(240, 24, 160, 20);
+    CheckUsaDebCred->SetEnabled(false);
+    const char *const grupos[] = {"Pedido", "Faturado", "Devolvido"};
+    const char *const colunas[] = {"Vlr Tab.", "Vlr Ven.", "R$ Déb/Créd", "% Déb/Créd"};
+    for (int g = 0; g < 3; ++g) {
+        auto *caixa = new TGroupBox(dc, QString::fromUtf8(grupos[g]));
+        caixa->SetName(QStringLiteral("GroupBoxDC%1").arg(g));
+        caixa->SetBounds(8 + g * 330, 56, 320, 70);
+        for (int c = 0; c < 4; ++c) {
+            rotulo(caixa, colunas[c], 6 + c * 78, 16);
+            EditDebCred[g][c] = texto(caixa, "EditDebCred", 6 + c * 78, 34, 74);
+            EditDebCred[g][c]->SetName(QStringLiteral("EditDebCred%1%2").arg(g).arg(c));
+        }
+    }
+    const struct {
+        TEdit *TFormPVBalcao::*edit;
+        const char *nome, *titulo;
+    } linha[] = {{&TFormPVBalcao::EditDebCredPedido, "EditDebCredPedido", "Déb/Créd Pedido"},
+                 {&TFormPVBalcao::EditDebCredFaturado, "EditDebCredFaturado", "Déb/Créd Faturado"},
+                 {&TFormPVBalcao::EditDebCredDevolvido, "EditDebCredDevolvido", "Déb/Créd Devolvido"},
+                 {&TFormPVBalcao::EditSaldo, "EditSaldo", "Saldo"}};
+    for (int i = 0; i < 4; ++i) {
+        rotulo(dc, linha[i].titulo, 8 + i * 140, 134);
+        this->*linha[i].edit = texto(dc, linha[i].nome, 8 + i * 140, 150, 130);
+    }
 }
 
 // --- creation, show and close
@@ -569,8 +613,9 @@ from conf where confempparcod = :0)"),
                                       "'%FORMAUTORIZDESCESPECIAL%'"),
                        LoginUsuario);
     Controle = std::make_unique<TPVControle>(this);
-    for (int i : {2, 3, 4})
-        Paginas[i]->SetTabVisible(false);
+    // The debit/credit page only for a representative who works with it
+    // (ConfiguraDebitoCreditoRCA).
+    Paginas[2]->SetTabVisible(false);
     PodeCadastrarCliente = kv::TemDireitoRotina(QStringLiteral("formcli"));
     tbCaixaBalcao->SetVisible(kv::TemDireitoRotina(QStringLiteral("formcaixabalcao")));
     ligaLookups();
@@ -839,8 +884,21 @@ void TFormPVBalcao::carregaObservacoes()
                      QVariantList{CodigoPedido(), EmpresaPedido()})
             .toList();
     const QList<TMemo *> memos{MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX};
-    for (int i = 0; i < memos.size(); ++i)
-        memos[i]->SetText(l.value(i).toString());
+    const char *const titulos[] = {"Observação da Nota Fiscal", "Observação do Pedido", "Obeservação do Mapeamento",
+                                   "Observação do Caixa"};
+    for (int i = 0; i < memos.size(); ++i) {
+        memos[i]->SetText(CodigoPedido() > 0 ? RemoveAcentos(l.value(i).toString()) : QString());
+        // The cash desk's page keeps its caption.
+        const bool nova = i < 3 && !memos[i]->Text().isEmpty();
+        PageControlObs->Pages(i)->SetCaption(QString::fromUtf8(titulos[i])
+                                             + (nova ? QStringLiteral(" - NOVA OBSERVAÇÃO") : QString()));
+    }
+    const bool marcada = !MemoObsNF->Text().isEmpty() || !MemoObsPed->Text().isEmpty() || !MemoObsMap->Text().isEmpty();
+    PageControlObs->SetColor(marcada ? TColor(0x0000FFFF) : clBtnFace);
+    // In the order of the save's observation columns.
+    const TMemo *ordem[] = {MemoObsPed, MemoObsMap, MemoObsNF, MemoObsCX};
+    for (int i = 0; i < 4; ++i)
+        ObservacoesCarregadas[i] = ordem[i]->Text();
 }
 
 // What a loaded order shows: the descriptions of its codes, its items and
@@ -1531,7 +1589,7 @@ void TFormPVBalcao::ligaItens()
     EditQtde->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QChar(13) && QApplication::focusWidget() == EditQtde) {
             k = QChar();
-            Mensagem(kv::RotinaIndisponivel(QStringLiteral("Incluir Item do Pedido Balcão")), 8);
+            IncluiItem();
             return;
         }
         SoNumero(k);
@@ -1554,84 +1612,134 @@ void TFormPVBalcao::ligaItens()
         itens([this] { m_entrada->SaiPercentualAplicado(); });
     };
 
+    // The footer: the order discount as a percentage or a value, spread
+    // over the lines; freight and insurance only change the totals.
+    EditTotalPercDesc->OnEnter = [this](TObject *s) {
+        EntraCampo(s);
+        itens([this] { m_totais->EditTotalPercDescEnter(); });
+    };
+    EditTotalPercDesc->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        itens([this] {
+            m_totais->EditTotalPercDescExit();
+            totalizaRodape();
+        });
+    };
+    EditTotalPercDesc->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    DBEditVlDesc->OnEnter = [this](TObject *s) {
+        EntraCampo(s);
+        itens([this] { m_totais->DBEdit17Enter(); });
+    };
+    DBEditVlDesc->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        itens([this] {
+            m_totais->DBEdit17Exit();
+            totalizaRodape();
+        });
+    };
+    for (TDBEdit *e : {DBEditVlDesc, DBEditVlFrete})
+        e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
+    DBEdit19->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        DBEdit19Exit(s);
+    };
+    DBEditVlFrete->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        AtualizaTotais();
+    };
+
+    // The grid: a line served short in red, a line whose discount request
+    // was denied in maroon; a double click takes a line back into the entry
+    // row.
+    DBGrid2->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *coluna, TGridDrawState estado) {
+        const int linha = DBGrid2->DrawingRecNo();
+        const auto valor = [&](const char *campo) {
+            const TField *f = QueryPVI.FindField(QString::fromLatin1(campo));
+            return f ? QueryPVI.ValueAt(linha, f) : QVariant();
+        };
+        DesenhaCelula(DBGrid2,
+                      kv::EntradaItemPV::CorItem(valor("ultrapassaEstoqueDisponivel").toString(),
+                                                 valor("descpvcod").toInt(), valor("descpvparecer").toString()),
+                      r, this, estado, coluna);
+    };
+    DBGrid2->OnDblClick = [this](TObject *) {
+        if (Editando())
+            itens([this] { m_entrada->DBGrid2DblClick(); });
+    };
+
     kv::PedidoPV &pedido = *m_pedido;
     pedido.SaiEntrada = [this] { GroupBox1Exit(GroupBox1); };
     pedido.MostraPeso = [this](const QString &texto) { StatusBar1->Panels(2)->SetText(texto); };
 }
 
-void TFormPVBalcao::sincronizaItens()
+void TFormPVBalcao::ligaTela()
 {
     using namespace tformpvbalcao;
-    kv::ConfiguracaoPV &c = m_pedido->Config;
-    c.TravaProdutoSemEstoque = TravaProdutoSemEstoque;
-    c.TravaProdutoSemEstoqueCont = TravaProdutoSemEstoqueCont;
-    c.UsaCortes = UsaCortes;
-    c.UsaAutorizacaoDesconto = UsaAutorizacaoDesconto;
-    c.ClienteCalculaFlex = CalculaDebitoCreditoCliente;
-    c.RCAUsaFlex = RCAUsaDebitoCredito;
-    c.SaldoFlex = SaldoRCA;
-    c.TipoEstoque = Operacao.status;
-    c.LivroPreco = LivroPrecoCliente;
-    c.LocalidadeCliente = LocalidadeCliente;
-    c.PracaCliente = PracaCliente;
-    c.PrazoMedio = kv::ValorDecimal(
-        RetornaValor(QStringLiteral("select plpgpzmedio from plpg where plpgcod = :0"), inteiro("pvplpgcod")));
-    c.FiltroProdutosRCA = FiltroProdutosRCA;
-    c.Canal = QStringLiteral("BL");
-    m_entrada->ModoBusca = bbPro->Caption();
+    m_tela = std::make_unique<kv::TelaItensPV>(*m_pedido, *m_entrada);
     for (const EditEntrada &e : kEditsEntrada)
-        m_entrada->Entrada.*e.campo = (this->*e.edit)->Text();
+        m_tela->LigaEntrada(this->*e.edit, e.campo);
     for (const EditTotal &t : kEditsTotais)
-        m_pedido->Totais.*t.campo = (this->*t.edit)->Text();
+        m_tela->LigaTotal(this->*t.edit, t.campo);
+    using kv::CampoPedidoPV;
+    const std::pair<CampoPedidoPV, QWidget *> focos[] = {
+        {CampoPedidoPV::ProCod, EditProCod},
+        // The counter's row has no additional information: a loaded price
+        // goes on to the applied percentage.
+        {CampoPedidoPV::InfoAdicional, EditPercDescAplicado},
+        {CampoPedidoPV::PercDescAplicado, EditPercDescAplicado},
+        {CampoPedidoPV::VlVenda, EditVlVenda},
+        {CampoPedidoPV::Qtde, EditQtde},
+        {CampoPedidoPV::TotalPercDesc, EditTotalPercDesc},
+        {CampoPedidoPV::VlDesc, DBEditVlDesc}};
+    for (const auto &[campo, alvo] : focos)
+        m_tela->LigaFoco(campo, alvo);
+    m_tela->LeConfiguracao = [this] {
+        kv::ConfiguracaoPV &c = m_pedido->Config;
+        c.TravaProdutoSemEstoque = TravaProdutoSemEstoque;
+        c.TravaProdutoSemEstoqueCont = TravaProdutoSemEstoqueCont;
+        c.UsaCortes = UsaCortes;
+        c.UsaAutorizacaoDesconto = UsaAutorizacaoDesconto;
+        c.ClienteCalculaFlex = CalculaDebitoCreditoCliente;
+        c.RCAUsaFlex = RCAUsaDebitoCredito;
+        c.SaldoFlex = SaldoRCA;
+        c.TipoEstoque = Operacao.status;
+        c.LivroPreco = LivroPrecoCliente;
+        c.LocalidadeCliente = LocalidadeCliente;
+        c.PracaCliente = PracaCliente;
+        c.PrazoMedio = kv::ValorDecimal(
+            RetornaValor(QStringLiteral("select plpgpzmedio from plpg where plpgcod = :0"), inteiro("pvplpgcod")));
+        c.FiltroProdutosRCA = FiltroProdutosRCA;
+        c.Canal = QStringLiteral("BL");
+        m_entrada->AutorizaDescontoEspecial = AutorizaDescontoEspecial;
+        m_entrada->StatusGravado = StatusAnterior;
+        m_entrada->ModoBusca = bbPro->Caption();
+    };
+    m_tela->AposMostrar = [this] { bbDescQtde->SetEnabled(Editando() && !m_entrada->Faixas.isEmpty()); };
+}
+
+void TFormPVBalcao::sincronizaItens()
+{
+    m_tela->Le();
 }
 
 void TFormPVBalcao::mostraEntrada()
 {
-    using namespace tformpvbalcao;
-    for (const EditEntrada &e : kEditsEntrada)
-        mostra(this->*e.edit, m_entrada->Entrada.*e.campo);
-    bbDescQtde->SetEnabled(Editando() && !m_entrada->Faixas.isEmpty());
+    m_tela->MostraEntrada();
 }
 
 void TFormPVBalcao::mostraTotais()
 {
-    using namespace tformpvbalcao;
-    for (const EditTotal &t : kEditsTotais)
-        mostra(this->*t.edit, m_pedido->Totais.*t.campo);
+    m_tela->MostraTotais();
 }
 
 void TFormPVBalcao::focaItem(kv::CampoPedidoPV campo)
 {
-    using kv::CampoPedidoPV;
-    QWidget *alvo = nullptr;
-    switch (campo) {
-    case CampoPedidoPV::ProCod: alvo = EditProCod; break;
-    // The counter's row has no additional information: a loaded price
-    // goes on to the applied percentage.
-    case CampoPedidoPV::InfoAdicional:
-    case CampoPedidoPV::PercDescAplicado: alvo = EditPercDescAplicado; break;
-    case CampoPedidoPV::VlVenda: alvo = EditVlVenda; break;
-    case CampoPedidoPV::Qtde: alvo = EditQtde; break;
-    case CampoPedidoPV::TotalPercDesc: alvo = EditTotalPercDesc; break;
-    case CampoPedidoPV::VlDesc: alvo = DBEditVlDesc; break;
-    case CampoPedidoPV::Nenhum: break;
-    }
-    if (!alvo)
-        return;
-    kv::FocaSePossivel(alvo);
-    if (alvo == EditVlVenda)
-        EditVlVenda->SelectAll();
+    m_tela->Foca(campo);
 }
 
 void TFormPVBalcao::itens(const std::function<void()> &passo)
 {
-    sincronizaItens();
-    const kv::FimPassoPV fim = kv::ExecutaPassoPV(*m_pedido, passo);
-    mostraEntrada();
-    mostraTotais();
-    focaItem(fim.foco);
-    if (!fim.recusa.isEmpty())
-        Mensagem(fim.recusa, 4);
+    m_tela->Executa(passo);
 }
 
 bool TFormPVBalcao::cabecalhoCompleto()
@@ -1686,4 +1794,435 @@ void TFormPVBalcao::bbDescQtdeClick(TObject *)
 void TFormPVBalcao::calculaSTIPI()
 {
     itens([this] { m_entrada->CalculaImpostosItem(); });
+}
+
+// --- items and totals
+
+void TFormPVBalcao::IncluiItem()
+{
+    if (!Editando())
+        return;
+    itens([this] {
+        if (m_entrada->AplicaItem())
+            m_pedido->Foco = kv::CampoPedidoPV::ProCod;
+    });
+    HabilitaCabecalho();
+}
+
+void TFormPVBalcao::AtualizaTotais()
+{
+    itens([this] { totalizaRodape(); });
+}
+
+void TFormPVBalcao::totalizaRodape()
+{
+    m_totais->TotalizaItens();
+    if (Editando())
+        m_totais->AtualizaTotaisCabecalho();
+    // "%Desc" shows the order discount over the table value with two decimals.
+    const kv::Decimal tabela = TextoParaValor(m_pedido->Totais.ValorTabela);
+    const kv::Decimal desconto = m_pedido->Valor("pvvldesc");
+    if (desconto > kv::Decimal() && tabela > kv::Decimal())
+        m_pedido->Totais.TotalPercDesc = kv::TextoFormatado(desconto * kv::Decimal(100) / tabela, "#,##0.00");
+}
+
+void TFormPVBalcao::DBEdit19Exit(TObject *)
+{
+    if (!Editando())
+        return;
+    // The table value less the served total typed is the order discount,
+    // spread over the lines as a discount typed in "(R$)Desc".
+    itens([this] {
+        const kv::Decimal digitado = m_pedido->Valor("pvvltotalate");
+        m_totais->DBEdit17Enter();
+        m_pedido->Define("pvvldesc", (TextoParaValor(m_pedido->Totais.ValorTabela) - digitado).toVariant());
+        m_totais->DBEdit17Exit();
+        totalizaRodape();
+    });
+}
+
+// --- the save
+
+QString TFormPVBalcao::StatusAlvo() const
+{
+    return QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
+}
+
+void TFormPVBalcao::tbGravarClick(TObject *)
+{
+    try {
+        if (Mensagem(QStringLiteral("Tem certeza que deseja gravar este pedido?"), 16) == mrYes)
+            GravaPedidoBalcao();
+    } catch (const EAbort &) {
+        // Said what it had to.
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSet(e, PageControl1);
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    habilitaEstado();
+}
+
+kv::CreditoFlexPedido TFormPVBalcao::creditoFlexPedido(const QString &alvo) const
+{
+    kv::CreditoFlexPedido p;
+    p.pedido = CodigoPedido();
+    p.empresa = EmpresaPedido();
+    p.cliente = Cliente();
+    p.rca = inteiro("pvrcaparcod");
+    p.plano = inteiro("pvplpgcod");
+    p.cobranca = inteiro("pvtccod");
+    p.alvo = alvo;
+    p.tipoOperacao = Operacao.status;
+    p.subTotal = TextoParaValor(EditSubTotal->Text());
+    p.desconto = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value());
+    p.semDescontoQtdeNemPromocao =
+        EditDescQtdeCod->Text().trimmed().toInt() <= 0 && EditPromocao->Text().trimmed().toInt() <= 0;
+    p.clienteCalculaFlex = CalculaDebitoCreditoCliente;
+    p.rcaUsaFlex = RCAUsaDebitoCredito;
+    p.produtoAtual = PossuiItens() ? QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger() : 0;
+    p.limiteLiberado = AutorizaDescontoEspecial;
+    return p;
+}
+
+bool TFormPVBalcao::ValidaCreditoPedido(const QString &alvo)
+{
+    kv::CreditoFlexPedido p = creditoFlexPedido(alvo);
+    kv::RecusaCreditoFlex r = kv::VerificaCreditoEFlex(p);
+    bool requisitou = false;
+    if (!r.mensagem.isEmpty() && !r.flex) {
+        // Over the limit: without authorisation requests the save stops;
+        // with them the user may ask for one, and the order is then saved
+        // held by it.
+        TField *total = QueryPV.FieldByName(QStringLiteral("pvvltotal"));
+        if (!UsaAutorizacaoDesconto)
+            throw TExcecaoDataSet(r.mensagem, total, true);
+        const kv::Decimal disponivel = kv::LimiteDisponivelGravacao(Cliente());
+        const QString pergunta =
+            QStringLiteral("Valor do pedido ultrapassa o limite de crédito disponivel para esse cliente.\r\nValor do "
+                           "pedido: ")
+            + kv::TextoFormatado(p.subTotal, "#,##0.00") + QStringLiteral("\r\nValor limite de crédito: ")
+            + kv::TextoFormatado(disponivel, "#,##0.00")
+            + QStringLiteral("\r\nDeseja requisitar autorização para esse pedido?");
+        if (Mensagem(pergunta, 16) != mrYes)
+            throw TExcecaoDataSet(r.mensagem, total, true);
+        // An order-level request: the credit available as its limit, the
+        // order's value as what is asked.
+        itens([&] { m_totais->RequisitaAutorizacaoCabecalho(kv::Decimal(), disponivel, p.subTotal); });
+        requisitou = true;
+        p.limiteLiberado = true;
+        r = kv::VerificaCreditoEFlex(p);
+    }
+    if (r.conferiuFlex)
+        SaldoRCA = r.saldoFlex;
+    if (!r.mensagem.isEmpty())
+        throw TExcecaoEdit(r.mensagem, EditPercDescAplicado, true);
+    return requisitou;
+}
+
+void TFormPVBalcao::ValidaConsumidorFinal()
+{
+    const QVariantList conf =
+        RetornaValor(QStringLiteral("select conf_cli_pvvarejo, conf_apel_obrig_pvvarejo from conf where "
+                                    "confempparcod = :0"),
+                     EmpresaPedido())
+            .toList();
+    if (Cliente() == conf.value(0).toInt() && conf.value(1).toString().trimmed() == QLatin1String("S")
+        && QueryPV.FieldByName(QStringLiteral("pvnomecliente"))->AsString().trimmed().isEmpty())
+        throw TExcecaoDataSet(QStringLiteral("É necessário informar o Consumidor Final."),
+                              QueryPV.FieldByName(QStringLiteral("pvnomecliente")), true);
+    const QString documento = QueryPV.FieldByName(QStringLiteral("pvecfcpf"))->AsString().trimmed();
+    if (!documento.isEmpty() && !ValidaDocumento(documento, QStringLiteral("A")))
+        throw TExcecaoDataSet(QStringLiteral("CNPJ/CPF - Consumidor Final Inválido."),
+                              QueryPV.FieldByName(QStringLiteral("pvecfcpf")), true);
+}
+
+void TFormPVBalcao::ValidaIndiceOperacao()
+{
+    TField *indice = QueryPV.FieldByName(QStringLiteral("pvindice"));
+    if (kv::IndicePermitido(kv::ValorDecimal(indice->Value()), inteiro("pvopnfcod")))
+        return;
+    indice->SetAsInteger(0);
+    throw TExcecaoDataSet(QStringLiteral("Não é permitido aplicar índice para o tipo de operação informado."), indice,
+                          true);
+}
+
+void TFormPVBalcao::aposGravacao(const QString &passo, const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EAbort &) {
+        // The print manager's silent abort: nothing to print.
+    } catch (const kv::BaseException &e) {
+        Mensagem(QStringLiteral("O pedido foi gravado, mas falhou: ") + passo + QStringLiteral(".\r\n") + e.message(),
+                 4);
+    }
+}
+
+void TFormPVBalcao::GravaPedidoBalcao()
+{
+    if (!Editando())
+        return;
+    const QString alvo = StatusAlvo();
+    if (QWidget *foco = QApplication::focusWidget(); foco && foco->window() == this)
+        ConfereCodigo(foco, [this](QObject *s, quint8 tipo, QString &sql) {
+            sql = SQLLookup(qobject_cast<QWidget *>(s), tipo);
+        });
+    kv::ValidaCobrancaPlano(inteiro("pvtccod"), inteiro("pvplpgcod"));
+    const QString status = kv::RecusaStatusGravacao(PedidoNovo, alvo, StatusAnterior, CodigoPedido(), AlteraPedidoMapeado);
+    if (!status.isEmpty())
+        throw Exception(status);
+    const struct {
+        const char *campo;
+        const char *mensagem;
+    } obrigatorios[] = {{"pvrcaparcod", "Informe o Vendedor (RCA)."},
+                        {"pvcliparcod", "Informe o Cliente."},
+                        {"pvtccod", "Informe o Tipo de Cobrança."},
+                        {"pvplpgcod", "Informe o Plano de Pagamento."}};
+    for (const auto &o : obrigatorios)
+        ValidarCampo::NaoNuloMaiorQueZero(QueryPV.FieldByName(QString::fromLatin1(o.campo)),
+                                          QString::fromUtf8(o.mensagem));
+    if (!PossuiItens())
+        throw Exception(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+    for (const char *total : {"pvvltotal", "pvvltotalate"}) {
+        TField *f = QueryPV.FieldByName(QString::fromLatin1(total));
+        if (kv::ValorDecimal(f->Value()) <= kv::Decimal())
+            throw TExcecaoDataSet(QStringLiteral("O valor do pedido deve ser maior que zero."), f, true);
+    }
+    bool limiteLiberado = AutorizaDescontoEspecial;
+    if (alvo != QLatin1String("AP")) {
+        limiteLiberado = ValidaCreditoPedido(alvo) || limiteLiberado;
+        ValidaConsumidorFinal();
+        ValidaIndiceOperacao();
+    }
+    ValidaDadosNFe();
+    {
+        TField *programado = QueryPV.FieldByName(QStringLiteral("pvdtprog"));
+        programado->SetDisplayLabel(QStringLiteral("Programado p/"));
+        programado->SetRequired(true);
+        struct Opcional {
+            TField *f;
+            ~Opcional() { f->SetRequired(false); }
+        } opcional{programado};
+        VerificarCamposObrigatorios(&DsPV);
+    }
+
+    kv::GravacaoPedido g;
+    g.pedido = CodigoPedido();
+    g.empresa = EmpresaPedido();
+    g.cliente = Cliente();
+    g.rca = inteiro("pvrcaparcod");
+    g.alvo = alvo;
+    g.novo = PedidoNovo;
+    g.alteraMapeado = AlteraPedidoMapeado;
+    g.usaAutorizacaoDesconto = UsaAutorizacaoDesconto && alvo != QLatin1String("AP");
+    g.verificaValorMinimo = false;
+    g.marcaBloqueioAutomatico = false;
+    g.desconto = inteiro("pvdescpvcod");
+    g.descontoDoPedido = kv::ValorDecimal(RetornaValor(QStringLiteral("select pvdescpvcod from pv where pvcod = :0 "
+                                                                      "and pvempparcod = :1"),
+                                                       QVariantList{g.pedido, g.empresa}))
+                             .toInt();
+    g.credito = creditoFlexPedido(alvo);
+    g.credito.limiteLiberado = limiteLiberado;
+    kv::ContextoAtendimento &a = g.atendimento;
+    a.pedido = g.pedido;
+    a.empresa = g.empresa;
+    a.cliente = g.cliente;
+    a.tipoOperacao = Operacao.status;
+    a.statusCarregado = StatusAnterior;
+    a.alvo = alvo;
+    a.atendidoSoZeraOrcamento = true;
+    // The locks as the company has them now.
+    const QVariantList travas = RetornaValor(QStringLiteral("select conftravaprodutosemestoque, "
+                                                            "conftravaprodutosemestoquecont, conf_usa_bloq_pv from conf "
+                                                            "where confempparcod = :0"),
+                                             CodigoEmpresa)
+                                    .toList();
+    a.travaEstoque = travas.value(0).toString().trimmed() == QLatin1String("S");
+    a.travaEstoqueContabil = travas.value(1).toString().trimmed() == QLatin1String("S");
+    a.frete = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlfrete"))->Value());
+    a.seguro = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlseguro"))->Value());
+    kv::Decimal valorTabela;
+    for (int linha = 1; linha <= QueryPVI.RecordCount(); ++linha) {
+        const auto valor = [&](const char *c) {
+            return QueryPVI.ValueAt(linha, QueryPVI.FieldByName(QString::fromLatin1(c)));
+        };
+        kv::ItemAtendimento item;
+        item.sequencia = valor("pviseq").toInt();
+        item.produto = valor("pviprocod").toInt();
+        item.embalagem = valor("pviuvecod").toInt();
+        item.quantidade = kv::ValorDecimal(valor("pviqtde"));
+        item.valorVenda = kv::ValorDecimal(valor("pvivlven"));
+        item.atendida = kv::ValorDecimal(valor("pviqtdeate"));
+        item.carregada = kv::ValorDecimal(valor("pviqtdeatecar"));
+        valorTabela += item.quantidade * kv::ValorDecimal(valor("pvivltab"));
+        g.itens.push_back(item);
+    }
+    const QString valores = kv::RecusaValoresPedidoBalcao(g.itens, g.credito.desconto, valorTabela);
+    if (!valores.isEmpty())
+        throw Exception(valores);
+    const QString observacoes[4] = {MemoObsPed->Text(), MemoObsMap->Text(), MemoObsNF->Text(), MemoObsCX->Text()};
+    for (int i = 0; i < 4; ++i) {
+        g.observacoes[i] = RemoveAcentos(observacoes[i]);
+        g.observacoesCarregadas[i] = ObservacoesCarregadas[i];
+    }
+    // The separation question is asked before the transaction: no lock
+    // waits for the user's answer.
+    const bool bloqueiaSeparacao =
+        travas.value(2).toString().trimmed() == QLatin1String("S") && alvo != QLatin1String("AP")
+        && Mensagem(QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?"), 16) == mrYes;
+    g.usaBloqueioSeparacao = bloqueiaSeparacao;
+
+    kv::PassosGravacao passos;
+    passos.recusaCredito = [this](const kv::RecusaCreditoFlex &r) {
+        if (r.conferiuFlex)
+            SaldoRCA = r.saldoFlex;
+        if (r.flex)
+            throw TExcecaoEdit(r.mensagem, EditPercDescAplicado, true);
+        throw TExcecaoDataSet(r.mensagem, QueryPV.FieldByName(QStringLiteral("pvvltotal")), true);
+    };
+    passos.confirma = [bloqueiaSeparacao](const QString &) { return bloqueiaSeparacao; };
+    passos.aplica = [this](const kv::GravacaoPedido &gravacao) {
+        m_pedido->AplicaGravacao(gravacao);
+        PageControl1->SetActivePageIndex(0);
+    };
+
+    DBGrid2->SetEnabled(false);
+    try {
+        kv::GravaPedido(g, passos, this);
+    } catch (...) {
+        DBGrid2->SetEnabled(true);
+        // Nothing was written: the cached edits stay for a second save.
+        if (!Editando() && QueryPV.Active())
+            QueryPV.Edit();
+        throw;
+    }
+    DBGrid2->SetEnabled(true);
+    QueryPV.CommitUpdates();
+    QueryPVI.CommitUpdates();
+    for (int i = 0; i < 4; ++i)
+        ObservacoesCarregadas[i] = g.observacoesCarregadas[i];
+    PedidoNovo = false;
+    MensagemDescontosPendentes = g.bloqueouAutorizacao
+                                     ? QStringLiteral("Pedido bloqueado pois existem descontos especiais ainda não "
+                                                      "autorizados.")
+                                     : QString();
+
+    // After the commit: what fails is told, the save stands.
+    const int pedido = g.pedido;
+    const int empresa = g.empresa;
+    const QString canal = QueryPV.FieldByName(QStringLiteral("pvcanal"))->AsString();
+    if (g.totais.cortou)
+        Mensagem(kv::MensagemCorteRestricao(), 8);
+    if (g.totais.cortouEstoque)
+        Mensagem(QStringLiteral("Houve cortes em alguns produtos, verifique a guia de itens para mais informações."),
+                 8);
+    aposGravacao(QStringLiteral("o carregamento do pedido"),
+                 [&] { kv::CriaCarregamentoBalcao(pedido, empresa, canal, alvo); });
+    aposGravacao(QStringLiteral("a exibição do pedido"), [&] { AbrePedido(pedido, empresa); });
+    aposGravacao(QStringLiteral("a reserva de estoque"),
+                 [&] { ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa); });
+    if (!MensagemDescontosPendentes.isEmpty())
+        Mensagem(MensagemDescontosPendentes, 8);
+    aposGravacao(QStringLiteral("o envio para separação"), [&] {
+        const QString recusa = kv::EnviaParaSeparacao(pedido, empresa, alvo, Editando());
+        if (!recusa.isEmpty()) {
+            Mensagem(recusa, 8);
+            return;
+        }
+        AbrePedido(pedido, empresa);
+    });
+    aposGravacao(QStringLiteral("a impressão do mapa de separação"), [&] {
+        const QString agora = kv::StatusGravadoPedido(pedido);
+        const bool bloqueado =
+            RetornaValor(QStringLiteral("select pvbloq from pv where pvcod = :0 and pvempparcod = :1"),
+                         QVariantList{pedido, empresa})
+                .toString()
+                .trimmed()
+            == QLatin1String("S");
+        // Only an order that went to separation has a map to print.
+        if (agora == QLatin1String("MP") && !bloqueado)
+            GerenciadorImpressao(QStringLiteral("MAPA_SEP_PED"), kv::ParametrosMapaPedido(pedido));
+    });
+}
+
+// --- display: the representative's debit and credit, the customer's titles
+// and invoices
+
+void TFormPVBalcao::PageControl1Change(TObject *)
+{
+    try {
+        const int pagina = PageControl1->ActivePageIndex();
+        if (pagina == 2) {
+            CarregaDebitoCreditoRCA();
+        } else if (pagina == 3) {
+            QueryExt.Close();
+            QueryExt.SQL.SetText(QStringLiteral("select parcod,pardes, ") + kv::ColunasExtratoCliente(kv::JurosDisponiveis())
+                                 + QStringLiteral(R"( from doc join par on docdevparcod=parcod join cli on docdevparcod=cliparcod join tc on doctccod=tccod
+where docsta in ('LA','DD','DR','RE','EP','PT') and docdevparcod=:0 order by docdvenc)"));
+            QueryExt.Params[0].SetAsInteger(Cliente());
+            QueryExt.Open();
+        } else if (pagina == 4) {
+            QueryNFI.Close();
+            QueryNF.Close();
+            QueryNF.SQL.SetText(QStringLiteral(
+                "select nfempparcod,parcod,pardes,nfdtemi as nfdemi, nfnum,nfserie,nfvl as nfvc,nfsta,nfopnfcod,opnfdes,"
+                "opnftopnfcod from nf join opnf on nfopnfcod=opnfcod join par on nfparcod=parcod where nfparcod=:0 "
+                "order by nfdtemi desc"));
+            QueryNF.Params[0].SetAsInteger(Cliente());
+            QueryNF.Open();
+        }
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormPVBalcao::QueryNFAfterScroll(TDataSet *)
+{
+    QueryNFI.Close();
+    if (QueryNF.IsEmpty())
+        return;
+    QueryNFI.SQL.SetText(QStringLiteral(
+        "select procod,prodes, nfiuveun as nfipuveun,nfiqtde,(nfivl/nfiqtde) as v_un,nfivl as nfivt from nfi join pro "
+        "on nfiprocod=procod where nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3"));
+    QueryNFI.Params[0].SetAsInteger(QueryNF.FieldByName(QStringLiteral("parcod"))->AsInteger());
+    QueryNFI.Params[1].SetAsInteger(QueryNF.FieldByName(QStringLiteral("nfnum"))->AsInteger());
+    QueryNFI.Params[2].SetAsString(QueryNF.FieldByName(QStringLiteral("nfserie"))->AsString());
+    QueryNFI.Params[3].SetAsInteger(QueryNF.FieldByName(QStringLiteral("nfempparcod"))->AsInteger());
+    QueryNFI.Open();
+}
+
+void TFormPVBalcao::CarregaDebitoCreditoRCA()
+{
+    const int rca = inteiro("pvrcaparcod");
+    if (rca <= 0)
+        return;
+    const QVariantList r =
+        RetornaValor(QStringLiteral("select to_char(rca_d_debcred, 'DD/MM/YYYY'), rcadclimite, rcausadebcred from rca "
+                                    "where rcaparcod = :0"),
+                     rca)
+            .toList();
+    EditDataDebCred->SetText(r.value(0).toString());
+    EditLimiteRCA->SetText(tformpvbalcao::dinheiro(kv::ValorDecimal(r.value(1))));
+    CheckUsaDebCred->setChecked(r.value(2).toString().trimmed() == QLatin1String("S"));
+    const std::unique_ptr<TQuery> q = AbreConsulta(QStringLiteral(R"(select dc_pv_vltab, dc_pv_vl, dc_pv_vldebcred, dc_pv_percdebcred,
+  dc_fat_vltab, dc_fat_vl, dc_fat_vldebcred, dc_fat_percdebcred,
+  dc_devol_vltab, dc_devol_vl, dc_devol_vldebcred, dc_devol_percdebcred,
+  dc_bonif_vltab, dc_bonif_vl, dc_bonif_vldebcred, dc_bonif_percdebcred,
+  dc_troca_vltab, dc_troca_vl, dc_troca_vldebcred, dc_troca_percdebcred, dc_saldo, dc_vlextra
+from f_calc_debcred(:0,:1,null,null,null) where dc_rca_cod = :2)"),
+                                                       QVariantList{EmpresaPedido(), rca, rca});
+    const auto valor = [&q](int i) { return q->Eof() ? kv::Decimal() : q->Fields()[i]->AsDecimal(); };
+    for (int grupo = 0; grupo < 3; ++grupo)
+        for (int coluna = 0; coluna < 4; ++coluna)
+            EditDebCred[grupo][coluna]->SetText(tformpvbalcao::dinheiro(valor(grupo * 4 + coluna)));
+    EditDebCredPedido->SetText(tformpvbalcao::dinheiro(valor(2)));
+    EditDebCredFaturado->SetText(tformpvbalcao::dinheiro(valor(6)));
+    EditDebCredDevolvido->SetText(tformpvbalcao::dinheiro(valor(10)));
+    const kv::Decimal saldo = valor(20);
+    EditSaldo->SetText(tformpvbalcao::dinheiro(saldo));
+    EditSaldo->Font()->SetColor(saldo < kv::Decimal() ? clRed : clBlack);
 }

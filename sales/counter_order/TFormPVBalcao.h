@@ -27,6 +27,7 @@
 #include <vector>
 
 class TBitBtn;
+class TCheckBox;
 class TCriadorLookup;
 class TDBCheckBox;
 class TDBEdit;
@@ -43,10 +44,12 @@ class TTabSheet;
 class TToolBar;
 class TToolButton;
 namespace kv {
+struct CreditoFlexPedido;
 enum class CampoBalcao;
 enum class CampoPedidoPV;
 struct PedidoPV;
 class TotaisPV;
+class TelaItensPV;
 class EntradaItemBalcao;
 }
 
@@ -96,11 +99,19 @@ public:
     TDBGrid *DBGrid2;
     // --- pages 2 to 4
     TDBGrid *DBGridExt, *DBGridNF, *DBGridNFI;
+    // Page 2: the representative's debit and credit.
+    TEdit *EditLimiteRCA, *EditDataDebCred;
+    TCheckBox *CheckUsaDebCred;
+    // Pedido, Faturado, Devolvido: Vlr Tab., Vlr Ven., R$ Déb/Créd, % Déb/Créd.
+    TEdit *EditDebCred[3][4];
+    TEdit *EditDebCredPedido, *EditDebCredFaturado, *EditDebCredDevolvido, *EditSaldo;
 
     // --- totals strip
     TLabel *LabelIndice;
     TEdit *EditTotalPercDesc, *EditValorTabela, *EditSubTotal, *EditQtdeItens, *EditVlST, *EditVlTotal;
     TDBEdit *DBEditVlDesc, *DBEditIndice, *DBEditVlFrete;
+    // "Total.Atendido": a served total typed here becomes the order discount.
+    TDBEdit *DBEdit19;
 
     // --- datasets
     TQuery QueryPV;
@@ -139,6 +150,11 @@ public:
     kv::Decimal SaldoRCA;
     QString FiltroProdutosRCA;
     std::unique_ptr<TPVControle> Controle;
+    // The observations as the order was displayed (order, map, invoice,
+    // cash desk), for the save to write only what changed.
+    QString ObservacoesCarregadas[4];
+    // The information of VerificaDescontosPendentes, shown after the save.
+    QString MensagemDescontosPendentes;
 
     // Opens the customer analysis of a customer with financial pendencies;
     // the program's start sets it, tests record the call.
@@ -161,6 +177,10 @@ public:
     void tbAlterarClick(TObject *Sender);
     void tbBuscarClick(TObject *Sender);
     void tbCaixaBalcaoClick(TObject *Sender);
+    void tbGravarClick(TObject *Sender);
+    void PageControl1Change(TObject *Sender);
+    void QueryNFAfterScroll(TDataSet *DataSet);
+    void DBEdit19Exit(TObject *Sender);
     void tbSairClick(TObject *Sender);
     void GroupBox1Exit(TObject *Sender);
     void TabSheet1Enter(TObject *Sender);
@@ -178,6 +198,26 @@ public:
     void AbrePedido(int pedido, int empresa);
     // Esc while editing.
     void Desistir();
+
+    // --- the save
+    // The status the order is saved in: the one chosen in "Situação".
+    QString StatusAlvo() const;
+    // The checks, the transaction and the steps after the commit; raises the
+    // refusal of a check or of the transaction (the order stays in edit).
+    void GravaPedidoBalcao();
+    // Credit and flexible balance before the transaction. True when the
+    // order asked for an authorisation of its value (the limit is then not
+    // looked at again inside the transaction).
+    bool ValidaCreditoPedido(const QString &alvo);
+    void ValidaConsumidorFinal();
+    void ValidaIndiceOperacao();
+    // Enter in the quantity: the line checked, written, and the order saved.
+    void IncluiItem();
+    // The footer's sub-total and the order's totals from its items.
+    void AtualizaTotais();
+
+    // --- display
+    void CarregaDebitoCreditoRCA();
 
     // --- header (customer, payment and operation)
     QString SQLLookup(QWidget *edit, quint8 tipo) const;
@@ -238,6 +278,12 @@ private:
     void mostraEntrada();
     void mostraTotais();
     void focaItem(kv::CampoPedidoPV campo);
+    void ligaTela();
+    // The footer's totals from the lines, inside a step of the items page.
+    void totalizaRodape();
+    // A step after the commit: its failure is a warning, the save stands.
+    void aposGravacao(const QString &passo, const std::function<void()> &f);
+    kv::CreditoFlexPedido creditoFlexPedido(const QString &alvo) const;
     void itens(const std::function<void()> &passo);
     // ValidaDadosNFe before a product is looked for; a refusal is shown on
     // the header's page and clears the product code.
@@ -247,6 +293,7 @@ private:
     std::unique_ptr<kv::PedidoPV> m_pedido;
     std::unique_ptr<kv::TotaisPV> m_totais;
     std::unique_ptr<kv::EntradaItemBalcao> m_entrada;
+    std::unique_ptr<kv::TelaItensPV> m_tela;
     // The product code when its field was entered.
     QString m_codigoEntrada;
 };

@@ -742,6 +742,28 @@ bool EntradaItemPV::ValidaItem()
     if (TextoParaValor(Entrada.VlVenda) <= Decimal())
         throw ErroCampoPV(QStringLiteral("Este produto está sem valor."), CampoPedidoPV::VlVenda);
 
+    SequenciaDoItem();
+    if (Entrada.PercDescAplicado.trimmed().isEmpty())
+        Entrada.PercDescAplicado = QStringLiteral("0");
+    // The quantity is read before the checks that use it.
+    m_quantidade = TextoParaValor(Entrada.Qtde);
+
+    const ConfiguracaoPV &cfg = Pedido.Config;
+    VerificaSaldoFlexivel();
+    VerificaEstoqueOperacao();
+    VerificaQuantidade();
+    if (!cfg.PermiteDescontoPVMax)
+        VerificaAumento();
+    if (inteiro(Entrada.DescQtdeCod) > 0)
+        VerificaDescontoQuantidade();
+    else if (aplicado() > TextoParaValor(Entrada.PercDesc) && !cfg.PermiteDescontoPVMax)
+        VerificaDescontoMaximo();
+    return true;
+}
+
+void EntradaItemPV::SequenciaDoItem()
+{
+    m_descontoAnterior = Decimal();
     if (LocalizaItem()) {
         TQuery &q = Pedido.Itens;
         m_sequencia = q.FieldByName(QStringLiteral("pviseq"))->AsInteger();
@@ -751,11 +773,10 @@ bool EntradaItemPV::ValidaItem()
     } else {
         m_sequencia = ProximaSequenciaItem() + 1;
     }
-    if (Entrada.PercDescAplicado.trimmed().isEmpty())
-        Entrada.PercDescAplicado = QStringLiteral("0");
-    // The quantity is read before the checks that use it.
-    m_quantidade = TextoParaValor(Entrada.Qtde);
+}
 
+void EntradaItemPV::VerificaSaldoFlexivel()
+{
     const ConfiguracaoPV &cfg = Pedido.Config;
     if (inteiro(Entrada.DescQtdeCod) <= 0 && inteiro(Entrada.Promocao) <= 0 && cfg.ClienteCalculaFlex
         && cfg.RCAUsaFlex && aplicado() > Decimal()) {
@@ -773,15 +794,6 @@ bool EntradaItemPV::ValidaItem()
                                   CampoPedidoPV::PercDescAplicado);
         }
     }
-    VerificaEstoqueOperacao();
-    VerificaQuantidade();
-    if (!cfg.PermiteDescontoPVMax)
-        VerificaAumento();
-    if (inteiro(Entrada.DescQtdeCod) > 0)
-        VerificaDescontoQuantidade();
-    else if (aplicado() > TextoParaValor(Entrada.PercDesc) && !cfg.PermiteDescontoPVMax)
-        VerificaDescontoMaximo();
-    return true;
 }
 
 void EntradaItemPV::VerificaEstoqueOperacao()
@@ -829,6 +841,11 @@ void EntradaItemPV::VerificaQuantidade()
             CampoPedidoPV::Qtde);
     if (m_quantidade <= Decimal())
         throw ErroCampoPV(QStringLiteral("A quantidade deve ser maior que zero!"), CampoPedidoPV::Qtde);
+    VerificaEstoqueDisponivel();
+}
+
+void EntradaItemPV::VerificaEstoqueDisponivel()
+{
     if (!Pedido.Config.UsaCortes && Pedido.Texto("pvsta") != QLatin1String("AP")) {
         const Decimal estoque = TextoParaValor(Entrada.EstoqueGerencial);
         if (estoque <= Decimal())

@@ -122,9 +122,18 @@ public:
     // Validates, writes the item, totals, writes the order; shows its own
     // refusals. False when the item was refused or the write failed.
     bool AplicaItem();
-    bool ValidaItem();
+    // The checks of an item in the screen's order; a screen whose order or
+    // rules differ gives its own.
+    virtual bool ValidaItem();
     void VerificaEstoqueOperacao();
     void VerificaQuantidade();
+    // The stock the entry row shows covers the quantity (the order entry
+    // screen's rule: the free stock, unless orders may be cut or the order
+    // is pending).
+    virtual void VerificaEstoqueDisponivel();
+    // The line's discount fits the representative's flexible balance, for a
+    // line without a quantity discount or promotion.
+    void VerificaSaldoFlexivel();
     void VerificaAumento();
     void VerificaDescontoQuantidade();
     void VerificaDescontoMaximo();
@@ -145,14 +154,13 @@ public:
     void DefineCestaLancada(int cesta) override;
     void MostraPesoTotal() override;
 
-private:
-    void saiEntrada();
-    void mostraValorUnitario();
+protected:
     const FaixaDescontoPV *faixa(const Decimal &quantidade) const;
-    void leFaixas();
     Decimal aplicado() const;
+    // The line in entry is a line of the order already: its sequence and
+    // the discount it had in pvvldesc; else the next sequence.
+    void SequenciaDoItem();
 
-    TotaisPV &m_totais;
     // Values of one application.
     int m_requisicao = 0;
     int m_sequencia = 0;
@@ -162,6 +170,13 @@ private:
     Decimal m_descontoAnterior;
     // The search dialog loaded the price row already.
     bool m_precoDaBusca = false;
+
+private:
+    void saiEntrada();
+    void mostraValorUnitario();
+    void leFaixas();
+
+    TotaisPV &m_totais;
 };
 
 } // namespace kv

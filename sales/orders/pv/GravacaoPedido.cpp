@@ -63,7 +63,7 @@ left join lateral (
 
 namespace kv {
 
-const char *const ColunasObservacaoPedido[3] = {"pvobsped", "pvobsmapa", "pvobsnf"};
+const char *const ColunasObservacaoPedido[4] = {"pvobsped", "pvobsmapa", "pvobsnf", "pvobscx"};
 
 void ValidaCobrancaPlano(int cobranca, int plano)
 {
@@ -132,8 +132,8 @@ RecusaCreditoFlex VerificaCreditoEFlex(const CreditoFlexPedido &p)
     if (ValorDecimal(termos.value(0)) <= Decimal() || termos.value(1).toString().trimmed() == QLatin1String("DH"))
         return r;
 
-    const Decimal disponivel = LimiteDisponivelGravacao(p.cliente);
-    if (p.subTotal > disponivel) {
+    const Decimal disponivel = p.limiteLiberado ? Decimal() : LimiteDisponivelGravacao(p.cliente);
+    if (!p.limiteLiberado && p.subTotal > disponivel) {
         r.mensagem = QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não "
                                     "possui nenhum limite disponível.\r\nValor:  ")
                      + gravacaopedido::dinheiro(p.subTotal) + QStringLiteral("\r\nLimite: ")
@@ -184,8 +184,12 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
     TotaisAtendimento t;
     const bool contabil = c.tipoOperacao.trimmed() == QLatin1String("C");
     const bool trava = contabil ? c.travaEstoqueContabil : c.travaEstoque;
-    const bool contaAtendido =
-        c.statusCarregado.trimmed() != QLatin1String("AP") && c.alvo.trimmed() == c.statusCarregado.trimmed();
+    const bool orcamentoMudado =
+        c.statusCarregado.trimmed() == QLatin1String("AP") && c.alvo.trimmed() != c.statusCarregado.trimmed();
+    const bool contaAtendido = c.atendidoSoZeraOrcamento
+                                   ? !orcamentoMudado
+                                   : c.statusCarregado.trimmed() != QLatin1String("AP")
+                                         && c.alvo.trimmed() == c.statusCarregado.trimmed();
     Decimal pedido, atendido, carregado;
     for (ItemAtendimento &item : itens) {
         const QVariantList estoque =
@@ -217,6 +221,8 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
             // The accounting stock never serves more than was ordered.
             if (contabil)
                 item.atendida = std::min(item.atendida, q);
+            if (item.atendida < q)
+                t.cortouEstoque = true;
             item.carregada = item.atendida;
             grava("pviqtdeate", item.atendida);
         } else if (q > servido) {
@@ -300,7 +306,7 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
 {
     const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
     const auto confirma = [&passos](const QString &pergunta) { return passos.confirma && passos.confirma(pergunta); };
-    bool observacaoGravada[3] = {false, false, false};
+    bool observacaoGravada[4] = {false, false, false, false};
     TControleTransacao::IniciarTransacao(dono);
     try {
         TravaClientePedido(g.cliente);
@@ -333,7 +339,7 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
         if (g.totais.cortou && passos.informa)
             passos.informa(MensagemCorteRestricao());
 
-        if (!pendente) {
+        if (!pendente && g.verificaValorMinimo) {
             const Decimal minimo = ValorMinimoPedido(g.cliente, g.empresa, g.tipoNotaOperacao);
             const Decimal total = g.totais.atendido + g.valorTotalExtra;
             if (total < minimo) {
@@ -360,7 +366,7 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
         if (passos.aplica)
             passos.aplica(g);
 
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (g.observacoes[i] == g.observacoesCarregadas[i])
                 continue;
             ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
@@ -371,7 +377,8 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
         if (g.desconto > 0)
             MarcaDescontoUtilizado(g.desconto);
         LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
-        ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
+        if (g.marcaBloqueioAutomatico)
+            ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
         ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
         // The reservations move with the save, not after it: a workstation
         // that dies right after the commit leaves them right.
@@ -383,7 +390,7 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
     }
     // Only what reached the database counts as read: a rolled-back save
     // writes the observations again next time.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         if (observacaoGravada[i])
             g.observacoesCarregadas[i] = RemoveAcentos(g.observacoes[i]);
 }

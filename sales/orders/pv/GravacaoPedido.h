@@ -61,6 +61,10 @@ struct CreditoFlexPedido {
     bool clienteCalculaFlex = false;
     bool rcaUsaFlex = false;
     int produtoAtual = 0;
+    // The credit limit is not looked at: the user holds the special
+    // discount authorisation, or the order asked for an authorisation of
+    // its value in this save (it is then held by that request).
+    bool limiteLiberado = false;
 };
 struct RecusaCreditoFlex {
     QString mensagem;      // empty: passed
@@ -114,12 +118,17 @@ struct ContextoAtendimento {
     bool travaEstoqueContabil = false;
     Decimal frete;
     Decimal seguro;
+    // What the stored lines served counts unless the stored order was a
+    // quote saved now in another status (the counter's rule); otherwise any
+    // change of status serves every line again from nothing.
+    bool atendidoSoZeraOrcamento = false;
 };
 struct TotaisAtendimento {
     Decimal pedido;    // pvvltotal: ordered value and freight
     Decimal atendido;  // pvvltotalate: served value and freight
     Decimal carregado; // pvvltotalatecar: loaded value, freight and insurance
-    bool cortou = false;
+    bool cortou = false;       // a sales restriction cut a line
+    bool cortouEstoque = false; // the stock served a line less than ordered
 };
 // Serves every line against stock and the sales restrictions, writing the
 // stored line's quantity or served quantity at once (by the line's own key),
@@ -153,6 +162,10 @@ struct GravacaoPedido {
     bool alteraMapeado = false;
     bool usaAutorizacaoDesconto = false;
     bool usaBloqueioSeparacao = false; // conf_usa_bloq_pv
+    // The customer's minimum order value is checked, and the save switches
+    // the customer's automatic block on (the order entry screen's rules).
+    bool verificaValorMinimo = true;
+    bool marcaBloqueioAutomatico = true;
     Decimal valorTotalExtra;           // ST, IPI and insurance of "Vl. Total"
     QString tipoNotaOperacao;          // opnftopnfcod
     int desconto = 0;                  // pvdescpvcod
@@ -160,9 +173,10 @@ struct GravacaoPedido {
     CreditoFlexPedido credito;
     ContextoAtendimento atendimento;
     std::vector<ItemAtendimento> itens;
-    // The observations as shown and as they were read.
-    QString observacoes[3];
-    QString observacoesCarregadas[3];
+    // The observations as shown and as they were read (a screen without
+    // the cash-desk one leaves the last pair empty).
+    QString observacoes[4];
+    QString observacoesCarregadas[4];
 
     // What the transaction decided.
     TotaisAtendimento totais;
@@ -184,7 +198,7 @@ struct PassosGravacao {
     std::function<void(const GravacaoPedido &)> aplica;
 };
 // Observation columns in the order of GravacaoPedido::observacoes.
-extern const char *const ColunasObservacaoPedido[3];
+extern const char *const ColunasObservacaoPedido[4];
 
 // The save's transaction, owned by `dono`: the customer locked, a changed
 // order's stored status read again under its lock, credit,

@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/ReservaEstoque.h"
+#include "sales/orders/pv/GravacaoPedido.h"
 
 namespace kv {
 
@@ -92,6 +93,44 @@ void PedidoPV::ReabreItens()
 {
     Itens.Close();
     Itens.Open();
+}
+
+void PedidoPV::AplicaGravacao(const GravacaoPedido &g)
+{
+    Itens.DisableControls();
+    struct Reabilita {
+        TQuery &q;
+        ~Reabilita() { q.EnableControls(); }
+    } reabilita{Itens};
+    TField *valorFinal = Itens.FindField(QStringLiteral("vlFinal"));
+    if (valorFinal && valorFinal->FieldKind() != fkData)
+        valorFinal = nullptr;
+    size_t i = 0;
+    for (Itens.First(); !Itens.Eof() && i < g.itens.size(); Itens.Next(), ++i) {
+        const ItemAtendimento &item = g.itens[i];
+        Itens.Edit();
+        Itens.FieldByName(QStringLiteral("pviqtdeate"))->SetValue(item.atendida.toVariant());
+        Itens.FieldByName(QStringLiteral("pviqtdeatecar"))->SetValue(item.carregada.toVariant());
+        Itens.FieldByName(QStringLiteral("pvivltotal"))->SetValue(item.valorTotal.toVariant());
+        if (valorFinal)
+            valorFinal->SetValue(item.valorFinal.toVariant());
+        Itens.Post();
+    }
+    Define("pvvltotal", g.totais.pedido.toVariant());
+    Define("pvvltotalate", g.totais.atendido.toVariant());
+    Define("pvvltotalatecar", g.totais.carregado.toVariant());
+    if (g.requisicaoValorMinimo > 0)
+        Define("descpvcod", g.requisicaoValorMinimo);
+    if (!g.bloqueio.isEmpty())
+        Define("pvbloq", g.bloqueio);
+    Define("pvsta", g.status);
+    if (g.rca > 0)
+        Define("pvsupparcod", g.supervisor);
+    Define("pvsit", g.situacao);
+    Pedido.Post();
+    if (Itens.UpdatesPending())
+        Itens.ApplyUpdates();
+    Pedido.ApplyUpdates();
 }
 
 FimPassoPV ExecutaPassoPV(PedidoPV &pedido, const std::function<void()> &passo)

@@ -19,6 +19,8 @@ class TQuery;
 
 namespace kv {
 
+struct GravacaoPedido;
+
 // The edits a refusal of the items page points at.
 enum class CampoPedidoPV {
     Nenhum,
@@ -117,6 +119,11 @@ struct PedidoPV {
     // when some are pending, and read again from the database.
     void GravaItensPendentes();
     void ReabreItens();
+    // What the order save decided written into the rows and applied, inside
+    // the save's transaction: each line's served quantities and total (in
+    // the order of the lines), the header's totals, block, status,
+    // supervisor and situation.
+    void AplicaGravacao(const GravacaoPedido &g);
 };
 
 // What a step of an items page ends with: where the focus goes and the

@@ -54,6 +54,7 @@
 #include "sales/orders/pv/PlanoNegociado.h"
 #include "sales/orders/pv/TotaisPV.h"
 #include "sales/orders/pv/TFormPVBusca.h"
+#include "sales/orders/pv/TelaItensPV.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
 #include "shell/InformacoesGerais.h"
 #include "shell/Login.h"
@@ -289,6 +290,7 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     montaItens(Paginas[1]);
     montaPlanoNegociado(Paginas[2]);
     montaInformacoes();
+    ligaTela();
     ligaItens();
 
     // Four panels; the third shows the items' total weight.
@@ -2259,15 +2261,29 @@ const EditTotal kEditsTotais[] = {
     {&TFormPV::EditFlexDisponivel, &kv::TotaisTelaPV::FlexDisponivel},
 };
 
-void mostra(TEdit *e, const QString &texto)
-{
-    if (e->Text() != texto)
-        e->SetText(texto);
-}
-
 } // namespace tformpv
 
-void TFormPV::sincronizaItens()
+void TFormPV::ligaTela()
+{
+    using namespace tformpv;
+    m_tela = std::make_unique<kv::TelaItensPV>(*m_pedidoPV, *m_entradaPV);
+    for (const EditEntrada &e : kEditsEntrada)
+        m_tela->LigaEntrada(this->*e.edit, e.campo);
+    for (const EditTotal &t : kEditsTotais)
+        m_tela->LigaTotal(this->*t.edit, t.campo);
+    using kv::CampoPedidoPV;
+    const std::pair<CampoPedidoPV, QWidget *> focos[] = {
+        {CampoPedidoPV::ProCod, EditProCod},       {CampoPedidoPV::InfoAdicional, EditInfoAdicional},
+        {CampoPedidoPV::VlVenda, EditVlVenda},     {CampoPedidoPV::Qtde, EditQtde},
+        {CampoPedidoPV::PercDescAplicado, EditPercDescAplicado},
+        {CampoPedidoPV::TotalPercDesc, EditTotalPercDesc}, {CampoPedidoPV::VlDesc, DBEdit17}};
+    for (const auto &[campo, alvo] : focos)
+        m_tela->LigaFoco(campo, alvo);
+    m_tela->LeConfiguracao = [this] { sincronizaConfiguracao(); };
+    m_tela->AposMostrar = [this] { bbDescQtde->SetEnabled(Editando() && !m_entradaPV->Faixas.isEmpty()); };
+}
+
+void TFormPV::sincronizaConfiguracao()
 {
     using namespace tformpv;
     kv::ConfiguracaoPV &c = m_pedidoPV->Config;
@@ -2290,57 +2306,31 @@ void TFormPV::sincronizaItens()
     c.FiltroProdutosRCA = FiltroProdutosRCA;
     c.Canal = Canal;
     m_entradaPV->ModoBusca = bbPro->Caption();
-    for (const EditEntrada &e : kEditsEntrada)
-        m_entradaPV->Entrada.*e.campo = (this->*e.edit)->Text();
-    for (const EditTotal &t : kEditsTotais)
-        m_pedidoPV->Totais.*t.campo = (this->*t.edit)->Text();
+}
+
+void TFormPV::sincronizaItens()
+{
+    m_tela->Le();
 }
 
 void TFormPV::mostraEntrada()
 {
-    using namespace tformpv;
-    for (const EditEntrada &e : kEditsEntrada)
-        mostra(this->*e.edit, m_entradaPV->Entrada.*e.campo);
-    bbDescQtde->SetEnabled(Editando() && !m_entradaPV->Faixas.isEmpty());
+    m_tela->MostraEntrada();
 }
 
 void TFormPV::mostraTotais()
 {
-    using namespace tformpv;
-    for (const EditTotal &t : kEditsTotais)
-        mostra(this->*t.edit, m_pedidoPV->Totais.*t.campo);
+    m_tela->MostraTotais();
 }
 
 void TFormPV::focaItem(kv::CampoPedidoPV campo)
 {
-    using kv::CampoPedidoPV;
-    QWidget *alvo = nullptr;
-    switch (campo) {
-    case CampoPedidoPV::ProCod: alvo = EditProCod; break;
-    case CampoPedidoPV::InfoAdicional: alvo = EditInfoAdicional; break;
-    case CampoPedidoPV::VlVenda: alvo = EditVlVenda; break;
-    case CampoPedidoPV::Qtde: alvo = EditQtde; break;
-    case CampoPedidoPV::PercDescAplicado: alvo = EditPercDescAplicado; break;
-    case CampoPedidoPV::TotalPercDesc: alvo = EditTotalPercDesc; break;
-    case CampoPedidoPV::VlDesc: alvo = DBEdit17; break;
-    case CampoPedidoPV::Nenhum: break;
-    }
-    if (!alvo)
-        return;
-    kv::FocaSePossivel(alvo);
-    if (alvo == EditVlVenda)
-        EditVlVenda->SelectAll();
+    m_tela->Foca(campo);
 }
 
 void TFormPV::itens(const std::function<void()> &passo)
 {
-    sincronizaItens();
-    const kv::FimPassoPV fim = kv::ExecutaPassoPV(*m_pedidoPV, passo);
-    mostraEntrada();
-    mostraTotais();
-    focaItem(fim.foco);
-    if (!fim.recusa.isEmpty())
-        Mensagem(fim.recusa, 4);
+    m_tela->Executa(passo);
 }
 
 void TFormPV::cicloModoBusca()
@@ -2755,40 +2745,7 @@ void TFormPV::executaGravacao()
 
 void TFormPV::aplicaGravacao(const kv::GravacaoPedido &g)
 {
-    QueryPVI.DisableControls();
-    struct Reabilita {
-        TQuery &q;
-        ~Reabilita() { q.EnableControls(); }
-    } reabilita{QueryPVI};
-    TField *valorFinal = QueryPVI.FindField(QStringLiteral("vlFinal"));
-    if (valorFinal && valorFinal->FieldKind() != fkData)
-        valorFinal = nullptr;
-    size_t i = 0;
-    for (QueryPVI.First(); !QueryPVI.Eof() && i < g.itens.size(); QueryPVI.Next(), ++i) {
-        const kv::ItemAtendimento &item = g.itens[i];
-        QueryPVI.Edit();
-        QueryPVI.FieldByName(QStringLiteral("pviqtdeate"))->SetValue(item.atendida.toVariant());
-        QueryPVI.FieldByName(QStringLiteral("pviqtdeatecar"))->SetValue(item.carregada.toVariant());
-        QueryPVI.FieldByName(QStringLiteral("pvivltotal"))->SetValue(item.valorTotal.toVariant());
-        if (valorFinal)
-            valorFinal->SetValue(item.valorFinal.toVariant());
-        QueryPVI.Post();
-    }
-    defineCampo("pvvltotal", g.totais.pedido.toVariant());
-    defineCampo("pvvltotalate", g.totais.atendido.toVariant());
-    defineCampo("pvvltotalatecar", g.totais.carregado.toVariant());
-    if (g.requisicaoValorMinimo > 0)
-        defineCampo("descpvcod", g.requisicaoValorMinimo);
-    if (!g.bloqueio.isEmpty())
-        defineCampo("pvbloq", g.bloqueio);
-    defineCampo("pvsta", g.status);
-    if (g.rca > 0)
-        defineCampo("pvsupparcod", g.supervisor);
-    defineCampo("pvsit", g.situacao);
-    QueryPV.Post();
-    if (QueryPVI.UpdatesPending())
-        QueryPVI.ApplyUpdates();
-    QueryPV.ApplyUpdates();
+    m_pedidoPV->AplicaGravacao(g);
     if (QPvPlpg.Active()) {
         if (tformpv::editando(QPvPlpg))
             QPvPlpg.Post();

@@ -67,6 +67,7 @@ struct CreditoFlexPedido;
 struct GravacaoPedido;
 struct PedidoPV;
 class TotaisPV;
+class TelaItensPV;
 class EntradaItemPV;
 class ImportacaoPropostaPV;
 enum class CampoPedidoPV;
@@ -389,6 +390,8 @@ private:
 
     // The items page's edits to and from its rules around each step.
     void sincronizaItens();
+    void sincronizaConfiguracao();
+    void ligaTela();
     void mostraEntrada();
     void mostraTotais();
     void focaItem(kv::CampoPedidoPV campo);
@@ -422,6 +425,7 @@ private:
     std::unique_ptr<kv::PedidoPV> m_pedidoPV;
     std::unique_ptr<kv::TotaisPV> m_totaisPV;
     std::unique_ptr<kv::EntradaItemPV> m_entradaPV;
+    std::unique_ptr<kv::TelaItensPV> m_tela;
     std::unique_ptr<kv::ImportacaoPropostaPV> m_importacao;
     TPoliticaCalculoEditValorDesc *m_politicaDesconto = nullptr;
 };

@@ -1,0 +1,35 @@
+#pragma once
+// What the counter order's save adds to the order save of the order entry
+// screen (sales/orders/pv/GravacaoPedido.h), without the window: the values
+// no save may write, the counter sale's own loading and the hand-over to
+// separation after the commit.
+
+#include "sales/orders/pv/GravacaoPedido.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kv {
+
+// Why the lines cannot be written as they stand: a quantity not above zero,
+// a negative sale or table value, a line total that is not quantity x sale
+// value, or an order discount that is negative or not below the table
+// value. Empty when they can.
+QString RecusaValoresPedidoBalcao(const std::vector<ItemAtendimento> &itens, const Decimal &desconto,
+                                  const Decimal &valorTabela);
+
+// The loading of an approved counter sale ('BL' saved as 'AA'): one `car`
+// row in 'MT' ("Carregamento Balcão") numbered under the company's loading
+// lock, and the order linked to it, in one transaction; the order's row is
+// locked and read again, so that an order that got its loading meanwhile
+// gets none. Returns the new loading's code, 0 when none was made.
+int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const QString &alvo);
+
+// The order handed to separation ('MP') after its save, by one conditional
+// statement. Returns the information that stops it (empty when the order
+// went on or stays where it is: a quote, an invoiced order, or one saved
+// blocked for separation ('AB'), which waits for its release).
+QString EnviaParaSeparacao(int pedido, int empresa, const QString &alvo, bool editando);
+
+} // namespace kv

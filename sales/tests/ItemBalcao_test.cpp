@@ -1,0 +1,230 @@
+// The counter order's line checks in their fixed order, the stock rules of
+// the operation's kind with and without cuts, the discount limit with its
+// grants and the special authorisation, and a second entry of a product and
+// packaging rewriting its line.
+
+#include "platform/ui/ModalScript.h"
+#include "sales/counter_order/EntradaItemBalcao.h"
+#include "sales/tests/ApoioItensPV.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ItemBalcaoTest : public kv::test::ItensPVTest
+{
+protected:
+    ItemBalcaoTest()
+    {
+        pedido.Config.Canal = QStringLiteral("BL");
+        pedido.Config.SaldoFlex = kv::Decimal(1000);
+    }
+
+    // A line of 10 boxes of rice (product 1, packaging 11) at its value of
+    // 12,00, 10 % discount and 3 % increase allowed, with 100 boxes in
+    // store 1 and 30 in store 2: every check passes.
+    void linhaBoa()
+    {
+        balcao.LimpaEntrada();
+        kv::EntradaItemTexto &e = balcao.Entrada;
+        e.ProCod = QStringLiteral("1");
+        e.UVECod = QStringLiteral("11");
+        e.EmbDes = QStringLiteral("CAIXA 12");
+        e.Un = QStringLiteral("CX");
+        e.VlProduto = QStringLiteral("12,00");
+        e.VlVenda = QStringLiteral("12,00");
+        e.PercDesc = QStringLiteral("10");
+        e.PercAum = QStringLiteral("3");
+        e.PercDescAplicado = QStringLiteral("0");
+        e.Qtde = QStringLiteral("10");
+        e.EstoqueGerencial = QStringLiteral("100");
+        e.EstoqueContabil = QStringLiteral("30");
+        e.EstoqueReservado = QStringLiteral("0");
+    }
+
+    // The refusal of ValidaItem, or "OK".
+    QString valida()
+    {
+        try {
+            balcao.ValidaItem();
+            return QStringLiteral("OK");
+        } catch (const kv::BaseException &e) {
+            return e.message();
+        }
+    }
+
+    kv::EntradaItemBalcao balcao{pedido, totais};
+};
+
+TEST_F(ItemBalcaoTest, BadLinesAreRefusedInTheFixedOrderOfTheChecks)
+{
+    // Each line breaks its own check and the ones after it that it can: the
+    // earliest one speaks. The store-1 lock is on for its own line only.
+    const struct {
+        const char *caso;
+        void (*quebra)(kv::EntradaItemTexto &);
+        const char *inicio;
+        bool trava = false;
+    } casos[] = {
+        {"product", [](kv::EntradaItemTexto &e) { e.ProCod.clear(); e.UVECod.clear(); e.VlVenda = "0"; e.Qtde = "0"; },
+         "Informe o produto."},
+        {"packaging", [](kv::EntradaItemTexto &e) { e.UVECod.clear(); e.VlProduto = "0"; e.Qtde = "0"; },
+         "Informe a embalagem de venda."},
+        {"product value", [](kv::EntradaItemTexto &e) { e.VlProduto = "0"; e.VlVenda = "0"; e.Qtde = "0"; },
+         "Este produto está sem valor para venda. Escolha outro produto."},
+        {"sale value", [](kv::EntradaItemTexto &e) { e.VlVenda = ""; e.Qtde = "0"; },
+         "Informe o valor ou o desconto do produto."},
+        {"discount", [](kv::EntradaItemTexto &e) { e.PercDescAplicado = "15"; e.VlVenda = "10,20"; e.Qtde = "2,5"; },
+         "Desconto não permitido.\r\n\r\n%Desc.Permitido: 10,00\r\n%Desc.Aplicado : 15,00\r\nVl.Produto : 12,00\r\n"
+         "Vl.Venda : 10,20\r\nVl.Mín : 10,80\r\nVl.Máx : 12,36"},
+        {"increase", [](kv::EntradaItemTexto &e) { e.PercDescAplicado = "-5"; e.VlVenda = "12,60"; e.Qtde = "200"; },
+         "Aumento não permitido."},
+        {"store lock", [](kv::EntradaItemTexto &e) { e.Qtde = "200,5"; e.EstoqueReservado = "50"; },
+         "Estoque Loja I insuficiente \r\n(REGRA VERIFICAR ESTOQUE ATIVADA).", true},
+        {"fraction", [](kv::EntradaItemTexto &e) { e.Qtde = "2,5"; e.EstoqueGerencial = "0"; },
+         "O sistema está configurado para utilizar somente quantidades inteiras nas vendas.\r\n"},
+        {"zero", [](kv::EntradaItemTexto &e) { e.Qtde = ""; e.EstoqueGerencial = "0"; },
+         "A quantidade deve ser maior que zero!"},
+        {"no stock",
+         [](kv::EntradaItemTexto &e) { e.EstoqueGerencial = "0"; e.PercDescAplicado = "5"; e.VlVenda = "11,40"; },
+         "Este produto precisa ter estoque!"},
+        {"short stock", [](kv::EntradaItemTexto &e) { e.EstoqueGerencial = "9"; }, "Estoque insuficiente!"},
+        {"flexible balance", [](kv::EntradaItemTexto &e) { e.PercDescAplicado = "5"; e.VlVenda = "11,40"; },
+         "Saldo flexível insuficiente para incluir o item."},
+    };
+    pedido.Config.SaldoFlex = kv::Decimal(5);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(QStringLiteral("update conf set conftravaprodutosemestoque = '%1' where confempparcod = 10")
+                     .arg(QLatin1String(c.trava ? "S" : "N")));
+        pedido.Config.TravaProdutoSemEstoque = c.trava;
+        linhaBoa();
+        c.quebra(balcao.Entrada);
+        EXPECT_TRUE(valida().startsWith(QString::fromUtf8(c.inicio))) << valida().toStdString();
+    }
+    linhaBoa();
+    EXPECT_EQ(valida(), "OK");
+    // An empty quantity was set to "0" by the check.
+    linhaBoa();
+    balcao.Entrada.Qtde.clear();
+    valida();
+    EXPECT_EQ(balcao.Entrada.Qtde, "0");
+}
+
+TEST_F(ItemBalcaoTest, StockRulesFollowTheOperationKindAndTheCuts)
+{
+    const struct {
+        const char *tipo;
+        bool cortes, travas;
+        const char *status;   // the header's and the stored status
+        const char *loja1, *loja2;
+        const char *recusa;
+    } casos[] = {
+        // Without cuts the stock the operation moves must cover the line.
+        {"G", false, false, "AA", "100", "0", "OK"},
+        {"C", false, false, "AA", "100", "5", "Estoque insuficiente!"},
+        {"GC", false, false, "AA", "100", "8", "Estoque insuficiente!"},
+        {"X", false, false, "AA", "100", "100", "Este produto precisa ter estoque!"},
+        // With cuts no stock is needed, but the store locks still hold…
+        {"X", true, true, "AA", "0", "0", "OK"},
+        {"G", true, true, "AA", "5", "0", "Estoque Loja I insuficiente \r\n(REGRA VERIFICAR ESTOQUE ATIVADA)."},
+        {"GC", true, true, "AA", "5", "5", "Estoque Loja II insuficiente \r\n(REGRA VERIFICAR ESTOQUE ATIVADA)."},
+        // … unless the order is a quote.
+        {"GC", true, true, "AP", "0", "0", "OK"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + (c.cortes ? " cuts " : " ") + c.status + " " + c.loja1 + "/" + c.loja2);
+        const QString sim = QLatin1String(c.travas ? "S" : "N");
+        tdb.exec(QStringLiteral("update conf set conftravaprodutosemestoque = '%1', conftravaprodutosemestoquecont = "
+                                "'%1' where confempparcod = 10")
+                     .arg(sim));
+        pedido.Config.TipoEstoque = QString::fromLatin1(c.tipo);
+        pedido.Config.UsaCortes = c.cortes;
+        pedido.Config.TravaProdutoSemEstoque = c.travas;
+        pedido.Config.TravaProdutoSemEstoqueCont = c.travas;
+        pedido.Define("pvsta", QString::fromLatin1(c.status));
+        balcao.StatusGravado = QString::fromLatin1(c.status);
+        linhaBoa();
+        balcao.Entrada.EstoqueGerencial = QString::fromLatin1(c.loja1);
+        balcao.Entrada.EstoqueContabil = QString::fromLatin1(c.loja2);
+        EXPECT_EQ(valida(), c.recusa);
+    }
+}
+
+TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthorisation)
+{
+    // 12 % on a 10 % line: refused, until a grant of 12 % for the order's
+    // customer exists; a grant for another customer does not count.
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (5, 'A', 51, 0, 0, 20)");
+    const auto aplica12 = [this] {
+        linhaBoa();
+        balcao.Entrada.PercDescAplicado = QStringLiteral("12");
+        balcao.Entrada.VlVenda = QStringLiteral("10,56");
+        return valida();
+    };
+    EXPECT_TRUE(aplica12().startsWith(QStringLiteral("Desconto não permitido.")));
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 0);
+
+    // The permitted percentage itself passes without a grant.
+    linhaBoa();
+    balcao.Entrada.PercDescAplicado = QStringLiteral("10");
+    balcao.Entrada.VlVenda = QStringLiteral("10,80");
+    EXPECT_EQ(valida(), "OK");
+
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (6, 'A', 50, 0, 0, 12)");
+    EXPECT_EQ(aplica12(), "OK");
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 6);
+
+    // 15 % is beyond the grant; the special authorisation is never stopped
+    // by the discount limit, but still by the increase limit.
+    pedido.Define("pvdescpvcod", 0);
+    linhaBoa();
+    balcao.Entrada.PercDescAplicado = QStringLiteral("15");
+    balcao.Entrada.VlVenda = QStringLiteral("10,20");
+    EXPECT_TRUE(valida().startsWith(QStringLiteral("Desconto não permitido.")));
+    balcao.AutorizaDescontoEspecial = true;
+    EXPECT_EQ(valida(), "OK");
+    balcao.Entrada.PercDescAplicado = QStringLiteral("-4");
+    EXPECT_TRUE(valida().startsWith(QStringLiteral("Aumento não permitido.")));
+}
+
+TEST_F(ItemBalcaoTest, WithRequestsInUseAYesFilesAnItemRequestAndTheLineCarriesIt)
+{
+    pedido.Config.UsaAutorizacaoDesconto = true;
+    linhaBoa();
+    balcao.Entrada.PercDescAplicado = QStringLiteral("15");
+    balcao.Entrada.VlVenda = QStringLiteral("10,20");
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    script.press(QStringLiteral("&OK"));
+    ASSERT_TRUE(balcao.AplicaItem());
+    EXPECT_EQ(tdb.scalar("select count(*) || '|' || min(descpvtipo) || '|' || min(descpvpviseq) from descpv where "
+                         "descpvpvcod = 900"),
+              "1|I|1");
+    // The line is written with the requested discount.
+    EXPECT_EQ(tdb.scalar("select trim_scale(pvivlven) from pvi where pvipvcod = 900"), "10.2");
+}
+
+TEST_F(ItemBalcaoTest, ASecondEntryOfAProductAndPackagingRewritesItsLine)
+{
+    linhaBoa();
+    ASSERT_TRUE(balcao.AplicaItem());
+    linhaBoa();
+    balcao.Entrada.ProCod = QStringLiteral("7");
+    balcao.Entrada.UVECod = QStringLiteral("71");
+    balcao.Entrada.PercDesc = QStringLiteral("5");
+    balcao.Entrada.Qtde = QStringLiteral("3");
+    ASSERT_TRUE(balcao.AplicaItem());
+    // Rice again: its line is rewritten with its sequence, no line is added.
+    linhaBoa();
+    balcao.Entrada.Qtde = QStringLiteral("4");
+    ASSERT_TRUE(balcao.AplicaItem());
+    EXPECT_EQ(tdb.scalar("select string_agg(pviprocod || '/' || pviseq || '/' || trim_scale(pviqtde), ';' order by "
+                         "pviseq) from pvi where pvipvcod = 900"),
+              "1/1/4;7/2/3");
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// The counter order's save through its screen, headless: the checks that
+// stop it, an approved counter sale getting its one loading and going to
+// separation with its map, a quote left alone, the credit limit with and
+// without authorisation requests, a failure inside the transaction leaving
+// nothing written and a second save of the same edits succeeding; and the
+// debit/credit, statement and invoice tabs.
+
+#include "core/RotinasDesktop.h"
+#include "core/Sessao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "sales/counter_order/TFormPVBalcao.h"
+#include "sales/orders/pv/PedidoPV.h"
+#include "sales/tests/ApoioPedidoVenda.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/QtPrinters.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GravacaoBalcaoTela : ::testing::Test, kv::test::BancoPedidoVenda {
+    TFormPVBalcao *f = nullptr;
+    std::vector<QString> impressos;
+
+    GravacaoBalcaoTela()
+    {
+        // Rice by the unit with 100 in stock; a counter customer on the
+        // 30-day plan with a boleto.
+        tdb.exec(R"(
+insert into marcas (marcascod, marcasdes) values (1, 'CASA');
+insert into pro (procod, prodes, promarcascod) values (1, 'ARROZ', 1);
+insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven, uveun) values (101, 1, 'P', 1, 'S', 'UN');
+insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0);
+)");
+        TFormPVBalcao::AbrirAnaliseCliente = [](int) {};
+        kv::MostraGerenciadorImpressao = [this](const QString &relatorio, const QString &parametros) {
+            impressos.push_back(relatorio + QStringLiteral(" ") + parametros);
+        };
+    }
+    ~GravacaoBalcaoTela() override
+    {
+        delete f;
+        TFormPVBalcao::AbrirAnaliseCliente = nullptr;
+        kv::MostraGerenciadorImpressao = nullptr;
+        kv::LimpaRegistroTelas();
+    }
+    // A stored counter order in `status`, typed by another user: two units
+    // of rice at 50.
+    void pedidoPronto(int codigo, const char *status = "AA") const
+    {
+        gravaPedido(codigo, status, "DIGITANDO", 102, 50, "BL");
+        tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2, pvdtprog = current_date, pvvltotal = 100, "
+                                "pvvltotalate = 100, pvvltotalatecar = 100, pvbloq = 'N' where pvcod = %1")
+                     .arg(codigo));
+        tdb.exec(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
+                                "pviqtdeate, pviqtdeatecar, pviuvemult, pvivltab, pvivlven, pvivltotal) values (10, %1, "
+                                "1, 1, 101, 2, 2, 2, 1, 50, 50, 100)")
+                     .arg(codigo));
+    }
+    void altera(int codigo)
+    {
+        delete f;
+        f = new TFormPVBalcao;
+        f->DefineModo(QStringLiteral("BL"));
+        kv::test::showActive(f);
+        f->AbrePedido(codigo, 10);
+        f->tbAlterar->Click();
+        ASSERT_EQ(f->QueryPV.State(), dsEdit);
+    }
+    // "&Gravar" answered Yes, then the answers given; the texts shown after
+    // the confirmation.
+    QStringList grava(std::initializer_list<const char *> respostas = {})
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        for (const char *r : respostas)
+            script.press(QString::fromUtf8(r));
+        f->tbGravar->Click();
+        EXPECT_EQ(script.remaining(), 0);
+        QStringList textos;
+        // The dialogs show line breaks as "\n".
+        for (size_t i = 1; i < script.shown().size(); ++i)
+            textos << script.shown()[i].text.section(QLatin1Char('\n'), 1).replace(QStringLiteral("\r\n"),
+                                                                                   QStringLiteral("\n"));
+        return textos;
+    }
+    QString carregamentos() const
+    {
+        return tdb.scalar("select count(*) || '|' || coalesce(min(carsta), '') || '|' || coalesce(min(carobs), '') "
+                          "|| '|' || coalesce(min(carnum), 0) from car where carempparcod = 10");
+    }
+};
+
+TEST_F(GravacaoBalcaoTela, ANewApprovedCounterSaleGetsOneLoadingGoesToSeparationAndIsMapped)
+{
+    tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (500, 10, 41, 'MT')");
+    pedidoPronto(700);
+    altera(700);
+    f->PedidoNovo = true;
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(pedido(700, "pvsta, pvsit, pvbloq, pvcarcod = (select carcod from car where carnum = 42)"),
+              "MP|APROVADO|N|t");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', carsta, carobs, caracao, trim(cartf), car_conf_cega_liberado) from car "
+                         "where carnum = 42"),
+              "MT|Carregamento Balcão|CARREGAMENTO VIA PEDIDO BALCAO|F|N");
+    ASSERT_EQ(impressos.size(), 1u);
+    EXPECT_EQ(impressos[0], "MAPA_SEP_PED P_PVCOD=700");
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "MP");
+
+    // Saved again: no second loading.
+    tdb.exec("update pv set pvsta = 'AA' where pvcod = 700");
+    altera(700);
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(tdb.scalar("select count(*) from car where carempparcod = 10"), "2");
+}
+
+TEST_F(GravacaoBalcaoTela, AQuoteSkipsTheOrderChecksAndIsNeitherSeparatedNorMapped)
+{
+    // Over the credit limit, with an index under a 'G' operation fine, and
+    // the final-consumer document invalid: none of it is looked at.
+    pedidoPronto(701, "AP");
+    tdb.exec("update cli set clilim = 10 where cliparcod = 50; update pv set pvecfcpf = '123' where pvcod = 701");
+    altera(701);
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(pedido(701, "pvsta, pvsit, coalesce(pvcarcod, 0)"), "AP|BLOQUEADO|0");
+    EXPECT_EQ(carregamentos(), "0|||0");
+    EXPECT_TRUE(impressos.empty());
+}
+
+TEST_F(GravacaoBalcaoTela, ChecksStopTheSaveBeforeAnythingIsWritten)
+{
+    const struct {
+        const char *caso, *preparo, *mensagem;
+    } casos[] = {
+        {"total 0", "update pvi set pvivlven = 0, pvivltotal = 0 where pvipvcod = 702; update pv set pvvltotal = 0, "
+                    "pvvltotalate = 0 where pvcod = 702",
+         "O valor do pedido deve ser maior que zero."},
+        {"no items", "delete from pvi where pvipvcod = 702", "Um Pedido deve ter ao menos um Item lançado."},
+        {"collection", "update pv set pvtccod = 1 where pvcod = 702", "Cobrança inválida para esse plano de pagamento"},
+        {"consumer", "update pv set pvecfcpf = '12345678900' where pvcod = 702",
+         "CNPJ/CPF - Consumidor Final Inválido."},
+        {"credit", "update cli set clilim = 10 where cliparcod = 50",
+         "Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui nenhum limite "
+         "disponível.\r\nValor:  100,00\r\nLimite: 10,00\r\n"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from pvi; delete from pv; update cli set clilim = 1000");
+        pedidoPronto(702);
+        tdb.exec(c.preparo);
+        altera(702);
+        const QStringList textos = grava({"&OK"});
+        ASSERT_FALSE(textos.isEmpty());
+        EXPECT_EQ(textos.back(), QString::fromUtf8(c.mensagem).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(pedido(702, "pvsit, coalesce(pvcarcod, 0)"), "DIGITANDO|0");
+        EXPECT_EQ(f->QueryPV.State(), dsEdit);
+    }
+    EXPECT_TRUE(impressos.empty());
+}
+
+TEST_F(GravacaoBalcaoTela, CreditOverTheLimitWithRequestsAndYesSavesTheOrderHeldAndUnmapped)
+{
+    tdb.exec("update conf set confusasolicitautorizdesc = 'S' where confempparcod = 10; "
+             "update cli set clilim = 10 where cliparcod = 50");
+    pedidoPronto(703);
+    altera(703);
+    const QStringList textos = grava({"&Sim", "&OK", "&OK"});
+    ASSERT_EQ(textos.size(), 3);
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Valor do pedido ultrapassa o limite de crédito disponivel para "
+                                                    "esse cliente.\nValor do pedido: 100,00")));
+    EXPECT_EQ(textos[1], "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
+    EXPECT_EQ(textos[2], "Pedido pendente de autorização de desconto!");
+    EXPECT_EQ(pedido(703, "pvsta, pvsit, pvbloq"), "AA|APROVADO|S");
+    EXPECT_EQ(tdb.scalar("select count(*) from descpv where descpvpvcod = 703 and descpvtipo = 'P'"), "1");
+    EXPECT_TRUE(impressos.empty());
+}
+
+TEST_F(GravacaoBalcaoTela, AFailureInsideTheSaveLeavesNothingAndTheSameEditsSaveLater)
+{
+    // A grant the order uses, an observation typed, and the item row the
+    // database refuses.
+    tdb.exec(R"(
+insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, descpvperc)
+  values (9, 'A', 50, 0, 0, 20);
+create function recusa_pvi() returns trigger language plpgsql as $$
+begin raise exception 'item recusado'; end $$;
+create trigger recusa_pvi before update on pvi for each row execute function recusa_pvi();
+)");
+    pedidoPronto(704);
+    altera(704);
+    f->QueryPV.FieldByName(QStringLiteral("pvdescpvcod"))->SetAsInteger(9);
+    f->MemoObsPed->SetText(QStringLiteral("ENTREGAR CEDO"));
+    const QStringList textos = grava({"&OK"});
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_TRUE(textos.back().contains(QStringLiteral("item recusado"))) << textos.back().toStdString();
+    EXPECT_EQ(pedido(704, "pvsta, pvsit, coalesce(pvdescpvcod, 0), coalesce(pvobsped, ''), coalesce(pvcarcod, 0)"),
+              "AA|DIGITANDO|0||0");
+    EXPECT_EQ(tdb.scalar("select trim_scale(pviqtdeate) || '|' || (pvivlfrete is null) from pvi where pvipvcod = 704"),
+              "2|true");
+    EXPECT_EQ(tdb.scalar("select descpvsta from descontopv where descpvcod = 9"), "A");
+    EXPECT_EQ(carregamentos(), "0|||0");
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
+
+    tdb.exec("drop trigger recusa_pvi on pvi");
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(pedido(704, "pvsta, pvsit, pvdescpvcod, pvobsped"), "MP|APROVADO|9|ENTREGAR CEDO");
+    EXPECT_EQ(tdb.scalar("select descpvsta from descontopv where descpvcod = 9"), "U");
+    EXPECT_EQ(carregamentos(), "1|MT|Carregamento Balcão|1");
+}
+
+TEST_F(GravacaoBalcaoTela, ADiscountValueOrAServedTotalTypedInTheFooterGivesPercentageAndSubTotal)
+{
+    // Two units at a table value of 100, each line allowing 10 %.
+    pedidoPronto(707);
+    tdb.exec("update pvi set pvivltab = 100, pvivlven = 100, pvivltotal = 200, pvidescflex = 10 where pvipvcod = 707; "
+             "update pv set pvvltotal = 200, pvvltotalate = 200, pvvltotalatecar = 200 where pvcod = 707");
+    altera(707);
+    ASSERT_EQ(f->EditValorTabela->Text(), "200,00");
+    const struct {
+        const char *caso;
+        void (*digita)(TFormPVBalcao *);
+        const char *desconto, *percentual, *subTotal, *venda;
+    } casos[] = {
+        {"discount value",
+         [](TFormPVBalcao *t) {
+             t->DBEditVlDesc->OnEnter(t->DBEditVlDesc);
+             t->QueryPV.FieldByName(QStringLiteral("pvvldesc"))->SetAsDecimal(kv::Decimal(10));
+             t->DBEditVlDesc->OnExit(t->DBEditVlDesc);
+         },
+         "10,00", "5,00", "190,00", "95"},
+        {"served total",
+         [](TFormPVBalcao *t) {
+             t->QueryPV.FieldByName(QStringLiteral("pvvltotalate"))->SetAsDecimal(kv::Decimal(180));
+             t->DBEdit19Exit(t->DBEdit19);
+         },
+         "20,00", "10,00", "180,00", "90"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        kv::ModalScript script;
+        c.digita(f);
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(kv::TextoFormatado(f->QueryPV.FieldByName(QStringLiteral("pvvldesc"))->AsDecimal(), "#,##0.00"),
+                  c.desconto);
+        EXPECT_EQ(f->EditTotalPercDesc->Text(), c.percentual);
+        EXPECT_EQ(f->EditSubTotal->Text(), c.subTotal);
+        EXPECT_EQ(tdb.scalar("select trim_scale(pvivlven) from pvi where pvipvcod = 707"), c.venda);
+    }
+}
+
+TEST_F(GravacaoBalcaoTela, TheDebitCreditTabShowsANegativeBalanceInRed)
+{
+    // No special limit; another open order of the representative sold one
+    // unit a cent below its table value, then at it.
+    pedidoPronto(705);
+    tdb.exec("update rca set rcausadebcred = 'S', rca_d_debcred = current_date, rcadclimite = 0 where rcaparcod = 7");
+    gravaPedido(706, "AA", "APROVADO", 102, 50, "BL");
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, pvivltab, pvivlven) "
+             "values (10, 706, 1, 1, 101, 1, 1, 0.99)");
+    altera(705);
+    const struct {
+        const char *venda, *saldo;
+        TColor cor;
+    } casos[] = {{"0.99", "-0,01", clRed}, {"1", "0,00", clBlack}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.saldo);
+        tdb.exec(QStringLiteral("update pvi set pvivlven = %1 where pvipvcod = 706").arg(QLatin1String(c.venda)));
+        f->PageControl1->SetActivePageIndex(2);
+        f->PageControl1Change(f->PageControl1);
+        EXPECT_EQ(f->EditSaldo->Text(), c.saldo);
+        EXPECT_EQ(f->EditSaldo->Font()->Color(), c.cor);
+    }
+    EXPECT_EQ(f->EditLimiteRCA->Text(), "0,00");
+    EXPECT_TRUE(f->CheckUsaDebCred->isChecked());
+    EXPECT_EQ(f->EditDebCredPedido->Text(), "0,00");
+}
+
+} // namespace
