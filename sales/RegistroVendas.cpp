@@ -1,5 +1,7 @@
 #include "sales/RegistroVendas.h"
 
+#include "sales/baskets/TFormCesta.h"
+#include "sales/baskets/TFormCestaProp.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
@@ -83,6 +85,8 @@ void RegistraTelasVendas()
     TFormPV::AbrirAnaliseCliente = AbreAnaliseCliente;
     TFormPVBalcao::AbrirAnaliseCliente = AbreAnaliseCliente;
     RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
+    RegistraTela(QStringLiteral("TFormCesta"), TelaDe(FormCesta));
+    RegistraTela(QStringLiteral("TFormCestaProp"), TelaDe(FormCestaProp));
 }
 
 void RegistraExclusoesVendas()

@@ -279,6 +279,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvaprov (TFormPVAprov)",
              "formpvvarejo (TFormPVvarejo)",
              "formpvbalcao (TFormPVBalcao)",
+             "formcesta (TFormCesta)",
+             "formcestaprop (TFormCestaProp)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",
