@@ -53,7 +53,12 @@ struct BuscaPropostaCesta : ::testing::Test, kv::test::BancoDeTela {
                  "(43, 88, '2026-12-03 10:00', 'P', 'CESTA C', 50, 901), "
                  "(44, 77, '2026-12-04 10:00', 'P', 'CESTA D', 51, 901)");
     }
-    ~BuscaPropostaCesta() override { CodigoEmpresa = 0; }
+    ~BuscaPropostaCesta() override
+    {
+        CodigoEmpresa = 0;
+        kv::UltimaColunaBusca = 0;
+        kv::UltimoTextoBusca.clear();
+    }
 };
 
 TEST_F(BuscaPropostaCesta, FiltersColoursAndLimit)
@@ -96,18 +101,22 @@ TEST_F(BuscaPropostaCesta, TypingRetargetsAtTheColumnTypedInto)
         const char *texto;                // status bar
         std::vector<const char *> linhas; // proposals listed
         const char *filtro;               // what the statement filters, empty: unchanged
+        const char *ordem;                // its first sort key
     } casos[] = {
         // The statement already filters the code: no re-targeting there; a
         // number column keeps digits, turns a comma into a point, drops letters.
-        {"code prefix", 0, "4a", "4", {"44", "43", "42", "41"}, ""},
-        {"code comma", 0, "4,", "4.", {}, ""},
+        {"code prefix", 0, "4a", "4", {"44", "43", "42", "41"}, "", ""},
+        {"code comma", 0, "4,", "4.", {}, "", ""},
         // A text column: anywhere in the value, the first blank dropped and
         // later blanks as "%", sorted by the column, descending.
         {"customer", 8, " sol", "SOL", {"44", "42"},
-         "UPPER(cast(COALESCE(COALESCE(C.PARFAN,C.PARDES),CBPROPCLINOME) as varchar(254))) LIKE :0 ORDER BY "
-         "COALESCE(COALESCE(C.PARFAN,C.PARDES),CBPROPCLINOME) DESC"},
-        {"customer words", 8, "merc azul", "MERC AZUL", {"43", "41"}, "COALESCE(C.PARFAN,C.PARDES),CBPROPCLINOME"},
-        {"description", 2, "ta d", "TA D", {"44"}, "UPPER(cast(CBPROPDES as varchar(254))) LIKE :0 ORDER BY CBPROPDES"},
+         "UPPER(cast(COALESCE(COALESCE(C.PARFAN,C.PARDES),CBPROPCLINOME) as varchar(254))) LIKE :0",
+         "ORDER BY COALESCE(COALESCE(C.PARFAN,C.PARDES),CBPROPCLINOME) DESC"},
+        {"customer words", 8, "merc azul", "MERC AZUL", {"43", "41"},
+         "UPPER(cast(COALESCE(COALESCE(C.PARFAN,C.PARDES),CBPROPCLINOME) as varchar(254))) LIKE :0",
+         "ORDER BY COALESCE(COALESCE(C.PARFAN,C.PARDES),CBPROPCLINOME) DESC"},
+        {"description", 2, "ta d", "TA D", {"44"}, "UPPER(cast(CBPROPDES as varchar(254))) LIKE :0",
+         "ORDER BY CBPROPDES DESC"},
     };
     for (const Caso &c : casos) {
         TFormCestaPropBusca d;
@@ -127,6 +136,7 @@ TEST_F(BuscaPropostaCesta, TypingRetargetsAtTheColumnTypedInto)
         const QString sql = d.QueryBusca.SQL.Text();
         if (*c.filtro) {
             EXPECT_TRUE(sql.contains(QString::fromLatin1(c.filtro))) << c.nome << "\n" << sql.toStdString();
+            EXPECT_TRUE(sql.contains(QString::fromLatin1(c.ordem))) << c.nome << "\n" << sql.toStdString();
             // The former first sort key is gone; the limit stays.
             EXPECT_FALSE(sql.contains(QStringLiteral("CBPROPCADHORARIO DESC"))) << c.nome;
             EXPECT_TRUE(sql.contains(QStringLiteral("LIMIT 50"))) << c.nome;

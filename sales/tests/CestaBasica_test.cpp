@@ -61,9 +61,9 @@ TEST_F(CadastroCesta, NewBasketTakesItsCodeFromTheSequenceAndTheConfiguration)
                       "estprocod=9001 and estempparcod=10"),
               "2|5|S|N");
     EXPECT_EQ(noBanco("select concat_ws('|', uvetipo, uvedes, uveun, uvemult, uvedivunit, uvevolume, "
-                      "uvepercdifpreco, uvedispven, uvedispfv, uvecod = currval('uve_uvecod_seq') - 1) from uve "
+                      "uvepercdifpreco, uvedispven, uvedispfv, uvecod < (select last_value from uve_uvecod_seq)) from uve "
                       "where uveprocod=9001"),
-              "P|CESTA|UN|1|1|1|0|S|S|f");
+              "P|CESTA|UN|1|1|1|0|S|S|t");
     EXPECT_EQ(noBanco("select concat_ws('|', fpeempparcod, fpeforparcod, fpetipo, fpemult, fpecodproforn) from fpe "
                       "where fpeprocod=9001"),
               "10|900|P|1|9001");

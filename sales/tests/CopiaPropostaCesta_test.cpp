@@ -117,7 +117,7 @@ TEST_F(CopiaPropostaCesta, ApprovedProposalCopiesAsPendingWithTodaysPrices)
                       "cbproppercdesc, cbpropvlven, cbpropcadusuparcod, cbpropacao, cbpropobs is null) from cbprop "
                       "where cbpropcod = 61"),
               "61|P|CESTA NATAL|50|23.44|0|23.44|77|INSERT-Tela Proposta Cesta Básica|t");
-    EXPECT_EQ(noBanco("select string_agg(concat_ws(':', cbpropiprocod, cbpropiqtde, cbpropivl, cbpropivlven), ',') "
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(':', cbpropiprocod, cbpropiqtde, cbpropivl, trim_scale(cbpropivlven)), ',') "
                       "from cbpropi where cbpropicbpropcod = 61"),
               "501:2:11.72:11.72");
 }

@@ -126,10 +126,12 @@ struct PropostaCestaBanco : ::testing::Test, kv::test::BancoDeTela {
     }
     QString estado(int cod) const
     {
-        return noBanco(QStringLiteral("select concat_ws('|', cbpropsta, cbpropdes, cbpropvl, cbproppercdesc, "
-                                      "cbpropvlven, cbpropacao, cbpropobs, (select string_agg(concat_ws(':', "
-                                      "cbpropiprocod, cbpropiqtde, cbpropivl, cbpropipercdesc, cbpropivlven), ',' "
-                                      "order by cbpropiprocod) from cbpropi where cbpropicbpropcod = cbpropcod)) "
+        // Values without their trailing zeros: the adjustment divides.
+        return noBanco(QStringLiteral("select concat_ws('|', cbpropsta, cbpropdes, trim_scale(cbpropvl), "
+                                      "trim_scale(cbproppercdesc), trim_scale(cbpropvlven), cbpropacao, cbpropobs, "
+                                      "(select string_agg(concat_ws(':', cbpropiprocod, trim_scale(cbpropiqtde), "
+                                      "trim_scale(cbpropivl), trim_scale(cbpropipercdesc), trim_scale(cbpropivlven)), "
+                                      "',' order by cbpropiprocod) from cbpropi where cbpropicbpropcod = cbpropcod)) "
                                       "from cbprop where cbpropcod = %1")
                            .arg(cod));
     }
