@@ -9,13 +9,13 @@ namespace kv {
 
 namespace {
 
-struct Apresentacao {
+struct ApresentacaoVendas {
     const char *titulo;
     const char *codigo;
     const char *descricao;
 };
 
-const Apresentacao apresentacoes[] = {
+const ApresentacaoVendas apresentacoesVendas[] = {
     {"Data", "to_char(fat_nf_dtemi,'dd/mm/yyyy')", "to_char(fat_nf_dtemi,'dd/mm/yyyy')"},
     {"Vendedor", "cast(fat_rca_cod as varchar)", "substr(coalesce(fat_rca_fan,fat_rca_des),1,25)"},
     {"Localidade", "cast(fat_loc_cod as varchar)", "substr(fat_loc_des,1,25)"},
@@ -33,7 +33,7 @@ const Apresentacao apresentacoes[] = {
 
 // Each sum takes every row's value to cents. Cancelled invoices count only
 // in "Vl. Canc", which sums the period's cancelled sales.
-QString valores(const QString &periodoEmpresa)
+QString valoresVendas(const QString &periodoEmpresa)
 {
     const QString vivo = QStringLiteral("fat_nf_sta<>'EX'");
     const auto soma = [&](const QString &condicao, const char *coluna) {
@@ -88,15 +88,15 @@ QString SQLReservaProposta()
 QStringList ApresentacoesVendas()
 {
     QStringList r;
-    for (const Apresentacao &a : apresentacoes)
+    for (const ApresentacaoVendas &a : apresentacoesVendas)
         r << QString::fromUtf8(a.titulo);
     return r;
 }
 
 QString SQLVendasAcumuladas(const QString &apresentacao, bool porParticipacao, bool comEmpresa)
 {
-    const Apresentacao *a = nullptr;
-    for (const Apresentacao &x : apresentacoes)
+    const ApresentacaoVendas *a = nullptr;
+    for (const ApresentacaoVendas &x : apresentacoesVendas)
         if (QString::fromUtf8(x.titulo) == apresentacao)
             a = &x;
     if (!a)
@@ -110,12 +110,12 @@ QString SQLVendasAcumuladas(const QString &apresentacao, bool porParticipacao, b
         QStringLiteral("select cast('D' as varchar(1)) as tipo,\ncast('%1' as varchar(20)) as aprtitulo,\n"
                        "cast(%2 as varchar(20)) as aprcod,\ncast(%3 as varchar(200)) as aprdes,\n")
             .arg(QString::fromUtf8(a->titulo), QString::fromLatin1(a->codigo), QString::fromLatin1(a->descricao))
-        + valores(filtroTotal) + QStringLiteral("from sd.vw_fat\n") + filtro
+        + valoresVendas(filtroTotal) + QStringLiteral("from sd.vw_fat\n") + filtro
         + QStringLiteral("group by aprtitulo,aprcod,aprdes,fat_emp_des,fat_emp_fan\n");
     const QString total = QStringLiteral("select cast('T' as varchar(1)) as tipo, cast('Total' as varchar(20)) as "
                                          "aprtitulo, cast('0' as varchar(20)) as aprcod, cast('Total' as "
                                          "varchar(200)) as aprdes,\n")
-                          + valores(filtroTotal) + QStringLiteral("from sd.vw_fat\n") + filtro
+                          + valoresVendas(filtroTotal) + QStringLiteral("from sd.vw_fat\n") + filtro
                           + QStringLiteral("group by aprtitulo,aprcod,aprdes\n");
     return detalhe + QStringLiteral("union\n") + total
            + (porParticipacao ? QStringLiteral("order by tipo,part_classif desc") : QStringLiteral("order by tipo,aprdes"));

@@ -12,16 +12,16 @@ namespace kv {
 
 namespace {
 
-const int dono = 0;
+const int donoCesta = 0;
 
-int inteiro(const QVariant &v)
+int cbInteiro(const QVariant &v)
 {
     Decimal d;
     return Decimal::fromVariant(v, &d) ? d.toInt() : 0;
 }
 
 // "1,5" is no whole number: the composition counts whole units.
-bool inteiroNaoNulo(const QString &texto, int *valor)
+bool cbInteiroNaoNulo(const QString &texto, int *valor)
 {
     bool ok = false;
     const int v = texto.trimmed().toInt(&ok);
@@ -33,7 +33,7 @@ bool inteiroNaoNulo(const QString &texto, int *valor)
 }
 
 // The product codes of a composition as an array literal, bound as one value.
-QString listaProdutos(const QList<ItemCesta> &itens)
+QString cbListaProdutos(const QList<ItemCesta> &itens)
 {
     QStringList codigos;
     for (const ItemCesta &i : itens)
@@ -45,10 +45,10 @@ QString listaProdutos(const QList<ItemCesta> &itens)
 
 QString RecusaItemCesta(const QString &codigo, const QString &qtde, int *produto, Decimal *lida)
 {
-    if (!inteiroNaoNulo(codigo, produto))
+    if (!cbInteiroNaoNulo(codigo, produto))
         return QStringLiteral("Informe o produto");
     int q = 0;
-    if (!inteiroNaoNulo(qtde, &q))
+    if (!cbInteiroNaoNulo(qtde, &q))
         return QStringLiteral("Informe a Qtde que compoe o produto");
     if (lida)
         *lida = Decimal(q);
@@ -83,7 +83,7 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
             throw Exception(QStringLiteral("Informe a Qtde que compoe o produto"));
         vistos.insert(i.produto);
     }
-    TransacaoCesta(&dono, [&] {
+    TransacaoCesta(&donoCesta, [&] {
         const QVariantList c = LeConfCesta(CodigoEmpresa);
         const QVariant usuario = FuncionarioUsuario();
         if (procod == 0) {
@@ -93,22 +93,22 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
                            "proalthorario, proemb, proun, proembmaster, proncm, propesoliq, propesobruto, "
                            "promarcascod, prodeppcod, prosecpcod, procatcod, proscatcod, proobs) "
                            "values (:0, :1, :2, now(), :3, now(), :4, :5, :6, :7, 0, 0, :8, :9, :10, :11, :12, '')"),
-                       QVariantList{procod, descricao, usuario, usuario, c.value(6), c.value(7), inteiro(c.value(8)),
-                                    c.value(9), inteiro(c.value(5)), inteiro(c.value(1)), inteiro(c.value(2)),
-                                    inteiro(c.value(3)), inteiro(c.value(4))});
+                       QVariantList{procod, descricao, usuario, usuario, c.value(6), c.value(7), cbInteiro(c.value(8)),
+                                    c.value(9), cbInteiro(c.value(5)), cbInteiro(c.value(1)), cbInteiro(c.value(2)),
+                                    cbInteiro(c.value(3)), cbInteiro(c.value(4))});
             ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estappcod, estcecod, estdispven, "
                                       "estdispfv) values (:0, :1, :2, :3, :4, :5)"),
-                       QVariantList{CodigoEmpresa, procod, inteiro(c.value(14)), inteiro(c.value(15)), c.value(17),
+                       QVariantList{CodigoEmpresa, procod, cbInteiro(c.value(14)), cbInteiro(c.value(15)), c.value(17),
                                     c.value(18)});
             const int uvecod = RetornaValor(QStringLiteral("select nextval ('uve_uvecod_seq')")).toInt();
             ExecutaSQL(QStringLiteral("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, "
                                       "uvedivunit, uvevolume, uvepercdifpreco, uvedispven, uvedispfv) "
                                       "values (:0, 'P', :1, :2, :3, :4, :5, 1, 0, 'S', 'S')"),
-                       QVariantList{uvecod, procod, c.value(10), c.value(11), inteiro(c.value(12)),
-                                    inteiro(c.value(13))});
+                       QVariantList{uvecod, procod, c.value(10), c.value(11), cbInteiro(c.value(12)),
+                                    cbInteiro(c.value(13))});
             ExecutaSQL(QStringLiteral("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
                                       "fpecodproforn) values (:0, :1, :2, 'P', 1, :3)"),
-                       QVariantList{CodigoEmpresa, procod, inteiro(c.value(16)), QString::number(procod)});
+                       QVariantList{CodigoEmpresa, procod, cbInteiro(c.value(16)), QString::number(procod)});
         } else {
             if (!ExisteRegistro(QStringLiteral("select procod from pro where procod=:0 for update"), procod))
                 throw Exception(QStringLiteral("Cesta não encontrada: foi excluída por outro usuário."));
@@ -119,7 +119,7 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
         // The composition by key: what left the list goes, the rest is
         // written as it is now.
         ExecutaSQL(QStringLiteral("delete from cbi where cbicbprocod=:0 and cbiitemprocod <> all (cast(:1 as integer[]))"),
-                   QVariantList{procod, listaProdutos(itens)});
+                   QVariantList{procod, cbListaProdutos(itens)});
         for (const ItemCesta &i : itens)
             ExecutaSQL(QStringLiteral("insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (:0, :1, :2) "
                                       "on conflict (cbicbprocod, cbiitemprocod) do update set cbiqtde = excluded.cbiqtde"),
@@ -136,7 +136,7 @@ QString RecusaExclusaoCesta()
 QString ExcluiCesta(int procod)
 {
     QString recusa;
-    TransacaoCesta(&dono, [&] {
+    TransacaoCesta(&donoCesta, [&] {
         // Under the basket's lock: an order saved meanwhile is seen here.
         if (!ExisteRegistro(QStringLiteral("select procod from pro where procod=:0 for update"), procod))
             return;

@@ -15,25 +15,25 @@ namespace kv {
 
 namespace {
 
-const int dono = 0;
+const int donoProposta = 0;
 
-Decimal inteiro(const Decimal &d)
+Decimal ppInteiro(const Decimal &d)
 {
     return ArredondaCesta(d, 0);
 }
 
-QVariant opcional(int codigo)
+QVariant ppOpcional(int codigo)
 {
     return codigo > 0 ? QVariant(codigo) : QVariant();
 }
 
-QVariant data(const QDate &d)
+QVariant ppData(const QDate &d)
 {
     return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
 }
 
 // The key lists of the items, bound as one array value.
-QString listaProdutos(const QList<ItemProposta> &itens)
+QString ppListaProdutos(const QList<ItemProposta> &itens)
 {
     QStringList codigos;
     for (const ItemProposta &i : itens)
@@ -41,7 +41,7 @@ QString listaProdutos(const QList<ItemProposta> &itens)
     return QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-void recusaValores(const PropostaCesta &p)
+void ppRecusaValores(const PropostaCesta &p)
 {
     QSet<int> vistos;
     for (const ItemProposta &i : p.itens) {
@@ -57,7 +57,7 @@ void recusaValores(const PropostaCesta &p)
         throw Exception(QStringLiteral("O %Desc da proposta deve estar entre 0 e 100."));
 }
 
-void gravaObservacoes(PropostaCesta &p)
+void ppGravaObservacoes(PropostaCesta &p)
 {
     const struct {
         QString *texto;
@@ -73,7 +73,7 @@ void gravaObservacoes(PropostaCesta &p)
             ExecutaSQL(QString::fromLatin1(m.sql), QVariantList{*m.texto, p.cod});
 }
 
-const char *const sqlAjuste =
+const char *const ppSqlAjuste =
     "update cbpropi set cbpropivlven=cbpropivlven+((vlvencab-vlvenitem)/cast(cbpropiqtde as numeric)) from ( select "
     "cbpropicbpropcod as b_cbpropicbpropcod,cbpropiprocod as b_cbpropiprocod,cbpropivlven as "
     "b_cbpropivlven,cbpropiqtde as b_cbpropiqtde, (select cbpropvlven from cbprop where "
@@ -92,7 +92,7 @@ Decimal ValorListaProposta(const QList<ItemProposta> &itens)
 {
     Decimal total;
     for (const ItemProposta &i : itens) {
-        const Decimal linha = ArredondaCesta(inteiro(i.qtde) * i.vl, 2);
+        const Decimal linha = ArredondaCesta(ppInteiro(i.qtde) * i.vl, 2);
         total = ArredondaCesta(ArredondaCesta(total, 2) + linha, 2);
     }
     return total;
@@ -149,7 +149,7 @@ CriticaProposta CriticaItensProposta(const QList<ItemProposta> &itens)
 {
     CriticaProposta c;
     for (const ItemProposta &i : itens) {
-        if (Decimal(i.estdisp) < inteiro(i.qtde))
+        if (Decimal(i.estdisp) < ppInteiro(i.qtde))
             c.estoque += QStringLiteral("** Produto ") + i.descricao + QStringLiteral(" com estoque insuficiente.\n");
         if (i.vl <= Decimal(0))
             c.preco += QStringLiteral("** Produto ") + i.descricao + QStringLiteral(" sem preço de venda.\n");
@@ -218,7 +218,7 @@ void GravaPropostaCesta(PropostaCesta &p)
     const RecusaProposta recusa = RecusaCabecalhoProposta(p);
     if (!recusa.mensagem.isEmpty())
         throw Exception(recusa.mensagem);
-    recusaValores(p);
+    ppRecusaValores(p);
 
     PropostaCesta g = p;
     CalculaTotaisProposta(g);
@@ -226,15 +226,15 @@ void GravaPropostaCesta(PropostaCesta &p)
         i.percdesc = g.percdesc;
         i.vlven = ValorVendaItem(i.vl, i.percdesc);
     }
-    TransacaoCesta(&dono, [&] {
+    TransacaoCesta(&donoProposta, [&] {
         const QVariant usuario = FuncionarioUsuario();
-        const QVariantList colunas{g.des,      opcional(g.lpcod),     g.cadcli,
-                                   opcional(g.cliparcod), g.clinome, g.clicnpj,
-                                   g.cliuf,    opcional(g.climuncod), g.cliemail,
-                                   g.clifone,  g.clicontato,          opcional(g.plpgcod),
-                                   opcional(g.tccod),     g.cadpro,   opcional(g.cbprocod),
+        const QVariantList colunas{g.des,      ppOpcional(g.lpcod),     g.cadcli,
+                                   ppOpcional(g.cliparcod), g.clinome, g.clicnpj,
+                                   g.cliuf,    ppOpcional(g.climuncod), g.cliemail,
+                                   g.clifone,  g.clicontato,          ppOpcional(g.plpgcod),
+                                   ppOpcional(g.tccod),     g.cadpro,   ppOpcional(g.cbprocod),
                                    g.vl.toVariant(),      g.percdesc.toVariant(), g.vlven.toVariant(),
-                                   data(g.dtprog)};
+                                   ppData(g.dtprog)};
         if (g.cod == 0) {
             g.cod = RetornaValor(QStringLiteral("select nextval ('cbprop_cbpropcod_seq')")).toInt();
             ExecutaSQL(QStringLiteral(
@@ -268,7 +268,7 @@ void GravaPropostaCesta(PropostaCesta &p)
         }
         ExecutaSQL(QStringLiteral("delete from cbpropi where cbpropicbpropcod=:0 and "
                                   "cbpropiprocod <> all (cast(:1 as integer[]))"),
-                   QVariantList{g.cod, listaProdutos(g.itens)});
+                   QVariantList{g.cod, ppListaProdutos(g.itens)});
         for (const ItemProposta &i : g.itens)
             ExecutaSQL(QStringLiteral(
                            "insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, "
@@ -278,8 +278,8 @@ void GravaPropostaCesta(PropostaCesta &p)
                            "cbpropivlven=excluded.cbpropivlven"),
                        QVariantList{g.cod, i.produto, i.vl.toVariant(), i.qtde.toVariant(), i.percdesc.toVariant(),
                                     i.vlven.toVariant()});
-        gravaObservacoes(g);
-        ExecutaSQL(QString::fromLatin1(sqlAjuste), g.cod);
+        ppGravaObservacoes(g);
+        ExecutaSQL(QString::fromLatin1(ppSqlAjuste), g.cod);
     });
     g.obsLida = g.obs;
     g.obssepLida = g.obssep;
@@ -290,7 +290,7 @@ void GravaPropostaCesta(PropostaCesta &p)
 QString ExcluiPropostaCesta(int cod)
 {
     QString recusa;
-    TransacaoCesta(&dono, [&] {
+    TransacaoCesta(&donoProposta, [&] {
         const QVariant sta =
             RetornaValor(QStringLiteral("select cbpropsta from cbprop where cbpropcod=:0 for update"), cod);
         if (sta.toString().trimmed() == QLatin1String("A")) {

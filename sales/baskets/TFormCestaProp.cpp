@@ -39,29 +39,29 @@ TFormCestaProp *TFormCestaProp::Aberta = nullptr;
 namespace {
 
 // A code field bound to the header, its search button and its description.
-struct CampoCodigoProp {
+struct CampoCodigoCestaProp {
     TDBEdit *codigo;
     TBitBtn *botao;
     TEdit *descricao;
 };
 
-CampoCodigoProp campoCodigo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *rotulo,
+CampoCodigoCestaProp campoCodigoCestaProp(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *rotulo,
                             int x, int y)
 {
     kv::RotuloEm(pai, rotulo, x, y);
-    CampoCodigoProp c;
+    CampoCodigoCestaProp c;
     c.codigo = kv::EditDoCampo(pai, fonte, nome, coluna, x, y + 18, 70);
     c.botao = kv::BotaoBusca(pai, (QByteArray("bb") + nome).constData(), x + 74, y + 18);
     c.descricao = kv::CaixaDescricao(pai, (QByteArray(nome) + "Des").constData(), x + 102, y + 18, 260);
     return c;
 }
 
-kv::Decimal decimal(const TField *f)
+kv::Decimal decimalCestaProp(const TField *f)
 {
     return f ? f->AsDecimal() : kv::Decimal();
 }
 
-const char *const faltaTermo[] = {"Informe o Livro de Preço.", "Informe a Cobrança.", "Informe o Plano de Pagamento."};
+const char *const faltaTermoCestaProp[] = {"Informe o Livro de Preço.", "Informe a Cobrança.", "Informe o Plano de Pagamento."};
 
 } // namespace
 
@@ -114,12 +114,12 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
     TabReserva = new TTabSheet(PageControlProp, QStringLiteral("Consulta Reserva"));
 
     // "Proposta": terms and customer.
-    const CampoCodigoProp lp = campoCodigo(TabProposta, &DsProp, "DBEditLP", "cbproplpcod", "Livro de Preço", 8, 4);
-    const CampoCodigoProp tc = campoCodigo(TabProposta, &DsProp, "DBEditTC", "cbproptccod", "Cobrança", 8, 48);
-    const CampoCodigoProp pg =
-        campoCodigo(TabProposta, &DsProp, "DBEditPlpg", "cbpropplpgcod", "Plano de Pagamento", 8, 92);
-    const CampoCodigoProp cli =
-        campoCodigo(TabProposta, &DsProp, "DBEditCli", "cbpropcliparcod", "Nome do Cliente", 8, 150);
+    const CampoCodigoCestaProp lp = campoCodigoCestaProp(TabProposta, &DsProp, "DBEditLP", "cbproplpcod", "Livro de Preço", 8, 4);
+    const CampoCodigoCestaProp tc = campoCodigoCestaProp(TabProposta, &DsProp, "DBEditTC", "cbproptccod", "Cobrança", 8, 48);
+    const CampoCodigoCestaProp pg =
+        campoCodigoCestaProp(TabProposta, &DsProp, "DBEditPlpg", "cbpropplpgcod", "Plano de Pagamento", 8, 92);
+    const CampoCodigoCestaProp cli =
+        campoCodigoCestaProp(TabProposta, &DsProp, "DBEditCli", "cbpropcliparcod", "Nome do Cliente", 8, 150);
     DBEditLP = lp.codigo, bbLP = lp.botao, EditLPDes = lp.descricao;
     DBEditTC = tc.codigo, bbTC = tc.botao, EditTCDes = tc.descricao;
     DBEditPlpg = pg.codigo, bbPlpg = pg.botao, EditPlpgDes = pg.descricao;
@@ -135,11 +135,11 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
                                      400, 66, 140);
     DBEditCliEmail = kv::EditRotulado(TabProposta, &DsProp, "DBEditCliEmail", "cbpropecliemail",
                                       QStringLiteral("e-mail"), 550, 66, 200);
-    const CampoCodigoProp uf = campoCodigo(TabProposta, &DsProp, "DBEditCliUF", "cbpropcliuf", "UF", 400, 110);
+    const CampoCodigoCestaProp uf = campoCodigoCestaProp(TabProposta, &DsProp, "DBEditCliUF", "cbpropcliuf", "UF", 400, 110);
     DBEditCliUF = uf.codigo, bbUF = uf.botao, EditUFDes = uf.descricao;
     EditUFDes->SetVisible(false);
-    const CampoCodigoProp mun =
-        campoCodigo(TabProposta, &DsProp, "DBEditCliMun", "cbpropclimuncod", "Município", 400, 154);
+    const CampoCodigoCestaProp mun =
+        campoCodigoCestaProp(TabProposta, &DsProp, "DBEditCliMun", "cbpropclimuncod", "Município", 400, 154);
     DBEditCliMun = mun.codigo, bbMun = mun.botao, EditMunDes = mun.descricao;
     DBEditCliFone = kv::EditRotulado(TabProposta, &DsProp, "DBEditCliFone", "cbpropclifone", QStringLiteral("Fone"),
                                      400, 198, 120);
@@ -164,8 +164,8 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
                                {"estqtdedisp", "Estoque"},
                                {"cbpropivl", "Valor"},
                                {"cbpropiqtde", "Qtde"}});
-    const CampoCodigoProp cesta =
-        campoCodigo(TabItens, &DsProp, "DBEditCesta", "cbpropcbprocod", "Cesta Referência", 8, 280);
+    const CampoCodigoCestaProp cesta =
+        campoCodigoCestaProp(TabItens, &DsProp, "DBEditCesta", "cbpropcbprocod", "Cesta Referência", 8, 280);
     DBEditCesta = cesta.codigo, bbCesta = cesta.botao, EditCestaDes = cesta.descricao;
     DBRadioCadPro = new TDBRadioGroup(TabItens);
     DBRadioCadPro->SetName(QStringLiteral("DBRadioCadPro"));
@@ -639,10 +639,10 @@ void TFormCestaProp::CalcularTotais()
         const kv::Decimal vl = kv::ValorListaProposta(itens);
         QueryProp.FieldByName(QStringLiteral("cbpropvl"))->SetAsDecimal(vl);
         QueryProp.FieldByName(QStringLiteral("cbpropvlven"))
-            ->SetAsDecimal(kv::ValorVendaProposta(vl, decimal(QueryProp.FindField(QStringLiteral("cbproppercdesc")))));
+            ->SetAsDecimal(kv::ValorVendaProposta(vl, decimalCestaProp(QueryProp.FindField(QStringLiteral("cbproppercdesc")))));
     }
     const auto cenarios = kv::CenariosProposta(
-        QueryProp.Active() ? decimal(QueryProp.FindField(QStringLiteral("cbpropvlven"))) : kv::Decimal());
+        QueryProp.Active() ? decimalCestaProp(QueryProp.FindField(QStringLiteral("cbpropvlven"))) : kv::Decimal());
     for (int c = 0; c < 7; ++c) {
         EditCenVl[c]->SetText(cenarios[c].vlven.format(u"#,##0.00"));
         EditCenPerc[c]->SetText(cenarios[c].percCom);
@@ -655,17 +655,17 @@ void TFormCestaProp::saiPercDesc()
     if (!editando())
         return;
     QueryProp.FieldByName(QStringLiteral("cbpropvlven"))
-        ->SetAsDecimal(kv::ValorVendaProposta(decimal(QueryProp.FindField(QStringLiteral("cbpropvl"))),
-                                              decimal(QueryProp.FindField(QStringLiteral("cbproppercdesc")))));
+        ->SetAsDecimal(kv::ValorVendaProposta(decimalCestaProp(QueryProp.FindField(QStringLiteral("cbpropvl"))),
+                                              decimalCestaProp(QueryProp.FindField(QStringLiteral("cbproppercdesc")))));
 }
 
 void TFormCestaProp::saiTotal()
 {
-    const kv::Decimal vl = decimal(QueryProp.FindField(QStringLiteral("cbpropvl")));
+    const kv::Decimal vl = decimalCestaProp(QueryProp.FindField(QStringLiteral("cbpropvl")));
     if (!editando() || vl <= kv::Decimal())
         return;
     QueryProp.FieldByName(QStringLiteral("cbproppercdesc"))
-        ->SetAsDecimal(kv::PercDescProposta(vl, decimal(QueryProp.FindField(QStringLiteral("cbpropvlven")))));
+        ->SetAsDecimal(kv::PercDescProposta(vl, decimalCestaProp(QueryProp.FindField(QStringLiteral("cbpropvlven")))));
 }
 
 bool TFormCestaProp::termosInformados()
@@ -673,7 +673,7 @@ bool TFormCestaProp::termosInformados()
     const TDBEdit *termos[] = {DBEditLP, DBEditTC, DBEditPlpg};
     for (int i = 0; i < 3; ++i)
         if (termos[i]->Text().trimmed().isEmpty()) {
-            Mensagem(QString::fromUtf8(faltaTermo[i]), 8);
+            Mensagem(QString::fromUtf8(faltaTermoCestaProp[i]), 8);
             return false;
         }
     return true;

@@ -14,7 +14,7 @@ bool TFormCestaPropBuscaPro::ColunaTexto = true;
 
 namespace {
 
-kv::Decimal numero(const QVariant &v)
+kv::Decimal cpbpNumero(const QVariant &v)
 {
     kv::Decimal d;
     return kv::Decimal::fromVariant(v, &d) ? d : kv::Decimal();
@@ -27,13 +27,13 @@ namespace kv {
 TColor CorLinhaCestaPropBuscaPro(const QVariant &estoque, const QVariant &promocao, const QVariant &campanha,
                                  const QVariant &percdesc)
 {
-    if (numero(estoque) <= Decimal())
+    if (cpbpNumero(estoque) <= Decimal())
         return clMaroon;
-    if (numero(promocao) >= Decimal(1))
+    if (cpbpNumero(promocao) >= Decimal(1))
         return clGreen;
-    if (!campanha.isNull() && campanha.isValid() && numero(campanha) > Decimal())
+    if (!campanha.isNull() && campanha.isValid() && cpbpNumero(campanha) > Decimal())
         return clTeal;
-    if (numero(percdesc).round(0) > Decimal())
+    if (cpbpNumero(percdesc).round(0) > Decimal())
         return clWindowText;
     return clBlack;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char *const colunasCabecalho[] = {
+const char *const colunasCabecalhoCopia[] = {
     "cbpropcadusuparcod", "cbpropcadhorario", "cbpropaltusuparcod", "cbpropalthorario", "cbpropacao",
     "cbpropsta",          "cbpropdes",        "cbproplpcod",        "cbpropcadcli",     "cbpropcliparcod",
     "cbpropclinome",      "cbpropclicnpj",    "cbpropcliuf",        "cbpropclimuncod",  "cbpropecliemail",
@@ -19,10 +19,10 @@ const char *const colunasCabecalho[] = {
     "cbpropcbprocod",     "cbpropobs",        "cbpropvl",           "cbpropvlven",      "cbpropobssep",
     "cbpropdtprog"};
 
-const char *const colunasItem[] = {"cbpropiprocod", "prodes", "cbpropivl", "cbpropiqtde", "cbpropivlven",
+const char *const colunasItemCopia[] = {"cbpropiprocod", "prodes", "cbpropivl", "cbpropiqtde", "cbpropivlven",
                                    "estqtdedisp"};
 
-int inteiro(const TDataSet *ds, const char *campo)
+int inteiroCopia(const TDataSet *ds, const char *campo)
 {
     const TField *f = ds->FindField(QString::fromLatin1(campo));
     return f ? f->AsInteger() : 0;
@@ -53,7 +53,7 @@ void TServicoCestaPropCopiarProposta::Executar()
 
     m_cabecalho->Append();
     m_cabecalho->FieldByName(QStringLiteral("cbpropcod"))->SetAsInteger(0);
-    for (const char *c : colunasCabecalho) {
+    for (const char *c : colunasCabecalhoCopia) {
         const QString nome = QString::fromLatin1(c);
         m_cabecalho->FieldByName(nome)->SetValue(origem->FieldByName(nome)->Value());
     }
@@ -69,15 +69,15 @@ void TServicoCestaPropCopiarProposta::Executar()
             "left join f_preco(cast(:1 as integer), cast(:2 as integer), cast(:3 as integer), cast(:4 as integer), "
             "cast(:5 as integer)) as preco on procod = fprprocod and uvecod = fprembcod "
             "where cbpropicbpropcod= :6 order by prodes"),
-        QVariantList{CodigoEmpresa, inteiro(m_cabecalho, "cbproplpcod"), FuncionarioUsuario(),
-                     inteiro(m_cabecalho, "cbpropcliparcod"), inteiro(m_cabecalho, "cbpropplpgcod"),
-                     inteiro(m_cabecalho, "cbproptccod"), m_proposta});
+        QVariantList{CodigoEmpresa, inteiroCopia(m_cabecalho, "cbproplpcod"), FuncionarioUsuario(),
+                     inteiroCopia(m_cabecalho, "cbpropcliparcod"), inteiroCopia(m_cabecalho, "cbpropplpgcod"),
+                     inteiroCopia(m_cabecalho, "cbproptccod"), m_proposta});
     kv::Decimal total;
     for (itens->First(); !itens->Eof(); itens->Next()) {
         m_itens->Append();
         m_itens->FieldByName(QStringLiteral("cbpropicbpropcod"))->SetAsInteger(0);
         m_itens->FieldByName(QStringLiteral("cbpropipercdesc"))->SetAsInteger(0);
-        for (const char *c : colunasItem) {
+        for (const char *c : colunasItemCopia) {
             const QString nome = QString::fromLatin1(c);
             m_itens->FieldByName(nome)->SetValue(itens->FieldByName(nome)->Value());
         }
