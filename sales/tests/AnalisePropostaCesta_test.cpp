@@ -80,19 +80,18 @@ struct VendasAcumuladas : AnalisePropostaCesta {
 
 TEST_F(VendasAcumuladas, EveryCompanyWithoutOneAndTheTotalLastInBothOrders)
 {
-    // Sales to cents: 100.00 of 150.00 is 66.67%.
+    // Sales to cents: 100.00 of 150.00 is 66.67% (fields shown as the grid does).
     EXPECT_EQ(linhas(kv::SQLVendasAcumuladas(QStringLiteral("Data"), true, false), periodo, campos),
-              (QStringList{"D|05/12/2026|66.67|100.00|60.00|10.00|90.00|30.00",
-                           "D|05/12/2026|33.33|50.00|30.00|0.00|50.00|0.00",
-                           "T|0|100.00|150.00|90.00|10.00|140.00|30.00"}));
+              (QStringList{"D|05/12/2026|66,67|100|60|10|90|30", "D|05/12/2026|33,33|50|30|0|50|0",
+                           "T|0|100|150|90|10|140|30"}));
     const QStringList alfabetica =
         linhas(kv::SQLVendasAcumuladas(QStringLiteral("Data"), false, false), periodo, campos);
     ASSERT_EQ(alfabetica.size(), 3);
-    EXPECT_TRUE(alfabetica.last().startsWith(QLatin1String("T|0|100.00|150.00")));
+    EXPECT_TRUE(alfabetica.last().startsWith(QLatin1String("T|0|100|150|")));
     // One company: its share of its own sales.
     EXPECT_EQ(linhas(kv::SQLVendasAcumuladas(QStringLiteral("Cliente"), false, true), periodo,
                      {"aprcod", "aprdes", "part", "vl_fat", "vl_dc"}),
-              (QStringList{"50|MERCADO|100.00|100.00|0.00", "51|PADARIA|0.00|0.00|10.00", "0|Total|100.00|100.00|10.00"}));
+              (QStringList{"50|MERCADO|100|100|0", "51|PADARIA|0|0|10", "0|Total|100|100|10"}));
     EXPECT_EQ(kv::ApresentacoesVendas().size(), 12);
     for (const QString &a : kv::ApresentacoesVendas())
         EXPECT_NO_THROW(linhas(kv::SQLVendasAcumuladas(a, true, true), periodo, {"aprcod"})) << a.toStdString();
@@ -104,7 +103,7 @@ TEST_F(VendasAcumuladas, PurchaseHistoryOfTheCustomerOrOfEveryone)
     const QStringList campos{"fat_par_cod", "fat_nf_num", "fat_vl", "fat_nf_sta"};
     QStringList todos = linhas(kv::SQLHistoricoCompras(false, false), periodo, campos);
     todos.sort();
-    EXPECT_EQ(todos, (QStringList{"50|1|100.004|FT", "50|2|30|EX", "51|1|50|FT", "51|3|10|FT"}));
+    EXPECT_EQ(todos, (QStringList{"50|1|100,004|FT", "50|2|30|EX", "51|1|50|FT", "51|3|10|FT"}));
     EXPECT_EQ(linhas(kv::SQLHistoricoCompras(true, true), {periodo[0], periodo[1], 10, 51}, campos),
               (QStringList{"51|3|10|FT"}));
     EXPECT_EQ(linhas(kv::SQLItensNotaHistorico(), {3, QStringLiteral("1"), 51, 10}, {"procod", "nfipuveun", "nfivt"}),

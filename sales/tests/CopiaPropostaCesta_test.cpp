@@ -96,7 +96,7 @@ TEST_F(CopiaPropostaCesta, ApprovedProposalCopiesAsPendingWithTodaysPrices)
     ASSERT_EQ(itens.RecordCount(), 2);
     itens.First();
     EXPECT_EQ(item("cbpropiprocod"), "501");
-    EXPECT_EQ(item("cbpropivl"), "11.72");
+    EXPECT_EQ(itens.FieldByName(QStringLiteral("cbpropivl"))->AsDecimal(), kv::Decimal::fromString(u"11.72"));
     EXPECT_EQ(item("cbpropicbpropcod"), "0");
     itens.Next();
     EXPECT_EQ(item("cbpropiprocod"), "502");
@@ -113,7 +113,7 @@ TEST_F(CopiaPropostaCesta, ApprovedProposalCopiesAsPendingWithTodaysPrices)
     itens.Delete();
     p = kv::LePropostaCesta(cabecalho, itens);
     kv::GravaPropostaCesta(p);
-    EXPECT_EQ(noBanco("select concat_ws('|', cbpropcod, cbpropsta, cbpropdes, cbpropcliparcod, cbpropvl, "
+    EXPECT_EQ(noBanco("select concat_ws('|', cbpropcod, trim(cbpropsta), cbpropdes, cbpropcliparcod, cbpropvl, "
                       "cbproppercdesc, cbpropvlven, cbpropcadusuparcod, cbpropacao, cbpropobs is null) from cbprop "
                       "where cbpropcod = 61"),
               "61|P|CESTA NATAL|50|23.44|0|23.44|77|INSERT-Tela Proposta Cesta Básica|t");

@@ -70,9 +70,9 @@ TEST(CalculoPropostaCesta, DiscountAndTotalFollowEachOther)
     EXPECT_EQ(kv::ValorVendaProposta(D("200.00"), D("5")), D("190.00"));
     EXPECT_EQ(kv::PercDescProposta(D("200.00"), D("150.00")), D("25.0000"));
     EXPECT_EQ(kv::PercDescProposta(D("300.00"), D("200.00")), D("33.3333"));
-    // Back from the rounded percent the total may move by a cent, as the
-    // next recalculation shows it.
-    EXPECT_EQ(kv::ValorVendaProposta(D("300.00"), D("33.3333")), D("200.00"));
+    // Back from the rounded percent the total moves by a cent: the factor
+    // keeps four decimals (0.6667), as the next recalculation shows it.
+    EXPECT_EQ(kv::ValorVendaProposta(D("300.00"), D("33.3333")), D("200.01"));
 }
 
 TEST(CalculoPropostaCesta, ScenariosAndCommissionsOnTheSaleValue)
@@ -127,7 +127,7 @@ struct PropostaCestaBanco : ::testing::Test, kv::test::BancoDeTela {
     QString estado(int cod) const
     {
         // Values without their trailing zeros: the adjustment divides.
-        return noBanco(QStringLiteral("select concat_ws('|', cbpropsta, cbpropdes, trim_scale(cbpropvl), "
+        return noBanco(QStringLiteral("select concat_ws('|', trim(cbpropsta), cbpropdes, trim_scale(cbpropvl), "
                                       "trim_scale(cbproppercdesc), trim_scale(cbpropvlven), cbpropacao, cbpropobs, "
                                       "(select string_agg(concat_ws(':', cbpropiprocod, trim_scale(cbpropiqtde), "
                                       "trim_scale(cbpropivl), trim_scale(cbpropipercdesc), trim_scale(cbpropivlven)), "
