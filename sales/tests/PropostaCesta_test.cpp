@@ -263,7 +263,7 @@ TEST_F(PropostaCestaBanco, ApprovalByAnotherWorkstationMeanwhileRefusesTheSave)
             }
         });
     EXPECT_EQ(recusa, kv::PropostaAprovadaNaoAltera());
-    EXPECT_EQ(estado(cod), "A|CESTA NATAL|8.4|7|7.81|UPDATE-Tela Proposta Cesta Básica||"
+    EXPECT_EQ(estado(cod), "A|CESTA NATAL|8.4|7|7.81|UPDATE-Tela Proposta Cesta Básica|"
                            "501:3:1.2:7:1.12,502:2:2.4:7:2.225");
 }
 
