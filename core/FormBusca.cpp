@@ -15,6 +15,7 @@ namespace kv {
 
 int UltimaColunaBusca = 0;
 int UltimaColunaL4 = 0;
+QString UltimoTextoBusca;
 TDataSource *FonteChamadora = nullptr;
 bool LinhaEscolhidaL = false;
 bool LinhaEscolhidaLAvanc = false;
@@ -229,8 +230,21 @@ void LigaPadrao(TQuery &consulta, const QString &padrao)
             consulta.Params[i].SetAsString(padrao);
 }
 
+QString AlteraSQLGrade(const QString &sql, const QString &campo, bool decrescente)
+{
+    return ReconstroiBusca(sql, campo, ReconstrucaoBusca::DigitacaoLAvanc, decrescente);
+}
+
 void BuscaDigitada(TQuery &consulta, TDBGrid *grade, const QString &texto, ReconstrucaoBusca modo,
                    bool &colunaTexto)
+{
+    BuscaDigitada(consulta, grade, texto, colunaTexto, UltimaColunaBusca, [&consulta, modo](const QString &campo) {
+        return ReconstroiBusca(consulta.SQL.Text(), campo, modo, OrdemDecrescente);
+    });
+}
+
+void BuscaDigitada(TQuery &consulta, TDBGrid *grade, const QString &texto, bool &colunaTexto, int &colunaLembrada,
+                   const std::function<QString(const QString &campo)> &redireciona)
 {
     const int coluna = grade->SelectedIndex();
     TColumn *col = grade->Columns(coluna);
@@ -240,9 +254,9 @@ void BuscaDigitada(TQuery &consulta, TDBGrid *grade, const QString &texto, Recon
     const TipoColunaBusca tipo = TipoColuna(col->Field());
     consulta.DisableControls();
     try {
-        if (coluna != UltimaColunaBusca) {
-            consulta.SQL.SetText(ReconstroiBusca(consulta.SQL.Text(), campo, modo, OrdemDecrescente));
-            UltimaColunaBusca = coluna;
+        if (coluna != colunaLembrada) {
+            consulta.SQL.SetText(redireciona(campo));
+            colunaLembrada = coluna;
             SegueTipoColuna(colunaTexto, tipo);
         }
         consulta.Close();
@@ -353,6 +367,14 @@ bool FormBusca::TrocouColuna()
 
 QChar FormBusca::DigitaEBusca(QChar &Key, ReconstrucaoBusca modo)
 {
+    return DigitaEBusca(Key, UltimaColunaBusca, [this, modo](const QString &campo) {
+        return ReconstroiBusca(Consulta().SQL.Text(), campo, modo, OrdemDecrescente);
+    });
+}
+
+QChar FormBusca::DigitaEBusca(QChar &Key, int &colunaLembrada,
+                              const std::function<QString(const QString &campo)> &redireciona)
+{
     FiltraTeclaBusca(Key, m_colunaTexto, false);
     const QChar tecla = Key;
     // The grid is read-only: keys are the search's, never the grid's own
@@ -363,8 +385,15 @@ QChar FormBusca::DigitaEBusca(QChar &Key, ReconstrucaoBusca modo)
     if (tecla == QChar(13) || tecla == QChar(27))
         return tecla;
     SetTextoBusca(DigitaTextoBusca(TextoBusca(), tecla));
-    BuscaDigitada(Consulta(), DBGridB, TextoBusca(), modo, m_colunaTexto);
+    BuscaDigitada(Consulta(), DBGridB, TextoBusca(), m_colunaTexto, colunaLembrada, redireciona);
     return QChar();
+}
+
+void FormBusca::GuardaUltimaBusca()
+{
+    UltimoTextoBusca = TextoBusca();
+    UltimaColunaBusca = DBGridB->SelectedIndex();
+    OrdemDecrescente = false;
 }
 
 void FormBusca::PiscaJanela()

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TColumn;
 class TDBGrid;
 class TDataSource;
@@ -41,6 +43,8 @@ namespace kv {
 extern int UltimaColunaBusca;
 // The grid column selected when the shared search form last closed.
 extern int UltimaColunaL4;
+// The typed text of the last search of a dialog that keeps the memory.
+extern QString UltimoTextoBusca;
 // The data source whose dataset the register search reloads.
 extern TDataSource *FonteChamadora;
 // A row was chosen in the search form / the multi-selection form.
@@ -86,6 +90,13 @@ enum class ReconstrucaoBusca {
 // the last search column" (title click).
 QString ReconstroiBusca(const QString &sql, const QString &campo, ReconstrucaoBusca modo, bool decrescente);
 
+// The re-targeting of the basket screens' search dialogs: the statement
+// upper-cased, the expression of `campo` (or of its alias) filtered as text in
+// capitals at the first LIKE, and put first in the first ORDER BY in place of
+// the former first key, descending when `decrescente` and the former list
+// was not. The multi-selection form's typing rebuilds statements exactly so.
+QString AlteraSQLGrade(const QString &sql, const QString &campo, bool decrescente);
+
 // Binds every ":0" of the query to the pattern.
 void LigaPadrao(TQuery &consulta, const QString &padrao);
 
@@ -94,6 +105,11 @@ void LigaPadrao(TQuery &consulta, const QString &padrao);
 // search column (which it becomes), then the typed text is searched in it.
 void BuscaDigitada(TQuery &consulta, TDBGrid *grade, const QString &texto, ReconstrucaoBusca modo,
                    bool &colunaTexto);
+// The same for a dialog that remembers its own re-targeted column
+// (`colunaLembrada`, -1 for none) and rebuilds its statement its own way:
+// `redireciona` gives the statement for the selected column's field.
+void BuscaDigitada(TQuery &consulta, TDBGrid *grade, const QString &texto, bool &colunaTexto, int &colunaLembrada,
+                   const std::function<QString(const QString &campo)> &redireciona);
 
 // The column change of a search grid: the status bar names the column, the
 // typed text is emptied and its panel sized for the field; returns the kind
@@ -142,6 +158,10 @@ public:
     QString TextoBusca() const;
     void SetTextoBusca(const QString &texto);
 
+    // Leaves the typed text and the selected column in the last-search
+    // memory and clears the descending flag (a dialog's close).
+    void GuardaUltimaBusca();
+
     // Flashes the window's caption and taskbar button.
     void PiscaJanela();
 
@@ -167,6 +187,10 @@ protected:
     // when it was Enter or Esc (for the form's own handling), #0 otherwise.
     // The key itself never reaches the grid.
     QChar DigitaEBusca(QChar &Key, ReconstrucaoBusca modo);
+    // The same for a dialog that remembers its own re-targeted column and
+    // rebuilds its statement its own way (see BuscaDigitada).
+    QChar DigitaEBusca(QChar &Key, int &colunaLembrada,
+                       const std::function<QString(const QString &campo)> &redireciona);
 
     bool &m_colunaTexto;
 

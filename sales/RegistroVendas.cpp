@@ -1,5 +1,7 @@
 #include "sales/RegistroVendas.h"
 
+#include "sales/baskets/TFormCesta.h"
+#include "sales/baskets/TFormCestaProp.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
@@ -87,6 +89,8 @@ void RegistraTelasVendas()
     // "frmapoio" passes no mode: the form keeps its channel "TL" then.
     RegistraTela(QStringLiteral("TFrmApoio"),
                  TelaDe<TFrmApoio>(FrmApoio, [](TFrmApoio &t, const QVariant &m) { t.DefineModo(m); }));
+    RegistraTela(QStringLiteral("TFormCesta"), TelaDe(FormCesta));
+    RegistraTela(QStringLiteral("TFormCestaProp"), TelaDe(FormCestaProp));
 }
 
 void RegistraExclusoesVendas()

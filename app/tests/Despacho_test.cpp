@@ -280,6 +280,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvvarejo (TFormPVvarejo)",
              "formpvbalcao (TFormPVBalcao)",
              "frmapoio (TFrmApoio)",
+             "formcesta (TFormCesta)",
+             "formcestaprop (TFormCestaProp)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",

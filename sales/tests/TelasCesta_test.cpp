@@ -1,0 +1,158 @@
+// The basket register and the proposal screens as a user drives them:
+// items typed into the composition with the existing-item question and the
+// quantity refusal, a basket saved and found again; a proposal with items
+// priced from the entry line, its totals and scenarios, the stock question
+// and the save; an approved proposal refused for alteration.
+
+#include "core/tests/ApoioTelas.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "sales/RegistroVendas.h"
+#include "sales/baskets/TFormCesta.h"
+#include "sales/baskets/TFormCestaProp.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TelasCesta : ::testing::Test, kv::test::BancoDeTela {
+    TelasCesta()
+    {
+        CodigoEmpresa = 10;
+        tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (1, 'ana', 77)");
+        tdb.exec("insert into app (appcod, appsigla, appdes) values (1, 'RE', 'REVENDA'), (2, 'CB', 'CESTA')");
+        tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'DIVERSAS')");
+        tdb.exec("insert into pro (procod, prodes, promarcascod) values (501, 'ARROZ', 1), (502, 'FEIJAO', 1)");
+        tdb.exec("insert into est (estprocod, estempparcod, estappcod, estqtde) values (501, 10, 1, 40), "
+                 "(502, 10, 1, 2)");
+        tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
+                 "(8002, 502, 'P', 1, 'S')");
+        tdb.exec("insert into par (parcod, pardes, parsit) values (50, 'MERCADO', 'A')");
+        tdb.exec("insert into cli (cliparcod) values (50)");
+        tdb.exec("select setval('seq_pro', 9000)");
+        kv::RegistraTelasVendas();
+    }
+    ~TelasCesta() override
+    {
+        delete FormCesta;
+        delete FormCestaProp;
+        kv::LimpaRegistroTelas();
+        CodigoEmpresa = 0;
+    }
+    static void entrada(TEdit *codigo, TEdit *qtde, const QString &produto, const QString &quantidade)
+    {
+        codigo->SetText(produto);
+        qtde->SetText(quantidade);
+    }
+};
+
+TEST_F(TelasCesta, BasketRegisterTypesItemsAndSavesThem)
+{
+    kv::MostraTela(QStringLiteral("TFormCesta"));
+    kv::test::showActive(FormCesta);
+    TFormCesta *f = FormCesta;
+    f->tbNovo->Click();
+    EXPECT_TRUE(f->GroupBoxItens->isEnabled());
+    f->DBEditDes->SetText(QStringLiteral("CESTA TELA"));
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        entrada(f->EditProCod, f->EditQt, QStringLiteral("501"), QStringLiteral("2,5"));
+        f->IncluirItem();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Informe a Qtde que compoe o produto");
+    }
+    entrada(f->EditProCod, f->EditQt, QStringLiteral("501"), QStringLiteral("2"));
+    f->IncluirItem();
+    entrada(f->EditProCod, f->EditQt, QStringLiteral("502"), QStringLiteral("1"));
+    f->IncluirItem();
+    EXPECT_EQ(f->EditNumItens->Text(), "2");
+    {
+        // The product again: alter takes its quantity into the entry line.
+        kv::ModalScript script;
+        script.press("&Alterar");
+        f->EditProCod->SetText(QStringLiteral("501"));
+        f->TratarItemNoPedido();
+        EXPECT_EQ(f->EditQt->Text(), "2");
+    }
+    f->EditQt->SetText(QStringLiteral("4"));
+    f->IncluirItem();
+    EXPECT_EQ(f->EditNumItens->Text(), "2");
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select string_agg(cbicbprocod || ':' || cbiitemprocod || ':' || cbiqtde, ',' order by "
+                      "cbiitemprocod) from cbi"),
+              "9001:501:4,9001:502:1");
+    EXPECT_EQ(f->QueryCesta.FieldByName(QStringLiteral("procod"))->AsInteger(), 9001);
+    EXPECT_EQ(f->DsCesta.State(), dsBrowse);
+    EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+}
+
+TEST_F(TelasCesta, ProposalFromTheEntryLineToTheSave)
+{
+    tdb.exec("insert into lp (lpcod, lpdes) values (1, 'VAREJO')");
+    kv::MostraTela(QStringLiteral("TFormCestaProp"));
+    kv::test::showActive(FormCestaProp);
+    TFormCestaProp *f = FormCestaProp;
+    f->tbNovo->Click();
+    EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropsta"))->AsString(), "P");
+    EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropcadpro"))->AsString(), "A");
+    f->QueryProp.FieldByName(QStringLiteral("cbpropdes"))->SetAsString(QStringLiteral("CESTA TELA"));
+    f->QueryProp.FieldByName(QStringLiteral("cbpropcliparcod"))->SetAsInteger(50);
+    f->QueryProp.FieldByName(QStringLiteral("cbpropcadpro"))->SetAsString(QStringLiteral("C"));
+    f->QueryProp.FieldByName(QStringLiteral("cbproppercdesc"))->SetAsInteger(10);
+    // A unit value as the search formats it.
+    f->EditProCod->SetText(QStringLiteral("501"));
+    f->EditProDes->SetText(QStringLiteral("ARROZ"));
+    f->EditVlVen->SetText(QStringLiteral("1.234,56"));
+    f->EditEstDisp->SetText(QStringLiteral("40"));
+    f->EditQtde->SetText(QStringLiteral("2"));
+    f->IncluirItem();
+    f->EditProCod->SetText(QStringLiteral("502"));
+    f->EditProDes->SetText(QStringLiteral("FEIJAO"));
+    f->EditVlVen->SetText(QStringLiteral("10,00"));
+    f->EditEstDisp->SetText(QStringLiteral("2"));
+    f->EditQtde->SetText(QStringLiteral("3"));
+    f->IncluirItem();
+    f->CalcularTotais();
+    EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropvl"))->AsDecimal(), kv::Decimal::fromString(u"2499.12"));
+    EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropvlven"))->AsDecimal(),
+              kv::Decimal::fromString(u"2249.21"));
+    EXPECT_EQ(f->EditCenVl[0]->Text(), "2.316,69");
+    EXPECT_EQ(f->EditCenCom[3]->Text(), "44,98");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbGravarClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1),
+                  "Crítica: \n** Produto FEIJAO com estoque insuficiente.\n\nDeseja continuar mesmo assim?");
+        EXPECT_EQ(script.shown()[1].text.section('\n', 1), "Proposta gravada com sucesso!");
+    }
+    const QString cod = noBanco("select max(cbpropcod) from cbprop");
+    EXPECT_EQ(noBanco("select string_agg(cbpropiprocod || ':' || cbpropivl || ':' || cbpropiqtde, ',' order by "
+                      "cbpropiprocod) from cbpropi"),
+              "501:1234.56:2,502:10:3");
+    EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropcod"))->AsString(), cod);
+    EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+
+    // Approved meanwhile: no alteration.
+    tdb.exec("update cbprop set cbpropsta = 'A'");
+    f->QueryProp.Close();
+    f->QueryProp.Open();
+    kv::ModalScript script;
+    script.press("OK");
+    f->tbAlterar->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Proposta não pode ser alterada depois de aprovada.");
+    EXPECT_EQ(f->DsProp.State(), dsBrowse);
+    EXPECT_FALSE(f->tbAprovar->isEnabled());
+    EXPECT_TRUE(f->tbDesaprovar->isEnabled());
+}
+
+} // namespace
