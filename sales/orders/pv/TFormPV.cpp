@@ -12,6 +12,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
