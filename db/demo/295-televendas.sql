@@ -15,7 +15,7 @@ insert into visitas (visitas_cliparcod, visitas_data_agendamento, visitas_cod_ve
 
 insert into doc (docempparcod, doccod, doctipo, docsta, docdsta, docfunparcod, docdlan, docdvenc, docv, doctccod,
                  docnum, docdevparcod, doc_conta_id, doc_notafiscal, docparc, docdvenco, docdemi)
-values (191, 29510, 'CRC', 'LA', now(), 0, current_date - 40, current_date - 5, 320.50, 2, 'DEMO-TL', 515, 1, '2951',
+values (191, 29510, 'CRC', 'LA', now(), 0, current_date - 40, current_date - 5, 320.50, 2, 'DEMO-TL', 29501, 1, '2951',
         '1/1', current_date - 5, current_date - 40)
   on conflict do nothing;
 insert into docs select docempparcod, doccod, docsta, docdsta, 0 from doc where doccod = 29510 on conflict do nothing;

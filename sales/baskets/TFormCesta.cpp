@@ -35,7 +35,7 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
     DBEditDes = kv::EditDoCampo(g, &DsCesta, "DBEditDes", "prodes", 120, 30, 500);
     GroupBoxItens = new TGroupBox(g, QStringLiteral("Itens da Cesta Básica"));
     GroupBoxItens->SetName(QStringLiteral("GroupBoxItens"));
-    GroupBoxItens->SetBounds(120, 60, 600, 380);
+    GroupBoxItens->SetBounds(120, 60, 600, 336);
     const kv::CodigoBusca pro = kv::CodigoComBusca(GroupBoxItens, "EditProCod", "Produto", 8, 16);
     EditProCod = pro.codigo;
     EditProDes = pro.descricao;
@@ -45,12 +45,12 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
     EditQt = new TEdit(GroupBoxItens);
     EditQt->SetName(QStringLiteral("EditQt"));
     EditQt->SetBounds(480, 34, 80, 21);
-    DBGridItens = kv::GradeEm(GroupBoxItens, "DBGridItens", &DsItens, 8, 64, 580, 270,
+    DBGridItens = kv::GradeEm(GroupBoxItens, "DBGridItens", &DsItens, 8, 64, 580, 230,
                               {{"cbiitemprocod", "Código"}, {"prodes", "Produto"}, {"cbiqtde", "Qtde"}});
-    kv::RotuloEm(GroupBoxItens, "Núm.Itens", 8, 342);
+    kv::RotuloEm(GroupBoxItens, "Núm.Itens", 8, 302);
     EditNumItens = new TEdit(GroupBoxItens);
     EditNumItens->SetName(QStringLiteral("EditNumItens"));
-    EditNumItens->SetBounds(80, 340, 80, 21);
+    EditNumItens->SetBounds(80, 300, 80, 21);
     EditNumItens->SetReadOnly(true);
 
     QueryCesta.SQL.SetText(QStringLiteral("select *\nfrom pro\nwhere procod=:0"));

@@ -214,9 +214,10 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
             (*grade[l])->setAlignment(Qt::AlignRight);
         }
     }
-    DBRadioSta = new TDBRadioGroup(g, QStringLiteral("Status"));
+    DBRadioSta = new TDBRadioGroup(t, QStringLiteral("Status"));
     DBRadioSta->SetName(QStringLiteral("DBRadioSta"));
-    DBRadioSta->SetBounds(4, 556, 200, 44);
+    DBRadioSta->SetBounds(8, 54, 262, 48);
+    DBRadioSta->SetColumns(2);
     DBRadioSta->SetItems({QStringLiteral("Pendente"), QStringLiteral("Aprovada")});
     DBRadioSta->SetValues({QStringLiteral("P"), QStringLiteral("A")});
     DBRadioSta->SetDataSource(&DsProp);

@@ -260,9 +260,9 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     LabelCabecasGado = rotulo(TabCadastro, "Qtde. de Funcionarios", 136, 198, 120);
     campo(TabCadastro, &c.DsCli, "DBEditCabecasGado", "cli_cabecas_gado", "", 136, 198, 80);
     campo(TabCadastro, &c.DsCli, "DBEditCliEntSab", "clientsab", "Aceita Entregas aos Sábados", 264, 198, 60);
-    DBEdit36 = campo(TabCadastro, &c.DsCli, "DBEdit36", "cliloccod", "Localidade", 340, 198, 70);
-    bbLoc = botao(TabCadastro, "bbLoc", "...", 412, 214);
-    EditLocDes = texto(TabCadastro, "EditLocDes", 438, 214, 160);
+    DBEdit36 = campo(TabCadastro, &c.DsCli, "DBEdit36", "cliloccod", "Localidade", 416, 198, 70);
+    bbLoc = botao(TabCadastro, "bbLoc", "...", 488, 214);
+    EditLocDes = texto(TabCadastro, "EditLocDes", 514, 214, 88);
     auto *av = campo(TabCadastro, &c.DsCli, "DBEditCliAV", "cli_av_codigo", "Área de Venda", 606, 198, 60);
     av->SetReadOnly(true);
     EditAVDes = texto(TabCadastro, "EditAVDes", 668, 214, 150);
@@ -392,7 +392,7 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     rotulo(financeiro, "Disponível", 322, 48, 100);
     EditLimDisp = texto(financeiro, "EditLimDisp", 322, 64, 110);
     campo(financeiro, &c.DsCli, "DBEditCliBloq", "clibloq", "Bloqueado", 440, 48, 40)->SetReadOnly(true);
-    campo(financeiro, &c.DsCli, "DBEditCliBloqD", "clibloqd", "Data", 488, 48, 90)->SetReadOnly(true);
+    campo(financeiro, &c.DsCli, "DBEditCliBloqD", "clibloqd", "Data", 498, 48, 84)->SetReadOnly(true);
     rotulo(financeiro, "Observações Sobre o Bloqueio", 586, 48, 200);
     Mclibloqobs = memo(financeiro, "Mclibloqobs", 586, 64, 370, 40);
     Mclibloqobs->SetReadOnly(true);
@@ -418,7 +418,7 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     // "Visitas" of the customer
     DBGrid2 = grade(TabVisitasCli, "DBGrid2", &dsVisita,
                     {{"visitas_data_realizacao", "Data de Realização"}, {"pardes", "Vendedor que Realizou"},
-                     {"visitas_cod_pedido", "Pedido"}, {"natureza", "natureza"}, {"tentativa", "tentativa"}},
+                     {"visitas_cod_pedido", "Pedido"}, {"natureza", "Natureza"}, {"tentativa", "Tentativa"}},
                     8, 4, 600, 220);
     memoclivisitaobs = memo(TabVisitasCli, "memoclivisitaobs", 616, 4, 350, 220);
     memoclivisitaobs->SetReadOnly(true);
