@@ -494,8 +494,10 @@ protected:
     std::unique_ptr<TRURoECFUnidadesMedida> fpUnidadesMedida;
     bool m_ativo = false;
 
-private:
+    // The waiting-for-answer flag, whose change fires OnAguardandoRespostaChange.
     void setAguardandoResposta(bool valor);
+
+private:
     void processaMensagens();
     std::unique_ptr<TRURoECFFormMsg> criaFormMsg();
 

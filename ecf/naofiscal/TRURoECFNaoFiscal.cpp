@@ -58,6 +58,23 @@ QStringList pedacos(const QString &t, int n)
     return r;
 }
 
+// Lines of at most n characters: broken at every line feed (a CR LF pair
+// counts as one) and after every n characters, each ending in a line feed;
+// an empty text is one empty line.
+QString quebraLinhas(const QString &texto, int n)
+{
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString r;
+    for (const QString &l : t.split(u'\n')) {
+        if (l.isEmpty())
+            r += u'\n';
+        for (int i = 0; i < l.size(); i += n)
+            r += l.mid(i, n) + u'\n';
+    }
+    return r;
+}
+
 QString fmt(const Decimal &v, const char *mascara) { return v.format(QString::fromLatin1(mascara)); }
 
 bool temMaisDeDuasCasas(const Decimal &v) { return v.round(2) != v; }
@@ -111,7 +128,11 @@ QString TRURoECFNaoFiscal::expandido(const QString &texto) const
     return ComandoExpandidoUmaLinha + texto + ComandoFimExpandido;
 }
 
-void TRURoECFNaoFiscal::GuardaCopia() { m_copia = M; }
+void TRURoECFNaoFiscal::GuardaCopia()
+{
+    M.Estado = fpEstado;
+    m_copia = M;
+}
 void TRURoECFNaoFiscal::RestauraCopia()
 {
     M = m_copia;
@@ -401,24 +422,47 @@ void TRURoECFNaoFiscal::EnviaTexto(const QString &texto)
 {
     if (!Device())
         throw ERURoECFErro(QStringLiteral("Impressora: %1 sem dispositivo.").arg(ModeloStr()));
-    Device()->EnviaString(texto.toLatin1());
-    // A printer off line is waited for, but not for ever.
-    const QDateTime inicio = agora();
-    for (;;) {
-        dormir(IntervaloAposComando);
-        if (Device()->EmLinha(1))
-            return;
-        if (inicio.msecsTo(agora()) >= qint64(TempoMaximoEmLinha) * 1000)
-            throw ERURoECFErro(QStringLiteral("Impressora: %1 fora de linha há mais de %2 segundos.")
-                                   .arg(ModeloStr())
-                                   .arg(TempoMaximoEmLinha));
+    const bool aguardando = AguardandoResposta();
+    setAguardandoResposta(true);
+    try {
+        Device()->EnviaString(texto.toLatin1());
+        // A printer off line is waited for, but not for ever.
+        const QDateTime inicio = agora();
+        for (;;) {
+            dormir(IntervaloAposComando);
+            if (Device()->EmLinha(1))
+                break;
+            if (inicio.msecsTo(agora()) >= qint64(TempoMaximoEmLinha) * 1000)
+                throw ERURoECFErro(QStringLiteral("Impressora: %1 fora de linha há mais de %2 segundos.")
+                                       .arg(ModeloStr())
+                                       .arg(TempoMaximoEmLinha));
+        }
+    } catch (...) {
+        setAguardandoResposta(aguardando);
+        throw;
     }
+    setAguardandoResposta(aguardando);
 }
 
 void TRURoECFNaoFiscal::ImprimeLista(const QStringList &linhas)
 {
-    for (const QString &l : linhas)
-        EnviaTexto(l + QStringLiteral("\r\n"));
+    setAguardandoResposta(true);
+    try {
+        for (const QString &l : linhas)
+            EnviaTexto(l + QStringLiteral("\r\n"));
+    } catch (...) {
+        setAguardandoResposta(false);
+        throw;
+    }
+    setAguardandoResposta(false);
+}
+
+QString TRURoECFNaoFiscal::EnviaComando_ECF(const QString &cmd)
+{
+    const QString texto = quebraLinhas(cmd, Colunas);
+    EnviaTexto(texto);
+    RespostaComando = texto;
+    return RespostaComando;
 }
 
 void TRURoECFNaoFiscal::abreArqBuffer()
@@ -794,6 +838,26 @@ void TRURoECFNaoFiscal::ProgramaComprovanteNaoFiscal(QString &descricao, const Q
     c->Descricao = descricao;
     c->PermiteVinculado = tipo.isEmpty() || tipo.toUpper() == QStringLiteral("V");
     fpComprovantesNaoFiscais->Add(c);
+}
+
+TRURoECFFormaPagamento *TRURoECFNaoFiscal::AchaFPGDescricao(const QString &descricao, bool buscaExata,
+                                                            bool ignorarCase, bool ignorarAcentos)
+{
+    if (TRURoECFFormaPagamento *f = TRURoECFClass::AchaFPGDescricao(descricao, buscaExata, ignorarCase, ignorarAcentos))
+        return f;
+    QString nova = descricao;
+    ProgramaFormaPagamento(nova, true, QString());
+    return TRURoECFClass::AchaFPGDescricao(descricao, buscaExata, ignorarCase, ignorarAcentos);
+}
+
+TRURoECFComprovanteNaoFiscal *TRURoECFNaoFiscal::AchaCNFDescricao(const QString &descricao, bool buscaExata,
+                                                                  bool ignorarCase)
+{
+    if (TRURoECFComprovanteNaoFiscal *c = TRURoECFClass::AchaCNFDescricao(descricao, buscaExata, ignorarCase))
+        return c;
+    QString nova = descricao;
+    ProgramaComprovanteNaoFiscal(nova, QStringLiteral("V"), QString());
+    return TRURoECFClass::AchaCNFDescricao(descricao, buscaExata, ignorarCase);
 }
 
 int TRURoECFNaoFiscal::AchaFormaPagamento(const QString &indice) const
@@ -1238,4 +1302,106 @@ void TRURoECFNaoFiscal::MudaHorarioVerao(bool eHorarioVerao)
 {
     if (eHorarioVerao != M.HorarioVerao)
         MudaHorarioVerao();
+}
+
+// ---- Managerial reports and linked receipts ----
+void TRURoECFNaoFiscal::AbreRelatorioGerencial(int)
+{
+    const TRURoECFEstado estado = Estado();
+    if (estado != estLivre && estado != estRequerZ && estado != estRequerX)
+        throw ERURoECFErro(QStringLiteral("O Estado da Impressora não é \"LIVRE\""));
+    // The snapshot comes before the counters move: a report that fails to
+    // open leaves them as they were.
+    GuardaCopia();
+    try {
+        ++M.NumGNF;
+        ++M.NumGRG;
+        ++M.NumCER;
+        ZeraBuffer();
+        Buffer << centra(QStringLiteral("GNF:") + zeros(M.NumGNF, 6) + QString(9, u' ') + QStringLiteral("GRG:")
+                             + zeros(M.NumGRG, 6),
+                         Colunas);
+        Buffer << QString(Colunas, u'-') << centra(QStringLiteral("NAO E DOCUMENTO FISCAL"), Colunas);
+        Buffer << expandido(centra(QStringLiteral("RELATORIO GERENCIAL"), ColunasExpandido())) << QString();
+        M.ItensCupom.clear();
+        M.PagamentosCupom.clear();
+        CNFsCupom.clear();
+        M.TotalPago = M.SubTotal = Decimal();
+        fpEstado = estRelatorio;
+        IniciaDocumento(false);
+    } catch (...) {
+        ZeraBuffer();
+        RestauraCopia();
+        throw;
+    }
+}
+
+void TRURoECFNaoFiscal::LinhaRelatorioGerencial(const QString &linha, int)
+{
+    QString texto = quebraLinhas(linha, Colunas);
+    texto.replace(u'\n', QStringLiteral("\r\n"));
+    EnviaTexto(texto);
+}
+
+void TRURoECFNaoFiscal::LinhaCupomVinculado(const QString &linha) { LinhaRelatorioGerencial(linha, 0); }
+
+void TRURoECFNaoFiscal::AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, const QString &,
+                                           const Decimal &valor)
+{
+    if (coo.trimmed().isEmpty())
+        throw ERURoECFErro(QStringLiteral("COO inválido"));
+    if (Estado() != estLivre)
+        throw ERURoECFErro(QStringLiteral("O Estado da Impressora não é \"LIVRE\""));
+    if (M.PagamentosCupom.empty())
+        throw ERURoECFErro(QStringLiteral("Ultimo Documento não é Cupom"));
+    const QString numCOO = coo.trimmed().rightJustified(6, u'0');
+    const int pos = AchaFormaPagamento(codFormaPagto);
+    if (pos < 0)
+        throw ERURoECFErro(QStringLiteral("Posição de Pagamento: %1 inválida").arg(codFormaPagto));
+    const Tabela &forma = M.ListaFormasPagamento[size_t(pos)];
+    const bool usada = std::any_of(M.PagamentosCupom.begin(), M.PagamentosCupom.end(),
+                                   [&](const PagamentoCupom &p) { return p.PosFPG == pos; });
+    if (!usada)
+        throw ERURoECFErro(QStringLiteral("Forma de Pagamento: %1 não foi utilizada no Cupom anterior").arg(forma.Descricao));
+    const Decimal totalCompra = M.SubTotal;
+    GuardaCopia();
+    try {
+        ++M.NumGNF;
+        ++M.NumCDC;
+        ZeraBuffer();
+        Buffer << centra(QStringLiteral("GNF:") + zeros(M.NumGNF, 6) + QString(9, u' ') + QStringLiteral("CDC:")
+                             + zeros(M.NumCDC, 6),
+                         Colunas);
+        Buffer << QString() << centra(QStringLiteral("COMPROVANTE NAO FISCAL VINCULADO"), Colunas) << QString();
+        Buffer << justifica(QStringLiteral("COO do documento de compra:|") + numCOO, Colunas);
+        Buffer << justifica(QStringLiteral("VALOR TOTAL DA COMPRA   R$:|") + fmt(totalCompra, "##,###,##0.00"), Colunas);
+        Buffer << justifica(padR(forma.Descricao, 23) + QStringLiteral(" R$:|") + fmt(valor, "##,###,##0.00"), Colunas);
+        Buffer << QString();
+        M.ItensCupom.clear();
+        M.PagamentosCupom.clear();
+        CNFsCupom.clear();
+        M.TotalPago = M.SubTotal = Decimal();
+        fpEstado = estRelatorio;
+        IniciaDocumento(false);
+    } catch (...) {
+        ZeraBuffer();
+        RestauraCopia();
+        throw;
+    }
+}
+
+void TRURoECFNaoFiscal::FechaRelatorio()
+{
+    if (fpEstado != estRelatorio)
+        return;
+    ZeraBuffer();
+    Buffer << MontaRodape();
+    ImprimeBuffer();
+    try {
+        fpEstado = estLivre;
+        SalvaEstado();
+    } catch (...) {
+        // The paper already shows the end of the report.
+        fpEstado = estRelatorio;
+    }
 }

@@ -157,6 +157,18 @@ public:
     void ReducaoZ(const QDateTime &dataHora) override;
     void MudaHorarioVerao() override;
     void MudaHorarioVerao(bool eHorarioVerao) override;
+    QString EnviaComando_ECF(const QString &cmd) override;
+    using TRURoECFClass::AchaFPGDescricao;
+    TRURoECFFormaPagamento *AchaFPGDescricao(const QString &descricao, bool buscaExata, bool ignorarCase,
+                                             bool ignorarAcentos) override;
+    TRURoECFComprovanteNaoFiscal *AchaCNFDescricao(const QString &descricao, bool buscaExata,
+                                                   bool ignorarCase) override;
+    void AbreRelatorioGerencial(int indice) override;
+    void LinhaRelatorioGerencial(const QString &linha, int indiceBMP) override;
+    void AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, const QString &codComprovanteNaoFiscal,
+                            const kv::Decimal &valor) override;
+    void LinhaCupomVinculado(const QString &linha) override;
+    void FechaRelatorio() override;
 
     // ---- Its own steps ----
     void SalvaEstado();

@@ -368,6 +368,125 @@ TEST_F(NaoFiscal, APrinterThatStaysOffLineEndsTheWait)
     EXPECT_EQ(d.NumCupom(), QStringLiteral("000001"));
 }
 
+TEST_F(NaoFiscal, AManagerialReportWithItsCountersAndWrappedLines)
+{
+    ativa();
+    int mudancas = 0;
+    d.OnAguardandoRespostaChange = [&](TRURoECFClass *) { ++mudancas; };
+    d.AbreRelatorioGerencial(0);
+    EXPECT_EQ(d.Estado(), estRelatorio);
+    d.LinhaRelatorioGerencial(QStringLiteral("VENDAS DO TURNO DA MANHA, CAIXA 01, OPERADOR JOAO DA SILVA\r\nTOTAL 10,00"), 0);
+    d.FechaRelatorio();
+    comparaGolden(QStringLiteral("relatorio_gerencial.txt"), impresso());
+    EXPECT_EQ(d.Estado(), estLivre);
+    EXPECT_EQ(d.NumGNF(), QStringLiteral("000001"));
+    EXPECT_EQ(d.NumGRG(), QStringLiteral("000001"));
+    EXPECT_EQ(d.M.NumCER, 1);
+    EXPECT_EQ(d.NumCupom(), QStringLiteral("000001"));
+    // The flag was raised while printing and is down again.
+    EXPECT_GT(mudancas, 0);
+    EXPECT_FALSE(d.AguardandoResposta());
+    // Closing with no report open prints nothing.
+    dispositivo().Enviado.clear();
+    d.FechaRelatorio();
+    EXPECT_TRUE(dispositivo().Enviado.isEmpty());
+    // The counters are kept in the state file.
+    kv::ArquivoIni ini(arquivo());
+    ini.Carregar();
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Variaveis"), QStringLiteral("NumCER"), 0), 1);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Variaveis"), QStringLiteral("Estado"), 0), int(estLivre));
+
+    d.AbreCupom();
+    EXPECT_EQ(mensagem([&] { d.AbreRelatorioGerencial(1); }), QStringLiteral("O Estado da Impressora não é \"LIVRE\""));
+}
+
+TEST_F(NaoFiscal, AReportThatCannotStartLeavesTheCountersAsTheyWere)
+{
+    ativa();
+    dispositivo().EmLinhaPadrao = false;
+    EXPECT_EQ(mensagem([&] { d.AbreRelatorioGerencial(1); }), QStringLiteral("Impressora: NaoFiscal não está pronta."));
+    EXPECT_EQ(d.M.NumGNF, 0);
+    EXPECT_EQ(d.M.NumGRG, 0);
+    EXPECT_EQ(d.M.NumCER, 0);
+    EXPECT_EQ(d.Estado(), estLivre);
+    dispositivo().EmLinhaPadrao = true;
+    d.AbreRelatorioGerencial(1);
+    EXPECT_EQ(d.NumGNF(), QStringLiteral("000001"));
+}
+
+TEST_F(NaoFiscal, ALinkedReceiptAfterTheCoupon)
+{
+    ativa();
+    EXPECT_EQ(mensagem([&] { d.AbreCupomVinculado(QStringLiteral("1"), QStringLiteral("01"), QString(), Decimal(5)); }),
+              QStringLiteral("Ultimo Documento não é Cupom"));
+    cupomComTroco();
+    QString cartao = QStringLiteral("CARTAO");
+    d.ProgramaFormaPagamento(cartao, true, QString());
+    struct Caso
+    {
+        const char *coo, *forma;
+        QString erro;
+    };
+    const Caso recusas[] = {
+        {" ", "02", QStringLiteral("COO inválido")},
+        {"1", "09", QStringLiteral("Posição de Pagamento: 09 inválida")},
+        {"1", "03", QStringLiteral("Forma de Pagamento: CARTAO               não foi utilizada no Cupom anterior")},
+    };
+    for (const Caso &c : recusas)
+        EXPECT_EQ(mensagem([&] {
+                      d.AbreCupomVinculado(QString::fromLatin1(c.coo), QString::fromLatin1(c.forma), QString(), Decimal(5));
+                  }),
+                  c.erro)
+            << c.coo << " " << c.forma;
+    dispositivo().Enviado.clear();
+    d.AbreCupomVinculado(QStringLiteral(" 1 "), QStringLiteral("02"), QString(), Decimal(50));
+    EXPECT_EQ(d.Subtotal(), Decimal());
+    d.LinhaCupomVinculado(QStringLiteral("CHEQUE 123 BANCO 001"));
+    d.FechaRelatorio();
+    comparaGolden(QStringLiteral("vinculado.txt"), impresso());
+    EXPECT_EQ(d.NumGNF(), QStringLiteral("000001"));
+    EXPECT_EQ(d.NumCDC(), QStringLiteral("000001"));
+    EXPECT_EQ(d.NumGRG(), QStringLiteral("000000"));
+    // The receipt used up the last coupon: a second one is refused.
+    EXPECT_EQ(mensagem([&] { d.AbreCupomVinculado(QStringLiteral("1"), QStringLiteral("02"), QString(), Decimal(5)); }),
+              QStringLiteral("Ultimo Documento não é Cupom"));
+}
+
+TEST_F(NaoFiscal, ACommandIsSentWrappedAndIsItsOwnAnswer)
+{
+    ativa();
+    const QString longo = QString(60, u'A');
+    const QString resposta = d.EnviaComando_ECF(longo + QStringLiteral("\r\nFIM"));
+    const QString esperado = QString(48, u'A') + u'\n' + QString(12, u'A') + QStringLiteral("\nFIM\n");
+    EXPECT_EQ(resposta, esperado);
+    EXPECT_EQ(d.RespostaComando, esperado);
+    EXPECT_EQ(QString::fromLatin1(dispositivo().Enviado), esperado);
+    EXPECT_EQ(d.EnviaComando_ECF(QString()), QStringLiteral("\n"));
+}
+
+TEST_F(NaoFiscal, LookingUpAMissingDescriptionProgramsIt)
+{
+    ativa();
+    TRURoECFFormaPagamento *f = d.AchaFPGDescricao(QStringLiteral("CARTAO"), false, true, false);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Indice, QStringLiteral("02"));
+    EXPECT_TRUE(f->PermiteVinculado);
+    EXPECT_EQ(d.AchaFPGDescricao(QStringLiteral("dinheiro"), false, true, false)->Indice, QStringLiteral("01"));
+    TRURoECFComprovanteNaoFiscal *c = d.AchaCNFDescricao(QStringLiteral("SANGRIA"), false, true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Indice, QStringLiteral("01"));
+    EXPECT_EQ(d.M.ListaFormasPagamento.size(), 2u);
+    EXPECT_EQ(d.M.ListaComprovantesNaoFiscais.size(), 1u);
+    EXPECT_EQ(d.M.ListaFormasPagamento[1].Descricao, QStringLiteral("CARTAO              "));
+    EXPECT_EQ(d.M.ListaComprovantesNaoFiscais[0].Descricao, QStringLiteral("SANGRIA             "));
+    kv::ArquivoIni ini(arquivo());
+    ini.Carregar();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Forma_Pagamento01"), QStringLiteral("Descricao"), QString()).trimmed(),
+              QStringLiteral("CARTAO"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Comprovante_nao_Fiscal00"), QStringLiteral("Descricao"), QString()).trimmed(),
+              QStringLiteral("SANGRIA"));
+}
+
 TEST(NaoFiscalComandos, StoredCommandsReadBack)
 {
     struct Caso
