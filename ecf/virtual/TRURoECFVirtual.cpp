@@ -429,14 +429,7 @@ TRURoECFEstado TRURoECFVirtualClass::Estado()
 
 void TRURoECFVirtualClass::EnviaConsumidorVirtual() { Consumidor.SetEnviado(true); }
 
-// ---- Readers ----
-QString TRURoECFVirtualClass::NumCupom() { return zeros(fpNumCupom, 6); }
-QString TRURoECFVirtualClass::NumECF() { return zeros(fpNumECF, 3); }
-QString TRURoECFVirtualClass::NumCCF() { return zeros(fpNumCCF, 6); }
-Decimal TRURoECFVirtualClass::Subtotal() { return Cupom.SubTotalCupom().round(2); }
-Decimal TRURoECFVirtualClass::TotalPago() { return Cupom.TotalPago().round(2); }
-Decimal TRURoECFVirtualClass::GrandeTotal() { return fpGrandeTotal.round(2); }
-Decimal TRURoECFVirtualClass::VendaBruta() { return fpVendaBruta.round(2); }
+// ---- Loading the tables (the readers are in LeiturasVirtual.cpp) ----
 
 void TRURoECFVirtualClass::CarregaAliquotas() { GravaLog(QStringLiteral("CarregaAliquotas")); LeArqINI(); }
 void TRURoECFVirtualClass::CarregaFormasPagamento() { GravaLog(QStringLiteral("CarregaFormasPagamento")); LeArqINI(); }

@@ -209,6 +209,16 @@ public:
     virtual void ReducaoZVirtual(const QDateTime &) {}
     virtual void GetEstadoVirtual() {}
     virtual void EnviaConsumidorVirtual();
+    virtual void CancelaDescontoAcrescimoItemVirtual(TRURoECFVirtualClassItemCupom &, const QString &) {}
+    virtual void AbreRelatorioGerencialVirtual(int) {}
+    virtual void AbreCupomVinculadoVirtual(const QString &, const TRURoECFFormaPagamento &, const QString &,
+                                           const kv::Decimal &, const kv::Decimal &)
+    {
+    }
+    virtual void FechaRelatorioVirtual() {}
+    virtual void AbreNaoFiscalVirtual(const QString &, const QString &, const QString &) {}
+    virtual void RegistraItemNaoFiscalVirtual(TRURoECFVirtualClassCNFCupom &) {}
+    virtual void ReservadoVirtual() {}
 
     // ---- Non-virtual operations ----
     void Zera();
@@ -228,34 +238,89 @@ public:
     void SetArredonda(bool valor) { m_arredonda = valor; }
 
     // ---- The driver interface ----
+    // Each value read writes "Get" + its name + ": " + the value to the log.
     QString ModeloStr() override { return fpModeloStr; }
+    QDateTime DataHora() override;
     QString NumCupom() override;
     QString NumECF() override;
-    QString NumSerie() override { return fpNumSerie; }
+    QString NumSerie() override;
+    QString NumVersao() override;
     kv::Decimal Subtotal() override;
     kv::Decimal TotalPago() override;
+    QString NumReducoesZRestantes() override;
+    QString CNPJ() override;
+    QString IE() override;
+    QString IM() override;
+    QString UsuarioAtual() override;
+    QDateTime DataHoraSB() override;
+    QString SubModeloECF() override;
+    QString PAF() override;
+    QDateTime DataMovimento() override;
     kv::Decimal GrandeTotal() override;
     kv::Decimal VendaBruta() override;
+    QString NumCRO() override;
     QString NumCCF() override;
-    kv::Decimal TotalDescontos() override { return fpTotalDescontos.round(2); }
-    kv::Decimal TotalAcrescimos() override { return fpTotalAcrescimos.round(2); }
-    kv::Decimal TotalDescontosISSQN() override { return fpTotalDescontosISSQN.round(2); }
-    kv::Decimal TotalAcrescimosISSQN() override { return fpTotalAcrescimosISSQN.round(2); }
-    kv::Decimal TotalCancelamentos() override { return CuponsCanceladosTotal.round(2); }
-    kv::Decimal TotalCancelamentosEmAberto() override { return CuponsCanceladosEmAbertoTotal.round(2); }
-    kv::Decimal TotalCancelamentosISSQN() override { return CuponsCanceladosTotalISSQN.round(2); }
-    kv::Decimal TotalCancelamentosEmAbertoISSQN() override { return CuponsCanceladosEmAbertoTotalISSQN.round(2); }
-    kv::Decimal TotalCancelamentosOPNF() override { return CNFCanceladosTotal.round(2); }
-    QDateTime DataMovimento() override { return DiaMovimento; }
-    int NumUltimoItem() override { return Cupom.Itens.Count(); }
+    QString NumGNF() override;
+    QString NumGRG() override;
+    QString NumCDC() override;
+    QString NumCFC() override;
+    QString NumGNFC() override;
+    QString NumCRZ() override;
+    kv::Decimal TotalAcrescimos() override;
+    kv::Decimal TotalDescontos() override;
+    kv::Decimal TotalCancelamentos() override;
+    kv::Decimal TotalCancelamentosEmAberto() override;
+    kv::Decimal TotalSubstituicaoTributaria() override;
+    kv::Decimal TotalIsencao() override;
+    kv::Decimal TotalNaoTributado() override;
+    kv::Decimal TotalAcrescimosISSQN() override;
+    kv::Decimal TotalDescontosISSQN() override;
+    kv::Decimal TotalCancelamentosISSQN() override;
+    kv::Decimal TotalCancelamentosEmAbertoISSQN() override;
+    kv::Decimal TotalSubstituicaoTributariaISSQN() override;
+    kv::Decimal TotalIsencaoISSQN() override;
+    kv::Decimal TotalNaoTributadoISSQN() override;
+    kv::Decimal TotalCancelamentosOPNF() override;
+    QString NumCOOInicial() override;
+    int NumUltimoItem() override;
     TRURoECFEstado Estado() override;
-    bool HorarioVerao() override { return fpHorarioVerao; }
-    bool Arredonda() override { return m_arredonda; }
+    bool HorarioVerao() override;
+    bool Arredonda() override;
     void Ativar() override;
     void CarregaAliquotas() override;
     void CarregaFormasPagamento() override;
     void CarregaRelatoriosGerenciais() override;
     void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisAliquota() override;
+    void LerTotaisFormaPagamento() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    using TRURoECFClass::AchaICMSAliquota;
+    TRURoECFAliquota *AchaICMSAliquota(QString &aliquota) override;
+    void ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &posicao) override;
+    void ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &posicao) override;
+    void ProgramaRelatoriosGerenciais(QString &descricao, const QString &posicao) override;
+    void ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &posicao) override;
+    void CancelaDescontoAcrescimoItem(int numItem, const QString &tipoAcrescimoDesconto) override;
+    void AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco) override;
+    void RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &valor, const QString &obs) override;
+    void CancelaItemNaoFiscal(int numItem) override;
+    void FechaNaoFiscal(const QString &observacao, int indiceBMP) override;
+    void Sangria(const kv::Decimal &valor, const QString &obs, const QString &descricaoCNF,
+                 const QString &descricaoFPG, int indiceBMP) override;
+    void AbreRelatorioGerencial(int indice) override;
+    void LinhaRelatorioGerencial(const QString &linha, int indiceBMP) override;
+    void AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, const QString &codComprovanteNaoFiscal,
+                            const kv::Decimal &valor) override;
+    void LinhaCupomVinculado(const QString &linha) override;
+    void FechaRelatorio() override;
+    void CortaPapel(bool corteParcial) override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool eHorarioVerao) override;
+    void IdentificaOperador(const QString &nomeOperador) override;
+    void IdentificaPAF(const QString &nomeVersao, const QString &md5) override;
+    QString TraduzirTag(const QString &tag) override;
+    QString TraduzirTagBloco(const QString &tag, const QString &conteudo) override;
     void AbreCupom() override;
     void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquotaICMS,
                    const kv::Decimal &qtd, const kv::Decimal &valorUnitario,
@@ -278,6 +343,10 @@ protected:
     // is reloaded and the error goes on unchanged.
     void Guardado(const std::function<void()> &passos);
     TRURoECFAliquota &aliquotaDoItem(const TRURoECFVirtualClassItemCupom &item);
+    // The log line of a value read, and the value.
+    template <class T>
+    T lido(const char *nome, const T &valor);
+    kv::Decimal totalDaPosicao(int posicao);
 
 private:
     TRURoDevice *m_deviceVirtual = nullptr;
