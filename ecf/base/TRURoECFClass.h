@@ -131,6 +131,9 @@ public:
     bool ExibeMensagem = true;
     int TempoInicioMsg = 3;  // seconds
     int IntervaloAposComando = 100;  // ms
+    // Longest wait, in seconds, for a printer that stays off line after a
+    // text was sent (the drivers that poll EmLinha); then ERURoECFErro.
+    int TempoMaximoEmLinha = 60;
     QString MsgAguarde = QStringLiteral("Aguardando a resposta da Impressora: %d segundos");
     QString MsgTrabalhando = QStringLiteral("Impressora está trabalhando");
     QString MsgRelatorio = QStringLiteral("Imprimindo %s  %dª Via ");

@@ -203,6 +203,7 @@ void TRURoECF::trocaDriver(TRURoECFClass *novo, bool doVirtual, int timeOut)
     const bool reTentar = v.ReTentar;
     const bool controlePorta = v.ControlePorta;
     const int intervalo = v.IntervaloAposComando;
+    const int tempoMaximoEmLinha = v.TempoMaximoEmLinha;
     const bool bloqueia = v.BloqueiaMouseTeclado;
     const QString msgAguarde = v.MsgAguarde;
     const QString msgTrabalhando = v.MsgTrabalhando;
@@ -244,6 +245,7 @@ void TRURoECF::trocaDriver(TRURoECFClass *novo, bool doVirtual, int timeOut)
     n.ControlePorta = controlePorta;
     n.SetTimeOut(timeOut);
     n.IntervaloAposComando = intervalo;
+    n.TempoMaximoEmLinha = tempoMaximoEmLinha;
     SetTempoInicioMsg(tempoInicioMsg);
     SetOperador(operador);
     n.MsgAguarde = msgAguarde;

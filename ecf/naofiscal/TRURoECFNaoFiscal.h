@@ -92,9 +92,6 @@ public:
     QString ComandoExpandidoUmaLinha = QString(QChar(14));
     QString ComandoFimExpandido = QString(QChar(20));
     QString ComandoInicializacao = QString(QChar(27)) + u'@';
-    // Longest wait, in seconds, for a printer that stays off line after a
-    // text was sent; then ERURoECFErro.
-    int TempoMaximoEmLinha = 60;
 
     // ---- The driver interface ----
     QString NumCupom() override;

@@ -512,8 +512,10 @@ TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
     kv::RegistraDriversECF();
     TRURoECF ecf;
     ecf.SetPorta(pasta.path() + QStringLiteral("/impressora.txt"));
+    ecf.Driver().TempoMaximoEmLinha = 5;  // a setting of the component, kept when the model is chosen
     ecf.SetModelo(ecfNaoFiscal);
     auto &d = dynamic_cast<TRURoECFNaoFiscal &>(ecf.Driver());
+    EXPECT_EQ(d.TempoMaximoEmLinha, 5);
     d.Dormir = [](int) {};
     {
         kv::ModalScript script;
@@ -530,12 +532,21 @@ TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
     EXPECT_EQ(ecf.Estado(), estLivre);
     EXPECT_EQ(d.M.ListaAliquotas[0].TotalDia, Decimal(15));
     EXPECT_EQ(d.M.ListaAliquotas[3].TotalDia, dec("4.2"));
+    ecf.AbreCupomVinculado(QStringLiteral("1"), QStringLiteral("01"), Decimal(20));
+    ecf.LinhaCupomVinculado(QStringLiteral("VIA DO CLIENTE"));
+    ecf.FechaRelatorio();
+    ecf.AbreRelatorioGerencial();
+    ecf.LinhaRelatorioGerencial(QStringLiteral("RESUMO DO CAIXA"));
+    ecf.FechaRelatorio();
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(d.NumGNF(), QStringLiteral("000002"));
     ecf.Desativar();
     QFile f(pasta.path() + QStringLiteral("/impressora.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString texto = legivel(f.readAll());
     for (const char *trecho : {"001 1             CAFE", "FF          15,00", "T18,00%        4,20", "TROCO  R$", "VOLTE SEMPRE",
-                               "** N A O   E   C U P O M   F I S C A L **"})
+                               "** N A O   E   C U P O M   F I S C A L **", "COMPROVANTE NAO FISCAL VINCULADO",
+                               "VIA DO CLIENTE", "RELATORIO GERENCIAL", "RESUMO DO CAIXA"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(trecho))) << trecho << "\n" << texto.toStdString();
     kv::DefinePastaPrograma(QString());
 }
