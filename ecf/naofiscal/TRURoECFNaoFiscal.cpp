@@ -884,10 +884,7 @@ void TRURoECFNaoFiscal::AbreCupom()
     Buffer << MontaCabecalhoItem();
     GuardaCopia();
     try {
-        M.ItensCupom.clear();
-        M.PagamentosCupom.clear();
-        CNFsCupom.clear();
-        M.TotalPago = M.SubTotal = Decimal();
+        LimpaDocumento();
         fpEstado = estVenda;
         ++M.NumCCF;
         IniciaDocumento(false);
@@ -912,10 +909,7 @@ void TRURoECFNaoFiscal::AbreNaoFiscal(const QString &cpfCnpj, const QString &nom
     }
     GuardaCopia();
     try {
-        M.ItensCupom.clear();
-        M.PagamentosCupom.clear();
-        CNFsCupom.clear();
-        M.TotalPago = M.SubTotal = Decimal();
+        LimpaDocumento();
         fpEstado = estNaoFiscal;
         IniciaDocumento(false);
     } catch (...) {
@@ -1305,28 +1299,24 @@ void TRURoECFNaoFiscal::MudaHorarioVerao(bool eHorarioVerao)
 }
 
 // ---- Managerial reports and linked receipts ----
-void TRURoECFNaoFiscal::AbreRelatorioGerencial(int)
+void TRURoECFNaoFiscal::LimpaDocumento()
 {
-    const TRURoECFEstado estado = Estado();
-    if (estado != estLivre && estado != estRequerZ && estado != estRequerX)
-        throw ERURoECFErro(QStringLiteral("O Estado da Impressora não é \"LIVRE\""));
+    M.ItensCupom.clear();
+    M.PagamentosCupom.clear();
+    CNFsCupom.clear();
+    M.TotalPago = M.SubTotal = Decimal();
+}
+
+void TRURoECFNaoFiscal::abreRelatorio(const std::function<QStringList()> &cabecalho)
+{
     // The snapshot comes before the counters move: a report that fails to
     // open leaves them as they were.
     GuardaCopia();
     try {
-        ++M.NumGNF;
-        ++M.NumGRG;
-        ++M.NumCER;
+        const QStringList linhas = cabecalho();
         ZeraBuffer();
-        Buffer << centra(QStringLiteral("GNF:") + zeros(M.NumGNF, 6) + QString(9, u' ') + QStringLiteral("GRG:")
-                             + zeros(M.NumGRG, 6),
-                         Colunas);
-        Buffer << QString(Colunas, u'-') << centra(QStringLiteral("NAO E DOCUMENTO FISCAL"), Colunas);
-        Buffer << expandido(centra(QStringLiteral("RELATORIO GERENCIAL"), ColunasExpandido())) << QString();
-        M.ItensCupom.clear();
-        M.PagamentosCupom.clear();
-        CNFsCupom.clear();
-        M.TotalPago = M.SubTotal = Decimal();
+        Buffer << linhas;
+        LimpaDocumento();
         fpEstado = estRelatorio;
         IniciaDocumento(false);
     } catch (...) {
@@ -1334,6 +1324,23 @@ void TRURoECFNaoFiscal::AbreRelatorioGerencial(int)
         RestauraCopia();
         throw;
     }
+}
+
+void TRURoECFNaoFiscal::AbreRelatorioGerencial(int)
+{
+    const TRURoECFEstado estado = Estado();
+    if (estado != estLivre && estado != estRequerZ && estado != estRequerX)
+        throw ERURoECFErro(QStringLiteral("O Estado da Impressora não é \"LIVRE\""));
+    abreRelatorio([&] {
+        ++M.NumGNF;
+        ++M.NumGRG;
+        ++M.NumCER;
+        return QStringList{centra(QStringLiteral("GNF:") + zeros(M.NumGNF, 6) + QString(9, u' ') + QStringLiteral("GRG:")
+                                      + zeros(M.NumGRG, 6),
+                                  Colunas),
+                           QString(Colunas, u'-'), centra(QStringLiteral("NAO E DOCUMENTO FISCAL"), Colunas),
+                           expandido(centra(QStringLiteral("RELATORIO GERENCIAL"), ColunasExpandido())), QString()};
+    });
 }
 
 void TRURoECFNaoFiscal::LinhaRelatorioGerencial(const QString &linha, int)
@@ -1364,30 +1371,18 @@ void TRURoECFNaoFiscal::AbreCupomVinculado(const QString &coo, const QString &co
     if (!usada)
         throw ERURoECFErro(QStringLiteral("Forma de Pagamento: %1 não foi utilizada no Cupom anterior").arg(forma.Descricao));
     const Decimal totalCompra = M.SubTotal;
-    GuardaCopia();
-    try {
+    abreRelatorio([&] {
         ++M.NumGNF;
         ++M.NumCDC;
-        ZeraBuffer();
-        Buffer << centra(QStringLiteral("GNF:") + zeros(M.NumGNF, 6) + QString(9, u' ') + QStringLiteral("CDC:")
-                             + zeros(M.NumCDC, 6),
-                         Colunas);
-        Buffer << QString() << centra(QStringLiteral("COMPROVANTE NAO FISCAL VINCULADO"), Colunas) << QString();
-        Buffer << justifica(QStringLiteral("COO do documento de compra:|") + numCOO, Colunas);
-        Buffer << justifica(QStringLiteral("VALOR TOTAL DA COMPRA   R$:|") + fmt(totalCompra, "##,###,##0.00"), Colunas);
-        Buffer << justifica(padR(forma.Descricao, 23) + QStringLiteral(" R$:|") + fmt(valor, "##,###,##0.00"), Colunas);
-        Buffer << QString();
-        M.ItensCupom.clear();
-        M.PagamentosCupom.clear();
-        CNFsCupom.clear();
-        M.TotalPago = M.SubTotal = Decimal();
-        fpEstado = estRelatorio;
-        IniciaDocumento(false);
-    } catch (...) {
-        ZeraBuffer();
-        RestauraCopia();
-        throw;
-    }
+        return QStringList{
+            centra(QStringLiteral("GNF:") + zeros(M.NumGNF, 6) + QString(9, u' ') + QStringLiteral("CDC:") + zeros(M.NumCDC, 6),
+                   Colunas),
+            QString(), centra(QStringLiteral("COMPROVANTE NAO FISCAL VINCULADO"), Colunas), QString(),
+            justifica(QStringLiteral("COO do documento de compra:|") + numCOO, Colunas),
+            justifica(QStringLiteral("VALOR TOTAL DA COMPRA   R$:|") + fmt(totalCompra, "##,###,##0.00"), Colunas),
+            justifica(padR(forma.Descricao, 23) + QStringLiteral(" R$:|") + fmt(valor, "##,###,##0.00"), Colunas),
+            QString()};
+    });
 }
 
 void TRURoECFNaoFiscal::FechaRelatorio()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,11 @@ private:
     // in the caller's variable) and the state saved; false when it was
     // already there.
     bool programaTabela(std::vector<Tabela> &lista, QString &descricao);
+    // The current document's lists emptied and its totals at 0.
+    void LimpaDocumento();
+    // Opens a managerial report or a linked receipt: its first lines (the
+    // function moves the counters) and the document header.
+    void abreRelatorio(const std::function<QStringList()> &cabecalho);
 
     Memoria m_copia;
     QFile m_arqBuffer;

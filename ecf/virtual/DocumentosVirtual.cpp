@@ -167,61 +167,46 @@ void TRURoECFVirtualClass::ProgramaAliquota(const Decimal &aliquota, QChar tipo,
     });
 }
 
-void TRURoECFVirtualClass::ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &)
+// A description table gets a new entry at its end unless one with the same
+// description is there; the caller's text becomes the stored one.
+template <class Registro, class Lista>
+void TRURoECFVirtualClass::programaDescricao(Lista *lista, QString &descricao, int primeiroIndice,
+                                             const std::function<void(Registro &)> &completa)
 {
     GravaLog(ComandoLOG);
-    TRURoECFFormasPagamento *lista = GetFormasPagamento();
     const QString d = descricaoTabela(descricao);
     if (temDescricao(lista, d))
         return;
     descricao = d;
     Guardado([&] {
         verificaEspaco(lista);
-        auto *f = new TRURoECFFormaPagamento;
-        f->Indice = zeros(lista->Count(), 2);
-        f->Descricao = d;
-        f->PermiteVinculado = permiteVinculado;
-        lista->Add(f);
-        GravaArqINI();
-    });
-}
-
-void TRURoECFVirtualClass::ProgramaRelatoriosGerenciais(QString &descricao, const QString &)
-{
-    GravaLog(ComandoLOG);
-    TRURoECFRelatoriosGerenciais *lista = GetRelatoriosGerenciais();
-    const QString d = descricaoTabela(descricao);
-    if (temDescricao(lista, d))
-        return;
-    descricao = d;
-    Guardado([&] {
-        verificaEspaco(lista);
-        auto *r = new TRURoECFRelatorioGerencial;
-        r->Indice = zeros(lista->Count() + 1, 2);
+        auto *r = new Registro;
+        r->Indice = zeros(lista->Count() + primeiroIndice, 2);
         r->Descricao = d;
+        completa(*r);
         lista->Add(r);
         GravaArqINI();
     });
 }
 
+void TRURoECFVirtualClass::ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &)
+{
+    // Payment forms start at "00", the change.
+    programaDescricao<TRURoECFFormaPagamento>(GetFormasPagamento(), descricao, 0,
+                                              [&](TRURoECFFormaPagamento &f) { f.PermiteVinculado = permiteVinculado; });
+}
+
+void TRURoECFVirtualClass::ProgramaRelatoriosGerenciais(QString &descricao, const QString &)
+{
+    programaDescricao<TRURoECFRelatorioGerencial>(GetRelatoriosGerenciais(), descricao, 1,
+                                                  [](TRURoECFRelatorioGerencial &) {});
+}
+
 void TRURoECFVirtualClass::ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &)
 {
-    GravaLog(ComandoLOG);
-    TRURoECFComprovantesNaoFiscais *lista = GetComprovantesNaoFiscais();
-    const QString d = descricaoTabela(descricao);
-    if (temDescricao(lista, d))
-        return;
-    descricao = d;
-    const QString t = tipo.isEmpty() ? QStringLiteral("V") : tipo.toUpper();
-    Guardado([&] {
-        verificaEspaco(lista);
-        auto *c = new TRURoECFComprovanteNaoFiscal;
-        c->Indice = zeros(lista->Count() + 1, 2);
-        c->Descricao = d;
-        c->PermiteVinculado = t == QStringLiteral("V");
-        lista->Add(c);
-        GravaArqINI();
-    });
+    const bool vinculado = tipo.isEmpty() || tipo.toUpper() == QStringLiteral("V");
+    programaDescricao<TRURoECFComprovanteNaoFiscal>(GetComprovantesNaoFiscais(), descricao, 1,
+                                                    [&](TRURoECFComprovanteNaoFiscal &c) { c.PermiteVinculado = vinculado; });
 }
 
 // ---- An item's adjustment undone ----

@@ -347,6 +347,9 @@ protected:
     template <class T>
     T lido(const char *nome, const T &valor);
     kv::Decimal totalDaPosicao(int posicao);
+    template <class Registro, class Lista>
+    void programaDescricao(Lista *lista, QString &descricao, int primeiroIndice,
+                           const std::function<void(Registro &)> &completa);
 
 private:
     TRURoDevice *m_deviceVirtual = nullptr;
