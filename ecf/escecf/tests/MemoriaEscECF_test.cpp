@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 using namespace kv::test;
 
@@ -77,6 +78,40 @@ TEST_F(EscECFFixture, DadosDaUltimaReducaoZ)
     ASSERT_EQ(rz.AliquotasICMS().size(), 1u);
     EXPECT_EQ(rz.AliquotasICMS().at(0)->Total, valorEsc("50"));
     EXPECT_FALSE(texto.isEmpty());
+}
+
+TEST_F(EscECFFixture, BematechQueRespondeOutraReducaoLeAMemoriaFiscal)
+{
+    ativa(QStringLiteral("BEMATECH"));
+    imp().Sempre(QStringLiteral("26:1|4"), {"4", "12"});
+    imp().Sempre(QStringLiteral("26:5|0"), {"01", "T", "1800", "0"});
+    imp().Sempre(QStringLiteral("26:8|0"), {"05032026", "0", "100", "987654"});
+    imp().Responde(QStringLiteral("26:17|12"), {"11", "04032026"});
+    const QString sep = QLocale().decimalPoint();
+    const QString linhas = QStringLiteral("LEITURA DA MEMORIA FISCAL\r\n")
+                           + QStringLiteral("CRZ   CRO   COO       DATA\r\n")
+                           + QStringLiteral("0012       002  000000150  05/03/2026\r\n")
+                           + QStringLiteral("CFC    VENDA BRUTA\r\n")
+                           + QStringLiteral("000003 1.234,56\r\n")
+                           + QStringLiteral("DT=            1,00     AT=            2,00     \r\n")
+                           + QStringLiteral("T18") + sep + QStringLiteral("00%=       10,00     F1=            3,00     \r\n")
+                           + QString(40, u'-') + QStringLiteral("\r\nDT=          99,00\r\n");
+    imp().Responde(QStringLiteral("22"), {linhas});
+    ecf->DadosUltimaReducaoZ();
+    EXPECT_TRUE(imp().Comandos.contains(QStringLiteral("22|1|1|2|12|12")));
+    const TRURoECFDadosRZ &rz = ecf->DadosRZ;
+    EXPECT_EQ(rz.NumCRZ, 12);
+    EXPECT_EQ(rz.NumCRO, 2);
+    EXPECT_EQ(rz.NumCOO, 150);
+    EXPECT_EQ(rz.DataDoMovimento(), QDate(2026, 3, 5));
+    EXPECT_EQ(rz.NumCFC, 3);
+    EXPECT_EQ(rz.VendaBruta, valorEsc("1234.56"));
+    EXPECT_EQ(rz.TotalDescontos, valorEsc("1"));
+    EXPECT_EQ(rz.TotalAcrescimos, valorEsc("2"));
+    EXPECT_EQ(rz.TotalSubstituicaoTributaria, valorEsc("3"));
+    ASSERT_EQ(rz.AliquotasICMS().size(), 1u);
+    EXPECT_EQ(rz.AliquotasICMS().at(0)->Total, valorEsc("10"));
+    EXPECT_EQ(rz.GrandeTotal, valorEsc("9876.54"));
 }
 
 TEST_F(EscECFFixture, ContadoresEpsonDoRegistro9930)
