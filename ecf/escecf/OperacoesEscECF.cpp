@@ -1189,22 +1189,26 @@ QString TRURoECFEscECF::TraduzirTag(const QString &tag)
 {
     if (EhEpson())
         return TraduzirTagEpson(tag, this);
+    if (EhBematech())
+        return TRURoECFBematech::TagFormatacaoBematech(tag);
+    if (EhDaruma())
+        return TRURoECFDaruma::TagParaComando(tag);
     return TRURoECFClass::TraduzirTag(tag);
 }
 
 QString TRURoECFEscECF::TraduzirTagBloco(const QString &tag, const QString &conteudo)
 {
+    TRURoECFConfigBarras config;
+    if (const TRURoECF *componente = TRURoECF::GetECFComponente(this))
+        config = componente->ConfigBarras;
     QString r;
     if (EhEpson())
         r = TraduzirTagBlocoEpson(tag, conteudo, this);
     else if (EhBematech())
-    {
-        TRURoECFConfigBarras config;
-        if (const TRURoECF *componente = TRURoECF::GetECFComponente(this))
-            config = componente->ConfigBarras;
         r = TRURoECFBematech::TagBlocoBematech(tag, conteudo, config.LarguraLinha, config.Altura, config.Margem,
                                                config.MostrarCodigo, true, 0);
-    }
+    else if (EhDaruma())
+        r = TRURoECFDaruma::TraduzBlocoBarras(tag, conteudo, config, true);
     else
         r = TRURoECFClass::TraduzirTagBloco(tag, conteudo);
     if (EhDaruma())

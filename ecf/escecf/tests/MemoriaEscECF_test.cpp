@@ -223,4 +223,22 @@ TEST_F(ArquivoFabricante, ErroDoFabricanteDepoisDaDeviceDevolvida)
     EXPECT_TRUE(ecf->Ativo());
 }
 
+TEST_F(EscECFFixture, DarumaEmprestadoFicaEm115200)
+{
+    const QString biblioteca = pasta.path() + QStringLiteral("/DarumaFrameWork.dll");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_TEST_DARUMA_FRAMEWORK), biblioteca));
+    kv::BibliotecaDinamica lib(QString(), biblioteca);
+    lib.Rotina<void (*)()>("kvDarumaTeste_Limpa")();
+    ecf->PastaDLL = pasta.path();
+    imp().Sempre(QStringLiteral("26:15|0"), {"DARUMA", "FS700", "", "", "1", "", "", "", "", "", "", "2", "3", "1"});
+    ecf->Ativar();
+    ASSERT_EQ(imp().Baud, 9600);
+    const QString arquivo = pasta.path() + QStringLiteral("/espelho.txt");
+    ecf->EspelhoMFD_DLL(QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 5), QTime()), arquivo, {});
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(imp().Porta(), QStringLiteral("COM1"));
+    EXPECT_EQ(imp().Baud, 115200);
+    EXPECT_TRUE(ecf->Ativo());
+}
+
 } // namespace

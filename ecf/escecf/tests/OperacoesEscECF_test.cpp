@@ -239,3 +239,34 @@ TEST_F(EscECFFixture, CancelamentoBematechSemCCD)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EscECFFixture, EtiquetasPeloFabricante)
+{
+    const struct {
+        const char *fabricante;
+        const char *tag;
+        QByteArray bytes;
+    } casos[] = {{"BEMATECH", "<n>", "\x1B" "E"}, {"DARUMA", "<n>", QByteArray("\x1BG\x01", 3)}, {"BEMATECH", "<x>", ""}};
+    for (const auto &c : casos) {
+        ecf->NomeFabricante = QString::fromLatin1(c.fabricante);
+        EXPECT_EQ(ecf->TraduzirTag(QString::fromLatin1(c.tag)), QString::fromLatin1(c.bytes)) << c.fabricante << c.tag;
+    }
+    // A Daruma barcode in the EscECF form, its bytes as they are.
+    ecf->NomeFabricante = QStringLiteral("DARUMA");
+    const QString daruma = ecf->TraduzirTagBloco(QStringLiteral("<ean13>"), QStringLiteral("789"));
+    EXPECT_TRUE(daruma.startsWith(QStringLiteral("\x1B" "b") + QChar(1))) << daruma.toStdString();
+    EXPECT_TRUE(daruma.contains(QStringLiteral("789") + QChar(0) + QChar(0x16)));
+    // Elsewhere every NUL and LF of a barcode travels behind an ESC.
+    ecf->NomeFabricante = QStringLiteral("BEMATECH");
+    const QString bema = ecf->TraduzirTagBloco(QStringLiteral("<ean13>"), QStringLiteral("789012345678"));
+    ASSERT_FALSE(bema.isEmpty());
+    for (qsizetype i = 0; i < bema.size(); ++i) {
+        if (bema.at(i).unicode() == 0 || bema.at(i) == u'\n') {
+            EXPECT_EQ(i > 0 ? bema.at(i - 1).unicode() : 0, 0x1B) << i;
+        }
+    }
+}
+
+} // namespace
