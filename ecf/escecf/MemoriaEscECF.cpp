@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -54,6 +55,17 @@ QString parametrosSerial(const TRURoDevice &d)
         .arg(QLatin1StringView(paradas[d.Stop]))
         .arg(QLatin1StringView(handShakes[d.HandShake()]))
         .arg(d.SendBytesInterval);
+}
+
+// The six non-taxed totals of a reduction with the prefix of their names.
+void cadaNaoTributado(TRURoECFDadosRZ &rz, const std::function<void(kv::Decimal &, const char *)> &f)
+{
+    f(rz.TotalSubstituicaoTributaria, "F");
+    f(rz.TotalNaoTributado, "N");
+    f(rz.TotalIsencao, "I");
+    f(rz.TotalSubstituicaoTributariaISSQN, "FS");
+    f(rz.TotalNaoTributadoISSQN, "NS");
+    f(rz.TotalIsencaoISSQN, "IS");
 }
 
 } // namespace
@@ -143,12 +155,7 @@ QString TRURoECFEscECF::DadosUltimaReducaoZ()
                 }
             }
         };
-        naoTributados(rz.TotalSubstituicaoTributaria, "F");
-        naoTributados(rz.TotalNaoTributado, "N");
-        naoTributados(rz.TotalIsencao, "I");
-        naoTributados(rz.TotalSubstituicaoTributariaISSQN, "FS");
-        naoTributados(rz.TotalNaoTributadoISSQN, "NS");
-        naoTributados(rz.TotalIsencaoISSQN, "IS");
+        cadaNaoTributado(rz, naoTributados);
 
         if (EhEpson()) {
             RetornaInfoECF(QStringLiteral("99|30&") + QString::number(crz));
@@ -284,12 +291,7 @@ void TRURoECFEscECF::LeDadosRZMemoriaFiscal(int crz)
                 soma(total, v);
         }
     };
-    naoTributados(rz.TotalSubstituicaoTributaria, "F");
-    naoTributados(rz.TotalNaoTributado, "N");
-    naoTributados(rz.TotalIsencao, "I");
-    naoTributados(rz.TotalSubstituicaoTributariaISSQN, "FS");
-    naoTributados(rz.TotalNaoTributadoISSQN, "NS");
-    naoTributados(rz.TotalIsencaoISSQN, "IS");
+    cadaNaoTributado(rz, naoTributados);
 }
 
 // ---- Fiscal-memory readings ----

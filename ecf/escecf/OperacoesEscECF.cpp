@@ -148,8 +148,13 @@ void TRURoECFEscECF::Ativar()
         fpDecimaisQtd = int(std::min<qint64>(numeroOu(campo(12), 3), 3));
         fsNumVersao = campo(13);
         const QString pasta = PastaInformacoes.isEmpty() ? QCoreApplication::applicationDirPath() : PastaInformacoes;
-        ArqInformacoes = pasta + u'/' + QStringLiteral("RURoECFEscECF")
-                         + fsNumECF.trimmed().rightJustified(3, u'0') + QStringLiteral(".txt");
+        // The printer's number names the file: only its letters and digits.
+        QString numero;
+        for (QChar ch : fsNumECF.trimmed())
+            if ((ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))
+                numero += ch;
+        ArqInformacoes = pasta + u'/' + QStringLiteral("RURoECFEscECF") + numero.left(20).rightJustified(3, u'0')
+                         + QStringLiteral(".txt");
         if (EhBematech()) {
             if (MaxLinhasBuffer == 0)
                 MaxLinhasBuffer = 5;

@@ -29,6 +29,11 @@ TEST_F(EscECFFixture, AtivacaoLeIdentificacaoEDecimais)
         EXPECT_EQ(ecf->ModeloStr(), QString::fromLatin1(c.fabricante));
         EXPECT_EQ(ecf->ArqInformacoes, pasta.path() + QStringLiteral("/RURoECFEscECF001.txt"));
     }
+    // A printer number is no path.
+    novo();
+    imp().Responde(QStringLiteral("26:15|0"), {"X", "M", "", "", "../../7", "", "", "", "", "", "", "2", "3", "1"});
+    ecf->Ativar();
+    EXPECT_EQ(ecf->ArqInformacoes, pasta.path() + QStringLiteral("/RURoECFEscECF007.txt"));
     // Nothing in "15|0": the driver stays off.
     novo();
     EXPECT_EQ(erroDe([&] { ecf->Ativar(); }), QStringLiteral("Erro inicializando a impressora EscECF"));
