@@ -974,9 +974,9 @@ void TRURoECFEscECF::LeituraXSerial(QStringList &linhas)
     linhas = texto.split(u'\n');
 }
 
-void TRURoECFEscECF::ReducaoZ(const QDateTime &dataHora) { reducaoZ(dataHora, 0); }
+void TRURoECFEscECF::ReducaoZ(const QDateTime &dataHora) { reducaoZ(dataHora, 0, false); }
 
-void TRURoECFEscECF::reducaoZ(const QDateTime &dataHora, int semData)
+void TRURoECFEscECF::reducaoZ(const QDateTime &dataHora, int semData, bool cancelouDocumento)
 {
     const bool comData = dataHora.isValid() && dataHora.toMSecsSinceEpoch() != 0
                          && dataHora != QDateTime(QDate(1899, 12, 30), QTime(0, 0));
@@ -998,14 +998,14 @@ void TRURoECFEscECF::reducaoZ(const QDateTime &dataHora, int semData)
         // Refused for its clock: once more without date and time; a printer
         // refusing that too gets the error.
         if ((cat == 13 || cat == 16) && mot == 3 && semData < MaxRepeticoesZSemData) {
-            reducaoZ(QDateTime(), semData + 1);
+            reducaoZ(QDateTime(), semData + 1, cancelouDocumento);
             return;
         }
-        // A document still open: cancelled, then the reduction again.
-        if (cat == 5 && mot == 1) {
+        // A document still open: cancelled, then the reduction once more.
+        if (cat == 5 && mot == 1 && !cancelouDocumento) {
             Comando.Limpar(31);
             envia();
-            reducaoZ(dataHora, semData);
+            reducaoZ(dataHora, semData, true);
             return;
         }
         throw;

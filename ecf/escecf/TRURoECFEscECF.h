@@ -374,7 +374,7 @@ private:
                    QStringList *linhas);
     void textoRelatorio(const QString &texto);
     int posicao(const QString &posicao, int quantidade, const QString &ultimoIndice) const;
-    void reducaoZ(const QDateTime &dataHora, int semData);
+    void reducaoZ(const QDateTime &dataHora, int semData, bool cancelouDocumento);
     // Lends the device to the maker's driver for one operation.
     void emprestaFabricante(const QString &nome, const std::function<void(TRURoECFClass &)> &operacao);
 

@@ -193,6 +193,12 @@ TEST_F(EscECFFixture, ReducaoZRepeticoesLimitadas)
     imp().Responde(QStringLiteral("21"), aberto);
     ecf->ReducaoZ(QDateTime());
     EXPECT_EQ(imp().Comandos, QStringList({"21|||0", "31|", "21|||0", "26|4|2"}));
+
+    // Still open after the cancellation: the error, not another round.
+    limpa();
+    imp().Sempre(QStringLiteral("21"), aberto);
+    EXPECT_TRUE(erroDe([&] { ecf->ReducaoZ(QDateTime()); }).contains(QStringLiteral("Categoria: 5-")));
+    EXPECT_EQ(imp().Comandos, QStringList({"21|||0", "31|", "21|||0"}));
 }
 
 TEST_F(EscECFFixture, ArquivoDeInformacoesNoReinicio)
