@@ -5,6 +5,7 @@
 #include "ecf/escecf/tests/ApoioEscECF.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace kv::test;
 
@@ -229,6 +230,42 @@ TEST_F(EscECFFixture, ArquivoDeInformacoesNoReinicio)
     ecf->Ativar();
     EXPECT_EQ(ecf->Subtotal(), kv::Decimal(0));
     EXPECT_EQ(ecf->Informacoes.Count(), 0);
+}
+
+TEST_F(EscECFFixture, CancelamentoEstornaOsCCDsEDepoisCancela)
+{
+    ativa(QStringLiteral("X"));
+    imp().Sempre(QStringLiteral("26:16|5"), {"0"});
+    imp().Sempre(QStringLiteral("26:1|1"), {"1", "57"});
+    RespostaEscECF comCCD;
+    comCCD.cat = 5;
+    comCCD.motivo = 10;
+    imp().Responde(QStringLiteral("7"), comCCD);
+    imp().Responde(QStringLiteral("13"), QStringList{"58"});
+    RespostaEscECF semMais;
+    semMais.cat = 7;
+    semMais.motivo = 6;
+    imp().Sempre(QStringLiteral("13"), semMais);
+    ecf->CancelaCupom(0);
+    const QStringList documentos = imp().Comandos.filter(QRegularExpression(QStringLiteral("^(7|10|13)\\|")));
+    EXPECT_EQ(documentos, QStringList({"7|57", "13|58|||", "10|1", "13|59|||", "7|57"}));
+}
+
+TEST_F(EscECFFixture, OperadorSoQuandoMuda)
+{
+    ativa(QStringLiteral("BEMATECH"));
+    imp().Responde(QStringLiteral("26:99|05"), {"1", "2", "JOAO"});
+    ecf->IdentificaOperador(QStringLiteral("JOAO"));
+    EXPECT_FALSE(imp().Comandos.contains(QStringLiteral("154|JOAO")));
+    imp().Responde(QStringLiteral("26:99|05"), {"1", "2", "JOAO"});
+    ecf->IdentificaOperador(QStringLiteral("MARIA DA SILVA SAURO CUNHA"));
+    EXPECT_EQ(imp().Comandos.last(), QStringLiteral("154|MARIA DA SILVA SAURO"));
+    RespostaEscECF recusa;
+    recusa.cat = 1;
+    recusa.motivo = 1;
+    imp().Responde(QStringLiteral("26:99|05"), recusa);
+    ecf->IdentificaOperador(QStringLiteral("JOAO"));
+    EXPECT_EQ(imp().Comandos.last(), QStringLiteral("154|JOAO"));
 }
 
 TEST_F(EscECFFixture, CancelamentoBematechSemCCD)
