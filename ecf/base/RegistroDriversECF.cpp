@@ -5,6 +5,7 @@
 #include "ecf/component/TRURoECF.h"
 #include "ecf/daruma/TRURoECFDaruma.h"
 #include "ecf/epson/TRURoECFEpson.h"
+#include "ecf/escecf/TRURoECFEscECF.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/sweda/TRURoECFSweda.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
@@ -45,6 +46,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
     RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
+    RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
 }
 
 } // namespace kv

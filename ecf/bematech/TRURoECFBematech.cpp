@@ -1769,7 +1769,9 @@ void TRURoECFBematech::LeituraMFDSerial(int cooInicial, int cooFinal, QStringLis
 // ---------------------------------------------------------------------------
 // Tags
 
-QString TRURoECFBematech::TraduzirTag(const QString &tag)
+QString TRURoECFBematech::TraduzirTag(const QString &tag) { return TagFormatacaoBematech(tag); }
+
+QString TRURoECFBematech::TagFormatacaoBematech(const QString &tag)
 {
     static const struct {
         const char *tag;

@@ -225,6 +225,8 @@ public:
     void LeituraMFDSerial(int cooInicial, int cooFinal, QStringList &linhas,
                           const TRURoECFTiposDocumento &documentos) override;
     QString TraduzirTag(const QString &tag) override;
+    // The bytes of a formatting tag (also for the EscECF driver).
+    static QString TagFormatacaoBematech(const QString &tag);
     QString TraduzirTagBloco(const QString &tag, const QString &conteudo) override;
 
     void AbreGaveta() override;

@@ -804,7 +804,9 @@ bool TRURoECFDaruma::DecodificaTexto(QChar operacao, const QString &texto, QStri
 }
 
 // ---- Tags and barcodes ----
-QString TRURoECFDaruma::TraduzirTag(const QString &tag)
+QString TRURoECFDaruma::TraduzirTag(const QString &tag) { return TagParaComando(tag); }
+
+QString TRURoECFDaruma::TagParaComando(const QString &tag)
 {
     static const struct {
         const char *tag;
@@ -820,6 +822,15 @@ QString TRURoECFDaruma::TraduzirTag(const QString &tag)
 
 QString TRURoECFDaruma::TraduzirTagBloco(const QString &tag, const QString &conteudo)
 {
+    TRURoECFConfigBarras config;
+    if (auto *comp = dynamic_cast<TRURoECF *>(Owner()))
+        config = comp->ConfigBarras;
+    return TraduzBlocoBarras(tag, conteudo, config, false);
+}
+
+QString TRURoECFDaruma::TraduzBlocoBarras(const QString &tag, const QString &conteudo,
+                                          const TRURoECFConfigBarras &config, bool escEcf)
+{
     static const struct {
         const char *tag;
         int tipo;
@@ -827,7 +838,7 @@ QString TRURoECFDaruma::TraduzirTagBloco(const QString &tag, const QString &cont
                   {"<code93>", 7}, {"<upca>", 8},   {"<codabar>", 9}, {"<msi>", 10}, {"<code11>", 11}};
     for (const auto &b : barras)
         if (tag == QLatin1StringView(b.tag))
-            return MontaCodigoBarras(b.tipo, conteudo);
+            return MontaCodigoBarras(b.tipo, conteudo, config, escEcf);
     return conteudo;
 }
 
@@ -836,6 +847,12 @@ QString TRURoECFDaruma::MontaCodigoBarras(int tipo, const QString &conteudo, boo
     TRURoECFConfigBarras config;
     if (auto *comp = dynamic_cast<TRURoECF *>(Owner()))
         config = comp->ConfigBarras;
+    return MontaCodigoBarras(tipo, conteudo, config, escEcf);
+}
+
+QString TRURoECFDaruma::MontaCodigoBarras(int tipo, const QString &conteudo, const TRURoECFConfigBarras &config,
+                                          bool escEcf)
+{
     const int largura = std::clamp(config.LarguraLinha, 2, 5);
     const int altura = config.Altura == 0 ? (escEcf ? 50 : 5) : std::clamp(config.Altura, 5, 99);
     const int mostra = config.MostrarCodigo ? 1 : 0;

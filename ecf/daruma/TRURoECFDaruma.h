@@ -20,6 +20,8 @@ namespace kv {
 class BibliotecaDinamica;
 }
 
+struct TRURoECFConfigBarras;
+
 class TRURoECFDaruma : public TRURoECFClass
 {
 public:
@@ -152,6 +154,14 @@ public:
     QString TraduzirTagBloco(const QString &tag, const QString &conteudo) override;
     // The barcode command; `escEcf` gives the EscECF driver's form.
     QString MontaCodigoBarras(int tipo, const QString &conteudo, bool escEcf = false);
+    static QString MontaCodigoBarras(int tipo, const QString &conteudo, const TRURoECFConfigBarras &config,
+                                     bool escEcf);
+    // The bytes of a formatting tag, and the command of a barcode tag with
+    // its content (another tag answers the content); also for the EscECF
+    // driver on a Daruma printer.
+    static QString TagParaComando(const QString &tag);
+    static QString TraduzBlocoBarras(const QString &tag, const QString &conteudo, const TRURoECFConfigBarras &config,
+                                     bool escEcf);
 
     // ---- Readings ----
     QDateTime DataHora() override;
