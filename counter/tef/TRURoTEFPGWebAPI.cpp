@@ -691,8 +691,11 @@ void TRURoTEFPGWebAPI::ObterDadosDaTransacao()
             continue;
         TRURoInformacao valor;
         valor.SetAsBinario(QByteArray(buffer.get(), static_cast<int>(strnlen(buffer.get(), TamanhoResultado))));
-        GravarLog(QStringLiteral("  %1=%2").arg(PWINFOToString(id), valor.AsRaw()));
-        m_DadosDaTransacao.SetValueInfo(id, valor.AsRaw());
+        if (OnGravarLog)
+            GravarLog(QStringLiteral("  %1=%2").arg(PWINFOToString(id), valor.AsRaw()));
+        // Each identifier once, in ascending order.
+        if (!valor.AsRaw().isEmpty())
+            m_DadosDaTransacao.Adiciona(id, valor.AsRaw());
         if (id == PWINFO_IDLEPROCTIME) {
             leuIdle = true;
             idle = valor.AsRaw();

@@ -335,6 +335,8 @@ TEST_F(BackEndPayGoWeb, PendingBackupsAreSettledAtStartAsTheSettingSays)
     tef->Inicializar(gpPayGoWeb);
     EXPECT_EQ(falsa->Chamadas(QStringLiteral("PW_iConfirmation")),
               QStringList{QStringLiteral("289|11|LOCN1|N1|LOJA1|REDE")});
+    EXPECT_TRUE(ecf.mensagens.contains(
+        QStringLiteral("opmOK: Transação TEF Confirmada.\r\nFavor reimprimir último Comprovante.\r\nN1\r\n")));
     EXPECT_EQ(vista, QStringLiteral("Transação Pendente.\r\n10/01/2026 09:30:00\r\nR$ 25,00\r\nREDE\r\nNSU: N1 - "
                                     "Autorização: "));
 }
