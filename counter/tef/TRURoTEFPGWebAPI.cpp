@@ -996,7 +996,8 @@ TRURoTEFPGWebAPIDefinicaoCampo definicaoDe(const PW_GetData &d)
         c.TiposEntradaPermitidos = 7;
         c.OcultarDadosDigitados = true;
         if (c.Titulo.isEmpty())
-            c.Titulo = gerente ? QStringLiteral("INFORME A SENHA DO GERENTE") : QStringLiteral("INFORME A SENHA TÉCNICA");
+            c.Titulo = gerente ? QStringLiteral("INFORME A SENHA DO GERENTE")
+                               : QStringLiteral("INFORME A SENHA TÉCNICA");
         break;
     }
     default: break;

@@ -48,7 +48,10 @@ public:
     }
     // The result of an entry point by its name ("PW_iAddParam243" for one
     // identifier's parameter).
-    void Retorno(const char *entrada, int valor) { f<void (*)(const char *, int)>("teste_pgweb_retorno")(entrada, valor); }
+    void Retorno(const char *entrada, int valor)
+    {
+        f<void (*)(const char *, int)>("teste_pgweb_retorno")(entrada, valor);
+    }
     void Versao(const char *versao) { f<void (*)(const char *)>("teste_pgweb_versao")(versao); }
     void DadoPinPad(const char *dado) { f<void (*)(const char *)>("teste_pgweb_dado_pinpad")(dado); }
     int IdleForaDe(pthread_t t) const { return f<int (*)(pthread_t)>("teste_pgweb_idle_fora_de")(t); }
