@@ -458,6 +458,77 @@ TEST_F(PGWebAPI, ACancelledCardReadFallsBackToTypingTheNumberAndExpiry)
               (QStringList{QStringLiteral("193|4111111111111111"), QStringLiteral("194|1230")}));
 }
 
+TEST_F(PGWebAPI, PinPadCommandsFailWithTheirMessagesAndCanBeCancelled)
+{
+    struct Caso
+    {
+        const char *nome;
+        unsigned tipo;
+        const char *entrada;  // an entry point's result, or none
+        int retorno;
+        QList<int> eventos;
+        bool cancelar;
+        const char *mensagem;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"wrong index", PWDAT_PPENCPIN, "PW_iPPGetPIN", -2499, {}, false,
+         "O valor de uiIndex informado não corresponde a uma captura de dados deste tipo.", -2497},
+        {"library not initialised", PWDAT_CARDOFF, "PW_iPPGoOnChip", -2487, {}, false,
+         "Biblioteca PGWebLib não foi inicializada", -2497},
+        {"no capture running", PWDAT_PPENTRY, nullptr, 0, {-2494}, false,
+         "Não há captura de dados no PIN-pad em curso.", -2497},
+        {"PIN pad unreachable", PWDAT_PPCONF, nullptr, 0, {-2484}, false, "Falha na comunicação com o PIN-pad.",
+         -2497},
+        {"a type the program does not know", 4, nullptr, 0, {}, false, "Não sei tratar Tipo de Dado: 4", -2497},
+        {"cancelled while waiting", PWDAT_CARDONL, nullptr, 0, {-2493}, true, "CANCELADA NO PDV", -2491},
+    };
+    inicia();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        api->IniciarTransacao(PWOPER_SALE);
+        falsa->Limpa();
+        mensagens.clear();
+        esperas.clear();
+        if (c.entrada)
+            falsa->Retorno(c.entrada, c.retorno);
+        for (int e : c.eventos)
+            falsa->Evento(e);
+        falsa->Info(PWINFO_CNCDSPMSG, "CANCELADA NO PDV");
+        falsa->Passo(-2497);
+        falsa->Dados(Pedido(PWINFO_TOTAMNT, c.tipo));
+        cancelarPinPad = c.cancelar;
+        EXPECT_FALSE(api->ExecutarTransacao());
+        EXPECT_EQ(mensagensSemLimpeza(),
+                  QStringList{QString::fromUtf8(c.mensagem) + QStringLiteral("|tmOperador|5000")});
+        EXPECT_EQ(api->DadosDaTransacao()->ValueInfo(PWINFO_RET), QString::number(c.resultado));
+        EXPECT_EQ(falsa->Chamadas(QStringLiteral("PW_iPPAbort")).size(), c.cancelar ? 1 : 0);
+    }
+}
+
+TEST_F(PGWebAPI, ARequestIsPerformedAsManyTimesAsItSaysAndEveryCallIsLogged)
+{
+    inicia();
+    api->IniciarTransacao(PWOPER_SALE);
+    falsa->Limpa();
+    log.clear();
+    PW_GetData repetido = Pedido(PWINFO_TOTAMNT, PWDAT_TYPED, "VALOR");
+    repetido.bNumeroCapturas = 3;
+    falsa->Passo(-2497);
+    falsa->Dados(repetido);
+    falsa->Info(PWINFO_RESULTMSG, "APROVADA");
+    respostas = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    EXPECT_TRUE(api->ExecutarTransacao());
+    EXPECT_EQ(falsa->Parametros(),
+              (QStringList{QStringLiteral("37|1"), QStringLiteral("37|2"), QStringLiteral("37|3")}));
+    for (const char *linha : {"TRURoTEFPGWebAPI.ExecutarTransacao", "PW_iExecTransac()",
+                              "  PWRET_MOREDATA, NumParams: 1", "TRURoTEFPGWebAPI.ObterDados( 1 )",
+                              "   Loop:3, TipoDeDado:PWDAT_TYPED", "PW_iAddParam( PWINFO_TOTAMNT, 3 )",
+                              "  PWRET_OK, NumParams: 0", "  PWINFO_RESULTMSG=APROVADA"})
+        EXPECT_TRUE(log.contains(QString::fromLatin1(linha))) << linha;
+    EXPECT_TRUE(log.contains(QStringLiteral("  OnExibeMensagem( , tmTodas, -1 )")));
+}
+
 TEST_F(PGWebAPI, TheSameQRCodeIsShownOnceAndRemovedAtTheEnd)
 {
     inicia();
