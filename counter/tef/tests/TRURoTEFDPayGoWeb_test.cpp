@@ -283,6 +283,35 @@ TEST_F(BackEndPayGoWeb, ConfirmationsAndCustomerDataOnThePinPad)
     EXPECT_EQ(kv::test::MensagemDe([&] { pgweb->AtivarGP(); }), QStringLiteral("AtivarGP não se aplica a PayGoWeb"));
 }
 
+TEST_F(BackEndPayGoWeb, ATransactionTheHostHoldsPendingIsSettledAsTheSettingOrTheApplicationSays)
+{
+    tef->Inicializar(gpPayGoWeb);
+    const auto roda = [&] {
+        falsa->Limpa();
+        for (const auto &[id, valor] : {std::pair<int, const char *>{32517, "REDEX"}, {32518, "V9"}, {32519, "R9"},
+                                        {32520, "L9"}, {32521, "EXT9"}, {66, "TRANSACAO PENDENTE"}})
+            falsa->Info(id, valor);
+        falsa->Passo(-2599);
+        EXPECT_FALSE(pgweb->CRT(Decimal(100), QStringLiteral("01")));
+        return falsa->Chamadas(QStringLiteral("PW_iConfirmation"));
+    };
+    pgweb->SetConfirmarTransacoesPendentes(false);
+    EXPECT_EQ(roda(), QStringList{QStringLiteral("12849|R9|L9|EXT9|V9|REDEX")});
+    pgweb->SetConfirmarTransacoesPendentes(true);
+    EXPECT_EQ(roda(), QStringList{QStringLiteral("12833|R9|L9|EXT9|V9|REDEX")});
+
+    QString vista;
+    QString cabecalho;
+    pgweb->OnAvaliarTransacaoPendente = [&](uint32_t &status, const QString &mensagem, TRURoTEFDResp *r) {
+        vista = mensagem;
+        cabecalho = r->Conteudo.LeInformacao(899, 100)->AsString();
+        status = 0;
+    };
+    EXPECT_TRUE(roda().isEmpty()) << "0 sends nothing";
+    EXPECT_EQ(vista, QStringLiteral("Transação Pendente.\r\nREDEX\r\nNSU: EXT9"));
+    EXPECT_EQ(cabecalho, QStringLiteral("CRT"));
+}
+
 TEST_F(BackEndPayGoWeb, PendingBackupsAreSettledAtStartAsTheSettingSays)
 {
     struct Caso
