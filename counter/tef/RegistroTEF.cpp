@@ -3,6 +3,7 @@
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDClass.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
+#include "counter/tef/TRURoTEFDPayGoWeb.h"
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
 
@@ -73,6 +74,7 @@ void RegistraGerenciadoresTEF()
     registra<TRURoTEFDElgin>(gpTefElgin);
     registra<TRURoTEFDAuttar>(gpTefAuttar);
     registra<TRURoTEFDPayGo>(gpPayGo);
+    registra<TRURoTEFDPayGoWeb>(gpPayGoWeb);
     registra<TRURoTEFDDialScopeGetcard>(gpTefDialScopeGetcard);
     registra<TRURoTEFDTicketCar>(gpTicketCar);
 }

@@ -107,6 +107,9 @@ public:
     QString ValueInfo(int n) const;
     // An empty value removes the entry.
     void SetValueInfo(int n, const QString &valor);
+    // Appends the entry without looking for one of the same number: for a
+    // list filled once in ascending order.
+    void Adiciona(int n, const QString &valor) { m_linhas.append(QString::number(n) + QLatin1Char('=') + valor); }
     const QStringList &Linhas() const { return m_linhas; }
     void Clear() { m_linhas.clear(); }
 

@@ -4,6 +4,7 @@
 #include "counter/tef/RegistroTEF.h"
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
+#include "counter/tef/TRURoTEFDPayGoWeb.h"
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
 #include "platform/ui/Forms.h"
@@ -241,6 +242,7 @@ TRURoTEFDDirecao *TRURoTEFD::TEFDirecao() const { return publicado<TRURoTEFDDire
 TRURoTEFDElgin *TRURoTEFD::TEFElgin() const { return publicado<TRURoTEFDElgin>(*this, gpTefElgin); }
 TRURoTEFDAuttar *TRURoTEFD::TEFAuttar() const { return publicado<TRURoTEFDAuttar>(*this, gpTefAuttar); }
 TRURoTEFDPayGo *TRURoTEFD::TEFPayGo() const { return publicado<TRURoTEFDPayGo>(*this, gpPayGo); }
+TRURoTEFDPayGoWeb *TRURoTEFD::TEFPayGoWeb() const { return publicado<TRURoTEFDPayGoWeb>(*this, gpPayGoWeb); }
 TRURoTEFDTicketCar *TRURoTEFD::TEFTicketCar() const { return publicado<TRURoTEFDTicketCar>(*this, gpTicketCar); }
 
 void TRURoTEFD::SetGP(TRURoTEFDTipo Tipo)

@@ -30,6 +30,7 @@ class TRURoTEFDDirecao;
 class TRURoTEFDElgin;
 class TRURoTEFDAuttar;
 class TRURoTEFDPayGo;
+class TRURoTEFDPayGoWeb;
 class TRURoTEFDTicketCar;
 
 struct TRURoTEFDIdentificacao
@@ -172,6 +173,7 @@ public:
     TRURoTEFDElgin *TEFElgin() const;
     TRURoTEFDAuttar *TEFAuttar() const;
     TRURoTEFDPayGo *TEFPayGo() const;
+    TRURoTEFDPayGoWeb *TEFPayGoWeb() const;
     TRURoTEFDTicketCar *TEFTicketCar() const;
     TRURoTEFDReq *Req() const;
     TRURoTEFDResp *Resp() const;

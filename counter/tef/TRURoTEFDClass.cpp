@@ -4,6 +4,7 @@
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
+#include "counter/tef/TRURoTEFDRespPayGoWeb.h"
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
 #include "platform/ui/Forms.h"
@@ -199,6 +200,7 @@ std::unique_ptr<TRURoTEFDResp> TRURoTEFDClass::CriarResposta(TRURoTEFDTipo Tipo)
     switch (Tipo) {
     case gpCliSiTef: return std::make_unique<TRURoTEFDRespCliSiTef>();
     case gpPayGo: return std::make_unique<TRURoTEFDRespPayGo>();
+    case gpPayGoWeb: return std::make_unique<TRURoTEFDRespPayGoWeb>();
     case gpTefDialScopeGetcard: return std::make_unique<TRURoTEFDRespScopeGetcard>();
     case gpTicketCar: return std::make_unique<TRURoTEFDRespTicketCar>();
     default: break;

@@ -274,13 +274,13 @@ TEST_F(ComponenteTEF, NoBackEndIsMadeOfATypeNotBuiltAndTheRegistryRunsFromThePro
     QStringList tipos;
     for (const auto &g : vazio.TEFList())
         tipos.append(NomeTipo(g->Tipo()));
-    EXPECT_EQ(tipos, (QStringList{"gpPayGo", "gpTefDial", "gpTefAuttar", "gpTefDisc", "gpHiperTef", "gpCliSiTef",
-                                  "gpTefGpu", "gpGoodCard", "gpFoxWin", "gpPetrocard", "gpCrediShop", "gpTicketCar",
-                                  "gpConvCard", "gpCliSiTefModular", "gpTefDirecao", "gpTefDialScopeGetcard",
-                                  "gpTefElgin"}));
+    EXPECT_EQ(tipos, (QStringList{"gpPayGo", "gpPayGoWeb", "gpTefDial", "gpTefAuttar", "gpTefDisc", "gpHiperTef",
+                                  "gpCliSiTef", "gpTefGpu", "gpGoodCard", "gpFoxWin", "gpPetrocard", "gpCrediShop",
+                                  "gpTicketCar", "gpConvCard", "gpCliSiTefModular", "gpTefDirecao",
+                                  "gpTefDialScopeGetcard", "gpTefElgin"}));
     EXPECT_EQ(vazio.GPAtual(), vazio.Gerenciador(gpPayGo));
-    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpPayGoWeb); }),
-              QStringLiteral("O Gerenciador Padrão gpPayGoWeb ainda não está disponível nesta versão"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpVeSPague); }),
+              QStringLiteral("O Gerenciador Padrão gpVeSPague ainda não está disponível nesta versão"));
     vazio.SetGP(gpNenhum);
     EXPECT_EQ(vazio.GP(), gpNenhum);
 }
