@@ -261,15 +261,25 @@ bool ValidaChaveAcesso(const QString &chave)
     return chave.size() == 44 && chave.right(1) == DigitoChaveAcesso(chave.left(43));
 }
 
-QVariant DecodificaCMC7(const QString &linha)
+namespace {
+
+// The separators of the CMC7 layout at their places.
+bool separadoresCMC7(const QString &linha)
 {
-    if (linha.size() != 34)
-        return QString();
     const auto em = [&linha](int posicao, const char *aceitos) {
         return QString::fromLatin1(aceitos).contains(linha[posicao - 1]);
     };
-    if (!em(1, ".<") || !em(10, ".<") || !em(21, ".>") || !em(34, ".:<?C"))
-        return QString();
+    return em(1, ".<") && em(10, ".<") && em(21, ".>") && em(34, ".:<?C");
+}
+
+} // namespace
+
+QStringList LeCMC7(const QString &linha)
+{
+    if (linha.size() != 34)
+        throw Exception(QStringLiteral("Banda CMC7 deve ter 34 caracteres"));
+    if (!separadoresCMC7(linha))
+        throw Exception(QStringLiteral("CMC7 Inválido"));
     const QString banco = linha.mid(1, 3);
     const QString agencia = linha.mid(4, 4);
     const QString cheque = linha.mid(13, 6);
@@ -282,5 +292,13 @@ QVariant DecodificaCMC7(const QString &linha)
         throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(campoConta));
     QString textoConta = QString::number(conta);
     textoConta.insert(textoConta.size() - 1, u'-');
-    return QVariantList{banco, agencia, textoConta, cheque};
+    return {banco, agencia, textoConta, cheque};
+}
+
+QVariant DecodificaCMC7(const QString &linha)
+{
+    if (linha.size() != 34 || !separadoresCMC7(linha))
+        return QString();
+    const QStringList partes = LeCMC7(linha);
+    return QVariantList(partes.cbegin(), partes.cend());
 }

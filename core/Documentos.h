@@ -7,6 +7,7 @@
 // stored without punctuation; an alphanumeric CNPJ keeps its capitals.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QLineEdit;
@@ -53,3 +54,7 @@ bool ValidaChaveAcesso(const QString &chave);
 // [bank, agency, account, cheque number] of a CMC7 line, or "" when the line
 // is not one.
 QVariant DecodificaCMC7(const QString &linha);
+// The same for a line that must be one: "Banda CMC7 deve ter 34 caracteres"
+// for another length, "CMC7 Inválido" for wrong separators, a conversion
+// error for an account that is no number.
+QStringList LeCMC7(const QString &linha);

@@ -3,6 +3,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasGravacao.h"
+#include "counter/cash_desk/DemonstrativoCaixaBalcao.h"
 #include "printing/BoletosTexto.h"
 #include "printing/EventosCar.h"
 #include "printing/EventosDuplicata.h"
@@ -29,6 +30,7 @@ namespace {
 
 struct Registros {
     QHash<QString, RotinaTextoGerImpr> textos;
+    QHash<QString, RotinaRelatorioGerImpr> relatorios;
     QHash<int, LayoutNotaFiscal> layouts;
     QHash<QString, EntradaRascunho> rascunhosPorChave;
     QHash<int, EntradaRascunho> rascunhosPorNumero;
@@ -50,6 +52,16 @@ void RegistraRotinaTexto(const QString &sigla, RotinaTextoGerImpr rotina)
 RotinaTextoGerImpr RotinaTexto(const QString &sigla)
 {
     return registros().textos.value(sigla);
+}
+
+void RegistraRotinaRelatorio(const QString &sigla, RotinaRelatorioGerImpr rotina)
+{
+    registros().relatorios.insert(sigla, std::move(rotina));
+}
+
+RotinaRelatorioGerImpr RotinaRelatorio(const QString &sigla)
+{
+    return registros().relatorios.value(sigla);
 }
 
 void RegistraLayoutNotaFiscal(int codigo, LayoutNotaFiscal rotina)
@@ -114,6 +126,9 @@ void RegistraImpressao()
     });
     RegistraRotinaTexto(QStringLiteral("MAPA_SEP_CAR"),
                         [](const QString &, const QString &condicao) { MapaSeparacaoLay01(condicao, QString()); });
+    RegistraRotinaRelatorio(QStringLiteral("CAIXA_BALCAO"), [](const QString &arquivo, const QString &parametros) {
+        ImprimeDemonstrativoCaixaBalcao(parametros, arquivo);
+    });
     RegistraLayoutsNotaFiscal();
     RegistraRascunho(QStringLiteral("lay0001"), 1, &RascunhoLay0001);
     RegistraRascunho(QStringLiteral("lay0002"), 0, &RascunhoLay0002);

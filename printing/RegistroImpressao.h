@@ -18,6 +18,16 @@ void RegistraRotinaTexto(const QString &sigla, RotinaTextoGerImpr rotina);
 // Null when none is registered.
 RotinaTextoGerImpr RotinaTexto(const QString &sigla);
 
+// A report-file print of the print manager (a layout of type 'R'): the
+// layout's file, a plain name in the folder "RAV", and the parameter text as
+// the caller gave it.
+using RotinaRelatorioGerImpr = std::function<void(const QString &arquivo, const QString &parametros)>;
+// The report-file routine of an operation code ("CAIXA_BALCAO"); replaces an
+// earlier one.
+void RegistraRotinaRelatorio(const QString &sigla, RotinaRelatorioGerImpr rotina);
+// Null when none is registered.
+RotinaRelatorioGerImpr RotinaRelatorio(const QString &sigla);
+
 // An invoice layout of the dispatcher: the invoice statement, the reprint
 // note, the printer and the ask-again flag.
 using LayoutNotaFiscal = std::function<void(const QString &sql, const QString &nota, const QString &impressora,

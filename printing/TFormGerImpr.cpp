@@ -14,6 +14,8 @@
 #include "printing/CondicaoImpressao.h"
 #include "printing/RegistroImpressao.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The five operations that have text prints; any other code prints nothing
@@ -143,6 +145,17 @@ void TFormGerImpr::bbImprClick(TObject *)
         if (cbExibSQL->Checked())
             Mensagem(parametros, 8);
         ExecutaRelatorioJasper(arquivo, parametros, formato, QStringLiteral("N"));
+    } else if (QueryLay.FieldByName(QStringLiteral("gerimprtipo"))->AsString() == QLatin1String("R")) {
+        // A report file of the folder "RAV", run by the routine of the
+        // operation's owner; the stored name reaches no other folder.
+        const QString sigla = QueryLay.FieldByName(QStringLiteral("opgerimprsigla"))->AsString();
+        static const QRegularExpression nomeSimples(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,79}$"));
+        if (!nomeSimples.match(arquivo).hasMatch() || arquivo.contains(QStringLiteral("..")))
+            throw Exception(QStringLiteral("Arquivo de relatório inválido: ") + arquivo.left(80));
+        const kv::RotinaRelatorioGerImpr rotina = kv::RotinaRelatorio(sigla);
+        if (!rotina)
+            throw Exception(kv::RotinaIndisponivel(QStringLiteral("Relatório de ") + sigla));
+        rotina(arquivo, Parametros);
     } else {
         const QString sigla = QueryLay.FieldByName(QStringLiteral("opgerimprsigla"))->AsString();
         if (kOperacoesTexto.contains(sigla)) {

@@ -2,8 +2,10 @@
 // "Gerenciador de Impressão": the layouts stored for a printing operation;
 // the user picks one (the operation's default preselected) and, for a report
 // layout, its output format. A report layout goes to the report runner with
-// the parameters; a text layout to the text routine registered for the
-// operation, with the condition built from the parameters.
+// the parameters; a report-file layout (type 'R') to the report-file routine
+// registered for the operation, with the layout's file and the parameters;
+// a text layout to the text routine registered for the operation, with the
+// condition built from the parameters.
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"

@@ -398,6 +398,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelcontratoverba (TFormRelContratoVerba)",
              "formcarpv (TFormCarPV)",
              "formcaixabalcao (TFormCaixaBalcao)",
+             "formcaixabalcaotef (TFormCaixaBalcaoTEF)",
              "formretpedcar (TFormRetPedCar)",
              "formretnfcar (TFormRetNFCar)",
              "formexped (TFormExped)",

@@ -175,6 +175,28 @@ TEST(Documentos, DecodificaCMC7)
     EXPECT_EQ(DecodificaCMC7(QString(boa).replace(33, 1, "X")), QVariant(QString()));
     EXPECT_EQ(DecodificaCMC7(QString(boa).replace(0, 1, ">")), QVariant(QString()));
     EXPECT_THROW(DecodificaCMC7(QString(boa).replace(27, 1, "A")), kv::EConvertError);
+
+    // The raising form: the same values, and the reason of each refusal.
+    EXPECT_EQ(LeCMC7(boa), QStringList({"237", "0345", "543210-1", "001003"}));
+    const struct {
+        QString linha;
+        const char *erro;
+    } recusas[] = {
+        {boa.left(33), "Banda CMC7 deve ter 34 caracteres"},
+        {QString(), "Banda CMC7 deve ter 34 caracteres"},
+        {QString(boa).replace(33, 1, "X"), "CMC7 Inválido"},
+        {QString(boa).replace(9, 1, "1"), "CMC7 Inválido"},
+    };
+    for (const auto &r : recusas) {
+        QString erro;
+        try {
+            LeCMC7(r.linha);
+        } catch (const kv::BaseException &e) {
+            erro = e.message();
+        }
+        EXPECT_EQ(erro, QString::fromUtf8(r.erro)) << qPrintable(r.linha);
+    }
+    EXPECT_THROW(LeCMC7(QString(boa).replace(27, 1, "A")), kv::EConvertError);
 }
 
 TEST(Documentos, PartnerRegisterRefusesAnInvalidDocument)

@@ -155,6 +155,17 @@ order by pvipvcod, pvcod desc)")
     FiltraItensPedido();
 }
 
+void CaixaBalcao::SelecionaPedidosCartao()
+{
+    QPvi.Close();
+    QueryPV.Close();
+    QueryPV.SQL.SetText(QString::fromLatin1(kColunasPedido)
+                        + QStringLiteral("where pvcanal in ('BL','BR') and pvsta in ('MP') and pvempparcod = :0 "
+                                         "and coalesce(pvbloq, 'N') <> 'S'\norder by pvcod desc"));
+    QueryPV.Params[0].SetAsInteger(CodigoEmpresa);
+    AbreTabela(&QueryPV);
+}
+
 void CaixaBalcao::FiltraItensPedido()
 {
     if (QPvi.Active())
@@ -440,39 +451,45 @@ QString CaixaBalcao::RetornaSQLGrade(const QString &nome, int tipo) const
     return QString();
 }
 
+QStringList CaixaBalcao::DescricoesCodigo(const QString &nome)
+{
+    if (nome == QLatin1String("pvcliparcod"))
+        return {QStringLiteral("cliente")};
+    if (nome == QLatin1String("tccod"))
+        return {QStringLiteral("cob"), QStringLiteral("tcdes")};
+    if (nome == QLatin1String("plpgcod"))
+        return {QStringLiteral("plpg")};
+    if (nome == QLatin1String("opnfcod"))
+        return {QStringLiteral("opnfdes")};
+    return {};
+}
+
+void CaixaBalcao::GuardaPromocao(const QString &nome, const QVariant &anterior)
+{
+    TDataSet *pv = &QueryPV;
+    const bool planoOuCobranca = nome == QLatin1String("tccod") || nome == QLatin1String("plpgcod");
+    if (!planoOuCobranca || campo(pv, "tempromocao")->AsString() != QLatin1String("S") || PromocaoPodeAlterar)
+        return;
+    if (pv->State() == dsBrowse)
+        pv->Edit();
+    pv->FieldByName(nome)->SetValue(anterior);
+    pv->Post();
+    throw Exception(QStringLiteral("Você não tem permissão para alterar Plano/Cobrança para pedidos com promoção"));
+}
+
 bool CaixaBalcao::ValidaCelula(const QString &nome, const QVariant &anterior)
 {
     TDataSet *pv = &QueryPV;
     TField *f = pv->FieldByName(nome);
-    const bool planoOuCobranca = nome == QLatin1String("tccod") || nome == QLatin1String("plpgcod");
-    if (planoOuCobranca && campo(pv, "tempromocao")->AsString() == QLatin1String("S") && !PromocaoPodeAlterar) {
-        if (pv->State() == dsBrowse)
-            pv->Edit();
-        f->SetValue(anterior);
-        pv->Post();
-        throw Exception(
-            QStringLiteral("Você não tem permissão para alterar Plano/Cobrança para pedidos com promoção"));
-    }
-    struct Descricoes {
-        const char *coluna;
-        const char *alvos[2];
-    };
-    static const Descricoes descricoes[] = {{"pvcliparcod", {"cliente", nullptr}},
-                                            {"tccod", {"cob", "tcdes"}},
-                                            {"plpgcod", {"plpg", nullptr}},
-                                            {"opnfcod", {"opnfdes", nullptr}}};
-    const Descricoes *d = nullptr;
-    for (const Descricoes &x : descricoes)
-        if (nome == QLatin1String(x.coluna))
-            d = &x;
-    if (!d)
+    GuardaPromocao(nome, anterior);
+    const QStringList alvos = DescricoesCodigo(nome);
+    if (alvos.isEmpty())
         return true;
     if (pv->State() == dsBrowse)
         pv->Edit();
     if (f->AsString().trimmed().isEmpty()) {
-        for (const char *a : d->alvos)
-            if (a)
-                campo(pv, a)->Clear();
+        for (const QString &a : alvos)
+            pv->FieldByName(a)->Clear();
         pv->Post();
         return true;
     }
@@ -482,9 +499,8 @@ bool CaixaBalcao::ValidaCelula(const QString &nome, const QVariant &anterior)
         pv->Post();
         return false;
     }
-    for (int i = 0; i < 2; ++i)
-        if (d->alvos[i])
-            campo(pv, d->alvos[i])->SetValue(valores.value(i));
+    for (int i = 0; i < alvos.size(); ++i)
+        pv->FieldByName(alvos[i])->SetValue(valores.value(i));
     pv->Post();
     if (nome == QLatin1String("plpgcod") && possuiItens()) {
         if (!PerguntaRecalculo

@@ -15,6 +15,7 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -61,6 +62,10 @@ public:
 
     // Opens the items and the orders waiting at the cash desk.
     void SelecionaPedidos();
+    // The card-payment cash desk's list: the current company's counter
+    // orders ('BL', 'BR') waiting in 'MP' and not held for an authorisation,
+    // without items.
+    void SelecionaPedidosCartao();
     // The items shown are those of the current order.
     void FiltraItensPedido();
     // The current order's cash-desk observation without accents.
@@ -105,6 +110,13 @@ public:
     // with nothing else done, for a code the by-code statement does not
     // know: the caller opens the search list.
     bool ValidaCelula(const QString &campo, const QVariant &anterior);
+    // The promotion guard alone: on the plan or collection type of an order
+    // with a promotion item, unless the company allows it, the value
+    // `anterior` goes back into the cell and the refusal is raised.
+    void GuardaPromocao(const QString &campo, const QVariant &anterior);
+    // The description cells of a code column ("cliente"; "cob", "tcdes";
+    // "plpg"; "opnfdes").
+    static QStringList DescricoesCodigo(const QString &campo);
     void RecalculaPrecosPedido();
     void AtualizaOperacaoPedido();
 

@@ -13,7 +13,7 @@
 
 namespace kv {
 
-void ImprimeDemonstrativoCaixaBalcao(const QString &parametros)
+void ImprimeDemonstrativoCaixaBalcao(const QString &parametros, const QString &arquivo)
 {
     // The text comes from the print manager: each part is checked before
     // it reaches a statement, and bound.
@@ -49,7 +49,7 @@ order by tcdes, pardes, docnum)"),
                                   QVariantList{empresa, dia.toString(QStringLiteral("yyyy-MM-dd"))}))
             .format(u"#,##0.00");
     const QString nome = RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), empresa).toString();
-    ExecutaRave(QStringLiteral("CAIXA_BALCAO.RAV"), {QStringLiteral("Data"), QStringLiteral("Empresa"), QStringLiteral("Total")},
+    ExecutaRave(arquivo.isEmpty() ? QStringLiteral("CAIXA_BALCAO.RAV") : arquivo, {QStringLiteral("Data"), QStringLiteral("Empresa"), QStringLiteral("Total")},
                 {dia.toString(QStringLiteral("dd/MM/yyyy")), QString::number(empresa) + QStringLiteral(" - ") + nome, total},
                 {{QStringLiteral("QueryDoc"), documentos.get()}});
 }

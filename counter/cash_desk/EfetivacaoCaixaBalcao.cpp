@@ -1,6 +1,7 @@
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
 
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "counter/cash_desk/CaixaBalcao.h"
@@ -8,6 +9,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 
+#include <QHash>
 #include <QVariantList>
 
 namespace {
@@ -52,12 +54,182 @@ EfetivacaoCaixaBalcao::EfetivacaoCaixaBalcao()
     QNF.BeforeInsert = [](TDataSet *) { Abort(); };
     QNF.BeforeDelete = [](TDataSet *) { Abort(); };
     QNF.AfterOpen = [](TDataSet *d) { campoDoc(d, "nfvl")->SetDisplayFormat(QStringLiteral("#,##0.00")); };
+    // The documents carry what the settlement writes of them: the issue
+    // date, the instalment number and the change given back among them.
+    static const char *colunasDoc =
+        "docempparcod,doccod,doctipo,docsta,docdvenc,docv,doclanccredcli,docbaicredcli,docdesc,doctccod,docnum,"
+        "docbancod,docag,doccc,docdlan,docdpag,docdbai,docdevparcod,docdsta,docjuros,docdvenco,docfunparcod,"
+        "docrcaparcod,docnn,docdescb,docjurosb,doc_d_competencia,doc_cart_codigo,doc_conta_id,doc_notafiscal,"
+        "doc_arq_remessa,docdemi,doc_cc_id,doc_cx_ef,docefetcxcod,docefetusuparcod,docefetdt,docdonocxcod,"
+        "docdonousuparcod,docdonodt,doccarcod,docparc,doctroco";
+    const QStringList colunas = QString::fromLatin1(colunasDoc).split(u',');
+    QStringList valores, atribuicoes;
+    for (const QString &c : colunas) {
+        valores << u':' + c;
+        atribuicoes << c + QStringLiteral(" = :") + c;
+    }
+    QueryDoc.SQL.SetText(QStringLiteral("select %1 from doc where doccod = 0").arg(colunas.join(u',')));
+    USDoc.InsertSQL.SetText(
+        QStringLiteral("insert into doc (%1) values (%2)").arg(colunas.join(u','), valores.join(u',')));
+    USDoc.ModifySQL.SetText(QStringLiteral("update doc set %1 where docempparcod = :OLD_docempparcod and doccod = "
+                                           ":OLD_doccod")
+                                .arg(atribuicoes.join(u',')));
+    QueryDoc.AddField(QStringLiteral("Centro_Custo"), ftString, fkCalculated, 80);
+    QueryDoc.AddField(QStringLiteral("tctdoc"), ftString, fkCalculated, 5);
+    auto calculadosVarejo = QueryDoc.OnCalcFields;
+    QueryDoc.OnCalcFields = [calculadosVarejo](TDataSet *d) {
+        calculadosVarejo(d);
+        const QVariant centro = campoDoc(d, "doc_cc_id")->Value();
+        campoDoc(d, "Centro_Custo")
+            ->SetAsString(centro.isNull() ? QString()
+                                          : RetornaValor(SQLGrade(QStringLiteral("doc_cc_id"), 1), centro)
+                                                .toString());
+        const QVariant cobranca = campoDoc(d, "doctccod")->Value();
+        campoDoc(d, "tctdoc")->SetAsString(
+            cobranca.isNull() ? QString()
+                              : RetornaValor(QStringLiteral("select tctdoc from tc where tccod =:0 "), cobranca)
+                                    .toString()
+                                    .trimmed());
+    };
+    auto abertoVarejo = QueryDoc.AfterOpen;
+    QueryDoc.AfterOpen = [abertoVarejo](TDataSet *d) {
+        abertoVarejo(d);
+        for (const char *c : {"doctroco", "doclanccredcli", "docbaicredcli", "docv", "docdesc"})
+            campoDoc(d, c)->SetDisplayFormat(QStringLiteral("#,#00.00"));
+        campoDoc(d, "doctroco")->SetDisplayLabel(QStringLiteral("Troco"));
+        campoDoc(d, "docdemi")->SetDisplayLabel(QStringLiteral("Dt. Emi"));
+        campoDoc(d, "Centro_Custo")->SetDisplayLabel(QStringLiteral("Centro Custo"));
+    };
     auto novoVarejo = QueryDoc.OnNewRecord;
     QueryDoc.OnNewRecord = [this, novoVarejo](TDataSet *d) {
         novoVarejo(d);
-        campoDoc(d, "docdlan")->SetAsDateTime(DataHoraServidor());
-        campoDoc(d, "docempparcod")->SetValue(campoDoc(&QueryCPRPG, "cprpgcprempparcod")->Value());
+        novoDocumento(d);
     };
+}
+
+void EfetivacaoCaixaBalcao::novoDocumento(TDataSet *d)
+{
+    TDataSet *p = &QueryCPRPG;
+    campoDoc(d, "docdlan")->SetAsDateTime(DataHoraServidor());
+    campoDoc(d, "docempparcod")->SetValue(campoDoc(p, "cprpgcprempparcod")->Value());
+    campoDoc(d, "docdemi")->SetValue(campoDoc(p, "cprdemi")->Value());
+    campoDoc(d, "docnn")->SetValue(campoDoc(p, "cprpgnn")->Value());
+    // The instalment number of the last marked instalment in list order.
+    const TField *marca = campoDoc(p, "check");
+    const TField *parcela = campoDoc(p, "cprpgparc");
+    QVariant ultima;
+    for (int r = 1; r <= p->RecordCount(); ++r)
+        if (p->ValueAt(r, marca).toString().trimmed() == QLatin1String("X"))
+            ultima = p->ValueAt(r, parcela);
+    campoDoc(d, "docparc")->SetValue(ultima);
+    // What the documents still lack, the change given back counted.
+    campoDoc(d, "docv")->SetAsDecimal(TextoParaValor(Painel(4, 4)));
+    AjustaTroco();
+}
+
+Decimal EfetivacaoCaixaBalcao::TrocoDocumentos() const
+{
+    Decimal troco;
+    auto *doc = const_cast<TQuery *>(&QueryDoc);
+    if (!doc->Active())
+        return troco;
+    const TField *campo = doc->FieldByName(QStringLiteral("doctroco"));
+    for (int r = 1; r <= doc->RecordCount(); ++r) {
+        Decimal v;
+        if (Decimal::fromVariant(doc->ValueAt(r, campo), &v))
+            troco += v;
+    }
+    return troco;
+}
+
+QString EfetivacaoCaixaBalcao::Painel(int barra, int painel) const
+{
+    const QString texto = EfetivacaoPedidoPV::Painel(barra, painel);
+    const bool total = painel == 4 && (barra == 3 || barra == 4);
+    if (!total)
+        return texto;
+    const Decimal troco = TrocoDocumentos();
+    if (troco == Decimal())
+        return texto;
+    return barra == 3 ? (TextoParaValor(texto) - troco).format(u"#,##0.00")
+                      : (TextoParaValor(texto) + troco).format(u"##,#0.00");
+}
+
+bool EfetivacaoCaixaBalcao::AjustaTroco()
+{
+    TDataSet *d = &QueryDoc;
+    const QVariant cobranca = campoDoc(d, "doctccod")->Value();
+    const bool cheque =
+        !cobranca.isNull()
+        && RetornaValor(QStringLiteral("select tctdoc from tc where tccod =:0 "), cobranca).toString().trimmed()
+               == QLatin1String("CH");
+    if (cheque && !campoDoc(d, "doctroco")->IsNull()) {
+        if (d->State() == dsBrowse)
+            d->Edit();
+        campoDoc(d, "doctroco")->Clear();
+    }
+    return cheque;
+}
+
+QString EfetivacaoCaixaBalcao::SQLGrade(const QString &campo, int tipo)
+{
+    if (campo == QLatin1String("docbancod"))
+        return tipo == 1 ? QStringLiteral("Select bandes from ban where bancod = :0")
+                         : QStringLiteral("Select bancod as Código,bandes as Descrição from ban where cast(bancod as "
+                                          "varchar(254)) Like :0 order by bancod");
+    if (campo == QLatin1String("cprpgtccod") || campo == QLatin1String("doctccod"))
+        return tipo == 1 ? QStringLiteral("Select tcdes from tc where tccod = :0")
+                         : QStringLiteral("Select tccod as Código,tcdes as Descrição from tc where cast(tccod as "
+                                          "varchar(254)) Like :0 order by tccod");
+    if (campo == QLatin1String("cpr_conta_id") || campo == QLatin1String("doc_conta_id"))
+        return tipo == 1 ? QStringLiteral("Select distinct conta_descricao from conta where conta_id = :0 and "
+                                          "conta_status<>'I' ")
+                         : QStringLiteral("Select conta_id as Código,conta_descricao as Descrição,gc_descricao as "
+                                          "grupo from conta join grupo_conta on conta_gc_id = gc_id where "
+                                          "cast(conta_id as varchar(254)) Like :0 and conta_status<>'I' order by "
+                                          "conta_id");
+    if (campo == QLatin1String("cpr_cc_id") || campo == QLatin1String("doc_cc_id")) {
+        // The company's number comes from the session, never from typing.
+        const QString nivel = QStringLiteral(" cc_nivel = (select conf_nivel_maximo_cc from conf where "
+                                             "confempparcod = %1)")
+                                  .arg(CodigoEmpresa);
+        return tipo == 1 ? QStringLiteral("select cc_descricao from centro_custo where cc_id = :0 and") + nivel
+                         : QStringLiteral("select cc_id as Código,cc_descricao as Descrição from centro_custo where "
+                                          "cast(cc_id as varchar(254)) Like :0 and")
+                               + nivel + QStringLiteral(" order by cc_descricao");
+    }
+    return QString();
+}
+
+QString EfetivacaoCaixaBalcao::DescricaoGrade(const QString &campo)
+{
+    static const QHash<QString, QString> descricoes{
+        {QStringLiteral("cprpgtccod"), QStringLiteral("tcdes")},
+        {QStringLiteral("cpr_conta_id"), QStringLiteral("ContaDes")},
+        {QStringLiteral("cpr_cc_id"), QStringLiteral("ccdes")},
+        {QStringLiteral("doctccod"), QStringLiteral("cobranca")},
+        {QStringLiteral("docbancod"), QStringLiteral("banco")},
+        {QStringLiteral("doc_conta_id"), QStringLiteral("Conta")},
+        {QStringLiteral("doc_cc_id"), QStringLiteral("Centro_Custo")},
+    };
+    return descricoes.value(campo);
+}
+
+void EfetivacaoCaixaBalcao::FiltraMarcadas(bool somenteMarcadas)
+{
+    TDataSet *p = &QueryCPRPG;
+    if (!p->Active() || p->Filtered() == somenteMarcadas)
+        return;
+    p->CheckBrowseMode();
+    if (somenteMarcadas) {
+        p->OnFilterRecord = [](TDataSet *ds, bool &aceita) {
+            aceita = campoDoc(ds, "check")->AsString().trimmed() == QLatin1String("X");
+        };
+        p->SetFiltered(true);
+    } else {
+        p->SetFiltered(false);
+        p->OnFilterRecord = nullptr;
+    }
 }
 
 void EfetivacaoCaixaBalcao::checaDocumento(TDataSet *d)
@@ -144,6 +316,9 @@ where cprtipo in ('CRC','CRO') and pvcanal in %1 and cprpgsta in ('A'))")
 bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
 {
     DataPagamento = DataHoraServidor();
+    // The services choose the marked instalments themselves, over the
+    // whole list.
+    FiltraMarcadas(false);
     if (!QueryCPRPG.Active() || QueryCPRPG.IsEmpty())
         return false;
     const int carregamento = campoDoc(&QueryCPRPG, "nfcarcod")->AsInteger();

@@ -44,6 +44,27 @@ public:
     // invoices.
     static bool CarregamentoComParcelasAbertas(int carregamento);
 
+    // The panel texts with the change given back counted: the documents'
+    // total is what they settle, Σ(value − change − credit launched + credit
+    // used), and the difference what they still lack.
+    QString Painel(int barra, int painel) const;
+    Decimal TrocoDocumentos() const;
+    // The current document's collection type is a cheque: its change is
+    // cleared, and the change column shows exactly then.
+    bool AjustaTroco();
+
+    // The lookups of the instalment grid (cprpgtccod, cpr_conta_id,
+    // cpr_cc_id) and of the documents grid (doctccod, docbancod,
+    // doc_conta_id, doc_cc_id): kind 1 by code, kind 2 the search list;
+    // empty for any other column.
+    static QString SQLGrade(const QString &campo, int tipo);
+    // The description field a code column fills (empty for none).
+    static QString DescricaoGrade(const QString &campo);
+
+    // While the documents grid has the focus only the marked instalments
+    // are listed.
+    void FiltraMarcadas(bool somenteMarcadas);
+
     // "Notas sem Contas": the company's outgoing invoices whose operation
     // makes no receivable, by the same filters (no period), marked like the
     // instalments with their value; never written.
@@ -62,6 +83,7 @@ public:
 
 private:
     void checaDocumento(TDataSet *doc);
+    void novoDocumento(TDataSet *doc);
     void marcaNota(bool marcada);
 };
 

@@ -1,6 +1,7 @@
 #include "counter/cash_desk/RegistroCaixaBalcao.h"
 
 #include "counter/cash_desk/TFormCaixaBalcao.h"
+#include "counter/cash_desk/TFormCaixaBalcaoTEF.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -8,6 +9,7 @@ namespace kv {
 void RegistraTelasCaixaBalcao()
 {
     RegistraTela(QStringLiteral("TFormCaixaBalcao"), TelaDe(FormCaixaBalcao));
+    RegistraTela(QStringLiteral("TFormCaixaBalcaoTEF"), TelaDe(FormCaixaBalcaoTEF));
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "counter/cash_desk/TFormCaixaBalcao.h"
 
+#include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
@@ -7,10 +8,12 @@
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
+#include "core/TCriadorSQL.h"
 #include "core/SqlHelpers.h"
 #include "core/TextoControles.h"
 #include "core/ValidaCaixa.h"
 #include "core/ValidacaoCodigo.h"
+#include "counter/cash_desk/CabecalhoCaixa.h"
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
 #include "invoicing/screens/FaturamentoServidor.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/orders/ChecagemPedido.h"
 #include "shell/PrivilegiosEspeciais.h"
 
 #include <QDate>
@@ -51,10 +55,26 @@ TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool some
     return e;
 }
 
+TSpeedButton *botaoBusca(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *b = new TSpeedButton(pai, QStringLiteral("..."));
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, 22, 22);
+    return b;
+}
+
 void rotulo(QWidget *pai, const char *texto, int x, int y)
 {
     auto *l = new TLabel(pai, QString::fromUtf8(texto));
     l->SetBounds(x, y, l->sizeHint().width(), 16);
+}
+
+TColumn *colunaGrade(TDBGrid *grade, const char *campo)
+{
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+            return grade->Columns(i);
+    return nullptr;
 }
 
 const QStringList kColunasCodigo{QStringLiteral("pvcliparcod"), QStringLiteral("tccod"), QStringLiteral("plpgcod"),
@@ -72,17 +92,7 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     Caixa = std::make_unique<kv::CaixaBalcao>();
     Efetivacao = std::make_unique<kv::EfetivacaoCaixaBalcao>();
 
-    PanelTitulo = new TPanel(this, QStringLiteral("CAIXA BALCÃO [v23.02.24.02]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(28);
-    PanelTitulo->SetColor(TColor(7548489));
-    PanelTitulo->Font()->SetColor(clWhite);
-    PanelTitulo->Font()->SetStyle(fsBold);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
+    kv::CabecalhoCaixa(this, QStringLiteral("CAIXA BALCÃO [v23.02.24.02]"), PanelTitulo, ToolBar1);
     tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
     tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
                                QStringLiteral("Grava as alterações"));
@@ -174,27 +184,28 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     CheckQData->SetBounds(8, 52, 140, 22);
     rotulo(filtros, "Cliente", 270, 8);
     EditDev = edit(filtros, "EditDev", 270, 24, 60);
-    EditDevDes = edit(filtros, "EditDevDes", 334, 24, 220, true);
-    EditDevFan = edit(filtros, "EditDevFan", 558, 24, 150, true);
+    bbDev = botaoBusca(filtros, "bbDev", 332, 24);
+    EditDevDes = edit(filtros, "EditDevDes", 358, 24, 200, true);
+    EditDevFan = edit(filtros, "EditDevFan", 562, 24, 150, true);
     rotulo(filtros, "Carregamento", 270, 52);
     EditCarCod = edit(filtros, "EditCarCod", 270, 68, 60);
-    rotulo(filtros, "Motorista", 352, 52);
-    EditCarMotDes = edit(filtros, "EditCarMotDes", 352, 68, 200, true);
+    bbCar = botaoBusca(filtros, "bbCar", 332, 68);
+    rotulo(filtros, "Motorista", 358, 52);
+    EditCarMotDes = edit(filtros, "EditCarMotDes", 358, 68, 190, true);
     rotulo(filtros, "Nota", 720, 8);
     EditNota = edit(filtros, "EditNota", 720, 24, 80);
     EditNota->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditNota));
     rotulo(filtros, "Vendedor", 560, 52);
     EditRca = edit(filtros, "EditRca", 560, 68, 60);
-    EditRcaDes = edit(filtros, "EditRcaDes", 624, 68, 180, true);
+    bbRCA = botaoBusca(filtros, "bbRCA", 622, 68);
+    EditRcaDes = edit(filtros, "EditRcaDes", 648, 68, 160, true);
     auto *dados = new TGroupBox(TabDesdobramento, QStringLiteral("Dados da efetivação"));
     dados->SetAlign(alTop);
     dados->SetHeight(50);
     rotulo(dados, "Caixa", 8, 22);
     EditCxCod = edit(dados, "EditCxCod", 60, 18, 60);
-    bbCx = new TSpeedButton(dados, QStringLiteral("..."));
-    bbCx->SetName(QStringLiteral("bbCx"));
+    bbCx = botaoBusca(dados, "bbCx", 122, 18);
     bbCx->setToolTip(QStringLiteral("Listagem de Caixas"));
-    bbCx->SetBounds(122, 18, 22, 22);
     EditCxDes = edit(dados, "EditCxDes", 148, 18, 220, true);
     PageControl2 = new TPageControl(TabDesdobramento);
     PageControl2->SetName(QStringLiteral("PageControl2"));
@@ -233,12 +244,17 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     colunas(DBGridDoc, {{"docdvenc", "D.Venc", 80},       {"doctccod", "Cod.Cob", 55},
                         {"cobranca", "Cobrança", 120},    {"docv", "Valor", 80},
                         {"doclanccredcli", "Lanc. Crédito", 80}, {"docbaicredcli", "Bai. Crédito", 80},
-                        {"doc_notafiscal", "N.Fiscal", 70}, {"docnum", "Doc/Cheque", 90},
+                        {"doc_notafiscal", "N.Fiscal", 70}, {"doctroco", "Troco", 70},
+                        {"docnum", "Doc/Cheque", 90},
                         {"docbancod", "Cód.Ban", 55},     {"banco", "Banco", 100},
                         {"docag", "Agência", 60},         {"doccc", "C.Corr", 70},
                         {"docnn", "N.Número", 80},        {"doc_cart_codigo", "Carteira", 55},
                         {"doc_conta_id", "Cód.Conta", 60}, {"Conta", "Conta", 120},
-                        {"doc_cc_id", "Cód.CC", 55},      {"doc_arq_remessa", "Arq.Remessa", 100}});
+                        {"doc_cc_id", "Cód.CC", 55},      {"Centro_Custo", "Centro Custo", 120},
+                        {"docdemi", "Dt. Emi", 80},       {"doc_arq_remessa", "Arq.Remessa", 100}});
+    for (const char *calculada : {"cobranca", "banco", "Conta", "Centro_Custo"})
+        colunaGrade(DBGridDoc, calculada)->SetReadOnly(true);
+    colunaGrade(DBGridDoc, "doctroco")->SetVisible(false);
     StatusBar3 = new TStatusBar(documentos);
     StatusBar3->SetAlign(alBottom);
     StatusBar4 = new TStatusBar(TabComContas);
@@ -272,7 +288,8 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     DtEfet->SetBounds(8, 34, 110, 22);
     rotulo(filtrosRel, "Empresa", 130, 18);
     EditEmp = edit(filtrosRel, "EditEmp", 130, 34, 60);
-    EditEmpDes = edit(filtrosRel, "EditEmpDes", 194, 34, 240, true);
+    bbEmp = botaoBusca(filtrosRel, "bbEmp", 192, 34);
+    EditEmpDes = edit(filtrosRel, "EditEmpDes", 218, 34, 220, true);
     bbImprimir = new TButton(filtrosRel, QStringLiteral("&Imprimir"));
     bbImprimir->SetName(QStringLiteral("bbImprimir"));
     bbImprimir->SetBounds(450, 32, 100, 26);
@@ -307,6 +324,36 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
             const int valor = kv::CodigoDigitado(codigo->Text());
             PreencheControles(sql, valor > 0 ? QVariant(valor) : QVariant(QString()), nomes);
         };
+    bbDev->OnClick = [this](TObject *) {
+        BuscaFiltro(EditDev, {EditDevDes, EditDevFan}, TCriadorSQL(QStringLiteral("par"), QStringLiteral("parcod"), QStringLiteral("pardes,parfan as Fantasia")).SQLBusca());
+    };
+    // The loadings of outgoing invoices with open instalments, and of those
+    // whose operation makes no receivable, each with its driver.
+    bbCar->OnClick = [this](TObject *) {
+        BuscaFiltro(EditCarCod, {EditCarMotDes}, QStringLiteral(R"(select * from (
+  select distinct nfcarcod as Código, (select pardes from par where parcod = nfmotparcod) as Motorista
+    from nf join opnf on opnfcod = nfopnfcod
+   where nfcarcod > 0 and opnfnat = 'S' and exists (select 1 from cpr join cprpg on cprpgcprcod = cprcod
+         and cprpgcprempparcod = cprempparcod where cprnfcod = nfcod and cprpgsta = 'A')
+  union
+  select distinct nfcarcod, (select pardes from par where parcod = nfmotparcod)
+    from nf join opnf on opnfcod = nfopnfcod
+   where nfcarcod > 0 and opnfnat = 'S' and opnfcpr = 'N') carregamentos
+where cast(Código as varchar(254)) like :0 order by Código desc)"));
+    };
+    bbRCA->OnClick = [this](TObject *) {
+        BuscaFiltro(EditRca, {EditRcaDes},
+                    QStringLiteral("select parcod as Código,pardes as Descrição from par join rca on parcod = "
+                                   "rcaparcod and pardes like :0 order by Descrição"));
+    };
+    bbCx->OnClick = [this](TObject *) {
+        BuscaFiltro(EditCxCod, {EditCxDes}, TCriadorSQL(QStringLiteral("cx"), QStringLiteral("cxcod"), QStringLiteral("cxdes")).SQLBusca());
+    };
+    bbEmp->OnClick = [this](TObject *) {
+        BuscaFiltro(EditEmp, {EditEmpDes},
+                    QStringLiteral("select parcod as Código, pardes as Descrição from emp join par on parcod = "
+                                   "empparcod where cast(pardes as varchar(254)) like :0 order by pardes"));
+    };
     tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     ToolButton4->OnClick = [this](TObject *s) { ToolButton4Click(s); };
@@ -315,6 +362,17 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     DBGridB->OnDblClick = [this](TObject *s) { DBGridBDblClick(s); };
     DBGridB->OnColEnter = [this](TObject *s) { DBGridBColEnter(s); };
     DBGridB->OnColExit = [this](TObject *s) { DBGridBColExit(s); };
+    DBGridB->OnKeyPress = [this](TObject *s, QChar &k) { DBGridBKeyPress(s, k); };
+    DBGridCPRPG->OnKeyPress = [this](TObject *s, QChar &k) { DBGridCPRPGKeyPress(s, k); };
+    DBGridCPRPG->OnColEnter = [this](TObject *s) { DBGridCPRPGColEnter(s); };
+    DBGridCPRPG->OnColExit = [this](TObject *s) { DBGridCPRPGColExit(s); };
+    DBGridDoc->OnEnter = [this](TObject *s) { DBGridDocEnter(s); };
+    DBGridDoc->OnExit = [this](TObject *s) { DBGridDocExit(s); };
+    DBGridDoc->OnColEnter = [this](TObject *s) { DBGridDocColEnter(s); };
+    DBGridDoc->OnColExit = [this](TObject *s) { DBGridDocColExit(s); };
+    DBGridDoc->OnKeyPress = [this](TObject *s, QChar &k) { DBGridDocKeyPress(s, k); };
+    Efetivacao->QueryDoc.AfterInsert = [this](TDataSet *) { mostraTroco(); };
+    Efetivacao->QueryDoc.AfterScroll = [this](TDataSet *) { mostraTroco(); };
     DBGridB->OnDrawColumnCell = [this](TObject *s, const QRect &r, int c, TColumn *col, TGridDrawState st) {
         desenhaPedido(s, r, c, col, st);
     };
@@ -601,4 +659,147 @@ void TFormCaixaBalcao::DBGridCPRPGKeyDown(TObject *, quint16 &Key, TShiftState)
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }
+}
+
+void TFormCaixaBalcao::BuscaFiltro(TEdit *codigo, const QList<QWidget *> &nomes, const QString &sql)
+{
+    LocalizaLivre({codigo}, nomes, sql, false, true, true);
+}
+
+void TFormCaixaBalcao::DBGridBKeyPress(TObject *, QChar &Key)
+{
+    EnterGrade(DBGridB, Key);
+    if (Key != QLatin1Char(' '))
+        return;
+    TField *f = DBGridB->SelectedField();
+    const TColumn *c = DBGridB->Columns(DBGridB->SelectedIndex());
+    if (!f || !c || c->ReadOnly() || !kColunasCodigo.contains(f->FieldName()))
+        return;
+    // Space opens the column's search list instead of typing a blank; the
+    // promotion refusal reaches the application's handler.
+    Key = QChar();
+    const QString nome = f->FieldName();
+    const QVariant anterior = f->Value();
+    Caixa->GuardaPromocao(nome, anterior);
+    QList<TField *> alvos;
+    for (const QString &d : kv::CaixaBalcao::DescricoesCodigo(nome))
+        alvos << Caixa->QueryPV.FieldByName(d);
+    LocalizaGrade(DBGridB, alvos, Caixa->RetornaSQLGrade(nome, 2), false, true);
+    if (Caixa->QueryPV.State() == dsEdit)
+        Caixa->QueryPV.Post();
+    if (f->Value() != anterior)
+        Caixa->ValidaCelula(nome, anterior);
+    m_celulaGuardada = f->Value();
+}
+
+bool TFormCaixaBalcao::codigoGradeEfetivacao(TDBGrid *grade) const
+{
+    const TColumn *c = grade->Columns(grade->SelectedIndex());
+    return c && !c->ReadOnly() && !kv::EfetivacaoCaixaBalcao::SQLGrade(c->FieldName(), 1).isEmpty();
+}
+
+QList<TField *> TFormCaixaBalcao::descricaoGrade(TDBGrid *grade) const
+{
+    const TColumn *c = grade->Columns(grade->SelectedIndex());
+    TDataSet *d = grade->DataSource()->DataSet();
+    TField *f = c ? d->FindField(kv::EfetivacaoCaixaBalcao::DescricaoGrade(c->FieldName())) : nullptr;
+    return f ? QList<TField *>{f} : QList<TField *>{};
+}
+
+void TFormCaixaBalcao::DBGridCPRPGKeyPress(TObject *, QChar &Key)
+{
+    EnterGrade(DBGridCPRPG, Key);
+    if (Key != QLatin1Char(' '))
+        return;
+    Key = QChar();
+    if (codigoGradeEfetivacao(DBGridCPRPG))
+        LocalizaGrade(DBGridCPRPG, descricaoGrade(DBGridCPRPG),
+                      kv::EfetivacaoCaixaBalcao::SQLGrade(DBGridCPRPG->SelectedField()->FieldName(), 2), false, true);
+    else
+        DBGridCPRPGDblClick(DBGridCPRPG);
+}
+
+void TFormCaixaBalcao::DBGridCPRPGColEnter(TObject *)
+{
+    if (codigoGradeEfetivacao(DBGridCPRPG) && DBGridCPRPG->SelectedField()) {
+        GuardaCampo(DBGridCPRPG->SelectedField());
+        m_textoGuardado = DBGridCPRPG->SelectedField()->AsString();
+    }
+}
+
+void TFormCaixaBalcao::DBGridCPRPGColExit(TObject *)
+{
+    TField *f = DBGridCPRPG->SelectedField();
+    if (!f || Efetivacao->QueryCPRPG.State() != dsEdit || !codigoGradeEfetivacao(DBGridCPRPG)
+        || f->AsString() == m_textoGuardado)
+        return;
+    ValidaCodigoGrade(DBGridCPRPG, descricaoGrade(DBGridCPRPG), kv::EfetivacaoCaixaBalcao::SQLGrade(f->FieldName(), 1),
+                      kv::EfetivacaoCaixaBalcao::SQLGrade(f->FieldName(), 2), true);
+    m_textoGuardado = f->AsString();
+}
+
+void TFormCaixaBalcao::DBGridDocEnter(TObject *)
+{
+    Efetivacao->FiltraMarcadas(true);
+}
+
+void TFormCaixaBalcao::DBGridDocExit(TObject *)
+{
+    Efetivacao->FiltraMarcadas(false);
+}
+
+void TFormCaixaBalcao::mostraTroco()
+{
+    TDataSet *doc = &Efetivacao->QueryDoc;
+    const bool temDocumento = doc->Active() && (doc->State() == dsInsert || !doc->IsEmpty());
+    colunaGrade(DBGridDoc, "doctroco")->SetVisible(temDocumento && Efetivacao->AjustaTroco());
+}
+
+void TFormCaixaBalcao::DBGridDocColEnter(TObject *)
+{
+    if (codigoGradeEfetivacao(DBGridDoc) && DBGridDoc->SelectedField()) {
+        GuardaCampo(DBGridDoc->SelectedField());
+        m_textoGuardado = DBGridDoc->SelectedField()->AsString();
+    }
+}
+
+void TFormCaixaBalcao::DBGridDocColExit(TObject *)
+{
+    TDataSet *doc = &Efetivacao->QueryDoc;
+    TField *f = DBGridDoc->SelectedField();
+    if (!f || (doc->State() != dsInsert && doc->State() != dsEdit) || f->AsString() == m_textoGuardado)
+        return;
+    const QString nome = f->FieldName();
+    auto campo = [doc](const char *n) { return doc->FieldByName(QString::fromLatin1(n)); };
+    if (nome == QLatin1String("docdvenc")) {
+        if (!Efetivacao->ConfirmaVencimento())
+            Abort();
+    } else if (nome == QLatin1String("docv")) {
+        StatusBar3->Panels(6)->SetText(Efetivacao->CreditoDisponivel().format(u"#,##0.00"));
+    } else if (nome == QLatin1String("doclanccredcli") || nome == QLatin1String("docbaicredcli")
+               || nome == QLatin1String("doctroco")) {
+        if (!Efetivacao->ValidaCreditoDocumento(nome))
+            m_textoGuardado = QStringLiteral("0");
+    } else if (nome == QLatin1String("docnum")) {
+        ValidaNumeroCheque(campo("docnum"), campo("doctccod")->AsInteger(), campo("docbancod"), campo("docag"),
+                           campo("doccc"), campo("docnum")->AsString());
+    } else if (codigoGradeEfetivacao(DBGridDoc)) {
+        ValidaCodigoGrade(DBGridDoc, descricaoGrade(DBGridDoc), kv::EfetivacaoCaixaBalcao::SQLGrade(nome, 1),
+                          kv::EfetivacaoCaixaBalcao::SQLGrade(nome, 2), true);
+        m_textoGuardado = f->AsString();
+        if (nome == QLatin1String("doctccod"))
+            mostraTroco();
+    }
+}
+
+void TFormCaixaBalcao::DBGridDocKeyPress(TObject *, QChar &Key)
+{
+    EnterGrade(DBGridDoc, Key);
+    if (Key != QLatin1Char(' ') || !codigoGradeEfetivacao(DBGridDoc))
+        return;
+    Key = QChar();
+    LocalizaGrade(DBGridDoc, descricaoGrade(DBGridDoc),
+                  kv::EfetivacaoCaixaBalcao::SQLGrade(DBGridDoc->SelectedField()->FieldName(), 2), false, true);
+    if (DBGridDoc->SelectedField()->FieldName() == QLatin1String("doctccod"))
+        mostraTroco();
 }

@@ -17,6 +17,7 @@ class TColumn;
 class TDBEdit;
 class TDBGrid;
 class TDataSet;
+class TField;
 class TDateTimePicker;
 class TEdit;
 class TGroupBox;
@@ -63,12 +64,15 @@ public:
     TDateTimePicker *DTPVenc2;
     TCheckBox *CheckQData;
     TEdit *EditDev;
+    TSpeedButton *bbDev;
     TEdit *EditDevDes;
     TEdit *EditDevFan;
     TEdit *EditCarCod;
+    TSpeedButton *bbCar;
     TEdit *EditCarMotDes;
     TEdit *EditNota;
     TEdit *EditRca;
+    TSpeedButton *bbRCA;
     TEdit *EditRcaDes;
     TEdit *EditCxCod;
     TEdit *EditCxDes;
@@ -86,6 +90,7 @@ public:
     // "Demonstrativo de desdobramento"
     TDateTimePicker *DtEfet;
     TEdit *EditEmp;
+    TSpeedButton *bbEmp;
     TEdit *EditEmpDes;
     TButton *bbImprimir;
 
@@ -97,11 +102,22 @@ public:
     void DBGridBDblClick(TObject *Sender);
     void DBGridBColEnter(TObject *Sender);
     void DBGridBColExit(TObject *Sender);
+    void DBGridBKeyPress(TObject *Sender, QChar &Key);
     void PageControl1Change(TObject *Sender);
     void bbImprimirClick(TObject *Sender);
     void DBGridCPRPGDblClick(TObject *Sender);
     void DBGridCPRPGTitleClick(TColumn *Column);
     void DBGridCPRPGKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void DBGridCPRPGKeyPress(TObject *Sender, QChar &Key);
+    void DBGridCPRPGColEnter(TObject *Sender);
+    void DBGridCPRPGColExit(TObject *Sender);
+    void DBGridDocEnter(TObject *Sender);
+    void DBGridDocExit(TObject *Sender);
+    void DBGridDocColEnter(TObject *Sender);
+    void DBGridDocColExit(TObject *Sender);
+    void DBGridDocKeyPress(TObject *Sender, QChar &Key);
+    // The filters' search buttons: the chosen row's code and names.
+    void BuscaFiltro(TEdit *codigo, const QList<QWidget *> &nomes, const QString &sql);
     void DBGridNFDblClick(TObject *Sender);
     void DBGridNFTitleClick(TColumn *Column);
 
@@ -109,9 +125,14 @@ private:
     void aplicaDireitosColunas();
     void mostraPaineis();
     void mostraNotas();
+    void mostraTroco();
+    bool codigoGradeEfetivacao(TDBGrid *grade) const;
+    QList<TField *> descricaoGrade(TDBGrid *grade) const;
     void desenhaPedido(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column, int State);
 
     QVariant m_celulaGuardada;
+    // The text of the settlement grids' code cell entered last.
+    QString m_textoGuardado;
     int m_abaAnterior = 0;
 };
 

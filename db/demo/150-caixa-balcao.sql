@@ -22,3 +22,11 @@ select 191, currval('pv_pvcod_seq'), 1, 191, u.uvecod, u.uvedes, u.uveun, u.uvem
 insert into privesp values (353, 'PERMITIR_SELECIONAR_CAIXA_EFETIVACAO') on conflict do nothing;
 insert into menu values (11582, 'Caixa Balcão', 7, '4222', 'formcaixabalcao', 'S', 'N');
 insert into priv values ('demo', 'S', 'S', 'S', 'formcaixabalcao');
+
+-- The settlement report of the "Demonstrativo de desdobramento" tab, printed
+-- from its report file by the print manager.
+insert into gerimpr (gerimprcodigo, gerimprrelatorio, gerimprarquivo, gerimpropgerimprcodigo, gerimprtipo,
+                     gerimprpadrao)
+  select 1501, 'DEMONSTRATIVO DO CAIXA BALCAO', 'CAIXA_BALCAO.RAV', opgerimprcodigo, 'R', 'S'
+    from operacaogerimpr where opgerimprsigla = 'CAIXA_BALCAO';
+

@@ -295,4 +295,104 @@ TEST_F(EfetivacaoCaixa, ALoadingWithOpenInstalmentsIsAskedAboutOnClosing)
     EXPECT_FALSE(kv::EfetivacaoCaixaBalcao::CarregamentoComParcelasAbertas(5));
 }
 
+TEST_F(EfetivacaoCaixa, DocumentsCarryIssueDateInstalmentAndChangeWhichTheTotalsCount)
+{
+    tdb.exec("update cprpg set cprpgv = case cprpgcod when 1 then 100 else 50 end, "
+             "cprpgparc = cprpgcod || '/2';"
+             "update cpr set cprdemi = '2026-03-02 08:30';"
+             "insert into tc (tccod, tcdes, tctdoc, tccom) values (5, 'CHEQUE', 'CH', 'S')");
+    kv::FiltrosDesdobramento f = filtros;
+    f.cliente = QStringLiteral("50");
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(f);
+    ef.MarcaTodas();
+    ef.QueryCPRPG.First();
+    TDataSet *d = &ef.QueryDoc;
+    d->Insert();
+    // The last marked instalment names the document's instalment, the
+    // cursor's gives the issue date.
+    EXPECT_EQ(campo(d, "docparc"), "2/2");
+    EXPECT_EQ(d->FieldByName(QStringLiteral("docdemi"))->AsDateTime(), QDateTime(QDate(2026, 3, 2), QTime(8, 30)));
+    // Cash of 200,00 with 50,00 given back settles the 150,00 marked.
+    d->FieldByName(QStringLiteral("doctccod"))->SetAsInteger(1);
+    d->FieldByName(QStringLiteral("docv"))->SetAsDecimal(kv::Decimal(200));
+    d->FieldByName(QStringLiteral("doctroco"))->SetAsDecimal(kv::Decimal(50));
+    d->FieldByName(QStringLiteral("doc_cc_id"))->SetAsInteger(7);
+    EXPECT_FALSE(ef.AjustaTroco());
+    d->Post();
+    EXPECT_EQ(barras(ef), "02 150,00 | 1 150,00 | 01 0,00");
+    // The change of a large figure read exactly: 1.234.567,89 back of
+    // 1.234.717,89 leaves 150,00.
+    d->Edit();
+    d->FieldByName(QStringLiteral("docv"))->SetAsDecimal(kv::Decimal::fromString(QStringLiteral("1234717.89")));
+    d->FieldByName(QStringLiteral("doctroco"))->SetAsDecimal(kv::Decimal::fromString(QStringLiteral("1234567.89")));
+    d->Post();
+    EXPECT_EQ(barras(ef), "02 150,00 | 1 150,00 | 01 0,00");
+    // A cheque clears the change.
+    d->Edit();
+    d->FieldByName(QStringLiteral("doctccod"))->SetAsInteger(5);
+    EXPECT_TRUE(ef.AjustaTroco());
+    EXPECT_TRUE(d->FieldByName(QStringLiteral("doctroco"))->IsNull());
+    d->Cancel();
+
+    // The documents list writes what it carries.
+    d->Edit();
+    d->FieldByName(QStringLiteral("doccod"))->SetAsInteger(9001);
+    d->Post();
+    d->ApplyUpdates();
+    EXPECT_EQ(valor("select docparc || ' ' || to_char(docdemi, 'DD/MM/YYYY HH24:MI') || ' ' || doctroco || ' ' || docv "
+                    "from doc where doccod = 9001"),
+              "2/2 02/03/2026 08:30 1234567.89 1234717.89");
+}
+
+TEST_F(EfetivacaoCaixa, TheDocumentsSeeOnlyTheMarkedInstalmentsUntilTheSettlement)
+{
+    kv::EfetivacaoCaixaBalcao ef;
+    ef.SelecionaParcelas(filtros);
+    ef.QueryCPRPG.Next();
+    ef.MarcaParcela();
+    ef.FiltraMarcadas(true);
+    EXPECT_EQ(ef.QueryCPRPG.RecordCount(), 1);
+    EXPECT_EQ(campo(&ef.QueryCPRPG, "cprpgcod"), "2");
+    ef.FiltraMarcadas(false);
+    EXPECT_EQ(ef.QueryCPRPG.RecordCount(), 4);
+    // Still filtered when saving: the services get the whole list.
+    ef.FiltraMarcadas(true);
+    int listadas = 0;
+    kv::EfetivarComBaixaHook = [&](int, int, int, TDataSource *p) { listadas = p->DataSet()->RecordCount(); };
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    EXPECT_TRUE(ef.EfetivaParcelas(1, nullptr));
+    EXPECT_EQ(listadas, 4);
+}
+
+TEST_F(EfetivacaoCaixa, GridLookupsFindOnlyActiveAccountsAndCostCentresOfTheCompanysLevel)
+{
+    tdb.exec("update conf set conf_nivel_maximo_cc = 2 where confempparcod = 10;"
+             "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (71, 'LOJA', 2), (72, 'REGIONAL', 1);"
+             "insert into grupo_conta (gc_id, gc_descricao) values (81, 'RECEITAS');"
+             "insert into conta (conta_id, conta_descricao, conta_status, conta_gc_id) values "
+             "(91, 'VENDAS BALCAO', 'A', 81), (92, 'ANTIGA', 'I', 81)");
+    const struct {
+        const char *campo;
+        int codigo;
+        const char *descricao;  // "" not found
+    } casos[] = {
+        {"cpr_cc_id", 71, "LOJA"},  {"cpr_cc_id", 72, ""},  {"doc_cc_id", 71, "LOJA"},
+        {"cpr_conta_id", 91, "VENDAS BALCAO"}, {"doc_conta_id", 92, ""}, {"cprpgtccod", 2, "BOLETO"},
+        {"docbancod", 999, ""},
+    };
+    for (const auto &k : casos) {
+        const QString campo = QString::fromLatin1(k.campo);
+        EXPECT_EQ(RetornaValor(kv::EfetivacaoCaixaBalcao::SQLGrade(campo, 1), k.codigo).toString(),
+                  QString::fromUtf8(k.descricao))
+            << k.campo << " " << k.codigo;
+        auto lista = AbreConsulta(kv::EfetivacaoCaixaBalcao::SQLGrade(campo, 2), QStringLiteral("%"));
+        bool listado = false;
+        for (lista->First(); !lista->Eof(); lista->Next())
+            listado |= lista->Fields()[0]->AsInteger() == k.codigo;
+        EXPECT_EQ(listado, *k.descricao != 0) << k.campo << " " << k.codigo;
+    }
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include "counter/cash_desk/TFormCaixaBalcao.h"
 
 #include "core/GanchosReceber.h"
+#include "core/TFormL.h"
+#include "platform/db/Exceptions.h"
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
@@ -19,6 +21,8 @@
 #include "platform/db/TField.h"
 
 #include <QInputDialog>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +197,116 @@ TEST_F(TelaCaixaBalcao, TheSettlementReportGoesToThePrintManager)
     f->EditEmp->SetText(QStringLiteral("10"));
     f->bbImprimirClick(nullptr);
     EXPECT_EQ(impressoes, QStringList{"CAIXA_BALCAO|P_DT=05/03/2026&P_EMP=10"});
+}
+
+// The search list answers with the row of that code.
+void escolhe(kv::ModalScript &script, int codigo)
+{
+    script.with<TFormL>([codigo](TFormL &d) {
+        ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), codigo));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+    });
+}
+
+int indice(TDBGrid *g, const char *campo)
+{
+    for (int i = 0; i < g->ColumnCount(); ++i)
+        if (g->Columns(i)->FieldName() == QLatin1String(campo))
+            return i;
+    return -1;
+}
+
+TEST_F(TelaCaixaBalcao, OrderGridSpaceSearchesTheCodeAndEnterSkipsCellsWithoutRight)
+{
+    direito("ALTERAR_CLIENTE_CAIXA_BALCAO");
+    direito("ALTERAR_PLPG_CAIXA_BALCAO");
+    kv::test::PedidoBalcao(tdb, 700, 51, 2);
+    TFormCaixaBalcao *f = abre();
+    TDataSet *pv = &f->Caixa->QueryPV;
+    // Enter leaves the customer for the plan: the collection type needs a
+    // right this user lacks.
+    f->DBGridB->SetSelectedIndex(indice(f->DBGridB, "pvcliparcod"));
+    QChar enter(13);
+    f->DBGridBKeyPress(f->DBGridB, enter);
+    EXPECT_EQ(f->DBGridB->SelectedIndex(), indice(f->DBGridB, "plpgcod"));
+
+    // Space: the chosen plan fills its name and reprices the item.
+    {
+        kv::ModalScript script;
+        escolhe(script, 3);
+        QChar espaco(u' ');
+        f->DBGridBKeyPress(f->DBGridB, espaco);
+        EXPECT_TRUE(espaco.isNull());
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(pv->FieldByName("plpgcod")->AsString() + u' ' + pv->FieldByName("plpg")->AsString(), "3 45 DIAS");
+    EXPECT_EQ(f->Caixa->QPvi.FieldByName("pvivlven")->AsDecimal(), kv::Decimal(108));
+
+    // On an order with a promotion the plan is refused before any list.
+    pv->Edit();
+    pv->FieldByName("tempromocao")->SetAsString("S");
+    pv->Post();
+    kv::ModalScript script;
+    QChar espaco(u' ');
+    QString recusa;
+    try {
+        f->DBGridBKeyPress(f->DBGridB, espaco);
+    } catch (const kv::BaseException &e) {
+        recusa = e.message();
+    }
+    EXPECT_EQ(recusa, "Você não tem permissão para alterar Plano/Cobrança para pedidos com promoção");
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(pv->FieldByName("plpgcod")->AsInteger(), 3);
+}
+
+TEST_F(TelaCaixaBalcao, SettlementGridsSearchCodesListTheMarkedAndShowTheChangeForCheques)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tccom) values (5, 'CHEQUE', 'CH', 'S')");
+    kv::test::PedidoBalcao(tdb, 700, 50, 2);
+    kv::CaixaBalcao::RealizaFaturamento(10, 700);
+    TFormCaixaBalcao *f = abre();
+    f->PageControl1->SetActivePage(f->TabDesdobramento);
+    f->EditDev->SetText(QStringLiteral("50"));
+    f->tbSelecionarClick(nullptr);
+    TDataSet *p = &f->Efetivacao->QueryCPRPG;
+    ASSERT_EQ(p->RecordCount(), 2);
+    // Space on a cell without a list marks the instalment.
+    f->DBGridCPRPG->SetSelectedIndex(indice(f->DBGridCPRPG, "cprpgdvenc"));
+    QChar espaco(u' ');
+    f->DBGridCPRPGKeyPress(f->DBGridCPRPG, espaco);
+    EXPECT_EQ(p->FieldByName("check")->AsString(), "X");
+    EXPECT_EQ(f->StatusBar2->Panels(4)->Text(), "90,00");
+    // On the collection type it opens the list.
+    f->DBGridCPRPG->SetSelectedIndex(indice(f->DBGridCPRPG, "cprpgtccod"));
+    {
+        kv::ModalScript script;
+        escolhe(script, 1);
+        espaco = u' ';
+        f->DBGridCPRPGKeyPress(f->DBGridCPRPG, espaco);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(p->FieldByName("cprpgtccod")->AsString() + u' ' + p->FieldByName("tcdes")->AsString(), "1 DINHEIRO");
+    if (p->State() == dsEdit)
+        p->Post();
+
+    // The documents grid sees the marked instalment only.
+    f->DBGridDocEnter(f->DBGridDoc);
+    EXPECT_EQ(p->RecordCount(), 1);
+    TDataSet *d = &f->Efetivacao->QueryDoc;
+    d->Insert();
+    TColumn *troco = coluna(f->DBGridDoc, "doctroco");
+    EXPECT_FALSE(troco->Visible());
+    f->DBGridDoc->SetSelectedIndex(indice(f->DBGridDoc, "doctccod"));
+    ASSERT_EQ(f->DBGridDoc->SelectedField()->FieldName(), "doctccod");
+    for (const auto &[cobranca, nome, mostra] : {std::tuple{5, "CHEQUE", true}, std::tuple{1, "DINHEIRO", false}}) {
+        d->FieldByName("doctccod")->SetAsInteger(cobranca);
+        f->DBGridDocColExit(f->DBGridDoc);
+        EXPECT_EQ(d->FieldByName("cobranca")->AsString(), nome);
+        EXPECT_EQ(troco->Visible(), mostra) << cobranca;
+    }
+    d->Cancel();
+    f->DBGridDocExit(f->DBGridDoc);
+    EXPECT_EQ(p->RecordCount(), 2);
 }
 
 } // namespace
