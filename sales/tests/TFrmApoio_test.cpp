@@ -17,11 +17,13 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/RegistroVendas.h"
+#include "sales/orders/StatusPedido.h"
 #include "sales/telesales/BuscasApoio.h"
 #include "sales/telesales/CadastroApoio.h"
 #include "sales/telesales/PedidoApoio.h"
 #include "sales/telesales/ExtratoApoio.h"
 #include "sales/telesales/VisitasApoio.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioVendaVarejo.h"
 #include "shell/AbrirRotina.h"
 #include "shell/RegistroTelas.h"
@@ -681,6 +683,28 @@ TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
     EXPECT_EQ(f->Edit2->Text(), "100,00");
     EXPECT_EQ(f->Edit1->Text(), "25");
     EXPECT_EQ(kv::FiltroStatusBuscaApoio(QStringLiteral("AC")), "pvsta in ('AP','CA') ");
+}
+
+TEST_F(TelaApoio, TwoAttendantsChangingOneOrderAtOnceOnlyOneGetsIt)
+{
+    tdb.exec(R"(insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101), (10, 102);
+        insert into usu (usuid, usulogin, usufunparcod) values (2, 'bruno', 102);)");
+    abre();
+    f->QueryPV.Close();
+    f->QueryPV.Params[0].SetAsInteger(4);
+    f->QueryPV.Params[1].SetAsInteger(10);
+    f->QueryPV.Open();
+    kv::ModalScript script;
+    script.result(1);
+    bool marcouB = false;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { marcouB = kv::MarcaPedidoEmUso(4, 102, false, nullptr); }, [&] { f->tbAlterarClick(); });
+    // B's mark was taken first; A waited on the row and was refused.
+    EXPECT_TRUE(marcouB);
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.shown()[0]), "Este pedido não pode ser alterado pois já está sendo pelo usuário :BRUNO LIMA!");
+    EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 4 and pvempparcod = 10"), "102");
 }
 
 } // namespace
