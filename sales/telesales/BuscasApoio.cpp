@@ -107,4 +107,12 @@ QString SQLBuscaApoio(const QString &controle, int tipo, const ContextoBuscaApoi
     return QString();
 }
 
+QString SQLBuscaBanco(int coluna, int tipo)
+{
+    if (coluna != 0 || (tipo != 1 && tipo != 2))
+        return QString();
+    return par(tipo, "select bandes from ban where bancod=:0",
+               "select bancod,bandes from ban where bandes like :0 order by bandes");
+}
+
 } // namespace kv

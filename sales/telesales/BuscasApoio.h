@@ -26,4 +26,8 @@ struct ContextoBuscaApoio {
 
 QString SQLBuscaApoio(const QString &controle, int tipo, const ContextoBuscaApoio &c);
 
+// The bank references' grid: only its first column (the bank's code) has a
+// lookup; kind 1 by code, kind 2 the list. Other columns and kinds give "".
+QString SQLBuscaBanco(int coluna, int tipo);
+
 } // namespace kv

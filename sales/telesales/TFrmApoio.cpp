@@ -2,16 +2,19 @@
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
+#include "core/FiltrosTecla.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/Privilegios.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
+#include "core/TextoControles.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -24,9 +27,15 @@
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/orders/BuscaPedidoVarejo.h"
+#include "sales/orders/StatusPedido.h"
+#include "sales/orders/varejo/RegrasPedidoVarejo.h"
+#include "core/EstadoBotoes.h"
+#include "core/DialogosBusca.h"
 #include "sales/telesales/BuscasApoio.h"
 #include "sales/telesales/CadastroApoio.h"
 #include "sales/telesales/ExtratoApoio.h"
+#include "sales/telesales/PedidoApoio.h"
 #include "sales/telesales/TFrmApoioViewCad.h"
 #include "sales/telesales/VisitasApoio.h"
 
@@ -59,9 +68,9 @@ TLabel *rotulo(QWidget *pai, const char *titulo, int x, int y, int largura = 160
 }
 
 TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
-               int y, int largura)
+               int y, int largura, int larguraRotulo = 0)
 {
-    rotulo(pai, titulo, x, y, largura);
+    rotulo(pai, titulo, x, y, larguraRotulo > 0 ? larguraRotulo : largura);
     auto *e = new TDBEdit(pai);
     e->SetName(QString::fromLatin1(nome));
     e->SetBounds(x, y + 16, largura, 22);
@@ -342,6 +351,7 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
                     {{"clibanbancod", "Código"}, {"CliBanDes", "Descrição"}, {"clibanag", "Agência"},
                      {"clibancc", "Conta"}, {"clibanfone", "Fone"}, {"clibancontato", "Contato"}},
                     8, 244, 940, 200, false);
+    DBGrid4->Columns(1)->SetReadOnly(true);
 
     // "Extrato do Cliente"
     PageControlExtrato = new TPageControl(TabExtrato);
@@ -431,9 +441,67 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
 
     // --- "Pedido"
     ComboSit = combo(TabPedido, "ComboSit", "Situação", {}, 8, 4, 200);
+    Panel10 = new TPanel(TabPedido);
+    Panel10->SetName(QStringLiteral("Panel10"));
+    Panel10->SetBounds(216, 20, 200, 22);
+    rotulo(TabPedido, "Status dos Pedidos", 430, 4, 130);
+    const struct {
+        const char *texto;
+        TColor cor;
+    } legenda[] = {{"Orçamento", clBlue}, {"Pendente", clRed}, {"Crédito Analisado", clBlack}, {"Aprovado", clGreen}};
+    int xLegenda = 430;
+    for (const auto &l : legenda) {
+        TLabel *r = rotulo(TabPedido, l.texto, xLegenda, 24, 130);
+        r->Font()->SetColor(l.cor);
+        xLegenda += 134;
+    }
+    DBEdit46 = campo(TabPedido, &DsPV, "DBEdit46", "pvparcod", "Vendedor", 8, 46, 80, 100);
+    bbRCA = botao(TabPedido, "bbRCA", "...", 90, 62);
+    EditRCADes = texto(TabPedido, "EditRCADes", 116, 62, 190);
+    DBEdit53 = campo(TabPedido, &DsPV, "DBEdit53", "pvrcaaltparcod", "Vendedor Alt.", 314, 46, 80, 110);
+    bbRCAExt = botao(TabPedido, "bbRCAExt", "...", 396, 62);
+    EditRCAExtDes = texto(TabPedido, "EditRCAExtDes", 422, 62, 190);
+    DBEdit48 = campo(TabPedido, &DsPV, "DBEdit48", "pvopnfcod", "Operação da Nota Fiscal", 620, 46, 70, 200);
+    bbOPNF = botao(TabPedido, "bbOPNF", "...", 692, 62);
+    bbOPNF->SetHint(QStringLiteral("Listagem de Operações da Nota Fiscal"));
+    EditOPNFDes = texto(TabPedido, "EditOPNFDes", 718, 62, 250);
+    DBEdit43 = campo(TabPedido, &DsPV, "DBEdit43", "pvppcod", "Plano de Pagamento", 8, 88, 80, 150);
+    bbPP = botao(TabPedido, "bbPP", "...", 90, 104);
+    EditCPDes = texto(TabPedido, "EditCPDes", 116, 104, 190);
+    DBEdit44 = campo(TabPedido, &DsPV, "DBEdit44", "pvtccod", "Tipo de Cobrança", 314, 88, 80, 150);
+    bbTC = botao(TabPedido, "bbTC", "...", 396, 104);
+    EditTCDes = texto(TabPedido, "EditTCDes", 422, 104, 190);
+    DBEditDProg = campo(TabPedido, &DsPV, "DBEditDProg", "pvdprog", "Programado Para:", 620, 88, 110);
+    DBEditDProg->SetReadOnly(true);
+    campo(TabPedido, &DsPV, "DBEditCodRem", "pvcodrem", "Ped.Remoto", 738, 88, 100);
+    campo(TabPedido, &DsPV, "DBEditPedCli", "pvpedcli", "Pedido do Cliente", 846, 88, 122);
     DBGrid7 = grade(TabPedido, "DBGrid7", &DsPVI,
-                    {{"pviprocod", "Código"}, {"pviuvessegcod", "Emb."}, {"pviqtde", "Qtde"}, {"pvivv", "Vl. Venda"}},
-                    8, 48, 960, 400);
+                    {{"pviprocod", "Código"}, {"pviuvessegcod", "Emb."}, {"pvivv", "Valor Tab."},
+                     {"pvivvate", "Valor Un. Ate"}, {"pviqtde", "Qtde. Ped"}, {"pviqtdeate", "Qtde. Ate"}},
+                    8, 134, 960, 250);
+    rotulo(TabPedido, "Valor de Tabela", 8, 390, 110);
+    Edit2 = texto(TabPedido, "Edit2", 8, 406, 110);
+    campo(TabPedido, &DsPV, "DBEditDesc", "pvdesc", "(-)Desconto", 126, 390, 110);
+    rotulo(TabPedido, "%Desconto", 244, 390, 110);
+    Edit1 = texto(TabPedido, "Edit1", 244, 406, 110, false);
+    campo(TabPedido, &DsPV, "DBEditFrete", "pvfrete", "(+)Frete", 362, 390, 110);
+    campo(TabPedido, &DsPV, "DBEditSeguro", "pv_seguro", "(+)Seguro", 480, 390, 110);
+    campo(TabPedido, &DsPV, "DBEditIndice", "pv_indice", "Índice", 598, 390, 110);
+    campo(TabPedido, &DsPV, "DBEditVT", "pvvt", "Valor Pedido", 716, 390, 120)->SetReadOnly(true);
+    campo(TabPedido, &DsPV, "DBEditVTAte", "pvvtate", "Valor Atendido", 844, 390, 120)->SetReadOnly(true);
+    PageControlPVObs = new TPageControl(TabPedido);
+    PageControlPVObs->SetName(QStringLiteral("PageControlPVObs"));
+    PageControlPVObs->SetBounds(8, 434, 960, 122);
+    const struct {
+        const char *aba, *nome;
+        TMemo **memo;
+    } memos[] = {{"Observação p/ Nota Fiscal", "MemoObs", &MemoObs},
+                 {"Comentário (Observação do Pedido)", "MemoObsPv", &MemoObsPv},
+                 {"Observação do Mapeamento", "MemoObsMap", &MemoObsMap},
+                 {"Dados para a Cobrança", "MemoCob", &MemoCob}};
+    for (const auto &m : memos)
+        *m.memo = memo(new TTabSheet(PageControlPVObs, QString::fromUtf8(m.aba)), m.nome, 4, 4, 940, 84);
+    TabPedido->setMinimumSize(980, 560);
 
     // --- "Visitas"
     auto *filtroV = new TGroupBox(TabVisitas, QStringLiteral("Filtro"));
@@ -545,8 +613,20 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     prepara(QVisitas, DSVisitas, "QVisitas", QString());
     prepara(QProspect, DSProspect, "QProspect", QString());
     prepara(QueryPV, DsPV, "QueryPV",
-            QStringLiteral("select * from pv where pvcod = :0 and pvempparcod = :1 and pvsta <> 'EX'"));
-    prepara(QueryPVI, DsPVI, "QueryPVI", QStringLiteral("select * from pvi where pvipvcod = :0 and pvipvempparcod = :1"));
+            QStringLiteral("select * from pv where pvcod=:0  and pvempparcod=:1 and pvsta<>'EX'"));
+    QueryPV.SetCachedUpdates(true);
+    QueryPV.SetTableName(QStringLiteral("pv"));
+    QueryPV.SetKeyFieldNames(QStringLiteral("pvempparcod;pvcod"));
+    QueryPV.AddField(QStringLiteral("total"), ftFloat, fkCalculated);
+    QueryPV.OnCalcFields = [](TDataSet *ds) {
+        const auto v = [ds](const char *c) { return ds->FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+        ds->FieldByName(QStringLiteral("total"))->SetAsDecimal(v("pvvt") + v("pvfrete") + v("pv_seguro"));
+    };
+    DsPV.AutoEdit = false;
+    prepara(QueryPVI, DsPVI, "QueryPVI", QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
+    QueryPVI.SetCachedUpdates(true);
+    QueryPVI.SetTableName(QStringLiteral("pvi"));
+    QueryPVI.SetKeyFieldNames(QStringLiteral("pvipvempparcod;pvipvcod;pviprocod;pviuvessegcod"));
 
     // --- events
     QueryNF.AfterScroll = [this](TDataSet *) {
@@ -581,12 +661,30 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     c.IndiceSatisfacao = [this] { return Combosatis->ItemIndex(); };
     c.DsPar.OnStateChange = [this](TDataSource *) { EstadoCliente(); };
     c.DsCli.OnStateChange = [this](TDataSource *) { EstadoCliente(); };
-    DsPV.OnStateChange = [this](TDataSource *) { EstadoCliente(); };
+    DsPV.OnStateChange = [this](TDataSource *) { DsPVStateChange(); };
+    QueryPV.OnNewRecord = [this](TDataSet *) { QueryPVNewRecord(); };
+    QueryPV.BeforeInsert = [this](TDataSet *) {
+        StatusPedidoAnterior.clear();
+        StatusOperacaoAnterior.clear();
+    };
+    QueryPV.BeforeEdit = [this](TDataSet *) { QueryPVBeforeEdit(); };
+    QueryPV.AfterEdit = [](TDataSet *ds) {
+        for (const char *c : {"pvfrete", "pv_seguro"})
+            if (ds->FieldByName(QString::fromLatin1(c))->IsNull())
+                ds->FieldByName(QString::fromLatin1(c))->SetAsInteger(0);
+    };
+    QueryPV.AfterCancel = [this](TDataSet *) { QueryPVAfterCancel(); };
+    QueryPV.AfterScroll = [this](TDataSet *) { QueryPVAfterScroll(); };
 
     tbclinovo->OnClick = [this](TObject *) { tbclinovoClick(); };
     tbclialterar->OnClick = [this](TObject *) { tbclialterarClick(); };
     tbclibuscar->OnClick = [this](TObject *) { tbclibuscarClick(); };
     tbNovo->OnClick = [this](TObject *) { tbNovoClick(); };
+    tbAlterar->OnClick = [this](TObject *) { tbAlterarClick(); };
+    tbExcluir->OnClick = [this](TObject *) { tbExcluirClick(); };
+    tbBuscar->OnClick = [this](TObject *) { tbBuscarClick(); };
+    // The order's save comes with the attendance save, not yet in this version.
+    tbGravar->OnClick = [](TObject *) { Mensagem(kv::RotinaIndisponivel(QStringLiteral("Gravação do atendimento")), 8); };
     tbSair->OnClick = [this](TObject *) { tbSairClick(); };
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(0); };
     sbCopia->OnClick = [this](TObject *) {
@@ -603,43 +701,37 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
             EditMunUFEnt->SetText(EditMunUf->Text());
         }
     };
-    // The municipality list buttons of the register have no action.
-    for (TBitBtn *b : {bbCidade, bbMunEnt, bbMunCob})
-        b->OnClick = [](TObject *) {};
-    struct Lista {
-        TBitBtn *botao;
-        QWidget *codigo;
-        QList<QWidget *> alvos;
-        TDataSource *fonte;
-    };
-    const Lista listas[] = {{bbLoc, DBEdit36, {EditLocDes}, &c.DsCli},
-                            {bbRA, DBEdit2, {EditRADes}, &c.DsCli},
-                            {bbCid, Edit15, {EditCidDes, EditUFDes}, nullptr},
-                            {bbCid2, Edit12, {EditCidadeDes, EditUF}, nullptr},
-                            {bbFAV, EditFAVCod, {EditFAVDes}, nullptr},
-                            {bbFCG, EditFCGCod, {EditFCGDes}, nullptr}};
-    for (const Lista &l : listas) {
+    // The code fields of the register and of the list filters. The
+    // municipality list buttons of the register have no action.
+    const CampoCodigoApoio campos[] = {{DBEdit8, bbCidade, {EditMunDes, EditMunUf}, &c.DsPar, false},
+                                       {DBEdit24, bbMunEnt, {EditMunDesEnt, EditMunUFEnt}, &c.DsCli, false},
+                                       {DBEdit32, bbMunCob, {EditMunDesCob, EditMunUfCob}, &c.DsCli, false},
+                                       {DBEdit36, bbLoc, {EditLocDes}, &c.DsCli, true},
+                                       {DBEdit2, bbRA, {EditRADes}, &c.DsCli, true},
+                                       {Edit15, bbCid, {EditCidDes, EditUFDes}, nullptr, true},
+                                       {Edit12, bbCid2, {EditCidadeDes, EditUF}, nullptr, true},
+                                       {EditFAVCod, bbFAV, {EditFAVDes}, nullptr, true},
+                                       {EditFCGCod, bbFCG, {EditFCGDes}, nullptr, true}};
+    for (const CampoCodigoApoio &l : campos) {
         l.botao->OnClick = [this, l](TObject *) {
-            Localiza(l.fonte, {l.codigo}, l.alvos, SQLBusca(l.codigo, 2), true, true, false);
+            if (l.lista)
+                Localiza(l.fonte, {l.codigo}, l.alvos, SQLBusca(l.codigo, 2), true, true, false);
         };
-        if (auto *e = qobject_cast<kv::EditBase *>(l.codigo)) {
-            e->OnEnter = [l](TObject *) { SaiCampoCodigo(l.codigo, l.alvos); };
-            e->OnChange = [l](TObject *) { VerificaCodigoAlterado(l.codigo, l.alvos); };
-            e->OnKeyPress = [l](TObject *, QChar &key) {
-                TDataSet *ds = l.fonte ? l.fonte->DataSet() : nullptr;
-                EspacoBusca(l.codigo, key, ds, l.botao);
-                if (!l.fonte && !key.isNull() && !key.isDigit() && key != QLatin1Char(',') && key != QChar(8)
-                    && key != QChar(13))
-                    key = QChar();
-            };
-        }
-    }
-    for (TDBEdit *e : {DBEdit8, DBEdit24, DBEdit32}) {
-        TBitBtn *b = e == DBEdit8 ? bbCidade : e == DBEdit24 ? bbMunEnt : bbMunCob;
-        e->OnKeyPress = [this, e, b](TObject *, QChar &key) {
-            EspacoBusca(e, key, e == DBEdit8 ? &Cadastro->QueryPar : &Cadastro->QueryCli, b);
+        auto *e = qobject_cast<kv::EditBase *>(l.codigo);
+        e->OnEnter = [l](TObject *) { SaiCampoCodigo(l.codigo, l.alvos); };
+        e->OnChange = [l](TObject *) { VerificaCodigoAlterado(l.codigo, l.alvos); };
+        e->OnKeyPress = [l](TObject *, QChar &key) {
+            EspacoBusca(l.codigo, key, l.fonte ? l.fonte->DataSet() : nullptr, l.botao);
+            // The filters take only digits; the register's fields follow their columns.
+            if (!l.fonte && !key.isNull())
+                SoNumero(key);
         };
+        e->OnExit = [this, l](TObject *) { SaiCampoCodigoApoio(l); };
     }
+    DBGrid3->OnKeyPress = [this](TObject *, QChar &k) { EnterGrade(DBGrid3, k); };
+    DBGrid4->OnColEnter = [this](TObject *) { DBGrid4ColEnter(); };
+    DBGrid4->OnColExit = [this](TObject *) { DBGrid4ColExit(); };
+    DBGrid4->OnKeyPress = [this](TObject *, QChar &k) { DBGrid4KeyPress(k); };
     bbSelecionarVisitas->OnClick = [this](TObject *) { SelecionaVisitas(); };
     bbSelecionarProspects->OnClick = [this](TObject *) { SelecionaProspects(); };
     DBEditParCNPJCPF->OnEnter = [this](TObject *s) {
@@ -1021,18 +1113,189 @@ void TFrmApoio::RealizaVisita()
         return;
     VisitaAtendida = lista->FieldByName(QStringLiteral("visitas_cod"))->AsInteger();
     const int cliente = lista->FieldByName(QStringLiteral("cliente"))->AsInteger();
+    tbNovoClick();
     Cadastro->AbreParceiro(cliente);
     PageControlPV->SetActivePageIndex(0);
     PageControlCLI->SetActivePageIndex(0);
     tbclinovo->SetEnabled(false);
     tbclibuscar->SetEnabled(false);
-    tbNovoClick();
+}
+
+// --- order record
+
+void TFrmApoio::QueryPVNewRecord()
+{
+    LimpaCodigo(QueryPV.FieldByName(QStringLiteral("pvopnfcod")));
+    StatusBar1->Panels(2)->SetText(QString());
+    kv::NovoPedidoApoio(QueryPV, CodigoEmpresa, DataHoraServidor());
+    StatusBar1->Panels(0)->SetText(QStringLiteral("Qtde Itens: 0"));
+}
+
+void TFrmApoio::QueryPVBeforeEdit()
+{
+    // The snapshots are taken under the edited order's own operation, not
+    // under the one of the last order posted here.
+    DadosOperacao operacao;
+    CarregaOperacao(QueryPV.FieldByName(QStringLiteral("pvopnfcod"))->AsInteger(), operacao);
+    StatusOperacao = operacao.status;
+    TipoOperacao = operacao.tipoOperacao;
+    StatusPedidoAnterior = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString();
+    StatusOperacaoAnterior = StatusOperacao;
+    MemorizaReservaPedido(ListaReserva, &DsPV, &DsPVI, StatusOperacao);
+    CarregaListaItensPedido(ListaItensPedido, &DsPVI);
+    MontaListaDisponivel(ListaReserva, ListaDisponivel, QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger(),
+                         StatusOperacao, TipoOperacao);
+}
+
+void TFrmApoio::QueryPVAfterCancel()
+{
+    MarcaRegistroEmUso(false, QStringLiteral("pedido"), CodigoPedidoAtual, 0);
+    HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+    LiberaListaReserva(ListaReserva);
+    LiberaListaItensPedido(ListaItensPedido);
+    LiberaListaDisponivel(ListaDisponivel);
+}
+
+void TFrmApoio::DsPVStateChange()
+{
+    HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+    const bool editando = PedidoEmEdicao();
+    const bool inserindo = QueryPV.State() == dsInsert;
+    for (QWidget *w : std::initializer_list<QWidget *>{ComboSit, bbPP, bbOPNF, bbTC, bbRCAExt, ComboCA})
+        w->setEnabled(editando);
+    for (TMemo *m : {MemoObs, MemoObsPv, MemoObsMap, MemoCob, MemoObsVisita})
+        m->SetReadOnly(!editando);
+    for (QWidget *w : std::initializer_list<QWidget *>{ComboAtend, ComboStatus, bbRCA})
+        w->setEnabled(inserindo);
+    // The representative is typed on a new order only.
+    DBEdit46->SetReadOnly(QueryPV.State() == dsEdit);
+    EstadoCliente();
+}
+
+void TFrmApoio::QueryPVAfterScroll()
+{
+    const auto f = [this](const char *nome) { return QueryPV.FieldByName(QString::fromLatin1(nome)); };
+    const bool vazio = !QueryPV.Active() || QueryPV.IsEmpty();
+    CodigoPedidoAtual = vazio ? 0 : f("pvcod")->AsInteger();
+    const int empresa = vazio ? CodigoEmpresa : f("pvempparcod")->AsInteger();
+    Cadastro->AbreParceiro(vazio ? 0 : f("pvcliparcod")->AsInteger());
+    TMemo *memos[] = {MemoObs, MemoObsPv, MemoObsMap, MemoCob};
+    const char *colunas[] = {"pvobs", "pvobspv", "pvobsmap", "pvdadoscob"};
+    for (int i = 0; i < 4; ++i) {
+        const QString texto =
+            vazio || f("pvcod")->IsNull()
+                ? QString()
+                : RetornaValor(QStringLiteral("select %1 from pv where pvcod = :0 and pvempparcod = :1")
+                                   .arg(QLatin1String(colunas[i])),
+                               QVariantList{CodigoPedidoAtual, empresa})
+                      .toString();
+        memos[i]->SetText(texto);
+        ObsPedidoLida[i] = texto;
+    }
+    Panel10->SetCaption(QStringLiteral(" Código => ") + QStringLiteral("%1").arg(CodigoPedidoAtual, 8, 10, QLatin1Char('0')));
+    if (!PedidoEmEdicao())
+        PreencheControles(
+            QStringLiteral("Select (select pardes from par where parcod=pvparcod) as rca,(select pardes from par where "
+                           "parcod=pvrcaaltparcod) as rcaext,(select tcdes from tc where tccod=pvtccod) as tcdes,(select "
+                           "ppdes from pp where ppcod=pvppcod) as ppdes,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as "
+                           "varchar(2)) as varchar(254)) From pv join opnf on pvopnfcod=opnfcod Where pvcod = :0 and "
+                           "pvempparcod = :1"),
+            QVariantList{CodigoPedidoAtual, empresa}, {EditRCADes, EditRCAExtDes, EditTCDes, EditCPDes, EditOPNFDes});
+    int visitaComentada = VisitaAtendida;
+    if (CodigoPedidoAtual > 0 && !PostandoDaGravacao) {
+        ComboSit->SetItemIndex(IndiceComboCodigo(ComboSit, f("pvsta")->AsString()));
+        const QVariantList visita =
+            RetornaValor(QStringLiteral("select visitas_obs,visitas_atend from visitas where visitas_cod_pedido=:0 "
+                                        "order by visitas_cod desc limit 1"),
+                         CodigoPedidoAtual)
+                .toList();
+        MemoObsVisita->SetText(visita.value(0).toString());
+        const QString atendimento = visita.value(1).toString().trimmed();
+        ComboAtend->SetItemIndex(atendimento == QLatin1String("A")   ? 0
+                                 : atendimento == QLatin1String("P") ? 1
+                                                                     : -1);
+        ComboStatus->SetItemIndex(1);
+    } else {
+        MemoObsVisita->SetText(
+            RetornaValor(QStringLiteral("select visitas_obs from visitas where visitas_cod =:0 order by visitas_cod desc limit 1"),
+                         VisitaAtendida)
+                .toString());
+    }
+    if (CodigoPedidoAtual >= 1)
+        visitaComentada = RetornaValor(QStringLiteral("select visitas_cod from visitas where visitas_cod_pedido=:0 order "
+                                                      "by visitas_cod desc limit 1"),
+                                       CodigoPedidoAtual)
+                              .toInt();
+    reabre(QComentario, {visitaComentada});
+    if (QComentario.IsEmpty())
+        MostraComentario(QComentario, MemoComentario, MemoResposta, LabelcDe, LabelrDe);
+    reabre(QueryPVI, {CodigoPedidoAtual, empresa});
+    StatusBar1->Panels(0)->SetText(QStringLiteral("Qtde Itens: ") + QString::number(QueryPVI.RecordCount()));
+    StatusBar1->Panels(2)->SetText(QStringLiteral("PESO TOTAL: ")
+                                   + kv::PesoItensPV(CodigoPedidoAtual, empresa).toString().replace(u'.', u','));
 }
 
 void TFrmApoio::tbNovoClick()
 {
-    // The telesales order record is not part of this version.
-    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Pedido de televendas")), 8);
+    IniciaForm(this, &DsPV);
+    memoclivisitaobs->Clear();
+    QueryPV.Insert();
+    for (TComboBox *c : {ComboAtend, ComboStatus, Combosatis})
+        c->SetItemIndex(-1);
+    PageControlPV->SetActivePageIndex(0);
+    PageControlCLI->SetActivePageIndex(0);
+    Edit2->SetText(kv::TextoFormatado(kv::Decimal(), "#,##0.00"));
+}
+
+void TFrmApoio::tbAlterarClick()
+{
+    if (!QueryPV.Active() || QueryPV.IsEmpty() || PedidoEmEdicao())
+        return;
+    const int codigo = QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger();
+    // The check and the mark are one conditional update; a refusal names
+    // whoever holds the order.
+    int titular = 0;
+    if (!kv::MarcaPedidoEmUso(codigo, FuncionarioUsuario().toInt(), false, &titular)) {
+        Mensagem(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
+                     + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
+                     + QLatin1Char('!'),
+                 8);
+        return;
+    }
+    try {
+        QueryPV.Edit();
+    } catch (...) {
+        MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
+        throw;
+    }
+}
+
+void TFrmApoio::tbExcluirClick()
+{
+    if (!QueryPV.Active() || QueryPV.IsEmpty())
+        return;
+    kv::ExcluiPedidoPV(this, &DsPV);
+    tbExcluir->SetEnabled(false);
+}
+
+void TFrmApoio::tbBuscarClick()
+{
+    const bool escolhido =
+        PesquisaFiltro(kv::SQLBuscaPedidoApoio(NivelStatus, CodigoEmpresa), &DsPV, QStringLiteral("pvsta"),
+                       {QStringLiteral("NC"), QStringLiteral("AP"), QStringLiteral("CA"), QStringLiteral("AA")},
+                       {clBlue, clRed, clBlack, clGreen}, nullptr, true, false);
+    if (escolhido && !QueryPV.IsEmpty()) {
+        const auto f = [this](const char *nome) { return QueryPV.FieldByName(QString::fromLatin1(nome)); };
+        LivroCliente = RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), f("pvcliparcod")->AsInteger()).toInt();
+        ColunaPlano = RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), f("pvppcod")->AsInteger()).toInt();
+        const QString status = f("pvsta")->AsString().trimmed();
+        // By company: each company numbers its orders from 1.
+        const kv::Decimal tabela = kv::SubtotalPedidoPV(f("pvcod")->AsInteger(), f("pvempparcod")->AsInteger(), status);
+        Edit2->SetText(kv::TextoFormatado(tabela, "#,##0.00"));
+        Edit1->SetText(kv::PercentualDescontoApoio(status, f("pvvt")->AsDecimal(),
+                                                   f("pvvtate")->AsDecimal(), tabela));
+    }
+    ReforcaFoco(this);
 }
 
 void TFrmApoio::SelecionaVisitas()
@@ -1094,6 +1357,53 @@ void TFrmApoio::DBGridVisitasTitleClick(TDBGrid *grade, const QString &campo)
     ds->EnableControls();
     if (!achou)
         Mensagem(QStringLiteral("Registro não encontrado."), 8);
+}
+
+void TFrmApoio::SaiCampoCodigoApoio(const CampoCodigoApoio &c)
+{
+    SaiCampo(c.codigo);
+    if (c.fonte && !emEdicao(*c.fonte->DataSet())) {
+        LembrarCodigo = true;
+        return;
+    }
+    if (TiraZerosEsquerda(kv::TextoControle(c.codigo)) == CodigoLembrado) {
+        GuardaTextos(kv::Edits(c.alvos), QStringLiteral("p"));
+        LembrarCodigo = true;
+        return;
+    }
+    ValidaCodigo(c.fonte, c.codigo, c.alvos, SQLBusca(c.codigo, 1), SQLBusca(c.codigo, 2), c.botao, true, true);
+}
+
+void TFrmApoio::DBGrid4ColEnter()
+{
+    if (DBGrid4->SelectedIndex() == 0 && DBGrid4->SelectedField())
+        GuardaCampo(DBGrid4->SelectedField());
+}
+
+void TFrmApoio::DBGrid4ColExit()
+{
+    const QString porCodigo = kv::SQLBuscaBanco(DBGrid4->SelectedIndex(), 1);
+    TField *codigo = DBGrid4->SelectedField();
+    if (porCodigo.isEmpty() || !codigo || !emEdicao(Cadastro->QueryCliBan))
+        return;
+    if (TiraZerosEsquerda(codigo->AsString()) == CodigoLembrado) {
+        LembrarCodigo = true;
+        return;
+    }
+    // The description is the bank's name, calculated from the code; an
+    // unknown code the user does not replace from the list keeps him there.
+    ValidaCodigoGrade(DBGrid4, {}, porCodigo, kv::SQLBuscaBanco(0, 2), true);
+}
+
+void TFrmApoio::DBGrid4KeyPress(QChar &Key)
+{
+    if (Key == QLatin1Char(' ')) {
+        Key = QChar();
+        if (DBGrid4->SelectedIndex() == 0 && !DBGrid4->ReadOnly())
+            LocalizaGrade(DBGrid4, {}, kv::SQLBuscaBanco(0, 2), false, true);
+        return;
+    }
+    EnterGrade(DBGrid4, Key);
 }
 
 void TFrmApoio::tbSairClick()

@@ -15,6 +15,9 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
+#include "sales/orders/ReservaEstoque.h"
+
+#include <QList>
 
 #include <memory>
 
@@ -36,6 +39,16 @@ class TStatusBar;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
+
+// A code field of the form with its list button, description controls and
+// data source (null for the list filters, which are always editable).
+struct CampoCodigoApoio {
+    QWidget *codigo;
+    TBitBtn *botao;
+    QList<QWidget *> alvos;
+    TDataSource *fonte;
+    bool lista;  // whether the button opens the list
+};
 
 class TFrmApoio : public TForm
 {
@@ -83,9 +96,16 @@ public:
     TMemo *memoclivisitaobs, *MemoComentarios, *MemoRespostas;
     TLabel *LabelcDes, *LabelrDes, *LabelcDe, *LabelrDe;
 
-    // --- order tab (the order itself is taken by the order record)
+    // --- order tab
     TComboBox *ComboSit;
+    TPanel *Panel10;
+    TDBEdit *DBEdit46, *DBEdit53, *DBEdit43, *DBEdit44, *DBEdit48, *DBEditDProg;
+    TEdit *EditRCADes, *EditRCAExtDes, *EditCPDes, *EditTCDes, *EditOPNFDes;
+    TBitBtn *bbRCA, *bbRCAExt, *bbPP, *bbTC, *bbOPNF;
     TDBGrid *DBGrid7;
+    TPageControl *PageControlPVObs;
+    TMemo *MemoObs, *MemoObsPv, *MemoObsMap, *MemoCob;
+    TEdit *Edit2, *Edit1;  // "Valor de Tabela", "%Desconto"
 
     // --- visits to attend
     TComboBox *ComboSitV;
@@ -126,6 +146,16 @@ public:
     int VisitaAtendida = 0;
     kv::Decimal ValorVendido;
     QString StatusOperacao;
+    QString TipoOperacao;
+    // --- order state
+    QString StatusPedidoAnterior, StatusOperacaoAnterior;
+    int CodigoPedidoAtual = 0;
+    int ColunaPlano = 0;
+    bool PostandoDaGravacao = false;
+    TListaReserva ListaReserva;
+    TListaItensPedido ListaItensPedido;
+    TListaDisponivel ListaDisponivel;
+    QString ObsPedidoLida[4];
     QString Canal = QStringLiteral("TL");
     QString NivelStatus;
 
@@ -136,6 +166,14 @@ public:
     void FormKeyDown(quint16 &Key, TShiftState Shift);
     void FormKeyPress(QChar &Key);
     QString SQLBusca(QWidget *controle, int tipo) const;
+    // Leaving a code field: an unchanged code gets its descriptions back, a
+    // changed one is looked up (the list opens when it is unknown).
+    void SaiCampoCodigoApoio(const CampoCodigoApoio &c);
+    // The bank references' grid: the bank code of the first column is
+    // remembered on entry and checked on leaving it; Space opens its list.
+    void DBGrid4ColEnter();
+    void DBGrid4ColExit();
+    void DBGrid4KeyPress(QChar &Key);
     void CarregaBeneficios();
     void CarregaCanaisAtendimento();
     void CarregaVendedores();
@@ -163,8 +201,17 @@ public:
     void SelecionaProspects();
     // The title search of both lists ("Busca de Cliente").
     void DBGridVisitasTitleClick(TDBGrid *grade, const QString &campo);
-    // The order record's "Novo".
+    // --- order record
+    void QueryPVNewRecord();
+    void QueryPVBeforeEdit();
+    void QueryPVAfterCancel();
+    void DsPVStateChange();
+    // The order loader: customer, memos, descriptions, visit, items, weight.
+    void QueryPVAfterScroll();
     void tbNovoClick();
+    void tbAlterarClick();
+    void tbExcluirClick();
+    void tbBuscarClick();
     void tbSairClick();
 };
 

@@ -4,18 +4,27 @@
 
 #include "sales/telesales/TFrmApoio.h"
 
+#include "core/RotinasForm.h"
+#include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/RegistroVendas.h"
+#include "sales/orders/StatusPedido.h"
+#include "sales/telesales/BuscasApoio.h"
 #include "sales/telesales/CadastroApoio.h"
+#include "sales/telesales/PedidoApoio.h"
 #include "sales/telesales/ExtratoApoio.h"
 #include "sales/telesales/VisitasApoio.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioVendaVarejo.h"
 #include "shell/AbrirRotina.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
@@ -213,25 +222,34 @@ TEST_F(TelaApoio, StartingAnExternalVisitAsksFirstAndLocksTheCustomer)
     }
     {
         kv::ModalScript script;
-        script.press(QStringLiteral("&Sim")).result(1);
+        script.press(QStringLiteral("&Sim"));
         f->RealizarVisita1Click();
-        ASSERT_EQ(script.shown().size(), 2u);
+        ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(f->VisitaAtendida, 1);
+        // A new order for the visit's customer.
+        EXPECT_EQ(f->QueryPV.State(), dsInsert);
         EXPECT_EQ(f->Cadastro->CodigoCliente(), 61);
         EXPECT_EQ(f->PageControlPV->ActivePageIndex(), 0);
         EXPECT_FALSE(f->tbclinovo->isEnabled());
         EXPECT_FALSE(f->tbclibuscar->isEnabled());
     }
-    // An internal visit starts without the question.
+    // While the order is typed no other visit starts.
     f->PageControlPV->SetActivePageIndex(2);
     f->QVisitas.Next();
     ASSERT_EQ(f->QVisitas.FieldByName(QStringLiteral("visitas_cod"))->AsInteger(), 2);
+    {
+        kv::ModalScript script;
+        f->RealizarVisita1Click();
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(f->VisitaAtendida, 1);
+    }
+    // An internal visit starts without the question.
+    f->QueryPV.Cancel();
     kv::ModalScript script;
-    script.result(1);
     f->RealizarVisita1Click();
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].flags, 8);
+    EXPECT_TRUE(script.shown().empty());
     EXPECT_EQ(f->VisitaAtendida, 2);
+    EXPECT_EQ(f->QueryPV.State(), dsInsert);
     EXPECT_EQ(f->Cadastro->CodigoCliente(), 60);
 }
 
@@ -258,6 +276,435 @@ TEST_F(TelaApoio, TheTitleSearchFindsARowWhoseNameBeginsWithTheText)
     ASSERT_EQ(script.shown().size(), 3u);
     EXPECT_EQ(corpo(script.shown()[2]), "Registro não encontrado.");
     EXPECT_EQ(f->QVisitas.FieldByName(QStringLiteral("visitas_cod"))->AsInteger(), 2);
+}
+
+// The first column of every row of a lookup statement, ":0" bound.
+QStringList primeiraColuna(const QString &sql, const QVariant &parametro)
+{
+    QStringList valores;
+    const auto q = AbreConsulta(sql, parametro);
+    for (; !q->Eof(); q->Next())
+        valores << q->Fields()[0]->AsString();
+    return valores;
+}
+
+TEST_F(TelaApoio, EveryLookupStatementOfTheFormRunsAndFindsItsRows)
+{
+    // The price columns come first: each adds its column to the price tables.
+    tdb.exec(R"(insert into clp (clpcod, clpdes, clpqtdedias) values (1, 'A VISTA', 0), (2, 'TRINTA', 30);
+        insert into lp (lpcod, lpdes, lpempparcod) values (5, 'LIVRO CINCO', 10))");
+    kv::test::CriaProdutosVarejo(tdb);
+    tdb.exec(R"(insert into ra (racod, rades) values (1, 'MERCEARIA'), (2, 'PADARIA');
+        insert into loc (loccod, locdes) values (1, 'CAPITAL'), (2, 'INTERIOR');
+        insert into area_venda (av_codigo, av_descricao) values (2, 'NORTE'), (3, 'SUL');
+        insert into cliente_grupo (cg_codigo, cg_descricao) values (4, 'ATACADO'), (5, 'VAREJO');
+        update cli set clircaparcod = 101, cli_cg_codigo = 4, clilpcod = 5, clipz = 30 where cliparcod = 60;
+        update cli set clircaparcod = 7, cli_cg_codigo = 5 where cliparcod <> 60;
+        update par set parcnpjcpf = '52998224725' where parcod = 7;
+        update opnf set opnfsta = 'G', opnfsit = 'A' where opnfcod = 211;
+        insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp, opnf_conta_id) values
+          (213, 'VENDA TELE', 'S', 'VE', 'G', 'A', 'NF', 1), (101, 'COMPRA', 'E', 'CO', 'G', 'A', 'NF', 1),
+          (214, 'VENDA INATIVA', 'S', 'VE', 'G', 'I', 'NF', 1);
+        update tc set tccom = 'S' where tccod = 1;
+        insert into tc (tccod, tcdes, tctdoc, tccom) values (2, 'BOLETO', 'BO', 'S');
+        insert into clitc (clitccliparcod, clitctccod, clitcseq) values (60, 1, 1), (61, 2, 1);
+        update pp set ppcom = 'S', ppclpcod = 1, pp_pz_medio = 0 where ppcod = 1;
+        insert into pp (ppcod, ppdes, ppcom, ppclpcod, pp_pz_medio) values (2, 'NOVENTA DIAS', 'S', 1, 90);
+        insert into lpclp (lpclplpcod, lpclpclpcod) values (5, 1);)");
+    abre();
+    f->Cadastro->AbreParceiro(60);
+    f->LivroCliente = 5;
+    // The order side's code fields by name, as the order tab names them.
+    const auto controle = [this](const char *nome) {
+        auto *w = new QWidget(f);
+        w->setObjectName(QString::fromLatin1(nome));
+        return w;
+    };
+    const struct {
+        QWidget *controle;
+        QVariant codigo;      // kind 1: this code ...
+        QString descricao;    // ... reads this description
+        QString busca;        // kind 2: this search text ...
+        QStringList codigos;  // ... lists these codes
+    } casos[] = {
+        {f->DBEdit8, 3304557, "RIO DE JANEIRO", "%SAO%", {"3550308"}},
+        {f->DBEdit24, 3550308, "SAO PAULO", "%", {"3304557", "3550308"}},
+        {f->DBEdit32, 3550308, "SAO PAULO", "RIO%", {"3304557"}},
+        {f->Edit15, 3550308, "SAO PAULO", "%", {"3304557", "3550308"}},
+        {f->Edit12, 3304557, "RIO DE JANEIRO", "%", {"3304557", "3550308"}},
+        {f->DBEdit2, 2, "PADARIA", "%", {"1", "2"}},
+        {f->DBEdit36, 1, "CAPITAL", "INT%", {"2"}},
+        // Only the areas and groups of the user's own customers.
+        {f->EditFAVCod, 2, "NORTE", "%", {"2"}},
+        {f->EditFAVCod, 3, "", "%", {"2"}},
+        {f->EditFCGCod, 4, "ATACADO", "%", {"4"}},
+        {f->EditFCGCod, 5, "", "%", {"4"}},
+        {controle("DBEdit46"), 7, "REPRESENTANTE SETE", "%SETE", {"7"}},
+        {controle("DBEdit53"), 101, "", "%", {"7"}},
+        // Sale operations only, active ones, of the statuses the order may take.
+        {controle("DBEdit48"), 213, "VENDA TELE - G", "VENDA%", {"211", "213"}},
+        {controle("DBEdit48"), 101, "", "%", {"211", "213"}},
+        // The loaded partner's collection types.
+        {controle("DBEdit44"), 1, "CARTEIRA", "%", {"1"}},
+        {controle("DBEdit44"), 2, "", "%", {"1"}},
+        // The plans of the customer's book within the customer's term.
+        {controle("DBEdit43"), 1, "A VISTA", "%", {"1"}},
+        {controle("DBEdit43"), 2, "", "%", {"1"}},
+    };
+    for (const auto &c : casos) {
+        const QString nome = c.controle->objectName();
+        const QVariant lido = RetornaValor(f->SQLBusca(c.controle, 1), c.codigo);
+        EXPECT_EQ((lido.typeId() == QMetaType::QVariantList ? lido.toList().value(0) : lido).toString(), c.descricao)
+            << nome.toStdString() << " " << c.codigo.toString().toStdString();
+        EXPECT_EQ(primeiraColuna(f->SQLBusca(c.controle, 2), c.busca), c.codigos) << nome.toStdString();
+    }
+    // A typed text is a parameter, with its LIKE meaning kept.
+    EXPECT_EQ(primeiraColuna(f->SQLBusca(f->DBEdit2, 2), QStringLiteral("X' or 1=1 --")), QStringList());
+    EXPECT_EQ(primeiraColuna(f->SQLBusca(f->DBEdit2, 2), QStringLiteral("PA_ARIA")), QStringList{"2"});
+
+    // The product search by layout: 0 and 1 list the book's products, any
+    // other layout has no statement; nor has a kind-1 product lookup.
+    // Layout 1 prices by the column of the order's plan.
+    f->QueryPV.Close();
+    f->QueryPV.Params[0].SetAsInteger(1);
+    f->QueryPV.Params[1].SetAsInteger(10);
+    f->QueryPV.Open();
+    f->LivroCliente = 5;
+    QWidget *produto = controle("Editcodpro");
+    EXPECT_TRUE(f->SQLBusca(produto, 1).isEmpty());
+    for (int layout : {0, 1}) {
+        f->LayoutBuscaProduto = layout;
+        EXPECT_EQ(primeiraColuna(f->SQLBusca(produto, 2), QStringLiteral("ARROZ%")), (QStringList{"1", "1"}))
+            << layout;
+    }
+    f->LayoutBuscaProduto = 2;
+    EXPECT_TRUE(f->SQLBusca(produto, 2).isEmpty());
+    // A control without an entry, or a kind other than 1 and 2, has none.
+    EXPECT_TRUE(f->SQLBusca(f->DBEditParCNPJCPF, 1).isEmpty());
+    EXPECT_TRUE(f->SQLBusca(f->DBEdit8, 3).isEmpty());
+}
+
+TEST_F(TelaApoio, LeavingARegisterCodeFieldLooksTheChangedCodeUp)
+{
+    tdb.exec("insert into ra (racod, rades) values (1, 'MERCEARIA'), (2, 'PADARIA')");
+    abre();
+    f->Cadastro->AbreParceiro(60);
+    EXPECT_EQ(f->EditMunDesEnt->Text(), "SAO PAULO");
+    const auto entraDigitaSai = [](kv::EditBase *e, const QString &texto) {
+        e->DoEnter();
+        e->SetText(texto);
+        e->DoExit();
+    };
+    auto *ent = static_cast<kv::EditBase *>(f->DBEdit24);
+    TField *entrega = f->Cadastro->QueryCli.FieldByName(QStringLiteral("climuncodent"));
+    // A data-aware field: what the attendant types is the column's value.
+    const auto entraDigitaSaiCampo = [ent, entrega](int codigo) {
+        ent->DoEnter();
+        entrega->SetAsInteger(codigo);
+        ent->DoExit();
+    };
+    {
+        // Browsing, nothing is looked up.
+        kv::ModalScript script;
+        ent->DoEnter();
+        ent->DoExit();
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_TRUE(LembrarCodigo);
+    }
+    ASSERT_TRUE(f->Cadastro->Alterar());
+    {
+        // A known code fills its descriptions without a list.
+        kv::ModalScript script;
+        entraDigitaSaiCampo(3304557);
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(f->EditMunDesEnt->Text(), "RIO DE JANEIRO");
+        EXPECT_EQ(f->EditMunUFEnt->Text(), "RJ");
+    }
+    {
+        // An unknown code opens the municipality list; the chosen row fills
+        // the field and its descriptions.
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("muncod"), 3550308));
+        entraDigitaSaiCampo(999);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(entrega->AsInteger(), 3550308);
+        EXPECT_EQ(f->EditMunDesEnt->Text(), "SAO PAULO");
+    }
+    {
+        // Changed and typed back, the code keeps its descriptions without a
+        // lookup.
+        kv::ModalScript script;
+        ent->DoEnter();
+        entrega->SetAsInteger(35503);
+        entrega->SetAsInteger(3550308);
+        ent->DoExit();
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(f->EditMunDesEnt->Text(), "SAO PAULO");
+        EXPECT_EQ(f->EditMunUFEnt->Text(), "SP");
+    }
+    {
+        // The activity field and a filter field follow the same pattern.
+        kv::ModalScript script;
+        auto *ra = static_cast<kv::EditBase *>(f->DBEdit2);
+        ra->DoEnter();
+        f->Cadastro->QueryCli.FieldByName(QStringLiteral("cliracod"))->SetAsInteger(2);
+        ra->DoExit();
+        EXPECT_EQ(f->EditRADes->Text(), "PADARIA");
+        entraDigitaSai(f->Edit15, QStringLiteral("3304557"));
+        EXPECT_EQ(f->EditCidDes->Text(), "RIO DE JANEIRO");
+        EXPECT_EQ(f->EditUFDes->Text(), "RJ");
+        EXPECT_TRUE(script.shown().empty());
+    }
+
+    // Space in the municipality fields presses list buttons that have no
+    // action: nothing opens, nothing fails and no blank is typed, in edit
+    // or not; the filters' own lists do open.
+    for (TDBEdit *e : {f->DBEdit8, f->DBEdit24, f->DBEdit32}) {
+        kv::ModalScript script;
+        QChar espaco(u' ');
+        e->OnKeyPress(e, espaco);
+        EXPECT_TRUE(espaco.isNull()) << e->Name().toStdString();
+        EXPECT_TRUE(script.shown().empty()) << e->Name().toStdString();
+    }
+    kv::ModalScript script;
+    script.answer(apoiobusca::escolhe(QStringLiteral("muncod"), 3550308));
+    QChar espaco(u' ');
+    f->Edit12->OnKeyPress(f->Edit12, espaco);
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(f->Edit12->Text(), "3550308");
+    EXPECT_EQ(f->EditCidadeDes->Text(), "SAO PAULO");
+    // A filter takes only digits.
+    QChar letra(u'A');
+    f->Edit12->OnKeyPress(f->Edit12, letra);
+    EXPECT_TRUE(letra.isNull());
+}
+
+TEST_F(TelaApoio, TheReferenceGridsMoveOnEnterAndTheBankCodeIsChecked)
+{
+    tdb.exec("insert into ban (bancod, bandes) values (1, 'BANCO DO BRASIL'), (237, 'BRADESCO')");
+    abre();
+    f->Cadastro->AbreParceiro(60);
+    ASSERT_TRUE(f->Cadastro->Alterar());
+    f->PageControlPV->SetActivePageIndex(0);
+    f->PageControlCLI->SetActivePage(f->TabReferencias);
+    TQuery &ban = f->Cadastro->QueryCliBan;
+    TField *codigo = ban.FieldByName(QStringLiteral("clibanbancod"));
+    TField *descricao = ban.FieldByName(QStringLiteral("CliBanDes"));
+    ban.Append();
+    f->DBGrid4->SetSelectedIndex(0);
+    LembrarCodigo = true;
+    f->DBGrid4ColEnter();
+    {
+        // A known code: its bank's name, and Enter passes the read-only
+        // description on to the branch.
+        kv::ModalScript script;
+        codigo->SetAsInteger(1);
+        QChar enter(u'\r');
+        f->DBGrid4KeyPress(enter);
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(descricao->AsString(), "BANCO DO BRASIL");
+        EXPECT_EQ(f->DBGrid4->SelectedIndex(), 2);
+    }
+    {
+        // An unknown code opens the bank list; leaving it without a choice
+        // keeps the user on the code.
+        f->DBGrid4->SetSelectedIndex(0);
+        kv::ModalScript script;
+        script.answer(apoiobusca::cancela());
+        codigo->SetAsInteger(99);
+        f->DBGrid4->SetSelectedIndex(3);
+        EXPECT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(f->DBGrid4->SelectedIndex(), 0);
+        EXPECT_EQ(descricao->AsString(), "");
+    }
+    {
+        // Space on the code opens the list; the chosen bank is written.
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("bancod"), 237));
+        QChar espaco(u' ');
+        f->DBGrid4KeyPress(espaco);
+        EXPECT_TRUE(espaco.isNull());
+        EXPECT_EQ(codigo->AsInteger(), 237);
+        EXPECT_EQ(descricao->AsString(), "BRADESCO");
+    }
+    {
+        // Elsewhere Space only vanishes; an unchanged code is not looked up.
+        kv::ModalScript script;
+        f->DBGrid4->SetSelectedIndex(0);
+        f->DBGrid4->SetSelectedIndex(3);
+        EXPECT_EQ(f->DBGrid4->SelectedIndex(), 3);
+        QChar espaco(u' ');
+        f->DBGrid4KeyPress(espaco);
+        EXPECT_TRUE(espaco.isNull());
+        EXPECT_TRUE(script.shown().empty());
+    }
+    // Enter past the last column posts the row.
+    f->DBGrid4->SetSelectedIndex(f->DBGrid4->ColumnCount() - 1);
+    QChar enter(u'\r');
+    f->DBGrid4KeyPress(enter);
+    EXPECT_EQ(ban.State(), dsBrowse);
+    EXPECT_EQ(f->DBGrid4->SelectedIndex(), 0);
+
+    // The commercial references: Enter goes column by column, and past the
+    // last one the row is posted, its checks first.
+    TQuery &ref = f->Cadastro->QueryCliR;
+    ref.Append();
+    f->DBGrid3->SetSelectedIndex(0);
+    QChar tecla(u'\r');
+    f->DBGrid3->OnKeyPress(f->DBGrid3, tecla);
+    EXPECT_EQ(f->DBGrid3->SelectedIndex(), 1);
+    for (const char *c : {"clirtipo", "clircontato", "clirfone"})
+        ref.FieldByName(QString::fromLatin1(c))->SetAsString(QStringLiteral("X"));
+    f->DBGrid3->SetSelectedIndex(f->DBGrid3->ColumnCount() - 1);
+    f->DBGrid3->OnKeyPress(f->DBGrid3, tecla);
+    EXPECT_EQ(ref.State(), dsBrowse);
+    EXPECT_EQ(ref.RecordCount(), 1);
+}
+
+TEST_F(TelaApoio, ANewOrderStartsAsAQuoteOfOperation213WithTheCustomerInFront)
+{
+    abre();
+    f->PageControlPV->SetActivePageIndex(1);
+    f->tbNovoClick();
+    ASSERT_EQ(f->QueryPV.State(), dsInsert);
+    const auto campo = [this](const char *nome) { return f->QueryPV.FieldByName(QString::fromLatin1(nome)); };
+    EXPECT_EQ(campo("pvopnfcod")->AsInteger(), 213);
+    EXPECT_EQ(f->DBEdit48->Text(), "213");
+    EXPECT_EQ(campo("pvsta")->AsString(), "NC");
+    EXPECT_EQ(campo("pvca")->AsString(), "CC");
+    EXPECT_EQ(campo("pvempparcod")->AsInteger(), 10);
+    EXPECT_EQ(campo("pvdprog")->AsDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(campo("pvfrete")->AsDecimal(), kv::Decimal());
+    EXPECT_EQ(f->StatusBar1->Panels(0)->Text(), "Qtde Itens: 0");
+    EXPECT_EQ(f->Edit2->Text(), "0,00");
+    EXPECT_EQ(f->PageControlPV->ActivePageIndex(), 0);
+    EXPECT_EQ(f->PageControlCLI->ActivePageIndex(), 0);
+    // Attendance type, visit status and representative are chosen on a new
+    // order only; the customer may be registered or found.
+    EXPECT_TRUE(f->ComboAtend->isEnabled());
+    EXPECT_TRUE(f->bbRCA->isEnabled());
+    EXPECT_FALSE(f->DBEdit46->ReadOnly());
+    EXPECT_EQ(f->ComboAtend->ItemIndex(), -1);
+    EXPECT_TRUE(f->ComboSit->isEnabled());
+    f->QueryPV.Cancel();
+    EXPECT_FALSE(f->ComboSit->isEnabled());
+    EXPECT_FALSE(f->ComboAtend->isEnabled());
+}
+
+TEST_F(TelaApoio, AnOrderHeldByAnotherUserIsNeitherChangedNorDeleted)
+{
+    tdb.exec(R"(insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 102);
+        insert into usu (usuid, usulogin, usufunparcod) values (2, 'bruno', 102);
+        update pv set pvusuparcodalterando = 102 where pvcod = 4 and pvempparcod = 10;
+        update pv set pvopnfcod = 214 where pvcod = 1 and pvempparcod = 10;
+        insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp, opnf_conta_id) values
+          (214, 'VENDA CONTABIL', 'S', 'VE', 'C', 'A', 'NF', 1);)");
+    abre();
+    const auto carrega = [this](int pedido) {
+        f->QueryPV.Close();
+        f->QueryPV.Params[0].SetAsInteger(pedido);
+        f->QueryPV.Params[1].SetAsInteger(10);
+        f->QueryPV.Open();
+    };
+    carrega(4);
+    ASSERT_FALSE(f->QueryPV.IsEmpty());
+    // The loader brings the order's customer.
+    EXPECT_EQ(f->Cadastro->CodigoCliente(), 61);
+    EXPECT_EQ(f->Panel10->Caption(), " Código => 00000004");
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->tbAlterarClick();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]), "Este pedido não pode ser alterado pois já está sendo pelo usuário :BRUNO LIMA!");
+        EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    }
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->tbExcluirClick();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]),
+                  "Exclusão Rejeitada. Pedido está sendo manipulado pelo usuário :BRUNO LIMA!");
+        EXPECT_EQ(tdb.scalar("select pvsta from pv where pvcod = 4 and pvempparcod = 10"), "NC");
+    }
+
+    // A free order is marked for the user while he changes it, its snapshots
+    // taken under its own operation, and freed again on cancel.
+    carrega(1);
+    f->StatusOperacao = QStringLiteral("G");
+    f->tbAlterarClick();
+    ASSERT_EQ(f->QueryPV.State(), dsEdit);
+    EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 1 and pvempparcod = 10").toInt(), 101);
+    EXPECT_EQ(f->StatusOperacao, "C");
+    EXPECT_EQ(f->StatusPedidoAnterior, "AP");
+    // An existing order keeps its representative.
+    EXPECT_TRUE(f->DBEdit46->ReadOnly());
+    EXPECT_FALSE(f->ComboAtend->isEnabled());
+    f->QueryPV.Cancel();
+    EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 1 and pvempparcod = 10").toInt(), 0);
+}
+
+TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
+{
+    // Company 20 numbers its orders from 1 too.
+    tdb.exec(R"(update pv set pvvt = 90, pvvtate = 80 where pvcod = 1 and pvempparcod = 10;
+        insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvsta, pvdlanc, pvvt) values
+          (1, 20, 60, 7, 1, 1, 211, 'AP', now(), 900),
+          (6, 10, 60, 7, 1, 1, 211, 'AA', now(), 100), (7, 10, 60, 7, 1, 1, 211, 'NC', now(), 0);
+        update pv set pvvtate = 75 where pvcod = 6 and pvempparcod = 10;
+        insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pvivv, pviqtde, pviqtdeate) values
+          (10, 1, 1, 1, 25, 4, 0), (20, 1, 1, 1, 999, 1, 1), (10, 6, 1, 1, 50, 3, 2);
+        insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, visitas_cod_pedido, visitas_atend) values
+          (20, 60, now(), 1, null);)");
+    abre();
+    const auto busca = [this](int pedido) {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("pvcod"), pedido));
+        f->tbBuscarClick();
+        ASSERT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger(), pedido);
+    };
+    // Level 'OR': quotes and pending orders; the ordered value's discount.
+    busca(1);
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), 10);
+    EXPECT_EQ(f->Edit2->Text(), "100,00");
+    EXPECT_EQ(f->Edit1->Text(), "10");
+    // The order's last visit has no attendance type: no selection.
+    EXPECT_EQ(f->ComboAtend->ItemIndex(), -1);
+    EXPECT_EQ(f->ComboStatus->Text(), "Realizada");
+    EXPECT_EQ(f->ComboSit->Text(), "AP - Aceito Pendente");
+    // Without items: "0,00".
+    busca(7);
+    EXPECT_EQ(f->Edit2->Text(), "0,00");
+    EXPECT_EQ(f->Edit1->Text(), "0,00");
+    // Level 'AP': approved orders, the served quantities and value.
+    f->NivelStatus = QStringLiteral("AP");
+    busca(6);
+    EXPECT_EQ(f->Edit2->Text(), "100,00");
+    EXPECT_EQ(f->Edit1->Text(), "25");
+    EXPECT_EQ(kv::FiltroStatusBuscaApoio(QStringLiteral("AC")), "pvsta in ('AP','CA') ");
+}
+
+TEST_F(TelaApoio, TwoAttendantsChangingOneOrderAtOnceOnlyOneGetsIt)
+{
+    tdb.exec(R"(insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101), (10, 102);
+        insert into usu (usuid, usulogin, usufunparcod) values (2, 'bruno', 102);)");
+    abre();
+    f->QueryPV.Close();
+    f->QueryPV.Params[0].SetAsInteger(4);
+    f->QueryPV.Params[1].SetAsInteger(10);
+    f->QueryPV.Open();
+    kv::ModalScript script;
+    script.result(1);
+    bool marcouB = false;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { marcouB = kv::MarcaPedidoEmUso(4, 102, false, nullptr); }, [&] { f->tbAlterarClick(); });
+    // B's mark was taken first; A waited on the row and was refused.
+    EXPECT_TRUE(marcouB);
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.shown()[0]), "Este pedido não pode ser alterado pois já está sendo pelo usuário :BRUNO LIMA!");
+    EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 4 and pvempparcod = 10"), "102");
 }
 
 } // namespace
