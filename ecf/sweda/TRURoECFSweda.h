@@ -7,7 +7,10 @@
 
 #include "ecf/base/TRURoECFClass.h"
 
+#include <QList>
+
 #include <set>
+#include <tuple>
 
 class TRURoECFSweda : public TRURoECFClass
 {
@@ -47,7 +50,94 @@ public:
     QString SubModeloECF() override { return CacheSubModelo; }
     bool Arredonda() override { return FlagArredonda; }
 
+    // State, counters, registers and totals.
+    TRURoECFEstado Estado() override;
+    bool GavetaAberta() override;
+    bool PoucoPapel() override;
+    bool HorarioVerao() override;
+    bool ChequePosicionado() override;
+    QDateTime DataHora() override;
+    QDateTime DataMovimento() override;
+    QDateTime DataHoraSB() override;
+    kv::Decimal Subtotal() override;
+    kv::Decimal TotalPago() override;
+    int NumUltimoItem() override;
+    QString NumCupom() override;
+    QString NumCCF() override;
+    QString NumGNF() override;
+    QString NumGRG() override;
+    QString NumCDC() override;
+    QString NumCRO() override;
+    QString NumECF() override;
+    QString NumSerie() override;
+    QString NumCOOInicial() override;
+    QString NumCRZ() override;
+    QString NumReducoesZRestantes() override;
+    QString CNPJ() override;
+    QString IE() override;
+    QString IM() override;
+    QString UsuarioAtual() override;
+    QString Cliche() override;
+    kv::Decimal GrandeTotal() override;
+    kv::Decimal VendaBruta() override;
+    kv::Decimal TotalTroco() override;
+    kv::Decimal TotalCancelamentos() override;
+    kv::Decimal TotalDescontos() override;
+    kv::Decimal TotalCancelamentosISSQN() override;
+    kv::Decimal TotalDescontosISSQN() override;
+    kv::Decimal TotalIsencao() override;
+    kv::Decimal TotalNaoTributado() override;
+    kv::Decimal TotalSubstituicaoTributaria() override;
+    kv::Decimal TotalAcrescimos() override;
+    kv::Decimal TotalAcrescimosISSQN() override;
+    kv::Decimal TotalIsencaoISSQN() override;
+    kv::Decimal TotalNaoTributadoISSQN() override;
+    kv::Decimal TotalSubstituicaoTributariaISSQN() override;
+
+    // Tables.
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    void ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &posicao) override;
+    TRURoECFAliquota *AchaICMSAliquota(QString &aliquota) override;
+    using TRURoECFClass::AchaICMSAliquota;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    void ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &posicao) override;
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override { CarregaRelatoriosGerenciais(); }
+    void ProgramaRelatoriosGerenciais(QString &descricao, const QString &posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &posicao) override;
+    TRURoECFComprovanteNaoFiscal *AchaCNFDescricao(const QString &descricao, bool buscaExata,
+                                                   bool ignorarCase) override;
+
 private:
+    // The document in course (status "28").
+    struct Documento {
+        bool dados = false;  // the answer holds a "!"
+        QString resposta;
+        int p = 0;  // position of the "!" (from 1)
+        QChar tipo = u' ';
+        QString nome;
+        QString complemento;  // the two characters after the name
+        kv::Decimal subtotal, aPagar, naoFiscal;
+        QChar f1 = u' ', f2 = u' ';
+    };
+    Documento leDocumento();
+    // The answer of a register when it is of the kind `tipo` (".+C" or
+    // ".+T"), else empty.
+    QString registro(const QString &codigo, const QString &tipo = QStringLiteral(".+C"));
+    // A register field of a counter as a number with `digitos` digits,
+    // asked up to three times.
+    QString contador(const QString &codigo, int de, int ate, int digitos, bool tentativas = true);
+    kv::Decimal valorRegistro(const QString &codigo, int de, int ate);
+    kv::Decimal positivoRegistro(const QString &codigo, int de, int ate);
+    // Fields of the registers read while each answers ".+T" (or ".+C").
+    QString junta(const QList<std::tuple<QString, int, int>> &partes, const QString &tipo, bool *completo = nullptr);
+    // The last user register filled: 'H' to 'L', or a null character.
+    QString usuario(QChar *letra = nullptr);
+
     // The handshake line of the port (DTR or RTS, by the handshake) set.
     void linhaHandshake(bool ligada);
 };

@@ -42,17 +42,19 @@ TEST_F(SimuladorSwedaTest, IdentifiesALevelFivePrinterOverTheLine)
 {
     identificacaoSweda(impressora, 'G', "0.1");
     impressora.Responde(frameSweda("27H"), {registroSweda('H', 28, "01.00.05 ST1")}, 0);
+    impressora.Responde(frameSweda("28"), {".+0010000C VENDAS}"}, 0);
     ecf->Ativar();
     EXPECT_TRUE(ecf->Ativo());
     EXPECT_EQ(driver().NivelModelo, 5);
     EXPECT_EQ(driver().ModeloStr(), "Sweda ST1000 (ST)");
     EXPECT_EQ(driver().CacheVersao, "01.00.05 ST1");
-    EXPECT_EQ(impressora.Recebido(), frameSweda("271") + frameSweda("27G") + frameSweda("27H"));
+    EXPECT_EQ(impressora.Recebido(), frameSweda("271") + frameSweda("27G") + frameSweda("27H") + frameSweda("28"));
 }
 
 TEST_F(SimuladorSwedaTest, ASilentPrinterTimesOutAndLeavesTheDriverActive)
 {
     identificacaoSweda(impressora, 'E', "1.2");
+    impressora.Responde(frameSweda("28"), {".+0010000C VENDAS}"}, 0);
     ecf->Ativar();
     ASSERT_EQ(driver().NivelModelo, 3);
 
