@@ -27,7 +27,7 @@ public:
     bool FlagArredonda = false;
     int VinculadosNoCupom = 0;
     QString UltimoCodigoStatus;
-    double TotalPagoCupom = -1;
+    kv::Decimal TotalPagoCupom = kv::Decimal(-1);  // below 0: not paying
     QString CabecalhoVinculado;
     QDateTime NaoConsultarAte;  // null: no limit
     bool VinculadoImpresso = false;
@@ -112,7 +112,55 @@ public:
     TRURoECFComprovanteNaoFiscal *AchaCNFDescricao(const QString &descricao, bool buscaExata,
                                                    bool ignorarCase) override;
 
+    // Documents.
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime &dataHora) override;
+    void AbreGaveta() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool eHorarioVerao) override;
+    void CorrigeEstadoErro(bool reducaoZ) override;
+    void AbreCupom() override;
+    void CancelaCupom(int numCOOCancelar) override;
+    void CancelaItemVendido(int numItem) override;
+    void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquotaICMS,
+                   const kv::Decimal &qtd, const kv::Decimal &valorUnitario,
+                   const kv::Decimal &valorDescontoAcrescimo, const QString &unidade,
+                   const QString &tipoDescontoAcrescimo, const QString &descontoAcrescimo,
+                   int codDepartamento) override;
+    void DescontoAcrescimoItemAnterior(const kv::Decimal &valorDescontoAcrescimo, const QString &descontoAcrescimo,
+                                       const QString &tipoDescontoAcrescimo, int numItem) override;
+    void SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape) override;
+    void CancelaDescontoAcrescimoSubTotal(QChar tipoAcrescimoDesconto) override;
+    void EfetuaPagamento(const QString &codFormaPagto, const kv::Decimal &valor, const QString &observacao,
+                         bool imprimeVinculado, int codMeioPagamento) override;
+    void FechaCupom(const QString &observacao, int indiceBMP) override;
+    void AbreRelatorioGerencial(int indice) override;
+    void LinhaRelatorioGerencial(const QString &linha, int indiceBMP) override;
+    void AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, const QString &codComprovanteNaoFiscal,
+                            const kv::Decimal &valor) override;
+    void LinhaCupomVinculado(const QString &linha) override;
+    void FechaRelatorio() override;
+    void PulaLinhas(int numLinhas) override;
+    void CortaPapel(bool corteParcial) override;
+    void RelatorioGerencial(const QStringList &relatorio, int vias, int indice) override;
+    void CupomVinculado(const QStringList &relatorio, int vias) override;
+    void CancelaImpressaoCheque() override;
+    void ImprimeCheque(const QString &banco, const kv::Decimal &valor, const QString &favorecido,
+                       const QString &cidade, const QDateTime &data, const QString &observacao) override;
+    QString LeCMC7() override;
+    void AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco) override;
+    void RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &valor, const QString &obs) override;
+    void NaoFiscalCompleto(const QString &codCNF, const kv::Decimal &valor, const QString &codFormaPagto,
+                           const QString &obs, int indiceBMP) override;
+    void IdentificaPAF(const QString &nomeVersao, const QString &md5) override;
+
 private:
+    // A command that prints: the answer wait then waits for the printing
+    // to end. `minimo5` on level 5, `minimo` on the others.
+    QString imprime(const QString &cmd, int minimo, int minimo5);
+    // The discount on the last item sold.
+    void descontoItem(const kv::Decimal &valor, const kv::Decimal &montante);
+
     // The document in course (status "28").
     struct Documento {
         bool dados = false;  // the answer holds a "!"

@@ -88,7 +88,7 @@ TRURoECFEstado TRURoECFSweda::Estado()
         fpEstado = estNaoFiscal;
     } else if (d.nome == fiscal || d.nome == QStringLiteral("LEIT. X")) {
         fpEstado = estRelatorio;
-    } else if (TotalPagoCupom >= 0) {
+    } else if (TotalPagoCupom >= kv::Decimal()) {
         fpEstado = estPagamento;
     } else if (!d.subtotal.isZero() && d.subtotal != d.aPagar) {
         fpEstado = estPagamento;
@@ -106,8 +106,8 @@ kv::Decimal TRURoECFSweda::Subtotal()
 
 kv::Decimal TRURoECFSweda::TotalPago()
 {
-    if (TotalPagoCupom >= 0)
-        return kv::Decimal::fromDouble(TotalPagoCupom, 2);
+    if (TotalPagoCupom >= kv::Decimal())
+        return TotalPagoCupom;
     const Documento d = leDocumento();
     if (!d.dados || d.tipo.toUpper() != u'P')
         return kv::Decimal();

@@ -41,7 +41,7 @@ TEST_F(TabelasSwedaTest, StateFromTheDocumentInCourse)
     struct Caso {
         const char *nome;
         QByteArray resposta;
-        double totalPagoCupom;
+        int totalPagoCupom;
         TRURoECFEstado estado;
     } casos[] = {
         {"no document data", ".+0010000C VENDAS}", -1, estDesconhecido},
@@ -64,7 +64,7 @@ TEST_F(TabelasSwedaTest, StateFromTheDocumentInCourse)
         SCOPED_TRACE(c.nome);
         SetUp();
         ativa();
-        ecf->TotalPagoCupom = c.totalPagoCupom;
+        ecf->TotalPagoCupom = kv::Decimal(c.totalPagoCupom);
         passo("28", c.resposta);
         EXPECT_EQ(ecf->Estado(), c.estado);
         EXPECT_EQ(device().Enviado, frameSweda("28"));
