@@ -7,8 +7,12 @@
 
 #include "ecf/base/TRURoECFClass.h"
 
+#include "platform/util/BibliotecaDinamica.h"
+
 #include <QList>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -154,7 +158,55 @@ public:
                            const QString &obs, int indiceBMP) override;
     void IdentificaPAF(const QString &nomeVersao, const QString &md5) override;
 
+    // Memory readings and the maker's library files.
+    void LeituraMemoriaFiscal(const QDateTime &dataInicial, const QDateTime &dataFinal, bool simplificada) override;
+    void LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime &dataInicial, const QDateTime &dataFinal, QStringList &linhas,
+                                    bool simplificada) override;
+    void LeituraMemoriaFiscalSerial(int reducaoInicial, int reducaoFinal, QStringList &linhas,
+                                    bool simplificada) override;
+    void LeituraXSerial(QStringList &linhas) override;
+    void LeituraMFDSerial(const QDateTime &dataInicial, const QDateTime &dataFinal, QStringList &linhas,
+                          const TRURoECFTiposDocumento &documentos) override;
+    void LeituraMFDSerial(int cooInicial, int cooFinal, QStringList &linhas,
+                          const TRURoECFTiposDocumento &documentos) override;
+    void EspelhoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos) override;
+    void EspelhoMFD_DLL(int cooInicial, int cooFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos) override;
+    void ArquivoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos, int finalidade) override;
+    void ArquivoMFD_DLL(int contInicial, int contFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos, int finalidade, int tipoContador) override;
+    void ArquivoMF_Binario_DLL(const QString &nomeArquivo) override;
+
+    // A report the printer sends back through the port, in lines.
+    void CapturaRelatorio(const QString &cmd, QStringList &linhas);
+    // Loads the maker's library and resolves its entry points.
+    void CarregaDLL();
+    void AbrePortaSerialDLL();
+
+    // The maker's library, in the library folder (GetPathDLL); its helper
+    // library must lie beside it.
+    QString ArquivoDLL = QStringLiteral("CONVECF.DLL");
+
 private:
+    using FnSemArgumentos = int (*)();
+    using FnDownloadMFD = int (*)(const char *, const char *, const char *, const char *, const char *);
+    using FnDownloadMF = int (*)(const char *);
+    using FnReproduzMF = int (*)(const char *, const char *, const char *, const char *, const char *);
+    std::unique_ptr<kv::BibliotecaDinamica> m_dll;
+    FnSemArgumentos xECF_AbrePortaSerial = nullptr;
+    FnDownloadMFD xECF_DownloadMFD = nullptr;
+    FnReproduzMF xECF_ReproduzirMemoriaFiscalMFD = nullptr;
+    FnSemArgumentos xECF_FechaPortaSerial = nullptr;
+    FnDownloadMF xECF_DownloadMF = nullptr;
+    void CarregaFuncaoDLL(void **funcao, const char *nome);
+    // The library owns the port while `chamadas` run; the file must be
+    // there afterwards.
+    void operacaoDLL(const QString &arquivo, const QString &entrada, const std::function<void()> &chamadas,
+                     bool ignoraErroReativar = false);
+
     // A command that prints: the answer wait then waits for the printing
     // to end. `minimo5` on level 5, `minimo` on the others.
     QString imprime(const QString &cmd, int minimo, int minimo5);

@@ -180,6 +180,19 @@ TEST_F(SimuladorSwedaTest, AWholeCouponOnALevelFivePrinter)
     kv::test::confereGoldenSweda(QStringLiteral("cupom_sweda_nivel5.txt"), kv::test::framesSwedaEmLinhas(impressora.Recebido()));
 }
 
+TEST_F(SimuladorSwedaTest, AReadingXComesBackInBlocks)
+{
+    ativa('G', "0.1");
+    passo("13|", ".+0001LEITURA X}");
+    // A block that arrives in pieces, and the last with the end mark.
+    impressora.Responde(frameSweda("++"), {".+0002TOTAL ", "GERAL 10,00}"}, 100);
+    impressora.Responde(frameSweda("++"), {".+0003FIM}", ".]}"});
+    QStringList linhas;
+    driver().LeituraXSerial(linhas);
+    EXPECT_EQ(linhas, QStringList({"LEITURA X", "TOTAL GERAL 10,00", "FIM"}));
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
+}
+
 TEST_F(SimuladorSwedaTest, APowerLossMidCouponTimesOutAndTheCouponIsCancelledAfterwards)
 {
     ativa('E', "1.2");
