@@ -6,6 +6,7 @@
 #include "ecf/daruma/TRURoECFDaruma.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
+#include "ecf/quattro/TRURoECFQuattro.h"
 #include "ecf/sweda/TRURoECFSweda.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
@@ -45,6 +46,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
     RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
+    RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
 }
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "ecf/sweda/TRURoECFSweda.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/base/ProtocoloPontoECF.h"
 #include "platform/device/TRURoDevice.h"
 
 #include <QLocale>
@@ -10,10 +11,7 @@
 
 namespace {
 
-constexpr char16_t ESC = 0x1B;
-
-const QString kListaVerifique = QStringLiteral("\r\nVerifique:\r\n- A impressora está ligada ? \r\n"
-                                               "- A tampa está aberta ?\r\n- Os cabos estão conectados ?");
+const QString &kListaVerifique = kv::ListaVerifiquePontoECF;
 
 // Characters `de` to `ate` (from 1).
 QString pos(const QString &texto, int de, int ate)
@@ -186,7 +184,7 @@ QString TRURoECFSweda::EnviaComando_ECF(const QString &cmd)
         NaoConsultarAte = agora().addSecs(segundos);
     }
 
-    const QString frame = QString(QChar(ESC)) + u'.' + cmd + u'}';
+    const QString frame = kv::FramePontoECF(cmd);
     if (Device())
         Device()->DeadLockTimeOut = 2000;
     linhaHandshake(false);

@@ -4,6 +4,7 @@
 #include "ecf/sweda/TRURoECFSweda.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/base/ProtocoloPontoECF.h"
 #include "ecf/base/TextoECF.h"
 
 #include <QFile>
@@ -62,19 +63,7 @@ void TRURoECFSweda::CapturaRelatorio(const QString &cmd, QStringList &linhas)
             if (bloco.contains(QStringLiteral(".]}")))
                 break;
         }
-        texto.remove(QStringLiteral(".]}"));
-        // Blocks ".+" + four characters + text + "}"; a block without ".+"
-        // is taken whole up to its "}".
-        while (!texto.isEmpty()) {
-            qsizetype fim = texto.indexOf(u'}') + 1;
-            if (fim <= 0)
-                fim = texto.size();
-            qsizetype inicio = texto.indexOf(QStringLiteral(".+")) + 1;
-            if (inicio <= 0 || inicio > fim)
-                inicio = -5;
-            lidas << texto.mid(inicio + 5, fim - inicio - 6);
-            texto = texto.mid(fim);
-        }
+        lidas = kv::LinhasRelatorioPontoECF(texto);
     } catch (...) {
         try {
             EnviaComando(QStringLiteral("41"));
