@@ -503,3 +503,202 @@ kv::Decimal TRURoECFQuattro::TotalAcrescimos()
     const QString r = resposta(QStringLiteral("279"), QStringLiteral(".+C"));
     return r.isEmpty() ? kv::Decimal() : centesimos(pos(r, 76, 87));
 }
+
+// ---- Tables ----
+
+QString TRURoECFQuattro::junta(std::initializer_list<Parte> partes, const QString &prefixo, bool encadeia,
+                               bool *completo)
+{
+    QString texto;
+    bool todos = true;
+    for (const Parte &p : partes) {
+        const QString r = resposta(QString::fromLatin1(p.cmd), prefixo);
+        if (r.isEmpty()) {
+            todos = false;
+            if (encadeia)
+                break;
+            continue;
+        }
+        texto += pos(r, p.de, p.ate);
+    }
+    if (completo)
+        *completo = todos;
+    return texto;
+}
+
+void TRURoECFQuattro::CarregaAliquotas()
+{
+    const QString tabela = junta({{"293", 49, 112}, {"294", 8, 119}, {"295", 8, 71}}, QStringLiteral(".+T"), true);
+    TRURoECFClass::CarregaAliquotas();
+    for (int i = 0; i < 15; ++i) {
+        const QString r = tabela.mid(i * 16, 16);
+        const QChar letra = em(r, 1);
+        if (numero(pos(r, 2, 3)) <= 0 || (letra != u'T' && letra != u'S'))
+            continue;
+        auto *a = new TRURoECFAliquota;
+        a->Indice = pos(r, 1, 3);
+        a->Aliquota = centesimos(pos(r, 9, 12));
+        a->SetTipo(letra);
+        fpAliquotas->Add(a);
+    }
+}
+
+void TRURoECFQuattro::LerTotaisAliquota()
+{
+    TRURoECFAliquotas *lista = GetAliquotas();
+    const QString totais = junta({{"272", 95, 109}, {"273", 8, 122}, {"274", 8, 122}, {"275", 8, 122}},
+                                 QStringLiteral(".+C"), false);
+    for (int n = 0; n < lista->Count(); ++n)
+        lista->Objects(n)->Total = centesimos(pos(totais.mid(n * 15, 15), 4, 15));
+}
+
+void TRURoECFQuattro::ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &posicao)
+{
+    CarregaAliquotas();
+    bool ok = false;
+    int n = posicao.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 15) {
+        n = 1;
+        while (n <= 15
+               && (AchaICMSIndice(QStringLiteral("T") + DigitosECF(n, 2))
+                   || AchaICMSIndice(QStringLiteral("S") + DigitosECF(n, 2))))
+            ++n;
+        if (n > 15)
+            throw ERURoECFErro(QStringLiteral("Não há espaço para programar novas Aliquotas"));
+    }
+    const QChar letra = tipo.toUpper() == u'S' ? QChar(u'S') : QChar(u'T');
+    EnviaComando(QStringLiteral("33") + letra + DigitosECF(n, 2) + ValorDigitosECF(aliquota, 100, 4));
+    auto *a = new TRURoECFAliquota;
+    a->Indice = letra + DigitosECF(n, 2);
+    a->Aliquota = aliquota;
+    a->SetTipo(letra);
+    GetAliquotas()->Add(a);
+}
+
+TRURoECFAliquota *TRURoECFQuattro::AchaICMSAliquota(QString &aliquota)
+{
+    if (aliquota.startsWith(QStringLiteral("TT")) || aliquota.startsWith(QStringLiteral("SS")))
+        aliquota = aliquota.mid(1, 5);
+    const QChar c = aliquota.isEmpty() ? QChar() : aliquota.at(0);
+    if (c == u'F' || c == u'I' || c == u'N') {
+        aliquota = QString(c) + QStringLiteral("  ");
+        return nullptr;
+    }
+    if (c == u'S' || c == u'T')
+        aliquota = QString(u'T') + c + aliquota.mid(1, 2).rightJustified(2, u'0');
+    return TRURoECFClass::AchaICMSAliquota(aliquota);
+}
+
+kv::Decimal TRURoECFQuattro::TotalIsencao() { return centesimos(pos(resposta(QStringLiteral("272"), QStringLiteral(".+C")), 19, 30)); }
+kv::Decimal TRURoECFQuattro::TotalNaoTributado() { return centesimos(pos(resposta(QStringLiteral("272"), QStringLiteral(".+C")), 31, 42)); }
+kv::Decimal TRURoECFQuattro::TotalSubstituicaoTributaria()
+{
+    return centesimos(pos(resposta(QStringLiteral("272"), QStringLiteral(".+C")), 43, 54));
+}
+
+void TRURoECFQuattro::CarregaFormasPagamento()
+{
+    const QString tabela = junta({{"295", 72, 116}, {"296", 8, 112}}, QStringLiteral(".+T"), true);
+    TRURoECFClass::CarregaFormasPagamento();
+    for (int i = 0; i < 10; ++i) {
+        QString r = tabela.mid(i * 15, 15);
+        while (!r.isEmpty() && r.back().isSpace())
+            r.chop(1);
+        if (r.trimmed().isEmpty())
+            continue;
+        auto *f = new TRURoECFFormaPagamento;
+        f->Indice = DigitosECF(i + 1, 2);
+        f->Descricao = r;
+        f->PermiteVinculado = r.startsWith(u'$');
+        fpFormasPagamento->Add(f);
+    }
+}
+
+void TRURoECFQuattro::LerTotaisFormaPagamento()
+{
+    TRURoECFFormasPagamento *lista = GetFormasPagamento();
+    const QString totais = junta({{"275", 8, 126}, {"276", 8, 55}}, QStringLiteral(".+C"), false);
+    for (int n = 0; n < lista->Count(); ++n)
+        lista->Objects(n)->Total = centesimos(pos(totais.mid(n * 16, 16), 5, 16));
+}
+
+void TRURoECFQuattro::ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &)
+{
+    const QString texto = ColunasECF((permiteVinculado ? QStringLiteral("$") : QString()) + descricao, 15);
+    EnviaComando(QStringLiteral("37") + texto);
+    TRURoECFFormasPagamento *lista = GetFormasPagamento();
+    // The printer appends the form after the last one.
+    auto *f = new TRURoECFFormaPagamento;
+    f->Indice = DigitosECF(lista->Count() + 1, 2);
+    f->Descricao = texto;
+    f->PermiteVinculado = permiteVinculado;
+    lista->Add(f);
+}
+
+void TRURoECFQuattro::CarregaComprovantesNaoFiscais()
+{
+    bool completo = false;
+    const QString tabela =
+        junta({{"297", 8, 127}, {"298", 8, 127}, {"299", 8, 67}}, QStringLiteral(".+T"), true, &completo);
+    if (!completo)
+        return;
+    TRURoECFClass::CarregaComprovantesNaoFiscais();
+    for (int i = 0; i < 20; ++i) {
+        const QString r = tabela.mid(i * 15, 15).trimmed();
+        if (r.isEmpty() || r == QString(15, u'-'))
+            continue;
+        auto *c = new TRURoECFComprovanteNaoFiscal;
+        c->Indice = DigitosECF(i + 11, 2);
+        c->Descricao = r;
+        fpComprovantesNaoFiscais->Add(c);
+    }
+}
+
+void TRURoECFQuattro::LerTotaisComprovanteNaoFiscal()
+{
+    TRURoECFComprovantesNaoFiscais *lista = GetComprovantesNaoFiscais();
+    const QString totais =
+        junta({{"276", 56, 119}, {"277", 8, 119}, {"278", 8, 119}, {"279", 8, 67}}, QStringLiteral(".+C"), false);
+    for (int n = 0; n < lista->Count(); ++n) {
+        const QString r = totais.mid(n * 16, 16);
+        lista->Objects(n)->Contador = int(numero(pos(r, 1, 4)));
+        lista->Objects(n)->Total = centesimos(pos(r, 5, 16));
+    }
+}
+
+void TRURoECFQuattro::ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &)
+{
+    const QString sinal = tipo.trimmed().isEmpty() ? QStringLiteral("+") : tipo.trimmed();
+    if (sinal.size() != 1 || !QStringLiteral("&+-").contains(sinal))
+        throw ERURoECFErro(QStringLiteral("Os Tipos válidos para Quattro são:\r\n"
+                                          "&  Criaçao de um novo Grupo (Titulo)\r\n"
+                                          "+  Entrada de Recursos\r\n"
+                                          "-  Saida de Recursos"));
+    EnviaComando(QStringLiteral("38N") + ColunasECF(sinal + descricao, 15));
+    TRURoECFComprovantesNaoFiscais *lista = GetComprovantesNaoFiscais();
+    // The printer appends the kind after the last one; kinds count from 11.
+    auto *c = new TRURoECFComprovanteNaoFiscal;
+    c->Indice = DigitosECF(lista->Count() + 11, 2);
+    c->Descricao = descricao;
+    lista->Add(c);
+}
+
+QString TRURoECFQuattro::usuario(int de1, int de2, int tamanho)
+{
+    QString ultimo;
+    for (const char *cmd : {"29A", "29B", "29C", "29D", "29E"}) {
+        const QString r = resposta(QString::fromLatin1(cmd), QStringLiteral(".+T"));
+        if (r.isEmpty())
+            continue;
+        for (int de : {de1, de2}) {
+            const QString entrada = pos(r, de, de + tamanho - 1);
+            if (entrada == QString(tamanho, u'-'))
+                return ultimo.trimmed();
+            ultimo = entrada;
+        }
+    }
+    return ultimo.trimmed();
+}
+
+QString TRURoECFQuattro::CNPJ() { return usuario(8, 61, 22); }
+QString TRURoECFQuattro::IE() { return usuario(30, 83, 21); }

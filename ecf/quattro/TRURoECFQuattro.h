@@ -6,6 +6,8 @@
 
 #include "ecf/base/TRURoECFClass.h"
 
+#include <initializer_list>
+
 class TRURoECFQuattro : public TRURoECFClass
 {
 public:
@@ -54,7 +56,34 @@ public:
     kv::Decimal TotalDescontos() override;
     kv::Decimal TotalAcrescimos() override;
 
+    // Tables and the taxpayer.
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    void ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &posicao) override;
+    TRURoECFAliquota *AchaICMSAliquota(QString &aliquota) override;
+    using TRURoECFClass::AchaICMSAliquota;
+    kv::Decimal TotalIsencao() override;
+    kv::Decimal TotalNaoTributado() override;
+    kv::Decimal TotalSubstituicaoTributaria() override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    void ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &posicao) override;
+    QString CNPJ() override;
+    QString IE() override;
+
 private:
+    // Parts of registers joined: (command, from, to); with `encadeia` each
+    // register is read only while the previous answered `prefixo`.
+    struct Parte {
+        const char *cmd;
+        int de, ate;
+    };
+    QString junta(std::initializer_list<Parte> partes, const QString &prefixo, bool encadeia, bool *completo = nullptr);
+    // The last user entry before the first one of hyphens.
+    QString usuario(int de1, int de2, int tamanho);
     // The answer of a command when it begins with `prefixo`, else empty.
     QString resposta(const QString &cmd, const QString &prefixo);
     kv::Decimal valor271(int de, int ate);
