@@ -20,6 +20,8 @@ public:
     QString CacheNumECF;
     QString UltimoContador;
     bool EmPagamento = false;
+    QStringList LayoutsCheque;  // bank code (3 digits) + layout digits
+    QString ArqLayoutsCheque;   // empty: Formato_cheque.txt beside the program
 
     // A report the printer sends back through the serial line, in lines.
     void LeRelatorioSerial(const QString &cmd, QStringList &linhas);
@@ -74,7 +76,55 @@ public:
     QString CNPJ() override;
     QString IE() override;
 
+    // Documents.
+    void AbreCupom() override;
+    void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquotaICMS,
+                   const kv::Decimal &qtd, const kv::Decimal &valorUnitario,
+                   const kv::Decimal &valorDescontoAcrescimo, const QString &unidade,
+                   const QString &tipoDescontoAcrescimo, const QString &descontoAcrescimo,
+                   int codDepartamento) override;
+    void CancelaItemVendido(int numItem) override;
+    void SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QString &mensagemRodape) override;
+    void EfetuaPagamento(const QString &codFormaPagto, const kv::Decimal &valor, const QString &observacao,
+                         bool imprimeVinculado, int codMeioPagamento) override;
+    void FechaCupom(const QString &observacao, int indiceBMP) override;
+    void CancelaCupom(int numCOOCancelar) override;
+    void AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco) override;
+    void RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &valor, const QString &obs) override;
+    void EfetuaPagamentoNaoFiscal(const QString &codFormaPagto, const kv::Decimal &valor, const QString &observacao,
+                                  bool imprimeVinculado) override;
+    void FechaNaoFiscal(const QString &observacao, int indiceBMP) override;
+    void AbreRelatorioGerencial(int indice) override;
+    void LinhaRelatorioGerencial(const QString &linha, int indiceBMP) override;
+    void LinhaCupomVinculado(const QString &linha) override;
+    void AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, const QString &codComprovanteNaoFiscal,
+                            const kv::Decimal &valor) override;
+    void FechaRelatorio() override;
+    void PulaLinhas(int numLinhas) override;
+    void LeituraX() override;
+    void LeituraXSerial(QStringList &linhas) override;
+    void ReducaoZ(const QDateTime &dataHora) override;
+    void AbreGaveta() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool eHorarioVerao) override;
+    void MudaArredondamento(bool arredondar) override;
+    void LeituraMemoriaFiscal(const QDateTime &dataInicial, const QDateTime &dataFinal, bool simplificada) override;
+    void LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime &dataInicial, const QDateTime &dataFinal, QStringList &linhas,
+                                    bool simplificada) override;
+    void LeituraMemoriaFiscalSerial(int reducaoInicial, int reducaoFinal, QStringList &linhas,
+                                    bool simplificada) override;
+    void ImprimeCheque(const QString &banco, const kv::Decimal &valor, const QString &favorecido,
+                       const QString &cidade, const QDateTime &data, const QString &observacao) override;
+    void CancelaImpressaoCheque() override;
+
+    // The layout of a bank (3 digits), digits only; empty when unknown.
+    QString AchaLayoutCheque(const QString &banco);
+    void CarregaLayoutsCheque();
+
 private:
+    // A command that prints: the answer wait then waits for the printing.
+    QString imprime(const QString &cmd, int minimo);
     // Parts of registers joined: (command, from, to); with `encadeia` each
     // register is read only while the previous answered `prefixo`.
     struct Parte {

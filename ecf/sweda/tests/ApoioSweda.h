@@ -43,29 +43,6 @@ inline QByteArray camposSweda(const QByteArray &inicio, std::initializer_list<st
     return r + '}';
 }
 
-// A command stream as the golden files keep it: one frame a line, ESC
-// written "<ESC>".
-inline QByteArray framesSwedaEmLinhas(QByteArray fluxo)
-{
-    fluxo.replace('\x1B', "<ESC>");
-    fluxo.replace('}', "}\n");
-    return fluxo;
-}
-
-// The stream against its golden file in ecf/tests/golden; with
-// KV_ATUALIZA_GOLDEN set the file is written instead.
-inline void confereGoldenSweda(const QString &nome, const QByteArray &fluxo)
-{
-    const QString caminho = qEnvironmentVariable("KV_SOURCE_DIR") + QStringLiteral("/ecf/tests/golden/") + nome;
-    if (qEnvironmentVariableIsSet("KV_ATUALIZA_GOLDEN")) {
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fluxo);
-        return;
-    }
-    EXPECT_EQ(fluxo, arquivoGolden(nome));
-}
-
 // The two answers of the identification: the model letter (register "1",
 // character 125) and the version (register "G", characters 28-30).
 template <class Alvo>

@@ -149,7 +149,8 @@ TEST_F(SimuladorSwedaTest, AWholeCouponOnALevelThreePrinter)
     cancelaEmPagamento("17");
     EXPECT_EQ(impressora.PassosRestantes(), 0);
     EXPECT_TRUE(impressora.Recebido().startsWith(antes));
-    kv::test::confereGoldenSweda(QStringLiteral("cupom_sweda_nivel3.txt"), kv::test::framesSwedaEmLinhas(impressora.Recebido()));
+    const QByteArray fluxo = kv::test::framesPontoEmLinhas(impressora.Recebido());
+    EXPECT_EQ(fluxo, kv::test::arquivoGolden(QStringLiteral("cupom_sweda_nivel3.txt"), fluxo));
 }
 
 TEST_F(SimuladorSwedaTest, AWholeCouponOnALevelFivePrinter)
@@ -177,7 +178,8 @@ TEST_F(SimuladorSwedaTest, AWholeCouponOnALevelFivePrinter)
     driver().Consumidor.Zera();
     cancelaEmPagamento("17");
     EXPECT_EQ(impressora.PassosRestantes(), 0);
-    kv::test::confereGoldenSweda(QStringLiteral("cupom_sweda_nivel5.txt"), kv::test::framesSwedaEmLinhas(impressora.Recebido()));
+    const QByteArray fluxo = kv::test::framesPontoEmLinhas(impressora.Recebido());
+    EXPECT_EQ(fluxo, kv::test::arquivoGolden(QStringLiteral("cupom_sweda_nivel5.txt"), fluxo));
 }
 
 TEST_F(SimuladorSwedaTest, AReadingXComesBackInBlocks)
