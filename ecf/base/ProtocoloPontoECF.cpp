@@ -10,6 +10,18 @@ QString FramePontoECF(const QString &cmd)
 const QString ListaVerifiquePontoECF = QStringLiteral("\r\nVerifique:\r\n- A impressora está ligada ? \r\n"
                                                       "- A tampa está aberta ?\r\n- Os cabos estão conectados ?");
 
+QString TrechoECF(const QString &texto, int de, int ate)
+{
+    if (de < 1 || ate < de || de > texto.size())
+        return QString();
+    return texto.mid(de - 1, ate - de + 1);
+}
+
+QChar CaractereECF(const QString &texto, int n)
+{
+    return n >= 1 && n <= texto.size() ? texto.at(n - 1) : QChar(u' ');
+}
+
 QStringList LinhasRelatorioPontoECF(QString texto)
 {
     QStringList linhas;

@@ -10,19 +10,8 @@
 
 namespace {
 
-// Characters `de` to `ate` (from 1); shorter past the end.
-QString pos(const QString &texto, int de, int ate)
-{
-    if (de < 1 || ate < de || de > texto.size())
-        return QString();
-    return texto.mid(de - 1, ate - de + 1);
-}
-
-// The character at `n` (from 1); blank past the end.
-QChar em(const QString &texto, int n)
-{
-    return n >= 1 && n <= texto.size() ? texto.at(n - 1) : QChar(u' ');
-}
+QString pos(const QString &texto, int de, int ate) { return kv::TrechoECF(texto, de, ate); }
+QChar em(const QString &texto, int n) { return kv::CaractereECF(texto, n); }
 
 // A whole number; 0 when unreadable.
 qint64 numero(const QString &campo)

@@ -2,6 +2,7 @@
 // Reading the Sweda answers by character position, shared by the units of
 // the Sweda driver.
 
+#include "ecf/base/ProtocoloPontoECF.h"
 #include "platform/db/Decimal.h"
 
 #include <QChar>
@@ -9,19 +10,9 @@
 
 namespace kv::sweda {
 
-// Characters `de` to `ate` (from 1); shorter past the end.
-inline QString pos(const QString &texto, int de, int ate)
-{
-    if (de < 1 || ate < de || de > texto.size())
-        return QString();
-    return texto.mid(de - 1, ate - de + 1);
-}
-
-// The character at `n` (from 1); blank past the end.
-inline QChar em(const QString &texto, int n)
-{
-    return n >= 1 && n <= texto.size() ? texto.at(n - 1) : QChar(u' ');
-}
+// Characters `de` to `ate` (from 1) and the character at `n`.
+inline QString pos(const QString &texto, int de, int ate) { return TrechoECF(texto, de, ate); }
+inline QChar em(const QString &texto, int n) { return CaractereECF(texto, n); }
 
 // Decimal digits read as a number; 0 when they are no number.
 inline kv::Decimal numero(const QString &campo)

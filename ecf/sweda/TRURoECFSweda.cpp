@@ -2,6 +2,7 @@
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/ProtocoloPontoECF.h"
+#include "ecf/sweda/CamposSweda.h"
 #include "platform/device/TRURoDevice.h"
 
 #include <QLocale>
@@ -9,21 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+using kv::sweda::em;
+using kv::sweda::pos;
+
 namespace {
 
 const QString &kListaVerifique = kv::ListaVerifiquePontoECF;
-
-// Characters `de` to `ate` (from 1).
-QString pos(const QString &texto, int de, int ate)
-{
-    return texto.mid(de - 1, ate - de + 1);
-}
-
-// The character at `n` (from 1); blank past the end.
-QChar em(const QString &texto, int n)
-{
-    return n >= 1 && n <= texto.size() ? texto.at(n - 1) : QChar(u' ');
-}
 
 QString nomeModelo(QChar letra)
 {
