@@ -1,6 +1,8 @@
 #include "ecf/sweda/TRURoECFSweda.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/base/ProtocoloPontoECF.h"
+#include "ecf/sweda/CamposSweda.h"
 #include "platform/device/TRURoDevice.h"
 
 #include <QLocale>
@@ -8,24 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+using kv::sweda::em;
+using kv::sweda::pos;
+
 namespace {
 
-constexpr char16_t ESC = 0x1B;
-
-const QString kListaVerifique = QStringLiteral("\r\nVerifique:\r\n- A impressora está ligada ? \r\n"
-                                               "- A tampa está aberta ?\r\n- Os cabos estão conectados ?");
-
-// Characters `de` to `ate` (from 1).
-QString pos(const QString &texto, int de, int ate)
-{
-    return texto.mid(de - 1, ate - de + 1);
-}
-
-// The character at `n` (from 1); blank past the end.
-QChar em(const QString &texto, int n)
-{
-    return n >= 1 && n <= texto.size() ? texto.at(n - 1) : QChar(u' ');
-}
+const QString &kListaVerifique = kv::ListaVerifiquePontoECF;
 
 QString nomeModelo(QChar letra)
 {
@@ -186,7 +176,7 @@ QString TRURoECFSweda::EnviaComando_ECF(const QString &cmd)
         NaoConsultarAte = agora().addSecs(segundos);
     }
 
-    const QString frame = QString(QChar(ESC)) + u'.' + cmd + u'}';
+    const QString frame = kv::FramePontoECF(cmd);
     if (Device())
         Device()->DeadLockTimeOut = 2000;
     linhaHandshake(false);

@@ -157,4 +157,26 @@ inline QByteArray arquivoGolden(const QString &nome)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<golden file missing: ") + nome.toUtf8() + '>';
 }
 
+// A command stream of the ESC "." printers as their golden files keep it:
+// one frame a line, ESC written "<ESC>".
+inline QByteArray framesPontoEmLinhas(QByteArray fluxo)
+{
+    fluxo.replace('\x1B', "<ESC>");
+    fluxo.replace('}', "}\n");
+    return fluxo;
+}
+
+// The golden file's bytes, or with KV_ATUALIZA_GOLDEN set the file written
+// with `atual` (answered then, so the comparison holds).
+inline QByteArray arquivoGolden(const QString &nome, const QByteArray &atual)
+{
+    if (qEnvironmentVariableIsSet("KV_ATUALIZA_GOLDEN")) {
+        QFile f(qEnvironmentVariable("KV_SOURCE_DIR") + QStringLiteral("/ecf/tests/golden/") + nome);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(atual);
+        return atual;
+    }
+    return arquivoGolden(nome);
+}
+
 } // namespace kv::test

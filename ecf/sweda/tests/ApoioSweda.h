@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace kv::test {
 
@@ -24,6 +26,20 @@ inline QByteArray registroSweda(char registro, int posicao, const QByteArray &va
 {
     QByteArray r = QByteArray(".+C000") + registro;
     r = r.leftJustified(posicao - 1, '0') + valor;
+    return r + '}';
+}
+
+// An answer beginning with `inicio`, each text placed at its position
+// (from 1), `fundo` in between, ended by "}".
+inline QByteArray camposSweda(const QByteArray &inicio, std::initializer_list<std::pair<int, QByteArray>> campos,
+                              char fundo = '0')
+{
+    QByteArray r = inicio;
+    for (const auto &[posicao, valor] : campos) {
+        if (r.size() < posicao - 1 + valor.size())
+            r = r.leftJustified(posicao - 1 + valor.size(), fundo);
+        r.replace(posicao - 1, valor.size(), valor);
+    }
     return r + '}';
 }
 
