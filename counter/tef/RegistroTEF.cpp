@@ -1,5 +1,6 @@
 #include "counter/tef/RegistroTEF.h"
 
+#include "counter/tef/TRURoTEFDBanese.h"
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDClass.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
@@ -77,6 +78,7 @@ void RegistraGerenciadoresTEF()
     registra<TRURoTEFDPayGoWeb>(gpPayGoWeb);
     registra<TRURoTEFDDialScopeGetcard>(gpTefDialScopeGetcard);
     registra<TRURoTEFDTicketCar>(gpTicketCar);
+    registra<TRURoTEFDBanese>(gpBanese);
 }
 
 } // namespace kv

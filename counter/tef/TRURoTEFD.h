@@ -32,6 +32,7 @@ class TRURoTEFDAuttar;
 class TRURoTEFDPayGo;
 class TRURoTEFDPayGoWeb;
 class TRURoTEFDTicketCar;
+class TRURoTEFDBanese;
 
 struct TRURoTEFDIdentificacao
 {
@@ -175,6 +176,7 @@ public:
     TRURoTEFDPayGo *TEFPayGo() const;
     TRURoTEFDPayGoWeb *TEFPayGoWeb() const;
     TRURoTEFDTicketCar *TEFTicketCar() const;
+    TRURoTEFDBanese *TEFBanese() const;
     TRURoTEFDReq *Req() const;
     TRURoTEFDResp *Resp() const;
     QString ArqResp() const;

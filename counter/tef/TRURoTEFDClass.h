@@ -211,6 +211,15 @@ protected:
     // raises ERURoTEFDECF "ECF não está LIVRE" when the printer is still not
     // free.
     void LevaECFParaLivre(bool CancelaNaoFiscal);
+    // Adds a copy of the current response (decoded by its class) to the
+    // pending responses and, with AutoEfetuarPagamento, registers its
+    // payment; with nothing left to pay and AutoFinalizarCupom, closes the
+    // coupon and prints the pending receipts. False when the payment was
+    // not registered (the cards were undone).
+    bool RegistrarPendente(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
+                           const kv::Decimal &Valor, const QString &PerguntaFalha);
+    // Raises "Evento \"name\" não programado" for an event the command needs.
+    static void ExigeEvento(bool programado, const char *nome);
     // Sleeps and calls OnAguardaResp until the file exists or the event
     // interrupts; with EsperaSegundos > 0 also until that deadline (the
     // event counts down), otherwise the event counts the seconds waited.
