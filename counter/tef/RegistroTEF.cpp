@@ -1,6 +1,7 @@
 #include "counter/tef/RegistroTEF.h"
 
 #include "counter/tef/TRURoTEFDBanese.h"
+#include "counter/tef/TRURoTEFDCappta.h"
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDClass.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
@@ -79,6 +80,7 @@ void RegistraGerenciadoresTEF()
     registra<TRURoTEFDDialScopeGetcard>(gpTefDialScopeGetcard);
     registra<TRURoTEFDTicketCar>(gpTicketCar);
     registra<TRURoTEFDBanese>(gpBanese);
+    registra<TRURoTEFDCappta>(gpCappta);
 }
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include "counter/tef/TRURoTEFDPayGoWeb.h"
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
 #include "counter/tef/TRURoTEFDBanese.h"
+#include "counter/tef/TRURoTEFDCappta.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
@@ -246,6 +247,7 @@ TRURoTEFDPayGo *TRURoTEFD::TEFPayGo() const { return publicado<TRURoTEFDPayGo>(*
 TRURoTEFDPayGoWeb *TRURoTEFD::TEFPayGoWeb() const { return publicado<TRURoTEFDPayGoWeb>(*this, gpPayGoWeb); }
 TRURoTEFDTicketCar *TRURoTEFD::TEFTicketCar() const { return publicado<TRURoTEFDTicketCar>(*this, gpTicketCar); }
 TRURoTEFDBanese *TRURoTEFD::TEFBanese() const { return publicado<TRURoTEFDBanese>(*this, gpBanese); }
+TRURoTEFDCappta *TRURoTEFD::TEFCappta() const { return publicado<TRURoTEFDCappta>(*this, gpCappta); }
 
 void TRURoTEFD::SetGP(TRURoTEFDTipo Tipo)
 {

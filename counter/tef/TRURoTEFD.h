@@ -33,6 +33,7 @@ class TRURoTEFDPayGo;
 class TRURoTEFDPayGoWeb;
 class TRURoTEFDTicketCar;
 class TRURoTEFDBanese;
+class TRURoTEFDCappta;
 
 struct TRURoTEFDIdentificacao
 {
@@ -177,6 +178,7 @@ public:
     TRURoTEFDPayGoWeb *TEFPayGoWeb() const;
     TRURoTEFDTicketCar *TEFTicketCar() const;
     TRURoTEFDBanese *TEFBanese() const;
+    TRURoTEFDCappta *TEFCappta() const;
     TRURoTEFDReq *Req() const;
     TRURoTEFDResp *Resp() const;
     QString ArqResp() const;
