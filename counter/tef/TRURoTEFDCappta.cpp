@@ -1,5 +1,6 @@
 #include "counter/tef/TRURoTEFDCappta.h"
 
+#include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFD.h"
 #include "platform/util/BibliotecaDinamica.h"
 
@@ -33,18 +34,9 @@ void TRURoTEFDCappta::Inicializar()
     for (int i = 0; i < NumRotinas; ++i) {
         if (m_rotinas[i])
             continue;
-        if (!m_biblioteca) {
-            try {
-                // The platform's loader never searches the system path for a
-                // bare name: without a folder the library is not found.
-                m_biblioteca = std::make_unique<kv::BibliotecaDinamica>(PastaBiblioteca, ArquivoBiblioteca);
-            } catch (const std::exception &) {
-                // A library that cannot be loaded lacks every entry point:
-                // the message below names the first one.
-            }
-        }
-        if (m_biblioteca)
-            m_rotinas[i] = m_biblioteca->Rotina(NomesRotinas[i]);
+        // The platform's loader never searches the system path for a bare
+        // name: without a folder the library is not found.
+        m_rotinas[i] = kv::tef::RotinaSobDemanda(m_biblioteca, PastaBiblioteca, ArquivoBiblioteca, NomesRotinas[i]);
         if (!m_rotinas[i])
             throw ERURoTEFDErro(QStringLiteral("Erro ao carregar a função:") + QLatin1String(NomesRotinas[i]) +
                                 QStringLiteral(" de: ") + ArquivoBiblioteca);

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -30,6 +31,21 @@ bool marca(const QString &arquivo, bool aprovado)
         return false;
     marcador.write(aprovado ? "aprovado" : "recusado");
     return true;
+}
+
+// Pays, marks the outcome and waits to be killed; 1 when the payment
+// raised, 3 when the marker could not be written.
+int pagaEEspera(const QString &marcador, const std::function<bool()> &paga)
+{
+    try {
+        if (!marca(marcador, paga()))
+            return 3;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    for (;;)
+        QThread::sleep(1);
 }
 
 int pagaPelaSiTef(const QString &backup, const QString &marcador, const QString &biblioteca)
@@ -58,17 +74,10 @@ int pagaPelaSiTef(const QString &backup, const QString &marcador, const QString 
     sitef->OnExibeMenu = [](const QString &, const QStringList &, int &item, bool &) { item = 0; };
     sitef->OnObtemCampo = [](const QString &, int, int, int, TRURoTEFDCliSiTefOperacaoCampo, QString &, bool &,
                              bool &) {};
-    try {
+    return pagaEEspera(marcador, [&] {
         tef.Inicializar(gpCliSiTef);
-        const bool aprovado = sitef->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
-        if (!marca(marcador, aprovado))
-            return 3;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    for (;;)
-        QThread::sleep(1);
+        return sitef->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
+    });
 }
 
 int pagaPeloBanese(const QString &pasta, const QString &backup, const QString &marcador)
@@ -89,17 +98,10 @@ int pagaPeloBanese(const QString &pasta, const QString &backup, const QString &m
     kv::test::RelogioFalso relogio;
     relogio.aoDormir = [&gerente] { gerente.Atende(); };
     relogio.Liga(tef);
-    try {
+    return pagaEEspera(marcador, [&] {
         tef.Inicializar(gpBanese);
-        const bool aprovado = banese->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
-        if (!marca(marcador, aprovado))
-            return 3;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    for (;;)
-        QThread::sleep(1);
+        return banese->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
+    });
 }
 
 } // namespace
@@ -124,19 +126,8 @@ int main(int argc, char **argv)
     relogio.Liga(tef);
     tef.SetPathBackup(args.at(2));
     tef.SetAutoFinalizarCupom(false);
-    try {
+    return pagaEEspera(args.at(3), [&] {
         tef.Inicializar(gpTefDial);
-        const bool aprovado = tef.Gerenciador(gpTefDial)->CRT(kv::Decimal(100), QStringLiteral("01"),
-                                                              QStringLiteral("000123"));
-        QFile marcador(args.at(3));
-        if (!marcador.open(QIODevice::WriteOnly))
-            return 3;
-        marcador.write(aprovado ? "aprovado" : "recusado");
-        marcador.close();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    for (;;)
-        QThread::sleep(1);
+        return tef.Gerenciador(gpTefDial)->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
+    });
 }
