@@ -50,7 +50,7 @@ void TRURoTEFDRespBanese::ConteudoToProperty()
 // --- Back-end ------------------------------------------------------------------
 
 TRURoTEFDBanese::TRURoTEFDBanese(TRURoTEFD *AOwner)
-    : TRURoTEFDClass(AOwner)
+    : TRURoTEFDClassSemTroca(AOwner)
 {
     SetTipo(gpBanese);
     Name = QStringLiteral("Banese");

@@ -22,7 +22,7 @@ public:
     void ConteudoToProperty() override;
 };
 
-class TRURoTEFDBanese : public TRURoTEFDClass
+class TRURoTEFDBanese : public TRURoTEFDClassSemTroca
 {
 public:
     explicit TRURoTEFDBanese(TRURoTEFD *AOwner);
@@ -47,30 +47,12 @@ public:
     std::function<void(int &ItemSelecionado)> OnObtemInformacao;
 
     void AtivarGP() override;
-    void VerificaAtivo() override {}
     bool ADM() override;
     bool CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado = {},
              int Moeda = 0) override;
-    bool CHQ(const kv::Decimal &, const QString &, const QString &, const QString &, QChar, const QString &,
-             const QDate &, const QString &, const QString &, const QString &, const QString &, const QString &,
-             const QString &, const QString &, const QString & = {}) override
-    {
-        return false;
-    }
-    using TRURoTEFDClass::CNC;
     using TRURoTEFDClass::CNF;
-    using TRURoTEFDClass::NCN;
-    void NCN(const QString &, const QString &, const QString &, const kv::Decimal & = {},
-             const QString & = {}) override
-    {
-    }
     // Sends the confirmation record; the arguments are not used.
     void CNF(const QString &, const QString &, const QString &, const QString & = {}) override;
-    bool CNC(const QString &, const QString &, const QDateTime &, const kv::Decimal &,
-             const QString & = {}) override
-    {
-        return true;
-    }
     bool ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor) override;
 
     // The receipt lines of a response's first line: pieces of 40 characters

@@ -243,6 +243,34 @@ private:
     std::unique_ptr<TRURoTEFDResp> m_Resp;
 };
 
+// The base of the managers that exchange only card sales and administrative
+// functions: cheques are refused, cancellations and non-confirmations are
+// answered without any exchange, and nothing is checked before a command.
+class TRURoTEFDClassSemTroca : public TRURoTEFDClass
+{
+public:
+    using TRURoTEFDClass::TRURoTEFDClass;
+    void VerificaAtivo() override {}
+    bool CHQ(const kv::Decimal &, const QString &, const QString &, const QString &, QChar, const QString &,
+             const QDate &, const QString &, const QString &, const QString &, const QString &, const QString &,
+             const QString &, const QString &, const QString & = {}) override
+    {
+        return false;
+    }
+    using TRURoTEFDClass::CNC;
+    using TRURoTEFDClass::CNF;
+    using TRURoTEFDClass::NCN;
+    void NCN(const QString &, const QString &, const QString &, const kv::Decimal & = {},
+             const QString & = {}) override
+    {
+    }
+    bool CNC(const QString &, const QString &, const QDateTime &, const kv::Decimal &,
+             const QString & = {}) override
+    {
+        return true;
+    }
+};
+
 // A provider's type, name (also of its backup files) and default files and
 // manager program as Windows paths; no manager when Exe is null.
 struct TRURoTEFDPadroesTXT

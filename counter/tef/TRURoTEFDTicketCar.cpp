@@ -47,7 +47,7 @@ void TRURoTEFDRespTicketCar::ConteudoToProperty()
 // --- Back-end ------------------------------------------------------------------
 
 TRURoTEFDTicketCar::TRURoTEFDTicketCar(TRURoTEFD *AOwner)
-    : TRURoTEFDClass(AOwner)
+    : TRURoTEFDClassSemTroca(AOwner)
 {
     SetTipo(gpTicketCar);
     Name = QStringLiteral("TicketCar");

@@ -90,7 +90,10 @@ int pagaPeloBanese(const QString &pasta, const QString &backup, const QString &m
     tef.SetPathBackup(backup);
     tef.SetAutoFinalizarCupom(false);
     auto *banese = tef.TEFBanese();
-    kv::test::GerenteBaneseFalso gerente{banese->ArqReq(), banese->ArqSTS(), banese->ArqResp()};
+    kv::test::GerenteBaneseFalso gerente;
+    gerente.arqReq = banese->ArqReq();
+    gerente.arqSts = banese->ArqSTS();
+    gerente.arqResp = banese->ArqResp();
     gerente.primeiraLinha = QStringLiteral("000000000000000000000000") + QStringLiteral("COMPROVANTE BANESE");
     gerente.primeiraLinha.replace(18, 2, QStringLiteral("00"));
     for (const QString &a : {banese->ArqReq(), banese->ArqResp(), banese->ArqRespBkp()})
