@@ -1,5 +1,7 @@
 #include "counter/tef/RegistroTEF.h"
 
+#include "counter/tef/TRURoTEFDBanese.h"
+#include "counter/tef/TRURoTEFDCappta.h"
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDClass.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
@@ -77,6 +79,8 @@ void RegistraGerenciadoresTEF()
     registra<TRURoTEFDPayGoWeb>(gpPayGoWeb);
     registra<TRURoTEFDDialScopeGetcard>(gpTefDialScopeGetcard);
     registra<TRURoTEFDTicketCar>(gpTicketCar);
+    registra<TRURoTEFDBanese>(gpBanese);
+    registra<TRURoTEFDCappta>(gpCappta);
 }
 
 } // namespace kv

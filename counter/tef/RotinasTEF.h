@@ -2,12 +2,14 @@
 // Small helpers shared by the TEF component and its back-ends.
 
 #include "platform/util/BaseException.h"
+#include "platform/util/BibliotecaDinamica.h"
 
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace kv::tef {
@@ -37,6 +39,23 @@ inline QStringList linhasDe(const QString &texto)
     if (linhas.size() > 1 && linhas.last().isEmpty())
         linhas.removeLast();
     return linhas;
+}
+
+// The entry point `nome` of a client library, loading the library from
+// `pasta` and `arquivo` at the first need; null when the library cannot be
+// loaded or lacks it (the caller names the missing entry point).
+inline void *RotinaSobDemanda(std::unique_ptr<kv::BibliotecaDinamica> &biblioteca, const QString &pasta,
+                              const QString &arquivo, const char *nome)
+{
+    if (!biblioteca) {
+        try {
+            biblioteca = std::make_unique<kv::BibliotecaDinamica>(pasta, arquivo);
+        } catch (const std::exception &) {
+            // A library that cannot be loaded lacks every entry point.
+            return nullptr;
+        }
+    }
+    return biblioteca->Rotina(nome);
 }
 
 // The message the user sees of any exception.

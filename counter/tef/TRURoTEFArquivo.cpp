@@ -181,15 +181,7 @@ void TRURoTEFArquivo::GravarArquivo(const QString &nomeArquivo, bool DoFlushToDi
         return;
     if (m_linhas.isEmpty() && QFile::exists(nomeArquivo))
         return;
-    QByteArray dados;
-    for (const QString &linha : m_linhas)
-        dados += kv::textoParaCp1252(linha) + "\r\n";
-    QFile arquivo(nomeArquivo);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(dados) != dados.size() ||
-        !arquivo.flush())
-        throw ERURoTEFArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + nomeArquivo);
-    if (DoFlushToDisk)
-        ::fsync(arquivo.handle());
+    kv::GravaLinhasTEF(nomeArquivo, m_linhas, DoFlushToDisk);
 }
 
 void TRURoTEFArquivo::GravarArquivoPorRenomeacao(const QString &nomeArquivo) const
@@ -235,6 +227,19 @@ void TRURoTEFParametros::SetValueInfo(int n, const QString &valor)
 }
 
 namespace kv {
+
+void GravaLinhasTEF(const QString &nomeArquivo, const QStringList &linhas, bool DoFlushToDisk)
+{
+    QByteArray dados;
+    for (const QString &linha : linhas)
+        dados += kv::textoParaCp1252(linha) + "\r\n";
+    QFile arquivo(nomeArquivo);
+    if (nomeArquivo.isEmpty() || !arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        arquivo.write(dados) != dados.size() || !arquivo.flush())
+        throw ERURoTEFArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + nomeArquivo);
+    if (DoFlushToDisk)
+        ::fsync(arquivo.handle());
+}
 
 void ApagaArquivoTEF(const QString &nomeArquivo)
 {

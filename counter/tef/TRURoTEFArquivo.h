@@ -123,5 +123,8 @@ namespace kv {
 // Deletes a file; raises ERURoTEFArquivo "Erro ao apagar o arquivo:\r\n" +
 // name when it is still there afterwards. An empty name is skipped.
 void ApagaArquivoTEF(const QString &nomeArquivo);
+// Writes the lines in Windows-1252, each ended by CR LF (flushed to disk
+// when asked); raises ERURoTEFArquivo "Erro ao gravar o arquivo:\r\n" + name.
+void GravaLinhasTEF(const QString &nomeArquivo, const QStringList &linhas, bool DoFlushToDisk = true);
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "counter/tef/TRURoTEFCliSiTefAPI.h"
 
+#include "counter/tef/RotinasTEF.h"
 #include "platform/util/BibliotecaDinamica.h"
 #include "platform/util/Texto.h"
 
@@ -87,16 +88,7 @@ void TRURoTEFCliSiTefAPI::LoadDLLFunctions()
     for (int i = 0; i < static_cast<int>(std::size(entradas)); ++i) {
         if (m_rotinas[i])
             continue;
-        if (!m_biblioteca) {
-            try {
-                m_biblioteca = std::make_unique<kv::BibliotecaDinamica>(PastaBiblioteca, ArquivoBiblioteca);
-            } catch (const std::exception &) {
-                // A library that cannot be loaded lacks every function: the
-                // message below names the first one.
-            }
-        }
-        if (m_biblioteca)
-            m_rotinas[i] = m_biblioteca->Rotina(entradas[i].nome);
+        m_rotinas[i] = kv::tef::RotinaSobDemanda(m_biblioteca, PastaBiblioteca, ArquivoBiblioteca, entradas[i].nome);
         if (!m_rotinas[i] && entradas[i].exigida)
             levanta(QStringLiteral("Erro ao carregar método: %1 da biblioteca: %2")
                         .arg(QString::fromLatin1(entradas[i].nome), ArquivoBiblioteca));

@@ -6,6 +6,8 @@
 #include "counter/tef/TRURoTEFDPayGo.h"
 #include "counter/tef/TRURoTEFDPayGoWeb.h"
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
+#include "counter/tef/TRURoTEFDBanese.h"
+#include "counter/tef/TRURoTEFDCappta.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
@@ -244,6 +246,8 @@ TRURoTEFDAuttar *TRURoTEFD::TEFAuttar() const { return publicado<TRURoTEFDAuttar
 TRURoTEFDPayGo *TRURoTEFD::TEFPayGo() const { return publicado<TRURoTEFDPayGo>(*this, gpPayGo); }
 TRURoTEFDPayGoWeb *TRURoTEFD::TEFPayGoWeb() const { return publicado<TRURoTEFDPayGoWeb>(*this, gpPayGoWeb); }
 TRURoTEFDTicketCar *TRURoTEFD::TEFTicketCar() const { return publicado<TRURoTEFDTicketCar>(*this, gpTicketCar); }
+TRURoTEFDBanese *TRURoTEFD::TEFBanese() const { return publicado<TRURoTEFDBanese>(*this, gpBanese); }
+TRURoTEFDCappta *TRURoTEFD::TEFCappta() const { return publicado<TRURoTEFDCappta>(*this, gpCappta); }
 
 void TRURoTEFD::SetGP(TRURoTEFDTipo Tipo)
 {

@@ -32,6 +32,8 @@ class TRURoTEFDAuttar;
 class TRURoTEFDPayGo;
 class TRURoTEFDPayGoWeb;
 class TRURoTEFDTicketCar;
+class TRURoTEFDBanese;
+class TRURoTEFDCappta;
 
 struct TRURoTEFDIdentificacao
 {
@@ -175,6 +177,8 @@ public:
     TRURoTEFDPayGo *TEFPayGo() const;
     TRURoTEFDPayGoWeb *TEFPayGoWeb() const;
     TRURoTEFDTicketCar *TEFTicketCar() const;
+    TRURoTEFDBanese *TEFBanese() const;
+    TRURoTEFDCappta *TEFCappta() const;
     TRURoTEFDReq *Req() const;
     TRURoTEFDResp *Resp() const;
     QString ArqResp() const;

@@ -728,6 +728,30 @@ bool TRURoTEFDClass::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, co
     return aprovada;
 }
 
+bool TRURoTEFDClass::RegistrarPendente(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
+                                       const kv::Decimal &Valor, const QString &PerguntaFalha)
+{
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    copia->Assign(*m_Resp);
+    TRURoTEFDResp *pendente = copia.get();
+    pendentes->Add(std::move(copia));
+    // The card was undone when the payment did not happen.
+    if (m_owner->AutoEfetuarPagamento() &&
+        !RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, false, false, PerguntaFalha))
+        return false;
+    if (pendentes->SaldoRestante() <= kv::Decimal() && m_owner->AutoFinalizarCupom()) {
+        m_owner->FinalizarCupom(false);
+        m_owner->ImprimirTransacoesPendentes();
+    }
+    return true;
+}
+
+void TRURoTEFDClass::ExigeEvento(bool programado, const char *nome)
+{
+    if (!programado)
+        throw ERURoTEFDErro(QStringLiteral("Evento \"%1\" não programado").arg(QLatin1String(nome)));
+}
+
 bool TRURoTEFDClass::RegistrarPagamentoECF(const QString &IndiceFPG_ECF, const kv::Decimal &Valor,
                                            TRURoTEFDResp *pendente, bool BloqueiaTeclado, bool ChequeEmGerencial,
                                            const QString &PerguntaFalha)

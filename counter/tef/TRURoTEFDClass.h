@@ -211,6 +211,15 @@ protected:
     // raises ERURoTEFDECF "ECF não está LIVRE" when the printer is still not
     // free.
     void LevaECFParaLivre(bool CancelaNaoFiscal);
+    // Adds a copy of the current response (decoded by its class) to the
+    // pending responses and, with AutoEfetuarPagamento, registers its
+    // payment; with nothing left to pay and AutoFinalizarCupom, closes the
+    // coupon and prints the pending receipts. False when the payment was
+    // not registered (the cards were undone).
+    bool RegistrarPendente(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
+                           const kv::Decimal &Valor, const QString &PerguntaFalha);
+    // Raises "Evento \"name\" não programado" for an event the command needs.
+    static void ExigeEvento(bool programado, const char *nome);
     // Sleeps and calls OnAguardaResp until the file exists or the event
     // interrupts; with EsperaSegundos > 0 also until that deadline (the
     // event counts down), otherwise the event counts the seconds waited.
@@ -232,6 +241,34 @@ private:
     bool m_AguardandoResposta = false;
     TRURoTEFDReq m_Req;
     std::unique_ptr<TRURoTEFDResp> m_Resp;
+};
+
+// The base of the managers that exchange only card sales and administrative
+// functions: cheques are refused, cancellations and non-confirmations are
+// answered without any exchange, and nothing is checked before a command.
+class TRURoTEFDClassSemTroca : public TRURoTEFDClass
+{
+public:
+    using TRURoTEFDClass::TRURoTEFDClass;
+    void VerificaAtivo() override {}
+    bool CHQ(const kv::Decimal &, const QString &, const QString &, const QString &, QChar, const QString &,
+             const QDate &, const QString &, const QString &, const QString &, const QString &, const QString &,
+             const QString &, const QString &, const QString & = {}) override
+    {
+        return false;
+    }
+    using TRURoTEFDClass::CNC;
+    using TRURoTEFDClass::CNF;
+    using TRURoTEFDClass::NCN;
+    void NCN(const QString &, const QString &, const QString &, const kv::Decimal & = {},
+             const QString & = {}) override
+    {
+    }
+    bool CNC(const QString &, const QString &, const QDateTime &, const kv::Decimal &,
+             const QString & = {}) override
+    {
+        return true;
+    }
 };
 
 // A provider's type, name (also of its backup files) and default files and

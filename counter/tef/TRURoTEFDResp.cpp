@@ -3,6 +3,8 @@
 #include "counter/tef/RotinasTEF.h"
 #include "platform/util/Texto.h"
 
+using kv::tef::linhasDe;
+
 void TRURoTEFDResp::Assign(const TRURoTEFResp &Source)
 {
     if (const auto *d = dynamic_cast<const TRURoTEFDResp *>(&Source)) {
@@ -21,6 +23,57 @@ void TRURoTEFDResp::ProcessarLinhaAdicional(TRURoTEFLinha *Linha)
         m_OrdemPagamento = Linha->Informacao()->AsInteger();
     else
         TRURoTEFResp::ProcessarLinhaAdicional(Linha);
+}
+
+// The fields the managers without a protocol of their own answer with
+// (TicketCar, Banese); every other line goes to ProcessarLinhaAdicional.
+void TRURoTEFDResp::DecodificaCamposSimples()
+{
+    ValorTotal = {};
+    ImagemComprovante1aVia.clear();
+    ImagemComprovante2aVia.clear();
+    for (int i = 0; i < Conteudo.Count(); ++i) {
+        TRURoTEFLinha *linha = Conteudo.Linhas(i);
+        TRURoInformacao *info = linha->Informacao();
+        const int id = linha->Identificacao();
+        const QString valor = (id == 133 || id == 134) ? info->AsRaw() : info->AsString();
+        switch (id) {
+        case 100: ModalidadePagto = valor; break;
+        case 101: ModalidadePagtoExtenso = valor; break;
+        case 102: ModalidadePagtoDescrita = valor; break;
+        case 105:
+            DataHoraTransacaoComprovante = info->AsTimeStampSQL();
+            DataHoraTransacaoHost = DataHoraTransacaoComprovante;
+            break;
+        case 120: Autenticacao = valor; break;
+        case 121: ImagemComprovante1aVia = linhasDe(valor); break;
+        case 122: ImagemComprovante2aVia = linhasDe(valor); break;
+        case 130:
+            Saque = info->AsValor();
+            ValorTotal = ValorTotal + Saque;
+            break;
+        case 131: Instituicao = valor; break;
+        case 133: CodigoAutorizacaoTransacao = valor; break;
+        case 134: NSU = valor; break;
+        case 501: TipoPessoa = info->AsInteger() == 0 ? QLatin1Char('J') : QLatin1Char('F'); break;
+        case 502: DocumentoPessoa = valor; break;
+        case 527: DataVencimento = info->AsData(); break;
+        case 613:
+            CMC7 = valor;
+            Cheque = valor.mid(20, 6);
+            break;
+        case 626: Banco = valor; break;
+        case 627: Agencia = valor; break;
+        case 628: AgenciaDC = valor; break;
+        case 629: Conta = valor; break;
+        case 630: ContaDC = valor; break;
+        default: ProcessarLinhaAdicional(linha); break;
+        }
+    }
+    ImagemComprovante2aVia.append(ImagemComprovante1aVia);
+    Parcelas.clear();
+    for (int i = 1; i <= QtdParcelas; ++i)
+        Parcelas.push_back({Conteudo.LeInformacao(141, i)->AsData(), Conteudo.LeInformacao(142, i)->AsValor(), {}});
 }
 
 void TRURoTEFDResp::Clear()

@@ -22,6 +22,13 @@ public:
     const QString &IndiceFPG_ECF() const { return m_IndiceFPG_ECF; }
     void SetIndiceFPG_ECF(const QString &valor);
 
+protected:
+    // Decodes the common fields of the simple managers' responses: receipt
+    // images (the first copy also ends the second), withdrawal, cheque,
+    // person, instalments of lines 141/142; every other line goes to
+    // ProcessarLinhaAdicional.
+    void DecodificaCamposSimples();
+
 private:
     int m_OrdemPagamento = 0;
     QString m_IndiceFPG_ECF;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
 
 using kv::tef::AoSair;
 using kv::tef::CRLF;
@@ -33,12 +32,6 @@ QString textoLinha(const QString &valor)
     return info.AsRaw();
 }
 
-void exigeEvento(bool programado, const char *nome)
-{
-    if (!programado)
-        throw ERURoTEFDErro(QStringLiteral("Evento \"%1\" não programado").arg(QLatin1String(nome)));
-}
-
 } // namespace
 
 const QString TRURoTEFDTicketCar::PerguntaImpressora =
@@ -48,57 +41,13 @@ const QString TRURoTEFDTicketCar::PerguntaImpressora =
 
 void TRURoTEFDRespTicketCar::ConteudoToProperty()
 {
-    ValorTotal = {};
-    ImagemComprovante1aVia.clear();
-    ImagemComprovante2aVia.clear();
-    for (int i = 0; i < Conteudo.Count(); ++i) {
-        TRURoTEFLinha *linha = Conteudo.Linhas(i);
-        TRURoInformacao *info = linha->Informacao();
-        const int id = linha->Identificacao();
-        const QString valor = (id == 133 || id == 134) ? info->AsRaw() : info->AsString();
-        switch (id) {
-        case 100: ModalidadePagto = valor; break;
-        case 101: ModalidadePagtoExtenso = valor; break;
-        case 102: ModalidadePagtoDescrita = valor; break;
-        case 105:
-            DataHoraTransacaoComprovante = info->AsTimeStampSQL();
-            DataHoraTransacaoHost = DataHoraTransacaoComprovante;
-            break;
-        case 120: Autenticacao = valor; break;
-        case 121: ImagemComprovante1aVia = linhasDe(valor); break;
-        case 122: ImagemComprovante2aVia = linhasDe(valor); break;
-        case 130:
-            Saque = info->AsValor();
-            ValorTotal = ValorTotal + Saque;
-            break;
-        case 131: Instituicao = valor; break;
-        case 133: CodigoAutorizacaoTransacao = valor; break;
-        case 134: NSU = valor; break;
-        case 501: TipoPessoa = info->AsInteger() == 0 ? QLatin1Char('J') : QLatin1Char('F'); break;
-        case 502: DocumentoPessoa = valor; break;
-        case 527: DataVencimento = info->AsData(); break;
-        case 613:
-            CMC7 = valor;
-            Cheque = valor.mid(20, 6);
-            break;
-        case 626: Banco = valor; break;
-        case 627: Agencia = valor; break;
-        case 628: AgenciaDC = valor; break;
-        case 629: Conta = valor; break;
-        case 630: ContaDC = valor; break;
-        default: ProcessarLinhaAdicional(linha); break;
-        }
-    }
-    ImagemComprovante2aVia.append(ImagemComprovante1aVia);
-    Parcelas.clear();
-    for (int i = 1; i <= QtdParcelas; ++i)
-        Parcelas.push_back({Conteudo.LeInformacao(141, i)->AsData(), Conteudo.LeInformacao(142, i)->AsValor(), {}});
+    DecodificaCamposSimples();
 }
 
 // --- Back-end ------------------------------------------------------------------
 
 TRURoTEFDTicketCar::TRURoTEFDTicketCar(TRURoTEFD *AOwner)
-    : TRURoTEFDClass(AOwner)
+    : TRURoTEFDClassSemTroca(AOwner)
 {
     SetTipo(gpTicketCar);
     Name = QStringLiteral("TicketCar");
@@ -165,16 +114,7 @@ void TRURoTEFDTicketCar::transacao(const QString &header, const kv::Decimal &val
     GravaLog(Name + QStringLiteral(" Enviando: ") + header + QStringLiteral(", Arquivo: ") + ArqReq());
     if (LogDebug)
         GravaLog(linhas.join(CRLF));
-    {
-        QByteArray dados;
-        for (const QString &l : linhas)
-            dados += kv::textoParaCp1252(l) + "\r\n";
-        QFile temp(ArqTemp());
-        if (ArqTemp().isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            temp.write(dados) != dados.size() || !temp.flush())
-            throw ERURoTEFArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + ArqTemp());
-        ::fsync(temp.handle());
-    }
+    kv::GravaLinhasTEF(ArqTemp(), linhas);
     // The manager never sees a half-written request.
     if (!QFile::rename(ArqTemp(), ArqReq()))
         throw ERURoTEFArquivo(QStringLiteral("Erro ao Renomear:\r\n") + ArqTemp() + QStringLiteral("para:") + CRLF +
@@ -248,7 +188,7 @@ void TRURoTEFDTicketCar::transacao(const QString &header, const kv::Decimal &val
 bool TRURoTEFDTicketCar::ADM()
 {
     if (AtualizaPrecos)
-        exigeEvento(static_cast<bool>(OnObtemListaProdutos), "OnObtemListaProdutos");
+        ExigeEvento(static_cast<bool>(OnObtemListaProdutos), "OnObtemListaProdutos");
     transacao(QStringLiteral("ADM"), kv::Decimal());
     imprimeComprovanteAdministrativo(m_linhasComprovante);
     return true;
@@ -282,7 +222,7 @@ void TRURoTEFDTicketCar::imprimeComprovanteAdministrativo(const QStringList &lin
 
 bool TRURoTEFDTicketCar::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &, int)
 {
-    exigeEvento(static_cast<bool>(OnObtemDadosVenda), "OnObtemDadosVenda");
+    ExigeEvento(static_cast<bool>(OnObtemDadosVenda), "OnObtemDadosVenda");
     VerificarTransacaoPagamento(Valor);
     transacao(QStringLiteral("CRT"), Valor);
     return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
@@ -290,23 +230,9 @@ bool TRURoTEFDTicketCar::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_
 
 bool TRURoTEFDTicketCar::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
 {
-    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
     Resp()->SetIndiceFPG_ECF(IndiceFPG_ECF);
     QString backup;
     CopiarResposta(backup);
     Resp()->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
-    auto copia = std::make_unique<TRURoTEFDRespTicketCar>();
-    copia->Assign(*Resp());
-    TRURoTEFDResp *pendente = copia.get();
-    pendentes->Add(std::move(copia));
-
-    // The card was undone when the payment did not happen.
-    if (m_owner->AutoEfetuarPagamento() &&
-        !RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, false, false, PerguntaImpressora))
-        return false;
-    if (pendentes->SaldoRestante() <= kv::Decimal() && m_owner->AutoFinalizarCupom()) {
-        m_owner->FinalizarCupom(false);
-        m_owner->ImprimirTransacoesPendentes();
-    }
-    return true;
+    return RegistrarPendente(std::make_unique<TRURoTEFDRespTicketCar>(), IndiceFPG_ECF, Valor, PerguntaImpressora);
 }

@@ -36,7 +36,7 @@ struct TRURoTEFDTicketCarDadosVenda
     kv::Decimal VlrUnitario;
 };
 
-class TRURoTEFDTicketCar : public TRURoTEFDClass
+class TRURoTEFDTicketCar : public TRURoTEFDClassSemTroca
 {
 public:
     explicit TRURoTEFDTicketCar(TRURoTEFD *AOwner);
@@ -50,30 +50,12 @@ public:
     // complete request lines.
     std::function<void(QStringList &ListaProdutos)> OnObtemListaProdutos;
 
-    // The manager program is started by every request.
-    void VerificaAtivo() override {}
     bool ADM() override;
     bool CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado = {},
              int Moeda = 0) override;
-    bool CHQ(const kv::Decimal &, const QString &, const QString &, const QString &, QChar, const QString &,
-             const QDate &, const QString &, const QString &, const QString &, const QString &, const QString &,
-             const QString &, const QString &, const QString & = {}) override
-    {
-        return false;
-    }
-    using TRURoTEFDClass::CNC;
     using TRURoTEFDClass::CNF;
-    using TRURoTEFDClass::NCN;
-    void NCN(const QString &, const QString &, const QString &, const kv::Decimal & = {},
-             const QString & = {}) override
-    {
-    }
     void CNF(const QString &, const QString &, const QString &, const QString & = {}) override {}
-    bool CNC(const QString &, const QString &, const QDateTime &, const kv::Decimal &,
-             const QString & = {}) override
-    {
-        return true;
-    }
+    using TRURoTEFDClassSemTroca::CNC;
     bool CNC() override { return true; }
     bool ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor) override;
 

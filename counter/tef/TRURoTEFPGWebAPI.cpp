@@ -331,18 +331,11 @@ void TRURoTEFPGWebAPI::LoadDLLFunctions()
             continue;
         const QString nome = QString::fromLatin1(entradas[i].nome);
         GravarLog(QStringLiteral("   ") + nome);
-        if (!m_biblioteca) {
-            try {
-                m_biblioteca = usaAmbiente ? std::make_unique<kv::BibliotecaDinamica>(QString(), doAmbiente)
-                                           : std::make_unique<kv::BibliotecaDinamica>(PastaBiblioteca,
-                                                                                      ArquivoBiblioteca);
-            } catch (const std::exception &) {
-                // A library that cannot be loaded lacks every entry point:
-                // the message below names the first one.
-            }
-        }
-        if (m_biblioteca)
-            m_rotinas[i] = m_biblioteca->Rotina(entradas[i].nome);
+        // A library that cannot be loaded lacks every entry point: the
+        // message below names the first one.
+        m_rotinas[i] = usaAmbiente ? kv::tef::RotinaSobDemanda(m_biblioteca, QString(), doAmbiente, entradas[i].nome)
+                                   : kv::tef::RotinaSobDemanda(m_biblioteca, PastaBiblioteca, ArquivoBiblioteca,
+                                                               entradas[i].nome);
         if (m_rotinas[i])
             continue;
         const QString mensagem =

@@ -293,6 +293,35 @@ Fn rotinaFalsa(void *handle, const char *nome)
 
 } // namespace
 
+void GerenteBaneseFalso::Atende()
+{
+    if (silencio || !QFileInfo::exists(arqReq))
+        return;
+    QFile req(arqReq);
+    if (!req.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray dados = req.readAll();
+    req.close();
+    QFile::remove(arqReq);
+    const QString registro = QString::fromLatin1(dados).trimmed();
+    registros.append(registro);
+    if (registro.startsWith(QLatin1String("CF")))
+        return;
+    ultimaRequisicao = dados;
+    const auto escreve = [](const QString &arquivo, const QByteArray &conteudo) {
+        QFile f(arquivo + QStringLiteral(".tmp"));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(conteudo);
+            f.close();
+            QFile::remove(arquivo);
+            f.rename(arquivo);
+        }
+    };
+    escreve(arqSts, "OK\r\n");
+    if (!semResposta)
+        escreve(arqResp, kv::textoParaCp1252(primeiraLinha) + "\r\nSEGUNDA LINHA\r\n");
+}
+
 QString MensagemDe(const std::function<void()> &f)
 {
     try {

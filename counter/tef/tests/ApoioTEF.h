@@ -69,6 +69,23 @@ private:
     bool m_velhaEscrita = false;
 };
 
+// The Banese card manager on its own files: it takes (removes) the request
+// record it finds, and for a request other than the confirmation writes the
+// status file and then the response file whose first line is
+// `primeiraLinha` (a status only with `semResposta`; nothing with
+// `silencio`).
+struct GerenteBaneseFalso
+{
+    QString arqReq, arqSts, arqResp;
+    QString primeiraLinha;
+    bool semResposta = false;
+    bool silencio = false;
+    QStringList registros;      // every record taken, in order
+    QByteArray ultimaRequisicao;  // the last request file byte for byte (not the confirmation)
+
+    void Atende();
+};
+
 // The exchange-file back-end of the tests (type gpTefDial, name "TEFTeste").
 class TRURoTEFDTeste : public TRURoTEFDClassTXT
 {

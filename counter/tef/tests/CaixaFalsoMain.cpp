@@ -1,21 +1,26 @@
 // A cash desk that takes a card payment of 100.00 to approval and then
 // stops before confirming it, waiting to be killed:
-//   counter_tef_caixa_falso <exchange folder> <backup folder> <marker file> [<SiTef library>]
-// With a SiTef client library it pays through the SiTef back-end, else
-// through the exchange-file manager of the folder. The marker file is
+//   counter_tef_caixa_falso <exchange folder> <backup folder> <marker file> [<SiTef library> | banese]
+// With a SiTef client library it pays through the SiTef back-end, with
+// "banese" through the Banese back-end and its manager under the folder,
+// else through the exchange-file manager of the folder. The marker file is
 // written once the payment was approved.
 
+#include "counter/tef/PastasTEF.h"
 #include "counter/tef/RegistroTEF.h"
+#include "counter/tef/TRURoTEFDBanese.h"
 #include "counter/tef/TRURoTEFCliSiTefAPI.h"
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/tests/ApoioTEF.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -26,6 +31,21 @@ bool marca(const QString &arquivo, bool aprovado)
         return false;
     marcador.write(aprovado ? "aprovado" : "recusado");
     return true;
+}
+
+// Pays, marks the outcome and waits to be killed; 1 when the payment
+// raised, 3 when the marker could not be written.
+int pagaEEspera(const QString &marcador, const std::function<bool()> &paga)
+{
+    try {
+        if (!marca(marcador, paga()))
+            return 3;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    for (;;)
+        QThread::sleep(1);
 }
 
 int pagaPelaSiTef(const QString &backup, const QString &marcador, const QString &biblioteca)
@@ -54,17 +74,37 @@ int pagaPelaSiTef(const QString &backup, const QString &marcador, const QString 
     sitef->OnExibeMenu = [](const QString &, const QStringList &, int &item, bool &) { item = 0; };
     sitef->OnObtemCampo = [](const QString &, int, int, int, TRURoTEFDCliSiTefOperacaoCampo, QString &, bool &,
                              bool &) {};
-    try {
+    return pagaEEspera(marcador, [&] {
         tef.Inicializar(gpCliSiTef);
-        const bool aprovado = sitef->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
-        if (!marca(marcador, aprovado))
-            return 3;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    for (;;)
-        QThread::sleep(1);
+        return sitef->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
+    });
+}
+
+int pagaPeloBanese(const QString &pasta, const QString &backup, const QString &marcador)
+{
+    kv::DefinePastaBaseTEF(pasta);
+    kv::RegistraGerenciadoresTEF();
+    TRURoTEFD tef;
+    kv::test::EcfFalso ecf;
+    ecf.Liga(tef);
+    tef.SetPathBackup(backup);
+    tef.SetAutoFinalizarCupom(false);
+    auto *banese = tef.TEFBanese();
+    kv::test::GerenteBaneseFalso gerente;
+    gerente.arqReq = banese->ArqReq();
+    gerente.arqSts = banese->ArqSTS();
+    gerente.arqResp = banese->ArqResp();
+    gerente.primeiraLinha = QStringLiteral("000000000000000000000000") + QStringLiteral("COMPROVANTE BANESE");
+    gerente.primeiraLinha.replace(18, 2, QStringLiteral("00"));
+    for (const QString &a : {banese->ArqReq(), banese->ArqResp(), banese->ArqRespBkp()})
+        QDir().mkpath(QFileInfo(a).path());
+    kv::test::RelogioFalso relogio;
+    relogio.aoDormir = [&gerente] { gerente.Atende(); };
+    relogio.Liga(tef);
+    return pagaEEspera(marcador, [&] {
+        tef.Inicializar(gpBanese);
+        return banese->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
+    });
 }
 
 } // namespace
@@ -75,6 +115,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 4)
         return 2;
+    if (args.size() >= 5 && args.at(4) == QLatin1String("banese"))
+        return pagaPeloBanese(args.at(1), args.at(2), args.at(3));
     if (args.size() >= 5)
         return pagaPelaSiTef(args.at(2), args.at(3), args.at(4));
     kv::test::RegistraGerenciadorTeste(args.at(1));
@@ -87,19 +129,8 @@ int main(int argc, char **argv)
     relogio.Liga(tef);
     tef.SetPathBackup(args.at(2));
     tef.SetAutoFinalizarCupom(false);
-    try {
+    return pagaEEspera(args.at(3), [&] {
         tef.Inicializar(gpTefDial);
-        const bool aprovado = tef.Gerenciador(gpTefDial)->CRT(kv::Decimal(100), QStringLiteral("01"),
-                                                              QStringLiteral("000123"));
-        QFile marcador(args.at(3));
-        if (!marcador.open(QIODevice::WriteOnly))
-            return 3;
-        marcador.write(aprovado ? "aprovado" : "recusado");
-        marcador.close();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    for (;;)
-        QThread::sleep(1);
+        return tef.Gerenciador(gpTefDial)->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));
+    });
 }

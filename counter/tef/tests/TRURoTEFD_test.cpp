@@ -275,8 +275,9 @@ TEST_F(ComponenteTEF, NoBackEndIsMadeOfATypeNotBuiltAndTheRegistryRunsFromThePro
     for (const auto &g : vazio.TEFList())
         tipos.append(NomeTipo(g->Tipo()));
     EXPECT_EQ(tipos, (QStringList{"gpPayGo", "gpPayGoWeb", "gpTefDial", "gpTefAuttar", "gpTefDisc", "gpHiperTef",
-                                  "gpCliSiTef", "gpTefGpu", "gpGoodCard", "gpFoxWin", "gpPetrocard", "gpCrediShop",
-                                  "gpTicketCar", "gpConvCard", "gpCliSiTefModular", "gpTefDirecao",
+                                  "gpCliSiTef", "gpTefGpu", "gpBanese", "gpGoodCard", "gpFoxWin", "gpPetrocard",
+                                  "gpCrediShop", "gpTicketCar", "gpConvCard", "gpCappta", "gpCliSiTefModular",
+                                  "gpTefDirecao",
                                   "gpTefDialScopeGetcard", "gpTefElgin"}));
     EXPECT_EQ(vazio.GPAtual(), vazio.Gerenciador(gpPayGo));
     EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpVeSPague); }),

@@ -1,0 +1,287 @@
+#include "counter/tef/TRURoTEFDBanese.h"
+
+#include "counter/tef/PastasTEF.h"
+#include "counter/tef/RotinasTEF.h"
+#include "counter/tef/TRURoTEFD.h"
+#include "platform/ui/Forms.h"
+#include "platform/util/Texto.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using kv::tef::AoSair;
+using kv::tef::CRLF;
+
+namespace {
+
+const QString Imprimindo = QStringLiteral("IMPRIMINDO...");
+const QString RegistroConfirmacao = QStringLiteral("CF0000TTTT00");
+
+} // namespace
+
+const QString TRURoTEFDBanese::PerguntaImpressora =
+    QStringLiteral("Impressora não responde\r\nDeseja imprimir novamente ?");
+
+// --- Response ------------------------------------------------------------------
+
+void TRURoTEFDRespBanese::ProcessarLinhaAdicional(TRURoTEFLinha *Linha)
+{
+    const int id = Linha->Identificacao();
+    TRURoInformacao *info = Linha->Informacao();
+    if (id == 505)
+        QtdParcelas = info->AsInteger();
+    else if (id == 506)
+        DataPreDatado = info->AsData();
+    else if (id == 899 && Linha->Sequencia() == 130)
+        TextoEspecialOperador = info->AsRaw();
+    else
+        TRURoTEFDResp::ProcessarLinhaAdicional(Linha);
+}
+
+void TRURoTEFDRespBanese::ConteudoToProperty()
+{
+    // The manager's fields are those of the TicketCar layout plus the
+    // instalment count and the post-dated date.
+    DecodificaCamposSimples();
+}
+
+// --- Back-end ------------------------------------------------------------------
+
+TRURoTEFDBanese::TRURoTEFDBanese(TRURoTEFD *AOwner)
+    : TRURoTEFDClassSemTroca(AOwner)
+{
+    SetTipo(gpBanese);
+    Name = QStringLiteral("Banese");
+    SetArqTemp(kv::CaminhoTEF(R"(C:\bcard\req\pergunta.tmp)"));
+    SetArqReq(kv::CaminhoTEF(R"(C:\bcard\req\pergunta.txt)"));
+    SetArqSTS(kv::CaminhoTEF(R"(C:\bcard\resp\status.txt)"));
+    SetArqResp(kv::CaminhoTEF(R"(C:\bcard\resp\resposta.txt)"));
+    SetArqRespBkp(kv::CaminhoTEF(R"(C:\bcard\resposta.txt)"));
+    SetArqRespMovBkp(kv::CaminhoTEF(R"(C:\bcard\copiamovimento.txt)"));
+}
+
+void TRURoTEFDBanese::AtivarGP()
+{
+    throw ERURoTEFDErro(QStringLiteral("CliBanese não pode ser ativado localmente"));
+}
+
+QStringList TRURoTEFDBanese::LinhasComprovante(const QString &primeiraLinha)
+{
+    QStringList linhas;
+    // A piece that would start at the very last character is left out.
+    for (qsizetype pos = 24; pos < primeiraLinha.size() - 1; pos += 40)
+        linhas.append(primeiraLinha.mid(pos, 40));
+    return linhas;
+}
+
+QStringList TRURoTEFDBanese::leArquivo(const QString &arquivo) const
+{
+    QFile f(arquivo);
+    if (arquivo.isEmpty() || !f.exists())
+        throw ERURoTEFArquivo(QStringLiteral("Arquivo: %1 não encontrado").arg(arquivo));
+    // The manager's file is not trusted: an oversized one is never read whole.
+    if (f.size() > TamanhoMaximoResposta || !f.open(QIODevice::ReadOnly))
+        throw ERURoTEFDErro(QStringLiteral("Arquivo de resposta inválido:\r\n") + arquivo);
+    const QByteArray dados = f.read(TamanhoMaximoResposta + 1);
+    if (dados.size() > TamanhoMaximoResposta)
+        throw ERURoTEFDErro(QStringLiteral("Arquivo de resposta inválido:\r\n") + arquivo);
+    QStringList linhas = kv::cp1252ParaTexto(dados).split(u'\n');
+    for (QString &l : linhas)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+void TRURoTEFDBanese::gravaRegistro(const QString &registro)
+{
+    GravaLog(Name + QStringLiteral(" Enviando: ") + registro + QStringLiteral(", Arquivo: ") + m_ArqTemp);
+    kv::GravaLinhasTEF(m_ArqTemp, QStringList{registro});
+}
+
+bool TRURoTEFDBanese::ADM()
+{
+    ExigeEvento(static_cast<bool>(OnObtemInformacao), "OnObtemInformacao");
+    return executarTransacao(QStringLiteral("ADM"), kv::Decimal());
+}
+
+bool TRURoTEFDBanese::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &, int)
+{
+    VerificarTransacaoPagamento(Valor);
+    if (!executarTransacao(QStringLiteral("CRT"), Valor))
+        return false;
+    ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
+    return true;
+}
+
+bool TRURoTEFDBanese::executarTransacao(const QString &header, const kv::Decimal &valor)
+{
+    kv::ApagaArquivoTEF(m_ArqTemp);
+    kv::ApagaArquivoTEF(m_ArqReq);
+    kv::ApagaArquivoTEF(m_ArqSTS);
+    kv::ApagaArquivoTEF(m_ArqResp);
+    if (AguardandoResposta())
+        throw ERURoTEFDErro(QStringLiteral("Requisição anterior não concluida"));
+    // The manager gives no NSU: the time the request was prepared stands for it.
+    const QString hora = m_owner->Agora().toString(QStringLiteral("hhmmss"));
+
+    const bool adm = header == QLatin1String("ADM");
+    int item = 0;
+    bool resultado = false;
+    if (adm) {
+        item = -1;
+        OnObtemInformacao(item);
+        resultado = true;
+    } else {
+        resultado = enviarRequisicao(Registro::Venda, valor);
+    }
+    if (adm && item == 1 && !QFileInfo::exists(m_ArqRespBkp)) {
+        m_owner->DoExibeMsg(opmOK, QStringLiteral("Não existe arquivo de resposta para imprimir"));
+        return false;
+    }
+    if (adm && item == 2)
+        resultado = enviarRequisicao(Registro::RelatorioL, kv::Decimal());
+    else if (adm && item == 3)
+        resultado = enviarRequisicao(Registro::Movimento, kv::Decimal());
+    if (!resultado)
+        return false;
+
+    Resp()->Clear();
+    if (adm && item >= 1 && item <= 3) {
+        const QStringList guardadas = leArquivo(item == 3 ? m_ArqRespMovBkp : m_ArqRespBkp);
+        imprimirComprovante(LinhasComprovante(guardadas.value(0)));
+        return true;
+    }
+    const QStringList guardadas = leArquivo(m_ArqRespBkp);
+    QByteArray comprovante;
+    for (const QString &l : LinhasComprovante(guardadas.value(0)))
+        comprovante += kv::textoParaCp1252(l) + "\r\n";
+    TRURoTEFDResp *resp = Resp();
+    resp->Conteudo.GravaInformacao(134, 0, hora);
+    resp->Conteudo.GravaInformacao(102, 0, QStringLiteral("T.E.F."));
+    TRURoInformacao texto;
+    texto.SetAsBinario(comprovante);
+    resp->Conteudo.GravaInformacao(121, 0, texto);
+    resp->Conteudo.GravaInformacao(899, 100, header);
+    resp->Conteudo.GravaInformacao(899, 101, QString::number(IDSeq));
+    resp->Conteudo.GravaInformacao(899, 103,
+                                   QString::number((valor * kv::Decimal(100)).toInt64(kv::Rounding::HalfAwayFromZero)));
+    resp->Conteudo.GravaInformacao(899, 104, header);
+    resp->Conteudo.GravaInformacao(899, 130, Imprimindo);
+    resp->TipoGP = gpBanese;
+    return true;
+}
+
+bool TRURoTEFDBanese::enviarRequisicao(Registro tipo, const kv::Decimal &valor)
+{
+    QString registro;
+    switch (tipo) {
+    case Registro::Venda: {
+        // Cents without any separator, whatever the locale.
+        const qint64 centavos = (valor * kv::Decimal(100)).toInt64(kv::Rounding::HalfAwayFromZero);
+        registro = QStringLiteral("SP0001TTTTC") + QString::number(centavos).rightJustified(12, u'0', true);
+        break;
+    }
+    case Registro::RelatorioL: registro = QStringLiteral("SP0001TTTTL"); break;
+    case Registro::Movimento: registro = QStringLiteral("SP0001TTTTM"); break;
+    }
+    gravaRegistro(registro);
+    if (!QFile::rename(m_ArqTemp, m_ArqReq))
+        throw ERURoTEFArquivo(QStringLiteral("Erro ao Renomear:\r\n") + m_ArqTemp + QStringLiteral("para:") + CRLF +
+                              m_ArqReq);
+    return aguardarResposta(tipo);
+}
+
+bool TRURoTEFDBanese::aguarda(const QString &arquivo, bool &interromper)
+{
+    const QDateTime inicio = m_owner->Agora();
+    SetAguardandoResposta(true);
+    AoSair fim([&] {
+        SetAguardandoResposta(false);
+        if (m_owner->OnAguardaResp)
+            m_owner->OnAguardaResp(QString(), -1, interromper);
+    });
+    return aguardaArquivo(arquivo, QString(), inicio, 0, interromper);
+}
+
+bool TRURoTEFDBanese::aguardarResposta(Registro tipo)
+{
+    AoSair apagaRequisicao([this] { QFile::remove(m_ArqReq); });
+    bool interromper = false;
+    // An interrupted wait ends the operation; the manager's files, if they
+    // come later, are swept away by the next request.
+    if (!aguarda(m_ArqSTS, interromper))
+        return false;
+    kv::ApagaArquivoTEF(m_ArqSTS);
+    if (!aguarda(m_ArqResp, interromper))
+        return false;
+
+    const QStringList linhas = leArquivo(m_ArqResp);
+    const QString primeira = linhas.value(0);
+    GravaLog(Name + QStringLiteral(" Resposta: ") + primeira);
+    if (primeira.mid(18, 2) != QLatin1String("00")) {
+        kv::ApagaArquivoTEF(m_ArqResp);
+        m_owner->DoExibeMsg(opmOK, primeira.mid(24));
+        return false;
+    }
+    kv::GravaLinhasTEF(tipo == Registro::Movimento ? m_ArqRespMovBkp : m_ArqRespBkp, linhas);
+    kv::ApagaArquivoTEF(m_ArqSTS);
+    kv::ApagaArquivoTEF(m_ArqResp);
+    if (tipo != Registro::Movimento)
+        CNF(QString(), QString(), QString());
+    return true;
+}
+
+void TRURoTEFDBanese::CNF(const QString &, const QString &, const QString &, const QString &)
+{
+    gravaRegistro(RegistroConfirmacao);
+    m_owner->Dormir(1000);
+    // The manager may be gone: the confirmation is best effort.
+    std::rename(QFile::encodeName(m_ArqTemp).constData(), QFile::encodeName(m_ArqReq).constData());
+    m_owner->Dormir(2000);
+    QFile::remove(m_ArqResp);
+    m_owner->Dormir(2000);
+    QFile::remove(m_ArqSTS);
+}
+
+void TRURoTEFDBanese::imprimirComprovante(const QStringList &linhas)
+{
+    QString backup;
+    CopiarResposta(backup);
+    m_owner->BloquearMouseTeclado(true);
+    bool repeticao = false;
+    for (;;) {
+        try {
+            if (repeticao)
+                LevaECFParaLivre(false);
+            const QDateTime inicio = m_owner->Agora();
+            m_owner->DoExibeMsg(opmExibirMsgOperador, Imprimindo);
+            AoSair remove([this] { m_owner->DoExibeMsg(opmRemoverMsgOperador, QString()); });
+            // An empty receipt has nothing to print: it counts as printed.
+            if (!linhas.isEmpty()) {
+                m_owner->ComandarECF(opeAbreGerencial);
+                m_owner->ECFImprimeVia(trGerencial, 1, linhas);
+                m_owner->ComandarECF(opeFechaGerencial);
+            }
+            while (m_owner->Agora() < inicio.addSecs(5))
+                m_owner->Dormir(m_owner->EsperaSleep());
+            return;
+        } catch (const ERURoTEFDECF &) {
+            if (m_owner->DoExibeMsg(opmYesNo, PerguntaImpressora) != mrYes)
+                return;
+            repeticao = true;
+        }
+    }
+}
+
+bool TRURoTEFDBanese::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
+{
+    Resp()->SetIndiceFPG_ECF(IndiceFPG_ECF);
+    QString backup;
+    CopiarResposta(backup);
+    RegistrarPendente(std::make_unique<TRURoTEFDRespBanese>(), IndiceFPG_ECF, Valor, PerguntaImpressora);
+    return true;
+}
