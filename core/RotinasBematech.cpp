@@ -93,6 +93,10 @@ public:
     using FnLeituraX = int (*)();
     using FnMemoriaFiscal = int (*)(const char *, const char *);
     using FnNumeroSerie = int (*)(char *);
+    using FnNumeroCupom = int (*)(char *);
+    using FnCancelaCupom = int (*)();
+    using FnDownloadMFD = int (*)(const char *, const char *, const char *, const char *, const char *);
+    using FnCat52 = int (*)(const char *, const char *, const char *);
     using Texto = const char *;
     using FnSped = int (*)(Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto);
     using FnSintegra = int (*)(int, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto,
@@ -113,6 +117,10 @@ public:
         m_numeroSerie = m_biblioteca->Rotina<FnNumeroSerie>("Bematech_FI_NumeroSerie");
         m_sped = m_biblioteca->Rotina<FnSped>("Bematech_FI_GeraRegistrosSpedCompleto");
         m_sintegra = m_biblioteca->Rotina<FnSintegra>("Bematech_FI_RelatorioSintegraMFD");
+        m_numeroCupom = m_biblioteca->Rotina<FnNumeroCupom>("Bematech_FI_NumeroCupom");
+        m_cancelaCupom = m_biblioteca->Rotina<FnCancelaCupom>("Bematech_FI_CancelaCupom");
+        m_downloadMFD = m_biblioteca->Rotina<FnDownloadMFD>("Bematech_FI_DownloadMFD");
+        m_cat52 = m_biblioteca->Rotina<FnCat52>("Bematech_FI_GeraRegistrosCAT52MFDEx");
     }
 
     int VerificaEstadoGaveta(int &estado) override { return m_gaveta(&estado); }
@@ -157,6 +165,29 @@ public:
             tipo, a[0].constData(), a[1].constData(), a[2].constData(), a[3].constData(), a[4].constData(),
             a[5].constData(), a[6].constData(), a[7].constData(), a[8].constData(), a[9].constData(),
             a[10].constData(), a[11].constData(), a[12].constData());
+    }
+
+    int NumeroCupom(QString &numero) override
+    {
+        char buffer[7] = "      ";
+        const int retorno = existe(m_numeroCupom, "Bematech_FI_NumeroCupom")(buffer);
+        buffer[6] = '\0';
+        numero = QString::fromLatin1(buffer).trimmed();
+        return retorno;
+    }
+    int CancelaCupom() override { return existe(m_cancelaCupom, "Bematech_FI_CancelaCupom")(); }
+    int DownloadMFD(const QString &arquivo, const QString &tipo, const QString &inicial, const QString &final_,
+                    const QString &usuario) override
+    {
+        const QList<QByteArray> a = latin1({arquivo, tipo, inicial, final_, usuario}, 5);
+        return existe(m_downloadMFD, "Bematech_FI_DownloadMFD")(a[0].constData(), a[1].constData(), a[2].constData(),
+                                                                a[3].constData(), a[4].constData());
+    }
+    int GeraRegistrosCAT52MFDEx(const QString &arquivo, const QString &data, const QString &destino) override
+    {
+        const QList<QByteArray> a = latin1({arquivo, data, destino}, 3);
+        return existe(m_cat52, "Bematech_FI_GeraRegistrosCAT52MFDEx")(a[0].constData(), a[1].constData(),
+                                                                      a[2].constData());
     }
 
 private:
@@ -207,6 +238,10 @@ private:
     FnNumeroSerie m_numeroSerie = nullptr;
     FnSped m_sped = nullptr;
     FnSintegra m_sintegra = nullptr;
+    FnNumeroCupom m_numeroCupom = nullptr;
+    FnCancelaCupom m_cancelaCupom = nullptr;
+    FnDownloadMFD m_downloadMFD = nullptr;
+    FnCat52 m_cat52 = nullptr;
     FnGaveta m_gaveta = nullptr;
     FnAciona m_aciona = nullptr;
     FnRetorno m_retorno = nullptr;
@@ -296,6 +331,16 @@ QString TextoRetornoLeituraMemoriaFiscal(int retorno)
 int NumeroSerieBematech(QString &serie)
 {
     return kv::BibliotecaBematechConfigurada()->NumeroSerie(serie);
+}
+
+int NumeroCupomBematech(QString &numero)
+{
+    return kv::BibliotecaBematechConfigurada()->NumeroCupom(numero);
+}
+
+int CancelaCupomBematech()
+{
+    return kv::BibliotecaBematechConfigurada()->CancelaCupom();
 }
 
 void MostraCat52()

@@ -44,6 +44,18 @@ public:
     // The Sintegra records of a month written into a file: the kind (63) and
     // thirteen texts (file, month, year, then the company's data).
     virtual int RelatorioSintegraMFD(int tipo, const QStringList &textos) = 0;
+    // The last coupon's number, written by the library into a buffer of six
+    // blanks (trailing blanks removed).
+    virtual int NumeroCupom(QString &numero) = 0;
+    // Cancels the last coupon in the printer.
+    virtual int CancelaCupom() = 0;
+    // The detail memory (MFD) into `arquivo`: kind "1" by dates "DDMMYYYY",
+    // then the user text ("0").
+    virtual int DownloadMFD(const QString &arquivo, const QString &tipo, const QString &inicial,
+                            const QString &final_, const QString &usuario) = 0;
+    // The CAT-52 records of one day "DD/MM/YYYY" of a downloaded memory file,
+    // written into `destino`.
+    virtual int GeraRegistrosCAT52MFDEx(const QString &arquivo, const QString &data, const QString &destino) = 0;
 };
 
 // The entry points of the same library that download the printer's fiscal
@@ -118,6 +130,10 @@ int LeituraMemoriaFiscalDataBematech(const QString &inicial, const QString &fina
 QString TextoRetornoLeituraMemoriaFiscal(int retorno);
 // The serial number read into `serie` (15 characters); the return code.
 int NumeroSerieBematech(QString &serie);
+// The last coupon's number read into `numero`; the return code.
+int NumeroCupomBematech(QString &numero);
+// Cancels the printer's last coupon; the return code.
+int CancelaCupomBematech();
 // Shows the CAT-52 file dialog; until its subsystem registers it, says that
 // the routine is not available in this version.
 void MostraCat52();

@@ -1,5 +1,6 @@
 #include "core/RotinasDesktop.h"
 
+#include "core/EscolhaPasta.h"
 #include "core/GanchosImpressao.h"
 #include "core/Privilegios.h"
 #include "core/Sessao.h"
@@ -83,7 +84,12 @@ QString desktopEscolheNoDialogo(QFileDialog &dialogo)
 
 void EscolheDiretorio(kv::EditBase *edit)
 {
-    QFileDialog dialogo(edit ? edit->window() : nullptr, QStringLiteral("Diretórios"));
+    EscolhePasta(edit, QStringLiteral("Diretórios"));
+}
+
+void EscolhePasta(kv::EditBase *edit, const QString &titulo)
+{
+    QFileDialog dialogo(edit ? edit->window() : nullptr, titulo);
     dialogo.setFileMode(QFileDialog::Directory);
     dialogo.setOption(QFileDialog::ShowDirsOnly);
     const QString pasta = desktopEscolheNoDialogo(dialogo);

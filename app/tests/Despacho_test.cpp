@@ -490,6 +490,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formmaqecf (TFormMaqECF)",
              "formimportaecf (TFormImportaECF)",
              "formecf (TFormECF)",
+             "formcancelarcupom (TFormCancelaCupomECF)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -12,6 +12,8 @@
 #include "app/tests/ProgramaDemo.h"
 #include "core/Aplicacao.h"
 #include "core/ListaForms.h"
+#include "core/RotinasBematech.h"
+#include "core/TRegistroWindows.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/tests/Legibilidade.h"
 
@@ -147,6 +149,11 @@ TEST_F(TelasDemo, EveryRegisteredScreenOpensLegiblyOnTheDemoData)
 {
     kv::test::ProgramaDemo programa(QStringLiteral("kelvora"), QStringLiteral("kelvora"));
     ASSERT_FALSE(HasFatalFailure());
+#ifdef KV_TEST_IMPRESSORA_FISCAL
+    // Screens that read the fiscal printer when they open: this run's
+    // workstation has the stand-in of the printer's library.
+    GravaRegistro(QString::fromLatin1(kv::ChaveBibliotecaBematech), QStringLiteral(KV_TEST_IMPRESSORA_FISCAL));
+#endif
 
     QStringList falhas, aceitas;
     int abertas = 0;

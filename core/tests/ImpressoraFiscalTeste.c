@@ -120,6 +120,9 @@ int Bematech_FI_NumeroSerie(char *serie)
     return g_retornoSerie;
 }
 
+static int escolhido(const char *rotina, int chamada, int retorno);
+static int g_downloadsMFD;
+
 /* The download entry points: every call is written to a log of lines
  * "Name(arg|arg|...)", the results come from the test's script (the
  * opening of the port from a sequence, the others from one code), and a
@@ -235,10 +238,13 @@ int Bematech_FI_DownloadMFD(const char *arquivo, const char *tipo, const char *i
                             const char *usuario)
 {
     char linha[1024];
+    int retorno;
     snprintf(linha, sizeof linha, "DownloadMFD(%s|%s|%s|%s|%s)", arquivo, tipo, inicial, final_, usuario);
     registra(linha);
-    grava(arquivo, "download\n");
-    return g_retornoDownload;
+    retorno = escolhido("DownloadMFD", ++g_downloadsMFD, g_retornoDownload);
+    if (retorno == 1)
+        grava(arquivo, "download\n");
+    return retorno;
 }
 
 int Bematech_FI_DownloadMF(const char *arquivo)
@@ -356,4 +362,85 @@ int Bematech_FI_RelatorioSintegraMFD(int tipo, const char *arquivo, const char *
     else if (g_modoDownloads)
         grava(arquivo, "sintegra\n");
     return g_retornoArquivo != 1 ? g_retornoArquivo : g_retornoDownload;
+}
+
+/* The last coupon and its cancellation, and the CAT-52 records. The coupon
+ * number the printer reports (up to six characters), the code each call
+ * answers, and the number reported after a successful cancellation (none:
+ * the number stays). One chosen call can fail: the n-th call (counted from
+ * 1 since teste_define_cupom) of the named entry point answers the given
+ * code instead. The CAT-52 generation writes a line with its day into the
+ * file it is given. */
+static char g_cupom[8] = "000123";
+static char g_cupomDepois[8] = "";
+static int g_retornoCupom = 1, g_retornoCancela = 1, g_retornoCat52 = 1;
+static int g_cancelamentos = 0, g_geracoesCat52 = 0;
+static char g_falhaRotina[64] = "";
+static int g_falhaChamada = 0, g_falhaCodigo = 0;
+
+void teste_define_cupom(const char *numero, int retornoNumero, int retornoCancela, const char *numeroDepois,
+                        int retornoCat52)
+{
+    snprintf(g_cupom, sizeof g_cupom, "%s", numero ? numero : "");
+    snprintf(g_cupomDepois, sizeof g_cupomDepois, "%s", numeroDepois ? numeroDepois : "");
+    g_retornoCupom = retornoNumero;
+    g_retornoCancela = retornoCancela;
+    g_retornoCat52 = retornoCat52;
+    g_cancelamentos = 0;
+    g_geracoesCat52 = 0;
+    g_downloadsMFD = 0;
+    g_falhaRotina[0] = '\0';
+    g_falhaChamada = 0;
+    g_log[0] = '\0';
+}
+
+void teste_falha_chamada(const char *rotina, int chamada, int codigo)
+{
+    snprintf(g_falhaRotina, sizeof g_falhaRotina, "%s", rotina);
+    g_falhaChamada = chamada;
+    g_falhaCodigo = codigo;
+}
+
+int teste_cancelamentos(void) { return g_cancelamentos; }
+int teste_geracoes_cat52(void) { return g_geracoesCat52; }
+int teste_downloads_mfd(void) { return g_downloadsMFD; }
+
+static int escolhido(const char *rotina, int chamada, int retorno)
+{
+    return strcmp(g_falhaRotina, rotina) == 0 && g_falhaChamada == chamada ? g_falhaCodigo : retorno;
+}
+
+int Bematech_FI_NumeroCupom(char *numero)
+{
+    size_t i, n = strlen(g_cupom);
+    registra("NumeroCupom");
+    for (i = 0; i < 6; ++i)
+        numero[i] = i < n ? g_cupom[i] : ' ';
+    return g_retornoCupom;
+}
+
+int Bematech_FI_CancelaCupom(void)
+{
+    int retorno = escolhido("CancelaCupom", ++g_cancelamentos, g_retornoCancela);
+    registra("CancelaCupom");
+    if (retorno == 1 && g_cupomDepois[0])
+        snprintf(g_cupom, sizeof g_cupom, "%s", g_cupomDepois);
+    return retorno;
+}
+
+int Bematech_FI_GeraRegistrosCAT52MFDEx(const char *arquivo, const char *data, const char *destino)
+{
+    char linha[1024];
+    int retorno = escolhido("GeraRegistrosCAT52MFDEx", ++g_geracoesCat52, g_retornoCat52);
+    FILE *f;
+    snprintf(linha, sizeof linha, "GeraRegistrosCAT52MFDEx(%s|%s|%s)", arquivo, data, destino);
+    registra(linha);
+    if (retorno == 1 && destino && *destino) {
+        f = fopen(destino, "w");
+        if (f) {
+            fprintf(f, "CAT52 %s\n", data);
+            fclose(f);
+        }
+    }
+    return retorno;
 }

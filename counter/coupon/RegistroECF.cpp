@@ -1,5 +1,8 @@
 #include "counter/coupon/RegistroECF.h"
 
+#include "core/RotinasBematech.h"
+#include "counter/coupon/TFormCancelaCupomECF.h"
+#include "counter/coupon/TFormCat52.h"
 #include "counter/coupon/TFormECF.h"
 #include "counter/coupon/TFormImportaECF.h"
 #include "counter/coupon/TFormMaqECF.h"
@@ -15,6 +18,8 @@ void RegistraTelasECF()
     RegistraTela(QStringLiteral("TFormECF"), TelaDe<TFormECF>(FormECF, [](TFormECF &tela, const QVariant &modo) {
                      tela.SetCanal(modo.toString());
                  }));
+    RegistraTela(QStringLiteral("TFormCancelaCupomECF"), TelaDe(FormCancelaCupomECF));
+    MostraCat52Hook = MostraFormCat52;
 }
 
 } // namespace kv

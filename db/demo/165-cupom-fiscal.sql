@@ -10,3 +10,9 @@ insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) values (191
 
 insert into menu values (48, 'ECF - Emissor de Cupom Fiscal', 9, '608', 'formecf', 'S', 'N');
 insert into priv values ('demo', 'S', 'S', 'S', 'formecf');
+
+-- The cancellation of the printer's last coupon ("Cancelameto de Cupom
+-- Fiscal"); it reads the printer named in the workstation's setting
+-- "BibliotecaImpressoraFiscal".
+insert into menu values (16501, 'Cancelameto de Cupom Fiscal', 9, '6081', 'formcancelarcupom', 'S', 'N');
+insert into priv values ('demo', 'S', 'S', 'S', 'formcancelarcupom');

@@ -14,6 +14,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace itempedidovarejo {
 
 using kv::Decimal;
@@ -274,12 +276,13 @@ void RecalculaPrecoDescontoPV(TextosItemPV &e, const EstadoItemPV &s, bool preco
 
 bool DescontoExcedeLimitePV(const TextosItemPV &e, const ContextoItemPV &c)
 {
-    // The fiscal coupon screen: the customer's own limit counts too, and a
-    // promotion is no exception.
+    // The fiscal coupon screen: the largest of the five limits, the
+    // customer's plan and the customer's own among them (a special plan
+    // does not replace the others), and a promotion is no exception.
     if (c.cupomFiscal)
-        return !DescontoItemPermitido(c.cliente, c.plano, c.livro, valorDe(e.EditCodPro).toInt(),
-                                      valorDe(e.EditDesconto), c.descontoPlanoCliente, c.descontoCategoriaRCAPedido,
-                                      c.descontoCategoriaRCAUsuario, c.descontoPedidoCliente, true);
+        return valorDe(e.EditDesconto)
+               > std::max({DescontoProdutoLivro(c.livro, valorDe(e.EditCodPro).toInt()), c.descontoCategoriaRCAPedido,
+                           c.descontoCategoriaRCAUsuario, c.descontoPlanoCliente, c.descontoPedidoCliente});
     if (!valorDe(e.EditPromocao).isZero())
         return false;
     // The same limits as the retail screen, without the customer's own

@@ -351,6 +351,13 @@ void JustificaPreco(int produto, int segmento, int rca, int rcaPromocao, const Q
     dialogo->ShowModal();
 }
 
+kv::Decimal DescontoProdutoLivro(int livro, int produto)
+{
+    return kv::ValorDecimal(RetornaValor(QStringLiteral("select tp_desconto_produto from tabelas_preco where "
+                                                        "tp_lp_codigo=:0 and tp_pro_codigo=:1 and tp_disp = 'S' "),
+                                         QVariantList{livro, produto}));
+}
+
 bool DescontoItemPermitido(int cliente, int plano, int livro, int produto, const kv::Decimal &descontoDigitado,
                            const kv::Decimal &descontoPlanoEspecial, const kv::Decimal &descontoClasseRcaPedido,
                            const kv::Decimal &descontoClasseRcaUsuario, const kv::Decimal &descontoPedidoCliente,
@@ -362,11 +369,7 @@ bool DescontoItemPermitido(int cliente, int plano, int livro, int produto, const
         // The special plan's discount replaces every other limit.
         limite = descontoPlanoEspecial;
     } else {
-        limite =
-            kv::ValorDecimal(RetornaValor(QStringLiteral("select tp_desconto_produto from tabelas_preco where "
-                                                         "tp_lp_codigo=:0 and tp_pro_codigo=:1 and tp_disp = 'S' "),
-                                          QVariantList{livro, produto}));
-        limite = std::max({limite, descontoClasseRcaPedido, descontoClasseRcaUsuario});
+        limite = std::max({DescontoProdutoLivro(livro, produto), descontoClasseRcaPedido, descontoClasseRcaUsuario});
         if (clienteUsaDescontoPedido && descontoPedidoCliente > limite)
             limite = descontoPedidoCliente;
     }

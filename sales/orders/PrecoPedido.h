@@ -55,6 +55,8 @@ void ReprecificaItensPedido(TDataSource *itens, int cliente, int plano, const QS
 // chosen, the channel and book price, the promotion found or the column with
 // its price, and the final price.
 void JustificaPreco(int produto, int segmento, int rca, int rcaPromocao, const QString &canal, int plano, int cliente);
+// The product's discount in the book (tabelas_preco), 0 when it has none.
+kv::Decimal DescontoProdutoLivro(int livro, int produto);
 // True when the typed discount stays within the customer's special-plan
 // discount, or, without a special plan, within the largest of the product's
 // book discount, the order RCA's class discount and the user RCA's class

@@ -36,8 +36,36 @@ struct ImpressoraFalsa {
     void retornoSerie(int retorno) const { rotina<void (*)(int)>("teste_define_serie")(retorno); }
     int gerados() const { return rotina<int (*)()>("teste_arquivos_gerados")(); }
     QString ultimaChamada() const { return QString::fromLatin1(rotina<const char *(*)()>("teste_ultima_chamada")()); }
+    // The last coupon's number and the codes of its reading, of its
+    // cancellation and of the CAT-52 generation; the number the printer
+    // reports after a cancellation (empty: unchanged). Clears the counters,
+    // the chosen failure and the call log.
+    void cupom(const char *numero, int retornoNumero = 1, int retornoCancela = 1, const char *depois = "",
+               int retornoCat52 = 1) const
+    {
+        rotina<void (*)(const char *, int, int, const char *, int)>("teste_define_cupom")(
+            numero, retornoNumero, retornoCancela, depois, retornoCat52);
+    }
+    // The n-th call (from 1) of the named entry point answers `codigo`.
+    void falha(const char *entrada, int chamada, int codigo) const
+    {
+        rotina<void (*)(const char *, int, int)>("teste_falha_chamada")(entrada, chamada, codigo);
+    }
+    // The printer's status bytes as RetornoImpressoraMFD reads them.
+    void status(int ack, int st1, int st2) const
+    {
+        rotina<void (*)(int, int, int, int, int)>("teste_define")(1, 1, ack, st1, st2);
+    }
+    int cancelamentos() const { return rotina<int (*)()>("teste_cancelamentos")(); }
+    int downloadsMFD() const { return rotina<int (*)()>("teste_downloads_mfd")(); }
+    QStringList log() const
+    {
+        return QString::fromLatin1(rotina<const char *(*)()>("teste_bema_log")()).split(u'\n', Qt::SkipEmptyParts);
+    }
     ~ImpressoraFalsa()
     {
+        cupom("000123");
+        status(6, 0, 0);
         serie("BE051234567890A");
         retornoSerie(1);
         arquivo(1, nullptr);

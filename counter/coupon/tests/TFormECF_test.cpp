@@ -152,10 +152,14 @@ struct TelaECF : ::testing::Test, kv::test::BancoPedidoVarejo, kv::test::MesaDeT
         QCoreApplication::processEvents();
         return tela;
     }
-    // The product typed into the entry and left; a packaging given is the
-    // one a list or the grid would have put there.
+    // The product typed into the entry and left for the discount box; a
+    // packaging given is the one a list or the grid would have put there.
+    // The focus leaves the box it was in first: left after the product was
+    // loaded, the code box would load it again and reset the typed discount.
     void digitaProduto(const QString &codigo, const QString &embalagem = QString())
     {
+        tela->EditDesconto->SetFocus();
+        QCoreApplication::processEvents();
         CodigoLembrado.clear();
         LembrarCodigo = true;
         tela->EditCodProEnter(nullptr);
@@ -349,6 +353,7 @@ TEST_F(TelaECF, SalePriceAndDiscountStayInStepAndTheItemChecksRefuse)
     } casos[] = {
         // Ten bundles in stock; refused though the stock lock is off.
         {"0", "11", "Estoque insuficiente!"},
+        {"7,01", "2", "Desconto não permitido."},
         {"7", "2", nullptr},
     };
     for (const auto &c : casos) {
@@ -365,6 +370,46 @@ TEST_F(TelaECF, SalePriceAndDiscountStayInStepAndTheItemChecksRefuse)
     EXPECT_EQ(tela->QueryPVI.FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal(), dv("2"));
     EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("37.2"));
     EXPECT_EQ(tela->StatusBar1->Panels(3)->Text(), "Qtde de Ítens: 1");
+}
+
+TEST_F(TelaECF, TheLargestOfTheFiveLimitsPassesAndAHundredthAboveIsRefused)
+{
+    // The feijão's book discount is 3 % and the representative's class 7 %;
+    // each case raises one limit (a customer plan, the customer's own
+    // discount, the book) or adds a customer plan below the class's.
+    const struct {
+        const char *nome, *preparo, *acima, *limite;
+    } casos[] = {
+        {"the representative's class", "", "7,01", "7"},
+        {"the customer's own discount, whatever his order-discount flag",
+         "update cli set cli_pv_desc = 9, cli_usa_juros_desc = 'N' where cliparcod = 51", "9,01", "9"},
+        {"the customer's plan", "insert into clipp (clippcliparcod, clippppcod, clippclpcod, clippdesc) values (51, 1, 1, 8)",
+         "8,01", "8"},
+        {"a customer plan below the class does not lower the limit",
+         "insert into clipp (clippcliparcod, clippppcod, clippclpcod, clippdesc) values (51, 1, 1, 2)", "7,01", "7"},
+        {"the product's book discount",
+         "update tabelas_preco set tp_desconto_produto = 12 where tp_lp_codigo = 5 and tp_pro_codigo = 2", "12,01",
+         "12"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("delete from clipp; update cli set cli_pv_desc = null where cliparcod = 51; update tabelas_preco set "
+                 "tp_desconto_produto = 3");
+        if (*c.preparo)
+            tdb.exec(c.preparo);
+        nova();
+        for (const char *desconto : {c.acima, c.limite}) {
+            digitaProduto(QStringLiteral("2"));
+            tela->EditDesconto->SetText(QString::fromLatin1(desconto));
+            tela->EditDescontoExit(tela->EditDesconto);
+            const bool acima = desconto == c.acima;
+            EXPECT_EQ(confirma(QStringLiteral("1")),
+                      acima ? QStringList{"Desconto não permitido."} : QStringList()) << desconto;
+            EXPECT_EQ(tela->QueryPVI.RecordCount(), acima ? 0 : 1) << desconto;
+        }
+        tela->QueryPV.Cancel();
+        delete tela.data();
+    }
 }
 
 TEST_F(TelaECF, OrderDiscountIsSpreadOverTheItemsAndCannotReachTheSubTotal)
