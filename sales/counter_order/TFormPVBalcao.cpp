@@ -40,6 +40,7 @@
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/ICestaPedido.h"
 #include "sales/orders/ListasPedido.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -58,6 +59,7 @@
 #include "shell/TDMConf.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QSignalBlocker>
 #include <QVariantList>
 
@@ -290,6 +292,11 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     QueryNF.AfterScroll = [this](TDataSet *d) { QueryNFAfterScroll(d); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    // Only a choice the user makes runs the status rules: the group also
+    // follows the field whenever the order is shown or written.
+    if (auto *escolhas = DBRadioGroupSta->findChild<QButtonGroup *>())
+        connect(escolhas, &QButtonGroup::idClicked, this,
+                [this] { kv::guarded(this, [this] { DBRadioGroupStaClick(DBRadioGroupSta); }); });
     tbImprPedido->OnClick = [this](TObject *s) { tbImprPedidoClick(s); };
     tbMapearPedido->OnClick = [this](TObject *s) { tbMapearPedidoClick(s); };
     tbAutorizacao->OnClick = [this](TObject *s) { tbAutorizacaoClick(s); };
@@ -862,6 +869,7 @@ void TFormPVBalcao::habilitaEstado()
     bbDetalheBloqueio->SetEnabled(CodigoPedido() > 0);
     sbCli->SetEnabled(edita && PodeCadastrarCliente);
     tbAutorizacao->SetEnabled(QueryPV.State() == dsEdit);
+    DBRadioGroupSta->SetReadOnly(!edita);
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX})
         m->SetReadOnly(!edita);
     for (TEdit *e : {EditProCod, EditVlVenda, EditPercDescAplicado, EditQtde}) {
@@ -1122,6 +1130,79 @@ void TFormPVBalcao::CarregaPadroesBalcao()
 }
 
 // --- change and abandon
+
+void TFormPVBalcao::DBRadioGroupStaClick(TObject *)
+{
+    if (DBRadioGroupSta->ReadOnly() || !Editando())
+        return;
+    const QString escolhido = DBRadioGroupSta->Value();
+    const auto volta = [this] { defineCampo("pvsta", StatusAnterior); };
+    if (DBRadioGroupSta->ItemIndex() > 1) {
+        Mensagem(QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado e/ou Pendente"), 4);
+        volta();
+        return;
+    }
+    const int cliente = Cliente();
+    TField *campoCliente = QueryPV.FieldByName(QStringLiteral("pvcliparcod"));
+    try {
+        if (cliente > 0) {
+            const kv::ClientePedido c = kv::LeClientePedido(cliente);
+            if (c.bloqueado == QLatin1String("S"))
+                throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado.\r\n") + c.observacaoBloqueio, campoCliente,
+                                      true);
+            if (c.bloqueioAutomatico == QLatin1String("S") && escolhido == QLatin1String("AA")) {
+                const QString pendencia =
+                    kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(EmpresaPedido()), true);
+                if (!pendencia.isEmpty()
+                    && !(c.negociacao == QLatin1String("S")
+                         && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado "
+                                                    "para aceitar pedidos nessa situação. Deseja continuar?"),
+                                     16)
+                                == mrYes)) {
+                    Mensagem(pendencia, 4);
+                    if (AbrirAnaliseCliente)
+                        AbrirAnaliseCliente(cliente);
+                    throw TExcecaoDataSet(QString(), campoCliente, true);
+                }
+            }
+            const bool padrao = cliente == kv::LePadroesBalcao(EmpresaPedido()).cliente;
+            Paginas[3]->SetTabVisible(!padrao);
+            Paginas[4]->SetTabVisible(!padrao);
+        }
+        if (escolhido == StatusAnterior || CodigoPedido() <= 0)
+            return;
+        // Written by the one status change, only from the status this screen
+        // read: an order another workstation moved meanwhile stays as it
+        // left it.
+        kv::MudancaStatusPedido m;
+        m.empresa = EmpresaPedido();
+        m.pedido = CodigoPedido();
+        m.status = escolhido;
+        m.exigidos = QStringList{StatusAnterior};
+        m.usuario = CodigoUsuario;
+        const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
+        if (r.mudou) {
+            StatusAnterior = escolhido;
+            return;
+        }
+        volta();
+        // Another user's live hold, else what the stored status refuses.
+        QString recusa = r.titular > 0 && r.titular != CodigoUsuario
+                             ? QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
+                                   + kv::NomeTitularPedido(r.titular) + QLatin1Char('!')
+                             : recusaGravado(CodigoPedido(), QStringLiteral("alteração"));
+        if (recusa.isEmpty())
+            recusa = QStringLiteral("A situação do pedido foi alterada por outra estação: ") + r.status
+                     + QStringLiteral(".");
+        Mensagem(recusa, 4);
+    } catch (const TExcecaoDataSet &e) {
+        // The choice stays; the save looks at it again.
+        if (e.Campo())
+            e.Campo()->FocusControl();
+        if (!e.message().isEmpty())
+            Mensagem(e.message(), 8);
+    }
+}
 
 QString TFormPVBalcao::recusaGravado(int pedido, const QString &acao) const
 {

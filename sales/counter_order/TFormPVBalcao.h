@@ -224,6 +224,7 @@ public:
     void CarregaDebitoCreditoRCA();
     void DTPrca_d_debcredChange(TObject *Sender);
     void tbExcluirClick(TObject *Sender);
+    void DBRadioGroupStaClick(TObject *Sender);
     void tbImprPedidoClick(TObject *Sender);
     void tbMapearPedidoClick(TObject *Sender);
     void tbAutorizacaoClick(TObject *Sender);

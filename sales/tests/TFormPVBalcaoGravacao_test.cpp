@@ -14,6 +14,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "core/TFormExc.h"
 #include "sales/counter_order/GravacaoBalcao.h"
@@ -23,6 +24,8 @@
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QRadioButton>
 
 #include <vector>
 
@@ -410,6 +413,42 @@ TEST_F(GravacaoBalcaoTela, PrintsNeedAnOrderAndGoToThePrintManagerWithItsCode)
     f->tbMapearPedido->Click();
     EXPECT_EQ(impressos, (std::vector<QString>{QStringLiteral("PEDIDO_BALCAO P_PVCOD=740"),
                                                QStringLiteral("MAPA_SEP_PED P_PVCOD=740")}));
+}
+
+TEST_F(GravacaoBalcaoTela, TheStatusChoiceMovesOnlyBetweenQuoteAndApprovedFromTheStatusItRead)
+{
+    pedidoPronto(750);
+    altera(750);
+    const auto opcao = [this](const char *titulo) -> QRadioButton * {
+        for (QRadioButton *b : f->DBRadioGroupSta->findChildren<QRadioButton *>())
+            if (b->text() == QString::fromUtf8(titulo))
+                return b;
+        return nullptr;
+    };
+    const auto gravado = [this] { return tdb.scalar("select pvsta from pv where pvcod = 750"); };
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        opcao("Faturado")->click();
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  "Só é possivel alterar a situação do pedido em Aprovado e/ou Pendente");
+    }
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "AA");
+    // A quote, written at once from the status read.
+    opcao("Orçamento")->click();
+    EXPECT_EQ(gravado(), "AP");
+    // Another workstation approves and maps it meanwhile: the choice is
+    // refused, nothing is written and the field shows the status read.
+    tdb.exec("update pv set pvsta = 'MP' where pvcod = 750");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        opcao("Aprovado")->click();
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  "Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.");
+    }
+    EXPECT_EQ(gravado(), "MP");
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "AP");
 }
 
 } // namespace
