@@ -1,5 +1,6 @@
 #include "platform/db/TDatabase.h"
 
+#include "platform/db/ObservaComandos.h"
 #include "platform/db/OdbcDataSource.h"
 
 
@@ -8,6 +9,16 @@
 #include <vector>
 
 namespace database_impl {
+
+struct Observacao {
+    const TDatabase *db = nullptr;
+    kv::ObservadorComandos observador;
+};
+Observacao &observacao()
+{
+    static Observacao o;
+    return o;
+}
 
 std::vector<TDatabase *> &registry()
 {
@@ -280,6 +291,8 @@ std::unique_ptr<kv::PgResult> TDatabase::Execute(const char *sql, int paramCount
         Open();
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw EDBEngineError(QStringLiteral("Could not send Query to backend"), QStringLiteral("08003"));
+    if (const auto &o = database_impl::observacao(); o.db == this && o.observador)
+        o.observador(sql, paramCount, types, values);
     // Without parameters the simple protocol serves, which also takes a
     // script of several statements (the result is the last one's).
     PGresult *r = paramCount == 0 ? PQexec(m_conn, sql)
@@ -315,3 +328,14 @@ void TDatabase::raiseStatementFailure(pg_result *r, bool)
         primary += QLatin1Char('\n') + detail;
     throw EDBEngineError(primary, sqlState);
 }
+
+namespace kv {
+
+void ObservaComandos(const TDatabase *db, ObservadorComandos observador)
+{
+    auto &o = database_impl::observacao();
+    o.db = observador ? db : nullptr;
+    o.observador = std::move(observador);
+}
+
+} // namespace kv

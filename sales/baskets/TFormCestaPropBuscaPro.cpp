@@ -9,6 +9,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/counter_order/TFormPVBuscaPro.h"
 
 bool TFormCestaPropBuscaPro::ColunaTexto = true;
 
@@ -51,23 +52,11 @@ TFormCestaPropBuscaPro::TFormCestaPropBuscaPro(QWidget *parent) : kv::FormBusca(
     PanelLegenda->SetHeight(26);
     PanelLegenda->SetAlign(alTop);
     // The legend of the row colours; the boxes do nothing.
-    const struct {
-        TCheckBox **caixa;
-        const char *nome, *titulo;
-        TColor cor;
-    } caixas[] = {{&cbBrinde, "cbBrinde", "Brinde", clBlue},
-                  {&cbSemEstoque, "cbSemEstoque", "Sem estoque", clMaroon},
-                  {&cbDescFlex, "cbDescFlex", "%Desc Flexível", clWindowText},
-                  {&cbPromocao, "cbPromocao", "Promoção", clGreen},
-                  {&cbCampanha, "cbCampanha", "Campanha", clTeal}};
-    int x = 8;
-    for (const auto &c : caixas) {
-        *c.caixa = new TCheckBox(PanelLegenda, QString::fromUtf8(c.titulo));
-        (*c.caixa)->SetName(QString::fromLatin1(c.nome));
-        (*c.caixa)->SetBounds(x, 4, 120, 18);
-        (*c.caixa)->Font()->SetColor(c.cor);
-        x += 128;
-    }
+    kv::MontaLegendaBusca(PanelLegenda, {{&cbBrinde, "cbBrinde", "Brinde", clBlue},
+                                          {&cbSemEstoque, "cbSemEstoque", "Sem estoque", clMaroon},
+                                          {&cbDescFlex, "cbDescFlex", "%Desc Flexível", clWindowText},
+                                          {&cbPromocao, "cbPromocao", "Promoção", clGreen},
+                                          {&cbCampanha, "cbCampanha", "Campanha", clTeal}});
 
     const char *const colunas[][2] = {{"procod", "Código"},      {"prodes", "Produto"},   {"uvedes", "Embalagem"},
                                       {"proembmaster", "Master"}, {"estdisp", "Estoque"},  {"vlven", "Pr.Venda"},

@@ -3,6 +3,8 @@
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "sales/orders/DescontoConcedido.h"
 #include "sales/counter_order/TPoliticaPVI.h"
 #include "sales/orders/pv/PedidoPV.h"
@@ -22,6 +24,24 @@ int codigoProduto(const QString &texto)
 }
 
 } // namespace
+
+void EntradaItemBalcao::ConfiguraItensBalcao(TQuery &itens, TUpdateSQL &atualizacao)
+{
+    ConfiguraItens(itens, atualizacao);
+    TField *f = itens.FindField(QStringLiteral("vldebcred"));
+    if (!f)
+        f = itens.AddField(QStringLiteral("vldebcred"), ftFloat, fkCalculated);
+    f->SetDisplayLabel(QStringLiteral("Vl Déb/Créd"));
+    f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    const auto linha = itens.OnCalcFields;
+    itens.OnCalcFields = [linha](TDataSet *d) {
+        if (linha)
+            linha(d);
+        const auto v = [d](const char *c) { return d->FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+        const Decimal carregada = v("pviqtdeatecar");
+        d->FieldByName(QStringLiteral("vldebcred"))->SetAsDecimal(carregada * v("pvivltab") - carregada * v("pvivlven"));
+    };
+}
 
 void EntradaItemBalcao::CalculaImpostosItem()
 {

@@ -13,6 +13,11 @@ class EntradaItemBalcao : public EntradaItemPV
 public:
     using EntradaItemPV::EntradaItemPV;
 
+    // The order entry's item rows with the counter's debit/credit of each
+    // line ("Vl Déb/Créd", `vldebcred`): what the loaded quantity sold
+    // below (positive) or above (negative) its table value.
+    void ConfiguraItensBalcao(TQuery &itens, TUpdateSQL &atualizacao);
+
     // The final value of the line: sale value x quantity plus the ST the
     // server gives for that line value and quantity ("#,##0.00").
     void CalculaImpostosItem() override;

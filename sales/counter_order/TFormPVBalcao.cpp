@@ -14,6 +14,7 @@
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
 #include "core/TControleTransacao.h"
+#include "core/TFormExc.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -39,6 +40,7 @@
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/ICestaPedido.h"
 #include "sales/orders/ListasPedido.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -49,6 +51,7 @@
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/orders/pv/TelaItensPV.h"
+#include "sales/pricing/GradePrecificacao.h"
 #include "sales/orders/pv/TotaisPV.h"
 #include "shell/InformacoesGerais.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -56,6 +59,8 @@
 #include "shell/TDMConf.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QSignalBlocker>
 #include <QVariantList>
 
 #include <iterator>
@@ -243,7 +248,7 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     m_totais = std::make_unique<kv::TotaisPV>(*m_pedido);
     m_entrada = std::make_unique<kv::EntradaItemBalcao>(*m_pedido, *m_totais);
     QueryPVI.SetDatabase(vuzov);
-    m_entrada->ConfiguraItens(QueryPVI, UsPVI);
+    m_entrada->ConfiguraItensBalcao(QueryPVI, UsPVI);
     DsPVI.SetDataSet(&QueryPVI);
 
     for (TQuery *q : {&QueryExt, &QueryNF, &QueryNFI, &QDescQtde, &ExecutarSQL})
@@ -286,22 +291,16 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     PageControl1->OnChange = [this](TObject *s) { PageControl1Change(s); };
     QueryNF.AfterScroll = [this](TDataSet *d) { QueryNFAfterScroll(d); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
-    // What the counter order's save, deletion, prints and authorisation
-    // will do is not part of this version yet: the buttons say so.
-    const struct {
-        TToolButton *botao;
-        const char *rotina;
-    } pendentes[] = {{tbExcluir, "Excluir Pedido Balcão"},
-                     {tbImprPedido, "Impressão do Pedido Balcão"},
-                     {tbMapearPedido, "Mapa de Separação do Pedido Balcão"},
-                     {tbAutorizacao, "Autorização de Desconto do Pedido Balcão"}};
-    for (const auto &p : pendentes) {
-        const QString rotina = QString::fromUtf8(p.rotina);
-        p.botao->OnClick = [rotina](TObject *) { Mensagem(kv::RotinaIndisponivel(rotina), 8); };
-    }
-    bbDetalheBloqueio->OnClick = [](TObject *) {
-        Mensagem(kv::RotinaIndisponivel(QStringLiteral("Detalhes do Bloqueio")), 8);
-    };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    // Only a choice the user makes runs the status rules: the group also
+    // follows the field whenever the order is shown or written.
+    if (auto *escolhas = DBRadioGroupSta->findChild<QButtonGroup *>())
+        connect(escolhas, &QButtonGroup::idClicked, this,
+                [this] { kv::guarded(this, [this] { DBRadioGroupStaClick(DBRadioGroupSta); }); });
+    tbImprPedido->OnClick = [this](TObject *s) { tbImprPedidoClick(s); };
+    tbMapearPedido->OnClick = [this](TObject *s) { tbMapearPedidoClick(s); };
+    tbAutorizacao->OnClick = [this](TObject *s) { tbAutorizacaoClick(s); };
+    bbDetalheBloqueio->OnClick = [this](TObject *s) { bbDetalheBloqueioClick(s); };
 }
 
 TFormPVBalcao::~TFormPVBalcao()
@@ -321,28 +320,38 @@ void TFormPVBalcao::DefineModo(const QVariant &modo)
 void TFormPVBalcao::montaTotais(QWidget *faixa)
 {
     using namespace tformpvbalcao;
-    rotulo(faixa, "%Desc", 4, 2);
-    EditTotalPercDesc = texto(faixa, "EditTotalPercDesc", 4, 18, 60, false);
-    rotulo(faixa, "(R$)Desc", 68, 2);
-    DBEditVlDesc = kv::EditDoCampo(faixa, &DsPV, "DBEditVlDesc", "pvvldesc", 68, 18, 90);
-    rotulo(faixa, "Vl. Tabela", 162, 2);
-    EditValorTabela = texto(faixa, "EditValorTabela", 162, 18, 100);
-    rotulo(faixa, "Sub-Total", 266, 2);
-    EditSubTotal = texto(faixa, "EditSubTotal", 266, 18, 100);
-    LabelIndice = rotulo(faixa, "Índice", 370, 2);
-    DBEditIndice = kv::EditDoCampo(faixa, &DsPV, "DBEditIndice", "pvindice", 370, 18, 60);
-    rotulo(faixa, "Itens", 434, 2);
-    EditQtdeItens = texto(faixa, "EditQtdeItens", 434, 18, 50);
-    rotulo(faixa, "(+)ST", 488, 2);
-    EditVlST = texto(faixa, "EditVlST", 488, 18, 90);
-    rotulo(faixa, "(+)Frete", 582, 2);
-    DBEditVlFrete = kv::EditDoCampo(faixa, &DsPV, "DBEditVlFrete", "pvvlfrete", 582, 18, 90);
-    rotulo(faixa, "Vl. Total", 676, 2);
-    EditVlTotal = texto(faixa, "EditVlTotal", 676, 18, 110);
-    rotulo(faixa, "Total.Atendido", 790, 2);
-    DBEdit19 = kv::EditDoCampo(faixa, &DsPV, "DBEdit19", "pvvltotalate", 790, 18, 110);
+    // Left to right as the counter has them; "Itens.Ate" is filled by no
+    // field.
+    LabelIndice = rotulo(faixa, "Índice", 4, 2);
+    DBEditIndice = kv::EditDoCampo(faixa, &DsPV, "DBEditIndice", "pvindice", 4, 18, 50);
+    rotulo(faixa, "Itens", 58, 2);
+    EditQtdeItens = texto(faixa, "EditQtdeItens", 58, 18, 40);
+    rotulo(faixa, "Itens.Ate", 102, 2);
+    EditQtdeItensAte = texto(faixa, "EditQtdeItensAte", 102, 18, 50);
+    rotulo(faixa, "Peso", 156, 2);
+    EditPesoTotal = texto(faixa, "EditPesoTotal", 156, 18, 70);
+    rotulo(faixa, "%Desc", 230, 2);
+    EditTotalPercDesc = texto(faixa, "EditTotalPercDesc", 230, 18, 56, false);
+    rotulo(faixa, "(R$)Desc", 290, 2);
+    DBEditVlDesc = kv::EditDoCampo(faixa, &DsPV, "DBEditVlDesc", "pvvldesc", 290, 18, 80);
+    rotulo(faixa, "Vl. Tabela", 374, 2);
+    EditValorTabela = texto(faixa, "EditValorTabela", 374, 18, 84);
+    rotulo(faixa, "(+)Frete", 462, 2);
+    DBEditVlFrete = kv::EditDoCampo(faixa, &DsPV, "DBEditVlFrete", "pvvlfrete", 462, 18, 70);
+    rotulo(faixa, "(+)Seguro", 536, 2);
+    DBEdit18 = kv::EditDoCampo(faixa, &DsPV, "DBEdit18", "pvvlseguro", 536, 18, 70);
+    rotulo(faixa, "Sub-Total", 610, 2);
+    EditSubTotal = texto(faixa, "EditSubTotal", 610, 18, 84);
+    rotulo(faixa, "(+)ST", 698, 2);
+    EditVlST = texto(faixa, "EditVlST", 698, 18, 70);
+    rotulo(faixa, "Vl. Total", 772, 2);
+    EditVlTotal = texto(faixa, "EditVlTotal", 772, 18, 90);
+    rotulo(faixa, "Total.Atendido", 866, 2);
+    DBEdit19 = kv::EditDoCampo(faixa, &DsPV, "DBEdit19", "pvvltotalate", 866, 18, 100);
     DBEdit19->SetTabStop(false);
     EditSubTotal->SetColor(clInfoBk);
+    for (TDBEdit *e : {DBEditVlDesc, DBEditVlFrete, DBEdit18})
+        e->SetHint(QStringLiteral("Este valor de desconto será aplicado proporcionalmente nos Itens da Nota Fiscal"));
     for (QWidget *w : std::initializer_list<QWidget *>{LabelIndice, DBEditIndice})
         w->setVisible(false);
 }
@@ -523,12 +532,18 @@ void TFormPVBalcao::montaItens(QWidget *pagina)
 
     DBGrid2 = kv::GradeLista(pagina, "DBGrid2", DsPVI, alNone, 0);
     DBGrid2->SetBounds(0, 106, 1000, 330);
+    // The debit/credit column shows only for a representative who works
+    // with it (ConfiguraDebitoCreditoRCA).
     const std::pair<const char *, const char *> colunas[] = {
-        {"pviprocod", "Código"},  {"prodes", "Produto"},     {"pviuvedes", "Embalagem"}, {"pviuveun", "Un"},
-        {"pviqtde", "Qtde"},      {"pviqtdeate", "Qtde.Atend"}, {"percdesc", "%Desc"},  {"vlunit", "Vl.Unit"},
-        {"pvivlven", "Vl.Venda"}, {"pvivltotal", "Vl.Total"}, {"vlFinal", "Vl.Final"},   {"pvivltab", "Vl. Tabela"}};
+        {"pviprocod", "Código"},     {"prodes", "Produto"},   {"pviuvedes", "Embalagem"}, {"pviuveun", "Un"},
+        {"marcasdes", "Marca"},      {"pviqtde", "Qtde"},     {"pviqtdeate", "Qtde.Atend"}, {"percdesc", "%Desc"},
+        {"vldesc", "Vl.Desc"},       {"pvivltab", "Vl.Tab"},  {"pvivlven", "Vl.Venda"},   {"pvivltotal", "Vl.Total"},
+        {"vldebcred", "Vl Déb/Créd"}, {"vlunit", "Vl.Unit"},   {"vlFinal", "Vl.Final"}};
     for (const auto &[campo, titulo] : colunas)
         DBGrid2->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+    DBGrid2->Columns(11)->Font()->SetStyle(fsBold);
+    ColunaDebCred = DBGrid2->Columns(12);
+    ColunaDebCred->SetVisible(false);
 }
 
 void TFormPVBalcao::montaInformacoes()
@@ -553,7 +568,16 @@ void TFormPVBalcao::montaInformacoes()
     rotulo(dc, "Limite Especial", 8, 8);
     EditLimiteRCA = texto(dc, "EditLimiteRCA", 8, 24, 110);
     rotulo(dc, "Dt.Definição", 124, 8);
-    EditDataDebCred = texto(dc, "DTPrca_d_debcred", 124, 24, 100);
+    // Shows the representative's definition date; a date set while the
+    // order is edited reads the tab again.
+    DTPrca_d_debcred = new TDateTimePicker(dc);
+    DTPrca_d_debcred->SetName(QStringLiteral("DTPrca_d_debcred"));
+    DTPrca_d_debcred->SetBounds(124, 24, 100, 22);
+    DTPrca_d_debcred->setMinimumDate(QDate(1900, 1, 1));
+    DTPrca_d_debcred->setSpecialValueText(QStringLiteral(" "));
+    DTPrca_d_debcred->SetDate(DTPrca_d_debcred->minimumDate());
+    DTPrca_d_debcred->SetEnabled(false);
+    DTPrca_d_debcred->OnChange = [this](TObject *s) { DTPrca_d_debcredChange(s); };
     CheckUsaDebCred = new TCheckBox(dc, QStringLiteral("Usa Débito/Crédito"));
     CheckUsaDebCred->setObjectName(QStringLiteral("CheckUsaDebCred"));
     CheckUsaDebCred->SetBounds(240, 24, 160, 20);
@@ -792,7 +816,7 @@ int TFormPVBalcao::Cliente() const
 
 bool TFormPVBalcao::PossuiItens() const
 {
-    return QueryPVI.Active() && !QueryPVI.IsEmpty();
+    return m_pedido->PossuiItens();
 }
 
 void TFormPVBalcao::AtualizarValorDesconto(const kv::Decimal &valor)
@@ -845,6 +869,7 @@ void TFormPVBalcao::habilitaEstado()
     bbDetalheBloqueio->SetEnabled(CodigoPedido() > 0);
     sbCli->SetEnabled(edita && PodeCadastrarCliente);
     tbAutorizacao->SetEnabled(QueryPV.State() == dsEdit);
+    DBRadioGroupSta->SetReadOnly(!edita);
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX})
         m->SetReadOnly(!edita);
     for (TEdit *e : {EditProCod, EditVlVenda, EditPercDescAplicado, EditQtde}) {
@@ -952,6 +977,12 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet *)
     QueryPVI.Open();
     if (Controle)
         Controle->CarregarItens(CodigoPedido());
+    // The order's gross weight, each line's share rounded to cents.
+    m_pedido->PesoTotal = kv::ValorDecimal(RetornaValor(
+        QStringLiteral("select coalesce(sum(round(pviqtde * coalesce(uvepesobruto,0),2)),0) from pvi join uve on "
+                       "uveprocod = pviprocod and uvecod = pviuvecod where pvipvcod = :0 and pvipvempparcod = :1"),
+        QVariantList{CodigoPedido(), EmpresaPedido()}));
+    m_pedido->MostraPesoTotal();
     if (inteiro("pvrcaparcod") > 0)
         ConfiguraDebitoCreditoRCA();
     sincronizaItens();
@@ -1100,21 +1131,173 @@ void TFormPVBalcao::CarregaPadroesBalcao()
 
 // --- change and abandon
 
+void TFormPVBalcao::DBRadioGroupStaClick(TObject *)
+{
+    if (DBRadioGroupSta->ReadOnly() || !Editando())
+        return;
+    const QString escolhido = DBRadioGroupSta->Value();
+    const auto volta = [this] { defineCampo("pvsta", StatusAnterior); };
+    if (DBRadioGroupSta->ItemIndex() > 1) {
+        Mensagem(QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado e/ou Pendente"), 4);
+        volta();
+        return;
+    }
+    const int cliente = Cliente();
+    TField *campoCliente = QueryPV.FieldByName(QStringLiteral("pvcliparcod"));
+    try {
+        if (cliente > 0) {
+            const kv::ClientePedido c = kv::LeClientePedido(cliente);
+            if (c.bloqueado == QLatin1String("S"))
+                throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado.\r\n") + c.observacaoBloqueio, campoCliente,
+                                      true);
+            if (c.bloqueioAutomatico == QLatin1String("S") && escolhido == QLatin1String("AA")) {
+                const QString pendencia =
+                    kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(EmpresaPedido()), true);
+                if (!pendencia.isEmpty()
+                    && !(c.negociacao == QLatin1String("S")
+                         && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado "
+                                                    "para aceitar pedidos nessa situação. Deseja continuar?"),
+                                     16)
+                                == mrYes)) {
+                    Mensagem(pendencia, 4);
+                    if (AbrirAnaliseCliente)
+                        AbrirAnaliseCliente(cliente);
+                    throw TExcecaoDataSet(QString(), campoCliente, true);
+                }
+            }
+            const bool padrao = cliente == kv::LePadroesBalcao(EmpresaPedido()).cliente;
+            Paginas[3]->SetTabVisible(!padrao);
+            Paginas[4]->SetTabVisible(!padrao);
+        }
+        if (escolhido == StatusAnterior || CodigoPedido() <= 0)
+            return;
+        // Written by the one status change, only from the status this screen
+        // read: an order another workstation moved meanwhile stays as it
+        // left it.
+        kv::MudancaStatusPedido m;
+        m.empresa = EmpresaPedido();
+        m.pedido = CodigoPedido();
+        m.status = escolhido;
+        m.exigidos = QStringList{StatusAnterior};
+        m.usuario = CodigoUsuario;
+        const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
+        if (r.mudou) {
+            StatusAnterior = escolhido;
+            return;
+        }
+        volta();
+        // Another user's live hold, else what the stored status refuses.
+        QString recusa = r.titular > 0 && r.titular != CodigoUsuario
+                             ? QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
+                                   + kv::NomeTitularPedido(r.titular) + QLatin1Char('!')
+                             : recusaGravado(CodigoPedido(), QStringLiteral("alteração"));
+        if (recusa.isEmpty())
+            recusa = QStringLiteral("A situação do pedido foi alterada por outra estação: ") + r.status
+                     + QStringLiteral(".");
+        Mensagem(recusa, 4);
+    } catch (const TExcecaoDataSet &e) {
+        // The choice stays; the save looks at it again.
+        if (e.Campo())
+            e.Campo()->FocusControl();
+        if (!e.message().isEmpty())
+            Mensagem(e.message(), 8);
+    }
+}
+
+QString TFormPVBalcao::recusaGravado(int pedido, const QString &acao) const
+{
+    const QString status = kv::StatusGravadoPedido(pedido);
+    const QString pedir = QStringLiteral(". Solicite ao supervisor a ") + acao + QStringLiteral(" do pedido.");
+    if (status == QLatin1String("MP") && !AlteraPedidoMapeado)
+        return QStringLiteral("Pedido já foi Separado") + pedir;
+    if (status == QLatin1String("CX"))
+        return QStringLiteral("Pedido já foi pro Caixa") + pedir;
+    if (status == QLatin1String("FT"))
+        return QStringLiteral("Pedido já foi Faturado") + pedir;
+    if (status == QLatin1String("EX"))
+        return kv::PedidoJaExcluido();
+    return QString();
+}
+
+void TFormPVBalcao::tbExcluirClick(TObject *)
+{
+    const int pedido = CodigoPedido();
+    if (pedido <= 0)
+        return;
+    const QString recusa = recusaGravado(pedido, QStringLiteral("exclusão"));
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 4);
+        return;
+    }
+    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"), 1) != mrYes)
+        return;
+    const int empresa = EmpresaPedido();
+    {
+        // The order and its counter loading go in the routine registered
+        // for this origin, in one transaction.
+        TFormExc exclusao;
+        exclusao.Origem = QStringLiteral("formpvbalcao");
+        exclusao.Fonte = &DsPV;
+        exclusao.ShowModal();
+    }
+    try {
+        // Recomputed whatever the dialog did.
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    AbrePedido(pedido, empresa);
+    habilitaEstado();
+    tbExcluir->SetEnabled(false);
+}
+
+void TFormPVBalcao::tbImprPedidoClick(TObject *)
+{
+    imprime(QStringLiteral("PEDIDO_BALCAO"));
+}
+
+void TFormPVBalcao::tbMapearPedidoClick(TObject *)
+{
+    imprime(QStringLiteral("MAPA_SEP_PED"));
+}
+
+void TFormPVBalcao::imprime(const QString &operacao)
+{
+    const int pedido = CodigoPedido();
+    if (pedido < 1) {
+        Mensagem(QStringLiteral("Selecione pelo menos um pedido"), 8);
+        return;
+    }
+    try {
+        GerenciadorImpressao(operacao, kv::ParametrosMapaPedido(pedido));
+    } catch (const EAbort &) {
+        // Nothing to print for this document.
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormPVBalcao::tbAutorizacaoClick(TObject *)
+{
+    m_tela->AutorizaPorLogin();
+}
+
+void TFormPVBalcao::bbDetalheBloqueioClick(TObject *)
+{
+    try {
+        m_tela->DetalhaBloqueio([this] { AbrePedido(CodigoPedido(), EmpresaPedido()); });
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    habilitaEstado();
+}
+
 void TFormPVBalcao::tbAlterarClick(TObject *)
 {
     const int pedido = CodigoPedido();
     if (pedido <= 0)
         return;
-    const QString status = kv::StatusGravadoPedido(pedido);
-    QString recusa;
-    if (status == QLatin1String("MP") && !AlteraPedidoMapeado)
-        recusa = QStringLiteral("Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.");
-    else if (status == QLatin1String("CX"))
-        recusa = QStringLiteral("Pedido já foi pro Caixa. Solicite ao supervisor a alteração do pedido.");
-    else if (status == QLatin1String("FT"))
-        recusa = QStringLiteral("Pedido já foi Faturado. Solicite ao supervisor a alteração do pedido.");
-    else if (status == QLatin1String("EX"))
-        recusa = kv::PedidoJaExcluido();
+    const QString recusa = recusaGravado(pedido, QStringLiteral("alteração"));
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         return;
@@ -1527,6 +1710,7 @@ void TFormPVBalcao::ConfiguraDebitoCreditoRCA()
                                                  QVariantList{EmpresaPedido(), rca, rca}));
     }
     Paginas[2]->SetTabVisible(RCAUsaDebitoCredito);
+    ColunaDebCred->SetVisible(RCAUsaDebitoCredito);
     MontaFiltroProdutosRCA();
 }
 
@@ -1637,16 +1821,17 @@ void TFormPVBalcao::ligaItens()
             totalizaRodape();
         });
     };
-    for (TDBEdit *e : {DBEditVlDesc, DBEditVlFrete})
+    for (TDBEdit *e : {DBEditVlDesc, DBEditVlFrete, DBEdit18})
         e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
     DBEdit19->OnExit = [this](TObject *s) {
         SaiCampo(s);
         DBEdit19Exit(s);
     };
-    DBEditVlFrete->OnExit = [this](TObject *s) {
-        SaiCampo(s);
-        AtualizaTotais();
-    };
+    for (TDBEdit *e : {DBEditVlFrete, DBEdit18})
+        e->OnExit = [this](TObject *s) {
+            SaiCampo(s);
+            AtualizaTotais();
+        };
 
     // The grid: a line served short in red, a line whose discount request
     // was denied in maroon; a double click takes a line back into the entry
@@ -1657,10 +1842,16 @@ void TFormPVBalcao::ligaItens()
             const TField *f = QueryPVI.FindField(QString::fromLatin1(campo));
             return f ? QueryPVI.ValueAt(linha, f) : QVariant();
         };
-        DesenhaCelula(DBGrid2,
-                      kv::EntradaItemPV::CorItem(valor("ultrapassaEstoqueDisponivel").toString(),
-                                                 valor("descpvcod").toInt(), valor("descpvparecer").toString()),
-                      r, this, estado, coluna);
+        const TColor cor = kv::EntradaItemPV::CorItem(valor("ultrapassaEstoqueDisponivel").toString(),
+                                                      valor("descpvcod").toInt(), valor("descpvparecer").toString());
+        // A debit/credit other than zero gets its mark: up for a credit,
+        // down for a debit.
+        const kv::Decimal debcred = coluna == ColunaDebCred ? kv::ValorDecimal(valor("vldebcred")) : kv::Decimal();
+        const bool marca = debcred != kv::Decimal();
+        kv::DesenhaCelulaComMarca(DBGrid2, r, coluna, estado, cor,
+                                  !marca ? QString() : debcred > kv::Decimal() ? QStringLiteral("\u25B2")
+                                                                               : QStringLiteral("\u25BC"),
+                                  debcred > kv::Decimal() ? TColor(0x008000) : clRed, this);
     };
     DBGrid2->OnDblClick = [this](TObject *) {
         if (Editando())
@@ -1669,7 +1860,10 @@ void TFormPVBalcao::ligaItens()
 
     kv::PedidoPV &pedido = *m_pedido;
     pedido.SaiEntrada = [this] { GroupBox1Exit(GroupBox1); };
-    pedido.MostraPeso = [this](const QString &texto) { StatusBar1->Panels(2)->SetText(texto); };
+    pedido.MostraPeso = [this](const QString &texto) {
+        StatusBar1->Panels(2)->SetText(texto);
+        EditPesoTotal->SetText(kv::TextoNumero(m_pedido->PesoTotal));
+    };
 }
 
 void TFormPVBalcao::ligaTela()
@@ -1867,22 +2061,13 @@ void TFormPVBalcao::tbGravarClick(TObject *)
 
 kv::CreditoFlexPedido TFormPVBalcao::creditoFlexPedido(const QString &alvo) const
 {
-    kv::CreditoFlexPedido p;
-    p.pedido = CodigoPedido();
-    p.empresa = EmpresaPedido();
-    p.cliente = Cliente();
-    p.rca = inteiro("pvrcaparcod");
-    p.plano = inteiro("pvplpgcod");
-    p.cobranca = inteiro("pvtccod");
-    p.alvo = alvo;
+    kv::CreditoFlexPedido p = m_pedido->CreditoGravacao(alvo);
     p.tipoOperacao = Operacao.status;
     p.subTotal = TextoParaValor(EditSubTotal->Text());
-    p.desconto = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value());
     p.semDescontoQtdeNemPromocao =
         EditDescQtdeCod->Text().trimmed().toInt() <= 0 && EditPromocao->Text().trimmed().toInt() <= 0;
     p.clienteCalculaFlex = CalculaDebitoCreditoCliente;
     p.rcaUsaFlex = RCAUsaDebitoCredito;
-    p.produtoAtual = PossuiItens() ? QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger() : 0;
     p.limiteLiberado = AutorizaDescontoEspecial;
     return p;
 }
@@ -1939,16 +2124,6 @@ void TFormPVBalcao::ValidaConsumidorFinal()
                               QueryPV.FieldByName(QStringLiteral("pvecfcpf")), true);
 }
 
-void TFormPVBalcao::ValidaIndiceOperacao()
-{
-    TField *indice = QueryPV.FieldByName(QStringLiteral("pvindice"));
-    if (kv::IndicePermitido(kv::ValorDecimal(indice->Value()), inteiro("pvopnfcod")))
-        return;
-    indice->SetAsInteger(0);
-    throw TExcecaoDataSet(QStringLiteral("Não é permitido aplicar índice para o tipo de operação informado."), indice,
-                          true);
-}
-
 void TFormPVBalcao::aposGravacao(const QString &passo, const std::function<void()> &f)
 {
     try {
@@ -1974,53 +2149,24 @@ void TFormPVBalcao::GravaPedidoBalcao()
     const QString status = kv::RecusaStatusGravacao(PedidoNovo, alvo, StatusAnterior, CodigoPedido(), AlteraPedidoMapeado);
     if (!status.isEmpty())
         throw Exception(status);
-    const struct {
-        const char *campo;
-        const char *mensagem;
-    } obrigatorios[] = {{"pvrcaparcod", "Informe o Vendedor (RCA)."},
-                        {"pvcliparcod", "Informe o Cliente."},
-                        {"pvtccod", "Informe o Tipo de Cobrança."},
-                        {"pvplpgcod", "Informe o Plano de Pagamento."}};
-    for (const auto &o : obrigatorios)
-        ValidarCampo::NaoNuloMaiorQueZero(QueryPV.FieldByName(QString::fromLatin1(o.campo)),
-                                          QString::fromUtf8(o.mensagem));
-    if (!PossuiItens())
-        throw Exception(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
-    for (const char *total : {"pvvltotal", "pvvltotalate"}) {
-        TField *f = QueryPV.FieldByName(QString::fromLatin1(total));
-        if (kv::ValorDecimal(f->Value()) <= kv::Decimal())
-            throw TExcecaoDataSet(QStringLiteral("O valor do pedido deve ser maior que zero."), f, true);
-    }
+    m_pedido->ValidaCodigosGravacao();
+    m_pedido->ValidaItensGravacao();
     bool limiteLiberado = AutorizaDescontoEspecial;
     if (alvo != QLatin1String("AP")) {
         limiteLiberado = ValidaCreditoPedido(alvo) || limiteLiberado;
         ValidaConsumidorFinal();
-        ValidaIndiceOperacao();
+        m_pedido->ValidaIndiceOperacao();
     }
     ValidaDadosNFe();
-    {
-        TField *programado = QueryPV.FieldByName(QStringLiteral("pvdtprog"));
-        programado->SetDisplayLabel(QStringLiteral("Programado p/"));
-        programado->SetRequired(true);
-        struct Opcional {
-            TField *f;
-            ~Opcional() { f->SetRequired(false); }
-        } opcional{programado};
-        VerificarCamposObrigatorios(&DsPV);
-    }
+    m_pedido->VerificaObrigatoriosGravacao(&DsPV);
 
     kv::GravacaoPedido g;
-    g.pedido = CodigoPedido();
-    g.empresa = EmpresaPedido();
-    g.cliente = Cliente();
-    g.rca = inteiro("pvrcaparcod");
-    g.alvo = alvo;
+    const kv::Decimal valorTabela = m_pedido->PreparaGravacao(g, alvo);
     g.novo = PedidoNovo;
     g.alteraMapeado = AlteraPedidoMapeado;
     g.usaAutorizacaoDesconto = UsaAutorizacaoDesconto && alvo != QLatin1String("AP");
     g.verificaValorMinimo = false;
     g.marcaBloqueioAutomatico = false;
-    g.desconto = inteiro("pvdescpvcod");
     g.descontoDoPedido = kv::ValorDecimal(RetornaValor(QStringLiteral("select pvdescpvcod from pv where pvcod = :0 "
                                                                       "and pvempparcod = :1"),
                                                        QVariantList{g.pedido, g.empresa}))
@@ -2028,12 +2174,8 @@ void TFormPVBalcao::GravaPedidoBalcao()
     g.credito = creditoFlexPedido(alvo);
     g.credito.limiteLiberado = limiteLiberado;
     kv::ContextoAtendimento &a = g.atendimento;
-    a.pedido = g.pedido;
-    a.empresa = g.empresa;
-    a.cliente = g.cliente;
     a.tipoOperacao = Operacao.status;
     a.statusCarregado = StatusAnterior;
-    a.alvo = alvo;
     a.atendidoSoZeraOrcamento = true;
     // The locks as the company has them now.
     const QVariantList travas = RetornaValor(QStringLiteral("select conftravaprodutosemestoque, "
@@ -2043,24 +2185,6 @@ void TFormPVBalcao::GravaPedidoBalcao()
                                     .toList();
     a.travaEstoque = travas.value(0).toString().trimmed() == QLatin1String("S");
     a.travaEstoqueContabil = travas.value(1).toString().trimmed() == QLatin1String("S");
-    a.frete = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlfrete"))->Value());
-    a.seguro = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlseguro"))->Value());
-    kv::Decimal valorTabela;
-    for (int linha = 1; linha <= QueryPVI.RecordCount(); ++linha) {
-        const auto valor = [&](const char *c) {
-            return QueryPVI.ValueAt(linha, QueryPVI.FieldByName(QString::fromLatin1(c)));
-        };
-        kv::ItemAtendimento item;
-        item.sequencia = valor("pviseq").toInt();
-        item.produto = valor("pviprocod").toInt();
-        item.embalagem = valor("pviuvecod").toInt();
-        item.quantidade = kv::ValorDecimal(valor("pviqtde"));
-        item.valorVenda = kv::ValorDecimal(valor("pvivlven"));
-        item.atendida = kv::ValorDecimal(valor("pviqtdeate"));
-        item.carregada = kv::ValorDecimal(valor("pviqtdeatecar"));
-        valorTabela += item.quantidade * kv::ValorDecimal(valor("pvivltab"));
-        g.itens.push_back(item);
-    }
     const QString valores = kv::RecusaValoresPedidoBalcao(g.itens, g.credito.desconto, valorTabela);
     if (!valores.isEmpty())
         throw Exception(valores);
@@ -2077,30 +2201,12 @@ void TFormPVBalcao::GravaPedidoBalcao()
     g.usaBloqueioSeparacao = bloqueiaSeparacao;
 
     kv::PassosGravacao passos;
-    passos.recusaCredito = [this](const kv::RecusaCreditoFlex &r) {
-        if (r.conferiuFlex)
-            SaldoRCA = r.saldoFlex;
-        if (r.flex)
-            throw TExcecaoEdit(r.mensagem, EditPercDescAplicado, true);
-        throw TExcecaoDataSet(r.mensagem, QueryPV.FieldByName(QStringLiteral("pvvltotal")), true);
-    };
     passos.confirma = [bloqueiaSeparacao](const QString &) { return bloqueiaSeparacao; };
     passos.aplica = [this](const kv::GravacaoPedido &gravacao) {
         m_pedido->AplicaGravacao(gravacao);
         PageControl1->SetActivePageIndex(0);
     };
-
-    DBGrid2->SetEnabled(false);
-    try {
-        kv::GravaPedido(g, passos, this);
-    } catch (...) {
-        DBGrid2->SetEnabled(true);
-        // Nothing was written: the cached edits stay for a second save.
-        if (!Editando() && QueryPV.Active())
-            QueryPV.Edit();
-        throw;
-    }
-    DBGrid2->SetEnabled(true);
+    m_tela->Grava(g, passos, DBGrid2, SaldoRCA, this);
     QueryPV.CommitUpdates();
     QueryPVI.CommitUpdates();
     for (int i = 0; i < 4; ++i)
@@ -2195,17 +2301,27 @@ void TFormPVBalcao::QueryNFAfterScroll(TDataSet *)
     QueryNFI.Open();
 }
 
+void TFormPVBalcao::DTPrca_d_debcredChange(TObject *)
+{
+    if (Editando())
+        CarregaDebitoCreditoRCA();
+}
+
 void TFormPVBalcao::CarregaDebitoCreditoRCA()
 {
     const int rca = inteiro("pvrcaparcod");
     if (rca <= 0)
         return;
     const QVariantList r =
-        RetornaValor(QStringLiteral("select to_char(rca_d_debcred, 'DD/MM/YYYY'), rcadclimite, rcausadebcred from rca "
-                                    "where rcaparcod = :0"),
+        RetornaValor(QStringLiteral("select rca_d_debcred, rcadclimite, rcausadebcred from rca where rcaparcod = :0"),
                      rca)
             .toList();
-    EditDataDebCred->SetText(r.value(0).toString());
+    {
+        // Showing the date is no change of it.
+        const QSignalBlocker semAviso(DTPrca_d_debcred);
+        const QDate data = r.value(0).toDate();
+        DTPrca_d_debcred->SetDate(data.isValid() ? data : DTPrca_d_debcred->minimumDate());
+    }
     EditLimiteRCA->SetText(tformpvbalcao::dinheiro(kv::ValorDecimal(r.value(1))));
     CheckUsaDebCred->setChecked(r.value(2).toString().trimmed() == QLatin1String("S"));
     const std::unique_ptr<TQuery> q = AbreConsulta(QStringLiteral(R"(select dc_pv_vltab, dc_pv_vl, dc_pv_vldebcred, dc_pv_percdebcred,

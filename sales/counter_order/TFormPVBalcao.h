@@ -28,11 +28,13 @@
 
 class TBitBtn;
 class TCheckBox;
+class TColumn;
 class TCriadorLookup;
 class TDBCheckBox;
 class TDBEdit;
 class TDBGrid;
 class TDBRadioGroup;
+class TDateTimePicker;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -100,7 +102,9 @@ public:
     // --- pages 2 to 4
     TDBGrid *DBGridExt, *DBGridNF, *DBGridNFI;
     // Page 2: the representative's debit and credit.
-    TEdit *EditLimiteRCA, *EditDataDebCred;
+    TEdit *EditLimiteRCA;
+    TDateTimePicker *DTPrca_d_debcred;
+    TColumn *ColunaDebCred = nullptr;
     TCheckBox *CheckUsaDebCred;
     // Pedido, Faturado, Devolvido: Vlr Tab., Vlr Ven., R$ Déb/Créd, % Déb/Créd.
     TEdit *EditDebCred[3][4];
@@ -109,7 +113,8 @@ public:
     // --- totals strip
     TLabel *LabelIndice;
     TEdit *EditTotalPercDesc, *EditValorTabela, *EditSubTotal, *EditQtdeItens, *EditVlST, *EditVlTotal;
-    TDBEdit *DBEditVlDesc, *DBEditIndice, *DBEditVlFrete;
+    TEdit *EditQtdeItensAte, *EditPesoTotal;
+    TDBEdit *DBEditVlDesc, *DBEditIndice, *DBEditVlFrete, *DBEdit18;
     // "Total.Atendido": a served total typed here becomes the order discount.
     TDBEdit *DBEdit19;
 
@@ -210,7 +215,6 @@ public:
     // looked at again inside the transaction).
     bool ValidaCreditoPedido(const QString &alvo);
     void ValidaConsumidorFinal();
-    void ValidaIndiceOperacao();
     // Enter in the quantity: the line checked, written, and the order saved.
     void IncluiItem();
     // The footer's sub-total and the order's totals from its items.
@@ -218,6 +222,13 @@ public:
 
     // --- display
     void CarregaDebitoCreditoRCA();
+    void DTPrca_d_debcredChange(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void DBRadioGroupStaClick(TObject *Sender);
+    void tbImprPedidoClick(TObject *Sender);
+    void tbMapearPedidoClick(TObject *Sender);
+    void tbAutorizacaoClick(TObject *Sender);
+    void bbDetalheBloqueioClick(TObject *Sender);
 
     // --- header (customer, payment and operation)
     QString SQLLookup(QWidget *edit, quint8 tipo) const;
@@ -265,6 +276,10 @@ private:
     void ligaLookups();
     void ligaItens();
     void carregaConfiguracao();
+    // Why the stored order refuses a change or an exclusion ("alteração",
+    // "exclusão"); empty when it does not.
+    QString recusaGravado(int pedido, const QString &acao) const;
+    void imprime(const QString &operacao);
     void habilitaEstado();
     void carregaObservacoes();
     TCriadorLookup *lookupDe(QWidget *codigo) const;

@@ -57,6 +57,18 @@ TColor CorLinhaBuscaProduto(const QVariant &estoque, const QVariant &promocao, c
     return clBlack;
 }
 
+void MontaLegendaBusca(TPanel *painel, std::initializer_list<CaixaLegenda> caixas)
+{
+    int x = 8;
+    for (const CaixaLegenda &c : caixas) {
+        *c.caixa = new TCheckBox(painel, QString::fromUtf8(c.titulo));
+        (*c.caixa)->SetName(QString::fromLatin1(c.nome));
+        (*c.caixa)->SetBounds(x, 4, 120, 18);
+        (*c.caixa)->Font()->SetColor(c.cor);
+        x += 128;
+    }
+}
+
 } // namespace kv
 
 TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : kv::FormBusca(150, ColunaTexto, parent)
@@ -69,23 +81,11 @@ TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : kv::FormBusca(150, ColunaTex
     PanelOpcoes->SetName(QStringLiteral("PanelOpcoes"));
     PanelOpcoes->SetHeight(26);
     PanelOpcoes->SetAlign(alTop);
-    const struct {
-        TCheckBox **caixa;
-        const char *nome, *titulo;
-        TColor cor;
-    } caixas[] = {{&cbSemEstoque, "cbSemEstoque", "Sem estoque", clMaroon},
-                  {&cbPromocao, "cbPromocao", "Promoção", clBlue},
-                  {&cbCampanha, "cbCampanha", "Campanha", clTeal},
-                  {&cbBrinde, "cbBrinde", "Brinde", clGreen},
-                  {&cbDescFlex, "cbDescFlex", "%Desc Flexível", clWindowText}};
-    int x = 8;
-    for (const auto &c : caixas) {
-        *c.caixa = new TCheckBox(PanelOpcoes, QString::fromUtf8(c.titulo));
-        (*c.caixa)->SetName(QString::fromLatin1(c.nome));
-        (*c.caixa)->SetBounds(x, 4, 120, 18);
-        (*c.caixa)->Font()->SetColor(c.cor);
-        x += 128;
-    }
+    kv::MontaLegendaBusca(PanelOpcoes, {{&cbSemEstoque, "cbSemEstoque", "Sem estoque", clMaroon},
+                                         {&cbPromocao, "cbPromocao", "Promoção", clBlue},
+                                         {&cbCampanha, "cbCampanha", "Campanha", clTeal},
+                                         {&cbBrinde, "cbBrinde", "Brinde", clGreen},
+                                         {&cbDescFlex, "cbDescFlex", "%Desc Flexível", clWindowText}});
     // The other three only explain the colours.
     cbSemEstoque->OnClick = [this](TObject *s) { cbSemEstoqueClick(s); };
     cbPromocao->OnClick = [this](TObject *s) { cbSemEstoqueClick(s); };

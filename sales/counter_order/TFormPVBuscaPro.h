@@ -10,7 +10,10 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class TCheckBox;
+class TPanel;
 class TQuery;
 
 namespace kv {
@@ -32,6 +35,17 @@ struct PedidoBuscaProduto {
 // the window-text colour, otherwise black.
 TColor CorLinhaBuscaProduto(const QVariant &estoque, const QVariant &promocao, const QVariant &campanha,
                             const QVariant &brinde, const QVariant &percentualDesconto);
+
+// One box of a search's colour legend: its control, name, caption and the
+// colour of the rows it names.
+struct CaixaLegenda {
+    TCheckBox **caixa;
+    const char *nome, *titulo;
+    TColor cor;
+};
+// The legend boxes side by side along the top panel of a product search, in
+// the order given, each caption in its rows' colour.
+void MontaLegendaBusca(TPanel *painel, std::initializer_list<CaixaLegenda> caixas);
 
 } // namespace kv
 

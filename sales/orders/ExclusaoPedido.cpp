@@ -21,6 +21,9 @@
 namespace exclusaopedido {
 
 const int dono = 0;
+// The counter order's exclusion owns its transaction apart: ExcluiPedido
+// then runs inside it.
+const int donoBalcao = 0;
 
 // Statuses that are not real sales: an order in one of them is never the
 // customer's last order.
@@ -110,21 +113,70 @@ QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoT
     return recusa;
 }
 
+QString ExcluiPedidoBalcao(int pedido, int empresa, int motivo, const QString &motivoTexto)
+{
+    TControleTransacao::IniciarTransacao(&exclusaopedido::donoBalcao);
+    try {
+        const auto carregamentoDoPedido = [&] {
+            return RetornaValor(QStringLiteral("select coalesce(pvcarcod,0) from pv where pvcod = :0 and "
+                                               "pvempparcod = :1"),
+                                QVariantList{pedido, empresa})
+                .toInt();
+        };
+        const auto travaCarregamento = [&](int carregamento) {
+            if (carregamento > 0)
+                ExecutaSQL(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = :1 for update"),
+                           QVariantList{carregamento, empresa});
+        };
+        int carregamento = carregamentoDoPedido();
+        travaCarregamento(carregamento);
+        QString recusa = ExcluiPedido(pedido, empresa, motivo, motivoTexto);
+        if (recusa.isEmpty()) {
+            // Read again under the order's lock: a loading linked meanwhile
+            // is the one to look at.
+            const int agora = carregamentoDoPedido();
+            if (agora != carregamento) {
+                carregamento = agora;
+                travaCarregamento(carregamento);
+            }
+            const bool usado =
+                carregamento > 0
+                && RetornaValor(QStringLiteral("select count(*) from pv where pvcarcod = :0 and pvempparcod = :1 and "
+                                               "pvcod <> :2 and coalesce(pvsta,'') <> 'EX'"),
+                                QVariantList{carregamento, empresa, pedido})
+                           .toInt()
+                       > 0;
+            if (carregamento > 0 && !usado)
+                ExecutaSQL(QStringLiteral("update car set carsta='EX',cartmecod=:0,caraltusuparcod=:1,"
+                                          "caralthorario=now(),caracao='EXCLUSÃO' where carcod=:2 and "
+                                          "carempparcod=:3"),
+                           QVariantList{motivo, FuncionarioUsuario(), carregamento, empresa});
+        }
+        TControleTransacao::ConfirmarTransacao(&exclusaopedido::donoBalcao);
+        return recusa;
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&exclusaopedido::donoBalcao);
+        throw;
+    }
+}
+
 namespace kv {
 
 void RegistraExclusaoPedido()
 {
-    const RotinaExclusao rotina{
-        [](const TExclusao &d) {
-            const QString recusa = ExcluiPedido(d.Codigo, d.EmpresaDocumento, d.Motivo, d.Observacao);
-            if (!recusa.isEmpty()) {
-                Mensagem(recusa, 8);
-                Abort();
-            }
-        },
-        &exclusaopedido::atualizaLista};
-    RegistraExclusao(QStringLiteral("formpv"), rotina);
-    RegistraExclusao(QStringLiteral("formpvbalcao"), rotina);
+    const auto rotina = [](QString (*exclui)(int, int, int, const QString &)) {
+        return RotinaExclusao{[exclui](const TExclusao &d) {
+                                  const QString recusa = exclui(d.Codigo, d.EmpresaDocumento, d.Motivo, d.Observacao);
+                                  if (!recusa.isEmpty()) {
+                                      Mensagem(recusa, 8);
+                                      Abort();
+                                  }
+                              },
+                              &exclusaopedido::atualizaLista};
+    };
+    RegistraExclusao(QStringLiteral("formpv"),
+                     rotina([](int p, int e, int m, const QString &t) { return ExcluiPedido(p, e, m, t); }));
+    RegistraExclusao(QStringLiteral("formpvbalcao"), rotina(&ExcluiPedidoBalcao));
 }
 
 } // namespace kv

@@ -160,23 +160,30 @@ int IconePrecoPrecificacao(const TDataSet &precos, int registro, const QString &
     return ideal < preco ? IconeAcima : IconeAbaixo;
 }
 
-void DesenhaCelulaPrecificacao(TDBGrid *grade, const QRect &rect, int coluna, int estado, TColor cor, int icone,
-                               TForm *form)
+void DesenhaCelulaComMarca(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado, TColor cor,
+                           const QString &marca, TColor corMarca, TForm *form)
 {
-    TColumn *c = grade->Columns(coluna);
     QRect texto = rect;
-    if (icone >= 0)
+    if (!marca.isEmpty())
         texto.setLeft(rect.left() + rect.height());
-    DesenhaCelula(grade, cor, texto, form, estado, c);
-    if (icone < 0 || !grade->Canvas())
+    DesenhaCelula(grade, cor, texto, form, estado, coluna);
+    if (marca.isEmpty() || !grade->Canvas())
         return;
     TCanvas *canvas = grade->Canvas();
     const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
     canvas->FillRect(quadrado);
+    canvas->Font()->SetColor(corMarca);
+    canvas->TextOut(quadrado.left() + 2, quadrado.top() + 2, marca);
+}
+
+void DesenhaCelulaPrecificacao(TDBGrid *grade, const QRect &rect, int coluna, int estado, TColor cor, int icone,
+                               TForm *form)
+{
     static const char *const Icones[] = {"\u25BC", "\u25B2", "\u21AA"};
     static const TColor Cores[] = {clRed, TColor(0x008000), clBlack};
-    canvas->Font()->SetColor(Cores[icone]);
-    canvas->TextOut(quadrado.left() + 2, quadrado.top() + 2, QString::fromUtf8(Icones[icone]));
+    DesenhaCelulaComMarca(grade, rect, grade->Columns(coluna), estado, cor,
+                          icone < 0 ? QString() : QString::fromUtf8(Icones[icone]), icone < 0 ? cor : Cores[icone],
+                          form);
 }
 
 void AlternaMarcaPrecificacao(TDataSet &precos)

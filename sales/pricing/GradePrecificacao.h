@@ -14,6 +14,7 @@ class QProgressBar;
 class QWidget;
 class TBitBtn;
 class TCheckBox;
+class TColumn;
 class TDBGrid;
 class TDataSource;
 class TFrameFormPrecoFiltros;
@@ -52,6 +53,10 @@ TColor CorCelulaPrecificacao(const TDataSet &precos, int registro, const QString
 // The icon of a price cell: the future price always has one, the current
 // price only when it differs from the ideal price.
 int IconePrecoPrecificacao(const TDataSet &precos, int registro, const QString &campo);
+// A grid cell drawn in its colour with a square mark as high as the cell at
+// its left (none when `marca` is empty) and the text to the right of it.
+void DesenhaCelulaComMarca(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado, TColor cor,
+                           const QString &marca, TColor corMarca, TForm *form);
 // The cell drawn in its colour, after the icon when it has one.
 void DesenhaCelulaPrecificacao(TDBGrid *grade, const QRect &rect, int coluna, int estado, TColor cor, int icone,
                                TForm *form);

@@ -11,6 +11,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "sales/counter_order/GravacaoBalcao.h"
+#include "sales/orders/ExclusaoPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "tests/support/QtPrinters.h"
@@ -321,6 +322,42 @@ TEST_F(GravacaoBalcaoTeste, TwoCountersSavingOneCustomersOrdersBeyondHisCreditRe
     EXPECT_EQ(pedido(801, "pvsit"), "DIGITANDO");
     // The counter's save leaves the customer's automatic block alone.
     EXPECT_EQ(tdb.scalar("select clibloqauto from cli where cliparcod = 50"), "N");
+}
+
+TEST_F(GravacaoBalcaoTeste, ExcludingACounterOrderExcludesItsLoadingOnceNoLiveOrderIsInIt)
+{
+    CodigoEmpresa = 10;
+    CodigoUsuario = 101;
+    tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (3, 'DESISTENCIA', 'P')");
+    for (const int pedido : {801, 802, 803})
+        pedidoBalcao(pedido);
+    // 801 and 802 share one loading; 803 has its own.
+    const int compartilhado = kv::CriaCarregamentoBalcao(801, 10, QStringLiteral("BL"), QStringLiteral("AA"));
+    tdb.exec(QStringLiteral("update pv set pvcarcod = %1 where pvcod = 802").arg(compartilhado));
+    const int proprio = kv::CriaCarregamentoBalcao(803, 10, QStringLiteral("BL"), QStringLiteral("AA"));
+    const auto carregamento = [this](int car) {
+        return tdb.scalar(QStringLiteral("select concat_ws('|', carsta, cartmecod, caracao) from car where carcod = %1")
+                              .arg(car));
+    };
+    const auto status = [this](int pedido) {
+        return tdb.scalar(QStringLiteral("select pvsta from pv where pvcod = %1").arg(pedido));
+    };
+
+    EXPECT_EQ(ExcluiPedidoBalcao(801, 10, 3, QStringLiteral("CLIENTE DESISTIU DA COMPRA")), "");
+    EXPECT_EQ(status(801), "EX");
+    EXPECT_EQ(carregamento(compartilhado), "MT|CARREGAMENTO VIA PEDIDO BALCAO");
+    EXPECT_EQ(ExcluiPedidoBalcao(802, 10, 3, QStringLiteral("CLIENTE DESISTIU DA COMPRA")), "");
+    EXPECT_EQ(carregamento(compartilhado), "EX|3|EXCLUSÃO");
+
+    // A failure while the loading is excluded leaves the order as it was.
+    tdb.exec("create function kv_recusa_car() returns trigger language plpgsql as $$ begin "
+             "raise exception 'carregamento recusado'; end $$; "
+             "create trigger kv_recusa_car before update on car for each row execute function kv_recusa_car()");
+    EXPECT_THROW(ExcluiPedidoBalcao(803, 10, 3, QStringLiteral("CLIENTE DESISTIU DA COMPRA")), EDBEngineError);
+    EXPECT_EQ(status(803), "AA");
+    EXPECT_EQ(carregamento(proprio), "MT|CARREGAMENTO VIA PEDIDO BALCAO");
+    CodigoEmpresa = 0;
+    CodigoUsuario = 0;
 }
 
 } // namespace

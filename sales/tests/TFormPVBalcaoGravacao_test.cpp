@@ -14,12 +14,18 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "core/TFormExc.h"
+#include "sales/counter_order/GravacaoBalcao.h"
 #include "sales/counter_order/TFormPVBalcao.h"
+#include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QRadioButton>
 
 #include <vector>
 
@@ -283,6 +289,166 @@ TEST_F(GravacaoBalcaoTela, TheDebitCreditTabShowsANegativeBalanceInRed)
     EXPECT_EQ(f->EditLimiteRCA->Text(), "0,00");
     EXPECT_TRUE(f->CheckUsaDebCred->isChecked());
     EXPECT_EQ(f->EditDebCredPedido->Text(), "0,00");
+}
+
+TEST_F(GravacaoBalcaoTela, TheLinesShowTheirDebitCreditTheFooterItsWeightAndTheDateReadsTheTabAgain)
+{
+    // Two units sold at 49 on a table value of 50, loaded; 1.255 kg each.
+    pedidoPronto(708);
+    tdb.exec("update pvi set pvivlven = 49, pvivltotal = 98 where pvipvcod = 708; "
+             "update uve set uvepesobruto = 1.255 where uvecod = 101; "
+             "update rca set rcausadebcred = 'S', rca_d_debcred = current_date - 1, rcadclimite = 0 "
+             "where rcaparcod = 7");
+    altera(708);
+    EXPECT_TRUE(f->ColunaDebCred->Visible());
+    EXPECT_EQ(f->QueryPVI.DisplayTextAt(1, f->QueryPVI.FieldByName(QStringLiteral("vldebcred"))), "2,00");
+    // 2 x 1.255 = 2.51 to the cent; "Itens.Ate" has no field behind it.
+    EXPECT_EQ(f->EditPesoTotal->Text(), "2,51");
+    EXPECT_EQ(f->EditQtdeItensAte->Text(), "");
+
+    f->PageControl1->SetActivePageIndex(2);
+    f->PageControl1Change(f->PageControl1);
+    EXPECT_EQ(f->DTPrca_d_debcred->Date(), QDate::currentDate().addDays(-1));
+    EXPECT_FALSE(f->DTPrca_d_debcred->Enabled());
+    // A date set while the order is edited reads the tab again.
+    tdb.exec("update rca set rcadclimite = 7 where rcaparcod = 7");
+    f->DTPrca_d_debcred->SetDate(QDate::currentDate());
+    EXPECT_EQ(f->EditLimiteRCA->Text(), "7,00");
+}
+
+TEST_F(GravacaoBalcaoTela, TheStoredStatusRefusesAChangeOrAnExclusionWithItsOwnText)
+{
+    const struct {
+        const char *status;
+        bool mapeado;
+        const char *alteracao, *exclusao;
+    } casos[] = {
+        {"MP", false, "Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.",
+         "Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."},
+        {"CX", false, "Pedido já foi pro Caixa. Solicite ao supervisor a alteração do pedido.",
+         "Pedido já foi pro Caixa. Solicite ao supervisor a exclusão do pedido."},
+        {"FT", true, "Pedido já foi Faturado. Solicite ao supervisor a alteração do pedido.",
+         "Pedido já foi Faturado. Solicite ao supervisor a exclusão do pedido."},
+        {"MP", true, nullptr, nullptr},
+        {"MT", false, nullptr, nullptr},
+    };
+    int codigo = 720;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.status) + (c.mapeado ? " with the right" : ""));
+        pedidoPronto(++codigo, c.status);
+        delete f;
+        f = new TFormPVBalcao;
+        f->DefineModo(QStringLiteral("BL"));
+        kv::test::showActive(f);
+        f->AbrePedido(codigo, 10);
+        f->AlteraPedidoMapeado = c.mapeado;
+        {
+            // An exclusion that passes asks first; No leaves the order.
+            kv::ModalScript script;
+            script.press(c.exclusao ? "&OK" : "&Não");
+            f->tbExcluir->Click();
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1),
+                      c.exclusao ? QString::fromUtf8(c.exclusao)
+                                 : QStringLiteral("Tem certeza que deseja excluir esse pedido?"));
+        }
+        kv::ModalScript script;
+        if (c.alteracao)
+            script.press("&OK");
+        f->tbAlterar->Click();
+        if (c.alteracao)
+            EXPECT_EQ(script.shown().at(0).text.section(QLatin1Char('\n'), 1), QString::fromUtf8(c.alteracao));
+        EXPECT_EQ(f->QueryPV.State(), c.alteracao ? dsBrowse : dsEdit);
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select pvsta from pv where pvcod = %1").arg(codigo)), c.status);
+    }
+}
+
+TEST_F(GravacaoBalcaoTela, AnExclusionThroughTheDialogExcludesTheOrderAndItsLoadingAndRecountsTheReservation)
+{
+    kv::RegistraExclusaoPedido();
+    tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (3, 'DESISTENCIA', 'P')");
+    pedidoPronto(730);
+    const int car = kv::CriaCarregamentoBalcao(730, 10, QStringLiteral("BL"), QStringLiteral("AA"));
+    // A reservation the recount must put right.
+    tdb.exec("update est set estqtderes = 99 where estprocod = 1");
+    delete f;
+    f = new TFormPVBalcao;
+    f->DefineModo(QStringLiteral("BL"));
+    kv::test::showActive(f);
+    f->AbrePedido(730, 10);
+    {
+        kv::ModalScript script;
+        script.press("&Sim").with<TFormExc>([](TFormExc &d) {
+            d.EditMot->SetText(QStringLiteral("3"));
+            d.Memo1->SetText(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+            d.ToolButton5Click(nullptr);
+        });
+        script.press("&OK");
+        f->tbExcluir->Click();
+    }
+    EXPECT_EQ(tdb.scalar("select pvsta from pv where pvcod = 730"), "EX");
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select carsta || '|' || caracao from car where carcod = %1").arg(car)),
+              "EX|EXCLUSÃO");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1"), "0");
+    EXPECT_FALSE(f->tbExcluir->Enabled());
+    kv::RetiraExclusao(QStringLiteral("formpvbalcao"));
+    kv::RetiraExclusao(QStringLiteral("formpv"));
+}
+
+TEST_F(GravacaoBalcaoTela, PrintsNeedAnOrderAndGoToThePrintManagerWithItsCode)
+{
+    pedidoPronto(740);
+    delete f;
+    f = new TFormPVBalcao;
+    f->DefineModo(QStringLiteral("BL"));
+    kv::test::showActive(f);
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbImprPedidoClick(nullptr);
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), "Selecione pelo menos um pedido");
+    }
+    f->AbrePedido(740, 10);
+    f->tbImprPedido->Click();
+    f->tbMapearPedido->Click();
+    EXPECT_EQ(impressos, (std::vector<QString>{QStringLiteral("PEDIDO_BALCAO P_PVCOD=740"),
+                                               QStringLiteral("MAPA_SEP_PED P_PVCOD=740")}));
+}
+
+TEST_F(GravacaoBalcaoTela, TheStatusChoiceMovesOnlyBetweenQuoteAndApprovedFromTheStatusItRead)
+{
+    pedidoPronto(750);
+    altera(750);
+    const auto opcao = [this](const char *titulo) -> QRadioButton * {
+        for (QRadioButton *b : f->DBRadioGroupSta->findChildren<QRadioButton *>())
+            if (b->text() == QString::fromUtf8(titulo))
+                return b;
+        return nullptr;
+    };
+    const auto gravado = [this] { return tdb.scalar("select pvsta from pv where pvcod = 750"); };
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        opcao("Faturado")->click();
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  "Só é possivel alterar a situação do pedido em Aprovado e/ou Pendente");
+    }
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "AA");
+    // A quote, written at once from the status read.
+    opcao("Orçamento")->click();
+    EXPECT_EQ(gravado(), "AP");
+    // Another workstation approves and maps it meanwhile: the choice is
+    // refused, nothing is written and the field shows the status read.
+    tdb.exec("update pv set pvsta = 'MP' where pvcod = 750");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        opcao("Aprovado")->click();
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  "Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.");
+    }
+    EXPECT_EQ(gravado(), "MP");
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "AP");
 }
 
 } // namespace

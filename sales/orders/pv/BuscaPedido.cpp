@@ -1,6 +1,7 @@
 #include "sales/orders/pv/BuscaPedido.h"
 
 #include "core/RotinasTexto.h"
+#include "core/SqlHelpers.h"
 
 namespace buscapedido {
 
@@ -39,7 +40,7 @@ QString SqlBuscaPedidos(const FiltroBuscaPedido &f)
     // its name.
     QString sql = QStringLiteral(R"(select pvcod, pvempparcod,par2.parcod as codcli, par2.pardes as Cliente, par2.parfan as Fantasia, par1.pardes as RCA, pvvltotal as pvvltotal,
 (select sum(pviqtdeatecar*pvivlven) from pvi where pvipvempparcod=pvempparcod and pvipvcod=pvcod) as pvvltotalate,
-(case when pvsta='OR' then 'ORÇAMENTO' when pvsta='AP' then 'PENDENTE' when pvsta='AB' then 'BLOQUEADO' when pvsta='AA' then 'APROVADO' when pvsta='MP' then 'SEPARANDO' when pvsta='MT' then 'MONTADO' when pvsta='FT' then 'FATURADO' else pvsta end) as pvsit,
+%1,
 pvcadhorario, locdes as Localidade, mundes as Cidade, munufsigla as uf,
 tctdoc as Cob,
 plpgdes as PlPg,
@@ -55,9 +56,19 @@ left join tc on pvtccod=tccod
 left join plpg on pvplpgcod=plpgcod
 left join nf on nfpvcod = pvcod
 where cast(pvcod as varchar(254)) like :0 and
-pvcliparcod > 0 and
-pvcanal in ('TL','FV')
-)");
+%2
+)")
+                      .arg(f.balcao ? QStringLiteral("(case when pvsta='AP' then 'ORÇAMENTO' when pvsta='AA' then "
+                                                     "'VENDA' when pvsta='MP' then 'SEPARANDO' when pvsta='MT' then "
+                                                     "'NO CAIXA' when pvsta='FT' then 'FATURADO' else pvsta end) as "
+                                                     "pvsit")
+                                    : QStringLiteral("(case when pvsta='OR' then 'ORÇAMENTO' when pvsta='AP' then "
+                                                     "'PENDENTE' when pvsta='AB' then 'BLOQUEADO' when pvsta='AA' then "
+                                                     "'APROVADO' when pvsta='MP' then 'SEPARANDO' when pvsta='MT' then "
+                                                     "'MONTADO' when pvsta='FT' then 'FATURADO' else pvsta end) as "
+                                                     "pvsit"),
+                           f.balcao ? QStringLiteral("pvcanal in ('BL','BR') and pvvltotal > 0")
+                                    : QStringLiteral("pvcliparcod > 0 and\npvcanal in ('TL','FV')"));
     if (!f.qualquerData)
         sql += QStringLiteral("and (Cast(pvcadhorario as date) between '") + f.de.toString(QStringLiteral("yyyy-MM-dd"))
                + QStringLiteral("' and '") + f.ate.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("') \n");
@@ -65,6 +76,8 @@ pvcanal in ('TL','FV')
            + lista(f.status, {QStringLiteral("AP"), QStringLiteral("AB"), QStringLiteral("AA"), QStringLiteral("MP"),
                               QStringLiteral("MT"), QStringLiteral("FT")})
            + QStringLiteral(")\n");
+    if (f.somenteVendedor > 0)
+        sql += QStringLiteral("and pvrcaparcod = ") + QString::number(f.somenteVendedor) + QLatin1Char('\n');
     if (f.somenteBloqueado)
         sql += QStringLiteral(" and pvbloq = 'S' \n");
     if (f.somenteComObservacao)
@@ -84,9 +97,11 @@ pvcanal in ('TL','FV')
         sql += QStringLiteral("and pvcanal in ('TL')\n");
     else if (f.canal == 2)
         sql += QStringLiteral("and pvcanal in ('FV')\n");
-    sql += QStringLiteral("and opnfsta in (")
-           + lista(f.operacoes, {QStringLiteral("G"), QStringLiteral("GC"), QStringLiteral("C")})
-           + QStringLiteral(")\norder by pvcod desc \nlimit 200 ");
+    const QString tipos = lista(f.operacoes, {QStringLiteral("G"), QStringLiteral("GC"), QStringLiteral("C")});
+    if (f.balcao)
+        return sql + QStringLiteral("and case when pvopnfcod > 0 then opnfsta in (") + tipos
+               + QStringLiteral(") else true end \norder by pvcod desc ");
+    sql += QStringLiteral("and opnfsta in (") + tipos + QStringLiteral(")\norder by pvcod desc \nlimit 200 ");
     return sql;
 }
 
@@ -102,6 +117,35 @@ TColor CorSituacaoBuscaPedido(const QString &situacao)
         if (s == QString::fromUtf8(c.texto))
             return c.cor;
     return 0;
+}
+
+TColor CorSituacaoBuscaBalcao(const QString &situacao)
+{
+    static const struct {
+        const char *texto;
+        TColor cor;
+    } cores[] = {{"ORÇAMENTO", 0x000080}, {"VENDA", 0x808000},    {"SEPARANDO", 0x0080FF},
+                 {"NO CAIXA", 0x008000},  {"FATURADO", 0x808080}};
+    const QString s = situacao.trimmed();
+    for (const auto &c : cores)
+        if (s == QString::fromUtf8(c.texto))
+            return c.cor;
+    return 0;
+}
+
+int VendedorRestritoBuscaBalcao()
+{
+    if (RetornaValor(QStringLiteral("select confvenvispedoutven from conf order by confempparcod limit 1"))
+            .toString()
+            .trimmed()
+        != QLatin1String("N"))
+        return 0;
+    const int funcionario = FuncionarioUsuario().toInt();
+    return funcionario > 0
+                   && RetornaValor(QStringLiteral("select count(*) from rca where rcaparcod = :0"), funcionario).toInt()
+                          > 0
+               ? funcionario
+               : 0;
 }
 
 } // namespace kv

@@ -26,11 +26,26 @@ struct FiltroBuscaPedido {
     int canal = 0;
     bool qualquerData = false;
     QDate de, ate;
+    // The counter's search: counter orders ('BL', 'BR') with a total above
+    // zero, its statuses "AP", "AA", "MP", "MT", "FT" named as the counter
+    // names them, an order without operation listed whatever kinds are
+    // ticked, and no row limit.
+    bool balcao = false;
+    // Above zero: only this representative's orders, whatever `vendedor`
+    // says (a representative who may not see others' orders).
+    int somenteVendedor = 0;
 };
 
 QString SqlBuscaPedidos(const FiltroBuscaPedido &filtro);
 
 // The text colour of a row by its situation text.
 TColor CorSituacaoBuscaPedido(const QString &situacao);
+// The same for the counter's situation names.
+TColor CorSituacaoBuscaBalcao(const QString &situacao);
+// The representative whose own orders alone a counter search lists: the
+// logged user's employee code when the company's first settings row hides
+// other representatives' orders (confvenvispedoutven 'N') and he is a
+// representative; 0 otherwise.
+int VendedorRestritoBuscaBalcao();
 
 } // namespace kv

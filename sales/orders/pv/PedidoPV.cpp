@@ -1,6 +1,8 @@
 #include "sales/orders/pv/PedidoPV.h"
 
 #include "core/TControleTransacao.h"
+#include "core/ValidarCampo.h"
+#include "sales/orders/RotinasPedido.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/ReservaEstoque.h"
@@ -131,6 +133,128 @@ void PedidoPV::AplicaGravacao(const GravacaoPedido &g)
     if (Itens.UpdatesPending())
         Itens.ApplyUpdates();
     Pedido.ApplyUpdates();
+}
+
+bool PedidoPV::PossuiItens() const
+{
+    return Itens.Active() && !Itens.IsEmpty();
+}
+
+void PedidoPV::ValidaCodigosGravacao() const
+{
+    const struct {
+        const char *campo;
+        const char *mensagem;
+    } obrigatorios[] = {{"pvrcaparcod", "Informe o Vendedor (RCA)."},
+                        {"pvcliparcod", "Informe o Cliente."},
+                        {"pvtccod", "Informe o Tipo de Cobrança."},
+                        {"pvplpgcod", "Informe o Plano de Pagamento."}};
+    for (const auto &o : obrigatorios)
+        ValidarCampo::NaoNuloMaiorQueZero(Pedido.FieldByName(QString::fromLatin1(o.campo)),
+                                          QString::fromUtf8(o.mensagem));
+}
+
+void PedidoPV::ValidaItensGravacao() const
+{
+    if (!PossuiItens())
+        throw Exception(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+    for (const char *total : {"pvvltotal", "pvvltotalate"}) {
+        TField *f = Pedido.FieldByName(QString::fromLatin1(total));
+        if (f->AsDecimal() <= Decimal())
+            throw TExcecaoDataSet(QStringLiteral("O valor do pedido deve ser maior que zero."), f, true);
+    }
+}
+
+void PedidoPV::ValidaIndiceOperacao()
+{
+    TField *indice = Pedido.FieldByName(QStringLiteral("pvindice"));
+    if (IndicePermitido(indice->AsDecimal(), Inteiro("pvopnfcod")))
+        return;
+    indice->SetAsInteger(0);
+    throw TExcecaoDataSet(QStringLiteral("Não é permitido aplicar índice para o tipo de operação informado."), indice,
+                          true);
+}
+
+void PedidoPV::VerificaObrigatoriosGravacao(TDataSource *fonte)
+{
+    TField *programado = Pedido.FieldByName(QStringLiteral("pvdtprog"));
+    programado->SetDisplayLabel(QStringLiteral("Programado p/"));
+    programado->SetRequired(true);
+    struct Opcional {
+        TField *f;
+        ~Opcional() { f->SetRequired(false); }
+    } opcional{programado};
+    VerificarCamposObrigatorios(fonte);
+}
+
+CreditoFlexPedido PedidoPV::CreditoGravacao(const QString &alvo) const
+{
+    CreditoFlexPedido p;
+    p.pedido = Codigo();
+    p.empresa = Empresa();
+    p.cliente = Inteiro("pvcliparcod");
+    p.rca = Inteiro("pvrcaparcod");
+    p.plano = Inteiro("pvplpgcod");
+    p.cobranca = Inteiro("pvtccod");
+    p.alvo = alvo;
+    p.desconto = Valor("pvvldesc");
+    p.produtoAtual = PossuiItens() ? Itens.FieldByName(QStringLiteral("pviprocod"))->AsInteger() : 0;
+    return p;
+}
+
+Decimal PedidoPV::PreparaGravacao(GravacaoPedido &g, const QString &alvo) const
+{
+    g.pedido = Codigo();
+    g.empresa = Empresa();
+    g.cliente = Inteiro("pvcliparcod");
+    g.rca = Inteiro("pvrcaparcod");
+    g.alvo = alvo;
+    g.desconto = Inteiro("pvdescpvcod");
+    ContextoAtendimento &a = g.atendimento;
+    a.pedido = g.pedido;
+    a.empresa = g.empresa;
+    a.cliente = g.cliente;
+    a.alvo = alvo;
+    a.frete = Valor("pvvlfrete");
+    a.seguro = Valor("pvvlseguro");
+    Decimal valorTabela;
+    g.itens.clear();
+    if (!Itens.Active())
+        return valorTabela;
+    const TField *valorFinalUnitario = Itens.FindField(QStringLiteral("vlFinalUnitario"));
+    for (int linha = 1; linha <= Itens.RecordCount(); ++linha) {
+        const auto valor = [&](const char *c) { return Itens.ValueAt(linha, Itens.FieldByName(QString::fromLatin1(c))); };
+        ItemAtendimento item;
+        item.sequencia = valor("pviseq").toInt();
+        item.produto = valor("pviprocod").toInt();
+        item.embalagem = valor("pviuvecod").toInt();
+        item.quantidade = ValorDecimal(valor("pviqtde"));
+        item.valorVenda = ValorDecimal(valor("pvivlven"));
+        item.atendida = ValorDecimal(valor("pviqtdeate"));
+        item.carregada = ValorDecimal(valor("pviqtdeatecar"));
+        if (valorFinalUnitario)
+            item.valorFinalUnitario = ValorDecimal(Itens.ValueAt(linha, valorFinalUnitario));
+        valorTabela += item.quantidade * ValorDecimal(valor("pvivltab"));
+        g.itens.push_back(item);
+    }
+    return valorTabela;
+}
+
+QList<int> PedidoPV::ChavesRequisicoes() const
+{
+    QList<int> chaves;
+    if (const TField *f = Pedido.Active() ? Pedido.FindField(QStringLiteral("descpvcod")) : nullptr;
+        f && f->AsInteger() > 0)
+        chaves << f->AsInteger();
+    if (PossuiItens()) {
+        const TField *item = Itens.FindField(QStringLiteral("descpvcod"));
+        for (int linha = 1; item && linha <= Itens.RecordCount(); ++linha) {
+            const int chave = Itens.ValueAt(linha, item).toInt();
+            if (chave > 0 && !chaves.contains(chave))
+                chaves << chave;
+        }
+    }
+    return chaves;
 }
 
 FimPassoPV ExecutaPassoPV(PedidoPV &pedido, const std::function<void()> &passo)

@@ -9,16 +9,19 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 
 class TDataSet;
+class TDataSource;
 class TQuery;
 
 namespace kv {
 
+struct CreditoFlexPedido;
 struct GravacaoPedido;
 
 // The edits a refusal of the items page points at.
@@ -124,6 +127,30 @@ struct PedidoPV {
     // the order of the lines), the header's totals, block, status,
     // supervisor and situation.
     void AplicaGravacao(const GravacaoPedido &g);
+
+    // What an order save checks and reads before its transaction, the same
+    // for every order screen.
+    bool PossuiItens() const;
+    // Representative, customer, collection and plan given, each refused on
+    // its field.
+    void ValidaCodigosGravacao() const;
+    // At least one line, and the ordered and served totals above zero.
+    void ValidaItensGravacao() const;
+    // An index the order's operation does not allow is cleared and refused.
+    void ValidaIndiceOperacao();
+    // The header's required fields, the programmed date among them (required
+    // at the save only), through the screen's data source.
+    void VerificaObrigatoriosGravacao(TDataSource *fonte);
+    // The order's keys, codes, target and discount for the credit and
+    // flexible-balance checks; the screen adds what it shows.
+    CreditoFlexPedido CreditoGravacao(const QString &alvo) const;
+    // The save's input as the order and its lines stand: keys, target, the
+    // grant, freight, insurance and one entry per line in the lines' order.
+    // Gives the table value of the lines (quantity times table price).
+    Decimal PreparaGravacao(GravacaoPedido &g, const QString &alvo) const;
+    // The keys of the order's open authorisation requests as the rows hold
+    // them: the order's own, then its lines', each once.
+    QList<int> ChavesRequisicoes() const;
 };
 
 // What a step of an items page ends with: where the focus goes and the

@@ -1205,7 +1205,7 @@ int TFormPV::Cliente() const
 
 bool TFormPV::PossuiItens() const
 {
-    return QueryPVI.Active() && !QueryPVI.IsEmpty();
+    return m_pedidoPV->PossuiItens();
 }
 
 void TFormPV::HabilitaCabecalho(bool habilita)
@@ -2541,21 +2541,12 @@ void TFormPV::ValidaStatusGravacao(const QString &alvo)
 
 kv::CreditoFlexPedido TFormPV::creditoFlexPedido(const QString &alvo) const
 {
-    kv::CreditoFlexPedido p;
-    p.pedido = CodigoPedido();
-    p.empresa = EmpresaPedido();
-    p.cliente = Cliente();
-    p.rca = inteiro("pvrcaparcod");
-    p.plano = inteiro("pvplpgcod");
-    p.cobranca = inteiro("pvtccod");
-    p.alvo = alvo;
+    kv::CreditoFlexPedido p = m_pedidoPV->CreditoGravacao(alvo);
     p.tipoOperacao = OperacaoAtual.status;
     p.subTotal = TextoParaValor(EditSubTotal->Text());
-    p.desconto = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value());
     p.semDescontoQtdeNemPromocao = itemSemDescontoQtdeNemPromocao();
     p.clienteCalculaFlex = ClienteCalculaFlex;
     p.rcaUsaFlex = RCAUsaFlex;
-    p.produtoAtual = PossuiItens() ? QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger() : 0;
     return p;
 }
 
@@ -2589,16 +2580,6 @@ void TFormPV::ValidaDocumentoConsumidor()
     throw TExcecaoEdit(QStringLiteral("CNPJ/CPF - Consumidor Final Inválido."), DBEditECFCPF, true);
 }
 
-void TFormPV::ValidaIndice()
-{
-    TField *indice = QueryPV.FieldByName(QStringLiteral("pvindice"));
-    if (kv::IndicePermitido(kv::ValorDecimal(indice->Value()), inteiro("pvopnfcod")))
-        return;
-    indice->SetAsInteger(0);
-    throw TExcecaoDataSet(QStringLiteral("Não é permitido aplicar índice para o tipo de operação informado."), indice,
-                          true);
-}
-
 void TFormPV::executaGravacao()
 {
     if (!Editando())
@@ -2612,53 +2593,25 @@ void TFormPV::executaGravacao()
     ValidaParcelasNegociadas();
     kv::ValidaCobrancaPlano(inteiro("pvtccod"), inteiro("pvplpgcod"));
     ValidaStatusGravacao(alvo);
-    const struct {
-        const char *campo;
-        const char *mensagem;
-    } obrigatorios[] = {{"pvrcaparcod", "Informe o Vendedor (RCA)."},
-                        {"pvcliparcod", "Informe o Cliente."},
-                        {"pvtccod", "Informe o Tipo de Cobrança."},
-                        {"pvplpgcod", "Informe o Plano de Pagamento."}};
-    for (const auto &o : obrigatorios)
-        if (inteiro(o.campo) <= 0)
-            throw TExcecaoDataSet(QString::fromUtf8(o.mensagem), QueryPV.FieldByName(QString::fromLatin1(o.campo)), true);
+    m_pedidoPV->ValidaCodigosGravacao();
     const std::pair<TDBEdit *, const char *> codigos[] = {{DBEditOPNF, "Informe a operação de venda."},
                                                           {DBEditPP, "Informe o Plano de Pagamento."},
                                                           {DBEditTC, "Informe o Tipo de Cobrança."}};
     for (const auto &[edit, mensagem] : codigos)
         if (edit->Text().trimmed().isEmpty())
             throw TExcecaoEdit(QString::fromUtf8(mensagem), edit, true);
-    if (!PossuiItens())
-        throw Exception(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
-    for (const char *total : {"pvvltotal", "pvvltotalate"}) {
-        TField *f = QueryPV.FieldByName(QString::fromLatin1(total));
-        if (kv::ValorDecimal(f->Value()) <= kv::Decimal())
-            throw TExcecaoDataSet(QStringLiteral("O valor do pedido deve ser maior que zero."), f, true);
-    }
+    m_pedidoPV->ValidaItensGravacao();
     if (alvo != QLatin1String("AP"))
         ValidaCreditoEFlex(alvo);
     ValidaDocumentoConsumidor();
-    ValidaIndice();
+    m_pedidoPV->ValidaIndiceOperacao();
     ValidaCabecalho();
     // The programmed date is the header's one required field at the save
     // only: every other write of the header posts it as it is.
-    {
-        TField *programado = QueryPV.FieldByName(QStringLiteral("pvdtprog"));
-        programado->SetDisplayLabel(QStringLiteral("Programado p/"));
-        programado->SetRequired(true);
-        struct Opcional {
-            TField *f;
-            ~Opcional() { f->SetRequired(false); }
-        } opcional{programado};
-        VerificarCamposObrigatorios(&DsPV);
-    }
+    m_pedidoPV->VerificaObrigatoriosGravacao(&DsPV);
 
     kv::GravacaoPedido g;
-    g.pedido = CodigoPedido();
-    g.empresa = EmpresaPedido();
-    g.cliente = Cliente();
-    g.rca = inteiro("pvrcaparcod");
-    g.alvo = alvo;
+    m_pedidoPV->PreparaGravacao(g, alvo);
     g.novo = PedidoNovo();
     g.alteraMapeado = AlteraPedidoMapeado;
     g.usaAutorizacaoDesconto = UsaAutorizacaoDesconto;
@@ -2667,37 +2620,13 @@ void TFormPV::executaGravacao()
             .toString()
         == QLatin1String("S");
     g.tipoNotaOperacao = OperacaoAtual.tipoOperacao;
-    g.desconto = inteiro("pvdescpvcod");
     g.descontoDoPedido = DescontoGravado;
     g.credito = creditoFlexPedido(alvo);
     kv::ContextoAtendimento &a = g.atendimento;
-    a.pedido = g.pedido;
-    a.empresa = g.empresa;
-    a.cliente = g.cliente;
     a.tipoOperacao = OperacaoAtual.status;
     a.statusCarregado = StatusCarregado;
-    a.alvo = alvo;
     a.travaEstoque = TravaProdutoSemEstoque;
     a.travaEstoqueContabil = TravaProdutoSemEstoqueCont;
-    a.frete = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlfrete"))->Value());
-    a.seguro = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlseguro"))->Value());
-    const TField *valorFinalUnitario = QueryPVI.FindField(QStringLiteral("vlFinalUnitario"));
-    for (int linha = 1; linha <= QueryPVI.RecordCount(); ++linha) {
-        const auto valor = [&](const char *c) {
-            return QueryPVI.ValueAt(linha, QueryPVI.FieldByName(QString::fromLatin1(c)));
-        };
-        kv::ItemAtendimento item;
-        item.sequencia = valor("pviseq").toInt();
-        item.produto = valor("pviprocod").toInt();
-        item.embalagem = valor("pviuvecod").toInt();
-        item.quantidade = kv::ValorDecimal(valor("pviqtde"));
-        item.valorVenda = kv::ValorDecimal(valor("pvivlven"));
-        item.atendida = kv::ValorDecimal(valor("pviqtdeate"));
-        item.carregada = kv::ValorDecimal(valor("pviqtdeatecar"));
-        if (valorFinalUnitario)
-            item.valorFinalUnitario = kv::ValorDecimal(QueryPVI.ValueAt(linha, valorFinalUnitario));
-        g.itens.push_back(item);
-    }
     // "Vl. Total" beyond the served value: ST, IPI and insurance.
     g.valorTotalExtra = TextoParaValor(EditVlST->Text()) + TextoParaValor(EditVlIPI->Text()) + a.seguro;
     const QString observacoes[3] = {MemoObsPed->Text(), MemoObsMapa->Text(), MemoObsNF->Text()};
@@ -2707,29 +2636,12 @@ void TFormPV::executaGravacao()
     }
 
     kv::PassosGravacao passos;
-    passos.recusaCredito = [this](const kv::RecusaCreditoFlex &r) {
-        if (r.conferiuFlex)
-            SaldoFlex = r.saldoFlex;
-        if (r.flex)
-            throw TExcecaoEdit(r.mensagem, EditPercDescAplicado, true);
-        throw TExcecaoDataSet(r.mensagem, QueryPV.FieldByName(QStringLiteral("pvvltotal")), true);
-    };
     passos.confirma = [](const QString &pergunta) { return Mensagem(pergunta, 16) == mrYes; };
     passos.informa = [](const QString &informacao) { Mensagem(informacao, 8); };
     passos.aplica = [this](const kv::GravacaoPedido &gravacao) { aplicaGravacao(gravacao); };
-
-    DBGrid2->SetEnabled(false);
-    try {
-        kv::GravaPedido(g, passos, this);
-    } catch (...) {
-        DBGrid2->SetEnabled(true);
-        // Nothing was written: the order goes on being edited, and what the
-        // save computed in the screen's caches is computed again next time.
-        if (!Editando() && QueryPV.Active())
-            QueryPV.Edit();
-        throw;
-    }
-    DBGrid2->SetEnabled(true);
+    // What the save computed in the screen's caches is computed again on a
+    // second attempt.
+    m_tela->Grava(g, passos, DBGrid2, SaldoFlex, this);
     for (int i = 0; i < 3; ++i)
         ObservacoesCarregadas[i] = g.observacoesCarregadas[i];
     QueryPV.CommitUpdates();
@@ -2815,69 +2727,12 @@ void TFormPV::DBRadioGroupStaClick(TObject *)
 
 void TFormPV::bbDetalheBloqueioClick(TObject *)
 {
-    executa([this] {
-        const int pedido = CodigoPedido();
-        if (pedido <= 0 || !PossuiItens())
-            return;
-        const kv::DetalheBloqueio d = kv::DetalhaBloqueioPedido(pedido);
-        Mensagem(d.informacao, 8);
-        if (!d.recarrega)
-            return;
-        // An order being edited keeps its edits: the release reaches the
-        // field the save writes.
-        if (Editando()) {
-            if (d.liberado)
-                defineCampo("pvbloq", QStringLiteral("N"));
-            return;
-        }
-        AbrePedido(pedido, EmpresaPedido());
-    });
-}
-
-QList<int> TFormPV::chavesRequisicoesPedido() const
-{
-    QList<int> chaves;
-    if (const TField *f = QueryPV.FindField(QStringLiteral("descpvcod")); f && f->AsInteger() > 0)
-        chaves << f->AsInteger();
-    if (PossuiItens()) {
-        const TField *item = QueryPVI.FindField(QStringLiteral("descpvcod"));
-        for (int linha = 1; item && linha <= QueryPVI.RecordCount(); ++linha) {
-            const int chave = QueryPVI.ValueAt(linha, item).toInt();
-            if (chave > 0 && !chaves.contains(chave))
-                chaves << chave;
-        }
-    }
-    return chaves;
+    executa([this] { m_tela->DetalhaBloqueio([this] { AbrePedido(CodigoPedido(), EmpresaPedido()); }); });
 }
 
 void TFormPV::tbAutorizacaoClick(TObject *)
 {
-    if (QueryPV.State() != dsEdit)
-        return;
-    // The approver logs in on a session of his own: the login form writes
-    // the company it closes on into the session it was given and into the
-    // user's remembered company, neither of which is the approver's.
-    kv::SessaoUsuario aprovador;
-    aprovador.CodigoEmpresa = EmpresaPedido();
-    const QString empresaLembrada = LeRegistro(QStringLiteral("empresa"));
-    TFormLogin login(*vuzov, aprovador);
-    for (;;) {
-        const int resposta = login.ShowModal();
-        GravaRegistro(QStringLiteral("empresa"), empresaLembrada);
-        if (resposta != mrOk)
-            return;
-        try {
-            const QString usuario = login.EditUsuario->Text();
-            const int codigo = kv::ValidaLoginAutorizador(EmpresaPedido(), usuario, login.EditSenha->Text());
-            kv::ValidaAcessoAutorizacao(usuario);
-            kv::ConcedeAutorizacoesPedido(CodigoPedido(), chavesRequisicoesPedido(), codigo);
-            return;
-        } catch (const EAbort &) {
-            throw;
-        } catch (const kv::BaseException &e) {
-            Mensagem(e.message(), 4);
-        }
-    }
+    m_tela->AutorizaPorLogin();
 }
 
 // --- negotiated plan

@@ -271,7 +271,6 @@ public:
     void ValidaStatusGravacao(const QString &alvo);
     void ValidaCreditoEFlex(const QString &alvo);
     void ValidaDocumentoConsumidor();
-    void ValidaIndice();
 
     // --- status, block and authorisation
     void DBRadioGroupStaClick(TObject *Sender);
@@ -412,7 +411,6 @@ private:
     kv::Decimal totalLancadoPlano(bool semAtual) const;
     void mostraTotaisPlano(bool semAtual);
     void limpaGeracaoPlano();
-    QList<int> chavesRequisicoesPedido() const;
     // The flexible balance is checked only for a line of the item box priced
     // without a quantity discount and outside promotions.
     bool itemSemDescontoQtdeNemPromocao() const;

@@ -1,7 +1,15 @@
 #include "sales/orders/pv/TelaItensPV.h"
 
 #include "core/Mensagem.h"
+#include "core/Sessao.h"
+#include "core/TRegistroWindows.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/orders/pv/AutorizacaoPedido.h"
+#include "shell/TFormLogin.h"
 #include "core/TextoControles.h"
+#include "core/ValidarCampo.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace kv {
@@ -77,6 +85,78 @@ void TelaItensPV::Executa(const std::function<void()> &passo)
     Foca(fim.foco);
     if (!fim.recusa.isEmpty())
         Mensagem(fim.recusa, 4);
+}
+
+void TelaItensPV::Grava(GravacaoPedido &g, PassosGravacao passos, QWidget *grade, Decimal &saldoFlex,
+                        const void *dono)
+{
+    passos.recusaCredito = [this, &saldoFlex](const RecusaCreditoFlex &r) {
+        if (r.conferiuFlex)
+            saldoFlex = r.saldoFlex;
+        const auto desconto = m_focos.find(CampoPedidoPV::PercDescAplicado);
+        if (r.flex && desconto != m_focos.end())
+            throw TExcecaoEdit(r.mensagem, dynamic_cast<TWinControl *>(desconto->second), true);
+        throw TExcecaoDataSet(r.mensagem, m_pedido.Pedido.FieldByName(QStringLiteral("pvvltotal")), true);
+    };
+    grade->setEnabled(false);
+    try {
+        GravaPedido(g, passos, dono);
+    } catch (...) {
+        grade->setEnabled(true);
+        if (!m_pedido.Editando() && m_pedido.Pedido.Active())
+            m_pedido.Pedido.Edit();
+        throw;
+    }
+    grade->setEnabled(true);
+}
+
+void TelaItensPV::AutorizaPorLogin()
+{
+    if (m_pedido.Pedido.State() != dsEdit)
+        return;
+    // The approver logs in on a session of his own: the login form writes
+    // the company it closes on into the session it was given and into the
+    // user's remembered company, neither of which is the approver's.
+    SessaoUsuario aprovador;
+    aprovador.CodigoEmpresa = m_pedido.Empresa();
+    const QString empresaLembrada = LeRegistro(QStringLiteral("empresa"));
+    TFormLogin login(*vuzov, aprovador);
+    for (;;) {
+        const int resposta = login.ShowModal();
+        GravaRegistro(QStringLiteral("empresa"), empresaLembrada);
+        if (resposta != mrOk)
+            return;
+        try {
+            const QString usuario = login.EditUsuario->Text();
+            const int codigo = ValidaLoginAutorizador(m_pedido.Empresa(), usuario, login.EditSenha->Text());
+            ValidaAcessoAutorizacao(usuario);
+            ConcedeAutorizacoesPedido(m_pedido.Codigo(), m_pedido.ChavesRequisicoes(), codigo);
+            return;
+        } catch (const EAbort &) {
+            throw;
+        } catch (const BaseException &e) {
+            Mensagem(e.message(), 4);
+        }
+    }
+}
+
+void TelaItensPV::DetalhaBloqueio(const std::function<void()> &recarrega)
+{
+    const int pedido = m_pedido.Codigo();
+    if (pedido <= 0 || !m_pedido.PossuiItens())
+        return;
+    const DetalheBloqueio d = DetalhaBloqueioPedido(pedido);
+    Mensagem(d.informacao, 8);
+    if (!d.recarrega)
+        return;
+    // An order being edited keeps its edits: the release reaches the field
+    // the save writes.
+    if (m_pedido.Editando()) {
+        if (d.liberado)
+            m_pedido.Define("pvbloq", QStringLiteral("N"));
+        return;
+    }
+    recarrega();
 }
 
 } // namespace kv

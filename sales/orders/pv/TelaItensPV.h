@@ -7,6 +7,7 @@
 // bind their own edits to it.
 
 #include "sales/orders/pv/EntradaItemPV.h"
+#include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
 
 #include <functional>
@@ -40,6 +41,21 @@ public:
     void Foca(CampoPedidoPV campo);
     // A step of the items page as the screen runs it.
     void Executa(const std::function<void()> &passo);
+    // The order's save run from the screen: the item grid disabled
+    // meanwhile; a credit refusal found under the customer's lock raised on
+    // the order total, or on the applied discount's edit when it is the
+    // flexible balance's (the representative's balance kept in `saldoFlex`).
+    // On failure nothing was written and the order goes on being edited, its
+    // cached edits kept for a second save.
+    void Grava(GravacaoPedido &g, PassosGravacao passos, QWidget *grade, Decimal &saldoFlex, const void *dono);
+    // "Autorização": an approver logs in, on a session of his own, and
+    // grants the order's open requests; a refusal is shown and the login
+    // comes back until it is cancelled. Only while the order is edited.
+    void AutorizaPorLogin();
+    // "Detalhes": how the order's requests were answered, shown; an order
+    // being edited that is released gets pvbloq 'N' in its row, any other
+    // is read again through `recarrega`. Nothing without lines.
+    void DetalhaBloqueio(const std::function<void()> &recarrega);
 
 private:
     PedidoPV &m_pedido;
