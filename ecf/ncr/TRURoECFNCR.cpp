@@ -310,9 +310,10 @@ QString TRURoECFNCR::NumSerie() { return Executa(1).value(0); }
 void TRURoECFNCR::leCadastro()
 {
     const QStringList r = Executa(3, {QStringLiteral("0")});
-    CacheNumLoja = r.value(0);
-    CacheCNPJ = r.value(1);
-    CacheIE = r.value(2);
+    // The printer pads its fields with blanks.
+    CacheNumLoja = r.value(0).trimmed();
+    CacheCNPJ = r.value(1).trimmed();
+    CacheIE = r.value(2).trimmed();
 }
 
 QString TRURoECFNCR::NumLoja()
