@@ -116,11 +116,11 @@ QString TRURoECFNCR::EnviaComando_ECF(const QString &)
 
     // The packet until the printer acknowledges it.
     for (bool reconhecido = false; !reconhecido;) {
+        if (d)
+            d->Limpar();
+        if (!TransmitirComando(QString::fromLatin1(pacote)))
+            continue;
         try {
-            if (d)
-                d->Limpar();
-            if (!TransmitirComando(QString::fromLatin1(pacote)))
-                continue;
             char b = ACK;
             if (d) {
                 try {
@@ -129,22 +129,18 @@ QString TRURoECFNCR::EnviaComando_ECF(const QString &)
                     b = 0;
                 }
             }
-            for (;;) {
-                if (b == ACK) {
-                    reconhecido = true;
-                } else if (b == DC1) {
-                    dormir(1000);
-                } else if (b == 0) {
-                    semResposta(QStringLiteral("Impressora ") + ModeloStr() + QStringLiteral(" não responde (ACK = 0)"));
-                } else if (b == NAK) {
-                    semResposta(QStringLiteral("Impressora ") + ModeloStr()
-                                + QStringLiteral(" não reconheceu o Comando\r\n (NAK)"));
-                } else {
-                    semResposta(QStringLiteral("Erro. Resposta da Impressora ") + ModeloStr()
-                                + QStringLiteral(" inválida\r\n (ACK = %1)").arg(int(quint8(b))));
-                }
-                break;
-            }
+            if (b == ACK)
+                reconhecido = true;
+            else if (b == DC1)
+                dormir(1000);  // busy: the same packet again
+            else if (b == 0)
+                semResposta(QStringLiteral("Impressora ") + ModeloStr() + QStringLiteral(" não responde (ACK = 0)"));
+            else if (b == NAK)
+                semResposta(QStringLiteral("Impressora ") + ModeloStr()
+                            + QStringLiteral(" não reconheceu o Comando\r\n (NAK)"));
+            else
+                semResposta(QStringLiteral("Erro. Resposta da Impressora ") + ModeloStr()
+                            + QStringLiteral(" inválida\r\n (ACK = %1)").arg(int(quint8(b))));
         } catch (const ERURoECFSemResposta &e) {
             if (d)
                 d->Limpar();

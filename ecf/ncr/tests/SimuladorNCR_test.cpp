@@ -93,6 +93,17 @@ TEST_F(SimuladorNCRTest, ARefusedCapabilityLeavesTheDriverInactive)
     EXPECT_FALSE(driver().Ativo());
 }
 
+TEST_F(SimuladorNCRTest, SynchronisationWaitsOnDc1AndAsksBeforeGivingUpOnAStrangeByte)
+{
+    impressora.Responde(QByteArray(1, kv::test::kSynNCR), {QByteArray(1, kv::test::kDc1NCR)});
+    impressora.Responde(QByteArray(1, kv::test::kSynNCR), {QByteArray("X")});
+    EXPECT_THROW(ecf->Ativar(), ERURoECFNaoInicializado);
+    EXPECT_FALSE(ecf->Ativo());
+    EXPECT_EQ(perguntas, QStringList{"Sincronismo"});
+    EXPECT_EQ(pausas.count(1000), 1);
+    EXPECT_EQ(impressora.Recebido(), QByteArray(2, kv::test::kSynNCR));
+}
+
 TEST_F(SimuladorNCRTest, Dc1ToThePacketAndToEnqEachBringOneResendAfterASecond)
 {
     ativa();
