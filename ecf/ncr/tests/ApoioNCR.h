@@ -29,6 +29,8 @@ inline QByteArray pacoteNCR(quint8 seq, int comando, const QStringList &params =
     return c.Pacote();
 }
 
+// A data answer as the printer builds it: SOH, sequence, command, length
+// low byte first, the data, the low byte of the sum of everything after SOH.
 inline QByteArray respostaNCR(quint8 seq, int comando, const QByteArray &dados)
 {
     QByteArray corpo;

@@ -39,15 +39,6 @@ protected:
     }
     kv::test::DispositivoFalso &device() { return *componente.Falso(); }
     QByteArray fluxo() const { return kv::test::fluxoNCR(componente.Falso()->Enviado).replace("ENQ\n", ""); }
-    QString erroDe(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            return MensagemDeECF(e);
-        }
-        return QStringLiteral("<no error>");
-    }
 };
 
 TEST_F(OperacoesNCRTest, StateFollowsTheDayAndDocumentAnswers)
@@ -154,13 +145,13 @@ TEST_F(OperacoesNCRTest, CouponParametersFollowThePrinterRules)
 TEST_F(OperacoesNCRTest, RefusalsComeBeforeAnyFurtherCommand)
 {
     roteiro->passo(68, {}, {"0"});
-    EXPECT_EQ(erroDe([&] { ecf->CancelaCupom(0); }), QStringLiteral("Não existe documento para ser cancelado."));
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->CancelaCupom(0); }), QStringLiteral("Não existe documento para ser cancelado."));
     EXPECT_EQ(device().PassosRestantes(), 0);
 
     // A payment of another form only: no linked receipt.
     roteiro->passo(224, {}, {"0001", "0000", "0001"});
     roteiro->passo(225, {"1"}, {"01", "01", "1", "01", "000000000000001000"});
-    EXPECT_EQ(erroDe([&] { ecf->AbreCupomVinculado("", "02", "", dec("10")); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->AbreCupomVinculado("", "02", "", dec("10")); }),
               QStringLiteral("Não registrado nenhum pagamento para comprovante vinculado."));
     EXPECT_EQ(device().PassosRestantes(), 0);
 
@@ -218,7 +209,7 @@ TEST_F(OperacoesNCRTest, TablesLoadProgramAndRefuseWhenFull)
     }
     device().Enviado.clear();
     QString outra = QStringLiteral("PIX");
-    EXPECT_EQ(erroDe([&] { ecf->ProgramaFormaPagamento(outra, false, ""); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->ProgramaFormaPagamento(outra, false, ""); }),
               QStringLiteral("Não há espaço para programar novas Formas de Pagamento"));
     EXPECT_TRUE(device().Enviado.isEmpty());
 
@@ -234,7 +225,7 @@ TEST_F(OperacoesNCRTest, TablesLoadProgramAndRefuseWhenFull)
     }
     device().Enviado.clear();
     QString cnf = QStringLiteral("TROCO");
-    EXPECT_EQ(erroDe([&] { ecf->ProgramaComprovanteNaoFiscal(cnf, "", ""); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->ProgramaComprovanteNaoFiscal(cnf, "", ""); }),
               QStringLiteral("Não há espaço para programar novos Comprovantes não Fiscais"));
     EXPECT_TRUE(device().Enviado.isEmpty());
     EXPECT_EQ(device().PassosRestantes(), 0);

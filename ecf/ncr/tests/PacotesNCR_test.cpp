@@ -3,28 +3,13 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/ncr/PacotesNCR.h"
+#include "ecf/ncr/tests/ApoioNCR.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 QByteArray hex(const char *texto) { return QByteArray::fromHex(texto); }
-
-// A data answer as the printer builds it: SOH, sequence, command, length
-// low byte first, the data, the sum of everything after SOH.
-QByteArray respostaDados(quint8 seq, quint8 comando, const QByteArray &dados)
-{
-    QByteArray corpo;
-    corpo += char(seq);
-    corpo += char(comando);
-    corpo += char(dados.size() & 0xFF);
-    corpo += char(dados.size() >> 8);
-    corpo += dados;
-    quint8 soma = 0;
-    for (char c : corpo)
-        soma = quint8(soma + quint8(c));
-    return QByteArray(1, '\x01') + corpo + char(soma);
-}
 
 TEST(CatalogoErrosNCR, SamplesEveryKindOfEntry)
 {
@@ -136,30 +121,30 @@ TEST(ComandoNCR, NewCommandStartsEmptyAndTheSequenceNeverHitsZero)
 TEST(RespostaNCR, SplitsDataAnswersByTheirCommandLayout)
 {
     TRURoECFNCRResposta r;
-    r.SetResposta(respostaDados(7, 64, "0405ABCD12"));
+    r.SetResposta(kv::test::respostaNCR(7, 64, "0405ABCD12"));
     EXPECT_EQ(r.Seq, 7);
     EXPECT_EQ(r.CodComando, 64);
     EXPECT_EQ(r.Params, (QStringList{"04", "05", "ABCD", "1", "2"}));
     EXPECT_FALSE(r.TemErro());
 
     // A short answer: the last fields come out short or empty.
-    r.SetResposta(respostaDados(8, 60, "1" "150326" "12"));
+    r.SetResposta(kv::test::respostaNCR(8, 60, "1" "150326" "12"));
     ASSERT_EQ(r.Params.size(), 10);
     EXPECT_EQ(r.Params.at(1), "150326");
     EXPECT_EQ(r.Params.at(2), "12");
     EXPECT_EQ(r.Params.at(3), "");
 
-    r.SetResposta(respostaDados(9, 68, "0"));
+    r.SetResposta(kv::test::respostaNCR(9, 68, "0"));
     EXPECT_EQ(r.Params, QStringList{"0"});
 
     // A command without a layout has no field.
-    r.SetResposta(respostaDados(10, 205, "XYZ"));
+    r.SetResposta(kv::test::respostaNCR(10, 205, "XYZ"));
     EXPECT_TRUE(r.Params.isEmpty());
     EXPECT_EQ(r.Dados(), "XYZ");
 
     // The length takes two bytes, low byte first: 2C 01 is 300 data bytes.
     const QByteArray trezentos(300, '7');
-    const QByteArray longa = respostaDados(11, 187, trezentos);
+    const QByteArray longa = kv::test::respostaNCR(11, 187, trezentos);
     ASSERT_EQ(quint8(longa.at(3)), 0x2C);
     ASSERT_EQ(quint8(longa.at(4)), 0x01);
     r.SetResposta(longa);
@@ -178,7 +163,7 @@ TEST(RespostaNCR, ErrorPacketCarriesGroupAndNumber)
     EXPECT_EQ(r.DescricaoErro(), QStringLiteral("O comando enviado não pode ser executado pois o ECF está em repouso."));
     EXPECT_TRUE(r.Params.isEmpty());
     // The next answer clears the error.
-    r.SetResposta(respostaDados(3, 63, "0"));
+    r.SetResposta(kv::test::respostaNCR(3, 63, "0"));
     EXPECT_FALSE(r.TemErro());
 }
 
@@ -191,7 +176,7 @@ TEST(RespostaNCR, RefusesABadFirstByteOrChecksum)
     } catch (const ERURoECFErro &e) {
         EXPECT_EQ(MensagemDeECF(e), QStringLiteral("Resposta inválida. Não inicia com SOH (01) ou CAN (24) "));
     }
-    QByteArray errada = respostaDados(5, 63, "0");
+    QByteArray errada = kv::test::respostaNCR(5, 63, "0");
     errada[errada.size() - 1] = char(errada.back() + 1);
     try {
         r.SetResposta(errada);

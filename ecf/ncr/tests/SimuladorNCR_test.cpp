@@ -54,15 +54,6 @@ protected:
         ecf->Ativar();
         ASSERT_TRUE(ecf->Ativo());
     }
-    QString erroDe(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            return MensagemDeECF(e);
-        }
-        return QStringLiteral("<no error>");
-    }
 };
 
 TEST_F(SimuladorNCRTest, ActivationTakesTheSequenceFromThePrinterAndReadsItsCapabilities)
@@ -128,23 +119,23 @@ TEST_F(SimuladorNCRTest, PrinterRefusalsBecomeOneErrorWithTheModel)
     const QString prefixo = QStringLiteral("Erro retornado pela Impressora: NCR 7167/7197\n\n");
     // An error packet: the paper ran out.
     roteiro.erro(206, {}, 21, 64);
-    EXPECT_EQ(erroDe([&] { driver().AbreGaveta(); }), prefixo + QStringLiteral("Erro: 021/064 - Fim de bobina."));
+    EXPECT_EQ(kv::test::mensagemDe([&] { driver().AbreGaveta(); }), prefixo + QStringLiteral("Erro: 021/064 - Fim de bobina."));
     // A data answer carrying another command's sequence.
     const quint8 s = roteiro.proximo();
     impressora.Responde(kv::test::pacoteNCR(s, 67), {QByteArray(1, kv::test::kAckNCR)});
     impressora.Responde(QByteArray(1, kv::test::kEnqNCR),
                         {kv::test::respostaNCR(quint8(s + 7), 67, kv::test::camposNCR(67, {QStringLiteral("0")}))});
-    EXPECT_EQ(erroDe([&] { driver().GavetaAberta(); }), prefixo + QStringLiteral("Sequencia de Resposta diferente da enviada"));
+    EXPECT_EQ(kv::test::mensagemDe([&] { driver().GavetaAberta(); }), prefixo + QStringLiteral("Sequencia de Resposta diferente da enviada"));
     // NAK to ENQ; an unexpected first byte.
     const quint8 s2 = roteiro.proximo();
     impressora.Responde(kv::test::pacoteNCR(s2, 67), {QByteArray(1, kv::test::kAckNCR)});
     impressora.Responde(QByteArray(1, kv::test::kEnqNCR), {QByteArray("\x15\x15\x15\x15\x15")});
-    EXPECT_EQ(erroDe([&] { driver().GavetaAberta(); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { driver().GavetaAberta(); }),
               prefixo + QStringLiteral("Impressora NCR 7167/7197 não reconheceu o Comando\r\n (NAK)"));
     const quint8 s3 = roteiro.proximo();
     impressora.Responde(kv::test::pacoteNCR(s3, 67), {QByteArray(1, kv::test::kAckNCR)});
     impressora.Responde(QByteArray(1, kv::test::kEnqNCR), {QByteArray("ABCDE")});
-    EXPECT_EQ(erroDe([&] { driver().GavetaAberta(); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { driver().GavetaAberta(); }),
               prefixo + QStringLiteral("Erro. Resposta da Impressora NCR 7167/7197 inválida\r\n (SOH = 65)"));
     EXPECT_TRUE(perguntas.isEmpty());
     EXPECT_TRUE(ecf->Ativo());
