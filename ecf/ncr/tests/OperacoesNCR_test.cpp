@@ -104,6 +104,8 @@ TEST_F(OperacoesNCRTest, ReadingsTurnFieldsIntoAmountsDatesAndTexts)
     roteiro->passo(12, {}, {"160326", "143005", "1"});
     EXPECT_EQ(ecf->DataHora(), QDateTime(QDate(2026, 3, 16), QTime(14, 30, 5)));
     EXPECT_TRUE(ecf->HorarioVerao());  // from the cache: no command
+    roteiro->passo(11, {"0"});
+    ecf->MudaHorarioVerao();
     // The store, CNPJ and state registration come in one answer, once.
     roteiro->passo(3, {"0"}, {"001", "12345678000199", "110042490114"});
     EXPECT_EQ(ecf->CNPJ(), "12345678000199");

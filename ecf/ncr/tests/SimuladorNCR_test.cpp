@@ -67,7 +67,14 @@ TEST_F(SimuladorNCRTest, ActivationTakesTheSequenceFromThePrinterAndReadsItsCapa
     EXPECT_TRUE(driver().PermiteCheque);
     EXPECT_TRUE(driver().PermiteCMC7);
     EXPECT_EQ(driver().fpEstado, estLivre);
-    EXPECT_EQ(kv::test::fluxoNCR(impressora.Recebido()), "SYN\n201 63 \nENQ\n202 187 \nENQ\n203 65 \nENQ\n204 64 \nENQ\n");
+    // The CMC-7 answer has no layout: its whole data are the line.
+    const quint8 s = roteiro.proximo();
+    impressora.Responde(kv::test::pacoteNCR(s, 216, {"0", ""}), {QByteArray(1, kv::test::kAckNCR)});
+    impressora.Responde(QByteArray(1, kv::test::kEnqNCR),
+                        {kv::test::respostaNCR(s, 216, "<34191234<0010000015>123456789012:")});
+    EXPECT_EQ(driver().LeCMC7(), "<34191234<0010000015>123456789012:");
+    EXPECT_EQ(kv::test::fluxoNCR(impressora.Recebido()),
+              "SYN\n201 63 \nENQ\n202 187 \nENQ\n203 65 \nENQ\n204 64 \nENQ\n205 216 0\\\\\nENQ\n");
 }
 
 TEST_F(SimuladorNCRTest, ARefusedCapabilityLeavesTheDriverInactive)
@@ -172,6 +179,11 @@ TEST_F(SimuladorNCRTest, AWholeCouponWithALinkedReceiptAndItsCancellationMatches
     roteiro.passo(161, {"1", "02"}, {"0700"});
     roteiro.passo(72, {"1", "7"}, {"0", "0"});
     driver().CarregaAliquotas();
+    ASSERT_EQ(driver().GetAliquotas()->Count(), 2);
+    EXPECT_EQ(driver().GetAliquotas()->Objects(0)->Indice, "01");
+    EXPECT_EQ(driver().GetAliquotas()->Objects(0)->Aliquota, dec("18"));
+    EXPECT_EQ(driver().GetAliquotas()->Objects(0)->Total, dec("12345"));  // not in cents
+    EXPECT_EQ(driver().GetAliquotas()->Objects(1)->Aliquota, dec("7"));
 
     roteiro.passo(21, {"4"});
     driver().AbreCupom();
