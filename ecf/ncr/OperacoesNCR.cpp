@@ -3,6 +3,9 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Amounts and quantities in their shortest form with the decimal comma.
@@ -28,6 +31,24 @@ QStringList linhas(const QString &texto, int colunas)
 bool documentoFechado(const std::exception &e)
 {
     return MensagemDeECF(e).contains(QStringLiteral("012/015"));
+}
+
+// Walks one of the printer's lists: the count, the start of the list, then
+// each index in turn, whose entry `adiciona` reads and adds. A failure
+// leaves the list unset.
+template<class Lista>
+void leListaNCR(TRURoECFNCR &ecf, std::unique_ptr<Lista> &lista, int contagem, int inicio, int proximo,
+                const std::function<void(const QString &indice)> &adiciona)
+{
+    try {
+        const int quantos = inteiro(ecf.Executa(contagem).value(0));
+        ecf.Executa(inicio);
+        for (int i = 0; i < quantos; ++i)
+            adiciona(ecf.Executa(proximo).value(0));
+    } catch (...) {
+        lista.reset();
+        throw;
+    }
 }
 
 } // namespace
@@ -312,22 +333,14 @@ void TRURoECFNCR::ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, cons
 void TRURoECFNCR::CarregaFormasPagamento()
 {
     TRURoECFClass::CarregaFormasPagamento();
-    try {
-        const int quantas = inteiro(Executa(167).value(0));
-        Executa(168);
-        for (int i = 0; i < quantas; ++i) {
-            const QString indice = Executa(169).value(0);
-            const QStringList r = Executa(166, {indice});
-            auto *f = new TRURoECFFormaPagamento;
-            f->Indice = indice;
-            f->PermiteVinculado = r.value(0) == QStringLiteral("1");
-            f->Descricao = r.value(1).trimmed();
-            fpFormasPagamento->Add(f);
-        }
-    } catch (...) {
-        fpFormasPagamento.reset();
-        throw;
-    }
+    leListaNCR(*this, fpFormasPagamento, 167, 168, 169, [this](const QString &indice) {
+        const QStringList r = Executa(166, {indice});
+        auto *f = new TRURoECFFormaPagamento;
+        f->Indice = indice;
+        f->PermiteVinculado = r.value(0) == QStringLiteral("1");
+        f->Descricao = r.value(1).trimmed();
+        fpFormasPagamento->Add(f);
+    });
 }
 
 void TRURoECFNCR::LerTotaisFormaPagamento()
@@ -364,20 +377,12 @@ void TRURoECFNCR::ProgramaFormaPagamento(QString &descricao, bool permiteVincula
 void TRURoECFNCR::CarregaComprovantesNaoFiscais()
 {
     TRURoECFClass::CarregaComprovantesNaoFiscais();
-    try {
-        const int quantos = inteiro(Executa(163).value(0));
-        Executa(164);
-        for (int i = 0; i < quantos; ++i) {
-            const QString indice = Executa(165).value(0);
-            auto *c = new TRURoECFComprovanteNaoFiscal;
-            c->Indice = indice;
-            c->Descricao = Executa(162, {indice}).value(0).trimmed();
-            fpComprovantesNaoFiscais->Add(c);
-        }
-    } catch (...) {
-        fpComprovantesNaoFiscais.reset();
-        throw;
-    }
+    leListaNCR(*this, fpComprovantesNaoFiscais, 163, 164, 165, [this](const QString &indice) {
+        auto *c = new TRURoECFComprovanteNaoFiscal;
+        c->Indice = indice;
+        c->Descricao = Executa(162, {indice}).value(0).trimmed();
+        fpComprovantesNaoFiscais->Add(c);
+    });
 }
 
 void TRURoECFNCR::LerTotaisComprovanteNaoFiscal()
