@@ -8,6 +8,7 @@
 #include "ecf/escecf/TRURoECFEscECF.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/quattro/TRURoECFQuattro.h"
+#include "ecf/ncr/TRURoECFNCR.h"
 #include "ecf/sweda/TRURoECFSweda.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
@@ -47,6 +48,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
     RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
+    RegistraDriverECF(ecfNCR, [](TRURoComponent *dono) { return std::make_unique<TRURoECFNCR>(dono); });
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
 }
