@@ -4,6 +4,7 @@
 #include "ecf/bematech/TRURoECFBematech.h"
 #include "ecf/component/TRURoECF.h"
 #include "ecf/daruma/TRURoECFDaruma.h"
+#include "ecf/dataregis/TRURoECFDataRegis.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/escecf/TRURoECFEscECF.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
@@ -46,6 +47,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfMecaf, [](TRURoComponent *dono) { return std::make_unique<TRURoECFMecaf>(dono); });
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
     RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
+    RegistraDriverECF(ecfDataRegis, [](TRURoComponent *dono) { return std::make_unique<TRURoECFDataRegis>(dono); });
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
 }
 
