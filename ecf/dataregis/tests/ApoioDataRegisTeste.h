@@ -66,6 +66,9 @@ public:
     // Result letter of the status block after a command (one use each).
     std::map<QByteArray, char> Resultados;
     bool Silencioso = false;
+    // The time-out in force when each command came (set by the fixture).
+    std::function<int()> TempoLimite;
+    QList<int> TimeOuts;
 
     void EnviaString(const QByteArray &dados) override
     {
@@ -96,6 +99,7 @@ public:
             return;
         }
         Comandos << QString::fromLatin1(cmd);
+        TimeOuts << (TempoLimite ? TempoLimite() : 0);
         m_resultado = 'K';
         for (int n : {int(cmd.size()), 2, 1}) {
             const auto r = Resultados.find(cmd.left(n));
@@ -180,6 +184,7 @@ protected:
         ecf.emplace(componente.get());
         componente->driver = &*ecf;
         relogio.liga(*ecf, sim);
+        sim->TempoLimite = [this] { return ecf->TimeOut(); };
         ecf->ReTentar = false;
         ecf->ArqEstadoConfigurado = pasta.filePath(QStringLiteral("estado.ini"));
     }
@@ -197,6 +202,7 @@ protected:
         ecf->Ativar();
         ASSERT_TRUE(ecf->Ativo());
         sim->Comandos.clear();
+        sim->TimeOuts.clear();
         sim->Enviado.clear();
     }
 };
