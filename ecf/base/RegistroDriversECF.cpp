@@ -11,6 +11,7 @@
 #include "ecf/sweda/TRURoECFSweda.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
+#include "ecf/urano/TRURoECFUrano.h"
 
 #include <map>
 
@@ -48,6 +49,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
     RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
     RegistraDriverECF(ecfDataRegis, [](TRURoComponent *dono) { return std::make_unique<TRURoECFDataRegis>(dono); });
+    RegistraDriverECF(ecfUrano, [](TRURoComponent *dono) { return std::make_unique<TRURoECFUrano>(dono); });
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
 }
 
