@@ -5,6 +5,7 @@
 
 #include "core/PastaPrograma.h"
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/tests/ApoioComponente.h"
 #include "ecf/base/TextoECF.h"
 #include "platform/util/ArquivoIni.h"
 
@@ -23,16 +24,6 @@ QString cmd(const char *texto) { return QString::fromLatin1(texto); }
 class DocumentosDataRegisTest : public kv::test::DataRegisFixture
 {
 protected:
-    template <class F>
-    QString erroDe(F &&operacao)
-    {
-        try {
-            operacao();
-        } catch (const std::exception &e) {
-            return MensagemDeECF(e);
-        }
-        return QString();
-    }
     void vende(const QString &codigo, const QString &descricao, const Decimal &qtd, const Decimal &preco,
                const Decimal &desconto = Decimal(), const QString &tipo = QStringLiteral("%"),
                const QString &da = QStringLiteral("D"))
@@ -113,9 +104,9 @@ TEST_F(DocumentosDataRegisTest, LimitsAreRefusedBeforeAnythingIsSent)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        const QString erro = erroDe(c.operacao);
+        const QString erro = kv::test::mensagemDe(c.operacao);
         if (c.erro.isEmpty()) {
-            EXPECT_FALSE(erro.isEmpty());
+            EXPECT_NE(erro, QStringLiteral("<nenhum erro>"));
             EXPECT_THROW(c.operacao(), ERURoECFCMDInvalido);
         } else {
             EXPECT_EQ(erro, c.erro);
@@ -127,7 +118,7 @@ TEST_F(DocumentosDataRegisTest, LimitsAreRefusedBeforeAnythingIsSent)
     // A second subtotal after a payment.
     ecf->EfetuaPagamento(QStringLiteral("00"), Decimal(1), QString(), false, 0);
     sim->Comandos.clear();
-    EXPECT_EQ(erroDe([&] { ecf->SubtotalizaCupom(Decimal(), QStringLiteral("rodape")); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->SubtotalizaCupom(Decimal(), QStringLiteral("rodape")); }),
               QStringLiteral("SubTotalizaCupom já efetuado"));
     EXPECT_TRUE(sim->Comandos.isEmpty());
     // A printer refusal leaves the items as they were.
@@ -229,9 +220,9 @@ TEST_F(DocumentosDataRegisTest, DaylightSavingChangeRefusedAtThePartsHours)
         SCOPED_TRACE(c.hora);
         sim->Dados["d"] = {"14/12/26 " + QByteArray(c.hora) + (c.verao ? "V" : " ") + "000123"};
         sim->Comandos.clear();
-        const QString erro = erroDe([&] { ecf->MudaHorarioVerao(); });
+        const QString erro = kv::test::mensagemDe([&] { ecf->MudaHorarioVerao(); });
         if (c.resultado.size() == 2) {
-            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+            EXPECT_EQ(erro, QStringLiteral("<nenhum erro>"));
             EXPECT_EQ(sim->Comandos.constLast(), c.resultado);
         } else {
             EXPECT_EQ(erro, c.resultado);
@@ -268,11 +259,11 @@ TEST_F(DocumentosDataRegisTest, ChequeLayoutByBankCode)
     EXPECT_TRUE(ecf->AchaLayoutCheque(QStringLiteral("001")).isEmpty());
 
     ecf->ArqLayoutsCheque = pasta.filePath(QStringLiteral("nao.txt"));
-    EXPECT_EQ(erroDe([&] { ecf->CarregaLayoutsCheque(); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->CarregaLayoutsCheque(); }),
               QStringLiteral("Arquivo ") + pasta.filePath(QStringLiteral("nao.txt"))
                   + QStringLiteral(" não encontrado. Valores padrões serão utilizados."));
     EXPECT_TRUE(ecf->ArqLayoutsCheque.isEmpty());
-    EXPECT_EQ(erroDe([&] { ecf->CancelaImpressaoCheque(); }),
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->CancelaImpressaoCheque(); }),
               QStringLiteral("Impressora DataRegis não possui comando para cancelar a impressão de cheques. \r\n"
                              "Por favor desligue e ligue a impressora ou insira um documento."));
     kv::DefinePastaPrograma(QString());
@@ -315,7 +306,7 @@ TEST_F(DocumentosDataRegisTest, NonFiscalReceiptAndReports)
     EXPECT_EQ(sim->Comandos, (QStringList{QStringLiteral("j00") + QString(40, u' '),
                                           QStringLiteral("j00") + ColunasECF(QStringLiteral("LINHA"), 40),
                                           cmd("k")}));
-    EXPECT_EQ(erroDe([&] { ecf->CancelaNaoFiscal(); }), QStringLiteral("Impressora Dataregis não possui esse recurso"));
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->CancelaNaoFiscal(); }), QStringLiteral("Impressora Dataregis não possui esse recurso"));
 }
 
 } // namespace

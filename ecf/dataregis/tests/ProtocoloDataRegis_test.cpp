@@ -3,6 +3,7 @@
 #include "ecf/dataregis/tests/ApoioDataRegisTeste.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/tests/ApoioComponente.h"
 #include "ecf/base/TextoECF.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,6 @@ using kv::test::frameDataRegis;
 class ProtocoloDataRegisTest : public kv::test::DataRegisFixture
 {
 protected:
-    // The message of what the operation raises (empty when it succeeds).
-    template <class F>
-    QString erroDe(F &&operacao)
-    {
-        try {
-            operacao();
-        } catch (const std::exception &e) {
-            return MensagemDeECF(e);
-        }
-        return QString();
-    }
 };
 
 TEST_F(ProtocoloDataRegisTest, FramesCarrySequenceAndChecksumAndWrapAfter250)
@@ -108,7 +98,7 @@ TEST_F(ProtocoloDataRegisTest, ResultLettersGiveSuccessPaperOutOrTheErrorTexts)
         char letra;
         QString erro;
     } casos[] = {
-        {'K', QString()},
+        {'K', QStringLiteral("<nenhum erro>")},
         {'b', prefixo + QStringLiteral("Item de Cancelamento não encontrado")},
         {'H', prefixo + QStringLiteral("Quantidade ou\u00B4Número de Relatórios Gerenciais Inválido")},
         {'z', prefixo + QStringLiteral("Esgotamento da Capacidade de Gravação de dados na MF")},
@@ -118,7 +108,7 @@ TEST_F(ProtocoloDataRegisTest, ResultLettersGiveSuccessPaperOutOrTheErrorTexts)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.letra);
         sim->Resultados["N"] = c.letra;
-        EXPECT_EQ(erroDe([&] { ecf->AbreGaveta(); }), c.erro);
+        EXPECT_EQ(kv::test::mensagemDe([&] { ecf->AbreGaveta(); }), c.erro);
     }
     // Paper out reaches the base's handling: a handler set there decides.
     int semPapel = 0;
@@ -131,10 +121,10 @@ TEST_F(ProtocoloDataRegisTest, ResultLettersGiveSuccessPaperOutOrTheErrorTexts)
     int seq = ecf->SeqComando + 1;
     sim->Responde(frameDataRegis(seq, "N"), {"\x06\r"});
     sim->Responde(frameDataRegis(seq + 2, "R"), {"\x06" + blocoDataRegis("LS")});
-    EXPECT_EQ(erroDe([&] { ecf->AbreGaveta(); }), prefixo + QStringLiteral("Não foi possivel detectar o Erro"));
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->AbreGaveta(); }), prefixo + QStringLiteral("Não foi possivel detectar o Erro"));
     seq = ecf->SeqComando + 1;
     sim->Responde(frameDataRegis(seq, "d"), {"\x08\r" + blocoDataRegis("14/12/26", true, 'x')});
-    EXPECT_EQ(erroDe([&] { ecf->DataHora(); }), prefixo + QStringLiteral("Resposta do ECF inválida"));
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->DataHora(); }), prefixo + QStringLiteral("Resposta do ECF inválida"));
 }
 
 TEST_F(ProtocoloDataRegisTest, FamilyChoosesCommandsAndPause)
@@ -185,7 +175,7 @@ TEST_F(ProtocoloDataRegisTest, VersionFallsBackWithoutRetryQuestions)
     novoDriver();
     sim->Dados.clear();
     sim->Resultados = {{"PS", 'I'}, {"l", 'I'}, {"PA", 'I'}};
-    EXPECT_EQ(erroDe([&] { ecf->Ativar(); }), QStringLiteral("Erro inicializando a impressora DataRegis"));
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->Ativar(); }), QStringLiteral("Erro inicializando a impressora DataRegis"));
     EXPECT_FALSE(ecf->Ativo());
 }
 

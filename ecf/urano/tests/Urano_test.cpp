@@ -3,6 +3,7 @@
 #include "ecf/urano/TRURoECFUrano.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/tests/ApoioComponente.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/tests/ApoioECF.h"
 
@@ -52,16 +53,6 @@ protected:
             c.remove(0, 1);
         return r;
     }
-    template <class F>
-    QString erroDe(F &&operacao)
-    {
-        try {
-            operacao();
-        } catch (const std::exception &e) {
-            return MensagemDeECF(e);
-        }
-        return QString();
-    }
 };
 
 TEST_F(UranoTest, FrameStatusBytesAndRegisters)
@@ -78,7 +69,7 @@ TEST_F(UranoTest, FrameStatusBytesAndRegisters)
     };
     for (const auto &[status, erro] : casos) {
         responde("19XXXXX", status);
-        EXPECT_EQ(erroDe([&] { ecf->AbreGaveta(); }), erro) << status.toHex().constData();
+        EXPECT_EQ(kv::test::mensagemDe([&] { ecf->AbreGaveta(); }), erro) << status.toHex().constData();
     }
     registrador(26, "  001  ");
     EXPECT_EQ(ecf->NumECF(), QStringLiteral("001"));
@@ -195,7 +186,7 @@ TEST_F(UranoTest, LimitsRefusedBeforeSending)
     };
     for (const auto &[operacao, erro] : casos) {
         EXPECT_THROW(operacao(), ERURoECFCMDInvalido);
-        EXPECT_EQ(erroDe(operacao), erro);
+        EXPECT_EQ(kv::test::mensagemDe(operacao), erro);
     }
     EXPECT_TRUE(device()->Enviado.isEmpty());
 }
