@@ -4,6 +4,7 @@
 #include "ecf/bematech/TRURoECFBematech.h"
 #include "ecf/component/TRURoECF.h"
 #include "ecf/daruma/TRURoECFDaruma.h"
+#include "ecf/dataregis/TRURoECFDataRegis.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/escecf/TRURoECFEscECF.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
@@ -12,6 +13,7 @@
 #include "ecf/sweda/TRURoECFSweda.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
+#include "ecf/urano/TRURoECFUrano.h"
 
 #include <map>
 
@@ -49,6 +51,8 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfEpson, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEpson>(dono); });
     RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
     RegistraDriverECF(ecfNCR, [](TRURoComponent *dono) { return std::make_unique<TRURoECFNCR>(dono); });
+    RegistraDriverECF(ecfDataRegis, [](TRURoComponent *dono) { return std::make_unique<TRURoECFDataRegis>(dono); });
+    RegistraDriverECF(ecfUrano, [](TRURoComponent *dono) { return std::make_unique<TRURoECFUrano>(dono); });
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
 }
