@@ -25,10 +25,8 @@
 
 namespace kv::test {
 
-struct BancoCaixa : BancoDeTela {
-    BancoCaixa()
-    {
-        tdb.exec(R"(insert into par (parcod, pardes, parfan) values (10, 'EMPRESA DEZ', 'DEZ'), (20, 'EMPRESA VINTE', 'VINTE'),
+// The registers, accounts and closed days every cash test starts from.
+inline constexpr const char *kMundoCaixa = R"(insert into par (parcod, pardes, parfan) values (10, 'EMPRESA DEZ', 'DEZ'), (20, 'EMPRESA VINTE', 'VINTE'),
                       (101, 'ANA SOUZA', 'ANA');
                     insert into usu (usuid, usulogin, usufunparcod) values (1, 'ana', 101);
                     insert into ban (bancod, bandes) values (1, 'BANCO UM');
@@ -42,7 +40,14 @@ struct BancoCaixa : BancoDeTela {
                     insert into conta (conta_id, conta_descricao, conta_codigo, conta_gc_id, conta_tipo,
                                        contaapresentafluxocaixa) values
                       (1, 'VENDAS', '1.1', 1, 'R', 'S'), (2, 'ALUGUEL', '2.1', 1, 'D', 'S'),
-                      (3, 'TRANSFERENCIA ENTRADA', '3.1', 1, 'E', 'S'), (4, 'TRANSFERENCIA SAIDA', '3.2', 1, 'S', 'S');)");
+                      (3, 'TRANSFERENCIA ENTRADA', '3.1', 1, 'E', 'S'), (4, 'TRANSFERENCIA SAIDA', '3.2', 1, 'S', 'S');)";
+
+struct BancoCaixa : BancoDeTela {
+    // `mais`: the rows a fixture built on this one adds, loaded with these
+    // once per run (see TestDatabase(fixture)).
+    explicit BancoCaixa(const QString &mais = {})
+        : BancoDeTela(QString::fromUtf8(kMundoCaixa) + QLatin1Char('\n') + mais)
+    {
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
     }

@@ -25,10 +25,8 @@
 
 namespace kv::test {
 
-struct BancoReceber : BancoCaixa {
-    BancoReceber()
-    {
-        tdb.exec(R"(insert into par (parcod, pardes) values (50, 'CLIENTE CINQUENTA');
+// The customer, charge types and reversal accounts of the receivables tests.
+inline constexpr const char *kMundoReceber = R"(insert into par (parcod, pardes) values (50, 'CLIENTE CINQUENTA');
                     insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values
                       (1, 'DINHEIRO', 'DH', 'N', 'S', 'N', 'S'), (2, 'BOLETO BANCO', 'BO', 'N', 'N', 'N', 'S'),
                       (3, 'CARTAO', 'POSC', 'N', 'S', 'N', 'S');
@@ -36,7 +34,12 @@ struct BancoReceber : BancoCaixa {
                       (5, 'ESTORNO BAIXA', '9.1', 1, 'S'), (6, 'ESTORNO BAIXA', '9.2', 1, 'E'),
                       (7, 'ESTORNO ANTECIPACAO', '9.3', 1, 'S');
                     insert into conf (confempparcod, confcontaestornoantecip) values (10, 7)
-                      on conflict (confempparcod) do update set confcontaestornoantecip = 7;)");
+                      on conflict (confempparcod) do update set confcontaestornoantecip = 7;)";
+
+struct BancoReceber : BancoCaixa {
+    explicit BancoReceber(const QString &mais = {})
+        : BancoCaixa(QString::fromUtf8(kMundoReceber) + QLatin1Char('\n') + mais)
+    {
     }
 
     // A document of company 10 in `status` of customer 50, due 30/03/2026,

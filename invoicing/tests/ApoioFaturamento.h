@@ -182,11 +182,13 @@ struct BancoFaturamento : BancoDeTela {
     std::unique_ptr<TDMVen> vendas;
     std::unique_ptr<TDMFaturamento> faturamento;
 
-    BancoFaturamento()
+    // `mais`: the rows of a fixture built on this world, loaded with it once
+    // per run (see TestDatabase(fixture)).
+    explicit BancoFaturamento(const QString &mais = {})
+        : BancoDeTela(QString::fromLatin1(kMundoFaturamento) + QLatin1Char('\n') + mais)
     {
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
-        tdb.exec(QString::fromLatin1(kMundoFaturamento));
         vendas = std::make_unique<TDMVen>();
         faturamento = std::make_unique<TDMFaturamento>();
         vendas->QueryNF = [this] { return static_cast<TDataSet *>(&faturamento->QueryNF); };

@@ -41,7 +41,7 @@ update conf set conf_usa_nfe = 'S' where confempparcod = 10;
 )";
 
 struct Cancelamento : ::testing::Test, BancoFaturamento {
-    Cancelamento() { tdb.exec(QString::fromLatin1(kNotas)); }
+    Cancelamento() : kv::test::BancoFaturamento(QString::fromLatin1(kNotas)) {}
     void podeCancelar(bool pode)
     {
         tdb.exec(pode ? "insert into privesp values (101, 'PERMITIR_CANCELAR_NF') on conflict do nothing" : "delete from privesp");

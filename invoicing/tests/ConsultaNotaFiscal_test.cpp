@@ -219,9 +219,8 @@ insert into nfccei (nfcceicod, nfcceinfccecod, nfcceiseq, nfcceidescricao) value
 struct TelaConsultaNF : ::testing::Test, kv::test::BancoFaturamento {
     QStringList relatorios;
 
-    TelaConsultaNF()
+    TelaConsultaNF() : kv::test::BancoFaturamento(QString::fromLatin1(kNotas))
     {
-        tdb.exec(QString::fromLatin1(kNotas));
         kv::ExecutaRelatorioJasperHook = [this](const QString &relatorio, const QString &parametros,
                                                 const QString &, const QString &) {
             relatorios << relatorio + QLatin1Char('|') + parametros;

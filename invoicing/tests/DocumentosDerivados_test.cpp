@@ -97,9 +97,8 @@ QString falha(const std::function<void()> &acao)
 }
 
 struct DocumentosDerivados : ::testing::Test, kv::test::BancoFaturamento {
-    DocumentosDerivados()
+    DocumentosDerivados() : kv::test::BancoFaturamento(QString::fromUtf8(kDerivados))
     {
-        tdb.exec(kDerivados);
         kv::ReativarParcelasHook = [](int, int) {};
     }
     ~DocumentosDerivados() override { kv::ReativarParcelasHook = {}; }

@@ -81,11 +81,11 @@ insert into estcli (estcliparcod, estcliprocod, estcliuvecod, estcliest) values 
 
 struct VendaFutura : ::testing::Test, kv::test::BancoDeTela {
     VendaFutura()
+        : kv::test::BancoDeTela(QString::fromLatin1(kv::test::kMundoFaturamento) + QLatin1Char('\n')
+                                + QString::fromLatin1(kVendaFutura))
     {
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
-        tdb.exec(QString::fromLatin1(kv::test::kMundoFaturamento));
-        tdb.exec(QString::fromLatin1(kVendaFutura));
     }
     ~VendaFutura() override
     {

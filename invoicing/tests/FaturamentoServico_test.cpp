@@ -75,11 +75,11 @@ struct FaturamentoServico : ::testing::Test, kv::test::BancoDeTela {
     QStringList mensagens;
 
     FaturamentoServico()
+        : kv::test::BancoDeTela(QString::fromLatin1(kv::test::kMundoFaturamento) + QLatin1Char('\n')
+                                + QString::fromLatin1(kMundoServicos))
     {
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
-        tdb.exec(QString::fromLatin1(kv::test::kMundoFaturamento));
-        tdb.exec(QString::fromLatin1(kMundoServicos));
         kv::EfetivarContasHook = [this](int tipo, int caixa, int carregamento, bool baixa, TDataSource *fonte) {
             ChamadaEfetivar c{tipo, caixa, carregamento, baixa, {}};
             TDataSet *ds = fonte->DataSet();

@@ -49,7 +49,7 @@ update nfi set nficstipicod = 'X50', nficstpiscofinscod = 'X01' where nfinfcod =
 QString Chave(int numero, int serie);
 
 struct GravacaoDevolucao : ::testing::Test, kv::test::BancoFaturamento {
-    GravacaoDevolucao() { tdb.exec(kVenda); }
+    GravacaoDevolucao() : kv::test::BancoFaturamento(QString::fromUtf8(kVenda)) {}
 
     static kv::Devolucao devolucao(const char *arroz, const char *feijao, int operacao = 301)
     {

@@ -57,9 +57,8 @@ struct TelasImpressao : ::testing::Test, kv::test::BancoFaturamento {
     QString porta = QStringLiteral("LPT1");
     QStringList impressoes;
 
-    TelasImpressao()
+    TelasImpressao() : kv::test::BancoFaturamento(QString::fromLatin1(kNotasImpressao))
     {
-        tdb.exec(QString::fromLatin1(kNotasImpressao));
         kv::ImprimeNotaFiscalHook = [this](const QString &empresa, const QString &nota, const QString &item,
                                            const QString &numero, const QString &serie, QChar natureza,
                                            const QString &impressora, const QString &motivo, const QString &impressas,

@@ -70,9 +70,8 @@ struct TelaDevolucao : ::testing::Test, kv::test::BancoFaturamento {
     TFormDevNF *f = nullptr;
     QStringList impressos;
 
-    TelaDevolucao()
+    TelaDevolucao() : kv::test::BancoFaturamento(QString::fromUtf8(kDevolucao))
     {
-        tdb.exec(kDevolucao);
         kv::MostraGerenciadorImpressao = [this](const QString &r, const QString &p) { impressos << r + u'|' + p; };
         f = new TFormDevNF;
         f->PodeIncluir = f->PodeAlterar = f->PodeExcluir = true;

@@ -52,7 +52,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuvedes, nfiqtde, nfivl) valu
 struct EscolhaDevolucao : ::testing::Test, kv::test::BancoFaturamento {
     TFormLNF *f = nullptr;
 
-    EscolhaDevolucao() { tdb.exec(kNotas); }
+    EscolhaDevolucao() : kv::test::BancoFaturamento(QString::fromUtf8(kNotas)) {}
     ~EscolhaDevolucao() override { delete f; }
 
     void abre(QChar modo)

@@ -95,12 +95,12 @@ struct TelaOutrasNFs : ::testing::Test, kv::test::BancoDeTela {
     QTemporaryDir registro;
 
     TelaOutrasNFs()
+        : kv::test::BancoDeTela(QString::fromLatin1(kv::test::kMundoFaturamento) + QLatin1Char('\n')
+                                + QString::fromLatin1(kOutrasNFs))
     {
         kv::definirPastaRegistro(registro.path());
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
-        tdb.exec(QString::fromLatin1(kv::test::kMundoFaturamento));
-        tdb.exec(QString::fromLatin1(kOutrasNFs));
     }
     ~TelaOutrasNFs() override
     {

@@ -89,10 +89,9 @@ struct TelasFaturamento : ::testing::Test, kv::test::BancoFaturamento {
     QStringList impressoes;
     TDatabase portao;
 
-    TelasFaturamento()
+    TelasFaturamento() : kv::test::BancoFaturamento(QString::fromLatin1(kCarregamento))
     {
         LoginUsuario = QStringLiteral("ana");
-        tdb.exec(QString::fromLatin1(kCarregamento));
         dadosConexao(db, pasta.path());
         kv::DefinePastaPrograma(pasta.path());
         kv::IniciaProcessoHook = [this](const QString &caminho, const QStringList &argumentos) {

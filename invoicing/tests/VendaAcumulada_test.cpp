@@ -37,9 +37,8 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfivl, nficre, nfiuvem
 )";
 
 struct VendaAcumuladaTela : ::testing::Test, kv::test::BancoFaturamento {
-    VendaAcumuladaTela()
+    VendaAcumuladaTela() : kv::test::BancoFaturamento(QString::fromLatin1(kMovimento))
     {
-        tdb.exec(QString::fromLatin1(kMovimento));
         // Orders of 2024-05-02: one invoiced (served 8 of 10 boxes at 5),
         // one in separation (2 of 2 at 5), one of the status 'C' operation.
         kv::test::Pedido(tdb, 700, 50, 211, "FT");

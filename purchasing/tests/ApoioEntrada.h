@@ -30,12 +30,8 @@
 
 namespace kv::test {
 
-struct BancoEntrada : BancoDeTela {
-    BancoEntrada()
-    {
-        CodigoEmpresa = 10;
-        CodigoUsuario = 101;
-        tdb.exec(R"(
+// The company, suppliers, products and entry operations of the purchasing tests.
+inline constexpr const char *kMundoEntrada = R"(
 insert into mun (muncod, mundes, munufsigla) values (1, 'SAO PAULO', 'SP'), (2, 'RIO DE JANEIRO', 'RJ');
 insert into par (parcod, pardes, parfan, parsit, parcnpjcpf, parmuncod) values
   (10, 'MATRIZ', 'MATRIZ FANTASIA', 'A', '11222333000181', 1),
@@ -102,7 +98,13 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opn
   (11, 'ENTRADA SEM ESTOQUE', 'E', 'EF', 'G', 'NF', 2, null, 'N', 'N', 'N', 'T', 'A', null, 'S', 'S', '98', 0, 0),
   (12, 'AMOSTRA', 'E', 'AI', 'G', 'NF', 2, null, 'N', 'N', 'N', 'T', 'A', 'N', 'S', 'N', null, null, null),
   (40, 'VENDA', 'S', 'VE', 'GC', 'NF', 2, null, 'S', 'S', 'N', 'P', 'A', 'N', 'S', 'N', null, null, null);
-)");
+)";
+
+struct BancoEntrada : BancoDeTela {
+    BancoEntrada() : BancoDeTela(QString::fromUtf8(kMundoEntrada))
+    {
+        CodigoEmpresa = 10;
+        CodigoUsuario = 101;
     }
     ~BancoEntrada()
     {

@@ -22,27 +22,31 @@
 
 namespace kv::test {
 
+// Three companies, two suppliers and product 100 with its packaging, stock,
+// supplier row and bar code; new products numbered from 201.
+inline constexpr const char *kMundoProduto = R"(
+insert into par (parcod, pardes, parfan) values (1, 'EMPRESA 1', 'E1'), (2, 'EMPRESA 2', 'E2'),
+  (3, 'EMPRESA 3', 'E3'), (5, 'FORNECEDOR A', 'FA'), (6, 'FORNECEDOR B', 'FB'), (101, 'ANA', 'ANA');
+insert into emp (empparcod, empregtribcod, empaprovcredpiscofins) values (1, 1, 'S'), (2, 1, 'N'), (3, 1, 'N');
+update regtrib set regtribaprovcredicms = 'S' where regtribcod = 1;
+insert into conf (confempparcod) select 1 where not exists (select 1 from conf where confempparcod = 1);
+update conf set conf_usa_dv_kor = 'N', confgerarcodbarauto = 'S', conf_permite_dupli_codbarras = 'N',
+  conf_nfe_cof_ref_prod = '0', confpermitirrefduplicada = 'N' where confempparcod = 1;
+insert into pro (procod, prodes, prodesreduzida, proref, prodeppcod, promarcascod, proncm) values
+  (100, 'REFRIGERANTE COLA 2L', 'REFRI COLA', 'R-100', 1, 1, '22021000');
+insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvecodbar, uvemult, uvedispfv) values
+  (500, 100, 'P', 'CX', 'CX', '7890000000001', 1, 'S');
+insert into est (estprocod, estempparcod, estappcod, estcecod, estcstpiscofinscod, estqtdemin,
+  estqtdepontoped) values (100, 1, 1, 1, '01', 0, 0);
+insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpecodproforn, fpemult, fpeqtmaster) values
+  (1, 100, 5, 'P', 'A-100', 1, 1);
+insert into cb (cbcod, cbprocod, cbtcbdes) values ('111', 100, 'EAN');
+select setval('seq_pro', 200);
+)";
+
 struct BancoProduto : ::testing::Test, BancoDeTela {
-    BancoProduto()
+    BancoProduto() : BancoDeTela(QString::fromUtf8(kMundoProduto))
     {
-        tdb.exec("insert into par (parcod, pardes, parfan) values (1, 'EMPRESA 1', 'E1'), (2, 'EMPRESA 2', 'E2'), "
-                 "(3, 'EMPRESA 3', 'E3'), (5, 'FORNECEDOR A', 'FA'), (6, 'FORNECEDOR B', 'FB'), (101, 'ANA', 'ANA')");
-        tdb.exec("insert into emp (empparcod, empregtribcod, empaprovcredpiscofins) values (1, 1, 'S'), (2, 1, 'N'), "
-                 "(3, 1, 'N')");
-        tdb.exec("update regtrib set regtribaprovcredicms = 'S' where regtribcod = 1");
-        tdb.exec("insert into conf (confempparcod) select 1 where not exists (select 1 from conf where confempparcod = 1)");
-        tdb.exec("update conf set conf_usa_dv_kor = 'N', confgerarcodbarauto = 'S', conf_permite_dupli_codbarras = 'N', "
-                 "conf_nfe_cof_ref_prod = '0', confpermitirrefduplicada = 'N' where confempparcod = 1");
-        tdb.exec("insert into pro (procod, prodes, prodesreduzida, proref, prodeppcod, promarcascod, proncm) values "
-                 "(100, 'REFRIGERANTE COLA 2L', 'REFRI COLA', 'R-100', 1, 1, '22021000')");
-        tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvecodbar, uvemult, uvedispfv) values "
-                 "(500, 100, 'P', 'CX', 'CX', '7890000000001', 1, 'S')");
-        tdb.exec("insert into est (estprocod, estempparcod, estappcod, estcecod, estcstpiscofinscod, estqtdemin, "
-                 "estqtdepontoped) values (100, 1, 1, 1, '01', 0, 0)");
-        tdb.exec("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpecodproforn, fpemult, "
-                 "fpeqtmaster) values (1, 100, 5, 'P', 'A-100', 1, 1)");
-        tdb.exec("insert into cb (cbcod, cbprocod, cbtcbdes) values ('111', 100, 'EAN')");
-        tdb.exec("select setval('seq_pro', 200)");
         CodigoEmpresa = 1;
         CodigoUsuario = 101;
         dm = std::make_unique<TDMProduto>(nullptr);

@@ -40,12 +40,7 @@
 
 namespace kv::test {
 
-struct BancoPosVendaVarejo : BancoDeTela {
-    BancoPosVendaVarejo()
-    {
-        CodigoEmpresa = 10;
-        CodigoUsuario = 101;
-        tdb.exec(R"(
+inline constexpr const char *kMundoPosVendaVarejo = R"(
 insert into mun (muncod, mundes, munufsigla) values (1, 'CAMPINAS', 'SP');
 insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parmuncod, parsit) values
   (10, 'MATRIZ', 'MATRIZ', '11222333000181', '', 1, 'A'),
@@ -77,7 +72,13 @@ insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom, crcepercdesc
   (10, 1, 1, 2, 1, 0.5, 0.25, 0.1, 5), (10, 2, 1, 3, 1.5, 0.6, 0.3, 0.2, 7);
 insert into crtc (crtcempparcod, crtccrcod, crtctccod, crtcperccom, crtcpercdesc, crtcpercded) values
   (10, 1, 1, 1.5, 0.75, 0.2);
-)");
+)";
+
+struct BancoPosVendaVarejo : BancoDeTela {
+    BancoPosVendaVarejo() : BancoDeTela(QString::fromUtf8(kMundoPosVendaVarejo))
+    {
+        CodigoEmpresa = 10;
+        CodigoUsuario = 101;
     }
     ~BancoPosVendaVarejo()
     {

@@ -34,72 +34,70 @@ inline kv::Decimal dv(const char *texto)
 // The products of both worlds: five products of company 10 with their
 // packagings, stock, tax codes, commission rates of category 1 and prices
 // in book 5.
+inline constexpr const char *kProdutosVarejo = R"(
+insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'SAL'), (4, 'OLEO'), (5, 'ACUCAR');
+insert into marcas (marcascod, marcasdes) values (1, 'TIO'), (2, 'VOVO');
+insert into pro (procod, prodes, prosegcod, promarcascod, proref) values (1, 'ARROZ TIO', 1, 1, 'R1'),
+  (2, 'FEIJAO VOVO', 2, 2, 'R2'), (3, 'SAL', 3, 1, 'R3'), (4, 'OLEO', 4, 1, 'R4'), (5, 'ACUCAR', 5, 1, 'R5');
+insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvediv, uvepesob, uve_cod_barras) values
+  (101, 1, 'P', 'CX 12', 'CX', 12, 12, 6.5, '789101'), (102, 1, 'A', 'UNIDADE', 'UN', 1, 1, 0.55, '789102'),
+  (201, 2, 'P', 'FD 10', 'FD', 10, 10, 10.2, '789201'), (301, 3, 'P', 'CX 30', 'CX', 30, 30, 30, '789301'),
+  (401, 4, 'P', 'CX 6', 'CX', 6, 6, 5, '789401'), (501, 5, 'P', 'FD 5', 'FD', 5, 5, 5, '789501');
+insert into est (estempparcod, estprocod, estqtde, estdispven, estgtcode, estgtcodi, estcecod, estcre, estcfi,
+  estcme, estcmf, estccb) values (10, 1, 240, 'S', 1, 1, 1, 1.234, 1.235, 1.245, 2, 2.5),
+  (10, 2, 100, 'S', 1, 1, 1, 1, 1, 1, 1, 1), (10, 3, 300, 'S', 1, 1, 1, 0, 0, 0, 0, 0),
+  (10, 4, 60, 'S', 1, 1, 9, 0, 0, 0, 0, 0), (10, 5, 50, 'S', 0, 1, 1, 0, 0, 0, 0, 0);
+insert into crce (crcecrcod, crcececod, crceempparcod, crceperccom) values (1, 1, 10, 2);
+insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, tp_preco_venda_balcao,
+  tp_desconto_produto, tp_acrescimo_produto) values (5, 1, 'S', 30, 30, 3, 2), (5, 2, 'S', 12, 12, 3, 2),
+  (5, 3, 'S', 0, 0, 3, 2), (5, 4, 'S', 10, 10, 3, 2), (5, 5, 'S', 10, 10, 3, 2);
+insert into tp_bl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2) values (5, 1, 101, 30, 33),
+  (5, 1, 102, 2.6, 2.9), (5, 2, 201, 12, 13), (5, 3, 301, 0, 0), (5, 4, 401, 10, 11), (5, 5, 501, 10, 11);
+insert into tp_tl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2) values (5, 1, 101, 30, 33),
+  (5, 1, 102, 2.6, 2.9), (5, 2, 201, 12, 13), (5, 3, 301, 0, 0), (5, 4, 401, 10, 11), (5, 5, 501, 10, 11);
+)";
+
 inline void CriaProdutosVarejo(const TestDatabase &tdb)
 {
-    tdb.exec("insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'SAL'), (4, 'OLEO'), "
-             "(5, 'ACUCAR')");
-    tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'TIO'), (2, 'VOVO')");
-    tdb.exec("insert into pro (procod, prodes, prosegcod, promarcascod, proref) values "
-             "(1, 'ARROZ TIO', 1, 1, 'R1'), (2, 'FEIJAO VOVO', 2, 2, 'R2'), (3, 'SAL', 3, 1, 'R3'), "
-             "(4, 'OLEO', 4, 1, 'R4'), (5, 'ACUCAR', 5, 1, 'R5')");
-    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvediv, uvepesob, "
-             "uve_cod_barras) values (101, 1, 'P', 'CX 12', 'CX', 12, 12, 6.5, '789101'), "
-             "(102, 1, 'A', 'UNIDADE', 'UN', 1, 1, 0.55, '789102'), "
-             "(201, 2, 'P', 'FD 10', 'FD', 10, 10, 10.2, '789201'), "
-             "(301, 3, 'P', 'CX 30', 'CX', 30, 30, 30, '789301'), (401, 4, 'P', 'CX 6', 'CX', 6, 6, 5, '789401'), "
-             "(501, 5, 'P', 'FD 5', 'FD', 5, 5, 5, '789501')");
-    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estdispven, estgtcode, estgtcodi, estcecod, "
-             "estcre, estcfi, estcme, estcmf, estccb) values "
-             "(10, 1, 240, 'S', 1, 1, 1, 1.234, 1.235, 1.245, 2, 2.5), "
-             "(10, 2, 100, 'S', 1, 1, 1, 1, 1, 1, 1, 1), (10, 3, 300, 'S', 1, 1, 1, 0, 0, 0, 0, 0), "
-             "(10, 4, 60, 'S', 1, 1, 9, 0, 0, 0, 0, 0), (10, 5, 50, 'S', 0, 1, 1, 0, 0, 0, 0, 0)");
-    tdb.exec("insert into crce (crcecrcod, crcececod, crceempparcod, crceperccom) values (1, 1, 10, 2)");
-    tdb.exec("insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
-             "tp_preco_venda_balcao, tp_desconto_produto, tp_acrescimo_produto) values "
-             "(5, 1, 'S', 30, 30, 3, 2), (5, 2, 'S', 12, 12, 3, 2), (5, 3, 'S', 0, 0, 3, 2), "
-             "(5, 4, 'S', 10, 10, 3, 2), (5, 5, 'S', 10, 10, 3, 2)");
-    for (const char *tabela : {"tp_bl", "tp_tl"})
-        tdb.exec(QStringLiteral("insert into %1 (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2) "
-                                "values (5, 1, 101, 30, 33), (5, 1, 102, 2.6, 2.9), (5, 2, 201, 12, 13), "
-                                "(5, 3, 301, 0, 0), (5, 4, 401, 10, 11), (5, 5, 501, 10, 11)")
-                     .arg(QLatin1String(tabela)));
+    tdb.exec(QString::fromUtf8(kProdutosVarejo));
 }
+
+// Company 10 with its representatives, customers, charge types, plans and
+// operations; the products come from kProdutosVarejo.
+inline constexpr const char *kMundoVendaVarejo = R"(
+delete from conf where confempparcod = 10;
+insert into conf (confempparcod) values (10);
+insert into mun (muncod, mundes, munufsigla) values (1, 'CAMPINAS', 'SP');
+insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod, parsit) values
+  (101, 'ANA VENDEDORA', 'ANA', '11122233344', 1, 'A'), (60, 'RCA SESSENTA', '', '', 1, 'A'),
+  (62, 'RCA SEM COMISSAO', '', '', 1, 'A'), (70, 'SUPERVISOR', '', '', 1, 'A'),
+  (50, 'MERCADO AZUL', 'AZUL', '12345678000199', 1, 'A'), (51, 'JOAO DA SILVA', 'JOAO', '12345678901', 1, 'A');
+insert into cr (crcod, crdes, crdesc) values (1, 'CATEGORIA', 7), (2, 'SEM TAXAS', 0);
+insert into rca (rcaparcod, rcalim, rcacrcod, rcamargempedido, rcasupparcod, rca_tipo_comissao) values
+  (101, 0, 1, 5, 70, 'N'), (60, 0, 1, 5, 70, 'N'), (62, 0, 2, 0, 0, 'N');
+insert into cli (cliparcod, clircaparcod, clipz, clilim, clilpcod, climuncodent, clibloq, cli_av_codigo,
+  cli_cg_codigo, cli_plano_pagamento) values (50, 60, 30, 1000, 5, 1, 'N', 3, 4, 2),
+  (51, 60, 30, 0, 5, 1, 'N', 0, 0, 1);
+insert into tc (tccod, tcdes, tctdoc, tccom) values (1, 'DINHEIRO', 'DH', 'S'), (2, 'BOLETO', 'BO', 'S');
+insert into clp (clpcod, clpdes, clpqtdedias) values (1, 'A VISTA', 0), (2, 'TRINTA', 30);
+insert into lp (lpcod, lpdes, lpempparcod) values (5, 'LIVRO CINCO', 10);
+insert into lpclp (lpclplpcod, lpclpclpcod, lpclpdesc) values (5, 1, 0), (5, 2, 0);
+insert into plpg (plpgcod, plpgdes, plpgcol, plpgpzmedio, plpgcondicao, plpgnumparc) values
+  (1, 'A VISTA', 1, 0, '0', 1), (2, '30 DIAS', 2, 30, '30', 1);
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnfsit,
+  opnfcpr) values (211, 'VENDA', 'S', 'VE', 'NF', 1, 'G', 'A', 'S'),
+  (214, 'VENDA C', 'S', 'VE', 'NF', 1, 'C', 'A', 'S'), (216, 'CUPOM', 'S', 'VE', 'CF', 1, 'G', 'A', 'N');
+insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 211, 'N'), (10, 214, 'S'), (10, 216, 'S');
+-- The users are logged in: an order one of them holds is held.
+insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101), (10, 60), (10, 62);
+)";
 
 struct BancoVendaVarejo : BancoDeTela {
     BancoVendaVarejo()
+        : BancoDeTela(QString::fromUtf8(kMundoVendaVarejo) + QString::fromUtf8(kProdutosVarejo))
     {
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
-        tdb.exec("delete from conf where confempparcod = 10");
-        tdb.exec("insert into conf (confempparcod) values (10)");
-        tdb.exec("insert into mun (muncod, mundes, munufsigla) values (1, 'CAMPINAS', 'SP')");
-        tdb.exec("insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod, parsit) values "
-                 "(101, 'ANA VENDEDORA', 'ANA', '11122233344', 1, 'A'), (60, 'RCA SESSENTA', '', '', 1, 'A'), "
-                 "(62, 'RCA SEM COMISSAO', '', '', 1, 'A'), (70, 'SUPERVISOR', '', '', 1, 'A'), "
-                 "(50, 'MERCADO AZUL', 'AZUL', '12345678000199', 1, 'A'), "
-                 "(51, 'JOAO DA SILVA', 'JOAO', '12345678901', 1, 'A')");
-        tdb.exec("insert into cr (crcod, crdes, crdesc) values (1, 'CATEGORIA', 7), (2, 'SEM TAXAS', 0)");
-        tdb.exec("insert into rca (rcaparcod, rcalim, rcacrcod, rcamargempedido, rcasupparcod, rca_tipo_comissao) "
-                 "values (101, 0, 1, 5, 70, 'N'), (60, 0, 1, 5, 70, 'N'), (62, 0, 2, 0, 0, 'N')");
-        tdb.exec("insert into cli (cliparcod, clircaparcod, clipz, clilim, clilpcod, climuncodent, clibloq, "
-                 "cli_av_codigo, cli_cg_codigo, cli_plano_pagamento) values "
-                 "(50, 60, 30, 1000, 5, 1, 'N', 3, 4, 2), (51, 60, 30, 0, 5, 1, 'N', 0, 0, 1)");
-        tdb.exec("insert into tc (tccod, tcdes, tctdoc, tccom) values (1, 'DINHEIRO', 'DH', 'S'), "
-                 "(2, 'BOLETO', 'BO', 'S')");
-        tdb.exec("insert into clp (clpcod, clpdes, clpqtdedias) values (1, 'A VISTA', 0), (2, 'TRINTA', 30)");
-        tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (5, 'LIVRO CINCO', 10)");
-        tdb.exec("insert into lpclp (lpclplpcod, lpclpclpcod, lpclpdesc) values (5, 1, 0), (5, 2, 0)");
-        tdb.exec("insert into plpg (plpgcod, plpgdes, plpgcol, plpgpzmedio, plpgcondicao, plpgnumparc) values "
-                 "(1, 'A VISTA', 1, 0, '0', 1), (2, '30 DIAS', 2, 30, '30', 1)");
-        tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnfsit, "
-                 "opnfcpr) values (211, 'VENDA', 'S', 'VE', 'NF', 1, 'G', 'A', 'S'), "
-                 "(214, 'VENDA C', 'S', 'VE', 'NF', 1, 'C', 'A', 'S'), "
-                 "(216, 'CUPOM', 'S', 'VE', 'CF', 1, 'G', 'A', 'N')");
-        tdb.exec("insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 211, 'N'), (10, 214, 'S'), "
-                 "(10, 216, 'S')");
-        // The users are logged in: an order one of them holds is held.
-        tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101), (10, 60), (10, 62)");
-        CriaProdutosVarejo(tdb);
     }
     ~BancoVendaVarejo()
     {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <unistd.h>
@@ -114,6 +115,39 @@ QString fixtureTemplate(const Conn &admin, const QString &schemaTemplate, const 
     return name;
 }
 
+// One connection to the maintenance database per process makes and drops
+// the tests' databases: a connection of its own each time cost every test
+// two more server processes. Calls from several threads take turns. After a
+// failure the connection is closed, which also releases any advisory lock
+// the failed call held, and the next call opens a new one.
+class Administracao
+{
+public:
+    template <class F>
+    auto com(F &&passo)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_conn || PQstatus(m_conn->c) != CONNECTION_OK)
+            m_conn = std::make_unique<Conn>(conninfoFor(QStringLiteral("postgres")));
+        try {
+            return passo(*m_conn);
+        } catch (...) {
+            m_conn.reset();
+            throw;
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<Conn> m_conn;
+};
+
+Administracao &administracao()
+{
+    static Administracao a;
+    return a;
+}
+
 } // namespace
 
 struct TestDatabase::Idle {
@@ -181,21 +215,23 @@ void TestDatabase::create(const QString &tmpl, const QString &fixture)
     m_host = serverHost();
     m_port = serverPort();
     m_name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(counter.fetchAndAddOrdered(1));
-    Conn admin(conninfoFor(QStringLiteral("postgres")));
-    const QString source = fixture.isEmpty() ? tmpl : fixtureTemplate(admin, tmpl, fixture);
-    admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
-    // A copy of the template's files: on the test cluster (no fsync) it
-    // costs less than the default, which writes every page of the template
-    // to the log and through the shared buffers.
-    admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(m_name, source));
+    administracao().com([&](const Conn &admin) {
+        const QString source = fixture.isEmpty() ? tmpl : fixtureTemplate(admin, tmpl, fixture);
+        admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+        // A copy of the template's files: on the test cluster (no fsync) it
+        // costs less than the default, which writes every page of the
+        // template to the log and through the shared buffers.
+        admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(m_name, source));
+    });
 }
 
 TestDatabase::~TestDatabase()
 {
     m_idle.reset();
     try {
-        Conn admin(conninfoFor(QStringLiteral("postgres")));
-        admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+        administracao().com([&](const Conn &admin) {
+            admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+        });
     } catch (const std::exception &) {
         // The cluster is thrown away at the end of the run anyway.
     }
