@@ -2,7 +2,11 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Decimal.h"
 #include "sales/orders/BuscaPedidoVarejo.h"
+#include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/varejo/RegrasPedidoVarejo.h"
 
 namespace kv {
 
@@ -56,6 +60,79 @@ QString PercentualDescontoApoio(const QString &status, const Decimal &valor, con
     const bool atendido = status == QLatin1String("AA") || status == QLatin1String("MP")
                           || status == QLatin1String("MT") || status == QLatin1String("FN");
     return PercentualDescontoBuscaPV(atendido ? valorAtendido : valor, valorTabela);
+}
+
+QString JuncaoProdutosRCAApoio(int rca, const QString &atual)
+{
+    if (!ExisteRegistro(QStringLiteral("select rcaprorcaparcod from rcapro where rcaprorcaparcod =:0"), rca))
+        return atual;
+    return QStringLiteral("join rcapro on rcaproprocod = procod and rcaprouvessegcod = uvessegcod and rcaprorcaparcod = ")
+           + QString::number(rca);
+}
+
+bool ClienteComprouAntesDoMes(int parceiro, const QDate &hoje, int empresa)
+{
+    const QDate inicio(hoje.year(), hoje.month(), 1);
+    return ExisteRegistro(QStringLiteral("select nfnum from nf join opnf on opnftopnfcod='VE' and opnfcod=nfopnfcod and "
+                                         "(nfsta<>'EX') and nfparcod=:0 and nfdemi<:1 and nfempparcod =:2 limit 1"),
+                          QVariantList{parceiro, inicio, empresa});
+}
+
+RCAPedidoApoio RCAPadraoPedidoApoio(int parceiro, int usuario, int empresa, const QDate &hoje)
+{
+    const int escolhido =
+        ClienteComprouAntesDoMes(parceiro, hoje, empresa)
+            ? RetornaValor(QStringLiteral("select clircaparcod from cli where cliparcod=:0"), parceiro).toInt()
+            : usuario;
+    const QVariantList linha =
+        RetornaValor(QStringLiteral("select parcod,pardes from par join rca on parcod=:0 and rcaparcod=parcod"),
+                     escolhido)
+            .toList();
+    RCAPedidoApoio r;
+    if (linha.size() == 2) {
+        r.codigo = linha.at(0).toInt();
+        r.nome = linha.at(1).toString();
+    }
+    return r;
+}
+
+QString RecusaPlanoApoio(int plano, int cliente)
+{
+    if (!ValidaPrazoMaximoCredito(plano, cliente))
+        return QStringLiteral("Prazo maior que o permitido.");
+    if (!PlanoAVistaOuComLimite(plano, cliente, 0))
+        return QStringLiteral("Sem crédito disponível para compra.");
+    return QString();
+}
+
+RepriceApoio RecalculaPrecosItensApoio(TDataSet *itens, const QString &canal, int cliente, int livro, int rca,
+                                       int plano)
+{
+    RepriceApoio r;
+    r.total = RecalculaPrecosPlanoItens(itens, canal, cliente, livro, rca, plano);
+    itens->First();
+    while (!itens->Eof()) {
+        r.tabela += itens->FieldByName(QStringLiteral("pviqtde"))->AsDecimal()
+                    * itens->FieldByName(QStringLiteral("pvivv"))->AsDecimal();
+        itens->Next();
+    }
+    itens->First();
+    r.desconto = r.tabela - r.total;
+    // An order whose items have no table value has no discount percentage.
+    if (r.tabela.sign() > 0)
+        r.percentual = r.desconto / r.tabela * Decimal(100);
+    return r;
+}
+
+QString AvisoMinimoBoletoApoio(int cobranca, int plano, int cliente)
+{
+    if (RetornaValor(QStringLiteral("select tctdoc from tc where tccod=:0"), cobranca).toString().trimmed()
+        != QLatin1String("BO"))
+        return QString();
+    const Decimal minimo = MinimoBoletoPV(plano, cliente);
+    if (minimo.sign() <= 0)
+        return QString();
+    return TextoMinimoBoleto(minimo);
 }
 
 } // namespace kv

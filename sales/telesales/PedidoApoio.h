@@ -6,6 +6,7 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -29,5 +30,38 @@ QString SQLBuscaPedidoApoio(const QString &nivel, int empresa);
 // "0,00" without a table value.
 QString PercentualDescontoApoio(const QString &status, const Decimal &valor, const Decimal &valorAtendido,
                                 const Decimal &valorTabela);
+
+// --- header lookups
+
+// The product-search restriction after choosing the order's representative:
+// the join on his products and packagings when he has rows in rcapro,
+// otherwise the restriction already in force (never lifted once set).
+QString JuncaoProdutosRCAApoio(int rca, const QString &atual);
+// Whether the partner has a sales invoice of the company, not deleted,
+// issued before the first day of the month of `hoje`.
+bool ClienteComprouAntesDoMes(int parceiro, const QDate &hoje, int empresa);
+struct RCAPedidoApoio {
+    int codigo = 0;  // 0 when the chosen partner is no representative
+    QString nome;
+};
+// The order's default representative for a representative user: the
+// customer's own when he bought before this month, else the user.
+RCAPedidoApoio RCAPadraoPedidoApoio(int parceiro, int usuario, int empresa, const QDate &hoje);
+// The warning refusing the plan for the customer, over his term and his own
+// credit ("" when accepted).
+QString RecusaPlanoApoio(int plano, int cliente);
+struct RepriceApoio {
+    Decimal total;      // the items at their served prices
+    Decimal tabela;     // the items at their table prices
+    Decimal desconto;   // tabela - total
+    Decimal percentual; // of the table value, 0 without one
+};
+// New prices of every item for the plan, each keeping its discount ratio (an
+// item without a previous price takes the table price without discount).
+RepriceApoio RecalculaPrecosItensApoio(TDataSet *itens, const QString &canal, int cliente, int livro, int rca,
+                                       int plano);
+// The bank-slip minimum notice of a collection type for the customer and
+// plan; "" when the type is no bank slip or the amount is not above 0.
+QString AvisoMinimoBoletoApoio(int cobranca, int plano, int cliente);
 
 } // namespace kv

@@ -728,6 +728,33 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
         };
         e->OnExit = [this, l](TObject *) { SaiCampoCodigoApoio(l); };
     }
+    // The order header: digits only; a chosen code has its follow-up. The
+    // fiscal operation is checked by the save, and the collection type's list
+    // has none.
+    const CampoCodigoApoio cabecalho[] = {{DBEdit46, bbRCA, {EditRCADes}, &DsPV, true},
+                                          {DBEdit53, bbRCAExt, {EditRCAExtDes}, &DsPV, true},
+                                          {DBEdit43, bbPP, {EditCPDes}, &DsPV, true},
+                                          {DBEdit44, bbTC, {EditTCDes}, &DsPV, true},
+                                          {DBEdit48, bbOPNF, {EditOPNFDes}, &DsPV, true}};
+    for (const CampoCodigoApoio &l : cabecalho) {
+        l.botao->OnClick = [this, l](TObject *) {
+            if (Localiza(l.fonte, {l.codigo}, l.alvos, SQLBusca(l.codigo, 2), true, true, false) && l.codigo != DBEdit44)
+                CabecalhoEscolhido(l.codigo);
+        };
+        auto *e = qobject_cast<kv::EditBase *>(l.codigo);
+        e->OnEnter = [l](TObject *) { SaiCampoCodigo(l.codigo, l.alvos); };
+        e->OnChange = [l](TObject *) { VerificaCodigoAlterado(l.codigo, l.alvos); };
+        e->OnKeyPress = [l](TObject *, QChar &key) {
+            EspacoBusca(l.codigo, key, l.fonte->DataSet(), l.botao);
+            if (!key.isNull())
+                SoNumero(key);
+        };
+        if (l.codigo != DBEdit48)
+            e->OnExit = [this, l](TObject *) {
+                if (SaiCampoCodigoApoio(l))
+                    CabecalhoEscolhido(l.codigo);
+            };
+    }
     DBGrid3->OnKeyPress = [this](TObject *, QChar &k) { EnterGrade(DBGrid3, k); };
     DBGrid4->OnColEnter = [this](TObject *) { DBGrid4ColEnter(); };
     DBGrid4->OnColExit = [this](TObject *) { DBGrid4ColExit(); };
@@ -991,6 +1018,7 @@ void TFrmApoio::ClienteCarregado()
     const auto dias = codigo > 0 ? kv::DiasSemComprarApoio(codigo, CodigoEmpresa) : std::nullopt;
     EditDiasSemCompra->SetText(dias ? QString::number(*dias) : QString());
     EstadoCliente();
+    DefineRCAPedido();
 }
 
 void TFrmApoio::EstadoCliente()
@@ -1359,19 +1387,101 @@ void TFrmApoio::DBGridVisitasTitleClick(TDBGrid *grade, const QString &campo)
         Mensagem(QStringLiteral("Registro não encontrado."), 8);
 }
 
-void TFrmApoio::SaiCampoCodigoApoio(const CampoCodigoApoio &c)
+bool TFrmApoio::SaiCampoCodigoApoio(const CampoCodigoApoio &c)
 {
     SaiCampo(c.codigo);
     if (c.fonte && !emEdicao(*c.fonte->DataSet())) {
         LembrarCodigo = true;
-        return;
+        return false;
     }
     if (TiraZerosEsquerda(kv::TextoControle(c.codigo)) == CodigoLembrado) {
         GuardaTextos(kv::Edits(c.alvos), QStringLiteral("p"));
         LembrarCodigo = true;
+        return false;
+    }
+    return ValidaCodigo(c.fonte, c.codigo, c.alvos, SQLBusca(c.codigo, 1), SQLBusca(c.codigo, 2), c.botao, true,
+                        true);
+}
+
+// --- order header
+
+void TFrmApoio::CabecalhoEscolhido(QWidget *codigo)
+{
+    if (codigo == DBEdit46) {
+        CarregaDescontoRCA();
+        FiltroProdutosRCA =
+            kv::JuncaoProdutosRCAApoio(QueryPV.FieldByName(QStringLiteral("pvparcod"))->AsInteger(), FiltroProdutosRCA);
+    } else if (codigo == DBEdit53) {
+        ValidaRCAAlternativo();
+    } else if (codigo == DBEdit43) {
+        ValidaPlanoPagamento();
+    } else if (codigo == DBEdit44) {
+        const QString aviso =
+            kv::AvisoMinimoBoletoApoio(QueryPV.FieldByName(QStringLiteral("pvtccod"))->AsInteger(), QueryPV.FieldByName(QStringLiteral("pvppcod"))->AsInteger(),
+                                       QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger());
+        if (!aviso.isEmpty())
+            Mensagem(aviso, 8);
+    }
+}
+
+void TFrmApoio::CarregaDescontoRCA()
+{
+    DescontoRCAPedido = kv::DescontoCategoriaRCA(QueryPV.FieldByName(QStringLiteral("pvparcod"))->AsInteger());
+}
+
+void TFrmApoio::DefineRCAPedido()
+{
+    if (!UsuarioRCA || !PedidoEmEdicao())
+        return;
+    const kv::RCAPedidoApoio rca =
+        kv::RCAPadraoPedidoApoio(Cadastro->CodigoCliente(), CodigoUsuario, CodigoEmpresa, DataHoraServidor().date());
+    QueryPV.FieldByName(QStringLiteral("pvparcod"))->SetAsInteger(rca.codigo);
+    EditRCADes->SetText(rca.nome);
+    CarregaDescontoRCA();
+}
+
+void TFrmApoio::ValidaRCAAlternativo()
+{
+    const int principal = QueryPV.FieldByName(QStringLiteral("pvparcod"))->AsInteger();
+    if (principal <= 0 || principal != QueryPV.FieldByName(QStringLiteral("pvrcaaltparcod"))->AsInteger())
+        return;
+    Mensagem(QStringLiteral("O RCA Principal não pode ser igual ao RCA Alternativo ."), 4);
+    QueryPV.FieldByName(QStringLiteral("pvrcaaltparcod"))->Clear();
+    EditRCAExtDes->Clear();
+    DBEdit53->SetFocus();
+}
+
+void TFrmApoio::ValidaPlanoPagamento()
+{
+    const int plano = QueryPV.FieldByName(QStringLiteral("pvppcod"))->AsInteger();
+    const QString recusa =
+        kv::RecusaPlanoApoio(plano, QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger());
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 4);
+        CodigoLembrado.clear();
+        QueryPV.FieldByName(QStringLiteral("pvppcod"))->Clear();
+        EditCPDes->Clear();
+        DBEdit43->SetFocus();
         return;
     }
-    ValidaCodigo(c.fonte, c.codigo, c.alvos, SQLBusca(c.codigo, 1), SQLBusca(c.codigo, 2), c.botao, true, true);
+    if (QueryPVI.Active() && !QueryPVI.IsEmpty()
+        && Mensagem(QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano de pagamento "
+                                   "selecionado?"),
+                    16)
+               == mrYes)
+        RecalculaPrecosItens();
+}
+
+void TFrmApoio::RecalculaPrecosItens()
+{
+    const int cliente = QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
+    const kv::RepriceApoio r = kv::RecalculaPrecosItensApoio(
+        &QueryPVI, Canal, cliente, LivroCliente, QueryPV.FieldByName(QStringLiteral("pvparcod"))->AsInteger(),
+        QueryPV.FieldByName(QStringLiteral("pvppcod"))->AsInteger());
+    QueryPV.FieldByName(QStringLiteral("pvvt"))->SetAsCurrency(r.total);
+    QueryPV.FieldByName(QStringLiteral("pvdesc"))->SetAsCurrency(r.desconto);
+    Edit2->SetText(kv::TextoFormatado(r.tabela, "#,##0.00"));
+    Edit1->SetText(kv::TextoFormatado(r.percentual, "#,##0.00"));
 }
 
 void TFrmApoio::DBGrid4ColEnter()

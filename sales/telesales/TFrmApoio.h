@@ -168,7 +168,8 @@ public:
     QString SQLBusca(QWidget *controle, int tipo) const;
     // Leaving a code field: an unchanged code gets its descriptions back, a
     // changed one is looked up (the list opens when it is unknown).
-    void SaiCampoCodigoApoio(const CampoCodigoApoio &c);
+    // True when a changed code was found (typed or chosen from the list).
+    bool SaiCampoCodigoApoio(const CampoCodigoApoio &c);
     // The bank references' grid: the bank code of the first column is
     // remembered on entry and checked on leaving it; Space opens its list.
     void DBGrid4ColEnter();
@@ -213,6 +214,15 @@ public:
     void tbExcluirClick();
     void tbBuscarClick();
     void tbSairClick();
+    // --- order header
+    // What follows choosing a header code (representative, alternative,
+    // plan, collection type).
+    void CabecalhoEscolhido(QWidget *codigo);
+    void CarregaDescontoRCA();
+    void DefineRCAPedido();
+    void ValidaRCAAlternativo();
+    void ValidaPlanoPagamento();
+    void RecalculaPrecosItens();
 };
 
 extern TFrmApoio *FrmApoio;

@@ -708,3 +708,40 @@ TEST_F(TelaApoio, TwoAttendantsChangingOneOrderAtOnceOnlyOneGetsIt)
 }
 
 } // namespace
+
+TEST_F(TelaApoio, TheHeaderRefusesTheMainRepresentativeAsAlternativeAndAPlanBeyondTheTerm)
+{
+    tdb.exec("insert into plpg (plpgcod, plpgdes, plpgcol, plpgpzmedio, plpgcondicao, plpgnumparc) values "
+             "(3, '60 DIAS', 2, 60, '60', 1)");
+    abre();
+    f->Cadastro->AbreParceiro(60);
+    f->tbNovoClick();
+    ASSERT_EQ(f->QueryPV.State(), dsInsert);
+    const auto campo = [this](const char *nome) { return f->QueryPV.FieldByName(QString::fromLatin1(nome)); };
+    campo("pvcliparcod")->SetAsInteger(60);
+    campo("pvparcod")->SetAsInteger(7);
+    campo("pvrcaaltparcod")->SetAsInteger(7);
+    f->EditRCAExtDes->SetText(QStringLiteral("REPRESENTANTE SETE"));
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->CabecalhoEscolhido(f->DBEdit53);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown().front()), "O RCA Principal não pode ser igual ao RCA Alternativo .");
+    }
+    EXPECT_TRUE(campo("pvrcaaltparcod")->IsNull());
+    EXPECT_EQ(f->EditRCAExtDes->Text(), "");
+
+    campo("pvppcod")->SetAsInteger(3);
+    f->EditCPDes->SetText(QStringLiteral("60 DIAS"));
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->CabecalhoEscolhido(f->DBEdit43);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown().front()), "Prazo maior que o permitido.");
+    }
+    EXPECT_TRUE(campo("pvppcod")->IsNull());
+    EXPECT_EQ(f->EditCPDes->Text(), "");
+    f->QueryPV.Cancel();
+}
