@@ -9,6 +9,7 @@
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/quattro/TRURoECFQuattro.h"
 #include "ecf/sweda/TRURoECFSweda.h"
+#include "ecf/swedastx/TRURoECFSwedaSTX.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 
@@ -49,6 +50,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfSweda, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSweda>(dono); });
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
+    RegistraDriverECF(ecfSwedaSTX, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSwedaSTX>(dono); });
 }
 
 } // namespace kv
