@@ -207,6 +207,7 @@ void TRURoECFSwedaSTX::Ativar()
         throw ERURoECFErro(QStringLiteral("A impressora: ") + ModeloStr()
                            + QStringLiteral(" requer\nPorta Serial:  (COM1, COM2, COM3, ...)"));
     Cache.Limpa();
+    SubModeloCache.clear();
     TRURoECFClass::Ativar();
 }
 
@@ -253,10 +254,8 @@ QString TRURoECFSwedaSTX::PreparaComando(const QString &cmd)
 
 QString TRURoECFSwedaSTX::DadosAteETX(const QString &texto)
 {
-    const qsizetype p = texto.indexOf(QChar(ETX));
-    if (p < 0)
-        return QString();
-    QString r = texto.left(p);
+    // A register value arrives without its block's ETX: it is then whole.
+    QString r = texto.left(texto.indexOf(QChar(ETX)));
     r.replace(QChar(u'\0'), QChar(u' '));
     return r;
 }

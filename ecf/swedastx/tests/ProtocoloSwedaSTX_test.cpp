@@ -110,7 +110,7 @@ TEST(SwedaSTXTexto, StatusBlocksLeaveTheAnswerExceptTheCmc7Result)
     EXPECT_EQ(TRURoECFSwedaSTX::ExtraiRetornoLeitura(QString::fromLatin1(leitura + fim + leitura)),
               QStringLiteral("LINHA - 1LINHA - 1"));
     EXPECT_EQ(TRURoECFSwedaSTX::DadosAteETX(QString::fromLatin1(QByteArray("a\0b\x03z", 5))), QStringLiteral("a b"));
-    EXPECT_EQ(TRURoECFSwedaSTX::DadosAteETX(QStringLiteral("abc")), QString());
+    EXPECT_EQ(TRURoECFSwedaSTX::DadosAteETX(QString::fromLatin1(QByteArray("ab\0", 3))), QStringLiteral("ab "));
 }
 
 TEST(SwedaSTXTexto, EveryCodeHasItsMessage)
