@@ -1,6 +1,7 @@
 #include "ecf/swedastx/TRURoECFSwedaSTX.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/base/ProtocoloPontoECF.h"
 #include "ecf/base/TextoECF.h"
 #include "platform/device/TRURoDevice.h"
 
@@ -19,14 +20,6 @@ const QString CRLF = QStringLiteral("\r\n");
 QString hora(const QDateTime &t)
 {
     return t.toString(QStringLiteral("hh:mm:ss:zzz"));
-}
-
-// Characters `de` to `ate` (from 1), shorter past the end.
-QString trecho(const QString &texto, int de, int ate)
-{
-    if (de < 1 || de > texto.size() || ate < de)
-        return QString();
-    return texto.mid(de - 1, ate - de + 1);
 }
 
 int numeroOu(const QString &texto, int padrao)
@@ -278,7 +271,7 @@ QString TRURoECFSwedaSTX::RemoveStatus(QString resposta)
             break;
         const qsizetype tamanho = std::min<qsizetype>(fim + 2, resposta.size()) - p;
         const QString bloco = resposta.mid(p, tamanho);
-        if (trecho(bloco, 5, 5) == QStringLiteral("!") && trecho(bloco, 6, 9).toInt() != 110) {
+        if (kv::TrechoECF(bloco, 5, 5) == QStringLiteral("!") && kv::TrechoECF(bloco, 6, 9).toInt() != 110) {
             resposta.remove(p, tamanho);
             p = std::max<qsizetype>(0, p - 2);
         } else {
@@ -312,7 +305,7 @@ QString TRURoECFSwedaSTX::ExtraiRetornoLeitura(const QString &resposta)
         if (fim < 0)
             break;
         const QString bloco = resposta.mid(p, fim - p);
-        if (trecho(bloco, 5, 5) == QStringLiteral(">"))
+        if (kv::TrechoECF(bloco, 5, 5) == QStringLiteral(">"))
             texto += bloco.mid(6);
         p = resposta.indexOf(QChar(STX), fim + 1);
     }
@@ -386,7 +379,7 @@ QString TRURoECFSwedaSTX::EnviaComando_ECF(const QString &cmd)
     ComandoEnviado = frame;
     AguardaResposta();
 
-    const QString codigo = trecho(RespostaComando, 6, 9);
+    const QString codigo = kv::TrechoECF(RespostaComando, 6, 9);
     RespostaComando = RemoveStatus(RespostaAcumulada);
     bool ok = false;
     int numero = codigo.trimmed().toInt(&ok);
@@ -429,9 +422,9 @@ bool TRURoECFSwedaSTX::VerificaFimLeitura(QString &retorno, QDateTime &tempoLimi
 
     const QString bloco = retorno.left(fim + 2);
     const int seq = bloco.at(1).unicode();
-    const QString tarefa = trecho(bloco, 3, 4);
-    const QString tipo = trecho(bloco, 5, 5);
-    const int codigo = numeroOu(trecho(bloco, 6, 9), 0);
+    const QString tarefa = kv::TrechoECF(bloco, 3, 4);
+    const QString tipo = kv::TrechoECF(bloco, 5, 5);
+    const int codigo = numeroOu(kv::TrechoECF(bloco, 6, 9), 0);
 
     tempoLimite = agora().addSecs(TimeOut());
     GravaLog(QStringLiteral("                TimeOut estendido"));
@@ -537,11 +530,11 @@ bool TRURoECFSwedaSTX::EmLinhaRapido(QDateTime &tempoLimite)
             if (completo) {
                 const int c = buffer.size() >= 12 ? buffer.at(11).unicode() : 0;
                 AvisoPoucoPapel = (c & 0x20) != 0;
-                if (numeroOu(trecho(buffer, 6, 9), 0) != 0) {
+                if (numeroOu(kv::TrechoECF(buffer, 6, 9), 0) != 0) {
                     RespostaComando = buffer;
                     fim = true;
                 } else {
-                    fim = QStringLiteral("ACDGI").contains(trecho(buffer, 11, 11)) && buffer.size() >= 11;
+                    fim = QStringLiteral("ACDGI").contains(kv::TrechoECF(buffer, 11, 11)) && buffer.size() >= 11;
                 }
             }
         }
