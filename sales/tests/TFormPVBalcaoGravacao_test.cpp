@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
