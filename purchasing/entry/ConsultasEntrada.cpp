@@ -11,6 +11,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <QHash>
+
 namespace consultasentrada {
 
 // How every statement of the screen names an operation: its name, " - "
@@ -344,6 +346,54 @@ ParametrosRelatorioEntrada ParametrosImpressaoEntrada(int empresa, int parceiroN
             + RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod=:0"), operacao).toString().trimmed(),
         lancou};
     return r;
+}
+
+int NivelCentroCustoEmpresa(int empresa)
+{
+    return RetornaValor(QStringLiteral("select conf_nivel_maximo_cc from conf where confempparcod = :0"), empresa)
+        .toInt();
+}
+
+QString TipoDaOperacao(int operacao)
+{
+    return RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), operacao).toString().trimmed();
+}
+
+QString ObservacaoEntrada(int nfcod)
+{
+    return nfcod > 0 ? RetornaValor(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod).toString()
+                     : QString();
+}
+
+void GravaObservacaoEntrada(int nfcod, const QString &observacao)
+{
+    ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1 "), QVariantList{observacao, nfcod});
+}
+
+QString SQLDadosEntrada(const QString &dataset)
+{
+    static const QHash<QString, QString> sql = {
+        {QStringLiteral("QueryNF"), QStringLiteral("select * from nf where nfcod=:0")},
+        {QStringLiteral("QueryNFI"), QStringLiteral("select nfi.* from nfi where  nfinfcod = :0")},
+        {QStringLiteral("QueryNFOD"),
+         QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where (nfodnfnum = :0) and (nfodnfserie = "
+                        ":1) and (nfodnfparcod =:2) and (nfodnfempparcod = :3)")},
+        {QStringLiteral("QueryNFE"), QStringLiteral("select * from nfe where nfenfcod=:0 ")},
+        {QStringLiteral("QueryCPR"),
+         QStringLiteral("select * from cpr where cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and "
+                        "cprempparcod = :3 and cprtipo = 'CPF'")},
+        {QStringLiteral("QueryCPRPG"),
+         QStringLiteral("select cprpg.*, tcdes from cprpg join tc on tccod = cprpgtccod where cprpgcprcod = :0 and "
+                        "cprpgcprempparcod = :1 and cprpgsta not in ('D','X') order by cprpgcod")},
+        {QStringLiteral("QueryDoc"), QStringLiteral("select * from doc where doccod=0")},
+        {QStringLiteral("QueryCDE"), QStringLiteral("select * from cde where cdedoccod=0")},
+        {QStringLiteral("QueryDocs"), QStringLiteral("select * from docs where docsdoccod=0")},
+        {QStringLiteral("QueryParcelasNF"),
+         QStringLiteral("select cpr.*, cprpg.*, tcdes from cpr join cprpg on cprpgcprempparcod = cprempparcod and "
+                        "cprpgcprcod = cprcod join tc on tccod = cprpgtccod where cprnfcod = :0 and cprpgsta not in "
+                        "('D','X') order by cprpgcod")},
+    };
+    return sql.value(dataset);
 }
 
 } // namespace kv

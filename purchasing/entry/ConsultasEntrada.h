@@ -96,4 +96,18 @@ struct ParametrosRelatorioEntrada {
 ParametrosRelatorioEntrada ParametrosImpressaoEntrada(int empresa, int parceiro, const QString &tipoFrete, int operacao,
                                                       int funcionario);
 
+// The statement of a dataset of the entry screen, by the dataset's name
+// ("QueryNF", "QueryNFI", "QueryNFOD", "QueryNFE", "QueryCPR", "QueryCPRPG",
+// "QueryDoc", "QueryCDE", "QueryDocs", "QueryParcelasNF"); empty for
+// another name.
+QString SQLDadosEntrada(const QString &dataset);
+// The deepest cost-centre level the company posts to; 0 when unset.
+int NivelCentroCustoEmpresa(int empresa);
+// The type of an operation (opnftopnfcod), trimmed; empty when unknown.
+QString TipoDaOperacao(int operacao);
+// A stored invoice's notes (empty for 0), and their writing by the screens
+// that keep them apart from the save.
+QString ObservacaoEntrada(int nfcod);
+void GravaObservacaoEntrada(int nfcod, const QString &observacao);
+
 } // namespace kv

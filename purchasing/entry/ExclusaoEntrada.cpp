@@ -286,4 +286,30 @@ void ExcluiEntrada(const ExclusaoEntrada &e)
     }
 }
 
+void ConfereExclusaoTelaEntrada(const ExclusaoEntrada &e, const QString &status, const QString &tipoEmissao,
+                                int conhecimento, int usuario, const std::function<bool(const QString &)> &confirma)
+{
+    if (status == QLatin1String("EX"))
+        throw Exception(QString::fromUtf8(MensagemEntradaJaExcluida));
+    if (status != QLatin1String("NA")) {
+        if (!PodeExcluirEntradaAtualizada(usuario))
+            throw Exception(QString::fromUtf8(MensagemEntradaJaAtualizada));
+        if (!confirma
+            || !confirma(QStringLiteral("Nota já atualizada!\r\nTem certeza que deseja excluir esta nota fiscal?")))
+            throw EAbort();
+        // Only stock that the deletion takes out must still be free.
+        if (OperacaoPostaEstoque(e.Operacao)) {
+            const QString estoque = ConfereEstoqueExclusao(e.nfcod, e.Operacao, e.empresa);
+            if (!estoque.isEmpty())
+                throw Exception(estoque);
+        }
+        const QString frete = ConfereConhecimentoExclusao(conhecimento, e.empresa);
+        if (!frete.isEmpty())
+            throw Exception(frete);
+    }
+    if (tipoEmissao != QLatin1String("T"))
+        throw Exception(QStringLiteral("Não é possível excluir uma nota impressa em próprio formulário nessa "
+                                       "rotina."));
+}
+
 } // namespace kv

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 inline const char *const MensagemEntradaJaExcluida = "Esta Nota Fiscal já foi excluída!";
@@ -53,6 +55,15 @@ struct ExclusaoEntrada {
     DadosOperacao Operacao;  // the entry's operation, loaded again
     bool MovimentaEstoque = true; // the operation moved stock at the save
 };
+
+// The entry screen's checks before a deletion, in its order: an entry
+// already deleted; for a released one (status other than 'NA') the user's
+// function, the question `confirma` (false ends quietly with EAbort), stock
+// still free where the deletion takes it out, and no freight bill holding
+// it (`conhecimento`); and only entries typed from the partner's invoice
+// (`tipoEmissao` 'T') are deleted here. A refusal raises Exception.
+void ConfereExclusaoTelaEntrada(const ExclusaoEntrada &e, const QString &status, const QString &tipoEmissao,
+                                int conhecimento, int usuario, const std::function<bool(const QString &)> &confirma);
 
 // The batch stock the entry brought in, taken out again (its pending batch
 // quantities too); inside the deletion's transaction.

@@ -7,10 +7,12 @@
 #include "dfe/nfe/issuing/RotinasNFe.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
+#include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/TServicoAtualizacaoEntrada.h"
 #include "purchasing/orders/GravacaoEntradaPedido.h"
@@ -317,6 +319,161 @@ void GravaEntrada(GravacaoEntrada &g)
 void AcrescentaAvisoEntrada(QString &aviso, const QString &falta)
 {
     aviso += (aviso.isEmpty() ? QStringLiteral("Nota gravada; ") : QStringLiteral("\r\n")) + falta;
+}
+
+void PreparaAjusteEntrada(TQuery &nota, TQuery &itens, const QDateTime &agora)
+{
+    Decimal total;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        total = total + itens.FieldByName(QStringLiteral("nfivl"))->AsDecimal();
+    const auto define = [&nota](const char *campo, const QVariant &valor) {
+        nota.FieldByName(QString::fromLatin1(campo))->SetValue(valor);
+    };
+    define("nfserie", QStringLiteral("AJ"));
+    define("nfdtemi", agora);
+    define("nfdtsai", agora);
+    define("nfvlpro", total.toVariant());
+    define("nfvl", total.toVariant());
+    for (const char *c : {"nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete", "nfvlseguro",
+                          "nfvloutrasdesp", "nfvlipi", "nfvldesc"})
+        define(c, 0);
+}
+
+void ConfereCabecalhoEntrada(const CabecalhoParaGravar &c)
+{
+    using C = CampoCabecalhoEntrada;
+    const DadosOperacao &op = c.Operacao;
+    const QString tipo = op.tipoOperacao.trimmed();
+    TQuery &nota = *c.Nota;
+    TQuery &itens = *c.Itens;
+    const auto campo = [&nota](const char *nome) { return nota.FieldByName(QString::fromLatin1(nome)); };
+    const auto inteiro = [&campo](const char *nome) { return campo(nome)->AsInteger(); };
+    const auto texto = [&campo](const char *nome) { return campo(nome)->AsString().trimmed(); };
+    const auto define = [&campo](const char *nome, const QVariant &valor) {
+        if (valor.isValid())
+            campo(nome)->SetValue(valor);
+        else
+            campo(nome)->Clear();
+    };
+    const auto recusa = [](const QString &mensagem, C onde = C::Nenhum) {
+        throw ERecusaCabecalhoEntrada(mensagem, onde);
+    };
+    const auto confirma = [&c](const QString &pergunta) {
+        if (!c.Confirma || !c.Confirma(pergunta))
+            throw EAbort();
+    };
+    campo("nfespecie")->SetValue(op.especie);
+    RateiaDespesas(nota, itens, *c.Despesas);
+    if (op.estoquePendente.trimmed() == QLatin1String("S") && c.Aviso)
+        c.Aviso(QStringLiteral("Foi selecionado uma operação que trata avaria.\r\nTodos os produtos serão laçados com "
+                               "o estoque \"Pendente\"."));
+    if (inteiro("nfopnfcod") <= 0)
+        recusa(QStringLiteral("Informe a operação da nota fiscal."), C::Operacao);
+    if (inteiro("nfparcod") <= 0)
+        recusa(QStringLiteral("Informe o Parceiro da nota fiscal."), C::Parceiro);
+    if (c.CentroCusto.trimmed().isEmpty())
+        recusa(QStringLiteral("Informe o Centro de Custo."), C::CentroCusto);
+    if (c.Conta.trimmed().isEmpty())
+        recusa(QStringLiteral("Informe a Conta Gerencial."), C::Conta);
+    // A returned item the supplier's file did not link waits for its product.
+    if (itens.Active())
+        for (itens.First(); !itens.Eof(); itens.Next())
+            if (itens.FieldByName(QStringLiteral("nfiprocod"))->AsInteger() <= 0)
+                recusa(QStringLiteral("Há item sem produto na nota: corrija-o antes de gravar."), C::Itens);
+    if (c.Devolucao) {
+        if (inteiro("nfmotivdevolnfcod") <= 0)
+            recusa(QStringLiteral("Informe o Motivo da Devolução"));
+        if (inteiro("nfrcaparcod") <= 0)
+            recusa(QStringLiteral("Informe o RCA da nota fiscal de venda."));
+    }
+    campo("nfmodelo")->SetValue(c.Modelo);
+    if (op.status.trimmed() != QLatin1String("G") && c.Modelo == QLatin1String("55")
+        && RetornaValor(QStringLiteral("select opnftipoemissaonf from opnf where opnfcod=:0"), op.codigo)
+                   .toString()
+                   .trimmed()
+               != QLatin1String("P")) {
+        TQuery &nfe = *c.NFE;
+        QString digitos;
+        const QString problema = ConfereChaveEntrada(nfe.FieldByName(QStringLiteral("nfechave"))->AsString(),
+                                                     inteiro("nfnum"), texto("nfserie"), &digitos);
+        if (!problema.isEmpty())
+            recusa(problema);
+        if (nfe.State() == dsBrowse)
+            nfe.Edit();
+        nfe.FieldByName(QStringLiteral("nfechave"))->SetAsString(digitos);
+    }
+    const QString status = op.status.trimmed();
+    campo("nfsta")->SetValue(status == QLatin1String("C") || tipo == QLatin1String("AJ") || tipo == QLatin1String("PA")
+                                     || tipo == QLatin1String("EF")
+                                 ? QStringLiteral("SA")
+                                 : QStringLiteral("NA"));
+    if (op.tipoEmissao != 0 && EntradaJaCadastrada(c.Empresa, inteiro("nfparcod"), inteiro("nfnum"), texto("nfserie")))
+        recusa(QString::fromUtf8(MensagemEntradaDuplicada));
+    if (itens.RecordCount() == 0)
+        recusa(QStringLiteral("Informe os itens da nota fiscal."));
+    Decimal tolerancia;
+    Decimal::fromVariant(
+        RetornaValor(QStringLiteral("select coalesce(confdifcustoentrada, 0) from conf where confempparcod = :0"),
+                     c.Empresa),
+        &tolerancia);
+    ConfereDiferencaCusto(c.FonteNota, c.FonteItens, op, tolerancia);
+    TQuery *parcelas = c.Parcelas;
+    if (op.geraCPR && (!parcelas || !parcelas->Active() || parcelas->RecordCount() == 0))
+        recusa(QStringLiteral("Informe as condições de pagamento."));
+    const auto data = [&campo](const char *nome) {
+        const TField *f = campo(nome);
+        return f->IsNull() ? QDateTime() : f->AsDateTime();
+    };
+    const QDateTime emissao = data("nfdtemi"), saida = data("nfdtsai").isValid() ? data("nfdtsai") : emissao;
+    if (saida.date() < emissao.date())
+        recusa(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
+    if (emissao.date() > c.Agora.date())
+        recusa(QStringLiteral("Data de emissão não pode ser posterior à data atual."));
+    if (saida.date() > c.Agora.date())
+        recusa(QStringLiteral("A data de saída não pode ser posterior à data atual."));
+    const qint64 dias = emissao.date().daysTo(saida.date());
+    if (dias >= 11)
+        confirma(QStringLiteral("A data de saída não pode exceder em mais de dez dias a data de emissão! Deseja "
+                                "lançar mesmo assim?"));
+    else if (dias > 7)
+        confirma(QStringLiteral("A data de saída pode estar errada. Ela supera em 7(sete) dias a data de emissão. "
+                                "Deseja continuar?"));
+    ConfereDespesasNaoRateadas(itens, *c.Despesas);
+    if (op.geraCPR && !SomaParcelasConfere(c.TotalParcelas, campo("nfvl")->AsDecimal()))
+        recusa(QString::fromUtf8(MensagemSomaParcelas));
+    const QString totais = ConfereCabecalhoItens(nota, itens);
+    if (!totais.isEmpty())
+        recusa(totais);
+    if (status == QLatin1String("G") || status == QLatin1String("GC")) {
+        if (texto("nftipofrete").isEmpty())
+            recusa(QStringLiteral("Informe o tipo de Frete"));
+        if (texto("nftipofrete") == QLatin1String("F") && !ExisteDespesaFrete(*c.Despesas)
+            && RetornaValor(QStringLiteral("select conf_critica_tfrete from conf where confempparcod = :0"), c.Empresa)
+                       .toString()
+                       .trimmed()
+                   == QLatin1String("S"))
+            confirma(QStringLiteral("Nenhuma despesa com frete foi lançada.\r\nDeseja continuar para posterior "
+                                    "lançamento de Conhecimento de Transporte?"));
+    }
+    if (texto("nfdtsai").isEmpty())
+        define("nfdtsai", campo("nfdtemi")->Value());
+    if (tipo == QLatin1String("DC")) {
+        define("nfsupparcod", RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"),
+                                           inteiro("nfrcaparcod")));
+        if (inteiro("nfdevolnum") <= 0)
+            recusa(QStringLiteral("Informe o numero da nota de devolução."), C::NumeroDevolucao);
+        if (texto("nfdevolserie").isEmpty())
+            recusa(QStringLiteral("Informe a serie da nota de devolução."), C::SerieDevolucao);
+        if (inteiro("nfmotivdevolnfcod") <= 0)
+            recusa(QStringLiteral("Informe o motivo de devolução."), C::MotivoDevolucao);
+    }
+    if (op.tipoEmissao == 0) {
+        const auto [numero, serie] = NumeracaoPropria(c.Empresa, op.codigo);
+        campo("nfnum")->SetValue(numero);
+        campo("nfserie")->SetValue(serie);
+    }
+    campo("nftipoemissao")->SetValue(op.tipoEmissao == 0 ? QStringLiteral("P") : QStringLiteral("T"));
+    define("nfcod", RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")));
 }
 
 } // namespace kv

@@ -17,6 +17,7 @@
 // own message.
 
 #include "core/RotinasDominio.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/Decimal.h"
 
 #include <QDateTime>
@@ -63,6 +64,60 @@ bool SomaParcelasConfere(const Decimal &soma, const Decimal &valorNota);
 // numbering; raises "Layout de impressão não informado na operação." when the
 // operation has no print layout (no number is used).
 std::pair<int, QString> NumeracaoPropria(int empresa, int operacao);
+
+// A stock adjustment ('AJ') has no invoice of its own: series "AJ",
+// emitted and left now, its products' value and total the sum of its lines,
+// every other header value zero.
+void PreparaAjusteEntrada(TQuery &nota, TQuery &itens, const QDateTime &agora);
+
+// Where a refusal of the header's check sends the user.
+enum class CampoCabecalhoEntrada {
+    Nenhum,
+    Operacao,
+    Parceiro,
+    CentroCusto,
+    Conta,
+    Itens,
+    NumeroDevolucao,
+    SerieDevolucao,
+    MotivoDevolucao
+};
+class ERecusaCabecalhoEntrada : public Exception
+{
+public:
+    ERecusaCabecalhoEntrada(const QString &mensagem, CampoCabecalhoEntrada campo) : Exception(mensagem), m_campo(campo)
+    {
+    }
+    CampoCabecalhoEntrada Campo() const { return m_campo; }
+
+private:
+    CampoCabecalhoEntrada m_campo;
+};
+
+// What the header's check before a save reads: the entry's cached
+// datasets, its operation, what the screen holds beside them, and how the
+// user is told and asked.
+struct CabecalhoParaGravar {
+    TQuery *Nota = nullptr, *Itens = nullptr, *Despesas = nullptr, *NFE = nullptr, *Parcelas = nullptr;
+    TDataSource *FonteNota = nullptr, *FonteItens = nullptr;
+    DadosOperacao Operacao;
+    int Empresa = 0;
+    QString CentroCusto, Conta;  // as typed
+    QString Modelo;              // the model's two digits
+    bool Devolucao = false;      // the return's reason and representative are asked
+    Decimal TotalParcelas;
+    QDateTime Agora;
+    std::function<void(const QString &)> Aviso;     // a notice
+    std::function<bool(const QString &)> Confirma;  // a question: false stops the save
+};
+// The header's check before a save, in the screen's order, filling the
+// columns it decides (species, model, status, exit date, the return's
+// supervisor, the own-issue number and series, emission kind, the new
+// code) and spreading the expenses over the lines. A refusal raises
+// ERecusaCabecalhoEntrada with its message and the field to correct; a
+// question answered no raises EAbort. The access key of a model-55 entry
+// issued by the partner is stored as its digits.
+void ConfereCabecalhoEntrada(const CabecalhoParaGravar &c);
 
 // What the save writes from: the form's cached datasets and what the screen
 // keeps beside them.

@@ -145,6 +145,23 @@ ItensEntrada::ItensEntrada(TQuery &cabecalho, TQuery &itens) : Cabecalho(cabecal
     Itens.OnCalcFields = [this](TDataSet *d) { ItensCalcFields(d); };
 }
 
+void ItensEntrada::CarregaConfiguracao(int empresa)
+{
+    AproveitaCreditoPisCofins =
+        RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where empparcod = :0"), empresa)
+            .toString()
+            .trimmed()
+        == QLatin1String("S");
+    const QVariantList tolerancias =
+        RetornaValor(QStringLiteral("select confmfitemaitemmin, confmfitemaitemmax from conf where confempparcod = :0"),
+                     empresa)
+            .toList();
+    ToleranciaMinima = Decimal();
+    ToleranciaMaxima = Decimal();
+    Decimal::fromVariant(tolerancias.value(0), &ToleranciaMinima);
+    Decimal::fromVariant(tolerancias.value(1), &ToleranciaMaxima);
+}
+
 ItensEntrada::~ItensEntrada() = default;
 
 int ItensEntrada::inteiroCabecalho(const char *campo) const

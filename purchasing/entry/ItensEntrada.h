@@ -69,6 +69,11 @@ public:
     // its values in `linha`.
     std::function<bool(const QString &sql, QStringList &linha)> Escolhe;
 
+    // The company's settings the lines follow: the PIS/COFINS credit and
+    // the tolerances (a tolerance the company did not set is none: every
+    // difference asks).
+    void CarregaConfiguracao(int empresa);
+
     int Empresa() const;
     int Parceiro() const;
     int PedidoCompra() const;

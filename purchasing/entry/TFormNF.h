@@ -68,6 +68,8 @@ public:
     // The routine text of the screen, also given with every stock movement
     // the entry writes.
     static QString TituloRotina();
+    // The help topic of the screen.
+    static constexpr int ContextoAjuda = 53;
 
     TPanel *PanelTitulo;
     TToolBar *ToolBar1;

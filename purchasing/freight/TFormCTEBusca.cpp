@@ -3,6 +3,7 @@
 #include "core/FormBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"

@@ -158,4 +158,125 @@ QString ConfereExclusaoImportacao(int nfcod, const QString &status, const DadosO
     return ConfereConhecimentoExclusao(conhecimento, empresa);
 }
 
+namespace {
+
+// The operation as the lookups and the header show it.
+const char *const kDescricaoOperacao =
+    "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))";
+
+} // namespace
+
+QString SqlOperacaoImportacao(quint8 tipo)
+{
+    const QString d = QString::fromLatin1(kDescricaoOperacao);
+    if (tipo == 1)
+        return QStringLiteral("select ") + d
+               + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and (opnfcod = :0) and (opnfnat = 'E') "
+                                "and (opnftopnfcod in ('IM')) ");
+    return QStringLiteral("select opnfcod as Codigo,") + d
+           + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and (opnfnat = 'E') and (opnftopnfcod in "
+                            "('IM')) and (")
+           + d + QStringLiteral(") like :0 order by Descrição");
+}
+
+QString SqlFornecedorImportacao(quint8 tipo)
+{
+    if (tipo == 1)
+        return QStringLiteral("select pardes, parfan from forn join par on forparcod= :0 and forparcod=parcod");
+    return QStringLiteral("select forparcod as Código, pardes as Descrição,parcnpjcpf as CNPJ,parfan as Fantasia "
+                          "from forn join par on cast(pardes as varchar(254)) like :0 and forparcod = parcod order by "
+                          "pardes");
+}
+
+QString SqlTransportadoraImportacao(quint8 tipo)
+{
+    if (tipo == 1)
+        return QStringLiteral("select pardes from par join forn on forparcod = parcod and fortforcod = 'TR' where "
+                              "parcod = :0 ");
+    return QStringLiteral("select parcod as Codigo,pardes as Descricao from par join forn on forparcod = parcod and "
+                          "fortforcod = 'TR' where cast(pardes as varchar(254)) like :0 order by pardes ");
+}
+
+QString SqlBuscaNotaImportacao(int empresa)
+{
+    return QStringLiteral("select nfcod,nfnum,nfserie,nfparcod,pardes as Razao,nfcadhorario,nfvl,nfcadusuparcod "
+                          "from nf join par on cast(nfnum as varchar(254)) like :0 and nftipoemissao = 'P' and "
+                          "nfempparcod = ")
+           + QString::number(empresa)
+           + QStringLiteral(" and parcod = nfparcod join opnf on opnfcod=nfopnfcod and opnfnat='E' and nfsta <> 'EX' "
+                            "and opnftopnfcod = 'IM' order by nfnum");
+}
+
+DescricoesNotaImportacao DescricoesDaNotaImportacao(int nfcod)
+{
+    const auto dados = AbreConsulta(
+        QStringLiteral("select (select pardes from par where parcod=nfparcod) as pardes, (select parfan from par "
+                       "where parcod=nfparcod) as parfan, (select pardes from par where parcod = nftranspcod) as "
+                       "transpdes, (select ")
+            + QString::fromLatin1(kDescricaoOperacao)
+            + QStringLiteral(" from opnf where opnfcod=nfopnfcod) as opnfdes, nfnum,nfserie from nf where nfcod = :0"),
+        nfcod);
+    DescricoesNotaImportacao d;
+    if (dados->IsEmpty())
+        return d;
+    const auto t = [&dados](const char *c) { return dados->FieldByName(QString::fromLatin1(c))->AsString().trimmed(); };
+    d.fornecedor = t("pardes");
+    d.fantasia = t("parfan");
+    d.transportadora = t("transpdes");
+    d.operacao = t("opnfdes");
+    d.numero = t("nfnum");
+    d.serie = t("nfserie");
+    return d;
+}
+
+std::vector<EmbalagemImportacao> EmbalagensParaImportacao(ChaveProdutoImportacao chave, const QString &texto,
+                                                         int empresa, int fornecedor)
+{
+    const QString condicao = chave == ChaveProdutoImportacao::Referencia     ? QStringLiteral("proref = p.txt")
+                             : chave == ChaveProdutoImportacao::CodigoBarras ? QStringLiteral("uvecodbar = p.txt")
+                                                                             : QStringLiteral("procod::text = p.txt");
+    const auto achados = AbreConsulta(
+        QStringLiteral("with p as (select cast(:0 as text) as txt, cast(:1 as integer) as emp, cast(:2 as integer) "
+                       "as forn) select procod, prodes, proref, uvecod, uvedes, uveun, coalesce(nullif(fpemult, 0), "
+                       "uvemult) as mult from p join pro on true join uve on uveprocod = procod and uvedispentr = 'S' "
+                       "join est on estprocod = procod and estempparcod = p.emp join fpe on fpeprocod = procod and "
+                       "fpeempparcod = p.emp and fpeforparcod = p.forn where ")
+            + condicao + QStringLiteral(" order by uvecod"),
+        QVariantList{texto, empresa, fornecedor});
+    std::vector<EmbalagemImportacao> lista;
+    const auto t = [&achados](const char *c) {
+        return achados->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    for (achados->First(); !achados->Eof(); achados->Next()) {
+        EmbalagemImportacao e;
+        e.produto = achados->FieldByName(QStringLiteral("procod"))->AsInteger();
+        e.embalagem = achados->FieldByName(QStringLiteral("uvecod"))->AsInteger();
+        e.descricao = t("prodes");
+        e.referencia = t("proref");
+        e.embalagemDes = t("uvedes");
+        e.unidade = t("uveun");
+        e.multiplicador = achados->FieldByName(QStringLiteral("mult"))->AsDecimal();
+        lista.push_back(e);
+    }
+    return lista;
+}
+
+QString SqlBuscaProdutoImportacao()
+{
+    return QStringLiteral("select procod as Código, uvecod as Embalagem, cast(prodes||' '||uvedes as varchar(254)) "
+                          "as Descrição, proref as Ref, uveun as UN, uvemult as Mult, proncm as NCM, fpecodproforn "
+                          "as Cod_Fornecedor, uvecodbar as Cod_Barras from pro join uve on uveprocod = procod and "
+                          "uvedispentr = 'S' join est on estprocod = procod and estempparcod = :1 join fpe on "
+                          "fpeprocod = procod and fpeempparcod = estempparcod and fpeforparcod = :2 where "
+                          "cast(prodes||' '||uvedes as varchar(254)) like :0 order by Descrição");
+}
+
+QString SqlBuscaEmbalagemImportacao()
+{
+    return QStringLiteral("select uvecod as Embalagem, uvedes as EmbDes, uveun as UN, uvemult as Mult, "
+                          "uvecodbar as Código_Barras from uve join pro on procod = uveprocod where "
+                          "cast(prodes as varchar(254)) like :0 and uveprocod = :1 and uvedispentr = 'S' "
+                          "order by uvecod");
+}
+
 } // namespace kv

@@ -2,8 +2,9 @@
 // The rules of the import invoice screen that need no window: the pending
 // invoice found when the screen opens, the duplicate check, the questions
 // on the exit date, the invoice value from its header values, the CFOP
-// origin of the supplier, the payable's account and cost centre, and the
-// checks before a deletion.
+// origin of the supplier, the payable's account and cost centre, the
+// checks before a deletion, and the screen's statements: its lookups and
+// searches, the header's descriptions and the supplier's products an item is typed from.
 
 #include "core/RotinasDominio.h"
 #include "platform/db/Decimal.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -74,5 +76,41 @@ QString PerguntaPrazoPedido(const DadosOperacao &operacao, int pedido, int parce
 // Empty when the deletion may go on. 'EX' is refused as already deleted.
 QString ConfereExclusaoImportacao(int nfcod, const QString &status, const DadosOperacao &operacao, int empresa,
                                   int usuario, int conhecimento);
+
+// The lookups of the header's operation, supplier and carrier: kind 1
+// checks the typed code (:0), kind 2 lists by the typed pattern (:0). Only
+// the active entry operations of import; carriers are suppliers of kind
+// "TR".
+QString SqlOperacaoImportacao(quint8 tipo);
+QString SqlFornecedorImportacao(quint8 tipo);
+QString SqlTransportadoraImportacao(quint8 tipo);
+// The search of the company's own-issue import invoices by the pattern of
+// the number (:0); deleted ones never show.
+QString SqlBuscaNotaImportacao(int empresa);
+
+// The descriptions the header shows beside the stored codes; all empty for
+// an invoice that is not stored.
+struct DescricoesNotaImportacao {
+    QString fornecedor, fantasia, transportadora, operacao, numero, serie;
+};
+DescricoesNotaImportacao DescricoesDaNotaImportacao(int nfcod);
+// How an item's product is typed: its code, its reference or a packaging's
+// barcode.
+enum class ChaveProdutoImportacao { Codigo, Referencia, CodigoBarras };
+// The packagings for entry of the supplier's products the company stocks
+// that the typed key finds, in packaging order; the multiplier is the
+// supplier's own when it has one.
+struct EmbalagemImportacao {
+    int produto = 0, embalagem = 0;
+    QString descricao, referencia, embalagemDes, unidade;
+    Decimal multiplicador;
+};
+std::vector<EmbalagemImportacao> EmbalagensParaImportacao(ChaveProdutoImportacao chave, const QString &texto,
+                                                         int empresa, int fornecedor);
+// The search lists of the item: the supplier's products the company stocks
+// (:0 the pattern, :1 the company, :2 the supplier), and one product's
+// packagings for entry (:0 the pattern, :1 the product).
+QString SqlBuscaProdutoImportacao();
+QString SqlBuscaEmbalagemImportacao();
 
 } // namespace kv

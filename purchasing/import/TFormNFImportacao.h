@@ -11,6 +11,7 @@
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/import/ItensDeclaracaoImportacao.h"
 #include "purchasing/import/ItensImportacao.h"
+#include "purchasing/import/RegrasNFImportacao.h"
 
 #include <functional>
 #include <memory>
@@ -213,7 +214,7 @@ private:
     void confereDuplicidade();
     bool confereDeclaracaoOperacao();
     void habilitaImportar();
-    bool carregaProduto(const QString &condicao, const QString &codigo, int embalagem);
+    bool carregaProduto(kv::ChaveProdutoImportacao chave, const QString &codigo, int embalagem);
 
     TDMImportacao *m_dm = nullptr;
     std::unique_ptr<TServicoNFImportacao> m_servico;
