@@ -231,6 +231,10 @@ void TRURoECFSwedaSTX::LinhaRelatorioGerencial(const QString &linha, int)
 {
     QString texto = AjustaLinhasECF(linha, Colunas);
     if (!Termica) {
+        // One command a line: the last line feed ends the last line and
+        // starts no blank one.
+        if (texto.endsWith(QChar(LF)))
+            texto.chop(1);
         ImprimirLinhaALinha(texto, QStringLiteral("25|"));
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,6 +35,17 @@ inline QByteArray blocoSTX(quint8 seq, const QByteArray &tarefa, char tipo, cons
                            const QByteArray &dados = QByteArray())
 {
     return comSoma("\x02" + QByteArray(1, char(seq)) + tarefa + tipo + codigo + dados + "\x03");
+}
+
+// The message of what the call raised; empty when it raised nothing.
+inline QString erroDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return MensagemDeECF(e);
+    }
+    return QString();
 }
 
 inline quint8 seguinteSTX(quint8 seq) { return seq == 254 ? 43 : quint8(seq + 1); }

@@ -152,21 +152,13 @@ TEST_F(CupomSTXFixture, RefusalsSendNothing)
 {
     carregaAliquotas();
     device().Enviado.clear();
-    const auto erro = [](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            return MensagemDeECF(e);
-        }
-        return QString();
-    };
-    EXPECT_EQ(erro([&] {
+    EXPECT_EQ(erroDe([&] {
                   ecf->VendeItem(QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("T01"), dec(u"9999.001"),
                                  kv::Decimal(1), kv::Decimal(), QStringLiteral("UN"), QStringLiteral("%"),
                                  QStringLiteral("D"), 0);
               }),
               QStringLiteral("Quantidade deve ser inferior a 9999."));
-    EXPECT_EQ(erro([&] {
+    EXPECT_EQ(erroDe([&] {
                   ecf->VendeItem(QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("T07"), kv::Decimal(1),
                                  kv::Decimal(1), kv::Decimal(), QStringLiteral("UN"), QStringLiteral("%"),
                                  QStringLiteral("D"), 0);
@@ -175,14 +167,14 @@ TEST_F(CupomSTXFixture, RefusalsSendNothing)
 
     responde("34|C4", "+" + QByteArray("Recebimento").leftJustified(19, ' '));
     ecf->CarregaComprovantesNaoFiscais();
-    EXPECT_EQ(erro([&] { ecf->RegistraItemNaoFiscal(QStringLiteral("02"), kv::Decimal(1), QString()); }),
+    EXPECT_EQ(erroDe([&] { ecf->RegistraItemNaoFiscal(QStringLiteral("02"), kv::Decimal(1), QString()); }),
               QStringLiteral("Indice não encontrado!"));
     EXPECT_THROW(ecf->RegistraItemNaoFiscal(QStringLiteral("x"), kv::Decimal(1), QString()), kv::EConvertError);
 
     responde("34|F1", QByteArray("Geral").leftJustified(26, ' ') + QByteArray("Vendas").leftJustified(26, ' '));
     responde("34|F2", "00010002");
     ecf->CarregaRelatoriosGerenciais();
-    EXPECT_EQ(erro([&] { ecf->AbreRelatorioGerencial(3); }), QStringLiteral("Relatório Gerencial: 3 não foi cadastrado."));
+    EXPECT_EQ(erroDe([&] { ecf->AbreRelatorioGerencial(3); }), QStringLiteral("Relatório Gerencial: 3 não foi cadastrado."));
     EXPECT_EQ(comandos(), (QList<QByteArray>{"34|C4", "34|F1", "34|F2"}));
 
     // Report numbers 0 and 1 open report 02; receipts by their two-digit index.
@@ -220,6 +212,16 @@ TEST_F(DocumentosSTXFixture, ReportTextAroundABarcodeAndInChunksAtLineFeeds)
     ecf->LinhaRelatorioGerencial(texto, 0);
     EXPECT_EQ(device().PassosRestantes(), 0);
     EXPECT_EQ(comandos().size(), 3);
+
+    // Not thermal: one command a line, padded to the width.
+    ecf->Termica = false;
+    device().Enviado.clear();
+    responde("25|" + QByteArray("AB").leftJustified(56, ' '));
+    responde("25|" + QByteArray("CD").leftJustified(56, ' '));
+    ecf->LinhaRelatorioGerencial(QStringLiteral("AB\nCD"), 0);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(comandos().size(), 2);
+    ecf->Termica = true;
 
     // A line wider than the printer is wrapped.
     device().Enviado.clear();
@@ -312,6 +314,17 @@ TEST_F(DocumentosSTXFixture, OtherCommandTexts)
     responde("62");
     ecf->CortaPapel(true);
     EXPECT_EQ(comandos(), QList<QByteArray>{"62"});
+}
+
+TEST_F(DocumentosSTXFixture, ClosingAReportOnlyWhenOneIsOpen)
+{
+    responde("34", st("AA"));
+    ecf->FechaRelatorio();
+    responde("34", st("AE"));
+    respondeImpressao("07|");
+    ecf->FechaRelatorio();
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(comandos(), QList<QByteArray>{"07|"});
 }
 
 TEST_F(DocumentosSTXFixture, CancellingClosesPendingLinkedReceiptsFirst)

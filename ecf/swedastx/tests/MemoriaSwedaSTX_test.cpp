@@ -105,15 +105,6 @@ protected:
     }
     QStringList chamadas() const { return QString::fromUtf8(chamadasDLL()).split(u'\n', Qt::SkipEmptyParts); }
     QString arquivo(const char *nome) const { return pastaArquivos.path() + u'/' + QString::fromLatin1(nome); }
-    QString erroDe(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            return MensagemDeECF(e);
-        }
-        return QString();
-    }
 };
 
 TEST_F(BibliotecaSTXFixture, EachOperationMakesItsCallsAndHandsThePortBack)
