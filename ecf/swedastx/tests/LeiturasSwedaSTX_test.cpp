@@ -131,6 +131,44 @@ TEST_F(LeiturasSTXFixture, PrintedReadingsAndSummerTime)
     EXPECT_EQ(device().PassosRestantes(), 0);
 }
 
+TEST_F(LeiturasSTXFixture, AnUnknownStateAfterRecoveryTriesAnXReadingAndSetsAnOldClock)
+{
+    // The computer's clock stands still, so that the clock command is known.
+    ecf->Agora = [] { return QDateTime(QDate(2026, 3, 15), QTime(10, 20, 30)); };
+    const QByteArray desconhecido = st("ZZ");
+    // The base recovery finds nothing it knows: it tries to close a
+    // non-fiscal receipt, to cancel one and to close a report.
+    responde("34", desconhecido);
+    responde("34", desconhecido);
+    respondeImpressao("07|", "0058");
+    responde("34", desconhecido);
+    responde("34", desconhecido);
+    responde("34|L8", "0000");
+    responde("08");
+    responde("34", desconhecido);
+    responde("34", desconhecido);
+    // Still unknown: an X reading, refused for a clock more than 30 days
+    // past the last document; the clock is set and the recovery runs again.
+    responde("34", desconhecido);
+    respondeImpressao("15", "0216");
+    responde("23|15/03/2026|10:20:30");
+    for (int i = 0; i < 4; ++i)
+        responde("34", st("AA"));
+    ecf->CorrigeEstadoErro(false);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(comandos(), (QList<QByteArray>{"07|", "34|L8", "08", "15", "23|15/03/2026|10:20:30"}));
+
+    // Another refusal of the X reading is left alone.
+    device().Enviado.clear();
+    for (int i = 0; i < 4; ++i)
+        responde("34", st("AA"));
+    responde("34", desconhecido);
+    respondeImpressao("15", "0062");
+    EXPECT_EQ(erroDe([&] { ecf->CorrigeEstadoErro(false); }), QString());
+    EXPECT_EQ(device().PassosRestantes(), 0);
+    EXPECT_EQ(comandos(), QList<QByteArray>{"15"});
+}
+
 TEST_F(LeiturasSTXFixture, Cmc7ArrivesLaterAsAStatusBlock)
 {
     ecf->SetTimeOut(3);
