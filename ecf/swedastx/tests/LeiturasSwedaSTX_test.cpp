@@ -81,19 +81,29 @@ TEST_F(LeiturasSTXFixture, SerialReadingsReturnTheTextOfTheReadingBlocks)
         const char *nome;
         std::function<void(TRURoECFSwedaSTX &, QStringList &)> leitura;
         QByteArray comando;
+        int timeOut;  // the least time-out of the command, in seconds
     } casos[] = {
-        {"X", [](auto &e, auto &l) { e.LeituraXSerial(l); }, "15|TXT|CPWIN"},
+        {"X", [](auto &e, auto &l) { e.LeituraXSerial(l); }, "15|TXT|CPWIN", 3},
         {"fiscal memory by reductions", [](auto &e, auto &l) { e.LeituraMemoriaFiscalSerial(1, 101, l, true); },
-         "17|1|101|S|TXT|CPWIN"},
+         "17|1|101|S|TXT|CPWIN", 80},
         {"fiscal memory by dates",
          [&](auto &e, auto &l) { e.LeituraMemoriaFiscalSerial(inicio, fim, l, false); },
-         "18|01/03/2026|11/03/2026|C|TXT||CPWIN"},
-        {"detail memory by COO", [](auto &e, auto &l) { e.LeituraMFDSerial(10, 20, l, {}); }, "44|10|20||TXT|CPWIN"},
+         "18|01/03/2026|11/03/2026|C|TXT||CPWIN", 35},
+        {"detail memory by COO", [](auto &e, auto &l) { e.LeituraMFDSerial(10, 20, l, {}); }, "44|10|20||TXT|CPWIN",
+         35},
         {"detail memory by dates", [&](auto &e, auto &l) { e.LeituraMFDSerial(inicio, fim, l, {}); },
-         "45|01/03/2026|11/03/2026|TXT|CPWIN"},
+         "45|01/03/2026|11/03/2026|TXT|CPWIN", 35},
     };
+    // The acknowledge is awaited for the whole time-out.
+    int maiorEspera = 0;
+    device().AoEsperar = [&](int ms) {
+        maiorEspera = std::max(maiorEspera, ms);
+        relogio.agora = relogio.agora.addMSecs(ms);
+    };
+    ecf->SetTimeOut(3);
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
+        maiorEspera = 0;
         device().Enviado.clear();
         seq = seguinteSTX(seq);
         const QByteArray tarefa = c.comando.left(2);
@@ -106,6 +116,8 @@ TEST_F(LeiturasSTXFixture, SerialReadingsReturnTheTextOfTheReadingBlocks)
         EXPECT_EQ(linhas, (QStringList{QStringLiteral("LINHA 1"), QStringLiteral("LINHA 2")}));
         EXPECT_EQ(comandos(), QList<QByteArray>{c.comando});
         EXPECT_EQ(device().PassosRestantes(), 0);
+        EXPECT_EQ(maiorEspera, c.timeOut * 1000);
+        EXPECT_EQ(ecf->TimeOut(), 3);
     }
     // No reading block: no lines.
     responde("15|TXT|CPWIN");
