@@ -163,6 +163,19 @@ TEST_F(BibliotecaSTXFixture, EachOperationMakesItsCallsAndHandsThePortBack)
     EXPECT_EQ(ini.ReadString(QStringLiteral("SWEDA"), QStringLiteral("DIRETORIO"), QString()), app);
 }
 
+TEST_F(BibliotecaSTXFixture, APortNameWithoutDigitsGivesPortZero)
+{
+    ecf->Desativar();
+    device().SetPorta(QStringLiteral("/dev/ttyACM"));
+    ativaSTX(*ecf, device());
+    reativacao();
+    ecf->EspelhoMFD_DLL(1, 2, arquivo("e.txt"), {});
+    kv::ArquivoIni ini(app + QStringLiteral("SWC.INI"));
+    ini.Carregar();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("COMUNICAÇÃO"), QStringLiteral("PORTA"), QString()), "0");
+    EXPECT_TRUE(ecf->Ativo());
+}
+
 TEST_F(BibliotecaSTXFixture, BinaryMemoriesAreCopiedFromWhereTheLibraryLeavesThem)
 {
     const QString serie = QStringLiteral("SW031300000000012345");
