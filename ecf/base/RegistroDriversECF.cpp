@@ -11,6 +11,7 @@
 #include "ecf/quattro/TRURoECFQuattro.h"
 #include "ecf/ncr/TRURoECFNCR.h"
 #include "ecf/sweda/TRURoECFSweda.h"
+#include "ecf/swedastx/TRURoECFSwedaSTX.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 #include "ecf/urano/TRURoECFUrano.h"
@@ -55,6 +56,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfUrano, [](TRURoComponent *dono) { return std::make_unique<TRURoECFUrano>(dono); });
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
+    RegistraDriverECF(ecfSwedaSTX, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSwedaSTX>(dono); });
 }
 
 } // namespace kv

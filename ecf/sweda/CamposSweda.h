@@ -27,6 +27,14 @@ inline kv::Decimal numero(const QString &campo)
     return v;
 }
 
+// A whole number (blanks around it allowed); `padrao` when it is none.
+inline int inteiro(const QString &texto, int padrao)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : padrao;
+}
+
 // Digits of an amount in cents, in reais.
 inline kv::Decimal centesimos(const QString &campo)
 {

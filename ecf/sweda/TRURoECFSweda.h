@@ -156,6 +156,12 @@ public:
     void RegistraItemNaoFiscal(const QString &codCNF, const kv::Decimal &valor, const QString &obs) override;
     void NaoFiscalCompleto(const QString &codCNF, const kv::Decimal &valor, const QString &codFormaPagto,
                            const QString &obs, int indiceBMP) override;
+    // A whole non-fiscal receipt through the component (its events and log
+    // run): the sub-total and the payment may have been taken by the
+    // printer on its own, so their errors are ignored; any other failure
+    // cancels the receipt and is raised. The SwedaSTX driver runs the same.
+    static void NaoFiscalCompletoComponente(TRURoECFComponente *c, const QString &codCNF, const kv::Decimal &valor,
+                                            const QString &codFormaPagto, const QString &obs, int indiceBMP);
     void IdentificaPAF(const QString &nomeVersao, const QString &md5) override;
 
     // Memory readings and the maker's library files.
@@ -185,6 +191,23 @@ public:
     // Loads the maker's library and resolves its entry points.
     void CarregaDLL();
     void AbrePortaSerialDLL();
+
+    // Resolves an entry point of the maker's library once (a slot already
+    // set is kept); a missing one raises "Erro ao carregar a função:" + name
+    // + " de: " + the library's file name. The SwedaSTX driver loads the
+    // same library file.
+    static void ResolveFuncaoDLL(const kv::BibliotecaDinamica &dll, void **funcao, const char *nome,
+                                 const QString &arquivo);
+
+    // The frame of a call of the maker's library, which takes the serial
+    // line over: `abre` hands the line to the library and `chamadas` run;
+    // then always `fecha` closes the library's line and the driver goes back
+    // to the state it had (an error of that reactivation is raised only
+    // after a success, and unless `ignoraErroReativar`). The SwedaSTX driver
+    // frames its calls of the same library so.
+    static void ComBibliotecaDLL(TRURoECFClass &ecf, const std::function<void()> &abre,
+                                 const std::function<void()> &chamadas, const std::function<void()> &fecha,
+                                 bool ignoraErroReativar);
 
     // The maker's library, in the library folder (GetPathDLL); its helper
     // library must lie beside it.

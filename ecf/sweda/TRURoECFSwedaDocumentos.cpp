@@ -514,7 +514,12 @@ void TRURoECFSweda::RegistraItemNaoFiscal(const QString &codCNF, const kv::Decim
 void TRURoECFSweda::NaoFiscalCompleto(const QString &codCNF, const kv::Decimal &valor, const QString &codFormaPagto,
                                       const QString &obs, int)
 {
-    TRURoECFComponente *c = GetECFComponente();
+    NaoFiscalCompletoComponente(GetECFComponente(), codCNF, valor, codFormaPagto, obs, 0);
+}
+
+void TRURoECFSweda::NaoFiscalCompletoComponente(TRURoECFComponente *c, const QString &codCNF, const kv::Decimal &valor,
+                                                const QString &codFormaPagto, const QString &obs, int indiceBMP)
+{
     c->AbreNaoFiscal(QString(), QString(), QString());
     try {
         c->RegistraItemNaoFiscal(codCNF, valor, QString());
@@ -527,7 +532,7 @@ void TRURoECFSweda::NaoFiscalCompleto(const QString &codCNF, const kv::Decimal &
             c->EfetuaPagamentoNaoFiscal(codFormaPagto, valor, QString(), false);
         } catch (const std::exception &) {
         }
-        c->FechaNaoFiscal(obs, 0);
+        c->FechaNaoFiscal(obs, indiceBMP);
     } catch (...) {
         try {
             c->CancelaNaoFiscal();

@@ -120,14 +120,17 @@ void TRURoECFSweda::LeituraMFDSerial(const QDateTime &dataInicial, const QDateTi
 
 // ---- The maker's library ----
 
-void TRURoECFSweda::CarregaFuncaoDLL(void **funcao, const char *nome)
+void TRURoECFSweda::CarregaFuncaoDLL(void **funcao, const char *nome) { ResolveFuncaoDLL(*m_dll, funcao, nome, ArquivoDLL); }
+
+void TRURoECFSweda::ResolveFuncaoDLL(const kv::BibliotecaDinamica &dll, void **funcao, const char *nome,
+                                     const QString &arquivo)
 {
     if (*funcao)
         return;
-    *funcao = m_dll->Rotina(nome);
+    *funcao = dll.Rotina(nome);
     if (!*funcao)
         throw ERURoECFErro(QStringLiteral("Erro ao carregar a função:") + QString::fromLatin1(nome)
-                           + QStringLiteral(" de: ") + ArquivoDLL);
+                           + QStringLiteral(" de: ") + arquivo);
 }
 
 void TRURoECFSweda::CarregaDLL()
@@ -164,29 +167,42 @@ void TRURoECFSweda::operacaoDLL(const QString &arquivo, const QString &entrada, 
                                 bool ignoraErroReativar)
 {
     CarregaDLL();
-    const bool ativo = Ativo();
-    // The component closes its port so that the library can open it.
-    SetAtivo(false);
+    ComBibliotecaDLL(
+        *this,
+        [this] {
+            // The component closes its port so that the library can open it.
+            SetAtivo(false);
+            AbrePortaSerialDLL();
+        },
+        chamadas, [this] { xECF_FechaPortaSerial(); }, ignoraErroReativar);
+    if (!QFile::exists(arquivo))
+        throw ERURoECFErro(QStringLiteral("Erro na execução de ") + entrada + QStringLiteral(".\r\nArquivo: \"") + arquivo
+                           + QStringLiteral("\" não gerado"));
+}
+
+void TRURoECFSweda::ComBibliotecaDLL(TRURoECFClass &ecf, const std::function<void()> &abre,
+                                     const std::function<void()> &chamadas, const std::function<void()> &fecha,
+                                     bool ignoraErroReativar)
+{
+    const bool ativo = ecf.Ativo();
     const auto devolve = [&](bool ignora) {
-        xECF_FechaPortaSerial();
+        fecha();
         try {
-            SetAtivo(ativo);
+            ecf.SetAtivo(ativo);
         } catch (const std::exception &) {
             if (!ignora)
                 throw;
         }
     };
     try {
-        AbrePortaSerialDLL();
+        abre();
         chamadas();
     } catch (...) {
+        // The error that stopped the library is the one to show.
         devolve(true);
         throw;
     }
     devolve(ignoraErroReativar);
-    if (!QFile::exists(arquivo))
-        throw ERURoECFErro(QStringLiteral("Erro na execução de ") + entrada + QStringLiteral(".\r\nArquivo: \"") + arquivo
-                           + QStringLiteral("\" não gerado"));
 }
 
 void TRURoECFSweda::EspelhoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal, const QString &nomeArquivo,

@@ -11,6 +11,7 @@
 
 using kv::sweda::centesimos;
 using kv::sweda::em;
+using kv::sweda::inteiro;
 using kv::sweda::numero;
 using kv::sweda::pos;
 
@@ -30,13 +31,6 @@ QDateTime dataHoraSweda(const QString &d, const QString &m, const QString &a, co
     if (!(ok1 && ok2 && ok3 && ok4 && ok5) || !data.isValid() || !QTime::isValid(hora, minuto, 0))
         return QDateTime();
     return QDateTime(data, QTime(hora, minuto));
-}
-
-int inteiro(const QString &texto, int padrao = -1)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : padrao;
 }
 
 } // namespace
@@ -389,7 +383,7 @@ void TRURoECFSweda::ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, co
 {
     const QString valor = ValorDigitosECF(aliquota, 100, 4);
     CarregaAliquotas();
-    int n = inteiro(posicao);
+    int n = inteiro(posicao, -1);
     if (n < 1 || n > 15) {
         n = 1;
         while (n <= 16
@@ -498,7 +492,7 @@ void TRURoECFSweda::ProgramaFormaPagamento(QString &descricao, bool permiteVincu
         TRURoECFFormasPagamento *lista = GetFormasPagamento();
         for (int i = 0; i < lista->Count(); ++i)
             tabela += entrada(lista->Objects(i)->PermiteVinculado, lista->Objects(i)->Descricao);
-        const int p = inteiro(posicao);
+        const int p = inteiro(posicao, -1);
         if (p >= 1 && p <= 10 && p <= lista->Count()) {
             tabela.insert((p - 1) * nova.size(), nova);
             escrita = p;
@@ -517,7 +511,7 @@ void TRURoECFSweda::ProgramaFormaPagamento(QString &descricao, bool permiteVincu
     TRURoECFFormasPagamento *lista = GetFormasPagamento();
     for (int i = 0; i < lista->Count(); ++i) {
         TRURoECFFormaPagamento *f = lista->Objects(i);
-        const int n = inteiro(f->Indice);
+        const int n = inteiro(f->Indice, -1);
         if (n >= escrita)
             f->Indice = DigitosECF(n + 1, 2);
     }
@@ -565,7 +559,7 @@ void TRURoECFSweda::ProgramaRelatoriosGerenciais(QString &descricao, const QStri
     for (int i = 0; i < lista->Count(); ++i)
         if (lista->Objects(i)->Descricao.compare(descricao, Qt::CaseInsensitive) == 0)
             throw ERURoECFErro(QStringLiteral("Relatório Gerencial (") + descricao + QStringLiteral(") já existe."));
-    int n = inteiro(posicao);
+    int n = inteiro(posicao, -1);
     if (n < 2 || n > 30) {
         n = 2;
         while (n <= 30 && AchaRGIndice(DigitosECF(n, 2)))
@@ -643,7 +637,7 @@ void TRURoECFSweda::ProgramaComprovanteNaoFiscal(QString &descricao, const QStri
     else
         for (int i = 0; i < lista->Count(); ++i)
             entradas += lista->Objects(i)->Indice.trimmed().size() == 2 ? 1 : 0;
-    const int p = inteiro(posicao);
+    const int p = inteiro(posicao, -1);
     if (NivelModelo <= 4 && p >= 1 && p <= 50 && p <= entradas) {
         tabela.insert((p - 1) * 15, nova);
         escrita = p;
@@ -656,7 +650,7 @@ void TRURoECFSweda::ProgramaComprovanteNaoFiscal(QString &descricao, const QStri
     EnviaComando(QStringLiteral("38N") + tabela);
     for (int i = 0; i < lista->Count(); ++i) {
         TRURoECFComprovanteNaoFiscal *c = lista->Objects(i);
-        const int n = c->Indice.trimmed().size() == 2 ? inteiro(c->Indice) : -1;
+        const int n = c->Indice.trimmed().size() == 2 ? inteiro(c->Indice, -1) : -1;
         if (n >= escrita)
             c->Indice = DigitosECF(n + 1, 2);
     }

@@ -3,6 +3,8 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/ProtocoloPontoECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/sweda/CamposSweda.h"
+#include "core/PastaPrograma.h"
 #include "platform/device/TRURoDevice.h"
 
 #include <QHash>
@@ -20,13 +22,6 @@ const QString CRLF = QStringLiteral("\r\n");
 QString hora(const QDateTime &t)
 {
     return t.toString(QStringLiteral("hh:mm:ss:zzz"));
-}
-
-int numeroOu(const QString &texto, int padrao)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : padrao;
 }
 
 const QHash<int, QString> &mensagensErro()
@@ -189,7 +184,11 @@ bool chamarAssistencia(int c)
 TRURoECFSwedaSTX::TRURoECFSwedaSTX(TRURoComponent *AOwner)
     : TRURoECFClass(AOwner)
 {
+    if (Device())
+        Device()->SetHandShake(hsDTR_DSR);
+    PaginaDeCodigo = 1252;
     fpModeloStr = QStringLiteral("SWEDA");
+    RFDID = QStringLiteral("SW");
 }
 
 TRURoECFSwedaSTX::~TRURoECFSwedaSTX() = default;
@@ -198,10 +197,48 @@ void TRURoECFSwedaSTX::Ativar()
 {
     if (!Device() || Device()->DeviceType() != dtSerial)
         throw ERURoECFErro(QStringLiteral("A impressora: ") + ModeloStr()
-                           + QStringLiteral(" requer\nPorta Serial:  (COM1, COM2, COM3, ...)"));
-    Cache.Limpa();
-    SubModeloCache.clear();
+                           + QStringLiteral(" requer\r\nPorta Serial:  (COM1, COM2, COM3, ...)"));
     TRURoECFClass::Ativar();
+    LetraModelo.clear();
+    SubModeloCache.clear();
+    PathApp = kv::PastaPrograma();
+    Cache.Limpa();
+    RespostaAcumulada.clear();
+    FalhasCheckSum = 0;
+    AvisoPoucoPapel = false;
+    Colunas = 56;
+    MFD = true;
+    Termica = true;
+    try {
+        LetraModelo = kv::TrechoECF(InfoPeloComponente(QStringLiteral("I1")), 82, 82).trimmed();
+        if (LetraModelo.isEmpty())
+            throw ERURoECFNaoInicializado(QStringLiteral("Erro inicializando a impressora ") + ModeloStr());
+        const QString h2 = InfoPeloComponente(QStringLiteral("H2"));
+        int decimais = 0;
+        if (kv::TrechoECF(h2, 10, 10) == QStringLiteral("S"))
+            decimais += 2;
+        if (kv::TrechoECF(h2, 11, 11) == QStringLiteral("S"))
+            decimais += 1;
+        fpDecimaisPreco = decimais;
+        const QString u2 = InfoPeloComponente(QStringLiteral("U2"));
+        if (!u2.isEmpty() && u2.at(0).unicode() >= '0' && u2.at(0).unicode() <= '9')
+            fpDecimaisQtd = u2.at(0).digitValue();
+    } catch (...) {
+        Desativar();
+        throw;
+    }
+    // The characters per line, when the printer tells them.
+    try {
+        const QString r2 = InfoPeloComponente(QStringLiteral("R2"));
+        const QString a = kv::TrechoECF(r2, 36, 36) == QStringLiteral("A") ? kv::TrechoECF(r2, 37, 38)
+                                                                           : kv::TrechoECF(r2, 41, 42);
+        bool okA = false, okB = false;
+        const int largura = a.toInt(&okA);
+        const int total = kv::TrechoECF(r2, 45, 48).toInt(&okB);
+        if (okA && okB && largura != 0)
+            Colunas = total / largura;
+    } catch (const std::exception &) {
+    }
 }
 
 bool TRURoECFSwedaSTX::CodigoProgresso(int codigo)
@@ -381,11 +418,7 @@ QString TRURoECFSwedaSTX::EnviaComando_ECF(const QString &cmd)
 
     const QString codigo = kv::TrechoECF(RespostaComando, 6, 9);
     RespostaComando = RemoveStatus(RespostaAcumulada);
-    bool ok = false;
-    int numero = codigo.trimmed().toInt(&ok);
-    if (!ok)
-        numero = -1;
-    QString mensagem = DescricaoErro(numero);
+    QString mensagem = DescricaoErro(kv::sweda::inteiro(codigo, -1));
     if (!mensagem.isEmpty()) {
         mensagem = QStringLiteral("Erro retornado pela Impressora: ") + ModeloStr() + CRLF + CRLF
                    + QStringLiteral("Erro (") + codigo + QStringLiteral(") ") + mensagem;
@@ -424,7 +457,7 @@ bool TRURoECFSwedaSTX::VerificaFimLeitura(QString &retorno, QDateTime &tempoLimi
     const int seq = bloco.at(1).unicode();
     const QString tarefa = kv::TrechoECF(bloco, 3, 4);
     const QString tipo = kv::TrechoECF(bloco, 5, 5);
-    const int codigo = numeroOu(kv::TrechoECF(bloco, 6, 9), 0);
+    const int codigo = kv::sweda::inteiro(kv::TrechoECF(bloco, 6, 9), 0);
 
     tempoLimite = agora().addSecs(TimeOut());
     GravaLog(QStringLiteral("                TimeOut estendido"));
@@ -530,7 +563,7 @@ bool TRURoECFSwedaSTX::EmLinhaRapido(QDateTime &tempoLimite)
             if (completo) {
                 const int c = buffer.size() >= 12 ? buffer.at(11).unicode() : 0;
                 AvisoPoucoPapel = (c & 0x20) != 0;
-                if (numeroOu(kv::TrechoECF(buffer, 6, 9), 0) != 0) {
+                if (kv::sweda::inteiro(kv::TrechoECF(buffer, 6, 9), 0) != 0) {
                     RespostaComando = buffer;
                     fim = true;
                 } else {

@@ -4,20 +4,15 @@
 #include "ecf/swedastx/TRURoECFSwedaSTX.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/base/TextoECF.h"
 #include "ecf/sweda/CamposSweda.h"
 #include "platform/util/BaseException.h"
 
 using kv::sweda::centesimos;
+using kv::sweda::inteiro;
 using kv::sweda::pos;
 
 namespace {
-
-int inteiroOu(const QString &texto)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
 
 // A date or time field: raises when it is no number.
 int campoData(const QString &texto)
@@ -160,7 +155,7 @@ QString TRURoECFSwedaSTX::PAF() { return DadosAteETX(RetornaInfoECF(QStringLiter
 
 QString TRURoECFSwedaSTX::NumReducoesZRestantes()
 {
-    return QStringLiteral("%1").arg(3693 - inteiroOu(NumCRZ()), 4, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(3693 - inteiro(NumCRZ(), 0), 4, 10, QLatin1Char('0'));
 }
 
 // A total of a register trimmed first, in cents.
@@ -185,7 +180,7 @@ KV_TOTAL(TotalCancelamentosISSQN, "E1", 27, 39)
 
 kv::Decimal TRURoECFSwedaSTX::Subtotal() { return centesimos(pos(RetornaInfoECF(QStringLiteral("L1")), 26, 38)); }
 kv::Decimal TRURoECFSwedaSTX::TotalPago() { return centesimos(pos(RetornaInfoECF(QStringLiteral("L1")), 52, 64)); }
-int TRURoECFSwedaSTX::NumUltimoItem() { return inteiroOu(pos(RetornaInfoECF(QStringLiteral("L2")).trimmed(), 1, 4)); }
+int TRURoECFSwedaSTX::NumUltimoItem() { return inteiro(pos(RetornaInfoECF(QStringLiteral("L2")).trimmed(), 1, 4), 0); }
 
 void TRURoECFSwedaSTX::CarregaAliquotas()
 {
@@ -256,7 +251,7 @@ void TRURoECFSwedaSTX::CarregaRelatoriosGerenciais()
         auto *r = new TRURoECFRelatorioGerencial;
         r->Indice = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
         r->Descricao = pos(f1, 26 * i - 25, 26 * i - 1);
-        r->Contador = inteiroOu(pos(f2, 4 * i - 3, 4 * i));
+        r->Contador = inteiro(pos(f2, 4 * i - 3, 4 * i), 0);
         fpRelatoriosGerenciais->Add(r);
     }
 }
@@ -264,4 +259,205 @@ void TRURoECFSwedaSTX::CarregaRelatoriosGerenciais()
 void TRURoECFSwedaSTX::ProgramaRelatoriosGerenciais(QString &descricao, const QString &)
 {
     EnviaComando(QStringLiteral("42|") + descricao);
+}
+
+// ---- Non-fiscal receipts ----
+
+void TRURoECFSwedaSTX::CarregaComprovantesNaoFiscais()
+{
+    const QString c4 = DadosAteETX(RetornaInfoECF(QStringLiteral("C4")));
+    const int n = int(c4.size() / 20);
+    TRURoECFClass::CarregaComprovantesNaoFiscais();
+    for (int i = 1; i <= n; ++i) {
+        auto *c = new TRURoECFComprovanteNaoFiscal;
+        c->Indice = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        // The first character of each slot is not part of the description.
+        c->Descricao = c4.mid(20 * (i - 1) + 1, 19);
+        fpComprovantesNaoFiscais->Add(c);
+    }
+}
+
+void TRURoECFSwedaSTX::LerTotaisComprovanteNaoFiscal()
+{
+    if (!fpComprovantesNaoFiscais)
+        CarregaComprovantesNaoFiscais();
+    const QString c2 = RetornaInfoECF(QStringLiteral("C2"));
+    const QString c8 = RetornaInfoECF(QStringLiteral("C8"));
+    for (int k = 1; k <= fpComprovantesNaoFiscais->Count(); ++k) {
+        TRURoECFComprovanteNaoFiscal *c = fpComprovantesNaoFiscais->Objects(k - 1);
+        c->Total = centesimos(pos(c2, 13 * k - 12, 13 * k));
+        c->Contador = inteiro(pos(c8, 4 * k - 3, 4 * k), 0);
+    }
+}
+
+void TRURoECFSwedaSTX::ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &)
+{
+    EnviaComando(QStringLiteral("37|") + tipo + descricao);
+}
+
+// ---- Non-taxed totalizers ----
+
+QString TRURoECFSwedaSTX::InfoPeloComponente(const QString &registrador)
+{
+    QString valor;
+    const auto le = [&] { valor = RetornaInfoECF(registrador); };
+    if (TRURoECFComponente *c = Owner() ? Owner()->Componente() : nullptr)
+        c->Leitura(QStringLiteral("RetornaInfoECF(") + registrador + QStringLiteral(")"), le);
+    else
+        le();
+    return valor;
+}
+
+void TRURoECFSwedaSTX::CarregaTotalizadoresNaoTributados()
+{
+    fpTotalizadoresNaoTributados = std::make_unique<TRURoECFTotalizadoresNaoTributados>();
+    const QString h8 = InfoPeloComponente(QStringLiteral("H8"));
+    static const struct {
+        const char *tipo;
+        int padrao;
+        QChar letra;
+    } tipos[] = {{"F", 1, u'T'}, {"I", 1, u'T'}, {"N", 1, u'T'}, {"FS", 0, u'S'}, {"IS", 0, u'S'}, {"NS", 0, u'S'}};
+    for (int k = 0; k < 6; ++k) {
+        const int digito = k < h8.size() ? h8.at(k).digitValue() : -1;
+        const int quantos = digito >= 0 && h8.at(k).unicode() < 128 ? digito : tipos[k].padrao;
+        for (int i = 1; i <= quantos; ++i) {
+            TRURoECFTotalizadorNaoTributado *t = fpTotalizadoresNaoTributados->New();
+            t->Indice = QString::fromLatin1(tipos[k].tipo) + QString::number(i);
+            t->SetTipo(tipos[k].letra);
+        }
+    }
+}
+
+void TRURoECFSwedaSTX::LerTotaisTotalizadoresNaoTributados()
+{
+    if (!fpTotalizadoresNaoTributados)
+        CarregaTotalizadoresNaoTributados();
+    const auto le = [this](const char *registrador, const char *const nomes[9]) {
+        const QString valor = RetornaInfoECF(QString::fromLatin1(registrador)).trimmed();
+        for (int i = 0; i < 9; ++i)
+            if (TRURoECFTotalizadorNaoTributado *t = AchaTotalizadorNaoTributadoIndice(QString::fromLatin1(nomes[i])))
+                t->Total = centesimos(pos(valor, 40 + 13 * i, 52 + 13 * i));
+    };
+    static const char *const icms[9] = {"F1", "F2", "F3", "N1", "N2", "N3", "I1", "I2", "I3"};
+    static const char *const iss[9] = {"FS1", "FS2", "FS3", "NS1", "NS2", "NS3", "IS1", "IS2", "IS3"};
+    le("D1", icms);
+    le("E1", iss);
+}
+
+#define KV_NAO_TRIBUTADO(nome, prefixo)                               \
+    kv::Decimal TRURoECFSwedaSTX::nome()                              \
+    {                                                                 \
+        LerTotaisTotalizadoresNaoTributados();                        \
+        return SomaTotalizadoresNaoTributados(QStringLiteral(prefixo)); \
+    }
+KV_NAO_TRIBUTADO(TotalSubstituicaoTributaria, "F")
+KV_NAO_TRIBUTADO(TotalNaoTributado, "N")
+KV_NAO_TRIBUTADO(TotalIsencao, "I")
+KV_NAO_TRIBUTADO(TotalSubstituicaoTributariaISSQN, "FS")
+KV_NAO_TRIBUTADO(TotalNaoTributadoISSQN, "NS")
+KV_NAO_TRIBUTADO(TotalIsencaoISSQN, "IS")
+#undef KV_NAO_TRIBUTADO
+
+// ---- Rate texts, flags and identification ----
+
+TRURoECFAliquota *TRURoECFSwedaSTX::AchaICMSAliquota(QString &aliquota)
+{
+    const QString tipo = aliquota.left(1).toUpper();
+    // "T5", "t05" and "T05" all name the rate of index "T05": the type letter
+    // twice makes the base read a lookup by index (which knows the letter in
+    // upper case only).
+    if (tipo == QStringLiteral("T") || tipo == QStringLiteral("S"))
+        aliquota = tipo + tipo + aliquota.mid(1, 2).rightJustified(2, u'0');
+    return TRURoECFClass::AchaICMSAliquota(aliquota);
+}
+
+bool TRURoECFSwedaSTX::PermiteISSQN() { return pos(RetornaInfoECF(QStringLiteral("H2")), 13, 13) == QStringLiteral("S"); }
+
+QString TRURoECFSwedaSTX::NumSerieMFD()
+{
+    if (!MFD)
+        return QString();
+    return pos(RetornaInfoECF(QStringLiteral("I32")), 3, 23).trimmed();
+}
+
+// ---- The last reduction Z ----
+
+namespace {
+
+// The reduction data after the command's own head: positions count from 1
+// in what follows its 16th character.
+QString dadosReducao(const QString &resposta) { return TRURoECFSwedaSTX::DadosAteETX(resposta).mid(16); }
+
+// A labelled total of the reduction data: the 18 characters after the label
+// padded to five; 0 when the label is not there.
+kv::Decimal valorRZ(const QString &z, const QString &rotulo)
+{
+    const qsizetype p = z.indexOf(rotulo.leftJustified(5, u' '));
+    if (p < 0)
+        return kv::Decimal();
+    return centesimos(z.mid(p + 5, 18));
+}
+
+QDateTime dataOuNula(const QString &texto, const QString &mascara)
+{
+    const QDateTime d = QDateTime::fromString(texto, mascara);
+    return d.isValid() ? d : QDateTime();
+}
+
+} // namespace
+
+QString TRURoECFSwedaSTX::NumCOOInicial()
+{
+    return pos(dadosReducao(EnviaComando(QStringLiteral("65|0000"))), 210, 215);
+}
+
+QString TRURoECFSwedaSTX::DadosUltimaReducaoZ()
+{
+    IniciaDadosRZ();
+    if (!fpAliquotas)
+        LerTotaisAliquota();
+    const QString z = dadosReducao(EnviaComando(QStringLiteral("65|9999")));
+    TRURoECFDadosRZ &rz = DadosRZ;
+    rz.NumSerie = pos(z, 51, 72);
+    rz.NumECF = pos(z, 73, 75);
+    rz.NumSerieMFD = pos(z, 76, 96);
+    rz.NumCRZ = inteiro(pos(z, 168, 171), 0);
+    rz.DataHoraEmissao = dataOuNula(pos(z, 172, 181) + u' ' + pos(z, 183, 190), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    rz.NumCOO = inteiro(pos(z, 193, 198), 0);
+    rz.SetDataDoMovimento(dataOuNula(pos(z, 199, 208), QStringLiteral("dd/MM/yyyy")));
+    rz.NumCOOInicial = pos(z, 210, 215);
+    rz.NumCRO = inteiro(pos(z, 216, 219), 0);
+    rz.VendaLiquida = centesimos(pos(z, 272, 289));
+    rz.TotalNaoFiscal = centesimos(pos(z, 344, 361));
+
+    for (int i = 0; i < fpAliquotas->Count(); ++i) {
+        const TRURoECFAliquota *a = fpAliquotas->Objects(i);
+        auto *copia = new TRURoECFAliquota;
+        copia->Assign(*a);
+        const QString rotulo = QString(a->Tipo()) + DigitosECF(a->Aliquota.multiply(kv::Decimal(100), 0).toInt64(), 4);
+        copia->Total = valorRZ(z, rotulo);
+        rz.AdicionaAliquota(copia);
+    }
+    const auto soma = [&z](std::initializer_list<const char *> rotulos) {
+        kv::Decimal s;
+        for (const char *r : rotulos)
+            s += valorRZ(z, QString::fromLatin1(r));
+        return s;
+    };
+    rz.GrandeTotal = soma({"GT"});
+    rz.VendaBruta = soma({"VB"});
+    rz.TotalDescontos = soma({"DT"});
+    rz.TotalDescontosISSQN = soma({"DS"});
+    rz.TotalAcrescimos = soma({"AT"});
+    rz.TotalAcrescimosISSQN = soma({"AS"});
+    rz.TotalCancelamentos = soma({"CT"});
+    rz.TotalCancelamentosISSQN = soma({"CS"});
+    rz.TotalSubstituicaoTributaria = soma({"F1", "F2", "F3"});
+    rz.TotalNaoTributado = soma({"N1", "N2", "N3"});
+    rz.TotalIsencao = soma({"I1", "I2", "I3"});
+    rz.TotalSubstituicaoTributariaISSQN = soma({"FS1", "FS2", "FS3"});
+    rz.TotalNaoTributadoISSQN = soma({"NS1", "NS2", "NS3"});
+    rz.TotalIsencaoISSQN = soma({"IS1", "IS2", "IS3"});
+    rz.CalculaTotais();
+    return rz.MontaDadosReducaoZ();
 }

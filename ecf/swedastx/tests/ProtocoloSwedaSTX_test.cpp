@@ -2,37 +2,10 @@
 // and sequence, acknowledges, answer blocks, status blocks, checksums,
 // the error table and the cleaned answer.
 
-#include "ecf/swedastx/TRURoECFSwedaSTX.h"
-#include "ecf/base/ExcecoesECF.h"
-#include "ecf/base/TextoECF.h"
-#include "ecf/tests/ApoioECF.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
+#include "ecf/swedastx/tests/ApoioSwedaSTX.h"
 
 namespace kv::test {
 namespace {
-
-QByteArray comSoma(QByteArray b)
-{
-    quint8 soma = 0;
-    for (char c : b)
-        soma += quint8(c);
-    return b + char(soma);
-}
-
-QByteArray frameSTX(quint8 seq, const QByteArray &cmd)
-{
-    return comSoma("\x02" + QByteArray(1, char(seq)) + cmd + "\x03");
-}
-
-// An answer block: sequence, task, type, four-digit code, data.
-QByteArray blocoSTX(quint8 seq, const QByteArray &tarefa, char tipo, const QByteArray &codigo,
-                    const QByteArray &dados = QByteArray())
-{
-    return comSoma("\x02" + QByteArray(1, char(seq)) + tarefa + tipo + codigo + dados + "\x03");
-}
 
 QByteArray corrompido(QByteArray b)
 {
@@ -61,7 +34,7 @@ protected:
             retentativas << situacao + QStringLiteral(": ") + msg;
             resultado = aceitaRetentar && retentativas.size() < 3;
         };
-        ecf->Ativar();
+        ativaSTX(*ecf, device());
         ASSERT_TRUE(ecf->Ativo());
     }
     DispositivoFalso &device() { return *componente.Falso(); }
@@ -304,9 +277,9 @@ TEST_F(SwedaSTXFixture, InformationRequestsKeepTheCacheOtherCommandsEmptyIt)
 TEST_F(SwedaSTXFixture, ActivationNeedsASerialPortAndEmptiesTheCache)
 {
     ecf->Desativar();
-    ecf->Cache.Guarda(QStringLiteral("I1"), QStringLiteral("x"));
-    ecf->Ativar();
-    EXPECT_TRUE(ecf->Cache.Vazio());
+    ecf->Cache.Guarda(QStringLiteral("A4"), QStringLiteral("x"));
+    ativaSTX(*ecf, device());
+    EXPECT_FALSE(ecf->Cache.Contem(QStringLiteral("A4")));
     componente.device->Desativar();
     ecf->Desativar();
     componente.device->SetPorta(QStringLiteral("/tmp/arquivo.txt"));
@@ -314,8 +287,9 @@ TEST_F(SwedaSTXFixture, ActivationNeedsASerialPortAndEmptiesTheCache)
         ecf->Ativar();
         ADD_FAILURE() << "activated on a file";
     } catch (const ERURoECFErro &e) {
-        EXPECT_TRUE(MensagemDeECF(e).startsWith(QStringLiteral("A impressora: SWEDA requer")));
+        EXPECT_EQ(MensagemDeECF(e), QStringLiteral("A impressora: SWEDA requer\r\nPorta Serial:  (COM1, COM2, COM3, ...)"));
     }
+    EXPECT_TRUE(device().Enviado.isEmpty());
 }
 
 } // namespace

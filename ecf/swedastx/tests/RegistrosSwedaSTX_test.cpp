@@ -2,67 +2,12 @@
 // asked once and taken from the cache, what is always asked, the state
 // letters, and the tables built from the registers.
 
-#include "ecf/swedastx/TRURoECFSwedaSTX.h"
-#include "ecf/base/ExcecoesECF.h"
-#include "ecf/base/TextoECF.h"
-#include "ecf/tests/ApoioECF.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
+#include "ecf/swedastx/tests/ApoioSwedaSTX.h"
 
 namespace kv::test {
 namespace {
 
-QByteArray comSoma(QByteArray b)
-{
-    quint8 soma = 0;
-    for (char c : b)
-        soma += quint8(c);
-    return b + char(soma);
-}
-
-class RegistrosSTXFixture : public ::testing::Test
-{
-protected:
-    ComponenteTeste componente;
-    std::optional<TRURoECFSwedaSTX> ecf;
-    RelogioTeste relogio;
-    quint8 seq = 42;
-
-    void SetUp() override
-    {
-        ecf.emplace(&componente);
-        componente.driver = &*ecf;
-        relogio.liga(*ecf, componente.Falso());
-        ecf->ReTentar = false;
-        ecf->Ativar();
-    }
-    DispositivoFalso &device() { return *componente.Falso(); }
-    // The next command sent is `cmd`; the printer answers a "+" block of the
-    // task with `dados` after its four-digit code.
-    void responde(const QByteArray &cmd, const QByteArray &dados, const QByteArray &tarefa = "34")
-    {
-        seq = seq == 254 ? 43 : seq + 1;
-        const QByteArray s(1, char(seq));
-        device().Responde(comSoma("\x02" + s + cmd + "\x03"),
-                          {"\x06", comSoma("\x02" + s + tarefa + "+0000" + dados + "\x03")});
-    }
-    // The status answer: the two state letters, then the flag characters
-    // (the 12th and 13th of the block).
-    static QByteArray st(const char *letras, char f13 = 0, char f12 = 0)
-    {
-        QByteArray r(letras);
-        r += f12;
-        r += f13;
-        r += QByteArray(3, '\0');
-        return r;
-    }
-    int pedidos(const QByteArray &cmd) const
-    {
-        return int(componente.Falso()->Enviado.count(cmd + "\x03"));
-    }
-};
+using RegistrosSTXFixture = FixtureSwedaSTX;
 
 TEST_F(RegistrosSTXFixture, RegistersComeOnceFromTheCacheUntilAnotherCommand)
 {
@@ -168,6 +113,179 @@ TEST_F(RegistrosSTXFixture, TablesFromTheirRegisters)
     ecf->ProgramaAliquota(kv::Decimal(18), u'T', QString());
     responde("32|S05,00", "", "32");
     ecf->ProgramaAliquota(kv::Decimal(5), u'S', QString());
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
+TEST_F(RegistrosSTXFixture, NonFiscalReceiptsFromTheirSlots)
+{
+    // Each slot of C4 is 20 characters whose first is not part of the name;
+    // a partial third slot is ignored.
+    responde("34|C4", "+" + QByteArray("Recebimento").leftJustified(19, ' ') + "-" + QByteArray("Sangria").leftJustified(19, ' ')
+                          + "+Vale");
+    ecf->CarregaComprovantesNaoFiscais();
+    TRURoECFComprovantesNaoFiscais *cnf = ecf->GetComprovantesNaoFiscais();
+    ASSERT_EQ(cnf->Count(), 2);
+    EXPECT_EQ(cnf->Objects(0)->Indice, "01");
+    EXPECT_EQ(cnf->Objects(0)->Descricao, QStringLiteral("Recebimento").leftJustified(19, u' '));
+    EXPECT_EQ(cnf->Objects(1)->Indice, "02");
+    EXPECT_EQ(cnf->Objects(1)->Descricao.trimmed(), "Sangria");
+
+    responde("34|C2", "0000000001050" "00000000002xx");
+    responde("34|C8", "00030004");
+    ecf->LerTotaisComprovanteNaoFiscal();
+    EXPECT_EQ(cnf->Objects(0)->Total, kv::Decimal::fromString(u"10.50"));
+    EXPECT_EQ(cnf->Objects(0)->Contador, 3);
+    EXPECT_EQ(cnf->Objects(1)->Total, kv::Decimal());  // not a number
+    EXPECT_EQ(cnf->Objects(1)->Contador, 4);
+
+    // Type and description without a separator.
+    responde("37|+Vale");
+    QString descricao = QStringLiteral("Vale");
+    ecf->ProgramaComprovanteNaoFiscal(descricao, QStringLiteral("+"), QStringLiteral("05"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
+TEST_F(RegistrosSTXFixture, NonTaxedTotalizersCountedByH8)
+{
+    const struct {
+        QByteArray h8;
+        const char *indices;
+    } casos[] = {
+        {"000000", ""},
+        {"", "F1 I1 N1"},
+        {"210101", "F1 F2 I1 FS1 NS1"},
+        {"x2", "F1 I1 I2 N1"},  // a character that is no digit keeps the default
+    };
+    for (const auto &c : casos) {
+        ecf->Cache.Limpa();
+        componente.Chamadas.clear();
+        responde("34|H8", c.h8);
+        ecf->CarregaTotalizadoresNaoTributados();
+        QStringList indices;
+        TRURoECFTotalizadoresNaoTributados *lista = ecf->GetTotalizadoresNaoTributados();
+        for (int i = 0; i < lista->Count(); ++i) {
+            indices << lista->Objects(i)->Indice;
+            EXPECT_EQ(lista->Objects(i)->Tipo(), lista->Objects(i)->Indice.size() == 3 ? u'S' : u'T');
+        }
+        EXPECT_EQ(indices.join(u' '), QString::fromLatin1(c.indices)) << c.h8.constData();
+        // H8 is read through the component, which names it in its log.
+        EXPECT_EQ(componente.Chamadas, QStringList{QStringLiteral("Leitura RetornaInfoECF(H8)")});
+    }
+
+    // The six derived totals from the tails of D1 and E1; the totals read
+    // once from the cache for all six.
+    ecf->Cache.Limpa();
+    responde("34|H8", "200100");
+    const QByteArray cabeca(39, '0');
+    responde("34|D1", "  " + cabeca + "0000000001000" "0000000000250" "0000000099999");
+    responde("34|E1", cabeca + "0000000000100");
+    ecf->CarregaTotalizadoresNaoTributados();
+    EXPECT_EQ(ecf->TotalSubstituicaoTributaria(), kv::Decimal::fromString(u"12.50"));
+    EXPECT_EQ(ecf->TotalNaoTributado(), kv::Decimal());
+    EXPECT_EQ(ecf->TotalIsencao(), kv::Decimal());
+    EXPECT_EQ(ecf->TotalSubstituicaoTributariaISSQN(), kv::Decimal(1));
+    EXPECT_EQ(ecf->TotalNaoTributadoISSQN(), kv::Decimal());
+    EXPECT_EQ(ecf->TotalIsencaoISSQN(), kv::Decimal());
+    EXPECT_EQ(pedidos("34|D1"), 1);
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
+TEST_F(RegistrosSTXFixture, RateTextsWithATypeLetterLookUpTheIndex)
+{
+    responde("34|D4", "18001200070025000300");
+    responde("34|E4", "05000200");
+    ecf->CarregaAliquotas();
+    const struct {
+        const char *texto;
+        const char *indice;
+    } casos[] = {{"T5", "T05"}, {"t05", "T05"}, {"T05", "T05"}, {"s2", "S02"}, {"18", "T01"}, {"S1", "S01"}};
+    for (const auto &c : casos) {
+        QString texto = QString::fromLatin1(c.texto);
+        const TRURoECFAliquota *a = ecf->AchaICMSAliquota(texto);
+        ASSERT_NE(a, nullptr) << c.texto;
+        EXPECT_EQ(a->Indice, QString::fromLatin1(c.indice)) << c.texto;
+    }
+    // An index the table does not hold is not found.
+    QString inexistente = QStringLiteral("T9");
+    EXPECT_EQ(ecf->AchaICMSAliquota(inexistente), nullptr);
+}
+
+TEST_F(RegistrosSTXFixture, FlagsAndTheDetailMemorySerial)
+{
+    // H2 of the activation allows ISS; the cheque is always ready.
+    EXPECT_TRUE(ecf->PermiteISSQN());
+    EXPECT_TRUE(ecf->ChequePosicionado());
+    responde("34|I32", "01SW031300000000099999  ");
+    EXPECT_EQ(ecf->NumSerieMFD(), "SW031300000000099999");
+    EXPECT_EQ(ecf->UsuarioAtual(), "01");
+    // Without a detail memory nothing is asked.
+    ecf->MFD = false;
+    EXPECT_EQ(ecf->NumSerieMFD(), "");
+    EXPECT_EQ(pedidos("34|I32"), 1);
+}
+
+// The reduction data after the answer's 16 characters of head: seven of
+// them are the data's own first characters.
+QByteArray reducaoZ()
+{
+    QByteArray z(361, ' ');
+    const auto poe = [&z](int posicao, const QByteArray &texto) { z.replace(posicao - 1, texto.size(), texto); };
+    poe(51, "SW031300000000012345");
+    poe(73, "001");
+    poe(76, "SW031300000000099999");
+    poe(168, "0042");
+    poe(172, "31/02/2026 23:10:00");  // not a date: 0
+    poe(193, "001234");
+    poe(199, "14/03/2026");
+    poe(210, "001200");
+    poe(216, "0003");
+    poe(272, "000000000000123456");
+    poe(344, "000000000000001500");
+    const auto rotulo = [&z](const QByteArray &nome, const QByteArray &valor) {
+        z += nome.leftJustified(5, ' ') + valor.rightJustified(18, '0');
+    };
+    rotulo("T1800", "10000");
+    rotulo("T1200", "2550");
+    rotulo("GT", "99900000");
+    rotulo("VB", "123456");
+    rotulo("F1", "1000");
+    rotulo("F2", "0250");
+    rotulo("FS1", "0100");
+    return "1234567" + z;
+}
+
+TEST_F(RegistrosSTXFixture, LastReductionFromTheReductionData)
+{
+    responde("34|D4", "18001200");
+    responde("34|E4", "0500");
+    ecf->CarregaAliquotas();
+    responde("34|I8", "14/03/2026 09:08:07");
+    responde("34|I32", "01SW031300000000099999");
+    responde("65|9999", reducaoZ());
+    const QString texto = ecf->DadosUltimaReducaoZ();
+    EXPECT_FALSE(texto.isEmpty());
+    const TRURoECFDadosRZ &rz = ecf->DadosRZ;
+    EXPECT_EQ(rz.NumSerie, "SW031300000000012345  ");
+    EXPECT_EQ(rz.NumECF, "001");
+    EXPECT_EQ(rz.NumCRZ, 42);
+    EXPECT_FALSE(rz.DataHoraEmissao.isValid());
+    EXPECT_EQ(rz.NumCOO, 1234);
+    EXPECT_EQ(rz.DataDoMovimento(), QDate(2026, 3, 14));
+    EXPECT_EQ(rz.NumCOOInicial, "001200");
+    EXPECT_EQ(rz.NumCRO, 3);
+    EXPECT_EQ(rz.VendaLiquida, kv::Decimal::fromString(u"1234.56"));
+    EXPECT_EQ(rz.TotalNaoFiscal, kv::Decimal(15));
+    ASSERT_EQ(rz.TodasAliquotas().Count(), 3);
+    EXPECT_EQ(rz.TodasAliquotas().Objects(0)->Total, kv::Decimal(100));
+    EXPECT_EQ(rz.TodasAliquotas().Objects(1)->Total, kv::Decimal::fromString(u"25.50"));
+    EXPECT_EQ(rz.TodasAliquotas().Objects(2)->Total, kv::Decimal());  // S0500 is not in the data
+    EXPECT_EQ(rz.GrandeTotal, kv::Decimal(999000));
+    EXPECT_EQ(rz.TotalSubstituicaoTributaria, kv::Decimal::fromString(u"12.50"));
+    EXPECT_EQ(rz.TotalSubstituicaoTributariaISSQN, kv::Decimal(1));
+    EXPECT_EQ(rz.TotalIsencao, kv::Decimal());
+
+    responde("65|0000", reducaoZ());
+    EXPECT_EQ(ecf->NumCOOInicial(), "001200");
     EXPECT_EQ(device().PassosRestantes(), 0);
 }
 
