@@ -160,6 +160,16 @@ TEST_F(DetalheFiscalRFDTest, ActivationWritesItsFilesAndTheChecksComplainInOrder
     EXPECT_EQ(rfdid.count(QStringLiteral("\r\n")), 40 + 183 + 2);
     EXPECT_EQ(erroVerifica(), QString());
 
+    // Links and folder are fixed while active; only a fiscal-printer
+    // component can be linked.
+    TRURoEAD outro;
+    EXPECT_EQ(kv::test::mensagemDe([&] { rfd->SetECF(&outro); }), QStringLiteral("RURoRFD.ECF deve ser do tipo TRURoECF"));
+    EXPECT_EQ(rfd->ECF(), ecf.get());
+    EXPECT_EQ(kv::test::mensagemDe([&] { rfd->SetDirRFD(QStringLiteral("/tmp")); }),
+              QStringLiteral("DirRFD não pode ser modificado com o RURoRFD Ativo"));
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->SetRFD(nullptr); }),
+              QStringLiteral("Não é possível mudar RURoECF.RFD com o componente ativo"));
+
     const QString cabecalho = QStringLiteral("Arquivo \"RURoRFD.ini\" não configurado corretamente\r\n") + rfd->ArqINI() +
                               QStringLiteral("\r\n\r\n");
     const QString consulte = QStringLiteral("Consulte o arquivo:\r\n") + rfd->ArqRFDID() + QStringLiteral("\r\n");
