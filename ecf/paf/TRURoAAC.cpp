@@ -2,8 +2,10 @@
 
 #include "core/PastaPrograma.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/paf/CamposPaf.h"
 #include "platform/util/ArquivoIni.h"
 #include "platform/util/Codificacao.h"
+#include "platform/util/Texto.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,43 +19,6 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kFim = QStringLiteral("*FIM*");
 
-QString soDigitos(const QString &texto)
-{
-    QString r;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
-
-QString dataHoraTexto(const QDateTime &dt)
-{
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyyMMddhhmmss")) : QString();
-}
-
-QDateTime lerDataHora(const QString &texto)
-{
-    const QDateTime dt = QDateTime::fromString(texto.trimmed(), QStringLiteral("yyyyMMddhhmmss"));
-    return dt.isValid() ? dt : QDateTime();
-}
-
-kv::Decimal lerValor(const QString &texto, bool *ok)
-{
-    QString t = texto.trimmed();
-    if (t.contains(u','))
-        t.remove(u'.').replace(u',', u'.');
-    kv::Decimal d;
-    *ok = kv::Decimal::tryParse(t, &d);
-    return *ok ? d : kv::Decimal();
-}
-
-int lerInteiro(const QString &texto)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-
 QString chaveIndice(const QString &prefixo, qsizetype i)
 {
     return prefixo + QString::number(i).rightJustified(4, u'0');
@@ -65,17 +30,17 @@ QString chaveIndice(const QString &prefixo, qsizetype i)
 
 void TRURoECFEmpresa::SetCNPJ(const QString &v)
 {
-    m_cnpj = soDigitos(v).left(14).trimmed();
+    m_cnpj = kv::somenteDigitos(v).left(14).trimmed();
 }
 
 void TRURoECFEmpresa::SetIE(const QString &v)
 {
-    m_ie = v == QStringLiteral("ISENTO") ? v : soDigitos(v).left(14).trimmed();
+    m_ie = v == QStringLiteral("ISENTO") ? v : kv::somenteDigitos(v).left(14).trimmed();
 }
 
 void TRURoECFEmpresa::SetIM(const QString &v)
 {
-    m_im = soDigitos(v).left(14).trimmed();
+    m_im = kv::somenteDigitos(v).left(14).trimmed();
 }
 
 const QStringList &TRURoECFInfoPaf::NomesConfiguracao()
@@ -114,7 +79,7 @@ void TRURoECFInfoPaf::SetConfiguracao(const QString &nome, bool valor)
 QString TRURoAACECF::AsString() const
 {
     return NumSerie + u'|' + QString::number(CRO) + u'|' + TextoNumeroEstadoECF(m_valorGT) + u'|' +
-           dataHoraTexto(DtHrAtualizado) + u'|' + QString::number(CNI);
+           kv::TextoDataHoraPaf(DtHrAtualizado) + u'|' + QString::number(CNI);
 }
 
 void TRURoAACECF::SetAsString(const QString &texto)
@@ -123,11 +88,10 @@ void TRURoAACECF::SetAsString(const QString &texto)
     if (partes.size() < 4)
         return;
     NumSerie = partes[0];
-    CRO = lerInteiro(partes[1]);
-    bool ok = false;
-    SetValorGT(lerValor(partes[2], &ok));
-    DtHrAtualizado = lerDataHora(partes[3]);
-    CNI = partes.size() > 4 ? lerInteiro(partes[4]) : 0;
+    CRO = kv::LerInteiroPaf(partes[1]);
+    SetValorGT(kv::LerNumeroPaf(partes[2]));
+    DtHrAtualizado = kv::LerDataHoraPaf(partes[3]);
+    CNI = partes.size() > 4 ? kv::LerInteiroPaf(partes[4]) : 0;
 }
 
 // ---------------------------------------------------------------- file

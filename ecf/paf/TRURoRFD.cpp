@@ -4,8 +4,10 @@
 #include "ecf/base/TRURoECFClass.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/TRURoECF.h"
+#include "ecf/paf/CamposPaf.h"
 #include "platform/util/ArquivoIni.h"
 #include "platform/util/Codificacao.h"
+#include "platform/util/Texto.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,15 +27,6 @@ QString caminho(const QString &pasta, const QString &nome)
     return QDir(pasta).filePath(nome);
 }
 
-QString soDigitos(const QString &texto)
-{
-    QString r;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
-
 // A text of digits in `n` characters: zero-filled on the left, cut to its
 // first `n` when longer.
 QString digitosTexto(const QString &texto, int n)
@@ -49,55 +42,6 @@ QString dinheiro(const kv::Decimal &valor, int n)
 QString dataTexto(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
-}
-
-QString dataHoraTexto(const QDateTime &dt)
-{
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyyMMddhhmmss")) : QString();
-}
-
-// yyyymmddhhnnss, missing parts as 0; anything that does not parse: null.
-QDateTime lerDataHora(const QString &texto)
-{
-    const QString t = texto.trimmed();
-    if (t.size() < 8)
-        return QDateTime();
-    const auto parte = [&](int de, int n, bool *ok) {
-        const QString p = t.mid(de, n);
-        if (p.isEmpty()) {
-            *ok = true;
-            return 0;
-        }
-        return p.toInt(ok);
-    };
-    bool ok[6];
-    const int ano = parte(0, 4, &ok[0]), mes = parte(4, 2, &ok[1]), dia = parte(6, 2, &ok[2]);
-    const int hora = parte(8, 2, &ok[3]), minuto = parte(10, 2, &ok[4]), segundo = parte(12, 2, &ok[5]);
-    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
-        return QDateTime();
-    const QDate d(ano, mes, dia);
-    const QTime h(hora, minuto, segundo);
-    if (!d.isValid() || !h.isValid())
-        return QDateTime();
-    return QDateTime(d, h);
-}
-
-// A number as the writer's INI files hold it ("," decimal), or as the
-// reduction text carries it ("," or "." decimal); `padrao` when it is none.
-kv::Decimal lerNumero(const QString &texto, const kv::Decimal &padrao = kv::Decimal())
-{
-    QString t = texto.trimmed();
-    if (t.contains(u','))
-        t.remove(u'.').replace(u',', u'.');
-    kv::Decimal d;
-    return kv::Decimal::tryParse(t, &d) ? d : padrao;
-}
-
-int lerInteiro(const QString &texto, int padrao = 0)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : padrao;
 }
 
 QChar lerCaractere(const QString &texto, QChar padrao)
@@ -206,15 +150,15 @@ void TRURoRFDCupom::LerArqINI()
     const QString s = QStringLiteral("Cupom");
     COO = ini.ReadInteger(s, QStringLiteral("COO"), COO);
     CCF = ini.ReadInteger(s, QStringLiteral("CCF"), CCF);
-    DataEmissao = lerDataHora(ini.ReadString(s, QStringLiteral("DataEmissao"), QString()));
-    Desconto = lerNumero(ini.ReadString(s, QStringLiteral("Desconto"), QString()), Desconto);
+    DataEmissao = kv::LerDataHoraPaf(ini.ReadString(s, QStringLiteral("DataEmissao"), QString()));
+    Desconto = kv::LerNumeroPaf(ini.ReadString(s, QStringLiteral("Desconto"), QString()), Desconto);
     TipoDesconto = lerCaractere(ini.ReadString(s, QStringLiteral("TipoDesconto"), QString()), TipoDesconto);
-    Acrescimo = lerNumero(ini.ReadString(s, QStringLiteral("Acrescimo"), QString()), Acrescimo);
+    Acrescimo = kv::LerNumeroPaf(ini.ReadString(s, QStringLiteral("Acrescimo"), QString()), Acrescimo);
     TipoAcrescimo = lerCaractere(ini.ReadString(s, QStringLiteral("TipoAcrescimo"), QString()), TipoAcrescimo);
     OrdemDA = lerCaractere(ini.ReadString(s, QStringLiteral("OdemDA"), QString()), OrdemDA);
     SetCancelado(lerCaractere(ini.ReadString(s, QStringLiteral("Cancelado"), QString()), m_cancelado));
-    SubTotal = lerNumero(ini.ReadString(s, QStringLiteral("SubTotal"), QString()), SubTotal);
-    TotalLiquido = lerNumero(ini.ReadString(s, QStringLiteral("TotalLiquido"), QString()), TotalLiquido);
+    SubTotal = kv::LerNumeroPaf(ini.ReadString(s, QStringLiteral("SubTotal"), QString()), SubTotal);
+    TotalLiquido = kv::LerNumeroPaf(ini.ReadString(s, QStringLiteral("TotalLiquido"), QString()), TotalLiquido);
     NomeConsumidor = ini.ReadString(s, QStringLiteral("NomeConsumidor"), NomeConsumidor);
     DoctoConsumidor = ini.ReadString(s, QStringLiteral("DoctoConsumidor"), DoctoConsumidor);
     for (int i = 0;; ++i) {
@@ -225,12 +169,12 @@ void TRURoRFDCupom::LerArqINI()
         TRURoRFDItemCupom item;
         item.Descricao = descricao;
         item.Codigo = ini.ReadString(sec, QStringLiteral("Codigo"), QString());
-        item.Qtd = lerNumero(ini.ReadString(sec, QStringLiteral("Qtd"), QString()));
-        item.ValorUnit = lerNumero(ini.ReadString(sec, QStringLiteral("ValorUnit"), QString()));
+        item.Qtd = kv::LerNumeroPaf(ini.ReadString(sec, QStringLiteral("Qtd"), QString()));
+        item.ValorUnit = kv::LerNumeroPaf(ini.ReadString(sec, QStringLiteral("ValorUnit"), QString()));
         item.Aliquota = ini.ReadString(sec, QStringLiteral("Aliquota"), QString());
         item.Unidade = ini.ReadString(sec, QStringLiteral("Unidade"), QString());
-        item.Desconto = lerNumero(ini.ReadString(sec, QStringLiteral("Desconto"), QString()));
-        item.Acrescimo = lerNumero(ini.ReadString(sec, QStringLiteral("Acrescimo"), QString()));
+        item.Desconto = kv::LerNumeroPaf(ini.ReadString(sec, QStringLiteral("Desconto"), QString()));
+        item.Acrescimo = kv::LerNumeroPaf(ini.ReadString(sec, QStringLiteral("Acrescimo"), QString()));
         item.SetCancelado(lerCaractere(ini.ReadString(sec, QStringLiteral("Cancelado"), QStringLiteral("N")), u'N'));
         Itens.push_back(item);
     }
@@ -239,7 +183,7 @@ void TRURoRFDCupom::LerArqINI()
         const QString descricao = ini.ReadString(sec, QStringLiteral("Descricao"), kFim);
         if (descricao == kFim)
             break;
-        Pagamentos.push_back({lerNumero(ini.ReadString(sec, QStringLiteral("ValorPago"), QString())), descricao});
+        Pagamentos.push_back({kv::LerNumeroPaf(ini.ReadString(sec, QStringLiteral("ValorPago"), QString())), descricao});
     }
 }
 
@@ -344,22 +288,22 @@ void TRURoRFD::SetDirRFD(const QString &pasta)
 
 void TRURoRFD::SetSH_CNPJ(const QString &v)
 {
-    m_shCNPJ = soDigitos(v).trimmed();
+    m_shCNPJ = kv::somenteDigitos(v).trimmed();
 }
 
 void TRURoRFD::SetSH_IE(const QString &v)
 {
-    m_shIE = soDigitos(v).trimmed();
+    m_shIE = kv::somenteDigitos(v).trimmed();
 }
 
 void TRURoRFD::SetSH_IM(const QString &v)
 {
-    m_shIM = soDigitos(v).trimmed();
+    m_shIM = kv::somenteDigitos(v).trimmed();
 }
 
 void TRURoRFD::SetSH_COO(const QString &v)
 {
-    m_shCOO = soDigitos(v).trimmed();
+    m_shCOO = kv::somenteDigitos(v).trimmed();
 }
 
 QString TRURoRFD::ArqINI() const
@@ -464,7 +408,7 @@ void TRURoRFD::Ativar()
         cnpj = m_ecf->CNPJ();
         ie = m_ecf->IE();
     }
-    const int cro = lerInteiro(m_ecf->NumCRO());
+    const int cro = kv::LerInteiroPaf(m_ecf->NumCRO());
     const QString rfdid = m_ecf->Driver().RFDID;
 
     if (QFileInfo::exists(ArqINI())) {
@@ -472,8 +416,8 @@ void TRURoRFD::Ativar()
         if (cro != 0)
             CROAtual = cro;
     } else {
-        CONT_CNPJ = soDigitos(cnpj).left(14);
-        CONT_IE = soDigitos(ie).left(14);
+        CONT_CNPJ = kv::somenteDigitos(cnpj).left(14);
+        CONT_IE = kv::somenteDigitos(ie).left(14);
         CROAtual = cro;
         RFDID = rfdid.trimmed().toUpper().left(3);
         VersaoAtoCotepe = kVersaoAtoCotepe;
@@ -503,19 +447,19 @@ void TRURoRFD::LerINI()
     const QString c = QStringLiteral("CONTRIBUINTE");
     CROAtual = ini.ReadInteger(e, QStringLiteral("CROAtual"), 0);
     RFDID = ini.ReadString(e, QStringLiteral("RFDID"), QString()).trimmed().toUpper().left(3);
-    DataHoraSwBasico = lerDataHora(ini.ReadString(e, QStringLiteral("DataHoraSwBasico"), QString()));
-    QDate dia = lerDataHora(ini.ReadString(e, QStringLiteral("DiaMov"), QString())).date();
+    DataHoraSwBasico = kv::LerDataHoraPaf(ini.ReadString(e, QStringLiteral("DataHoraSwBasico"), QString()));
+    QDate dia = kv::LerDataHoraPaf(ini.ReadString(e, QStringLiteral("DiaMov"), QString())).date();
     if (!dia.isValid())
         dia = QFileInfo(ArqINI()).lastModified().date();
     VersaoAtoCotepe = ini.ReadString(e, QStringLiteral("VersaoAtoCotepe"), kVersaoAtoCotepe).left(15);
     CONT_RazaoSocial = ini.ReadString(c, QStringLiteral("Nome"), QString()).left(40).trimmed();
-    CONT_CNPJ = soDigitos(ini.ReadString(c, QStringLiteral("CNPJ"), QString())).left(14).trimmed();
-    CONT_IE = soDigitos(ini.ReadString(c, QStringLiteral("IE"), QString())).left(14).trimmed();
+    CONT_CNPJ = kv::somenteDigitos(ini.ReadString(c, QStringLiteral("CNPJ"), QString())).left(14).trimmed();
+    CONT_IE = kv::somenteDigitos(ini.ReadString(c, QStringLiteral("IE"), QString())).left(14).trimmed();
     CONT_Endereco = ini.ReadString(c, QStringLiteral("Endereco"), QString()).left(120).trimmed();
     CONT_NumUsuario = ini.ReadInteger(c, QStringLiteral("NumUsuario"), -1);
-    CONT_DataHoraCadastro = lerDataHora(ini.ReadString(c, QStringLiteral("DataHoraCadastro"), QString()));
+    CONT_DataHoraCadastro = kv::LerDataHoraPaf(ini.ReadString(c, QStringLiteral("DataHoraCadastro"), QString()));
     CONT_CROCadastro = ini.ReadInteger(c, QStringLiteral("CROCadastro"), -1);
-    CONT_GTCadastro = lerNumero(ini.ReadString(c, QStringLiteral("GTCadastro"), QString()), kv::Decimal(-1));
+    CONT_GTCadastro = kv::LerNumeroPaf(ini.ReadString(c, QStringLiteral("GTCadastro"), QString()), kv::Decimal(-1));
     SetDiaMov(dia);
 }
 
@@ -525,7 +469,7 @@ void TRURoRFD::GravarINI()
     const QString e = QStringLiteral("ECF");
     const QString c = QStringLiteral("CONTRIBUINTE");
     const auto dataHora = [](const QDateTime &dt) {
-        return dt.isValid() ? dataHoraTexto(dt) : QStringLiteral("YYYYMMDDhhnnss");
+        return dt.isValid() ? kv::TextoDataHoraPaf(dt) : QStringLiteral("YYYYMMDDhhnnss");
     };
     ini.WriteString(e, QStringLiteral("DiaMov"), dataTexto(DiaMov));
     ini.WriteInteger(e, QStringLiteral("CROAtual"), CROAtual);
@@ -624,7 +568,7 @@ void TRURoRFD::VerificaNovoDia()
                     ini.SetTexto(dados);
                     if (ini.ReadString(QStringLiteral("ECF"), QStringLiteral("DataMovimento"), QString()).trimmed() ==
                         DiaMov.toString(QStringLiteral("dd/MM/yy"))) {
-                        ini.WriteString(QStringLiteral("ECF"), QStringLiteral("DataHoraEmissao"), dataHoraTexto(agora()));
+                        ini.WriteString(QStringLiteral("ECF"), QStringLiteral("DataHoraEmissao"), kv::TextoDataHoraPaf(agora()));
                         criaPasta(DirECFMes);
                         gravarIni(ini);
                     }
@@ -707,7 +651,7 @@ void TRURoRFD::gravarRegistros()
                        c.TipoAcrescimo + dinheiro(c.TotalLiquido, 14) + c.Cancelado() + QString(13, u'0') + c.OrdemDA +
                        ColunasECF(c.NomeConsumidor, 40) + docto);
     const bool arredonda = m_ecf ? m_ecf->Arredonda() : true;
-    const int gnf = m_ecf ? lerInteiro(m_ecf->Driver().NumGNF()) : 0;
+    const int gnf = m_ecf ? kv::LerInteiroPaf(m_ecf->Driver().NumGNF()) : 0;
     if (!c.Itens.empty()) {
         QStringList bloco;
         for (size_t i = 0; i < c.Itens.size(); ++i)
@@ -733,11 +677,11 @@ void TRURoRFD::AbreCupom()
         VerificaNovoDia();
     TRURoRFDCupom &c = *m_cupom;
     c.Clear();
-    c.CCF = lerInteiro(m_ecf->NumCCF());
-    c.COO = lerInteiro(m_ecf->NumCupom());
+    c.CCF = kv::LerInteiroPaf(m_ecf->NumCCF());
+    c.COO = kv::LerInteiroPaf(m_ecf->NumCupom());
     c.DataEmissao = agora();
     c.NomeConsumidor = m_ecf->Consumidor().Nome();
-    c.DoctoConsumidor = soDigitos(m_ecf->Consumidor().Documento()).trimmed();
+    c.DoctoConsumidor = kv::somenteDigitos(m_ecf->Consumidor().Documento()).trimmed();
     c.GravarArqINI();
 }
 
@@ -781,9 +725,9 @@ void TRURoRFD::EfetuaPagamento(const QString &descricao, const kv::Decimal &valo
         return;
     }
     // The payment of a non-fiscal receipt: written at once.
-    gravarLinhaLog(QStringLiteral("e21.txt"), DigitosECF(lerInteiro(m_ecf->NumCupom()), 6) +
-                                                  DigitosECF(lerInteiro(m_ecf->NumCCF()), 6) +
-                                                  DigitosECF(lerInteiro(m_ecf->Driver().NumGNF()), 6) +
+    gravarLinhaLog(QStringLiteral("e21.txt"), DigitosECF(kv::LerInteiroPaf(m_ecf->NumCupom()), 6) +
+                                                  DigitosECF(kv::LerInteiroPaf(m_ecf->NumCCF()), 6) +
+                                                  DigitosECF(kv::LerInteiroPaf(m_ecf->Driver().NumGNF()), 6) +
                                                   ColunasECF(descricao, 15) + dinheiro(valor, 13) + u'N' +
                                                   QString(13, u'0'));
 }
@@ -793,7 +737,7 @@ void TRURoRFD::FechaCupom()
     TRURoRFDCupom &c = *m_cupom;
     if (m_ecf->Consumidor().Atribuido()) {
         c.NomeConsumidor = m_ecf->Consumidor().Nome();
-        c.DoctoConsumidor = soDigitos(m_ecf->Consumidor().Documento()).trimmed();
+        c.DoctoConsumidor = kv::somenteDigitos(m_ecf->Consumidor().Documento()).trimmed();
     }
     c.GravarArqINI();
 }
@@ -841,13 +785,13 @@ void TRURoRFD::Documento(const QString &denominacao)
         VerificaNovoDia();
     const QString den = denominacao.leftJustified(2, u' ', true).toUpper();
     TRURoECFClass &d = m_ecf->Driver();
-    const int grg = den == QStringLiteral("RG") ? lerInteiro(d.NumGRG()) : 0;
-    const int cdc = den == QStringLiteral("CC") ? lerInteiro(d.NumCDC()) : 0;
-    const int crz = den == QStringLiteral("RZ") ? lerInteiro(m_ecf->NumCRZ()) : 0;
-    gravarLinhaLog(QStringLiteral("e16.txt"), DigitosECF(lerInteiro(m_ecf->NumCupom()), 6) +
-                                                  DigitosECF(lerInteiro(d.NumGNF()), 6) + DigitosECF(grg, 6) +
+    const int grg = den == QStringLiteral("RG") ? kv::LerInteiroPaf(d.NumGRG()) : 0;
+    const int cdc = den == QStringLiteral("CC") ? kv::LerInteiroPaf(d.NumCDC()) : 0;
+    const int crz = den == QStringLiteral("RZ") ? kv::LerInteiroPaf(m_ecf->NumCRZ()) : 0;
+    gravarLinhaLog(QStringLiteral("e16.txt"), DigitosECF(kv::LerInteiroPaf(m_ecf->NumCupom()), 6) +
+                                                  DigitosECF(kv::LerInteiroPaf(d.NumGNF()), 6) + DigitosECF(grg, 6) +
                                                   DigitosECF(cdc, 4) + DigitosECF(crz, 6) + den +
-                                                  dataHoraTexto(agora()));
+                                                  kv::TextoDataHoraPaf(agora()));
 }
 
 void TRURoRFD::ReducaoZ(const QString &dadosReducaoZ)
@@ -858,11 +802,11 @@ void TRURoRFD::ReducaoZ(const QString &dadosReducaoZ)
     kv::ArquivoIni ini(ArqRZ);
     ini.SetTexto(dadosReducaoZ);
     const QString e = QStringLiteral("ECF");
-    const int crz = lerInteiro(ini.ReadString(e, QStringLiteral("NumCRZ"), QString()));
-    const int coo = lerInteiro(ini.ReadString(e, QStringLiteral("NumCOO"), QString()));
-    ini.WriteInteger(e, QStringLiteral("NumCRZ"), crz != 0 ? crz + 1 : lerInteiro(m_ecf->NumCRZ()));
-    ini.WriteInteger(e, QStringLiteral("NumCOO"), coo != 0 ? coo + 1 : lerInteiro(m_ecf->NumCupom()));
-    ini.WriteString(e, QStringLiteral("DataHoraEmissao"), dataHoraTexto(agora()));
+    const int crz = kv::LerInteiroPaf(ini.ReadString(e, QStringLiteral("NumCRZ"), QString()));
+    const int coo = kv::LerInteiroPaf(ini.ReadString(e, QStringLiteral("NumCOO"), QString()));
+    ini.WriteInteger(e, QStringLiteral("NumCRZ"), crz != 0 ? crz + 1 : kv::LerInteiroPaf(m_ecf->NumCRZ()));
+    ini.WriteInteger(e, QStringLiteral("NumCOO"), coo != 0 ? coo + 1 : kv::LerInteiroPaf(m_ecf->NumCupom()));
+    ini.WriteString(e, QStringLiteral("DataHoraEmissao"), kv::TextoDataHoraPaf(agora()));
     gravarIni(ini);
     GerarArquivoRFD();
 }
@@ -885,7 +829,7 @@ void TRURoRFD::GerarArquivoRFD()
     const auto rzTexto = [&](const QString &s, const QString &k, const QString &padrao) {
         return rz.ReadString(s, k, padrao);
     };
-    const auto rzValor = [&](const QString &s, const QString &k) { return lerNumero(rzTexto(s, k, QString())); };
+    const auto rzValor = [&](const QString &s, const QString &k) { return kv::LerNumeroPaf(rzTexto(s, k, QString())); };
     const auto contadorRZ = [&](const QString &k) {
         return rzTexto(QStringLiteral("ECF"), k, QStringLiteral("0")).trimmed().rightJustified(6, u'0');
     };
@@ -915,15 +859,15 @@ void TRURoRFD::GerarArquivoRFD()
         numEcf = 1;
     linhas << QStringLiteral("E01") + serie + mfAdic + QStringLiteral("ECF-IF ") + marca + modelo +
                   ColunasECF(m_ecf ? m_ecf->Driver().NumVersao() : QString(), 10) +
-                  (DataHoraSwBasico.isValid() ? dataHoraTexto(DataHoraSwBasico) : QString(14, u' ')) +
+                  (DataHoraSwBasico.isValid() ? kv::TextoDataHoraPaf(DataHoraSwBasico) : QString(14, u' ')) +
                   DigitosECF(numEcf, 3) + digitosTexto(CONT_CNPJ, 14) + QStringLiteral("ALT") + crz + crz + dia + dia +
                   QStringLiteral("01.00.00") + ColunasECF(VersaoAtoCotepe, 15);
     linhas << QStringLiteral("E02") + serie + mfAdic + modelo + digitosTexto(CONT_CNPJ, 14) + ColunasECF(CONT_IE, 14) +
                   ColunasECF(CONT_RazaoSocial, 40) + ColunasECF(CONT_Endereco, 120) +
-                  dataHoraTexto(CONT_DataHoraCadastro).leftJustified(14, u' ') + DigitosECF(CONT_CROCadastro, 6) +
+                  kv::TextoDataHoraPaf(CONT_DataHoraCadastro).leftJustified(14, u' ') + DigitosECF(CONT_CROCadastro, 6) +
                   dinheiro(rzValor(QStringLiteral("Totalizadores"), QStringLiteral("GrandeTotal")), 18) + usu;
     if (temRZ) {
-        const QString emissao = rzTexto(QStringLiteral("ECF"), QStringLiteral("DataHoraEmissao"), dataHoraTexto(agora()));
+        const QString emissao = rzTexto(QStringLiteral("ECF"), QStringLiteral("DataHoraEmissao"), kv::TextoDataHoraPaf(agora()));
         linhas << QStringLiteral("E12") + prefixo + crz + contadorRZ(QStringLiteral("NumCOO")) +
                       contadorRZ(QStringLiteral("NumCRO")) + dia + ColunasECF(emissao.trimmed(), 14) +
                       dinheiro(rzValor(QStringLiteral("Totalizadores"), QStringLiteral("VendaBruta")), 14) + u'N';
@@ -943,7 +887,7 @@ void TRURoRFD::GerarArquivoRFD()
         for (int i = 0; i < aliquotas.size(); ++i) {
             const QString chave = aliquotas[i];
             adiciona(QString::number(i + 1).rightJustified(2, u'0') + chave.mid(2).leftJustified(5, u' ', true),
-                     lerNumero(rz.ReadString(QStringLiteral("Aliquotas"), chave, QString())));
+                     kv::LerNumeroPaf(rz.ReadString(QStringLiteral("Aliquotas"), chave, QString())));
         }
         adiciona(QStringLiteral("OPNF"), rzValor(totais, QStringLiteral("TotalNaoFiscal")));
         // The rate totalisers begin with digits and come first.
