@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -78,18 +79,17 @@ QStringList linhasArquivo(const QString &arquivo)
     return linhas;
 }
 
+// The whole file through a temporary file and a rename: a failure leaves
+// the old content.
+bool gravarArquivoInteiro(const QString &arquivo, const QByteArray &bytes)
+{
+    QSaveFile f(arquivo);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
 void gravarArquivoTexto(const QString &arquivo, const QString &texto)
 {
-    const QString temporario = arquivo + QStringLiteral(".novo");
-    QFile f(temporario);
-    const QByteArray bytes = bytesArquivo(texto);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-        f.remove();
-        throw ERURoException(QStringLiteral("Erro ao gravar o arquivo: ") + arquivo);
-    }
-    f.close();
-    QFile::remove(arquivo);
-    if (!QFile::rename(temporario, arquivo))
+    if (!gravarArquivoInteiro(arquivo, bytesArquivo(texto)))
         throw ERURoException(QStringLiteral("Erro ao gravar o arquivo: ") + arquivo);
 }
 
@@ -921,14 +921,15 @@ void TRURoRFD::GerarArquivoRFD()
         m_ead->AssinarArquivo(temporario, false);
 
     criaPasta(DirECFMes);
-    const QString novo = ArqRFD + QStringLiteral(".novo");
-    QFile::remove(novo);
-    if (!QFile::copy(temporario, novo) || (QFile::exists(ArqRFD) && !QFile::remove(ArqRFD)) ||
-        !QFile::rename(novo, ArqRFD)) {
-        QFile::remove(novo);
+    bool copiado = false;
+    {
+        QFile assinado(temporario);
+        copiado = assinado.open(QIODevice::ReadOnly) && gravarArquivoInteiro(ArqRFD, assinado.readAll());
+    }
+    // Not copied: rfd.tmp and the work files stay for the next attempt.
+    if (!copiado)
         throw ERURoException(QStringLiteral("Erro ao copiar o arquivo: ") + temporario + QStringLiteral(" para: ") +
                              ArqRFD);
-    }
     QFile::remove(temporario);
     for (const QString &t : trabalho)
         QFile::remove(caminho(DirECFLog, t));

@@ -340,6 +340,23 @@ TEST_F(DetalheFiscalRFDTest, ADayWithoutZDataAndAHandEditedLine)
     EXPECT_EQ(linhas[2].size(), 272);
 }
 
+TEST_F(DetalheFiscalRFDTest, ADayFileThatCannotBePutInPlaceKeepsTheWorkFilesForAnotherTry)
+{
+    ecf->LeituraX();
+    // A folder in the day file's place.
+    ASSERT_TRUE(QDir().mkpath(rfd->ArqRFD));
+    EXPECT_EQ(kv::test::mensagemDe([&] { rfd->GerarArquivoRFD(); }),
+              QStringLiteral("Erro ao copiar o arquivo: ") + arquivoLog(QStringLiteral("rfd.tmp")) +
+                  QStringLiteral(" para: ") + rfd->ArqRFD);
+    EXPECT_TRUE(QFileInfo::exists(arquivoLog(QStringLiteral("e16.txt"))));
+    ASSERT_TRUE(QDir(rfd->ArqRFD).removeRecursively());
+    rfd->GerarArquivoRFD();
+    EXPECT_TRUE(QFileInfo(rfd->ArqRFD).isFile());
+    EXPECT_TRUE(lerArquivoPaf(rfd->ArqRFD).contains("LX20261214100000"));
+    EXPECT_FALSE(QFileInfo::exists(arquivoLog(QStringLiteral("e16.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(arquivoLog(QStringLiteral("rfd.tmp"))));
+}
+
 TEST_F(DetalheFiscalRFDTest, ANewDayClosesThePreviousOneFromTheLastZDataWhenItsDateMatches)
 {
     struct Caso {
