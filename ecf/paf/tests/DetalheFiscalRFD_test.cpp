@@ -340,6 +340,41 @@ TEST_F(DetalheFiscalRFDTest, ADayWithoutZDataAndAHandEditedLine)
     EXPECT_EQ(linhas[2].size(), 272);
 }
 
+TEST_F(DetalheFiscalRFDTest, TheComponentActivatesTheWriterOnlyWhereItServes)
+{
+    para();
+    ecf = std::make_unique<TRURoECF>();
+    ecf->SetModelo(kv::test::kModeloRFD);
+    ecf->Driver().MFD = true;
+    rfd = std::make_unique<TRURoRFD>();
+    rfd->SetDirRFD(pasta.path() + QStringLiteral("/RFD"));
+    rfd->SetECF(ecf.get());
+    EXPECT_EQ(ecf->RFD(), rfd.get());
+    ecf->SetPorta(QStringLiteral("COM1"));
+    ecf->Ativar();
+    EXPECT_FALSE(rfd->Ativo) << "a printer with a tape memory is not served";
+    ecf->Desativar();
+    rfd->IgnoraEcfMfd = false;
+    ecf->Ativar();
+    EXPECT_TRUE(rfd->Ativo);
+    ecf->Desativar();
+    EXPECT_FALSE(rfd->Ativo);
+
+    // A writer that cannot start takes the component down with it.
+    gravarArquivoPaf(pasta.path() + QStringLiteral("/arquivo"), "x");
+    rfd->SetDirRFD(pasta.path() + QStringLiteral("/arquivo/RFD"));
+    EXPECT_THROW(ecf->Ativar(), ERURoRFDDirInvalido);
+    EXPECT_FALSE(ecf->Ativo());
+
+    // Either side unlinks both.
+    rfd->SetECF(nullptr);
+    EXPECT_EQ(ecf->RFD(), nullptr);
+    ecf->SetRFD(rfd.get());
+    EXPECT_EQ(rfd->ECF(), ecf.get());
+    rfd.reset();
+    EXPECT_EQ(ecf->RFD(), nullptr);
+}
+
 TEST_F(DetalheFiscalRFDTest, ADayFileThatCannotBePutInPlaceKeepsTheWorkFilesForAnotherTry)
 {
     ecf->LeituraX();
