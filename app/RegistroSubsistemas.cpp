@@ -21,6 +21,7 @@
 #include "dfe/cte/app/TFormCTe.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "ecf/base/RegistroDriversECF.h"
+#include "ecf/paf/TRURoPosPrinterHook.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
 #include "finance/payables/TDMBG.h"
@@ -185,6 +186,8 @@ void RegistraSubsistemas()
 
     // Subsystems 17 and 18: the fiscal printers' drivers by model.
     RegistraDriversECF();
+    // The USB receipt-printer hooks (Elgin, Epson).
+    kv::RegistraHooksImpressoraPOS();
 
     // Subsystem 16: the counter cash desk.
     RegistraTelasCaixaBalcao();

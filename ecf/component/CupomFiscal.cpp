@@ -4,6 +4,7 @@
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/paf/TRURoRFD.h"
 #include "platform/util/Texto.h"
 
 namespace {
@@ -27,6 +28,7 @@ void TRURoECF::AbreCupom(const QString &cpfCnpj, const QString &nome, const QStr
                + QStringLiteral(" )"));
     NumSerieCache.clear();
     verificaAAC();
+    verificaRFD();
     if (OnAntesAbreCupom)
         OnAntesAbreCupom(cpfCnpj, nome, endereco);
     if (!cpfCnpj.trimmed().isEmpty())
@@ -46,6 +48,8 @@ void TRURoECF::AbreCupom(const QString &cpfCnpj, const QString &nome, const QStr
                    QStringLiteral("abrecupom"));
         memoAdicionaLinhas(MemoCabItens, QStringLiteral("abrecupom"));
     }
+    if (rfdAtivo())
+        m_rfd->AbreCupom();
     if (OnDepoisAbreCupom)
         OnDepoisAbreCupom(cpfCnpj, nome, endereco);
 }
@@ -100,6 +104,17 @@ void TRURoECF::VendeItem(const QString &codigo, const QString &descricao, const 
     atualizaGTAAC();
     if (MemoAssigned())
         memoItem(codigo, descricao, aliquota, qtd, valorUnitario, valorDescontoAcrescimo, und, tipo, da);
+    if (rfdAtivo()) {
+        // The files take the adjustment as an amount: a percentage is worked
+        // out on the item's gross value; a discount is negative.
+        kv::Decimal ajuste = tipo.at(0) == u'%'
+                                 ? qtd.multiply(valorUnitario).multiply(valorDescontoAcrescimo).divide(kv::Decimal(100))
+                                       .round(2, kv::Rounding::HalfEven)
+                                 : valorDescontoAcrescimo;
+        if (da.at(0) == u'D')
+            ajuste = -ajuste;
+        m_rfd->VendeItem(codigo, descricao, qtd, valorUnitario, und, ajuste, CodigoAliquotaRFD(aliquota));
+    }
     if (OnDepoisVendeItem)
         OnDepoisVendeItem(codigo, descricao, aliquota, qtd, valorUnitario, valorDescontoAcrescimo, und, tipo, da);
 }
@@ -183,6 +198,8 @@ void TRURoECF::SubtotalizaCupom(const kv::Decimal &descontoAcrescimo, const QStr
         MemoSubTotal = subtotalMemo;
         memoSubtotal(valor, QStringLiteral("subtotalizanaofiscal"));
     }
+    if (rfdAtivo())
+        m_rfd->SubTotalizaCupom(valor);
     if (OnDepoisSubtotalizaCupom)
         OnDepoisSubtotalizaCupom(valor, MensagemRodape);
 }
@@ -216,6 +233,8 @@ void TRURoECF::EfetuaPagamento(const QString &codFormaPagto, const kv::Decimal &
         MemoTotalPago = pagoMemo;
         memoPagamento(descricao, v, obs);
     }
+    if (rfdAtivo())
+        m_rfd->EfetuaPagamento(descricao, v);
     if (OnDepoisEfetuaPagamento)
         OnDepoisEfetuaPagamento(codigo, v, obs, imprimeVinculado);
 }
@@ -385,6 +404,8 @@ void TRURoECF::FechaCupom(const QString &observacao, int indiceBMP)
     if (MemoAssigned())
         memoAdicionaLinhas(AjustaLinhasECF(msg, MemoColunas, m_ecf->MaxLinhasRodape) + QStringLiteral("\r\n") + MemoRodape,
                            QStringLiteral("fechacupom"));
+    if (rfdAtivo())
+        m_rfd->FechaCupom();
     if (OnDepoisFechaCupom)
         OnDepoisFechaCupom(msg, indiceBMP);
     limpaRodape();
@@ -394,6 +415,7 @@ void TRURoECF::CancelaCupom(int numCOOCancelar)
 {
     comandoLog(QStringLiteral("CancelaCupom"));
     recarregaAAC();
+    verificaRFD();
     TRURoECFEstado antes = estDesconhecido;
     kv::Decimal valor;
     QString coo;
@@ -429,6 +451,8 @@ void TRURoECF::CancelaCupom(int numCOOCancelar)
             memoAdicionaLinhas(MemoRodape, op);
         }
     }
+    if (rfdAtivo())
+        m_rfd->CancelaCupom(coo.toInt());
     if (OnDepoisCancelaCupom)
         OnDepoisCancelaCupom(this);
 }

@@ -4,6 +4,7 @@
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/paf/TRURoRFD.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Texto.h"
 
@@ -25,6 +26,7 @@ void TRURoECF::AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const 
     comandoLog(QStringLiteral("AbreNaoFiscal( ") + cpfCnpj + u',' + nome + u',' + endereco + QStringLiteral(" )"));
     NumSerieCache.clear();
     verificaAAC();
+    verificaRFD();
     if (OnAntesAbreNaoFiscal)
         OnAntesAbreNaoFiscal(cpfCnpj, nome, endereco);
     quadro([&] { m_ecf->AbreNaoFiscal(cpfCnpj, nome, endereco); }, OnErrorAbreNaoFiscal);
@@ -37,6 +39,8 @@ void TRURoECF::AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const 
                                op);
         memoTitulo(QStringLiteral("CUPOM NAO FISCAL"), op);
     }
+    if (rfdAtivo())
+        m_rfd->Documento(QStringLiteral("CN"));
     if (OnDepoisAbreNaoFiscal)
         OnDepoisAbreNaoFiscal(cpfCnpj, nome, endereco);
 }
@@ -102,6 +106,8 @@ void TRURoECF::EfetuaPagamentoNaoFiscal(const QString &codFormaPagto, const kv::
            OnErrorEfetuaPagamentoNaoFiscal);
     if (MemoAssigned())
         memoPagamento(descricao, v, obs);
+    if (rfdAtivo())
+        m_rfd->EfetuaPagamento(descricao, v);
     if (OnDepoisEfetuaPagamentoNaoFiscal)
         OnDepoisEfetuaPagamentoNaoFiscal(codigo, v, obs, imprimeVinculado);
 }
@@ -158,6 +164,8 @@ void TRURoECF::CancelaNaoFiscal()
                                op);
         }
     }
+    if (rfdAtivo())
+        m_rfd->Documento(QStringLiteral("NC"));
     if (OnDepoisCancelaNaoFiscal)
         OnDepoisCancelaNaoFiscal(this);
 }
@@ -181,6 +189,8 @@ int TRURoECF::EstornaCCD(bool todos)
             memoAdicionaLinhas(MemoRodape, op);
         }
     }
+    if (rfdAtivo())
+        m_rfd->Documento(QStringLiteral("NC"));
     if (OnDepoisCancelaNaoFiscal)
         OnDepoisCancelaNaoFiscal(this);
     return n;
@@ -202,6 +212,8 @@ void TRURoECF::AbreCupomVinculado(const QString &coo, const QString &codFormaPag
         memoCabecalho(QStringLiteral("abrecupomvinculado"));
         memoTitulo(QStringLiteral("CUPOM VINCULADO"), QStringLiteral("abrecupomvinculado"));
     }
+    if (rfdAtivo())
+        m_rfd->Documento(QStringLiteral("CC"));
     if (OnDepoisAbreCupomVinculado)
         OnDepoisAbreCupomVinculado(this);
 }
@@ -219,6 +231,8 @@ void TRURoECF::AbreCupomVinculado(const QString &coo, const QString &codFormaPag
         memoCabecalho(QStringLiteral("abrecupomvinculado"));
         memoTitulo(QStringLiteral("CUPOM VINCULADO"), QStringLiteral("abrecupomvinculado"));
     }
+    if (rfdAtivo())
+        m_rfd->Documento(QStringLiteral("CC"));
 }
 
 void TRURoECF::LinhaCupomVinculado(const QString &linha)
@@ -251,6 +265,7 @@ void TRURoECF::AbreRelatorioGerencial(int indice)
     comandoLog(QStringLiteral("AbreRelatorioGerencial"));
     NumSerieCache.clear();
     verificaAAC();
+    verificaRFD();
     IndiceGerencial = indice;
     if (OnAntesAbreRelatorioGerencial)
         OnAntesAbreRelatorioGerencial(indice);
@@ -263,6 +278,8 @@ void TRURoECF::AbreRelatorioGerencial(int indice)
         memoCabecalho(QStringLiteral("abrerelatoriogerencial"));
         memoTitulo(QStringLiteral("RELATORIO GERENCIAL"), QStringLiteral("abrerelatoriogerencial"));
     }
+    if (rfdAtivo())
+        m_rfd->Documento(QStringLiteral("RG"));
     if (OnDepoisAbreRelatorioGerencial)
         OnDepoisAbreRelatorioGerencial(indice);
 }
@@ -344,6 +361,7 @@ void TRURoECF::FechaRelatorio()
 void TRURoECF::LeituraX()
 {
     comandoLog(QStringLiteral("LeituraX"));
+    verificaRFD();
     if (OnAntesLeituraX)
         OnAntesLeituraX(this);
     quadro([&] { m_ecf->LeituraX(); }, OnErrorLeituraX);
@@ -353,6 +371,8 @@ void TRURoECF::LeituraX()
         memoTitulo(QStringLiteral("LEITURA X"), op);
         memoAdicionaLinhas(MemoRodape, op);
     }
+    if (rfdAtivo())
+        m_rfd->Documento(QStringLiteral("LX"));
     if (OnDepoisLeituraX)
         OnDepoisLeituraX(this);
 }
@@ -363,6 +383,13 @@ void TRURoECF::ReducaoZ(const QDateTime &dataHora)
                           + QLocale::system().toString(dataHora, QLocale::ShortFormat) + QStringLiteral(" )");
     comandoLog(texto);
     const TRURoECFEstado antes = Estado();
+    // The fiscal-detail files keep the day's figures as the printer gives
+    // them before the reduction.
+    QString dadosRZ;
+    if (rfdAtivo()) {
+        m_rfd->VerificaParametros();
+        dadosRZ = DadosReducaoZ();
+    }
     comandoLog(texto);
     if (OnAntesReducaoZ)
         OnAntesReducaoZ(this);
@@ -374,12 +401,15 @@ void TRURoECF::ReducaoZ(const QDateTime &dataHora)
     }
     // The reduction may have taken place though the answer was an error:
     // the copy follows the printer's state.
-    if (Estado() != antes && MemoAssigned()) {
+    const bool mudou = Estado() != antes;
+    if (mudou && MemoAssigned()) {
         const QString op = QStringLiteral("reducaoz");
         memoCabecalho(op);
         memoTitulo(QStringLiteral("REDUCAO Z"), op);
         memoAdicionaLinhas(MemoRodape, op);
     }
+    if (mudou && rfdAtivo())
+        m_rfd->ReducaoZ(dadosRZ);
     if (erro)
         std::rethrow_exception(erro);
     if (OnDepoisReducaoZ)

@@ -6,6 +6,8 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/paf/TRURoAAC.h"
+#include "ecf/paf/TRURoRFD.h"
 #include "ecf/virtual/TRURoECFVirtual.h"
 #include "platform/device/TRURoDevice.h"
 #include "platform/util/BaseException.h"
@@ -323,7 +325,14 @@ void TRURoECF::Ativar()
     }
     if (MemoAssigned())
         MemoLeParams();
-    // The fiscal-detail writer is activated here once it can be linked.
+    if (m_rfd && m_modelo != ecfNaoFiscal && m_modelo != ecfECFVirtual && (!MFD() || !m_rfd->IgnoraEcfMfd)) {
+        try {
+            m_rfd->Ativar();
+        } catch (...) {
+            Desativar();
+            throw;
+        }
+    }
     if (OperadorAlterado)
         identificaOperadorIgnorandoErro();
 }
@@ -335,6 +344,8 @@ void TRURoECF::Desativar()
     comandoLog(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) + QStringLiteral(" Desativar"));
     m_ecf->Desativar();
     m_ativo = false;
+    if (rfdAtivo())
+        m_rfd->Desativar();
 }
 
 bool TRURoECF::AcharPorta(int timeOut)
@@ -619,13 +630,111 @@ QString TRURoECF::traduzirTagBloco(const QString &tag, const QString &conteudo) 
 }
 
 // ---- Companions ----
+void TRURoECF::SetRFD(TRURoRFD *rfd)
+{
+    if (rfd == m_rfd)
+        return;
+    if (m_ativo)
+        throw ERURoECFErro(QStringLiteral("Não é possível mudar RURoECF.RFD com o componente ativo"));
+    if (TRURoRFD *antigo = m_rfd) {
+        RemoveFreeNotification(antigo);
+        m_rfd = nullptr;
+        if (antigo->ECF() == this)
+            antigo->SetECF(nullptr);
+    }
+    m_rfd = rfd;
+    if (rfd) {
+        FreeNotification(rfd);
+        if (rfd->ECF() != this)
+            rfd->SetECF(this);
+    }
+}
+
+void TRURoECF::SetAAC(TRURoAAC *aac)
+{
+    if (aac == m_aac)
+        return;
+    if (m_ativo)
+        throw ERURoECFErro(QStringLiteral("Não é possível mudar RURoECF.AAC com o componente ativo"));
+    if (m_aac)
+        RemoveFreeNotification(m_aac);
+    m_aac = aac;
+    if (aac)
+        FreeNotification(aac);
+}
+
+void TRURoECF::SetEAD(TRURoEAD *ead)
+{
+    if (ead == m_ead)
+        return;
+    if (m_ead)
+        RemoveFreeNotification(static_cast<TRURoComponent *>(m_ead));
+    m_ead = ead;
+    if (ead)
+        FreeNotification(static_cast<TRURoComponent *>(ead));
+}
+
+void TRURoECF::Notification(TRURoComponent *AComponent, TOperation Operation)
+{
+    TRURoECFComponente::Notification(AComponent, Operation);
+    if (Operation != opRemove || !AComponent)
+        return;
+    if (AComponent == m_rfd)
+        m_rfd = nullptr;
+    if (AComponent == m_aac)
+        m_aac = nullptr;
+    if (AComponent == static_cast<TRURoComponent *>(m_ead))
+        m_ead = nullptr;
+}
+
+bool TRURoECF::rfdAtivo() const
+{
+    return m_rfd && m_rfd->Ativo;
+}
+
+void TRURoECF::verificaRFD()
+{
+    if (rfdAtivo())
+        m_rfd->VerificaParametros();
+}
+
 void TRURoECF::verificaAAC()
 {
-    // The auxiliary file's check runs here once the file can be linked.
+    if (!m_aac)
+        return;
+    if (NumSerieCache.isEmpty())
+        NumSerieCache = NumSerie();
+    int resultado = 0;
+    if (VerificarApenasNumeroSerieNoAAC) {
+        resultado = m_aac->AchaIndiceECF(NumSerieCache);
+    } else {
+        kv::Decimal gt = GrandeTotal();
+        resultado = m_aac->VerificarGTECF(NumSerieCache, gt);
+    }
+    if (resultado == -1)
+        throw ERURoAAC_NumSerieNaoEncontrado(
+            QStringLiteral("ECF de Número de série %1 não encontrado no Arquivo Auxiliar Criptografado.")
+                .arg(NumSerieCache));
+    if (resultado == -2)
+        throw ERURoAAC_ValorGTInvalido(QStringLiteral("Divergência no Valor do Grande Total."));
+}
+
+void TRURoECF::recarregaAAC()
+{
+    if (m_aac)
+        m_aac->VerificaReCarregarArquivo();
 }
 
 void TRURoECF::atualizaGTAAC()
 {
-    // The auxiliary file's grand total is updated here once the file can be
-    // linked.
+    if (!m_aac || VerificarApenasNumeroSerieNoAAC)
+        return;
+    if (NumSerieCache.isEmpty())
+        NumSerieCache = NumSerie();
+    try {
+        m_aac->AtualizarGTECF(NumSerieCache, GrandeTotal());
+    } catch (const ERURoECFSemPapel &) {
+        // Out of paper while reading the grand total: the next document
+        // updates it.
+    }
 }

@@ -131,6 +131,11 @@ public:
     TRURoAAC *AAC() const { return m_aac; }
     TRURoEAD *EAD() const { return m_ead; }
     TRURoECFVirtual *ECFVirtual() const { return m_ecfVirtual; }
+    // The fiscal-detail writer and the auxiliary file: refused while active;
+    // the writer's own link follows.
+    void SetRFD(TRURoRFD *rfd);
+    void SetAAC(TRURoAAC *aac);
+    void SetEAD(TRURoEAD *ead);
     // The facade's side of the software printer's link (set by
     // TRURoECFVirtual::SetECF); refused while active.
     void SetECFVirtualLigado(TRURoECFVirtual *ecfVirtual);
@@ -322,6 +327,9 @@ public:
     bool OperadorAlterado = true;
     bool ProcurandoPorta() const { return m_procurandoPorta; }
 
+protected:
+    void Notification(TRURoComponent *AComponent, TOperation Operation) override;
+
 private:
     // Names the operation in the driver's log: ComandoLOG, with the last
     // command and answer emptied.
@@ -350,9 +358,11 @@ private:
     void enviaBlocoRelatorio(const QString &bloco, int indiceBMP);
 
     // Companion steps (nothing while a companion is not linked).
-    bool rfdAtivo() const { return m_rfd != nullptr; }
+    bool rfdAtivo() const;
+    // The writer's check of its settings, when it is active.
+    void verificaRFD();
     void verificaAAC();
-    void recarregaAAC() {}
+    void recarregaAAC();
     void atualizaGTAAC();
 
     // Paper-roll copy.

@@ -52,6 +52,17 @@ quint16 crc16Xmodem(const QByteArray &dados)
     return crc;
 }
 
+quint16 crc16Arc(const QByteArray &dados)
+{
+    quint16 crc = 0;
+    for (const char c : dados) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : static_cast<quint16>(crc >> 1);
+    }
+    return crc;
+}
+
 QByteArray sha1(const QByteArray &dados)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];

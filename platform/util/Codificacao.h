@@ -1,5 +1,5 @@
 #pragma once
-// Base64, hexadecimal, the SHA-1 digest and the CRC-16/XMODEM checksum.
+// Base64, hexadecimal, the SHA-1 digest and the CRC-16 checksums (XMODEM, ARC).
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +19,10 @@ QString hexadecimal(const QByteArray &dados);
 // CRC-16/XMODEM: polynomial 1021, initial value 0, most significant bit
 // first, no final inversion (the check of "123456789" is 31C3).
 quint16 crc16Xmodem(const QByteArray &dados);
+
+// CRC-16/ARC: reflected polynomial A001, initial value 0, no final
+// inversion (the check of "123456789" is BB3D).
+quint16 crc16Arc(const QByteArray &dados);
 
 // The 20-byte SHA-1 digest.
 QByteArray sha1(const QByteArray &dados);

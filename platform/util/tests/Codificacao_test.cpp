@@ -43,4 +43,13 @@ TEST(Codificacao, HexadecimalAndCrc16Xmodem)
     EXPECT_EQ(kv::crc16Xmodem(QByteArray("A")), 0x58E5);
 }
 
+TEST(Codificacao, Crc16Arc)
+{
+    // The published check value of CRC-16/ARC; a single byte whose low bit
+    // runs through the reflected polynomial.
+    EXPECT_EQ(kv::crc16Arc(QByteArray("123456789")), 0xBB3D);
+    EXPECT_EQ(kv::crc16Arc(QByteArray()), 0);
+    EXPECT_EQ(kv::crc16Arc(QByteArray("A")), 0x30C0);
+}
+
 } // namespace
