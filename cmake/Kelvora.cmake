@@ -141,6 +141,25 @@ function(kv_test_entry name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${timeout})
 endfunction()
 
+# kv_test_paths(<target> <MACRO> <path> [<MACRO> <path> ...])
+#   Paths a test target needs of other built files (the stand-in libraries it
+#   loads, the programs it starts), as macros of a generated header
+#   "CaminhosTeste.h" that only the test files using them include. Given on
+#   the command line they would reach every file of the target, and a path
+#   that differs between checkouts would keep the compiler cache from serving
+#   any of them to another checkout.
+function(kv_test_paths target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_caminhos)
+  set(text "#pragma once\n// Made by the configure step (kv_test_paths in cmake/Kelvora.cmake).\n")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name value)
+    string(APPEND text "#define ${name} \"${value}\"\n")
+  endwhile()
+  file(GENERATE OUTPUT ${dir}/CaminhosTeste.h CONTENT "${text}")
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()
+
 # kv_add_benchmark(<name> SOURCES ... [DEPS ...])
 #   Built with everything else, never run by ctest.
 function(kv_add_benchmark name)

@@ -7,6 +7,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QTemporaryDir>
 

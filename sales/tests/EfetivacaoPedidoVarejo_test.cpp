@@ -14,6 +14,7 @@
 #include "sales/orders/EfetivacaoPedidoVarejo.h"
 #include "sales/tests/ApoioPosVendaVarejo.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QTemporaryDir>
 

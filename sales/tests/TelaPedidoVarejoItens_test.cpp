@@ -25,6 +25,7 @@
 #include "sales/tests/ApoioPedidoVarejo.h"
 #include "sales/tests/ApoioVendaVarejo.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QPointer>
 

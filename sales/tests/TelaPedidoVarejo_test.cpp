@@ -28,6 +28,7 @@
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QMessageBox>
 #include <QPointer>

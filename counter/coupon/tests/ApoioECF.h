@@ -10,6 +10,7 @@
 #include "counter/coupon/ArquivoRegistrosECF.h"
 #include "platform/ui/ModalScript.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -21,6 +21,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "tests/support/DesktopTeste.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -34,6 +34,7 @@
 #include "sales/tests/ApoioVendaVarejo.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QFile>
 #include <QPointer>

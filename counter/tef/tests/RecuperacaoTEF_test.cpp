@@ -1,6 +1,7 @@
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "counter/tef/TRURoTEFDBanese.h"
 #include "counter/tef/tests/ComponenteTEFTeste.h"
 #include "platform/ui/Forms.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

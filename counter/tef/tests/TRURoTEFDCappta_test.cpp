@@ -5,6 +5,7 @@
 
 #include "counter/tef/TRURoTEFDCappta.h"
 #include "counter/tef/tests/ComponenteTEFTeste.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "counter/tef/tests/ApoioTEF.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "counter/tef/tests/PGWebFalsa.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "counter/tef/TRURoTEFPGWebAPI.h"
 #include "counter/tef/tests/PGWebFalsa.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

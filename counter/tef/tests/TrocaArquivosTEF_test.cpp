@@ -3,6 +3,7 @@
 #include "counter/tef/tests/ApoioTEF.h"
 #include "shell/ExecutaPrograma.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QElapsedTimer>

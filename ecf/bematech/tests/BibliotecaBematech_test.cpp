@@ -7,6 +7,7 @@
 
 #include "platform/util/ArquivoIni.h"
 #include "platform/util/BibliotecaDinamica.h"
+#include "CaminhosTeste.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 #include "ecf/daruma/tests/ApoioDaruma.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "ecf/component/TRURoECF.h"
 #include "ecf/epson/tests/ApoioEpson.h"
 #include "platform/util/BibliotecaDinamica.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

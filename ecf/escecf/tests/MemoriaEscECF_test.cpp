@@ -5,6 +5,7 @@
 
 #include "platform/device/TRURoDevice.h"
 #include "platform/util/BibliotecaDinamica.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

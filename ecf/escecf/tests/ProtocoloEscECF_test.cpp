@@ -6,6 +6,7 @@
 
 #include "ecf/epson/TRURoECFEpson.h"
 #include "platform/util/BibliotecaDinamica.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

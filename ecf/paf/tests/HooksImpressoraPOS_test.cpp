@@ -3,6 +3,7 @@
 #include "core/PastaPrograma.h"
 #include "ecf/paf/TRURoPosPrinterHook.h"
 #include "platform/util/BibliotecaDinamica.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 
 #include "ecf/base/ExcecoesECF.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 
 #include "core/PastaPrograma.h"
 #include "platform/util/ArquivoIni.h"
+#include "CaminhosTeste.h"
 
 #include <QDir>
 #include <QTemporaryDir>

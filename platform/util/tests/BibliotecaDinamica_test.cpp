@@ -4,6 +4,7 @@
 
 #include "platform/util/ERURoException.h"
 #include "tests/support/QtPrinters.h"
+#include "CaminhosTeste.h"
 
 #include <QFileInfo>
 
