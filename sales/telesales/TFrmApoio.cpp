@@ -1283,7 +1283,8 @@ void TFrmApoio::tbAlterarClick()
     // The check and the mark are one conditional update; a refusal names
     // whoever holds the order.
     int titular = 0;
-    if (!kv::MarcaPedidoEmUso(codigo, FuncionarioUsuario().toInt(), false, &titular)) {
+    if (!kv::MarcaPedidoEmUso(QueryPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), codigo,
+                              FuncionarioUsuario().toInt(), false, &titular)) {
         Mensagem(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                      + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
                      + QLatin1Char('!'),

@@ -698,7 +698,7 @@ TEST_F(TelaApoio, TwoAttendantsChangingOneOrderAtOnceOnlyOneGetsIt)
     script.result(1);
     bool marcouB = false;
     kv::test::DuasEstacoes(
-        tdb, db, [&] { marcouB = kv::MarcaPedidoEmUso(4, 102, false, nullptr); }, [&] { f->tbAlterarClick(); });
+        tdb, db, [&] { marcouB = kv::MarcaPedidoEmUso(10, 4, 102, false, nullptr); }, [&] { f->tbAlterarClick(); });
     // B's mark was taken first; A waited on the row and was refused.
     EXPECT_TRUE(marcouB);
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
