@@ -73,16 +73,20 @@ bool PedidoLivre(int codigo)
 
 namespace kv {
 
-bool MarcaPedidoEmUso(int codigo, int usuario, bool aceitaPropria, int *titular)
+bool MarcaPedidoEmUso(int empresa, int codigo, int usuario, bool aceitaPropria, int *titular)
 {
     // The check and the mark are one statement: its row count decides. A
     // mark whose holder's session is gone is taken like a free one.
-    if (ExisteRegistro(QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
-                                      " and f_marca_livre(pvusuparcodalterando, pvempparcod, :2) returning pvcod"),
-                       QVariantList{usuario, codigo, aceitaPropria ? usuario : 0}))
+    if (ExisteRegistro(QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1 and pvempparcod =:2"
+                                      " and f_marca_livre(pvusuparcodalterando, pvempparcod, :3) returning pvcod"),
+                       QVariantList{usuario, codigo, empresa, aceitaPropria ? usuario : 0}))
         return true;
     if (titular)
-        *titular = UsuarioAlterando(QStringLiteral("pedido"), codigo);
+        *titular = RetornaValor(QStringLiteral("select pvusuparcodalterando from pv where pvcod = :0 and "
+                                               "pvempparcod = :1 and pvusuparcodalterando>0 and "
+                                               "f_usuario_em_sessao(pvusuparcodalterando, pvempparcod)"),
+                                QVariantList{codigo, empresa})
+                       .toInt();
     return false;
 }
 

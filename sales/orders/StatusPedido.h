@@ -33,8 +33,8 @@ bool PedidoLivre(int codigo);
 
 namespace kv {
 
-// Takes the in-use mark of the order code (every company's row of that
-// code) for `usuario`, in one conditional statement: true once the mark is
+// Takes the in-use mark of the company's order for `usuario`, in one
+// conditional statement: true once the mark is
 // his. With `aceitaPropria` a mark he already holds passes too; without it
 // any live holder refuses. A mark left by a user whose session is gone (a
 // workstation that crashed holding it) is taken as a free one, so a crash
@@ -43,7 +43,9 @@ namespace kv {
 // taken. When refused, `titular` (when given) receives who holds it, read
 // after the refusal (0 when the order does not exist or was freed
 // meanwhile).
-bool MarcaPedidoEmUso(int codigo, int usuario, bool aceitaPropria, int *titular = nullptr);
+// Each company numbers its orders: another company's order of the same
+// number is neither marked nor named.
+bool MarcaPedidoEmUso(int empresa, int codigo, int usuario, bool aceitaPropria, int *titular = nullptr);
 // Gives the order code back when the user holds it; another user's mark
 // stays.
 void LiberaPedidoDoUsuario(int pedido, int usuario);

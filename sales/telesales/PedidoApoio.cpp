@@ -6,7 +6,14 @@
 #include "platform/db/Decimal.h"
 #include "sales/orders/BuscaPedidoVarejo.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "sales/orders/RotinasPedido.h"
+#include "sales/orders/StatusPedido.h"
 #include "sales/orders/varejo/RegrasPedidoVarejo.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -133,6 +140,174 @@ QString AvisoMinimoBoletoApoio(int cobranca, int plano, int cliente)
     if (minimo.sign() <= 0)
         return QString();
     return TextoMinimoBoleto(minimo);
+}
+
+// --- item entry
+
+ContextoItemPV ContextoItemApoio(TDataSet *pedido, const QString &canal, int livro, const Decimal &descontoRCAPedido,
+                                 const Decimal &descontoRCAUsuario, const QString &statusOperacao,
+                                 const QString &tipoOperacao, const TListaReserva *reservas,
+                                 TListaDisponivel *disponiveis)
+{
+    const auto inteiro = [pedido](const char *nome) {
+        return pedido->FieldByName(QString::fromLatin1(nome))->AsInteger();
+    };
+    ContextoItemPV c;
+    c.aprovacao = true;
+    // The attendance says nothing about the stock while a product loads.
+    c.situacaoAprovada = false;
+    c.canal = canal;
+    c.cliente = inteiro("pvcliparcod");
+    c.plano = inteiro("pvppcod");
+    c.livro = livro;
+    c.representante = inteiro("pvparcod");
+    c.funcionario = CodigoUsuario;
+    c.descontoCategoriaRCAPedido = descontoRCAPedido;
+    c.descontoCategoriaRCAUsuario = descontoRCAUsuario;
+    c.tipoOperacao = statusOperacao;
+    c.tipoOperacaoCodigo = tipoOperacao;
+    c.statusPedido = pedido->FieldByName(QStringLiteral("pvsta"))->AsString();
+    c.reservas = reservas;
+    c.disponiveis = disponiveis;
+    return c;
+}
+
+void CarregaProdutoApoio(TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
+{
+    if (e.EditCodPro.trimmed().isEmpty() || e.EditEmb.trimmed().isEmpty())
+        return;
+    CarregaProdutoPV(e, s, c);
+    // The approval screen shows the book price beside the promotional one;
+    // the attendance sells at the one price, the promotion's when there is one.
+    e.EditValor = e.EditVunvend;
+    e.EditDesconto = Decimal().format(u"#0.00");
+}
+
+bool DescontoAcimaDoLimiteApoio(const TextosItemPV &e, const ContextoItemPV &c)
+{
+    const Decimal desconto = TextoParaValor(e.EditDesconto);
+    const Decimal doUsuario = ValorDecimal(
+        RetornaValor(QStringLiteral("select usu_desconto from usu where usufunparcod=:0"), c.funcionario));
+    if (doUsuario > Decimal())
+        return desconto > doUsuario;
+    return desconto
+           > std::max({TextoParaValor(e.EditDesc), c.descontoCategoriaRCAPedido, c.descontoCategoriaRCAUsuario});
+}
+
+bool ValidaItemDigitadoApoio(TextosItemPV &e, const ContextoItemPV &c, int empresaPedido, FocoItemPV *foco)
+{
+    FocoItemPV nenhum;
+    FocoItemPV &f = foco ? *foco : nenhum;
+    f = FocoItemPV::Nenhum;
+    const auto recusa = [&f](const char *mensagem, quint8 tipo, FocoItemPV onde) {
+        Mensagem(QString::fromUtf8(mensagem), tipo);
+        f = onde;
+        return false;
+    };
+    if (e.EditCodPro.trimmed().isEmpty())
+        return recusa("Informe o produto.", 4, FocoItemPV::Produto);
+    if (e.EditEmb.trimmed().isEmpty())
+        return recusa("Informe a embalagem de venda.", 4, FocoItemPV::Nenhum);
+    if (TextoParaValor(e.EditVUn) <= Decimal())
+        return recusa("Este produto está sem valor para venda. Escolha outro produto.", 4, FocoItemPV::Produto);
+    if (e.EditVunvend.isEmpty() && e.EditDesconto.isEmpty())
+        return recusa("Informe o valor ou o desconto do produto.", 4, FocoItemPV::Vendido);
+    if (e.EditDesconto.isEmpty())
+        e.EditDesconto = QStringLiteral("0");
+    if (e.EditQtde.isEmpty())
+        e.EditQtde = QStringLiteral("0");
+    // A text that is no number counts as no quantity.
+    Decimal quantidade;
+    if (!Decimal::tryParseBr(e.EditQtde.trimmed(), &quantidade) || quantidade <= Decimal())
+        return recusa("A quantidade deve ser maior que zero!", 8, FocoItemPV::Quantidade);
+    if (DescontoAcimaDoLimiteApoio(e, c))
+        return recusa("Desconto não permitido.", 4, FocoItemPV::Desconto);
+    const int produto = TextoParaValor(e.EditCodPro).toInt();
+    if (!ExisteRegistro(QStringLiteral("Select crceperccom from rca join crce on rcaparcod=:0 and crcecrcod=rcacrcod "
+                                       "join est on estprocod=:1 and crcececod=estcecod and crceempparcod=:2"),
+                        QVariantList{c.representante, produto, empresaPedido}))
+        return recusa("Este produto não pode ser vendido enquanto não se configurar a comissão para a categoria "
+                      "deste R.C.A. e deste produto!",
+                      8, FocoItemPV::Produto);
+    const QVariantList tributacao =
+        RetornaValor(QStringLiteral("select estgtcode,estgtcodi from est where estprocod=:0 and estempparcod=:1"),
+                     QVariantList{produto, empresaPedido})
+            .toList();
+    if (tributacao.value(0).toInt() == 0 || tributacao.value(1).toInt() == 0)
+        return recusa("Este produto não pode ser vendido enquanto não se configurar sua TRIBUTAÇÃO!", 8,
+                      FocoItemPV::Produto);
+    return true;
+}
+
+void GravaItemDigitadoApoio(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemPV &s,
+                            const ContextoItemPV &c, const QString &bonificacao)
+{
+    GravaItemPV(pedido, itens, e, s, c);
+    // The approval screen's row has no bonus quantity; the row just posted
+    // is still the current one.
+    itens->Edit();
+    itens->FieldByName(QStringLiteral("pvi_qtde_bon"))
+        ->SetAsDecimal(bonificacao.trimmed().isEmpty() ? Decimal() : TextoParaValor(bonificacao));
+    itens->Post();
+}
+
+// --- stock simulation
+
+QString RecusaSimulacaoApoio(bool editando, const QString &statusOperacao, const QString &statusPedido)
+{
+    if (editando)
+        return QStringLiteral("Não é possivel simular a movimentação de estoque para um pedido que está sendo "
+                              "inserido ou alterado!");
+    if (PedidoReservaEstoque(statusOperacao, statusPedido))
+        return QStringLiteral("Não é possível simular a movimentação de estoque para pedidos que já foram aprovados");
+    return QString();
+}
+
+void SimulaEstoqueApoio(TDataSet *itens, const QString &statusOperacao, const QString &tipoOperacao,
+                        const QString &statusPedido, const TListaReserva &reservas, TListaDisponivel &disponiveis)
+{
+    const auto valor = [itens](const char *nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
+    itens->DisableControls();
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        const int produto = valor("pviprocod")->AsInteger();
+        const int segmento = valor("pviuvessegcod")->AsInteger();
+        const Decimal disponivel = QtdeDisponivelItem(
+            statusOperacao, statusPedido, reservas, disponiveis, produto, segmento, valor("pviuvemult")->AsDecimal(),
+            std::max(Decimal(), QtdeDisponivelProduto(statusOperacao, tipoOperacao, produto, segmento)));
+        const Decimal pedida = valor("pviqtde")->AsDecimal();
+        itens->Edit();
+        valor("pviqtdeate")->SetAsDecimal(pedida > disponivel ? disponivel : pedida);
+        itens->Post();
+    }
+    itens->First();
+    itens->EnableControls();
+}
+
+void DesfazSimulacaoApoio(TDataSet *itens)
+{
+    itens->DisableControls();
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        itens->Edit();
+        itens->FieldByName(QStringLiteral("pviqtdeate"))->SetAsInteger(0);
+        itens->Post();
+    }
+    itens->First();
+    itens->EnableControls();
+}
+
+QString RecusaJustificativaApoio(int rca, int cliente, int plano, const QString &produto, const QString &embalagem)
+{
+    if (rca <= 0)
+        return QStringLiteral("Selecione o RCA.");
+    if (cliente <= 0)
+        return QStringLiteral("Selecione o Cliente.");
+    if (plano <= 0)
+        return QStringLiteral("Selecione o plano de pagamento.");
+    if (produto.trimmed().isEmpty())
+        return QStringLiteral("Selecione o Produto.");
+    if (embalagem.trimmed().isEmpty())
+        return QStringLiteral("Selecione a Embalagem.");
+    return QString();
 }
 
 } // namespace kv

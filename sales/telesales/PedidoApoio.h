@@ -5,6 +5,8 @@
 // "%Desconto").
 
 #include "platform/db/Decimal.h"
+#include "sales/orders/ItemPedidoVarejo.h"
+#include "sales/orders/ReservaEstoque.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,5 +65,49 @@ RepriceApoio RecalculaPrecosItensApoio(TDataSet *itens, const QString &canal, in
 // The bank-slip minimum notice of a collection type for the customer and
 // plan; "" when the type is no bank slip or the amount is not above 0.
 QString AvisoMinimoBoletoApoio(int cobranca, int plano, int cliente);
+
+// --- item entry
+// The attendance's entry line is the approval screen's (ItemPedidoVarejo,
+// with `aprovacao` set and no stock messages); what follows is what the
+// attendance does otherwise.
+
+// The context of the attendance's entry for the order in `pedido`.
+ContextoItemPV ContextoItemApoio(TDataSet *pedido, const QString &canal, int livro, const Decimal &descontoRCAPedido,
+                                 const Decimal &descontoRCAUsuario, const QString &statusOperacao,
+                                 const QString &tipoOperacao, const TListaReserva *reservas,
+                                 TListaDisponivel *disponiveis);
+// Loads the product and packaging of the line; the line is priced at the
+// one price of the attendance: "Valor" and "Valor Venda" both show it,
+// with no discount.
+void CarregaProdutoApoio(TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c);
+// Whether the typed discount is refused: the user's own limit (usu_desconto)
+// when he has one, whatever the product and the representatives allow;
+// otherwise the largest of the product's, the order representative's and
+// the user's representative's.
+bool DescontoAcimaDoLimiteApoio(const TextosItemPV &e, const ContextoItemPV &c);
+// The checks of the line before it is written, in order; the first that
+// fails shows its message and gives the edit to focus. An empty discount or
+// quantity is written back as "0". The commission and taxation are those of
+// the order's company.
+bool ValidaItemDigitadoApoio(TextosItemPV &e, const ContextoItemPV &c, int empresaPedido, FocoItemPV *foco);
+// Writes the line into the cached items (one row per product and
+// packaging: a repeated one replaces the row), with its bonus quantity.
+void GravaItemDigitadoApoio(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemPV &s,
+                            const ContextoItemPV &c, const QString &bonificacao);
+
+// --- stock simulation
+// Why the simulation cannot start ("" when it can).
+QString RecusaSimulacaoApoio(bool editando, const QString &statusOperacao, const QString &statusPedido);
+// Each item's served quantity as the stock of the operation allows (the
+// order's own reservation and the quantities already counted included),
+// in the cache only.
+void SimulaEstoqueApoio(TDataSet *itens, const QString &statusOperacao, const QString &tipoOperacao,
+                        const QString &statusPedido, const TListaReserva &reservas, TListaDisponivel &disponiveis);
+// Every item's served quantity back to 0, in the cache.
+void DesfazSimulacaoApoio(TDataSet *itens);
+
+// The warning refusing the price justification for what is missing ("" when
+// it can open).
+QString RecusaJustificativaApoio(int rca, int cliente, int plano, const QString &produto, const QString &embalagem);
 
 } // namespace kv

@@ -26,6 +26,8 @@
 #include "core/Documentos.h"
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/orders/ReservaEstoque.h"
+#include "sales/orders/DescontoPedidoVarejo.h"
+#include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/BuscaPedidoVarejo.h"
 #include "sales/orders/StatusPedido.h"
@@ -40,6 +42,7 @@
 #include "sales/telesales/VisitasApoio.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QVariantList>
 
@@ -475,23 +478,63 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     DBEditDProg->SetReadOnly(true);
     campo(TabPedido, &DsPV, "DBEditCodRem", "pvcodrem", "Ped.Remoto", 738, 88, 100);
     campo(TabPedido, &DsPV, "DBEditPedCli", "pvpedcli", "Pedido do Cliente", 846, 88, 122);
+    GroupBox19 = new TGroupBox(TabPedido, QStringLiteral("Itens do Pedido"));
+    GroupBox19->SetName(QStringLiteral("GroupBox19"));
+    GroupBox19->SetBounds(8, 130, 960, 102);
+    // The line in its tab order: the product and what it shows on the first
+    // row, the typing fields on the second.
+    const struct {
+        const char *titulo, *nome;
+        TEdit **edit;
+        int x, y, largura;
+        bool digita;
+    } linha[] = {{"Produto", "Editcodpro", &Editcodpro, 8, 16, 60, true},
+                 {"", "EditProDes", &EditProDes, 130, 16, 244, false},
+                 {"Estoque", "EditEstoque", &EditEstoque, 380, 16, 70, false},
+                 {"Valor Unitário", "EditVUn", &EditVUn, 456, 16, 110, false},
+                 {"Valor", "EditValor", &EditValor, 572, 16, 70, false},
+                 {"Promoção", "EditPromocao", &EditPromocao, 670, 16, 70, false},
+                 {"% desc.", "Editdesc", &Editdesc, 746, 16, 70, false},
+                 {"% aum.", "Editaum", &Editaum, 822, 16, 70, false},
+                 {"Valor Venda", "EditVunvend", &EditVunvend, 8, 56, 100, true},
+                 {"Desc. %", "EditDesconto", &EditDesconto, 114, 56, 80, true},
+                 {"Quantidade", "EditQtde", &EditQtde, 200, 56, 90, true},
+                 {"Qtde. Bon.", "Edit11", &Edit11, 296, 56, 90, true},
+                 {"Desc. Valor de Bon.", "Edit10", &Edit10, 392, 56, 150, true}};
+    for (const auto &l : linha) {
+        if (*l.titulo)
+            RotulosItem << rotulo(GroupBox19, l.titulo, l.x, l.y, l.largura);
+        *l.edit = texto(GroupBox19, l.nome, l.x, l.y + 16, l.largura, !l.digita);
+    }
+    EditEmb = texto(GroupBox19, "EditEmb", 130, 32, 10);
+    EditEmb->SetVisible(false);
+    bbPro = botao(GroupBox19, "bbPro", "Pro.", 70, 32, 40);
+    bbseta = botao(GroupBox19, "bbseta", "v", 112, 32, 16);
+    bbseta->setFocusPolicy(Qt::NoFocus);
+    bbJustificar = botao(GroupBox19, "bbJustificar", "?", 644, 32, 22);
+    bbJustificar->setFocusPolicy(Qt::NoFocus);
     DBGrid7 = grade(TabPedido, "DBGrid7", &DsPVI,
-                    {{"pviprocod", "Código"}, {"pviuvessegcod", "Emb."}, {"pvivv", "Valor Tab."},
-                     {"pvivvate", "Valor Un. Ate"}, {"pviqtde", "Qtde. Ped"}, {"pviqtdeate", "Qtde. Ate"}},
-                    8, 134, 960, 250);
+                    {{"pviprocod", "Código"}, {"ProDes", "Descrição"}, {"ValorUnit", "Vl. Unit."},
+                     {"pvivv", "Valor Tab."}, {"Desconto", "Desc(R$)"}, {"DescontoPerc", "Desc(%)"},
+                     {"pvivvate", "Valor Un. Ate"}, {"pviqtde", "Qtde. Ped"}, {"pviqtdeate", "Qtde. Ate"},
+                     {"ValorTotal", "Vl. Total"}, {"VlTotalAte", "Vl. Total Ate."}},
+                    8, 238, 960, 146);
     rotulo(TabPedido, "Valor de Tabela", 8, 390, 110);
     Edit2 = texto(TabPedido, "Edit2", 8, 406, 110);
-    campo(TabPedido, &DsPV, "DBEditDesc", "pvdesc", "(-)Desconto", 126, 390, 110);
+    DBEdit54 = campo(TabPedido, &DsPV, "DBEdit54", "pvdesc", "(-)Desconto", 126, 390, 110);
+    DBEdit54->SetHint(QStringLiteral("Este valor de desconto será aplicado proporcionalmente nos Itens da Nota Fiscal"));
     rotulo(TabPedido, "%Desconto", 244, 390, 110);
     Edit1 = texto(TabPedido, "Edit1", 244, 406, 110, false);
-    campo(TabPedido, &DsPV, "DBEditFrete", "pvfrete", "(+)Frete", 362, 390, 110);
-    campo(TabPedido, &DsPV, "DBEditSeguro", "pv_seguro", "(+)Seguro", 480, 390, 110);
+    campo(TabPedido, &DsPV, "DBEdit55", "pvfrete", "(+)Frete", 362, 390, 110);
+    campo(TabPedido, &DsPV, "DBEdit56", "pv_seguro", "(+)Seguro", 480, 390, 110);
     campo(TabPedido, &DsPV, "DBEditIndice", "pv_indice", "Índice", 598, 390, 110);
     campo(TabPedido, &DsPV, "DBEditVT", "pvvt", "Valor Pedido", 716, 390, 120)->SetReadOnly(true);
     campo(TabPedido, &DsPV, "DBEditVTAte", "pvvtate", "Valor Atendido", 844, 390, 120)->SetReadOnly(true);
     PageControlPVObs = new TPageControl(TabPedido);
     PageControlPVObs->SetName(QStringLiteral("PageControlPVObs"));
-    PageControlPVObs->SetBounds(8, 434, 960, 122);
+    PageControlPVObs->SetBounds(8, 434, 820, 122);
+    bbSimular = botao(TabPedido, "bbSimular", "Ativar", 836, 456, 120);
+    bbSimular->SetHint(QStringLiteral("Simular Movimentação de Estoque"));
     const struct {
         const char *aba, *nome;
         TMemo **memo;
@@ -500,7 +543,7 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
                  {"Observação do Mapeamento", "MemoObsMap", &MemoObsMap},
                  {"Dados para a Cobrança", "MemoCob", &MemoCob}};
     for (const auto &m : memos)
-        *m.memo = memo(new TTabSheet(PageControlPVObs, QString::fromUtf8(m.aba)), m.nome, 4, 4, 940, 84);
+        *m.memo = memo(new TTabSheet(PageControlPVObs, QString::fromUtf8(m.aba)), m.nome, 4, 4, 800, 84);
     TabPedido->setMinimumSize(980, 560);
 
     // --- "Visitas"
@@ -627,6 +670,14 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     QueryPVI.SetCachedUpdates(true);
     QueryPVI.SetTableName(QStringLiteral("pvi"));
     QueryPVI.SetKeyFieldNames(QStringLiteral("pvipvempparcod;pvipvcod;pviprocod;pviuvessegcod"));
+    kv::CamposCalculadosItensPV(&QueryPVI);
+    QueryPVI.AddField(QStringLiteral("qtde_vend"), ftFloat, fkCalculated);
+    QueryPVI.OnNewRecord = [this](TDataSet *itens) { kv::NovoItemPV(&QueryPV, itens); };
+    QueryPVI.OnCalcFields = [](TDataSet *itens) {
+        kv::CalculaCamposItemPV(itens);
+        const auto v = [itens](const char *c) { return itens->FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+        itens->FieldByName(QStringLiteral("qtde_vend"))->SetAsDecimal(v("pviqtde") - v("pvi_qtde_bon"));
+    };
 
     // --- events
     QueryNF.AfterScroll = [this](TDataSet *) {
@@ -755,6 +806,68 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
                     CabecalhoEscolhido(l.codigo);
             };
     }
+    // --- the entry line
+    Editcodpro->OnEnter = [this](TObject *) { SaiCampoCodigo(Editcodpro, {EditProDes, EditEmb}); };
+    Editcodpro->OnChange = [this](TObject *) { VerificaCodigoAlterado(Editcodpro, {EditProDes, EditEmb}); };
+    Editcodpro->OnKeyPress = [this](TObject *, QChar &k) {
+        EspacoBusca(Editcodpro, k, &QueryPV, bbPro);
+        if (!k.isNull() && bbPro->Caption() == QLatin1String("Pro."))
+            SoNumero(k);
+    };
+    Editcodpro->OnExit = [this](TObject *) { EditcodproExit(); };
+    bbPro->OnClick = [this](TObject *) { bbProClick(); };
+    bbseta->OnClick = [this](TObject *) { bbsetaClick(); };
+    DBGrid7->OnDblClick = [this](TObject *) { DBGrid7DblClick(); };
+    for (TEdit *e : {EditVunvend, EditDesconto, EditQtde, Edit11, Edit10})
+        e->OnEnter = [](TObject *s) { EntraCampo(s); };
+    for (TEdit *e : {EditQtde, Edit11, Edit10})
+        e->OnExit = [](TObject *s) { SaiCampo(s); };
+    for (TEdit *e : {EditQtde, Edit11})
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    EditVunvend->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        EditVunvendExit();
+    };
+    EditDesconto->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        EditDescontoExit();
+    };
+    Edit10->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k != QChar(13))
+            return;
+        k = QChar();
+        InsereItem();
+    };
+    // Leaving the group empties the line. The group is no control the focus
+    // leaves, so the form follows its own focus: a dialog in between (a list,
+    // a message) does not count as leaving.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
+        if (agora && isAncestorOf(agora) && antes && GroupBox19->isAncestorOf(antes)
+            && !GroupBox19->isAncestorOf(agora))
+            GroupBox19Exit();
+    });
+    // --- totals, simulation, justification
+    Edit1->OnEnter = [this](TObject *s) {
+        DescontoLembrado = Edit1->Text();
+        EntraCampo(s);
+    };
+    Edit1->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    Edit1->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        Edit1Exit();
+    };
+    DBEdit54->OnEnter = [this](TObject *s) {
+        DescontoLembrado = QueryPV.Active() ? QueryPV.FieldByName(QStringLiteral("pvdesc"))->AsString() : QString();
+        EntraCampo(s);
+    };
+    DBEdit54->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        DBEdit54Exit();
+    };
+    bbSimular->OnClick = [this](TObject *) { bbSimularClick(); };
+    bbJustificar->OnClick = [this](TObject *) { bbJustificarClick(); };
+    for (TMemo *m : {MemoObs, MemoObsPv, MemoObsMap, MemoCob})
+        m->OnKeyPress = [](TObject *, QChar &k) { TiraAcento(k); };
     DBGrid3->OnKeyPress = [this](TObject *, QChar &k) { EnterGrade(DBGrid3, k); };
     DBGrid4->OnColEnter = [this](TObject *) { DBGrid4ColEnter(); };
     DBGrid4->OnColExit = [this](TObject *) { DBGrid4ColExit(); };
@@ -1197,6 +1310,20 @@ void TFrmApoio::DsPVStateChange()
         w->setEnabled(inserindo);
     // The representative is typed on a new order only.
     DBEdit46->SetReadOnly(QueryPV.State() == dsEdit);
+    // The entry line works only on an order being typed.
+    for (TLabel *r : RotulosItem)
+        r->setEnabled(editando);
+    for (TEdit *e : {Editcodpro, EditVunvend, EditDesconto, EditQtde, Edit11, Edit10}) {
+        e->setEnabled(editando);
+        e->SetColor(editando ? clWhite : clBtnFace);
+    }
+    for (TEdit *e : {EditProDes, EditEstoque, EditVUn, EditValor, EditPromocao, Editdesc, Editaum}) {
+        e->setEnabled(editando);
+        e->SetColor(editando ? clInfoBk : clBtnFace);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{bbPro, bbseta, Edit1})
+        w->setEnabled(editando);
+    bbSimular->setEnabled(!editando);
     EstadoCliente();
 }
 
@@ -1259,8 +1386,9 @@ void TFrmApoio::QueryPVAfterScroll()
         MostraComentario(QComentario, MemoComentario, MemoResposta, LabelcDe, LabelrDe);
     reabre(QueryPVI, {CodigoPedidoAtual, empresa});
     StatusBar1->Panels(0)->SetText(QStringLiteral("Qtde Itens: ") + QString::number(QueryPVI.RecordCount()));
-    StatusBar1->Panels(2)->SetText(QStringLiteral("PESO TOTAL: ")
-                                   + kv::PesoItensPV(CodigoPedidoAtual, empresa).toString().replace(u'.', u','));
+    // The entry line adds to and takes from this weight.
+    EstadoItem.pesoPedido = kv::PesoItensPV(CodigoPedidoAtual, empresa);
+    StatusBar1->Panels(2)->SetText(QStringLiteral("PESO TOTAL: ") + EstadoItem.pesoPedido.toString().replace(u'.', u','));
 }
 
 void TFrmApoio::tbNovoClick()
@@ -1283,7 +1411,8 @@ void TFrmApoio::tbAlterarClick()
     // The check and the mark are one conditional update; a refusal names
     // whoever holds the order.
     int titular = 0;
-    if (!kv::MarcaPedidoEmUso(codigo, FuncionarioUsuario().toInt(), false, &titular)) {
+    if (!kv::MarcaPedidoEmUso(QueryPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), codigo,
+                              FuncionarioUsuario().toInt(), false, &titular)) {
         Mensagem(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                      + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
                      + QLatin1Char('!'),
@@ -1418,7 +1547,7 @@ void TFrmApoio::CabecalhoEscolhido(QWidget *codigo)
     } else if (codigo == DBEdit44) {
         const QString aviso =
             kv::AvisoMinimoBoletoApoio(QueryPV.FieldByName(QStringLiteral("pvtccod"))->AsInteger(), QueryPV.FieldByName(QStringLiteral("pvppcod"))->AsInteger(),
-                                       QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger());
+                                       ClientePedido());
         if (!aviso.isEmpty())
             Mensagem(aviso, 8);
     }
@@ -1455,7 +1584,7 @@ void TFrmApoio::ValidaPlanoPagamento()
 {
     const int plano = QueryPV.FieldByName(QStringLiteral("pvppcod"))->AsInteger();
     const QString recusa =
-        kv::RecusaPlanoApoio(plano, QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger());
+        kv::RecusaPlanoApoio(plano, ClientePedido());
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         CodigoLembrado.clear();
@@ -1474,7 +1603,7 @@ void TFrmApoio::ValidaPlanoPagamento()
 
 void TFrmApoio::RecalculaPrecosItens()
 {
-    const int cliente = QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
+    const int cliente = ClientePedido();
     const kv::RepriceApoio r = kv::RecalculaPrecosItensApoio(
         &QueryPVI, Canal, cliente, LivroCliente, QueryPV.FieldByName(QStringLiteral("pvparcod"))->AsInteger(),
         QueryPV.FieldByName(QStringLiteral("pvppcod"))->AsInteger());
@@ -1519,4 +1648,298 @@ void TFrmApoio::DBGrid4KeyPress(QChar &Key)
 void TFrmApoio::tbSairClick()
 {
     Close();
+}
+
+// --- item entry line
+
+kv::TextosItemPV TFrmApoio::EntradaItem() const
+{
+    kv::TextosItemPV e;
+    e.EditCodPro = Editcodpro->Text();
+    e.EditEmb = EditEmb->Text();
+    e.EditProDes = EditProDes->Text();
+    e.EditEstoque = EditEstoque->Text();
+    e.EditValor = EditValor->Text();
+    e.EditVUn = EditVUn->Text();
+    e.EditVunvend = EditVunvend->Text();
+    e.EditDesconto = EditDesconto->Text();
+    e.EditQtde = EditQtde->Text();
+    e.EditDesc = Editdesc->Text();
+    e.Editaum = Editaum->Text();
+    e.EditPromocao = EditPromocao->Text();
+    return e;
+}
+
+void TFrmApoio::MostraEntradaItem(const kv::TextosItemPV &e)
+{
+    // Set without their change handlers forgetting the remembered code.
+    const auto define = [](TEdit *edit, const QString &texto) {
+        if (edit->Text() != texto)
+            edit->SetText(texto);
+    };
+    define(Editcodpro, e.EditCodPro);
+    define(EditEmb, e.EditEmb);
+    define(EditProDes, e.EditProDes);
+    define(EditEstoque, e.EditEstoque);
+    define(EditValor, e.EditValor);
+    define(EditVUn, e.EditVUn);
+    define(EditVunvend, e.EditVunvend);
+    define(EditDesconto, e.EditDesconto);
+    define(EditQtde, e.EditQtde);
+    define(Editdesc, e.EditDesc);
+    define(Editaum, e.Editaum);
+    define(EditPromocao, e.EditPromocao);
+}
+
+kv::ContextoItemPV TFrmApoio::ContextoItem()
+{
+    // The stock of the order's own operation, also before its first save.
+    DadosOperacao operacao;
+    CarregaOperacao(QueryPV.FieldByName(QStringLiteral("pvopnfcod"))->AsInteger(), operacao);
+    kv::ContextoItemPV c = kv::ContextoItemApoio(&QueryPV, Canal, LivroCliente, DescontoRCAPedido, DescontoRCAUsuario,
+                                                 operacao.status, operacao.tipoOperacao, &ListaReserva,
+                                                 &ListaDisponivel);
+    c.cliente = ClientePedido();
+    return c;
+}
+
+int TFrmApoio::ClientePedido() const
+{
+    const int doPedido =
+        QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger() : 0;
+    return doPedido > 0 ? doPedido : Cadastro->CodigoCliente();
+}
+
+void TFrmApoio::EditcodproExit()
+{
+    SaiCampo(Editcodpro);
+    if (!PedidoEmEdicao()) {
+        LembrarCodigo = true;
+        return;
+    }
+    if (TiraZerosEsquerda(Editcodpro->Text().trimmed()) == CodigoLembrado) {
+        GuardaTextos({EditProDes, EditEmb}, QStringLiteral("p"));
+        LembrarCodigo = true;
+        return;
+    }
+    if (QueryPV.FieldByName(QStringLiteral("pvparcod"))->IsNull()) {
+        Mensagem(QStringLiteral("Informe o R.C.A. deste pedido"), 4);
+        Editcodpro->Clear();
+        kv::FocaSePossivel(DBEdit46);
+        return;
+    }
+    if (ClientePedido() <= 0) {
+        Mensagem(QStringLiteral("Informe o cliente deste pedido"), 4);
+        Editcodpro->Clear();
+        PageControlPV->SetActivePage(TabCliente);
+        kv::FocaSePossivel(DBEditParCNPJCPF);
+        return;
+    }
+    if (!ValidaProdutoEmbalagem(Editcodpro, EditEmb, bbPro, SQLBusca(Editcodpro, 2), {EditProDes}, LivroCliente))
+        return;
+    VerificaItemExistente();
+    CarregaProduto();
+}
+
+void TFrmApoio::bbProClick()
+{
+    const bool semRCA = QueryPV.Active() && QueryPV.FieldByName(QStringLiteral("pvparcod"))->IsNull();
+    if (semRCA) {
+        Mensagem(QStringLiteral("Informe o R.C.A. deste pedido"), 4);
+        Editcodpro->Clear();
+        kv::FocaSePossivel(DBEdit46);
+        return;
+    }
+    if (!PedidoEmEdicao())
+        return;
+    if (ClientePedido() <= 0) {
+        Mensagem(QStringLiteral("Informe o Cliente deste pedido"), 4);
+        Editcodpro->Clear();
+        kv::FocaSePossivel(DBEdit46);
+        return;
+    }
+    VerificaItemExistente();
+    CarregaProduto();
+}
+
+void TFrmApoio::bbsetaClick()
+{
+    const QString atual = bbPro->Caption();
+    bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
+                      : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
+                                                       : QStringLiteral("Pro."));
+}
+
+void TFrmApoio::DBGrid7DblClick()
+{
+    if (!QueryPVI.Active() || QueryPVI.IsEmpty())
+        return;
+    CopiaCamposBusca(&DsPVI, {Editcodpro, EditEmb}, {QStringLiteral("pviprocod"), QStringLiteral("pviuvessegcod")});
+}
+
+void TFrmApoio::EditVunvendExit()
+{
+    kv::TextosItemPV e = EntradaItem();
+    kv::SaiValorVendaPV(e, EstadoItem, true);
+    MostraEntradaItem(e);
+}
+
+void TFrmApoio::EditDescontoExit()
+{
+    kv::TextosItemPV e = EntradaItem();
+    kv::SaiDescontoItemPV(e, EstadoItem, true);
+    MostraEntradaItem(e);
+}
+
+void TFrmApoio::GroupBox19Exit()
+{
+    for (TEdit *e : {Editcodpro, EditProDes, EditEmb, EditEstoque, EditVUn, EditValor, EditVunvend, EditDesconto,
+                     EditQtde, Edit11, Edit10})
+        e->Clear();
+}
+
+void TFrmApoio::VerificaItemExistente()
+{
+    kv::TextosItemPV e = EntradaItem();
+    const kv::ItemExistentePV r =
+        kv::VerificaItemExistentePV(&QueryPV, &QueryPVI, e, EstadoItem, ContextoItem());
+    MostraEntradaItem(e);
+    if (r == kv::ItemExistentePV::Alterar) {
+        Edit11->SetText(QueryPVI.FieldByName(QStringLiteral("pvi_qtde_bon"))->AsDecimal().toString().replace(u'.', u','));
+        return;
+    }
+    if (r == kv::ItemExistentePV::Excluido) {
+        StatusBar1->Panels(2)->SetText(QStringLiteral("PESO TOTAL: ")
+                                       + EstadoItem.pesoPedido.toString().replace(u'.', u','));
+        RecalculaTotais();
+        StatusBar1->Panels(0)->SetText(QStringLiteral("Qtde Itens: ")
+                                       + QueryPV.FieldByName(QStringLiteral("pvqtdetitens"))->AsString());
+    }
+    if (r != kv::ItemExistentePV::Novo)
+        GroupBox19Exit();
+}
+
+void TFrmApoio::CarregaProduto()
+{
+    kv::TextosItemPV e = EntradaItem();
+    kv::CarregaProdutoApoio(e, EstadoItem, ContextoItem());
+    MostraEntradaItem(e);
+    EditVunvend->selectAll();
+}
+
+void TFrmApoio::InsereItem()
+{
+    kv::TextosItemPV e = EntradaItem();
+    kv::FocoItemPV foco = kv::FocoItemPV::Nenhum;
+    const kv::ContextoItemPV c = ContextoItem();
+    const bool valido = kv::ValidaItemDigitadoApoio(
+        e, c, QueryPV.Active() ? QueryPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger() : CodigoEmpresa, &foco);
+    MostraEntradaItem(e);
+    if (!valido) {
+        QWidget *alvo = foco == kv::FocoItemPV::Produto      ? Editcodpro
+                        : foco == kv::FocoItemPV::Vendido    ? EditVunvend
+                        : foco == kv::FocoItemPV::Desconto   ? EditDesconto
+                        : foco == kv::FocoItemPV::Quantidade ? EditQtde
+                                                             : nullptr;
+        if (alvo)
+            kv::FocaSePossivel(alvo);
+        return;
+    }
+    // Outside editing the line is only checked.
+    if (!PedidoEmEdicao())
+        return;
+    kv::GravaItemDigitadoApoio(&QueryPV, &QueryPVI, e, EstadoItem, c, Edit11->Text());
+    StatusBar1->Panels(0)->SetText(QStringLiteral("Qtde Itens: ")
+                                   + QueryPV.FieldByName(QStringLiteral("pvqtdetitens"))->AsString());
+    StatusBar1->Panels(2)->SetText(QStringLiteral("PESO TOTAL: ") + EstadoItem.pesoPedido.toString().replace(u'.', u','));
+    GroupBox19Exit();
+    RecalculaTotais();
+    kv::FocaSePossivel(Editcodpro);
+}
+
+void TFrmApoio::RecalculaTotais()
+{
+    const kv::TotaisItensPV t = kv::TotalizaPedidoPV(&QueryPV, &QueryPVI);
+    Edit2->SetText(t.Edit11);
+    Edit1->SetText(t.Edit10);
+}
+
+// --- order discount, simulation, justification
+
+void TFrmApoio::Edit1Exit()
+{
+    if (!PedidoEmEdicao())
+        return;
+    kv::CamposDescontoPV c;
+    c.lembrado = DescontoLembrado;
+    c.Edit10 = Edit1->Text();
+    c.Edit11 = Edit2->Text();
+    kv::ContextoDescontoPV contexto;
+    contexto.aprovacao = true;
+    const kv::ResultadoDescontoPV r = kv::SaiDescontoPercentualPV(&QueryPV, &QueryPVI, c, contexto);
+    DescontoLembrado = c.lembrado;
+    Edit1->SetText(c.Edit10);
+    if (r == kv::ResultadoDescontoPV::Recusado)
+        kv::FocaSePossivel(Edit1);
+}
+
+void TFrmApoio::DBEdit54Exit()
+{
+    if (!PedidoEmEdicao())
+        return;
+    kv::CamposDescontoPV c;
+    c.valor = QueryPV.FieldByName(QStringLiteral("pvdesc"))->AsString();
+    c.lembrado = DescontoLembrado;
+    c.Edit10 = Edit1->Text();
+    c.Edit11 = Edit2->Text();
+    kv::ContextoDescontoPV contexto;
+    contexto.aprovacao = true;
+    const kv::ResultadoDescontoPV r = kv::SaiDescontoValorPV(&QueryPV, &QueryPVI, c, contexto);
+    DescontoLembrado = c.lembrado;
+    Edit1->SetText(c.Edit10);
+    if (r == kv::ResultadoDescontoPV::Recusado)
+        kv::FocaSePossivel(DBEdit54);
+}
+
+void TFrmApoio::bbSimularClick()
+{
+    if (bbSimular->Caption() != QLatin1String("Ativar")) {
+        kv::DesfazSimulacaoApoio(&QueryPVI);
+        bbSimular->SetCaption(QStringLiteral("Ativar"));
+        ToolBar1->SetEnabled(true);
+        GroupBox19->SetColor(clBtnFace);
+        return;
+    }
+    if (!QueryPV.Active() || QueryPV.IsEmpty())
+        return;
+    // The stock of the browsed order's own operation, not of the last one
+    // posted in this form.
+    DadosOperacao operacao;
+    CarregaOperacao(QueryPV.FieldByName(QStringLiteral("pvopnfcod"))->AsInteger(), operacao);
+    const QString status = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString();
+    const QString recusa = kv::RecusaSimulacaoApoio(PedidoEmEdicao(), operacao.status, status);
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 8);
+        return;
+    }
+    kv::SimulaEstoqueApoio(&QueryPVI, operacao.status, operacao.tipoOperacao, status, ListaReserva, ListaDisponivel);
+    bbSimular->SetCaption(QStringLiteral("Desativar"));
+    ToolBar1->SetEnabled(false);
+    GroupBox19->SetColor(clGray);
+}
+
+void TFrmApoio::bbJustificarClick()
+{
+    const auto inteiro = [this](const char *nome) {
+        return QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QString::fromLatin1(nome))->AsInteger()
+                                                      : 0;
+    };
+    const QString recusa = kv::RecusaJustificativaApoio(inteiro("pvparcod"), ClientePedido(), inteiro("pvppcod"),
+                                                        Editcodpro->Text(), EditEmb->Text());
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 4);
+        return;
+    }
+    JustificaPreco(Editcodpro->Text().toInt(), EditEmb->Text().toInt(), inteiro("pvparcod"), inteiro("pvparcod"),
+                   Canal, inteiro("pvppcod"), ClientePedido());
 }

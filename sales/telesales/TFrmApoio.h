@@ -15,6 +15,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
+#include "sales/orders/ItemPedidoVarejo.h"
 #include "sales/orders/ReservaEstoque.h"
 
 #include <QList>
@@ -106,6 +107,15 @@ public:
     TPageControl *PageControlPVObs;
     TMemo *MemoObs, *MemoObsPv, *MemoObsMap, *MemoCob;
     TEdit *Edit2, *Edit1;  // "Valor de Tabela", "%Desconto"
+    TDBEdit *DBEdit54;     // "(-)Desconto"
+    // The entry line "Itens do Pedido".
+    TGroupBox *GroupBox19;
+    TEdit *Editcodpro, *EditProDes, *EditEmb, *EditEstoque, *EditVUn, *EditValor, *EditPromocao, *Editdesc, *Editaum,
+        *EditVunvend, *EditDesconto, *EditQtde, *Edit11, *Edit10;
+    QList<TLabel *> RotulosItem;
+    TBitBtn *bbPro, *bbseta, *bbJustificar;
+    // "Simular Movimentação de Estoque".
+    TBitBtn *bbSimular;
 
     // --- visits to attend
     TComboBox *ComboSitV;
@@ -158,6 +168,10 @@ public:
     QString ObsPedidoLida[4];
     QString Canal = QStringLiteral("TL");
     QString NivelStatus;
+    // The product of the entry line.
+    kv::EstadoItemPV EstadoItem;
+    // The text of a discount field when it was entered.
+    QString DescontoLembrado;
 
     // --- frame
     void FormCreate();
@@ -223,6 +237,32 @@ public:
     void ValidaRCAAlternativo();
     void ValidaPlanoPagamento();
     void RecalculaPrecosItens();
+    // --- item entry line
+    kv::TextosItemPV EntradaItem() const;
+    void MostraEntradaItem(const kv::TextosItemPV &e);
+    kv::ContextoItemPV ContextoItem();
+    // The order's customer; on a new order, which takes it only when saved,
+    // the customer loaded in the form.
+    int ClientePedido() const;
+    void EditcodproExit();
+    void bbProClick();
+    void bbsetaClick();
+    void DBGrid7DblClick();
+    void EditVunvendExit();
+    void EditDescontoExit();
+    // Empties the entry line.
+    void GroupBox19Exit();
+    void VerificaItemExistente();
+    void CarregaProduto();
+    // Enter in "Desc. Valor de Bon.": the line checked and, while the order
+    // is edited, written.
+    void InsereItem();
+    void RecalculaTotais();
+    // --- order discount, simulation, justification
+    void Edit1Exit();
+    void DBEdit54Exit();
+    void bbSimularClick();
+    void bbJustificarClick();
 };
 
 extern TFrmApoio *FrmApoio;

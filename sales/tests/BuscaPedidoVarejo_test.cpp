@@ -109,7 +109,7 @@ TEST_F(BuscaPedidoVarejo, DeletionRefusedWhileHeldAndOtherwiseThroughTheDialog)
         outra.SetConnectionString(tdb.conninfo());
         outra.Open();
         vuzov = &outra;
-        ASSERT_TRUE(kv::MarcaPedidoEmUso(101, 60, false));
+        ASSERT_TRUE(kv::MarcaPedidoEmUso(10, 101, 60, false));
         vuzov = &db;
     }
     {

@@ -188,7 +188,7 @@ TEST_F(ExclusaoPedido, AnExclusionRacingAFinalisationOrAnotherUsersChangeLetsExa
         const char *status;
     } casos[] = {
         {"finalised first", [&] { EXPECT_TRUE(finaliza()); }, "FN"},
-        {"taken for a change first", [] { EXPECT_TRUE(kv::MarcaPedidoEmUso(602, 102, true)); }, "AA"},
+        {"taken for a change first", [] { EXPECT_TRUE(kv::MarcaPedidoEmUso(10, 602, 102, true)); }, "AA"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);

@@ -114,28 +114,39 @@ TEST_F(MarcaPedido, FreeAndHeldOrders)
     EXPECT_TRUE(PedidoLivre(999));
 
     int titular = -1;
-    EXPECT_FALSE(kv::MarcaPedidoEmUso(501, 101, true, &titular));
+    EXPECT_FALSE(kv::MarcaPedidoEmUso(10, 501, 101, true, &titular));
     EXPECT_EQ(titular, 7);
-    EXPECT_TRUE(kv::MarcaPedidoEmUso(502, 101, false));
+    EXPECT_TRUE(kv::MarcaPedidoEmUso(10, 502, 101, false));
     EXPECT_EQ(marcas(502), "101");
 
-    // The mark holds for the code in every company.
-    EXPECT_TRUE(kv::MarcaPedidoEmUso(500, 101, false));
-    EXPECT_EQ(marcas(500), "101,101");
+    // Each company numbers its own orders: company 20's order 500 is
+    // another order and keeps its mark.
+    EXPECT_TRUE(kv::MarcaPedidoEmUso(10, 500, 101, false));
+    EXPECT_EQ(marcas(500), "101,0");
     EXPECT_FALSE(PedidoLivre(500));
 
     // The user's own mark passes where the screen allows it, and refuses
     // where any holder refuses.
-    EXPECT_TRUE(kv::MarcaPedidoEmUso(500, 101, true));
+    EXPECT_TRUE(kv::MarcaPedidoEmUso(10, 500, 101, true));
     titular = -1;
-    EXPECT_FALSE(kv::MarcaPedidoEmUso(500, 101, false, &titular));
+    EXPECT_FALSE(kv::MarcaPedidoEmUso(10, 500, 101, false, &titular));
     EXPECT_EQ(titular, 101);
+
+    // Held by another user in company 20 only: company 10's order is free,
+    // and company 20's refusal names its own holder.
+    tdb.exec("update pv set pvusuparcodalterando = 0 where pvcod = 500 and pvempparcod = 10");
+    tdb.exec("update pv set pvusuparcodalterando = 202 where pvcod = 500 and pvempparcod = 20");
+    titular = -1;
+    EXPECT_FALSE(kv::MarcaPedidoEmUso(20, 500, 101, false, &titular));
+    EXPECT_EQ(titular, 202);
+    EXPECT_TRUE(kv::MarcaPedidoEmUso(10, 500, 101, false));
+    EXPECT_EQ(marcas(500), "101,202");
 
     // Freed, whoever held it.
     MarcaRegistroEmUso(false, QStringLiteral("pedido"), 500, 0);
     EXPECT_TRUE(PedidoLivre(500));
     titular = -1;
-    EXPECT_FALSE(kv::MarcaPedidoEmUso(999, 101, true, &titular));
+    EXPECT_FALSE(kv::MarcaPedidoEmUso(10, 999, 101, true, &titular));
     EXPECT_EQ(titular, 0);
 }
 
@@ -165,7 +176,7 @@ TEST_F(MarcaPedido, AMarkLeftByASessionThatIsGoneHoldsNothing)
                          .arg(QLatin1String(c.sessoes)));
         EXPECT_EQ(PedidoLivre(501), c.livre);
         EXPECT_EQ(UsuarioAlterando(QStringLiteral("pedido"), 501), c.livre ? 0 : c.titular);
-        EXPECT_EQ(kv::MarcaPedidoEmUso(501, 101, false), c.livre);
+        EXPECT_EQ(kv::MarcaPedidoEmUso(10, 501, 101, false), c.livre);
         EXPECT_EQ(marcas(501), QString::number(c.livre ? 101 : c.titular));
     }
 }
@@ -182,7 +193,7 @@ TEST_F(MarcaPedido, TwoWorkstationsPressingAlterarAtOnceOnlyOneHoldsIt)
         estacaoB.Open();
         estacaoB.StartTransaction();
         vuzov = &estacaoB;
-        EXPECT_TRUE(kv::MarcaPedidoEmUso(500, 202, aceitaPropria));
+        EXPECT_TRUE(kv::MarcaPedidoEmUso(10, 500, 202, aceitaPropria));
         vuzov = &database;
 
         std::thread terminaB([&] {
@@ -190,11 +201,11 @@ TEST_F(MarcaPedido, TwoWorkstationsPressingAlterarAtOnceOnlyOneHoldsIt)
             estacaoB.Commit();
         });
         int titular = -1;
-        const bool tomou = kv::MarcaPedidoEmUso(500, 101, aceitaPropria, &titular);
+        const bool tomou = kv::MarcaPedidoEmUso(10, 500, 101, aceitaPropria, &titular);
         terminaB.join();
         EXPECT_FALSE(tomou);
         EXPECT_EQ(titular, 202);
-        EXPECT_EQ(marcas(500), "202,202");
+        EXPECT_EQ(marcas(500), "202,0");
     }
 }
 

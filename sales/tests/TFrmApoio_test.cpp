@@ -1,6 +1,8 @@
 // The telesales attendance form: opened by its routine key with the
 // telesales channel and the situations of its status level, the customer's
-// statement, the visit and prospect lists and starting a visit.
+// statement, the visit and prospect lists and starting a visit; the order
+// tab's header, its entry line and items, the order discount fields, the
+// stock simulation and the price justification's refusals.
 
 #include "sales/telesales/TFrmApoio.h"
 
@@ -31,6 +33,8 @@
 
 #include <QCoreApplication>
 #include <QInputDialog>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -698,7 +702,7 @@ TEST_F(TelaApoio, TwoAttendantsChangingOneOrderAtOnceOnlyOneGetsIt)
     script.result(1);
     bool marcouB = false;
     kv::test::DuasEstacoes(
-        tdb, db, [&] { marcouB = kv::MarcaPedidoEmUso(4, 102, false, nullptr); }, [&] { f->tbAlterarClick(); });
+        tdb, db, [&] { marcouB = kv::MarcaPedidoEmUso(10, 4, 102, false, nullptr); }, [&] { f->tbAlterarClick(); });
     // B's mark was taken first; A waited on the row and was refused.
     EXPECT_TRUE(marcouB);
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
@@ -745,3 +749,468 @@ TEST_F(TelaApoio, TheHeaderRefusesTheMainRepresentativeAsAlternativeAndAPlanBeyo
     EXPECT_EQ(f->EditCPDes->Text(), "");
     f->QueryPV.Cancel();
 }
+
+namespace {
+
+// --- the order's items
+
+using kv::test::dv;
+
+QString corpoMensagem(const kv::ModalScript &script)
+{
+    return script.shown().empty() ? QString() : script.last().text.section(u'\n', 1);
+}
+
+
+struct TelaItensApoio : ::testing::Test, kv::test::BancoVendaVarejo {
+    TFrmApoio *f = nullptr;
+
+    TelaItensApoio()
+    {
+        tdb.exec("insert into usu (usuid, usulogin, usufunparcod, usu_desconto) values (1, 'ana', 101, 0);"
+                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, "
+                 "opnfsit) values (213, 'VENDA TELE', 'S', 'VE', 'NF', 1, 'G', 'A')");
+        kv::RegistraTelasVendas();
+    }
+    ~TelaItensApoio() override
+    {
+        if (FrmApoio)
+            delete FrmApoio;
+        kv::LimpaRegistroTelas();
+    }
+    TField *campo(const char *nome) { return f->QueryPV.FieldByName(QString::fromLatin1(nome)); }
+    void abre()
+    {
+        ASSERT_TRUE(AbrirRotina(QStringLiteral("frmapoio")));
+        ASSERT_TRUE(FrmApoio);
+        f = FrmApoio;
+    }
+    // A new order for MERCADO AZUL under plan 2 in book 5.
+    void novoPedido()
+    {
+        f->tbNovoClick();
+        f->Cadastro->AbreParceiro(50);
+        f->LivroCliente = 5;
+        campo("pvppcod")->SetAsInteger(2);
+        campo("pvtccod")->SetAsInteger(1);
+    }
+    // The code typed in the line and the field left.
+    void digita(const QString &codigo)
+    {
+        CodigoLembrado.clear();
+        f->Editcodpro->SetText(codigo);
+        f->EditcodproExit();
+    }
+    // An item row put straight into the cache.
+    void item(int produto, int embalagem, const char *qtde, const char *vv, const char *vvate)
+    {
+        f->QueryPVI.Append();
+        f->QueryPVI.FieldByName(QStringLiteral("pviprocod"))->SetAsInteger(produto);
+        f->QueryPVI.FieldByName(QStringLiteral("pviuvessegcod"))->SetAsInteger(embalagem);
+        f->QueryPVI.FieldByName(QStringLiteral("pviqtde"))->SetAsDecimal(dv(qtde));
+        f->QueryPVI.FieldByName(QStringLiteral("pvivv"))->SetAsDecimal(dv(vv));
+        f->QueryPVI.FieldByName(QStringLiteral("pvivvate"))->SetAsDecimal(dv(vvate));
+        f->QueryPVI.FieldByName(QStringLiteral("pviuvemult"))->SetAsInteger(10);
+        f->QueryPVI.Post();
+    }
+    QString itens(const char *coluna = "pvivvate")
+    {
+        QStringList l;
+        for (f->QueryPVI.First(); !f->QueryPVI.Eof(); f->QueryPVI.Next())
+            l << f->QueryPVI.FieldByName(QStringLiteral("pviqtde"))->AsDecimal().toString() + ":"
+                     + f->QueryPVI.FieldByName(QString::fromLatin1(coluna))->AsDecimal().toString();
+        f->QueryPVI.First();
+        return l.join(u' ');
+    }
+    // Order 900, a quote of MERCADO AZUL with ten bundles of beans, stored and
+    // shown.
+    void pedidoGravado(const char *status = "NC", int operacao = 213)
+    {
+        tdb.exec(QStringLiteral("insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvppcod, pvtccod, "
+                                "pvopnfcod, pvsta, pvdlanc, pvvt, pvusuparcodalterando) values (900, 10, 50, 60, 2, 1, "
+                                "%1, '%2', now(), 130, 0);"
+                                "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
+                                "pviqtdeate, pvivv, pvivvate, pviuvemult) values (10, 900, 2, 201, 10, 0, 13, 13, 10)")
+                     .arg(operacao)
+                     .arg(QLatin1String(status)));
+        f->QueryPV.Close();
+        f->QueryPV.Params[0].SetValue(900);
+        f->QueryPV.Params[1].SetValue(10);
+        f->QueryPV.Open();
+    }
+};
+
+TEST_F(TelaItensApoio, AProductIsFoundByCodeReferenceOrBarcodeWithinTheCustomersBook)
+{
+    abre();
+    novoPedido();
+    // The search kind cycles through the three captions.
+    QStringList legendas{f->bbPro->Caption()};
+    for (int i = 0; i < 3; ++i) {
+        f->bbseta->Click();
+        legendas << f->bbPro->Caption();
+    }
+    EXPECT_EQ(legendas, (QStringList{"Pro.", "Ref.", "C.B.", "Pro."}));
+
+    // A product with one sales packaging fills the line at once.
+    digita(QStringLiteral("2"));
+    EXPECT_EQ(f->EditEmb->Text(), "201");
+    EXPECT_EQ(f->EditProDes->Text(), "FEIJAO VOVO FD 10");
+    EXPECT_EQ(QStringList({f->EditEstoque->Text(), f->EditValor->Text(), f->EditVunvend->Text(),
+                           f->EditDesconto->Text(), f->EditVUn->Text(), f->EditQtde->Text()}),
+              QStringList({"10", "13,00", "13,00", "0,00", "1,30", "1"}));
+
+    // By reference.
+    f->GroupBox19Exit();
+    f->bbseta->Click();
+    digita(QStringLiteral("R2"));
+    EXPECT_EQ(f->Editcodpro->Text() + "/" + f->EditEmb->Text(), "2/201");
+
+    // By barcode: letters and a quote are a value, never part of the statement.
+    tdb.exec("update uve set uve_cod_barras = 'X''B-201' where uvecod = 201 or uvessegcod = 201");
+    f->GroupBox19Exit();
+    f->bbseta->Click();
+    ASSERT_EQ(f->bbPro->Caption(), "C.B.");
+    digita(QStringLiteral("X'B-201"));
+    EXPECT_EQ(f->Editcodpro->Text() + "/" + f->EditEmb->Text(), "2/201");
+    EXPECT_EQ(f->EditValor->Text(), "13,00");
+    // An unknown one is cleanly not found: the product list opens, and
+    // nothing is loaded.
+    f->GroupBox19Exit();
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::cancela());
+        digita(QStringLiteral("Z' or '1'='1"));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(f->EditEmb->Text() + f->EditValor->Text(), "");
+    }
+
+    // Two sales packagings: the packaging list opens and the choice loads.
+    f->GroupBox19Exit();
+    f->bbseta->Click();
+    ASSERT_EQ(f->bbPro->Caption(), "Pro.");
+    {
+        int linhas = 0;
+        kv::ModalScript script;
+        script.answer(kv::ModalAnswer::with<kv::FormBusca>([&linhas](kv::FormBusca &b) {
+            linhas = b.DBGridB->DataSource()->DataSet()->RecordCount();
+        }));
+        script.answer(apoiobusca::escolhe(QStringLiteral("embalagem"), 102));
+        digita(QStringLiteral("1"));
+        EXPECT_EQ(linhas, 2);
+    }
+    EXPECT_EQ(f->EditEmb->Text(), "102");
+    EXPECT_EQ(f->EditValor->Text(), "2,90");
+
+    // Outside the customer's book the product is not found.
+    tdb.exec("update tabelas_preco set tp_disp = 'N' where tp_pro_codigo = 2");
+    f->GroupBox19Exit();
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::cancela());
+        digita(QStringLiteral("2"));
+        EXPECT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(f->EditEmb->Text(), "");
+    }
+    f->QueryPV.Cancel();
+}
+
+TEST_F(TelaItensApoio, TheLineNeedsARepresentativeAndACustomerBeforeAnySearch)
+{
+    abre();
+    f->tbNovoClick();
+    campo("pvparcod")->Clear();
+    {
+        kv::ModalScript script;
+        script.result(1);
+        digita(QStringLiteral("2"));
+        EXPECT_EQ(corpoMensagem(script), "Informe o R.C.A. deste pedido");
+        EXPECT_EQ(f->Editcodpro->Text(), "");
+    }
+    campo("pvparcod")->SetAsInteger(60);
+    {
+        kv::ModalScript script;
+        script.result(1);
+        digita(QStringLiteral("2"));
+        EXPECT_EQ(corpoMensagem(script), "Informe o cliente deste pedido");
+        EXPECT_EQ(f->Editcodpro->Text(), "");
+    }
+    f->QueryPV.Cancel();
+}
+
+TEST_F(TelaItensApoio, EnterWritesTheLineOnceAndTheExistingItemCanBeChangedOrDeleted)
+{
+    abre();
+    novoPedido();
+    // The first item, then the same product and packaging with another quantity.
+    for (const char *qtde : {"3", "5"}) {
+        kv::ModalScript script;
+        if (QString::fromLatin1(qtde) == "5")
+            script.press(QStringLiteral("&Alterar"));
+        digita(QStringLiteral("2"));
+        f->EditQtde->SetText(QString::fromLatin1(qtde));
+        f->InsereItem();
+        EXPECT_EQ(script.remaining(), 0) << qtde;
+    }
+    EXPECT_EQ(itens(), "5:13");
+    EXPECT_EQ(f->StatusBar1->Panels(0)->Text(), "Qtde Itens: 1");
+    EXPECT_EQ(f->Edit2->Text(), "65,00");
+    EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("65"));
+    EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "PESO TOTAL: 51");
+    EXPECT_EQ(f->Editcodpro->Text(), "") << "the line is emptied";
+
+    // Typed again and changed: the item's quantity and bonus with today's price.
+    f->QueryPVI.Edit();
+    f->QueryPVI.FieldByName(QStringLiteral("pvivvate"))->SetAsDecimal(dv("12"));
+    f->QueryPVI.FieldByName(QStringLiteral("pvi_val_vendido"))->SetAsDecimal(dv("12"));
+    f->QueryPVI.FieldByName(QStringLiteral("pvi_qtde_bon"))->SetAsDecimal(dv("2"));
+    f->QueryPVI.Post();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Alterar"));
+        digita(QStringLiteral("2"));
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    EXPECT_EQ(QStringList({f->EditQtde->Text(), f->Edit11->Text(), f->EditVunvend->Text(), f->EditDesconto->Text()}),
+              QStringList({"5", "2", "13,00", "0,00"}));
+
+    // Deleted: no items, no value.
+    f->GroupBox19Exit();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Excluir")).press(QStringLiteral("&Sim"));
+        digita(QStringLiteral("2"));
+    }
+    EXPECT_EQ(f->QueryPVI.RecordCount(), 0);
+    EXPECT_EQ(f->StatusBar1->Panels(0)->Text(), "Qtde Itens: 0");
+    EXPECT_EQ(f->Edit2->Text(), "0,00");
+    EXPECT_EQ(f->Editcodpro->Text(), "");
+    f->QueryPV.Cancel();
+
+    // A browsed order: Enter checks the line but writes nothing.
+    pedidoGravado();
+    ASSERT_EQ(f->QueryPV.State(), dsBrowse);
+    f->Editcodpro->SetText(QStringLiteral("1"));
+    f->EditEmb->SetText(QStringLiteral("101"));
+    f->EditVUn->SetText(QStringLiteral("2,75"));
+    f->EditValor->SetText(QStringLiteral("33,00"));
+    f->EditVunvend->SetText(QStringLiteral("33,00"));
+    f->EditDesconto->SetText(QStringLiteral("0,00"));
+    f->EditQtde->SetText(QString());
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->InsereItem();
+        EXPECT_EQ(corpoMensagem(script), "A quantidade deve ser maior que zero!");
+    }
+    f->EditQtde->SetText(QStringLiteral("1"));
+    {
+        kv::ModalScript script;
+        f->InsereItem();
+        EXPECT_TRUE(script.shown().empty());
+    }
+    EXPECT_EQ(itens(), "10:13");
+    EXPECT_EQ(f->Editcodpro->Text(), "1");
+}
+
+TEST_F(TelaItensApoio, TheDiscountFieldsSpreadOverTheItemsWithTheRemainderOnTheFirst)
+{
+    abre();
+    novoPedido();
+    // 5 × 30 + 4 × 12,50 = 200,00.
+    item(1, 101, "5", "30", "30");
+    item(2, 201, "4", "12.5", "12.5");
+    f->RecalculaTotais();
+    ASSERT_EQ(f->Edit2->Text(), "200,00");
+
+    f->DescontoLembrado = f->Edit1->Text();
+    f->Edit1->SetText(QStringLiteral("10"));
+    f->Edit1Exit();
+    EXPECT_EQ(campo("pvdesc")->AsDecimal(), dv("20"));
+    EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("180"));
+    EXPECT_EQ(itens(), "5:27 4:11.25");
+
+    f->DescontoLembrado = campo("pvdesc")->AsString();
+    campo("pvdesc")->SetAsDecimal(dv("50"));
+    f->DBEdit54Exit();
+    EXPECT_EQ(f->Edit1->Text(), "25,00");
+    EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("150"));
+
+    // Refusals put back what the field held.
+    const struct {
+        const char *nome;
+        std::function<void()> sai;
+        const char *mensagem;
+    } recusas[] = {
+        {"a value equal to the table value",
+         [this] {
+             f->DescontoLembrado = QStringLiteral("50");
+             campo("pvdesc")->SetAsDecimal(dv("200"));
+             f->DBEdit54Exit();
+         },
+         "Só é possível conceder um desconto menor que o valor do pedido"},
+        {"a percentage of 100",
+         [this] {
+             f->DescontoLembrado = f->Edit1->Text();
+             f->Edit1->SetText(QStringLiteral("100"));
+             f->Edit1Exit();
+         },
+         "Só é possível conceder um desconto menor que 100%"},
+    };
+    for (const auto &r : recusas) {
+        kv::ModalScript script;
+        script.result(1);
+        r.sai();
+        EXPECT_EQ(corpoMensagem(script), QString::fromUtf8(r.mensagem)) << r.nome;
+        EXPECT_EQ(campo("pvdesc")->AsDecimal(), dv("50")) << r.nome;
+        EXPECT_EQ(f->Edit1->Text(), "25,00") << r.nome;
+        EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("150")) << r.nome;
+    }
+
+    // 50 % of two lines of 0,15: each line would round up to 0,08 and the
+    // order take 0,16; the first line keeps the cent, so they add up to 0,15.
+    f->QueryPV.Cancel();
+    novoPedido();
+    item(1, 101, "1", "0.15", "0.15");
+    item(2, 201, "1", "0.15", "0.15");
+    f->RecalculaTotais();
+    f->DescontoLembrado = f->Edit1->Text();
+    f->Edit1->SetText(QStringLiteral("50"));
+    f->Edit1Exit();
+    EXPECT_EQ(itens(), "1:0.07 1:0.075");
+    EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("0.15"));
+    f->QueryPV.Cancel();
+}
+
+TEST_F(TelaItensApoio, TheSimulationShowsWhatTheStockServesWithoutWritingIt)
+{
+    abre();
+    // 40 beans in stock: four bundles of the ten ordered.
+    tdb.exec("update est set estqtde = 40 where estprocod = 2");
+    pedidoGravado();
+    ASSERT_EQ(f->QueryPVI.RecordCount(), 1);
+    {
+        kv::ModalScript script;
+        f->bbSimular->Click();
+        EXPECT_TRUE(script.shown().empty());
+    }
+    EXPECT_EQ(itens("pviqtdeate"), "10:4");
+    EXPECT_EQ(f->bbSimular->Caption(), "Desativar");
+    EXPECT_FALSE(f->ToolBar1->isEnabled());
+    EXPECT_EQ(tdb.scalar("select pviqtdeate from pvi where pvipvcod = 900"), "0");
+    f->bbSimular->Click();
+    EXPECT_EQ(itens("pviqtdeate"), "10:0");
+    EXPECT_EQ(f->bbSimular->Caption(), "Ativar");
+    EXPECT_TRUE(f->ToolBar1->isEnabled());
+
+    // Refused while the order is being changed, and for an order that
+    // already reserves its stock.
+    f->QueryPV.Edit();
+    EXPECT_FALSE(f->bbSimular->isEnabled());
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->bbSimularClick();
+        EXPECT_EQ(corpoMensagem(script), "Não é possivel simular a movimentação de estoque para um pedido que está "
+                                         "sendo inserido ou alterado!");
+    }
+    f->QueryPV.Cancel();
+    tdb.exec("delete from pvi; delete from pv");
+    pedidoGravado("AA", 211);
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->bbSimularClick();
+        EXPECT_EQ(corpoMensagem(script), "Não é possível simular a movimentação de estoque para pedidos que já foram "
+                                         "aprovados");
+    }
+    EXPECT_EQ(f->bbSimular->Caption(), "Ativar");
+    EXPECT_EQ(itens("pviqtdeate"), "10:0");
+}
+
+TEST_F(TelaItensApoio, TheHeaderChoosesTheRepresentativeAndAsksBeforeRepricing)
+{
+    abre();
+    ASSERT_TRUE(f->UsuarioRCA);
+    // MERCADO AZUL never bought: the representative user takes the order.
+    novoPedido();
+    EXPECT_EQ(campo("pvparcod")->AsInteger(), 101);
+    EXPECT_EQ(f->EditRCADes->Text(), "ANA VENDEDORA");
+    EXPECT_EQ(f->DescontoRCAPedido, dv("7"));
+    f->QueryPV.Cancel();
+    // It bought last month: its own representative.
+    const QDate hoje = QDate::currentDate();
+    tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdemi) "
+                            "values (1, 10, 50, 9, '1', 'NO', 211, '%1')")
+                 .arg(QDate(hoje.year(), hoje.month(), 1).addDays(-1).toString(Qt::ISODate)));
+    novoPedido();
+    EXPECT_EQ(campo("pvparcod")->AsInteger(), 60);
+    EXPECT_EQ(f->EditRCADes->Text(), "RCA SESSENTA");
+
+    // Plan 1 prices the box at 30; 27 keeps 10 % off. Choosing plan 2 (30
+    // days, within the company's term) asks.
+    configura("confchlimcredpzmaior = '30'");
+    campo("pvppcod")->SetAsInteger(1);
+    item(1, 101, "2", "30", "27");
+    campo("pvppcod")->SetAsInteger(2);
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        f->CabecalhoEscolhido(f->DBEdit43);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpoMensagem(script),
+                  "Deseja recalcular os preços dos itens de acordo com o plano de pagamento selecionado?");
+    }
+    EXPECT_EQ(itens("pvivv") + " " + itens(), "2:30 2:27");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->CabecalhoEscolhido(f->DBEdit43);
+    }
+    EXPECT_EQ(itens("pvivv") + " " + itens(), "2:33 2:29.7");
+    EXPECT_EQ(f->Edit2->Text(), "66,00");
+    EXPECT_EQ(f->Edit1->Text(), "10,00");
+    EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("59.4"));
+    f->QueryPV.Cancel();
+}
+
+TEST_F(TelaItensApoio, TheEntryFollowsTheOrderStateAndThePriceJustificationNeedsItsData)
+{
+    abre();
+    EXPECT_FALSE(f->Editcodpro->isEnabled());
+    EXPECT_FALSE(f->bbseta->isEnabled());
+    EXPECT_TRUE(f->bbSimular->isEnabled());
+    novoPedido();
+    EXPECT_TRUE(f->Editcodpro->isEnabled());
+    EXPECT_TRUE(f->Edit10->isEnabled());
+    EXPECT_FALSE(f->bbSimular->isEnabled());
+
+    const struct {
+        std::function<void()> prepara;
+        const char *mensagem;
+    } faltas[] = {
+        {[this] { campo("pvparcod")->Clear(); }, "Selecione o RCA."},
+        {[this] {
+             campo("pvparcod")->SetAsInteger(60);
+             campo("pvppcod")->Clear();
+         },
+         "Selecione o plano de pagamento."},
+        {[this] { campo("pvppcod")->SetAsInteger(2); }, "Selecione o Produto."},
+        {[this] { f->Editcodpro->SetText(QStringLiteral("2")); }, "Selecione a Embalagem."},
+    };
+    for (const auto &falta : faltas) {
+        falta.prepara();
+        kv::ModalScript script;
+        script.result(1);
+        f->bbJustificar->Click();
+        EXPECT_EQ(corpoMensagem(script), QString::fromUtf8(falta.mensagem));
+    }
+
+    // The order memos drop accents as they are typed.
+    QChar tecla(u'é');
+    f->MemoObs->OnKeyPress(nullptr, tecla);
+    EXPECT_EQ(tecla, QChar(u'E'));
+    f->QueryPV.Cancel();
+}
+
+} // namespace

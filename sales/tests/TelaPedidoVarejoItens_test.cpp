@@ -292,7 +292,7 @@ TEST_F(TelaPVItens, DeletionNamesTheHolderOrGoesThroughTheDialog)
         outra.SetConnectionString(tdb.conninfo());
         outra.Open();
         vuzov = &outra;
-        ASSERT_TRUE(kv::MarcaPedidoEmUso(5, 60, false));
+        ASSERT_TRUE(kv::MarcaPedidoEmUso(10, 5, 60, false));
         vuzov = &db;
     }
     {

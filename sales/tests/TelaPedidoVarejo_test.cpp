@@ -262,7 +262,7 @@ TEST_F(TelaPVTeste, TwoWorkstationsChangingOneOrderAtOnce)
     script.press(QStringLiteral("&OK"));
     // Workstation B takes the mark and has not committed when this screen asks.
     kv::test::DuasEstacoes(
-        tdb, db, [] { ASSERT_TRUE(kv::MarcaPedidoEmUso(5, 60, false)); }, [this] { tela->tbAlterarClick(nullptr); });
+        tdb, db, [] { ASSERT_TRUE(kv::MarcaPedidoEmUso(10, 5, 60, false)); }, [this] { tela->tbAlterarClick(nullptr); });
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(corpo(script.last()), "Este pedido não pode ser alterado pois já está sendo pelo usuário :RCA SESSENTA!");
     EXPECT_EQ(tela->QueryPV.State(), dsBrowse);

@@ -1,5 +1,6 @@
 #include "sales/orders/pv/CicloPedido.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Decimal.h"
@@ -118,13 +119,13 @@ QString TomaPedidoParaAlteracao(int pedido, int usuario, bool situacaoDigitando)
     // The mark is taken by one conditional statement: of two users asking at
     // once, the second finds it taken.
     int titular = 0;
-    if (!MarcaPedidoEmUso(pedido, usuario, true, &titular))
+    if (!MarcaPedidoEmUso(CodigoEmpresa, pedido, usuario, true, &titular))
         return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
                + QStringLiteral("!");
     if (situacaoDigitando)
-        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
-                   QVariantList{StatusPedidoToStr(spDigitando), pedido});
+        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1 and pvempparcod = :2"),
+                   QVariantList{StatusPedidoToStr(spDigitando), pedido, CodigoEmpresa});
     return QString();
 }
 

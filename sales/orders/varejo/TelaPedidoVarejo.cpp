@@ -1085,10 +1085,10 @@ void TelaPedidoVarejo::tbAlterarClick(TObject *)
         int titular = 0;
         // The user's own mark (left by a session of his that died) and a
         // mark of a session that is gone do not keep him out.
-        bool marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, true, &titular);
+        bool marcado = MarcaPedidoEmUso(inteiro("pvempparcod"), codigo, CodigoUsuario, true, &titular);
         if (!marcado && titular == 0)
             // Freed between the refusal and the question who held it.
-            marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, true, &titular);
+            marcado = MarcaPedidoEmUso(inteiro("pvempparcod"), codigo, CodigoUsuario, true, &titular);
         if (!marcado) {
             Mensagem(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                          + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
