@@ -219,26 +219,36 @@ bool MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuari
         // Only a record nobody holds is taken: two workstations that read it
         // free at the same moment cannot both mark it, the second one's
         // statement finds the mark already set and touches no row.
-        return ExisteRegistro(
-            cliente ? QStringLiteral("update cli set cliusuparcodalterando =:0 where cliparcod =:1"
-                                     " and coalesce(cliusuparcodalterando, 0) <= 0 returning cliparcod")
-                    : QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
-                                     " and f_marca_livre(pvusuparcodalterando, pvempparcod, 0) returning pvcod"),
-            QVariantList{usuario, codigo});
-    ExecutaSQL(cliente ? QStringLiteral("update cli set cliusuparcodalterando =0 where cliparcod =:0")
-                       : QStringLiteral("update pv set pvusuparcodalterando =0 where pvcod =:0"),
-               codigo);
+        return cliente ? ExisteRegistro(QStringLiteral("update cli set cliusuparcodalterando =:0 where cliparcod =:1"
+                                                       " and coalesce(cliusuparcodalterando, 0) <= 0 returning "
+                                                       "cliparcod"),
+                                        QVariantList{usuario, codigo})
+                       : ExisteRegistro(QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1 and "
+                                                       "pvempparcod =:2 and f_marca_livre(pvusuparcodalterando, "
+                                                       "pvempparcod, 0) returning pvcod"),
+                                        QVariantList{usuario, codigo, CodigoEmpresa});
+    // An order number is the company's own (each company numbers its
+    // orders): the session's company's order only.
+    if (cliente)
+        ExecutaSQL(QStringLiteral("update cli set cliusuparcodalterando =0 where cliparcod =:0"), codigo);
+    else
+        ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando =0 where pvcod =:0 and pvempparcod =:1"),
+                   QVariantList{codigo, CodigoEmpresa});
     return true;
 }
 
 int UsuarioAlterando(const QString &tipo, int codigo)
 {
-    const QString sql =
-        tipo == QLatin1String("cliente")
-            ? QStringLiteral("select cliusuparcodalterando from cli where cliparcod = :0 and cliusuparcodalterando>0 ")
-            : QStringLiteral("select pvusuparcodalterando from pv where pvcod = :0 and pvusuparcodalterando>0 "
-                             "and f_usuario_em_sessao(pvusuparcodalterando, pvempparcod)");
-    return RetornaValor(sql, codigo).toInt();
+    if (tipo == QLatin1String("cliente"))
+        return RetornaValor(QStringLiteral("select cliusuparcodalterando from cli where cliparcod = :0 and "
+                                           "cliusuparcodalterando>0 "),
+                            codigo)
+            .toInt();
+    return RetornaValor(QStringLiteral("select pvusuparcodalterando from pv where pvcod = :0 and pvempparcod = :1 "
+                                       "and pvusuparcodalterando>0 and f_usuario_em_sessao(pvusuparcodalterando, "
+                                       "pvempparcod)"),
+                        QVariantList{codigo, CodigoEmpresa})
+        .toInt();
 }
 
 int NumeroParcelasPlano(int plano)

@@ -1,6 +1,7 @@
 #include "sales/orders/StatusPedido.h"
 
 #include "core/RotinasDominio.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 
 #include <QStringList>
@@ -94,8 +95,9 @@ void LiberaPedidoDoUsuario(int pedido, int usuario)
 {
     // Only the user's own mark: a screen that merely shows an order someone
     // else is changing must not free it.
-    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0 and pvusuparcodalterando = :1"),
-               QVariantList{pedido, usuario});
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0 and pvempparcod = :1 and "
+                              "pvusuparcodalterando = :2"),
+               QVariantList{pedido, CodigoEmpresa, usuario});
 }
 
 int NovoCodigoPedido()

@@ -27,8 +27,8 @@ QString FiltroStatusPedidoAberto();
 // under a kind "C" operation has items, " ('G','GC','C') " otherwise. The
 // partner does not change the answer.
 QString FiltroStatusOperacaoPedido(const QString &tipoOperacao, bool possuiItens, int parceiro);
-// True when nobody holds the order code's in-use mark, in any company (a
-// mark left by a session that is gone holds nothing).
+// True when nobody holds the in-use mark of the session company's order of
+// that code (a mark left by a session that is gone holds nothing).
 bool PedidoLivre(int codigo);
 
 namespace kv {
@@ -46,8 +46,8 @@ namespace kv {
 // Each company numbers its orders: another company's order of the same
 // number is neither marked nor named.
 bool MarcaPedidoEmUso(int empresa, int codigo, int usuario, bool aceitaPropria, int *titular = nullptr);
-// Gives the order code back when the user holds it; another user's mark
-// stays.
+// Gives the session company's order of that code back when the user holds
+// it; another user's mark, and another company's order, stay.
 void LiberaPedidoDoUsuario(int pedido, int usuario);
 
 // A new order code of the order entry screen and the counter sale: the

@@ -142,9 +142,22 @@ TEST_F(MarcaPedido, FreeAndHeldOrders)
     EXPECT_TRUE(kv::MarcaPedidoEmUso(10, 500, 101, false));
     EXPECT_EQ(marcas(500), "101,202");
 
-    // Freed, whoever held it.
+    // Freed, whoever held it, in the session's company only: company 20's
+    // order of the same number keeps its holder, who alone gives it back.
     MarcaRegistroEmUso(false, QStringLiteral("pedido"), 500, 0);
     EXPECT_TRUE(PedidoLivre(500));
+    EXPECT_EQ(marcas(500), "0,202");
+    EXPECT_EQ(UsuarioAlterando(QStringLiteral("pedido"), 500), 0);
+    kv::MarcaPedidoEmUso(10, 500, 101, false);
+    kv::LiberaPedidoDoUsuario(500, 202);
+    EXPECT_EQ(marcas(500), "101,202") << "company 20's holder gives back nothing of company 10";
+    kv::LiberaPedidoDoUsuario(500, 101);
+    EXPECT_EQ(marcas(500), "0,202");
+    CodigoEmpresa = 20;
+    EXPECT_FALSE(PedidoLivre(500));
+    kv::LiberaPedidoDoUsuario(500, 202);
+    EXPECT_EQ(marcas(500), "0,0");
+    CodigoEmpresa = 10;
     titular = -1;
     EXPECT_FALSE(kv::MarcaPedidoEmUso(10, 999, 101, true, &titular));
     EXPECT_EQ(titular, 0);
