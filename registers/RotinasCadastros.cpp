@@ -60,15 +60,6 @@ void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &uso
         ConfirmaExclusao(fonte, descricao, entidade);
 }
 
-void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sqlSequencia)
-{
-    if (dataSet->State() != dsInsert)
-        return;
-    TField *chave = dataSet->FieldByName(campo);
-    if (chave->AsInteger() == 0)
-        chave->SetValue(RetornaValor(sqlSequencia));
-}
-
 TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int tamanho, const QString &rotulo,
                       bool obrigatorio)
 {
@@ -330,22 +321,6 @@ QString PrazosDoCampo(const QString &texto, TField *campo)
 int LinhasVisiveis(const TDataSet *dataSet)
 {
     return dataSet->RecordCount() + (dataSet->State() == dsInsert ? 1 : 0);
-}
-
-void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas, const QStringList &chaves)
-{
-    QStringList parametros, atribuicoes, condicoes;
-    for (const QString &c : colunas) {
-        parametros << QLatin1Char(':') + c;
-        atribuicoes << c + QStringLiteral(" = :") + c;
-    }
-    for (const QString &k : chaves)
-        condicoes << k + QStringLiteral(" = :OLD_") + k;
-    const QString onde = condicoes.join(QStringLiteral(" and "));
-    us.InsertSQL.SetText(QStringLiteral("insert into %1 (%2) values (%3)")
-                             .arg(tabela, colunas.join(QLatin1Char(',')), parametros.join(QLatin1Char(','))));
-    us.ModifySQL.SetText(QStringLiteral("update %1 set %2 where %3").arg(tabela, atribuicoes.join(QLatin1Char(',')), onde));
-    us.DeleteSQL.SetText(QStringLiteral("delete from %1 where %2").arg(tabela, onde));
 }
 
 void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)

@@ -1,6 +1,10 @@
 #include "sales/RegistroVendas.h"
 
 #include "sales/baskets/TFormCesta.h"
+#include "sales/baskets/TFormCestaEP.h"
+#include "sales/baskets/TFormCestaOP.h"
+#include "sales/baskets/TFormCestaPropAprov.h"
+#include "sales/baskets/TFormCestaTroca.h"
 #include "sales/baskets/TFormCestaProp.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
@@ -91,6 +95,10 @@ void RegistraTelasVendas()
                  TelaDe<TFrmApoio>(FrmApoio, [](TFrmApoio &t, const QVariant &m) { t.DefineModo(m); }));
     RegistraTela(QStringLiteral("TFormCesta"), TelaDe(FormCesta));
     RegistraTela(QStringLiteral("TFormCestaProp"), TelaDe(FormCestaProp));
+    RegistraTela(QStringLiteral("TFormCestaOP"), TelaDe(FormCestaOP));
+    RegistraTela(QStringLiteral("TFormCestaEP"), TelaDe(FormCestaEP));
+    RegistraTela(QStringLiteral("TFormCestaPropAprov"), TelaDe(FormCestaPropAprov));
+    RegistraTela(QStringLiteral("TFormCestaTroca"), TelaDe(FormCestaTroca));
 }
 
 void RegistraExclusoesVendas()

@@ -6,7 +6,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "stock/ComandosEstoque.h"
-#include "stock/TDMOP.h"
+#include "core/TDMOP.h"
 
 #include <QVariantList>
 

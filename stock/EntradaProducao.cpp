@@ -9,7 +9,7 @@
 #include "purchasing/entry/TPoliticaCustoMedio.h"
 #include "registers/RotinasCadastros.h"
 #include "stock/ComandosEstoque.h"
-#include "stock/TDMOP.h"
+#include "core/TDMOP.h"
 
 #include <QDateTime>
 #include <QHash>

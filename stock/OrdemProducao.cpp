@@ -11,7 +11,7 @@
 #include "registers/RotinasCadastros.h"
 #include "shell/MensagensInternas.h"
 #include "stock/ComandosEstoque.h"
-#include "stock/TDMOP.h"
+#include "core/TDMOP.h"
 #include "stock/TPoliticaProducao.h"
 
 #include <QSet>

@@ -21,7 +21,7 @@
 #include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"
 #include "stock/ComandosEstoque.h"
-#include "stock/TDMOP.h"
+#include "core/TDMOP.h"
 #include "stock/ControlesProducao.h"
 #include "stock/TFormNFEPCalc.h"
 

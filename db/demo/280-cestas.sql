@@ -40,3 +40,32 @@ insert into confcb (confcbempparcod, confcbprodepcod, confcbprosecpcod, confcbpr
   (191, null, null, null, null, 1, 'UN', 'UN', 1, '19059090', 'CESTA', 'UN', 1, 1, 2, null, 868, 'S', 'S');
 -- New products, baskets included, are numbered after every demo product.
 select setval('seq_pro', (select max(procod) from pro));
+
+-- Basket production: an approved proposal of the family basket for a demo
+-- customer and its open production order of ten baskets, whose components
+-- are reserved, so that the production, production entry, approval and
+-- item exchange screens have something to show.
+insert into menu values
+  (2803, 'Produção de Cestas Básicas', 2800, '2803', 'formcestaop', 'S', 'N'),
+  (2804, 'Entrada de Produção', 2800, '2804', 'formcestaep', 'S', 'N'),
+  (2805, 'Aprovação de Proposta Cesta Básica', 2800, '2805', 'formcestapropaprov', 'S', 'N'),
+  (2806, 'Alterar Item de Produção de Cesta Básica', 2800, '2806', 'formcestaopalt', 'S', 'N');
+insert into priv values ('demo', 'S', 'S', 'S', 'formcestaop'), ('demo', 'S', 'S', 'S', 'formcestaep'),
+  ('demo', 'S', 'S', 'S', 'formcestapropaprov'), ('demo', 'S', 'S', 'S', 'formcestaopalt');
+insert into cbprop (cbpropcod, cbpropcadusuparcod, cbpropcadhorario, cbpropaltusuparcod, cbpropalthorario,
+                    cbpropacao, cbpropsta, cbpropdes, cbproplpcod, cbpropcadcli, cbpropcliparcod, cbpropplpgcod,
+                    cbproptccod, cbpropcadpro, cbpropcbprocod, cbpropvl, cbproppercdesc, cbpropvlven,
+                    cbpropdtprog) values
+  (2801, 353, now(), 353, now(), 'UPDATE-APROVACAO PROPOSTA', 'A', 'CESTA BASICA FAMILIA', 1, 'N', 515, 1, 1,
+   'A', 2810, 42.80, 0, 42.80, current_date);
+insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropiqtde, cbpropivl, cbpropipercdesc, cbpropivlven) values
+  (2801, 2801, 1, 17.90, 0, 17.90), (2801, 2802, 2, 12.45, 0, 12.45);
+select setval('cbprop_cbpropcod_seq', 2801);
+insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcadhorario, opacao, opobs, opcbpropcod) values
+  (nextval('op_opcod_seq'), 191, 'AA', 353, now(), 'INSERT - AUTOMATICO POR APROVACAO DA PROPOSTA',
+   'LANCADO AUTOMATICAMENTE', 2801);
+insert into opi (opiopcod, opiprocod, opiqtde) values (currval('op_opcod_seq'), 2810, 10);
+insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, opimpvlven) values
+  (currval('op_opcod_seq'), 2810, 2801, 1, 17.90, 0, 17.90),
+  (currval('op_opcod_seq'), 2810, 2802, 2, 12.45, 0, 12.45);
+select f_tratar_reserva(191);

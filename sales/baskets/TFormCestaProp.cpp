@@ -24,7 +24,12 @@
 #include "sales/baskets/AnaliseProposta.h"
 #include "sales/baskets/CestaBasica.h"
 #include "sales/baskets/DadosPropostaCesta.h"
+#include "sales/baskets/AprovacaoCesta.h"
+#include "sales/baskets/OrdemProducaoCesta.h"
 #include "sales/baskets/PropostaCesta.h"
+#include "sales/baskets/TFormCestaPropEtiq.h"
+#include "core/PerguntaTexto.h"
+#include "core/TRelatorioJasper.h"
 #include "sales/baskets/TFormCestaPropBuscaPro.h"
 #include "sales/baskets/TFormCestaPropBusca.h"
 #include "sales/baskets/TServicoCestaPropCopiarProposta.h"
@@ -85,12 +90,15 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
                   {&tbAprovar, "tbAprovar", "A&provar"},     {&tbDesaprovar, "tbDesaprovar", "Desaprovar"},
                   {&tbProduzir, "tbProduzir", "Produzir"},   {&tbEtiquetas, "tbEtiquetas", "Etiquetas"},
                   {&tbImprProd, "tbImprProd", "Impr.Prod"}};
-    for (const auto &e : extras) {
+    for (const auto &e : extras)
         *e.botao = new TToolButton(ToolBar1, QString::fromLatin1(e.nome), QString::fromUtf8(e.titulo));
-        (*e.botao)->OnClick = [](TObject *) {
-            Mensagem(QStringLiteral("Rotina não disponível nesta versão."), 8);
-        };
-    }
+    tbAprovar->OnClick = [this](TObject *s) { tbAprovarClick(s); };
+    tbDesaprovar->OnClick = [this](TObject *s) { tbDesaprovarClick(s); };
+    tbProduzir->OnClick = [this](TObject *s) { tbProduzirClick(s); };
+    tbEtiquetas->OnClick = [this](TObject *s) { tbEtiquetasClick(s); };
+    tbImprProp->OnClick = [this](TObject *) { Imprime(0); };
+    tbImprPropVl->OnClick = [this](TObject *) { Imprime(1); };
+    tbImprProd->OnClick = [this](TObject *) { Imprime(2); };
 
     TabVendas = new TTabSheet(PageControl2, QStringLiteral("Vendas Acumuladas"));
     TabVendas->SetName(QStringLiteral("TabVendas"));
@@ -940,4 +948,166 @@ void TFormCestaProp::bbSelecionarHistClick(TObject *)
                                     DataFimHist->Date().toString(Qt::ISODate), EditEmpHist->Text().trimmed().toInt(),
                                     cliente});
     QueryNotas.Open();
+}
+
+QString TFormCestaProp::UltimaQtdeProducao;
+
+void TFormCestaProp::tbAprovarClick(TObject *)
+{
+    const int cod = campoInteiro("cbpropcod");
+    if (cod <= 0 || editando()) {
+        Mensagem(QStringLiteral("Seleciona a proposta."), 8);
+        return;
+    }
+    if (QueryProp.FieldByName(QStringLiteral("cbpropsta"))->AsString().trimmed() == QLatin1String("A")) {
+        Mensagem(kv::PropostaJaAprovada(), 8);
+        return;
+    }
+    if (Mensagem(QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"), 16) != 6)
+        return;
+    // The header's checks of the save, as they would run on its post.
+    kv::PropostaCesta p;
+    p.cod = cod;
+    p.des = QueryProp.FieldByName(QStringLiteral("cbpropdes"))->AsString();
+    p.lpcod = campoInteiro("cbproplpcod");
+    p.tccod = campoInteiro("cbproptccod");
+    p.plpgcod = campoInteiro("cbpropplpgcod");
+    p.cliparcod = campoInteiro("cbpropcliparcod");
+    p.cadcli = QueryProp.FieldByName(QStringLiteral("cbpropcadcli"))->AsString().trimmed();
+    const auto texto = [this](const char *c) { return QueryProp.FieldByName(QString::fromLatin1(c))->AsString(); };
+    p.clinome = texto("cbpropclinome");
+    p.clicnpj = texto("cbpropclicnpj");
+    p.cliemail = texto("cbpropecliemail");
+    p.cliuf = texto("cbpropcliuf");
+    p.climuncod = campoInteiro("cbpropclimuncod");
+    p.clifone = texto("cbpropclifone");
+    p.clicontato = texto("cbpropclicontato");
+    p.cadpro = QueryProp.FieldByName(QStringLiteral("cbpropcadpro"))->AsString().trimmed();
+    p.cbprocod = campoInteiro("cbpropcbprocod");
+    const kv::RecusaProposta recusa = kv::RecusaCabecalhoProposta(p);
+    if (!recusa.mensagem.isEmpty()) {
+        Mensagem(recusa.mensagem, 8);
+        return;
+    }
+    if (!kv::AprovaStatusProposta(cod, QStringLiteral("UPDATE-APROVACAO PROPOSTA"))) {
+        Mensagem(kv::PropostaJaAprovada(), 8);
+        abreProposta(cod);
+        return;
+    }
+    const QString falha = kv::CestaDaAprovacao(cod);
+    abreProposta(cod);
+    Mensagem(QStringLiteral("Proposta aprovada com sucesso."), 8);
+    if (!falha.isEmpty())
+        Mensagem(falha, 4);
+}
+
+void TFormCestaProp::tbDesaprovarClick(TObject *)
+{
+    const int cod = campoInteiro("cbpropcod");
+    if (cod <= 0 || editando()) {
+        Mensagem(QStringLiteral("Seleciona a proposta."), 8);
+        return;
+    }
+    const QString sta = QueryProp.FieldByName(QStringLiteral("cbpropsta"))->AsString().trimmed();
+    if (sta == QLatin1String("P")) {
+        Mensagem(QStringLiteral("Proposta já está pendente."), 8);
+        return;
+    }
+    if (ExisteRegistro(QStringLiteral("select opcbpropcod from op where opcbpropcod=:0 and opsta <> 'EX' "), cod)) {
+        Mensagem(kv::PropostaJaProduzida(), 8);
+        return;
+    }
+    if (Mensagem(QStringLiteral("Tem certeza que deseja desaprovar a proposta?"), 16) != 6)
+        return;
+    const QString recusa = kv::DesaprovaProposta(cod);
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 8);
+        return;
+    }
+    Mensagem(QStringLiteral("Proposta desaprovada com sucesso."), 8);
+    abreProposta(cod);
+}
+
+void TFormCestaProp::tbProduzirClick(TObject *)
+{
+    const int cod = campoInteiro("cbpropcod");
+    if (cod <= 0 || editando()) {
+        Mensagem(QStringLiteral("Seleciona a proposta."), 8);
+        return;
+    }
+    if (QueryProp.FieldByName(QStringLiteral("cbpropsta"))->AsString().trimmed() != QLatin1String("A")) {
+        Mensagem(QStringLiteral("Proposta ainda não foi aprovada."), 8);
+        return;
+    }
+    if (ExisteRegistro(QStringLiteral("select opcbpropcod from op where opcbpropcod=:0 and opsta <> 'EX' "), cod)) {
+        Mensagem(kv::PropostaJaProduzida(), 8);
+        return;
+    }
+    if (Mensagem(QStringLiteral("Tem certeza que deseja produzir a proposta?"), 16) != 6)
+        return;
+    // Cancelling the dialog keeps the quantity it proposed.
+    QString qtde = UltimaQtdeProducao;
+    kv::PerguntaTexto(QStringLiteral("Produção"), QStringLiteral("Informe a qtde a ser produzida:"), qtde);
+    UltimaQtdeProducao = qtde;
+    bool ok = false;
+    const int quantidade = qtde.trimmed().toInt(&ok);
+    if (!ok || quantidade <= 0)
+        return;
+    const QString critica = kv::CriticaProducaoProposta(cod, quantidade);
+    if (!critica.isEmpty()) {
+        Mensagem(kv::TextoCriticaProducao(critica), 8);
+        return;
+    }
+    try {
+        kv::GeraOrdemProducaoProposta(cod, quantidade);
+    } catch (const kv::BaseException &e) {
+        Mensagem(QStringLiteral("A ordem de produção não foi gerada: ") + e.message(), 4);
+        return;
+    }
+    Mensagem(QStringLiteral("Proposta enviada pra produção com sucesso!"), 8);
+    const QString aviso = kv::TrataReservaCesta();
+    if (!aviso.isEmpty())
+        Mensagem(aviso, 4);
+    habilitaControles();
+}
+
+void TFormCestaProp::tbEtiquetasClick(TObject *)
+{
+    auto *etiq = new TFormCestaPropEtiq(this);
+    etiq->EditCodigo->SetText(QString::number(campoInteiro("cbpropcod")));
+    etiq->ShowModal();
+    delete etiq;
+}
+
+void TFormCestaProp::Imprime(int qual)
+{
+    const int cod = campoInteiro("cbpropcod");
+    if (qual == 2) {
+        if (QueryProp.Active()
+            && QueryProp.FieldByName(QStringLiteral("cbpropsta"))->AsString().trimmed() == QLatin1String("P")) {
+            Mensagem(QStringLiteral("É necessário aprovar a proposta antes de imprimir a ordem de produção."), 8);
+            return;
+        }
+        if (cod <= 0) {
+            Mensagem(QStringLiteral("Selecione a proposta."), 8);
+            return;
+        }
+        TRelatorioVisualizador r(QStringLiteral("wc_cb_mapa_producao"));
+        r.AdicionaParametroInteiro(QStringLiteral("P_OPCBPROPCOD"), cod);
+        r.Executa(0);
+        return;
+    }
+    if (editando()) {
+        Mensagem(QStringLiteral("É necessário gravar os dados antes de imprimir proposta."), 8);
+        return;
+    }
+    if (cod <= 0) {
+        Mensagem(QStringLiteral("Busque uma proposta."), 8);
+        return;
+    }
+    TRelatorioVisualizador r(QStringLiteral("wc_cb_proposta"));
+    r.AdicionaParametroInteiro(QStringLiteral("P_CBPROP"), cod);
+    if (qual == 1)
+        r.AdicionaParametro(QStringLiteral("P_VLUNIT"), QStringLiteral("S"));
+    r.Executa(0);
 }

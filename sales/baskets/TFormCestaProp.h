@@ -107,6 +107,15 @@ public:
     void bbConsultarClick(TObject *Sender);
     void bbSelecionarVenClick(TObject *Sender);
     void bbSelecionarHistClick(TObject *Sender);
+    void tbAprovarClick(TObject *Sender);
+    void tbDesaprovarClick(TObject *Sender);
+    void tbProduzirClick(TObject *Sender);
+    void tbEtiquetasClick(TObject *Sender);
+    // "&Impr.Prop" (0), "Impr.Prop.$" (1) and "Impr.Prod" (2).
+    void Imprime(int qual);
+    // The quantity the production dialog proposes: the last one typed in
+    // this run of the program.
+    static QString UltimaQtdeProducao;
     void QueryPropNewRecord(TDataSet *DataSet);
     void QueryPropAfterScroll(TDataSet *DataSet);
 

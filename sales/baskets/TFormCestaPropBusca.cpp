@@ -87,7 +87,7 @@ TFormCestaPropBusca::~TFormCestaPropBusca()
 
 int TFormCestaPropBusca::CodigoEscolhido() const
 {
-    const TField *f = QueryBusca.Active() ? QueryBusca.FindField(QStringLiteral("cbpropcod")) : nullptr;
+    const TField *f = QueryBusca.Active() ? QueryBusca.FindField(CampoEscolhido()) : nullptr;
     return Escolhido && f ? f->AsInteger() : 0;
 }
 

@@ -37,11 +37,13 @@ public:
 
     bool Escolhido = false;
     int CodigoEscolhido() const;
+    // The column of the row's code handed back.
+    virtual QString CampoEscolhido() const { return QStringLiteral("cbpropcod"); }
 
     TQuery &Consulta() override { return QueryBusca; }
 
     // The statement with the ticked filters; ":0" is the pattern.
-    QString SQLPesquisa() const;
+    virtual QString SQLPesquisa() const;
     void Pesquisar(const QString &padrao);
     // Re-targets the statement in the query at the column.
     void AlteraSQL(int coluna);

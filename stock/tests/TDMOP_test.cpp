@@ -1,4 +1,4 @@
-#include "stock/TDMOP.h"
+#include "core/TDMOP.h"
 
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"

@@ -1,11 +1,11 @@
-#include "stock/TDMOP.h"
+#include "core/TDMOP.h"
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
-#include "registers/RotinasCadastros.h"
+#include "core/AtualizacaoSQL.h"
 
 #include <QVariantList>
 

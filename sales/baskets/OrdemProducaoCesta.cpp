@@ -1,0 +1,473 @@
+#include "sales/baskets/OrdemProducaoCesta.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TDMOP.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/baskets/TransacaoCesta.h"
+#include "sales/orders/RotinasPedido.h"
+
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+const int donoOPCesta = 0;
+
+QString opNumero(const Decimal &d)
+{
+    return d.format(u"0.##########");
+}
+
+// The stock rows of the products in the current company, locked in product
+// order: every writer of stock takes them so, and none waits in a circle.
+void opTravaEstoque(QList<int> produtos)
+{
+    std::sort(produtos.begin(), produtos.end());
+    produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
+    if (produtos.isEmpty())
+        return;
+    QStringList codigos;
+    for (int p : produtos)
+        codigos << QString::number(p);
+    ExecutaSQL(QStringLiteral("select estprocod from est where estempparcod = :0 and estprocod = any(cast(:1 as "
+                              "integer[])) order by estprocod for update"),
+               QVariantList{CodigoEmpresa, QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')});
+}
+
+// The order's row locked; its stored status (empty when there is none).
+QString opTravaOrdem(int opcod)
+{
+    return StatusOrdemProducao(opcod, CodigoEmpresa, true);
+}
+
+void opMudaReserva(int produto, const Decimal &quantidade)
+{
+    if (quantidade.isZero())
+        return;
+    ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes, 0) + cast(:0 as numeric) "
+                              "where estprocod = :1 and estempparcod = :2"),
+               QVariantList{quantidade.toVariant(), produto, CodigoEmpresa});
+}
+
+QString opDescricao(int produto)
+{
+    return RetornaValor(QStringLiteral("select prodes from pro where procod = :0"), produto).toString();
+}
+
+QList<ConsumoOPCesta> opComposicao(int cesta, const Decimal &qtde)
+{
+    QList<ConsumoOPCesta> itens;
+    auto q = AbreConsulta(QStringLiteral("select cbiitemprocod, cbiqtde from cbi where cbicbprocod = :0 "
+                                         "order by cbiitemprocod"),
+                          cesta);
+    for (q->First(); !q->Eof(); q->Next())
+        itens << ConsumoOPCesta{cesta, qtde, q->FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger(),
+                                q->FieldByName(QStringLiteral("cbiqtde"))->AsDecimal()};
+    return itens;
+}
+
+struct EmbalagemCesta {
+    int uvecod = 0;
+    QString uvedes, uveun, prodes;
+};
+
+EmbalagemCesta opEmbalagem(int produto)
+{
+    const QVariantList v = RetornaValor(QStringLiteral("select uvecod, uvedes, uveun, prodes from pro join uve on "
+                                                       "uveprocod = procod and uvetipo = 'P' where procod = :0 "
+                                                       "order by uvecod limit 1"),
+                                        produto)
+                               .toList();
+    if (v.size() < 4 || v.at(0).toInt() == 0)
+        throw Exception(QStringLiteral("O produto ") + QString::number(produto)
+                        + QStringLiteral(" não possui embalagem de venda."));
+    return {v.at(0).toInt(), v.at(1).toString(), v.at(2).toString(), v.at(3).toString()};
+}
+
+void opMovimenta(int opcod, int produto, const QString &natureza, const Decimal &qtde, const QString &historico,
+                 const QString &origem)
+{
+    const EmbalagemCesta e = opEmbalagem(produto);
+    RetornaValor(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
+                                "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
+                                "cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
+                 QVariantList{CodigoEmpresa, produto, e.uvecod, e.uvedes, e.uveun, 1, natureza,
+                              QStringLiteral("G"), qtde.toVariant(), RotinaEntradaProducaoCesta(), historico, opcod,
+                              FuncionarioUsuario(), CodigoEmpresa, 0, origem});
+}
+
+QList<LinhaOPCesta> opLinhas(int opcod)
+{
+    QList<LinhaOPCesta> linhas;
+    auto q = AbreConsulta(QStringLiteral("select opiprocod, opiqtde, opiqtdeate from opi where opiopcod = :0 "
+                                         "order by opiprocod"),
+                          opcod);
+    for (q->First(); !q->Eof(); q->Next())
+        linhas << LinhaOPCesta{q->FieldByName(QStringLiteral("opiprocod"))->AsInteger(),
+                               q->FieldByName(QStringLiteral("opiqtde"))->AsDecimal(),
+                               q->FieldByName(QStringLiteral("opiqtdeate"))->AsDecimal()};
+    return linhas;
+}
+
+} // namespace
+
+QList<ConsumoOPCesta> ConsumoOrdemProducaoCesta(int opcod)
+{
+    QList<ConsumoOPCesta> consumo;
+    auto q = AbreConsulta(QStringLiteral("select opiprocod, opiqtde, opimpprocod, opimpqtde from opi join opimp on "
+                                         "opimpopiopcod = opiopcod and opimpopiprocod = opiprocod where opiopcod = :0 "
+                                         "order by opiprocod, opimpprocod"),
+                          opcod);
+    for (q->First(); !q->Eof(); q->Next())
+        consumo << ConsumoOPCesta{q->FieldByName(QStringLiteral("opiprocod"))->AsInteger(),
+                                  q->FieldByName(QStringLiteral("opiqtde"))->AsDecimal(),
+                                  q->FieldByName(QStringLiteral("opimpprocod"))->AsInteger(),
+                                  q->FieldByName(QStringLiteral("opimpqtde"))->AsDecimal()};
+    return consumo;
+}
+
+Decimal DisponivelEstoqueCesta(int produto)
+{
+    Decimal d;
+    Decimal::fromVariant(RetornaValor(QStringLiteral("Select ") + ExpressaoEstoqueDisponivelUnidades()
+                                          + QStringLiteral(" from est where estprocod = :0 and estempparcod =:1 "),
+                                      QVariantList{produto, CodigoEmpresa}),
+                         &d);
+    return d;
+}
+
+QString TextoEstoqueInsuficienteCesta(const QString &prodes, const Decimal &disponivel, const Decimal &necessario)
+{
+    return QStringLiteral("Não existe Ítens de Cesta-Básica sufucientes para produzir essa quantidade de "
+                          "Cesta-Básica\r\nÍtem da Cesta: ")
+           + prodes + QStringLiteral("\r\nQtde Disp: ") + opNumero(disponivel) + QStringLiteral("\r\nQtde Final:")
+           + opNumero(necessario);
+}
+
+QString RecusaEstoqueLinhaCesta(int cesta, const Decimal &qtde, const QList<ConsumoOPCesta> &lancadas)
+{
+    auto q = AbreConsulta(QStringLiteral("select cbi.*,prodes from cbi join pro on procod = cbiitemprocod where "
+                                         "cbicbprocod = :0 order by cbiitemprocod"),
+                          cesta);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int componente = q->FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger();
+        const Decimal fin = qtde * q->FieldByName(QStringLiteral("cbiqtde"))->AsDecimal();
+        Decimal disp = DisponivelEstoqueCesta(componente);
+        for (const ConsumoOPCesta &c : lancadas) {
+            if (c.componente != componente)
+                continue;
+            disp -= c.quantidade();
+            if (c.cesta == cesta)
+                disp += c.quantidade();
+        }
+        if (fin > disp)
+            return TextoEstoqueInsuficienteCesta(q->FieldByName(QStringLiteral("prodes"))->AsString(), disp, fin);
+    }
+    return QString();
+}
+
+QString TrataReservaCesta()
+{
+    try {
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
+        return QString();
+    } catch (const BaseException &e) {
+        return QStringLiteral("A gravação foi concluída, mas o recálculo das reservas de estoque falhou: ")
+               + e.message();
+    }
+}
+
+QString OPNaoAltera()
+{
+    return QStringLiteral("Esta Ordem de Produção já não está mais diponivel para alteração.");
+}
+
+QString OPExcluiProduzida()
+{
+    return QStringLiteral("Esta Ordem de Produção não pode mais ser excluída pois já foi produzida.");
+}
+
+QString OPExcluiExcluida()
+{
+    return QStringLiteral("Esta Ordem de Produção não pode mais ser excluída pois já está excluída.");
+}
+
+QString OPSemItens()
+{
+    return QString::fromUtf8(OrdemProducaoSemItens);
+}
+
+int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
+{
+    if (op.linhas.isEmpty())
+        throw Exception(OPSemItens());
+    QSet<int> cestas;
+    for (const LinhaOPCesta &l : op.linhas) {
+        if (l.cesta <= 0)
+            throw Exception(QStringLiteral("Informe o produto."));
+        if (l.qtde <= Decimal(0))
+            throw Exception(QStringLiteral("A quantidade deve ser maior que zero!"));
+        if (cestas.contains(l.cesta))
+            throw Exception(QStringLiteral("Registro já existente."));
+        cestas.insert(l.cesta);
+    }
+
+    int cod = op.cod;
+    TransacaoCesta(&donoOPCesta, [&] {
+        QList<ConsumoOPCesta> lembrado;
+        if (cod == 0) {
+            cod = RetornaValor(QStringLiteral("Select nextval('op_opcod_seq')")).toInt();
+            ExecutaSQL(QStringLiteral("insert into op (opcod, opempparcod, opsta, opcadhorario, opcadusuparcod, "
+                                      "opobs) values (:0, :1, :2, now(), :3, :4)"),
+                       QVariantList{cod, CodigoEmpresa, QString::fromLatin1(StatusOPAberta), FuncionarioUsuario(),
+                                    op.obs});
+        } else {
+            const QString sta = opTravaOrdem(cod);
+            if (!OrdemProducaoAberta(sta))
+                throw Exception(OPNaoAltera());
+            lembrado = ConsumoOrdemProducaoCesta(cod);
+            ExecutaSQL(QStringLiteral("update op set opalthorario = now(), opaltusuparcod = :0, opobs = :1 "
+                                      "where opcod = :2 and opempparcod = :3"),
+                       QVariantList{FuncionarioUsuario(), op.obs, cod, CodigoEmpresa});
+        }
+
+        // What the save does to each component's reservation, and the lines
+        // whose raw materials are written or removed.
+        QMap<int, Decimal> liberado, reservado;
+        QList<ConsumoOPCesta> novos;
+        QList<int> removidas;
+        QMap<int, Decimal> planejadoAntes;
+        for (const ConsumoOPCesta &c : lembrado)
+            if (!planejadoAntes.contains(c.cesta))
+                planejadoAntes.insert(c.cesta, c.qtdeLinha);
+        QSet<int> cestasGuardadas;
+        for (const LinhaOPCesta &l : opLinhas(cod))
+            cestasGuardadas.insert(l.cesta);
+
+        for (const LinhaOPCesta &l : op.linhas) {
+            const Decimal antes = planejadoAntes.value(l.cesta, Decimal(0));
+            if (antes <= Decimal(0)) {
+                for (const ConsumoOPCesta &c : opComposicao(l.cesta, l.qtde)) {
+                    reservado[c.componente] += c.quantidade();
+                    novos << c;
+                }
+            } else if (!(l.qtde - antes).round(2).isZero()) {
+                for (const ConsumoOPCesta &c : lembrado) {
+                    if (c.cesta != l.cesta)
+                        continue;
+                    liberado[c.componente] += c.quantidade();
+                    reservado[c.componente] += l.qtde * c.qtdePorCesta;
+                }
+            }
+        }
+        for (const ConsumoOPCesta &c : lembrado) {
+            if (cestas.contains(c.cesta))
+                continue;
+            liberado[c.componente] += c.quantidade();
+            if (!removidas.contains(c.cesta))
+                removidas << c.cesta;
+        }
+        for (int cesta : cestasGuardadas)
+            if (!cestas.contains(cesta) && !removidas.contains(cesta))
+                removidas << cesta;
+
+        QList<int> componentes = reservado.keys();
+        componentes << liberado.keys();
+        opTravaEstoque(componentes);
+        for (auto it = reservado.cbegin(); it != reservado.cend(); ++it) {
+            const Decimal acrescimo = it.value() - liberado.value(it.key(), Decimal(0));
+            if (acrescimo <= Decimal(0))
+                continue;
+            const Decimal disp = DisponivelEstoqueCesta(it.key());
+            if (acrescimo > disp)
+                throw Exception(TextoEstoqueInsuficienteCesta(opDescricao(it.key()),
+                                                              disp + liberado.value(it.key(), Decimal(0)),
+                                                              it.value()));
+        }
+        std::sort(componentes.begin(), componentes.end());
+        componentes.erase(std::unique(componentes.begin(), componentes.end()), componentes.end());
+        for (int p : componentes)
+            opMudaReserva(p, reservado.value(p, Decimal(0)) - liberado.value(p, Decimal(0)));
+
+        for (int cesta : removidas) {
+            ExecutaSQL(QStringLiteral("delete from opimp where opimpopiopcod = :0 and opimpopiprocod = :1"),
+                       QVariantList{cod, cesta});
+            ExecutaSQL(QStringLiteral("delete from opi where opiopcod = :0 and opiprocod = :1"),
+                       QVariantList{cod, cesta});
+        }
+        for (const LinhaOPCesta &l : op.linhas) {
+            if (cestasGuardadas.contains(l.cesta))
+                ExecutaSQL(QStringLiteral("update opi set opiqtde = :0 where opiopcod = :1 and opiprocod = :2"),
+                           QVariantList{l.qtde.toVariant(), cod, l.cesta});
+            else
+                ExecutaSQL(QStringLiteral("insert into opi (opiopcod, opiprocod, opiqtde) values (:0, :1, :2)"),
+                           QVariantList{cod, l.cesta, l.qtde.toVariant()});
+        }
+        for (const ConsumoOPCesta &c : novos)
+            ExecutaSQL(QStringLiteral("insert into opimp (opimpopiopcod,opimpopiprocod,opimpprocod,opimpqtde) "
+                                      "values (:0,:1,:2,:3) "),
+                       QVariantList{cod, c.cesta, c.componente, c.qtdePorCesta.toVariant()});
+    });
+    op.cod = cod;
+    return cod;
+}
+
+QString ExcluiOrdemProducaoCesta(int opcod)
+{
+    QString recusa;
+    TransacaoCesta(&donoOPCesta, [&] {
+        const QString sta = opTravaOrdem(opcod);
+        if (sta != QLatin1String(StatusOPAberta)) {
+            recusa = sta == QLatin1String(StatusOPProduzida) ? OPExcluiProduzida() : OPExcluiExcluida();
+            return;
+        }
+        ExecutaSQL(QStringLiteral("update op set opsta='EX' where opcod=:0 and opempparcod=:1"),
+                   QVariantList{opcod, CodigoEmpresa});
+        const QList<ConsumoOPCesta> lembrado = ConsumoOrdemProducaoCesta(opcod);
+        QList<int> componentes;
+        for (const ConsumoOPCesta &c : lembrado)
+            componentes << c.componente;
+        opTravaEstoque(componentes);
+        for (const ConsumoOPCesta &c : lembrado)
+            if (c.qtdeLinha > Decimal(0))
+                opMudaReserva(c.componente, -c.quantidade());
+    });
+    return recusa;
+}
+
+QString RotinaEntradaProducaoCesta()
+{
+    return QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA [V15.5.18.1]");
+}
+
+QString OPNaoAbertaEntrada()
+{
+    return QStringLiteral("Esta Ordem de Produção já não está mais aberta para a entrada de produção.");
+}
+
+QString RecusaEntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas)
+{
+    QMap<int, Decimal> ate;
+    for (const LinhaOPCesta &p : produzidas)
+        ate.insert(p.cesta, p.qtdeate);
+    for (const LinhaOPCesta &l : opLinhas(opcod)) {
+        const Decimal q = ate.value(l.cesta, Decimal(0));
+        if (q <= Decimal(0)) {
+            const EmbalagemCesta e = opEmbalagem(l.cesta);
+            return QStringLiteral("Não foi informada nenhuma quantidade produzida para o produto: ") + e.prodes
+                   + QStringLiteral(" - ") + e.uvedes + QStringLiteral("!");
+        }
+        if (q > l.qtde)
+            return QStringLiteral("A quantidade produzida não pode ser maior que a quantidade que se planejava "
+                                  "produzir");
+    }
+    return QString();
+}
+
+void EntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas)
+{
+    TransacaoCesta(&donoOPCesta, [&] {
+        if (!OrdemProducaoAberta(opTravaOrdem(opcod)))
+            throw Exception(OPNaoAbertaEntrada());
+        const QString recusa = RecusaEntradaProducaoCesta(opcod, produzidas);
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
+        QMap<int, Decimal> ate;
+        for (const LinhaOPCesta &p : produzidas)
+            ate.insert(p.cesta, p.qtdeate);
+        const QList<LinhaOPCesta> linhas = opLinhas(opcod);
+        const QList<ConsumoOPCesta> consumo = ConsumoOrdemProducaoCesta(opcod);
+        QList<int> produtos;
+        for (const LinhaOPCesta &l : linhas)
+            produtos << l.cesta;
+        for (const ConsumoOPCesta &c : consumo)
+            produtos << c.componente;
+        opTravaEstoque(produtos);
+
+        ExecutaSQL(QStringLiteral("update op set opsta='PD' where opcod =:0 and opempparcod = :1"),
+                   QVariantList{opcod, CodigoEmpresa});
+        for (const LinhaOPCesta &l : linhas) {
+            // One basket's real cost: each distinct component's real cost
+            // times its quantity per basket, read before anything moves.
+            Decimal custo;
+            Decimal::fromVariant(
+                RetornaValor(QStringLiteral("select sum(custo) as custo_real from (select distinct opimpprocod as "
+                                            "cod, estcustoreal * opimpqtde as custo from opimp join est on "
+                                            "estprocod = opimpprocod where opimpopiopcod = :0 and estempparcod = :1 "
+                                            "and opimpopiprocod = :2) as tab"),
+                             QVariantList{opcod, CodigoEmpresa, l.cesta}),
+                &custo);
+            const Decimal produzido = ate.value(l.cesta);
+            for (const ConsumoOPCesta &c : consumo)
+                if (c.cesta == l.cesta)
+                    opMovimenta(opcod, c.componente, QStringLiteral("S"), c.qtdePorCesta * l.qtde,
+                                QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Saida de Item de Cesta Basica"),
+                                QStringLiteral("ENTRADA PRODUCAO"));
+            opMovimenta(opcod, l.cesta, QStringLiteral("E"), produzido,
+                        QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Entrada da Cesta Basica"),
+                        QStringLiteral("ENTRADA PRODUCAO"));
+            ExecutaSQL(QStringLiteral("update est set estcustoreal = :0 where estprocod=:1 and estempparcod=:2"),
+                       QVariantList{custo.toVariant(), l.cesta, CodigoEmpresa});
+            ExecutaSQL(QStringLiteral("update opi set opiqtdeate = :0 where opiopcod = :1 and opiprocod = :2"),
+                       QVariantList{produzido.toVariant(), opcod, l.cesta});
+        }
+    });
+}
+
+QString CancelaEntradaProducaoCesta(int opcod)
+{
+    QString recusa;
+    TransacaoCesta(&donoOPCesta, [&] {
+        const QString sta = opTravaOrdem(opcod);
+        if (sta != QLatin1String(StatusOPProduzida)) {
+            recusa = QStringLiteral("Esta Ordem de Produção não está produzida: não há entrada de produção a "
+                                    "cancelar.");
+            return;
+        }
+        if (ExisteRegistro(QStringLiteral("select 1 from pv where pvcbopcod = :0 and pvempparcod = :1"),
+                           QVariantList{opcod, CodigoEmpresa})) {
+            recusa = QStringLiteral("A entrada de produção não pode ser cancelada: um pedido de venda usa esta "
+                                    "Ordem de Produção.");
+            return;
+        }
+        const QList<LinhaOPCesta> linhas = opLinhas(opcod);
+        const QList<ConsumoOPCesta> consumo = ConsumoOrdemProducaoCesta(opcod);
+        QList<int> produtos;
+        for (const LinhaOPCesta &l : linhas)
+            produtos << l.cesta;
+        for (const ConsumoOPCesta &c : consumo)
+            produtos << c.componente;
+        opTravaEstoque(produtos);
+        for (const LinhaOPCesta &l : linhas)
+            if (DisponivelEstoqueCesta(l.cesta) < l.qtdeate) {
+                recusa = QStringLiteral("A Cesta não pode ser excluída pois não há quantidade em estoque para o "
+                                        "produto: ")
+                         + opDescricao(l.cesta);
+                return;
+            }
+        for (const LinhaOPCesta &l : linhas)
+            opMovimenta(opcod, l.cesta, QStringLiteral("S"), l.qtdeate,
+                        QStringLiteral("CANCELAMENTO DE ENTRADA DE PRODUCAO DE CESTA BASICA - Saida da Cesta Basica"),
+                        QStringLiteral("CANCELAMENTO"));
+        ExecutaSQL(QStringLiteral("Update op set opsta = 'AA' where opempparcod=:0 and opcod=:1"),
+                   QVariantList{CodigoEmpresa, opcod});
+        for (const LinhaOPCesta &l : linhas)
+            for (const ConsumoOPCesta &c : consumo)
+                if (c.cesta == l.cesta)
+                    opMovimenta(opcod, c.componente, QStringLiteral("E"), c.qtdePorCesta * l.qtde,
+                                QStringLiteral("CANCELAMENTO DE ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Entrada de "
+                                               "Item de Cesta Basica"),
+                                QStringLiteral("CANCELAMENTO"));
+    });
+    return recusa;
+}
+
+} // namespace kv

@@ -1,0 +1,105 @@
+#pragma once
+// Basket production orders without a window: the reservation of the
+// components while an order is open, its save (insertion or alteration) and
+// its deletion, each in one transaction under the order's row lock and the
+// components' stock rows, locked in product order; the production entry and
+// its cancellation, which move components and baskets through the stock
+// functions of the server.
+
+#include "platform/db/Decimal.h"
+
+#include <QList>
+#include <QString>
+
+namespace kv {
+
+// A basket line of an order: the basket, how many are planned and, once
+// entered, how many were produced.
+struct LinhaOPCesta {
+    int cesta = 0;
+    Decimal qtde;
+    Decimal qtdeate;
+};
+
+struct OrdemProducaoCesta {
+    int cod = 0;  // 0 while new
+    QString obs;
+    QList<LinhaOPCesta> linhas;
+};
+
+// One component of a basket line: (basket, planned baskets, component,
+// quantity per basket). Its amount is planned × per basket.
+struct ConsumoOPCesta {
+    int cesta = 0;
+    Decimal qtdeLinha;
+    int componente = 0;
+    Decimal qtdePorCesta;
+    Decimal quantidade() const { return qtdeLinha * qtdePorCesta; }
+};
+
+// The consumption of an order as stored: one entry per raw-material row.
+QList<ConsumoOPCesta> ConsumoOrdemProducaoCesta(int opcod);
+
+// The stock available of a product in the current company, in stock units.
+Decimal DisponivelEstoqueCesta(int produto);
+
+// The refusal of a component short of stock, in the screen's wording.
+QString TextoEstoqueInsuficienteCesta(const QString &prodes, const Decimal &disponivel, const Decimal &necessario);
+
+// The screen's check of a line being added: every component of `cesta`
+// needs planned × per basket, against its availability plus this basket's
+// own earlier entry less every entry of the component in `lancadas` (lines
+// entered since the last save). Returns the first refusal, or empty.
+QString RecusaEstoqueLinhaCesta(int cesta, const Decimal &qtde, const QList<ConsumoOPCesta> &lancadas);
+
+QString OPNaoAltera();          // a produced (or deleted) order
+QString OPExcluiProduzida();
+QString OPExcluiExcluida();
+QString OPSemItens();
+
+// After a save, a deletion or an entry has committed: the company's
+// reservations recomputed by the server (f_tratar_reserva). Its failure no
+// longer undoes the save: it comes back as the warning to show, else empty.
+QString TrataReservaCesta();
+QString OPNaoAbertaEntrada();  // an entry of an order no longer open
+
+// Saves the order in one transaction. A new one draws its number from
+// op_opcod_seq, is written open, copies each basket's composition into
+// opimp and reserves it; an existing one, locked and refused unless open,
+// moves the reservations from its stored consumption to the new lines
+// (unchanged lines untouched, removed lines released with their raw
+// materials, added lines reserved). The components' stock rows are locked
+// and their availability checked against what the save adds to their
+// reservation. Refuses an order without lines or with a quantity not above
+// 0. Returns the number.
+int GravaOrdemProducaoCesta(OrdemProducaoCesta &op);
+
+// Deletes the order: status 'EX' and every reservation of its stored
+// consumption released, in one transaction under the order's lock; returns
+// the refusal of an order no longer open, or empty.
+QString ExcluiOrdemProducaoCesta(int opcod);
+
+// The header text of the production entry, written into its movements.
+QString RotinaEntradaProducaoCesta();
+
+// The checks of an entry before anything is written, in the screen's order:
+// a line produced 0 or less names its product and packaging; a line
+// produced above what was planned is refused. Empty when they pass.
+QString RecusaEntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas);
+
+// The production entry, in one transaction under the order's lock (refused
+// unless the order is still open): status 'PD', for every line the
+// components out by the planned quantity and the baskets in by the produced
+// one, the basket's real cost from its components, the produced quantities.
+// Then recomputes the company's reservations. `produzidas` gives each
+// line's produced quantity by basket.
+void EntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas);
+
+// Cancels the entry of a produced order, in one transaction under the
+// order's lock and the baskets' stock rows: refused when the order is not
+// produced, when a sales order refers to it or when a basket's available
+// stock is below its produced quantity; otherwise the baskets out, the
+// order reopened and the components back in. Returns the refusal or empty.
+QString CancelaEntradaProducaoCesta(int opcod);
+
+} // namespace kv

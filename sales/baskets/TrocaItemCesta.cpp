@@ -1,0 +1,152 @@
+#include "sales/baskets/TrocaItemCesta.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TDMOP.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/baskets/OrdemProducaoCesta.h"
+#include "sales/baskets/PropostaCesta.h"
+#include "sales/baskets/TransacaoCesta.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+const int donoTroca = 0;
+
+} // namespace
+
+Decimal LinhaTroca::total() const
+{
+    return ArredondaCesta(valorven * qtde, 2);
+}
+
+QList<ComponenteTroca> ComponentesTroca(int opcod)
+{
+    QList<ComponenteTroca> lista;
+    auto q = AbreConsulta(QStringLiteral("select * from opimp where opimpopiopcod = :0 order by opimpopiprocod, "
+                                         "opimpprocod"),
+                          opcod);
+    for (q->First(); !q->Eof(); q->Next())
+        lista << ComponenteTroca{q->FieldByName(QStringLiteral("opimpopiprocod"))->AsInteger(),
+                                 q->FieldByName(QStringLiteral("opimpprocod"))->AsInteger(),
+                                 q->FieldByName(QStringLiteral("opimpqtde"))->AsDecimal(),
+                                 q->FieldByName(QStringLiteral("opimpvl"))->AsDecimal(),
+                                 q->FieldByName(QStringLiteral("opimppercdesc"))->AsDecimal(),
+                                 q->FieldByName(QStringLiteral("opimpvlven"))->AsDecimal(),
+                                 true};
+    return lista;
+}
+
+Decimal TotalComponenteTroca(const ComponenteTroca &c)
+{
+    return ArredondaCesta(c.qtde * c.vlven, 2);
+}
+
+QString RecusaTroca(const Decimal &totalOriginal, const QList<LinhaTroca> &linhas)
+{
+    Decimal valor;
+    for (const LinhaTroca &l : linhas)
+        valor += l.total();
+    if (valor <= Decimal(0))
+        return QStringLiteral("O valor total tem que ser maior que zero.");
+    if (ArredondaCesta(valor, 2) != ArredondaCesta(totalOriginal, 2))
+        return QStringLiteral("O valor total lançado é diferente do valor total do item original.");
+    return QString();
+}
+
+QString RecusaLinhaTroca(const LinhaTroca &l)
+{
+    if (l.codigo <= 0)
+        return QStringLiteral("Informe o produto");
+    if (l.qtde.isZero())
+        return QStringLiteral("Informe a Qtde que compoe o produto");
+    if (l.valorven.isZero())
+        return QStringLiteral("Informe o Valor que compoe o produto");
+    if (l.qtde < Decimal(0) || l.valorven < Decimal(0))
+        return QStringLiteral("Informe a Qtde que compoe o produto");
+    return QString();
+}
+
+void AplicaTroca(QList<ComponenteTroca> &componentes, int cesta, int trocado, const QList<LinhaTroca> &linhas)
+{
+    componentes.erase(std::remove_if(componentes.begin(), componentes.end(),
+                                     [&](const ComponenteTroca &c) { return c.cesta == cesta && c.produto == trocado; }),
+                      componentes.end());
+    for (const LinhaTroca &l : linhas) {
+        // A product without a table value has no discount to show.
+        const Decimal perc = l.valortab.isZero()
+                                 ? Decimal(0)
+                                 : (l.valortab - l.valorven).divide(l.valortab, 10) * Decimal(100);
+        ComponenteTroca novo{cesta, l.codigo, l.qtde, l.valortab, perc, l.valorven, false};
+        auto it = std::find_if(componentes.begin(), componentes.end(),
+                               [&](const ComponenteTroca &c) { return c.cesta == cesta && c.produto == l.codigo; });
+        if (it != componentes.end()) {
+            novo.original = it->original;
+            *it = novo;
+        } else {
+            componentes << novo;
+        }
+    }
+}
+
+void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
+{
+    for (const ComponenteTroca &c : componentes)
+        if (c.produto <= 0 || c.qtde <= Decimal(0) || c.vlven < Decimal(0))
+            throw Exception(QStringLiteral("Informe a Qtde que compoe o produto"));
+    TransacaoCesta(&donoTroca, [&] {
+        if (!OrdemProducaoAberta(StatusOrdemProducao(opcod, CodigoEmpresa, true)))
+            throw Exception(OPNaoAltera());
+        QMap<int, Decimal> planejado;
+        auto q = AbreConsulta(QStringLiteral("select opiprocod, opiqtde from opi where opiopcod = :0"), opcod);
+        for (q->First(); !q->Eof(); q->Next())
+            planejado.insert(q->FieldByName(QStringLiteral("opiprocod"))->AsInteger(),
+                             q->FieldByName(QStringLiteral("opiqtde"))->AsDecimal());
+        // The release reads the components as stored now, under the lock.
+        const QList<ComponenteTroca> guardados = ComponentesTroca(opcod);
+        QMap<int, Decimal> muda;
+        for (const ComponenteTroca &c : guardados)
+            muda[c.produto] -= planejado.value(c.cesta) * c.qtde;
+        for (const ComponenteTroca &c : componentes)
+            muda[c.produto] += planejado.value(c.cesta) * c.qtde;
+        QStringList codigos;
+        for (auto it = muda.cbegin(); it != muda.cend(); ++it)
+            codigos << QString::number(it.key());
+        if (!codigos.isEmpty())
+            ExecutaSQL(QStringLiteral("select estprocod from est where estempparcod = :0 and estprocod = any(cast(:1 "
+                                      "as integer[])) order by estprocod for update"),
+                       QVariantList{CodigoEmpresa, QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')});
+        for (auto it = muda.cbegin(); it != muda.cend(); ++it)
+            if (!it.value().isZero())
+                ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes, 0) + cast(:0 as numeric) "
+                                          "where estprocod = :1 and estempparcod = :2"),
+                           QVariantList{it.value().toVariant(), it.key(), CodigoEmpresa});
+        // The components by key: what left goes, the rest is written as now.
+        QSet<QPair<int, int>> ficam;
+        for (const ComponenteTroca &c : componentes)
+            ficam.insert(qMakePair(c.cesta, c.produto));
+        for (const ComponenteTroca &c : guardados)
+            if (!ficam.contains(qMakePair(c.cesta, c.produto)))
+                ExecutaSQL(QStringLiteral("delete from opimp where opimpopiopcod = :0 and opimpopiprocod = :1 and "
+                                          "opimpprocod = :2"),
+                           QVariantList{opcod, c.cesta, c.produto});
+        for (const ComponenteTroca &c : componentes)
+            ExecutaSQL(QStringLiteral("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, "
+                                      "opimpvl, opimppercdesc, opimpvlven) values (:0, :1, :2, :3, :4, :5, :6) on "
+                                      "conflict (opimpopiopcod, opimpopiprocod, opimpprocod) do update set opimpqtde = "
+                                      "excluded.opimpqtde, opimpvl = excluded.opimpvl, opimppercdesc = "
+                                      "excluded.opimppercdesc, opimpvlven = excluded.opimpvlven"),
+                       QVariantList{opcod, c.cesta, c.produto, c.qtde.toVariant(), c.vl.toVariant(),
+                                    c.percdesc.toVariant(), c.vlven.toVariant()});
+    });
+}
+
+} // namespace kv

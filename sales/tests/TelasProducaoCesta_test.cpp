@@ -1,0 +1,281 @@
+// The basket production screens as a user drives them: an order typed line
+// by line with the availability check and saved with its reservation; the
+// production entry refusing a quantity above the plan; the proposal form's
+// "Produzir" with its stock critique and the quantity kept when the dialog is
+// cancelled; the labels handed to the label hook with the proposal's code;
+// the batch approval of a marked proposal.
+
+#include "core/GanchosImpressao.h"
+#include "core/TRegistroWindows.h"
+#include "core/tests/ApoioTelas.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "sales/RegistroVendas.h"
+#include "sales/baskets/TFormCestaEP.h"
+#include "sales/baskets/TFormCestaOP.h"
+#include "sales/baskets/TFormCestaProp.h"
+#include "sales/baskets/TFormCestaPropAprov.h"
+#include "sales/baskets/TFormCestaPropEtiq.h"
+#include "sales/baskets/TFormCestaTroca.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QInputDialog>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
+    TelasProducaoCesta()
+    {
+        CodigoEmpresa = 10;
+        tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (1, 'ana', 77)");
+        tdb.exec("insert into par (parcod, pardes, parfan, parsit) values (77, 'ANA VENDEDORA', 'ANA', 'A'), "
+                 "(50, 'MERCADO', 'MERCADO', 'A')");
+        tdb.exec("insert into plpg (plpgcod, plpgdes) values (1, 'A VISTA')");
+        tdb.exec("select setval('uve_uvecod_seq', 100)");
+        tdb.exec("insert into pro (procod, prodes) values (501, 'ACUCAR A'), (9001, 'CESTA UM')");
+        tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
+                 "(1, 'P', 501, 'PACOTE', 'PC', 1, 'S'), (3, 'P', 9001, 'CAIXA', 'CX', 1, 'S')");
+        tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
+                 "estqtdediverg, estcustoreal) values (501, 10, 25, 0, 0, 0, 0, 3), (9001, 10, 0, 0, 0, 0, 0, 0)");
+        tdb.exec("insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (9001, 501, 2)");
+        kv::RegistraTelasVendas();
+    }
+    ~TelasProducaoCesta() override
+    {
+        delete FormCestaOP;
+        delete FormCestaEP;
+        delete FormCestaProp;
+        delete FormCestaPropAprov;
+        delete FormCestaTroca;
+        kv::ImprimeEtiquetasHook = nullptr;
+        kv::LimpaRegistroTelas();
+        CodigoEmpresa = 0;
+    }
+    static kv::ModalAnswer digita(const QString &texto)
+    {
+        return kv::ModalAnswer::with<QInputDialog>([texto](QInputDialog &d) {
+            d.setTextValue(texto);
+            d.accept();
+        });
+    }
+    void proposta(const char *sta)
+    {
+        tdb.exec(QStringLiteral("insert into cbprop (cbpropcod, cbpropsta, cbpropdes, cbproplpcod, cbpropcadpro, "
+                                "cbpropcadcli, cbpropcliparcod, cbpropcadusuparcod, cbpropplpgcod, cbpropvl, "
+                                "cbpropvlven, cbpropcbprocod) values (40, '%1', 'CESTA TELA', 1, 'A', 'N', 50, 77, 1, "
+                                "0, 0, 9001)")
+                     .arg(QLatin1String(sta)));
+        tdb.exec("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropiqtde, cbpropivl, cbpropipercdesc, "
+                 "cbpropivlven) values (40, 501, 3, 5, 0, 5)");
+    }
+};
+
+TEST_F(TelasProducaoCesta, OrderTypedLineByLineIsSavedWithItsReservation)
+{
+    kv::MostraTela(QStringLiteral("TFormCestaOP"));
+    kv::test::showActive(FormCestaOP);
+    TFormCestaOP *f = FormCestaOP;
+    f->tbNovo->Click();
+    EXPECT_TRUE(f->GroupBoxProduto->isEnabled());
+    f->Editcodpro->SetText(QStringLiteral("9001"));
+    f->EditProDes->SetText(QStringLiteral("CESTA UM"));
+    f->TrataCodigo();
+    EXPECT_EQ(f->EditDisponivel->Text(), "0");
+    {
+        // 13 baskets need 26 of the 25 units of A.
+        kv::ModalScript script;
+        script.press("OK");
+        f->EditQtde->SetText(QStringLiteral("13"));
+        f->AdicionaLinha();
+        // The message window shows the line breaks as it draws them.
+        EXPECT_EQ(script.last().text.section('\n', 1, -1),
+                  QString::fromUtf8("Não existe Ítens de Cesta-Básica sufucientes para produzir essa quantidade de "
+                                    "Cesta-Básica\nÍtem da Cesta: ACUCAR A\nQtde Disp: 25\nQtde Final:26"));
+    }
+    f->EditQtde->SetText(QStringLiteral("10"));
+    f->AdicionaLinha();
+    EXPECT_EQ(f->QueryOPI.RecordCount(), 1);
+    f->tbGravar->Click();
+    EXPECT_FALSE(f->Editando());
+    EXPECT_GT(f->Ordem(), 0);
+    EXPECT_EQ(noBanco("select estqtderes::numeric(12,2) from est where estprocod = 501"), "20.00");
+    EXPECT_EQ(noBanco("select opsta || '|' || opcadusuparcod from op"), "AA|77");
+}
+
+TEST_F(TelasProducaoCesta, EntryRefusesMoreThanPlannedAndEntersTheOrder)
+{
+    tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod) values (5, 10, 'AA', 77)");
+    tdb.exec("insert into opi (opiopcod, opiprocod, opiqtde) values (5, 9001, 10)");
+    tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values (5, 9001, 501, 2)");
+    kv::MostraTela(QStringLiteral("TFormCestaEP"));
+    kv::test::showActive(FormCestaEP);
+    TFormCestaEP *f = FormCestaEP;
+    f->Carrega(5, true);
+    EXPECT_TRUE(f->tbGravar->isEnabled());
+    f->QueryOPI.Edit();
+    f->QueryOPI.FieldByName(QStringLiteral("opiqtdeate"))->SetAsInteger(11);
+    f->QueryOPI.Post();
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1),
+                  "A quantidade produzida não pode ser maior que a quantidade que se planejava produzir");
+    }
+    EXPECT_EQ(noBanco("select opsta from op"), "AA");
+    f->QueryOPI.Edit();
+    f->QueryOPI.FieldByName(QStringLiteral("opiqtdeate"))->SetAsInteger(8);
+    f->QueryOPI.Post();
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Entrada de produção gravada com sucesso!");
+    }
+    EXPECT_EQ(noBanco("select opsta from op"), "PD");
+    EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || estqtde::numeric(12,2), ',' order by estprocod) from est"),
+              "501:5.00,9001:8.00");
+    EXPECT_FALSE(f->Entrando());
+}
+
+TEST_F(TelasProducaoCesta, ProduceShowsTheCritiqueAndKeepsTheLastQuantity)
+{
+    proposta("A");
+    kv::MostraTela(QStringLiteral("TFormCestaProp"));
+    kv::test::showActive(FormCestaProp);
+    TFormCestaProp *f = FormCestaProp;
+    f->QueryProp.Close();
+    f->QueryProp.Params[0].SetValue(40);
+    f->QueryProp.Open();
+    TFormCestaProp::UltimaQtdeProducao.clear();
+    {
+        kv::ModalScript script;
+        script.press("&Sim").answer(digita(QStringLiteral("10"))).press("OK");
+        f->tbProduzirClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1),
+                  "Crítica: \n** Produto (501) ACUCAR A com estoque insuficiente.\n[Qt.Ven: 30, Qt.Estoque: "
+                  "25]\n\nÉ necessário substituir o item para prosseguir.");
+    }
+    EXPECT_EQ(noBanco("select count(*) from op"), "0");
+    {
+        // Cancelled: the previous quantity goes on; 10 is still too many.
+        kv::ModalScript script;
+        script.press("&Sim").result(0).press("OK");
+        f->tbProduzirClick(nullptr);
+        EXPECT_TRUE(script.last().text.contains(QStringLiteral("[Qt.Ven: 30, Qt.Estoque: 25]")));
+    }
+    {
+        kv::ModalScript script;
+        script.press("&Sim").answer(digita(QStringLiteral("8"))).press("OK");
+        f->tbProduzirClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Proposta enviada pra produção com sucesso!");
+    }
+    EXPECT_EQ(noBanco("select opcbpropcod || '|' || (select trim_scale(opiqtde) from opi) from op"), "40|8");
+    // With an order that is not deleted the labels are offered.
+    EXPECT_TRUE(f->tbEtiquetas->isEnabled());
+}
+
+TEST_F(TelasProducaoCesta, LabelsGoToTheHookWithTheProposalCodeAndRememberTheLayout)
+{
+    tdb.exec("insert into layetiq (lecod, leempparcod, ledes) values (3, 10, 'A LAYOUT'), (7, 10, 'B LAYOUT')");
+    GravaRegistro(QStringLiteral("cesta_prop_etiq_lecod"), QStringLiteral("7"));
+    int layout = 0;
+    QList<TZebraItem> impressos;
+    kv::ImprimeEtiquetasHook = [&](int l, const QList<TZebraItem> &itens, int, kv::MemoBase *) {
+        layout = l;
+        impressos = itens;
+    };
+    TFormCestaPropEtiq f;
+    EXPECT_EQ(f.QueryLayout.FieldByName(QStringLiteral("lecod"))->AsInteger(), 7);
+    f.EditCodigo->SetText(QStringLiteral("40"));
+    f.QueryLayout.First();
+    f.EditQtde->SetText(QStringLiteral("x"));
+    f.bbImprimirClick(nullptr);
+    EXPECT_EQ(layout, 3);
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_EQ(impressos.first().Codigo, "40");
+    EXPECT_EQ(impressos.first().Copias, 1);
+    EXPECT_EQ(LeRegistro(QStringLiteral("cesta_prop_etiq_lecod")), "3");
+}
+
+TEST_F(TelasProducaoCesta, BatchApprovalListsProposalsOfValueZeroAndApprovesTheMarked)
+{
+    proposta("P");
+    kv::MostraTela(QStringLiteral("TFormCestaPropAprov"));
+    kv::test::showActive(FormCestaPropAprov);
+    TFormCestaPropAprov *f = FormCestaPropAprov;
+    ASSERT_EQ(f->QueryCBProp.RecordCount(), 1);
+    EXPECT_EQ(f->QueryCBProp.FieldByName(QStringLiteral("percdesc"))->AsInteger(), 0);
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->ToolButton3Click(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Marque as propostas.");
+    }
+    f->AlternaMarca();
+    {
+        // Declined: the mark stays.
+        kv::ModalScript script;
+        script.press("&Não");
+        f->ToolButton3Click(nullptr);
+    }
+    EXPECT_EQ(f->QueryCBProp.FieldByName(QStringLiteral("check"))->AsString(), "X");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->ToolButton3Click(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Número de propostas aprovadas: 1");
+    }
+    EXPECT_EQ(noBanco("select trim(cbpropsta) from cbprop"), "A");
+    EXPECT_EQ(f->QueryCBProp.RecordCount(), 0);
+}
+
+TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
+{
+    proposta("A");
+    tdb.exec("insert into lp (lpcod, lpdes) values (1, 'VAREJO')");
+    tdb.exec("insert into tc (tccod, tcdes) values (1, 'DINHEIRO')");
+    tdb.exec("update cbprop set cbproptccod = 1");
+    tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
+    tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
+             "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
+             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+    tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (5, 10, 'AA', 77, 40)");
+    tdb.exec("insert into opi (opiopcod, opiprocod, opiqtde) values (5, 9001, 10)");
+    tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
+             "opimpvlven) values (5, 9001, 501, 2, 5, 0, 5)");
+    tdb.exec("update est set estqtderes = 20 where estprocod = 501");
+    kv::MostraTela(QStringLiteral("TFormCestaTroca"));
+    kv::test::showActive(FormCestaTroca);
+    TFormCestaTroca *f = FormCestaTroca;
+    f->Carrega(5, true);
+    ASSERT_TRUE(f->Editando());
+    EXPECT_EQ(f->EditCliente->Text(), "MERCADO");
+    ASSERT_EQ(f->QueryOPIMP.RecordCount(), 1);
+    // 2 x 5,00 becomes 3 of B at 3,333..., 10,00 to cents.
+    f->Troca({{502, kv::Decimal(4), kv::Decimal::fromString(u"3.3333"), kv::Decimal(3)}});
+    ASSERT_EQ(f->QueryOPIMP.RecordCount(), 1);
+    EXPECT_EQ(f->QueryOPIMP.FieldByName(QStringLiteral("original"))->AsString(), "N");
+    EXPECT_EQ(noBanco("select count(*) from opimp where opimpprocod = 502"), "0");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Troca de Itens da Ordem de Produção gravada com sucesso!");
+    }
+    EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || estqtderes::numeric(12,2), ',' order by estprocod) from "
+                      "est where estprocod in (501, 502)"),
+              "501:0.00,502:30.00");
+    EXPECT_FALSE(f->Editando());
+}
+
+} // namespace
