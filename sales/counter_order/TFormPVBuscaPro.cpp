@@ -296,8 +296,12 @@ void TFormPVBuscaPro::DBGridBKeyPress(TObject *, QChar &Key)
         return;
     if (m_minimoCodBarras > 0 && coluna->FieldName() == QLatin1String("uvecodbar") && texto.size() < m_minimoCodBarras)
         return;
+    const int indice = coluna->Index();
     MudaColunaBusca(coluna);
     abre(kv::PadraoBusca(texto, ColunaTexto, coluna->FieldName()));
+    // The reopened list starts on its first column: the next key goes on
+    // searching this one.
+    DBGridB->SetSelectedIndex(indice);
 }
 
 void TFormPVBuscaPro::DBGridBDblClick(TObject *)

@@ -114,13 +114,14 @@ TEST_F(BuscaProdutoBalcao, TypingSearchesTheDescriptionFromThreeCharactersAndThe
         EXPECT_GT(digita(d, 2, QStringLiteral("2")), 0);
         EXPECT_EQ(linhas(), (QStringList{"6/61"}));
         // A code column from its start; in a number column the decimal
-        // comma is typed as a point.
+        // comma is typed as a point, and every key searches the same column.
         d.SetTextoBusca(QString());
         digita(d, 0, QStringLiteral("7"));
         EXPECT_EQ(linhas(), (QStringList{"7/71"}));
         d.SetTextoBusca(QString());
         digita(d, 5, QStringLiteral("12,"));
         EXPECT_EQ(d.StatusBar1->Panels(1)->Text(), "12.");
+        EXPECT_EQ(linhas(), (QStringList{"1/11"}));
         // F5 lists everything again.
         quint16 f5 = VK_F1 + 4;
         d.DBGridBKeyDown(d.DBGridB, f5, 0);
