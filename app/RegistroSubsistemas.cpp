@@ -49,6 +49,7 @@
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 #include "sales/RegistroVendas.h"
+#include "sales/counter_order/TDMPVBalcaoBuscaPro.h"
 #include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/orders/TDMPVRel.h"
 #include "shell/AbrirRotina.h"
@@ -117,6 +118,7 @@ void RegistraSubsistemas()
     RegistraExclusoesVendas();
     RegistraModuloPVRel();
     RegistraModuloPVBuscaPro();
+    RegistraModuloPVBalcaoBuscaPro();
 
     // Subsystem 7: invoicing.
     RegistraTelasFaturamento();

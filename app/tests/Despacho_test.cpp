@@ -10,6 +10,7 @@
 #include "invoicing/run/TDMFaturamento.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/TDMVen.h"
+#include "sales/counter_order/TDMPVBalcaoBuscaPro.h"
 #include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/orders/TDMPVRel.h"
 #include "sales/orders/pv/TFormPV.h"
@@ -549,8 +550,13 @@ TEST(Despacho, TheOrderFormsProductSearchModuleLivesAfterTheStart)
         kv::CriaModulosDeDados(modulos);
         ASSERT_NE(DMPVBuscaPro, nullptr);
         EXPECT_EQ(DMPVBuscaPro->parent(), &modulos);
+        // The counter's search module too, with nothing run at creation.
+        ASSERT_NE(DMPVBalcaoBuscaPro, nullptr);
+        EXPECT_EQ(DMPVBalcaoBuscaPro->parent(), &modulos);
+        EXPECT_FALSE(DMPVBalcaoBuscaPro->QueryPro.Active());
     }
     EXPECT_EQ(DMPVBuscaPro, nullptr);
+    EXPECT_EQ(DMPVBalcaoBuscaPro, nullptr);
     kv::LimpaRegistroTelas();
 }
 

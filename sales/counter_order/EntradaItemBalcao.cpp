@@ -6,6 +6,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/DescontoConcedido.h"
+#include "sales/counter_order/TDMPVBalcaoBuscaPro.h"
 #include "sales/counter_order/TPoliticaPVI.h"
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
@@ -56,6 +57,16 @@ void EntradaItemBalcao::CalculaImpostosItem()
                           p.Quantidade.round(4, Rounding::HalfEven))
                     .valor;
     Entrada.PviVlFinal = TextoFormatado(p.ValorFinal(), "#,##0.00");
+}
+
+bool EntradaItemBalcao::BuscaProduto(const QString &campo, const QString &texto)
+{
+    if (!AbreBusca)
+        return EntradaItemPV::BuscaProduto(campo, texto);
+    m_precoDaBusca = false;
+    const bool escolhido = AbreBusca(campo, texto);
+    return TomaProdutoDaBusca(escolhido && DMPVBalcaoBuscaPro ? &DMPVBalcaoBuscaPro->QueryPro : nullptr,
+                              !texto.isEmpty());
 }
 
 void EntradaItemBalcao::SaiValorVenda()

@@ -6,6 +6,8 @@
 
 #include "sales/orders/pv/EntradaItemPV.h"
 
+#include <functional>
+
 namespace kv {
 
 class EntradaItemBalcao : public EntradaItemPV
@@ -25,6 +27,12 @@ public:
     // Leaving the sale value or the applied percentage with a product whose
     // value is above 0: the other one follows, then the unit value and the
     // final value. Nothing without a product.
+    // The counter's product search, shown by the screen (which owns the
+    // dialog and the insert dialog it opens): true when a row was taken, the
+    // current row of the counter's search module. Unset, the order entry's.
+    std::function<bool(const QString &campo, const QString &texto)> AbreBusca;
+    bool BuscaProduto(const QString &campo, const QString &texto) override;
+
     void SaiValorVenda();
     void SaiPercentualAplicado();
 

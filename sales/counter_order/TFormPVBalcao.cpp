@@ -36,6 +36,8 @@
 #include "sales/counter_order/ExtratoCliente.h"
 #include "sales/counter_order/GravacaoBalcao.h"
 #include "sales/counter_order/TFormInfoGrupoCliente.h"
+#include "sales/counter_order/TFormPVBalcaoBusca.h"
+#include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
 #include "sales/counter_order/TFormPVImgPro.h"
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/ICestaPedido.h"
@@ -247,6 +249,7 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     m_pedido = std::make_unique<kv::PedidoPV>(QueryPV, QueryPVI);
     m_totais = std::make_unique<kv::TotaisPV>(*m_pedido);
     m_entrada = std::make_unique<kv::EntradaItemBalcao>(*m_pedido, *m_totais);
+    m_entrada->AbreBusca = [this](const QString &coluna, const QString &texto) { return BuscaProduto(coluna, texto); };
     QueryPVI.SetDatabase(vuzov);
     m_entrada->ConfiguraItensBalcao(QueryPVI, UsPVI);
     DsPVI.SetDataSet(&QueryPVI);
@@ -1206,17 +1209,7 @@ void TFormPVBalcao::DBRadioGroupStaClick(TObject *)
 
 QString TFormPVBalcao::recusaGravado(int pedido, const QString &acao) const
 {
-    const QString status = kv::StatusGravadoPedido(pedido);
-    const QString pedir = QStringLiteral(". Solicite ao supervisor a ") + acao + QStringLiteral(" do pedido.");
-    if (status == QLatin1String("MP") && !AlteraPedidoMapeado)
-        return QStringLiteral("Pedido já foi Separado") + pedir;
-    if (status == QLatin1String("CX"))
-        return QStringLiteral("Pedido já foi pro Caixa") + pedir;
-    if (status == QLatin1String("FT"))
-        return QStringLiteral("Pedido já foi Faturado") + pedir;
-    if (status == QLatin1String("EX"))
-        return kv::PedidoJaExcluido();
-    return QString();
+    return kv::RecusaPedidoBalcao(kv::StatusGravadoPedido(pedido), AlteraPedidoMapeado, acao);
 }
 
 void TFormPVBalcao::tbExcluirClick(TObject *)
@@ -1342,7 +1335,13 @@ void TFormPVBalcao::QueryPVAfterCancel(TDataSet *)
 
 void TFormPVBalcao::tbBuscarClick(TObject *)
 {
-    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Busca de Pedidos Balcão")), 8);
+    {
+        TFormPVBalcaoBusca busca;
+        busca.AbrePedido = [this](int pedido, int empresa) { AbrePedido(pedido, empresa); };
+        if (busca.ShowModal() == mrOk)
+            PedidoNovo = false;
+    }
+    CarregaDebitoCreditoRCA();
 }
 
 void TFormPVBalcao::tbCaixaBalcaoClick(TObject *)
@@ -1767,34 +1766,8 @@ void TFormPVBalcao::ligaItens()
     sbCesta->OnClick = [this](TObject *s) { sbCestaClick(s); };
     bbOrigemPreco->OnClick = [this](TObject *s) { bbOrigemPrecoClick(s); };
     bbDescQtde->OnClick = [this](TObject *s) { bbDescQtdeClick(s); };
-    for (TEdit *e : {EditQtde, EditVlVenda, EditPercDescAplicado})
-        e->OnEnter = [](TObject *s) { EntraCampo(s); };
-    EditQtde->OnExit = [](TObject *s) { SaiCampo(s); };
-    EditQtde->OnKeyPress = [this](TObject *, QChar &k) {
-        if (k == QChar(13) && QApplication::focusWidget() == EditQtde) {
-            k = QChar();
-            IncluiItem();
-            return;
-        }
-        SoNumero(k);
-    };
-    EditQtde->OnKeyUp = [this](TObject *, quint16 &, TShiftState) {
-        itens([this] { m_entrada->EditQtdeKeyUp(false); });
-    };
-    EditVlVenda->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, EditVlVenda->Text(), false, false); };
-    EditPercDescAplicado->OnKeyPress = [this](TObject *, QChar &k) {
-        FiltraValor(k, EditPercDescAplicado->Text(), true, false);
-    };
-    for (TEdit *e : {EditVlVenda, EditPercDescAplicado})
-        e->OnKeyUp = [this](TObject *, quint16 &, TShiftState) { calculaSTIPI(); };
-    EditVlVenda->OnExit = [this](TObject *s) {
-        SaiCampo(s);
-        itens([this] { m_entrada->SaiValorVenda(); });
-    };
-    EditPercDescAplicado->OnExit = [this](TObject *s) {
-        SaiCampo(s);
-        itens([this] { m_entrada->SaiPercentualAplicado(); });
-    };
+    LigaValoresItem(EditQtde, EditVlVenda, EditPercDescAplicado, *m_entrada,
+                    [this](const std::function<void()> &passo) { itens(passo); }, [this] { IncluiItem(); });
 
     // The footer: the order discount as a percentage or a value, spread
     // over the lines; freight and insurance only change the totals.
@@ -1968,6 +1941,73 @@ void TFormPVBalcao::bbProClick(TObject *)
 {
     if (cabecalhoCompleto() && Editando())
         itens([this] { m_entrada->BuscaProduto(QStringLiteral("procod"), QString()); });
+}
+
+void TFormPVBalcao::LigaValoresItem(TEdit *qtde, TEdit *vlVenda, TEdit *percDesc, kv::EntradaItemBalcao &entrada,
+                                    const std::function<void(const std::function<void()> &)> &executa,
+                                    const std::function<void()> &incluir)
+{
+    for (TEdit *e : {qtde, vlVenda, percDesc})
+        e->OnEnter = [](TObject *s) { EntraCampo(s); };
+    qtde->OnExit = [](TObject *s) { SaiCampo(s); };
+    qtde->OnKeyPress = [qtde, incluir](TObject *, QChar &k) {
+        if (k == QChar(13) && QApplication::focusWidget() == qtde) {
+            k = QChar();
+            incluir();
+            return;
+        }
+        SoNumero(k);
+    };
+    qtde->OnKeyUp = [&entrada, executa](TObject *, quint16 &, TShiftState) {
+        executa([&entrada] { entrada.EditQtdeKeyUp(false); });
+    };
+    vlVenda->OnKeyPress = [vlVenda](TObject *, QChar &k) { FiltraValor(k, vlVenda->Text(), false, false); };
+    percDesc->OnKeyPress = [percDesc](TObject *, QChar &k) { FiltraValor(k, percDesc->Text(), true, false); };
+    for (TEdit *e : {vlVenda, percDesc})
+        e->OnKeyUp = [&entrada, executa](TObject *, quint16 &, TShiftState) {
+            executa([&entrada] { entrada.CalculaImpostosItem(); });
+        };
+    vlVenda->OnExit = [&entrada, executa](TObject *s) {
+        SaiCampo(s);
+        executa([&entrada] { entrada.SaiValorVenda(); });
+    };
+    percDesc->OnExit = [&entrada, executa](TObject *s) {
+        SaiCampo(s);
+        executa([&entrada] { entrada.SaiPercentualAplicado(); });
+    };
+}
+
+bool TFormPVBalcao::BuscaProduto(const QString &coluna, const QString &texto)
+{
+    TFormPVBalcaoBuscaPro busca;
+    busca.FormPedido = this;
+    busca.TextoBusca = texto;
+    busca.ColunaBusca = coluna;
+    busca.EmpresaBusca = EmpresaPedido();
+    busca.Pedido = {inteiro("pvrcaparcod"), Cliente(), inteiro("pvplpgcod"), inteiro("pvtccod"), FiltroProdutosRCA};
+    busca.ShowModal();
+    return busca.Escolhido;
+}
+
+void TFormPVBalcao::ProdutoDaBusca(TDataSet &linha)
+{
+    const auto texto = [&linha](const char *campo) {
+        return linha.FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
+    };
+    EditProCod->SetText(texto("procod"));
+    EditProDes->SetText(texto("prodes").toUpper());
+    EditUVECod->SetText(texto("uvecod"));
+    EditEmbDes->SetText(texto("uvedes").toUpper());
+    EditUn->SetText(texto("uveun"));
+    EditMaster->SetText(kv::TextoNumero(linha.FieldByName(QStringLiteral("proembmaster"))->AsDecimal()));
+    // The code is the product's now: leaving its field looks nothing up.
+    m_codigoEntrada = EditProCod->Text();
+    itens([this] { m_entrada->VerificaItemExistente(); });
+}
+
+void TFormPVBalcao::MostraEntradaItem()
+{
+    mostraEntrada();
 }
 
 void TFormPVBalcao::sbCestaClick(TObject *)

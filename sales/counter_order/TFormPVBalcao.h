@@ -258,6 +258,22 @@ public:
     void bbDescQtdeClick(TObject *Sender);
     // The line's final value (ST, no IPI) from the entry row.
     void calculaSTIPI();
+    // The counter's product search over this order, with the column and
+    // text to match (none for a free search); true when a row was taken.
+    bool BuscaProduto(const QString &coluna, const QString &texto);
+    // A row of the product search into the entry row: code, description,
+    // packaging, unit and master, then the question about an item of the
+    // same product and packaging.
+    void ProdutoDaBusca(TDataSet &linha);
+    // The entry row's rules shown in the entry row's edits (after a dialog
+    // worked on them).
+    void MostraEntradaItem();
+    // The quantity, sale value and applied percentage of an entry row (this
+    // screen's or the insert dialog's): their key filters and the steps
+    // each runs through `executa`; Enter in the quantity runs `incluir`.
+    static void LigaValoresItem(TEdit *qtde, TEdit *vlVenda, TEdit *percDesc, kv::EntradaItemBalcao &entrada,
+                                const std::function<void(const std::function<void()> &)> &executa,
+                                const std::function<void()> &incluir);
     kv::EntradaItemBalcao &EntradaItens() const { return *m_entrada; }
     kv::PedidoPV &PedidoItens() const { return *m_pedido; }
 

@@ -22,14 +22,6 @@ const char *const kEstoque =
     "trunc((coalesce(e.estqtde,0)-coalesce(e.estqtderes,0)-coalesce(e.estqtdebloq,0)-coalesce(e.estqtdepend,0)"
     "-coalesce(e.estqtdediverg,0))/(case when u.uvemult > 0 then u.uvemult else 1 end))";
 
-// Binds every occurrence of a positional parameter.
-void liga(TQuery &q, const QString &nome, const QVariant &valor)
-{
-    for (int i = 0; i < q.Params.Count(); ++i)
-        if (q.Params[i].Name() == nome)
-            q.Params[i].SetValue(valor);
-}
-
 kv::Decimal numero(const QVariant &v)
 {
     kv::Decimal d;
@@ -71,10 +63,29 @@ void MontaLegendaBusca(TPanel *painel, std::initializer_list<CaixaLegenda> caixa
 
 } // namespace kv
 
-TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : kv::FormBusca(150, ColunaTexto, parent)
+TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent)
+    : TFormPVBuscaPro(parent, QStringLiteral("FormPVBuscaPro"), QStringLiteral("Busca Produto - [v17.06.21.01]"),
+                      {{"procod", "Código"},
+                       {"proref", "Referência"},
+                       {"uvecodbar", "Cod. Barras"},
+                       {"prodes", "Produto"},
+                       {"uvedes", "Embalagem"},
+                       {"proembmaster", "Master"},
+                       {"estdisp", "Estoque Loja 1"},
+                       {"estqtdecont", "Estoque Loja 2"},
+                       {"vlven", "Pr.Venda"},
+                       {"vlvenunit", "Pr.Unit"},
+                       {"percdesc", "%Flex"}})
 {
-    SetName(QStringLiteral("FormPVBuscaPro"));
-    SetCaption(QStringLiteral("Busca Produto - [v17.06.21.01]"));
+    DoCreate();
+}
+
+TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent, const QString &nome, const QString &titulo,
+                                 std::initializer_list<std::pair<const char *, const char *>> colunas)
+    : kv::FormBusca(150, ColunaTexto, parent)
+{
+    SetName(nome);
+    SetCaption(titulo);
     resize(900, 480);
 
     PanelOpcoes = new TPanel(this);
@@ -90,15 +101,16 @@ TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : kv::FormBusca(150, ColunaTex
     cbSemEstoque->OnClick = [this](TObject *s) { cbSemEstoqueClick(s); };
     cbPromocao->OnClick = [this](TObject *s) { cbSemEstoqueClick(s); };
 
-    const char *const colunas[][2] = {{"procod", "Código"},       {"proref", "Referência"},
-                                      {"uvecodbar", "Cod. Barras"}, {"prodes", "Produto"},
-                                      {"uvedes", "Embalagem"},     {"proembmaster", "Master"},
-                                      {"estdisp", "Estoque Loja 1"}, {"estqtdecont", "Estoque Loja 2"},
-                                      {"vlven", "Pr.Venda"},        {"vlvenunit", "Pr.Unit"},
-                                      {"percdesc", "%Flex"}};
-    for (const auto &c : colunas)
-        DBGridB->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
-    DoCreate();
+    for (const auto &[campo, tituloColuna] : colunas)
+        DBGridB->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(tituloColuna));
+}
+
+void TFormPVBuscaPro::Liga(TQuery &q, const char *nome, const QVariant &valor)
+{
+    const QString n = QString::fromLatin1(nome);
+    for (int i = 0; i < q.Params.Count(); ++i)
+        if (q.Params[i].Name() == n)
+            q.Params[i].SetValue(valor);
 }
 
 TFormPVBuscaPro::~TFormPVBuscaPro()
@@ -115,27 +127,38 @@ TQuery &TFormPVBuscaPro::Consulta()
 
 QString TFormPVBuscaPro::MontaSQLBusca() const
 {
+    return MontaSQL(false);
+}
+
+QString TFormPVBuscaPro::MontaSQL(bool balcao) const
+{
     using namespace tformpvbuscapro;
-    // The book's prices are asked once for the whole search and joined by
-    // product and packaging; the typed text and the handed text are
-    // parameters, never part of the statement.
+    // The typed text and the handed text are parameters, never part of the
+    // statement. The order entry's search asks the book's prices once for
+    // the whole book; the counter's asks them for at most 100 products
+    // matching the typed text (":0", see LigaParametros), in the order's
+    // company.
     QString sql = QStringLiteral(
                       "select p.procod, p.proref, u.uvecodbar, cast(p.prodes as varchar(100)) as prodes, u.uvedes, "
                       "u.uveun, u.uvecod, p.proembmaster, %1 as estdisp, e.estqtdecont, "
                       "round(preco.fprvlven,2) as vlven, "
                       "round(preco.fprvlven,2)/(case when u.uvedivunit > 0 then u.uvedivunit else 1 end) as vlvenunit, "
                       "preco.fprpercdesc as percdesc, preco.fprpromcod as promocao, "
-                      "coalesce(campanha.brindeibrindecod,0) as campanha, 0 as brinde\n"
+                      "coalesce(campanha.brindeibrindecod,0) as campanha, 0 as brinde%2\n"
                       "from pro p\n"
                       "join est e on p.procod = e.estprocod and e.estempparcod = :2 "
                       "and coalesce(e.estdispven,'S') <> 'N' and coalesce(e.estforalinha,'N') <> 'S'\n"
                       "join uve u on p.procod = u.uveprocod and u.uvedispven = 'S'\n")
-                      .arg(QLatin1String(kEstoque));
+                      .arg(QLatin1String(kEstoque), balcao ? QStringLiteral(", p.proarqfoto") : QString());
     if (!Pedido.filtroRCA.isEmpty())
         sql += Pedido.filtroRCA + QLatin1Char('\n');
+    sql += balcao ? QStringLiteral("join (select fprprocod, fprembcod, fprvltab, fprpercdesctab, fprpercaumtab, "
+                                   "fprvlven, fprpercdesc, fprpromcod, fprmens from f_preco(f_livro_do_cliente(:3,:2), "
+                                   ":5, :3, :6, :7, cast(:0 as text), cast(:8 as integer))) preco "
+                                   "on p.procod = preco.fprprocod and u.uvecod = preco.fprembcod\n")
+                  : QStringLiteral("left join f_preco(f_livro_do_cliente(:3,:4), :5, :3, :6, :7, null, null) preco "
+                                   "on preco.fprprocod = p.procod and preco.fprembcod = u.uvecod\n");
     sql += QStringLiteral(
-        "left join f_preco(f_livro_do_cliente(:3,:4), :5, :3, :6, :7, null, null) preco "
-        "on preco.fprprocod = p.procod and preco.fprembcod = u.uvecod\n"
         "left join lateral (select bi.brindeibrindecod from brinde b2 join brindei bi on bi.brindeibrindecod = "
         "b2.brindecod where now() between b2.brindedtini and b2.brindedtfim and bi.brindeiprocod = p.procod "
         "limit 1) campanha on true\n"
@@ -147,10 +170,14 @@ QString TFormPVBuscaPro::MontaSQLBusca() const
                                          QStringLiteral("uvecodbar")};
         if (!colunas.contains(ColunaBusca))
             throw Exception(QStringLiteral("Coluna de busca inválida: ") + ColunaBusca);
-        sql += QStringLiteral("and cast(%1 as varchar(20)) = :0\n").arg(ColunaBusca);
+        sql += QStringLiteral("and cast(%1 as varchar(20)) = %2\n")
+                   .arg(ColunaBusca, balcao ? QStringLiteral(":9") : QStringLiteral(":0"));
     }
-    sql += QStringLiteral("and %1 %2 0\n").arg(QLatin1String(kEstoque),
-                                               cbSemEstoque->Checked() ? QStringLiteral("<=") : QStringLiteral(">"));
+    // Ticked, the counter lists every product; the order entry only those
+    // without stock.
+    if (!balcao || !cbSemEstoque->Checked())
+        sql += QStringLiteral("and %1 %2 0\n")
+                   .arg(QLatin1String(kEstoque), cbSemEstoque->Checked() ? QStringLiteral("<=") : QStringLiteral(">"));
     if (cbPromocao->Checked())
         sql += QStringLiteral("and preco.fprpromcod > 0 \n");
     sql += QStringLiteral("order by p.prodes , u.uvemult\nlimit 100 ");
@@ -159,18 +186,22 @@ QString TFormPVBuscaPro::MontaSQLBusca() const
 
 void TFormPVBuscaPro::abre(const QString &padrao)
 {
-    using tformpvbuscapro::liga;
     TQuery &q = Consulta();
     q.Close();
-    liga(q, QStringLiteral("1"), padrao);
-    liga(q, QStringLiteral("0"), TextoBusca);
-    liga(q, QStringLiteral("2"), EmpresaBusca);
-    liga(q, QStringLiteral("3"), Pedido.cliente);
-    liga(q, QStringLiteral("4"), CodigoEmpresa);
-    liga(q, QStringLiteral("5"), Pedido.representante);
-    liga(q, QStringLiteral("6"), Pedido.plano);
-    liga(q, QStringLiteral("7"), Pedido.cobranca);
+    LigaParametros(q, padrao);
     q.Open();
+}
+
+void TFormPVBuscaPro::LigaParametros(TQuery &q, const QString &padrao)
+{
+    Liga(q, "1", padrao);
+    Liga(q, "0", TextoBusca);
+    Liga(q, "2", EmpresaBusca);
+    Liga(q, "3", Pedido.cliente);
+    Liga(q, "4", CodigoEmpresa);
+    Liga(q, "5", Pedido.representante);
+    Liga(q, "6", Pedido.plano);
+    Liga(q, "7", Pedido.cobranca);
 }
 
 void TFormPVBuscaPro::RecarregaBusca(const QString &padrao)
@@ -178,6 +209,7 @@ void TFormPVBuscaPro::RecarregaBusca(const QString &padrao)
     TQuery &q = Consulta();
     q.Close();
     q.SQL.SetText(MontaSQLBusca());
+    m_campoBusca = QStringLiteral("prodes");
     abre(padrao);
 }
 
@@ -189,6 +221,7 @@ void TFormPVBuscaPro::MudaColunaBusca(TColumn *coluna)
                                       OrdemDecrescente));
     kv::SegueTipoColuna(ColunaTexto, kv::TipoColuna(coluna->Field()));
     m_ultimaColunaBusca = coluna->Index();
+    m_campoBusca = coluna->FieldName();
 }
 
 void TFormPVBuscaPro::focaColuna(int coluna)
@@ -257,11 +290,18 @@ void TFormPVBuscaPro::DBGridBKeyPress(TObject *, QChar &Key)
         RecarregaBusca(padrao);
         return;
     }
-    // Descriptions are searched from three typed characters on.
+    // Descriptions are searched from three typed characters on, bar codes
+    // (where a minimum is set) from that many.
     if (coluna->FieldName() == QLatin1String("prodes") && texto.size() < 3)
         return;
+    if (m_minimoCodBarras > 0 && coluna->FieldName() == QLatin1String("uvecodbar") && texto.size() < m_minimoCodBarras)
+        return;
+    const int indice = coluna->Index();
     MudaColunaBusca(coluna);
     abre(kv::PadraoBusca(texto, ColunaTexto, coluna->FieldName()));
+    // The reopened list starts on its first column: the next key goes on
+    // searching this one.
+    DBGridB->SetSelectedIndex(indice);
 }
 
 void TFormPVBuscaPro::DBGridBDblClick(TObject *)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <utility>
 
 class TCheckBox;
 class TPanel;
@@ -74,7 +75,7 @@ public:
 
     // The search statement: the description matches ":1"; a handed text
     // matches ":0" in its column; company and price arguments are bound.
-    QString MontaSQLBusca() const;
+    virtual QString MontaSQLBusca() const;
     // Runs the statement afresh with the pattern.
     void RecarregaBusca(const QString &padrao);
     // Rewrites the statement to search and sort by the column's field.
@@ -93,9 +94,23 @@ public:
     // The column the statement searches.
     static bool ColunaTexto;
 
-private:
+protected:
+    // The twin dialog's own title and columns (field, title); the most
+    // derived constructor calls DoCreate().
+    TFormPVBuscaPro(QWidget *parent, const QString &nome, const QString &titulo,
+                    std::initializer_list<std::pair<const char *, const char *>> colunas);
+    // The statement of either dialog: with `balcao` the counter's.
+    QString MontaSQL(bool balcao) const;
+    // Binds the statement's parameters and opens it.
     void abre(const QString &padrao);
+    virtual void LigaParametros(TQuery &q, const QString &padrao);
     void focaColuna(int coluna);
+    // Binds every occurrence of the positional parameter `nome`.
+    static void Liga(TQuery &q, const char *nome, const QVariant &valor);
 
     int m_ultimaColunaBusca = 10;
+    // The field whose LIKE the statement holds now.
+    QString m_campoBusca = QStringLiteral("prodes");
+    // Bar codes are searched from this many typed characters (0: any).
+    int m_minimoCodBarras = 0;
 };

@@ -21,8 +21,8 @@
 namespace exclusaopedido {
 
 const int dono = 0;
-// The counter order's exclusion owns its transaction apart: ExcluiPedido
-// then runs inside it.
+// The counter order's exclusion owns its transaction apart: the order's
+// exclusion then runs inside it.
 const int donoBalcao = 0;
 
 // Statuses that are not real sales: an order in one of them is never the
@@ -43,10 +43,21 @@ QStringList statusQueNaoSeExcluem()
     return status;
 }
 
-QString motivoRecusa(const kv::ResultadoMudancaStatus &r)
+// The statuses a counter order's exclusion leaves alone: its 'MT' is the
+// cash desk's queue, which the counter screen lets go; "CX" is refused.
+QStringList statusQueNaoSeExcluemBalcao()
+{
+    QStringList status{QStringLiteral("FT"), QStringLiteral("EX"), QStringLiteral("CX")};
+    if (!ModeloPrivAcaoUsuario::AlteraPedidoMapeado())
+        status << QStringLiteral("MP");
+    return status;
+}
+
+QString motivoRecusa(const kv::ResultadoMudancaStatus &r, bool balcao)
 {
     const QString inicio = QStringLiteral("Exclusão Rejeitada. ");
-    const QString porStatus = kv::RecusaExclusaoPedido(r.status, false, false);
+    const QString porStatus = balcao ? kv::RecusaPedidoBalcao(r.status, false, QStringLiteral("exclusão"))
+                                     : kv::RecusaExclusaoPedido(r.status, false, false);
     if (!porStatus.isEmpty())
         return inicio + porStatus;
     if (r.status == QLatin1String("EX"))
@@ -72,7 +83,10 @@ void atualizaLista(const TExclusao &dados)
 
 }  // namespace exclusaopedido
 
-QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto, bool notaCancelada)
+namespace exclusaopedido {
+
+QString exclui(int pedido, int empresa, int motivo, const QString &motivoTexto, const QStringList &recusados,
+               bool balcao)
 {
     QString recusa;
     TControleTransacao::IniciarTransacao(&exclusaopedido::dono);
@@ -86,9 +100,7 @@ QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoT
         m.empresa = empresa;
         m.pedido = pedido;
         m.status = QStringLiteral("EX");
-        m.recusados = exclusaopedido::statusQueNaoSeExcluem();
-        if (notaCancelada)
-            m.recusados.removeAll(QStringLiteral("FT"));
+        m.recusados = recusados;
         m.usuario = CodigoUsuario;
         const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
         if (r.mudou) {
@@ -103,7 +115,7 @@ QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoT
                        QVariantList{ultimo, cliente});
             TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(pedido);
         } else if (r.existe) {
-            recusa = exclusaopedido::motivoRecusa(r);
+            recusa = motivoRecusa(r, balcao);
         }
         TControleTransacao::ConfirmarTransacao(&exclusaopedido::dono);
     } catch (...) {
@@ -111,6 +123,16 @@ QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoT
         throw;
     }
     return recusa;
+}
+
+} // namespace exclusaopedido
+
+QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto, bool notaCancelada)
+{
+    QStringList recusados = exclusaopedido::statusQueNaoSeExcluem();
+    if (notaCancelada)
+        recusados.removeAll(QStringLiteral("FT"));
+    return exclusaopedido::exclui(pedido, empresa, motivo, motivoTexto, recusados, false);
 }
 
 QString ExcluiPedidoBalcao(int pedido, int empresa, int motivo, const QString &motivoTexto)
@@ -130,7 +152,8 @@ QString ExcluiPedidoBalcao(int pedido, int empresa, int motivo, const QString &m
         };
         int carregamento = carregamentoDoPedido();
         travaCarregamento(carregamento);
-        QString recusa = ExcluiPedido(pedido, empresa, motivo, motivoTexto);
+        QString recusa = exclusaopedido::exclui(pedido, empresa, motivo, motivoTexto,
+                                                exclusaopedido::statusQueNaoSeExcluemBalcao(), true);
         if (recusa.isEmpty()) {
             // Read again under the order's lock: a loading linked meanwhile
             // is the one to look at.

@@ -29,8 +29,10 @@
 // the caller's transaction: its invoiced status no longer protects it.
 QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto, bool notaCancelada = false);
 
-// A counter order's exclusion: ExcluiPedido, and in the same transaction
-// its counter loading marked excluded ('EX', the reason, "EXCLUSÃO") when no
+// A counter order's exclusion: as ExcluiPedido, but by the counter's
+// statuses: 'MT' (at the cash desk) is excluded, "CX" is refused, 'MP' only
+// with the right to alter mapped orders. In the same transaction its
+// counter loading marked excluded ('EX', the reason, "EXCLUSÃO") when no
 // other live order of the company is in it. The loading's row is locked
 // before the customer's and the order's, as the loading screens lock it
 // first; any failure leaves the order and the loading as they were.

@@ -164,6 +164,40 @@ TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeld
     }
 }
 
+TEST_F(ExclusaoPedido, ACounterOrderIsExcludedByTheCounterStatusesWhereItsMTIsAtTheCashDesk)
+{
+    const QString rejeitada = QStringLiteral("Exclusão Rejeitada. ");
+    const QString pedir = QStringLiteral(". Solicite ao supervisor a exclusão do pedido.");
+    const struct {
+        const char *status;
+        bool mapeado;           // the right to alter mapped orders
+        QString balcao, outro;  // the refusal of the counter's and of the order entry's exclusion
+    } casos[] = {
+        {"MT", false, "", rejeitada + "Pedido já foi Carregado" + pedir},
+        {"CX", false, rejeitada + "Pedido já foi pro Caixa" + pedir, ""},
+        {"MP", false, rejeitada + "Pedido já foi Separado" + pedir, rejeitada + "Pedido já foi Separado" + pedir},
+        {"MP", true, "", ""},
+        {"FT", false, rejeitada + "Pedido já foi Faturado" + pedir, rejeitada + "Pedido já foi Faturado."},
+    };
+    for (const auto &c : casos) {
+        for (const bool balcao : {true, false}) {
+            SCOPED_TRACE(std::string(c.status) + (c.mapeado ? " with the right" : "") + (balcao ? " counter" : ""));
+            tdb.exec(QStringLiteral("update pv set pvsta = '%1', pvtmecod = 77 where pvcod = 602; delete from privesp")
+                         .arg(QLatin1String(c.status)));
+            if (c.mapeado)
+                tdb.exec("insert into privesp (privespusucod, privespacao) values (101, 'ALTERAR_PEDIDO_MAPEADO')");
+            const QString antes = estado(602);
+            const QString recusa = balcao ? ExcluiPedidoBalcao(602, 10, 3, QStringLiteral("MOTIVO"))
+                                          : ExcluiPedido(602, 10, 3, QStringLiteral("MOTIVO"));
+            EXPECT_EQ(recusa, balcao ? c.balcao : c.outro);
+            if (recusa.isEmpty())
+                EXPECT_TRUE(estado(602).startsWith(QStringLiteral("EX|3|")));
+            else
+                EXPECT_EQ(estado(602), antes);
+        }
+    }
+}
+
 TEST_F(ExclusaoPedido, AnExclusionRacingAFinalisationOrAnotherUsersChangeLetsExactlyOneWin)
 {
     // User 102 is logged in on workstation B.

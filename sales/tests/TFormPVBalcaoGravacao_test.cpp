@@ -7,6 +7,7 @@
 
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
+#include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -19,15 +20,23 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "core/TFormExc.h"
 #include "sales/counter_order/GravacaoBalcao.h"
+#include "sales/counter_order/TDMPVBalcaoBuscaPro.h"
+#include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
+#include "sales/counter_order/TFormPVBalcaoBuscaProInsert.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
+#include "shell/TFormLogin.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QRadioButton>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -450,6 +459,215 @@ TEST_F(GravacaoBalcaoTela, TheStatusChoiceMovesOnlyBetweenQuoteAndApprovedFromTh
     }
     EXPECT_EQ(gravado(), "MP");
     EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "AP");
+}
+
+// The product button opens the counter's search over the order; a product
+// taken there opens the insert dialog, which hands its line to the order.
+struct InsercaoBalcaoTela : GravacaoBalcaoTela {
+    TDMPVBalcaoBuscaPro modulo;
+
+    InsercaoBalcaoTela()
+    {
+        // Beans at 50,00 with all taxes, 10 % off from 10 packages.
+        tdb.exec(R"(
+update emp set empregtribcod = 1 where empparcod = 10;
+insert into pro (procod, prodes, promarcascod, proncm) values (2, 'FEIJAO', 1, '07133319');
+insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit, uvedispven)
+  values (201, 2, 'P', 'PACOTE', 'PC', 1, 1, 'S');
+insert into est (estempparcod, estprocod, estqtde, estqtderes, estdispven, estcstpiscofinscod)
+  values (10, 2, 100, 0, 'S', '01');
+insert into preco (precolpcod, precoprocod, precovlvendaatual, precodesc, precoaum) values (1, 2, 50, 10, 0);
+insert into gt (gtcod, gtdes, gtaliqicms, gtstiva, gtstaliqicms) values (20, 'ICMS', 18, 0, 0);
+insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values (1, 'SP', 'SP', '07133319', 20);
+insert into descqtde (dqcod, dqsta, dqdtini, dqdtfim, dqprocod, dquvecod)
+  values (1, 'A', current_date - 1, current_date + 1, 2, 201);
+insert into descqtdei (dqidqcod, dqiqtde, dqiqtate, dqitaxa, dqivl) values (1, 10, 99, 10, 0);
+)");
+        pedidoPronto(760);
+        altera(760);
+    }
+    // The search takes the beans and, the insert dialog done, is left with
+    // Esc; `buscaAberta` says whether it was still open after the dialog.
+    void insereFeijao(kv::ModalScript &script, const std::function<void(TFormPVBalcaoBuscaProInsert &)> &dialogo)
+    {
+        script.with<TFormPVBalcaoBuscaPro>([this](TFormPVBalcaoBuscaPro &d) {
+            ASSERT_TRUE(DMPVBalcaoBuscaPro->QueryPro.Locate(QStringLiteral("procod"), 2));
+            QChar enter(13);
+            d.DBGridBKeyPress(d.DBGridB, enter);
+            buscaAberta = d.isVisible();
+            QChar esc(27);
+            d.DBGridBKeyPress(d.DBGridB, esc);
+        });
+        script.with<TFormPVBalcaoBuscaProInsert>(dialogo);
+    }
+    bool buscaAberta = false;
+    QString feijaoNoPedido() const
+    {
+        return tdb.scalar("select coalesce(string_agg(concat_ws('/', pviqtde::float8, pvivlven::float8, "
+                          "pvidescqtdecod), ';'), '') from pvi where pvipvcod = 760 and pviprocod = 2");
+    }
+};
+
+TEST_F(InsercaoBalcaoTela, EscInTheSearchTakesNothingAndClearsTheProductCode)
+{
+    f->EditProCod->SetText(QStringLiteral("9"));
+    kv::ModalScript script;
+    script.with<TFormPVBalcaoBuscaPro>([](TFormPVBalcaoBuscaPro &d) {
+        // Rice has no price in the customer's book.
+        EXPECT_EQ(DMPVBalcaoBuscaPro->QueryPro.RecordCount(), 1);
+        QChar esc(27);
+        d.DBGridBKeyPress(d.DBGridB, esc);
+    });
+    f->bbPro->Click();
+    EXPECT_EQ(script.remaining(), 0);
+    EXPECT_EQ(f->EditProCod->Text(), "");
+    EXPECT_EQ(f->EditUVECod->Text(), "");
+}
+
+TEST_F(InsercaoBalcaoTela, QuantityZeroIsRefusedByTheOrderTheDialogClosesAndTheSearchStaysOpen)
+{
+    kv::ModalScript script;
+    insereFeijao(script, [](TFormPVBalcaoBuscaProInsert &i) {
+        EXPECT_EQ(i.EditProCod->Text(), "2");
+        EXPECT_EQ(i.EditEmbDes->Text(), "PACOTE");
+        EXPECT_EQ(i.EditVlProduto->Text(), "50,00");
+        EXPECT_EQ(i.EditQtde->Text(), "1");
+        // No picture file: the dialog's own picture.
+        EXPECT_TRUE(i.FotoPropria());
+        i.EditQtde->SetText(QStringLiteral("0"));
+        i.Button1Click(i.Button1);
+    });
+    script.press("&OK");
+    f->bbPro->Click();
+    EXPECT_EQ(script.remaining(), 0);
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[2].text.section(QLatin1Char('\n'), 1), "A quantidade deve ser maior que zero!");
+    EXPECT_TRUE(buscaAberta);
+    EXPECT_EQ(feijaoNoPedido(), "");
+}
+
+TEST_F(InsercaoBalcaoTela, AQuantityDiscountRangeAppliesInTheDialogAsInTheOrder)
+{
+    kv::ModalScript script;
+    insereFeijao(script, [](TFormPVBalcaoBuscaProInsert &i) {
+        EXPECT_TRUE(i.bbDescQtde->Enabled());
+        i.EditQtde->SetText(QStringLiteral("10"));
+        quint16 tecla = 0;
+        i.EditQtde->OnKeyUp(i.EditQtde, tecla, 0);
+        EXPECT_EQ(i.EditPercDescAplicado->Text(), "10,00");
+        EXPECT_EQ(i.EditVlVenda->Text(), "45,00");
+        EXPECT_EQ(i.EditDescQtdeCod->Text(), "1");
+        i.Button1Click(i.Button1);
+    });
+    f->bbPro->Click();
+    EXPECT_EQ(script.remaining(), 0);
+    EXPECT_EQ(feijaoNoPedido(), "10/45/1");
+}
+
+TEST(InsercaoBalcaoFoto, TheDialogsOwnPictureWhenThereIsNoneOrItCannotBeRead)
+{
+    QTemporaryDir pasta;
+    const QString texto = pasta.filePath(QStringLiteral("foto.jpg"));
+    QFile arquivo(texto);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("nao e uma imagem");
+    arquivo.close();
+    const QString jpeg = pasta.filePath(QStringLiteral("boa.jpg"));
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    ASSERT_TRUE(imagem.save(jpeg, "JPG"));
+    const struct {
+        QString arquivo;
+        bool propria;
+    } casos[] = {{QString(), true}, {pasta.filePath(QStringLiteral("nenhuma.jpg")), true}, {texto, true},
+                 {jpeg, false}};
+    TFormPVBalcaoBuscaProInsert dialogo;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        dialogo.MostraFotoProduto(c.arquivo);
+        EXPECT_EQ(dialogo.FotoPropria(), c.propria);
+    }
+}
+
+// "Autorização [F12]" on the counter order: another login, checked on the
+// server, grants the order's requests.
+struct AutorizacaoBalcaoTela : GravacaoBalcaoTela {
+    AutorizacaoBalcaoTela()
+    {
+        // Carla (8) may authorise in company 10; Beto (102) lacks the
+        // routine; Dora (9) has no row for company 10; the support login
+        // has none either.
+        tdb.exec(R"(
+insert into par (parcod, pardes, parfan, parsit) values (8, 'CARLA SUPERVISORA', 'CARLA', 'A'),
+  (9, 'DORA SUPERVISORA', 'DORA', 'A'), (99, 'SUPORTE', 'SUPORTE', 'A'), (20, 'FILIAL', 'FILIAL', 'A');
+insert into emp (empparcod) values (20);
+insert into usu (usuid, usufunparcod, usulogin, ususenha) values (8, 8, 'carla', md5('segredo')),
+  (102, 102, 'beto', md5('beto')), (9, 9, 'dora', md5('dora')), (99, 99, 'kelvora', md5('suporte'));
+insert into usuemp (usuempfunparcod, usuempempparcod) values (8, 10), (102, 10), (9, 20);
+insert into priv (privmenuform, privusulogin) values ('FormAutorizDescEspecial', 'carla'),
+  ('FormAutorizDescEspecial', 'dora'), ('FormAutorizDescEspecial', 'kelvora');
+)");
+        pedidoPronto(770);
+        tdb.exec("update pv set pvbloq = 'S' where pvcod = 770;"
+                 "insert into descpv (descpvcod, descpvtipo, descpvpvcod, descpvpviprocod, descpvpviseq, "
+                 "descpvparecerusuparcod) values (1, 'P', 770, 0, 0, 0)");
+        lembrada = LeRegistro(QStringLiteral("empresa"));
+        GravaRegistro(QStringLiteral("empresa"), QStringLiteral("10"));
+    }
+    ~AutorizacaoBalcaoTela() override { GravaRegistro(QStringLiteral("empresa"), lembrada); }
+    static kv::ModalAnswer login(const char *usuario, const char *senha)
+    {
+        return kv::ModalAnswer::with<TFormLogin>([=](TFormLogin &d) {
+            for (int i = 0; i < d.ComboEmp->Items().size(); ++i)
+                if (d.ComboEmp->Items().at(i).startsWith(QStringLiteral("10 ")))
+                    d.ComboEmp->SetItemIndex(i);
+            d.EditUsuario->SetText(QString::fromLatin1(usuario));
+            d.EditSenha->SetText(QString::fromLatin1(senha));
+            d.spEntrar->Click();
+        });
+    }
+    QString requisicao() const
+    {
+        return tdb.scalar("select concat_ws('|', coalesce(descpvparecerusuparcod, 0), coalesce(descpvacao, ''), "
+                          "descpvparecerhorario is not null) from descpv where descpvcod = 1");
+    }
+    QString lembrada;
+};
+
+TEST_F(AutorizacaoBalcaoTela, EachRefusalNamesItsReasonAndTheSupportLoginNeedsNoCompanyRow)
+{
+    altera(770);
+    kv::ModalScript script;
+    script.answer(login("carla", "errada")).press("&OK");
+    script.answer(login("dora", "dora")).press("&OK");
+    script.answer(login("beto", "beto")).press("&OK");
+    script.answer(login("kelvora", "suporte"));
+    f->tbAutorizacao->Click();
+    EXPECT_EQ(script.remaining(), 0);
+    ASSERT_EQ(script.shown().size(), 7u);
+    const auto corpo = [&script](int i) { return script.shown()[size_t(i)].text.section(QLatin1Char('\n'), 1); };
+    EXPECT_EQ(corpo(1), "Login e/ou senha incorretos!");
+    EXPECT_EQ(corpo(3), "O usuário digitado não possui acesso à empresa selecionada!");
+    EXPECT_EQ(corpo(5), "O usuário beto não possui acesso à tela de autorização de desconto!");
+    EXPECT_EQ(requisicao(), "99|CONCESSAO|t");
+    EXPECT_EQ(CodigoUsuario, 101);
+}
+
+TEST_F(AutorizacaoBalcaoTela, AValidAuthoriserGrantsAndTheDetailsThenClearTheBlock)
+{
+    altera(770);
+    {
+        kv::ModalScript script;
+        script.answer(login("carla", "segredo"));
+        f->tbAutorizacao->Click();
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(requisicao(), "8|CONCESSAO|t");
+    kv::ModalScript script;
+    script.press("&OK");
+    f->bbDetalheBloqueio->Click();
+    EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), "Pedido autorizado com sucesso");
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvbloq"))->AsString(), "N");
 }
 
 } // namespace

@@ -366,7 +366,6 @@ TEST_F(TelaBalcao, WhatLaterStepsBringSaysItIsNotAvailableYet)
         TToolButton *botao;
         QString mensagem;
     } casos[] = {
-        {f->tbBuscar, kv::RotinaIndisponivel(QStringLiteral("Busca de Pedidos Balcão"))},
         {f->tbCaixaBalcao, kv::TextoTelaIndisponivel(QStringLiteral("TFormCaixaBalcao"))},
     };
     for (const auto &c : casos) {

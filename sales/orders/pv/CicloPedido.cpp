@@ -93,6 +93,21 @@ QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alt
     return ciclopedido::recusa(status, alteraMapeado, alteraMontado, true);
 }
 
+QString RecusaPedidoBalcao(const QString &status, bool alteraMapeado, const QString &acao)
+{
+    const QString s = status.trimmed();
+    const QString pedir = QStringLiteral(". Solicite ao supervisor a ") + acao + QStringLiteral(" do pedido.");
+    if (s == QLatin1String("MP") && !alteraMapeado)
+        return QStringLiteral("Pedido já foi Separado") + pedir;
+    if (s == QLatin1String("CX"))
+        return QStringLiteral("Pedido já foi pro Caixa") + pedir;
+    if (s == QLatin1String("FT"))
+        return QStringLiteral("Pedido já foi Faturado") + pedir;
+    if (s == QLatin1String("EX"))
+        return PedidoJaExcluido();
+    return QString();
+}
+
 QString PedidoJaExcluido()
 {
     return QStringLiteral("Pedido já foi excluído.");

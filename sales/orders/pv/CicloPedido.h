@@ -34,6 +34,9 @@ void AbandonaPedidoDigitado(int pedido, int empresa);
 // empty when allowed.
 QString RecusaAlteracaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
 QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
+// The same for a counter order, whose 'MT' is "at the cash desk" and never
+// refused; `acao` is "alteração" or "exclusão".
+QString RecusaPedidoBalcao(const QString &status, bool alteraMapeado, const QString &acao);
 // "Pedido já foi excluído.": an order excluded meanwhile.
 QString PedidoJaExcluido();
 // The stored status of the order, read again.

@@ -360,14 +360,19 @@ bool EntradaItemPV::BuscaProduto(const QString &campo, const QString &texto)
     busca.Pedido = {Pedido.Inteiro("pvrcaparcod"), Pedido.Inteiro("pvcliparcod"), Pedido.Inteiro("pvplpgcod"),
                     Pedido.Inteiro("pvtccod"), Pedido.Config.FiltroProdutosRCA};
     busca.ShowModal();
-    if (!busca.Escolhido) {
+    return TomaProdutoDaBusca(busca.Escolhido ? &DMPVBuscaPro->QueryPro : nullptr, !texto.isEmpty());
+}
+
+bool EntradaItemPV::TomaProdutoDaBusca(TQuery *escolhida, bool textoDado)
+{
+    if (!escolhida) {
         Entrada.ProCod.clear();
         Entrada.UVECod.clear();
         Entrada.PviSeq.clear();
         Pedido.Foco = CampoPedidoPV::ProCod;
         return false;
     }
-    TQuery &q = DMPVBuscaPro->QueryPro;
+    TQuery &q = *escolhida;
     const auto v = [&q](const char *c) { return q.FieldByName(QString::fromLatin1(c))->AsString().trimmed(); };
     Entrada.ProCod = v("procod");
     Entrada.ProDes = v("prodes").toUpper();
@@ -378,7 +383,7 @@ bool EntradaItemPV::BuscaProduto(const QString &campo, const QString &texto)
     Entrada.PviSeq.clear();
     CarregaPrecoItem();
     m_precoDaBusca = true;
-    if (!texto.isEmpty())
+    if (textoDado)
         q.Close();
     return true;
 }

@@ -94,7 +94,7 @@ public:
     bool LocalizaProduto();
     // The search dialog, pre-filtered on the text in the field when one is
     // given. True when a row was taken.
-    bool BuscaProduto(const QString &campo, const QString &texto);
+    virtual bool BuscaProduto(const QString &campo, const QString &texto);
     // Leaving the product code: the lookup, the price row and the question
     // about an item already in the order.
     void EditProCodExit();
@@ -155,6 +155,10 @@ public:
     void MostraPesoTotal() override;
 
 protected:
+    // After a search dialog: the row taken (the current row of `escolhida`)
+    // into the entry row with its price, or, without one, the code cleared;
+    // a query opened for a handed text is closed.
+    bool TomaProdutoDaBusca(TQuery *escolhida, bool textoDado);
     const FaixaDescontoPV *faixa(const Decimal &quantidade) const;
     Decimal aplicado() const;
     // The line in entry is a line of the order already: its sequence and
