@@ -8,6 +8,7 @@
 #include "counter/tef/tests/ComponenteTEFTeste.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
+#include "shell/ExecutaPrograma.h"
 #include "tests/support/ServidorTcp.h"
 
 #include <QFile>
@@ -452,6 +453,41 @@ TEST_F(VeSPague, StartFailuresAndTheClientProgram)
     EXPECT_TRUE(kv::test::MensagemDe([&] { vs->AtivarGP(); })
                     .startsWith(QStringLiteral("Parametros de Execução para o V&SPague Cliente não informados\r\n"
                                                "Especifique: IPSerividor Porta  Exemplo:\r\n")));
+}
+
+// A refused connection starts the client program once (when it is set and
+// may be started) and tries again ten times, a second apart.
+TEST_F(VeSPague, ARefusedConnectionStartsTheClientProgramAndTriesAgain)
+{
+    QStringList iniciados;
+    kv::IniciaProcessoHook = [&](const QString &caminho, const QStringList &argumentos) {
+        iniciados.append(caminho + QLatin1Char(' ') + argumentos.join(u' '));
+    };
+    const kv::tef::AoSair restaura([] { kv::IniciaProcessoHook = {}; });
+    struct Caso
+    {
+        const char *nome;
+        bool autoAtivar;
+        QStringList iniciados;
+        qint64 esperaMs;
+    };
+    const Caso casos[] = {
+        {"started", true, {"/opt/vespague/cliente 127.0.0.1 60906"}, 2000 + 10 * 1000},
+        {"not to be started", false, {}, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        iniciados.clear();
+        vs = prepara(tef.get(), kv::test::ServidorTcp::portaFechada());
+        vs->SetGPExeName(QStringLiteral("/opt/vespague/cliente"));
+        vs->GPExeParams = QStringLiteral("127.0.0.1 60906");
+        vs->AutoAtivarGP = c.autoAtivar;
+        const qint64 antes = relogio.dormidoMs;
+        EXPECT_TRUE(kv::test::MensagemDe([&] { vs->Inicializar(); })
+                        .startsWith(QStringLiteral("Erro ao conectar no V&SPague")));
+        EXPECT_EQ(iniciados, c.iniciados);
+        EXPECT_EQ(relogio.dormidoMs - antes, c.esperaMs);
+    }
 }
 
 TEST_F(VeSPague, ResponseFieldsAndTheThreeDateForms)
