@@ -130,6 +130,8 @@ int pagaPeloVeSPague(const QString &backup, const QString &marcador, const QStri
     vs->Porta = porta;
     vs->OnExibeMenu = [](const QString &, const QStringList &, const QStringList &, int &item) { item = 0; };
     vs->OnObtemCampo = [](const QString &, const QString &, QChar, QString &, bool &) {};
+    // A slow answer is waited for.
+    tef.OnAguardaResp = [](const QString &, int, bool &) {};
     return pagaEEspera(marcador, [&] {
         tef.Inicializar(gpVeSPague);
         return vs->CRT(kv::Decimal(100), QStringLiteral("01"), QStringLiteral("000123"));

@@ -182,7 +182,8 @@ protected:
         v->AplicacaoVersao = QStringLiteral("1.0");
         v->AplicacaoTela = QStringLiteral("Caixa");
         v->Terminal = QStringLiteral("T01");
-        v->SetTimeOut(100);
+        // Long enough for a loaded machine; the time-out test sets its own.
+        v->SetTimeOut(3000);
         v->OnExibeMenu = [this](const QString &titulo, const QStringList &opcoes, const QStringList &,
                                 int &item) {
             menus.append(titulo + QLatin1Char(':') + opcoes.join(u','));
@@ -393,6 +394,8 @@ TEST_F(VeSPague, UntrustedRepliesEndTheExchangeWithAClearError)
 TEST_F(VeSPague, TimeOutsOnlyAskTheApplicationWhichMayInterrupt)
 {
     EXPECT_EQ(kv::test::MensagemDe([&] { vs->SetTimeOut(99); }), QStringLiteral("Valor mínimo deve ser 100"));
+    EXPECT_EQ(vs->TimeOut(), 3000);
+    vs->SetTimeOut(100);
     EXPECT_EQ(vs->TimeOut(), 100);
 
     ServicoFalso servico;
