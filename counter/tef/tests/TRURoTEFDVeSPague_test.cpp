@@ -295,6 +295,44 @@ TEST_F(VeSPague, AWrongSequenceReplyIsAdoptedAndTheSameMessageSentAgain)
     EXPECT_EQ(vs->ComandoSaida()->Sequencial(), 40);
 }
 
+// Without a set administrative transaction the service's list is offered
+// (cards and cheques left out); the chosen one's receipt is printed and
+// handed to the application in a list of its own, leaving the cards still
+// pending on the coupon alone.
+TEST_F(VeSPague, AnAdministrativeTransactionChosenFromTheServicesList)
+{
+    ServicoFalso servico;
+    servico.roteiro({mensagem({{"sequencial", "2"}, {"retorno", "1"}, {"servico", "consultar"},
+                               {"transacao", "Cartao Vender\";\"Administracao Reimprimir\";\"Administracao "
+                                             "Cancelar\";\"Cheque Consultar"}}),
+                     mensagem({{"sequencial", "3"}, {"retorno", "1"}, {"servico", "executar"},
+                               {"transacao_nsu", "999"}, {"transacao_comprovante_1via", "REIMPRESSAO\nLINHA 2"}})});
+    inicia(servico);
+    tef->RespostasPendentes()->Add(std::make_unique<TRURoTEFDRespVeSPague>());
+    ecf.estado = QLatin1Char('L');
+    itemMenu = 1;
+    QStringList entregues;
+    tef->OnDepoisConfirmarTransacoes = [&](TRURoTEFDRespostasPendentes *lista) {
+        for (int i = 0; i < lista->Count(); ++i)
+            entregues.append(lista->Resposta(i)->NSU);
+    };
+
+    EXPECT_TRUE(vs->ADM());
+
+    EXPECT_EQ(menus, QStringList{"Escolha a Transação:Administracao Cancelar,Administracao Reimprimir"});
+    const auto enviadas = servico.campos();
+    ASSERT_GE(enviadas.size(), 4);
+    EXPECT_EQ(enviadas.at(1).value("servico"), QStringLiteral("consultar"));
+    EXPECT_EQ(enviadas.at(2).value("transacao"), QStringLiteral("Administracao Reimprimir"));
+    EXPECT_FALSE(enviadas.at(2).contains("transacao_valor"));
+    EXPECT_EQ(servico.servicos().last(), QStringLiteral("finalizar/1"));
+    EXPECT_TRUE(ecf.chamadas.filter(QStringLiteral("via ")).first().endsWith(QStringLiteral("REIMPRESSAO")))
+        << ecf.chamadas.join(u',').toStdString();
+    EXPECT_EQ(entregues, QStringList{"999"});
+    EXPECT_EQ(tef->RespostasPendentes()->Count(), 1);
+    EXPECT_TRUE(vs->ArquivosBackup().isEmpty());
+}
+
 TEST_F(VeSPague, ConfirmationAndUndoResendTheTransactionWithItsSequence)
 {
     ServicoFalso servico;
