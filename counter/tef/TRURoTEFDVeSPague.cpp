@@ -506,13 +506,9 @@ int TRURoTEFDVeSPague::envia(const TRURoTEFDVeSPagueCmd &cmd, QString &texto)
 {
     GravaLog(QStringLiteral("TRANSMITINDO ->\r\n") + cmd.TextoLog());
     int codigo = 0;
-    // A connection the service dropped while idle shows up here; bytes
-    // left from an earlier answer belong to no request.
-    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+    // A connection the service dropped while idle shows up here.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->waitForReadyRead(0);
-        m_socket->readAll();
-    }
-    m_buffer.clear();
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         codigo = ErroNaoConectado;
         texto = QStringLiteral("Socket não conectado");
@@ -597,6 +593,12 @@ void TRURoTEFDVeSPague::TransmitirComando()
     if (!m_socket)
         throw ERURoTEFDErro(QStringLiteral("TEF ") + Name + QStringLiteral(" não inicializado"));
     m_ComandoEntrada.Clear();
+    // Bytes left from an earlier answer belong to no request.
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->waitForReadyRead(0);
+        m_socket->readAll();
+    }
+    m_buffer.clear();
     enviaOuReconecta(m_ComandoSaida);
     for (;;) {
         GravaLog(QStringLiteral("Aguardando Resposta do V&SPague"));
