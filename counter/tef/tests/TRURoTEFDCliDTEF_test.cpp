@@ -132,6 +132,38 @@ TEST_F(CliDTEF, ACardSaleBuildsItsResponseFromTheRecordsAndTheReceipt)
     EXPECT_EQ(dt->ArquivosBackup().size(), 1);
 }
 
+// The total is the amount plus a debit card's withdrawal less a discount;
+// a discount of 0 writes no line.
+TEST_F(CliDTEF, WithdrawalAndDiscountAdjustTheTotal)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray produto, desconto;
+        const char *total;
+        bool linhaSaque, linhaDesconto;
+    };
+    const Caso casos[] = {
+        {"debit with withdrawal and discount", "CDB", "000000000150", "16.00", true, true},
+        {"debit without discount", "CDB", "000000000000", "17.50", true, false},
+        {"credit with discount", "CCR", "000000000150", "11.00", false, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tef->RespostasPendentes()->Clear();
+        falsa->Log(registroPlano(c.produto), registroEstendido(c.desconto));
+        ASSERT_TRUE(dt->CRT(Decimal::fromString(u"12.50"), QStringLiteral("01")));
+        ASSERT_EQ(tef->RespostasPendentes()->Count(), 1);
+        TRURoTEFDResp *r = tef->RespostasPendentes()->Resposta(0);
+        EXPECT_EQ(r->ValorTotal, Decimal::fromString(QString::fromLatin1(c.total)));
+        EXPECT_EQ(r->Conteudo.AchaLinha(130) >= 0, c.linhaSaque);
+        EXPECT_EQ(r->Conteudo.AchaLinha(135) >= 0, c.linhaDesconto);
+        EXPECT_EQ(r->Saque, c.linhaSaque ? Decimal(5) : Decimal());
+        for (const QString &b : dt->ArquivosBackup())
+            QFile::remove(b);
+    }
+}
+
 TEST_F(CliDTEF, ValueAndDocumentTravelWithTheirWidths)
 {
     struct Caso
