@@ -4,10 +4,12 @@
 #include "counter/tef/TRURoTEFDCappta.h"
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDClass.h"
+#include "counter/tef/TRURoTEFDCliDTEF.h"
 #include "counter/tef/TRURoTEFDPayGo.h"
 #include "counter/tef/TRURoTEFDPayGoWeb.h"
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
+#include "counter/tef/TRURoTEFDVeSPague.h"
 
 #include <map>
 
@@ -81,6 +83,8 @@ void RegistraGerenciadoresTEF()
     registra<TRURoTEFDTicketCar>(gpTicketCar);
     registra<TRURoTEFDBanese>(gpBanese);
     registra<TRURoTEFDCappta>(gpCappta);
+    registra<TRURoTEFDVeSPague>(gpVeSPague);
+    registra<TRURoTEFDCliDTEF>(gpCliDTEF);
 }
 
 } // namespace kv

@@ -15,6 +15,8 @@
 namespace kv::tef {
 
 inline const QString CRLF = QStringLiteral("\r\n");
+inline const QString Imprimindo = QStringLiteral("IMPRIMINDO...");
+inline const QString MsgImpressoraNaoResponde = QStringLiteral("Impressora não responde\r\nDeseja imprimir novamente ?");
 inline const QString MsgErroImpressao = QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?");
 
 // Strips one leading and one trailing double quote (receipt lines of the

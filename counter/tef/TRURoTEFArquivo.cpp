@@ -241,6 +241,28 @@ void GravaLinhasTEF(const QString &nomeArquivo, const QStringList &linhas, bool 
         ::fsync(arquivo.handle());
 }
 
+QStringList LeLinhasTEFLimitado(const QString &nomeArquivo, qint64 tamanhoMaximo, bool &grandeDemais)
+{
+    grandeDemais = false;
+    QFile f(nomeArquivo);
+    if (nomeArquivo.isEmpty() || !f.exists())
+        throw ERURoTEFArquivo(QStringLiteral("Arquivo: %1 não encontrado").arg(nomeArquivo));
+    QByteArray dados;
+    if (f.size() <= tamanhoMaximo && f.open(QIODevice::ReadOnly))
+        dados = f.read(tamanhoMaximo + 1);
+    if (f.size() > tamanhoMaximo || !f.isOpen() || dados.size() > tamanhoMaximo) {
+        grandeDemais = true;
+        return {};
+    }
+    QStringList linhas = kv::cp1252ParaTexto(dados).split(u'\n');
+    for (QString &l : linhas)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
 void ApagaArquivoTEF(const QString &nomeArquivo)
 {
     if (nomeArquivo.isEmpty())

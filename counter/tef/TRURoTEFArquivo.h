@@ -126,5 +126,22 @@ void ApagaArquivoTEF(const QString &nomeArquivo);
 // Writes the lines in Windows-1252, each ended by CR LF (flushed to disk
 // when asked); raises ERURoTEFArquivo "Erro ao gravar o arquivo:\r\n" + name.
 void GravaLinhasTEF(const QString &nomeArquivo, const QStringList &linhas, bool DoFlushToDisk = true);
+// The lines of a file another program wrote (Windows-1252, CR LF or LF).
+// A missing file raises ERURoTEFArquivo "Arquivo: name não encontrado"; one
+// larger than `tamanhoMaximo` is malformed and never read whole: it raises
+// `ERRO` "Arquivo de resposta inválido:\r\n" + name.
+template <class ERRO>
+QStringList LeLinhasTEF(const QString &nomeArquivo, qint64 tamanhoMaximo);
+QStringList LeLinhasTEFLimitado(const QString &nomeArquivo, qint64 tamanhoMaximo, bool &grandeDemais);
+
+template <class ERRO>
+QStringList LeLinhasTEF(const QString &nomeArquivo, qint64 tamanhoMaximo)
+{
+    bool grandeDemais = false;
+    QStringList linhas = LeLinhasTEFLimitado(nomeArquivo, tamanhoMaximo, grandeDemais);
+    if (grandeDemais)
+        throw ERRO(QStringLiteral("Arquivo de resposta inválido:\r\n") + nomeArquivo);
+    return linhas;
+}
 
 } // namespace kv

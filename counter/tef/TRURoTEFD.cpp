@@ -9,6 +9,8 @@
 #include "counter/tef/TRURoTEFDBanese.h"
 #include "counter/tef/TRURoTEFDCappta.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
+#include "counter/tef/TRURoTEFDVeSPague.h"
+#include "counter/tef/TRURoTEFDCliDTEF.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
 
@@ -248,6 +250,8 @@ TRURoTEFDPayGoWeb *TRURoTEFD::TEFPayGoWeb() const { return publicado<TRURoTEFDPa
 TRURoTEFDTicketCar *TRURoTEFD::TEFTicketCar() const { return publicado<TRURoTEFDTicketCar>(*this, gpTicketCar); }
 TRURoTEFDBanese *TRURoTEFD::TEFBanese() const { return publicado<TRURoTEFDBanese>(*this, gpBanese); }
 TRURoTEFDCappta *TRURoTEFD::TEFCappta() const { return publicado<TRURoTEFDCappta>(*this, gpCappta); }
+TRURoTEFDVeSPague *TRURoTEFD::TEFVeSPague() const { return publicado<TRURoTEFDVeSPague>(*this, gpVeSPague); }
+TRURoTEFDCliDTEF *TRURoTEFD::TEFCliDTEF() const { return publicado<TRURoTEFDCliDTEF>(*this, gpCliDTEF); }
 
 void TRURoTEFD::SetGP(TRURoTEFDTipo Tipo)
 {

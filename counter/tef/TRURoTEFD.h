@@ -34,6 +34,8 @@ class TRURoTEFDPayGoWeb;
 class TRURoTEFDTicketCar;
 class TRURoTEFDBanese;
 class TRURoTEFDCappta;
+class TRURoTEFDVeSPague;
+class TRURoTEFDCliDTEF;
 
 struct TRURoTEFDIdentificacao
 {
@@ -179,6 +181,8 @@ public:
     TRURoTEFDTicketCar *TEFTicketCar() const;
     TRURoTEFDBanese *TEFBanese() const;
     TRURoTEFDCappta *TEFCappta() const;
+    TRURoTEFDVeSPague *TEFVeSPague() const;
+    TRURoTEFDCliDTEF *TEFCliDTEF() const;
     TRURoTEFDReq *Req() const;
     TRURoTEFDResp *Resp() const;
     QString ArqResp() const;

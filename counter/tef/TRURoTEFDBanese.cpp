@@ -16,7 +16,6 @@ using kv::tef::CRLF;
 
 namespace {
 
-const QString Imprimindo = QStringLiteral("IMPRIMINDO...");
 const QString RegistroConfirmacao = QStringLiteral("CF0000TTTT00");
 
 } // namespace
@@ -78,22 +77,8 @@ QStringList TRURoTEFDBanese::LinhasComprovante(const QString &primeiraLinha)
 
 QStringList TRURoTEFDBanese::leArquivo(const QString &arquivo) const
 {
-    QFile f(arquivo);
-    if (arquivo.isEmpty() || !f.exists())
-        throw ERURoTEFArquivo(QStringLiteral("Arquivo: %1 não encontrado").arg(arquivo));
     // The manager's file is not trusted: an oversized one is never read whole.
-    if (f.size() > TamanhoMaximoResposta || !f.open(QIODevice::ReadOnly))
-        throw ERURoTEFDErro(QStringLiteral("Arquivo de resposta inválido:\r\n") + arquivo);
-    const QByteArray dados = f.read(TamanhoMaximoResposta + 1);
-    if (dados.size() > TamanhoMaximoResposta)
-        throw ERURoTEFDErro(QStringLiteral("Arquivo de resposta inválido:\r\n") + arquivo);
-    QStringList linhas = kv::cp1252ParaTexto(dados).split(u'\n');
-    for (QString &l : linhas)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
-    return linhas;
+    return kv::LeLinhasTEF<ERURoTEFDErro>(arquivo, TamanhoMaximoResposta);
 }
 
 void TRURoTEFDBanese::gravaRegistro(const QString &registro)
@@ -170,7 +155,7 @@ bool TRURoTEFDBanese::executarTransacao(const QString &header, const kv::Decimal
     resp->Conteudo.GravaInformacao(899, 103,
                                    QString::number((valor * kv::Decimal(100)).toInt64(kv::Rounding::HalfAwayFromZero)));
     resp->Conteudo.GravaInformacao(899, 104, header);
-    resp->Conteudo.GravaInformacao(899, 130, Imprimindo);
+    resp->Conteudo.GravaInformacao(899, 130, kv::tef::Imprimindo);
     resp->TipoGP = gpBanese;
     return true;
 }
@@ -251,30 +236,7 @@ void TRURoTEFDBanese::imprimirComprovante(const QStringList &linhas)
 {
     QString backup;
     CopiarResposta(backup);
-    m_owner->BloquearMouseTeclado(true);
-    bool repeticao = false;
-    for (;;) {
-        try {
-            if (repeticao)
-                LevaECFParaLivre(false);
-            const QDateTime inicio = m_owner->Agora();
-            m_owner->DoExibeMsg(opmExibirMsgOperador, Imprimindo);
-            AoSair remove([this] { m_owner->DoExibeMsg(opmRemoverMsgOperador, QString()); });
-            // An empty receipt has nothing to print: it counts as printed.
-            if (!linhas.isEmpty()) {
-                m_owner->ComandarECF(opeAbreGerencial);
-                m_owner->ECFImprimeVia(trGerencial, 1, linhas);
-                m_owner->ComandarECF(opeFechaGerencial);
-            }
-            while (m_owner->Agora() < inicio.addSecs(5))
-                m_owner->Dormir(m_owner->EsperaSleep());
-            return;
-        } catch (const ERURoTEFDECF &) {
-            if (m_owner->DoExibeMsg(opmYesNo, PerguntaImpressora) != mrYes)
-                return;
-            repeticao = true;
-        }
-    }
+    ImprimirComprovanteOperador(linhas, PerguntaImpressora);
 }
 
 bool TRURoTEFDBanese::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)

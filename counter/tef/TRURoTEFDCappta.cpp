@@ -31,16 +31,8 @@ void TRURoTEFDCappta::Inicializar()
 {
     if (Inicializado())
         return;
-    for (int i = 0; i < NumRotinas; ++i) {
-        if (m_rotinas[i])
-            continue;
-        // The platform's loader never searches the system path for a bare
-        // name: without a folder the library is not found.
-        m_rotinas[i] = kv::tef::RotinaSobDemanda(m_biblioteca, PastaBiblioteca, ArquivoBiblioteca, NomesRotinas[i]);
-        if (!m_rotinas[i])
-            throw ERURoTEFDErro(QStringLiteral("Erro ao carregar a função:") + QLatin1String(NomesRotinas[i]) +
-                                QStringLiteral(" de: ") + ArquivoBiblioteca);
-    }
+    ResolverRotinas(m_biblioteca, PastaBiblioteca, ArquivoBiblioteca, NomesRotinas.data(), m_rotinas.data(),
+                    NumRotinas);
     GravaLog(Name + QStringLiteral(" Inicializado Cappta"));
     VerificarTransacoesPendentesClass(true);
     MarcaInicializado(true);

@@ -7,6 +7,7 @@
 #include "counter/tef/TRURoTEFDRespPayGoWeb.h"
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
+#include "counter/tef/TRURoTEFDVeSPague.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/ArquivoTexto.h"
 #include "platform/util/Texto.h"
@@ -203,6 +204,7 @@ std::unique_ptr<TRURoTEFDResp> TRURoTEFDClass::CriarResposta(TRURoTEFDTipo Tipo)
     case gpPayGoWeb: return std::make_unique<TRURoTEFDRespPayGoWeb>();
     case gpTefDialScopeGetcard: return std::make_unique<TRURoTEFDRespScopeGetcard>();
     case gpTicketCar: return std::make_unique<TRURoTEFDRespTicketCar>();
+    case gpVeSPague: return std::make_unique<TRURoTEFDRespVeSPague>();
     default: break;
     }
     return std::make_unique<TRURoTEFDRespTXT>();
@@ -744,6 +746,60 @@ bool TRURoTEFDClass::RegistrarPendente(std::unique_ptr<TRURoTEFDResp> copia, con
         m_owner->ImprimirTransacoesPendentes();
     }
     return true;
+}
+
+void TRURoTEFDClass::ImprimirComprovanteOperador(const QStringList &linhas, const QString &PerguntaFalha)
+{
+    m_owner->BloquearMouseTeclado(true);
+    AoSair libera([this] { m_owner->BloquearMouseTeclado(false); });
+    bool repeticao = false;
+    for (;;) {
+        try {
+            if (repeticao)
+                LevaECFParaLivre(false);
+            const QDateTime inicio = m_owner->Agora();
+            m_owner->DoExibeMsg(opmExibirMsgOperador, kv::tef::Imprimindo);
+            AoSair remove([this] { m_owner->DoExibeMsg(opmRemoverMsgOperador, QString()); });
+            // An empty receipt has nothing to print: it counts as printed.
+            if (!linhas.isEmpty()) {
+                m_owner->ComandarECF(opeAbreGerencial);
+                m_owner->ECFImprimeVia(trGerencial, 1, linhas);
+                m_owner->ComandarECF(opeFechaGerencial);
+            }
+            while (m_owner->Agora() < inicio.addSecs(5))
+                m_owner->Dormir(m_owner->EsperaSleep());
+            return;
+        } catch (const ERURoTEFDECF &) {
+            if (m_owner->DoExibeMsg(opmYesNo, PerguntaFalha) != mrYes)
+                return;
+            repeticao = true;
+        }
+    }
+}
+
+bool TRURoTEFDClass::RegistrarRespostaPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
+                                                const kv::Decimal &Valor, const QString &PerguntaFalha)
+{
+    m_Resp->SetIndiceFPG_ECF(IndiceFPG_ECF);
+    QString backup;
+    CopiarResposta(backup);
+    m_Resp->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
+    return RegistrarPendente(std::move(copia), IndiceFPG_ECF, Valor, PerguntaFalha);
+}
+
+void TRURoTEFDClass::ResolverRotinas(std::unique_ptr<kv::BibliotecaDinamica> &biblioteca, const QString &pasta,
+                                     const QString &arquivo, const char *const *nomes, void **rotinas, int quantas)
+{
+    for (int i = 0; i < quantas; ++i) {
+        if (rotinas[i])
+            continue;
+        // The platform's loader never searches the system path for a bare
+        // name: without a folder the library is not found.
+        rotinas[i] = kv::tef::RotinaSobDemanda(biblioteca, pasta, arquivo, nomes[i]);
+        if (!rotinas[i])
+            throw ERURoTEFDErro(QStringLiteral("Erro ao carregar a função:") + QLatin1String(nomes[i]) +
+                                QStringLiteral(" de: ") + arquivo);
+    }
 }
 
 void TRURoTEFDClass::ExigeEvento(bool programado, const char *nome)

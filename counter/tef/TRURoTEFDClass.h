@@ -218,6 +218,22 @@ protected:
     // not registered (the cards were undone).
     bool RegistrarPendente(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
                            const kv::Decimal &Valor, const QString &PerguntaFalha);
+    // Prints a receipt in a management report with "IMPRIMINDO..." shown for
+    // at least 5 seconds, asking `PerguntaFalha` after a printer failure and
+    // trying again (the printer first brought back to free) on yes; an empty
+    // receipt has nothing to print. Input stays blocked while it prints and
+    // is released once printing is settled.
+    void ImprimirComprovanteOperador(const QStringList &linhas, const QString &PerguntaFalha);
+    // A library back-end's approved payment: the printer's index and a
+    // backup copy of the current response, then its pending copy and
+    // payment (RegistrarPendente). False when the payment was not registered.
+    bool RegistrarRespostaPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
+                                    const kv::Decimal &Valor, const QString &PerguntaFalha);
+    // Resolves every entry point still missing of a client library loaded at
+    // the first need, keeping those found before a failure; the first one
+    // missing raises "Erro ao carregar a função:" + name + " de: " + file.
+    static void ResolverRotinas(std::unique_ptr<kv::BibliotecaDinamica> &biblioteca, const QString &pasta,
+                                const QString &arquivo, const char *const *nomes, void **rotinas, int quantas);
     // Raises "Evento \"name\" não programado" for an event the command needs.
     static void ExigeEvento(bool programado, const char *nome);
     // Sleeps and calls OnAguardaResp until the file exists or the event

@@ -230,9 +230,6 @@ bool TRURoTEFDTicketCar::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_
 
 bool TRURoTEFDTicketCar::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
 {
-    Resp()->SetIndiceFPG_ECF(IndiceFPG_ECF);
-    QString backup;
-    CopiarResposta(backup);
-    Resp()->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
-    return RegistrarPendente(std::make_unique<TRURoTEFDRespTicketCar>(), IndiceFPG_ECF, Valor, PerguntaImpressora);
+    return RegistrarRespostaPagamento(std::make_unique<TRURoTEFDRespTicketCar>(), IndiceFPG_ECF, Valor,
+                                      PerguntaImpressora);
 }

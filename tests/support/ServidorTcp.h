@@ -1,8 +1,9 @@
 #pragma once
-// A one-connection TCP server on the loopback for tests of code that blocks
-// its thread while talking (a backup agent, a mail server): the dialogue runs
-// on the server's own thread. `atende` gets the accepted socket and closes
-// nothing; the server closes it afterwards.
+// A TCP server on the loopback for tests of code that blocks its thread
+// while talking (a backup agent, a mail server, a card-payment service): the
+// dialogue runs on the server's own thread. It serves one connection, or
+// `conexoes` in turn for clients that reconnect; `atende` gets each accepted
+// socket and closes nothing; the server closes it afterwards.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,7 +22,7 @@ namespace kv::test {
 class ServidorTcp
 {
 public:
-    explicit ServidorTcp(std::function<void(int fd)> atende) : m_atende(std::move(atende))
+    explicit ServidorTcp(std::function<void(int fd)> atende, int conexoes = 1) : m_atende(std::move(atende))
     {
         m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in endereco{};
@@ -32,12 +33,15 @@ public:
         socklen_t tamanho = sizeof endereco;
         ::getsockname(m_escuta, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
         porta = ntohs(endereco.sin_port);
-        m_linha = std::thread([this] {
-            if (!espera(m_escuta, 10000))
-                return;
-            const int fd = ::accept(m_escuta, nullptr, nullptr);
-            m_atende(fd);
-            ::close(fd);
+        m_linha = std::thread([this, conexoes] {
+            for (int i = 0; i < conexoes; ++i) {
+                if (!espera(m_escuta, 10000))
+                    return;
+                const int fd = ::accept(m_escuta, nullptr, nullptr);
+                m_atende(fd);
+                ::close(fd);
+                ++m_atendidas;
+            }
             m_atendido = true;
         });
     }
@@ -48,7 +52,10 @@ public:
         ::close(m_escuta);
     }
 
-    // Waits up to `ms` milliseconds for the dialogue to end: a client that
+    // Connections served and closed so far.
+    int atendidas() const { return m_atendidas; }
+
+    // Waits up to `ms` milliseconds for every dialogue to end: a client that
     // connected, wrote and closed may still wait in the queue when the test
     // is done with it, and the destructor does not accept it any more.
     bool aguardaAtendimento(int ms) const
@@ -94,6 +101,7 @@ private:
     std::function<void(int)> m_atende;
     std::atomic<bool> m_fim{false};
     std::atomic<bool> m_atendido{false};
+    std::atomic<int> m_atendidas{0};
     int m_escuta = -1;
     std::thread m_linha;
 };

@@ -349,17 +349,22 @@ bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argument
     return aprovado;
 }
 
-CliSiTefFalsa::CliSiTefFalsa(const QString &caminho)
+BibliotecaFalsa::BibliotecaFalsa(const QString &caminho)
     : m_handle(::dlopen(QFile::encodeName(caminho).constData(), RTLD_NOW | RTLD_LOCAL))
 {
     if (!m_handle)
         throw std::runtime_error(::dlerror());
-    Limpa();
 }
 
-CliSiTefFalsa::~CliSiTefFalsa()
+BibliotecaFalsa::~BibliotecaFalsa()
 {
     ::dlclose(m_handle);
+}
+
+CliSiTefFalsa::CliSiTefFalsa(const QString &caminho)
+    : BibliotecaFalsa(caminho)
+{
+    Limpa();
 }
 
 void CliSiTefFalsa::Limpa()
@@ -399,6 +404,50 @@ QStringList CliSiTefFalsa::Chamadas(const QString &nome) const
         if (linha.startsWith(prefixo))
             chamadas.append(linha.mid(prefixo.size()));
     return chamadas;
+}
+
+DTEFFalsa::DTEFFalsa(const QString &caminho)
+    : BibliotecaFalsa(caminho)
+{
+    Limpa();
+}
+
+void DTEFFalsa::Limpa()
+{
+    rotinaFalsa<void (*)()>(m_handle, "dtef_teste_limpa")();
+}
+
+void DTEFFalsa::Configura(const QString &pasta, const QString &terminal)
+{
+    rotinaFalsa<void (*)(const char *, const char *)>(m_handle, "dtef_teste_configura")(
+        QFile::encodeName(pasta).constData(), terminal.toLatin1().constData());
+}
+
+void DTEFFalsa::Retornos(int transacao, int confirma)
+{
+    rotinaFalsa<void (*)(int, int)>(m_handle, "dtef_teste_retornos")(transacao, confirma);
+}
+
+void DTEFFalsa::Log(const QByteArray &plano, const QByteArray &estendido, bool semFim)
+{
+    rotinaFalsa<void (*)(const char *, const char *, int)>(m_handle, "dtef_teste_log")(
+        plano.constData(), estendido.constData(), semFim ? 1 : 0);
+}
+
+void DTEFFalsa::Recibo(const QByteArray &texto)
+{
+    rotinaFalsa<void (*)(const char *)>(m_handle, "dtef_teste_recibo")(texto.constData());
+}
+
+void DTEFFalsa::Controle(const QByteArray &numero)
+{
+    rotinaFalsa<void (*)(const char *)>(m_handle, "dtef_teste_controle")(numero.constData());
+}
+
+QStringList DTEFFalsa::Registro() const
+{
+    const char *texto = rotinaFalsa<const char *(*)()>(m_handle, "dtef_teste_registro")();
+    return kv::cp1252ParaTexto(QByteArray(texto)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace kv::test

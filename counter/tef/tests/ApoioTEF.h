@@ -138,13 +138,25 @@ bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argument
 
 // The SiTef client library stand-in, driven from the test: the same file
 // the back-end loads, so both see one script and one record.
-class CliSiTefFalsa
+// A stand-in library the test opens itself, beside the back-end that
+// loads the same file, to script it and read what it recorded.
+class BibliotecaFalsa
+{
+public:
+    explicit BibliotecaFalsa(const QString &caminho);
+    ~BibliotecaFalsa();
+    BibliotecaFalsa(const BibliotecaFalsa &) = delete;
+    BibliotecaFalsa &operator=(const BibliotecaFalsa &) = delete;
+
+protected:
+    // The handle of the opened file; raises when it cannot be opened.
+    void *m_handle = nullptr;
+};
+
+class CliSiTefFalsa : public BibliotecaFalsa
 {
 public:
     explicit CliSiTefFalsa(const QString &caminho);
-    ~CliSiTefFalsa();
-    CliSiTefFalsa(const CliSiTefFalsa &) = delete;
-    CliSiTefFalsa &operator=(const CliSiTefFalsa &) = delete;
 
     // An empty script and record, every result 0 but the start's 10000.
     void Limpa();
@@ -157,9 +169,30 @@ public:
     QStringList Registro() const;
     // Only the calls of one entry point, without the name.
     QStringList Chamadas(const QString &nome) const;
+};
 
-private:
-    void *m_handle = nullptr;
+// The D-TEF client library stand-in, driven from the test (or the cash
+// desk that is killed) through the same file the back-end loads.
+class DTEFFalsa : public BibliotecaFalsa
+{
+public:
+    explicit DTEFFalsa(const QString &caminho);
+
+    // An empty script and record, every result 0.
+    void Limpa();
+    // Where receipt files are written (with its final delimiter) and the
+    // terminal that ends their names.
+    void Configura(const QString &pasta, const QString &terminal);
+    void Retornos(int transacao, int confirma);
+    // The plain and extended records of the last transaction; `semFim`
+    // fills the whole area with no NUL.
+    void Log(const QByteArray &plano, const QByteArray &estendido, bool semFim = false);
+    // The receipt a transaction leaves (nothing when empty).
+    void Recibo(const QByteArray &texto);
+    // The control number a cancellation returns.
+    void Controle(const QByteArray &numero);
+    // Every call so far, one line each: name|argument|argument...
+    QStringList Registro() const;
 };
 
 } // namespace kv::test

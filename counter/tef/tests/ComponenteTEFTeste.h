@@ -8,7 +8,9 @@
 #include "counter/tef/RegistroTEF.h"
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
+#include "CaminhosTeste.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,11 +56,39 @@ protected:
         return *gerente;
     }
 
+    // Runs the cash desk that is killed after an approval, with its TEF
+    // base, backup folder and marker and then `modo`, and keeps a copy of
+    // the one backup it left: false when it did not get that far.
+    bool vendaDeCaixaMorto(TRURoTEFDClass *gp, const QStringList &modo)
+    {
+        const QString marcador = pasta.filePath(QStringLiteral("aprovado"));
+        if (!MataCaixaAposAprovacao(QStringLiteral(KV_CAIXA_FALSO),
+                                    QStringList{pasta.filePath(QStringLiteral("base")),
+                                                pasta.filePath(QStringLiteral("backup")), marcador} +
+                                        modo,
+                                    marcador))
+            return false;
+        const QStringList deixados = gp->ArquivosBackup();
+        if (deixados.size() != 1)
+            return false;
+        m_deixado = deixados.first();
+        return QFile::copy(m_deixado, pasta.filePath(QStringLiteral("guardado.tef")));
+    }
+    // Puts the backup the killed cash desk left back as it was.
+    bool devolveBackup()
+    {
+        QFile::remove(m_deixado);
+        return QFile::copy(pasta.filePath(QStringLiteral("guardado.tef")), m_deixado);
+    }
+
     QTemporaryDir pasta;
     std::unique_ptr<TRURoTEFD> tef;
     EcfFalso ecf;
     RelogioFalso relogio;
     std::unique_ptr<GerenteTEFFalso> gerente;
+
+private:
+    QString m_deixado;
 };
 
 } // namespace kv::test

@@ -228,16 +228,7 @@ TEST_F(Banese, CommandsWithoutExchangeAndActivation)
 // when the coupon was closed, undone without any exchange otherwise.
 TEST_F(Banese, ASaleLeftByAKilledCashDeskIsSettledAtTheNextStart)
 {
-    const QString backup = pasta.filePath(QStringLiteral("backup"));
-    const QString marcador = pasta.filePath(QStringLiteral("aprovado"));
-    ASSERT_TRUE(kv::test::MataCaixaAposAprovacao(
-        QStringLiteral(KV_CAIXA_FALSO), {pasta.filePath(QStringLiteral("base")), backup, marcador, "banese"},
-        marcador))
-        << "the cash desk did not reach the approval";
-    ASSERT_EQ(bn->ArquivosBackup().size(), 1);
-    const QString deixado = bn->ArquivosBackup().first();
-    const QString guardado = pasta.filePath(QStringLiteral("guardado.tef"));
-    ASSERT_TRUE(QFile::copy(deixado, guardado));
+    ASSERT_TRUE(vendaDeCaixaMorto(bn, {"banese"})) << "the cash desk did not reach the approval";
 
     struct Caso
     {
@@ -251,8 +242,7 @@ TEST_F(Banese, ASaleLeftByAKilledCashDeskIsSettledAtTheNextStart)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        QFile::remove(deixado);
-        ASSERT_TRUE(QFile::copy(guardado, deixado));
+        ASSERT_TRUE(devolveBackup());
         tef = novo();
         ecf.estado = c.estado;
         tef->ConfirmarAntesDosComprovantes = true;

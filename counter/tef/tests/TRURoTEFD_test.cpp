@@ -269,19 +269,21 @@ TEST_F(ComponenteTEF, NoBackEndIsMadeOfATypeNotBuiltAndTheRegistryRunsFromThePro
     kv::test::RemoveGerenciadorTeste();
     kv::test::RemoveGerenciadorTeste(gpTefDisc);
     kv::RegistraGerenciadoresTEF();
+    // A type whose back-end is taken out of the registry stands for one not built.
+    kv::RegistraGerenciadorTEF(gpCliDTEF, {});
     TRURoTEFD vazio;
     // Only the back-ends built in this version, in the component's order.
     QStringList tipos;
     for (const auto &g : vazio.TEFList())
         tipos.append(NomeTipo(g->Tipo()));
     EXPECT_EQ(tipos, (QStringList{"gpPayGo", "gpPayGoWeb", "gpTefDial", "gpTefAuttar", "gpTefDisc", "gpHiperTef",
-                                  "gpCliSiTef", "gpTefGpu", "gpBanese", "gpGoodCard", "gpFoxWin", "gpPetrocard",
+                                  "gpCliSiTef", "gpVeSPague", "gpTefGpu", "gpBanese", "gpGoodCard", "gpFoxWin", "gpPetrocard",
                                   "gpCrediShop", "gpTicketCar", "gpConvCard", "gpCappta", "gpCliSiTefModular",
                                   "gpTefDirecao",
                                   "gpTefDialScopeGetcard", "gpTefElgin"}));
     EXPECT_EQ(vazio.GPAtual(), vazio.Gerenciador(gpPayGo));
-    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpVeSPague); }),
-              QStringLiteral("O Gerenciador Padrão gpVeSPague ainda não está disponível nesta versão"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { vazio.SetGP(gpCliDTEF); }),
+              QStringLiteral("O Gerenciador Padrão gpCliDTEF ainda não está disponível nesta versão"));
     vazio.SetGP(gpNenhum);
     EXPECT_EQ(vazio.GP(), gpNenhum);
 }

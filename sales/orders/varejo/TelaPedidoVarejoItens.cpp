@@ -5,6 +5,7 @@
 #include "sales/orders/varejo/TelaPedidoVarejo.h"
 
 #include "core/CamposCodigo.h"
+#include "core/DialogosBusca.h"
 #include "core/FiltrosTecla.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
@@ -12,6 +13,7 @@
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
+#include "core/Sessao.h"
 #include "core/TextoControles.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
