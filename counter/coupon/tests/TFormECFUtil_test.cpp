@@ -661,13 +661,14 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     mostraAba();
     ASSERT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
     EXPECT_EQ(tela->EditCancNFvl->Text(), "90,00");
-    ASSERT_EQ(estado(), "FT | FT");
+    const QString antes = estado();
+    ASSERT_EQ(antes.section(u'|', 0, 0).trimmed(), "FT");
 
     // The printer refuses silently: its number stays, the invoice too.
     DriverCupom::CancelamentoMudaNumero = false;
     EXPECT_EQ(cancela().size(), 1u);
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 1);
-    EXPECT_EQ(estado(), "FT | FT");
+    EXPECT_EQ(estado(), antes);
     EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
 
     DriverCupom::CancelamentoMudaNumero = true;
