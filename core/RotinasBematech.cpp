@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -97,6 +98,9 @@ public:
     using FnCancelaCupom = int (*)();
     using FnDownloadMFD = int (*)(const char *, const char *, const char *, const char *, const char *);
     using FnCat52 = int (*)(const char *, const char *, const char *);
+    using FnTotalizadores = int (*)(char *);
+    using FnFormatoMFD = int (*)(const char *, const char *, const char *, const char *, const char *, const char *,
+                                 const char *);
     using Texto = const char *;
     using FnSped = int (*)(Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto);
     using FnSintegra = int (*)(int, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto, Texto,
@@ -121,6 +125,8 @@ public:
         m_cancelaCupom = m_biblioteca->Rotina<FnCancelaCupom>("Bematech_FI_CancelaCupom");
         m_downloadMFD = m_biblioteca->Rotina<FnDownloadMFD>("Bematech_FI_DownloadMFD");
         m_cat52 = m_biblioteca->Rotina<FnCat52>("Bematech_FI_GeraRegistrosCAT52MFDEx");
+        m_totalizadores = m_biblioteca->Rotina<FnTotalizadores>("Bematech_FI_VerificaTotalizadoresParciais");
+        m_formatoMFD = m_biblioteca->Rotina<FnFormatoMFD>("Bematech_FI_FormatoDadosMFD");
     }
 
     int VerificaEstadoGaveta(int &estado) override { return m_gaveta(&estado); }
@@ -190,6 +196,27 @@ public:
                                                                       a[2].constData());
     }
 
+    int VerificaTotalizadoresParciais(QString &totalizadores) override
+    {
+        // The library fills the blanks it is given and nothing beyond them.
+        char buffer[446];
+        std::memset(buffer, ' ', 445);
+        buffer[445] = '\0';
+        const int retorno = existe(m_totalizadores, "Bematech_FI_VerificaTotalizadoresParciais")(buffer);
+        buffer[445] = '\0';
+        totalizadores = QString::fromLatin1(buffer);
+        return retorno;
+    }
+    int FormatoDadosMFD(const QString &origem, const QString &destino, const QString &formato, const QString &tipo,
+                        const QString &inicial, const QString &final_, const QString &usuario) override
+    {
+        const QList<QByteArray> a = latin1({origem, destino, formato, tipo, inicial, final_, usuario}, 7);
+        return existe(m_formatoMFD, "Bematech_FI_FormatoDadosMFD")(a[0].constData(), a[1].constData(),
+                                                                   a[2].constData(), a[3].constData(),
+                                                                   a[4].constData(), a[5].constData(),
+                                                                   a[6].constData());
+    }
+
 private:
     // Exactly `quantos` texts in the library's code page; missing ones empty.
     static QList<QByteArray> latin1(const QStringList &textos, int quantos)
@@ -242,6 +269,8 @@ private:
     FnCancelaCupom m_cancelaCupom = nullptr;
     FnDownloadMFD m_downloadMFD = nullptr;
     FnCat52 m_cat52 = nullptr;
+    FnTotalizadores m_totalizadores = nullptr;
+    FnFormatoMFD m_formatoMFD = nullptr;
     FnGaveta m_gaveta = nullptr;
     FnAciona m_aciona = nullptr;
     FnRetorno m_retorno = nullptr;
@@ -341,6 +370,23 @@ int NumeroCupomBematech(QString &numero)
 int CancelaCupomBematech()
 {
     return kv::BibliotecaBematechConfigurada()->CancelaCupom();
+}
+
+int VerificaTotalizadoresParciaisBematech(QString &totalizadores)
+{
+    return kv::BibliotecaBematechConfigurada()->VerificaTotalizadoresParciais(totalizadores);
+}
+
+int DownloadMFDBematech(const QString &arquivo)
+{
+    return kv::BibliotecaBematechConfigurada()->DownloadMFD(arquivo, QStringLiteral("0"), QString(), QString(),
+                                                            QString());
+}
+
+int FormatoDadosMFDBematech(const QString &arquivo, const QString &saida)
+{
+    return kv::BibliotecaBematechConfigurada()->FormatoDadosMFD(arquivo, saida, QStringLiteral("0"),
+                                                                QStringLiteral("0"), QString(), QString(), QString());
 }
 
 void MostraCat52()

@@ -56,6 +56,14 @@ public:
     // The CAT-52 records of one day "DD/MM/YYYY" of a downloaded memory file,
     // written into `destino`.
     virtual int GeraRegistrosCAT52MFDEx(const QString &arquivo, const QString &data, const QString &destino) = 0;
+    // The partial totalisers, written by the library into the buffer it is
+    // given (445 blanks); the buffer comes back as the library left it.
+    virtual int VerificaTotalizadoresParciais(QString &totalizadores) = 0;
+    // A downloaded memory file formatted into `destino`: the format and
+    // kind texts, then the two limits and the user.
+    virtual int FormatoDadosMFD(const QString &origem, const QString &destino, const QString &formato,
+                                const QString &tipo, const QString &inicial, const QString &final_,
+                                const QString &usuario) = 0;
 };
 
 // The entry points of the same library that download the printer's fiscal
@@ -134,6 +142,12 @@ int NumeroSerieBematech(QString &serie);
 int NumeroCupomBematech(QString &numero);
 // Cancels the printer's last coupon; the return code.
 int CancelaCupomBematech();
+// The partial totalisers into `totalizadores`; the return code.
+int VerificaTotalizadoresParciaisBematech(QString &totalizadores);
+// The detail memory downloaded into `arquivo` (kind "0", no limits and no
+// user), and that file formatted into `saida`; the return codes.
+int DownloadMFDBematech(const QString &arquivo);
+int FormatoDadosMFDBematech(const QString &arquivo, const QString &saida);
 // Shows the CAT-52 file dialog; until its subsystem registers it, says that
 // the routine is not available in this version.
 void MostraCat52();

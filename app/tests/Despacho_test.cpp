@@ -496,6 +496,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimportaecf (TFormImportaECF)",
              "formecf (TFormECF)",
              "formcancelarcupom (TFormCancelaCupomECF)",
+             "formecfutil (TFormECFUtil)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

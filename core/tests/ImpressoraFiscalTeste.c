@@ -444,3 +444,43 @@ int Bematech_FI_GeraRegistrosCAT52MFDEx(const char *arquivo, const char *data, c
     }
     return retorno;
 }
+
+/* The partial totalisers: the text the "printer" writes into the buffer
+ * (up to the 445 blanks it is given) and the code it answers. The
+ * formatting of a downloaded memory file is logged, answers its own code
+ * and writes a small file where it was asked to. */
+static char g_totalizadores[446] = "";
+static int g_retornoTotalizadores = 1, g_retornoFormato = 1;
+
+void teste_define_totalizadores(const char *texto, int retorno, int retornoFormato)
+{
+    snprintf(g_totalizadores, sizeof g_totalizadores, "%s", texto ? texto : "");
+    g_retornoTotalizadores = retorno;
+    g_retornoFormato = retornoFormato;
+}
+
+int Bematech_FI_VerificaTotalizadoresParciais(char *totalizadores)
+{
+    size_t n = strlen(g_totalizadores);
+    registra("VerificaTotalizadoresParciais");
+    memcpy(totalizadores, g_totalizadores, n > 445 ? 445 : n);
+    return g_retornoTotalizadores;
+}
+
+int Bematech_FI_FormatoDadosMFD(const char *origem, const char *destino, const char *formato, const char *tipo,
+                                const char *inicial, const char *final_, const char *usuario)
+{
+    char linha[1024];
+    FILE *f;
+    snprintf(linha, sizeof linha, "FormatoDadosMFD(%s|%s|%s|%s|%s|%s|%s)", origem, destino, formato, tipo, inicial,
+             final_, usuario);
+    registra(linha);
+    if (g_retornoFormato == 1 && destino && *destino) {
+        f = fopen(destino, "w");
+        if (f) {
+            fputs("formatado\n", f);
+            fclose(f);
+        }
+    }
+    return g_retornoFormato;
+}

@@ -4,6 +4,7 @@
 #include "counter/coupon/TFormCancelaCupomECF.h"
 #include "counter/coupon/TFormCat52.h"
 #include "counter/coupon/TFormECF.h"
+#include "counter/coupon/TFormECFUtil.h"
 #include "counter/coupon/TFormImportaECF.h"
 #include "counter/coupon/TFormMaqECF.h"
 #include "shell/RegistroTelas.h"
@@ -19,6 +20,7 @@ void RegistraTelasECF()
                      tela.SetCanal(modo.toString());
                  }));
     RegistraTela(QStringLiteral("TFormCancelaCupomECF"), TelaDe(FormCancelaCupomECF));
+    RegistraTela(QStringLiteral("TFormECFUtil"), TelaDe(FormECFUtil));
     MostraCat52Hook = MostraFormCat52;
 }
 

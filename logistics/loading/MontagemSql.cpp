@@ -21,20 +21,36 @@ void MontagemSql::codigo(const QString &trecho, const QString &digitado)
         com(trecho, digitos.toLongLong());
 }
 
-void MontagemSql::faixaValor(const QString &coluna, int tipo, const QString &valor1, const QString &valor2)
+void MontagemSql::periodo(const QString &coluna, const QDate &de, const QDate &ate)
+{
+    com(QStringLiteral(" and (Cast(") + coluna + QStringLiteral(" as date) between cast(? as timestamp)"),
+        de.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    com(QStringLiteral(" and cast(? as timestamp)) "), ate.toString(QStringLiteral("yyyy-MM-dd 23:59:59")));
+}
+
+void MontagemSql::faixaValor(const QString &coluna, int tipo, const QString &valor1, const QString &valor2,
+                             bool vincula)
 {
     if (valor1.trimmed().isEmpty() && !(tipo == 2 && !valor2.trimmed().isEmpty()))
         return;
-    // Numbers of the program's own writing, with a point and four decimals.
     const QString valor = QStringLiteral(" and cast(case when ") + coluna + QStringLiteral(" is null then 0 else ")
                           + coluna + QStringLiteral(" end as numeric(14,4))");
-    const QString v1 = ValorSQL(TextoParaValor(valor1));
-    if (tipo == 0)
-        texto += valor + QStringLiteral(">=") + v1;
-    else if (tipo == 1)
-        texto += valor + QStringLiteral("<") + v1;
-    else
-        texto += valor + QStringLiteral(" between ") + v1 + QStringLiteral(" and ") + ValorSQL(TextoParaValor(valor2));
+    // Numbers of the program's own writing, with a point and four decimals,
+    // or bound as numbers.
+    const auto numero = [&](const QString &trecho, const QString &digitado) {
+        if (vincula)
+            com(trecho + QStringLiteral("cast(? as numeric)"), TextoParaValor(digitado).toString());
+        else
+            texto += trecho + ValorSQL(TextoParaValor(digitado));
+    };
+    if (tipo == 0) {
+        numero(valor + QStringLiteral(">="), valor1);
+    } else if (tipo == 1) {
+        numero(valor + QStringLiteral("<"), valor1);
+    } else {
+        numero(valor + QStringLiteral(" between "), valor1);
+        numero(QStringLiteral(" and "), valor2);
+    }
     texto += QLatin1Char(' ');
 }
 

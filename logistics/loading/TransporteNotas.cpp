@@ -26,10 +26,7 @@ SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &f)
     if (!f.qualquerData) {
         static const char *const colunas[] = {"nfdlan", "nfdemi", "nfdsai"};
         const int tipo = f.tipoData >= 0 && f.tipoData < int(std::size(colunas)) ? f.tipoData : 0;
-        s.com(QStringLiteral(" and (Cast(") + QLatin1String(colunas[tipo])
-                  + QStringLiteral(" as date) between cast(? as timestamp)"),
-              f.de.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-        s.com(QStringLiteral(" and cast(? as timestamp)) "), f.ate.toString(QStringLiteral("yyyy-MM-dd 23:59:59")));
+        s.periodo(QLatin1String(colunas[tipo]), f.de, f.ate);
     }
     s.faixaValor(QStringLiteral("nfvc"), f.tipoValor, f.valor1, f.valor2);
     s.texto += QStringLiteral(" left join par c on c.parcod = nfparcod  left join par m on m.parcod = nfmotcod ");

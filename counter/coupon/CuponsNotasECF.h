@@ -1,0 +1,78 @@
+#pragma once
+// Fiscal coupons printed afterwards for invoices of series 'ECF': the list
+// of invoices still without a coupon, the tax-rate text of an item, the
+// coupon of one invoice with its record in nfecf, and the cancellation of
+// the printer's last coupon together with its invoice. Window-less; the
+// utility form fills its controls from here.
+
+#include "platform/db/Decimal.h"
+#include "sales/orders/ConsultaPedido.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TRURoECF;
+
+namespace kv {
+
+// The filters of the invoice list, as the user typed them.
+struct FiltroCuponsNotas {
+    int empresa = 0;
+    QString parceiro;  // a partner code typed as text
+    bool qualquerData = false;
+    int tipoData = 0;  // 0 registration, 1 issue, 2 departure
+    QDate de, ate;
+    int tipoValor = 0;  // 0 ">=", 1 "<", 2 "between"
+    QString valor1, valor2;
+    QString numero;
+};
+
+// The invoices of the company still without a coupon, one row per invoice
+// with the sums of its items, ordered by registration; every value bound.
+SqlComParametros SqlCuponsNotas(const FiltroCuponsNotas &filtro);
+// The totals of the same rows: products, exempt, other and invoice value.
+SqlComParametros SqlTotaisCuponsNotas(const FiltroCuponsNotas &filtro);
+
+// The rate text of an item: the ICMS rate "#,##0.00" when above 0, else
+// "II" (exempt CSTs) or "FF" (substitution CSTs); none for any other CST.
+std::optional<QString> AliquotaItemCupom(const kv::Decimal &aliquota, const QString &cst);
+
+// An invoice of the list as its coupon needs it.
+struct NotaCupom {
+    int nfcod = 0;
+    QString nfnum;
+    QString tcdes;
+    std::optional<QString> pvecfcpf, pvnomecliente;
+    kv::Decimal nfvl;
+};
+
+enum class ResultadoCupomNota { Impresso, JaImpresso };
+
+// The printer's serial must be one of the company's printers (ecf);
+// otherwise "Esta impressora instalada não está configurada para a esta
+// empresa." is raised.
+void VerificaImpressoraDaEmpresa(TRURoECF &ecf, int empresa);
+
+// Prints the coupon of one invoice and records it in nfecf, in one
+// transaction that locks the invoice's nfecf row before the coupon opens:
+// another workstation that printed it meanwhile gives JaImpresso and
+// nothing is printed. Every item is checked before the coupon opens; a
+// coupon left open by an earlier failure is cancelled first. A failure
+// rolls the record back and raises naming the invoice.
+ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota, int empresa);
+
+// The invoice of the printer's coupon `numero` of `serie` (0: none).
+int NotaDoCupom(const QString &numero, const QString &serie);
+
+// Cancels the printer's last coupon and, only when the printer's last
+// coupon number changed afterwards (the printer issued the cancellation),
+// the invoice through the coupon-cancellation manager; the invoice's checks
+// run before `preparaImpressora` and the printer. True when the invoice was
+// cancelled.
+bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
+                            const std::function<void()> &preparaImpressora);
+
+} // namespace kv

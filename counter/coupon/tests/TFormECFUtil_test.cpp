@@ -1,0 +1,682 @@
+// The fiscal-printer utility form: fiscal coupons printed for invoices of
+// series 'ECF' (each with its own nfecf record, the rate texts, the payment
+// form by the collection type's first 15 characters, the consumer document,
+// two workstations on one invoice, a printer that goes silent in the middle
+// of a coupon), the cancellation of the last coupon with its invoice, and
+// the other tabs (settings, readings, imports, memory download, tax rates
+// and payment forms). The printer is the component's recording driver,
+// registered under the two models the form chooses; the library calls go
+// to the stand-in vendor library.
+
+#include "counter/coupon/CuponsNotasECF.h"
+#include "counter/coupon/TFormECFUtil.h"
+
+#include "core/RotinasBematech.h"
+#include "core/SqlHelpers.h"
+#include "core/TRegistroWindows.h"
+#include "counter/coupon/ArquivoRegistrosECF.h"
+#include "counter/coupon/tests/ApoioECF.h"
+#include "ecf/tests/ApoioComponente.h"
+#include "invoicing/cancellation/RotinasNotaFiscal.h"
+#include "invoicing/tests/ApoioFaturamento.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/WebBrowser.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "sales/tests/ApoioEstacoes.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::test::dec;
+using kv::test::DriverGravador;
+
+// The recording printer with what these tools need of a printer: its own
+// serial, a coupon number that each coupon (and a cancellation) moves on,
+// tables that keep what is programmed, the memory file of the Daruma
+// branch, and silence on a chosen item.
+class DriverCupom : public DriverGravador
+{
+public:
+    explicit DriverCupom(TRURoComponent *dono) : DriverGravador(dono)
+    {
+        MFD = true;
+        EstadoApos[QStringLiteral("AbreCupom")] = estVenda;
+        EstadoApos[QStringLiteral("SubtotalizaCupom")] = estPagamento;
+        EstadoApos[QStringLiteral("FechaCupom")] = estLivre;
+        EstadoApos[QStringLiteral("CancelaCupom")] = estLivre;
+    }
+    static inline QString Serie;
+    static inline QStringList FormasProgramadas;
+    static inline QStringList AliquotasProgramadas;
+    static inline QStringList ArquivosMFD;
+    static inline QString FalhaArquivoMFD;
+    static inline int ItemSilencioso = 0;  // the n-th item sold (from 1) gets no answer
+    static inline int ItensVendidos = 0;
+    static inline bool CancelamentoMudaNumero = true;
+
+    static void Reinicia()
+    {
+        Serie = QStringLiteral("BE0123456789012345");
+        FormasProgramadas.clear();
+        AliquotasProgramadas.clear();
+        ArquivosMFD.clear();
+        FalhaArquivoMFD.clear();
+        ItemSilencioso = 0;
+        ItensVendidos = 0;
+        CancelamentoMudaNumero = true;
+    }
+
+    QString NumSerie() override { return Serie; }
+    void CarregaAliquotas() override
+    {
+        TRURoECFClass::CarregaAliquotas();
+        const auto nova = [&](const QString &indice, const kv::Decimal &valor, QChar tipo) {
+            auto *a = new TRURoECFAliquota;
+            a->Indice = indice;
+            a->Aliquota = valor;
+            a->SetTipo(tipo);
+            fpAliquotas->Add(a);
+        };
+        nova(QStringLiteral("01"), dec("17"), u'T');
+        nova(QStringLiteral("02"), dec("18"), u'T');
+        for (const QString &p : AliquotasProgramadas)
+            nova(QStringLiteral("%1").arg(fpAliquotas->Count() + 1, 2, 10, QLatin1Char('0')),
+                 kv::Decimal::fromString(p.section(u'|', 0, 0)), p.section(u'|', 1).at(0));
+    }
+    void CarregaFormasPagamento() override
+    {
+        DriverGravador::CarregaFormasPagamento();
+        for (const QString &d : FormasProgramadas) {
+            auto *f = new TRURoECFFormaPagamento;
+            f->Indice = QStringLiteral("%1").arg(fpFormasPagamento->Count() + 1, 2, 10, QLatin1Char('0'));
+            f->Descricao = d;
+            fpFormasPagamento->Add(f);
+        }
+    }
+    void ProgramaFormaPagamento(QString &descricao, bool vinculado, const QString &posicao) override
+    {
+        DriverGravador::ProgramaFormaPagamento(descricao, vinculado, posicao);
+        FormasProgramadas << descricao;
+        CarregaFormasPagamento();
+    }
+    void ProgramaAliquota(const kv::Decimal &aliquota, QChar tipo, const QString &) override
+    {
+        Chamadas << QStringLiteral("ProgramaAliquota(%1|%2)").arg(aliquota.toString()).arg(tipo);
+        AliquotasProgramadas << aliquota.toString() + u'|' + tipo;
+        CarregaAliquotas();
+    }
+    void AbreCupom() override
+    {
+        numCupom = QString::number(numCupom.toInt() + 1);
+        DriverGravador::AbreCupom();
+    }
+    void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquota, const kv::Decimal &qtd,
+                   const kv::Decimal &vu, const kv::Decimal &vda, const QString &unidade, const QString &tipo,
+                   const QString &da, int departamento) override
+    {
+        if (++ItensVendidos == ItemSilencioso)
+            throw ERURoECFTimeOut(QStringLiteral("Impressora não responde"));
+        DriverGravador::VendeItem(codigo, descricao, aliquota, qtd, vu, vda, unidade, tipo, da, departamento);
+    }
+    void CancelaCupom(int coo) override
+    {
+        DriverGravador::CancelaCupom(coo);
+        if (CancelamentoMudaNumero)
+            numCupom = QString::number(numCupom.toInt() + 1);
+    }
+    void ArquivoMFD_DLL(const QDateTime &inicial, const QDateTime &final_, const QString &arquivo,
+                        const TRURoECFTiposDocumento &, int finalidade) override
+    {
+        ArquivosMFD << QStringLiteral("%1|%2|%3|%4")
+                           .arg(inicial.toString(QStringLiteral("dd/MM/yyyy")),
+                                final_.toString(QStringLiteral("dd/MM/yyyy")), QFileInfo(arquivo).fileName())
+                           .arg(finalidade);
+        if (!FalhaArquivoMFD.isEmpty())
+            throw ERURoECFErro(FalhaArquivoMFD);
+    }
+};
+
+// Company 10 with its printer (the recording driver's serial) and two
+// invoices of series 'ECF' still without a coupon: 5001 of a consumer with
+// a valid CPF, three items (18 %, CST 060 and CST 040), and 5002 of a
+// consumer whose CPF is invalid; both paid with a collection type of a
+// 25-character description.
+struct Utilitario : ::testing::Test, kv::test::BancoFaturamento {
+    QTemporaryDir registro, pasta;
+    kv::test::ImpressoraFalsa impressora;
+    QPointer<TFormECFUtil> tela;
+    QStringList consumidores, aliquotas;
+
+    Utilitario()
+    {
+        kv::definirPastaRegistro(registro.path());
+        GravaRegistro(QString::fromLatin1(kv::ChaveBibliotecaBematech), QStringLiteral(KV_TEST_IMPRESSORA_FISCAL));
+        GravaRegistro(QString::fromLatin1(kv::ChavePastaArquivosECF), pasta.path());
+        kv::test::RegistraDriversTeste();
+        for (int modelo : {int(ecfDaruma), int(ecfBematech)})
+            kv::RegistraDriverECF(modelo, [](TRURoComponent *d) { return std::make_unique<DriverCupom>(d); });
+        DriverGravador::PortasQueRespondem.clear();
+        DriverCupom::Reinicia();
+        tdb.exec("insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie) values (1, 10, 'BE0123456789012345', "
+                 "'BE0123456789012345'), (2, 11, 'OUTRA', 'OUTRA')");
+        tdb.exec("insert into tc (tccod, tcdes, tctdoc) values (4, 'CARTAO DE CREDITO A VISTA', 'CCR')");
+        nota(801, 5001, "'529.982.247-25'", "'JOSE'", "2026-03-09 10:00",
+             {{1, 101, "2", "10", "18", "000"}, {2, 201, "1", "5.5", "0", "060"}, {3, 301, "3", "1", "0", "040"}});
+        nota(802, 5002, "'12345678900'", "'MARIA'", "2026-03-09 11:00", {{1, 101, "1", "7", "18", "000"}});
+    }
+    ~Utilitario() override
+    {
+        delete tela.data();
+        kv::RegistraDriversECF();
+        kv::definirPastaRegistro(QString());
+    }
+
+    struct ItemNota {
+        int produto, embalagem;
+        const char *qtde, *unitario, *aliquota, *cst;
+    };
+    void nota(int codigo, int numero, const char *cpf, const char *nome, const char *cadastro,
+              std::initializer_list<ItemNota> itens)
+    {
+        tdb.exec(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvecfcpf, pvnomecliente) "
+                                "values (10, %1, 'FT', 50, %2, %3)")
+                     .arg(codigo)
+                     .arg(QString::fromLatin1(cpf), QString::fromLatin1(nome)));
+        QString total = QStringLiteral("0");
+        for (const ItemNota &i : itens)
+            total += QStringLiteral(" + %1 * %2").arg(QString::fromLatin1(i.qtde), QString::fromLatin1(i.unitario));
+        // The database gives the invoice its nfecf row.
+        tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
+                                "nfcadhorario, nfdtemi, nfvl, nfvlpro, nftccod, nfplpgcod, nfpvcod) values (%1, 10, 50, "
+                                "%2, 'ECF', 211, 'FT', '%3', '%3', %4, %4, 4, 1, %1)")
+                     .arg(codigo)
+                     .arg(numero)
+                     .arg(QString::fromLatin1(cadastro), total));
+        for (const ItemNota &i : itens)
+            tdb.exec(QStringLiteral("insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
+                                    "nfiseq, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, nfivt, nfialiqicms, "
+                                    "nficstcod) select %1, 10, 50, %2, 'ECF', (select count(*) + 1 from nfi where "
+                                    "nfinfcod = %1), %3, uvecod, uveun, %4, %5, %4 * %5, %6, '%7' from uve where uvecod "
+                                    "= %8")
+                         .arg(codigo)
+                         .arg(numero)
+                         .arg(i.produto)
+                         .arg(QString::fromLatin1(i.qtde), QString::fromLatin1(i.unitario),
+                              QString::fromLatin1(i.aliquota), QString::fromLatin1(i.cst))
+                         .arg(i.embalagem));
+    }
+
+    TFormECFUtil &abre(const QString &tipo = QStringLiteral("1"), const QString &porta = QStringLiteral("COM1"))
+    {
+        GravaRegistro(QStringLiteral("ecf_tipo"), tipo);
+        GravaRegistro(QStringLiteral("ecf_porta"), porta);
+        tela = new TFormECFUtil;
+        kv::test::showActive(tela);
+        tela->RURoECF1->OnAntesAbreCupom = [this](const QString &cpf, const QString &nome, const QString &) {
+            consumidores << cpf + u'|' + nome;
+        };
+        tela->RURoECF1->OnDepoisVendeItem = [this](const QString &, const QString &, const QString &aliquota,
+                                                   const kv::Decimal &, const kv::Decimal &, const kv::Decimal &,
+                                                   const QString &, const QString &, const QString &) {
+            aliquotas << aliquota;
+        };
+        return *tela;
+    }
+    DriverCupom &driver() const { return static_cast<DriverCupom &>(tela->RURoECF1->Driver()); }
+    // Prints what is marked; the messages shown.
+    QStringList imprime()
+    {
+        kv::ModalScript script;
+        for (int i = 0; i < 4; ++i)
+            script.press(QStringLiteral("&OK"));
+        tela->bbImprimir->Click();
+        QStringList textos;
+        for (const kv::ShownDialog &d : script.shown())
+            textos << kv::test::textoMensagem(d);
+        return textos;
+    }
+    void seleciona()
+    {
+        tela->CheckQData->SetChecked(true);
+        tela->bbSelecionar->Click();
+    }
+    // "invoice:coupon:serial:time recorded" per nfecf row.
+    QString cupons() const
+    {
+        return valor("select string_agg(nfecfnfcod || ':' || coalesce(nfecfcupom::text, '-') || ':' || "
+                     "coalesce(nfecfnumserie, '-') || ':' || (nfecfalthorario is not null), ',' order by nfecfnfcod) "
+                     "from nfecf");
+    }
+    int chamadas(const QString &inicio) const
+    {
+        int n = 0;
+        for (const QString &c : driver().Chamadas)
+            n += c.startsWith(inicio) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(AliquotaCupom, TheRateTextFollowsTheRateAndThenTheCST)
+{
+    const struct {
+        const char *aliquota, *cst;
+        std::optional<QString> texto;
+    } casos[] = {
+        {"18", "000", QStringLiteral("18,00")},  {"7.5", "060", QStringLiteral("7,50")},
+        {"0", "060", QStringLiteral("FF")},      {"0", "160", QStringLiteral("FF")},
+        {"0", "260", QStringLiteral("FF")},      {"0", "040", QStringLiteral("II")},
+        {"0", "041", QStringLiteral("II")},      {"0", "140", QStringLiteral("II")},
+        {"0", "141", QStringLiteral("II")},      {"0", "240", QStringLiteral("II")},
+        {"0", "241", QStringLiteral("II")},      {"-1", "040", QStringLiteral("II")},
+        {"0", "000", std::nullopt},              {"0", "090", std::nullopt},
+        {"0", "", std::nullopt},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::AliquotaItemCupom(dec(c.aliquota), QString::fromLatin1(c.cst)), c.texto)
+            << c.aliquota << " " << c.cst;
+}
+
+TEST_F(Utilitario, TwoMarkedInvoicesGetACouponEachAndLeaveTheList)
+{
+    abre();
+    seleciona();
+    ASSERT_EQ(tela->QueryNF.RecordCount(), 2);
+    EXPECT_EQ(tela->StatusBar1->Panels(2)->Text(), "Numero de Notas: 2 Valor Total: 35,50");
+    // The partner has no document: the order's consumer document is listed.
+    tela->QueryNF.First();
+    EXPECT_EQ(tela->QueryNF.FieldByName("pvecfcpf")->AsString(), "529.982.247-25");
+
+    EXPECT_TRUE(imprime().isEmpty());
+    EXPECT_EQ(cupons(), "801:1235:BE0123456789012345:true,802:1236:BE0123456789012345:true");
+    EXPECT_EQ(tela->QueryNF.RecordCount(), 0);
+    // The valid CPF names its consumer; the invalid one after it gives an
+    // anonymous coupon.
+    EXPECT_EQ(consumidores, QStringList({"529.982.247-25|JOSE", "|"}));
+    EXPECT_EQ(aliquotas, QStringList({"18,00", "FF", "II", "18,00"}));
+    // The 25-character description is programmed by its first 15, once.
+    EXPECT_EQ(DriverCupom::FormasProgramadas, QStringList{"CARTAO DE CREDI"});
+    const QStringList pagamentos = driver().Chamadas.filter(QStringLiteral("EfetuaPagamento("));
+    EXPECT_EQ(pagamentos, QStringList({"EfetuaPagamento(03|28.5||0|0)", "EfetuaPagamento(03|7||0|0)"}));
+    EXPECT_EQ(driver().Chamadas.filter(QStringLiteral("FechaCupom(Obrigado pela preferencia")).size(), 2);
+    // The tape shows the coupon.
+    EXPECT_TRUE(tela->wbBobina->BodyText().contains(QStringLiteral("CUPOM FISCAL")));
+}
+
+TEST_F(Utilitario, TheFiltersSelectByBoundValues)
+{
+    // An invoice already printed is never listed.
+    nota(803, 5003, "null", "null", "2026-03-09 12:00", {{1, 101, "1", "1", "18", "000"}});
+    tdb.exec("update nfecf set nfecfcupom = 77 where nfecfnfcod = 803");
+    abre();
+    const struct {
+        const char *nome;
+        int tipoValor;
+        const char *valor1, *valor2, *numero, *parceiro;
+        const char *notas;
+    } casos[] = {
+        {"everything", 0, "", "", "", "", "5001,5002"},
+        {"value at least 28,50", 0, "28,50", "", "", "", "5001"},
+        {"value below 28,50", 1, "28,50", "", "", "", "5002"},
+        {"value between", 2, "7", "8", "", "", "5002"},
+        {"number, a quote in it ignored", 0, "", "", "5002'", "", "5002"},
+        {"another partner", 0, "", "", "", "51", ""},
+        {"the partner", 0, "", "", "", "50", "5001,5002"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->ComboFlagV->SetItemIndex(c.tipoValor);
+        tela->Edit1->SetText(QString::fromLatin1(c.valor1));
+        tela->Edit3->SetText(QString::fromLatin1(c.valor2));
+        tela->Editnfnum->SetText(QString::fromLatin1(c.numero));
+        tela->Editpar->SetText(QString::fromLatin1(c.parceiro));
+        seleciona();
+        QStringList notas;
+        for (tela->QueryNF.First(); !tela->QueryNF.Eof(); tela->QueryNF.Next())
+            notas << tela->QueryNF.FieldByName("nfnum")->AsString();
+        EXPECT_EQ(notas.join(u','), QString::fromLatin1(c.notas));
+    }
+    // The date filter on the registration date.
+    tela->ComboFlagV->SetItemIndex(0);
+    for (TEdit *e : {tela->Edit1, tela->Edit3, tela->Editnfnum, tela->Editpar})
+        e->Clear();
+    tela->CheckQData->SetChecked(false);
+    tela->Dti->SetDate(QDate(2026, 3, 9));
+    tela->Dtf->SetDate(QDate(2026, 3, 9));
+    tela->bbSelecionar->Click();
+    EXPECT_EQ(tela->QueryNF.RecordCount(), 2);
+    tela->Dti->SetDate(QDate(2026, 3, 10));
+    tela->Dtf->SetDate(QDate(2026, 3, 10));
+    tela->bbSelecionar->Click();
+    EXPECT_EQ(tela->QueryNF.RecordCount(), 0);
+}
+
+TEST_F(Utilitario, OnlyMarkedInvoicesArePrintedAndNoneMarkedWarns)
+{
+    abre();
+    seleciona();
+    tela->QueryNF.First();
+    tela->DBGrid2DblClick(nullptr);  // 5001 unmarked
+    EXPECT_TRUE(imprime().isEmpty());
+    EXPECT_EQ(cupons(), "801:-:-:false,802:1235:BE0123456789012345:true");
+    tela->QueryNF.First();
+    tela->DBGrid2DblClick(nullptr);
+    EXPECT_EQ(imprime(), QStringList{"Selecione pelo menos uma nota para imprimir Cupom"});
+    EXPECT_EQ(chamadas(QStringLiteral("AbreCupom")), 1);
+}
+
+TEST_F(Utilitario, APrinterOfAnotherCompanyPrintsNothing)
+{
+    DriverCupom::Serie = QStringLiteral("OUTRA");
+    abre();
+    seleciona();
+    EXPECT_EQ(imprime(), QStringList{"Esta impressora instalada não está configurada para a esta empresa."});
+    EXPECT_EQ(chamadas(QStringLiteral("AbreCupom")), 0);
+    EXPECT_EQ(cupons(), "801:-:-:false,802:-:-:false");
+}
+
+TEST_F(Utilitario, AnItemWithoutRateTextStopsItsInvoiceBeforeTheCouponOpens)
+{
+    tdb.exec("update nfi set nficstcod = '090' where nfinfcod = 801 and nfiseq = 3");
+    abre();
+    seleciona();
+    const QStringList mensagens = imprime();
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens[0].contains(QStringLiteral("Nota 5001")) && mensagens[0].contains(QStringLiteral("SAL"))
+                && mensagens[0].contains(QStringLiteral("090")))
+        << mensagens[0].toStdString();
+    EXPECT_EQ(chamadas(QStringLiteral("AbreCupom")), 0);
+    EXPECT_EQ(cupons(), "801:-:-:false,802:-:-:false");
+}
+
+TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponLeavesItsInvoiceToPrintAgain)
+{
+    DriverCupom::ItemSilencioso = 3;  // after the second item of the first coupon
+    abre();
+    seleciona();
+    const QStringList mensagens = imprime();
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens[0].contains(QStringLiteral("Nota 5001")) && mensagens[0].contains(QStringLiteral("não responde")))
+        << mensagens[0].toStdString();
+    EXPECT_EQ(cupons(), "801:-:-:false,802:-:-:false");
+    EXPECT_EQ(driver().estado, estVenda);
+    EXPECT_EQ(tela->QueryNF.RecordCount(), 2);
+
+    // Printed again: the open coupon is cancelled before the new one opens.
+    driver().Chamadas.clear();
+    EXPECT_TRUE(imprime().isEmpty());
+    ASSERT_GE(driver().Chamadas.size(), 2);
+    EXPECT_TRUE(driver().Chamadas[0].startsWith(QStringLiteral("CancelaCupom")))
+        << driver().Chamadas.join(u' ').toStdString();
+    EXPECT_EQ(cupons(), "801:1237:BE0123456789012345:true,802:1238:BE0123456789012345:true");
+    EXPECT_EQ(valor("select count(*) from nfecf where nfecfnfcod = 801"), "1");
+}
+
+TEST_F(Utilitario, TwoWorkstationsPrintingOneInvoicePrintOneCoupon)
+{
+    const auto impressora = [] {
+        auto ecf = std::make_unique<TRURoECF>();
+        ecf->SetModelo(ecfBematech);
+        ecf->SetPorta(QStringLiteral("COM1"));
+        ecf->Ativar();
+        ecf->CarregaAliquotas();
+        ecf->CarregaFormasPagamento();
+        return ecf;
+    };
+    auto estacaoA = impressora(), estacaoB = impressora();
+    const kv::NotaCupom nota{801, QStringLiteral("5001"), QStringLiteral("CARTAO DE CREDITO A VISTA"),
+                             QStringLiteral("52998224725"), QStringLiteral("JOSE"), dec("28.5")};
+    std::optional<kv::ResultadoCupomNota> a;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] { EXPECT_EQ(kv::ImprimeCupomNota(*estacaoB, nota, 10), kv::ResultadoCupomNota::Impresso); },
+        [&] { a = kv::ImprimeCupomNota(*estacaoA, nota, 10); });
+    EXPECT_EQ(a, kv::ResultadoCupomNota::JaImpresso);
+    EXPECT_TRUE(static_cast<DriverCupom &>(estacaoA->Driver()).Chamadas.filter(QStringLiteral("AbreCupom")).isEmpty());
+    EXPECT_EQ(valor("select nfecfcupom from nfecf where nfecfnfcod = 801"), "1235");
+}
+
+TEST_F(Utilitario, EmptySettingsGiveAnEmptyPortAndSpeedZeroAndClosingKeepsTheEdits)
+{
+    GravaRegistro(QStringLiteral("ecf_velocidade"), QString());
+    abre(QString(), QString());
+    EXPECT_EQ(tela->EditPorta->Text(), "");
+    EXPECT_EQ(tela->EditBaud->Text(), "");
+    EXPECT_EQ(tela->cbTipo->ItemIndex(), 0);
+    // (An empty port would send the component searching the ports.)
+    tela->EditPorta->SetText(QStringLiteral("COM4"));
+    tela->bbLeituraX->Click();
+    EXPECT_EQ(tela->RURoECF1->Modelo(), ecfDaruma);
+    EXPECT_EQ(tela->RURoECF1->Porta(), "COM4");
+    EXPECT_EQ(tela->RURoECF1->Device()->Baud, 0);
+    EXPECT_EQ(tela->RURoECF1->Driver().IntervaloAposComando, 10);
+    EXPECT_EQ(chamadas(QStringLiteral("LeituraX")), 1);
+
+    tela->EditPorta->SetText(QStringLiteral("COM7"));
+    tela->EditBaud->SetText(QStringLiteral("115200"));
+    tela->cbTipo->SetItemIndex(1);
+    delete tela.data();
+    EXPECT_EQ(LeRegistro(QStringLiteral("ecf_porta")), "COM7");
+    EXPECT_EQ(LeRegistro(QStringLiteral("ecf_tipo")), "1");
+    EXPECT_EQ(LeRegistro(QStringLiteral("ecf_velocidade")), "115200");
+}
+
+TEST_F(Utilitario, TheZReductionAsksFirstAndDoesNothingOnNo)
+{
+    abre();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        tela->bbReducaoZ->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(kv::test::textoMensagem(script.shown()[0]),
+                  "A Redução Z impossibilitará novas impressões\nde Cupons Fiscais nas próximas 12Horas!\n\nContinuar ?");
+    }
+    EXPECT_FALSE(tela->RURoECF1->Ativo());
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    tela->bbReducaoZ->Click();
+    EXPECT_EQ(chamadas(QStringLiteral("ReducaoZ")), 1);
+}
+
+TEST_F(Utilitario, RateAndPaymentFormTabsListAndProgramOnlyWhatIsMissing)
+{
+    abre();
+    tela->PageControl1->SetActivePage(tela->TabAliquotas);
+    tela->PageControl1Change(nullptr);
+    EXPECT_EQ(tela->MemoAliq->Lines(), QStringList({"Indice: 01 - Tipo  : T - Aliq  : 17,00",
+                                                     "Indice: 02 - Tipo  : T - Aliq  : 18,00"}));
+    // 18 % exists (as T): nothing programmed, the edits keep their text.
+    tela->EditAliq->SetText(QStringLiteral("18,00"));
+    tela->EditAliqTipo->SetText(QStringLiteral("S"));
+    tela->Button3->Click();
+    EXPECT_EQ(chamadas(QStringLiteral("ProgramaAliquota")), 0);
+    EXPECT_EQ(tela->EditAliq->Text(), "18,00");
+    EXPECT_EQ(tela->EditAliqTipo->Text(), "S");
+    tela->EditAliq->SetText(QStringLiteral("12"));
+    tela->Button3->Click();
+    EXPECT_EQ(DriverCupom::AliquotasProgramadas, QStringList{"12|S"});
+    EXPECT_EQ(tela->EditAliq->Text(), "");
+    EXPECT_EQ(tela->EditAliqTipo->Text(), "");
+    EXPECT_EQ(tela->MemoAliq->Lines().last(), "Indice: 03 - Tipo  : S - Aliq  : 12,00");
+
+    tela->PageControl1->SetActivePage(tela->TabCobrancas);
+    tela->PageControl1Change(nullptr);
+    EXPECT_EQ(tela->MemoCob->Lines(), QStringList({"Indice: 01 - Tipo  : DINHEIRO", "Indice: 02 - Tipo  : CARTAO"}));
+    tela->EditCob->SetText(QStringLiteral("dinheiro"));
+    tela->Button5->Click();
+    EXPECT_TRUE(DriverCupom::FormasProgramadas.isEmpty());
+    EXPECT_EQ(tela->EditCob->Text(), "dinheiro");
+    tela->EditCob->SetText(QStringLiteral("CHEQUE"));
+    tela->Button5->Click();
+    EXPECT_EQ(DriverCupom::FormasProgramadas, QStringList{"CHEQUE"});
+    EXPECT_EQ(tela->EditCob->Text(), "");
+    EXPECT_EQ(tela->MemoCob->Lines().last(), "Indice: 03 - Tipo  : CHEQUE");
+}
+
+TEST_F(Utilitario, TheImportBranchFollowsTheModelTheComponentHasNow)
+{
+    abre(QStringLiteral("0"));  // Daruma in the settings, the design's Bematech in the component
+    tela->ComboMesSPED->SetItemIndex(2);
+    tela->EditAnoSPED->SetText(QStringLiteral("2026"));
+    const auto importa = [&](TBitBtn *botao) {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+        botao->Click();
+        QStringList textos;
+        for (const kv::ShownDialog &d : script.shown())
+            textos << kv::test::textoMensagem(d);
+        return textos;
+    };
+    // The vendor library's branch: the month has no coupon to generate.
+    EXPECT_EQ(importa(tela->bbImportarSPED), QStringList{"Importação de dados concluída com sucesso."});
+    EXPECT_TRUE(DriverCupom::ArquivosMFD.isEmpty());
+    EXPECT_FALSE(tela->RURoECF1->Ativo());
+
+    // Once the settings are applied, the Daruma branch writes the month's
+    // file through the component (none appears here: nothing more).
+    tela->bbLeituraX->Click();
+    EXPECT_TRUE(importa(tela->bbImportarSPED).isEmpty());
+    tela->ComboMesSintegra->SetItemIndex(1);
+    tela->EditAnoSintegra->SetText(QStringLiteral("2026"));
+    EXPECT_TRUE(importa(tela->bbImportarSintegra).isEmpty());
+    EXPECT_EQ(DriverCupom::ArquivosMFD,
+              QStringList({"01/03/2026|31/03/2026|SPED.TXT|8", "01/02/2026|28/02/2026|SINTEGRA.TXT|7"}));
+
+    // A failure shows its prefix and the error.
+    DriverCupom::FalhaArquivoMFD = QStringLiteral("Impressora sem papel");
+    const QStringList falha = importa(tela->bbImportarSintegra);
+    ASSERT_EQ(falha.size(), 1);
+    EXPECT_TRUE(falha[0].startsWith(QStringLiteral("Erro ao Importar Sintegra: \n"))) << falha[0].toStdString();
+    EXPECT_TRUE(falha[0].contains(QStringLiteral("Impressora sem papel")));
+
+    // An existing file must be chosen first.
+    tela->cbMFDSPED->SetItemIndex(1);
+    EXPECT_EQ(importa(tela->bbImportarSPED), QStringList{"Selecione o arquivo SPED"});
+    EXPECT_EQ(DriverCupom::ArquivosMFD.size(), 3);
+}
+
+TEST_F(Utilitario, TotalisersAndTheMemoryDownloadWriteTheirLinesIntoTheMemo)
+{
+    abre();
+    const auto define = impressora.rotina<void (*)(const char *, int, int)>("teste_define_totalizadores");
+    define("TOTAIS 0001", 1, 1);
+    tela->Button1->Click();
+    EXPECT_EQ(tela->Memo1->Lines().join(u'\n'), QStringLiteral("TOTAIS 0001").leftJustified(445, u' '));
+
+    impressora.cupom("000123");  // clears the library's log
+    tela->Button4->Click();
+    EXPECT_EQ(tela->Memo1->Lines(), QStringList({"1 MFD gerado com sucesso", "1 MFD Formatado com sucesso"}));
+    const QString download = kv::PastaArquivosECF() + QStringLiteral("DOWNLOAD.MFD");
+    EXPECT_TRUE(impressora.log().contains(QStringLiteral("DownloadMFD(%1|0|||)").arg(download)));
+    EXPECT_TRUE(impressora.log().contains(QStringLiteral("FormatoDadosMFD(%1|%2|0|0|||)")
+                                              .arg(download, kv::PastaArquivosECF() + QStringLiteral("SAIDA.TXT"))));
+
+    // Failures: the library's own box, then the memo's line.
+    define("", 0, 0);
+    kv::ModalScript script;
+    for (int i = 0; i < 3; ++i)
+        script.call([](QDialog &d) { d.accept(); });
+    tela->Button1->Click();
+    EXPECT_EQ(tela->Memo1->Lines(), QStringList{"Erro ao obter Totalizadores"});
+    tela->Button4->Click();
+    EXPECT_EQ(tela->Memo1->Lines(), QStringList({"1 MFD gerado com sucesso", "0 Erro ao formataar MFD"}));
+    impressora.falha("DownloadMFD", 3, 0);  // the third download since the log was cleared
+    tela->Button4->Click();
+    EXPECT_EQ(tela->Memo1->Lines(), QStringList{"0 Erro ao gerar MFD."});
+}
+
+// The last coupon's cancellation on an invoice of the invoicing run (order
+// 700, 3 boxes of ARROZ), issued by coupon 1234 of this printer.
+struct CancelamentoUltimoCupom : Utilitario {
+    int nf = 0;
+    const std::function<QDateTime()> relogio = kv::RelogioCancelamento;
+    CancelamentoUltimoCupom()
+    {
+        kv::test::Pedido(tdb, 700, 50, 211, "FN", 2, 1);
+        kv::test::Item(tdb, 700, 1, 101, "3", "30");
+        tdb.exec("update pv set pvsit = 'APROVADO', pvbloq = 'N' where pvcod = 700");
+        tdb.exec("insert into privesp values (101, 'PERMITIR_CANCELAR_NF') on conflict do nothing");
+        nf = valor("select frfnfcod from f_realizar_faturamento(101, 10, 700, 0, localtimestamp, localtimestamp, "
+                   "0, 0, 0)")
+                 .toInt();
+        tdb.exec(QStringLiteral("update nf set nfcadhorario = '2026-03-09 10:00:00', nfserie = 'ECF' where nfcod = %1;"
+                                "insert into nfecf (nfecfnfcod) values (%1) on conflict do nothing;"
+                                "update nfecf set nfecfcupom = 1234, nfecfnumserie = 'BE0123456789012345' where "
+                                "nfecfnfcod = %1")
+                     .arg(nf));
+        kv::RelogioCancelamento = [] { return QDateTime(QDate(2026, 3, 9), QTime(12, 0)); };
+    }
+    ~CancelamentoUltimoCupom() override { kv::RelogioCancelamento = relogio; }
+    QString estado() const
+    {
+        return valor(QStringLiteral("select (select nfsta from nf where nfcod = %1) || ' | ' || (select pvsta from pv "
+                                    "where pvcod = 700)")
+                         .arg(nf));
+    }
+    void mostraAba()
+    {
+        tela->PageControl1->SetActivePage(tela->TabCancelamento);
+        tela->PageControl1Change(nullptr);
+    }
+    QStringList cancela()
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+        tela->Button6->Click();
+        QStringList textos;
+        for (const kv::ShownDialog &d : script.shown())
+            textos << kv::test::textoMensagem(d);
+        return textos;
+    }
+};
+
+TEST_F(CancelamentoUltimoCupom, ACouponOfNoSaleIsRefused)
+{
+    abre();
+    driver().numCupom = QStringLiteral("999");
+    mostraAba();
+    EXPECT_EQ(tela->EditCancECFNum->Text(), "999");
+    EXPECT_EQ(tela->EditCancECFSerie->Text(), "BE0123456789012345");
+    EXPECT_EQ(tela->EditCancNFCod->Text(), "");
+    const QStringList mensagens = cancela();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_EQ(mensagens[1], "Erro ao cancelar cupom.\nO último cupom não se refere à uma venda.\nNão é possível "
+                            "realizar o cancelamento");
+    EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 0);
+}
+
+TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedTheCancellation)
+{
+    abre();
+    driver().numCupom = QStringLiteral("1234");
+    mostraAba();
+    ASSERT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
+    EXPECT_EQ(tela->EditCancNFvl->Text(), "90,00");
+    const QString antes = estado();
+    ASSERT_EQ(antes.section(u'|', 0, 0).trimmed(), "FT");
+
+    // The printer refuses silently: its number stays, the invoice too.
+    DriverCupom::CancelamentoMudaNumero = false;
+    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 1);
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
+
+    DriverCupom::CancelamentoMudaNumero = true;
+    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(estado(), "EX | EX");
+    EXPECT_EQ(tela->EditCancNFCod->Text(), "");
+    EXPECT_EQ(tela->PageControl1->ActivePageIndex(), 0);
+    EXPECT_FALSE(db.InTransaction());
+}
+
+} // namespace
