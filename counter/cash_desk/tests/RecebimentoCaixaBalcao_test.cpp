@@ -101,7 +101,11 @@ TEST_F(RecebimentoCaixa, TheStationIsReadUntilFimAndEveryFailureRaises)
     {
         // A station that says nothing: three empty reads, no closing message.
         recebidas.clear();
-        kv::test::ServidorTcp estacao([&](int fd) { estacao.espera(fd, 2000); });
+        kv::test::ServidorTcp estacao([](int fd) {
+            char buf[16];
+            ::recv(fd, buf, sizeof buf, 0);
+            ::usleep(600 * 1000);
+        });
         EXPECT_FALSE(kv::EnviaPedidoPDV(QStringLiteral("127.0.0.1"), QString::number(estacao.porta), guarda, rapidas));
         EXPECT_TRUE(recebidas.isEmpty());
     }

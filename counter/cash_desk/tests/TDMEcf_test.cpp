@@ -12,6 +12,7 @@
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
 #include "core/SqlHelpers.h"
 #include "counter/tef/PastasTEF.h"
+#include "counter/tef/RegistroTEF.h"
 #include "counter/tef/TRURoTEFDBanese.h"
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -127,6 +129,15 @@ TEST_F(ModuloECF, ThePrinterModelFollowsTheWorkstationsPrinterType)
 
 TEST_F(ModuloECF, TheFileProvidersTakeTheCountersExchangeFiles)
 {
+    // Every back-end of the program, the test's own put back afterwards.
+    std::vector<std::pair<TRURoTEFDTipo, kv::FabricaGerenciadorTEF>> antes;
+    for (TRURoTEFDTipo t : kv::OrdemGerenciadoresTEF())
+        antes.emplace_back(t, kv::FabricaGerenciadorTEFDe(t));
+    const auto restaura = qScopeGuard([&] {
+        for (auto &[t, f] : antes)
+            kv::RegistraGerenciadorTEF(t, f);
+    });
+    kv::RegistraGerenciadoresTEF();
     TDMEcf m;
     TRURoTEFD &tef = *m.RURoTEFD1;
     const struct {

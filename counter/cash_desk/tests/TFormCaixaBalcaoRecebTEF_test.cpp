@@ -11,6 +11,7 @@
 #include "counter/cash_desk/TDMEcf.h"
 #include "counter/cash_desk/TFormCaixaBalcaoRecebDetTEF.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
+#include "ecf/base/RegistroDriversECF.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -76,6 +77,8 @@ struct TelaRecebimento : ::testing::Test, kv::test::BancoCaixaBalcao {
                  "insert into tc (tccod, tcdes, tctdoc) values (5, 'CARTAO CREDITO', 'CCR'), (6, 'CHEQUE', 'CH');"
                  "update conf set conf_usa_nfe = 'S' where confempparcod = 10");
         kv::test::PedidoBalcao(tdb, 700, 50, 1);
+        // The printer models the data module sets.
+        kv::RegistraDriversECF();
         roteiro.tdb = &tdb;
         TFormCaixaBalcaoRecebTEF::CriaEmissorNFe = [this](IObserverNFE *o) -> std::unique_ptr<EmissorNFeRecebimento> {
             auto e = std::make_unique<EmissorRoteiro>(roteiro);
@@ -117,6 +120,8 @@ struct TelaRecebimento : ::testing::Test, kv::test::BancoCaixaBalcao {
         EXPECT_EQ(f->PageControl1->ActivePageIndex(), 2);
         return f;
     }
+    // A message box's text after the user's name on its first line.
+    static QString mensagem(const kv::ShownDialog &d) { return d.text.section(u'\n', 1); }
     static QString linhas(TFormCaixaBalcaoRecebTEF &f)
     {
         QStringList l;
@@ -177,7 +182,7 @@ TEST_F(TelaRecebimento, EachCancelAsksItsQuestionAndOnlyYesCloses)
         kv::ModalScript script;
         script.press(QStringLiteral("&Não"));
         (f.get()->*c.botao)->OnClick(nullptr);
-        EXPECT_EQ(script.last().text, QString::fromUtf8(c.pergunta));
+        EXPECT_EQ(mensagem(script.last()), QString::fromUtf8(c.pergunta));
         EXPECT_TRUE(f->isVisible());
     }
     kv::ModalScript script;
@@ -192,7 +197,7 @@ TEST_F(TelaRecebimento, NoToTheInvoicingLeavesTheOperationAndNoInvoice)
     kv::ModalScript script;
     script.press(QStringLiteral("&Não"));
     f->bbNFClick(nullptr);
-    EXPECT_EQ(script.last().text, "Tem certeza que deseja realizar o faturamento?");
+    EXPECT_EQ(mensagem(script.last()), "Tem certeza que deseja realizar o faturamento?");
     EXPECT_EQ(f->EditOpnf->Text(), "211");
     EXPECT_EQ(valor("select pvopnfcod || pvsta from pv where pvcod = 700"), "211MP");
     EXPECT_EQ(valor("select count(*) from nf"), "0");
@@ -227,8 +232,8 @@ TEST_F(TelaRecebimento, AServerRefusalIsShownWithTheOrderAndTheServersText)
     script.press(QStringLiteral("&Sim")).result(mrOk);
     f->bbNFClick(nullptr);
     EXPECT_EQ(script.last().flags & 4, 4);
-    EXPECT_TRUE(script.last().text.startsWith("Erro no Faturamento do Pedido: 700 - ")) << script.last().text.toStdString();
-    EXPECT_GT(script.last().text.size(), QStringLiteral("Erro no Faturamento do Pedido: 700 - ").size());
+    EXPECT_TRUE(mensagem(script.last()).startsWith("Erro no Faturamento do Pedido: 700 - ")) << script.last().text.toStdString();
+    EXPECT_GT(mensagem(script.last()).size(), QStringLiteral("Erro no Faturamento do Pedido: 700 - ").size());
     EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
     EXPECT_EQ(valor("select pvopnfcod from pv where pvcod = 700"), "211");
     EXPECT_EQ(valor("select count(*) from nf"), "0");
@@ -255,7 +260,7 @@ TEST_F(TelaRecebimento, AnNFeWithItsProtocolMovesOnToTheReceipt)
     script.press(QStringLiteral("&Sim")).press(QStringLiteral("&Sim"));
     f->bbNFEClick(nullptr);
     EXPECT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[0].text, "Tem certeza que deseja imprimir Nota Fiscal Eletrônica?");
+    EXPECT_EQ(mensagem(script.shown()[0]), "Tem certeza que deseja imprimir Nota Fiscal Eletrônica?");
     const QString nfcod = f->EditNFCod->Text();
     EXPECT_EQ(emissor->passos, (QStringList{"gerar " + nfcod, "6", "0", "enviar"}));
     EXPECT_EQ(valor("select pvopnfcod from pv where pvcod = 700"), "213");
@@ -299,7 +304,7 @@ TEST_F(TelaRecebimento, WithoutAProtocolTheSendAgainPanelShowsAndTheStepCanBeSki
     kv::ModalScript script;
     script.press(QStringLiteral("&Sim"));
     f->bbNFEProximoClick(nullptr);
-    EXPECT_EQ(script.last().text,
+    EXPECT_EQ(mensagem(script.last()),
               "Tem certeza que deseja pular essa etapa?\nEssa nota ainda precisa ser enviada ou consultada.");
     EXPECT_EQ(f->PageControl1->ActivePageIndex(), 2);
     EXPECT_TRUE(f->bbVoltar->isVisibleTo(f->TabRecebimento));
@@ -333,9 +338,9 @@ TEST_F(TelaRecebimento, TheHandOffToTheStationEndsTheReceiptWhateverHappens)
         kv::ModalScript script;
         script.press(QStringLiteral("&Sim")).result(mrOk);
         f->bbECFClick(nullptr);
-        EXPECT_EQ(script.shown()[0].text, "Tem certeza que deseja imprimir Cupom Fiscal?");
+        EXPECT_EQ(mensagem(script.shown()[0]), "Tem certeza que deseja imprimir Cupom Fiscal?");
         EXPECT_EQ(script.last().flags & 12, c.flags) << c.mensagem;
-        EXPECT_TRUE(script.last().text.startsWith(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
+        EXPECT_TRUE(mensagem(script.last()).startsWith(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
         EXPECT_EQ(f->MemoRetTCP->Lines(), c.memo);
         EXPECT_EQ(valor("select pvopnfcod || pvsta from pv where pvcod = 700"), "214EP");
         EXPECT_EQ(atualizacoes, 1);
@@ -364,7 +369,7 @@ TEST_F(TelaRecebimento, APartialLineProposesTheRestAndTheCoveringLineSettles)
         kv::ModalScript script;
         script.result(mrOk);
         digita(*f, "30,00", "1");
-        EXPECT_EQ(script.last().text, "Informe a Data de Vencimento da Cobrança.");
+        EXPECT_EQ(mensagem(script.last()), "Informe a Data de Vencimento da Cobrança.");
         EXPECT_EQ(linhas(*f), "60/1");
     }
     f->EditDtVenc->SetText(vencimento);
@@ -386,7 +391,7 @@ TEST_F(TelaRecebimento, ASettlementErrorRemovesOnlyTheLastLineAndBigAmountsAreRe
     script.result(mrOk);
     digita(*f, "1.050,00", "1");
     EXPECT_EQ(recebido, "40/1 1050/1");
-    EXPECT_EQ(script.last().text, "Soma total das parcelas não confere");
+    EXPECT_EQ(mensagem(script.last()), "Soma total das parcelas não confere");
     EXPECT_EQ(linhas(*f), "40/1");
     EXPECT_EQ(f->lbValorTotalDoc->Caption(), "40,00");
     EXPECT_EQ(f->lbValorTotalCprpg->Caption(), "90,00");
@@ -403,13 +408,13 @@ TEST_F(TelaRecebimento, ACardLineCannotBeRemovedAndAnotherIsAfterAQuestion)
         kv::ModalScript script;
         script.result(mrOk);
         f->DBGridDocDblClick(nullptr);
-        EXPECT_EQ(script.last().text, "Não é possível excluir um documento pago com TEF.");
+        EXPECT_EQ(mensagem(script.last()), "Não é possível excluir um documento pago com TEF.");
     }
     f->Recebimento.QueryDoc.Last();
     kv::ModalScript script;
     script.press(QStringLiteral("&Sim"));
     f->DBGridDocDblClick(nullptr);
-    EXPECT_EQ(script.last().text, "Tem certeza que deseja excluir esse documento?");
+    EXPECT_EQ(mensagem(script.last()), "Tem certeza que deseja excluir esse documento?");
     EXPECT_EQ(linhas(*f), "20/5");
     EXPECT_EQ(f->EditDocV->Text(), "70,00");
 }
