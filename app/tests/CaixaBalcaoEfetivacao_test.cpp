@@ -1,16 +1,22 @@
 // The counter cash desk's settlement through the receivables services the
 // program registers: the marked instalments of an invoiced counter order
-// written off into documents worth exactly what was marked, and two cash
-// desks settling the same instalments at once.
+// written off into documents worth exactly what was marked, two cash desks
+// settling the same instalments at once, and the payment lines of the
+// card-payment receipt settling each instalment into the cashier's register.
 
 #include "app/RegistroSubsistemas.h"
 #include "core/GanchosReceber.h"
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
+#include "counter/cash_desk/TFormCaixaBalcaoRecebTEF.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
 #include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 #include "shell/RegistroTelas.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,38 @@ TEST_F(CaixaBalcaoEfetivacao, TwoCashDesksSettlingTheSameInstalmentsSettleThemOn
     EXPECT_TRUE(recusa.startsWith(QStringLiteral("A parcela "))) << recusa.toStdString();
     EXPECT_EQ(valor("select count(*) from doc"), "1");
     EXPECT_EQ(valor("select string_agg(cprpgsta, '' order by cprpgcod) from cprpg"), "EE");
+}
+
+TEST_F(CaixaBalcaoEfetivacao, TheReceiptsLinesSettleEachInstalmentIntoTheCashiersRegister)
+{
+    tdb.exec("insert into fun (funparcod, funempparcod, funcxcod) values (101, 10, 1)");
+    TFormCaixaBalcaoRecebTEF::CriaEmissorNFe = [](IObserverNFE *) { return std::unique_ptr<EmissorNFeRecebimento>(); };
+    const auto restaura = qScopeGuard([] { TFormCaixaBalcaoRecebTEF::CriaEmissorNFe = &CriaEmissorTDMNFe; });
+    TFormCaixaBalcaoRecebTEF f(700, 10);
+    f.EditNFCod->SetText(valor("select max(nfinfcod) from nfi where nfippcod = 700"));
+    ASSERT_TRUE(f.SelecionaPagina(2));
+    ASSERT_EQ(f.EditDocV->Text(), "90,00");
+    // Two lines for the first instalment: 50,00, then the 40,00 proposed.
+    f.EditDocV->SetText(QStringLiteral("50,00"));
+    f.AdicionaCobranca();
+    EXPECT_EQ(f.EditDocV->Text(), "40,00");
+    f.EditTCCod->SetText(QStringLiteral("1"));
+    f.AdicionaCobranca();
+    EXPECT_EQ(valor("select string_agg(cprpgsta, '' order by cprpgcod) from cprpg"), "EA");
+    EXPECT_EQ(valor("select string_agg(trim_scale(docv)::text || '/' || doc_cx_ef, ' ' order by docv desc) from doc"),
+              "50/1 40/1");
+    EXPECT_EQ(valor("select count(*) from cde where cdecprpgcod = 1"), "2");
+    EXPECT_EQ(f.EditTotalPago->Text() + u' ' + f.EditResta->Text(), "90,00 90,00");
+    EXPECT_EQ(f.Recebimento.QueryDoc.RecordCount(), 0);
+    // The last instalment: the settled documents shown with the totals.
+    ASSERT_EQ(f.EditDocV->Text(), "90,00");
+    f.AdicionaCobranca();
+    EXPECT_EQ(valor("select string_agg(cprpgsta, '' order by cprpgcod) from cprpg"), "EE");
+    EXPECT_EQ(f.PageControl1->ActivePageIndex(), 3);
+    EXPECT_EQ(f.Recebimento.QueryDocEF.RecordCount(), 3);
+    EXPECT_EQ(QStringList({f.EditEfTotal->Text(), f.EditEfTotalPago->Text(), f.EditEfResta->Text(),
+                           f.EditEfTroco->Text()}),
+              (QStringList{"180,00", "180,00", "0,00", "0,00"}));
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "core/RotinasDesktop.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
+#include "counter/cash_desk/CaixaBalcao.h"
+#include "counter/cash_desk/TFormCaixaBalcaoRecebTEF.h"
+#include "counter/cash_desk/TFormCaixaBalcaoTEF.h"
 #include "invoicing/returns/TFormDevNF.h"
 #include "invoicing/returns/TFormLNF.h"
 #include "invoicing/screens/TFormFat.h"
@@ -31,6 +34,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -510,6 +514,46 @@ TEST(PedidoDemo, TheDemoUserReturnsPartOfTheDemoSale)
                                           "|| ' ' || (select nficfopcod from nfi where nfinfcod = r.nfcod) from nf r "
                                           "join nf s on s.nfcod = r.nfdevolnfcod where s.nfnum = 9871")),
               QStringLiteral("1 358.4 358.4 1202"));
+}
+
+TEST(PedidoDemo, TheDemoUserReceivesTheCardOrderAtTheCardPaymentCashDesk)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    const QString pedido = banco.scalar(QStringLiteral("select pvcod from pv where pvcarcod = 9703"));
+    QStringList impressoes;
+    kv::MostraGerenciadorImpressao = [&](const QString &r, const QString &) { impressoes << r; };
+    TFormCaixaBalcaoRecebTEF::CriaEmissorNFe = [](IObserverNFE *) { return std::unique_ptr<EmissorNFeRecebimento>(); };
+    const auto restaura = qScopeGuard([] {
+        TFormCaixaBalcaoRecebTEF::CriaEmissorNFe = &CriaEmissorTDMNFe;
+        kv::MostraGerenciadorImpressao = nullptr;
+    });
+    kv::ModalScript roteiro;
+    TFormCaixaBalcaoTEF *f = abreRotina<TFormCaixaBalcaoTEF>("formcaixabalcaotef", roteiro);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+    ASSERT_TRUE(f->Caixa->QueryPV.Locate(QStringLiteral("pvcod"), pedido.toInt()));
+    // The receipt: "1-&NF", the card line proposed for the whole order and
+    // taken with Enter, the settled documents shown.
+    QString efetivado;
+    roteiro.with<TFormCaixaBalcaoRecebTEF>([&](TFormCaixaBalcaoRecebTEF &r) {
+        kv::ModalScript passos;
+        passos.press(QStringLiteral("&Sim"));
+        r.bbNFClick(nullptr);
+        ASSERT_EQ(r.PageControl1->ActivePageIndex(), 2) << mensagens(passos).toStdString();
+        EXPECT_EQ(r.EditTCCod->Text() + u' ' + r.EditDocV->Text(), "1501 59,80");
+        r.AdicionaCobranca();
+        EXPECT_EQ(passos.shown().size(), 1u) << mensagens(passos).toStdString();
+        efetivado = r.EditEfTotalPago->Text() + u' ' + QString::number(r.PageControl1->ActivePageIndex());
+        r.BitBtn9->OnClick(nullptr);
+    });
+    f->DBGridBDblClick(nullptr);
+    EXPECT_EQ(efetivado, "59,80 3");
+    EXPECT_EQ(impressoes, QStringList{"RASCUNHO_NF"});
+    EXPECT_EQ(banco.scalar(QStringLiteral("select pvsta from pv where pvcod = ") + pedido), "FT");
+    EXPECT_FALSE(f->Caixa->QueryPV.Locate(QStringLiteral("pvcod"), pedido.toInt()));
+    LiberaListaForms();
 }
 
 } // namespace

@@ -7,15 +7,22 @@
 
 namespace kv {
 
-inline void CabecalhoCaixa(QWidget *form, const QString &titulo, TPanel *&painel, TToolBar *&barra)
+// The title panel alone, as the cash desk's dialogs open.
+inline TPanel *TituloCaixa(QWidget *form, const QString &titulo, int altura = 28)
 {
-    painel = new TPanel(form, titulo);
+    auto *painel = new TPanel(form, titulo);
     painel->SetName(QStringLiteral("PanelTitulo"));
     painel->SetAlign(alTop);
-    painel->SetHeight(28);
+    painel->SetHeight(altura);
     painel->SetColor(TColor(7548489));
     painel->Font()->SetColor(clWhite);
     painel->Font()->SetStyle(fsBold);
+    return painel;
+}
+
+inline void CabecalhoCaixa(QWidget *form, const QString &titulo, TPanel *&painel, TToolBar *&barra)
+{
+    painel = TituloCaixa(form, titulo);
     barra = new TToolBar(form);
     barra->SetName(QStringLiteral("ToolBar1"));
     barra->SetAlign(alTop);

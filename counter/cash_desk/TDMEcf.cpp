@@ -6,7 +6,10 @@
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "counter/cash_desk/DialogosTEF.h"
+#include "counter/tef/PastasTEF.h"
+#include "counter/tef/TRURoTEFDBanese.h"
 #include "counter/tef/TRURoTEFDResp.h"
+#include "counter/tef/TRURoTEFDTicketCar.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/base/RegistrosECF.h"
 #include "platform/db/TField.h"
@@ -18,6 +21,73 @@
 #include <QThread>
 
 namespace {
+
+// The exchange files of the file-based providers as the counter installs
+// their managers: temporary and final request, status and response, and
+// the manager program (none for Banese).
+struct ArquivosProvedorTEF {
+    TRURoTEFDTipo tipo;
+    const char *temporario, *requisicao, *status, *resposta, *programa;
+};
+
+const ArquivosProvedorTEF kArquivosTEF[] = {
+    {gpTefDial, R"(C:\TEF_DIAL\req\intpos.tmp)", R"(C:\TEF_DIAL\req\intpos.001)", R"(C:\TEF_DIAL\resp\intpos.sts)",
+     R"(C:\TEF_DIAL\resp\intpos.001)", R"(C:\TEF_DIAL\tef_dial.exe)"},
+    {gpTefDisc, R"(C:\TEF_Disc\req\intpos.tmp)", R"(C:\TEF_Disc\req\intpos.001)", R"(C:\TEF_Disc\resp\intpos.sts)",
+     R"(C:\TEF_Disc\resp\intpos.001)", R"(C:\TEF_Disc\tef_Disc.exe)"},
+    {gpHiperTef, R"(c:\HiperTEF\req\IntPos.tmp)", R"(C:\HiperTEF\req\IntPos.001)", R"(C:\HiperTEF\resp\IntPos.sts)",
+     R"(C:\HiperTEF\resp\IntPos.001)", R"(C:\HiperTEF\HiperTEF.exe)"},
+    {gpTefGpu, R"(C:\TEF_GPU\req\intpos.tmp)", R"(C:\TEF_GPU\req\intpos.001)", R"(C:\TEF_GPU\resp\intpos.sts)",
+     R"(C:\TEF_GPU\resp\intpos.001)", R"(C:\TEF_GPU\GPU.exe)"},
+    {gpBanese, R"(C:\bcard\req\pergunta.tmp)", R"(C:\bcard\req\pergunta.txt)", R"(C:\bcard\resp\status.txt)",
+     R"(C:\bcard\resp\resposta.txt)", nullptr},
+    {gpTefAuttar, R"(C:\Auttar_TefIP\req\intpos.tmp)", R"(C:\Auttar_TefIP\req\intpos.001)",
+     R"(C:\Auttar_TefIP\resp\intpos.sts)", R"(C:\Auttar_TefIP\resp\intpos.001)",
+     R"(C:\Arquivos de programas\Auttar\IntegradorTEF-IP.exe)"},
+    {gpGoodCard, R"(C:\good\gettemp.dat)", R"(C:\good\getreq.dat)", R"(C:\good\getstat.dat)",
+     R"(C:\good\getresp.dat)", R"(C:\good\GETGoodMed.exe)"},
+    {gpFoxWin, R"(C:\FwTEF\req\intpos.tmp)", R"(C:\FwTEF\req\intpos.001)", R"(C:\FwTEF\rsp\intpos.sts)",
+     R"(C:\FwTEF\rsp\intpos.001)", R"(C:\FwTEF\bin\FwTEF.exe)"},
+    {gpPetrocard, R"(C:\CardTech\req\intpos.tmp)", R"(C:\CardTech\req\intpos.001)",
+     R"(C:\CardTech\resp\intpos.sts)", R"(C:\CardTech\resp\intpos.001)", R"(C:\CardTech\sac.exe)"},
+    {gpCrediShop, R"(C:\tef_cshp\req\intpos.tmp)", R"(C:\tef_cshp\req\intpos.001)",
+     R"(C:\tef_cshp\resp\intpos.sts)", R"(C:\tef_cshp\resp\intpos.001)", R"(C:\tef_cshp\vpos_tef.exe)"},
+    {gpTicketCar, R"(C:\TCS\TX\INTTCS.tmp)", R"(C:\TCS\TX\INTTCS.001)", R"(C:\TCS\RX\INTTCS.RET)",
+     R"(C:\TCS\RX\INTTCS.001)", R"(C:\TCS\tcs.exe)"},
+};
+
+// The file-based providers given their files; a provider this build does
+// not have is left alone.
+void configuraArquivosTEF(TRURoTEFD &tef)
+{
+    for (const ArquivosProvedorTEF &a : kArquivosTEF) {
+        TRURoTEFDClass *gp = nullptr;
+        try {
+            gp = tef.Gerenciador(a.tipo);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (auto *banese = dynamic_cast<TRURoTEFDBanese *>(gp)) {
+            banese->SetArqTemp(kv::CaminhoTEF(a.temporario));
+            banese->SetArqReq(kv::CaminhoTEF(a.requisicao));
+            banese->SetArqSTS(kv::CaminhoTEF(a.status));
+            banese->SetArqResp(kv::CaminhoTEF(a.resposta));
+            banese->SetArqRespBkp(kv::CaminhoTEF(R"(C:\bcard\resposta.txt)"));
+            banese->SetArqRespMovBkp(kv::CaminhoTEF(R"(C:\bcard\copiamovimento.txt)"));
+            continue;
+        }
+        gp->SetArqTemp(kv::CaminhoTEF(a.temporario));
+        gp->SetArqReq(kv::CaminhoTEF(a.requisicao));
+        gp->SetArqSTS(kv::CaminhoTEF(a.status));
+        gp->SetArqResp(kv::CaminhoTEF(a.resposta));
+        gp->SetGPExeName(a.programa ? kv::CaminhoTEF(a.programa) : QString());
+        if (auto *ticket = dynamic_cast<TRURoTEFDTicketCar *>(gp)) {
+            ticket->NumLoja = 0;
+            ticket->NumCaixa = 0;
+            ticket->AtualizaPrecos = false;
+        }
+    }
+}
 
 QString &pastaDefinida()
 {
@@ -134,6 +204,7 @@ TDMEcf::TDMEcf() : RURoECF1(std::make_unique<TRURoECF>()), RURoTEFD1(std::make_u
     for (const auto &gp : tef.TEFList())
         gp->ArqLOG = tef.ArqLOG();
     tef.CHQEmGerencial = true;
+    configuraArquivosTEF(tef);
     tef.OnAguardaResp = [this](const QString &a, int s, bool &i) { AguardaResp(a, s, i); };
     tef.OnExibeMsg = [this](TRURoTEFDOperacaoMensagem o, const QString &m, int &r) { ExibeMsg(o, m, r); };
     tef.OnBloqueiaMouseTeclado = [this](bool b, bool &t) { BloqueiaMouseTeclado(b, t); };

@@ -3,6 +3,7 @@
 #include "core/Documentos.h"
 #include "core/RotinasForm.h"
 #include "core/TCriadorLookup.h"
+#include "counter/cash_desk/CabecalhoCaixa.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -28,13 +29,7 @@ TFormCaixaBalcaoRecebDetTEF::TFormCaixaBalcaoRecebDetTEF(QWidget *parent) : TFor
     SetKeyPreview(true);
     setFixedSize(420, 230);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("DETALHES DO CHEQUE [V14.1.13.1]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(26);
-    PanelTitulo->SetColor(TColor(7548489));
-    PanelTitulo->Font()->SetColor(clWhite);
-    PanelTitulo->Font()->SetStyle(fsBold);
+    PanelTitulo = kv::TituloCaixa(this, QStringLiteral("DETALHES DO CHEQUE [V14.1.13.1]"), 26);
     EditCMC7 = campoCheque(this, "EditCMC7", "CMC7", 8, 32, 404);
     EditBanCod = campoCheque(this, "EditBanCod", "Banco", 8, 76, 50);
     EditBanCod->setMaxLength(3);

@@ -8,6 +8,7 @@
 #include "core/ValidacaoCodigo.h"
 #include "counter/cash_desk/CabecalhoCaixa.h"
 #include "counter/cash_desk/CaixaBalcao.h"
+#include "counter/cash_desk/TFormCaixaBalcaoRecebTEF.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -116,11 +117,17 @@ void TFormCaixaBalcaoTEF::DBGridBDblClick(TObject *)
     TDataSet *pv = &Caixa->QueryPV;
     if (!pv->Active() || pv->IsEmpty() || pv->FieldByName(QStringLiteral("pvcod"))->AsInteger() <= 0)
         return;
-    if (!AbreRecebimento)
-        throw Exception(kv::RotinaIndisponivel(QStringLiteral("TFormCaixaBalcaoRecebTEF")));
     // The list is rebuilt however the receipt ends.
     try {
-        AbreRecebimento(this);
+        if (AbreRecebimento) {
+            AbreRecebimento(this);
+        } else {
+            std::unique_ptr<TFormCaixaBalcaoRecebTEF> recebimento = std::make_unique<TFormCaixaBalcaoRecebTEF>(
+                pv->FieldByName(QStringLiteral("pvcod"))->AsInteger(),
+                pv->FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), this);
+            recebimento->AtualizaCaixa = [this] { SelecionaPedidos(); };
+            recebimento->ShowModal();
+        }
     } catch (...) {
         SelecionaPedidos();
         throw;

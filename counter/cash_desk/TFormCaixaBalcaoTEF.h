@@ -40,8 +40,8 @@ public:
     TDBGrid *DBGridB;
 
     // The receipt of the current order, shown modally; the list is rebuilt
-    // after it, however it ends. Set by the receipt's screen; until then
-    // the routine is not available.
+    // after it, however it ends. Empty: TFormCaixaBalcaoRecebTEF; tests set
+    // a stand-in.
     static std::function<void(TFormCaixaBalcaoTEF *)> AbreRecebimento;
 
     void FormShow(TObject *Sender);

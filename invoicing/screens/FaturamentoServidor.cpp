@@ -59,19 +59,25 @@ QStringList RecusasFaturamento(const QString &sql, const QVariantList &parametro
     return recusas;
 }
 
-QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &dados)
+QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &dados, NotaServidor *nota)
 {
     const QVariantList resposta =
         RetornaValor(QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) limit 1"),
-                     QVariantList{CodigoUsuario, empresa, pedido, dados.boleto, DataHoraServidor(), dados.saida,
-                                  dados.transportadora, dados.veiculo, dados.motorista})
+                     QVariantList{dados.usuario > 0 ? dados.usuario : CodigoUsuario, empresa, pedido, dados.boleto,
+                                  DataHoraServidor(), dados.saida, dados.transportadora, dados.veiculo,
+                                  dados.motorista})
             .toList();
     // The company's reserved stock is counted again after every order, as
     // the server's invoicing of an order is always followed.
     ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
-    if (resposta.value(0).toInt() > 0)
+    if (resposta.value(0).toInt() > 0) {
+        if (nota) {
+            nota->nfcod = resposta.value(0).toInt();
+            nota->nfnum = resposta.value(1).toInt();
+        }
         return QStringLiteral("Nota Fiscal: ") + QString::number(resposta.value(1).toInt()) + QStringLiteral(" - ")
                + resposta.value(3).toString();
+    }
     throw Exception(QStringLiteral("Erro no Faturamento do Pedido: ") + QString::number(pedido) + QStringLiteral(" - ")
                     + resposta.value(3).toString());
 }

@@ -32,6 +32,15 @@ struct DadosFaturamento {
     int transportadora = 0;
     int veiculo = 0;
     int motorista = 0;
+    // The server's first argument: 0 gives the session's user code; the
+    // counter receipt passes the user's employee code.
+    int usuario = 0;
+};
+
+// The invoice the server made of an order.
+struct NotaServidor {
+    int nfcod = 0;
+    int nfnum = 0;
 };
 
 // A code typed in an edit as the screens pass it: 0 when empty or not a
@@ -50,8 +59,8 @@ QStringList RecusasFaturamento(const QString &sql, const QVariantList &parametro
 // The order invoiced by the server with the run's data, and the company's
 // reserved stock counted again. The log line "Nota Fiscal: <number> - <text>"
 // on success; a refusal raises "Erro no Faturamento do Pedido: <order> -
-// <text>".
-QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &dados);
+// <text>". With `nota`, the invoice's key and number are given back.
+QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &dados, NotaServidor *nota = nullptr);
 
 // The code of the index order the server makes of an order with an index.
 int PedidoIndice(int pedido);

@@ -11,6 +11,11 @@
 #include "core/TRegistroWindows.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
 #include "core/SqlHelpers.h"
+#include "counter/tef/PastasTEF.h"
+#include "counter/tef/RegistroTEF.h"
+#include "counter/tef/TRURoTEFDBanese.h"
+#include "counter/tef/TRURoTEFDProvedoresTXT.h"
+#include "counter/tef/TRURoTEFDTicketCar.h"
 #include "counter/tef/tests/ApoioTEF.h"
 #include "invoicing/screens/FaturamentoServidor.h"
 #include "platform/db/TQuery.h"
@@ -24,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -119,6 +125,52 @@ TEST_F(ModuloECF, ThePrinterModelFollowsTheWorkstationsPrinterType)
     TDMEcf m;
     m.AtivaECF();
     EXPECT_EQ(m.RURoECF1->Device()->Baud, 115200);
+}
+
+TEST_F(ModuloECF, TheFileProvidersTakeTheCountersExchangeFiles)
+{
+    // Every back-end of the program, the test's own put back afterwards.
+    std::vector<std::pair<TRURoTEFDTipo, kv::FabricaGerenciadorTEF>> antes;
+    for (TRURoTEFDTipo t : kv::OrdemGerenciadoresTEF())
+        antes.emplace_back(t, kv::FabricaGerenciadorTEFDe(t));
+    const auto restaura = qScopeGuard([&] {
+        for (auto &[t, f] : antes)
+            kv::RegistraGerenciadorTEF(t, f);
+    });
+    kv::RegistraGerenciadoresTEF();
+    TDMEcf m;
+    TRURoTEFD &tef = *m.RURoTEFD1;
+    const struct {
+        TRURoTEFDClass *gp;
+        const char *temporario, *requisicao, *status, *resposta, *programa;
+    } casos[] = {
+        {tef.TEFHiper(), R"(c:\HiperTEF\req\IntPos.tmp)", R"(C:\HiperTEF\req\IntPos.001)",
+         R"(C:\HiperTEF\resp\IntPos.sts)", R"(C:\HiperTEF\resp\IntPos.001)", R"(C:\HiperTEF\HiperTEF.exe)"},
+        {tef.TEFAuttar(), R"(C:\Auttar_TefIP\req\intpos.tmp)", R"(C:\Auttar_TefIP\req\intpos.001)",
+         R"(C:\Auttar_TefIP\resp\intpos.sts)", R"(C:\Auttar_TefIP\resp\intpos.001)",
+         R"(C:\Arquivos de programas\Auttar\IntegradorTEF-IP.exe)"},
+        {tef.TEFGood(), R"(C:\good\gettemp.dat)", R"(C:\good\getreq.dat)", R"(C:\good\getstat.dat)",
+         R"(C:\good\getresp.dat)", R"(C:\good\GETGoodMed.exe)"},
+        {tef.TEFFoxWin(), R"(C:\FwTEF\req\intpos.tmp)", R"(C:\FwTEF\req\intpos.001)",
+         R"(C:\FwTEF\rsp\intpos.sts)", R"(C:\FwTEF\rsp\intpos.001)", R"(C:\FwTEF\bin\FwTEF.exe)"},
+        {tef.TEFTicketCar(), R"(C:\TCS\TX\INTTCS.tmp)", R"(C:\TCS\TX\INTTCS.001)", R"(C:\TCS\RX\INTTCS.RET)",
+         R"(C:\TCS\RX\INTTCS.001)", R"(C:\TCS\tcs.exe)"},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(QStringList({c.gp->ArqTemp(), c.gp->ArqReq(), c.gp->ArqSTS(), c.gp->ArqResp(), c.gp->GPExeName()}),
+                  (QStringList{kv::CaminhoTEF(c.temporario), kv::CaminhoTEF(c.requisicao), kv::CaminhoTEF(c.status),
+                               kv::CaminhoTEF(c.resposta), kv::CaminhoTEF(c.programa)}))
+            << c.programa;
+    }
+    EXPECT_EQ(tef.TEFTicketCar()->NumLoja + tef.TEFTicketCar()->NumCaixa, 0);
+    EXPECT_FALSE(tef.TEFTicketCar()->AtualizaPrecos);
+    // Banese has no manager program and keeps two backups.
+    TRURoTEFDBanese *b = tef.TEFBanese();
+    EXPECT_EQ(QStringList({b->ArqTemp(), b->ArqReq(), b->ArqSTS(), b->ArqResp(), b->ArqRespBkp(), b->ArqRespMovBkp()}),
+              (QStringList{kv::CaminhoTEF(R"(C:\bcard\req\pergunta.tmp)"), kv::CaminhoTEF(R"(C:\bcard\req\pergunta.txt)"),
+                           kv::CaminhoTEF(R"(C:\bcard\resp\status.txt)"), kv::CaminhoTEF(R"(C:\bcard\resp\resposta.txt)"),
+                           kv::CaminhoTEF(R"(C:\bcard\resposta.txt)"),
+                           kv::CaminhoTEF(R"(C:\bcard\copiamovimento.txt)")}));
 }
 
 TEST(CartaoTEF, OnlyCreditAndDebitCardsAreCards)
