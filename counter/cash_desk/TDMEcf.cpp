@@ -10,7 +10,9 @@
 #include "counter/tef/TRURoTEFDBanese.h"
 #include "counter/tef/TRURoTEFDResp.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
+#include "counter/tef/TRURoTEFDVeSPague.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/component/FormaPagamentoCobranca.h"
 #include "ecf/base/RegistrosECF.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHostInfo>
 #include <QThread>
 
 namespace {
@@ -87,6 +90,28 @@ void configuraArquivosTEF(TRURoTEFD &tef)
             ticket->AtualizaPrecos = false;
         }
     }
+}
+
+// The V&SPague client service of this machine, on its port, with no pending
+// transactions and the service's transaction names.
+void configuraVeSPague(TRURoTEFD &tef)
+{
+    TRURoTEFDVeSPague *vsp = nullptr;
+    try {
+        vsp = tef.TEFVeSPague();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!vsp)
+        return;
+    vsp->EnderecoIP = QHostInfo::localHostName();
+    vsp->Porta = QStringLiteral("60906");
+    vsp->TemPendencias = false;
+    vsp->TransacaoCRT = QStringLiteral("Cartao Vender");
+    vsp->TransacaoCHQ = QStringLiteral("Cheque Consultar");
+    vsp->TransacaoCNC = QStringLiteral("Administracao Cancelar");
+    vsp->TransacaoReImpressao = QStringLiteral("Administracao Reimprimir");
+    vsp->TransacaoPendente = QStringLiteral("Administracao Pendente");
 }
 
 QString &pastaDefinida()
@@ -205,6 +230,7 @@ TDMEcf::TDMEcf() : RURoECF1(std::make_unique<TRURoECF>()), RURoTEFD1(std::make_u
         gp->ArqLOG = tef.ArqLOG();
     tef.CHQEmGerencial = true;
     configuraArquivosTEF(tef);
+    configuraVeSPague(tef);
     tef.OnAguardaResp = [this](const QString &a, int s, bool &i) { AguardaResp(a, s, i); };
     tef.OnExibeMsg = [this](TRURoTEFDOperacaoMensagem o, const QString &m, int &r) { ExibeMsg(o, m, r); };
     tef.OnBloqueiaMouseTeclado = [this](bool b, bool &t) { BloqueiaMouseTeclado(b, t); };
@@ -322,10 +348,7 @@ bool TDMEcf::CancelaCupomAberto()
 
 void TDMEcf::garanteFormaPagamento(const QString &descricaoTipoCobranca)
 {
-    QString descricao = descricaoTipoCobranca.left(15);
-    TRURoECFFormaPagamento *fpg = RURoECF1->AchaFPGDescricao(descricao);
-    if (!fpg || fpg->Indice.isEmpty())
-        RURoECF1->ProgramaFormaPagamento(descricao, true);
+    kv::FormaPagamentoCobranca(*RURoECF1, descricaoTipoCobranca);
 }
 
 bool TDMEcf::AbreCupomNF(int nfcod)

@@ -7,6 +7,7 @@
 
 #include "counter/cash_desk/DialogosTEF.h"
 #include "counter/cash_desk/TDMEcf.h"
+#include "counter/tef/TRURoTEFDVeSPague.h"
 
 #include "core/TRegistroWindows.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
@@ -28,6 +29,8 @@
 #include <QListWidget>
 
 #include <gtest/gtest.h>
+
+#include <QHostInfo>
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -171,6 +174,14 @@ TEST_F(ModuloECF, TheFileProvidersTakeTheCountersExchangeFiles)
                            kv::CaminhoTEF(R"(C:\bcard\resp\status.txt)"), kv::CaminhoTEF(R"(C:\bcard\resp\resposta.txt)"),
                            kv::CaminhoTEF(R"(C:\bcard\resposta.txt)"),
                            kv::CaminhoTEF(R"(C:\bcard\copiamovimento.txt)")}));
+    // V&SPague: the client service of this machine, without pending
+    // transactions, with the service's transaction names.
+    TRURoTEFDVeSPague *v = tef.TEFVeSPague();
+    EXPECT_EQ(QStringList({v->EnderecoIP, v->Porta, v->TransacaoCRT, v->TransacaoCHQ, v->TransacaoCNC,
+                           v->TransacaoReImpressao, v->TransacaoPendente}),
+              (QStringList{QHostInfo::localHostName(), "60906", "Cartao Vender", "Cheque Consultar",
+                           "Administracao Cancelar", "Administracao Reimprimir", "Administracao Pendente"}));
+    EXPECT_FALSE(v->TemPendencias);
 }
 
 TEST(CartaoTEF, OnlyCreditAndDebitCardsAreCards)
