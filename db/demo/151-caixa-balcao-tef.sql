@@ -1,5 +1,6 @@
 -- The card-payment cash desk: a counter order of the same customer paid by
--- a credit card through the card terminal, waiting in 'MP', and the routine
+-- a credit card through the card terminal at once (plan "A VISTA"), waiting
+-- in 'MP', and the routine
 -- beside the cash desk in the finance menu. Like every counter order it
 -- stands on a counter loading of its own, which keeps it out of the
 -- invoicing of loose orders ("Faturar Pedido").
@@ -14,7 +15,7 @@ select setval('car_carcod_seq', greatest(9703, (select last_value from car_carco
 insert into pv (pvempparcod, pvcod, pvnumped, pvcliparcod, pvrcaparcod, pvsta, pvsit, pvbloq, pvopnfcod, pvplpgcod,
                 pvtccod, pvcadhorario, pvdtprog, pvcanal, pvcadusuparcod, pvvltotal, pvvltotalate, pvvltotalatecar,
                 pvvldesc, pvvlfrete, pvcarcod, pvobscx, pvtipofrete)
-  values (191, nextval('pv_pvcod_seq'), currval('pv_pvcod_seq'), 515, 434, 'MP', 'APROVADO', 'N', 211, 2, 1501, now(),
+  values (191, nextval('pv_pvcod_seq'), currval('pv_pvcod_seq'), 515, 434, 'MP', 'APROVADO', 'N', 211, 1, 1501, now(),
           current_date, 'BL', 353, 59.80, 59.80, 59.80, 0, 0, 9703, 'PAGAMENTO NO CARTAO', '9');
 insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvedes, pviuveun, pviuvemult,
                  pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, pvivltotal)
