@@ -138,11 +138,6 @@ QString valor2(const kv::Decimal &v)
     return v.format(u"0.00");
 }
 
-QString textoDoErro(const std::exception &e)
-{
-    return MensagemDeECF(e);
-}
-
 bool emVendaOuPagamento(TRURoECFEstado e)
 {
     return e == estVenda || e == estPagamento;
@@ -302,7 +297,7 @@ int TDMEcf::comandoTEF(const std::function<void()> &comando)
         comando();
         return 1;
     } catch (const std::exception &e) {
-        log(QStringLiteral("Erro: ") + textoDoErro(e));
+        log(QStringLiteral("Erro: ") + MensagemDeECF(e));
         return 0;
     }
 }
@@ -396,7 +391,7 @@ bool TDMEcf::AbreCupomNF(int nfcod)
         }
         return true;
     } catch (const std::exception &e) {
-        const QString erro = textoDoErro(e);
+        const QString erro = MensagemDeECF(e);
         try {
             if (RURoECF1->Estado() == estVenda)
                 RURoECF1->CancelaCupom();

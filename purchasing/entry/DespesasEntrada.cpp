@@ -13,6 +13,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/PainelItemEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
@@ -380,11 +381,7 @@ bool ExisteDespesaFrete(TDataSet &despesas)
     bool frete = false;
     PercorreLinhas(despesas, [&] {
         frete = frete
-                || RetornaValor(QStringLiteral("Select opnftopnfcod from opnf where opnfcod = :0"),
-                                InteiroCampo(despesas, "nfodopnfcod"))
-                           .toString()
-                           .trimmed()
-                       == QLatin1String("CT");
+                || kv::TipoDaOperacao(InteiroCampo(despesas, "nfodopnfcod")) == QLatin1String("CT");
     });
     return frete;
 }

@@ -11,6 +11,7 @@
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
@@ -268,10 +269,7 @@ void GravaEntrada(GravacaoEntrada &g)
             TServicoAtualizacaoEntrada atualizacao;
             atualizacao.AdicionaNota(nfcod, InteiroCampo(nota, "nfnum"), TextoCampo(nota, "nfserie"),
                                      InteiroCampo(nota, "nfparcod"), g.Operacao.codigo,
-                                     RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod =:0"),
-                                                  g.Operacao.codigo)
-                                         .toString()
-                                         .trimmed());
+                                     kv::TipoDaOperacao(g.Operacao.codigo));
             atualizacao.Atualiza(true, true);
         }
         if (UsaEntradaCega(CodigoEmpresa))

@@ -1252,11 +1252,7 @@ bool TFormNFPedCompra::confereGravacao(bool &permite)
         bool frete = false;
         for (const QVariantMap &d : Linhas(QueryNFOD))
             frete = frete
-                    || RetornaValor(QStringLiteral("Select opnftopnfcod from opnf where opnfcod = :0"),
-                                    d.value(QStringLiteral("nfodopnfcod")).toInt())
-                               .toString()
-                               .trimmed()
-                           == QLatin1String("CF");
+                    || kv::TipoDaOperacao(d.value(QStringLiteral("nfodopnfcod")).toInt()) == QLatin1String("CF");
         // Told, and the save goes on.
         if (!frete)
             Mensagem(QStringLiteral("Lance a despesa com o frete!"), 8);

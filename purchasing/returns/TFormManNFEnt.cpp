@@ -492,10 +492,7 @@ void TFormManNFEnt::EditDtSaidaExit()
             Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
             EditDtSaida->SetFocus();
         } else if (lancamento.isValid() && saida.date() > lancamento.date()
-                   && RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), m_operacao)
-                              .toString()
-                              .trimmed()
-                          != QLatin1String("EF")) {
+                   && kv::TipoDaOperacao(m_operacao) != QLatin1String("EF")) {
             Mensagem(QStringLiteral("A data de saída não pode ser posterior à data de cadastro."), 4);
             EditDtSaida->SetFocus();
         }
