@@ -556,6 +556,11 @@ void TRURoECFFiscNET::leImpressao(QStringList &linhas, int pausaMs)
         EnviaComando(QString());
         const QString parte = FNRES().Valor(QStringLiteral("TextoImpressao"));
         texto += parte;
+        // A printer that never ends its image must not hold the caller.
+        if (texto.size() > TamanhoMaximoResposta)
+            throw ERURoECFErro(QStringLiteral("Resposta da Impressora %1 excede o tamanho máximo de %2 bytes")
+                                   .arg(ModeloStr())
+                                   .arg(TamanhoMaximoResposta));
         dormir(100);
         if (parte.isEmpty())
             break;

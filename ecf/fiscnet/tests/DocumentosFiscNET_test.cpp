@@ -286,6 +286,13 @@ TEST_F(DocumentosFiscNET, ADetailMemoryReadingComesBackAsAPrintImage)
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("CUPOM FISCAL"), QString::fromLatin1(tracos), QString(48, u'A'),
                                    QString(2, u'A')}));
 
+    // A printer whose image never ends: the reading stops at the size bound.
+    ecf->TamanhoMaximoResposta = 1000;
+    impressora().Padrao = respostaFN(0, "TextoImpressao=\"" + QByteArray(100, 'B') + "\"");
+    EXPECT_EQ(erroFN([&] { ecf->LeituraXSerial(linhas); }),
+              "Resposta da Impressora FiscNET: Elgin - TM-T81 excede o tamanho máximo de 1000 bytes");
+    impressora().Padrao.clear();
+
     struct Caso {
         TRURoECFTiposDocumento tipos;
         QString codigos;
