@@ -15,6 +15,7 @@
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 #include "ecf/urano/TRURoECFUrano.h"
+#include "ecf/yanco/TRURoECFYanco.h"
 
 #include <map>
 
@@ -57,6 +58,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
     RegistraDriverECF(ecfSwedaSTX, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSwedaSTX>(dono); });
+    RegistraDriverECF(ecfYanco, [](TRURoComponent *dono) { return std::make_unique<TRURoECFYanco>(dono); });
 }
 
 } // namespace kv
