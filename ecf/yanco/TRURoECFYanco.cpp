@@ -148,7 +148,7 @@ QString TRURoECFYanco::EnviaComando_ECF(const QString &cmd)
                 try {
                     ack = d->LeByte(1500);
                 } catch (const std::exception &) {
-                    ack = 0;
+                    ack = 0;  // a read that failed is no byte; the deadline decides
                 }
             }
         } else {
