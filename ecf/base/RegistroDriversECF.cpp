@@ -16,6 +16,7 @@
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 #include "ecf/urano/TRURoECFUrano.h"
+#include "ecf/yanco/TRURoECFYanco.h"
 
 #include <map>
 
@@ -59,6 +60,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
     RegistraDriverECF(ecfSwedaSTX, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSwedaSTX>(dono); });
     RegistraDriverECF(ecfFiscNET, [](TRURoComponent *dono) { return std::make_unique<TRURoECFFiscNET>(dono); });
+    RegistraDriverECF(ecfYanco, [](TRURoComponent *dono) { return std::make_unique<TRURoECFYanco>(dono); });
 }
 
 } // namespace kv
