@@ -7,6 +7,7 @@
 #include "ecf/dataregis/TRURoECFDataRegis.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/escecf/TRURoECFEscECF.h"
+#include "ecf/icash/TRURoECFICash.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/quattro/TRURoECFQuattro.h"
 #include "ecf/ncr/TRURoECFNCR.h"
@@ -57,6 +58,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
     RegistraDriverECF(ecfSwedaSTX, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSwedaSTX>(dono); });
+    RegistraDriverECF(ecfICash, [](TRURoComponent *dono) { return std::make_unique<TRURoECFICash>(dono); });
 }
 
 } // namespace kv

@@ -81,7 +81,7 @@ TEST_F(ModeloTest, RefusalsLeaveTheModelAndDriverAsTheyWere)
     ecf->Desativar();
     EXPECT_EQ(mensagemDe([&] { ecf->SetModelo(ecfECFVirtual); }), "RURoECF.ECFVirtual não foi atribuido");
     // A driver this program does not have yet: a clear message, nothing changed.
-    for (TRURoECFModelo m : {ecfYanco, ecfICash, ecfFiscNET}) {
+    for (TRURoECFModelo m : {ecfYanco, ecfFiscNET}) {
         EXPECT_EQ(mensagemDe([&] { ecf->SetModelo(m); }),
                   QStringLiteral("O Modelo %1 ainda não está disponível nesta versão").arg(NomeModeloECF(m)));
         EXPECT_EQ(ecf->Modelo(), kModeloTeste);
