@@ -28,11 +28,13 @@ QString campo(const QString &texto, int n)
 
 QString dinheiro(const kv::Decimal &valor, int n) { return ValorDigitosECF(valor, 100, n); }
 
-// The message in lines of at most `colunas` characters, 8 lines at most.
+// The message in lines of at most `colunas` characters, 8 lines at most;
+// blank lines at its end are no lines (the wrapping turns an empty message
+// into one empty line, which would print a block of blanks).
 QStringList linhasMensagem(const QString &mensagem, int colunas)
 {
     QStringList linhas = AjustaLinhasECF(mensagem, colunas, 8).split(u'\n');
-    if (!linhas.isEmpty() && linhas.constLast().isEmpty())
+    while (!linhas.isEmpty() && linhas.constLast().trimmed().isEmpty())
         linhas.removeLast();
     return linhas;
 }

@@ -203,10 +203,12 @@ TEST_F(DocumentosICashTest, CancellationsAndReportClosingFollowThePrinterState)
         if (!c.comando.isEmpty())
             responde(c.comando);
         c.operacao();
-        EXPECT_EQ(comandos(), c.comando.isEmpty() ? QList<QByteArray>{"10"} : QList<QByteArray>{"10", c.comando})
-            << c.status;
-        if (!c.comando.isEmpty())
+        const QList<QByteArray> esperados =
+            c.comando.isEmpty() ? QList<QByteArray>{"10"} : QList<QByteArray>{"10", c.comando};
+        EXPECT_EQ(comandos(), esperados) << c.status;
+        if (!c.comando.isEmpty()) {
             EXPECT_EQ(timeOuts.last(), c.timeOut) << c.status;
+        }
     }
 }
 

@@ -35,8 +35,9 @@ protected:
         ecf->SetPorta(impressora.Caminho());
         ecf->SetTimeOut(1);
         driver().ReTentar = false;
-        driver().IntervaloAposComando = 0;
-        driver().Dormir = [](int) {};
+        // The pause after each command lets the acknowledge of a data block
+        // leave the line before the next command purges the port.
+        driver().IntervaloAposComando = 50;
         driver().OnMsgRetentar = [this](const QString &, const QString &situacao, bool &resultado) {
             perguntas << situacao;
             resultado = false;
@@ -51,8 +52,12 @@ protected:
     {
         responde("67089", dadosICash("01.00.05"));
         responde("10", respostaICash('0'));
+        // The component identifies its operator (none) after the activation.
+        responde("67090", dadosICash(QByteArray(10, ' ')));
         ecf->Ativar();
         ASSERT_TRUE(ecf->Ativo());
+        ASSERT_EQ(impressora.PassosRestantes(), 0);
+        ASSERT_TRUE(perguntas.isEmpty());
     }
     // The sale command: code and description in their columns, then the
     // quantity, unit, price and tax fields.
@@ -116,7 +121,7 @@ TEST_F(SimuladorICashTest, OnTheLineNakIsRetriedSilentlyAndADamagedBlockIsAskedA
     const qsizetype antes = impressora.Recebido().size();
     for (int i = 0; i < 3; ++i)
         impressora.Responde(frameICash("45"), {"\x15"});
-    EXPECT_EQ(mensagemDe([&] { ecf->AbreGaveta(); }),
+    EXPECT_EQ(mensagemDe([&] { driver().AbreGaveta(); }),
               QStringLiteral("Impressora ICash não reconheceu o Comando\r\n (ACK = 21)"));
     EXPECT_EQ(perguntas, QStringList{QStringLiteral("LerACK")});
     EXPECT_EQ(impressora.Recebido().mid(antes), frameICash("45").repeated(3));
@@ -125,8 +130,10 @@ TEST_F(SimuladorICashTest, OnTheLineNakIsRetriedSilentlyAndADamagedBlockIsAskedA
     estragado[estragado.size() - 2] = char(estragado.at(estragado.size() - 2) ^ 0x01);
     responde("67002", estragado);
     impressora.Responde("\x15", {dadosICash("000120000135")});
+    const qsizetype depois = impressora.Recebido().size();
     EXPECT_EQ(driver().NumCupom(), QStringLiteral("000135"));
-    EXPECT_TRUE(impressora.Recebido().endsWith(frameICash("67002") + "\x15\x06"));
+    const QByteArray esperado = frameICash("67002") + "\x15\x06";
+    EXPECT_EQ(impressora.Recebido(depois + esperado.size()).mid(depois).toHex(' '), esperado.toHex(' '));
 }
 
 TEST_F(SimuladorICashTest, PowerLossInTheMiddleOfACouponThenCancelled)
