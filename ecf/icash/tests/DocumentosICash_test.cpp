@@ -92,6 +92,13 @@ TEST_F(DocumentosICashTest, ItemSaleFieldsAndTheDiscountOnTheItemJustSold)
     }
     EXPECT_EQ(device()->PassosRestantes(), 0);
 
+    // Control characters of the data never reach the line (an ETX would cut
+    // the frame).
+    responde("21" + texto("1", 14) + texto("A B", 28) + "0001000UN 000001002F1     ", dadosICash("001"));
+    ecf->VendeItem(QStringLiteral("1"), QStringLiteral("A\x03" "B"), QStringLiteral("F1     "), dec("1"), dec("1"),
+                   Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
+    EXPECT_EQ(device()->PassosRestantes(), 0);
+
     // Refused before anything is sent.
     device()->Enviado.clear();
     EXPECT_EQ(mensagemDe([&] { vende("9999.001", "1"); }), QStringLiteral("Quantidade deve ser inferior a 9999."));

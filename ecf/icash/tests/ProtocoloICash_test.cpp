@@ -96,6 +96,11 @@ TEST_F(ProtocoloICashTest, AnswersAreJudgedAndDamagedDataBlocksAreAskedAgain)
     EXPECT_EQ(ecf->StatusECF, '0');
     EXPECT_EQ(ecf->ErroECF, ' ');
 
+    // Status and error may arrive in a read of their own, the data block a
+    // moment later: the answer is not cut after the first two bytes.
+    device()->Responde(frameICash("67002"), {"\x06", "0 ", frameICash("00000120000135")});
+    EXPECT_EQ(ecf->NumCupom(), QStringLiteral("000135"));
+
     // A block whose sum does not match is refused with NAK (the buffer starts
     // again empty) and the repeated block is taken and acknowledged.
     QByteArray estragado = dadosICash("000123");
