@@ -177,7 +177,15 @@ TEST_F(DocumentosICashTest, ConsumerIsSentOnceAndClosingMessagesGoInBlocks)
     EXPECT_EQ(device()->PassosRestantes(), 0);
     EXPECT_TRUE(ecf->Consumidor.Enviado());
 
-    // Six lines: two blocks; the non-fiscal closing uses its own codes.
+    // A non-fiscal receipt takes its consumer when opened with a document.
+    ecf->Consumidor.Zera();
+    responde("30");
+    responde("2C" + texto("ANA", 30) + brancos(79) + "12.345.678/0001-95" + brancos(14));
+    ecf->AbreNaoFiscal(QStringLiteral(" 12.345.678/0001-95 "), QStringLiteral("ANA"), QString());
+    EXPECT_EQ(device()->PassosRestantes(), 0);
+
+    // Six lines: two blocks; the non-fiscal closing uses its own codes (the
+    // consumer went with the opening).
     responde("33" + entrada("L1") + entrada("L2") + entrada("L3") + entrada("L4"));
     responde("33" + entrada("L5") + entrada(QByteArray(48, 'X')) + entrada("XX") + entrada());
     responde("18");
