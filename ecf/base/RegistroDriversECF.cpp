@@ -8,6 +8,7 @@
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/escecf/TRURoECFEscECF.h"
 #include "ecf/fiscnet/TRURoECFFiscNET.h"
+#include "ecf/icash/TRURoECFICash.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/quattro/TRURoECFQuattro.h"
 #include "ecf/ncr/TRURoECFNCR.h"
@@ -61,6 +62,7 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfSwedaSTX, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSwedaSTX>(dono); });
     RegistraDriverECF(ecfFiscNET, [](TRURoComponent *dono) { return std::make_unique<TRURoECFFiscNET>(dono); });
     RegistraDriverECF(ecfYanco, [](TRURoComponent *dono) { return std::make_unique<TRURoECFYanco>(dono); });
+    RegistraDriverECF(ecfICash, [](TRURoComponent *dono) { return std::make_unique<TRURoECFICash>(dono); });
 }
 
 } // namespace kv
