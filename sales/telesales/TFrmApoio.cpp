@@ -1337,6 +1337,9 @@ void TFrmApoio::DsPVStateChange()
     for (QWidget *w : std::initializer_list<QWidget *>{bbPro, bbseta, Edit1})
         w->setEnabled(editando);
     bbSimular->setEnabled(!editando);
+    // The cuts of the last save would cover the items being typed.
+    if (editando)
+        MemoCortes->SetVisible(false);
     EstadoCliente();
 }
 

@@ -346,6 +346,11 @@ TEST_F(GravacaoApoio, TheCutsReportNamesWhatWasNotServed)
         EXPECT_EQ(mensagens[0], c.memo.join(u'|'));
     }
 
+    // A new order hides the last save's cuts from over its items.
+    f->tbNovoClick();
+    EXPECT_TRUE(f->MemoCortes->isHidden());
+    f->QueryPV.Cancel();
+
     // Everything served: announced, no memo.
     tdb.exec("update est set estqtde = 240, estqtderes = 0");
     novoAtendimento(1, 50, "AA");
@@ -592,4 +597,32 @@ TEST_F(GravacaoApoio, TheOrderPrintCarriesItsParametersInOrderAndTheMemosAsShown
                            "LIGAR ANTES DE ENTREGAR", "RCA SESSENTA", "118,00"}),
               QStringList{});
     EXPECT_TRUE(f->tbImprimir->isEnabled());
+}
+
+TEST_F(GravacaoApoio, AChangedApprovedOrderOfAProspectMovesHimToArea2)
+{
+    // A prospect (area 1) with a complete register, and an approved order
+    // of his; a sales invoice before the order's day makes it a repeat sale.
+    tdb.exec("insert into ra (racod, rades) values (1, 'MERCEARIA');"
+             "update par set parcnpjcpf = '11444777000161', parierg = 'ISENTO', parrua = 'RUA A', parbai = 'CENTRO', "
+             "parcep = '13000-000' where parcod = 50;"
+             "update cli set cli_av_codigo = 1, cli_cg_codigo = 1, cliruaent = 'RUA A', cliruacob = 'RUA A', "
+             "clibaient = 'CENTRO', clibaicob = 'CENTRO', clicepent = '13000-000', clicepcob = '13000-000', "
+             "climuncodent = 1, climuncodcob = 1, cliracod = 1 where cliparcod = 50;"
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdemi) values "
+             "(1, 10, 50, 1, '1', 'NA', 211, current_date - 40)");
+    pedidoGravado("AA");
+    tdb.exec("update pvi set pviqtdeate = 10 where pvipvcod = 900; update est set estqtderes = 100 where estprocod = 2");
+    f->tbAlterarClick();
+    ASSERT_EQ(f->QueryPV.State(), dsEdit);
+    situacao("AA");
+    const QStringList mensagens = grava();
+    ASSERT_EQ(f->QueryPV.State(), dsBrowse) << mensagens.join(u'/').toStdString();
+    EXPECT_EQ(valor("select cli_av_codigo || '/' || cli_cg_codigo from cli where cliparcod = 50"), "2/2");
+    EXPECT_EQ(valor("select concat_ws('/', pv_av_codigo, pv_cg_codigo, pv_tipo_venda) from pv where pvcod = 900"),
+              "2/2/A");
+    // The change served the same: the reservation stays as it was.
+    EXPECT_EQ(reservado(2), "100");
+    // A change writes no visit.
+    EXPECT_EQ(valor("select count(*) from visitas"), "0");
 }
