@@ -124,6 +124,13 @@ void antesGravarApo(TDataSource *fontePedido, TDataSource *fonteItens, kv::Estad
         recusaApo(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
     if (itens->IsEmpty())
         recusaApo(e, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."), 8);
+    // The entry line refuses these; the save does too, whatever filled the items.
+    for (int r = 1; r <= itens->RecordCount(); ++r) {
+        if (valorLinhaApo(itens, r, "pviqtde") <= Decimal())
+            recusaApo(e, QStringLiteral("A quantidade deve ser maior que zero!"), 4);
+        if (valorLinhaApo(itens, r, "pvivvate") < Decimal() || valorLinhaApo(itens, r, "pvivv") < Decimal())
+            recusaApo(e, QStringLiteral("Informe o valor ou o desconto do produto."), 4);
+    }
     if (!ValidaValorMinimoBoleto(e.operacao->geraCPR, inteiroApo(pv, "pvtccod"), cliente, plano,
                                      decimalApo(pv, "pvvt"), decimalApo(pv, "pvvtate")))
         Abort();

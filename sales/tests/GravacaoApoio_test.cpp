@@ -205,6 +205,7 @@ TEST_F(GravacaoApoio, TheOrderChecksAsATableOfCases)
                         "gravado nessa situação.|Para mais detalhes consulte a rotina de manutenção de operação de "
                         "vendas de mercadoria.")},
         {"a repeated remote code", 50, "10", "10", "", "REM-1", QStringLiteral("Código Remoto já cadastrado.")},
+        {"a negative sale value", 50, "10", "-1", "", "", QStringLiteral("Informe o valor ou o desconto do produto.")},
         {"a remote code of a deleted order", 50, "10", "10", "update pv set pvsta = 'EX' where pvcod = 800", "REM-1",
          sucesso},
     };
@@ -235,6 +236,13 @@ TEST_F(GravacaoApoio, TheOrderChecksAsATableOfCases)
             f->QueryPV.Cancel();
         }
     }
+
+    // An item without quantity is refused by the save too.
+    novoAtendimento(1);
+    item(1, 102, "0", "10", "10", 1);
+    EXPECT_EQ(grava(), QStringList{"A quantidade deve ser maior que zero!"});
+    EXPECT_EQ(valor("select count(*) from pv where pvcod < 800"), "0");
+    f->QueryPV.Cancel();
 
     // A change of an order keeps its repeated remote code.
     tdb.exec("insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvsta, pvdlanc, "
