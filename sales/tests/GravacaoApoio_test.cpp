@@ -621,16 +621,24 @@ TEST_F(GravacaoApoio, AChangedApprovedOrderOfAProspectMovesHimToArea2)
              "(1, 10, 50, 1, '1', 'NA', 211, current_date - 40)");
     pedidoGravado("AA");
     tdb.exec("update pvi set pviqtdeate = 10 where pvipvcod = 900; update est set estqtderes = 100 where estprocod = 2");
+    reabrePedido(900);
     f->tbAlterarClick();
     ASSERT_EQ(f->QueryPV.State(), dsEdit);
     situacao("AA");
+    // Six bundles instead of ten: served from the order's own reservation.
+    f->QueryPVI.Edit();
+    f->QueryPVI.FieldByName(QStringLiteral("pviqtde"))->SetAsInteger(6);
+    f->QueryPVI.Post();
+    f->RecalculaTotais();
     const QStringList mensagens = grava();
     ASSERT_EQ(f->QueryPV.State(), dsBrowse) << mensagens.join(u'/').toStdString();
     EXPECT_EQ(valor("select cli_av_codigo || '/' || cli_cg_codigo from cli where cliparcod = 50"), "2/2");
     EXPECT_EQ(valor("select concat_ws('/', pv_av_codigo, pv_cg_codigo, pv_tipo_venda) from pv where pvcod = 900"),
               "2/2/A");
-    // The change served the same: the reservation stays as it was.
-    EXPECT_EQ(reservado(2), "100");
+    // The reservation follows the change, by the difference.
+    EXPECT_EQ(valor("select trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pvi where pvipvcod = 900"),
+              "6/6");
+    EXPECT_EQ(reservado(2), "60");
     // A change writes no visit.
     EXPECT_EQ(valor("select count(*) from visitas"), "0");
 }
