@@ -185,6 +185,7 @@ void FotografaInicioCarga(const QString &conninfo)
 {
     Conexao c(conninfo);
     c.linhas(R"(
+set client_min_messages = warning;
 drop table if exists carga_inicio_el, carga_inicio_est, carga_inicio_estmv;
 create table carga_inicio_el as select elempparcod, ellaycod, coalesce(elseq, 0) as elseq from el;
 create table carga_inicio_est as
