@@ -9,8 +9,9 @@
 // the program's own window-less one.
 //
 // Run at 10 and at 200 workstations (KV_CARGA_ESTACOES, "10,200"), for 20 s
-// each (KV_CARGA_SEGUNDOS), seed KV_CARGA_SEMENTE (229), each run on a fresh
-// copy of the schema's template. It prints, per kind of save, the saves per
+// each (KV_CARGA_SEGUNDOS), seed KV_CARGA_SEMENTE (229), over
+// KV_CARGA_PRODUTOS products (1000), each run on a fresh copy of the
+// schema's template. It prints, per kind of save, the saves per
 // second, p50/p95/p99 of the saves' time, the refusals (the business's
 // own answers, such as a day already closed), the deadlocks and the other
 // failures; the server's own count of deadlocks; then every breach the
@@ -66,8 +67,10 @@ using Relogio = std::chrono::steady_clock;
 constexpr int Empresa = 10;
 constexpr int Usuario = 101;
 constexpr int Clientes = 200;        // customers 1001..1200
-constexpr int PrimeiroProduto = 11;  // products 11..60
-constexpr int Produtos = 50;
+constexpr int PrimeiroProduto = 11;  // products 11..10 + Produtos
+// The catalogue's size (KV_CARGA_PRODUTOS, 1000): with a few dozen products
+// every save waits on the others' stock rows.
+int Produtos = 1000;
 constexpr int Caixas = 4;            // registers 1..4
 constexpr int Fornecedor = 20;
 constexpr int OperacaoVenda = 211;
@@ -645,6 +648,10 @@ int main(int argc, char **argv)
     const unsigned semente = qEnvironmentVariableIsEmpty("KV_CARGA_SEMENTE")
                                  ? 229u
                                  : qEnvironmentVariable("KV_CARGA_SEMENTE").toUInt();
+    if (!qEnvironmentVariableIsEmpty("KV_CARGA_PRODUTOS"))
+        Produtos = std::max(5, qEnvironmentVariable("KV_CARGA_PRODUTOS").toInt());
+    std::printf("%s workstations, %.0f s each, %d products, seed %u\n", qPrintable(lista), segundos, Produtos,
+                semente);
     std::vector<Rodada> rodadas;
     bool falhou = false;
     try {
