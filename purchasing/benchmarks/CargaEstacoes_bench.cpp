@@ -668,9 +668,12 @@ int main(int argc, char **argv)
         const Rodada &grande = rodadas.back();
         std::printf("\np95 of each save at %d workstations against %d:\n", grande.estacoes, pequena.estacoes);
         for (int t = 0; t < Tipos; ++t)
-            if (pequena.p95[t] > 0)
+            if (pequena.p95[t] > 0 && grande.p95[t] > 0)
                 std::printf("  %-15s %.2f (%.1f ms against %.1f ms)\n", NomeTipo[t], grande.p95[t] / pequena.p95[t],
                             grande.p95[t], pequena.p95[t]);
+            else if (pequena.p95[t] > 0)
+                std::printf("  %-15s none finished at %d (%.1f ms at %d)\n", NomeTipo[t], grande.estacoes,
+                            pequena.p95[t], pequena.estacoes);
     }
     return falhou ? 1 : 0;
 }
