@@ -35,6 +35,7 @@
 #include "core/RotinasCompartilhadas.h"
 #include "registers/AbaConsultaCliente.h"
 #include "registers/ConsultaEndereco.h"
+#include "registers/ConsultasCadastroCliente.h"
 #include "registers/ListasCliente.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -50,6 +51,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QVariantList>
+
+#include <tuple>
 
 #include <string_view>
 
@@ -141,7 +144,16 @@ constexpr auto &botao = kv::BotaoAoLado;
 
 QString nomeParceiro(int codigo)
 {
-    return RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), codigo).toString();
+    return kv::NomeDoParceiro(codigo);
+}
+
+// The provider of a lookup whose statement depends on nothing on screen
+// but the company.
+TProvedorSQL provedorCliente(kv::LookupCliente consulta)
+{
+    kv::ContextoLookupCliente c;
+    c.empresa = CodigoEmpresa;
+    return ProvedorSQL(kv::SQLLookupCliente(consulta, 1, c), kv::SQLLookupCliente(consulta, 2, c));
 }
 
 // The columns the choice "Repetir Endereço Comercial" stores, by item.
@@ -393,94 +405,45 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     DBGridCliEnd->SetReadOnly(true);
 
     const auto prepara = kv::PreparaConsultaCache;
-    prepara(QueryPar, USPar, DsPar, "QueryPar", QStringLiteral("select * from par where parcod = :0"));
-    USPar.DeleteSQL.SetText(QStringLiteral("delete from par where parcod = :OLD_parcod"));
-    prepara(QueryCli, UsCli, DsCli, "QueryCli", QStringLiteral("select * from cli where cliparcod = :0"));
-    UsCli.DeleteSQL.SetText(QStringLiteral("delete from cli where cliparcod = :OLD_cliparcod"));
-
-    prepara(QueryCliEnd, UsCliEnd, DsCliEnd, "QueryCliEnd",
-            QStringLiteral("select cliend.*,mundes,munufsigla,locdes from cliend join mun on cliendmuncod = muncod"
-                           " join loc on cliendloccod = loccod where cliendcliparcod = :0 order by cliendseq"));
-    // The key is the database's: the insert does not name it.
-    UsCliEnd.InsertSQL.SetText(QStringLiteral(
-        "insert into cliend (cliendcliparcod, cliendseq, cliendtipo, cliendrua, cliendnro, cliendbai, cliendmuncod,"
-        " cliendloccod, cliendcep, cliendfone, cliendinstituicao, cliendinvestidor) values (:cliendcliparcod,"
-        " :cliendseq, :cliendtipo, :cliendrua, :cliendnro, :cliendbai, :cliendmuncod, :cliendloccod, :cliendcep,"
-        " :cliendfone, :cliendinstituicao, :cliendinvestidor)"));
-    UsCliEnd.ModifySQL.SetText(QStringLiteral(
-        "update cliend set cliendcliparcod = :cliendcliparcod, cliendseq = :cliendseq, cliendtipo = :cliendtipo,"
-        " cliendrua = :cliendrua, cliendnro = :cliendnro, cliendbai = :cliendbai, cliendmuncod = :cliendmuncod,"
-        " cliendloccod = :cliendloccod, cliendcep = :cliendcep, cliendfone = :cliendfone,"
-        " cliendinstituicao = :cliendinstituicao, cliendinvestidor = :cliendinvestidor"
-        " where cliendcod = :OLD_cliendcod"));
-    UsCliEnd.DeleteSQL.SetText(QStringLiteral("delete from cliend where cliendcod = :OLD_cliendcod"));
+    for (auto [query, atualizacao, fonte, nome] :
+         {std::tuple{&QueryPar, &USPar, &DsPar, "QueryPar"}, std::tuple{&QueryCli, &UsCli, &DsCli, "QueryCli"},
+          std::tuple{&QueryCliEnd, &UsCliEnd, &DsCliEnd, "QueryCliEnd"}}) {
+        prepara(*query, *atualizacao, *fonte, nome, kv::SQLDadosCadastroCliente(QString::fromLatin1(nome)));
+        atualizacao->DeleteSQL.SetText(kv::SQLExclusaoDadosCliente(QString::fromLatin1(nome)));
+    }
+    UsCliEnd.InsertSQL.SetText(kv::SQLInsercaoEnderecoCliente());
+    UsCliEnd.ModifySQL.SetText(kv::SQLAlteracaoEnderecoCliente());
     DBGridCliEnd->SetDataSource(&DsCliEnd);
 
     // The lookups of the code fields; the "+" beside some opens their own
     // register.
-    const QString munCodigo = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
-    const QString munBusca =
-        QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0 order by mundes");
-    const QString responsaveis = QStringLiteral(
-        "(select parcod,pardes from fun join par on funparcod=parcod and parsit='A'"
-        " union select parcod,pardes from prom join par on promparcod=parcod and parsit='A'"
-        " union select parcod,pardes from mot join par on motparcod=parcod and parsit='A') r");
+    using kv::LookupCliente;
     const struct {
         QWidget *pai, *codigo;
         QList<QWidget *> alvos;
-        QString porCodigo, busca;
+        LookupCliente consulta;
         const char *botao, *rotina;
     } buscas[] = {
-        {cliente, DBEditParMunCod, {EditMunDes, EditMunUF}, munCodigo, munBusca, "bbMun", nullptr},
-        {entrega, DBEditCliMunCodEnt, {EditMunDesEnt, EditMunUFEnt}, munCodigo, munBusca, "bbMunEnt", nullptr},
-        {cobranca, DBEditCliMunCodCob, {EditMunDesCob, EditMunUFCob}, munCodigo, munBusca, "bbMunCob", nullptr},
-        {outros, EditEndMunCod, {EditEndMunDes, EditEndMunUF}, munCodigo, munBusca, "bbEndMun", nullptr},
-        {outros, EditEndLocCod, {EditEndLocDes}, QStringLiteral("select locdes as Descricao from loc where loccod =:0"),
-         QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"), "bbEndLoc", nullptr},
-        {cliente, DBEditParPaisCod, {EditPaisDes},
-         QStringLiteral("select paisdes as Descricao from pais where paiscod=:0"),
-         QStringLiteral("select paiscod as Codigo,paisdes as Descricao from pais where paisdes like :0 order by paisdes"),
-         "bbPais", nullptr},
-        {cliente, DBEditCliParCodM, {EditMatrizDes},
-         QStringLiteral("select pardes from cli join par on cliparcod =:0 and clista = 'M' and parcod=cliparcod"),
-         QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as Fantasia from cli join par"
-                        " on pardes like :0 and cliparcod=parcod and clista = 'M' order by pardes"),
-         "bbMatriz", nullptr},
-        {cliente, DBEditCliRaCod, {EditRaDes}, QStringLiteral("select rades from ra where racod =:0"),
-         QStringLiteral("select racod,rades from ra where rades like :0 order by rades"), "bbRa", "formra"},
-        {carteira, DBEditCliLocCod, {EditLocDes}, QStringLiteral("select locdes from loc where loccod =:0"),
-         QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"), "bbLoc", "formloc"},
-        {carteira, DBEditCliAvCodigo, {EditAvDes},
-         QStringLiteral("select av_descricao from area_venda where av_codigo=:0"),
-         QStringLiteral("select av_codigo,av_descricao from area_venda where av_descricao like :0 order by av_descricao"),
-         "bbAv", "formarea_venda"},
-        {carteira, DBEditCliPromParCod, {EditPromDes},
-         QStringLiteral("select pardes from prom join par on promparcod=parcod and parsit='A' where parcod=:0"),
-         QStringLiteral("select parcod,pardes from prom join par on promparcod=parcod and parsit='A' where pardes like :0"
-                        " order by pardes"),
-         "bbProm", "formprom"},
-        {carteira, DBEditCliCgCodigo, {EditCgDes},
-         QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0"),
-         QStringLiteral("select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 order by cg_descricao"),
-         "bbCg", "formcliente_grupo"},
-        {carteira, DBEditCliRcaParCod, {EditRcaDes},
-         QStringLiteral("select pardes from rca join par on rcaparcod=parcod and parsit='A' where parcod=:0"),
-         QStringLiteral("select parcod,pardes from rca join par on rcaparcod=parcod and parsit='A' where pardes like :0"
-                        " order by pardes"),
-         "bbRca", "formrca"},
-        {GBRespAbas, DBEditRespAbas, {EditRespAbasDes},
-         QStringLiteral("select pardes from ") + responsaveis + QStringLiteral(" where parcod =:0 and parcod <> 272"),
-         QStringLiteral("select parcod,pardes from ") + responsaveis
-             + QStringLiteral(" where pardes like :0 and parcod <> 272 order by pardes"),
-         "bbRespAbas", nullptr},
+        {cliente, DBEditParMunCod, {EditMunDes, EditMunUF}, LookupCliente::Municipio, "bbMun", nullptr},
+        {entrega, DBEditCliMunCodEnt, {EditMunDesEnt, EditMunUFEnt}, LookupCliente::Municipio, "bbMunEnt", nullptr},
+        {cobranca, DBEditCliMunCodCob, {EditMunDesCob, EditMunUFCob}, LookupCliente::Municipio, "bbMunCob", nullptr},
+        {outros, EditEndMunCod, {EditEndMunDes, EditEndMunUF}, LookupCliente::Municipio, "bbEndMun", nullptr},
+        {outros, EditEndLocCod, {EditEndLocDes}, LookupCliente::LocalidadeEndereco, "bbEndLoc", nullptr},
+        {cliente, DBEditParPaisCod, {EditPaisDes}, LookupCliente::Pais, "bbPais", nullptr},
+        {cliente, DBEditCliParCodM, {EditMatrizDes}, LookupCliente::Matriz, "bbMatriz", nullptr},
+        {cliente, DBEditCliRaCod, {EditRaDes}, LookupCliente::RamoAtividade, "bbRa", "formra"},
+        {carteira, DBEditCliLocCod, {EditLocDes}, LookupCliente::Localidade, "bbLoc", "formloc"},
+        {carteira, DBEditCliAvCodigo, {EditAvDes}, LookupCliente::AreaVenda, "bbAv", "formarea_venda"},
+        {carteira, DBEditCliPromParCod, {EditPromDes}, LookupCliente::Promotor, "bbProm", "formprom"},
+        {carteira, DBEditCliCgCodigo, {EditCgDes}, LookupCliente::GrupoCliente, "bbCg", "formcliente_grupo"},
+        {carteira, DBEditCliRcaParCod, {EditRcaDes}, LookupCliente::RCA, "bbRca", "formrca"},
+        {GBRespAbas, DBEditRespAbas, {EditRespAbasDes}, LookupCliente::ResponsavelAbastecimento, "bbRespAbas", nullptr},
     };
     for (const auto &b : buscas) {
         TButton *pesquisa = botao(b.pai, QString::fromLatin1(b.botao), QStringLiteral("..."), b.codigo);
-        const TProvedorSQL provedor = [porCodigo = b.porCodigo, busca = b.busca](QObject *, quint8 tipo, QString &sql) {
-            if (tipo == 1)
-                sql = porCodigo;
-            else if (tipo == 2)
-                sql = busca;
+        const TProvedorSQL provedor = [consulta = b.consulta](QObject *, quint8 tipo, QString &sql) {
+            if (tipo == 1 || tipo == 2)
+                sql = kv::SQLLookupCliente(consulta, tipo);
         };
         new TCriadorLookup(b.codigo, b.alvos, pesquisa, provedor);
         m_lookups.emplace_back(b.codigo, provedor);
@@ -497,10 +460,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     CBVisitaTodos->OnClick = [this](TObject *s) { CBVisitaTodosClick(s); };
     DBEditParWww->OnDblClick = [this](TObject *) { AbreURL(DBEditParWww->Text().trimmed(), QStringLiteral("H")); };
     DBEditParEmail->OnDblClick = [this](TObject *) { AbreURL(DBEditParEmail->Text().trimmed(), QStringLiteral("E")); };
-    const bool gado =
-        RetornaValor(QStringLiteral("select conf_usa_clicabecas_gado from conf where confempparcod =:0"), CodigoEmpresa)
-            .toString()
-        == QLatin1String("S");
+    const bool gado = kv::LeConfCadastroCliente(CodigoEmpresa).cabecasGado;
     LabelCabecasGado->SetVisible(gado);
     DBEditCliCabecasGado->SetVisible(gado);
 
@@ -536,8 +496,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
             return;
         const bool filial = DBRGStatus->ItemIndex() == 1;
         if (filial && QueryCli.State() == dsEdit
-            && ExisteRegistro(QStringLiteral("select cliparcodm from cli where clista = 'F' and cliparcodm=:0"),
-                              codigoCliente())) {
+            && kv::ClienteEhMatrizDeFilial(codigoCliente())) {
             Mensagem(QStringLiteral("Este cliente não pode ser filial, pois é matriz de outro cliente."), 8);
             DBRGStatus->SetItemIndex(0);
             return;
@@ -654,13 +613,9 @@ void TFormCli::FormShow(TObject *Sender)
 {
     TFormBase::FormShow(Sender);
     PageControl1->SetActivePageIndex(0);
-    const QVariantList conf =
-        RetornaValor(QStringLiteral("select conf_usa_abastecimento, conf_usa_clicodcliimpor from conf"
-                                    " where confempparcod =:0"),
-                     CodigoEmpresa)
-            .toList();
-    GBRespAbas->SetVisible(conf.value(0).toString() == QLatin1String("S"));
-    const bool importacao = conf.value(1).toString() == QLatin1String("S");
+    const kv::ConfCadastroCliente conf = kv::LeConfCadastroCliente(CodigoEmpresa);
+    GBRespAbas->SetVisible(conf.abastecimento);
+    const bool importacao = conf.codigoImportacao;
     LabelCodCliImpor->SetVisible(importacao);
     DBEditCliCodCliImpor->SetVisible(importacao);
     IniciaForm(this, &DsCli);
@@ -889,24 +844,16 @@ void TFormCli::QueryParBeforePost(TDataSet *DataSet)
             documento->SetAsString(limpo);
     }
 
-    const bool cpfRepetido =
-        RetornaValor(QStringLiteral("select conf_permite_cpf_repetido from conf where confempparcod =:0"),
-                     CodigoEmpresa)
-            .toString()
-        == QLatin1String("S");
+    const bool cpfRepetido = kv::LeConfCadastroCliente(CodigoEmpresa).cpfRepetido;
     if (cpfRepetido) {
         TField *ieEntrega = QueryCli.FieldByName(QStringLiteral("cli_ie_ent"));
         ValidarCampo::NaoVazio(ieEntrega, QStringLiteral("Preencha a Inscrição Estadual de Entrega."));
-        if (ExisteRegistro(QStringLiteral("select parcod from par join cli on cliparcod = parcod where parcnpjcpf =:0"
-                                          " and cli_ie_ent = :1 and parcod <> :2"),
-                           QVariantList{documento->AsString(), ieEntrega->AsString(), codigo}))
+        if (kv::DocumentoRepetidoEntrega(documento->AsString(), ieEntrega->AsString(), codigo))
             throw TExcecaoDataSet(QStringLiteral("Já existe um cliente com mesmo CNPJ/CPF e mesma Inscrição Estadual"
                                                  " de Entrega Informada."),
                                   ieEntrega, true);
         ValidarCampo::NaoVazio(f("parierg"), QStringLiteral("Preencha a Inscrição Estadual."));
-        if (ExisteRegistro(QStringLiteral("select parcod from par where parcnpjcpf =:0 and parierg = :1"
-                                          " and parcod <> :2"),
-                           QVariantList{documento->AsString(), f("parierg")->AsString(), codigo}))
+        if (kv::DocumentoRepetidoParceiro(documento->AsString(), f("parierg")->AsString(), codigo))
             throw TExcecaoDataSet(QStringLiteral("Já existe um Parceiro com mesmo CNPJ/CPF e mesma Inscrição Estadual"
                                                  " Informada."),
                                   f("parierg"), true);
@@ -915,10 +862,7 @@ void TFormCli::QueryParBeforePost(TDataSet *DataSet)
     if (!clienteNovo) {
         // The books per company: of their company, and of the state of the
         // commercial address.
-        kv::ConfereLivrosEmpresa(
-            &QueryCliLp,
-            RetornaValor(QStringLiteral("select munufsigla from mun where muncod = :0"), f("parmuncod")->AsInteger())
-                .toString());
+        kv::ConfereLivrosEmpresa(&QueryCliLp, kv::UFDoMunicipioCliente(f("parmuncod")->AsInteger()));
     }
     if (!clienteNovo)
         ValidarCampo::NaoNuloMaiorQueZero(QueryCli.FieldByName(QStringLiteral("cli_plano_pagamento")),
@@ -932,10 +876,10 @@ void TFormCli::QueryParBeforePost(TDataSet *DataSet)
     if (!AlteraDadoGerencial) {
         TField *plano = QueryCli.FieldByName(QStringLiteral("cli_plano_pagamento"));
         if (plano->IsNull())
-            plano->SetValue(RetornaValor(QStringLiteral("select plpgcod from plpg where plpgnumparc <= 0 limit 1")));
+            plano->SetValue(kv::PlanoSemParcelas());
         TField *prazo = QueryCli.FieldByName(QStringLiteral("clipz"));
         if (prazo->IsNull())
-            prazo->SetValue(RetornaValor(QStringLiteral("select plpgpzmedio from plpg where plpgnumparc <= 0 limit 1")));
+            prazo->SetValue(kv::PrazoPlanoSemParcelas());
     }
 
     if (CliRGSituacao->ItemIndex() == 0 || CliRGSituacao->ItemIndex() == 1)
@@ -944,9 +888,8 @@ void TFormCli::QueryParBeforePost(TDataSet *DataSet)
     ValidarCampo::NaoVazio(f("parcontricms"), QStringLiteral("Informe se o cliente é contribuinte de ICMS."));
 
     const QString municipio = QStringLiteral("Não foi encontrado um município com o código informado.");
-    const QString sqlMunicipio = QStringLiteral("select muncod from mun where muncod = :0");
-    if (!ExisteRegistro(sqlMunicipio, f("parmuncod")->AsInteger())
-        || !ExisteRegistro(sqlMunicipio, DBEditParMunCod->Text().trimmed().toInt()))
+    if (!kv::MunicipioExisteCliente(f("parmuncod")->AsInteger())
+        || !kv::MunicipioExisteCliente(DBEditParMunCod->Text().trimmed().toInt()))
         throw TExcecaoDataSet(municipio, f("parmuncod"), true);
 
     exigeCampos(DataSet, kObrigatoriosPar);
@@ -970,17 +913,12 @@ void TFormCli::QueryCliBeforePost(TDataSet *DataSet)
 
     const QString documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"))->AsString();
     if (documento.size() > 11) {
-        const QString uf =
-            RetornaValor(QStringLiteral("select munufsigla from mun where muncod = :0"), f("climuncodent")->AsInteger())
-                .toString();
+        const QString uf = kv::UFDoMunicipioCliente(f("climuncodent")->AsInteger());
         if (InscricaoEstadualInvalida(f("cli_ie_ent")->AsString(), uf))
             throw TExcecaoDataSet(QStringLiteral("Inscrição Estadual para Entrega está Inválida para o estado ") + uf
                                       + QStringLiteral("."),
                                   f("cli_ie_ent"), true);
-    } else if (RetornaValor(QStringLiteral("select conf_clidtnasc_required from conf where confempparcod =:0"),
-                            CodigoEmpresa)
-                   .toString()
-               == QLatin1String("S")) {
+    } else if (kv::LeConfCadastroCliente(CodigoEmpresa).dataNascimentoObrigatoria) {
         ValidarCampo::NaoNulo(f("clidnasc"), QStringLiteral("Informe a data de nascimento."));
     }
 
@@ -988,10 +926,7 @@ void TFormCli::QueryCliBeforePost(TDataSet *DataSet)
                             QStringLiteral("O percentual de desconto para troca e bonificação não pode ultrapassar 100%."),
                             kv::Decimal(0), kv::Decimal(100));
 
-    const bool abastecimento =
-        RetornaValor(QStringLiteral("select conf_usa_abastecimento from conf where confempparcod =:0"), CodigoEmpresa)
-            .toString()
-        == QLatin1String("S");
+    const bool abastecimento = kv::LeConfCadastroCliente(CodigoEmpresa).abastecimento;
     if (abastecimento && f("clirespabas")->AsInteger() > 1)
         ValidarCampo::NaoNulo(f("clirespabasfunparcod"), QStringLiteral("Informe o responsável pelo abastecimento."));
 
@@ -1092,15 +1027,12 @@ void TFormCli::grava(bool inserindo)
         kv::GravaEstoqueCliente(codigo);
         // Unbounded text columns are left out of the row's generated
         // statements: they are written here.
-        ExecutaSQL(QStringLiteral("update cli set clicodcont = :0, clilatitude = :1, clilongitude = :2"
-                                  " where cliparcod = :3"),
-                   QVariantList{QueryCli.FieldByName(QStringLiteral("clicodcont"))->Value(),
-                                QueryCli.FieldByName(QStringLiteral("clilatitude"))->Value(),
-                                QueryCli.FieldByName(QStringLiteral("clilongitude"))->Value(), codigo});
+        kv::GravaColunasLivresCliente(codigo, QueryCli.FieldByName(QStringLiteral("clicodcont"))->Value(),
+                                      QueryCli.FieldByName(QStringLiteral("clilatitude"))->Value(),
+                                      QueryCli.FieldByName(QStringLiteral("clilongitude"))->Value());
         for (int i = 0; i < 4; ++i)
             if (memos[i]->Text() != gravados[i]) {
-                ExecutaSQL(QStringLiteral("update cli set %1 = :0 where cliparcod = :1").arg(QLatin1String(colunas[i])),
-                           QVariantList{memos[i]->Text(), codigo});
+                kv::GravaTextoCliente(codigo, QLatin1String(colunas[i]), memos[i]->Text());
                 gravados[i] = memos[i]->Text();
             }
         MarcaRegistroEmUso(false, QStringLiteral("cliente"), codigo, 0);
@@ -1119,7 +1051,7 @@ void TFormCli::grava(bool inserindo)
 
     if (inserindo) {
         try {
-            RetornaValor(QStringLiteral("select fccpmens from f_inserir_cliente_padrao(:0)"), codigo);
+            kv::InsereClientePadrao(codigo);
         } catch (const kv::BaseException &e) {
             Mensagem(e.message(), 4);
         }
@@ -1165,9 +1097,7 @@ void TFormCli::CarregaCliente(int codigo)
 void TFormCli::QueryCliAfterScroll(TDataSet *DataSet)
 {
     const int codigo = DataSet->IsEmpty() ? 0 : codigoCliente();
-    const QVariant lidos = RetornaValor(
-        QStringLiteral("Select clirefent,clirefcob,clibloqobs,cliobs from cli where cliparcod = :0"), codigo);
-    const QVariantList valores = lidos.toList();
+    const QVariantList valores = kv::TextosCliente(codigo);
     TEdit *const memos[] = {EditRefEnt, EditRefCob, EditObs, EditBloqObs};
     const int coluna[] = {0, 1, 3, 2};
     for (int i = 0; i < 4; ++i) {
@@ -1202,18 +1132,11 @@ void TFormCli::QueryCliAfterScroll(TDataSet *DataSet)
     abreListas(codigo);
     m_livroEstCli = DataSet->FieldByName(QStringLiteral("clilpcod"))->AsInteger();
     m_fotoGerencial = kv::TiraFotoDadosGerenciais(DataSet);
-    PreencheControles(QStringLiteral("select (select plpgdes from plpg where plpgcod = cli_plano_pagamento),"
-                                     " (select benefdes from benef where benefcod = clibenefcod),"
-                                     " (select clicartdes from clicart where clicartcod = cliclicartcod),"
-                                     " (select opnfdes||' - '||opnfsta from opnf where opnfcod = cliopnfcod)"
-                                     " from cli where cliparcod = :0"),
-                      codigo > 0 ? QVariant(codigo) : QVariant(),
+    PreencheControles(kv::SQLDescricoesGerenciaisCliente(), codigo > 0 ? QVariant(codigo) : QVariant(),
                       {EditPlanoPagamentoDes, EditBenefDes, EditCliCartDes, EditOpnfDes});
     kv::Decimal disponivel;
     if (codigo > 0)
-        kv::Decimal::fromVariant(
-            RetornaValor(QStringLiteral("select f_calc_clilimdisp(:0,:1)"), QVariantList{CodigoEmpresa, codigo}),
-            &disponivel);
+        kv::Decimal::fromVariant(kv::LimiteDisponivelCliente(CodigoEmpresa, codigo), &disponivel);
     EditLimDisp->SetText(codigo > 0 ? disponivel.format(u"#,##0.00") : QString());
     auto valor = [DataSet](const char *nome) { return DataSet->FieldByName(QString::fromLatin1(nome))->Value(); };
     Consulta->Carrega(codigo, DataSet->FieldByName(QStringLiteral("clircaparcod"))->AsInteger(), valor("cliducomp"),
@@ -1225,25 +1148,7 @@ void TFormCli::QueryParAfterScroll(TDataSet *DataSet)
     MascaraDocumento(DataSet->FieldByName(QStringLiteral("parcnpjcpf")));
     MostraCodigo(this, DataSet);
     const int codigo = DataSet->IsEmpty() ? 0 : DataSet->FieldByName(QStringLiteral("parcod"))->AsInteger();
-    const QVariantList d =
-        RetornaValor(QStringLiteral("select (select mundes from mun where muncod = parmuncod),"
-                                    " (select munufsigla from mun where muncod = parmuncod),"
-                                    " (select mundes from mun where muncod = climuncodent),"
-                                    " (select munufsigla from mun where muncod = climuncodent),"
-                                    " (select mundes from mun where muncod = climuncodcob),"
-                                    " (select munufsigla from mun where muncod = climuncodcob),"
-                                    " (select m.pardes from par m where m.parcod = cliparcodm and cliparcodm <> cliparcod),"
-                                    " (select paisdes from pais where paiscod = parpaiscod),"
-                                    " (select rades from ra where racod = cliracod),"
-                                    " (select locdes from loc where loccod = cliloccod),"
-                                    " (select av_descricao from area_venda where av_codigo = cli_av_codigo),"
-                                    " (select p.pardes from par p where p.parcod = clipromparcod),"
-                                    " (select cg_descricao from cliente_grupo where cg_codigo = cli_cg_codigo),"
-                                    " (select p.pardes from par p where p.parcod = clircaparcod),"
-                                    " (select p.pardes from par p where p.parcod = clirespabasfunparcod)"
-                                    " from par left join cli on cliparcod = parcod where parcod = :0"),
-                     codigo)
-            .toList();
+    const QVariantList d = kv::DescricoesCliente(codigo);
     TEdit *const alvos[] = {EditMunDes, EditMunUF,    EditMunDesEnt, EditMunUFEnt, EditMunDesCob,
                             EditMunUFCob, EditMatrizDes, EditPaisDes,  EditRaDes,    EditLocDes,
                             EditAvDes,  EditPromDes,   EditCgDes,    EditRcaDes,   EditRespAbasDes};
@@ -1280,13 +1185,7 @@ void TFormCli::tbExcluirClick(TObject *)
     if (!clienteCarregado())
         return;
     const int codigo = codigoCliente();
-    if (kv::RecusaSeEmUso({{QStringLiteral("select cliparcodm from cli where clista = 'F' and cliparcodm=:0 limit 1"),
-                            QStringLiteral("Exclusão Rejeitada. Cliente possui filial (is)!")},
-                           {QStringLiteral("select pvcod from pv where pvcliparcod=:0 limit 1"),
-                            QStringLiteral("Exclusão Rejeitada. Cliente está sendo utilizado em Pedidos de Venda!")},
-                           {QStringLiteral("select cprcod from cpr where cprparcod=:0 limit 1"),
-                            QStringLiteral("Exclusão Rejeitada. Cliente está sendo utilizado em Contas a Pagar e a "
-                                           "Receber!")}},
+    if (kv::RecusaSeEmUso(kv::UsosQueImpedemExclusaoCliente(),
                           codigo))
         return;
     if (const int usuario = UsuarioAlterando(QStringLiteral("cliente"), codigo); usuario > 0) {
@@ -1299,26 +1198,14 @@ void TFormCli::tbExcluirClick(TObject *)
     if (!QueryCli.UpdatesPending())
         return;
 
-    // The customer's own lists go with it: left behind they would come back
-    // if the partner became a customer again. The partner row stays.
-    const char *const filhos[][2] = {
-        {"cliend", "cliendcliparcod"}, {"clir", "clircliparcod"},         {"cliban", "clibancliparcod"},
-        {"clipcred", "clipcredcliparcod"}, {"clitc", "clitccliparcod"},   {"clisoc", "clisoccliparcod"},
-        {"cliplpg", "cliplpgcliparcod"}, {"clilp", "clilpcliparcod"},     {"clirca", "clircacliparcod"},
-    };
-    QStringList exclusoes;
-    for (const auto &t : filhos)
-        exclusoes << QStringLiteral("delete from %1 where %2 = :0").arg(QLatin1String(t[0]), QLatin1String(t[1]));
+    // The customer's own lists go with it; the partner row stays.
+    const QStringList exclusoes = kv::SQLExclusaoDependentesCliente();
     CarregaCliente(kv::ExcluiComDependentes(this, QueryCli, exclusoes, codigo) ? 0 : codigo);
 }
 
 void TFormCli::tbBuscarClick(TObject *)
 {
-    PesquisaFiltro(QStringLiteral("select cliparcod, cast(clibloq as varchar(1)) as Bloqueado, cast(parsit as varchar(1))"
-                                  " as Status, parcnpjcpf as CNPJCPF, pardes as Descrição,parfan as Fantasia,mundes as"
-                                  " Municipio,cliruaent as Logradouro,clibaient as Bairro, munufsigla as UF from cli join"
-                                  " par on cliparcod=parcod left join mun on climuncodent=muncod where pardes like :0"
-                                  " order by pardes limit 200"),
+    PesquisaFiltro(kv::SQLBuscaCliente(),
                    &DsCli, QStringLiteral("Status"), {QStringLiteral("I")}, {clRed}, DBEditParCNPJCPF, false, false);
     DsCliStateChange(&DsCli);
 }
@@ -1404,9 +1291,7 @@ void TFormCli::RetornoEnderecoAdicional(TBuscadorEndereco &buscador, QWidget *ed
     EditEndBai->SetText(buscador.Bairro);
     if (buscador.CodigoMunicipio > 0) {
         EditEndMunCod->SetText(QString::number(buscador.CodigoMunicipio));
-        const QVariantList d =
-            RetornaValor(QStringLiteral("select mundes,munufsigla from mun where muncod=:0"), buscador.CodigoMunicipio)
-                .toList();
+        const QVariantList d = kv::MunicipioCliente(buscador.CodigoMunicipio);
         EditEndMunDes->SetText(d.value(0).toString());
         EditEndMunUF->SetText(d.value(1).toString());
     }
@@ -1420,20 +1305,14 @@ void TFormCli::ConfereDocumentoInscricao(TObject *)
     const QString inscricao = QueryPar.FieldByName(QStringLiteral("parierg"))->AsString();
     if (documento.isEmpty() || inscricao.isEmpty() || documento == QLatin1String("*"))
         return;
-    if (RetornaValor(QStringLiteral("select conf_permite_cpf_repetido from conf where confempparcod =:0"),
-                     CodigoEmpresa)
-            .toString()
-        != QLatin1String("S"))
+    if (!kv::LeConfCadastroCliente(CodigoEmpresa).cpfRepetido)
         return;
-    const auto achado = AbreConsulta(
-        QStringLiteral("select cliparcod,pardes,parfan from cli join par on parcod = cliparcod and parcnpjcpf = :0"
-                       " and parierg =:1 and parcod <> :2 limit 1"),
-        QVariantList{documento, inscricao, QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger()});
-    if (achado->IsEmpty())
+    const QVariantList achado = kv::ClienteMesmoDocumento(
+        documento, inscricao, QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger());
+    if (achado.isEmpty())
         return;
     Mensagem(QStringLiteral("Já existe um cliente com esse CNPJ e essa Inscrição Estadual.\r\nCodigo: ")
-                 + achado->FieldByName(QStringLiteral("cliparcod"))->AsString() + QStringLiteral("\r\nRazão :")
-                 + achado->FieldByName(QStringLiteral("pardes"))->AsString(),
+                 + achado.value(0).toString() + QStringLiteral("\r\nRazão :") + achado.value(1).toString(),
              4);
     DBEditParIERG->setFocus();
 }
@@ -1553,38 +1432,21 @@ void TFormCli::montaDadosGerenciais()
         }
 
     // Lookups of the guarded codes: their buttons need the right too.
-    const QString operacoes = QStringLiteral(
-        "select opnfcod, cast(opnfdes||' - '||opnfsta as varchar(254)) as Descrição from opnf join eol on eolopnfcod ="
-        " opnfcod and eolempparcod = %1 where opnftopnfcod not in ('DF','TF','CT','SE','ST') and opnfsit = 'A'"
-        " and opnfnat = 'S'").arg(CodigoEmpresa);
+    using kv::LookupCliente;
     const struct {
         QWidget *codigo;
         TEdit *descricao;
-        QString porCodigo, busca;
+        LookupCliente consulta;
         const char *botao;
     } buscas[] = {
-        {DBEditCliPlanoPagamento, EditPlanoPagamentoDes,
-         QStringLiteral("select plpgdes from plpg where plpgcod = :0 and plpgdisp='S' "),
-         QStringLiteral("select plpgcod,plpgdes from plpg where plpgdes like :0 and plpgdisp='S' order by plpgdes"),
-         "bbPlanoPagamento"},
-        {DBEditCliBenefCod, EditBenefDes, QStringLiteral("select benefdes from benef where benefcod = :0 "),
-         QStringLiteral("select benefcod as Codigo,benefdes  as Descricao from benef where benefdes like :0 order by"
-                        " benefdes"),
-         "bbBenef"},
-        {DBEditCliCliCartCod, EditCliCartDes,
-         QStringLiteral("select clicartdes as Descrição from clicart where clicartcod =:0 "),
-         QStringLiteral("select clicartcod as Código, clicartdes as Descrição from clicart where cast(clicartdes as"
-                        " varchar(254)) like :0 order by clicartdes"),
-         "bbCliCart"},
-        {DBEditCliOpnfCod, EditOpnfDes,
-         QStringLiteral("select Descrição from (") + operacoes + QStringLiteral(") o where opnfcod = :0"),
-         QStringLiteral("select * from (") + operacoes
-             + QStringLiteral(") o where Descrição like :0 order by Descrição"),
-         "bbOpnf"},
+        {DBEditCliPlanoPagamento, EditPlanoPagamentoDes, LookupCliente::PlanoPagamento, "bbPlanoPagamento"},
+        {DBEditCliBenefCod, EditBenefDes, LookupCliente::Beneficio, "bbBenef"},
+        {DBEditCliCliCartCod, EditCliCartDes, LookupCliente::CarteiraCliente, "bbCliCart"},
+        {DBEditCliOpnfCod, EditOpnfDes, LookupCliente::Operacao, "bbOpnf"},
     };
     for (const auto &b : buscas) {
         TButton *pesquisa = botao(g, QString::fromLatin1(b.botao), QStringLiteral("..."), b.codigo);
-        const TProvedorSQL provedor = ProvedorSQL(b.porCodigo, b.busca);
+        const TProvedorSQL provedor = provedorCliente(b.consulta);
         new TCriadorLookup(b.codigo, {b.descricao}, pesquisa, provedor);
         if (b.codigo != DBEditCliOpnfCod)
             m_lookups.emplace_back(b.codigo, provedor);
@@ -1639,9 +1501,7 @@ void TFormCli::montaListas()
     EditTCDes = texto(g, "EditTCDes", 86, 29, 120, true);
     EditTCSeq = linha(g, "EditTCSeq", "Sequência", 212, 14, 44);
     TCriadorLookup *tc = lookup(g, EditTCCod, EditTCDes, "bbTC",
-                                ProvedorSQL(QStringLiteral("select tcdes from tc where tccod =:0 and tccom = 'S' ;"),
-                                            QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and tccom = 'S'"
-                                                           " order by tcdes")),
+                                provedorCliente(kv::LookupCliente::TipoCobranca),
                                 "formtc");
     DBGridCliTC = grade(g, "DBGridCliTC", fonteTC, 8, 56, 248, 136,
                         {{"clitcseq", "Sequência"}, {"clitctccod", "Código"}, {"CliTCTCDes", "Descrição"}});
@@ -1671,13 +1531,10 @@ void TFormCli::montaListas()
     bbPlPgConfirma->setGeometry(226, 29, 34, 22);
     TCriadorLookup *plano = lookup(
         g, EditPlPgCod, EditPlPgDes, "bbPlPg",
-        ProvedorSQL(QStringLiteral("select plpgdes from plpg where plpgcod = :0       and plpgdisp='S'       and plpgtipo"
-                                   " = 'E' "),
-                    QStringLiteral("select plpgcod,plpgdes from plpg where plpgdes like :0       and plpgdisp='S'      "
-                                   " and plpgtipo = 'E' order by plpgdes")),
+        provedorCliente(kv::LookupCliente::PlanoEspecial),
         "formpp");
     kv::PreparaConsultaCache(QueryCliPlPg, UsCliPlPg, DsCliPlPg, "QueryCliPlPg",
-                             QStringLiteral("select * from cliplpg where cliplpgcliparcod = :0"));
+                             kv::SQLDadosCadastroCliente(QStringLiteral("QueryCliPlPg")));
     kv::DefineAtualizacao(UsCliPlPg, QStringLiteral("cliplpg"),
                           {QStringLiteral("cliplpgcliparcod"), QStringLiteral("cliplpgplpgcod"),
                            QStringLiteral("cliplpgcadusuparcod"), QStringLiteral("cliplpgcadhorario"),
@@ -1687,9 +1544,7 @@ void TFormCli::montaListas()
     QueryCliPlPg.AddField(QStringLiteral("plpgdes"), ftString, fkCalculated, 40);
     QueryCliPlPg.OnCalcFields = [](TDataSet *ds) {
         ds->FieldByName(QStringLiteral("plpgdes"))
-            ->SetAsString(RetornaValor(QStringLiteral("select plpgdes from plpg where plpgcod=:0"),
-                                       ds->FieldByName(QStringLiteral("cliplpgplpgcod"))->Value())
-                              .toString());
+            ->SetAsString(kv::DescricaoPlanoCliente(ds->FieldByName(QStringLiteral("cliplpgplpgcod"))->Value()));
     };
     DBGridCliPlPg = grade(g, "DBGridCliPlPg", &DsCliPlPg, 8, 56, 250, 136,
                           {{"cliplpgplpgcod", "Plano"}, {"plpgdes", "Descrição"}, {"cliplpgacao", "Ação"}});
@@ -1713,18 +1568,13 @@ void TFormCli::montaListas()
     g = grupo(gerenciais, "GBLivroEmpresa", "Livro por Empresa", 8, 300, 330, 136);
     QueryCliLp.SetName(QStringLiteral("QueryCliLp"));
     QueryCliLp.SetDatabase(vuzov);
-    QueryCliLp.SQL.SetText(QStringLiteral(
-        "select empparcod,parfan,lpcod,lpdes, case when not lpcod is null then 'S' else 'N' end as presente from emp"
-        " join par on parcod = empparcod left join clilp on clilpempparcod = empparcod and clilpcliparcod = :0 left"
-        " join lp on lpcod = clilplpcod order by empparcod"));
+    QueryCliLp.SQL.SetText(kv::SQLDadosCadastroCliente(QStringLiteral("QueryCliLp")));
     QueryCliLp.Params[0].SetAsInteger(0);
     QueryCliLp.SetCachedUpdates(true);
     QueryCliLp.AddField(QStringLiteral("lpuf"), ftString, fkCalculated, 2);
     QueryCliLp.OnCalcFields = [](TDataSet *ds) {
         ds->FieldByName(QStringLiteral("lpuf"))
-            ->SetAsString(RetornaValor(QStringLiteral("select lpuf from lp where lpcod =:0"),
-                                       ds->FieldByName(QStringLiteral("lpcod"))->Value())
-                              .toString());
+            ->SetAsString(kv::UFDoLivroCliente(ds->FieldByName(QStringLiteral("lpcod"))->Value()));
     };
     QueryCliLp.AfterOpen = [](TDataSet *ds) {
         // A refused book sends the user to the portfolio tab.
@@ -1759,8 +1609,7 @@ void TFormCli::montaListas()
             return;
         }
         if (LocalizaGrade(DBGridLivros, {QueryCliLp.FieldByName(QStringLiteral("lpdes"))},
-                          QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF") + juncaoLivros(municipio)
-                              + QStringLiteral(" and cast(lpcod as varchar(254)) Like :0 order by lpcod"),
+                          kv::SQLLookupCliente(kv::LookupCliente::LivroEmpresa, 2, contextoLivros(municipio)),
                           false, true)) {
             if (emEdicao(&QueryCliLp))
                 QueryCliLp.Post();
@@ -1789,18 +1638,11 @@ void TFormCli::montaListas()
     EditRCAAltCod = linha(g, "EditRCAAltCod", "Código", 8, 14, 60);
     EditRCAAltDes = texto(g, "EditRCAAltDes", 96, 29, 260, true);
     const TProvedorSQL alternativos = [this](QObject *, quint8 tipo, QString &sql) {
-        QString cabeca = QStringLiteral("select pardes from rca join par on rcaparcod=parcod ");
-        if (tipo == 2)
-            cabeca = QStringLiteral("select parcod,pardes from rca join par on rcaparcod=parcod ");
-        // The main representative is the record's own integer.
-        if (const int principal = QueryCli.Active() ? QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger()
-                                                    : 0;
-            principal > 0)
-            cabeca += QStringLiteral(" and rcaparcod <> ") + QString::number(principal);
-        if (tipo == 1)
-            sql = cabeca + QStringLiteral(" and parsit='A' where parcod=:0");
-        else if (tipo == 2)
-            sql = cabeca + QStringLiteral(" and parsit='A' where pardes like :0 order by pardes");
+        // The main representative is never an alternative one.
+        kv::ContextoLookupCliente c;
+        c.rcaPrincipal = QueryCli.Active() ? QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger() : 0;
+        if (tipo == 1 || tipo == 2)
+            sql = kv::SQLLookupCliente(kv::LookupCliente::RCAAlternativo, tipo, c);
     };
     bbRCAAlt = botao(g, QStringLiteral("bbRCAAlt"), QStringLiteral("..."), EditRCAAltCod);
     m_lookupRCAAlt = new TCriadorLookup(EditRCAAltCod, {EditRCAAltDes}, bbRCAAlt, alternativos);
@@ -1957,17 +1799,16 @@ void TFormCli::montaReferencias()
     for (TEdit *e : {EditBanAg, EditBanCC, EditBanFone})
         e->OnKeyPress = [](TObject *, QChar &k) { TiraAcento(k); };
     auto lookupRef = [this](QWidget *pai, TEdit *codigo, TEdit *descricao, const char *nomeBotao,
-                            const QString &porCodigo, const QString &busca, bool guardado) {
+                            kv::LookupCliente consulta, bool guardado) {
         TButton *pesquisa = botao(pai, QString::fromLatin1(nomeBotao), QStringLiteral("..."), codigo);
-        const TProvedorSQL provedor = ProvedorSQL(porCodigo, busca);
+        const TProvedorSQL provedor = provedorCliente(consulta);
         auto *l = new TCriadorLookup(codigo, {descricao}, pesquisa, provedor);
         m_lookups.emplace_back(codigo, provedor);
         (guardado ? m_botoesGerenciais : m_botoesEdicao).push_back(pesquisa);
         return l;
     };
     TCriadorLookup *banco =
-        lookupRef(g, EditBanCod, EditBanDes, "bbBan", QStringLiteral("select bandes from ban where bancod =:0;"),
-                  QStringLiteral("select bancod,bandes from ban where bandes like :0 order by bandes"), false);
+        lookupRef(g, EditBanCod, EditBanDes, "bbBan", kv::LookupCliente::Banco, false);
     DBGridCliBan = grade(g, "DBGridCliBan", DMVen ? &DMVen->DsCliBan : nullptr, 8, 98, 504, 94,
                          {{"clibanbancod", "Banco"}, {"CliBanDes", "Descrição"}, {"clibanag", "Agência"},
                           {"clibancc", "Conta Corrente"}, {"clibanfone", "Fone"}, {"clibancontato", "Contato"}});
@@ -1993,8 +1834,7 @@ void TFormCli::montaReferencias()
     EditPCredObs = linha(g, "EditPCredObs", "Obs.", 8, 54, 328);
     EditPCredObs->SetMaxLength(254);
     TCriadorLookup *protecao = lookupRef(
-        g, EditPCredCod, EditPCredDes, "bbPCred", QStringLiteral("select pcreddes from pcred where pcredcod =:0;"),
-        QStringLiteral("select pcredcod,pcreddes from pcred where pcreddes like :0 order by pcreddes"), true);
+        g, EditPCredCod, EditPCredDes, "bbPCred", kv::LookupCliente::ProtecaoCredito, true);
     DBGridCliPCred = grade(g, "DBGridCliPCred", DMVen ? &DMVen->DsCliPCred : nullptr, 8, 98, 332, 94,
                            {{"clipcredpcredcod", "Código"}, {"CliPCredDes", "Descrição"}, {"clipcredobs", "Obs."}});
     PainelPCred =
@@ -2037,9 +1877,7 @@ void TFormCli::GravaRCAAlternativo()
         m_lookupRCAAlt->ExecutarLookup(EditRCAAltCod);
         rca = EditRCAAltCod->Text().trimmed().toInt();
         if (rca <= 0
-            || !ExisteRegistro(QStringLiteral("select parcod from rca join par on rcaparcod=parcod and rcaparcod <> :0"
-                                              " and parsit='A' where parcod=:1"),
-                               QVariantList{QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger(), rca}))
+            || !kv::RCAAlternativoValido(QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger(), rca))
             return;
         if (!lista.IsEmpty() && lista.Locate(QStringLiteral("clircarcaparcod"), rca)) {
             // The search gave one already listed: asked as if typed.
@@ -2056,13 +1894,12 @@ void TFormCli::GravaRCAAlternativo()
     kv::FocaSePossivel(EditRCAAltCod);
 }
 
-QString TFormCli::juncaoLivros(int municipio) const
+kv::ContextoLookupCliente TFormCli::contextoLivros(int municipio) const
 {
-    // Only the books of the row's company for the delivery state; both codes
-    // are the record's own integers.
-    return QStringLiteral(" from lp join mun on muncod = ") + QString::number(municipio)
-           + QStringLiteral(" and munufsigla = lpuf where lpempparcod = ")
-           + QString::number(QueryCliLp.FieldByName(QStringLiteral("empparcod"))->AsInteger());
+    kv::ContextoLookupCliente c;
+    c.municipio = municipio;
+    c.empresaLivro = QueryCliLp.FieldByName(QStringLiteral("empparcod"))->AsInteger();
+    return c;
 }
 
 void TFormCli::DBGridLivrosColExit(TObject *)
@@ -2081,12 +1918,10 @@ void TFormCli::DBGridLivrosColExit(TObject *)
         // A book taken out.
         QueryCliLp.FieldByName(QStringLiteral("lpdes"))->Clear();
     } else {
-        const QString juncao = juncaoLivros(municipio);
+        const kv::ContextoLookupCliente c = contextoLivros(municipio);
         ValidaCodigoGrade(DBGridLivros, {QueryCliLp.FieldByName(QStringLiteral("lpdes"))},
-                          QStringLiteral("select lpdes") + juncao + QStringLiteral(" and lpcod = :0"),
-                          QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF") + juncao
-                              + QStringLiteral(" and cast(lpcod as varchar(254)) Like :0 order by lpcod"),
-                          true);
+                          kv::SQLLookupCliente(kv::LookupCliente::LivroEmpresa, 1, c),
+                          kv::SQLLookupCliente(kv::LookupCliente::LivroEmpresa, 2, c), true);
     }
     if (emEdicao(&QueryCliLp))
         QueryCliLp.Post();

@@ -52,6 +52,7 @@
 #include <QPixmap>
 
 #include <memory>
+#include <tuple>
 
 TFormPro *FormPro = nullptr;
 
@@ -191,17 +192,15 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
     resize(940, 700);
 
     // The datasets come first: the controls bind to their sources.
-    kv::PreparaConsultaCache(QueryPro, UsPro, DsPro, "QueryPro", QStringLiteral("select * from pro where procod = :0"));
-    UsPro.DeleteSQL.SetText(QStringLiteral("delete from pro where procod = :OLD_procod"));
+    const auto sql = [](const char *dataset) { return kv::SqlDadosCadastroProduto(QString::fromLatin1(dataset)); };
+    kv::PreparaConsultaCache(QueryPro, UsPro, DsPro, "QueryPro", sql("QueryPro"));
+    UsPro.DeleteSQL.SetText(kv::SqlExclusaoCadastroProduto());
     kv::CampoCadastro(QueryPro, QStringLiteral("prodes"), ftString, 254, QStringLiteral("prodes"), true);
     kv::CampoCadastro(QueryPro, QStringLiteral("prodeppcod"), ftInteger, 0, QStringLiteral("Departamento"), true);
     kv::CampoCadastro(QueryPro, QStringLiteral("promarcascod"), ftInteger, 0, QStringLiteral("Marca"), true);
     kv::CampoCadastro(QueryPro, QStringLiteral("proncm"), ftString, 254, QStringLiteral("NCM"), true);
 
-    kv::PreparaConsultaCache(
-        QueryEst, USEst, DsEst, "QueryEst",
-        QStringLiteral("select est.*, estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg as qtdedisp from est "
-                       "where estprocod = :0 and estempparcod = :1"));
+    kv::PreparaConsultaCache(QueryEst, USEst, DsEst, "QueryEst", sql("QueryEst"));
     kv::CampoCadastro(QueryEst, QStringLiteral("estappcod"), ftInteger, 0, QStringLiteral("Código da Aplicação"),
                       true);
     kv::CampoCadastro(QueryEst, QStringLiteral("estcecod"), ftInteger, 0, QStringLiteral("Categoria de Comissão"),
@@ -210,31 +209,23 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
                       true);
     QueryEst.AddField(QStringLiteral("custorealCalculado"), ftFloat, fkCalculated);
 
-    kv::PreparaConsultaCache(QueryFPE, UsFPE, DsFPE, "QueryFPE",
-                             QStringLiteral("select fpe.*, cast(fpeprodes as character (254)) as fpeprodes from fpe "
-                                            "where fpeprocod=:0 and fpeempparcod =:1"));
+    kv::PreparaConsultaCache(QueryFPE, UsFPE, DsFPE, "QueryFPE", sql("QueryFPE"));
     kv::DefineAtualizacao(UsFPE, QStringLiteral("fpe"), colunas(colunasFPE),
                           {QStringLiteral("fpeempparcod"), QStringLiteral("fpeprocod"), QStringLiteral("fpeforparcod")});
     QueryFPE.AddField(QStringLiteral("pardes"), ftString, fkCalculated, 254);
 
-    kv::PreparaConsultaCache(QUVE, UsUVE, DsUVE, "QUVE", QStringLiteral("select *  from uve where uveprocod =:0"));
+    kv::PreparaConsultaCache(QUVE, UsUVE, DsUVE, "QUVE", sql("QUVE"));
     kv::DefineAtualizacao(UsUVE, QStringLiteral("uve"), colunas(colunasUVE), {QStringLiteral("uvecod")});
 
-    kv::PreparaConsultaCache(QueryCB, UsCB, DsCB, "QueryCB", QStringLiteral("Select * From cb where cbprocod = :0"));
+    kv::PreparaConsultaCache(QueryCB, UsCB, DsCB, "QueryCB", sql("QueryCB"));
     kv::DefineAtualizacao(UsCB, QStringLiteral("cb"), colunas("cbcod,cbprocod,cbtcbdes"), {QStringLiteral("cbcod")});
 
-    kv::PreparaConsultaCache(
-        QProCorte, UsProCorte, DsProCorte, "QProCorte",
-        QStringLiteral("select procorte.*,prodes from procorte   join pro on procod = procorteitemprocod where "
-                       "procorteprincprocod = :0"));
+    kv::PreparaConsultaCache(QProCorte, UsProCorte, DsProCorte, "QProCorte", sql("QProCorte"));
     kv::DefineAtualizacao(UsProCorte, QStringLiteral("procorte"),
                           colunas("procorteprincprocod,procorteitemprocod,procortepercdesag"),
                           {QStringLiteral("procorteprincprocod"), QStringLiteral("procorteitemprocod")});
 
-    kv::PreparaConsultaCache(
-        QProConversao, UsProConversao, DsProConversao, "QProConversao",
-        QStringLiteral("select proconvert.*,prodes from proconvert   join pro on procod = proconvertmpprocod where "
-                       "proconvertprocod= :0"));
+    kv::PreparaConsultaCache(QProConversao, UsProConversao, DsProConversao, "QProConversao", sql("QProConversao"));
     kv::DefineAtualizacao(UsProConversao, QStringLiteral("proconvert"),
                           colunas("proconvertprocod,proconvertmpprocod,proconvertmult,proconvertcadusuparcod,"
                                   "proconvertcadhorario,proconvertaltusuparcod,proconvertalthorario"),
@@ -247,20 +238,9 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
         ds.SetDataSet(&q);
         ds.AutoEdit = false;
     };
-    leitura(QueryItens, DsItens, "QueryItens",
-            QStringLiteral("select cbicbprocod, cbiitemprocod, prodes, cbiqtde from cbi join pro on "
-                           "cbiitemprocod=procod where cbicbprocod=:0"));
-    leitura(QLote, DsLote, "QLote",
-            QStringLiteral("select lotecod,lotedes,lotepartida,lotedtfab,lotedtvenc,estloteqtde from lote   left "
-                           "join estlote on estlotelotecod = lotecod                        and estloteprocod = "
-                           "loteprocod                        and estloteempparcod = :0 where loteprocod = :1 "));
-    leitura(QueryEstLoteMv, DsEstLoteMv, "QueryEstLoteMv",
-            QStringLiteral("select estlotemvcod, estlotemvcadhorario, estlotemvnatcod, estlotemvesp, "
-                           "estlotemvuvemult, estlotemvqtde, estlotemvqtdelote, cast(estlotemvrotina as "
-                           "varchar(254)) as estlotemvrotina, cast(estlotemvhistorico as varchar(254)) as "
-                           "estlotemvhistorico, estlotemvdoccod, estlotemvcadusuparcod, pardes from estlotemv left "
-                           "join par on parcod = estlotemvcadusuparcod where estlotemvempparcod = :0 and "
-                           "estlotemvprocod = :1 and estlotemvlotecod = :2 order by estlotemvcadhorario desc"));
+    for (auto [q, ds, nome] : {std::tuple{&QueryItens, &DsItens, "QueryItens"}, std::tuple{&QLote, &DsLote, "QLote"},
+                               std::tuple{&QueryEstLoteMv, &DsEstLoteMv, "QueryEstLoteMv"}})
+        leitura(*q, *ds, nome, sql(nome));
     leitura(QTribE, DsTribE, "QTribE", kv::SqlTributacaoProduto());
     leitura(QRelPro, DsRelPro, "QRelPro", QString());
     leitura(QueryExtLote, DsExtLote, "QueryExtLote", QString());
@@ -270,16 +250,10 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
     LigaEventos();
 
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
-    const QVariantList conf =
-        RetornaValor(QStringLiteral("select conf_permite_dupli_codbarras, conf_nfe_cof_ref_prod from conf where "
-                                    "confempparcod = :0"),
-                     CodigoEmpresa)
-            .toList();
-    m_permiteDupliCodBarras = conf.value(0).toString() == QLatin1String("S");
-    m_confRefProd = conf.value(1).toString().trimmed().toInt();
-    m_credPisCofins =
-        RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where empparcod = :0"), CodigoEmpresa)
-            .toString() == QLatin1String("S");
+    const kv::ConfCadastroProduto conf = kv::LeConfCadastroProduto(CodigoEmpresa);
+    m_permiteDupliCodBarras = conf.permiteDupliCodBarras;
+    m_confRefProd = conf.referenciaProduto;
+    m_credPisCofins = kv::EmpresaAproveitaCredPisCofins(CodigoEmpresa);
     const bool custos = ModeloPrivAcaoUsuario::PermiteVerCustoProduto();
     GBUltimaEntrada->SetVisible(custos);
     GBCustos->SetVisible(custos);
@@ -312,13 +286,8 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
                                   campo(&QProCorte, "procortepercdesag"), false);
     };
     const TProvedorSQL conversao = [this](QObject *, quint8 tipo, QString &sql) {
-        const QString proprio = QString::number(codigoProduto());
-        if (tipo == 1)
-            sql = QStringLiteral("select prodes from pro where procod =:0       and procod <>") + proprio;
-        else if (tipo == 2)
-            sql = QStringLiteral("select procod as Codigo,prodes as Descrição from pro where cast(prodes as "
-                                 "varchar(254)) like :0       and procod <>") +
-                  proprio + QStringLiteral(" order by prodes");
+        if (tipo == 1 || tipo == 2)
+            sql = kv::SqlConversaoProduto(tipo, codigoProduto());
     };
     m_provedores.insert(EditProConvertCod, conversao);
     PainelConversao->DefinirLookup(new TCriadorLookup(EditProConvertCod, {EditProConvertDes}, bbProConvert, conversao));
@@ -757,11 +726,7 @@ void TFormPro::CriaControles()
 void TFormPro::CriaLookups()
 {
     // Only brands of some product still in line somewhere are offered.
-    liga(DBEditMarca, {EditMarcaDes}, bbMarca,
-         kv::ProvedorDeSQL("select distinct marcasdes from marcas join pro on promarcascod = marcascod join est on estprocod "
-                  "= procod and estforalinha = 'N' where marcascod = :0",
-                  "select distinct marcascod, marcasdes from marcas join pro on promarcascod = marcascod join est on "
-                  "estprocod = procod and estforalinha = 'N' where marcasdes like :0 order by marcasdes"));
+    liga(DBEditMarca, {EditMarcaDes}, bbMarca, kv::ProvedorMarcaEmLinha());
     liga(DBEditFamilia, {EditFamDes}, bbFam, kv::ProvedorFamilia());
     liga(DBEditAppCod, {EditAppDes}, bbApp, kv::ProvedorAplicacao());
     liga(DBEditCECod, {EditCEDes}, bbCE, kv::ProvedorCategoriaComissao());
@@ -769,14 +734,13 @@ void TFormPro::CriaLookups()
         DBEditDeppCod, EditDepPDes, bbDepp, DBEditSecpCod, EditSecPDes, bbSecp, DBEditCatCod, EditCatDes, bbCat,
         DBEditScatCod, EditSCatDes, bbSCat);
     // The chain lives as long as the screen.
-    connect(this, &QObject::destroyed, [departamentos] { delete departamentos; });
+    connect(this, &QObject::destroyed,
+            [departamentos] { std::unique_ptr<TCriadorLookUpDepartamentalizacao> fim(departamentos); });
     for (QWidget *e : {DBEditDeppCod, DBEditSecpCod, DBEditCatCod, DBEditScatCod})
         m_provedores.insert(
             e, [departamentos](QObject *s, quint8 tipo, QString &sql) { departamentos->RetornaSQL(s, tipo, sql); });
     m_lookupNcm = liga(DBEditNCM, {EditNcmDes}, nullptr,
-                       kv::ProvedorDeSQL("select ncmdes from ncm where ncmnum =:0 ",
-                                "select ncmnum,ncmdes as Descrição from ncm where cast(ncmdes as varchar(254)) like "
-                                ":0 order by ncmdes"));
+                       kv::ProvedorNcm());
     m_lookupNcm->SoDigitos = false;
     liga(DBEditCestCod, {EditCestDes}, bbCest,
          TCriadorSQL(QStringLiteral("cest"), QStringLiteral("cestnum as CEST"),
@@ -801,10 +765,7 @@ void TFormPro::CriaLookups()
             VerificaFornecedorExistente();
     };
     EditUVEVUn->OnKeyPress = [](TObject *, QChar &k) { SoLetras(k); };
-    liga(EditUVEVUn, {}, bbUnidade,
-         kv::ProvedorDeSQL("select undes from unidade where uncod = :0",
-                  "select uncod as Código, undes as Descrição from unidade where (undes like :0) order by undes"))
-        ->SoDigitos = false;
+    liga(EditUVEVUn, {}, bbUnidade, kv::ProvedorUnidade())->SoDigitos = false;
 
 
     m_provedores.insert(DBEditProcod, kv::ProvedorCodigoLivre());
@@ -846,9 +807,7 @@ void TFormPro::LigaEventos()
         campo(d, "fpeprocod")->SetAsInteger(0);
     };
     QueryFPE.OnCalcFields = [](TDataSet *d) {
-        campo(d, "pardes")->SetAsString(
-            RetornaValor(QStringLiteral("Select pardes from par where  parcod= :0"), campo(d, "fpeforparcod")->AsInteger())
-                .toString());
+        campo(d, "pardes")->SetAsString(kv::NomeFornecedorProduto(campo(d, "fpeforparcod")->AsInteger()));
     };
     QueryCB.OnNewRecord = [this](TDataSet *d) { campo(d, "cbprocod")->SetAsInteger(codigoProduto()); };
     QUVE.BeforeDelete = [](TDataSet *d) {
@@ -1220,9 +1179,7 @@ void TFormPro::QueryEstNewRecord(TDataSet *DataSet)
     for (const char *zero : {"estqtdemin", "estqtdepontoped", "estqtdecompra"})
         campo(DataSet, zero)->SetAsInteger(0);
     campo(DataSet, "estaprovcredicms")
-        ->SetValue(RetornaValor(QStringLiteral("select regtribaprovcredicms from regtrib join emp on regtribcod = "
-                                               "empregtribcod where empparcod =:0"),
-                                CodigoEmpresa));
+        ->SetValue(kv::AproveitaCredICMSEmpresa(CodigoEmpresa));
     campo(DataSet, "estusacontrolelote")->SetAsString(QStringLiteral("N"));
 }
 
@@ -1270,16 +1227,7 @@ void TFormPro::tbExcluirClick(TObject *)
 void TFormPro::tbBuscarClick(TObject *)
 {
     ExecutarAcao([this] {
-        const QString sql =
-            QStringLiteral("select procod, uvedispven as Disponivel, prodes as descricao,uvedes as Embalagem,       "
-                           "marcasdes as Marca,proref as Ref,       proncm as NCM, fpecodproforn as Cod_Fornecedor, "
-                           "uvecodbar as Cod_Barras from pro      join est    on estprocod    = procod      join "
-                           "marcas on promarcascod = marcascod      left join uve on uveprocod = procod and          "
-                           "             uvetipo = 'P'             left join fpe on fpeprocod = procod               "
-                           "            and fpeempparcod = estempparcod                       and fpetipo = 'P'       "
-                           " where  estempparcod = ") +
-            QString::number(CodigoEmpresa) +
-            QStringLiteral(" and        prodes like :0        and protipo = 'PR' order by prodes");
+        const QString sql = kv::SqlBuscaCadastroProduto(CodigoEmpresa);
         PesquisaFiltro(sql, &DsPro, QStringLiteral("Disponivel"), {QStringLiteral("N")}, {clRed}, nullptr, true,
                        false);
     });
@@ -1311,7 +1259,7 @@ void TFormPro::tbCopiarClick(TObject *)
             return;
         TServicoDuplicarProduto duplicar(&QueryPro, &QueryFPE, &QueryEst);
         DuplicaRegistro(&DsPro, {EditDepPDes, EditSecPDes, EditCatDes, EditSCatDes, EditMarcaDes, EditAppDes, EditCEDes},
-                        QStringLiteral("select * from pro where procod=") + QString::number(duplicar.CodigoOrigem()));
+                        kv::SqlCopiaProduto(duplicar.CodigoOrigem()));
         // The copy draws its own code at the save and keeps its description.
         campo(&QueryPro, "procod")->SetAsInteger(0);
         // A source without family gives a copy without family.
@@ -1378,9 +1326,7 @@ void TFormPro::QueryProBeforePost(TDataSet *)
 {
     const int procod = codigoProduto();
     const bool inserindo = QueryPro.State() == dsInsert;
-    if (ExisteRegistro(QStringLiteral("select estprocod from est where estqtde > 0 and estempparcod =:0 and "
-                                      "estprocod = :1"),
-                       QVariantList{CodigoEmpresa, procod})) {
+    if (kv::ProdutoComEstoque(CodigoEmpresa, procod)) {
         if (texto(&QueryEst, "estdispven") != QLatin1String("S"))
             throw Exception(QStringLiteral(
                 "Atenção:  Produto tem estoque e foi marcado como NÃO DISPONIVEL PARA VENDA.\r\nRealizando essa ação o "
@@ -1421,17 +1367,12 @@ void TFormPro::QueryProBeforePost(TDataSet *)
         if (m_codigoDigitado) {
             kv::ValidaCodigoProdutoLivre(procod);
         } else {
-            int codigo = RetornaValor(QStringLiteral("select nextval ('seq_pro')")).toInt();
-            if (RetornaValor(QStringLiteral("select conf_usa_dv_kor from conf where confempparcod =:0 "), CodigoEmpresa)
-                    .toString() == QLatin1String("S"))
-                codigo = CodigoComDV(codigo);
-            campo(&QueryPro, "procod")->SetAsInteger(codigo);
+            campo(&QueryPro, "procod")->SetAsInteger(kv::NovoCodigoProduto(CodigoEmpresa));
         }
     }
     const QString foto = texto(&QueryPro, "proarqfoto");
     if (!foto.isEmpty()) {
-        const QString base =
-            RetornaValor(QStringLiteral("select confdirinst from conf where confempparcod =:0"), CodigoEmpresa).toString();
+        const QString base = kv::DiretorioInstalacaoProduto(CodigoEmpresa);
         // The first packaging offered to the sales force names the picture.
         int embalagem = 0;
         for (int i = 1; i <= kv::LinhasVisiveis(&QUVE); ++i)
@@ -1439,10 +1380,7 @@ void TFormPro::QueryProBeforePost(TDataSet *)
                 embalagem = QUVE.ValueAt(i, campo(&QUVE, "uvecod")).toInt();
                 break;
             }
-        const QString nome = RetornaValor(QStringLiteral("select cast(cast(:0 as text)||lpad(cast(:1 as text),5,'0') "
-                                                         "as varchar)"),
-                                          QVariantList{codigoProduto(), embalagem})
-                                 .toString();
+        const QString nome = kv::NomeFotoProduto(codigoProduto(), embalagem);
         TServicoSalvarImagemProduto servico(base, foto, nome);
         servico.Salvar();
         campo(&QueryPro, "proarqfoto")->SetAsString(servico.CaminhoDestino());
@@ -1458,9 +1396,7 @@ void TFormPro::ValidaReferenciaFornecedor(bool novo)
     // The supplier row current in the list, whichever kind it is.
     const int fornecedor =
         QueryFPE.Active() && !QueryFPE.IsEmpty() ? campo(&QueryFPE, "fpeforparcod")->AsInteger() : 0;
-    if (ExisteRegistro(QStringLiteral("Select proref from pro join fpe on fpeforparcod = :0 and fpeprocod = procod "
-                                      "and proref = :1"),
-                       QVariantList{fornecedor, referencia}))
+    if (kv::ReferenciaUsadaNoFornecedor(fornecedor, referencia))
         throw Exception(QStringLiteral("Referência já cadastrada."));
 }
 
@@ -1480,11 +1416,7 @@ void TFormPro::ValidaContraOutrosProdutos(bool novo)
         const QString codbar = QUVE.ValueAt(i, campo(&QUVE, "uvecodbar")).toString();
         if (codbar.isEmpty())
             continue;
-        const QVariantList achado =
-            RetornaValor(QStringLiteral("select procod,prodes as Descrição from pro      join uve on procod = "
-                                        "uveprocod where uvecodbar like :0 and uveprocod <> :1 limit 1"),
-                         QVariantList{codbar, procod})
-                .toList();
+        const QVariantList achado = kv::ProdutoDoCodigoBarras(codbar, procod);
         if (achado.value(0).toInt() > 0)
             throw Exception(QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +
                             achado.value(0).toString() + QLatin1Char(' ') + achado.value(1).toString());
@@ -1513,7 +1445,7 @@ void TFormPro::GravaEmTransacao(bool novo)
         kv::TravaGravacaoProdutos();
         ValidaContraOutrosProdutos(novo);
         QueryPro.ApplyUpdates();
-        ExecutaSQL(QStringLiteral("update pro set prodesreduzida = substr(prodes,1,17) where prodesreduzida is null;"));
+        kv::CompletaDescricoesReduzidas();
         TField *procod = campo(&QueryPro, "procod");
         if (novo) {
             for (auto [q, coluna] : {std::pair{&QueryCB, "cbprocod"}, {&QueryEst, "estprocod"}}) {
@@ -1534,7 +1466,7 @@ void TFormPro::GravaEmTransacao(bool novo)
                 if (campo(&QUVE, "uvecod")->AsInteger() >= 1)
                     continue;
                 QUVE.Edit();
-                campo(&QUVE, "uvecod")->SetValue(RetornaValor(QStringLiteral("select nextval('uve_uvecod_seq') ")));
+                campo(&QUVE, "uvecod")->SetValue(kv::NovoCodigoEmbalagem());
                 campo(&QUVE, "uveprocod")->SetAsInteger(procod->AsInteger());
                 QUVE.Post();
             }
@@ -1542,13 +1474,10 @@ void TFormPro::GravaEmTransacao(bool novo)
         }
         // A second save of the product waits here for the first and then
         // finds the rows it added.
-        RetornaValor(QStringLiteral("select procod from pro where procod = :0 for update"), procod->AsInteger());
-        auto empresas = AbreConsulta(QStringLiteral("select empparcod from emp where empparcod <> :0 order by empparcod"),
-                                     CodigoEmpresa);
-        for (; !empresas->Eof(); empresas->Next())
-            ProdutoEmpresaCriar(empresas->Fields()[0]->AsInteger(), &QueryEst);
-        if (RetornaValor(QStringLiteral("select confgerarcodbarauto from conf where confempparcod = :0"), CodigoEmpresa)
-                .toString() == QLatin1String("S"))
+        kv::TravaProduto(procod->AsInteger());
+        for (const int empresa : kv::OutrasEmpresas(CodigoEmpresa))
+            ProdutoEmpresaCriar(empresa, &QueryEst);
+        if (kv::GeraCodigoBarrasAutomatico(CodigoEmpresa))
             kv::PreencheCodigosBarrasVazios();
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
@@ -1571,7 +1500,7 @@ void TFormPro::QueryProAfterDelete(TDataSet *)
     TControleTransacao::IniciarTransacao(this);
     try {
         QueryPro.ApplyUpdates();
-        ExecutaSQL(QStringLiteral("delete from cb where cbprocod =:0"), m_codigoExcluido);
+        kv::ExcluiCodigosBarrasProduto(m_codigoExcluido);
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
@@ -1657,11 +1586,7 @@ void TFormPro::ValidaEmbalagem()
     const QString descricao = EditUVEVDes->Text();
     const QString codbar = EditUVEVCodBar->Text();
     if (!codbar.isEmpty() && !m_permiteDupliCodBarras) {
-        const QVariantList achado =
-            RetornaValor(QStringLiteral("select procod,prodes as Descrição from pro      join uve on procod = "
-                                        "uveprocod where uvecodbar like :0 and uveprocod <> :1 limit 1"),
-                         QVariantList{codbar, codigoProduto()})
-                .toList();
+        const QVariantList achado = kv::ProdutoDoCodigoBarras(codbar, codigoProduto());
         if (achado.value(0).toInt() > 0)
             throw TExcecaoEdit(QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +
                                    achado.value(0).toString() + QLatin1Char(' ') + achado.value(1).toString(),
@@ -1891,9 +1816,7 @@ void TFormPro::AbreLote()
     ExecutarAcao([this] {
         if (!QLote.Active() || QLote.IsEmpty())
             return;
-        if (ExisteRegistro(QStringLiteral("select inv_id from inventario where inv_sta='AB' and inv_empparcod =:0  "
-                                          "limit 1"),
-                           CodigoEmpresa)) {
+        if (kv::ContagemEstoqueAberta(CodigoEmpresa)) {
             Mensagem(QStringLiteral("Não é possível alterar o Lote enquanto estiver aberto o processo de contagem de "
                                     "estoque."),
                      8);
