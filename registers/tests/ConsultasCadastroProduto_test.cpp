@@ -58,9 +58,10 @@ TEST_F(ConsultasCadastroProduto, EveryStatementRunsOnTheSchema)
         EXPECT_NO_THROW(AbreConsulta(sqlDe(p, 1), QStringLiteral("1")));
         EXPECT_NO_THROW(AbreConsulta(sqlDe(p, 2), QStringLiteral("%")));
     }
-    // The search lists the company's products of a known brand.
-    EXPECT_EQ(codigos(kv::SqlBuscaCadastroProduto(1), QStringLiteral("%")), QStringList{});
+    // The search lists the company's goods (not services) of a known brand.
     tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'MARCA UM')");
+    EXPECT_EQ(codigos(kv::SqlBuscaCadastroProduto(1), QStringLiteral("%")), QStringList{});
+    tdb.exec("update pro set protipo = 'PR' where procod = 100");
     EXPECT_EQ(codigos(kv::SqlBuscaCadastroProduto(1), QStringLiteral("%")), QStringList{QStringLiteral("100")});
     EXPECT_EQ(codigos(kv::SqlBuscaCadastroProduto(2), QStringLiteral("%")), QStringList{});
     EXPECT_EQ(codigos(kv::SqlCopiaProduto(100), QVariant()), QStringList{QStringLiteral("100")});
