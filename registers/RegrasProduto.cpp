@@ -1,10 +1,13 @@
 #include "registers/RegrasProduto.h"
 
+#include "core/Documentos.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 
 #include <QVariantList>
 
@@ -119,6 +122,125 @@ Decimal CustoRealUltimaEntrada(const TDataSet *est, bool aproveitaCredPisCofins)
                                   QLatin1String("S"));
     politica.SetAproveitaCredPisCofins(aproveitaCredPisCofins);
     return politica.CustoContabil();
+}
+
+ConfCadastroProduto LeConfCadastroProduto(int empresa)
+{
+    const QVariantList conf =
+        RetornaValor(QStringLiteral("select conf_permite_dupli_codbarras, conf_nfe_cof_ref_prod from conf where "
+                                    "confempparcod = :0"),
+                     empresa)
+            .toList();
+    ConfCadastroProduto c;
+    c.permiteDupliCodBarras = conf.value(0).toString() == QLatin1String("S");
+    c.referenciaProduto = conf.value(1).toString().trimmed().toInt();
+    return c;
+}
+
+bool EmpresaAproveitaCredPisCofins(int empresa)
+{
+    return RetornaValor(QStringLiteral("select empaprovcredpiscofins from emp where empparcod = :0"), empresa)
+               .toString()
+           == QLatin1String("S");
+}
+
+QVariant AproveitaCredICMSEmpresa(int empresa)
+{
+    return RetornaValor(QStringLiteral("select regtribaprovcredicms from regtrib join emp on regtribcod = "
+                                       "empregtribcod where empparcod =:0"),
+                        empresa);
+}
+
+QString NomeFornecedorProduto(int fornecedor)
+{
+    return RetornaValor(QStringLiteral("Select pardes from par where  parcod= :0"), fornecedor).toString();
+}
+
+bool ProdutoComEstoque(int empresa, int procod)
+{
+    return ExisteRegistro(QStringLiteral("select estprocod from est where estqtde > 0 and estempparcod =:0 and "
+                                         "estprocod = :1"),
+                          QVariantList{empresa, procod});
+}
+
+int NovoCodigoProduto(int empresa)
+{
+    int codigo = RetornaValor(QStringLiteral("select nextval ('seq_pro')")).toInt();
+    if (RetornaValor(QStringLiteral("select conf_usa_dv_kor from conf where confempparcod =:0 "), empresa).toString()
+        == QLatin1String("S"))
+        codigo = CodigoComDV(codigo);
+    return codigo;
+}
+
+QString DiretorioInstalacaoProduto(int empresa)
+{
+    return RetornaValor(QStringLiteral("select confdirinst from conf where confempparcod =:0"), empresa).toString();
+}
+
+QString NomeFotoProduto(int procod, int embalagem)
+{
+    return RetornaValor(QStringLiteral("select cast(cast(:0 as text)||lpad(cast(:1 as text),5,'0') as varchar)"),
+                        QVariantList{procod, embalagem})
+        .toString();
+}
+
+bool ReferenciaUsadaNoFornecedor(int fornecedor, const QString &referencia)
+{
+    return ExisteRegistro(QStringLiteral("Select proref from pro join fpe on fpeforparcod = :0 and fpeprocod = procod "
+                                         "and proref = :1"),
+                          QVariantList{fornecedor, referencia});
+}
+
+QVariantList ProdutoDoCodigoBarras(const QString &codbar, int procod)
+{
+    return RetornaValor(QStringLiteral("select procod,prodes as Descrição from pro      join uve on procod = "
+                                       "uveprocod where uvecodbar like :0 and uveprocod <> :1 limit 1"),
+                        QVariantList{codbar, procod})
+        .toList();
+}
+
+void CompletaDescricoesReduzidas()
+{
+    ExecutaSQL(QStringLiteral("update pro set prodesreduzida = substr(prodes,1,17) where prodesreduzida is null;"));
+}
+
+QVariant NovoCodigoEmbalagem()
+{
+    return RetornaValor(QStringLiteral("select nextval('uve_uvecod_seq') "));
+}
+
+void TravaProduto(int procod)
+{
+    RetornaValor(QStringLiteral("select procod from pro where procod = :0 for update"), procod);
+}
+
+QList<int> OutrasEmpresas(int empresa)
+{
+    auto empresas =
+        AbreConsulta(QStringLiteral("select empparcod from emp where empparcod <> :0 order by empparcod"), empresa);
+    QList<int> codigos;
+    for (; !empresas->Eof(); empresas->Next())
+        codigos << empresas->Fields()[0]->AsInteger();
+    return codigos;
+}
+
+bool GeraCodigoBarrasAutomatico(int empresa)
+{
+    return RetornaValor(QStringLiteral("select confgerarcodbarauto from conf where confempparcod = :0"), empresa)
+               .toString()
+           == QLatin1String("S");
+}
+
+void ExcluiCodigosBarrasProduto(int procod)
+{
+    ExecutaSQL(QStringLiteral("delete from cb where cbprocod =:0"), procod);
+}
+
+bool ContagemEstoqueAberta(int empresa)
+{
+    return ExisteRegistro(QStringLiteral("select inv_id from inventario where inv_sta='AB' and inv_empparcod =:0  "
+                                         "limit 1"),
+                          empresa);
 }
 
 } // namespace kv

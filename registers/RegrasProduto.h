@@ -7,7 +7,10 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 class TDataSet;
 
@@ -37,5 +40,51 @@ void TravaGravacaoProdutos();
 // policy fed with the entry's values, the ICMS credit taken when the row
 // says so and the PIS/COFINS credit when the company takes it.
 Decimal CustoRealUltimaEntrada(const TDataSet *est, bool aproveitaCredPisCofins);
+
+// --- what the product register reads and writes beside its datasets
+// The company settings the register follows: whether a barcode may repeat
+// across products, and the reference rule (1: a reference is unique).
+struct ConfCadastroProduto {
+    bool permiteDupliCodBarras = false;
+    int referenciaProduto = 0;
+};
+ConfCadastroProduto LeConfCadastroProduto(int empresa);
+// The company takes PIS/COFINS credit ('S').
+bool EmpresaAproveitaCredPisCofins(int empresa);
+// The ICMS credit rule of the company's tax regime, for a new stock row.
+QVariant AproveitaCredICMSEmpresa(int empresa);
+// A supplier's name ("" when unknown).
+QString NomeFornecedorProduto(int fornecedor);
+// The product has stock above zero in the company.
+bool ProdutoComEstoque(int empresa, int procod);
+// A new product's code from the product sequence, with its check digit
+// when the company uses one.
+int NovoCodigoProduto(int empresa);
+// The company's installation folder, under which product pictures live.
+QString DiretorioInstalacaoProduto(int empresa);
+// A product picture's name: the product's code and the packaging's, five
+// digits with leading zeros ("12" and 3 give "1200003").
+QString NomeFotoProduto(int procod, int embalagem);
+// The reference already belongs to a product of that supplier.
+bool ReferenciaUsadaNoFornecedor(int fornecedor, const QString &referencia);
+// Another product (not `procod`) whose packaging has that barcode: code
+// and description; code 0 when none.
+QVariantList ProdutoDoCodigoBarras(const QString &codbar, int procod);
+// Products without a reduced description take the first 17 characters of
+// their description.
+void CompletaDescricoesReduzidas();
+// A new packaging code.
+QVariant NovoCodigoEmbalagem();
+// Locks the product row until the transaction ends: a second save of it
+// waits for the first.
+void TravaProduto(int procod);
+// Every company but this one, in code order.
+QList<int> OutrasEmpresas(int empresa);
+// The company draws barcodes for packagings without one.
+bool GeraCodigoBarrasAutomatico(int empresa);
+// Removes a deleted product's barcodes.
+void ExcluiCodigosBarrasProduto(int procod);
+// A stock count is open in the company (batches are not changed then).
+bool ContagemEstoqueAberta(int empresa);
 
 } // namespace kv

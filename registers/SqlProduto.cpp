@@ -145,4 +145,103 @@ TProvedorSQL ProvedorCstPisCofins()
     };
 }
 
+QString SqlDadosCadastroProduto(const QString &dataset)
+{
+    static const char *const sql[][2] = {
+        {"QueryPro", "select * from pro where procod = :0"},
+        {"QueryEst",
+         "select est.*, estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg as qtdedisp from est "
+         "where estprocod = :0 and estempparcod = :1"},
+        {"QueryFPE",
+         "select fpe.*, cast(fpeprodes as character (254)) as fpeprodes from fpe "
+         "where fpeprocod=:0 and fpeempparcod =:1"},
+        {"QUVE", "select *  from uve where uveprocod =:0"},
+        {"QueryCB", "Select * From cb where cbprocod = :0"},
+        {"QProCorte",
+         "select procorte.*,prodes from procorte   join pro on procod = procorteitemprocod where "
+         "procorteprincprocod = :0"},
+        {"QProConversao",
+         "select proconvert.*,prodes from proconvert   join pro on procod = proconvertmpprocod where "
+         "proconvertprocod= :0"},
+        {"QueryItens",
+         "select cbicbprocod, cbiitemprocod, prodes, cbiqtde from cbi join pro on "
+         "cbiitemprocod=procod where cbicbprocod=:0"},
+        {"QLote",
+         "select lotecod,lotedes,lotepartida,lotedtfab,lotedtvenc,estloteqtde from lote   left "
+         "join estlote on estlotelotecod = lotecod                        and estloteprocod = "
+         "loteprocod                        and estloteempparcod = :0 where loteprocod = :1 "},
+        {"QueryEstLoteMv",
+         "select estlotemvcod, estlotemvcadhorario, estlotemvnatcod, estlotemvesp, "
+         "estlotemvuvemult, estlotemvqtde, estlotemvqtdelote, cast(estlotemvrotina as "
+         "varchar(254)) as estlotemvrotina, cast(estlotemvhistorico as varchar(254)) as "
+         "estlotemvhistorico, estlotemvdoccod, estlotemvcadusuparcod, pardes from estlotemv left "
+         "join par on parcod = estlotemvcadusuparcod where estlotemvempparcod = :0 and "
+         "estlotemvprocod = :1 and estlotemvlotecod = :2 order by estlotemvcadhorario desc"},
+    };
+    for (const auto &d : sql)
+        if (dataset == QLatin1String(d[0]))
+            return QString::fromLatin1(d[1]);
+    return QString();
+}
+
+QString SqlExclusaoCadastroProduto()
+{
+    return QStringLiteral("delete from pro where procod = :OLD_procod");
+}
+
+TProvedorSQL ProvedorMarcaEmLinha()
+{
+    return ProvedorDeSQL("select distinct marcasdes from marcas join pro on promarcascod = marcascod join est on "
+                         "estprocod "
+                         "= procod and estforalinha = 'N' where marcascod = :0",
+                         "select distinct marcascod, marcasdes from marcas join pro on promarcascod = marcascod join "
+                         "est on "
+                         "estprocod = procod and estforalinha = 'N' where marcasdes like :0 order by marcasdes");
+}
+
+TProvedorSQL ProvedorNcm()
+{
+    return ProvedorDeSQL("select ncmdes from ncm where ncmnum =:0 ",
+                         "select ncmnum,ncmdes as Descrição from ncm where cast(ncmdes as varchar(254)) like "
+                         ":0 order by ncmdes");
+}
+
+TProvedorSQL ProvedorUnidade()
+{
+    return ProvedorDeSQL("select undes from unidade where uncod = :0",
+                         "select uncod as Código, undes as Descrição from unidade where (undes like :0) order by "
+                         "undes");
+}
+
+QString SqlConversaoProduto(quint8 tipo, int proprio)
+{
+    // The own code is an integer.
+    const QString codigo = QString::number(proprio);
+    if (tipo == 1)
+        return QStringLiteral("select prodes from pro where procod =:0       and procod <>") + codigo;
+    if (tipo == 2)
+        return QStringLiteral("select procod as Codigo,prodes as Descrição from pro where cast(prodes as "
+                              "varchar(254)) like :0       and procod <>")
+               + codigo + QStringLiteral(" order by prodes");
+    return QString();
+}
+
+QString SqlBuscaCadastroProduto(int empresa)
+{
+    return QStringLiteral("select procod, uvedispven as Disponivel, prodes as descricao,uvedes as Embalagem,       "
+                          "marcasdes as Marca,proref as Ref,       proncm as NCM, fpecodproforn as Cod_Fornecedor, "
+                          "uvecodbar as Cod_Barras from pro      join est    on estprocod    = procod      join "
+                          "marcas on promarcascod = marcascod      left join uve on uveprocod = procod and          "
+                          "             uvetipo = 'P'             left join fpe on fpeprocod = procod               "
+                          "            and fpeempparcod = estempparcod                       and fpetipo = 'P'       "
+                          " where  estempparcod = ")
+           + QString::number(empresa)
+           + QStringLiteral(" and        prodes like :0        and protipo = 'PR' order by prodes");
+}
+
+QString SqlCopiaProduto(int procod)
+{
+    return QStringLiteral("select * from pro where procod=") + QString::number(procod);
+}
+
 } // namespace kv

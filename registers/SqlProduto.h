@@ -39,4 +39,21 @@ TProvedorSQL ProvedorCstIpi();
 // The PIS/COFINS CSTs of the current company's regime that are not entries.
 TProvedorSQL ProvedorCstPisCofins();
 
+// The statement of a dataset of the product register ("QueryPro",
+// "QueryEst", "QueryFPE", "QUVE", "QueryCB", "QProCorte", "QProConversao",
+// "QueryItens", "QLote", "QueryEstLoteMv"); empty for another name.
+QString SqlDadosCadastroProduto(const QString &dataset);
+// The product row's deletion, by its old key.
+QString SqlExclusaoCadastroProduto();
+// Brands of some product still in line somewhere; NCMs; units.
+TProvedorSQL ProvedorMarcaEmLinha();
+TProvedorSQL ProvedorNcm();
+TProvedorSQL ProvedorUnidade();
+// The products a product converts into: never itself.
+QString SqlConversaoProduto(quint8 tipo, int proprio);
+// The product search of "Buscar" in the company (":0" the pattern).
+QString SqlBuscaCadastroProduto(int empresa);
+// The product row a copy starts from.
+QString SqlCopiaProduto(int procod);
+
 } // namespace kv

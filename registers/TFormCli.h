@@ -8,6 +8,7 @@
 
 #include "core/TCriadorSQL.h"
 #include "core/TFormBase.h"
+#include "registers/ConsultasCadastroCliente.h"
 #include "registers/DadosGerenciaisCliente.h"
 
 #include "platform/db/TDataSource.h"
@@ -294,7 +295,7 @@ private:
     void montaReferencias();
     void abreListas(int codigo);
     // The tail of the price book statements of the current company row.
-    QString juncaoLivros(int municipio) const;
+    kv::ContextoLookupCliente contextoLivros(int municipio) const;
     void grava(bool inserindo);
     void liberaMarca();
     bool clienteCarregado() const;

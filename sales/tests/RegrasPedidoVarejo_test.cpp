@@ -13,6 +13,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -418,4 +419,39 @@ TEST(SituacaoPV, StatusShownAsTheSituationOfEachScreen)
     EXPECT_EQ(kv::Variante(TelaPV::Aprovacao).situacoes.value(2), "Rejeitado");
 }
 
+// What the screens read of a shown order and of its customer.
+TEST_F(RegrasPV, TheScreensReadTheShownOrderAndItsCustomer)
+{
+    pedido(900, "EX", 50, 51);
+    EXPECT_EQ(kv::StatusGravadoPV(900, 10), QStringLiteral("EX"));
+    EXPECT_EQ(kv::ObservacaoPedidoVarejo(900, 10), QStringLiteral("ENTREGAR CEDO"));
+    EXPECT_EQ(kv::StatusGravadoPV(900, 11), QString());
+    for (const auto &[aprovacao, avalista, colunas] :
+         {std::tuple{false, false, 6}, std::tuple{true, false, 8}, std::tuple{true, true, 9}}) {
+        auto q = AbreConsulta(kv::SQLDescricoesPedidoVarejo(aprovacao, avalista), QVariantList{900, 10});
+        ASSERT_FALSE(q->IsEmpty());
+        EXPECT_EQ(q->Fields().Count(), colunas);
+        EXPECT_EQ(q->Fields()[1]->AsString().trimmed(), QStringLiteral("MERCADO AZUL"));
+    }
+    auto aval = AbreConsulta(kv::SQLDescricoesPedidoVarejo(true, true), QVariantList{900, 10});
+    EXPECT_EQ(aval->Fields()[8]->AsString().trimmed(), QStringLiteral("JOAO DA SILVA"));
+    // The first collection type of the customer comes with him; an unknown
+    // customer reads as nothing.
+    const QVariantList aprovado = kv::ClienteDaAprovacao(50);
+    EXPECT_EQ(aprovado.value(3).toInt(), 2);
+    EXPECT_EQ(aprovado.value(4).toString().trimmed(), QStringLiteral("BOLETO"));
+    EXPECT_EQ(kv::ClienteDaAprovacao(999).value(3).toInt(), 0);
+    const QVariantList varejo = kv::ClienteDoVarejo(50);
+    EXPECT_EQ(varejo.value(2).toString().trimmed(), QStringLiteral("AZUL"));
+    EXPECT_EQ(kv::TipoOperacaoPV(213), QStringLiteral("MF"));
+    EXPECT_EQ(kv::NomeParceiroPV(60).isEmpty(), false);
+    EXPECT_NO_THROW(kv::LocalidadeCidadeCliente(50));
+    EXPECT_NO_THROW(kv::LivroDoClienteVarejo(50));
+    EXPECT_NO_THROW(kv::LivroRetornadoPV(60, 50));
+    EXPECT_NO_THROW(kv::DescontoPedidoDoCliente(50));
+    for (const char *dataset : {"QueryPV", "QueryPVI"})
+        EXPECT_NO_THROW(AbreConsulta(kv::SQLDadosPedidoVarejo(QString::fromLatin1(dataset)), QVariantList{900, 10}));
+}
+
 } // namespace
+

@@ -395,4 +395,13 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
             g.observacoesCarregadas[i] = RemoveAcentos(g.observacoes[i]);
 }
 
+void GravaParcelasNegociadasPV(int pedido, const std::vector<ParcelaNegociadaPV> &parcelas)
+{
+    ExecutaSQL(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), pedido);
+    for (const ParcelaNegociadaPV &p : parcelas)
+        ExecutaSQL(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, pvplpgv, "
+                                  "pvplpgdtvenc) values (:0, :1, :2, cast(:3 as numeric), :4)"),
+                   QVariantList{pedido, p.parcela, p.cobranca, p.valor.toVariant(), p.vencimento});
+}
+
 } // namespace kv

@@ -15,6 +15,7 @@
 #include "platform/db/Decimal.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -211,5 +212,16 @@ extern const char *const ColunasObservacaoPedido[4];
 // order held or holds recounted; committed, or rolled back entirely and the
 // error raised.
 void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *dono);
+
+// One negotiated instalment of an order as its page shows it.
+struct ParcelaNegociadaPV {
+    QVariant parcela, cobranca;
+    Decimal valor;
+    QVariant vencimento;
+};
+// Writes the order's negotiated instalments as the page shows them, inside
+// the caller's transaction: the order's rows are replaced, since renumbered
+// instalments would meet their old numbers if written one by one.
+void GravaParcelasNegociadasPV(int pedido, const std::vector<ParcelaNegociadaPV> &parcelas);
 
 } // namespace kv

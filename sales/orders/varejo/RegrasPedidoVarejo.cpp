@@ -547,4 +547,109 @@ void AbreAnaliseCliente(int cliente)
     analise.ShowModal();
 }
 
+QString SQLDadosPedidoVarejo(const QString &dataset)
+{
+    if (dataset == QLatin1String("QueryPV"))
+        return QStringLiteral("select * from pv where pvcod=:0  and pvempparcod=:1");
+    if (dataset == QLatin1String("QueryPVI"))
+        return QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1");
+    return QString();
+}
+
+CodigoDescricao OperacaoVendaVarejo()
+{
+    const QVariantList operacao =
+        RetornaValor(QStringLiteral("select opnfcod,opnfdes from opnf where opnftopnfcod='VV' limit 1")).toList();
+    return {operacao.value(0).toInt(), operacao.value(1).toString()};
+}
+
+QString NomeParceiroPV(int codigo)
+{
+    return RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), codigo).toString();
+}
+
+QString StatusGravadoPV(int pedido, int empresa)
+{
+    return RetornaValor(QStringLiteral("select pvsta from pv where pvcod = :0 and pvempparcod = :1"),
+                        QVariantList{pedido, empresa})
+        .toString()
+        .trimmed();
+}
+
+QVariantList LocalidadeCidadeCliente(int cliente)
+{
+    return RetornaValor(QStringLiteral("select locdes, cast(mundes||'-'||munufsigla as varchar(50)) from par join cli on "
+                                       "cliparcod=parcod join loc on loccod=cliloccod left join mun on muncod=parmuncod "
+                                       "where parcod=:0"),
+                        cliente)
+        .toList();
+}
+
+QString ObservacaoPedidoVarejo(int pedido, int empresa)
+{
+    return RetornaValor(QStringLiteral("select pvobs from pv where pvcod = :0 and pvempparcod = :1"),
+                        QVariantList{pedido, empresa})
+        .toString();
+}
+
+QString SQLDescricoesPedidoVarejo(bool aprovacao, bool avalista)
+{
+    const QString comuns =
+        QStringLiteral("Select (select pardes from par where parcod=pvparcod) as rca,(select pardes from par where "
+                       "parcod=pvcliparcod) as cli,(select parcnpjcpf from par where parcod=pvcliparcod) as cnpj,");
+    const QString fim = QStringLiteral(
+        "(select tcdes from tc where tccod=pvtccod) as tcdes,(select ppdes from pp where ppcod=pvppcod) as "
+        "ppdes,(select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) from opnf where "
+        "opnfcod=pvopnfcod)");
+    const QString onde = QStringLiteral(" From pv Where pvcod = :0 and pvempparcod = :1");
+    if (!aprovacao)
+        return comuns + fim + onde;
+    return comuns
+           + QStringLiteral("(select clilim from cli where cliparcod=pvcliparcod) as "
+                            "clilim,(select parfan from par where parcod=pvcliparcod) as parfan,")
+           + fim
+           + (avalista ? QStringLiteral(",(select pardes from par where parcod=pvavalparcod) as aval") : QString())
+           + onde;
+}
+
+int LivroDoClienteVarejo(int cliente)
+{
+    return RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), cliente).toInt();
+}
+
+QString TipoOperacaoPV(int operacao)
+{
+    return RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), operacao)
+        .toString()
+        .trimmed();
+}
+
+QVariantList ClienteDoVarejo(int cliente)
+{
+    return RetornaValor(QStringLiteral("Select clibloq,parcnpjcpf,parfan,clibloqauto,length(parcnpjcpf),"
+                                       "cli_usa_juros_desc,cli_pv_desc from par join cli on cliparcod = parcod and "
+                                       "parcod =:0"),
+                        cliente)
+        .toList();
+}
+
+int LivroRetornadoPV(int representante, int cliente)
+{
+    return RetornaValor(QStringLiteral("select f_retorna_livro(:0,:1)"), QVariantList{representante, cliente}).toInt();
+}
+
+QVariantList ClienteDaAprovacao(int cliente)
+{
+    return RetornaValor(QStringLiteral("Select clibloq,parcnpjcpf,parfan,clitctccod,tcdes,clibloqauto,length(parcnpjcpf) "
+                                       "from par join cli on cliparcod=:0 and cliparcod=parcod join clitc on clitcseq=1 "
+                                       "and clitccliparcod=cliparcod join tc on clitctccod=tccod"),
+                        cliente)
+        .toList();
+}
+
+QVariant DescontoPedidoDoCliente(int cliente)
+{
+    return RetornaValor(QStringLiteral("select cli_pv_desc from cli where cliparcod=:0 "), cliente);
+}
+
 } // namespace kv

@@ -201,4 +201,39 @@ Decimal PesoItensPV(int pedido, int empresa);
 // for the customer.
 void AbreAnaliseCliente(int cliente);
 
+// --- what the screens read
+// The statement of a dataset of the screens ("QueryPV", "QueryPVI"): ":0"
+// the order, ":1" the company; empty for another name.
+QString SQLDadosPedidoVarejo(const QString &dataset);
+// The first retail sale operation (type "VV"); code 0 when none.
+CodigoDescricao OperacaoVendaVarejo();
+// A partner's name ("" when unknown).
+QString NomeParceiroPV(int codigo);
+// The stored status of an order, trimmed.
+QString StatusGravadoPV(int pedido, int empresa);
+// The customer's locality and "municipality-state", in that order.
+QVariantList LocalidadeCidadeCliente(int cliente);
+// The stored notes of an order.
+QString ObservacaoPedidoVarejo(int pedido, int empresa);
+// The descriptions shown beside the header's codes, for PreencheControles
+// (":0" the order, ":1" the company): representative, customer, document,
+// then in the approval screens credit limit and trade name, then
+// collection type, plan and operation, and the guarantor when asked.
+QString SQLDescricoesPedidoVarejo(bool aprovacao, bool avalista);
+// The customer's price book (f_livro_do_cliente with the customer only).
+int LivroDoClienteVarejo(int cliente);
+// The type of an operation (opnftopnfcod), trimmed.
+QString TipoOperacaoPV(int operacao);
+// The retail screen's customer: blocking, document, trade name, automatic
+// blocking, document length, whether it uses order discount, the discount.
+QVariantList ClienteDoVarejo(int cliente);
+// The price book of the representative and customer (f_retorna_livro).
+int LivroRetornadoPV(int representante, int cliente);
+// The approval screens' customer with its first collection type: blocking,
+// document, trade name, collection type, its description, automatic
+// blocking, document length; empty values when it has no collection type.
+QVariantList ClienteDaAprovacao(int cliente);
+// The customer's order discount (cli_pv_desc).
+QVariant DescontoPedidoDoCliente(int cliente);
+
 } // namespace kv
