@@ -7,6 +7,7 @@
 #include "sales/baskets/TFormCestaTroca.h"
 #include "sales/baskets/TFormCestaProp.h"
 #include "sales/baskets/TFrmAddCesta.h"
+#include "sales/baskets/TFormPVCB.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/ICestaPedido.h"
@@ -101,6 +102,9 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormCestaEP"), TelaDe(FormCestaEP));
     RegistraTela(QStringLiteral("TFormCestaPropAprov"), TelaDe(FormCestaPropAprov));
     RegistraTela(QStringLiteral("TFormCestaTroca"), TelaDe(FormCestaTroca));
+    RegistraTela(QStringLiteral("TFormPVCB"),
+                 TelaDe<TFormPVCB>(FormPVCB, [](TFormPVCB &t, const QVariant &m) { t.DefineModo(m); }));
+    TFormPVCB::AbrirAnaliseCliente = AbreAnaliseCliente;
     // The "Cesta" button of the order forms opens the add-basket dialog.
     AbreCestaPedido = MostraInclusaoCesta;
 }
