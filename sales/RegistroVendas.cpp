@@ -6,6 +6,7 @@
 #include "sales/baskets/TFormCestaPropAprov.h"
 #include "sales/baskets/TFormCestaTroca.h"
 #include "sales/baskets/TFormCestaProp.h"
+#include "sales/baskets/TFormPVCB.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
@@ -99,6 +100,9 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormCestaEP"), TelaDe(FormCestaEP));
     RegistraTela(QStringLiteral("TFormCestaPropAprov"), TelaDe(FormCestaPropAprov));
     RegistraTela(QStringLiteral("TFormCestaTroca"), TelaDe(FormCestaTroca));
+    RegistraTela(QStringLiteral("TFormPVCB"),
+                 TelaDe<TFormPVCB>(FormPVCB, [](TFormPVCB &t, const QVariant &m) { t.DefineModo(m); }));
+    TFormPVCB::AbrirAnaliseCliente = AbreAnaliseCliente;
 }
 
 void RegistraExclusoesVendas()

@@ -287,6 +287,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcestaep (TFormCestaEP)",
              "formcestapropaprov (TFormCestaPropAprov)",
              "formcestaopalt (TFormCestaTroca)",
+             "formpvcb (TFormPVCB)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",

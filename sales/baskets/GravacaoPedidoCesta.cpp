@@ -1,0 +1,479 @@
+#include "sales/baskets/GravacaoPedidoCesta.h"
+
+#include "core/RotinasDominio.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/RotinasPedido.h"
+#include "sales/orders/StatusPedido.h"
+
+#include <QDateTime>
+#include <QVariantList>
+
+namespace kv {
+
+namespace {
+
+Decimal centavos(const Decimal &v)
+{
+    return v.round(2, Rounding::HalfEven);
+}
+
+QVariant dv(const Decimal &d)
+{
+    return d.toVariant();
+}
+
+using Componente = ComponentePedidoCesta;
+
+QList<Componente> componentesCadastro(const PedidoCestaGravacao &p, const LinhaCestaPedido &l, int livro)
+{
+    auto q = AbreConsulta(
+        QStringLiteral(R"(select cbiitemprocod, uvecod, uvedes, uveun, uvemult, cbiqtde, fprvltab, fprvlven, estcustocompra, estcustoreal,
+ prodes, fprpercdesc
+ from cbi join pro on procod=cbiitemprocod join est on estprocod=cbiitemprocod
+ join uve on uveprocod=cbiitemprocod and uvetipo='P'
+ left join f_preco(cast(:0 as integer),cast(:1 as integer),cast(:2 as integer),cast(:3 as integer),cast(:4 as integer))
+   on fprprocod=cbiitemprocod and fprembcod=uvecod
+ where estempparcod=:5 and cbicbprocod=:6 order by prodes)"),
+        QVariantList{livro, p.rca, p.cliente, p.plano, p.cobranca, CodigoEmpresa, l.produto});
+    const std::optional<Decimal> perc = PercDescCesta(l);
+    QList<Componente> lista;
+    for (q->First(); !q->Eof(); q->Next()) {
+        Componente c;
+        c.produto = q->Fields()[0]->AsInteger();
+        c.embalagem = q->Fields()[1]->AsInteger();
+        c.embalagemDes = q->Fields()[2]->AsString();
+        c.unidade = q->Fields()[3]->AsString();
+        c.mult = q->Fields()[4]->AsDecimal();
+        c.qtdePorCesta = q->Fields()[5]->AsDecimal();
+        c.vltab = q->Fields()[6]->AsDecimal();
+        c.vlvenLivro = q->Fields()[7]->AsDecimal();
+        c.vlven = PrecoComponenteCesta(c.vlvenLivro, perc);
+        c.custoCompra = q->Fields()[8]->AsDecimal();
+        c.custoReal = q->Fields()[9]->AsDecimal();
+        c.descricao = q->Fields()[10]->AsString();
+        c.percDescLivro = q->Fields()[11]->AsDecimal();
+        lista << c;
+    }
+    return lista;
+}
+
+QList<Componente> componentesProducao(const PedidoCestaGravacao &p, const LinhaCestaPedido &l)
+{
+    auto q = AbreConsulta(
+        QStringLiteral(R"(select procod, uvecod, uvedes, uveun, uvemult, opimpqtde, opimpvl, opimpvlven, estcustocompra, estcustoreal,
+ prodes, opimppercdesc
+ from op join opi on opiopcod = opcod
+ join opimp on opimpopiopcod = opcod and opiprocod = opimpopiprocod
+ join pro on opimpprocod = procod
+ join est on opimpprocod = estprocod and opempparcod = estempparcod
+ join uve on opimpprocod = uveprocod and uvetipo = 'P'
+ where opimpopiprocod = :0 and estempparcod = :1 and opcod = :2 order by prodes)"),
+        QVariantList{l.produto, CodigoEmpresa, p.producao});
+    QList<Componente> lista;
+    for (q->First(); !q->Eof(); q->Next()) {
+        Componente c;
+        c.produto = q->Fields()[0]->AsInteger();
+        c.embalagem = q->Fields()[1]->AsInteger();
+        c.embalagemDes = q->Fields()[2]->AsString();
+        c.unidade = q->Fields()[3]->AsString();
+        c.mult = q->Fields()[4]->AsDecimal();
+        c.qtdePorCesta = q->Fields()[5]->AsDecimal();
+        c.vltab = q->Fields()[6]->AsDecimal();
+        c.vlven = c.vlvenLivro = q->Fields()[7]->AsDecimal();
+        c.custoCompra = q->Fields()[8]->AsDecimal();
+        c.custoReal = q->Fields()[9]->AsDecimal();
+        c.descricao = q->Fields()[10]->AsString();
+        c.percDescLivro = q->Fields()[11]->AsDecimal();
+        lista << c;
+    }
+    return lista;
+}
+
+// A product that is not a basket is its own single component, at its own
+// costs (already of the packaging).
+Componente componenteProprio(const LinhaCestaPedido &l)
+{
+    Componente c;
+    c.produto = l.produto;
+    c.embalagem = l.embalagem;
+    c.embalagemDes = l.embalagemDes;
+    c.unidade = l.unidade;
+    c.mult = l.mult;
+    c.qtdePorCesta = Decimal(1);
+    c.vltab = l.vltab;
+    c.vlven = l.vlven;
+    c.custoCompra = l.mult > Decimal() ? l.custoCompra / l.mult : l.custoCompra;
+    c.custoReal = l.mult > Decimal() ? l.custoReal / l.mult : l.custoReal;
+    return c;
+}
+
+// Values the window-less save refuses whatever the screen let through.
+void recusaValoresImpossiveis(const PedidoCestaGravacao &p)
+{
+    if (p.cestas.isEmpty())
+        throw ERecusaPedidoCesta(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+    for (const LinhaCestaPedido &l : p.cestas) {
+        if (l.produto <= 0 || l.embalagem <= 0)
+            throw ERecusaPedidoCesta(QStringLiteral("Informe o produto."));
+        if (l.qtde <= Decimal())
+            throw ERecusaPedidoCesta(QStringLiteral("A quantidade deve ser maior que zero!"));
+        if (l.vlven < Decimal() || l.vltab < Decimal())
+            throw ERecusaPedidoCesta(QStringLiteral("Este produto está sem valor para venda. Escolha outro produto."));
+    }
+    if (p.vldesc < Decimal() || p.percDesc < Decimal() || p.vltotal < Decimal()
+        || (p.vldesc > Decimal() && p.vltotal <= Decimal()))
+        throw ERecusaPedidoCesta(QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"),
+                                 QStringLiteral("pvvldesc"));
+    if (p.percDesc >= Decimal(100))
+        throw ERecusaPedidoCesta(QStringLiteral("Só é possível conceder um desconto menor que 100%"),
+                                 QStringLiteral("pvvldesc"));
+    if (p.frete < Decimal() || p.seguro < Decimal())
+        throw ERecusaPedidoCesta(QStringLiteral("Valor inválido."));
+}
+
+// The checks of the header, under the customer's and the order's locks.
+void checaCabecalho(const PedidoCestaGravacao &p, const Decimal &creditoProprio)
+{
+    if (p.cobranca <= 0)
+        throw ERecusaPedidoCesta(QStringLiteral("Field 'Cobrança' must have a value"), QStringLiteral("pvtccod"));
+    if (p.cestas.isEmpty())
+        throw ERecusaPedidoCesta(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+    const QString tipo =
+        RetornaValor(QStringLiteral("select opnfsta from opnf where opnfcod=:0"), p.operacao).toString().trimmed();
+    const QString tctdoc =
+        RetornaValor(QStringLiteral("select tctdoc from tc where tccod=:0"), p.cobranca).toString().trimmed();
+    if (PedidoReservaEstoque(tipo, p.status) && PrazoMedioPlanoPagamento(p.plano) > 0
+        && tctdoc != QLatin1String("DH")) {
+        // The order's own stored value is counted by the server while its
+        // stored status holds credit: it is given back to the order.
+        const Decimal limite = LimiteDisponivel(p.cliente, 0) + creditoProprio;
+        if (p.vltotal > limite)
+            throw ERecusaPedidoCesta(
+                QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui "
+                               "nenhum limite disponível.\r\nValor:  ")
+                    + p.vltotal.format(u"#,##0.00") + QStringLiteral("\r\nLimite: ") + limite.format(u"#,##0.00")
+                    + QStringLiteral("\r\n"),
+                QStringLiteral("pvvltotal"));
+    }
+    const Decimal maximo = ValorDecimal(
+        RetornaValor(QStringLiteral("select confpercdescpv from conf where confempparcod = :0"), CodigoEmpresa));
+    if (p.percDesc > maximo)
+        throw ERecusaPedidoCesta(QStringLiteral("Esse desconto não é permitido devido ao percentual máximo de desconto "
+                                                "no pedido configurado na tela de parâmentros."));
+}
+
+// The production order sold is held; another live order made from it
+// refuses the save.
+void travaOrdemProducao(const PedidoCestaGravacao &p)
+{
+    if (p.producao <= 0)
+        return;
+    if (!ExisteRegistro(QStringLiteral("select opcod from op where opcod = :0 and opempparcod = :1 for update"),
+                        QVariantList{p.producao, CodigoEmpresa}))
+        throw ERecusaPedidoCesta(
+            QStringLiteral("A ordem de produção %1 não foi encontrada.").arg(p.producao));
+    const int outro = RetornaValor(QStringLiteral("select pvcod from pv where pvcbopcod = :0 and pvempparcod = :1 and "
+                                                  "coalesce(pvsta,'') <> 'EX' and pvcod <> :2 order by pvcod limit 1"),
+                                   QVariantList{p.producao, CodigoEmpresa, p.codigo})
+                          .toInt();
+    if (outro > 0)
+        throw ERecusaPedidoCesta(
+            QStringLiteral("A ordem de produção %1 já está no pedido %2.").arg(p.producao).arg(outro));
+}
+
+void gravaCabecalho(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora,
+                    const TotaisCesta &totais)
+{
+    const QVariant usuario = FuncionarioUsuario();
+    const QVariant supervisor =
+        p.rca > 0 ? RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"), p.rca) : QVariant();
+    const QVariant producao = p.producao > 0 ? QVariant(p.producao) : QVariant();
+    const QVariant programado = p.programado.isValid() ? QVariant(p.programado.toString(Qt::ISODate)) : QVariant();
+    const QVariantList valores{p.status,
+                               p.rca,
+                               supervisor,
+                               p.cliente,
+                               p.plano,
+                               p.cobranca,
+                               p.operacao,
+                               dv(p.vltotal),
+                               dv(totais.atendido),
+                               dv(p.vldesc),
+                               dv(p.frete),
+                               dv(p.seguro),
+                               dv(p.indice),
+                               p.pedidoCliente,
+                               programado,
+                               p.bloqueado,
+                               p.tipoFrete,
+                               producao,
+                               dv(totais.volumes),
+                               usuario,
+                               agora.toString(Qt::ISODateWithMs),
+                               codigo,
+                               CodigoEmpresa};
+    if (novo) {
+        ExecutaSQL(QStringLiteral(R"(insert into pv (pvsta, pvrcaparcod, pvsupparcod, pvcliparcod, pvplpgcod, pvtccod, pvopnfcod,
+ pvvltotal, pvvltotalate, pvvltotalatecar, pvvldesc, pvvlfrete, pvvlseguro, pvindice, pvpedcli, pvdtprog, pvbloq, pvtipofrete,
+ pvcbopcod, pvvol, pvcadusuparcod, pvcadhorario, pvcod, pvnumped, pvempparcod, pvcanal, pvcol)
+ values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :8, :9, :10, :11, :12, :13, cast(:14 as date), :15, :16, :17, :18, :19,
+ cast(:20 as timestamp), :21, :21, :22, 'BR', 0))"),
+                   // The statement binds by occurrence: repeated values are given again.
+                   QVariantList{valores[0], valores[1], valores[2], valores[3], valores[4], valores[5], valores[6],
+                                valores[7], valores[8], valores[8], valores[9], valores[10], valores[11],
+                                valores[12], valores[13], valores[14], valores[15], valores[16], valores[17],
+                                valores[18], valores[19], valores[20], valores[21], valores[21], valores[22]});
+    } else {
+        ExecutaSQL(QStringLiteral(R"(update pv set pvsta = :0, pvrcaparcod = :1, pvsupparcod = :2, pvcliparcod = :3, pvplpgcod = :4,
+ pvtccod = :5, pvopnfcod = :6, pvvltotal = :7, pvvltotalate = :8, pvvltotalatecar = :9, pvvldesc = :10, pvvlfrete = :11,
+ pvvlseguro = :12, pvindice = :13, pvpedcli = :14, pvdtprog = cast(:15 as date), pvbloq = :16, pvtipofrete = :17,
+ pvcbopcod = :18, pvvol = :19, pvaltusuparcod = :20, pvalthorario = cast(:21 as timestamp), pvnumped = pvcod, pvcanal = 'BR'
+ where pvcod = :22 and pvempparcod = :23)"),
+                   QVariantList{valores[0], valores[1], valores[2], valores[3], valores[4], valores[5], valores[6],
+                                valores[7], valores[8], valores[8], valores[9], valores[10], valores[11],
+                                valores[12], valores[13], valores[14], valores[15], valores[16], valores[17],
+                                valores[18], valores[19], valores[20], valores[21], valores[22]});
+    }
+}
+
+// The basket rows by key: the order's rows no longer held are deleted, the
+// others written.
+void gravaCestas(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora)
+{
+    const QVariant usuario = FuncionarioUsuario();
+    const QString hora = agora.toString(Qt::ISODateWithMs);
+    auto q = AbreConsulta(QStringLiteral("select pviprocod, pviuvecod from pvicb where pvipvempparcod = :0 and "
+                                         "pvipvcod = :1"),
+                          QVariantList{CodigoEmpresa, codigo});
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int produto = q->Fields()[0]->AsInteger(), embalagem = q->Fields()[1]->AsInteger();
+        bool mantida = false;
+        for (const LinhaCestaPedido &l : p.cestas)
+            mantida = mantida || (l.produto == produto && l.embalagem == embalagem);
+        if (!mantida)
+            ExecutaSQL(QStringLiteral("delete from pvicb where pvipvempparcod = :0 and pvipvcod = :1 and pviprocod = :2 "
+                                      "and pviuvecod = :3"),
+                       QVariantList{CodigoEmpresa, codigo, produto, embalagem});
+    }
+    for (const LinhaCestaPedido &l : p.cestas) {
+        const QVariantList chave{CodigoEmpresa, codigo, l.produto, l.embalagem};
+        const QVariantList valores{l.embalagemDes, l.unidade, dv(l.mult), dv(l.qtde), dv(l.qtde), dv(l.qtde),
+                                   dv(l.vltab), dv(l.vlven), dv(l.vltotal), dv(l.custoCompra), dv(l.custoReal)};
+        const bool existe = ExisteRegistro(QStringLiteral("select 1 from pvicb where pvipvempparcod = :0 and pvipvcod = "
+                                                          ":1 and pviprocod = :2 and pviuvecod = :3"),
+                                           chave);
+        if (existe) {
+            QVariantList par = valores;
+            par << (novo ? QVariant() : usuario) << (novo ? QVariant() : QVariant(hora)) << chave;
+            ExecutaSQL(QStringLiteral(R"(update pvicb set pviuvedes = :0, pviuveun = :1, pviuvemult = :2, pviqtde = :3, pviqtdeate = :4,
+ pviqtdeatecar = :5, pvivltab = :6, pvivlven = :7, pvivltotal = :8, pvicustocompra = :9, pvicustoreal = :10,
+ pvialtusuparcod = coalesce(:11, pvialtusuparcod), pvialthorario = coalesce(cast(:12 as timestamp), pvialthorario),
+ pvicanal = case when cast(:13 as integer) = 1 then 'BR' else pvicanal end
+ where pvipvempparcod = :14 and pvipvcod = :15 and pviprocod = :16 and pviuvecod = :17)"),
+                       QVariantList{par[0], par[1], par[2], par[3], par[4], par[5], par[6], par[7], par[8], par[9],
+                                    par[10], par[11], par[12], novo ? 0 : 1, par[13], par[14], par[15], par[16]});
+        } else {
+            QVariantList par = chave;
+            par << valores;
+            par << (novo ? usuario : QVariant()) << (novo ? QVariant(hora) : QVariant())
+                << (novo ? QVariant() : usuario) << (novo ? QVariant() : QVariant(hora))
+                << (novo ? QVariant() : QVariant(QStringLiteral("BR")));
+            ExecutaSQL(QStringLiteral(R"(insert into pvicb (pvipvempparcod, pvipvcod, pviprocod, pviuvecod, pviuvedes, pviuveun, pviuvemult,
+ pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, pvivltotal, pvicustocompra, pvicustoreal,
+ pvicadusuparcod, pvicadhorario, pvialtusuparcod, pvialthorario, pvicanal)
+ values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, cast(:16 as timestamp), :17,
+ cast(:18 as timestamp), :19))"),
+                       par);
+        }
+    }
+}
+
+void gravaItens(const PedidoCestaGravacao &p, int codigo, const QDateTime &agora)
+{
+    ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod = :0 and pvipvempparcod =:1 "),
+               QVariantList{codigo, CodigoEmpresa});
+    const QVariant usuario = FuncionarioUsuario();
+    const QString hora = agora.toString(Qt::ISODateWithMs);
+    int seq = 0;
+    for (const LinhaCestaPedido &l : p.cestas) {
+        const QList<Componente> componentes = ComponentesPedidoCesta(p, l);
+        if (componentes.isEmpty())
+            throw ERecusaPedidoCesta(
+                QStringLiteral("A cesta %1 não possui itens de composição.").arg(l.produto));
+        for (const Componente &c : componentes) {
+            // The basket row's served quantities are its ordered quantity.
+            const Decimal qtde = l.qtde * c.qtdePorCesta;
+            ExecutaSQL(
+                QStringLiteral(R"(insert into pvi (pvicadusuparcod, pvicadhorario, pvialtusuparcod, pvialthorario, pviacao, pvicanal,
+ pvipvempparcod, pvipvcod, pviprocod, pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar,
+ pvivltab, pvivlven, pvivltotal, pvicustocompra, pvicustoreal, pvipromcod, pvicbprocod, pviseq)
+ values (:0, cast(:1 as timestamp), null, null, :2, 'TL', :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17,
+ 0, :18, :19))"),
+                QVariantList{usuario, hora, AcaoItemPedidoCesta(), CodigoEmpresa, codigo, c.produto, c.embalagem,
+                             c.embalagemDes, c.unidade, dv(c.mult), dv(qtde), dv(qtde), dv(qtde), dv(c.vltab),
+                             dv(c.vlven), dv(centavos(l.qtde * (c.vlven * c.qtdePorCesta))),
+                             dv(c.custoCompra * c.mult), dv(c.custoReal * c.mult), l.produto, ++seq});
+        }
+    }
+}
+
+void gravaObservacoes(const PedidoCestaGravacao &p, int codigo, const ObservacoesPedidoCesta &lembradas)
+{
+    const struct {
+        const char *coluna;
+        const QString &texto, &lembrado;
+    } obs[] = {{"pvobsped", p.observacoes.pedido, lembradas.pedido},
+               {"pvobsmapa", p.observacoes.mapa, lembradas.mapa},
+               {"pvobsnf", p.observacoes.nota, lembradas.nota}};
+    for (const auto &o : obs)
+        if (o.texto != o.lembrado)
+            ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
+                           .arg(QLatin1String(o.coluna)),
+                       QVariantList{o.texto, codigo, CodigoEmpresa});
+}
+
+} // namespace
+
+QList<ComponentePedidoCesta> ComponentesPedidoCesta(const PedidoCestaGravacao &p, const LinhaCestaPedido &l)
+{
+    if (l.appsigla.trimmed() != QLatin1String("CB"))
+        return {componenteProprio(l)};
+    if (p.producao > 0)
+        return componentesProducao(p, l);
+    const int livro =
+        RetornaValor(QStringLiteral("select f_livro_do_cliente(:0,:1)"), QVariantList{p.cliente, CodigoEmpresa}).toInt();
+    return componentesCadastro(p, l, livro);
+}
+
+bool CarregaPedidoCesta(int codigo, PedidoCestaCarregado &c)
+{
+    c = PedidoCestaCarregado();
+    auto q = AbreConsulta(
+        QStringLiteral(R"(select pvcod, pvsta, pvrcaparcod, pvcliparcod, pvplpgcod, pvtccod, pvopnfcod, pvdtprog, pvpedcli,
+ pvbloq, pvtipofrete, pvvlfrete, pvvlseguro, pvindice, pvvltotal, pvvldesc, coalesce(pvcbopcod, 0),
+ pvobsped, pvobsmapa, pvobsnf, pvfvresposta,
+ r.pardes, c.pardes, c.parcnpjcpf, c.parfan, clilim, tcdes, plpgdes,
+ cast(opnfdes || ' - ' || coalesce(opnfsta,'') as varchar(254))
+ from pv left join par r on r.parcod = pvrcaparcod left join par c on c.parcod = pvcliparcod
+ left join cli on cliparcod = pvcliparcod left join tc on tccod = pvtccod left join plpg on plpgcod = pvplpgcod
+ left join opnf on opnfcod = pvopnfcod
+ where pvcod = :0 and pvempparcod = :1)"),
+        QVariantList{codigo, CodigoEmpresa});
+    if (q->Eof())
+        return false;
+    PedidoCestaGravacao &p = c.pedido;
+    const auto f = [&](int i) { return q->Fields()[i]; };
+    p.codigo = f(0)->AsInteger();
+    p.status = f(1)->AsString().trimmed();
+    p.rca = f(2)->AsInteger();
+    p.cliente = f(3)->AsInteger();
+    p.plano = f(4)->AsInteger();
+    p.cobranca = f(5)->AsInteger();
+    p.operacao = f(6)->AsInteger();
+    p.programado = f(7)->AsDateTime().date();
+    p.pedidoCliente = f(8)->AsString();
+    p.bloqueado = f(9)->AsString().trimmed();
+    p.tipoFrete = f(10)->AsString().trimmed();
+    p.frete = f(11)->AsDecimal();
+    p.seguro = f(12)->AsDecimal();
+    p.indice = f(13)->AsDecimal();
+    p.vltotal = f(14)->AsDecimal();
+    p.vldesc = f(15)->AsDecimal();
+    p.producao = f(16)->AsInteger();
+    p.observacoes = {f(17)->AsString(), f(18)->AsString(), f(19)->AsString()};
+    c.resposta = f(20)->AsString();
+    c.rcaDes = f(21)->AsString();
+    c.clienteDes = f(22)->AsString();
+    c.documento = f(23)->AsString();
+    c.fantasia = f(24)->AsString();
+    c.limite = f(25)->AsDecimal();
+    c.cobrancaDes = f(26)->AsString();
+    c.planoDes = f(27)->AsString();
+    c.operacaoDes = f(28)->AsString();
+    auto b = AbreConsulta(
+        QStringLiteral(R"(select pviprocod, pviuvecod, pviuvedes, pviuveun, appsigla, pviuvemult, pviqtde, pvivltab, pvivlven,
+ pvivltotal, pvicustocompra, pvicustoreal
+ from pvicb left join est on estprocod = pviprocod and estempparcod = pvipvempparcod left join app on estappcod = appcod
+ where pvipvcod = :0 and pvipvempparcod = :1 order by pviprocod)"),
+        QVariantList{codigo, CodigoEmpresa});
+    for (b->First(); !b->Eof(); b->Next()) {
+        LinhaCestaPedido l;
+        l.produto = b->Fields()[0]->AsInteger();
+        l.embalagem = b->Fields()[1]->AsInteger();
+        l.embalagemDes = b->Fields()[2]->AsString();
+        l.unidade = b->Fields()[3]->AsString();
+        l.appsigla = b->Fields()[4]->AsString().trimmed();
+        l.mult = b->Fields()[5]->AsDecimal();
+        l.qtde = b->Fields()[6]->AsDecimal();
+        l.vltab = b->Fields()[7]->AsDecimal();
+        l.vlven = b->Fields()[8]->AsDecimal();
+        l.vltotal = b->Fields()[9]->AsDecimal();
+        l.custoCompra = b->Fields()[10]->AsDecimal();
+        l.custoReal = b->Fields()[11]->AsDecimal();
+        p.cestas << l;
+    }
+    c.subtotal = ValorDecimal(RetornaValor(
+        QStringLiteral("select sum(pvivltotal) from pvicb where pvipvempparcod =:0 and pvipvcod =:1"),
+        QVariantList{CodigoEmpresa, codigo}));
+    c.livro = RetornaValor(QStringLiteral("select f_livro_do_cliente(:0,:1)"), QVariantList{p.cliente, CodigoEmpresa})
+                  .toInt();
+    c.livroDes = RetornaValor(QStringLiteral("select lpdes from lp where lpcod =:0"), c.livro).toString();
+    return true;
+}
+
+QString AcaoItemPedidoCesta()
+{
+    return QStringLiteral("INSERT - TELA DE PEDIDO CESTA BASICA ");
+}
+
+int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembradas, const void *dono)
+{
+    recusaValoresImpossiveis(p);
+    const QDateTime agora = DataHoraServidor();
+    const bool novo = p.codigo <= 0;
+    int codigo = p.codigo;
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        // The customer's row first, then the order's, as every order save
+        // takes them: a second save for the customer waits here and then
+        // counts this order in his credit.
+        RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), p.cliente);
+        QString statusGravado;
+        Decimal creditoProprio;
+        if (!novo) {
+            auto q = AbreConsulta(QStringLiteral("Select pvcod, pvsta, pvvltotalate from pv where pvcod=:0 and pvsta in "
+                                                 "('CA','EP','AP','AA','MP','RJ','RE') and pvempparcod=:1 for update"),
+                                  QVariantList{codigo, CodigoEmpresa});
+            if (q->Eof())
+                throw ERecusaPedidoCesta(QStringLiteral("Este pedido não mais está disponível para alteração."));
+            statusGravado = q->Fields()[1]->AsString().trimmed();
+            if (StatusReservaEstoque(statusGravado))
+                creditoProprio = q->Fields()[2]->AsDecimal();
+        }
+        travaOrdemProducao(p);
+        checaCabecalho(p, creditoProprio);
+        if (novo)
+            codigo = NovoCodigoPedido();
+        const TotaisCesta totais = TotalizaCestas(p.cestas);
+        gravaCabecalho(p, codigo, novo, agora, totais);
+        gravaCestas(p, codigo, novo, agora);
+        gravaItens(p, codigo, agora);
+        ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), p.cliente);
+        MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
+        gravaObservacoes(p, codigo, lembradas);
+        RetornaValor(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
+    lembradas = p.observacoes;
+    return codigo;
+}
+
+} // namespace kv

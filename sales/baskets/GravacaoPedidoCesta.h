@@ -1,0 +1,88 @@
+#pragma once
+// The save of a basket sales order without its window. In one transaction
+// of the program's transaction controller it locks the customer's row (and,
+// for an alteration, the order's; for an order made from a production order,
+// that order's), checks the header under those locks, gives a new order its
+// code from pv_pvcod_seq, writes the header and the basket row, replaces the
+// order's items by the basket's explosion into its components, sets the
+// customer's automatic blocking, writes the changed observations and has the
+// server recompute the reservations. A refusal or any error leaves the
+// database as it was and the order as the screen holds it.
+//
+// Two workstations saving orders of one customer at once: the second waits
+// on the customer's row and then counts the first order in his credit.
+
+#include "platform/db/Exceptions.h"
+#include "sales/baskets/PedidoCesta.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace kv {
+
+// A refusal of the save; `campo` names the header field it concerns
+// ("pvtccod", "pvvltotal"), empty for the order as a whole.
+class ERecusaPedidoCesta : public Exception
+{
+public:
+    ERecusaPedidoCesta(const QString &mensagem, const QString &campo = {}) : Exception(mensagem), m_campo(campo) {}
+    QString Campo() const { return m_campo; }
+
+private:
+    QString m_campo;
+};
+
+struct ObservacoesPedidoCesta {
+    QString pedido, mapa, nota; // pvobsped, pvobsmapa, pvobsnf
+};
+
+// The order as the screen holds it.
+struct PedidoCestaGravacao {
+    int codigo = 0;            // 0: a new order
+    QString status = QStringLiteral("AA");
+    int rca = 0, cliente = 0, plano = 0, cobranca = 0, operacao = 213;
+    QDate programado;
+    QString pedidoCliente;
+    QString bloqueado = QStringLiteral("N");
+    QString tipoFrete = QStringLiteral("C");
+    Decimal frete, seguro, indice;
+    Decimal vltotal, vldesc;   // after the order discount
+    Decimal percDesc;          // the discount percentage the totals panel shows
+    int producao = 0;          // pvcbopcod: the production order sold, 0 none
+    QList<LinhaCestaPedido> cestas;
+    ObservacoesPedidoCesta observacoes;
+};
+
+// One component of a basket row as its source gives it: the basket
+// register (prices from the customer's book, reduced by the row's discount),
+// the production order's materials, or the row itself for a product that is
+// not a basket.
+struct ComponentePedidoCesta {
+    int produto = 0, embalagem = 0;
+    QString descricao, embalagemDes, unidade;
+    Decimal mult, qtdePorCesta, vltab, vlven, custoCompra, custoReal;
+    Decimal vlvenLivro, percDescLivro; // as the source lists them
+};
+QList<ComponentePedidoCesta> ComponentesPedidoCesta(const PedidoCestaGravacao &p, const LinhaCestaPedido &l);
+
+// An order as the screen shows it once loaded; false when there is none.
+struct PedidoCestaCarregado {
+    PedidoCestaGravacao pedido;
+    QString rcaDes, clienteDes, documento, fantasia, cobrancaDes, planoDes, operacaoDes, resposta;
+    Decimal limite, subtotal;
+    int livro = 0;
+    QString livroDes;
+};
+bool CarregaPedidoCesta(int codigo, PedidoCestaCarregado &c);
+
+// The action text of the exploded items.
+QString AcaoItemPedidoCesta();
+
+// Saves the order; `lembradas` are the observations as last loaded or saved
+// (only those that changed are written; they are updated after the commit).
+// Returns the order's code. `dono` owns the transaction; inside another
+// owner's transaction the save joins it. Refusals raise ERecusaPedidoCesta.
+int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembradas, const void *dono);
+
+} // namespace kv

@@ -1,0 +1,278 @@
+// The save of a basket order against the database: the explosion of the
+// basket from each of its sources, the keys, what the save writes beside the
+// items and what it does not, the header checks as a table, a failure after
+// the items that leaves nothing behind, and two workstations at once over
+// the customer's credit and over the order's status.
+
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioPedidoCesta.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::Decimal;
+
+struct GravacaoPedidoCesta : ::testing::Test, kv::test::BancoPedidoCesta {
+    const int dono = 0;
+    kv::ObservacoesPedidoCesta lembradas;
+
+    int grava(const kv::PedidoCestaGravacao &p) { return kv::GravaPedidoCesta(p, lembradas, &dono); }
+    // The refusal's text and field, or "" when the save went through.
+    QString recusa(const kv::PedidoCestaGravacao &p, QString *campo = nullptr)
+    {
+        try {
+            grava(p);
+        } catch (const kv::ERecusaPedidoCesta &e) {
+            if (campo)
+                *campo = e.Campo();
+            return e.Message();
+        }
+        return {};
+    }
+    QString itens() const
+    {
+        return noBanco("select string_agg(concat_ws(':', pviseq, pviprocod, pviuvecod, trim_scale(pviqtde), "
+                       "trim_scale(pviqtdeate), trim_scale(pvivltab), trim_scale(pvivlven), trim_scale(pvivltotal), "
+                       "trim_scale(pvicustoreal), pvicbprocod), ' ' order by pviseq) from pvi");
+    }
+    QString reservas() const
+    {
+        return noBanco("select string_agg(estprocod || '=' || trim_scale(estqtderes), ',' order by estprocod) from est "
+                       "where estqtderes <> 0");
+    }
+    QString recalculadas() const
+    {
+        return noBanco("select string_agg(procod || '=' || trim_scale(q), ',' order by procod) from (select procod, "
+                       "sum(qtde) q from f_reserva_linhas(10) group by procod) r where q <> 0");
+    }
+};
+
+TEST_F(GravacaoPedidoCesta, ABasketSoldTwiceBecomesItsThreeComponentsTwice)
+{
+    const int cod = grava(pedido());
+    EXPECT_GE(cod, 100000000);
+    EXPECT_EQ(noBanco("select last_value from pv_pvcod_seq"), QString::number(cod));
+    EXPECT_EQ(noBanco("select concat_ws('|', pvcod = pvnumped, pvempparcod, pvsta, pvcanal, pvrcaparcod, pvsupparcod, "
+                      "pvcliparcod, pvopnfcod, trim_scale(pvvltotal), trim_scale(pvvltotalate), "
+                      "trim_scale(pvvltotalatecar), trim_scale(pvvol), pvcadusuparcod, pvcadhorario is not null, "
+                      "pvcbopcod is null, pvbloq, pvtipofrete, pvcol) from pv"),
+              "t|10|AA|BR|77|70|50|213|200|200|200|2|77|t|t|N|C|0");
+    // By the components' names: ARROZ, FEIJAO, OLEO; price-book prices 10,
+    // 5 and 8, costs of the packaging.
+    EXPECT_EQ(itens(), "1:501:1:4:4:10:10:40:4.5:9001 2:502:2:2:2:5:5:10:2.5:9001 3:503:3:6:6:8:8:48:3.5:9001");
+    EXPECT_EQ(noBanco("select string_agg(distinct pviacao || '|' || pvicanal || '|' || pvicadusuparcod || '|' || "
+                      "(pvialtusuparcod is null), ',') from pvi"),
+              "INSERT - TELA DE PEDIDO CESTA BASICA |TL|77|t");
+    EXPECT_EQ(noBanco("select concat_ws('|', pviprocod, pviuvecod, trim_scale(pviqtde), trim_scale(pviqtdeate), "
+                      "trim_scale(pviqtdeatecar), trim_scale(pvivltotal), pvicadusuparcod, pvicanal is null) from pvicb"),
+              "9001|4|2|2|2|200|77|t");
+    EXPECT_EQ(noBanco("select clibloqauto from cli where cliparcod = 50"), "S");
+    EXPECT_EQ(noBanco("select count(*) from pvs"), "0");
+    EXPECT_EQ(reservas(), "501=4,502=2,503=6");
+    EXPECT_EQ(reservas(), recalculadas());
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(GravacaoPedidoCesta, EachSourceOfTheComponents)
+{
+    // Production order 40 of basket 9001: one unit of 502 at 6 (sale 5.5) per basket.
+    tdb.exec("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD');"
+             "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, 2, 2);"
+             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimpvlven, "
+             "opimppercdesc) values (40, 9001, 502, 1, 6, 5.5, 8.33)");
+    auto avulso = [] {
+        kv::LinhaCestaPedido l = cesta("3", "18");
+        l.produto = 600;
+        l.embalagem = 5;
+        l.appsigla = QStringLiteral("RE");
+        l.vltab = Decimal(20);
+        l.custoCompra = Decimal(11);
+        l.custoReal = Decimal(12);
+        return l;
+    };
+    const struct Caso {
+        const char *nome;
+        kv::LinhaCestaPedido linha;
+        int producao;
+        const char *itens;
+    } casos[] = {
+        {"not a basket: the row itself", avulso(), 0, "1:600:5:3:3:20:18:54:12:600"},
+        // 90 against 100 is 11,11 % off each component's book price.
+        {"basket sold below its table price", cesta("1", "90"), 0,
+         "1:501:1:2:2:10:8.89:17.78:4.5:9001 2:502:2:1:1:5:4.44:4.44:2.5:9001 3:503:3:3:3:8:7.11:21.33:3.5:9001"},
+        {"production order", cesta("2", "100"), 40, "1:502:2:2:2:6:5.5:11:2.5:9001"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        kv::PedidoCestaGravacao p = pedido(c.linha);
+        p.producao = c.producao;
+        const int cod = grava(p);
+        EXPECT_EQ(itens(), c.itens);
+        EXPECT_EQ(noBanco(QStringLiteral("select coalesce(pvcbopcod, 0) from pv where pvcod = %1").arg(cod)),
+                  QString::number(c.producao));
+        EXPECT_EQ(reservas(), recalculadas());
+        tdb.exec("delete from pvi; delete from pvicb; delete from pv");
+    }
+}
+
+TEST_F(GravacaoPedidoCesta, AnAlterationRewritesTheItemsAndOnlyChangedObservations)
+{
+    kv::PedidoCestaGravacao p = pedido();
+    p.observacoes.pedido = QStringLiteral("ENTREGAR CEDO");
+    p.codigo = grava(p);
+    EXPECT_EQ(lembradas.pedido, "ENTREGAR CEDO");
+    // An observation changed elsewhere stays when this screen did not touch it.
+    tdb.exec("update pv set pvobsped = 'OUTRA ESTACAO'");
+    tdb.exec("update pvi set pviqtdeate = 0");
+    p.cestas[0].qtde = Decimal(3);
+    p.observacoes.mapa = QStringLiteral("DOCA 2");
+    p.vltotal = Decimal(300);
+    EXPECT_EQ(grava(p), p.codigo);
+    EXPECT_EQ(noBanco("select concat_ws('|', pvobsped, pvobsmapa, pvaltusuparcod, pvalthorario is not null, "
+                      "trim_scale(pvvltotal)) from pv"),
+              "OUTRA ESTACAO|DOCA 2|77|t|300");
+    EXPECT_EQ(itens(), "1:501:1:6:6:10:10:60:4.5:9001 2:502:2:3:3:5:5:15:2.5:9001 3:503:3:9:9:8:8:72:3.5:9001");
+    EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(pviqtde), trim_scale(pviqtdeate), pvicanal, pvialtusuparcod) "
+                      "from pvicb"),
+              "3|3|BR|77");
+    EXPECT_EQ(reservas(), "501=6,502=3,503=9");
+}
+
+TEST_F(GravacaoPedidoCesta, AFailureAfterTheItemsLeavesNothingAndTheNextSaveSucceeds)
+{
+    tdb.exec("create table tst_falha (x int); insert into tst_falha values (1);"
+             "create function tst_falha() returns trigger language plpgsql as $$ begin "
+             "if exists (select 1 from tst_falha) then raise exception 'falha depois dos itens'; end if; "
+             "return new; end $$;"
+             "create trigger tst_falha before update on cli for each row execute function tst_falha()");
+    const kv::PedidoCestaGravacao p = pedido();
+    EXPECT_THROW(grava(p), Exception);
+    EXPECT_EQ(noBanco("select (select count(*) from pv) + (select count(*) from pvi) + (select count(*) from pvicb)"),
+              "0");
+    EXPECT_EQ(reservas(), "");
+    EXPECT_FALSE(db.InTransaction());
+    tdb.exec("delete from tst_falha");
+    const int cod = grava(p);
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from pvi where pvipvcod = %1").arg(cod)), "3");
+}
+
+TEST_F(GravacaoPedidoCesta, HeaderChecks)
+{
+    const struct Caso {
+        const char *nome;
+        const char *preparo;
+        std::function<void(kv::PedidoCestaGravacao &)> muda;
+        const char *recusa;
+        const char *campo;
+    } casos[] = {
+        {"no collection type", "", [](auto &p) { p.cobranca = 0; }, "Field 'Cobrança' must have a value", "pvtccod"},
+        {"no basket", "", [](auto &p) { p.cestas.clear(); }, "Um Pedido deve ter ao menos um Item lançado.", ""},
+        {"above the credit", "update cli set clilim = 150", [](auto &) {},
+         "Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui nenhum limite "
+         "disponível.\r\nValor:  200,00\r\nLimite: 150,00\r\n",
+         "pvvltotal"},
+        {"cash collection skips the credit", "update cli set clilim = 150", [](auto &p) { p.cobranca = 1; }, "", ""},
+        {"cash plan skips the credit", "update cli set clilim = 150", [](auto &p) { p.plano = 1; }, "", ""},
+        {"a budget holds no credit", "update cli set clilim = 150", [](auto &p) { p.status = QStringLiteral("AP"); },
+         "", ""},
+        {"discount above the company's maximum", "", [](auto &p) { p.percDesc = Decimal::fromString(u"15.01"); },
+         "Esse desconto não é permitido devido ao percentual máximo de desconto no pedido configurado na tela de "
+         "parâmentros.",
+         ""},
+        {"discount at the maximum", "", [](auto &p) { p.percDesc = Decimal(15); }, "", ""},
+        {"no maximum configured", "update conf set confpercdescpv = null",
+         [](auto &p) { p.percDesc = Decimal::fromString(u"0.5"); },
+         "Esse desconto não é permitido devido ao percentual máximo de desconto no pedido configurado na tela de "
+         "parâmentros.",
+         ""},
+        {"zero quantity", "", [](auto &p) { p.cestas[0].qtde = Decimal(); }, "A quantidade deve ser maior que zero!",
+         ""},
+        {"negative discount", "", [](auto &p) { p.vldesc = Decimal(-1); },
+         "Só é possível conceder um desconto menor que o valor do pedido", "pvvldesc"},
+        {"altered order invoiced meanwhile", "insert into pv (pvcod, pvempparcod, pvsta, pvcliparcod) values (7, 10, 'FT', 50)",
+         [](auto &p) { p.codigo = 7; }, "Este pedido não mais está disponível para alteração.", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.preparo)
+            tdb.exec(c.preparo);
+        kv::PedidoCestaGravacao p = pedido();
+        c.muda(p);
+        QString campo;
+        EXPECT_EQ(recusa(p, &campo), QString::fromUtf8(c.recusa));
+        EXPECT_EQ(campo, QString::fromLatin1(c.campo));
+        if (*c.recusa)
+            EXPECT_EQ(noBanco("select count(*) from pvi"), "0");
+        EXPECT_FALSE(db.InTransaction());
+        tdb.exec("delete from pvi; delete from pvicb; delete from pv; update cli set clilim = 1000, clibloqauto = 'N';"
+                 "update conf set confpercdescpv = 15");
+    }
+}
+
+TEST_F(GravacaoPedidoCesta, AnAlterationGetsBackTheCreditItsOwnOrderHeld)
+{
+    // Customer 50 has 1000; the order held 800. Raised to 1000 it fits.
+    kv::PedidoCestaGravacao p = pedido(cesta("8", "100"));
+    p.codigo = grava(p);
+    p.cestas[0].qtde = Decimal(10);
+    p.vltotal = Decimal(1000);
+    EXPECT_EQ(recusa(p), "");
+    p.cestas[0].qtde = Decimal(11);
+    p.vltotal = Decimal(1100);
+    EXPECT_NE(recusa(p), "");
+}
+
+TEST_F(GravacaoPedidoCesta, AProductionOrderIsSoldByOneOrderOnly)
+{
+    tdb.exec("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD');"
+             "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, 2, 2);"
+             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimpvlven) values "
+             "(40, 9001, 502, 1, 6, 5.5)");
+    kv::PedidoCestaGravacao p = pedido();
+    p.producao = 40;
+    const int primeiro = grava(p);
+    // The first order may be saved again; a second one is refused.
+    p.codigo = primeiro;
+    EXPECT_EQ(recusa(p), "");
+    p.codigo = 0;
+    EXPECT_EQ(recusa(p), QStringLiteral("A ordem de produção 40 já está no pedido %1.").arg(primeiro));
+    tdb.exec(QStringLiteral("update pv set pvsta = 'EX' where pvcod = %1").arg(primeiro));
+    EXPECT_EQ(recusa(p), "");
+}
+
+TEST_F(GravacaoPedidoCesta, TwoOrdersOfOneCustomerSavedAtOnceOverHisCredit)
+{
+    // 1000 of credit; each order is 600. B saved and has not committed; A
+    // waits on the customer's row, then counts B's order.
+    QString recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { ASSERT_EQ(grava(pedido(cesta("6", "100"))) > 0, true); },
+        [&] { recusaA = recusa(pedido(cesta("6", "100"))); });
+    EXPECT_EQ(recusaA, "Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui nenhum "
+                       "limite disponível.\r\nValor:  600,00\r\nLimite: 400,00\r\n");
+    EXPECT_EQ(noBanco("select count(*) from pv"), "1");
+    EXPECT_EQ(noBanco("select count(*) from pvi"), "3");
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(GravacaoPedidoCesta, AnAlterationWaitsForAnotherWorkstationThatInvoicesTheOrder)
+{
+    kv::PedidoCestaGravacao p = pedido();
+    p.codigo = grava(p);
+    QString recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = :0 and pvempparcod = 10"), p.codigo);
+        },
+        [&] { recusaA = recusa(p); });
+    EXPECT_EQ(recusaA, "Este pedido não mais está disponível para alteração.");
+    EXPECT_EQ(noBanco("select pvsta from pv"), "FT");
+    EXPECT_FALSE(db.InTransaction());
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The basket order's figures worked out by hand (row discount, order
+// discount spread over the row with its correction, the entry's limits),
+// the price of a basket from the customer's book with every term bound, and
+// the header's look-ups: the customer's blocks, the boleto minimum, the
+// statements by representative and customer.
+
+#include "core/SqlHelpers.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/baskets/PedidoCesta.h"
+#include "sales/tests/ApoioPedidoCesta.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::Decimal;
+
+Decimal D(const char *texto)
+{
+    return Decimal::fromString(QString::fromLatin1(texto));
+}
+
+kv::LinhaCestaPedido linha(const char *qtde, const char *vltab, const char *vlven)
+{
+    kv::LinhaCestaPedido l;
+    l.produto = 9001;
+    l.embalagem = 4;
+    l.mult = Decimal(1);
+    l.qtde = D(qtde);
+    l.vltab = D(vltab);
+    l.vlven = D(vlven);
+    return l;
+}
+
+TEST(PedidoCestaCalculo, RowDiscountAgainstTheSalePrice)
+{
+    const struct {
+        const char *vltab, *vlven;
+        std::optional<Decimal> perc;
+        const char *aplicado;
+    } casos[] = {
+        {"100", "90", D("11.11"), "10.00"},
+        {"100", "100", D("0"), "0.00"},
+        {"100", "105", D("-4.76"), "-5.00"},
+        {"100", "0", std::nullopt, "100.00"},
+    };
+    for (const auto &c : casos) {
+        const kv::LinhaCestaPedido l = linha("1", c.vltab, c.vlven);
+        EXPECT_EQ(kv::PercDescCesta(l), c.perc) << c.vlven;
+        EXPECT_EQ(kv::DescontoAplicadoCesta(D(c.vltab), D(c.vlven)), D(c.aplicado)) << c.vlven;
+    }
+    EXPECT_EQ(kv::VendaDoDescontoCesta(D("100"), D("10")), D("90.00"));
+    EXPECT_EQ(kv::VendaDoDescontoCesta(D("33.33"), D("-3")), D("34.33"));
+    // Each component's book price less 11,11 %: 8.889 to 8.89 and 4.4445
+    // to 4.44; no discount (or an increase) keeps the book's price.
+    EXPECT_EQ(kv::PrecoComponenteCesta(D("10"), D("11.11")), D("8.89"));
+    EXPECT_EQ(kv::PrecoComponenteCesta(D("5"), D("11.11")), D("4.44"));
+    EXPECT_EQ(kv::PrecoComponenteCesta(D("5"), std::nullopt), D("5"));
+    EXPECT_EQ(kv::PrecoComponenteCesta(D("5"), D("-4.76")), D("5"));
+}
+
+TEST(PedidoCestaCalculo, OrderDiscountSpreadOverTheRow)
+{
+    const struct Caso {
+        const char *nome;
+        bool porValor;
+        const char *qtde, *vltab, *vlven, *desconto;
+        const char *recusa;
+        const char *percentual, *vldesc, *vltotal, *vlvenLinha;
+    } casos[] = {
+        // 110 x 0.9 = 99, 2 x 99 = 198 against 180: the row takes (180 - 198) / 2.
+        {"ten percent of two baskets", false, "2", "110", "100", "10", "", "10", "20.00", "180.00", "90"},
+        {"the same by value", true, "2", "110", "100", "20", "", "10.00", "20.00", "180.00", "90"},
+        {"no correction needed", false, "2", "100", "100", "10", "", "10", "20.00", "180.00", "90"},
+        {"three baskets, a cent that does not divide", true, "3", "10", "10", "1", "", "3.33", "1.00", "29.00",
+         "9.6667"},
+        {"percentage of 100", false, "2", "110", "100", "100", "Só é possível conceder um desconto menor que 100%",
+         "0", "0", "0", "100"},
+        {"value equal to the sub-total", true, "2", "110", "100", "200",
+         "Só é possível conceder um desconto menor que o valor do pedido", "0", "0", "0", "100"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QList<kv::LinhaCestaPedido> linhas{linha(c.qtde, c.vltab, c.vlven)};
+        const Decimal subtotal = kv::TotalizaCestas(linhas).subtotal;
+        const kv::DescontoPedidoCesta d = c.porValor ? kv::AplicaDescontoValorCesta(linhas, subtotal, D(c.desconto))
+                                                     : kv::AplicaDescontoPercentualCesta(linhas, subtotal, D(c.desconto));
+        EXPECT_EQ(d.recusa, QString::fromUtf8(c.recusa));
+        EXPECT_EQ(d.percentual, D(c.percentual));
+        EXPECT_EQ(d.vldesc, D(c.vldesc));
+        EXPECT_EQ(d.vltotal, D(c.vltotal));
+        EXPECT_EQ(linhas[0].vlven, D(c.vlvenLinha));
+        if (d.recusa.isEmpty())
+            EXPECT_EQ((linhas[0].vlven * linhas[0].qtde).round(2), d.vltotal);
+    }
+    QList<kv::LinhaCestaPedido> vazia;
+    EXPECT_EQ(kv::AplicaDescontoValorCesta(vazia, Decimal(), D("5")).recusa, "Não há nenhum valor a ser descontado");
+}
+
+TEST(PedidoCestaCalculo, EntryChecksInTheirOrder)
+{
+    auto entrada = [] {
+        kv::EntradaCesta e;
+        e.produto = 9001;
+        e.embalagem = 4;
+        e.valorProduto = D("100");
+        e.valorVenda = D("100");
+        e.quantidade = D("2");
+        e.estoque = D("5");
+        e.percDescLivro = D("5");
+        e.percAumLivro = D("3");
+        e.tipoOperacao = QStringLiteral("G");
+        return e;
+    };
+    const struct Caso {
+        const char *nome;
+        std::function<void(kv::EntradaCesta &)> muda;
+        QList<kv::LinhaCestaPedido> linhas;
+        const char *recusa;
+    } casos[] = {
+        {"accepted", [](auto &) {}, {}, ""},
+        {"no product", [](auto &e) { e.produto = 0; }, {}, "Informe o produto."},
+        {"no packaging", [](auto &e) { e.embalagem = 0; }, {}, "Informe a embalagem de venda."},
+        {"no price", [](auto &e) { e.valorProduto = Decimal(); }, {},
+         "Este produto está sem valor para venda. Escolha outro produto."},
+        {"neither value nor discount", [](auto &e) { e.vendaVazia = e.descontoVazio = true; }, {},
+         "Informe o valor ou o desconto do produto."},
+        {"increase above the book's", [](auto &e) { e.descontoAplicado = D("-5"); }, {},
+         "Aumento não permitido.\r\nVl. Min. : 95,00\r\nVl. Max. : 103,00"},
+        {"increase within the book's", [](auto &e) { e.descontoAplicado = D("-3"); }, {}, ""},
+        {"stock lock", [](auto &e) { e.quantidade = D("6"); e.travaSemEstoque = true; }, {},
+         "Essa quantidade é maior que a quantidade disponivel."},
+        {"stock lock does not hold under kind C",
+         [](auto &e) { e.quantidade = D("6"); e.travaSemEstoque = true; e.tipoOperacao = QStringLiteral("C"); }, {},
+         "Estoque insuficiente!"},
+        {"fraction", [](auto &e) { e.quantidadeTemVirgula = true; }, {},
+         "O sistema está configurado para utilizar somente quantidades inteiras.\r\nNão é permitido inserir valores "
+         "fracionados!\r\nSe você deseja trabalhar com quantidades fracionadas vá em: \r\nParâmetros -> Parâmetros, "
+         "na aba Pedidos de venda e marque a opção \"usar quantidade fracionada.\" "},
+        {"zero quantity", [](auto &e) { e.quantidade = Decimal(); }, {}, "A quantidade deve ser maior que zero!"},
+        {"no stock", [](auto &e) { e.estoque = Decimal(); }, {}, "Este produto precisa ter estoque!"},
+        {"cuts allow no stock", [](auto &e) { e.estoque = Decimal(); e.usaCortes = true; }, {}, ""},
+        {"second basket", [](auto &e) { e.embalagem = 7; }, {linha("1", "100", "100")},
+         "O pedido cesta Básica pode possuir apenas uma cesta."},
+        {"the same basket again", [](auto &) {}, {linha("1", "100", "100")}, ""},
+    };
+    for (const Caso &c : casos) {
+        kv::EntradaCesta e = entrada();
+        c.muda(e);
+        EXPECT_EQ(kv::RecusaEntradaCesta(e, c.linhas), QString::fromUtf8(c.recusa)) << c.nome;
+    }
+}
+
+struct PedidoCestaBanco : ::testing::Test, kv::test::BancoPedidoCesta {
+};
+
+TEST_F(PedidoCestaBanco, PriceOfTheBasketFromTheCustomersBook)
+{
+    const auto p = kv::PrecoProdutoCesta(5, 77, 50, 2, 3, 9001, 4);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->vltabArredondado, D("100"));
+    EXPECT_EQ(p->vlvenArredondado, D("100"));
+    EXPECT_EQ(p->percDesc, D("5"));
+    EXPECT_EQ(p->percAum, D("3"));
+    EXPECT_EQ(p->estoqueDisponivel, D("50"));
+    EXPECT_EQ(p->appsigla, "CB");
+    EXPECT_EQ(p->custoReal, D("70"));
+    EXPECT_FALSE(kv::PrecoProdutoCesta(5, 77, 50, 2, 3, 9001, 5).has_value());
+}
+
+TEST_F(PedidoCestaBanco, CustomerTakenIntoTheHeader)
+{
+    tdb.exec("insert into doc (doccod, docempparcod, docdevparcod, doctipo, docsta, docdvenc, docv, doctccod) values "
+             "(1, 10, 51, 'CRC', 'AB', current_date - 10, 50, 3)");
+    const struct Caso {
+        const char *nome;
+        int cliente;
+        const char *preparo;
+        kv::ClienteCesta::Situacao situacao;
+        bool negociacao;
+    } casos[] = {
+        {"free", 50, "", kv::ClienteCesta::Livre, false},
+        {"blocked", 50, "update cli set clibloq = 'S' where cliparcod = 50", kv::ClienteCesta::Bloqueado, false},
+        {"overdue without automatic blocking", 51, "", kv::ClienteCesta::Livre, false},
+        {"overdue with automatic blocking", 51, "update cli set clibloqauto = 'S' where cliparcod = 51",
+         kv::ClienteCesta::Pendente, false},
+        {"overdue within the tolerance", 51, "update conf set confdiasatraso = 11", kv::ClienteCesta::Livre, false},
+        {"overdue, negotiation allowed", 51,
+         "update conf set confdiasatraso = 5; update cli set clinegociacao = 'S' where cliparcod = 51",
+         kv::ClienteCesta::Pendente, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.preparo)
+            tdb.exec(c.preparo);
+        const kv::ClienteCesta cli = kv::LeClienteCesta(c.cliente);
+        EXPECT_EQ(cli.situacao, c.situacao);
+        EXPECT_EQ(cli.negociacao, c.negociacao);
+        if (c.situacao == kv::ClienteCesta::Pendente)
+            EXPECT_EQ(cli.motivo, "Recepção de Pedido bloqueada automaticamente devido parcela em atraso. Verifique a "
+                                  "movimentação do cliente.");
+    }
+    const kv::ClienteCesta cli = kv::LeClienteCesta(50);
+    EXPECT_EQ(cli.cobranca, 3);
+    EXPECT_EQ(cli.plano, 2);
+    EXPECT_EQ(cli.limite, D("1000"));
+    EXPECT_EQ(cli.disponivel, D("1000"));
+}
+
+TEST_F(PedidoCestaBanco, BoletoMinimumForThePlansInstalments)
+{
+    tdb.exec("update cli set clidespbol = 2.5 where cliparcod = 50");
+    EXPECT_EQ(kv::AvisoMinimoBoletoCesta(2, 50, 2), "Valor mínimo para boleto: 07,50");
+    EXPECT_EQ(kv::AvisoMinimoBoletoCesta(3, 50, 2), "");
+    tdb.exec("update cli set clidespbol = 0 where cliparcod = 50");
+    EXPECT_EQ(kv::AvisoMinimoBoletoCesta(2, 50, 2), "");
+}
+
+TEST_F(PedidoCestaBanco, CodeFieldsFollowTheRepresentativeAndTheCustomer)
+{
+    tdb.exec("insert into clirca (clircacliparcod, clircarcaparcod) values (51, 77)");
+    auto lista = [](const QString &sql, const QString &padrao) {
+        auto q = AbreConsulta(sql, padrao);
+        QStringList l;
+        for (q->First(); !q->Eof(); q->Next())
+            l << q->Fields()[0]->AsString();
+        return l.join(',');
+    };
+    // Ana's customers: 50 as main, 51 as alternative representative.
+    EXPECT_EQ(lista(kv::SqlClienteCesta(77).busca, QStringLiteral("%")), "51,50");
+    EXPECT_EQ(lista(kv::SqlClienteCesta(78).busca, QStringLiteral("%")), "51");
+    EXPECT_EQ(RetornaValor(kv::SqlClienteCesta(78).porCodigo, 50).toString(), "");
+    EXPECT_EQ(RetornaValor(kv::SqlClienteCesta(0).porCodigo, 50).toString(), "MERCADO AZUL");
+    EXPECT_EQ(lista(kv::SqlRCACesta(51).busca, QStringLiteral("%")), "77,78");
+    EXPECT_EQ(RetornaValor(kv::SqlRCACesta(51).porCodigo, 77).toList().value(2).toString(), "ALTERNATIVO");
+    // A typed quote is a value, not a statement.
+    EXPECT_EQ(lista(kv::SqlClienteCesta(0).busca, QStringLiteral("%'%")), "");
+    // A private person's filter keeps the operations that may sell to him.
+    const QString cpf = QStringLiteral(" and eol_vende_cpf = 'S' ");
+    EXPECT_EQ(lista(kv::SqlOperacaoCesta(false, QStringLiteral("G"), cpf).busca, QStringLiteral("%")), "213");
+    EXPECT_EQ(lista(kv::SqlOperacaoCesta(false, QStringLiteral("G"), QString()).busca, QStringLiteral("%")), "213,214");
+    EXPECT_EQ(lista(kv::SqlPlanoCesta(50).busca, QStringLiteral("%")), "2,1");
+    EXPECT_EQ(lista(kv::SqlCobrancaCesta(50).busca, QStringLiteral("%")), "3,1");
+    tdb.exec("insert into tbe (tbetccod, tbeempparcod, tbebolcod) values (2, 10, 1)");
+    EXPECT_EQ(lista(kv::SqlCobrancaCesta(50).busca, QStringLiteral("%")), "3,2,1");
+    EXPECT_EQ(kv::ClausulaProdutosRCACesta(77), "");
+    tdb.exec("insert into rcapro (rcaprorcaparcod, rcaproprocod) values (77, 9001)");
+    EXPECT_EQ(kv::ClausulaProdutosRCACesta(77), "join rcapro on rcaproprocod = procod                and rcaprorcaparcod = 77");
+}
+
+} // namespace
