@@ -4,6 +4,8 @@
 #include "core/RotinasDominio.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
+#include "core/Sessao.h"
 
 #include <QUrlQuery>
 #include <QVariantList>
@@ -50,6 +52,16 @@ void AlteraPedidoCesta(int pedido, int empresa, int usuario)
             throw Exception(mensagemEmUso(dono));
         throw Exception(QStringLiteral("Pedido não pode ser alterado!"));
     }
+}
+
+void AbreChavePedidoCesta(TQuery &q, int pedido, int empresa)
+{
+    q.Close();
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(QStringLiteral("select pvcod, pvempparcod from pv where pvcod = :0 and pvempparcod = :1"));
+    q.Params[0].SetAsInteger(pedido);
+    q.Params[1].SetAsInteger(empresa);
+    q.Open();
 }
 
 QString RecusaExclusaoPedidoCesta(int pedido, int empresa)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class TQuery;
+
 namespace kv {
 
 // Puts the stored order into alteration for `usuario`: only "AP" and "AA"
@@ -13,6 +15,10 @@ namespace kv {
 // names that user. The mark is one conditional statement: of two users
 // asking at once the second is refused with the first one's name.
 void AlteraPedidoCesta(int pedido, int empresa, int usuario);
+
+// Opens `q` on the order's key (pvcod, pvempparcod): the row the deletion
+// dialog deletes.
+void AbreChavePedidoCesta(TQuery &q, int pedido, int empresa);
 
 // Why the stored order may not be deleted ("FT"); empty when it may. The
 // deletion itself is the orders' one deletion, through the reason dialog.

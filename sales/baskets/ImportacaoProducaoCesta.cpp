@@ -10,8 +10,10 @@
 
 namespace kv {
 
-QString SqlEscolhaProducaoCesta()
+QString SqlEscolhaProducaoCesta(int empresa)
 {
+    // The company is a number of the session, the typed text the only value
+    // the dialog binds.
     return QStringLiteral(R"(select opcbpropcod as "Proposta", opcod as "OP", opcadhorario as "Horario",
   cliparcod as "CodCli", pcli.parfan as "Cliente", paut.parfan as "Vendedor"
 from op join cbprop on cbpropcod = opcbpropcod
@@ -19,9 +21,9 @@ from op join cbprop on cbpropcod = opcbpropcod
         join par pcli on pcli.parcod = cliparcod
         left join par paut on paut.parcod = cbpropcadusuparcod
         left join pv on opcod = pvcbopcod
-where opempparcod = :1 and pvcbopcod is null and opsta = 'PD' and cast(opcod as varchar(20)) like :0
+where opempparcod = %1 and pvcbopcod is null and opsta = 'PD' and cast(opcod as varchar(20)) like :0
 order by opcod desc
-limit 100)");
+limit 100)").arg(empresa);
 }
 
 bool LeProducaoCesta(int opcod, int empresa, ProducaoCestaImportada &dados)
@@ -32,7 +34,11 @@ bool LeProducaoCesta(int opcod, int empresa, ProducaoCestaImportada &dados)
   cbpropcbprocod, opiqtdeate, cbpropvl, cbpropvlven, cbproppercdesc, uvecod,
   (coalesce(estqtde,0) - coalesce(estqtdebloq,0) - coalesce(estqtderes,0) - coalesce(estqtdediverg,0)
     - coalesce(estqtdepend,0)) / nullif(uvemult, 0) as estqtdedisp,
-  cbpropcadusuparcod, cbpropobs, cbpropobssep, cbpropobsnf, appsigla
+  cbpropcadusuparcod, cbpropobs, cbpropobssep, cbpropobsnf, appsigla,
+  uvedivunit, uvemult, estcustocompra, estcustoreal, uvedes, uveun, par.pardes as clides,
+  (select r.pardes from par r where r.parcod = cli.clircaparcod) as rcades,
+  (select tcdes from tc where tccod = cbproptccod) as tcdes,
+  (select plpgdes from plpg where plpgcod = cbpropplpgcod) as plpgdes
 from op join opi on opcod = opiopcod
         join cbprop on cbpropcod = opcbpropcod and opiprocod = cbpropcbprocod
         join est on estprocod = cbpropcbprocod and estempparcod = opempparcod
@@ -68,6 +74,16 @@ where opcod =:0 and
     dados.obsSeparacao = texto("cbpropobssep");
     dados.obsNota = texto("cbpropobsnf");
     dados.appsigla = texto("appsigla");
+    dados.divUnit = valor("uvedivunit");
+    dados.mult = valor("uvemult");
+    dados.custoCompra = valor("estcustocompra");
+    dados.custoReal = valor("estcustoreal");
+    dados.uvedes = texto("uvedes");
+    dados.uveun = texto("uveun");
+    dados.clienteDes = texto("clides");
+    dados.rcaDes = texto("rcades");
+    dados.cobrancaDes = texto("tcdes");
+    dados.planoDes = texto("plpgdes");
     return true;
 }
 

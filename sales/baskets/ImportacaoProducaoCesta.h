@@ -12,11 +12,12 @@
 
 namespace kv {
 
-// The chooser's statement: ":0" the typed code pattern (LIKE, on the
-// production order's code as text), ":1" the company; produced orders no
-// order refers to, whatever that order's status, newest first, 100 at most.
-// Columns "Proposta", "OP", "Horario", "CodCli", "Cliente", "Vendedor".
-QString SqlEscolhaProducaoCesta();
+// The chooser's statement for the company: ":0" the typed code pattern
+// (LIKE, on the production order's code as text, bound by the search
+// dialog); produced orders no order refers to, whatever that order's
+// status, newest first, 100 at most. Columns "Proposta", "OP", "Horario",
+// "CodCli", "Cliente", "Vendedor".
+QString SqlEscolhaProducaoCesta(int empresa);
 
 struct ProducaoCestaImportada {
     int opcod = 0, cbpropcod = 0, cliparcod = 0;
@@ -28,6 +29,12 @@ struct ProducaoCestaImportada {
     int autor = 0;
     QString obsPedido, obsSeparacao, obsNota;
     QString appsigla;
+    // The price row of the basket's packaging: its unit divisor and
+    // multiple, costs, description and unit.
+    Decimal divUnit, mult, custoCompra, custoReal;
+    QString uvedes, uveun;
+    // What the header shows beside the codes.
+    QString clienteDes, rcaDes, cobrancaDes, planoDes;
 };
 
 // The produced order `opcod` of the company with its proposal; false when

@@ -245,9 +245,8 @@ TEST_F(AcoesCesta, ChooserOffersProducedOrdersNoOrderRefersTo)
     auto oferecidas = [this](const QString &padrao) {
         TQuery q;
         q.SetDatabase(&db);
-        q.SQL.SetText(kv::SqlEscolhaProducaoCesta());
+        q.SQL.SetText(kv::SqlEscolhaProducaoCesta(10));
         q.Params[0].SetAsString(padrao);
-        q.Params[1].SetAsInteger(10);
         q.Open();
         QStringList l;
         for (q.First(); !q.Eof(); q.Next())
@@ -285,6 +284,8 @@ TEST_F(AcoesCesta, ImportReadsTheProducedOrderAndItsProposal)
     // 40 in stock less 2 reserved, 1 blocked and 1 divergent.
     EXPECT_EQ(d.estoqueDisponivel, Decimal(36));
     EXPECT_EQ(d.appsigla, "CB");
+    EXPECT_EQ(d.uvedes, "CAIXA");
+    EXPECT_EQ(d.custoReal, Decimal(70));
     EXPECT_EQ(d.obsPedido, "OBS PEDIDO");
     EXPECT_EQ(d.obsSeparacao, "OBS MAPA");
     EXPECT_EQ(d.obsNota, "OBS NOTA");
