@@ -26,8 +26,9 @@ insert into cli (cliparcod, clircaparcod, cliloccod) values (50, 77, 3), (51, 0,
 insert into tc (tccod, tcdes, tctdoc, tccom) values (1, 'DINHEIRO', 'DH', 'S'), (2, 'CHEQUE', 'CH', 'S'),
   (3, 'BOLETO', 'BK', 'S'), (4, 'CARTEIRA', 'CA', 'S');
 insert into plpg (plpgcod, plpgdes) values (2, '30 DIAS');
-insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (213, 'VENDA', 'S', 'VE'), (223, 'VENDA CONSUMIDOR', 'S', 'VE'),
-  (300, 'BONIFICACAO', 'S', 'BO');
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id) values
+  (213, 'VENDA', 'S', 'VE', 'NF', 'G', 'A', 1), (223, 'VENDA CONSUMIDOR', 'S', 'VE', 'NF', 'G', 'A', 1),
+  (300, 'BONIFICACAO', 'S', 'BO', 'NF', 'G', 'A', 1);
 insert into conf (confempparcod, conf_jasper_ip, conf_jasper_porta, conf_jasper_banco) values
   (10, 'relatorios.local', '8080', 'kelvora');
 insert into app (appcod, appsigla) values (1, 'CB'), (2, 'RE');

@@ -26,7 +26,7 @@ struct AcoesTelaPVCB : ::testing::Test, kv::test::BancoPedidoCesta {
     AcoesTelaPVCB()
     {
         kv::RegistraTelasVendas();
-        // Proposal 40 of customer 50 for the basket 9001, produced as 12
+        // Proposal 40 of customer 50 for the basket 9001, produced as 10
         // baskets by production order 300.
         tdb.exec("insert into cbprop (cbpropcod, cbpropsta, cbpropcliparcod, cbpropplpgcod, cbproptccod, "
                  "cbpropcbprocod, cbpropvl, cbpropvlven, cbproppercdesc, cbpropcadusuparcod, cbpropobs, cbpropobssep, "
@@ -34,7 +34,7 @@ struct AcoesTelaPVCB : ::testing::Test, kv::test::BancoPedidoCesta {
                  "'OBS NOTA');"
                  "insert into op (opcod, opempparcod, opsta, opcadhorario, opcbpropcod) values "
                  "(300, 10, 'PD', '2026-05-01 08:00', 40);"
-                 "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (300, 9001, 12, 12);"
+                 "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (300, 9001, 10, 10);"
                  "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
                  "opimpvlven) values (300, 9001, 501, 2, 10, 0, 10), (300, 9001, 502, 1, 20, 0, 20), "
                  "(300, 9001, 503, 3, 15, 0, 15);"
@@ -78,13 +78,13 @@ TEST_F(AcoesTelaPVCB, AProducedProposalFillsANewOrderThatSavesWithItsProductionO
     EXPECT_EQ(f->EditProposta->Text(), "40");
     ASSERT_EQ(f->Pedido().cestas.size(), 1);
     EXPECT_EQ(f->Pedido().cestas[0].produto, 9001);
-    EXPECT_EQ(f->Pedido().cestas[0].qtde, kv::Decimal(12));
+    EXPECT_EQ(f->Pedido().cestas[0].qtde, kv::Decimal(10));
     EXPECT_EQ(f->Pedido().cestas[0].vlven, kv::Decimal(90));
     EXPECT_EQ(f->Pedido().producao, 300);
 
     f->tbGravar->Click();
     ASSERT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Navegando);
-    EXPECT_EQ(noBanco("select pvcbopcod || '|' || trim_scale(pvvltotal) from pv"), "300|1080");
+    EXPECT_EQ(noBanco("select pvcbopcod || '|' || trim_scale(pvvltotal) from pv"), "300|900");
 
     // Sold, it is no longer offered.
     kv::ModalScript script;
