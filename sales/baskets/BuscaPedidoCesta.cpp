@@ -8,7 +8,7 @@ namespace kv {
 
 namespace {
 
-void liga(TQuery &q, const char *nome, const QVariant &valor)
+void ligaBPC(TQuery &q, const char *nome, const QVariant &valor)
 {
     if (TParam *p = q.Params.FindParam(QString::fromLatin1(nome)))
         p->SetValue(valor);
@@ -82,12 +82,12 @@ QString SqlBuscaPedidoCesta(const FiltroBuscaPedidoCesta &f, int vendedorRestrit
 
 void LigaBuscaPedidoCesta(TQuery &q, const FiltroBuscaPedidoCesta &f, int vendedorRestrito)
 {
-    liga(q, "1", CodigoEmpresa);
-    liga(q, "2", f.cliente);
-    liga(q, "3", f.vendedor);
-    liga(q, "4", f.carregamento);
-    liga(q, "5", f.nota);
-    liga(q, "6", vendedorRestrito);
+    ligaBPC(q, "1", CodigoEmpresa);
+    ligaBPC(q, "2", f.cliente);
+    ligaBPC(q, "3", f.vendedor);
+    ligaBPC(q, "4", f.carregamento);
+    ligaBPC(q, "5", f.nota);
+    ligaBPC(q, "6", vendedorRestrito);
 }
 
 QString SqlClienteBuscaPedidoCesta(bool porCodigo)
@@ -145,12 +145,12 @@ QString SqlBuscaProdutoCesta(const TermosBuscaProdutoCesta &t)
 
 void LigaBuscaProdutoCesta(TQuery &q, const TermosBuscaProdutoCesta &t)
 {
-    liga(q, "1", RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), t.cliente));
-    liga(q, "2", t.rca);
-    liga(q, "3", t.cliente);
-    liga(q, "4", t.plano);
-    liga(q, "5", t.cobranca);
-    liga(q, "6", CodigoEmpresa);
+    ligaBPC(q, "1", RetornaValor(QStringLiteral("select f_livro_do_cliente(:0)"), t.cliente));
+    ligaBPC(q, "2", t.rca);
+    ligaBPC(q, "3", t.cliente);
+    ligaBPC(q, "4", t.plano);
+    ligaBPC(q, "5", t.cobranca);
+    ligaBPC(q, "6", CodigoEmpresa);
 }
 
 } // namespace kv

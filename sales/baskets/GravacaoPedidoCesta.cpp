@@ -17,19 +17,19 @@ namespace kv {
 
 namespace {
 
-Decimal centavos(const Decimal &v)
+Decimal centavosGPC(const Decimal &v)
 {
     return v.round(2, Rounding::HalfEven);
 }
 
-QVariant dv(const Decimal &d)
+QVariant dvGPC(const Decimal &d)
 {
     return d.toVariant();
 }
 
-using Componente = ComponentePedidoCesta;
+using ComponenteGPC = ComponentePedidoCesta;
 
-QList<Componente> componentesCadastro(const PedidoCestaGravacao &p, const LinhaCestaPedido &l, int livro)
+QList<ComponenteGPC> componentesCadastroGPC(const PedidoCestaGravacao &p, const LinhaCestaPedido &l, int livro)
 {
     auto q = AbreConsulta(
         QStringLiteral(R"(select cbiitemprocod, uvecod, uvedes, uveun, uvemult, cbiqtde, fprvltab, fprvlven, estcustocompra, estcustoreal,
@@ -41,9 +41,9 @@ QList<Componente> componentesCadastro(const PedidoCestaGravacao &p, const LinhaC
  where estempparcod=:5 and cbicbprocod=:6 order by prodes)"),
         QVariantList{livro, p.rca, p.cliente, p.plano, p.cobranca, CodigoEmpresa, l.produto});
     const std::optional<Decimal> perc = PercDescCesta(l);
-    QList<Componente> lista;
+    QList<ComponenteGPC> lista;
     for (q->First(); !q->Eof(); q->Next()) {
-        Componente c;
+        ComponenteGPC c;
         c.produto = q->Fields()[0]->AsInteger();
         c.embalagem = q->Fields()[1]->AsInteger();
         c.embalagemDes = q->Fields()[2]->AsString();
@@ -62,7 +62,7 @@ QList<Componente> componentesCadastro(const PedidoCestaGravacao &p, const LinhaC
     return lista;
 }
 
-QList<Componente> componentesProducao(const PedidoCestaGravacao &p, const LinhaCestaPedido &l)
+QList<ComponenteGPC> componentesProducaoGPC(const PedidoCestaGravacao &p, const LinhaCestaPedido &l)
 {
     auto q = AbreConsulta(
         QStringLiteral(R"(select procod, uvecod, uvedes, uveun, uvemult, opimpqtde, opimpvl, opimpvlven, estcustocompra, estcustoreal,
@@ -74,9 +74,9 @@ QList<Componente> componentesProducao(const PedidoCestaGravacao &p, const LinhaC
  join uve on opimpprocod = uveprocod and uvetipo = 'P'
  where opimpopiprocod = :0 and estempparcod = :1 and opcod = :2 order by prodes)"),
         QVariantList{l.produto, CodigoEmpresa, p.producao});
-    QList<Componente> lista;
+    QList<ComponenteGPC> lista;
     for (q->First(); !q->Eof(); q->Next()) {
-        Componente c;
+        ComponenteGPC c;
         c.produto = q->Fields()[0]->AsInteger();
         c.embalagem = q->Fields()[1]->AsInteger();
         c.embalagemDes = q->Fields()[2]->AsString();
@@ -96,9 +96,9 @@ QList<Componente> componentesProducao(const PedidoCestaGravacao &p, const LinhaC
 
 // A product that is not a basket is its own single component, at its own
 // costs (already of the packaging).
-Componente componenteProprio(const LinhaCestaPedido &l)
+ComponenteGPC componenteProprioGPC(const LinhaCestaPedido &l)
 {
-    Componente c;
+    ComponenteGPC c;
     c.produto = l.produto;
     c.embalagem = l.embalagem;
     c.embalagemDes = l.embalagemDes;
@@ -113,7 +113,7 @@ Componente componenteProprio(const LinhaCestaPedido &l)
 }
 
 // Values the window-less save refuses whatever the screen let through.
-void recusaValoresImpossiveis(const PedidoCestaGravacao &p)
+void recusaValoresImpossiveisGPC(const PedidoCestaGravacao &p)
 {
     if (p.cestas.isEmpty())
         throw ERecusaPedidoCesta(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
@@ -137,7 +137,7 @@ void recusaValoresImpossiveis(const PedidoCestaGravacao &p)
 }
 
 // The checks of the header, under the customer's and the order's locks.
-void checaCabecalho(const PedidoCestaGravacao &p, const Decimal &creditoProprio)
+void checaCabecalhoGPC(const PedidoCestaGravacao &p, const Decimal &creditoProprio)
 {
     if (p.cobranca <= 0)
         throw ERecusaPedidoCesta(QStringLiteral("Field 'Cobrança' must have a value"), QStringLiteral("pvtccod"));
@@ -169,7 +169,7 @@ void checaCabecalho(const PedidoCestaGravacao &p, const Decimal &creditoProprio)
 
 // The production order sold is held; another live order made from it
 // refuses the save.
-void travaOrdemProducao(const PedidoCestaGravacao &p)
+void travaOrdemProducaoGPC(const PedidoCestaGravacao &p)
 {
     if (p.producao <= 0)
         return;
@@ -186,7 +186,7 @@ void travaOrdemProducao(const PedidoCestaGravacao &p)
             QStringLiteral("A ordem de produção %1 já está no pedido %2.").arg(p.producao).arg(outro));
 }
 
-void gravaCabecalho(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora,
+void gravaCabecalhoGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora,
                     const TotaisCesta &totais)
 {
     const QVariant usuario = FuncionarioUsuario();
@@ -201,18 +201,18 @@ void gravaCabecalho(const PedidoCestaGravacao &p, int codigo, bool novo, const Q
                                p.plano,
                                p.cobranca,
                                p.operacao,
-                               dv(p.vltotal),
-                               dv(totais.atendido),
-                               dv(p.vldesc),
-                               dv(p.frete),
-                               dv(p.seguro),
-                               dv(p.indice),
+                               dvGPC(p.vltotal),
+                               dvGPC(totais.atendido),
+                               dvGPC(p.vldesc),
+                               dvGPC(p.frete),
+                               dvGPC(p.seguro),
+                               dvGPC(p.indice),
                                p.pedidoCliente,
                                programado,
                                p.bloqueado,
                                p.tipoFrete,
                                producao,
-                               dv(totais.volumes),
+                               dvGPC(totais.volumes),
                                usuario,
                                agora.toString(Qt::ISODateWithMs),
                                codigo,
@@ -243,7 +243,7 @@ void gravaCabecalho(const PedidoCestaGravacao &p, int codigo, bool novo, const Q
 
 // The basket rows by key: the order's rows no longer held are deleted, the
 // others written.
-void gravaCestas(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora)
+void gravaCestasGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora)
 {
     const QVariant usuario = FuncionarioUsuario();
     const QString hora = agora.toString(Qt::ISODateWithMs);
@@ -262,8 +262,8 @@ void gravaCestas(const PedidoCestaGravacao &p, int codigo, bool novo, const QDat
     }
     for (const LinhaCestaPedido &l : p.cestas) {
         const QVariantList chave{CodigoEmpresa, codigo, l.produto, l.embalagem};
-        const QVariantList valores{l.embalagemDes, l.unidade, dv(l.mult), dv(l.qtde), dv(l.qtde), dv(l.qtde),
-                                   dv(l.vltab), dv(l.vlven), dv(l.vltotal), dv(l.custoCompra), dv(l.custoReal)};
+        const QVariantList valores{l.embalagemDes, l.unidade, dvGPC(l.mult), dvGPC(l.qtde), dvGPC(l.qtde), dvGPC(l.qtde),
+                                   dvGPC(l.vltab), dvGPC(l.vlven), dvGPC(l.vltotal), dvGPC(l.custoCompra), dvGPC(l.custoReal)};
         const bool existe = ExisteRegistro(QStringLiteral("select 1 from pvicb where pvipvempparcod = :0 and pvipvcod = "
                                                           ":1 and pviprocod = :2 and pviuvecod = :3"),
                                            chave);
@@ -293,7 +293,7 @@ void gravaCestas(const PedidoCestaGravacao &p, int codigo, bool novo, const QDat
     }
 }
 
-void gravaItens(const PedidoCestaGravacao &p, int codigo, const QDateTime &agora)
+void gravaItensGPC(const PedidoCestaGravacao &p, int codigo, const QDateTime &agora)
 {
     ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod = :0 and pvipvempparcod =:1 "),
                QVariantList{codigo, CodigoEmpresa});
@@ -301,11 +301,11 @@ void gravaItens(const PedidoCestaGravacao &p, int codigo, const QDateTime &agora
     const QString hora = agora.toString(Qt::ISODateWithMs);
     int seq = 0;
     for (const LinhaCestaPedido &l : p.cestas) {
-        const QList<Componente> componentes = ComponentesPedidoCesta(p, l);
+        const QList<ComponenteGPC> componentes = ComponentesPedidoCesta(p, l);
         if (componentes.isEmpty())
             throw ERecusaPedidoCesta(
                 QStringLiteral("A cesta %1 não possui itens de composição.").arg(l.produto));
-        for (const Componente &c : componentes) {
+        for (const ComponenteGPC &c : componentes) {
             // The basket row's served quantities are its ordered quantity.
             const Decimal qtde = l.qtde * c.qtdePorCesta;
             ExecutaSQL(
@@ -315,14 +315,14 @@ void gravaItens(const PedidoCestaGravacao &p, int codigo, const QDateTime &agora
  values (:0, cast(:1 as timestamp), null, null, :2, 'TL', :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17,
  0, :18, :19))"),
                 QVariantList{usuario, hora, AcaoItemPedidoCesta(), CodigoEmpresa, codigo, c.produto, c.embalagem,
-                             c.embalagemDes, c.unidade, dv(c.mult), dv(qtde), dv(qtde), dv(qtde), dv(c.vltab),
-                             dv(c.vlven), dv(centavos(l.qtde * (c.vlven * c.qtdePorCesta))),
-                             dv(c.custoCompra * c.mult), dv(c.custoReal * c.mult), l.produto, ++seq});
+                             c.embalagemDes, c.unidade, dvGPC(c.mult), dvGPC(qtde), dvGPC(qtde), dvGPC(qtde), dvGPC(c.vltab),
+                             dvGPC(c.vlven), dvGPC(centavosGPC(l.qtde * (c.vlven * c.qtdePorCesta))),
+                             dvGPC(c.custoCompra * c.mult), dvGPC(c.custoReal * c.mult), l.produto, ++seq});
         }
     }
 }
 
-void gravaObservacoes(const PedidoCestaGravacao &p, int codigo, const ObservacoesPedidoCesta &lembradas)
+void gravaObservacoesGPC(const PedidoCestaGravacao &p, int codigo, const ObservacoesPedidoCesta &lembradas)
 {
     const struct {
         const char *coluna;
@@ -342,12 +342,12 @@ void gravaObservacoes(const PedidoCestaGravacao &p, int codigo, const Observacoe
 QList<ComponentePedidoCesta> ComponentesPedidoCesta(const PedidoCestaGravacao &p, const LinhaCestaPedido &l)
 {
     if (l.appsigla.trimmed() != QLatin1String("CB"))
-        return {componenteProprio(l)};
+        return {componenteProprioGPC(l)};
     if (p.producao > 0)
-        return componentesProducao(p, l);
+        return componentesProducaoGPC(p, l);
     const int livro =
         RetornaValor(QStringLiteral("select f_livro_do_cliente(:0,:1)"), QVariantList{p.cliente, CodigoEmpresa}).toInt();
-    return componentesCadastro(p, l, livro);
+    return componentesCadastroGPC(p, l, livro);
 }
 
 bool CarregaPedidoCesta(int codigo, PedidoCestaCarregado &c)
@@ -433,7 +433,7 @@ QString AcaoItemPedidoCesta()
 
 int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembradas, const void *dono)
 {
-    recusaValoresImpossiveis(p);
+    recusaValoresImpossiveisGPC(p);
     const QDateTime agora = DataHoraServidor();
     const bool novo = p.codigo <= 0;
     int codigo = p.codigo;
@@ -455,17 +455,17 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
             if (StatusReservaEstoque(statusGravado))
                 creditoProprio = q->Fields()[2]->AsDecimal();
         }
-        travaOrdemProducao(p);
-        checaCabecalho(p, creditoProprio);
+        travaOrdemProducaoGPC(p);
+        checaCabecalhoGPC(p, creditoProprio);
         if (novo)
             codigo = NovoCodigoPedido();
         const TotaisCesta totais = TotalizaCestas(p.cestas);
-        gravaCabecalho(p, codigo, novo, agora, totais);
-        gravaCestas(p, codigo, novo, agora);
-        gravaItens(p, codigo, agora);
+        gravaCabecalhoGPC(p, codigo, novo, agora, totais);
+        gravaCestasGPC(p, codigo, novo, agora);
+        gravaItensGPC(p, codigo, agora);
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), p.cliente);
         MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
-        gravaObservacoes(p, codigo, lembradas);
+        gravaObservacoesGPC(p, codigo, lembradas);
         RetornaValor(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {

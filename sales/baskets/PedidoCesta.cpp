@@ -16,12 +16,12 @@ namespace kv {
 
 namespace {
 
-Decimal centavos(const Decimal &v)
+Decimal centavosPC(const Decimal &v)
 {
     return v.round(2, Rounding::HalfEven);
 }
 
-Decimal valorDe(const QVariant &v)
+Decimal valorPC(const QVariant &v)
 {
     return ValorDecimal(v);
 }
@@ -37,24 +37,24 @@ std::optional<Decimal> PercDescCesta(const LinhaCestaPedido &l)
 {
     if (l.vlven <= Decimal())
         return std::nullopt;
-    return centavos(ValorDescontoCesta(l) / l.vlven * Decimal(100));
+    return centavosPC(ValorDescontoCesta(l) / l.vlven * Decimal(100));
 }
 
 Decimal ValorUnitarioCesta(const LinhaCestaPedido &l)
 {
-    return l.mult > Decimal() ? centavos(l.vlven / l.mult) : l.vlven;
+    return l.mult > Decimal() ? centavosPC(l.vlven / l.mult) : l.vlven;
 }
 
 Decimal DescontoAplicadoCesta(const Decimal &valorProduto, const Decimal &valorVenda)
 {
     if (valorProduto <= Decimal())
         return Decimal();
-    return centavos((valorProduto - valorVenda) * Decimal(100) / valorProduto);
+    return centavosPC((valorProduto - valorVenda) * Decimal(100) / valorProduto);
 }
 
 Decimal VendaDoDescontoCesta(const Decimal &valorProduto, const Decimal &descontoAplicado)
 {
-    return centavos(valorProduto * (Decimal(1) - descontoAplicado / Decimal(100)));
+    return centavosPC(valorProduto * (Decimal(1) - descontoAplicado / Decimal(100)));
 }
 
 QString RecusaAumentoCesta(const Decimal &descontoAplicado, const Decimal &valorProduto, const Decimal &percDescLivro,
@@ -62,8 +62,8 @@ QString RecusaAumentoCesta(const Decimal &descontoAplicado, const Decimal &valor
 {
     if (descontoAplicado >= Decimal() || descontoAplicado.abs() <= percAumLivro)
         return {};
-    const Decimal minimo = centavos(valorProduto * (Decimal(1) - percDescLivro / Decimal(100)));
-    const Decimal maximo = centavos(valorProduto * (percAumLivro / Decimal(100) + Decimal(1)));
+    const Decimal minimo = centavosPC(valorProduto * (Decimal(1) - percDescLivro / Decimal(100)));
+    const Decimal maximo = centavosPC(valorProduto * (percAumLivro / Decimal(100) + Decimal(1)));
     return QStringLiteral("Aumento não permitido.\r\nVl. Min. : ") + minimo.format(u"#,##0.00")
            + QStringLiteral("\r\nVl. Max. : ") + maximo.format(u"#,##0.00");
 }
@@ -72,14 +72,14 @@ Decimal PrecoComponenteCesta(const Decimal &precoLivro, const std::optional<Deci
 {
     if (!percDesc || *percDesc <= Decimal())
         return precoLivro;
-    return centavos(precoLivro - *percDesc * precoLivro / Decimal(100));
+    return centavosPC(precoLivro - *percDesc * precoLivro / Decimal(100));
 }
 
 TotaisCesta TotalizaCestas(const QList<LinhaCestaPedido> &linhas)
 {
     TotaisCesta t;
     for (const LinhaCestaPedido &l : linhas) {
-        const Decimal valor = centavos(l.vlven * l.qtde);
+        const Decimal valor = centavosPC(l.vlven * l.qtde);
         t.subtotal += valor;
         t.atendido += valor;
         t.volumes += l.qtde;
@@ -92,12 +92,12 @@ namespace {
 // Every row's price becomes its table price less the percentage; when the
 // rows no longer add up to the order's total, the first row's price takes
 // the difference, so that price times quantity gives the total.
-void espalhaDesconto(QList<LinhaCestaPedido> &linhas, const Decimal &percentual, const Decimal &vltotal)
+void espalhaDescontoPC(QList<LinhaCestaPedido> &linhas, const Decimal &percentual, const Decimal &vltotal)
 {
     Decimal soma;
     for (LinhaCestaPedido &l : linhas) {
-        l.vlven = centavos(l.vltab - l.vltab * percentual / Decimal(100));
-        soma += centavos(l.vlven * l.qtde);
+        l.vlven = centavosPC(l.vltab - l.vltab * percentual / Decimal(100));
+        soma += centavosPC(l.vlven * l.qtde);
     }
     if (!linhas.isEmpty() && soma != vltotal && linhas.first().qtde > Decimal())
         linhas.first().vlven = (linhas.first().vlven + (vltotal - soma) / linhas.first().qtde).round(4);
@@ -120,9 +120,9 @@ DescontoPedidoCesta AplicaDescontoPercentualCesta(QList<LinhaCestaPedido> &linha
         return d;
     }
     d.percentual = percentual;
-    d.vldesc = centavos(percentual * subtotal / Decimal(100));
+    d.vldesc = centavosPC(percentual * subtotal / Decimal(100));
     d.vltotal = subtotal - d.vldesc;
-    espalhaDesconto(linhas, percentual, d.vltotal);
+    espalhaDescontoPC(linhas, percentual, d.vltotal);
     return d;
 }
 
@@ -140,10 +140,10 @@ DescontoPedidoCesta AplicaDescontoValorCesta(QList<LinhaCestaPedido> &linhas, co
         d.recusa = QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido");
         return d;
     }
-    d.vldesc = centavos(valor);
-    d.percentual = centavos(d.vldesc / subtotal * Decimal(100));
+    d.vldesc = centavosPC(valor);
+    d.percentual = centavosPC(d.vldesc / subtotal * Decimal(100));
     d.vltotal = subtotal - d.vldesc;
-    espalhaDesconto(linhas, d.vldesc / subtotal * Decimal(100), d.vltotal);
+    espalhaDescontoPC(linhas, d.vldesc / subtotal * Decimal(100), d.vltotal);
     return d;
 }
 
@@ -168,19 +168,19 @@ std::optional<PrecoCestaPedido> PrecoProdutoCesta(int livro, int rca, int client
     for (int i = 0; i < q->FieldCount(); ++i)
         v << q->Fields()[i]->Value();
     PrecoCestaPedido p;
-    p.vltabArredondado = valorDe(v.value(0));
-    p.percDescTab = valorDe(v.value(1));
-    p.vlvenArredondado = valorDe(v.value(2));
-    p.percDesc = valorDe(v.value(3));
-    p.percAum = valorDe(v.value(4));
+    p.vltabArredondado = valorPC(v.value(0));
+    p.percDescTab = valorPC(v.value(1));
+    p.vlvenArredondado = valorPC(v.value(2));
+    p.percDesc = valorPC(v.value(3));
+    p.percAum = valorPC(v.value(4));
     p.promocao = v.value(5).toInt();
     p.mensagem = v.value(6).toString();
-    p.estoqueDisponivel = valorDe(v.value(7));
-    p.divUnit = valorDe(v.value(8));
-    p.mult = valorDe(v.value(9));
-    p.custoCompra = valorDe(v.value(10));
-    p.custoReal = valorDe(v.value(11));
-    p.vltab = valorDe(v.value(12));
+    p.estoqueDisponivel = valorPC(v.value(7));
+    p.divUnit = valorPC(v.value(8));
+    p.mult = valorPC(v.value(9));
+    p.custoCompra = valorPC(v.value(10));
+    p.custoReal = valorPC(v.value(11));
+    p.vltab = valorPC(v.value(12));
     p.appsigla = v.value(13).toString().trimmed();
     return p;
 }
@@ -241,7 +241,7 @@ ProdutoCesta ProdutoEmbalagemCesta(int produto, int embalagem)
 
 Decimal PesoBrutoEmbalagemCesta(int produto, int embalagem)
 {
-    return valorDe(RetornaValor(QStringLiteral("select uvepesobruto from uve where uveprocod=:0 and uvecod=:1"),
+    return valorPC(RetornaValor(QStringLiteral("select uvepesobruto from uve where uveprocod=:0 and uvecod=:1"),
                                 QVariantList{produto, embalagem}));
 }
 
@@ -398,7 +398,7 @@ ClienteCesta LeClienteCesta(int cliente)
                                 .toList();
     c.cobranca = tc.value(0).toInt();
     c.cobrancaDes = tc.value(1).toString();
-    c.limite = valorDe(RetornaValor(QStringLiteral("Select clilim from cli where cliparcod=:0"), cliente));
+    c.limite = valorPC(RetornaValor(QStringLiteral("Select clilim from cli where cliparcod=:0"), cliente));
     c.disponivel = LimiteDisponivel(cliente, 0);
     return c;
 }
@@ -408,7 +408,10 @@ QString AvisoMinimoBoletoCesta(int cobranca, int cliente, int plano)
     if (RetornaValor(QStringLiteral("select tctdoc from tc where tccod=:0"), cobranca).toString().trimmed()
         != QLatin1String("BO"))
         return {};
-    const Decimal minimo = MinimoBoletoPV(plano, cliente);
+    // The boleto expense of the customer for each instalment of the plan.
+    const Decimal minimo =
+        valorPC(RetornaValor(QStringLiteral("select clidespbol from cli where cliparcod=:0"), cliente))
+        * Decimal(NumeroParcelasPlanoPagamento(plano));
     return minimo > Decimal() ? TextoMinimoBoleto(minimo) : QString();
 }
 

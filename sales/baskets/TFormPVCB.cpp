@@ -44,35 +44,35 @@ namespace {
 using kv::Decimal;
 
 
-TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = false)
+TEdit *editPVCB(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = false)
 {
     return kv::EditSimples(pai, nome, x, y, largura, leitura);
 }
 
-// A header code field: its edit, search button and description.
-struct CampoPVCB {
+// A header code field: its editPVCB, search button and description.
+struct CampoCodigoPVCB {
     TEdit *codigo;
     TBitBtn *botao;
     TEdit *descricao;
 };
 
-CampoPVCB campo(QWidget *pai, const char *nome, const char *botao, const char *descricao, const char *rotulo, int x,
+CampoCodigoPVCB campoPVCB(QWidget *pai, const char *nome, const char *botao, const char *descricao, const char *rotulo, int x,
                 int y, int largura = 300)
 {
     kv::RotuloEm(pai, rotulo, x, y);
-    CampoPVCB c;
-    c.codigo = edit(pai, nome, x, y + 18, 70);
+    CampoCodigoPVCB c;
+    c.codigo = editPVCB(pai, nome, x, y + 18, 70);
     c.botao = kv::BotaoBusca(pai, botao, x + 74, y + 18);
     c.descricao = kv::CaixaDescricao(pai, descricao, x + 102, y + 18, largura);
     return c;
 }
 
-QString formata(const Decimal &d, const char16_t *mascara = u"#0.00")
+QString formataPVCB(const Decimal &d, const char16_t *mascara = u"#0.00")
 {
     return d.format(mascara);
 }
 
-const char *const modosBusca[] = {"Pro.", "Ref.", "C.B."};
+const char *const modosBuscaPVCB[] = {"Pro.", "Ref.", "C.B."};
 
 } // namespace
 
@@ -146,7 +146,7 @@ TFormPVCB::TFormPVCB(QWidget *parent) : TFormBase(parent)
     m_qtdeFrac = conf.value(2).toString().trimmed() == QLatin1String("S");
     m_travaEstoque = conf.value(3).toString().trimmed() == QLatin1String("S");
     const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    for (const char *m : modosBusca)
+    for (const char *m : modosBuscaPVCB)
         if (modo == QLatin1String(m))
             bbPro->SetCaption(modo);
 
@@ -214,27 +214,27 @@ void TFormPVCB::montaCabecalho()
 {
     QWidget *p = Paginas[0];
     LabelRCA = kv::RotuloEm(p, "R.C.A.", 8, 4);
-    const CampoPVCB rca = campo(p, "DBEdit1", "bbRCA", "EditRCADes", "", 8, 4);
+    const CampoCodigoPVCB rca = campoPVCB(p, "DBEdit1", "bbRCA", "EditRCADes", "", 8, 4);
     DBEdit1 = rca.codigo, bbRCA = rca.botao, EditRCADes = rca.descricao;
-    const CampoPVCB cli = campo(p, "DBEdit4", "bbCli", "EditCliDes", "Cliente", 8, 48);
+    const CampoCodigoPVCB cli = campoPVCB(p, "DBEdit4", "bbCli", "EditCliDes", "Cliente", 8, 48);
     DBEdit4 = cli.codigo, bbCli = cli.botao, EditCliDes = cli.descricao;
     sbCli = kv::BotaoMais(p, "sbCli", 412, 66);
-    EditCNPJCPFDes = edit(p, "EditCNPJCPFDes", 440, 66, 130, true);
-    EditFantDes = edit(p, "EditFantDes", 574, 66, 180, true);
+    EditCNPJCPFDes = editPVCB(p, "EditCNPJCPFDes", 440, 66, 130, true);
+    EditFantDes = editPVCB(p, "EditFantDes", 574, 66, 180, true);
     kv::RotuloEm(p, "Limite", 760, 48);
-    EditLimDes = edit(p, "EditLimDes", 760, 66, 90, true);
+    EditLimDes = editPVCB(p, "EditLimDes", 760, 66, 90, true);
     kv::RotuloEm(p, "Disponível", 854, 48);
-    EditLimDispDes = edit(p, "EditLimDispDes", 854, 66, 90, true);
-    const CampoPVCB pp = campo(p, "DBEdit7", "bbPP", "EditCPDes", "Plano de Pagamento", 8, 92);
+    EditLimDispDes = editPVCB(p, "EditLimDispDes", 854, 66, 90, true);
+    const CampoCodigoPVCB pp = campoPVCB(p, "DBEdit7", "bbPP", "EditCPDes", "Plano de Pagamento", 8, 92);
     DBEdit7 = pp.codigo, bbPP = pp.botao, EditCPDes = pp.descricao;
-    const CampoPVCB tc = campo(p, "DBEdit6", "bbTC", "EditTCDes", "Cobrança", 8, 136);
+    const CampoCodigoPVCB tc = campoPVCB(p, "DBEdit6", "bbTC", "EditTCDes", "Cobrança", 8, 136);
     DBEdit6 = tc.codigo, bbTC = tc.botao, EditTCDes = tc.descricao;
-    const CampoPVCB op = campo(p, "DBEdit8", "bbOPNF", "EditOPNFDes", "Operação", 8, 180);
+    const CampoCodigoPVCB op = campoPVCB(p, "DBEdit8", "bbOPNF", "EditOPNFDes", "Operação", 8, 180);
     DBEdit8 = op.codigo, bbOPNF = op.botao, EditOPNFDes = op.descricao;
     kv::RotuloEm(p, "Programado P/", 440, 92);
-    DBEditProgramado = edit(p, "DBEditProgramado", 440, 110, 90);
+    DBEditProgramado = editPVCB(p, "DBEditProgramado", 440, 110, 90);
     kv::RotuloEm(p, "Ped.Cliente", 540, 92);
-    DBEditPedCli = edit(p, "DBEditPedCli", 540, 110, 160);
+    DBEditPedCli = editPVCB(p, "DBEditPedCli", 540, 110, 160);
     DBEditPedCli->SetMaxLength(40);
     RadioTipoFrete = kv::EscolhaEm(p, "RadioTipoFrete", "Tipo de Frete",
                                    {QStringLiteral("Emitente"), QStringLiteral("Destinatário"),
@@ -351,21 +351,21 @@ void TFormPVCB::montaItens()
     GroupBoxEntrada->SetBounds(4, 4, 970, 130);
     QWidget *g = GroupBoxEntrada;
     kv::RotuloEm(g, "Produto", 8, 8);
-    EditProCod = edit(g, "EditProCod", 8, 26, 90);
+    EditProCod = editPVCB(g, "EditProCod", 8, 26, 90);
     bbPro = new TBitBtn(g, QStringLiteral("Pro."));
     bbPro->SetName(QStringLiteral("bbPro"));
     bbPro->SetBounds(100, 26, 40, 22);
     bbseta = new TBitBtn(g, QStringLiteral("v"));
     bbseta->SetName(QStringLiteral("bbseta"));
     bbseta->SetBounds(142, 26, 20, 22);
-    EditProDes = edit(g, "EditProDes", 166, 26, 300, true);
+    EditProDes = editPVCB(g, "EditProDes", 166, 26, 300, true);
     kv::RotuloEm(g, "Embalagem", 470, 8);
-    EditEmbDes = edit(g, "EditEmbDes", 470, 26, 120, true);
+    EditEmbDes = editPVCB(g, "EditEmbDes", 470, 26, 120, true);
     kv::RotuloEm(g, "Un", 594, 8);
-    EditUn = edit(g, "EditUn", 594, 26, 40, true);
+    EditUn = editPVCB(g, "EditUn", 594, 26, 40, true);
     kv::RotuloEm(g, "Master", 638, 8);
-    EditMaster = edit(g, "EditMaster", 638, 26, 50, true);
-    EditUVECod = edit(g, "EditUVECod", 692, 26, 40, true);
+    EditMaster = editPVCB(g, "EditMaster", 638, 26, 50, true);
+    EditUVECod = editPVCB(g, "EditUVECod", 692, 26, 40, true);
     EditUVECod->SetVisible(false);
     const struct {
         TEdit **e;
@@ -383,7 +383,7 @@ void TFormPVCB::montaItens()
     int x = 8;
     for (const auto &v : valores) {
         kv::Rotulo(g, QString::fromUtf8(v.rotulo), x, 56);
-        *v.e = edit(g, v.nome, x, 74, 90, v.leitura);
+        *v.e = editPVCB(g, v.nome, x, 74, 90, v.leitura);
         x += 96;
     }
     bbOrigemPreco = new TBitBtn(g, QStringLiteral("Origem Preço"));
@@ -414,9 +414,9 @@ void TFormPVCB::montaItens()
                                   QStringLiteral("Un"), QStringLiteral("Qtde"), QStringLiteral("%Desc"),
                                   QStringLiteral("Vl.Venda")});
     kv::RotuloEm(c, "Nº Itens", 4, 370);
-    EditNumItens = edit(c, "EditNumItens", 60, 368, 60, true);
+    EditNumItens = editPVCB(c, "EditNumItens", 60, 368, 60, true);
     kv::RotuloEm(c, "Total Cesta", 130, 370);
-    EditTotalCesta = edit(c, "EditTotalCesta", 210, 368, 100, true);
+    EditTotalCesta = editPVCB(c, "EditTotalCesta", 210, 368, 100, true);
 
     MemoResposta = new TMemo(Paginas[6]);
     MemoResposta->SetName(QStringLiteral("MemoResposta"));
@@ -464,9 +464,9 @@ void TFormPVCB::montaItens()
         if (EditVlVenda->Text().trimmed().isEmpty())
             EditVlVenda->SetText(QStringLiteral("0"));
         EditPercDescAplicado->SetText(
-            formata(kv::DescontoAplicadoCesta(valorDe(EditVlProduto), valorDe(EditVlVenda))));
+            formataPVCB(kv::DescontoAplicadoCesta(valorDe(EditVlProduto), valorDe(EditVlVenda))));
         const Decimal div = m_preco->divUnit > Decimal() ? m_preco->divUnit : Decimal(1);
-        EditVlUnit->SetText(formata((valorDe(EditVlVenda) / div).round(2)));
+        EditVlUnit->SetText(formataPVCB((valorDe(EditVlVenda) / div).round(2)));
     };
     EditPercDescAplicado->OnExit = [this](TObject *) {
         if (!m_preco || valorDe(EditVlProduto) <= Decimal())
@@ -474,9 +474,9 @@ void TFormPVCB::montaItens()
         if (EditPercDescAplicado->Text().trimmed().isEmpty())
             EditPercDescAplicado->SetText(QStringLiteral("0"));
         EditVlVenda->SetText(
-            formata(kv::VendaDoDescontoCesta(valorDe(EditVlProduto), valorDe(EditPercDescAplicado))));
+            formataPVCB(kv::VendaDoDescontoCesta(valorDe(EditVlProduto), valorDe(EditPercDescAplicado))));
         const Decimal div = m_preco->divUnit > Decimal() ? m_preco->divUnit : Decimal(1);
-        EditVlUnit->SetText(formata((valorDe(EditVlVenda) / div).round(2)));
+        EditVlUnit->SetText(formataPVCB((valorDe(EditVlVenda) / div).round(2)));
     };
     bbOrigemPreco->OnClick = [this](TObject *) {
         const struct {
@@ -527,7 +527,7 @@ void TFormPVCB::montaTotais()
     int x = 4;
     for (const auto &c : totais) {
         kv::Rotulo(t, QString::fromUtf8(c.rotulo), x, 4);
-        *c.e = edit(t, c.nome, x, 22, 90, c.leitura);
+        *c.e = editPVCB(t, c.nome, x, 22, 90, c.leitura);
         x += 96;
     }
     EditTotal->SetColor(clInfoBk);
@@ -536,11 +536,11 @@ void TFormPVCB::montaTotais()
     auto *strip = new TPanel(this);
     strip->SetName(QStringLiteral("PanelTopo"));
     strip->SetBounds(4, 580, 990, 30);
-    EditClides2 = edit(strip, "EditClides2", 4, 4, 360, true);
-    Editlpcod = edit(strip, "Editlpcod", 368, 4, 50, true);
-    Editlpdes = edit(strip, "Editlpdes", 422, 4, 200, true);
-    EditOP = edit(strip, "EditOP", 626, 4, 80, true);
-    EditProposta = edit(strip, "EditProposta", 710, 4, 80, true);
+    EditClides2 = editPVCB(strip, "EditClides2", 4, 4, 360, true);
+    Editlpcod = editPVCB(strip, "Editlpcod", 368, 4, 50, true);
+    Editlpdes = editPVCB(strip, "Editlpdes", 422, 4, 200, true);
+    EditOP = editPVCB(strip, "EditOP", 626, 4, 80, true);
+    EditProposta = editPVCB(strip, "EditProposta", 710, 4, 80, true);
 
     EditVlDesc->OnEnter = [this](TObject *) { m_percLembrado = EditVlDesc->Text(); };
     EditVlDesc->OnExit = [this](TObject *) { AplicaDescontoPercentual(); };
@@ -645,7 +645,7 @@ void TFormPVCB::tbNovoClick(TObject *)
     m_sufixo = QStringLiteral(" and eol_vende_cpf = 'S' ");
     m_flex = kv::ValorDecimal(RetornaValor(QStringLiteral("select f_calc_debcred(:0,:1,:2)"),
                                            QVariantList{CodigoEmpresa, usuario, QStringLiteral("FCC")}));
-    EditFlexSaldo->SetText(formata(m_flex, u"#,##0.00"));
+    EditFlexSaldo->SetText(formataPVCB(m_flex, u"#,##0.00"));
     mostraDisponivel();
     habilita();
     DBEdit4->SetFocus();
@@ -698,14 +698,14 @@ void TFormPVCB::leCabecalho()
     m_pedido.observacoes = {MemoObsPed->Text(), MemoObsMapa->Text(), MemoObsNF->Text()};
 }
 
-void TFormPVCB::focaCampo(const QString &campo)
+void TFormPVCB::focaCampo(const QString &campoPVCB)
 {
-    PageControl1->SetActivePageIndex(campo == QLatin1String("pvvltotal") || campo == QLatin1String("pvvldesc") ? 1 : 0);
-    if (campo == QLatin1String("pvtccod"))
+    PageControl1->SetActivePageIndex(campoPVCB == QLatin1String("pvvltotal") || campoPVCB == QLatin1String("pvvldesc") ? 1 : 0);
+    if (campoPVCB == QLatin1String("pvtccod"))
         DBEdit6->SetFocus();
-    else if (campo == QLatin1String("pvvldesc"))
+    else if (campoPVCB == QLatin1String("pvvldesc"))
         EditDescValor->SetFocus();
-    else if (campo == QLatin1String("pvvltotal"))
+    else if (campoPVCB == QLatin1String("pvvltotal"))
         EditTotal->SetFocus();
 }
 
@@ -770,7 +770,7 @@ void TFormPVCB::CarregaPedido(int codigo)
     const QString doc = SoDigitos(c.documento);
     EditCNPJCPFDes->SetText(doc.isEmpty() ? QString() : FormataCNPJCPF(doc));
     EditFantDes->SetText(c.fantasia);
-    EditLimDes->SetText(existe ? formata(c.limite, u"#,##0.00") : QString());
+    EditLimDes->SetText(existe ? formataPVCB(c.limite, u"#,##0.00") : QString());
     EditLimDispDes->Clear();
     DBEdit7->SetText(num(p.plano));
     EditCPDes->SetText(c.planoDes);
@@ -808,15 +808,15 @@ void TFormPVCB::CarregaPedido(int codigo)
     m_livro = c.livro;
     EditOP->SetText(num(p.producao));
     MemoResposta->SetText(c.resposta);
-    EditSubTotal->SetText(formata(c.subtotal, u"#,#0.00"));
-    EditTotal->SetText(formata(p.vltotal, u"#,##0.00"));
-    EditDescValor->SetText(existe ? formata(p.vldesc, u"#,##0.00") : QString());
-    EditFrete->SetText(existe ? formata(p.frete, u"#,##0.00") : QString());
-    EditSeguro->SetText(existe ? formata(p.seguro, u"#,##0.00") : QString());
-    EditIndice->SetText(existe ? formata(p.indice, u"#,##0.00") : QString());
-    EditTotalAte->SetText(formata(kv::TotalizaCestas(p.cestas).atendido, u"#,##0.00"));
+    EditSubTotal->SetText(formataPVCB(c.subtotal, u"#,#0.00"));
+    EditTotal->SetText(formataPVCB(p.vltotal, u"#,##0.00"));
+    EditDescValor->SetText(existe ? formataPVCB(p.vldesc, u"#,##0.00") : QString());
+    EditFrete->SetText(existe ? formataPVCB(p.frete, u"#,##0.00") : QString());
+    EditSeguro->SetText(existe ? formataPVCB(p.seguro, u"#,##0.00") : QString());
+    EditIndice->SetText(existe ? formataPVCB(p.indice, u"#,##0.00") : QString());
+    EditTotalAte->SetText(formataPVCB(kv::TotalizaCestas(p.cestas).atendido, u"#,##0.00"));
     if (existe && c.subtotal > Decimal() && p.vldesc > Decimal())
-        EditVlDesc->SetText(formata((p.vldesc / (p.vltotal + p.vldesc) * Decimal(100)).round(2)));
+        EditVlDesc->SetText(formataPVCB((p.vldesc / (p.vltotal + p.vldesc) * Decimal(100)).round(2)));
     else
         EditVlDesc->Clear();
     m_pedido.percDesc = valorDe(EditVlDesc);
@@ -882,8 +882,8 @@ void TFormPVCB::clienteEscolhido()
     }
     const QString doc = SoDigitos(c.documento);
     EditCNPJCPFDes->SetText(doc.isEmpty() ? QString() : FormataCNPJCPF(doc));
-    EditLimDes->SetText(formata(c.limite, u"#,##0.00"));
-    EditLimDispDes->SetText(formata(c.disponivel, u"#,##0.00"));
+    EditLimDes->SetText(formataPVCB(c.limite, u"#,##0.00"));
+    EditLimDispDes->SetText(formataPVCB(c.disponivel, u"#,##0.00"));
     EditFantDes->SetText(c.fantasia);
     DBEdit6->SetText(c.cobranca > 0 ? QString::number(c.cobranca) : QString());
     EditTCDes->SetText(c.cobrancaDes);
@@ -954,8 +954,8 @@ void TFormPVCB::AvancaModoBusca()
 {
     const QString atual = bbPro->Caption();
     for (int i = 0; i < 3; ++i)
-        if (atual == QLatin1String(modosBusca[i])) {
-            bbPro->SetCaption(QString::fromLatin1(modosBusca[(i + 1) % 3]));
+        if (atual == QLatin1String(modosBuscaPVCB[i])) {
+            bbPro->SetCaption(QString::fromLatin1(modosBuscaPVCB[(i + 1) % 3]));
             return;
         }
     bbPro->SetCaption(QStringLiteral("Pro."));
@@ -1042,16 +1042,16 @@ void TFormPVCB::lePreco()
     }
     const kv::PrecoCestaPedido &p = *m_preco;
     EditAppSigla->SetText(p.appsigla);
-    EditVlProduto->SetText(formata(p.vltab));
-    EditVlVenda->SetText(formata(p.vlvenArredondado));
-    EditPercDescAplicado->SetText(p.vltab > Decimal() ? formata(kv::DescontoAplicadoCesta(p.vltab, p.vlvenArredondado))
+    EditVlProduto->SetText(formataPVCB(p.vltab));
+    EditVlVenda->SetText(formataPVCB(p.vlvenArredondado));
+    EditPercDescAplicado->SetText(p.vltab > Decimal() ? formataPVCB(kv::DescontoAplicadoCesta(p.vltab, p.vlvenArredondado))
                                                       : QStringLiteral("0,00"));
     if (EditQtde->Text().trimmed().isEmpty())
         EditQtde->SetText(QStringLiteral("1"));
     EditEstoque->SetText(p.estoqueDisponivel.toString());
-    EditPercDesc->SetText(formata(p.percDesc));
-    EditPercAum->SetText(formata(p.percAum));
-    EditVlUnit->SetText(formata(p.divUnit > Decimal() ? (p.vlvenArredondado / p.divUnit).round(2) : p.vlvenArredondado));
+    EditPercDesc->SetText(formataPVCB(p.percDesc));
+    EditPercAum->SetText(formataPVCB(p.percAum));
+    EditVlUnit->SetText(formataPVCB(p.divUnit > Decimal() ? (p.vlvenArredondado / p.divUnit).round(2) : p.vlvenArredondado));
     EditVlVenda->SetFocus();
 }
 
@@ -1069,12 +1069,12 @@ void TFormPVCB::linhaExistente()
         const kv::LinhaCestaPedido &l = m_pedido.cestas[i];
         EditEmbDes->SetText(l.embalagemDes);
         EditUn->SetText(l.unidade);
-        EditVlUnit->SetText(formata(kv::ValorUnitarioCesta(l)));
+        EditVlUnit->SetText(formataPVCB(kv::ValorUnitarioCesta(l)));
         EditAppSigla->SetText(l.appsigla);
-        EditVlProduto->SetText(formata(l.vltab));
-        EditVlVenda->SetText(formata(l.vlven));
+        EditVlProduto->SetText(formataPVCB(l.vltab));
+        EditVlVenda->SetText(formataPVCB(l.vlven));
         const auto perc = kv::PercDescCesta(l);
-        EditPercDescAplicado->SetText(perc ? formata(*perc) : QString());
+        EditPercDescAplicado->SetText(perc ? formataPVCB(*perc) : QString());
         EditQtde->SetText(l.qtde.toString());
         EditVlVenda->SetFocus();
     } else if (escolha == QLatin1String("mrExcluir")) {
@@ -1176,17 +1176,17 @@ void TFormPVCB::totaliza()
     const kv::TotaisCesta t = kv::TotalizaCestas(m_pedido.cestas);
     m_pedido.vltotal = t.subtotal;
     m_pedido.vldesc = Decimal();
-    EditSubTotal->SetText(formata(t.subtotal, u"#,#0.00"));
-    EditTotal->SetText(formata(t.subtotal, u"#,##0.00"));
-    EditTotalAte->SetText(formata(t.atendido, u"#,##0.00"));
-    EditDescValor->SetText(formata(Decimal(), u"#,##0.00"));
+    EditSubTotal->SetText(formataPVCB(t.subtotal, u"#,#0.00"));
+    EditTotal->SetText(formataPVCB(t.subtotal, u"#,##0.00"));
+    EditTotalAte->SetText(formataPVCB(t.atendido, u"#,##0.00"));
+    EditDescValor->SetText(formataPVCB(Decimal(), u"#,##0.00"));
     EditVlDesc->Clear();
     mostraDisponivel();
 }
 
 void TFormPVCB::mostraDisponivel()
 {
-    EditFlexDisponivel->SetText(formata(m_flex - m_pedido.vldesc, u"#,##0.00"));
+    EditFlexDisponivel->SetText(formataPVCB(m_flex - m_pedido.vldesc, u"#,##0.00"));
 }
 
 void TFormPVCB::AplicaDescontoPercentual()
@@ -1213,8 +1213,8 @@ void TFormPVCB::AplicaDescontoPercentual()
     m_pedido.vldesc = d.vldesc;
     m_pedido.vltotal = d.vltotal;
     m_percLembrado = EditVlDesc->Text();
-    EditDescValor->SetText(formata(d.vldesc, u"#,##0.00"));
-    EditTotal->SetText(formata(d.vltotal, u"#,##0.00"));
+    EditDescValor->SetText(formataPVCB(d.vldesc, u"#,##0.00"));
+    EditTotal->SetText(formataPVCB(d.vltotal, u"#,##0.00"));
     mostraDisponivel();
     mostraCestas();
 }
@@ -1242,8 +1242,8 @@ void TFormPVCB::AplicaDescontoValor()
     m_pedido.vldesc = d.vldesc;
     m_pedido.vltotal = d.vltotal;
     m_valorLembrado = EditDescValor->Text();
-    EditVlDesc->SetText(formata(d.percentual, u"#,##0.00"));
-    EditTotal->SetText(formata(d.vltotal, u"#,##0.00"));
+    EditVlDesc->SetText(formataPVCB(d.percentual, u"#,##0.00"));
+    EditTotal->SetText(formataPVCB(d.vltotal, u"#,##0.00"));
     mostraDisponivel();
     mostraCestas();
 }
@@ -1261,12 +1261,12 @@ void TFormPVCB::mostraCestas()
                                    l.unidade,
                                    l.qtde.format(formatoQtde),
                                    l.qtde.format(formatoQtde),
-                                   formata(l.vltab, u"#,##0.00"),
-                                   perc ? formata(*perc, u"#,##0.00") : QString(),
-                                   formata(kv::ValorDescontoCesta(l), u"#,##0.00"),
-                                   formata(kv::ValorUnitarioCesta(l), u"#,##0.00"),
-                                   formata(l.vlven, u"#,##0.00"),
-                                   formata(l.vltotal, u"#,##0.00")};
+                                   formataPVCB(l.vltab, u"#,##0.00"),
+                                   perc ? formataPVCB(*perc, u"#,##0.00") : QString(),
+                                   formataPVCB(kv::ValorDescontoCesta(l), u"#,##0.00"),
+                                   formataPVCB(kv::ValorUnitarioCesta(l), u"#,##0.00"),
+                                   formataPVCB(l.vlven, u"#,##0.00"),
+                                   formataPVCB(l.vltotal, u"#,##0.00")};
         for (int c = 0; c < 12; ++c)
             DBGrid2->SetCells(c, r, celulas[c]);
     }
@@ -1289,14 +1289,14 @@ void TFormPVCB::mostraComponentes()
     for (int r = 0; r < lista.size(); ++r) {
         const kv::ComponentePedidoCesta &c = lista[r];
         const QString celulas[] = {QString::number(c.produto), c.descricao, c.embalagemDes, c.unidade,
-                                   c.qtdePorCesta.toString(), formata(c.percDescLivro, u"#,##0.00"),
-                                   formata(c.vlvenLivro, u"#,##0.00")};
+                                   c.qtdePorCesta.toString(), formataPVCB(c.percDescLivro, u"#,##0.00"),
+                                   formataPVCB(c.vlvenLivro, u"#,##0.00")};
         for (int k = 0; k < 7; ++k)
             DBGridComponentes->SetCells(k, r, celulas[k]);
         total += (c.qtdePorCesta * c.vlvenLivro).round(2);
     }
     EditNumItens->SetText(QString::number(lista.size()));
-    EditTotalCesta->SetText(formata(total, u"#,##0.00"));
+    EditTotalCesta->SetText(formataPVCB(total, u"#,##0.00"));
 }
 
 void TFormPVCB::montaInformacoes()

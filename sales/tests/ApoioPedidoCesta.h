@@ -33,12 +33,13 @@ insert into clitc (clitccliparcod, clitctccod, clitcseq) values (50, 3, 1), (50,
 insert into lp (lpcod, lpdes, lpempparcod) values (5, 'LIVRO CINCO', 10);
 insert into plpg (plpgcod, plpgdes, plpgpzmedio, plpgnumparc, plpgdisp) values
   (1, 'A VISTA', 0, 1, 'S'), (2, '30/60/90', 60, 3, 'S');
-insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit) values
-  (213, 'VENDA', 'S', 'VE', 'NF', 'G', 'A'), (214, 'VENDA OUTRA', 'S', 'VE', 'NF', 'C', 'A');
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnfsit) values
+  (213, 'VENDA', 'S', 'VE', 'NF', 1, 'G', 'A'), (214, 'VENDA OUTRA', 'S', 'VE', 'NF', 1, 'C', 'A');
 insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 213, 'S'), (10, 214, 'N');
 insert into app (appcod, appsigla) values (1, 'CB'), (2, 'RE');
 insert into pro (procod, prodes, proembmaster) values (501, 'ARROZ', 1), (502, 'FEIJAO', 1), (503, 'OLEO', 1),
   (9001, 'CESTA UM', 1), (600, 'AVULSO', 1);
+select setval('uve_uvecod_seq', 100);
 insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedivunit, uvedispven, uvepesobruto) values
   (1, 'P', 501, 'PACOTE', 'PC', 1, 1, 'S', 5), (2, 'P', 502, 'SACO', 'SC', 1, 1, 'S', 1),
   (3, 'P', 503, 'LATA', 'LT', 1, 1, 'S', 1), (4, 'P', 9001, 'CAIXA', 'CX', 1, 1, 'S', 20),

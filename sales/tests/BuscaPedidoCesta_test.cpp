@@ -143,6 +143,7 @@ TEST_F(BuscaPedidoCesta, TheDialogListsTypesAndLeavesTheStatusColumnAlone)
         busca.DBGridBKeyPress(&busca, t);
     }
     EXPECT_EQ(coluna(busca.QueryLoc, "pvcod"), "123,121");
+    busca.QueryLoc.First();
     busca.DBGridBDblClick(&busca);
     EXPECT_TRUE(busca.Escolhido);
     EXPECT_EQ(busca.pvcod(), 123);
@@ -169,7 +170,7 @@ TEST_F(BuscaPedidoCesta, ProductsPricedByTheOrdersTermsAndTheSellersList)
 
 TEST_F(BuscaPedidoCesta, ALoadingThatDoesNotExistFindsNoDriver)
 {
-    tdb.exec("insert into car (carcod, carmotparcod) values (7, 78)");
+    tdb.exec("insert into car (carcod, carempparcod, carmotparcod) values (7, 10, 78)");
     EXPECT_EQ(RetornaValor(kv::SqlCarregamentoBuscaPedidoCesta(true), 7).toList().value(0).toString(), "BETO VENDEDOR");
     EXPECT_FALSE(ExisteRegistro(kv::SqlCarregamentoBuscaPedidoCesta(true), 999));
 }

@@ -66,7 +66,7 @@ TEST_F(GravacaoPedidoCesta, ABasketSoldTwiceBecomesItsThreeComponentsTwice)
     EXPECT_EQ(itens(), "1:501:1:4:4:10:10:40:4.5:9001 2:502:2:2:2:5:5:10:2.5:9001 3:503:3:6:6:8:8:48:3.5:9001");
     EXPECT_EQ(noBanco("select string_agg(distinct pviacao || '|' || pvicanal || '|' || pvicadusuparcod || '|' || "
                       "(pvialtusuparcod is null), ',') from pvi"),
-              "INSERT - TELA DE PEDIDO CESTA BASICA |TL|77|t");
+              "INSERT - TELA DE PEDIDO CESTA BASICA |TL|77|true");
     EXPECT_EQ(noBanco("select concat_ws('|', pviprocod, pviuvecod, trim_scale(pviqtde), trim_scale(pviqtdeate), "
                       "trim_scale(pviqtdeatecar), trim_scale(pvivltotal), pvicadusuparcod, pvicanal is null) from pvicb"),
               "9001|4|2|2|2|200|77|t");

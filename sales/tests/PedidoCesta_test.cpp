@@ -17,20 +17,20 @@ namespace {
 
 using kv::Decimal;
 
-Decimal D(const char *texto)
+Decimal DPC(const char *texto)
 {
     return Decimal::fromString(QString::fromLatin1(texto));
 }
 
-kv::LinhaCestaPedido linha(const char *qtde, const char *vltab, const char *vlven)
+kv::LinhaCestaPedido linhaPC(const char *qtde, const char *vltab, const char *vlven)
 {
     kv::LinhaCestaPedido l;
     l.produto = 9001;
     l.embalagem = 4;
     l.mult = Decimal(1);
-    l.qtde = D(qtde);
-    l.vltab = D(vltab);
-    l.vlven = D(vlven);
+    l.qtde = DPC(qtde);
+    l.vltab = DPC(vltab);
+    l.vlven = DPC(vlven);
     return l;
 }
 
@@ -41,24 +41,24 @@ TEST(PedidoCestaCalculo, RowDiscountAgainstTheSalePrice)
         std::optional<Decimal> perc;
         const char *aplicado;
     } casos[] = {
-        {"100", "90", D("11.11"), "10.00"},
-        {"100", "100", D("0"), "0.00"},
-        {"100", "105", D("-4.76"), "-5.00"},
+        {"100", "90", DPC("11.11"), "10.00"},
+        {"100", "100", DPC("0"), "0.00"},
+        {"100", "105", DPC("-4.76"), "-5.00"},
         {"100", "0", std::nullopt, "100.00"},
     };
     for (const auto &c : casos) {
-        const kv::LinhaCestaPedido l = linha("1", c.vltab, c.vlven);
+        const kv::LinhaCestaPedido l = linhaPC("1", c.vltab, c.vlven);
         EXPECT_EQ(kv::PercDescCesta(l), c.perc) << c.vlven;
-        EXPECT_EQ(kv::DescontoAplicadoCesta(D(c.vltab), D(c.vlven)), D(c.aplicado)) << c.vlven;
+        EXPECT_EQ(kv::DescontoAplicadoCesta(DPC(c.vltab), DPC(c.vlven)), DPC(c.aplicado)) << c.vlven;
     }
-    EXPECT_EQ(kv::VendaDoDescontoCesta(D("100"), D("10")), D("90.00"));
-    EXPECT_EQ(kv::VendaDoDescontoCesta(D("33.33"), D("-3")), D("34.33"));
+    EXPECT_EQ(kv::VendaDoDescontoCesta(DPC("100"), DPC("10")), DPC("90.00"));
+    EXPECT_EQ(kv::VendaDoDescontoCesta(DPC("33.33"), DPC("-3")), DPC("34.33"));
     // Each component's book price less 11,11 %: 8.889 to 8.89 and 4.4445
     // to 4.44; no discount (or an increase) keeps the book's price.
-    EXPECT_EQ(kv::PrecoComponenteCesta(D("10"), D("11.11")), D("8.89"));
-    EXPECT_EQ(kv::PrecoComponenteCesta(D("5"), D("11.11")), D("4.44"));
-    EXPECT_EQ(kv::PrecoComponenteCesta(D("5"), std::nullopt), D("5"));
-    EXPECT_EQ(kv::PrecoComponenteCesta(D("5"), D("-4.76")), D("5"));
+    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("10"), DPC("11.11")), DPC("8.89"));
+    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("5"), DPC("11.11")), DPC("4.44"));
+    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("5"), std::nullopt), DPC("5"));
+    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("5"), DPC("-4.76")), DPC("5"));
 }
 
 TEST(PedidoCestaCalculo, OrderDiscountSpreadOverTheRow)
@@ -83,20 +83,20 @@ TEST(PedidoCestaCalculo, OrderDiscountSpreadOverTheRow)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        QList<kv::LinhaCestaPedido> linhas{linha(c.qtde, c.vltab, c.vlven)};
+        QList<kv::LinhaCestaPedido> linhas{linhaPC(c.qtde, c.vltab, c.vlven)};
         const Decimal subtotal = kv::TotalizaCestas(linhas).subtotal;
-        const kv::DescontoPedidoCesta d = c.porValor ? kv::AplicaDescontoValorCesta(linhas, subtotal, D(c.desconto))
-                                                     : kv::AplicaDescontoPercentualCesta(linhas, subtotal, D(c.desconto));
+        const kv::DescontoPedidoCesta d = c.porValor ? kv::AplicaDescontoValorCesta(linhas, subtotal, DPC(c.desconto))
+                                                     : kv::AplicaDescontoPercentualCesta(linhas, subtotal, DPC(c.desconto));
         EXPECT_EQ(d.recusa, QString::fromUtf8(c.recusa));
-        EXPECT_EQ(d.percentual, D(c.percentual));
-        EXPECT_EQ(d.vldesc, D(c.vldesc));
-        EXPECT_EQ(d.vltotal, D(c.vltotal));
-        EXPECT_EQ(linhas[0].vlven, D(c.vlvenLinha));
+        EXPECT_EQ(d.percentual, DPC(c.percentual));
+        EXPECT_EQ(d.vldesc, DPC(c.vldesc));
+        EXPECT_EQ(d.vltotal, DPC(c.vltotal));
+        EXPECT_EQ(linhas[0].vlven, DPC(c.vlvenLinha));
         if (d.recusa.isEmpty())
             EXPECT_EQ((linhas[0].vlven * linhas[0].qtde).round(2), d.vltotal);
     }
     QList<kv::LinhaCestaPedido> vazia;
-    EXPECT_EQ(kv::AplicaDescontoValorCesta(vazia, Decimal(), D("5")).recusa, "Não há nenhum valor a ser descontado");
+    EXPECT_EQ(kv::AplicaDescontoValorCesta(vazia, Decimal(), DPC("5")).recusa, "Não há nenhum valor a ser descontado");
 }
 
 TEST(PedidoCestaCalculo, EntryChecksInTheirOrder)
@@ -105,12 +105,12 @@ TEST(PedidoCestaCalculo, EntryChecksInTheirOrder)
         kv::EntradaCesta e;
         e.produto = 9001;
         e.embalagem = 4;
-        e.valorProduto = D("100");
-        e.valorVenda = D("100");
-        e.quantidade = D("2");
-        e.estoque = D("5");
-        e.percDescLivro = D("5");
-        e.percAumLivro = D("3");
+        e.valorProduto = DPC("100");
+        e.valorVenda = DPC("100");
+        e.quantidade = DPC("2");
+        e.estoque = DPC("5");
+        e.percDescLivro = DPC("5");
+        e.percAumLivro = DPC("3");
         e.tipoOperacao = QStringLiteral("G");
         return e;
     };
@@ -127,13 +127,13 @@ TEST(PedidoCestaCalculo, EntryChecksInTheirOrder)
          "Este produto está sem valor para venda. Escolha outro produto."},
         {"neither value nor discount", [](auto &e) { e.vendaVazia = e.descontoVazio = true; }, {},
          "Informe o valor ou o desconto do produto."},
-        {"increase above the book's", [](auto &e) { e.descontoAplicado = D("-5"); }, {},
+        {"increase above the book's", [](auto &e) { e.descontoAplicado = DPC("-5"); }, {},
          "Aumento não permitido.\r\nVl. Min. : 95,00\r\nVl. Max. : 103,00"},
-        {"increase within the book's", [](auto &e) { e.descontoAplicado = D("-3"); }, {}, ""},
-        {"stock lock", [](auto &e) { e.quantidade = D("6"); e.travaSemEstoque = true; }, {},
+        {"increase within the book's", [](auto &e) { e.descontoAplicado = DPC("-3"); }, {}, ""},
+        {"stock lock", [](auto &e) { e.quantidade = DPC("6"); e.travaSemEstoque = true; }, {},
          "Essa quantidade é maior que a quantidade disponivel."},
         {"stock lock does not hold under kind C",
-         [](auto &e) { e.quantidade = D("6"); e.travaSemEstoque = true; e.tipoOperacao = QStringLiteral("C"); }, {},
+         [](auto &e) { e.quantidade = DPC("6"); e.travaSemEstoque = true; e.tipoOperacao = QStringLiteral("C"); }, {},
          "Estoque insuficiente!"},
         {"fraction", [](auto &e) { e.quantidadeTemVirgula = true; }, {},
          "O sistema está configurado para utilizar somente quantidades inteiras.\r\nNão é permitido inserir valores "
@@ -142,9 +142,9 @@ TEST(PedidoCestaCalculo, EntryChecksInTheirOrder)
         {"zero quantity", [](auto &e) { e.quantidade = Decimal(); }, {}, "A quantidade deve ser maior que zero!"},
         {"no stock", [](auto &e) { e.estoque = Decimal(); }, {}, "Este produto precisa ter estoque!"},
         {"cuts allow no stock", [](auto &e) { e.estoque = Decimal(); e.usaCortes = true; }, {}, ""},
-        {"second basket", [](auto &e) { e.embalagem = 7; }, {linha("1", "100", "100")},
+        {"second basket", [](auto &e) { e.embalagem = 7; }, {linhaPC("1", "100", "100")},
          "O pedido cesta Básica pode possuir apenas uma cesta."},
-        {"the same basket again", [](auto &) {}, {linha("1", "100", "100")}, ""},
+        {"the same basket again", [](auto &) {}, {linhaPC("1", "100", "100")}, ""},
     };
     for (const Caso &c : casos) {
         kv::EntradaCesta e = entrada();
@@ -160,13 +160,13 @@ TEST_F(PedidoCestaBanco, PriceOfTheBasketFromTheCustomersBook)
 {
     const auto p = kv::PrecoProdutoCesta(5, 77, 50, 2, 3, 9001, 4);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(p->vltabArredondado, D("100"));
-    EXPECT_EQ(p->vlvenArredondado, D("100"));
-    EXPECT_EQ(p->percDesc, D("5"));
-    EXPECT_EQ(p->percAum, D("3"));
-    EXPECT_EQ(p->estoqueDisponivel, D("50"));
+    EXPECT_EQ(p->vltabArredondado, DPC("100"));
+    EXPECT_EQ(p->vlvenArredondado, DPC("100"));
+    EXPECT_EQ(p->percDesc, DPC("5"));
+    EXPECT_EQ(p->percAum, DPC("3"));
+    EXPECT_EQ(p->estoqueDisponivel, DPC("50"));
     EXPECT_EQ(p->appsigla, "CB");
-    EXPECT_EQ(p->custoReal, D("70"));
+    EXPECT_EQ(p->custoReal, DPC("70"));
     EXPECT_FALSE(kv::PrecoProdutoCesta(5, 77, 50, 2, 3, 9001, 5).has_value());
 }
 
@@ -205,8 +205,8 @@ TEST_F(PedidoCestaBanco, CustomerTakenIntoTheHeader)
     const kv::ClienteCesta cli = kv::LeClienteCesta(50);
     EXPECT_EQ(cli.cobranca, 3);
     EXPECT_EQ(cli.plano, 2);
-    EXPECT_EQ(cli.limite, D("1000"));
-    EXPECT_EQ(cli.disponivel, D("1000"));
+    EXPECT_EQ(cli.limite, DPC("1000"));
+    EXPECT_EQ(cli.disponivel, DPC("1000"));
 }
 
 TEST_F(PedidoCestaBanco, BoletoMinimumForThePlansInstalments)

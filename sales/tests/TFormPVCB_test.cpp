@@ -134,6 +134,7 @@ TEST_F(TelaPVCB, ACustomerOverdueWithoutNegotiationIsRefusedAndAnalysed)
 
 TEST_F(TelaPVCB, TheProductSearchModeIsKeptForTheNextOpening)
 {
+    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), QStringLiteral("Pro."));
     TFormPVCB *f = abre();
     EXPECT_EQ(f->bbPro->Caption(), "Pro.");
     f->AvancaModoBusca();
