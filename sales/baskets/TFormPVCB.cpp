@@ -1303,10 +1303,10 @@ void TFormPVCB::montaInformacoes()
 {
     QWidget *dc = Paginas[3];
     kv::Rotulo(dc, QStringLiteral("Previsto"), 8, 8);
-    EditPrevisto = edit(dc, "EditPrevisto", 8, 26, 120, true);
+    EditPrevisto = editPVCB(dc, "EditPrevisto", 8, 26, 120, true);
     kv::Rotulo(dc, QStringLiteral("Acumulado"), 140, 8);
-    EditAcumulado = edit(dc, "EditAcumulado", 140, 26, 120, true);
-    EditPedidoDC = edit(dc, "EditPedidoDC", 272, 26, 120, true);
+    EditAcumulado = editPVCB(dc, "EditAcumulado", 140, 26, 120, true);
+    EditPedidoDC = editPVCB(dc, "EditPedidoDC", 272, 26, 120, true);
     EditPedidoDC->setVisible(false);
 
     for (TQuery *q : {&QueryExt, &QueryNF, &QueryNFI})
