@@ -1546,7 +1546,6 @@ void TFormPVCB::importaProducao()
     m_preco = preco;
     EditVlUnit->SetText(
         (d.divUnit > Decimal() ? (d.vlven / d.divUnit).round(2) : d.vlven).format(u"#0.00"));
-    EditQtde->SetFocus();
     AdicionaCesta();
     EditOP->SetText(QString::number(d.opcod));
     EditProposta->SetText(QString::number(d.cbpropcod));

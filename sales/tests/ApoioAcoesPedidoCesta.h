@@ -29,6 +29,7 @@ insert into plpg (plpgcod, plpgdes) values (2, '30 DIAS');
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id) values
   (213, 'VENDA', 'S', 'VE', 'NF', 'G', 'A', 1), (223, 'VENDA CONSUMIDOR', 'S', 'VE', 'NF', 'G', 'A', 1),
   (300, 'BONIFICACAO', 'S', 'BO', 'NF', 'G', 'A', 1);
+delete from conf where confempparcod = 10;
 insert into conf (confempparcod, conf_jasper_ip, conf_jasper_porta, conf_jasper_banco) values
   (10, 'relatorios.local', '8080', 'kelvora');
 insert into app (appcod, appsigla) values (1, 'CB'), (2, 'RE');

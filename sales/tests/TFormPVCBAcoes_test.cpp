@@ -86,11 +86,11 @@ TEST_F(AcoesTelaPVCB, AProducedProposalFillsANewOrderThatSavesWithItsProductionO
     ASSERT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Navegando);
     EXPECT_EQ(noBanco("select pvcbopcod || '|' || trim_scale(pvvltotal) from pv"), "300|900");
 
-    // Sold, it is no longer offered.
+    // Sold, it is no longer offered: the chooser finds nothing.
     kv::ModalScript script;
-    script.answer(apoiobusca::olhaECancela(
-        [](kv::FormBusca &b) { EXPECT_TRUE(b.DBGridB->DataSource()->DataSet()->IsEmpty()); }));
+    script.press(QStringLiteral("&OK"));
     f->tbImportarOP->Click();
+    EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Navegando);
 }
 
