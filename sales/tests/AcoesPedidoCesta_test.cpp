@@ -310,8 +310,8 @@ TEST_F(AcoesCesta, InformationStatementsRunForTheCustomer)
 {
     tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdtemi, nfvl) values "
              "(1, 10, 50, 11, '1', 'IM', 213, '2026-04-01', 50), (2, 10, 50, 12, '1', 'IM', 213, '2026-04-02', 70)");
-    tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiqtde, nfivl, nfiuveun) values (2, 501, 0, 0, 'PC'), "
-             "(2, 9001, 2, 70, 'CX')");
+    tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfivl, nfiuveun) values (2, 501, 13, 0, 0, 'PC'), "
+             "(2, 9001, 11, 2, 70, 'CX')");
     TQuery nf;
     nf.SetDatabase(&db);
     nf.SQL.SetText(kv::SqlHistoricoComprasCesta());

@@ -68,7 +68,6 @@ TEST_F(ImpressaoCesta, TextToTheDesktopFileMatchesTheGoldenFile)
     ASSERT_TRUE(impressao.AbrePedido(900, 10));
     impressao.ImprimePedidoTexto(kv::DestinoArquivo, data, QStringLiteral("30 DIAS"));
     const QByteArray texto = Conteudo(NaMesa(QStringLiteral("Pedido.txt")));
-    { QFile t("/tmp/x/pedido_cesta_60_itens.txt"); t.open(QIODevice::WriteOnly); t.write(texto); } // TEMP
     EXPECT_EQ(texto, golden("pedido_cesta_60_itens.txt"));
     EXPECT_FALSE(texto.contains('\f'));
     EXPECT_FALSE(texto.contains('\x1b'));
@@ -82,8 +81,9 @@ TEST_F(ImpressaoCesta, TextToTheDesktopFileMatchesTheGoldenFile)
     EXPECT_EQ(linhas[2].mid(80, 24), "Data de Lanc: 02/05/2026");
     EXPECT_EQ(linhas[5].left(33), "Cliente:  50 - MERCADO AZUL LTDA ");
     EXPECT_EQ(linhas[7].left(22), "Localidade: 3- CENTRO ");
-    EXPECT_EQ(linhas[8].left(25), "Cidade: CAMPINAS - SP   ");
-    EXPECT_EQ(linhas[9].left(41), "Observação do Pedido: ENTREGAR PELA MANHA");
+    EXPECT_EQ(linhas[8].left(24), "Cidade: CAMPINAS - SP   ");
+    // The file is Windows-1252.
+    EXPECT_EQ(linhas[9].left(41), QStringLiteral("Observação do Pedido: ENTREGAR PELA MANHA").toLatin1());
     // The largest figures keep every digit.
     const QByteArray grande = linhas[13 + 6];
     EXPECT_TRUE(grande.contains("999999,9999")) << grande.constData();
@@ -102,7 +102,6 @@ TEST_F(ImpressaoCesta, TextToAPortStartsWithTheSetUpAndFeedsBetweenPages)
     ASSERT_TRUE(impressao.AbrePedido(900, 10));
     impressao.ImprimePedidoTexto(QStringLiteral("LPT1"), data, QStringLiteral("30 DIAS"));
     const QByteArray impresso = Conteudo(porta);
-    { QFile t("/tmp/x/pedido_cesta_60_itens.prn"); t.open(QIODevice::WriteOnly); t.write(impresso); } // TEMP
     EXPECT_EQ(impresso, golden("pedido_cesta_60_itens.prn"));
     EXPECT_TRUE(impresso.startsWith(configuracao + "Pedido de Venda"));
     EXPECT_EQ(impresso.count("\f\r\nPedido de Venda"), 2);
