@@ -1,5 +1,6 @@
 #include "sales/baskets/TFormPVCB.h"
 
+#include "core/DialogosBusca.h"
 #include "core/Documentos.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
@@ -8,19 +9,28 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/TFormExc.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
+#include "sales/baskets/AcoesPedidoCesta.h"
 #include "sales/baskets/BuscaPedidoCesta.h"
+#include "sales/baskets/ImportacaoProducaoCesta.h"
+#include "sales/baskets/ImpressaoPedidoCesta.h"
+#include "sales/baskets/ReservaPedidoCesta.h"
 #include "sales/baskets/TFormPVCBBusca.h"
 #include "sales/baskets/TFormPVCBBuscaPro.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/ListasPedido.h"
+#include "sales/orders/pv/InformacoesPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/varejo/RegrasPedidoVarejo.h"
 
@@ -96,6 +106,11 @@ TFormPVCB::TFormPVCB(QWidget *parent) : TFormBase(parent)
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbImportarOP->OnClick = [this](TObject *s) { tbImportarOPClick(s); };
+    tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
+    tbMapear->OnClick = [this](TObject *s) { tbMapearClick(s); };
+    tbReservar->OnClick = [this](TObject *s) { tbReservarClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
 
     PanelCodigo = new TPanel(this);
@@ -118,6 +133,7 @@ TFormPVCB::TFormPVCB(QWidget *parent) : TFormBase(parent)
     montaCabecalho();
     montaItens();
     montaTotais();
+    montaInformacoes();
 
     // Settings of the company and the user.
     const QVariantList conf =
@@ -565,10 +581,12 @@ void TFormPVCB::habilita()
     tbGravar->SetEnabled(editando);
     tbBuscar->SetEnabled(!editando);
     tbSair->SetEnabled(true);
-    // Deletion, printing, mapping, reservation and the import of a produced
-    // proposal are the order actions of a later version.
-    for (TToolButton *b : {tbExcluir, tbImprimir, tbMapear, tbReservar, tbImportarOP, tbAjuda})
-        b->SetEnabled(false);
+    const bool mostrado = !editando && m_pedido.codigo > 0;
+    tbExcluir->SetEnabled(mostrado && m_pedido.status != QLatin1String("EX") && pode(direitos.prive));
+    for (TToolButton *b : {tbImprimir, tbMapear, tbReservar})
+        b->SetEnabled(mostrado);
+    tbImportarOP->SetEnabled(!editando && pode(direitos.privi));
+    tbAjuda->SetEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, DBEdit4, bbRCA, bbCli})
         dynamic_cast<TControl *>(w)->SetEnabled(inserindo && m_pedido.cestas.isEmpty());
     DBEdit7->SetReadOnly(!inserindo && !(editando && m_alteraPP));
@@ -637,16 +655,10 @@ void TFormPVCB::tbAlterarClick(TObject *)
 {
     if (Editando() || m_pedido.codigo <= 0)
         return;
-    if (!QStringList{QStringLiteral("AP"), QStringLiteral("AA")}.contains(m_pedido.status)) {
-        Mensagem(QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
-        return;
-    }
-    // One conditional statement takes the mark: another user holding the
-    // order refuses the alteration.
-    if (!MarcaRegistroEmUso(true, QStringLiteral("pedido"), m_pedido.codigo, FuncionarioUsuario().toInt())) {
-        const int outro = UsuarioAlterando(QStringLiteral("pedido"), m_pedido.codigo);
-        const QString nome = RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), outro).toString();
-        Mensagem(QStringLiteral("Este pedido está sendo alterado pelo usuário ") + nome + QLatin1Char('.'), 4);
+    try {
+        kv::AlteraPedidoCesta(m_pedido.codigo, CodigoEmpresa, FuncionarioUsuario().toInt());
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 8);
         return;
     }
     m_estado = Estado::Editando;
@@ -1285,4 +1297,256 @@ void TFormPVCB::mostraComponentes()
     }
     EditNumItens->SetText(QString::number(lista.size()));
     EditTotalCesta->SetText(formataPVCB(total, u"#,##0.00"));
+}
+
+void TFormPVCB::montaInformacoes()
+{
+    QWidget *dc = Paginas[3];
+    kv::Rotulo(dc, QStringLiteral("Previsto"), 8, 8);
+    EditPrevisto = editPVCB(dc, "EditPrevisto", 8, 26, 120, true);
+    kv::Rotulo(dc, QStringLiteral("Acumulado"), 140, 8);
+    EditAcumulado = editPVCB(dc, "EditAcumulado", 140, 26, 120, true);
+    EditPedidoDC = editPVCB(dc, "EditPedidoDC", 272, 26, 120, true);
+    EditPedidoDC->setVisible(false);
+
+    for (TQuery *q : {&QueryExt, &QueryNF, &QueryNFI})
+        q->SetDatabase(vuzov);
+    QueryExt.SetName(QStringLiteral("QueryExt"));
+    QueryNF.SetName(QStringLiteral("QueryNF"));
+    QueryNFI.SetName(QStringLiteral("QueryNFI"));
+    DsExt.SetDataSet(&QueryExt);
+    DsNF.SetDataSet(&QueryNF);
+    DsNFI.SetDataSet(&QueryNFI);
+    const auto grade = [](QWidget *pai, const char *nome, TDataSource &fonte, const QRect &lugar,
+                          std::initializer_list<std::pair<const char *, const char *>> colunas) {
+        TDBGrid *g = kv::GradeLista(pai, nome, fonte, alNone, 0);
+        g->SetBounds(lugar.x(), lugar.y(), lugar.width(), lugar.height());
+        for (const auto &[campo, titulo] : colunas)
+            g->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+        return g;
+    };
+    DBGridExt = grade(Paginas[4], "DBGridExt", DsExt, {8, 8, 970, 400},
+                      {{"docdvenc", "D.Venc"},
+                       {"docdlan", "D.Lan"},
+                       {"docsta", "Sta"},
+                       {"tctdoc", "COB"},
+                       {"docv", "Valor"},
+                       {"atraso", "Atraso"},
+                       {"juros", "Juros"},
+                       {"montante", "Vl+Juros"},
+                       {"docbancod", "Banco"},
+                       {"docag", "Ag"},
+                       {"doccc", "C.Corr"}});
+    DBGridNF = grade(Paginas[5], "DBGridNF", DsNF, {8, 8, 970, 200},
+                     {{"nfempparcod", "Empresa"},
+                      {"parcod", "Cliente"},
+                      {"pardes", "Razão Social"},
+                      {"nfdemi", "D.Emissão"},
+                      {"nfnum", "NF"},
+                      {"nfserie", "Série"},
+                      {"nfvc", "Valor"},
+                      {"nfsta", "Sta"},
+                      {"nfopnfcod", "Opnf.Cód"},
+                      {"opnfdes", "Opnf.Descrição"},
+                      {"opnftopnfcod", "Opnf.Tipo"}});
+    DBGridNFI = grade(Paginas[5], "DBGridNFI", DsNFI, {8, 212, 970, 196},
+                      {{"procod", "Produto.Cód"},
+                       {"prodes", "Produto.Descrição"},
+                       {"nfipuveun", "Un"},
+                       {"nfiqtde", "Qtde"},
+                       {"v_un", "Vl.Un"},
+                       {"nfivt", "Valor"}});
+    QueryNF.AfterScroll = [this](TDataSet *) {
+        QueryNFI.Close();
+        if (QueryNF.IsEmpty())
+            return;
+        QueryNFI.SQL.SetText(kv::SqlItensNotaCesta());
+        QueryNFI.Params[0].SetAsInteger(QueryNF.FieldByName(QStringLiteral("parcod"))->AsInteger());
+        QueryNFI.Params[1].SetAsInteger(QueryNF.FieldByName(QStringLiteral("nfnum"))->AsInteger());
+        QueryNFI.Params[2].SetAsString(QueryNF.FieldByName(QStringLiteral("nfserie"))->AsString());
+        QueryNFI.Params[3].SetAsInteger(QueryNF.FieldByName(QStringLiteral("nfempparcod"))->AsInteger());
+        AbreTabela(&QueryNFI);
+    };
+    PageControl1->OnChange = [this](TObject *) { MostraInformacao(PageControl1->ActivePageIndex()); };
+}
+
+void TFormPVCB::MostraInformacao(int aba)
+{
+    const int cliente = m_pedido.cliente > 0 ? m_pedido.cliente : codigoDe(DBEdit4);
+    if (aba == 3) {
+        const int rca = m_pedido.rca > 0 ? m_pedido.rca : codigoDe(DBEdit1);
+        const struct {
+            TEdit *e;
+            const char *tipo;
+        } valores[] = {{EditPrevisto, "PDC"}, {EditAcumulado, "FCC"}, {EditPedidoDC, "DCP"}};
+        for (const auto &v : valores)
+            v.e->SetText(
+                kv::ValorDecimal(RetornaValor(kv::SqlDebitoCreditoVendedor(),
+                                              QVariantList{CodigoEmpresa, rca, QString::fromLatin1(v.tipo)}))
+                    .format(u"#,##0.00"));
+    } else if (aba == 4) {
+        QueryExt.Close();
+        QueryExt.SQL.SetText(kv::SqlExtratoCliente());
+        QueryExt.Params[0].SetAsInteger(cliente);
+        AbreTabela(&QueryExt);
+    } else if (aba == 5) {
+        QueryNFI.Close();
+        QueryNF.Close();
+        QueryNF.SQL.SetText(kv::SqlHistoricoComprasCesta());
+        QueryNF.Params[0].SetAsInteger(cliente);
+        AbreTabela(&QueryNF);
+    }
+}
+
+void TFormPVCB::tbExcluirClick(TObject *)
+{
+    if (Editando() || m_pedido.codigo <= 0)
+        return;
+    const int codigo = m_pedido.codigo;
+    const QString recusa = kv::RecusaExclusaoPedidoCesta(codigo, CodigoEmpresa);
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 4);
+        return;
+    }
+    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"), 16) != mrYes)
+        return;
+    // The orders' one deletion, through the reason dialog, on this order's
+    // key.
+    TQuery chave;
+    kv::AbreChavePedidoCesta(chave, codigo, CodigoEmpresa);
+    TDataSource fonte(&chave);
+    {
+        TFormExc exc(this);
+        exc.Origem = QStringLiteral("formpv");
+        exc.Fonte = &fonte;
+        exc.ShowModal();
+    }
+    CarregaPedido(codigo);
+    tbExcluir->SetEnabled(false);
+}
+
+void TFormPVCB::tbImprimirClick(TObject *)
+{
+    if (Editando() || m_pedido.codigo <= 0)
+        return;
+    tbImprimir->SetEnabled(false);
+    try {
+        kv::ImpressaoPedidoCesta impressao;
+        impressao.Imprime(m_pedido.codigo, CodigoEmpresa, EditCPDes->Text());
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+    tbImprimir->SetEnabled(true);
+}
+
+void TFormPVCB::tbMapearClick(TObject *)
+{
+    if (Editando() || m_pedido.codigo <= 0)
+        return;
+    try {
+        kv::MapeiaPedidoCesta(m_pedido.codigo, CodigoEmpresa, m_pedido.status, FuncionarioUsuario().toInt());
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 8);
+    }
+}
+
+void TFormPVCB::tbReservarClick(TObject *)
+{
+    if (Editando() || m_pedido.codigo <= 0)
+        return;
+    try {
+        kv::ReservaPedidoCesta(m_pedido.codigo, CodigoEmpresa);
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormPVCB::tbImportarOPClick(TObject *)
+{
+    if (Editando())
+        return;
+    tbNovoClick(nullptr);
+    EditOP->Clear();
+    EditProposta->Clear();
+    try {
+        importaProducao();
+    } catch (const EAbort &) {
+        Cancela();
+    } catch (const Exception &e) {
+        if (!e.Message().isEmpty())
+            Mensagem(e.Message(), 4);
+        Cancela();
+    }
+}
+
+void TFormPVCB::importaProducao()
+{
+    if (!LocalizaLivre({EditProposta, EditOP}, {}, kv::SqlEscolhaProducaoCesta(CodigoEmpresa), false, true, false))
+        throw EAbort();
+    m_pedido.producao = codigoDe(EditOP);
+    kv::ProducaoCestaImportada d;
+    if (!kv::LeProducaoCesta(m_pedido.producao, CodigoEmpresa, d))
+        return;
+    const int rca = kv::RcaPrincipalCliente(d.cliparcod);
+
+    DBEdit1->SetText(QString::number(rca));
+    EditRCADes->SetText(d.rcaDes);
+    rcaEscolhido();
+    DBEdit4->SetText(QString::number(d.cliparcod));
+    EditCliDes->SetText(d.clienteDes);
+    clienteEscolhido();
+    const bool semCliente = codigoDe(DBEdit4) <= 0;
+    if (semCliente) {
+        Mensagem(QStringLiteral("Informe o cliente."), 4);
+    } else {
+        DBEdit6->SetText(QString::number(d.cobranca));
+        EditTCDes->SetText(d.cobrancaDes);
+        cobrancaEscolhida(false);
+    }
+    if (semCliente) {
+        Mensagem(QStringLiteral("Informe o cliente."), 4);
+    } else {
+        DBEdit7->SetText(QString::number(d.plano));
+        EditCPDes->SetText(d.planoDes);
+        planoEscolhido();
+    }
+    MemoObsPed->SetText(d.obsPedido);
+    MemoObsMapa->SetText(d.obsSeparacao);
+    MemoObsNF->SetText(d.obsNota);
+
+    PageControl1->SetActivePageIndex(1);
+    bbPro->SetCaption(QStringLiteral("Pro."));
+    const kv::ProdutoCesta pro = kv::ProdutoEmbalagemCesta(d.produto, d.embalagem);
+    EditProCod->SetText(QString::number(d.produto));
+    EditProDes->SetText(pro.descricao);
+    EditUVECod->SetText(QString::number(d.embalagem));
+    EditEmbDes->SetText(d.uvedes);
+    EditUn->SetText(d.uveun);
+    EditMaster->SetText(pro.master);
+    EditEstoque->SetText(d.estoqueDisponivel.format(u"#,##0.00"));
+    EditVlProduto->SetText(d.vltab.format(u"#,##0.00"));
+    EditAppSigla->SetText(d.appsigla);
+    EditVlVenda->SetText(d.vlven.format(u"#,##0.00"));
+    for (TEdit *e : {EditVlDesc, EditPercDescAplicado, EditPercDesc, EditPercAum})
+        e->SetText(d.percDesc.format(u"#,##0.00"));
+    EditQtde->SetText(m_qtdeFrac ? d.produzida.format(u"#,##0.00") : d.produzida.truncate(0).format(u"#,##0"));
+    // The price row of the packaging: no book price, its divisor, multiple
+    // and costs.
+    kv::PrecoCestaPedido preco;
+    preco.vltab = d.vltab;
+    preco.vlvenArredondado = d.vlven;
+    preco.percDesc = d.percDesc;
+    preco.percAum = d.percDesc;
+    preco.estoqueDisponivel = d.estoqueDisponivel;
+    preco.divUnit = d.divUnit;
+    preco.mult = d.mult;
+    preco.custoCompra = d.custoCompra;
+    preco.custoReal = d.custoReal;
+    preco.appsigla = d.appsigla;
+    m_preco = preco;
+    EditVlUnit->SetText(
+        (d.divUnit > Decimal() ? (d.vlven / d.divUnit).round(2) : d.vlven).format(u"#0.00"));
+    AdicionaCesta();
+    EditOP->SetText(QString::number(d.opcod));
+    EditProposta->SetText(QString::number(d.cbpropcod));
 }

@@ -10,6 +10,8 @@
 
 #include "core/TFormBase.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
 #include "sales/baskets/GravacaoPedidoCesta.h"
 #include "sales/baskets/PedidoCesta.h"
 
@@ -21,6 +23,7 @@
 class TBitBtn;
 class TCheckBox;
 class TCriadorLookup;
+class TDBGrid;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -87,6 +90,13 @@ public:
     // "Mensagem de Gravação"
     TMemo *MemoResposta;
 
+    // The information tabs: the seller's debit and credit, the customer's
+    // financial statement and purchase history.
+    TEdit *EditPrevisto, *EditAcumulado, *EditPedidoDC;
+    TDBGrid *DBGridExt, *DBGridNF, *DBGridNFI;
+    TQuery QueryExt, QueryNF, QueryNFI;
+    TDataSource DsExt, DsNF, DsNFI;
+
     // Totals panel and strip.
     TEdit *EditVlDesc, *EditDescValor, *EditSubTotal, *EditFrete, *EditSeguro, *EditTotal, *EditTotalAte, *EditIndice;
     TEdit *EditFlexSaldo, *EditFlexDisponivel;
@@ -101,6 +111,13 @@ public:
     void tbAlterarClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
     void tbBuscarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbImportarOPClick(TObject *Sender);
+    void tbImprimirClick(TObject *Sender);
+    void tbMapearClick(TObject *Sender);
+    void tbReservarClick(TObject *Sender);
+    // Fills the information tab (3, 4 or 5) for the order shown.
+    void MostraInformacao(int aba);
     // Shows the company's order (0: none).
     void CarregaPedido(int codigo);
     // The product search mode: "Pro.", "Ref." or "C.B.".
@@ -120,6 +137,8 @@ private:
     void montaCabecalho();
     void montaItens();
     void montaTotais();
+    void montaInformacoes();
+    void importaProducao();
     void habilita();
     void limpaCliente();
     void clienteEscolhido();
