@@ -1,8 +1,9 @@
 #pragma once
 // What the small registers of this folder share: the deletion guard of a row
-// still referred to, a new key from a sequence, and the typed fields of a
-// register's query.
+// still referred to, the typed fields of a register's query; a new key from
+// a sequence and the update statements come from core/AtualizacaoSQL.h.
 
+#include "core/AtualizacaoSQL.h"
 #include "core/TCriadorSQL.h"
 #include "platform/db/TFieldType.h"
 
@@ -55,8 +56,6 @@ bool RecusaSeEmUso(const QList<QPair<QString, QString>> &usos, const QVariant &c
 // the first that finds a row refuses.
 void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
                    const QString &descricao, const QString &entidade);
-// While inserting, a key still 0 (or NULL) takes the statement's value.
-void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sqlSequencia);
 // A persistent field of the query with its label; `obrigatorio` makes the
 // save refuse it empty.
 TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int tamanho, const QString &rotulo,
@@ -173,10 +172,6 @@ QString PrazosDoCampo(const QString &texto, TField *campo);
 // The rows a dataset shows, a row being inserted included (RecordCount
 // leaves it out), for reading with ValueAt without leaving it.
 int LinhasVisiveis(const TDataSet *dataSet);
-// The insert, modify and delete statements of an update object over the
-// table's columns, the modify and delete finding the row by the old key.
-void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
-                       const QStringList &chaves);
 
 // The next positional parameter (":n") of a statement being built, its
 // value appended to `valores`. Once per expression: two calls in one

@@ -6,8 +6,10 @@
 #include "sales/baskets/TFormCestaPropAprov.h"
 #include "sales/baskets/TFormCestaTroca.h"
 #include "sales/baskets/TFormCestaProp.h"
+#include "sales/baskets/TFrmAddCesta.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/ICestaPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
 #include "sales/orders/TFormConfirmSepPV.h"
@@ -99,6 +101,8 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormCestaEP"), TelaDe(FormCestaEP));
     RegistraTela(QStringLiteral("TFormCestaPropAprov"), TelaDe(FormCestaPropAprov));
     RegistraTela(QStringLiteral("TFormCestaTroca"), TelaDe(FormCestaTroca));
+    // The "Cesta" button of the order forms opens the add-basket dialog.
+    AbreCestaPedido = MostraInclusaoCesta;
 }
 
 void RegistraExclusoesVendas()

@@ -7,6 +7,8 @@
 #include "ecf/dataregis/TRURoECFDataRegis.h"
 #include "ecf/epson/TRURoECFEpson.h"
 #include "ecf/escecf/TRURoECFEscECF.h"
+#include "ecf/fiscnet/TRURoECFFiscNET.h"
+#include "ecf/icash/TRURoECFICash.h"
 #include "ecf/mecaf/TRURoECFMecaf.h"
 #include "ecf/quattro/TRURoECFQuattro.h"
 #include "ecf/ncr/TRURoECFNCR.h"
@@ -15,6 +17,7 @@
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
 #include "ecf/schalter/TRURoECFSchalter.h"
 #include "ecf/urano/TRURoECFUrano.h"
+#include "ecf/yanco/TRURoECFYanco.h"
 
 #include <map>
 
@@ -57,6 +60,9 @@ void RegistraDriversECF()
     RegistraDriverECF(ecfEscECF, [](TRURoComponent *dono) { return std::make_unique<TRURoECFEscECF>(dono); });
     RegistraDriverECF(ecfQuattro, [](TRURoComponent *dono) { return std::make_unique<TRURoECFQuattro>(dono); });
     RegistraDriverECF(ecfSwedaSTX, [](TRURoComponent *dono) { return std::make_unique<TRURoECFSwedaSTX>(dono); });
+    RegistraDriverECF(ecfFiscNET, [](TRURoComponent *dono) { return std::make_unique<TRURoECFFiscNET>(dono); });
+    RegistraDriverECF(ecfYanco, [](TRURoComponent *dono) { return std::make_unique<TRURoECFYanco>(dono); });
+    RegistraDriverECF(ecfICash, [](TRURoComponent *dono) { return std::make_unique<TRURoECFICash>(dono); });
 }
 
 } // namespace kv

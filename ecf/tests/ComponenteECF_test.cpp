@@ -1,6 +1,7 @@
 // The component's model choice with the settings it carries over, the
 // activation with the port search, the state reader, the tags and the
 // event frame around a driver call.
+#include "ecf/base/RegistroDriversECF.h"
 #include "ecf/tests/ApoioComponente.h"
 
 #include "platform/device/TRURoDevice.h"
@@ -80,10 +81,16 @@ TEST_F(ModeloTest, RefusalsLeaveTheModelAndDriverAsTheyWere)
     EXPECT_EQ(mensagemDe([&] { ecf->SetModelo(kModeloTeste2); }), "Não é possível mudar o Modelo com o ECF Ativo");
     ecf->Desativar();
     EXPECT_EQ(mensagemDe([&] { ecf->SetModelo(ecfECFVirtual); }), "RURoECF.ECFVirtual não foi atribuido");
-    // A driver this program does not have yet: a clear message, nothing changed.
-    for (TRURoECFModelo m : {ecfYanco, ecfICash, ecfFiscNET}) {
-        EXPECT_EQ(mensagemDe([&] { ecf->SetModelo(m); }),
-                  QStringLiteral("O Modelo %1 ainda não está disponível nesta versão").arg(NomeModeloECF(m)));
+    // A model whose driver this program lacks (every model has one now, so
+    // one is taken out of the registry for the while): a clear message,
+    // nothing changed.
+    {
+        struct Restaura {
+            ~Restaura() { kv::test::RegistraDriversTeste(); }
+        } restaura;
+        kv::RegistraDriverECF(ecfICash, {});
+        EXPECT_EQ(mensagemDe([&] { ecf->SetModelo(ecfICash); }),
+                  QStringLiteral("O Modelo %1 ainda não está disponível nesta versão").arg(NomeModeloECF(ecfICash)));
         EXPECT_EQ(ecf->Modelo(), kModeloTeste);
         EXPECT_EQ(&ecf->Driver(), antes);
     }

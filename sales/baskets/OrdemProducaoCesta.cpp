@@ -1,5 +1,6 @@
 #include "sales/baskets/OrdemProducaoCesta.h"
 
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TDMOP.h"
@@ -468,6 +469,68 @@ QString CancelaEntradaProducaoCesta(int opcod)
                                 QStringLiteral("CANCELAMENTO"));
     });
     return recusa;
+}
+
+QString SQLRelacaoOPCesta(const FiltroRelacaoOPCesta &filtro, QVariantList *valores)
+{
+    QVariantList v;
+    // A typed number is bound, never spliced into the statement.
+    const auto numero = [](const QString &texto, const QString &campo) {
+        try {
+            return StrToInt(texto.trimmed());
+        } catch (const BaseException &) {
+            throw Exception(ValorInvalidoCampo(campo));
+        }
+    };
+    QString sql = QStringLiteral("select op.* ,pardes                      \n"
+                                 "from op                                  \n"
+                                 "     join par on parcod = opcadusuparcod \n"
+                                 "where opempparcod =:0\n");
+    v << CodigoEmpresa;
+    const auto parametro = [&v](const QVariant &valor) {
+        v << valor;
+        return QStringLiteral(":") + QString::number(v.size() - 1);
+    };
+    if (!filtro.qualquerData) {
+        sql += QStringLiteral("and (cast(opcadhorario as date) between cast(%1 as date) and cast(%2 as date))\n")
+                   .arg(parametro(filtro.de.toString(Qt::ISODate)), parametro(filtro.ate.toString(Qt::ISODate)));
+    }
+    if (filtro.status != QLatin1String("Todos"))
+        sql += QStringLiteral("and opsta in (%1)\n").arg(parametro(filtro.status));
+    if (!filtro.codigo.trimmed().isEmpty())
+        sql += QStringLiteral("and opcod = %1\n").arg(parametro(numero(filtro.codigo, QStringLiteral("Código"))));
+    if (!filtro.proposta.trimmed().isEmpty())
+        sql += QStringLiteral("and opcbpropcod = %1\n")
+                   .arg(parametro(numero(filtro.proposta, QStringLiteral("Proposta"))));
+    static const char *const ordens[] = {"order by opcadhorario ", "order by opcod ", "order by opcbpropcod ",
+                                         "order by opsta "};
+    sql += QString::fromLatin1(ordens[filtro.ordem >= 0 && filtro.ordem < 4 ? filtro.ordem : 0]);
+    if (!filtro.crescente)
+        sql += QStringLiteral("desc");
+    if (valores)
+        *valores = v;
+    return sql;
+}
+
+QString SQLRelacaoLinhasOPCesta()
+{
+    // The line's own columns, those it is grouped by.
+    return QStringLiteral(R"(select opiopcod,opiprocod,opiqtde,opiqtdeate,prodes,sum(opimpvlven) as valor
+from opi
+  join pro on procod = opiprocod
+              and  opiopcod =:0
+  join opimp on opiprocod = opimpopiprocod
+                and opimpopiopcod = opiopcod
+group by opiopcod,opiprocod,opiqtde,opiqtdeate,prodes)");
+}
+
+QString SQLRelacaoItensOPCesta()
+{
+    return QStringLiteral(R"(select opimp.*,prodes
+from opimp
+join pro on procod = opimpprocod
+where   opimpopiopcod = :0
+             and opimpopiprocod =:1)");
 }
 
 } // namespace kv

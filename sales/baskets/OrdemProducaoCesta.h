@@ -8,8 +8,10 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace kv {
 
@@ -101,5 +103,30 @@ void EntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas);
 // stock is below its produced quantity; otherwise the baskets out, the
 // order reopened and the components back in. Returns the refusal or empty.
 QString CancelaEntradaProducaoCesta(int opcod);
+
+// The filters of the list of orders ("Relação"): the launch date between
+// two days unless any date goes, a status ("Todos" for every one), the
+// order's code and its proposal as typed (empty: not filtered), and the
+// sort column (0 launch date, 1 code, 2 proposal, 3 status), descending
+// unless `crescente`.
+struct FiltroRelacaoOPCesta {
+    bool qualquerData = false;
+    QDate de, ate;
+    QString status = QStringLiteral("Todos");
+    QString codigo, proposta;
+    int ordem = 0;
+    bool crescente = false;
+};
+
+// The list of the current company's orders with the creating employee's
+// name, and its values in the order of the statement's parameters. The
+// typed code and proposal are bound; a text that is not a whole number is
+// refused naming its field.
+QString SQLRelacaoOPCesta(const FiltroRelacaoOPCesta &filtro, QVariantList *valores);
+// The basket lines of a listed order (:0 the order) with the sale value of
+// their raw materials, and the raw materials of one line (:0 the order, :1
+// the basket).
+QString SQLRelacaoLinhasOPCesta();
+QString SQLRelacaoItensOPCesta();
 
 } // namespace kv

@@ -74,8 +74,15 @@ TFormCestaOP::TFormCestaOP(QWidget *parent) : TFormBase(parent)
     tbImprProd = new TToolButton(ToolBar1, QStringLiteral("tbImprProd"), QStringLiteral("Impr.&Prod"));
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     kv::PainelTituloEm(this, QStringLiteral("PRODUÇÃO DE CESTAS BÁSICAS [V13.10.3.1]"));
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(alClient);
+    TabOP = new TTabSheet(PageControl1, QStringLiteral("Ordem de Produção"));
+    TabOP->SetName(QStringLiteral("TabOP"));
+    TabRelacao = new TTabSheet(PageControl1, QStringLiteral("Relação"));
+    TabRelacao->SetName(QStringLiteral("TabRelacao"));
 
-    auto *cab = new TGroupBox(this, QStringLiteral("Ordem de Produção"));
+    auto *cab = new TGroupBox(TabOP, QStringLiteral("Ordem de Produção"));
     cab->SetAlign(alTop);
     cab->SetHeight(64);
     EditCodigo = kv::LeituraEm(cab, "EditCodigo", "Código", 8, 16, 80);
@@ -83,7 +90,7 @@ TFormCestaOP::TFormCestaOP(QWidget *parent) : TFormBase(parent)
     EditFuncionario = kv::LeituraEm(cab, "EditFuncionario", "Funcinário", 240, 16, 300);
     EditProposta = kv::LeituraEm(cab, "EditProposta", "Proposta", 550, 16, 80);
 
-    GroupBoxProduto = new TGroupBox(this, QStringLiteral("Inserção de Cesta"));
+    GroupBoxProduto = new TGroupBox(TabOP, QStringLiteral("Inserção de Cesta"));
     GroupBoxProduto->SetName(QStringLiteral("GroupBoxProduto"));
     GroupBoxProduto->SetAlign(alTop);
     GroupBoxProduto->SetHeight(250);
@@ -119,7 +126,7 @@ TFormCestaOP::TFormCestaOP(QWidget *parent) : TFormBase(parent)
     MemoObs->SetName(QStringLiteral("MemoObs"));
     MemoObs->SetBounds(8, 206, 850, 40);
 
-    auto *linhas = new TGroupBox(this, QStringLiteral("Cesta Básica"));
+    auto *linhas = new TGroupBox(TabOP, QStringLiteral("Cesta Básica"));
     linhas->SetAlign(alClient);
     QueryOPI.SetName(QStringLiteral("QueryOPI"));
     QueryOPI.SetDatabase(vuzov);
@@ -213,6 +220,8 @@ TFormCestaOP::TFormCestaOP(QWidget *parent) : TFormBase(parent)
         FechaForm(this, nullptr);
         a = caFree;
     };
+    criaRelacao();
+    PageControl1->SetActivePage(TabOP);
     Carrega(0);
 }
 
@@ -487,4 +496,109 @@ void TFormCestaOP::Imprime(bool separacao)
     }
     ExecutaJasperReader(separacao ? QStringLiteral("wc_cb_mapa_separacao") : QStringLiteral("wc_cb_mapa_producao"),
                         QStringLiteral("P_OPCOD=") + QString::number(m_opcod));
+}
+
+void TFormCestaOP::criaRelacao()
+{
+    auto *filtros = new TGroupBox(TabRelacao, QStringLiteral("Filtros"));
+    filtros->SetAlign(alTop);
+    filtros->SetHeight(96);
+    kv::RotuloEm(filtros, "Data de Lanc.", 8, 16);
+    DTPInicio = kv::DataEm(filtros, "DTPInicio", 8, 34);
+    DTPFim = kv::DataEm(filtros, "DTPFim", 124, 34);
+    const QDate hoje = DataHoraServidor().date();
+    DTPInicio->SetDate(hoje);
+    DTPFim->SetDate(hoje);
+    cbQualquerData = kv::CaixaEm(filtros, "cbQualquerData", "Qualquer Data", 8, 62, 120);
+    kv::RotuloEm(filtros, "Status", 250, 16);
+    cbStatus = kv::ComboLista(filtros, "cbStatus",
+                              {QStringLiteral("Todos"), QStringLiteral("AA"), QStringLiteral("PD"), QStringLiteral("EX")},
+                              250, 34, 80);
+    kv::RotuloEm(filtros, "Código", 340, 16);
+    EditCodOP = new TEdit(filtros);
+    EditCodOP->SetName(QStringLiteral("EditCodOP"));
+    EditCodOP->SetBounds(340, 34, 80, 21);
+    kv::RotuloEm(filtros, "Proposta", 430, 16);
+    EditPropOP = new TEdit(filtros);
+    EditPropOP->SetName(QStringLiteral("EditPropOP"));
+    EditPropOP->SetBounds(430, 34, 80, 21);
+    for (TEdit *e : {EditCodOP, EditPropOP})
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    rgOrdem = kv::EscolhaEm(filtros, "rgOrdem", "Ordem",
+                            {QStringLiteral("Dt.Lanc"), QStringLiteral("Cód."), QStringLiteral("Proposta."),
+                             QStringLiteral("Sta")},
+                            0, 520, 8, 300, 4);
+    cbCrescente = kv::CaixaEm(filtros, "cbCrescente", "Crescente", 520, 62, 100);
+    bbSelecionar = new TButton(filtros, QStringLiteral("&Selecionar"));
+    bbSelecionar->SetName(QStringLiteral("bbSelecionar"));
+    bbSelecionar->SetBounds(840, 30, 100, 28);
+    bbSelecionar->OnClick = [this](TObject *s) { bbSelecionarClick(s); };
+
+    kv::PreparaConsultaLeitura(QueryOPAux, DsOPAux, "QueryOPAux", QString());
+    kv::PreparaConsultaLeitura(QueryOPIAux, DsOPIAux, "QueryOPIAux", kv::SQLRelacaoLinhasOPCesta());
+    kv::PreparaConsultaLeitura(QueryOPIMPAux, DsOPIMPAux, "QueryOPIMPAux", kv::SQLRelacaoItensOPCesta());
+    auto *ordens = new TGroupBox(TabRelacao, QStringLiteral("Ordens de Produção"));
+    ordens->SetAlign(alTop);
+    ordens->SetHeight(250);
+    DBGridOPAux = kv::GradeEm(ordens, "DBGridOPAux", &DsOPAux, 8, 18, 940, 220,
+                              {{"opcod", "Código"},
+                               {"opcadhorario", "Dt Lanc."},
+                               {"opsta", "Sta"},
+                               {"opcbpropcod", "Proposta"},
+                               {"opcadusuparcod", "Funcionário"},
+                               {"pardes", "Nome"}});
+    auto *cestas = new TGroupBox(TabRelacao, QStringLiteral("Cesta Básica"));
+    cestas->SetAlign(alClient);
+    DBGridOPIAux = kv::GradeEm(cestas, "DBGridOPIAux", &DsOPIAux, 8, 18, 470, 180,
+                               {{"opiprocod", "Código"},
+                                {"prodes", "Descrição"},
+                                {"opiqtde", "Qtde"},
+                                {"opiqtdeate", "Qtde Ate"},
+                                {"valor", "Valor"}});
+    DBGridOPIMPAux = kv::GradeEm(cestas, "DBGridOPIMPAux", &DsOPIMPAux, 490, 18, 460, 180,
+                                 {{"opimpprocod", "Código"},
+                                  {"prodes", "Descrição"},
+                                  {"opimpqtde", "Qtde"},
+                                  {"opimpvlven", "Vl. Venda"}});
+    kv::RotuloEm(cestas, "Ítens da Cesta", 490, 4);
+    // Scrolling the list shows the order's lines, and the line its raw
+    // materials; the editing tab is left alone.
+    QueryOPAux.AfterScroll = [this](TDataSet *d) {
+        const int opcod = d->IsEmpty() ? 0 : d->FieldByName(QStringLiteral("opcod"))->AsInteger();
+        kv::AbreComValores(QueryOPIAux, kv::SQLRelacaoLinhasOPCesta(), {opcod});
+        if (TField *valor = QueryOPIAux.FindField(QStringLiteral("valor")))
+            valor->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        // An order without lines does not scroll them: its raw materials
+        // are emptied here.
+        if (QueryOPIAux.IsEmpty())
+            QueryOPIAux.AfterScroll(&QueryOPIAux);
+    };
+    QueryOPIAux.AfterScroll = [this](TDataSet *d) {
+        const bool vazio = d->IsEmpty();
+        kv::AbreComValores(QueryOPIMPAux, kv::SQLRelacaoItensOPCesta(),
+                           {vazio ? 0 : d->FieldByName(QStringLiteral("opiopcod"))->AsInteger(),
+                            vazio ? 0 : d->FieldByName(QStringLiteral("opiprocod"))->AsInteger()});
+    };
+}
+
+void TFormCestaOP::bbSelecionarClick(TObject *)
+{
+    kv::FiltroRelacaoOPCesta f;
+    f.qualquerData = cbQualquerData->Checked();
+    f.de = DTPInicio->Date();
+    f.ate = DTPFim->Date();
+    f.status = cbStatus->Text();
+    f.codigo = EditCodOP->Text();
+    f.proposta = EditPropOP->Text();
+    f.ordem = rgOrdem->ItemIndex();
+    f.crescente = cbCrescente->Checked();
+    QVariantList valores;
+    QString sql;
+    try {
+        sql = kv::SQLRelacaoOPCesta(f, &valores);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+        return;
+    }
+    kv::AbreComValores(QueryOPAux, sql, valores);
 }

@@ -10,10 +10,16 @@
 
 class TBitBtn;
 class TButton;
+class TCheckBox;
+class TComboBox;
+class TDateTimePicker;
 class TDBGrid;
 class TEdit;
 class TGroupBox;
 class TMemo;
+class TPageControl;
+class TRadioGroup;
+class TTabSheet;
 class TToolBar;
 class TToolButton;
 
@@ -34,6 +40,20 @@ public:
     TEdit *EditEstoque, *EditReservada, *EditBloqueada, *EditDisponivel, *EditQtde;
     TMemo *MemoObs;
     TDBGrid *DBGridCBI, *DBGridOPI, *DBGridOPIMP;
+    TPageControl *PageControl1;
+    TTabSheet *TabOP, *TabRelacao;
+
+    // "Relação": the list of the company's orders with its filters, the
+    // basket lines of the listed order and the raw materials of the line.
+    TDateTimePicker *DTPInicio, *DTPFim;
+    TCheckBox *cbQualquerData, *cbCrescente;
+    TComboBox *cbStatus;
+    TEdit *EditCodOP, *EditPropOP;
+    TRadioGroup *rgOrdem;
+    TButton *bbSelecionar;
+    TDBGrid *DBGridOPAux, *DBGridOPIAux, *DBGridOPIMPAux;
+    TQuery QueryOPAux, QueryOPIAux, QueryOPIMPAux;
+    TDataSource DsOPAux, DsOPIAux, DsOPIMPAux;
 
     // The order (search), the lines typed (cached, never applied: the save
     // goes through GravaOrdemProducaoCesta), the raw materials of the
@@ -47,6 +67,8 @@ public:
     void tbExcluirClick(TObject *Sender);
     void tbBuscarClick(TObject *Sender);
     void Imprime(bool separacao);
+    // "&Selecionar": the list rebuilt with the filters.
+    void bbSelecionarClick(TObject *Sender);
     // Enter in the quantity: the line into the order.
     void AdicionaLinha();
     // Recomputes the composition's final quantity and availability.
@@ -60,6 +82,7 @@ public:
 
 private:
     void habilita();
+    void criaRelacao();
     void limpaProduto();
     int m_estado = 0;  // 0 browsing, 1 inserting, 2 altering
     int m_opcod = 0;

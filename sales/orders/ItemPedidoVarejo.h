@@ -67,8 +67,7 @@ struct ContextoItemPV {
     bool situacaoAprovada = true;
     const TListaReserva *reservas = nullptr;
     TListaDisponivel *disponiveis = nullptr;
-    // The basket launched in this screen: none, since these screens record
-    // no launched basket (the basket dialog fills the main order screen).
+    // The basket the basket dialog added to this order, 0 when none.
     int cestaLancada = 0;
 };
 

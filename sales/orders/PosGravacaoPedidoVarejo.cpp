@@ -351,6 +351,21 @@ bool GravaObservacaoPedido(const QString &texto, QString &lembrado, int pedido, 
     return true;
 }
 
+void TaxasComissaoItemPV(TDataSet *pedido, TDataSet *itens)
+{
+    taxasComissaoPos(pedido, itens);
+}
+
+void ReservaItemPV(TDataSet *itens)
+{
+    reservaItemPos(itens);
+}
+
+void RetomaEdicaoPedidoPV(TDataSet *pedido, bool inserindo)
+{
+    retomaEdicaoPos(pedido, inserindo);
+}
+
 void AnotaCorteItem(QStringList &memo, TDataSet *itens, const QString &campoDescricao)
 {
     const QString e = QStringLiteral("e");

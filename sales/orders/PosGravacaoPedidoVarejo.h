@@ -85,6 +85,19 @@ bool GravaObservacaoPedido(const QString &texto, QString &lembrado, int pedido, 
 // The cuts memo of a saved order (its served and ordered quantities).
 ResultadoGravacaoPV MostraResultadoGravacao(TDataSet *pedido, TDataSet *itens, int situacao,
                                             const QString &campoDescricao);
+// The current item's commission rates: the representative's and the
+// alternative representative's by product category (crce) and the
+// representative's by collection type (crtc); a missing rate is 0.
+void TaxasComissaoItemPV(TDataSet *pedido, TDataSet *itens);
+// A new order's reservation of the current item's served quantity, after
+// locking its stock row; a reservation beyond the free stock is logged in
+// aux_info_est and made all the same.
+void ReservaItemPV(TDataSet *itens);
+
+// After a failed write, the order posted into its cache goes back to insert
+// or edit with the values the user left, without the screen's handlers.
+void RetomaEdicaoPedidoPV(TDataSet *pedido, bool inserindo);
+
 // Adds the current item's line to the memo, after the heading when the memo
 // is still empty.
 void AnotaCorteItem(QStringList &memo, TDataSet *itens, const QString &campoDescricao);

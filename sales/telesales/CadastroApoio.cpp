@@ -438,23 +438,38 @@ bool CadastroApoio::Grava()
         return false;
     TControleTransacao::IniciarTransacao(this);
     try {
-        QueryPar.Post();
-        QueryParAfterPost();
+        GravaNaTransacao();
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const EAbort &) {
         TControleTransacao::DesfazerTransacao(this);
-        if (!editandoDs(QueryPar))
-            QueryPar.Edit();
+        RetomaEdicao();
         return false;
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(this);
-        // Everything stays pending and in edit: the attendant corrects and
-        // saves again, and the same rows are written then.
-        if (!editandoDs(QueryPar))
-            QueryPar.Edit();
+        RetomaEdicao();
         Mensagem(e.message(), 4);
         return false;
     }
+    ConcluiGravacao();
+    return true;
+}
+
+void CadastroApoio::GravaNaTransacao()
+{
+    QueryPar.Post();
+    QueryParAfterPost();
+}
+
+void CadastroApoio::RetomaEdicao()
+{
+    // Everything stays pending and in edit: the attendant corrects and
+    // saves again, and the same rows are written then.
+    if (QueryPar.Active() && !editandoDs(QueryPar))
+        QueryPar.Edit();
+}
+
+void CadastroApoio::ConcluiGravacao()
+{
     for (TQuery *q : {&QueryPar, &QueryCli, &QueryCliBan, &QueryCliR})
         q->CommitUpdates();
     ObsClienteLida = ObsCliente;
@@ -462,7 +477,6 @@ bool CadastroApoio::Grava()
     RefCobrancaLida = RefCobranca;
     Marcado = 0;
     AbreParceiro(f(QueryPar, "parcod")->AsInteger());
-    return true;
 }
 
 void CadastroApoio::QueryParAfterPost()

@@ -76,6 +76,14 @@ public:
     // Posts the partner: its checks, then the one-transaction save. False
     // when a check refused it or the save failed (the rows stay in edit).
     bool Grava();
+    // The same inside a save that owns the transaction (the attendance):
+    // the partner posted and its rows written, errors raised to the caller;
+    // after the caller's commit ConcluiGravacao empties the caches and
+    // reloads, after its rollback RetomaEdicao puts the partner back in
+    // edit with everything still pending.
+    void GravaNaTransacao();
+    void ConcluiGravacao();
+    void RetomaEdicao();
     void Cancela();
     bool Editando() const;
     // The CNPJ/CPF typed: looks for other partners with the same number and

@@ -37,14 +37,21 @@
 #include "sales/telesales/BuscasApoio.h"
 #include "sales/telesales/CadastroApoio.h"
 #include "sales/telesales/ExtratoApoio.h"
+#include "sales/telesales/GravacaoApoio.h"
+#include "sales/telesales/GravacaoPedidoApoio.h"
+#include "sales/telesales/ImpressaoPedidoApoio.h"
 #include "sales/telesales/PedidoApoio.h"
 #include "sales/telesales/TFrmApoioViewCad.h"
 #include "sales/telesales/VisitasApoio.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
 #include <QMenu>
 #include <QVariantList>
+
+#include <algorithm>
 
 TFrmApoio *FrmApoio = nullptr;
 
@@ -519,6 +526,10 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
                      {"pvivvate", "Valor Un. Ate"}, {"pviqtde", "Qtde. Ped"}, {"pviqtdeate", "Qtde. Ate"},
                      {"ValorTotal", "Vl. Total"}, {"VlTotalAte", "Vl. Total Ate."}},
                     8, 238, 960, 146);
+    MemoCortes = memo(TabPedido, "MemoCortes", 8, 238, 960, 146);
+    MemoCortes->SetReadOnly(true);
+    MemoCortes->setFont(QFont(QStringLiteral("Courier New")));
+    MemoCortes->SetVisible(false);
     rotulo(TabPedido, "Valor de Tabela", 8, 390, 110);
     Edit2 = texto(TabPedido, "Edit2", 8, 406, 110);
     DBEdit54 = campo(TabPedido, &DsPV, "DBEdit54", "pvdesc", "(-)Desconto", 126, 390, 110);
@@ -660,6 +671,8 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     QueryPV.SetCachedUpdates(true);
     QueryPV.SetTableName(QStringLiteral("pv"));
     QueryPV.SetKeyFieldNames(QStringLiteral("pvempparcod;pvcod"));
+    // The save writes the statements of its post into the update object.
+    QueryPV.SetUpdateObject(&UsPV);
     QueryPV.AddField(QStringLiteral("total"), ftFloat, fkCalculated);
     QueryPV.OnCalcFields = [](TDataSet *ds) {
         const auto v = [ds](const char *c) { return ds->FieldByName(QString::fromLatin1(c))->AsDecimal(); };
@@ -734,8 +747,8 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
     tbAlterar->OnClick = [this](TObject *) { tbAlterarClick(); };
     tbExcluir->OnClick = [this](TObject *) { tbExcluirClick(); };
     tbBuscar->OnClick = [this](TObject *) { tbBuscarClick(); };
-    // The order's save comes with the attendance save, not yet in this version.
-    tbGravar->OnClick = [](TObject *) { Mensagem(kv::RotinaIndisponivel(QStringLiteral("Gravação do atendimento")), 8); };
+    tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
+    tbImprimir->OnClick = [this](TObject *) { tbImprimirClick(); };
     tbSair->OnClick = [this](TObject *) { tbSairClick(); };
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(0); };
     sbCopia->OnClick = [this](TObject *) {
@@ -1324,6 +1337,9 @@ void TFrmApoio::DsPVStateChange()
     for (QWidget *w : std::initializer_list<QWidget *>{bbPro, bbseta, Edit1})
         w->setEnabled(editando);
     bbSimular->setEnabled(!editando);
+    // The cuts of the last save would cover the items being typed.
+    if (editando)
+        MemoCortes->SetVisible(false);
     EstadoCliente();
 }
 
@@ -1942,4 +1958,179 @@ void TFrmApoio::bbJustificarClick()
     }
     JustificaPreco(Editcodpro->Text().toInt(), EditEmb->Text().toInt(), inteiro("pvparcod"), inteiro("pvparcod"),
                    Canal, inteiro("pvppcod"), ClientePedido());
+}
+
+// --- attendance save
+
+QString TFrmApoio::StatusSelecionado() const
+{
+    return ComboSit->ItemIndex() < 0 ? QString()
+                                     : ComboSit->Text().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+}
+
+int TFrmApoio::CanalAtendimentoSelecionado() const
+{
+    bool ok = false;
+    const int codigo = ComboCA->Text().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toInt(&ok);
+    return ok ? codigo : 0;
+}
+
+bool TFrmApoio::CampoFocadoExiste()
+{
+    auto *edit = qobject_cast<TDBEdit *>(QApplication::focusWidget());
+    if (!edit || !isAncestorOf(edit) || !edit->DataSource() || !edit->DataSource()->DataSet()
+        || !emEdicao(*edit->DataSource()->DataSet()))
+        return true;
+    const QString sql = SQLBusca(edit, 1);
+    const QString texto = edit->Text().trimmed();
+    if (sql.isEmpty() || texto.isEmpty())
+        return true;
+    bool numero = false;
+    const int codigo = texto.toInt(&numero);
+    if (ExisteRegistro(sql, numero ? codigo : 0))
+        return true;
+    Mensagem(QStringLiteral("Código \"") + (edit->Field() ? edit->Field()->DisplayLabel() : edit->DataField())
+                 + QStringLiteral("\" inexistente!"),
+             4);
+    return false;
+}
+
+void TFrmApoio::tbGravarClick()
+{
+    if (!CampoFocadoExiste())
+        return;
+    DadosOperacao operacao;
+    kv::MemosPedidoApoio lidos{ObsPedidoLida[0], ObsPedidoLida[1], ObsPedidoLida[2], ObsPedidoLida[3]};
+    kv::EstadoGravacaoApoio e;
+    e.situacao = StatusSelecionado();
+    e.operacao = &operacao;
+    e.statusAnterior = StatusPedidoAnterior;
+    e.statusOperacaoAnterior = StatusOperacaoAnterior;
+    e.reservas = &ListaReserva;
+    e.disponiveis = &ListaDisponivel;
+    e.itensAnteriores = &ListaItensPedido;
+    e.livro = LivroCliente;
+    e.documentoCliente = Cadastro->QueryPar.Active() && !Cadastro->QueryPar.IsEmpty()
+                             ? Cadastro->QueryPar.FieldByName(QStringLiteral("parcnpjcpf"))->AsString()
+                             : QString();
+    e.descontoBonificacao = Edit10->Text();
+    e.memos = {MemoObs->Text(), MemoObsPv->Text(), MemoObsMap->Text(), MemoCob->Text()};
+    e.memosLidos = &lidos;
+    e.mostraSituacao = [this](const QString &status) {
+        ComboSit->SetItemIndex(IndiceComboCodigo(ComboSit, status));
+    };
+
+    kv::AtendimentoApoio a;
+    a.cadastro = Cadastro.get();
+    a.pedido = &DsPV;
+    a.itens = &DsPVI;
+    a.estadoPedido = &e;
+    a.dono = this;
+    a.tipoAtendimento = ComboAtend->ItemIndex() >= 0 ? ComboAtend->Text() : QString();
+    a.statusVisita = static_cast<kv::StatusVisitaApoio>(std::clamp(ComboStatus->ItemIndex(), -1, 2));
+    a.situacaoEscolhida = ComboSit->ItemIndex() >= 0;
+    a.canalAtendimento = CanalAtendimentoSelecionado();
+    a.obsVisita = MemoObsVisita->Text();
+    a.visitaAtendida = VisitaAtendida;
+    a.valorVendido = ValorVendido;
+    a.criterioVisita = RCACvaId;
+
+    // While the order is posted and reloaded, the loader leaves the
+    // attendance fields as the attendant set them.
+    PostandoDaGravacao = true;
+    bool gravado = false;
+    try {
+        gravado = kv::GravaAtendimentoApoio(a);
+    } catch (...) {
+        PostandoDaGravacao = false;
+        throw;
+    }
+    if (!gravado) {
+        PostandoDaGravacao = false;
+        if (e.foco == kv::FocoGravacaoApoio::ValorAtendido)
+            DBEdit54->SetFocus();
+        else if (e.foco == kv::FocoGravacaoApoio::Cobranca)
+            DBEdit44->SetFocus();
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        ObsPedidoLida[i] = lidos[i];
+    if (a.pedidoGravado) {
+        StatusOperacao = operacao.status;
+        TipoOperacao = operacao.tipoOperacao;
+        StatusPedidoAnterior.clear();
+        StatusOperacaoAnterior.clear();
+        HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+        MemoCortes->SetText(a.cortes.cortes.join(QLatin1Char('\n')));
+        MemoCortes->SetVisible(a.cortes.mostraCortes);
+    }
+    try {
+        if (a.pedidoGravado)
+            QueryPVAfterScroll();
+    } catch (...) {
+        PostandoDaGravacao = false;
+        throw;
+    }
+    PostandoDaGravacao = false;
+    for (const QString &aviso : a.avisos)
+        Mensagem(aviso, 4);
+    if (a.pedidoGravado) {
+        if (a.cortes.mostraCortes)
+            Mensagem(a.cortes.cortes.join(QStringLiteral("\r\n")), 4);
+        else
+            Mensagem(QStringLiteral("Pedido Gravado com Sucesso"), 8);
+    }
+    VisitaAtendida = 0;
+    SelecionaVisitas();
+    SelecionaProspects();
+    reabre(QueryVisita, {Cadastro->CodigoCliente()});
+    Panel10->SetCaption(QStringLiteral(" Código => ")
+                        + QStringLiteral("%1").arg(CodigoPedidoAtual, 8, 10, QLatin1Char('0')));
+    EstadoCliente();
+}
+
+void TFrmApoio::tbImprimirClick()
+{
+    tbImprimir->SetEnabled(false);
+    QCoreApplication::processEvents();
+    try {
+        if (!QueryPV.Active() || QueryPV.IsEmpty()) {
+            Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
+        } else {
+            // The texts as shown now: memos not yet saved print as typed.
+            kv::TextosImpressaoApoio t;
+            t.vendedor = EditRCADes->Text();
+            t.formaPag = EditCPDes->Text();
+            t.tipoCob = EditTCDes->Text();
+            t.municipio = EditMunDes->Text();
+            t.uf = EditMunUf->Text();
+            t.municipioEnt = EditMunDesEnt->Text();
+            t.ufEnt = EditMunUFEnt->Text();
+            t.refEnt = Mclirefent->Text();
+            t.municipioCob = EditMunDesCob->Text();
+            t.ufCob = EditMunUfCob->Text();
+            t.refCob = Mclirefcob->Text();
+            t.operacao = QueryPV.FieldByName(QStringLiteral("pvopnfcod"))->AsInteger();
+            t.obsCli = MemoCliObs->Text();
+            t.obsPed = MemoObs->Text();
+            t.obsPedCom = MemoObsPv->Text();
+            t.obsPedMap = MemoObsMap->Text();
+            t.obsCob = MemoCob->Text();
+            t.ramoAtividade = EditRADes->Text();
+            t.beneficio = ComboBen->Text().trimmed();
+            QStringList nomes, valores;
+            kv::ParametrosImpressaoApoio(t, DataHoraServidor(), nomes, valores);
+            ExecutaRave(QStringLiteral("Pedido.RAV"), nomes, valores,
+                        {{QStringLiteral("RvQPV"), &QueryPV},
+                         {QStringLiteral("RvQPVI"), &QueryPVI},
+                         {QStringLiteral("RvQCli"), &Cadastro->QueryCli},
+                         {QStringLiteral("RvQPar"), &Cadastro->QueryPar},
+                         {QStringLiteral("RvQCliR"), &Cadastro->QueryCliR},
+                         {QStringLiteral("RvQCliBan"), &Cadastro->QueryCliBan}});
+        }
+    } catch (...) {
+        tbImprimir->SetEnabled(true);
+        throw;
+    }
+    tbImprimir->SetEnabled(true);
 }

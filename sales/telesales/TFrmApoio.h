@@ -14,6 +14,7 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/ui/Forms.h"
 #include "sales/orders/ItemPedidoVarejo.h"
 #include "sales/orders/ReservaEstoque.h"
@@ -143,7 +144,10 @@ public:
     TQuery QueryVisita, QComentarios, QComentario, QVisitas, QProspect;
     TDataSource dsVisita, DsComentarios, DsComentario, DSVisitas, DSProspect;
     TQuery QueryPV, QueryPVI;
+    TUpdateSQL UsPV;
     TDataSource DsPV, DsPVI;
+    // The cuts report of the last save, over the item grid while it has lines.
+    TMemo *MemoCortes;
 
     // --- working state
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
@@ -228,6 +232,16 @@ public:
     void tbExcluirClick();
     void tbBuscarClick();
     void tbSairClick();
+    // --- attendance save and order print
+    void tbGravarClick();
+    void tbImprimirClick();
+    // The leading code of the "Situação" item ("" when none).
+    QString StatusSelecionado() const;
+    // The leading code of the "Canal Atendimento" item (0 when none).
+    int CanalAtendimentoSelecionado() const;
+    // The focused code edit of a record being typed must name an existing
+    // row; false after the message.
+    bool CampoFocadoExiste();
     // --- order header
     // What follows choosing a header code (representative, alternative,
     // plan, collection type).

@@ -324,7 +324,7 @@ public:
     void GravaItem();
     void TotalizaPedido();
 
-    // --- ICestaPedido (the basket dialog of the fiscal coupon screen)
+    // --- ICestaPedido (the basket dialog of the retail and fiscal coupon screens)
     TDataSet &PedidoCesta() override;
     TDataSet &ItensCesta() override;
     Decimal PesoTotal() const override;

@@ -401,15 +401,9 @@ void TelaPedidoVarejo::EditCestaKeyPress(TObject *, QChar &Key)
 
 void TelaPedidoVarejo::sbCestaClick(TObject *)
 {
-    // The fiscal coupon screen hands the dialog its own order.
-    if (Variacao.tela == TelaPV::ECF) {
-        if (Editando())
-            IncluiCestaPedido(*this);
-        return;
-    }
-    // The basket dialog adds to the main order screen's order; this screen
-    // records no launched basket.
-    Mensagem(RotinaIndisponivel(QStringLiteral("Incluir Cesta")), 4);
+    // The basket dialog adds to the order being entered here.
+    if (Editando())
+        IncluiCestaPedido(*this);
 }
 
 // --- operations -------------------------------------------------------------
@@ -628,14 +622,21 @@ TDataSet &TelaPedidoVarejo::ItensCesta()
     return QueryPVI;
 }
 
+// The retail screen keeps the order's weight in pvpesob, the others in the
+// item entry's running weight.
 Decimal TelaPedidoVarejo::PesoTotal() const
 {
+    if (Variacao.tela == TelaPV::Varejo)
+        return QueryPV.FieldByName(QStringLiteral("pvpesob"))->AsDecimal();
     return EstadoItem.pesoPedido;
 }
 
 void TelaPedidoVarejo::DefinePesoTotal(const Decimal &peso)
 {
-    EstadoItem.pesoPedido = peso;
+    if (Variacao.tela == TelaPV::Varejo)
+        QueryPV.FieldByName(QStringLiteral("pvpesob"))->SetAsDecimal(peso);
+    else
+        EstadoItem.pesoPedido = peso;
 }
 
 int TelaPedidoVarejo::CestaLancada() const
@@ -650,7 +651,7 @@ void TelaPedidoVarejo::DefineCestaLancada(int cesta)
 
 void TelaPedidoVarejo::MostraPesoTotal()
 {
-    mostraNoPainel(2, QStringLiteral("PESO TOTAL: ") + EstadoItem.pesoPedido.toString().replace(u'.', u','));
+    mostraNoPainel(2, QStringLiteral("PESO TOTAL: ") + PesoTotal().toString().replace(u'.', u','));
 }
 
 } // namespace kv

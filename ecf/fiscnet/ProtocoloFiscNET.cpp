@@ -1,0 +1,267 @@
+// The FiscNET frame: building a command with its typed parameters, parsing
+// an answer into its return code and named values, sending one command and
+// judging the answer, and the register readings every other operation uses.
+
+#include "ecf/fiscnet/TRURoECFFiscNET.h"
+
+#include "ecf/base/ExcecoesECF.h"
+#include "ecf/base/TextoECF.h"
+#include "platform/device/TRURoDevice.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool inteiro(const QString &texto, int *valor)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    if (ok)
+        *valor = n;
+    return ok;
+}
+
+// "\x" + two hexadecimal digits back to the byte it stands for.
+QString desfazEscapes(const QString &texto)
+{
+    static const QRegularExpression escape(QStringLiteral("\\\\x([0-9A-Fa-f]{2})"));
+    QString r;
+    qsizetype de = 0;
+    auto it = escape.globalMatch(texto);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        r += texto.mid(de, m.capturedStart() - de);
+        r += QChar(char16_t(m.captured(1).toUInt(nullptr, 16)));
+        de = m.capturedEnd();
+    }
+    return r + texto.mid(de);
+}
+
+} // namespace
+
+// ---- Command ----
+void TRURoECFFiscNETComando::SetComando(const QString &nome)
+{
+    m_comando = nome.trimmed();
+    Seq = Seq >= 250 ? 1 : quint8(Seq + 1);
+    TimeOut = 0;
+    Params.clear();
+}
+
+void TRURoECFFiscNETComando::AdicionaParamTexto(const QString &nome, const QString &texto)
+{
+    if (texto.isEmpty())
+        return;
+    QString v = texto;
+    v.replace(u'\\', QStringLiteral("\\\\"));
+    v.replace(u'"', QStringLiteral("\\\""));
+    // A "\x" the caller wrote is an escape already.
+    v.replace(QStringLiteral("\\\\x"), QStringLiteral("\\x"));
+    // Bytes as the printer's code page has them (the component encoded the
+    // text): control bytes and the upper half go as escapes, so the frame
+    // is plain ASCII.
+    const QByteArray bytes = v.toLatin1();
+    QString e;
+    e.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = quint8(c);
+        if (b < 0x20 || b >= 0x80)
+            e += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+        else
+            e += QChar(char16_t(b));
+    }
+    while (e.endsWith(u' '))
+        e.chop(1);
+    Params << nome + QStringLiteral("=\"") + e + u'"';
+}
+
+void TRURoECFFiscNETComando::AdicionaParamValor(const QString &nome, const kv::Decimal &valor)
+{
+    Params << nome + u'=' + valor.round(4).toString().replace(u'.', u',');
+}
+
+void TRURoECFFiscNETComando::AdicionaParamInteiro(const QString &nome, qint64 valor)
+{
+    Params << nome + u'=' + QString::number(valor);
+}
+
+void TRURoECFFiscNETComando::AdicionaParamLogico(const QString &nome, bool valor)
+{
+    Params << nome + u'=' + (valor ? u't' : u'f');
+}
+
+void TRURoECFFiscNETComando::AdicionaParamDataHora(const QString &nome, QChar tipo, const QDateTime &valor)
+{
+    const QString texto = tipo == u'H' || tipo == u'T' ? valor.time().toString(QStringLiteral("hh:mm:ss"))
+                                                       : valor.date().toString(QStringLiteral("dd/MM/yyyy"));
+    Params << nome + QStringLiteral("=#") + texto + u'#';
+}
+
+QString TRURoECFFiscNETComando::TextoEnvio() const
+{
+    QString t = u'{' + QString::number(Seq) + u';' + m_comando + u';';
+    for (const QString &p : Params)
+        t += p.trimmed() + u' ';
+    t = t.trimmed();
+    return t + u';' + QString::number(t.size()) + u'}';
+}
+
+// ---- Answer ----
+void TRURoECFFiscNETResposta::SetResposta(const QString &resposta)
+{
+    Params.clear();
+    Seq = 0;
+    CodRetorno = 0;
+    TamanhoResposta = 0;
+    m_resposta = resposta;
+    if (resposta.isEmpty())
+        return;
+
+    QString d = resposta.mid(1, resposta.size() - 2);
+    qsizetype p = d.lastIndexOf(u';');
+    if (p >= 0) {
+        int n = 0;
+        TamanhoResposta = inteiro(d.mid(p + 1), &n) ? n : 0;
+        d = d.left(p);
+    }
+
+    p = d.indexOf(u';');
+    int n = 0;
+    if (!inteiro(p < 0 ? QString() : d.left(p), &n))
+        throw ERURoECFErro(QStringLiteral("Num.Identificação inválido"));
+    Seq = quint8(n);
+    d = d.mid(p + 1);
+
+    p = d.indexOf(u';');
+    if (!inteiro(p < 0 ? QString() : d.left(p), &n))
+        throw ERURoECFErro(QStringLiteral("Cod.Retorno inválido"));
+    CodRetorno = n;
+    d = d.mid(p + 1).trimmed();
+
+    d.replace(QStringLiteral("\\\""), QStringLiteral("\\x22"));
+    while (d.contains(u'=')) {
+        const qsizetype igual = d.indexOf(u'=');
+        const QChar c = igual + 1 < d.size() ? d.at(igual + 1) : QChar();
+        const bool delimitado = c == u'"' || c == u'#';
+        qsizetype fim = delimitado ? d.indexOf(c, igual + 2) : d.indexOf(u' ');
+        if (fim < 0)
+            fim = d.size() - 1;
+        QString entrada = d.left(fim + 1).trimmed();
+        d = d.mid(fim + 1).trimmed();
+        if (delimitado) {
+            entrada.remove(igual + 1, 1);
+            entrada.chop(1);
+            entrada = desfazEscapes(entrada);
+        }
+        Params << entrada;
+    }
+}
+
+QString TRURoECFFiscNETResposta::Valor(const QString &nome) const
+{
+    for (const QString &p : Params) {
+        const qsizetype igual = p.indexOf(u'=');
+        if (igual >= 0 && p.left(igual).compare(nome, Qt::CaseInsensitive) == 0)
+            return p.mid(igual + 1);
+    }
+    return QString();
+}
+
+// ---- Sending ----
+void TRURoECFFiscNET::AtribuiComandoTexto(const QString &texto)
+{
+    const qsizetype p = texto.indexOf(u';');
+    m_comando->SetComando(p < 0 ? texto : texto.left(p));
+    if (p < 0)
+        return;
+    QStringList linhas = texto.mid(p + 1).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    m_comando->Params = linhas;
+}
+
+QString TRURoECFFiscNET::EnviaComando_ECF(const QString &cmd)
+{
+    if (!cmd.isEmpty())
+        AtribuiComandoTexto(cmd);
+    const QString frame = m_comando->TextoEnvio();
+    m_resposta->SetResposta(QString());
+
+    const int salvo = TimeOut();
+    struct Volta {
+        TRURoECFFiscNET *ecf;
+        int salvo;
+        ~Volta() { ecf->SetTimeOut(salvo); }
+    } volta{this, salvo};
+    SetTimeOut(std::max(m_comando->TimeOut, salvo));
+    if (Device())
+        Device()->Limpar();
+    TransmiteEAguarda(frame);
+
+    QString erro;
+    try {
+        m_resposta->SetResposta(RespostaComando);
+        if (m_resposta->CodRetorno > 0)
+            erro = QStringLiteral("Erro: ") + QString::number(m_resposta->CodRetorno) + QStringLiteral(" - ")
+                   + m_resposta->Valor(QStringLiteral("NomeErro")) + u'\n'
+                   + m_resposta->Valor(QStringLiteral("Circunstancia"));
+    } catch (const std::exception &e) {
+        erro = QStringLiteral("Resposta do ECF inválida") + CRLF + MensagemDeECF(e);
+    }
+    if (erro.isEmpty()) {
+        dormir(IntervaloAposComando);
+        return QString();
+    }
+    const QString mensagem = QStringLiteral("Erro retornado pela Impressora: ") + ModeloStr() + CRLF + CRLF + erro;
+    const int cod = m_resposta->CodRetorno;
+    if (cod == 7003 || cod == 7004 || cod == 15011) {
+        GravaLog(mensagem);
+        DoOnErrorSemPapel();
+        return QString();
+    }
+    throw ERURoECFSemResposta(mensagem);
+}
+
+bool TRURoECFFiscNET::VerificaFimLeitura(QString &retorno, QDateTime &)
+{
+    return retorno.endsWith(u'}') && retorno.count(u';') > 2;
+}
+
+int TRURoECFFiscNET::LeInteiro(const QString &nome)
+{
+    m_comando->SetComando(QStringLiteral("LeInteiro"));
+    m_comando->AdicionaParamTexto(QStringLiteral("NomeInteiro"), nome);
+    EnviaComando(QString());
+    int n = 0;
+    return inteiro(m_resposta->Valor(QStringLiteral("ValorInteiro")), &n) ? n : 0;
+}
+
+kv::Decimal TRURoECFFiscNET::LeMoeda(const QString &nome)
+{
+    m_comando->SetComando(QStringLiteral("LeMoeda"));
+    m_comando->AdicionaParamTexto(QStringLiteral("NomeDadoMonetario"), nome);
+    EnviaComando(QString());
+    QString v = m_resposta->Valor(QStringLiteral("ValorMoeda"));
+    v.remove(u'.');
+    v.replace(u',', u'.');
+    kv::Decimal d;
+    return kv::Decimal::tryParse(v.trimmed(), &d) ? d : kv::Decimal();
+}
+
+QString TRURoECFFiscNET::LeTexto(const QString &nome)
+{
+    m_comando->SetComando(QStringLiteral("LeTexto"));
+    m_comando->AdicionaParamTexto(QStringLiteral("NomeTexto"), nome);
+    EnviaComando(QString());
+    return m_resposta->Valor(QStringLiteral("ValorTexto"));
+}
+
+bool TRURoECFFiscNET::LeIndicador(const QString &nome)
+{
+    m_comando->SetComando(QStringLiteral("LeIndicador"));
+    m_comando->AdicionaParamTexto(QStringLiteral("NomeIndicador"), nome);
+    EnviaComando(QString());
+    return m_resposta->Valor(QStringLiteral("ValorNumericoIndicador")) == u"1";
+}

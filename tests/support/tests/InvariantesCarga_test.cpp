@@ -1,0 +1,191 @@
+// The checker of the load benchmark: silent on a consistent day's work, and
+// each of its rules reports the fault it is there for, among them the
+// duplicate numbers that two workstations draw when the numbering's lock is
+// taken away.
+#include "tests/support/InvariantesCarga.h"
+
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include <barrier>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+using kv::test::QuebraInvariante;
+namespace Regra = kv::test::RegraCarga;
+
+// Company 10 with its invoice sequence at 100, one product of 50 units and
+// one register; the start kept by the checker's own call.
+const char *const kInicio = R"(
+insert into par (parcod, pardes, parsit) values (10, 'MATRIZ', 'A'), (50, 'CLIENTE A', 'A'), (51, 'CLIENTE B', 'A');
+insert into emp (empparcod) values (10);
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id)
+  values (211, 'VENDA', 'S', 'VE', 'NF', 'GC', 'A', 1);
+insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 41, 100, '1');
+insert into pro (procod, prodes) values (1, 'ARROZ');
+insert into est (estempparcod, estprocod, estqtde, estqtdecont, estqtderes, estqtdebloq)
+  values (10, 1, 50, 50, 0, 0);
+insert into cx (cxempparcod, cxcod, cxdes, cxsta) values (10, 1, 'CAIXA', 'A');
+insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech, cxfdlanc, cxfsaldo)
+  values (10, 1, current_date - 5, now() - interval '5 days', 0);
+)";
+
+// A day's work after the start, all of it consistent: invoice 101 of 30
+// with its title of two instalments, three units sold, the first
+// instalment's document written off into the register two days ago, and
+// that day closed with it.
+const char *const kDia = R"(
+update el set elseq = 101;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc)
+  values (1, 10, 50, 101, '1', 'NA', 211, 30);
+select f_insert_estmv(10, 1, null, 'UN', 'UN', 1, 'S', 'GC', 3, 'TESTE', 'VENDA', 1, 101);
+insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvcliparcod) values (10, 1, 1, 'FT', 50);
+insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt)
+  values (10, 1, 'CRC', 'FT', 50, 101, '1', 30);
+insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv) values (10, 1, 1, 10), (10, 1, 2, 20);
+insert into doc (docempparcod, doccod, doctipo, docsta, docv) values (10, 1, 'CRC', 'BA', 10);
+insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd) values (10, 1, 'LA', now()), (10, 1, 'BA', now());
+insert into cxmv (cxmvempparcod, cxmvcod, cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, cxmvdoccod)
+  values (10, 1, 'B', 'C', 1, now() - interval '2 days', current_date - 2, 10, 1);
+insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech, cxfdlanc, cxfsaldo)
+  values (10, 1, current_date - 2, now() - interval '1 day', 10);
+)";
+
+// The rules the checker reports broken.
+std::set<QString> RegrasQuebradas(const kv::test::TestDatabase &banco)
+{
+    std::set<QString> r;
+    for (const QuebraInvariante &q : kv::test::ConfereInvariantesCarga(banco.conninfo()))
+        r.insert(q.regra);
+    return r;
+}
+
+// The start loaded and kept.
+struct BancoCarga {
+    kv::test::TestDatabase tdb{QString::fromLatin1(kInicio)};
+    BancoCarga() { kv::test::FotografaInicioCarga(tdb.conninfo()); }
+};
+
+TEST(InvariantesCarga, AConsistentDayBreaksNoRule)
+{
+    BancoCarga banco;
+    banco.tdb.exec(QString::fromLatin1(kDia));
+    EXPECT_EQ(RegrasQuebradas(banco.tdb), std::set<QString>{});
+}
+
+// Each fault on top of the consistent day is reported under its own rule
+// and under no other.
+TEST(InvariantesCarga, EachFaultIsReportedUnderItsRule)
+{
+    struct Caso {
+        const char *falha;
+        const char *sql;
+        const char *regra;
+    };
+    const Caso casos[] = {
+        {"a number drawn and given up", "update el set elseq = 102", Regra::NumeracaoNotas},
+        {"one number on two invoices",
+         "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc) values (2, 10, 51, 101, "
+         "'1', 'NA', 211, 0)",
+         Regra::NumeracaoNotas},
+        {"one order number twice", "insert into pv (pvempparcod, pvcod, pvnumped, pvsta) values (10, 2, 1, 'FT')",
+         Regra::NumeroPedido},
+        {"stock written without its movement", "update est set estqtde = estqtde - 1", Regra::Estoque},
+        {"accounting stock written without its movement", "update est set estqtdecont = estqtdecont + 2",
+         Regra::Estoque},
+        {"a reservation no order holds", "update est set estqtderes = 5", Regra::Reserva},
+        {"blocked stock no entry holds", "update est set estqtdebloq = 2", Regra::Bloqueio},
+        {"a posting that slipped into a closed day",
+         "alter table cxmv disable trigger user; insert into cxmv (cxmvempparcod, cxmvcod, cxmvsta, cxmvtipo, "
+         "cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv) values (10, 2, 'B', 'C', 1, now(), current_date - 3, 7); alter "
+         "table cxmv enable trigger user",
+         Regra::CaixaFechado},
+        {"a document written off a second time",
+         "insert into cxmv (cxmvempparcod, cxmvcod, cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
+         "cxmvdoccod) values (10, 3, 'B', 'C', 1, now(), current_date, 10, 1); insert into docs (docsdocempparcod, "
+         "docsdoccod, docsdocsta, docsd) values (10, 1, 'BA', now())",
+         Regra::BaixaDupla},
+        {"instalments that miss their title", "update cprpg set cprpgv = 21 where cprpgcod = 2", Regra::Parcelas},
+        {"a title that misses its invoice", "update nf set nfvc = 31", Regra::Parcelas},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.falha);
+        BancoCarga banco;
+        banco.tdb.exec(QString::fromLatin1(kDia));
+        banco.tdb.exec(QString::fromLatin1(c.sql));
+        EXPECT_EQ(RegrasQuebradas(banco.tdb), std::set<QString>{QString::fromUtf8(c.regra)});
+    }
+}
+
+// A workstation's connection for the race below.
+class Estacao
+{
+public:
+    explicit Estacao(const QString &conninfo) : m_c(PQconnectdb(conninfo.toUtf8().constData()))
+    {
+        if (PQstatus(m_c) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_c));
+    }
+    ~Estacao() { PQfinish(m_c); }
+    std::string executa(const std::string &sql)
+    {
+        PGresult *r = PQexec(m_c, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const std::string valor = ok && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(valor);
+        return valor;
+    }
+
+private:
+    PGconn *m_c;
+};
+
+// An invoice of `cliente` numbered from the company's sequence, the way a
+// save draws its number: read the sequence, write it one further, store
+// the invoice. `trava` takes the sequence's row lock for the read, as the
+// save must; `depoisDeLer` runs between the read and the write.
+void NumeraNota(Estacao &e, int nota, int cliente, bool trava, const std::function<void()> &depoisDeLer)
+{
+    e.executa("begin");
+    const std::string numero = e.executa(std::string("select elseq + 1 from el where elempparcod = 10 and ellaycod = 41")
+                                         + (trava ? " for update" : ""));
+    depoisDeLer();
+    e.executa("update el set elseq = " + numero + " where elempparcod = 10 and ellaycod = 41");
+    e.executa("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc) values ("
+              + std::to_string(nota) + ", 10, " + std::to_string(cliente) + ", " + numero + ", '1', 'NA', 211, 0)");
+    e.executa("commit");
+}
+
+// Two workstations numbering at once: without the lock both read 101 and
+// the checker reports the number used twice; with it they queue and it
+// reports nothing. (The locked pair is not held at the read: the second
+// waits for the first's lock there.)
+TEST(InvariantesCarga, TwoWorkstationsNumberingWithoutTheLockAreCaught)
+{
+    for (const bool trava : {false, true}) {
+        SCOPED_TRACE(trava ? "locked" : "unlocked");
+        BancoCarga banco;
+        Estacao a(banco.tdb.conninfo()), b(banco.tdb.conninfo());
+        std::barrier ambasLeram(2);
+        const std::function<void()> espera = trava ? std::function<void()>([] {})
+                                                   : std::function<void()>([&] { ambasLeram.arrive_and_wait(); });
+        std::thread primeira([&] { NumeraNota(a, 1, 50, trava, espera); });
+        NumeraNota(b, 2, 51, trava, espera);
+        primeira.join();
+        EXPECT_EQ(banco.tdb.scalar("select string_agg(nfnum::text, ',' order by nfnum) from nf"),
+                  trava ? "101,102" : "101,101");
+        EXPECT_EQ(RegrasQuebradas(banco.tdb), trava ? std::set<QString>{} : std::set<QString>{QString::fromUtf8(Regra::NumeracaoNotas)});
+    }
+}
+
+} // namespace
