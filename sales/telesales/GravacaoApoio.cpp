@@ -3,6 +3,7 @@
 #include "core/Feriados.h"
 #include "core/GanchosVisitas.h"
 #include "core/Mensagem.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
