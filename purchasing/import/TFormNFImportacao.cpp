@@ -29,6 +29,7 @@
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
 #include "purchasing/import/DeclaracaoImportacao.h"
