@@ -262,9 +262,8 @@ int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
             }
         }
         QList<int> componentes;
-        for (const QList<ConsumoOPCesta> *lista : {&antes, &depois})
-            for (const ConsumoOPCesta &c : *lista)
-                componentes << c.componente;
+        for (const ConsumoOPCesta &c : antes + depois)
+            componentes << c.componente;
         TravaEstoqueCesta(componentes);
 
         for (int cesta : cestasGuardadas) {

@@ -108,9 +108,8 @@ void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
         // now, under the order's lock.
         const QList<ComponenteTroca> guardados = ComponentesTroca(opcod);
         QList<int> produtos;
-        for (const QList<ComponenteTroca> *lista : {&guardados, &componentes})
-            for (const ComponenteTroca &c : *lista)
-                produtos << c.produto;
+        for (const ComponenteTroca &c : guardados + componentes)
+            produtos << c.produto;
         TravaEstoqueCesta(produtos);
         // The components by key: what left goes, the rest is written as now.
         QSet<QPair<int, int>> ficam;

@@ -119,7 +119,7 @@ TEST_F(GravacaoPedidoCesta, EachSourceOfTheComponents)
         EXPECT_EQ(noBanco(QStringLiteral("select coalesce(pvcbopcod, 0) from pv where pvcod = %1").arg(cod)),
                   QString::number(c.producao));
         EXPECT_EQ(reservas(), recalculadas());
-        tdb.exec("delete from pvi; delete from pvicb; delete from pv");
+        tdb.exec("delete from pvi; delete from pvicb; delete from pv; select f_tratar_reserva(10)");
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(GravacaoPedidoCesta, BasketItemsAddUpToTheRowToTheCent)
         EXPECT_EQ(noBanco("select trim_scale(pvvltotal) from pv"), soma);
         EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(sum(pvivltotal)), trim_scale(sum(round(pviqtdeate * "
                           "pvivlven, 2))), bool_and(pvivlven >= 0)) from pvi"),
-                  soma + QStringLiteral("|") + soma + QStringLiteral("|true"));
+                  soma + QStringLiteral("|") + soma + QStringLiteral("|t"));
         tdb.exec("delete from pvi; delete from pvicb; delete from pv");
     }
     // 3 baskets at 43,00: 129 over 147 gives 8.78, 4.39 and 7.02 (129.03);

@@ -305,7 +305,8 @@ TEST_F(ProducaoCesta, ACancelledEntryReservesItsRawMaterialsAgain)
     // 10 baskets of 2 A, entered and cancelled: 20 of A reserved again.
     const int cod = grava(0, {{9001, Decimal(10), {}}});
     kv::EntradaProducaoCesta(cod, {{9001, {}, Decimal(10)}});
-    tdb.exec("update est set estqtde = 10 where estprocod = 9001");
+    // The entry screen has the company's reservations recounted after it.
+    EXPECT_EQ(kv::TrataReservaCesta(), "");
     ASSERT_EQ(kv::CancelaEntradaProducaoCesta(cod), "");
     EXPECT_EQ(reservas(), "501:20.00,502:0.00");
     // So an order for the 100 of A in stock finds only 80 free.
