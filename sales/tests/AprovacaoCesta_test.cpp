@@ -11,6 +11,7 @@
 #include "platform/db/Exceptions.h"
 #include "sales/baskets/AprovacaoCesta.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioReservaCesta.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -50,16 +51,8 @@ struct AprovacaoCesta : ::testing::Test, kv::test::BancoDeTela {
     }
     ~AprovacaoCesta() override { CodigoEmpresa = 0; }
 
-    QString reservas() const
-    {
-        return noBanco("select string_agg(estprocod || '=' || trim_scale(estqtderes), ',' order by estprocod) from est "
-                       "where estqtderes <> 0");
-    }
-    QString recalculadas() const
-    {
-        return noBanco("select string_agg(procod || '=' || trim_scale(q), ',' order by procod) from (select procod, "
-                       "sum(qtde) q from f_reserva_linhas(10) group by procod) r where q <> 0");
-    }
+    QString reservas() const { return kv::test::ReservasCesta(tdb); }
+    QString recalculadas() const { return kv::test::ReservasContadasCesta(tdb); }
     QString linhas(int procod) const
     {
         return noBanco(QStringLiteral("select concat_ws('|', (select count(*) from pro where procod=%1), (select "

@@ -8,6 +8,7 @@
 #include "core/TControleTransacao.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoCesta.h"
+#include "sales/tests/ApoioReservaCesta.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +40,8 @@ struct GravacaoPedidoCesta : ::testing::Test, kv::test::BancoPedidoCesta {
                        "trim_scale(pviqtdeate), trim_scale(pvivltab), trim_scale(pvivlven), trim_scale(pvivltotal), "
                        "trim_scale(pvicustoreal), pvicbprocod), ' ' order by pviseq) from pvi");
     }
-    QString reservas() const
-    {
-        return noBanco("select string_agg(estprocod || '=' || trim_scale(estqtderes), ',' order by estprocod) from est "
-                       "where estqtderes <> 0");
-    }
-    QString recalculadas() const
-    {
-        return noBanco("select string_agg(procod || '=' || trim_scale(q), ',' order by procod) from (select procod, "
-                       "sum(qtde) q from f_reserva_linhas(10) group by procod) r where q <> 0");
-    }
+    QString reservas() const { return kv::test::ReservasCesta(tdb); }
+    QString recalculadas() const { return kv::test::ReservasContadasCesta(tdb); }
 };
 
 TEST_F(GravacaoPedidoCesta, ABasketSoldTwiceBecomesItsThreeComponentsTwice)
