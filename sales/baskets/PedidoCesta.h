@@ -51,7 +51,7 @@ QString RecusaAumentoCesta(const Decimal &descontoAplicado, const Decimal &valor
 // its sale price is that table price × the row's value ÷ the items' table
 // value, to cents, and its value quantity × price, to cents. What rounding
 // leaves goes to the first item that can take it (a quantity above 0 and a
-// value that stays positive): its value takes the difference, and its price
+// value that does not fall below 0): its value takes the difference, and its price
 // is that value ÷ its quantity, held to 4 decimals, or to more where 4 would
 // not give the value back to the cent. Raises when no item can take it.
 struct ItemRateioCesta {

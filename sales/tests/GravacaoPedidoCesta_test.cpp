@@ -1,11 +1,13 @@
 // The save of a basket order against the database: the explosion of the
-// basket from each of its sources, the keys, what the save writes beside the
-// items and what it does not, the header checks as a table, a failure after
-// the items that leaves nothing behind, and two workstations at once over
-// the customer's credit and over the order's status.
+// basket from each of its sources, the items adding up to the row, the
+// production order sold, the keys, what the save writes beside the items and
+// what it does not, the header checks as a table, a failure after the items
+// that leaves nothing behind, and two workstations at once over the
+// customer's credit, the order's status and the production order's entry.
 
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "sales/baskets/OrdemProducaoCesta.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoCesta.h"
 #include "sales/tests/ApoioReservaCesta.h"
@@ -177,6 +179,27 @@ TEST_F(GravacaoPedidoCesta, OnlyAProducedOrderIsSoldAndItReservesTheBasketsNotTh
     EXPECT_EQ(itens(), "1:9001:4:2:2:100:100:200:70:9001");
     EXPECT_EQ(reservas(), "9001=2");
     EXPECT_EQ(reservas(), recalculadas());
+}
+
+TEST_F(GravacaoPedidoCesta, AnOrderWaitsForAnotherWorkstationThatCancelsTheProductionEntry)
+{
+    // Production order 40 made 2 baskets of 9001; workstation B cancels its
+    // entry while this one saves an order selling them.
+    tdb.exec("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD');"
+             "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, 2, 2);"
+             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimpvlven) values "
+             "(40, 9001, 502, 1, 6, 5.5)");
+    kv::PedidoCestaGravacao p = pedido();
+    p.producao = 40;
+    QString recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { ASSERT_EQ(kv::CancelaEntradaProducaoCesta(40), ""); }, [&] { recusaA = recusa(p); });
+    EXPECT_EQ(recusaA, "A ordem de produção 40 não está produzida.");
+    EXPECT_EQ(noBanco("select (select opsta from op) || '|' || (select count(*) from pv)"), "AA|0");
+    // The reopened order reserves its raw material again; nothing sold.
+    EXPECT_EQ(reservas(), "502=2");
+    EXPECT_EQ(reservas(), recalculadas());
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(GravacaoPedidoCesta, AnAlterationRewritesTheItemsAndOnlyChangedObservations)
