@@ -196,31 +196,27 @@ TEST_F(TelasCesta, TheFormsApprovalAndDisapprovalWriteTheFormsActionText)
     kv::MostraTela(QStringLiteral("TFormCestaProp"));
     kv::test::showActive(FormCestaProp);
     TFormCestaProp *f = FormCestaProp;
-    const auto abre = [f] {
+    const struct {
+        void (TFormCestaProp::*botao)(TObject *);
+        const char *mensagem, *gravado;
+    } passos[] = {
+        {&TFormCestaProp::tbAprovarClick, "Proposta aprovada com sucesso.", "A|UPDATE-Tela Proposta Cesta Básica|77"},
+        {&TFormCestaProp::tbDesaprovarClick, "Proposta desaprovada com sucesso.",
+         "P|UPDATE-Tela Proposta Cesta Básica|77"},
+    };
+    for (const auto &p : passos) {
+        SCOPED_TRACE(p.mensagem);
+        tdb.exec("update cbprop set cbpropacao = null, cbpropaltusuparcod = null");
         f->QueryProp.Close();
         f->QueryProp.Params[0].SetValue(40);
         f->QueryProp.Open();
-    };
-    const QString acao = QStringLiteral("select concat_ws('|', trim(cbpropsta), cbpropacao, cbpropaltusuparcod) "
-                                        "from cbprop where cbpropcod = 40");
-    abre();
-    {
         kv::ModalScript script;
         script.press("&Sim").press("OK");
-        f->tbAprovarClick(nullptr);
-        EXPECT_EQ(script.last().text.section('\n', 1), "Proposta aprovada com sucesso.");
+        (f->*p.botao)(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(p.mensagem));
+        EXPECT_EQ(noBanco("select concat_ws('|', trim(cbpropsta), cbpropacao, cbpropaltusuparcod) from cbprop"),
+                  QString::fromUtf8(p.gravado));
     }
-    EXPECT_EQ(noBanco(acao), "A|UPDATE-Tela Proposta Cesta Básica|77");
-
-    tdb.exec("update cbprop set cbpropacao = null, cbpropaltusuparcod = null");
-    abre();
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        f->tbDesaprovarClick(nullptr);
-        EXPECT_EQ(script.last().text.section('\n', 1), "Proposta desaprovada com sucesso.");
-    }
-    EXPECT_EQ(noBanco(acao), "P|UPDATE-Tela Proposta Cesta Básica|77");
 }
 
 } // namespace

@@ -128,6 +128,34 @@ struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropiqtde, cbpropivl, cbpropipercdesc, "
                  "cbpropivlven) values (40, 501, 3, 5, 0, 5)");
     }
+    // Open order 5 of the approved proposal 40: 10 baskets 9001 (`produzidas`
+    // of them produced), each of 2 x 501 at 5,00, reserved; the exchange
+    // screen shown.
+    TFormCestaTroca *ordemAberta(int produzidas = 0)
+    {
+        proposta("A");
+        tdb.exec("insert into lp (lpcod, lpdes) values (1, 'VAREJO')");
+        tdb.exec("insert into tc (tccod, tcdes) values (1, 'DINHEIRO')");
+        tdb.exec("update cbprop set cbproptccod = 1");
+        tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (5, 10, 'AA', 77, "
+                 "40)");
+        tdb.exec(QStringLiteral("insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (5, 9001, 10, %1)")
+                     .arg(produzidas));
+        tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
+                 "opimpvlven) values (5, 9001, 501, 2, 5, 0, 5)");
+        tdb.exec("update est set estqtderes = 20 where estprocod = 501");
+        kv::MostraTela(QStringLiteral("TFormCestaTroca"));
+        kv::test::showActive(FormCestaTroca);
+        return FormCestaTroca;
+    }
+    // "&Gravar" of the exchange, confirmed and reported.
+    static void gravaTroca(TFormCestaTroca *f)
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Troca de Itens da Ordem de Produção gravada com sucesso!");
+    }
 };
 
 TEST_F(TelasProducaoCesta, OrderTypedLineByLineIsSavedWithItsReservation)
@@ -373,23 +401,12 @@ TEST_F(TelasProducaoCesta, BatchApprovalSearchesTheColumnWhoseTitleIsClickedAndO
 
 TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
 {
-    proposta("A");
-    tdb.exec("insert into lp (lpcod, lpdes) values (1, 'VAREJO')");
-    tdb.exec("insert into tc (tccod, tcdes) values (1, 'DINHEIRO')");
-    tdb.exec("update cbprop set cbproptccod = 1");
     tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
     tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
              "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
              "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
-    tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (5, 10, 'AA', 77, 40)");
-    tdb.exec("insert into opi (opiopcod, opiprocod, opiqtde) values (5, 9001, 10)");
-    tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
-             "opimpvlven) values (5, 9001, 501, 2, 5, 0, 5)");
-    tdb.exec("update est set estqtderes = 20 where estprocod = 501");
-    kv::MostraTela(QStringLiteral("TFormCestaTroca"));
-    kv::test::showActive(FormCestaTroca);
-    TFormCestaTroca *f = FormCestaTroca;
+    TFormCestaTroca *f = ordemAberta();
     f->Carrega(5, true);
     ASSERT_TRUE(f->Editando());
     EXPECT_EQ(f->EditCliente->Text(), "MERCADO");
@@ -399,12 +416,7 @@ TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
     ASSERT_EQ(f->QueryOPIMP.RecordCount(), 1);
     EXPECT_EQ(f->QueryOPIMP.FieldByName(QStringLiteral("original"))->AsString(), "N");
     EXPECT_EQ(noBanco("select count(*) from opimp where opimpprocod = 502"), "0");
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        f->tbGravarClick(nullptr);
-        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Troca de Itens da Ordem de Produção gravada com sucesso!");
-    }
+    gravaTroca(f);
     EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || estqtderes::numeric(12,2), ',' order by estprocod) from "
                       "est where estprocod in (501, 502)"),
               "501:0.00,502:30.00");
@@ -417,18 +429,7 @@ TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
 // opens the screen's topic while browsing, F1 the common one.
 TEST_F(TelasProducaoCesta, ExchangeGridIsTypedInPlaceUnlessTheBasketWasProducedBeyondItsPlan)
 {
-    proposta("A");
-    tdb.exec("insert into lp (lpcod, lpdes) values (1, 'VAREJO')");
-    tdb.exec("insert into tc (tccod, tcdes) values (1, 'DINHEIRO')");
-    tdb.exec("update cbprop set cbproptccod = 1");
-    tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (5, 10, 'AA', 77, 40)");
-    tdb.exec("insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (5, 9001, 10, 12)");
-    tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
-             "opimpvlven) values (5, 9001, 501, 2, 5, 0, 5)");
-    tdb.exec("update est set estqtderes = 20 where estprocod = 501");
-    kv::MostraTela(QStringLiteral("TFormCestaTroca"));
-    kv::test::showActive(FormCestaTroca);
-    TFormCestaTroca *f = FormCestaTroca;
+    TFormCestaTroca *f = ordemAberta(12);
     {
         AjudaInstalada ajuda;
         EXPECT_TRUE(f->tbAjuda->isEnabled());
@@ -475,12 +476,7 @@ TEST_F(TelasProducaoCesta, ExchangeGridIsTypedInPlaceUnlessTheBasketWasProducedB
         EXPECT_TRUE(script.shown().empty());
     }
     EXPECT_EQ(f->DBGrid1->SelectedIndex(), 5);
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        f->tbGravarClick(nullptr);
-        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Troca de Itens da Ordem de Produção gravada com sucesso!");
-    }
+    gravaTroca(f);
     EXPECT_EQ(noBanco("select trim_scale(opimpqtde) || '|' || (select estqtderes::numeric(12,2) from est where "
                       "estprocod = 501) from opimp"),
               "3|30.00");
