@@ -131,7 +131,7 @@ QString DesaprovaProposta(int cbpropcod)
             return;
         }
         ExecutaSQL(QStringLiteral("update cbprop set cbpropsta = 'P', cbpropcadpro = 'A', cbpropaltusuparcod = :0, "
-                                  "cbpropalthorario = now(), cbpropacao = 'UPDATE-DESAPROVACAO PROPOSTA' "
+                                  "cbpropalthorario = now(), cbpropacao = 'UPDATE-Tela Proposta Cesta Básica' "
                                   "where cbpropcod = :1"),
                    QVariantList{FuncionarioUsuario(), cbpropcod});
     });
