@@ -61,12 +61,21 @@ GerenteTEFFalso::GerenteTEFFalso(const ArquivosTEFTeste &arquivos, ModoGerente m
 {
 }
 
-void GerenteTEFFalso::escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo)
+bool GerenteTEFFalso::escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo)
 {
+    if (duasEtapas && !m_parcial) {
+        TRURoTEFArquivo parcial = conteudo;
+        parcial.GravaInformacao(999, 999, QString());
+        parcial.GravarArquivo(arquivo, true);
+        m_parcial = true;
+        return false;
+    }
+    m_parcial = false;
     conteudo.GravarArquivoPorRenomeacao(arquivo);
+    return true;
 }
 
-void GerenteTEFFalso::resposta(const QString &header, int id, bool velha)
+bool GerenteTEFFalso::resposta(const QString &header, int id, bool velha)
 {
     TRURoTEFArquivo r;
     r.GravaInformacao(0, 0, header);
@@ -98,7 +107,11 @@ void GerenteTEFFalso::resposta(const QString &header, int id, bool velha)
     r.GravaInformacao(999, 999, QStringLiteral("0"));
     if (ajustaResposta)
         ajustaResposta(header, r);
-    escreve(m_arq.ArqResp, r);
+    if (velha) {
+        r.GravarArquivoPorRenomeacao(m_arq.ArqResp);
+        return true;
+    }
+    return escreve(m_arq.ArqResp, r);
 }
 
 void GerenteTEFFalso::Atende()
@@ -144,7 +157,8 @@ void GerenteTEFFalso::Atende()
         sts.GravaInformacao(0, 0, header);
         sts.GravaInformacao(1, 0, QString::number(modo == ModoGerente::IdErrado ? id + 1 : id));
         sts.GravaInformacao(999, 999, QStringLiteral("0"));
-        escreve(m_arq.ArqSTS, sts);
+        if (!escreve(m_arq.ArqSTS, sts))
+            return;
         m_stsEscrito = true;
         m_voltas = 0;
         if (header == QLatin1String("ATV") || header == QLatin1String("CNF") || header == QLatin1String("NCN") ||
@@ -158,13 +172,16 @@ void GerenteTEFFalso::Atende()
         m_velhaEscrita = true;
         return;
     }
-    // The right response only once the stale one was taken away.
-    if (QFileInfo::exists(m_arq.ArqResp))
-        return;
-    if (m_voltas++ < voltasResp)
-        return;
-    resposta(header, id, false);
-    m_pendente = false;
+    // The right response only once the stale one was taken away; one half
+    // written is completed in place.
+    if (!m_parcial) {
+        if (QFileInfo::exists(m_arq.ArqResp))
+            return;
+        if (m_voltas++ < voltasResp)
+            return;
+    }
+    if (resposta(header, id, false))
+        m_pendente = false;
 }
 
 TRURoTEFDTeste::TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta, TRURoTEFDTipo tipo, const QString &nome)
@@ -332,7 +349,8 @@ QString MensagemDe(const std::function<void()> &f)
     return QStringLiteral("(nada)");
 }
 
-bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador)
+bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador,
+                            const std::function<void()> &enquantoVivo)
 {
     QProcess caixa;
     caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -344,6 +362,8 @@ bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argument
     while (!QFileInfo::exists(marcador) && caixa.state() == QProcess::Running && espera.elapsed() < 60000)
         QThread::msleep(20);
     const bool aprovado = QFileInfo::exists(marcador);
+    if (aprovado && enquantoVivo && caixa.state() == QProcess::Running)
+        enquantoVivo();
     caixa.kill();
     caixa.waitForFinished(10000);
     return aprovado;

@@ -126,6 +126,42 @@ TEST_F(Banese, AFailedResponseShowsItsTextAndNothingIsPaidOrConfirmed)
     EXPECT_FALSE(ecf.chamadas.join(u' ').contains(QStringLiteral("pagamento")));
 }
 
+TEST_F(Banese, ASaleIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    manager.primeiraLinha = linhaResposta("00", QStringLiteral("COMPROVANTE"));
+    tef->SetAutoEfetuarPagamento(true);
+    struct Caso
+    {
+        const char *valor;
+        const char *registro;  // the sale record
+        const char *cupom;
+        int falhasPagamento;
+        bool pago;
+    };
+    // Halves go to the even cent, for the manager as for the coupon.
+    const Caso casos[] = {
+        {"10.005", "SP0001TTTTC000000001000", "10,00", 0, true},
+        {"10.015", "SP0001TTTTC000000001002", "10,02", 0, true},
+        {"10.00", "SP0001TTTTC000000001000", "10,00", 1, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.valor);
+        manager.registros.clear();
+        ecf = kv::test::EcfFalso();
+        ecf.subTotal = Decimal::fromString(QString::fromLatin1(c.cupom).replace(u',', u'.'));
+        ecf.falhasPagamento = c.falhasPagamento;
+        EXPECT_EQ(bn->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01")), c.pago);
+        EXPECT_EQ(manager.registros.value(0), QLatin1String(c.registro));
+        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
+                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
+        // Refused by the printer, the coupon is cancelled and the card
+        // leaves nothing pending.
+        EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !c.pago);
+        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
+        EXPECT_TRUE(bn->ArquivosBackup().isEmpty());
+    }
+}
+
 TEST_F(Banese, UntrustedOrMissingAnswersEndTheOperationCleanly)
 {
     // The application interrupts the wait for the status file: false, and

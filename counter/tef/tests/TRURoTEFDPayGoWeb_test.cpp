@@ -183,6 +183,43 @@ TEST_F(BackEndPayGoWeb, ACardSaleRunsTheLibrarysDialogueIsPaidPrintedAndConfirme
             << par.toStdString();
 }
 
+TEST_F(BackEndPayGoWeb, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    tef->SetAutoEfetuarPagamento(true);
+    tef->Inicializar(gpPayGoWeb);
+    struct Caso
+    {
+        const char *valor;
+        const char *enviado;  // the amount parameter given to the library
+        const char *cupom;
+        int falhasPagamento;
+        bool pago;
+    };
+    // Halves go to the even cent, for the library as for the coupon.
+    const Caso casos[] = {
+        {"10.005", "37|1000", "10,00", 0, true},
+        {"10.015", "37|1002", "10,02", 0, true},
+        {"10.00", "37|1000", "10,00", 1, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.valor);
+        falsa->Limpa();
+        falsa->Info(69, "NSU1");
+        ecf = kv::test::EcfFalso();
+        ecf.subTotal = Decimal::fromString(QString::fromLatin1(c.cupom).replace(u',', u'.'));
+        ecf.falhasPagamento = c.falhasPagamento;
+        EXPECT_EQ(pgweb->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01"),
+                             QStringLiteral("000123")),
+                  c.pago);
+        EXPECT_TRUE(falsa->Parametros().contains(QLatin1String(c.enviado))) << falsa->Parametros().join(u',').toStdString();
+        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
+                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
+        EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !c.pago);
+        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
+        EXPECT_TRUE(backups().isEmpty());
+    }
+}
+
 TEST_F(BackEndPayGoWeb, ACancelledSaleShowsTheLibrarysTextAndReturnsFalse)
 {
     tef->Inicializar(gpPayGoWeb);

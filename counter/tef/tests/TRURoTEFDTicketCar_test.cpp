@@ -292,4 +292,32 @@ TEST_F(TicketCar, APaymentThePrinterRefusesIsUndoneAndReportedAsNotDone)
     EXPECT_EQ(tef->RespostasPendentes()->SaldoAPagar, Decimal(90));
 }
 
+TEST_F(TicketCar, TheAmountGoesToCentsOnceForTheRequestAndTheCoupon)
+{
+    tef->SetAutoEfetuarPagamento(true);
+    tef->SetAutoFinalizarCupom(false);
+    gerenteTcs.linhas = QStringList{QStringLiteral("'VIA'")};
+    struct Caso
+    {
+        const char *valor;
+        const char *campo;  // field 510-000 of the request
+        const char *cupom;
+    };
+    // Halves go to the even cent.
+    const Caso casos[] = {
+        {"10.005", "510-000 = 1000", "10,00"},
+        {"10.015", "510-000 = 1002", "10,02"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.valor);
+        ecf.chamadas.clear();
+        ASSERT_TRUE(tc->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01")));
+        EXPECT_TRUE(gerenteTcs.requisicao.contains(QLatin1String(c.campo))) << gerenteTcs.requisicao.join(u',').toStdString();
+        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
+                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
+        EXPECT_EQ(tef->RespostasPendentes()->Resposta(tef->RespostasPendentes()->Count() - 1)->ValorTotal,
+                  Decimal::fromString(QString::fromLatin1(c.cupom).replace(u',', u'.')));
+    }
+}
+
 } // namespace
