@@ -70,7 +70,11 @@ bool GerenteTEFFalso::escreve(const QString &arquivo, const TRURoTEFArquivo &con
         m_parcial = true;
         return false;
     }
+    const bool perdido = m_parcial && !QFileInfo::exists(arquivo);
     m_parcial = false;
+    // Deleted under the writer, the rest of it goes nowhere.
+    if (perdido)
+        return true;
     conteudo.GravarArquivoPorRenomeacao(arquivo);
     return true;
 }
@@ -166,6 +170,10 @@ void GerenteTEFFalso::Atende()
             m_pendente = false;
             return;
         }
+        // Its response is begun on a later look, so the half-written one
+        // is there to be found.
+        if (duasEtapas)
+            return;
     }
     if (modo == ModoGerente::RespostaVelha && !m_velhaEscrita) {
         resposta(header, id, true);
@@ -247,6 +255,7 @@ void EcfFalso::Liga(TRURoTEFD &tef)
     };
     tef.OnComandaECFPagamento = [this](const QString &indice, const kv::Decimal &valor, int &ret) {
         chamadas.append(QStringLiteral("pagamento %1 %2").arg(indice, valor.format(u"0.00")));
+        valoresPagos.append(valor.toString());
         if (falhasPagamento > 0) {
             --falhasPagamento;
             ret = 0;

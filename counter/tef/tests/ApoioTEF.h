@@ -52,7 +52,7 @@ public:
     int voltasResp = 0;
     // Writes each status and response file in two looks: first in place
     // without its trailer, as a manager caught in the middle of writing,
-    // then whole.
+    // then whole; a file deleted in between is lost.
     bool duasEtapas = false;
     QStringList requisicoes;  // what it received, as written to the record
     QStringList ultimaRequisicao;  // the lines of the last request file
@@ -115,6 +115,7 @@ struct EcfFalso
     int falhasPagamento = 0;                  // the next payments that fail
     int falhasImpressao = 0;                  // the next receipt copies that fail
     QStringList chamadas;                     // printer calls, in order
+    QStringList valoresPagos;                 // each payment's amount exactly as given ("10.005")
     QStringList mensagens;                    // "operation: text" of every message
     // The answer to a message; by default No to questions, OK otherwise.
     std::function<int(TRURoTEFDOperacaoMensagem, const QString &)> responde;

@@ -336,7 +336,7 @@ TEST(PagamentosTEF, AnApprovalWithoutTheAmountAskedIsUndoneAndLeavesTheBalanceOp
         const bool pago = QByteArray(caso.comando) == "CRT" ? c.crt("100") : c.chq("100", "02");
         EXPECT_EQ(pago, aceito);
         const QString comando = QString::fromLatin1(caso.comando);
-        EXPECT_EQ(c.comandos(), aceito ? QStringList{comando} : QStringList{comando, QStringLiteral("NCN")});
+        EXPECT_EQ(c.comandos(), aceito ? QStringList{comando} : (QStringList{comando, QStringLiteral("NCN")}));
         EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Resposta TEF inválida")),
                   aceito ? QStringList() : QStringList{caso.mensagem});
         // Undone, the card leaves the whole balance to pay, and nothing of
@@ -360,7 +360,8 @@ TEST(PagamentosTEF, ABackupThatCannotBeWrittenUndoesTheCardBeforeRaising)
     bloqueio.close();
 
     const QString erro = c.erroDe([&] { c.crt("100"); });
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao gravar o arquivo:\r\n") + c.tef->PathBackup())) << erro;
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao gravar o arquivo:\r\n") + c.tef->PathBackup()))
+        << erro.toStdString();
     EXPECT_EQ(c.comandos(), (QStringList{"CRT", "NCN"}));
     EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Última Transação TEF foi cancelada")).size(), 1);
     EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
@@ -395,6 +396,7 @@ TEST(PagamentosTEF, TheAmountGoesToCentsOnceForTheRequestTheChecksAndTheCoupon)
         ASSERT_EQ(crt.size(), 1);
         EXPECT_EQ(crt.first().section(u' ', -1), QLatin1String(caso.centavos));
         EXPECT_EQ(c.documentos().value(0), QStringLiteral("pagamento 01 ") + QLatin1String(caso.cupom));
+        EXPECT_EQ(c.ecf.valoresPagos, QStringList{reais(caso.saldo).toString()});
         // The coupon is paid in full and closed with the receipt.
         EXPECT_TRUE(c.documentos().contains(QStringLiteral("opeFechaCupom")));
         EXPECT_EQ(c.comandos(), (QStringList{"CRT", "CNF"}));

@@ -130,35 +130,15 @@ TEST_F(Banese, ASaleIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt
 {
     manager.primeiraLinha = linhaResposta("00", QStringLiteral("COMPROVANTE"));
     tef->SetAutoEfetuarPagamento(true);
-    struct Caso
-    {
-        const char *valor;
-        const char *registro;  // the sale record
-        const char *cupom;
-        int falhasPagamento;
-        bool pago;
-    };
-    // Halves go to the even cent, for the manager as for the coupon.
-    const Caso casos[] = {
-        {"10.005", "SP0001TTTTC000000001000", "10,00", 0, true},
-        {"10.015", "SP0001TTTTC000000001002", "10,02", 0, true},
-        {"10.00", "SP0001TTTTC000000001000", "10,00", 1, false},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.valor);
+    const char *registros[] = {"SP0001TTTTC000000001000", "SP0001TTTTC000000001002", "SP0001TTTTC000000001000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
         manager.registros.clear();
-        ecf = kv::test::EcfFalso();
-        ecf.subTotal = Decimal::fromString(QString::fromLatin1(c.cupom).replace(u',', u'.'));
-        ecf.falhasPagamento = c.falhasPagamento;
-        EXPECT_EQ(bn->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01")), c.pago);
-        EXPECT_EQ(manager.registros.value(0), QLatin1String(c.registro));
-        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
-                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
-        // Refused by the printer, the coupon is cancelled and the card
-        // leaves nothing pending.
-        EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !c.pago);
-        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
-        EXPECT_TRUE(bn->ArquivosBackup().isEmpty());
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(bn->CRT(kv::test::ValorDe(v), QStringLiteral("01")), v.pago);
+        EXPECT_EQ(manager.registros.value(0), QLatin1String(registros[i]));
+        kv::test::ConfereVenda(*tef, bn, ecf, v);
     }
 }
 

@@ -190,39 +190,19 @@ TEST_F(CliDTEF, ValueAndDocumentTravelWithTheirWidths)
 
 TEST_F(CliDTEF, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
 {
-    falsa->Log(registroPlano(), registroEstendido("000000000000"));
     tef->SetAutoEfetuarPagamento(true);
-    struct Caso
-    {
-        const char *valor;
-        const char *enviado;  // the value given to the library
-        const char *cupom;
-        int falhasPagamento;
-        bool pago;
-    };
-    // Halves go to the even cent, for the library as for the coupon.
-    const Caso casos[] = {
-        {"10.005", "000000001000", "10,00", 0, true},
-        {"10.015", "000000001002", "10,02", 0, true},
-        {"10.00", "000000001000", "10,00", 1, false},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.valor);
+    const char *enviados[] = {"000000001000", "000000001002", "000000001000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
         falsa->Limpa();
         falsa->Configura(resp, QStringLiteral("001"));
         falsa->Log(registroPlano(), registroEstendido("000000000000"));
         falsa->Recibo(Recibo);
-        ecf = kv::test::EcfFalso();
-        ecf.subTotal = Decimal::fromString(QString::fromLatin1(c.cupom).replace(u',', u'.'));
-        ecf.falhasPagamento = c.falhasPagamento;
-        EXPECT_EQ(dt->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01"), QStringLiteral("123")),
-                  c.pago);
-        EXPECT_EQ(chamadasTransacao().value(0).section(u'|', 1, 1), QLatin1String(c.enviado));
-        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
-                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
-        EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !c.pago);
-        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
-        EXPECT_TRUE(dt->ArquivosBackup().isEmpty());
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(dt->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("123")), v.pago);
+        EXPECT_EQ(chamadasTransacao().value(0).section(u'|', 1, 1), QLatin1String(enviados[i]));
+        kv::test::ConfereVenda(*tef, dt, ecf, v);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
 #include "counter/tef/tests/ApoioTEF.h"
+#include "counter/tef/tests/ComponenteTEFTeste.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/QtPrinters.h"
 #include "CaminhosTeste.h"
@@ -245,43 +246,22 @@ TEST_F(BackEndCliSiTef, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinter
 {
     tef->Inicializar(gpCliSiTef);
     tef->SetAutoEfetuarPagamento(true);
-    struct Caso
-    {
-        const char *valor;
-        const char *enviado;  // to the library, and the coupon's payment
-        int falhasPagamento;
-        bool pago;
-    };
-    // Halves go to the even cent, for the library as for the coupon.
-    const Caso casos[] = {
-        {"10.005", "10,00", 0, true},
-        {"10.015", "10,02", 0, true},
-        {"10.00", "10,00", 1, false},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.valor);
+    for (const kv::test::VendaCentavos &v : kv::test::VendasCentavos) {
+        SCOPED_TRACE(v.valor);
         falsa->Limpa();
         falsa->Passo(10000, 0, 134, "123456");
         falsa->Passo(0, 0, 0, "");
-        ecf = kv::test::EcfFalso();
-        ecf.subTotal = Decimal::fromString(QString::fromLatin1(c.enviado).replace(u',', u'.'));
-        ecf.falhasPagamento = c.falhasPagamento;
-        EXPECT_EQ(sitef->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01"),
-                             QStringLiteral("000123")),
-                  c.pago);
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(sitef->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("000123")), v.pago);
         EXPECT_EQ(falsa->Chamadas(QStringLiteral("Inicia")).value(0).section(QLatin1Char('|'), 1, 1),
-                  QLatin1String(c.enviado));
-        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
-                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.enviado)});
+                  QLatin1String(v.cupom));
+        kv::test::ConfereVenda(*tef, sitef, ecf, v);
         // Paid, the card is confirmed with the coupon's receipt; refused by
-        // the printer, the coupon is cancelled and the card undone.
+        // the printer, it is undone.
         const QStringList finalizacoes = falsa->Chamadas(QStringLiteral("Finaliza"));
         ASSERT_EQ(finalizacoes.size(), 1);
-        EXPECT_TRUE(finalizacoes.first().startsWith(c.pago ? QStringLiteral("1|000123|")
+        EXPECT_TRUE(finalizacoes.first().startsWith(v.pago ? QStringLiteral("1|000123|")
                                                            : QStringLiteral("0|000123|")));
-        EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !c.pago);
-        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
-        EXPECT_TRUE(backups().isEmpty());
     }
 }
 

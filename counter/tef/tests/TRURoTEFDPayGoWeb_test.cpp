@@ -187,36 +187,17 @@ TEST_F(BackEndPayGoWeb, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinter
 {
     tef->SetAutoEfetuarPagamento(true);
     tef->Inicializar(gpPayGoWeb);
-    struct Caso
-    {
-        const char *valor;
-        const char *enviado;  // the amount parameter given to the library
-        const char *cupom;
-        int falhasPagamento;
-        bool pago;
-    };
-    // Halves go to the even cent, for the library as for the coupon.
-    const Caso casos[] = {
-        {"10.005", "37|1000", "10,00", 0, true},
-        {"10.015", "37|1002", "10,02", 0, true},
-        {"10.00", "37|1000", "10,00", 1, false},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.valor);
+    const char *enviados[] = {"37|1000", "37|1002", "37|1000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
         falsa->Limpa();
         falsa->Info(69, "NSU1");
-        ecf = kv::test::EcfFalso();
-        ecf.subTotal = Decimal::fromString(QString::fromLatin1(c.cupom).replace(u',', u'.'));
-        ecf.falhasPagamento = c.falhasPagamento;
-        EXPECT_EQ(pgweb->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01"),
-                             QStringLiteral("000123")),
-                  c.pago);
-        EXPECT_TRUE(falsa->Parametros().contains(QLatin1String(c.enviado))) << falsa->Parametros().join(u',').toStdString();
-        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
-                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
-        EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !c.pago);
-        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
-        EXPECT_TRUE(backups().isEmpty());
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(pgweb->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("000123")), v.pago);
+        EXPECT_TRUE(falsa->Parametros().contains(QLatin1String(enviados[i])))
+            << falsa->Parametros().join(u',').toStdString();
+        kv::test::ConfereVenda(*tef, pgweb, ecf, v);
     }
 }
 

@@ -292,31 +292,19 @@ TEST_F(TicketCar, APaymentThePrinterRefusesIsUndoneAndReportedAsNotDone)
     EXPECT_EQ(tef->RespostasPendentes()->SaldoAPagar, Decimal(90));
 }
 
-TEST_F(TicketCar, TheAmountGoesToCentsOnceForTheRequestAndTheCoupon)
+TEST_F(TicketCar, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
 {
     tef->SetAutoEfetuarPagamento(true);
-    tef->SetAutoFinalizarCupom(false);
     gerenteTcs.linhas = QStringList{QStringLiteral("'VIA'")};
-    struct Caso
-    {
-        const char *valor;
-        const char *campo;  // field 510-000 of the request
-        const char *cupom;
-    };
-    // Halves go to the even cent.
-    const Caso casos[] = {
-        {"10.005", "510-000 = 1000", "10,00"},
-        {"10.015", "510-000 = 1002", "10,02"},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.valor);
-        ecf.chamadas.clear();
-        ASSERT_TRUE(tc->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01")));
-        EXPECT_TRUE(gerenteTcs.requisicao.contains(QLatin1String(c.campo))) << gerenteTcs.requisicao.join(u',').toStdString();
-        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
-                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
-        EXPECT_EQ(tef->RespostasPendentes()->Resposta(tef->RespostasPendentes()->Count() - 1)->ValorTotal,
-                  Decimal::fromString(QString::fromLatin1(c.cupom).replace(u',', u'.')));
+    const char *enviados[] = {"510-000 = 1000", "510-000 = 1002", "510-000 = 1000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(tc->CRT(kv::test::ValorDe(v), QStringLiteral("01")), v.pago);
+        EXPECT_TRUE(gerenteTcs.requisicao.contains(QLatin1String(enviados[i])))
+            << gerenteTcs.requisicao.join(u',').toStdString();
+        kv::test::ConfereVenda(*tef, tc, ecf, v);
     }
 }
 

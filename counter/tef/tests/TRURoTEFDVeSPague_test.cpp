@@ -274,44 +274,24 @@ TEST_F(VeSPague, ACardSaleCollectsDataAndBecomesAPendingPayment)
 
 TEST_F(VeSPague, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
 {
-    struct Caso
-    {
-        const char *valor;
-        const char *enviado;  // transacao_valor of the request
-        const char *cupom;
-        int falhasPagamento;
-        bool pago;
-    };
-    // Halves go to the even cent, for the service as for the coupon.
-    const Caso casos[] = {
-        {"10.005", "10", "10,00", 0, true},
-        {"10.015", "10.02", "10,02", 0, true},
-        {"10.00", "10", "10,00", 1, false},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.valor);
+    const char *enviados[] = {"10", "10.02", "10"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
         tef = novo();
         vs = prepara(tef.get());
-        const QString aprovado = QString::fromLatin1(c.cupom).replace(u',', u'.');
+        kv::test::PreparaVenda(ecf, v);
         ServicoFalso servico;
         servico.roteiro({mensagem({{"sequencial", "2"}, {"retorno", "1"}, {"servico", "executar"},
-                                   {"transacao_nsu", "123456"}, {"transacao_valor", aprovado}})});
-        ecf.subTotal = Decimal::fromString(aprovado);
-        ecf.falhasPagamento = c.falhasPagamento;
+                                   {"transacao_nsu", "123456"}, {"transacao_valor", ecf.subTotal.toString()}})});
         tef->SetAutoEfetuarPagamento(true);
         inicia(servico);
 
-        EXPECT_EQ(vs->CRT(Decimal::fromString(QString::fromLatin1(c.valor)), QStringLiteral("01"),
-                          QStringLiteral("000123")),
-                  c.pago);
-        const QList<QMap<QString, QString>> enviados = servico.campos();
-        ASSERT_GE(enviados.size(), 2);
-        EXPECT_EQ(enviados.at(1).value(QStringLiteral("transacao_valor")), QLatin1String(c.enviado));
-        EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
-                  QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(c.cupom)});
-        EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !c.pago);
-        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
-        EXPECT_TRUE(vs->ArquivosBackup().isEmpty());
+        EXPECT_EQ(vs->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("000123")), v.pago);
+        const QList<QMap<QString, QString>> enviadas = servico.campos();
+        ASSERT_GE(enviadas.size(), 2);
+        EXPECT_EQ(enviadas.at(1).value(QStringLiteral("transacao_valor")), QLatin1String(enviados[i]));
+        kv::test::ConfereVenda(*tef, vs, ecf, v);
     }
 }
 

@@ -250,6 +250,8 @@ TEST_F(TrocaArquivos, FilesCaughtHalfWrittenAreReadAgainUntilWholeAndTheStatesAr
     // Every status and response is first found with the right header and
     // identification but no trailer yet.
     g.duasEtapas = true;
+    // A reply lost for good would be waited for forever.
+    tef->OnAguardaResp = [](const QString &, int segundos, bool &interromper) { interromper = segundos > 60; };
     QList<int> estados;
     tef->OnMudaEstadoReq = [&](TRURoTEFDReqEstado e) { estados.append(e); };
     EXPECT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
