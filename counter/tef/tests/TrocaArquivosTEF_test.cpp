@@ -6,10 +6,10 @@
 #include "CaminhosTeste.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -278,12 +278,14 @@ TEST_F(TrocaArquivos, FilesCaughtHalfWrittenAreReadAgainUntilWholeAndTheStatesAr
 TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfirmed)
 {
     GerenteTEFFalso &g = gerenteNoProcesso();
+    const int primeiraIdentificacao = gp->IDSeq;
     tef->Inicializar(gpTefDial);
     tef->SetAutoFinalizarCupom(false);
     ASSERT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
 
     // A second desk on the same folder, made at the same second.
     auto outro = std::make_unique<TRURoTEFD>();
+    outro->Gerenciador(gpTefDial)->IDSeq = primeiraIdentificacao;
     kv::test::EcfFalso ecfOutro;
     ecfOutro.Liga(*outro);
     kv::test::RelogioFalso relogioOutro;
@@ -314,7 +316,6 @@ TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfi
     // The folder is free again: the second desk starts and its
     // identifications go on after the first desk's.
     const int antes = static_cast<int>(g.requisicoes.size());
-    tef->SetAutoFinalizarCupom(true);
     outro->Inicializar(gpTefDial);
     EXPECT_TRUE(outro->Inicializado(gpTefDial));
     QSet<QString> ids;
