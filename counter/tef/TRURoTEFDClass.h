@@ -211,7 +211,7 @@ protected:
     {
         QString PerguntaFalha = kv::tef::MsgErroImpressao;  // asked after a printer failure
         bool BloqueiaTeclado = false;   // input blocked around the printer's payment
-        bool ChequeEmGerencial = false;  // a cheque printed in a management report is numbered 999
+        bool ChequeEmGerencial = false;  // a cheque follows the component's CHQEmGerencial (order 999)
         // The manager's response file stays until the card is confirmed,
         // and the response is ended once the payment is registered.
         bool RespostaDoGerenciador = false;
