@@ -1,6 +1,7 @@
 // The import of a printer's Sintegra records: the fixed-width conversions,
-// the file id, bad lines, and the monthly walk of the printer connected here
-// with two workstations at once.
+// the file id, a file stored whole or not at all, a repeated file keyed by
+// its own serial, and the monthly walk of the printer connected here with
+// two workstations at once.
 
 #include "counter/coupon/ImportacaoSintegra.h"
 #include "counter/coupon/tests/ApoioECF.h"
@@ -164,22 +165,89 @@ TEST_F(ImportacaoSintegra, FileIdsBadLinesAndEmptyFiles)
         kv::LeArquivoSintegra(arquivo(QStringLiteral("so.txt"), cabecalho), kv::ModoSintegra::Arquivo, erro, {}, &id));
     EXPECT_EQ(id, 11);
     EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
-    // A letter in a 60M counter ends the file; the rows before it stay
-    // under the file's id.
+    // A letter in a 60M counter in the middle: nothing of the file is
+    // stored, no file id is drawn, and the line is named.
     const QByteArray ruim = r60M("20150330") + r60M("20150331", "0001A0") + r60M("20150329");
     EXPECT_FALSE(
         kv::LeArquivoSintegra(arquivo(QStringLiteral("ruim.txt"), ruim), kv::ModoSintegra::Arquivo, erro, {}, &id));
     EXPECT_TRUE(erro.startsWith("Linha 2 (60M): ")) << erro.toStdString();
-    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m"), "12:2015-03-30");
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
+    EXPECT_EQ(noBanco("select last_value from seq_sint_ecf_arqid"), "11");
     // A line longer than its record, an impossible date.
     for (const QByteArray &linha : {r60M("20150330").left(126) + QByteArray(10, '0') + "\r\n", r60M("20150231")}) {
         EXPECT_FALSE(kv::LeArquivoSintegra(arquivo(QStringLiteral("x.txt"), linha), kv::ModoSintegra::Arquivo, erro));
         EXPECT_TRUE(erro.startsWith("Linha 1 (60M): ")) << erro.toStdString();
     }
-    EXPECT_EQ(noBanco("select count(*) from sint60m"), "1");
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
 }
 
-TEST_F(ImportacaoSintegra, AnExistingFileAsksBeforeReplacingTheEarlierImport)
+TEST_F(ImportacaoSintegra, ABadLineStoresNothingAndTheCorrectedFileImportsTheWholeMonth)
+{
+    // The file of the utility: the bad line is named, nothing is stored and
+    // no success is shown; the corrected file is not taken as imported.
+    const QByteArray bom = r60M("20150302") + r60M("20150316") + r60M("20150331");
+    const QByteArray ruim = r60M("20150302") + r60M("20150316", "00X100") + r60M("20150331");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, arquivo(QStringLiteral("ruim.txt"), ruim), QStringLiteral("BE051234567890A"));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(textoMensagem(script.last()).startsWith("Linha 2 (60M): ")) << textoMensagem(script.last()).toStdString();
+        EXPECT_EQ(script.last().flags, 4);
+    }
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, arquivo(QStringLiteral("bom.txt"), bom), QStringLiteral("BE051234567890A"));
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    EXPECT_EQ(noBanco("select string_agg(sint60m_dtemi::text, ',' order by sint60m_dtemi) from sint60m"),
+              "2015-03-02,2015-03-16,2015-03-31");
+
+    // The monthly import of the printer connected here: a month that stops
+    // at a bad line stays to be imported, and the next run takes it whole.
+    tdb.exec("delete from sint60m");
+    hoje("2015-04-02T09:00:00");
+    const QByteArray mesRuim = r60M("AAAAMM02") + r60M("AAAAMM16", "00X100") + r60M("AAAAMM31");
+    impressora.arquivo(1, mesRuim.constData());
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 3, 2015),
+              "F;ECF = BE051234567890A - Problema na Importação do arquivo!");
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
+    const QByteArray mesBom = r60M("AAAAMM02") + r60M("AAAAMM16") + r60M("AAAAMM31");
+    impressora.arquivo(1, mesBom.constData());
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 3, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
+    EXPECT_EQ(noBanco("select string_agg(sint60m_dtemi::text, ',' order by sint60m_dtemi) from sint60m"),
+              "2015-03-02,2015-03-16,2015-03-31");
+}
+
+TEST_F(ImportacaoSintegra, ARowTheDatabaseRefusesRollsBackTheFileAndTheReplacedImport)
+{
+    const QString a =
+        arquivo(QStringLiteral("marco.txt"), r60M("20150331") + registro({{1, "60A"}, {4, "20150331"}, {32, "1700"}}));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
+    }
+    const QString antes = noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m");
+    // The second file's 60A is refused by the server after the earlier
+    // import was deleted in the same transaction.
+    tdb.exec("create function recusa_60a() returns trigger language plpgsql as $$ begin "
+             "raise exception 'aliquota recusada'; end $$");
+    tdb.exec("create trigger recusa_60a before insert on sint60a for each row execute function recusa_60a()");
+    kv::ModalScript script;
+    script.press("&Sim").press("&Sim").press("OK");
+    kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_TRUE(textoMensagem(script.last()).startsWith("Linha 2 (60A): ")) << textoMensagem(script.last()).toStdString();
+    EXPECT_TRUE(textoMensagem(script.last()).contains("aliquota recusada"));
+    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m"), antes);
+    EXPECT_EQ(noBanco("select count(*) from sint60a"), "1");
+}
+
+TEST_F(ImportacaoSintegra, TheSameFileTwiceIsStoredOnceWhicheverPrinterIsConnected)
 {
     const QString a =
         arquivo(QStringLiteral("marco.txt"), r60M("20150331") + registro({{1, "60A"}, {4, "20150331"}, {32, "1700"}}));
@@ -189,14 +257,29 @@ TEST_F(ImportacaoSintegra, AnExistingFileAsksBeforeReplacingTheEarlierImport)
         kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
         EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
     }
+    // A leftover second import of the same records (as an earlier version
+    // could leave) is replaced too.
     const QString primeiro = noBanco("select sint60m_arqid from sint60m");
+    tdb.exec("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) values "
+             "(900, 900, '2015-03-31', 'BE051234567890A')");
+    // The file's own serial decides, not the printer connected here: the
+    // question comes, and No leaves everything as it was.
+    for (const char *conectada : {"OUTRA", ""}) {
+        SCOPED_TRACE(conectada);
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        kv::ImportaArquivoSintegra(3, 2015, a, QString::fromLatin1(conectada));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(textoMensagem(script.last()),
+                  "Já existem dados referentes ao período de: 01/03/2015 até 31/03/2015\n"
+                  "Tem certeza que deseja sobrescrevê-los?");
+    }
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "2");
     {
         kv::ModalScript script;
         script.press("&Sim").press("&Sim").press("OK");
-        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
-        EXPECT_EQ(textoMensagem(script.shown()[1]),
-                  "Já existem dados referentes ao período de: 01/03/2015 até 31/03/2015\n"
-                  "Tem certeza que deseja sobrescrevê-los?");
+        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("OUTRA"));
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
     }
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from sint60a where sint60a_arqid = %1").arg(primeiro)), "0");
     EXPECT_EQ(noBanco("select count(*) || '/' || count(distinct sint60m_arqid) from sint60m"), "1/1");
