@@ -502,7 +502,8 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
                                     "and sint60m_dtemi < :1"),
                      QVariantList{serie, iso(inicioPedido)})
             .toDate();
-    QDate ultima = anterior.isValid() && anterior.year() > 1500 ? fimDoMes(anterior) : fimDoMes(inicioPedido.addDays(-1));
+    QDate ultima =
+        anterior.isValid() && anterior.year() > 1500 ? fimDoMes(anterior) : fimDoMes(inicioPedido.addDays(-1));
     if (!ECFInstaladoNaMaquina(lida, serie)) {
         resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Não instalado nesta máquina!");
         return;
@@ -517,19 +518,15 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
             QString erro;
             bool jaImportado = false;
             const QDate fim = ultima, inicio = ultima.addDays(1 - ultima.day());
-            const bool gravou = LeArquivoSintegra(ArquivoSintegraECF(), ModoSintegra::MensalECF, erro,
-                                                  [&](const LeituraSintegra &l) {
-                                                      // Another workstation importing these serials
-                                                      // waits here; it then finds the month stored.
-                                                      QStringList series = seriesDaChave(l.chaves, serie);
-                                                      series << serie.trimmed();
-                                                      TravaImportacaoECF(QStringLiteral("sintegra"), series);
-                                                      jaImportado =
-                                                          importado(fim) ||
-                                                          !ArquivosAnterioresSintegra(inicio, fim, l.chaves, serie)
-                                                               .isEmpty();
-                                                      return !jaImportado;
-                                                  });
+            const auto confere = [&](const LeituraSintegra &l) {
+                // Another workstation importing these serials waits here; it
+                // then finds the month stored, by the serial asked for or by
+                // the file's own.
+                TravaImportacaoECF(QStringLiteral("sintegra"), seriesDaChave(l.chaves, serie) << serie.trimmed());
+                jaImportado = importado(fim) || !ArquivosAnterioresSintegra(inicio, fim, l.chaves, serie).isEmpty();
+                return !jaImportado;
+            };
+            const bool gravou = LeArquivoSintegra(ArquivoSintegraECF(), ModoSintegra::MensalECF, erro, confere);
             if (jaImportado) {
                 resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Movimento Já importado!");
                 return;

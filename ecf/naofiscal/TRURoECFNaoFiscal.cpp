@@ -317,9 +317,7 @@ void TRURoECFNaoFiscal::CarregaEstado()
     n("CuponsCanceladosTotal", M.CuponsCanceladosTotal);
     Operador = ini.ReadString(kVar, QStringLiteral("Operador"), Operador);
     const int deixado = ini.ReadInteger(kVar, QStringLiteral("Cupom_Deixado_Aberto"), int(estLivre));
-    M.CupomDeixadoAberto = deixado == estVenda || deixado == estPagamento || deixado == estNaoFiscal
-                               ? TRURoECFEstado(deixado)
-                               : estLivre;
+    M.CupomDeixadoAberto = CupomAbertoECF(deixado) ? TRURoECFEstado(deixado) : estLivre;
     const auto linhas = [&](const QString &sec) {
         QStringList r;
         for (int k = 0;; ++k) {
@@ -687,7 +685,7 @@ TRURoECFEstado TRURoECFNaoFiscal::Estado()
         } else if (fpEstado != estRequerX) {
             // A coupon open when the day changed is not kept open: the Z
             // cancels it first.
-            if (fpEstado == estVenda || fpEstado == estPagamento || fpEstado == estNaoFiscal)
+            if (CupomAbertoECF(fpEstado))
                 M.CupomDeixadoAberto = fpEstado;
             fpEstado = estRequerZ;
         }

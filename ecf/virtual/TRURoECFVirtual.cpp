@@ -303,9 +303,7 @@ void TRURoECFVirtualClass::INItoClass(const QStringList &linhas)
     n("TotalDescontosISSQN", fpTotalDescontosISSQN);
     n("TotalAcrescimosISSQN", fpTotalAcrescimosISSQN);
     const int deixado = ini.ReadInteger(kVar, QStringLiteral("CupomDeixadoAberto"), int(estLivre));
-    CupomDeixadoAberto = deixado == estVenda || deixado == estPagamento || deixado == estNaoFiscal
-                             ? TRURoECFEstado(deixado)
-                             : estLivre;
+    CupomDeixadoAberto = CupomAbertoECF(deixado) ? TRURoECFEstado(deixado) : estLivre;
 
     // Each table is replaced by the records of its keys "00", "01", ...
     const QString fim = QStringLiteral("*FIM*");
@@ -424,7 +422,7 @@ TRURoECFEstado TRURoECFVirtualClass::Estado()
         if (fpEstado == estBloqueada) {
             SetEstadoECFVirtual(estRequerX);
         } else if (fpEstado != estRequerX && fpEstado != estRequerZ) {
-            if (fpEstado == estVenda || fpEstado == estPagamento || fpEstado == estNaoFiscal)
+            if (CupomAbertoECF(fpEstado))
                 CupomDeixadoAberto = fpEstado;
             SetEstadoECFVirtual(estRequerZ);
         }
@@ -574,8 +572,7 @@ void TRURoECFVirtualClass::CancelaCupom(int numCOOCancelar)
         const bool naoFiscal = !Cupom.CNFs.Vazia();
         const TRURoECFEstado estado = Estado();
         // A coupon left open on a past day is still a coupon cancelled open.
-        bool aberto = estado == estVenda || estado == estPagamento || estado == estNaoFiscal
-                      || CupomDeixadoAberto != estLivre;
+        bool aberto = CupomAbertoECF(estado) || CupomDeixadoAberto != estLivre;
         if (!aberto)
             ++fpNumCupom;
         const int coo = fpNumCupom;
