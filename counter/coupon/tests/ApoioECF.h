@@ -94,6 +94,16 @@ struct BancoECF : BancoDeTela {
         CodigoEmpresa = empresaAnterior;
         definirPastaRegistro(QString());
     }
+    // From now on the server refuses every row inserted into the table,
+    // with the message.
+    void recusaInsercoes(const QString &tabela, const QString &motivo)
+    {
+        tdb.exec(QStringLiteral("create function recusa_%1() returns trigger language plpgsql as $$ begin "
+                                "raise exception '%2'; end $$")
+                     .arg(tabela, motivo));
+        tdb.exec(QStringLiteral("create trigger recusa_%1 before insert on %1 for each row execute function recusa_%1()")
+                     .arg(tabela));
+    }
     QString arquivo(const QString &nome, const QByteArray &conteudo) const
     {
         const QString caminho = pasta.filePath(nome);

@@ -42,6 +42,15 @@ struct ImportacaoSPED : ::testing::Test, kv::test::BancoECF {
         tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficfopcod) values (1, 1, 1, 5929), "
                  "(2, 1, 1, 1949), (3, 1, 1, 5102)");
     }
+    // The fixture imported as the file of March of its own printer; its path.
+    QString importaMarco()
+    {
+        const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
+        return caminho;
+    }
     // The rows of every table, one text per table.
     QStringList linhas()
     {
@@ -149,16 +158,9 @@ TEST_F(ImportacaoSPED, ABadLineStoresNothingOfTheFileAndNamesIt)
 
 TEST_F(ImportacaoSPED, ARowTheDatabaseRefusesRollsBackTheFileAndTheReplacedPeriod)
 {
-    const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
-    }
+    const QString caminho = importaMarco();
     const QStringList antes = linhas();
-    tdb.exec("create function recusa_c490() returns trigger language plpgsql as $$ begin "
-             "raise exception 'totalizador recusado'; end $$");
-    tdb.exec("create trigger recusa_c490 before insert on sped_c490 for each row execute function recusa_c490()");
+    recusaInsercoes(QStringLiteral("sped_c490"), QStringLiteral("totalizador recusado"));
     kv::ModalScript script;
     script.press("&Sim").press("&Sim").press("OK");
     kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
@@ -173,12 +175,7 @@ TEST_F(ImportacaoSPED, ARowTheDatabaseRefusesRollsBackTheFileAndTheReplacedPerio
 
 TEST_F(ImportacaoSPED, TheSameFileTwiceIsStoredOnceWhicheverPrinterIsConnected)
 {
-    const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
-    }
+    const QString caminho = importaMarco();
     const QStringList umaVez = linhas();
     // Another printer connected here: the file's own ECF_FAB is found
     // imported, the question comes and Yes replaces the rows.
@@ -241,12 +238,7 @@ TEST_F(ImportacaoSPED, TwoWorkstationsImportingOneFileStoreItOnce)
 
 TEST_F(ImportacaoSPED, ASecondImportOfTheMonthAsksAndReplacesOnlyThatPrintersRows)
 {
-    const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
-    }
+    const QString caminho = importaMarco();
     // Another printer's rows of the same period stay whatever happens.
     tdb.exec("update sped_c490 set sped_c490_cod_obs = 'ANTIGA'");
     tdb.exec("insert into sped_c400 (sped_c400_ecf_fab, sped_c400_dti, sped_c400_dtf) values "

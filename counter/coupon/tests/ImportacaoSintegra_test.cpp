@@ -234,9 +234,7 @@ TEST_F(ImportacaoSintegra, ARowTheDatabaseRefusesRollsBackTheFileAndTheReplacedI
     const QString antes = noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m");
     // The second file's 60A is refused by the server after the earlier
     // import was deleted in the same transaction.
-    tdb.exec("create function recusa_60a() returns trigger language plpgsql as $$ begin "
-             "raise exception 'aliquota recusada'; end $$");
-    tdb.exec("create trigger recusa_60a before insert on sint60a for each row execute function recusa_60a()");
+    recusaInsercoes(QStringLiteral("sint60a"), QStringLiteral("aliquota recusada"));
     kv::ModalScript script;
     script.press("&Sim").press("&Sim").press("OK");
     kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
