@@ -55,6 +55,11 @@ QStringList LinhasArquivoECF(const QString &arquivo)
     return linhas;
 }
 
+QString DataIsoECF(const QDate &data)
+{
+    return data.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 QDate PrimeiroDiaMes(int mes, int ano)
 {
     return QDate(ano, mes, 1);

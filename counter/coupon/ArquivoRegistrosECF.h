@@ -27,6 +27,9 @@ inline constexpr qint64 TamanhoMaximoArquivoECF = 64LL * 1024 * 1024;
 // raises Exception with the reason.
 QStringList LinhasArquivoECF(const QString &arquivo);
 
+// A date as the statements bind it ("2015-03-31").
+QString DataIsoECF(const QDate &data);
+
 // First and last day of a month.
 QDate PrimeiroDiaMes(int mes, int ano);
 QDate UltimoDiaMes(int mes, int ano);

@@ -39,11 +39,6 @@ const QString &insertSPED(int tabela)
     return sql[tabela];
 }
 
-QString iso(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 QString numero(const QString &campo)
 {
     static const QRegularExpression re(QStringLiteral("^-?(\\d+(,\\d*)?|,\\d+)$"));
@@ -99,7 +94,7 @@ QDate data(const QString &campo)
 
 QVariant dataOuNulo(const QDate &d)
 {
-    return d.isValid() ? QVariant(iso(d)) : QVariant();
+    return d.isValid() ? QVariant(DataIsoECF(d)) : QVariant();
 }
 
 // The column of each table that holds the printer's serial.
@@ -116,7 +111,7 @@ void deletaPeriodo(const QDate &dti, const QDate &dtf, const QStringList &series
             const QString tabela = QLatin1String(t);
             ExecutaSQL(QStringLiteral("delete from %1 where %1_dti = :0 and %1_dtf = :1 and %2 = :2 ")
                            .arg(tabela, colunaSerie(tabela)),
-                       QVariantList{iso(dti), iso(dtf), serie});
+                       QVariantList{DataIsoECF(dti), DataIsoECF(dtf), serie});
         }
 }
 
@@ -129,6 +124,10 @@ void mostraErroLeitura(const QString &erro)
 // replace, and those already replaced or found empty by a file written in
 // this import (the next files of the same printer add to its rows).
 struct ImportacaoPeriodo {
+    ImportacaoPeriodo(const QDate &inicio, const QDate &fim)
+        : dti(inicio), dtf(fim)
+    {
+    }
     QDate dti, dtf;
     bool sobrescrever = false; // the user agreed to replace the period
     bool desistiu = false;     // the user declined to replace it
@@ -223,7 +222,7 @@ QStringList CFOPsDoMes(const QDate &dti, const QDate &dtf)
                                          "opnfsta in ('GC','C') and opnftopnfcod <> 'AJ' join nfi "
                                          "on nfcod = nfinfcod where "
                                          "nfempparcod = :0 and (cast(nfcadhorario as date) between :1 and :2)"),
-                          QVariantList{CodigoEmpresa, iso(dti), iso(dtf)});
+                          QVariantList{CodigoEmpresa, DataIsoECF(dti), DataIsoECF(dtf)});
     QStringList cfops;
     for (; !q->Eof(); q->Next())
         cfops << q->Fields().Fields(0)->AsString();
@@ -254,7 +253,7 @@ LeituraSPED LeLinhasSPED(const QString &arquivo, const OrigemSPED &origem)
     QString fab;
     QVariant dtReducao; // NULL until the first C405
     QString numCupom;
-    const QVariant dti = iso(origem.dti), dtf = iso(origem.dtf);
+    const QVariant dti = DataIsoECF(origem.dti), dtf = DataIsoECF(origem.dtf);
     for (qsizetype n = 0; n < linhas.size(); ++n) {
         const QString &bruta = linhas[n];
         const QString reg = bruta.mid(1, 4);
@@ -284,7 +283,7 @@ LeituraSPED LeLinhasSPED(const QString &arquivo, const OrigemSPED &origem)
                 p << dti << dtf << fab << cfopLinha;
                 switch (t) {
                 case 1:
-                    dtReducao = iso(data(f[0]));
+                    dtReducao = DataIsoECF(data(f[0]));
                     p << dtReducao << inteiro(f[1]) << inteiro(f[2]) << inteiro(f[3]) << numero(f[4]) << numero(f[5]);
                     break;
                 case 2:
@@ -337,7 +336,7 @@ bool ExisteImportacaoSPED(const QDate &dti, const QDate &dtf, const QStringList 
             const QString tabela = QLatin1String(t);
             if (ExisteRegistro(QStringLiteral("select 1 from %1 where %1_dti = :0 and %1_dtf = :1 and %2 = :2 limit 1")
                                    .arg(tabela, colunaSerie(tabela)),
-                               QVariantList{iso(dti), iso(dtf), serie}))
+                               QVariantList{DataIsoECF(dti), DataIsoECF(dtf), serie}))
                 return true;
         }
     return false;

@@ -170,7 +170,7 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << inteiro(l, 32, 3) << texto(l, 35, 2)
           << inteiro(l, 37, 6) << inteiro(l, 43, 6) << inteiro(l, 49, 6) << inteiro(l, 55, 3) << v2(n100(l, 58, 16))
           << v2(n100(l, 74, 16));
-        return {&sql60M(), p};
+        return {&sql60M(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60A")) {
         const QString codigo = texto(l, 32, 4);
@@ -178,13 +178,13 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         if (modo == ModoSintegra::Arquivo)
             p << QString::fromLatin1(codigo == QLatin1String("CANC") ? "S" : "N")
               << QString::fromLatin1(codigo.trimmed() == QLatin1String("I") ? "S" : "N");
-        return {&sql60A(modo == ModoSintegra::Arquivo), p};
+        return {&sql60A(modo == ModoSintegra::Arquivo), p, 0, {}};
     }
     if (reg3 == QLatin1String("60D")) {
         const Decimal base = n100(l, 75, 16), aliquota = aliq(l, 91);
         p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << texto(l, 32, 14) << n1000(l, 46, 13)
           << v2(n100(l, 59, 16)) << v2(base) << v2(aliquota) << icms(n100(l, 95, 13), base, aliquota);
-        return {&sql60D(), p};
+        return {&sql60D(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60I")) {
         const Decimal base = n100(l, 83, 12), aliquota = aliq(l, 95);
@@ -192,19 +192,19 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
           << inteiro(l, 40, 3) << texto(l, 43, 14) << n1000(l, 57, 13) << v2(n100(l, 70, 13)) << v2(base)
           << v2(aliquota) << icms(n100(l, 99, 12), base, aliquota)
           << QString::fromLatin1(texto(l, 95, 4) == QLatin1String("CANC") ? "S" : "N");
-        return {&sql60I(), p};
+        return {&sql60I(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60R")) {
         p << tipo(l, 60) << texto(l, 3, 1) << inteiro(l, 4, 2) << inteiro(l, 6, 4) << texto(l, 10, 14)
           << n1000(l, 24, 13) << v2(n100(l, 37, 16)) << v2(n100(l, 53, 16)) << v2(aliq(l, 69));
-        return {&sql60R(), p};
+        return {&sql60R(), p, 0, {}};
     }
     if (l.left(2) == QLatin1String("75")) {
         const QString codigo = texto(l, 19, 14);
         p << tipo(l, 75) << data(l, 3) << data(l, 11) << (modo == ModoSintegra::Arquivo ? codigo.trimmed() : codigo)
           << texto(l, 33, 8) << texto(l, 41, 53) << texto(l, 94, 6).trimmed() << v2(n100(l, 100, 5))
           << v2(n100(l, 105, 4)) << v2(n100(l, 109, 5)) << v2(n100(l, 114, 13));
-        return {&sql75(), p};
+        return {&sql75(), p, 0, {}};
     }
     return {};
 }
@@ -289,11 +289,6 @@ void excluiArquivo(int id)
         ExecutaSQL(QStringLiteral("delete from %1 where %1_arqid = :0 ").arg(QLatin1String(t)), id);
 }
 
-QString iso(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 // The serials that key a file: its own, or the one given for a file that has
 // no 60M line.
 QStringList seriesDaChave(const ChavesSintegra &chaves, const QString &serie)
@@ -330,7 +325,7 @@ QList<int> ArquivosAnterioresSintegra(const QDate &dti, const QDate &dtf, const 
         auto q = AbreConsulta(QStringLiteral("select distinct sint60m_arqid from sint60m where sint60m_numserie = :0 "
                                              "and (sint60m_dtemi between :1 and :2 or sint60m_dtemi between :3 and :4) "
                                              "order by 1"),
-                              QVariantList{s, iso(dti), iso(dtf), iso(de), iso(ate)});
+                              QVariantList{s, DataIsoECF(dti), DataIsoECF(dtf), DataIsoECF(de), DataIsoECF(ate)});
         for (; !q->Eof(); q->Next()) {
             const int id = q->Fields().Fields(0)->AsInteger();
             if (id > 0 && !ids.contains(id))
@@ -500,7 +495,7 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
     const QDate anterior =
         RetornaValor(QStringLiteral("select max(sint60m_dtemi) from sint60m where sint60m_numserie = :0 "
                                     "and sint60m_dtemi < :1"),
-                     QVariantList{serie, iso(inicioPedido)})
+                     QVariantList{serie, DataIsoECF(inicioPedido)})
             .toDate();
     QDate ultima =
         anterior.isValid() && anterior.year() > 1500 ? fimDoMes(anterior) : fimDoMes(inicioPedido.addDays(-1));

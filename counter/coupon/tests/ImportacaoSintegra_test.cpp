@@ -27,11 +27,11 @@ QByteArray registro(std::initializer_list<std::pair<int, const char *>> campos)
     return l + "\r\n";
 }
 
-QByteArray r60M(const char *data, const char *contador = "000100")
+QByteArray r60M(const char *data, const char *contador = "000100", const char *serie = "BE051234567890A")
 {
     return registro({{1, "60M"},
                      {4, data},
-                     {12, "BE051234567890A"},
+                     {12, serie},
                      {32, "001"},
                      {35, "2D"},
                      {37, contador},
@@ -314,7 +314,8 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
     EXPECT_EQ(mensal(QStringLiteral("OUTRA"), 4, 2015), "F;ECF = OUTRA - Não instalado nesta máquina!");
     // A printer never imported imports the month asked for alone.
     impressora.serie("BE02");
-    impressora.arquivo(1, mes.constData());
+    const QByteArray outraImpressora = r60M("AAAAMM15", "000100", "BE02");
+    impressora.arquivo(1, outraImpressora.constData());
     EXPECT_EQ(mensal(QStringLiteral("BE02"), 3, 2015), "T;ECF = BE02 - Importado Corretamente");
     EXPECT_EQ(impressora.gerados(), 1);
     EXPECT_TRUE(impressora.ultimaChamada().contains(";3;2015;"));

@@ -32,14 +32,14 @@ inline QByteArray respostaFN(int codigo, const QByteArray &valores = QByteArray(
     return respostaSeqFN("?", codigo, valores);
 }
 
-// The answer with the sequence of the command (a frame "{seq;...}") in
-// place of its "?".
+// The answers with the sequence of the command (a frame "{seq;...}") in
+// place of their "?".
 inline QByteArray comSequenciaFN(const QByteArray &comando, QByteArray resposta)
 {
     const qsizetype inicio = comando.lastIndexOf('{');
     const qsizetype fim = comando.indexOf(';', inicio);
-    if (resposta.startsWith("{?;") && inicio >= 0 && fim > inicio)
-        resposta.replace(1, 1, comando.mid(inicio + 1, fim - inicio - 1));
+    if (inicio >= 0 && fim > inicio)
+        resposta.replace("{?;", "{" + comando.mid(inicio + 1, fim - inicio - 1) + ";");
     return resposta;
 }
 

@@ -247,11 +247,13 @@ TEST_F(ProtocoloFiscNET, ARawCommandTextIsSentAsItsNameAndParameterLines)
     ok();
     ecf->EnviaComando(QStringLiteral("ImprimeTexto;TextoLivre=\"A B\"\r\nTimeOut=5\r\n"));
     EXPECT_EQ(comandos(), (QList<QByteArray>{"ImprimeTexto;TextoLivre=\"A B\" TimeOut=5"}));
-    // The answer is complete at its closing brace after three ";".
+    // The command's own answer is complete at its closing brace after three
+    // ";".
     QDateTime limite;
-    QString parcial = QStringLiteral("{1;0;}");
+    const QString seq = QString::number(ecf->FNCMD().Seq);
+    QString parcial = u'{' + seq + QStringLiteral(";0;}");
     EXPECT_FALSE(ecf->VerificaFimLeitura(parcial, limite));
-    parcial = QStringLiteral("{1;0;;0");
+    parcial = u'{' + seq + QStringLiteral(";0;;0");
     EXPECT_FALSE(ecf->VerificaFimLeitura(parcial, limite));
     parcial += u'}';
     EXPECT_TRUE(ecf->VerificaFimLeitura(parcial, limite));
