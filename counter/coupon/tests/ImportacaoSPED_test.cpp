@@ -6,11 +6,6 @@
 #include "counter/coupon/ImportacaoSPED.h"
 #include "counter/coupon/tests/ApoioECF.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
-#include "tests/support/LockWait.h"
-
-#include <future>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -209,27 +204,15 @@ TEST_F(ImportacaoSPED, TwoWorkstationsImportingOneFileStoreItOnce)
 {
     const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
     // The other workstation holds the printer's lock with its rows of March
-    // stored and commits once this one waits for the lock.
-    TDatabase outra;
-    outra.SetConnectionString(tdb.conninfo());
-    outra.Open();
-    std::promise<void> gravou;
-    std::thread estacao([&] {
-        outra.StartTransaction();
-        outra.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('sped'), hashtext('BE0101SC12345678901'))"));
-        outra.Execute(QStringLiteral("insert into sped_c400 (sped_c400_ecf_fab, sped_c400_dti, sped_c400_dtf) values "
-                                     "('BE0101SC12345678901', '2015-03-01', '2015-03-31')"));
-        gravou.set_value();
-        kv::test::waitForLockWaiter(tdb);
-        outra.Commit();
-    });
-    gravou.get_future().wait();
-    // This one saw nothing when it asked; under the lock it finds the
-    // other's rows and asks before replacing them: No stores nothing.
+    // stored and commits once this one waits for the lock. This one saw
+    // nothing when it asked; under the lock it finds the other's rows and
+    // asks before replacing them: No stores nothing.
     kv::ModalScript script;
     script.press("&Sim").press("&Não");
-    kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("OUTRA-CONECTADA"));
-    estacao.join();
+    comOutraEstacaoImportando(QStringLiteral("sped"), QStringLiteral("BE0101SC12345678901"),
+                              QStringLiteral("insert into sped_c400 (sped_c400_ecf_fab, sped_c400_dti, sped_c400_dtf) "
+                                             "values ('BE0101SC12345678901', '2015-03-01', '2015-03-31')"),
+                              [&] { kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("OUTRA-CONECTADA")); });
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_TRUE(textoMensagem(script.last()).startsWith("Já existem dados referentes ao período"));
     EXPECT_EQ(noBanco("select count(*) from sped_c400"), "1");

@@ -5,11 +5,6 @@
 
 #include "counter/coupon/ImportacaoSintegra.h"
 #include "counter/coupon/tests/ApoioECF.h"
-#include "platform/db/TDatabase.h"
-#include "tests/support/LockWait.h"
-
-#include <future>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -328,23 +323,11 @@ TEST_F(ImportacaoSintegra, TwoWorkstationsImportingOneMonthStoreItOnce)
     hoje("2015-05-02T09:00:00");
     // The other workstation holds the serial's lock with its rows of March
     // stored and commits once this one waits for the lock.
-    TDatabase outra;
-    outra.SetConnectionString(tdb.conninfo());
-    outra.Open();
-    std::promise<void> gravou;
-    std::thread estacao([&] {
-        outra.StartTransaction();
-        outra.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('sintegra'), "
-                                     "hashtext('BE051234567890A'))"));
-        outra.Execute(QStringLiteral("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) "
-                                     "values (900, 900, '2015-03-15', 'BE051234567890A')"));
-        gravou.set_value();
-        kv::test::waitForLockWaiter(tdb);
-        outra.Commit();
-    });
-    gravou.get_future().wait();
-    const QString resultado = mensal(QStringLiteral("BE051234567890A"), 3, 2015);
-    estacao.join();
+    QString resultado;
+    comOutraEstacaoImportando(QStringLiteral("sintegra"), QStringLiteral("BE051234567890A"),
+                              QStringLiteral("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, "
+                                             "sint60m_numserie) values (900, 900, '2015-03-15', 'BE051234567890A')"),
+                              [&] { resultado = mensal(QStringLiteral("BE051234567890A"), 3, 2015); });
     EXPECT_EQ(resultado, "T;ECF = BE051234567890A - Movimento Já importado!");
     EXPECT_EQ(noBanco("select count(*) from sint60m where sint60m_dtemi between '2015-03-01' and '2015-03-31'"), "1");
 }
