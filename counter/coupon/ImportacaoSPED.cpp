@@ -133,13 +133,20 @@ struct ImportacaoPeriodo {
     bool desistiu = false;     // the user declined to replace it
     QStringList tratadas;
 
+    // The printers of `series` this import has not dealt with yet.
+    QStringList naoTratadas(const QStringList &series) const
+    {
+        QStringList r;
+        for (const QString &s : series)
+            if (!tratadas.contains(s) && !r.contains(s))
+                r << s;
+        return r;
+    }
+
     // The deletes the user agreed to, when no file will carry them.
     void aplicaPendente(const QStringList &series)
     {
-        QStringList pendentes;
-        for (const QString &s : series)
-            if (!tratadas.contains(s))
-                pendentes << s;
+        const QStringList pendentes = naoTratadas(series);
         if (!sobrescrever || pendentes.isEmpty())
             return;
         GravaNaTransacao([&] {
@@ -167,10 +174,7 @@ struct ImportacaoPeriodo {
                     // another workstation may have imported the period
                     // since the question, whoever is connected there.
                     TravaImportacaoECF(QStringLiteral("sped"), series);
-                    QStringList novas;
-                    for (const QString &s : series)
-                        if (!tratadas.contains(s))
-                            novas << s;
+                    const QStringList novas = naoTratadas(series);
                     if (!sobrescrever && ExisteImportacaoSPED(dti, dtf, novas))
                         return false;
                     if (sobrescrever)
@@ -179,9 +183,7 @@ struct ImportacaoPeriodo {
                 },
                 leitura.linhas, erro);
             if (g == GravacaoImportacao::Gravada) {
-                for (const QString &s : series)
-                    if (!tratadas.contains(s))
-                        tratadas << s;
+                tratadas << naoTratadas(series);
                 return true;
             }
             if (g == GravacaoImportacao::Falhou) {
