@@ -251,10 +251,11 @@ QString TRURoECFFiscNET::EnviaComando_ECF(const QString &cmd)
                 // Another command's answer says nothing of this one.
                 erro = erroSequencia(m_resposta->Seq, m_comando->Seq);
                 m_resposta->SetResposta(QString());
-            } else if (m_resposta->CodRetorno > 0)
+            } else if (m_resposta->CodRetorno > 0) {
                 erro = QStringLiteral("Erro: ") + QString::number(m_resposta->CodRetorno) + QStringLiteral(" - ")
                        + m_resposta->Valor(QStringLiteral("NomeErro")) + u'\n'
                        + m_resposta->Valor(QStringLiteral("Circunstancia"));
+            }
         } catch (const std::exception &e) {
             erro = QStringLiteral("Resposta do ECF inválida") + CRLF + MensagemDeECF(e);
         }
