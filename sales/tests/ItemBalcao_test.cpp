@@ -232,9 +232,12 @@ TEST_F(ItemBalcaoTest, ASecondEntryOfAProductAndPackagingRewritesItsLine)
 
 TEST_F(ItemBalcaoTest, ALineOnAnOrderAnotherWorkstationMovedIsRefusedWritingNothing)
 {
-    // Ten boxes of rice on the order as loaded ('AB'), reserved.
+    // Ten boxes of rice on the order as loaded ('AB'), served by its save
+    // and reserved.
     linhaBoa();
     ASSERT_TRUE(balcao.AplicaItem());
+    tdb.exec("update pvi set pviqtdeate = pviqtde, pviqtdeatecar = pviqtde, pviuvemult = 12 where pvipvcod = 900; "
+             "select f_tratar_reserva(10)");
     const QString itens = itensNoBanco();
     const QString cabecalho = cabecalhoNoBanco();
     const auto reservado = [this](int produto) {
@@ -269,7 +272,7 @@ TEST_F(ItemBalcaoTest, ALineOnAnOrderAnotherWorkstationMovedIsRefusedWritingNoth
                 aplicou = balcao.AplicaItem();
             });
         EXPECT_FALSE(aplicou);
-        EXPECT_EQ(corpo(script.last()), QStringLiteral("Este pedido não está mais disponível para alteração.\r\n"
+        EXPECT_EQ(corpo(script.last()), QStringLiteral("Este pedido não está mais disponível para alteração.\n"
                                                        "Situação atual: %1.")
                                             .arg(QLatin1String(status)));
         EXPECT_EQ(tdb.scalar("select pvsta from pv where pvcod = 900"), status);

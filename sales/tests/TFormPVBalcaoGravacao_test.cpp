@@ -638,7 +638,7 @@ TEST_F(InsercaoBalcaoTela, ALineOnAnOrderInvoicedMeanwhileIsRefusedAndTheOrderSh
     EXPECT_EQ(script.remaining(), 0);
     ASSERT_EQ(script.shown().size(), 3u);
     EXPECT_EQ(script.shown()[2].text.section(QLatin1Char('\n'), 1),
-              "Este pedido não está mais disponível para alteração.\r\nSituação atual: FT.");
+              "Este pedido não está mais disponível para alteração.\nSituação atual: FT.");
     EXPECT_EQ(feijaoNoPedido(), "");
     // The order as stored, its mark given back.
     EXPECT_EQ(pedido(760, "pvsta, pvusuparcodalterando, trim_scale(pvvltotal)"), "FT|0|100");

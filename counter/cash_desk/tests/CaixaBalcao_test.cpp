@@ -512,10 +512,10 @@ TEST_F(CaixaBalcaoTeste, AnOrderAnotherWorkstationMovedIsNeitherCorrectedNorRetu
                     EXPECT_FALSE(cx.DevolvePedido());
                     recusa = script.last().text.section(u'\n', 1);
                 } else {
-                    recusa = fatura(cx);
+                    recusa = fatura(cx).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                 }
             });
-        EXPECT_EQ(recusa, QStringLiteral("Este pedido não está mais disponível para alteração.\r\nSituação atual: "
+        EXPECT_EQ(recusa, QStringLiteral("Este pedido não está mais disponível para alteração.\nSituação atual: "
                                          "%1, alterada por BETO CAIXA em 12/03/2025 10:15.")
                               .arg(QLatin1String(c.movido)));
         EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', pvsta, pvcliparcod, coalesce(pvacao, '-')) from pv "

@@ -105,11 +105,12 @@ struct PedidoPV {
     std::function<void()> SaiEntrada;
     std::function<void()> GravaCabecalhoEItens;
     std::function<void(const QString &texto)> MostraPeso;
-    // The status the screen loaded the order in (unset: the status the row
-    // was read with), which a write outside the save requires of the
-    // stored order; and what the screen does once such a write was refused
-    // because another workstation moved the order (the pending edits are
-    // already dropped): show the order as it is stored.
+    // The status the screen loaded the order in, which a write outside the
+    // save requires of the stored order (unset: the status the row was last
+    // read or written with, right for a screen that never changes the status
+    // field before its save); and what the screen does once such a write was
+    // refused because another workstation moved the order (the pending edits
+    // are already dropped): show the order as it is stored.
     std::function<QString()> StatusCarregado;
     std::function<void()> PedidoIndisponivel;
 
