@@ -579,6 +579,35 @@ TEST_F(TelaECF, FailureInsideTheSaveFinalisesNothingAndKeepsTheTypedSale)
     EXPECT_EQ(noBanco("select count(*) || '/' || min(pvsta) from pv where pvempparcod = 10"), "1/FN");
 }
 
+TEST_F(TelaECF, AFailedFinalisationIsToldAfterTheSaveAndGravarOnTheShownSaleFinishesIt)
+{
+    nova();
+    item(QStringLiteral("2"), QStringLiteral("2"));
+    tdb.exec("create function falha_fn() returns trigger language plpgsql as $$ begin raise exception 'pvs "
+             "indisponivel'; end $$; create trigger falha_fn before insert on pvs for each row when (new.pvspvsta = "
+             "'FN') execute function falha_fn()");
+    const QStringList mensagens = grava();
+    ASSERT_EQ(mensagens.size(), 2) << mensagens.join(u'|').toStdString();
+    EXPECT_EQ(mensagens[0], "Pedido gravado com sucesso.");
+    EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("O pedido 40 não foi finalizado: "))
+                && mensagens[1].contains(QStringLiteral("pvs indisponivel")))
+        << mensagens[1].toStdString();
+    EXPECT_TRUE(chamadas.isEmpty());
+    // The saved sale stays shown, as stored, and "Gravar" is there for it.
+    EXPECT_EQ(tela->CodigoPedido(), 40);
+    EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(campo("pvsta")->AsString(), "AA");
+    EXPECT_TRUE(tela->tbGravar->isEnabled());
+
+    tdb.exec("drop trigger falha_fn on pvs");
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(chamadas.filter(QStringLiteral("fatura")), QStringList{"fatura 10 [pvcod in (40)] balcao_ecf"});
+    EXPECT_EQ(noBanco("select pvsta from pv where pvcod = 40"), "FN");
+    EXPECT_EQ(historico(40), "AA:Pedido Aceito e Aprovado:false | FN:Pedido Finalizado:true");
+    EXPECT_EQ(tela->CodigoPedido(), 0);
+    EXPECT_FALSE(tela->tbGravar->isEnabled());
+}
+
 TEST_F(TelaECF, TwoWorkstationsFinalisingOneSaleInvoiceItOnce)
 {
     pedido(7, "AA", 51);
