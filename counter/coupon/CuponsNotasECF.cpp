@@ -85,10 +85,10 @@ QHash<int, CupomPendente> &pendentes()
 // The number of the coupon an earlier attempt closed for the invoice on
 // this printer; empty when none stands (a coupon it left open is
 // cancelled). Raises while the printer still does not say.
-QString cupomPendente(TRURoECF &ecf, int nfcod)
+QString cupomPendente(TRURoECF &ecf, const QString &serie, int nfcod)
 {
     const auto it = pendentes().constFind(nfcod);
-    if (it == pendentes().constEnd() || it->serie != ecf.NumSerie())
+    if (it == pendentes().constEnd() || it->serie != serie)
         return QString();
     if (!it->numero.isEmpty())
         return it->numero;
@@ -105,7 +105,7 @@ QString cupomPendente(TRURoECF &ecf, int nfcod)
 // closed. After an error the printer is asked what it did: a coupon it
 // closed stands and is recorded, one still open is cancelled, and only
 // then is the error passed on.
-QString imprimeCupom(TRURoECF &ecf, const NotaCupom &nota, const CupomNota &itens)
+QString imprimeCupom(TRURoECF &ecf, const QString &serie, const NotaCupom &nota, const CupomNota &itens)
 {
     const QString formaPagamento = FormaPagamentoCobranca(ecf, nota.tcdes);
     QString documento, nome;
@@ -136,7 +136,7 @@ QString imprimeCupom(TRURoECF &ecf, const NotaCupom &nota, const CupomNota &iten
             return a.numero;
         if (a.desfecho == DesfechoCupom::NaoEmitido)
             throw;
-        pendentes().insert(nota.nfcod, CupomPendente{ecf.NumSerie(), cupom, QString()});
+        pendentes().insert(nota.nfcod, CupomPendente{serie, cupom, QString()});
         throw Exception(MensagemDeECF(e) + u'\n' + a.erro
                         + QStringLiteral("\nNão se sabe se o cupom foi emitido: imprima a nota de novo com a impressora "
                                          "respondendo, e o cupom que ela tiver emitido será registrado."));
@@ -198,7 +198,7 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
     }
 
     const void *dono = &nota;
-    QString numero;
+    QString serie, numero;
     try {
         TControleTransacao::IniciarTransacao(dono);
         // Two workstations may list the same invoice: the row is locked for
@@ -210,16 +210,17 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
             pendentes().remove(nota.nfcod);
             return ResultadoCupomNota::JaImpresso;
         }
-        numero = cupomPendente(ecf, nota.nfcod);
+        serie = ecf.NumSerie();
+        numero = cupomPendente(ecf, serie, nota.nfcod);
         if (numero.isEmpty())
-            numero = imprimeCupom(ecf, nota, itens);
+            numero = imprimeCupom(ecf, serie, nota, itens);
 
         TQuery grava;
         grava.SetDatabase(TControleTransacao::RetornaDatabase());
         grava.SQL.SetText(QStringLiteral("update nfecf set nfecfcupom =:0, nfecfnumserie =:1, nfecfalthorario =:2 "
                                          "where nfecfnfcod =:3 and nfecfcupom is null"));
         grava.Params[0].SetValue(StrToInt(numero));
-        grava.Params[1].SetValue(ecf.NumSerie());
+        grava.Params[1].SetValue(serie);
         grava.Params[2].SetValue(DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
         grava.Params[3].SetValue(nota.nfcod);
         grava.ExecSQL();
@@ -233,7 +234,7 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
         // The printer closed the coupon: it stands, and the next attempt
         // records it without printing another.
         if (!numero.isEmpty()) {
-            pendentes().insert(nota.nfcod, CupomPendente{ecf.NumSerie(), CupomEmCurso(), numero});
+            pendentes().insert(nota.nfcod, CupomPendente{serie, CupomEmCurso(), numero});
             throw Exception(QStringLiteral("O cupom %1 da %2 foi emitido, mas não foi registrado:\n%3\nImprima a nota "
                                            "de novo: o cupom será registrado sem outra impressão.")
                                 .arg(numero, nomeNota, MensagemDeECF(e)));

@@ -112,13 +112,6 @@ bool finaliza(const kv::FinalizacaoPV &f)
     return finalizado;
 }
 
-// The cashier is told why the order was not finalised; "Gravar" on the
-// order shown finishes it.
-void naoFinalizado(const kv::FinalizacaoPV &f, const QString &causa)
-{
-    Mensagem(QStringLiteral("O pedido %1 não foi finalizado: %2").arg(f.pedido).arg(causa), 4);
-}
-
 void devolveAA(const kv::FinalizacaoPV &f)
 {
     numaTransacao(f.dono, [&] {
@@ -283,6 +276,12 @@ void MarcaNotasImpressas(const QString &filtro)
                           notas->FieldByName(QStringLiteral("nfserie"))->AsString(), QString());
 }
 
+void AvisaPedidoNaoFinalizado(int pedido, const QString &causa)
+{
+    // "Gravar" on the order shown finishes it.
+    Mensagem(QStringLiteral("O pedido %1 não foi finalizado: %2").arg(pedido).arg(causa), 4);
+}
+
 bool FinalizaPedidoPV(FinalizacaoPV &f)
 {
     f.ultimoPedidoFaturado = 0;
@@ -292,11 +291,11 @@ bool FinalizaPedidoPV(FinalizacaoPV &f)
         finalizado = finaliza(f);
     } catch (const kv::BaseException &e) {
         // Its transaction rolled back: the order is as its save left it.
-        naoFinalizado(f, e.message());
+        kv::AvisaPedidoNaoFinalizado(f.pedido, e.message());
         return false;
     }
     if (!finalizado) {
-        naoFinalizado(f, QStringLiteral("ele foi alterado ou excluído por outro usuário."));
+        kv::AvisaPedidoNaoFinalizado(f.pedido, QStringLiteral("ele foi alterado ou excluído por outro usuário."));
         return false;
     }
     // The mark the finalisation took goes when the invoicing is over, in
@@ -322,7 +321,7 @@ bool FinalizaPedidoPV(FinalizacaoPV &f)
             devolveAA(f);
         } catch (const kv::BaseException &e) {
             // Left finalised without an invoice: "Gravar" takes it again.
-            naoFinalizado(f, e.message());
+            kv::AvisaPedidoNaoFinalizado(f.pedido, e.message());
         }
         return false;
     }
