@@ -1,5 +1,7 @@
 #pragma once
-// A fiscal printer that keeps what it printed, over the recording driver:
+// A fiscal printer that keeps what it printed, over the recording driver
+// (whose state table, when a test fills it, this printer's own rules
+// override):
 // its document numbers (COO), its count of cancelled coupons, the open
 // coupon's subtotal by its own rule (item totals rounded, or truncated)
 // and the amount paid, and the list of its documents, so that a test asks
@@ -172,8 +174,9 @@ public:
     void CancelaCupom(int coo_) override
     {
         mudo();
+        const bool aberto = estado == estVenda || estado == estPagamento;
         DriverGravador::CancelaCupom(coo_);
-        if (estado == estVenda || estado == estPagamento) {
+        if (aberto) {
             // The open coupon ends cancelled, under its own number.
             documentos.last().cancelado = true;
         } else {

@@ -446,7 +446,7 @@ TEST_F(CupomDaNota, AnInvoiceItsCouponCouldNotCloseOnOrWithoutAPaymentFormOpensN
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        tdb.exec(QString::fromLatin1(c.antes).arg(nota));
+        tdb.exec(QString::fromLatin1(c.antes).replace(QStringLiteral("%1"), QString::number(nota)));
         auto m = ativo();
         kv::ModalScript script;
         script.press(QStringLiteral("&OK"));
@@ -456,7 +456,7 @@ TEST_F(CupomDaNota, AnInvoiceItsCouponCouldNotCloseOnOrWithoutAPaymentFormOpensN
             << script.shown()[0].text.toStdString();
         EXPECT_TRUE(driver(*m).Chamadas.filter(QStringLiteral("AbreCupom")).isEmpty());
         EXPECT_EQ(impressora(*m).estado, estLivre);
-        tdb.exec(QString::fromLatin1(c.depois).arg(nota));
+        tdb.exec(QString::fromLatin1(c.depois).replace(QStringLiteral("%1"), QString::number(nota)));
     }
 }
 

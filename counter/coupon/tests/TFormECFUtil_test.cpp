@@ -831,8 +831,10 @@ TEST_F(CuponsNaImpressora, TheCouponComesToTheInvoicesTotalOrTheInvoiceIsRefused
         nota(codigo, codigo + 4200, "'529.982.247-25'", "'JOSE'", "2026-03-09 10:00",
              {{1, 101, "2", "10", "18", "000"}, {2, 201, "1", "5.5", "0", "060"}, {3, 301, "3", "1", "0", "040"}});
         if (*c.nota)
-            tdb.exec(QString::fromLatin1(c.nota).arg(codigo));
-        tdb.exec(QStringLiteral("update nf set nfvl = %1 where nfcod = %2").arg(QString::fromLatin1(c.total)).arg(codigo));
+            tdb.exec(QString::fromLatin1(c.nota).replace(QStringLiteral("%1"), QString::number(codigo)));
+        tdb.exec(QStringLiteral("update nf set nfvl = %1 where nfcod = %2")
+                     .arg(QString::fromLatin1(c.total))
+                     .arg(codigo));
         novaImpressora();
         impressora().trunca = c.trunca;
         kv::NotaCupom n = nota801(c.total);

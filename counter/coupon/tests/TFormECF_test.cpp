@@ -586,7 +586,12 @@ TEST_F(TelaECF, AFailedFinalisationIsToldAfterTheSaveAndGravarOnTheShownSaleFini
     tdb.exec("create function falha_fn() returns trigger language plpgsql as $$ begin raise exception 'pvs "
              "indisponivel'; end $$; create trigger falha_fn before insert on pvs for each row when (new.pvspvsta = "
              "'FN') execute function falha_fn()");
-    const QStringList mensagens = grava();
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+    tela->EditCodPro->SetFocus();
+    QCoreApplication::processEvents();
+    tela->tbGravarClick(nullptr);
+    const QStringList mensagens = corpos(script);
     ASSERT_EQ(mensagens.size(), 2) << mensagens.join(u'|').toStdString();
     EXPECT_EQ(mensagens[0], "Pedido gravado com sucesso.");
     EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("O pedido 40 não foi finalizado: "))
