@@ -427,8 +427,8 @@ bool TDMEcf::FechaCupomNF(TDataSet *documentos, int nfcod)
         if (temLinhas) {
             // The coupon is closed and recorded before the cards are
             // confirmed: until then a failure can still undo them.
-            const QString coo = fechaCupom();
             const QString serie = RURoECF1->NumSerie();
+            const QString coo = fechaCupom();
             try {
                 ExecutaSQL(QStringLiteral("update nfecf set nfecfcupom =:0,nfecfnumserie =:1 where nfecfnfcod =:2"),
                            QVariantList{StrToInt(coo), serie, nfcod});

@@ -74,48 +74,37 @@ TEST_F(Apuracao, TheCouponStandsOnlyWhenThePrinterClosedIt)
 {
     const struct Caso {
         const char *nome;
-        std::function<void(ImpressoraSimulada &)> prepara;
+        const char *perde;      // the operation whose answer is lost
+        int naVez;              // its call that loses it
+        bool silencia;          // the printer answers nothing afterwards
+        QStringList recusadas;  // operations the printer refuses
         kv::DesfechoCupom desfecho;
         int validos;
         bool cancelou;  // the open coupon was cancelled by the inquiry
     } casos[] = {
-        {"answer lost after opening", [](ImpressoraSimulada &i) { i.PerdeResposta = QStringLiteral("AbreCupom"); },
-         kv::DesfechoCupom::NaoEmitido, 0, true},
-        {"answer lost after an item", [](ImpressoraSimulada &i) { i.PerdeResposta = QStringLiteral("VendeItem"); },
-         kv::DesfechoCupom::NaoEmitido, 0, true},
-        {"answer lost after the payment", [](ImpressoraSimulada &i) { i.PerdeResposta = QStringLiteral("EfetuaPagamento"); },
-         kv::DesfechoCupom::NaoEmitido, 0, true},
-        {"answer lost after closing", [](ImpressoraSimulada &i) { i.PerdeResposta = QStringLiteral("FechaCupom"); },
-         kv::DesfechoCupom::Fechado, 1, false},
-        {"the number after closing lost", [](ImpressoraSimulada &i) {
-             i.PerdeResposta = QStringLiteral("NumCupom");
-             i.PerdeNaVez = 3;  // before, after opening, after closing
-         },
-         kv::DesfechoCupom::Fechado, 1, false},
-        {"an item refused", [](ImpressoraSimulada &i) { i.Falhas << QStringLiteral("VendeItem"); }, kv::DesfechoCupom::NaoEmitido, 0,
-         true},
-        {"the close refused", [](ImpressoraSimulada &i) { i.Falhas << QStringLiteral("FechaCupom"); }, kv::DesfechoCupom::NaoEmitido,
-         0, true},
-        {"answer lost after closing, then silent",
-         [](ImpressoraSimulada &i) {
-             i.PerdeResposta = QStringLiteral("FechaCupom");
-             i.SilenciaAposPerda = true;
-         },
-         kv::DesfechoCupom::Desconhecido, 1, false},
-        {"the open coupon's cancellation answer lost",
-         [](ImpressoraSimulada &i) {
-             i.Falhas << QStringLiteral("VendeItem");
-             i.PerdeResposta = QStringLiteral("CancelaCupom");
-         },
-         kv::DesfechoCupom::NaoEmitido, 0, true},
-        {"the open coupon's cancellation refused",
-         [](ImpressoraSimulada &i) { i.Falhas << QStringLiteral("VendeItem") << QStringLiteral("CancelaCupom"); }, kv::DesfechoCupom::Desconhecido, 0,
+        {"answer lost after opening", "AbreCupom", 1, false, {}, kv::DesfechoCupom::NaoEmitido, 0, true},
+        {"answer lost after an item", "VendeItem", 1, false, {}, kv::DesfechoCupom::NaoEmitido, 0, true},
+        {"answer lost after the payment", "EfetuaPagamento", 1, false, {}, kv::DesfechoCupom::NaoEmitido, 0, true},
+        {"answer lost after closing", "FechaCupom", 1, false, {}, kv::DesfechoCupom::Fechado, 1, false},
+        // Read before opening, once open and once closed.
+        {"the number after closing lost", "NumCupom", 3, false, {}, kv::DesfechoCupom::Fechado, 1, false},
+        {"an item refused", "", 1, false, {"VendeItem"}, kv::DesfechoCupom::NaoEmitido, 0, true},
+        {"the close refused", "", 1, false, {"FechaCupom"}, kv::DesfechoCupom::NaoEmitido, 0, true},
+        {"answer lost after closing, then silent", "FechaCupom", 1, true, {}, kv::DesfechoCupom::Desconhecido, 1,
          false},
+        {"the open coupon's cancellation answer lost", "CancelaCupom", 1, false, {"VendeItem"},
+         kv::DesfechoCupom::NaoEmitido, 0, true},
+        {"the open coupon's cancellation refused", "", 1, false, {"VendeItem", "CancelaCupom"},
+         kv::DesfechoCupom::Desconhecido, 0, false},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         liga(false);
-        c.prepara(impressora());
+        impressora().PerdeResposta = QString::fromLatin1(c.perde);
+        impressora().PerdeNaVez = c.naVez;
+        impressora().SilenciaAposPerda = c.silencia;
+        for (const QString &r : c.recusadas)
+            impressora().Falhas << r;
         std::exception_ptr erro;
         const kv::CupomEmCurso emCurso = cupom(&erro);
         ASSERT_TRUE(erro) << "the coupon went through";
@@ -123,14 +112,17 @@ TEST_F(Apuracao, TheCouponStandsOnlyWhenThePrinterClosedIt)
         EXPECT_EQ(int(a.desfecho), int(c.desfecho)) << a.erro.toStdString();
         EXPECT_EQ(impressora().CuponsValidos().size(), c.validos);
         EXPECT_EQ(impressora().cfc, c.cancelou ? 1 : 0);
-        if (c.desfecho == kv::DesfechoCupom::Fechado)
+        if (c.desfecho == kv::DesfechoCupom::Fechado) {
             EXPECT_EQ(a.numero, "001001");
-        if (c.desfecho == kv::DesfechoCupom::Desconhecido)
+        }
+        if (c.desfecho == kv::DesfechoCupom::Desconhecido) {
             EXPECT_FALSE(a.erro.isEmpty());
+        }
         // Nothing is left open once the printer has answered.
         impressora().Religa();
-        if (c.desfecho != kv::DesfechoCupom::Desconhecido)
+        if (c.desfecho != kv::DesfechoCupom::Desconhecido) {
             EXPECT_FALSE(kv::CupomAbertoECF(ecf->Estado()));
+        }
     }
 }
 

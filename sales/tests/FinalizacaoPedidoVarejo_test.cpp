@@ -334,8 +334,9 @@ TEST_F(FinalizacaoVarejo, AFailureAtEachStatementIsToldAndTheNextAttemptFinishes
             ASSERT_FALSE(script.shown().empty());
             const QString dito = script.last().text.section(u'\n', 1);
             EXPECT_TRUE(dito.startsWith(c.mensagem) || dito == c.mensagem) << dito.toStdString();
-            if (!c.falha.isEmpty())
+            if (!c.falha.isEmpty()) {
                 EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada"))) << dito.toStdString();
+            }
         }
         EXPECT_EQ(situacao(), QString::fromLatin1(c.situacao));
         EXPECT_EQ(valor("select count(*) from nf"), "0");

@@ -727,58 +727,43 @@ struct CuponsNaImpressora : Utilitario {
 
 TEST_F(CuponsNaImpressora, AfterALostAnswerTheRetryLeavesOneCouponOfTheInvoiceAndRecordsIt)
 {
-    using kv::test::ImpressoraSimulada;
+    const QString falhaRegistro =
+        QStringLiteral("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+                       "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+                       "execute function falha_nfecf()");
     const struct Caso {
         const char *nome;
-        std::function<void(CuponsNaImpressora &)> prepara;
+        const char *perde;          // the operation whose answer is lost
+        int naVez;                  // its call that loses it
+        bool silencia;              // the printer answers nothing afterwards, until the retry
+        const char *recusa;         // an operation the printer refuses
+        QString antes;              // what the database does meanwhile (undone before the retry)
         const char *primeiraFalha;  // a text of the first attempt's message; empty: it printed
-        std::function<void(CuponsNaImpressora &)> antesDoRetorno;
-        int aberturas;  // coupons opened in all
+        int aberturas;              // coupons opened in all
     } casos[] = {
-        {"after opening", [](CuponsNaImpressora &t) { t.impressora().PerdeResposta = QStringLiteral("AbreCupom"); }, "não responde",
-         {}, 2},
-        {"after an item",
-         [](CuponsNaImpressora &t) {
-             t.impressora().PerdeResposta = QStringLiteral("VendeItem");
-             t.impressora().PerdeNaVez = 2;
-         },
-         "não responde", {}, 2},
-        {"after the payment", [](CuponsNaImpressora &t) { t.impressora().PerdeResposta = QStringLiteral("EfetuaPagamento"); },
-         "não responde", {}, 2},
-        {"after closing", [](CuponsNaImpressora &t) { t.impressora().PerdeResposta = QStringLiteral("FechaCupom"); }, "", {}, 1},
-        {"the number read after closing",
-         [](CuponsNaImpressora &t) {
-             t.impressora().PerdeResposta = QStringLiteral("NumCupom");
-             t.impressora().PerdeNaVez = 3;  // before opening, once open, once closed
-         },
-         "", {}, 1},
-        {"while the open coupon is cancelled after a refused item",
-         [](CuponsNaImpressora &t) {
-             t.impressora().Falhas << QStringLiteral("VendeItem");
-             t.impressora().PerdeResposta = QStringLiteral("CancelaCupom");
-         },
-         "VendeItem falhou", {}, 2},
-        {"after closing, the printer then silent",
-         [](CuponsNaImpressora &t) {
-             t.impressora().PerdeResposta = QStringLiteral("FechaCupom");
-             t.impressora().SilenciaAposPerda = true;
-         },
-         "Não se sabe se o cupom foi emitido", [](CuponsNaImpressora &t) { t.impressora().Religa(); }, 1},
-        {"the record failing after closing",
-         [](CuponsNaImpressora &t) {
-             t.tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
-                        "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
-                        "execute function falha_nfecf()");
-         },
-         "foi emitido, mas não foi registrado",
-         [](CuponsNaImpressora &t) { t.tdb.exec("drop trigger falha_nfecf on nfecf; drop function falha_nfecf()"); },
+        {"after opening", "AbreCupom", 1, false, "", {}, "não responde", 2},
+        {"after an item", "VendeItem", 2, false, "", {}, "não responde", 2},
+        {"after the payment", "EfetuaPagamento", 1, false, "", {}, "não responde", 2},
+        {"after closing", "FechaCupom", 1, false, "", {}, "", 1},
+        // Read before opening, once open and once closed.
+        {"the number read after closing", "NumCupom", 3, false, "", {}, "", 1},
+        {"while the open coupon is cancelled after a refused item", "CancelaCupom", 1, false, "VendeItem", {},
+         "VendeItem falhou", 2},
+        {"after closing, the printer then silent", "FechaCupom", 1, true, "", {}, "Não se sabe se o cupom foi emitido",
          1},
+        {"the record failing after closing", "", 1, false, "", falhaRegistro, "foi emitido, mas não foi registrado", 1},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         tdb.exec("update nfecf set nfecfcupom = null, nfecfnumserie = null, nfecfalthorario = null");
         novaImpressora();
-        c.prepara(*this);
+        impressora().PerdeResposta = QString::fromLatin1(c.perde);
+        impressora().PerdeNaVez = c.naVez;
+        impressora().SilenciaAposPerda = c.silencia;
+        if (*c.recusa)
+            impressora().Falhas << QString::fromLatin1(c.recusa);
+        if (!c.antes.isEmpty())
+            tdb.exec(c.antes);
         const QString primeira = imprimeNota(nota801());
         if (*c.primeiraFalha) {
             EXPECT_TRUE(primeira.contains(QString::fromUtf8(c.primeiraFalha)) && primeira.contains("Nota 5001"))
@@ -787,8 +772,9 @@ TEST_F(CuponsNaImpressora, AfterALostAnswerTheRetryLeavesOneCouponOfTheInvoiceAn
         } else {
             EXPECT_EQ(primeira, "");
         }
-        if (c.antesDoRetorno)
-            c.antesDoRetorno(*this);
+        impressora().Religa();
+        if (!c.antes.isEmpty())
+            tdb.exec("drop trigger falha_nfecf on nfecf; drop function falha_nfecf()");
         // The cashier prints the invoice again.
         EXPECT_EQ(imprimeNota(nota801()), "");
         const auto validos = impressora().CuponsValidos();
