@@ -483,12 +483,7 @@ QString TDMEcf::cancelaCupomNaoRegistrado(const QString &coo, const QString &err
     QString erroCancelamento;
     try {
         const kv::SituacaoECF antes = kv::LeSituacaoECF(*RURoECF1);
-        try {
-            RURoECF1->CancelaCupom();
-        } catch (const std::exception &e) {
-            erroCancelamento = MensagemDeECF(e);
-        }
-        if (kv::ApuraCancelamento(*RURoECF1, antes, &erroCancelamento) == kv::DesfechoCancelamento::Cancelado)
+        if (kv::CancelaCupomECF(*RURoECF1, antes, &erroCancelamento) == kv::DesfechoCancelamento::Cancelado)
             return QStringLiteral("O cupom %1 não foi registrado na nota e foi cancelado:\n%2").arg(coo, erro);
     } catch (const std::exception &e) {
         erroCancelamento = MensagemDeECF(e);

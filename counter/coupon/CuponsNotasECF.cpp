@@ -272,14 +272,7 @@ bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
                                        "realizar o cancelamento")
                             .arg(antes.numCupom, numeroAntes.trimmed()));
     QString erro;
-    try {
-        ecf.CancelaCupom();
-    } catch (const std::exception &e) {
-        erro = MensagemDeECF(e);
-    }
-    // The answer may be lost while the printer did cancel: it says.
-    QString erroApuracao;
-    switch (ApuraCancelamento(ecf, antes, &erroApuracao)) {
+    switch (CancelaCupomECF(ecf, antes, &erro)) {
     case DesfechoCancelamento::Cancelado:
         break;
     case DesfechoCancelamento::NaoCancelado:
@@ -287,7 +280,7 @@ bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
             throw Exception(erro);
         return false;
     case DesfechoCancelamento::Desconhecido:
-        throw Exception((erro.isEmpty() ? QString() : erro + u'\n') + erroApuracao);
+        throw Exception(erro);
     }
     try {
         return gerente.Executar();

@@ -3,6 +3,9 @@
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/TRURoECF.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <exception>
 #include <optional>
 
@@ -34,6 +37,19 @@ bool estadoConhecido(TRURoECFEstado e)
     return e != estNaoInicializada && e != estDesconhecido;
 }
 
+// The printer's situation; none when it does not answer, `erro` then
+// saying what it did not tell.
+std::optional<SituacaoECF> pergunta(TRURoECF &ecf, const QString &oQue, QString *erro)
+{
+    try {
+        return LeSituacaoECF(ecf);
+    } catch (const std::exception &e) {
+        if (erro)
+            *erro = QStringLiteral("A impressora não informou %1: ").arg(oQue) + MensagemDeECF(e);
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 bool MesmoNumeroECF(const QString &a, const QString &b)
@@ -60,13 +76,10 @@ SituacaoECF LeSituacaoECF(TRURoECF &ecf)
 ApuracaoCupom ApuraCupom(TRURoECF &ecf, const CupomEmCurso &cupom)
 {
     ApuracaoCupom r;
-    SituacaoECF s;
-    try {
-        s = LeSituacaoECF(ecf);
-    } catch (const std::exception &e) {
-        r.erro = QStringLiteral("A impressora não informou o que fez: ") + MensagemDeECF(e);
+    const std::optional<SituacaoECF> lida = pergunta(ecf, QStringLiteral("o que fez"), &r.erro);
+    if (!lida)
         return r;
-    }
+    const SituacaoECF &s = *lida;
     if (CupomAbertoECF(s.estado)) {
         QString erroCancelamento;
         try {
@@ -74,14 +87,13 @@ ApuracaoCupom ApuraCupom(TRURoECF &ecf, const CupomEmCurso &cupom)
         } catch (const std::exception &e) {
             erroCancelamento = MensagemDeECF(e);
         }
-        // The cancellation's own answer may be the one lost: the printer says.
-        try {
-            s = LeSituacaoECF(ecf);
-        } catch (const std::exception &e) {
-            r.erro = QStringLiteral("A impressora não informou se o cupom aberto foi cancelado: ") + MensagemDeECF(e);
+        // The cancellation's own answer may be the one lost: a printer free
+        // again holds no open coupon, whatever its counters did.
+        const std::optional<SituacaoECF> depois =
+            pergunta(ecf, QStringLiteral("se o cupom aberto foi cancelado"), &r.erro);
+        if (!depois)
             return r;
-        }
-        if (CupomAbertoECF(s.estado)) {
+        if (CupomAbertoECF(depois->estado)) {
             r.erro = QStringLiteral("O cupom aberto na impressora não foi cancelado")
                      + (erroCancelamento.isEmpty() ? QString() : QStringLiteral(": ") + erroCancelamento);
             return r;
@@ -110,19 +122,31 @@ ApuracaoCupom ApuraCupom(TRURoECF &ecf, const CupomEmCurso &cupom)
 
 DesfechoCancelamento ApuraCancelamento(TRURoECF &ecf, const SituacaoECF &antes, QString *erro)
 {
-    SituacaoECF s;
-    try {
-        s = LeSituacaoECF(ecf);
-    } catch (const std::exception &e) {
-        if (erro)
-            *erro = QStringLiteral("A impressora não informou se o cupom foi cancelado: ") + MensagemDeECF(e);
+    const std::optional<SituacaoECF> s = pergunta(ecf, QStringLiteral("se o cupom foi cancelado"), erro);
+    if (!s)
         return DesfechoCancelamento::Desconhecido;
-    }
-    const std::optional<bool> cancelou = cancelouDesde(antes, s);
+    // A coupon still open was not cancelled, whatever the counters say.
+    if (CupomAbertoECF(s->estado))
+        return DesfechoCancelamento::NaoCancelado;
+    const std::optional<bool> cancelou = cancelouDesde(antes, *s);
     if (cancelou)
         return *cancelou ? DesfechoCancelamento::Cancelado : DesfechoCancelamento::NaoCancelado;
-    return MesmoNumeroECF(s.numCupom, antes.numCupom) ? DesfechoCancelamento::NaoCancelado
-                                                   : DesfechoCancelamento::Cancelado;
+    return MesmoNumeroECF(s->numCupom, antes.numCupom) ? DesfechoCancelamento::NaoCancelado
+                                                       : DesfechoCancelamento::Cancelado;
+}
+
+DesfechoCancelamento CancelaCupomECF(TRURoECF &ecf, const SituacaoECF &antes, QString *erro)
+{
+    QString erroComando, erroPergunta;
+    try {
+        ecf.CancelaCupom();
+    } catch (const std::exception &e) {
+        erroComando = MensagemDeECF(e);
+    }
+    const DesfechoCancelamento d = ApuraCancelamento(ecf, antes, &erroPergunta);
+    if (erro)
+        *erro = QStringList({erroComando, erroPergunta}).filter(QRegularExpression(QStringLiteral("."))).join(u'\n');
+    return d;
 }
 
 } // namespace kv

@@ -55,12 +55,17 @@ enum class DesfechoCancelamento { Cancelado, NaoCancelado, Desconhecido };
 
 // Whether the printer cancelled its last coupon since `antes` was read: its
 // count of cancelled coupons grew or, on a printer that keeps none, its
-// last document number moved.
+// last document number moved (a coupon open now was not cancelled).
 DesfechoCancelamento ApuraCancelamento(TRURoECF &ecf, const SituacaoECF &antes, QString *erro = nullptr);
 
 // Two counters of the printer alike: printers answer them with leading
 // zeros ("001234") or without.
 bool MesmoNumeroECF(const QString &a, const QString &b);
+
+// Cancels the printer's last coupon and asks it whether it did (the
+// cancellation's answer may be lost while the printer did it); `erro` gets
+// the printer's error and what the inquiry could not learn.
+DesfechoCancelamento CancelaCupomECF(TRURoECF &ecf, const SituacaoECF &antes, QString *erro = nullptr);
 
 // A coupon open in the printer (sale or payment).
 inline bool CupomAbertoECF(TRURoECFEstado e)

@@ -65,13 +65,7 @@ public:
     void CarregaFormasPagamento() override
     {
         DriverGravador::CarregaFormasPagamento();
-        for (const QString &d : FormasProgramadas) {
-            auto *f = new TRURoECFFormaPagamento;
-            f->Indice = QStringLiteral("%1").arg(fpFormasPagamento->Count() + 1, 2, 10, QLatin1Char('0'));
-            f->Descricao = d;
-            f->PermiteVinculado = true;
-            fpFormasPagamento->Add(f);
-        }
+        acrescentaFormas(FormasProgramadas);
     }
     void ProgramaFormaPagamento(QString &descricao, bool vinculado, const QString &posicao) override
     {

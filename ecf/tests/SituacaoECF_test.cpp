@@ -1,8 +1,8 @@
 // After a printer error the printer is asked what it did: a table of the
 // points where a coupon's answer is lost (the printer did the command) or
-// where it refused, and what each leaves standing; and whether a
-// cancellation went through, by the count of cancelled coupons or, on a
-// printer that keeps none, by its last number.
+// where it refused, and what each leaves standing; and whether the
+// cancellation of the last coupon went through, by the count of cancelled
+// coupons or, on a printer that keeps none, by its last number.
 
 #include "ecf/component/SituacaoECF.h"
 
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <exception>
 
 namespace {
 
@@ -152,23 +152,20 @@ TEST_F(Apuracao, ACancellationIsJudgedByTheCountOfCancelledCouponsOrTheNumber)
     const struct Caso {
         const char *nome;
         bool semCFC;
-        std::function<void(ImpressoraSimulada &)> prepara;
+        const char *perde, *recusa;
+        bool silencia;
         kv::DesfechoCancelamento desfecho;
+        const char *erro;  // a text of what the caller is told; empty: nothing
     } casos[] = {
-        {"done", false, [](ImpressoraSimulada &) {}, kv::DesfechoCancelamento::Cancelado},
-        {"done, answer lost", false, [](ImpressoraSimulada &i) { i.PerdeResposta = QStringLiteral("CancelaCupom"); },
-         kv::DesfechoCancelamento::Cancelado},
-        {"refused", false, [](ImpressoraSimulada &i) { i.Falhas << QStringLiteral("CancelaCupom"); },
-         kv::DesfechoCancelamento::NaoCancelado},
-        {"done, answer lost, then silent", false,
-         [](ImpressoraSimulada &i) {
-             i.PerdeResposta = QStringLiteral("CancelaCupom");
-             i.SilenciaAposPerda = true;
-         },
-         kv::DesfechoCancelamento::Desconhecido},
-        {"no count: done", true, [](ImpressoraSimulada &) {}, kv::DesfechoCancelamento::Cancelado},
-        {"no count: refused", true, [](ImpressoraSimulada &i) { i.Falhas << QStringLiteral("CancelaCupom"); },
-         kv::DesfechoCancelamento::NaoCancelado},
+        {"done", false, "", "", false, kv::DesfechoCancelamento::Cancelado, ""},
+        {"done, its answer lost", false, "CancelaCupom", "", false, kv::DesfechoCancelamento::Cancelado,
+         "não responde"},
+        {"refused", false, "", "CancelaCupom", false, kv::DesfechoCancelamento::NaoCancelado, "CancelaCupom falhou"},
+        {"done, its answer lost, then silent", false, "CancelaCupom", "", true, kv::DesfechoCancelamento::Desconhecido,
+         "A impressora não informou se o cupom foi cancelado"},
+        {"no count: done", true, "", "", false, kv::DesfechoCancelamento::Cancelado, ""},
+        {"no count: refused", true, "", "CancelaCupom", false, kv::DesfechoCancelamento::NaoCancelado,
+         "CancelaCupom falhou"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -176,13 +173,17 @@ TEST_F(Apuracao, ACancellationIsJudgedByTheCountOfCancelledCouponsOrTheNumber)
         cupom();
         ASSERT_EQ(impressora().CuponsValidos().size(), 1);
         const kv::SituacaoECF antes = kv::LeSituacaoECF(*ecf);
-        c.prepara(impressora());
-        try {
-            ecf->CancelaCupom();
-        } catch (const std::exception &) {
-        }
+        impressora().PerdeResposta = QString::fromLatin1(c.perde);
+        impressora().SilenciaAposPerda = c.silencia;
+        if (*c.recusa)
+            impressora().Falhas << QString::fromLatin1(c.recusa);
         QString erro;
-        EXPECT_EQ(int(kv::ApuraCancelamento(*ecf, antes, &erro)), int(c.desfecho)) << erro.toStdString();
+        EXPECT_EQ(int(kv::CancelaCupomECF(*ecf, antes, &erro)), int(c.desfecho)) << erro.toStdString();
+        if (*c.erro) {
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro))) << erro.toStdString();
+        } else {
+            EXPECT_EQ(erro, "");
+        }
         EXPECT_EQ(impressora().CuponsValidos().size(), c.desfecho == kv::DesfechoCancelamento::NaoCancelado ? 1 : 0);
     }
 }
