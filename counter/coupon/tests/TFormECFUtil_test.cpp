@@ -511,6 +511,16 @@ TEST_F(Utilitario, RateAndPaymentFormTabsListAndProgramOnlyWhatIsMissing)
     tela->Button5->Click();
     EXPECT_TRUE(DriverCupom::FormasProgramadas.isEmpty());
     EXPECT_EQ(tela->EditCob->Text(), "dinheiro");
+    // An empty description names no form: nothing is programmed.
+    tela->EditCob->SetText(QStringLiteral("  "));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        tela->Button5->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(kv::test::textoMensagem(script.shown()[0]), "Informe a descrição da forma de pagamento.");
+    }
+    EXPECT_TRUE(DriverCupom::FormasProgramadas.isEmpty());
     tela->EditCob->SetText(QStringLiteral("CHEQUE"));
     tela->Button5->Click();
     EXPECT_EQ(DriverCupom::FormasProgramadas, QStringList{"CHEQUE"});
