@@ -376,8 +376,10 @@ int CaixaBalcao::RealizaFaturamento(int empresa, int pedido, const std::function
             == QLatin1String("S"))
             throw Exception(QStringLiteral("Pedido pendente de autorização de desconto!"));
         const QDateTime agora = DataHoraServidor();
-        resposta = RetornaValor(QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) limit 1"),
-                                QVariantList{FuncionarioUsuario(), empresa, pedido, 0, agora, agora, 0, 0, 0})
+        resposta = GravaRetornando(QStringLiteral("o faturamento do pedido"),
+                                   QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) "
+                                                  "limit 1"),
+                                   QVariantList{FuncionarioUsuario(), empresa, pedido, 0, agora, agora, 0, 0, 0})
                        .toList();
         // A refusal takes the corrections and the authorisation number
         // back with it.

@@ -87,12 +87,13 @@ void opMovimenta(int opcod, int produto, const QString &natureza, const Decimal 
                  const QString &origem)
 {
     const EmbalagemCesta e = opEmbalagem(produto);
-    RetornaValor(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
-                                "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
-                                "cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
-                 QVariantList{CodigoEmpresa, produto, e.uvecod, e.uvedes, e.uveun, 1, natureza,
-                              QStringLiteral("G"), qtde.toVariant(), RotinaEntradaProducaoCesta(), historico, opcod,
-                              FuncionarioUsuario(), CodigoEmpresa, 0, origem});
+    GravaRetornando(QStringLiteral("o movimento de estoque da produção"),
+                    QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
+                                   "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
+                                   "cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
+                    QVariantList{CodigoEmpresa, produto, e.uvecod, e.uvedes, e.uveun, 1, natureza,
+                                 QStringLiteral("G"), qtde.toVariant(), RotinaEntradaProducaoCesta(), historico, opcod,
+                                 FuncionarioUsuario(), CodigoEmpresa, 0, origem});
 }
 
 QList<LinhaOPCesta> opLinhas(int opcod)

@@ -214,6 +214,23 @@ $$;)");
     EXPECT_EQ(valor("select pvcliparcod from pv where pvcod = 700"), "50");
 }
 
+// The invoice's insert fails inside the server's invoicing: the cashier
+// reads which write failed and why, not that a table could not be opened,
+// and nothing of the invoice stays.
+TEST_F(CaixaBalcaoTeste, AFailedInvoiceInsertIsNamedAsTheWriteItIs)
+{
+    tdb.exec(R"(create function tst_falha_nf() returns trigger language plpgsql as $$
+                begin raise exception 'nota recusada pelo teste'; end $$;
+                create trigger tst_falha_nf before insert on nf for each row execute function tst_falha_nf();)");
+    kv::test::PedidoBalcao(tdb, 700, 50, 1);
+    kv::CaixaBalcao c;
+    c.SelecionaPedidos();
+    EXPECT_EQ(fatura(c), "Erro ao gravar o faturamento do pedido\n\nnota recusada pelo teste");
+    EXPECT_EQ(notas(700), "0");
+    EXPECT_EQ(pedidos(c), "700:MP");
+    EXPECT_TRUE(partidas.empty());
+}
+
 TEST_F(CaixaBalcaoTeste, BlanksAsAuthorisationNumberAbortWritingNothing)
 {
     kv::test::PedidoBalcao(tdb, 700, 50, 4);

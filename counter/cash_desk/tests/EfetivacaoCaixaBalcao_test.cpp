@@ -255,6 +255,29 @@ TEST_F(EfetivacaoCaixa, SavingHandsTheMarkedInstalmentsWithTheirLoadingAndNamesT
     EXPECT_EQ(nota.especie, "NF");
 }
 
+// 701's invoice has no loading; another invoice of the same number in
+// another series, later and without a loading either, is not the one the
+// settlement names.
+TEST_F(EfetivacaoCaixa, TheSettlementNamesTheInstalmentsOwnInvoiceNotOneOfTheSameNumber)
+{
+    kv::EfetivarComBaixaHook = [](int, int, int, TDataSource *) {};
+    const QString propria = valor("select max(nfinfcod) from nfi where nfippcod = 701");
+    tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) select "
+                            "nfcod + 1000, nfempparcod, nfparcod, nfnum, '9', nfsta, 230 from nf where nfcod = %1")
+                 .arg(propria));
+    kv::EfetivacaoCaixaBalcao ef;
+    kv::FiltrosDesdobramento f = filtros;
+    f.nota = numero(701);
+    ef.SelecionaParcelas(f);
+    ef.MarcaParcela();
+    kv::NotaEfetivada nota;
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    ASSERT_TRUE(ef.EfetivaParcelas(1, &nota));
+    EXPECT_EQ(QString::number(nota.nota), propria);
+    EXPECT_EQ(nota.especie, "NF");
+}
+
 TEST_F(EfetivacaoCaixa, InvoicesWithoutReceivablesAreListedAndMarkedWithTheirValue)
 {
     kv::test::PedidoBalcao(tdb, 702, 52, 2);
