@@ -157,7 +157,7 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     // 12 % on a 10 % line: refused, until a grant of 12 % for the order's
     // customer exists; a grant for another customer does not count.
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
-             "descpvperc) values (5, 'A', 51, 0, 0, 20)");
+             "descpvperc) values (5, 'D', 51, 0, 0, 20)");
     const auto aplica12 = [this] {
         linhaBoa();
         balcao.Entrada.PercDescAplicado = QStringLiteral("12");
@@ -173,10 +173,15 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     balcao.Entrada.VlVenda = QStringLiteral("10,80");
     EXPECT_EQ(valida(), "OK");
 
+    // Grant 6 of the customer was used by another order: it hides neither
+    // itself nor grant 7, which is free.
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
-             "descpvperc) values (6, 'A', 50, 0, 0, 12)");
+             "descpvperc) values (6, 'U', 50, 0, 0, 12)");
+    EXPECT_TRUE(aplica12().startsWith(QStringLiteral("Desconto não permitido.")));
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (7, 'D', 50, 0, 0, 12)");
     EXPECT_EQ(aplica12(), "OK");
-    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 6);
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 7);
 
     // 15 % is beyond the grant; the special authorisation is never stopped
     // by the discount limit, but still by the increase limit.

@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/orders/TPVControle.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
 
@@ -234,19 +235,36 @@ bool TotaisPV::requisitaSeAcimaDaMedia(const Decimal &percentual, const QString 
 {
     Decimal media;
     if (DescontoAcimaMediaFlexivel(percentual, &media)) {
-        if (Mensagem(QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\r\n") + rotulo
-                         + TextoFormatado(percentual, "#,##0.00") + QStringLiteral("\r\n") + QStringLiteral("Média Itens: ")
-                         + TextoFormatado(media, "#,##0.00") + QStringLiteral("\r\n")
-                         + QStringLiteral("Deseja requisitar autorização de desconto para esse pedido?"),
-                     16)
-            != 6)
+        const QString acima = QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\r\n")
+                              + rotulo + TextoFormatado(percentual, "#,##0.00") + QStringLiteral("\r\nMédia Itens: ")
+                              + TextoFormatado(media, "#,##0.00");
+        const QString pergunta = QStringLiteral("Deseja requisitar autorização de desconto para esse pedido?");
+        if (DescontoBalcao) {
+            // The counter informs first and asks only where requests are in
+            // use; without them the discount above the average is refused.
+            Mensagem(acima, 8);
+            if (!Pedido.Config.UsaAutorizacaoDesconto || Mensagem(pergunta, 16) != 6)
+                return false;
+        } else if (Mensagem(acima + QStringLiteral("\r\n") + pergunta, 16) != 6) {
             return false;
+        }
         RequisitaAutorizacaoCabecalho(percentual, Decimal(), Decimal());
         return true;
     }
     descartaRequisicaoCabecalho();
     Pedido.Define("descpvcod", 0);
     return true;
+}
+
+void TotaisPV::VerificaSaldoFlexPedido(const Decimal &percentual, const QString &recusa) const
+{
+    if (!Pedido.Config.RCAUsaFlex)
+        return;
+    // The lines as stored: the pending ones were written just before.
+    TPVControle controle(nullptr);
+    controle.CarregarItens(Pedido.Codigo(), Pedido.Empresa());
+    if (!controle.PermiteDesconto(Pedido.Config.SaldoFlex, percentual / Decimal(100)))
+        throw Exception(recusa + QStringLiteral("\r\nO desconto informado resulta no Saldo flexível Final negativo"));
 }
 
 void TotaisPV::EditTotalPercDescEnter()
@@ -256,12 +274,15 @@ void TotaisPV::EditTotalPercDescEnter()
 }
 
 void TotaisPV::aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo,
-                              const std::function<void(const Decimal &)> &rateia, const std::function<void()> &desfaz)
+                              const QString &recusaFlex, const std::function<void(const Decimal &)> &rateia,
+                              const std::function<void()> &desfaz)
 {
     try {
         verificaItens();
         const Decimal p = percentual();
         VerificaAutorizacoesItensPendentes();
+        if (DescontoBalcao)
+            VerificaSaldoFlexPedido(p, recusaFlex);
         if (!requisitaSeAcimaDaMedia(p, rotulo)) {
             desfaz();
             return;
@@ -295,6 +316,7 @@ void TotaisPV::EditTotalPercDescExit()
             return p;
         },
         QStringLiteral("Percentual Desconto Informado: "),
+        QStringLiteral("Não é possível aplicar o percentual de desconto:") + Pedido.Totais.TotalPercDesc,
         [this](const Decimal &p) {
             Pedido.Define("pvvldesc",
                           (TextoParaValor(Pedido.Totais.ValorTabela) * p / Decimal(100)).round(4).toVariant());
@@ -325,7 +347,11 @@ void TotaisPV::DBEdit17Exit()
                 throw Exception(QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
             return desconto * Decimal(100) / tabela;
         },
-        QStringLiteral("Percentual Desconto Cabeçalho: "),
+        // The counter shows the percentage path's text here too.
+        DescontoBalcao ? QStringLiteral("Percentual Desconto Informado: ")
+                       : QStringLiteral("Percentual Desconto Cabeçalho: "),
+        QStringLiteral("Não é possível aplicar o valor de desconto:")
+            + Pedido.Pedido.FieldByName(QStringLiteral("pvvldesc"))->DisplayText(),
         [this, desconto](const Decimal &p) {
             Pedido.Totais.TotalPercDesc = TextoFormatado(p, "#,##0.00");
             RateiaDescontoPedido(TextoParaValor(Pedido.Totais.TotalPercDesc), desconto);

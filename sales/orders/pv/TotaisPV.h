@@ -6,6 +6,11 @@
 // the rounding residue), and a discount above the items' average allowed
 // discount becomes an authorisation request. A pending or denied item
 // request blocks any order discount.
+//
+// The counter order takes the discount by its own rule (DescontoBalcao): a
+// representative who works with the flexible balance may not give more
+// than it holds, and above the average the screen first informs, then asks
+// for a request only where the company uses them, and refuses otherwise.
 
 #include "platform/db/Decimal.h"
 #include "sales/orders/pv/PedidoPV.h"
@@ -22,6 +27,8 @@ public:
     explicit TotaisPV(PedidoPV &pedido);
 
     PedidoPV &Pedido;
+    // The counter order's rule for the order discount.
+    bool DescontoBalcao = false;
 
     // Totals from the item rows: list and sale totals, ST and IPI, the
     // order discount (pvvldesc) and its percentage, the flexible balance
@@ -42,6 +49,10 @@ public:
     void VerificaAutorizacoesItensPendentes();
     void RequisitaAutorizacaoCabecalho(const Decimal &percentual, const Decimal &valorMinimo,
                                        const Decimal &valorSolicitado);
+    // With the representative on the flexible balance: the discount the
+    // percentage gives on the lines' table values may not exceed the
+    // balance (both in cents); raises `recusa`, a line break and why.
+    void VerificaSaldoFlexPedido(const Decimal &percentual, const QString &recusa) const;
 
     // The two discount edits: entering remembers the text; leaving with a
     // changed text applies it (or restores the remembered text, focuses
@@ -56,7 +67,7 @@ private:
     // The common path of both discount edits: the items, the percentage
     // (which may refuse), the pending item requests, the average rule, the
     // spreading under the wait window; a refusal undone and shown.
-    void aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo,
+    void aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo, const QString &recusaFlex,
                         const std::function<void(const Decimal &)> &rateia, const std::function<void()> &desfaz);
     void descartaRequisicaoCabecalho();
     void verificaItens() const;
