@@ -2,7 +2,9 @@
 // stop it, an approved counter sale getting its one loading and going to
 // separation with its map, a quote left alone, the credit limit with and
 // without authorisation requests, a failure inside the transaction leaving
-// nothing written and a second save of the same edits succeeding; and the
+// nothing written and a second save of the same edits succeeding, a loading
+// that fails after the save keeping the order out of separation, an order
+// moved by another workstation neither separated nor given a line; and the
 // debit/credit, statement and invoice tabs.
 
 #include "core/RotinasDesktop.h"
@@ -232,6 +234,64 @@ create trigger recusa_pvi before update on pvi for each row execute function rec
     EXPECT_EQ(pedido(704, "pvsta, pvsit, pvdescpvcod, pvobsped"), "MP|APROVADO|9|ENTREGAR CEDO");
     EXPECT_EQ(tdb.scalar("select descpvsta from descontopv where descpvcod = 9"), "U");
     EXPECT_EQ(carregamentos(), "1|MT|Carregamento Balcão|1");
+}
+
+TEST_F(GravacaoBalcaoTela, ALoadingThatFailsAfterTheSaveKeepsTheOrderApprovedUntilItIsSavedAgain)
+{
+    tdb.exec(R"(
+create function recusa_car() returns trigger language plpgsql as $$
+begin raise exception 'carregamento recusado'; end $$;
+create trigger recusa_car before insert on car for each row execute function recusa_car();
+)");
+    pedidoPronto(709);
+    altera(709);
+    const QStringList textos = grava({"&OK"});
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("O pedido foi gravado, mas falhou: o carregamento do pedido.\n")))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("carregamento recusado")));
+    EXPECT_TRUE(textos[0].endsWith(
+        QStringLiteral("\nO pedido não foi enviado para separação: grave-o novamente para criar o carregamento.")));
+    // Saved and approved, neither separated nor mapped; what it reserves is
+    // what a recount gives.
+    EXPECT_EQ(pedido(709, "pvsta, pvsit, coalesce(pvcarcod, 0)"), "AA|APROVADO|0");
+    EXPECT_EQ(carregamentos(), "0|||0");
+    EXPECT_TRUE(impressos.empty());
+    const QString reserva = tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1");
+    EXPECT_EQ(reserva, "2");
+    tdb.exec("select f_tratar_reserva(10)");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1"), reserva);
+
+    // It can still be changed; saved again, it gets its loading, goes to
+    // separation and its map is printed.
+    tdb.exec("drop trigger recusa_car on car");
+    altera(709);
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(pedido(709, "pvsta, pvcarcod = (select carcod from car)"), "MP|t");
+    EXPECT_EQ(carregamentos(), "1|MT|Carregamento Balcão|1");
+    EXPECT_EQ(impressos, std::vector<QString>{QStringLiteral("MAPA_SEP_PED P_PVCOD=709")});
+    tdb.exec("select f_tratar_reserva(10)");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1"), reserva);
+}
+
+TEST_F(GravacaoBalcaoTela, AnOrderMovedBetweenTheSaveAndItsSeparationIsNeitherSeparatedNorMapped)
+{
+    // Another workstation takes the order to the point-of-sale station
+    // right after the save committed: the hand-over to separation, locking
+    // the order, finds it so.
+    tdb.exec(R"(
+create function entrega_pdv() returns trigger language plpgsql as $$
+begin update pv set pvsta = 'EP' where pvcod = new.pvcod and pvempparcod = new.pvempparcod; return null; end $$;
+create trigger entrega_pdv after update of pvcarcod on pv for each row
+  when (coalesce(old.pvcarcod, 0) = 0 and coalesce(new.pvcarcod, 0) > 0) execute function entrega_pdv();
+)");
+    pedidoPronto(710);
+    altera(710);
+    const QStringList textos = grava({"&OK"});
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_EQ(textos[0], "Este pedido não está mais disponível para alteração.\nSituação atual: EP.");
+    EXPECT_EQ(pedido(710, "pvsta, pvcarcod > 0"), "EP|t");
+    EXPECT_TRUE(impressos.empty());
 }
 
 TEST_F(GravacaoBalcaoTela, ADiscountValueOrAServedTotalTypedInTheFooterGivesPercentageAndSubTotal)
@@ -562,6 +622,29 @@ TEST_F(InsercaoBalcaoTela, AQuantityDiscountRangeAppliesInTheDialogAsInTheOrder)
     f->bbPro->Click();
     EXPECT_EQ(script.remaining(), 0);
     EXPECT_EQ(feijaoNoPedido(), "10/45/1");
+}
+
+TEST_F(InsercaoBalcaoTela, ALineOnAnOrderInvoicedMeanwhileIsRefusedAndTheOrderShownAsStored)
+{
+    // A cash desk invoiced the order after the clerk opened it for change.
+    tdb.exec("update pv set pvsta = 'FT' where pvcod = 760");
+    kv::ModalScript script;
+    insereFeijao(script, [](TFormPVBalcaoBuscaProInsert &i) {
+        i.EditQtde->SetText(QStringLiteral("2"));
+        i.Button1Click(i.Button1);
+    });
+    script.press("&OK");
+    f->bbPro->Click();
+    EXPECT_EQ(script.remaining(), 0);
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[2].text.section(QLatin1Char('\n'), 1),
+              "Este pedido não está mais disponível para alteração.\nSituação atual: FT.");
+    EXPECT_EQ(feijaoNoPedido(), "");
+    // The order as stored, its mark given back.
+    EXPECT_EQ(pedido(760, "pvsta, pvusuparcodalterando, trim_scale(pvvltotal)"), "FT|0|100");
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "FT");
+    EXPECT_FALSE(f->QueryPVI.UpdatesPending());
 }
 
 TEST(InsercaoBalcaoFoto, TheDialogsOwnPictureWhenThereIsNoneOrItCannotBeRead)
