@@ -197,6 +197,16 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     EXPECT_EQ(valida(), "OK");
     balcao.Entrada.PercDescAplicado = QStringLiteral("-4");
     EXPECT_TRUE(valida().startsWith(QStringLiteral("Aumento não permitido.")));
+
+    // The line under grant 7 is written, but the grant reaches the stored
+    // order only with its save, which takes it under the grant's lock: the
+    // save reads the stored grant as the one the order already used.
+    balcao.AutorizaDescontoEspecial = false;
+    pedido.Define("pvdescpvcod", 0);
+    EXPECT_EQ(aplica12(), "OK");
+    ASSERT_TRUE(balcao.AplicaItem());
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 7);
+    EXPECT_EQ(tdb.scalar("select coalesce(pvdescpvcod, 0) from pv where pvcod = 900"), "0");
 }
 
 TEST_F(ItemBalcaoTest, WithRequestsInUseAYesFilesAnItemRequestAndTheLineCarriesIt)

@@ -142,8 +142,11 @@ TEST_F(TotaisPVTest, AboveTheItemsAverageAllowedDiscountAsksForARequest)
                          "descpvdescsolicitado::float8) from descpv"),
               "81/P/6.67/8");
     EXPECT_EQ(pedido.Inteiro("descpvcod"), 81);
-    // Every item at 8 % below its list price.
+    // Every item at 8 % below its list price, on an order held until the
+    // request is answered.
     EXPECT_EQ(tdb.scalar("select string_agg(pvivlven::float8::text, '/' order by pviseq) from pvi"), "11.04/0.92/0.92");
+    EXPECT_EQ(tdb.scalar("select pvbloq from pv where pvcod = 900"), "S");
+    EXPECT_EQ(pedido.Texto("pvbloq"), "S");
     // Back within the average, the order's request goes.
     percentual(QStringLiteral("5"));
     EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
@@ -321,8 +324,9 @@ TEST_F(DescontoBalcaoTest, AboveTheAverageTheCounterInformsAndAsksOnlyWhereReque
         for (std::size_t i = 0; i < c.mensagens.size(); ++i)
             EXPECT_EQ(script.shown()[i].flags, c.mensagens[i]);
         EXPECT_EQ(corpo(script.shown()[0]), informacao);
-        if (c.usaRequisicoes)
+        if (c.usaRequisicoes) {
             EXPECT_EQ(corpo(script.shown()[1]), pergunta);
+        }
         EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
         EXPECT_EQ(itensNoBanco(), intactos);
         EXPECT_EQ(pedido.Totais.TotalPercDesc, "0");
@@ -347,6 +351,36 @@ TEST_F(DescontoBalcaoTest, AboveTheAverageTheCounterInformsAndAsksOnlyWhereReque
     EXPECT_EQ(pedido.Inteiro("descpvcod"), 81);
     EXPECT_EQ(tdb.scalar("select string_agg(pvivlven::float8::text, '/' order by pviseq) from pvi"), "11.04/0.92/0.92");
     EXPECT_EQ(tdb.scalar("select pvbloq from pv where pvcod = 900"), "S");
+}
+
+TEST_F(DescontoBalcaoTest, AnOrderMovedSinceItWasOpenedKeepsItsLinesAndGetsNoRequest)
+{
+    ASSERT_TRUE(aplica(1, 11, QStringLiteral("1")));
+    ASSERT_TRUE(aplica(6, 61, QStringLiteral("1")));
+    const QString intactos = itensNoBanco();
+    pedido.Config.UsaAutorizacaoDesconto = true;
+    // Within the average (5 %) and above it with a request (8 %), each on
+    // an order a cash desk invoiced after the clerk opened it.
+    const struct {
+        const char *caso, *digitado;
+        std::vector<const char *> respostas;
+    } casos[] = {{"within the average", "5", {"&OK"}}, {"above it, asked for", "8", {"&OK", "&Sim", "&OK"}}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        abre(900);
+        tdb.exec("update pv set pvsta = 'FT' where pvcod = 900");
+        kv::ModalScript script;
+        for (const char *r : c.respostas)
+            script.press(QString::fromLatin1(r));
+        percentual(QString::fromLatin1(c.digitado));
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_EQ(corpo(script.last()), "Este pedido não está mais disponível para alteração.\nSituação atual: FT.");
+        EXPECT_EQ(itensNoBanco(), intactos);
+        EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
+        EXPECT_EQ(tdb.scalar("select concat_ws('|', pvsta, coalesce(pvbloq, '')) from pv where pvcod = 900"), "FT|");
+        tdb.exec("update pv set pvsta = 'AB' where pvcod = 900");
+    }
 }
 
 } // namespace

@@ -146,7 +146,8 @@ void TotaisPV::RequisitaAutorizacaoCabecalho(const Decimal &percentual, const De
     Pedido.Define("descpvcod", requisicao);
 }
 
-void TotaisPV::RateiaDescontoPedido(const Decimal &percentual, const Decimal &desconto)
+void TotaisPV::RateiaDescontoPedido(const Decimal &percentual, const Decimal &desconto,
+                                    const std::optional<Decimal> &requisicao)
 {
     // Pending rows are written before the items are read again, so a
     // deletion not yet written does not come back.
@@ -221,7 +222,19 @@ void TotaisPV::RateiaDescontoPedido(const Decimal &percentual, const Decimal &de
         throw;
     }
     q.EnableControls();
-    Pedido.GravaItensPendentes();
+    if (requisicao) {
+        // The lines wait for the authorisation on a held order: filed,
+        // priced and held together, or none of it.
+        const Decimal media = MediaDescontoFlexivel();
+        int chave = 0;
+        Pedido.GravaItensRetidos([&] {
+            chave = TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(Pedido.Codigo(), media, *requisicao,
+                                                                            Decimal(), Decimal());
+        });
+        Pedido.Define("descpvcod", chave);
+    } else {
+        Pedido.GravaItensPendentes();
+    }
     Pedido.ReabreItens();
 }
 
@@ -231,32 +244,33 @@ void TotaisPV::verificaItens() const
         throw Exception(QStringLiteral("Não há nenhum valor a ser descontado"));
 }
 
-bool TotaisPV::requisitaSeAcimaDaMedia(const Decimal &percentual, const QString &rotulo)
+bool TotaisPV::aceitaAcimaDaMedia(const Decimal &percentual, const QString &rotulo, bool *requisita)
 {
+    *requisita = false;
     Decimal media;
-    if (DescontoAcimaMediaFlexivel(percentual, &media)) {
-        const QString acima = QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\r\n")
-                              + rotulo + TextoFormatado(percentual, "#,##0.00") + QStringLiteral("\r\nMédia Itens: ")
-                              + TextoFormatado(media, "#,##0.00");
-        const QString pergunta = QStringLiteral("Deseja requisitar autorização de desconto para esse pedido?");
-        if (DescontoBalcao) {
-            // The counter informs first and asks only where requests are in
-            // use; without them the discount above the average is refused.
-            Mensagem(acima, 8);
-            if (!Pedido.Config.UsaAutorizacaoDesconto || Mensagem(pergunta, 16) != 6)
-                return false;
-        } else if (Mensagem(acima + QStringLiteral("\r\n") + pergunta, 16) != 6) {
-            return false;
-        }
-        RequisitaAutorizacaoCabecalho(percentual, Decimal(), Decimal());
+    if (!DescontoAcimaMediaFlexivel(percentual, &media)) {
+        descartaRequisicaoCabecalho();
+        Pedido.Define("descpvcod", 0);
         return true;
     }
-    descartaRequisicaoCabecalho();
-    Pedido.Define("descpvcod", 0);
+    const QString acima = QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\r\n")
+                          + rotulo + TextoFormatado(percentual, "#,##0.00") + QStringLiteral("\r\nMédia Itens: ")
+                          + TextoFormatado(media, "#,##0.00");
+    const QString pergunta = QStringLiteral("Deseja requisitar autorização de desconto para esse pedido?");
+    if (DescontoBalcao) {
+        // The counter informs first and asks only where requests are in
+        // use; without them the discount above the average is refused.
+        Mensagem(acima, 8);
+        if (!Pedido.Config.UsaAutorizacaoDesconto || Mensagem(pergunta, 16) != 6)
+            return false;
+    } else if (Mensagem(acima + QStringLiteral("\r\n") + pergunta, 16) != 6) {
+        return false;
+    }
+    *requisita = true;
     return true;
 }
 
-void TotaisPV::VerificaSaldoFlexPedido(const Decimal &percentual, const QString &recusa) const
+void TotaisPV::verificaSaldoFlexPedido(const Decimal &percentual, const QString &recusa) const
 {
     if (!Pedido.Config.RCAUsaFlex)
         return;
@@ -274,7 +288,8 @@ void TotaisPV::EditTotalPercDescEnter()
 }
 
 void TotaisPV::aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo,
-                              const QString &recusaFlex, const std::function<void(const Decimal &)> &rateia,
+                              const QString &recusaFlex,
+                              const std::function<void(const Decimal &, bool requisita)> &rateia,
                               const std::function<void()> &desfaz)
 {
     try {
@@ -282,14 +297,15 @@ void TotaisPV::aplicaDesconto(const std::function<Decimal()> &percentual, const 
         const Decimal p = percentual();
         VerificaAutorizacoesItensPendentes();
         if (DescontoBalcao)
-            VerificaSaldoFlexPedido(p, recusaFlex);
-        if (!requisitaSeAcimaDaMedia(p, rotulo)) {
+            verificaSaldoFlexPedido(p, recusaFlex);
+        bool requisita = false;
+        if (!aceitaAcimaDaMedia(p, rotulo, &requisita)) {
             desfaz();
             return;
         }
         {
             Aguardando espera;
-            rateia(p);
+            rateia(p, requisita);
             Pedido.Totais.FlexDisponivel =
                 TextoFormatado(Pedido.Config.SaldoFlex - Pedido.Valor("pvvldesc"), "#,##0.00");
         }
@@ -317,10 +333,10 @@ void TotaisPV::EditTotalPercDescExit()
         },
         QStringLiteral("Percentual Desconto Informado: "),
         QStringLiteral("Não é possível aplicar o percentual de desconto:") + Pedido.Totais.TotalPercDesc,
-        [this](const Decimal &p) {
+        [this](const Decimal &p, bool requisita) {
             Pedido.Define("pvvldesc",
                           (TextoParaValor(Pedido.Totais.ValorTabela) * p / Decimal(100)).round(4).toVariant());
-            RateiaDescontoPedido(p, Pedido.Valor("pvvldesc"));
+            RateiaDescontoPedido(p, Pedido.Valor("pvvldesc"), requisita ? std::optional(p) : std::nullopt);
         },
         [this] {
             Pedido.Totais.TotalPercDesc = m_lembrado;
@@ -352,9 +368,10 @@ void TotaisPV::DBEdit17Exit()
                        : QStringLiteral("Percentual Desconto Cabeçalho: "),
         QStringLiteral("Não é possível aplicar o valor de desconto:")
             + Pedido.Pedido.FieldByName(QStringLiteral("pvvldesc"))->DisplayText(),
-        [this, desconto](const Decimal &p) {
+        [this, desconto](const Decimal &p, bool requisita) {
             Pedido.Totais.TotalPercDesc = TextoFormatado(p, "#,##0.00");
-            RateiaDescontoPedido(TextoParaValor(Pedido.Totais.TotalPercDesc), desconto);
+            RateiaDescontoPedido(TextoParaValor(Pedido.Totais.TotalPercDesc), desconto,
+                                 requisita ? std::optional(p) : std::nullopt);
         },
         [this] {
             Pedido.Define("pvvldesc", TextoParaValor(m_lembrado).toVariant());

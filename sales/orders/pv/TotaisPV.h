@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -40,8 +41,11 @@ public:
     // The same with the discount and freight as the order row holds them.
     void AtualizaTotaisCabecalho();
     // Lowers every item's price by `percentual` of its list price; the
-    // order's net total is the list total minus `desconto`.
-    void RateiaDescontoPedido(const Decimal &percentual, const Decimal &desconto);
+    // order's net total is the list total minus `desconto`. With
+    // `requisicao`, the order-level request for that percentage is filed
+    // and the order held in the transaction that writes the lines.
+    void RateiaDescontoPedido(const Decimal &percentual, const Decimal &desconto,
+                              const std::optional<Decimal> &requisicao = std::nullopt);
     // The items' average allowed discount, to two decimals.
     Decimal MediaDescontoFlexivel() const;
     bool DescontoAcimaMediaFlexivel(const Decimal &percentual, Decimal *media) const;
@@ -49,10 +53,6 @@ public:
     void VerificaAutorizacoesItensPendentes();
     void RequisitaAutorizacaoCabecalho(const Decimal &percentual, const Decimal &valorMinimo,
                                        const Decimal &valorSolicitado);
-    // With the representative on the flexible balance: the discount the
-    // percentage gives on the lines' table values may not exceed the
-    // balance (both in cents); raises `recusa`, a line break and why.
-    void VerificaSaldoFlexPedido(const Decimal &percentual, const QString &recusa) const;
 
     // The two discount edits: entering remembers the text; leaving with a
     // changed text applies it (or restores the remembered text, focuses
@@ -65,13 +65,22 @@ public:
 
 private:
     // The common path of both discount edits: the items, the percentage
-    // (which may refuse), the pending item requests, the average rule, the
-    // spreading under the wait window; a refusal undone and shown.
+    // (which may refuse), the pending item requests, the counter's flexible
+    // balance, the average rule, the spreading under the wait window (given
+    // the percentage and whether a request goes with it); a refusal undone
+    // and shown.
     void aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo, const QString &recusaFlex,
-                        const std::function<void(const Decimal &)> &rateia, const std::function<void()> &desfaz);
+                        const std::function<void(const Decimal &, bool requisita)> &rateia,
+                        const std::function<void()> &desfaz);
     void descartaRequisicaoCabecalho();
     void verificaItens() const;
-    bool requisitaSeAcimaDaMedia(const Decimal &percentual, const QString &rotulo);
+    // With the representative on the flexible balance: the discount the
+    // percentage gives on the lines' table values may not exceed the
+    // balance (both in cents); raises `recusa`, a line break and why.
+    void verificaSaldoFlexPedido(const Decimal &percentual, const QString &recusa) const;
+    // Above the items' average: whether the user refused (false) or asked
+    // for a request (`requisita`); within it the order's request goes.
+    bool aceitaAcimaDaMedia(const Decimal &percentual, const QString &rotulo, bool *requisita);
 
     QString m_lembrado;
     bool m_lembrando = false;
