@@ -33,6 +33,16 @@ protected:
         pedido.Define("pvvldesc", Decimal::fromString(QString::fromLatin1(texto)).toVariant());
         totais.DBEdit17Exit();
     }
+    // The order-level request filed, the lines' sale values and the order's
+    // hold as stored, then the request and the hold the screen holds.
+    QString requisicaoRetida() const
+    {
+        return tdb.scalar("select concat_ws('|', (select string_agg(concat_ws('/', descpvcod, descpvtipo, "
+                          "descpvdesctab::float8, descpvdescsolicitado::float8), ';') from descpv), "
+                          "(select string_agg(pvivlven::float8::text, '/' order by pviseq) from pvi), "
+                          "(select pvbloq from pv where pvcod = 900))")
+               + QStringLiteral("|%1|%2").arg(pedido.Inteiro("descpvcod")).arg(pedido.Texto("pvbloq"));
+    }
     QString somaItensNoBanco() const
     {
         return tdb.scalar("select sum(pvivltotal)::numeric(12,2)::text from pvi");
@@ -138,15 +148,9 @@ TEST_F(TotaisPVTest, AboveTheItemsAverageAllowedDiscountAsksForARequest)
         script.press(QStringLiteral("&Sim"));
         percentual(QStringLiteral("8"));
     }
-    EXPECT_EQ(tdb.scalar("select concat_ws('/', descpvcod, descpvtipo, descpvdesctab::float8, "
-                         "descpvdescsolicitado::float8) from descpv"),
-              "81/P/6.67/8");
-    EXPECT_EQ(pedido.Inteiro("descpvcod"), 81);
     // Every item at 8 % below its list price, on an order held until the
     // request is answered.
-    EXPECT_EQ(tdb.scalar("select string_agg(pvivlven::float8::text, '/' order by pviseq) from pvi"), "11.04/0.92/0.92");
-    EXPECT_EQ(tdb.scalar("select pvbloq from pv where pvcod = 900"), "S");
-    EXPECT_EQ(pedido.Texto("pvbloq"), "S");
+    EXPECT_EQ(requisicaoRetida(), "81/P/6.67/8|11.04/0.92/0.92|S|81|S");
     // Back within the average, the order's request goes.
     percentual(QStringLiteral("5"));
     EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
@@ -345,12 +349,7 @@ TEST_F(DescontoBalcaoTest, AboveTheAverageTheCounterInformsAndAsksOnlyWhereReque
         percentual(QStringLiteral("8"));
         EXPECT_EQ(script.shown().size(), 2u);
     }
-    EXPECT_EQ(tdb.scalar("select concat_ws('/', descpvcod, descpvtipo, descpvdesctab::float8, "
-                         "descpvdescsolicitado::float8) from descpv"),
-              "81/P/6.67/8");
-    EXPECT_EQ(pedido.Inteiro("descpvcod"), 81);
-    EXPECT_EQ(tdb.scalar("select string_agg(pvivlven::float8::text, '/' order by pviseq) from pvi"), "11.04/0.92/0.92");
-    EXPECT_EQ(tdb.scalar("select pvbloq from pv where pvcod = 900"), "S");
+    EXPECT_EQ(requisicaoRetida(), "81/P/6.67/8|11.04/0.92/0.92|S|81|S");
 }
 
 TEST_F(DescontoBalcaoTest, AnOrderMovedSinceItWasOpenedKeepsItsLinesAndGetsNoRequest)
