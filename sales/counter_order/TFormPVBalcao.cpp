@@ -259,6 +259,7 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
         habilitaEstado();
     };
     m_totais = std::make_unique<kv::TotaisPV>(*m_pedido);
+    m_totais->DescontoBalcao = true;
     m_entrada = std::make_unique<kv::EntradaItemBalcao>(*m_pedido, *m_totais);
     m_entrada->AbreBusca = [this](const QString &coluna, const QString &texto) { return BuscaProduto(coluna, texto); };
     QueryPVI.SetDatabase(vuzov);

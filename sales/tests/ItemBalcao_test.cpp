@@ -160,7 +160,7 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     // 12 % on a 10 % line: refused, until a grant of 12 % for the order's
     // customer exists; a grant for another customer does not count.
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
-             "descpvperc) values (5, 'A', 51, 0, 0, 20)");
+             "descpvperc) values (5, 'D', 51, 0, 0, 20)");
     const auto aplica12 = [this] {
         linhaBoa();
         balcao.Entrada.PercDescAplicado = QStringLiteral("12");
@@ -176,10 +176,15 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     balcao.Entrada.VlVenda = QStringLiteral("10,80");
     EXPECT_EQ(valida(), "OK");
 
+    // Grant 6 of the customer was used by another order: it hides neither
+    // itself nor grant 7, which is free.
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
-             "descpvperc) values (6, 'A', 50, 0, 0, 12)");
+             "descpvperc) values (6, 'U', 50, 0, 0, 12)");
+    EXPECT_TRUE(aplica12().startsWith(QStringLiteral("Desconto não permitido.")));
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (7, 'D', 50, 0, 0, 12)");
     EXPECT_EQ(aplica12(), "OK");
-    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 6);
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 7);
 
     // 15 % is beyond the grant; the special authorisation is never stopped
     // by the discount limit, but still by the increase limit.
@@ -192,6 +197,16 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     EXPECT_EQ(valida(), "OK");
     balcao.Entrada.PercDescAplicado = QStringLiteral("-4");
     EXPECT_TRUE(valida().startsWith(QStringLiteral("Aumento não permitido.")));
+
+    // The line under grant 7 is written, but the grant reaches the stored
+    // order only with its save, which takes it under the grant's lock: the
+    // save reads the stored grant as the one the order already used.
+    balcao.AutorizaDescontoEspecial = false;
+    pedido.Define("pvdescpvcod", 0);
+    EXPECT_EQ(aplica12(), "OK");
+    ASSERT_TRUE(balcao.AplicaItem());
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 7);
+    EXPECT_EQ(tdb.scalar("select coalesce(pvdescpvcod, 0) from pv where pvcod = 900"), "0");
 }
 
 TEST_F(ItemBalcaoTest, WithRequestsInUseAYesFilesAnItemRequestAndTheLineCarriesIt)

@@ -28,6 +28,7 @@
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TFormLogin.h"
@@ -234,6 +235,91 @@ create trigger recusa_pvi before update on pvi for each row execute function rec
     EXPECT_EQ(pedido(704, "pvsta, pvsit, pvdescpvcod, pvobsped"), "MP|APROVADO|9|ENTREGAR CEDO");
     EXPECT_EQ(tdb.scalar("select descpvsta from descontopv where descpvcod = 9"), "U");
     EXPECT_EQ(carregamentos(), "1|MT|Carregamento Balcão|1");
+}
+
+TEST_F(GravacaoBalcaoTela, TwoOrdersTakingTheSameFreeGrantAtOnceOnlyOneGetsIt)
+{
+    // Grant 1 of customer 50 was used by an earlier order; grant 2 is free.
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (1, 'U', 50, 0, 0, 20), (2, 'D', 50, 0, 0, 20)");
+    pedidoPronto(711);
+    pedidoPronto(712);
+    // Both clerks priced a line under grant 2.
+    altera(711);
+    f->QueryPV.FieldByName(QStringLiteral("pvdescpvcod"))->SetAsInteger(2);
+    QStringList textosB, textosA;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            // Workstation B saves order 712 and has not committed yet.
+            auto *b = new TFormPVBalcao;
+            b->DefineModo(QStringLiteral("BL"));
+            kv::test::showActive(b);
+            b->AbrePedido(712, 10);
+            b->tbAlterar->Click();
+            b->QueryPV.FieldByName(QStringLiteral("pvdescpvcod"))->SetAsInteger(2);
+            kv::ModalScript script;
+            script.press("&Sim");
+            b->tbGravar->Click();
+            for (size_t i = 1; i < script.shown().size(); ++i)
+                textosB << script.shown()[i].text.section(QLatin1Char('\n'), 1);
+            delete b;
+        },
+        [&] { textosA = grava({"&OK"}); });
+    EXPECT_EQ(textosB, QStringList());
+    EXPECT_EQ(textosA, QStringList{QStringLiteral("O desconto concedido 2 já foi utilizado por outro pedido.")});
+    EXPECT_EQ(pedido(712, "pvsta, pvdescpvcod"), "MP|2");
+    EXPECT_EQ(pedido(711, "pvsit, coalesce(pvdescpvcod, 0)"), "DIGITANDO|0");
+    EXPECT_EQ(tdb.scalar("select string_agg(descpvsta, '' order by descpvcod) from descontopv"), "UU");
+}
+
+TEST_F(GravacaoBalcaoTela, AnOrderDiscountAboveTheAverageIsRefusedOrWaitsOnAHeldOrder)
+{
+    // An approved order: two units at 50 whose line allows 2 %, so 5 % off
+    // the order is above the lines' average.
+    pedidoPronto(713);
+    tdb.exec("update pvi set pvidescflex = 2 where pvipvcod = 713");
+    const auto digita = [this](const char *texto) {
+        f->EditTotalPercDesc->OnEnter(f->EditTotalPercDesc);
+        f->EditTotalPercDesc->SetText(QString::fromLatin1(texto));
+        f->EditTotalPercDesc->OnExit(f->EditTotalPercDesc);
+    };
+    const QString informacao = QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\n"
+                                              "Percentual Desconto Informado: 5,00\nMédia Itens: 2,00");
+
+    // Without authorisation requests: the information alone, nothing applied.
+    altera(713);
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        digita("5");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().flags, 8);
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), informacao);
+    }
+    // The footer shows the order as it stands: no discount.
+    EXPECT_EQ(f->EditTotalPercDesc->Text(), "0");
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvvldesc"))->AsDecimal(), kv::Decimal());
+    EXPECT_EQ(tdb.scalar("select trim_scale(pvivlven) from pvi where pvipvcod = 713"), "50");
+    EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
+
+    // With them: the information, then the question; asked for, the lines
+    // take the discount only with the order held and its request filed.
+    tdb.exec("update conf set confusasolicitautorizdesc = 'S' where confempparcod = 10");
+    altera(713);
+    {
+        kv::ModalScript script;
+        script.press("&OK").press("&Sim");
+        digita("5");
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), informacao);
+        EXPECT_EQ(script.shown()[1].flags, 16);
+        EXPECT_EQ(script.shown()[1].text.section(QLatin1Char('\n'), 1),
+                  "Deseja requisitar autorização de desconto para esse pedido?");
+    }
+    EXPECT_EQ(pedido(713, "pvsta, pvbloq"), "AA|S");
+    EXPECT_EQ(tdb.scalar("select trim_scale(pvivlven) from pvi where pvipvcod = 713"), "47.5");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', descpvtipo, trim_scale(descpvdescsolicitado)) from descpv"), "P|5");
 }
 
 TEST_F(GravacaoBalcaoTela, ALoadingThatFailsAfterTheSaveKeepsTheOrderApprovedUntilItIsSavedAgain)

@@ -1,6 +1,7 @@
 #include "sales/orders/pv/PedidoPV.h"
 
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
 #include "sales/orders/RotinasPedido.h"
@@ -11,15 +12,19 @@
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 
+#include <QVariantList>
+
 #include <algorithm>
 #include <iterator>
 
 namespace pedidopv {
 
 // The header columns a write outside the save leaves as the database has
-// them: the status, the holds (the discount block and the in-use mark) and
-// the loading.
-const char *const kColunasDaGravacao[] = {"pvsta", "pvbloq", "pvusuparcodalterando", "pvcarcod"};
+// them: the status, the holds (the discount block and the in-use mark), the
+// loading and the discount grant, which the save takes and marks used under
+// the grant's lock (a grant written earlier would pass for one the order
+// already held).
+const char *const kColunasDaGravacao[] = {"pvsta", "pvbloq", "pvusuparcodalterando", "pvcarcod", "pvdescpvcod"};
 
 // The header's update statement ("update pv set c = :c,... where ...")
 // without those columns.
@@ -135,6 +140,20 @@ void PedidoPV::GravaItensPendentes()
         return;
     gravaForaDaGravacao(false, [this] { Itens.ApplyUpdates(); });
     Itens.CommitUpdates();
+}
+
+void PedidoPV::GravaItensRetidos(const std::function<void()> &antes)
+{
+    gravaForaDaGravacao(false, [this, &antes] {
+        antes();
+        ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S' where pvempparcod = :0 and pvcod = :1"),
+                   QVariantList{Empresa(), Codigo()});
+        if (Itens.Active() && Itens.UpdatesPending())
+            Itens.ApplyUpdates();
+    });
+    if (Itens.Active())
+        Itens.CommitUpdates();
+    Define("pvbloq", QStringLiteral("S"));
 }
 
 void PedidoPV::gravaForaDaGravacao(bool novo, const std::function<void()> &aplica)

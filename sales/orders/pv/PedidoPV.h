@@ -135,6 +135,11 @@ struct PedidoPV {
     // when some are pending, under the same condition; and read again from
     // the database.
     void GravaItensPendentes();
+    // The same with `antes` (a discount request filed) and the order's
+    // discount hold (pvbloq 'S') in the one transaction, whether or not a
+    // row is pending: lines priced under a discount still awaiting its
+    // authorisation never reach an order the cash desk could invoice.
+    void GravaItensRetidos(const std::function<void()> &antes);
     void ReabreItens();
     // What the order save decided written into the rows and applied, inside
     // the save's transaction: each line's served quantities and total (in
