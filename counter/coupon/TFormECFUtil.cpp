@@ -583,8 +583,13 @@ void TFormECFUtil::Button3Click(TObject *)
 
 void TFormECFUtil::Button5Click(TObject *)
 {
-    ConfiguraECF();
     QString descricao = EditCob->Text();
+    // An empty text would program a form without a name.
+    if (descricao.trimmed().isEmpty()) {
+        Mensagem(QStringLiteral("Informe a descrição da forma de pagamento."), 4);
+        return;
+    }
+    ConfiguraECF();
     const TRURoECFFormaPagamento *f = RURoECF1->AchaFPGDescricao(descricao);
     if (!f || f->Indice.isEmpty()) {
         RURoECF1->ProgramaFormaPagamento(descricao, true);
@@ -674,7 +679,7 @@ void TFormECFUtil::bbImprimirClick(TObject *)
             try {
                 kv::VerificaImpressoraDaEmpresa(*RURoECF1, CodigoEmpresa);
                 for (const kv::NotaCupom &n : notas) {
-                    if (kv::ImprimeCupomNota(*RURoECF1, n, CodigoEmpresa) == kv::ResultadoCupomNota::JaImpresso)
+                    if (kv::ImprimeCupomNota(*RURoECF1, n) == kv::ResultadoCupomNota::JaImpresso)
                         Mensagem(QStringLiteral("A nota %1 (código %2) já teve seu cupom impresso em outra estação.")
                                      .arg(n.nfnum)
                                      .arg(n.nfcod),

@@ -681,6 +681,8 @@ void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
     const bool inserindo = QueryPV.State() == dsInsert;
     const bool alterando = QueryPV.State() == dsEdit;
     HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+    if (finalizacaoPendente())
+        tbGravar->SetEnabled(true);
     // An invoiced or excluded order has nothing left to exclude.
     const QString status = QueryPV.Active() && !QueryPV.IsEmpty() ? campo("pvsta")->AsString().trimmed() : QString();
     tbExcluir->SetEnabled(!editando && CodigoPedido() > 0 && PodeExcluir && status != QLatin1String("FT")
