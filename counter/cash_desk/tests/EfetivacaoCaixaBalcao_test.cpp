@@ -109,12 +109,12 @@ TEST_F(EfetivacaoCaixa, MarkingAllThenUnmarkingAllLeavesNothingMarked)
     kv::EfetivacaoCaixaBalcao ef;
     ef.SelecionaParcelas(filtros);
     ef.MarcaTodas();
-    EXPECT_EQ(barras(ef), "04 360,00 | 00,00 00,00 | 04 360,00");
+    EXPECT_EQ(barras(ef), "04 360,00 | 00 00,00 | 04 360,00");
     ef.QueryCPRPG.Next();
     ef.MarcaParcela();
-    EXPECT_EQ(barras(ef), "03 270,00 | 00,00 00,00 | 03 270,00");
+    EXPECT_EQ(barras(ef), "03 270,00 | 00 00,00 | 03 270,00");
     ef.MarcaTodas();
-    EXPECT_EQ(barras(ef), "00 00,00 | 00,00 00,00 | 00 0,00");
+    EXPECT_EQ(barras(ef), "00 00,00 | 00 00,00 | 00 0,00");
     EXPECT_EQ(parcelas(ef).count(u'X'), 0);
 }
 

@@ -1175,6 +1175,14 @@ void TelaPedidoVarejo::ValidaPlanoPagamento()
         recusa = QStringLiteral("Prazo maior que o permitido.");
     else if (!PlanoAVistaOuComLimite(plano, cliente, 0))
         recusa = QStringLiteral("Sem crédito disponível para compra.");
+    else {
+        // A plan that selects no price column could price no item.
+        try {
+            ColunaPrecoPlano(cliente, plano);
+        } catch (const Exception &e) {
+            recusa = e.message();
+        }
+    }
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         CodigoLembrado.clear();
