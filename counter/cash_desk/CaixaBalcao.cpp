@@ -10,6 +10,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/StatusPedido.h"
 #include "shell/AbrirRotina.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -353,7 +354,8 @@ int CaixaBalcao::RealizaFaturamento(int empresa, int pedido)
         resposta = RetornaValor(QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) limit 1"),
                                 QVariantList{FuncionarioUsuario(), empresa, pedido, 0, agora, agora, 0, 0, 0})
                        .toList();
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
+        // The order's products only, whose stock rows the invoicing holds.
+        RecontaReservaPedido(empresa, pedido);
     });
     if (resposta.value(0).toInt() <= 0)
         throw Exception(QStringLiteral("Erro no faturamento: ") + resposta.value(3).toString());

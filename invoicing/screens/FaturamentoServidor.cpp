@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ExecutaPrograma.h"
 
@@ -67,9 +68,10 @@ QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &da
                                   DataHoraServidor(), dados.saida, dados.transportadora, dados.veiculo,
                                   dados.motorista})
             .toList();
-    // The company's reserved stock is counted again after every order, as
-    // the server's invoicing of an order is always followed.
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
+    // The reservations of the order's products are counted again in the
+    // invoicing's transaction, under the stock rows it holds; the rest of
+    // the company's are no business of this order.
+    RecontaReservaPedido(empresa, pedido);
     if (resposta.value(0).toInt() > 0) {
         if (nota) {
             nota->nfcod = resposta.value(0).toInt();

@@ -84,7 +84,7 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
                     + quatroCasas(tolerancia) + QStringLiteral("%\r\n") + fora.join(QStringLiteral("\r\n")));
 }
 
-void GravaItensEntrada(const ContextoGravacaoEntrada &c)
+void PreparaItensEntrada(const ContextoGravacaoEntrada &c)
 {
     using namespace custoitementrada;
     TDataSet &cabecalho = *c.Nota->DataSet();
@@ -93,18 +93,6 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
         return;
     const int nfcod = InteiroCampo(cabecalho, "nfcod");
     const int empresa = InteiroCampo(cabecalho, "nfempparcod");
-    if (OperacaoPostaEstoque(c.Operacao)) {
-        // The lines' stock rows before the first movement, in product order,
-        // so two entries of the same products never wait for each other in a
-        // circle.
-        std::set<int> produtos;
-        PercorreLinhas(itens, [&] { produtos.insert(InteiroCampo(itens, "nfiprocod")); });
-        QStringList lista;
-        for (int p : produtos)
-            lista << QString::number(p);
-        ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
-                   QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
-    }
     const struct {
         const char *item, *nota;
     } chaves[] = {{"nfinfcod", "nfcod"},
@@ -131,7 +119,6 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
             const Decimal real = decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('R'), 0));
             itens.FieldByName(QStringLiteral("nficustocompra"))->SetAsDecimal(compra);
             itens.FieldByName(QStringLiteral("nficustoreal"))->SetAsDecimal(real);
-            LancaEstoqueItem(c);
             itens.Post();
             const Decimal unidades = DecimalCampo(itens, "nfiuvemult") * DecimalCampo(itens, "nfiqtde");
             LancaSugestaoPreco(nfcod, sequencia, produto, InteiroCampo(itens, "nfiuvecod"),
@@ -146,6 +133,46 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
         throw;
     }
     itens.EnableControls();
+}
+
+void LancaEstoqueItensEntrada(const ContextoGravacaoEntrada &c)
+{
+    using namespace custoitementrada;
+    TDataSet &cabecalho = *c.Nota->DataSet();
+    TDataSet &itens = *c.Itens->DataSet();
+    if (!itens.UpdatesPending() || !OperacaoPostaEstoque(c.Operacao))
+        return;
+    // The lines' stock rows before the first movement, in product order,
+    // so two entries of the same products never wait for each other in a
+    // circle.
+    std::set<int> produtos;
+    PercorreLinhas(itens, [&] { produtos.insert(InteiroCampo(itens, "nfiprocod")); });
+    QStringList lista;
+    for (int p : produtos)
+        lista << QString::number(p);
+    ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
+               QVariantList{InteiroCampo(cabecalho, "nfempparcod"),
+                            QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+    itens.DisableControls();
+    try {
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            itens.Edit();
+            LancaEstoqueItem(c);
+            itens.Post();
+        }
+    } catch (...) {
+        if (itens.State() == dsEdit)
+            itens.Cancel();
+        itens.EnableControls();
+        throw;
+    }
+    itens.EnableControls();
+}
+
+void GravaItensEntrada(const ContextoGravacaoEntrada &c)
+{
+    PreparaItensEntrada(c);
+    LancaEstoqueItensEntrada(c);
 }
 
 void LancaSugestaoPreco(int nfcod, int sequencia, int produto, int embalagem,

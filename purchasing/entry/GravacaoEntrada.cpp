@@ -220,7 +220,8 @@ void GravaEntrada(GravacaoEntrada &g)
             });
         }
 
-        // The lines: numbers, keys, costs, stock posting, price suggestions.
+        // The lines: numbers, keys, costs and price suggestions; their stock
+        // comes last.
         ContextoGravacaoEntrada c;
         c.Nota = g.FonteNota;
         c.Itens = g.FonteItens;
@@ -228,7 +229,7 @@ void GravaEntrada(GravacaoEntrada &g)
         c.Rotina = g.Rotina;
         c.Momento = g.Momento;
         c.Progresso = g.Progresso;
-        GravaItensEntrada(c);
+        PreparaItensEntrada(c);
 
         // The entry's own payable.
         // Instalments keyed before the operation was changed to one that
@@ -238,9 +239,10 @@ void GravaEntrada(GravacaoEntrada &g)
         if (comParcelas && g.Parcelas->RecordCount() > 0)
             LancaPagarEntrada(*g.Parcelas, dados, g.Autorizacao);
 
-        // The cached rows, header first.
-        for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Itens),
-                             static_cast<TDataSet *>(g.Despesas), static_cast<TDataSet *>(g.NFE)})
+        // The cached rows, header first; the lines once their stock is
+        // posted.
+        for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Despesas),
+                             static_cast<TDataSet *>(g.NFE)})
             if (pendente(ds))
                 ds->ApplyUpdates();
 
@@ -264,6 +266,12 @@ void GravaEntrada(GravacaoEntrada &g)
 
         if (g.Observacao != g.ObservacaoCarregada)
             ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1 "), QVariantList{g.Observacao, nfcod});
+
+        // The stock rows are taken now, as late as the save can: the lines'
+        // postings, the lines written, the entry update, then the commit.
+        LancaEstoqueItensEntrada(c);
+        if (pendente(g.Itens))
+            g.Itens->ApplyUpdates();
 
         if (g.AtualizaEntrada || tipo == QLatin1String("DC")) {
             TServicoAtualizacaoEntrada atualizacao;

@@ -335,6 +335,13 @@ void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos)
                    QVariantList{empresa, reservaestoque::arranjo(produtos)});
 }
 
+void RecontaReservaPedido(int empresa, int pedido)
+{
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod from pvi where "
+                              "pvipvempparcod = :1 and pvipvcod = :2 and pviprocod is not null order by 1))"),
+               QVariantList{empresa, empresa, pedido});
+}
+
 }  // namespace kv
 
 void FormatoQuantidadeGrade(TDBGrid *grade)

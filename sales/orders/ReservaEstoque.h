@@ -113,6 +113,9 @@ void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos);
 // production orders hold, in the caller's transaction; the other products
 // are not read, so the cost follows the order and not the catalogue.
 void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos);
+// The same for the products of the order's lines, in one statement: what an
+// invoicing of the order recounts once the server has written it.
+void RecontaReservaPedido(int empresa, int pedido);
 
 }  // namespace kv
 

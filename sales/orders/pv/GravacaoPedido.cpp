@@ -19,6 +19,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <optional>
 
 namespace gravacaopedido {
 
@@ -302,97 +303,146 @@ int SupervisorRCA(int rca)
     return RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"), rca).toInt();
 }
 
+namespace {
+
+// One attempt of the save inside its transaction. The minimum value's
+// question waits for the user, so it is never asked with rows locked: an
+// attempt that finds the order below the minimum before the question was
+// answered gives back the total it found, and the caller rolls back, asks
+// and tries again with the answer (`requisita`).
+std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao &passos, const Decimal &minimo,
+                                         bool bloqueiaSeparacao, std::optional<bool> requisita,
+                                         bool (&observacaoGravada)[4])
+{
+    const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
+    TravaClientePedido(g.cliente);
+    if (!g.novo) {
+        const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
+        if (!indisponivel.isEmpty())
+            throw Exception(indisponivel);
+    }
+    if (!pendente) {
+        const RecusaCreditoFlex recusa = VerificaCreditoEFlex(g.credito);
+        if (!recusa.mensagem.isEmpty()) {
+            if (passos.recusaCredito)
+                passos.recusaCredito(recusa);
+            throw Exception(recusa.mensagem);
+        }
+    }
+    const QString desconto = RecusaDescontoConcedido(g.desconto, g.descontoDoPedido);
+    if (!desconto.isEmpty())
+        throw Exception(desconto);
+
+    // What needs no stock is read and written before the stock rows are
+    // taken, so that those are held only while the lines are served and
+    // written.
+    const bool aguardavaAutorizacao = g.usaAutorizacaoDesconto && PedidoAguardaAutorizacao(g.pedido);
+    g.status = bloqueiaSeparacao ? QStringLiteral("AB") : g.alvo.trimmed();
+    g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
+    g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
+    if (g.desconto > 0)
+        MarcaDescontoUtilizado(g.desconto);
+    if (g.marcaBloqueioAutomatico)
+        ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
+
+    // The stock of every product the order holds or asks for is held
+    // before free stock is read: a second save of the same products
+    // waits for this one, and then sees its reservation.
+    std::vector<int> produtos = ProdutosDoPedido(g.empresa, g.pedido);
+    for (const ItemAtendimento &item : g.itens)
+        produtos.push_back(item.produto);
+    produtos = UneProdutos(produtos, {});
+    TravaEstoqueProdutos(g.empresa, produtos);
+    g.totais = CalculaQuantidadesAtendidas(g.atendimento, g.itens);
+
+    bool requisitou = false;
+    if (minimo > Decimal()) {
+        const Decimal total = g.totais.atendido + g.valorTotalExtra;
+        if (total < minimo) {
+            if (!g.usaAutorizacaoDesconto)
+                throw Exception(MensagemValorMinimo(minimo));
+            if (!requisita)
+                return total;
+            if (!*requisita)
+                throw Exception(MensagemValorMinimo(minimo));
+            g.requisicaoValorMinimo =
+                TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(g.pedido, Decimal(), Decimal(), minimo, total);
+            requisitou = true;
+        }
+    }
+    g.bloqueio.clear();
+    g.bloqueouAutorizacao = false;
+    if (g.usaAutorizacaoDesconto) {
+        // A request made now is an open one.
+        g.bloqueouAutorizacao = requisitou || aguardavaAutorizacao;
+        g.bloqueio = g.bloqueouAutorizacao ? QStringLiteral("S") : QStringLiteral("N");
+    }
+
+    if (passos.aplica)
+        passos.aplica(g);
+
+    for (int i = 0; i < 4; ++i) {
+        if (g.observacoes[i] == g.observacoesCarregadas[i])
+            continue;
+        ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
+                       .arg(QString::fromLatin1(ColunasObservacaoPedido[i])),
+                   QVariantList{g.observacoes[i], g.pedido, g.empresa});
+        observacaoGravada[i] = true;
+    }
+    LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
+    ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
+    // The reservations move with the save, not after it: a workstation
+    // that dies right after the commit leaves them right.
+    RecontaReservaProdutos(g.empresa, UneProdutos(produtos, ProdutosDoPedido(g.empresa, g.pedido)));
+    return std::nullopt;
+}
+
+} // namespace
+
 void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *dono)
 {
     const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
     const auto confirma = [&passos](const QString &pergunta) { return passos.confirma && passos.confirma(pergunta); };
-    bool observacaoGravada[4] = {false, false, false, false};
-    TControleTransacao::IniciarTransacao(dono);
-    try {
-        TravaClientePedido(g.cliente);
-        if (!g.novo) {
-            const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
-            if (!indisponivel.isEmpty())
-                throw Exception(indisponivel);
+    // Asked before anything is locked: the block for separation depends on
+    // nothing stored, and the minimum is the customer's setting.
+    const bool bloqueiaSeparacao = g.usaBloqueioSeparacao && g.alvo.trimmed() != QLatin1String("AP")
+                                   && confirma(QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?"));
+    const Decimal minimo = !pendente && g.verificaValorMinimo
+                               ? ValorMinimoPedido(g.cliente, g.empresa, g.tipoNotaOperacao)
+                               : Decimal();
+    // Each attempt serves the lines as they were typed.
+    const std::vector<ItemAtendimento> digitados = g.itens;
+    std::optional<bool> requisita;
+    for (;;) {
+        g.itens = digitados;
+        bool observacaoGravada[4] = {false, false, false, false};
+        std::optional<Decimal> semResposta;
+        TControleTransacao::IniciarTransacao(dono);
+        try {
+            semResposta = tentaGravarPedido(g, passos, minimo, bloqueiaSeparacao, requisita, observacaoGravada);
+            if (semResposta)
+                TControleTransacao::DesfazerTransacao(dono);
+            else
+                TControleTransacao::ConfirmarTransacao(dono);
+        } catch (...) {
+            TControleTransacao::DesfazerTransacao(dono);
+            throw;
         }
-        if (!pendente) {
-            const RecusaCreditoFlex recusa = VerificaCreditoEFlex(g.credito);
-            if (!recusa.mensagem.isEmpty()) {
-                if (passos.recusaCredito)
-                    passos.recusaCredito(recusa);
-                throw Exception(recusa.mensagem);
-            }
+        if (!semResposta) {
+            // Only what reached the database counts as read: a rolled-back
+            // save writes the observations again next time.
+            for (int i = 0; i < 4; ++i)
+                if (observacaoGravada[i])
+                    g.observacoesCarregadas[i] = RemoveAcentos(g.observacoes[i]);
+            break;
         }
-        const QString desconto = RecusaDescontoConcedido(g.desconto, g.descontoDoPedido);
-        if (!desconto.isEmpty())
-            throw Exception(desconto);
-
-        // The stock of every product the order holds or asks for is held
-        // before free stock is read: a second save of the same products
-        // waits for this one, and then sees its reservation.
-        std::vector<int> produtos = ProdutosDoPedido(g.empresa, g.pedido);
-        for (const ItemAtendimento &item : g.itens)
-            produtos.push_back(item.produto);
-        produtos = UneProdutos(produtos, {});
-        TravaEstoqueProdutos(g.empresa, produtos);
-        g.totais = CalculaQuantidadesAtendidas(g.atendimento, g.itens);
-        if (g.totais.cortou && passos.informa)
-            passos.informa(MensagemCorteRestricao());
-
-        if (!pendente && g.verificaValorMinimo) {
-            const Decimal minimo = ValorMinimoPedido(g.cliente, g.empresa, g.tipoNotaOperacao);
-            const Decimal total = g.totais.atendido + g.valorTotalExtra;
-            if (total < minimo) {
-                if (!g.usaAutorizacaoDesconto || !confirma(PerguntaValorMinimo(total, minimo)))
-                    throw Exception(MensagemValorMinimo(minimo));
-                g.requisicaoValorMinimo =
-                    TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(g.pedido, Decimal(), Decimal(), minimo, total);
-            }
-        }
-
-        g.bloqueio.clear();
-        g.bloqueouAutorizacao = false;
-        if (g.usaAutorizacaoDesconto) {
-            g.bloqueouAutorizacao = PedidoAguardaAutorizacao(g.pedido);
-            g.bloqueio = g.bloqueouAutorizacao ? QStringLiteral("S") : QStringLiteral("N");
-        }
-        g.status = g.alvo.trimmed();
-        if (g.usaBloqueioSeparacao && g.status != QLatin1String("AP")
-            && confirma(QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?")))
-            g.status = QStringLiteral("AB");
-        g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
-        g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
-
-        if (passos.aplica)
-            passos.aplica(g);
-
-        for (int i = 0; i < 4; ++i) {
-            if (g.observacoes[i] == g.observacoesCarregadas[i])
-                continue;
-            ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
-                           .arg(QString::fromLatin1(ColunasObservacaoPedido[i])),
-                       QVariantList{g.observacoes[i], g.pedido, g.empresa});
-            observacaoGravada[i] = true;
-        }
-        if (g.desconto > 0)
-            MarcaDescontoUtilizado(g.desconto);
-        LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
-        if (g.marcaBloqueioAutomatico)
-            ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
-        ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
-        // The reservations move with the save, not after it: a workstation
-        // that dies right after the commit leaves them right.
-        RecontaReservaProdutos(g.empresa, UneProdutos(produtos, ProdutosDoPedido(g.empresa, g.pedido)));
-        TControleTransacao::ConfirmarTransacao(dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(dono);
-        throw;
+        requisita = confirma(PerguntaValorMinimo(*semResposta, minimo));
+        if (!*requisita)
+            throw Exception(MensagemValorMinimo(minimo));
     }
-    // Only what reached the database counts as read: a rolled-back save
-    // writes the observations again next time.
-    for (int i = 0; i < 4; ++i)
-        if (observacaoGravada[i])
-            g.observacoesCarregadas[i] = RemoveAcentos(g.observacoes[i]);
+    // Told once the save has ended, with nothing held.
+    if (g.totais.cortou && passos.informa)
+        passos.informa(MensagemCorteRestricao());
 }
 
 void GravaParcelasNegociadasPV(int pedido, const std::vector<ParcelaNegociadaPV> &parcelas)
