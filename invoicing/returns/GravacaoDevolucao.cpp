@@ -283,10 +283,12 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             vol += pd(2);
             linhas.push_back(std::move(linha));
         }
-        // The credit on the sale: a total return gives back the sale's other
-        // expenses too. The return keeps what it gave, which its
-        // cancellation takes back.
+        // The credit on the sale, whose row this save holds: a total return
+        // gives back the sale's other expenses too. The return keeps what it
+        // gave, which its cancellation takes back.
         const Decimal credito = total ? vl + campo(*venda, QStringLiteral("nfvloutrasdesp")) : vl;
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
+                   QVariantList{decimalDevolucao(credito), d.venda});
         r.nfcod = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
 
         // Batches and stock rows of the products, then the numbering lock,
@@ -402,8 +404,6 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), r.nfcod);
         ExecutaSQL(QStringLiteral("select f_nf_lotes_movimenta(:0, 'E', :1, :2, :3, :4)"),
                    QVariantList{r.nfcod, statusOperacao, OrigemDevolucaoCliente(), kHistoricoEntrada, CodigoUsuario});
-        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
-                   QVariantList{decimalDevolucao(credito), d.venda});
         r.nfvl = vl;
     });
     return r;

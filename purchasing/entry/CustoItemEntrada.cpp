@@ -84,13 +84,14 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
                     + quatroCasas(tolerancia) + QStringLiteral("%\r\n") + fora.join(QStringLiteral("\r\n")));
 }
 
-void PreparaItensEntrada(const ContextoGravacaoEntrada &c)
+std::vector<PostagemEstoqueItem> PreparaItensEntrada(const ContextoGravacaoEntrada &c)
 {
     using namespace custoitementrada;
     TDataSet &cabecalho = *c.Nota->DataSet();
     TDataSet &itens = *c.Itens->DataSet();
+    std::vector<PostagemEstoqueItem> postagens;
     if (!itens.UpdatesPending())
-        return;
+        return postagens;
     const int nfcod = InteiroCampo(cabecalho, "nfcod");
     const int empresa = InteiroCampo(cabecalho, "nfempparcod");
     const struct {
@@ -119,6 +120,7 @@ void PreparaItensEntrada(const ContextoGravacaoEntrada &c)
             const Decimal real = decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('R'), 0));
             itens.FieldByName(QStringLiteral("nficustocompra"))->SetAsDecimal(compra);
             itens.FieldByName(QStringLiteral("nficustoreal"))->SetAsDecimal(real);
+            postagens.push_back(PreparaEstoqueItem(c));
             itens.Post();
             const Decimal unidades = DecimalCampo(itens, "nfiuvemult") * DecimalCampo(itens, "nfiqtde");
             LancaSugestaoPreco(nfcod, sequencia, produto, InteiroCampo(itens, "nfiuvecod"),
@@ -133,46 +135,33 @@ void PreparaItensEntrada(const ContextoGravacaoEntrada &c)
         throw;
     }
     itens.EnableControls();
+    return postagens;
 }
 
-void LancaEstoqueItensEntrada(const ContextoGravacaoEntrada &c)
+void LancaEstoqueItensEntrada(const ContextoGravacaoEntrada &c, const std::vector<PostagemEstoqueItem> &postagens)
 {
     using namespace custoitementrada;
-    TDataSet &cabecalho = *c.Nota->DataSet();
-    TDataSet &itens = *c.Itens->DataSet();
-    if (!itens.UpdatesPending() || !OperacaoPostaEstoque(c.Operacao))
+    if (postagens.empty() || !OperacaoPostaEstoque(c.Operacao))
         return;
     // The lines' stock rows before the first movement, in product order,
     // so two entries of the same products never wait for each other in a
     // circle.
+    TDataSet &itens = *c.Itens->DataSet();
     std::set<int> produtos;
     PercorreLinhas(itens, [&] { produtos.insert(InteiroCampo(itens, "nfiprocod")); });
     QStringList lista;
     for (int p : produtos)
         lista << QString::number(p);
     ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
-               QVariantList{InteiroCampo(cabecalho, "nfempparcod"),
+               QVariantList{InteiroCampo(*c.Nota->DataSet(), "nfempparcod"),
                             QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
-    itens.DisableControls();
-    try {
-        for (itens.First(); !itens.Eof(); itens.Next()) {
-            itens.Edit();
-            LancaEstoqueItem(c);
-            itens.Post();
-        }
-    } catch (...) {
-        if (itens.State() == dsEdit)
-            itens.Cancel();
-        itens.EnableControls();
-        throw;
-    }
-    itens.EnableControls();
+    for (const PostagemEstoqueItem &p : postagens)
+        PostaEstoqueItem(p);
 }
 
 void GravaItensEntrada(const ContextoGravacaoEntrada &c)
 {
-    PreparaItensEntrada(c);
-    LancaEstoqueItensEntrada(c);
+    LancaEstoqueItensEntrada(c, PreparaItensEntrada(c));
 }
 
 void LancaSugestaoPreco(int nfcod, int sequencia, int produto, int embalagem,

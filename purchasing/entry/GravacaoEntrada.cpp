@@ -220,8 +220,8 @@ void GravaEntrada(GravacaoEntrada &g)
             });
         }
 
-        // The lines: numbers, keys, costs and price suggestions; their stock
-        // comes last.
+        // The lines: numbers, keys, costs, price suggestions and their
+        // stock postings prepared; the postings are written last.
         ContextoGravacaoEntrada c;
         c.Nota = g.FonteNota;
         c.Itens = g.FonteItens;
@@ -229,7 +229,7 @@ void GravaEntrada(GravacaoEntrada &g)
         c.Rotina = g.Rotina;
         c.Momento = g.Momento;
         c.Progresso = g.Progresso;
-        PreparaItensEntrada(c);
+        const std::vector<PostagemEstoqueItem> postagens = PreparaItensEntrada(c);
 
         // The entry's own payable.
         // Instalments keyed before the operation was changed to one that
@@ -239,10 +239,9 @@ void GravaEntrada(GravacaoEntrada &g)
         if (comParcelas && g.Parcelas->RecordCount() > 0)
             LancaPagarEntrada(*g.Parcelas, dados, g.Autorizacao);
 
-        // The cached rows, header first; the lines once their stock is
-        // posted.
-        for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Despesas),
-                             static_cast<TDataSet *>(g.NFE)})
+        // The cached rows, header first.
+        for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Itens),
+                             static_cast<TDataSet *>(g.Despesas), static_cast<TDataSet *>(g.NFE)})
             if (pendente(ds))
                 ds->ApplyUpdates();
 
@@ -268,10 +267,8 @@ void GravaEntrada(GravacaoEntrada &g)
             ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1 "), QVariantList{g.Observacao, nfcod});
 
         // The stock rows are taken now, as late as the save can: the lines'
-        // postings, the lines written, the entry update, then the commit.
-        LancaEstoqueItensEntrada(c);
-        if (pendente(g.Itens))
-            g.Itens->ApplyUpdates();
+        // postings and the entry update, then the commit.
+        LancaEstoqueItensEntrada(c, postagens);
 
         if (g.AtualizaEntrada || tipo == QLatin1String("DC")) {
             TServicoAtualizacaoEntrada atualizacao;

@@ -517,6 +517,7 @@ TEST_F(GravacaoPedidoVarejo, QuestionsThePrinterAndRefusalsWaitWithNothingLocked
         SCOPED_TRACE("a refusal found under the customer's lock");
         GravacaoEmCache g(db);
         g.pv.novo(50);
+        g.pv.item(1, 101, "2", "33", "33");
         g.pv.item(2, 201, "80", "12", "12", 10);
         kv::ModalScript script;
         script.call(responde("&OK"));

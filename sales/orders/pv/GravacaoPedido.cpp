@@ -41,14 +41,16 @@ Decimal produto(const Decimal &a, const Decimal &b)
 // the company's restriction of the product's packaging with what the
 // customer ordered of it within its days (this order's stored lines among
 // them while its stored status counts) and how many days ago the oldest of
-// those orders was made.
+// those orders was made; and the stored line's quantity and served
+// quantity as they are.
 const char *const sqlLinhaAtendimento = R"(select
   trunc((coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
          - coalesce(estqtdediverg,0)) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
   trunc(coalesce(estqtdecont,0) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
-  (select coalesce(pviqtdeate,0) from pvi where pvipvempparcod = :0 and pvipvcod = :1 and pviseq = :2),
-  restrvendaqtde, restrvendadias, u.usado, u.idade
+  coalesce(l.pviqtdeate,0),
+  restrvendaqtde, restrvendadias, u.usado, u.idade, l.pviqtde, l.pviqtdeate
 from (select 1) um
+left join pvi l on l.pvipvempparcod = :0 and l.pvipvcod = :1 and l.pviseq = :2
 left join est on estempparcod = :3 and estprocod = :4
 left join uve on uvecod = :5
 left join restrvenda on restrvendaempparcod = :6 and restrvendaprocod = :7 and restrvendauvecod = :8
@@ -203,9 +205,13 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
         // A changed status serves every line again from nothing.
         const Decimal servido = contaAtendido ? ValorDecimal(estoque.value(2)) : Decimal();
         const Decimal &q = item.quantidade;
-        // The stored line is written at once, by its own key: a product may
-        // be on two lines of one order.
-        const auto grava = [&](const char *coluna, const Decimal &valor) {
+        // The stored line is written at once, by its own key (a product may
+        // be on two lines of one order), unless it holds the value already:
+        // the stock rows are locked meanwhile.
+        const auto grava = [&](const char *coluna, const Decimal &valor, const QVariant &guardado) {
+            Decimal atual;
+            if (Decimal::fromVariant(guardado, &atual) && atual == valor)
+                return;
             ExecutaSQL(QStringLiteral("update pvi set %1=:0 where pvipvempparcod=:1 and pvipvcod=:2 and pviseq=:3")
                            .arg(QString::fromLatin1(coluna)),
                        QVariantList{valor.toVariant(), c.empresa, c.pedido, item.sequencia});
@@ -213,7 +219,7 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
         if (q < servido) {
             item.atendida = q;
             item.carregada = q;
-            grava("pviqtde", q);
+            grava("pviqtde", q, estoque.value(7));
         } else if (q > servido && (q - servido > disponivel || contabil)) {
             if (disponivel > Decimal())
                 item.atendida = servido + disponivel;
@@ -225,11 +231,11 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
             if (item.atendida < q)
                 t.cortouEstoque = true;
             item.carregada = item.atendida;
-            grava("pviqtdeate", item.atendida);
+            grava("pviqtdeate", item.atendida, estoque.value(8));
         } else if (q > servido) {
             item.atendida = q;
             item.carregada = q;
-            grava("pviqtde", q);
+            grava("pviqtde", q, estoque.value(7));
         }
 
         const Decimal limite = ValorDecimal(estoque.value(3));
@@ -315,6 +321,13 @@ std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao
                                          bool (&observacaoGravada)[4])
 {
     const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
+    // What depends on no row another save may be changing is read before
+    // anything is locked.
+    const bool aguardavaAutorizacao = g.usaAutorizacaoDesconto && PedidoAguardaAutorizacao(g.pedido);
+    g.status = bloqueiaSeparacao ? QStringLiteral("AB") : g.alvo.trimmed();
+    g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
+    g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
+
     TravaClientePedido(g.cliente);
     if (!g.novo) {
         const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
@@ -333,13 +346,8 @@ std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao
     if (!desconto.isEmpty())
         throw Exception(desconto);
 
-    // What needs no stock is read and written before the stock rows are
-    // taken, so that those are held only while the lines are served and
-    // written.
-    const bool aguardavaAutorizacao = g.usaAutorizacaoDesconto && PedidoAguardaAutorizacao(g.pedido);
-    g.status = bloqueiaSeparacao ? QStringLiteral("AB") : g.alvo.trimmed();
-    g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
-    g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
+    // What needs no stock is written before the stock rows are taken, so
+    // that those are held only while the lines are served and written.
     if (g.desconto > 0)
         MarcaDescontoUtilizado(g.desconto);
     if (g.marcaBloqueioAutomatico)
@@ -393,7 +401,7 @@ std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao
     ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
     // The reservations move with the save, not after it: a workstation
     // that dies right after the commit leaves them right.
-    RecontaReservaProdutos(g.empresa, UneProdutos(produtos, ProdutosDoPedido(g.empresa, g.pedido)));
+    RecontaReservaPedido(g.empresa, g.pedido, produtos);
     return std::nullopt;
 }
 
