@@ -331,6 +331,20 @@ private:
     int m_porta = 0;
 };
 
+// The cpus of a list such as "4-7" or "4,6" (empty: none).
+std::vector<int> ListaCpus(const QString &lista)
+{
+    std::vector<int> cpus;
+    for (const QString &parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList faixa = parte.trimmed().split(QLatin1Char('-'));
+        const int de = faixa.value(0).toInt();
+        const int ate = faixa.size() > 1 ? faixa.value(1).toInt() : de;
+        for (int c = de; c <= ate; ++c)
+            cpus.push_back(c);
+    }
+    return cpus;
+}
+
 // Pins the calling process to the cpus of a list such as "4-7" or "4,6".
 void FixaCpus(const QString &lista)
 {
@@ -338,16 +352,53 @@ void FixaCpus(const QString &lista)
         return;
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    for (const QString &parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList faixa = parte.trimmed().split(QLatin1Char('-'));
-        const int de = faixa.value(0).toInt();
-        const int ate = faixa.size() > 1 ? faixa.value(1).toInt() : de;
-        for (int c = de; c <= ate; ++c)
-            CPU_SET(c, &cpus);
-    }
+    for (const int c : ListaCpus(lista))
+        CPU_SET(c, &cpus);
     if (sched_setaffinity(0, sizeof cpus, &cpus) != 0)
         throw std::runtime_error("cannot pin to cpus " + lista.toStdString());
 }
+
+// Each cpu's busy and total time so far (/proc/stat), to tell how busy the
+// server's and the workstations' cores were during a run, whatever ran on
+// them.
+struct TemposCpu {
+    std::map<int, std::pair<long long, long long>> porCpu;  // busy, total
+
+    static TemposCpu agora()
+    {
+        TemposCpu t;
+        QFile stat(QStringLiteral("/proc/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return t;
+        for (const QByteArray &linha : stat.readAll().split('\n')) {
+            if (!linha.startsWith("cpu") || linha.startsWith("cpu "))
+                continue;
+            const QList<QByteArray> campos = linha.simplified().split(' ');
+            long long total = 0;
+            for (int i = 1; i < campos.size(); ++i)
+                total += campos[i].toLongLong();
+            // idle and iowait are not busy.
+            const long long ocioso = campos.value(4).toLongLong() + campos.value(5).toLongLong();
+            t.porCpu[campos[0].mid(3).toInt()] = {total - ocioso, total};
+        }
+        return t;
+    }
+    // The share of the time the cpus were busy since `antes` (0 to 1).
+    double ocupacao(const TemposCpu &antes, const std::vector<int> &cpus) const
+    {
+        long long ocupado = 0, total = 0;
+        for (const auto &[cpu, tempos] : porCpu) {
+            if (!cpus.empty() && std::find(cpus.begin(), cpus.end(), cpu) == cpus.end())
+                continue;
+            const auto a = antes.porCpu.find(cpu);
+            if (a == antes.porCpu.end())
+                continue;
+            ocupado += tempos.first - a->second.first;
+            total += tempos.second - a->second.second;
+        }
+        return total > 0 ? double(ocupado) / double(total) : 0.0;
+    }
+};
 
 // --- one workstation
 
@@ -405,6 +456,23 @@ public:
                 fechaUm(feitas);
         }
         return feitas;
+    }
+
+    // One save of each kind, not counted: the office's workstations have
+    // worked before its busiest hour, and their server sessions hold the
+    // catalog, the compiled server functions and their plans. A cold
+    // session costs the server far more than a save; two hundred of them
+    // starting at once would measure that instead. (No register is closed:
+    // the run's closable days are left to the run.)
+    void aquece()
+    {
+        std::vector<Tentativa> descartadas;
+        tenta(descartadas, Pedido, [this] { salvaPedido(); });
+        tenta(descartadas, Varejo, [this] { salvaPedidoVarejo(); });
+        faturaUm(descartadas);
+        baixaUm(descartadas);
+        tenta(descartadas, Entrada, [this] { salvaEntrada(); });
+        devolveUm(descartadas);
     }
 
 private:
@@ -800,6 +868,7 @@ struct Posto {
         std::vector<Tentativa> feitas;
         {
             Estacao estacao(p.numero, p.semente, db);
+            estacao.aquece();
             char c = 1;
             (void)!write(p.pronto, &c, 1);
             (void)!read(p.largada, &c, 1);
@@ -983,6 +1052,7 @@ Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes)
     if (cfg.perfil)
         perfil = std::make_unique<Perfil>(banco.conninfo());
     const auto inicio = Relogio::now();
+    const TemposCpu cpuAntes = TemposCpu::agora();
     for (int i = 0; i < estacoes; ++i)
         (void)!write(largada[1], &c, 1);
     close(largada[1]);
@@ -994,6 +1064,7 @@ Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes)
             ++caidas;
     }
     const double duracao = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    const TemposCpu cpuDepois = TemposCpu::agora();
     rodada.duracao = duracao;
     close(pronto[0]);
 
@@ -1045,6 +1116,9 @@ Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes)
     std::printf("  %-15s %8d %8.1f\n", "all", rodada.salvas, rodada.salvas / duracao);
     std::printf("  deadlocks on the server: %s; retries: none (no save retries by itself)\n",
                 qPrintable(deadlocksServidor));
+    std::printf("  cores busy: the server's %.0f%%, the workstations' %.0f%%, all %.0f%%\n",
+                100 * cpuDepois.ocupacao(cpuAntes, ListaCpus(cfg.cpusServidor)),
+                100 * cpuDepois.ocupacao(cpuAntes, ListaCpus(cfg.cpusEstacoes)), 100 * cpuDepois.ocupacao(cpuAntes, {}));
     for (int t = 0; t < Tipos; ++t) {
         // The most frequent answers first, a few of each kind.
         std::vector<std::pair<int, QString>> v;
