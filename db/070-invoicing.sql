@@ -962,20 +962,18 @@ end $$;
 -- The lock order of every save that both moves stock and draws an invoice
 -- number, the one the invoicing run keeps: the products' batch rows (in
 -- product and batch order), their stock rows (in product order), and then,
--- when the save numbers, the numbering lock of table el. A save that takes
--- its rows in this order never waits in a circle with the run, or with
--- another such save, over the same products. The numbering lock excludes
--- every other numbering and writer of el but not its readers: a
--- workstation that only read the sequences (an invoicing's checks) neither
--- waits for a numbering nor holds one up until it commits.
+-- when the save numbers (`p_numera`), the row of its series in el, which
+-- the number's own update (f_seqnf, f_elseqserie) locks right after this
+-- until the transaction ends. A save that takes its rows in this order never
+-- waits in a circle with the run, or with another such save, over the same
+-- products. A save numbering one document waits only for the numberings of
+-- its own series: a customer's return in a series of its own goes on while
+-- the invoicing numbers its invoices.
 create function f_trava_estoque_numeracao(p_emp integer, p_produtos integer[], p_numera boolean)
 returns void language plpgsql as $$
 begin
   perform 1 from lote where ltempparcod = p_emp and ltprocod = any(p_produtos) order by ltprocod, ltid for update;
   perform f_trava_estoque_produtos(p_emp, p_produtos);
-  if p_numera then
-    lock table el in exclusive mode;
-  end if;
 end $$;
 
 -- The batch ledger of one invoice. Every batch row of an invoice records a
@@ -1538,8 +1536,11 @@ begin
   v_cnpjcpf := p.pv_cnpjcpf_ecf;
 
   for v_nota in 0 .. v_notas - 1 loop
-    -- The number, under the lock every invoicing takes before it numbers.
-    lock table el in exclusive mode;
+    -- The number, under the lock every invoicing takes before it numbers:
+    -- an invoicing may number several series (its companions' too), and two
+    -- of them never number in turns. It leaves readers of el and the saves
+    -- that number one document of another series alone.
+    lock table el in share update exclusive mode;
     v_resposta := f_elseqserie(p_empresa, p.pvopnfcod);
     v_num := split_part(v_resposta, ';', 1)::integer;
     v_serie := substr(v_resposta, length(split_part(v_resposta, ';', 1)) + 2);
@@ -1922,7 +1923,7 @@ begin
   select * into n from nf where nfcod = p_nfcod;
   v_operacao := case when n.nfopnfcod = 214 then 216 else 270 end;
   select * into o from opnf where opnfcod = v_operacao;
-  lock table el in exclusive mode;
+  lock table el in share update exclusive mode;
   v_resposta := f_elseqserie(n.nfempparcod, v_operacao);
   v_num := split_part(v_resposta, ';', 1)::integer;
   v_serie := substr(v_resposta, length(split_part(v_resposta, ';', 1)) + 2);
