@@ -280,6 +280,14 @@ void antesDaTransacaoPV(TDataSource *fontePedido, TDataSource *fonteItens, Estad
     }
     if (e.exigeUF && campoPV(pv, "pvufmf")->AsString().trimmed().isEmpty())
         recusa(e, QStringLiteral("Na Venda Manifesto deve ser informado a UF."), 8);
+    if (!e.aprovacao && cliente == RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where "
+                                                               "confempparcod =:0"),
+                                                CodigoEmpresa)
+                                       .toInt()
+        && TextoConfiguracao("conf_apel_obrig_pvvarejo", CodigoEmpresa) == QLatin1String("S")
+        && campoPV(pv, "pv_apelido")->AsString().trimmed().isEmpty())
+        recusa(e, QStringLiteral("É necessário informar o apelido do cliente."), 8, FocoGravacaoPV::Apelido);
+
     if (!e.aprovacao && e.operacao->especie.trimmed() == QLatin1String("CF")) {
         if (SoDigitos(campoPV(pv, "pv_cnpjcpf_ecf")->AsString()).isEmpty()
             && Mensagem(QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), 16) == 6) {
@@ -302,6 +310,17 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     const int cliente = campoPV(pv, "pvcliparcod")->AsInteger();
     const int representante = campoPV(pv, "pvparcod")->AsInteger();
     const int plano = campoPV(pv, "pvppcod")->AsInteger();
+
+    // The plan's columns, which need no lock.
+    const int colunaPlano = RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
+    campoPV(pv, "pvclpcod")->SetAsInteger(colunaPlano);
+    const TColunaProrrogacao especial = ColunaEProrrogacaoPlano(cliente, plano, e.livro);
+    if (especial.clpcod != 0) {
+        campoPV(pv, "pvclpcodate")->SetAsInteger(especial.clpcod);
+        campoPV(pv, "pvclippprorrog")->SetAsInteger(especial.prorrog);
+    } else {
+        campoPV(pv, "pvclpcodate")->SetAsInteger(colunaPlano);
+    }
 
     // The customer's row is held until the save ends: an order of his saved
     // meanwhile by another workstation is counted once it is committed. It
@@ -329,24 +348,6 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     CalculaAtendimentoPedidoPV(pv, itens, e);
     if (!e.aprovacao)
         e.totais = AtualizaTotaisPedidoPV(pv, itens);
-
-    if (!e.aprovacao && cliente == RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where "
-                                                               "confempparcod =:0"),
-                                                CodigoEmpresa)
-                                       .toInt()
-        && TextoConfiguracao("conf_apel_obrig_pvvarejo", CodigoEmpresa) == QLatin1String("S")
-        && campoPV(pv, "pv_apelido")->AsString().trimmed().isEmpty())
-        recusa(e, QStringLiteral("É necessário informar o apelido do cliente."), 8, FocoGravacaoPV::Apelido);
-
-    const int colunaPlano = RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
-    campoPV(pv, "pvclpcod")->SetAsInteger(colunaPlano);
-    const TColunaProrrogacao especial = ColunaEProrrogacaoPlano(cliente, plano, e.livro);
-    if (especial.clpcod != 0) {
-        campoPV(pv, "pvclpcodate")->SetAsInteger(especial.clpcod);
-        campoPV(pv, "pvclippprorrog")->SetAsInteger(especial.prorrog);
-    } else {
-        campoPV(pv, "pvclpcodate")->SetAsInteger(colunaPlano);
-    }
 
     // Under the customer's lock, so that two workstations approving orders of the
     // customer with one remote code cannot both find it free.

@@ -255,9 +255,12 @@ TEST_F(GravacaoTelaPV, BelowTheMinimumValueTheSaveAsksForAnAuthorisationAndMayBl
     altera(915);
     const auto mostrados = grava({"&Sim", "&Sim", "&OK"});
     ASSERT_EQ(mostrados.size(), 3u);
-    EXPECT_EQ(corpo(mostrados[0]), "Valor do pedido menor que o valor minimo.\nValor do pedido: 100,00\nValor Minimo: "
+    // Asked with nothing locked: the block for separation before the save's
+    // transaction, the minimum once the transaction found the order below it
+    // and was rolled back.
+    EXPECT_EQ(corpo(mostrados[0]), "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_EQ(corpo(mostrados[1]), "Valor do pedido menor que o valor minimo.\nValor do pedido: 100,00\nValor Minimo: "
                                    "500,00\nDeseja requisitar autorização de desconto para esse pedido?");
-    EXPECT_EQ(corpo(mostrados[1]), "Deseja gravar pedido de venda bloqueado para separação?");
     EXPECT_EQ(corpo(mostrados[2]), "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
     // Blocked for separation, the situation still follows the status chosen.
     EXPECT_EQ(pedido(915, "pvsta, pvsit, pvbloq"), "AB|APROVADO|S");
