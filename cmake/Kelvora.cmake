@@ -14,11 +14,12 @@ target_precompile_headers(kv_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch.h)
 set_target_properties(kv_pch PROPERTIES AUTOMOC OFF)
 
 # Test executables spend most of their compile time in gtest's and gmock's
-# headers and in optimisation they do not need: they get a precompiled header
-# of their own that adds the test framework, and -O1 (the libraries they
-# test keep -O2). A test object then compiles in about half the time, which
-# is most of the build on two cores.
-set(KV_TEST_OPTIONS -O1)
+# headers and in code generation they do not need: they get a precompiled
+# header of their own that adds the test framework, and -O0 (the libraries
+# they test keep the build's level). The expansion of the test macros is a
+# third cheaper unoptimised, while the library code, -O0 makes larger and
+# slower to compile.
+set(KV_TEST_OPTIONS -O0)
 if(KV_BUILD_TESTS)
   add_library(kv_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_link_libraries(kv_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
@@ -26,6 +27,25 @@ if(KV_BUILD_TESTS)
   target_precompile_headers(kv_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch_test.h)
   set_target_properties(kv_test_pch PROPERTIES AUTOMOC OFF)
 endif()
+
+# moc follows the include path into every header a class's header includes,
+# Qt's own among them, to collect their macros: that search is nineteen
+# twentieths of its time, and none of our classes needs a macro from
+# another header. The moc of every target runs without the include path;
+# what moc then leaves out is Qt's hint to include a property type's own
+# header, which the class's header brings in anyway.
+get_target_property(KV_MOC Qt6::moc IMPORTED_LOCATION)
+set(KV_MOC_SEM_CAMINHOS ${CMAKE_BINARY_DIR}/moc-sem-caminhos)
+file(CONFIGURE OUTPUT ${KV_MOC_SEM_CAMINHOS} CONTENT [[#!/bin/sh
+# Made by the configure step (cmake/Kelvora.cmake): moc without -I.
+for a do
+  shift
+  case $a in -I*) ;; *) set -- "$@" "$a" ;; esac
+done
+exec "@KV_MOC@" "$@"
+]] @ONLY)
+file(CHMOD ${KV_MOC_SEM_CAMINHOS} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # kv_common_target(<target> [TEST])
 #   Flags, include path, Qt and the precompiled header every target shares;
@@ -42,8 +62,16 @@ function(kv_common_target target)
   else()
     target_precompile_headers(${target} REUSE_FROM kv_pch)
   endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${KV_MOC_SEM_CAMINHOS})
   if(KV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    # Its unity batches are worked out with every other target's, once the
+    # whole tree has added its sources (kv_unity_batches).
+    if(ARG_TEST)
+      set_target_properties(${target} PROPERTIES KV_UNITY_SIZE ${KV_TEST_BATCH_SIZE})
+    else()
+      set_target_properties(${target} PROPERTIES KV_UNITY_SIZE ${KV_UNITY_BATCH_SIZE})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KV_UNITY_TARGETS ${target})
   endif()
   # AUTOMOC is decided once the folder has added all its sources to the
   # target. A deferred call reads its arguments when it runs, so the target's
@@ -161,13 +189,18 @@ function(kv_test_paths target)
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES ... [DEPS ...])
-#   Built with everything else, never run by ctest.
+#   Not part of the default build (the test command neither builds nor runs
+#   them): scripts/bench builds the target "benchmarks", or those named.
+if(KV_BUILD_BENCHMARKS)
+  add_custom_target(benchmarks)
+endif()
 function(kv_add_benchmark name)
   if(NOT KV_BUILD_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  add_dependencies(benchmarks ${name})
   kv_common_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
@@ -198,11 +231,7 @@ function(kv_folder_tests prefix)
     return()
   endif()
   set(exe ${prefix}_tests)
-  kv_test_batches(sources ${exe} ${tests})
-  kv_test_executable(${exe} SOURCES ${sources} DEPS ${ARG_DEPS})
-  # The batches above are the test files' unity build; CMake's own would
-  # put files whose helper names clash in one translation unit.
-  set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF)
+  kv_test_executable(${exe} SOURCES ${tests} DEPS ${ARG_DEPS})
   kv_gtest_filters(filters ${tests})
   foreach(t filter IN ZIP_LISTS tests filters)
     get_filename_component(stem ${t} NAME_WE)
@@ -213,13 +242,20 @@ function(kv_folder_tests prefix)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tests})
 endfunction()
 
-# Test files keep their helpers in anonymous namespaces, which one
-# translation unit shares: scripts/test-batches groups a folder's test files
-# into batches of files that declare no name in common (nor reach each
-# other's names through a macro, a "using namespace" or a header only one of
-# them includes), worked out from the files as they are at configure time.
-# A batch is a generated file that includes its test files by their path in
-# the source tree, so the compiler cache serves it to every checkout.
+# Unity batches. A unity batch compiles the inline code of Qt and the
+# standard library once for all its files, which is most of what a file
+# costs: batches of 32 library files take a third less than batches of 12,
+# and 16 test files a quarter less than 8. Files of one batch share one
+# file level and one anonymous namespace, where file-local helpers of the
+# same name would clash: scripts/test-batches groups each target's files
+# into batches of files that cannot see each other's names (no name in
+# common, no macro of one that the other names, no "using namespace" that
+# reaches the other, no header of one that declares the other's names), so
+# no helper needs a name unique in its library. It works from the files as
+# they are at configure time, for the whole tree in one run (universal-ctags
+# reads every file once; its tags are kept between runs). Files marked
+# SKIP_UNITY_BUILD_INCLUSION, those with a meta-object in the file itself
+# and those it cannot read are compiled on their own.
 
 # The system's interpreter where there is one: a version manager's shim on
 # PATH costs more to start than the grouping itself.
@@ -228,71 +264,74 @@ if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
 endif()
 find_package(Python3 COMPONENTS Interpreter)
 find_program(KV_CTAGS NAMES ctags-universal universal-ctags)
-set(KV_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unity batch (1: none)")
+set(KV_UNITY_BATCH_SIZE 32 CACHE STRING "Library files compiled together in one unity batch (1: none)")
+set(KV_TEST_BATCH_SIZE 16 CACHE STRING "Test files compiled together in one unity batch (1: none)")
 
-# kv_test_batches(<out> <exe> <file>...)
-#   The sources of a folder's test executable: a generated file per batch of
-#   two or more test files, and the files compiled on their own.
-function(kv_test_batches out exe)
-  set(files ${ARGN})
-  if(NOT KV_UNITY_BUILD OR KV_TEST_BATCH_SIZE LESS 2)
-    set(${out} ${files} PARENT_SCOPE)
-    return()
-  endif()
+# kv_unity_batches()
+#   Called once, when the top-level folder is done: the batches of every
+#   target kv_common_target registered, as UNITY_GROUP of its sources.
+function(kv_unity_batches)
+  get_property(targets GLOBAL PROPERTY KV_UNITY_TARGETS)
+  set(plan "")
+  foreach(target IN LISTS targets)
+    get_target_property(size ${target} KV_UNITY_SIZE)
+    if(size LESS 2)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(src IN LISTS sources)
+      if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.cpp$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE file)
+      get_source_file_property(skip ${file} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT skip)
+        string(APPEND plan "${target}\t${size}\t${file}\n")
+      endif()
+    endforeach()
+  endforeach()
   if(NOT Python3_Interpreter_FOUND OR NOT KV_CTAGS)
     message(WARNING "python3 or universal-ctags is missing (scripts/install-deps installs them): "
-                    "${exe} compiles each test file on its own")
-    set(${out} ${files} PARENT_SCOPE)
+                    "every file compiles on its own")
     return()
   endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity-plan.txt CONTENT "${plan}")
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/test-batches
-            --root ${PROJECT_SOURCE_DIR} --size ${KV_TEST_BATCH_SIZE} --ctags ${KV_CTAGS}
-            --cache ${CMAKE_BINARY_DIR}/test-batches.cache ${files}
+            --root ${PROJECT_SOURCE_DIR} --ctags ${KV_CTAGS} --cache ${CMAKE_BINARY_DIR}/unity-tags.cache
+            --plan ${CMAKE_BINARY_DIR}/unity-plan.txt
     OUTPUT_VARIABLE listing ERROR_VARIABLE erro RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "scripts/test-batches failed for ${exe}:\n${erro}")
+    message(FATAL_ERROR "scripts/test-batches failed:\n${erro}")
   endif()
   string(STRIP "${listing}" listing)
   string(REPLACE "\n" ";" lines "${listing}")
-  set(sources)
-  set(groups)
+  set(batched)
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "^(.+)\t(.+)$")
+    if(NOT line MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)$")
       message(FATAL_ERROR "scripts/test-batches: unexpected line '${line}'")
     endif()
-    if(CMAKE_MATCH_2 STREQUAL "-")
-      list(APPEND sources ${CMAKE_MATCH_1})
+    if(CMAKE_MATCH_3 STREQUAL "-")
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     else()
-      list(APPEND batch_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
-      list(APPEND groups ${CMAKE_MATCH_2})
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                                  PROPERTIES UNITY_GROUP b${CMAKE_MATCH_3})
+      list(APPEND batched ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  list(REMOVE_DUPLICATES groups)
-  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${exe}_batches)
-  foreach(g IN LISTS groups)
-    list(LENGTH batch_${g} n)
-    if(n EQUAL 1)
-      list(APPEND sources ${batch_${g}})
-      continue()
-    endif()
-    set(text "// Made by the configure step (scripts/test-batches): test files that\n// declare no name in common, compiled as one translation unit.\n")
-    foreach(f IN LISTS batch_${g})
-      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
-      string(APPEND text "#include \"${rel}\"\n")
-    endforeach()
-    # Written only when it changes, so a configure rebuilds nothing else.
-    file(CONFIGURE OUTPUT ${folder}/batch_${g}.cpp CONTENT "${text}" @ONLY)
-    list(APPEND sources ${folder}/batch_${g}.cpp)
+  list(REMOVE_DUPLICATES batched)
+  foreach(target IN LISTS batched)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   endforeach()
-  # Batches of an earlier configure that are no longer there.
-  file(GLOB stale ${folder}/batch_*.cpp)
-  list(REMOVE_ITEM stale ${sources})
-  if(stale)
-    file(REMOVE ${stale})
-  endif()
-  set(${out} ${sources} PARENT_SCOPE)
+  # The batches follow the files' text: configure again when one changes.
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/scripts/test-batches)
 endfunction()
+if(KV_UNITY_BUILD)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kv_unity_batches)
+endif()
 
 # kv_folder_benchmarks(<prefix> [DEPS ...])
 #   One benchmark executable per benchmarks/*_bench.cpp of the calling folder.

@@ -4,6 +4,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TDMLoc.h"
 #include "core/TFormL.h"

@@ -10,6 +10,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QMetaObject>
 
@@ -290,11 +291,18 @@ std::unique_ptr<ImpressoraBematech> CarregaBibliotecaBematech(const QString &cam
     return std::make_unique<BibliotecaBematech>(caminho);
 }
 
+QString MensagemBibliotecaNaoConfigurada()
+{
+    return QStringLiteral("Biblioteca da impressora fiscal não configurada: informe o caminho da biblioteca do "
+                          "fabricante na configuração \"%1\" deste usuário (arquivo \"%2\").")
+        .arg(QString::fromLatin1(ChaveBibliotecaBematech), QDir::toNativeSeparators(ArquivoRegistro()));
+}
+
 std::unique_ptr<ImpressoraBematech> BibliotecaBematechConfigurada()
 {
     const QString caminho = LeRegistro(QString::fromLatin1(ChaveBibliotecaBematech)).trimmed();
     if (caminho.isEmpty())
-        throw Exception(QStringLiteral("Biblioteca da impressora fiscal não configurada."));
+        throw Exception(MensagemBibliotecaNaoConfigurada());
     return CarregaBibliotecaBematech(caminho);
 }
 

@@ -3,8 +3,8 @@
 // its return codes as messages, the cash drawer, and the printer's status
 // bytes. The library is a shared object named in the workstation's setting
 // "BibliotecaImpressoraFiscal" and loaded when a routine needs it; a
-// workstation without one gets "Biblioteca da impressora fiscal não
-// configurada." and no call is made.
+// workstation without one is told which setting to fill, and no call is
+// made.
 
 #include <QString>
 #include <QStringList>
@@ -107,9 +107,12 @@ inline constexpr const char *ChaveBibliotecaBematech = "BibliotecaImpressoraFisc
 // The library at the path, its entry points resolved; raises with the
 // loader's message when it cannot be loaded or lacks one of them.
 std::unique_ptr<ImpressoraBematech> CarregaBibliotecaBematech(const QString &caminho);
-// The library the workstation's setting names; raises "Biblioteca da
-// impressora fiscal não configurada." when none is.
+// The library the workstation's setting names; raises
+// MensagemBibliotecaNaoConfigurada when none is.
 std::unique_ptr<ImpressoraBematech> BibliotecaBematechConfigurada();
+// "Biblioteca da impressora fiscal não configurada", naming the setting to
+// fill and the settings file it lives in.
+QString MensagemBibliotecaNaoConfigurada();
 
 // Asks the application to end (after the printer refused a command); tests
 // replace it to count the calls. Empty: the application's quit.

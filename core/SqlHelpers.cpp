@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(kvSql, "kelvora.sql")
 
@@ -51,12 +52,26 @@ void preparePrimeiraLinha(TQuery &q, const QString &sql, const QVariant &params)
     prepare(q, primeira.isEmpty() ? sql : primeira, params);
 }
 
+// What a statement that writes is said to write, from its first word: "na
+// tabela" and the table of an insert, update or delete; empty for a read.
+QString gravacaoDoComando(const QString &sql)
+{
+    static const QRegularExpression comando(
+        QStringLiteral(R"(\A\s*(?:insert\s+into|update(?:\s+only)?|delete\s+from(?:\s+only)?)\s+)"
+                       R"(([A-Za-z_][A-Za-z0-9_.]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = comando.match(sql);
+    return m.hasMatch() ? QStringLiteral("na tabela ") + m.captured(1) : QString();
+}
+
 // Opens the dataset; a failure raises the uniform message with the server's
-// own text. The statement that `texto` gives (called only then) goes to the
-// log, not to the user: it means nothing to him and shows the database's
-// inner names.
+// own text: "Erro ao gravar" and what it writes for a statement that writes
+// (`gravacao`, or what its first word says), "Erro na abertura da tabela"
+// for a read. The statement that `texto` gives (called only then) goes to
+// the log, not to the user: it means nothing to him and shows the
+// database's inner names.
 template <typename Texto>
-void abreComMensagem(TDataSet *dataSet, Texto texto)
+void abreComMensagem(TDataSet *dataSet, Texto texto, const QString &gravacao = QString())
 {
     const bool cursor = hasGuiCursor();
     if (cursor)
@@ -66,8 +81,12 @@ void abreComMensagem(TDataSet *dataSet, Texto texto)
     } catch (const kv::BaseException &e) {
         if (cursor)
             QGuiApplication::restoreOverrideCursor();
-        qCWarning(kvSql).noquote() << e.message() << "\n" << texto();
-        throw Exception(QStringLiteral("Erro na abertura da tabela\n\n") + e.message());
+        const QString comando = texto();
+        qCWarning(kvSql).noquote() << e.message() << "\n" << comando;
+        const QString escrita = gravacao.isEmpty() ? gravacaoDoComando(comando) : gravacao;
+        throw Exception((escrita.isEmpty() ? QStringLiteral("Erro na abertura da tabela")
+                                           : QStringLiteral("Erro ao gravar ") + escrita)
+                        + QStringLiteral("\n\n") + e.message());
     } catch (...) {
         if (cursor)
             QGuiApplication::restoreOverrideCursor();
@@ -118,20 +137,19 @@ QVariant valueOrDefault(const TField *f)
     return v.isNull() ? nullDefault(f->DataType()) : v;
 }
 
-} // namespace sqlhelpers_impl
-
-using namespace sqlhelpers_impl;
-
-QVariant RetornaValor(const QString &sql, const QVariant &params)
+QVariant primeiraLinha(const QString &sql, const QVariant &params, const QString &gravacao)
 {
     TQuery q;
     preparePrimeiraLinha(q, sql, params);
-    // The message quotes the statement as the caller wrote it.
-    abreComMensagem(&q, [&] {
-        TQuery escrita;
-        escrita.SQL.SetText(sql);
-        return escrita.Text();
-    });
+    // The log quotes the statement as the caller wrote it.
+    abreComMensagem(
+        &q,
+        [&] {
+            TQuery escrita;
+            escrita.SQL.SetText(sql);
+            return escrita.Text();
+        },
+        gravacao);
     const int n = q.FieldCount();
     if (n == 1)
         return valueOrDefault(q.Fields()[0]);
@@ -141,6 +159,24 @@ QVariant RetornaValor(const QString &sql, const QVariant &params)
         values.append(valueOrDefault(f));
     return values;
 }
+
+} // namespace sqlhelpers_impl
+
+using namespace sqlhelpers_impl;
+
+QVariant RetornaValor(const QString &sql, const QVariant &params)
+{
+    return primeiraLinha(sql, params, QString());
+}
+
+namespace kv {
+
+QVariant GravaRetornando(const QString &gravacao, const QString &sql, const QVariant &params)
+{
+    return primeiraLinha(sql, params, gravacao);
+}
+
+} // namespace kv
 
 bool ExisteRegistro(const QString &sql, const QVariant &params)
 {

@@ -31,6 +31,13 @@ QString EscapaLike(const QString &texto);
 // the date 01/01/1500; the time 00:00:00; 01/01/1500 00:00 for date-times;
 // an invalid QVariant for other types. A failing open raises as AbreTabela.
 QVariant RetornaValor(const QString &sql, const QVariant &params = QVariant());
+namespace kv {
+// RetornaValor for a statement that writes and answers (a server function
+// that inserts or updates, say): a failure raises "Erro ao gravar " +
+// `gravacao` (what it writes, as the user knows it), a blank line and the
+// engine's message.
+QVariant GravaRetornando(const QString &gravacao, const QString &sql, const QVariant &params = QVariant());
+} // namespace kv
 // True when the statement yields at least one row.
 bool ExisteRegistro(const QString &sql, const QVariant &params = QVariant());
 // Runs the statement as a command; begins and commits nothing.
@@ -42,8 +49,10 @@ void GravaNaTransacao(const std::function<void()> &grava);
 std::unique_ptr<TQuery> AbreConsulta(const QString &sql, const QVariant &params = QVariant());
 // Opens the dataset when closed (hourglass meanwhile). A failure raises
 // Exception "Erro na abertura da tabela", a blank line and the engine's
-// message; the statement, with "?" for each parameter, goes to the log
-// (category "kelvora.sql"), never to the user. Always true.
+// message; for a statement that writes (insert, update, delete) "Erro ao
+// gravar na tabela " and its table instead of the first line. The
+// statement, with "?" for each parameter, goes to the log (category
+// "kelvora.sql"), never to the user. Always true.
 bool AbreTabela(TDataSet *dataSet);
 // The server's clock ("select now()"), as local time.
 QDateTime DataHoraServidor();

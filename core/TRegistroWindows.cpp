@@ -141,6 +141,15 @@ std::unique_ptr<QSettings> abre()
 
 using namespace registrowindows;
 
+namespace kv {
+
+QString ArquivoRegistro()
+{
+    return abre()->fileName();
+}
+
+} // namespace kv
+
 TRegistroWindows::TRegistroWindows() : m_chave(abre()) {}
 
 TRegistroWindows::~TRegistroWindows() = default;

@@ -28,6 +28,8 @@ extern std::function<QDateTime()> RelogioServidorRegistro;
 // The folder the settings file lives in (the user's configuration folder
 // until changed; tests use one of their own).
 void definirPastaRegistro(const QString &pasta);
+// The settings file itself, for messages that tell where to set a value.
+QString ArquivoRegistro();
 
 } // namespace kv
 

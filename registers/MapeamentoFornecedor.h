@@ -13,6 +13,7 @@
 // supplier's save stores them.
 
 #include "core/TCriadorSQL.h"
+#include "platform/ui/Controls.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "registers/TFormDepE.h"
 
 #include "platform/db/Exceptions.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "shell/DatasetsCompartilhados.h"
 

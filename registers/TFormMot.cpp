@@ -7,6 +7,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "platform/db/Exceptions.h"

@@ -9,10 +9,18 @@ namespace kv {
 
 // Starts "java -jar <folder>/jasperviewer.jar <alias> <folder>/relatorios/
 // <report> <format> <flag> <parameters...>" (the parameter text split at
-// blanks). "PDF" and "XLS" are followed by the success message; any failure
-// is shown as a warning with its text and goes no further.
+// blanks). "PDF" and "XLS" are followed by the success message; a missing
+// viewer, report file or runtime (FaltaVisualizadorJasper), and any other
+// failure, is shown as a warning with its text and goes no further.
 void ExecutaVisualizadorJasper(const QString &relatorio, const QString &parametros, const QString &formato,
                                const QString &flag);
+
+// What keeps the viewer from printing `relatorio` from the program folder
+// `pasta`, named for the user: the viewer "jasperviewer.jar", the report
+// file under "relatorios" (the name as given, or with ".jasper" or
+// ".jrxml"), or the Java runtime on PATH, checked in that order. Empty when
+// nothing is missing.
+QString FaltaVisualizadorJasper(const QString &pasta, const QString &relatorio);
 
 // The message of a data source whose server is a socket folder: such a
 // connection gives the report programs, which run outside the system, no

@@ -45,10 +45,10 @@ TotaisVendaCPF LeTotaisVendaCPF(const QDate &inicio, const QDate &fim, int empre
                                     "(opnfsta in ('GC','C')) and opnfcod=pvopnfcod and pvsta in ('AA','MT','FN','MP') "
                                     "and pvempparcod=")
                      + emp);
-    // The consumers' orders are a part of the total: the same operations
-    // (sales only), so that their share never passes 100 %.
-    t.pedidosCPF = soma(QStringLiteral("select sum(pvvtate) from pv join opnf on opnfesp='NF' and opnftopnfcod='VE' and "
-                                       "(opnfsta in ('GC','C')) and opnfcod=pvopnfcod and "
+    // Unlike the overall total (sales operations only), the consumers'
+    // orders take every outgoing operation but adjustments.
+    t.pedidosCPF = soma(QStringLiteral("select sum(pvvtate) from pv join opnf on opnfesp='NF' and opnfnat='S' and "
+                                       "(opnfsta in ('GC','C')) and opnftopnfcod<>'AJ' and opnfcod=pvopnfcod and "
                                        "pvsta in ('AA','MT','FN','MP') and pvempparcod=")
                         + emp + QStringLiteral("  ")
                         + QStringLiteral("join par on pvcliparcod= parcod and Length(parcnpjcpf)<=11"));

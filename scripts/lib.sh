@@ -14,21 +14,26 @@ kv_as_owner() {
   fi
 }
 
-# kv_build DIR [OPTIMISATION]: configures DIR when it is new or was set up
-# with another optimisation level (default -O2, the program's), then builds.
+# kv_build DIR [OPTIMISATION [BUILD ARGS...]]: configures DIR when it is new
+# or was set up with another optimisation level (default -O2, the
+# program's) or another choice of tests (KV_BUILD_TESTS, ON unless the
+# caller sets it), then builds (the default targets, or what the arguments
+# say).
 kv_build() {
-  local build_dir="$1" opt="${2:--O2}"
+  local build_dir="$1" opt="${2:--O2}" tests="${KV_BUILD_TESTS:-ON}"
+  shift $(($# < 2 ? $# : 2))
   local jobs
   jobs="${KV_JOBS:-$(nproc)}"
   if [ ! -f "$build_dir/build.ninja" ] ||
-     ! grep -qx "KV_OPTIMIZE:STRING=$opt" "$build_dir/CMakeCache.txt" 2>/dev/null; then
+     ! grep -qx "KV_OPTIMIZE:STRING=$opt" "$build_dir/CMakeCache.txt" 2>/dev/null ||
+     ! grep -qx "KV_BUILD_TESTS:BOOL=$tests" "$build_dir/CMakeCache.txt" 2>/dev/null; then
     cmake -S "$KV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DKV_OPTIMIZE="$opt" >/dev/null
+      -DKV_OPTIMIZE="$opt" -DKV_BUILD_TESTS="$tests" -DKV_BUILD_BENCHMARKS="$tests" >/dev/null
   fi
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   # Paths relative to the checkout, so clones in other folders share the cache.
   export CCACHE_BASEDIR="$KV_ROOT" CCACHE_NOHASHDIR=1
-  cmake --build "$build_dir" -j "$jobs"
+  cmake --build "$build_dir" -j "$jobs" "$@"
 }
 
 # kv_cluster_init DIR PORT: a new cluster in DIR/data with its socket in
@@ -65,6 +70,56 @@ kv_cluster_running() {
 # kv_psql ARGS...: psql as the superuser over the cluster in PGHOST/PGPORT.
 kv_psql() {
   PGUSER=postgres psql -X -q -v ON_ERROR_STOP=1 "$@"
+}
+
+# kv_test_cluster_start: the throw-away cluster of the tests and benchmarks,
+# with the template database loaded; exports PGHOST, PGPORT, KV_PGHOST,
+# KV_PGPORT, KV_TEMPLATE_DB and KV_TEST_CLUSTER (its folder, which
+# kv_test_cluster_stop removes).
+kv_test_cluster_start() {
+  # The cluster's folders sit outside the checkout, which the postgres
+  # account may not be able to enter. Every test copies the template database
+  # and drops its copy again, some two thousand files each time: in memory
+  # (/dev/shm, when it has room) that costs a third less than on disk.
+  local base=/tmp port=54329
+  if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')" -ge 2097152 ] 2>/dev/null; then
+    base=/dev/shm
+  fi
+  KV_TEST_CLUSTER="$(mktemp -d "$base/kv-test.XXXXXX")"
+  export KV_TEST_CLUSTER
+  chmod 755 "$KV_TEST_CLUSTER"
+  kv_cluster_init "$KV_TEST_CLUSTER" "$port"
+  # A throw-away cluster: nothing is synced to disk, and the log stays small
+  # (each copy and drop of a database ends with a checkpoint anyway). Most of
+  # the tests' time is the server's, and a quarter of that went to work no
+  # test needs: the autovacuum workers visiting each test's fresh database
+  # and analysing what its test wrote, and the log that only a replica or a
+  # crash would read. (The statistics stay counted: a test reads them.)
+  cat >>"$KV_TEST_CLUSTER/data/postgresql.conf" <<CONF
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_wal_size = 256MB
+min_wal_size = 32MB
+autovacuum = off
+wal_level = minimal
+max_wal_senders = 0
+jit = off
+# The server's day is the tests' day: they run with TZ=America/Sao_Paulo, and
+# a server on UTC would start its next day three hours early.
+timezone = 'America/Sao_Paulo'
+CONF
+  kv_cluster_start "$KV_TEST_CLUSTER"
+  export PGHOST="$KV_TEST_CLUSTER/sock" PGPORT="$port"
+  kv_create_database kv_template
+  export KV_PGHOST="$PGHOST" KV_PGPORT="$PGPORT" KV_TEMPLATE_DB=kv_template
+}
+
+kv_test_cluster_stop() {
+  if [ -n "${KV_TEST_CLUSTER:-}" ]; then
+    kv_cluster_stop "$KV_TEST_CLUSTER"
+    rm -rf "$KV_TEST_CLUSTER"
+  fi
 }
 
 # kv_create_database NAME: an empty database owned by the application role,

@@ -113,6 +113,7 @@ TEST(ExtratoDemo, TheDemoUserReconcilesTheBankAccountAgainstTodaysLineUndoesItAn
     // The statement through the program's report viewer.
     {
         kv::test::ProgramasFalsos falsos;
+        falsos.instalaRelatorios({"th_extrato_caixa"});
         kv::ServidorConexao = QStringLiteral("localhost");
         kv::ModalScript roteiro;
         f->RgVerificado->SetItemIndex(0);

@@ -15,7 +15,6 @@
 #include "platform/ui/StdCtrls.h"
 #include "reports/tests/ApoioRelatorios.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -98,7 +97,7 @@ TEST(RelatorioClusterRun, TheCashStatementPrintsOnTheClusterTheRunCommandMakes)
     EXPECT_EQ(kv::ServidorConexao, "127.0.0.1");
 
     kv::test::ProgramasFalsos falsos;
-    ASSERT_TRUE(QDir().mkpath(falsos.pastaPrograma()));
+    falsos.instalaRelatorios({"th_extrato_caixa"});
     ::GravaConfJasper();
 
     TFrmExtrMovCx *f = nullptr;

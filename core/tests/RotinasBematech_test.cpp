@@ -9,6 +9,7 @@
 #include "tests/support/QtPrinters.h"
 #include "CaminhosTeste.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -153,7 +154,12 @@ TEST_F(Bematech, WithoutAConfiguredLibraryNothingIsCalled)
 {
     define(0, 1, 21, 0, 0);
     GravaRegistro(QString::fromLatin1(kv::ChaveBibliotecaBematech), QString());
-    const QString mensagem = QStringLiteral("Biblioteca da impressora fiscal não configurada.");
+    // The message names the setting and the file where it is set.
+    const QString mensagem = QStringLiteral("Biblioteca da impressora fiscal não configurada: informe o caminho da "
+                                            "biblioteca do fabricante na configuração \"BibliotecaImpressoraFiscal\" "
+                                            "deste usuário (arquivo \"%1\").")
+                                 .arg(kv::ArquivoRegistro());
+    EXPECT_TRUE(QFileInfo(kv::ArquivoRegistro()).isAbsolute());
     for (const auto &rotina : std::initializer_list<std::function<void()>>{
              [] { GavetaAberta(); }, [] { AcionaGavetaBematech(); }, [] { StatusImpressoraMFD(); }}) {
         try {

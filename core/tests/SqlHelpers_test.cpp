@@ -168,6 +168,47 @@ TEST_F(SqlHelpersTest, AFailingOpenShowsTheEngineMessageAndLogsTheStatement)
     EXPECT_THROW(ExecutaSQL(QStringLiteral("delete from no_such")), EDBEngineError);
 }
 
+// A statement that writes and fails is reported as the write it is, the
+// engine's own message (with its detail) kept; a read keeps the opening's
+// message.
+TEST_F(SqlHelpersTest, AFailedWriteIsNamedAsAWriteNotAsAnOpening)
+{
+    tdb.exec(QStringLiteral("create table kv_w (x int primary key, y int check (y > 0)); insert into kv_w values (1, 1); "
+                            "create function kv_grava(v int) returns int language sql as "
+                            "$$ insert into kv_w values (v, 1) returning x $$;"));
+    const struct {
+        QString sql;
+        QString mensagem;
+    } casos[] = {
+        {QStringLiteral("insert into kv_w values (1, 2) returning x"),
+         QStringLiteral("Erro ao gravar na tabela kv_w\n\nduplicate key value violates unique constraint "
+                        "\"kv_w_pkey\"\nKey (x)=(1) already exists.")},
+        {QStringLiteral("  UPDATE kv_w set y = -1 where x = :0 returning x"),
+         QStringLiteral("Erro ao gravar na tabela kv_w\n\nnew row for relation \"kv_w\" violates check constraint "
+                        "\"kv_w_y_check\"\nFailing row contains (1, -1).")},
+        {QStringLiteral("delete from only kv_nada where x = :0 returning x"),
+         QStringLiteral("Erro ao gravar na tabela kv_nada\n\nrelation \"kv_nada\" does not exist")},
+        // A select that merely reads an "update" column is still a read.
+        {QStringLiteral("select update_x from kv_w where x = :0"),
+         QStringLiteral("Erro na abertura da tabela\n\ncolumn \"update_x\" does not exist")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(messageOf([&] { RetornaValor(c.sql, 1); }), c.mensagem) << c.sql.toStdString();
+
+    // A server function that writes is named by its caller.
+    EXPECT_EQ(messageOf([] { kv::GravaRetornando(QStringLiteral("o teste"), QStringLiteral("select kv_grava(:0)"), 1); }),
+              QStringLiteral("Erro ao gravar o teste\n\nduplicate key value violates unique constraint \"kv_w_pkey\"\n"
+                             "Key (x)=(1) already exists."));
+    EXPECT_EQ(kv::GravaRetornando(QStringLiteral("o teste"), QStringLiteral("select kv_grava(:0)"), 2), QVariant(2));
+
+    TQuery escrita;
+    escrita.SetDatabase(&db);
+    escrita.SQL.SetText(QStringLiteral("insert into kv_w values (2, 1) returning x"));
+    EXPECT_EQ(messageOf([&] { AbreTabela(&escrita); }),
+              QStringLiteral("Erro ao gravar na tabela kv_w\n\nduplicate key value violates unique constraint "
+                             "\"kv_w_pkey\"\nKey (x)=(2) already exists."));
+}
+
 TEST_F(SqlHelpersTest, AbreTabelaShowsTheHourglassOnlyWhileItOpens)
 {
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -10,6 +10,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/StatusPedido.h"
 #include "shell/AbrirRotina.h"
@@ -209,6 +210,8 @@ FaturamentoCaixa CaixaBalcao::FaturaPedido()
         throw Exception(QStringLiteral("Pedido pendente de autorização de desconto!"));
     if (vazio || campo(pv, "pvcod")->AsString().trimmed().isEmpty())
         throw Exception(QStringLiteral("Selecione um pedido."));
+    if (pv->State() != dsBrowse)
+        pv->Post();
     const int pedido = campo(pv, "pvcod")->AsInteger();
     const int empresa = campo(pv, "pvempparcod")->AsInteger();
     r.cliente = campo(pv, "pvcliparcod")->AsInteger();
@@ -220,25 +223,30 @@ FaturamentoCaixa CaixaBalcao::FaturaPedido()
         != 6)
         return r;
 
-    GravaAlteracoesPedido();
-
+    // The checks and the question read the codes as corrected in the list;
+    // the corrections themselves are written with the invoice, under the
+    // order's lock, or not at all.
     if (BloqueioAtraso(empresa, r.cliente, campo(pv, "tccod")->AsInteger()))
         throw Exception(QStringLiteral("Faturamento do Pedido bloqueado automaticamente devido parcela em atraso. "
                                        "Verifique a movimentação do cliente."));
 
+    QString numero;
     if (RetornaValor(QStringLiteral("select coalesce(tc_usa_cod_operacao,'N') from tc where tccod = :0"),
                      campo(pv, "tccod")->AsInteger())
             .toString()
             .trimmed()
         == QLatin1String("S")) {
-        const QString numero = PedeNumeroAutorizacao ? PedeNumeroAutorizacao() : pedeNumeroPadrao();
+        numero = PedeNumeroAutorizacao ? PedeNumeroAutorizacao() : pedeNumeroPadrao();
         if (numero.trimmed().isEmpty())
             Abort();
-        ExecutaSQL(QStringLiteral("update pv set pvnumautorizacao = :0 where pvcod =:1 and pvempparcod =:2"),
-                   QVariantList{numero, pedido, empresa});
     }
 
-    r.nota = RealizaFaturamento(empresa, pedido);
+    r.nota = RealizaFaturamento(empresa, pedido, [&] {
+        GravaAlteracoesPedido();
+        if (!numero.isEmpty())
+            ExecutaSQL(QStringLiteral("update pv set pvnumautorizacao = :0 where pvcod =:1 and pvempparcod =:2"),
+                       QVariantList{numero, pedido, empresa});
+    }, r.cliente);
     r.especie = RetornaValor(QStringLiteral("select opnfesp from nf join opnf on opnfcod = nfopnfcod where nfcod = :0"),
                              r.nota)
                     .toString()
@@ -275,8 +283,10 @@ void CaixaBalcao::GravaAlteracoesPedido()
     };
     static const Correcao correcoes[] = {
         {"pvcliparcod", "pvcliparcod"}, {"tccod", "pvtccod"}, {"plpgcod", "pvplpgcod"}, {"opnfcod", "pvopnfcod"}};
-    // An order is never left half corrected: every statement or none.
-    GravaNaTransacao([&] {
+    // An order is never left half corrected: every statement or none, and
+    // only onto the order the list showed, in the status it showed.
+    const PedidoCarregado carregado{empresa, pedido, campo(pv, "pvsta")->AsString().trimmed(), CodigoUsuario};
+    AlteraPedidoCarregado(carregado, [&] {
         for (const Correcao &c : correcoes) {
             const TField *f = campo(pv, c.campoLista);
             if (f->Value() != f->OldValue())
@@ -335,15 +345,30 @@ limit 1)"),
                           QVariantList{cliente, dias});
 }
 
-int CaixaBalcao::RealizaFaturamento(int empresa, int pedido)
+int CaixaBalcao::RealizaFaturamento(int empresa, int pedido, const std::function<void()> &correcoes, int cliente)
 {
     QVariantList resposta;
     GravaNaTransacao([&] {
+        // A customer corrected in the list is locked with the order's own,
+        // in the order of their codes, as every invoicing takes customers.
+        if (cliente > 0)
+            ExecutaSQL(QStringLiteral("select 1 from cli where cliparcod = :0 or cliparcod in (select pvcliparcod from "
+                                      "pv where pvempparcod = :1 and pvcod = :2) order by cliparcod for update"),
+                       QVariantList{cliente, empresa, pedido});
         // The order's rows locked first, in the order every invoicing takes
         // them, and the order read again under that lock: a second cash desk
         // double-clicking the same order waits here and then gets the
         // server's refusal instead of a second invoice.
         TravaPedidosFaturamento(empresa, {pedido});
+        // A counter clerk changing the order has it: it is not invoiced
+        // under him.
+        const QString titular = TitularPedidoEmUso(empresa, pedido, CodigoUsuario);
+        if (!titular.isEmpty())
+            throw Exception(QStringLiteral("Este pedido não pode ser faturado pois já está sendo alterado pelo "
+                                           "usuário :")
+                            + titular + QLatin1Char('!'));
+        if (correcoes)
+            correcoes();
         if (RetornaValor(QStringLiteral("select pvbloq from pv where pvcod = :0 and pvempparcod = :1"),
                          QVariantList{pedido, empresa})
                 .toString()
@@ -351,14 +376,18 @@ int CaixaBalcao::RealizaFaturamento(int empresa, int pedido)
             == QLatin1String("S"))
             throw Exception(QStringLiteral("Pedido pendente de autorização de desconto!"));
         const QDateTime agora = DataHoraServidor();
-        resposta = RetornaValor(QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) limit 1"),
-                                QVariantList{FuncionarioUsuario(), empresa, pedido, 0, agora, agora, 0, 0, 0})
+        resposta = GravaRetornando(QStringLiteral("o faturamento do pedido"),
+                                   QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) "
+                                                  "limit 1"),
+                                   QVariantList{FuncionarioUsuario(), empresa, pedido, 0, agora, agora, 0, 0, 0})
                        .toList();
+        // A refusal takes the corrections and the authorisation number
+        // back with it.
+        if (resposta.value(0).toInt() <= 0)
+            throw Exception(QStringLiteral("Erro no faturamento: ") + resposta.value(3).toString());
         // The order's products only, whose stock rows the invoicing holds.
         RecontaReservaPedido(empresa, pedido);
     });
-    if (resposta.value(0).toInt() <= 0)
-        throw Exception(QStringLiteral("Erro no faturamento: ") + resposta.value(3).toString());
     return resposta.value(0).toInt();
 }
 
@@ -391,10 +420,26 @@ bool CaixaBalcao::DevolvePedido()
                  16)
         != 6)
         return false;
-    ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = now(), pvacao = :1, pvsta = 'AA' "
-                              "where pvcod = :2 and pvempparcod = :3"),
-               QVariantList{FuncionarioUsuario(), QStringLiteral("DEVOLUCAO DE PEDIDO PARA O VENDEDOR"),
-                            campo(pv, "pvcod")->AsInteger(), campo(pv, "pvempparcod")->AsInteger()});
+    const int pedido = campo(pv, "pvcod")->AsInteger();
+    const int empresa = campo(pv, "pvempparcod")->AsInteger();
+    try {
+        // Only the order the list showed, in the status it showed: one
+        // another desk invoiced or handed over meanwhile stays as it is.
+        AlteraPedidoCarregado(PedidoCarregado{empresa, pedido, campo(pv, "pvsta")->AsString().trimmed(), CodigoUsuario},
+                              [&] {
+                                  ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = now(), "
+                                                            "pvacao = :1, pvsta = 'AA' where pvcod = :2 and "
+                                                            "pvempparcod = :3"),
+                                             QVariantList{FuncionarioUsuario(),
+                                                          QStringLiteral("DEVOLUCAO DE PEDIDO PARA O VENDEDOR"), pedido,
+                                                          empresa});
+                                  RecontaReservaProdutos(empresa, ProdutosDoPedido(empresa, pedido));
+                              });
+    } catch (const EPedidoIndisponivel &e) {
+        Mensagem(e.message(), 4);
+        SelecionaPedidos();
+        return false;
+    }
     Mensagem(QStringLiteral("Pedido devolvido com sucesso."), 8);
     SelecionaPedidos();
     return true;

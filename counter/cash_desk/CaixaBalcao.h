@@ -7,7 +7,7 @@
 // salesperson.
 //
 // Both lists are cached and never applied: a correction lives in the list
-// until the invoicing writes it, in one transaction of its own.
+// until the invoicing writes it, in the invoicing's own transaction.
 
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSource.h"
@@ -72,29 +72,40 @@ public:
     QString ObservacaoCaixa();
     static CorPedidoCaixa CorLinha(const QString &bloqueado, const QString &promocao, const QString &especie);
 
-    // The double click on the order grid: the Part's steps up to the fiscal
-    // document, which runs unless the settlement comes first. Raises every
-    // stop; an order the cashier does not confirm returns nota 0.
+    // The double click on the order grid: the checks, the authorisation
+    // number, the corrections and the invoice in one transaction, then the
+    // fiscal document, which runs unless the settlement comes first. Raises
+    // every stop; an order the cashier does not confirm returns nota 0.
     FaturamentoCaixa FaturaPedido();
     // Asks the authorisation number until something is typed; a stand-in
     // may be set.
     std::function<QString()> PedeNumeroAutorizacao;
 
     // The corrections of the current order written, each changed code and
-    // each repriced item, in one transaction: all or nothing.
+    // each repriced item, in one transaction (the caller's when one is
+    // open): all or nothing, and only while the stored order is still in the
+    // status the list showed and no other user holds it (refused with
+    // EPedidoIndisponivel otherwise).
     void GravaAlteracoesPedido();
     // The customer's overdue receivable documents block the invoicing,
     // unless the collection type is a cash-like kind.
     static bool BloqueioAtraso(int empresa, int cliente, int cobranca);
     // The order invoiced by the server under the lock of its rows, with the
     // status read again under that lock; the invoice's code, or the raised
-    // "Erro no faturamento: " with the server's text. One transaction.
-    static int RealizaFaturamento(int empresa, int pedido);
+    // "Erro no faturamento: " with the server's text. An order a counter
+    // clerk holds for change is refused naming him. `correcoes` runs under
+    // the lock before the server invoices (a customer it writes, `cliente`,
+    // is locked with the order's). One transaction: any refusal leaves
+    // nothing written.
+    static int RealizaFaturamento(int empresa, int pedido, const std::function<void()> &correcoes = {},
+                                  int cliente = 0);
     // 'NF' and 'CF' start the sibling NF-e or NFC-e program (unless it
     // runs), 'G' prints the invoice draft.
     static void AbreDocumentoFiscal(const QString &especie, int nota);
 
-    // "&Devolver": true when the order went back to the salesperson.
+    // "&Devolver": true when the order went back to the salesperson; an
+    // order no longer in the status the list showed, or held by another
+    // user, is refused with a warning and the list is read again.
     bool DevolvePedido();
 
     // --- corrections in the order grid ----------------------------------

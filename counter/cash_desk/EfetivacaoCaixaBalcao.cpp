@@ -263,7 +263,7 @@ void EfetivacaoCaixaBalcao::SelecionaParcelas(const FiltrosDesdobramento &f)
   cprrcaparcod, cprtipo, cprdocnum, cpr_notafiscal, cprpgcprcod, cprpgcod, cprpgcprempparcod,
   cpr_conta_id, cpr_cc_id, (select cc_descricao from centro_custo where cc_id = cpr_cc_id) as ccdes,
   cprpgsta, cprpgfunparcod, cprpgdvenco, cprdemi, cprpg_arq_remessa, cprpgdpag, nfcarcod, cprpgparc,
-  opnfsta, opnfesp, nfnum, nfe_infprot_nprot
+  opnfsta, opnfesp, nfnum, nfe_infprot_nprot, cprnfcod
 from cpr
   join cprpg on cprcod = cprpgcprcod and cprempparcod = cprpgcprempparcod
   join nf on cprnfcod = nfcod
@@ -322,14 +322,14 @@ bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
     if (!QueryCPRPG.Active() || QueryCPRPG.IsEmpty())
         return false;
     const int carregamento = campoDoc(&QueryCPRPG, "nfcarcod")->AsInteger();
-    const QVariantList chave{campoDoc(&QueryCPRPG, "nfnum")->Value(), carregamento,
-                             campoDoc(&QueryCPRPG, "cprpgcprempparcod")->Value()};
+    // The instalment's own invoice, by its key: a number repeats across
+    // series, and every counter sale without a loading shares loading 0.
+    const int notaParcela = campoDoc(&QueryCPRPG, "cprnfcod")->AsInteger();
     if (!Efetiva(caixa, carregamento))
         return false;
     const QVariantList nf =
-        RetornaValor(QStringLiteral("select opnfesp, nfcod from nf join opnf on opnfcod = nfopnfcod where nfnum = :0 "
-                                    "and coalesce(nfcarcod,0) = :1 and nfempparcod = :2 order by nfcod desc limit 1"),
-                     chave)
+        RetornaValor(QStringLiteral("select opnfesp, nfcod from nf join opnf on opnfcod = nfopnfcod where nfcod = :0"),
+                     notaParcela)
             .toList();
     if (nota) {
         nota->especie = nf.value(0).toString().trimmed();

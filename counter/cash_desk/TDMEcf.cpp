@@ -2,6 +2,7 @@
 
 #include "core/Documentos.h"
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/PastaPrograma.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
@@ -12,8 +13,10 @@
 #include "counter/tef/TRURoTEFDTicketCar.h"
 #include "counter/tef/TRURoTEFDVeSPague.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/component/CupomNota.h"
 #include "ecf/component/FormaPagamentoCobranca.h"
 #include "ecf/base/RegistrosECF.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/device/TRURoDevice.h"
@@ -341,13 +344,15 @@ bool TDMEcf::CancelaCupomAberto()
     return true;
 }
 
-void TDMEcf::garanteFormaPagamento(const QString &descricaoTipoCobranca)
+QString TDMEcf::garanteFormaPagamento(const QString &descricaoTipoCobranca)
 {
-    kv::FormaPagamentoCobranca(*RURoECF1, descricaoTipoCobranca);
+    return kv::FormaPagamentoCobranca(*RURoECF1, descricaoTipoCobranca);
 }
 
 bool TDMEcf::AbreCupomNF(int nfcod)
 {
+    kv::CupomEmCurso cupom;
+    bool abriu = false;
     try {
         auto nf = AbreConsulta(
             QStringLiteral("select nfcod, nfnum, nfserie, nfvl, tcdes, pvecfcpf, pvnomecliente, pvcod "
@@ -358,17 +363,22 @@ bool TDMEcf::AbreCupomNF(int nfcod)
                            "left join tc on tccod = nftccod "
                            "where (nfsta <> 'EX') and nfcod = :0"),
             nfcod);
-        auto itens = AbreConsulta(
-            QStringLiteral("select nfiprocod, prodes, nfiqtde, nfivlunit, nfiuveun "
-                           "from nfi join pro on procod = nfiprocod "
-                           "where nfinfcod = :0 order by nfiseq, nfiprocod"),
-            nfcod);
         AtivaECF();
         InicializaTEF();
-        if (emVendaOuPagamento(RURoECF1->Estado()))
+        cupom.antes = kv::LeSituacaoECF(*RURoECF1);
+        if (kv::CupomAbertoECF(cupom.antes.estado)) {
             RURoECF1->CancelaCupom();
+            cupom.antes = kv::LeSituacaoECF(*RURoECF1);
+        }
         if (!nf->IsEmpty()) {
+            // Everything is checked before the coupon opens: its payment
+            // form and that its lines come to the invoice's total.
             garanteFormaPagamento(nf->FieldByName(QStringLiteral("tcdes"))->AsString());
+            kv::CupomNota itens = kv::MontaCupomNota(
+                *RURoECF1, nfcod, nf->FieldByName(QStringLiteral("nfvl"))->AsDecimal(),
+                kv::NomeNotaCupom(nf->FieldByName(QStringLiteral("nfnum"))->AsString(), nfcod));
+            for (kv::ItemCupomNota &i : itens.itens)
+                i.aliquota = QStringLiteral("II");
             QString documento, nome;
             TField *cpf = nf->FieldByName(QStringLiteral("pvecfcpf"));
             if (ValidaDocumento(cpf->AsString(), QStringLiteral("A"))) {
@@ -378,24 +388,22 @@ bool TDMEcf::AbreCupomNF(int nfcod)
                 if (!cliente->IsNull())
                     nome = cliente->AsString();
             }
+            abriu = true;
             RURoECF1->AbreCupom(documento, nome, QString());
-            for (itens->First(); !itens->Eof(); itens->Next()) {
-                RURoECF1->VendeItem(itens->FieldByName(QStringLiteral("nfiprocod"))->AsString(),
-                                    itens->FieldByName(QStringLiteral("prodes"))->AsString(), QStringLiteral("II"),
-                                    itens->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal(),
-                                    itens->FieldByName(QStringLiteral("nfivlunit"))->AsDecimal(), kv::Decimal(),
-                                    itens->FieldByName(QStringLiteral("nfiuveun"))->AsString(), QStringLiteral("%"),
-                                    QStringLiteral("D"), -1);
-            }
+            cupom.numero = RURoECF1->NumCupom().trimmed();
+            kv::VendeItensCupomNota(*RURoECF1, itens);
             RURoECF1->SubtotalizaCupom(kv::Decimal(), QStringLiteral("SubTotal Cupom"));
         }
+        m_cupom = cupom;
         return true;
     } catch (const std::exception &e) {
-        const QString erro = MensagemDeECF(e);
-        try {
-            if (RURoECF1->Estado() == estVenda)
-                RURoECF1->CancelaCupom();
-        } catch (const std::exception &) {
+        QString erro = MensagemDeECF(e);
+        // No coupon can have closed before its payment: one left open is
+        // cancelled, as the printer says.
+        if (abriu) {
+            const kv::ApuracaoCupom a = kv::ApuraCupom(*RURoECF1, cupom);
+            if (a.desfecho == kv::DesfechoCupom::Desconhecido)
+                erro += u'\n' + a.erro;
         }
         RURoECF1->Desativar();
         Mensagem(erro, 4);
@@ -407,6 +415,7 @@ bool TDMEcf::FechaCupomNF(TDataSet *documentos, int nfcod)
 {
     bool usouTEF = false;
     bool temLinhas = false;
+    bool confirmado = false;
     try {
         AtivaECF();
         for (documentos->First(); !documentos->Eof(); documentos->Next()) {
@@ -416,33 +425,72 @@ bool TDMEcf::FechaCupomNF(TDataSet *documentos, int nfcod)
                 usouTEF = true;
         }
         if (temLinhas) {
+            // The coupon is closed and recorded before the cards are
+            // confirmed: until then a failure can still undo them.
+            const QString serie = RURoECF1->NumSerie();
+            const QString coo = fechaCupom();
+            try {
+                ExecutaSQL(QStringLiteral("update nfecf set nfecfcupom =:0,nfecfnumserie =:1 where nfecfnfcod =:2"),
+                           QVariantList{StrToInt(coo), serie, nfcod});
+            } catch (const std::exception &e) {
+                throw Exception(cancelaCupomNaoRegistrado(coo, MensagemDeECF(e)));
+            }
             if (usouTEF) {
+                confirmado = true;
                 RURoTEFD1->ConfirmarTransacoesPendentes(true);
                 RURoTEFD1->ImprimirTransacoesPendentes();
             }
-            RURoECF1->FechaCupom(QStringLiteral("Agradecemos a preferência"));
-            const QString coo = RURoECF1->NumCupom();
-            const QString serie = RURoECF1->NumSerie();
-            ExecutaSQL(QStringLiteral("update nfecf set nfecfcupom =:0,nfecfnumserie =:1 where nfecfnfcod =:2"),
-                       QVariantList{coo.toInt(), serie, nfcod});
         }
         RURoECF1->Desativar();
         return temLinhas;
     } catch (...) {
         try {
-            if (emVendaOuPagamento(RURoECF1->Estado()))
+            if (kv::CupomAbertoECF(RURoECF1->Estado()))
                 RURoECF1->CancelaCupom();
         } catch (const std::exception &) {
+            // The error that brought us here is the one to report.
         }
-        if (usouTEF) {
+        if (usouTEF && !confirmado) {
             try {
                 RURoTEFD1->CancelarTransacoesPendentes();
             } catch (const std::exception &) {
+                // Likewise: the cards' undoing reports through the TEF log.
             }
         }
         RURoECF1->Desativar();
         throw;
     }
+}
+
+QString TDMEcf::fechaCupom()
+{
+    m_cupom.pagamento = true;
+    try {
+        RURoECF1->FechaCupom(QStringLiteral("Agradecemos a preferência"));
+        return RURoECF1->NumCupom().trimmed();
+    } catch (const std::exception &e) {
+        // A lost answer: the printer may have closed the coupon all the same.
+        const kv::ApuracaoCupom a = kv::ApuraCupom(*RURoECF1, m_cupom);
+        if (a.desfecho == kv::DesfechoCupom::Fechado)
+            return a.numero;
+        throw Exception(MensagemDeECF(e) + (a.erro.isEmpty() ? QString() : u'\n' + a.erro));
+    }
+}
+
+QString TDMEcf::cancelaCupomNaoRegistrado(const QString &coo, const QString &erro)
+{
+    // The printer and the invoice must agree: the coupon goes.
+    QString erroCancelamento;
+    try {
+        const kv::SituacaoECF antes = kv::LeSituacaoECF(*RURoECF1);
+        if (kv::CancelaCupomECF(*RURoECF1, antes, &erroCancelamento) == kv::DesfechoCancelamento::Cancelado)
+            return QStringLiteral("O cupom %1 não foi registrado na nota e foi cancelado:\n%2").arg(coo, erro);
+    } catch (const std::exception &e) {
+        erroCancelamento = MensagemDeECF(e);
+    }
+    return QStringLiteral("O cupom %1 não foi registrado na nota e continua válido na impressora: cancele-o no "
+                          "Utilitário ECF.\n%2\n%3")
+        .arg(coo, erro, erroCancelamento);
 }
 
 // ---- TEF events ----

@@ -55,6 +55,11 @@ QStringList LinhasArquivoECF(const QString &arquivo)
     return linhas;
 }
 
+QString DataIsoECF(const QDate &data)
+{
+    return data.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 QDate PrimeiroDiaMes(int mes, int ano)
 {
     return QDate(ano, mes, 1);
@@ -75,46 +80,57 @@ bool PerguntaSobrescreverPeriodo(const QDate &dti, const QDate &dtf)
                     16) == 6;
 }
 
+QString DescreveLinhaECF(qsizetype linha, const QString &registro, const QString &motivo)
+{
+    return QStringLiteral("Linha %1 (%2): %3").arg(linha).arg(registro, motivo);
+}
+
 void TravaImportacaoECF(const QString &tipo, const QString &serie)
 {
     ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext(:0), hashtext(:1))"),
                QVariantList{tipo, serie.trimmed()});
 }
 
-bool GravaLinhasImportadas(const std::function<bool()> &antes, const QVector<LinhaImportada> &linhas, QString &erro)
+void TravaImportacaoECF(const QString &tipo, const QStringList &series)
 {
+    // One order for every workstation: two imports that share serials never
+    // wait on each other crosswise.
+    QStringList ordem;
+    for (const QString &s : series)
+        ordem << s.trimmed();
+    ordem.sort();
+    ordem.removeDuplicates();
+    for (const QString &s : ordem)
+        TravaImportacaoECF(tipo, s);
+}
+
+GravacaoImportacao GravaLinhasImportadas(const std::function<bool()> &antes, const QVector<LinhaImportada> &linhas,
+                                         QString &erro)
+{
+    erro.clear();
     TDatabase *db = vuzov;
-    qsizetype gravadas = linhas.size();
-    for (int tentativa = 0; tentativa < 2; ++tentativa) {
-        db->StartTransaction();
-        try {
-            if (antes && !antes()) {
-                db->Rollback();
-                return false;
-            }
-            qsizetype i = 0;
-            try {
-                for (; i < gravadas; ++i)
-                    ExecutaSQL(*linhas[i].sql, linhas[i].parametros);
-            } catch (const Exception &e) {
-                if (tentativa > 0)
-                    throw;
-                // The failed statement spoilt the transaction: start again
-                // and stop before the refused row.
-                db->Rollback();
-                erro = e.message();
-                gravadas = i;
-                continue;
-            }
-            db->Commit();
-            return true;
-        } catch (...) {
-            if (db->InTransaction())
-                db->Rollback();
-            throw;
+    db->StartTransaction();
+    try {
+        if (antes && !antes()) {
+            db->Rollback();
+            return GravacaoImportacao::Recusada;
         }
+        for (const LinhaImportada &l : linhas) {
+            try {
+                ExecutaSQL(*l.sql, l.parametros);
+            } catch (const Exception &e) {
+                db->Rollback();
+                erro = DescreveLinhaECF(l.linha, l.registro, e.message());
+                return GravacaoImportacao::Falhou;
+            }
+        }
+        db->Commit();
+        return GravacaoImportacao::Gravada;
+    } catch (...) {
+        if (db->InTransaction())
+            db->Rollback();
+        throw;
     }
-    return true;
 }
 
 } // namespace kv

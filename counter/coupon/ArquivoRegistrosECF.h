@@ -2,7 +2,7 @@
 // What the imports of a fiscal printer's record files share: the work
 // folder, the bounded reading of a received file, the lock that keeps two
 // workstations from importing one printer's period at once, and the save of
-// a file's rows in one transaction.
+// a file's rows in one transaction (all of the file or nothing).
 
 #include <QDate>
 #include <QString>
@@ -27,6 +27,9 @@ inline constexpr qint64 TamanhoMaximoArquivoECF = 64LL * 1024 * 1024;
 // raises Exception with the reason.
 QStringList LinhasArquivoECF(const QString &arquivo);
 
+// A date as the statements bind it ("2015-03-31").
+QString DataIsoECF(const QDate &data);
+
 // First and last day of a month.
 QDate PrimeiroDiaMes(int mes, int ano);
 QDate UltimoDiaMes(int mes, int ano);
@@ -40,23 +43,39 @@ struct ErroCampoECF {
 // "Já existem dados referentes ao período de: ..." asked; True for Yes.
 bool PerguntaSobrescreverPeriodo(const QDate &dti, const QDate &dtf);
 
-// One row of an import: its statement and parameters.
+// One row of an import: its statement and parameters, and the line of the
+// file it came from (1-based) with its record, to name it when the
+// database refuses it.
 struct LinhaImportada {
     const QString *sql = nullptr;
     QVariantList parametros;
+    qsizetype linha = 0;
+    QString registro;
 };
 
-// Inside the caller's transaction: waits for the other workstations
-// importing the same printer's records of this kind (a lock keyed by kind
-// and serial, released at the end of the transaction).
-void TravaImportacaoECF(const QString &tipo, const QString &serie);
+// "Linha 12 (C470): reason": how a line that stops a file is named.
+QString DescreveLinhaECF(qsizetype linha, const QString &registro, const QString &motivo);
 
-// Writes the rows in one transaction on vuzov: `antes` first (the lock, the
-// checks and the deletes; it may return false to leave nothing written),
-// then the rows in order. When a row is refused by the database, the rows
-// before it are written again in a new transaction and committed, and the
-// server's message comes back in `erro`: the outcome of a file that stops at
-// its bad line. Returns false only when `antes` did.
-bool GravaLinhasImportadas(const std::function<bool()> &antes, const QVector<LinhaImportada> &linhas, QString &erro);
+// Inside the caller's transaction: waits for the other workstations
+// importing the same printers' records of this kind (one lock per kind and
+// serial, taken in the order of the serials, released at the end of the
+// transaction).
+void TravaImportacaoECF(const QString &tipo, const QString &serie);
+void TravaImportacaoECF(const QString &tipo, const QStringList &series);
+
+// How the save of a file ended.
+enum class GravacaoImportacao {
+    Gravada,  // every row written and committed
+    Recusada, // `antes` returned false: nothing written
+    Falhou,   // a row was refused: nothing written, the reason in `erro`
+};
+
+// Writes a file's rows in one transaction on vuzov: `antes` first (the
+// locks, the checks and the deletes; it may return false to leave nothing
+// written), then the rows in order. A row the database refuses rolls the
+// whole file back, deletes included, and comes back in `erro` with its line
+// named: the user corrects the file and imports it again.
+GravacaoImportacao GravaLinhasImportadas(const std::function<bool()> &antes, const QVector<LinhaImportada> &linhas,
+                                         QString &erro);
 
 } // namespace kv

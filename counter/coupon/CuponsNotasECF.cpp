@@ -6,13 +6,16 @@
 #include "core/TControleTransacao.h"
 #include "counter/coupon/CancelamentoECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/component/CupomNota.h"
 #include "ecf/component/FormaPagamentoCobranca.h"
+#include "ecf/component/SituacaoECF.h"
 #include "ecf/component/TRURoECF.h"
 #include "logistics/loading/MontagemSql.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <QHash>
 #include <QVariantList>
 
 #include <iterator>
@@ -63,15 +66,81 @@ MontagemSql filtroCupons(const FiltroCuponsNotas &f)
     return s;
 }
 
-QString campoNota(TQuery &q, const char *campo)
+// A coupon an earlier attempt for an invoice left unsettled: closed on
+// the printer but not recorded (the record failed), or not known (the
+// printer did not say what it did). The next attempt for the invoice
+// settles it before anything is printed.
+struct CupomPendente {
+    QString serie;         // the printer's serial
+    CupomEmCurso cupom;    // not known: the coupon as it went
+    QString numero;        // closed: its number
+};
+
+QHash<int, CupomPendente> &pendentes()
 {
-    return q.FieldByName(QString::fromLatin1(campo))->AsString();
+    static QHash<int, CupomPendente> p;
+    return p;
 }
 
-// The coupon number the printer reports, as nfecf keeps it.
-int numeroCupomImpresso(TRURoECF &ecf)
+// The number of the coupon an earlier attempt closed for the invoice on
+// this printer; empty when none stands (a coupon it left open is
+// cancelled). Raises while the printer still does not say.
+QString cupomPendente(TRURoECF &ecf, const QString &serie, int nfcod)
 {
-    return StrToInt(ecf.NumCupom().trimmed());
+    const auto it = pendentes().constFind(nfcod);
+    if (it == pendentes().constEnd() || it->serie != serie)
+        return QString();
+    if (!it->numero.isEmpty())
+        return it->numero;
+    const ApuracaoCupom a = ApuraCupom(ecf, it->cupom);
+    if (a.desfecho == DesfechoCupom::Desconhecido)
+        throw Exception(a.erro);
+    if (a.desfecho == DesfechoCupom::Fechado)
+        return a.numero;
+    pendentes().remove(nfcod);
+    return QString();
+}
+
+// Prints the invoice's coupon; the number of the coupon the printer
+// closed. After an error the printer is asked what it did: a coupon it
+// closed stands and is recorded, one still open is cancelled, and only
+// then is the error passed on.
+QString imprimeCupom(TRURoECF &ecf, const QString &serie, const NotaCupom &nota, const CupomNota &itens)
+{
+    const QString formaPagamento = FormaPagamentoCobranca(ecf, nota.tcdes);
+    QString documento, nome;
+    if (nota.pvecfcpf && ValidaDocumento(*nota.pvecfcpf, QStringLiteral("A"))) {
+        documento = *nota.pvecfcpf;
+        nome = nota.pvnomecliente.value_or(QString());
+    }
+    // A coupon cut short by an earlier failure is still open in the
+    // printer: it goes before this one opens.
+    CupomEmCurso cupom;
+    cupom.antes = LeSituacaoECF(ecf);
+    if (CupomAbertoECF(cupom.antes.estado)) {
+        ecf.CancelaCupom();
+        cupom.antes = LeSituacaoECF(ecf);
+    }
+    try {
+        ecf.AbreCupom(documento, nome);
+        cupom.numero = ecf.NumCupom().trimmed();
+        VendeItensCupomNota(ecf, itens);
+        ecf.SubtotalizaCupom(kv::Decimal(), QStringLiteral("SubTotal Cupom"));
+        cupom.pagamento = true;
+        ecf.EfetuaPagamento(formaPagamento, nota.nfvl);
+        ecf.FechaCupom(QStringLiteral("Obrigado pela preferencia"));
+        return ecf.NumCupom().trimmed();
+    } catch (const std::exception &e) {
+        const ApuracaoCupom a = ApuraCupom(ecf, cupom);
+        if (a.desfecho == DesfechoCupom::Fechado)
+            return a.numero;
+        if (a.desfecho == DesfechoCupom::NaoEmitido)
+            throw;
+        pendentes().insert(nota.nfcod, CupomPendente{serie, cupom, QString()});
+        throw Exception(MensagemDeECF(e) + u'\n' + a.erro
+                        + QStringLiteral("\nNão se sabe se o cupom foi emitido: imprima a nota de novo com a impressora "
+                                         "respondendo, e o cupom que ela tiver emitido será registrado."));
+    }
 }
 
 } // namespace
@@ -111,40 +180,25 @@ void VerificaImpressoraDaEmpresa(TRURoECF &ecf, int empresa)
         throw Exception(QStringLiteral("Esta impressora instalada não está configurada para a esta empresa."));
 }
 
-ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota, int empresa)
+ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
 {
-    const QString nomeNota = QStringLiteral("Nota %1 (código %2)").arg(nota.nfnum).arg(nota.nfcod);
+    const QString nomeNota = NomeNotaCupom(nota.nfnum, nota.nfcod);
 
     // Every item is checked before the coupon opens: the printer would
-    // refuse an item without rate text halfway through it.
-    struct Item {
-        QString codigo, descricao, aliquota, unidade;
-        kv::Decimal qtde, unitario;
-    };
-    QVector<Item> itens;
-    {
-        const auto q = AbreConsulta(
-            QStringLiteral("select  proref,nfiprocod,nfiuvecod,prodes,uvedes,nfivl, nfiqtde,nfiuvemult,nfivlunit,"
-                           "estvlnfultentr, estcustocompra,estvlcredicmsultentr, (estcustocompra - "
-                           "estvlcredicmsultentr) as custofuturo, estcustoreal,nfialiqicms,nfiuveun,nficstcod from nfi "
-                           "join pro on procod = nfiprocod join uve on uvecod = nfiuvecod join est on estprocod = "
-                           "nfiprocod and estempparcod = nfinfempparcod where nfinfcod = :0 and estempparcod =:1"),
-            QVariantList{nota.nfcod, empresa});
-        for (q->First(); !q->Eof(); q->Next()) {
-            const std::optional<QString> aliquota =
-                AliquotaItemCupom(q->FieldByName(QStringLiteral("nfialiqicms"))->AsDecimal(), campoNota(*q, "nficstcod"));
-            if (!aliquota)
-                throw Exception(QStringLiteral("%1: o item %2 - %3 não tem alíquota para o cupom (ICMS 0 e CST %4). "
-                                               "Corrija a nota antes de imprimir o cupom.")
-                                    .arg(nomeNota, campoNota(*q, "nfiprocod"), campoNota(*q, "prodes"),
-                                         campoNota(*q, "nficstcod")));
-            itens.push_back({campoNota(*q, "nfiprocod"), campoNota(*q, "prodes"), *aliquota, campoNota(*q, "nfiuveun"),
-                             q->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal(),
-                             q->FieldByName(QStringLiteral("nfivlunit"))->AsDecimal()});
-        }
+    // refuse an item without rate text halfway through it, and a coupon
+    // that does not come to the invoice's total could not be closed.
+    CupomNota itens = MontaCupomNota(ecf, nota.nfcod, nota.nfvl, nomeNota);
+    for (ItemCupomNota &i : itens.itens) {
+        const std::optional<QString> aliquota = AliquotaItemCupom(i.aliquotaICMS, i.cst);
+        if (!aliquota)
+            throw Exception(QStringLiteral("%1: o item %2 - %3 não tem alíquota para o cupom (ICMS 0 e CST %4). "
+                                           "Corrija a nota antes de imprimir o cupom.")
+                                .arg(nomeNota, i.codigo, i.descricao, i.cst));
+        i.aliquota = *aliquota;
     }
 
     const void *dono = &nota;
+    QString serie, numero;
     try {
         TControleTransacao::IniciarTransacao(dono);
         // Two workstations may list the same invoice: the row is locked for
@@ -153,43 +207,38 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota, int em
             QStringLiteral("select nfecfcupom from nfecf where nfecfnfcod = :0 for update"), nota.nfcod);
         if (pendente->IsEmpty() || !pendente->FieldByName(QStringLiteral("nfecfcupom"))->IsNull()) {
             TControleTransacao::DesfazerTransacao(dono);
+            pendentes().remove(nota.nfcod);
             return ResultadoCupomNota::JaImpresso;
         }
-        const QString formaPagamento = FormaPagamentoCobranca(ecf, nota.tcdes);
-        QString documento, nome;
-        if (nota.pvecfcpf && ValidaDocumento(*nota.pvecfcpf, QStringLiteral("A"))) {
-            documento = *nota.pvecfcpf;
-            nome = nota.pvnomecliente.value_or(QString());
-        }
-        // A coupon cut short by an earlier failure is still open in the
-        // printer: it goes before this one opens.
-        const TRURoECFEstado estado = ecf.Estado();
-        if (estado == estVenda || estado == estPagamento)
-            ecf.CancelaCupom();
-
-        ecf.AbreCupom(documento, nome);
-        for (const Item &i : itens)
-            ecf.VendeItem(i.codigo, i.descricao, i.aliquota, i.qtde, i.unitario, kv::Decimal(), i.unidade,
-                          QStringLiteral("%"), QStringLiteral("D"), -1);
-        ecf.SubtotalizaCupom(kv::Decimal(), QStringLiteral("SubTotal Cupom"));
-        ecf.EfetuaPagamento(formaPagamento, nota.nfvl);
-        ecf.FechaCupom(QStringLiteral("Obrigado pela preferencia"));
+        serie = ecf.NumSerie();
+        numero = cupomPendente(ecf, serie, nota.nfcod);
+        if (numero.isEmpty())
+            numero = imprimeCupom(ecf, serie, nota, itens);
 
         TQuery grava;
         grava.SetDatabase(TControleTransacao::RetornaDatabase());
         grava.SQL.SetText(QStringLiteral("update nfecf set nfecfcupom =:0, nfecfnumserie =:1, nfecfalthorario =:2 "
                                          "where nfecfnfcod =:3 and nfecfcupom is null"));
-        grava.Params[0].SetValue(numeroCupomImpresso(ecf));
-        grava.Params[1].SetValue(ecf.NumSerie());
+        grava.Params[0].SetValue(StrToInt(numero));
+        grava.Params[1].SetValue(serie);
         grava.Params[2].SetValue(DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
         grava.Params[3].SetValue(nota.nfcod);
         grava.ExecSQL();
         if (grava.RowsAffected() != 1)
             throw Exception(QStringLiteral("O cupom não foi registrado na nota."));
         TControleTransacao::ConfirmarTransacao(dono);
+        pendentes().remove(nota.nfcod);
         return ResultadoCupomNota::Impresso;
     } catch (const std::exception &e) {
         TControleTransacao::DesfazerTransacao(dono);
+        // The printer closed the coupon: it stands, and the next attempt
+        // records it without printing another.
+        if (!numero.isEmpty()) {
+            pendentes().insert(nota.nfcod, CupomPendente{serie, CupomEmCurso(), numero});
+            throw Exception(QStringLiteral("O cupom %1 da %2 foi emitido, mas não foi registrado:\n%3\nImprima a nota "
+                                           "de novo: o cupom será registrado sem outra impressão.")
+                                .arg(numero, nomeNota, MensagemDeECF(e)));
+        }
         throw Exception(QStringLiteral("Erro ao imprimir o cupom da %1:\n%2").arg(nomeNota, MensagemDeECF(e)));
     }
 }
@@ -212,10 +261,33 @@ bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
     gerente.Validar();
     if (preparaImpressora)
         preparaImpressora();
-    ecf.CancelaCupom();
-    if (ecf.NumCupom().trimmed() == numeroAntes.trimmed())
+    // The printer's last coupon must still be the one shown: a sale printed
+    // since would be cancelled in its place, and a coupon open now would be
+    // the one cancelled.
+    const SituacaoECF antes = LeSituacaoECF(ecf);
+    if (CupomAbertoECF(antes.estado))
+        throw Exception(QStringLiteral("Há um cupom aberto na impressora.\nNão é possível realizar o cancelamento"));
+    if (antes.numCupom.isEmpty() || !MesmoNumeroECF(antes.numCupom, numeroAntes))
+        throw Exception(QStringLiteral("O último cupom da impressora agora é o %1, não o %2 mostrado.\nNão é possível "
+                                       "realizar o cancelamento")
+                            .arg(antes.numCupom, numeroAntes.trimmed()));
+    QString erro;
+    switch (CancelaCupomECF(ecf, antes, &erro)) {
+    case DesfechoCancelamento::Cancelado:
+        break;
+    case DesfechoCancelamento::NaoCancelado:
+        if (!erro.isEmpty())
+            throw Exception(erro);
         return false;
-    return gerente.Executar();
+    case DesfechoCancelamento::Desconhecido:
+        throw Exception(erro);
+    }
+    try {
+        return gerente.Executar();
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("O cupom %1 foi cancelado na impressora, mas a nota não foi cancelada:\n%2")
+                            .arg(antes.numCupom, MensagemDeECF(e)));
+    }
 }
 
 } // namespace kv

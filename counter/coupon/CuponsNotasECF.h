@@ -59,19 +59,25 @@ void VerificaImpressoraDaEmpresa(TRURoECF &ecf, int empresa);
 // Prints the coupon of one invoice and records it in nfecf, in one
 // transaction that locks the invoice's nfecf row before the coupon opens:
 // another workstation that printed it meanwhile gives JaImpresso and
-// nothing is printed. Every item is checked before the coupon opens; a
-// coupon left open by an earlier failure is cancelled first. A failure
-// rolls the record back and raises naming the invoice.
-ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota, int empresa);
+// nothing is printed. Every item is checked, and the coupon's total against
+// the invoice's, before the coupon opens; a coupon left open by an earlier
+// failure is cancelled first. After a printer error the printer is asked
+// what it did: a coupon it closed is recorded; one still open is cancelled
+// and the error raised naming the invoice, with nothing recorded. A coupon
+// whose outcome stays unknown, or that closed but could not be recorded, is
+// settled by the next attempt for the invoice before anything is printed.
+ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota);
 
 // The invoice of the printer's coupon `numero` of `serie` (0: none).
 int NotaDoCupom(const QString &numero, const QString &serie);
 
-// Cancels the printer's last coupon and, only when the printer's last
-// coupon number changed afterwards (the printer issued the cancellation),
-// the invoice through the coupon-cancellation manager; the invoice's checks
-// run before `preparaImpressora` and the printer. True when the invoice was
-// cancelled.
+// Cancels the printer's last coupon and, when the printer says it did (its
+// count of cancelled coupons grew or, on a printer that keeps none, its
+// last number moved, also after a lost answer), the invoice through the
+// coupon-cancellation manager. The invoice's checks run before
+// `preparaImpressora` and the printer; the printer's last coupon, read just
+// before, must still be `numeroAntes` and no coupon may be open. True when
+// the invoice was cancelled.
 bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
                             const std::function<void()> &preparaImpressora);
 

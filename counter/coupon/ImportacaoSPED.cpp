@@ -39,11 +39,6 @@ const QString &insertSPED(int tabela)
     return sql[tabela];
 }
 
-QString iso(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 QString numero(const QString &campo)
 {
     static const QRegularExpression re(QStringLiteral("^-?(\\d+(,\\d*)?|,\\d+)$"));
@@ -99,25 +94,25 @@ QDate data(const QString &campo)
 
 QVariant dataOuNulo(const QDate &d)
 {
-    return d.isValid() ? QVariant(iso(d)) : QVariant();
+    return d.isValid() ? QVariant(DataIsoECF(d)) : QVariant();
 }
 
-void deletaPeriodo(const QDate &dti, const QDate &dtf, const QString &serie)
+// The column of each table that holds the printer's serial.
+QString colunaSerie(const QString &tabela)
 {
-    for (const char *t : kTabelasSPED) {
-        const QString tabela = QLatin1String(t);
-        const QString prefixo = tabela == QLatin1String("sped_c400") ? QStringLiteral("sped_c400_ecf_fab")
-                                                                     : tabela + QStringLiteral("_c400_ecf_fab");
-        ExecutaSQL(QStringLiteral("delete from %1 where %1_dti = :0 and %1_dtf = :1 and %2 = :2 ").arg(tabela, prefixo),
-                   QVariantList{iso(dti), iso(dtf), serie});
-    }
+    return tabela == QLatin1String("sped_c400") ? QStringLiteral("sped_c400_ecf_fab")
+                                                : tabela + QStringLiteral("_c400_ecf_fab");
 }
 
-bool existeImportacao(const QDate &dti, const QDate &dtf, const QString &serie)
+void deletaPeriodo(const QDate &dti, const QDate &dtf, const QStringList &series)
 {
-    return ExisteRegistro(QStringLiteral("select 1 from sped_c400 where sped_c400_dti = :0 and sped_c400_dtf = :1 "
-                                         "and sped_c400_ecf_fab = :2 limit 1"),
-                          QVariantList{iso(dti), iso(dtf), serie});
+    for (const QString &serie : series)
+        for (const char *t : kTabelasSPED) {
+            const QString tabela = QLatin1String(t);
+            ExecutaSQL(QStringLiteral("delete from %1 where %1_dti = :0 and %1_dtf = :1 and %2 = :2 ")
+                           .arg(tabela, colunaSerie(tabela)),
+                       QVariantList{DataIsoECF(dti), DataIsoECF(dtf), serie});
+        }
 }
 
 void mostraErroLeitura(const QString &erro)
@@ -125,64 +120,95 @@ void mostraErroLeitura(const QString &erro)
     Mensagem(QStringLiteral("Erro ao escrever dados da impressora na Base de Dados.\n") + erro, 4);
 }
 
-// One import of a printer's period: the earlier rows are replaced, under the
-// serial's lock, in the transaction of the first file written.
+// One import of a month: the printers whose period the user agreed to
+// replace, and those already replaced or found empty by a file written in
+// this import (the next files of the same printer add to its rows).
 struct ImportacaoPeriodo {
-    QDate dti, dtf;
-    QString serie;
-    bool conferir = true;      // the first file checks for an earlier import
-    bool sobrescrever = false; // the user agreed to replace the period
-
-    // The deletes the user agreed to, when no file will carry them.
-    void aplicaPendente()
+    ImportacaoPeriodo(const QDate &inicio, const QDate &fim)
+        : dti(inicio), dtf(fim)
     {
-        if (!conferir || !sobrescrever)
-            return;
-        GravaNaTransacao([this] {
-            TravaImportacaoECF(QStringLiteral("sped"), serie);
-            deletaPeriodo(dti, dtf, serie);
-        });
-        conferir = false;
+    }
+    QDate dti, dtf;
+    bool sobrescrever = false; // the user agreed to replace the period
+    bool desistiu = false;     // the user declined to replace it
+    QStringList tratadas;
+
+    // The printers of `series` this import has not dealt with yet.
+    QStringList naoTratadas(const QStringList &series) const
+    {
+        QStringList r;
+        for (const QString &s : series)
+            if (!tratadas.contains(s) && !r.contains(s))
+                r << s;
+        return r;
     }
 
-    // Reads and stores one file; false when the user declined meanwhile.
-    bool importa(const QString &arquivo, const OrigemSPED &origem)
+    // The deletes the user agreed to, when no file will carry them.
+    void aplicaPendente(const QStringList &series)
     {
-        LeituraSPED leitura;
-        try {
-            leitura = LeLinhasSPED(arquivo, origem);
-        } catch (const Exception &e) {
-            leitura.erro = e.message();
+        const QStringList pendentes = naoTratadas(series);
+        if (!sobrescrever || pendentes.isEmpty())
+            return;
+        GravaNaTransacao([&] {
+            TravaImportacaoECF(QStringLiteral("sped"), pendentes);
+            deletaPeriodo(dti, dtf, pendentes);
+        });
+        tratadas << pendentes;
+    }
+
+    // Stores one file read, whole or not at all, keyed by the printers it
+    // names (`padrao` for a file that names none); false when it stored
+    // nothing (the reason already shown, or the user declined).
+    bool importa(const LeituraSPED &leitura, const QStringList &padrao)
+    {
+        const QStringList series = leitura.series.isEmpty() ? padrao : leitura.series;
+        if (!leitura.erro.isEmpty()) {
+            mostraErroLeitura(leitura.erro);
+            return false;
         }
         for (;;) {
-            QString erroBanco;
-            const bool gravou = GravaLinhasImportadas(
-                [this] {
-                    TravaImportacaoECF(QStringLiteral("sped"), serie);
-                    if (conferir) {
-                        // Another workstation may have imported the period
-                        // since the question.
-                        if (!sobrescrever && existeImportacao(dti, dtf, serie))
-                            return false;
-                        if (sobrescrever)
-                            deletaPeriodo(dti, dtf, serie);
-                    }
+            QString erro;
+            const GravacaoImportacao g = GravaLinhasImportadas(
+                [&] {
+                    // The file's own printers are locked and looked for:
+                    // another workstation may have imported the period
+                    // since the question, whoever is connected there.
+                    TravaImportacaoECF(QStringLiteral("sped"), series);
+                    const QStringList novas = naoTratadas(series);
+                    if (!sobrescrever && ExisteImportacaoSPED(dti, dtf, novas))
+                        return false;
+                    if (sobrescrever)
+                        deletaPeriodo(dti, dtf, novas);
                     return true;
                 },
-                leitura.linhas, erroBanco);
-            if (gravou) {
-                conferir = false;
-                const QString erro = erroBanco.isEmpty() ? leitura.erro : erroBanco;
-                if (!erro.isEmpty())
-                    mostraErroLeitura(erro);
+                leitura.linhas, erro);
+            if (g == GravacaoImportacao::Gravada) {
+                tratadas << naoTratadas(series);
                 return true;
             }
-            if (!PerguntaSobrescreverPeriodo(dti, dtf))
+            if (g == GravacaoImportacao::Falhou) {
+                mostraErroLeitura(erro);
                 return false;
+            }
+            if (!PerguntaSobrescreverPeriodo(dti, dtf)) {
+                desistiu = true;
+                return false;
+            }
             sobrescrever = true;
         }
     }
 };
+
+LeituraSPED leArquivo(const QString &arquivo, const OrigemSPED &origem)
+{
+    try {
+        return LeLinhasSPED(arquivo, origem);
+    } catch (const Exception &e) {
+        LeituraSPED r;
+        r.erro = e.message();
+        return r;
+    }
+}
 
 } // namespace
 
@@ -198,7 +224,7 @@ QStringList CFOPsDoMes(const QDate &dti, const QDate &dtf)
                                          "opnfsta in ('GC','C') and opnftopnfcod <> 'AJ' join nfi "
                                          "on nfcod = nfinfcod where "
                                          "nfempparcod = :0 and (cast(nfcadhorario as date) between :1 and :2)"),
-                          QVariantList{CodigoEmpresa, iso(dti), iso(dtf)});
+                          QVariantList{CodigoEmpresa, DataIsoECF(dti), DataIsoECF(dtf)});
     QStringList cfops;
     for (; !q->Eof(); q->Next())
         cfops << q->Fields().Fields(0)->AsString();
@@ -229,7 +255,7 @@ LeituraSPED LeLinhasSPED(const QString &arquivo, const OrigemSPED &origem)
     QString fab;
     QVariant dtReducao; // NULL until the first C405
     QString numCupom;
-    const QVariant dti = iso(origem.dti), dtf = iso(origem.dtf);
+    const QVariant dti = DataIsoECF(origem.dti), dtf = DataIsoECF(origem.dtf);
     for (qsizetype n = 0; n < linhas.size(); ++n) {
         const QString &bruta = linhas[n];
         const QString reg = bruta.mid(1, 4);
@@ -259,7 +285,7 @@ LeituraSPED LeLinhasSPED(const QString &arquivo, const OrigemSPED &origem)
                 p << dti << dtf << fab << cfopLinha;
                 switch (t) {
                 case 1:
-                    dtReducao = iso(data(f[0]));
+                    dtReducao = DataIsoECF(data(f[0]));
                     p << dtReducao << inteiro(f[1]) << inteiro(f[2]) << inteiro(f[3]) << numero(f[4]) << numero(f[5]);
                     break;
                 case 2:
@@ -292,21 +318,38 @@ LeituraSPED LeLinhasSPED(const QString &arquivo, const OrigemSPED &origem)
                     break;
                 }
             }
-            r.linhas.append(LinhaImportada{&insertSPED(t), p});
+            // Every row is stored under the serial of the C400 above it
+            // (none before the first): the file's own keys.
+            if (!r.series.contains(fab))
+                r.series << fab;
+            r.linhas.append(LinhaImportada{&insertSPED(t), p, n + 1, reg});
         } catch (const ErroCampoECF &e) {
-            r.erro = QStringLiteral("Linha %1 (%2): %3").arg(n + 1).arg(reg, e.texto);
+            r.erro = DescreveLinhaECF(n + 1, reg, e.texto);
             break;
         }
     }
     return r;
 }
 
-bool ConfirmaImportacaoSPED(const QDate &dti, const QDate &dtf, const QString &serie, bool &sobrescrever)
+bool ExisteImportacaoSPED(const QDate &dti, const QDate &dtf, const QStringList &series)
+{
+    for (const QString &serie : series)
+        for (const char *t : kTabelasSPED) {
+            const QString tabela = QLatin1String(t);
+            if (ExisteRegistro(QStringLiteral("select 1 from %1 where %1_dti = :0 and %1_dtf = :1 and %2 = :2 limit 1")
+                                   .arg(tabela, colunaSerie(tabela)),
+                               QVariantList{DataIsoECF(dti), DataIsoECF(dtf), serie}))
+                return true;
+        }
+    return false;
+}
+
+bool ConfirmaImportacaoSPED(const QDate &dti, const QDate &dtf, const QStringList &series, bool &sobrescrever)
 {
     sobrescrever = false;
     if (Mensagem(QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?"), 16) != 6)
         return false;
-    if (!existeImportacao(dti, dtf, serie))
+    if (!ExisteImportacaoSPED(dti, dtf, series))
         return true;
     if (!PerguntaSobrescreverPeriodo(dti, dtf))
         return false;
@@ -316,25 +359,30 @@ bool ConfirmaImportacaoSPED(const QDate &dti, const QDate &dtf, const QString &s
 
 void ImportaArquivoSPED(int mes, int ano, const QString &arquivo, const QString &serie)
 {
-    ImportacaoPeriodo imp{PrimeiroDiaMes(mes, ano), UltimoDiaMes(mes, ano), serie};
+    ImportacaoPeriodo imp{PrimeiroDiaMes(mes, ano), UltimoDiaMes(mes, ano)};
     const int cfop = CFOPDoMes(imp.dti, imp.dtf);
-    if (!ConfirmaImportacaoSPED(imp.dti, imp.dtf, serie, imp.sobrescrever))
+    // The file is read first: the printer it names keys the questions, the
+    // deletes and its rows, whichever printer is connected here.
+    const bool existe = QFile::exists(arquivo);
+    const LeituraSPED leitura =
+        existe ? leArquivo(arquivo, OrigemSPED{imp.dti, imp.dtf, QString::number(cfop), true, true}) : LeituraSPED();
+    const QStringList series = leitura.series.isEmpty() ? QStringList{serie.trimmed()} : leitura.series;
+    if (!ConfirmaImportacaoSPED(imp.dti, imp.dtf, series, imp.sobrescrever))
         return;
     if (cfop < 1) {
-        imp.aplicaPendente();
+        imp.aplicaPendente(series);
         Mensagem(QStringLiteral("Não foi possível encontrar o CFOP para o mês selecionado"), 4);
         return;
     }
-    if (!QFile::exists(arquivo)) {
-        imp.aplicaPendente();
+    if (!existe) {
+        imp.aplicaPendente(series);
         Mensagem(QStringLiteral("O arquivo :\"") + arquivo +
                      QStringLiteral("\" não existe.\nVerifique se o arquivo foi "
                                     "gerado corretamente e tente novamente."),
                  4);
         return;
     }
-    OrigemSPED origem{imp.dti, imp.dtf, QString::number(cfop), true, true};
-    if (!imp.importa(arquivo, origem))
+    if (!imp.importa(leitura, series))
         return;
     Mensagem(QStringLiteral("Arquivo importado com sucesso."), 8);
 }
@@ -344,12 +392,17 @@ void ImportaSPEDImpressora(int mes, int ano)
     QString serie;
     if (!VerificaRetornoBematech(NumeroSerieBematech(serie)))
         return;
-    ImportacaoPeriodo imp{PrimeiroDiaMes(mes, ano), UltimoDiaMes(mes, ano), serie};
+    ImportacaoPeriodo imp{PrimeiroDiaMes(mes, ano), UltimoDiaMes(mes, ano)};
     const QStringList cfops = CFOPsDoMes(imp.dti, imp.dtf);
-    if (!cfops.isEmpty() && !ConfirmaImportacaoSPED(imp.dti, imp.dtf, serie, imp.sobrescrever))
+    // The files do not exist yet: the questions are about the printer
+    // connected here, which writes them; each file's rows are then keyed by
+    // the serial it names.
+    const QStringList conectada{serie.trimmed()};
+    if (!cfops.isEmpty() && !ConfirmaImportacaoSPED(imp.dti, imp.dtf, conectada, imp.sobrescrever))
         return;
     const QString inicio = imp.dti.toString(QStringLiteral("dd/MM/yyyy"));
     const QString fim = imp.dtf.toString(QStringLiteral("dd/MM/yyyy"));
+    bool todos = true;
     for (const QString &cfop : cfops) {
         const QString arquivo = NomeArquivoSPED(mes, ano, cfop);
         if (QFile::exists(arquivo))
@@ -358,22 +411,28 @@ void ImportaSPEDImpressora(int mes, int ano)
             {QString(), arquivo, inicio, fim, QStringLiteral("T"), cfop, QStringLiteral(" "), QStringLiteral("00,00"),
              QStringLiteral("00,00"), QStringLiteral("Empresa"), QStringLiteral("Municipio")});
         if (!VerificaRetornoBematech(retorno)) {
-            imp.aplicaPendente();
+            imp.aplicaPendente(conectada);
             Mensagem(QStringLiteral("Ocorreu um erro na Geração arquivo SPED ECF."), 4);
             Abort();
         }
         if (!QFile::exists(arquivo)) {
-            imp.aplicaPendente();
+            imp.aplicaPendente(conectada);
             Mensagem(QStringLiteral("O arquivo :\"") + arquivo +
                          QStringLiteral("\" não existe, provavelmente ocorreu um erro na comunicação com a "
                                         "impressora.\nVerifique se ela está conectada/ligada e tente novamente."),
                      4);
             return;
         }
-        if (!imp.importa(arquivo, OrigemSPED{imp.dti, imp.dtf, cfop, false, false}))
-            return;
+        // A file that stores nothing (its reason shown) leaves the next
+        // CFOP to go on; the month is then not reported as done.
+        if (!imp.importa(leArquivo(arquivo, OrigemSPED{imp.dti, imp.dtf, cfop, false, false}), conectada)) {
+            if (imp.desistiu)
+                return;
+            todos = false;
+        }
     }
-    Mensagem(QStringLiteral("Importação de dados concluída com sucesso."), 8);
+    if (todos)
+        Mensagem(QStringLiteral("Importação de dados concluída com sucesso."), 8);
 }
 
 } // namespace kv

@@ -37,28 +37,36 @@ struct OrigemSPED {
     bool cpfZerosVazio = false;
 };
 
-// The rows of a file, read and converted; stops at the first line that does
-// not convert (its reason in `erro`). Raises for a missing, unreadable or
+// The rows of a file, read and converted, and the printers' serials
+// (ECF_FAB) they are stored under; stops at the first line that does not
+// convert (the line named in `erro`). Raises for a missing, unreadable or
 // oversized file.
 struct LeituraSPED {
     QVector<LinhaImportada> linhas;
+    QStringList series;
     QString erro;
 };
 LeituraSPED LeLinhasSPED(const QString &arquivo, const OrigemSPED &origem);
 
-// The two questions before an import and the test for an earlier one: False
-// when the user declines; `sobrescrever` when the period's rows of the
-// serial are to be replaced (the import's transaction deletes them).
-bool ConfirmaImportacaoSPED(const QDate &dti, const QDate &dtf, const QString &serie, bool &sobrescrever);
+// Whether any of the printers has rows of the period in the eight tables.
+bool ExisteImportacaoSPED(const QDate &dti, const QDate &dtf, const QStringList &series);
 
-// Imports the file of an existing import as the Part of the user's utility
-// asks: the questions, the period's earlier rows of that serial replaced,
-// the rows of the file in one transaction. A bad line ends the file with
-// "Erro ao escrever dados da impressora na Base de Dados." and its reason;
-// the rows before it stay.
+// The two questions before an import and the test for an earlier one of
+// the printers' period: False when the user declines; `sobrescrever` when
+// the period's rows of those printers are to be replaced (the import's
+// transaction deletes them).
+bool ConfirmaImportacaoSPED(const QDate &dti, const QDate &dtf, const QStringList &series, bool &sobrescrever);
+
+// Imports an existing file: the questions, asked about the printer the file
+// itself names (its ECF_FAB; `serie`, the printer connected here, only for a
+// file that names none), the period's earlier rows of that printer
+// replaced, and the rows of the file, all in one transaction. A bad line
+// stores nothing of the file and is named in "Erro ao escrever dados da
+// impressora na Base de Dados."; no success follows.
 void ImportaArquivoSPED(int mes, int ano, const QString &arquivo, const QString &serie);
 // Asks the printer connected here for one file per CFOP of the month and
-// imports each.
+// imports each in its own transaction; the success message only when every
+// file was stored.
 void ImportaSPEDImpressora(int mes, int ano);
 
 } // namespace kv

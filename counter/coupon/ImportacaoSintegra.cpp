@@ -170,7 +170,7 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << inteiro(l, 32, 3) << texto(l, 35, 2)
           << inteiro(l, 37, 6) << inteiro(l, 43, 6) << inteiro(l, 49, 6) << inteiro(l, 55, 3) << v2(n100(l, 58, 16))
           << v2(n100(l, 74, 16));
-        return {&sql60M(), p};
+        return {&sql60M(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60A")) {
         const QString codigo = texto(l, 32, 4);
@@ -178,13 +178,13 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         if (modo == ModoSintegra::Arquivo)
             p << QString::fromLatin1(codigo == QLatin1String("CANC") ? "S" : "N")
               << QString::fromLatin1(codigo.trimmed() == QLatin1String("I") ? "S" : "N");
-        return {&sql60A(modo == ModoSintegra::Arquivo), p};
+        return {&sql60A(modo == ModoSintegra::Arquivo), p, 0, {}};
     }
     if (reg3 == QLatin1String("60D")) {
         const Decimal base = n100(l, 75, 16), aliquota = aliq(l, 91);
         p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << texto(l, 32, 14) << n1000(l, 46, 13)
           << v2(n100(l, 59, 16)) << v2(base) << v2(aliquota) << icms(n100(l, 95, 13), base, aliquota);
-        return {&sql60D(), p};
+        return {&sql60D(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60I")) {
         const Decimal base = n100(l, 83, 12), aliquota = aliq(l, 95);
@@ -192,19 +192,19 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
           << inteiro(l, 40, 3) << texto(l, 43, 14) << n1000(l, 57, 13) << v2(n100(l, 70, 13)) << v2(base)
           << v2(aliquota) << icms(n100(l, 99, 12), base, aliquota)
           << QString::fromLatin1(texto(l, 95, 4) == QLatin1String("CANC") ? "S" : "N");
-        return {&sql60I(), p};
+        return {&sql60I(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60R")) {
         p << tipo(l, 60) << texto(l, 3, 1) << inteiro(l, 4, 2) << inteiro(l, 6, 4) << texto(l, 10, 14)
           << n1000(l, 24, 13) << v2(n100(l, 37, 16)) << v2(n100(l, 53, 16)) << v2(aliq(l, 69));
-        return {&sql60R(), p};
+        return {&sql60R(), p, 0, {}};
     }
     if (l.left(2) == QLatin1String("75")) {
         const QString codigo = texto(l, 19, 14);
         p << tipo(l, 75) << data(l, 3) << data(l, 11) << (modo == ModoSintegra::Arquivo ? codigo.trimmed() : codigo)
           << texto(l, 33, 8) << texto(l, 41, 53) << texto(l, 94, 6).trimmed() << v2(n100(l, 100, 5))
           << v2(n100(l, 105, 4)) << v2(n100(l, 109, 5)) << v2(n100(l, 114, 13));
-        return {&sql75(), p};
+        return {&sql75(), p, 0, {}};
     }
     return {};
 }
@@ -228,19 +228,81 @@ LeituraSintegra LeLinhasSintegra(const QString &arquivo, ModoSintegra modo)
                 continue;
             if (linhas[n].size() > kLinhaSintegra)
                 throw ErroCampoECF{QStringLiteral("a linha passa de %1 caracteres").arg(kLinhaSintegra)};
+            li.linha = n + 1;
+            li.registro = linhas[n].left(3).trimmed();
+            if (li.sql == &sql60M()) {
+                // The serial and the day of each reduction are the file's own
+                // keys.
+                const QString serie = li.parametros[4].toString().trimmed();
+                if (!r.chaves.series.contains(serie))
+                    r.chaves.series << serie;
+                const QDate dia = QDate::fromString(li.parametros[3].toString(), Qt::ISODate);
+                if (!r.chaves.primeiroDia.isValid() || dia < r.chaves.primeiroDia)
+                    r.chaves.primeiroDia = dia;
+                if (!r.chaves.ultimoDia.isValid() || dia > r.chaves.ultimoDia)
+                    r.chaves.ultimoDia = dia;
+            }
             r.linhas.append(li);
         } catch (const ErroCampoECF &e) {
-            r.erro = QStringLiteral("Linha %1 (%2): %3").arg(n + 1).arg(linhas[n].left(3), e.texto);
+            r.erro = DescreveLinhaECF(n + 1, linhas[n].left(3), e.texto);
             break;
         }
     }
     return r;
 }
 
-bool LeArquivoSintegra(const QString &arquivo, ModoSintegra modo, QString &erro, const std::function<bool()> &antes,
-                       int *arquivoId)
+namespace {
+
+// Stores what was read under a new file id, all or nothing.
+bool gravaLeitura(LeituraSintegra &leitura, QString &erro, const std::function<bool(const LeituraSintegra &)> &antes,
+                  int *arquivoId)
 {
-    erro.clear();
+    if (arquivoId)
+        *arquivoId = 0;
+    // A file that stops at a bad line stores nothing, not its first part.
+    erro = leitura.erro;
+    if (!erro.isEmpty())
+        return false;
+    int id = 0;
+    const GravacaoImportacao g = GravaLinhasImportadas(
+        [&] {
+            if (antes && !antes(leitura))
+                return false;
+            // The file id belongs to a file with lines, drawn in its
+            // transaction.
+            id = leitura.temLinhas ? RetornaValor(QStringLiteral("select nextval('seq_sint_ecf_arqid')")).toInt() : 0;
+            for (LinhaImportada &l : leitura.linhas)
+                l.parametros[0] = id;
+            return true;
+        },
+        leitura.linhas, erro);
+    if (g != GravacaoImportacao::Gravada)
+        return false;
+    if (arquivoId)
+        *arquivoId = id;
+    return true;
+}
+
+void excluiArquivo(int id)
+{
+    for (const char *t : {"sint60m", "sint60a", "sint60d", "sint60i", "sint60r", "sint75"})
+        ExecutaSQL(QStringLiteral("delete from %1 where %1_arqid = :0 ").arg(QLatin1String(t)), id);
+}
+
+// The serials that key a file: its own, or the one given for a file that has
+// no 60M line.
+QStringList seriesDaChave(const ChavesSintegra &chaves, const QString &serie)
+{
+    if (!chaves.series.isEmpty())
+        return chaves.series;
+    return serie.trimmed().isEmpty() ? QStringList() : QStringList{serie.trimmed()};
+}
+
+} // namespace
+
+bool LeArquivoSintegra(const QString &arquivo, ModoSintegra modo, QString &erro,
+                       const std::function<bool(const LeituraSintegra &)> &antes, int *arquivoId)
+{
     if (arquivoId)
         *arquivoId = 0;
     LeituraSintegra leitura;
@@ -250,88 +312,83 @@ bool LeArquivoSintegra(const QString &arquivo, ModoSintegra modo, QString &erro,
         erro = e.message();
         return false;
     }
-    QString erroBanco;
-    int id = 0;
-    const bool gravou = GravaLinhasImportadas(
-        [&] {
-            if (antes && !antes())
-                return false;
-            // The file id belongs to a file with lines, drawn in its
-            // transaction.
-            id = leitura.temLinhas ? RetornaValor(QStringLiteral("select nextval('seq_sint_ecf_arqid')")).toInt() : 0;
-            for (LinhaImportada &l : leitura.linhas)
-                l.parametros[0] = id;
-            return true;
-        },
-        leitura.linhas, erroBanco);
-    if (!gravou)
-        return false;
-    if (arquivoId)
-        *arquivoId = id;
-    erro = erroBanco.isEmpty() ? leitura.erro : erroBanco;
-    return erro.isEmpty();
+    return gravaLeitura(leitura, erro, antes, arquivoId);
 }
 
-namespace {
-
-int arquivoAnteriorSintegra(const QDate &dti, const QDate &dtf, const QString &serie)
+QList<int> ArquivosAnterioresSintegra(const QDate &dti, const QDate &dtf, const ChavesSintegra &chaves,
+                                      const QString &serie)
 {
-    return RetornaValor(QStringLiteral("select sint60m_arqid from sint60m where sint60m_dtemi between :0 and :1 "
-                                       "      and sint60m_numserie = :2 limit 1"),
-                        QVariantList{dti.toString(QStringLiteral("yyyy-MM-dd")),
-                                     dtf.toString(QStringLiteral("yyyy-MM-dd")), serie})
-        .toInt();
+    const QDate de = chaves.primeiroDia.isValid() ? chaves.primeiroDia : dti;
+    const QDate ate = chaves.ultimoDia.isValid() ? chaves.ultimoDia : dtf;
+    QList<int> ids;
+    for (const QString &s : seriesDaChave(chaves, serie)) {
+        auto q = AbreConsulta(QStringLiteral("select distinct sint60m_arqid from sint60m where sint60m_numserie = :0 "
+                                             "and (sint60m_dtemi between :1 and :2 or sint60m_dtemi between :3 and :4) "
+                                             "order by 1"),
+                              QVariantList{s, DataIsoECF(dti), DataIsoECF(dtf), DataIsoECF(de), DataIsoECF(ate)});
+        for (; !q->Eof(); q->Next()) {
+            const int id = q->Fields().Fields(0)->AsInteger();
+            if (id > 0 && !ids.contains(id))
+                ids << id;
+        }
+    }
+    return ids;
 }
 
-void excluiArquivo(int id)
+bool ConfirmaImportacaoSintegra(const QDate &dti, const QDate &dtf, const ChavesSintegra &chaves,
+                                const QString &serie, bool &sobrescrever)
 {
-    for (const char *t : {"sint60m", "sint60a", "sint60d", "sint60i", "sint60r", "sint75"})
-        ExecutaSQL(QStringLiteral("delete from %1 where %1_arqid = :0 ").arg(QLatin1String(t)), id);
-}
-
-} // namespace
-
-bool ConfirmaImportacaoSintegra(const QDate &dti, const QDate &dtf, const QString &serie, int &arquivoAnterior)
-{
-    arquivoAnterior = 0;
+    sobrescrever = false;
     if (Mensagem(QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?"), 16) != 6)
         return false;
-    const int id = arquivoAnteriorSintegra(dti, dtf, serie);
-    if (id <= 0)
+    if (ArquivosAnterioresSintegra(dti, dtf, chaves, serie).isEmpty())
         return true;
     if (!PerguntaSobrescreverPeriodo(dti, dtf))
         return false;
-    arquivoAnterior = id;
+    sobrescrever = true;
     return true;
 }
 
 void ImportaArquivoSintegra(int mes, int ano, const QString &arquivo, const QString &serie)
 {
     const QDate dti = PrimeiroDiaMes(mes, ano), dtf = UltimoDiaMes(mes, ano);
-    int anterior = 0;
-    if (!ConfirmaImportacaoSintegra(dti, dtf, serie, anterior))
+    // The file is read first: its own serials and days say whether its
+    // records were imported before, whichever printer is connected here.
+    const bool existe = QFile::exists(arquivo);
+    LeituraSintegra leitura;
+    if (existe) {
+        try {
+            leitura = LeLinhasSintegra(arquivo, ModoSintegra::Arquivo);
+        } catch (const Exception &e) {
+            leitura.erro = e.message();
+        }
+    }
+    bool sobrescrever = false;
+    if (!ConfirmaImportacaoSintegra(dti, dtf, leitura.chaves, serie, sobrescrever))
         return;
-    if (!QFile::exists(arquivo)) {
+    if (!existe) {
         Mensagem(QStringLiteral("O arquivo :\"") + arquivo +
                      QStringLiteral("\" não existe.\nVerifique se o arquivo foi "
                                     "gerado corretamente e tente novamente."),
                  4);
         return;
     }
-    bool sobrescrever = anterior > 0;
     for (;;) {
         QString erro;
-        // Under the serial's lock the earlier import is looked for again:
-        // another workstation may have stored the period since the question.
-        const bool gravou = LeArquivoSintegra(arquivo, ModoSintegra::Arquivo, erro, [&] {
-            TravaImportacaoECF(QStringLiteral("sintegra"), serie);
-            const int id = arquivoAnteriorSintegra(dti, dtf, serie);
-            if (id > 0 && !sobrescrever)
-                return false;
-            if (id > 0)
-                excluiArquivo(id);
-            return true;
-        });
+        // Under the serials' locks the earlier imports are looked for again:
+        // another workstation may have stored the records since the question.
+        const bool gravou = gravaLeitura(
+            leitura, erro,
+            [&](const LeituraSintegra &l) {
+                TravaImportacaoECF(QStringLiteral("sintegra"), seriesDaChave(l.chaves, serie));
+                const QList<int> anteriores = ArquivosAnterioresSintegra(dti, dtf, l.chaves, serie);
+                if (!anteriores.isEmpty() && !sobrescrever)
+                    return false;
+                for (int id : anteriores)
+                    excluiArquivo(id);
+                return true;
+            },
+            nullptr);
         if (gravou) {
             Mensagem(QStringLiteral("Arquivo importado com sucesso."), 8);
             return;
@@ -423,42 +480,48 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
         return;
     }
     const QString prefixo = QStringLiteral("ECF = ") + serie;
-    auto ultimaData = [&serie] {
-        const QVariant v =
-            RetornaValor(QStringLiteral("select max(sint60m_dtemi) from sint60m where sint60m_numserie=:0"), serie);
-        const QDate d = v.toDate();
-        return d.isValid() && d.year() > 1500 ? d : QDate();
+    const QDate inicioPedido = fimPedido.addDays(1 - fimPedido.day());
+    // A month is imported when the serial has its reductions stored: a file
+    // that failed stored nothing, so a month with a row is whole.
+    const auto importado = [&serie](const QDate &fim) {
+        return !ArquivosAnterioresSintegra(fim.addDays(1 - fim.day()), fim, ChavesSintegra(), serie).isEmpty();
     };
-    QDate ultima = ultimaData();
-    // An ECF never imported starts at the month asked for.
-    if (!ultima.isValid())
-        ultima = fimDoMes(fimPedido.addMonths(-1));
-    if (!(fimDoMes(ultima) < fimPedido)) {
+    if (importado(fimPedido)) {
         resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Movimento Já importado!");
         return;
     }
+    // The walk starts after the newest month stored before the one asked
+    // for; an ECF never imported starts at the month asked for.
+    const QDate anterior =
+        RetornaValor(QStringLiteral("select max(sint60m_dtemi) from sint60m where sint60m_numserie = :0 "
+                                    "and sint60m_dtemi < :1"),
+                     QVariantList{serie, DataIsoECF(inicioPedido)})
+            .toDate();
+    QDate ultima =
+        anterior.isValid() && anterior.year() > 1500 ? fimDoMes(anterior) : fimDoMes(inicioPedido.addDays(-1));
     if (!ECFInstaladoNaMaquina(lida, serie)) {
         resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Não instalado nesta máquina!");
         return;
     }
     try {
-        while (fimPedido > fimDoMes(ultima)) {
-            ultima = fimDoMes(fimDoMes(ultima).addDays(1));
+        while (fimPedido > ultima) {
+            ultima = fimDoMes(ultima.addDays(1));
             if (!GeraRelatorioSintegraMFD(ultima.month(), ultima.year())) {
                 resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Problema geração do arquivo!");
                 return;
             }
             QString erro;
             bool jaImportado = false;
-            const QDate mes = ultima;
-            const bool gravou = LeArquivoSintegra(ArquivoSintegraECF(), ModoSintegra::MensalECF, erro, [&] {
-                // Another workstation importing this serial waits here; it
-                // then finds the month stored.
-                TravaImportacaoECF(QStringLiteral("sintegra"), serie);
-                const QDate agoraUltima = ultimaData();
-                jaImportado = agoraUltima.isValid() && !(fimDoMes(agoraUltima) < mes);
+            const QDate fim = ultima, inicio = ultima.addDays(1 - ultima.day());
+            const auto confere = [&](const LeituraSintegra &l) {
+                // Another workstation importing these serials waits here; it
+                // then finds the month stored, by the serial asked for or by
+                // the file's own.
+                TravaImportacaoECF(QStringLiteral("sintegra"), seriesDaChave(l.chaves, serie) << serie.trimmed());
+                jaImportado = importado(fim) || !ArquivosAnterioresSintegra(inicio, fim, l.chaves, serie).isEmpty();
                 return !jaImportado;
-            });
+            };
+            const bool gravou = LeArquivoSintegra(ArquivoSintegraECF(), ModoSintegra::MensalECF, erro, confere);
             if (jaImportado) {
                 resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Movimento Já importado!");
                 return;

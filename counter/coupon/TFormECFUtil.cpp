@@ -13,11 +13,13 @@
 #include "core/ValidarCampo.h"
 #include "counter/coupon/ArquivoRegistrosECF.h"
 #include "counter/coupon/CuponsNotasECF.h"
+#include "counter/coupon/ECFVirtualEstacao.h"
 #include "counter/coupon/ImportacaoSPED.h"
 #include "counter/coupon/ImportacaoSintegra.h"
 #include "ecf/base/RegistrosECF.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/TRURoECF.h"
+#include "ecf/virtual/TRURoECFVirtual.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TelasPosMontagem.h"
 #include "platform/db/Exceptions.h"
@@ -140,7 +142,9 @@ TFormECFUtil::TFormECFUtil(QWidget *parent) : TFormBase(parent)
     EditPorta = edicaoUtil(GroupBoxConfig, "EditPorta", QStringLiteral("Porta"), 8, 16, 100);
     EditPorta->SetText(QStringLiteral("COM3"));
     rotuloUtil(GroupBoxConfig, QStringLiteral("Tipo"), 116, 16);
-    cbTipo = listaUtil(GroupBoxConfig, "cbTipo", {QStringLiteral("Daruma"), QStringLiteral("Bematech")}, 116, 34, 120);
+    cbTipo = listaUtil(GroupBoxConfig, "cbTipo",
+                       {QStringLiteral("Daruma"), QStringLiteral("Bematech"), QStringLiteral("ECF Virtual")}, 116, 34,
+                       120);
     EditBaud = edicaoUtil(GroupBoxConfig, "EditBaud", QStringLiteral("Velocidade"), 244, 16, 90);
     EditBaud->SetText(QStringLiteral("9600"));
 
@@ -301,6 +305,7 @@ TFormECFUtil::TFormECFUtil(QWidget *parent) : TFormBase(parent)
     ecf.MemoParams = TRURoECF::MemoParamsPadrao();
     ecf.SetMemoBobina(MemoSaidaECF);
     ecf.OnBobinaAdicionaLinhas = [this](const QString &l, const QString &o) { RURoECF1BobinaAdicionaLinhas(l, o); };
+    RURoECFVirtual1 = std::make_unique<TRURoECFVirtual>();
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     // The settings are written by the destructor, while the controls exist.
@@ -371,7 +376,7 @@ void TFormECFUtil::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
 void TFormECFUtil::ConfiguraECF()
 {
     TRURoECF &ecf = *RURoECF1;
-    ecf.SetModelo(cbTipo->ItemIndex() == 0 ? ecfDaruma : ecfBematech);
+    kv::DefineModeloEstacao(ecf, *RURoECFVirtual1, cbTipo->ItemIndex(), EditPorta->Text());
     ecf.SetPorta(EditPorta->Text());
     ecf.Device()->Baud = inteiroUtil(EditBaud->Text());
     ecf.Driver().IntervaloAposComando = 10;
@@ -578,8 +583,13 @@ void TFormECFUtil::Button3Click(TObject *)
 
 void TFormECFUtil::Button5Click(TObject *)
 {
-    ConfiguraECF();
     QString descricao = EditCob->Text();
+    // An empty text would program a form without a name.
+    if (descricao.trimmed().isEmpty()) {
+        Mensagem(QStringLiteral("Informe a descrição da forma de pagamento."), 4);
+        return;
+    }
+    ConfiguraECF();
     const TRURoECFFormaPagamento *f = RURoECF1->AchaFPGDescricao(descricao);
     if (!f || f->Indice.isEmpty()) {
         RURoECF1->ProgramaFormaPagamento(descricao, true);
@@ -669,7 +679,7 @@ void TFormECFUtil::bbImprimirClick(TObject *)
             try {
                 kv::VerificaImpressoraDaEmpresa(*RURoECF1, CodigoEmpresa);
                 for (const kv::NotaCupom &n : notas) {
-                    if (kv::ImprimeCupomNota(*RURoECF1, n, CodigoEmpresa) == kv::ResultadoCupomNota::JaImpresso)
+                    if (kv::ImprimeCupomNota(*RURoECF1, n) == kv::ResultadoCupomNota::JaImpresso)
                         Mensagem(QStringLiteral("A nota %1 (código %2) já teve seu cupom impresso em outra estação.")
                                      .arg(n.nfnum)
                                      .arg(n.nfcod),

@@ -27,6 +27,7 @@ class TMemo;
 class TPageControl;
 class TPanel;
 class TRURoECF;
+class TRURoECFVirtual;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -92,6 +93,9 @@ public:
     TMemo *MemoAliq, *MemoCob;
 
     std::unique_ptr<TRURoECF> RURoECF1;
+    // The software fiscal printer of the printer type "ECF Virtual",
+    // destroyed before the component it is linked to.
+    std::unique_ptr<TRURoECFVirtual> RURoECFVirtual1;
 
     void FormCreate(TObject *Sender);
     void FormDestroy(TObject *Sender);

@@ -1,8 +1,17 @@
 #include "counter/tef/PastasTEF.h"
 
+#include "counter/tef/TRURoTEFArquivo.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -38,6 +47,75 @@ QString CaminhoTEF(const QString &caminhoWindows)
     if (!m.hasMatch())
         return caminho;
     return QDir::cleanPath(PastaBaseTEF() + u'/' + caminho.mid(m.capturedLength()));
+}
+
+const QString TravaPastaTEF::NomeArquivo = QStringLiteral("kelvora-tef.lck");
+
+TravaPastaTEF::TravaPastaTEF(const QString &pasta)
+    : m_pasta(pasta)
+{
+}
+
+TravaPastaTEF::~TravaPastaTEF()
+{
+    Liberar();
+}
+
+bool TravaPastaTEF::Travar(QString &ocupante)
+{
+    ocupante.clear();
+    if (m_arquivo)
+        return true;
+    QDir().mkpath(m_pasta);
+    // The file is never deleted: a desk that opened it before a deletion
+    // would lock a file no one else sees.
+    auto arquivo = std::make_unique<QFile>(QDir(m_pasta).filePath(NomeArquivo));
+    if (!arquivo->open(QIODevice::ReadWrite))
+        throw ERURoTEFArquivo(QStringLiteral("Não foi possível abrir o arquivo de trava da pasta do TEF:\r\n") +
+                              arquivo->fileName() + QStringLiteral("\r\n") + arquivo->errorString());
+    if (::flock(arquivo->handle(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            throw ERURoTEFArquivo(QStringLiteral("Não foi possível travar a pasta do TEF:\r\n") + m_pasta);
+        // Who holds it, as it wrote itself; a few bytes at most.
+        ocupante = QString::fromUtf8(arquivo->read(256)).section(QLatin1Char('\n'), 0, 0).trimmed();
+        return false;
+    }
+    const QList<QByteArray> linhas = arquivo->read(256).split('\n');
+    bool ok = false;
+    const int ultima = linhas.value(1).trimmed().toInt(&ok);
+    // The file is this program's own counter: an unreadable one only means
+    // the desk goes on from its own count.
+    m_ultima = ok && ultima > 0 ? ultima : 0;
+    m_arquivo = std::move(arquivo);
+    grava();
+    return true;
+}
+
+void TravaPastaTEF::Liberar()
+{
+    if (!m_arquivo)
+        return;
+    ::flock(m_arquivo->handle(), LOCK_UN);
+    m_arquivo.reset();
+}
+
+void TravaPastaTEF::GravaIdentificacao(int id)
+{
+    if (!m_arquivo)
+        return;
+    m_ultima = id;
+    grava();
+}
+
+void TravaPastaTEF::grava()
+{
+    const QString quem = QStringLiteral("estação %1, processo %2")
+                             .arg(QSysInfo::machineHostName())
+                             .arg(QCoreApplication::applicationPid());
+    m_arquivo->resize(0);
+    m_arquivo->seek(0);
+    m_arquivo->write(quem.toUtf8() + '\n' + QByteArray::number(m_ultima) + '\n');
+    m_arquivo->flush();
 }
 
 } // namespace kv

@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFile;
+
 namespace kv {
 
 // The user's data directory + "/kelvora/tef" unless another was set.
@@ -19,5 +23,42 @@ inline QString CaminhoTEF(const char *caminhoWindows)
 {
     return CaminhoTEF(QString::fromLatin1(caminhoWindows));
 }
+
+// One desk's hold on a TEF exchange folder: the file "kelvora-tef.lck" in
+// the folder, locked exclusively while held. The lock belongs to the open
+// file, so a desk that dies gives it back with its process, and a second
+// component in the same process is refused like another desk. The file
+// also keeps the last request identification drawn on the folder, so desks
+// that take turns on it never draw the same one.
+class TravaPastaTEF
+{
+public:
+    explicit TravaPastaTEF(const QString &pasta);
+    ~TravaPastaTEF();
+    TravaPastaTEF(const TravaPastaTEF &) = delete;
+    TravaPastaTEF &operator=(const TravaPastaTEF &) = delete;
+
+    static const QString NomeArquivo;
+
+    const QString &Pasta() const { return m_pasta; }
+    bool Travada() const { return static_cast<bool>(m_arquivo); }
+    // Takes the folder (nothing to do when already held); false while
+    // another holds it, with `ocupante` saying who ("estação ..., processo
+    // ..."). A folder where the file cannot be made or locked raises
+    // ERURoTEFArquivo naming it.
+    bool Travar(QString &ocupante);
+    void Liberar();
+    // The last identification recorded on the folder when it was taken (0
+    // when none), and the record of a new one while held.
+    int UltimaIdentificacao() const { return m_ultima; }
+    void GravaIdentificacao(int id);
+
+private:
+    void grava();
+
+    QString m_pasta;
+    std::unique_ptr<QFile> m_arquivo;
+    int m_ultima = 0;
+};
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the TEF component and its back-ends.
 
+#include "platform/db/Decimal.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/BibliotecaDinamica.h"
 
@@ -18,6 +19,20 @@ inline const QString CRLF = QStringLiteral("\r\n");
 inline const QString Imprimindo = QStringLiteral("IMPRIMINDO...");
 inline const QString MsgImpressoraNaoResponde = QStringLiteral("Impressora não responde\r\nDeseja imprimir novamente ?");
 inline const QString MsgErroImpressao = QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?");
+
+// An amount of a payment command in cents, halves to the even cent: done
+// once where the command starts, so the request, the checks and the coupon
+// all carry the same figure (10.005 is 10.00, 10.015 is 10.02).
+inline kv::Decimal ArredondaCentavos(const kv::Decimal &valor)
+{
+    return valor.round(2, kv::Rounding::HalfEven);
+}
+
+// The amount as a whole number of cents, by the same rule.
+inline qint64 EmCentavos(const kv::Decimal &valor)
+{
+    return valor.multiply(kv::Decimal(100), 0, kv::Rounding::HalfEven).toInt64();
+}
 
 // Strips one leading and one trailing double quote (receipt lines of the
 // exchange files).

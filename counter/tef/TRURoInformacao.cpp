@@ -1,5 +1,6 @@
 #include "counter/tef/TRURoInformacao.h"
 
+#include "counter/tef/RotinasTEF.h"
 #include "platform/util/Texto.h"
 
 namespace {
@@ -144,7 +145,7 @@ kv::Decimal TRURoInformacao::AsValor() const
 
 void TRURoInformacao::SetAsValor(const kv::Decimal &valor)
 {
-    const qint64 centavos = valor.multiply(kv::Decimal(100), 0).toInt64();
+    const qint64 centavos = kv::tef::EmCentavos(valor);
     if (centavos == 0) {
         m_valor.clear();
         return;

@@ -676,7 +676,7 @@ TRURoTEFDArrayGrupoRespostasPendentes TRURoTEFD::AgruparRespostasPendentes()
     return grupos;
 }
 
-void TRURoTEFD::FinalizarCupom(bool DesbloquearMouseTecladoNoTermino)
+bool TRURoTEFD::FinalizarCupom(bool DesbloquearMouseTecladoNoTermino)
 {
     GravaLog(QStringLiteral("FinalizarCupom") +
              (DesbloquearMouseTecladoNoTermino ? QStringLiteral(", DesbloquearMouseTecladoNoTermino") : QString()));
@@ -769,6 +769,7 @@ void TRURoTEFD::FinalizarCupom(bool DesbloquearMouseTecladoNoTermino)
     }
     if (!feito)
         CancelarTransacoesPendentes();
+    return feito;
 }
 
 void TRURoTEFD::levaECFParaLivre(bool soFechando)
@@ -876,10 +877,10 @@ bool TRURoTEFD::imprimeComprovantes(bool modoGerencial, QString &textoAutenticac
     return true;
 }
 
-void TRURoTEFD::ImprimirTransacoesPendentes()
+bool TRURoTEFD::ImprimirTransacoesPendentes()
 {
     if (m_RespostasPendentes.Count() == 0)
-        return;
+        return true;
     GravaLog(QStringLiteral("ImprimirTransacoesPendentes"));
     levaECFParaLivre(false);
     if (ConfirmarAntesDosComprovantes)
@@ -901,7 +902,9 @@ void TRURoTEFD::ImprimirTransacoesPendentes()
         }
         break;
     }
-    AoSair fim([this] { m_RespostasPendentes.Clear(); });
+    AoSair fim([this] { limpaPendentes(); });
+    // Confirmed before the receipts, the cards stand printed or not.
+    bool valem = true;
     if (ConfirmarAntesDosComprovantes) {
         ApagarRespostasPendentes();
     } else if (impresso) {
@@ -913,10 +916,19 @@ void TRURoTEFD::ImprimirTransacoesPendentes()
             // The cards are undone whatever the printer says.
         }
         CancelarTransacoesPendentes();
+        valem = false;
     }
     BloquearMouseTeclado(false);
     if (!autenticacao.isEmpty())
         DoExibeMsg(opmOK, autenticacao);
+    return valem;
+}
+
+void TRURoTEFD::limpaPendentes()
+{
+    m_RespostasPendentes.Clear();
+    for (const auto &g : m_TEFList)
+        g->LiberarPastaTroca();
 }
 
 void TRURoTEFD::cadaPendente(const std::function<void(TRURoTEFDResp *)> &acao)
@@ -952,7 +964,7 @@ void TRURoTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
     });
     AoSair limpa([&] {
         if (ApagarRespostasPendentes)
-            m_RespostasPendentes.Clear();
+            limpaPendentes();
     });
     if (m_RespostasPendentes.Count() > 0 && OnDepoisConfirmarTransacoes)
         OnDepoisConfirmarTransacoes(&m_RespostasPendentes);
@@ -965,12 +977,12 @@ void TRURoTEFD::ApagarRespostasPendentes()
         kv::ApagaArquivoTEF(r->ArqRespPendente);
         kv::ApagaArquivoTEF(r->ArqBackup());
     });
-    m_RespostasPendentes.Clear();
+    limpaPendentes();
 }
 
 void TRURoTEFD::CancelarTransacoesPendentes()
 {
-    AoSair limpa([this] { m_RespostasPendentes.Clear(); });
+    AoSair limpa([this] { limpaPendentes(); });
     for (const auto &g : m_TEFList)
         if (g->Habilitado)
             g->CancelarTransacoesPendentesClass();

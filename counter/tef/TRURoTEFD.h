@@ -195,10 +195,12 @@ public:
 
     // Payments, receipts and pending transactions.
     void ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes = true);
-    void ImprimirTransacoesPendentes();
+    // False when the receipts were not printed and the cards were undone.
+    bool ImprimirTransacoesPendentes();
     void CancelarTransacoesPendentes();
     void ApagarRespostasPendentes();
-    void FinalizarCupom(bool DesbloquearMouseTecladoNoTermino);
+    // False when the coupon was not closed and the cards were undone.
+    bool FinalizarCupom(bool DesbloquearMouseTecladoNoTermino);
     TRURoTEFDArrayGrupoRespostasPendentes AgruparRespostasPendentes();
 
     // Services for the back-ends.
@@ -238,6 +240,9 @@ private:
     // word.
     void cadaPendente(const std::function<void(TRURoTEFDResp *)> &acao);
     void levaECFParaLivre(bool soFechando);
+    // Empties the pending responses; the back-ends left with nothing
+    // pending give their exchange folders back.
+    void limpaPendentes();
     bool imprimeComprovantes(bool modoGerencial, QString &textoAutenticacao);
 
     bool m_MultiplosCartoes = false;

@@ -93,17 +93,19 @@ bool TRURoTEFDBanese::ADM()
     return executarTransacao(QStringLiteral("ADM"), kv::Decimal());
 }
 
-bool TRURoTEFDBanese::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &, int)
+bool TRURoTEFDBanese::CRT(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF, const QString &, int)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
     if (!executarTransacao(QStringLiteral("CRT"), Valor))
         return false;
-    ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
-    return true;
+    return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
 }
 
 bool TRURoTEFDBanese::executarTransacao(const QString &header, const kv::Decimal &valor)
 {
+    UsoPasta uso(*this);
+    TravarPastaTroca();
     kv::ApagaArquivoTEF(m_ArqTemp);
     kv::ApagaArquivoTEF(m_ArqReq);
     kv::ApagaArquivoTEF(m_ArqSTS);
@@ -152,8 +154,7 @@ bool TRURoTEFDBanese::executarTransacao(const QString &header, const kv::Decimal
     resp->Conteudo.GravaInformacao(121, 0, texto);
     resp->Conteudo.GravaInformacao(899, 100, header);
     resp->Conteudo.GravaInformacao(899, 101, QString::number(IDSeq));
-    resp->Conteudo.GravaInformacao(899, 103,
-                                   QString::number((valor * kv::Decimal(100)).toInt64(kv::Rounding::HalfAwayFromZero)));
+    resp->Conteudo.GravaInformacao(899, 103, QString::number(kv::tef::EmCentavos(valor)));
     resp->Conteudo.GravaInformacao(899, 104, header);
     resp->Conteudo.GravaInformacao(899, 130, kv::tef::Imprimindo);
     resp->TipoGP = gpBanese;
@@ -166,7 +167,7 @@ bool TRURoTEFDBanese::enviarRequisicao(Registro tipo, const kv::Decimal &valor)
     switch (tipo) {
     case Registro::Venda: {
         // Cents without any separator, whatever the locale.
-        const qint64 centavos = (valor * kv::Decimal(100)).toInt64(kv::Rounding::HalfAwayFromZero);
+        const qint64 centavos = kv::tef::EmCentavos(valor);
         registro = QStringLiteral("SP0001TTTTC") + QString::number(centavos).rightJustified(12, u'0', true);
         break;
     }
@@ -222,6 +223,8 @@ bool TRURoTEFDBanese::aguardarResposta(Registro tipo)
 
 void TRURoTEFDBanese::CNF(const QString &, const QString &, const QString &, const QString &)
 {
+    UsoPasta uso(*this);
+    TravarPastaTroca();
     gravaRegistro(RegistroConfirmacao);
     m_owner->Dormir(1000);
     // The manager may be gone: the confirmation is best effort.
@@ -241,9 +244,7 @@ void TRURoTEFDBanese::imprimirComprovante(const QStringList &linhas)
 
 bool TRURoTEFDBanese::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
 {
-    Resp()->SetIndiceFPG_ECF(IndiceFPG_ECF);
-    QString backup;
-    CopiarResposta(backup);
-    RegistrarPendente(std::make_unique<TRURoTEFDRespBanese>(), IndiceFPG_ECF, Valor, PerguntaImpressora);
-    return true;
+    OpcoesPagamento opcoes;
+    opcoes.PerguntaFalha = PerguntaImpressora;
+    return RegistrarPagamento(std::make_unique<TRURoTEFDRespBanese>(), IndiceFPG_ECF, Valor, opcoes);
 }

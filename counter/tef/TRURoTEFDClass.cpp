@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <typeinfo>
 
 using kv::tef::AoSair;
@@ -225,6 +226,9 @@ void TRURoTEFDClass::IniciarRequisicao(const QString &Header, int ID)
         throw ERURoTEFDErro(QStringLiteral("Requisição anterior não concluida"));
     GravaLog(Name + QStringLiteral(" IniciarRequisicao: ") + Header);
     VerificaInicializado();
+    // The folder's files are this desk's from here on: another desk's
+    // request or pending card is never swept away.
+    TravarPastaTroca();
     if (TransacaoEPagamento(Header) && m_owner->MultiplosCartoes())
         ConfirmarTransacoesAnteriores();
     if (Header != QLatin1String("ATV"))
@@ -237,6 +241,8 @@ void TRURoTEFDClass::IniciarRequisicao(const QString &Header, int ID)
         ++IDSeq;
     else
         IDSeq = ID;
+    if (m_trava)
+        m_trava->GravaIdentificacao(IDSeq);
     m_Req.SetHeader(Header);
     m_Req.SetID(IDSeq);
     if (!m_ArqTemp.isEmpty())
@@ -309,17 +315,31 @@ void TRURoTEFDClass::FinalizarRequisicao()
             if (m_owner->OnAguardaResp)
                 m_owner->OnAguardaResp(arquivoEvento, -1, interromper);
         });
-        recebido = aguardaArquivo(m_ArqSTS, arquivoEvento, inicio, EsperaSTS, interromper);
+        for (;;) {
+            recebido = aguardaArquivo(m_ArqSTS, arquivoEvento, inicio, EsperaSTS, interromper);
+            if (!recebido)
+                break;
+            m_Resp->LeArquivo(m_ArqSTS);
+            if (!respostaIncompleta())
+                break;
+            // The manager is still writing it: looked at again on the next
+            // turn, within the same wait.
+            GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Incompleto: ") +
+                     m_ArqSTS);
+            m_Resp->Clear();
+            recebido = false;
+            if (interromper || m_owner->Agora() > inicio.addSecs(EsperaSTS))
+                break;
+        }
         GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Fim da Espera de: ") +
                  m_ArqSTS + QLatin1Char(' ') + (recebido ? QStringLiteral("Recebido") : QStringLiteral("Não recebido")));
     }
-    if (!QFileInfo::exists(m_ArqSTS))
+    if (!recebido)
         throw ERURoTEFDGPNaoResponde(QStringLiteral("O gerenciador padrão %1 não está ativo !").arg(Name));
 
     m_owner->SetEstadoReq(reqConferindoResposta);
     GravaLog(Name + QStringLiteral(" FinalizarRequisicao: ") + header + QStringLiteral(", Verificando conteudo de: ") +
              m_ArqSTS);
-    m_Resp->LeArquivo(m_ArqSTS);
     kv::ApagaArquivoTEF(m_ArqTemp);
     kv::ApagaArquivoTEF(m_ArqSTS);
     if (!ConferirResposta()) {
@@ -336,6 +356,13 @@ bool TRURoTEFDClass::ConferirResposta()
     if (!dynamic_cast<TRURoTEFDRespTXT *>(m_Resp.get()))
         return true;
     return m_Resp->Header == m_Req.Header() && m_Resp->ID == m_Req.ID() && !m_Resp->Trailer.isEmpty();
+}
+
+bool TRURoTEFDClass::respostaIncompleta() const
+{
+    // Without its trailer a file may be cut anywhere, its identification
+    // too: it is judged only once whole.
+    return dynamic_cast<TRURoTEFDRespTXT *>(m_Resp.get()) && m_Resp->Trailer.isEmpty();
 }
 
 void TRURoTEFDClass::LerRespostaRequisicao()
@@ -374,6 +401,16 @@ void TRURoTEFDClass::LerRespostaRequisicao()
         m_Resp->LeArquivo(m_ArqResp);
         if (ConferirResposta())
             break;
+        if (respostaIncompleta()) {
+            // Still being written: kept, and looked at again on the next
+            // turn.
+            GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header + QStringLiteral(", Incompleto: ") +
+                     m_ArqResp);
+            m_Resp->Clear();
+            if (interromper)
+                break;
+            continue;
+        }
         GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header +
                  QStringLiteral(", Arquivo inválido desprezado: \"") + m_ArqResp + QStringLiteral("\"") + CRLF +
                  m_Resp->Conteudo.StringList().join(CRLF));
@@ -412,6 +449,10 @@ void TRURoTEFDClass::Inicializar()
 {
     if (m_Inicializado)
         return;
+    // A desk never starts on a folder where another desk has a request or
+    // a pending card: it would undo that card as a left-over of its own.
+    UsoPasta uso(*this);
+    TravarPastaTroca();
     kv::ApagaArquivoTEF(m_ArqTemp);
     kv::ApagaArquivoTEF(m_ArqReq);
     kv::ApagaArquivoTEF(m_ArqSTS);
@@ -432,6 +473,7 @@ void TRURoTEFDClass::DesInicializar()
 {
     m_Inicializado = false;
     GravaLog(Name + QStringLiteral(" DesInicializado"));
+    LiberarPastaTroca();
 }
 
 void TRURoTEFDClass::AtivarGP()
@@ -459,6 +501,7 @@ void TRURoTEFDClass::VerificaAtivo()
 
 void TRURoTEFDClass::ATV()
 {
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("ATV"));
     FinalizarRequisicao();
 }
@@ -477,12 +520,15 @@ bool TRURoTEFDClass::enviaEProcessa()
 
 bool TRURoTEFDClass::ADM()
 {
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("ADM"));
     return enviaEProcessa();
 }
 
-bool TRURoTEFDClass::PRE(const kv::Decimal &Valor, const QString &DocumentoVinculado, int Moeda)
+bool TRURoTEFDClass::PRE(const kv::Decimal &ValorInformado, const QString &DocumentoVinculado, int Moeda)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("PRE"));
     m_Req.SetDocumentoVinculado(DocumentoVinculado);
     m_Req.SetValorTotal(Valor);
@@ -493,6 +539,7 @@ bool TRURoTEFDClass::PRE(const kv::Decimal &Valor, const QString &DocumentoVincu
 bool TRURoTEFDClass::CDP(const QString &EntidadeCliente, QString &Resposta)
 {
     Resposta.clear();
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("CDP"));
     m_Req.Conteudo.GravaInformacao(6, 0, EntidadeCliente);
     AdicionarIdentificacao();
@@ -503,10 +550,12 @@ bool TRURoTEFDClass::CDP(const QString &EntidadeCliente, QString &Resposta)
     return m_Resp->TransacaoAprovada();
 }
 
-bool TRURoTEFDClass::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                         int Moeda)
+bool TRURoTEFDClass::CRT(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                         const QString &DocumentoVinculado, int Moeda)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("CRT"));
     m_Req.SetDocumentoVinculado(DocumentoVinculado);
     m_Req.SetValorTotal(Valor);
@@ -516,14 +565,17 @@ bool TRURoTEFDClass::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF,
     return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
 }
 
-bool TRURoTEFDClass::CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                         const QString &CMC7, QChar TipoPessoa, const QString &DocumentoPessoa,
-                         const QDate &DataCheque, const QString &Banco, const QString &Agencia,
-                         const QString &AgenciaDC, const QString &Conta, const QString &ContaDC,
-                         const QString &Cheque, const QString &ChequeDC, const QString &Compensacao)
+bool TRURoTEFDClass::CHQ(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                         const QString &DocumentoVinculado, const QString &CMC7, QChar TipoPessoa,
+                         const QString &DocumentoPessoa, const QDate &DataCheque, const QString &Banco,
+                         const QString &Agencia, const QString &AgenciaDC, const QString &Conta,
+                         const QString &ContaDC, const QString &Cheque, const QString &ChequeDC,
+                         const QString &Compensacao)
 {
     (void)Compensacao;
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("CHQ"));
     m_Req.SetDocumentoVinculado(DocumentoVinculado);
     m_Req.SetValorTotal(Valor);
@@ -553,6 +605,7 @@ void TRURoTEFDClass::CNF(const QString &Rede, const QString &NSU, const QString 
 {
     // The arguments may be the response's own fields, which the request clears.
     const QString rede = Rede, nsu = NSU, finalizacao = Finalizacao, documento = DocumentoVinculado;
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("CNF"));
     m_Req.SetDocumentoVinculado(documento);
     m_Req.SetRede(rede);
@@ -588,6 +641,7 @@ void TRURoTEFDClass::NCN(const QString &Rede, const QString &NSU, const QString 
 {
     const QString rede = Rede, nsu = NSU, finalizacao = Finalizacao, documento = DocumentoVinculado;
     const kv::Decimal valor = Valor;
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("NCN"));
     m_Req.SetDocumentoVinculado(documento);
     m_Req.SetRede(rede);
@@ -608,6 +662,7 @@ bool TRURoTEFDClass::CNC(const QString &Rede, const QString &NSU, const QDateTim
     const QString rede = Rede, nsu = NSU, autorizacao = CodigoAutorizacaoTransacao;
     const QDateTime dataHora = DataHoraTransacao;
     const kv::Decimal valor = Valor;
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("CNC"));
     m_Req.SetValorTotal(valor);
     m_Req.SetRede(rede);
@@ -623,6 +678,7 @@ bool TRURoTEFDClass::CNC()
     // IniciarRequisicao clears Resp: the fields come from a copy.
     std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Tipo);
     copia->Assign(*m_Resp);
+    UsoPasta uso(*this);
     IniciarRequisicao(QStringLiteral("CNC"));
     m_Req.SetDocumentoVinculado(copia->DocumentoVinculado);
     m_Req.SetValorTotal(copia->ValorTotal);
@@ -651,6 +707,63 @@ void TRURoTEFDClass::ExibirMensagemPinPad(const QString &Mensagem)
     (void)Mensagem;
     throw ERURoTEFDErro(QStringLiteral("ExibirMensagemPinPad não disponível para: ") +
                         QString::fromLatin1(typeid(*this).name()));
+}
+
+// --- The exchange folder held by one desk ---------------------------------------
+
+TRURoTEFDClass::UsoPasta::UsoPasta(TRURoTEFDClass &gp)
+    : m_gp(gp)
+{
+    ++m_gp.m_usoPasta;
+}
+
+TRURoTEFDClass::UsoPasta::~UsoPasta()
+{
+    --m_gp.m_usoPasta;
+    m_gp.LiberarPastaTroca();
+}
+
+QString TRURoTEFDClass::PastaTroca() const
+{
+    return m_ArqResp.isEmpty() ? QString() : QFileInfo(m_ArqResp).absolutePath();
+}
+
+void TRURoTEFDClass::TravarPastaTroca()
+{
+    const QString pasta = PastaTroca();
+    if (pasta.isEmpty())
+        return;
+    if (m_trava && m_trava->Pasta() != pasta && !m_trava->Travada())
+        m_trava.reset();
+    if (!m_trava)
+        m_trava = std::make_unique<kv::TravaPastaTEF>(pasta);
+    if (m_trava->Travada())
+        return;
+    QString ocupante;
+    if (!m_trava->Travar(ocupante))
+        throw ERURoTEFDErro(QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
+                            m_trava->Pasta() +
+                            (ocupante.isEmpty() ? QString() : QStringLiteral("\r\n(") + ocupante + QLatin1Char(')')));
+    // Identifications go on from the last one drawn on the folder by any
+    // desk, so a reply to another desk's request is never taken for ours.
+    IDSeq = std::max(IDSeq, m_trava->UltimaIdentificacao());
+}
+
+bool TRURoTEFDClass::temPendente() const
+{
+    const TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    for (int i = 0; i < pendentes->Count(); ++i) {
+        const TRURoTEFDResp *r = pendentes->Resposta(i);
+        if (r && r->TipoGP == m_Tipo)
+            return true;
+    }
+    return false;
+}
+
+void TRURoTEFDClass::LiberarPastaTroca()
+{
+    if (m_trava && m_trava->Travada() && m_usoPasta == 0 && !m_AguardandoResposta && !temPendente())
+        m_trava->Liberar();
 }
 
 // --- Payments and pending transactions --------------------------------------
@@ -707,43 +820,84 @@ bool TRURoTEFDClass::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, co
         return aprovada;
     }
 
-    m_Resp->SetIndiceFPG_ECF(IndiceFPG_ECF);
-    QString arqBackup;
-    CopiarResposta(arqBackup);
-    m_Resp->ArqRespPendente = m_ArqResp;
-    m_Resp->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
-    std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Resp->TipoGP);
-    copia->Assign(*m_Resp);
-    TRURoTEFDResp *pendente = copia.get();
-    pendentes->Add(std::move(copia));
-
-    // The card was undone when the payment did not happen.
-    if (m_owner->AutoEfetuarPagamento() &&
-        !RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, true, m_owner->CHQEmGerencial))
-        return false;
-
-    FinalizarResposta(false);
-    if (m_owner->AutoFinalizarCupom() && pendentes->SaldoRestante() <= kv::Decimal()) {
-        m_owner->FinalizarCupom(false);
-        m_owner->ImprimirTransacoesPendentes();
-    }
-    return aprovada;
+    OpcoesPagamento opcoes;
+    opcoes.BloqueiaTeclado = true;
+    opcoes.ChequeEmGerencial = true;
+    opcoes.RespostaDoGerenciador = true;
+    return RegistrarPagamento(CriarResposta(m_Resp->TipoGP), IndiceFPG_ECF, Valor, opcoes);
 }
 
-bool TRURoTEFDClass::RegistrarPendente(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
-                                       const kv::Decimal &Valor, const QString &PerguntaFalha)
+QString TRURoTEFDClass::conferePagamento(const TRURoTEFDResp &r, const kv::Decimal &Valor) const
 {
-    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    const QString invalida = QStringLiteral("Resposta TEF inválida: ");
+    const QString desfeita = QStringLiteral("\r\nA transação foi desfeita.");
+    // A missing or unreadable amount reads 0: approved so, the card would
+    // leave the whole balance open to a second charge.
+    if (r.ValorTotal <= kv::Decimal())
+        return invalida + QStringLiteral("a transação aprovada não traz um valor válido.") + desfeita;
+    // An amount left for the provider to ask has nothing to compare with.
+    if (!Valor.isZero() && r.ValorPagamento() != Valor)
+        return invalida +
+               QStringLiteral("o valor aprovado (R$ %1) difere do valor solicitado (R$ %2).")
+                   .arg(r.ValorPagamento().format(u"#,##0.00"), Valor.format(u"#,##0.00")) +
+               desfeita;
+    return {};
+}
+
+void TRURoTEFDClass::desfazAprovacao(const TRURoTEFDResp &r, bool respostaDoGerenciador)
+{
+    NCN(r.Rede, r.NSU, r.Finalizacao, r.ValorTotal, r.DocumentoVinculado);
+    if (respostaDoGerenciador)
+        FinalizarResposta(true);
+}
+
+bool TRURoTEFDClass::RegistrarPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
+                                        const kv::Decimal &Valor, const OpcoesPagamento &opcoes)
+{
+    // Some back-ends leave their response undecoded: the copy decodes it.
+    copia->Assign(*m_Resp);
+    const QString motivo = conferePagamento(*copia, Valor);
+    if (!motivo.isEmpty()) {
+        GravaLog(Name + QStringLiteral(" RegistrarPagamento: ") + motivo);
+        AoSair avisa([&] { m_owner->DoExibeMsg(opmOK, motivo); });
+        desfazAprovacao(*copia, opcoes.RespostaDoGerenciador);
+        return false;
+    }
+
+    m_Resp->SetIndiceFPG_ECF(IndiceFPG_ECF);
+    QString arqBackup;
+    try {
+        CopiarResposta(arqBackup);
+    } catch (...) {
+        // Without its backup a card left unconfirmed would be lost to the
+        // next start: it is undone while its response is still at hand.
+        try {
+            desfazAprovacao(*copia, opcoes.RespostaDoGerenciador);
+        } catch (const std::exception &e) {
+            GravaLog(Name + QStringLiteral(" RegistrarPagamento: não foi possível desfazer: ") + mensagemDe(e));
+        }
+        throw;
+    }
+    if (opcoes.RespostaDoGerenciador)
+        m_Resp->ArqRespPendente = m_ArqResp;
+    m_Resp->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
     copia->Assign(*m_Resp);
     TRURoTEFDResp *pendente = copia.get();
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
     pendentes->Add(std::move(copia));
+
     // The card was undone when the payment did not happen.
     if (m_owner->AutoEfetuarPagamento() &&
-        !RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, false, false, PerguntaFalha))
+        !RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, opcoes.BloqueiaTeclado,
+                               opcoes.ChequeEmGerencial && m_owner->CHQEmGerencial, opcoes.PerguntaFalha))
         return false;
-    if (pendentes->SaldoRestante() <= kv::Decimal() && m_owner->AutoFinalizarCupom()) {
-        m_owner->FinalizarCupom(false);
-        m_owner->ImprimirTransacoesPendentes();
+    if (opcoes.RespostaDoGerenciador)
+        FinalizarResposta(false);
+    if (m_owner->AutoFinalizarCupom() && pendentes->SaldoRestante() <= kv::Decimal()) {
+        // Closing or printing may still fail and undo the cards.
+        const bool fechado = m_owner->FinalizarCupom(false);
+        const bool impresso = m_owner->ImprimirTransacoesPendentes();
+        return fechado && impresso;
     }
     return true;
 }
@@ -775,16 +929,6 @@ void TRURoTEFDClass::ImprimirComprovanteOperador(const QStringList &linhas, cons
             repeticao = true;
         }
     }
-}
-
-bool TRURoTEFDClass::RegistrarRespostaPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
-                                                const kv::Decimal &Valor, const QString &PerguntaFalha)
-{
-    m_Resp->SetIndiceFPG_ECF(IndiceFPG_ECF);
-    QString backup;
-    CopiarResposta(backup);
-    m_Resp->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
-    return RegistrarPendente(std::move(copia), IndiceFPG_ECF, Valor, PerguntaFalha);
 }
 
 void TRURoTEFDClass::ResolverRotinas(std::unique_ptr<kv::BibliotecaDinamica> &biblioteca, const QString &pasta,

@@ -15,6 +15,9 @@
 #include <memory>
 
 class TRURoTEFD;
+namespace kv {
+class TravaPastaTEF;
+}
 
 class ERURoTEFDErro : public ERURoTEFErro
 {
@@ -193,7 +196,40 @@ public:
     // The backup files of this back-end in the backup folder, by name.
     QStringList ArquivosBackup() const;
 
+    // The folder of this back-end's response file, empty when it exchanges
+    // no files. While a request of this back-end runs or one of its
+    // responses is pending, this desk holds the folder and no other desk
+    // may start or send a request there.
+    QString PastaTroca() const;
+    // Gives the folder back unless a request runs or a response of this
+    // back-end is pending.
+    void LiberarPastaTroca();
+
 protected:
+    // How an approved payment is registered (RegistrarPagamento).
+    struct OpcoesPagamento
+    {
+        QString PerguntaFalha = kv::tef::MsgErroImpressao;  // asked after a printer failure
+        bool BloqueiaTeclado = false;   // input blocked around the printer's payment
+        bool ChequeEmGerencial = false;  // a cheque follows the component's CHQEmGerencial (order 999)
+        // The manager's response file stays until the card is confirmed,
+        // and the response is ended once the payment is registered.
+        bool RespostaDoGerenciador = false;
+    };
+    // Counts a command in progress: the exchange folder stays held until
+    // the outermost one ends (see LiberarPastaTroca).
+    class UsoPasta
+    {
+    public:
+        explicit UsoPasta(TRURoTEFDClass &gp);
+        ~UsoPasta();
+        UsoPasta(const UsoPasta &) = delete;
+        UsoPasta &operator=(const UsoPasta &) = delete;
+
+    private:
+        TRURoTEFDClass &m_gp;
+    };
+
     void SetTipo(TRURoTEFDTipo t) { m_Tipo = t; }
     void SetResp(std::unique_ptr<TRURoTEFDResp> r) { m_Resp = std::move(r); }
     // For back-ends that run their own dialogue instead of the file exchange.
@@ -211,24 +247,26 @@ protected:
     // raises ERURoTEFDECF "ECF não está LIVRE" when the printer is still not
     // free.
     void LevaECFParaLivre(bool CancelaNaoFiscal);
-    // Adds a copy of the current response (decoded by its class) to the
-    // pending responses and, with AutoEfetuarPagamento, registers its
-    // payment; with nothing left to pay and AutoFinalizarCupom, closes the
-    // coupon and prints the pending receipts. False when the payment was
-    // not registered (the cards were undone).
-    bool RegistrarPendente(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
-                           const kv::Decimal &Valor, const QString &PerguntaFalha);
+    // The approved payment in Resp, for every back-end: decoded through
+    // `copia` (a new response of the back-end's class), an approval whose
+    // amount is missing, not positive or not the one asked is undone (NCN)
+    // and the cashier told. Otherwise the printer's index is set, a backup
+    // copy made (one that cannot be written undoes the card and raises), the
+    // copy made pending and, with AutoEfetuarPagamento, its payment
+    // registered; with nothing left to pay and AutoFinalizarCupom the coupon
+    // is closed and the receipts printed. True only when the payment stands:
+    // false whenever the card ended undone.
+    bool RegistrarPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
+                            const kv::Decimal &Valor, const OpcoesPagamento &opcoes);
     // Prints a receipt in a management report with "IMPRIMINDO..." shown for
     // at least 5 seconds, asking `PerguntaFalha` after a printer failure and
     // trying again (the printer first brought back to free) on yes; an empty
     // receipt has nothing to print. Input stays blocked while it prints and
     // is released once printing is settled.
     void ImprimirComprovanteOperador(const QStringList &linhas, const QString &PerguntaFalha);
-    // A library back-end's approved payment: the printer's index and a
-    // backup copy of the current response, then its pending copy and
-    // payment (RegistrarPendente). False when the payment was not registered.
-    bool RegistrarRespostaPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
-                                    const kv::Decimal &Valor, const QString &PerguntaFalha);
+    // Holds this back-end's exchange folder for the desk; while another
+    // desk holds it, raises ERURoTEFDErro naming the folder.
+    void TravarPastaTroca();
     // Resolves every entry point still missing of a client library loaded at
     // the first need, keeping those found before a failure; the first one
     // missing raises "Erro ao carregar a função:" + name + " de: " + file.
@@ -245,6 +283,15 @@ protected:
 
 private:
     void apagaArquivosTroca(bool incluiResp);
+    // A reply or status file without its trailer: the manager may still be
+    // writing it.
+    bool respostaIncompleta() const;
+    // Why an approved payment cannot be trusted, empty when it can.
+    QString conferePagamento(const TRURoTEFDResp &r, const kv::Decimal &Valor) const;
+    // Undoes an approval from its decoded copy; with the manager's response
+    // the response is ended too.
+    void desfazAprovacao(const TRURoTEFDResp &r, bool respostaDoGerenciador);
+    bool temPendente() const;
     void exibeCancelamento(const QString &Rede, const QString &NSU, const kv::Decimal &Valor);
     bool imprimeRelatorioUmaVez(bool &exibiuMensagens);
     // Identification, send, read and process, ending the response in any case.
@@ -257,6 +304,8 @@ private:
     bool m_AguardandoResposta = false;
     TRURoTEFDReq m_Req;
     std::unique_ptr<TRURoTEFDResp> m_Resp;
+    std::unique_ptr<kv::TravaPastaTEF> m_trava;
+    int m_usoPasta = 0;
 };
 
 // The base of the managers that exchange only card sales and administrative

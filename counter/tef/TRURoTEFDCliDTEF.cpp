@@ -268,9 +268,10 @@ bool TRURoTEFDCliDTEF::ADM()
     return true;
 }
 
-bool TRURoTEFDCliDTEF::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                           int)
+bool TRURoTEFDCliDTEF::CRT(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                           const QString &DocumentoVinculado, int)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
     const int resultado = IniciarTransacaoDTEF(0, QStringLiteral("CRT"), Valor, DocumentoVinculado);
     // False also when the printer refused the payment and the card was undone.
@@ -278,11 +279,12 @@ bool TRURoTEFDCliDTEF::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_EC
     return resultado == 0 && pago;
 }
 
-bool TRURoTEFDCliDTEF::CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                           const QString &, QChar, const QString &, const QDate &, const QString &, const QString &,
-                           const QString &, const QString &, const QString &, const QString &, const QString &,
-                           const QString &)
+bool TRURoTEFDCliDTEF::CHQ(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                           const QString &DocumentoVinculado, const QString &, QChar, const QString &,
+                           const QDate &, const QString &, const QString &, const QString &, const QString &,
+                           const QString &, const QString &, const QString &, const QString &)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
     const int resultado = IniciarTransacaoDTEF(5, QStringLiteral("CHQ"), Valor, DocumentoVinculado);
     const bool pago = ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
@@ -467,8 +469,7 @@ int TRURoTEFDCliDTEF::IniciarTransacaoDTEF(int Modalidade, const QString &Header
     conteudo.GravaInformacao(899, 100, Header);
     conteudo.GravaInformacao(899, 101, QString::number(IDSeq));
     conteudo.GravaInformacao(899, 102, doc);
-    conteudo.GravaInformacao(899, 103,
-                             QString::number((Valor * kv::Decimal(100)).toInt64(kv::Rounding::HalfAwayFromZero)));
+    conteudo.GravaInformacao(899, 103, QString::number(kv::tef::EmCentavos(Valor)));
     conteudo.GravaInformacao(899, 104, QString::number(Modalidade));
     conteudo.GravaInformacao(899, 130, kv::tef::Imprimindo);
     Resp()->TipoGP = gpCliDTEF;
@@ -586,6 +587,7 @@ void TRURoTEFDCliDTEF::ImprimirComprovanteDTEF(const QStringList &Linhas)
 
 bool TRURoTEFDCliDTEF::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
 {
-    return RegistrarRespostaPagamento(std::make_unique<TRURoTEFDRespCliDTEF>(), IndiceFPG_ECF, Valor,
-                                      kv::tef::MsgImpressoraNaoResponde);
+    OpcoesPagamento opcoes;
+    opcoes.PerguntaFalha = kv::tef::MsgImpressoraNaoResponde;
+    return RegistrarPagamento(std::make_unique<TRURoTEFDRespCliDTEF>(), IndiceFPG_ECF, Valor, opcoes);
 }

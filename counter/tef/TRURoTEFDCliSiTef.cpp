@@ -200,8 +200,7 @@ int TRURoTEFDCliSiTef::IniciarTransacaoSiTef(int Funcao, const QString &Header, 
     Resp()->Conteudo.GravaInformacao(899, 100, Header);
     Resp()->Conteudo.GravaInformacao(899, 101, QString::number(IDSeq));
     Resp()->Conteudo.GravaInformacao(899, 102, documento);
-    Resp()->Conteudo.GravaInformacao(
-        899, 103, (Valor * kv::Decimal(100)).round(0, kv::Rounding::HalfAwayFromZero).toString(0));
+    Resp()->Conteudo.GravaInformacao(899, 103, QString::number(kv::tef::EmCentavos(Valor)));
     Resp()->TipoGP = gpCliSiTef;
     return retorno;
 }
@@ -488,7 +487,7 @@ void TRURoTEFDCliSiTef::ExibirErroSiTef(int Codigo)
 
 bool TRURoTEFDCliSiTef::executa(int Funcao, const QString &Header, const kv::Decimal &Valor,
                                 const QString &Documento, const QString &Restricoes,
-                                const std::function<void()> &sucesso)
+                                const std::function<bool()> &sucesso)
 {
     int retorno = IniciarTransacaoSiTef(Funcao, Header, Valor, Documento, Restricoes);
     if (retorno == Continuar)
@@ -497,41 +496,42 @@ bool TRURoTEFDCliSiTef::executa(int Funcao, const QString &Header, const kv::Dec
         ExibirErroSiTef(retorno);
         return false;
     }
-    sucesso();
-    return true;
+    return sucesso();
 }
 
 void TRURoTEFDCliSiTef::ATV()
 {
     m_CamposPreenchidos.clear();
-    executa(OperacaoATV, QStringLiteral("ATV"), {}, {}, {}, [this] { ProcessarResposta(); });
+    executa(OperacaoATV, QStringLiteral("ATV"), {}, {}, {}, [this] { return processa(); });
 }
 
 bool TRURoTEFDCliSiTef::ADM()
 {
     m_CamposPreenchidos.clear();
-    return executa(OperacaoADM, QStringLiteral("ADM"), {}, {}, Restricoes, [this] { ProcessarResposta(); });
+    return executa(OperacaoADM, QStringLiteral("ADM"), {}, {}, Restricoes, [this] { return processa(); });
 }
 
-bool TRURoTEFDCliSiTef::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF,
+bool TRURoTEFDCliSiTef::CRT(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
                             const QString &DocumentoVinculado, int Moeda)
 {
     (void)Moeda;
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     m_CamposPreenchidos.clear();
     if (!Valor.isZero())
         VerificarTransacaoPagamento(Valor);
     return executa(OperacaoCRT, QStringLiteral("CRT"), Valor, DocumentoVinculado,
                    Restricoes.isEmpty() ? QStringLiteral("[10]") : Restricoes,
-                   [&] { ProcessarRespostaPagamento(IndiceFPG_ECF, Valor); });
+                   [&] { return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor); });
 }
 
-bool TRURoTEFDCliSiTef::CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_ECF,
+bool TRURoTEFDCliSiTef::CHQ(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
                             const QString &DocumentoVinculado, const QString &CMC7, QChar TipoPessoa,
                             const QString &DocumentoPessoa, const QDate &DataCheque, const QString &Banco,
                             const QString &Agencia, const QString &AgenciaDC, const QString &Conta,
                             const QString &ContaDC, const QString &Cheque, const QString &ChequeDC,
                             const QString &Compensacao)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     m_CamposPreenchidos.clear();
     if (!DocumentoVinculado.isEmpty() && !Valor.isZero())
         VerificarTransacaoPagamento(Valor);
@@ -552,7 +552,7 @@ bool TRURoTEFDCliSiTef::CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_E
                                    pedacoCheque(ContaDC, 1) + pedacoCheque(Cheque, 6) + pedacoCheque(ChequeDC, 1));
     return executa(OperacaoCHQ, QStringLiteral("CHQ"), Valor, DocumentoVinculado,
                    Restricoes.isEmpty() ? QStringLiteral("[15;25]") : Restricoes,
-                   [&] { ProcessarRespostaPagamento(IndiceFPG_ECF, Valor); });
+                   [&] { return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor); });
 }
 
 bool TRURoTEFDCliSiTef::CNC(const QString &Rede, const QString &NSU, const QDateTime &DataHoraTransacao,
@@ -570,7 +570,7 @@ bool TRURoTEFDCliSiTef::CNC(const QString &Rede, const QString &NSU, const QDate
     m_CamposPreenchidos.append(QStringLiteral("515=") + dataHora.toString(QStringLiteral("ddMMyyyy")));
     m_CamposPreenchidos.append(QStringLiteral("516=") + nsu);
     return executa(OperacaoCNC, QStringLiteral("CNC"), valor, {},
-                   Restricoes.isEmpty() ? QStringLiteral("[10]") : Restricoes, [this] { ProcessarResposta(); });
+                   Restricoes.isEmpty() ? QStringLiteral("[10]") : Restricoes, [this] { return processa(); });
 }
 
 bool TRURoTEFDCliSiTef::CNC()
@@ -579,12 +579,13 @@ bool TRURoTEFDCliSiTef::CNC()
                Resp()->CodigoAutorizacaoTransacao);
 }
 
-bool TRURoTEFDCliSiTef::PRE(const kv::Decimal &Valor, const QString &DocumentoVinculado, int Moeda)
+bool TRURoTEFDCliSiTef::PRE(const kv::Decimal &ValorInformado, const QString &DocumentoVinculado, int Moeda)
 {
     (void)DocumentoVinculado;
     (void)Moeda;
     m_CamposPreenchidos.clear();
-    return executa(OperacaoPRE, QStringLiteral("PRE"), Valor, {}, Restricoes, [this] { ProcessarResposta(); });
+    return executa(OperacaoPRE, QStringLiteral("PRE"), kv::tef::ArredondaCentavos(ValorInformado), {}, Restricoes,
+                   [this] { return processa(); });
 }
 
 void TRURoTEFDCliSiTef::CNF(const QString &Rede, const QString &NSU, const QString &Finalizacao,
@@ -637,26 +638,14 @@ void TRURoTEFDCliSiTef::CopiarResposta(QString &ArqBackup)
 
 bool TRURoTEFDCliSiTef::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
 {
-    Resp()->SetIndiceFPG_ECF(IndiceFPG_ECF);
-    QString arquivo;
-    CopiarResposta(arquivo);
-    if (TRURoTEFDResp *atual = m_owner->Resp())
-        atual->ViaClienteReduzida = m_owner->ImprimirViaClienteReduzida;
-    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
-    auto copia = std::make_unique<TRURoTEFDRespCliSiTef>();
-    copia->Assign(*Resp());
-    TRURoTEFDResp *pendente = copia.get();
-    pendentes->Add(std::move(copia));
+    // Neither the keyboard is locked around the printer's payment nor is a
+    // cheque numbered apart.
+    return RegistrarPagamento(std::make_unique<TRURoTEFDRespCliSiTef>(), IndiceFPG_ECF, Valor, OpcoesPagamento());
+}
 
-    // Neither the keyboard is locked around it nor is a cheque numbered
-    // apart; a payment that did not happen was undone with the cards.
-    if (m_owner->AutoEfetuarPagamento())
-        RegistrarPagamentoECF(IndiceFPG_ECF, Valor, pendente, false, false);
-
-    if (pendentes->SaldoRestante() <= kv::Decimal() && m_owner->AutoFinalizarCupom()) {
-        m_owner->FinalizarCupom(false);
-        m_owner->ImprimirTransacoesPendentes();
-    }
+bool TRURoTEFDCliSiTef::processa()
+{
+    ProcessarResposta();
     return true;
 }
 

@@ -111,11 +111,15 @@ public:
     bool PagamentoControladoPelaAutomacao() const;
 
 private:
-    // Starts the function, runs the dialogue and, on success, the step.
+    // Starts the function, runs the dialogue and, on success, the step,
+    // whose result is the operation's: a payment undone after the library's
+    // approval is a failure.
     bool executa(int Funcao, const QString &Header, const kv::Decimal &Valor, const QString &Documento,
-                 const QString &Restricoes, const std::function<void()> &sucesso);
+                 const QString &Restricoes, const std::function<bool()> &sucesso);
     QString textoParametros();
     bool interrompe(const QString &tag);
+    // The success step of the operations that only process their response.
+    bool processa();
 
     std::unique_ptr<TRURoTEFCliSiTefAPI> m_api;
     QString m_DocumentoFiscal;

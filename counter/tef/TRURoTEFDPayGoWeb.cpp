@@ -170,8 +170,9 @@ bool TRURoTEFDPayGoWeb::ADM()
     return ok;
 }
 
-bool TRURoTEFDPayGoWeb::PRE(const kv::Decimal &Valor, const QString &DocumentoVinculado, int Moeda)
+bool TRURoTEFDPayGoWeb::PRE(const kv::Decimal &ValorInformado, const QString &DocumentoVinculado, int Moeda)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     FazerRequisicao(OperacaoPRE, QStringLiteral("PRE"), nullptr, Moeda, DocumentoVinculado, Valor);
     const bool ok = ExecutarTransacao();
     if (ok)
@@ -179,9 +180,10 @@ bool TRURoTEFDPayGoWeb::PRE(const kv::Decimal &Valor, const QString &DocumentoVi
     return ok;
 }
 
-bool TRURoTEFDPayGoWeb::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                            int Moeda)
+bool TRURoTEFDPayGoWeb::CRT(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                            const QString &DocumentoVinculado, int Moeda)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     if (!Valor.isZero())
         VerificarTransacaoPagamento(Valor);
     FazerRequisicao(OperacaoCRT, QStringLiteral("CRT"), nullptr, Moeda, DocumentoVinculado, Valor);
@@ -190,11 +192,12 @@ bool TRURoTEFDPayGoWeb::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_E
     return false;
 }
 
-bool TRURoTEFDPayGoWeb::CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                            const QString &, QChar, const QString &, const QDate &, const QString &, const QString &,
-                            const QString &, const QString &, const QString &, const QString &, const QString &,
-                            const QString &)
+bool TRURoTEFDPayGoWeb::CHQ(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                            const QString &DocumentoVinculado, const QString &, QChar, const QString &,
+                            const QDate &, const QString &, const QString &, const QString &, const QString &,
+                            const QString &, const QString &, const QString &, const QString &)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     if (!Valor.isZero())
         VerificarTransacaoPagamento(Valor);
     FazerRequisicao(OperacaoCHQ, QStringLiteral("CHQ"), nullptr, 0, DocumentoVinculado, Valor);

@@ -258,7 +258,7 @@ kv::Decimal TRURoTEFDRespostasPendentes::SaldoRestante() const
     for (int i = 0; i < Count(); ++i) {
         const TRURoTEFDResp *r = Resposta(i);
         if (r && r->OrdemPagamento() == 0)
-            soma += r->ValorTotal - r->Saque + r->Desconto;
+            soma += r->ValorPagamento();
     }
     return (SaldoAPagar - soma.round(2)).round(2);
 }

@@ -21,6 +21,9 @@ public:
     // Written to 899-002.
     const QString &IndiceFPG_ECF() const { return m_IndiceFPG_ECF; }
     void SetIndiceFPG_ECF(const QString &valor);
+    // The part of the approved total that pays the coupon: the total less a
+    // withdrawal, plus the network's discount.
+    kv::Decimal ValorPagamento() const { return ValorTotal - Saque + Desconto; }
 
 protected:
     // Decodes the common fields of the simple managers' responses: receipt

@@ -98,6 +98,8 @@ void TRURoTEFDTicketCar::transacao(const QString &header, const kv::Decimal &val
     // A request while another waits would take its files away.
     if (AguardandoResposta())
         throw ERURoTEFDErro(QStringLiteral("Requisição anterior não concluida"));
+    UsoPasta uso(*this);
+    TravarPastaTroca();
     kv::ApagaArquivoTEF(ArqTemp());
     kv::ApagaArquivoTEF(ArqReq());
     kv::ApagaArquivoTEF(ArqSTS());
@@ -220,8 +222,9 @@ void TRURoTEFDTicketCar::imprimeComprovanteAdministrativo(const QStringList &lin
     }
 }
 
-bool TRURoTEFDTicketCar::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &, int)
+bool TRURoTEFDTicketCar::CRT(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF, const QString &, int)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     ExigeEvento(static_cast<bool>(OnObtemDadosVenda), "OnObtemDadosVenda");
     VerificarTransacaoPagamento(Valor);
     transacao(QStringLiteral("CRT"), Valor);
@@ -230,6 +233,7 @@ bool TRURoTEFDTicketCar::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_
 
 bool TRURoTEFDTicketCar::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
 {
-    return RegistrarRespostaPagamento(std::make_unique<TRURoTEFDRespTicketCar>(), IndiceFPG_ECF, Valor,
-                                      PerguntaImpressora);
+    OpcoesPagamento opcoes;
+    opcoes.PerguntaFalha = PerguntaImpressora;
+    return RegistrarPagamento(std::make_unique<TRURoTEFDRespTicketCar>(), IndiceFPG_ECF, Valor, opcoes);
 }

@@ -742,8 +742,7 @@ qint64 TRURoTEFDVeSPague::ExecutarTransacaoServico(const QString &Transacao, con
     conteudo.GravaInformacao(899, 100, Header);
     conteudo.GravaInformacao(899, 101, QString::number(sequencial));
     conteudo.GravaInformacao(899, 102, documento);
-    conteudo.GravaInformacao(899, 103,
-                             QString::number((Valor * kv::Decimal(100)).toInt64(kv::Rounding::HalfAwayFromZero)));
+    conteudo.GravaInformacao(899, 103, QString::number(kv::tef::EmCentavos(Valor)));
     TRURoInformacao finalizacao;
     finalizacao.SetAsString(Transacao + QLatin1Char('|') + QString::number(sequencial));
     conteudo.GravaInformacao(27, 0, finalizacao);
@@ -921,9 +920,10 @@ bool TRURoTEFDVeSPague::ADM()
     return resultado;
 }
 
-bool TRURoTEFDVeSPague::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                            int)
+bool TRURoTEFDVeSPague::CRT(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                            const QString &DocumentoVinculado, int)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
     const QString transacao = TransacaoPix.compare(QLatin1String("digital pagar"), Qt::CaseInsensitive) == 0
                                   ? QStringLiteral("Digital Pagar")
@@ -937,11 +937,12 @@ bool TRURoTEFDVeSPague::CRT(const kv::Decimal &Valor, const QString &IndiceFPG_E
     return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
 }
 
-bool TRURoTEFDVeSPague::CHQ(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado,
-                            const QString &, QChar, const QString &, const QDate &, const QString &, const QString &,
-                            const QString &, const QString &, const QString &, const QString &, const QString &,
-                            const QString &)
+bool TRURoTEFDVeSPague::CHQ(const kv::Decimal &ValorInformado, const QString &IndiceFPG_ECF,
+                            const QString &DocumentoVinculado, const QString &, QChar, const QString &,
+                            const QDate &, const QString &, const QString &, const QString &, const QString &,
+                            const QString &, const QString &, const QString &, const QString &)
 {
+    const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
     const qint64 codigo = executaEAguarda(TransacaoCHQ, QStringLiteral("CHQ"), Valor, DocumentoVinculado, {});
     if (codigo < 0 || codigo > 1) {
@@ -1128,8 +1129,9 @@ void TRURoTEFDVeSPague::ProcessarResposta()
 bool TRURoTEFDVeSPague::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor)
 {
     // False when the printer refused the payment and the card was undone.
-    return RegistrarRespostaPagamento(std::make_unique<TRURoTEFDRespVeSPague>(), IndiceFPG_ECF, Valor,
-                                      kv::tef::MsgImpressoraNaoResponde);
+    OpcoesPagamento opcoes;
+    opcoes.PerguntaFalha = kv::tef::MsgImpressoraNaoResponde;
+    return RegistrarPagamento(std::make_unique<TRURoTEFDRespVeSPague>(), IndiceFPG_ECF, Valor, opcoes);
 }
 
 void TRURoTEFDVeSPague::VerificarTransacoesPendentesClass(bool)

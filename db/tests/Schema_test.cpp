@@ -6,7 +6,6 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -53,7 +52,6 @@ QStringList fileLines(const QString &relative)
 
 struct LoadResult {
     bool ok = false;
-    qint64 ms = 0;
     QString errors;
 };
 
@@ -64,25 +62,22 @@ LoadResult runLoader(const TestDatabase &db, const QStringList &extra = {})
     env.insert(QStringLiteral("PGHOST"), db.host());
     env.insert(QStringLiteral("PGPORT"), QString::number(db.port()));
     load.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
     load.start(kv::test::sourceDir() + QStringLiteral("/scripts/db-load"), QStringList{db.name()} + extra);
     const bool finished = load.waitForFinished(120000);
     LoadResult r;
-    r.ms = clock.elapsed();
     r.ok = finished && load.exitStatus() == QProcess::NormalExit && load.exitCode() == 0;
     r.errors = QString::fromUtf8(load.readAllStandardError());
     return r;
 }
 
-TEST(SchemaLoad, LoadsIntoTwoEmptyDatabasesInUnderTenSecondsEach)
+// How long the load takes is the benchmark db_CargaSchema_bench's figure.
+TEST(SchemaLoad, LoadsIntoTwoEmptyDatabases)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         TestDatabase empty(TestDatabase::Empty);
         const LoadResult r = runLoader(empty);
         ASSERT_TRUE(r.ok) << r.errors.toStdString();
-        EXPECT_LT(r.ms, 10000);
         EXPECT_GT(empty.scalar(QStringLiteral("select count(*) from pg_tables where schemaname in ('public','pdv')")).toInt(),
                   300);
     }

@@ -15,4 +15,6 @@ namespace kv {
 // kv::execModal: the buttons and the default are QMessageBox standard
 // buttons; answers the button chosen.
 int PerguntaECF(const QString &texto, int botoes, int padrao);
+// A warning of the fiscal-printer layer in its own box, with OK.
+void AvisoECF(const QString &texto);
 } // namespace kv

@@ -28,6 +28,11 @@ enum TRURoECFEstado {
 };
 // The enumerator's own name ("estPagamento").
 QString NomeEstadoECF(TRURoECFEstado estado);
+// A coupon or non-fiscal receipt is open (selling, paying or registering).
+inline bool CupomAbertoECF(int estado)
+{
+    return estado == estVenda || estado == estPagamento || estado == estNaoFiscal;
+}
 
 enum TRURoECFTipoBilhete {
     tbRodIntermun, tbFerIntermun, tbAquIntermun,

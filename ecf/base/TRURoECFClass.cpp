@@ -46,6 +46,11 @@ int kv::PerguntaECF(const QString &texto, int botoes, int padrao)
                          QMessageBox::StandardButton(padrao));
 }
 
+void kv::AvisoECF(const QString &texto)
+{
+    caixaMensagem(QMessageBox::Warning, texto, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 QString TRURoECFClass::EnderecoSuporte = QStringLiteral("https://suporte.kelvora.com.br/ecf");
 
 TRURoECFClass::TRURoECFClass(TRURoComponent *AOwner)

@@ -57,6 +57,9 @@ auto achaDescricao(Lista *lista, const QString &descricao, bool exata, bool igno
         return t;
     };
     const QString procurada = normaliza(aparaDireita(descricao));
+    // Every description starts with nothing: an empty text finds none.
+    if (procurada.isEmpty())
+        return nullptr;
     for (int i = 0; i < lista->Count(); ++i) {
         QString d = aparaDireita(lista->Objects(i)->Descricao);
         if (!exata)

@@ -10,7 +10,9 @@ namespace kv {
 
 // The printer's payment form of the collection type's description (its
 // first 15 characters), programmed when the printer has none or one
-// without an index; its index.
+// without an index; its index. An empty description, or one the printer
+// still lacks after programming, is refused (before any coupon opens, as
+// the callers ask it first).
 QString FormaPagamentoCobranca(TRURoECF &ecf, const QString &descricaoTipoCobranca);
 
 } // namespace kv

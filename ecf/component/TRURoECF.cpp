@@ -510,6 +510,12 @@ QString TRURoECF::NumCCF()
     return m_ecf->NumCCF();
 }
 
+QString TRURoECF::NumCFC()
+{
+    comandoLog(QStringLiteral("NumCFC"));
+    return m_ecf->NumCFC();
+}
+
 QString TRURoECF::NumCRZ()
 {
     comandoLog(QStringLiteral("NumCRZ"));

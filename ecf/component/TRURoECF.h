@@ -162,6 +162,8 @@ public:
     QString NumSerieMFD();
     QString NumCRO();
     QString NumCCF();
+    // The count of cancelled fiscal coupons (empty on a printer that keeps none).
+    QString NumCFC();
     QString NumCRZ();
     QString CNPJ();
     QString IE();

@@ -1,6 +1,7 @@
 #include "ecf/dataregis/TRURoECFDataRegis.h"
 
 #include "core/PastaPrograma.h"
+#include "ecf/base/ArquivoEstadoECF.h"
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/dataregis/ApoioDataRegis.h"
@@ -133,11 +134,13 @@ void TRURoECFDataRegis::VendeItem(const QString &codigo, const QString &descrica
     if (Itens.size() == 1) {
         GravaEstado();
     } else {
-        kv::ArquivoIni ini(ArqEstado);
-        ini.Carregar();
-        ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalAcumulado"), TextoNumeroEstadoECF(TotalAcumulado));
-        ini.WriteString(kSecaoItens, DigitosECF(Itens.size() - 1, 3), registro);
-        ini.Gravar();
+        kv::GravaArquivoEstadoECF(*this, ArqEstado, [&] {
+            kv::ArquivoIni ini(ArqEstado);
+            ini.Carregar();
+            ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalAcumulado"), TextoNumeroEstadoECF(TotalAcumulado));
+            ini.WriteString(kSecaoItens, DigitosECF(Itens.size() - 1, 3), registro);
+            ini.Gravar();
+        });
     }
 }
 
@@ -501,20 +504,24 @@ void TRURoECFDataRegis::GravaEstado()
 {
     if (CacheNumSerie.isEmpty())
         NumSerie();
-    kv::ArquivoIni ini(ArqEstado);
-    ini.Carregar();
-    ini.WriteString(kSecaoECF, QStringLiteral("NumECF"), CacheNumECF);
-    ini.WriteString(kSecaoECF, QStringLiteral("NumSerie"), CacheNumSerie);
-    ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalPago"), TextoNumeroEstadoECF(TotalPagoAcumulado));
-    ini.WriteString(kSecaoVariaveis, QStringLiteral("DescontoAcrescimo"), TextoNumeroEstadoECF(DescontoAcrescimo));
-    ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalAcumulado"), TextoNumeroEstadoECF(TotalAcumulado));
-    ini.EraseSection(kSecaoItens);
     // Items cannot be cancelled once a payment exists.
     if (!TotalPagoAcumulado.isZero())
         Itens.clear();
-    for (int i = 0; i < Itens.size(); ++i)
-        ini.WriteString(kSecaoItens, DigitosECF(i, 3), Itens.at(i));
-    ini.Gravar();
+    // The printer has done the command: a file that cannot be written is a
+    // warning naming it; the next activation checks it against the printer.
+    kv::GravaArquivoEstadoECF(*this, ArqEstado, [this] {
+        kv::ArquivoIni ini(ArqEstado);
+        ini.Carregar();
+        ini.WriteString(kSecaoECF, QStringLiteral("NumECF"), CacheNumECF);
+        ini.WriteString(kSecaoECF, QStringLiteral("NumSerie"), CacheNumSerie);
+        ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalPago"), TextoNumeroEstadoECF(TotalPagoAcumulado));
+        ini.WriteString(kSecaoVariaveis, QStringLiteral("DescontoAcrescimo"), TextoNumeroEstadoECF(DescontoAcrescimo));
+        ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalAcumulado"), TextoNumeroEstadoECF(TotalAcumulado));
+        ini.EraseSection(kSecaoItens);
+        for (int i = 0; i < Itens.size(); ++i)
+            ini.WriteString(kSecaoItens, DigitosECF(i, 3), Itens.at(i));
+        ini.Gravar();
+    });
 }
 
 void TRURoECFDataRegis::LeEstado()
@@ -551,8 +558,10 @@ void TRURoECFDataRegis::LeEstado()
             Itens << ini.ReadString(kSecaoItens, chave, QString());
         }
     } else {
-        ini.EraseSection(kSecaoItens);
-        ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalAcumulado"), TextoNumeroEstadoECF(kv::Decimal()));
-        ini.Gravar();
+        kv::GravaArquivoEstadoECF(*this, ArqEstado, [&] {
+            ini.EraseSection(kSecaoItens);
+            ini.WriteString(kSecaoVariaveis, QStringLiteral("TotalAcumulado"), TextoNumeroEstadoECF(kv::Decimal()));
+            ini.Gravar();
+        });
     }
 }

@@ -4,6 +4,7 @@
 // open coupon's subtotal and payments across a restart.
 #include "ecf/escecf/TRURoECFEscECF.h"
 
+#include "ecf/base/ArquivoEstadoECF.h"
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/bematech/TRURoECFBematech.h"
@@ -205,18 +206,23 @@ void TRURoECFEscECF::SalvaInformacoes(bool atualiza)
     }
     if (ArqInformacoes.isEmpty())
         return;
-    // Through a temporary file renamed into place: a crash keeps the
-    // previous content.
-    QSaveFile f(ArqInformacoes);
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (ok) {
-        QByteArray dados;
-        for (int i = 0; i < Informacoes.Count(); ++i)
-            dados += (Informacoes.Items(i).Nome + u'=' + Informacoes.Items(i).AsString).toUtf8() + '\n';
-        ok = f.write(dados) == dados.size() && f.commit();
-    }
-    if (!ok)
-        GravaLog(QStringLiteral("   Não foi possível gravar ") + ArqInformacoes);
+    // The printer has done the command: a file that cannot be written is a
+    // warning naming it; the next activation checks the file against the
+    // printer's gross sales before using it.
+    kv::GravaArquivoEstadoECF(*this, ArqInformacoes, [this] {
+        // Through a temporary file renamed into place: a crash keeps the
+        // previous content.
+        QSaveFile f(ArqInformacoes);
+        bool ok = f.open(QIODevice::WriteOnly | QIODevice::Text);
+        if (ok) {
+            QByteArray dados;
+            for (int i = 0; i < Informacoes.Count(); ++i)
+                dados += (Informacoes.Items(i).Nome + u'=' + Informacoes.Items(i).AsString).toUtf8() + '\n';
+            ok = f.write(dados) == dados.size() && f.commit();
+        }
+        if (!ok)
+            throw ERURoECFErro(f.errorString());
+    });
 }
 
 void TRURoECFEscECF::CarregaInformacoes()

@@ -39,6 +39,39 @@ QString desfazEscapes(const QString &texto)
     return r + texto.mid(de);
 }
 
+// The end of the first whole answer at the start of `texto`: the closing
+// brace outside quoted values (a quoted value may hold a brace; a quote
+// inside it comes escaped). -1 while it is not whole.
+qsizetype fimDaPrimeiraResposta(const QString &texto)
+{
+    if (!texto.startsWith(u'{'))
+        return -1;
+    bool entreAspas = false;
+    for (qsizetype i = 1; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'\\')
+            ++i;
+        else if (c == u'"')
+            entreAspas = !entreAspas;
+        else if (c == u'}' && !entreAspas)
+            return i;
+    }
+    return -1;
+}
+
+// The sequence an answer carries, when it carries a number there.
+bool sequenciaDaResposta(const QString &resposta, int *seq)
+{
+    const qsizetype p = resposta.indexOf(u';');
+    return p > 1 && inteiro(resposta.mid(1, p - 1), seq);
+}
+
+QString erroSequencia(int recebida, int esperada)
+{
+    return QStringLiteral("Resposta do ECF inválida") + CRLF
+           + QStringLiteral("Num.Identificação %1 não é o do comando enviado (%2)").arg(recebida).arg(esperada);
+}
+
 } // namespace
 
 // ---- Command ----
@@ -198,17 +231,34 @@ QString TRURoECFFiscNET::EnviaComando_ECF(const QString &cmd)
     SetTimeOut(std::max(m_comando->TimeOut, salvo));
     if (Device())
         Device()->Limpar();
-    TransmiteEAguarda(frame);
-
+    m_seqDescartada = -1;
+    m_bytesDescartados = 0;
     QString erro;
     try {
-        m_resposta->SetResposta(RespostaComando);
-        if (m_resposta->CodRetorno > 0)
-            erro = QStringLiteral("Erro: ") + QString::number(m_resposta->CodRetorno) + QStringLiteral(" - ")
-                   + m_resposta->Valor(QStringLiteral("NomeErro")) + u'\n'
-                   + m_resposta->Valor(QStringLiteral("Circunstancia"));
-    } catch (const std::exception &e) {
-        erro = QStringLiteral("Resposta do ECF inválida") + CRLF + MensagemDeECF(e);
+        TransmiteEAguarda(frame);
+    } catch (const ERURoECFTimeOut &) {
+        // Only answers of other commands came in the time allowed: this
+        // command's own is missing.
+        if (m_seqDescartada < 0)
+            throw;
+        erro = erroSequencia(m_seqDescartada, m_comando->Seq);
+    }
+
+    if (erro.isEmpty()) {
+        try {
+            m_resposta->SetResposta(RespostaComando);
+            if (m_resposta->Seq != m_comando->Seq) {
+                // Another command's answer says nothing of this one.
+                erro = erroSequencia(m_resposta->Seq, m_comando->Seq);
+                m_resposta->SetResposta(QString());
+            } else if (m_resposta->CodRetorno > 0) {
+                erro = QStringLiteral("Erro: ") + QString::number(m_resposta->CodRetorno) + QStringLiteral(" - ")
+                       + m_resposta->Valor(QStringLiteral("NomeErro")) + u'\n'
+                       + m_resposta->Valor(QStringLiteral("Circunstancia"));
+            }
+        } catch (const std::exception &e) {
+            erro = QStringLiteral("Resposta do ECF inválida") + CRLF + MensagemDeECF(e);
+        }
     }
     if (erro.isEmpty()) {
         dormir(IntervaloAposComando);
@@ -226,6 +276,23 @@ QString TRURoECFFiscNET::EnviaComando_ECF(const QString &cmd)
 
 bool TRURoECFFiscNET::VerificaFimLeitura(QString &retorno, QDateTime &)
 {
+    // A late answer of an earlier command (one that timed out) is dropped
+    // and the wait goes on for this command's own, under the same time-out;
+    // what is dropped still counts against the bound on an answer's size.
+    for (;;) {
+        const qsizetype fim = fimDaPrimeiraResposta(retorno);
+        int seq = 0;
+        if (fim < 0 || !sequenciaDaResposta(retorno.left(fim + 1), &seq) || seq == m_comando->Seq)
+            break;
+        GravaLog(QStringLiteral("   Resposta de outro comando descartada: ") + retorno.left(fim + 1));
+        m_seqDescartada = seq;
+        m_bytesDescartados += fim + 1;
+        if (m_bytesDescartados > TamanhoMaximoResposta)
+            throw ERURoECFErro(QStringLiteral("Resposta da Impressora %1 excede o tamanho máximo de %2 bytes")
+                                   .arg(ModeloStr())
+                                   .arg(TamanhoMaximoResposta));
+        retorno = retorno.mid(fim + 1);
+    }
     return retorno.endsWith(u'}') && retorno.count(u';') > 2;
 }
 

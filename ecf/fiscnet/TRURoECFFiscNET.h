@@ -321,4 +321,8 @@ private:
 
     std::unique_ptr<TRURoECFFiscNETComando> m_comando;
     std::unique_ptr<TRURoECFFiscNETResposta> m_resposta;
+    // Answers of other commands dropped while waiting for the current one:
+    // the last one's sequence (-1: none) and their size.
+    int m_seqDescartada = -1;
+    qsizetype m_bytesDescartados = 0;
 };

@@ -200,6 +200,8 @@ void TRURoECFNaoFiscal::SalvaEstado()
     i("CuponsCancelados", M.CuponsCancelados);
     n("CuponsCanceladosTotal", M.CuponsCanceladosTotal);
     s("Operador", Operador);
+    if (M.CupomDeixadoAberto != estLivre)
+        i("Cupom_Deixado_Aberto", int(M.CupomDeixadoAberto));
     for (int k = 0; k < Cabecalho.size(); ++k)
         ini.WriteString(QStringLiteral("Cabecalho"), QStringLiteral("LIN") + zeros(k, 3), Cabecalho[k]);
     for (int k = 0; k < CabecalhoItem.size(); ++k)
@@ -314,6 +316,8 @@ void TRURoECFNaoFiscal::CarregaEstado()
     i("CuponsCancelados", M.CuponsCancelados);
     n("CuponsCanceladosTotal", M.CuponsCanceladosTotal);
     Operador = ini.ReadString(kVar, QStringLiteral("Operador"), Operador);
+    const int deixado = ini.ReadInteger(kVar, QStringLiteral("Cupom_Deixado_Aberto"), int(estLivre));
+    M.CupomDeixadoAberto = CupomAbertoECF(deixado) ? TRURoECFEstado(deixado) : estLivre;
     const auto linhas = [&](const QString &sec) {
         QStringList r;
         for (int k = 0;; ++k) {
@@ -676,10 +680,15 @@ TRURoECFEstado TRURoECFNaoFiscal::Estado()
 {
     const TRURoECFEstado antes = fpEstado;
     if (fpEstado >= estLivre && agora().date() > M.DiaMovimento.date()) {
-        if (fpEstado == estBloqueada)
+        if (fpEstado == estBloqueada) {
             fpEstado = estRequerX;
-        else if (fpEstado != estRequerX)
+        } else if (fpEstado != estRequerX) {
+            // A coupon open when the day changed is not kept open: the Z
+            // cancels it first.
+            if (CupomAbertoECF(fpEstado))
+                M.CupomDeixadoAberto = fpEstado;
             fpEstado = estRequerZ;
+        }
     }
     if (fpEstado == estNaoInicializada || fpEstado == estDesconhecido)
         fpEstado = estLivre;
@@ -1139,17 +1148,20 @@ void TRURoECFNaoFiscal::FechaCupom(const QString &observacao, int)
 
 void TRURoECFNaoFiscal::CancelaCupom(int)
 {
-    if (M.ItensCupom.empty() && fpEstado != estVenda && CNFsCupom.empty() && fpEstado != estNaoFiscal)
+    // A coupon left open on a past day is cancelled as the open coupon it
+    // was.
+    const TRURoECFEstado estado = M.CupomDeixadoAberto != estLivre ? M.CupomDeixadoAberto : fpEstado;
+    if (M.ItensCupom.empty() && estado != estVenda && CNFsCupom.empty() && estado != estNaoFiscal)
         throw ERURoECFErro(QStringLiteral("Último Documento não é Cupom"));
     ZeraBuffer();
     Buffer << expandido(centra(QStringLiteral("*** CUPOM CANCELADO ***"), ColunasExpandido()));
     GuardaCopia();
     try {
-        if (fpEstado == estVenda) {
+        if (estado == estVenda) {
             Buffer.prepend(expandido(justifica(QStringLiteral("TOTAL  R$|") + fmt(M.SubTotal, "#,###,##0.00"),
                                                ColunasExpandido())));
             Buffer << MontaRodape();
-        } else if (fpEstado == estPagamento || fpEstado == estNaoFiscal) {
+        } else if (estado == estPagamento || estado == estNaoFiscal) {
             Buffer << MontaRodape();
         } else {
             ++M.NumCupom;
@@ -1176,6 +1188,8 @@ void TRURoECFNaoFiscal::CancelaCupom(int)
         M.ItensCupom.clear();
         M.PagamentosCupom.clear();
         CNFsCupom.clear();
+        M.CupomDeixadoAberto = estLivre;
+        // On a past day the next reading turns this into estRequerZ again.
         fpEstado = estLivre;
         M.SubTotal = Decimal();
         GravaBuffer();
@@ -1245,8 +1259,18 @@ void TRURoECFNaoFiscal::LeituraX()
     }
 }
 
+void TRURoECFNaoFiscal::CancelaCupomDeixadoAberto()
+{
+    Estado();
+    if (M.CupomDeixadoAberto != estLivre)
+        CancelaCupom(0);
+}
+
 void TRURoECFNaoFiscal::ReducaoZ(const QDateTime &)
 {
+    // A coupon left open is cancelled before the day closes, so the day
+    // counts it as cancelled and not as sold.
+    CancelaCupomDeixadoAberto();
     const TRURoECFEstado estado = Estado();
     if (estado == estBloqueada)
         throw ERURoECFErro(QStringLiteral("Dia já foi fechado. Redução Z já emitida"));
@@ -1331,6 +1355,8 @@ void TRURoECFNaoFiscal::AbreRelatorioGerencial(int)
     const TRURoECFEstado estado = Estado();
     if (estado != estLivre && estado != estRequerZ && estado != estRequerX)
         throw ERURoECFErro(QStringLiteral("O Estado da Impressora não é \"LIVRE\""));
+    // The report clears the coupon lists: a coupon left open goes first.
+    CancelaCupomDeixadoAberto();
     abreRelatorio([&] {
         ++M.NumGNF;
         ++M.NumGRG;

@@ -70,6 +70,9 @@ public:
         std::vector<ItemCupom> ItensCupom;
         std::vector<PagamentoCupom> PagamentosCupom;
         TRURoECFEstado Estado = estNaoInicializada;
+        // The state of a coupon found open when the day changed (estLivre:
+        // none): the Z cancels it first.
+        TRURoECFEstado CupomDeixadoAberto = estLivre;
     };
 
     explicit TRURoECFNaoFiscal(TRURoComponent *AOwner);
@@ -182,6 +185,9 @@ public:
     QStringList MontaCabecalhoItem();
     QStringList MontaRodape();
     void GuardaCopia();
+    // The ordinary cancellation of a coupon left open on a past day, before
+    // anything clears the coupon lists.
+    void CancelaCupomDeixadoAberto();
     void RestauraCopia();
     void IniciaDocumento(bool novoDia);
     kv::Decimal ValorTotalItem(const kv::Decimal &qtd, const kv::Decimal &valorUnit) const;

@@ -203,6 +203,20 @@ public:
         linhas = linhasMFD;
     }
 
+protected:
+    // Payment forms programmed on a test printer, kept in its table after
+    // its own, each with the next index.
+    void acrescentaFormas(const QStringList &descricoes)
+    {
+        for (const QString &d : descricoes) {
+            auto *f = new TRURoECFFormaPagamento;
+            f->Indice = QStringLiteral("%1").arg(fpFormasPagamento->Count() + 1, 2, 10, QLatin1Char('0'));
+            f->Descricao = d;
+            f->PermiteVinculado = true;
+            fpFormasPagamento->Add(f);
+        }
+    }
+
 private:
     void falha(const QString &nome)
     {

@@ -341,6 +341,9 @@ void TRURoECFVirtualClass::AbreRelatorioGerencial(int indice)
     TRURoECFRelatorioGerencial *relatorio = AchaRGIndice(numero);
     if (!relatorio)
         throw ERURoECFErro(QStringLiteral("Relatório Gerencial %1 Inválido").arg(numero));
+    // The report clears the coupon model: a coupon left open is cancelled
+    // first.
+    CancelaCupomDeixadoAberto();
     Guardado([&] {
         ++fpNumGNF;
         ++fpNumGRG;

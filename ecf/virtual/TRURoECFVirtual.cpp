@@ -51,6 +51,7 @@ void TRURoECFVirtualClass::Zera()
     CuponsCancelados = CNFCancelados = CuponsCanceladosEmAberto = 0;
     CuponsCanceladosTotal = CuponsCanceladosTotalISSQN = CNFCanceladosTotal = Decimal();
     CuponsCanceladosEmAbertoTotal = CuponsCanceladosEmAbertoTotalISSQN = Decimal();
+    CupomDeixadoAberto = estLivre;
     ZeraCupom();
 }
 
@@ -229,6 +230,8 @@ void TRURoECFVirtualClass::ClasstoINI(QStringList &linhas)
     n("TotalAcrescimosISSQN", fpTotalAcrescimosISSQN);
     ini.WriteString(kVar, QStringLiteral("Operador"), Operador);
     ini.WriteString(kVar, QStringLiteral("PAF"), fpPAF);
+    if (CupomDeixadoAberto != estLivre)
+        i("CupomDeixadoAberto", int(CupomDeixadoAberto));
     Cupom.GravaINI(ini);
     // The tables, each under its own section; the record texts carry
     // their numbers with the program's "," whatever the system locale.
@@ -299,6 +302,8 @@ void TRURoECFVirtualClass::INItoClass(const QStringList &linhas)
     n("TotalAcrescimos", fpTotalAcrescimos);
     n("TotalDescontosISSQN", fpTotalDescontosISSQN);
     n("TotalAcrescimosISSQN", fpTotalAcrescimosISSQN);
+    const int deixado = ini.ReadInteger(kVar, QStringLiteral("CupomDeixadoAberto"), int(estLivre));
+    CupomDeixadoAberto = CupomAbertoECF(deixado) ? TRURoECFEstado(deixado) : estLivre;
 
     // Each table is replaced by the records of its keys "00", "01", ...
     const QString fim = QStringLiteral("*FIM*");
@@ -411,12 +416,16 @@ TRURoECFEstado TRURoECFVirtualClass::Estado()
         return estNaoInicializada;
     const TRURoECFEstado antes = fpEstado;
     // A later day: a blocked printer needs its X; any other state, an open
-    // coupon included (it is not kept open into the new day), needs the Z.
+    // coupon included (it is not kept open into the new day), needs the Z,
+    // which cancels that coupon first.
     if (fpEstado >= estLivre && agora().date() > DiaMovimento.date()) {
-        if (fpEstado == estBloqueada)
+        if (fpEstado == estBloqueada) {
             SetEstadoECFVirtual(estRequerX);
-        else if (fpEstado != estRequerX && fpEstado != estRequerZ)
+        } else if (fpEstado != estRequerX && fpEstado != estRequerZ) {
+            if (CupomAbertoECF(fpEstado))
+                CupomDeixadoAberto = fpEstado;
             SetEstadoECFVirtual(estRequerZ);
+        }
     }
     if (fpEstado == estNaoInicializada || fpEstado == estDesconhecido)
         SetEstadoECFVirtual(estLivre);
@@ -543,7 +552,8 @@ void TRURoECFVirtualClass::DescontoAcrescimoItemAnterior(const Decimal &valor, c
 void TRURoECFVirtualClass::VerificaPodeCancelarCupom(int)
 {
     GravaLog(QStringLiteral("VerificaPodeCancelarCupom"));
-    if (Cupom.Itens.Vazia() && fpEstado != estVenda && Cupom.CNFs.Vazia() && fpEstado != estNaoFiscal)
+    const TRURoECFEstado estado = CupomDeixadoAberto != estLivre ? CupomDeixadoAberto : fpEstado;
+    if (Cupom.Itens.Vazia() && estado != estVenda && Cupom.CNFs.Vazia() && estado != estNaoFiscal)
         throw ERURoECFErro(QStringLiteral("Último Documento não é Cupom"));
 }
 
@@ -561,7 +571,8 @@ void TRURoECFVirtualClass::CancelaCupom(int numCOOCancelar)
     Guardado([&] {
         const bool naoFiscal = !Cupom.CNFs.Vazia();
         const TRURoECFEstado estado = Estado();
-        bool aberto = estado == estVenda || estado == estPagamento || estado == estNaoFiscal;
+        // A coupon left open on a past day is still a coupon cancelled open.
+        bool aberto = CupomAbertoECF(estado) || CupomDeixadoAberto != estLivre;
         if (!aberto)
             ++fpNumCupom;
         const int coo = fpNumCupom;
@@ -624,9 +635,18 @@ void TRURoECFVirtualClass::CancelaCupom(int numCOOCancelar)
             }
         }
         ZeraCupom();
+        CupomDeixadoAberto = estLivre;
+        // On a past day the next reading turns this into estRequerZ again.
         SetEstadoECFVirtual(estLivre);
         GravaArqINI();
     });
+}
+
+void TRURoECFVirtualClass::CancelaCupomDeixadoAberto()
+{
+    Estado();
+    if (CupomDeixadoAberto != estLivre)
+        CancelaCupom(0);
 }
 
 void TRURoECFVirtualClass::CancelaItemVendido(int numItem)
@@ -763,6 +783,9 @@ void TRURoECFVirtualClass::LeituraX()
 void TRURoECFVirtualClass::ReducaoZ(const QDateTime &dataHora)
 {
     GravaLog(ComandoLOG);
+    // A coupon left open is cancelled before the day closes, so the day
+    // counts it as cancelled and not as sold.
+    CancelaCupomDeixadoAberto();
     const TRURoECFEstado estado = Estado();
     if (estado == estBloqueada)
         throw ERURoECFErro(QStringLiteral("Dia já foi fechado. Redução Z já emitida"));

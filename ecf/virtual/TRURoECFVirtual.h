@@ -180,6 +180,10 @@ public:
     kv::Decimal fpGrandeTotal, fpVendaBruta;
     int fpNumCCF = 0;
     kv::Decimal fpTotalDescontos, fpTotalAcrescimos, fpTotalDescontosISSQN, fpTotalAcrescimosISSQN;
+    // The state of a coupon found open when the day changed (estLivre:
+    // none): the state then reads estRequerZ, and the Z cancels that coupon
+    // first. Kept in the state text while set.
+    TRURoECFEstado CupomDeixadoAberto = estLivre;
 
     // Test seam: runs after the temporary state file is written and before
     // it replaces the old one; an exception there leaves the old file.
@@ -342,6 +346,9 @@ protected:
     // Runs the changes of an operation; on any error the last saved state
     // is reloaded and the error goes on unchanged.
     void Guardado(const std::function<void()> &passos);
+    // The ordinary cancellation of a coupon left open on a past day, before
+    // anything clears the coupon model.
+    void CancelaCupomDeixadoAberto();
     TRURoECFAliquota &aliquotaDoItem(const TRURoECFVirtualClassItemCupom &item);
     // The log line of a value read, and the value.
     template <class T>

@@ -63,7 +63,8 @@ void TRURoECFYanco::EfetuaPagamento(const QString &codFormaPagto, const kv::Deci
 {
     EnviaComando(QStringLiteral("15") + codFormaPagto + milesimos(valor, 13), 10);
     EmPagamento = true;
-    // Printed already: a state file that cannot be written is still told.
+    // Printed already: the payment stands even when the file cannot be
+    // written.
     GravaTotalPago(valor);
 }
 

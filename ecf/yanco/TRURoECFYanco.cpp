@@ -1,6 +1,7 @@
 #include "ecf/yanco/TRURoECFYanco.h"
 
 #include "core/PastaPrograma.h"
+#include "ecf/base/ArquivoEstadoECF.h"
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/TextoECF.h"
 #include "platform/device/TRURoDevice.h"
@@ -211,6 +212,10 @@ void TRURoECFYanco::Ativar()
     try {
         if (EnviaComando(QStringLiteral("1FRURO")) != u"RURO")
             throw ERURoECFNaoInicializado(QStringLiteral("Erro inicializando a impressora ") + ModeloStr());
+        // A paid total left in the file counts only while the printer still
+        // has a coupon in payment.
+        if (!TotalPagoAcumulado.isZero() && pos(status(), 11, 11) != u"4")
+            GravaTotalPago(kv::Decimal());
     } catch (...) {
         TRURoECFClass::Desativar();
         throw;
@@ -220,15 +225,17 @@ void TRURoECFYanco::Ativar()
 void TRURoECFYanco::GravaTotalPago(const kv::Decimal &valor)
 {
     TotalPagoAcumulado = valor.isZero() ? kv::Decimal() : TotalPagoAcumulado + valor;
-    kv::ArquivoIni ini(ArqINI);
-    try {
-        ini.Carregar();
-    } catch (const std::exception &) {
-        // An unreadable file is written anew.
-        ini.SetStrings({});
-    }
-    ini.WriteString(kSecao, kChave, TextoNumeroEstadoECF(TotalPagoAcumulado));
-    ini.Gravar();
+    kv::GravaArquivoEstadoECF(*this, ArqINI, [this] {
+        kv::ArquivoIni ini(ArqINI);
+        try {
+            ini.Carregar();
+        } catch (const std::exception &) {
+            // An unreadable file is written anew.
+            ini.SetStrings({});
+        }
+        ini.WriteString(kSecao, kChave, TextoNumeroEstadoECF(TotalPagoAcumulado));
+        ini.Gravar();
+    });
 }
 
 QString TRURoECFYanco::status() { return EnviaComando(QStringLiteral("25")); }

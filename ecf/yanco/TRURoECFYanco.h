@@ -29,8 +29,9 @@ public:
     // an empty text, which gives an empty frame).
     QString PreparaComando(const QString &cmd);
     // Adds a payment to the amount paid in the open coupon (0 starts it
-    // again) and writes it to the state file; raises when the file cannot
-    // be written.
+    // again) and writes it to the state file. The printer has already done
+    // the command: a file that cannot be written is a warning naming it,
+    // never an error (see ecf/base/ArquivoEstadoECF.h).
     void GravaTotalPago(const kv::Decimal &valor);
     // The text of an answer code ("00" gives none).
     static QString TextoErro(const QString &codigo);

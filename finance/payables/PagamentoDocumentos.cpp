@@ -295,6 +295,7 @@ void TPagamentoDocumentos::BaixaDocumentosSelecionados(const ListaPagamento &lis
 {
     Decimal valor, desconto, juros;
     QString codigos;
+    QList<int> grupo;
     const DocumentoPagamento *ultimo = nullptr;
     for (const auto &d : lista.documentos) {
         if (!d.marcado)
@@ -310,12 +311,13 @@ void TPagamentoDocumentos::BaixaDocumentosSelecionados(const ListaPagamento &lis
                                 d.juros.toVariant(), OpcionalPg(d.conta), d.notaFiscal, m_pagamento, CodigoEmpresa,
                                 d.codigo});
         if (!lista.agrupa) {
-            LancaMovimentoBaixa(d, d.tipo, d.situacao, lista.caixa, d.ValorPagar(), d.codigo, QString());
+            LancaMovimentoBaixa(d, d.tipo, d.situacao, lista.caixa, d.ValorPagar(), d.codigo, QString(), {d.codigo});
         } else {
             valor = valor + d.valor;
             desconto = desconto + d.desconto;
             juros = juros + d.juros;
             codigos += QString::number(d.codigo) + QLatin1Char(',');
+            grupo << d.codigo;
             ultimo = &d;
         }
         HistoricoPg(d.codigo, StatusDoc::Baixado, agora);
@@ -324,12 +326,13 @@ void TPagamentoDocumentos::BaixaDocumentosSelecionados(const ListaPagamento &lis
     // status never stops its movement.
     if (lista.agrupa && ultimo)
         LancaMovimentoBaixa(*ultimo, tipoAgrupado, StatusDoc::Lancado, lista.caixa, valor - desconto + juros,
-                            std::nullopt, codigos);
+                            std::nullopt, codigos, grupo);
 }
 
 void TPagamentoDocumentos::LancaMovimentoBaixa(const DocumentoPagamento &documento, const QString &tipo,
                                                const QString &statusAntes, int caixa, const Decimal &valor,
-                                               std::optional<int> movimentoDoc, const QString &observacao)
+                                               std::optional<int> movimentoDoc, const QString &observacao,
+                                               const QList<int> &liquidados)
 {
     if (TextoCobrancaPg(documento.cobranca, "tclancx") != QLatin1String("S") || StatusBaixadoSemCaixa(statusAntes))
         return;
@@ -338,6 +341,15 @@ void TPagamentoDocumentos::LancaMovimentoBaixa(const DocumentoPagamento &documen
                         documento.pagamento.date(), documento.cobranca, OpcionalPg(movimentoDoc));
     if (!movimentoDoc)
         ExecutaSQL(QStringLiteral("update cxmv set cxmvobs =:0 where cxmvcod=:1"), QVariantList{observacao, movimento});
+    // A group's movement names no document of its own: without this link a
+    // reversal of one of them would find no money to take back and leave
+    // the whole group's in the cash.
+    QStringList codigos;
+    for (const int c : liquidados)
+        codigos << QString::number(c);
+    ExecutaSQL(QStringLiteral("update doc set doccxmvcod = :0 where docempparcod = :1 and doccod = any(cast(:2 as "
+                              "integer[]))"),
+               QVariantList{movimento, CodigoEmpresa, QStringLiteral("{%1}").arg(codigos.join(QLatin1Char(',')))});
 }
 
 void TPagamentoDocumentos::SubstituiDocumentosPagar()

@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -103,9 +104,11 @@ private:
     bool ValidaDocumentosSelecionados(const ListaPagamento &lista, const QDateTime &momento);
     void BloqueiaDocumentos();
     void BaixaDocumentosSelecionados(const ListaPagamento &lista, const QString &tipoAgrupado);
+    // The movement of one write-off or of a group; every document it
+    // settles (`liquidados`) points to it through doccxmvcod.
     void LancaMovimentoBaixa(const DocumentoPagamento &documento, const QString &tipo, const QString &statusAntes,
                              int caixa, const Decimal &valor, std::optional<int> movimentoDoc,
-                             const QString &observacao);
+                             const QString &observacao, const QList<int> &liquidados);
     void SubstituiDocumentosPagar();
     int LancaDocumentoDiferenca();
 

@@ -47,6 +47,19 @@ std::optional<MovimentoBaixa> MovimentoDaBaixa(int documento, int empresa, const
     return m;
 }
 
+bool BaixaLancouNoCaixa(int documento, int empresa)
+{
+    // What the write-off kept tells how the document stood before it: a
+    // document born settled kept nothing, and one advanced or in custody was
+    // settled without cash.
+    return ExisteRegistro(
+        QStringLiteral("select 1 from doc d join tc on tccod = d.doctccod and tclancx = 'S' join lateral (select "
+                       "trim(b.docbaianterior->>'docsta') as antes from docbai b where b.docbaidoccod = d.doccod and "
+                       "b.docbaiempparcod = d.docempparcod order by b.docbaiid desc limit 1) b on true where "
+                       "d.doccod = :0 and d.docempparcod = :1 and b.antes not in ('AN', 'CS')"),
+        QVariantList{documento, empresa});
+}
+
 void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString &direcao)
 {
     const QVariantList chave{documento, empresa};
@@ -60,6 +73,10 @@ void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraE
                         + QStringLiteral(" já foi estornada."));
     const std::optional<MovimentoBaixa> mov =
         MovimentoDaBaixa(documento, empresa, direcao, QString::number(documento));
+    if (!mov && BaixaLancouNoCaixa(documento, empresa))
+        throw Exception(QStringLiteral("A baixa do documento: ") + QString::number(documento)
+                        + QStringLiteral(" não pode ser estornada: o seu tipo de cobrança lança no caixa e o movimento "
+                                         "desta baixa não foi encontrado."));
     // The day the movement counts in decides, on the register's own
     // company's closings: the closed-day rule of every movement.
     if (mov && mov->dia <= UltimoFechamentoCaixa(mov->caixa))

@@ -10,7 +10,8 @@
 // payment dates, discount and interest. Refused when the register of that
 // movement is closed on the movement's day, and when the movement also
 // settled another document still written off (the reversal of one
-// document cannot give back part of a grouped movement).
+// document cannot give back part of a grouped movement), and when a
+// write-off that was bound to post to cash left no movement to cancel.
 
 #include "platform/db/Decimal.h"
 
@@ -31,6 +32,11 @@ void EstornaBaixaReceber(const void *dono, int documento, int empresa, const QDa
 // The same inside the caller's transaction, for either side: `direcao` is
 // the write-off movement's ('C' receivables, 'D' payables).
 void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString &direcao);
+
+// Whether the document's write-off was bound to post to the cash: its
+// collection type posts to cash and it settled a document that was neither
+// advanced nor in custody (a document born settled tells nothing).
+bool BaixaLancouNoCaixa(int documento, int empresa);
 
 // The live movement a document's write-off posted, locked: the newest of
 // the document's own not marked legacy, or the grouped one the document's

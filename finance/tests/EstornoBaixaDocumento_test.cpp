@@ -3,7 +3,8 @@
 // the document's columns and the movements' status rows are as before the
 // write-off, whatever the write-off paid (a fine, a discount, a short
 // payment) and whatever the document carried; one document of a grouped
-// movement is not reversed alone; a document changed since it was listed is
+// movement is not reversed alone, nor one whose write-off should have posted
+// to cash and left no movement; a document changed since it was listed is
 // not written off.
 
 #include "core/SqlHelpers.h"
@@ -105,6 +106,41 @@ TEST_F(EstornoBaixa, OneDocumentOfAGroupedMovementIsNotReversedAlone)
               "A baixa do documento: 902 foi lançada no caixa em um só movimento com outros documentos (NF901) e não "
               "pode ser estornada sozinha.");
     EXPECT_EQ(Situacao() + Caixa(), antes);
+}
+
+// Written off by a plain update (the write-off keeps what the document was)
+// with no movement at all: a collection type that posts to cash means the
+// money went in somewhere this reversal cannot see, and it refuses rather
+// than reopen the document silently.
+TEST_F(EstornoBaixa, AWriteOffThatShouldHavePostedToCashAndLeftNoMovementIsRefused)
+{
+    const struct Caso {
+        const char *nome;
+        int cobranca;
+        const char *antes;
+        const char *depois; // status after, or the refusal
+    } casos[] = {
+        {"cash type from open", 1, "LA",
+         "A baixa do documento: 901 não pode ser estornada: o seu tipo de cobrança lança no caixa e o movimento "
+         "desta baixa não foi encontrado."},
+        {"cash type from advanced", 1, "AN", "AN"},
+        {"cash type from custody", 3, "CS", "CS"},
+        {"bank slip from open", 2, "LA", "LA"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("delete from docbai; update doc set docsta = '%1', doctccod = %2, docdbai = null "
+                                "where doccod = 901; update doc set docsta = 'BA', docdbai = '2026-03-25 10:00' "
+                                "where doccod = 901")
+                     .arg(QLatin1String(c.antes))
+                     .arg(c.cobranca));
+        const QString refusal =
+            Falha([&] { kv::EstornaBaixaReceber(this, 901, 10, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); });
+        const QString status = noBanco("select docsta from doc where doccod = 901");
+        EXPECT_EQ(refusal.isEmpty() ? status : refusal, QString::fromUtf8(c.depois));
+        if (!refusal.isEmpty())
+            EXPECT_EQ(status, "BA");
+    }
 }
 
 TEST_F(EstornoBaixa, TheReversalIsJudgedByTheMovementsDayNotTheBatchsRunTime)

@@ -1,9 +1,11 @@
 // Paying a supplier's payables with received documents: the three outcomes
-// by the two totals, the grouped movement, the checks, a failure in the
-// middle and two workstations paying one payable at once.
+// by the two totals, the grouped movement and its reversal, the checks, a
+// failure in the middle and two workstations paying one payable at once.
 
 #include "finance/payables/PagamentoDocumentos.h"
 
+#include "finance/payables/EstornoBaixaPagar.h"
+#include "finance/receivables/EstornoBaixaReceber.h"
 #include "finance/tests/ApoioPagar.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,40 @@ TEST_F(PagamentoDocumentos, AGroupedListPostsOneMovementListingTheCodesAndSettle
     q.GravaPagamento(kMomento);
     EXPECT_EQ(Movimentos(), "D 50.00 2 901 B 1");
     EXPECT_EQ(noBanco("select docsta from doc where doccod = 913"), "BA");
+}
+
+// 911 and 912 settled by one credit of 250: 911 cannot be reversed alone,
+// or its 100 would be open again while still in the cash; 901, paid alone,
+// still reverses.
+TEST_F(PagamentoDocumentos, AGroupedWriteOffIsNotReversedAloneAndOnePaidAloneIs)
+{
+    Doc(901, "CPF", "250", 5, "P1");
+    Doc(911, "CRC", "100", 5, "A");
+    Doc(912, "CRC", "150", 5, "B");
+    kv::TPagamentoDocumentos p(30, Lista({Linha(901, "CPF", "250", 5, "P1")}, 2),
+                               Lista({Linha(911, "CRC", "100", 5, "A"), Linha(912, "CRC", "150", 5, "B")}, 1, true));
+    p.GravaPagamento(kMomento);
+    // Each document points to the movement that settled it.
+    EXPECT_EQ(noBanco("select string_agg(doccod || ' ' || cxmvtipo || ' ' || round(cxmvv, 2), ', ' order by doccod) "
+                      "from doc join cxmv on cxmvcod = doccxmvcod"),
+              "901 D 250.00, 911 C 250.00, 912 C 250.00");
+    const auto caixa = [&](int registro) {
+        return noBanco(QStringLiteral("select coalesce(round(sum(cxmvv), 2), 0) from cxmv where cxmvcxcod = %1 and "
+                                      "cxmvsta = 'B'")
+                           .arg(registro));
+    };
+    const QDateTime estacao(QDate(2026, 3, 26), QTime(9, 0));
+    EXPECT_EQ(recusa([&] { kv::EstornaBaixaReceber(this, 911, 10, estacao); }),
+              "A baixa do documento: 911 foi lançada no caixa em um só movimento com outros documentos (B) e não "
+              "pode ser estornada sozinha.");
+    EXPECT_EQ(noBanco("select string_agg(doccod || ' ' || docsta, ', ' order by doccod) from doc where doccod in "
+                      "(911, 912)"),
+              "911 BA, 912 BA");
+    EXPECT_EQ(caixa(1), "250.00");
+
+    kv::EstornaBaixaPagar(901, 10, estacao);
+    EXPECT_EQ(noBanco("select docsta || ' ' || coalesce(doccxmvcod::text, '-') from doc where doccod = 901"), "LA -");
+    EXPECT_EQ(caixa(2), "0");
 }
 
 TEST_F(PagamentoDocumentos, TheChecksStopAtTheFirstFailureWithTheirMessage)

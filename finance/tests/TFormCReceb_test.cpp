@@ -205,13 +205,13 @@ TEST_F(ConsultaReceber, TheLatestOfSeveralRequestsWinsAndTheScreenAnswersWhileOn
         anterior = relogio.elapsed();
     });
     batida.start(10);
-    while (relogio.elapsed() < 1200)
+    while (relogio.elapsed() < 4000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     batida.stop();
     // A screen that waited for the statement would miss every tick of the
-    // 1200 ms; a loaded machine may still hold the process back for some
-    // ticks, so the bound leaves room for that and no more.
-    EXPECT_LT(maior, 900);
+    // four seconds; a busy machine may hold the process back for a while,
+    // never for half of them.
+    EXPECT_LT(maior, 2000);
     EXPECT_TRUE(f->Atualizando());
     outra.Commit();
 

@@ -49,7 +49,8 @@ void TCancelamentoNotaFiscal::Executar()
 
 void TCancelamentoNotaFiscal::CancelarNoServidor()
 {
-    RetornaValor(QStringLiteral("select * from f_cancelar_nf(:0, :1)"), QVariantList{m_nota, CodigoUsuario});
+    kv::GravaRetornando(QStringLiteral("o cancelamento da nota fiscal"),
+                        QStringLiteral("select * from f_cancelar_nf(:0, :1)"), QVariantList{m_nota, CodigoUsuario});
 }
 
 std::unique_ptr<TValidadorCancelamentoNotaFiscal> TCancelamentoNotaFiscalEletronica::CriarValidador(int nota,

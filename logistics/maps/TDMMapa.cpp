@@ -2,6 +2,7 @@
 
 #include "platform/report/CanvasRave.h"
 #include "platform/report/Pintura.h"
+#include "platform/ui/ModalScript.h"
 #include "shell/Inicializacao.h"
 
 QString SQLNotas;
@@ -35,7 +36,9 @@ void TRvSystem::Execute(bool impressora) const
     }
     kv::PreviaRelatorio previa(std::move(paginas), info);
     previa.setWindowTitle(QStringLiteral("Report Preview"));
-    previa.exec();
+    // Through the program's modal path: a run without a display answers it
+    // instead of waiting for good.
+    kv::execModal(previa);
 }
 
 TDMMapa::TDMMapa(QObject *dono) : QObject(dono)

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/Forms.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

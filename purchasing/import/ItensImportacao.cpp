@@ -156,6 +156,9 @@ void SugereImpostosImportacao(PainelItemImportacao &p, const DadosOperacao &oper
     const int produto = p.Produto.trimmed().toInt();
     const int embalagem = p.Embalagem.trimmed().toInt();
     const Decimal v = valor(p.Valor);
+    // The PIS and COFINS bases of the latest entry as shares of this item's
+    // value; without a latest entry the shares are 0.
+    Decimal basePis, baseCofins;
     if (produto > 0 && embalagem > 0 && !p.Valor.trimmed().isEmpty()) {
         const auto ultima = AbreConsulta(
             QStringLiteral("select nficfopcod, nficstcod, nfialiqicms, nfibcicms, nfivl, nficsosncod, nfialiqcredsn, "
@@ -190,6 +193,8 @@ void SugereImpostosImportacao(PainelItemImportacao &p, const DadosOperacao &oper
             p.AliqCofins = TextoValor(DecimalCampo(u, "nfialiqcofins"));
             p.BCCofins = TextoMilhar(centavos(v));
             CalculaCOFINSImportacao(p);
+            basePis = parte("nfibcpis");
+            baseCofins = parte("nfibccofins");
             p.VlIsento = TextoValor(parte("nfivlisento"));
             p.OutrasDesp = TextoValor(parte("nfivloutrasdesp"));
         }
@@ -199,11 +204,11 @@ void SugereImpostosImportacao(PainelItemImportacao &p, const DadosOperacao &oper
         p.CSTPisCofins = TextoCampo(*configuracao, "piscst");
         p.AliqPis = TextoValor(DecimalCampo(*configuracao, "pisaliq"));
         if (valor(p.BCPis).sign() <= 0)
-            p.BCPis = TextoValor(centavos(v));
+            p.BCPis = TextoValor(basePis);
         CalculaPISImportacao(p);
         p.AliqCofins = TextoValor(DecimalCampo(*configuracao, "cofinsaliq"));
         if (valor(p.BCCofins).sign() <= 0)
-            p.BCCofins = TextoValor(centavos(v));
+            p.BCCofins = TextoValor(baseCofins);
         CalculaCOFINSImportacao(p);
     }
     if (valor(p.BCII).sign() <= 0)

@@ -117,21 +117,41 @@ QString RecusaTotaisManNF(QMap<QString, Decimal> &cabecalho, const QList<QMap<QS
     return {};
 }
 
+bool ParcelasSomamTotalManNF(int nfcod, const Decimal &total)
+{
+    // This screen does not touch payables: once they are written, by the
+    // entry's code or by its number, series and supplier, the total stays.
+    if (ExisteRegistro(QStringLiteral("select 1 from cpr join nf on nfcod = :0 and cprempparcod = nfempparcod where "
+                                      "cprnfcod = nfcod or (cprdocnum = nfnum and cprdocserie = nfserie and "
+                                      "cprparcod = nfparcod)"),
+                       nfcod))
+        return false;
+    // Instalments not posted yet become payables of their own sum later:
+    // the total must still be theirs.
+    const QVariantList parcelas =
+        RetornaValor(QStringLiteral("select count(*), coalesce(sum(nfpgv), 0) from nfpg join nf on nfcod = :0 and "
+                                    "nfpgnfempparcod = nfempparcod and nfpgnfparcod = nfparcod and nfpgnfnum = nfnum "
+                                    "and nfpgnfserie = nfserie"),
+                     nfcod)
+            .toList();
+    Decimal soma;
+    Decimal::fromVariant(parcelas.value(1), &soma);
+    return parcelas.value(0).toInt() == 0 || soma.round(2) == total.round(2);
+}
+
 void GravaManutencaoNotaEntrada(const GravacaoManNF &g)
 {
     GravaNaTransacao([&] {
-        // The invoice row is locked first; a total that changes on an entry
-        // whose payables are written would leave them apart from it.
+        // The invoice row is locked first: the entry's saves write its
+        // instalments and payables under the same row, so what is read
+        // below stays as it is until this commits.
         const QVariant gravado =
             RetornaValor(QStringLiteral("select nfvl from nf where nfcod = :0 for update"), QVariantList{g.nfcod});
         if (g.cabecalho.contains(QStringLiteral("nfvl"))) {
             Decimal antes, depois;
             Decimal::fromVariant(gravado, &antes);
             Decimal::fromVariant(g.cabecalho.value(QStringLiteral("nfvl")), &depois);
-            if (antes.round(2) != depois.round(2)
-                && ExisteRegistro(QStringLiteral("select 1 from cpr join nf on cprempparcod = nfempparcod "
-                                                 "where nfcod = :0 and cprnfcod = nfcod"),
-                                  g.nfcod))
+            if (antes.round(2) != depois.round(2) && !ParcelasSomamTotalManNF(g.nfcod, depois))
                 throw Exception(QString::fromUtf8(MensagemTotalComPagarManNF));
         }
         QStringList sets;

@@ -52,10 +52,15 @@ struct GravacaoManNF {
     QList<ItemManNF> itens;
 };
 
-// A total changed on an entry whose payables are written is refused: the
-// payables would no longer be the invoice's.
+// A total changed on an entry whose payables are written, or whose
+// instalments would no longer add up to it, is refused: they would no
+// longer be the invoice's.
 inline const char *const MensagemTotalComPagarManNF =
     "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.";
+// Whether `total` may be the entry's: it has no payables, and its
+// instalments (when it has any) add up to it. Read under the caller's lock
+// of the invoice row.
+bool ParcelasSomamTotalManNF(int nfcod, const Decimal &total);
 
 // Writes it all in one transaction (or inside the caller's), under the
 // invoice row's lock.

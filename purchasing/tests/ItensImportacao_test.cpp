@@ -108,14 +108,18 @@ update cstpiscofins set cstpiscofins_aliq_pis = 1.65, cstpiscofins_aliq_cofins =
     const QStringList pisCofins{p.CSTPisCofins, p.BCPis, p.AliqPis, p.VlPis, p.AliqCofins, p.VlCofins, p.BCII};
     EXPECT_EQ(pisCofins.join(' '), "50 1.000,00 1,65 16,50 7,60 76,00 1.000,00");
 
-    // Another supplier's product has no latest entry: only the configuration.
+    // Another supplier's product has no latest entry: only the configuration,
+    // whose bases are the latest entry's shares of the value, 0 without one
+    // (the II base follows the PIS base).
     PainelItemImportacao outro;
     outro.Produto = "2";
     outro.Embalagem = "21";
     outro.Valor = "300,00";
     kv::SugereImpostosImportacao(outro, n.dm.Operacao, 21, 10);
-    EXPECT_EQ(QStringList({outro.CFOP, outro.BCICMS, outro.CSTPisCofins, outro.BCPis, outro.VlPis}).join('|'),
-              "||50|300,00|4,95");
+    EXPECT_EQ(QStringList({outro.CFOP, outro.BCICMS, outro.CSTPisCofins, outro.BCPis, outro.VlPis, outro.AliqCofins,
+                           outro.BCCofins, outro.VlCofins, outro.BCII})
+                  .join('|'),
+              "||50|0,00|0,00|7,60|0,00|0,00|0,00");
 }
 
 TEST_F(ItensImportacao, AnItemIsCheckedInOrderNamingTheFieldToCorrect)

@@ -1,8 +1,10 @@
 // Correcting a recorded entry invoice: the access key checks, this screen's
-// exit-date questions, the header against its items, and the screen's save
-// that stores the header, the key as digits and the items' tax columns.
+// exit-date questions, the header against its items, the screen's save
+// that stores the header, the key as digits and the items' tax columns, and
+// a total kept with the entry's payables and instalments.
 
 #include "dfe/core/ChaveAcesso.h"
+#include "platform/db/TDatabase.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ModalScript.h"
@@ -12,9 +14,12 @@
 #include "purchasing/returns/TFormManNFEnt.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/RelogioServidor.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -210,28 +215,46 @@ TEST_F(TelaManNFEnt, ThePartnerIsCheckedInTheRegisterTheOperationNames)
 }
 
 // An item's "Valor" moves the invoice total; on an entry whose payables are
-// written the total stays the payables' or the save is refused, storing
-// nothing.
-TEST_F(TelaManNFEnt, ATotalChangeIsRefusedOnAnEntryWithPayables)
+// written the total stays the payables', and on one whose instalments are
+// typed but not yet posted the new total must be theirs, or the save is
+// refused, storing nothing.
+TEST_F(TelaManNFEnt, ATotalChangeIsRefusedWhileTheEntrysInstalmentsWouldNoLongerAddUp)
 {
+    static const char *const pagarPorCodigo =
+        "insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt, "
+        "cprnfcod) values (10, 1, 'CPF', 'NF', 20, 5000, '1', 100, 300)";
+    static const char *const pagarPorNumero =
+        "insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt) values "
+        "(10, 1, 'CPF', 'NF', 20, 5000, '1', 100)";
+    static const char *const parcelas100 =
+        "insert into nfpg values (10, 20, 5000, '1', 1, 60, '2026-07-01', 1), (10, 20, 5000, '1', 2, 40, "
+        "'2026-08-01', 1)";
+    static const char *const parcelas90 =
+        "insert into nfpg values (10, 20, 5000, '1', 1, 50, '2026-07-01', 1), (10, 20, 5000, '1', 2, 40, "
+        "'2026-08-01', 1)";
     const struct {
-        bool pagar;
+        const char *nome;
+        const char *parcelas;  // what the entry carries besides its items
         const char *arroz, *feijao;
         bool grava;
         const char *gravado;  // nfvl | nfvlpro | item values
     } casos[] = {
-        {false, "50,00", "40,00", true, "90|90|50 40"},
-        {true, "50,00", "40,00", false, "100|100|60 40"},
-        {true, "60,00", "40,01", false, "100|100|60 40"},
-        {true, "50,00", "50,00", true, "100|100|50 50"},
+        {"nothing", "", "50,00", "40,00", true, "90|90|50 40"},
+        {"payables", pagarPorCodigo, "50,00", "40,00", false, "100|100|60 40"},
+        {"payables", pagarPorCodigo, "60,00", "40,01", false, "100|100|60 40"},
+        {"payables", pagarPorCodigo, "50,00", "50,00", true, "100|100|50 50"},
+        {"payables by number", pagarPorNumero, "50,00", "40,00", false, "100|100|60 40"},
+        {"instalments of 100", parcelas100, "50,00", "40,00", false, "100|100|60 40"},
+        {"instalments of 100", parcelas100, "60,00", "40,01", false, "100|100|60 40"},
+        {"instalments of 100", parcelas100, "50,00", "50,00", true, "100|100|50 50"},
+        {"instalments of 90", parcelas90, "50,00", "40,00", true, "90|90|50 40"},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(std::string(c.arroz) + " " + c.feijao + (c.pagar ? " with payables" : ""));
-        tdb.exec("delete from cpr; update nf set nfvl = 100, nfvlpro = 100 where nfcod = 300; "
+        SCOPED_TRACE(std::string(c.nome) + ": " + c.arroz + " " + c.feijao);
+        tdb.exec("delete from cpr; delete from nfpg; update nf set nfvl = 100, nfvlpro = 100 where nfcod = 300; "
                  "update nfi set nfivl = case nfiprocod when 1 then 60 else 40 end");
-        if (c.pagar)
-            tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt, "
-                     "cprnfcod) values (10, 1, 'CPF', 'NF', 20, 5000, '1', 100, 300)");
+        if (*c.parcelas)
+            tdb.exec(c.parcelas);
         f->Abre(300);
         f->tbAlterarClick();
         celula(0, "nfivl", c.arroz);
@@ -246,6 +269,35 @@ TEST_F(TelaManNFEnt, ATotalChangeIsRefusedOnAnEntryWithPayables)
                     "nfivl::numeric(10,0)::text, ' ' order by nfiprocod) from nfi)) from nf where nfcod = 300"),
                   c.gravado);
     }
+}
+
+// Another workstation types the entry's instalments of 100 under the
+// invoice row's lock while this one brings the total to 90: this save waits
+// for it and then sees the instalments.
+TEST_F(TelaManNFEnt, AnotherWorkstationsInstalmentsTypedMeanwhileRefuseTheTotalChange)
+{
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("select nfcod from nf where nfcod = 300 for update"));
+    estacaoB.Execute(QStringLiteral("insert into nfpg values (10, 20, 5000, '1', 1, 100, '2026-07-01', 1)"));
+    celula(0, "nfivl", "50,00");
+    celula(1, "nfivl", "40,00");
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    kv::ModalScript script;
+    script.press("&OK");
+    const bool gravou = f->tbGravarClick();
+    terminaB.join();
+    EXPECT_FALSE(gravou);
+    EXPECT_EQ(script.last().text.section('\n', 1),
+              "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.");
+    EXPECT_EQ(q("select nfvl::numeric(10,0) || ' ' || (select sum(nfpgv)::numeric(10,0) from nfpg) from nf where "
+                "nfcod = 300"),
+              "100 100");
 }
 
 } // namespace

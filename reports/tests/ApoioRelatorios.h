@@ -2,7 +2,9 @@
 // What the report tests share: fake report programs ("java", the viewer's
 // runtime, and "JasperReader", the server-built runner) in a folder put in
 // front of PATH, each writing the arguments it received, NUL-separated, to a
-// file of its own; and messages answered with OK and recorded.
+// file of its own, with the viewer's program file and the reports a test
+// installs in the program folder; and messages answered with OK and
+// recorded.
 
 #include "core/PastaPrograma.h"
 #include "core/RotinasDesktop.h"
@@ -14,6 +16,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -33,6 +36,11 @@ public:
         qputenv("KELVORA_JASPERREADER", "JasperReader");
         qputenv("KV_FALSO_SAIDA", pasta.filePath(QStringLiteral("saida")).toLocal8Bit());
         DefinePastaPrograma(pasta.path() + QStringLiteral("/prog/"));
+        // The viewer's program file beside the program; its reports are
+        // installed by each test (instalaRelatorios).
+        QDir().mkpath(pastaPrograma() + QStringLiteral("/relatorios"));
+        QFile jar(pastaPrograma() + QStringLiteral("/jasperviewer.jar"));
+        jar.open(QIODevice::WriteOnly);
     }
     ~ProgramasFalsos()
     {
@@ -44,6 +52,14 @@ public:
 
     // Hides the fake runtime, so the viewer cannot start.
     void removeJava() { QFile::remove(pasta.filePath(QStringLiteral("java"))); }
+    // Report files of the viewer, "<name>.jasper" under "relatorios".
+    void instalaRelatorios(const QStringList &nomes)
+    {
+        for (const QString &nome : nomes) {
+            QFile f(pastaPrograma() + QStringLiteral("/relatorios/") + nome + QStringLiteral(".jasper"));
+            f.open(QIODevice::WriteOnly);
+        }
+    }
 
     // What the program named received on its next start (bounded wait: it
     // runs detached). A program that never ran gives one marker entry.

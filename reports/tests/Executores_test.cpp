@@ -13,6 +13,10 @@
 #include "core/tests/ApoioSessao.h"
 #include "platform/db/Exceptions.h"
 
+#include <QFile>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +30,7 @@ protected:
     {
         CodigoUsuario = 12;
         kv::ExecutaRelatorioJasperHook = &kv::ExecutaVisualizadorJasper;
+        falsos.instalaRelatorios({"kv_cliente_sem_venda", "th_carta", "kv_x"});
     }
     ~ExecutorJasperTest() override
     {
@@ -74,16 +79,55 @@ TEST_F(ExecutorJasperTest, DirectCallsOfTheOtherFormatsShowNoMessageAndValuesArr
     }
 }
 
-TEST_F(ExecutorJasperTest, AViewerThatCannotStartIsAWarningWithItsText)
+// The viewer runs detached and its output goes nowhere: what it would miss
+// is said before it starts, naming the file or program, and nothing runs.
+TEST_F(ExecutorJasperTest, AMissingViewerReportFileOrRuntimeIsNamedAndNothingStarts)
 {
-    falsos.removeJava();
-    qputenv("PATH", falsos.pasta.path().toLocal8Bit());
-    kv::ModalScript script;
-    script.press(QStringLiteral("&OK"));
-    TRelatorioVisualizador(QStringLiteral("kv_x")).Executa(1);
-    EXPECT_EQ(kv::test::textos(script),
-              QStringList{QStringLiteral("Não foi possível iniciar o visualizador de relatórios (java).")});
-    EXPECT_EQ(script.last().flags, 4);
+    const QString d = falsos.pastaPrograma();
+    const struct {
+        const char *nome;
+        std::function<void()> prepara;
+        QString relatorio, mensagem;
+    } casos[] = {
+        {"the viewer", [&] { QFile::remove(d + "/jasperviewer.jar"); }, "kv_x",
+         "O visualizador de relatórios \"jasperviewer.jar\" não foi encontrado na pasta \"" + d
+             + "\": ele não faz parte desta instalação e o relatório não foi impresso."},
+        {"the report file", [] {}, "th_demonstrativo_efetivacao",
+         "O relatório \"th_demonstrativo_efetivacao.jasper\" não foi encontrado na pasta \"" + d
+             + "/relatorios\": ele não foi instalado com o visualizador de relatórios e não foi impresso."},
+        {"the runtime",
+         [&] {
+             falsos.removeJava();
+             qputenv("PATH", falsos.pasta.path().toLocal8Bit());
+         },
+         "kv_x",
+         "O programa \"java\", que executa o visualizador de relatórios, não foi encontrado: instale o Java para "
+         "imprimir este relatório."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        TRelatorioVisualizador(c.relatorio).Executa(1);
+        EXPECT_EQ(kv::test::textos(script), QStringList{c.mensagem});
+        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_FALSE(falsos.executou("java"));
+    }
+}
+
+TEST_F(ExecutorJasperTest, AReportFileGivenWithItsExtensionOrWithoutIsFound)
+{
+    QFile jrxml(falsos.pastaPrograma() + "/relatorios/th_balcao.jrxml");
+    ASSERT_TRUE(jrxml.open(QIODevice::WriteOnly));
+    jrxml.close();
+    for (const char *nome : {"th_balcao", "th_balcao.jrxml"}) {
+        SCOPED_TRACE(nome);
+        kv::ModalScript script;
+        TRelatorioVisualizador(QString::fromLatin1(nome)).Executa(0);
+        EXPECT_TRUE(script.shown().empty()) << kv::test::textos(script).join(u'\n').toStdString();
+        EXPECT_EQ(falsos.argumentos("java").value(2), falsos.pastaPrograma() + "/relatorios/" + nome);
+    }
 }
 
 TEST_F(ExecutorJasperTest, ASocketFolderServerIsSaidPlainlyAndNothingStarts)

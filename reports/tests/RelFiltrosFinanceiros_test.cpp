@@ -72,6 +72,8 @@ struct RelFiltrosFinanceiros : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BO'), (2, 'CHEQUE', 'CH'), "
                  "(3, 'CARTEIRA', 'BO')");
         kv::ExecutaRelatorioJasperHook = &kv::ExecutaVisualizadorJasper;
+        falsos.instalaRelatorios({"th_creceb_aberto", "th_creceb_resumo", "th_creceb_quitada",
+                                  "th_creceb_quitada_contabil", "th_conta_pag_aberto", "th_conta_pag_quitada"});
         kv::RegistraTelasRelatorios();
     }
     ~RelFiltrosFinanceiros() override

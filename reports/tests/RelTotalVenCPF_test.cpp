@@ -56,19 +56,21 @@ TEST_F(RelTotalVenCPFTest, ConsumersAreShortTaxNumbersAndThePeriodLimitsOnlyTheI
     EXPECT_EQ(outra.faturado + outra.pedidos, Decimal());
 }
 
-// A consumer's order of another outgoing operation (a bonus shipment) is
-// in neither total: the consumers' share of the orders stays within 100 %.
-TEST_F(RelTotalVenCPFTest, TheConsumersOrdersArePartOfTheOrdersTotal)
+// The consumers' orders take every outgoing operation but adjustments, the
+// overall total only sales: a consumer's bonus shipment counts in the first
+// and not in the second, an adjustment and an incoming operation in neither.
+TEST_F(RelTotalVenCPFTest, TheConsumersOrdersTakeEveryOutgoingOperationButAdjustments)
 {
     vendasConsumidor(tdb);
     tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
-             "(6, 1, 'BONIFICACAO', 'BO', 'S', 'NF', 'GC');"
+             "(6, 1, 'BONIFICACAO', 'BO', 'S', 'NF', 'GC'), (7, 1, 'AJUSTE', 'AJ', 'S', 'NF', 'GC'), "
+             "(8, 1, 'DEVOLUCAO', 'DV', 'E', 'NF', 'GC');"
              "insert into pv (pvcod, pvempparcod, pvcliparcod, pvopnfcod, pvsta, pvvtate) values "
-             "(14, 1, 7, 6, 'AA', 900)");
+             "(14, 1, 7, 6, 'AA', 90), (15, 1, 7, 7, 'AA', 700), (16, 1, 7, 8, 'AA', 800), (17, 1, 9, 6, 'AA', 30)");
     const kv::TotaisVendaCPF t = kv::LeTotaisVendaCPF(QDate(2026, 2, 1), QDate(2026, 2, 28), 1);
     EXPECT_EQ(t.pedidos, Decimal(110));
-    EXPECT_EQ(t.pedidosCPF, Decimal(50));
-    EXPECT_EQ(kv::PercentualRave(t.pedidosCPF, t.pedidos), QStringLiteral("45,45 %"));
+    EXPECT_EQ(t.pedidosCPF, Decimal(140));
+    EXPECT_EQ(kv::PercentualRave(t.pedidosCPF, t.pedidos), QStringLiteral("127,27 %"));
 }
 
 TEST(RelTotalVenCPFPercentual, AZeroTotalGivesZeroPercent)

@@ -29,6 +29,7 @@ struct RelatorioPersonalizado : ::testing::Test, kv::test::BancoDeTela {
         CodigoEmpresa = 1;
         CodigoUsuario = 101;
         kv::DefinePastaTrabalhoRelatorios(falsos.pasta.filePath("trabalho"));
+        falsos.instalaRelatorios({"kv_vendas"});
     }
     ~RelatorioPersonalizado() override
     {

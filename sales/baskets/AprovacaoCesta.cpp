@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/baskets/CestaBasica.h"
+#include "sales/baskets/OrdemProducaoCesta.h"
 #include "sales/baskets/PropostaCesta.h"
 #include "sales/baskets/TransacaoCesta.h"
 
@@ -130,7 +131,7 @@ QString DesaprovaProposta(int cbpropcod)
             return;
         }
         ExecutaSQL(QStringLiteral("update cbprop set cbpropsta = 'P', cbpropcadpro = 'A', cbpropaltusuparcod = :0, "
-                                  "cbpropalthorario = now(), cbpropacao = 'UPDATE-DESAPROVACAO PROPOSTA' "
+                                  "cbpropalthorario = now(), cbpropacao = 'UPDATE-Tela Proposta Cesta Básica' "
                                   "where cbpropcod = :1"),
                    QVariantList{FuncionarioUsuario(), cbpropcod});
     });
@@ -241,6 +242,17 @@ int GeraOrdemProducaoProposta(int cbpropcod, int quantidade)
         const int cesta = apInteiro(p.value(2));
         if (cesta <= 0)
             throw Exception(QStringLiteral("Informe a Cesta"));
+        const QList<ItemAprovacaoCesta> itens = ItensAprovacaoCesta(cbpropcod);
+        QList<int> componentes;
+        for (const ItemAprovacaoCesta &i : itens)
+            componentes << i.produto;
+        // The critique again, under the components' locks: of two proposals
+        // sent at once for the last units, the second sees the first's
+        // reservation and is refused.
+        TravaEstoqueCesta(componentes);
+        const QString critica = CriticaProducaoProposta(cbpropcod, quantidade);
+        if (!critica.isEmpty())
+            throw Exception(TextoCriticaProducao(critica));
         cod = RetornaValor(QStringLiteral("Select nextval('op_opcod_seq')")).toInt();
         ExecutaSQL(QStringLiteral("insert into op (opcod, opempparcod, opcadusuparcod, opcadhorario, opacao, opsta, "
                                   "opobs, opcbpropcod) values (:0, :1, :2, now(), :3, :4, :5, :6)"),
@@ -250,11 +262,12 @@ int GeraOrdemProducaoProposta(int cbpropcod, int quantidade)
                                 cbpropcod});
         ExecutaSQL(QStringLiteral("insert into opi (opiopcod, opiprocod, opiqtde) values (:0, :1, :2)"),
                    QVariantList{cod, cesta, quantidade});
-        for (const ItemAprovacaoCesta &i : ItensAprovacaoCesta(cbpropcod))
+        for (const ItemAprovacaoCesta &i : itens)
             ExecutaSQL(QStringLiteral("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, "
                                       "opimpvl, opimppercdesc, opimpvlven) values (:0, :1, :2, :3, :4, :5, :6)"),
                        QVariantList{cod, cesta, i.produto, QtdeInteiraCesta(i.qtde).toVariant(), i.vl.toVariant(),
                                     i.percdesc.toVariant(), i.vlven.toVariant()});
+        RecontaReservaCesta(componentes);
     });
     return cod;
 }

@@ -57,11 +57,15 @@ QString TextoCriticaProducao(const QString &linhas);
 // The production order of an approved proposal: one basket line of
 // `quantidade`, one raw-material row per item with its quantity per basket
 // and values. Under the proposal's lock it refuses a proposal not approved or
-// already sent to production. Reserves nothing itself. Returns the number.
+// already sent to production; under the items' stock rows, locked in product
+// order, it repeats the stock critique and refuses with its text
+// (TextoCriticaProducao); then it reserves the items by recounting them.
+// Returns the number.
 int GeraOrdemProducaoProposta(int cbpropcod, int quantidade);
 
 // The batch approval: for each (proposal, baskets to produce) the approval,
-// the basket (created or updated) and, when asked, its order. A failing
+// the basket (created or updated) and, when asked, its order through
+// GeraOrdemProducaoProposta, critique and reservation included. A failing
 // status change stops the batch (it raises); the failures of the later
 // steps are listed by proposal and the batch goes on.
 struct ResultadoAprovacaoCesta {

@@ -4,23 +4,23 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TDMOP.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
 #include <QDateTime>
+#include <QPair>
 #include <QVariantList>
+
+#include <vector>
 
 namespace kv {
 
 namespace {
-
-Decimal centavosGPC(const Decimal &v)
-{
-    return v.round(2, Rounding::HalfEven);
-}
 
 QVariant dvGPC(const Decimal &d)
 {
@@ -40,7 +40,6 @@ QList<ComponenteGPC> componentesCadastroGPC(const PedidoCestaGravacao &p, const 
    on fprprocod=cbiitemprocod and fprembcod=uvecod
  where estempparcod=:5 and cbicbprocod=:6 order by prodes)"),
         QVariantList{livro, p.rca, p.cliente, p.plano, p.cobranca, CodigoEmpresa, l.produto});
-    const std::optional<Decimal> perc = PercDescCesta(l);
     QList<ComponenteGPC> lista;
     for (q->First(); !q->Eof(); q->Next()) {
         ComponenteGPC c;
@@ -51,8 +50,7 @@ QList<ComponenteGPC> componentesCadastroGPC(const PedidoCestaGravacao &p, const 
         c.mult = q->Fields()[4]->AsDecimal();
         c.qtdePorCesta = q->Fields()[5]->AsDecimal();
         c.vltab = q->Fields()[6]->AsDecimal();
-        c.vlvenLivro = q->Fields()[7]->AsDecimal();
-        c.vlven = PrecoComponenteCesta(c.vlvenLivro, perc);
+        c.vlven = c.vlvenLivro = q->Fields()[7]->AsDecimal();
         c.custoCompra = q->Fields()[8]->AsDecimal();
         c.custoReal = q->Fields()[9]->AsDecimal();
         c.descricao = q->Fields()[10]->AsString();
@@ -109,6 +107,8 @@ ComponenteGPC componenteProprioGPC(const LinhaCestaPedido &l)
     c.vlven = l.vlven;
     c.custoCompra = l.mult > Decimal() ? l.custoCompra / l.mult : l.custoCompra;
     c.custoReal = l.mult > Decimal() ? l.custoReal / l.mult : l.custoReal;
+    c.qtdePedido = l.qtde;
+    c.vltotal = ValorLinhaCesta(l);
     return c;
 }
 
@@ -167,16 +167,20 @@ void checaCabecalhoGPC(const PedidoCestaGravacao &p, const Decimal &creditoPropr
                                                 "no pedido configurado na tela de parâmentros."));
 }
 
-// The production order sold is held; another live order made from it
-// refuses the save.
+// The production order sold is held and must still be produced: its entry
+// may have been cancelled since the import. Another live order made from it
+// refuses the save, and so does a basket that is not one of its lines.
 void travaOrdemProducaoGPC(const PedidoCestaGravacao &p)
 {
     if (p.producao <= 0)
         return;
-    if (!ExisteRegistro(QStringLiteral("select opcod from op where opcod = :0 and opempparcod = :1 for update"),
-                        QVariantList{p.producao, CodigoEmpresa}))
+    auto op = AbreConsulta(QStringLiteral("select opsta from op where opcod = :0 and opempparcod = :1 for update"),
+                           QVariantList{p.producao, CodigoEmpresa});
+    if (op->Eof())
         throw ERecusaPedidoCesta(
             QStringLiteral("A ordem de produção %1 não foi encontrada.").arg(p.producao));
+    if (op->Fields()[0]->AsString().trimmed() != QLatin1String(StatusOPProduzida))
+        throw ERecusaPedidoCesta(QStringLiteral("A ordem de produção %1 não está produzida.").arg(p.producao));
     const int outro = RetornaValor(QStringLiteral("select pvcod from pv where pvcbopcod = :0 and pvempparcod = :1 and "
                                                   "coalesce(pvsta,'') <> 'EX' and pvcod <> :2 order by pvcod limit 1"),
                                    QVariantList{p.producao, CodigoEmpresa, p.codigo})
@@ -184,6 +188,13 @@ void travaOrdemProducaoGPC(const PedidoCestaGravacao &p)
     if (outro > 0)
         throw ERecusaPedidoCesta(
             QStringLiteral("A ordem de produção %1 já está no pedido %2.").arg(p.producao).arg(outro));
+    for (const LinhaCestaPedido &l : p.cestas)
+        if (l.appsigla.trimmed() == QLatin1String("CB")
+            && !ExisteRegistro(QStringLiteral("select 1 from opi where opiopcod = :0 and opiprocod = :1"),
+                               QVariantList{p.producao, l.produto}))
+            throw ERecusaPedidoCesta(QStringLiteral("A cesta %1 não faz parte da ordem de produção %2.")
+                                         .arg(l.produto)
+                                         .arg(p.producao));
 }
 
 void gravaCabecalhoGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora,
@@ -293,21 +304,17 @@ void gravaCestasGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const Q
     }
 }
 
-void gravaItensGPC(const PedidoCestaGravacao &p, int codigo, const QDateTime &agora)
+void gravaItensGPC(int codigo, const QDateTime &agora, const QList<QPair<int, QList<ComponenteGPC>>> &itens)
 {
     ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod = :0 and pvipvempparcod =:1 "),
                QVariantList{codigo, CodigoEmpresa});
     const QVariant usuario = FuncionarioUsuario();
     const QString hora = agora.toString(Qt::ISODateWithMs);
     int seq = 0;
-    for (const LinhaCestaPedido &l : p.cestas) {
-        const QList<ComponenteGPC> componentes = ComponentesPedidoCesta(p, l);
-        if (componentes.isEmpty())
-            throw ERecusaPedidoCesta(
-                QStringLiteral("A cesta %1 não possui itens de composição.").arg(l.produto));
+    for (const auto &[cesta, componentes] : itens) {
         for (const ComponenteGPC &c : componentes) {
             // The basket row's served quantities are its ordered quantity.
-            const Decimal qtde = l.qtde * c.qtdePorCesta;
+            const Decimal &qtde = c.qtdePedido;
             ExecutaSQL(
                 QStringLiteral(R"(insert into pvi (pvicadusuparcod, pvicadhorario, pvialtusuparcod, pvialthorario, pviacao, pvicanal,
  pvipvempparcod, pvipvcod, pviprocod, pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar,
@@ -316,8 +323,8 @@ void gravaItensGPC(const PedidoCestaGravacao &p, int codigo, const QDateTime &ag
  0, :18, :19))"),
                 QVariantList{usuario, hora, AcaoItemPedidoCesta(), CodigoEmpresa, codigo, c.produto, c.embalagem,
                              c.embalagemDes, c.unidade, dvGPC(c.mult), dvGPC(qtde), dvGPC(qtde), dvGPC(qtde), dvGPC(c.vltab),
-                             dvGPC(c.vlven), dvGPC(centavosGPC(l.qtde * (c.vlven * c.qtdePorCesta))),
-                             dvGPC(c.custoCompra * c.mult), dvGPC(c.custoReal * c.mult), l.produto, ++seq});
+                             dvGPC(c.vlven), dvGPC(c.vltotal), dvGPC(c.custoCompra * c.mult),
+                             dvGPC(c.custoReal * c.mult), cesta, ++seq});
         }
     }
 }
@@ -348,6 +355,27 @@ QList<ComponentePedidoCesta> ComponentesPedidoCesta(const PedidoCestaGravacao &p
     const int livro =
         RetornaValor(QStringLiteral("select f_livro_do_cliente(:0,:1)"), QVariantList{p.cliente, CodigoEmpresa}).toInt();
     return componentesCadastroGPC(p, l, livro);
+}
+
+QList<ComponentePedidoCesta> ItensPedidoCesta(const PedidoCestaGravacao &p, const LinhaCestaPedido &l)
+{
+    // Baskets of a production order were taken out of their raw materials
+    // and into stock by its entry: they are sold, reserved and invoiced as
+    // the basket itself.
+    if (l.appsigla.trimmed() != QLatin1String("CB") || p.producao > 0)
+        return {componenteProprioGPC(l)};
+    QList<ComponentePedidoCesta> itens = ComponentesPedidoCesta(p, l);
+    QList<ItemRateioCesta> rateio;
+    for (ComponentePedidoCesta &c : itens) {
+        c.qtdePedido = l.qtde * c.qtdePorCesta;
+        rateio << ItemRateioCesta{c.qtdePedido, c.vltab, {}, {}};
+    }
+    RateiaLinhaCesta(ValorLinhaCesta(l), rateio);
+    for (int i = 0; i < itens.size(); ++i) {
+        itens[i].vlven = rateio[i].vlven;
+        itens[i].vltotal = rateio[i].vltotal;
+    }
+    return itens;
 }
 
 bool CarregaPedidoCesta(int codigo, PedidoCestaCarregado &c)
@@ -457,16 +485,31 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
         }
         travaOrdemProducaoGPC(p);
         checaCabecalhoGPC(p, creditoProprio);
+        // The items before anything is written, so that every product whose
+        // reservation the save moves (the stored items' and the new ones')
+        // is locked first, in product order.
+        QList<QPair<int, QList<ComponenteGPC>>> itens;
+        std::vector<int> produtos = novo ? std::vector<int>{} : ProdutosDoPedido(CodigoEmpresa, codigo);
+        for (const LinhaCestaPedido &l : p.cestas) {
+            const QList<ComponenteGPC> componentes = ItensPedidoCesta(p, l);
+            if (componentes.isEmpty())
+                throw ERecusaPedidoCesta(QStringLiteral("A cesta %1 não possui itens de composição.").arg(l.produto));
+            for (const ComponenteGPC &c : componentes)
+                produtos.push_back(c.produto);
+            itens << qMakePair(l.produto, componentes);
+        }
+        produtos = UneProdutos(produtos, {});
+        TravaEstoqueProdutos(CodigoEmpresa, produtos);
         if (novo)
             codigo = NovoCodigoPedido();
         const TotaisCesta totais = TotalizaCestas(p.cestas);
         gravaCabecalhoGPC(p, codigo, novo, agora, totais);
         gravaCestasGPC(p, codigo, novo, agora);
-        gravaItensGPC(p, codigo, agora);
+        gravaItensGPC(codigo, agora, itens);
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), p.cliente);
         MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
         gravaObservacoesGPC(p, codigo, lembradas);
-        RetornaValor(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
+        RecontaReservaProdutos(CodigoEmpresa, produtos);
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);

@@ -2,12 +2,13 @@
 // The save of a basket sales order without its window. In one transaction
 // of the program's transaction controller it locks the customer's row (and,
 // for an alteration, the order's; for an order made from a production order,
-// that order's), checks the header under those locks, gives a new order its
-// code from pv_pvcod_seq, writes the header and the basket row, replaces the
-// order's items by the basket's explosion into its components, sets the
-// customer's automatic blocking, writes the changed observations and has the
-// server recompute the reservations. A refusal or any error leaves the
-// database as it was and the order as the screen holds it.
+// that order's, which must still be produced), checks the header under those
+// locks, locks the stock rows of the products its items leave and take (in
+// product order), gives a new order its code from pv_pvcod_seq, writes the
+// header and the basket row, replaces the order's items (ItensPedidoCesta),
+// sets the customer's automatic blocking, writes the changed observations
+// and has the server recount those products' reservations. A refusal or any
+// error leaves the database as it was and the order as the screen holds it.
 //
 // Two workstations saving orders of one customer at once: the second waits
 // on the customer's row and then counts the first order in his credit.
@@ -55,16 +56,25 @@ struct PedidoCestaGravacao {
 };
 
 // One component of a basket row as its source gives it: the basket
-// register (prices from the customer's book, reduced by the row's discount),
-// the production order's materials, or the row itself for a product that is
-// not a basket.
+// register (prices from the customer's book), the production order's
+// materials, or the row itself for a product that is not a basket.
 struct ComponentePedidoCesta {
     int produto = 0, embalagem = 0;
     QString descricao, embalagemDes, unidade;
     Decimal mult, qtdePorCesta, vltab, vlven, custoCompra, custoReal;
     Decimal vlvenLivro, percDescLivro; // as the source lists them
+    Decimal qtdePedido, vltotal;       // as an order item (ItensPedidoCesta)
 };
+// The components the screen lists for a basket row.
 QList<ComponentePedidoCesta> ComponentesPedidoCesta(const PedidoCestaGravacao &p, const LinhaCestaPedido &l);
+// The order items a basket row becomes at the save, adding up to the row's
+// value to the cent. A basket of the register explodes into its components,
+// priced by RateiaLinhaCesta from their book's table prices; a row sold from
+// a production order, whose entry already turned the raw materials into
+// baskets in stock, is one item of the basket itself; a product that is not
+// a basket is its own item. Every item carries the row's product in
+// pvicbprocod.
+QList<ComponentePedidoCesta> ItensPedidoCesta(const PedidoCestaGravacao &p, const LinhaCestaPedido &l);
 
 // An order as the screen shows it once loaded; false when there is none.
 struct PedidoCestaCarregado {

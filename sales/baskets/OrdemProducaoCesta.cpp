@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/baskets/TransacaoCesta.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 
 #include <QMap>
@@ -27,35 +28,24 @@ QString opNumero(const Decimal &d)
     return d.format(u"0.##########");
 }
 
-// The stock rows of the products in the current company, locked in product
-// order: every writer of stock takes them so, and none waits in a circle.
-void opTravaEstoque(QList<int> produtos)
-{
-    std::sort(produtos.begin(), produtos.end());
-    produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
-    if (produtos.isEmpty())
-        return;
-    QStringList codigos;
-    for (int p : produtos)
-        codigos << QString::number(p);
-    ExecutaSQL(QStringLiteral("select estprocod from est where estempparcod = :0 and estprocod = any(cast(:1 as "
-                              "integer[])) order by estprocod for update"),
-               QVariantList{CodigoEmpresa, QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')});
-}
-
 // The order's row locked; its stored status (empty when there is none).
 QString opTravaOrdem(int opcod)
 {
     return StatusOrdemProducao(opcod, CodigoEmpresa, true);
 }
 
-void opMudaReserva(int produto, const Decimal &quantidade)
+std::vector<int> opProdutos(const QList<int> &produtos)
 {
-    if (quantidade.isZero())
-        return;
-    ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes, 0) + cast(:0 as numeric) "
-                              "where estprocod = :1 and estempparcod = :2"),
-               QVariantList{quantidade.toVariant(), produto, CodigoEmpresa});
+    return UneProdutos(std::vector<int>(produtos.cbegin(), produtos.cend()), {});
+}
+
+// What the raw materials add up to, by component.
+QMap<int, Decimal> opPorComponente(const QList<ConsumoOPCesta> &consumo)
+{
+    QMap<int, Decimal> soma;
+    for (const ConsumoOPCesta &c : consumo)
+        soma[c.componente] += c.quantidade();
+    return soma;
 }
 
 QString opDescricao(int produto)
@@ -97,12 +87,13 @@ void opMovimenta(int opcod, int produto, const QString &natureza, const Decimal 
                  const QString &origem)
 {
     const EmbalagemCesta e = opEmbalagem(produto);
-    RetornaValor(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
-                                "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
-                                "cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
-                 QVariantList{CodigoEmpresa, produto, e.uvecod, e.uvedes, e.uveun, 1, natureza,
-                              QStringLiteral("G"), qtde.toVariant(), RotinaEntradaProducaoCesta(), historico, opcod,
-                              FuncionarioUsuario(), CodigoEmpresa, 0, origem});
+    GravaRetornando(QStringLiteral("o movimento de estoque da produção"),
+                    QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
+                                   "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
+                                   "cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
+                    QVariantList{CodigoEmpresa, produto, e.uvecod, e.uvedes, e.uveun, 1, natureza,
+                                 QStringLiteral("G"), qtde.toVariant(), RotinaEntradaProducaoCesta(), historico, opcod,
+                                 FuncionarioUsuario(), CodigoEmpresa, 0, origem});
 }
 
 QList<LinhaOPCesta> opLinhas(int opcod)
@@ -186,6 +177,18 @@ QString TrataReservaCesta()
     }
 }
 
+void TravaEstoqueCesta(const QList<int> &produtos)
+{
+    TravaEstoqueProdutos(CodigoEmpresa, opProdutos(produtos));
+}
+
+void RecontaReservaCesta(const QList<int> &produtos)
+{
+    const std::vector<int> ordenados = opProdutos(produtos);
+    TravaEstoqueProdutos(CodigoEmpresa, ordenados);
+    RecontaReservaProdutos(CodigoEmpresa, ordenados);
+}
+
 QString OPNaoAltera()
 {
     return QStringLiteral("Esta Ordem de Produção já não está mais diponivel para alteração.");
@@ -223,7 +226,6 @@ int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
 
     int cod = op.cod;
     TransacaoCesta(&donoOPCesta, [&] {
-        QList<ConsumoOPCesta> lembrado;
         if (cod == 0) {
             cod = RetornaValor(QStringLiteral("Select nextval('op_opcod_seq')")).toInt();
             ExecutaSQL(QStringLiteral("insert into op (opcod, opempparcod, opsta, opcadhorario, opcadusuparcod, "
@@ -234,71 +236,40 @@ int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
             const QString sta = opTravaOrdem(cod);
             if (!OrdemProducaoAberta(sta))
                 throw Exception(OPNaoAltera());
-            lembrado = ConsumoOrdemProducaoCesta(cod);
             ExecutaSQL(QStringLiteral("update op set opalthorario = now(), opaltusuparcod = :0, opobs = :1 "
                                       "where opcod = :2 and opempparcod = :3"),
                        QVariantList{FuncionarioUsuario(), op.obs, cod, CodigoEmpresa});
         }
 
-        // What the save does to each component's reservation, and the lines
-        // whose raw materials are written or removed.
-        QMap<int, Decimal> liberado, reservado;
-        QList<ConsumoOPCesta> novos;
-        QList<int> removidas;
-        QMap<int, Decimal> planejadoAntes;
-        for (const ConsumoOPCesta &c : lembrado)
-            if (!planejadoAntes.contains(c.cesta))
-                planejadoAntes.insert(c.cesta, c.qtdeLinha);
+        // The raw materials as stored and as this save leaves them: a line
+        // kept keeps its own (an exchange may have changed them) at its new
+        // quantity; a new line takes its basket's composition.
+        const QList<ConsumoOPCesta> antes = ConsumoOrdemProducaoCesta(cod);
         QSet<int> cestasGuardadas;
         for (const LinhaOPCesta &l : opLinhas(cod))
             cestasGuardadas.insert(l.cesta);
-
+        QList<ConsumoOPCesta> depois, novos;
         for (const LinhaOPCesta &l : op.linhas) {
-            const Decimal antes = planejadoAntes.value(l.cesta, Decimal(0));
-            if (antes <= Decimal(0)) {
-                for (const ConsumoOPCesta &c : opComposicao(l.cesta, l.qtde)) {
-                    reservado[c.componente] += c.quantidade();
-                    novos << c;
+            bool guardada = false;
+            for (const ConsumoOPCesta &c : antes)
+                if (c.cesta == l.cesta) {
+                    guardada = true;
+                    depois << ConsumoOPCesta{l.cesta, l.qtde, c.componente, c.qtdePorCesta};
                 }
-            } else if (!(l.qtde - antes).round(2).isZero()) {
-                for (const ConsumoOPCesta &c : lembrado) {
-                    if (c.cesta != l.cesta)
-                        continue;
-                    liberado[c.componente] += c.quantidade();
-                    reservado[c.componente] += l.qtde * c.qtdePorCesta;
-                }
+            if (!guardada) {
+                const QList<ConsumoOPCesta> composicao = opComposicao(l.cesta, l.qtde);
+                depois << composicao;
+                novos << composicao;
             }
         }
-        for (const ConsumoOPCesta &c : lembrado) {
-            if (cestas.contains(c.cesta))
-                continue;
-            liberado[c.componente] += c.quantidade();
-            if (!removidas.contains(c.cesta))
-                removidas << c.cesta;
-        }
-        for (int cesta : cestasGuardadas)
-            if (!cestas.contains(cesta) && !removidas.contains(cesta))
-                removidas << cesta;
+        QList<int> componentes;
+        for (const ConsumoOPCesta &c : antes + depois)
+            componentes << c.componente;
+        TravaEstoqueCesta(componentes);
 
-        QList<int> componentes = reservado.keys();
-        componentes << liberado.keys();
-        opTravaEstoque(componentes);
-        for (auto it = reservado.cbegin(); it != reservado.cend(); ++it) {
-            const Decimal acrescimo = it.value() - liberado.value(it.key(), Decimal(0));
-            if (acrescimo <= Decimal(0))
+        for (int cesta : cestasGuardadas) {
+            if (cestas.contains(cesta))
                 continue;
-            const Decimal disp = DisponivelEstoqueCesta(it.key());
-            if (acrescimo > disp)
-                throw Exception(TextoEstoqueInsuficienteCesta(opDescricao(it.key()),
-                                                              disp + liberado.value(it.key(), Decimal(0)),
-                                                              it.value()));
-        }
-        std::sort(componentes.begin(), componentes.end());
-        componentes.erase(std::unique(componentes.begin(), componentes.end()), componentes.end());
-        for (int p : componentes)
-            opMudaReserva(p, reservado.value(p, Decimal(0)) - liberado.value(p, Decimal(0)));
-
-        for (int cesta : removidas) {
             ExecutaSQL(QStringLiteral("delete from opimp where opimpopiopcod = :0 and opimpopiprocod = :1"),
                        QVariantList{cod, cesta});
             ExecutaSQL(QStringLiteral("delete from opi where opiopcod = :0 and opiprocod = :1"),
@@ -316,6 +287,19 @@ int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
             ExecutaSQL(QStringLiteral("insert into opimp (opimpopiopcod,opimpopiprocod,opimpprocod,opimpqtde) "
                                       "values (:0,:1,:2,:3) "),
                        QVariantList{cod, c.cesta, c.componente, c.qtdePorCesta.toVariant()});
+
+        // Recounted with everything else that reserves them, under their
+        // locks: a component whose reservation this save raises must still
+        // be covered by its stock.
+        RecontaReservaCesta(componentes);
+        const QMap<int, Decimal> era = opPorComponente(antes), fica = opPorComponente(depois);
+        for (auto it = fica.cbegin(); it != fica.cend(); ++it) {
+            if (it.value() <= era.value(it.key(), Decimal(0)))
+                continue;
+            const Decimal livre = DisponivelEstoqueCesta(it.key());
+            if (livre < Decimal(0))
+                throw Exception(TextoEstoqueInsuficienteCesta(opDescricao(it.key()), livre + it.value(), it.value()));
+        }
     });
     op.cod = cod;
     return cod;
@@ -330,16 +314,13 @@ QString ExcluiOrdemProducaoCesta(int opcod)
             recusa = sta == QLatin1String(StatusOPProduzida) ? OPExcluiProduzida() : OPExcluiExcluida();
             return;
         }
+        QList<int> componentes;
+        for (const ConsumoOPCesta &c : ConsumoOrdemProducaoCesta(opcod))
+            componentes << c.componente;
+        TravaEstoqueCesta(componentes);
         ExecutaSQL(QStringLiteral("update op set opsta='EX' where opcod=:0 and opempparcod=:1"),
                    QVariantList{opcod, CodigoEmpresa});
-        const QList<ConsumoOPCesta> lembrado = ConsumoOrdemProducaoCesta(opcod);
-        QList<int> componentes;
-        for (const ConsumoOPCesta &c : lembrado)
-            componentes << c.componente;
-        opTravaEstoque(componentes);
-        for (const ConsumoOPCesta &c : lembrado)
-            if (c.qtdeLinha > Decimal(0))
-                opMudaReserva(c.componente, -c.quantidade());
+        RecontaReservaCesta(componentes);
     });
     return recusa;
 }
@@ -391,7 +372,7 @@ void EntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas)
             produtos << l.cesta;
         for (const ConsumoOPCesta &c : consumo)
             produtos << c.componente;
-        opTravaEstoque(produtos);
+        TravaEstoqueCesta(produtos);
 
         ExecutaSQL(QStringLiteral("update op set opsta='PD' where opcod =:0 and opempparcod = :1"),
                    QVariantList{opcod, CodigoEmpresa});
@@ -420,6 +401,8 @@ void EntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas)
             ExecutaSQL(QStringLiteral("update opi set opiqtdeate = :0 where opiopcod = :1 and opiprocod = :2"),
                        QVariantList{produzido.toVariant(), opcod, l.cesta});
         }
+        // A produced order reserves nothing any more.
+        RecontaReservaCesta(produtos);
     });
 }
 
@@ -433,7 +416,9 @@ QString CancelaEntradaProducaoCesta(int opcod)
                                     "cancelar.");
             return;
         }
-        if (ExisteRegistro(QStringLiteral("select 1 from pv where pvcbopcod = :0 and pvempparcod = :1"),
+        // A deleted sales order sells it no more, as the order's save counts.
+        if (ExisteRegistro(QStringLiteral("select 1 from pv where pvcbopcod = :0 and pvempparcod = :1 and "
+                                          "coalesce(pvsta,'') <> 'EX'"),
                            QVariantList{opcod, CodigoEmpresa})) {
             recusa = QStringLiteral("A entrada de produção não pode ser cancelada: um pedido de venda usa esta "
                                     "Ordem de Produção.");
@@ -446,7 +431,7 @@ QString CancelaEntradaProducaoCesta(int opcod)
             produtos << l.cesta;
         for (const ConsumoOPCesta &c : consumo)
             produtos << c.componente;
-        opTravaEstoque(produtos);
+        TravaEstoqueCesta(produtos);
         for (const LinhaOPCesta &l : linhas)
             if (DisponivelEstoqueCesta(l.cesta) < l.qtdeate) {
                 recusa = QStringLiteral("A Cesta não pode ser excluída pois não há quantidade em estoque para o "
@@ -467,6 +452,10 @@ QString CancelaEntradaProducaoCesta(int opcod)
                                 QStringLiteral("CANCELAMENTO DE ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Entrada de "
                                                "Item de Cesta Basica"),
                                 QStringLiteral("CANCELAMENTO"));
+        // Reopened as it was before its entry: nothing produced, its raw
+        // materials reserved again.
+        ExecutaSQL(QStringLiteral("update opi set opiqtdeate = null where opiopcod = :0"), opcod);
+        RecontaReservaCesta(produtos);
     });
     return recusa;
 }

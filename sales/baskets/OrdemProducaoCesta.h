@@ -4,7 +4,10 @@
 // its deletion, each in one transaction under the order's row lock and the
 // components' stock rows, locked in product order; the production entry and
 // its cancellation, which move components and baskets through the stock
-// functions of the server.
+// functions of the server. Every change of an order recounts the
+// reservations of the products it touches inside its own transaction, by the
+// server's one rule (f_tratar_reserva for those products): no reservation is
+// moved by a relative update.
 
 #include "platform/db/Decimal.h"
 
@@ -63,22 +66,29 @@ QString OPSemItens();
 // reservations recomputed by the server (f_tratar_reserva). Its failure no
 // longer undoes the save: it comes back as the warning to show, else empty.
 QString TrataReservaCesta();
+
+// Inside the caller's transaction: the stock rows of the products locked in
+// product order (taken before the first write), and their reservations
+// brought to what every order and production order of the company holds
+// (after the writes, before the commit).
+void TravaEstoqueCesta(const QList<int> &produtos);
+void RecontaReservaCesta(const QList<int> &produtos);
 QString OPNaoAbertaEntrada();  // an entry of an order no longer open
 
 // Saves the order in one transaction. A new one draws its number from
-// op_opcod_seq, is written open, copies each basket's composition into
-// opimp and reserves it; an existing one, locked and refused unless open,
-// moves the reservations from its stored consumption to the new lines
-// (unchanged lines untouched, removed lines released with their raw
-// materials, added lines reserved). The components' stock rows are locked
-// and their availability checked against what the save adds to their
-// reservation. Refuses an order without lines or with a quantity not above
-// 0. Returns the number.
+// op_opcod_seq, is written open and copies each basket's composition into
+// opimp; an existing one, locked and refused unless open, keeps the raw
+// materials of its kept lines at their new quantities, drops the removed
+// lines with theirs and copies the added lines' compositions. The
+// components' stock rows are locked, their reservations recounted, and a
+// component whose reservation grew and whose free stock fell below zero
+// refuses the save. Refuses an order without lines or with a quantity not
+// above 0. Returns the number.
 int GravaOrdemProducaoCesta(OrdemProducaoCesta &op);
 
-// Deletes the order: status 'EX' and every reservation of its stored
-// consumption released, in one transaction under the order's lock; returns
-// the refusal of an order no longer open, or empty.
+// Deletes the order: status 'EX' and its components' reservations
+// recounted, in one transaction under the order's lock; returns the refusal
+// of an order no longer open, or empty.
 QString ExcluiOrdemProducaoCesta(int opcod);
 
 // The header text of the production entry, written into its movements.
@@ -92,16 +102,17 @@ QString RecusaEntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzi
 // The production entry, in one transaction under the order's lock (refused
 // unless the order is still open): status 'PD', for every line the
 // components out by the planned quantity and the baskets in by the produced
-// one, the basket's real cost from its components, the produced quantities.
-// Then recomputes the company's reservations. `produzidas` gives each
-// line's produced quantity by basket.
+// one, the basket's real cost from its components, the produced quantities,
+// and the reservations of the components and baskets recounted. `produzidas`
+// gives each line's produced quantity by basket.
 void EntradaProducaoCesta(int opcod, const QList<LinhaOPCesta> &produzidas);
 
 // Cancels the entry of a produced order, in one transaction under the
-// order's lock and the baskets' stock rows: refused when the order is not
-// produced, when a sales order refers to it or when a basket's available
-// stock is below its produced quantity; otherwise the baskets out, the
-// order reopened and the components back in. Returns the refusal or empty.
+// order's lock and the baskets' and components' stock rows: refused when the
+// order is not produced, when a sales order not deleted refers to it or when
+// a basket's available stock is below its produced quantity; otherwise the
+// baskets out, the order reopened with nothing produced, the components back
+// in and reserved again. Returns the refusal or empty.
 QString CancelaEntradaProducaoCesta(int opcod);
 
 // The filters of the list of orders ("Relação"): the launch date between

@@ -2,6 +2,7 @@
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/ChecagemPedido.h"
@@ -68,18 +69,48 @@ QString RecusaAumentoCesta(const Decimal &descontoAplicado, const Decimal &valor
            + QStringLiteral("\r\nVl. Max. : ") + maximo.format(u"#,##0.00");
 }
 
-Decimal PrecoComponenteCesta(const Decimal &precoLivro, const std::optional<Decimal> &percDesc)
+void RateiaLinhaCesta(const Decimal &valorLinha, QList<ItemRateioCesta> &itens)
 {
-    if (!percDesc || *percDesc <= Decimal())
-        return precoLivro;
-    return centavosPC(precoLivro - *percDesc * precoLivro / Decimal(100));
+    Decimal tabela;
+    for (const ItemRateioCesta &i : itens)
+        tabela += i.qtde * i.vltab;
+    Decimal soma;
+    for (ItemRateioCesta &i : itens) {
+        i.vlven = tabela > Decimal() ? centavosPC(i.vltab * valorLinha / tabela) : Decimal();
+        i.vltotal = centavosPC(i.qtde * i.vlven);
+        soma += i.vltotal;
+    }
+    const Decimal resto = valorLinha - soma;
+    if (resto.isZero())
+        return;
+    for (ItemRateioCesta &i : itens) {
+        if (i.qtde <= Decimal() || i.vltotal + resto < Decimal())
+            continue;
+        i.vltotal += resto;
+        // The invoice takes quantity × price to cents: the price keeps the
+        // decimals that give this value back.
+        for (int casas = 4; casas <= 10; ++casas) {
+            i.vlven = i.vltotal.divide(i.qtde, casas);
+            if (centavosPC(i.qtde * i.vlven) == i.vltotal)
+                break;
+        }
+        return;
+    }
+    throw Exception(QStringLiteral("Os itens da cesta não somam o valor da cesta: nenhum item com quantidade "
+                                   "para receber a diferença de ")
+                    + resto.format(u"#,##0.00") + QStringLiteral("."));
+}
+
+Decimal ValorLinhaCesta(const LinhaCestaPedido &l)
+{
+    return centavosPC(l.qtde * l.vlven);
 }
 
 TotaisCesta TotalizaCestas(const QList<LinhaCestaPedido> &linhas)
 {
     TotaisCesta t;
     for (const LinhaCestaPedido &l : linhas) {
-        const Decimal valor = centavosPC(l.vlven * l.qtde);
+        const Decimal valor = ValorLinhaCesta(l);
         t.subtotal += valor;
         t.atendido += valor;
         t.volumes += l.qtde;

@@ -45,9 +45,23 @@ Decimal VendaDoDescontoCesta(const Decimal &valorProduto, const Decimal &descont
 QString RecusaAumentoCesta(const Decimal &descontoAplicado, const Decimal &valorProduto, const Decimal &percDescLivro,
                            const Decimal &percAumLivro);
 
-// A component's sale price from its price-book price, reduced by the basket
-// row's discount percentage when there is one.
-Decimal PrecoComponenteCesta(const Decimal &precoLivro, const std::optional<Decimal> &percDesc);
+// The items a basket row becomes, priced so that they add up to the row's
+// value (its quantity × sale price, to cents) exactly. Each item comes in
+// with its quantity (baskets × quantity per basket) and its table price;
+// its sale price is that table price × the row's value ÷ the items' table
+// value, to cents, and its value quantity × price, to cents. What rounding
+// leaves goes to the first item that can take it (a quantity above 0 and a
+// value that does not fall below 0): its value takes the difference, and its price
+// is that value ÷ its quantity, held to 4 decimals, or to more where 4 would
+// not give the value back to the cent. Raises when no item can take it.
+struct ItemRateioCesta {
+    Decimal qtde, vltab; // in
+    Decimal vlven, vltotal; // out
+};
+void RateiaLinhaCesta(const Decimal &valorLinha, QList<ItemRateioCesta> &itens);
+
+// A row's value: quantity × sale price, to cents.
+Decimal ValorLinhaCesta(const LinhaCestaPedido &l);
 
 // The totals of the basket rows before any order discount.
 struct TotaisCesta {

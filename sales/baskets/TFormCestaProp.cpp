@@ -126,33 +126,42 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
     const CampoCodigoCestaProp tc = campoCodigoCestaProp(TabProposta, &DsProp, "DBEditTC", "cbproptccod", "Cobrança", 8, 48);
     const CampoCodigoCestaProp pg =
         campoCodigoCestaProp(TabProposta, &DsProp, "DBEditPlpg", "cbpropplpgcod", "Plano de Pagamento", 8, 92);
-    const CampoCodigoCestaProp cli =
-        campoCodigoCestaProp(TabProposta, &DsProp, "DBEditCli", "cbpropcliparcod", "Nome do Cliente", 8, 150);
     DBEditLP = lp.codigo, bbLP = lp.botao, EditLPDes = lp.descricao;
     DBEditTC = tc.codigo, bbTC = tc.botao, EditTCDes = tc.descricao;
     DBEditPlpg = pg.codigo, bbPlpg = pg.botao, EditPlpgDes = pg.descricao;
+
+    // The customer: a registered one, or the basic data of one who is not;
+    // both groups stay available, the check box says which one counts.
+    GroupBoxCliente = new TGroupBox(TabProposta, QStringLiteral("Cliente"));
+    GroupBoxCliente->SetName(QStringLiteral("GroupBoxCliente"));
+    GroupBoxCliente->SetBounds(4, 136, 945, 214);
+    GroupBoxCarteira = new TGroupBox(GroupBoxCliente, QStringLiteral("Cliente carteira"));
+    GroupBoxCarteira->SetName(QStringLiteral("GroupBoxCarteira"));
+    GroupBoxCarteira->SetBounds(8, 18, 380, 70);
+    const CampoCodigoCestaProp cli =
+        campoCodigoCestaProp(GroupBoxCarteira, &DsProp, "DBEditCli", "cbpropcliparcod", "Nome do Cliente", 8, 16);
     DBEditCli = cli.codigo, bbCli = cli.botao, EditCliDes = cli.descricao;
-    DBCheckCadCli = kv::MarcaDoCampo(TabProposta, &DsProp, "DBCheckCadCli", "cbpropcadcli",
-                                     "Proposta realizada para um cliente carteira", 8, 200);
+    DBCheckCadCli = kv::MarcaDoCampo(GroupBoxCliente, &DsProp, "DBCheckCadCli", "cbpropcadcli",
+                                     "Proposta realizada para um cliente carteira", 8, 100);
     DBCheckCadCli->SetValueChecked(QStringLiteral("N"));
     DBCheckCadCli->SetValueUnchecked(QStringLiteral("S"));
-    kv::RotuloEm(TabProposta, "Dados básicos para cliente não cadastrado", 400, 4);
-    DBEditCliNome = kv::EditRotulado(TabProposta, &DsProp, "DBEditCliNome", "cbpropclinome", QStringLiteral("Nome"),
-                                     400, 22, 300);
-    DBEditCliCnpj = kv::EditRotulado(TabProposta, &DsProp, "DBEditCliCnpj", "cbpropclicnpj", QStringLiteral("CNPJ"),
-                                     400, 66, 140);
-    DBEditCliEmail = kv::EditRotulado(TabProposta, &DsProp, "DBEditCliEmail", "cbpropecliemail",
-                                      QStringLiteral("e-mail"), 550, 66, 200);
-    const CampoCodigoCestaProp uf = campoCodigoCestaProp(TabProposta, &DsProp, "DBEditCliUF", "cbpropcliuf", "UF", 400, 110);
+    GroupBoxNaoCadastrado = new TGroupBox(GroupBoxCliente, QStringLiteral("Dados básicos para cliente não cadastrado"));
+    GroupBoxNaoCadastrado->SetName(QStringLiteral("GroupBoxNaoCadastrado"));
+    GroupBoxNaoCadastrado->SetBounds(400, 10, 535, 196);
+    QWidget *n = GroupBoxNaoCadastrado;
+    DBEditCliNome = kv::EditRotulado(n, &DsProp, "DBEditCliNome", "cbpropclinome", QStringLiteral("Nome"), 8, 18, 300);
+    DBEditCliCnpj = kv::EditRotulado(n, &DsProp, "DBEditCliCnpj", "cbpropclicnpj", QStringLiteral("CNPJ"), 8, 60, 140);
+    DBEditCliEmail =
+        kv::EditRotulado(n, &DsProp, "DBEditCliEmail", "cbpropecliemail", QStringLiteral("e-mail"), 158, 60, 200);
+    const CampoCodigoCestaProp uf = campoCodigoCestaProp(n, &DsProp, "DBEditCliUF", "cbpropcliuf", "UF", 8, 102);
     DBEditCliUF = uf.codigo, bbUF = uf.botao, EditUFDes = uf.descricao;
     EditUFDes->SetVisible(false);
     const CampoCodigoCestaProp mun =
-        campoCodigoCestaProp(TabProposta, &DsProp, "DBEditCliMun", "cbpropclimuncod", "Município", 400, 154);
+        campoCodigoCestaProp(n, &DsProp, "DBEditCliMun", "cbpropclimuncod", "Município", 120, 102);
     DBEditCliMun = mun.codigo, bbMun = mun.botao, EditMunDes = mun.descricao;
-    DBEditCliFone = kv::EditRotulado(TabProposta, &DsProp, "DBEditCliFone", "cbpropclifone", QStringLiteral("Fone"),
-                                     400, 198, 120);
-    DBEditCliContato = kv::EditRotulado(TabProposta, &DsProp, "DBEditCliContato", "cbpropclicontato",
-                                        QStringLiteral("Contato"), 530, 198, 220);
+    DBEditCliFone = kv::EditRotulado(n, &DsProp, "DBEditCliFone", "cbpropclifone", QStringLiteral("Fone"), 8, 144, 120);
+    DBEditCliContato =
+        kv::EditRotulado(n, &DsProp, "DBEditCliContato", "cbpropclicontato", QStringLiteral("Contato"), 140, 144, 220);
 
     // "Itens da Proposta".
     GroupBoxItens = new TGroupBox(TabItens, QStringLiteral("Itens da Cesta Básica"));
@@ -989,7 +998,7 @@ void TFormCestaProp::tbAprovarClick(TObject *)
         Mensagem(recusa.mensagem, 8);
         return;
     }
-    if (!kv::AprovaStatusProposta(cod, QStringLiteral("UPDATE-APROVACAO PROPOSTA"))) {
+    if (!kv::AprovaStatusProposta(cod, QStringLiteral("UPDATE-Tela Proposta Cesta Básica"))) {
         Mensagem(kv::PropostaJaAprovada(), 8);
         abreProposta(cod);
         return;

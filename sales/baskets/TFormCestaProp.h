@@ -51,6 +51,9 @@ public:
     TBitBtn *bbUF, *bbMun;
     TEdit *EditUFDes, *EditMunDes;
     TDBCheckBox *DBCheckCadCli;
+    // "Cliente" holds "Cliente carteira" and "Dados básicos para cliente não
+    // cadastrado".
+    TGroupBox *GroupBoxCliente, *GroupBoxCarteira, *GroupBoxNaoCadastrado;
 
     TGroupBox *GroupBoxItens;
     TEdit *EditProCod;

@@ -1,11 +1,14 @@
 #include "sales/baskets/TFormCestaPropAprov.h"
 
+#include "core/ComponentesDiversos.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TGridCustomizado.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -17,6 +20,17 @@
 
 TFormCestaPropAprov *FormCestaPropAprov = nullptr;
 
+namespace {
+
+// "Processando Dados" while the work runs, closed however it ends and before
+// any message that follows.
+struct ProcessandoCestaPropAprov {
+    ProcessandoCestaPropAprov() { Aguarde(2); }
+    ~ProcessandoCestaPropAprov() { FechaAguarde(); }
+};
+
+} // namespace
+
 TFormCestaPropAprov::TFormCestaPropAprov(QWidget *parent) : TFormBase(parent)
 {
     SetName(QStringLiteral("FormCestaPropAprov"));
@@ -26,6 +40,7 @@ TFormCestaPropAprov::TFormCestaPropAprov(QWidget *parent) : TFormBase(parent)
     ToolBar1 = kv::BarraPadrao(this, {}, 80, 36);
     tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Se&lecionar"));
     tbAplicar = new TToolButton(ToolBar1, QStringLiteral("ToolButton3"), QStringLiteral("&Aplicar"));
+    tbAjuda = new TToolButton(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
 
     QueryCBProp.SetName(QStringLiteral("QueryCBProp"));
@@ -69,16 +84,14 @@ TFormCestaPropAprov::TFormCestaPropAprov(QWidget *parent) : TFormBase(parent)
         AbreTabela(&QueryCBPropI);
     };
     DBGridNF->OnDblClick = [this](TObject *) { AlternaMarca(); };
-    DBGridNF->OnTitleClick = [this](TColumn *c) {
-        if (c && c->Index() == 0)
-            MarcaTodas();
-    };
+    DBGridNF->OnTitleClick = [this](TColumn *c) { DBGridNFTitleClick(c); };
     DBGridNF->OnCellClick = [this](TColumn *c) {
         if (c && c->FieldName() == QLatin1String("qtproduz"))
             PerguntaQuantidade();
     };
     tbSelecionar->OnClick = [this](TObject *) { SelecionarPropostas(); };
     tbAplicar->OnClick = [this](TObject *s) { ToolButton3Click(s); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(47); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *) {
         IniciaForm(this, nullptr);
@@ -87,6 +100,8 @@ TFormCestaPropAprov::TFormCestaPropAprov(QWidget *parent) : TFormBase(parent)
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
         if (k == VK_ESCAPE)
             Close();
+        else if (k == VK_F1)
+            Application().HelpContext(47);
     };
     OnClose = [this](TObject *, TCloseAction &a) {
         FechaForm(this, nullptr);
@@ -116,6 +131,7 @@ QString TFormCestaPropAprov::SQLPropostas()
 
 void TFormCestaPropAprov::SelecionarPropostas()
 {
+    ProcessandoCestaPropAprov aguarde;
     QueryCBProp.CancelUpdates();
     QueryCBProp.Close();
     QueryCBProp.SQL.SetText(SQLPropostas());
@@ -141,6 +157,7 @@ void TFormCestaPropAprov::MarcaTodas()
         return;
     TColumn *c = DBGridNF->Columns(0);
     const QString marca = c->Title()->Caption() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X");
+    ProcessandoCestaPropAprov aguarde;
     for (QueryCBProp.First(); !QueryCBProp.Eof(); QueryCBProp.Next()) {
         QueryCBProp.Edit();
         QueryCBProp.FieldByName(QStringLiteral("check"))->SetAsString(marca);
@@ -148,6 +165,19 @@ void TFormCestaPropAprov::MarcaTodas()
     }
     QueryCBProp.First();
     c->Title()->SetCaption(marca);
+}
+
+void TFormCestaPropAprov::DBGridNFTitleClick(TColumn *Column)
+{
+    if (!Column)
+        return;
+    if (Column->Index() == 0) {
+        MarcaTodas();
+        return;
+    }
+    if (QueryCBProp.Active())
+        LocalizaNaColuna(Column, QStringLiteral("Busca"), Column->Title()->Caption(),
+                         QStringLiteral("Documento não encontrado."));
 }
 
 void TFormCestaPropAprov::PerguntaQuantidade()
@@ -182,10 +212,13 @@ void TFormCestaPropAprov::ToolButton3Click(TObject *)
         return;
     kv::ResultadoAprovacaoCesta r;
     QString erro;
-    try {
-        r = kv::AprovaPropostasCesta(marcadas);
-    } catch (const kv::BaseException &e) {
-        erro = e.message();
+    {
+        ProcessandoCestaPropAprov aguarde;
+        try {
+            r = kv::AprovaPropostasCesta(marcadas);
+        } catch (const kv::BaseException &e) {
+            erro = e.message();
+        }
     }
     SelecionarPropostas();
     if (!erro.isEmpty()) {

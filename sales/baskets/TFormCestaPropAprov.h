@@ -7,6 +7,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+class TColumn;
 class TDBGrid;
 class TToolBar;
 class TToolButton;
@@ -19,7 +20,7 @@ public:
     ~TFormCestaPropAprov() override;
 
     TToolBar *ToolBar1;
-    TToolButton *tbSelecionar, *tbAplicar, *tbSair;
+    TToolButton *tbSelecionar, *tbAplicar, *tbAjuda, *tbSair;
     TDBGrid *DBGridNF, *DBGridItens;
     // The marks and the quantities live in the list's cache only.
     TQuery QueryCBProp, QueryCBPropI;
@@ -31,6 +32,9 @@ public:
     void AlternaMarca();
     // The mark column's title: all marked, or all unmarked when they were.
     void MarcaTodas();
+    // The mark column's title marks (MarcaTodas); any other column's title
+    // asks for a text and moves to the first row whose column starts with it.
+    void DBGridNFTitleClick(TColumn *Column);
     // The quantity to produce of the current row, asked.
     void PerguntaQuantidade();
     void ToolButton3Click(TObject *Sender);

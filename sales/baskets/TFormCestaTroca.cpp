@@ -311,7 +311,8 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Alterar Item de Produção de Cesta Básica"));
     SetKeyPreview(true);
     resize(980, 620);
-    ToolBar1 = kv::BarraPadrao(this, {{&tbNovo, "tbNovo"}, {&tbGravar, "tbGravar"}, {&tbBuscar, "tbBuscar"}}, 80, 36);
+    ToolBar1 = kv::BarraPadrao(
+        this, {{&tbNovo, "tbNovo"}, {&tbGravar, "tbGravar"}, {&tbBuscar, "tbBuscar"}, {&tbAjuda, "tbAjuda"}}, 80, 36);
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
 
     auto *cab = new TGroupBox(this, QStringLiteral("Ordem de Produção"));
@@ -341,6 +342,8 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
                                {"opiqtde", "Qtde"},
                                {"opiqtdeate", "Qtde Atendida"}});
     kv::PreparaConsultaLeitura(QueryOPIMP, DsOPIMP, "QueryOPIMP", QString());
+    // Cells typed in while editing stay in memory until "&Gravar".
+    QueryOPIMP.SetCachedUpdates(true);
     DBGrid1 = kv::GradeEm(grades, "DBGrid1", &DsOPIMP, 8, 136, 960, 260,
                           {{"opimpprocod", "Código"},
                            {"prodes", "Descrição"},
@@ -350,6 +353,9 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
                            {"opimpvl", "Valor"},
                            {"opimppercdesc", "% Desc"},
                            {"opimpvlven", "Vl Venda"}});
+    // The product and what describes it change only through an exchange.
+    for (int c = 0; c < 4; ++c)
+        DBGrid1->Columns(c)->SetReadOnly(true);
     QueryOP.SetName(QStringLiteral("QueryOP"));
     QueryOP.SetDatabase(vuzov);
     QueryOP.SQL.SetText(QStringLiteral("select opcod, opempparcod, opsta from op where opcod=:0 and opempparcod=:1"));
@@ -358,7 +364,16 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
         if (!d->IsEmpty())
             Carrega(d->FieldByName(QStringLiteral("opcod"))->AsInteger(), false);
     };
+    // A cell edit of the components is kept before another basket's show.
+    QueryOPI.BeforeScroll = [this](TDataSet *) { QueryOPIMP.CheckBrowseMode(); };
     QueryOPI.AfterScroll = [this](TDataSet *) { mostraComponentes(); };
+    QueryOPIMP.BeforeInsert = [](TDataSet *) { Abort(); };
+    QueryOPIMP.AfterPost = [this](TDataSet *) { guardaEdicao(); };
+    DBGrid1->OnColExit = [this](TObject *) {
+        if (!ConfereQtdeProduzida())
+            Abort();
+    };
+    DBGrid1->OnExit = [this](TObject *) { ConfereQtdeProduzida(); };
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *c, TGridDrawState st) {
         if (QueryOPIMP.ValueAt(DBGrid1->DrawingRecNo(), QueryOPIMP.FindField(QStringLiteral("original"))).toString()
@@ -369,9 +384,12 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(85); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *) { IniciaForm(this, nullptr); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_F1)
+            return Application().HelpContext(0);
         if (k != VK_ESCAPE)
             return;
         if (!m_editando)
@@ -424,7 +442,40 @@ void TFormCestaTroca::Carrega(int opcod, bool editando)
     mostraComponentes();
     tbNovo->SetEnabled(!m_editando);
     tbBuscar->SetEnabled(!m_editando);
+    tbAjuda->SetEnabled(!m_editando);
     tbGravar->SetEnabled(m_editando);
+    DBGrid1->SetReadOnly(!m_editando);
+    DsOPIMP.AutoEdit = m_editando;
+}
+
+bool TFormCestaTroca::ConfereQtdeProduzida()
+{
+    if (m_conferindo || (QueryOPIMP.State() != dsEdit && QueryOPIMP.State() != dsInsert) || !QueryOPI.Active()
+        || QueryOPI.IsEmpty())
+        return true;
+    if (QueryOPI.FieldByName(QStringLiteral("opiqtdeate"))->AsDecimal()
+        <= QueryOPI.FieldByName(QStringLiteral("opiqtde"))->AsDecimal())
+        return true;
+    // Moving to the basket grid leaves this one: no second message then.
+    m_conferindo = true;
+    Mensagem(QStringLiteral("A quantidade produzida não pode ser maior que a quantidade que se planejava produzir"), 8);
+    DBGridCesta->SetFocus();
+    m_conferindo = false;
+    return false;
+}
+
+void TFormCestaTroca::guardaEdicao()
+{
+    const int cesta = QueryOPI.FieldByName(QStringLiteral("opiprocod"))->AsInteger();
+    const int produto = QueryOPIMP.FieldByName(QStringLiteral("opimpprocod"))->AsInteger();
+    const auto valor = [this](const char *c) { return QueryOPIMP.FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+    for (kv::ComponenteTroca &c : Componentes)
+        if (c.cesta == cesta && c.produto == produto) {
+            c.qtde = valor("opimpqtde");
+            c.vl = valor("opimpvl");
+            c.percdesc = valor("opimppercdesc");
+            c.vlven = valor("opimpvlven");
+        }
 }
 
 void TFormCestaTroca::mostraComponentes()
@@ -481,6 +532,7 @@ void TFormCestaTroca::DBGrid1DblClick(TObject *)
 {
     if (!m_editando || !QueryOPIMP.Active() || QueryOPIMP.IsEmpty())
         return;
+    QueryOPIMP.CheckBrowseMode();
     const int cesta = QueryOPI.FieldByName(QStringLiteral("opiprocod"))->AsInteger();
     const int produto = QueryOPIMP.FieldByName(QStringLiteral("opimpprocod"))->AsInteger();
     kv::ComponenteTroca trocado;
@@ -515,6 +567,7 @@ void TFormCestaTroca::tbGravarClick(TObject *)
 {
     if (Mensagem(QStringLiteral("Tem certeza que deseja gravar as alterações nessa ordem de produção?"), 16) != 6)
         return;
+    QueryOPIMP.CheckBrowseMode();
     try {
         kv::GravaTrocaItens(m_opcod, Componentes);
     } catch (const kv::BaseException &e) {

@@ -2,8 +2,8 @@
 // "Alterar Item de Produção de Cesta Básica": an open production order of a
 // proposal, its basket lines and their components; a double click on a
 // component exchanges it for products of the same selling total (the item
-// dialog), and "&Gravar" saves the exchange through the window-less rules,
-// moving the reservations.
+// dialog), the components' amounts may be typed in place, and "&Gravar"
+// saves the exchange through the window-less rules, moving the reservations.
 
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
@@ -73,7 +73,7 @@ public:
     ~TFormCestaTroca() override;
 
     TToolBar *ToolBar1;
-    TToolButton *tbNovo, *tbGravar, *tbBuscar, *tbSair;
+    TToolButton *tbNovo, *tbGravar, *tbBuscar, *tbAjuda, *tbSair;
     TEdit *EditCodigo, *EditData, *EditFuncionario, *EditCliente, *EditLivro, *EditPlano, *EditCobranca;
     TQuery QueryOP, QueryOPI, QueryOPIMP;
     TDataSource DsOP, DsOPI, DsOPIMP;
@@ -87,11 +87,18 @@ public:
     // The exchange of the component under the cursor, with the dialog's lines.
     void Troca(const QList<kv::LinhaTroca> &linhas);
     void DBGrid1DblClick(TObject *Sender);
+    // Leaving a column or the grid of components while a row is typed in:
+    // false, with the message and the basket grid focused, when the basket
+    // row was produced beyond its plan.
+    bool ConfereQtdeProduzida();
     bool Editando() const { return m_editando; }
     QList<kv::ComponenteTroca> Componentes;
 
 private:
     void mostraComponentes();
+    // The components' typed row into the list the save writes.
+    void guardaEdicao();
+    bool m_conferindo = false;
     int m_opcod = 0;
     bool m_editando = false;
     int m_livro = 0, m_cliente = 0, m_plano = 0, m_cobranca = 0;

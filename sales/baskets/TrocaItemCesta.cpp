@@ -10,7 +10,6 @@
 #include "sales/baskets/PropostaCesta.h"
 #include "sales/baskets/TransacaoCesta.h"
 
-#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -105,30 +104,13 @@ void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
     TransacaoCesta(&donoTroca, [&] {
         if (!OrdemProducaoAberta(StatusOrdemProducao(opcod, CodigoEmpresa, true)))
             throw Exception(OPNaoAltera());
-        QMap<int, Decimal> planejado;
-        auto q = AbreConsulta(QStringLiteral("select opiprocod, opiqtde from opi where opiopcod = :0"), opcod);
-        for (q->First(); !q->Eof(); q->Next())
-            planejado.insert(q->FieldByName(QStringLiteral("opiprocod"))->AsInteger(),
-                             q->FieldByName(QStringLiteral("opiqtde"))->AsDecimal());
-        // The release reads the components as stored now, under the lock.
+        // The products whose raw materials leave or enter, read as stored
+        // now, under the order's lock.
         const QList<ComponenteTroca> guardados = ComponentesTroca(opcod);
-        QMap<int, Decimal> muda;
-        for (const ComponenteTroca &c : guardados)
-            muda[c.produto] -= planejado.value(c.cesta) * c.qtde;
-        for (const ComponenteTroca &c : componentes)
-            muda[c.produto] += planejado.value(c.cesta) * c.qtde;
-        QStringList codigos;
-        for (auto it = muda.cbegin(); it != muda.cend(); ++it)
-            codigos << QString::number(it.key());
-        if (!codigos.isEmpty())
-            ExecutaSQL(QStringLiteral("select estprocod from est where estempparcod = :0 and estprocod = any(cast(:1 "
-                                      "as integer[])) order by estprocod for update"),
-                       QVariantList{CodigoEmpresa, QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')});
-        for (auto it = muda.cbegin(); it != muda.cend(); ++it)
-            if (!it.value().isZero())
-                ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes, 0) + cast(:0 as numeric) "
-                                          "where estprocod = :1 and estempparcod = :2"),
-                           QVariantList{it.value().toVariant(), it.key(), CodigoEmpresa});
+        QList<int> produtos;
+        for (const ComponenteTroca &c : guardados + componentes)
+            produtos << c.produto;
+        TravaEstoqueCesta(produtos);
         // The components by key: what left goes, the rest is written as now.
         QSet<QPair<int, int>> ficam;
         for (const ComponenteTroca &c : componentes)
@@ -146,6 +128,7 @@ void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
                                       "excluded.opimppercdesc, opimpvlven = excluded.opimpvlven"),
                        QVariantList{opcod, c.cesta, c.produto, c.qtde.toVariant(), c.vl.toVariant(),
                                     c.percdesc.toVariant(), c.vlven.toVariant()});
+        RecontaReservaCesta(produtos);
     });
 }
 

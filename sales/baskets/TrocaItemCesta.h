@@ -2,9 +2,9 @@
 // The item exchange of an open basket production order without a window:
 // the replacement lines of one component, whose selling total must equal
 // the replaced one's, applied to the order's components in memory, and the
-// save that moves the reservation from the stored components to the new
-// ones and writes the components by key, in one transaction under the
-// order's lock.
+// save that writes the components by key and recounts the reservations of
+// the products they leave and enter, in one transaction under the order's
+// lock.
 
 #include "platform/db/Decimal.h"
 
@@ -45,9 +45,9 @@ QString RecusaLinhaTroca(const LinhaTroca &l);
 void AplicaTroca(QList<ComponenteTroca> &componentes, int cesta, int trocado, const QList<LinhaTroca> &linhas);
 
 // Saves the components of the order in one transaction: the order locked and
-// refused unless open, the stored components' reservation released and the
-// new ones' reserved (planned baskets × quantity per basket), the components
-// written by key.
+// refused unless open, the components written by key, and the reservations
+// of the products that left and entered recounted under their stock rows'
+// locks.
 void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes);
 
 } // namespace kv

@@ -165,8 +165,9 @@ bool EntradaItemBalcao::DescontoNaoPermitido()
     if (codigoProduto(Entrada.DescQtdeCod) < 1) {
         if (TextoParaValor(Entrada.PercDesc) >= p)
             return false;
-        const DescontoConcedido d = DescontoConcedidoPedido(Pedido.Inteiro("pvcliparcod"),
-                                                            Pedido.Inteiro("pvrcaparcod"), Pedido.Inteiro("pvplpgcod"));
+        const DescontoConcedido d =
+            DescontoConcedidoPedido(Pedido.Inteiro("pvcliparcod"), Pedido.Inteiro("pvrcaparcod"),
+                                    Pedido.Inteiro("pvplpgcod"), Pedido.Empresa(), Pedido.Codigo());
         if (d.codigo > 0 && p <= d.percentual) {
             Pedido.Define("pvdescpvcod", d.codigo);
             return false;

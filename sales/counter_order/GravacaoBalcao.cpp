@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <QVariantList>
 
@@ -60,32 +61,43 @@ returning carcod)"),
     }
 }
 
-QString EnviaParaSeparacao(int pedido, int empresa, const QString &alvo, bool editando)
+QString EnviaParaSeparacao(int pedido, int empresa, const QString &gravado, bool editando)
 {
     if (editando)
         return QStringLiteral("É necessário gravar os dados antes de imprimir.");
     if (pedido <= 0)
         return QStringLiteral("Busque um pedido!");
-    const QVariantList gravado =
-        RetornaValor(QStringLiteral("select pvsta, pvbloq from pv where pvcod = :0 and pvempparcod = :1"),
-                     QVariantList{pedido, empresa})
-            .toList();
-    const QString status = gravado.value(0).toString().trimmed();
-    const QString a = alvo.trimmed();
-    if (a == QLatin1String("CX") || status == QLatin1String("CX"))
-        return QStringLiteral("Pedido já está no caixa!");
-    if (gravado.value(1).toString().trimmed() == QLatin1String("S"))
-        return QStringLiteral("Pedido pendente de autorização de desconto!");
-    for (const QString &s : {a, status})
-        if (s == QLatin1String("AP") || s == QLatin1String("FT") || s == QLatin1String("AB"))
-            return QString();
-    // Decided by its row: an order invoiced, excluded, blocked or taken to
-    // the cash desk in the meantime stays as the other workstation left it.
-    ExecutaSQL(QStringLiteral(R"(update pv set pvaltusuparcod=:0,pvalthorario=now(),pvsta='MP'
-where pvcod=:1 and pvempparcod=:2 and coalesce(pvsta,'') not in ('AP','FT','AB','CX','EX','MT')
-  and coalesce(pvbloq,'N') <> 'S')"),
-               QVariantList{FuncionarioUsuario(), pedido, empresa});
-    return QString();
+    const QString salvo = gravado.trimmed();
+    QString informacao;
+    GravaNaTransacao([&] {
+        // Under the order's lock: what another workstation did to it since
+        // the save is seen, and nothing is done over it.
+        const QVariantList atual =
+            RetornaValor(QStringLiteral("select coalesce(trim(pvsta),''), coalesce(trim(pvbloq),'N') from pv where "
+                                        "pvcod = :0 and pvempparcod = :1 for update"),
+                         QVariantList{pedido, empresa})
+                .toList();
+        const QString status = atual.value(0).toString();
+        if (salvo == QLatin1String("CX") || status == QLatin1String("CX")) {
+            informacao = QStringLiteral("Pedido já está no caixa!");
+            return;
+        }
+        if (atual.value(1).toString() == QLatin1String("S")) {
+            informacao = QStringLiteral("Pedido pendente de autorização de desconto!");
+            return;
+        }
+        // A quote, an invoiced order and one saved blocked for separation
+        // stay where the save left them.
+        if (salvo == QLatin1String("AP") || salvo == QLatin1String("FT") || salvo == QLatin1String("AB"))
+            return;
+        informacao = RecusaPedidoCarregado(PedidoCarregado{empresa, pedido, salvo, 0});
+        if (!informacao.isEmpty())
+            return;
+        ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod=:0,pvalthorario=now(),pvsta='MP' where pvcod=:1 and "
+                                  "pvempparcod=:2"),
+                   QVariantList{FuncionarioUsuario(), pedido, empresa});
+    });
+    return informacao;
 }
 
 } // namespace kv

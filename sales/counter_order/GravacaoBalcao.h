@@ -26,10 +26,14 @@ QString RecusaValoresPedidoBalcao(const std::vector<ItemAtendimento> &itens, con
 // gets none. Returns the new loading's code, 0 when none was made.
 int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const QString &alvo);
 
-// The order handed to separation ('MP') after its save, by one conditional
-// statement. Returns the information that stops it (empty when the order
-// went on or stays where it is: a quote, an invoiced order, or one saved
-// blocked for separation ('AB'), which waits for its release).
-QString EnviaParaSeparacao(int pedido, int empresa, const QString &alvo, bool editando);
+// The order handed to separation ('MP') after its save, which left it in
+// `gravado` (the target, or 'AB' when blocked for separation), and only
+// while the stored order, under its lock, is still so. Returns the
+// information that stops it: the order is being edited, has no code, is at
+// the cash desk, waits for a discount authorisation, or another workstation
+// moved it since the save. Empty when the order went on or stays where the
+// save left it (a quote, an invoiced order, or one blocked for separation,
+// which waits for its release).
+QString EnviaParaSeparacao(int pedido, int empresa, const QString &gravado, bool editando);
 
 } // namespace kv

@@ -247,7 +247,19 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     // The items page's rules work on the order row and its items; they give
     // the items their statement, update object and row events.
     m_pedido = std::make_unique<kv::PedidoPV>(QueryPV, QueryPVI);
+    m_pedido->StatusCarregado = [this] { return StatusAnterior; };
+    m_pedido->PedidoIndisponivel = [this] {
+        // Another workstation moved the order: it is shown as stored, and
+        // the mark is given back.
+        const int pedido = CodigoPedido();
+        const int empresa = EmpresaPedido();
+        kv::LiberaPedidoDoUsuario(pedido, CodigoUsuario);
+        PedidoNovo = false;
+        AbrePedido(pedido, empresa);
+        habilitaEstado();
+    };
     m_totais = std::make_unique<kv::TotaisPV>(*m_pedido);
+    m_totais->DescontoBalcao = true;
     m_entrada = std::make_unique<kv::EntradaItemBalcao>(*m_pedido, *m_totais);
     m_entrada->AbreBusca = [this](const QString &coluna, const QString &texto) { return BuscaProduto(coluna, texto); };
     QueryPVI.SetDatabase(vuzov);
@@ -2164,15 +2176,19 @@ void TFormPVBalcao::ValidaConsumidorFinal()
                               QueryPV.FieldByName(QStringLiteral("pvecfcpf")), true);
 }
 
-void TFormPVBalcao::aposGravacao(const QString &passo, const std::function<void()> &f)
+bool TFormPVBalcao::aposGravacao(const QString &passo, const std::function<void()> &f, const QString &pendente)
 {
     try {
         f();
+        return true;
     } catch (const EAbort &) {
         // The print manager's silent abort: nothing to print.
+        return true;
     } catch (const kv::BaseException &e) {
-        Mensagem(QStringLiteral("O pedido foi gravado, mas falhou: ") + passo + QStringLiteral(".\r\n") + e.message(),
+        Mensagem(QStringLiteral("O pedido foi gravado, mas falhou: ") + passo + QStringLiteral(".\r\n") + e.message()
+                     + (pendente.isEmpty() ? QString() : QStringLiteral("\r\n") + pendente),
                  4);
+        return false;
     }
 }
 
@@ -2266,21 +2282,32 @@ void TFormPVBalcao::GravaPedidoBalcao()
     if (g.totais.cortouEstoque)
         Mensagem(QStringLiteral("Houve cortes em alguns produtos, verifique a guia de itens para mais informações."),
                  8);
-    aposGravacao(QStringLiteral("o carregamento do pedido"),
-                 [&] { kv::CriaCarregamentoBalcao(pedido, empresa, canal, alvo); });
+    // Separation needs the loading that was due: without it the order
+    // stays approved, and its next save creates the loading.
+    const bool carregou = aposGravacao(
+        QStringLiteral("o carregamento do pedido"), [&] { kv::CriaCarregamentoBalcao(pedido, empresa, canal, alvo); },
+        QStringLiteral("O pedido não foi enviado para separação: grave-o novamente para criar o carregamento."));
     aposGravacao(QStringLiteral("a exibição do pedido"), [&] { AbrePedido(pedido, empresa); });
     aposGravacao(QStringLiteral("a reserva de estoque"),
                  [&] { ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa); });
     if (!MensagemDescontosPendentes.isEmpty())
         Mensagem(MensagemDescontosPendentes, 8);
+    if (!carregou)
+        return;
+    bool separou = false;
     aposGravacao(QStringLiteral("o envio para separação"), [&] {
-        const QString recusa = kv::EnviaParaSeparacao(pedido, empresa, alvo, Editando());
+        // From the status the save left: an order another workstation moved
+        // since is not sent.
+        const QString recusa = kv::EnviaParaSeparacao(pedido, empresa, g.status, Editando());
         if (!recusa.isEmpty()) {
             Mensagem(recusa, 8);
             return;
         }
+        separou = true;
         AbrePedido(pedido, empresa);
     });
+    if (!separou)
+        return;
     aposGravacao(QStringLiteral("a impressão do mapa de separação"), [&] {
         const QString agora = kv::StatusGravadoPedido(pedido);
         const bool bloqueado =

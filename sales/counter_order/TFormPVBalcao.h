@@ -312,8 +312,10 @@ private:
     void ligaTela();
     // The footer's totals from the lines, inside a step of the items page.
     void totalizaRodape();
-    // A step after the commit: its failure is a warning, the save stands.
-    void aposGravacao(const QString &passo, const std::function<void()> &f);
+    // A step after the commit: its failure is a warning naming the step and
+    // what is left to do (`pendente`), the save stands. False when it
+    // failed.
+    bool aposGravacao(const QString &passo, const std::function<void()> &f, const QString &pendente = {});
     kv::CreditoFlexPedido creditoFlexPedido(const QString &alvo) const;
     void itens(const std::function<void()> &passo);
     // ValidaDadosNFe before a product is looked for; a refusal is shown on

@@ -6,14 +6,17 @@
 
 namespace kv {
 
-DescontoConcedido DescontoConcedidoPedido(int cliente, int rca, int plano)
+DescontoConcedido DescontoConcedidoPedido(int cliente, int rca, int plano, int empresa, int pedido)
 {
     const QVariantList linha =
-        RetornaValor(QStringLiteral("select descpvcod, descpvperc from descontopv where "
-                                    "(coalesce(descpvcliparcod,0) = 0 or descpvcliparcod = :0) and "
-                                    "(coalesce(descpvrcaparcod,0) = 0 or descpvrcaparcod = :1) and "
-                                    "(coalesce(descpvplpgcod,0) = 0 or descpvplpgcod = :2) order by descpvcod limit 1"),
-                     QVariantList{cliente, rca, plano})
+        RetornaValor(QStringLiteral(R"(select descpvcod, descpvperc from descontopv where
+  (coalesce(descpvcliparcod,0) = 0 or descpvcliparcod = :0) and
+  (coalesce(descpvrcaparcod,0) = 0 or descpvrcaparcod = :1) and
+  (coalesce(descpvplpgcod,0) = 0 or descpvplpgcod = :2) and
+  (coalesce(descpvsta,'D') = 'D' or
+   descpvcod = (select pvdescpvcod from pv where pvempparcod = :3 and pvcod = :4))
+order by descpvcod limit 1)"),
+                     QVariantList{cliente, rca, plano, empresa, pedido})
             .toList();
     DescontoConcedido d;
     d.codigo = linha.value(0).toInt();

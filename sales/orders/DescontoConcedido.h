@@ -12,9 +12,11 @@ struct DescontoConcedido {
 };
 
 // The first grant (by code) whose customer, representative and payment plan
-// each equal the order's or are 0 or empty (any). Its status is not looked
-// at: whether a used grant may serve again is the caller's rule.
-DescontoConcedido DescontoConcedidoPedido(int cliente, int rca, int plano);
+// each equal the order's or are 0 or empty (any), among the grants still
+// free and the one the stored order (company and code) already used: a
+// grant another order used is never offered, while an order changed after
+// its save keeps its own. The save checks again under the grant's lock.
+DescontoConcedido DescontoConcedidoPedido(int cliente, int rca, int plano, int empresa = 0, int pedido = 0);
 // The grant becomes used ("U"); from then on the register refuses to change
 // or delete it.
 void MarcaDescontoUtilizado(int codigo);

@@ -306,10 +306,11 @@ void EfetivacaoPedidoPV::ZeraTotais()
 {
     Total = Decimal();
     Quantidade = 0;
-    const QString zero = formataEf(Decimal(), u"##,#00.00");
-    for (int barra : {2, 3})
-        for (int painel : {2, 4})
-            defineBarra(barra, painel, zero);
+    // Counts are whole numbers, totals money.
+    for (int barra : {2, 3}) {
+        defineBarra(barra, 2, formataEf(Decimal(), u"##,#00"));
+        defineBarra(barra, 4, formataEf(Decimal(), u"##,#00.00"));
+    }
     AtualizaDiferencas();
 }
 

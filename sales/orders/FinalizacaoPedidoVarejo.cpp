@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <exception>
+
 namespace finalizacaopv {
 
 bool confFinalizacao(const char *coluna)
@@ -74,13 +76,28 @@ bool mudaStatus(const kv::FinalizacaoPV &f, const char *de, const char *para, bo
     return kv::MudaStatusPedido(m).mudou;
 }
 
-// False when the order is no longer the approved one this save left (taken
-// by another user, excluded meanwhile): nothing is written then.
+// False when the order is no longer one to finalise (taken by another
+// user, excluded or invoiced meanwhile): nothing is written then. Under its
+// row's lock the order is "AA" as its save left it, or "FN" left by an
+// earlier finalisation whose invoicing did not go through and that could
+// not be put back: that one is only taken again, its history already says
+// it was finalised.
 bool finaliza(const kv::FinalizacaoPV &f)
 {
     bool finalizado = false;
     numaTransacao(f.dono, [&] {
         const QVariantList chave{f.empresa, f.pedido};
+        const QString status =
+            RetornaValor(QStringLiteral("select pvsta from pv where pvempparcod = :0 and pvcod = :1 for update"), chave)
+                .toString()
+                .trimmed();
+        if (status == QLatin1String("FN")) {
+            if (!ExisteRegistro(QStringLiteral("select nfcod from nf join nfi on nfinfcod = nfcod where nfempparcod = "
+                                               ":0 and nfippcod = :1 and nfsta <> 'EX' limit 1"),
+                                chave))
+                finalizado = mudaStatus(f, "FN", "FN", true);
+            return;
+        }
         finalizado = mudaStatus(f, "AA", "FN", true);
         if (!finalizado)
             return;
@@ -135,13 +152,14 @@ bool fatura(const kv::FinalizacaoPV &f)
     return faturado;
 }
 
-// The map, boleto and draft prints report their own errors; one that fails
-// (or is not available) says so and the next one still runs.
-template <typename Impressao>
-void imprimeAvulso(Impressao impressao)
+// The steps after the invoicing (the settlement tab, the map, boleto and
+// draft prints) report their own errors; one that fails (or is not
+// available) says so and the next one still runs: the sale stays invoiced.
+template <typename Passo>
+void passoAvulso(Passo passo)
 {
     try {
-        impressao();
+        passo();
     } catch (const EAbort &) {
         // The print's own silent abort (a cancelled choice): nothing to say.
     } catch (const kv::BaseException &e) {
@@ -182,6 +200,7 @@ void imprime(kv::FinalizacaoPV &f)
         f.operacao && f.operacao->status.trimmed().toUpper() == QLatin1String("G") && rascunho;
     // The invoice stays valid whatever its print does.
     try {
+        f.filtroNota = kv::FiltroNotaPedidoPV(f.pedido);
         if (f.cupomFiscal && soRascunho) {
             kv::MarcaNotasImpressas(f.filtroNota);
         } else if (soRascunho) {
@@ -203,16 +222,16 @@ void imprime(kv::FinalizacaoPV &f)
     if (f.cupomFiscal)
         return;
     if (confFinalizacao("confimpmapauto"))
-        imprimeAvulso([&] {
+        passoAvulso([&] {
             const QString porta = portaServico("MP");
             if (!porta.isEmpty())
                 ImprimeMapaSeparacao(CodigoEmpresa, 0, QStringLiteral("(%1)").arg(f.ultimoPedidoFaturado), porta,
                                      false);
         });
     if (confFinalizacao("confimpbolauto"))
-        imprimeAvulso([] { ImprimeBoletosCarregamento(0, QString(), false); });
+        passoAvulso([] { ImprimeBoletosCarregamento(0, QString(), false); });
     if (rascunho && !soRascunho)
-        imprimeAvulso([&] { imprimeRascunho(f); });
+        passoAvulso([&] { imprimeRascunho(f); });
 }
 
 } // namespace finalizacaopv
@@ -257,38 +276,58 @@ void MarcaNotasImpressas(const QString &filtro)
                           notas->FieldByName(QStringLiteral("nfserie"))->AsString(), QString());
 }
 
+void AvisaPedidoNaoFinalizado(int pedido, const QString &causa)
+{
+    // "Gravar" on the order shown finishes it.
+    Mensagem(QStringLiteral("O pedido %1 não foi finalizado: %2").arg(pedido).arg(causa), 4);
+}
+
 bool FinalizaPedidoPV(FinalizacaoPV &f)
 {
     f.ultimoPedidoFaturado = 0;
     f.filtroNota.clear();
-    if (!finaliza(f)) {
-        Mensagem(QStringLiteral("O pedido %1 não foi finalizado: ele foi alterado ou excluído por outro usuário.")
-                     .arg(f.pedido),
-                 4);
+    bool finalizado = false;
+    try {
+        finalizado = finaliza(f);
+    } catch (const kv::BaseException &e) {
+        // Its transaction rolled back: the order is as its save left it.
+        kv::AvisaPedidoNaoFinalizado(f.pedido, e.message());
+        return false;
+    }
+    if (!finalizado) {
+        kv::AvisaPedidoNaoFinalizado(f.pedido, QStringLiteral("ele foi alterado ou excluído por outro usuário."));
         return false;
     }
     // The mark the finalisation took goes when the invoicing is over, in
-    // every outcome.
+    // every outcome; a mark that stays is said (unless an error is already
+    // on its way).
     struct Libera {
         int pedido;
         ~Libera()
         {
             try {
                 LiberaPedidoDoUsuario(pedido, CodigoUsuario);
-            } catch (const kv::BaseException &) {
-                // A lost connection: the mark is a dead session's, which
-                // holds nothing.
+            } catch (const kv::BaseException &e) {
+                if (std::uncaught_exceptions() == 0)
+                    Mensagem(QStringLiteral("O pedido %1 continua marcado como em uso por você: %2")
+                                 .arg(pedido)
+                                 .arg(e.message()),
+                             4);
             }
         }
     } libera{f.pedido};
     if (!fatura(f)) {
-        devolveAA(f);
+        try {
+            devolveAA(f);
+        } catch (const kv::BaseException &e) {
+            // Left finalised without an invoice: "Gravar" takes it again.
+            kv::AvisaPedidoNaoFinalizado(f.pedido, e.message());
+        }
         return false;
     }
     f.ultimoPedidoFaturado = f.pedido;
-    f.filtroNota = FiltroNotaPedidoPV(f.pedido);
     if (f.efetivaPedido && f.abreEfetivacao)
-        f.abreEfetivacao();
+        passoAvulso([&] { f.abreEfetivacao(); });
     imprime(f);
     return true;
 }

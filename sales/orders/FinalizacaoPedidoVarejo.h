@@ -4,8 +4,12 @@
 // transaction), handed to the invoicing engine with the engine's settled
 // instalments switched off, and its invoice, picking map, boletos and draft
 // printed by the company's settings. A refused invoicing puts the order back
-// in "AA" with a history row saying so. Window-less: the screen gives the
-// settlement tab and the emptying of its order as callbacks.
+// in "AA" with a history row saying so. A finalisation that does not go
+// through says "O pedido N não foi finalizado: <cause>" and leaves the order
+// to finalise again ("AA", or "FN" without an invoice when it could not be
+// put back); a mark that cannot be released afterwards is a warning.
+// Window-less: the screen gives the settlement tab and the emptying of its
+// order as callbacks.
 
 #include "core/RotinasDominio.h"
 #include "platform/db/Decimal.h"
@@ -45,6 +49,9 @@ struct FinalizacaoPV {
 
 // Finalises and invoices the order, then prints; true when invoiced.
 bool FinalizaPedidoPV(FinalizacaoPV &f);
+
+// "O pedido N não foi finalizado: <cause>", as a warning.
+void AvisaPedidoNaoFinalizado(int pedido, const QString &causa);
 
 // "balcao_ecf" for an operation of species "CF", "balcao_pvvarejo" otherwise.
 QString ModoFaturamentoPV(const QString &especie);

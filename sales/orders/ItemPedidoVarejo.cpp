@@ -464,7 +464,7 @@ void GravaItemPV(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemP
     LimpaEntradaPV(e, c.aprovacao);
 }
 
-TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens)
+TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens, bool sobreVendido)
 {
     Decimal bruto, liquido;
     TField *qtde = campo(itens, "pviqtde");
@@ -478,16 +478,20 @@ TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens)
     TotaisItensPV t;
     define(pedido, "pvvt", liquido);
     t.Edit11 = bruto.format(u"#,#0.00");
-    const Decimal brutoMostrado = valorDe(t.Edit11);
-    if (!liquido.isZero()) {
-        define(pedido, "pvdesc", bruto - liquido);
-        // Items without list price: no percentage rather than a division by zero.
-        const Decimal p = brutoMostrado.isZero() ? Decimal()
-                                                 : (decimal(pedido, "pvdesc") / brutoMostrado * Decimal(100)).round(2);
-        t.Edit10 = p.format(u"#,##0.00");
-    } else {
+    if (liquido.isZero()) {
         define(pedido, "pvdesc", Decimal());
+        return t;
     }
+    define(pedido, "pvdesc", bruto - liquido);
+    if (sobreVendido) {
+        t.Edit10 = textoSimples(Arredonda2(decimal(pedido, "pvdesc") / liquido * Decimal(100)));
+        return t;
+    }
+    // Items without list price: no percentage rather than a division by zero.
+    const Decimal brutoMostrado = valorDe(t.Edit11);
+    const Decimal p =
+        brutoMostrado.isZero() ? Decimal() : (decimal(pedido, "pvdesc") / brutoMostrado * Decimal(100)).round(2);
+    t.Edit10 = p.format(u"#,##0.00");
     return t;
 }
 

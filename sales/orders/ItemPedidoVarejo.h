@@ -117,12 +117,15 @@ bool DescontoExcedeLimitePV(const TextosItemPV &e, const ContextoItemPV &c);
 // The order dataset must be in insert or edit state.
 void GravaItemPV(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c);
 
-// Retail: gross and net of the items; pvvt, pvdesc and the texts of the
-// sub-total (Edit11) and discount percentage (Edit10).
+// Gross and net of the items; pvvt, pvdesc and the texts of the sub-total
+// (Edit11) and discount percentage (Edit10). The retail screen shows the
+// percentage of the gross, formatted; the telesales attendance form
+// (`sobreVendido`) the percentage of the net (pvvt), rounded to two
+// decimals as plain text.
 struct TotaisItensPV {
     QString Edit11, Edit10;
 };
-TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens);
+TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens, bool sobreVendido = false);
 
 // An entry whose product and packaging are already in the order: the user
 // changes it (its values fill the entry), deletes it or cancels. A retail

@@ -10,6 +10,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TUpdateSQL.h"
+#include "sales/orders/FinalizacaoPedidoVarejo.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
@@ -435,9 +436,17 @@ bool ProcessaGravacaoPedidoPV(TDataSource *pedido, TDataSource *itens, EstadoPos
     } else {
         retomaEdicaoPos(pv, e.inserindo);
     }
+    // The order is saved whatever its finalisation does: a failure there
+    // is told, and the order is left to finalise again.
     if (gravado && (!e.aprovacao || e.cupomFiscal) && campoPos(pv, "pvsta")->AsString().trimmed() == QLatin1String("AA")
-        && e.finaliza)
-        e.finaliza();
+        && e.finaliza) {
+        const int pedido = inteiroPos(pv, "pvcod");
+        try {
+            e.finaliza();
+        } catch (const kv::BaseException &ex) {
+            AvisaPedidoNaoFinalizado(pedido, ex.message());
+        }
+    }
     if (e.aprovacao && !e.cupomFiscal)
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), cliente);
     if (gravado && pv->AfterScroll)

@@ -47,6 +47,9 @@ QString precoPrecificacao(const QString &canal)
 
 QString colunaPreco(int coluna)
 {
+    if (coluna <= 0)
+        throw Exception(QStringLiteral("Nenhuma coluna de preço para o plano de pagamento: informe o plano e a "
+                                       "sua Coluna."));
     return QStringLiteral("tp_cl_") + QString::number(coluna);
 }
 
@@ -97,13 +100,26 @@ QString TabelaPrecosCanal(const QString &canal, int cliente)
 
 int ColunaPrecoPlano(int cliente, int plano)
 {
+    // The column names a column of the price tables: without one, the price
+    // statements would reach the server as "tp_cl_0".
+    if (plano <= 0)
+        throw Exception(QStringLiteral("Informe o Plano de Pagamento."));
     const int especial = RetornaValor(QStringLiteral("select clippclpcod from clipp where clippppcod=:0 and "
                                                      "clippcliparcod=:1"),
                                       QVariantList{plano, cliente})
                              .toInt();
     if (especial > 0)
         return especial;
-    return RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
+    const auto q = AbreConsulta(QStringLiteral("select ppclpcod, ppdes from pp where ppcod=:0"), plano);
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("O plano de pagamento %1 não está cadastrado.").arg(plano));
+    const int coluna = q->Fields()[0]->AsInteger();
+    if (coluna <= 0)
+        throw Exception(QStringLiteral("O plano de pagamento %1 - %2 não tem coluna de preço: informe a Coluna do "
+                                       "plano em \"Manutenção de Planos de Pagamento\".")
+                            .arg(plano)
+                            .arg(q->Fields()[1]->AsString().trimmed()));
+    return coluna;
 }
 
 TColunaProrrogacao ColunaEProrrogacaoPlano(int cliente, int plano, int livro)

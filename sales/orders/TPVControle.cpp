@@ -30,12 +30,17 @@ TPVControle::TPVControle(IPedido *pedido) : m_pedido(pedido) { }
 
 void TPVControle::CarregarItens(int pedido)
 {
+    CarregarItens(pedido, CodigoEmpresa);
+}
+
+void TPVControle::CarregarItens(int pedido, int empresa)
+{
     m_itens.clear();
     if (pedido <= 0)
         return;
     const auto q = AbreConsulta(QStringLiteral("select pviprocod,pviuvecod, pvivltab,pvivlven,pviqtdeatecar from pvi "
                                                "where pvipvcod =:0 and pvipvempparcod = :1"),
-                                QVariantList{pedido, CodigoEmpresa});
+                                QVariantList{pedido, empresa});
     for (; !q->Eof(); q->Next())
         m_itens.push_back({q->Fields()[0]->AsInteger(), q->Fields()[1]->AsInteger(), q->Fields()[2]->AsDecimal(),
                            q->Fields()[3]->AsDecimal(), q->Fields()[4]->AsDecimal()});

@@ -38,6 +38,8 @@ public:
     // A new list, filled with the lines of the order in the current company
     // (none for a code of 0 or less).
     void CarregarItens(int pedido);
+    // The same for the order of the company given.
+    void CarregarItens(int pedido, int empresa);
     // The item of the product and packaging, or null.
     TPVIBean *Localiza(int produto, int embalagem);
     void Remove(int produto, int embalagem);

@@ -1875,7 +1875,7 @@ void TFrmApoio::InsereItem()
 
 void TFrmApoio::RecalculaTotais()
 {
-    const kv::TotaisItensPV t = kv::TotalizaPedidoPV(&QueryPV, &QueryPVI);
+    const kv::TotaisItensPV t = kv::TotalizaPedidoPV(&QueryPV, &QueryPVI, true);
     Edit2->SetText(t.Edit11);
     Edit1->SetText(t.Edit10);
 }

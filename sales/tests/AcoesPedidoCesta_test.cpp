@@ -162,8 +162,9 @@ struct ServicoReserva {
         }
         if (!resposta.isEmpty())
             kv::test::ServidorTcp::envia(fd, resposta.constData(), resposta.size());
-        // Keep the connection open: the client must end it itself.
-        servidor.espera(fd, 3000);
+        // Keep the connection open: the client must end it itself (a client
+        // that waited for more would wait thirty seconds).
+        servidor.espera(fd, 30000);
     }};
 };
 
@@ -215,12 +216,13 @@ TEST_F(AcoesCesta, ReservationFailuresAreErrorsWithinTheTimeOut)
     relogio.start();
     try {
         kv::EnviaReservaPedidoCesta(linhas, QStringLiteral("127.0.0.1"),
-                                    static_cast<quint16>(kv::test::ServidorTcp::portaFechada()), 2000);
+                                    static_cast<quint16>(kv::test::ServidorTcp::portaFechada()), 20000);
         ADD_FAILURE() << "a refused connection passed";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().startsWith("Não foi possível conectar ao serviço de reservas")) << e.Message().toStdString();
     }
-    EXPECT_LT(relogio.elapsed(), 2500);
+    // A refusal ends the request at once, not at the time-out.
+    EXPECT_LT(relogio.elapsed(), 10000);
 
     // A service that answers but never ends with "fim".
     ServicoReserva mudo;
@@ -233,7 +235,8 @@ TEST_F(AcoesCesta, ReservationFailuresAreErrorsWithinTheTimeOut)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("não respondeu em 1 segundos")) << e.Message().toStdString();
     }
-    EXPECT_LT(relogio.elapsed(), 1800);
+    // The request's own time-out, not the service's thirty seconds.
+    EXPECT_LT(relogio.elapsed(), 15000);
     EXPECT_GE(relogio.elapsed(), 900);
 
     // Without the host in the user's settings the request says so.

@@ -16,7 +16,8 @@
 //   7 MACARRAO: two packagings of type 'P' (71, 72), 5 % discount allowed.
 // Order 900 of company 10 ("AB", representative 60, customer 50) is open
 // in edit state on QueryPV, its items on QueryPVI, with the entry row,
-// totals and the screen's steps of the items page bound to them.
+// totals and the screen's steps of the items page bound to them, and the
+// status it was opened in.
 
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
@@ -132,6 +133,9 @@ protected:
         pedido.Config.RCAUsaFlex = true;
         pedido.Config.SaldoFlex = Decimal(1000);
         pedido.MostraPeso = [this](const QString &t) { statusPeso = t; };
+        // As the screens do: the status the order was opened in, whatever
+        // the status field shows meanwhile.
+        pedido.StatusCarregado = [this] { return statusCarregado; };
     }
 
     // Opens the order for typing, as the screen does after Alterar.
@@ -146,6 +150,7 @@ protected:
         QueryPVI.Params[1].SetAsInteger(10);
         QueryPVI.Open();
         QueryPV.Edit();
+        statusCarregado = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
     }
 
     // A product typed by code in mode "Pro." and the code edit left.
@@ -242,6 +247,7 @@ protected:
     EntradaItemPV entrada{pedido, totais};
     std::unique_ptr<TDMPVBuscaPro> dm;
     QString statusPeso;
+    QString statusCarregado;
 };
 
 } // namespace kv::test

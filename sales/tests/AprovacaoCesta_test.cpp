@@ -2,13 +2,16 @@
 // from a proposal in one transaction (or nothing, with the failure named),
 // the reference basket brought to the proposal, whole quantities halves to
 // even, the production order of an approved proposal and its stock
-// critique, and two stations sending one proposal to production.
+// critique repeated under the stock rows' locks with its reservation, and two
+// stations sending one proposal, or two proposals for the last units, to
+// production.
 
 #include "core/SqlHelpers.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
 #include "sales/baskets/AprovacaoCesta.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioReservaCesta.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,8 @@ struct AprovacaoCesta : ::testing::Test, kv::test::BancoDeTela {
     }
     ~AprovacaoCesta() override { CodigoEmpresa = 0; }
 
+    QString reservas() const { return kv::test::ReservasCesta(tdb); }
+    QString recalculadas() const { return kv::test::ReservasContadasCesta(tdb); }
     QString linhas(int procod) const
     {
         return noBanco(QStringLiteral("select concat_ws('|', (select count(*) from pro where procod=%1), (select "
@@ -138,7 +143,7 @@ TEST_F(AprovacaoCesta, ReferenceBasketTakesTheCompositionAndOnlyAnExistingPrice)
     EXPECT_EQ(noBanco("select count(*) from preco"), "1");
 }
 
-TEST_F(AprovacaoCesta, QuantityToProduceGivesOneUnreservedOrderPerBasket)
+TEST_F(AprovacaoCesta, QuantityToProduceGivesOneReservedOrderPerBasket)
 {
     EXPECT_TRUE(kv::AprovaPropostasCesta({{40, 10}}).falhas.isEmpty());
     EXPECT_EQ(noBanco("select concat_ws('|', opempparcod, opsta, opcbpropcod, opacao, opobs, opcadusuparcod, "
@@ -149,7 +154,9 @@ TEST_F(AprovacaoCesta, QuantityToProduceGivesOneUnreservedOrderPerBasket)
     EXPECT_EQ(noBanco("select string_agg(concat_ws(':', opimpprocod, trim_scale(opimpqtde), trim_scale(opimpvl), "
                       "trim_scale(opimppercdesc), trim_scale(opimpvlven)), ',' order by opimpprocod) from opimp"),
               "501:2:5:10:4.5,502:2:3:10:2.7,503:2:2:10:1.8");
-    EXPECT_EQ(noBanco("select sum(estqtderes) from est"), "0");
+    // 10 baskets of 2 of each item, reserved as the server counts them.
+    EXPECT_EQ(reservas(), "501=20,502=20,503=20");
+    EXPECT_EQ(reservas(), recalculadas());
 
     // Sent to production: no second order, and no disapproval while it lives.
     EXPECT_THROW(kv::GeraOrdemProducaoProposta(40, 5), Exception);
@@ -167,6 +174,49 @@ TEST_F(AprovacaoCesta, ProductionCritiqueNamesTheSoldAndStockQuantities)
     EXPECT_EQ(kv::CriticaProducaoProposta(40, 10),
               "** Produto (501) ARROZ com estoque insuficiente.\n[Qt.Ven: 30, Qt.Estoque: 25]\n");
     EXPECT_EQ(kv::CriticaProducaoProposta(40, 8), "");
+    // The order itself repeats the critique and refuses with its text, in
+    // the batch approval too.
+    const QString critica = kv::TextoCriticaProducao(kv::CriticaProducaoProposta(40, 10));
+    EXPECT_EQ(critica, "Crítica: \n** Produto (501) ARROZ com estoque insuficiente.\n[Qt.Ven: 30, Qt.Estoque: "
+                       "25]\n\nÉ necessário substituir o item para prosseguir.");
+    const kv::ResultadoAprovacaoCesta r = kv::AprovaPropostasCesta({{40, 10}});
+    EXPECT_EQ(r.falhas, QStringList{QStringLiteral("Proposta 40: a ordem de produção não foi gerada: ") + critica});
+    try {
+        kv::GeraOrdemProducaoProposta(40, 10);
+        ADD_FAILURE() << "produced without stock";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), critica);
+    }
+    EXPECT_EQ(noBanco("select count(*) from op"), "0");
+    EXPECT_EQ(reservas(), "");
+}
+
+TEST_F(AprovacaoCesta, TwoStationsProducingTheLastUnitsTakeThemOnce)
+{
+    // 20 of ARROZ in stock; proposals 41 and 42, one ARROZ a basket, each
+    // sent to production for 20 baskets at once.
+    tdb.exec("update est set estqtde = 20 where estprocod = 501");
+    tdb.exec("insert into cbprop (cbpropcod, cbpropsta, cbpropdes, cbproplpcod, cbpropcadpro, cbpropcadcli, "
+             "cbpropcadusuparcod, cbpropcbprocod) values (41, 'A', 'UM', 1, 'A', 'N', 77, 900), "
+             "(42, 'A', 'DOIS', 1, 'A', 'N', 77, 900)");
+    tdb.exec("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropiqtde, cbpropivl, cbpropipercdesc, "
+             "cbpropivlven) values (41, 501, 1, 5, 0, 5), (42, 501, 1, 5, 0, 5)");
+    QString recusa = QStringLiteral("gerou");
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { kv::GeraOrdemProducaoProposta(41, 20); },
+        [&] {
+            try {
+                kv::GeraOrdemProducaoProposta(42, 20);
+            } catch (const Exception &e) {
+                recusa = e.Message();
+            }
+        });
+    EXPECT_EQ(recusa, kv::TextoCriticaProducao(QStringLiteral("** Produto (501) ARROZ com estoque insuficiente.\n"
+                                                              "[Qt.Ven: 20, Qt.Estoque: 0]\n")));
+    EXPECT_EQ(noBanco("select string_agg(opcbpropcod::text, ',') from op"), "41");
+    EXPECT_EQ(reservas(), "501=20");
+    EXPECT_EQ(reservas(), recalculadas());
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(AprovacaoCesta, TwoStationsSendingOneProposalToProductionMakeOneOrder)

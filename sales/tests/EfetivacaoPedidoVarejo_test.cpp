@@ -64,7 +64,7 @@ TEST_F(EfetivacaoVarejo, OpensTheOpenReceivableInstalmentsOfTheOrdersInvoice)
     EXPECT_EQ(campo(&ef.QueryCPRPG, "tcdes") + u'/' + campo(&ef.QueryCPRPG, "Devdes") + u'/'
                   + campo(&ef.QueryCPRPG, "DevFan") + u'/' + campo(&ef.QueryCPRPG, "ContaDes"),
               "DINHEIRO/MERCADO AZUL/AZUL/VENDAS");
-    EXPECT_EQ(barras(ef), "00,00 00,00 | 00,00 00,00 | 00 0,00");
+    EXPECT_EQ(barras(ef), "00 00,00 | 00 00,00 | 00 0,00");
     EXPECT_TRUE(ef.QueryDoc.Active() && ef.QueryDoc.IsEmpty());
     // An order without an invoice has nothing to settle.
     EXPECT_FALSE(ef.Abre(701));
@@ -77,26 +77,26 @@ TEST_F(EfetivacaoVarejo, MarksAndUnmarksInstalmentsWithTheirTotalsAndPaymentDate
     ASSERT_TRUE(ef.Abre(700));
     ef.MarcaParcela();
     EXPECT_EQ(parcelas(ef), "4321-1/1:X:03/05 4321-1/2::");
-    EXPECT_EQ(barras(ef), "01 40,00 | 00,00 00,00 | 01 40,00");
+    EXPECT_EQ(barras(ef), "01 40,00 | 00 00,00 | 01 40,00");
     ef.QueryCPRPG.Next();
     ef.MarcaParcela();
-    EXPECT_EQ(barras(ef), "02 80,50 | 00,00 00,00 | 02 80,50");
+    EXPECT_EQ(barras(ef), "02 80,50 | 00 00,00 | 02 80,50");
     ef.MarcaParcela();
     EXPECT_EQ(parcelas(ef), "4321-1/1:X:03/05 4321-1/2::");
-    EXPECT_EQ(barras(ef), "01 40,00 | 00,00 00,00 | 01 40,00");
+    EXPECT_EQ(barras(ef), "01 40,00 | 00 00,00 | 01 40,00");
 
     // The title marks every instalment, and then unmarks every one: nothing
     // marked is a total of 0, whatever was unmarked by hand meanwhile.
     ef.MarcaTodas();
     EXPECT_EQ(ef.TituloMarca, "X");
     EXPECT_EQ(parcelas(ef), "4321-1/1:X:03/05 4321-1/2:X:03/05");
-    EXPECT_EQ(barras(ef), "02 80,50 | 00,00 00,00 | 02 80,50");
+    EXPECT_EQ(barras(ef), "02 80,50 | 00 00,00 | 02 80,50");
     EXPECT_EQ(ef.QueryCPRPG.RecNo(), 1);
     ef.MarcaParcela();
     ef.MarcaTodas();
     EXPECT_EQ(ef.TituloMarca, "");
     EXPECT_EQ(parcelas(ef), "4321-1/1:: 4321-1/2::");
-    EXPECT_EQ(barras(ef), "00 00,00 | 00,00 00,00 | 00 0,00");
+    EXPECT_EQ(barras(ef), "00 00,00 | 00 00,00 | 00 0,00");
     // Nothing is written by marking.
     EXPECT_EQ(valor("select count(*) from cprpg where cprpgdpag is not null"), "0");
 }
@@ -263,7 +263,7 @@ TEST_F(EfetivacaoVarejo, GravarHandsTheMarkedInstalmentsAndDocumentsToTheService
         EXPECT_EQ(script.last().text.section(u'\n', 1), "Deseja efetivar estas parcelas?");
     }
     EXPECT_EQ(chamadas, QStringList{"baixa 0 3 0 4321-1/1@03/05"});
-    EXPECT_EQ(barras(ef), "00,00 00,00 | 00,00 00,00 | 00 0,00");
+    EXPECT_EQ(barras(ef), "00 00,00 | 00 00,00 | 00 0,00");
 
     // With a document it asks nothing and renegotiates.
     chamadas.clear();
@@ -291,7 +291,7 @@ TEST_F(EfetivacaoVarejo, GravarWithoutTheServicesOrWithTheirRefusalSettlesNothin
                   "A rotina \"EfetivarComBaixa\" não está disponível nesta versão do Kelvora.");
     }
     // The marks stay for another attempt.
-    EXPECT_EQ(barras(ef), "01 40,00 | 00,00 00,00 | 01 40,00");
+    EXPECT_EQ(barras(ef), "01 40,00 | 00 00,00 | 01 40,00");
     kv::EfetivarComBaixaHook = [](int, int caixa, int, TDataSource *) {
         if (caixa <= 0)
             throw Exception(QStringLiteral("Informe o Caixa para Efetivação"));

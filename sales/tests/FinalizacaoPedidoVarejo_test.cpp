@@ -99,8 +99,9 @@ struct FinalizacaoVarejo : ::testing::Test, kv::test::BancoPosVendaVarejo {
     // invoice.
     void reinicia() const
     {
-        tdb.exec("delete from nfs; delete from nfi; delete from nf; update pv set pvsta = 'AA', pvvtatecar = 0 where "
-                 "pvcod = 700; delete from pvs where pvsobs <> 'Pedido Aceito e Aprovado'; update pvs set pvsdhf = null");
+        tdb.exec("delete from nfs; delete from nfi; delete from nf; update pv set pvsta = 'AA', pvvtatecar = 0, "
+                 "pvusuparcodalterando = 0 where pvcod = 700; delete from pvs where pvsobs <> 'Pedido Aceito e "
+                 "Aprovado'; update pvs set pvsdhf = null");
     }
     QString situacao() const
     {
@@ -274,6 +275,110 @@ TEST_F(FinalizacaoVarejo, PrintFailuresAreReportedAndTheRestGoesOn)
     chamadas.removeFirst();
     EXPECT_EQ(chamadas, (QStringList{"limpa", "boletos 0 '' false"}));
     EXPECT_EQ(situacao(), "FN/80");
+}
+
+// A failure injected at each statement of the finalisation: the cashier
+// is told why the order was not finalised (the engine tells its own), the
+// order is left to finalise, and the next "Gravar" finishes the sale with
+// one invoice and the order's mark released.
+TEST_F(FinalizacaoVarejo, AFailureAtEachStatementIsToldAndTheNextAttemptFinishesTheSale)
+{
+    const auto falhaEm = [](const char *tabela, const char *quando, const char *momento = "update") {
+        return QStringLiteral("create function falha_injetada() returns trigger language plpgsql as $$ begin raise "
+                              "exception 'falha injetada'; end $$; create trigger falha_injetada before %3 on %1 for "
+                              "each row when (%2) execute function falha_injetada()")
+            .arg(QString::fromLatin1(tabela), QString::fromLatin1(quando), QString::fromLatin1(momento));
+    };
+    const struct Caso {
+        const char *nome;
+        QString falha;             // the statement made to fail
+        const char *tabela;        // where its trigger is
+        bool motorRecusa;          // the engine refuses the first attempt
+        QString mensagem;          // the end of what the cashier is told
+        const char *situacao;      // the order after the failure
+        const char *historico;     // after the sale is finished
+    } casos[] = {
+        {"the status change", falhaEm("pv", "old.pvsta = 'AA' and new.pvsta = 'FN'"), "pv", false,
+         "O pedido 700 não foi finalizado: ", "AA/0", "AA:Pedido Aceito e Aprovado:fechado | FN:Pedido Finalizado:aberto"},
+        {"the served value", falhaEm("pv", "new.pvvtatecar is distinct from old.pvvtatecar"), "pv", false,
+         "O pedido 700 não foi finalizado: ", "AA/0", "AA:Pedido Aceito e Aprovado:fechado | FN:Pedido Finalizado:aberto"},
+        {"the close of the AA period", falhaEm("pvs", "old.pvspvsta = 'AA' and new.pvsdhf is not null"), "pvs", false,
+         "O pedido 700 não foi finalizado: ", "AA/0", "AA:Pedido Aceito e Aprovado:fechado | FN:Pedido Finalizado:aberto"},
+        {"the FN history row", falhaEm("pvs", "new.pvspvsta = 'FN'", "insert"), "pvs", false,
+         "O pedido 700 não foi finalizado: ", "AA/0", "AA:Pedido Aceito e Aprovado:fechado | FN:Pedido Finalizado:aberto"},
+        {"the invoicing", QString(), "", true, "sem numeração", "AA/80",
+         "AA:Pedido Aceito e Aprovado:fechado | FN:Pedido Finalizado:fechado | AA:Pedido retornado AA devido a um erro "
+         "no faturamento:fechado | FN:Pedido Finalizado:aberto"},
+        {"the status put back after a refusal", falhaEm("pv", "old.pvsta = 'FN' and new.pvsta = 'AA'"), "pv", true,
+         "O pedido 700 não foi finalizado: ", "FN/80",
+         "AA:Pedido Aceito e Aprovado:fechado | FN:Pedido Finalizado:aberto"},
+        {"the history of the status put back", falhaEm("pvs", "new.pvspvsta = 'AA'", "insert"), "pvs", true,
+         "O pedido 700 não foi finalizado: ", "FN/80",
+         "AA:Pedido Aceito e Aprovado:fechado | FN:Pedido Finalizado:aberto"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        reinicia();
+        if (c.motorRecusa)
+            kv::FaturaPedidosHook = [](int, int, int, int, int, const QString &, const QString &, bool) -> bool {
+                throw Exception(QStringLiteral("sem numeração"));
+            };
+        else
+            motor(true);
+        if (!c.falha.isEmpty())
+            tdb.exec(c.falha);
+        {
+            kv::ModalScript script;
+            script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+            EXPECT_FALSE(kv::FinalizaPedidoPV(f));
+            ASSERT_FALSE(script.shown().empty());
+            const QString dito = script.last().text.section(u'\n', 1);
+            EXPECT_TRUE(dito.startsWith(c.mensagem) || dito == c.mensagem) << dito.toStdString();
+            if (!c.falha.isEmpty()) {
+                EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada"))) << dito.toStdString();
+            }
+        }
+        EXPECT_EQ(situacao(), QString::fromLatin1(c.situacao));
+        EXPECT_EQ(valor("select count(*) from nf"), "0");
+        if (!c.falha.isEmpty())
+            tdb.exec(QStringLiteral("drop trigger falha_injetada on %1; drop function falha_injetada()")
+                         .arg(QString::fromLatin1(c.tabela)));
+        // "Gravar" on the order shown.
+        motor(true);
+        kv::ModalScript script;
+        EXPECT_TRUE(kv::FinalizaPedidoPV(f));
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(situacao(), "FN/80");
+        EXPECT_EQ(valor("select count(*) from nf"), "1");
+        EXPECT_EQ(historico(700), QString::fromLatin1(c.historico));
+        EXPECT_EQ(valor("select pvusuparcodalterando from pv where pvcod = 700"), "0");
+    }
+}
+
+TEST_F(FinalizacaoVarejo, AMarkThatCannotBeReleasedAfterTheInvoicingIsAWarning)
+{
+    motor(true);
+    tdb.exec("create function falha_injetada() returns trigger language plpgsql as $$ begin raise exception 'falha "
+             "injetada'; end $$; create trigger falha_injetada before update on pv for each row when "
+             "(old.pvusuparcodalterando <> 0 and new.pvusuparcodalterando = 0) execute function falha_injetada()");
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    EXPECT_TRUE(kv::FinalizaPedidoPV(f));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].flags, 4);
+    EXPECT_TRUE(script.shown()[0].text.section(u'\n', 1).startsWith(
+        QStringLiteral("O pedido 700 continua marcado como em uso por você: ")))
+        << script.shown()[0].text.toStdString();
+    EXPECT_EQ(valor("select count(*) from nf"), "1");
+    EXPECT_EQ(valor("select pvusuparcodalterando from pv where pvcod = 700"), "101");
+    // An already invoiced order is not taken again.
+    tdb.exec("drop trigger falha_injetada on pv; update pv set pvsta = 'FN' where pvcod = 700");
+    kv::ModalScript outro;
+    outro.press(QStringLiteral("&OK"));
+    EXPECT_FALSE(kv::FinalizaPedidoPV(f));
+    EXPECT_EQ(outro.shown().at(0).text.section(u'\n', 1),
+              "O pedido 700 não foi finalizado: ele foi alterado ou excluído por outro usuário.");
+    EXPECT_EQ(valor("select count(*) from nf"), "1");
 }
 
 } // namespace

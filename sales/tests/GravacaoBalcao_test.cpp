@@ -147,8 +147,9 @@ TEST_F(GravacaoBalcaoTeste, TheSameOrderSavedOnTwoCountersAtOnceGetsOneLoading)
 
 TEST_F(GravacaoBalcaoTeste, SeparationTakesOnlyASavedUnblockedOrderAndLeavesQuotesAndBlockedOnesAlone)
 {
+    const QString movido = QStringLiteral("Este pedido não está mais disponível para alteração.\r\nSituação atual: ");
     const struct {
-        const char *gravado, *alvo, *bloqueio;
+        const char *gravado, *salvo, *bloqueio;
         bool editando;
         const char *informacao, *depois;
     } casos[] = {
@@ -159,14 +160,22 @@ TEST_F(GravacaoBalcaoTeste, SeparationTakesOnlyASavedUnblockedOrderAndLeavesQuot
         {"AP", "AP", "N", false, "", "AP"},
         {"FT", "FT", "N", false, "", "FT"},
         // Saved blocked for separation: it waits for its release.
-        {"AB", "AA", "N", false, "", "AB"},
+        {"AB", "AB", "N", false, "", "AB"},
+        // Moved by another workstation since the save left it approved.
+        {"AB", "AA", "N", false, "AB.", "AB"},
+        {"FT", "AA", "N", false, "FT.", "FT"},
+        {"EX", "AA", "N", false, "EX.", "EX"},
+        {"EP", "AA", "N", false, "EP.", "EP"},
+        {"MT", "AA", "N", false, "MT.", "MT"},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(std::string(c.gravado) + "/" + c.alvo + "/" + c.bloqueio);
+        SCOPED_TRACE(std::string(c.gravado) + "/" + c.salvo + "/" + c.bloqueio);
         tdb.exec("delete from pv");
         pedidoBalcao(700, c.gravado);
         tdb.exec(QStringLiteral("update pv set pvbloq = '%1'").arg(QLatin1String(c.bloqueio)));
-        EXPECT_EQ(kv::EnviaParaSeparacao(700, 10, QString::fromLatin1(c.alvo), c.editando), QString::fromUtf8(c.informacao));
+        const bool moveu = std::string(c.gravado) != c.salvo && std::string(c.gravado) != "CX";
+        EXPECT_EQ(kv::EnviaParaSeparacao(700, 10, QString::fromLatin1(c.salvo), c.editando),
+                  moveu ? movido + QString::fromLatin1(c.informacao) : QString::fromUtf8(c.informacao));
         EXPECT_EQ(pedido(700, "pvsta"), c.depois);
     }
     EXPECT_EQ(kv::EnviaParaSeparacao(0, 10, QStringLiteral("AA"), false), "Busque um pedido!");
@@ -176,6 +185,18 @@ TEST_F(GravacaoBalcaoTeste, SeparationTakesOnlyASavedUnblockedOrderAndLeavesQuot
     tdb.exec("update pv set pvbloq = 'N'");
     kv::EnviaParaSeparacao(700, 10, QStringLiteral("AA"), false);
     EXPECT_EQ(pedido(700, "pvaltusuparcod, pvalthorario is not null"), "101|t");
+}
+
+TEST_F(GravacaoBalcaoTeste, SeparationWaitsForACashDeskInvoicingTheOrderAndLeavesItInvoiced)
+{
+    pedidoBalcao(700);
+    tdb.exec("update pv set pvbloq = 'N'");
+    QString informacao;
+    kv::test::DuasEstacoes(
+        tdb, db, [] { ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 700")); },
+        [&] { informacao = kv::EnviaParaSeparacao(700, 10, QStringLiteral("AA"), false); });
+    EXPECT_EQ(informacao, "Este pedido não está mais disponível para alteração.\r\nSituação atual: FT.");
+    EXPECT_EQ(pedido(700, "pvsta, coalesce(pvaltusuparcod, 0)"), "FT|0");
 }
 
 TEST_F(GravacaoBalcaoTeste, ImpossibleValuesAreRefusedByTheSaveItself)

@@ -1,13 +1,16 @@
 // The save of a basket order against the database: the explosion of the
-// basket from each of its sources, the keys, what the save writes beside the
-// items and what it does not, the header checks as a table, a failure after
-// the items that leaves nothing behind, and two workstations at once over
-// the customer's credit and over the order's status.
+// basket from each of its sources, the items adding up to the row, the
+// production order sold, the keys, what the save writes beside the items and
+// what it does not, the header checks as a table, a failure after the items
+// that leaves nothing behind, and two workstations at once over the
+// customer's credit, the order's status and the production order's entry.
 
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "sales/baskets/OrdemProducaoCesta.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoCesta.h"
+#include "sales/tests/ApoioReservaCesta.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +42,8 @@ struct GravacaoPedidoCesta : ::testing::Test, kv::test::BancoPedidoCesta {
                        "trim_scale(pviqtdeate), trim_scale(pvivltab), trim_scale(pvivlven), trim_scale(pvivltotal), "
                        "trim_scale(pvicustoreal), pvicbprocod), ' ' order by pviseq) from pvi");
     }
-    QString reservas() const
-    {
-        return noBanco("select string_agg(estprocod || '=' || trim_scale(estqtderes), ',' order by estprocod) from est "
-                       "where estqtderes <> 0");
-    }
-    QString recalculadas() const
-    {
-        return noBanco("select string_agg(procod || '=' || trim_scale(q), ',' order by procod) from (select procod, "
-                       "sum(qtde) q from f_reserva_linhas(10) group by procod) r where q <> 0");
-    }
+    QString reservas() const { return kv::test::ReservasCesta(tdb); }
+    QString recalculadas() const { return kv::test::ReservasContadasCesta(tdb); }
 };
 
 TEST_F(GravacaoPedidoCesta, ABasketSoldTwiceBecomesItsThreeComponentsTwice)
@@ -61,9 +56,11 @@ TEST_F(GravacaoPedidoCesta, ABasketSoldTwiceBecomesItsThreeComponentsTwice)
                       "trim_scale(pvvltotalatecar), trim_scale(pvvol), pvcadusuparcod, pvcadhorario is not null, "
                       "pvcbopcod is null, pvbloq, pvtipofrete, pvcol) from pv"),
               "t|10|AA|BR|77|70|50|213|200|200|200|2|77|t|t|N|C|0");
-    // By the components' names: ARROZ, FEIJAO, OLEO; price-book prices 10,
-    // 5 and 8, costs of the packaging.
-    EXPECT_EQ(itens(), "1:501:1:4:4:10:10:40:4.5:9001 2:502:2:2:2:5:5:10:2.5:9001 3:503:3:6:6:8:8:48:3.5:9001");
+    // By the components' names: ARROZ, FEIJAO, OLEO, costs of the packaging.
+    // The row's 200 over their table value (4 x 10 + 2 x 5 + 6 x 8 = 98):
+    // 20.41, 10.20 and 16.33 add up to 200.02; ARROZ gives the 0.02 back.
+    EXPECT_EQ(itens(),
+              "1:501:1:4:4:10:20.405:81.62:4.5:9001 2:502:2:2:2:5:10.2:20.4:2.5:9001 3:503:3:6:6:8:16.33:97.98:3.5:9001");
     EXPECT_EQ(noBanco("select string_agg(distinct pviacao || '|' || pvicanal || '|' || pvicadusuparcod || '|' || "
                       "(pvialtusuparcod is null), ',') from pvi"),
               "INSERT - TELA DE PEDIDO CESTA BASICA |TL|77|true");
@@ -101,10 +98,12 @@ TEST_F(GravacaoPedidoCesta, EachSourceOfTheComponents)
         const char *itens;
     } casos[] = {
         {"not a basket: the row itself", avulso(), 0, "1:600:5:3:3:20:18:54:12:600"},
-        // 90 against 100 is 11,11 % off each component's book price.
+        // 90 over the components' table value of 49: 89.99 to cents, ARROZ
+        // takes the cent left.
         {"basket sold below its table price", cesta("1", "90"), 0,
-         "1:501:1:2:2:10:8.89:17.78:4.5:9001 2:502:2:1:1:5:4.44:4.44:2.5:9001 3:503:3:3:3:8:7.11:21.33:3.5:9001"},
-        {"production order", cesta("2", "100"), 40, "1:502:2:2:2:6:5.5:11:2.5:9001"},
+         "1:501:1:2:2:10:18.375:36.75:4.5:9001 2:502:2:1:1:5:9.18:9.18:2.5:9001 3:503:3:3:3:8:14.69:44.07:3.5:9001"},
+        // Its entry made the baskets: one item of the basket itself.
+        {"production order", cesta("2", "100"), 40, "1:9001:4:2:2:100:100:200:70:9001"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -115,8 +114,92 @@ TEST_F(GravacaoPedidoCesta, EachSourceOfTheComponents)
         EXPECT_EQ(noBanco(QStringLiteral("select coalesce(pvcbopcod, 0) from pv where pvcod = %1").arg(cod)),
                   QString::number(c.producao));
         EXPECT_EQ(reservas(), recalculadas());
+        tdb.exec("delete from pvi; delete from pvicb; delete from pv; select f_tratar_reserva(10)");
+    }
+}
+
+TEST_F(GravacaoPedidoCesta, BasketItemsAddUpToTheRowToTheCent)
+{
+    // The components' table value is 49 a basket. Each case: the row's value,
+    // what the items add up to, what the invoice computes from them
+    // (quantity x price to cents) and whether every price stays positive.
+    const struct Caso {
+        const char *qtde, *vlven, *soma;
+    } casos[] = {
+        {"1", "40", "40"},      {"2", "40", "80"},       {"3", "43", "129"},  {"1", "49", "49"},
+        {"2", "49", "98"},      {"3", "49", "147"},      {"1", "55.55", "55.55"}, {"2", "55.55", "111.1"},
+        {"3", "55.55", "166.65"}, {"1", "49.01", "49.01"}, {"3", "0.07", "0.21"}, {"333", "42.91", "14289.03"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.qtde) + " x " + c.vlven);
+        kv::PedidoCestaGravacao p = pedido(cesta(c.qtde, c.vlven));
+        p.cobranca = 1; // no credit check for the large order
+        grava(p);
+        const QString soma = QString::fromLatin1(c.soma);
+        EXPECT_EQ(noBanco("select trim_scale(pvvltotal) from pv"), soma);
+        EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(sum(pvivltotal)), trim_scale(sum(round(pviqtdeate * "
+                          "pvivlven, 2))), bool_and(pvivlven >= 0)) from pvi"),
+                  soma + QStringLiteral("|") + soma + QStringLiteral("|t"));
         tdb.exec("delete from pvi; delete from pvicb; delete from pv");
     }
+    // 3 baskets at 43,00: 129 over 147 gives 8.78, 4.39 and 7.02 (129.03);
+    // ARROZ gives the 0.03 back.
+    grava(pedido(cesta("3", "43")));
+    EXPECT_EQ(itens(),
+              "1:501:1:6:6:10:8.775:52.65:4.5:9001 2:502:2:3:3:5:4.39:13.17:2.5:9001 3:503:3:9:9:8:7.02:63.18:3.5:9001");
+}
+
+TEST_F(GravacaoPedidoCesta, OnlyAProducedOrderIsSoldAndItReservesTheBasketsNotTheirComponents)
+{
+    // Production order 40 made baskets of 9001; 41 made baskets of another.
+    tdb.exec("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD'), (41, 10, 'PD');"
+             "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, 2, 2), (41, 600, 2, 2);"
+             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimpvlven) values "
+             "(40, 9001, 502, 1, 6, 5.5)");
+    const struct Caso {
+        int producao;
+        const char *status;
+        const char *recusa;
+    } casos[] = {
+        {40, "AA", "A ordem de produção 40 não está produzida."},
+        {40, "EX", "A ordem de produção 40 não está produzida."},
+        {41, "PD", "A cesta 9001 não faz parte da ordem de produção 41."},
+        {42, "PD", "A ordem de produção 42 não foi encontrada."},
+        {40, "PD", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.producao);
+        tdb.exec(QStringLiteral("update op set opsta = '%1' where opcod = 40").arg(QLatin1String(c.status)));
+        kv::PedidoCestaGravacao p = pedido();
+        p.producao = c.producao;
+        EXPECT_EQ(recusa(p), QString::fromUtf8(c.recusa));
+        EXPECT_FALSE(db.InTransaction());
+    }
+    EXPECT_EQ(noBanco("select count(*) || '|' || min(pvcbopcod) from pv"), "1|40");
+    EXPECT_EQ(itens(), "1:9001:4:2:2:100:100:200:70:9001");
+    EXPECT_EQ(reservas(), "9001=2");
+    EXPECT_EQ(reservas(), recalculadas());
+}
+
+TEST_F(GravacaoPedidoCesta, AnOrderWaitsForAnotherWorkstationThatCancelsTheProductionEntry)
+{
+    // Production order 40 made 2 baskets of 9001; workstation B cancels its
+    // entry while this one saves an order selling them.
+    tdb.exec("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD');"
+             "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, 2, 2);"
+             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimpvlven) values "
+             "(40, 9001, 502, 1, 6, 5.5)");
+    kv::PedidoCestaGravacao p = pedido();
+    p.producao = 40;
+    QString recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { ASSERT_EQ(kv::CancelaEntradaProducaoCesta(40), ""); }, [&] { recusaA = recusa(p); });
+    EXPECT_EQ(recusaA, "A ordem de produção 40 não está produzida.");
+    EXPECT_EQ(noBanco("select (select opsta from op) || '|' || (select count(*) from pv)"), "AA|0");
+    // The reopened order reserves its raw material again; nothing sold.
+    EXPECT_EQ(reservas(), "502=2");
+    EXPECT_EQ(reservas(), recalculadas());
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(GravacaoPedidoCesta, AnAlterationRewritesTheItemsAndOnlyChangedObservations)
@@ -135,7 +218,8 @@ TEST_F(GravacaoPedidoCesta, AnAlterationRewritesTheItemsAndOnlyChangedObservatio
     EXPECT_EQ(noBanco("select concat_ws('|', pvobsped, pvobsmapa, pvaltusuparcod, pvalthorario is not null, "
                       "trim_scale(pvvltotal)) from pv"),
               "OUTRA ESTACAO|DOCA 2|77|t|300");
-    EXPECT_EQ(itens(), "1:501:1:6:6:10:10:60:4.5:9001 2:502:2:3:3:5:5:15:2.5:9001 3:503:3:9:9:8:8:72:3.5:9001");
+    EXPECT_EQ(itens(),
+              "1:501:1:6:6:10:20.405:122.43:4.5:9001 2:502:2:3:3:5:10.2:30.6:2.5:9001 3:503:3:9:9:8:16.33:146.97:3.5:9001");
     EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(pviqtde), trim_scale(pviqtdeate), pvicanal, pvialtusuparcod) "
                       "from pvicb"),
               "3|3|BR|77");

@@ -457,7 +457,7 @@ TEST_F(GravacaoPedidoTeste, AChangedOrderMappedMeanwhileIsNotWrittenOver)
         linha(p, 1, 2, 201, "1", "1", "50");
         QString recusa;
         kv::test::DuasEstacoes(
-            tdb, db, [&] { kv::MarcaPedidoMapeado(p, 10); },
+            tdb, db, [&] { kv::MarcaPedidoMapeado(p, 10, QStringLiteral("AA")); },
             [&] {
                 Gravacao a(p, 50, "AA", "50");
                 a.g.alteraMapeado = c.alteraMapeado;

@@ -1,10 +1,13 @@
 // The counter order's line checks in their fixed order, the stock rules of
 // the operation's kind with and without cuts, the discount limit with its
-// grants and the special authorisation, and a second entry of a product and
-// packaging rewriting its line.
+// grants and the special authorisation, a second entry of a product and
+// packaging rewriting its line, and a line written only onto the order as it
+// was loaded, never over its status, holds or loading.
 
+#include "core/SqlHelpers.h"
 #include "platform/ui/ModalScript.h"
 #include "sales/counter_order/EntradaItemBalcao.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioItensPV.h"
 #include "tests/support/QtPrinters.h"
 
@@ -157,7 +160,7 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     // 12 % on a 10 % line: refused, until a grant of 12 % for the order's
     // customer exists; a grant for another customer does not count.
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
-             "descpvperc) values (5, 'A', 51, 0, 0, 20)");
+             "descpvperc) values (5, 'D', 51, 0, 0, 20)");
     const auto aplica12 = [this] {
         linhaBoa();
         balcao.Entrada.PercDescAplicado = QStringLiteral("12");
@@ -173,10 +176,15 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     balcao.Entrada.VlVenda = QStringLiteral("10,80");
     EXPECT_EQ(valida(), "OK");
 
+    // Grant 6 of the customer was used by another order: it hides neither
+    // itself nor grant 7, which is free.
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
-             "descpvperc) values (6, 'A', 50, 0, 0, 12)");
+             "descpvperc) values (6, 'U', 50, 0, 0, 12)");
+    EXPECT_TRUE(aplica12().startsWith(QStringLiteral("Desconto não permitido.")));
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (7, 'D', 50, 0, 0, 12)");
     EXPECT_EQ(aplica12(), "OK");
-    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 6);
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 7);
 
     // 15 % is beyond the grant; the special authorisation is never stopped
     // by the discount limit, but still by the increase limit.
@@ -189,6 +197,16 @@ TEST_F(ItemBalcaoTest, ADiscountAboveTheLimitPassesUnderAGrantOrTheSpecialAuthor
     EXPECT_EQ(valida(), "OK");
     balcao.Entrada.PercDescAplicado = QStringLiteral("-4");
     EXPECT_TRUE(valida().startsWith(QStringLiteral("Aumento não permitido.")));
+
+    // The line under grant 7 is written, but the grant reaches the stored
+    // order only with its save, which takes it under the grant's lock: the
+    // save reads the stored grant as the one the order already used.
+    balcao.AutorizaDescontoEspecial = false;
+    pedido.Define("pvdescpvcod", 0);
+    EXPECT_EQ(aplica12(), "OK");
+    ASSERT_TRUE(balcao.AplicaItem());
+    EXPECT_EQ(pedido.Inteiro("pvdescpvcod"), 7);
+    EXPECT_EQ(tdb.scalar("select coalesce(pvdescpvcod, 0) from pv where pvcod = 900"), "0");
 }
 
 TEST_F(ItemBalcaoTest, WithRequestsInUseAYesFilesAnItemRequestAndTheLineCarriesIt)
@@ -225,6 +243,83 @@ TEST_F(ItemBalcaoTest, ASecondEntryOfAProductAndPackagingRewritesItsLine)
     EXPECT_EQ(tdb.scalar("select string_agg(pviprocod || '/' || pviseq || '/' || trim_scale(pviqtde), ';' order by "
                          "pviseq) from pvi where pvipvcod = 900"),
               "1/1/4;7/2/3");
+}
+
+TEST_F(ItemBalcaoTest, ALineOnAnOrderAnotherWorkstationMovedIsRefusedWritingNothing)
+{
+    // Ten boxes of rice on the order as loaded ('AB'), served by its save
+    // and reserved.
+    linhaBoa();
+    ASSERT_TRUE(balcao.AplicaItem());
+    tdb.exec("update pvi set pviqtdeate = pviqtde, pviqtdeatecar = pviqtde, pviuvemult = 12 where pvipvcod = 900; "
+             "select f_tratar_reserva(10)");
+    const QString itens = itensNoBanco();
+    const QString cabecalho = cabecalhoNoBanco();
+    const auto reservado = [this](int produto) {
+        return tdb.scalar(QStringLiteral("select trim_scale(estqtderes) from est where estempparcod = 10 and "
+                                         "estprocod = %1")
+                              .arg(produto));
+    };
+    const QString reservaDoPedido = reservado(1);
+    ASSERT_NE(reservaDoPedido, "0");
+    for (const char *status : {"FT", "EX", "EP", "MP"}) {
+        SCOPED_TRACE(status);
+        tdb.exec("update pv set pvsta = 'AB' where pvcod = 900; select f_tratar_reserva(10)");
+        abre(900);
+        // Workstation B moves the order, recounting what it reserves, while
+        // the clerk types a line of pasta: the line waits for the order's
+        // row and then finds it moved.
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        bool aplicou = true;
+        kv::test::DuasEstacoes(
+            tdb, database,
+            [&] {
+                ExecutaSQL(QStringLiteral("update pv set pvsta = :0 where pvcod = 900"), QString::fromLatin1(status));
+                ExecutaSQL(QStringLiteral("select f_tratar_reserva(10)"));
+            },
+            [&] {
+                linhaBoa();
+                balcao.Entrada.ProCod = QStringLiteral("7");
+                balcao.Entrada.UVECod = QStringLiteral("71");
+                balcao.Entrada.PercDesc = QStringLiteral("5");
+                balcao.Entrada.Qtde = QStringLiteral("3");
+                aplicou = balcao.AplicaItem();
+            });
+        EXPECT_FALSE(aplicou);
+        EXPECT_EQ(corpo(script.last()), QStringLiteral("Este pedido não está mais disponível para alteração.\n"
+                                                       "Situação atual: %1.")
+                                            .arg(QLatin1String(status)));
+        EXPECT_EQ(tdb.scalar("select pvsta from pv where pvcod = 900"), status);
+        EXPECT_EQ(itensNoBanco(), itens);
+        EXPECT_EQ(cabecalhoNoBanco(), cabecalho);
+        // Nothing typed is left to reach the order later.
+        EXPECT_FALSE(QueryPV.UpdatesPending());
+        EXPECT_FALSE(QueryPVI.UpdatesPending());
+        // The reservation is what B left, and a recount keeps it.
+        const QString esperado = QLatin1String(status) == QLatin1String("MP") ? reservaDoPedido : QStringLiteral("0");
+        EXPECT_EQ(reservado(1), esperado);
+        tdb.exec("select f_tratar_reserva(10)");
+        EXPECT_EQ(reservado(1), esperado);
+        EXPECT_EQ(reservado(7), "0");
+    }
+}
+
+TEST_F(ItemBalcaoTest, ALineWritesTheHeaderButNeverItsStatusHoldsOrLoading)
+{
+    // Since the screen read the order, its mark was taken, it was held for a
+    // discount request and given a loading elsewhere; and the user chose
+    // another status, not saved yet. The screen's copy has none of it.
+    tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (55, 10, 1, 'MT');"
+             "update pv set pvusuparcodalterando = 101, pvbloq = 'S', pvcarcod = 55 where pvcod = 900");
+    QueryPV.FieldByName(QStringLiteral("pvsta"))->SetAsString(QStringLiteral("AA"));
+    linhaBoa();
+    ASSERT_TRUE(balcao.AplicaItem());
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', pvsta, pvusuparcodalterando, pvbloq, pvcarcod) from pv where "
+                         "pvcod = 900"),
+              "AB|101|S|55");
+    EXPECT_EQ(cabecalhoNoBanco(), cabecalhoNaTela());
+    EXPECT_EQ(itensNoBanco(), itensNaTela());
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-// The basket order's figures worked out by hand (row discount, order
-// discount spread over the row with its correction, the entry's limits),
+// The basket order's figures worked out by hand (row discount, the row's
+// value spread over its items, order discount spread over the row with its
+// correction, the entry's limits),
 // the price of a basket from the customer's book with every term bound, and
 // the header's look-ups: the customer's blocks, the boleto minimum, the
 // statements by representative and customer.
 
 #include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/baskets/PedidoCesta.h"
@@ -53,12 +55,47 @@ TEST(PedidoCestaCalculo, RowDiscountAgainstTheSalePrice)
     }
     EXPECT_EQ(kv::VendaDoDescontoCesta(DPC("100"), DPC("10")), DPC("90.00"));
     EXPECT_EQ(kv::VendaDoDescontoCesta(DPC("33.33"), DPC("-3")), DPC("34.33"));
-    // Each component's book price less 11,11 %: 8.889 to 8.89 and 4.4445
-    // to 4.44; no discount (or an increase) keeps the book's price.
-    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("10"), DPC("11.11")), DPC("8.89"));
-    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("5"), DPC("11.11")), DPC("4.44"));
-    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("5"), std::nullopt), DPC("5"));
-    EXPECT_EQ(kv::PrecoComponenteCesta(DPC("5"), DPC("-4.76")), DPC("5"));
+}
+
+TEST(PedidoCestaCalculo, RowValueSpreadOverItsItemsToTheCent)
+{
+    // Items as "quantity x table price"; out, "price=value" per item.
+    const struct Caso {
+        const char *nome;
+        const char *valor;
+        QList<QPair<const char *, const char *>> itens;
+        const char *rateio;
+    } casos[] = {
+        // 129 over 147: 8.78, 4.39, 7.02 make 129.03; the first gives 0.03 back.
+        {"below the table value", "129", {{"6", "10"}, {"3", "5"}, {"9", "8"}}, "8.775=52.65 4.39=13.17 7.02=63.18"},
+        {"at the table value", "147", {{"6", "10"}, {"3", "5"}, {"9", "8"}}, "10=60 5=15 8=72"},
+        {"above the table value", "166.65", {{"6", "10"}, {"3", "5"}, {"9", "8"}},
+         "11.335=68.01 5.67=17.01 9.07=81.63"},
+        // 1000.01 over 300 units: 3.3334 would give 1000.02 back.
+        {"a price that needs five decimals", "1000.01", {{"300", "1"}}, "3.33337=1000.01"},
+        // The first item's 0.01 cannot give back 0.03: the second takes it.
+        {"a first item too small for the difference", "7.05", {{"1", "0.01"}, {"7", "1"}},
+         "0.01=0.01 1.0057=7.04"},
+        {"no table prices", "10", {{"2", "0"}, {"1", "0"}}, "5=10 0=0"},
+    };
+    for (const Caso &c : casos) {
+        QList<kv::ItemRateioCesta> itens;
+        for (const auto &i : c.itens)
+            itens << kv::ItemRateioCesta{DPC(i.first), DPC(i.second), {}, {}};
+        kv::RateiaLinhaCesta(DPC(c.valor), itens);
+        QStringList rateio;
+        Decimal soma;
+        for (const kv::ItemRateioCesta &i : itens) {
+            rateio << i.vlven.toString() + QLatin1Char('=') + i.vltotal.toString();
+            soma += i.vltotal;
+            EXPECT_EQ((i.qtde * i.vlven).round(2), i.vltotal) << c.nome;
+        }
+        EXPECT_EQ(rateio.join(QLatin1Char(' ')), QString::fromLatin1(c.rateio)) << c.nome;
+        EXPECT_EQ(soma, DPC(c.valor)) << c.nome;
+    }
+    // Nothing with a quantity to take a difference: refused, not lost.
+    QList<kv::ItemRateioCesta> vazios{{Decimal(0), Decimal(5), {}, {}}};
+    EXPECT_THROW(kv::RateiaLinhaCesta(DPC("10"), vazios), Exception);
 }
 
 TEST(PedidoCestaCalculo, OrderDiscountSpreadOverTheRow)

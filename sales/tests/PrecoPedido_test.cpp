@@ -13,6 +13,7 @@
 #include "sales/orders/PrecoPedido.h"
 #include "sales/pricing/TFormDuvida.h"
 
+#include <functional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -103,13 +104,62 @@ TEST_F(PrecoPedido, ColumnsAndExtensionDaysOfAPlan)
         {50, 7, 3, 4},  // the special plan's column wins, though book 5 lacks it
         {51, 7, 2, 0},  // neither the special plan nor the book carries days
         {51, 8, 1, 3},  // the book's days of the plan's column
-        {50, 9, 0, 0},  // no such plan
     };
     for (const auto &c : casos) {
         EXPECT_EQ(ColunaPrecoPlano(c.cliente, c.plano), c.coluna) << c.cliente << " " << c.plano;
         const TColunaProrrogacao r = ColunaEProrrogacaoPlano(c.cliente, c.plano, 5);
         EXPECT_EQ(r.clpcod, c.coluna) << c.cliente << " " << c.plano;
         EXPECT_EQ(r.prorrog, c.prorrog) << c.cliente << " " << c.plano;
+    }
+    const TColunaProrrogacao semPlano = ColunaEProrrogacaoPlano(50, 9, 5);
+    EXPECT_EQ(semPlano.clpcod, 0);
+    EXPECT_EQ(semPlano.prorrog, 0);
+}
+
+// A price statement names the plan's column: an order without a plan, or a
+// plan that selects no column, is refused with the user's words before any
+// statement is built, never as the server's "column tp_cl_0 does not exist".
+TEST_F(PrecoPedido, NoPlanOrAPlanWithoutAColumnIsRefusedBeforeAnyPriceStatement)
+{
+    tdb.exec("insert into plpg (plpgcod, plpgdes, plpgpzmedio) values (10, 'SEM COLUNA', 0)");
+    const struct {
+        int cliente, plano;
+        const char *mensagem;
+    } casos[] = {
+        {51, 0, "Informe o Plano de Pagamento."},
+        {51, 9, "O plano de pagamento 9 não está cadastrado."},
+        {51, 10, "O plano de pagamento 10 - SEM COLUNA não tem coluna de preço: informe a Coluna do plano em "
+                 "\"Manutenção de Planos de Pagamento\"."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.plano);
+        try {
+            ColunaPrecoPlano(c.cliente, c.plano);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+        }
+    }
+    // The customer's special column serves a plan without one of its own.
+    tdb.exec("insert into clipp (clippcliparcod, clippppcod, clippclpcod) values (51, 10, 2)");
+    EXPECT_EQ(ColunaPrecoPlano(51, 10), 2);
+
+    // No statement names a column that is not there.
+    const QString semColuna = QStringLiteral("Nenhuma coluna de preço para o plano de pagamento: informe o plano e a "
+                                             "sua Coluna.");
+    const std::function<void()> chamadas[] = {
+        [] { SQLPrecosColuna(QStringLiteral("BL"), 51, 5, 0); },
+        [] { ExpressaoPrecoPromocao(QStringLiteral("tp_preco_venda_balcao"), 0); },
+        [] { PrecoColuna(5, 1, 101, QStringLiteral("tp_bl"), 0); },
+        [] { PrecoItemPedido(QStringLiteral("BL"), 51, 5, true, 0, 10, 101, 1, 0); },
+    };
+    for (const auto &chamada : chamadas) {
+        try {
+            chamada();
+            ADD_FAILURE() << "a statement was built without a column";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), semColuna);
+        }
     }
 }
 

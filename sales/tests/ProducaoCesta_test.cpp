@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 using kv::Decimal;
@@ -230,9 +235,9 @@ TEST_F(ProducaoCesta, EntryMovesComponentsAndBasketsAndCostsTheBasket)
               "CESTA BÁSICA - Saida de Item de Cesta Basica|t|77|10|0|ENTRADA PRODUCAO\n"
               "10|9001|3|CAIXA|CX|1|E|G|8|ENTRADA DE PRODUÇÃO DE CESTA BÁSICA [V15.5.18.1]|ENTRADA DE PRODUÇÃO DE "
               "CESTA BÁSICA - Entrada da Cesta Basica|t|77|10|0|ENTRADA PRODUCAO"));
-    // A produced order reserves nothing once the server recomputes.
-    EXPECT_EQ(kv::TrataReservaCesta(), "");
+    // A produced order reserves nothing: the entry recounted its components.
     EXPECT_EQ(reservas(), "501:0.00,502:0.00");
+    EXPECT_EQ(reservas(), recalculadas());
 }
 
 TEST_F(ProducaoCesta, EntryRefusalsWriteNothing)
@@ -271,13 +276,20 @@ TEST_F(ProducaoCesta, CancellationNeedsTheBasketsInStockAndReversesTheEntry)
     EXPECT_EQ(noBanco("select opsta || '|' || (select count(*) from estmv) from op"), "PD|2");
 
     tdb.exec("update est set estqtde = 8 where estprocod = 9001");
-    tdb.exec(QStringLiteral("insert into pv (pvcod, pvempparcod, pvcbopcod) values (1, 10, %1)").arg(cod));
-    EXPECT_NE(kv::CancelaEntradaProducaoCesta(cod), "");
-    tdb.exec("delete from pv");
+    tdb.exec(QStringLiteral("insert into pv (pvcod, pvempparcod, pvsta, pvcbopcod) values (1, 10, 'AA', %1)").arg(cod));
+    EXPECT_EQ(kv::CancelaEntradaProducaoCesta(cod), "A entrada de produção não pode ser cancelada: um pedido de "
+                                                    "venda usa esta Ordem de Produção.");
+    // A deleted sales order that still names it no longer holds it.
+    tdb.exec("update pv set pvsta = 'EX'");
 
     EXPECT_EQ(kv::CancelaEntradaProducaoCesta(cod), "");
     EXPECT_EQ(estoques(), "501:100.00,502:100.00,9001:0.00,9002:0.00");
-    EXPECT_EQ(noBanco("select opsta from op"), "AA");
+    // Reopened as before its entry: nothing produced, its 20 of A reserved.
+    EXPECT_EQ(noBanco("select opsta || '|' || coalesce(trim_scale(opiqtdeate)::text, 'null') from op join opi on "
+                      "opiopcod = opcod"),
+              "AA|null");
+    EXPECT_EQ(reservas(), "501:20.00,502:0.00");
+    EXPECT_EQ(reservas(), recalculadas());
     EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estmvprocod, estmvnatcod, trim_scale(estmvqtde), estmvhistorico, "
                       "estmvorigem), E'\\n' order by estmvcod) from estmv where estmvorigem = 'CANCELAMENTO'"),
               QString::fromUtf8("9001|S|8|CANCELAMENTO DE ENTRADA DE PRODUCAO DE CESTA BASICA - Saida da Cesta Basica|CANCELAMENTO\n"
@@ -286,6 +298,68 @@ TEST_F(ProducaoCesta, CancellationNeedsTheBasketsInStockAndReversesTheEntry)
     // Cancelled once: a second cancellation finds an open order.
     EXPECT_NE(kv::CancelaEntradaProducaoCesta(cod), "");
     EXPECT_EQ(noBanco("select count(*) from estmv"), "4");
+}
+
+TEST_F(ProducaoCesta, ACancelledEntryReservesItsRawMaterialsAgain)
+{
+    // 10 baskets of 2 A, entered and cancelled: 20 of A reserved again.
+    const int cod = grava(0, {{9001, Decimal(10), {}}});
+    kv::EntradaProducaoCesta(cod, {{9001, {}, Decimal(10)}});
+    // The entry screen has the company's reservations recounted after it.
+    EXPECT_EQ(kv::TrataReservaCesta(), "");
+    ASSERT_EQ(kv::CancelaEntradaProducaoCesta(cod), "");
+    EXPECT_EQ(reservas(), "501:20.00,502:0.00");
+    // So an order for the 100 of A in stock finds only 80 free.
+    try {
+        grava(0, {{9001, Decimal(50), {}}});
+        ADD_FAILURE() << "a second order took the reserved units";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), kv::TextoEstoqueInsuficienteCesta(QStringLiteral("ACUCAR A"), Decimal(80), Decimal(100)));
+    }
+    // Deleting the reopened order gives back its 20, and no more.
+    EXPECT_EQ(kv::ExcluiOrdemProducaoCesta(cod), "");
+    EXPECT_EQ(reservas(), "501:0.00,502:0.00");
+}
+
+TEST_F(ProducaoCesta, EveryChangeOfAnOrderLeavesEachReservationAtItsRecount)
+{
+    tdb.exec("update est set estqtde = 1000 where estprocod in (501, 502)");
+    // A second, untouched order reserves beside: each recount keeps it.
+    grava(0, {{9002, Decimal(3), {}}});
+    int cod = 0;
+    const std::map<std::string, std::function<void()>> passos{
+        {"save", [&] { cod = grava(0, {{9001, Decimal(10), {}}, {9002, Decimal(4), {}}}); }},
+        {"alter", [&] { grava(cod, {{9001, Decimal(12), {}}}); }},
+        {"enter", [&] {
+             QList<kv::LinhaOPCesta> produzidas;
+             for (const kv::ConsumoOPCesta &c : kv::ConsumoOrdemProducaoCesta(cod))
+                 produzidas << kv::LinhaOPCesta{c.cesta, {}, c.qtdeLinha};
+             kv::EntradaProducaoCesta(cod, produzidas);
+         }},
+        {"cancel", [&] { ASSERT_EQ(kv::CancelaEntradaProducaoCesta(cod), ""); }},
+        {"exchange", [&] {
+             QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+             kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(3)}});
+             kv::GravaTrocaItens(cod, comps);
+         }},
+        {"delete", [&] { ASSERT_EQ(kv::ExcluiOrdemProducaoCesta(cod), ""); }},
+    };
+    const std::vector<std::vector<std::string>> sequencias{
+        {"save", "delete"},
+        {"save", "enter", "cancel", "delete"},
+        {"save", "enter", "cancel", "enter", "cancel", "alter", "enter"},
+        {"save", "exchange", "enter", "cancel", "exchange", "delete"},
+        {"save", "alter", "enter", "cancel", "alter", "delete"},
+    };
+    for (const auto &sequencia : sequencias) {
+        std::string feito;
+        for (const std::string &passo : sequencia) {
+            feito += passo + " ";
+            passos.at(passo)();
+            EXPECT_EQ(reservas(), recalculadas()) << feito;
+            EXPECT_EQ(noBanco("select count(*) from est where estqtderes < 0"), "0") << feito;
+        }
+    }
 }
 
 TEST_F(ProducaoCesta, TwoStationsEnteringOneOrderEnterItOnce)

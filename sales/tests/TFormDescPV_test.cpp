@@ -125,27 +125,33 @@ TEST_F(TelaDescPV, AUsedGrantIsNeitherChangedNorDeleted)
     EXPECT_FALSE(f->DM()->QDescPV.IsEmpty());
 }
 
-TEST_F(TelaDescPV, TheGrantThatFitsAnOrderZeroMeaningAny)
+TEST_F(TelaDescPV, TheGrantThatFitsAnOrderIsAFreeOneZeroMeaningAny)
 {
-    // 1 (used) is for customer 50 alone; 2 for customer 50 too; 3 for
-    // representative 7 on plan 4; 4 for everyone.
+    // 1 (used) and 2 (free) are for customer 50 alone; 3 for representative
+    // 7 on plan 4; 4, without a status, for everyone.
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
-             "descpvperc) values (3, 'D', 0, 7, 4, 6), (4, 'D', null, 0, null, 1.5)");
+             "descpvperc) values (3, 'D', 0, 7, 4, 6), (4, null, null, 0, null, 1.5)");
     const struct {
         int cliente, rca, plano;
         int grant;
         const char *percentual;
-    } casos[] = {{50, 9, 9, 1, "5"}, {60, 7, 4, 3, "6"}, {60, 7, 5, 4, "1.5"}, {60, 8, 4, 4, "1.5"},
+    } casos[] = {{50, 9, 9, 2, "3"}, {60, 7, 4, 3, "6"}, {60, 7, 5, 4, "1.5"}, {60, 8, 4, 4, "1.5"},
                  {0, 0, 0, 4, "1.5"}};
     for (const auto &c : casos) {
         const kv::DescontoConcedido d = kv::DescontoConcedidoPedido(c.cliente, c.rca, c.plano);
         EXPECT_EQ(d.codigo, c.grant) << c.cliente << " " << c.rca << " " << c.plano;
         EXPECT_EQ(d.percentual.toString(), QLatin1String(c.percentual));
     }
+    // Order 700 of company 10 used grant 1 at its save: changed later it
+    // keeps it; order 700 of company 11 did not.
+    tdb.exec("insert into pv (pvempparcod, pvcod, pvdescpvcod) values (10, 700, 1), (11, 700, 0)");
+    EXPECT_EQ(kv::DescontoConcedidoPedido(50, 9, 9, 10, 700).codigo, 1);
+    EXPECT_EQ(kv::DescontoConcedidoPedido(50, 9, 9, 11, 700).codigo, 2);
     tdb.exec("delete from descontopv where descpvcod = 4");
     EXPECT_EQ(kv::DescontoConcedidoPedido(60, 8, 4).codigo, 0);
     kv::MarcaDescontoUtilizado(3);
     EXPECT_EQ(noBanco("select string_agg(descpvsta, '' order by descpvcod) from descontopv"), "UDU");
+    EXPECT_EQ(kv::DescontoConcedidoPedido(60, 7, 4).codigo, 0);
 }
 
 // The value and percentage edits as the user enters, types and leaves them.

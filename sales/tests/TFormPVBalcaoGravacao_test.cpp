@@ -2,7 +2,9 @@
 // stop it, an approved counter sale getting its one loading and going to
 // separation with its map, a quote left alone, the credit limit with and
 // without authorisation requests, a failure inside the transaction leaving
-// nothing written and a second save of the same edits succeeding; and the
+// nothing written and a second save of the same edits succeeding, a loading
+// that fails after the save keeping the order out of separation, an order
+// moved by another workstation neither separated nor given a line; and the
 // debit/credit, statement and invoice tabs.
 
 #include "core/RotinasDesktop.h"
@@ -26,6 +28,7 @@
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TFormLogin.h"
@@ -232,6 +235,149 @@ create trigger recusa_pvi before update on pvi for each row execute function rec
     EXPECT_EQ(pedido(704, "pvsta, pvsit, pvdescpvcod, pvobsped"), "MP|APROVADO|9|ENTREGAR CEDO");
     EXPECT_EQ(tdb.scalar("select descpvsta from descontopv where descpvcod = 9"), "U");
     EXPECT_EQ(carregamentos(), "1|MT|Carregamento Balcão|1");
+}
+
+TEST_F(GravacaoBalcaoTela, TwoOrdersTakingTheSameFreeGrantAtOnceOnlyOneGetsIt)
+{
+    // Grant 1 of customer 50 was used by an earlier order; grant 2 is free.
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (1, 'U', 50, 0, 0, 20), (2, 'D', 50, 0, 0, 20)");
+    pedidoPronto(711);
+    pedidoPronto(712);
+    // Both clerks priced a line under grant 2.
+    altera(711);
+    f->QueryPV.FieldByName(QStringLiteral("pvdescpvcod"))->SetAsInteger(2);
+    QStringList textosB, textosA;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            // Workstation B saves order 712 and has not committed yet.
+            auto *b = new TFormPVBalcao;
+            b->DefineModo(QStringLiteral("BL"));
+            kv::test::showActive(b);
+            b->AbrePedido(712, 10);
+            b->tbAlterar->Click();
+            b->QueryPV.FieldByName(QStringLiteral("pvdescpvcod"))->SetAsInteger(2);
+            kv::ModalScript script;
+            script.press("&Sim");
+            b->tbGravar->Click();
+            for (size_t i = 1; i < script.shown().size(); ++i)
+                textosB << script.shown()[i].text.section(QLatin1Char('\n'), 1);
+            delete b;
+        },
+        [&] { textosA = grava({"&OK"}); });
+    EXPECT_EQ(textosB, QStringList());
+    EXPECT_EQ(textosA, QStringList{QStringLiteral("O desconto concedido 2 já foi utilizado por outro pedido.")});
+    EXPECT_EQ(pedido(712, "pvsta, pvdescpvcod"), "MP|2");
+    EXPECT_EQ(pedido(711, "pvsit, coalesce(pvdescpvcod, 0)"), "DIGITANDO|0");
+    EXPECT_EQ(tdb.scalar("select string_agg(descpvsta, '' order by descpvcod) from descontopv"), "UU");
+}
+
+TEST_F(GravacaoBalcaoTela, AnOrderDiscountAboveTheAverageIsRefusedOrWaitsOnAHeldOrder)
+{
+    // An approved order: two units at 50 whose line allows 2 %, so 5 % off
+    // the order is above the lines' average.
+    pedidoPronto(713);
+    tdb.exec("update pvi set pvidescflex = 2 where pvipvcod = 713");
+    const auto digita = [this](const char *texto) {
+        f->EditTotalPercDesc->OnEnter(f->EditTotalPercDesc);
+        f->EditTotalPercDesc->SetText(QString::fromLatin1(texto));
+        f->EditTotalPercDesc->OnExit(f->EditTotalPercDesc);
+    };
+    const QString informacao = QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\n"
+                                              "Percentual Desconto Informado: 5,00\nMédia Itens: 2,00");
+
+    // Without authorisation requests: the information alone, nothing applied.
+    altera(713);
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        digita("5");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().flags, 8);
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), informacao);
+    }
+    // The footer shows the order as it stands: no discount.
+    EXPECT_EQ(f->EditTotalPercDesc->Text(), "0");
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvvldesc"))->AsDecimal(), kv::Decimal());
+    EXPECT_EQ(tdb.scalar("select trim_scale(pvivlven) from pvi where pvipvcod = 713"), "50");
+    EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
+
+    // With them: the information, then the question; asked for, the lines
+    // take the discount only with the order held and its request filed.
+    tdb.exec("update conf set confusasolicitautorizdesc = 'S' where confempparcod = 10");
+    altera(713);
+    {
+        kv::ModalScript script;
+        script.press("&OK").press("&Sim");
+        digita("5");
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), informacao);
+        EXPECT_EQ(script.shown()[1].flags, 16);
+        EXPECT_EQ(script.shown()[1].text.section(QLatin1Char('\n'), 1),
+                  "Deseja requisitar autorização de desconto para esse pedido?");
+    }
+    EXPECT_EQ(pedido(713, "pvsta, pvbloq"), "AA|S");
+    EXPECT_EQ(tdb.scalar("select trim_scale(pvivlven) from pvi where pvipvcod = 713"), "47.5");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', descpvtipo, trim_scale(descpvdescsolicitado)) from descpv"), "P|5");
+}
+
+TEST_F(GravacaoBalcaoTela, ALoadingThatFailsAfterTheSaveKeepsTheOrderApprovedUntilItIsSavedAgain)
+{
+    tdb.exec(R"(
+create function recusa_car() returns trigger language plpgsql as $$
+begin raise exception 'carregamento recusado'; end $$;
+create trigger recusa_car before insert on car for each row execute function recusa_car();
+)");
+    pedidoPronto(709);
+    altera(709);
+    const QStringList textos = grava({"&OK"});
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("O pedido foi gravado, mas falhou: o carregamento do pedido.\n")))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("carregamento recusado")));
+    EXPECT_TRUE(textos[0].endsWith(
+        QStringLiteral("\nO pedido não foi enviado para separação: grave-o novamente para criar o carregamento.")));
+    // Saved and approved, neither separated nor mapped; what it reserves is
+    // what a recount gives.
+    EXPECT_EQ(pedido(709, "pvsta, pvsit, coalesce(pvcarcod, 0)"), "AA|APROVADO|0");
+    EXPECT_EQ(carregamentos(), "0|||0");
+    EXPECT_TRUE(impressos.empty());
+    const QString reserva = tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1");
+    EXPECT_EQ(reserva, "2");
+    tdb.exec("select f_tratar_reserva(10)");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1"), reserva);
+
+    // It can still be changed; saved again, it gets its loading, goes to
+    // separation and its map is printed.
+    tdb.exec("drop trigger recusa_car on car");
+    altera(709);
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(pedido(709, "pvsta, pvcarcod = (select carcod from car)"), "MP|t");
+    EXPECT_EQ(carregamentos(), "1|MT|Carregamento Balcão|1");
+    EXPECT_EQ(impressos, std::vector<QString>{QStringLiteral("MAPA_SEP_PED P_PVCOD=709")});
+    tdb.exec("select f_tratar_reserva(10)");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1"), reserva);
+}
+
+TEST_F(GravacaoBalcaoTela, AnOrderMovedBetweenTheSaveAndItsSeparationIsNeitherSeparatedNorMapped)
+{
+    // Another workstation takes the order to the point-of-sale station
+    // right after the save committed: the hand-over to separation, locking
+    // the order, finds it so.
+    tdb.exec(R"(
+create function entrega_pdv() returns trigger language plpgsql as $$
+begin update pv set pvsta = 'EP' where pvcod = new.pvcod and pvempparcod = new.pvempparcod; return null; end $$;
+create trigger entrega_pdv after update of pvcarcod on pv for each row
+  when (coalesce(old.pvcarcod, 0) = 0 and coalesce(new.pvcarcod, 0) > 0) execute function entrega_pdv();
+)");
+    pedidoPronto(710);
+    altera(710);
+    const QStringList textos = grava({"&OK"});
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_EQ(textos[0], "Este pedido não está mais disponível para alteração.\nSituação atual: EP.");
+    EXPECT_EQ(pedido(710, "pvsta, pvcarcod > 0"), "EP|t");
+    EXPECT_TRUE(impressos.empty());
 }
 
 TEST_F(GravacaoBalcaoTela, ADiscountValueOrAServedTotalTypedInTheFooterGivesPercentageAndSubTotal)
@@ -562,6 +708,29 @@ TEST_F(InsercaoBalcaoTela, AQuantityDiscountRangeAppliesInTheDialogAsInTheOrder)
     f->bbPro->Click();
     EXPECT_EQ(script.remaining(), 0);
     EXPECT_EQ(feijaoNoPedido(), "10/45/1");
+}
+
+TEST_F(InsercaoBalcaoTela, ALineOnAnOrderInvoicedMeanwhileIsRefusedAndTheOrderShownAsStored)
+{
+    // A cash desk invoiced the order after the clerk opened it for change.
+    tdb.exec("update pv set pvsta = 'FT' where pvcod = 760");
+    kv::ModalScript script;
+    insereFeijao(script, [](TFormPVBalcaoBuscaProInsert &i) {
+        i.EditQtde->SetText(QStringLiteral("2"));
+        i.Button1Click(i.Button1);
+    });
+    script.press("&OK");
+    f->bbPro->Click();
+    EXPECT_EQ(script.remaining(), 0);
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[2].text.section(QLatin1Char('\n'), 1),
+              "Este pedido não está mais disponível para alteração.\nSituação atual: FT.");
+    EXPECT_EQ(feijaoNoPedido(), "");
+    // The order as stored, its mark given back.
+    EXPECT_EQ(pedido(760, "pvsta, pvusuparcodalterando, trim_scale(pvvltotal)"), "FT|0|100");
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "FT");
+    EXPECT_FALSE(f->QueryPVI.UpdatesPending());
 }
 
 TEST(InsercaoBalcaoFoto, TheDialogsOwnPictureWhenThereIsNoneOrItCannotBeRead)

@@ -1013,6 +1013,32 @@ TEST_F(TelaItensApoio, EnterWritesTheLineOnceAndTheExistingItemCanBeChangedOrDel
     EXPECT_EQ(f->Editcodpro->Text(), "1");
 }
 
+TEST_F(TelaItensApoio, TheTotalsShowTheDiscountAsAShareOfTheSoldValue)
+{
+    abre();
+    const struct {
+        const char *caso, *vv, *vvate;
+        const char *tabela, *percentual, *desconto;
+    } casos[] = {
+        // 10,00 off a sold 90,00 is 11,11 % of it (of the table, 10 %).
+        {"table 100, sold 90", "100", "90", "100,00", "11,11", "10"},
+        {"a whole figure is shown bare", "100", "80", "100,00", "25", "20"},
+        {"nothing taken off", "100", "100", "100,00", "0", "0"},
+        {"nothing sold: no percentage", "100", "0", "100,00", "", "0"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        novoPedido();
+        item(1, 101, "1", c.vv, c.vvate);
+        f->RecalculaTotais();
+        EXPECT_EQ(f->Edit2->Text(), c.tabela);
+        EXPECT_EQ(f->Edit1->Text(), c.percentual);
+        EXPECT_EQ(campo("pvdesc")->AsDecimal(), dv(c.desconto));
+        EXPECT_EQ(campo("pvvt")->AsDecimal(), dv(c.vvate));
+        f->QueryPV.Cancel();
+    }
+}
+
 TEST_F(TelaItensApoio, TheDiscountFieldsSpreadOverTheItemsWithTheRemainderOnTheFirst)
 {
     abre();

@@ -2,7 +2,8 @@
 // items typed into the composition with the existing-item question and the
 // quantity refusal, a basket saved and found again; a proposal with items
 // priced from the entry line, its totals and scenarios, the stock question
-// and the save; an approved proposal refused for alteration.
+// and the save; an approved proposal refused for alteration; the customer's
+// groups; the action text of the form's approval and disapproval.
 
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/Legibilidade.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/RegistroVendas.h"
 #include "sales/baskets/TFormCesta.h"
@@ -153,6 +155,68 @@ TEST_F(TelasCesta, ProposalFromTheEntryLineToTheSave)
     EXPECT_EQ(f->DsProp.State(), dsBrowse);
     EXPECT_FALSE(f->tbAprovar->isEnabled());
     EXPECT_TRUE(f->tbDesaprovar->isEnabled());
+}
+
+TEST_F(TelasCesta, TheCustomerGroupHoldsTheRegisteredCustomerAndTheBasicData)
+{
+    kv::MostraTela(QStringLiteral("TFormCestaProp"));
+    kv::test::showActive(FormCestaProp);
+    TFormCestaProp *f = FormCestaProp;
+    f->PageControlProp->SetActivePage(f->TabProposta);
+    EXPECT_EQ(f->GroupBoxCliente->Caption(), "Cliente");
+    EXPECT_EQ(f->GroupBoxCarteira->Caption(), "Cliente carteira");
+    EXPECT_EQ(f->GroupBoxNaoCadastrado->Caption(), "Dados básicos para cliente não cadastrado");
+    EXPECT_EQ(f->GroupBoxCarteira->parentWidget(), f->GroupBoxCliente);
+    EXPECT_EQ(f->GroupBoxNaoCadastrado->parentWidget(), f->GroupBoxCliente);
+    for (QWidget *w : std::initializer_list<QWidget *>{f->DBEditCli, f->bbCli, f->EditCliDes})
+        EXPECT_TRUE(f->GroupBoxCarteira->isAncestorOf(w)) << w->objectName().toStdString();
+    // The seven fields of a customer who is not registered.
+    for (QWidget *w : std::initializer_list<QWidget *>{f->DBEditCliNome, f->DBEditCliCnpj, f->DBEditCliEmail,
+                                                       f->DBEditCliUF, f->DBEditCliMun, f->DBEditCliFone,
+                                                       f->DBEditCliContato})
+        EXPECT_TRUE(f->GroupBoxNaoCadastrado->isAncestorOf(w)) << w->objectName().toStdString();
+    EXPECT_TRUE(f->GroupBoxCliente->isAncestorOf(f->DBCheckCadCli));
+    // Every text of the group can be read where it is drawn.
+    QStringList problemas;
+    for (const QString &p : kv::test::ProblemasLegibilidade(f))
+        if (p.contains(QLatin1String("GroupBoxCliente")))
+            problemas << p;
+    EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QLatin1Char('\n')).toStdString();
+}
+
+// Approving and disapproving in the proposal form are later posts of its
+// header: each writes the form's action text with the user who did it.
+TEST_F(TelasCesta, TheFormsApprovalAndDisapprovalWriteTheFormsActionText)
+{
+    tdb.exec("insert into cbprop (cbpropcod, cbpropsta, cbpropdes, cbpropcadcli, cbpropcliparcod, cbpropcadpro, "
+             "cbpropcbprocod, cbpropcadusuparcod, cbpropacao) values (40, 'P', 'CESTA TELA', 'N', 50, 'A', 502, 1, "
+             "'INSERT-Tela Proposta Cesta Básica')");
+    tdb.exec("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropiqtde, cbpropivl, cbpropipercdesc, "
+             "cbpropivlven) values (40, 501, 2, 5, 0, 5)");
+    kv::MostraTela(QStringLiteral("TFormCestaProp"));
+    kv::test::showActive(FormCestaProp);
+    TFormCestaProp *f = FormCestaProp;
+    const struct {
+        void (TFormCestaProp::*botao)(TObject *);
+        const char *mensagem, *gravado;
+    } passos[] = {
+        {&TFormCestaProp::tbAprovarClick, "Proposta aprovada com sucesso.", "A|UPDATE-Tela Proposta Cesta Básica|77"},
+        {&TFormCestaProp::tbDesaprovarClick, "Proposta desaprovada com sucesso.",
+         "P|UPDATE-Tela Proposta Cesta Básica|77"},
+    };
+    for (const auto &p : passos) {
+        SCOPED_TRACE(p.mensagem);
+        tdb.exec("update cbprop set cbpropacao = null, cbpropaltusuparcod = null");
+        f->QueryProp.Close();
+        f->QueryProp.Params[0].SetValue(40);
+        f->QueryProp.Open();
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        (f->*p.botao)(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(p.mensagem));
+        EXPECT_EQ(noBanco("select concat_ws('|', trim(cbpropsta), cbpropacao, cbpropaltusuparcod) from cbprop"),
+                  QString::fromUtf8(p.gravado));
+    }
 }
 
 } // namespace

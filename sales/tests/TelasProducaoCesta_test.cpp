@@ -3,15 +3,19 @@
 // production entry refusing a quantity above the plan; the proposal form's
 // "Produzir" with its stock critique and the quantity kept when the dialog is
 // cancelled; the labels handed to the label hook with the proposal's code;
-// the batch approval of a marked proposal.
+// the batch approval of a marked proposal, under its wait window, with its
+// column-title search and its help; the exchange grid typed in place with
+// the guard of a basket produced beyond its plan.
 
 #include "core/GanchosImpressao.h"
+#include "core/TFormAguarde.h"
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -25,11 +29,59 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QInputDialog>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The help contexts asked for, while it is installed.
+struct AjudaCesta : kv::HelpService {
+    QList<int> contextos;
+    void showContext(const QString &, int contexto) override { contextos << contexto; }
+};
+
+struct AjudaInstalada {
+    std::shared_ptr<AjudaCesta> ajuda = std::make_shared<AjudaCesta>();
+    AjudaInstalada()
+    {
+        Application().SetHelpService(ajuda);
+        Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
+    }
+    ~AjudaInstalada()
+    {
+        Application().SetHelpFile(QString());
+        Application().SetHelpService(nullptr);
+    }
+};
+
+// Each showing and hiding of the wait window, with what `estado` reads at
+// that moment.
+struct VigiaAguardeCesta : QObject {
+    std::function<QString()> estado;
+    QStringList eventos;
+    explicit VigiaAguardeCesta(std::function<QString()> e) : estado(std::move(e)) { qApp->installEventFilter(this); }
+    ~VigiaAguardeCesta() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && qobject_cast<TFormAguarde *>(o))
+            eventos << (e->type() == QEvent::Show ? QStringLiteral("mostra ") : QStringLiteral("esconde "))
+                           + static_cast<QWidget *>(o)->windowTitle() + QLatin1Char(' ') + estado();
+        return false;
+    }
+};
+
+bool aguardeVisivelCesta()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormAguarde *>(w) && w->isVisible())
+            return true;
+    return false;
+}
 
 struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
     TelasProducaoCesta()
@@ -75,6 +127,34 @@ struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
                      .arg(QLatin1String(sta)));
         tdb.exec("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropiqtde, cbpropivl, cbpropipercdesc, "
                  "cbpropivlven) values (40, 501, 3, 5, 0, 5)");
+    }
+    // Open order 5 of the approved proposal 40: 10 baskets 9001 (`produzidas`
+    // of them produced), each of 2 x 501 at 5,00, reserved; the exchange
+    // screen shown.
+    TFormCestaTroca *ordemAberta(int produzidas = 0)
+    {
+        proposta("A");
+        tdb.exec("insert into lp (lpcod, lpdes) values (1, 'VAREJO')");
+        tdb.exec("insert into tc (tccod, tcdes) values (1, 'DINHEIRO')");
+        tdb.exec("update cbprop set cbproptccod = 1");
+        tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (5, 10, 'AA', 77, "
+                 "40)");
+        tdb.exec(QStringLiteral("insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (5, 9001, 10, %1)")
+                     .arg(produzidas));
+        tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
+                 "opimpvlven) values (5, 9001, 501, 2, 5, 0, 5)");
+        tdb.exec("update est set estqtderes = 20 where estprocod = 501");
+        kv::MostraTela(QStringLiteral("TFormCestaTroca"));
+        kv::test::showActive(FormCestaTroca);
+        return FormCestaTroca;
+    }
+    // "&Gravar" of the exchange, confirmed and reported.
+    static void gravaTroca(TFormCestaTroca *f)
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Troca de Itens da Ordem de Produção gravada com sucesso!");
     }
 };
 
@@ -238,25 +318,95 @@ TEST_F(TelasProducaoCesta, BatchApprovalListsProposalsOfValueZeroAndApprovesTheM
     EXPECT_EQ(f->QueryCBProp.RecordCount(), 0);
 }
 
+// The approval runs under "Processando Dados", shown while the proposal is
+// still pending and hidden once it is approved; the list is then read again
+// under its own; the count shows with no wait window left.
+TEST_F(TelasProducaoCesta, BatchApprovalRunsUnderTheWaitWindow)
+{
+    proposta("P");
+    kv::MostraTela(QStringLiteral("TFormCestaPropAprov"));
+    kv::test::showActive(FormCestaPropAprov);
+    TFormCestaPropAprov *f = FormCestaPropAprov;
+    f->AlternaMarca();
+    bool aguardeNaMensagem = true;
+    VigiaAguardeCesta vigia([this] { return noBanco("select trim(cbpropsta) from cbprop where cbpropcod = 40"); });
+    {
+        kv::ModalScript script;
+        script.press("&Sim").call([&](QDialog &d) {
+            aguardeNaMensagem = aguardeVisivelCesta();
+            d.done(1);
+        });
+        f->ToolButton3Click(nullptr);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(vigia.eventos, QStringList({"mostra Processando Dados P", "esconde Processando Dados A",
+                                          "mostra Processando Dados A", "esconde Processando Dados A"}));
+    EXPECT_FALSE(aguardeNaMensagem);
+    EXPECT_FALSE(aguardeVisivelCesta());
+}
+
+// A click on the title of a column other than the mark asks for the start of
+// its text and moves to the first row that has it, whatever the case; none
+// is "Documento não encontrado." and the row stays. "A&juda" and F1 open the
+// screen's help topic.
+TEST_F(TelasProducaoCesta, BatchApprovalSearchesTheColumnWhoseTitleIsClickedAndOpensItsHelp)
+{
+    proposta("P");
+    tdb.exec("insert into cbprop (cbpropcod, cbpropsta, cbpropdes, cbproplpcod, cbpropcadpro, cbpropcadcli, "
+             "cbpropcliparcod, cbpropcadusuparcod, cbpropplpgcod, cbpropvl, cbpropvlven, cbpropcbprocod) values "
+             "(41, 'P', 'NATAL', 1, 'A', 'N', 50, 77, 1, 0, 0, 9001)");
+    kv::MostraTela(QStringLiteral("TFormCestaPropAprov"));
+    kv::test::showActive(FormCestaPropAprov);
+    TFormCestaPropAprov *f = FormCestaPropAprov;
+    ASSERT_EQ(f->QueryCBProp.RecordCount(), 2);
+    const struct {
+        int coluna;
+        const char *texto, *pergunta;
+        int linha; // cbpropcod current after
+        bool achou;
+    } casos[] = {
+        {3, "nat", "Busca|Informe (o/a) Proposta.", 41, true},
+        {1, "40", "Busca|Informe (o/a) Código.", 40, true},
+        {3, "PASCOA", "Busca|Informe (o/a) Proposta.", 40, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        QString pergunta;
+        kv::ModalScript script;
+        script.answer(kv::ModalAnswer::with<QInputDialog>([&](QInputDialog &d) {
+            pergunta = d.windowTitle() + QLatin1Char('|') + d.labelText();
+            d.setTextValue(QString::fromLatin1(c.texto));
+            d.accept();
+        }));
+        if (!c.achou)
+            script.press("OK");
+        f->DBGridNF->OnTitleClick(f->DBGridNF->Columns(c.coluna));
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(pergunta, QString::fromUtf8(c.pergunta));
+        EXPECT_EQ(f->QueryCBProp.FieldByName(QStringLiteral("cbpropcod"))->AsInteger(), c.linha);
+        if (!c.achou)
+            EXPECT_EQ(script.last().text.section('\n', 1, -1), "Documento não encontrado.");
+    }
+    // The mark column's title still marks every row.
+    f->DBGridNF->OnTitleClick(f->DBGridNF->Columns(0));
+    EXPECT_EQ(f->DBGridNF->Columns(0)->Title()->Caption(), "X");
+
+    AjudaInstalada ajuda;
+    EXPECT_EQ(f->tbAjuda->Caption(), "A&juda");
+    f->tbAjuda->Click();
+    quint16 f1 = VK_F1;
+    f->OnKeyDown(f, f1, 0);
+    EXPECT_EQ(ajuda.ajuda->contextos, QList<int>({47, 47}));
+}
+
 TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
 {
-    proposta("A");
-    tdb.exec("insert into lp (lpcod, lpdes) values (1, 'VAREJO')");
-    tdb.exec("insert into tc (tccod, tcdes) values (1, 'DINHEIRO')");
-    tdb.exec("update cbprop set cbproptccod = 1");
     tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
     tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
              "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
              "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
-    tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (5, 10, 'AA', 77, 40)");
-    tdb.exec("insert into opi (opiopcod, opiprocod, opiqtde) values (5, 9001, 10)");
-    tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
-             "opimpvlven) values (5, 9001, 501, 2, 5, 0, 5)");
-    tdb.exec("update est set estqtderes = 20 where estprocod = 501");
-    kv::MostraTela(QStringLiteral("TFormCestaTroca"));
-    kv::test::showActive(FormCestaTroca);
-    TFormCestaTroca *f = FormCestaTroca;
+    TFormCestaTroca *f = ordemAberta();
     f->Carrega(5, true);
     ASSERT_TRUE(f->Editando());
     EXPECT_EQ(f->EditCliente->Text(), "MERCADO");
@@ -266,16 +416,70 @@ TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
     ASSERT_EQ(f->QueryOPIMP.RecordCount(), 1);
     EXPECT_EQ(f->QueryOPIMP.FieldByName(QStringLiteral("original"))->AsString(), "N");
     EXPECT_EQ(noBanco("select count(*) from opimp where opimpprocod = 502"), "0");
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        f->tbGravarClick(nullptr);
-        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Troca de Itens da Ordem de Produção gravada com sucesso!");
-    }
+    gravaTroca(f);
     EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || estqtderes::numeric(12,2), ',' order by estprocod) from "
                       "est where estprocod in (501, 502)"),
               "501:0.00,502:30.00");
     EXPECT_FALSE(f->Editando());
+}
+
+// While an exchange is edited the components' amounts are typed in place
+// and saved with it; a basket line produced beyond its plan keeps a typed
+// row from leaving its column and sends the cursor to the baskets. "A&juda"
+// opens the screen's topic while browsing, F1 the common one.
+TEST_F(TelasProducaoCesta, ExchangeGridIsTypedInPlaceUnlessTheBasketWasProducedBeyondItsPlan)
+{
+    TFormCestaTroca *f = ordemAberta(12);
+    {
+        AjudaInstalada ajuda;
+        EXPECT_TRUE(f->tbAjuda->isEnabled());
+        f->tbAjuda->Click();
+        quint16 f1 = VK_F1;
+        f->OnKeyDown(f, f1, 0);
+        EXPECT_EQ(ajuda.ajuda->contextos, QList<int>({85, 0}));
+    }
+    f->Carrega(5, false);
+    EXPECT_TRUE(f->DBGrid1->ReadOnly());
+
+    const auto digitaQtde = [f](const char *qtde) {
+        f->DBGrid1->SetFocus();
+        f->DBGrid1->SetSelectedIndex(4);
+        f->QueryOPIMP.Edit();
+        f->QueryOPIMP.FieldByName(QStringLiteral("opimpqtde"))->SetAsDecimal(kv::Decimal::fromString(
+            QString::fromLatin1(qtde)));
+    };
+    f->Carrega(5, true);
+    ASSERT_TRUE(f->Editando());
+    EXPECT_FALSE(f->DBGrid1->ReadOnly());
+    EXPECT_FALSE(f->tbAjuda->isEnabled());
+    digitaQtde("3");
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->DBGrid1->SetSelectedIndex(5);
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1),
+                  "A quantidade produzida não pode ser maior que a quantidade que se planejava produzir");
+    }
+    EXPECT_EQ(f->DBGrid1->SelectedIndex(), 4);
+    EXPECT_EQ(f->QueryOPIMP.State(), dsEdit);
+    EXPECT_EQ(QApplication::focusWidget(), f->DBGridCesta);
+
+    // Within the plan the typed quantity moves on and is saved: the
+    // reservation follows 10 baskets of 3.
+    tdb.exec("update opi set opiqtdeate = 4");
+    f->Carrega(5, true);
+    digitaQtde("3");
+    {
+        kv::ModalScript script;
+        f->DBGrid1->SetSelectedIndex(5);
+        EXPECT_TRUE(script.shown().empty());
+    }
+    EXPECT_EQ(f->DBGrid1->SelectedIndex(), 5);
+    gravaTroca(f);
+    EXPECT_EQ(noBanco("select trim_scale(opimpqtde) || '|' || (select estqtderes::numeric(12,2) from est where "
+                      "estprocod = 501) from opimp"),
+              "3|30.00");
 }
 
 } // namespace

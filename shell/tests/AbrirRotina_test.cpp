@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using kv::test::BasePrincipalTest;
@@ -173,6 +176,33 @@ TEST_F(AbrirRotinaTest, HandlersSetTheModeOfTheScreenTheyCreate)
     EXPECT_EQ(impressao.modos, (QList<QVariant>{QStringLiteral("I"), QStringLiteral("R")}));
     EXPECT_EQ(baixa.modos, QList<QVariant>{QStringLiteral("PAGAR")});
     EXPECT_EQ(frete.modos, QList<QVariant>{1});
+}
+
+// The basket items read as the central data module names them, which is not
+// the caption of the screen they open.
+TEST_F(AbrirRotinaTest, BasketItemsReadAsTheMenuNamesThemAndOpenTheirScreens)
+{
+    const struct {
+        const char *item, *caption, *tela;
+    } casos[] = {
+        {"coprocesta", "&Cesta Básica", "TFormCesta"},
+        {"vencestapropaprov", "Aprovação Proposta Cesta Básica", "TFormCestaPropAprov"},
+        {"venpvtrocaitem", "Alterar Item da Cesta Basica", "TFormCestaTroca"},
+    };
+    const QList<kv::ItemMenuClassico> itens = kv::ItensMenuClassico();
+    TelaFalsa telas[std::size(casos)];
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const auto &c = casos[i];
+        SCOPED_TRACE(c.item);
+        const auto item = std::find_if(itens.begin(), itens.end(),
+                                       [&](const kv::ItemMenuClassico &m) { return m.nome == QLatin1String(c.item); });
+        ASSERT_NE(item, itens.end());
+        EXPECT_EQ(item->caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(item->tela, QLatin1String(c.tela));
+        registraFalsa(QString::fromLatin1(c.tela), telas[i]);
+        kv::ExecutaItemMenuClassico(QString::fromLatin1(c.item));
+        EXPECT_EQ(telas[i].aberturas, 1);
+    }
 }
 
 TEST_F(AbrirRotinaTest, InvoicingLoadingsWaitsForTheOrderScreensToClose)

@@ -99,7 +99,9 @@ TEST_F(LoginTest, DatabaseErrorsAreShownLikeRefusals)
     EXPECT_FALSE(login(estacaoA, sessaoA, "10.0.0.1"));
     ASSERT_EQ(script.shown().size(), 3u);
     EXPECT_EQ(script.shown()[1].flags, 4);
-    EXPECT_TRUE(corpo(script.shown()[1]).startsWith("Erro na abertura da tabela")) << corpo(script.shown()[1]).toStdString();
+    // The session's insert is the statement that fails: named as the write.
+    EXPECT_TRUE(corpo(script.shown()[1]).startsWith("Erro ao gravar na tabela usuonline\n\n"))
+        << corpo(script.shown()[1]).toStdString();
 }
 
 TEST_F(LoginTest, SuccessFillsTheSessionAndRecordsTheWorkstation)

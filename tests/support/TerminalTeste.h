@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -109,6 +110,14 @@ public:
     // Writes the bytes to the line now, unasked (bytes already waiting when
     // the driver reads).
     void Envia(const QByteArray &bytes) { escrever(bytes, 0); }
+    // Each block of an answer passes through `ajusta` with the command it
+    // answers (what came since the last answer): a printer that echoes the
+    // command's sequence number in its answer.
+    void AjustaRespostas(std::function<QByteArray(const QByteArray &comando, const QByteArray &bloco)> ajusta)
+    {
+        std::lock_guard trava(m_mutex);
+        m_ajusta = std::move(ajusta);
+    }
 
     void Desliga() { m_desligada = true; }
     void Liga()
@@ -136,6 +145,8 @@ private:
             if (n <= 0)
                 continue;
             Passo passo;
+            QByteArray comando;
+            std::function<QByteArray(const QByteArray &, const QByteArray &)> ajusta;
             bool responde = false;
             {
                 std::lock_guard trava(m_mutex);
@@ -146,6 +157,8 @@ private:
                 if (!m_script.empty() && m_desdeResposta.endsWith(m_script.front().espera)) {
                     passo = std::move(m_script.front());
                     m_script.pop_front();
+                    comando = m_desdeResposta;
+                    ajusta = m_ajusta;
                     m_desdeResposta.clear();
                     responde = true;
                 }
@@ -155,7 +168,7 @@ private:
             for (size_t i = 0; i < passo.blocos.size() && !m_fim; ++i) {
                 if (i > 0 && passo.pausaEntreBlocosMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(passo.pausaEntreBlocosMs));
-                escrever(passo.blocos[i], passo.pausaEntreBytesMs);
+                escrever(ajusta ? ajusta(comando, passo.blocos[i]) : passo.blocos[i], passo.pausaEntreBytesMs);
             }
         }
     }
@@ -182,6 +195,7 @@ private:
     QByteArray m_recebido;
     QByteArray m_desdeResposta;
     std::deque<Passo> m_script;
+    std::function<QByteArray(const QByteArray &, const QByteArray &)> m_ajusta;
 };
 
 } // namespace kv::test

@@ -1,17 +1,21 @@
 // The counter cash desk without its window, on the database: which orders
 // wait and how they are drawn, the stops of the invoicing (held order, empty
-// list, overdue customer, server refusal, blank authorisation number), the
-// fiscal document that follows, two cash desks invoicing one order, the
-// corrections of an order (repricing, promotion guard, one transaction) and
-// the return of an order to the salesperson.
+// list, overdue customer, server refusal, blank authorisation number, an
+// order a counter clerk is changing), the fiscal document that follows, two
+// cash desks invoicing one order, the corrections of an order (repricing,
+// promotion guard, one transaction, written with the invoice), the return of
+// an order to the salesperson, and neither corrections nor a return onto an
+// order another workstation moved since the list was read.
 
 #include "counter/cash_desk/CaixaBalcao.h"
 
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
@@ -202,12 +206,32 @@ $$;)");
     kv::test::PedidoBalcao(tdb, 700, 50, 1);
     kv::CaixaBalcao c;
     c.SelecionaPedidos();
+    altera(c, "pvcliparcod", 52);
     EXPECT_EQ(fatura(c), "Erro no faturamento: Falha simulada");
     EXPECT_TRUE(partidas.empty());
     EXPECT_EQ(pedidos(c), "700:MP");
+    // The correction goes back with the refused invoice.
+    EXPECT_EQ(valor("select pvcliparcod from pv where pvcod = 700"), "50");
 }
 
-TEST_F(CaixaBalcaoTeste, BlanksAsAuthorisationNumberAbortKeepingTheCorrections)
+// The invoice's insert fails inside the server's invoicing: the cashier
+// reads which write failed and why, not that a table could not be opened,
+// and nothing of the invoice stays.
+TEST_F(CaixaBalcaoTeste, AFailedInvoiceInsertIsNamedAsTheWriteItIs)
+{
+    tdb.exec(R"(create function tst_falha_nf() returns trigger language plpgsql as $$
+                begin raise exception 'nota recusada pelo teste'; end $$;
+                create trigger tst_falha_nf before insert on nf for each row execute function tst_falha_nf();)");
+    kv::test::PedidoBalcao(tdb, 700, 50, 1);
+    kv::CaixaBalcao c;
+    c.SelecionaPedidos();
+    EXPECT_EQ(fatura(c), "Erro ao gravar o faturamento do pedido\n\nnota recusada pelo teste");
+    EXPECT_EQ(notas(700), "0");
+    EXPECT_EQ(pedidos(c), "700:MP");
+    EXPECT_TRUE(partidas.empty());
+}
+
+TEST_F(CaixaBalcaoTeste, BlanksAsAuthorisationNumberAbortWritingNothing)
 {
     kv::test::PedidoBalcao(tdb, 700, 50, 4);
     kv::CaixaBalcao c;
@@ -231,13 +255,17 @@ TEST_F(CaixaBalcaoTeste, BlanksAsAuthorisationNumberAbortKeepingTheCorrections)
     ASSERT_EQ(script.shown().size(), 3u);
     EXPECT_EQ(script.shown()[1].caption, "Aplicação");
     EXPECT_EQ(script.shown()[1].text, "Informe o número de autorização.");
-    EXPECT_EQ(valor("select pvcliparcod || ':' || coalesce(pvnumautorizacao, '-') from pv where pvcod = 700"), "52:-");
+    // The question comes before anything is locked or written: the
+    // correction stays in the list only.
+    EXPECT_EQ(valor("select pvcliparcod || ':' || coalesce(pvnumautorizacao, '-') from pv where pvcod = 700"), "50:-");
     EXPECT_EQ(notas(700), "0");
 
-    // A number typed is written as typed.
+    // A number typed is written as typed, with the correction and the
+    // invoice.
     c.PedeNumeroAutorizacao = [] { return QStringLiteral(" 123 "); };
     EXPECT_EQ(fatura(c), "");
-    EXPECT_EQ(valor("select pvnumautorizacao from pv where pvcod = 700"), " 123 ");
+    EXPECT_EQ(valor("select pvcliparcod || ':' || pvnumautorizacao from pv where pvcod = 700"), "52: 123 ");
+    EXPECT_EQ(notas(700), "1");
 }
 
 TEST_F(CaixaBalcaoTeste, AnInvoicedNFeOrderStartsTheNFeProgramOnceAndMovesOn)
@@ -452,6 +480,106 @@ TEST_F(CaixaBalcaoTeste, ReturningAnOrderTouchesOnlyThatOrderOfThatCompany)
     vazio.press(QStringLiteral("&OK"));
     EXPECT_FALSE(c.DevolvePedido());
     EXPECT_EQ(vazio.last().text.section(u'\n', 1), "Selecione o pedido!");
+}
+
+TEST_F(CaixaBalcaoTeste, AnOrderAnotherWorkstationMovedIsNeitherCorrectedNorReturned)
+{
+    // The list was read; workstation B then moves the order (its status, its
+    // history, its reservation) and has not committed when the cashier
+    // invoices it with a correction typed, or returns it: the cash desk
+    // waits for the order's row, then finds it moved and writes nothing.
+    tdb.exec("insert into par (parcod, pardes, parfan, parmuncod, parsit) values (120, 'BETO CAIXA', 'BETO', 1, 'A')");
+    const struct {
+        const char *listado, *movido;
+        bool devolve;
+    } casos[] = {
+        {"MP", "FT", false}, {"MP", "EX", false}, {"MP", "EP", false}, {"MP", "AA", false},
+        {"MP", "FT", true},  {"MP", "EX", true},  {"MP", "EP", true},
+        // An order held for a discount authorisation, released and sent to
+        // separation meanwhile.
+        {"AA", "MP", true},
+    };
+    int codigo = 700;
+    for (const auto &c : casos) {
+        ++codigo;
+        SCOPED_TRACE(std::string(c.listado) + " -> " + c.movido + (c.devolve ? " returned" : " invoiced"));
+        kv::test::PedidoBalcao(tdb, codigo, 50, 1, "BL", c.listado);
+        tdb.exec(QStringLiteral("update pv set pvbloq = '%1' where pvcod = %2; select f_tratar_reserva(10)")
+                     .arg(QLatin1String(*c.listado == 'A' ? "S" : "N"))
+                     .arg(codigo));
+        kv::CaixaBalcao cx;
+        cx.SelecionaPedidos();
+        posiciona(cx, codigo);
+        altera(cx, "pvcliparcod", 52);
+        QString recusa;
+        kv::test::DuasEstacoes(
+            tdb, db,
+            [&] {
+                ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvbloq = 'N' where pvcod = :1"),
+                           QVariantList{QString::fromLatin1(c.movido), codigo});
+                ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi) "
+                                          "values (10, :0, 120, :1, '2025-03-12 10:15')"),
+                           QVariantList{codigo, QString::fromLatin1(c.movido)});
+                ExecutaSQL(QStringLiteral("select f_tratar_reserva(10)"));
+            },
+            [&] {
+                if (c.devolve) {
+                    kv::ModalScript script;
+                    script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+                    EXPECT_FALSE(cx.DevolvePedido());
+                    recusa = script.last().text.section(u'\n', 1);
+                } else {
+                    recusa = fatura(cx).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                }
+            });
+        EXPECT_EQ(recusa, QStringLiteral("Este pedido não está mais disponível para alteração.\nSituação atual: "
+                                         "%1, alterada por BETO CAIXA em 12/03/2025 10:15.")
+                              .arg(QLatin1String(c.movido)));
+        EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', pvsta, pvcliparcod, coalesce(pvacao, '-')) from pv "
+                                       "where pvcod = %1")
+                            .arg(codigo)),
+                  QStringLiteral("%1|50|-").arg(QLatin1String(c.movido)));
+        EXPECT_EQ(notas(codigo), "0");
+        // A refused return reads the list again: the order is listed as it
+        // is now.
+        if (c.devolve)
+            EXPECT_EQ(cx.QueryPV.Locate(QStringLiteral("pvcod"), codigo), QLatin1String(c.movido) == QLatin1String("MP"));
+        // What B left reserved is what a recount gives.
+        const QString reservado = valor("select trim_scale(estqtderes) from est where estempparcod = 10 and "
+                                        "estprocod = 1");
+        tdb.exec("select f_tratar_reserva(10)");
+        EXPECT_EQ(valor("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"),
+                  reservado);
+    }
+}
+
+TEST_F(CaixaBalcaoTeste, AnOrderACounterClerkIsChangingIsNeitherInvoicedNorReturned)
+{
+    tdb.exec("insert into par (parcod, pardes, parfan, parmuncod, parsit) values (120, 'BETO BALCAO', 'BETO', 1, 'A');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 120)");
+    kv::test::PedidoBalcao(tdb, 700, 50, 1);
+    tdb.exec("update pv set pvusuparcodalterando = 120 where pvcod = 700");
+    kv::CaixaBalcao c;
+    c.SelecionaPedidos();
+    altera(c, "pvcliparcod", 52);
+    EXPECT_EQ(fatura(c), "Este pedido não pode ser faturado pois já está sendo alterado pelo usuário :BETO BALCAO!");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+        EXPECT_FALSE(c.DevolvePedido());
+        EXPECT_EQ(script.last().text.section(u'\n', 1),
+                  "Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO BALCAO!");
+    }
+    EXPECT_EQ(valor("select pvsta || '|' || pvcliparcod from pv where pvcod = 700"), "MP|50");
+    EXPECT_EQ(notas(700), "0");
+
+    // His session gone, the mark he left holds nothing.
+    tdb.exec("delete from usuonline where usuonlineusuparcod = 120");
+    c.SelecionaPedidos();
+    altera(c, "pvcliparcod", 52);
+    EXPECT_EQ(fatura(c), "");
+    EXPECT_EQ(valor("select pvsta || '|' || pvcliparcod from pv where pvcod = 700"), "FT|52");
+    EXPECT_EQ(notas(700), "1");
 }
 
 } // namespace

@@ -109,12 +109,12 @@ TEST_F(EfetivacaoCaixa, MarkingAllThenUnmarkingAllLeavesNothingMarked)
     kv::EfetivacaoCaixaBalcao ef;
     ef.SelecionaParcelas(filtros);
     ef.MarcaTodas();
-    EXPECT_EQ(barras(ef), "04 360,00 | 00,00 00,00 | 04 360,00");
+    EXPECT_EQ(barras(ef), "04 360,00 | 00 00,00 | 04 360,00");
     ef.QueryCPRPG.Next();
     ef.MarcaParcela();
-    EXPECT_EQ(barras(ef), "03 270,00 | 00,00 00,00 | 03 270,00");
+    EXPECT_EQ(barras(ef), "03 270,00 | 00 00,00 | 03 270,00");
     ef.MarcaTodas();
-    EXPECT_EQ(barras(ef), "00 00,00 | 00,00 00,00 | 00 0,00");
+    EXPECT_EQ(barras(ef), "00 00,00 | 00 00,00 | 00 0,00");
     EXPECT_EQ(parcelas(ef).count(u'X'), 0);
 }
 
@@ -252,6 +252,29 @@ TEST_F(EfetivacaoCaixa, SavingHandsTheMarkedInstalmentsWithTheirLoadingAndNamesT
     ASSERT_TRUE(ef.EfetivaParcelas(1, &nota));
     EXPECT_EQ(chamadas, std::vector<QString>{"baixa 0 1 5 X"});
     EXPECT_EQ(QString::number(nota.nota), valor("select max(nfinfcod) from nfi where nfippcod = 700"));
+    EXPECT_EQ(nota.especie, "NF");
+}
+
+// 701's invoice has no loading; another invoice of the same number in
+// another series, later and without a loading either, is not the one the
+// settlement names.
+TEST_F(EfetivacaoCaixa, TheSettlementNamesTheInstalmentsOwnInvoiceNotOneOfTheSameNumber)
+{
+    kv::EfetivarComBaixaHook = [](int, int, int, TDataSource *) {};
+    const QString propria = valor("select max(nfinfcod) from nfi where nfippcod = 701");
+    tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) select "
+                            "nfcod + 1000, nfempparcod, nfparcod, nfnum, '9', nfsta, 230 from nf where nfcod = %1")
+                 .arg(propria));
+    kv::EfetivacaoCaixaBalcao ef;
+    kv::FiltrosDesdobramento f = filtros;
+    f.nota = numero(701);
+    ef.SelecionaParcelas(f);
+    ef.MarcaParcela();
+    kv::NotaEfetivada nota;
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    ASSERT_TRUE(ef.EfetivaParcelas(1, &nota));
+    EXPECT_EQ(QString::number(nota.nota), propria);
     EXPECT_EQ(nota.especie, "NF");
 }
 

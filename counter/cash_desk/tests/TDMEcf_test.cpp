@@ -21,6 +21,7 @@
 #include "invoicing/screens/FaturamentoServidor.h"
 #include "platform/db/TQuery.h"
 #include "ecf/tests/ApoioComponente.h"
+#include "ecf/tests/ImpressoraSimulada.h"
 #include "platform/device/TRURoDevice.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/ExtCtrls.h"
@@ -292,9 +293,10 @@ TEST_F(ModuloECF, CancellingATransactionBringsThePrinterBackByItsState)
     EXPECT_TRUE(driver(*m).Chamadas.isEmpty()) << driver(*m).Chamadas.join(u',').toStdString();
 }
 
-// An invoiced counter order of collection type CARTAO; the SiTef client
-// played by the exchange-file back-end of the TEF tests and its manager
-// stand-in, answering in the component's pauses.
+// An invoiced counter order of collection type CARTAO on a printer that
+// keeps its documents; the SiTef client played by the exchange-file
+// back-end of the TEF tests and its manager stand-in, answering in the
+// component's pauses.
 struct CupomDaNota : ModuloECF, kv::test::BancoCaixaBalcao {
     QTemporaryDir pastaTEF;
     std::unique_ptr<kv::test::GerenteTEFFalso> gerente;
@@ -315,6 +317,10 @@ struct CupomDaNota : ModuloECF, kv::test::BancoCaixaBalcao {
     void SetUp() override
     {
         ModuloECF::SetUp();
+        // A printer that keeps its documents and its coupon's subtotal.
+        for (int modelo : {int(ecfDaruma), int(ecfBematech)})
+            kv::RegistraDriverECF(modelo,
+                                  [](TRURoComponent *d) { return std::make_unique<kv::test::ImpressoraSimulada>(d); });
         kv::test::RegistraGerenciadorTeste(pastaTEF.path(), gpCliSiTef);
         gerente = std::make_unique<kv::test::GerenteTEFFalso>(pastaTEF.path());
         kv::test::PedidoBalcao(tdb, 700, 50, 4);
@@ -323,6 +329,23 @@ struct CupomDaNota : ModuloECF, kv::test::BancoCaixaBalcao {
         kv::FaturaPedidoServidor(700, 10, dados);
         nota = valor(QStringLiteral("select max(nfinfcod) from nfi where nfippcod = 700")).toInt();
         ASSERT_GT(nota, 0);
+    }
+    static kv::test::ImpressoraSimulada &impressora(TDMEcf &m)
+    {
+        return static_cast<kv::test::ImpressoraSimulada &>(m.RURoECF1->Driver());
+    }
+    kv::Decimal totalNota() const
+    {
+        return kv::Decimal::fromString(valor(QStringLiteral("select nfvl from nf where nfcod = %1").arg(nota)));
+    }
+    // The requests the card manager received, by header.
+    QStringList pedidosTEF() const
+    {
+        QStringList r;
+        for (const QString &l : gerente->requisicoes)
+            if (!l.startsWith(QStringLiteral("ATV")))
+                r << l.section(u' ', 0, 0);
+        return r;
     }
 };
 
@@ -340,11 +363,13 @@ TEST_F(CupomDaNota, TheCouponOfAnInvoiceSellsItsItemsUnderAShortenedPaymentForm)
     ASSERT_GE(c.size(), 4) << c.join(u'\n').toStdString();
     EXPECT_EQ(c[0], "ProgramaFormaPagamento(CARTAO CREDITO |1|)");
     EXPECT_EQ(c[1], "AbreCupom(0)");
-    // Tax code "II" as the printer names it, the invoice's unit price and unit.
-    EXPECT_EQ(c[2], QStringLiteral("VendeItem(1|ARROZ|I1|2|%1|0|CX|%|D|-1)")
-                        .arg(valor(QStringLiteral("select nfivlunit::numeric::float8 from nfi where nfinfcod = %1")
-                                       .arg(nota))));
+    // Tax code "II" as the printer names it, the invoice's unit price and
+    // unit, and the amount off that brings the line to its value: the
+    // coupon comes to the invoice's 180,00, not to the list price's 200,00.
+    EXPECT_EQ(c[2], "VendeItem(1|ARROZ|I1|2|100|20|CX|$|D|-1)");
     EXPECT_EQ(c.last(), "SubtotalizaCupom(0|SubTotal Cupom)");
+    EXPECT_EQ(totalNota(), kv::test::dec("180"));
+    EXPECT_EQ(impressora(*m).SubtotalCupom(), totalNota());
     // An invalid consumer document gives an anonymous coupon, name and all.
     EXPECT_EQ(consumidor, (QStringList{"", ""}));
     EXPECT_EQ(m->RURoECF1->Estado(), estPagamento);
@@ -382,13 +407,18 @@ TEST_F(CupomDaNota, ClosingTheCouponRecordsItsNumberOnTheInvoice)
     auto m = ativo();
     ASSERT_TRUE(m->AbreCupomNF(nota));
     auto docs = AbreConsulta(QStringLiteral("select tcdes, tctdoc from tc where tccod = 1"));
+    // The cash payment, as the receipt registers it through the TEF client.
+    int retorno = 0;
+    m->RURoTEFD1->OnComandaECFPagamento(QStringLiteral("01"), totalNota(), retorno);
+    ASSERT_EQ(retorno, 1);
     driver(*m).Chamadas.clear();
     EXPECT_TRUE(m->FechaCupomNF(docs.get(), nota));
     EXPECT_TRUE(driver(*m).Chamadas.filter("FechaCupom").value(0).startsWith("FechaCupom(Agradecemos a prefer"))
         << driver(*m).Chamadas.join(u',').toStdString();
     EXPECT_EQ(valor(QStringLiteral("select nfecfcupom || '|' || nfecfnumserie from nfecf where nfecfnfcod = %1")
                         .arg(nota)),
-              "1234|BE0123456789012345");
+              "1001|BE0123456789012345");
+    EXPECT_EQ(impressora(*m).CuponsValidos().size(), 1);
     EXPECT_FALSE(m->RURoECF1->Ativo());
 
     // A failing close cancels the coupon and passes the error on.
@@ -397,6 +427,88 @@ TEST_F(CupomDaNota, ClosingTheCouponRecordsItsNumberOnTheInvoice)
     EXPECT_THROW(m->FechaCupomNF(docs.get(), nota), std::exception);
     EXPECT_TRUE(driver(*m).Chamadas.contains("CancelaCupom(0)"));
     EXPECT_FALSE(m->RURoECF1->Ativo());
+}
+
+TEST_F(CupomDaNota, AnInvoiceItsCouponCouldNotCloseOnOrWithoutAPaymentFormOpensNoCoupon)
+{
+    const struct Caso {
+        const char *nome;
+        const char *antes, *depois;  // "%1" the invoice
+        const char *mensagem;
+    } casos[] = {
+        {"the total above the lines", "update nf set nfvl = nfvl + 2.5 where nfcod = %1",
+         "update nf set nfvl = nfvl - 2.5 where nfcod = %1",
+         "o cupom somaria 180,00 e a nota vale 182,50 (diferença de 2,50)"},
+        {"a collection type without description", "update tc set tcdes = '' where tccod = 4",
+         "update tc set tcdes = 'CARTAO' where tccod = 4", "O tipo de cobrança não tem descrição"},
+        {"no collection type", "update nf set nftccod = null where nfcod = %1",
+         "update nf set nftccod = 4 where nfcod = %1", "O tipo de cobrança não tem descrição"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QString::fromLatin1(c.antes).replace(QStringLiteral("%1"), QString::number(nota)));
+        auto m = ativo();
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_FALSE(m->AbreCupomNF(nota));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.contains(QString::fromUtf8(c.mensagem)))
+            << script.shown()[0].text.toStdString();
+        EXPECT_TRUE(driver(*m).Chamadas.filter(QStringLiteral("AbreCupom")).isEmpty());
+        EXPECT_EQ(impressora(*m).estado, estLivre);
+        tdb.exec(QString::fromLatin1(c.depois).replace(QStringLiteral("%1"), QString::number(nota)));
+    }
+}
+
+TEST_F(CupomDaNota, TheCouponClosesAndIsRecordedBeforeTheCardsAreConfirmedAndAFailedCloseUndoesThem)
+{
+    tdb.exec(QStringLiteral("insert into nfecf (nfecfnfcod) values (%1)").arg(nota));
+    const struct Caso {
+        const char *nome;
+        std::function<void(kv::test::ImpressoraSimulada &)> prepara;
+        bool fecha;
+        const char *tef;  // what the card manager is then told
+    } casos[] = {
+        {"closed", [](kv::test::ImpressoraSimulada &) {}, true, "CNF"},
+        {"closed, its answer lost",
+         [](kv::test::ImpressoraSimulada &i) { i.PerdeResposta = QStringLiteral("FechaCupom"); }, true, "CNF"},
+        {"the close refused", [](kv::test::ImpressoraSimulada &i) { i.Falhas << QStringLiteral("FechaCupom"); }, false,
+         "NCN"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("update nfecf set nfecfcupom = null, nfecfnumserie = null where nfecfnfcod = %1").arg(nota));
+        gerente->requisicoes.clear();
+        auto m = ativo();
+        m->RURoTEFD1->SetAutoEfetuarPagamento(true);
+        m->RURoTEFD1->SetAutoFinalizarCupom(false);
+        kv::ModalScript script;
+        for (int i = 0; i < 6; ++i)
+            script.press(QStringLiteral("&OK"));
+        ASSERT_TRUE(m->AbreCupomNF(nota));
+        // The card pays the whole coupon through the printer's payment event.
+        ASSERT_TRUE(m->RURoTEFD1->Gerenciador(gpCliSiTef)->CRT(totalNota(), QStringLiteral("02")));
+        ASSERT_EQ(impressora(*m).TotalPago(), totalNota());
+        QStringList aoFechar;
+        m->RURoECF1->OnAntesFechaCupom = [&](const QString &, int) { aoFechar = pedidosTEF(); };
+        c.prepara(impressora(*m));
+        auto docs = AbreConsulta(QStringLiteral("select cast('CARTAO' as varchar(60)) as tcdes, cast('CCR' as "
+                                                "varchar(3)) as tctdoc"));
+        bool fechou = false;
+        try {
+            fechou = m->FechaCupomNF(docs.get(), nota);
+        } catch (const std::exception &) {
+            fechou = false;
+        }
+        EXPECT_EQ(fechou, c.fecha);
+        EXPECT_EQ(aoFechar, QStringList{"CRT"});
+        EXPECT_EQ(pedidosTEF(), (QStringList{"CRT", QString::fromLatin1(c.tef)}));
+        const auto validos = impressora(*m).CuponsValidos();
+        EXPECT_EQ(validos.size(), c.fecha ? 1 : 0);
+        EXPECT_EQ(valor(QStringLiteral("select coalesce(nfecfcupom::text, '-') from nfecf where nfecfnfcod = %1").arg(nota)),
+                  c.fecha ? QString::number(validos.value(0).coo) : QStringLiteral("-"));
+        EXPECT_FALSE(kv::CupomAbertoECF(impressora(*m).estado));
+    }
 }
 
 TEST(DialogosTEF, TheFieldQuestionKeepsItsMinimumLengthAndNumberRules)

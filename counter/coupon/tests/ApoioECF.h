@@ -8,7 +8,9 @@
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
 #include "counter/coupon/ArquivoRegistrosECF.h"
+#include "platform/db/TDatabase.h"
 #include "platform/ui/ModalScript.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 #include "CaminhosTeste.h"
 
@@ -16,6 +18,9 @@
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
+#include <functional>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace kv::test {
@@ -93,6 +98,38 @@ struct BancoECF : BancoDeTela {
     {
         CodigoEmpresa = empresaAnterior;
         definirPastaRegistro(QString());
+    }
+    // Another workstation takes the lock of a printer's import (kind and
+    // serial), writes `insercao` and commits once this one waits for that
+    // lock; `aqui` is this workstation's import, run meanwhile.
+    void comOutraEstacaoImportando(const QString &tipo, const QString &serie, const QString &insercao,
+                                   const std::function<void()> &aqui)
+    {
+        TDatabase outra;
+        outra.SetConnectionString(tdb.conninfo());
+        outra.Open();
+        std::promise<void> gravou;
+        std::thread estacao([&] {
+            outra.StartTransaction();
+            outra.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('%1'), hashtext('%2'))").arg(tipo, serie));
+            outra.Execute(insercao);
+            gravou.set_value();
+            waitForLockWaiter(tdb);
+            outra.Commit();
+        });
+        gravou.get_future().wait();
+        aqui();
+        estacao.join();
+    }
+    // From now on the server refuses every row inserted into the table,
+    // with the message.
+    void recusaInsercoes(const QString &tabela, const QString &motivo)
+    {
+        tdb.exec(QStringLiteral("create function recusa_%1() returns trigger language plpgsql as $$ begin "
+                                "raise exception '%2'; end $$")
+                     .arg(tabela, motivo));
+        tdb.exec(QStringLiteral("create trigger recusa_%1 before insert on %1 for each row execute function recusa_%1()")
+                     .arg(tabela));
     }
     QString arquivo(const QString &nome, const QByteArray &conteudo) const
     {

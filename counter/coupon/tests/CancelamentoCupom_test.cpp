@@ -256,7 +256,8 @@ TEST_F(FormCancelaCupom, TheOpeningReportsTheLibrarysFailureAndAWorkstationWitho
     tela = new TFormCancelaCupomECF;
     kv::test::showActive(tela);
     Application().OnException = anterior;
-    EXPECT_EQ(erros, QStringList{"Biblioteca da impressora fiscal não configurada."});
+    EXPECT_EQ(erros, QStringList{kv::MensagemBibliotecaNaoConfigurada()});
+    EXPECT_TRUE(erros.value(0).contains("\"BibliotecaImpressoraFiscal\"")) << erros.value(0).toStdString();
     EXPECT_EQ(campos(), "|||||");
 }
 

@@ -1,6 +1,7 @@
 // The import of a printer's SPED records: conversions of every record, the
-// CFOP and CPF of each entry, bad lines, repeated imports and the files the
-// printer fails to write.
+// CFOP and CPF of each entry, a file stored whole or not at all, repeated
+// imports keyed by the file's own printer (also two workstations at once)
+// and the files the printer fails to write.
 
 #include "counter/coupon/ImportacaoSPED.h"
 #include "counter/coupon/tests/ApoioECF.h"
@@ -35,6 +36,15 @@ struct ImportacaoSPED : ::testing::Test, kv::test::BancoECF {
                  "(3, 70, 70, 3, 'ECF', 1, '2015-04-01 10:00')");
         tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficfopcod) values (1, 1, 1, 5929), "
                  "(2, 1, 1, 1949), (3, 1, 1, 5102)");
+    }
+    // The fixture imported as the file of March of its own printer; its path.
+    QString importaMarco()
+    {
+        const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
+        return caminho;
     }
     // The rows of every table, one text per table.
     QStringList linhas()
@@ -99,43 +109,119 @@ TEST_F(ImportacaoSPED, ThePrinterWritesOneFilePerCfopAndItsRowsTakeThatCfop)
     EXPECT_EQ(noBanco("select count(*) from sped_c405 where sped_c405_c400_ecf_fab = 'BE0101SC12345678901'"), "2");
 }
 
-TEST_F(ImportacaoSPED, ABadLineEndsTheFileAndKeepsTheRowsBeforeIt)
+TEST_F(ImportacaoSPED, ABadLineStoresNothingOfTheFileAndNamesIt)
 {
-    const QString caminho =
-        arquivo(QStringLiteral("ruim.txt"), "|C400|2D|MP|BE01|001|\n|C405|31032015|1|2|3|10,00|20,00|\n"
-                                            "|C460|2D|00||31032015|1,00|0|0|||\n|C470|789|1|0|UN|1,00|000|"
-                                            "5102|17,00|0|0|\n|C490|000|5405|17,00|40,00|40,00|6,80||\n");
-    kv::ModalScript script;
-    script.press("&Sim").press("OK").press("OK");
-    kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE01"));
-    ASSERT_EQ(script.shown().size(), 3u);
-    EXPECT_TRUE(textoMensagem(script.shown()[1])
-                    .startsWith("Erro ao escrever dados da impressora na Base de Dados.\nLinha 4 (C470): "))
-        << textoMensagem(script.shown()[1]).toStdString();
-    EXPECT_EQ(script.shown()[1].flags, 4);
-    EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
-    EXPECT_EQ(noBanco("select (select count(*) from sped_c400)::text || (select count(*) from sped_c405) || "
-                      "(select count(*) from sped_c460) || (select count(*) from sped_c470) || "
-                      "(select count(*) from sped_c490)"),
-              "11100");
+    // A C470 after a coupon without a number, in the middle of the file.
+    const QByteArray ruim = "|C400|2D|MP|BE01|001|\n|C405|31032015|1|2|3|10,00|20,00|\n"
+                            "|C460|2D|00||31032015|1,00|0|0|||\n|C470|789|1|0|UN|1,00|000|"
+                            "5102|17,00|0|0|\n|C490|000|5405|17,00|40,00|40,00|6,80||\n";
+    const auto contagem = [this] {
+        return noBanco("select (select count(*) from sped_c400)::text || (select count(*) from sped_c405) || "
+                       "(select count(*) from sped_c460) || (select count(*) from sped_c470) || "
+                       "(select count(*) from sped_c490)");
+    };
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSPED(3, 2015, arquivo(QStringLiteral("ruim.txt"), ruim), QStringLiteral("BE01"));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(textoMensagem(script.last())
+                        .startsWith("Erro ao escrever dados da impressora na Base de Dados.\nLinha 4 (C470): "))
+            << textoMensagem(script.last()).toStdString();
+        EXPECT_EQ(script.last().flags, 4);
+    }
+    EXPECT_EQ(contagem(), "00000");
+    // The printer's own files: each bad file is named, nothing is stored,
+    // and the month is not reported as done.
+    impressora.arquivo(1, ruim.constData());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK").press("OK");
+        kv::ImportaSPEDImpressora(3, 2015);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(textoMensagem(script.last()).contains("Linha 4 (C470): "));
+    }
+    EXPECT_EQ(contagem(), "00000");
     // Received lines are bounded, not trusted.
     const QString longa = arquivo(QStringLiteral("longa.txt"), "|C400|2D|" + QByteArray(5000, 'A') + "|BE01|1|\n");
-    tdb.exec("delete from sped_c400; delete from sped_c405; delete from sped_c460");
     kv::ModalScript outra;
-    outra.press("&Sim").press("OK").press("OK");
+    outra.press("&Sim").press("OK");
     kv::ImportaArquivoSPED(3, 2015, longa, QStringLiteral("BE01"));
-    EXPECT_TRUE(textoMensagem(outra.shown()[1]).contains("4096")) << textoMensagem(outra.shown()[1]).toStdString();
-    EXPECT_EQ(noBanco("select count(*) from sped_c400"), "0");
+    EXPECT_TRUE(textoMensagem(outra.last()).contains("4096")) << textoMensagem(outra.last()).toStdString();
+    EXPECT_EQ(contagem(), "00000");
+}
+
+TEST_F(ImportacaoSPED, ARowTheDatabaseRefusesRollsBackTheFileAndTheReplacedPeriod)
+{
+    const QString caminho = importaMarco();
+    const QStringList antes = linhas();
+    recusaInsercoes(QStringLiteral("sped_c490"), QStringLiteral("totalizador recusado"));
+    kv::ModalScript script;
+    script.press("&Sim").press("&Sim").press("OK");
+    kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_TRUE(textoMensagem(script.last()).startsWith("Erro ao escrever dados da impressora na Base de Dados.\n"
+                                                        "Linha 10 (C490): "))
+        << textoMensagem(script.last()).toStdString();
+    EXPECT_TRUE(textoMensagem(script.last()).contains("totalizador recusado"));
+    // The earlier import the user agreed to replace is still there.
+    EXPECT_EQ(linhas(), antes);
+}
+
+TEST_F(ImportacaoSPED, TheSameFileTwiceIsStoredOnceWhicheverPrinterIsConnected)
+{
+    const QString caminho = importaMarco();
+    const QStringList umaVez = linhas();
+    // Another printer connected here: the file's own ECF_FAB is found
+    // imported, the question comes and Yes replaces the rows.
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim").press("OK");
+        kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("OUTRA-CONECTADA"));
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(textoMensagem(script.shown()[1]),
+                  "Já existem dados referentes ao período de: 01/03/2015 até 31/03/2015\n"
+                  "Tem certeza que deseja sobrescrevê-los?");
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    EXPECT_EQ(linhas(), umaVez);
+    // The printer's own generation: its library reports a serial other than
+    // the ECF_FAB its files carry; the second run still stores once.
+    tdb.exec("update nf set nfcadhorario = '2015-03-20' where nfcod = 3");
+    impressora.arquivo(1, kFixture);
+    for (int vez = 0; vez < 2; ++vez) {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim").press("OK");
+        kv::ImportaSPEDImpressora(3, 2015);
+        EXPECT_EQ(textoMensagem(script.last()), "Importação de dados concluída com sucesso.");
+    }
+    EXPECT_EQ(noBanco("select count(*) from sped_c470"), "2");
+    EXPECT_EQ(noBanco("select count(*) from sped_c460"), "4");
+    EXPECT_EQ(noBanco("select count(*) from sped_c400"), "2");
+}
+
+TEST_F(ImportacaoSPED, TwoWorkstationsImportingOneFileStoreItOnce)
+{
+    const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
+    // The other workstation holds the printer's lock with its rows of March
+    // stored and commits once this one waits for the lock. This one saw
+    // nothing when it asked; under the lock it finds the other's rows and
+    // asks before replacing them: No stores nothing.
+    kv::ModalScript script;
+    script.press("&Sim").press("&Não");
+    comOutraEstacaoImportando(QStringLiteral("sped"), QStringLiteral("BE0101SC12345678901"),
+                              QStringLiteral("insert into sped_c400 (sped_c400_ecf_fab, sped_c400_dti, sped_c400_dtf) "
+                                             "values ('BE0101SC12345678901', '2015-03-01', '2015-03-31')"),
+                              [&] { kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("OUTRA-CONECTADA")); });
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(textoMensagem(script.last()).startsWith("Já existem dados referentes ao período"));
+    EXPECT_EQ(noBanco("select count(*) from sped_c400"), "1");
+    EXPECT_EQ(noBanco("select count(*) from sped_c405"), "0");
 }
 
 TEST_F(ImportacaoSPED, ASecondImportOfTheMonthAsksAndReplacesOnlyThatPrintersRows)
 {
-    const QString caminho = arquivo(QStringLiteral("marco.txt"), kFixture);
-    {
-        kv::ModalScript script;
-        script.press("&Sim").press("OK");
-        kv::ImportaArquivoSPED(3, 2015, caminho, QStringLiteral("BE0101SC12345678901"));
-    }
+    const QString caminho = importaMarco();
     // Another printer's rows of the same period stay whatever happens.
     tdb.exec("update sped_c490 set sped_c490_cod_obs = 'ANTIGA'");
     tdb.exec("insert into sped_c400 (sped_c400_ecf_fab, sped_c400_dti, sped_c400_dtf) values "

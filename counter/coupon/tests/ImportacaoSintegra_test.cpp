@@ -1,14 +1,10 @@
 // The import of a printer's Sintegra records: the fixed-width conversions,
-// the file id, bad lines, and the monthly walk of the printer connected here
-// with two workstations at once.
+// the file id, a file stored whole or not at all, a repeated file keyed by
+// its own serial, and the monthly walk of the printer connected here with
+// two workstations at once.
 
 #include "counter/coupon/ImportacaoSintegra.h"
 #include "counter/coupon/tests/ApoioECF.h"
-#include "platform/db/TDatabase.h"
-#include "tests/support/LockWait.h"
-
-#include <future>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +22,11 @@ QByteArray registro(std::initializer_list<std::pair<int, const char *>> campos)
     return l + "\r\n";
 }
 
-QByteArray r60M(const char *data, const char *contador = "000100")
+QByteArray r60M(const char *data, const char *contador = "000100", const char *serie = "BE051234567890A")
 {
     return registro({{1, "60M"},
                      {4, data},
-                     {12, "BE051234567890A"},
+                     {12, serie},
                      {32, "001"},
                      {35, "2D"},
                      {37, contador},
@@ -164,22 +160,87 @@ TEST_F(ImportacaoSintegra, FileIdsBadLinesAndEmptyFiles)
         kv::LeArquivoSintegra(arquivo(QStringLiteral("so.txt"), cabecalho), kv::ModoSintegra::Arquivo, erro, {}, &id));
     EXPECT_EQ(id, 11);
     EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
-    // A letter in a 60M counter ends the file; the rows before it stay
-    // under the file's id.
+    // A letter in a 60M counter in the middle: nothing of the file is
+    // stored, no file id is drawn, and the line is named.
     const QByteArray ruim = r60M("20150330") + r60M("20150331", "0001A0") + r60M("20150329");
     EXPECT_FALSE(
         kv::LeArquivoSintegra(arquivo(QStringLiteral("ruim.txt"), ruim), kv::ModoSintegra::Arquivo, erro, {}, &id));
     EXPECT_TRUE(erro.startsWith("Linha 2 (60M): ")) << erro.toStdString();
-    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m"), "12:2015-03-30");
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
+    EXPECT_EQ(noBanco("select last_value from seq_sint_ecf_arqid"), "11");
     // A line longer than its record, an impossible date.
     for (const QByteArray &linha : {r60M("20150330").left(126) + QByteArray(10, '0') + "\r\n", r60M("20150231")}) {
         EXPECT_FALSE(kv::LeArquivoSintegra(arquivo(QStringLiteral("x.txt"), linha), kv::ModoSintegra::Arquivo, erro));
         EXPECT_TRUE(erro.startsWith("Linha 1 (60M): ")) << erro.toStdString();
     }
-    EXPECT_EQ(noBanco("select count(*) from sint60m"), "1");
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
 }
 
-TEST_F(ImportacaoSintegra, AnExistingFileAsksBeforeReplacingTheEarlierImport)
+TEST_F(ImportacaoSintegra, ABadLineStoresNothingAndTheCorrectedFileImportsTheWholeMonth)
+{
+    // The file of the utility: the bad line is named, nothing is stored and
+    // no success is shown; the corrected file is not taken as imported.
+    const QByteArray bom = r60M("20150302") + r60M("20150316") + r60M("20150331");
+    const QByteArray ruim = r60M("20150302") + r60M("20150316", "00X100") + r60M("20150331");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, arquivo(QStringLiteral("ruim.txt"), ruim), QStringLiteral("BE051234567890A"));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(textoMensagem(script.last()).startsWith("Linha 2 (60M): ")) << textoMensagem(script.last()).toStdString();
+        EXPECT_EQ(script.last().flags, 4);
+    }
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, arquivo(QStringLiteral("bom.txt"), bom), QStringLiteral("BE051234567890A"));
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    EXPECT_EQ(noBanco("select string_agg(sint60m_dtemi::text, ',' order by sint60m_dtemi) from sint60m"),
+              "2015-03-02,2015-03-16,2015-03-31");
+
+    // The monthly import of the printer connected here: a month that stops
+    // at a bad line stays to be imported, and the next run takes it whole.
+    tdb.exec("delete from sint60m");
+    hoje("2015-04-02T09:00:00");
+    const QByteArray mesRuim = r60M("AAAAMM02") + r60M("AAAAMM16", "00X100") + r60M("AAAAMM31");
+    impressora.arquivo(1, mesRuim.constData());
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 3, 2015),
+              "F;ECF = BE051234567890A - Problema na Importação do arquivo!");
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "0");
+    const QByteArray mesBom = r60M("AAAAMM02") + r60M("AAAAMM16") + r60M("AAAAMM31");
+    impressora.arquivo(1, mesBom.constData());
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 3, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
+    EXPECT_EQ(noBanco("select string_agg(sint60m_dtemi::text, ',' order by sint60m_dtemi) from sint60m"),
+              "2015-03-02,2015-03-16,2015-03-31");
+}
+
+TEST_F(ImportacaoSintegra, ARowTheDatabaseRefusesRollsBackTheFileAndTheReplacedImport)
+{
+    const QString a =
+        arquivo(QStringLiteral("marco.txt"), r60M("20150331") + registro({{1, "60A"}, {4, "20150331"}, {32, "1700"}}));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
+    }
+    const QString antes = noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m");
+    // The second file's 60A is refused by the server after the earlier
+    // import was deleted in the same transaction.
+    recusaInsercoes(QStringLiteral("sint60a"), QStringLiteral("aliquota recusada"));
+    kv::ModalScript script;
+    script.press("&Sim").press("&Sim").press("OK");
+    kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_TRUE(textoMensagem(script.last()).startsWith("Linha 2 (60A): ")) << textoMensagem(script.last()).toStdString();
+    EXPECT_TRUE(textoMensagem(script.last()).contains("aliquota recusada"));
+    EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',') from sint60m"), antes);
+    EXPECT_EQ(noBanco("select count(*) from sint60a"), "1");
+}
+
+TEST_F(ImportacaoSintegra, TheSameFileTwiceIsStoredOnceWhicheverPrinterIsConnected)
 {
     const QString a =
         arquivo(QStringLiteral("marco.txt"), r60M("20150331") + registro({{1, "60A"}, {4, "20150331"}, {32, "1700"}}));
@@ -189,14 +250,29 @@ TEST_F(ImportacaoSintegra, AnExistingFileAsksBeforeReplacingTheEarlierImport)
         kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
         EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
     }
+    // A leftover second import of the same records (as an earlier version
+    // could leave) is replaced too.
     const QString primeiro = noBanco("select sint60m_arqid from sint60m");
+    tdb.exec("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) values "
+             "(900, 900, '2015-03-31', 'BE051234567890A')");
+    // The file's own serial decides, not the printer connected here: the
+    // question comes, and No leaves everything as it was.
+    for (const char *conectada : {"OUTRA", ""}) {
+        SCOPED_TRACE(conectada);
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        kv::ImportaArquivoSintegra(3, 2015, a, QString::fromLatin1(conectada));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(textoMensagem(script.last()),
+                  "Já existem dados referentes ao período de: 01/03/2015 até 31/03/2015\n"
+                  "Tem certeza que deseja sobrescrevê-los?");
+    }
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "2");
     {
         kv::ModalScript script;
         script.press("&Sim").press("&Sim").press("OK");
-        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("BE051234567890A"));
-        EXPECT_EQ(textoMensagem(script.shown()[1]),
-                  "Já existem dados referentes ao período de: 01/03/2015 até 31/03/2015\n"
-                  "Tem certeza que deseja sobrescrevê-los?");
+        kv::ImportaArquivoSintegra(3, 2015, a, QStringLiteral("OUTRA"));
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
     }
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from sint60a where sint60a_arqid = %1").arg(primeiro)), "0");
     EXPECT_EQ(noBanco("select count(*) || '/' || count(distinct sint60m_arqid) from sint60m"), "1/1");
@@ -233,7 +309,8 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
     EXPECT_EQ(mensal(QStringLiteral("OUTRA"), 4, 2015), "F;ECF = OUTRA - Não instalado nesta máquina!");
     // A printer never imported imports the month asked for alone.
     impressora.serie("BE02");
-    impressora.arquivo(1, mes.constData());
+    const QByteArray outraImpressora = r60M("AAAAMM15", "000100", "BE02");
+    impressora.arquivo(1, outraImpressora.constData());
     EXPECT_EQ(mensal(QStringLiteral("BE02"), 3, 2015), "T;ECF = BE02 - Importado Corretamente");
     EXPECT_EQ(impressora.gerados(), 1);
     EXPECT_TRUE(impressora.ultimaChamada().contains(";3;2015;"));
@@ -246,23 +323,11 @@ TEST_F(ImportacaoSintegra, TwoWorkstationsImportingOneMonthStoreItOnce)
     hoje("2015-05-02T09:00:00");
     // The other workstation holds the serial's lock with its rows of March
     // stored and commits once this one waits for the lock.
-    TDatabase outra;
-    outra.SetConnectionString(tdb.conninfo());
-    outra.Open();
-    std::promise<void> gravou;
-    std::thread estacao([&] {
-        outra.StartTransaction();
-        outra.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('sintegra'), "
-                                     "hashtext('BE051234567890A'))"));
-        outra.Execute(QStringLiteral("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie) "
-                                     "values (900, 900, '2015-03-15', 'BE051234567890A')"));
-        gravou.set_value();
-        kv::test::waitForLockWaiter(tdb);
-        outra.Commit();
-    });
-    gravou.get_future().wait();
-    const QString resultado = mensal(QStringLiteral("BE051234567890A"), 3, 2015);
-    estacao.join();
+    QString resultado;
+    comOutraEstacaoImportando(QStringLiteral("sintegra"), QStringLiteral("BE051234567890A"),
+                              QStringLiteral("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, "
+                                             "sint60m_numserie) values (900, 900, '2015-03-15', 'BE051234567890A')"),
+                              [&] { resultado = mensal(QStringLiteral("BE051234567890A"), 3, 2015); });
     EXPECT_EQ(resultado, "T;ECF = BE051234567890A - Movimento Já importado!");
     EXPECT_EQ(noBanco("select count(*) from sint60m where sint60m_dtemi between '2015-03-01' and '2015-03-31'"), "1");
 }

@@ -17,6 +17,7 @@
 #include "counter/coupon/ArquivoRegistrosECF.h"
 #include "counter/coupon/tests/ApoioECF.h"
 #include "ecf/tests/ApoioComponente.h"
+#include "ecf/tests/ImpressoraSimulada.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/TField.h"
@@ -95,12 +96,7 @@ public:
     void CarregaFormasPagamento() override
     {
         DriverGravador::CarregaFormasPagamento();
-        for (const QString &d : FormasProgramadas) {
-            auto *f = new TRURoECFFormaPagamento;
-            f->Indice = QStringLiteral("%1").arg(fpFormasPagamento->Count() + 1, 2, 10, QLatin1Char('0'));
-            f->Descricao = d;
-            fpFormasPagamento->Add(f);
-        }
+        acrescentaFormas(FormasProgramadas);
     }
     void ProgramaFormaPagamento(QString &descricao, bool vinculado, const QString &posicao) override
     {
@@ -397,7 +393,7 @@ TEST_F(Utilitario, AnItemWithoutRateTextStopsItsInvoiceBeforeTheCouponOpens)
     EXPECT_EQ(cupons(), "801:-:-:false,802:-:-:false");
 }
 
-TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponLeavesItsInvoiceToPrintAgain)
+TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponHasItCancelledAndTheInvoicePrintsAgain)
 {
     DriverCupom::ItemSilencioso = 3;  // after the second item of the first coupon
     abre();
@@ -407,15 +403,15 @@ TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponLeavesItsInvoiceToPrintAgai
     EXPECT_TRUE(mensagens[0].contains(QStringLiteral("Nota 5001")) && mensagens[0].contains(QStringLiteral("não responde")))
         << mensagens[0].toStdString();
     EXPECT_EQ(cupons(), "801:-:-:false,802:-:-:false");
-    EXPECT_EQ(driver().estado, estVenda);
+    // Asked once the error came, the printer held the coupon open: it went
+    // before the error was shown.
+    EXPECT_EQ(driver().estado, estLivre);
+    EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 1);
     EXPECT_EQ(tela->QueryNF.RecordCount(), 2);
 
-    // Printed again: the open coupon is cancelled before the new one opens.
     driver().Chamadas.clear();
     EXPECT_TRUE(imprime().isEmpty());
-    ASSERT_GE(driver().Chamadas.size(), 2);
-    EXPECT_TRUE(driver().Chamadas[0].startsWith(QStringLiteral("CancelaCupom")))
-        << driver().Chamadas.join(u' ').toStdString();
+    EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 0);
     EXPECT_EQ(cupons(), "801:1237:BE0123456789012345:true,802:1238:BE0123456789012345:true");
     EXPECT_EQ(valor("select count(*) from nfecf where nfecfnfcod = 801"), "1");
 }
@@ -437,8 +433,8 @@ TEST_F(Utilitario, TwoWorkstationsPrintingOneInvoicePrintOneCoupon)
     std::optional<kv::ResultadoCupomNota> a;
     kv::test::DuasEstacoes(
         tdb, db,
-        [&] { EXPECT_EQ(kv::ImprimeCupomNota(*estacaoB, nota, 10), kv::ResultadoCupomNota::Impresso); },
-        [&] { a = kv::ImprimeCupomNota(*estacaoA, nota, 10); });
+        [&] { EXPECT_EQ(kv::ImprimeCupomNota(*estacaoB, nota), kv::ResultadoCupomNota::Impresso); },
+        [&] { a = kv::ImprimeCupomNota(*estacaoA, nota); });
     EXPECT_EQ(a, kv::ResultadoCupomNota::JaImpresso);
     EXPECT_TRUE(static_cast<DriverCupom &>(estacaoA->Driver()).Chamadas.filter(QStringLiteral("AbreCupom")).isEmpty());
     EXPECT_EQ(valor("select nfecfcupom from nfecf where nfecfnfcod = 801"), "1235");
@@ -515,6 +511,16 @@ TEST_F(Utilitario, RateAndPaymentFormTabsListAndProgramOnlyWhatIsMissing)
     tela->Button5->Click();
     EXPECT_TRUE(DriverCupom::FormasProgramadas.isEmpty());
     EXPECT_EQ(tela->EditCob->Text(), "dinheiro");
+    // An empty description names no form: nothing is programmed.
+    tela->EditCob->SetText(QStringLiteral("  "));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        tela->Button5->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(kv::test::textoMensagem(script.shown()[0]), "Informe a descrição da forma de pagamento.");
+    }
+    EXPECT_TRUE(DriverCupom::FormasProgramadas.isEmpty());
     tela->EditCob->SetText(QStringLiteral("CHEQUE"));
     tela->Button5->Click();
     EXPECT_EQ(DriverCupom::FormasProgramadas, QStringList{"CHEQUE"});
@@ -677,6 +683,258 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     EXPECT_EQ(tela->EditCancNFCod->Text(), "");
     EXPECT_EQ(tela->PageControl1->ActivePageIndex(), 0);
     EXPECT_FALSE(db.InTransaction());
+}
+
+// The utility's invoices printed on a printer that keeps its documents
+// (ImpressoraSimulada), through the window-less routine the form calls.
+struct CuponsNaImpressora : Utilitario {
+    static constexpr TRURoECFModelo kModelo = TRURoECFModelo(93);
+    std::unique_ptr<TRURoECF> ecf;
+
+    CuponsNaImpressora()
+    {
+        kv::RegistraDriverECF(kModelo,
+                              [](TRURoComponent *d) { return std::make_unique<kv::test::ImpressoraSimulada>(d); });
+        novaImpressora();
+    }
+    void novaImpressora()
+    {
+        ecf = std::make_unique<TRURoECF>();
+        ecf->SetModelo(kModelo);
+        ecf->SetPorta(QStringLiteral("COM1"));
+        ecf->Ativar();
+    }
+    kv::test::ImpressoraSimulada &impressora() const
+    {
+        return static_cast<kv::test::ImpressoraSimulada &>(ecf->Driver());
+    }
+    static kv::NotaCupom nota801(const char *total = "28.5")
+    {
+        return {801, QStringLiteral("5001"), QStringLiteral("CARTAO DE CREDITO A VISTA"), QStringLiteral("52998224725"),
+                QStringLiteral("JOSE"), dec(total)};
+    }
+    // The invoice's coupon printed; the message of a failure (empty: none).
+    QString imprimeNota(const kv::NotaCupom &n)
+    {
+        try {
+            kv::ImprimeCupomNota(*ecf, n);
+        } catch (const std::exception &e) {
+            return MensagemDeECF(e);
+        }
+        return QString();
+    }
+    QString cupomDe(int nfcod) const
+    {
+        return valor(QStringLiteral("select coalesce(nfecfcupom::text, '-') from nfecf where nfecfnfcod = %1").arg(nfcod));
+    }
+    int aberturas() const { return impressora().Chamadas.filter(QStringLiteral("AbreCupom")).size(); }
+};
+
+TEST_F(CuponsNaImpressora, AfterALostAnswerTheRetryLeavesOneCouponOfTheInvoiceAndRecordsIt)
+{
+    const QString falhaRegistro =
+        QStringLiteral("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+                       "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+                       "execute function falha_nfecf()");
+    const struct Caso {
+        const char *nome;
+        const char *perde;          // the operation whose answer is lost
+        int naVez;                  // its call that loses it
+        bool silencia;              // the printer answers nothing afterwards, until the retry
+        const char *recusa;         // an operation the printer refuses
+        QString antes;              // what the database does meanwhile (undone before the retry)
+        const char *primeiraFalha;  // a text of the first attempt's message; empty: it printed
+        int aberturas;              // coupons opened in all
+    } casos[] = {
+        {"after opening", "AbreCupom", 1, false, "", {}, "não responde", 2},
+        {"after an item", "VendeItem", 2, false, "", {}, "não responde", 2},
+        {"after the payment", "EfetuaPagamento", 1, false, "", {}, "não responde", 2},
+        {"after closing", "FechaCupom", 1, false, "", {}, "", 1},
+        // Read before opening, once open and once closed.
+        {"the number read after closing", "NumCupom", 3, false, "", {}, "", 1},
+        {"while the open coupon is cancelled after a refused item", "CancelaCupom", 1, false, "VendeItem", {},
+         "VendeItem falhou", 2},
+        {"after closing, the printer then silent", "FechaCupom", 1, true, "", {}, "Não se sabe se o cupom foi emitido",
+         1},
+        {"the record failing after closing", "", 1, false, "", falhaRegistro, "foi emitido, mas não foi registrado", 1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("update nfecf set nfecfcupom = null, nfecfnumserie = null, nfecfalthorario = null");
+        novaImpressora();
+        impressora().PerdeResposta = QString::fromLatin1(c.perde);
+        impressora().PerdeNaVez = c.naVez;
+        impressora().SilenciaAposPerda = c.silencia;
+        if (*c.recusa)
+            impressora().Falhas << QString::fromLatin1(c.recusa);
+        if (!c.antes.isEmpty())
+            tdb.exec(c.antes);
+        const QString primeira = imprimeNota(nota801());
+        if (*c.primeiraFalha) {
+            EXPECT_TRUE(primeira.contains(QString::fromUtf8(c.primeiraFalha)) && primeira.contains("Nota 5001"))
+                << primeira.toStdString();
+            EXPECT_EQ(cupomDe(801), "-");
+        } else {
+            EXPECT_EQ(primeira, "");
+        }
+        impressora().Religa();
+        if (!c.antes.isEmpty())
+            tdb.exec("drop trigger falha_nfecf on nfecf; drop function falha_nfecf()");
+        // The cashier prints the invoice again.
+        EXPECT_EQ(imprimeNota(nota801()), "");
+        const auto validos = impressora().CuponsValidos();
+        ASSERT_EQ(validos.size(), 1);
+        EXPECT_EQ(validos[0].total, dec("28.5"));
+        EXPECT_EQ(cupomDe(801), QString::number(validos[0].coo));
+        EXPECT_EQ(aberturas(), c.aberturas);
+        EXPECT_EQ(impressora().estado, estLivre);
+        EXPECT_FALSE(db.InTransaction());
+    }
+}
+
+TEST_F(CuponsNaImpressora, TheCouponComesToTheInvoicesTotalOrTheInvoiceIsRefusedBeforeItOpens)
+{
+    // Each case an invoice of its own like 5001 (28,50 in three items),
+    // changed as the case says ("%1" its code).
+    const struct Caso {
+        const char *nome;
+        const char *nota;
+        bool trunca;
+        const char *total;
+        const char *recusa;  // the refusal; empty: printed
+    } casos[] = {
+        {"a discount on an item", "update nfi set nfivldesc = 3.5 where nfinfcod = %1 and nfiseq = 1", false, "25", ""},
+        {"freight and IPI above the items", "", false, "31",
+         "Nota 5012 (código 812): o cupom somaria 28,50 e a nota vale 31,00 (diferença de 2,50). O cupom não foi "
+         "impresso."},
+        {"a truncating printer",
+         "delete from nfi where nfinfcod = %1 and nfiseq > 1; update nfi set nfiqtde = 0.333, nfivlunit = 2.99, "
+         "nfivl = 1 where nfinfcod = %1",
+         true, "1", ""},
+        {"an item without a stock row", "delete from est where estprocod = 3 and estempparcod = 10", false, "28.5", ""},
+        {"an item without value", "update nfi set nfivl = 0 where nfinfcod = %1 and nfiseq = 3", false, "25.5",
+         "Nota 5015 (código 815): o item 3 - SAL não tem valor para o cupom."},
+    };
+    int codigo = 810;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++codigo;
+        nota(codigo, codigo + 4200, "'529.982.247-25'", "'JOSE'", "2026-03-09 10:00",
+             {{1, 101, "2", "10", "18", "000"}, {2, 201, "1", "5.5", "0", "060"}, {3, 301, "3", "1", "0", "040"}});
+        if (*c.nota)
+            tdb.exec(QString::fromLatin1(c.nota).replace(QStringLiteral("%1"), QString::number(codigo)));
+        tdb.exec(QStringLiteral("update nf set nfvl = %1 where nfcod = %2")
+                     .arg(QString::fromLatin1(c.total))
+                     .arg(codigo));
+        novaImpressora();
+        impressora().trunca = c.trunca;
+        kv::NotaCupom n = nota801(c.total);
+        n.nfcod = codigo;
+        n.nfnum = QString::number(codigo + 4200);
+        const QString mensagem = imprimeNota(n);
+        const auto validos = impressora().CuponsValidos();
+        if (*c.recusa) {
+            EXPECT_EQ(mensagem, QString::fromUtf8(c.recusa));
+            EXPECT_EQ(aberturas(), 0);
+            EXPECT_TRUE(validos.isEmpty());
+            EXPECT_EQ(cupomDe(codigo), "-");
+        } else {
+            EXPECT_EQ(mensagem, "");
+            ASSERT_EQ(validos.size(), 1);
+            // The printer's own subtotal, by its own rule, is the invoice's.
+            EXPECT_EQ(impressora().SubtotalCupom(), dec(c.total));
+            EXPECT_EQ(validos[0].total, dec(c.total));
+            EXPECT_EQ(cupomDe(codigo), QString::number(validos[0].coo));
+        }
+        EXPECT_EQ(impressora().estado, estLivre);
+    }
+}
+
+TEST_F(CuponsNaImpressora, AnEmptyOrUnknownPaymentDescriptionIsRefusedBeforeTheCouponOpens)
+{
+    kv::NotaCupom n = nota801();
+    n.tcdes = QStringLiteral("   ");
+    const QString vazia = imprimeNota(n);
+    EXPECT_TRUE(vazia.contains(QStringLiteral("O tipo de cobrança não tem descrição"))) << vazia.toStdString();
+    // A printer that does not keep what is programmed.
+    class SemProgramacao : public kv::test::ImpressoraSimulada
+    {
+    public:
+        using ImpressoraSimulada::ImpressoraSimulada;
+        void ProgramaFormaPagamento(QString &descricao, bool vinculado, const QString &posicao) override
+        {
+            DriverGravador::ProgramaFormaPagamento(descricao, vinculado, posicao);
+        }
+    };
+    kv::RegistraDriverECF(kModelo, [](TRURoComponent *d) { return std::make_unique<SemProgramacao>(d); });
+    novaImpressora();
+    n.tcdes = QStringLiteral("VALE ALIMENTACAO");
+    const QString desconhecida = imprimeNota(n);
+    EXPECT_TRUE(desconhecida.contains(QStringLiteral("A impressora não tem a forma de pagamento \"VALE ALIMENTACA\"")))
+        << desconhecida.toStdString();
+    EXPECT_EQ(aberturas(), 0);
+    EXPECT_EQ(cupomDe(801), "-");
+    // The lookup itself finds nothing for nothing, never the first form.
+    EXPECT_EQ(ecf->AchaFPGDescricao(QString()), nullptr);
+    EXPECT_EQ(ecf->AchaFPGDescricao(QStringLiteral("  ")), nullptr);
+    EXPECT_NE(ecf->AchaFPGDescricao(QStringLiteral("DIN")), nullptr);
+}
+
+// The last coupon's cancellation on the printer that keeps its documents:
+// coupon 1234 of the invoice stands in it.
+struct CancelamentoNaImpressora : CancelamentoUltimoCupom {
+    CancelamentoNaImpressora()
+    {
+        for (int modelo : {int(ecfDaruma), int(ecfBematech)})
+            kv::RegistraDriverECF(modelo, [](TRURoComponent *d) {
+                auto i = std::make_unique<kv::test::ImpressoraSimulada>(d);
+                i->coo = 1234;
+                i->documentos.push_back({1234, true, true, false, dec("90")});
+                return i;
+            });
+    }
+    kv::test::ImpressoraSimulada &impressora() const
+    {
+        return static_cast<kv::test::ImpressoraSimulada &>(tela->RURoECF1->Driver());
+    }
+};
+
+TEST_F(CancelamentoNaImpressora, APrinterThatCancelledButLostItsAnswerHasTheInvoiceCancelledToo)
+{
+    abre();
+    mostraAba();
+    ASSERT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
+    impressora().PerdeResposta = QStringLiteral("CancelaCupom");
+    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(estado(), "EX | EX");
+    EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
+    EXPECT_EQ(impressora().cfc, 1);
+    EXPECT_EQ(tela->EditCancNFCod->Text(), "");
+}
+
+TEST_F(CancelamentoNaImpressora, ACouponPrintedOrOpenedSinceTheTabWasShownIsNotCancelledInItsPlace)
+{
+    abre();
+    mostraAba();
+    ASSERT_EQ(tela->EditCancECFNum->Text(), "001234");
+    // Another sale's coupon came out after the tab was shown.
+    impressora().coo = 1235;
+    impressora().documentos.push_back({1235, true, true, false, dec("7")});
+    QStringList mensagens = cancela();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_EQ(mensagens[1], "Erro ao cancelar cupom.\nO último cupom da impressora agora é o 001235, não o 001234 "
+                            "mostrado.\nNão é possível realizar o cancelamento");
+    // And a coupon open now would be the one cancelled.
+    impressora().coo = 1234;
+    impressora().documentos.removeLast();
+    impressora().estado = estVenda;
+    mensagens = cancela();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_EQ(mensagens[1], "Erro ao cancelar cupom.\nHá um cupom aberto na impressora.\nNão é possível realizar o "
+                            "cancelamento");
+    EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).size(), 0);
+    EXPECT_EQ(impressora().CuponsValidos().size(), 1);
+    EXPECT_EQ(estado().section(u'|', 0, 0).trimmed(), "FT");
 }
 
 } // namespace

@@ -579,39 +579,88 @@ TEST_F(TelaECF, FailureInsideTheSaveFinalisesNothingAndKeepsTheTypedSale)
     EXPECT_EQ(noBanco("select count(*) || '/' || min(pvsta) from pv where pvempparcod = 10"), "1/FN");
 }
 
+TEST_F(TelaECF, AFailedFinalisationIsToldAfterTheSaveAndGravarOnTheShownSaleFinishesIt)
+{
+    nova();
+    item(QStringLiteral("2"), QStringLiteral("2"));
+    tdb.exec("create function falha_fn() returns trigger language plpgsql as $$ begin raise exception 'pvs "
+             "indisponivel'; end $$; create trigger falha_fn before insert on pvs for each row when (new.pvspvsta = "
+             "'FN') execute function falha_fn()");
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+    tela->EditCodPro->SetFocus();
+    QCoreApplication::processEvents();
+    tela->tbGravarClick(nullptr);
+    const QStringList mensagens = corpos(script);
+    ASSERT_EQ(mensagens.size(), 2) << mensagens.join(u'|').toStdString();
+    EXPECT_EQ(mensagens[0], "Pedido gravado com sucesso.");
+    EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("O pedido 40 não foi finalizado: "))
+                && mensagens[1].contains(QStringLiteral("pvs indisponivel")))
+        << mensagens[1].toStdString();
+    EXPECT_TRUE(chamadas.isEmpty());
+    // The saved sale stays shown, as stored, and "Gravar" is there for it.
+    EXPECT_EQ(tela->CodigoPedido(), 40);
+    EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(campo("pvsta")->AsString(), "AA");
+    EXPECT_TRUE(tela->tbGravar->isEnabled());
+
+    tdb.exec("drop trigger falha_fn on pvs");
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(chamadas.filter(QStringLiteral("fatura")), QStringList{"fatura 10 [pvcod in (40)] balcao_ecf"});
+    EXPECT_EQ(noBanco("select pvsta from pv where pvcod = 40"), "FN");
+    EXPECT_EQ(historico(40), "AA:Pedido Aceito e Aprovado:false | FN:Pedido Finalizado:true");
+    EXPECT_EQ(tela->CodigoPedido(), 0);
+    EXPECT_FALSE(tela->tbGravar->isEnabled());
+}
+
 TEST_F(TelaECF, TwoWorkstationsFinalisingOneSaleInvoiceItOnce)
 {
-    pedido(7, "AA", 51);
-    tdb.exec("update pv set pvopnfcod = 218 where pvcod = 7");
+    // Sale 7 as saved ("AA"); sale 8 left finalised without its invoice by
+    // a finalisation that could not put it back ("FN"), taken again with no
+    // second history row.
+    const struct Caso {
+        int pedido;
+        const char *status;
+        const char *historicoFN;
+    } casos[] = {{7, "AA", "1"}, {8, "FN", "0"}};
     DadosOperacao operacao;
     CarregaOperacao(218, operacao);
-    int donoA = 0, donoB = 0;
-    auto finalizacao = [&operacao](const void *dono) {
-        kv::FinalizacaoPV f;
-        f.dono = dono;
-        f.empresa = 10;
-        f.pedido = 7;
-        f.cobranca = 1;
-        f.plano = 2;
-        f.operacao = &operacao;
-        f.cupomFiscal = true;
-        return f;
-    };
-    kv::FinalizacaoPV a = finalizacao(&donoA), b = finalizacao(&donoB);
-    kv::ModalScript script;
-    script.press(QStringLiteral("&OK"));
-    bool faturouA = true, faturouB = false;
-    // B finalises and invoices first and has not committed when A starts.
-    kv::test::DuasEstacoes(
-        tdb, db, [&] { faturouB = kv::FinalizaPedidoPV(b); }, [&] { faturouA = kv::FinalizaPedidoPV(a); });
-    EXPECT_TRUE(faturouB);
-    EXPECT_FALSE(faturouA);
-    EXPECT_EQ(chamadas.filter(QStringLiteral("fatura")).size(), 1);
-    EXPECT_EQ(noBanco("select count(*) from nf"), "1");
-    EXPECT_EQ(noBanco("select count(*) from pvs where pvspvcod = 7 and pvspvsta = 'FN'"), "1");
-    EXPECT_EQ(noBanco("select pvsta from pv where pvcod = 7"), "FN");
-    EXPECT_EQ(corpos(script),
-              QStringList{"O pedido 7 não foi finalizado: ele foi alterado ou excluído por outro usuário."});
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.status);
+        chamadas.clear();
+        pedido(c.pedido, c.status, 51);
+        tdb.exec(QStringLiteral("update pv set pvopnfcod = 218 where pvcod = %1").arg(c.pedido));
+        int donoA = 0, donoB = 0;
+        auto finalizacao = [&operacao, &c](const void *dono) {
+            kv::FinalizacaoPV f;
+            f.dono = dono;
+            f.empresa = 10;
+            f.pedido = c.pedido;
+            f.cobranca = 1;
+            f.plano = 2;
+            f.operacao = &operacao;
+            f.cupomFiscal = true;
+            return f;
+        };
+        kv::FinalizacaoPV a = finalizacao(&donoA), b = finalizacao(&donoB);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        bool faturouA = true, faturouB = false;
+        // B finalises and invoices first and has not committed when A starts.
+        kv::test::DuasEstacoes(
+            tdb, db, [&] { faturouB = kv::FinalizaPedidoPV(b); }, [&] { faturouA = kv::FinalizaPedidoPV(a); });
+        EXPECT_TRUE(faturouB);
+        EXPECT_FALSE(faturouA);
+        EXPECT_EQ(chamadas.filter(QStringLiteral("fatura")).size(), 1);
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from nfi where nfippcod = %1").arg(c.pedido)), "1");
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from pvs where pvspvcod = %1 and pvspvsta = 'FN'")
+                              .arg(c.pedido)),
+                  c.historicoFN);
+        EXPECT_EQ(noBanco(QStringLiteral("select pvsta from pv where pvcod = %1").arg(c.pedido)), "FN");
+        EXPECT_EQ(corpos(script), QStringList{QStringLiteral("O pedido %1 não foi finalizado: ele foi alterado ou "
+                                                             "excluído por outro usuário.")
+                                                  .arg(c.pedido)});
+    }
 }
 
 TEST_F(TelaECF, SearchListsOnlyCounterSalesAndDeletionCorrectsTheReservations)

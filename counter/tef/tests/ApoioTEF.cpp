@@ -61,12 +61,25 @@ GerenteTEFFalso::GerenteTEFFalso(const ArquivosTEFTeste &arquivos, ModoGerente m
 {
 }
 
-void GerenteTEFFalso::escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo)
+bool GerenteTEFFalso::escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo)
 {
+    if (duasEtapas && !m_parcial) {
+        TRURoTEFArquivo parcial = conteudo;
+        parcial.GravaInformacao(999, 999, QString());
+        parcial.GravarArquivo(arquivo, true);
+        m_parcial = true;
+        return false;
+    }
+    const bool perdido = m_parcial && !QFileInfo::exists(arquivo);
+    m_parcial = false;
+    // Deleted under the writer, the rest of it goes nowhere.
+    if (perdido)
+        return true;
     conteudo.GravarArquivoPorRenomeacao(arquivo);
+    return true;
 }
 
-void GerenteTEFFalso::resposta(const QString &header, int id, bool velha)
+bool GerenteTEFFalso::resposta(const QString &header, int id, bool velha)
 {
     TRURoTEFArquivo r;
     r.GravaInformacao(0, 0, header);
@@ -98,7 +111,11 @@ void GerenteTEFFalso::resposta(const QString &header, int id, bool velha)
     r.GravaInformacao(999, 999, QStringLiteral("0"));
     if (ajustaResposta)
         ajustaResposta(header, r);
-    escreve(m_arq.ArqResp, r);
+    if (velha) {
+        r.GravarArquivoPorRenomeacao(m_arq.ArqResp);
+        return true;
+    }
+    return escreve(m_arq.ArqResp, r);
 }
 
 void GerenteTEFFalso::Atende()
@@ -144,7 +161,8 @@ void GerenteTEFFalso::Atende()
         sts.GravaInformacao(0, 0, header);
         sts.GravaInformacao(1, 0, QString::number(modo == ModoGerente::IdErrado ? id + 1 : id));
         sts.GravaInformacao(999, 999, QStringLiteral("0"));
-        escreve(m_arq.ArqSTS, sts);
+        if (!escreve(m_arq.ArqSTS, sts))
+            return;
         m_stsEscrito = true;
         m_voltas = 0;
         if (header == QLatin1String("ATV") || header == QLatin1String("CNF") || header == QLatin1String("NCN") ||
@@ -152,19 +170,26 @@ void GerenteTEFFalso::Atende()
             m_pendente = false;
             return;
         }
+        // Its response is begun on a later look, so the half-written one
+        // is there to be found.
+        if (duasEtapas)
+            return;
     }
     if (modo == ModoGerente::RespostaVelha && !m_velhaEscrita) {
         resposta(header, id, true);
         m_velhaEscrita = true;
         return;
     }
-    // The right response only once the stale one was taken away.
-    if (QFileInfo::exists(m_arq.ArqResp))
-        return;
-    if (m_voltas++ < voltasResp)
-        return;
-    resposta(header, id, false);
-    m_pendente = false;
+    // The right response only once the stale one was taken away; one half
+    // written is completed in place.
+    if (!m_parcial) {
+        if (QFileInfo::exists(m_arq.ArqResp))
+            return;
+        if (m_voltas++ < voltasResp)
+            return;
+    }
+    if (resposta(header, id, false))
+        m_pendente = false;
 }
 
 TRURoTEFDTeste::TRURoTEFDTeste(TRURoTEFD *dono, const QString &pasta, TRURoTEFDTipo tipo, const QString &nome)
@@ -230,6 +255,7 @@ void EcfFalso::Liga(TRURoTEFD &tef)
     };
     tef.OnComandaECFPagamento = [this](const QString &indice, const kv::Decimal &valor, int &ret) {
         chamadas.append(QStringLiteral("pagamento %1 %2").arg(indice, valor.format(u"0.00")));
+        valoresPagos.append(valor.toString());
         if (falhasPagamento > 0) {
             --falhasPagamento;
             ret = 0;
@@ -332,7 +358,8 @@ QString MensagemDe(const std::function<void()> &f)
     return QStringLiteral("(nada)");
 }
 
-bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador)
+bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador,
+                            const std::function<void()> &enquantoVivo)
 {
     QProcess caixa;
     caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -344,6 +371,8 @@ bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argument
     while (!QFileInfo::exists(marcador) && caixa.state() == QProcess::Running && espera.elapsed() < 60000)
         QThread::msleep(20);
     const bool aprovado = QFileInfo::exists(marcador);
+    if (aprovado && enquantoVivo && caixa.state() == QProcess::Running)
+        enquantoVivo();
     caixa.kill();
     caixa.waitForFinished(10000);
     return aprovado;

@@ -50,6 +50,10 @@ public:
     ModoGerente modo;
     int voltasSts = 0;
     int voltasResp = 0;
+    // Writes each status and response file in two looks: first in place
+    // without its trailer, as a manager caught in the middle of writing,
+    // then whole; a file deleted in between is lost.
+    bool duasEtapas = false;
     QStringList requisicoes;  // what it received, as written to the record
     QStringList ultimaRequisicao;  // the lines of the last request file
     QByteArray ultimoArquivo;      // the same file byte for byte
@@ -57,8 +61,9 @@ public:
     std::function<void(const QString &header, TRURoTEFArquivo &resposta)> ajustaResposta;
 
 private:
-    void escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo);
-    void resposta(const QString &header, int id, bool velha);
+    // The whole file, or its first step (see duasEtapas); true once whole.
+    bool escreve(const QString &arquivo, const TRURoTEFArquivo &conteudo);
+    bool resposta(const QString &header, int id, bool velha);
 
     ArquivosTEFTeste m_arq;
     QString m_registro;
@@ -67,6 +72,7 @@ private:
     int m_voltas = 0;
     bool m_stsEscrito = false;
     bool m_velhaEscrita = false;
+    bool m_parcial = false;
 };
 
 // The Banese card manager on its own files: it takes (removes) the request
@@ -109,6 +115,7 @@ struct EcfFalso
     int falhasPagamento = 0;                  // the next payments that fail
     int falhasImpressao = 0;                  // the next receipt copies that fail
     QStringList chamadas;                     // printer calls, in order
+    QStringList valoresPagos;                 // each payment's amount exactly as given ("10.005")
     QStringList mensagens;                    // "operation: text" of every message
     // The answer to a message; by default No to questions, OK otherwise.
     std::function<int(TRURoTEFDOperacaoMensagem, const QString &)> responde;
@@ -133,8 +140,10 @@ struct RelogioFalso
 QString MensagemDe(const std::function<void()> &f);
 
 // Starts the cash desk that stops after an approval, waits for its marker
-// file and kills it; false when it never wrote the marker.
-bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador);
+// file, runs `enquantoVivo` and kills it; false when it never wrote the
+// marker.
+bool MataCaixaAposAprovacao(const QString &programa, const QStringList &argumentos, const QString &marcador,
+                            const std::function<void()> &enquantoVivo = {});
 
 // The SiTef client library stand-in, driven from the test: the same file
 // the back-end loads, so both see one script and one record.

@@ -19,6 +19,50 @@
 
 namespace kv::test {
 
+// A card sale as every back-end must charge it: the amount goes to cents
+// once, halves to the even cent, and that figure is the request's and the
+// coupon's; refused by the printer, the card ends undone and the sale is
+// reported as not done.
+struct VendaCentavos
+{
+    const char *valor;    // as the application gives it
+    const char *cupom;    // the coupon's payment
+    int falhasPagamento;  // payments the printer refuses
+    bool pago;
+};
+inline const VendaCentavos VendasCentavos[] = {
+    {"10.005", "10,00", 0, true},
+    {"10.015", "10,02", 0, true},
+    {"10.00", "10,00", 1, false},
+};
+
+inline kv::Decimal ValorDe(const VendaCentavos &v)
+{
+    return kv::Decimal::fromString(QString::fromLatin1(v.valor));
+}
+
+// A printer whose coupon has just the rounded amount left to pay.
+inline void PreparaVenda(EcfFalso &ecf, const VendaCentavos &v)
+{
+    ecf = EcfFalso();
+    ecf.subTotal = kv::Decimal::fromString(QString::fromLatin1(v.cupom).replace(u',', u'.'));
+    ecf.falhasPagamento = v.falhasPagamento;
+}
+
+// One payment of the rounded amount; the coupon cancelled only when the
+// printer refused it; nothing left pending or backed up.
+inline void ConfereVenda(TRURoTEFD &tef, TRURoTEFDClass *gp, const EcfFalso &ecf, const VendaCentavos &v)
+{
+    EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")),
+              QStringList{QStringLiteral("pagamento 01 ") + QLatin1String(v.cupom)});
+    // The very amount, not one the printer's record would round the same.
+    EXPECT_EQ(ecf.valoresPagos,
+              QStringList{kv::Decimal::fromString(QString::fromLatin1(v.cupom).replace(u',', u'.')).toString()});
+    EXPECT_EQ(ecf.chamadas.contains(QStringLiteral("opeCancelaCupom")), !v.pago);
+    EXPECT_EQ(tef.RespostasPendentes()->Count(), 0);
+    EXPECT_TRUE(gp->ArquivosBackup().isEmpty());
+}
+
 class ComponenteTEFTeste : public ::testing::Test
 {
 protected:

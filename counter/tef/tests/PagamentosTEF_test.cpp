@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -239,19 +240,21 @@ TEST(PagamentosTEF, APaymentThePrinterRefusesIsRetriedOrUndone)
     struct Caso
     {
         const char *nome;
-        int resposta;  // to "Erro na impressão"
+        bool automatico;  // registered on approval, else when the coupon is closed
+        int resposta;     // to "Erro na impressão"
         bool aprovado;
         QStringList comandos;
     };
     const Caso casos[] = {
-        {"retried", mrYes, true, {"CRT", "CNF"}},
-        {"declined", mrNo, false, {"CRT", "NCN"}},
+        {"retried", true, mrYes, true, {"CRT", "CNF"}},
+        {"declined", true, mrNo, false, {"CRT", "NCN"}},
+        {"declined when the coupon is closed", false, mrNo, false, {"CRT", "NCN"}},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         Caixa c;
         c.inicia();
-        c.tef->SetAutoEfetuarPagamento(true);
+        c.tef->SetAutoEfetuarPagamento(caso.automatico);
         c.ecf.falhasPagamento = 1;
         c.ecf.responde = [&](TRURoTEFDOperacaoMensagem op, const QString &texto) {
             return op == opmYesNo && texto.startsWith(QStringLiteral("Erro na impressão")) ? caso.resposta : mrOk;
@@ -297,6 +300,107 @@ TEST(PagamentosTEF, ABackupTakesTheFirstFreeNumber)
     copia.LeArquivo(c.tef->RespostasPendentes()->Resposta(0)->ArqBackup());
     EXPECT_EQ(copia.NSU, c.tef->RespostasPendentes()->Resposta(0)->NSU);
     EXPECT_EQ(copia.IndiceFPG_ECF(), QStringLiteral("01"));
+}
+
+TEST(PagamentosTEF, AnApprovalWithoutTheAmountAskedIsUndoneAndLeavesTheBalanceOpen)
+{
+    const QString naoTraz = QStringLiteral("opmOK: Resposta TEF inválida: a transação aprovada não traz um valor "
+                                           "válido.\r\nA transação foi desfeita.");
+    const QString outro = QStringLiteral("opmOK: Resposta TEF inválida: o valor aprovado (R$ 50,00) difere do valor "
+                                         "solicitado (R$ 100,00).\r\nA transação foi desfeita.");
+    struct Caso
+    {
+        const char *nome;
+        const char *comando;
+        const char *valor;  // field 003-000 of the approval; null: no such line
+        QString mensagem;   // empty: accepted
+    };
+    const Caso casos[] = {
+        {"amount missing", "CRT", nullptr, naoTraz},
+        {"amount unreadable", "CRT", "ABC", naoTraz},
+        {"amount negative", "CRT", "-10000", naoTraz},
+        {"another amount", "CRT", "5000", outro},
+        {"a cheque for another amount", "CHQ", "5000", outro},
+        {"the amount asked", "CRT", "10000", QString()},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Caixa c;
+        c.inicia();
+        c.tef->SetAutoFinalizarCupom(false);
+        c.gerente.ajustaResposta = [&](const QString &header, TRURoTEFArquivo &resposta) {
+            if (header == QLatin1String(caso.comando))
+                resposta.GravaInformacao(3, 0, caso.valor ? QString::fromLatin1(caso.valor) : QString());
+        };
+        const bool aceito = caso.mensagem.isEmpty();
+        const bool pago = QByteArray(caso.comando) == "CRT" ? c.crt("100") : c.chq("100", "02");
+        EXPECT_EQ(pago, aceito);
+        const QString comando = QString::fromLatin1(caso.comando);
+        EXPECT_EQ(c.comandos(), aceito ? QStringList{comando} : (QStringList{comando, QStringLiteral("NCN")}));
+        EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Resposta TEF inválida")),
+                  aceito ? QStringList() : QStringList{caso.mensagem});
+        // Undone, the card leaves the whole balance to pay, and nothing of
+        // it stays for the next start.
+        EXPECT_EQ(c.tef->RespostasPendentes()->Count(), aceito ? 1 : 0);
+        EXPECT_EQ(c.tef->RespostasPendentes()->SaldoRestante(), aceito ? Decimal() : Decimal(100));
+        EXPECT_EQ(c.gp->ArquivosBackup().size(), aceito ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(c.gp->ArqResp()), aceito);
+        EXPECT_TRUE(c.documentos().isEmpty());
+    }
+}
+
+TEST(PagamentosTEF, ABackupThatCannotBeWrittenUndoesTheCardBeforeRaising)
+{
+    Caixa c;
+    c.inicia();
+    // The backup folder turned into a file: nothing can be written there.
+    ASSERT_TRUE(QDir(c.tef->PathBackup()).removeRecursively());
+    QFile bloqueio(c.tef->PathBackup());
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+
+    const QString erro = c.erroDe([&] { c.crt("100"); });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao gravar o arquivo:\r\n") + c.tef->PathBackup()))
+        << erro.toStdString();
+    EXPECT_EQ(c.comandos(), (QStringList{"CRT", "NCN"}));
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Última Transação TEF foi cancelada")).size(), 1);
+    EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+    EXPECT_TRUE(c.documentos().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(c.gp->ArqResp()));
+}
+
+TEST(PagamentosTEF, TheAmountGoesToCentsOnceForTheRequestTheChecksAndTheCoupon)
+{
+    struct Caso
+    {
+        const char *valor;
+        const char *centavos;  // field 003-000 of the request
+        const char *saldo;     // left to pay on the coupon
+        const char *cupom;
+    };
+    // Halves go to the even cent.
+    const Caso casos[] = {
+        {"10.005", "1000", "10.00", "10,00"},
+        {"10.015", "1002", "10.02", "10,02"},
+        {"10.025", "1002", "10.02", "10,02"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        Caixa c;
+        c.inicia();
+        // The balance is exactly the rounded amount: the checks take that one.
+        c.ecf.subTotal = reais(caso.saldo);
+        c.tef->SetAutoEfetuarPagamento(true);
+        ASSERT_TRUE(c.crt(caso.valor));
+        const QStringList crt = c.gerente.requisicoes.filter(QRegularExpression(QStringLiteral("^CRT ")));
+        ASSERT_EQ(crt.size(), 1);
+        EXPECT_EQ(crt.first().section(u' ', -1), QLatin1String(caso.centavos));
+        EXPECT_EQ(c.documentos().value(0), QStringLiteral("pagamento 01 ") + QLatin1String(caso.cupom));
+        EXPECT_EQ(c.ecf.valoresPagos, QStringList{reais(caso.saldo).toString()});
+        // The coupon is paid in full and closed with the receipt.
+        EXPECT_TRUE(c.documentos().contains(QStringLiteral("opeFechaCupom")));
+        EXPECT_EQ(c.comandos(), (QStringList{"CRT", "CNF"}));
+    }
 }
 
 } // namespace

@@ -22,17 +22,38 @@ protected:
     {
         backup = pasta.filePath(QStringLiteral("backup"));
         const QString marcador = pasta.filePath(QStringLiteral("aprovado"));
+        // While the killed desk lives with its card pending, another desk on
+        // the folder refuses to start.
+        const auto outroCaixa = [this] {
+            kv::test::RegistraGerenciadorTeste(pasta.path());
+            TRURoTEFD tef;
+            kv::test::EcfFalso ecf;
+            ecf.Liga(tef);
+            kv::test::RelogioFalso relogio;
+            relogio.Liga(tef);
+            tef.SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
+            recusaEnquantoVivo = kv::test::MensagemDe([&] { tef.Inicializar(gpTefDial); });
+            kv::test::RemoveGerenciadorTeste();
+        };
         ASSERT_TRUE(kv::test::MataCaixaAposAprovacao(QStringLiteral(KV_CAIXA_FALSO), {pasta.path(), backup, marcador},
-                                                     marcador))
+                                                     marcador, outroCaixa))
             << "the cash desk did not reach the approval";
     }
 
     QTemporaryDir pasta;
     QString backup;
+    QString recusaEnquantoVivo;
 };
 
 TEST_F(RecuperacaoTEF, TheBackupLeftByAKilledCashDeskIsConfirmedOrUndoneAtStart)
 {
+    const kv::test::ArquivosTEFTeste troca(pasta.path());
+    EXPECT_TRUE(recusaEnquantoVivo.startsWith(
+        QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
+        QFileInfo(troca.ArqResp).absolutePath() + QStringLiteral("\r\n(estação ")))
+        << recusaEnquantoVivo.toStdString();
+    // The lock is the dead process's no longer: the cases below start.
+
     const QStringList deixados = QDir(backup).entryList({QStringLiteral("*.tef")}, QDir::Files);
     ASSERT_EQ(deixados, QStringList{QStringLiteral("RURo_TEFTeste_001.tef")});
     TRURoTEFDRespTXT pendente;

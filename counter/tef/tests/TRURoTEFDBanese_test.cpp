@@ -126,6 +126,22 @@ TEST_F(Banese, AFailedResponseShowsItsTextAndNothingIsPaidOrConfirmed)
     EXPECT_FALSE(ecf.chamadas.join(u' ').contains(QStringLiteral("pagamento")));
 }
 
+TEST_F(Banese, ASaleIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    manager.primeiraLinha = linhaResposta("00", QStringLiteral("COMPROVANTE"));
+    tef->SetAutoEfetuarPagamento(true);
+    const char *registros[] = {"SP0001TTTTC000000001000", "SP0001TTTTC000000001002", "SP0001TTTTC000000001000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
+        manager.registros.clear();
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(bn->CRT(kv::test::ValorDe(v), QStringLiteral("01")), v.pago);
+        EXPECT_EQ(manager.registros.value(0), QLatin1String(registros[i]));
+        kv::test::ConfereVenda(*tef, bn, ecf, v);
+    }
+}
+
 TEST_F(Banese, UntrustedOrMissingAnswersEndTheOperationCleanly)
 {
     // The application interrupts the wait for the status file: false, and

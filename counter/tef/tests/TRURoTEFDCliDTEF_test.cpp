@@ -188,6 +188,24 @@ TEST_F(CliDTEF, ValueAndDocumentTravelWithTheirWidths)
     EXPECT_EQ(tef->RespostasPendentes()->Resposta(0)->DocumentoVinculado, QStringLiteral("42"));
 }
 
+TEST_F(CliDTEF, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    tef->SetAutoEfetuarPagamento(true);
+    const char *enviados[] = {"000000001000", "000000001002", "000000001000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
+        falsa->Limpa();
+        falsa->Configura(resp, QStringLiteral("001"));
+        falsa->Log(registroPlano(), registroEstendido("000000000000"));
+        falsa->Recibo(Recibo);
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(dt->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("123")), v.pago);
+        EXPECT_EQ(chamadasTransacao().value(0).section(u'|', 1, 1), QLatin1String(enviados[i]));
+        kv::test::ConfereVenda(*tef, dt, ecf, v);
+    }
+}
+
 TEST_F(CliDTEF, RefusalsBeforeAndAfterTheLibrary)
 {
     struct Caso

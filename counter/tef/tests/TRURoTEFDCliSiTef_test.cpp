@@ -4,6 +4,7 @@
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
 #include "counter/tef/tests/ApoioTEF.h"
+#include "counter/tef/tests/ComponenteTEFTeste.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/QtPrinters.h"
 #include "CaminhosTeste.h"
@@ -239,6 +240,29 @@ TEST_F(BackEndCliSiTef, ACardSaleRunsTheDialogueIsPaidPrintedAndConfirmedOnce)
     EXPECT_EQ(falsa->Chamadas(QStringLiteral("Finaliza")).size(), 1) << "a document is finalised once";
     EXPECT_TRUE(backups().isEmpty());
     EXPECT_FALSE(tef->MouseTecladoBloqueado());
+}
+
+TEST_F(BackEndCliSiTef, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    tef->Inicializar(gpCliSiTef);
+    tef->SetAutoEfetuarPagamento(true);
+    for (const kv::test::VendaCentavos &v : kv::test::VendasCentavos) {
+        SCOPED_TRACE(v.valor);
+        falsa->Limpa();
+        falsa->Passo(10000, 0, 134, "123456");
+        falsa->Passo(0, 0, 0, "");
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(sitef->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("000123")), v.pago);
+        EXPECT_EQ(falsa->Chamadas(QStringLiteral("Inicia")).value(0).section(QLatin1Char('|'), 1, 1),
+                  QLatin1String(v.cupom));
+        kv::test::ConfereVenda(*tef, sitef, ecf, v);
+        // Paid, the card is confirmed with the coupon's receipt; refused by
+        // the printer, it is undone.
+        const QStringList finalizacoes = falsa->Chamadas(QStringLiteral("Finaliza"));
+        ASSERT_EQ(finalizacoes.size(), 1);
+        EXPECT_TRUE(finalizacoes.first().startsWith(v.pago ? QStringLiteral("1|000123|")
+                                                           : QStringLiteral("0|000123|")));
+    }
 }
 
 TEST_F(BackEndCliSiTef, UndoingTellsTheOperatorWhatBecameOfTheTransaction)

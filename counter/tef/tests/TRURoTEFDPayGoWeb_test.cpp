@@ -183,6 +183,24 @@ TEST_F(BackEndPayGoWeb, ACardSaleRunsTheLibrarysDialogueIsPaidPrintedAndConfirme
             << par.toStdString();
 }
 
+TEST_F(BackEndPayGoWeb, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    tef->SetAutoEfetuarPagamento(true);
+    tef->Inicializar(gpPayGoWeb);
+    const char *enviados[] = {"37|1000", "37|1002", "37|1000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
+        falsa->Limpa();
+        falsa->Info(69, "NSU1");
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(pgweb->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("000123")), v.pago);
+        EXPECT_TRUE(falsa->Parametros().contains(QLatin1String(enviados[i])))
+            << falsa->Parametros().join(u',').toStdString();
+        kv::test::ConfereVenda(*tef, pgweb, ecf, v);
+    }
+}
+
 TEST_F(BackEndPayGoWeb, ACancelledSaleShowsTheLibrarysTextAndReturnsFalse)
 {
     tef->Inicializar(gpPayGoWeb);

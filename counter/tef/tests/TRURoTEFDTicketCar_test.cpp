@@ -292,4 +292,20 @@ TEST_F(TicketCar, APaymentThePrinterRefusesIsUndoneAndReportedAsNotDone)
     EXPECT_EQ(tef->RespostasPendentes()->SaldoAPagar, Decimal(90));
 }
 
+TEST_F(TicketCar, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    tef->SetAutoEfetuarPagamento(true);
+    gerenteTcs.linhas = QStringList{QStringLiteral("'VIA'")};
+    const char *enviados[] = {"510-000 = 1000", "510-000 = 1002", "510-000 = 1000"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
+        kv::test::PreparaVenda(ecf, v);
+        EXPECT_EQ(tc->CRT(kv::test::ValorDe(v), QStringLiteral("01")), v.pago);
+        EXPECT_TRUE(gerenteTcs.requisicao.contains(QLatin1String(enviados[i])))
+            << gerenteTcs.requisicao.join(u',').toStdString();
+        kv::test::ConfereVenda(*tef, tc, ecf, v);
+    }
+}
+
 } // namespace

@@ -272,6 +272,29 @@ TEST_F(VeSPague, ACardSaleCollectsDataAndBecomesAPendingPayment)
     EXPECT_FALSE(tef->MouseTecladoBloqueado());
 }
 
+TEST_F(VeSPague, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
+{
+    const char *enviados[] = {"10", "10.02", "10"};
+    for (int i = 0; i < 3; ++i) {
+        const kv::test::VendaCentavos &v = kv::test::VendasCentavos[i];
+        SCOPED_TRACE(v.valor);
+        tef = novo();
+        vs = prepara(tef.get());
+        kv::test::PreparaVenda(ecf, v);
+        ServicoFalso servico;
+        servico.roteiro({mensagem({{"sequencial", "2"}, {"retorno", "1"}, {"servico", "executar"},
+                                   {"transacao_nsu", "123456"}, {"transacao_valor", ecf.subTotal.toString()}})});
+        tef->SetAutoEfetuarPagamento(true);
+        inicia(servico);
+
+        EXPECT_EQ(vs->CRT(kv::test::ValorDe(v), QStringLiteral("01"), QStringLiteral("000123")), v.pago);
+        const QList<QMap<QString, QString>> enviadas = servico.campos();
+        ASSERT_GE(enviadas.size(), 2);
+        EXPECT_EQ(enviadas.at(1).value(QStringLiteral("transacao_valor")), QLatin1String(enviados[i]));
+        kv::test::ConfereVenda(*tef, vs, ecf, v);
+    }
+}
+
 TEST_F(VeSPague, AWrongSequenceReplyIsAdoptedAndTheSameMessageSentAgain)
 {
     ServicoFalso servico;

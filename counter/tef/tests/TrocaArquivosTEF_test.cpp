@@ -6,10 +6,14 @@
 #include "CaminhosTeste.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -238,33 +242,94 @@ TEST_F(TrocaArquivos, LogLinesCarryTheTimeAndAnUnwritableLogFailsNothing)
     EXPECT_NO_THROW(gp->ATV());
 }
 
-TEST_F(TrocaArquivos, AResponseWithoutItsTrailerIsDroppedAndTheStatesAreSignalled)
+TEST_F(TrocaArquivos, FilesCaughtHalfWrittenAreReadAgainUntilWholeAndTheStatesAreSignalled)
 {
     GerenteTEFFalso &g = gerenteNoProcesso();
+    tef->SetArqLOG(pasta.filePath(QStringLiteral("tef.log")));
     tef->Inicializar(gpTefDial);
-    g.voltasResp = 2;
-    bool escrito = false;
-    tef->OnAguardaResp = [&](const QString &arquivo, int s, bool &) {
-        if (escrito || s < 0 || !arquivo.endsWith(QStringLiteral("intpos.001")))
-            return;
-        // The right header and identification, but no 999-999.
-        TRURoTEFArquivo parcial;
-        parcial.GravaInformacao(0, 0, gp->Req()->Header());
-        parcial.GravaInformacao(1, 0, QString::number(gp->Req()->ID()));
-        parcial.GravaInformacao(9, 0, QStringLiteral("0"));
-        parcial.GravarArquivo(ArquivosTEFTeste(pasta.path()).ArqResp);
-        escrito = true;
-    };
+    // Every status and response is first found with the right header and
+    // identification but no trailer yet.
+    g.duasEtapas = true;
+    // A reply lost for good would be waited for forever.
+    tef->OnAguardaResp = [](const QString &, int segundos, bool &interromper) { interromper = segundos > 60; };
     QList<int> estados;
     tef->OnMudaEstadoReq = [&](TRURoTEFDReqEstado e) { estados.append(e); };
-    EXPECT_TRUE(gp->ADM());
-    EXPECT_TRUE(escrito);
-    // Only the manager's complete response was printed.
-    EXPECT_TRUE(ecf.chamadas.contains(QStringLiteral("via trGerencial 1 RELATORIO ADM")));
+    EXPECT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
+
+    // The card was approved once, paid once and confirmed once.
+    QStringList comandos;
+    for (const QString &r : g.requisicoes)
+        if (!r.startsWith(QStringLiteral("ATV")))
+            comandos.append(r.section(u' ', 0, 0));
+    EXPECT_EQ(comandos, (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+    EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")), QStringList{QStringLiteral("pagamento 01 100,00")});
+    EXPECT_TRUE(gp->ArquivosBackup().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gp->ArqResp()));
+    const QString log = linhasDe(pasta.filePath(QStringLiteral("tef.log"))).join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("LerRespostaRequisicao: CRT, Incompleto: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("FinalizarRequisicao: CRT, Incompleto: ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Arquivo inválido desprezado")));
     // Each request goes through the five states (the liveness check first).
     ASSERT_GE(estados.size(), 5);
     EXPECT_EQ(estados.mid(0, 5), (QList<int>{reqIniciando, reqCriandoArquivo, reqAguardandoResposta,
                                              reqConferindoResposta, reqFinalizada}));
+}
+
+TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfirmed)
+{
+    GerenteTEFFalso &g = gerenteNoProcesso();
+    const int primeiraIdentificacao = gp->IDSeq;
+    tef->Inicializar(gpTefDial);
+    tef->SetAutoFinalizarCupom(false);
+    ASSERT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
+
+    // A second desk on the same folder, made at the same second.
+    auto outro = std::make_unique<TRURoTEFD>();
+    outro->Gerenciador(gpTefDial)->IDSeq = primeiraIdentificacao;
+    kv::test::EcfFalso ecfOutro;
+    ecfOutro.Liga(*outro);
+    kv::test::RelogioFalso relogioOutro;
+    relogioOutro.aoDormir = [&g] { g.Atende(); };
+    relogioOutro.Liga(*outro);
+    outro->SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
+    const QString emUso = QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
+                          QFileInfo(gp->ArqResp()).absolutePath() +
+                          QStringLiteral("\r\n(estação %1, processo %2)")
+                              .arg(QSysInfo::machineHostName())
+                              .arg(QCoreApplication::applicationPid());
+    EXPECT_EQ(kv::test::MensagemDe([&] { outro->Inicializar(gpTefDial); }), emUso);
+    EXPECT_FALSE(outro->Inicializado(gpTefDial));
+    // The first desk's card is untouched: nothing was sent for it, its
+    // response and backup are still there.
+    EXPECT_EQ(g.requisicoes.filter(QRegularExpression(QStringLiteral("^(CRT|CNF|NCN|CNC) "))).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(gp->ArqResp()));
+    EXPECT_EQ(gp->ArquivosBackup().size(), 1);
+
+    tef->FinalizarCupom(false);
+    EXPECT_TRUE(tef->ImprimirTransacoesPendentes());
+    QStringList comandos;
+    for (const QString &r : g.requisicoes)
+        if (!r.startsWith(QStringLiteral("ATV")))
+            comandos.append(r.section(u' ', 0, 0));
+    EXPECT_EQ(comandos, (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+
+    // The folder is free again: the second desk starts and its
+    // identifications go on after the first desk's.
+    const int antes = static_cast<int>(g.requisicoes.size());
+    outro->Inicializar(gpTefDial);
+    EXPECT_TRUE(outro->Inicializado(gpTefDial));
+    QSet<QString> ids;
+    for (const QString &r : g.requisicoes)
+        ids.insert(r.section(u' ', 1, 1));
+    EXPECT_EQ(ids.size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
+
+    // Now the second desk has a pending card: the first, idle, may not send.
+    outro->SetAutoFinalizarCupom(false);
+    TRURoTEFDClass *gpOutro = outro->Gerenciador(gpTefDial);
+    ASSERT_TRUE(gpOutro->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000322")));
+    EXPECT_EQ(kv::test::MensagemDe([&] { gp->ATV(); }), emUso);
+    EXPECT_EQ(g.requisicoes.size(), antes + 3);  // the second desk's ATV, its CRT's ATV and the CRT
+    EXPECT_TRUE(QFileInfo::exists(gpOutro->ArqResp()));
 }
 
 TEST_F(TrocaArquivos, AWaitHandlerThatRaisesEndsTheWaitAndTheNextRequestRuns)

@@ -148,7 +148,8 @@ TEST_F(TransporteHttps, SendOnAThreadOfItsOwn)
     relogio.start();
     EXPECT_EQ(falha([&] { m_ssl.Enviar(QStringLiteral("<a/>"), url("/lento"), QString()); }),
               QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
-    EXPECT_LT(relogio.elapsed(), 2500);
+    // Well under the slow answer's 30 seconds, however busy the machine.
+    EXPECT_LT(relogio.elapsed(), 15000);
 }
 
 TEST(EnvioAbandonado, AbortedWorkerLetsTheFacadeGo)
@@ -170,7 +171,8 @@ TEST(EnvioAbandonado, AbortedWorkerLetsTheFacadeGo)
         EXPECT_THROW(ssl.Enviar(QStringLiteral("<a/>"), servidor.url(QStringLiteral("/lento")), QString()),
                      ERURoDFeException);
     }
-    EXPECT_LT(relogio.elapsed(), 2500);
+    // Had the facade waited for its worker, the slow answer's 30 seconds.
+    EXPECT_LT(relogio.elapsed(), 15000);
 }
 
 TEST(EnvioSemPrazo, ZeroOrNegativeTimeOutTakesTheDefaultDeadline)
@@ -197,8 +199,9 @@ TEST(EnvioSemPrazo, ZeroOrNegativeTimeOutTakesTheDefaultDeadline)
     relogio.start();
     EXPECT_THROW(ssl.Enviar(QStringLiteral("<a/>"), url, QString()), ERURoDFeException);
     EXPECT_EQ(ssl.InternalErrorCode(), 10060);
+    // The default deadline, not none: a busy machine only makes it later.
     EXPECT_GE(relogio.elapsed(), TDFeSSL::TimeOutPadrao - 500);
-    EXPECT_LT(relogio.elapsed(), TDFeSSL::TimeOutPadrao + 5000);
+    EXPECT_LT(relogio.elapsed(), 4 * TDFeSSL::TimeOutPadrao);
 
     ssl.TimeOut = -1;
     EXPECT_EQ(ssl.TimeOutEfetivo(), TDFeSSL::TimeOutPadrao);

@@ -8,7 +8,8 @@
 // queued; otherwise the path decides:
 //   /ok        200 with "<ok>resposta</ok>"
 //   /erro      500 with "<falha>interna</falha>"
-//   /lento     the /ok answer after 3 seconds
+//   /lento     the /ok answer after 30 seconds (a client that waits for it
+//              has missed its own time-out)
 //   /arquivo/N the file N of the server's folder, 404 when missing
 
 #include "CertificadosTeste.h"
@@ -92,7 +93,7 @@ class Pedido(http.server.BaseHTTPRequestHandler):
         elif self.path.startswith("/erro"):
             status, resposta = 500, b"<falha>interna</falha>"
         elif self.path.startswith("/lento"):
-            time.sleep(3)
+            time.sleep(30)
         elif self.path.startswith("/arquivo/"):
             nome = os.path.join(pasta, os.path.basename(self.path))
             if os.path.isfile(nome):

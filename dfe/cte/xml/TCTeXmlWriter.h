@@ -284,6 +284,8 @@ private:
             AlertaOcorrencias(ID, Tag, Descricao, QString::number(Maximo));
         return nos;
     }
+    // Whether the kind of service is one the document being written allows.
+    bool servicoDoModelo(TtpServ servico) const;
     // "ISENTO" as it stands, any other registration as its eight digits.
     TRURoXmlNodePtr gerarRNTRC(const QString &ID, const QString &RNTRC);
     // The alert of a key that, from its first pair of digits on, is not

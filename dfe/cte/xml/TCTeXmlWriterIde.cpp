@@ -83,6 +83,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarIde()
     alertaSe(!ValidarUF(ide.UFEnv), "#024", "UFEnv", ciSiglaUF);
     campo(fcTexto, "#025", "modal", 2, 2, 1, dfTpModalToStr(ide.modal), QStringLiteral("Tipo de Modal"));
     campo(fcTexto, "#026", "tpServ", 1, 1, 1, tpServToStr(ide.tpServ), QStringLiteral("Tipo do Serviço"));
+    alertaSe(!servicoDoModelo(ide.tpServ), "#026", "tpServ", QStringLiteral("Tipo do Serviço"));
     if (!v200 && os)
         campo(fcTexto, "#027", "indIEToma", 1, 1, 1, indIEDestToStr(ide.indIEToma),
               QStringLiteral("Indicador de I.E. do tomador"));
@@ -139,6 +140,19 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarIde()
     }
     e->AppendChild(GerarGCompraGov());
     return e;
+}
+
+bool TCTeXmlWriter::servicoDoModelo(TtpServ servico) const
+{
+    // Each document has its own kinds of service: cargo, the simplified
+    // CT-e's three, passengers and values, the GTV-e's one.
+    switch (ModeloDF) {
+    case moCTe: return servico <= tsMultimodal;
+    case moCTeSimp: return servico <= tsRedespacho;
+    case moCTeOS: return servico >= tsTranspPessoas && servico <= tsExcessoBagagem;
+    case moGTVe: return servico == tsGTV;
+    }
+    return false;
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarToma3()

@@ -8,6 +8,7 @@
 #include "dfe/nfe/danfe/TFonte.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
 #include "dfe/nfe/messages/TEventoNFe.h"
+#include "platform/util/Texto.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -7,9 +7,11 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/base/TextoECF.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/util/ArquivoIni.h"
 
 #include <QFile>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,24 @@ TEST_F(DocumentosDataRegisTest, OpenCouponGoesOnAfterARestart)
     EXPECT_TRUE(ecf->Itens.isEmpty());
     EXPECT_EQ(ecf->TotalAcumulado, Decimal());
     kv::DefinePastaPrograma(QString());
+}
+
+TEST_F(DocumentosDataRegisTest, AStateFileThatCannotBeWrittenLeavesTheItemsStandingWithAWarning)
+{
+    ecf->ArqEstadoConfigurado = pasta.filePath(QStringLiteral("nao/existe/estado.ini"));
+    ativa();
+    kv::ModalScript script;
+    script.result(QMessageBox::Ok).result(QMessageBox::Ok);
+    vende(QStringLiteral("1"), QStringLiteral("ARROZ"), Decimal(2), dec(u"4.25"));
+    sim->Estado = 'V';
+    vende(QStringLiteral("2"), QStringLiteral("FEIJAO"), Decimal(1), dec(u"6.10"));
+    // Both items were printed: they stand, and each write warns naming the
+    // file.
+    EXPECT_EQ(ecf->NumUltimoItem(), 2);
+    EXPECT_EQ(ecf->TotalAcumulado, dec(u"14.60"));
+    ASSERT_EQ(script.shown().size(), 2u);
+    for (const kv::ShownDialog &d : script.shown())
+        EXPECT_TRUE(d.text.contains(QStringLiteral("\"") + ecf->ArqEstado + QStringLiteral("\""))) << d.text.toStdString();
 }
 
 TEST_F(DocumentosDataRegisTest, CouponCancelledAccordingToThePrintersState)

@@ -4,7 +4,10 @@
 // repetitions, and the bookkeeping file across a restart.
 #include "ecf/escecf/tests/ApoioEscECF.h"
 
+#include "platform/ui/ModalScript.h"
+
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 using namespace kv::test;
@@ -230,6 +233,28 @@ TEST_F(EscECFFixture, ArquivoDeInformacoesNoReinicio)
     ecf->Ativar();
     EXPECT_EQ(ecf->Subtotal(), kv::Decimal(0));
     EXPECT_EQ(ecf->Informacoes.Count(), 0);
+}
+
+TEST_F(EscECFFixture, ArquivoDeInformacoesQueNaoGravaAvisaEMantemOPagamento)
+{
+    ativa(QStringLiteral("X"));
+    ecf->ArqInformacoes = pasta.path() + QStringLiteral("/nao/existe/RURoECFEscECF001.txt");
+    imp().Responde(QStringLiteral("1"), {"100", "05032026101010", "100000", "SERIE"});
+    kv::ModalScript script;
+    for (int i = 0; i < 10; ++i)
+        script.result(QMessageBox::Ok);
+    ecf->AbreCupom();
+    imp().Responde(QStringLiteral("2"), {"1", "1500", "1500"});
+    ecf->VendeItem("1", "ITEM", "T01", 1, valorEsc("15"), 0, "UN", "%", "D", 0);
+    imp().Responde(QStringLiteral("4"), {"500"});
+    // The printer took the payment: it stands, and each failed write warns
+    // naming the file.
+    EXPECT_NO_THROW(ecf->EfetuaPagamento("01", valorEsc("10"), "", false, 1));
+    EXPECT_EQ(ecf->TotalPago(), valorEsc("10"));
+    ASSERT_FALSE(script.shown().empty());
+    for (const kv::ShownDialog &d : script.shown())
+        EXPECT_TRUE(d.text.contains(QStringLiteral("\"") + ecf->ArqInformacoes + QStringLiteral("\""))) << d.text.toStdString();
+    EXPECT_FALSE(QFile::exists(ecf->ArqInformacoes));
 }
 
 TEST_F(EscECFFixture, CancelamentoEstornaOsCCDsEDepoisCancela)

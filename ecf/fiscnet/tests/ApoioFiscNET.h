@@ -18,11 +18,29 @@
 
 namespace kv::test {
 
-// An answer: return code and values; the sequence and the trailing number
-// are not compared by the driver.
+// An answer with the sequence given; the driver takes only an answer with
+// its command's sequence, and does not compare the trailing number.
+inline QByteArray respostaSeqFN(const QByteArray &seq, int codigo, const QByteArray &valores = QByteArray())
+{
+    return "{" + seq + ";" + QByteArray::number(codigo) + ";" + valores + ";" + QByteArray::number(valores.size()) + "}";
+}
+
+// An answer to the command it comes after: the printer stand-ins put that
+// command's sequence in place of the "?".
 inline QByteArray respostaFN(int codigo, const QByteArray &valores = QByteArray())
 {
-    return "{7;" + QByteArray::number(codigo) + ";" + valores + ";" + QByteArray::number(valores.size()) + "}";
+    return respostaSeqFN("?", codigo, valores);
+}
+
+// The answers with the sequence of the command (a frame "{seq;...}") in
+// place of their "?".
+inline QByteArray comSequenciaFN(const QByteArray &comando, QByteArray resposta)
+{
+    const qsizetype inicio = comando.lastIndexOf('{');
+    const qsizetype fim = comando.indexOf(';', inicio);
+    if (inicio >= 0 && fim > inicio)
+        resposta.replace("{?;", "{" + comando.mid(inicio + 1, fim - inicio - 1) + ";");
+    return resposta;
 }
 
 // A refusal as the printers word it.
@@ -63,25 +81,29 @@ inline QString erroFN(const std::function<void()> &f)
 // The in-memory device playing a FiscNET printer: a scripted answer
 // (Responde) goes first; without one, the answer is looked up by the
 // command text ("Name;params"), each entry's answers given in turn and the
-// last one kept; an unknown command gets `Padrao` (none: silence).
+// last one kept; an unknown command gets `Padrao` (none: silence). Answers
+// carry the sequence of the command they answer.
 class ImpressoraFiscNETFalsa : public DispositivoFalso
 {
 public:
     void EnviaString(const QByteArray &dados) override
     {
-        const int antes = PassosRestantes();
+        const size_t blocos = Blocos.size();
+        const int passos = PassosRestantes();
         DispositivoFalso::EnviaString(dados);
-        if (PassosRestantes() < antes || !dados.endsWith('}'))
-            return;
-        const QByteArray cmd = comandosFN(dados).value(0);
-        const auto it = Respostas.find(cmd);
-        if (it != Respostas.end() && !it->second.empty()) {
-            Blocos.push_back(it->second.front());
-            if (it->second.size() > 1)
-                it->second.pop_front();
-        } else if (!Padrao.isEmpty()) {
-            Blocos.push_back(Padrao);
+        if (PassosRestantes() == passos && dados.endsWith('}')) {
+            const QByteArray cmd = comandosFN(dados).value(0);
+            const auto it = Respostas.find(cmd);
+            if (it != Respostas.end() && !it->second.empty()) {
+                Blocos.push_back(it->second.front());
+                if (it->second.size() > 1)
+                    it->second.pop_front();
+            } else if (!Padrao.isEmpty()) {
+                Blocos.push_back(Padrao);
+            }
         }
+        for (size_t i = blocos; i < Blocos.size(); ++i)
+            Blocos[i] = comSequenciaFN(dados, Blocos[i]);
     }
     std::map<QByteArray, std::deque<QByteArray>> Respostas;
     QByteArray Padrao;

@@ -156,7 +156,7 @@ TEST_F(ProtocoloFiscNET, RefusalsAndMalformedAnswersGiveThePrintersMessage)
         {recusaFN(8031, "ErroCMDDepartamento", "Departamento invalido"),
          prefixo + QStringLiteral("Erro: 8031 - ErroCMDDepartamento\nDepartamento invalido")},
         {"{X;0;;0}", prefixo + QStringLiteral("Resposta do ECF inválida\r\nNum.Identificação inválido")},
-        {"{1;;;0}", prefixo + QStringLiteral("Resposta do ECF inválida\r\nCod.Retorno inválido")},
+        {"{?;;;0}", prefixo + QStringLiteral("Resposta do ECF inválida\r\nCod.Retorno inválido")},
     };
     for (const Caso &c : casos) {
         responde(c.resposta);
@@ -167,6 +167,40 @@ TEST_F(ProtocoloFiscNET, RefusalsAndMalformedAnswersGiveThePrintersMessage)
             EXPECT_EQ(MensagemDeECF(e), c.mensagem);
         }
     }
+}
+
+TEST_F(ProtocoloFiscNET, AnAnswerOfAnotherCommandIsDroppedAndTheWaitGoesOnForItsOwn)
+{
+    ativa();
+    const auto anterior = [&] { return QByteArray::number(ecf->FNCMD().Seq); };
+    // A late answer of the previous command (its subtotal) comes first,
+    // alone or in one piece with this command's own; a brace inside a quoted
+    // value does not end it.
+    device().Responde("}", {respostaSeqFN(anterior(), 0, "ValorMoeda=9999,99"), respostaFN(0, "ValorMoeda=12,50")});
+    EXPECT_EQ(ecf->LeMoeda(QStringLiteral("SubTotal")), kv::Decimal::fromString(u"12.5"));
+    device().Responde("}", {respostaSeqFN(anterior(), 0, "ValorTexto=\"a}b\"") + respostaFN(0, "ValorTexto=\"CAIXA\"")});
+    EXPECT_EQ(ecf->LeTexto(QStringLiteral("Cliche")), QStringLiteral("CAIXA"));
+
+    // Only the other command's answer comes: at the time-out the answer is
+    // invalid, and the wait was no longer than the time-out.
+    device().TimeOut = 3;
+    const QDateTime inicio = relogio.agora;
+    device().Responde("}", {respostaSeqFN(anterior(), 0, "ValorMoeda=9999,99")});
+    const QString seq = QString::number(ecf->FNCMD().Seq % 250 + 1);
+    try {
+        ecf->LeMoeda(QStringLiteral("SubTotal"));
+        ADD_FAILURE() << "no error";
+    } catch (const ERURoECFSemResposta &e) {
+        EXPECT_EQ(MensagemDeECF(e), QStringLiteral("Erro retornado pela Impressora: FiscNET: Elgin - TM-T81\r\n\r\n"
+                                                   "Resposta do ECF inválida\r\nNum.Identificação %1 não é o do "
+                                                   "comando enviado (%2)")
+                                        .arg(seq.toInt() - 1)
+                                        .arg(seq));
+    }
+    EXPECT_LE(inicio.msecsTo(relogio.agora), 3000 + 1000);
+    EXPECT_EQ(device().TimeOut, 3);
+    // Silence alone is still the ordinary time-out.
+    EXPECT_THROW(ecf->LeMoeda(QStringLiteral("SubTotal")), ERURoECFTimeOut);
 }
 
 TEST_F(ProtocoloFiscNET, PaperCodesGoToThePaperOutHandling)
@@ -213,11 +247,13 @@ TEST_F(ProtocoloFiscNET, ARawCommandTextIsSentAsItsNameAndParameterLines)
     ok();
     ecf->EnviaComando(QStringLiteral("ImprimeTexto;TextoLivre=\"A B\"\r\nTimeOut=5\r\n"));
     EXPECT_EQ(comandos(), (QList<QByteArray>{"ImprimeTexto;TextoLivre=\"A B\" TimeOut=5"}));
-    // The answer is complete at its closing brace after three ";".
+    // The command's own answer is complete at its closing brace after three
+    // ";".
     QDateTime limite;
-    QString parcial = QStringLiteral("{1;0;}");
+    const QString seq = QString::number(ecf->FNCMD().Seq);
+    QString parcial = u'{' + seq + QStringLiteral(";0;}");
     EXPECT_FALSE(ecf->VerificaFimLeitura(parcial, limite));
-    parcial = QStringLiteral("{1;0;;0");
+    parcial = u'{' + seq + QStringLiteral(";0;;0");
     EXPECT_FALSE(ecf->VerificaFimLeitura(parcial, limite));
     parcial += u'}';
     EXPECT_TRUE(ecf->VerificaFimLeitura(parcial, limite));

@@ -43,6 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(impressora.Ativo());
+        impressora.AjustaRespostas(comSequenciaFN);
         kv::RegistraDriversECF();
         ecf = std::make_unique<TRURoECF>();
         ecf->SetModelo(ecfFiscNET);
@@ -104,6 +105,16 @@ TEST_F(SimuladorFiscNETTest, AWholeCouponsCommandStreamMatchesItsGoldenFile)
     EXPECT_EQ(impressora.PassosRestantes(), 0);
     const QByteArray fluxo = emLinhas(impressora.Recebido());
     EXPECT_EQ(fluxo, goldenFiscNET(QStringLiteral("cupom.txt"), fluxo));
+}
+
+TEST_F(SimuladorFiscNETTest, AStaleAnswerArrivingFirstIsIgnoredAndTheCommandsOwnIsUsed)
+{
+    ativa();
+    // The printer sends a late answer of an earlier command (sequence 3)
+    // before the subtotal asked now.
+    impressora.Responde("}", {respostaSeqFN("3", 0, "ValorMoeda=9999,99"), respostaFN(0, "ValorMoeda=14,00")}, 20);
+    EXPECT_EQ(driver().LeMoeda(QStringLiteral("SubTotal")), kv::Decimal(14));
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 
 TEST_F(SimuladorFiscNETTest, APrinterSilentInACouponTimesOutThenTheCouponIsCancelled)

@@ -301,6 +301,44 @@ TEST_F(NaoFiscal, DayRulesFollowTheClock)
     EXPECT_EQ(d.DataMovimento().date(), agora.date());
 }
 
+TEST_F(NaoFiscal, TheZOfAPastDayCancelsACouponLeftOpenFirst)
+{
+    ativa();
+    // 4,00 sold and paid, then a coupon of 10,00 left open at the end of the
+    // day.
+    d.AbreCupom();
+    vende("1", "1", "4");
+    d.SubtotalizaCupom(Decimal(), QString());
+    d.EfetuaPagamento(QStringLiteral("01"), Decimal(4), QString(), false, 0);
+    d.FechaCupom(QString(), 0);
+    d.AbreCupom();
+    vende("1", "1", "10");
+    agora = agora.addDays(1);
+    EXPECT_EQ(d.Estado(), estRequerZ);
+    // The program closed and started again in between: the state file
+    // keeps the coupon left open.
+    kv::ArquivoIni antes(arquivo());
+    antes.Carregar();
+    EXPECT_EQ(antes.ReadInteger(QStringLiteral("Variaveis"), QStringLiteral("Cupom_Deixado_Aberto"), 0), int(estVenda));
+    d.Desativar();
+    ativa();
+    const int coo = d.M.NumCupom;
+    d.ReducaoZ(agora);
+    const QString p = impresso();
+    ASSERT_GE(p.indexOf(QStringLiteral("CUPOM CANCELADO")), 0) << p.toStdString();
+    EXPECT_LT(p.indexOf(QStringLiteral("CUPOM CANCELADO")), p.indexOf(QStringLiteral("REDUCAO Z"))) << p.toStdString();
+    for (const char *linha : {"Cancelamentos de Cupom: +000001\n", "Venda Bruta Diaria: +4,00\n",
+                              "Total Cancelado R\\$ +10,00\n", "T O T A L   R\\$ +4,00\n", "01  DINHEIRO +4,00\n"})
+        EXPECT_TRUE(p.contains(QRegularExpression(QString::fromLatin1(linha)))) << linha << "\n" << p.toStdString();
+    // The open coupon took no number of its own: only the Z did.
+    EXPECT_EQ(d.M.NumCupom, coo + 1);
+    EXPECT_EQ(d.Estado(), estLivre);
+    EXPECT_EQ(d.DataMovimento().date(), agora.date());
+    kv::ArquivoIni depois(arquivo());
+    depois.Carregar();
+    EXPECT_FALSE(depois.ValueExists(QStringLiteral("Variaveis"), QStringLiteral("Cupom_Deixado_Aberto")));
+}
+
 TEST_F(NaoFiscal, TheStateFileReadsBackUnderAnyLocale)
 {
     ativa();

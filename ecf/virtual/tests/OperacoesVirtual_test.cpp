@@ -185,6 +185,57 @@ TEST_F(OperacoesVirtual, DayRulesFollowTheClock)
     EXPECT_EQ(driver().Estado(), estVenda);
 }
 
+TEST_F(OperacoesVirtual, TheZOfAPastDayCancelsACouponLeftOpenFirst)
+{
+    ativa();
+    // 4,00 sold and paid, then a coupon of 10,00 left open at the end of the
+    // day.
+    driver().AbreCupom();
+    venda(QStringLiteral("F1"), "1", "4");
+    driver().SubtotalizaCupom(Decimal(), QString());
+    driver().EfetuaPagamento(QStringLiteral("01"), Decimal(4), QString(), false, 0);
+    driver().FechaCupom(QString(), 0);
+    driver().AbreCupom();
+    venda(QStringLiteral("F1"), "1", "10");
+    agora = agora.addDays(1);
+    EXPECT_EQ(driver().Estado(), estRequerZ);
+    // The program closed and started again in between: the state text keeps
+    // the coupon left open.
+    EXPECT_TRUE(lerArquivo(arquivo()).contains(QStringLiteral("CupomDeixadoAberto=%1").arg(int(estVenda))));
+    driver().Desativar();
+    driver().Ativar();
+    const int coo = driver().NumCupom().toInt();
+
+    // What the day holds when the Z closes it (the printing subclass prints
+    // the reduction there).
+    struct {
+        Decimal porAliquota, dinheiro, canceladoAberto, vendaBruta;
+        int canceladosAberto = 0;
+    } dia;
+    driver().QuandoMudarEstado = [&](TRURoECFEstado atual, TRURoECFEstado &novo) {
+        if (atual != estRequerZ || novo != estLivre)
+            return;
+        dia.porAliquota = driver().TotalSubstituicaoTributaria();
+        dia.dinheiro = driver().AchaFPGIndice(QStringLiteral("01"))->Total;
+        dia.canceladoAberto = driver().TotalCancelamentosEmAberto();
+        dia.canceladosAberto = driver().CuponsCanceladosEmAberto;
+        dia.vendaBruta = driver().VendaBruta();
+    };
+    driver().ReducaoZ(agora);
+    EXPECT_EQ(dia.porAliquota, Decimal(4));
+    EXPECT_EQ(dia.dinheiro, Decimal(4));
+    EXPECT_EQ(dia.canceladosAberto, 1);
+    EXPECT_EQ(dia.canceladoAberto, Decimal(10));
+    // The gross sale counts the cancelled coupon as a fiscal printer's does:
+    // less the cancellation it is what was paid.
+    EXPECT_EQ(dia.vendaBruta - dia.canceladoAberto, Decimal(4));
+    // The open coupon took no number of its own: only the Z did.
+    EXPECT_EQ(driver().NumCupom().toInt(), coo + 1);
+    EXPECT_EQ(driver().Estado(), estLivre);
+    EXPECT_EQ(driver().DataMovimento().date(), agora.date());
+    EXPECT_FALSE(lerArquivo(arquivo()).contains(QStringLiteral("CupomDeixadoAberto")));
+}
+
 TEST_F(OperacoesVirtual, AStateHandlerMayReplaceTheNewState)
 {
     QStringList log;

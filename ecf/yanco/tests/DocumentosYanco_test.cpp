@@ -5,11 +5,13 @@
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/tests/ApoioComponente.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/util/ArquivoIni.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -186,14 +188,43 @@ TEST_F(DocumentosYancoTest, TheStateFileIsReadBackWhateverTheLocaleAndAnUnreadab
     }
 }
 
-TEST_F(DocumentosYancoTest, AStateFileThatCannotBeWrittenFailsThePaymentAfterItWasPrinted)
+TEST_F(DocumentosYancoTest, AStateFileThatCannotBeWrittenLeavesThePaymentStandingWithAWarning)
 {
     ecf->ArqINI = pasta.filePath(QStringLiteral("nao/existe/RURoECFYanco.ini"));
     responde("15" "01" "0000000005000");
-    EXPECT_TRUE(mensagemDe([&] { ecf->EfetuaPagamento(QStringLiteral("01"), Decimal(5), QString(), false, 0); })
-                    .startsWith(QStringLiteral("Não foi possível gravar o arquivo")));
+    kv::ModalScript script;
+    script.result(QMessageBox::Ok);
+    EXPECT_EQ(mensagemDe([&] { ecf->EfetuaPagamento(QStringLiteral("01"), Decimal(5), QString(), false, 0); }),
+              QStringLiteral("<nenhum erro>"));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.contains(QStringLiteral("\"") + ecf->ArqINI + QStringLiteral("\"")))
+        << script.last().text.toStdString();
     EXPECT_EQ(comandos(), QList<QByteArray>{"15" "01" "0000000005000"});
     EXPECT_TRUE(ecf->EmPagamento);
+    EXPECT_EQ(ecf->TotalPago(), Decimal(5));
+}
+
+TEST_F(DocumentosYancoTest, TheNextStartTrustsThePaidTotalOnlyWhileThePrinterIsPaying)
+{
+    struct Caso {
+        char documento;  // character 11 of the printer's status at the start
+        const char *totalPago;
+    } casos[] = {{'4', "7"}, {'0', "0"}, {'2', "0"}};
+    for (const Caso &c : casos) {
+        ecf->GravaTotalPago(Decimal());
+        ecf->GravaTotalPago(Decimal(7));
+        novoDriver();
+        responde("1FRURO", "RURO");
+        responde("25", statusYanco('2', c.documento));
+        ecf->Ativar();
+        EXPECT_EQ(ecf->TotalPago(), dec(c.totalPago)) << c.documento;
+        novoDriver();
+        EXPECT_EQ(ecf->TotalPago(), dec(c.totalPago)) << c.documento;  // the file follows the printer
+    }
+    // Nothing paid in the file: no question to the printer.
+    responde("1FRURO", "RURO");
+    ecf->Ativar();
+    EXPECT_EQ(device()->PassosRestantes(), 0);
 }
 
 TEST_F(DocumentosYancoTest, CancellingFollowsThePrinterStatus)

@@ -228,6 +228,7 @@ TEST_F(SimuladorYancoTest, ANewProcessReadsTheAmountPaidBackAndClosingWritesZero
     // The new process numbers its frames from 1 again; the printer is paying.
     ImpressoraYanco nova{terminal};
     nova.passo("1FRURO", "RURO");
+    nova.passo("25", statusYanco('2', '4'));  // the paid total of the file, confirmed
     nova.passo("25", statusYanco('2', '4'));
     nova.passo("34072", "3000");
     nova.passo("11" + QByteArray(13, ' '));

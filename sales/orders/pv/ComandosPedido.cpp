@@ -2,6 +2,7 @@
 
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <QVariantList>
 
@@ -28,14 +29,15 @@ QString RecusaMapeamentoPedido(int pedido, const QString &bloqueio, const QStrin
     return QString();
 }
 
-void MarcaPedidoMapeado(int pedido, int empresa)
+void MarcaPedidoMapeado(int pedido, int empresa, const QString &statusCarregado)
 {
-    // One conditional statement: its row decides.
-    if (!ExisteRegistro(QStringLiteral("update pv set pvsta = 'MP' where pvcod = :0 and pvempparcod = :1 and "
-                                       "coalesce(pvsta,'') not in ('MT','FT','EX','AP') and coalesce(pvbloq,'N') <> 'S' "
-                                       "returning pvcod"),
-                        QVariantList{pedido, empresa}))
-        throw Exception(QStringLiteral("Este pedido não está mais disponível para alteração."));
+    AlteraPedidoCarregado(PedidoCarregado{empresa, pedido, statusCarregado, 0}, [&] {
+        if (!ExisteRegistro(QStringLiteral("update pv set pvsta = 'MP' where pvcod = :0 and pvempparcod = :1 and "
+                                           "coalesce(pvsta,'') not in ('MT','FT','EX','AP') and "
+                                           "coalesce(pvbloq,'N') <> 'S' returning pvcod"),
+                            QVariantList{pedido, empresa}))
+            throw EPedidoIndisponivel(MensagemPedidoIndisponivel());
+    });
 }
 
 } // namespace kv

@@ -17,10 +17,10 @@ QString ParametrosMapaPedido(int pedido);
 QString RecusaMapeamentoPedido(int pedido, const QString &bloqueio, const QString &status);
 
 // The mapped order's status "MP", written alone and only while the stored
-// order may still be mapped (not assembled, invoiced, excluded or pending,
-// nor blocked): another workstation's change in the meantime is neither
-// overwritten nor mapped over. Raises when the stored order no longer
-// allows it.
-void MarcaPedidoMapeado(int pedido, int empresa);
+// order is still in the status the screen loaded and may be mapped (not
+// assembled, invoiced, excluded, handed over or pending, nor blocked):
+// another workstation's change in the meantime is neither overwritten nor
+// mapped over. Raises when the stored order no longer allows it.
+void MarcaPedidoMapeado(int pedido, int empresa, const QString &statusCarregado);
 
 } // namespace kv

@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/DescontoConcedido.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -98,7 +99,7 @@ QString RecusaPedidoIndisponivel(int pedido, bool alteraMapeado)
         const QString status = q->Fields()[0]->AsString();
         if (status == QLatin1String("EX") || status == QLatin1String("FT")
             || (!alteraMapeado && status == QLatin1String("MP")))
-            return QStringLiteral("Este pedido não está mais disponível para alteração.");
+            return MensagemPedidoIndisponivel();
     }
     return QString();
 }

@@ -1,12 +1,77 @@
 #include "sales/orders/pv/PedidoPV.h"
 
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
 #include "sales/orders/RotinasPedido.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/pv/GravacaoPedido.h"
+
+#include <QVariantList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace pedidopv {
+
+// The header columns a write outside the save leaves as the database has
+// them: the status, the holds (the discount block and the in-use mark), the
+// loading and the discount grant, which the save takes and marks used under
+// the grant's lock (a grant written earlier would pass for one the order
+// already held).
+const char *const kColunasDaGravacao[] = {"pvsta", "pvbloq", "pvusuparcodalterando", "pvcarcod", "pvdescpvcod"};
+
+// The header's update statement ("update pv set c = :c,... where ...")
+// without those columns.
+QString semColunasDaGravacao(const QString &sql)
+{
+    const qsizetype set = sql.indexOf(QLatin1String(" set "), 0, Qt::CaseInsensitive);
+    const qsizetype onde = sql.lastIndexOf(QLatin1String(" where "), -1, Qt::CaseInsensitive);
+    if (set < 0 || onde < set)
+        return sql;
+    QStringList mantidas;
+    for (const QString &atribuicao : sql.mid(set + 5, onde - set - 5).split(QLatin1Char(','))) {
+        const QString coluna = atribuicao.section(QLatin1Char('='), 0, 0).trimmed();
+        const bool daGravacao = std::any_of(std::begin(kColunasDaGravacao), std::end(kColunasDaGravacao),
+                                            [&coluna](const char *c) {
+                                                return coluna.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+                                            });
+        if (!daGravacao)
+            mantidas << atribuicao;
+    }
+    return sql.left(set + 5) + mantidas.join(QLatin1Char(',')) + sql.mid(onde);
+}
+
+// The update object writes without those columns while this lives.
+class SemColunasDaGravacao
+{
+public:
+    explicit SemColunasDaGravacao(TUpdateSQL *us) : m_us(us)
+    {
+        if (!m_us)
+            return;
+        m_original = m_us->ModifySQL.Text();
+        m_us->ModifySQL.SetText(semColunasDaGravacao(m_original));
+    }
+    ~SemColunasDaGravacao()
+    {
+        if (m_us)
+            m_us->ModifySQL.SetText(m_original);
+    }
+    SemColunasDaGravacao(const SemColunasDaGravacao &) = delete;
+    SemColunasDaGravacao &operator=(const SemColunasDaGravacao &) = delete;
+
+private:
+    TUpdateSQL *m_us;
+    QString m_original;
+};
+
+} // namespace pedidopv
 
 namespace kv {
 
@@ -53,21 +118,16 @@ void PedidoPV::MostraPesoTotal()
 
 void PedidoPV::GravaPedidoEItens()
 {
+    const bool novo = Pedido.State() == dsInsert || Pedido.UpdateStatus() == usInserted;
     Pedido.Post();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        // The lines are written now, while the order is typed: what they
-        // reserve moves with them, for the products they held and hold.
-        const std::vector<int> antes = ProdutosDoPedido(Empresa(), Codigo());
+    gravaForaDaGravacao(novo, [this, novo] {
+        // A stored order's header is written without the columns its save
+        // and their own routines keep.
+        const pedidopv::SemColunasDaGravacao semColunas(novo ? nullptr : Pedido.UpdateObject());
         Pedido.ApplyUpdates();
         if (Itens.Active() && Itens.UpdatesPending())
             Itens.ApplyUpdates();
-        RecontaReservaProdutos(Empresa(), UneProdutos(antes, ProdutosDoPedido(Empresa(), Codigo())));
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    }
+    });
     Pedido.CommitUpdates();
     if (Itens.Active())
         Itens.CommitUpdates();
@@ -78,17 +138,64 @@ void PedidoPV::GravaItensPendentes()
 {
     if (!Itens.Active() || !Itens.UpdatesPending())
         return;
+    gravaForaDaGravacao(false, [this] { Itens.ApplyUpdates(); });
+    Itens.CommitUpdates();
+}
+
+void PedidoPV::GravaItensRetidos(const std::function<void()> &antes)
+{
+    gravaForaDaGravacao(false, [this, &antes] {
+        antes();
+        ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S' where pvempparcod = :0 and pvcod = :1"),
+                   QVariantList{Empresa(), Codigo()});
+        if (Itens.Active() && Itens.UpdatesPending())
+            Itens.ApplyUpdates();
+    });
+    if (Itens.Active())
+        Itens.CommitUpdates();
+    Define("pvbloq", QStringLiteral("S"));
+}
+
+void PedidoPV::gravaForaDaGravacao(bool novo, const std::function<void()> &aplica)
+{
     TControleTransacao::IniciarTransacao(this);
     try {
+        if (!novo) {
+            const QString recusa = RecusaPedidoCarregado(Carregado());
+            if (!recusa.isEmpty())
+                throw EPedidoIndisponivel(recusa);
+        }
+        // The lines are written now, while the order is typed: what they
+        // reserve moves with them, for the products they held and hold.
         const std::vector<int> antes = ProdutosDoPedido(Empresa(), Codigo());
-        Itens.ApplyUpdates();
+        aplica();
         RecontaReservaProdutos(Empresa(), UneProdutos(antes, ProdutosDoPedido(Empresa(), Codigo())));
         TControleTransacao::ConfirmarTransacao(this);
+    } catch (const EPedidoIndisponivel &) {
+        TControleTransacao::DesfazerTransacao(this);
+        // Nothing typed may reach an order another workstation moved: the
+        // edits are dropped and the screen shows the order as stored.
+        Pedido.CancelUpdates();
+        if (Itens.Active())
+            Itens.CancelUpdates();
+        if (PedidoIndisponivel)
+            PedidoIndisponivel();
+        throw;
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
         throw;
     }
-    Itens.CommitUpdates();
+}
+
+PedidoCarregado PedidoPV::Carregado() const
+{
+    PedidoCarregado p;
+    p.empresa = Empresa();
+    p.pedido = Codigo();
+    p.status = StatusCarregado ? StatusCarregado()
+                               : Pedido.FieldByName(QStringLiteral("pvsta"))->OldValue().toString().trimmed();
+    p.usuario = CodigoUsuario;
+    return p;
 }
 
 void PedidoPV::ReabreItens()

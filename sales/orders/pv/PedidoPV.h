@@ -23,6 +23,7 @@ namespace kv {
 
 struct CreditoFlexPedido;
 struct GravacaoPedido;
+struct PedidoCarregado;
 
 // The edits a refusal of the items page points at.
 enum class CampoPedidoPV {
@@ -104,6 +105,14 @@ struct PedidoPV {
     std::function<void()> SaiEntrada;
     std::function<void()> GravaCabecalhoEItens;
     std::function<void(const QString &texto)> MostraPeso;
+    // The status the screen loaded the order in, which a write outside the
+    // save requires of the stored order (unset: the status the row was last
+    // read or written with, right for a screen that never changes the status
+    // field before its save); and what the screen does once such a write was
+    // refused because another workstation moved the order (the pending edits
+    // are already dropped): show the order as it is stored.
+    std::function<QString()> StatusCarregado;
+    std::function<void()> PedidoIndisponivel;
 
     // The order row is being typed (inserted or edited).
     bool Editando() const;
@@ -116,11 +125,21 @@ struct PedidoPV {
     // "PESO TOTAL: " and the weight, to the status bar.
     void MostraPesoTotal();
     // The order row posted and written with its pending item rows in one
-    // transaction, then back in edit: what an applied item ends with.
+    // transaction, then back in edit: what an applied item ends with. A new
+    // order's row is inserted whole; a stored one is written only while it
+    // is still in the status the screen loaded (EPedidoIndisponivel
+    // otherwise, with nothing written), and never its status, holds or
+    // loading, which belong to the save and their own routines.
     void GravaPedidoEItens();
     // The item rows as they stand, written with a transaction of their own
-    // when some are pending, and read again from the database.
+    // when some are pending, under the same condition; and read again from
+    // the database.
     void GravaItensPendentes();
+    // The same with `antes` (a discount request filed) and the order's
+    // discount hold (pvbloq 'S') in the one transaction, whether or not a
+    // row is pending: lines priced under a discount still awaiting its
+    // authorisation never reach an order the cash desk could invoice.
+    void GravaItensRetidos(const std::function<void()> &antes);
     void ReabreItens();
     // What the order save decided written into the rows and applied, inside
     // the save's transaction: each line's served quantities and total (in
@@ -151,6 +170,14 @@ struct PedidoPV {
     // The keys of the order's open authorisation requests as the rows hold
     // them: the order's own, then its lines', each once.
     QList<int> ChavesRequisicoes() const;
+    // The order as the screen loaded it, for the writes outside the save.
+    PedidoCarregado Carregado() const;
+
+private:
+    // Writes what `aplica` applies in one transaction, after the stored
+    // order was found as loaded (unless `novo`), with the reservations of
+    // the products the lines held and hold recounted.
+    void gravaForaDaGravacao(bool novo, const std::function<void()> &aplica);
 };
 
 // What a step of an items page ends with: where the focus goes and the

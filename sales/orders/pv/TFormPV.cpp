@@ -1253,7 +1253,7 @@ void TFormPV::tbMapearClick(TObject *)
         GerenciadorImpressao(QStringLiteral("MAPA_SEP_PED"), kv::ParametrosMapaPedido(pedido));
         const int empresa = EmpresaPedido();
         try {
-            kv::MarcaPedidoMapeado(pedido, empresa);
+            kv::MarcaPedidoMapeado(pedido, empresa, StatusCarregado);
         } catch (...) {
             AbrePedido(pedido, empresa);
             throw;

@@ -239,6 +239,16 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     // the items their statement, writing object, calculated columns and row
     // events.
     m_pedidoPV = std::make_unique<kv::PedidoPV>(QueryPV, QueryPVI);
+    m_pedidoPV->StatusCarregado = [this] { return StatusCarregado; };
+    m_pedidoPV->PedidoIndisponivel = [this] {
+        // Another workstation moved the order: it is shown as stored, and
+        // the mark is given back.
+        const int pedido = CodigoPedido();
+        const int empresa = EmpresaPedido();
+        kv::LiberaPedidoDoUsuario(pedido, CodigoUsuario);
+        PedidoEmDigitacao = false;
+        AbrePedido(pedido, empresa);
+    };
     m_totaisPV = std::make_unique<kv::TotaisPV>(*m_pedidoPV);
     m_entradaPV = std::make_unique<kv::EntradaItemPV>(*m_pedidoPV, *m_totaisPV);
     m_importacao = std::make_unique<kv::ImportacaoPropostaPV>(*m_entradaPV);

@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/orders/TPVControle.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
 
@@ -145,7 +146,8 @@ void TotaisPV::RequisitaAutorizacaoCabecalho(const Decimal &percentual, const De
     Pedido.Define("descpvcod", requisicao);
 }
 
-void TotaisPV::RateiaDescontoPedido(const Decimal &percentual, const Decimal &desconto)
+void TotaisPV::RateiaDescontoPedido(const Decimal &percentual, const Decimal &desconto,
+                                    const std::optional<Decimal> &requisicao)
 {
     // Pending rows are written before the items are read again, so a
     // deletion not yet written does not come back.
@@ -220,7 +222,19 @@ void TotaisPV::RateiaDescontoPedido(const Decimal &percentual, const Decimal &de
         throw;
     }
     q.EnableControls();
-    Pedido.GravaItensPendentes();
+    if (requisicao) {
+        // The lines wait for the authorisation on a held order: filed,
+        // priced and held together, or none of it.
+        const Decimal media = MediaDescontoFlexivel();
+        int chave = 0;
+        Pedido.GravaItensRetidos([&] {
+            chave = TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(Pedido.Codigo(), media, *requisicao,
+                                                                            Decimal(), Decimal());
+        });
+        Pedido.Define("descpvcod", chave);
+    } else {
+        Pedido.GravaItensPendentes();
+    }
     Pedido.ReabreItens();
 }
 
@@ -230,23 +244,41 @@ void TotaisPV::verificaItens() const
         throw Exception(QStringLiteral("Não há nenhum valor a ser descontado"));
 }
 
-bool TotaisPV::requisitaSeAcimaDaMedia(const Decimal &percentual, const QString &rotulo)
+bool TotaisPV::aceitaAcimaDaMedia(const Decimal &percentual, const QString &rotulo, bool *requisita)
 {
+    *requisita = false;
     Decimal media;
-    if (DescontoAcimaMediaFlexivel(percentual, &media)) {
-        if (Mensagem(QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\r\n") + rotulo
-                         + TextoFormatado(percentual, "#,##0.00") + QStringLiteral("\r\n") + QStringLiteral("Média Itens: ")
-                         + TextoFormatado(media, "#,##0.00") + QStringLiteral("\r\n")
-                         + QStringLiteral("Deseja requisitar autorização de desconto para esse pedido?"),
-                     16)
-            != 6)
-            return false;
-        RequisitaAutorizacaoCabecalho(percentual, Decimal(), Decimal());
+    if (!DescontoAcimaMediaFlexivel(percentual, &media)) {
+        descartaRequisicaoCabecalho();
+        Pedido.Define("descpvcod", 0);
         return true;
     }
-    descartaRequisicaoCabecalho();
-    Pedido.Define("descpvcod", 0);
+    const QString acima = QStringLiteral("Desconto no cabeçalho maior que a média dos flexíveis nos itens.\r\n")
+                          + rotulo + TextoFormatado(percentual, "#,##0.00") + QStringLiteral("\r\nMédia Itens: ")
+                          + TextoFormatado(media, "#,##0.00");
+    const QString pergunta = QStringLiteral("Deseja requisitar autorização de desconto para esse pedido?");
+    if (DescontoBalcao) {
+        // The counter informs first and asks only where requests are in
+        // use; without them the discount above the average is refused.
+        Mensagem(acima, 8);
+        if (!Pedido.Config.UsaAutorizacaoDesconto || Mensagem(pergunta, 16) != 6)
+            return false;
+    } else if (Mensagem(acima + QStringLiteral("\r\n") + pergunta, 16) != 6) {
+        return false;
+    }
+    *requisita = true;
     return true;
+}
+
+void TotaisPV::verificaSaldoFlexPedido(const Decimal &percentual, const QString &recusa) const
+{
+    if (!Pedido.Config.RCAUsaFlex)
+        return;
+    // The lines as stored: the pending ones were written just before.
+    TPVControle controle(nullptr);
+    controle.CarregarItens(Pedido.Codigo(), Pedido.Empresa());
+    if (!controle.PermiteDesconto(Pedido.Config.SaldoFlex, percentual / Decimal(100)))
+        throw Exception(recusa + QStringLiteral("\r\nO desconto informado resulta no Saldo flexível Final negativo"));
 }
 
 void TotaisPV::EditTotalPercDescEnter()
@@ -256,19 +288,24 @@ void TotaisPV::EditTotalPercDescEnter()
 }
 
 void TotaisPV::aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo,
-                              const std::function<void(const Decimal &)> &rateia, const std::function<void()> &desfaz)
+                              const QString &recusaFlex,
+                              const std::function<void(const Decimal &, bool requisita)> &rateia,
+                              const std::function<void()> &desfaz)
 {
     try {
         verificaItens();
         const Decimal p = percentual();
         VerificaAutorizacoesItensPendentes();
-        if (!requisitaSeAcimaDaMedia(p, rotulo)) {
+        if (DescontoBalcao)
+            verificaSaldoFlexPedido(p, recusaFlex);
+        bool requisita = false;
+        if (!aceitaAcimaDaMedia(p, rotulo, &requisita)) {
             desfaz();
             return;
         }
         {
             Aguardando espera;
-            rateia(p);
+            rateia(p, requisita);
             Pedido.Totais.FlexDisponivel =
                 TextoFormatado(Pedido.Config.SaldoFlex - Pedido.Valor("pvvldesc"), "#,##0.00");
         }
@@ -295,10 +332,11 @@ void TotaisPV::EditTotalPercDescExit()
             return p;
         },
         QStringLiteral("Percentual Desconto Informado: "),
-        [this](const Decimal &p) {
+        QStringLiteral("Não é possível aplicar o percentual de desconto:") + Pedido.Totais.TotalPercDesc,
+        [this](const Decimal &p, bool requisita) {
             Pedido.Define("pvvldesc",
                           (TextoParaValor(Pedido.Totais.ValorTabela) * p / Decimal(100)).round(4).toVariant());
-            RateiaDescontoPedido(p, Pedido.Valor("pvvldesc"));
+            RateiaDescontoPedido(p, Pedido.Valor("pvvldesc"), requisita ? std::optional(p) : std::nullopt);
         },
         [this] {
             Pedido.Totais.TotalPercDesc = m_lembrado;
@@ -325,10 +363,15 @@ void TotaisPV::DBEdit17Exit()
                 throw Exception(QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
             return desconto * Decimal(100) / tabela;
         },
-        QStringLiteral("Percentual Desconto Cabeçalho: "),
-        [this, desconto](const Decimal &p) {
+        // The counter shows the percentage path's text here too.
+        DescontoBalcao ? QStringLiteral("Percentual Desconto Informado: ")
+                       : QStringLiteral("Percentual Desconto Cabeçalho: "),
+        QStringLiteral("Não é possível aplicar o valor de desconto:")
+            + Pedido.Pedido.FieldByName(QStringLiteral("pvvldesc"))->DisplayText(),
+        [this, desconto](const Decimal &p, bool requisita) {
             Pedido.Totais.TotalPercDesc = TextoFormatado(p, "#,##0.00");
-            RateiaDescontoPedido(TextoParaValor(Pedido.Totais.TotalPercDesc), desconto);
+            RateiaDescontoPedido(TextoParaValor(Pedido.Totais.TotalPercDesc), desconto,
+                                 requisita ? std::optional(p) : std::nullopt);
         },
         [this] {
             Pedido.Define("pvvldesc", TextoParaValor(m_lembrado).toVariant());

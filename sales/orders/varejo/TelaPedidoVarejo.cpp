@@ -681,6 +681,8 @@ void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
     const bool inserindo = QueryPV.State() == dsInsert;
     const bool alterando = QueryPV.State() == dsEdit;
     HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+    if (finalizacaoPendente())
+        tbGravar->SetEnabled(true);
     // An invoiced or excluded order has nothing left to exclude.
     const QString status = QueryPV.Active() && !QueryPV.IsEmpty() ? campo("pvsta")->AsString().trimmed() : QString();
     tbExcluir->SetEnabled(!editando && CodigoPedido() > 0 && PodeExcluir && status != QLatin1String("FT")
@@ -1173,6 +1175,14 @@ void TelaPedidoVarejo::ValidaPlanoPagamento()
         recusa = QStringLiteral("Prazo maior que o permitido.");
     else if (!PlanoAVistaOuComLimite(plano, cliente, 0))
         recusa = QStringLiteral("Sem crédito disponível para compra.");
+    else {
+        // A plan that selects no price column could price no item.
+        try {
+            ColunaPrecoPlano(cliente, plano);
+        } catch (const Exception &e) {
+            recusa = e.message();
+        }
+    }
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         CodigoLembrado.clear();

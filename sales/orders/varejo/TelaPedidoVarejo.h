@@ -406,6 +406,13 @@ private:
     void constroiCabecalhoAprovacao();
     void constroiCabecalhoECF();
     void estadoECF(bool editando, bool inserindo, bool alterando, const QString &status);
+    // A saved sale of the retail or coupon screen shown in browse whose
+    // finalisation did not go through ("AA", or "FN" left without its
+    // invoice): "Gravar" finishes it.
+    bool finalizacaoPendente() const;
+    // Finalises and invoices the order shown; when it does not go through,
+    // the order is shown again as it stands.
+    void finalizaPedido();
     void constroiItens();
     void constroiEfetivacao();
     void ligaCamposCodigo();

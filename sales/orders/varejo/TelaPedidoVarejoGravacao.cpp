@@ -93,8 +93,50 @@ void TelaPedidoVarejo::tbExcluirClick(TObject *)
 
 // --- save -------------------------------------------------------------------
 
+bool TelaPedidoVarejo::finalizacaoPendente() const
+{
+    if (Variacao.tela == TelaPV::Aprovacao || Editando() || !QueryPV.Active() || QueryPV.IsEmpty()
+        || CodigoPedido() <= 0 || !(PodeIncluir || PodeAlterar))
+        return false;
+    const QString status = campo("pvsta")->AsString().trimmed();
+    return status == QLatin1String("AA") || status == QLatin1String("FN");
+}
+
+void TelaPedidoVarejo::finalizaPedido()
+{
+    const bool ecf = Variacao.tela == TelaPV::ECF;
+    FinalizacaoPV f;
+    f.dono = this;
+    f.cupomFiscal = ecf;
+    f.empresa = inteiro("pvempparcod");
+    f.pedido = CodigoPedido();
+    f.cobranca = inteiro("pvtccod");
+    f.plano = inteiro("pvppcod");
+    f.operacao = &Operacao;
+    f.efetivaPedido = !ecf && Conf.efetivacao;
+    f.abreEfetivacao = [this, &f] {
+        UltimoPedidoFaturado = f.ultimoPedidoFaturado;
+        AbreEfetivacaoPedido();
+    };
+    f.limpaPedido = [this, ecf] {
+        MostraPedido(0, CodigoEmpresa);
+        if (ecf)
+            EditLimDispDes->Clear();
+    };
+    if (FinalizaPedidoPV(f))
+        UltimoPedidoFaturado = f.ultimoPedidoFaturado;
+    else
+        MostraPedido(f.pedido, f.empresa);
+}
+
 void TelaPedidoVarejo::tbGravarClick(TObject *)
 {
+    // Nothing typed: the sale shown is saved and only its finalisation is
+    // left to do.
+    if (finalizacaoPendente()) {
+        finalizaPedido();
+        return;
+    }
     // A code typed in the focused header field must exist.
     QWidget *ativo = focusWidget();
     TWinControl *controle = ativo ? controlOf(ativo) : nullptr;
@@ -217,28 +259,7 @@ void TelaPedidoVarejo::QueryPVAfterPost(TDataSet *)
             tbGravar->SetEnabled(false);
     };
     if (!aprovacao || ecf)
-        e.finaliza = [this, ecf] {
-            FinalizacaoPV f;
-            f.dono = this;
-            f.cupomFiscal = ecf;
-            f.empresa = inteiro("pvempparcod");
-            f.pedido = CodigoPedido();
-            f.cobranca = inteiro("pvtccod");
-            f.plano = inteiro("pvppcod");
-            f.operacao = &Operacao;
-            f.efetivaPedido = !ecf && Conf.efetivacao;
-            f.abreEfetivacao = [this, &f] {
-                UltimoPedidoFaturado = f.ultimoPedidoFaturado;
-                AbreEfetivacaoPedido();
-            };
-            f.limpaPedido = [this, ecf] {
-                MostraPedido(0, CodigoEmpresa);
-                if (ecf)
-                    EditLimDispDes->Clear();
-            };
-            if (FinalizaPedidoPV(f))
-                UltimoPedidoFaturado = f.ultimoPedidoFaturado;
-        };
+        e.finaliza = [this] { finalizaPedido(); };
     if (ProcessaGravacaoPedidoPV(&DsPV, &DsPVI, e))
         m_pedidoMarcado = 0;
 }

@@ -2,7 +2,9 @@
 // written document is valid against the official schemas (the tax-reform
 // package, and the modal schema for the modal group), or the writer's alerts
 // name every element the schema refuses. The seed is printed on failure;
-// KV_SEMENTE_CTE repeats a run.
+// KV_SEMENTE_CTE repeats a run. The values the generator once let through
+// unalerted (a kind of service of another document, a state code of 00, a
+// negative CBS rate) are also tried on every document.
 
 #include "dfe/core/ConversaoFiscal.h"
 #include "dfe/core/tests/SchemaTeste.h"
@@ -54,13 +56,21 @@ public:
     }
     double taxa()
     {
-        static const std::vector<double> taxas = {0, 0.9, 12, 100, -1, 0.0001, 1000};
+        static const std::vector<double> taxas = {0, 0.9, 12, 100, -1, -0.9, 0.0001, 1000};
         return um(taxas);
     }
 
 private:
     std::mt19937 m_gerador;
 };
+
+const std::vector<TtpServ> &servicos()
+{
+    static const std::vector<TtpServ> todos = {tsNormal,        tsSubcontratacao, tsRedespacho,
+                                               tsIntermediario, tsMultimodal,     tsTranspPessoas,
+                                               tsTranspValores, tsExcessoBagagem, tsGTV};
+    return todos;
+}
 
 // One plausible change to a document; it touches only what its kind writes.
 struct Mutacao
@@ -144,6 +154,7 @@ const std::vector<Mutacao> &mutacoes()
                  QStringLiteral("35240311222333000181570010000000991123456780");
          }},
         {"issuer's state", [](TCTe &c, Sorteio &s) { c.ide.cUF = s.um(std::vector<int>{0, 35, 33}); }},
+        {"kind of service", [](TCTe &c, Sorteio &s) { c.ide.tpServ = s.um(servicos()); }},
         {"QR code",
          [](TCTe &c, Sorteio &s) {
              c.infCTeSupl.qrCodCTe = s.um(std::vector<QString>{
@@ -251,6 +262,21 @@ void lerFixture(TCTe &c, const QString &nome)
     c.protCTe.nProt.clear();
 }
 
+// Writes the document signed and checks it against its schemas: every
+// element a message refuses is named by an alert. The schema's messages.
+QStringList conferirEscrita(TCTe &c, const QString &qual)
+{
+    TCTeXmlWriter w(&c);
+    w.Opcoes()->GeracaoAssinatura = gaSempre;
+    w.GerarXml();
+    const QStringList erros = errosDoDocumento(c, w.Document()->GetXml());
+    for (const QString &erro : erros)
+        EXPECT_TRUE(alertaNomeia(w.ListaDeAlertas, nomesDoErro(erro)))
+            << qual.toStdString() << "\nrecusado sem alerta: " << erro.toStdString() << "\nalertas:\n"
+            << w.ListaDeAlertas.join(u'\n').toStdString();
+    return erros;
+}
+
 unsigned sementeDoTeste()
 {
     bool ok = false;
@@ -278,25 +304,54 @@ TEST(CTeXmlWriterAleatorio, EveryDocumentIsValidOrItsAlertsNameEachRefusedElemen
                 aplicadas << QString::fromLatin1(m.nome);
             }
         }
-        TCTeXmlWriter w(&c);
-        w.Opcoes()->GeracaoAssinatura = gaSempre;
-        w.GerarXml();
-        const QString xml = w.Document()->GetXml();
-        const QStringList erros = errosDoDocumento(c, xml);
+        const QStringList erros = conferirEscrita(
+            c, QStringLiteral("documento %1 (%2; %3)").arg(n).arg(fixture, aplicadas.join(u", ")));
         if (erros.isEmpty())
             ++validos;
-        for (const QString &erro : erros) {
-            const QSet<QString> nomes = nomesDoErro(erro);
-            EXPECT_TRUE(alertaNomeia(w.ListaDeAlertas, nomes))
-                << "documento " << n << " (" << fixture.toStdString() << "; " << aplicadas.join(u", ").toStdString()
-                << ")\nrecusado sem alerta: " << erro.toStdString() << "\nalertas:\n"
-                << w.ListaDeAlertas.join(u'\n').toStdString();
-        }
         if (n < fixtures.size())
             EXPECT_EQ(erros, QStringList{}) << fixture.toStdString() << " written as read";
     }
     // The generator is no generator of broken documents only.
     EXPECT_GT(validos, 30);
+}
+
+// Each kind of service on every document, a state code of 00 in the key
+// and a negative CBS rate: the schema refuses what the document's own
+// layout does not allow, and the writer says so naming the element.
+TEST(CTeXmlWriterAleatorio, ServiceKindStateAndCbsRateOutsideTheLayoutAreAlerted)
+{
+    kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Manual, QStringLiteral("-03:00"));
+    const struct Caso {
+        const char *nome;
+        std::function<void(TCTe &, TtpServ)> aplicar;
+        bool porServico;
+    } casos[] = {
+        {"kind of service", [](TCTe &c, TtpServ s) { c.ide.tpServ = s; }, true},
+        {"state 00", [](TCTe &c, TtpServ) { c.ide.cUF = 0; }, false},
+        {"CBS rate -0.9",
+         [](TCTe &c, TtpServ) {
+             TIBSCBS &r = c.imp.IBSCBS;
+             r.CST = cstibs000;
+             r.cClassTrib = QStringLiteral("000001");
+             r.gIBSCBS.vBC = 150;
+             r.gIBSCBS.gCBS.pCBS = -0.9;
+         },
+         false},
+    };
+    int recusados = 0;
+    for (const QString &fixture : cteleitura::fixturesValidas())
+        for (const Caso &k : casos)
+            for (const TtpServ servico : k.porServico ? servicos() : std::vector<TtpServ>{tsNormal}) {
+                TCTe c;
+                lerFixture(c, fixture);
+                k.aplicar(c, servico);
+                const QString qual = fixture + QStringLiteral(": ") + QLatin1String(k.nome)
+                                     + (k.porServico ? QStringLiteral(" ") + tpServToStr(servico) : QString());
+                if (!conferirEscrita(c, qual).isEmpty())
+                    ++recusados;
+            }
+    // Most of these are documents the schema refuses.
+    EXPECT_GT(recusados, 50);
 }
 
 TEST(CTeXmlWriterAleatorio, EveryTaxReformCstTheSchemaAcceptsReadsAndWritesBackUnchanged)

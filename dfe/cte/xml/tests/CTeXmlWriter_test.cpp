@@ -262,6 +262,8 @@ TEST(CTeXmlWriterIde, ServiceOrderWritesItsIndicatorRouteAndOptionalPlaces)
 {
     TCTe c;
     preencherCTe(c, 67);
+    // A service of the CT-e OS's own (0 is a cargo CT-e's and is alerted).
+    c.ide.tpServ = tsTranspPessoas;
     c.ide.indIEToma = ie9;
     c.ide.cMunIni = 1234567; // no such city: the CT-e OS does not check it
     c.ide.xMunIni.clear();
@@ -269,7 +271,7 @@ TEST(CTeXmlWriterIde, ServiceOrderWritesItsIndicatorRouteAndOptionalPlaces)
         c.ide.infPercurso.New()->UFPer = QStringLiteral("MG");
     QStringList alertas;
     const QString xml = gerar(c, gaSeAssinado, &alertas);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<tpServ>0</tpServ><indIEToma>9</indIEToma><cMunIni>1234567</cMunIni>"
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpServ>6</tpServ><indIEToma>9</indIEToma><cMunIni>1234567</cMunIni>"
                                             "<UFIni>SP</UFIni>")));
     EXPECT_EQ(xml.count(QStringLiteral("<infPercurso><UFPer>MG</UFPer></infPercurso>")), 11);
     EXPECT_FALSE(xml.contains(QStringLiteral("<retira>")));

@@ -199,10 +199,7 @@ TEST_F(TDMNFeTest, ObserverIsKeptBetweenTwoPausesAndReceivesTheComponentLog)
     dm.RURoNFe1.EnviarLog(QStringLiteral("antes"), tratado);
     EXPECT_FALSE(tratado);
 
-    QElapsedTimer tempo;
-    tempo.start();
     dm.DefineObservador(&observador);
-    EXPECT_LT(tempo.elapsed(), 200);
     EXPECT_EQ(dm.Observador(), &observador);
 
     dm.RURoNFe1.EnviarLog(QStringLiteral("linha do componente"), tratado);
@@ -211,6 +208,15 @@ TEST_F(TDMNFeTest, ObserverIsKeptBetweenTwoPausesAndReceivesTheComponentLog)
     EXPECT_THROW(dm.RURoNFe1.ReportarErro(QStringLiteral("falhou")), ERURoDFeException);
     EXPECT_EQ(eventos, (QStringList{"espera 200 ms, none yet", "espera 200 ms, observer kept",
                                     "Log: linha do componente", "Log: ERRO: falhou"}));
+
+    // The pauses are the component's clock's alone: twenty-five changes of
+    // observer would pause ten seconds on the wall clock.
+    QElapsedTimer tempo;
+    tempo.start();
+    for (int i = 0; i < 25; ++i)
+        dm.DefineObservador(&observador);
+    EXPECT_LT(tempo.elapsed(), 5000);
+    EXPECT_EQ(eventos.size(), 4 + 25 * 2);
 }
 
 } // namespace

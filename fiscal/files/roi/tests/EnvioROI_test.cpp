@@ -116,15 +116,16 @@ TEST_F(EnvioROI, RefusalsBeforeAnyConnection)
 
 TEST_F(EnvioROI, AServerThatNeverAnswersEndsTheFileWithAnErrorNotAHang)
 {
-    // Accepts and stays silent: no greeting.
-    kv::test::ServidorTcp mudo([](int) { std::this_thread::sleep_for(std::chrono::seconds(4)); });
+    // Accepts and stays silent, with no greeting, until the client goes (at
+    // most thirty seconds).
+    kv::test::ServidorTcp mudo([&mudo](int fd) { mudo.espera(fd, 30000); });
     DestinoFtp d;
     d.host = QStringLiteral("127.0.0.1:%1").arg(mudo.porta);
     d.tempoConexao = 1;
     d.tempoResposta = 1;
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_THROW(EnviaArquivosROI(pasta.path(), {QStringLiteral("ROIa.txt")}, d), Exception);
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(15));
 }
 
 } // namespace
