@@ -5,6 +5,7 @@
 #include "core/ValidaCaixa.h"
 #include "finance/cash/FechamentoCaixa.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QSet>

@@ -1,5 +1,6 @@
 #include "finance/receivables/ContratoCobranca.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TDatabase.h"

@@ -5,6 +5,7 @@
 #include "core/TRegistroWindows.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/pv/AutorizacaoPedido.h"
+#include "shell/Login.h"
 #include "shell/TFormLogin.h"
 #include "core/TextoControles.h"
 #include "core/ValidarCampo.h"
