@@ -466,7 +466,7 @@ TEST_F(TelasProducaoCesta, ExchangeGridIsTypedInPlaceUnlessTheBasketWasProducedB
     EXPECT_EQ(QApplication::focusWidget(), f->DBGridCesta);
 
     // Within the plan the typed quantity moves on and is saved: the
-    // reservation follows 10 baskets of 3.
+    // reservation follows the 6 baskets still to produce, 3 each.
     tdb.exec("update opi set opiqtdeate = 4");
     f->Carrega(5, true);
     digitaQtde("3");
@@ -479,7 +479,7 @@ TEST_F(TelasProducaoCesta, ExchangeGridIsTypedInPlaceUnlessTheBasketWasProducedB
     gravaTroca(f);
     EXPECT_EQ(noBanco("select trim_scale(opimpqtde) || '|' || (select estqtderes::numeric(12,2) from est where "
                       "estprocod = 501) from opimp"),
-              "3|30.00");
+              "3|18.00");
 }
 
 } // namespace

@@ -71,6 +71,35 @@ CASES = [
         "a_test.cpp": '#include "apoio.h"\nnamespace { int y = total(1); }' + TESTS.format(n=1),
         "b_test.cpp": '#include "apoio.h"\nnamespace { int z = total(2); }' + TESTS.format(n=2),
     }, True),
+    # Two headers, each reached by one file only, that give one name two types.
+    ("headers of each file that define one type", {
+        "janela.h": "#pragma once\n#include <functional>\nusing Evento = std::function<void(int)>;\n",
+        "fiscal.h": "#pragma once\n#include <functional>\nusing Evento = std::function<void(long)>;\n",
+        "a_test.cpp": '#include "janela.h"\nnamespace { int a() { return 1; } }' + TESTS.format(n=1),
+        "b_test.cpp": '#include "fiscal.h"\nnamespace { int b() { return 2; } }' + TESTS.format(n=2),
+    }, False),
+    ("one macro with one text in both files", {
+        "a_test.cpp": "#define LIMITE 10\nnamespace { int a() { return LIMITE; } }" + TESTS.format(n=1),
+        "b_test.cpp": "#define LIMITE 10\nnamespace { int b() { return LIMITE; } }" + TESTS.format(n=2),
+    }, True),
+    ("one macro with two texts", {
+        "a_test.cpp": "#define LIMITE 10\nnamespace { int a() { return LIMITE; } }" + TESTS.format(n=1),
+        "b_test.cpp": "#define LIMITE 20\nnamespace { int b() { return LIMITE; } }" + TESTS.format(n=2),
+    }, False),
+    # Inside namespace kv the directive of a reaches b's bare call in kv too.
+    ("a directive inside a namespace the other file opens", {
+        "fmt.h": "#pragma once\nnamespace fmt { int abre(long); }\n",
+        "a_test.cpp": '#include "fmt.h"\nnamespace kv { using namespace fmt; }' + TESTS.format(n=1),
+        "b_test.cpp": '#include "fmt.h"\nnamespace kv { int abre(int); int x = abre(1); }' + TESTS.format(n=2),
+    }, False),
+    # A header read under a macro of the file reads plainly once an earlier
+    # file of the batch included it.
+    ("a header included under a macro of the file", {
+        "evento.h": "#pragma once\nusing Evento = int;\n",
+        "a_test.cpp": '#define Evento EventoFiscal\n#include "evento.h"\n#undef Evento\n'
+                      "namespace { int a() { return 1; } }" + TESTS.format(n=1),
+        "b_test.cpp": '#include "evento.h"\nnamespace { int b() { return 2; } }' + TESTS.format(n=2),
+    }, False),
     # Its moc file is included by the file itself, so it stays on its own.
     ("a file with a meta-object", {
         "a_test.cpp": "namespace { class Alvo : public QObject { Q_OBJECT }; }" + TESTS.format(n=1)
