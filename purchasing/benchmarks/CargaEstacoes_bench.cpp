@@ -51,11 +51,9 @@
 #include "platform/ui/ModalScript.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/tests/ApoioGravacaoEntrada.h"
-#include "sales/orders/GravacaoPedidoVarejo.h"
-#include "sales/orders/PosGravacaoPedidoVarejo.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
-#include "sales/tests/ApoioVendaVarejo.h"
+#include "sales/tests/ApoioGravacaoVarejo.h"
 #include "tests/support/InvariantesCarga.h"
 #include "tests/support/TestDatabase.h"
 
@@ -598,30 +596,9 @@ private:
     {
         const int cliente = 1000 + sorteia(1, Clientes);
         const std::vector<int> produtos = produtosAoAcaso(sorteia(1, 4));
-        kv::test::PedidoEmCache pv(m_db);
-        DadosOperacao operacao;
-        TListaReserva reservas;
-        TListaDisponivel disponiveis;
-        TListaItensPedido anteriores;
-        kv::EstadoGravacaoPV e;
-        e.dono = &m_dono;
-        e.operacao = &operacao;
-        e.reservas = &reservas;
-        e.disponiveis = &disponiveis;
-        e.livro = 5;
-        e.documentoCliente = QStringLiteral("12345678000199");
-        bool gravou = false;
-        pv.QueryPV.BeforePost = [&](TDataSet *) { kv::AntesGravarPedidoPV(&pv.DsPV, &pv.DsPVI, e); };
-        pv.QueryPV.AfterPost = [&](TDataSet *) {
-            kv::EstadoPosGravacaoPV depois;
-            depois.dono = &m_dono;
-            depois.inserindo = e.inserindo;
-            depois.operacao = &operacao;
-            depois.reservas = &reservas;
-            depois.disponiveis = &disponiveis;
-            depois.itensAnteriores = &anteriores;
-            gravou = kv::ProcessaGravacaoPedidoPV(&pv.DsPV, &pv.DsPVI, depois);
-        };
+        kv::test::GravacaoEmCache g(m_db);
+        g.processaAposPost();
+        kv::test::PedidoEmCache &pv = g.pv;
         pv.novo(cliente, 2, OperacaoVenda);
         for (const int p : produtos)
             pv.item(p, 1000 + p, qPrintable(QString::number(sorteia(1, 5))), "10.5", "10.5", 6);
@@ -636,7 +613,7 @@ private:
             // The refusal's message box was shown, its text read below.
         }
         // Saved, it waits for the cash desk: no invoicing run takes it.
-        if (!gravou)
+        if (!g.gravou)
             throw MensagemMostrada{roteiro.shown().empty() ? QStringLiteral("pedido de varejo não gravado")
                                                            : roteiro.shown().front().text};
     }
