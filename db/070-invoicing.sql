@@ -962,17 +962,18 @@ end $$;
 -- The lock order of every save that both moves stock and draws an invoice
 -- number, the one the invoicing run keeps: the products' batch rows (in
 -- product and batch order), their stock rows (in product order), and then,
--- when the save numbers, the numbering lock of table el. A save that takes
--- its rows in this order never waits in a circle with the run, or with
--- another such save, over the same products.
+-- when the save numbers (`p_numera`), the row of its series in el, which
+-- the number's own update (f_seqnf, f_elseqserie) locks right after this
+-- until the transaction ends. A save that takes its rows in this order never
+-- waits in a circle with the run, or with another such save, over the same
+-- products. A save numbering one document waits only for the numberings of
+-- its own series: a customer's return in a series of its own goes on while
+-- the invoicing numbers its invoices.
 create function f_trava_estoque_numeracao(p_emp integer, p_produtos integer[], p_numera boolean)
 returns void language plpgsql as $$
 begin
   perform 1 from lote where ltempparcod = p_emp and ltprocod = any(p_produtos) order by ltprocod, ltid for update;
   perform f_trava_estoque_produtos(p_emp, p_produtos);
-  if p_numera then
-    lock table el in access exclusive mode;
-  end if;
 end $$;
 
 -- The batch ledger of one invoice. Every batch row of an invoice records a
@@ -1165,10 +1166,13 @@ begin
 end $$;
 
 -- The rows an invoicing of these orders changes, locked in the order every
--- invoicing takes them: the customers, the orders, the products' batches,
--- the company's stock lock and the products' stock rows. A screen invoicing
--- several orders in one transaction takes them all first, so that it never
--- waits for a row while holding the stock lock of an order already done.
+-- invoicing takes them: the customers, the orders, the products' batches
+-- and the products' stock rows. A screen invoicing several orders in one
+-- transaction takes them all first, so that it never waits for a row while
+-- holding the stock rows of an order already done. The company's stock
+-- lock is not among them: an invoicing recounts only its orders' products,
+-- whose rows it holds, so two invoicings of different products run side by
+-- side until they number.
 create function f_trava_faturamento(p_empresa integer, p_pedidos integer[]) returns void
 language plpgsql as $$
 begin
@@ -1180,7 +1184,6 @@ begin
    where ltempparcod = p_empresa
      and ltprocod in (select pviprocod from pvi where pvipvempparcod = p_empresa and pvipvcod = any(p_pedidos))
    order by ltprocod, ltid for update;
-  perform f_trava_estoque_empresa(p_empresa);
   perform f_trava_estoque_produtos(p_empresa,
             array(select distinct pviprocod from pvi
                    where pvipvempparcod = p_empresa and pvipvcod = any(p_pedidos) and pviprocod is not null
@@ -1533,8 +1536,11 @@ begin
   v_cnpjcpf := p.pv_cnpjcpf_ecf;
 
   for v_nota in 0 .. v_notas - 1 loop
-    -- The number, under the lock every invoicing takes before it numbers.
-    lock table el in access exclusive mode;
+    -- The number, under the lock every invoicing takes before it numbers:
+    -- an invoicing may number several series (its companions' too), and two
+    -- of them never number in turns. It leaves readers of el and the saves
+    -- that number one document of another series alone.
+    lock table el in share update exclusive mode;
     v_resposta := f_elseqserie(p_empresa, p.pvopnfcod);
     v_num := split_part(v_resposta, ';', 1)::integer;
     v_serie := substr(v_resposta, length(split_part(v_resposta, ';', 1)) + 2);
@@ -1917,7 +1923,7 @@ begin
   select * into n from nf where nfcod = p_nfcod;
   v_operacao := case when n.nfopnfcod = 214 then 216 else 270 end;
   select * into o from opnf where opnfcod = v_operacao;
-  lock table el in access exclusive mode;
+  lock table el in share update exclusive mode;
   v_resposta := f_elseqserie(n.nfempparcod, v_operacao);
   v_num := split_part(v_resposta, ';', 1)::integer;
   v_serie := substr(v_resposta, length(split_part(v_resposta, ';', 1)) + 2);

@@ -621,6 +621,31 @@ returns table (procod integer, qtde numeric) language sql stable as $$
    where op.opempparcod = p_emp and op.opsta in ('AA', 'SP')
 $$;
 
+-- The same lines for the given products only, filtered before the orders
+-- are joined: a save recounting the few products it changed reads their
+-- lines and no others (by the indexes on pvi.pviprocod and
+-- opimp.opimpprocod), however many open orders the company has.
+create function f_reserva_linhas(p_emp integer, p_produtos integer[])
+returns table (procod integer, qtde numeric) language sql stable as $$
+  select i.pviprocod, coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)
+    from pvi i
+    join pv p on p.pvcod = i.pvipvcod and p.pvempparcod = i.pvipvempparcod
+    left join opnf o on o.opnfcod = p.pvopnfcod
+   where i.pviprocod = any(p_produtos)
+     and i.pvipvempparcod = p_emp
+     and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
+     and coalesce(trim(o.opnfsta), '') <> 'C'
+  union all
+  select m.opimpprocod,
+         coalesce(m.opimpqtde, 0)
+         * greatest(coalesce(i.opiqtde, 0) - coalesce(i.opiqtdeate, 0) - coalesce(i.opiqtdeperda, 0), 0)
+    from opimp m
+    join opi i on m.opimpopiopcod = i.opiopcod and m.opimpopiprocod = i.opiprocod
+    join op on op.opcod = i.opiopcod
+   where m.opimpprocod = any(p_produtos)
+     and op.opempparcod = p_emp and op.opsta in ('AA', 'SP')
+$$;
+
 -- The stock blocked for each product of a company, one row per line: the
 -- items of its entry invoices still awaiting the entry update (status 'NA').
 create function f_bloqueio_linhas(p_emp integer)
@@ -683,14 +708,31 @@ end $$;
 -- Reserved stock of the given products only, for a save that changed what
 -- its order reserves: the cost follows the order, not the catalogue. It
 -- takes no company lock, since its caller already holds stock rows (taken in
--- product order, like every writer's).
+-- product order, like every writer's). The recount of f_estoque_refaz, in
+-- statements of its own that read the products' lines alone and keep their
+-- plans: every save runs it, most under the locks it holds.
 create function f_tratar_reserva(p_emp integer, p_produtos integer[])
 returns void language plpgsql as $$
+declare
+  v_mudam integer[];
 begin
   if p_produtos is null or cardinality(p_produtos) = 0 then
     return;
   end if;
-  perform f_estoque_refaz(p_emp, 'estqtderes', p_produtos);
+  select array_agg(x.estprocod order by x.estprocod) into v_mudam
+    from est x
+    left join (select procod, sum(qtde) as qtde from f_reserva_linhas(p_emp, p_produtos) group by procod) r
+           on r.procod = x.estprocod
+   where x.estempparcod = p_emp and x.estprocod = any(p_produtos) and x.estqtderes is distinct from coalesce(r.qtde, 0);
+  if v_mudam is null then
+    return;
+  end if;
+  perform f_trava_estoque_produtos(p_emp, v_mudam);
+  update est e set estqtderes = coalesce(r.qtde, 0)
+    from unnest(v_mudam) m(procod)
+    left join (select procod, sum(qtde) as qtde from f_reserva_linhas(p_emp, v_mudam) group by procod) r
+           on r.procod = m.procod
+   where e.estempparcod = p_emp and e.estprocod = m.procod and e.estqtderes is distinct from coalesce(r.qtde, 0);
 end $$;
 
 -- Blocked stock of a company, recomputed in full, under the company's stock

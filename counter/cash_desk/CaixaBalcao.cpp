@@ -385,7 +385,8 @@ int CaixaBalcao::RealizaFaturamento(int empresa, int pedido, const std::function
         // back with it.
         if (resposta.value(0).toInt() <= 0)
             throw Exception(QStringLiteral("Erro no faturamento: ") + resposta.value(3).toString());
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
+        // The order's products only, whose stock rows the invoicing holds.
+        RecontaReservaPedido(empresa, pedido);
     });
     return resposta.value(0).toInt();
 }

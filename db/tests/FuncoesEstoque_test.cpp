@@ -318,6 +318,13 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
         }
         EXPECT_EQ(est(c.coluna, kOutra), "777.0000") << "another company is left alone";
     }
+    // The recount of given products reads their lines alone and counts them
+    // by the same rule.
+    db.exec("update est set estqtderes = 777");
+    w.exec(QStringLiteral("select f_tratar_reserva($1, cast($2 as integer[]))"),
+           {QString::number(kEmp), QStringLiteral("{%1}").arg(kPro)});
+    EXPECT_EQ(est("estqtderes"), "15.0000");
+    EXPECT_EQ(est("estqtderes", kOutra), "777.0000") << "another company is left alone";
 }
 
 TEST_F(FuncoesEstoque, TwoWorkstationsMovingOneProductEndWithTheSumOfBoth)

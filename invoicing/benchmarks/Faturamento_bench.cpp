@@ -78,7 +78,7 @@ Medida fatura(const kv::test::TestDatabase &tdb, int carregamento)
         while (!fim) {
             const QByteArray travas = olho.Execute(QStringLiteral("select count(*) from pg_locks l join pg_class c "
                                                                   "on c.oid = l.relation where c.relname = 'el' and "
-                                                                  "l.granted and l.mode = 'AccessExclusiveLock'"))
+                                                                  "l.granted and l.mode = 'ShareUpdateExclusiveLock'"))
                                           ->value(0, 0);
             const bool agora = travas != "0";
             const auto instante = Relogio::now();

@@ -190,30 +190,6 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         if (terceiros && NotaDevolucaoCadastrada(empresa, d.numero, d.serie, parceiro))
             throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
 
-        // Batches and stock rows of the products, then the numbering lock,
-        // in the order of the invoicing run: a return and a server
-        // invoicing of one product never wait for each other in a circle.
-        TravaEstoqueNumeracao(empresa, produtos, !terceiros);
-        r.nfcod = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
-        QString tipoEmissao = QStringLiteral("T");
-        if (terceiros) {
-            r.nfnum = d.numero;
-            r.nfserie = d.serie;
-        } else {
-            const QVariantList n = RetornaValor(QStringLiteral("select empresa,layout,numero,serie from f_seqnf(:0,:1) "),
-                                                QVariantList{CodigoEmpresa, d.operacao})
-                                       .toList();
-            if (n.value(0).toInt() <= 0)
-                throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ")
-                                + QString::number(d.operacao) + QStringLiteral(" - ")
-                                + RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod = :0"), d.operacao)
-                                      .toString()
-                                + QStringLiteral(" que esteja associado à empresa.\r\nContate o suporte técnico."));
-            r.nfnum = n.value(2).toInt();
-            r.nfserie = n.value(3).toString();
-            tipoEmissao = QStringLiteral("P");
-        }
-
         const bool df = RetornaValor(QStringLiteral("select munufsigla from mun where muncod = (select parmuncod from par "
                                                     "where parcod = :0)"),
                                      venda->FieldByName(QStringLiteral("nfparcod"))->AsInteger())
@@ -221,28 +197,16 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                         == QLatin1String("DF");
         const QDateTime agora = DataHoraServidor();
 
-        // The return row first, with its totals at zero; they are set after
-        // the items. The customer's number typed at two workstations at once
-        // meets the invoices' natural key: the second waits for the first
-        // and is then refused as the check above would have refused it.
-        try {
-            InsereLinha("nf",
-                   {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
-                    "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
-                    "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
-                    "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc"},
-                   {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, textoDevolucao(*venda, "nfsta"), agora.date(), agora.date(), agora,
-                    CodigoUsuario, d.operacao, textoDevolucao(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
-                    inteiroOuNuloDevolucao(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                    textoDevolucao(*venda, "nfserie"), d.venda, inteiroOuNuloDevolucao(*venda, "nfrcaparcod"),
-                    inteiroOuNuloDevolucao(*venda, "nfrcaauxparcod"), inteiroOuNuloDevolucao(*venda, "nfsupparcod"),
-                    inteiroOuNuloDevolucao(*venda, "nfpvcod"), inteiroOuNuloDevolucao(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
-        } catch (const EDBEngineError &e) {
-            if (terceiros && e.SqlState() == QLatin1String("23505"))
-                throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
-            throw;
-        }
-
+        // Every line read and valued before anything is locked: under the
+        // stock rows and the numbering only the writes are left.
+        struct LinhaDevolvida {
+            const ItemDevolvido *item;
+            QStringList colunas;
+            QVariantList valores;  // the return's key and number filled in once drawn
+            QString uvedes, uveun;
+            Decimal multiplicador, avaria;
+        };
+        std::vector<LinhaDevolvida> linhas;
         Decimal vl, vlpro, bcicms, vlicms, bcicmsst, vlicmsst, vlipi, vlisento, vloutros, vloutrasdesp, pesob, pesol, vol;
         int seq = 2;
         for (const ItemDevolvido &i : d.itens) {
@@ -272,24 +236,25 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                              QVariantList{CodigoEmpresa, textoDevolucao(*s, "nficstpiscofinscod")})
                     .toString();
             const QVariant cstPisCofins = cstPisCofinsDevol.isEmpty() ? QVariant() : QVariant(cstPisCofinsDevol);
-            QStringList colunas{"nfinfcod", "nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie", "nfiprocod",
-                                "nfiuvecod", "nfiuvedes", "nfiuveun", "nfiuvemult", "nfiqtde", "nfivltabunit",
-                                "nfivlunit", "nfivlfrete", "nfivldesc", "nfivlvensug", "nfialiqicms", "nfibasedebcred",
-                                "nficstcod", "nficbenef", "nficlasstribcod", "nfiqtdedevolpend",
-                                "nfiqtdedevolreprocesso", "nfiseq", "nficfopcod", "nficstipicod",
-                                "nficstpiscofinscod"};
-            QVariantList valores{r.nfcod, empresa, inteiroOuNuloDevolucao(*s, "nfinfparcod"), r.nfnum,
-                                 r.nfserie, i.produto, i.embalagem, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
-                                 decimalDevolucao(le("nfiuvemult")), decimalDevolucao(i.qtde), decimalDevolucao(le("nfivltabunit")), decimalDevolucao(le("nfivlunit")),
-                                 decimalDevolucao(le("nfivlfrete")), decimalDevolucao(le("nfivldesc")), decimalDevolucao(le("nfivlvensug")),
-                                 decimalDevolucao(le("nfialiqicms")), decimalDevolucao(le("nfibasedebcred")), cst, textoDevolucao(*s, "nficbenef"),
-                                 textoDevolucao(*s, "nficlasstribcod"), decimalDevolucao(avaria), decimalDevolucao(i.reprocesso), seq++,
-                                 i.cfop > 0 ? QVariant(i.cfop) : QVariant(), cstIpi, cstPisCofins};
+            LinhaDevolvida linha{&i, {}, {}, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
+                                 le(QStringLiteral("nfiuvemult")), avaria};
+            linha.colunas = QStringList{"nfinfcod", "nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie", "nfiprocod",
+                                        "nfiuvecod", "nfiuvedes", "nfiuveun", "nfiuvemult", "nfiqtde", "nfivltabunit",
+                                        "nfivlunit", "nfivlfrete", "nfivldesc", "nfivlvensug", "nfialiqicms", "nfibasedebcred",
+                                        "nficstcod", "nficbenef", "nficlasstribcod", "nfiqtdedevolpend",
+                                        "nfiqtdedevolreprocesso", "nfiseq", "nficfopcod", "nficstipicod",
+                                        "nficstpiscofinscod"};
+            linha.valores = QVariantList{QVariant(), empresa, inteiroOuNuloDevolucao(*s, "nfinfparcod"), QVariant(),
+                                         QVariant(), i.produto, i.embalagem, linha.uvedes, linha.uveun,
+                                         decimalDevolucao(linha.multiplicador), decimalDevolucao(i.qtde), decimalDevolucao(le("nfivltabunit")), decimalDevolucao(le("nfivlunit")),
+                                         decimalDevolucao(le("nfivlfrete")), decimalDevolucao(le("nfivldesc")), decimalDevolucao(le("nfivlvensug")),
+                                         decimalDevolucao(le("nfialiqicms")), decimalDevolucao(le("nfibasedebcred")), cst, textoDevolucao(*s, "nficbenef"),
+                                         textoDevolucao(*s, "nficlasstribcod"), decimalDevolucao(avaria), decimalDevolucao(i.reprocesso), seq++,
+                                         i.cfop > 0 ? QVariant(i.cfop) : QVariant(), cstIpi, cstPisCofins};
             for (auto it = v.cbegin(); it != v.cend(); ++it) {
-                colunas << it.key();
-                valores << decimalDevolucao(it.value());
+                linha.colunas << it.key();
+                linha.valores << decimalDevolucao(it.value());
             }
-            InsereLinha("nfi", colunas, valores);
 
             const Decimal ivl = v.value(QStringLiteral("nfivl"));
             vl += ivl + le("nfivlfrete") + v.value(QStringLiteral("nfivlseguro")) + v.value(QStringLiteral("nfivlicmsst"))
@@ -316,11 +281,78 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             pesob += pd(0);
             pesol += pd(1);
             vol += pd(2);
+            linhas.push_back(std::move(linha));
+        }
+        // The credit on the sale, whose row this save holds: a total return
+        // gives back the sale's other expenses too. The return keeps what it
+        // gave, which its cancellation takes back.
+        const Decimal credito = total ? vl + campo(*venda, QStringLiteral("nfvloutrasdesp")) : vl;
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
+                   QVariantList{decimalDevolucao(credito), d.venda});
+        r.nfcod = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
+
+        // Batches and stock rows of the products, then the numbering lock,
+        // in the order of the invoicing run: a return and a server
+        // invoicing of one product never wait for each other in a circle.
+        TravaEstoqueNumeracao(empresa, produtos, !terceiros);
+        QString tipoEmissao = QStringLiteral("T");
+        if (terceiros) {
+            r.nfnum = d.numero;
+            r.nfserie = d.serie;
+        } else {
+            const QVariantList n = RetornaValor(QStringLiteral("select empresa,layout,numero,serie from f_seqnf(:0,:1) "),
+                                                QVariantList{CodigoEmpresa, d.operacao})
+                                       .toList();
+            if (n.value(0).toInt() <= 0)
+                throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ")
+                                + QString::number(d.operacao) + QStringLiteral(" - ")
+                                + RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod = :0"), d.operacao)
+                                      .toString()
+                                + QStringLiteral(" que esteja associado à empresa.\r\nContate o suporte técnico."));
+            r.nfnum = n.value(2).toInt();
+            r.nfserie = n.value(3).toString();
+            tipoEmissao = QStringLiteral("P");
+        }
+
+        // The return row first, with its totals. The customer's number
+        // typed at two workstations at once meets the invoices' natural
+        // key: the second waits for the first and is then refused as the
+        // check above would have refused it.
+        try {
+            InsereLinha("nf",
+                   {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
+                    "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
+                    "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
+                    "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc", "nfvl", "nfvlpro", "nfbcicms",
+                    "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlipi", "nfvlisento", "nfvloutros", "nfvloutrasdesp",
+                    "nfpesobruto", "nfpesoliq", "nfvol", "nfvlcreddevoldado"},
+                   {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, textoDevolucao(*venda, "nfsta"), agora.date(), agora.date(), agora,
+                    CodigoUsuario, d.operacao, textoDevolucao(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
+                    inteiroOuNuloDevolucao(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                    textoDevolucao(*venda, "nfserie"), d.venda, inteiroOuNuloDevolucao(*venda, "nfrcaparcod"),
+                    inteiroOuNuloDevolucao(*venda, "nfrcaauxparcod"), inteiroOuNuloDevolucao(*venda, "nfsupparcod"),
+                    inteiroOuNuloDevolucao(*venda, "nfpvcod"), inteiroOuNuloDevolucao(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0,
+                    decimalDevolucao(vl), decimalDevolucao(vlpro), decimalDevolucao(bcicms), decimalDevolucao(vlicms),
+                    decimalDevolucao(bcicmsst), decimalDevolucao(vlicmsst), decimalDevolucao(vlipi), decimalDevolucao(vlisento),
+                    decimalDevolucao(vloutros), decimalDevolucao(vloutrasdesp), decimalDevolucao(pesob), decimalDevolucao(pesol),
+                    decimalDevolucao(vol), decimalDevolucao(credito)});
+        } catch (const EDBEngineError &e) {
+            if (terceiros && e.SqlState() == QLatin1String("23505"))
+                throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
+            throw;
+        }
+
+        for (LinhaDevolvida &linha : linhas) {
+            const ItemDevolvido &i = *linha.item;
+            linha.valores[0] = r.nfcod;
+            linha.valores[3] = r.nfnum;
+            linha.valores[4] = r.nfserie;
+            InsereLinha("nfi", linha.colunas, linha.valores);
 
             // The goods come back: normal stock, then the damaged and
             // reprocessing shares.
-            const QVariantList mov{empresa, i.produto, i.embalagem, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
-                                   decimalDevolucao(le("nfiuvemult")), QStringLiteral("E"), statusOperacao, decimalDevolucao(i.qtde),
+            const QVariantList mov{empresa, i.produto, i.embalagem, linha.uvedes, linha.uveun,
+                                   decimalDevolucao(linha.multiplicador), QStringLiteral("E"), statusOperacao, decimalDevolucao(i.qtde),
                                    OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
             ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
                        QVariantList(mov) << parceiro << d.operacao << QStringLiteral("DEVOLUCAO CLIENTE"));
@@ -332,7 +364,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                 ExecutaSQL(QStringLiteral("select %1(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12)").arg(QLatin1String(funcao)),
                            p);
             };
-            parte("f_insert_estpendmv", avaria);
+            parte("f_insert_estpendmv", linha.avaria);
             parte("f_insert_estreprocessomv", i.reprocesso);
 
             for (const LoteDevolvido &l : i.lotes) {
@@ -348,14 +380,14 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                                "nfilotepuveun, nfilotepuvemult, case when nfilotepuvemult <> nfiloteuvemult then 'V' "
                                "else 'P' end, :8, :9 from nfilote where nfilotenfcod = :10 and nfiloteprocod = :11 and "
                                "nfiloteuvecod = :12 and nfilotelotecod = :13 limit 1"),
-                           QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, decimalDevolucao(le("nfiuvemult")),
+                           QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, decimalDevolucao(linha.multiplicador),
                                         decimalDevolucao(l.qtde), decimalDevolucao(l.avaria), CodigoUsuario, agora,
                                         d.venda, i.produto, i.embalagem, l.lote});
                 // The batch row records the returned packagings with their
                 // multiplier; the ledger moves their units once the rows
                 // are written.
-                QVariantList p{empresa, i.produto, i.embalagem, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
-                               decimalDevolucao(le("nfiuvemult")), l.lote, QStringLiteral("E"), statusOperacao, decimalDevolucao(l.qtde),
+                QVariantList p{empresa, i.produto, i.embalagem, linha.uvedes, linha.uveun,
+                               decimalDevolucao(linha.multiplicador), l.lote, QStringLiteral("E"), statusOperacao, decimalDevolucao(l.qtde),
                                OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
                 if (l.avaria > Decimal()) {
                     p[9] = decimalDevolucao(l.avaria);
@@ -365,12 +397,6 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             }
         }
 
-        ExecutaSQL(QStringLiteral("update nf set nfvl = :0, nfvlpro = :1, nfbcicms = :2, nfvlicms = :3, nfbcicmsst = :4, "
-                                  "nfvlicmsst = :5, nfvlipi = :6, nfvlisento = :7, nfvloutros = :8, nfvloutrasdesp = "
-                                  ":9, nfpesobruto = :10, nfpesoliq = :11, nfvol = :12 where nfcod = :13"),
-                   QVariantList{decimalDevolucao(vl), decimalDevolucao(vlpro), decimalDevolucao(bcicms), decimalDevolucao(vlicms), decimalDevolucao(bcicmsst), decimalDevolucao(vlicmsst), decimalDevolucao(vlipi),
-                                decimalDevolucao(vlisento), decimalDevolucao(vloutros), decimalDevolucao(vloutrasdesp), decimalDevolucao(pesob), decimalDevolucao(pesol), decimalDevolucao(vol),
-                                r.nfcod});
         InsereLinha("nfe",
                {"nfenfcod", "nfenfempparcod", "nfenfnum", "nfenfserie", "nfenfparcod", "nfecadhorario", "nfecadusuparcod",
                 "nfechave"},
@@ -378,15 +404,6 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), r.nfcod);
         ExecutaSQL(QStringLiteral("select f_nf_lotes_movimenta(:0, 'E', :1, :2, :3, :4)"),
                    QVariantList{r.nfcod, statusOperacao, OrigemDevolucaoCliente(), kHistoricoEntrada, CodigoUsuario});
-
-        // The credit on the sale, in this transaction: a total return gives
-        // back the sale's other expenses too. The return keeps what it gave,
-        // which its cancellation takes back.
-        const Decimal credito = total ? vl + campo(*venda, QStringLiteral("nfvloutrasdesp")) : vl;
-        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
-                   QVariantList{decimalDevolucao(credito), d.venda});
-        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevoldado = :0 where nfcod = :1"),
-                   QVariantList{decimalDevolucao(credito), r.nfcod});
         r.nfvl = vl;
     });
     return r;

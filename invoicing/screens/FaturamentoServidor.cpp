@@ -61,15 +61,22 @@ QStringList RecusasFaturamento(const QString &sql, const QVariantList &parametro
 
 QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &dados, NotaServidor *nota)
 {
+    // The invoicing, then the reservations of the order's products counted
+    // again under the stock rows it holds (the rest of the company's are no
+    // business of this order), in one exchange with the server: the
+    // invoice numbering it locks waits for nothing more from this
+    // workstation than the commit. The server's answer is read whole before
+    // the recount runs (a function's rows are complete before the first is
+    // read).
     const QVariantList resposta =
-        RetornaValor(QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) limit 1"),
+        RetornaValor(QStringLiteral("with f as (select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) "
+                                    "limit 1) select f.*, f_tratar_reserva(:9, array(select distinct pviprocod from "
+                                    "pvi where pvipvempparcod = :10 and pvipvcod = :11 and pviprocod is not null "
+                                    "order by 1)) from f"),
                      QVariantList{dados.usuario > 0 ? dados.usuario : CodigoUsuario, empresa, pedido, dados.boleto,
                                   DataHoraServidor(), dados.saida, dados.transportadora, dados.veiculo,
-                                  dados.motorista})
+                                  dados.motorista, empresa, empresa, pedido})
             .toList();
-    // The company's reserved stock is counted again after every order, as
-    // the server's invoicing of an order is always followed.
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
     if (resposta.value(0).toInt() > 0) {
         if (nota) {
             nota->nfcod = resposta.value(0).toInt();

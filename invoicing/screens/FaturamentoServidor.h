@@ -56,10 +56,11 @@ void TravaPedidosFaturamento(int empresa, const QList<int> &pedidos);
 // f_validar_faturamento as a column named mensagem), in their order.
 QStringList RecusasFaturamento(const QString &sql, const QVariantList &parametros);
 
-// The order invoiced by the server with the run's data, and the company's
-// reserved stock counted again. The log line "Nota Fiscal: <number> - <text>"
-// on success; a refusal raises "Erro no Faturamento do Pedido: <order> -
-// <text>". With `nota`, the invoice's key and number are given back.
+// The order invoiced by the server with the run's data, and the reserved
+// stock of its products counted again. The log line "Nota Fiscal: <number>
+// - <text>" on success; a refusal raises "Erro no Faturamento do Pedido:
+// <order> - <text>". With `nota`, the invoice's key and number are given
+// back.
 QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &dados, NotaServidor *nota = nullptr);
 
 // The code of the index order the server makes of an order with an index.

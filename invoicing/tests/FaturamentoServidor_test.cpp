@@ -1,8 +1,12 @@
 // The server's invoicing of an order: the same invoice the program's own run
 // writes for the same order, what refuses an order, the loading invoiced
 // with its last order, the index order, and two connections invoicing one
-// order at once.
+// order at once; the invoicing of one order as the screens run it, waiting
+// for no recount of the company and no reader of the numbering, and for a
+// save of its products only to count what that save reserved.
 
+#include "core/SqlHelpers.h"
+#include "invoicing/screens/FaturamentoServidor.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
@@ -306,6 +310,86 @@ TEST_F(FaturamentoServidor, TwoConnectionsInvoicingOneOrderAtOnceLeaveOneInvoice
     EXPECT_EQ(linhas("nf"), 1);
     EXPECT_EQ(valor("select trim_scale(estqtde) from est where estprocod = 1 and estempparcod = 10"), "1176");
     EXPECT_EQ(linhas("cpr"), 1);
+}
+
+// The invoicing of one order as the invoicing screens run it on this
+// workstation: its rows locked, the server's invoicing and the recount of
+// the order's reservations, in one transaction.
+QString faturaNestaEstacao(int pedido)
+{
+    static const int dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        kv::TravaPedidosFaturamento(10, {pedido});
+        kv::DadosFaturamento dados;
+        dados.saida = DataHoraServidor();
+        const QString log = kv::FaturaPedidoServidor(pedido, 10, dados);
+        TControleTransacao::ConfirmarTransacao(&dono);
+        return log;
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        throw;
+    }
+}
+
+const char *const kReservas = "select string_agg(estprocod || ':' || trim_scale(estqtderes), ' ' order by estprocod) "
+                              "from est where estempparcod = 10";
+
+TEST_F(FaturamentoServidor, AnInvoicingNeitherWaitsForTheCompanysRecountNorForAReaderOfTheNumbering)
+{
+    // ARROZ reserved by order 700, FEIJAO by 701; SAL's figure is wrong on
+    // purpose (nothing holds it).
+    kv::test::Pedido(tdb, 700, 50, 211);
+    kv::test::Item(tdb, 700, 1, 101, "2", "60");
+    kv::test::Pedido(tdb, 701, 51, 211);
+    kv::test::Item(tdb, 701, 2, 201, "3", "12");
+    tdb.exec("select f_tratar_reserva(10); update est set estqtderes = 99 where estprocod = 3");
+    ASSERT_EQ(valor(kReservas), "1:24 2:30 3:99");
+    // Another workstation is half-way through a recount of the company's
+    // reservations, and has read the invoice numbering, as an invoicing's
+    // checks do, in a transaction it has not ended.
+    kv::test::ConexaoPropria outra(tdb.conninfo());
+    outra.executa("begin");
+    outra.executa("select f_trava_estoque_empresa(10)");
+    outra.executa("select count(*) from el");
+    // Waiting for it would end at the lock time-out instead of going on.
+    db.Execute(QStringLiteral("set lock_timeout = '5s'"));
+    EXPECT_EQ(faturaNestaEstacao(700), "Nota Fiscal: 101 - Pedido 700 faturado.");
+    outra.executa("commit");
+    // ARROZ's reservation went with its order; FEIJAO's stays, and SAL's
+    // is no business of this order's invoicing.
+    EXPECT_EQ(valor(kReservas), "1:0 2:30 3:99");
+}
+
+TEST_F(FaturamentoServidor, AnInvoicingMeetingASaveOfItsProductWaitsAndLeavesTheReservationsAsTheirRecount)
+{
+    kv::test::Pedido(tdb, 700, 50, 211);
+    kv::test::Item(tdb, 700, 1, 101, "2", "60");
+    kv::test::Pedido(tdb, 701, 51, 211, "AP");
+    kv::test::Item(tdb, 701, 1, 101, "3", "60");
+    tdb.exec("select f_tratar_reserva(10)");
+    ASSERT_EQ(valor(kReservas), "1:24 2:0 3:0");
+    // Another workstation saves order 701 of ARROZ approved: it holds
+    // ARROZ's stock row and has recounted its reservation, not committed.
+    kv::test::ConexaoPropria outra(tdb.conninfo());
+    outra.executa("begin");
+    outra.executa("select f_trava_estoque_produtos(10, '{1}')");
+    outra.executa("update pv set pvsta = 'FN' where pvcod = 701");
+    outra.executa("select f_tratar_reserva(10, '{1}')");
+    std::thread confirma([&] {
+        kv::test::waitForLockWaiter(tdb);
+        outra.executa("commit");
+    });
+    const QString log = faturaNestaEstacao(700);
+    confirma.join();
+    EXPECT_EQ(log, "Nota Fiscal: 101 - Pedido 700 faturado.");
+    // The invoicing waited for ARROZ's row and then counted the other's
+    // order: 3 boxes of 12 stay reserved, every figure its recount.
+    EXPECT_EQ(valor(kReservas), "1:36 2:0 3:0");
+    EXPECT_EQ(valor("select count(*) from est e where estempparcod = 10 and coalesce(estqtderes, 0) <> coalesce((select "
+                    "sum(qtde) from f_reserva_linhas(10) l where l.procod = e.estprocod), 0)"),
+              "0");
+    EXPECT_EQ(valor("select trim_scale(estqtde) from est where estprocod = 1 and estempparcod = 10"), "1176");
 }
 
 } // namespace

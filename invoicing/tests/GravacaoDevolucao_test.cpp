@@ -1,6 +1,7 @@
 // Saving a customer's return: values prorated from the sale, the credit on
 // the sale, the numbering and key checks, a failure that leaves nothing
-// written, and two workstations returning the last units of one sale.
+// written, two workstations returning the last units of one sale, and a
+// return numbered beside an invoicing.
 
 #include "invoicing/returns/GravacaoDevolucao.h"
 
@@ -260,6 +261,39 @@ TEST_F(GravacaoDevolucao, TwoWorkstationsTypingOneCustomerNumberSaveOneReturn)
               "Nota fiscal já cadastrada.");
     EXPECT_EQ(valor("select string_agg(nfdevolnfcod::text, ',') from nf where nfnum = 4321"), "1");
     EXPECT_EQ(valor("select count(*) from estmv"), "1");
+}
+
+// An invoicing of SAL numbering invoice 101 of series 1, not committed:
+// a return of ARROZ numbered in a series of its own (304, layout 42, series
+// 2) goes on without waiting for it, while a return numbered in series 1
+// waits for it and then takes 102. The numbers run on without a gap and
+// nobody waits in a circle.
+TEST_F(GravacaoDevolucao, AReturnWaitsForAnInvoicingsNumberingOnlyInItsOwnSeries)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, "
+             "opnftipoemissaonf) values (304, 'DEVOLUCAO SERIE 2', 'E', 'DC', 'NF', 'GC', 'A', 1, 'P');"
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 304, 42)");
+    kv::test::Pedido(tdb, 700, 51, 211);
+    kv::test::Item(tdb, 700, 3, 301, "1", "9");
+    kv::test::ConexaoPropria faturamento(tdb.conninfo());
+    faturamento.executa("begin");
+    EXPECT_EQ(faturamento.executa("select frfnfnum || ' ' || frfmens from f_realizar_faturamento(101, 10, 700, 0, "
+                                  "localtimestamp, localtimestamp, 0, 0, 0)"),
+              "101 Pedido 700 faturado.");
+    // Waiting for the invoicing would end at the lock time-out.
+    db.Execute(QStringLiteral("set lock_timeout = '5s'"));
+    EXPECT_EQ(kv::GravaDevolucao(devolucao("1", "0", 304)).nfnum, 501);
+    db.Execute(QStringLiteral("set lock_timeout = 0"));
+    int mesmaSerie = 0;
+    std::thread confirma([&] {
+        kv::test::waitForLockWaiter(tdb);
+        faturamento.executa("commit");
+    });
+    mesmaSerie = kv::GravaDevolucao(devolucao("1", "0", 301)).nfnum;
+    confirma.join();
+    EXPECT_EQ(mesmaSerie, 102);
+    EXPECT_EQ(valor("select string_agg(nfnum || '/' || trim(nfserie), ' ' order by nfcod) from nf where nfcod > 1"),
+              "101/1 501/2 102/1");
 }
 
 TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)

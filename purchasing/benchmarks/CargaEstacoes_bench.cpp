@@ -1,27 +1,40 @@
 // The busiest hour of a distributor's office: N workstations saving at once
 // against one database, each a process of its own with its own connection
 // (as the program's workstations are: its session lives in the process), for
-// a fixed time, in a mix drawn from a seed: an order typed and saved, an
-// order of its own (now and then another's) invoiced by the server, a
-// receivable's document written off into a cash register (now and then
-// dated a few days back), a goods entry with its payable, and now and then
-// a register's movements reconciled and its next day closed. Every save is
-// the program's own window-less one.
+// a fixed time, in a mix drawn from a seed: an order typed and saved, a
+// counter clerk's retail order, an order of its own (now and then another's)
+// invoiced by the server, a receivable's document written off into a cash
+// register (now and then dated a few days back), a goods entry with its
+// payable, a customer's return of part of an invoice, and now and then a
+// register's movements reconciled and its next day closed. Every save is the
+// program's own window-less one.
 //
-// Run at 10 and at 200 workstations (KV_CARGA_ESTACOES, "10,200"), for 20 s
-// each (KV_CARGA_SEGUNDOS), seed KV_CARGA_SEMENTE (229), over
-// KV_CARGA_PRODUTOS products (1000), each run on a fresh copy of the
-// schema's template. It prints, per kind of save, the saves per
-// second, p50/p95/p99 of the saves' time, the refusals (the business's
-// own answers, such as a day already closed), the deadlocks and the other
-// failures; the server's own count of deadlocks; then every breach the
-// checker finds (tests/support/InvariantesCarga.h), and the ratio of each
-// kind's p95 at the largest N against the smallest. It exits with 1 on any
-// breach, deadlock or unexpected failure.
+// Two paces. Under stress every workstation saves again the moment its last
+// save ends (KV_CARGA_ESTACOES, "10,200", KV_CARGA_SEGUNDOS, 20 s each):
+// the throughput at the largest N against the smallest says whether the
+// office collapses as workstations are added. At the office's own pace every
+// workstation waits a think time between saves, drawn from its seed around
+// a mean of KV_CARGA_PAUSA seconds (15, a clerk typing the next order), the
+// first one too, so that they do not all start at once
+// (KV_CARGA_RITMO_ESTACOES, "200", for KV_CARGA_RITMO_SEGUNDOS, 120 s): the
+// saves' times there are what a clerk waits. KV_CARGA_SEMENTE (229) seeds
+// the run, KV_CARGA_PRODUTOS (1000) sizes the catalogue; each run starts on
+// a fresh copy of the schema's template.
 //
-// Needs the cluster and template of the test command (KV_PGHOST, KV_PGPORT,
-// KV_TEMPLATE_DB) with max_connections above the largest N, over its unix
-// socket; it never opens a network connection.
+// It starts a database cluster of its own, with connections for the largest
+// N and the checker, reachable over its private unix socket only, and stops
+// it at the end. KV_CARGA_CPUS_SERVIDOR and KV_CARGA_CPUS_ESTACOES (cpu
+// lists such as "2-3" and "4-7") pin the server's processes and the
+// workstations' processes to those cores.
+//
+// It prints, per run and kind of save, the saves per second, p50/p95/p99 of
+// the saves' time, the refusals (the business's own answers, such as a day
+// already closed), the deadlocks and the other failures; the server's own
+// count of deadlocks; then every breach the checker finds
+// (tests/support/InvariantesCarga.h); at the end the ratio of the saves per
+// second at the largest N under stress against the smallest, each kind's p95
+// ratio, and each kind's p95 at the office's pace against 200 ms. It exits
+// with 1 on any breach, deadlock or unexpected failure.
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -30,33 +43,47 @@
 #include "finance/cash/FechamentoCaixa.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/TDMDoc.h"
+#include "invoicing/returns/GravacaoDevolucao.h"
 #include "invoicing/screens/FaturamentoServidor.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ModalScript.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/tests/ApoioGravacaoEntrada.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
+#include "sales/tests/ApoioGravacaoVarejo.h"
 #include "tests/support/InvariantesCarga.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QVariantList>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,19 +102,24 @@ constexpr int Caixas = 4;            // registers 1..4
 constexpr int Fornecedor = 20;
 constexpr int OperacaoVenda = 211;
 constexpr int OperacaoCompra = 1;
+constexpr int OperacaoDevolucao = 3;
+constexpr int MotivoDevolucao = 1;
 constexpr int DiasFechados = 10;     // each register closed up to 10 days ago
 
 // The kinds of save, in the order of the report.
-enum Tipo { Pedido, Faturamento, Baixa, Entrada, Conciliacao, Fechamento, Tipos };
-const char *const NomeTipo[Tipos] = {"order save", "invoicing", "write-off", "goods entry", "reconciliation",
-                                     "cash closing"};
+enum Tipo { Pedido, Varejo, Faturamento, Baixa, Entrada, Devolucao, Conciliacao, Fechamento, Tipos };
+const char *const NomeTipo[Tipos] = {"order save", "retail order", "invoicing", "write-off", "goods entry",
+                                     "customer return", "reconciliation", "cash closing"};
 enum Resultado { Ok, Recusa, Deadlock, Falha };
 
 // The world of the run: the invoicing run's company, operations, numbering
-// and products 1..3, with 200 customers, 50 products in boxes of 6 with
-// plenty of stock, a supplier with its purchase operation, four cash
-// registers closed up to ten days ago, documents made at invoicing and
-// every collection type posting its write-offs to cash.
+// and products 1..3, with 200 customers, the catalogue's products in boxes
+// of 6 with plenty of stock and a price in the retail screen's book, a
+// supplier with its purchase operation, the customer return's operation
+// numbered in a series of its own, four cash registers closed up to ten
+// days ago, documents made at invoicing and every collection type posting
+// its write-offs to cash. The retail screen's order codes come from the
+// company's sequence, far from the order screen's.
 QString Mundo()
 {
     return QStringLiteral(R"(
@@ -102,14 +134,17 @@ insert into rca (rcaparcod) values (60);
 insert into forn (forparcod) values (20);
 insert into rota (rotacod, rotades) values (1, 'CENTRO');
 insert into loc (loccod, locdes, locrotacod, locseq) values (1, 'CENTRO A', 1, 1);
-insert into par (parcod, pardes, parfan, parmuncod, parsit)
-  select 1000 + g, 'CLIENTE ' || g, 'CLIENTE ' || g, 1, 'A' from generate_series(1, %1) g;
-insert into cli (cliparcod, clircaparcod, clicontricms, cliloccod, climuncodent, clilim, clibloqauto)
-  select 1000 + g, 60, 'S', 1, 1, 100000000, 'N' from generate_series(1, %1) g;
+insert into lp (lpcod, lpdes, lpempparcod) values (5, 'LIVRO CINCO', 10);
+insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod, parsit)
+  select 1000 + g, 'CLIENTE ' || g, 'CLIENTE ' || g, '12345678000199', 1, 'A' from generate_series(1, %1) g;
+insert into cli (cliparcod, clircaparcod, clicontricms, cliloccod, climuncodent, clilim, clibloqauto, clilpcod)
+  select 1000 + g, 60, 'S', 1, 1, 100000000, 'N', 5 from generate_series(1, %1) g;
 insert into tc (tccod, tcdes, tctdoc, tccom, tc_per_alt_fat, tclancx, tcpzmediomin, tcpzmediomax) values
   (1, 'DINHEIRO', 'DH', 'S', 'N', 'S', 0, 90), (2, 'BOLETO', 'BO', 'S', 'S', 'S', 0, 90);
-insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgpzmedio, plpgdisp) values
-  (1, 'A VISTA', '0', 0, 'S'), (2, '30/60', '30;60', 45, 'S');
+insert into clp (clpcod, clpdes, clpqtdedias) values (1, 'A VISTA', 0), (2, 'TRINTA', 30);
+insert into lpclp (lpclplpcod, lpclpclpcod, lpclpdesc) values (5, 1, 0), (5, 2, 0);
+insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgpzmedio, plpgdisp, plpgcol) values
+  (1, 'A VISTA', '0', 0, 'S', 1), (2, '30/60', '30;60', 45, 'S', 2);
 update pp set pptipo = 1, ppparc = case ppcod when 1 then '0' else '30;60' end;
 insert into gt (gtcod, gtdes, gtcst, gtcstncontricms, gtcfopcod, gtcfopncontricms, gtaliqicms, gtaliqicmsncontricms,
                 gtmens) values (1, 'TRIBUTADO', '000', '000', 5102, 5108, 18, 12, 'M1');
@@ -125,19 +160,28 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opn
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnf_cc_id, opnfcpr,
                   opnfcv, opnfcped, opnftipoemissaonf, opnfsit, opnf_nao_mov_est, opnfbloqest)
   values (1, 'COMPRA', 'E', 'CO', 'G', 'NF', 2, 5, 'S', 'S', 'N', 'T', 'A', 'N', 'N');
-insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 41, 100, '1');
-insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 211, 41);
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnf_cc_id, opnfcpr,
+                  opnftipoemissaonf, opnfsit, opnfestpend)
+  values (3, 'DEVOLUCAO DE CLIENTE', 'E', 'DC', 'GC', 'NF', 1, 7, 'N', 'P', 'A', 'N');
+insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) values (1, 'AVARIA NO TRANSPORTE', 'N');
+insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 41, 100, '1'), (10, 42, 500, '2');
+insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) values (10, 211, 41, 'S'), (10, 3, 42, 'S');
 insert into pro (procod, prodes) select g, 'PRODUTO ' || g from generate_series(%2, %2 + %3 - 1) g;
 insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvepesol, uvepesob, uvevol)
   select 1000 + g, g, 'P', 'CX 6', 'CX', 6, 6, 6.2, 1 from generate_series(%2, %2 + %3 - 1) g;
 insert into est (estempparcod, estprocod, estqtde, estqtdecont, estqtderes, estqtdediverg, estqtdebloq, estgtcode,
-                 estgtcodi, estcustocompra, estcustoreal)
-  select 10, g, 1000000, 1000000, 0, 0, 0, 1, 1, 9, 9 from generate_series(%2, %2 + %3 - 1) g;
+                 estgtcodi, estcustocompra, estcustoreal, estdispven)
+  select 10, g, 1000000, 1000000, 0, 0, 0, 1, 1, 9, 9, 'S' from generate_series(%2, %2 + %3 - 1) g;
+insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, tp_preco_venda_balcao,
+                           tp_desconto_produto, tp_acrescimo_produto)
+  select 5, g, 'S', 10.5, 10.5, 3, 2 from generate_series(%2, %2 + %3 - 1) g;
 insert into cx (cxempparcod, cxcod, cxdes, cxsta) select 10, g, 'CAIXA ' || g, 'A' from generate_series(1, %4) g;
 insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech, cxfdlanc, cxfsaldo, cxffunparcod)
   select 10, g, current_date - %5, now() - interval '%5 days', 0, 101 from generate_series(1, %4) g;
+insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101);
 create sequence if not exists seq_cpr10;
 create sequence if not exists seq_pv10;
+select setval('seq_pv10', 50000000);
 analyze pv, pvi, est, cli, par, pro, uve, doc, cx, cxf, cxmv, nf, nfi, el, eol, opnf;
 )")
         .arg(Clientes)
@@ -146,6 +190,213 @@ analyze pv, pvi, est, cli, par, pro, uve, doc, cx, cxf, cxmv, nf, nfi, el, eol, 
         .arg(Caixas)
         .arg(DiasFechados);
 }
+
+// --- the database cluster of the benchmark
+
+// The source tree: KV_SOURCE_DIR, or the one the build folder holding this
+// program was configured from.
+QString PastaFontes()
+{
+    if (!qEnvironmentVariableIsEmpty("KV_SOURCE_DIR"))
+        return qEnvironmentVariable("KV_SOURCE_DIR");
+    for (QDir d(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));;) {
+        QFile cache(d.filePath(QStringLiteral("CMakeCache.txt")));
+        if (cache.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &linha : cache.readAll().split('\n'))
+                if (linha.startsWith("CMAKE_HOME_DIRECTORY:"))
+                    return QString::fromLocal8Bit(linha.mid(linha.indexOf('=') + 1)).trimmed();
+        }
+        if (!d.cdUp())
+            break;
+    }
+    throw std::runtime_error("cannot find the source tree: set KV_SOURCE_DIR");
+}
+
+// A throw-away cluster made, started and loaded with the schema's template
+// by the project's own shell routines, its server pinned to `cpus` when
+// given; stopped and removed at the end. The tests' database class reaches
+// it through the variables it reads.
+class Aglomerado
+{
+public:
+    Aglomerado(int conexoes, const QString &cpus, bool perfil)
+    {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        QByteArray modelo = (base + QStringLiteral("/kv-carga.XXXXXX")).toLocal8Bit();
+        if (!mkdtemp(modelo.data()))
+            throw std::runtime_error("cannot make the cluster's folder in " + base.toStdString());
+        m_pasta = QString::fromLocal8Bit(modelo);
+        QFile::setPermissions(m_pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        m_porta = 55000 + int(QRandomGenerator::global()->bounded(5000));
+        const QString fontes = PastaFontes();
+        // The settings of the test command's cluster, with room for every
+        // workstation, the checker and the setup's connections.
+        const QString script = QStringLiteral(R"(set -e
+source "$1/scripts/lib.sh"
+kv_cluster_init "$2" "$3" >/dev/null
+cat >>"$2/data/postgresql.conf" <<CONF
+max_connections = $4
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_wal_size = 1GB
+min_wal_size = 32MB
+timezone = 'America/Sao_Paulo'
+CONF
+if [ -n "$6" ]; then
+  printf "shared_preload_libraries = 'pg_stat_statements'\npg_stat_statements.track = all\n" >>"$2/data/postgresql.conf"
+fi
+if [ -n "$5" ]; then
+  taskset -c "$5" bash -c 'source "$1/scripts/lib.sh"; kv_cluster_start "$2"' inicia "$1" "$2"
+else
+  kv_cluster_start "$2"
+fi
+export PGHOST="$2/sock" PGPORT="$3"
+kv_create_database kv_template
+if [ -n "$6" ]; then
+  kv_psql -d kv_template -c 'create extension pg_stat_statements' \
+    -c 'grant execute on function pg_stat_statements_reset(oid, oid, bigint) to kelvora' >/dev/null
+fi
+)");
+        try {
+            executa(script, {fontes, m_pasta, QString::number(m_porta), QString::number(conexoes), cpus,
+                             perfil ? QStringLiteral("1") : QString()});
+        } catch (...) {
+            para();
+            throw;
+        }
+        qputenv("KV_PGHOST", (m_pasta + QStringLiteral("/sock")).toLocal8Bit());
+        qputenv("KV_PGPORT", QByteArray::number(m_porta));
+        qputenv("KV_TEMPLATE_DB", "kv_template");
+    }
+    ~Aglomerado() { para(); }
+    Aglomerado(const Aglomerado &) = delete;
+    Aglomerado &operator=(const Aglomerado &) = delete;
+
+private:
+    // The server stopped and its folder removed.
+    void para() const
+    {
+        try {
+            executa(QStringLiteral("source \"$1/scripts/lib.sh\"; kv_cluster_stop \"$2\"; rm -rf \"$2\""),
+                    {PastaFontes(), m_pasta});
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "stopping the cluster in %s: %s\n", qPrintable(m_pasta), e.what());
+        }
+    }
+
+    // Runs the script with bash, its output kept for the message of a
+    // failure. The output goes to a file, not a pipe: the server the script
+    // starts outlives it and would hold a pipe open.
+    static void executa(const QString &script, const QStringList &argumentos)
+    {
+        std::vector<QByteArray> partes{"bash", "-c", script.toLocal8Bit(), "carga"};
+        for (const QString &a : argumentos)
+            partes.push_back(a.toLocal8Bit());
+        std::vector<char *> args;
+        for (QByteArray &p : partes)
+            args.push_back(p.data());
+        args.push_back(nullptr);
+        std::FILE *saida = std::tmpfile();
+        if (!saida)
+            throw std::runtime_error("tmpfile");
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::fclose(saida);
+            throw std::runtime_error("fork");
+        }
+        if (pid == 0) {
+            dup2(fileno(saida), 1);
+            dup2(fileno(saida), 2);
+            execvp("bash", args.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::string texto;
+        std::rewind(saida);
+        char bloco[4096];
+        for (size_t n; (n = std::fread(bloco, 1, sizeof bloco, saida)) > 0;)
+            texto.append(bloco, n);
+        std::fclose(saida);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("the cluster's script failed: " + texto);
+    }
+
+    QString m_pasta;
+    int m_porta = 0;
+};
+
+// The cpus of a list such as "4-7" or "4,6" (empty: none).
+std::vector<int> ListaCpus(const QString &lista)
+{
+    std::vector<int> cpus;
+    for (const QString &parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList faixa = parte.trimmed().split(QLatin1Char('-'));
+        const int de = faixa.value(0).toInt();
+        const int ate = faixa.size() > 1 ? faixa.value(1).toInt() : de;
+        for (int c = de; c <= ate; ++c)
+            cpus.push_back(c);
+    }
+    return cpus;
+}
+
+// Pins the calling process to the cpus of a list such as "4-7" or "4,6".
+void FixaCpus(const QString &lista)
+{
+    if (lista.trimmed().isEmpty())
+        return;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    for (const int c : ListaCpus(lista))
+        CPU_SET(c, &cpus);
+    if (sched_setaffinity(0, sizeof cpus, &cpus) != 0)
+        throw std::runtime_error("cannot pin to cpus " + lista.toStdString());
+}
+
+// Each cpu's busy and total time so far (/proc/stat), to tell how busy the
+// server's and the workstations' cores were during a run, whatever ran on
+// them.
+struct TemposCpu {
+    std::map<int, std::pair<long long, long long>> porCpu;  // busy, total
+
+    static TemposCpu agora()
+    {
+        TemposCpu t;
+        QFile stat(QStringLiteral("/proc/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return t;
+        for (const QByteArray &linha : stat.readAll().split('\n')) {
+            if (!linha.startsWith("cpu") || linha.startsWith("cpu "))
+                continue;
+            const QList<QByteArray> campos = linha.simplified().split(' ');
+            long long total = 0;
+            for (int i = 1; i < campos.size(); ++i)
+                total += campos[i].toLongLong();
+            // idle and iowait are not busy.
+            const long long ocioso = campos.value(4).toLongLong() + campos.value(5).toLongLong();
+            t.porCpu[campos[0].mid(3).toInt()] = {total - ocioso, total};
+        }
+        return t;
+    }
+    // The share of the time the cpus were busy since `antes` (0 to 1).
+    double ocupacao(const TemposCpu &antes, const std::vector<int> &cpus) const
+    {
+        long long ocupado = 0, total = 0;
+        for (const auto &[cpu, tempos] : porCpu) {
+            if (!cpus.empty() && std::find(cpus.begin(), cpus.end(), cpu) == cpus.end())
+                continue;
+            const auto a = antes.porCpu.find(cpu);
+            if (a == antes.porCpu.end())
+                continue;
+            ocupado += tempos.first - a->second.first;
+            total += tempos.second - a->second.second;
+        }
+        return total > 0 ? double(ocupado) / double(total) : 0.0;
+    }
+};
 
 // --- one workstation
 
@@ -156,6 +407,12 @@ struct Tentativa {
     QString mensagem;
 };
 
+// A message box a save showed: its text ends the save as a refusal, as the
+// user reading it would take it.
+struct MensagemMostrada {
+    QString texto;
+};
+
 class Estacao
 {
 public:
@@ -164,24 +421,56 @@ public:
     {
     }
 
-    // Saves until `fim`, one attempt after the other.
-    std::vector<Tentativa> trabalha(Relogio::time_point fim)
+    // Saves until `fim`, one attempt after the other; with a mean think
+    // time, each after a pause drawn around it (the first one too).
+    std::vector<Tentativa> trabalha(Relogio::time_point fim, double pausaMedia)
     {
         std::vector<Tentativa> feitas;
-        while (Relogio::now() < fim) {
+        std::exponential_distribution<double> pausa(pausaMedia > 0 ? 1.0 / pausaMedia : 1.0);
+        for (;;) {
+            if (pausaMedia > 0) {
+                const auto depois = Relogio::now() + std::chrono::duration_cast<Relogio::duration>(
+                                                         std::chrono::duration<double>(pausa(m_rng)));
+                if (depois >= fim)
+                    break;
+                std::this_thread::sleep_until(depois);
+            } else if (Relogio::now() >= fim) {
+                break;
+            }
             const int sorteio = sorteia(0, 99);
-            if (sorteio < 35)
+            if (sorteio < 25)
                 tenta(feitas, Pedido, [this] { salvaPedido(); });
+            else if (sorteio < 37)
+                tenta(feitas, Varejo, [this] { salvaPedidoVarejo(); });
             else if (sorteio < 60)
                 faturaUm(feitas);
-            else if (sorteio < 80)
+            else if (sorteio < 75)
                 baixaUm(feitas);
-            else if (sorteio < 95)
+            else if (sorteio < 87)
                 tenta(feitas, Entrada, [this] { salvaEntrada(); });
+            else if (sorteio < 95)
+                devolveUm(feitas);
             else
                 fechaUm(feitas);
         }
         return feitas;
+    }
+
+    // One save of each kind, not counted: the office's workstations have
+    // worked before its busiest hour, and their server sessions hold the
+    // catalog, the compiled server functions and their plans. A cold
+    // session costs the server far more than a save; two hundred of them
+    // starting at once would measure that instead. (No register is closed:
+    // the run's closable days are left to the run.)
+    void aquece()
+    {
+        std::vector<Tentativa> descartadas;
+        tenta(descartadas, Pedido, [this] { salvaPedido(); });
+        tenta(descartadas, Varejo, [this] { salvaPedidoVarejo(); });
+        faturaUm(descartadas);
+        baixaUm(descartadas);
+        tenta(descartadas, Entrada, [this] { salvaEntrada(); });
+        devolveUm(descartadas);
     }
 
 private:
@@ -217,6 +506,9 @@ private:
                 t.mensagem = e.SqlState() + QLatin1Char(' ') + t.mensagem;
         } catch (const kv::BaseException &e) {
             t.mensagem = e.message();
+            t.resultado = Recusa;
+        } catch (const MensagemMostrada &m) {
+            t.mensagem = m.texto;
             t.resultado = Recusa;
         } catch (const std::exception &e) {
             t.mensagem = QString::fromUtf8(e.what());
@@ -296,9 +588,39 @@ private:
         m_pedidos.push_back(pedido);
     }
 
-    // One of this workstation's orders (every fifth time any open order,
-    // so that two workstations meet on one) invoiced by the server in the
-    // screen's transaction.
+    // A counter clerk's retail order: typed into the screen's caches and
+    // posted, the before-post step and the processing after it as the
+    // retail screen runs them; 1 to 4 lines of 1 to 5 boxes, approved. A
+    // message box it shows (a refusal) ends it as the user would read it.
+    void salvaPedidoVarejo()
+    {
+        const int cliente = 1000 + sorteia(1, Clientes);
+        const std::vector<int> produtos = produtosAoAcaso(sorteia(1, 4));
+        kv::test::GravacaoEmCache g(m_db);
+        g.processaAposPost();
+        kv::test::PedidoEmCache &pv = g.pv;
+        pv.novo(cliente, 2, OperacaoVenda);
+        for (const int p : produtos)
+            pv.item(p, 1000 + p, qPrintable(QString::number(sorteia(1, 5))), "10.5", "10.5", 6);
+        // Every message box is closed unanswered (a question's "no"); more
+        // answers than a save shows.
+        kv::ModalScript roteiro;
+        for (int i = 0; i < 6; ++i)
+            roteiro.result(0);
+        try {
+            pv.QueryPV.Post();
+        } catch (const EAbort &) {
+            // The refusal's message box was shown, its text read below.
+        }
+        // Saved, it waits for the cash desk: no invoicing run takes it.
+        if (!g.gravou)
+            throw MensagemMostrada{roteiro.shown().empty() ? QStringLiteral("pedido de varejo não gravado")
+                                                           : roteiro.shown().front().text};
+    }
+
+    // One of this workstation's orders (every fifth time any approved
+    // order, so that two workstations meet on one) invoiced by the server in
+    // the screen's transaction.
     void faturaUm(std::vector<Tentativa> &feitas)
     {
         int pedido = 0;
@@ -307,8 +629,7 @@ private:
             m_pedidos.erase(m_pedidos.begin());
         } else {
             const auto abertos = AbreConsulta(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvsta = "
-                                                             "'AA' and pvsit <> 'DIGITANDO' order by pvcod desc "
-                                                             "limit 20"),
+                                                             "'AA' and pvsit = 'APROVADO' order by pvcod desc limit 20"),
                                               QVariantList{Empresa});
             std::vector<int> codigos;
             for (; !abertos->Eof(); abertos->Next())
@@ -336,7 +657,7 @@ private:
                 kv::NotaServidor nota;
                 kv::FaturaPedidoServidor(pedido, Empresa, dados, &nota);
                 TControleTransacao::ConfirmarTransacao(&m_dono);
-                m_notas.push_back(nota.nfnum);
+                m_notas.push_back(nota);
             } catch (...) {
                 TControleTransacao::DesfazerTransacao(&m_dono);
                 throw;
@@ -353,7 +674,7 @@ private:
         QVariantList parametros{Empresa};
         if (!m_notas.empty() && sorteia(0, 4) > 0) {
             filtro += QStringLiteral(" and doc_notafiscal = :1");
-            parametros << QStringLiteral("%1-1").arg(m_notas[sorteia(0, int(m_notas.size()) - 1)]);
+            parametros << QStringLiteral("%1-1").arg(m_notas[sorteia(0, int(m_notas.size()) - 1)].nfnum);
         }
         const auto abertos = AbreConsulta(QStringLiteral("select doccod from doc where ") + filtro
                                               + QStringLiteral(" order by doccod desc limit 20"),
@@ -415,6 +736,40 @@ private:
         kv::GravaEntrada(g);
     }
 
+    // One box of a line of one of this workstation's invoices brought back
+    // by the customer, on a return the company numbers itself.
+    void devolveUm(std::vector<Tentativa> &feitas)
+    {
+        if (m_notas.empty()) {
+            tenta(feitas, Pedido, [this] { salvaPedido(); });
+            return;
+        }
+        const kv::NotaServidor nota = m_notas[sorteia(0, int(m_notas.size()) - 1)];
+        const auto linhas = AbreConsulta(QStringLiteral("select nfiprocod, nfiuvecod from nfi where nfinfcod = :0 order "
+                                                        "by nfiseq"),
+                                         nota.nfcod);
+        std::vector<std::pair<int, int>> itens;
+        for (; !linhas->Eof(); linhas->Next())
+            itens.emplace_back(linhas->Fields()[0]->AsInteger(), linhas->Fields()[1]->AsInteger());
+        if (itens.empty()) {
+            tenta(feitas, Pedido, [this] { salvaPedido(); });
+            return;
+        }
+        const auto [produto, embalagem] = itens[sorteia(0, int(itens.size()) - 1)];
+        tenta(feitas, Devolucao, [&] {
+            kv::Devolucao d;
+            d.venda = nota.nfcod;
+            d.operacao = OperacaoDevolucao;
+            d.motivo = MotivoDevolucao;
+            kv::ItemDevolvido item;
+            item.produto = produto;
+            item.embalagem = embalagem;
+            item.qtde = kv::Decimal(1);
+            d.itens << item;
+            kv::GravaDevolucao(d);
+        });
+    }
+
     // A register's movements up to its next open day reconciled, then that
     // day closed, while it is before today.
     void fechaUm(std::vector<Tentativa> &feitas)
@@ -447,43 +802,59 @@ private:
     QObject m_dono;
     TDMDoc *m_doc;
     std::vector<int> m_pedidos;
-    std::vector<int> m_notas;
+    std::vector<kv::NotaServidor> m_notas;
     int m_entradas = 0;
 };
 
-// The child process of workstation `numero`: connects, says it is ready,
-// waits for the start, saves until the time is up and writes what it did
-// into `arquivo`, one attempt per line.
-[[noreturn]] void Workstation(int numero, unsigned semente, const QString &conninfo, int pronto, int largada,
-                              double segundos, const QString &arquivo)
+// What a workstation process is told.
+struct Posto {
+    int numero;
+    unsigned semente;
+    QString conninfo;
+    int pronto, largada;
+    double segundos, pausaMedia;
+    QString cpus;
+    QString pasta;  // the run's own folder (private)
+    QString arquivo;
+};
+
+// The child process of a workstation: connects, says it is ready, waits for
+// the start, saves until the time is up and writes what it did into its
+// file, one attempt per line. Its message boxes have no screen to go to.
+[[noreturn]] void Workstation(const Posto &p)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_RUNTIME_DIR", p.pasta.toLocal8Bit());
     int argc = 1;
     char nome[] = "estacao";
     char *argv[] = {nome, nullptr};
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     int codigo = 0;
-    QFile saida(arquivo);
+    QFile saida(p.arquivo);
     try {
+        FixaCpus(p.cpus);
         TDatabase db;
-        db.SetConnectionString(conninfo);
+        db.SetConnectionString(p.conninfo);
         db.Open();
         vuzov = &db;
         TControleTransacao::DefineDatabase(&db);
         CodigoEmpresa = Empresa;
         CodigoUsuario = Usuario;
+        LoginUsuario = QStringLiteral("ana");
         std::vector<Tentativa> feitas;
         {
-            Estacao estacao(numero, semente, db);
+            Estacao estacao(p.numero, p.semente, db);
+            estacao.aquece();
             char c = 1;
-            (void)!write(pronto, &c, 1);
-            (void)!read(largada, &c, 1);
+            (void)!write(p.pronto, &c, 1);
+            (void)!read(p.largada, &c, 1);
             const auto fim = Relogio::now() + std::chrono::duration_cast<Relogio::duration>(
-                                                  std::chrono::duration<double>(segundos));
-            feitas = estacao.trabalha(fim);
+                                                  std::chrono::duration<double>(p.segundos));
+            feitas = estacao.trabalha(fim, p.pausaMedia);
         }
         if (!saida.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write " + arquivo.toStdString());
+            throw std::runtime_error("cannot write " + p.arquivo.toStdString());
         QTextStream out(&saida);
         for (const Tentativa &t : feitas)
             out << int(t.tipo) << ' ' << int(t.resultado) << ' ' << t.ms << ' '
@@ -494,10 +865,10 @@ private:
         vuzov = nullptr;
         db.Close();
     } catch (const kv::BaseException &e) {
-        std::fprintf(stderr, "workstation %d: %s\n", numero, qPrintable(e.message()));
+        std::fprintf(stderr, "workstation %d: %s\n", p.numero, qPrintable(e.message()));
         codigo = 2;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "workstation %d: %s\n", numero, e.what());
+        std::fprintf(stderr, "workstation %d: %s\n", p.numero, e.what());
         codigo = 2;
     }
     std::fflush(nullptr);
@@ -521,16 +892,108 @@ double Percentil(std::vector<double> v, double p)
     return v[i];
 }
 
+// With KV_CARGA_PERFIL: while a run lasts, what the server's sessions of
+// its database are doing, sampled every 50 ms (waiting for a lock and on
+// which statement, waiting for its workstation inside a transaction, or
+// running), and afterwards the statements that took the server's time.
+class Perfil
+{
+public:
+    explicit Perfil(const QString &conninfo) : m_c(PQconnectdb(conninfo.toUtf8().constData()))
+    {
+        if (PQstatus(m_c) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_c));
+        consulta("select pg_stat_statements_reset()");
+        m_amostras = std::thread([this] {
+            while (!m_fim) {
+                for (const QString &estado : consulta(
+                         "select case when wait_event_type = 'Lock' then 'waits for a ' || wait_event || ' lock: ' "
+                         "|| left(regexp_replace(query, '\\s+', ' ', 'g'), 70) when state = 'idle in transaction' "
+                         "then 'in a transaction, waits for its workstation' when wait_event is not null then "
+                         "'waits on ' || wait_event_type || '/' || wait_event else 'runs' end from pg_stat_activity "
+                         "where datname = current_database() and pid <> pg_backend_pid() and state <> 'idle' and "
+                         "backend_type = 'client backend'"))
+                    ++m_estados[estado];
+                ++m_vezes;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~Perfil()
+    {
+        termina();
+        PQfinish(m_c);
+    }
+    Perfil(const Perfil &) = delete;
+    Perfil &operator=(const Perfil &) = delete;
+
+    void imprime()
+    {
+        termina();
+        std::printf("  what the sessions did, per sample of %d (a session's share of the run):\n", m_vezes);
+        std::vector<std::pair<int, QString>> v;
+        for (const auto &[estado, n] : m_estados)
+            v.emplace_back(n, estado);
+        std::sort(v.rbegin(), v.rend());
+        for (size_t i = 0; i < v.size() && i < 15; ++i)
+            std::printf("    %7.2f %s\n", m_vezes ? double(v[i].first) / m_vezes : 0.0, qPrintable(v[i].second));
+        std::printf("  the statements that took the server's time (ms in all, calls, ms each):\n");
+        for (const QString &linha :
+             consulta("select lpad(round(total_exec_time)::text, 8) || lpad(calls::text, 8) || lpad(round(mean_exec_time::"
+                      "numeric, 2)::text, 9) || '  ' || left(regexp_replace(query, '\\s+', ' ', 'g'), 100) from "
+                      "pg_stat_statements where dbid = (select oid from pg_database where datname = "
+                      "current_database()) order by total_exec_time desc limit 25"))
+            std::printf("    %s\n", qPrintable(linha));
+    }
+
+private:
+    void termina()
+    {
+        m_fim = true;
+        if (m_amostras.joinable())
+            m_amostras.join();
+    }
+    std::vector<QString> consulta(const char *sql)
+    {
+        std::vector<QString> linhas;
+        PGresult *r = PQexec(m_c, sql);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i)
+                linhas.push_back(QString::fromUtf8(PQgetvalue(r, i, 0)));
+        PQclear(r);
+        return linhas;
+    }
+
+    PGconn *m_c;
+    std::atomic<bool> m_fim{false};
+    std::thread m_amostras;
+    std::map<QString, int> m_estados;
+    int m_vezes = 0;
+};
+
+struct Configuracao {
+    std::vector<int> estresse, ritmo;
+    double segundos = 20, segundosRitmo = 120, pausaMedia = 15;
+    unsigned semente = 229;
+    QString cpusServidor, cpusEstacoes;
+    bool perfil = false;
+};
+
 struct Rodada {
+    bool ritmada = false;
     int estacoes = 0;
+    double duracao = 0;
+    int salvas = 0;
     double p95[Tipos] = {};
     bool falhou = false;
 };
 
-Rodada Roda(int estacoes, double segundos, unsigned semente)
+Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes)
 {
     Rodada rodada;
+    rodada.ritmada = ritmada;
     rodada.estacoes = estacoes;
+    const double segundos = ritmada ? cfg.segundosRitmo : cfg.segundos;
     kv::test::TestDatabase banco;
     banco.exec(Mundo());
     kv::test::FotografaInicioCarga(banco.conninfo());
@@ -547,8 +1010,9 @@ Rodada Roda(int estacoes, double segundos, unsigned semente)
         if (pid == 0) {
             close(pronto[0]);
             close(largada[1]);
-            Workstation(i, semente * 1000003u + unsigned(i), banco.conninfo(), pronto[1], largada[0], segundos,
-                        pasta.filePath(QStringLiteral("estacao-%1.txt").arg(i)));
+            Workstation({i, cfg.semente * 1000003u + unsigned(i), banco.conninfo(), pronto[1], largada[0], segundos,
+                         ritmada ? cfg.pausaMedia : 0.0, cfg.cpusEstacoes, pasta.path(),
+                         pasta.filePath(QStringLiteral("estacao-%1.txt").arg(i))});
         }
         filhos.push_back(pid);
     }
@@ -559,7 +1023,13 @@ Rodada Roda(int estacoes, double segundos, unsigned semente)
     char c;
     while (prontas < estacoes && read(pronto[0], &c, 1) == 1)
         ++prontas;
+    // Its thread starts after the forks: a child copies only the thread
+    // that forked it.
+    std::unique_ptr<Perfil> perfil;
+    if (cfg.perfil)
+        perfil = std::make_unique<Perfil>(banco.conninfo());
     const auto inicio = Relogio::now();
+    const TemposCpu cpuAntes = TemposCpu::agora();
     for (int i = 0; i < estacoes; ++i)
         (void)!write(largada[1], &c, 1);
     close(largada[1]);
@@ -571,6 +1041,8 @@ Rodada Roda(int estacoes, double segundos, unsigned semente)
             ++caidas;
     }
     const double duracao = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    const TemposCpu cpuDepois = TemposCpu::agora();
+    rodada.duracao = duracao;
     close(pronto[0]);
 
     Figuras figuras[Tipos];
@@ -602,20 +1074,28 @@ Rodada Roda(int estacoes, double segundos, unsigned semente)
     const QString deadlocksServidor =
         banco.scalar(QStringLiteral("select deadlocks from pg_stat_database where datname = current_database()"));
 
-    std::printf("\n%d workstations, %.1f s (%d processes failed to run)\n", estacoes, duracao, caidas);
+    std::printf("\n%d workstations %s, %.1f s (%d processes failed to run)\n", estacoes,
+                ritmada ? qPrintable(QStringLiteral("at the office's pace (%1 s between saves)").arg(cfg.pausaMedia))
+                        : "under stress",
+                duracao, caidas);
     std::printf("  %-15s %8s %8s %8s %8s %8s %8s %9s %8s\n", "kind", "saves", "per s", "p50 ms", "p95 ms", "p99 ms",
                 "refused", "deadlocks", "failed");
     int deadlocks = 0, falhas = caidas;
     for (int t = 0; t < Tipos; ++t) {
         const Figuras &f = figuras[t];
         rodada.p95[t] = Percentil(f.ms, 0.95);
+        rodada.salvas += f.ok;
         std::printf("  %-15s %8d %8.1f %8.1f %8.1f %8.1f %8d %9d %8d\n", NomeTipo[t], f.ok, f.ok / duracao,
                     Percentil(f.ms, 0.50), rodada.p95[t], Percentil(f.ms, 0.99), f.recusas, f.deadlocks, f.falhas);
         deadlocks += f.deadlocks;
         falhas += f.falhas;
     }
+    std::printf("  %-15s %8d %8.1f\n", "all", rodada.salvas, rodada.salvas / duracao);
     std::printf("  deadlocks on the server: %s; retries: none (no save retries by itself)\n",
                 qPrintable(deadlocksServidor));
+    std::printf("  cores busy: the server's %.0f%%, the workstations' %.0f%%, all %.0f%%\n",
+                100 * cpuDepois.ocupacao(cpuAntes, ListaCpus(cfg.cpusServidor)),
+                100 * cpuDepois.ocupacao(cpuAntes, ListaCpus(cfg.cpusEstacoes)), 100 * cpuDepois.ocupacao(cpuAntes, {}));
     for (int t = 0; t < Tipos; ++t) {
         // The most frequent answers first, a few of each kind.
         std::vector<std::pair<int, QString>> v;
@@ -625,6 +1105,8 @@ Rodada Roda(int estacoes, double segundos, unsigned semente)
         for (size_t i = 0; i < v.size() && i < 4; ++i)
             std::printf("    %s x%d %s\n", NomeTipo[t], v[i].first, qPrintable(v[i].second));
     }
+    if (perfil)
+        perfil->imprime();
     const auto quebras = kv::test::ConfereInvariantesCarga(banco.conninfo());
     std::printf("  invariant breaches: %zu\n", quebras.size());
     for (size_t i = 0; i < quebras.size() && i < 30; ++i)
@@ -634,39 +1116,40 @@ Rodada Roda(int estacoes, double segundos, unsigned semente)
     return rodada;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+std::vector<int> ListaEstacoes(const char *variavel, const char *padrao)
 {
-    (void)argc;
-    (void)argv;
-    std::setlocale(LC_NUMERIC, "C");
-    const QString lista = qEnvironmentVariableIsEmpty("KV_CARGA_ESTACOES") ? QStringLiteral("10,200")
-                                                                           : qEnvironmentVariable("KV_CARGA_ESTACOES");
-    const double segundos =
-        qEnvironmentVariableIsEmpty("KV_CARGA_SEGUNDOS") ? 20.0 : qEnvironmentVariable("KV_CARGA_SEGUNDOS").toDouble();
-    const unsigned semente = qEnvironmentVariableIsEmpty("KV_CARGA_SEMENTE")
-                                 ? 229u
-                                 : qEnvironmentVariable("KV_CARGA_SEMENTE").toUInt();
-    if (!qEnvironmentVariableIsEmpty("KV_CARGA_PRODUTOS"))
-        Produtos = std::max(5, qEnvironmentVariable("KV_CARGA_PRODUTOS").toInt());
-    std::printf("%s workstations, %.0f s each, %d products, seed %u\n", qPrintable(lista), segundos, Produtos,
-                semente);
-    std::vector<Rodada> rodadas;
-    bool falhou = false;
-    try {
-        for (const QString &n : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            rodadas.push_back(Roda(n.trimmed().toInt(), segundos, semente));
-            falhou = falhou || rodadas.back().falhou;
-        }
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    }
-    if (rodadas.size() >= 2) {
-        const Rodada &pequena = rodadas.front();
-        const Rodada &grande = rodadas.back();
-        std::printf("\np95 of each save at %d workstations against %d:\n", grande.estacoes, pequena.estacoes);
+    const QString texto = qEnvironmentVariableIsSet(variavel) ? qEnvironmentVariable(variavel)
+                                                              : QString::fromLatin1(padrao);
+    std::vector<int> v;
+    for (const QString &n : texto.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (n.trimmed().toInt() > 0)
+            v.push_back(n.trimmed().toInt());
+    return v;
+}
+
+double Numero(const char *variavel, double padrao)
+{
+    return qEnvironmentVariableIsEmpty(variavel) ? padrao : qEnvironmentVariable(variavel).toDouble();
+}
+
+// The figures the office asks for, after the runs: under stress the
+// throughput at the largest N against the smallest (at least 0.8) and each
+// kind's p95 ratio; at its pace every kind's p95 against 200 ms.
+void Resume(const std::vector<Rodada> &rodadas)
+{
+    std::vector<const Rodada *> estresse;
+    for (const Rodada &r : rodadas)
+        if (!r.ritmada)
+            estresse.push_back(&r);
+    if (estresse.size() >= 2) {
+        const Rodada &pequena = *estresse.front();
+        const Rodada &grande = *estresse.back();
+        const double antes = pequena.salvas / pequena.duracao;
+        const double depois = grande.salvas / grande.duracao;
+        std::printf("\nunder stress, saves per second at %d workstations against %d: %.2f (%.1f against %.1f; "
+                    "the goal is at least 0.80)\n",
+                    grande.estacoes, pequena.estacoes, antes > 0 ? depois / antes : 0.0, depois, antes);
+        std::printf("p95 of each save at %d workstations against %d:\n", grande.estacoes, pequena.estacoes);
         for (int t = 0; t < Tipos; ++t)
             if (pequena.p95[t] > 0 && grande.p95[t] > 0)
                 std::printf("  %-15s %.2f (%.1f ms against %.1f ms)\n", NomeTipo[t], grande.p95[t] / pequena.p95[t],
@@ -675,5 +1158,64 @@ int main(int argc, char **argv)
                 std::printf("  %-15s none finished at %d (%.1f ms at %d)\n", NomeTipo[t], grande.estacoes,
                             pequena.p95[t], pequena.estacoes);
     }
+    for (const Rodada &r : rodadas) {
+        if (!r.ritmada)
+            continue;
+        std::printf("\nat the office's pace, %d workstations: p95 of each save against 200 ms\n", r.estacoes);
+        for (int t = 0; t < Tipos; ++t)
+            if (r.p95[t] > 0)
+                std::printf("  %-15s %8.1f ms %s\n", NomeTipo[t], r.p95[t], r.p95[t] < 200 ? "under" : "OVER");
+    }
+}
+
+} // namespace
+
+int main()
+{
+    // No application object here: each workstation makes its own after the
+    // fork.
+    std::setlocale(LC_NUMERIC, "C");
+    Configuracao cfg;
+    cfg.estresse = ListaEstacoes("KV_CARGA_ESTACOES", "10,200");
+    cfg.ritmo = ListaEstacoes("KV_CARGA_RITMO_ESTACOES", "200");
+    cfg.segundos = Numero("KV_CARGA_SEGUNDOS", 20);
+    cfg.segundosRitmo = Numero("KV_CARGA_RITMO_SEGUNDOS", 120);
+    cfg.pausaMedia = Numero("KV_CARGA_PAUSA", 15);
+    cfg.semente = unsigned(Numero("KV_CARGA_SEMENTE", 229));
+    cfg.cpusServidor = qEnvironmentVariable("KV_CARGA_CPUS_SERVIDOR");
+    cfg.cpusEstacoes = qEnvironmentVariable("KV_CARGA_CPUS_ESTACOES");
+    cfg.perfil = !qEnvironmentVariableIsEmpty("KV_CARGA_PERFIL");
+    if (!qEnvironmentVariableIsEmpty("KV_CARGA_PRODUTOS"))
+        Produtos = std::max(5, qEnvironmentVariable("KV_CARGA_PRODUTOS").toInt());
+    int maior = 0;
+    for (const int n : cfg.estresse)
+        maior = std::max(maior, n);
+    for (const int n : cfg.ritmo)
+        maior = std::max(maior, n);
+    std::printf("under stress %s workstations, %.0f s each; at the office's pace (%.0f s between saves) %s "
+                "workstations, %.0f s each; %d products, seed %u; server on cpus %s, workstations on cpus %s\n",
+                qPrintable(qEnvironmentVariable("KV_CARGA_ESTACOES", QStringLiteral("10,200"))), cfg.segundos,
+                cfg.pausaMedia, qPrintable(qEnvironmentVariable("KV_CARGA_RITMO_ESTACOES", QStringLiteral("200"))),
+                cfg.segundosRitmo, Produtos, cfg.semente,
+                cfg.cpusServidor.isEmpty() ? "any" : qPrintable(cfg.cpusServidor),
+                cfg.cpusEstacoes.isEmpty() ? "any" : qPrintable(cfg.cpusEstacoes));
+    std::fflush(nullptr);
+    std::vector<Rodada> rodadas;
+    bool falhou = false;
+    try {
+        Aglomerado aglomerado(maior + 20, cfg.cpusServidor, cfg.perfil);
+        for (const int n : cfg.estresse) {
+            rodadas.push_back(Roda(cfg, false, n));
+            falhou = falhou || rodadas.back().falhou;
+        }
+        for (const int n : cfg.ritmo) {
+            rodadas.push_back(Roda(cfg, true, n));
+            falhou = falhou || rodadas.back().falhou;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    Resume(rodadas);
     return falhou ? 1 : 0;
 }

@@ -84,27 +84,16 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
                     + quatroCasas(tolerancia) + QStringLiteral("%\r\n") + fora.join(QStringLiteral("\r\n")));
 }
 
-void GravaItensEntrada(const ContextoGravacaoEntrada &c)
+std::vector<PostagemEstoqueItem> PreparaItensEntrada(const ContextoGravacaoEntrada &c)
 {
     using namespace custoitementrada;
     TDataSet &cabecalho = *c.Nota->DataSet();
     TDataSet &itens = *c.Itens->DataSet();
+    std::vector<PostagemEstoqueItem> postagens;
     if (!itens.UpdatesPending())
-        return;
+        return postagens;
     const int nfcod = InteiroCampo(cabecalho, "nfcod");
     const int empresa = InteiroCampo(cabecalho, "nfempparcod");
-    if (OperacaoPostaEstoque(c.Operacao)) {
-        // The lines' stock rows before the first movement, in product order,
-        // so two entries of the same products never wait for each other in a
-        // circle.
-        std::set<int> produtos;
-        PercorreLinhas(itens, [&] { produtos.insert(InteiroCampo(itens, "nfiprocod")); });
-        QStringList lista;
-        for (int p : produtos)
-            lista << QString::number(p);
-        ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
-                   QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
-    }
     const struct {
         const char *item, *nota;
     } chaves[] = {{"nfinfcod", "nfcod"},
@@ -131,7 +120,7 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
             const Decimal real = decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('R'), 0));
             itens.FieldByName(QStringLiteral("nficustocompra"))->SetAsDecimal(compra);
             itens.FieldByName(QStringLiteral("nficustoreal"))->SetAsDecimal(real);
-            LancaEstoqueItem(c);
+            postagens.push_back(PreparaEstoqueItem(c));
             itens.Post();
             const Decimal unidades = DecimalCampo(itens, "nfiuvemult") * DecimalCampo(itens, "nfiqtde");
             LancaSugestaoPreco(nfcod, sequencia, produto, InteiroCampo(itens, "nfiuvecod"),
@@ -146,6 +135,33 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
         throw;
     }
     itens.EnableControls();
+    return postagens;
+}
+
+void LancaEstoqueItensEntrada(const ContextoGravacaoEntrada &c, const std::vector<PostagemEstoqueItem> &postagens)
+{
+    using namespace custoitementrada;
+    if (postagens.empty() || !OperacaoPostaEstoque(c.Operacao))
+        return;
+    // The lines' stock rows before the first movement, in product order,
+    // so two entries of the same products never wait for each other in a
+    // circle.
+    TDataSet &itens = *c.Itens->DataSet();
+    std::set<int> produtos;
+    PercorreLinhas(itens, [&] { produtos.insert(InteiroCampo(itens, "nfiprocod")); });
+    QStringList lista;
+    for (int p : produtos)
+        lista << QString::number(p);
+    ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
+               QVariantList{InteiroCampo(*c.Nota->DataSet(), "nfempparcod"),
+                            QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+    for (const PostagemEstoqueItem &p : postagens)
+        PostaEstoqueItem(p);
+}
+
+void GravaItensEntrada(const ContextoGravacaoEntrada &c)
+{
+    LancaEstoqueItensEntrada(c, PreparaItensEntrada(c));
 }
 
 void LancaSugestaoPreco(int nfcod, int sequencia, int produto, int embalagem,

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TDataSource;
 
@@ -25,11 +26,16 @@ namespace kv {
 void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOperacao &operacao,
                            const Decimal &tolerancia);
 
-// The save's pass over the lines, inside its transaction and only when the
-// lines have changes not yet applied: each line numbered 1, 2, 3 ... in
-// dataset order, given the header's keys, its purchase and accounting costs,
-// its stock posting, then posted and given its price-suggestion row. The
-// stock rows of the lines' products are locked first, in product order.
+// The save's passes over the lines, inside its transaction and only when
+// the lines have changes not yet applied. The first touches no stock: each
+// line numbered 1, 2, 3 ... in dataset order, given the header's keys, its
+// purchase and accounting costs and what its stock posting fills in,
+// posted and given its price-suggestion row; it gives back the postings.
+// The second, as late in the save as it can come: the stock rows of the
+// lines' products locked in product order, then the postings written.
+// GravaItensEntrada runs both.
+std::vector<PostagemEstoqueItem> PreparaItensEntrada(const ContextoGravacaoEntrada &c);
+void LancaEstoqueItensEntrada(const ContextoGravacaoEntrada &c, const std::vector<PostagemEstoqueItem> &postagens);
 void GravaItensEntrada(const ContextoGravacaoEntrada &c);
 
 // The price-suggestion row of one line: the product's stored costs and its

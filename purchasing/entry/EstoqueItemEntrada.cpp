@@ -115,26 +115,23 @@ UltimaEntrada UltimaEntradaDaLinha(const TDataSet &linha, int numero, const QStr
     return u;
 }
 
-void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
+PostagemEstoqueItem PreparaEstoqueItem(const ContextoGravacaoEntrada &c)
 {
     using namespace estoqueitementrada;
+    PostagemEstoqueItem p;
     const DadosOperacao &op = c.Operacao;
     if (!OperacaoPostaEstoque(op))
-        return;
+        return p;
     const TDataSet &nota = *c.Nota->DataSet();
     TDataSet &itens = *c.Itens->DataSet();
     const int produto = InteiroCampo(itens, "nfiprocod");
     const Decimal quantidade = DecimalCampo(itens, "nfiqtde");
     const Decimal unidades = quantidade * DecimalCampo(itens, "nfiuvemult");
 
-    QVariantList estmv = movimento(nota, itens, op);
-    estmv << quantidade.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << InteiroCampo(nota, "nfnum")
-          << CodigoUsuario << InteiroCampo(nota, "nfparcod") << InteiroCampo(nota, "nfopnfcod")
-          << QString::fromLatin1(kOrigem);
-    ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),"
-                              "cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
-                              "text),:11,:12,:13,:14,cast(:15 as text));"),
-               estmv);
+    p.Movimento = movimento(nota, itens, op);
+    p.Movimento << quantidade.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << InteiroCampo(nota, "nfnum")
+                << CodigoUsuario << InteiroCampo(nota, "nfparcod") << InteiroCampo(nota, "nfopnfcod")
+                << QString::fromLatin1(kOrigem);
 
     // Read again at posting: the operation may have been changed since the
     // screen loaded it.
@@ -143,17 +140,14 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
         itens.FieldByName(QStringLiteral("nfiqtdedevolpend"))->SetAsDecimal(quantidade);
     const Decimal pendente = DecimalCampo(itens, "nfiqtdedevolpend");
     if (pendente.sign() > 0) {
-        QVariantList pend = movimento(nota, itens, op);
-        pend << pendente.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << InteiroCampo(nota, "nfnum")
-             << CodigoUsuario;
-        ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
-                                  "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                  "text),cast(:10 as text),:11,:12);"),
-                   pend);
+        p.Pendente = movimento(nota, itens, op);
+        p.Pendente << pendente.toVariant() << c.Rotina << QString::fromLatin1(kHistorico)
+                   << InteiroCampo(nota, "nfnum") << CodigoUsuario;
     }
 
-    QVariantList valores;
-    QString sql = QStringLiteral("Update est set estappcod = estappcod ");
+    QString &sql = p.Estoque;
+    QVariantList &valores = p.ValoresEstoque;
+    sql = QStringLiteral("Update est set estappcod = estappcod ");
     const QString status = op.status.trimmed();
     if (status == QLatin1String("G") || status == QLatin1String("GC")) {
         // A product never ordered has no quantity on order yet: it counts as 0.
@@ -184,9 +178,30 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
     sql += QStringLiteral(" Where (estprocod=") + ParametroSQL(valores, produto);
     sql += QStringLiteral(")  and (estempparcod= ") + ParametroSQL(valores, InteiroCampo(itens, "nfinfempparcod"))
            + QLatin1Char(')');
-    ExecutaSQL(sql, valores);
 
     PreencheValorVendaSugerido(c);
+    return p;
+}
+
+void PostaEstoqueItem(const PostagemEstoqueItem &p)
+{
+    if (p.Estoque.isEmpty())
+        return;
+    ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),"
+                              "cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
+                              "text),:11,:12,:13,:14,cast(:15 as text));"),
+               p.Movimento);
+    if (!p.Pendente.isEmpty())
+        ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
+                                  "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
+                                  "text),cast(:10 as text),:11,:12);"),
+                   p.Pendente);
+    ExecutaSQL(p.Estoque, p.ValoresEstoque);
+}
+
+void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
+{
+    PostaEstoqueItem(PreparaEstoqueItem(c));
 }
 
 void PreencheValorVendaSugerido(const ContextoGravacaoEntrada &c)

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 #include <QVariant>
 
 #include <functional>
@@ -57,8 +58,21 @@ Decimal ArredondaCusto(const Decimal &valor);
 // opnf_nao_mov_est other than exactly 'N' (a missing value moves nothing).
 bool OperacaoPostaEstoque(const DadosOperacao &operacao);
 
-// The current line of c.Itens, which the caller has put in edit mode and
-// posts afterwards. Raises the stock functions' errors.
+// A line's stock posting in two steps, so that the stock rows are held
+// only while it is written. The preparation touches no stock: it reads the
+// operation again, fills the line's pending quantity, cost columns and
+// suggested value (the current line of c.Itens, which the caller has put in
+// edit mode and posts afterwards) and gives back the statements; the
+// posting runs them, raising the stock functions' errors. LancaEstoqueItem
+// does both.
+struct PostagemEstoqueItem {
+    QVariantList Movimento;       // f_insert_estmv's arguments
+    QVariantList Pendente;        // f_insert_estpendmv's, when the line goes to pending stock
+    QString Estoque;              // the update of the product's `est` row (empty: nothing to post)
+    QVariantList ValoresEstoque;
+};
+PostagemEstoqueItem PreparaEstoqueItem(const ContextoGravacaoEntrada &c);
+void PostaEstoqueItem(const PostagemEstoqueItem &p);
 void LancaEstoqueItem(const ContextoGravacaoEntrada &c);
 // nfivlvensug: the line's accounting cost per packaging.
 void PreencheValorVendaSugerido(const ContextoGravacaoEntrada &c);

@@ -220,7 +220,8 @@ void GravaEntrada(GravacaoEntrada &g)
             });
         }
 
-        // The lines: numbers, keys, costs, stock posting, price suggestions.
+        // The lines: numbers, keys, costs, price suggestions and their
+        // stock postings prepared; the postings are written last.
         ContextoGravacaoEntrada c;
         c.Nota = g.FonteNota;
         c.Itens = g.FonteItens;
@@ -228,7 +229,7 @@ void GravaEntrada(GravacaoEntrada &g)
         c.Rotina = g.Rotina;
         c.Momento = g.Momento;
         c.Progresso = g.Progresso;
-        GravaItensEntrada(c);
+        const std::vector<PostagemEstoqueItem> postagens = PreparaItensEntrada(c);
 
         // The entry's own payable.
         // Instalments keyed before the operation was changed to one that
@@ -264,6 +265,10 @@ void GravaEntrada(GravacaoEntrada &g)
 
         if (g.Observacao != g.ObservacaoCarregada)
             ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1 "), QVariantList{g.Observacao, nfcod});
+
+        // The stock rows are taken now, as late as the save can: the lines'
+        // postings and the entry update, then the commit.
+        LancaEstoqueItensEntrada(c, postagens);
 
         if (g.AtualizaEntrada || tipo == QLatin1String("DC")) {
             TServicoAtualizacaoEntrada atualizacao;

@@ -7,6 +7,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "registers/RotinasCadastros.h"

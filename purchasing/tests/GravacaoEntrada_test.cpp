@@ -1,7 +1,8 @@
 // The save of a goods entry in one transaction and its deletion: what a save
 // writes and releases, a failure inside that leaves nothing and lets the
-// same entry save again, two workstations saving the same supplier invoice
-// or deleting the same entry, and the checks of the header without a window.
+// same entry save again, two workstations saving the same supplier invoice,
+// entering the same products or deleting the same entry, and the checks of
+// the header without a window.
 
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -305,6 +307,66 @@ TEST_F(GravacaoEntrada, TwoWorkstationsSavingTheSameSupplierInvoiceOnlyOneSuccee
     a.nota.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(4322);
     a.nota.Post();
     EXPECT_EQ(a.grava(), QString());
+}
+
+// An entry of Alimentos under operation 1 (no purchase order): 10 boxes of
+// 6 rice for 240.00 and 5 bundles of 10 beans for 100.00, one line each in
+// the order given, one instalment of 340.00.
+std::unique_ptr<kv::test::EntradaCompleta> entradaDeArrozEFeijao(TDatabase *db, int numero,
+                                                                 std::initializer_list<int> produtos)
+{
+    auto e = std::make_unique<kv::test::EntradaCompleta>(db);
+    const QDateTime momento(QDate(2026, 6, 15), QTime(10, 30));
+    e->linha(e->nota, {{"nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")).toInt()},
+                       {"nfempparcod", 10}, {"nfparcod", 20}, {"nfnum", numero}, {"nfserie", "1"}, {"nfopnfcod", 1},
+                       {"nfsta", "NA"}, {"nftipoemissao", "T"}, {"nfcadhorario", momento}, {"nfcadusuparcod", 101},
+                       {"nfdtemi", momento}, {"nfdtsai", momento}, {"nfvlpro", 340}, {"nfvl", 340}});
+    for (const int p : produtos)
+        if (p == 1)
+            e->linha(e->itens, {{"nfiprocod", 1}, {"nfiuvecod", 11}, {"nfiuvedes", "FARDO 6X5KG"}, {"nfiuveun", "FD"},
+                                {"nfiqtde", 10}, {"nfiuvemult", 6}, {"nfivl", 240}});
+        else
+            e->linha(e->itens, {{"nfiprocod", 2}, {"nfiuvecod", 21}, {"nfiuvedes", "FARDO 10X1KG"}, {"nfiuveun", "FD"},
+                                {"nfiqtde", 5}, {"nfiuvemult", 10}, {"nfivl", 100}});
+    e->linha(e->parcelas, {{"cprpgcod", 1}, {"cprpgtccod", 1}, {"cprpgv", 340}, {"cprpgdvenc", QDate(2026, 7, 15)}});
+    CarregaOperacao(1, e->g.Operacao);
+    e->g.Momento = momento;
+    e->g.Conta = 2;
+    e->g.CentroCusto = 5;
+    return e;
+}
+
+// Two entries of rice and beans, their lines in opposite orders: B's save
+// holds both products' stock rows, uncommitted; A's waits for them and then
+// posts its own. Neither deadlocks, both are written whole, and the stock
+// and blocked stock are the sums of both.
+TEST_F(GravacaoEntrada, TwoWorkstationsEnteringTheSameProductsEachPostWithoutDeadlock)
+{
+    std::unique_ptr<kv::test::EntradaCompleta> b;
+    naEstacaoB([&] {
+        b = entradaDeArrozEFeijao(&estacaoB, 7001, {1, 2});
+        kv::GravaEntrada(b->g);
+    });
+    auto a = entradaDeArrozEFeijao(&db, 7002, {2, 1});
+    EXPECT_EQ(enquantoBEspera([&] {
+                  try {
+                      kv::GravaEntrada(a->g);
+                  } catch (const kv::BaseException &e) {
+                      return e.message();
+                  }
+                  return QString();
+              }),
+              QString());
+    EXPECT_EQ(noBanco("select string_agg(nfnum || ':' || (select count(*) from nfi where nfinfcod = nfcod), ' ' order "
+                      "by nfnum) from nf where nfnum in (7001, 7002)"),
+              "7001:2 7002:2");
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvprocod in (1, 2)"), "4");
+    EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || trim_scale(estqtde), ' ' order by estprocod) from est "
+                      "where estempparcod = 10 and estprocod in (1, 2)"),
+              "1:120 2:100");
+    EXPECT_EQ(noBanco("select count(*) from est e where estempparcod = 10 and coalesce(estqtdebloq, 0) <> coalesce((select "
+                      "sum(qtde) from f_bloqueio_linhas(10) l where l.procod = e.estprocod), 0)"),
+              "0");
 }
 
 // Two entry screens receive the same purchase order under two supplier

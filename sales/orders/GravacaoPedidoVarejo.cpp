@@ -47,14 +47,30 @@ Decimal emCentavos(const Decimal &quantidade, const Decimal &unitario)
     return (quantidade * unitario).round(2, kv::Rounding::HalfEven);
 }
 
-// A refusal: its message, the edit to focus, the silent abort (the caller
-// rolls the transaction back).
+// A refusal: its message and the edit to focus. The message is shown once
+// the transaction is rolled back, so that nothing stays locked while the
+// user reads it; then the post stops silently.
+struct RecusaPV {
+    QString mensagem;
+    quint8 tipo;
+};
+
 [[noreturn]] void recusa(kv::EstadoGravacaoPV &e, const QString &mensagem, quint8 tipo,
                          kv::FocoGravacaoPV foco = kv::FocoGravacaoPV::Nenhum)
 {
-    Mensagem(mensagem, tipo);
     e.foco = foco;
-    Abort();
+    throw RecusaPV{mensagem, tipo};
+}
+
+const QString kCodigoRemotoCadastrado = QStringLiteral("Código Remoto já cadastrado.");
+
+// Another live order of the customer has the remote code.
+bool codigoRemotoEmUso(int cliente, const QString &codigoRemoto)
+{
+    return cliente > 0 && !codigoRemoto.trimmed().isEmpty()
+           && ExisteRegistro(QStringLiteral("select pvcliparcod,pvcodrem from pv where pvcliparcod=:0 and pvcodrem=:1 "
+                                            "and pvsta <> 'EX'"),
+                             QVariantList{cliente, codigoRemoto.trimmed()});
 }
 
 void valorMinimoPedido(kv::EstadoGravacaoPV &e, TDataSet *pv)
@@ -157,13 +173,9 @@ bool DescontoDentroMargemRCA(TDataSet *itens, int representante)
 
 bool CodigoRemotoLivre(int cliente, const QString &codigoRemoto)
 {
-    if (cliente <= 0 || codigoRemoto.trimmed().isEmpty())
+    if (!codigoRemotoEmUso(cliente, codigoRemoto))
         return true;
-    if (!ExisteRegistro(QStringLiteral("select pvcliparcod,pvcodrem from pv where pvcliparcod=:0 and pvcodrem=:1 and "
-                                       "pvsta <> 'EX'"),
-                        QVariantList{cliente, codigoRemoto.trimmed()}))
-        return true;
-    Mensagem(QStringLiteral("Código Remoto já cadastrado."), 8);
+    Mensagem(kCodigoRemotoCadastrado, 8);
     return false;
 }
 
@@ -226,11 +238,14 @@ void CalculaAtendimentoPedidoPV(TDataSet *pedido, TDataSet *itens, const EstadoG
 
 namespace {
 
-void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, EstadoGravacaoPV &e)
+// What reads nothing another workstation may be changing, with the
+// questions and the fiscal printer's serial number: run before the save's
+// transaction, so that nothing is held while the user answers or the
+// printer replies.
+void antesDaTransacaoPV(TDataSource *fontePedido, TDataSource *fonteItens, EstadoGravacaoPV &e)
 {
     TDataSet *pv = fontePedido->DataSet();
     TDataSet *itens = fonteItens->DataSet();
-    const bool aprovado = e.situacao == 0;
     const int cliente = campoPV(pv, "pvcliparcod")->AsInteger();
     const int representante = campoPV(pv, "pvparcod")->AsInteger();
     const int plano = campoPV(pv, "pvppcod")->AsInteger();
@@ -241,21 +256,8 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
                                                                          : QStringLiteral("AA"));
     CarregaOperacao(campoPV(pv, "pvopnfcod")->AsInteger(), *e.operacao);
 
-    // The customer's row is held until the save ends: an order of his saved
-    // meanwhile by another workstation is counted once it is committed. It
-    // is taken first, before the order's and the stock's, as every save of
-    // an order takes them.
-    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
     if (representante == campoPV(pv, "pvrcaaltparcod")->AsInteger())
         recusa(e, QStringLiteral("O RCA Principal não pode ser igual ao RCA Alternativo ."), 4);
-    // The order's row is held from this check to the end of the save: an
-    // invoicing or loading that moves it meanwhile either came first, and the
-    // change is refused, or waits for the save.
-    if (pv->State() == dsEdit
-        && !ExisteRegistro(QStringLiteral("Select pvcod from pv where pvcod=:0 and (pvsta in ('AP','AA','MP')) and "
-                                          "pvempparcod=:1 for update"),
-                           QVariantList{campoPV(pv, "pvcod")->AsInteger(), campoPV(pv, "pvempparcod")->AsInteger()}))
-        recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
     if (itens->IsEmpty())
         recusa(e, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."), 8);
     if (!e.aprovacao || e.cupomFiscal) {
@@ -278,15 +280,6 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     }
     if (e.exigeUF && campoPV(pv, "pvufmf")->AsString().trimmed().isEmpty())
         recusa(e, QStringLiteral("Na Venda Manifesto deve ser informado a UF."), 8);
-
-    // Every product the save may serve or release is held before free stock
-    // is read: a second save taking the last units waits for this one and
-    // then serves only what it left.
-    TravaEstoqueProdutos(CodigoEmpresa, produtosGravacao(itens, e));
-    CalculaAtendimentoPedidoPV(pv, itens, e);
-    if (!e.aprovacao)
-        e.totais = AtualizaTotaisPedidoPV(pv, itens);
-
     if (!e.aprovacao && cliente == RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where "
                                                                "confempparcod =:0"),
                                                 CodigoEmpresa)
@@ -295,6 +288,30 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         && campoPV(pv, "pv_apelido")->AsString().trimmed().isEmpty())
         recusa(e, QStringLiteral("É necessário informar o apelido do cliente."), 8, FocoGravacaoPV::Apelido);
 
+    if (!e.aprovacao && e.operacao->especie.trimmed() == QLatin1String("CF")) {
+        if (SoDigitos(campoPV(pv, "pv_cnpjcpf_ecf")->AsString()).isEmpty()
+            && Mensagem(QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), 16) == 6) {
+            e.foco = FocoGravacaoPV::DocumentoECF;
+            Abort();
+        }
+        QString serie(15, u' ');
+        const int retorno = e.numeroSerieECF ? e.numeroSerieECF(serie) : NumeroSerieBematech(serie);
+        if (!VerificaRetornoBematech(retorno))
+            Abort();
+        campoPV(pv, "pv_numserieecf")->SetAsString(serie);
+    }
+}
+
+void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, EstadoGravacaoPV &e)
+{
+    TDataSet *pv = fontePedido->DataSet();
+    TDataSet *itens = fonteItens->DataSet();
+    const bool aprovado = e.situacao == 0;
+    const int cliente = campoPV(pv, "pvcliparcod")->AsInteger();
+    const int representante = campoPV(pv, "pvparcod")->AsInteger();
+    const int plano = campoPV(pv, "pvppcod")->AsInteger();
+
+    // The plan's columns, which need no lock.
     const int colunaPlano = RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
     campoPV(pv, "pvclpcod")->SetAsInteger(colunaPlano);
     const TColunaProrrogacao especial = ColunaEProrrogacaoPlano(cliente, plano, e.livro);
@@ -305,10 +322,37 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         campoPV(pv, "pvclpcodate")->SetAsInteger(colunaPlano);
     }
 
+    // The customer's row is held until the save ends: an order of his saved
+    // meanwhile by another workstation is counted once it is committed. It
+    // is taken first, before the order's and the stock's, as every save of
+    // an order takes them.
+    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
+    // The order's row is held from this check to the end of the save: an
+    // invoicing or loading that moves it meanwhile either came first, and the
+    // change is refused, or waits for the save.
+    if (pv->State() == dsEdit
+        && !ExisteRegistro(QStringLiteral("Select pvcod from pv where pvcod=:0 and (pvsta in ('AP','AA','MP')) and "
+                                          "pvempparcod=:1 for update"),
+                           QVariantList{campoPV(pv, "pvcod")->AsInteger(), campoPV(pv, "pvempparcod")->AsInteger()}))
+        recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
+
+    // Every product the save may serve or release is held before free stock
+    // is read: a second save taking the last units waits for this one and
+    // then serves only what it left. Lines served as ordered read no stock:
+    // their rows are taken last, before the post moves the reservations.
+    const std::vector<int> produtos = produtosGravacao(itens, e);
+    const bool leEstoque = PedidoReservaEstoque(e.operacao->status, campoPV(pv, "pvsta")->AsString())
+                           && (e.aprovacao || e.travaSemEstoque);
+    if (leEstoque)
+        TravaEstoqueProdutos(CodigoEmpresa, produtos);
+    CalculaAtendimentoPedidoPV(pv, itens, e);
+    if (!e.aprovacao)
+        e.totais = AtualizaTotaisPedidoPV(pv, itens);
+
     // Under the customer's lock, so that two workstations approving orders of the
     // customer with one remote code cannot both find it free.
-    if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
-        Abort();
+    if (e.aprovacao && pv->State() == dsInsert && codigoRemotoEmUso(cliente, campoPV(pv, "pvcodrem")->AsString()))
+        recusa(e, kCodigoRemotoCadastrado, 8);
     if (aprovado) {
         // The order's own earlier value is given back only when it held
         // credit: the server counts no pending or refused order.
@@ -365,18 +409,6 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     }
     if (campoPV(pv, "pvdesc")->IsNull())
         campoPV(pv, "pvdesc")->SetAsInteger(0);
-    if (!e.aprovacao && e.operacao->especie.trimmed() == QLatin1String("CF")) {
-        if (SoDigitos(campoPV(pv, "pv_cnpjcpf_ecf")->AsString()).isEmpty()
-            && Mensagem(QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), 16) == 6) {
-            e.foco = FocoGravacaoPV::DocumentoECF;
-            Abort();
-        }
-        QString serie(15, u' ');
-        const int retorno = e.numeroSerieECF ? e.numeroSerieECF(serie) : NumeroSerieBematech(serie);
-        if (!VerificaRetornoBematech(retorno))
-            Abort();
-        campoPV(pv, "pv_numserieecf")->SetAsString(serie);
-    }
     if (pv->State() == dsInsert) {
         const QVariantList grupos = RetornaValor(QStringLiteral("select cli_av_codigo,cli_cg_codigo from cli where "
                                                                 "cliparcod=:0"),
@@ -392,6 +424,8 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
                                .toInt());
     }
     ValidaEGeraSQL(fontePedido, QStringLiteral("pv"), QStringList{QStringLiteral("pvcod"), QStringLiteral("pvempparcod")});
+    if (!leEstoque)
+        TravaEstoqueProdutos(CodigoEmpresa, produtos);
     e.inserindo = pv->State() == dsInsert;
 }
 
@@ -401,9 +435,19 @@ void AntesGravarPedidoPV(TDataSource *pedido, TDataSource *itens, EstadoGravacao
 {
     e.foco = FocoGravacaoPV::Nenhum;
     e.codigoGerado = 0;
+    try {
+        antesDaTransacaoPV(pedido, itens, e);
+    } catch (const RecusaPV &r) {
+        Mensagem(r.mensagem, r.tipo);
+        Abort();
+    }
     TControleTransacao::IniciarTransacao(e.dono);
     try {
         antesGravarPedidoPV(pedido, itens, e);
+    } catch (const RecusaPV &r) {
+        TControleTransacao::DesfazerTransacao(e.dono);
+        Mensagem(r.mensagem, r.tipo);
+        Abort();
     } catch (...) {
         TControleTransacao::DesfazerTransacao(e.dono);
         throw;

@@ -335,6 +335,14 @@ void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos)
                    QVariantList{empresa, reservaestoque::arranjo(produtos)});
 }
 
+void RecontaReservaPedido(int empresa, int pedido, const std::vector<int> &tambem)
+{
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, array(select pviprocod from pvi where pvipvempparcod = :1 "
+                              "and pvipvcod = :2 and pviprocod is not null union select unnest(cast(:3 as "
+                              "integer[])) order by 1))"),
+               QVariantList{empresa, empresa, pedido, reservaestoque::arranjo(tambem)});
+}
+
 }  // namespace kv
 
 void FormatoQuantidadeGrade(TDBGrid *grade)

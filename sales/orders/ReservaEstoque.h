@@ -113,6 +113,10 @@ void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos);
 // production orders hold, in the caller's transaction; the other products
 // are not read, so the cost follows the order and not the catalogue.
 void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos);
+// The same for the products of the order's lines as they stand now and for
+// `tambem` (those it held before a change), in one statement: what a save
+// or an invoicing of the order recounts once it has written it.
+void RecontaReservaPedido(int empresa, int pedido, const std::vector<int> &tambem = {});
 
 }  // namespace kv
 

@@ -2,7 +2,8 @@
 // checks, the served quantities by operation kind and status, the totals,
 // the final status, the credit, boleto, debit/credit, CPF and margin
 // limits, the fiscal coupon's document and printer serial, a new order's
-// key; and two workstations at once: saving orders of one customer, taking
+// key; the questions, the printer and the refusals with nothing locked; and
+// two workstations at once: saving orders of one customer, taking
 // the last units of a product, and a save meeting a recomputation of the
 // company's reservations half-way.
 
@@ -16,8 +17,12 @@
 #include "sales/orders/GravacaoPedidoVarejo.h"
 #include "sales/orders/PosGravacaoPedidoVarejo.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioGravacaoVarejo.h"
 #include "sales/tests/ApoioVendaVarejo.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -28,74 +33,7 @@ namespace {
 
 using kv::test::dv;
 
-// The order in the cache with the before-post step as its BeforePost, as
-// the screens have it.
-struct GravacaoEmCache {
-    kv::test::PedidoEmCache pv;
-    DadosOperacao operacao;
-    TListaReserva reservas;
-    TListaDisponivel disponiveis;
-    kv::EstadoGravacaoPV e;
-    int dono = 0;
-
-    explicit GravacaoEmCache(TDatabase &db, bool aprovacao = false) : pv(db)
-    {
-        e.aprovacao = aprovacao;
-        e.dono = &dono;
-        e.operacao = &operacao;
-        e.reservas = &reservas;
-        e.disponiveis = &disponiveis;
-        e.livro = 5;
-        e.documentoCliente = QStringLiteral("12345678000199");
-        pv.QueryPV.BeforePost = [this](TDataSet *) { kv::AntesGravarPedidoPV(&pv.DsPV, &pv.DsPVI, e); };
-    }
-    // Posts the order; true when the before-post step let it through. A
-    // service's refusal raises its own message, which the screen's handler
-    // shows: kept in `erro`.
-    QString erro;
-    bool grava()
-    {
-        erro.clear();
-        try {
-            pv.QueryPV.Post();
-            return true;
-        } catch (const EAbort &) {
-            return false;
-        } catch (const Exception &ex) {
-            erro = ex.message();
-            return false;
-        }
-    }
-    // What the processing after the post will do: write the order and end
-    // the transaction.
-    void escreve(bool confirma = true)
-    {
-        pv.QueryPV.ApplyUpdates();
-        if (confirma)
-            TControleTransacao::ConfirmarTransacao(&dono);
-    }
-    void set(const char *campo, const QVariant &v) { pv.QueryPV.FieldByName(QString::fromLatin1(campo))->SetValue(v); }
-
-    // The whole save, as the screens post it: the processing after the post
-    // writes the order, its reservations, and ends the transaction. grava()
-    // then answers whether the order was written.
-    TListaItensPedido itensAnteriores;
-    bool gravou = false;
-    void processaAposPost()
-    {
-        pv.QueryPV.AfterPost = [this](TDataSet *) {
-            kv::EstadoPosGravacaoPV depois;
-            depois.dono = &dono;
-            depois.situacao = e.situacao;
-            depois.inserindo = e.inserindo;
-            depois.operacao = &operacao;
-            depois.reservas = &reservas;
-            depois.disponiveis = &disponiveis;
-            depois.itensAnteriores = &itensAnteriores;
-            gravou = kv::ProcessaGravacaoPedidoPV(&pv.DsPV, &pv.DsPVI, depois);
-        };
-    }
-};
+using kv::test::GravacaoEmCache;
 
 struct GravacaoPedidoVarejo : ::testing::Test, kv::test::BancoVendaVarejo {
     GravacaoPedidoVarejo()
@@ -466,6 +404,62 @@ TEST_F(GravacaoPedidoVarejo, ApprovalAsksAboutAPlanOtherThanTheCustomersMaximum)
     script.press(QStringLiteral("&Sim"));
     EXPECT_TRUE(g.grava());
     TControleTransacao::DesfazerTransacao(&g.dono);
+}
+
+TEST_F(GravacaoPedidoVarejo, QuestionsThePrinterAndRefusalsWaitWithNothingLocked)
+{
+    // Whenever the save waits for the user or the printer, another
+    // workstation can take the customers' and the products' rows at once.
+    const QString travas = QStringLiteral("select 1 from cli where cliparcod in (50, 51) for update nowait; select 1 "
+                                          "from est where estempparcod = 10 and estprocod in (1, 2) for update nowait");
+    bool livre = true;
+    const auto confere = [&] { livre = kv::test::locksFreeNow(tdb, travas) && livre; };
+    const auto responde = [&](const char *botao) {
+        return [&confere, botao](QDialog &d) {
+            confere();
+            kv::ModalAnswer::press(QString::fromUtf8(botao)).apply(d);
+        };
+    };
+    {
+        SCOPED_TRACE("the fiscal coupon's question and its printer");
+        GravacaoEmCache g(db);
+        g.pv.novo(51, 1, 216);
+        g.pv.item(1, 101, "1", "33", "33");
+        g.e.documentoCliente = QStringLiteral("12345678901");
+        g.e.numeroSerieECF = [&](QString &serie) {
+            confere();
+            serie = QStringLiteral("BE0512345678901");
+            return 1;
+        };
+        kv::ModalScript script;
+        script.call(responde("&Não"));
+        ASSERT_TRUE(g.grava());
+        TControleTransacao::DesfazerTransacao(&g.dono);
+    }
+    {
+        SCOPED_TRACE("the approval's question on the plan");
+        configura("conf_emi_msg_pp_dife = 'S'");
+        GravacaoEmCache g(db, true);
+        g.pv.novo(50, 1);
+        g.pv.item(1, 101, "1", "33", "33");
+        kv::ModalScript script;
+        script.call(responde("&Sim"));
+        ASSERT_TRUE(g.grava());
+        TControleTransacao::DesfazerTransacao(&g.dono);
+    }
+    {
+        SCOPED_TRACE("a refusal found under the customer's lock");
+        GravacaoEmCache g(db);
+        g.pv.novo(50);
+        g.pv.item(1, 101, "2", "33", "33");
+        g.pv.item(2, 201, "80", "12", "12", 10);
+        kv::ModalScript script;
+        script.call(responde("&OK"));
+        EXPECT_FALSE(g.grava());
+        EXPECT_EQ(texto(script), "Valor ultrapassa o limite de crédito disponível.");
+        EXPECT_EQ(g.e.foco, kv::FocoGravacaoPV::ValorAtendido);
+    }
+    EXPECT_TRUE(livre) << "the user or the printer was waited for with rows locked";
 }
 
 TEST_F(GravacaoPedidoVarejo, TwoWorkstationsTogetherOverTheCustomersCredit)

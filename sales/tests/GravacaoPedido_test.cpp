@@ -3,7 +3,7 @@
 // saving orders of one customer beyond his credit, or two orders using one
 // discount grant, one after the other under the customer's lock; a change
 // saved while another workstation maps the order; the information on cut
-// lines given once.
+// lines given once; the questions and that information with nothing locked.
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -13,6 +13,7 @@
 #include "sales/orders/pv/InformacoesPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QVariantList>
@@ -490,6 +491,59 @@ TEST_F(GravacaoPedidoTeste, CutLinesAreToldOnceAndTheSaveMarksTheCustomerAndSpre
     EXPECT_EQ(noBanco("select clibloqauto from cli where cliparcod = 50"), "S");
     EXPECT_EQ(noBanco("select string_agg(pvivlfrete::text, ' ' order by pviseq) from pvi where pvipvcod = 820"),
               "4.50 4.50");
+}
+
+TEST_F(GravacaoPedidoTeste, TheQuestionsAndTheCutInformationWaitWithNothingLocked)
+{
+    // Rice cut to 1 by its restriction leaves the order at 2,00, below the
+    // customer's minimum of 500,00; the authorisation and the separation
+    // block are in use, so the save asks both questions and tells the cut.
+    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
+             "restrvendadias) values (10, 1, 101, 1, 30)");
+    tdb.exec("update conf set conf_usavalminped_desk = 'S' where confempparcod = 10;"
+             "update cli set cli_valorminped = 500 where cliparcod = 50");
+    gravaPedido(840, "AA", "DIGITANDO", 101);
+    linha(840, 1, 1, 101, "5", "5");
+    Gravacao s(840, 50, "AA", "10");
+    s.g.usaBloqueioSeparacao = true;
+    s.g.usaAutorizacaoDesconto = true;
+    s.g.itens = {GravacaoPedidoTeste::item(1, 1, 101, "5", "5")};
+    QStringList perguntas;
+    bool livre = true;
+    const QString travas = QStringLiteral("select 1 from cli where cliparcod = 50 for update nowait; select 1 from est "
+                                          "where estempparcod = 10 and estprocod = 1 for update nowait");
+    s.passos.confirma = [&](const QString &pergunta) {
+        perguntas << pergunta;
+        livre = livre && kv::test::locksFreeNow(tdb, travas);
+        return true;
+    };
+    s.passos.informa = [&](const QString &) {
+        ++s.informacoes;
+        livre = livre && kv::test::locksFreeNow(tdb, travas);
+    };
+    EXPECT_EQ(s.grava(), "");
+    EXPECT_TRUE(livre) << "a question or the information waited with the customer's or the stock's rows locked";
+    EXPECT_EQ(perguntas, (QStringList{QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?"),
+                                      kv::PerguntaValorMinimo(dec("2"), dec("500"))}));
+    EXPECT_EQ(s.informacoes, 1);
+    // Saved once, as answered: blocked for separation, its request of the
+    // minimum open and the order blocked by it, the rice served 1.
+    EXPECT_EQ(pedido(840, "pvsta, pvsit"), "AB|APROVADO");
+    EXPECT_EQ(noBanco("select count(*) from descpv where descpvpvcod = 840 and descpvtipo = 'P'"), "1");
+    EXPECT_TRUE(s.g.bloqueouAutorizacao);
+    EXPECT_EQ(txt(s.g.itens[0].atendida), "1");
+
+    // Answered "no", the minimum refuses the save and nothing is written.
+    gravaPedido(841, "AA", "DIGITANDO", 101);
+    linha(841, 1, 1, 101, "5", "5");
+    Gravacao n(841, 50, "AA", "10");
+    n.g.usaAutorizacaoDesconto = true;
+    n.g.itens = {GravacaoPedidoTeste::item(1, 1, 101, "5", "5")};
+    n.passos.confirma = [](const QString &) { return false; };
+    EXPECT_EQ(n.grava(), kv::MensagemValorMinimo(dec("500")));
+    EXPECT_EQ(pedido(841, "pvsta, pvsit"), "AA|DIGITANDO");
+    EXPECT_EQ(n.informacoes, 0);
 }
 
 } // namespace

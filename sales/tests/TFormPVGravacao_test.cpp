@@ -94,7 +94,7 @@ insert into plpg (plpgcod, plpgdes, plpgpzmedio, plpgdisp, plpgtipo, plpgnumparc
     }
     // "&Gravar" answered Yes, then the answers given; what was shown after
     // the confirmation.
-    std::vector<kv::ShownDialog> grava(std::initializer_list<const char *> respostas = {})
+    std::vector<kv::ShownDialog> grava(const std::vector<const char *> &respostas = {})
     {
         kv::ModalScript script;
         script.press("&Sim");
@@ -111,10 +111,11 @@ insert into plpg (plpgcod, plpgdes, plpgpzmedio, plpgdisp, plpgtipo, plpgnumparc
             depois.erase(depois.begin());
         return depois;
     }
-    // The warning of a refused save.
-    QString recusa()
+    // The warning of a refused save, after the questions answered first.
+    QString recusa(std::vector<const char *> antes = {})
     {
-        const auto d = grava({"&OK"});
+        antes.push_back("&OK");
+        const auto d = grava(antes);
         return d.empty() ? QString() : corpo(d.back());
     }
     static QString corpo(const kv::ShownDialog &d) { return d.text.section(QLatin1Char('\n'), 1); }
@@ -242,8 +243,9 @@ TEST_F(GravacaoTelaPV, BelowTheMinimumValueTheSaveAsksForAnAuthorisationAndMayBl
     tdb.exec("update cli set cli_valorminped = 500 where cliparcod = 50");
     pedidoPronto(915);
     altera(915);
-    // Without the authorisation requests the minimum refuses the save.
-    EXPECT_EQ(recusa(), "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido, definido nos "
+    // Without the authorisation requests the minimum refuses the save; the
+    // block for separation was asked before it, with nothing locked.
+    EXPECT_EQ(recusa({"&Não"}), "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido, definido nos "
                         "Dados Gerenciais desse cliente .\nValor Mínimo para Pedido atual:500,00.");
     EXPECT_EQ(pedido(915, "pvsit"), "DIGITANDO");
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
@@ -255,9 +257,12 @@ TEST_F(GravacaoTelaPV, BelowTheMinimumValueTheSaveAsksForAnAuthorisationAndMayBl
     altera(915);
     const auto mostrados = grava({"&Sim", "&Sim", "&OK"});
     ASSERT_EQ(mostrados.size(), 3u);
-    EXPECT_EQ(corpo(mostrados[0]), "Valor do pedido menor que o valor minimo.\nValor do pedido: 100,00\nValor Minimo: "
+    // Asked with nothing locked: the block for separation before the save's
+    // transaction, the minimum once the transaction found the order below it
+    // and was rolled back.
+    EXPECT_EQ(corpo(mostrados[0]), "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_EQ(corpo(mostrados[1]), "Valor do pedido menor que o valor minimo.\nValor do pedido: 100,00\nValor Minimo: "
                                    "500,00\nDeseja requisitar autorização de desconto para esse pedido?");
-    EXPECT_EQ(corpo(mostrados[1]), "Deseja gravar pedido de venda bloqueado para separação?");
     EXPECT_EQ(corpo(mostrados[2]), "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
     // Blocked for separation, the situation still follows the status chosen.
     EXPECT_EQ(pedido(915, "pvsta, pvsit, pvbloq"), "AB|APROVADO|S");

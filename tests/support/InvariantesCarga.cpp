@@ -45,11 +45,13 @@ struct Regra {
     const char *sql;
 };
 
-// Own-issue outgoing invoices numbered after the start: per numbering
+// Invoices the company numbers itself after the start (outgoing ones, and
+// entries of its own issue such as customer returns): per numbering
 // sequence, exactly the numbers from the start's value + 1 to the value it
 // stands on now, each once. The sequence's update is transactional under
 // the numbering lock, so a rolled-back save gives its number back: a gap is
-// a fault as much as a duplicate.
+// a fault as much as a duplicate. A supplier's invoice carries the
+// supplier's number and is no part of it.
 const char *const kNumeracao = R"(
 select format('empresa %s série %s: %s notas com %s números distintos depois de %s, a sequência em %s%s',
               s.emp, s.serie, count(n.nfnum), count(distinct n.nfnum), s.inicio, s.fim,
@@ -58,7 +60,8 @@ select format('empresa %s série %s: %s notas com %s números distintos depois d
           from carga_inicio_el i
           join el e on e.elempparcod = i.elempparcod and e.ellaycod = i.ellaycod) s
   left join (select nf.nfempparcod, trim(nf.nfserie) as serie, nf.nfnum
-               from nf join opnf o on o.opnfcod = nf.nfopnfcod and trim(o.opnfnat) = 'S') n
+               from nf join opnf o on o.opnfcod = nf.nfopnfcod
+              where trim(o.opnfnat) = 'S' or trim(nf.nftipoemissao) = 'P') n
          on n.nfempparcod = s.emp and n.serie = s.serie and n.nfnum > s.inicio
  group by s.emp, s.serie, s.inicio, s.fim
 having count(n.nfnum) <> count(distinct n.nfnum) or count(n.nfnum) <> s.fim - s.inicio

@@ -1,6 +1,7 @@
 #pragma once
 // What must hold after many workstations saved at once, checked on the
-// database itself: invoice numbers used once and without gaps, order
+// database itself: the numbers of the invoices the company numbers itself
+// (sales, its own customer returns) used once and without gaps, order
 // numbers used once, stock equal to what its movements add up to since the
 // start, reservations and blocked stock equal to their recount, closed cash
 // days with the balance their movements give, no document written off twice,

@@ -5,6 +5,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace kv::test {
@@ -25,6 +26,22 @@ inline void waitForLockWaiter(const TestDatabase &db)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!lockWaiterPresent(db) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Whether another workstation could take these row locks now without
+// waiting for anybody: the statements, each a "select ... for update
+// nowait", run in one transaction of a connection of their own and rolled
+// back. Any failure other than a lock not obtained is raised.
+inline bool locksFreeNow(const TestDatabase &db, const QString &statements)
+{
+    try {
+        db.exec(QStringLiteral("begin; ") + statements + QStringLiteral("; rollback"));
+    } catch (const std::runtime_error &e) {
+        if (!QString::fromUtf8(e.what()).contains(QLatin1String("could not obtain lock")))
+            throw;
+        return false;
+    }
+    return true;
 }
 
 } // namespace kv::test

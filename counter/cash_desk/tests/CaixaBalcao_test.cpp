@@ -2,10 +2,12 @@
 // wait and how they are drawn, the stops of the invoicing (held order, empty
 // list, overdue customer, server refusal, blank authorisation number, an
 // order a counter clerk is changing), the fiscal document that follows, two
-// cash desks invoicing one order, the corrections of an order (repricing,
-// promotion guard, one transaction, written with the invoice), the return of
-// an order to the salesperson, and neither corrections nor a return onto an
-// order another workstation moved since the list was read.
+// cash desks invoicing one order, an invoicing recounting only its own
+// products while another workstation recounts the company's, the
+// corrections of an order (repricing, promotion guard, one transaction,
+// written with the invoice), the return of an order to the salesperson, and
+// neither corrections nor a return onto an order another workstation moved
+// since the list was read.
 
 #include "counter/cash_desk/CaixaBalcao.h"
 
@@ -336,6 +338,32 @@ TEST_F(CaixaBalcaoTeste, TwoCashDesksInvoicingOneOrderMakeOneInvoice)
     EXPECT_TRUE(recusa.startsWith(QStringLiteral("Erro no faturamento: Pedido 700"))) << recusa.toStdString();
     EXPECT_EQ(notas(700), "1");
     EXPECT_EQ(valor("select pvsta from pv where pvcod = 700"), "FT");
+}
+
+TEST_F(CaixaBalcaoTeste, AnInvoicingRecountsItsOwnProductsAndWaitsForNoRecountOfTheCompany)
+{
+    // ARROZ reserved by order 700, FEIJAO by 701; SAL's figure is wrong on
+    // purpose (nothing holds it).
+    kv::test::PedidoBalcao(tdb, 700, 50, 1);
+    kv::test::Pedido(tdb, 701, 51, 212, "MP");
+    kv::test::Item(tdb, 701, 2, 201, "3", "12");
+    const char *reservas = "select string_agg(estprocod || ':' || trim_scale(estqtderes), ' ' order by estprocod) "
+                           "from est where estempparcod = 10";
+    tdb.exec("select f_tratar_reserva(10); update est set estqtderes = 99 where estempparcod = 10 and estprocod = 3");
+    ASSERT_EQ(valor(reservas), "1:24 2:30 3:99");
+    // Another workstation is half-way through a recount of the company's
+    // reservations, in a transaction it has not ended: waiting for it would
+    // end at the lock time-out instead of invoicing.
+    kv::test::ConexaoPropria outra(tdb.conninfo());
+    outra.executa("begin");
+    outra.executa("select f_trava_estoque_empresa(10)");
+    db.Execute(QStringLiteral("set lock_timeout = '5s'"));
+    EXPECT_GT(kv::CaixaBalcao::RealizaFaturamento(10, 700), 0);
+    outra.executa("commit");
+    EXPECT_EQ(notas(700), "1");
+    // ARROZ's reservation went with its order; FEIJAO's stays, and SAL's is
+    // no business of this order's invoicing.
+    EXPECT_EQ(valor(reservas), "1:0 2:30 3:99");
 }
 
 // --- corrections ---------------------------------------------------------

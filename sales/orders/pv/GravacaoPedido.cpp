@@ -20,6 +20,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <optional>
 
 namespace gravacaopedido {
 
@@ -41,14 +42,16 @@ Decimal produto(const Decimal &a, const Decimal &b)
 // the company's restriction of the product's packaging with what the
 // customer ordered of it within its days (this order's stored lines among
 // them while its stored status counts) and how many days ago the oldest of
-// those orders was made.
+// those orders was made; and the stored line's quantity and served
+// quantity as they are.
 const char *const sqlLinhaAtendimento = R"(select
   trunc((coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
          - coalesce(estqtdediverg,0)) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
   trunc(coalesce(estqtdecont,0) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
-  (select coalesce(pviqtdeate,0) from pvi where pvipvempparcod = :0 and pvipvcod = :1 and pviseq = :2),
-  restrvendaqtde, restrvendadias, u.usado, u.idade
+  coalesce(l.pviqtdeate,0),
+  restrvendaqtde, restrvendadias, u.usado, u.idade, l.pviqtde, l.pviqtdeate
 from (select 1) um
+left join pvi l on l.pvipvempparcod = :0 and l.pvipvcod = :1 and l.pviseq = :2
 left join est on estempparcod = :3 and estprocod = :4
 left join uve on uvecod = :5
 left join restrvenda on restrvendaempparcod = :6 and restrvendaprocod = :7 and restrvendauvecod = :8
@@ -203,9 +206,13 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
         // A changed status serves every line again from nothing.
         const Decimal servido = contaAtendido ? ValorDecimal(estoque.value(2)) : Decimal();
         const Decimal &q = item.quantidade;
-        // The stored line is written at once, by its own key: a product may
-        // be on two lines of one order.
-        const auto grava = [&](const char *coluna, const Decimal &valor) {
+        // The stored line is written at once, by its own key (a product may
+        // be on two lines of one order), unless it holds the value already:
+        // the stock rows are locked meanwhile.
+        const auto grava = [&](const char *coluna, const Decimal &valor, const QVariant &guardado) {
+            Decimal atual;
+            if (Decimal::fromVariant(guardado, &atual) && atual == valor)
+                return;
             ExecutaSQL(QStringLiteral("update pvi set %1=:0 where pvipvempparcod=:1 and pvipvcod=:2 and pviseq=:3")
                            .arg(QString::fromLatin1(coluna)),
                        QVariantList{valor.toVariant(), c.empresa, c.pedido, item.sequencia});
@@ -213,7 +220,7 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
         if (q < servido) {
             item.atendida = q;
             item.carregada = q;
-            grava("pviqtde", q);
+            grava("pviqtde", q, estoque.value(7));
         } else if (q > servido && (q - servido > disponivel || contabil)) {
             if (disponivel > Decimal())
                 item.atendida = servido + disponivel;
@@ -225,11 +232,11 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
             if (item.atendida < q)
                 t.cortouEstoque = true;
             item.carregada = item.atendida;
-            grava("pviqtdeate", item.atendida);
+            grava("pviqtdeate", item.atendida, estoque.value(8));
         } else if (q > servido) {
             item.atendida = q;
             item.carregada = q;
-            grava("pviqtde", q);
+            grava("pviqtde", q, estoque.value(7));
         }
 
         const Decimal limite = ValorDecimal(estoque.value(3));
@@ -303,97 +310,148 @@ int SupervisorRCA(int rca)
     return RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"), rca).toInt();
 }
 
+namespace {
+
+// One attempt of the save inside its transaction. The minimum value's
+// question waits for the user, so it is never asked with rows locked: an
+// attempt that finds the order below the minimum before the question was
+// answered gives back the total it found, and the caller rolls back, asks
+// and tries again with the answer (`requisita`).
+std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao &passos, const Decimal &minimo,
+                                         bool bloqueiaSeparacao, std::optional<bool> requisita,
+                                         bool (&observacaoGravada)[4])
+{
+    const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
+    // What depends on no row another save may be changing is read before
+    // anything is locked.
+    const bool aguardavaAutorizacao = g.usaAutorizacaoDesconto && PedidoAguardaAutorizacao(g.pedido);
+    g.status = bloqueiaSeparacao ? QStringLiteral("AB") : g.alvo.trimmed();
+    g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
+    g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
+
+    TravaClientePedido(g.cliente);
+    if (!g.novo) {
+        const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
+        if (!indisponivel.isEmpty())
+            throw Exception(indisponivel);
+    }
+    if (!pendente) {
+        const RecusaCreditoFlex recusa = VerificaCreditoEFlex(g.credito);
+        if (!recusa.mensagem.isEmpty()) {
+            if (passos.recusaCredito)
+                passos.recusaCredito(recusa);
+            throw Exception(recusa.mensagem);
+        }
+    }
+    const QString desconto = RecusaDescontoConcedido(g.desconto, g.descontoDoPedido);
+    if (!desconto.isEmpty())
+        throw Exception(desconto);
+
+    // What needs no stock is written before the stock rows are taken, so
+    // that those are held only while the lines are served and written.
+    if (g.desconto > 0)
+        MarcaDescontoUtilizado(g.desconto);
+    if (g.marcaBloqueioAutomatico)
+        ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
+
+    // The stock of every product the order holds or asks for is held
+    // before free stock is read: a second save of the same products
+    // waits for this one, and then sees its reservation.
+    std::vector<int> produtos = ProdutosDoPedido(g.empresa, g.pedido);
+    for (const ItemAtendimento &item : g.itens)
+        produtos.push_back(item.produto);
+    produtos = UneProdutos(produtos, {});
+    TravaEstoqueProdutos(g.empresa, produtos);
+    g.totais = CalculaQuantidadesAtendidas(g.atendimento, g.itens);
+
+    bool requisitou = false;
+    if (minimo > Decimal()) {
+        const Decimal total = g.totais.atendido + g.valorTotalExtra;
+        if (total < minimo) {
+            if (!g.usaAutorizacaoDesconto)
+                throw Exception(MensagemValorMinimo(minimo));
+            if (!requisita)
+                return total;
+            if (!*requisita)
+                throw Exception(MensagemValorMinimo(minimo));
+            g.requisicaoValorMinimo =
+                TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(g.pedido, Decimal(), Decimal(), minimo, total);
+            requisitou = true;
+        }
+    }
+    g.bloqueio.clear();
+    g.bloqueouAutorizacao = false;
+    if (g.usaAutorizacaoDesconto) {
+        // A request made now is an open one.
+        g.bloqueouAutorizacao = requisitou || aguardavaAutorizacao;
+        g.bloqueio = g.bloqueouAutorizacao ? QStringLiteral("S") : QStringLiteral("N");
+    }
+
+    if (passos.aplica)
+        passos.aplica(g);
+
+    for (int i = 0; i < 4; ++i) {
+        if (g.observacoes[i] == g.observacoesCarregadas[i])
+            continue;
+        ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
+                       .arg(QString::fromLatin1(ColunasObservacaoPedido[i])),
+                   QVariantList{g.observacoes[i], g.pedido, g.empresa});
+        observacaoGravada[i] = true;
+    }
+    LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
+    ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
+    // The reservations move with the save, not after it: a workstation
+    // that dies right after the commit leaves them right.
+    RecontaReservaPedido(g.empresa, g.pedido, produtos);
+    return std::nullopt;
+}
+
+} // namespace
+
 void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *dono)
 {
     const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
     const auto confirma = [&passos](const QString &pergunta) { return passos.confirma && passos.confirma(pergunta); };
-    bool observacaoGravada[4] = {false, false, false, false};
-    TControleTransacao::IniciarTransacao(dono);
-    try {
-        TravaClientePedido(g.cliente);
-        if (!g.novo) {
-            const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
-            if (!indisponivel.isEmpty())
-                throw Exception(indisponivel);
+    // Asked before anything is locked: the block for separation depends on
+    // nothing stored, and the minimum is the customer's setting.
+    const bool bloqueiaSeparacao = g.usaBloqueioSeparacao && g.alvo.trimmed() != QLatin1String("AP")
+                                   && confirma(QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?"));
+    const Decimal minimo = !pendente && g.verificaValorMinimo
+                               ? ValorMinimoPedido(g.cliente, g.empresa, g.tipoNotaOperacao)
+                               : Decimal();
+    // Each attempt serves the lines as they were typed.
+    const std::vector<ItemAtendimento> digitados = g.itens;
+    std::optional<bool> requisita;
+    for (;;) {
+        g.itens = digitados;
+        bool observacaoGravada[4] = {false, false, false, false};
+        std::optional<Decimal> semResposta;
+        TControleTransacao::IniciarTransacao(dono);
+        try {
+            semResposta = tentaGravarPedido(g, passos, minimo, bloqueiaSeparacao, requisita, observacaoGravada);
+            if (semResposta)
+                TControleTransacao::DesfazerTransacao(dono);
+            else
+                TControleTransacao::ConfirmarTransacao(dono);
+        } catch (...) {
+            TControleTransacao::DesfazerTransacao(dono);
+            throw;
         }
-        if (!pendente) {
-            const RecusaCreditoFlex recusa = VerificaCreditoEFlex(g.credito);
-            if (!recusa.mensagem.isEmpty()) {
-                if (passos.recusaCredito)
-                    passos.recusaCredito(recusa);
-                throw Exception(recusa.mensagem);
-            }
+        if (!semResposta) {
+            // Only what reached the database counts as read: a rolled-back
+            // save writes the observations again next time.
+            for (int i = 0; i < 4; ++i)
+                if (observacaoGravada[i])
+                    g.observacoesCarregadas[i] = RemoveAcentos(g.observacoes[i]);
+            break;
         }
-        const QString desconto = RecusaDescontoConcedido(g.desconto, g.descontoDoPedido);
-        if (!desconto.isEmpty())
-            throw Exception(desconto);
-
-        // The stock of every product the order holds or asks for is held
-        // before free stock is read: a second save of the same products
-        // waits for this one, and then sees its reservation.
-        std::vector<int> produtos = ProdutosDoPedido(g.empresa, g.pedido);
-        for (const ItemAtendimento &item : g.itens)
-            produtos.push_back(item.produto);
-        produtos = UneProdutos(produtos, {});
-        TravaEstoqueProdutos(g.empresa, produtos);
-        g.totais = CalculaQuantidadesAtendidas(g.atendimento, g.itens);
-        if (g.totais.cortou && passos.informa)
-            passos.informa(MensagemCorteRestricao());
-
-        if (!pendente && g.verificaValorMinimo) {
-            const Decimal minimo = ValorMinimoPedido(g.cliente, g.empresa, g.tipoNotaOperacao);
-            const Decimal total = g.totais.atendido + g.valorTotalExtra;
-            if (total < minimo) {
-                if (!g.usaAutorizacaoDesconto || !confirma(PerguntaValorMinimo(total, minimo)))
-                    throw Exception(MensagemValorMinimo(minimo));
-                g.requisicaoValorMinimo =
-                    TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(g.pedido, Decimal(), Decimal(), minimo, total);
-            }
-        }
-
-        g.bloqueio.clear();
-        g.bloqueouAutorizacao = false;
-        if (g.usaAutorizacaoDesconto) {
-            g.bloqueouAutorizacao = PedidoAguardaAutorizacao(g.pedido);
-            g.bloqueio = g.bloqueouAutorizacao ? QStringLiteral("S") : QStringLiteral("N");
-        }
-        g.status = g.alvo.trimmed();
-        if (g.usaBloqueioSeparacao && g.status != QLatin1String("AP")
-            && confirma(QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?")))
-            g.status = QStringLiteral("AB");
-        g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
-        g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
-
-        if (passos.aplica)
-            passos.aplica(g);
-
-        for (int i = 0; i < 4; ++i) {
-            if (g.observacoes[i] == g.observacoesCarregadas[i])
-                continue;
-            ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
-                           .arg(QString::fromLatin1(ColunasObservacaoPedido[i])),
-                       QVariantList{g.observacoes[i], g.pedido, g.empresa});
-            observacaoGravada[i] = true;
-        }
-        if (g.desconto > 0)
-            MarcaDescontoUtilizado(g.desconto);
-        LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
-        if (g.marcaBloqueioAutomatico)
-            ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
-        ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
-        // The reservations move with the save, not after it: a workstation
-        // that dies right after the commit leaves them right.
-        RecontaReservaProdutos(g.empresa, UneProdutos(produtos, ProdutosDoPedido(g.empresa, g.pedido)));
-        TControleTransacao::ConfirmarTransacao(dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(dono);
-        throw;
+        requisita = confirma(PerguntaValorMinimo(*semResposta, minimo));
+        if (!*requisita)
+            throw Exception(MensagemValorMinimo(minimo));
     }
-    // Only what reached the database counts as read: a rolled-back save
-    // writes the observations again next time.
-    for (int i = 0; i < 4; ++i)
-        if (observacaoGravada[i])
-            g.observacoesCarregadas[i] = RemoveAcentos(g.observacoes[i]);
+    // Told once the save has ended, with nothing held.
+    if (g.totais.cortou && passos.informa)
+        passos.informa(MensagemCorteRestricao());
 }
 
 void GravaParcelasNegociadasPV(int pedido, const std::vector<ParcelaNegociadaPV> &parcelas)

@@ -201,16 +201,19 @@ struct PassosGravacao {
 // Observation columns in the order of GravacaoPedido::observacoes.
 extern const char *const ColunasObservacaoPedido[4];
 
-// The save's transaction, owned by `dono`: the customer locked, a changed
-// order's stored status read again under its lock, credit,
-// flexible balance and grant checked again, the stock rows of the order's
-// products locked in product order, the lines served, the minimum
-// value, the authorisation block, the separation block, the supervisor, the
-// situation, the caller's writes, the changed observations, the grant used,
-// the order released, the customer's automatic block switched on, the
-// freight spread by the server and the reservations of the products the
-// order held or holds recounted; committed, or rolled back entirely and the
-// error raised.
+// The save's transaction, owned by `dono`: the authorisation block, the
+// separation block, the supervisor and the situation decided; the customer
+// locked, a changed order's stored status read again under its lock,
+// credit, flexible balance and grant checked again, the grant used and the
+// customer's automatic block switched on; then the stock rows of the
+// order's products locked in product order, the lines served (a stored
+// line written only where it changes), the minimum value, the caller's
+// writes, the changed observations, the order released, the freight spread
+// by the server and the reservations of the products the order held or
+// holds recounted; committed, or rolled back entirely and the error raised. No question waits with anything locked: the separation
+// block is asked before the transaction, and an order found below the
+// minimum with the authorisation in use rolls back, asks, and is saved
+// again with the answer; the information on cut lines comes after the end.
 void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *dono);
 
 // One negotiated instalment of an order as its page shows it.

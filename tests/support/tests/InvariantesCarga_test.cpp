@@ -28,7 +28,7 @@ const char *const kInicio = R"(
 insert into par (parcod, pardes, parsit) values (10, 'MATRIZ', 'A'), (50, 'CLIENTE A', 'A'), (51, 'CLIENTE B', 'A');
 insert into emp (empparcod) values (10);
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id)
-  values (211, 'VENDA', 'S', 'VE', 'NF', 'GC', 'A', 1);
+  values (211, 'VENDA', 'S', 'VE', 'NF', 'GC', 'A', 1), (3, 'DEVOLUCAO DE CLIENTE', 'E', 'DC', 'NF', 'GC', 'A', 1);
 insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 41, 100, '1');
 insert into pro (procod, prodes) values (1, 'ARROZ');
 insert into est (estempparcod, estprocod, estqtde, estqtdecont, estqtderes, estqtdebloq)
@@ -41,11 +41,12 @@ insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech, cxfdlanc, cxfsaldo)
 // A day's work after the start, all of it consistent: invoice 101 of 30
 // with its title of two instalments, three units sold, the first
 // instalment's document written off into the register two days ago, and
-// that day closed with it.
+// that day closed with it; a customer's own invoice 101 of series 1 (a
+// return he issued) is his number, not the company's.
 const char *const kDia = R"(
 update el set elseq = 101;
-insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc)
-  values (1, 10, 50, 101, '1', 'NA', 211, 30);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc, nftipoemissao)
+  values (1, 10, 50, 101, '1', 'NA', 211, 30, 'P'), (4, 10, 51, 101, '1', 'NA', 3, 0, 'T');
 select f_insert_estmv(10, 1, null, 'UN', 'UN', 1, 'S', 'GC', 3, 'TESTE', 'VENDA', 1, 101);
 insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvcliparcod) values (10, 1, 1, 'FT', 50);
 insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt)
@@ -95,6 +96,10 @@ TEST(InvariantesCarga, EachFaultIsReportedUnderItsRule)
         {"one number on two invoices",
          "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc) values (2, 10, 51, 101, "
          "'1', 'NA', 211, 0)",
+         Regra::NumeracaoNotas},
+        {"a return of the company's own issue numbered as an invoice",
+         "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc, nftipoemissao) values "
+         "(3, 10, 51, 101, '1', 'NA', 3, 0, 'P')",
          Regra::NumeracaoNotas},
         {"one order number twice", "insert into pv (pvempparcod, pvcod, pvnumped, pvsta) values (10, 2, 1, 'FT')",
          Regra::NumeroPedido},
