@@ -106,10 +106,10 @@ TEST(SchemaLoad, DemoDataGiveALoginToTheSupportAndTheDemoUser)
     // not numbered).
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from (select f_elseqserie(191, opnfcod) from opnf where "
                                           "opnftipoemissaonf = 'P') n")),
-              "18");
+              "19");
     EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(ellaycod || ':' || elseq || elserie, ',' order by ellaycod) "
                                           "from el")),
-              "2:22,15:215,16:0G,21:13,41:131,42:21");
+              "2:22,15:215,16:0G,21:13,41:131,42:21,60:1ECF");
     // The demo invoice of the order-sheet layout 2 reads as that layout reads
     // it: its items through the per-company packaging copies, its two
     // grouped products under one grouping.

@@ -113,6 +113,9 @@ TEST_F(ExecutorJasperTest, AMissingViewerReportFileOrRuntimeIsNamedAndNothingSta
         EXPECT_EQ(kv::test::textos(script), QStringList{c.mensagem});
         EXPECT_EQ(script.last().flags, 4);
         EXPECT_FALSE(falsos.executou("java"));
+        // Each case misses one thing only: the viewer is back for the next.
+        QFile jar(d + "/jasperviewer.jar");
+        ASSERT_TRUE(jar.open(QIODevice::WriteOnly));
     }
 }
 

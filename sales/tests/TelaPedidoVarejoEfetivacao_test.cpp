@@ -66,7 +66,7 @@ TEST_F(TelaPosGravacao, SettlementTabOpensOnTheInvoiceOfTheLastInvoicedOrder)
 {
     abre();
     EXPECT_FALSE(tela->tbGravarEf->isEnabled());
-    EXPECT_EQ(barra(tela->StatusBar2), "|Qtde de documentos:|00,00|Total Parcelas a Efetivar:|00,00");
+    EXPECT_EQ(barra(tela->StatusBar2), "|Qtde de documentos:|00|Total Parcelas a Efetivar:|00,00");
     tela->UltimoPedidoFaturado = 700;
     tela->EditCxCod->SetText(QString());
     tela->AbreEfetivacaoPedido();
@@ -122,7 +122,7 @@ TEST_F(TelaPosGravacao, GravarHandsTheCashRegisterAndMarkedRowsToTheServiceThenR
     EXPECT_EQ(recebido, "0 1 0 4321-1/1");
     // The tab is reloaded with what is still open.
     EXPECT_EQ(tela->DBGridCPRPG->DataSource()->DataSet()->RecordCount(), 1);
-    EXPECT_EQ(barra(tela->StatusBar2), "|Qtde de documentos:|00,00|Total Parcelas a Efetivar:|00,00");
+    EXPECT_EQ(barra(tela->StatusBar2), "|Qtde de documentos:|00|Total Parcelas a Efetivar:|00,00");
 }
 
 TEST_F(TelaPosGravacao, InvoiceWithoutOpenInstalmentsKeepsTheTabClosed)

@@ -323,6 +323,12 @@ struct CupomDaNota : ModuloECF, kv::test::BancoCaixaBalcao {
                                   [](TRURoComponent *d) { return std::make_unique<kv::test::ImpressoraSimulada>(d); });
         kv::test::RegistraGerenciadorTeste(pastaTEF.path(), gpCliSiTef);
         gerente = std::make_unique<kv::test::GerenteTEFFalso>(pastaTEF.path());
+        // The stand-in answers in the exchange file's fields; the desk reads
+        // a SiTef client's approval, whose amount is its field 146.
+        gerente->ajustaResposta = [](const QString &header, TRURoTEFArquivo &resposta) {
+            if (header == QLatin1String("CRT"))
+                resposta.GravaInformacao(146, 0, resposta.LeInformacao(3, 0)->AsRaw());
+        };
         kv::test::PedidoBalcao(tdb, 700, 50, 4);
         kv::DadosFaturamento dados;
         dados.saida = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
