@@ -243,6 +243,18 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
     EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(nota)), "EX");
 }
 
+// A new coupon on the fiscal coupon screen for the counter's consumer (787).
+TFormECF *novoCupomDoConsumidor(kv::ModalScript &roteiro)
+{
+    auto *f = abreRotina<TFormECF>("formecf", roteiro);
+    if (f) {
+        f->tbNovoClick(nullptr);
+        f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(787);
+        f->CarregaCliente();
+    }
+    return f;
+}
+
 // The fiscal coupon screen prices items by the plan's column: without a
 // plan, or with a plan that selects no column, the user reads what to do,
 // never the database's text, and nothing reaches it as a broken statement.
@@ -250,11 +262,8 @@ TEST_F(CupomDemo, TheCouponScreenRefusesAMissingPlanOrAPlanWithoutAPriceColumnWi
 {
     ASSERT_FALSE(HasFatalFailure());
     kv::ModalScript roteiro;
-    auto *f = abreRotina<TFormECF>("formecf", roteiro);
+    TFormECF *f = novoCupomDoConsumidor(roteiro);
     ASSERT_NE(f, nullptr);
-    f->tbNovoClick(nullptr);
-    f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(787);
-    f->CarregaCliente();
     ASSERT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
     f->QueryPV.FieldByName(QStringLiteral("pvppcod"))->Clear();
 
@@ -303,11 +312,8 @@ TEST_F(CupomDemo, TheCouponScreenRecordsASaleOnTheDemo)
 {
     ASSERT_FALSE(HasFatalFailure());
     kv::ModalScript roteiro;
-    auto *f = abreRotina<TFormECF>("formecf", roteiro);
+    TFormECF *f = novoCupomDoConsumidor(roteiro);
     ASSERT_NE(f, nullptr);
-    f->tbNovoClick(nullptr);
-    f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(787);
-    f->CarregaCliente();
     f->QueryPV.FieldByName(QStringLiteral("pvppcod"))->SetAsInteger(1);
     f->ValidaPlanoPagamento();
     ASSERT_TRUE(f->ValidaCabecalho()) << mensagens(roteiro).toStdString();
