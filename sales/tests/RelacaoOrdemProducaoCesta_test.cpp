@@ -12,6 +12,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/RegistroVendas.h"
 #include "sales/baskets/TFormCestaOP.h"
+#include "sales/orders/ICestaPedido.h"
 #include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
