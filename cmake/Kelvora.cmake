@@ -254,8 +254,9 @@ endfunction()
 # no helper needs a name unique in its library. It works from the files as
 # they are at configure time, for the whole tree in one run (universal-ctags
 # reads every file once; its tags are kept between runs). Files marked
-# SKIP_UNITY_BUILD_INCLUSION, those with a meta-object in the file itself
-# and those it cannot read are compiled on their own.
+# SKIP_UNITY_BUILD_INCLUSION, those with a meta-object in the file itself,
+# those that define a macro before an include and those it cannot read are
+# compiled on their own.
 
 # The system's interpreter where there is one: a version manager's shim on
 # PATH costs more to start than the grouping itself.
