@@ -1,9 +1,11 @@
 // The save of a basket order against the database: the explosion of the
 // basket from each of its sources, the items adding up to the row, the
-// production order sold, the keys, what the save writes beside the items and
-// what it does not, the header checks as a table, a failure after the items
-// that leaves nothing behind, and two workstations at once over the
-// customer's credit, the order's status and the production order's entry.
+// production order sold and no more than it produced, the stored total equal
+// to the items after an order discount, the keys, what the save writes beside
+// the items and what it does not, the header checks as a table, a failure
+// after the items that leaves nothing behind, and two workstations at once
+// over the customer's credit, the order's status, the production order's
+// entry and one production order sold twice.
 
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"

@@ -1,7 +1,8 @@
 // Basket production orders against the database: the reservations an order
 // takes and gives back as it is saved, altered and deleted, the production
-// entry's movements and its cancellation, and two workstations working on
-// the same stock or the same order at once.
+// entry's movements and its cancellation, the item exchange refused where
+// stock does not cover it, and two workstations working on the same stock or
+// the same order at once.
 
 #include "core/SqlHelpers.h"
 #include "core/tests/ApoioTelas.h"

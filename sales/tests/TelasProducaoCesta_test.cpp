@@ -1,6 +1,8 @@
 // The basket production screens as a user drives them: an order typed line
 // by line with the availability check and saved with its reservation; the
-// production entry refusing a quantity above the plan; the proposal form's
+// production entry refusing a quantity above the plan; the order's save,
+// deletion and entry recounting their own products while another
+// workstation holds the company's stock lock; the proposal form's
 // "Produzir" with its stock critique and the quantity kept when the dialog is
 // cancelled; the labels handed to the label hook with the proposal's code;
 // the batch approval of a marked proposal, under its wait window, with its
