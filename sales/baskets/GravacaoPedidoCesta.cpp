@@ -13,6 +13,7 @@
 #include "sales/orders/StatusPedido.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QPair>
 #include <QVariantList>
 
@@ -188,17 +189,41 @@ void travaOrdemProducaoGPC(const PedidoCestaGravacao &p)
     if (outro > 0)
         throw ERecusaPedidoCesta(
             QStringLiteral("A ordem de produção %1 já está no pedido %2.").arg(p.producao).arg(outro));
-    for (const LinhaCestaPedido &l : p.cestas)
-        if (l.appsigla.trimmed() == QLatin1String("CB")
-            && !ExisteRegistro(QStringLiteral("select 1 from opi where opiopcod = :0 and opiprocod = :1"),
-                               QVariantList{p.producao, l.produto}))
+    // What each basket sells, in units of the basket: its packagings ×
+    // their multiplier.
+    QMap<int, Decimal> vendidas;
+    for (const LinhaCestaPedido &l : p.cestas) {
+        if (l.appsigla.trimmed() != QLatin1String("CB"))
+            continue;
+        if (!ExisteRegistro(QStringLiteral("select 1 from opi where opiopcod = :0 and opiprocod = :1"),
+                            QVariantList{p.producao, l.produto}))
             throw ERecusaPedidoCesta(QStringLiteral("A cesta %1 não faz parte da ordem de produção %2.")
                                          .arg(l.produto)
                                          .arg(p.producao));
+        vendidas[l.produto] += l.qtde * (l.mult > Decimal() ? l.mult : Decimal(1));
+    }
+    // No more than the line produced, less what other live orders of this
+    // production order took; read under its lock, which every sale of it
+    // takes first.
+    for (auto it = vendidas.cbegin(); it != vendidas.cend(); ++it) {
+        const Decimal restante = ValorDecimal(RetornaValor(
+            QStringLiteral("select coalesce(opiqtdeate, 0) - coalesce((select sum(pviqtde * coalesce(nullif(pviuvemult, "
+                           "0), 1)) from pvicb join pv on pvcod = pvipvcod and pvempparcod = pvipvempparcod where "
+                           "pvcbopcod = :0 and pvempparcod = :1 and coalesce(pvsta,'') <> 'EX' and pvcod <> :2 and "
+                           "pviprocod = :3), 0) from opi where opiopcod = :4 and opiprocod = :5"),
+            QVariantList{p.producao, CodigoEmpresa, p.codigo, it.key(), p.producao, it.key()}));
+        if (it.value() > restante)
+            throw ERecusaPedidoCesta(
+                QStringLiteral("A quantidade da cesta %1 é maior que a produzida pela ordem de produção %2.\r\n"
+                               "Qtde restante: %3")
+                    .arg(it.key())
+                    .arg(p.producao)
+                    .arg((restante > Decimal() ? restante : Decimal()).format(u"0.##########")));
+    }
 }
 
 void gravaCabecalhoGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora,
-                    const TotaisCesta &totais)
+                       const Decimal &total, const TotaisCesta &totais)
 {
     const QVariant usuario = FuncionarioUsuario();
     const QVariant supervisor =
@@ -212,7 +237,7 @@ void gravaCabecalhoGPC(const PedidoCestaGravacao &p, int codigo, bool novo, cons
                                p.plano,
                                p.cobranca,
                                p.operacao,
-                               dvGPC(p.vltotal),
+                               dvGPC(total),
                                dvGPC(totais.atendido),
                                dvGPC(p.vldesc),
                                dvGPC(p.frete),
@@ -500,10 +525,22 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
         }
         produtos = UneProdutos(produtos, {});
         TravaEstoqueProdutos(CodigoEmpresa, produtos);
+        // The order's total is what its items add up to; a screen total
+        // that differs is refused, never stored beside them.
+        Decimal total;
+        for (const auto &cesta : itens)
+            for (const ComponenteGPC &c : cesta.second)
+                total += c.vltotal;
+        if (total != p.vltotal)
+            throw ERecusaPedidoCesta(QStringLiteral("O total do pedido não confere com a soma dos seus itens.\r\n"
+                                                    "Total:  ")
+                                         + p.vltotal.format(u"#,##0.00") + QStringLiteral("\r\nItens:  ")
+                                         + total.format(u"#,##0.00"),
+                                     QStringLiteral("pvvltotal"));
         if (novo)
             codigo = NovoCodigoPedido();
         const TotaisCesta totais = TotalizaCestas(p.cestas);
-        gravaCabecalhoGPC(p, codigo, novo, agora, totais);
+        gravaCabecalhoGPC(p, codigo, novo, agora, total, totais);
         gravaCestasGPC(p, codigo, novo, agora);
         gravaItensGPC(codigo, agora, itens);
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), p.cliente);

@@ -2,16 +2,20 @@
 // The save of a basket sales order without its window. In one transaction
 // of the program's transaction controller it locks the customer's row (and,
 // for an alteration, the order's; for an order made from a production order,
-// that order's, which must still be produced), checks the header under those
-// locks, locks the stock rows of the products its items leave and take (in
-// product order), gives a new order its code from pv_pvcod_seq, writes the
-// header and the basket row, replaces the order's items (ItensPedidoCesta),
-// sets the customer's automatic blocking, writes the changed observations
-// and has the server recount those products' reservations. A refusal or any
-// error leaves the database as it was and the order as the screen holds it.
+// that order's, which must still be produced and whose lines must still hold
+// the baskets sold), checks the header under those locks, locks the stock
+// rows of the products its items leave and take (in product order), gives a
+// new order its code from pv_pvcod_seq, writes the header (its total the sum
+// of the items written; a screen total that differs is refused) and the
+// basket row, replaces the order's items (ItensPedidoCesta), sets the
+// customer's automatic blocking, writes the changed observations and has the
+// server recount those products' reservations. A refusal or any error
+// leaves the database as it was and the order as the screen holds it.
 //
 // Two workstations saving orders of one customer at once: the second waits
-// on the customer's row and then counts the first order in his credit.
+// on the customer's row and then counts the first order in his credit. Two
+// selling one production order: the second waits on its row and then finds
+// it taken.
 
 #include "platform/db/Exceptions.h"
 #include "sales/baskets/PedidoCesta.h"

@@ -166,17 +166,6 @@ QString RecusaEstoqueLinhaCesta(int cesta, const Decimal &qtde, const QList<Cons
     return QString();
 }
 
-QString TrataReservaCesta()
-{
-    try {
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
-        return QString();
-    } catch (const BaseException &e) {
-        return QStringLiteral("A gravação foi concluída, mas o recálculo das reservas de estoque falhou: ")
-               + e.message();
-    }
-}
-
 void TravaEstoqueCesta(const QList<int> &produtos)
 {
     TravaEstoqueProdutos(CodigoEmpresa, opProdutos(produtos));
@@ -187,6 +176,18 @@ void RecontaReservaCesta(const QList<int> &produtos)
     const std::vector<int> ordenados = opProdutos(produtos);
     TravaEstoqueProdutos(CodigoEmpresa, ordenados);
     RecontaReservaProdutos(CodigoEmpresa, ordenados);
+}
+
+void RecusaEstoqueCurtoCesta(const QList<ConsumoOPCesta> &antes, const QList<ConsumoOPCesta> &depois)
+{
+    const QMap<int, Decimal> era = opPorComponente(antes), fica = opPorComponente(depois);
+    for (auto it = fica.cbegin(); it != fica.cend(); ++it) {
+        if (it.value() <= era.value(it.key(), Decimal(0)))
+            continue;
+        const Decimal livre = DisponivelEstoqueCesta(it.key());
+        if (livre < Decimal(0))
+            throw Exception(TextoEstoqueInsuficienteCesta(opDescricao(it.key()), livre + it.value(), it.value()));
+    }
 }
 
 QString OPNaoAltera()
@@ -288,18 +289,8 @@ int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
                                       "values (:0,:1,:2,:3) "),
                        QVariantList{cod, c.cesta, c.componente, c.qtdePorCesta.toVariant()});
 
-        // Recounted with everything else that reserves them, under their
-        // locks: a component whose reservation this save raises must still
-        // be covered by its stock.
         RecontaReservaCesta(componentes);
-        const QMap<int, Decimal> era = opPorComponente(antes), fica = opPorComponente(depois);
-        for (auto it = fica.cbegin(); it != fica.cend(); ++it) {
-            if (it.value() <= era.value(it.key(), Decimal(0)))
-                continue;
-            const Decimal livre = DisponivelEstoqueCesta(it.key());
-            if (livre < Decimal(0))
-                throw Exception(TextoEstoqueInsuficienteCesta(opDescricao(it.key()), livre + it.value(), it.value()));
-        }
+        RecusaEstoqueCurtoCesta(antes, depois);
     });
     op.cod = cod;
     return cod;

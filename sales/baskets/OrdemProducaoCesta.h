@@ -62,17 +62,17 @@ QString OPExcluiProduzida();
 QString OPExcluiExcluida();
 QString OPSemItens();
 
-// After a save, a deletion or an entry has committed: the company's
-// reservations recomputed by the server (f_tratar_reserva). Its failure no
-// longer undoes the save: it comes back as the warning to show, else empty.
-QString TrataReservaCesta();
-
 // Inside the caller's transaction: the stock rows of the products locked in
 // product order (taken before the first write), and their reservations
 // brought to what every order and production order of the company holds
 // (after the writes, before the commit).
 void TravaEstoqueCesta(const QList<int> &produtos);
 void RecontaReservaCesta(const QList<int> &produtos);
+// After that recount, under the same locks: a component whose need grew
+// from `antes` to `depois` (the order's raw materials before and after the
+// change) and whose free stock is now below zero refuses the change with
+// TextoEstoqueInsuficienteCesta (what it could take, what it needs).
+void RecusaEstoqueCurtoCesta(const QList<ConsumoOPCesta> &antes, const QList<ConsumoOPCesta> &depois);
 QString OPNaoAbertaEntrada();  // an entry of an order no longer open
 
 // Saves the order in one transaction. A new one draws its number from

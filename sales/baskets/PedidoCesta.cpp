@@ -69,6 +69,19 @@ QString RecusaAumentoCesta(const Decimal &descontoAplicado, const Decimal &valor
            + QStringLiteral("\r\nVl. Max. : ") + maximo.format(u"#,##0.00");
 }
 
+Decimal PrecoDoValorCesta(const Decimal &valor, const Decimal &qtde)
+{
+    // The invoice takes quantity × price to cents: the price keeps the
+    // decimals that give this value back.
+    Decimal preco;
+    for (int casas = 4; casas <= 10; ++casas) {
+        preco = valor.divide(qtde, casas);
+        if (centavosPC(qtde * preco) == valor)
+            break;
+    }
+    return preco;
+}
+
 void RateiaLinhaCesta(const Decimal &valorLinha, QList<ItemRateioCesta> &itens)
 {
     Decimal tabela;
@@ -87,13 +100,7 @@ void RateiaLinhaCesta(const Decimal &valorLinha, QList<ItemRateioCesta> &itens)
         if (i.qtde <= Decimal() || i.vltotal + resto < Decimal())
             continue;
         i.vltotal += resto;
-        // The invoice takes quantity × price to cents: the price keeps the
-        // decimals that give this value back.
-        for (int casas = 4; casas <= 10; ++casas) {
-            i.vlven = i.vltotal.divide(i.qtde, casas);
-            if (centavosPC(i.qtde * i.vlven) == i.vltotal)
-                break;
-        }
+        i.vlven = PrecoDoValorCesta(i.vltotal, i.qtde);
         return;
     }
     throw Exception(QStringLiteral("Os itens da cesta não somam o valor da cesta: nenhum item com quantidade "
@@ -121,17 +128,21 @@ TotaisCesta TotalizaCestas(const QList<LinhaCestaPedido> &linhas)
 namespace {
 
 // Every row's price becomes its table price less the percentage; when the
-// rows no longer add up to the order's total, the first row's price takes
-// the difference, so that price times quantity gives the total.
+// rows no longer add up to the order's total, the first row's value takes
+// the difference and its price the decimals that give that value back, so
+// that the rows' values (what the items are priced from) add up to the
+// total to the cent.
 void espalhaDescontoPC(QList<LinhaCestaPedido> &linhas, const Decimal &percentual, const Decimal &vltotal)
 {
     Decimal soma;
     for (LinhaCestaPedido &l : linhas) {
         l.vlven = centavosPC(l.vltab - l.vltab * percentual / Decimal(100));
-        soma += centavosPC(l.vlven * l.qtde);
+        soma += ValorLinhaCesta(l);
     }
-    if (!linhas.isEmpty() && soma != vltotal && linhas.first().qtde > Decimal())
-        linhas.first().vlven = (linhas.first().vlven + (vltotal - soma) / linhas.first().qtde).round(4);
+    if (!linhas.isEmpty() && soma != vltotal && linhas.first().qtde > Decimal()) {
+        LinhaCestaPedido &primeira = linhas.first();
+        primeira.vlven = PrecoDoValorCesta(ValorLinhaCesta(primeira) + vltotal - soma, primeira.qtde);
+    }
 }
 
 } // namespace

@@ -45,6 +45,11 @@ Decimal VendaDoDescontoCesta(const Decimal &valorProduto, const Decimal &descont
 QString RecusaAumentoCesta(const Decimal &descontoAplicado, const Decimal &valorProduto, const Decimal &percDescLivro,
                            const Decimal &percAumLivro);
 
+// The unit price that gives `valor` back as quantity × price to cents: the
+// value ÷ the quantity held to 4 decimals, or to more (up to 10) where 4
+// would not.
+Decimal PrecoDoValorCesta(const Decimal &valor, const Decimal &qtde);
+
 // The items a basket row becomes, priced so that they add up to the row's
 // value (its quantity × sale price, to cents) exactly. Each item comes in
 // with its quantity (baskets × quantity per basket) and its table price;
@@ -72,7 +77,9 @@ struct TotaisCesta {
 TotaisCesta TotalizaCestas(const QList<LinhaCestaPedido> &linhas);
 
 // The order discount by percentage or by value. On success the rows' sale
-// prices carry the discount, `vltotal` and `vldesc` are the order's and the
+// prices carry the discount, the rows' values (ValorLinhaCesta) add up to
+// `vltotal` to the cent (the first row's price keeps the decimals that take
+// what rounding leaves), `vltotal` and `vldesc` are the order's and the
 // percentage shown is given back; a refusal leaves everything as it was and
 // names its text.
 struct DescontoPedidoCesta {

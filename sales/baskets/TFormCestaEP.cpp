@@ -176,10 +176,7 @@ void TFormCestaEP::tbGravarClick(TObject *)
     QueryOPI.CancelUpdates();
     const int opcod = m_opcod;
     Carrega(opcod, false);
-    const QString aviso = kv::TrataReservaCesta();
     Mensagem(QStringLiteral("Entrada de produção gravada com sucesso!"), 8);
-    if (!aviso.isEmpty())
-        Mensagem(aviso, 4);
 }
 
 void TFormCestaEP::tbExcluirClick(TObject *)

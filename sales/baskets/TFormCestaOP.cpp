@@ -436,9 +436,6 @@ void TFormCestaOP::tbGravarClick(TObject *)
     }
     QueryOPI.CancelUpdates();
     Carrega(op.cod);
-    const QString aviso = kv::TrataReservaCesta();
-    if (!aviso.isEmpty())
-        Mensagem(aviso, 4);
 }
 
 void TFormCestaOP::tbExcluirClick(TObject *)
@@ -463,11 +460,8 @@ void TFormCestaOP::tbExcluirClick(TObject *)
         Mensagem(recusa, 4);
         return;
     }
-    const QString aviso = kv::TrataReservaCesta();
     Carrega(m_opcod);
     Mensagem(QStringLiteral("Ordem de produção excluída com sucesso!"), 4);
-    if (!aviso.isEmpty())
-        Mensagem(aviso, 4);
 }
 
 void TFormCestaOP::tbBuscarClick(TObject *)

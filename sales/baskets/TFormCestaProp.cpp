@@ -1074,9 +1074,6 @@ void TFormCestaProp::tbProduzirClick(TObject *)
         return;
     }
     Mensagem(QStringLiteral("Proposta enviada pra produção com sucesso!"), 8);
-    const QString aviso = kv::TrataReservaCesta();
-    if (!aviso.isEmpty())
-        Mensagem(aviso, 4);
     habilitaControles();
 }
 

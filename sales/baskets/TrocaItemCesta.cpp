@@ -107,6 +107,7 @@ void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
         // The products whose raw materials leave or enter, read as stored
         // now, under the order's lock.
         const QList<ComponenteTroca> guardados = ComponentesTroca(opcod);
+        const QList<ConsumoOPCesta> antes = ConsumoOrdemProducaoCesta(opcod);
         QList<int> produtos;
         for (const ComponenteTroca &c : guardados + componentes)
             produtos << c.produto;
@@ -129,6 +130,9 @@ void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
                        QVariantList{opcod, c.cesta, c.produto, c.qtde.toVariant(), c.vl.toVariant(),
                                     c.percdesc.toVariant(), c.vlven.toVariant()});
         RecontaReservaCesta(produtos);
+        // As the order's own save: a replacement its stock does not cover is
+        // refused, never reserved to go negative at the entry.
+        RecusaEstoqueCurtoCesta(antes, ConsumoOrdemProducaoCesta(opcod));
     });
 }
 

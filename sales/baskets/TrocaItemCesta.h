@@ -2,9 +2,9 @@
 // The item exchange of an open basket production order without a window:
 // the replacement lines of one component, whose selling total must equal
 // the replaced one's, applied to the order's components in memory, and the
-// save that writes the components by key and recounts the reservations of
-// the products they leave and enter, in one transaction under the order's
-// lock.
+// save that writes the components by key, recounts the reservations of the
+// products they leave and enter and refuses a replacement its free stock
+// does not cover, in one transaction under the order's lock.
 
 #include "platform/db/Decimal.h"
 
@@ -47,7 +47,8 @@ void AplicaTroca(QList<ComponenteTroca> &componentes, int cesta, int trocado, co
 // Saves the components of the order in one transaction: the order locked and
 // refused unless open, the components written by key, and the reservations
 // of the products that left and entered recounted under their stock rows'
-// locks.
+// locks; a product whose need grew and whose free stock the recount leaves
+// below zero refuses the save with the production order's own text.
 void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes);
 
 } // namespace kv

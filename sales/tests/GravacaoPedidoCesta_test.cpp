@@ -1,9 +1,11 @@
 // The save of a basket order against the database: the explosion of the
 // basket from each of its sources, the items adding up to the row, the
-// production order sold, the keys, what the save writes beside the items and
-// what it does not, the header checks as a table, a failure after the items
-// that leaves nothing behind, and two workstations at once over the
-// customer's credit, the order's status and the production order's entry.
+// production order sold and no more than it produced, the stored total equal
+// to the items after an order discount, the keys, what the save writes beside
+// the items and what it does not, the header checks as a table, a failure
+// after the items that leaves nothing behind, and two workstations at once
+// over the customer's credit, the order's status, the production order's
+// entry and one production order sold twice.
 
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -181,6 +183,115 @@ TEST_F(GravacaoPedidoCesta, OnlyAProducedOrderIsSoldAndItReservesTheBasketsNotTh
     EXPECT_EQ(reservas(), recalculadas());
 }
 
+TEST_F(GravacaoPedidoCesta, AProductionOrderSellsNoMoreThanItsLineProduced)
+{
+    // Each case: baskets planned and produced by order 40, then the order's
+    // packagings of 9001 and their multiplier.
+    const struct Caso {
+        const char *nome;
+        int planejadas, produzidas;
+        const char *qtde, *mult;
+        const char *recusa;
+    } casos[] = {
+        {"more than produced", 10, 10, "15", "1", "10"},
+        {"the plan, of which less was produced", 10, 8, "10", "1", "8"},
+        {"packagings of two baskets each", 10, 8, "5", "2", "8"},
+        {"exactly what was produced", 10, 8, "8", "1", ""},
+        {"exactly, in packagings of two", 10, 8, "4", "2", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD');"
+                                "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, %1, %2)")
+                     .arg(c.planejadas)
+                     .arg(c.produzidas));
+        kv::LinhaCestaPedido l = cesta(c.qtde, "100");
+        l.mult = Decimal::fromString(QString::fromLatin1(c.mult));
+        kv::PedidoCestaGravacao p = pedido(l);
+        p.producao = 40;
+        p.cobranca = 1;
+        const QString esperada =
+            *c.recusa ? QStringLiteral("A quantidade da cesta 9001 é maior que a produzida pela ordem de produção "
+                                       "40.\r\nQtde restante: %1")
+                            .arg(QLatin1String(c.recusa))
+                      : QString();
+        EXPECT_EQ(recusa(p), esperada);
+        EXPECT_EQ(noBanco("select count(*) from pv"), *c.recusa ? "0" : "1");
+        EXPECT_EQ(reservas(), recalculadas());
+        EXPECT_FALSE(db.InTransaction());
+        tdb.exec("delete from pvi; delete from pvicb; delete from pv; delete from opi; delete from op;"
+                 "select f_tratar_reserva(10)");
+    }
+    // The order's own baskets are not counted against it when it is saved
+    // again: all 8 produced stay sold.
+    tdb.exec("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD');"
+             "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, 10, 8)");
+    kv::PedidoCestaGravacao p = pedido(cesta("8", "100"));
+    p.producao = 40;
+    p.cobranca = 1;
+    p.codigo = grava(p);
+    EXPECT_EQ(recusa(p), "");
+    EXPECT_EQ(reservas(), "9001=8");
+}
+
+TEST_F(GravacaoPedidoCesta, TwoOrdersSellingOneProductionOrderAtOnce)
+{
+    // Order 40 produced 10. B saved an order of 6 for customer 50 and has
+    // not committed; A, selling 6 to customer 51, waits on the production
+    // order's row and then finds it taken by B's order.
+    tdb.exec("insert into op (opcod, opempparcod, opsta) values (40, 10, 'PD');"
+             "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (40, 9001, 10, 10)");
+    kv::PedidoCestaGravacao p = pedido(cesta("6", "100"));
+    p.producao = 40;
+    p.cobranca = 1;
+    kv::PedidoCestaGravacao outro = p;
+    outro.cliente = 51;
+    outro.rca = 78;
+    int deB = 0;
+    QString recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { deB = grava(p); }, [&] { recusaA = recusa(outro); });
+    EXPECT_EQ(recusaA, QStringLiteral("A ordem de produção 40 já está no pedido %1.").arg(deB));
+    EXPECT_EQ(noBanco("select count(*) from pv"), "1");
+    EXPECT_EQ(reservas(), "9001=6");
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(GravacaoPedidoCesta, AfterAnOrderDiscountTheStoredTotalIsTheSumOfItsItems)
+{
+    // Baskets sold at their table price, then the order discount by value or
+    // by percentage; the total each leaves.
+    const struct Caso {
+        const char *qtde, *preco;
+        bool porValor;
+        const char *desconto, *total;
+    } casos[] = {
+        {"240", "43", true, "100", "10220"},
+        {"120", "67.35", false, "1.5", "7960.77"},
+        {"500", "89.9", true, "333.33", "44616.67"},
+        {"997", "13.13", false, "3.33", "12654.69"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.qtde) + " x " + c.preco + " less " + c.desconto);
+        kv::LinhaCestaPedido l = cesta(c.qtde, c.preco);
+        l.vltab = l.vlven;
+        kv::PedidoCestaGravacao p = pedido(l);
+        const Decimal desconto = Decimal::fromString(QString::fromLatin1(c.desconto));
+        const kv::DescontoPedidoCesta d = c.porValor ? kv::AplicaDescontoValorCesta(p.cestas, p.vltotal, desconto)
+                                                     : kv::AplicaDescontoPercentualCesta(p.cestas, p.vltotal, desconto);
+        ASSERT_EQ(d.recusa, "");
+        p.vltotal = d.vltotal;
+        p.vldesc = d.vldesc;
+        p.percDesc = d.percentual;
+        p.cobranca = 1;
+        EXPECT_EQ(recusa(p), "");
+        EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(pvvltotal), (select trim_scale(sum(pvivltotal)) from pvi), "
+                          "(select trim_scale(sum(round(pviqtde * pvivlven, 2))) from pvi)) from pv"),
+                  QStringLiteral("%1|%1|%1").arg(QLatin1String(c.total)));
+        tdb.exec("delete from pvi; delete from pvicb; delete from pv");
+    }
+}
+
 TEST_F(GravacaoPedidoCesta, AnOrderWaitsForAnotherWorkstationThatCancelsTheProductionEntry)
 {
     // Production order 40 made 2 baskets of 9001; workstation B cancels its
@@ -277,6 +388,9 @@ TEST_F(GravacaoPedidoCesta, HeaderChecks)
          ""},
         {"negative discount", "", [](auto &p) { p.vldesc = Decimal(-1); },
          "Só é possível conceder um desconto menor que o valor do pedido", "pvvldesc"},
+        {"a total that is not its items'", "", [](auto &p) { p.vltotal += Decimal::fromString(u"0.01"); },
+         "O total do pedido não confere com a soma dos seus itens.\r\nTotal:  200,01\r\nItens:  200,00",
+         "pvvltotal"},
         {"altered order invoiced meanwhile", "insert into pv (pvcod, pvempparcod, pvsta, pvcliparcod) values (7, 10, 'FT', 50)",
          [](auto &p) { p.codigo = 7; }, "Este pedido não mais está disponível para alteração.", ""},
     };

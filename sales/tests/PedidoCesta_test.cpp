@@ -113,6 +113,16 @@ TEST(PedidoCestaCalculo, OrderDiscountSpreadOverTheRow)
         {"no correction needed", false, "2", "100", "100", "10", "", "10", "20.00", "180.00", "90"},
         {"three baskets, a cent that does not divide", true, "3", "10", "10", "1", "", "3.33", "1.00", "29.00",
          "9.6667"},
+        // The first row's price keeps the decimals that give the total back:
+        // to 4 decimals these rows would add up to 10.219,99, 7.960,78,
+        // 44.616,65 and 12.654,72.
+        {"240 at 43,00 less 100,00", true, "240", "43", "43", "100", "", "0.97", "100.00", "10220.00", "42.58333"},
+        {"120 at 67,35 less 1,5 %", false, "120", "67.35", "67.35", "1.5", "", "1.5", "121.23", "7960.77",
+         "66.33975"},
+        {"500 at 89,90 less 333,33", true, "500", "89.9", "89.9", "333.33", "", "0.74", "333.33", "44616.67",
+         "89.23334"},
+        {"997 at 13,13 less 3,33 %", false, "997", "13.13", "13.13", "3.33", "", "3.33", "435.92", "12654.69",
+         "12.69277"},
         {"percentage of 100", false, "2", "110", "100", "100", "Só é possível conceder um desconto menor que 100%",
          "0", "0", "0", "100"},
         {"value equal to the sub-total", true, "2", "110", "100", "200",

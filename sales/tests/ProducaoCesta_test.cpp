@@ -1,7 +1,8 @@
 // Basket production orders against the database: the reservations an order
 // takes and gives back as it is saved, altered and deleted, the production
-// entry's movements and its cancellation, and two workstations working on
-// the same stock or the same order at once.
+// entry's movements and its cancellation, the item exchange refused where
+// stock does not cover it, and two workstations working on the same stock or
+// the same order at once.
 
 #include "core/SqlHelpers.h"
 #include "core/tests/ApoioTelas.h"
@@ -109,8 +110,6 @@ TEST_F(ProducaoCesta, ReservationsFollowTheOrderThroughSaveAlterationAndDeletion
     EXPECT_EQ(reservas(), recalculadas());
     // The order and its rows stay, deleted.
     EXPECT_EQ(noBanco("select opsta || '|' || (select count(*) from opimp) from op"), "EX|2");
-    EXPECT_EQ(kv::TrataReservaCesta(), "");
-    EXPECT_EQ(reservas(), "501:0.00,502:0.00");
 }
 
 TEST_F(ProducaoCesta, ProducedOrDeletedOrdersRefuseAlterationAndDeletion)
@@ -305,8 +304,6 @@ TEST_F(ProducaoCesta, ACancelledEntryReservesItsRawMaterialsAgain)
     // 10 baskets of 2 A, entered and cancelled: 20 of A reserved again.
     const int cod = grava(0, {{9001, Decimal(10), {}}});
     kv::EntradaProducaoCesta(cod, {{9001, {}, Decimal(10)}});
-    // The entry screen has the company's reservations recounted after it.
-    EXPECT_EQ(kv::TrataReservaCesta(), "");
     ASSERT_EQ(kv::CancelaEntradaProducaoCesta(cod), "");
     EXPECT_EQ(reservas(), "501:20.00,502:0.00");
     // So an order for the 100 of A in stock finds only 80 free.
@@ -423,6 +420,64 @@ TEST_F(ProducaoCesta, ExchangeMovesTheReservationToTheNewProducts)
     EXPECT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde) || ':' || "
                       "trim_scale(opimpvlven), ',') from opimp"),
               "502:3:1");
+}
+
+TEST_F(ProducaoCesta, AnExchangeIntoStockThatIsNotThereIsRefusedAndTheEntryNeverGoesNegative)
+{
+    // 10 baskets of 2 A; the 2 A of each become 2 B, whose stock is 5.
+    const int cod = grava(0, {{9001, Decimal(10), {}}});
+    tdb.exec("update est set estqtde = 5 where estprocod = 502");
+    QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+    kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(2)}});
+    try {
+        kv::GravaTrocaItens(cod, comps);
+        ADD_FAILURE() << "the exchange reserved 20 of B with 5 in stock";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), kv::TextoEstoqueInsuficienteCesta(QStringLiteral("FEIJAO B"), Decimal(5), Decimal(20)));
+    }
+    EXPECT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde), ',') from opimp"), "501:2");
+    EXPECT_EQ(reservas(), "501:20.00,502:0.00");
+    EXPECT_FALSE(db.InTransaction());
+
+    // With exactly the 20 needed in stock it goes through, and the entry
+    // takes B down to 0.
+    tdb.exec("update est set estqtde = 20 where estprocod = 502");
+    kv::GravaTrocaItens(cod, comps);
+    EXPECT_EQ(reservas(), "501:0.00,502:20.00");
+    EXPECT_EQ(reservas(), recalculadas());
+    kv::EntradaProducaoCesta(cod, {{9001, {}, Decimal(10)}});
+    EXPECT_EQ(estoques(), "501:100.00,502:0.00,9001:10.00,9002:0.00");
+    EXPECT_EQ(noBanco("select count(*) from est where estqtde < 0 or estqtderes < 0"), "0");
+}
+
+TEST_F(ProducaoCesta, TwoExchangesIntoTheLastUnitsReserveThemOnce)
+{
+    // Two orders of 2 baskets (4 A each); B has 5 in stock. Workstation B
+    // exchanges the first order's A for 2 B a basket and has not committed;
+    // this one does the same to the second order, waits on B's stock row,
+    // and then finds 1 left for the 4 it needs.
+    const int primeira = grava(0, {{9001, Decimal(2), {}}});
+    const int segunda = grava(0, {{9001, Decimal(2), {}}});
+    tdb.exec("update est set estqtde = 5 where estprocod = 502");
+    const auto troca = [](int cod) {
+        QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+        kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(2)}});
+        kv::GravaTrocaItens(cod, comps);
+    };
+    QString recusa;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { troca(primeira); },
+        [&] {
+            try {
+                troca(segunda);
+            } catch (const Exception &e) {
+                recusa = e.Message();
+            }
+        });
+    EXPECT_EQ(recusa, kv::TextoEstoqueInsuficienteCesta(QStringLiteral("FEIJAO B"), Decimal(1), Decimal(4)));
+    EXPECT_EQ(reservas(), "501:4.00,502:4.00");
+    EXPECT_EQ(reservas(), recalculadas());
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(ProducaoCesta, ExchangeOfTwoUnitsByThreeOfAnotherProduct)

@@ -1,6 +1,8 @@
 // The basket production screens as a user drives them: an order typed line
 // by line with the availability check and saved with its reservation; the
-// production entry refusing a quantity above the plan; the proposal form's
+// production entry refusing a quantity above the plan; the order's save,
+// deletion and entry recounting their own products while another
+// workstation holds the company's stock lock; the proposal form's
 // "Produzir" with its stock critique and the quantity kept when the dialog is
 // cancelled; the labels handed to the label hook with the proposal's code;
 // the batch approval of a marked proposal, under its wait window, with its
@@ -224,6 +226,68 @@ TEST_F(TelasProducaoCesta, EntryRefusesMoreThanPlannedAndEntersTheOrder)
     EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || estqtde::numeric(12,2), ',' order by estprocod) from est"),
               "501:5.00,9001:8.00");
     EXPECT_FALSE(f->Entrando());
+}
+
+TEST_F(TelasProducaoCesta, ScreensRecountTheirOwnProductsWithoutWaitingForTheCompanysRecount)
+{
+    // Another workstation recounts the whole company and holds its stock
+    // lock. The order screen saves and deletes, the entry screen enters,
+    // each recounting only its own products under their rows: none waits,
+    // and none shows more than its own message.
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select pg_advisory_xact_lock(240109, 10)"));
+    db.Execute(QStringLiteral("set lock_timeout = '2s'"));
+
+    kv::MostraTela(QStringLiteral("TFormCestaOP"));
+    kv::test::showActive(FormCestaOP);
+    TFormCestaOP *op = FormCestaOP;
+    const auto novaOrdem = [&](const char *qtde) {
+        op->tbNovo->Click();
+        op->Editcodpro->SetText(QStringLiteral("9001"));
+        op->EditProDes->SetText(QStringLiteral("CESTA UM"));
+        op->TrataCodigo();
+        op->EditQtde->SetText(QString::fromLatin1(qtde));
+        op->AdicionaLinha();
+        kv::ModalScript script;
+        op->tbGravar->Click();
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_FALSE(op->Editando());
+        return op->Ordem();
+    };
+    novaOrdem("3");
+    EXPECT_EQ(noBanco("select estqtderes::numeric(12,2) from est where estprocod = 501"), "6.00");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        op->tbExcluir->Click();
+        EXPECT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Ordem de produção excluída com sucesso!");
+    }
+    EXPECT_EQ(noBanco("select estqtderes::numeric(12,2) from est where estprocod = 501"), "0.00");
+
+    const int cod = novaOrdem("10");
+    kv::MostraTela(QStringLiteral("TFormCestaEP"));
+    kv::test::showActive(FormCestaEP);
+    TFormCestaEP *ep = FormCestaEP;
+    ep->Carrega(cod, true);
+    ep->QueryOPI.Edit();
+    ep->QueryOPI.FieldByName(QStringLiteral("opiqtdeate"))->SetAsInteger(10);
+    ep->QueryOPI.Post();
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        ep->tbGravar->Click();
+        EXPECT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), "Entrada de produção gravada com sucesso!");
+    }
+    EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || estqtde::numeric(12,2) || ':' || "
+                      "estqtderes::numeric(12,2), ',' order by estprocod) from est"),
+              "501:5.00:0.00,9001:10.00:0.00");
+    db.Execute(QStringLiteral("set lock_timeout = 0"));
+    outra.Rollback();
 }
 
 TEST_F(TelasProducaoCesta, ProduceShowsTheCritiqueAndKeepsTheLastQuantity)
