@@ -139,12 +139,47 @@ TEST_F(Apuracao, AFreePrinterBeforeThePaymentHoldsNoCouponEvenWithANewNumber)
     impressora().estado = estLivre;
     EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::NaoEmitido));
 
-    // After the payment the same printer is taken at its number.
+    // After the payment the same printer may have closed the coupon or
+    // cancelled it: without a count it cannot say, and the cashier is asked.
     c.pagamento = true;
-    EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::Fechado));
+    const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, c);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_EQ(a.erro, "A impressora não informa os cupons cancelados: confira na impressora se o cupom 001001 foi "
+                      "emitido ou cancelado.");
     // A number that is not the coupon's is another document.
     impressora().coo = 1005;
     EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::NaoEmitido));
+}
+
+TEST_F(Apuracao, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
+{
+    // Paid, then cancelled on the printer before it closed: free again at
+    // the coupon's own number, as after a close.
+    for (const bool semCFC : {false, true}) {
+        SCOPED_TRACE(semCFC ? "without a count of cancelled coupons" : "with a count of cancelled coupons");
+        liga(semCFC);
+        kv::CupomEmCurso c;
+        c.antes = kv::LeSituacaoECF(*ecf);
+        ecf->AbreCupom();
+        c.numero = ecf->NumCupom().trimmed();
+        ecf->VendeItem(QStringLiteral("1"), QStringLiteral("ARROZ"), QStringLiteral("18"), dec("2"), dec("5"));
+        ecf->SubtotalizaCupom();
+        c.pagamento = true;
+        ecf->EfetuaPagamento(QStringLiteral("01"), dec("10"));
+        ecf->CancelaCupom();
+        ASSERT_EQ(ecf->Estado(), estLivre);
+        ASSERT_EQ(ecf->NumCupom(), "001001");
+        const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, c);
+        EXPECT_EQ(int(a.desfecho),
+                  int(semCFC ? kv::DesfechoCupom::Desconhecido : kv::DesfechoCupom::NaoEmitido));
+        EXPECT_EQ(a.numero, "");
+        EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
+        if (!semCFC) {
+            // A count that went back (a reduction Z meanwhile) says nothing.
+            c.antes.cancelamentos = QStringLiteral("0003");
+            EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::Desconhecido));
+        }
+    }
 }
 
 TEST_F(Apuracao, ACancellationIsJudgedByTheCountOfCancelledCouponsOrTheNumber)
