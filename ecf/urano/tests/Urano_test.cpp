@@ -278,8 +278,7 @@ TEST(SimuladorUrano, ACouponCancelledWhilePayingIsNeverTakenAsClosed)
                  + "001,500" + "000002000" + "01" + "KG" + "2XXXXX");
         d.VendeItem(QStringLiteral("123"), QStringLiteral("ARROZ"), QStringLiteral("01"), Decimal::fromString(u"1.5"),
                     Decimal(2), Decimal(), QStringLiteral("KG"), QStringLiteral("%"), QStringLiteral("D"), 0);
-        responde("100" + QByteArray(10, ' ') + "0000000000XXXXX");
-        d.SubtotalizaCupom(Decimal(), QString());
+        d.SubtotalizaCupom(Decimal(), QString());  // nothing to send without an adjustment
         responde("0401" + QByteArray(17, ' ') + "00000000100" + "0XXXXX");
         d.EfetuaPagamento(QStringLiteral("01"), Decimal(1), QString(), false, 0);
         responde("23XXXXX", "x");
