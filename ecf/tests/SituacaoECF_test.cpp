@@ -48,8 +48,9 @@ struct Apuracao : ::testing::Test {
     }
     ImpressoraSimulada &impressora() { return static_cast<ImpressoraSimulada &>(ecf->Driver()); }
     // One coupon of 10,00 in cash as the program runs it (its number read
-    // once open and once closed), up to the error.
-    kv::CupomEmCurso cupom(std::exception_ptr *erro = nullptr)
+    // once open and once closed), up to the error; or paid and then
+    // cancelled while still open.
+    kv::CupomEmCurso cupom(std::exception_ptr *erro = nullptr, bool cancela = false)
     {
         kv::CupomEmCurso c;
         c.antes = kv::LeSituacaoECF(*ecf);
@@ -60,6 +61,10 @@ struct Apuracao : ::testing::Test {
             ecf->SubtotalizaCupom();
             c.pagamento = true;
             ecf->EfetuaPagamento(QStringLiteral("01"), dec("10"));
+            if (cancela) {
+                ecf->CancelaCupom();
+                return c;
+            }
             ecf->FechaCupom();
             ecf->NumCupom();
         } catch (...) {
@@ -158,15 +163,9 @@ TEST_F(Apuracao, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
     for (const bool semCFC : {false, true}) {
         SCOPED_TRACE(semCFC ? "without a count of cancelled coupons" : "with a count of cancelled coupons");
         liga(semCFC);
-        kv::CupomEmCurso c;
-        c.antes = kv::LeSituacaoECF(*ecf);
-        ecf->AbreCupom();
-        c.numero = ecf->NumCupom().trimmed();
-        ecf->VendeItem(QStringLiteral("1"), QStringLiteral("ARROZ"), QStringLiteral("18"), dec("2"), dec("5"));
-        ecf->SubtotalizaCupom();
-        c.pagamento = true;
-        ecf->EfetuaPagamento(QStringLiteral("01"), dec("10"));
-        ecf->CancelaCupom();
+        std::exception_ptr erro;
+        kv::CupomEmCurso c = cupom(&erro, true);
+        ASSERT_FALSE(erro);
         ASSERT_EQ(ecf->Estado(), estLivre);
         ASSERT_EQ(ecf->NumCupom(), "001001");
         const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, c);

@@ -544,23 +544,33 @@ TEST(NaoFiscalComandos, StoredCommandsReadBack)
     EXPECT_EQ(TRURoECFNaoFiscal::ComandoParaTexto(QString(QChar(27)) + u'@'), QStringLiteral("#27,#64"));
 }
 
+// The facade on a file port in `pasta`, before its model is chosen.
+void portaDaFachada(TRURoECF &ecf, const QTemporaryDir &pasta)
+{
+    kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
+    kv::RegistraDriversECF();
+    ecf.SetPorta(pasta.path() + QStringLiteral("/impressora.txt"));
+}
+
+// Its activation, the legal notice answered Yes.
+void ativaFachada(TRURoECF &ecf)
+{
+    ecf.Driver().Dormir = [](int) {};
+    kv::ModalScript script;
+    script.result(QMessageBox::Yes);
+    ecf.Ativar();
+}
+
 TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
 {
     QTemporaryDir pasta;
-    kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
-    kv::RegistraDriversECF();
     TRURoECF ecf;
-    ecf.SetPorta(pasta.path() + QStringLiteral("/impressora.txt"));
+    portaDaFachada(ecf, pasta);
     ecf.Driver().TempoMaximoEmLinha = 5;  // a setting of the component, kept when the model is chosen
     ecf.SetModelo(ecfNaoFiscal);
     auto &d = dynamic_cast<TRURoECFNaoFiscal &>(ecf.Driver());
     EXPECT_EQ(d.TempoMaximoEmLinha, 5);
-    d.Dormir = [](int) {};
-    {
-        kv::ModalScript script;
-        script.result(QMessageBox::Yes);
-        ecf.Ativar();
-    }
+    ativaFachada(ecf);
     ecf.ProgramaAliquota(Decimal(18), u'T');
     ecf.AbreCupom();
     ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("F"), Decimal(2), dec("7.5"));
@@ -593,17 +603,10 @@ TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
 TEST(NaoFiscalFacade, ItsCountOfCancelledCouponsTellsACouponCancelledWhileOpenFromAClosedOne)
 {
     QTemporaryDir pasta;
-    kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
-    kv::RegistraDriversECF();
     TRURoECF ecf;
-    ecf.SetPorta(pasta.path() + QStringLiteral("/impressora.txt"));
+    portaDaFachada(ecf, pasta);
     ecf.SetModelo(ecfNaoFiscal);
-    ecf.Driver().Dormir = [](int) {};
-    {
-        kv::ModalScript script;
-        script.result(QMessageBox::Yes);
-        ecf.Ativar();
-    }
+    ativaFachada(ecf);
     const auto cupom = [&](bool cancela) {
         ecf.AbreCupom();
         ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("F"), Decimal(2), dec("7.5"));
