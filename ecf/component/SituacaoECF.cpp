@@ -21,14 +21,15 @@ std::optional<qint64> numeroECF(const QString &texto)
 }
 
 // Whether the count of cancelled coupons grew; none when either reading
-// lacks it.
+// lacks it, or when it went back (a printer that counts since its last
+// reduction Z and made one meanwhile).
 std::optional<bool> cancelouDesde(const SituacaoECF &antes, const SituacaoECF &agora)
 {
     if (antes.cancelamentos.isEmpty() || agora.cancelamentos.isEmpty())
         return std::nullopt;
     const std::optional<qint64> x = numeroECF(antes.cancelamentos), y = numeroECF(agora.cancelamentos);
     if (x && y)
-        return *y > *x;
+        return *y < *x ? std::nullopt : std::optional<bool>(*y > *x);
     return antes.cancelamentos != agora.cancelamentos;
 }
 
@@ -111,11 +112,25 @@ ApuracaoCupom ApuraCupom(TRURoECF &ecf, const CupomEmCurso &cupom)
     const bool andou = !s.numCupom.isEmpty() && !MesmoNumeroECF(s.numCupom, cupom.antes.numCupom);
     const bool ehEste = cupom.numero.isEmpty() || MesmoNumeroECF(cupom.numero, cupom.antes.numCupom)
                         || MesmoNumeroECF(s.numCupom, cupom.numero);
-    if (cupom.pagamento && andou && ehEste && !cancelouDesde(cupom.antes, s).value_or(false)) {
+    if (!cupom.pagamento || !andou || !ehEste) {
+        r.desfecho = DesfechoCupom::NaoEmitido;
+        return r;
+    }
+    // A coupon cancelled while open leaves the printer free at the coupon's
+    // number just as a closed one does: only the count of cancelled coupons
+    // tells them apart, and a printer that keeps none cannot say.
+    const std::optional<bool> cancelou = cancelouDesde(cupom.antes, s);
+    if (!cancelou) {
+        r.erro = QStringLiteral("A impressora não informa os cupons cancelados: confira na impressora se o cupom %1 "
+                                "foi emitido ou cancelado.")
+                     .arg(s.numCupom);
+        return r;
+    }
+    if (*cancelou) {
+        r.desfecho = DesfechoCupom::NaoEmitido;
+    } else {
         r.desfecho = DesfechoCupom::Fechado;
         r.numero = s.numCupom;
-    } else {
-        r.desfecho = DesfechoCupom::NaoEmitido;
     }
     return r;
 }

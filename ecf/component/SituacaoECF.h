@@ -18,7 +18,7 @@ namespace kv {
 struct SituacaoECF {
     TRURoECFEstado estado = estDesconhecido;
     QString numCupom;       // its last document number, trimmed
-    QString cancelamentos;  // its count of cancelled coupons, trimmed; empty when it keeps none
+    QString cancelamentos;  // its count of cancelled coupons, trimmed; empty when unknown (it keeps none)
 };
 
 // Reads the three; raises what the printer raises.
@@ -37,7 +37,8 @@ struct CupomEmCurso {
 enum class DesfechoCupom {
     Fechado,     // the coupon was closed and stands
     NaoEmitido,  // no coupon stands: none was opened, or the open one was cancelled
-    Desconhecido,  // the printer did not say (or kept an open coupon it would not cancel)
+    Desconhecido,  // the printer did not say (or kept an open coupon it would not cancel, or
+                   // cannot tell a coupon cancelled while open from a closed one)
 };
 
 struct ApuracaoCupom {
@@ -49,6 +50,9 @@ struct ApuracaoCupom {
 // After an error in the middle of a coupon: a coupon still open is
 // cancelled; a free printer whose last document is the coupon (a number
 // past the one before it opened, and no cancellation since) has closed it.
+// A printer that does not count its cancelled coupons cannot tell a coupon
+// cancelled while open from a closed one: that is unknown, and the cashier
+// is asked what the printer printed.
 ApuracaoCupom ApuraCupom(TRURoECF &ecf, const CupomEmCurso &cupom);
 
 enum class DesfechoCancelamento { Cancelado, NaoCancelado, Desconhecido };

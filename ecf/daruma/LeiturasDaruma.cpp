@@ -298,7 +298,10 @@ QString TRURoECFDaruma::NumGNF()
 
 QString TRURoECFDaruma::NumGRG() { return MFD ? registrador(33) : QStringLiteral("0"); }
 QString TRURoECFDaruma::NumCDC() { return MFD ? registrador(45) : QStringLiteral("0"); }
-QString TRURoECFDaruma::NumCFC() { return MFD ? registrador(39) : QStringLiteral("0"); }
+// The older families keep no count of cancelled coupons: unknown, not a
+// count that never grows (a coupon cancelled while open would then look
+// closed).
+QString TRURoECFDaruma::NumCFC() { return MFD ? registrador(39) : QString(); }
 
 QString TRURoECFDaruma::NumCRZ()
 {

@@ -109,6 +109,8 @@ QString TRURoECFNaoFiscal::NumGNF() { return zeros(M.NumGNF, 6); }
 QString TRURoECFNaoFiscal::NumGRG() { return zeros(M.NumGRG, 6); }
 QString TRURoECFNaoFiscal::NumCDC() { return zeros(M.NumCDC, 6); }
 QString TRURoECFNaoFiscal::NumCCF() { return zeros(M.NumCCF, 6); }
+// Every cancellation counts, of a coupon still open or of the last one.
+QString TRURoECFNaoFiscal::NumCFC() { return zeros(M.CuponsCancelados, 6); }
 QString TRURoECFNaoFiscal::NumCRO() { return zeros(CRO, 3); }
 
 Decimal TRURoECFNaoFiscal::totalAliquota(int i) const

@@ -103,6 +103,7 @@ public:
     QString NumGRG() override;
     QString NumCDC() override;
     QString NumCCF() override;
+    QString NumCFC() override;
     QString NumECF() override { return fpNumECF; }
     QString NumSerie() override { return fpNumSerie; }
     QString NumVersao() override { return QStringLiteral("0.9.0a"); }

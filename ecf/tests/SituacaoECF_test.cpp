@@ -48,8 +48,9 @@ struct Apuracao : ::testing::Test {
     }
     ImpressoraSimulada &impressora() { return static_cast<ImpressoraSimulada &>(ecf->Driver()); }
     // One coupon of 10,00 in cash as the program runs it (its number read
-    // once open and once closed), up to the error.
-    kv::CupomEmCurso cupom(std::exception_ptr *erro = nullptr)
+    // once open and once closed), up to the error; or paid and then
+    // cancelled while still open.
+    kv::CupomEmCurso cupom(std::exception_ptr *erro = nullptr, bool cancela = false)
     {
         kv::CupomEmCurso c;
         c.antes = kv::LeSituacaoECF(*ecf);
@@ -60,6 +61,10 @@ struct Apuracao : ::testing::Test {
             ecf->SubtotalizaCupom();
             c.pagamento = true;
             ecf->EfetuaPagamento(QStringLiteral("01"), dec("10"));
+            if (cancela) {
+                ecf->CancelaCupom();
+                return c;
+            }
             ecf->FechaCupom();
             ecf->NumCupom();
         } catch (...) {
@@ -139,12 +144,41 @@ TEST_F(Apuracao, AFreePrinterBeforeThePaymentHoldsNoCouponEvenWithANewNumber)
     impressora().estado = estLivre;
     EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::NaoEmitido));
 
-    // After the payment the same printer is taken at its number.
+    // After the payment the same printer may have closed the coupon or
+    // cancelled it: without a count it cannot say, and the cashier is asked.
     c.pagamento = true;
-    EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::Fechado));
+    const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, c);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_EQ(a.erro, "A impressora não informa os cupons cancelados: confira na impressora se o cupom 001001 foi "
+                      "emitido ou cancelado.");
     // A number that is not the coupon's is another document.
     impressora().coo = 1005;
     EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::NaoEmitido));
+}
+
+TEST_F(Apuracao, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
+{
+    // Paid, then cancelled on the printer before it closed: free again at
+    // the coupon's own number, as after a close.
+    for (const bool semCFC : {false, true}) {
+        SCOPED_TRACE(semCFC ? "without a count of cancelled coupons" : "with a count of cancelled coupons");
+        liga(semCFC);
+        std::exception_ptr erro;
+        kv::CupomEmCurso c = cupom(&erro, true);
+        ASSERT_FALSE(erro);
+        ASSERT_EQ(ecf->Estado(), estLivre);
+        ASSERT_EQ(ecf->NumCupom(), "001001");
+        const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, c);
+        EXPECT_EQ(int(a.desfecho),
+                  int(semCFC ? kv::DesfechoCupom::Desconhecido : kv::DesfechoCupom::NaoEmitido));
+        EXPECT_EQ(a.numero, "");
+        EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
+        if (!semCFC) {
+            // A count that went back (a reduction Z meanwhile) says nothing.
+            c.antes.cancelamentos = QStringLiteral("0003");
+            EXPECT_EQ(int(kv::ApuraCupom(*ecf, c).desfecho), int(kv::DesfechoCupom::Desconhecido));
+        }
+    }
 }
 
 TEST_F(Apuracao, ACancellationIsJudgedByTheCountOfCancelledCouponsOrTheNumber)

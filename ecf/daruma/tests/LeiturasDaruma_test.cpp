@@ -30,6 +30,22 @@ TEST_F(LeiturasDarumaTest, ClassicCouponNumberWhileADocumentIsOpenIsThePreviousO
     EXPECT_EQ(ecf->NumCupom(), QString());
 }
 
+TEST_F(LeiturasDarumaTest, OnlyTheDetailMemoryFamilyCountsCancelledCoupons)
+{
+    // The older families keep no count: unknown, asked of nobody.
+    for (const FamiliaDaruma familia : {FamiliaDaruma::Classica, FamiliaDaruma::FS2000}) {
+        ecf->Desativar();
+        ativa(familia);
+        EXPECT_EQ(ecf->NumCFC(), QString());
+        EXPECT_TRUE(enviado().isEmpty());
+    }
+    ecf->Desativar();
+    ativa(FamiliaDaruma::MFD);
+    registro(39, "0004");
+    EXPECT_EQ(ecf->NumCFC(), QStringLiteral("0004"));
+    EXPECT_EQ(device().PassosRestantes(), 0);
+}
+
 TEST_F(LeiturasDarumaTest, ClassicCurrentUserIsTheOneBeforeTheFirstFreeSlot)
 {
     ativa(FamiliaDaruma::Classica);

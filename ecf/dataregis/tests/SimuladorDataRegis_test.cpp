@@ -3,6 +3,7 @@
 // dialogue, a power loss on the third item, and the open coupon cancelled
 // once the printer answers again.
 #include "ecf/dataregis/tests/ApoioDataRegisTeste.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
@@ -103,6 +104,31 @@ TEST_F(SimuladorDataRegisTest, PowerLossInTheMiddleOfACouponThenCancelled)
     driver().CancelaCupom(0);
     EXPECT_EQ(impressora.PassosRestantes(), 0);
     EXPECT_EQ(driver().NumUltimoItem(), 0);
+}
+
+TEST_F(SimuladorDataRegisTest, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
+{
+    const auto cancela = [&] {
+        status(item("000001", "ARROZ", 1, "300"), 'V', true, true);
+        dados("PS", kv::test::identidade03());
+        vende("000001", "ARROZ", 3);
+        // Paid in full and then cancelled, as the printer asks.
+        status("R", 'V', false);
+        dados("C", "S00000000000300");
+        status("D00" + QByteArray(18, ' ') + "00000000000300", 'F', true, true);
+        status("F", 'L', true, true);
+        driver().CancelaCupom(0);
+    };
+    const auto le = [&](int coo) {
+        status("R", 'L', false);
+        dados("d", "01/12/26 10:00 " + QByteArray::number(coo).rightJustified(6, '0'));
+    };
+    // The protocol keeps no count of cancelled coupons: the printer free at
+    // the coupon's number may have closed it or cancelled it.
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(*ecf, le, cancela);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 
 } // namespace

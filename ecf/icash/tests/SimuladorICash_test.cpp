@@ -3,6 +3,7 @@
 // stream, the acknowledge retries and a damaged data block on a real line,
 // and a power loss in the middle of a coupon.
 #include "ecf/icash/tests/ApoioICash.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
@@ -165,6 +166,31 @@ TEST_F(SimuladorICashTest, PowerLossInTheMiddleOfACouponThenCancelled)
     responde("10", respostaICash('2'));
     responde("29", respostaICash('0'));
     driver().CancelaCupom(0);
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
+}
+
+TEST_F(SimuladorICashTest, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
+{
+    ativa();
+    const auto cancela = [&] {
+        responde("200", respostaICash('1'));
+        ecf->AbreCupom();
+        responde(item("1", "SAL", "0001000UN 000002002F1     "), dadosICash("001", '2'));
+        ecf->VendeItem(QStringLiteral("1"), QStringLiteral("SAL"), QStringLiteral("F"), dec("1"), dec("2"));
+        responde("10", respostaICash('2'));
+        responde("29", respostaICash('0'));
+        ecf->CancelaCupom();
+    };
+    const auto le = [&](int coo) {
+        responde("10", respostaICash('0'));
+        responde("67002", dadosICash("001000" + QByteArray::number(coo).rightJustified(6, '0')));
+    };
+    // The protocol keeps no count of cancelled coupons (its registers hold
+    // their amount only): the printer free at the coupon's number may have
+    // closed it or cancelled it.
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(*ecf, le, cancela);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
     EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 

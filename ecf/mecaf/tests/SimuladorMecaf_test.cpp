@@ -3,6 +3,7 @@
 // stream with the state after each stage, a coupon cancelled while paying,
 // and a power loss in the middle of a coupon.
 #include "ecf/mecaf/tests/ApoioMecaf.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
@@ -129,24 +130,33 @@ TEST_F(SimuladorMecafTest, AWholeCouponMatchesTheGoldenStreamAndMovesThroughItsS
     EXPECT_EQ(fluxo, kv::test::arquivoGolden(QStringLiteral("cupom_mecaf.txt")));
 }
 
-TEST_F(SimuladorMecafTest, ACouponCancelledWhilePayingEndsFree)
+TEST_F(SimuladorMecafTest, ACouponCancelledWhilePayingEndsFreeAndIsNeverTakenAsClosed)
 {
-    passo("10");
-    driver().AbreCupom();
-    passo(item("1", "ARROZ 5KG", "0001000", "00000001000"));
-    vende("1", "ARROZ 5KG", "1", "10");
-    passo("06&000000000000000");
-    driver().SubtotalizaCupom(kv::Decimal(), QString());
-    pagamento("0700000000000000400", "000000000000600-", "000000000001000");
-    driver().EfetuaPagamento(QStringLiteral("00"), dec("4"), QString(), false, 0);
-    estado(0x01, 0x10);
-    EXPECT_EQ(driver().Estado(), estPagamento);
+    const auto cancela = [&] {
+        passo("10");
+        driver().AbreCupom();
+        passo(item("1", "ARROZ 5KG", "0001000", "00000001000"));
+        vende("1", "ARROZ 5KG", "1", "10");
+        passo("06&000000000000000");
+        driver().SubtotalizaCupom(kv::Decimal(), QString());
+        pagamento("0700000000000000400", "000000000000600-", "000000000001000");
+        driver().EfetuaPagamento(QStringLiteral("00"), dec("4"), QString(), false, 0);
+        estado(0x01, 0x10);
+        EXPECT_EQ(driver().Estado(), estPagamento);
 
-    passo("14");
-    passo("34M84", registroMecaf("00"));
-    driver().CancelaCupom(0);
-    estado(0);
-    EXPECT_EQ(driver().Estado(), estLivre);
+        passo("14");
+        passo("34M84", registroMecaf("00"));
+        driver().CancelaCupom(0);
+    };
+    const auto le = [&](int coo) {
+        estado(0);
+        passo("34M41", registroMecaf(QByteArray::number(coo).rightJustified(6, '0')));
+    };
+    // The protocol keeps no count of cancelled coupons: the printer free at
+    // the coupon's number may have closed it or cancelled it.
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(*ecf, le, cancela);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
     EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 

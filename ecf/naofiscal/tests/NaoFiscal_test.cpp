@@ -5,6 +5,7 @@
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/TRURoECF.h"
 #include "ecf/naofiscal/TRURoECFNaoFiscal.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 #include "ecf/tests/ApoioECF.h"
 #include "core/PastaPrograma.h"
 #include "platform/ui/ModalScript.h"
@@ -543,23 +544,33 @@ TEST(NaoFiscalComandos, StoredCommandsReadBack)
     EXPECT_EQ(TRURoECFNaoFiscal::ComandoParaTexto(QString(QChar(27)) + u'@'), QStringLiteral("#27,#64"));
 }
 
+// The facade on a file port in `pasta`, before its model is chosen.
+void portaDaFachada(TRURoECF &ecf, const QTemporaryDir &pasta)
+{
+    kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
+    kv::RegistraDriversECF();
+    ecf.SetPorta(pasta.path() + QStringLiteral("/impressora.txt"));
+}
+
+// Its activation, the legal notice answered Yes.
+void ativaFachada(TRURoECF &ecf)
+{
+    ecf.Driver().Dormir = [](int) {};
+    kv::ModalScript script;
+    script.result(QMessageBox::Yes);
+    ecf.Ativar();
+}
+
 TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
 {
     QTemporaryDir pasta;
-    kv::DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
-    kv::RegistraDriversECF();
     TRURoECF ecf;
-    ecf.SetPorta(pasta.path() + QStringLiteral("/impressora.txt"));
+    portaDaFachada(ecf, pasta);
     ecf.Driver().TempoMaximoEmLinha = 5;  // a setting of the component, kept when the model is chosen
     ecf.SetModelo(ecfNaoFiscal);
     auto &d = dynamic_cast<TRURoECFNaoFiscal &>(ecf.Driver());
     EXPECT_EQ(d.TempoMaximoEmLinha, 5);
-    d.Dormir = [](int) {};
-    {
-        kv::ModalScript script;
-        script.result(QMessageBox::Yes);
-        ecf.Ativar();
-    }
+    ativaFachada(ecf);
     ecf.ProgramaAliquota(Decimal(18), u'T');
     ecf.AbreCupom();
     ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("F"), Decimal(2), dec("7.5"));
@@ -586,6 +597,41 @@ TEST(NaoFiscalFacade, ACounterSaleThroughTheFacadeOnAFilePort)
                                "** N A O   E   C U P O M   F I S C A L **", "COMPROVANTE NAO FISCAL VINCULADO",
                                "VIA DO CLIENTE", "RELATORIO GERENCIAL", "RESUMO DO CAIXA"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(trecho))) << trecho << "\n" << texto.toStdString();
+    kv::DefinePastaPrograma(QString());
+}
+
+TEST(NaoFiscalFacade, ItsCountOfCancelledCouponsTellsACouponCancelledWhileOpenFromAClosedOne)
+{
+    QTemporaryDir pasta;
+    TRURoECF ecf;
+    portaDaFachada(ecf, pasta);
+    ecf.SetModelo(ecfNaoFiscal);
+    ativaFachada(ecf);
+    const auto cupom = [&](bool cancela) {
+        ecf.AbreCupom();
+        ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("F"), Decimal(2), dec("7.5"));
+        ecf.SubtotalizaCupom();
+        ecf.EfetuaPagamento(QStringLiteral("01"), Decimal(10));
+        if (cancela)
+            ecf.CancelaCupom();
+        else {
+            ecf.EfetuaPagamento(QStringLiteral("01"), Decimal(5));
+            ecf.FechaCupom(QStringLiteral("VOLTE SEMPRE"));
+        }
+    };
+    // Its memory answers for itself: nothing to script.
+    const auto le = [](int) {};
+    const kv::ApuracaoCupom cancelado = ApuraCupomCanceladoAberto(ecf, le, [&] { cupom(true); });
+    EXPECT_EQ(int(cancelado.desfecho), int(kv::DesfechoCupom::NaoEmitido)) << cancelado.erro.toStdString();
+    EXPECT_EQ(ecf.NumCFC(), QStringLiteral("000001"));
+
+    kv::CupomEmCurso fechado;
+    fechado.antes = kv::LeSituacaoECF(ecf);
+    fechado.pagamento = true;
+    cupom(false);
+    const kv::ApuracaoCupom a = kv::ApuraCupom(ecf, fechado);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Fechado)) << a.erro.toStdString();
+    EXPECT_EQ(a.numero, QStringLiteral("000002"));
     kv::DefinePastaPrograma(QString());
 }
 

@@ -10,6 +10,7 @@
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/TRURoECF.h"
 #include "ecf/ncr/TRURoECFNCR.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "tests/support/TerminalTeste.h"
 
@@ -243,6 +244,31 @@ TEST_F(SimuladorNCRTest, APowerLossInACouponTimesOutAndTheOpenCouponIsCancelledL
     roteiro.passo(224, {}, {"0000", "0000", "0000"});
     roteiro.passo(37);
     driver().CancelaCupom(0);
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
+}
+
+TEST_F(SimuladorNCRTest, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
+{
+    ativa();
+    const auto cancela = [&] {
+        roteiro.passo(21, {"4"});
+        driver().AbreCupom();
+        roteiro.passo(30, {"1", "ARROZ", "1", "UN", "10", "10", "2", "0,00"});
+        driver().VendeItem("1", "ARROZ", "I", dec("1"), dec("10"), dec("0"), "UN", "%", "D", -1);
+        roteiro.passo(68, {}, {"1"});
+        roteiro.passo(224, {}, {"0000", "0000", "0000"});
+        roteiro.passo(37);
+        driver().CancelaCupom(0);
+    };
+    const auto le = [&](int coo) {
+        roteiro.estadoLivre();
+        roteiro.passo(220, {"02"}, {QString::number(coo).rightJustified(6, u'0')});
+    };
+    // The protocol keeps no count of cancelled coupons: the printer free at
+    // the coupon's number may have closed it or cancelled it.
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(*ecf, le, cancela);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
     EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 

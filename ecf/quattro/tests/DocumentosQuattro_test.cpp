@@ -7,6 +7,7 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
 #include "ecf/component/TRURoECF.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TerminalTeste.h"
 
@@ -255,16 +256,19 @@ TEST(SimuladorQuattroCupom, AWholeCouponAndAPowerLossOnTheLine)
     d.FechaCupom("VOLTE SEMPRE", 0);
 
     // A coupon cancelled while paying.
-    imprime("17");
-    d.AbreCupom();
-    passo(item("0002500", "000001999", "ARROZ UN"), kOk);
-    d.VendeItem("789", "ARROZ", "T01", dec("2.5"), dec("1.999"), 0, "UN", "%", "D", 0);
-    passo("1001000000000100{", kOk);
-    d.EfetuaPagamento("01", 1, "", false, 0);
-    imprime("05");
-    passo("5605", ".+05N}");
-    passo("5606", ".+06N}");
-    d.CancelaCupom(0);
+    const auto cancelaEmPagamento = [&] {
+        imprime("17");
+        d.AbreCupom();
+        passo(item("0002500", "000001999", "ARROZ UN"), kOk);
+        d.VendeItem("789", "ARROZ", "T01", dec("2.5"), dec("1.999"), 0, "UN", "%", "D", 0);
+        passo("1001000000000100{", kOk);
+        d.EfetuaPagamento("01", 1, "", false, 0);
+        imprime("05");
+        passo("5605", ".+05N}");
+        passo("5606", ".+06N}");
+        d.CancelaCupom(0);
+    };
+    cancelaEmPagamento();
     EXPECT_EQ(impressora.PassosRestantes(), 0);
     const QByteArray fluxo = kv::test::framesPontoEmLinhas(impressora.Recebido());
     EXPECT_EQ(fluxo, kv::test::arquivoGolden(QStringLiteral("cupom_quattro.txt"), fluxo));
@@ -283,6 +287,22 @@ TEST(SimuladorQuattroCupom, AWholeCouponAndAPowerLossOnTheLine)
     passo("5605", ".+05N}");
     passo("5606", ".+06N}");
     d.CancelaCupom(0);
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
+
+    // A coupon cancelled while paying, and what the printer says of it
+    // afterwards: its protocol keeps no count of cancelled coupons (only
+    // their amount), so the printer free at the coupon's number may have
+    // closed it or cancelled it.
+    const auto le = [&](int coo) {
+        passo("28", livre + '}');
+        passo("5608", ".+08NN}");
+        passo("5606", ".+06N}");
+        passo("5605", ".+05N}");
+        passo("5609", ".+09" + QByteArray::number(coo) + '}');
+    };
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(ecf, le, cancelaEmPagamento);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
     EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 

@@ -3,6 +3,7 @@
 // stream with the state after each stage, a coupon cancelled while paying,
 // and a power loss in the middle of a coupon.
 #include "ecf/schalter/tests/ApoioSchalter.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
@@ -127,7 +128,7 @@ TEST_F(SimuladorSchalterTest, AWholeCouponMatchesTheGoldenStreamAndMovesThroughI
     EXPECT_EQ(fluxo, kv::test::arquivoGolden(QStringLiteral("cupom_schalter.txt")));
 }
 
-TEST_F(SimuladorSchalterTest, ACouponCancelledWhilePayingIsPaidClosedAndCancelled)
+TEST_F(SimuladorSchalterTest, ACouponCancelledWhilePayingIsPaidClosedAndCancelledAndNeverTakenAsClosed)
 {
     driver().TRURoECFClass::CarregaFormasPagamento();
     auto *dinheiro = new TRURoECFFormaPagamento;
@@ -135,29 +136,41 @@ TEST_F(SimuladorSchalterTest, ACouponCancelledWhilePayingIsPaidClosedAndCancelle
     dinheiro->Descricao = QStringLiteral("DINHEIRO");
     driver().GetFormasPagamento()->Add(dinheiro);
 
-    passo("\x01\x92", kOkSchalter, true);
-    driver().AbreCupom();
-    // The opening leaves the next command waiting for the end of printing too.
-    passo(item("1", "ARROZ 5KG", "0000001", "000001000"), kOkSchalter, true);
-    vende("1", "ARROZ 5KG", "1", "10");
-    passo("\xD1 ", kOkSchalter, true);
-    driver().SubtotalizaCupom(kv::Decimal(), QString());
-    passo(QByteArray("\xD5") + QByteArray(3, '\0') + QByteArray(10, ' ') + "010000000400", kOkSchalter, true);
-    driver().EfetuaPagamento(QStringLiteral("01"), dec("4"), QString(), false, 0);
-    EXPECT_EQ(driver().Estado(), estPagamento);
+    const auto cancela = [&] {
+        passo("\x01\x92", kOkSchalter, true);
+        driver().AbreCupom();
+        // The opening leaves the next command waiting for the end of printing too.
+        passo(item("1", "ARROZ 5KG", "0000001", "000001000"), kOkSchalter, true);
+        vende("1", "ARROZ 5KG", "1", "10");
+        passo("\xD1 ", kOkSchalter, true);
+        driver().SubtotalizaCupom(kv::Decimal(), QString());
+        passo(QByteArray("\xD5") + QByteArray(3, '\0') + QByteArray(10, ' ') + "010000000400", kOkSchalter, true);
+        driver().EfetuaPagamento(QStringLiteral("01"), dec("4"), QString(), false, 0);
+        EXPECT_EQ(driver().Estado(), estPagamento);
 
-    passo("\xE0  ", respostaSchalter(0xE0, 73, {{8, "2"}, {31, "                10,00"}}));
-    passo(QByteArray("\xD5") + QByteArray(1, '\0') + "\x01" + QByteArray(1, '\0') + QByteArray(10, ' ') + "01"
-              + "0000000600",
-          kOkSchalter, true);
-    passo("nCUPOM SERA CANCELADO" + QByteArray(28, ' '), kOkSchalter, true);
-    passo("\x06\x20\x20" "ANA     ", kOkSchalter, true);
-    passo("\xC7\x20\x20" "ANA     ", kOkSchalter, true);
-    passo("\xEC" "107");
-    passo("\xDF  ", statusSchalter('a'), true);
-    driver().CancelaCupom(0);
-    passo("\xDF  ", statusSchalter('a'));
-    EXPECT_EQ(driver().Estado(), estLivre);
+        passo("\xE0  ", respostaSchalter(0xE0, 73, {{8, "2"}, {31, "                10,00"}}));
+        passo(QByteArray("\xD5") + QByteArray(1, '\0') + "\x01" + QByteArray(1, '\0') + QByteArray(10, ' ') + "01"
+                  + "0000000600",
+              kOkSchalter, true);
+        passo("nCUPOM SERA CANCELADO" + QByteArray(28, ' '), kOkSchalter, true);
+        passo("\x06\x20\x20" "ANA     ", kOkSchalter, true);
+        passo("\xC7\x20\x20" "ANA     ", kOkSchalter, true);
+        passo("\xEC" "107");
+        passo("\xDF  ", statusSchalter('a'), true);
+        driver().CancelaCupom(0);
+        passo("\xDF  ", statusSchalter('a'));
+        EXPECT_EQ(driver().Estado(), estLivre);
+    };
+    const auto le = [&](int coo) {
+        passo("\xDF  ", statusSchalter('a'));
+        passo("\xE0  ", respostaSchalter(0xE0, 73, {{9, QByteArray::number(coo).rightJustified(6, '0')}}));
+    };
+    // The protocol keeps no count of cancelled coupons (only their amount,
+    // which an item's cancellation moves too): the printer free past the
+    // coupon may have closed it or cancelled it.
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(*ecf, le, cancela);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
     EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 

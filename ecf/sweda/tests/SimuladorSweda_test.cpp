@@ -3,6 +3,7 @@
 // handled on a line without modem signals, and a printer that goes silent
 // and answers again.
 #include "ecf/sweda/tests/ApoioSweda.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
@@ -180,6 +181,23 @@ TEST_F(SimuladorSwedaTest, AWholeCouponOnALevelFivePrinter)
     EXPECT_EQ(impressora.PassosRestantes(), 0);
     const QByteArray fluxo = kv::test::framesPontoEmLinhas(impressora.Recebido());
     EXPECT_EQ(fluxo, kv::test::arquivoGolden(QStringLiteral("cupom_sweda_nivel5.txt"), fluxo));
+}
+
+TEST_F(SimuladorSwedaTest, ACouponCancelledWhilePayingIsNeverTakenAsClosed)
+{
+    ativa('E', "1.2");
+    const auto le = [&](int coo) {
+        passo("28", kLivre);
+        passo("271", registroSweda('1', 14, QByteArray::number(coo)));
+    };
+    // The protocol's registers keep no count of cancelled coupons (only
+    // their amount): the printer free at the coupon's number may have closed
+    // it or cancelled it.
+    const kv::ApuracaoCupom a =
+        kv::test::ApuraCupomCanceladoAberto(*ecf, le, [&] { cancelaEmPagamento("17"); });
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 
 TEST_F(SimuladorSwedaTest, AReadingXComesBackInBlocks)

@@ -3,9 +3,13 @@
 #include "ecf/urano/TRURoECFUrano.h"
 
 #include "ecf/base/ExcecoesECF.h"
+#include "ecf/base/RegistroDriversECF.h"
+#include "ecf/component/TRURoECF.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/tests/ApoioECF.h"
+#include "tests/support/TerminalTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +248,55 @@ TEST_F(UranoTest, LongSerialFiscalMemoryReadingArrivesWhole)
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("LINHA 1"), QStringLiteral("LINHA 2"), QStringLiteral("LINHA 3"),
                                    QStringLiteral("LINHA 4")}));
     EXPECT_EQ(ecf->TamanhoRetorno, 0);
+}
+
+TEST(SimuladorUrano, ACouponCancelledWhilePayingIsNeverTakenAsClosed)
+{
+    kv::test::TerminalTeste impressora;
+    ASSERT_TRUE(impressora.Ativo());
+    kv::RegistraDriversECF();
+    TRURoECF ecf;
+    ecf.SetModelo(ecfUrano);
+    ecf.SetPorta(impressora.Caminho());
+    ecf.SetTimeOut(2);
+    auto &d = static_cast<TRURoECFUrano &>(ecf.Driver());
+    d.ReTentar = false;
+    d.Dormir = [](int) {};
+    const auto responde = [&](const QByteArray &cmd, const QByteArray &resposta = "!") {
+        impressora.Responde(frame(cmd), {resposta});
+    };
+    responde("2497XXXXX", registro("01.00"));
+    responde("23XXXXX", "v");  // the component's look at the printer
+    ecf.Ativar();
+    ASSERT_TRUE(ecf.Ativo());
+    d.Operador = QStringLiteral("OP");
+
+    const auto cancela = [&] {
+        responde("00XXXXX");
+        ecf.AbreCupom();
+        responde("01" + QByteArray("123").leftJustified(13, ' ') + QByteArray("ARROZ").leftJustified(66, ' ')
+                 + "001,500" + "000002000" + "01" + "KG" + "2XXXXX");
+        d.VendeItem(QStringLiteral("123"), QStringLiteral("ARROZ"), QStringLiteral("01"), Decimal::fromString(u"1.5"),
+                    Decimal(2), Decimal(), QStringLiteral("KG"), QStringLiteral("%"), QStringLiteral("D"), 0);
+        d.SubtotalizaCupom(Decimal(), QString());  // nothing to send without an adjustment
+        responde("0401" + QByteArray(17, ' ') + "00000000100" + "0XXXXX");
+        d.EfetuaPagamento(QStringLiteral("01"), Decimal(1), QString(), false, 0);
+        responde("23XXXXX", "x");
+        responde("07OP      XXXXX");
+        responde("23XXXXX", "v");
+        d.CancelaCupom(0);
+    };
+    const auto le = [&](int coo) {
+        responde("23XXXXX", "v");
+        responde("2418XXXXX", registro(QByteArray::number(coo).rightJustified(6, '0')));
+    };
+    // The protocol's registers keep no count of cancelled coupons (only
+    // their amount): the printer free at the coupon's number may have
+    // closed it or cancelled it.
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(ecf, le, cancela);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
+    EXPECT_EQ(impressora.PassosRestantes(), 0);
 }
 
 } // namespace

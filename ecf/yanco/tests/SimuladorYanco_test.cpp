@@ -4,6 +4,7 @@
 // every frame, a power loss in the middle of a coupon, and the amount paid
 // read back from the state file by a new process.
 #include "ecf/yanco/tests/ApoioYanco.h"
+#include "ecf/tests/ApoioCancelamentoAberto.h"
 
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/RegistroDriversECF.h"
@@ -210,6 +211,31 @@ TEST_F(SimuladorYancoTest, APowerLossInTheMiddleOfACouponEndsInTheTimeOutAndTheC
     driver().CancelaCupom(0);
     EXPECT_FALSE(driver().CupomAberto);
     EXPECT_EQ(estado('2', '0'), estLivre);
+    EXPECT_EQ(terminal.PassosRestantes(), 0);
+}
+
+TEST_F(SimuladorYancoTest, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
+{
+    const auto cancela = [&] {
+        impressora.passo("130");
+        driver().AbreCupom();
+        impressora.passo(item("1", "001 ARROZ", "000010000" "0001000" "000000010000" "01" "0"));
+        vende("1", "ARROZ", "T01", "1", "10");
+        impressora.passo("25", statusYanco('2', '2'));
+        impressora.passo("1D");
+        impressora.passo("25", statusYanco('2', '0'));
+        impressora.passo("34072", "0");
+        driver().CancelaCupom(0);
+    };
+    const auto le = [&](int coo) {
+        impressora.passo("25", statusYanco('2', '0'));
+        impressora.passo("34077", QByteArray::number(coo).rightJustified(6, '0'));
+    };
+    // The protocol keeps no count of cancelled coupons: the printer free at
+    // the coupon's number may have closed it or cancelled it.
+    const kv::ApuracaoCupom a = kv::test::ApuraCupomCanceladoAberto(*ecf, le, cancela);
+    EXPECT_EQ(int(a.desfecho), int(kv::DesfechoCupom::Desconhecido));
+    EXPECT_TRUE(a.erro.contains(QStringLiteral("001001"))) << a.erro.toStdString();
     EXPECT_EQ(terminal.PassosRestantes(), 0);
 }
 
