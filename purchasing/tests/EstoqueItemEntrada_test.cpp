@@ -130,7 +130,7 @@ TEST_F(PostagemEstoque, TheProgramAndTheServerGiveOneAnswerOnWhetherAnOperationP
     } casos[] = {{"CO", "N", true},  {"CO", "S", false}, {"CO", nullptr, false}, {"CO", "", false},
                  {"CO", " ", false}, {"EF", "N", false}, {"BO", "N", true}};
     for (const auto &c : casos) {
-        SCOPED_TRACE(QStringLiteral("%1/%2").arg(QLatin1String(c.tipo), c.flag ? QLatin1String(c.flag) : "null"));
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(QLatin1String(c.tipo), c.flag ? QLatin1String(c.flag) : QLatin1String("null")).toStdString());
         DadosOperacao op;
         op.tipoOperacao = QString::fromLatin1(c.tipo);
         op.naoMovimentaEstoque = c.flag ? QString::fromLatin1(c.flag) : QString();
