@@ -765,10 +765,9 @@ create index pv_pvcadhorario_dia on pv ((cast(pvcadhorario as date)));
 -- Freight of an order spread over its lines (f_ratear_frete_pedido)
 -- ---------------------------------------------------------------------------
 -- The order's freight (pvvlfrete) is shared among its lines in proportion
--- to their totals (pvivltotal) into pvivlfrete, each share rounded to cents;
--- the last line (highest pviseq) takes what the rounding left, so the shares
--- always add up to the freight. Lines whose totals add up to nothing share
--- nothing by proportion: the last line takes the whole freight. The order
+-- to their totals (pvivltotal) into pvivlfrete by the one spread of the
+-- server (f_rateia: cents, halves to even, the first line taking what the
+-- rounding left), as the invoicing spreads it. The order
 -- comes by its code alone, which the order entry screen numbers across
 -- companies; a code found in more than one company is refused rather than
 -- guessed at, and an unknown code changes nothing.
@@ -778,11 +777,9 @@ declare
   v_empresas integer;
   v_empresa  integer;
   v_frete    numeric;
-  v_soma     numeric;
-  v_ultimo   integer;
-  v_repartido numeric := 0;
-  v_linha    record;
-  v_parte    numeric;
+  v_seqs     integer[];
+  v_partes   numeric[];
+  k          integer;
 begin
   select count(*), min(pvempparcod), coalesce(min(pvvlfrete), 0)
     into v_empresas, v_empresa, v_frete
@@ -793,21 +790,17 @@ begin
   if v_empresas = 0 then
     return;
   end if;
-  select coalesce(sum(coalesce(pvivltotal, 0)), 0), max(pviseq) into v_soma, v_ultimo
+  -- The lines in the order the invoicing takes them (product, then line),
+  -- so that the invoice's spread of the same freight gives each line the
+  -- same share.
+  select array_agg(pviseq order by pviprocod, pviseq),
+         f_rateia(v_frete, array_agg(coalesce(pvivltotal, 0) order by pviprocod, pviseq))
+    into v_seqs, v_partes
     from pvi where pvipvempparcod = v_empresa and pvipvcod = p_pedido;
-  if v_ultimo is null then
-    return;
-  end if;
-  for v_linha in select pviseq, coalesce(pvivltotal, 0) as total from pvi
-                  where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq <> v_ultimo
-                  order by pviseq loop
-    v_parte := case when v_soma = 0 then 0 else round(v_frete * v_linha.total / v_soma, 2) end;
-    update pvi set pvivlfrete = v_parte
-     where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq = v_linha.pviseq;
-    v_repartido := v_repartido + v_parte;
+  for k in 1 .. coalesce(array_length(v_seqs, 1), 0) loop
+    update pvi set pvivlfrete = v_partes[k]
+     where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq = v_seqs[k];
   end loop;
-  update pvi set pvivlfrete = v_frete - v_repartido
-   where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq = v_ultimo;
 end $$;
 
 -- The order save adds up what a customer ordered of a product within a

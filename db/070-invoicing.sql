@@ -1421,8 +1421,6 @@ declare
   v_valor numeric;
   v_partes numeric[];
   v_parte numeric;
-  v_soma_frete numeric;
-  v_soma_seguro numeric;
   v_fretes numeric[];
   v_seguros numeric[];
   v_cpr integer;
@@ -1767,22 +1765,8 @@ begin
     -- again taking what rounding leaves.
     v_linha := coalesce(array_length(v_prods, 1), 0);
     v_parte := div(v_vodesp * 100, v_linha) / 100;
-    v_fretes := '{}';
-    v_seguros := '{}';
-    v_soma_frete := 0;
-    v_soma_seguro := 0;
-    for k in 1 .. v_linha loop
-      v_fretes := v_fretes || case when v_vp = 0 then 0
-                                   else f_fat_quociente(round(v_vf * v_vts[k], 10), v_vp, 2, true) end;
-      v_seguros := v_seguros || case when v_vp = 0 then 0
-                                     else f_fat_quociente(round(v_vs * v_vts[k], 10), v_vp, 2, true) end;
-      v_soma_frete := v_soma_frete + v_fretes[k];
-      v_soma_seguro := v_soma_seguro + v_seguros[k];
-    end loop;
-    if v_vp <> 0 then
-      v_fretes[1] := v_fretes[1] + v_vf - v_soma_frete;
-      v_seguros[1] := v_seguros[1] + v_vs - v_soma_seguro;
-    end if;
+    v_fretes := f_rateia(v_vf, v_vts);
+    v_seguros := f_rateia(v_vs, v_vts);
     for k in 1 .. v_linha loop
       update nfi set nfivdesprat = coalesce(nfivdesprat, 0) + v_parte
                                    + case when k = 1 then v_vodesp - v_parte * v_linha else 0 end,
@@ -2280,9 +2264,72 @@ language sql immutable as $$
               else 'Esta nota fiscal é de entrada: exclua-a na tela "Entrada de Mercadoria".' end
 $$;
 
+-- The stock ledger of one outgoing invoice: the stock movements its own
+-- posting, edits, cancellations and their reversals wrote, found by what
+-- every one of them records: the invoice's company, partner and operation,
+-- one of its products and, as document, its number (the invoicing run, the
+-- counter, deliveries, supplier returns, cancellations) or its code (the
+-- other outgoing invoices' save and the reversal of a cancellation, told by
+-- their origin). Per product, packaging and stock kind: `saida`, what the
+-- invoice has taken out of stock and not given back (exits less entries);
+-- `devolvido`, what its cancellations gave back and no reversal took again.
+-- An operation that moved nothing (an other outgoing invoice whose
+-- operation does not move stock) has no rows: nothing to give back.
+create function f_nf_estoque(p_nfcod integer)
+returns table (procod integer, uvecod integer, uvedes text, uveun text, uvemult numeric, esp text,
+               saida numeric, devolvido numeric)
+language plpgsql stable as $$
+begin
+  return query
+  select m.estmvprocod, m.estmvuvecod, max(m.estmvuvedes), max(m.estmvuveun), m.estmvuvemult, m.estmvesp::text,
+         sum(case when m.estmvnatcod = 'S' then m.estmvqtde else -m.estmvqtde end),
+         sum(case when m.estmvorigem = 'CANCELAMENTO NOTA FISCAL' then m.estmvqtde
+                  when m.estmvorigem = 'ESTORNO CANCELAMENTO' then -m.estmvqtde else 0 end)
+    from nf n
+    join estmv m on m.estmvempparcod = n.nfempparcod and m.estmvparcod = n.nfparcod
+                and m.estmvopnfcod = n.nfopnfcod
+                and m.estmvprocod in (select nfiprocod from nfi where nfinfcod = n.nfcod)
+                and case when m.estmvorigem in ('ESTORNO CANCELAMENTO', 'SAIDA DE OUTRAS NFES')
+                         then m.estmvdoccod = n.nfcod else m.estmvdoccod = n.nfnum end
+   where n.nfcod = p_nfcod
+   group by m.estmvprocod, m.estmvuvecod, m.estmvuvemult, m.estmvesp;
+end $$;
+
+-- The one stock routine of an invoice's cancellation ('E': gives back what
+-- the invoice took and has not given back) and of its reversal ('S': takes
+-- again what the cancellations gave back), each through f_insert_estmv under
+-- the invoice's own partner and operation, so that stock always equals its
+-- movements and a reversal undoes exactly what the cancellation did. The
+-- caller holds the products' stock rows.
+create function f_nf_estoque_movimenta(p_nfcod integer, p_natureza text, p_rotina text, p_historico text,
+                                       p_usuario integer)
+returns void language plpgsql as $$
+declare
+  n nf%rowtype;
+  v_nat text := upper(trim(coalesce(p_natureza, '')));
+  i record;
+begin
+  select * into n from nf where nfcod = p_nfcod;
+  if v_nat not in ('E', 'S') then
+    raise exception 'Natureza de movimento de estoque inválida: "%". Use E (entrada) ou S (saída).', p_natureza;
+  end if;
+  for i in select * from f_nf_estoque(p_nfcod) order by procod, uvecod, esp loop
+    if v_nat = 'E' and i.saida > 0 then
+      perform f_insert_estmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.uvemult, 'E', i.esp, i.saida,
+                             p_rotina, p_historico, n.nfnum, p_usuario, n.nfparcod, n.nfopnfcod,
+                             'CANCELAMENTO NOTA FISCAL');
+    elsif v_nat = 'S' and i.devolvido > 0 then
+      perform f_insert_estmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.uvemult, 'S', i.esp, i.devolvido,
+                             p_rotina, p_historico, n.nfcod, p_usuario, n.nfparcod, n.nfopnfcod,
+                             'ESTORNO CANCELAMENTO');
+    end if;
+  end loop;
+end $$;
+
 -- Cancels one invoice in the caller's transaction: the invoice to 'EX' with
--- its history row, its goods back into the stock its operation moved (the
--- same kinds the invoicing took them from), its batches back, and its open
+-- its history row, its goods back as its own stock movements took them (the
+-- same kinds, packagings and quantities; nothing for an invoice that moved
+-- no stock), its batches back, and its open
 -- instalments cancelled ('X') with their open documents ('EX'). The
 -- invoice's row is locked first, so of two workstations cancelling one
 -- invoice the second waits and then finds it cancelled; nothing is ever
@@ -2296,7 +2343,6 @@ declare
   v_natureza text;
   v_agora timestamp := localtimestamp(0);
   v_historico text;
-  i record;
   d record;
 begin
   select * into n from nf where nfcod = p_nfcod for update;
@@ -2329,17 +2375,8 @@ begin
   insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsobs, nfsparcod)
   values (n.nfempparcod, n.nfparcod, n.nfnum, n.nfserie, 'EX', v_agora, 'Nota fiscal cancelada.', p_usuario);
 
-  if v_modo in ('C', 'G', 'GC') then
-    for i in select nfiprocod, nfiuvecod, coalesce(nfiuvedes, uvedes) as uvedes, coalesce(nfiuveun, uveun) as uveun,
-                    coalesce(nfiuvemult, uvemult, 1) as uvemult, nfiqtde
-               from nfi left join uve on uvecod = nfiuvecod
-              where nfinfcod = p_nfcod and coalesce(nfiqtde, 0) <> 0
-              order by nfiprocod, nfiuvecod loop
-      perform f_insert_estmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod, i.uvedes::text, i.uveun::text, i.uvemult,
-                             'E', v_modo, i.nfiqtde, 'Cancelamento de Nota Fiscal', v_historico, n.nfnum,
-                             p_usuario, n.nfparcod, n.nfopnfcod, 'CANCELAMENTO NOTA FISCAL');
-    end loop;
-  end if;
+  -- The goods back exactly as the invoice's own movements took them.
+  perform f_nf_estoque_movimenta(p_nfcod, 'E', 'Cancelamento de Nota Fiscal', v_historico, p_usuario);
 
   -- The batches back, exactly as the posting moved them.
   perform f_nf_lotes_movimenta(p_nfcod, 'E', v_modo, 'Cancelamento de Nota Fiscal', v_historico, p_usuario);

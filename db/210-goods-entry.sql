@@ -1,5 +1,15 @@
 -- Goods entry: supplier invoices, freight bills and entry rules.
 
+-- Whether an entry of an operation puts its lines into stock: an operation
+-- neither of type 'EF' nor flagged other than exactly 'N' in
+-- opnf_nao_mov_est (a missing or empty flag moves nothing). The program's
+-- OperacaoPostaEstoque answers the same; the entry's save, deletion and
+-- release all ask one of the two.
+create function f_opnf_posta_estoque(p_tipo text, p_nao_mov_est text) returns boolean
+language sql immutable as $$
+  select coalesce(trim(p_tipo), '') <> 'EF' and coalesce(p_nao_mov_est, '') = 'N'
+$$;
+
 create table cfpg (
   cfpg_cfrete_id integer,
   cfpgcod        integer,

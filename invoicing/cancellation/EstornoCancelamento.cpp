@@ -40,17 +40,23 @@ QString RecusaEstornoCancelamento(int nota)
         if (outra > 0)
             return QStringLiteral("O pedido: %1 já está faturado na nota: %2").arg(pedido).arg(outra);
     }
-    const auto q = itens(nota);
+    // What the reversal takes again: what the cancellation gave back, by
+    // the invoice's own movements (nothing for an invoice that moved no
+    // stock).
+    const auto q = AbreConsulta(QStringLiteral("select e.procod, p.prodes, sum(e.devolvido * e.uvemult) as unidades "
+                                               "from f_nf_estoque(:0) e join pro p on p.procod = e.procod group by "
+                                               "e.procod, p.prodes having sum(e.devolvido * e.uvemult) > 0 order by "
+                                               "e.procod"),
+                                nota);
     const QString sqlDisponivel = QStringLiteral("select ") + ExpressaoEstoqueDisponivelUnidades()
                                   + QStringLiteral(" from  est where estprocod = :0 and estempparcod =:1 ");
     for (; !q->Eof(); q->Next()) {
         Decimal disponivel;
         Decimal::fromVariant(
-            RetornaValor(sqlDisponivel, QVariantList{q->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
+            RetornaValor(sqlDisponivel, QVariantList{q->FieldByName(QStringLiteral("procod"))->AsInteger(),
                                                      CodigoEmpresa}),
             &disponivel);
-        const Decimal necessario = q->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal()
-                                   * q->FieldByName(QStringLiteral("nfiuvemult"))->AsDecimal();
+        const Decimal necessario = q->FieldByName(QStringLiteral("unidades"))->AsDecimal();
         if (necessario > disponivel)
             return QStringLiteral("O produto: ") + q->FieldByName(QStringLiteral("prodes"))->AsString()
                    + QStringLiteral(" não possui quantidade em estoque para estornar esse cancelamento.\r\nQtde Disp: ")
@@ -122,21 +128,10 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
         const QVariantList operacao =
             RetornaValor(QStringLiteral("Select opnfsta,opnftopnfcod,opnfcod from opnf where opnfcod = :0"), nf.value(2))
                 .toList();
-        const auto q = itens(nota);
-        for (; !q->Eof(); q->Next())
-            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
-                                      "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                      "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text))"),
-                       QVariantList{CodigoEmpresa, q->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
-                                    q->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(),
-                                    q->FieldByName(QStringLiteral("nfiuvedes"))->AsString(),
-                                    q->FieldByName(QStringLiteral("nfiuveun"))->AsString(),
-                                    q->FieldByName(QStringLiteral("nfiuvemult"))->AsDecimal().toVariant(),
-                                    QStringLiteral("S"), operacao.value(0).toString().trimmed(),
-                                    q->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal().toVariant(), titulo,
-                                    QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL"), nota, CodigoUsuario,
-                                    nf.value(1).toInt(), operacao.value(2).toInt(),
-                                    QStringLiteral("ESTORNO CANCELAMENTO")});
+        // The goods leave again exactly as the cancellation brought them
+        // back, by the invoice's own movements.
+        ExecutaSQL(QStringLiteral("select f_nf_estoque_movimenta(:0, 'S', :1, :2, :3)"),
+                   QVariantList{nota, titulo, QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL"), CodigoUsuario});
 
         // The batches leave again exactly as the cancellation brought them
         // back.

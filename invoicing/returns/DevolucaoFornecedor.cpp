@@ -459,10 +459,12 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
             const QVariant uvedes = lv.value(iDes), uveun = lv.value(iDes + 1), mult = lv.value(iDes + 2);
             QVariantList mov{empresa, i.produto, i.embalagem, uvedes, uveun, mult, QStringLiteral("S"), status,
                              numeroForn(i.qtde), d.origem, kHistorico, r.nfnum, CodigoUsuario};
+            // The movement names the return's supplier and operation, as every
+            // invoice's own movements do: its cancellation finds them so.
             RetornaValor(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                         "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                        "text),cast(:10 as text),:11,:12);"),
-                         mov);
+                                        "text),cast(:10 as text),:11,:12,:13,:14,null::text);"),
+                         mov + QVariantList{d.fornecedor, d.operacao});
             if (bloqueio)
                 ExecutaSQL(QStringLiteral("update est set estqtdebloq = estqtdebloq - :0 where estprocod = :1 and "
                                           "estempparcod = :2"),

@@ -111,6 +111,19 @@ Decimal dec(const TDataSet *ds, const char *nome)
     return campo(ds, nome)->AsDecimal();
 }
 
+// An amount spread by the server's one rule over weights given as an
+// array literal, one share a weight, in their order.
+std::vector<Decimal> rateia(const Decimal &valor, const QString &pesos)
+{
+    std::vector<Decimal> partes;
+    for (auto q = AbreConsulta(QStringLiteral("select p from unnest(f_rateia(cast(:0 as numeric), cast(:1 as "
+                                              "numeric[]))) with ordinality as t(p, k) order by k"),
+                               QVariantList{valor.toVariant(), pesos});
+         !q->Eof(); q->Next())
+        partes.push_back(q->Fields()[0]->AsDecimal());
+    return partes;
+}
+
 int inteiro(const TDataSet *ds, const char *nome)
 {
     return campo(ds, nome)->AsInteger();
@@ -560,26 +573,16 @@ void TDMFaturamento::QueryNFAfterPost(TDataSet *DataSet)
         // the products, the first again taking what rounding leaves, so
         // that the items add up to the header.
         const std::vector<Decimal> despesas = DivideParcelas(dec(DataSet, "nfvodesp"), QuantidadeItens);
-        const Decimal produtos = dec(DataSet, "nfvp");
         const Decimal frete = dec(DataSet, "nfvf");
         const Decimal seguro = dec(DataSet, "nfvs");
-        std::vector<Decimal> fretes, seguros;
-        Decimal somaFrete, somaSeguro;
-        for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next()) {
-            const Decimal valor = dec(&QueryNFI, "nfivt");
-            const auto parte = [&](const Decimal &total) {
-                return produtos.isZero() ? Decimal()
-                                         : total.multiply(valor).divide(produtos, 2, kv::Rounding::HalfEven);
-            };
-            fretes.push_back(parte(frete));
-            seguros.push_back(parte(seguro));
-            somaFrete += fretes.back();
-            somaSeguro += seguros.back();
-        }
-        if (!fretes.empty() && !produtos.isZero()) {
-            fretes.front() += frete - somaFrete;
-            seguros.front() += seguro - somaSeguro;
-        }
+        // The server's one spread (the order's freight is spread by it too),
+        // so that the order's lines and the invoice's items agree.
+        QStringList valores;
+        for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next())
+            valores << dec(&QueryNFI, "nfivt").toString();
+        const QString pesos = QLatin1Char('{') + valores.join(QLatin1Char(',')) + QLatin1Char('}');
+        const std::vector<Decimal> fretes = rateia(frete, pesos);
+        const std::vector<Decimal> seguros = rateia(seguro, pesos);
         const bool baixaOutrasEmpresas = c.operacao.tipoOperacao.trimmed().toUpper() == QLatin1String("TF");
         size_t i = 0;
         for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next(), ++i) {

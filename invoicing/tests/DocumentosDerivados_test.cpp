@@ -60,7 +60,7 @@ insert into privesp values (101, 'PERMITIR_CANCELAR_NF');
 )";
 
 // Sale 900 (number 900, series 1) to MERCADO AZUL on the future-delivery
-// operation, as the invoicing run posts it: 7 boxes of 12 ARROZ for 70.00
+// operation, as the invoicing run posts it (its stock movements included): 7 boxes of 12 ARROZ for 70.00
 // and 4 boxes of 6 SAL for 40.00, other expenses 4.00; SAL's 24 units from
 // batches 31 (12) and 32 (12), recorded in units. Its goods are out of
 // stock: ARROZ 1116, SAL 576, batches 31 and 32 at 0 and 88.
@@ -78,6 +78,13 @@ insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod,
                      nfiloteuveun, nfiloteuvemult, nfilotepuvemult) values
   (900, 3, 301, 31, 12, 'CX 6', 'CX', 1, 1), (900, 3, 301, 32, 12, 'CX 6', 'CX', 1, 1);
 insert into estcli (estcliparcod, estcliprocod, estcliuvecod, estcliest) values (50, 3, 301, 4);
+insert into estmv (estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvuveun, estmvuvemult, estmvnatcod,
+                   estmvesp, estmvqtde, estmvestqtde, estmvrotina, estmvhistorico, estmvdoccod, estmvparcod,
+                   estmvopnfcod, estmvcadhorario) values
+  (10, 1, 101, 'CX 12', 'CX', 12, 'S', 'GC', 7, 1116, 'Faturamento', 'Nota Fiscal 900/1', 900, 50, 260,
+   '2024-05-02 10:00'),
+  (10, 3, 301, 'CX 6', 'CX', 6, 'S', 'GC', 4, 576, 'Faturamento', 'Nota Fiscal 900/1', 900, 50, 260,
+   '2024-05-02 10:00');
 update est set estqtde = 1116, estqtdecont = 1116 where estempparcod = 10 and estprocod = 1;
 update est set estqtde = 576, estqtdecont = 576 where estempparcod = 10 and estprocod = 3;
 update lote set ltestoque = 0 where ltid = 31;

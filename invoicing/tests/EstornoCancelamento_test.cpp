@@ -27,6 +27,7 @@ namespace {
 // then the invoice cancelled: the order excluded, the stock back.
 struct EstornoCancelamento : ::testing::Test, kv::test::BancoFaturamento {
     int nota = 0;
+    int marco = 0; // the last stock movement of the invoicing and its cancellation
     QList<QPair<int, int>> reativadas;
     TFormEstCancNF *f = nullptr;
 
@@ -42,7 +43,9 @@ struct EstornoCancelamento : ::testing::Test, kv::test::BancoFaturamento {
                      "0, 0, 0)")
                    .toInt();
         TGerenteCancelamentoNotaFiscal(nota, "X").Executar();
-        tdb.exec("delete from estmv");
+        // The invoice's own movements stay (the reversal reads them); the
+        // checks look at what comes after them.
+        marco = valor("select coalesce(max(estmvcod), 0) from estmv").toInt();
         kv::ReativarParcelasHook = [this](int titulo, int empresa) {
             reativadas << qMakePair(titulo, empresa);
             // The receivables' step writes in the reversal's transaction.
@@ -62,9 +65,10 @@ struct EstornoCancelamento : ::testing::Test, kv::test::BancoFaturamento {
                          "select (select nfsta from nf where nfcod = %1) || ' ' || (select pvsta from pv where pvcod = "
                          "700) || ' | ' || (select string_agg(trim_scale(estqtde)::text, ' ' order by estprocod) from "
                          "est where estempparcod = 10) || ' | ' || coalesce((select string_agg(estmvprocod || estmvnatcod "
-                         "|| trim_scale(estmvqtde), ' ' order by estmvprocod) from estmv), '-') || ' | ' || "
+                         "|| trim_scale(estmvqtde), ' ' order by estmvprocod) from estmv where estmvcod > %2), '-') || ' | ' || "
                          "(select string_agg(cprpgsta, '' order by cprpgcod) from cprpg)")
-                         .arg(nota));
+                         .arg(nota)
+                         .arg(marco));
     }
     TFormEstCancNF *tela()
     {
@@ -87,7 +91,9 @@ TEST_F(EstornoCancelamento, AReversalBringsBackInvoiceOrderStockExitAndInstalmen
     EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Deseja realmente estornar o cancelamento desta nota fiscal?");
     EXPECT_EQ(script.last().text.section('\n', 1), "Nota Fiscal Estornada.");
     EXPECT_EQ(estado(), "SA FT | 1164 930 588 | 1S3 2S7 3S2 | AA");
-    EXPECT_EQ(valor("select string_agg(distinct estmvrotina || '/' || estmvhistorico, '') from estmv"),
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(distinct estmvrotina || '/' || estmvhistorico, '') from estmv "
+                                   "where estmvcod > %1")
+                        .arg(marco)),
               "ESTORNO DE CANCELAMENTO DE NOTA FISCAL [V15.5.18.1]/ESTORNO DE CANCELAMENTO DE NOTA FISCAL");
     ASSERT_EQ(reativadas.size(), 1);
     EXPECT_EQ(reativadas[0].first, valor("select cprcod from cpr").toInt());

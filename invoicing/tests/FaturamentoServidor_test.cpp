@@ -142,6 +142,45 @@ TEST_F(FaturamentoServidor, AnOrderGivesTheSameInvoiceOnTheServerAsInThePrograms
               "1:10 3:2");
 }
 
+TEST_F(FaturamentoServidor, TheOrderAndItsInvoiceSpreadOneFreightAlikeLineByLine)
+{
+    // Freight over the lines' totals, which the invoice takes as its items'
+    // values: halves to even, the first line taking what rounding leaves.
+    const struct {
+        const char *frete;
+        const char *valores[3];
+        const char *fretes;
+    } casos[] = {
+        {"10", {"10", "10", "10"}, "3.34 3.33 3.33"},
+        {"0.05", {"1", "1", "2"}, "0.02 0.01 0.02"},
+        {"7.77", {"3.33", "10", "0.01"}, "1.94 5.82 0.01"},
+    };
+    int pedido = 720;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.frete);
+        ++pedido;
+        kv::test::Pedido(tdb, pedido, 50, 211, "FN", 1, 1);
+        const int embalagens[] = {101, 201, 301};
+        for (int i = 0; i < 3; ++i)
+            kv::test::Item(tdb, pedido, i + 1, embalagens[i], "1", c.valores[i]);
+        tdb.exec(QStringLiteral("update pvi set pviseq = pviprocod, pvivltotal = pviqtde * pvivv where pvipvcod = %1;"
+                                "update pv set pvfrete = %2, pvvlfrete = %2, pvsit = 'APROVADO', pvbloq = 'N' where "
+                                "pvcod = %1;"
+                                "select f_ratear_frete_pedido(%1)")
+                     .arg(pedido)
+                     .arg(QString::fromLatin1(c.frete)));
+        ASSERT_EQ(realiza(tdb, pedido).section(' ', 3), QStringLiteral("Pedido %1 faturado.").arg(pedido));
+        const QString doPedido = valor(QStringLiteral("select string_agg(pvivlfrete::text, ' ' order by pviprocod) "
+                                                      "from pvi where pvipvcod = %1")
+                                           .arg(pedido));
+        const QString daNota = valor(QStringLiteral("select string_agg(nfi_frete::text, ' ' order by nfipprocod) from "
+                                                    "nfi where nfippcod = %1")
+                                         .arg(pedido));
+        EXPECT_EQ(doPedido, QString::fromLatin1(c.fretes));
+        EXPECT_EQ(daNota, doPedido);
+    }
+}
+
 TEST_F(FaturamentoServidor, EveryReasonThatRefusesAnOrderIsOneRow)
 {
     tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, "

@@ -7,6 +7,7 @@
 // questions and the separation map.
 
 #include "invoicing/issue/TFormOutrasNFEs.h"
+#include "invoicing/cancellation/EstornoCancelamento.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
@@ -578,6 +579,68 @@ TEST_F(TelaOutrasNFs, ASaveMovesTheStockOfEachItemOnlyWhenTheOperationSaysSo)
               "31:2:101 32:13:101 32:15:104");
     EXPECT_EQ(noBanco("select string_agg(distinct estmvhistorico || '|' || estmvrotina, ' ') from estmv"),
               "SAIDA DE OUTRAS NFES|SAÍDA DE OUTRAS NF's [v26.07.01.02]");
+}
+
+// Stock less what its movements add up to, per product: the same at every
+// step when nothing moves stock without a movement saying so.
+const char *const kEstoqueSemMovimentos = R"(
+select string_agg(e.estprocod || ':' || trim_scale(e.estqtde - coalesce(m.g, 0)) || '/'
+                  || trim_scale(e.estqtdecont - coalesce(m.c, 0)), ' ' order by e.estprocod)
+  from est e
+  left join (select estmvprocod,
+                    sum(case when estmvesp in ('G', 'GC') then f_estmv_delta(estmvnatcod, estmvqtde, estmvuvemult) end) g,
+                    sum(case when estmvesp in ('C', 'GC') then f_estmv_delta(estmvnatcod, estmvqtde, estmvuvemult) end) c
+               from estmv where estmvempparcod = 10 group by estmvprocod) m on m.estmvprocod = e.estprocod
+ where e.estempparcod = 10)";
+
+TEST_F(TelaOutrasNFs, ACancellationGivesBackWhatTheInvoiceMovedAndItsReversalTakesItAgain)
+{
+    // 2 boxes of 12 ARROZ and 3 bundles of 10 FEIJAO, on an operation that
+    // moves stock ('N') and on two that do not.
+    const struct {
+        const char *naoMovimenta;
+        int arroz, feijao; // units out of stock while the invoice lives
+    } casos[] = {{"'S'", 0, 0}, {"null", 0, 0}, {"'N'", 24, 30}};
+    abre();
+    kv::ModalScript script;
+    const QString base = noBanco(kEstoqueSemMovimentos);
+    const auto estoque = [&] {
+        return noBanco("select string_agg(trim_scale(estqtde) || '/' || trim_scale(estqtdecont), ' ' order by "
+                       "estprocod) from est where estempparcod = 10 and estprocod in (1, 2)");
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.naoMovimenta);
+        tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 250")
+                     .arg(QLatin1String(c.naoMovimenta)));
+        const QStringList antes = estoque().split(' ');
+        const auto menos = [&](int i, int unidades) {
+            const int v = antes.at(i).section('/', 0, 0).toInt() - unidades;
+            return QStringLiteral("%1/%1").arg(v);
+        };
+        const QString vivo = menos(0, c.arroz) + ' ' + menos(1, c.feijao);
+        novaNota();
+        lanca(QStringLiteral("1"), QStringLiteral("2"), QString(), 101);
+        lanca(QStringLiteral("2"), QStringLiteral("3"));
+        script.press("&OK");
+        f->tbGravar->Click();
+        ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+        const int nota = codigo();
+        EXPECT_EQ(estoque(), vivo);
+        EXPECT_EQ(noBanco(kEstoqueSemMovimentos), base);
+
+        ExecutaSQL(QStringLiteral("select f_cancelar_nf(:0, 101)"), nota);
+        EXPECT_EQ(estoque(), antes.join(' '));
+        EXPECT_EQ(noBanco(kEstoqueSemMovimentos), base);
+
+        kv::EstornaCancelamentoNF(nota, QStringLiteral("ESTORNO"));
+        EXPECT_EQ(estoque(), vivo);
+        EXPECT_EQ(noBanco(kEstoqueSemMovimentos), base);
+
+        // Cancelled again, it gives back once more exactly what it took.
+        ExecutaSQL(QStringLiteral("select f_cancelar_nf(:0, 101)"), nota);
+        EXPECT_EQ(estoque(), antes.join(' '));
+        EXPECT_EQ(noBanco(kEstoqueSemMovimentos), base);
+    }
 }
 
 TEST_F(TelaOutrasNFs, ASaveWithoutNumberWritesNothingAndTheNextSaveNumbersIt)

@@ -52,10 +52,9 @@ RegrasTelaEntrada RegrasOperacaoEntrada(const DadosOperacao &operacao, bool inse
 
 bool OperacaoNaoMovimentaEstoque(int operacao)
 {
-    return RetornaValor(QStringLiteral("select coalesce(opnf_nao_mov_est,'S') from opnf where opnfcod = :0"), operacao)
-               .toString()
-               .trimmed()
-           == QLatin1String("S");
+    // The entry's one answer: only exactly 'N' moves stock.
+    return RetornaValor(QStringLiteral("select opnf_nao_mov_est from opnf where opnfcod = :0"), operacao).toString()
+           != QLatin1String("N");
 }
 
 ContasOperacaoEntrada ContasDaOperacao(int operacao)

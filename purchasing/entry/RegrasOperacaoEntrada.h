@@ -30,8 +30,8 @@ struct RegrasTelaEntrada {
 };
 RegrasTelaEntrada RegrasOperacaoEntrada(const DadosOperacao &operacao, bool inserindo);
 
-// The operation moves no stock (opnf_nao_mov_est, a missing value counting
-// as 'S').
+// The operation moves no stock: opnf_nao_mov_est other than exactly 'N'
+// (a missing or empty value moves nothing), as OperacaoPostaEstoque says.
 bool OperacaoNaoMovimentaEstoque(int operacao);
 
 // The cost centre and the account the operation names, with their

@@ -43,15 +43,6 @@ bool ehGerencial(const QString &status)
     return status == QLatin1String("G") || status == QLatin1String("GC");
 }
 
-// Whether the entry's own posting put its units into `estqtde` before the
-// release: every entry of kind 'G'/'GC' does (the goods entry, the import,
-// the transfer), except an operation of type 'EF' or one flagged not to
-// move stock.
-bool postouEstoque(const DadosOperacao &op)
-{
-    return op.tipoOperacao.trimmed() != QLatin1String("EF") && op.naoMovimentaEstoque.trimmed() != QLatin1String("S");
-}
-
 // The units of the product that other entries of the company posted at
 // their save and that are not released yet ('NA').
 Decimal naoLiberadas(int produto, int nfcod)
@@ -61,7 +52,7 @@ Decimal naoLiberadas(int produto, int nfcod)
         RetornaValor(QStringLiteral("select coalesce(sum(nfiqtde * nfiuvemult), 0) from nfi join nf on nfcod = "
                                     "nfinfcod join opnf on opnfcod = nfopnfcod where nfsta = 'NA' and nfempparcod = "
                                     ":0 and nfiprocod = :1 and nfcod <> :2 and opnfsta in ('G', 'GC') and "
-                                    "opnftopnfcod <> 'EF' and coalesce(opnf_nao_mov_est, 'N') <> 'S'"),
+                                    "f_opnf_posta_estoque(opnftopnfcod, opnf_nao_mov_est)"),
                      QVariantList{CodigoEmpresa, produto, nfcod}),
         &d);
     return d;
@@ -146,7 +137,9 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
         l.Unidades = unidades;
         l.CustoCompra = porUnidade(compra);
         l.CustoReal = porUnidade(real);
-        l.NoEstoque = ehGerencial(status) && postouEstoque(op);
+        // Whether the entry's own posting put its units into `estqtde`
+        // before the release: the save's one answer.
+        l.NoEstoque = ehGerencial(status) && kv::OperacaoPostaEstoque(op);
         l.JaNoEstoque = l.NoEstoque ? jaNoEstoque + naoLiberadas(produto, nfcod) : Decimal();
         l.TodasEmpresas = todasEmpresas;
         kv::LancaCustoMedio(l);

@@ -6,6 +6,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/TDatabase.h"
 #include "purchasing/entry/CustoItemEntrada.h"
+#include "purchasing/entry/EstoqueItemEntrada.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "purchasing/tests/ApoioGravacaoEntrada.h"
 
@@ -116,6 +117,28 @@ TEST_F(PostagemEstoque, EachOperationMovesTheStockItsStatusAndTypeSay)
         EXPECT_EQ(movimentos("estpendmv"),
                   c.pendente ? QStringLiteral("60|E|G|") + rotina : QString());
         EXPECT_EQ(entrada.campo("nfiqtdedevolpend"), c.pendente ? "10" : "");
+    }
+}
+
+TEST_F(PostagemEstoque, TheProgramAndTheServerGiveOneAnswerOnWhetherAnOperationPostsStock)
+{
+    // Only exactly 'N' moves stock, and never an operation of type 'EF'.
+    const struct {
+        const char *tipo;
+        const char *flag; // null: no value
+        bool posta;
+    } casos[] = {{"CO", "N", true},  {"CO", "S", false}, {"CO", nullptr, false}, {"CO", "", false},
+                 {"CO", " ", false}, {"EF", "N", false}, {"BO", "N", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(QLatin1String(c.tipo), c.flag ? QLatin1String(c.flag) : QLatin1String("null")).toStdString());
+        DadosOperacao op;
+        op.tipoOperacao = QString::fromLatin1(c.tipo);
+        op.naoMovimentaEstoque = c.flag ? QString::fromLatin1(c.flag) : QString();
+        EXPECT_EQ(kv::OperacaoPostaEstoque(op), c.posta);
+        const QString flag = c.flag ? QStringLiteral("'%1'").arg(QLatin1String(c.flag)) : QStringLiteral("null");
+        EXPECT_EQ(noBanco(QStringLiteral("select case when f_opnf_posta_estoque('%1', %2) then 'S' else 'N' end")
+                              .arg(QLatin1String(c.tipo), flag)),
+                  c.posta ? "S" : "N");
     }
 }
 

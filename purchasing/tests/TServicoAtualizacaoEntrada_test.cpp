@@ -90,6 +90,34 @@ TEST_F(AtualizacaoEntrada, ReleasesTheBlockedStockAndWritesCostsAndAverages)
     EXPECT_EQ(est(1, "estqtdebloq"), "0");
 }
 
+TEST_F(AtualizacaoEntrada, TheEntrysUnitsCountAsInStockOnlyWhereItsSavePostedThem)
+{
+    // The save posts only under exactly 'N': elsewhere the stock before the
+    // release is the 60 units at average 4.00 (real 3.50) alone, and the 60
+    // of the entry at 5.00 (real 4.50) average to 4.50 (real 4.00) in every
+    // case. (Taking the unset or empty flag as posted subtracted the entry's
+    // units from a stock that never had them: 5.00 and 4.50.)
+    const struct {
+        const char *naoMovimenta;
+        int estoque;
+    } casos[] = {{"'N'", 120}, {"'S'", 60}, {"null", 60}, {"''", 60}};
+    int nfcod = 950;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.naoMovimenta);
+        tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 1;"
+                                "update est set estqtde = %2, estqtdebloq = 60, estcustocompramedio = 4, "
+                                "estcustorealmedio = 3.5 where estprocod = 1")
+                     .arg(QLatin1String(c.naoMovimenta))
+                     .arg(c.estoque));
+        ++nfcod;
+        nota(nfcod, nfcod);
+        TServicoAtualizacaoEntrada s;
+        s.AdicionaNota(nfcod, nfcod, QStringLiteral("1"), 20, 1, QStringLiteral("CO"));
+        EXPECT_EQ(falha(s), QString());
+        EXPECT_EQ(est(1, "trim_scale(estcustocompramedio), trim_scale(estcustorealmedio)"), "4.5|4");
+    }
+}
+
 TEST_F(AtualizacaoEntrada, BlockedOperationsBonusesAndCostFlagsFollowTheirRules)
 {
     tdb.exec("update opnf set opnfbloqest = 'S' where opnfcod in (1, 9)");

@@ -33,18 +33,20 @@ struct RateioFrete : ::testing::Test {
     }
 };
 
-TEST_F(RateioFrete, TheFreightIsSharedByTheLinesTotalsTheLastTakingTheRest)
+TEST_F(RateioFrete, TheFreightIsSharedByTheLinesTotalsHalvesToEvenTheFirstTakingTheRest)
 {
     const struct {
         const char *frete;
         std::initializer_list<const char *> totais;
         const char *fretes;
     } casos[] = {
-        {"10", {"1", "1", "1"}, "3.33 3.33 3.34"},
+        {"10", {"1", "1", "1"}, "3.34 3.33 3.33"},
         {"10", {"30", "10"}, "7.50 2.50"},
-        {"0.05", {"1", "1", "1"}, "0.02 0.02 0.01"},
-        // Lines worth nothing share nothing by proportion.
-        {"7", {"0", "0"}, "0 7"},
+        {"0.05", {"1", "1", "1"}, "0.01 0.02 0.02"},
+        // 0.0125 and 0.025: the half goes to the even cent.
+        {"0.05", {"1", "1", "2"}, "0.02 0.01 0.02"},
+        // Lines worth nothing share nothing by proportion: the first takes it.
+        {"7", {"0", "0"}, "7 0"},
         {"0", {"5", "5"}, "0.00 0.00"},
     };
     int codigo = 100;
