@@ -222,18 +222,22 @@ DesfechoCancelamento apuraCancelamentoEmCurso(TRURoECF &ecf, const EmCurso &c, Q
     return d;
 }
 
+bool notaCancelada(int nota)
+{
+    return RetornaValor(QStringLiteral("select nfsta from nf where nfcod = :0"), nota).toString().trimmed()
+           == QLatin1String("EX");
+}
+
 // The invoice of a coupon the printer cancelled, with the end of its step,
-// in one transaction.
+// in one transaction (the manager takes the rows in its own order). An
+// invoice another workstation cancelled meanwhile leaves only the step to
+// end.
 void cancelaNotaDoCupom(int nota)
 {
     static const int dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        // Cancelled meanwhile by other means: nothing is left to do.
-        if (RetornaValor(QStringLiteral("select nfsta from nf where nfcod = :0 for update"), nota)
-                .toString()
-                .trimmed()
-            != QLatin1String("EX")) {
+        if (!notaCancelada(nota)) {
             TGerenteCancelamentoECF gerente(nota, QStringLiteral("Cancelamento de ECF"), true);
             gerente.Executar();
         }
@@ -241,7 +245,9 @@ void cancelaNotaDoCupom(int nota)
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
-        throw;
+        if (!notaCancelada(nota))
+            throw;
+        GravaNaTransacao([&] { apagaCurso(nota, kCancelamento); });
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "counter/coupon/ArquivoRegistrosECF.h"
+#include "counter/coupon/CancelamentoECF.h"
 #include "counter/coupon/tests/ApoioECF.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/tests/ImpressoraSimulada.h"
@@ -1152,6 +1153,32 @@ TEST_F(CancelamentoNaImpressora, ALostAnswerThenASilentPrinterThenARestartCancel
     EXPECT_EQ(cancela().size(), 2u);
     EXPECT_EQ(desfeito(), cancelada);
     EXPECT_EQ(impressora().cfc, 1);
+}
+
+TEST_F(CancelamentoNaImpressora, APendingCancellationFinishedWhileAnotherWorkstationCancelsTheInvoiceCancelsItOnce)
+{
+    abre();
+    mostraAba();
+    const QString vendida = desfeito();
+    // The printer cancelled coupon 1234; the invoice was left for later.
+    tdb.exec(QStringLiteral("insert into nfecfcurso (nfecfcursonfcod, nfecfcursotipo, nfecfcursoserie, "
+                            "nfecfcursocooantes, nfecfcursocfcantes, nfecfcursocupom, nfecfcursoetapa) values (%1, "
+                            "'X', '%2', '001234', '0000', '001234', 'F')")
+                 .arg(nf)
+                 .arg(tela->RURoECF1->NumSerie()));
+    // Workstation B cancels the invoice itself; this one waits for its row
+    // and then finds it cancelled.
+    QStringList pendentes;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { EXPECT_TRUE(TGerenteCancelamentoECF(nf, QStringLiteral("B"), true).Executar()); },
+        [&] { pendentes = kv::ConcluiCancelamentosEmCurso(*tela->RURoECF1); });
+    EXPECT_TRUE(pendentes.isEmpty()) << pendentes.join(u'\n').toStdString();
+    EXPECT_EQ(estado(), "EX | EX");
+    const QString cancelada = desfeito();
+    EXPECT_TRUE(cancelada.startsWith(QStringLiteral("X,X | 1 | "))) << cancelada.toStdString();
+    EXPECT_NE(cancelada, vendida);
+    EXPECT_EQ(emCurso(), "0");
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(CancelamentoNaImpressora, ACouponCancelledAfterTheCashDeskReceivedTheSaleTakesTheCashBackOnce)
