@@ -453,9 +453,9 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
         // without another being printed.
         if (const std::optional<EmCurso> anterior = emCurso(nota.nfcod, kCupom)) {
             if (anterior->serie != serie)
-                throw Exception(QStringLiteral("O cupom da %1 ficou sem registro na impressora %2 (último cupom "
-                                               "antes dele: %3): imprima a nota nessa impressora, que dirá se o "
-                                               "emitiu.")
+                throw Exception(QStringLiteral("O cupom da %1 está sendo impresso, ou ficou sem registro, na "
+                                               "impressora %2 (último cupom dela antes dele: %3): imprima a nota "
+                                               "nessa impressora, que dirá se o emitiu.")
                                     .arg(nomeNota, anterior->serie, anterior->antes.numCupom));
             const QString fechado = apuraCupomEmCurso(ecf, *anterior);
             if (!fechado.isEmpty()) {
