@@ -1052,30 +1052,6 @@ struct CancelamentoNaImpressora : CancelamentoUltimoCupom {
     }
 };
 
-TEST_F(CancelamentoNaImpressora, AnOrderAnotherUserHoldsRefusesTheCancellationBeforeThePrinterIsTouched)
-{
-    outroUsuarioComOPedido();
-    abre();
-    mostraAba();
-    const QString antes = estado();
-    const QStringList mensagens = cancela();
-    ASSERT_EQ(mensagens.size(), 2);
-    EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("Erro ao cancelar cupom.\n"))
-                && mensagens[1].contains(QStringLiteral("Exclusão Rejeitada")))
-        << mensagens[1].toStdString();
-    EXPECT_TRUE(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).isEmpty());
-    EXPECT_EQ(impressora().CuponsValidos().size(), 1);
-    EXPECT_EQ(estado(), antes);
-    EXPECT_EQ(emCurso(), "0");
-    EXPECT_FALSE(db.InTransaction());
-
-    // Once he lets it go, the same coupon goes with its invoice.
-    outroUsuarioSai();
-    EXPECT_EQ(cancela().size(), 1u);
-    EXPECT_EQ(estado(), "EX | EX");
-    EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
-}
-
 TEST_F(CancelamentoNaImpressora, AnInvoiceRefusedAfterThePrinterCancelledIsFinishedByTheRetryNotCancelledAgain)
 {
     abre();
@@ -1181,35 +1157,52 @@ TEST_F(CancelamentoNaImpressora, APendingCancellationFinishedWhileAnotherWorksta
     EXPECT_FALSE(db.InTransaction());
 }
 
-TEST_F(CancelamentoNaImpressora, ACouponCancelledAfterTheCashDeskReceivedTheSaleTakesTheCashBackOnce)
+// The sale received at the cash desk: whatever would refuse the invoice's
+// cancellation refuses before the printer is touched, the coupon standing;
+// once nothing does, coupon, invoice and the cash the desk took go together.
+TEST_F(CancelamentoNaImpressora, WhatWouldRefuseTheInvoiceRefusesBeforeThePrinterAndThenTheCashGoesBackOnce)
 {
     recebidaNoCaixa();
     ASSERT_EQ(caixa(), "90.00 | BA,BA");
     abre();
     mostraAba();
+    const QString antes = estado();
+    const struct Caso {
+        const char *nome;
+        std::function<void()> prepara, desfaz;
+        QStringList textos;
+    } casos[] = {
+        {"another user holds the sale's order", [this] { outroUsuarioComOPedido(); }, [this] { outroUsuarioSai(); },
+         {QStringLiteral("Exclusão Rejeitada")}},
+        {"the register closed on the sale's day",
+         [this] { tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-09')"); },
+         [this] { tdb.exec("delete from cxf"); },
+         {QStringLiteral("caixa deste movimento já está fechado"),
+          QStringLiteral("Resolva isso primeiro no financeiro")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        const QStringList mensagens = cancela();
+        ASSERT_EQ(mensagens.size(), 2);
+        EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("Erro ao cancelar cupom.\n"))) << mensagens[1].toStdString();
+        for (const QString &t : c.textos)
+            EXPECT_TRUE(mensagens[1].contains(t)) << mensagens[1].toStdString();
+        EXPECT_TRUE(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).isEmpty());
+        EXPECT_EQ(impressora().CuponsValidos().size(), 1);
+        EXPECT_EQ(estado(), antes);
+        EXPECT_EQ(caixa(), "90.00 | BA,BA");
+        EXPECT_EQ(emCurso(), "0");
+        EXPECT_FALSE(db.InTransaction());
+        c.desfaz();
+    }
+
     EXPECT_EQ(cancela().size(), 1u);
     EXPECT_EQ(estado(), "EX | EX");
+    EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
     EXPECT_EQ(caixa(), "0.00 | EX,EX");
     EXPECT_EQ(valor("select string_agg(cxmvsta, ',') from cxmv where cxmvcxcod = 1"), "X,X");
     EXPECT_TRUE(desfeito().startsWith(QStringLiteral("X,X | 1 | ")));
-}
-
-TEST_F(CancelamentoNaImpressora, ASaleReceivedOnADayTheRegisterClosedIsRefusedBeforeThePrinterIsTouched)
-{
-    recebidaNoCaixa();
-    tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-09')");
-    abre();
-    mostraAba();
-    const QString antes = estado();
-    const QStringList mensagens = cancela();
-    ASSERT_EQ(mensagens.size(), 2);
-    EXPECT_TRUE(mensagens[1].contains(QStringLiteral("caixa deste movimento já está fechado"))
-                && mensagens[1].contains(QStringLiteral("Resolva isso primeiro no financeiro")))
-        << mensagens[1].toStdString();
-    EXPECT_TRUE(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).isEmpty());
-    EXPECT_EQ(estado(), antes);
-    EXPECT_EQ(caixa(), "90.00 | BA,BA");
-    EXPECT_EQ(emCurso(), "0");
 }
 
 TEST_F(CancelamentoNaImpressora, APrinterThatCancelledButLostItsAnswerHasTheInvoiceCancelledToo)
