@@ -529,9 +529,9 @@ QStringList ConcluiCancelamentosEmCurso(TRURoECF &ecf)
     return pendentes;
 }
 
-bool ExistemPassosEmCurso()
+bool ExistemCancelamentosEmCurso()
 {
-    return ExisteRegistro(QStringLiteral("select 1 from nfecfcurso limit 1"));
+    return ExisteRegistro(QStringLiteral("select 1 from nfecfcurso where nfecfcursotipo = 'X' limit 1"));
 }
 
 bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,

@@ -104,7 +104,7 @@ std::optional<CancelamentoCupomEmCurso> CancelamentoEmCurso(const QString &serie
 // pending, one message each.
 QStringList ConcluiCancelamentosEmCurso(TRURoECF &ecf);
 
-// Whether any printer was left with a step under way.
-bool ExistemPassosEmCurso();
+// Whether any printer was left with a coupon cancellation under way.
+bool ExistemCancelamentosEmCurso();
 
 } // namespace kv

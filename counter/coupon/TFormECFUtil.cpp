@@ -357,7 +357,7 @@ void TFormECFUtil::FormCreate(TObject *Sender)
         d->SetDateTime(agora);
     // A coupon cancellation a stopped program left under way is finished as
     // soon as the workstation's printer can say it cancelled the coupon.
-    if (kv::ExistemPassosEmCurso()) {
+    if (kv::ExistemCancelamentosEmCurso()) {
         try {
             ConfiguraECF();
             concluiCancelamentos();
