@@ -241,6 +241,17 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         kv::test::FechaJanela(u);
     }
     EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(nota)), "EX");
+    // The cash the desk took for the sale goes back with it, once: its
+    // movement cancelled, no longer counted by the register's statement,
+    // and its documents cancelled with the instalments.
+    const QString movimentosDaVenda = QStringLiteral(
+        "from cxmv join doc on doccod = cxmvdoccod join cde on cdedoccod = doccod join cpr on cprcod = cdecprpgcprcod "
+        "where cprnfcod = %1 and cxmvcxcod = 1").arg(nota);
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(cxmvsta, ',') ") + movimentosDaVenda), "X");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from sd.vw_cxmv where cxmv_doc_cod in (select doccod ")
+                    + movimentosDaVenda + u')'),
+              "0");
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(distinct docsta, ',') ") + movimentosDaVenda), "EX");
 }
 
 // A new coupon on the fiscal coupon screen for the counter's consumer (787).

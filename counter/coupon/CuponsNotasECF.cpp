@@ -14,8 +14,10 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 
-#include <QHash>
+#include <QStringList>
+#include <QVector>
 #include <QVariantList>
 
 #include <iterator>
@@ -66,46 +68,264 @@ MontagemSql filtroCupons(const FiltroCuponsNotas &f)
     return s;
 }
 
-// A coupon an earlier attempt for an invoice left unsettled: closed on
-// the printer but not recorded (the record failed), or not known (the
-// printer did not say what it did). The next attempt for the invoice
-// settles it before anything is printed.
-struct CupomPendente {
+// A step the program asked a printer to take for an invoice's coupon and
+// has not recorded yet (nfecfcurso): written in a transaction of its own
+// before the printer acts, so that a later attempt, or the program started
+// again, asks the printer what it did.
+struct EmCurso {
+    int nfcod = 0;
+    QChar tipo;            // 'C' the coupon printed, 'X' its cancellation
     QString serie;         // the printer's serial
-    CupomEmCurso cupom;    // not known: the coupon as it went
-    QString numero;        // closed: its number
+    SituacaoECF antes;     // its last document and cancellations before the step
+    QString cupom;         // the coupon's number once known
+    QChar etapa = u'A';    // 'A' asked, 'P' payment sent, 'F' the printer done
 };
 
-QHash<int, CupomPendente> &pendentes()
+constexpr QChar kCupom = u'C';
+constexpr QChar kCancelamento = u'X';
+
+const char *const kColunasCurso = "nfecfcursonfcod, nfecfcursotipo, nfecfcursoserie, nfecfcursocooantes, "
+                                  "nfecfcursocfcantes, nfecfcursocupom, nfecfcursoetapa";
+
+QChar primeiraLetra(const QString &texto, QChar padrao)
 {
-    static QHash<int, CupomPendente> p;
-    return p;
+    const QString t = texto.trimmed();
+    return t.isEmpty() ? padrao : t.at(0);
 }
 
-// The number of the coupon an earlier attempt closed for the invoice on
-// this printer; empty when none stands (a coupon it left open is
-// cancelled). Raises while the printer still does not say.
-QString cupomPendente(TRURoECF &ecf, const QString &serie, int nfcod)
+QVector<EmCurso> lidos(TQuery &q)
 {
-    const auto it = pendentes().constFind(nfcod);
-    if (it == pendentes().constEnd() || it->serie != serie)
-        return QString();
-    if (!it->numero.isEmpty())
-        return it->numero;
-    const ApuracaoCupom a = ApuraCupom(ecf, it->cupom);
+    QVector<EmCurso> r;
+    for (q.First(); !q.Eof(); q.Next()) {
+        EmCurso c;
+        c.nfcod = q.FieldByName(QStringLiteral("nfecfcursonfcod"))->AsInteger();
+        c.tipo = primeiraLetra(q.FieldByName(QStringLiteral("nfecfcursotipo"))->AsString(), kCupom);
+        c.serie = q.FieldByName(QStringLiteral("nfecfcursoserie"))->AsString();
+        c.antes.numCupom = q.FieldByName(QStringLiteral("nfecfcursocooantes"))->AsString().trimmed();
+        c.antes.cancelamentos = q.FieldByName(QStringLiteral("nfecfcursocfcantes"))->AsString().trimmed();
+        c.cupom = q.FieldByName(QStringLiteral("nfecfcursocupom"))->AsString().trimmed();
+        c.etapa = primeiraLetra(q.FieldByName(QStringLiteral("nfecfcursoetapa"))->AsString(), u'A');
+        r << c;
+    }
+    return r;
+}
+
+std::optional<EmCurso> emCurso(int nfcod, QChar tipo)
+{
+    const auto q = AbreConsulta(QStringLiteral("select %1 from nfecfcurso where nfecfcursonfcod = :0 and "
+                                               "nfecfcursotipo = :1")
+                                    .arg(QLatin1String(kColunasCurso)),
+                                QVariantList{nfcod, QString(tipo)});
+    const QVector<EmCurso> r = lidos(*q);
+    return r.isEmpty() ? std::nullopt : std::optional<EmCurso>(r.first());
+}
+
+// The steps of a kind left on one printer, oldest invoice first.
+QVector<EmCurso> emCursoNaImpressora(const QString &serie, QChar tipo)
+{
+    const auto q = AbreConsulta(QStringLiteral("select %1 from nfecfcurso where nfecfcursoserie = :0 and "
+                                               "nfecfcursotipo = :1 order by nfecfcursonfcod")
+                                    .arg(QLatin1String(kColunasCurso)),
+                                QVariantList{serie, QString(tipo)});
+    return lidos(*q);
+}
+
+void insereCurso(const EmCurso &c)
+{
+    ExecutaComValores(QStringLiteral("insert into nfecfcurso (nfecfcursonfcod, nfecfcursotipo, nfecfcursoserie, "
+                                     "nfecfcursocooantes, nfecfcursocfcantes, nfecfcursocupom, nfecfcursoetapa) "
+                                     "values (:0, :1, :2, :3, :4, :5, :6)"),
+                      {c.nfcod, QString(c.tipo), c.serie, c.antes.numCupom, c.antes.cancelamentos, c.cupom,
+                       QString(c.etapa)});
+}
+
+void apagaCurso(int nfcod, QChar tipo)
+{
+    ExecutaComValores(QStringLiteral("delete from nfecfcurso where nfecfcursonfcod = :0 and nfecfcursotipo = :1"),
+                      {nfcod, QString(tipo)});
+}
+
+// How far the step went, in a transaction of its own; a failure here
+// leaves the step as it was written, which the printer's answer settles.
+void marcaCurso(int nfcod, QChar tipo, QChar etapa, const QString &cupom)
+{
+    try {
+        GravaNaTransacao([&] {
+            ExecutaComValores(QStringLiteral("update nfecfcurso set nfecfcursoetapa = :0, nfecfcursocupom = "
+                                             "coalesce(nullif(:1, ''), nfecfcursocupom) where nfecfcursonfcod = :2 "
+                                             "and nfecfcursotipo = :3"),
+                              {QString(etapa), cupom, nfcod, QString(tipo)});
+        });
+    } catch (const std::exception &) {
+    }
+}
+
+void apagaCursoEmTransacaoPropria(int nfcod, QChar tipo)
+{
+    try {
+        GravaNaTransacao([&] { apagaCurso(nfcod, tipo); });
+    } catch (const std::exception &) {
+    }
+}
+
+void registraCupom(int nfcod, const QString &numero, const QString &serie)
+{
+    TQuery grava;
+    grava.SetDatabase(TControleTransacao::RetornaDatabase());
+    grava.SQL.SetText(QStringLiteral("update nfecf set nfecfcupom =:0, nfecfnumserie =:1, nfecfalthorario =:2 "
+                                     "where nfecfnfcod =:3 and nfecfcupom is null"));
+    grava.Params[0].SetValue(StrToInt(numero));
+    grava.Params[1].SetValue(serie);
+    grava.Params[2].SetValue(DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    grava.Params[3].SetValue(nfcod);
+    grava.ExecSQL();
+    if (grava.RowsAffected() != 1)
+        throw Exception(QStringLiteral("O cupom não foi registrado na nota."));
+    apagaCurso(nfcod, kCupom);
+}
+
+QString nomeNotaDe(int nfcod)
+{
+    return NomeNotaCupom(RetornaValor(QStringLiteral("select nfnum from nf where nfcod = :0"), nfcod).toString(),
+                         nfcod);
+}
+
+// What the printer did with a coupon left under way: the number of the
+// coupon it closed, or empty when none stands (one it left open is
+// cancelled). Raises, naming the invoice, while the printer does not say.
+QString apuraCupomEmCurso(TRURoECF &ecf, const EmCurso &c)
+{
+    if (c.etapa == u'F' && !c.cupom.isEmpty())
+        return c.cupom;
+    CupomEmCurso cupom;
+    cupom.antes = c.antes;
+    cupom.numero = c.cupom;
+    cupom.pagamento = c.etapa != u'A';
+    const ApuracaoCupom a = ApuraCupom(ecf, cupom);
     if (a.desfecho == DesfechoCupom::Desconhecido)
-        throw Exception(a.erro);
-    if (a.desfecho == DesfechoCupom::Fechado)
-        return a.numero;
-    pendentes().remove(nfcod);
-    return QString();
+        throw Exception(QStringLiteral("Não se sabe se o cupom da %1 foi emitido pela impressora %2:\n%3\nImprima a "
+                                       "nota de novo com a impressora respondendo, e o cupom que ela tiver emitido "
+                                       "será registrado.")
+                            .arg(nomeNotaDe(c.nfcod), c.serie, a.erro));
+    return a.desfecho == DesfechoCupom::Fechado ? a.numero : QString();
+}
+
+// Whether the printer cancelled the coupon of a cancellation left under
+// way (asked once: its answer is kept as etapa 'F').
+DesfechoCancelamento apuraCancelamentoEmCurso(TRURoECF &ecf, const EmCurso &c, QString *erro)
+{
+    if (c.etapa == u'F')
+        return DesfechoCancelamento::Cancelado;
+    const DesfechoCancelamento d = ApuraCancelamento(ecf, c.antes, erro);
+    if (d == DesfechoCancelamento::Cancelado)
+        marcaCurso(c.nfcod, kCancelamento, u'F', QString());
+    return d;
+}
+
+bool notaCancelada(int nota)
+{
+    return RetornaValor(QStringLiteral("select nfsta from nf where nfcod = :0"), nota).toString().trimmed()
+           == QLatin1String("EX");
+}
+
+// The invoice of a coupon the printer cancelled, with the end of its step,
+// in one transaction (the manager takes the rows in its own order). An
+// invoice another workstation cancelled meanwhile leaves only the step to
+// end.
+void cancelaNotaDoCupom(int nota)
+{
+    static const int dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        if (!notaCancelada(nota)) {
+            TGerenteCancelamentoECF gerente(nota, QStringLiteral("Cancelamento de ECF"), true);
+            gerente.Executar();
+        }
+        apagaCurso(nota, kCancelamento);
+        TControleTransacao::ConfirmarTransacao(&dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        if (!notaCancelada(nota))
+            throw;
+        GravaNaTransacao([&] { apagaCurso(nota, kCancelamento); });
+    }
+}
+
+enum class FimCancelamento { Concluido, NaoCancelado, Pendente };
+
+// Finishes a cancellation left under way: the invoice is cancelled when
+// the printer shows the coupon cancelled; the step goes when it shows the
+// coupon standing; otherwise it stays, `erro` saying why.
+FimCancelamento concluiCancelamento(TRURoECF &ecf, const EmCurso &c, QString *erro)
+{
+    QString motivo;
+    switch (apuraCancelamentoEmCurso(ecf, c, &motivo)) {
+    case DesfechoCancelamento::NaoCancelado:
+        apagaCursoEmTransacaoPropria(c.nfcod, kCancelamento);
+        return FimCancelamento::NaoCancelado;
+    case DesfechoCancelamento::Desconhecido:
+        *erro = QStringLiteral("Não se sabe se a impressora cancelou o cupom %1 da %2:\n%3\nQuando a impressora "
+                               "responder, a nota será cancelada se o cupom tiver sido.")
+                    .arg(c.cupom, nomeNotaDe(c.nfcod), motivo);
+        return FimCancelamento::Pendente;
+    case DesfechoCancelamento::Cancelado:
+        break;
+    }
+    try {
+        cancelaNotaDoCupom(c.nfcod);
+    } catch (const std::exception &e) {
+        *erro = QStringLiteral("O cupom %1 foi cancelado na impressora, mas a nota não foi cancelada:\n%2\nO "
+                               "cancelamento da nota ficou pendente: resolva o motivo acima e clique em \"Cancelar "
+                               "Cupom\" de novo.")
+                    .arg(c.cupom, MensagemDeECF(e));
+        return FimCancelamento::Pendente;
+    }
+    return FimCancelamento::Concluido;
+}
+
+// Before another coupon opens on this printer, every step it was left with
+// for other invoices is settled by what it says: its last document must be
+// known before a new one moves it. Runs in the caller's transaction; a
+// coupon whose outcome stays unknown refuses, naming it.
+void acertaImpressora(TRURoECF &ecf, const QString &serie, int exceto)
+{
+    for (const EmCurso &c : emCursoNaImpressora(serie, kCupom)) {
+        if (c.nfcod == exceto)
+            continue;
+        // Taken by another attempt right now: that one settles it.
+        if (!ExisteRegistro(QStringLiteral("select 1 from nfecf where nfecfnfcod = :0 for update skip locked"),
+                            c.nfcod))
+            continue;
+        const QString numero = apuraCupomEmCurso(ecf, c);
+        if (numero.isEmpty())
+            apagaCurso(c.nfcod, kCupom);
+        else if (ExisteRegistro(QStringLiteral("select 1 from nfecf where nfecfnfcod = :0 and nfecfcupom is null"),
+                                c.nfcod))
+            registraCupom(c.nfcod, numero, serie);
+        else
+            apagaCurso(c.nfcod, kCupom);
+    }
+    for (const EmCurso &c : emCursoNaImpressora(serie, kCancelamento)) {
+        QString erro;
+        switch (apuraCancelamentoEmCurso(ecf, c, &erro)) {
+        case DesfechoCancelamento::Cancelado:
+            break;
+        case DesfechoCancelamento::NaoCancelado:
+            apagaCurso(c.nfcod, kCancelamento);
+            break;
+        case DesfechoCancelamento::Desconhecido:
+            throw Exception(QStringLiteral("Não se sabe se a impressora cancelou o cupom %1 da %2:\n%3")
+                                .arg(c.cupom, nomeNotaDe(c.nfcod), erro));
+        }
+    }
 }
 
 // Prints the invoice's coupon; the number of the coupon the printer
-// closed. After an error the printer is asked what it did: a coupon it
-// closed stands and is recorded, one still open is cancelled, and only
-// then is the error passed on.
-QString imprimeCupom(TRURoECF &ecf, const QString &serie, const NotaCupom &nota, const CupomNota &itens)
+// closed. The step under way is marked before the payment; after an error
+// the printer is asked what it did: a coupon it closed stands and is
+// recorded, one still open is cancelled (and the step goes), and only then
+// is the error passed on.
+QString imprimeCupom(TRURoECF &ecf, const NotaCupom &nota, const CupomNota &itens, CupomEmCurso &cupom)
 {
     const QString formaPagamento = FormaPagamentoCobranca(ecf, nota.tcdes);
     QString documento, nome;
@@ -113,19 +333,12 @@ QString imprimeCupom(TRURoECF &ecf, const QString &serie, const NotaCupom &nota,
         documento = *nota.pvecfcpf;
         nome = nota.pvnomecliente.value_or(QString());
     }
-    // A coupon cut short by an earlier failure is still open in the
-    // printer: it goes before this one opens.
-    CupomEmCurso cupom;
-    cupom.antes = LeSituacaoECF(ecf);
-    if (CupomAbertoECF(cupom.antes.estado)) {
-        ecf.CancelaCupom();
-        cupom.antes = LeSituacaoECF(ecf);
-    }
     try {
         ecf.AbreCupom(documento, nome);
         cupom.numero = ecf.NumCupom().trimmed();
         VendeItensCupomNota(ecf, itens);
         ecf.SubtotalizaCupom(kv::Decimal(), QStringLiteral("SubTotal Cupom"));
+        marcaCurso(nota.nfcod, kCupom, u'P', cupom.numero);
         cupom.pagamento = true;
         ecf.EfetuaPagamento(formaPagamento, nota.nfvl);
         ecf.FechaCupom(QStringLiteral("Obrigado pela preferencia"));
@@ -134,13 +347,36 @@ QString imprimeCupom(TRURoECF &ecf, const QString &serie, const NotaCupom &nota,
         const ApuracaoCupom a = ApuraCupom(ecf, cupom);
         if (a.desfecho == DesfechoCupom::Fechado)
             return a.numero;
-        if (a.desfecho == DesfechoCupom::NaoEmitido)
+        if (a.desfecho == DesfechoCupom::NaoEmitido) {
+            apagaCursoEmTransacaoPropria(nota.nfcod, kCupom);
             throw;
-        pendentes().insert(nota.nfcod, CupomPendente{serie, cupom, QString()});
+        }
         throw Exception(MensagemDeECF(e) + u'\n' + a.erro
                         + QStringLiteral("\nNão se sabe se o cupom foi emitido: imprima a nota de novo com a impressora "
                                          "respondendo, e o cupom que ela tiver emitido será registrado."));
     }
+}
+
+// The invoice's whole cancellation tried and undone: everything that could
+// refuse it (the order held by another user, a settlement that cannot be
+// reversed) refuses now, before the printer is touched.
+void provaCancelamento(TGerenteCancelamentoNotaFiscal &gerente)
+{
+    static const int dono = 0;
+    const QString ponto = QStringLiteral("prova_cancelamento_cupom");
+    TControleTransacao::IniciarTransacao(&dono);
+    ExecutaSQL(QStringLiteral("savepoint ") + ponto);
+    const auto desfaz = [&] {
+        ExecutaSQL(QStringLiteral("rollback to savepoint ") + ponto);
+        TControleTransacao::DesfazerTransacao(&dono);
+    };
+    try {
+        gerente.Executar();
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+    desfaz();
 }
 
 } // namespace
@@ -200,41 +436,61 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
     const void *dono = &nota;
     QString serie, numero;
     try {
+        // The coupon under way is written, and committed, before it opens.
         TControleTransacao::IniciarTransacao(dono);
-        // Two workstations may list the same invoice: the row is locked for
-        // the whole coupon and read again under the lock.
+        serie = ecf.NumSerie();
+        acertaImpressora(ecf, serie, nota.nfcod);
+        // Two workstations may list the same invoice: the row is locked and
+        // read again under the lock.
         const auto pendente = AbreConsulta(
             QStringLiteral("select nfecfcupom from nfecf where nfecfnfcod = :0 for update"), nota.nfcod);
         if (pendente->IsEmpty() || !pendente->FieldByName(QStringLiteral("nfecfcupom"))->IsNull()) {
             TControleTransacao::DesfazerTransacao(dono);
-            pendentes().remove(nota.nfcod);
             return ResultadoCupomNota::JaImpresso;
         }
-        serie = ecf.NumSerie();
-        numero = cupomPendente(ecf, serie, nota.nfcod);
-        if (numero.isEmpty())
-            numero = imprimeCupom(ecf, serie, nota, itens);
-
-        TQuery grava;
-        grava.SetDatabase(TControleTransacao::RetornaDatabase());
-        grava.SQL.SetText(QStringLiteral("update nfecf set nfecfcupom =:0, nfecfnumserie =:1, nfecfalthorario =:2 "
-                                         "where nfecfnfcod =:3 and nfecfcupom is null"));
-        grava.Params[0].SetValue(StrToInt(numero));
-        grava.Params[1].SetValue(serie);
-        grava.Params[2].SetValue(DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
-        grava.Params[3].SetValue(nota.nfcod);
-        grava.ExecSQL();
-        if (grava.RowsAffected() != 1)
-            throw Exception(QStringLiteral("O cupom não foi registrado na nota."));
+        // An earlier attempt for the invoice left its coupon unrecorded:
+        // the printer says whether it stands, and one that does is recorded
+        // without another being printed.
+        if (const std::optional<EmCurso> anterior = emCurso(nota.nfcod, kCupom)) {
+            if (anterior->serie != serie)
+                throw Exception(QStringLiteral("O cupom da %1 está sendo impresso, ou ficou sem registro, na "
+                                               "impressora %2 (último cupom dela antes dele: %3): imprima a nota "
+                                               "nessa impressora, que dirá se o emitiu.")
+                                    .arg(nomeNota, anterior->serie, anterior->antes.numCupom));
+            const QString fechado = apuraCupomEmCurso(ecf, *anterior);
+            if (!fechado.isEmpty()) {
+                registraCupom(nota.nfcod, fechado, serie);
+                TControleTransacao::ConfirmarTransacao(dono);
+                return ResultadoCupomNota::Impresso;
+            }
+            apagaCurso(nota.nfcod, kCupom);
+        }
+        // A coupon cut short by an earlier failure is still open in the
+        // printer: it goes before this one opens.
+        CupomEmCurso cupom;
+        cupom.antes = LeSituacaoECF(ecf);
+        if (CupomAbertoECF(cupom.antes.estado)) {
+            ecf.CancelaCupom();
+            cupom.antes = LeSituacaoECF(ecf);
+        }
+        insereCurso(EmCurso{nota.nfcod, kCupom, serie, cupom.antes, QString(), u'A'});
         TControleTransacao::ConfirmarTransacao(dono);
-        pendentes().remove(nota.nfcod);
+
+        numero = imprimeCupom(ecf, nota, itens, cupom);
+
+        TControleTransacao::IniciarTransacao(dono);
+        if (!ExisteRegistro(QStringLiteral("select 1 from nfecf where nfecfnfcod = :0 for update"), nota.nfcod))
+            throw Exception(QStringLiteral("A nota não tem mais o registro do seu cupom."));
+        registraCupom(nota.nfcod, numero, serie);
+        TControleTransacao::ConfirmarTransacao(dono);
         return ResultadoCupomNota::Impresso;
     } catch (const std::exception &e) {
         TControleTransacao::DesfazerTransacao(dono);
-        // The printer closed the coupon: it stands, and the next attempt
-        // records it without printing another.
+        // The printer closed the coupon: it stands, its number is kept with
+        // the step under way, and the next attempt records it without
+        // printing another.
         if (!numero.isEmpty()) {
-            pendentes().insert(nota.nfcod, CupomPendente{serie, CupomEmCurso(), numero});
+            marcaCurso(nota.nfcod, kCupom, u'F', numero);
             throw Exception(QStringLiteral("O cupom %1 da %2 foi emitido, mas não foi registrado:\n%3\nImprima a nota "
                                            "de novo: o cupom será registrado sem outra impressão.")
                                 .arg(numero, nomeNota, MensagemDeECF(e)));
@@ -254,11 +510,57 @@ int NotaDoCupom(const QString &numero, const QString &serie)
         .toInt();
 }
 
+std::optional<CancelamentoCupomEmCurso> CancelamentoEmCurso(const QString &serie)
+{
+    const QVector<EmCurso> c = emCursoNaImpressora(serie, kCancelamento);
+    if (c.isEmpty())
+        return std::nullopt;
+    return CancelamentoCupomEmCurso{c.first().nfcod, c.first().cupom};
+}
+
+QStringList ConcluiCancelamentosEmCurso(TRURoECF &ecf)
+{
+    QStringList pendentes;
+    for (const EmCurso &c : emCursoNaImpressora(ecf.NumSerie(), kCancelamento)) {
+        QString erro;
+        if (concluiCancelamento(ecf, c, &erro) == FimCancelamento::Pendente)
+            pendentes << erro;
+    }
+    return pendentes;
+}
+
+bool ExistemCancelamentosEmCurso()
+{
+    return ExisteRegistro(QStringLiteral("select 1 from nfecfcurso where nfecfcursotipo = 'X' limit 1"));
+}
+
 bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
                             const std::function<void()> &preparaImpressora)
 {
+    // A cancellation of this invoice's coupon already asked of the printer
+    // is finished, never asked again: the printer's last document is now
+    // the cancellation itself.
+    if (const std::optional<EmCurso> anterior = emCurso(nota, kCancelamento)) {
+        if (preparaImpressora)
+            preparaImpressora();
+        if (anterior->serie != ecf.NumSerie())
+            throw Exception(QStringLiteral("O cancelamento do cupom %1 da %2 foi pedido à impressora %3: conclua-o "
+                                           "com ela.")
+                                .arg(anterior->cupom, nomeNotaDe(nota), anterior->serie));
+        QString erro;
+        switch (concluiCancelamento(ecf, *anterior, &erro)) {
+        case FimCancelamento::Concluido:
+            return true;
+        case FimCancelamento::Pendente:
+            throw Exception(erro);
+        case FimCancelamento::NaoCancelado:
+            break;  // the coupon stands: its cancellation starts again below
+        }
+    }
+
     TGerenteCancelamentoECF gerente(nota, QStringLiteral("Cancelamento de ECF"));
     gerente.Validar();
+    provaCancelamento(gerente);
     if (preparaImpressora)
         preparaImpressora();
     // The printer's last coupon must still be the one shown: a sale printed
@@ -271,23 +573,37 @@ bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
         throw Exception(QStringLiteral("O último cupom da impressora agora é o %1, não o %2 mostrado.\nNão é possível "
                                        "realizar o cancelamento")
                             .arg(antes.numCupom, numeroAntes.trimmed()));
+    const EmCurso passo{nota, kCancelamento, ecf.NumSerie(), antes, antes.numCupom, u'A'};
+    GravaNaTransacao([&] {
+        apagaCurso(nota, kCancelamento);
+        insereCurso(passo);
+    });
     QString erro;
     switch (CancelaCupomECF(ecf, antes, &erro)) {
     case DesfechoCancelamento::Cancelado:
+        marcaCurso(nota, kCancelamento, u'F', QString());
         break;
     case DesfechoCancelamento::NaoCancelado:
+        apagaCursoEmTransacaoPropria(nota, kCancelamento);
         if (!erro.isEmpty())
             throw Exception(erro);
         return false;
     case DesfechoCancelamento::Desconhecido:
-        throw Exception(erro);
+        throw Exception(erro
+                        + QStringLiteral("\nO cancelamento do cupom %1 ficou pendente: quando a impressora responder, "
+                                         "mostre de novo a aba \"Cancelamento de Cupom\" e a nota será cancelada se o "
+                                         "cupom tiver sido.")
+                              .arg(antes.numCupom));
     }
     try {
-        return gerente.Executar();
+        cancelaNotaDoCupom(nota);
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("O cupom %1 foi cancelado na impressora, mas a nota não foi cancelada:\n%2")
+        throw Exception(QStringLiteral("O cupom %1 foi cancelado na impressora, mas a nota não foi cancelada:\n%2\nO "
+                                       "cancelamento da nota ficou pendente: resolva o motivo acima e clique em "
+                                       "\"Cancelar Cupom\" de novo.")
                             .arg(antes.numCupom, MensagemDeECF(e)));
     }
+    return true;
 }
 
 } // namespace kv

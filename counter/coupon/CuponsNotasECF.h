@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -56,16 +57,21 @@ enum class ResultadoCupomNota { Impresso, JaImpresso };
 // empresa." is raised.
 void VerificaImpressoraDaEmpresa(TRURoECF &ecf, int empresa);
 
-// Prints the coupon of one invoice and records it in nfecf, in one
-// transaction that locks the invoice's nfecf row before the coupon opens:
-// another workstation that printed it meanwhile gives JaImpresso and
-// nothing is printed. Every item is checked, and the coupon's total against
-// the invoice's, before the coupon opens; a coupon left open by an earlier
-// failure is cancelled first. After a printer error the printer is asked
-// what it did: a coupon it closed is recorded; one still open is cancelled
-// and the error raised naming the invoice, with nothing recorded. A coupon
-// whose outcome stays unknown, or that closed but could not be recorded, is
-// settled by the next attempt for the invoice before anything is printed.
+// Prints the coupon of one invoice and records it in nfecf. The coupon
+// under way (the invoice, the printer's serial, its last document and
+// cancellations) is committed in nfecfcurso before the coupon opens and
+// removed in the transaction that records the coupon's number, so that an
+// attempt that fails, or a program that stops, leaves it for the next
+// attempt: that one asks the printer and records a coupon it closed
+// without printing another. Before a coupon opens, the steps this printer
+// was left with for other invoices are settled the same way (one the
+// printer cannot account for refuses, naming it). The invoice's nfecf row
+// is locked and read again: another workstation that printed it meanwhile
+// gives JaImpresso and nothing is printed. Every item is checked, and the
+// coupon's total against the invoice's, before the coupon opens; a coupon
+// left open by an earlier failure is cancelled first. After a printer
+// error the printer is asked what it did: a coupon it closed is recorded;
+// one still open is cancelled and the error raised naming the invoice.
 ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota);
 
 // The invoice of the printer's coupon `numero` of `serie` (0: none).
@@ -74,11 +80,31 @@ int NotaDoCupom(const QString &numero, const QString &serie);
 // Cancels the printer's last coupon and, when the printer says it did (its
 // count of cancelled coupons grew or, on a printer that keeps none, its
 // last number moved, also after a lost answer), the invoice through the
-// coupon-cancellation manager. The invoice's checks run before
-// `preparaImpressora` and the printer; the printer's last coupon, read just
-// before, must still be `numeroAntes` and no coupon may be open. True when
-// the invoice was cancelled.
+// coupon-cancellation manager. Everything that can refuse the invoice's
+// cancellation is tried (and undone) before `preparaImpressora` and the
+// printer; the printer's last coupon, read just before, must still be
+// `numeroAntes` and no coupon may be open. The cancellation under way is
+// committed in nfecfcurso before the printer is asked; when the printer
+// cancelled but the invoice could not be (or the printer did not say), it
+// stays, and the next call for the invoice, or ConcluiCancelamentosEmCurso,
+// finishes it without asking the printer to cancel again. True when the
+// invoice was cancelled.
 bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
                             const std::function<void()> &preparaImpressora);
+
+// A coupon cancellation left under way on the printer of `serie`.
+struct CancelamentoCupomEmCurso {
+    int nota = 0;
+    QString cupom;
+};
+std::optional<CancelamentoCupomEmCurso> CancelamentoEmCurso(const QString &serie);
+
+// Finishes the cancellations left under way on this printer whose coupon
+// it shows cancelled (one it shows standing is dropped); what stays
+// pending, one message each.
+QStringList ConcluiCancelamentosEmCurso(TRURoECF &ecf);
+
+// Whether any printer was left with a coupon cancellation under way.
+bool ExistemCancelamentosEmCurso();
 
 } // namespace kv

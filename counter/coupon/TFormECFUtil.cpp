@@ -355,6 +355,18 @@ void TFormECFUtil::FormCreate(TObject *Sender)
     EditBaud->SetText(LeRegistro(QStringLiteral("ecf_velocidade")));
     for (TDateTimePicker *d : {Dti, Dtf, dtiMFD, dtfMFD})
         d->SetDateTime(agora);
+    // A coupon cancellation a stopped program left under way is finished as
+    // soon as the workstation's printer can say it cancelled the coupon.
+    if (kv::ExistemCancelamentosEmCurso()) {
+        try {
+            ConfiguraECF();
+            concluiCancelamentos();
+        } catch (const std::exception &e) {
+            Mensagem(QStringLiteral("Há um cancelamento de cupom pendente, e a impressora não respondeu:\n")
+                         + MensagemDeECF(e),
+                     4);
+        }
+    }
 }
 
 void TFormECFUtil::FormDestroy(TObject *)
@@ -708,16 +720,34 @@ void TFormECFUtil::limpaCancelamento()
         e->Clear();
 }
 
+void TFormECFUtil::concluiCancelamentos()
+{
+    const QStringList pendentes = kv::ConcluiCancelamentosEmCurso(*RURoECF1);
+    if (!pendentes.isEmpty())
+        Mensagem(pendentes.join(QStringLiteral("\n\n")), 4);
+}
+
 void TFormECFUtil::CarregaUltimoCupom()
 {
     limpaCancelamento();
     ConfiguraECF();
-    const QString numero = RURoECF1->NumCupom();
+    const QString serie = RURoECF1->NumSerie();
+    EditCancECFSerie->SetText(serie);
+    // A cancellation left under way on this printer is finished first; one
+    // that stays is the coupon shown, for "Cancelar Cupom" to finish it
+    // (the printer's last document is now the cancellation itself).
+    concluiCancelamentos();
+    QString numero;
+    int nota = 0;
+    if (const std::optional<kv::CancelamentoCupomEmCurso> c = kv::CancelamentoEmCurso(serie)) {
+        numero = c->cupom;
+        nota = c->nota;
+    } else {
+        numero = RURoECF1->NumCupom();
+        if (!numero.trimmed().isEmpty())
+            nota = kv::NotaDoCupom(numero, serie);
+    }
     EditCancECFNum->SetText(numero);
-    EditCancECFSerie->SetText(RURoECF1->NumSerie());
-    if (numero.trimmed().isEmpty())
-        return;
-    const int nota = kv::NotaDoCupom(numero, EditCancECFSerie->Text());
     if (nota <= 0)
         return;
     const auto q = AbreConsulta(QStringLiteral("select nfcod, nfnum , nfserie , nfparcod , pardes , nfvl from nf      "

@@ -130,6 +130,9 @@ private:
     void carregaAliquotas();
     void carregaCobrancas();
     void limpaCancelamento();
+    // Finishes the coupon cancellations left under way on the printer;
+    // shows what stays pending.
+    void concluiCancelamentos();
     // The SPED or Sintegra import of its tab's controls.
     void importa(bool sped);
 };

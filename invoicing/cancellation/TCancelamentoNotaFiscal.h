@@ -26,7 +26,8 @@ public:
     // kind comes out as "Erro ao cancelar Nota Fiscal Código: <code>" and its
     // message.
     void Executar();
-    void CancelarNoServidor();
+    // A family that posts beyond the invoice undoes that here first.
+    virtual void CancelarNoServidor();
 
     int Nota() const { return m_nota; }
     int Empresa() const { return m_empresa; }

@@ -15,6 +15,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "counter/coupon/ArquivoRegistrosECF.h"
+#include "counter/coupon/CancelamentoECF.h"
 #include "counter/coupon/tests/ApoioECF.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/tests/ImpressoraSimulada.h"
@@ -611,6 +612,10 @@ struct CancelamentoUltimoCupom : Utilitario {
         kv::test::Item(tdb, 700, 1, 101, "3", "30");
         tdb.exec("update pv set pvsit = 'APROVADO', pvbloq = 'N' where pvcod = 700");
         tdb.exec("insert into privesp values (101, 'PERMITIR_CANCELAR_NF') on conflict do nothing");
+        // The instalments become documents at invoicing, as the counter's
+        // sales are set up.
+        tdb.exec("insert into conf (confempparcod, confefetivarauto) values (10, 'S') on conflict (confempparcod) do "
+                 "update set confefetivarauto = 'S'");
         nf = valor("select frfnfcod from f_realizar_faturamento(101, 10, 700, 0, localtimestamp, localtimestamp, "
                    "0, 0, 0)")
                  .toInt();
@@ -628,6 +633,19 @@ struct CancelamentoUltimoCupom : Utilitario {
                                     "where pvcod = 700)")
                          .arg(nf));
     }
+    // The invoice's instalments, its cancellation rows in the history, the
+    // rice in stock: "X,X | 1 | 1200".
+    QString desfeito() const
+    {
+        return valor(QStringLiteral("select (select string_agg(cprpgsta, ',' order by cprpgcod) from cprpg join cpr on "
+                                    "cprcod = cprpgcprcod and cprempparcod = cprpgcprempparcod where cprnfcod = %1) || "
+                                    "' | ' || (select count(*) from nfs join nf on nfsnfnum = nfnum and nfsnfserie = "
+                                    "nfserie and nfsnfempparcod = nfempparcod where nfcod = %1 and nfsnfsta = 'EX') || "
+                                    "' | ' || (select trim_scale(estqtde) from est where estempparcod = 10 and "
+                                    "estprocod = 1)")
+                         .arg(nf));
+    }
+    QString emCurso() const { return valor("select count(*) from nfecfcurso"); }
     void mostraAba()
     {
         tela->PageControl1->SetActivePage(tela->TabCancelamento);
@@ -685,6 +703,27 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     EXPECT_FALSE(db.InTransaction());
 }
 
+// What a printer keeps when the program stops: its counters, its
+// documents and its state.
+struct MemoriaImpressora {
+    int coo = 0, cfc = 0;
+    QVector<kv::test::ImpressoraSimulada::Documento> documentos;
+    TRURoECFEstado estado = estLivre;
+    QStringList formas;
+    static MemoriaImpressora de(const kv::test::ImpressoraSimulada &i)
+    {
+        return {i.coo, i.cfc, i.documentos, i.estado, i.FormasProgramadas};
+    }
+    void em(kv::test::ImpressoraSimulada &i) const
+    {
+        i.coo = coo;
+        i.cfc = cfc;
+        i.documentos = documentos;
+        i.estado = estado;
+        i.FormasProgramadas = formas;
+    }
+};
+
 // The utility's invoices printed on a printer that keeps its documents
 // (ImpressoraSimulada), through the window-less routine the form calls.
 struct CuponsNaImpressora : Utilitario {
@@ -728,7 +767,74 @@ struct CuponsNaImpressora : Utilitario {
         return valor(QStringLiteral("select coalesce(nfecfcupom::text, '-') from nfecf where nfecfnfcod = %1").arg(nfcod));
     }
     int aberturas() const { return impressora().Chamadas.filter(QStringLiteral("AbreCupom")).size(); }
+    // The program started again: a new component on the same printer,
+    // which keeps what it printed and answers again.
+    void reinicia()
+    {
+        const MemoriaImpressora m = MemoriaImpressora::de(impressora());
+        novaImpressora();
+        m.em(impressora());
+    }
 };
+
+TEST_F(CuponsNaImpressora, AfterARestartACouponClosedButNotRecordedIsRecordedNeverPrintedAgain)
+{
+    const struct Caso {
+        const char *nome;
+        const char *perde;       // the operation whose answer is lost, the printer then silent
+        bool registroFalha;      // the record fails after the closing
+        const char *primeiraFalha;
+    } casos[] = {
+        {"the record failing after the closing", "", true, "foi emitido, mas não foi registrado"},
+        {"the closing's answer lost, the printer then silent", "FechaCupom", false,
+         "Não se sabe se o cupom foi emitido"},
+    };
+    const kv::NotaCupom nota802{802, QStringLiteral("5002"), QStringLiteral("CARTAO DE CREDITO A VISTA"),
+                                QStringLiteral("12345678900"), QStringLiteral("MARIA"), dec("7")};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("update nfecf set nfecfcupom = null, nfecfnumserie = null, nfecfalthorario = null;"
+                 "delete from nfecfcurso");
+        novaImpressora();
+        impressora().PerdeResposta = QString::fromLatin1(c.perde);
+        impressora().SilenciaAposPerda = true;
+        if (c.registroFalha)
+            tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+                     "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+                     "execute function falha_nfecf()");
+        const QString primeira = imprimeNota(nota801());
+        EXPECT_TRUE(primeira.contains(QString::fromUtf8(c.primeiraFalha)) && primeira.contains("Nota 5001"))
+            << primeira.toStdString();
+        EXPECT_EQ(cupomDe(801), "-");
+        if (c.registroFalha)
+            tdb.exec("drop trigger falha_nfecf on nfecf; drop function falha_nfecf()");
+        const int emitido = impressora().CuponsValidos().value(0).coo;
+        ASSERT_GT(emitido, 0);
+
+        reinicia();
+        // Silent, the printer cannot account for its last coupon: no other
+        // coupon opens, and the message names the invoice it belongs to.
+        impressora().silenciosa = true;
+        const QString muda = imprimeNota(nota802);
+        EXPECT_TRUE(muda.contains(QStringLiteral("Nota 5002"))) << muda.toStdString();
+        if (!c.registroFalha) {
+            EXPECT_TRUE(muda.contains(QStringLiteral("Nota 5001"))) << muda.toStdString();
+        }
+        impressora().Religa();
+        // Another invoice first: the printer's last coupon is recorded on
+        // 5001 before 5002's opens; then 5001 is found printed.
+        EXPECT_EQ(imprimeNota(nota802), "");
+        EXPECT_EQ(cupomDe(801), QString::number(emitido));
+        EXPECT_EQ(imprimeNota(nota801()), "");
+        const auto validos = impressora().CuponsValidos();
+        ASSERT_EQ(validos.size(), 2);
+        EXPECT_EQ(validos[0].coo, emitido);
+        EXPECT_EQ(cupomDe(802), QString::number(validos[1].coo));
+        EXPECT_EQ(aberturas(), 1);
+        EXPECT_EQ(valor("select count(*) from nfecfcurso"), "0");
+        EXPECT_FALSE(db.InTransaction());
+    }
+}
 
 TEST_F(CuponsNaImpressora, AfterALostAnswerTheRetryLeavesOneCouponOfTheInvoiceAndRecordsIt)
 {
@@ -897,7 +1003,207 @@ struct CancelamentoNaImpressora : CancelamentoUltimoCupom {
     {
         return static_cast<kv::test::ImpressoraSimulada &>(tela->RURoECF1->Driver());
     }
+    // The program started again: a new form, the same printer with what it
+    // printed and counted, answering again.
+    void reinicia()
+    {
+        const MemoriaImpressora m = MemoriaImpressora::de(impressora());
+        for (int modelo : {int(ecfDaruma), int(ecfBematech)})
+            kv::RegistraDriverECF(modelo, [m](TRURoComponent *d) {
+                auto i = std::make_unique<kv::test::ImpressoraSimulada>(d);
+                m.em(*i);
+                return i;
+            });
+        delete tela.data();
+        abre();
+    }
+    // Another user (Beto) has the sale's order open on his screen.
+    void outroUsuarioComOPedido()
+    {
+        tdb.exec("insert into par (parcod, pardes) values (120, 'BETO BALCAO') on conflict (parcod) do nothing;"
+                 "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 120);"
+                 "update pv set pvusuparcodalterando = 120 where pvcod = 700");
+    }
+    void outroUsuarioSai() { tdb.exec("delete from usuonline where usuonlineusuparcod = 120"); }
+    // The sale received at the cash desk: each instalment's document
+    // written off in cash into register 1 on 09/03/2026, with its movement.
+    void recebidaNoCaixa()
+    {
+        tdb.exec(QStringLiteral(
+                     "insert into cx (cxempparcod, cxcod, cxdes, cxtipo, cxsta) values (10, 1, 'CAIXA LOJA', 'CAIXA', "
+                     "'A') on conflict do nothing;"
+                     "insert into cxmv (cxmvempparcod, cxmvcod, cxmvnumdoc, cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, "
+                     "cxmvv, cxmvdoccod) select 10, 900 + doccod, docnum, 'B', 'C', 1, '2026-03-09 10:30', docv, "
+                     "doccod from doc where doccod in (select cdedoccod from cde join cpr on cprcod = cdecprpgcprcod "
+                     "and cprempparcod = cdecprpgcprempparcod where cprnfcod = %1);"
+                     "update doc set docsta = 'BA', docdbai = '2026-03-09 10:30', docdpag = '2026-03-09 10:30' where "
+                     "doccod in (select cdedoccod from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = "
+                     "cdecprpgcprempparcod where cprnfcod = %1)")
+                     .arg(nf));
+    }
+    // What the register's statement counts, and the documents' statuses.
+    QString caixa() const
+    {
+        return valor(QStringLiteral("select round(coalesce(sum(cxmv_vlnat), 0), 2) || ' | ' || (select "
+                                    "string_agg(docsta, ',' order by doccod) from doc where doccod in (select cdedoccod "
+                                    "from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = "
+                                    "cdecprpgcprempparcod where cprnfcod = %1)) from sd.vw_cxmv where cxmv_cx_cod = 1")
+                         .arg(nf));
+    }
 };
+
+TEST_F(CancelamentoNaImpressora, AnInvoiceRefusedAfterThePrinterCancelledIsFinishedByTheRetryNotCancelledAgain)
+{
+    abre();
+    mostraAba();
+    const QString antes = estado();
+    // Beto opens the order between the checks and the printer's
+    // cancellation.
+    QString falha;
+    try {
+        kv::CancelaUltimoCupomNota(*tela->RURoECF1, nf, QStringLiteral("001234"), [this] { outroUsuarioComOPedido(); });
+    } catch (const std::exception &e) {
+        falha = MensagemDeECF(e);
+    }
+    EXPECT_TRUE(falha.startsWith(QStringLiteral("O cupom 001234 foi cancelado na impressora, mas a nota não foi "
+                                                "cancelada:\n"))
+                && falha.contains(QStringLiteral("ficou pendente")))
+        << falha.toStdString();
+    EXPECT_EQ(impressora().cfc, 1);
+    EXPECT_EQ(estado(), antes);
+
+    // The tab shows the coupon whose cancellation is pending (the printer's
+    // last document is now the cancellation) and says why it stays.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        mostraAba();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(kv::test::textoMensagem(script.shown()[0]).contains(QStringLiteral("ficou pendente")));
+    }
+    EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
+    EXPECT_EQ(tela->EditCancECFNum->Text(), "001234");
+    const QStringList retido = cancela();
+    ASSERT_EQ(retido.size(), 2);
+    EXPECT_TRUE(retido[1].contains(QStringLiteral("mas a nota não foi cancelada"))) << retido[1].toStdString();
+
+    outroUsuarioSai();
+    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(estado(), "EX | EX");
+    EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).size(), 1);
+    EXPECT_EQ(impressora().cfc, 1);
+    EXPECT_EQ(emCurso(), "0");
+    EXPECT_EQ(tela->EditCancNFCod->Text(), "");
+}
+
+TEST_F(CancelamentoNaImpressora, ALostAnswerThenASilentPrinterThenARestartCancelTheInvoiceOnce)
+{
+    const QString vendida = desfeito();
+    abre();
+    mostraAba();
+    impressora().PerdeResposta = QStringLiteral("CancelaCupom");
+    impressora().SilenciaAposPerda = true;
+    QStringList mensagens = cancela();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_TRUE(mensagens[1].contains(QStringLiteral("ficou pendente"))) << mensagens[1].toStdString();
+    // Pressed again with the printer still silent: asked, never told to
+    // cancel a second time.
+    mensagens = cancela();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_TRUE(mensagens[1].contains(QStringLiteral("Não se sabe se a impressora cancelou o cupom 001234")))
+        << mensagens[1].toStdString();
+    EXPECT_EQ(impressora().cfc, 1);
+    EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).size(), 1);
+    EXPECT_EQ(desfeito(), vendida);
+
+    // Started again with the printer answering: the invoice goes at once.
+    reinicia();
+    EXPECT_EQ(estado(), "EX | EX");
+    const QString cancelada = desfeito();
+    EXPECT_TRUE(cancelada.startsWith(QStringLiteral("X,X | 1 | "))) << cancelada.toStdString();
+    EXPECT_NE(cancelada, vendida);
+    EXPECT_EQ(emCurso(), "0");
+    // The tab and the button afterwards undo nothing a second time.
+    mostraAba();
+    EXPECT_EQ(tela->EditCancNFCod->Text(), "");
+    EXPECT_EQ(cancela().size(), 2u);
+    EXPECT_EQ(desfeito(), cancelada);
+    EXPECT_EQ(impressora().cfc, 1);
+}
+
+TEST_F(CancelamentoNaImpressora, APendingCancellationFinishedWhileAnotherWorkstationCancelsTheInvoiceCancelsItOnce)
+{
+    abre();
+    mostraAba();
+    const QString vendida = desfeito();
+    // The printer cancelled coupon 1234; the invoice was left for later.
+    tdb.exec(QStringLiteral("insert into nfecfcurso (nfecfcursonfcod, nfecfcursotipo, nfecfcursoserie, "
+                            "nfecfcursocooantes, nfecfcursocfcantes, nfecfcursocupom, nfecfcursoetapa) values (%1, "
+                            "'X', '%2', '001234', '0000', '001234', 'F')")
+                 .arg(nf)
+                 .arg(tela->RURoECF1->NumSerie()));
+    // Workstation B cancels the invoice itself; this one waits for its row
+    // and then finds it cancelled.
+    QStringList pendentes;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { EXPECT_TRUE(TGerenteCancelamentoECF(nf, QStringLiteral("B"), true).Executar()); },
+        [&] { pendentes = kv::ConcluiCancelamentosEmCurso(*tela->RURoECF1); });
+    EXPECT_TRUE(pendentes.isEmpty()) << pendentes.join(u'\n').toStdString();
+    EXPECT_EQ(estado(), "EX | EX");
+    const QString cancelada = desfeito();
+    EXPECT_TRUE(cancelada.startsWith(QStringLiteral("X,X | 1 | "))) << cancelada.toStdString();
+    EXPECT_NE(cancelada, vendida);
+    EXPECT_EQ(emCurso(), "0");
+    EXPECT_FALSE(db.InTransaction());
+}
+
+// The sale received at the cash desk: whatever would refuse the invoice's
+// cancellation refuses before the printer is touched, the coupon standing;
+// once nothing does, coupon, invoice and the cash the desk took go together.
+TEST_F(CancelamentoNaImpressora, WhatWouldRefuseTheInvoiceRefusesBeforeThePrinterAndThenTheCashGoesBackOnce)
+{
+    recebidaNoCaixa();
+    ASSERT_EQ(caixa(), "90.00 | BA,BA");
+    abre();
+    mostraAba();
+    const QString antes = estado();
+    const struct Caso {
+        const char *nome;
+        std::function<void()> prepara, desfaz;
+        QStringList textos;
+    } casos[] = {
+        {"another user holds the sale's order", [this] { outroUsuarioComOPedido(); }, [this] { outroUsuarioSai(); },
+         {QStringLiteral("Exclusão Rejeitada")}},
+        {"the register closed on the sale's day",
+         [this] { tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-09')"); },
+         [this] { tdb.exec("delete from cxf"); },
+         {QStringLiteral("caixa deste movimento já está fechado"),
+          QStringLiteral("Resolva isso primeiro no financeiro")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        const QStringList mensagens = cancela();
+        ASSERT_EQ(mensagens.size(), 2);
+        EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("Erro ao cancelar cupom.\n"))) << mensagens[1].toStdString();
+        for (const QString &t : c.textos)
+            EXPECT_TRUE(mensagens[1].contains(t)) << mensagens[1].toStdString();
+        EXPECT_TRUE(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).isEmpty());
+        EXPECT_EQ(impressora().CuponsValidos().size(), 1);
+        EXPECT_EQ(estado(), antes);
+        EXPECT_EQ(caixa(), "90.00 | BA,BA");
+        EXPECT_EQ(emCurso(), "0");
+        EXPECT_FALSE(db.InTransaction());
+        c.desfaz();
+    }
+
+    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(estado(), "EX | EX");
+    EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
+    EXPECT_EQ(caixa(), "0.00 | EX,EX");
+    EXPECT_EQ(valor("select string_agg(cxmvsta, ',') from cxmv where cxmvcxcod = 1"), "X,X");
+    EXPECT_TRUE(desfeito().startsWith(QStringLiteral("X,X | 1 | ")));
+}
 
 TEST_F(CancelamentoNaImpressora, APrinterThatCancelledButLostItsAnswerHasTheInvoiceCancelledToo)
 {
