@@ -539,8 +539,8 @@ private:
         const std::vector<int> produtos = produtosAoAcaso(sorteia(1, 5));
         ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, pvcliparcod, "
                                   "pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvvlfrete, pvcadhorario) values (:0, "
-                                  ":1, :2, 'AA', 'DIGITANDO', :5, :3, 60, :4, 2, 2, 0, now())"),
-                   QVariantList{Empresa, pedido, numero, cliente, OperacaoVenda, canal});
+                                  ":1, :2, 'AA', 'DIGITANDO', :3, :4, 60, :5, 2, 2, 0, now())"),
+                   QVariantList{Empresa, pedido, numero, canal, cliente, OperacaoVenda});
         kv::GravacaoPedido g;
         g.pedido = pedido;
         g.empresa = Empresa;
