@@ -235,6 +235,32 @@ TEST_F(SeparacaoPorPedido, TwoWorkstationsMappingTheSameOrderMapAndPrintItOnce)
     EXPECT_EQ(status(), "1520:MP:0,1533:MP:0");
 }
 
+TEST_F(SeparacaoPorPedido, AnOrderAClerkOpensMeanwhileIsNeitherMappedNorPrinted)
+{
+    tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (1, 9)");
+    TFormMapPed *f = Abre();
+    marca(f, f->QPedidos, 1533);
+    marca(f, f->QPedidos, 1520);
+    // A clerk, logged in, opens 1520 and commits once this one waits.
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    std::promise<void> abriu;
+    std::thread estacao([&] {
+        outra.StartTransaction();
+        outra.Execute(QStringLiteral("update pv set pvusuparcodalterando = 9 where pvcod = 1520 and pvempparcod = 1"));
+        abriu.set_value();
+        kv::test::waitForLockWaiter(tdb);
+        outra.Commit();
+    });
+    abriu.get_future().wait();
+    const QStringList textos = Imprime(f, {"&OK"});
+    estacao.join();
+    EXPECT_EQ(textos, QStringList{"Número de pedidos mapeados: 1"});
+    EXPECT_EQ(impressoes, QStringList{"MAPA_SEP_PED|P_PVCOD=0,1533"});
+    EXPECT_EQ(status(), "1520:AA:0,1533:MP:0");
+}
+
 TEST_F(SeparacaoPorPedido, DevolverFollowsTheBlockingSettingAndSparesInvoicedOrders)
 {
     for (const auto &[bloqueia, volta] : {std::pair{"N", "AA"}, {"S", "AB"}}) {
