@@ -12,9 +12,11 @@
 #include "logistics/maps/TDMMapa.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/MapaSeparacaoTexto.h"
 #include "printing/TDMImpressao.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/StatusPedido.h"
 
 #include <QStringList>
@@ -175,10 +177,18 @@ void MarcaCarregamentoMapeado(const QString &carregamentos, const QString &pedid
     auto abertos = AbreConsulta(QStringLiteral("select distinct pvcod from pv where pvempparcod = :0 and ") + filtro +
                                     kv::Marcadores(codigos, 1) + QStringLiteral(") and pvsta not in ('EX','FT')"),
                                 ComEmpresa(codigos));
-    for (; !abertos->Eof(); abertos->Next())
-        ExecutaSQL(QStringLiteral("update pv set pvsta='MP' where pvcod =:0 and pvempparcod=:1 and pvsta in ") +
-                       FiltroStatusPedidoAberto(),
-                   QVariantList{abertos->FieldByName(QStringLiteral("pvcod"))->Value(), CodigoEmpresa});
+    // Each open order through the one status change, not under another
+    // user's hold.
+    for (; !abertos->Eof(); abertos->Next()) {
+        kv::MudancaStatusPedido m;
+        m.empresa = CodigoEmpresa;
+        m.pedido = abertos->FieldByName(QStringLiteral("pvcod"))->AsInteger();
+        m.status = QStringLiteral("MP");
+        m.exigidos = QStringList{QStringLiteral("AA"), QStringLiteral("FN"), QStringLiteral("MT"), QStringLiteral("MP"),
+                                 QStringLiteral("AB")};
+        m.usuario = CodigoUsuario;
+        kv::MudaStatusPedido(m);
+    }
 }
 
 void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos)

@@ -10,6 +10,8 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "counter/cash_desk/RecebimentoCaixaBalcao.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/StatusPedido.h"
@@ -360,21 +362,12 @@ int CaixaBalcao::RealizaFaturamento(int empresa, int pedido, const std::function
         // double-clicking the same order waits here and then gets the
         // server's refusal instead of a second invoice.
         TravaPedidosFaturamento(empresa, {pedido});
-        // A counter clerk changing the order has it: it is not invoiced
-        // under him.
-        const QString titular = TitularPedidoEmUso(empresa, pedido, CodigoUsuario);
-        if (!titular.isEmpty())
-            throw Exception(QStringLiteral("Este pedido não pode ser faturado pois já está sendo alterado pelo "
-                                           "usuário :")
-                            + titular + QLatin1Char('!'));
+        // Refused under the lock, before the corrections are tried.
+        const QString recusa = RecusaFaturamentoCaixa(empresa, pedido);
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
         if (correcoes)
             correcoes();
-        if (RetornaValor(QStringLiteral("select pvbloq from pv where pvcod = :0 and pvempparcod = :1"),
-                         QVariantList{pedido, empresa})
-                .toString()
-                .trimmed()
-            == QLatin1String("S"))
-            throw Exception(QStringLiteral("Pedido pendente de autorização de desconto!"));
         const QDateTime agora = DataHoraServidor();
         resposta = GravaRetornando(QStringLiteral("o faturamento do pedido"),
                                    QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) "
@@ -427,13 +420,19 @@ bool CaixaBalcao::DevolvePedido()
         // another desk invoiced or handed over meanwhile stays as it is.
         AlteraPedidoCarregado(PedidoCarregado{empresa, pedido, campo(pv, "pvsta")->AsString().trimmed(), CodigoUsuario},
                               [&] {
+                                  MudancaStatusPedido m;
+                                  m.empresa = empresa;
+                                  m.pedido = pedido;
+                                  m.status = QStringLiteral("AA");
+                                  m.exigidos = QStringList{campo(pv, "pvsta")->AsString().trimmed()};
+                                  m.usuario = CodigoUsuario;
+                                  if (!MudaStatusPedido(m).mudou)
+                                      throw EPedidoIndisponivel(MensagemPedidoIndisponivel());
                                   ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = now(), "
-                                                            "pvacao = :1, pvsta = 'AA' where pvcod = :2 and "
-                                                            "pvempparcod = :3"),
+                                                            "pvacao = :1 where pvcod = :2 and pvempparcod = :3"),
                                              QVariantList{FuncionarioUsuario(),
                                                           QStringLiteral("DEVOLUCAO DE PEDIDO PARA O VENDEDOR"), pedido,
                                                           empresa});
-                                  RecontaReservaProdutos(empresa, ProdutosDoPedido(empresa, pedido));
                               });
     } catch (const EPedidoIndisponivel &e) {
         Mensagem(e.message(), 4);

@@ -10,6 +10,8 @@
 #include "platform/db/TField.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Datas.h"
+#include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/RotinasPedido.h"
 #include "core/RotinasNumero.h"
 
@@ -56,18 +58,53 @@ PedidoRecebimento LePedidoRecebimento(int pedido, int empresa)
     return p;
 }
 
+QString RecusaFaturamentoCaixa(int empresa, int pedido)
+{
+    // A counter clerk changing the order has it: it is not invoiced nor
+    // handed over under him.
+    const QString titular = TitularPedidoEmUso(empresa, pedido, CodigoUsuario);
+    if (!titular.isEmpty())
+        return QStringLiteral("Este pedido não pode ser faturado pois já está sendo alterado pelo usuário :") + titular
+               + QLatin1Char('!');
+    if (RetornaValor(QStringLiteral("select pvbloq from pv where pvcod = :0 and pvempparcod = :1"),
+                     QVariantList{pedido, empresa})
+            .toString()
+            .trimmed()
+        == QLatin1String("S"))
+        return QStringLiteral("Pedido pendente de autorização de desconto!");
+    return QString();
+}
+
 void GravaOperacaoRecebimento(int pedido, int empresa, int operacao)
 {
-    // Only an order still waiting at the cash desk: another desk may have
-    // invoiced it or handed it to the station since the list was read.
-    const QString sql = operacao == opRecebimentoCupom
-                            ? QStringLiteral("update pv set pvopnfcod=:0 ,pvsta='EP' where pvcod =:1 and pvempparcod = "
-                                             ":2 and pvsta = 'MP'")
-                            : QStringLiteral("update pv set pvopnfcod = :0 where pvcod =:1 and pvempparcod = :2 and "
-                                             "pvsta = 'MP'");
-    if (ExecutaComValores(sql, QVariantList{operacao, pedido, empresa}) != 1)
+    // Only an order still waiting at the cash desk, as the list showed it:
+    // another desk may have invoiced it or handed it to the station since,
+    // a clerk may have it open, or it may wait for a discount's answer.
+    try {
+        AlteraPedidoCarregado(PedidoCarregado{empresa, pedido, QStringLiteral("MP"), CodigoUsuario}, [&] {
+            const QString recusa = RecusaFaturamentoCaixa(empresa, pedido);
+            if (!recusa.isEmpty())
+                throw EPedidoIndisponivel(recusa);
+            ExecutaSQL(QStringLiteral("update pv set pvopnfcod = :0 where pvcod = :1 and pvempparcod = :2"),
+                       QVariantList{operacao, pedido, empresa});
+            if (operacao != opRecebimentoCupom)
+                return;
+            // Handed to the station: the order no longer reserves, and its
+            // products are recounted with the change.
+            MudancaStatusPedido m;
+            m.empresa = empresa;
+            m.pedido = pedido;
+            m.status = QStringLiteral("EP");
+            m.exigidos = QStringList{QStringLiteral("MP")};
+            m.recusaBloqueado = true;
+            m.usuario = CodigoUsuario;
+            if (!MudaStatusPedido(m).mudou)
+                throw EPedidoIndisponivel(MensagemPedidoIndisponivel());
+        });
+    } catch (const EPedidoIndisponivel &e) {
         throw Exception(QStringLiteral("O pedido ") + QString::number(pedido)
-                        + QStringLiteral(" não está mais aguardando no caixa."));
+                        + QStringLiteral(" não está mais aguardando no caixa.\r\n") + e.message());
+    }
 }
 
 NotaRecebimento FaturaPedidoRecebimento(int pedido, int empresa)
@@ -78,6 +115,9 @@ NotaRecebimento FaturaPedidoRecebimento(int pedido, int empresa)
         // them: a second cash desk on the same order waits here, then the
         // server refuses the invoiced order.
         TravaPedidosFaturamento(empresa, {pedido});
+        const QString recusa = RecusaFaturamentoCaixa(empresa, pedido);
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
         DadosFaturamento dados;
         dados.saida = DataHoraServidor();
         dados.usuario = FuncionarioUsuario().toInt();

@@ -33,10 +33,16 @@ struct PedidoRecebimento {
 };
 PedidoRecebimento LePedidoRecebimento(int pedido, int empresa);
 
+// Why a cash desk may not take the order now (empty when it may): a clerk
+// other than the user has it open, or it waits for a discount's answer.
+// Read under the order's row lock.
+QString RecusaFaturamentoCaixa(int empresa, int pedido);
+
 // The operation of the button pressed written to the order; the fiscal
-// coupon's also hands the order to the point-of-sale station ('EP'). An
-// order no longer waiting at the cash desk ('MP') is refused and left as
-// it is.
+// coupon's also hands the order to the point-of-sale station ('EP')
+// through the one status change, which recounts its products. An order no
+// longer waiting at the cash desk ('MP'), one a clerk has open and one on
+// hold for a discount are refused, with nothing written.
 void GravaOperacaoRecebimento(int pedido, int empresa, int operacao);
 
 // The invoice made of the order.
@@ -45,7 +51,8 @@ struct NotaRecebimento {
     int nfnum = 0;
 };
 // The order invoiced by the server in one transaction, under the lock of its
-// rows: a second cash desk receiving the same order waits and then gets the
+// rows, refused like the hand-over when a clerk has it open or it is on
+// hold: a second cash desk receiving the same order waits and then gets the
 // server's refusal, raised as "Erro no Faturamento do Pedido: <order> -
 // <text>", having written nothing.
 NotaRecebimento FaturaPedidoRecebimento(int pedido, int empresa);

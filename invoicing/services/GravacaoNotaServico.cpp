@@ -5,13 +5,17 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 
 #include <QVariantList>
 
 #include <algorithm>
+#include <vector>
 
 RecusaNotaServico::RecusaNotaServico(QString campo, QString mensagem)
     : m_campo(std::move(campo)), m_mensagem(std::move(mensagem)), m_texto(m_mensagem.toUtf8())
@@ -252,13 +256,25 @@ void GravaNotaServico(NotaServico &nota, const QString &observacaoCarregada)
     try {
         if (insercao)
             n.codigo = RetornaValor(QStringLiteral("Select nextval('serv_servcod_seq')")).toInt();
+        // The items' products before and after the save: their
+        // reservations alone are recounted, here, without waiting for a
+        // recount of the whole company.
+        std::vector<int> produtos;
+        if (!insercao)
+            for (auto q = AbreConsulta(QStringLiteral("select serviproservcod from servi where serviservcod = :0 and "
+                                                      "serviproservcod is not null"),
+                                       n.codigo);
+                 !q->Eof(); q->Next())
+                produtos.push_back(q->Fields()[0]->AsInteger());
+        for (const ItemNotaServico &i : n.itens)
+            produtos.push_back(i.servico);
         GravaCabecalho(n, insercao, funcionario, agora);
         GravaItens(n, funcionario, agora);
         if (n.observacao != observacaoCarregada || insercao)
             ExecutaSQL(QStringLiteral("update serv set servobs = :0 where servcod = :1"),
                        QVariantList{n.observacao, n.codigo});
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), n.cliente);
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), CodigoEmpresa);
+        RecontaReservaProdutos(CodigoEmpresa, UneProdutos(produtos, {}));
         VinculaNotas(n.codigo, n.notas);
         GravaParcelas(n);
         TControleTransacao::ConfirmarTransacao(&kGravacao);

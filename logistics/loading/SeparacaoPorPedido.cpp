@@ -5,6 +5,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/StatusPedido.h"
 
 #include <QStringList>
@@ -61,17 +62,30 @@ QString ListaPedidos(const QList<int> &pedidos)
 
 QList<int> MapeiaPedidos(int empresa, const QList<int> &pedidos)
 {
-    const auto q = AbreConsulta(QStringLiteral("update pv set pvsta='MP' where pvempparcod=:0 and pvcod = "
-                                               "any(cast(:1 as integer[])) and pvsta='AA' returning pvcod"),
-                                QVariantList{empresa, arranjo(pedidos)});
-    QList<int> mapeados;
-    for (; !q->Eof(); q->Next())
-        mapeados << q->Fields()[0]->AsInteger();
-    // In the order they were marked, as the print receives them.
+    // Each order through the one status change, from "AA" only and not
+    // under another user's hold, all in one transaction; in the order they
+    // were marked, as the print receives them.
+    static const int dono = 0;
     QList<int> emOrdem;
-    for (const int p : pedidos)
-        if (mapeados.contains(p) && !emOrdem.contains(p))
-            emOrdem << p;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        for (const int p : pedidos) {
+            if (emOrdem.contains(p))
+                continue;
+            MudancaStatusPedido m;
+            m.empresa = empresa;
+            m.pedido = p;
+            m.status = QStringLiteral("MP");
+            m.exigidos = QStringList{QStringLiteral("AA")};
+            m.usuario = CodigoUsuario;
+            if (MudaStatusPedido(m).mudou)
+                emOrdem << p;
+        }
+        TControleTransacao::ConfirmarTransacao(&dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        throw;
+    }
     return emOrdem;
 }
 
@@ -85,10 +99,17 @@ void DevolvePedidos(int empresa, const QList<int> &pedidos, const void *dono)
                     == QLatin1String("S")
                 ? QStringLiteral("AB")
                 : QStringLiteral("AA");
-        for (const int p : pedidos)
-            ExecutaSQL(QStringLiteral("update pv set pvsta=:0 ,pvcarcod = null where pvempparcod =:1 and pvcod = :2 "
-                                      "and pvsta<>'FT' "),
-                       QVariantList{status, empresa, p});
+        for (const int p : pedidos) {
+            MudancaStatusPedido m;
+            m.empresa = empresa;
+            m.pedido = p;
+            m.status = status;
+            m.recusados = QStringList{QStringLiteral("FT")};
+            m.usuario = CodigoUsuario;
+            if (MudaStatusPedido(m).mudou)
+                ExecutaSQL(QStringLiteral("update pv set pvcarcod = null where pvempparcod = :0 and pvcod = :1"),
+                           QVariantList{empresa, p});
+        }
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);

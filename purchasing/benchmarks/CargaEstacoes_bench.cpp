@@ -3,7 +3,8 @@
 // (as the program's workstations are: its session lives in the process), for
 // a fixed time, in a mix drawn from a seed: an order typed and saved, a
 // counter clerk's retail order, an order of its own (now and then another's)
-// invoiced by the server, a receivable's document written off into a cash
+// invoiced by the server, a counter order saved and handed to separation
+// with its loading, a receivable's document written off into a cash
 // register (now and then dated a few days back), a goods entry with its
 // payable, a customer's return of part of an invoice, and now and then a
 // register's movements reconciled and its next day closed. Every save is the
@@ -51,6 +52,7 @@
 #include "platform/ui/ModalScript.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/tests/ApoioGravacaoEntrada.h"
+#include "sales/counter_order/GravacaoBalcao.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/tests/ApoioGravacaoVarejo.h"
@@ -107,9 +109,9 @@ constexpr int MotivoDevolucao = 1;
 constexpr int DiasFechados = 10;     // each register closed up to 10 days ago
 
 // The kinds of save, in the order of the report.
-enum Tipo { Pedido, Varejo, Faturamento, Baixa, Entrada, Devolucao, Conciliacao, Fechamento, Tipos };
-const char *const NomeTipo[Tipos] = {"order save", "retail order", "invoicing", "write-off", "goods entry",
-                                     "customer return", "reconciliation", "cash closing"};
+enum Tipo { Pedido, Varejo, Faturamento, Baixa, Entrada, Devolucao, Conciliacao, Fechamento, Balcao, Tipos };
+const char *const NomeTipo[Tipos] = {"order save", "retail order", "invoicing",    "write-off",    "goods entry",
+                                     "customer return", "reconciliation", "cash closing", "counter order"};
 enum Resultado { Ok, Recusa, Deadlock, Falha };
 
 // The world of the run: the invoicing run's company, operations, numbering
@@ -438,7 +440,9 @@ public:
                 break;
             }
             const int sorteio = sorteia(0, 99);
-            if (sorteio < 25)
+            if (sorteio < 6)
+                tenta(feitas, Balcao, [this] { salvaPedidoBalcao(); });
+            else if (sorteio < 25)
                 tenta(feitas, Pedido, [this] { salvaPedido(); });
             else if (sorteio < 37)
                 tenta(feitas, Varejo, [this] { salvaPedidoVarejo(); });
@@ -466,6 +470,7 @@ public:
     {
         std::vector<Tentativa> descartadas;
         tenta(descartadas, Pedido, [this] { salvaPedido(); });
+        tenta(descartadas, Balcao, [this] { salvaPedidoBalcao(); });
         tenta(descartadas, Varejo, [this] { salvaPedidoVarejo(); });
         faturaUm(descartadas);
         baixaUm(descartadas);
@@ -524,7 +529,9 @@ private:
 
     // An order typed (its key and number drawn, header and lines stored as
     // typing leaves them) and saved approved: 1 to 5 lines of 1 to 5 boxes.
-    void salvaPedido()
+    // On another channel ("BL", the counter) the order is not kept for this
+    // workstation's invoicing: it goes to separation.
+    kv::GravacaoPedido salvaPedido(const QString &canal = QStringLiteral("TL"))
     {
         const int pedido = kv::NovoCodigoPedido();
         const int numero = kv::NovoCodigoPedidoEmpresa(Empresa);
@@ -532,8 +539,8 @@ private:
         const std::vector<int> produtos = produtosAoAcaso(sorteia(1, 5));
         ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, pvcliparcod, "
                                   "pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvvlfrete, pvcadhorario) values (:0, "
-                                  ":1, :2, 'AA', 'DIGITANDO', 'TL', :3, 60, :4, 2, 2, 0, now())"),
-                   QVariantList{Empresa, pedido, numero, cliente, OperacaoVenda});
+                                  ":1, :2, 'AA', 'DIGITANDO', :3, :4, 60, :5, 2, 2, 0, now())"),
+                   QVariantList{Empresa, pedido, numero, canal, cliente, OperacaoVenda});
         kv::GravacaoPedido g;
         g.pedido = pedido;
         g.empresa = Empresa;
@@ -585,7 +592,22 @@ private:
                                     s.totais.carregado.toVariant(), s.empresa, s.pedido});
         };
         kv::GravaPedido(g, passos, &m_dono);
-        m_pedidos.push_back(pedido);
+        if (canal == QLatin1String("TL"))
+            m_pedidos.push_back(pedido);
+        return g;
+    }
+
+    // A counter clerk's order as the counter screen saves it: the order
+    // save on the counter channel, then, after its commit, the counter
+    // loading and the hand-over to separation. Nothing after the commit
+    // recounts the company's reservations: the save recounted its products.
+    void salvaPedidoBalcao()
+    {
+        const kv::GravacaoPedido g = salvaPedido(QStringLiteral("BL"));
+        kv::CriaCarregamentoBalcao(g.pedido, Empresa, QStringLiteral("BL"), g.alvo);
+        const QString recusa = kv::EnviaParaSeparacao(g.pedido, Empresa, g.status, false);
+        if (!recusa.isEmpty())
+            throw MensagemMostrada{recusa};
     }
 
     // A counter clerk's retail order: typed into the screen's caches and

@@ -287,6 +287,13 @@ void GravaEntrada(GravacaoEntrada &g)
                                                "não está disponível neste banco de dados."));
             ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
         }
+        // What the closed order had on order goes with it, once the lines
+        // are posted, for its own products only: no wait for a recount of
+        // the whole company.
+        if (g.Operacao.cped && pedido > 0)
+            ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdecompra', array(select distinct pciprocod "
+                                      "from pci where pcipccod = :1 and pciprocod is not null order by 1))"),
+                       QVariantList{CodigoEmpresa, pedido});
         TControleTransacao::ConfirmarTransacao(&g);
     } catch (const EDBEngineError &e) {
         TControleTransacao::DesfazerTransacao(&g);
@@ -306,17 +313,6 @@ void GravaEntrada(GravacaoEntrada &g)
         if (ds && ds->Active())
             ds->CommitUpdates();
     g.ObservacaoCarregada = g.Observacao;
-    // The company's purchase figures follow the closed order; it changes no
-    // row of the entry and is not undone with it. The entry is saved by now:
-    // a failure here is a warning of what is left to do.
-    if (g.Operacao.cped && pedido > 0) {
-        try {
-            ExecutaSQL(QStringLiteral("select f_tratar_estoquecompra(:0)"), CodigoEmpresa);
-        } catch (const kv::BaseException &e) {
-            AcrescentaAvisoEntrada(g.Aviso, QStringLiteral("falta recalcular o estoque em compra da empresa (")
-                                                + e.message() + QStringLiteral(")."));
-        }
-    }
 }
 
 void AcrescentaAvisoEntrada(QString &aviso, const QString &falta)

@@ -234,22 +234,27 @@ create trigger falha_contagem before insert on entrcega for each row execute fun
     EXPECT_EQ(rastro(e.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
 }
 
-// The purchase figures recounted after the commit time out: the entry is
-// saved, the failure is a warning of what is left, and the same save called
-// again writes nothing twice.
-TEST_F(GravacaoEntrada, AFailureAfterTheCommitIsAWarningAndTheSaveIsNotRepeated)
+// The closed order's products leave what they had on order inside the save,
+// without the company's recount lock: another workstation recounting the
+// whole company does not hold the entry up, and the same save called again
+// writes nothing twice.
+TEST_F(GravacaoEntrada, TheClosedOrdersFiguresAreRecountedInsideTheSaveWithoutTheCompanysLock)
 {
-    tdb.exec(R"(
-create or replace function f_tratar_estoquecompra(p_emp integer) returns void language plpgsql as $$
-begin raise exception 'canceling statement due to lock timeout'; end $$;
-)");
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select f_trava_estoque_empresa(10)"));
+    ExecutaSQL(QStringLiteral("set lock_timeout = '3s'"));
     Entrada e(&db);
     EXPECT_EQ(e.grava(), QString());
+    ExecutaSQL(QStringLiteral("reset lock_timeout"));
+    outra.Rollback();
     EXPECT_TRUE(e.g.Gravada);
-    EXPECT_EQ(e.g.Aviso, QStringLiteral("Nota gravada; falta recalcular o estoque em compra da empresa "
-                                        "(canceling statement due to lock timeout)."));
+    EXPECT_EQ(e.g.Aviso, QString());
     const int nfcod = e.nfcod();
     EXPECT_EQ(rastro(nfcod), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+    EXPECT_EQ(estoque().section(u'|', 2), "0");
 
     EXPECT_EQ(e.grava(), QString::fromUtf8(kv::MensagemEntradaJaGravada));
     EXPECT_EQ(rastro(nfcod), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/PedidoCarregado.h"
 
 #include <QVariantList>
@@ -40,6 +41,10 @@ int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const 
                                                       "pvempparcod = :1 for update"),
                                        QVariantList{pedido, empresa})
                               .toInt();
+        // An order another clerk has open meanwhile is his to change.
+        const QString titular = TitularPedidoEmUso(empresa, pedido, CodigoUsuario);
+        if (!titular.isEmpty())
+            throw EPedidoIndisponivel(MensagemPedidoEmUso(titular));
         int carregamento = 0;
         if (atual <= 0) {
             carregamento = RetornaValor(QStringLiteral(R"(insert into car (carcadusuparcod, carcadhorario, caracao,
@@ -90,10 +95,21 @@ QString EnviaParaSeparacao(int pedido, int empresa, const QString &gravado, bool
         // stay where the save left them.
         if (salvo == QLatin1String("AP") || salvo == QLatin1String("FT") || salvo == QLatin1String("AB"))
             return;
-        informacao = RecusaPedidoCarregado(PedidoCarregado{empresa, pedido, salvo, 0});
+        // Neither moved since the save nor opened by another clerk.
+        informacao = RecusaPedidoCarregado(PedidoCarregado{empresa, pedido, salvo, CodigoUsuario});
         if (!informacao.isEmpty())
             return;
-        ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod=:0,pvalthorario=now(),pvsta='MP' where pvcod=:1 and "
+        MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pedido;
+        m.status = QStringLiteral("MP");
+        m.exigidos = QStringList{salvo};
+        m.usuario = CodigoUsuario;
+        if (!MudaStatusPedido(m).mudou) {
+            informacao = MensagemPedidoIndisponivel();
+            return;
+        }
+        ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod=:0,pvalthorario=now() where pvcod=:1 and "
                                   "pvempparcod=:2"),
                    QVariantList{FuncionarioUsuario(), pedido, empresa});
     });

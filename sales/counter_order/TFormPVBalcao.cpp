@@ -43,6 +43,7 @@
 #include "sales/orders/ICestaPedido.h"
 #include "sales/orders/ListasPedido.h"
 #include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -1203,8 +1204,7 @@ void TFormPVBalcao::DBRadioGroupStaClick(TObject *)
         volta();
         // Another user's live hold, else what the stored status refuses.
         QString recusa = r.titular > 0 && r.titular != CodigoUsuario
-                             ? QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
-                                   + kv::NomeTitularPedido(r.titular) + QLatin1Char('!')
+                             ? kv::MensagemPedidoEmUso(kv::NomeTitularPedido(r.titular))
                              : recusaGravado(CodigoPedido(), QStringLiteral("alteração"));
         if (recusa.isEmpty())
             recusa = QStringLiteral("A situação do pedido foi alterada por outra estação: ") + r.status
@@ -1245,12 +1245,7 @@ void TFormPVBalcao::tbExcluirClick(TObject *)
         exclusao.Fonte = &DsPV;
         exclusao.ShowModal();
     }
-    try {
-        // Recomputed whatever the dialog did.
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-    }
+    // The exclusion recounted the order's products in its own transaction.
     AbrePedido(pedido, empresa);
     habilitaEstado();
     tbExcluir->SetEnabled(false);
@@ -2287,9 +2282,9 @@ void TFormPVBalcao::GravaPedidoBalcao()
     const bool carregou = aposGravacao(
         QStringLiteral("o carregamento do pedido"), [&] { kv::CriaCarregamentoBalcao(pedido, empresa, canal, alvo); },
         QStringLiteral("O pedido não foi enviado para separação: grave-o novamente para criar o carregamento."));
+    // The save recounted its products' reservations in its transaction:
+    // nothing here waits for another workstation's recount of the company.
     aposGravacao(QStringLiteral("a exibição do pedido"), [&] { AbrePedido(pedido, empresa); });
-    aposGravacao(QStringLiteral("a reserva de estoque"),
-                 [&] { ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa); });
     if (!MensagemDescontosPendentes.isEmpty())
         Mensagem(MensagemDescontosPendentes, 8);
     if (!carregou)

@@ -45,6 +45,8 @@ ResultadoMudancaStatus MudaStatusPedido(const MudancaStatusPedido &m)
         sql += QStringLiteral(" and coalesce(trim(pvsta),'') = any(cast(:%1 as text[]))").arg(parametros.size());
         parametros << arranjoStatus(m.exigidos);
     }
+    if (m.recusaBloqueado)
+        sql += QStringLiteral(" and coalesce(trim(pvbloq),'N') <> 'S'");
     if (m.usuario > 0) {
         sql += QStringLiteral(" and f_marca_livre(pvusuparcodalterando, pvempparcod, :%1)").arg(parametros.size());
         parametros << m.usuario;

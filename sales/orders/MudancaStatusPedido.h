@@ -27,6 +27,9 @@ struct MudancaStatusPedido {
     QStringList recusados;
     // When not empty, the only statuses the order may be in.
     QStringList exigidos;
+    // Refused while the order waits for a discount authorisation (pvbloq
+    // 'S'): it may not be handed on until a manager answers.
+    bool recusaBloqueado = false;
     // When positive, the user who changes it: refused while another user
     // with a live session holds the order's in-use mark (his own mark, or
     // one left by a session that is gone, does not stop him).

@@ -61,6 +61,12 @@ QString MensagemPedidoIndisponivel()
     return QStringLiteral("Este pedido não está mais disponível para alteração.");
 }
 
+QString MensagemPedidoEmUso(const QString &titular)
+{
+    return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :") + titular
+           + QLatin1Char('!');
+}
+
 QString RecusaPedidoCarregado(const PedidoCarregado &p)
 {
     // The row is locked before its status is looked at: a workstation
@@ -79,8 +85,7 @@ QString RecusaPedidoCarregado(const PedidoCarregado &p)
     if (p.usuario > 0) {
         const QString titular = TitularPedidoEmUso(p.empresa, p.pedido, p.usuario);
         if (!titular.isEmpty())
-            return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :") + titular
-                   + QLatin1Char('!');
+            return MensagemPedidoEmUso(titular);
     }
     return QString();
 }

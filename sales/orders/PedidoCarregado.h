@@ -42,6 +42,9 @@ public:
 // "Este pedido não está mais disponível para alteração."
 QString MensagemPedidoIndisponivel();
 
+// "Este pedido não pode ser alterado pois já está sendo pelo usuário :<name>!"
+QString MensagemPedidoEmUso(const QString &titular);
+
 // Inside the caller's transaction: locks the order's row until the
 // transaction ends and gives why it may not be written (empty when it may):
 // the order is gone, its stored status differs from the loaded one or is

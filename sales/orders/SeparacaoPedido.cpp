@@ -5,6 +5,11 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
+
+#include <QStringList>
+#include <QVariantList>
 
 namespace kv {
 
@@ -17,17 +22,23 @@ void GravaSeparacaoPedido(TDataSet &itens, int pedido, int empresa, int usuario,
     try {
         if (itens.UpdatesPending())
             itens.ApplyUpdates();
-        TQuery q;
-        q.SetDatabase(vuzov);
-        q.SQL.SetText(QStringLiteral(
-            R"(update pv set pvusuparcod=:0, pvhorarioacao=:1, pvsta='MT', pvvtatecar = ( select sum(pvivvate * pviqtdeatecar) from pvi where pvipvcod = pvcod and pvipvempparcod = pvempparcod ) where pvcod = :2 and pvempparcod = :3 and pvsta = 'MP')"));
-        q.Params[0].SetAsInteger(usuario);
-        q.Params[1].SetValue(DataHoraServidor());
-        q.Params[2].SetAsInteger(pedido);
-        q.Params[3].SetAsInteger(empresa);
-        q.ExecSQL();
-        if (q.RowsAffected() != 1)
-            throw Exception(QString::fromUtf8(PedidoForaDeSeparacao));
+        // The status moves by the one status change, from "MP" only and
+        // not under another user's hold; the rest of the row follows.
+        MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pedido;
+        m.status = QStringLiteral("MT");
+        m.exigidos = QStringList{QStringLiteral("MP")};
+        m.usuario = usuario;
+        const ResultadoMudancaStatus r = MudaStatusPedido(m);
+        if (!r.mudou)
+            throw Exception(r.titular > 0 && r.titular != usuario && r.status == QLatin1String("MP")
+                                ? MensagemPedidoEmUso(NomeTitularPedido(r.titular).trimmed())
+                                : QString::fromUtf8(PedidoForaDeSeparacao));
+        ExecutaSQL(QStringLiteral("update pv set pvusuparcod = :0, pvhorarioacao = :1, pvvtatecar = (select "
+                                  "sum(pvivvate * pviqtdeatecar) from pvi where pvipvcod = pvcod and pvipvempparcod = "
+                                  "pvempparcod) where pvcod = :2 and pvempparcod = :3"),
+                   QVariantList{usuario, DataHoraServidor(), pedido, empresa});
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);

@@ -14,10 +14,10 @@ extern const char *const PedidoForaDeSeparacao;
 // in `itens` (its update object writes them), then moves the order to "MT"
 // with the acting user, the server's time and its loading value recomputed
 // as the sum of every line's served value times its loaded quantity. The
-// status change is one conditional statement decided by its row count: an
-// order that is no longer "MP" (confirmed, reversed or invoiced by another
-// workstation meanwhile) is refused with PedidoForaDeSeparacao and nothing
-// is written. On any failure the transaction is rolled back, the items stay
+// status changes through the one status change: an order that is no longer
+// "MP" (confirmed, reversed or invoiced by another workstation meanwhile)
+// is refused with PedidoForaDeSeparacao, one another user holds with the
+// in-use refusal naming him, and nothing is written. On any failure the transaction is rolled back, the items stay
 // pending and the error is raised; on success the items' changes are
 // marked written.
 void GravaSeparacaoPedido(TDataSet &itens, int pedido, int empresa, int usuario, const void *dono);

@@ -6,6 +6,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -203,13 +204,24 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
                                    pedido)
                                    .toList();
         const bool liberado = r.value(0).toInt() == 0 && r.value(1).toInt() == 0;
-        // A pending order answered becomes one that reserves: its status
-        // moves through the routine that moves the reservation with it.
+        // The answer moves the order only from where a held order waits,
+        // and not under a clerk who has it open: one handed over, excluded
+        // or invoiced meanwhile keeps its status and what it reserves, and
+        // nothing of the answer is written.
         MudancaStatusPedido m;
         m.empresa = linhaPedido.value(1).toInt();
         m.pedido = pedido;
         m.status = canal == QLatin1String("BL") ? QStringLiteral("MP") : QStringLiteral("AA");
-        MudaStatusPedido(m);
+        m.exigidos = QStringList{QStringLiteral("AA"), QStringLiteral("MP"), QStringLiteral("AB")};
+        m.usuario = CodigoUsuario;
+        const ResultadoMudancaStatus mudanca = MudaStatusPedido(m);
+        if (!mudanca.mudou)
+            throw Exception(mudanca.titular > 0 && mudanca.titular != CodigoUsuario
+                                ? MensagemPedidoEmUso(NomeTitularPedido(mudanca.titular).trimmed())
+                                : QStringLiteral("O pedido %1 não aguarda mais a autorização: situação atual %2. "
+                                                 "Nada foi gravado.")
+                                      .arg(pedido)
+                                      .arg(mudanca.existe ? mudanca.status : QStringLiteral("-")));
         ExecutaSQL(QStringLiteral("update pv set pvbloqobs = :0, pvbloq = :1 where pvcod = :2"),
                    QVariantList{liberado ? QString() : r.value(2).toString(),
                                 liberado ? QStringLiteral("N") : QStringLiteral("S"), pedido});

@@ -54,6 +54,20 @@ insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101),
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
     }
+    // Every write of an order's lines refused ("item recusado") until
+    // liberaLinhas: a save that fails after it wrote its decisions into the
+    // screen's rows.
+    void recusaLinhas() const
+    {
+        tdb.exec(R"(
+create table falha_pvi (n integer);
+insert into falha_pvi values (1);
+create function recusa_pvi() returns trigger language plpgsql as $$
+begin if exists (select 1 from falha_pvi) then raise exception 'item recusado'; end if; return new; end $$;
+create trigger recusa_pvi before update on pvi for each row execute function recusa_pvi();
+)");
+    }
+    void liberaLinhas() const { tdb.exec("delete from falha_pvi"); }
     // Columns of an order as "a|b|c".
     QString pedido(int codigo, const char *colunas) const
     {

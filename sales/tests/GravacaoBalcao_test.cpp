@@ -199,6 +199,44 @@ TEST_F(GravacaoBalcaoTeste, SeparationWaitsForACashDeskInvoicingTheOrderAndLeave
     EXPECT_EQ(pedido(700, "pvsta, coalesce(pvaltusuparcod, 0)"), "FT|0");
 }
 
+TEST_F(GravacaoBalcaoTeste, SeparationAndTheLoadingLeaveAnOrderAnotherClerkOpenedMeanwhileToHim)
+{
+    // Beto, logged in, opens the order while the counter's steps after its
+    // save wait for his row; his own clerk's mark stops neither.
+    tdb.exec("insert into par (parcod, pardes) values (120, 'BETO BALCAO');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 120)");
+    pedidoBalcao(700);
+    tdb.exec("update pv set pvbloq = 'N'");
+    const QString emUso = QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO BALCAO!");
+    const auto abre = [] {
+        ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 120 where pvcod = 700"));
+    };
+
+    QString informacao;
+    kv::test::DuasEstacoes(tdb, db, abre,
+                           [&] { informacao = kv::EnviaParaSeparacao(700, 10, QStringLiteral("AA"), false); });
+    EXPECT_EQ(informacao, emUso);
+    EXPECT_EQ(pedido(700, "pvsta, coalesce(pvaltusuparcod, 0)"), "AA|0");
+
+    tdb.exec("update pv set pvusuparcodalterando = 0");
+    QString recusa;
+    kv::test::DuasEstacoes(tdb, db, abre, [&] {
+        try {
+            kv::CriaCarregamentoBalcao(700, 10, QStringLiteral("BL"), QStringLiteral("AA"));
+        } catch (const Exception &e) {
+            recusa = e.message();
+        }
+    });
+    EXPECT_EQ(recusa, emUso);
+    EXPECT_EQ(pedido(700, "coalesce(pvcarcod, 0)"), "0");
+    EXPECT_EQ(tdb.scalar("select count(*) from car"), "0");
+
+    tdb.exec("update pv set pvusuparcodalterando = 101");
+    EXPECT_GT(kv::CriaCarregamentoBalcao(700, 10, QStringLiteral("BL"), QStringLiteral("AA")), 0);
+    EXPECT_EQ(kv::EnviaParaSeparacao(700, 10, QStringLiteral("AA"), false), QString());
+    EXPECT_EQ(pedido(700, "pvsta"), "MP");
+}
+
 TEST_F(GravacaoBalcaoTeste, ImpossibleValuesAreRefusedByTheSaveItself)
 {
     const struct {

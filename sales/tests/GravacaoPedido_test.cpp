@@ -8,6 +8,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "sales/orders/TPVControle.h"
 #include "sales/orders/pv/ComandosPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/InformacoesPedido.h"
@@ -47,6 +48,28 @@ insert into pro (procod, prodes, promarcascod) values (1, 'ARROZ', 1), (2, 'FEIJ
 insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (101, 1, 'P', 1, 'S'), (201, 2, 'P', 6, 'S');
 insert into est (estempparcod, estprocod, estqtde, estqtderes, estqtdecont) values (10, 1, 0, 0, 0), (10, 2, 600, 0, 0);
 )");
+    }
+    // The credit and flexible-balance check of an order of customer 50 and
+    // representative 7 on plan 4 and collection 2, approved, whose line of
+    // product 1 counts for the balance.
+    static kv::CreditoFlexPedido credito(int pedido, const Decimal &subTotal, const Decimal &desconto)
+    {
+        kv::CreditoFlexPedido p;
+        p.pedido = pedido;
+        p.empresa = 10;
+        p.cliente = 50;
+        p.rca = 7;
+        p.plano = 4;
+        p.cobranca = 2;
+        p.alvo = QStringLiteral("AA");
+        p.tipoOperacao = QStringLiteral("G");
+        p.subTotal = subTotal;
+        p.desconto = desconto;
+        p.semDescontoQtdeNemPromocao = true;
+        p.clienteCalculaFlex = true;
+        p.rcaUsaFlex = true;
+        p.produtoAtual = 1;
+        return p;
     }
     void linha(int pedido, int seq, int produto, int uve, const char *qtde, const char *ate, const char *valor = "2") const
     {
@@ -225,7 +248,10 @@ TEST_F(GravacaoPedidoTeste, TheFlexibleBalanceMustCoverTheDiscountBeyondWhatTheO
     tdb.exec("update est set estcalcdebcred = 'S'");
     gravaPedido(770, "AA", "DIGITANDO", 101);
     tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2, pvvldesc = 3 where pvcod = 770");
+    // The stored line holds those 3 (table 13, sold at 10): the balance
+    // counts them already.
     linha(770, 1, 1, 101, "1", "1", "10");
+    tdb.exec("update pvi set pvivltab = 13 where pvipvcod = 770");
     const Decimal saldo = kv::FlexDoRepresentante(7).saldo;
     // Within the balance: what it has, the 3 this order already took, and
     // not a cent more.
@@ -246,17 +272,7 @@ TEST_F(GravacaoPedidoTeste, TheFlexibleBalanceMustCoverTheDiscountBeyondWhatTheO
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        kv::CreditoFlexPedido p;
-        p.pedido = 770;
-        p.empresa = 10;
-        p.cliente = 50;
-        p.rca = 7;
-        p.plano = 4;
-        p.cobranca = 2;
-        p.alvo = QStringLiteral("AA");
-        p.tipoOperacao = QStringLiteral("G");
-        p.subTotal = dec("10");
-        p.desconto = c.desconto;
+        kv::CreditoFlexPedido p = credito(770, dec("10"), c.desconto);
         p.semDescontoQtdeNemPromocao = c.semPromocao;
         p.clienteCalculaFlex = c.clienteFlex;
         p.rcaUsaFlex = c.rcaFlex;
@@ -264,6 +280,39 @@ TEST_F(GravacaoPedidoTeste, TheFlexibleBalanceMustCoverTheDiscountBeyondWhatTheO
         const kv::RecusaCreditoFlex r = kv::VerificaCreditoEFlex(p);
         EXPECT_EQ(r.mensagem, c.recusa ? QStringLiteral("Saldo flexível RCA insuficiente!") : QString());
         EXPECT_EQ(r.flex, c.recusa);
+    }
+}
+
+TEST_F(GravacaoPedidoTeste, ADiscountWithinTheBalanceIsAcceptedAtTheFieldAndAtTheSaveACentMoreAtNeither)
+{
+    // A balance of 4 with the order at table price; the field weighs 10 %
+    // against it, then the spread stores the discounted lines before the
+    // save weighs the order's discount again.
+    tdb.exec("update rca set rcausadebcred = 'S', rcadclimite = 4 where rcaparcod = 7");
+    tdb.exec("update est set estcalcdebcred = 'S'");
+    const struct {
+        const char *caso, *tabela, *desconto;
+        bool aceita;
+    } casos[] = {
+        {"10 % of 24,00 is 2,40", "24", "2.40", true},
+        {"10 % of 40,10 is 4,01", "40.10", "4.01", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from pvi; delete from pv");
+        gravaPedido(790, "AA", "DIGITANDO", 101);
+        tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = 790");
+        linha(790, 1, 1, 101, "1", "1", c.tabela);
+        tdb.exec(QStringLiteral("update pvi set pvivltab = pvivlven where pvipvcod = 790"));
+        ASSERT_EQ(txt(kv::FlexDoRepresentante(7).saldo), "4");
+
+        TPVControle campo(nullptr);
+        campo.CarregarItens(790, 10);
+        EXPECT_EQ(campo.PermiteDesconto(dec("4"), dec("0.10")), c.aceita);
+
+        tdb.exec("update pvi set pvivlven = pvivltab * 0.9, pvivltotal = pvivltab * 0.9 where pvipvcod = 790");
+        EXPECT_EQ(kv::VerificaCreditoEFlex(credito(790, dec(c.tabela) - dec(c.desconto), dec(c.desconto))).mensagem,
+                  c.aceita ? QString() : QStringLiteral("Saldo flexível RCA insuficiente!"));
     }
 }
 

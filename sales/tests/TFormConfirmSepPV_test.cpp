@@ -2,6 +2,7 @@
 // separated, the loaded quantity typed per line and packaging, and the save
 // that closes the separation, also against a second workstation.
 
+#include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -216,6 +217,29 @@ TEST_F(ConfirmaSeparacao, ASecondWorkstationConfirmingTheSameOrderMeanwhileWinsA
     EXPECT_EQ(carregados(10), "11:8 12:5 21:0");
     EXPECT_FALSE(db.InTransaction());
     // Still editing, the typed quantity kept.
+    EXPECT_TRUE(f->Editando());
+    EXPECT_TRUE(f->QueryPVI.UpdatesPending());
+}
+
+TEST_F(ConfirmaSeparacao, AnOrderAClerkOpensMeanwhileIsNotConfirmedUnderHimAndNothingIsWritten)
+{
+    tdb.exec("insert into par (parcod, pardes) values (120, 'BETO BALCAO');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 120)");
+    carrega(500);
+    f->tbAlterar->Click();
+    carregado(11, "2");
+
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [] { ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 120 where pvempparcod = 10 and pvcod = 500")); },
+        [this] { f->tbGravar->Click(); });
+
+    EXPECT_EQ(script.last().text.section(u'\n', 1),
+              "Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO BALCAO!");
+    EXPECT_EQ(pedido(10), "MP|f|0|0");
+    EXPECT_EQ(carregados(10), "11:8 12:5 21:0");
     EXPECT_TRUE(f->Editando());
     EXPECT_TRUE(f->QueryPVI.UpdatesPending());
 }

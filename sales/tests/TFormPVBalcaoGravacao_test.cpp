@@ -9,6 +9,7 @@
 
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -235,6 +236,46 @@ create trigger recusa_pvi before update on pvi for each row execute function rec
     EXPECT_EQ(pedido(704, "pvsta, pvsit, pvdescpvcod, pvobsped"), "MP|APROVADO|9|ENTREGAR CEDO");
     EXPECT_EQ(tdb.scalar("select descpvsta from descontopv where descpvcod = 9"), "U");
     EXPECT_EQ(carregamentos(), "1|MT|Carregamento Balcão|1");
+}
+
+TEST_F(GravacaoBalcaoTela, ASaveRepeatedAfterAFailureFollowsTheNewAnswerToTheBlockForSeparation)
+{
+    // Blocked for separation the first time, the save fails at its lines;
+    // saved again unblocked, the order goes to separation.
+    tdb.exec("update conf set conf_usa_bloq_pv = 'S' where confempparcod = 10");
+    recusaLinhas();
+    pedidoPronto(706);
+    altera(706);
+    const QStringList textos = grava({"&Sim", "&OK"});
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_EQ(textos[0], "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_TRUE(textos[1].contains(QStringLiteral("item recusado"))) << textos[1].toStdString();
+    EXPECT_EQ(pedido(706, "pvsta, pvsit"), "AA|DIGITANDO");
+    // The screen as the clerk left it.
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed(), "AA");
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
+
+    liberaLinhas();
+    EXPECT_EQ(grava({"&Não"}), QStringList{"Deseja gravar pedido de venda bloqueado para separação?"});
+    EXPECT_EQ(pedido(706, "pvsta, pvsit"), "MP|APROVADO");
+}
+
+TEST_F(GravacaoBalcaoTela, ASaveDoesNotWaitForAnotherWorkstationRecountingTheCompany)
+{
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select f_trava_estoque_empresa(10)"));
+    pedidoPronto(707);
+    altera(707);
+    ExecutaSQL(QStringLiteral("set lock_timeout = '3s'"));
+    const QStringList textos = grava();
+    ExecutaSQL(QStringLiteral("reset lock_timeout"));
+    outra.Rollback();
+    EXPECT_EQ(textos, QStringList());
+    EXPECT_EQ(pedido(707, "pvsta, pvsit"), "MP|APROVADO");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtderes) from est where estprocod = 1"), "2");
 }
 
 TEST_F(GravacaoBalcaoTela, TwoOrdersTakingTheSameFreeGrantAtOnceOnlyOneGetsIt)

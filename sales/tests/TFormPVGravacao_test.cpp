@@ -351,6 +351,29 @@ TEST_F(GravacaoTelaPV, AnErrorOfTheServerLeavesNothingOfTheSave)
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
 }
 
+TEST_F(GravacaoTelaPV, ASaveRepeatedAfterAFailureFollowsTheNewAnswerToTheBlockForSeparation)
+{
+    tdb.exec("update conf set conf_usa_bloq_pv = 'S' where confempparcod = 10");
+    recusaLinhas();
+    pedidoPronto(925);
+    altera(925);
+    const auto mostrados = grava({"&Sim", "&OK"});
+    ASSERT_EQ(mostrados.size(), 2u);
+    EXPECT_EQ(corpo(mostrados[0]), "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_TRUE(corpo(mostrados[1]).contains(QStringLiteral("item recusado"))) << corpo(mostrados[1]).toStdString();
+    EXPECT_EQ(pedido(925, "pvsta"), "AA");
+    // The status group shows what the user chose, not what the failed save
+    // decided.
+    EXPECT_EQ(f->DBRGStatus->Value(), "AA");
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
+
+    liberaLinhas();
+    const auto segunda = grava({"&Não"});
+    ASSERT_EQ(segunda.size(), 1u);
+    EXPECT_EQ(corpo(segunda[0]), "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_EQ(pedido(925, "pvsta, pvsit"), "AA|APROVADO");
+}
+
 TEST_F(GravacaoTelaPV, TheNegotiatedPlanPageKeepsTheInstalmentsOnTheTotal)
 {
     pedidoPronto(930);

@@ -3,6 +3,7 @@
 // authorisation screen, also by two managers at once.
 
 #include "core/tests/ApoioSessao.h"
+#include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/tests/ApoioEstacoes.h"
@@ -142,18 +143,55 @@ TEST_F(AutorizacaoDesconto, TheAnswerReleasesTheOrderOnlyWhenNothingIsPendingOrD
     EXPECT_EQ(pedido(), "AA|N||100|100|100");
 }
 
-TEST_F(AutorizacaoDesconto, AnsweringAPendingOrderMovesItsReservationWithItsStatus)
+TEST_F(AutorizacaoDesconto, AnOrderMovedOrOpenedMeanwhileKeepsItsStatusAndReservesNothingAgain)
 {
-    // A quotation holds no stock; once answered it is approved and holds
-    // its served lines, in the answer's own transaction.
-    tdb.exec("update pv set pvsta = 'AP' where pvcod = 500;"
+    // A counter order held for its discount, reserving 3 boxes of 2 of each
+    // product; while the manager answers, another workstation hands it over,
+    // excludes it (each releasing the reservation) or a clerk opens it. The
+    // answer waits for that workstation, then leaves the order as it found
+    // it, writes nothing of itself and says why.
+    tdb.exec("insert into par (parcod, pardes) values (120, 'BETO BALCAO');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 120);"
              "update pvi set pviqtdeate = 3, pviuvemult = 2 where pvipvcod = 500;"
              "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0), (10, 2, 100, 0)");
-    requisicao(1, "I", 1, 1, 0, "");
-    kv::RespondeRequisicoesDesconto({1}, true, QString());
-    EXPECT_EQ(pedido(), "AA|N||100|100|100");
-    EXPECT_EQ(tdb.scalar("select string_agg(estprocod || ':' || estqtderes, ' ' order by estprocod) from est"),
-              "1:6 2:6");
+    const struct {
+        const char *caso, *outra, *recusa, *depois, *reservado;
+    } casos[] = {
+        {"handed to the station", "update pv set pvsta = 'EP' where pvcod = 500; select f_tratar_reserva(10, array[1, 2])",
+         "O pedido 500 não aguarda mais a autorização: situação atual EP. Nada foi gravado.", "EP|S", "1:0 2:0"},
+        {"excluded", "update pv set pvsta = 'EX' where pvcod = 500; select f_tratar_reserva(10, array[1, 2])",
+         "O pedido 500 não aguarda mais a autorização: situação atual EX. Nada foi gravado.", "EX|S", "1:0 2:0"},
+        {"opened by a clerk", "update pv set pvusuparcodalterando = 120 where pvcod = 500",
+         "Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO BALCAO!", "MP|S", "1:6 2:6"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update pv set pvsta = 'MP', pvcanal = 'BL', pvbloq = 'S', pvusuparcodalterando = 0 where pvcod = 500;"
+                 "select f_tratar_reserva(10, array[1, 2]); delete from descpv");
+        requisicao(1, "I", 1, 1, 0, "");
+        QString recusa;
+        kv::test::DuasEstacoes(
+            tdb, database, [&] { ExecutaSQL(QString::fromLatin1(c.outra)); },
+            [&] {
+                try {
+                    kv::RespondeRequisicoesDesconto({1}, true, QString());
+                } catch (const Exception &e) {
+                    recusa = e.Message();
+                }
+            });
+        EXPECT_EQ(recusa, QString::fromUtf8(c.recusa));
+        EXPECT_EQ(tdb.scalar("select concat_ws('|', pvsta, pvbloq) from pv where pvcod = 500"), c.depois);
+        EXPECT_EQ(tdb.scalar("select count(*) from descpv where descpvparecerusuparcod > 0"), "0");
+        EXPECT_EQ(tdb.scalar("select string_agg(estprocod || ':' || trim_scale(estqtderes), ' ' order by estprocod) "
+                             "from est"),
+                  c.reservado);
+    }
+    // A quotation is no held order: nothing of the answer is written.
+    tdb.exec("update pv set pvsta = 'AP', pvusuparcodalterando = 0 where pvcod = 500; select f_tratar_reserva(10, "
+             "array[1, 2])");
+    EXPECT_THROW(kv::RespondeRequisicoesDesconto({1}, true, QString()), Exception);
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', pvsta, pvbloq) from pv where pvcod = 500"), "AP|S");
+    EXPECT_EQ(tdb.scalar("select string_agg(trim_scale(estqtderes)::text, ' ' order by estprocod) from est"), "0 0");
 }
 
 TEST_F(AutorizacaoDesconto, TwoManagersApprovingTheTwoPendingRequestsAtOnceReleaseTheOrder)

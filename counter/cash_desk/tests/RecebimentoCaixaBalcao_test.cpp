@@ -11,7 +11,11 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/util/BaseException.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "tests/support/ServidorTcp.h"
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,63 @@ TEST_F(RecebimentoCaixa, TwoCashDesksReceivingOneOrderMakeOneInvoice)
     EXPECT_THROW(kv::GravaOperacaoRecebimento(700, 10, kv::opRecebimentoCupom), Exception);
     EXPECT_THROW(kv::GravaOperacaoRecebimento(700, 10, kv::opRecebimentoNF), Exception);
     EXPECT_EQ(valor("select pvsta || pvopnfcod from pv where pvcod = 700"), "FT212");
+}
+
+TEST_F(RecebimentoCaixa, TheHandOverToTheStationReleasesWhatTheOrderReserved)
+{
+    const QString reservado = QStringLiteral("select trim_scale(estqtderes) from est where estempparcod = 10 and "
+                                             "estprocod = 1");
+    tdb.exec("select f_tratar_reserva(10)");
+    const QString antes = valor(reservado);
+    kv::GravaOperacaoRecebimento(700, 10, kv::opRecebimentoCupom);
+    EXPECT_EQ(valor("select pvsta || pvopnfcod from pv where pvcod = 700"), "EP214");
+    const QString depois = valor(reservado);
+    EXPECT_NE(depois, antes);
+    tdb.exec("select f_tratar_reserva(10)");
+    EXPECT_EQ(valor(reservado), depois);
+}
+
+TEST_F(RecebimentoCaixa, AnOrderPutOnHoldOrOpenedByAClerkMeanwhileIsNeitherHandedOverNorInvoiced)
+{
+    // While the cashier presses a button, another workstation holds the
+    // order for a discount or a clerk opens it: the desk waits for that
+    // workstation, then refuses, with nothing written.
+    tdb.exec("insert into par (parcod, pardes, parfan, parmuncod, parsit) values (120, 'BETO BALCAO', 'BETO', 1, 'A');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 120)");
+    const struct {
+        const char *caso, *outra, *recusa;
+    } casos[] = {
+        {"held for a discount", "update pv set pvbloq = 'S' where pvcod = 700",
+         "Pedido pendente de autorização de desconto!"},
+        {"opened by a clerk", "update pv set pvusuparcodalterando = 120 where pvcod = 700", "BETO BALCAO!"},
+    };
+    const struct {
+        const char *botao;
+        std::function<void()> acao;
+    } botoes[] = {
+        {"fiscal coupon", [] { kv::GravaOperacaoRecebimento(700, 10, kv::opRecebimentoCupom); }},
+        {"invoice", [] { kv::GravaOperacaoRecebimento(700, 10, kv::opRecebimentoNFe); }},
+        {"invoicing", [] { kv::FaturaPedidoRecebimento(700, 10); }},
+    };
+    const QString notas = valor("select count(*) from nf");
+    for (const auto &c : casos)
+        for (const auto &b : botoes) {
+            SCOPED_TRACE(std::string(c.caso) + " / " + b.botao);
+            tdb.exec("update pv set pvsta = 'MP', pvopnfcod = 212, pvbloq = 'N', pvusuparcodalterando = 0 where "
+                     "pvcod = 700");
+            QString recusa = QStringLiteral("(no refusal)");
+            kv::test::DuasEstacoes(tdb, db, [&] { ExecutaSQL(QString::fromLatin1(c.outra)); },
+                                   [&] {
+                                       try {
+                                           b.acao();
+                                       } catch (const kv::BaseException &e) {
+                                           recusa = e.message();
+                                       }
+                                   });
+            EXPECT_TRUE(recusa.endsWith(QString::fromUtf8(c.recusa))) << recusa.toStdString();
+            EXPECT_EQ(valor("select pvsta || pvopnfcod from pv where pvcod = 700"), "MP212");
+            EXPECT_EQ(valor("select count(*) from nf"), notas);
+        }
 }
 
 TEST_F(RecebimentoCaixa, TheInvoiceKeyAndNumberComeBackAndItsNFeRowIsTheOneHandedOver)

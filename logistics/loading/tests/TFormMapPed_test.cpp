@@ -210,29 +210,45 @@ TEST_F(SeparacaoPorPedido, TheCutQuestionDecidesAndAMissingLayoutLeavesTheOrders
     EXPECT_EQ(status(), "1520:MP:0,1533:MP:0");
 }
 
-TEST_F(SeparacaoPorPedido, TwoWorkstationsMappingTheSameOrderMapAndPrintItOnce)
+TEST_F(SeparacaoPorPedido, AnOrderAnotherWorkstationMapsOrAClerkOpensMeanwhileIsNeitherMappedNorPrintedAgain)
 {
-    TFormMapPed *f = Abre();
-    marca(f, f->QPedidos, 1533);
-    marca(f, f->QPedidos, 1520);
-    // The other workstation maps 1520 and commits once this one waits.
-    TDatabase outra;
-    outra.SetConnectionString(tdb.conninfo());
-    outra.Open();
-    std::promise<void> mapeou;
-    std::thread estacao([&] {
-        outra.StartTransaction();
-        outra.Execute(QStringLiteral("update pv set pvsta = 'MP' where pvcod = 1520 and pvempparcod = 1"));
-        mapeou.set_value();
-        kv::test::waitForLockWaiter(tdb);
-        outra.Commit();
-    });
-    mapeou.get_future().wait();
-    const QStringList textos = Imprime(f, {"&OK"});
-    estacao.join();
-    EXPECT_EQ(textos, QStringList{"Número de pedidos mapeados: 1"});
-    EXPECT_EQ(impressoes, QStringList{"MAPA_SEP_PED|P_PVCOD=0,1533"});
-    EXPECT_EQ(status(), "1520:MP:0,1533:MP:0");
+    // The other workstation maps 1520, or a clerk (logged in) opens it, and
+    // commits once this one waits.
+    tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (1, 9)");
+    const struct {
+        const char *caso, *outra, *depois;
+    } casos[] = {
+        {"mapped", "update pv set pvsta = 'MP' where pvcod = 1520 and pvempparcod = 1", "1520:MP:0,1533:MP:0"},
+        {"opened by a clerk", "update pv set pvusuparcodalterando = 9 where pvcod = 1520 and pvempparcod = 1",
+         "1520:AA:0,1533:MP:0"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod in (1520, 1533) and "
+                 "pvempparcod = 1");
+        impressoes.clear();
+        delete FormMapPed;
+        TFormMapPed *f = Abre();
+        marca(f, f->QPedidos, 1533);
+        marca(f, f->QPedidos, 1520);
+        TDatabase outra;
+        outra.SetConnectionString(tdb.conninfo());
+        outra.Open();
+        std::promise<void> fez;
+        std::thread estacao([&] {
+            outra.StartTransaction();
+            outra.Execute(QString::fromLatin1(c.outra));
+            fez.set_value();
+            kv::test::waitForLockWaiter(tdb);
+            outra.Commit();
+        });
+        fez.get_future().wait();
+        const QStringList textos = Imprime(f, {"&OK"});
+        estacao.join();
+        EXPECT_EQ(textos, QStringList{"Número de pedidos mapeados: 1"});
+        EXPECT_EQ(impressoes, QStringList{"MAPA_SEP_PED|P_PVCOD=0,1533"});
+        EXPECT_EQ(status(), c.depois);
+    }
 }
 
 TEST_F(SeparacaoPorPedido, DevolverFollowsTheBlockingSettingAndSparesInvoicedOrders)

@@ -75,7 +75,14 @@ void AbandonaPedidoDigitado(int pedido, int empresa)
         m.empresa = empresa;
         m.pedido = pedido;
         m.status = QStringLiteral("EX");
-        MudaStatusPedido(m);
+        // An order invoiced or excluded meanwhile, or taken up by another
+        // user, is not this abandon's to move.
+        m.recusados = QStringList{QStringLiteral("FT"), QStringLiteral("EX")};
+        m.usuario = CodigoUsuario;
+        if (!MudaStatusPedido(m).mudou) {
+            TControleTransacao::DesfazerTransacao(&ciclopedido::dono);
+            return;
+        }
         TControleTransacao::ConfirmarTransacao(&ciclopedido::dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&ciclopedido::dono);

@@ -26,7 +26,8 @@ QString PerguntaRecuperacaoPedido(int pedido, int empresa);
 
 // An order being typed that the user gives up: its discount requests go and
 // its status becomes "EX" through the one status change, which releases its
-// reservation, together or not at all.
+// reservation, together or not at all. An order invoiced or excluded
+// meanwhile, or one another user has open, is left as it is.
 void AbandonaPedidoDigitado(int pedido, int empresa);
 
 // Why a change (Alterar) or an exclusion of an order in the stored status is

@@ -1,8 +1,12 @@
 #include "sales/orders/pv/ComandosPedido.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/PedidoCarregado.h"
+
+#include <QStringList>
 
 #include <QVariantList>
 
@@ -31,11 +35,15 @@ QString RecusaMapeamentoPedido(int pedido, const QString &bloqueio, const QStrin
 
 void MarcaPedidoMapeado(int pedido, int empresa, const QString &statusCarregado)
 {
-    AlteraPedidoCarregado(PedidoCarregado{empresa, pedido, statusCarregado, 0}, [&] {
-        if (!ExisteRegistro(QStringLiteral("update pv set pvsta = 'MP' where pvcod = :0 and pvempparcod = :1 and "
-                                           "coalesce(pvsta,'') not in ('MT','FT','EX','AP') and "
-                                           "coalesce(pvbloq,'N') <> 'S' returning pvcod"),
-                            QVariantList{pedido, empresa}))
+    AlteraPedidoCarregado(PedidoCarregado{empresa, pedido, statusCarregado, CodigoUsuario}, [&] {
+        MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pedido;
+        m.status = QStringLiteral("MP");
+        m.recusados = QStringList{QStringLiteral("MT"), QStringLiteral("FT"), QStringLiteral("EX"), QStringLiteral("AP")};
+        m.recusaBloqueado = true;
+        m.usuario = CodigoUsuario;
+        if (!MudaStatusPedido(m).mudou)
             throw EPedidoIndisponivel(MensagemPedidoIndisponivel());
     });
 }

@@ -155,8 +155,23 @@ RecusaCreditoFlex VerificaCreditoEFlex(const CreditoFlexPedido &p)
         return r;
     r.conferiuFlex = true;
     r.saldoFlex = FlexDoRepresentante(p.rca).saldo;
-    const Decimal gravado = ValorDecimal(RetornaValor(
-        QStringLiteral("Select pvvldesc from pv where pvcod = :0 and pvempparcod = :1 "), QVariantList{p.pedido, p.empresa}));
+    // The balance already counts the order's stored lines when it counts
+    // the order (open, a sale, this representative's): a discount spread
+    // over them is stored before the save. What they hold is given back,
+    // and the discount as it is saved counted once.
+    const Decimal gravado = ValorDecimal(RetornaValor(QStringLiteral(R"(select round(-(x.dc + x.bonus / 100 * greatest(x.dc, 0)), 2)
+  from (select coalesce(sum(i.pvivlven * i.pviqtde), 0) - coalesce(sum(i.pvivltab * i.pviqtde), 0) as dc,
+               coalesce(r.rca_debcred_perc_bonus, 0) as bonus
+          from pv p
+          join rca r on r.rcaparcod = p.pvrcaparcod
+          join opnf o on o.opnfcod = p.pvopnfcod and o.opnftopnfcod in ('VE', 'VI', 'VV')
+                     and o.opnfsta is distinct from 'C'
+          join pvi i on i.pvipvcod = p.pvcod and i.pvipvempparcod = p.pvempparcod
+         where p.pvcod = :0 and p.pvempparcod = :1 and p.pvrcaparcod = :2
+           and p.pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+           and (r.rca_d_debcred is null or p.pvcadhorario::date >= r.rca_d_debcred)
+         group by r.rca_debcred_perc_bonus) x)"),
+                                                      QVariantList{p.pedido, p.empresa, p.rca}));
     if (r.saldoFlex + gravado - p.desconto < Decimal()) {
         r.mensagem = QStringLiteral("Saldo flexível RCA insuficiente!");
         r.flex = true;

@@ -100,12 +100,16 @@ void TelaItensPV::Grava(GravacaoPedido &g, PassosGravacao passos, QWidget *grade
         throw TExcecaoDataSet(r.mensagem, m_pedido.Pedido.FieldByName(QStringLiteral("pvvltotal")), true);
     };
     grade->setEnabled(false);
+    m_pedido.EsqueceAplicacao();
     try {
         GravaPedido(g, passos, dono);
     } catch (...) {
         grade->setEnabled(true);
         if (!m_pedido.Editando() && m_pedido.Pedido.Active())
             m_pedido.Pedido.Edit();
+        // The screen as the user left it: the next attempt asks again and
+        // follows his new answers.
+        m_pedido.DesfazAplicacao();
         throw;
     }
     grade->setEnabled(true);
