@@ -1,6 +1,7 @@
 #include "counter/coupon/CuponsNotasECF.h"
 
 #include "core/Documentos.h"
+#include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Forms.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QStringList>
@@ -190,6 +192,21 @@ QString nomeNotaDe(int nfcod)
                          nfcod);
 }
 
+// The printer answered but keeps no count of cancelled coupons, so its last
+// coupon may have been closed or cancelled while open: only the cashier,
+// who has the printer's tape, can say. Raised inside the print's
+// transaction; asked once it is rolled back.
+class ECupomAConfirmar : public Exception
+{
+public:
+    ECupomAConfirmar(const QString &mensagem, int nfcod, const QString &numero)
+        : Exception(mensagem), nfcod(nfcod), numero(numero)
+    {
+    }
+    int nfcod;
+    QString numero;
+};
+
 // What the printer did with a coupon left under way: the number of the
 // coupon it closed, or empty when none stands (one it left open is
 // cancelled). Raises, naming the invoice, while the printer does not say.
@@ -202,6 +219,8 @@ QString apuraCupomEmCurso(TRURoECF &ecf, const EmCurso &c)
     cupom.numero = c.cupom;
     cupom.pagamento = c.etapa != u'A';
     const ApuracaoCupom a = ApuraCupom(ecf, cupom);
+    if (a.desfecho == DesfechoCupom::Desconhecido && !a.numero.isEmpty())
+        throw ECupomAConfirmar(a.erro, c.nfcod, a.numero);
     if (a.desfecho == DesfechoCupom::Desconhecido)
         throw Exception(QStringLiteral("Não se sabe se o cupom da %1 foi emitido pela impressora %2:\n%3\nImprima a "
                                        "nota de novo com a impressora respondendo, e o cupom que ela tiver emitido "
@@ -416,7 +435,9 @@ void VerificaImpressoraDaEmpresa(TRURoECF &ecf, int empresa)
         throw Exception(QStringLiteral("Esta impressora instalada não está configurada para a esta empresa."));
 }
 
-ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
+namespace {
+
+ResultadoCupomNota imprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
 {
     const QString nomeNota = NomeNotaCupom(nota.nfnum, nota.nfcod);
 
@@ -486,6 +507,8 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
         return ResultadoCupomNota::Impresso;
     } catch (const std::exception &e) {
         TControleTransacao::DesfazerTransacao(dono);
+        if (const auto *confirmar = dynamic_cast<const ECupomAConfirmar *>(&e))
+            throw *confirmar;
         // The printer closed the coupon: it stands, its number is kept with
         // the step under way, and the next attempt records it without
         // printing another.
@@ -496,6 +519,34 @@ ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
                                 .arg(numero, nomeNota, MensagemDeECF(e)));
         }
         throw Exception(QStringLiteral("Erro ao imprimir o cupom da %1:\n%2").arg(nomeNota, MensagemDeECF(e)));
+    }
+}
+
+} // namespace
+
+ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
+{
+    // Each answer settles one coupon the printer left unaccounted for (one
+    // per invoice under way on it), so the attempts are bounded.
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            return imprimeCupomNota(ecf, nota);
+        } catch (const ECupomAConfirmar &p) {
+            if (tentativa >= 10)
+                throw Exception(p.message());
+            // Nothing is locked now: the print's transaction is gone.
+            const int resposta =
+                Mensagem(QStringLiteral("%1\nO cupom %2 da %3 foi emitido (impresso e fechado) pela impressora?\n"
+                                        "Sim: o cupom é registrado na nota. Não: ele foi cancelado.")
+                             .arg(p.message(), p.numero, nomeNotaDe(p.nfcod)),
+                         16);
+            if (resposta == mrYes)
+                marcaCurso(p.nfcod, kCupom, u'F', p.numero);
+            else if (resposta == mrNo)
+                apagaCursoEmTransacaoPropria(p.nfcod, kCupom);
+            else
+                throw Exception(p.message());
+        }
     }
 }
 

@@ -124,6 +124,7 @@ ApuracaoCupom ApuraCupom(TRURoECF &ecf, const CupomEmCurso &cupom)
         r.erro = QStringLiteral("A impressora não informa os cupons cancelados: confira na impressora se o cupom %1 "
                                 "foi emitido ou cancelado.")
                      .arg(s.numCupom);
+        r.numero = s.numCupom;
         return r;
     }
     if (*cancelou) {

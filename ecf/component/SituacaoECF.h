@@ -43,7 +43,9 @@ enum class DesfechoCupom {
 
 struct ApuracaoCupom {
     DesfechoCupom desfecho = DesfechoCupom::Desconhecido;
-    QString numero;  // Fechado: the coupon's number
+    QString numero;  // Fechado: the coupon's number; Desconhecido: the printer's last
+                     // coupon, when it answered but keeps no count of cancelled coupons
+                     // (only the cashier can say whether that one stands)
     QString erro;    // Desconhecido: why
 };
 

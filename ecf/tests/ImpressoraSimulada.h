@@ -45,6 +45,7 @@ public:
     int PerdeNaVez = 1;
     bool SilenciaAposPerda = false;
     bool silenciosa = false;
+    bool SemContadorCancelados = false;  // keeps no count of cancelled coupons
 
     QVector<Documento> documentos;
 
@@ -92,6 +93,9 @@ public:
     QString NumCFC() override
     {
         mudo();
+        // A protocol without the counter answers nothing.
+        if (SemContadorCancelados)
+            return QString();
         return QStringLiteral("%1").arg(cfc, 4, 10, QLatin1Char('0'));
     }
     kv::Decimal Subtotal() override

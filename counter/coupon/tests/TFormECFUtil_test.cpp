@@ -25,12 +25,14 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/tests/ApoioEstacoes.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -833,6 +835,52 @@ TEST_F(CuponsNaImpressora, AfterARestartACouponClosedButNotRecordedIsRecordedNev
         EXPECT_EQ(aberturas(), 1);
         EXPECT_EQ(valor("select count(*) from nfecfcurso"), "0");
         EXPECT_FALSE(db.InTransaction());
+    }
+}
+
+TEST_F(CuponsNaImpressora, APrinterThatCountsNoCancelledCouponsLeavesItsLastCouponToTheCashier)
+{
+    // The closing's answer lost, the printer then silent; answering again,
+    // it stands free at a new number and cannot say whether that coupon was
+    // closed or cancelled while open: the cashier says, with nothing locked.
+    const struct {
+        const char *nome;
+        int resposta;
+        int aberturas;  // coupons opened for the invoice in all
+    } casos[] = {{"closed", mrYes, 1}, {"cancelled while open", mrNo, 2}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("update nfecf set nfecfcupom = null, nfecfnumserie = null, nfecfalthorario = null;"
+                 "delete from nfecfcurso");
+        novaImpressora();
+        impressora().SemContadorCancelados = true;
+        impressora().PerdeResposta = QStringLiteral("FechaCupom");
+        impressora().SilenciaAposPerda = true;
+        EXPECT_TRUE(imprimeNota(nota801()).contains(QStringLiteral("Não se sabe se o cupom")));
+        const int emitido = impressora().CuponsValidos().value(0).coo;
+        ASSERT_GT(emitido, 0);
+        impressora().Religa();
+
+        kv::ModalScript script;
+        bool emTransacao = true, linhaLivre = false;
+        script.call([&](QDialog &d) {
+            emTransacao = db.InTransaction();
+            try {
+                tdb.exec("select 1 from nfecf where nfecfnfcod = 801 for update nowait");
+                linhaLivre = true;
+            } catch (const std::exception &) {
+            }
+            d.done(c.resposta);
+        });
+        EXPECT_EQ(imprimeNota(nota801()), "");
+        EXPECT_FALSE(emTransacao);
+        EXPECT_TRUE(linhaLivre);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("não informa os cupons cancelados")));
+        EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("foi emitido (impresso e fechado)")));
+        EXPECT_EQ(aberturas(), c.aberturas);
+        EXPECT_EQ(cupomDe(801), QString::number(impressora().CuponsValidos().constLast().coo));
+        EXPECT_EQ(valor("select count(*) from nfecfcurso"), "0");
     }
 }
 
