@@ -67,6 +67,12 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
                 throw Exception(QStringLiteral("O cheque %1 (documento %2) já foi alterado por outra estação.")
                                     .arg(c.numero)
                                     .arg(c.codigo));
+            // Then the movement that settled it, shared perhaps with other
+            // cheques: a reversal of one of them locks it too, and so waits
+            // for this return and then reads this cheque as returned.
+            ExecutaComValores(QStringLiteral("select cxmvcod from cxmv where cxmvcod = (select doccxmvcod from doc "
+                                             "where doccod=:0 and docempparcod=:1) for update"),
+                              QVariantList{c.codigo, CodigoEmpresa});
             const QVariant dono = doc->FieldByName(QStringLiteral("docdonocxcod"))->Value();
             // The debit goes to the register that held the cheque: it must
             // be open on the return day as well as the screen's register.

@@ -305,4 +305,30 @@ TEST_F(EstornoBaixa, ADocumentRenegotiatedOrCancelledSinceItWasListedIsNotWritte
     }
 }
 
+// Station B returns cheque 911 of the group while station A reverses 912:
+// A waits for the return on the grouped movement's row and then takes back
+// only 912's own 150, the cash ending at what was received less what went
+// back.
+struct EstornoBaixaDuasEstacoes : EstornoBaixa, kv::test::SegundaEstacao {
+    EstornoBaixaDuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
+};
+
+TEST_F(EstornoBaixaDuasEstacoes, AReversalMeetingThePartnersReturnWaitsAndTakesOnlyItsOwnValue)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
+             "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
+             "'SEM FUNDOS', 'DF')");
+    Grupo(*this, true);
+    emB([&] {
+        kv::DevolveCheques({{911, QStringLiteral("BA"), QStringLiteral("NF911"), 1, QDateTime(QDate(2026, 3, 26), {})}},
+                           1, QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
+    });
+    EXPECT_EQ(emAEnquantoBTermina(
+                  [&] { kv::EstornaBaixaReceber(this, 912, 10, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); }),
+              "");
+    EXPECT_EQ(Situacao(), "901LA 911LA 912LA");
+    EXPECT_EQ(Caixa(), "0.00");
+}
+
 } // namespace
+
