@@ -67,6 +67,12 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
                 throw Exception(QStringLiteral("O cheque %1 (documento %2) já foi alterado por outra estação.")
                                     .arg(c.numero)
                                     .arg(c.codigo));
+            // Then the movement that settled it, shared perhaps with other
+            // cheques: a reversal of one of them locks it too, and so waits
+            // for this return and then reads this cheque as returned.
+            ExecutaComValores(QStringLiteral("select cxmvcod from cxmv where cxmvcod = (select doccxmvcod from doc "
+                                             "where doccod=:0 and docempparcod=:1) for update"),
+                              QVariantList{c.codigo, CodigoEmpresa});
             const QVariant dono = doc->FieldByName(QStringLiteral("docdonocxcod"))->Value();
             // The debit goes to the register that held the cheque: it must
             // be open on the return day as well as the screen's register.
@@ -93,9 +99,12 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
             ExecutaComValores(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,"
                                              "cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,'B',:2,:3,:4,:5)"),
                               QVariantList{CodigoEmpresa, k, estacao, estacao, texto, CodigoUsuario});
+            // The cheque's money left with the debit above: it no longer
+            // points to the movement that settled it (shared, perhaps, with
+            // other cheques that stay settled by it).
             ExecutaComValores(QStringLiteral("update doc set docsta='LA',docdsta=:0,doccheqdevusuparcod=:1,doctccod=:2,"
                                              "docdpag=null,docdbai=null,doctdvchcod=:3,doccheqdevdt=:4,"
-                                             "docdonocxcod=:5,docdonousuparcod=:6,docdonodt=:7 where doccod=:8 and "
+                                             "docdonocxcod=:5,docdonousuparcod=:6,docdonodt=:7,doccxmvcod=null where doccod=:8 and "
                                              "docempparcod=:9"),
                               QVariantList{agora, CodigoUsuario, config.cobranca, c.motivo, c.devolucao, caixa,
                                            CodigoUsuario, agora, c.codigo, CodigoEmpresa});

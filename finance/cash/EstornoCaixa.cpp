@@ -5,11 +5,73 @@
 #include "core/TControleTransacao.h"
 #include "core/ValidaCaixa.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
 
 namespace kv {
+
+QString ForaTransferencia(const QString &m)
+{
+    return QStringLiteral("not exists (select 1 from tcxmv t where t.tcxmvcod = %1.cxmvtcxmvcod and t.tcxmvsigla = "
+                          "'TR')")
+        .arg(m);
+}
+
+std::vector<MovimentoDocumento> MovimentosDoDocumento(int empresa, int documento, bool vivos)
+{
+    std::vector<MovimentoDocumento> movimentos;
+    const auto q = AbreConsulta(
+        QStringLiteral("select m.cxmvcod, m.cxmvcxcod, m.cxmvsta, coalesce(t.tcxmvsigla, '') as sigla, m.cxmv_legado, "
+                       "m.cxmv_d_conc from cxmv m left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where "
+                       "m.cxmvempparcod = :0 and m.cxmvdoccod = :1 and (not :2 or m.cxmvsta = 'B') and ")
+            + ForaTransferencia() + QStringLiteral(" order by m.cxmvcod for update of m"),
+        QVariantList{empresa, documento, vivos});
+    for (; !q->Eof(); q->Next()) {
+        MovimentoDocumento d;
+        d.codigo = q->FieldByName(QStringLiteral("cxmvcod"))->AsInteger();
+        d.caixa = q->FieldByName(QStringLiteral("cxmvcxcod"))->AsInteger();
+        d.status = q->FieldByName(QStringLiteral("cxmvsta"))->AsString().trimmed();
+        d.sigla = q->FieldByName(QStringLiteral("sigla"))->AsString().trimmed();
+        d.legado = !q->FieldByName(QStringLiteral("cxmv_legado"))->IsNull();
+        d.conciliacao = q->FieldByName(QStringLiteral("cxmv_d_conc"))->AsDateTime();
+        movimentos.push_back(d);
+    }
+    return movimentos;
+}
+
+void EstornaMovimentoCaixa(int empresa, int movimento, const QString &observacao, const ModoEstornoCaixa &modo)
+{
+    const QVariant quando = modo.momento.isValid() ? QVariant(modo.momento) : QVariant();
+    const qint64 estornados = ExecutaComValores(
+        QStringLiteral("update cxmv set cxmvsta = 'X', cxmvtmecod = coalesce(:0, cxmvtmecod), cxmvfunparcod = :1, "
+                       "cxmvdsis = now() where cxmvempparcod = :2 and cxmvcod = :3 and cxmvsta = 'B'"),
+        QVariantList{modo.motivo > 0 ? QVariant(modo.motivo) : QVariant(), CodigoUsuario, empresa, movimento});
+    if (estornados != 1)
+        throw Exception(QStringLiteral("Exclusão Rejeitada. Movimento já estornado."));
+    // The intervals of the status in effect end where the reversal's
+    // begins: the movement keeps one current status.
+    ExecutaComValores(QStringLiteral("update cxmvs set cxmvsdhf = coalesce(cast(:0 as timestamp), now()) where "
+                                     "cxmvscxmvempparcod = :1 and cxmvscxmvcod = :2 and (cxmvsdhf is null or "
+                                     "cxmvscxmvsta = 'B')"),
+                      QVariantList{quando, empresa, movimento});
+    ExecutaComValores(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,"
+                                     "cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,'X',coalesce(cast(:2 as timestamp), "
+                                     "now()),case when :3 then null else coalesce(cast(:4 as timestamp), now()) end,"
+                                     ":5,:6)"),
+                      QVariantList{empresa, movimento, quando, modo.estornoEmAberto, quando, observacao,
+                                   CodigoUsuario});
+}
+
+int EstornaMovimentosDoDocumento(int empresa, int documento, const QString &observacao)
+{
+    const std::vector<MovimentoDocumento> vivos = MovimentosDoDocumento(empresa, documento, true);
+    for (const MovimentoDocumento &m : vivos)
+        EstornaMovimentoCaixa(empresa, m.codigo, observacao);
+    return int(vivos.size());
+}
 
 MovimentoEstornavel BloqueiaMovimentoCaixa(int empresa, int movimento)
 {
@@ -36,18 +98,25 @@ MovimentoEstornavel MovimentoParaEstorno(int empresa, int movimento)
         throw Exception(QStringLiteral("Exclusão Rejeitada. Caixa fechado."));
     // The money of a document's write-off, advance or settlement goes back
     // with the document, never alone: the document would stay settled with
-    // no money. A transfer keeps its other half's code in cxmvdoccod.
-    const QString documento = RetornaValor(
-        QStringLiteral("select coalesce(d.doc_notafiscal, d.docnum, d.doccod::text) from cxmv m join doc d on "
-                       "d.docempparcod = m.cxmvempparcod and (d.doccxmvcod = m.cxmvcod or (d.doccod = m.cxmvdoccod and "
-                       "not exists (select 1 from tcxmv t where t.tcxmvcod = m.cxmvtcxmvcod and t.tcxmvsigla = "
-                       "'TR'))) where m.cxmvempparcod = :0 and m.cxmvcod = :1 order by d.doccod limit 1"),
-        QVariantList{empresa, movimento})
-                                  .toString()
-                                  .trimmed();
-    if (!documento.isEmpty())
-        throw Exception(QStringLiteral("Exclusão Rejeitada. O movimento pertence ao documento ") + documento
+    // no money. A movement that settled several goes back when they are all
+    // reversed together.
+    const auto documentos = AbreConsulta(
+        QStringLiteral("select coalesce(d.doc_notafiscal, d.docnum, d.doccod::text) as numero from cxmv m join doc d "
+                       "on d.docempparcod = m.cxmvempparcod and (d.doccxmvcod = m.cxmvcod or (d.doccod = m.cxmvdoccod "
+                       "and ")
+            + ForaTransferencia()
+            + QStringLiteral(")) where m.cxmvempparcod = :0 and m.cxmvcod = :1 order by d.doccod"),
+        QVariantList{empresa, movimento});
+    QStringList numeros;
+    for (; !documentos->Eof(); documentos->Next())
+        numeros << documentos->FieldByName(QStringLiteral("numero"))->AsString().trimmed();
+    if (numeros.size() == 1)
+        throw Exception(QStringLiteral("Exclusão Rejeitada. O movimento pertence ao documento ") + numeros.first()
                         + QStringLiteral(": estorne-o pela baixa do documento."));
+    if (numeros.size() > 1)
+        throw Exception(QStringLiteral("Exclusão Rejeitada. O movimento pertence aos documentos ")
+                        + numeros.join(QStringLiteral(", "))
+                        + QStringLiteral(": marque-os todos juntos no estorno de baixa."));
     return m;
 }
 
@@ -58,23 +127,9 @@ int EstornaLancamentos(const void *dono, const QList<int> &movimentos, QStringLi
         TControleTransacao::IniciarTransacao(dono);
         try {
             MovimentoParaEstorno(CodigoEmpresa, movimento);
-            TQuery estorno;
-            estorno.SetDatabase(vuzov);
-            estorno.SQL.SetText(QStringLiteral("update cxmv set cxmvsta='X',cxmvfunparcod=:0,cxmvdsis=now() where "
-                                               "cxmvempparcod=:1 and cxmvcod=:2 and cxmvsta='B'"));
-            estorno.Params[0].SetAsInteger(CodigoUsuario);
-            estorno.Params[1].SetAsInteger(CodigoEmpresa);
-            estorno.Params[2].SetAsInteger(movimento);
-            estorno.ExecSQL();
-            if (estorno.RowsAffected() != 1)
-                throw Exception(QStringLiteral("Exclusão Rejeitada. Movimento já estornado."));
-            // The interval of the status in effect ends where the reversal's
-            // begins, so the movement keeps one open history row.
-            ExecutaSQL(QStringLiteral("update cxmvs set cxmvsdhf = now() where cxmvscxmvempparcod = :0 and "
-                                      "cxmvscxmvcod = :1 and cxmvsdhf is null"),
-                       QVariantList{CodigoEmpresa, movimento});
-            ExecutaSQL(QStringLiteral("insert into cxmvs values (:0,:1,'X',now(),null,'Estorno',:5)"),
-                       QVariantList{CodigoEmpresa, movimento, CodigoUsuario});
+            ModoEstornoCaixa modo;
+            modo.estornoEmAberto = true;
+            EstornaMovimentoCaixa(CodigoEmpresa, movimento, QStringLiteral("Estorno"), modo);
             TControleTransacao::ConfirmarTransacao(dono);
             ++estornados;
         } catch (const BaseException &e) {

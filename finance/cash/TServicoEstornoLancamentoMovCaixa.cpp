@@ -47,13 +47,8 @@ void TServicoEstornoLancamentoMovCaixa::Estornar(int empresa, int movimento, con
 void TServicoEstornoLancamentoMovCaixa::EstornarMovimento(int empresa, int movimento, const QString &observacao,
                                                           int motivo)
 {
-    const kv::MovimentoEstornavel m = kv::MovimentoParaEstorno(empresa, movimento);
-    ExecutaSQL(QStringLiteral("update cxmvs set cxmvsdhf = now() where cxmvscxmvempparcod = :0 and cxmvscxmvsta = :1 "
-                              "and cxmvscxmvcod = :2 "),
-               QVariantList{empresa, m.status, movimento});
-    ExecutaSQL(QStringLiteral("update cxmv set cxmvtmecod=:0, cxmvsta='X' where cxmvcod=:1 and cxmvempparcod=:2"),
-               QVariantList{motivo, movimento, empresa});
-    ExecutaSQL(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,cxmvsdhf,"
-                              "cxmvsobs,cxmvsparcod) values (:0,:1,'X',now(),now(),:2,:3)"),
-               QVariantList{empresa, movimento, observacao, CodigoUsuario});
+    kv::MovimentoParaEstorno(empresa, movimento);
+    kv::ModoEstornoCaixa modo;
+    modo.motivo = motivo;
+    kv::EstornaMovimentoCaixa(empresa, movimento, observacao, modo);
 }

@@ -27,11 +27,7 @@ void EstornaBaixaPagar(int documento, int empresa, const QDateTime &agoraEstacao
 void EstornaBaixasPagar(const std::vector<std::pair<int, int>> &documentos, const QDateTime &agoraEstacao,
                         const std::function<void(int)> &aoEstornar)
 {
-    for (const auto &[documento, empresa] : documentos) {
-        EstornaBaixaPagar(documento, empresa, agoraEstacao);
-        if (aoEstornar)
-            aoEstornar(documento);
-    }
+    EstornaBaixas(&estornobaixapagar::kEstornoPagar, documentos, agoraEstacao, QStringLiteral("D"), aoEstornar);
 }
 
 } // namespace kv

@@ -4,7 +4,8 @@
 // document given back as it was before its write-off and the debit movement
 // that paid it cancelled (its open status row closed), unless the status it
 // returns to is 'AN'. A write-off whose movement's register is closed on the
-// movement's day is refused, and so is one document of a grouped movement.
+// movement's day is refused, and so is one document of a grouped movement
+// whose partners, still written off, are not reversed with it.
 
 #include <QDateTime>
 
@@ -19,9 +20,10 @@ namespace kv {
 // status row.
 void EstornaBaixaPagar(int documento, int empresa, const QDateTime &agoraEstacao);
 
-// The documents (code, company) in order, each in its own transaction,
-// `aoEstornar` after each; the first refusal or error stops the loop and
-// propagates, the earlier documents staying reversed.
+// The documents (code, company) in order, each in its own transaction (the
+// documents of one grouped movement marked together in one), `aoEstornar`
+// after each; the first refusal or error stops the loop and propagates, the
+// earlier documents staying reversed.
 void EstornaBaixasPagar(const std::vector<std::pair<int, int>> &documentos, const QDateTime &agoraEstacao,
                         const std::function<void(int)> &aoEstornar = {});
 

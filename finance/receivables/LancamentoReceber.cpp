@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "finance/cash/EstornoCaixa.h"
 #include "finance/payables/TitulosPagar.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
@@ -367,8 +368,7 @@ void retiraBaixa(int documento, int empresa)
 {
     ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1 and docsdocsta='BA'"),
                QVariantList{documento, empresa});
-    ExecutaSQL(QStringLiteral("update cxmv set cxmvsta='X' where cxmvdoccod=:0 and cxmvempparcod=:1"),
-               QVariantList{documento, empresa});
+    kv::EstornaMovimentosDoDocumento(empresa, documento, QStringLiteral("Estorno pela exclusão da parcela."));
 }
 
 void historico(int documento, int empresa, const QString &status)

@@ -1,6 +1,7 @@
 #include "finance/receivables/LancamentoVale.h"
 
 #include "core/SqlHelpers.h"
+#include "finance/cash/EstornoCaixa.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -32,7 +33,7 @@ void travaDocumentos(int titulo, int empresa)
 }
 
 // Retires the documents of the title's instalments: 'EX' with its history
-// row, the movement 'X', the link deleted.
+// row, the document's own movements reversed, the link deleted.
 void cancelaDocumentos(int titulo, int empresa, const QDateTime &operacao, int usuario)
 {
     const auto docs = AbreConsulta(QStringLiteral("select cdedoccod from cde join cprpg on cprpgcprcod = "
@@ -46,8 +47,7 @@ void cancelaDocumentos(int titulo, int empresa, const QDateTime &operacao, int u
         ExecutaComValores(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1 and "
                                          "docsdocsta='BA'"),
                           chave);
-        ExecutaComValores(QStringLiteral("update cxmv set cxmvsta='X' where cxmvdoccod=:0 and cxmvempparcod=:1"),
-                          chave);
+        EstornaMovimentosDoDocumento(empresa, doc, QStringLiteral("Estorno pela alteração do Vale."));
         ExecutaComValores(QStringLiteral("update doc set docsta = 'EX', docobs = coalesce(docobs, '') || ' - A "
                                          "Parcela deste documento foi excluída na tela de Conta' where doccod = :0 "
                                          "and docempparcod = :1"),

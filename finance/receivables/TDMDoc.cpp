@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
+#include "finance/cash/EstornoCaixa.h"
 #include "finance/cash/TDMCx.h"
 #include "finance/cash/TDMCxmv.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
@@ -345,11 +346,8 @@ void TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &v
     // The document's earlier movements stay as they are, marked so that a
     // later restoration leaves them alone.
     QList<int> anteriores;
-    for (const auto m = AbreConsulta(QStringLiteral("select cxmvcod from cxmv where cxmvdoccod =:0 and "
-                                                    "cxmvempparcod =:1 order by cxmvcod"),
-                                     QVariantList{documento, empresa});
-         !m->Eof(); m->Next())
-        anteriores << campoDoc(m.get(), "cxmvcod")->AsInteger();
+    for (const kv::MovimentoDocumento &m : kv::MovimentosDoDocumento(empresa, documento, false))
+        anteriores << m.codigo;
     for (const int codigo : anteriores) {
         TDMCxmv *m = Movimento();
         m->Abrir(QVariantList{codigo, empresa});
@@ -393,7 +391,7 @@ int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, 
 }
 
 void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
-                           const Decimal &valorInformado)
+                           const Decimal &valorInformado, const QSet<int> &juntos)
 {
     const QDateTime agora = DataHoraServidor();
     const QString notaFiscal = textoDoc(&Q, "doc_notafiscal");
@@ -402,28 +400,29 @@ void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime dat
     int caixa = 0;
     Decimal valor = valorInformado;
     if (tipo == EstornoBaixa) {
-        // The write-off's own movement: the reversal gives back exactly its
-        // value, whatever the grid shows now.
-        const std::optional<kv::MovimentoBaixa> vivo = kv::MovimentoDaBaixa(documento, empresa, QString(), notaFiscal);
-        if (!vivo)
+        // The one rule of a write-off's reversal: its own movement's value
+        // (whatever the grid shows now), or the document's own paid value
+        // when the movement settled others; refused as on every route.
+        const kv::EstornoBaixa estorno = kv::DecideEstornoBaixa(documento, empresa, QString(), notaFiscal, juntos);
+        if (!estorno.movimento)
             return;
         if (dataDoMovimento)
-            data = vivo->dia.startOfDay();
-        caixa = vivo->caixa;
-        valor = vivo->valor;
+            data = estorno.movimento->dia.startOfDay();
+        caixa = estorno.movimento->caixa;
+        valor = estorno.valor;
     } else {
         // The document's movement in effect: the newest one that no later
         // write-off marked as legacy, i.e. the one that settled it.
-        const auto vivo = AbreConsulta(
-            QStringLiteral("select cxmvcod,cxmv_d_conc,cxmvcxcod from cxmv  where cxmvdoccod = :0 and "
-                           "cxmvempparcod=:1 and cxmvsta = 'B' order by cxmv_legado is not null, cxmvcod "
-                           "desc limit 1"),
-            QVariantList{documento, empresa});
-        if (vivo->IsEmpty())
+        const std::vector<kv::MovimentoDocumento> vivos = kv::MovimentosDoDocumento(empresa, documento, true);
+        const kv::MovimentoDocumento *vivo = nullptr;
+        for (const kv::MovimentoDocumento &m : vivos)
+            if (!vivo || vivo->legado >= m.legado)
+                vivo = &m;
+        if (!vivo)
             return;
         if (dataDoMovimento)
-            data = campoDoc(vivo.get(), "cxmv_d_conc")->AsDateTime();
-        caixa = campoDoc(vivo.get(), "cxmvcxcod")->AsInteger();
+            data = vivo->conciliacao;
+        caixa = vivo->caixa;
     }
     const auto registro = AbreConsulta(QStringLiteral("select cxcod, cxdes from cx where cxcod =:0"), caixa);
     if (registro->IsEmpty())
@@ -440,11 +439,8 @@ void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime dat
     QString direcao;
     switch (tipo) {
     case EstornoBaixa:
-        conta = ContaPorDescricao(QStringLiteral("ESTORNO BAIXA"), pagar ? QStringLiteral("E") : QStringLiteral("S"));
+        conta = kv::ContaEstornoBaixa(pagar);
         direcao = pagar ? QStringLiteral("C") : QStringLiteral("D");
-        if (conta <= 0)
-            throw Exception(pagar ? QStringLiteral("É necessário configurar uma conta de Entrada 'ESTORNO BAIXA'.")
-                                  : QStringLiteral("É necessário configurar uma conta de saída 'ESTORNO BAIXA'."));
         break;
     case EstornoAntecipacao:
         conta = RetornaValor(QStringLiteral("select confcontaestornoantecip from conf where confempparcod = :0"),
@@ -474,18 +470,14 @@ void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime dat
 }
 
 void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
-                               const Decimal &valor)
+                               const Decimal &valor, const QSet<int> &juntos)
 {
-    LancarEstorno(tipo, dataDoMovimento, data, lado, valor);
+    LancarEstorno(tipo, dataDoMovimento, data, lado, valor, juntos);
     const int documento = campoDoc(&Q, "doccod")->AsInteger();
     const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
     // A write-off's reversal gives the document back as the write-off found
     // it, from what it kept; the save below adds the history row.
-    if (tipo == EstornoBaixa
-        && !RetornaValor(QStringLiteral("select f_restaura_doc_baixa(:0, :1)"), QVariantList{empresa, documento})
-                .toString()
-                .trimmed()
-                .isEmpty()) {
+    if (tipo == EstornoBaixa && !kv::RestauraDocumentoBaixa(documento, empresa).isEmpty()) {
         Abrir(QVariantList{documento, empresa});
         Editar();
         if (!Gravar(false))
@@ -535,9 +527,16 @@ void TDMDoc::ProcessarEstornos(TDataSet *documentos, const QString &status, cons
 
 bool TDMDoc::EstornarBaixas(TDataSet *documentos, const QString &lado)
 {
-    ProcessarEstornos(documentos, kv::StatusDoc::Baixado, QStringLiteral("A baixa"), [this, &lado](TDataSet *linha) {
+    // The documents of a grouped movement go back together when all are
+    // marked: the codes of the batch, by company.
+    std::map<int, QSet<int>> juntos;
+    for (documentos->First(); !documentos->Eof(); documentos->Next())
+        juntos[campoDoc(documentos, "docempparcod")->AsInteger()].insert(campoDoc(documentos, "doccod")->AsInteger());
+    ProcessarEstornos(documentos, kv::StatusDoc::Baixado, QStringLiteral("A baixa"),
+                      [this, &lado, &juntos](TDataSet *linha) {
         EstornarDocumento(EstornoBaixa, false, campoDoc(linha, "dtconciliacao")->AsDateTime(), lado,
-                          campoDoc(linha, "valor_pag")->AsDecimal());
+                          campoDoc(linha, "valor_pag")->AsDecimal(),
+                          juntos[campoDoc(linha, "docempparcod")->AsInteger()]);
     });
     return true;
 }
@@ -617,16 +616,11 @@ bool TDMDoc::ReativarDocumento()
                 QString sigla;
             };
             std::vector<Restaurado> movimentos;
-            for (const auto m = AbreConsulta(
-                     QStringLiteral("select cxmvcod, cxmvcxcod, cxmv_d_conc, tcxmvsigla from cxmv join tcxmv on "
-                                    "tcxmvcod = cxmvtcxmvcod where cxmvdoccod = :0 and cxmvempparcod = :1 and "
-                                    "cxmv_legado is null and cxmvsta not in ('X') order by cxmvcod"),
-                     QVariantList{campoDoc(&Q, "doccod")->AsInteger(), campoDoc(&Q, "docempparcod")->AsInteger()});
-                 !m->Eof(); m->Next())
-                movimentos.push_back({campoDoc(m.get(), "cxmvcod")->AsInteger(), campoDoc(m.get(), "cxmvcxcod")->AsInteger(),
-                                      campoDoc(m.get(), "cxmv_d_conc")->AsDateTime(),
-                                      textoDoc(m.get(), "tcxmvsigla").trimmed()});
             const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+            for (const kv::MovimentoDocumento &m :
+                 kv::MovimentosDoDocumento(empresa, campoDoc(&Q, "doccod")->AsInteger(), false))
+                if (!m.legado && m.status != QLatin1String("X"))
+                    movimentos.push_back({m.codigo, m.caixa, m.conciliacao, m.sigla});
             for (const Restaurado &r : movimentos) {
                 if (!TDMCx::CaixaAbertoNaData(r.caixa, r.conciliacao))
                     throw Exception(QStringLiteral("O Movimento: ") + QString::number(r.codigo)

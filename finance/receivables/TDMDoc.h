@@ -18,6 +18,7 @@
 #include "platform/db/Decimal.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -50,9 +51,11 @@ public:
     bool BaixarDocumentos(TDataSet *documentos, int caixa, const QString &lado, bool descontoCheque, bool agrupar,
                           bool semMovimentoCaixa);
     // Reverses the write-off of every row: a reversal posting of the value of
-    // the document's live movement on its register, dated the row's
-    // `dtconciliacao`, and the document as the write-off found it. One
-    // document of a grouped movement is refused. True.
+    // the document's live movement (of the document's own paid value when
+    // the movement settled others) on its register, dated the row's
+    // `dtconciliacao`, and the document as the write-off found it. A
+    // document of a grouped movement whose partners still written off are
+    // not in the batch is refused; all of them marked go back together. True.
     bool EstornarBaixas(TDataSet *documentos, const QString &lado);
     // Reverses the advance of every row, dated `data` or, with
     // `mesmaDataConciliacao`, the advance movement's own day. True.
@@ -87,15 +90,17 @@ private:
     void LancarBaixaNoCaixa(int caixa, const QString &lado, const kv::Decimal &valor, const QString &statusAntes,
                             const QDateTime &dataPagamento);
     // Counters the document's live movement, dated `data` or, with
-    // `dataDoMovimento`, the movement's day: a write-off's own movement
-    // (MovimentoDaBaixa) with its own value; an advance or custody with
-    // `valor`.
+    // `dataDoMovimento`, the movement's day: for a write-off what the one
+    // rule of its reversal decides (kv::DecideEstornoBaixa); an advance or
+    // custody with `valor`.
+    // `juntos`: the documents of the document's company reversed in the
+    // same batch (a grouped movement's documents go back together).
     void LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
-                       const kv::Decimal &valor);
+                       const kv::Decimal &valor, const QSet<int> &juntos = {});
     // A write-off's reversal gives the document back from what the
     // write-off kept; otherwise the status of its history before it.
     void EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
-                           const kv::Decimal &valor);
+                           const kv::Decimal &valor, const QSet<int> &juntos = {});
     // Locks the rows' documents, then opens each one and runs `estorno` on
     // it, in one transaction; a document no longer in `status` refuses the
     // batch, naming the operation.

@@ -25,8 +25,11 @@ bool TFormBaiEstCR::AceitaEstorno(const QList<QPair<int, int>> &marcados)
 
 void TFormBaiEstCR::Estorna(const QList<QPair<int, int>> &marcados)
 {
-    for (const auto &[documento, empresa] : marcados) {
-        kv::EstornaBaixaReceber(this, documento, empresa, RelogioEstacao());
-        Mensagem(QStringLiteral("Documento estornado com sucesso."), 8);
-    }
+    std::vector<std::pair<int, int>> documentos;
+    for (const auto &[documento, empresa] : marcados)
+        documentos.emplace_back(documento, empresa);
+    // Each document in a transaction of its own, the documents of one
+    // grouped movement together.
+    kv::EstornaBaixas(this, documentos, RelogioEstacao(), QStringLiteral("C"),
+                      [](int) { Mensagem(QStringLiteral("Documento estornado com sucesso."), 8); });
 }

@@ -8,12 +8,18 @@
 // not written off.
 
 #include "core/SqlHelpers.h"
+#include "finance/cash/DevolucaoCheque.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/EstornoBaixaReceber.h"
 #include "finance/receivables/TDMDoc.h"
 #include "finance/tests/ApoioReceber.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,21 +97,148 @@ TEST_F(EstornoBaixa, TheReversalGivesBackExactlyWhatTheWriteOffTook)
     }
 }
 
-TEST_F(EstornoBaixa, OneDocumentOfAGroupedMovementIsNotReversedAlone)
+// One route of a write-off's reversal, as a screen runs it on the marked
+// documents: the receivables reversal screen, the common reversal screen
+// (the document module) and the cancellation of a settled title, one title
+// at a time.
+struct Via {
+    const char *nome;
+    std::function<void(EstornoBaixa &, const std::vector<int> &)> estorna;
+    const char *status; // what a reversed document becomes
+};
+
+const Via kVias[] = {
+    {"receivables reversal",
+     [](EstornoBaixa &t, const std::vector<int> &docs) {
+         std::vector<std::pair<int, int>> marcados;
+         for (const int d : docs)
+             marcados.emplace_back(d, 10);
+         kv::EstornaBaixas(&t, marcados, QDateTime(QDate(2026, 3, 27), QTime(9, 0)), QStringLiteral("C"));
+     },
+     "LA"},
+    {"document module",
+     [](EstornoBaixa &t, const std::vector<int> &docs) {
+         std::vector<kv::test::BancoReceber::Linha> linhas;
+         for (const int d : docs)
+             linhas.push_back({d, "100"});
+         t.modulo->EstornarBaixas(t.Lote(linhas).get(), kv::LadoReceber);
+     },
+     "LA"},
+    {"title cancellation",
+     [](EstornoBaixa &t, const std::vector<int> &docs) {
+         for (const int d : docs) {
+             t.modulo->Abrir(QVariantList{d, 10});
+             t.modulo->CancelarDocumento();
+         }
+     },
+     "EX"},
+};
+
+// 911 (100) and 912 (150) written off on 25/03 by one credit of 250 on
+// register 1 (movement 850, naming no document, as a grouped payment posts
+// it); `ligados`: each document points to it, as grouped write-offs do
+// since they are linked. Their account is left blank so that each movement
+// signs by its direction.
+void Grupo(EstornoBaixa &t, bool ligados)
 {
-    // 901 and 902 settled by one movement, as a grouped custody posts it.
-    Documento(902, "BA", 1, "50");
-    tdb.exec("update doc set docsta = 'BA', docdbai = '2026-03-25' where doccod = 901");
-    Movimento(850, 1, "CR", 1, "150", "2026-03-25");
-    tdb.exec("update doc set doccxmvcod = 850 where doccod in (901, 902)");
+    t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod in (911, "
+               "912); delete from doc where doccod in (911, 912)");
+    t.Documento(911, "LA", 1, "100");
+    t.Documento(912, "LA", 1, "150");
+    t.tdb.exec("update doc set doc_conta_id = null, docdonocxcod = 1 where doccod in (911, 912); update doc set "
+               "docsta = 'BA', docdbai = '2026-03-25 10:00', docdpag = '2026-03-25' where doccod in (911, 912); "
+               "insert into docs values (10, 911, 'BA', '2026-03-25 10:00', 101), (10, 912, 'BA', '2026-03-25 "
+               "10:00', 101)");
+    t.Movimento(850, 1, "BR", 1, "250", "2026-03-25");
+    if (ligados)
+        t.tdb.exec("update doc set doccxmvcod = 850 where doccod in (911, 912)");
+}
+
+// A document of a grouped movement goes back alone only by its own part:
+// with 911's cheque returned (its 100 out of the register), reversing 912
+// takes 150 out, not the whole 250, on every route; the grouped movement
+// stays.
+TEST_F(EstornoBaixa, AfterOneChequeOfAGroupBouncesAnotherGoesBackByItsOwnValueOnEveryRoute)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
+             "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
+             "'SEM FUNDOS', 'DF')");
+    const QDateTime devolucao(QDate(2026, 3, 26), QTime());
+    for (const Via &via : kVias) {
+        SCOPED_TRACE(via.nome);
+        Grupo(*this, true);
+        EXPECT_EQ(Caixa(), "250.00");
+        kv::DevolveCheques({{911, QStringLiteral("BA"), QStringLiteral("NF911"), 1, devolucao}}, 1,
+                           QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
+        EXPECT_EQ(Caixa(), "150.00");
+        EXPECT_EQ(noBanco("select coalesce(doccxmvcod::text, '-') from doc where doccod = 911"), "-");
+        via.estorna(*this, {912});
+        EXPECT_EQ(Caixa(), "0.00");
+        EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod in (911, "
+                          "912)"),
+                  QStringLiteral("911LA 912") + QLatin1String(via.status));
+        EXPECT_EQ(noBanco("select cxmvsta from cxmv where cxmvcod = 850"), "B");
+        EXPECT_EQ(HistoricoMovimentos(), "t");
+    }
+}
+
+// Both documents still settled by 850: neither goes back alone on any
+// route, and the refusal says how; marked together they go back with the
+// whole 250.
+TEST_F(EstornoBaixa, AGroupGoesBackWhenAllItsDocumentsAreMarkedTogether)
+{
+    for (const Via &via : kVias) {
+        SCOPED_TRACE(via.nome);
+        Grupo(*this, true);
+        const QString antes = Situacao() + Caixa();
+        EXPECT_EQ(Falha([&] { via.estorna(*this, {911}); }),
+                  "A baixa do documento: 911 foi lançada no caixa em um só movimento com outros documentos (NF912) e não pode ser "
+                        "estornada sozinha. Marque todos os documentos deste movimento para estorná-los juntos.");
+        EXPECT_EQ(Situacao() + Caixa(), antes);
+        if (std::string(via.status) == "EX")
+            continue; // a title is cancelled one at a time
+        via.estorna(*this, {912, 911});
+        EXPECT_EQ(noBanco("select string_agg(doccod || docsta || coalesce(doccxmvcod::text, '-'), ' ' order by "
+                          "doccod) from doc where doccod in (911, 912)"),
+                  "911LA- 912LA-");
+        EXPECT_EQ(Caixa(), "0.00");
+    }
+}
+
+// Written off together before grouped write-offs were linked: the movement
+// names neither document and neither points to it. Every route refuses with
+// the one message rather than reopen the document with its money still in
+// the cash.
+TEST_F(EstornoBaixa, AnUnlinkedGroupedWriteOffIsRefusedOnEveryRouteWithOneMessage)
+{
+    for (const Via &via : kVias) {
+        SCOPED_TRACE(via.nome);
+        Grupo(*this, false);
+        const QString antes = Situacao() + Caixa();
+        EXPECT_EQ(Falha([&] { via.estorna(*this, {911}); }),
+                  "A baixa do documento: 911 não pode ser estornada: o seu tipo de cobrança lança no caixa e o "
+                  "movimento desta baixa não foi encontrado.");
+        EXPECT_EQ(Situacao() + Caixa(), antes);
+    }
+}
+
+// The restore of the document is a write: a refusal inside it reads as the
+// failed write it is, on both reversal routes, and nothing stays written.
+TEST_F(EstornoBaixa, ARefusedRestoreIsNamedAsTheWriteItIs)
+{
+    ASSERT_TRUE(modulo->BaixarDocumentos(Lote({{901, "100"}}).get(), 1, kv::LadoReceber, false, false, false));
+    tdb.exec(R"(create function tst_recusa_restauro() returns trigger language plpgsql as $$
+                begin raise exception 'restauro recusado'; end $$;
+                create trigger tst_recusa_restauro before delete on docbai for each row
+                  execute function tst_recusa_restauro();)");
     const QString antes = Situacao() + Caixa();
-    EXPECT_EQ(Falha([&] { kv::EstornaBaixaReceber(this, 901, 10, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); }),
-              "A baixa do documento: 901 foi lançada no caixa em um só movimento com outros documentos (NF902) e não "
-              "pode ser estornada sozinha.");
-    EXPECT_EQ(Falha([&] { modulo->EstornarBaixas(Lote({{902, "50"}}).get(), kv::LadoReceber); }),
-              "A baixa do documento: 902 foi lançada no caixa em um só movimento com outros documentos (NF901) e não "
-              "pode ser estornada sozinha.");
-    EXPECT_EQ(Situacao() + Caixa(), antes);
+    for (const Via &via : {kVias[0], kVias[1]}) {
+        SCOPED_TRACE(via.nome);
+        const QString mensagem = Falha([&] { via.estorna(*this, {901}); });
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Erro ao gravar o documento estornado"))) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QLatin1String("restauro recusado"))) << mensagem.toStdString();
+        EXPECT_EQ(Situacao() + Caixa(), antes);
+    }
 }
 
 // Written off by a plain update (the write-off keeps what the document was)
@@ -172,4 +305,30 @@ TEST_F(EstornoBaixa, ADocumentRenegotiatedOrCancelledSinceItWasListedIsNotWritte
     }
 }
 
+// Station B returns cheque 911 of the group while station A reverses 912:
+// A waits for the return on the grouped movement's row and then takes back
+// only 912's own 150, the cash ending at what was received less what went
+// back.
+struct EstornoBaixaDuasEstacoes : EstornoBaixa, kv::test::SegundaEstacao {
+    EstornoBaixaDuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
+};
+
+TEST_F(EstornoBaixaDuasEstacoes, AReversalMeetingThePartnersReturnWaitsAndTakesOnlyItsOwnValue)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
+             "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
+             "'SEM FUNDOS', 'DF')");
+    Grupo(*this, true);
+    emB([&] {
+        kv::DevolveCheques({{911, QStringLiteral("BA"), QStringLiteral("NF911"), 1, QDateTime(QDate(2026, 3, 26), {})}},
+                           1, QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
+    });
+    EXPECT_EQ(emAEnquantoBTermina(
+                  [&] { kv::EstornaBaixaReceber(this, 912, 10, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); }),
+              "");
+    EXPECT_EQ(Situacao(), "901LA 911LA 912LA");
+    EXPECT_EQ(Caixa(), "0.00");
+}
+
 } // namespace
+

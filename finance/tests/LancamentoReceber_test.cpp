@@ -394,8 +394,13 @@ TEST_F(EdicaoTitulo, OnlyAChangedInstalmentGetsANewDocument)
               "1 1001,2 1002,2 1003");
 }
 
+// The deleted instalment's document takes its own movement out with it,
+// not a transfer half that carries the same number in cxmvdoccod (a
+// transfer keeps its other half's movement code there).
 TEST_F(EdicaoTitulo, ADeletedInstalmentTakesItsDocumentOutAndThePartnerFollowsTheTitle)
 {
+    Movimento(801, 1, "BR", 1, "50", "2026-03-25", 10, 1002);
+    Movimento(6002, 1, "TR", 4, "40", "2026-03-25", 10, 1002);
     ASSERT_TRUE(l->LancarParcela(1, D("100"), QDate(2026, 3, 10), 1, QDate(2026, 2, 27)));
     ASSERT_TRUE(l->LocalizaParcela(2));
     l->ExcluirParcela();
@@ -406,6 +411,9 @@ TEST_F(EdicaoTitulo, ADeletedInstalmentTakesItsDocumentOutAndThePartnerFollowsTh
               "1001 RN 60,1002 EX 60,1003 LA 60");
     EXPECT_EQ(noBanco("select string_agg(cdecprpgcod || ' ' || cdedoccod, ',' order by cdedoccod) from cde"),
               "1 1001,1 1003");
+    EXPECT_EQ(noBanco("select string_agg(cxmvcod || ' ' || cxmvsta || ' ' || (select count(*) from cxmvs where "
+                      "cxmvscxmvcod = cxmvcod), ',' order by cxmvcod) from cxmv"),
+              "801 X 2,6002 B 1");
 }
 
 TEST_F(EdicaoTitulo, ADocumentWrittenOffMeanwhileByAnotherWorkstationStopsTheSave)

@@ -143,6 +143,27 @@ TEST_F(Vales, AnAlterationRetiresTheDocumentAndMovementAndMovesTheDebtorOfEveryD
     EXPECT_EQ(noBanco("select concat_ws(' ', count(*), max(cprpgv)) from cprpg"), "1 200");
 }
 
+// A transfer keeps its other half's movement code in cxmvdoccod, and both
+// numbers start at 1: a transfer half carrying the voucher document's code
+// is none of the voucher's, and the alteration reverses only the voucher's
+// own movement, with its status row.
+TEST_F(Vales, AnAlterationLeavesATransferCarryingTheDocumentsNumberAlone)
+{
+    DadosVale v = Vale();
+    v.Titulo = kv::GravaVale(&dono, v, Operacao, 101);
+    const int documento = noBanco("select doccod from doc").toInt();
+    Movimento(6002, 1, "TR", 4, "40", "2026-03-25", 10, documento);
+    v.Valor = Decimal(200);
+    kv::GravaVale(&dono, v, Operacao.addSecs(60), 101);
+    EXPECT_EQ(noBanco("select cxmvsta from cxmv where cxmvcod = 6002"), "B");
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(concat_ws(' ', cxmvsta, (select string_agg(cxmvscxmvsta || "
+                                     "coalesce(':' || cxmvsobs, ''), ' ' order by cxmvsdhi, cxmvscxmvsta) from cxmvs "
+                                     "where cxmvscxmvcod = cxmvcod)), ' | ') from cxmv where cxmvdoccod = %1 and "
+                                     "cxmvcod <> 6002")
+                          .arg(documento)),
+              "X B:Movimento referente a lançamento de Vale. X:Estorno pela alteração do Vale.");
+}
+
 TEST_F(Vales, ASettledDocumentStopsTheAlterationAndOnlyAWriteOffStopsTheDeletion)
 {
     for (const char *status : {"BA", "AN", "CS"}) {

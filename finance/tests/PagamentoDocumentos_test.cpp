@@ -203,7 +203,7 @@ TEST_F(PagamentoDocumentos, AGroupedWriteOffIsNotReversedAloneAndOnePaidAloneIs)
     const QDateTime estacao(QDate(2026, 3, 26), QTime(9, 0));
     EXPECT_EQ(recusa([&] { kv::EstornaBaixaReceber(this, 911, 10, estacao); }),
               "A baixa do documento: 911 foi lançada no caixa em um só movimento com outros documentos (B) e não "
-              "pode ser estornada sozinha.");
+              "pode ser estornada sozinha. Marque todos os documentos deste movimento para estorná-los juntos.");
     EXPECT_EQ(noBanco("select string_agg(doccod || ' ' || docsta, ', ' order by doccod) from doc where doccod in "
                       "(911, 912)"),
               "911 BA, 912 BA");

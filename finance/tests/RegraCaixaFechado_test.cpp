@@ -160,6 +160,16 @@ TEST_F(RegraCaixa, ADocumentsMovementIsReversedOnlyThroughItsDocument)
     recusas.clear();
     EXPECT_EQ(kv::EstornaLancamentos(this, {843}, recusas), 0);
     EXPECT_EQ(recusas.size(), 1);
+
+    // A movement that settled several documents sends the user to reverse
+    // them together.
+    Documento(902, "BA", 1, "40");
+    tdb.exec("update doc set doccxmvcod = 843 where doccod = 902");
+    recusas.clear();
+    EXPECT_EQ(kv::EstornaLancamentos(this, {843}, recusas), 0);
+    EXPECT_EQ(recusas.join(u'|'), "843: Exclusão Rejeitada. O movimento pertence aos documentos 901, 902: marque-os "
+                                  "todos juntos no estorno de baixa.");
+    EXPECT_EQ(Mov(843), "B 60 2026-03-12");
 }
 
 // A write-off and a closing of its register at the same moment: the

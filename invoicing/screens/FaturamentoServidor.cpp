@@ -69,7 +69,7 @@ QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &da
     // the recount runs (a function's rows are complete before the first is
     // read).
     const QVariantList resposta =
-        RetornaValor(QStringLiteral("with f as (select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) "
+        GravaRetornando(QStringLiteral("o faturamento do pedido"), QStringLiteral("with f as (select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) "
                                     "limit 1) select f.*, f_tratar_reserva(:9, array(select distinct pviprocod from "
                                     "pvi where pvipvempparcod = :10 and pvipvcod = :11 and pviprocod is not null "
                                     "order by 1)) from f"),
@@ -91,7 +91,9 @@ QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &da
 
 int PedidoIndice(int pedido)
 {
-    return RetornaValor(QStringLiteral("select f_gerar_pedido_indice(:0)"), pedido).toInt();
+    return GravaRetornando(QStringLiteral("o índice do pedido"), QStringLiteral("select f_gerar_pedido_indice(:0)"),
+                           pedido)
+        .toInt();
 }
 
 bool IniciaTransmissorNFe()

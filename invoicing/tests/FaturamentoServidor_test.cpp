@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -429,6 +430,45 @@ TEST_F(FaturamentoServidor, AnInvoicingMeetingASaveOfItsProductWaitsAndLeavesThe
                     "sum(qtde) from f_reserva_linhas(10) l where l.procod = e.estprocod), 0)"),
               "0");
     EXPECT_EQ(valor("select trim_scale(estqtde) from est where estprocod = 1 and estempparcod = 10"), "1176");
+}
+
+// A refusal inside the server's functions is a failed write and says which:
+// the invoicing and the index order, each with the engine's message.
+TEST_F(FaturamentoServidor, AWriteRefusedInsideTheServersFunctionsIsNamedAsThatWrite)
+{
+    kv::test::Pedido(tdb, 700, 50, 212, "MP");
+    kv::test::Item(tdb, 700, 1, 101, "2", "60");
+    tdb.exec("update pv set pvindice = 3, pvsit = 'APROVADO', pvbloq = 'N'");
+    kv::test::Pedido(tdb, 701, 50, 211);
+    kv::test::Item(tdb, 701, 1, 101, "2", "60");
+    tdb.exec(R"(create function tst_recusa() returns trigger language plpgsql as $$
+                begin raise exception 'gravacao recusada'; end $$;
+                create trigger tst_recusa_nf before insert on nf for each row execute function tst_recusa();
+                create trigger tst_recusa_pv before insert on pv for each row execute function tst_recusa();)");
+    const auto falha = [](const std::function<void()> &acao) {
+        try {
+            acao();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const struct {
+        const char *nome;
+        std::function<void()> acao;
+        const char *escrita;
+    } casos[] = {
+        {"invoicing", [] { faturaNestaEstacao(701); }, "Erro ao gravar o faturamento do pedido"},
+        {"index order", [] { kv::PedidoIndice(700); }, "Erro ao gravar o índice do pedido"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString mensagem = falha(c.acao);
+        EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(c.escrita))) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QLatin1String("gravacao recusada"))) << mensagem.toStdString();
+    }
+    EXPECT_EQ(linhas("nf"), 0);
+    EXPECT_EQ(valor("select count(*) from pv"), "2");
 }
 
 } // namespace

@@ -117,26 +117,44 @@ QString RecusaTotaisManNF(QMap<QString, Decimal> &cabecalho, const QList<QMap<QS
     return {};
 }
 
-bool ParcelasSomamTotalManNF(int nfcod, const Decimal &total)
+QString RecusaParcelasManNF(int nfcod, int parceiro, const Decimal &total)
 {
+    const QVariantList nota =
+        RetornaValor(QStringLiteral("select nfparcod, nfvl from nf where nfcod = :0"), nfcod).toList();
+    const int fornecedor = nota.value(0).toInt();
+    Decimal gravado;
+    Decimal::fromVariant(nota.value(1), &gravado);
     // This screen does not touch payables: once they are written, by the
-    // entry's code or by its number, series and supplier, the total stays.
-    if (ExisteRegistro(QStringLiteral("select 1 from cpr join nf on nfcod = :0 and cprempparcod = nfempparcod where "
-                                      "cprnfcod = nfcod or (cprdocnum = nfnum and cprdocserie = nfserie and "
-                                      "cprparcod = nfparcod)"),
-                       nfcod))
-        return false;
-    // Instalments not posted yet become payables of their own sum later:
-    // the total must still be theirs.
+    // entry's code or by its number, series and supplier, the supplier and
+    // the total stay.
+    const bool pagar = ExisteRegistro(
+        QStringLiteral("select 1 from cpr join nf on nfcod = :0 and cprempparcod = nfempparcod where cprnfcod = nfcod "
+                       "or (cprdocnum = nfnum and cprdocserie = nfserie and cprparcod = nfparcod)"),
+        nfcod);
+    // Instalments not posted yet become payables of their own sum later,
+    // found by the entry's supplier, number and series.
     const QVariantList parcelas =
         RetornaValor(QStringLiteral("select count(*), coalesce(sum(nfpgv), 0) from nfpg join nf on nfcod = :0 and "
                                     "nfpgnfempparcod = nfempparcod and nfpgnfparcod = nfparcod and nfpgnfnum = nfnum "
                                     "and nfpgnfserie = nfserie"),
                      nfcod)
             .toList();
+    const bool temParcelas = parcelas.value(0).toInt() > 0;
+    if (parceiro != fornecedor) {
+        if (pagar)
+            return QString::fromUtf8(MensagemFornecedorComPagarManNF);
+        if (temParcelas)
+            return QString::fromUtf8(MensagemFornecedorComParcelasManNF);
+    }
+    if (pagar && gravado.round(2) != total.round(2))
+        return QString::fromUtf8(MensagemTotalComPagarManNF);
     Decimal soma;
     Decimal::fromVariant(parcelas.value(1), &soma);
-    return parcelas.value(0).toInt() == 0 || soma.round(2) == total.round(2);
+    if (!pagar && temParcelas && soma.round(2) != total.round(2))
+        return QStringLiteral("O valor total da nota fiscal (") + total.round(2).format(u"#,##0.00")
+               + QStringLiteral(") difere da soma das parcelas lançadas (") + soma.round(2).format(u"#,##0.00")
+               + QStringLiteral(").");
+    return {};
 }
 
 void GravaManutencaoNotaEntrada(const GravacaoManNF &g)
@@ -145,15 +163,16 @@ void GravaManutencaoNotaEntrada(const GravacaoManNF &g)
         // The invoice row is locked first: the entry's saves write its
         // instalments and payables under the same row, so what is read
         // below stays as it is until this commits.
-        const QVariant gravado =
-            RetornaValor(QStringLiteral("select nfvl from nf where nfcod = :0 for update"), QVariantList{g.nfcod});
-        if (g.cabecalho.contains(QStringLiteral("nfvl"))) {
-            Decimal antes, depois;
-            Decimal::fromVariant(gravado, &antes);
-            Decimal::fromVariant(g.cabecalho.value(QStringLiteral("nfvl")), &depois);
-            if (antes.round(2) != depois.round(2) && !ParcelasSomamTotalManNF(g.nfcod, depois))
-                throw Exception(QString::fromUtf8(MensagemTotalComPagarManNF));
-        }
+        const QVariantList gravado = RetornaValor(QStringLiteral("select nfparcod, nfvl from nf where nfcod = :0 "
+                                                                 "for update"),
+                                                  QVariantList{g.nfcod})
+                                         .toList();
+        const QVariant parceiro = g.cabecalho.value(QStringLiteral("nfparcod"), gravado.value(0));
+        Decimal total;
+        Decimal::fromVariant(g.cabecalho.value(QStringLiteral("nfvl"), gravado.value(1)), &total);
+        const QString recusa = RecusaParcelasManNF(g.nfcod, parceiro.toInt(), total);
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
         QStringList sets;
         QVariantList valores;
         for (const QString &c : ColunasCabecalhoManNF()) {

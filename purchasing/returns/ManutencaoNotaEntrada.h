@@ -52,15 +52,23 @@ struct GravacaoManNF {
     QList<ItemManNF> itens;
 };
 
-// A total changed on an entry whose payables are written, or whose
-// instalments would no longer add up to it, is refused: they would no
-// longer be the invoice's.
+// A total changed on an entry whose payables are written is refused: they
+// would no longer be the invoice's.
 inline const char *const MensagemTotalComPagarManNF =
     "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.";
-// Whether `total` may be the entry's: it has no payables, and its
-// instalments (when it has any) add up to it. Read under the caller's lock
-// of the invoice row.
-bool ParcelasSomamTotalManNF(int nfcod, const Decimal &total);
+// The entry's payables and instalments are found by its supplier: a
+// supplier change while it has any is refused, naming which.
+inline const char *const MensagemFornecedorComPagarManNF =
+    "O fornecedor da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.";
+inline const char *const MensagemFornecedorComParcelasManNF =
+    "O fornecedor da nota fiscal não pode ser alterado: a nota possui parcelas lançadas.";
+// Why the entry may not take the supplier `parceiro` and the total `total`
+// this save brings (a supplier change or a total change against its
+// payables, and, on every save, instalments not yet posted that do not add
+// up to the total: "O valor total da nota fiscal (90,00) difere da soma das
+// parcelas lançadas (100,00)."); empty when it may. Read under the caller's
+// lock of the invoice row.
+QString RecusaParcelasManNF(int nfcod, int parceiro, const Decimal &total);
 
 // Writes it all in one transaction (or inside the caller's), under the
 // invoice row's lock.

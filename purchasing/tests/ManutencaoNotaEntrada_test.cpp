@@ -232,22 +232,30 @@ TEST_F(TelaManNFEnt, ATotalChangeIsRefusedWhileTheEntrysInstalmentsWouldNoLonger
     static const char *const parcelas90 =
         "insert into nfpg values (10, 20, 5000, '1', 1, 50, '2026-07-01', 1), (10, 20, 5000, '1', 2, 40, "
         "'2026-08-01', 1)";
+    static const char *const porPagar =
+        "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.";
     const struct {
         const char *nome;
         const char *parcelas;  // what the entry carries besides its items
         const char *arroz, *feijao;
-        bool grava;
+        const char *recusa;    // null: saved
         const char *gravado;  // nfvl | nfvlpro | item values
     } casos[] = {
-        {"nothing", "", "50,00", "40,00", true, "90|90|50 40"},
-        {"payables", pagarPorCodigo, "50,00", "40,00", false, "100|100|60 40"},
-        {"payables", pagarPorCodigo, "60,00", "40,01", false, "100|100|60 40"},
-        {"payables", pagarPorCodigo, "50,00", "50,00", true, "100|100|50 50"},
-        {"payables by number", pagarPorNumero, "50,00", "40,00", false, "100|100|60 40"},
-        {"instalments of 100", parcelas100, "50,00", "40,00", false, "100|100|60 40"},
-        {"instalments of 100", parcelas100, "60,00", "40,01", false, "100|100|60 40"},
-        {"instalments of 100", parcelas100, "50,00", "50,00", true, "100|100|50 50"},
-        {"instalments of 90", parcelas90, "50,00", "40,00", true, "90|90|50 40"},
+        {"nothing", "", "50,00", "40,00", nullptr, "90|90|50 40"},
+        {"payables", pagarPorCodigo, "50,00", "40,00", porPagar, "100|100|60 40"},
+        {"payables", pagarPorCodigo, "60,00", "40,01", porPagar, "100|100|60 40"},
+        {"payables", pagarPorCodigo, "50,00", "50,00", nullptr, "100|100|50 50"},
+        {"payables by number", pagarPorNumero, "50,00", "40,00", porPagar, "100|100|60 40"},
+        {"instalments of 100", parcelas100, "50,00", "40,00",
+         "O valor total da nota fiscal (90,00) difere da soma das parcelas lançadas (100,00).", "100|100|60 40"},
+        {"instalments of 100", parcelas100, "60,00", "40,01",
+         "O valor total da nota fiscal (100,01) difere da soma das parcelas lançadas (100,00).", "100|100|60 40"},
+        {"instalments of 100", parcelas100, "50,00", "50,00", nullptr, "100|100|50 50"},
+        {"instalments of 90", parcelas90, "50,00", "40,00", nullptr, "90|90|50 40"},
+        // Instalments that no longer add up are refused on any save, the
+        // total left as it is.
+        {"instalments of 90, total unchanged", parcelas90, "60,00", "40,00",
+         "O valor total da nota fiscal (100,00) difere da soma das parcelas lançadas (90,00).", "100|100|60 40"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.nome) + ": " + c.arroz + " " + c.feijao);
@@ -261,10 +269,9 @@ TEST_F(TelaManNFEnt, ATotalChangeIsRefusedWhileTheEntrysInstalmentsWouldNoLonger
         celula(1, "nfivl", c.feijao);
         kv::ModalScript script;
         script.press("&OK");
-        EXPECT_EQ(f->tbGravarClick(), c.grava);
-        if (!c.grava)
-            EXPECT_EQ(script.last().text.section('\n', 1),
-                      "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.");
+        EXPECT_EQ(f->tbGravarClick(), c.recusa == nullptr);
+        if (c.recusa)
+            EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.recusa));
         EXPECT_EQ(q("select concat_ws('|', nfvl::numeric(10,0), nfvlpro::numeric(10,0), (select string_agg("
                     "nfivl::numeric(10,0)::text, ' ' order by nfiprocod) from nfi)) from nf where nfcod = 300"),
                   c.gravado);
@@ -294,10 +301,55 @@ TEST_F(TelaManNFEnt, AnotherWorkstationsInstalmentsTypedMeanwhileRefuseTheTotalC
     terminaB.join();
     EXPECT_FALSE(gravou);
     EXPECT_EQ(script.last().text.section('\n', 1),
-              "O valor total da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas.");
+              "O valor total da nota fiscal (90,00) difere da soma das parcelas lançadas (100,00).");
     EXPECT_EQ(q("select nfvl::numeric(10,0) || ' ' || (select sum(nfpgv)::numeric(10,0) from nfpg) from nf where "
                 "nfcod = 300"),
               "100 100");
+}
+
+// The entry's payables and instalments are found by its supplier: moving
+// the entry to supplier 21 would leave them under 20, the entry showing
+// none and a later total change checked against nothing. The change is
+// refused, naming which it has; and the instalments still refuse a total
+// they do not add up to.
+TEST_F(TelaManNFEnt, ASupplierChangeIsRefusedWhileTheEntryHasInstalmentsOrPayables)
+{
+    const struct {
+        const char *nome;
+        const char *carrega;
+        const char *recusa;
+    } casos[] = {
+        {"instalments", "insert into nfpg values (10, 20, 5000, '1', 1, 100, '2026-07-01', 1)",
+         "O fornecedor da nota fiscal não pode ser alterado: a nota possui parcelas lançadas."},
+        {"payables",
+         "insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt, "
+         "cprnfcod) values (10, 1, 'CPF', 'NF', 20, 5000, '1', 100, 300)",
+         "O fornecedor da nota fiscal não pode ser alterado: a nota possui contas a pagar lançadas."},
+    };
+    // Supplier 21 in the entry's own state, so that its items' CFOP stay
+    // valid.
+    tdb.exec("update par set parmuncod = 1 where parcod = 21");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("delete from cpr; delete from nfpg; update nf set nfparcod = 20 where nfcod = 300");
+        tdb.exec(c.carrega);
+        f->Abre(300);
+        f->tbAlterarClick();
+        f->EditParceiro->SetText("21");
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_FALSE(f->tbGravarClick());
+        EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.recusa));
+        EXPECT_EQ(q("select nfparcod || ' ' || (select count(*) from nfpg where nfpgnfparcod = nfparcod) from nf "
+                    "where nfcod = 300"),
+                  "20 " + QString::number(std::string(c.nome) == "instalments" ? 1 : 0));
+        // The supplier back, the instalments of 100 still refuse a total of 90.
+        f->EditParceiro->SetText("20");
+        celula(0, "nfivl", "50,00");
+        celula(1, "nfivl", "40,00");
+        script.press("&OK");
+        EXPECT_FALSE(f->tbGravarClick());
+    }
 }
 
 } // namespace
