@@ -6,6 +6,8 @@
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 
+#include <algorithm>
+
 TFormBase::TFormBase(QWidget *parent) : TForm(parent), StatusBar1(new TStatusBar(this))
 {
     StatusBar1->SetName(QStringLiteral("StatusBar1"));
@@ -47,7 +49,15 @@ void TFormBase::FormClose(TObject *, TCloseAction &Action)
 
 void TFormBase::FormKeyPress(TObject *Sender, QChar &Key)
 {
+    const TWinControl *ativo = ActiveControl();
+    if (ativo && std::find(m_isentosTecla.begin(), m_isentosTecla.end(), ativo) != m_isentosTecla.end())
+        return;
     TeclaPressionada(Sender, Key);
+}
+
+void TFormBase::IsentaTeclaPressionada(const TWinControl *controle)
+{
+    m_isentosTecla.push_back(controle);
 }
 
 void TFormBase::FormKeyDown(TObject *, quint16 &Key, TShiftState)

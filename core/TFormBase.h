@@ -11,6 +11,7 @@
 #include "platform/ui/Forms.h"
 
 #include <exception>
+#include <vector>
 
 class TStatusBar;
 
@@ -33,4 +34,11 @@ public:
 
     // An application exception handler that shows the message as a warning.
     static void MostrarExcecao(TObject *Sender, const std::exception &E);
+
+    // A control that handles its own Enter (a quantity whose Enter adds the
+    // line): the form's key press leaves its keys to it.
+    void IsentaTeclaPressionada(const TWinControl *controle);
+
+private:
+    std::vector<const TWinControl *> m_isentosTecla;
 };

@@ -10,6 +10,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -42,6 +43,7 @@
 
 #include <QButtonGroup>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -554,6 +556,12 @@ bool TFormNFImportacao::ValidarProduto()
     if (digitado.isEmpty())
         return false;
     using C = kv::ChaveProdutoImportacao;
+    // A packaging already chosen (from a list, or the item opened) is kept:
+    // the product is read with it, and only a product the supplier does not
+    // supply in it goes on to the list.
+    const int embalagem = EditUveCod->Text().trimmed().toInt();
+    if (embalagem > 0 && carregaProduto(C::Codigo, QString::number(digitado.toInt()), embalagem))
+        return true;
     const QString modo = bbPro->Caption();
     const C chave = modo == QLatin1String("Ref.")   ? C::Referencia
                     : modo == QLatin1String("C.B.") ? C::CodigoBarras
@@ -594,14 +602,35 @@ bool TFormNFImportacao::carregaProduto(kv::ChaveProdutoImportacao chave, const Q
     return true;
 }
 
+void TFormNFImportacao::Edit10Entra()
+{
+    m_codigoLembrado = TiraZerosEsquerda(Edit10->Text().trimmed());
+    m_desLembrada = editItem(QStringLiteral("EditProDes"))->Text();
+    m_uveLembrada = EditUveCod->Text();
+}
+
+void TFormNFImportacao::Edit10Change()
+{
+    if (TiraZerosEsquerda(Edit10->Text().trimmed()) == m_codigoLembrado)
+        return;
+    editItem(QStringLiteral("EditProDes"))->Clear();
+    EditUveCod->Clear();
+}
+
 void TFormNFImportacao::Edit10Exit(TObject *Sender)
 {
     SaiCampo(Sender);
-    if (!editando() || Edit10->Text().trimmed().isEmpty())
+    if (!editando() || m_abrindoItem || Edit10->Text().trimmed().isEmpty())
         return;
     if (inteiro("nfparcod") <= 0) {
         Edit10->Clear();
         Mensagem(QStringLiteral("Selecione o Fornecedor"), 4);
+        return;
+    }
+    // The code as it was: its texts back, and no lookup nor question again.
+    if (TiraZerosEsquerda(Edit10->Text().trimmed()) == m_codigoLembrado) {
+        editItem(QStringLiteral("EditProDes"))->SetText(m_desLembrada);
+        EditUveCod->SetText(m_uveLembrada);
         return;
     }
     if (ValidarProduto())
@@ -711,7 +740,16 @@ void TFormNFImportacao::DBGrid2DblClick(TObject *)
         ItemDaDeclaracao();
         return;
     }
-    mostraPainel(kv::PainelDoItem(m_dm->QNFI));
+    // The item's product and packaging as if chosen, then the question of
+    // an item already listed: alter, delete or cancel.
+    {
+        const QScopedValueRollback abrindo(m_abrindoItem, true);
+        m_codigoLembrado.clear();
+        Edit10->SetText(m_dm->QNFI.FieldByName(QStringLiteral("nfiprocod"))->AsString());
+        EditUveCod->SetText(m_dm->QNFI.FieldByName(QStringLiteral("nfiuvecod"))->AsString());
+        VerificarItemExistente();
+    }
+    kv::FocaSePossivel(Edit10);
 }
 
 void TFormNFImportacao::tbImportarClick(TObject *)
@@ -813,6 +851,9 @@ void TFormNFImportacao::LimparItem()
     for (const auto &[e, membro] : EditsItem)
         e->Clear();
     cbDIUF->SetItemIndex(-1);
+    m_codigoLembrado.clear();
+    m_desLembrada.clear();
+    m_uveLembrada.clear();
 }
 
 void TFormNFImportacao::habilitaImportar()

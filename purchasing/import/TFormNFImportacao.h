@@ -160,6 +160,10 @@ public:
     void EstadoCRUD1aoMudarDeRegistro(TDataSet *DataSet);
 
     // --- items
+    // Entering the product code remembers it with its texts; typing another
+    // code clears the description and the packaging.
+    void Edit10Entra();
+    void Edit10Change();
     void Edit10Exit(TObject *Sender);
     void bbsetaClick(TObject *Sender);
     // The typed product resolved by the mode: the code, description and
@@ -216,6 +220,14 @@ private:
     void habilitaImportar();
     bool carregaProduto(kv::ChaveProdutoImportacao chave, const QString &codigo, int embalagem);
 
+    // The product code as it was on entering Edit10 (leading zeros aside)
+    // and the description and packaging code it had then: leaving the code
+    // unchanged puts them back without a lookup.
+    QString m_codigoLembrado;
+    QString m_desLembrada, m_uveLembrada;
+    // An item of the list being opened into the panel: its code is not a
+    // typed one, and leaving Edit10 meanwhile asks nothing.
+    bool m_abrindoItem = false;
     TDMImportacao *m_dm = nullptr;
     std::unique_ptr<TServicoNFImportacao> m_servico;
     std::unique_ptr<kv::ParcelasEntrada> m_parcelas;

@@ -3,6 +3,7 @@
 // The screen's controls, their places and the events they are wired to;
 // what the events do is in TFormNFImportacao.cpp.
 
+#include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/EstadoInterface.h"
@@ -571,13 +572,41 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
                            {"nfiqtde", "Qtde"},
                            {"nfiuvemult", "Mult."},
                            {"nfivl", "Total"},
+                           {"nfivldesc", "Desconto"},
+                           {"vlCusto", "Custo Previsto"},
                            {"nficfopcod", "CFOP"},
+                           {"nficstcod", "CST"},
+                           {"nfialiqicms", "Alíq. ICMS"},
                            {"nfibcicms", "BC ICMS"},
                            {"nfivlicms", "Vl. ICMS"},
+                           {"nfibcicmsst", "BC ICMS ST"},
+                           {"nfivlicmsst", "Vl. ICMS ST"},
+                           {"nficstipicod", "CST IPI"},
+                           {"nfialiqipi", "Alíq. IPI"},
+                           {"nfibcipi", "BC IPI"},
                            {"nfivlipi", "Vl. IPI"},
+                           {"nficstpiscofinscod", "CST PIS/COFINS"},
+                           {"nfibcpis", "BC PIS"},
+                           {"nfialiqpis", "Alíq. PIS"},
+                           {"nfivlpis", "Vl. PIS"},
+                           {"nfibccofins", "BC COFINS"},
+                           {"nfialiqcofins", "Alíq. COFINS"},
+                           {"nfivlcofins", "Vl. COFINS"},
+                           {"nfivlisento", "Vl. Isento"},
+                           {"nfivloutros", "Vl. Outros"},
+                           {"nfivloutrasdesp", "Outras Desp."},
+                           {"nfivloutrasdespforn", "Outras Desp. Forn."},
+                           {"nfivldesprat", "Desp. Rateadas"},
+                           {"nfivldespnrat", "Desp. Não Rateadas"},
                            {"nfivlfrete", "Frete"},
                            {"nfivlseguro", "Seguro"},
-                           {"nfiimpdecimportnum", "DI"}});
+                           {"nfiimpdecimportnum", "Numero importação"},
+                           {"nfiimpdecimportdt", "Dt. Importação"},
+                           {"nfiimpcodexportador", "Cód Exportador"},
+                           {"nfiimpufdesembaraco", "UF Desemb."},
+                           {"nfiimplocaldesembaraco", "Local Desemb."},
+                           {"nfiimpdtdesembaraco", "Dt. Desemb"},
+                           {"nfiimpvlsiscomex", "Vl SisComex"}});
     GroupBox1 = new TGroupBox(pagina, QStringLiteral("Totais"));
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
     GroupBox1->SetBounds(8, 490, 996, 50);
@@ -591,13 +620,23 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
         (*totais[i])->SetBounds(8 + 122 * i, 22, 118, 16);
     }
 
+    Edit10->OnEnter = [this](TObject *) { Edit10Entra(); };
+    Edit10->OnChange = [this](TObject *) { Edit10Change(); };
     Edit10->OnExit = [this](TObject *s) { Edit10Exit(s); };
     Edit10->OnKeyPress = [this](TObject *s, QChar &k) {
+        // Space searches; a code ("Pro.") is typed in digits, a reference
+        // or a barcode as it is.
+        EspacoBusca(Edit10, k, nullptr, bbPro);
         if (k == QChar(13)) {
             k = QChar();
             Edit10Exit(s);
+            return;
         }
+        if (!k.isNull() && bbPro->Caption() == QLatin1String("Pro."))
+            SoNumero(k);
     };
+    // Leaving the panel gives up the item typed in it.
+    PanelProduto->OnExit = [this](TObject *) { LimparItem(); };
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     bbPro->OnClick = [this](TObject *) {
         if (!editando())

@@ -21,6 +21,10 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -569,6 +573,128 @@ TEST_F(TelaImportacao, TheCFOPListFollowsTheSuppliersState)
         EXPECT_EQ(script.remaining(), 0);
         EXPECT_EQ(listadas.join(QLatin1Char(' ')), QString::fromLatin1(c.cfop));
     }
+}
+
+// The product code as the clerk types it: digits only in mode "Pro." (a
+// reference as it is in "Ref."), Space opens the supplier's product list.
+TEST_F(TelaImportacao, TheProductCodeTakesDigitsInCodeModeAndSpaceOpensTheList)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    f->PageControl1->SetActivePage(f->tbsItens);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    f->Edit10->setFocus();
+    kv::test::type(QStringLiteral("2x-"));
+    EXPECT_EQ(f->Edit10->Text(), "2");
+    const size_t antes = script.shown().size();
+    script.result(0);
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(script.shown().size(), antes + 1);
+    EXPECT_EQ(script.last().flags, 0) << "the product list, not a message";
+    EXPECT_EQ(f->Edit10->Text(), "2");
+    f->bbPro->SetCaption(QStringLiteral("Ref."));
+    f->Edit10->selectAll();
+    kv::test::type(QStringLiteral("FJN"));
+    EXPECT_EQ(f->Edit10->Text(), "FJN");
+}
+
+// A product code left as it was on entering puts its texts back without a
+// lookup (a description renamed meanwhile is not read); another code typed
+// clears the description and the packaging.
+TEST_F(TelaImportacao, LeavingTheProductCodeUnchangedLooksNothingUpAgain)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    f->PageControl1->SetActivePage(f->tbsItens);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    const size_t antes = script.shown().size();
+    f->Edit10->setFocus();
+    kv::test::type(QStringLiteral("02"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(f->Edit10->Text(), "2");
+    EXPECT_EQ(editItem("EditProDes")->Text(), "FEIJAO");
+    const QString embalagem = f->EditUveCod->Text();
+    ASSERT_FALSE(embalagem.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), editItem("EditQtde"));
+
+    tdb.exec("update pro set prodes = 'FEIJAO PRETO' where procod = 2");
+    f->Edit10->setFocus();
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(editItem("EditProDes")->Text(), "FEIJAO");
+    EXPECT_EQ(f->EditUveCod->Text(), embalagem);
+
+    f->Edit10->setFocus();
+    f->Edit10->end(false);
+    kv::test::type(QStringLiteral("2"));
+    EXPECT_EQ(f->Edit10->Text(), "22");
+    EXPECT_EQ(editItem("EditProDes")->Text() + f->EditUveCod->Text(), "");
+    kv::test::key(Qt::Key_Backspace);
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(editItem("EditProDes")->Text(), "FEIJAO");
+    EXPECT_EQ(f->EditUveCod->Text(), embalagem);
+    EXPECT_EQ(script.shown().size(), antes);
+}
+
+// A double-click (or F2) on an item asks what to do with it: "Alterar"
+// brings it into the panel with the focus on the code, which left as it is
+// asks nothing more; "Excluir" removes it. Leaving the panel empties it.
+TEST_F(TelaImportacao, OpeningAnItemAsksAlterDeleteOrCancel)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    f->PageControl1->SetActivePage(f->tbsItens);
+    item("Pro.", "2", "5", "400,00", "72,00");
+    ASSERT_EQ(f->DM()->QNFI.RecordCount(), 1);
+    const size_t antes = script.shown().size();
+    script.result(6);
+    // The click puts the focus in the grid, the double-click opens the row.
+    f->DBGrid2->setFocus();
+    const QPointF linha = f->DBGrid2->visualRect(f->DBGrid2->model()->index(0, 1)).center();
+    QMouseEvent duplo(QEvent::MouseButtonDblClick, linha, f->DBGrid2->viewport()->mapToGlobal(linha), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->DBGrid2->viewport(), &duplo);
+    ASSERT_EQ(script.shown().size(), antes + 1);
+    EXPECT_EQ(corpo(script.last()), "Registro já existente. O que deseja fazer?");
+    EXPECT_EQ(editItem("EditProDes")->Text(), "FEIJAO");
+    EXPECT_EQ(editItem("EditValor")->Text(), "400,00");
+    EXPECT_EQ(QApplication::focusWidget(), f->Edit10);
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(script.shown().size(), antes + 1);
+    EXPECT_EQ(editItem("EditValor")->Text(), "400,00");
+
+    // Out of the panel: what it held is given up.
+    f->DBGrid2->setFocus();
+    EXPECT_EQ(f->Edit10->Text() + editItem("EditValor")->Text() + editItem("EditDInum")->Text(), "");
+    EXPECT_EQ(f->cbDIUF->ItemIndex(), -1);
+
+    script.result(7).result(6);
+    kv::test::key(Qt::Key_F2, Qt::NoModifier, QString(), f->DBGrid2);
+    EXPECT_EQ(script.shown().size(), antes + 3);
+    EXPECT_EQ(f->DM()->QNFI.RecordCount(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), f->Edit10);
+}
+
+// The items grid's columns, by title, in the order the panel's values go.
+TEST_F(TelaImportacao, TheItemsGridShowsEveryValueOfTheItem)
+{
+    abre();
+    const char *const titulos[] = {
+        "Seq.", "Código", "Emb.", "Ref.", "Descrição", "Embalagem", "Qtde", "Mult.", "Total", "Desconto",
+        "Custo Previsto", "CFOP", "CST", "Alíq. ICMS", "BC ICMS", "Vl. ICMS", "BC ICMS ST", "Vl. ICMS ST", "CST IPI",
+        "Alíq. IPI", "BC IPI", "Vl. IPI", "CST PIS/COFINS", "BC PIS", "Alíq. PIS", "Vl. PIS", "BC COFINS",
+        "Alíq. COFINS", "Vl. COFINS", "Vl. Isento", "Vl. Outros", "Outras Desp.", "Outras Desp. Forn.",
+        "Desp. Rateadas", "Desp. Não Rateadas", "Frete", "Seguro", "Numero importação", "Dt. Importação",
+        "Cód Exportador", "UF Desemb.", "Local Desemb.", "Dt. Desemb", "Vl SisComex"};
+    QStringList esperados, mostrados;
+    for (const char *t : titulos)
+        esperados << QString::fromUtf8(t);
+    const QAbstractItemModel *m = f->DBGrid2->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        mostrados << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(mostrados, esperados);
 }
 
 TEST_F(TelaImportacao, TheItemPanelGroupsItsFieldsAndTheCSTButtonsFillTheirFields)

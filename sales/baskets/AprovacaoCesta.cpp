@@ -158,7 +158,10 @@ int CriaCestaProposta(int cbpropcod)
                                   .toString(),
                            composicao);
         const QVariantList c = LeConfCesta(CodigoEmpresa);
-        ExecutaSQL(QStringLiteral("update uve set uvepesoliq=:0, uvepesobruto=:1, uvevolume=0, uvedispven=:2, "
+        // The register's packaging (one volume) takes what the approval adds:
+        // an empty barcode, the items' weights, the availabilities of the
+        // configuration and none for entry.
+        ExecutaSQL(QStringLiteral("update uve set uvecodbar='', uvepesoliq=:0, uvepesobruto=:1, uvedispven=:2, "
                                   "uvedispfv=:3, uvedispentr='N' where uveprocod=:4 and uvetipo='P' "),
                    QVariantList{pesoliq.toVariant(), pesobruto.toVariant(), c.value(17), c.value(18), cesta});
         const Decimal preco = PrecoCestaProposta(itens);

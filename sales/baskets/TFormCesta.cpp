@@ -85,6 +85,10 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
             saida(s);
         TratarItemNoPedido();
     };
+    // Enter in the quantity adds the line: the form's Enter-to-next-field
+    // leaves it alone.
+    IsentaTeclaPressionada(EditQt);
+    GroupBoxItens->OnExit = [this](TObject *) { limpaEntrada(); };
     EditQt->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QChar(13)) {
             k = QChar();

@@ -447,6 +447,11 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
         if (editando())
             TratarItemNoPedido();
     };
+    // Enter in the quantity adds the line: the form's Enter-to-next-field
+    // leaves it alone.
+    IsentaTeclaPressionada(EditQtde);
+    // The entry line, not the stock the search found, is emptied on leaving.
+    GroupBoxItens->OnExit = [this](TObject *) { limpaEntrada(); };
     EditQtde->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QChar(13)) {
             k = QChar();

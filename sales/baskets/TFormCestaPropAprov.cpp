@@ -64,6 +64,13 @@ TFormCestaPropAprov::TFormCestaPropAprov(QWidget *parent) : TFormBase(parent)
                             {"rcades", "Vendedor"}});
     DBGridNF->SetReadOnly(true);
     DBGridNF->Columns(0)->SetWidth(15);
+    // The sale value, what the approval settles, stands out.
+    DBGridNF->Columns(7)->Font()->SetStyle(fsBold);
+    QueryCBProp.AfterOpen = [](TDataSet *ds) {
+        for (const char *campo : {"cbpropvl", "percdesc", "total"})
+            if (TField *f = ds->FindField(QString::fromLatin1(campo)))
+                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
     kv::PreparaConsultaLeitura(QueryCBPropI, DsCBPropI, "QueryCBPropI",
                                QStringLiteral("select cbpropi.*, (select prodes from pro join uve on procod=uveprocod "
                                               "and uvetipo='P' where procod=cbpropiprocod limit 1) as prodes from "

@@ -52,6 +52,10 @@ TFormCestaPropEtiq::TFormCestaPropEtiq(QWidget *parent) : TForm(parent)
     bbImprimir->OnClick = [this](TObject *s) { bbImprimirClick(s); };
     OnShow = [this](TObject *) { IniciaForm(this, nullptr); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_F1) {
+            Application().HelpContext(0);
+            return;
+        }
         if (k != VK_ESCAPE)
             return;
         if (!QueryLayout.Active() || QueryLayout.IsEmpty())

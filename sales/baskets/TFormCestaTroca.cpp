@@ -122,6 +122,10 @@ TFormCestaTrocaItem::TFormCestaTrocaItem(int livro, int cliente, int plano, int 
     EditQtde->SetName(QStringLiteral("EditQtde"));
     EditQtde->SetBounds(678, 34, 60, 21);
     EditTotal = kv::LeituraEm(entrada, "EditTotal", "Total", 744, 16, 80);
+    // The keyboard's way through the line is product, "Valor Ven", "Qtde":
+    // the search button and what the product fills in are the mouse's.
+    for (TWinControl *c : std::initializer_list<TWinControl *>{bbPro, EditProDes, EditEmb, EditVlTab, EditTotal})
+        c->SetTabStop(false);
 
     QueryLinhas.SetName(QStringLiteral("QueryLinhas"));
     QueryLinhas.SetDatabase(vuzov);
@@ -190,7 +194,17 @@ TFormCestaTrocaItem::TFormCestaTrocaItem(int livro, int cliente, int plano, int 
     };
     bbFinalizar->OnClick = [this](TObject *) { Finalizar(); };
     OnShow = [this](TObject *) { IniciaForm(this, nullptr); };
+    // Enter goes from field to field, from the product to "Valor Ven" and
+    // on to "Qtde", whose own Enter adds the line.
+    OnKeyPress = [this](TObject *s, QChar &k) {
+        if (ActiveControl() != EditQtde)
+            TeclaPressionada(s, k);
+    };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_F1) {
+            Application().HelpContext(0);
+            return;
+        }
         if (k != VK_ESCAPE)
             return;
         if (QueryLinhas.IsEmpty()) {

@@ -23,6 +23,8 @@ public:
     // The final value of the line: sale value x quantity plus the ST the
     // server gives for that line value and quantity ("#,##0.00").
     void CalculaImpostosItem() override;
+    // The counter shows a percentage left by the bands with four decimals.
+    QString PercentualForaDasFaixas() const override { return QStringLiteral("0,0000"); }
 
     // Leaving the sale value or the applied percentage with a product whose
     // value is above 0: the other one follows, then the unit value and the

@@ -92,6 +92,9 @@ TEST_F(AprovacaoCesta, ApprovalCreatesOneBasketPricedAtTheUndiscountedWholeQuant
     EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(uvepesoliq), trim_scale(uvepesobruto), uvedispven, "
                       "uvedispfv, uvedispentr) from uve where uveprocod = 9001"),
               "2.75|3.4|S|N|N");
+    // One volume and an empty barcode, not a null one.
+    EXPECT_EQ(noBanco("select trim_scale(uvevolume) || ':' || coalesce(uvecodbar, '(nulo)') from uve where uveprocod = 9001"),
+              "1:");
     EXPECT_EQ(noBanco("select concat_ws('|', trim(cbpropsta), cbpropcbprocod, cbpropacao, cbpropaltusuparcod) from cbprop"),
               "A|9001|UPDATE-APROVACAO PROPOSTA|77");
     EXPECT_EQ(noBanco("select count(*) from op"), "0");

@@ -183,3 +183,32 @@ TEST_F(EntradaBalcaoTest, ASaleValueBelowTheTableShowsItsPercentageAndTheLineWit
 }
 
 } // namespace
+
+// A quantity-discount band sets the sale value; a quantity that leaves every
+// band puts back the product value and shows the percentage as the counter
+// shows it, with four decimals.
+TEST_F(EntradaBalcaoTest, AQuantityLeavingEveryBandResetsThePercentageToFourDecimals)
+{
+    tdb.exec(R"(
+insert into descqtde (dqcod, dqsta, dqdtini, dqdtfim, dqprocod, dquvecod)
+  values (3, 'A', current_date - 1, current_date + 1, 8, 81);
+insert into descqtdei (dqidqcod, dqiqtde, dqiqtate, dqitaxa, dqivl) values (3, 10, 99, 10, 0);
+)");
+    digita(QStringLiteral("Pro."), QStringLiteral("8"), QStringLiteral("81"));
+    kv::EntradaItemTexto &e = balcao.Entrada;
+    ASSERT_EQ(e.VlProduto, "4,00");
+    const struct {
+        const char *qtde, *percentual, *venda, *faixa;
+    } passos[] = {
+        {"10", "10,00", "3,60", "3"},
+        {"9", "0,0000", "4,00", ""},
+    };
+    for (const auto &p : passos) {
+        SCOPED_TRACE(p.qtde);
+        e.Qtde = QString::fromLatin1(p.qtde);
+        balcao.EditQtdeKeyUp(false);
+        EXPECT_EQ(e.PercDescAplicado, p.percentual);
+        EXPECT_EQ(e.VlVenda, p.venda);
+        EXPECT_EQ(e.DescQtdeCod, p.faixa);
+    }
+}

@@ -13,6 +13,8 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/baskets/TFormCestaTroca.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -126,6 +128,27 @@ TEST_F(TrocaItemCesta, LinesAddUpToTheReplacedComponentOrAreRefused)
     }
     EXPECT_TRUE(d->Aceita);
     EXPECT_EQ(d->ModalResult(), mrOk);
+}
+
+// The keyboard's way through the entry line: Enter goes from the product to
+// "Valor Ven" and on to "Qtde", where it adds the line and brings the focus
+// back to the product.
+TEST_F(TrocaItemCesta, EnterWalksFromTheProductToTheValueAndTheQuantity)
+{
+    LembrarCodigo = true;
+    d->EditProCod->setFocus();
+    kv::test::type(QStringLiteral("502"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(QApplication::focusWidget(), d->EditVlVen);
+    EXPECT_EQ(d->EditVlTab->Text(), "3,10");
+    kv::test::type(QStringLiteral("5"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(QApplication::focusWidget(), d->EditQtde);
+    kv::test::type(QStringLiteral("2"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(linhas(), "502/2/5/3.1");
+    EXPECT_EQ(d->EditValor->Text(), "10,00");
+    EXPECT_EQ(QApplication::focusWidget(), d->EditProCod);
 }
 
 TEST_F(TrocaItemCesta, IncompleteLinesAndAnEmptyExchangeAreRefused)

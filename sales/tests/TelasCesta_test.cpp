@@ -21,6 +21,8 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +96,62 @@ TEST_F(TelasCesta, BasketRegisterTypesItemsAndSavesThem)
     EXPECT_EQ(f->QueryCesta.FieldByName(QStringLiteral("procod"))->AsInteger(), 9001);
     EXPECT_EQ(f->DsCesta.State(), dsBrowse);
     EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+}
+
+// The clerk's keyboard: code typed, quantity typed, Enter in the quantity.
+// The line is added (the form's Enter-to-next-field does not take that
+// Enter), the entry line emptied and the code focused again; typing and
+// then leaving the item group empties the entry line and adds nothing.
+TEST_F(TelasCesta, EnterInTheRegistersQuantityAddsTheLine)
+{
+    kv::MostraTela(QStringLiteral("TFormCesta"));
+    kv::test::showActive(FormCesta);
+    TFormCesta *f = FormCesta;
+    f->tbNovo->Click();
+    f->EditProCod->setFocus();
+    kv::test::type(QStringLiteral("501"));
+    f->EditQt->setFocus();
+    kv::test::type(QStringLiteral("2"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(f->QueryItens.RecordCount(), 1);
+    EXPECT_EQ(f->QueryItens.FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger(), 501);
+    EXPECT_EQ(f->QueryItens.FieldByName(QStringLiteral("cbiqtde"))->AsDecimal(), kv::Decimal(2));
+    EXPECT_EQ(f->EditNumItens->Text(), "1");
+    EXPECT_EQ(f->EditProCod->Text() + f->EditQt->Text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), f->EditProCod);
+
+    kv::test::type(QStringLiteral("502"));
+    f->EditQt->setFocus();
+    kv::test::type(QStringLiteral("1"));
+    f->DBEditDes->setFocus();
+    EXPECT_EQ(f->EditProCod->Text() + f->EditProDes->Text() + f->EditQt->Text(), "");
+    EXPECT_EQ(f->QueryItens.RecordCount(), 1);
+}
+
+// The proposal's entry line from the keyboard: code, unit value, quantity
+// and Enter add the line and bring the totals and the scenarios up to it.
+TEST_F(TelasCesta, EnterInTheProposalsQuantityAddsTheLineAndTotals)
+{
+    kv::MostraTela(QStringLiteral("TFormCestaProp"));
+    kv::test::showActive(FormCestaProp);
+    TFormCestaProp *f = FormCestaProp;
+    f->tbNovo->Click();
+    f->PageControlProp->SetActivePage(f->TabItens);
+    f->EditProCod->setFocus();
+    kv::test::type(QStringLiteral("501"));
+    f->EditVlVen->setFocus();
+    kv::test::type(QStringLiteral("10,00"));
+    f->EditQtde->setFocus();
+    kv::test::type(QStringLiteral("3"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(f->QueryItens.RecordCount(), 1);
+    EXPECT_EQ(f->QueryItens.FieldByName(QStringLiteral("cbpropiqtde"))->AsDecimal(), kv::Decimal(3));
+    EXPECT_EQ(f->EditNumItens->Text(), "1");
+    EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropvl"))->AsDecimal(), kv::Decimal(30));
+    EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropvlven"))->AsDecimal(), kv::Decimal(30));
+    EXPECT_EQ(f->EditCenVl[3]->Text(), "30,00");
+    EXPECT_EQ(f->EditProCod->Text() + f->EditVlVen->Text() + f->EditQtde->Text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), f->EditProCod);
 }
 
 TEST_F(TelasCesta, ProposalFromTheEntryLineToTheSave)

@@ -31,7 +31,9 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QFont>
 #include <QInputDialog>
 
 #include <functional>
@@ -348,6 +350,48 @@ TEST_F(TelasProducaoCesta, LabelsGoToTheHookWithTheProposalCodeAndRememberTheLay
     EXPECT_EQ(impressos.first().Codigo, "40");
     EXPECT_EQ(impressos.first().Copias, 1);
     EXPECT_EQ(LeRegistro(QStringLiteral("cesta_prop_etiq_lecod")), "3");
+}
+
+// F1 in the label dialog and in the exchange's item dialog, pressed in a
+// field, opens the program's help.
+TEST_F(TelasProducaoCesta, TheLabelAndExchangeItemDialogsOpenTheHelpOnF1)
+{
+    AjudaInstalada ajuda;
+    TFormCestaPropEtiq etiquetas;
+    kv::test::showActive(&etiquetas);
+    etiquetas.EditQtde->setFocus();
+    kv::test::key(Qt::Key_F1);
+    TFormCestaTrocaItem item(1, 50, 1, 1);
+    kv::test::showActive(&item);
+    item.EditProCod->setFocus();
+    kv::test::key(Qt::Key_F1);
+    EXPECT_EQ(ajuda.ajuda->contextos, QList<int>({0, 0}));
+}
+
+// The list shows its amounts as money and the sale value in bold.
+TEST_F(TelasProducaoCesta, BatchApprovalShowsAmountsAsMoneyAndTheSaleValueInBold)
+{
+    proposta("P");
+    tdb.exec("update cbprop set cbpropvl = 1500, cbpropvlven = 1350");
+    kv::MostraTela(QStringLiteral("TFormCestaPropAprov"));
+    kv::test::showActive(FormCestaPropAprov);
+    const QAbstractItemModel *m = FormCestaPropAprov->DBGridNF->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const struct {
+        int coluna;
+        const char *titulo, *texto;
+        bool negrito;
+    } celulas[] = {
+        {5, "Valor", "1.500,00", false},
+        {6, "%Desc", "10,00", false},
+        {7, "Vl.Ven", "1.350,00", true},
+    };
+    for (const auto &c : celulas) {
+        SCOPED_TRACE(c.titulo);
+        EXPECT_EQ(m->headerData(c.coluna, Qt::Horizontal).toString(), QString::fromUtf8(c.titulo));
+        EXPECT_EQ(m->index(0, c.coluna).data().toString(), QString::fromLatin1(c.texto));
+        EXPECT_EQ(m->index(0, c.coluna).data(Qt::FontRole).value<QFont>().bold(), c.negrito);
+    }
 }
 
 TEST_F(TelasProducaoCesta, BatchApprovalListsProposalsOfValueZeroAndApprovesTheMarked)

@@ -595,7 +595,7 @@ void EntradaItemPV::AplicaDescontoQuantidade()
     const FaixaDescontoPV *f = faixa(TextoParaValor(Entrada.Qtde).truncate(0));
     if (!f) {
         if (DescontoQuantidade) {
-            Entrada.PercDescAplicado = QStringLiteral("0,00");
+            Entrada.PercDescAplicado = PercentualForaDasFaixas();
             Entrada.VlVenda = Entrada.VlProduto;
         }
         DescontoQuantidade = false;

@@ -107,6 +107,9 @@ public:
     // --- price, bands and taxes
     void CarregaPrecoItem();
     void AplicaDescontoQuantidade();
+    // The applied percentage shown once the quantity leaves every band; a
+    // screen that shows it with more decimals gives its own.
+    virtual QString PercentualForaDasFaixas() const { return QStringLiteral("0,00"); }
     // The line's ST and IPI and its final values; a screen whose line shows
     // fewer figures gives its own.
     virtual void CalculaImpostosItem();
