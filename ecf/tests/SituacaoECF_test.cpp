@@ -171,7 +171,8 @@ TEST_F(Apuracao, ACouponCancelledWhileOpenIsNeverTakenAsClosed)
         const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, c);
         EXPECT_EQ(int(a.desfecho),
                   int(semCFC ? kv::DesfechoCupom::Desconhecido : kv::DesfechoCupom::NaoEmitido));
-        EXPECT_EQ(a.numero, "");
+        // Without the count, the printer's last coupon goes to the cashier.
+        EXPECT_EQ(a.numero, semCFC ? "001001" : "");
         EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
         if (!semCFC) {
             // A count that went back (a reduction Z meanwhile) says nothing.
