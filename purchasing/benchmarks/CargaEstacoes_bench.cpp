@@ -208,6 +208,9 @@ QString MundoEscasso()
     return QStringLiteral(R"(
 update conf set conftravaprodutosemestoque = 'S' where confempparcod = 10;
 update est set estqtde = 6 * %3, estqtdecont = 6 * %3 where estempparcod = 10 and estprocod between %1 and %1 + %2 - 1;
+-- The company's copies of the new packagings take their codes from the
+-- sequence: past every code written by hand.
+select setval('uve_uvecod_seq', greatest((select max(uvecod) from uve), 2000 + %1 + %2));
 insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvepesol, uvepesob, uvevol)
   select 2000 + g, g, 'A', 'UNIDADE', 'UN', 1, 1, 1.03, 1 from generate_series(%1, %1 + %2 - 1) g;
 analyze est, uve;
@@ -578,6 +581,8 @@ private:
         a.tipoOperacao = QStringLiteral("GC");
         a.statusCarregado = QStringLiteral("AA");
         a.alvo = g.alvo;
+        // The screen reads the company's lock on products without stock.
+        a.travaEstoque = m_escassa;
         int sequencia = 0;
         kv::Decimal total;
         const auto linha = [&](int p, bool unidade, int quantidade) {
