@@ -19,11 +19,13 @@
 // (KV_CARGA_RITMO_ESTACOES, "200", for KV_CARGA_RITMO_SEGUNDOS, 120 s): the
 // saves' times there are what a clerk waits. Then, under stress again, the
 // office short of stock (KV_CARGA_ESCASSO_ESTACOES, "10"): the company locks
-// products without stock, every save draws from the first 20 products with
+// products without stock, the orders draw from the first 20 products with
 // 8 boxes each, and now and then an order takes one of its products twice
-// (a box and units, or the same box on a second line): every save must
-// serve only what is free, and the checker sees free stock below zero; its
-// saves per second are told against the run under stress of ample stock. KV_CARGA_SEMENTE (229) seeds
+// (a box and units, or the same box on a second line); goods entries bring
+// in other products and returns give way to orders, so that nothing covers
+// an oversale before the end: every save must serve only what is free, and
+// the checker sees free stock below zero; its saves per second are told
+// against the run under stress of ample stock. KV_CARGA_SEMENTE (229) seeds
 // the run, KV_CARGA_PRODUTOS (1000) sizes the catalogue; each run starts on
 // a fresh copy of the schema's template.
 //
@@ -510,9 +512,13 @@ private:
     std::vector<int> produtosAoAcaso(int n)
     {
         const int universo = m_escassa ? std::min(Produtos, ProdutosEscassos) : Produtos;
+        return produtosAoAcaso(n, PrimeiroProduto, universo);
+    }
+    std::vector<int> produtosAoAcaso(int n, int primeiro, int universo)
+    {
         std::vector<int> todos(universo);
         for (int i = 0; i < universo; ++i)
-            todos[i] = PrimeiroProduto + i;
+            todos[i] = primeiro + i;
         std::shuffle(todos.begin(), todos.end(), m_rng);
         todos.resize(std::min(n, universo));
         return todos;
@@ -751,12 +757,17 @@ private:
     }
 
     // An entry of 1 to 5 lines of its own supplier invoice number, with one
-    // instalment of its value in 30 days.
+    // instalment of its value in 30 days. Short of stock, the few products
+    // that have it get none: an oversale then shows in their free stock at
+    // the end of the run, not covered by goods that came in after it.
     void salvaEntrada()
     {
         kv::test::EntradaCompleta e(&m_db);
         const QDateTime agora = DataHoraServidor();
-        const std::vector<int> produtos = produtosAoAcaso(sorteia(1, 5));
+        const bool fora = m_escassa && Produtos > ProdutosEscassos;
+        const std::vector<int> produtos =
+            fora ? produtosAoAcaso(sorteia(1, 5), PrimeiroProduto + ProdutosEscassos, Produtos - ProdutosEscassos)
+                 : produtosAoAcaso(sorteia(1, 5));
         int total = 0;
         std::vector<std::pair<int, int>> quantidades;
         for (const int p : produtos) {
@@ -782,10 +793,11 @@ private:
     }
 
     // One box of a line of one of this workstation's invoices brought back
-    // by the customer, on a return the company numbers itself.
+    // by the customer, on a return the company numbers itself (short of
+    // stock, an order instead: a box back would cover an oversale).
     void devolveUm(std::vector<Tentativa> &feitas)
     {
-        if (m_notas.empty()) {
+        if (m_notas.empty() || m_escassa) {
             tenta(feitas, Pedido, [this] { salvaPedido(); });
             return;
         }
