@@ -1,4 +1,5 @@
 #include "core/RotinasGravacao.h"
+#include "core/RecusaGravacao.h"
 
 #include "core/FormAtivo.h"
 #include "core/Mensagem.h"
@@ -30,6 +31,20 @@ void DadosListagem::AlargaUltimaColuna(int larguraGrade)
         fim += c.largura;
     if (fim < larguraGrade - 22)
         colunas.back().largura += larguraGrade - 22 - fim;
+}
+
+void RecusaOperacao(const QString &mensagem, quint8 tipo)
+{
+    if (vuzov && vuzov->InTransaction())
+        throw RecusaGravacao(mensagem, tipo);
+    Mensagem(mensagem, tipo);
+    Abort();
+}
+
+void MostraRecusa(const RecusaGravacao &r)
+{
+    Mensagem(r.message(), r.Tipo());
+    Abort();
 }
 
 } // namespace kv
@@ -106,8 +121,7 @@ void ValidaEGeraSQL(TDataSource *fonte, const QString &tabela, const QStringList
     for (TField *f : ds->Fields()) {
         if (f->Required() && gravacaoVazio(f)) {
             f->FocusControl();
-            Mensagem(QStringLiteral("É obrigatório o preenchimento do campo \"%1\"").arg(f->DisplayLabel()), 4);
-            Abort();
+            kv::RecusaOperacao(QStringLiteral("É obrigatório o preenchimento do campo \"%1\"").arg(f->DisplayLabel()), 4);
         }
     }
 

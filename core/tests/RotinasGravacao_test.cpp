@@ -1,7 +1,9 @@
 #include "core/RotinasGravacao.h"
+#include "core/RecusaGravacao.h"
 
 #include "core/FormAtivo.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 
 #include "platform/db/TDataSource.h"
@@ -144,6 +146,37 @@ TEST_F(GravacaoTest, SingleKeyAndRequiredFields)
     q.FieldByName("nome")->SetAsString("B");
     q.Post();
     EXPECT_EQ(update.ModifySQL.Text(), "update t_valida\n set \nnome = :nome\n where \na = :OLD_a");
+}
+
+TEST_F(GravacaoTest, ARequiredFieldInsideATransactionIsRaisedForItsOwnerToShowAfterTheRollback)
+{
+    // A save that locked the row and posts it inside its transaction: the
+    // message is not shown there, with the row still locked, but carried
+    // out to the owner, who rolls back and then shows it as a warning.
+    db.exec("insert into t_valida (a, b, nome) values (1, 2, 'A')");
+    q.Open();
+    q.FieldByName("nome")->SetRequired(true);
+    q.FieldByName("nome")->SetDisplayLabel("Nome");
+    q.Edit();
+    q.FieldByName("nome")->SetAsString("");
+    kv::ModalScript script;
+    database.StartTransaction();
+    RetornaValor(QStringLiteral("select a from t_valida where a = 1 for update"));
+    try {
+        q.Post();
+        ADD_FAILURE() << "the post went through";
+    } catch (const kv::RecusaGravacao &r) {
+        EXPECT_TRUE(script.shown().empty()) << "shown inside the transaction";
+        EXPECT_EQ(r.Tipo(), 4);
+        database.Rollback();
+        EXPECT_EQ(db.scalar("select count(*) from (select a from t_valida for update nowait) l"), "1");
+        script.result(1);
+        EXPECT_THROW(kv::MostraRecusa(r), EAbort);
+    }
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].flags, 4);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("\nÉ obrigatório o preenchimento do campo \"Nome\""));
+    EXPECT_EQ(q.State(), dsEdit);
 }
 
 TEST_F(GravacaoTest, DuplicaRegistroMarksTheCopyByScreen)

@@ -18,7 +18,15 @@
 // a mean of KV_CARGA_PAUSA seconds (15, a clerk typing the next order), the
 // first one too, so that they do not all start at once
 // (KV_CARGA_RITMO_ESTACOES, "200", for KV_CARGA_RITMO_SEGUNDOS, 120 s): the
-// saves' times there are what a clerk waits. KV_CARGA_SEMENTE (229) seeds
+// saves' times there are what a clerk waits. Then, under stress again, the
+// office short of stock (KV_CARGA_ESCASSO_ESTACOES, "10"): the company locks
+// products without stock, the orders draw from the first 20 products with
+// 8 boxes each, and now and then an order takes one of its products twice
+// (a box and units, or the same box on a second line); goods entries bring
+// in other products and returns give way to orders, so that nothing covers
+// an oversale before the end: every save must serve only what is free, and
+// the checker sees free stock below zero; its saves per second are told
+// against the run under stress of ample stock. KV_CARGA_SEMENTE (229) seeds
 // the run, KV_CARGA_PRODUTOS (1000) sizes the catalogue; each run starts on
 // a fresh copy of the schema's template.
 //
@@ -107,6 +115,9 @@ constexpr int OperacaoCompra = 1;
 constexpr int OperacaoDevolucao = 3;
 constexpr int MotivoDevolucao = 1;
 constexpr int DiasFechados = 10;     // each register closed up to 10 days ago
+// The scarce-stock run: its products and the boxes of 6 each starts with.
+constexpr int ProdutosEscassos = 20;
+constexpr int CaixasEscassas = 8;
 
 // The kinds of save, in the order of the report.
 enum Tipo { Pedido, Varejo, Faturamento, Baixa, Entrada, Devolucao, Conciliacao, Fechamento, Balcao, Tipos };
@@ -191,6 +202,26 @@ analyze pv, pvi, est, cli, par, pro, uve, doc, cx, cxf, cxmv, nf, nfi, el, eol, 
         .arg(Produtos)
         .arg(Caixas)
         .arg(DiasFechados);
+}
+
+// The office short of stock, on top of the world: the company locks
+// products without stock, the first products of the catalogue hold a few
+// boxes each, and each is sold by the unit as well (packaging 2000 + code).
+QString MundoEscasso()
+{
+    return QStringLiteral(R"(
+update conf set conftravaprodutosemestoque = 'S' where confempparcod = 10;
+update est set estqtde = 6 * %3, estqtdecont = 6 * %3 where estempparcod = 10 and estprocod between %1 and %1 + %2 - 1;
+-- The company's copies of the new packagings take their codes from the
+-- sequence: past every code written by hand.
+select setval('uve_uvecod_seq', greatest((select max(uvecod) from uve), 2000 + %1 + %2));
+insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvepesol, uvepesob, uvevol)
+  select 2000 + g, g, 'A', 'UNIDADE', 'UN', 1, 1, 1.03, 1 from generate_series(%1, %1 + %2 - 1) g;
+analyze est, uve;
+)")
+        .arg(PrimeiroProduto)
+        .arg(std::min(Produtos, ProdutosEscassos))
+        .arg(CaixasEscassas);
 }
 
 // --- the database cluster of the benchmark
@@ -418,8 +449,8 @@ struct MensagemMostrada {
 class Estacao
 {
 public:
-    Estacao(int numero, unsigned semente, TDatabase &db)
-        : m_numero(numero), m_rng(semente), m_db(db), m_doc(kv::CriaDataModule<TDMDoc>(&m_dono))
+    Estacao(int numero, unsigned semente, TDatabase &db, bool escassa)
+        : m_numero(numero), m_rng(semente), m_db(db), m_doc(kv::CriaDataModule<TDMDoc>(&m_dono)), m_escassa(escassa)
     {
     }
 
@@ -481,14 +512,20 @@ public:
 private:
     int sorteia(int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(m_rng); }
 
-    // `n` different products in the order a clerk would type them (any).
+    // `n` different products in the order a clerk would type them (any);
+    // short of stock, of the few products that have it.
     std::vector<int> produtosAoAcaso(int n)
     {
-        std::vector<int> todos(Produtos);
-        for (int i = 0; i < Produtos; ++i)
-            todos[i] = PrimeiroProduto + i;
+        const int universo = m_escassa ? std::min(Produtos, ProdutosEscassos) : Produtos;
+        return produtosAoAcaso(n, PrimeiroProduto, universo);
+    }
+    std::vector<int> produtosAoAcaso(int n, int primeiro, int universo)
+    {
+        std::vector<int> todos(universo);
+        for (int i = 0; i < universo; ++i)
+            todos[i] = primeiro + i;
         std::shuffle(todos.begin(), todos.end(), m_rng);
-        todos.resize(n);
+        todos.resize(std::min(n, universo));
         return todos;
     }
 
@@ -528,9 +565,11 @@ private:
     }
 
     // An order typed (its key and number drawn, header and lines stored as
-    // typing leaves them) and saved approved: 1 to 5 lines of 1 to 5 boxes.
-    // On another channel ("BL", the counter) the order is not kept for this
-    // workstation's invoicing: it goes to separation.
+    // typing leaves them) and saved approved: 1 to 5 lines of 1 to 5 boxes;
+    // short of stock, one order in three takes its first product again on
+    // a last line, in units (1 to 12) or in boxes. On another channel ("BL",
+    // the counter) the order is not kept for this workstation's invoicing:
+    // it goes to separation.
     kv::GravacaoPedido salvaPedido(const QString &canal = QStringLiteral("TL"))
     {
         const int pedido = kv::NovoCodigoPedido();
@@ -555,22 +594,32 @@ private:
         a.tipoOperacao = QStringLiteral("GC");
         a.statusCarregado = QStringLiteral("AA");
         a.alvo = g.alvo;
+        // The screen reads the company's lock on products without stock.
+        a.travaEstoque = m_escassa;
         int sequencia = 0;
         kv::Decimal total;
-        for (const int p : produtos) {
+        const auto linha = [&](int p, bool unidade, int quantidade) {
             kv::ItemAtendimento item;
             item.sequencia = ++sequencia;
             item.produto = p;
-            item.embalagem = 1000 + p;
-            item.quantidade = kv::Decimal(sorteia(1, 5));
-            item.valorVenda = kv::Decimal::fromString(u"10.50");
+            item.embalagem = (unidade ? 2000 : 1000) + p;
+            item.quantidade = kv::Decimal(quantidade);
+            item.valorVenda = kv::Decimal::fromString(unidade ? u"1.75" : u"10.50");
             total = total + item.quantidade * item.valorVenda;
             ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
                                       "pviuvedes, pviuveun, pviuvemult, pviqtde, pvivlven) values (:0, :1, :2, :3, "
-                                      ":4, 'CX 6', 'CX', 6, cast(:5 as numeric), cast(:6 as numeric))"),
-                       QVariantList{Empresa, pedido, item.sequencia, p, item.embalagem, item.quantidade.toVariant(),
-                                    item.valorVenda.toVariant()});
+                                      ":4, :5, :6, :7, cast(:8 as numeric), cast(:9 as numeric))"),
+                       QVariantList{Empresa, pedido, item.sequencia, p, item.embalagem,
+                                    unidade ? QStringLiteral("UNIDADE") : QStringLiteral("CX 6"),
+                                    unidade ? QStringLiteral("UN") : QStringLiteral("CX"), unidade ? 1 : 6,
+                                    item.quantidade.toVariant(), item.valorVenda.toVariant()});
             g.itens.push_back(item);
+        };
+        for (const int p : produtos)
+            linha(p, false, sorteia(1, 5));
+        if (m_escassa && sorteia(0, 2) == 0) {
+            const bool unidade = sorteia(0, 1) == 0;
+            linha(produtos.front(), unidade, unidade ? sorteia(1, 12) : sorteia(1, 5));
         }
         g.credito = {pedido, Empresa, cliente, 60, 2, 2, g.alvo, QStringLiteral("GC"), total, {}};
         kv::PassosGravacao passos;
@@ -619,6 +668,8 @@ private:
         const int cliente = 1000 + sorteia(1, Clientes);
         const std::vector<int> produtos = produtosAoAcaso(sorteia(1, 4));
         kv::test::GravacaoEmCache g(m_db);
+        // The screen reads the company's lock on products without stock.
+        g.e.travaSemEstoque = m_escassa;
         g.processaAposPost();
         kv::test::PedidoEmCache &pv = g.pv;
         pv.novo(cliente, 2, OperacaoVenda);
@@ -728,12 +779,17 @@ private:
     }
 
     // An entry of 1 to 5 lines of its own supplier invoice number, with one
-    // instalment of its value in 30 days.
+    // instalment of its value in 30 days. Short of stock, the few products
+    // that have it get none: an oversale then shows in their free stock at
+    // the end of the run, not covered by goods that came in after it.
     void salvaEntrada()
     {
         kv::test::EntradaCompleta e(&m_db);
         const QDateTime agora = DataHoraServidor();
-        const std::vector<int> produtos = produtosAoAcaso(sorteia(1, 5));
+        const bool fora = m_escassa && Produtos > ProdutosEscassos;
+        const std::vector<int> produtos =
+            fora ? produtosAoAcaso(sorteia(1, 5), PrimeiroProduto + ProdutosEscassos, Produtos - ProdutosEscassos)
+                 : produtosAoAcaso(sorteia(1, 5));
         int total = 0;
         std::vector<std::pair<int, int>> quantidades;
         for (const int p : produtos) {
@@ -759,10 +815,11 @@ private:
     }
 
     // One box of a line of one of this workstation's invoices brought back
-    // by the customer, on a return the company numbers itself.
+    // by the customer, on a return the company numbers itself (short of
+    // stock, an order instead: a box back would cover an oversale).
     void devolveUm(std::vector<Tentativa> &feitas)
     {
-        if (m_notas.empty()) {
+        if (m_notas.empty() || m_escassa) {
             tenta(feitas, Pedido, [this] { salvaPedido(); });
             return;
         }
@@ -826,6 +883,7 @@ private:
     std::vector<int> m_pedidos;
     std::vector<kv::NotaServidor> m_notas;
     int m_entradas = 0;
+    bool m_escassa = false;
 };
 
 // What a workstation process is told.
@@ -838,6 +896,7 @@ struct Posto {
     QString cpus;
     QString pasta;  // the run's own folder (private)
     QString arquivo;
+    bool escassa = false;
 };
 
 // The child process of a workstation: connects, says it is ready, waits for
@@ -866,7 +925,7 @@ struct Posto {
         LoginUsuario = QStringLiteral("ana");
         std::vector<Tentativa> feitas;
         {
-            Estacao estacao(p.numero, p.semente, db);
+            Estacao estacao(p.numero, p.semente, db, p.escassa);
             estacao.aquece();
             char c = 1;
             (void)!write(p.pronto, &c, 1);
@@ -994,7 +1053,7 @@ private:
 };
 
 struct Configuracao {
-    std::vector<int> estresse, ritmo;
+    std::vector<int> estresse, ritmo, escassez;
     double segundos = 20, segundosRitmo = 120, pausaMedia = 15;
     unsigned semente = 229;
     QString cpusServidor, cpusEstacoes;
@@ -1003,6 +1062,7 @@ struct Configuracao {
 
 struct Rodada {
     bool ritmada = false;
+    bool escassa = false;
     int estacoes = 0;
     double duracao = 0;
     int salvas = 0;
@@ -1010,14 +1070,17 @@ struct Rodada {
     bool falhou = false;
 };
 
-Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes)
+Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes, bool escassa = false)
 {
     Rodada rodada;
     rodada.ritmada = ritmada;
+    rodada.escassa = escassa;
     rodada.estacoes = estacoes;
     const double segundos = ritmada ? cfg.segundosRitmo : cfg.segundos;
     kv::test::TestDatabase banco;
     banco.exec(Mundo());
+    if (escassa)
+        banco.exec(MundoEscasso());
     kv::test::FotografaInicioCarga(banco.conninfo());
     QTemporaryDir pasta;
     int pronto[2], largada[2];
@@ -1034,7 +1097,7 @@ Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes)
             close(largada[1]);
             Workstation({i, cfg.semente * 1000003u + unsigned(i), banco.conninfo(), pronto[1], largada[0], segundos,
                          ritmada ? cfg.pausaMedia : 0.0, cfg.cpusEstacoes, pasta.path(),
-                         pasta.filePath(QStringLiteral("estacao-%1.txt").arg(i))});
+                         pasta.filePath(QStringLiteral("estacao-%1.txt").arg(i)), escassa});
         }
         filhos.push_back(pid);
     }
@@ -1097,8 +1160,9 @@ Rodada Roda(const Configuracao &cfg, bool ritmada, int estacoes)
         banco.scalar(QStringLiteral("select deadlocks from pg_stat_database where datname = current_database()"));
 
     std::printf("\n%d workstations %s, %.1f s (%d processes failed to run)\n", estacoes,
-                ritmada ? qPrintable(QStringLiteral("at the office's pace (%1 s between saves)").arg(cfg.pausaMedia))
-                        : "under stress",
+                ritmada  ? qPrintable(QStringLiteral("at the office's pace (%1 s between saves)").arg(cfg.pausaMedia))
+                : escassa ? "under stress, short of stock with products without stock locked"
+                          : "under stress",
                 duracao, caidas);
     std::printf("  %-15s %8s %8s %8s %8s %8s %8s %9s %8s\n", "kind", "saves", "per s", "p50 ms", "p95 ms", "p99 ms",
                 "refused", "deadlocks", "failed");
@@ -1161,7 +1225,7 @@ void Resume(const std::vector<Rodada> &rodadas)
 {
     std::vector<const Rodada *> estresse;
     for (const Rodada &r : rodadas)
-        if (!r.ritmada)
+        if (!r.ritmada && !r.escassa)
             estresse.push_back(&r);
     if (estresse.size() >= 2) {
         const Rodada &pequena = *estresse.front();
@@ -1179,6 +1243,28 @@ void Resume(const std::vector<Rodada> &rodadas)
             else if (pequena.p95[t] > 0)
                 std::printf("  %-15s none finished at %d (%.1f ms at %d)\n", NomeTipo[t], grande.estacoes,
                             pequena.p95[t], pequena.estacoes);
+    }
+    // Short of stock against ample stock under stress, at the same number of
+    // workstations (else the nearest run below it).
+    for (const Rodada &r : rodadas) {
+        if (!r.escassa)
+            continue;
+        const Rodada *base = nullptr;
+        for (const Rodada *e : estresse)
+            if (e->estacoes <= r.estacoes && (!base || e->estacoes > base->estacoes))
+                base = e;
+        if (!base && !estresse.empty())
+            base = estresse.front();
+        const double escassas = r.salvas / r.duracao;
+        if (base && base->salvas > 0)
+            std::printf("\nshort of stock, saves per second at %d workstations against ample stock at %d: %.2f (%.1f "
+                        "against %.1f)\n",
+                        r.estacoes, base->estacoes, escassas / (base->salvas / base->duracao), escassas,
+                        base->salvas / base->duracao);
+        else
+            std::printf("\nshort of stock, %d workstations: %.1f saves per second (no run of ample stock to set it "
+                        "against)\n",
+                        r.estacoes, escassas);
     }
     for (const Rodada &r : rodadas) {
         if (!r.ritmada)
@@ -1200,6 +1286,7 @@ int main()
     Configuracao cfg;
     cfg.estresse = ListaEstacoes("KV_CARGA_ESTACOES", "10,200");
     cfg.ritmo = ListaEstacoes("KV_CARGA_RITMO_ESTACOES", "200");
+    cfg.escassez = ListaEstacoes("KV_CARGA_ESCASSO_ESTACOES", "10");
     cfg.segundos = Numero("KV_CARGA_SEGUNDOS", 20);
     cfg.segundosRitmo = Numero("KV_CARGA_RITMO_SEGUNDOS", 120);
     cfg.pausaMedia = Numero("KV_CARGA_PAUSA", 15);
@@ -1213,6 +1300,8 @@ int main()
     for (const int n : cfg.estresse)
         maior = std::max(maior, n);
     for (const int n : cfg.ritmo)
+        maior = std::max(maior, n);
+    for (const int n : cfg.escassez)
         maior = std::max(maior, n);
     std::printf("under stress %s workstations, %.0f s each; at the office's pace (%.0f s between saves) %s "
                 "workstations, %.0f s each; %d products, seed %u; server on cpus %s, workstations on cpus %s\n",
@@ -1232,6 +1321,10 @@ int main()
         }
         for (const int n : cfg.ritmo) {
             rodadas.push_back(Roda(cfg, true, n));
+            falhou = falhou || rodadas.back().falhou;
+        }
+        for (const int n : cfg.escassez) {
+            rodadas.push_back(Roda(cfg, false, n, true));
             falhou = falhou || rodadas.back().falhou;
         }
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
+#include "invoicing/records/DocumentoOrigem.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -23,6 +24,8 @@
 
 #include <QLocale>
 #include <QStringList>
+
+#include <vector>
 
 namespace gravacaoentrada {
 
@@ -45,6 +48,25 @@ Decimal soma(const TDataSet &itens, const char *coluna)
             total = total + v;
     }
     return total;
+}
+
+// The products of the entry's lines.
+std::vector<int> produtosLinhas(const TDataSet &itens)
+{
+    std::vector<int> produtos;
+    const TField *f = itens.FieldByName(QStringLiteral("nfiprocod"));
+    for (int i = 1; i <= itens.RecordCount(); ++i)
+        produtos.push_back(itens.ValueAt(i, f).toInt());
+    return produtos;
+}
+
+// Writes the own-issue number and series into the posted header.
+void numeraCabecalho(TDataSet &nota, const QVariant &numero, const QVariant &serie)
+{
+    nota.Edit();
+    nota.FieldByName(QStringLiteral("nfnum"))->SetValue(numero);
+    nota.FieldByName(QStringLiteral("nfserie"))->SetValue(serie);
+    nota.Post();
 }
 
 bool pendente(const TDataSet *ds)
@@ -148,8 +170,18 @@ void GravaEntrada(GravacaoEntrada &g)
     TQuery &nota = *g.Nota;
     const int nfcod = InteiroCampo(nota, "nfcod");
     const QString tipo = g.Operacao.tipoOperacao.trimmed();
-    const auto dados = DadosPagarEntrada::DaNota(nota, g.Conta, g.CentroCusto, g.Momento);
     const int pedido = InteiroCampo(nota, "nfpccod");
+    // An own-issue entry is numbered inside the transaction; a save that
+    // fails gives the header back the number and series it had.
+    const bool propria = g.Operacao.tipoEmissao == 0;
+    const QVariant numeroAnterior = nota.FieldByName(QStringLiteral("nfnum"))->Value();
+    const QVariant serieAnterior = nota.FieldByName(QStringLiteral("nfserie"))->Value();
+    bool numerada = false;
+    const auto desfaz = [&] {
+        TControleTransacao::DesfazerTransacao(&g);
+        if (numerada)
+            numeraCabecalho(nota, numeroAnterior, serieAnterior);
+    };
 
     // The cached rows the save applies by table and key.
     const std::pair<TDataSet *, const char *> tabelas[] = {
@@ -174,6 +206,18 @@ void GravaEntrada(GravacaoEntrada &g)
                                  QVariantList{pedido, CodigoEmpresa})
                    != 1)
             throw Exception(MensagemPedidoNaoAberto(pedido));
+        // The number of an own-issue entry is drawn now, after every check
+        // and before anything of the entry is written, so that a save that
+        // fails leaves no gap in the series: the lines' stock rows first,
+        // then the series' row, as every save that moves stock and numbers
+        // takes them.
+        if (propria) {
+            TravaEstoqueNumeracao(CodigoEmpresa, produtosLinhas(*g.Itens), true);
+            const auto [numero, serie] = NumeracaoPropria(CodigoEmpresa, g.Operacao.codigo);
+            numerada = true;
+            numeraCabecalho(nota, numero, serie);
+        }
+        const auto dados = DadosPagarEntrada::DaNota(nota, g.Conta, g.CentroCusto, g.Momento);
         // The price suggestions of the key are written again by the lines;
         // clearing them belongs to the save, and is undone with it.
         TServicoLancarSugestaoPreco{nfcod};
@@ -296,14 +340,14 @@ void GravaEntrada(GravacaoEntrada &g)
                        QVariantList{CodigoEmpresa, pedido});
         TControleTransacao::ConfirmarTransacao(&g);
     } catch (const EDBEngineError &e) {
-        TControleTransacao::DesfazerTransacao(&g);
+        desfaz();
         // The live invoice of that partner, number and series exists: another
         // workstation saved it first.
         if (e.SqlState() == QLatin1String("23505") && e.Message().contains(QLatin1String("nf_natural_key")))
             throw Exception(QString::fromUtf8(MensagemEntradaDuplicada));
         throw;
     } catch (...) {
-        TControleTransacao::DesfazerTransacao(&g);
+        desfaz();
         throw;
     }
     g.Gravada = true;
@@ -466,11 +510,9 @@ void ConfereCabecalhoEntrada(const CabecalhoParaGravar &c)
         if (inteiro("nfmotivdevolnfcod") <= 0)
             recusa(QStringLiteral("Informe o motivo de devolução."), C::MotivoDevolucao);
     }
-    if (op.tipoEmissao == 0) {
-        const auto [numero, serie] = NumeracaoPropria(c.Empresa, op.codigo);
-        campo("nfnum")->SetValue(numero);
-        campo("nfserie")->SetValue(serie);
-    }
+    // An own-issue entry takes its number and series inside the save's
+    // transaction (GravaEntrada): one drawn here would be lost by a save
+    // that fails.
     campo("nftipoemissao")->SetValue(op.tipoEmissao == 0 ? QStringLiteral("P") : QStringLiteral("T"));
     define("nfcod", RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")));
 }

@@ -60,8 +60,9 @@ inline const char *const MensagemSomaParcelas =
     "O valor total das parcelas não confere com o valor total da nota fiscal.";
 bool SomaParcelasConfere(const Decimal &soma, const Decimal &valorNota);
 
-// The own-issue number and series of the operation from the server's
-// numbering; raises "Layout de impressão não informado na operação." when the
+// Draws the own-issue number and series of the operation from the server's
+// numbering, in the caller's transaction (the series' row stays locked until
+// it ends); raises "Layout de impressão não informado na operação." when the
 // operation has no print layout (no number is used).
 std::pair<int, QString> NumeracaoPropria(int empresa, int operacao);
 
@@ -112,8 +113,8 @@ struct CabecalhoParaGravar {
 };
 // The header's check before a save, in the screen's order, filling the
 // columns it decides (species, model, status, exit date, the return's
-// supervisor, the own-issue number and series, emission kind, the new
-// code) and spreading the expenses over the lines. A refusal raises
+// supervisor, emission kind, the new code) and spreading the expenses over
+// the lines. An own-issue entry is numbered by the save itself. A refusal raises
 // ERecusaCabecalhoEntrada with its message and the field to correct; a
 // question answered no raises EAbort. The access key of a model-55 entry
 // issued by the partner is stored as its digits.
@@ -146,7 +147,9 @@ struct GravacaoEntrada {
 inline const char *const MensagemEntradaJaGravada = "Esta nota fiscal já foi gravada.";
 
 // Writes the posted header and everything the entry holds, in one
-// transaction; commits the caches afterwards. Raises the failure's message
+// transaction; commits the caches afterwards. An own-issue entry draws its
+// number and series first thing inside it, after locking its lines' stock
+// rows; a failed save gives the header back what it had. Raises the failure's message
 // after the rollback. The header must already carry its key (nfcod). What
 // follows the commit never raises: its failure goes to `g.Aviso`. An object
 // already saved is refused with MensagemEntradaJaGravada.

@@ -247,18 +247,23 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
                RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"),
                             InteiroCampo(nf, "nfrcaparcod")));
     define(nf, "nftipoemissao", TipoEmissaoParaTexto(teProprio));
-    const auto [numero, serie] = kv::NumeracaoPropria(InteiroCampo(nf, "nfempparcod"), InteiroCampo(nf, "nfopnfcod"));
-    define(nf, "nfnum", numero);
-    // An adjustment keeps its own series "AJ"; it only takes the number.
-    if (tipo != QLatin1String("AJ"))
-        define(nf, "nfserie", serie);
     if (DecimalCampo(nf, "nfvlicms").sign() <= 0)
         define(nf, "nfbcicms", Decimal().toVariant());
     nf.Post();
-    prepararItens();
 
     const int nfcod = InteiroCampo(nf, "nfcod");
     const int empresa = InteiroCampo(nf, "nfempparcod");
+    // The number is drawn inside the transaction; a save that fails gives
+    // the header back the number and series it had.
+    const QVariant numeroAnterior = nf.FieldByName(QStringLiteral("nfnum"))->Value();
+    const QVariant serieAnterior = nf.FieldByName(QStringLiteral("nfserie"))->Value();
+    bool numerada = false;
+    const auto numera = [&nf](const QVariant &numero, const QVariant &serie) {
+        nf.Edit();
+        define(nf, "nfnum", numero);
+        define(nf, "nfserie", serie);
+        nf.Post();
+    };
     TControleTransacao::IniciarTransacao(this);
     try {
         // A stored invoice is numbered once: the second of two workstations
@@ -276,12 +281,22 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
             if (!usado.isEmpty())
                 throw Exception(usado);
         }
+        // The own-issue number is drawn after every check and before
+        // anything of the invoice is written, so that a save that fails
+        // leaves no gap in the series: the items' stock rows first, then the
+        // series' row, as every save that moves stock and numbers takes them.
+        if (postaEstoque(op))
+            travarEstoque();
+        const auto [numero, serie] = kv::NumeracaoPropria(empresa, InteiroCampo(nf, "nfopnfcod"));
+        numerada = true;
+        // An adjustment keeps its own series "AJ"; it only takes the number.
+        numera(numero, tipo != QLatin1String("AJ") ? QVariant(serie) : nf.FieldByName(QStringLiteral("nfserie"))->Value());
+        // The items carry the header's key, number and series.
+        prepararItens();
         nf.ApplyUpdates();
         // The suggestions read the product's costs before this entry moves
         // them, and are undone with the rest of the save.
         lancarSugestoes();
-        if (postaEstoque(op))
-            travarEstoque();
         kv::PercorreLinhas(itens, [&] { LancarEstoqueItem(agora); });
         itens.ApplyUpdates();
         lancarDespesas(agora, conta, centroCusto);
@@ -295,6 +310,8 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
+        if (numerada)
+            numera(numeroAnterior, serieAnterior);
         throw;
     }
     for (TQuery *q : {&DM->QNF, &DM->QNFE, &DM->QNFI, &DM->QNFOD, &DM->QCPR, &DM->QCPRPg})

@@ -234,6 +234,42 @@ create trigger falha_contagem before insert on entrcega for each row execute fun
     EXPECT_EQ(rastro(e.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
 }
 
+TEST_F(GravacaoEntrada, AnOwnIssueEntryRefusedInsideItsSaveLeavesNoGapInItsSeries)
+{
+    // The entry under operation 8, of the company's own issue, numbered in
+    // series 3 from 300; the blind count fails once everything else is
+    // written. The failed save uses no number and leaves the header as it
+    // was; saved again, the entry takes the next number.
+    tdb.exec(R"(
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 8, 8);
+insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 8, 300, '3');
+create function falha_contagem() returns trigger language plpgsql as $$
+begin raise exception 'contagem recusada'; end $$;
+create trigger falha_contagem before insert on entrcega for each row execute function falha_contagem();
+)");
+    Entrada e(&db);
+    e.nota.Edit();
+    e.nota.FieldByName(QStringLiteral("nfopnfcod"))->SetAsInteger(8);
+    e.nota.FieldByName(QStringLiteral("nftipoemissao"))->SetAsString(QStringLiteral("P"));
+    e.nota.Post();
+    CarregaOperacao(8, e.g.Operacao);
+    EXPECT_TRUE(e.grava().contains("contagem recusada"));
+    EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "300");
+    EXPECT_EQ(e.nota.FieldByName(QStringLiteral("nfnum"))->AsString() + "/"
+                  + e.nota.FieldByName(QStringLiteral("nfserie"))->AsString(),
+              "4321/1");
+
+    tdb.exec("drop trigger falha_contagem on entrcega");
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfnum, nfserie, nftipoemissao) from nf where nfcod = %1")
+                          .arg(e.nfcod())),
+              "301|3|P");
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(distinct cpr_notafiscal, ' ') from cpr where cprnfcod = %1")
+                          .arg(e.nfcod())),
+              "301");
+    EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "301");
+}
+
 // The closed order's products leave what they had on order inside the save,
 // without the company's recount lock: another workstation recounting the
 // whole company does not hold the entry up, and the same save called again

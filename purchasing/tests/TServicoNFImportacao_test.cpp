@@ -239,11 +239,17 @@ TEST_F(ServicoImportacao, AFailureAtThePayableLeavesNothingAndTheSameDatasetsSav
     EXPECT_EQ(estoque(1), "0|0|100|0|0");
     EXPECT_TRUE(n.dm.QNF.UpdatesPending());
 
+    // The number is drawn inside the save: the failed one used none, and
+    // the header shows the number it had before.
+    EXPECT_EQ(noBanco("select elseq from el where ellaycod = 7"), "100");
+    EXPECT_EQ(n.dm.QNF.FieldByName("nfnum")->AsInteger(), 0);
+
     tdb.exec("drop trigger falha_cpr on cpr");
     EXPECT_EQ(n.grava(), QString());
-    // The first number is lost, never reused.
+    // The series goes on without a gap.
     EXPECT_EQ(rastro(), "1 / 2 / 2 / 2 / 1 / 2 / 3");
-    EXPECT_EQ(noBanco("select concat_ws('|', nfnum, nfsta) from nf"), "102|NA");
+    EXPECT_EQ(noBanco("select concat_ws('|', nfnum, nfsta) from nf"), "101|NA");
+    EXPECT_EQ(noBanco("select string_agg(distinct nfinfnum::text, ' ') from nfi"), "101");
     EXPECT_EQ(estoque(1), "60|60|100|0|0");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Documentos.h"
 #include "core/Mensagem.h"
+#include "core/RecusaGravacao.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
@@ -151,11 +152,13 @@ bool ValidaLimiteFaturamentoCPF(const QString &tipoOperacao, int cliente, int em
         QStringLiteral("select f_perc_fatcpf(:0, cast(:1 as numeric))"), QVariantList{empresa, valor.toVariant()}));
     if (limite >= percentual)
         return true;
-    Mensagem(QStringLiteral("Pedido não aceito! Este pedido totalizaria : ") + percentual.format(u"#,##0.00")
-                 + QStringLiteral("% de Faturamento para CPF\r\nO LIMITE ATUAL É DE : ") + limite.format(u"#,##0.00")
-                 + QStringLiteral("%"),
-             4);
-    Abort();
+    // Asked inside the saves' transactions, with the customer's and the
+    // stock rows locked: the refusal is then raised for the save to show
+    // once it has rolled back.
+    kv::RecusaOperacao(QStringLiteral("Pedido não aceito! Este pedido totalizaria : ") + percentual.format(u"#,##0.00")
+                           + QStringLiteral("% de Faturamento para CPF\r\nO LIMITE ATUAL É DE : ")
+                           + limite.format(u"#,##0.00") + QStringLiteral("%"),
+                       4);
 }
 
 bool ValidaValorMinimoBoleto(bool ativo, int cobranca, int cliente, int plano, const kv::Decimal &valor,

@@ -38,7 +38,9 @@ bool PlanoAVistaOuComLimite(int plano, int cliente, int rca);
 bool PermiteVendaCPF(const QString &documento, int operacao);
 // True, or, when a private person's order of `valor` would take the
 // company's share of invoicing to private persons above its limit, warns
-// "Pedido não aceito! ..." and stops the caller silently.
+// "Pedido não aceito! ..." and stops the caller silently; inside a
+// transaction the warning is raised (kv::RecusaGravacao) for the save to
+// show after its rollback.
 bool ValidaLimiteFaturamentoCPF(const QString &tipoOperacao, int cliente, int empresa, const kv::Decimal &valor);
 // True, or raises when a boleto instalment falls below the customer's
 // minimum, or the value served does not pay the boleto expenses.

@@ -1,6 +1,7 @@
 #include "sales/orders/GravacaoPedidoVarejo.h"
 
 #include "core/Mensagem.h"
+#include "core/RecusaGravacao.h"
 #include "core/RotinasBematech.h"
 #include "core/RotinasGravacao.h"
 #include "core/RotinasTexto.h"
@@ -50,16 +51,11 @@ Decimal emCentavos(const Decimal &quantidade, const Decimal &unitario)
 // A refusal: its message and the edit to focus. The message is shown once
 // the transaction is rolled back, so that nothing stays locked while the
 // user reads it; then the post stops silently.
-struct RecusaPV {
-    QString mensagem;
-    quint8 tipo;
-};
-
 [[noreturn]] void recusa(kv::EstadoGravacaoPV &e, const QString &mensagem, quint8 tipo,
                          kv::FocoGravacaoPV foco = kv::FocoGravacaoPV::Nenhum)
 {
     e.foco = foco;
-    throw RecusaPV{mensagem, tipo};
+    throw kv::RecusaGravacao(mensagem, tipo);
 }
 
 const QString kCodigoRemotoCadastrado = QStringLiteral("Código Remoto já cadastrado.");
@@ -437,17 +433,17 @@ void AntesGravarPedidoPV(TDataSource *pedido, TDataSource *itens, EstadoGravacao
     e.codigoGerado = 0;
     try {
         antesDaTransacaoPV(pedido, itens, e);
-    } catch (const RecusaPV &r) {
-        Mensagem(r.mensagem, r.tipo);
-        Abort();
+    } catch (const RecusaGravacao &r) {
+        MostraRecusa(r);
     }
     TControleTransacao::IniciarTransacao(e.dono);
     try {
         antesGravarPedidoPV(pedido, itens, e);
-    } catch (const RecusaPV &r) {
+    } catch (const RecusaGravacao &r) {
+        // The refusals of the checks this save calls (the CPF invoicing
+        // limit, a required field) as well as its own.
         TControleTransacao::DesfazerTransacao(e.dono);
-        Mensagem(r.mensagem, r.tipo);
-        Abort();
+        MostraRecusa(r);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(e.dono);
         throw;

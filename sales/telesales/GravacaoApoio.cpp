@@ -3,6 +3,7 @@
 #include "core/Feriados.h"
 #include "core/GanchosVisitas.h"
 #include "core/Mensagem.h"
+#include "core/RecusaGravacao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -39,8 +40,7 @@ bool editandoAtd(const TDataSet *ds)
 
 [[noreturn]] void recusaAtd(const QString &mensagem)
 {
-    Mensagem(mensagem, 4);
-    Abort();
+    kv::RecusaOperacao(mensagem, 4);
 }
 
 QString momentoAtd(const QDateTime &d)
@@ -313,7 +313,10 @@ bool GravaAtendimentoApoio(AtendimentoApoio &a)
             c.RetomaEdicao();
         if (pedidoPostado)
             RetomaEdicaoPedidoPV(pv, pedidoInserido);
-        if (!dynamic_cast<const EAbort *>(&ex))
+        // Shown once rolled back: a refusal with its own kind of box.
+        if (const auto *recusa = dynamic_cast<const RecusaGravacao *>(&ex))
+            Mensagem(recusa->message(), recusa->Tipo());
+        else if (!dynamic_cast<const EAbort *>(&ex))
             Mensagem(ex.message(), 4);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "sales/telesales/GravacaoPedidoApoio.h"
 
 #include "core/Mensagem.h"
+#include "core/RecusaGravacao.h"
 #include "core/RotinasGravacao.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
@@ -50,12 +51,14 @@ Decimal emCentavosApo(const Decimal &quantidade, const Decimal &unitario)
     return (quantidade * unitario).round(2, kv::Rounding::HalfEven);
 }
 
+// A refusal inside the attendance save's transaction: raised with its kind
+// of box, shown by the attendance save once it has rolled back, so that no
+// row stays locked while the attendant reads it.
 [[noreturn]] void recusaApo(kv::EstadoGravacaoApoio &e, const QString &mensagem, quint8 tipo,
                          kv::FocoGravacaoApoio foco = kv::FocoGravacaoApoio::Nenhum)
 {
-    Mensagem(mensagem, tipo);
     e.foco = foco;
-    Abort();
+    throw kv::RecusaGravacao(mensagem, tipo);
 }
 
 bool statusAprovadoApo(const QString &status)

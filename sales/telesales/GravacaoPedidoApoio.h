@@ -8,9 +8,9 @@
 // report of what could not be served.
 //
 // Both run inside the attendance save's transaction and never end it: a
-// refusal shows its message and raises the silent abort, any other error
-// reaches the caller with its own message, and the attendance save rolls
-// everything back.
+// refusal is raised as a kv::RecusaGravacao (its message and kind of box),
+// any other error with its own message, and the attendance save rolls
+// everything back before it shows either.
 //
 // Before free stock is read, the customer's row and then the stock rows of
 // the order's products (in product order) are locked: of two attendants
@@ -80,8 +80,8 @@ void AtendeItensApoio(TDataSet *pedido, TDataSet *itens, const EstadoGravacaoApo
 bool MargemRCADentroApoio(TDataSet *itens, int representante);
 
 // The checks and settings before the order is posted, in the attendance
-// save's transaction. A refusal shows its message, sets `foco` and raises
-// the silent abort.
+// save's transaction. A refusal sets `foco` and raises a
+// kv::RecusaGravacao.
 void AntesGravarPedidoApoio(TDataSource *pedido, TDataSource *itens, EstadoGravacaoApoio &e);
 
 // The status history of an order entering `status`: the chain's earlier

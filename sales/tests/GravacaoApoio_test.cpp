@@ -22,9 +22,12 @@
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioVendaVarejo.h"
 #include "tests/support/ImpressaoRave.h"
+#include "tests/support/LockWait.h"
 #include "shell/AbrirRotina.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +258,42 @@ TEST_F(GravacaoApoio, TheOrderChecksAsATableOfCases)
     situacao("AP");
     EXPECT_EQ(grava(), QStringList{sucesso});
     EXPECT_EQ(valor("select pvsta || '/' || pvcodrem from pv where pvcod = 801"), "AP/REM-1");
+}
+
+TEST_F(GravacaoApoio, ARefusalFoundUnderTheLocksIsShownOnceRolledBack)
+{
+    // An approved order of a private person under an operation of kind
+    // "GC": nothing else invoiced this month, so 100 % of the invoicing
+    // would go to private persons against a limit of 50 %. The check runs
+    // with the customer's and the stock's rows locked; another workstation
+    // takes both while the attendant reads the refusal.
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnfsit, "
+             "opnfcpr) values (217, 'VENDA GC', 'S', 'VE', 'NF', 1, 'GC', 'A', 'S');"
+             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 217, 'S');"
+             "update conf set conf_perc_fat_cpf = 50");
+    novoAtendimento(1, 51, "AA");
+    campo("pvopnfcod")->SetAsInteger(217);
+    campo("pvppcod")->SetAsInteger(1);
+    item(1, 102, "2", "10", "10", 1);
+    const QString travas = QStringLiteral("select 1 from cli where cliparcod = 51 for update nowait; select 1 from est "
+                                          "where estempparcod = 10 and estprocod = 1 for update nowait");
+    bool livre = false;
+    kv::ModalScript script;
+    script.call([&](QDialog &d) {
+        livre = kv::test::locksFreeNow(tdb, travas);
+        kv::ModalAnswer::result(1).apply(d);
+    });
+    f->tbGravarClick();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text.section(u'\n', 1),
+              "Pedido não aceito! Este pedido totalizaria : 100,00% de Faturamento para CPF\nO LIMITE ATUAL É DE : "
+              "50,00%");
+    EXPECT_EQ(script.shown()[0].flags, 4);
+    EXPECT_TRUE(livre) << "the refusal was shown with the customer's or the stock's rows locked";
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(valor("select count(*) from pv where pvcliparcod = 51"), "0");
+    EXPECT_EQ(f->QueryPV.State(), dsInsert) << "the order stays as typed";
+    f->QueryPV.Cancel();
 }
 
 TEST_F(GravacaoApoio, ServedQuantitiesFollowTheStatusAndTheOperation)

@@ -459,6 +459,33 @@ TEST_F(GravacaoPedidoVarejo, QuestionsThePrinterAndRefusalsWaitWithNothingLocked
         EXPECT_EQ(texto(script), "Valor ultrapassa o limite de crédito disponível.");
         EXPECT_EQ(g.e.foco, kv::FocoGravacaoPV::ValorAtendido);
     }
+    for (const bool aprovacao : {false, true}) {
+        // A private person's order taking the company's invoicing to
+        // private persons (nothing else invoiced this month: 100 %) above
+        // its limit of 50 %, found after the customer's and the stock's
+        // rows were locked.
+        SCOPED_TRACE(aprovacao ? "the CPF invoicing limit (approval)" : "the CPF invoicing limit");
+        tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnfsit, "
+                 "opnfcpr) values (217, 'VENDA GC', 'S', 'VE', 'NF', 1, 'GC', 'A', 'S') on conflict do nothing;"
+                 "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) select 10, 217, 'S' where not exists "
+                 "(select 1 from eol where eolopnfcod = 217)");
+        configura("conf_perc_fat_cpf = 50, conf_emi_msg_pp_dife = 'N'");
+        GravacaoEmCache g(db, aprovacao);
+        g.e.travaSemEstoque = true;
+        g.pv.novo(51, 1, 217);
+        g.pv.item(1, 101, "1", "30", "30");
+        g.e.documentoCliente = QStringLiteral("12345678901");
+        kv::ModalScript script;
+        script.call(responde("&OK"));
+        EXPECT_FALSE(g.grava());
+        EXPECT_EQ(g.erro, "");
+        EXPECT_EQ(texto(script), "Pedido não aceito! Este pedido totalizaria : 100,00% de Faturamento para CPF|O "
+                                 "LIMITE ATUAL É DE : 50,00%");
+        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(g.pv.QueryPV.State(), dsInsert) << "the order stays as typed";
+        configura("conf_perc_fat_cpf = 0");
+    }
     EXPECT_TRUE(livre) << "the user or the printer was waited for with rows locked";
 }
 

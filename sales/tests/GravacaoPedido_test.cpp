@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "sales/orders/TPVControle.h"
+#include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/orders/pv/ComandosPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/InformacoesPedido.h"
@@ -483,6 +484,103 @@ TEST_F(GravacaoPedidoTeste, ADiscountGrantServesOneOrderOnly)
     denovo.g.desconto = 5;
     denovo.g.descontoDoPedido = 5;
     EXPECT_EQ(denovo.grava(), "");
+}
+
+TEST_F(GravacaoPedidoTeste, AProductOnTwoLinesIsServedFromItsFreeStockOnce)
+{
+    // 10 beans free and the lock on products without stock: what the first
+    // line takes is gone for the second, whatever its packaging.
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (202, 2, 'A', 1, 'S')");
+    const struct {
+        const char *caso;
+        int uve1;
+        const char *q1;
+        int uve2;
+        const char *q2;
+        const char *atendidas;
+    } casos[] = {
+        {"a box of 6, then 10 units", 201, "1", 202, "10", "1 4"},
+        {"10 units on two lines", 202, "10", 202, "10", "10 0"},
+        {"4 units, then a box of 6: just enough", 202, "4", 201, "1", "4 1"},
+    };
+    int p = 860;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++p;
+        tdb.exec("update est set estqtde = 10, estqtderes = 0 where estprocod = 2");
+        gravaPedido(p, "AA", "DIGITANDO", 101);
+        tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = %1;"
+                                "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
+                                "pviqtdeate, pviuvemult, pvivlven) values (10, %1, 1, 2, %2, %3, 0, %4, 0.01), "
+                                "(10, %1, 2, 2, %5, %6, 0, %7, 0.01)")
+                     .arg(p)
+                     .arg(c.uve1)
+                     .arg(QLatin1String(c.q1))
+                     .arg(c.uve1 == 201 ? 6 : 1)
+                     .arg(c.uve2)
+                     .arg(QLatin1String(c.q2))
+                     .arg(c.uve2 == 201 ? 6 : 1));
+        EXPECT_EQ(salvaComEstoque(p, 50, {item(1, 2, c.uve1, c.q1, "0", "0.01"), item(2, 2, c.uve2, c.q2, "0", "0.01")}),
+                  "");
+        EXPECT_EQ(noBanco(QStringLiteral("select string_agg(trim_scale(pviqtdeate)::text, ' ' order by pviseq) from pvi "
+                                         "where pvipvcod = %1")
+                              .arg(p)),
+                  c.atendidas);
+        EXPECT_EQ(noBanco("select trim_scale(estqtde - estqtderes) from est where estprocod = 2"), "0")
+            << "free stock after the save";
+        tdb.exec(QStringLiteral("update pv set pvsta = 'EX' where pvcod = %1").arg(p));
+    }
+}
+
+TEST_F(GravacaoPedidoTeste, ADiscountAnsweredWhileTheSaveWaitedLeavesTheOrderUnblocked)
+{
+    // The order's request is answered by another workstation that holds
+    // what the save needs: a grant at another order screen made while that
+    // workstation saves an order of the same customer, or an approval at
+    // the special authorisation screen, which locks the order. The save
+    // waits for it, and then sees the answer.
+    const struct {
+        const char *caso;
+        bool novo;
+        bool telaEspecial;
+    } casos[] = {
+        {"granted while the customer's row was held, changed order", false, false},
+        {"granted while the customer's row was held, new order", true, false},
+        {"approved at the special screen, changed order", false, true},
+        {"approved at the special screen, new order", true, true},
+    };
+    int p = 870;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++p;
+        gravaPedido(p, "AA", "DIGITANDO", 101);
+        tdb.exec(QStringLiteral("update pv set pvbloq = 'S' where pvcod = %1").arg(p));
+        linha(p, 1, 2, 201, "1", "1", "50");
+        const int chave =
+            TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(p, dec("3"), dec("5"), Decimal(), Decimal());
+        Gravacao a(p, 50, "AA", "50");
+        a.g.novo = c.novo;
+        a.g.usaAutorizacaoDesconto = true;
+        a.passos.aplica = [](const kv::GravacaoPedido &g) {
+            ExecutaSQL(QStringLiteral("update pv set pvbloq = :0, pvsit = :1 where pvcod = :2"),
+                       QVariantList{g.bloqueio, g.situacao, g.pedido});
+        };
+        QString recusa;
+        kv::test::DuasEstacoes(
+            tdb, db,
+            [&] {
+                if (c.telaEspecial) {
+                    kv::RespondeRequisicoesDesconto({chave}, true, QString());
+                } else {
+                    kv::TravaClientePedido(50);
+                    TServicoAutorizacaoDesconto::ConcedeAutorizacao(chave, 7);
+                }
+            },
+            [&] { recusa = a.grava(); });
+        EXPECT_EQ(recusa, "");
+        EXPECT_FALSE(a.g.bloqueouAutorizacao) << "the screen would say the order is blocked";
+        EXPECT_EQ(pedido(p, "pvbloq, pvsit"), "N|APROVADO");
+    }
 }
 
 TEST_F(GravacaoPedidoTeste, AChangedOrderMappedMeanwhileIsNotWrittenOver)

@@ -98,6 +98,22 @@ select format('empresa %s produto %s: estoque %s, contábil %s; início e movime
     or coalesce(e.estqtdecont, 0) <> coalesce(i.estqtdecont, 0) + coalesce(m.c, 0)
  order by 1)";
 
+// Where the company locks products without stock, no save serves more than
+// is free: stock less what is reserved, blocked, pending and divergent
+// stays at zero or above.
+const char *const kEstoqueLivre = R"(
+select format('empresa %s produto %s: estoque livre %s (estoque %s, reservado %s, bloqueado %s, pendente %s, '
+              'divergente %s)', e.estempparcod, e.estprocod, trim_scale(l.livre), trim_scale(coalesce(e.estqtde, 0)),
+              trim_scale(coalesce(e.estqtderes, 0)), trim_scale(coalesce(e.estqtdebloq, 0)),
+              trim_scale(coalesce(e.estqtdepend, 0)), trim_scale(coalesce(e.estqtdediverg, 0)))
+  from est e
+  join conf c on c.confempparcod = e.estempparcod and trim(c.conftravaprodutosemestoque) = 'S'
+  cross join lateral (select coalesce(e.estqtde, 0) - coalesce(e.estqtderes, 0) - coalesce(e.estqtdebloq, 0)
+                             - coalesce(e.estqtdepend, 0) - coalesce(e.estqtdediverg, 0) as livre) l
+ where e.estempparcod in (select distinct estempparcod from carga_inicio_est)
+   and l.livre < 0
+ order by 1)";
+
 // Reserved and blocked stock against the lines that hold them, recounted by
 // the same rules the saves recount them with.
 const char *const kReserva = R"(
@@ -177,7 +193,8 @@ select format('título %s da empresa %s: valor %s, a nota %s/%s vale %s', t.cprc
 
 const Regra kRegras[] = {
     {RegraCarga::NumeracaoNotas, kNumeracao}, {RegraCarga::NumeroPedido, kPedidos},
-    {RegraCarga::Estoque, kEstoque},          {RegraCarga::Reserva, kReserva},
+    {RegraCarga::Estoque, kEstoque},          {RegraCarga::EstoqueLivre, kEstoqueLivre},
+    {RegraCarga::Reserva, kReserva},
     {RegraCarga::Bloqueio, kBloqueio},        {RegraCarga::CaixaFechado, kCaixa},
     {RegraCarga::BaixaDupla, kBaixaDupla},    {RegraCarga::Parcelas, kParcelas},
 };

@@ -3,7 +3,8 @@
 // database itself: the numbers of the invoices the company numbers itself
 // (sales, its own customer returns) used once and without gaps, order
 // numbers used once, stock equal to what its movements add up to since the
-// start, reservations and blocked stock equal to their recount, closed cash
+// start, free stock never below zero in a company that locks products
+// without stock, reservations and blocked stock equal to their recount, closed cash
 // days with the balance their movements give, no document written off twice,
 // and every receivable's or payable's instalments adding up to its title
 // (and an invoice's title to the invoice).
@@ -29,6 +30,7 @@ namespace RegraCarga {
 inline constexpr const char *NumeracaoNotas = "numeração de notas";
 inline constexpr const char *NumeroPedido = "número de pedido";
 inline constexpr const char *Estoque = "estoque";
+inline constexpr const char *EstoqueLivre = "estoque livre";
 inline constexpr const char *Reserva = "reserva";
 inline constexpr const char *Bloqueio = "estoque bloqueado";
 inline constexpr const char *CaixaFechado = "caixa fechado";

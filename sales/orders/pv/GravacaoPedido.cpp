@@ -20,6 +20,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace gravacaopedido {
@@ -36,20 +37,22 @@ Decimal produto(const Decimal &a, const Decimal &b)
     return a.multiply(b, 4, kv::Rounding::HalfEven);
 }
 
-// What serving one line needs, in one round trip: the free and the
-// accounting stock of the line's packaging in whole packages (a multiplier
-// that is not positive counts as 1), what the stored line had served, and
+// What serving one line needs, in one round trip: the product's free stock
+// in base units and the accounting stock of the line's packaging in whole
+// packages, the packaging's multiplier (one that is not positive counts as
+// 1), what the stored line had served, and
 // the company's restriction of the product's packaging with what the
 // customer ordered of it within its days (this order's stored lines among
 // them while its stored status counts) and how many days ago the oldest of
 // those orders was made; and the stored line's quantity and served
 // quantity as they are.
 const char *const sqlLinhaAtendimento = R"(select
-  trunc((coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
-         - coalesce(estqtdediverg,0)) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
+  coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
+    - coalesce(estqtdediverg,0),
   trunc(coalesce(estqtdecont,0) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
   coalesce(l.pviqtdeate,0),
-  restrvendaqtde, restrvendadias, u.usado, u.idade, l.pviqtde, l.pviqtdeate
+  restrvendaqtde, restrvendadias, u.usado, u.idade, l.pviqtde, l.pviqtdeate,
+  case when coalesce(uvemult,0) > 0 then uvemult else 1 end
 from (select 1) um
 left join pvi l on l.pvipvempparcod = :0 and l.pvipvcod = :1 and l.pviseq = :2
 left join est on estempparcod = :3 and estprocod = :4
@@ -210,6 +213,11 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
                                    : c.statusCarregado.trimmed() != QLatin1String("AP")
                                          && c.alvo.trimmed() == c.statusCarregado.trimmed();
     Decimal pedido, atendido, carregado;
+    // What the earlier lines of this save took of each product's free
+    // stock, in base units: the stored stock row does not show it until the
+    // reservations are recounted at the end, and a product on two lines
+    // (a box and units, or one packaging twice) must not be served twice.
+    std::map<int, Decimal> tomado;
     for (ItemAtendimento &item : itens) {
         const QVariantList estoque =
             RetornaValor(QString::fromLatin1(gravacaopedido::sqlLinhaAtendimento),
@@ -217,7 +225,11 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
                                       c.empresa, item.produto, item.embalagem, c.empresa, c.cliente, item.produto,
                                       item.embalagem})
                 .toList();
-        const Decimal disponivel = ValorDecimal(estoque.value(contabil ? 1 : 0));
+        const Decimal multiplicador = ValorDecimal(estoque.value(9));
+        Decimal &tomadoProduto = tomado[item.produto];
+        const Decimal disponivel =
+            contabil ? ValorDecimal(estoque.value(1))
+                     : (ValorDecimal(estoque.value(0)) - tomadoProduto).divide(multiplicador, 0, Rounding::TowardZero);
         // A changed status serves every line again from nothing.
         const Decimal servido = contaAtendido ? ValorDecimal(estoque.value(2)) : Decimal();
         const Decimal &q = item.quantidade;
@@ -269,6 +281,11 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
                 item.carregada = cortada;
             }
         }
+
+        // What this line takes beyond what it already held is gone for the
+        // product's later lines.
+        if (!contabil && item.atendida > servido)
+            tomadoProduto += (item.atendida - servido) * multiplicador;
 
         item.valorTotal = produto(item.atendida, item.valorVenda);
         item.valorFinal = produto(item.atendida, item.valorFinalUnitario);
@@ -327,6 +344,13 @@ int SupervisorRCA(int rca)
 
 namespace {
 
+// A credit or flexible-balance refusal found under the customer's lock:
+// carried out of the transaction and handed to the screen's step
+// (`recusaCredito`) only once everything is rolled back.
+struct RecusaCreditoNaTransacao {
+    RecusaCreditoFlex recusa;
+};
+
 // One attempt of the save inside its transaction. The minimum value's
 // question waits for the user, so it is never asked with rows locked: an
 // attempt that finds the order below the minimum before the question was
@@ -339,7 +363,6 @@ std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao
     const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
     // What depends on no row another save may be changing is read before
     // anything is locked.
-    const bool aguardavaAutorizacao = g.usaAutorizacaoDesconto && PedidoAguardaAutorizacao(g.pedido);
     g.status = bloqueiaSeparacao ? QStringLiteral("AB") : g.alvo.trimmed();
     g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
     g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
@@ -349,14 +372,18 @@ std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao
         const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
         if (!indisponivel.isEmpty())
             throw Exception(indisponivel);
+    } else {
+        RetornaValor(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
+                     QVariantList{g.pedido, g.empresa});
     }
+    // The answers to the order's discount requests are read under the
+    // order's lock, which an answer takes too: one granted while this save
+    // waited is seen, and leaves the order unblocked.
+    const bool aguardavaAutorizacao = g.usaAutorizacaoDesconto && PedidoAguardaAutorizacao(g.pedido);
     if (!pendente) {
         const RecusaCreditoFlex recusa = VerificaCreditoEFlex(g.credito);
-        if (!recusa.mensagem.isEmpty()) {
-            if (passos.recusaCredito)
-                passos.recusaCredito(recusa);
-            throw Exception(recusa.mensagem);
-        }
+        if (!recusa.mensagem.isEmpty())
+            throw RecusaCreditoNaTransacao{recusa};
     }
     const QString desconto = RecusaDescontoConcedido(g.desconto, g.descontoDoPedido);
     if (!desconto.isEmpty())
@@ -448,6 +475,11 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
                 TControleTransacao::DesfazerTransacao(dono);
             else
                 TControleTransacao::ConfirmarTransacao(dono);
+        } catch (const RecusaCreditoNaTransacao &r) {
+            TControleTransacao::DesfazerTransacao(dono);
+            if (passos.recusaCredito)
+                passos.recusaCredito(r.recusa);
+            throw Exception(r.recusa.mensagem);
         } catch (...) {
             TControleTransacao::DesfazerTransacao(dono);
             throw;

@@ -190,8 +190,9 @@ struct GravacaoPedido {
 };
 // What the transaction asks of its caller.
 struct PassosGravacao {
-    // A refusal found under the lock: raised by the caller with its field
-    // (credit on the total, flexible balance on the discount).
+    // A refusal found under the lock, handed over once the transaction is
+    // rolled back: raised by the caller with its field (credit on the
+    // total, flexible balance on the discount).
     std::function<void(const RecusaCreditoFlex &)> recusaCredito;
     std::function<bool(const QString &pergunta)> confirma;
     std::function<void(const QString &informacao)> informa;
@@ -203,7 +204,8 @@ extern const char *const ColunasObservacaoPedido[4];
 
 // The save's transaction, owned by `dono`: the authorisation block, the
 // separation block, the supervisor and the situation decided; the customer
-// locked, a changed order's stored status read again under its lock,
+// and the order locked, a changed order's stored status and the answers to
+// its discount requests read under those locks,
 // credit, flexible balance and grant checked again, the grant used and the
 // customer's automatic block switched on; then the stock rows of the
 // order's products locked in product order, the lines served (a stored

@@ -1,5 +1,6 @@
 // The checker of the load benchmark: silent on a consistent day's work, and
-// each of its rules reports the fault it is there for, among them the
+// each of its rules reports the fault it is there for, among them an
+// oversale where products without stock are locked and the
 // duplicate numbers that two workstations draw when the numbering's lock is
 // taken away.
 #include "tests/support/InvariantesCarga.h"
@@ -127,6 +128,43 @@ TEST(InvariantesCarga, EachFaultIsReportedUnderItsRule)
         banco.tdb.exec(QString::fromLatin1(kDia));
         banco.tdb.exec(QString::fromLatin1(c.sql));
         EXPECT_EQ(RegrasQuebradas(banco.tdb), std::set<QString>{QString::fromUtf8(c.regra)});
+    }
+}
+
+// An order that reserves 48 units while 47 are left after the day's sale:
+// an oversale where the company locks products without stock, the office's
+// choice where it does not.
+TEST(InvariantesCarga, AnOversaleIsCaughtWhereTheCompanyLocksProductsWithoutStock)
+{
+    const char *const excesso =
+        "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvcliparcod, pvopnfcod) values (10, 3, 3, 'AA', 51, 211);"
+        "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+        "(10, 3, 1, 1, 48, 48, 1); update est set estqtderes = 48";
+    const struct {
+        const char *caso;
+        const char *trava;
+        const char *reserva;
+        bool quebra;
+    } casos[] = {
+        {"the lock on, 48 reserved of 47", "S", excesso, true},
+        {"the lock off, 48 reserved of 47", "N", excesso, false},
+        {"the lock on, the last 47 reserved", "S",
+         "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvcliparcod, pvopnfcod) values (10, 3, 3, 'AA', 51, "
+         "211); insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+         "(10, 3, 1, 1, 47, 47, 1); update est set estqtderes = 47",
+         false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        BancoCarga banco;
+        banco.tdb.exec(QString::fromLatin1(kDia));
+        banco.tdb.exec(QStringLiteral("insert into conf (confempparcod) select 10 where not exists (select 1 from conf "
+                                      "where confempparcod = 10); update conf set conftravaprodutosemestoque = '%1' "
+                                      "where confempparcod = 10")
+                           .arg(QLatin1String(c.trava)));
+        banco.tdb.exec(QString::fromLatin1(c.reserva));
+        EXPECT_EQ(RegrasQuebradas(banco.tdb),
+                  c.quebra ? std::set<QString>{QString::fromUtf8(Regra::EstoqueLivre)} : std::set<QString>{});
     }
 }
 
