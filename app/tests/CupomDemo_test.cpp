@@ -275,7 +275,8 @@ TEST_F(CupomDemo, TheDemoLoadedTheDayBeforeStillTakesTheConsumersCounterOrder)
     // The demo as loaded yesterday: its receivables a day older, and the
     // consumer already under the automatic block her first order turns on.
     programa.banco().exec(QStringLiteral(
-        "update doc set docdemi = docdemi - 1, docdvenc = docdvenc - 1, docdlan = docdlan - interval '1 day'; "
+        "update doc set docdemi = docdemi - interval '1 day', docdvenc = docdvenc - interval '1 day', "
+        "docdlan = docdlan - interval '1 day'; "
         "update cli set clibloqauto = 'S' where cliparcod = 787"));
     EXPECT_EQ(kv::PendenciaFinanceiraCliente(787, kv::DiasAtrasoEmpresa(191), true), "");
     kv::ModalScript roteiro;
