@@ -1,4 +1,5 @@
 #include "core/SqlHelpers.h"
+#include "core/DataServidor.h"
 
 #include "core/Sessao.h"
 #include "platform/db/PrimeiraLinha.h"
@@ -245,9 +246,18 @@ QDateTime DataHoraServidor()
 {
     TQuery q;
     q.SetDatabase(vuzov);
-    q.SQL.SetText(QStringLiteral("select now() as data;"));
+    // The session's wall clock (its zone is the company's), not the
+    // workstation's: "today" is the day the documents are dated with.
+    q.SQL.SetText(QStringLiteral("select cast(now() as timestamp) as data;"));
     q.Open();
     return q.FieldByName(QStringLiteral("data"))->AsDateTime();
+}
+
+QDate DataServidor()
+{
+    if (!vuzov || !vuzov->Connected())
+        return QDate::currentDate();
+    return DataHoraServidor().date();
 }
 
 QVariant EmpresaAtual()

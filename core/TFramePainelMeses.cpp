@@ -1,4 +1,5 @@
 #include "core/TFramePainelMeses.h"
+#include "core/DataServidor.h"
 
 #include "core/TMesUtil.h"
 
@@ -40,7 +41,7 @@ TFramePainelMeses::TFramePainelMeses(QWidget *parent) : TFrame(parent)
     sbAntAno->OnClick = [this](TObject *) { mudaPara(m_inicio.addYears(-1)); };
     sbProxAno->OnClick = [this](TObject *) { mudaPara(m_inicio.addYears(1)); };
 
-    DefinirMes(QDate::currentDate());
+    DefinirMes(DataServidor());
 }
 
 void TFramePainelMeses::DefinirMes(const QDate &data)

@@ -56,8 +56,12 @@ void TDMImpressao::CarregaLogo(kv::RelatorioArquivo &projeto, const QString &com
         return;
     const QString caminho =
         RetornaValor(QStringLiteral(" select conf_arq_logo from conf where confempparcod =:0"), CodigoEmpresa).toString();
+    // A company without a logo prints without one; only a logo registered
+    // and missing is worth a warning, with its file's name.
+    if (caminho.trimmed().isEmpty())
+        return;
     QImage logo;
-    if (!caminho.isEmpty() && QFileInfo(caminho).isFile())
+    if (QFileInfo(caminho).isFile())
         logo.load(caminho);
     if (logo.isNull()) {
         Mensagem(QStringLiteral("O arquivo: ") + caminho + QStringLiteral(" não foi encontrado."), 4);

@@ -1,4 +1,5 @@
 #include "registers/TFormCalendarioFeriado.h"
+#include "core/DataServidor.h"
 
 #include "core/Mensagem.h"
 #include "platform/db/Exceptions.h"
@@ -56,7 +57,7 @@ void TFormCalendarioFeriado::FormCreate(TObject *Sender)
     FrameCalendario->OnDiaCriado = [this](TInfoPainel *i) { DiaCriado(i); };
     FrameCalendario->OnDiaClicado = [this](TInfoPainel *i) { DiaClicado(i); };
     FrameCalendario->OnMesAlterado = [this](int m, int a) { MesAlterado(m, a); };
-    FrameCalendario->ExibirMes(QDate::currentDate());
+    FrameCalendario->ExibirMes(DataServidor());
 }
 
 void TFormCalendarioFeriado::MesAlterado(int Mes, int Ano)

@@ -1,4 +1,5 @@
 #include "registers/TFormFeriado.h"
+#include "core/DataServidor.h"
 
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
@@ -81,7 +82,7 @@ void TFormFeriado::cbAnoClick(TObject *)
         if (q.State() == dsEdit || q.State() == dsInsert)
             q.FieldByName(QStringLiteral("fer_ano_inteiro"))->Clear();
     } else {
-        EditAno->SetText(QString::number(QDate::currentDate().year()));
+        EditAno->SetText(QString::number(DataServidor().year()));
     }
 }
 

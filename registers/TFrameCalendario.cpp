@@ -1,4 +1,5 @@
 #include "registers/TFrameCalendario.h"
+#include "core/DataServidor.h"
 
 #include "core/TFramePainelMeses.h"
 #include "core/TMesUtil.h"
@@ -70,7 +71,8 @@ void TFrameCalendario::mostraMes(const QDate &data)
     if (OnMesAlterado)
         OnMesAlterado(data.month(), data.year());
     PanelTitulo->SetCaption(TMesUtil::NomeMes(data.month()) + QStringLiteral(" de ") + QString::number(data.year()));
-    LabelHoje->SetCaption(QStringLiteral("Hoje: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    m_hoje = DataServidor();
+    LabelHoje->SetCaption(QStringLiteral("Hoje: ") + m_hoje.toString(QStringLiteral("dd/MM/yyyy")));
 
     // The Sunday before the Monday that begins the first day's week (Monday
     // to Sunday): a month that begins on a Sunday shows the whole previous
@@ -123,5 +125,5 @@ void TFrameCalendario::pinta(const TInfoPainel &info) const
         painel->Font()->SetColor(info.Feriado ? TColor(0x00FFFF) : clBlack);
         painel->SetColor(info.Feriado ? TColor(0x800000) : clWindow);
     }
-    painel->setFrameStyle(info.Data == QDate::currentDate() ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+    painel->setFrameStyle(info.Data == m_hoje ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
 }

@@ -61,6 +61,7 @@ private:
     void pinta(const TInfoPainel &info) const;
 
     QDate m_data;
+    QDate m_hoje;  // the server's day when the month was shown
     QDate m_inicio;
     std::array<TPanel *, 42> m_paineis{};
     std::array<std::unique_ptr<TInfoPainel>, 42> m_celulas;

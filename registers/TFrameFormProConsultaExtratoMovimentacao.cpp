@@ -1,4 +1,5 @@
 #include "registers/TFrameFormProConsultaExtratoMovimentacao.h"
+#include "core/DataServidor.h"
 
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
@@ -71,8 +72,8 @@ TFrameFormProConsultaExtratoMovimentacao::TFrameFormProConsultaExtratoMovimentac
     DTPEstFim = new TDateTimePicker(this);
     DTPEstFim->SetName(QStringLiteral("DTPEstFim"));
     DTPEstFim->SetBounds(124, 8, 110, 22);
-    DTPEstIni->SetDate(QDate::currentDate());
-    DTPEstFim->SetDate(QDate::currentDate());
+    DTPEstIni->SetDate(DataServidor());
+    DTPEstFim->SetDate(DataServidor());
     bbSelAb = new TBitBtn(this);
     bbSelAb->SetName(QStringLiteral("bbSelAb"));
     bbSelAb->SetCaption(QStringLiteral("&Selecionar"));

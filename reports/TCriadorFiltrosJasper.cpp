@@ -1,4 +1,5 @@
 #include "reports/TCriadorFiltrosJasper.h"
+#include "core/DataServidor.h"
 
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
@@ -170,7 +171,7 @@ public:
         const int x = inteiro("PosX"), y = inteiro("PosY");
         criaRotulo(x, y);
         m_data = m_criador.CriaData(QStringLiteral("DTP") + m_nome, x, y + 15, 100, clWhite);
-        m_data->SetDate(QDate::currentDate());
+        m_data->SetDate(DataServidor());
         new TCompCtrl(m_data);
     }
     TFJParamValor ParametroValor() const override

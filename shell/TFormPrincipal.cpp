@@ -1,4 +1,5 @@
 #include "shell/TFormPrincipal.h"
+#include "core/DataServidor.h"
 
 #include "core/Aplicacao.h"
 #include "core/Feriados.h"
@@ -452,7 +453,7 @@ void TFormPrincipal::FormCreate(TObject *)
     kv::RenovaFeriados(DataHoraServidor().date().year());
     MostraNovidades();
     DicasBalao(this);
-    kv::bloqueiaCliSemVenda(QDate::currentDate());
+    kv::bloqueiaCliSemVenda(DataServidor());
     if (kv::RecebeAvisoContasAPagar())
         kv::enviaContasAPagar();
 

@@ -37,6 +37,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/counter_order/TFormPVBalcao.h"
+#include "sales/orders/pv/CabecalhoPedido.h"
 #include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
 #include "sales/counter_order/TFormPVBalcaoBuscaProInsert.h"
 #include "tests/support/QtPrinters.h"
@@ -122,9 +123,19 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         pedido = f->CodigoPedido();
         ASSERT_GT(pedido, 0);
         EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger(), 787);
-        f->QueryPV.FieldByName(QStringLiteral("pvopnfcod"))->SetAsInteger(297);
-        f->bbOPNFClick(f->DBEditOpnfCod);
+        // The operation typed over the one the order brings, as the user
+        // types it, and the box left with Tab.
+        ASSERT_TRUE(f->DBEditOpnfCod->isEnabled() && !f->DBEditOpnfCod->isReadOnly());
+        kv::test::showActive(f->window());
+        f->DBEditOpnfCod->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), f->DBEditOpnfCod);
+        kv::test::key(Qt::Key_A, Qt::ControlModifier);
+        kv::test::type(QStringLiteral("297"));
+        kv::test::key(Qt::Key_Tab);
+        QCoreApplication::processEvents();
         ASSERT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
+        EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvopnfcod"))->AsInteger(), 297);
         EXPECT_TRUE(f->EditOPNFDes->Text().startsWith(QStringLiteral("VENDA A CONSUMIDOR COM CUPOM")))
             << f->EditOPNFDes->Text().toStdString();
 
@@ -269,6 +280,25 @@ TFormECF *novoCupomDoConsumidor(kv::ModalScript &roteiro)
 // The fiscal coupon screen prices items by the plan's column: without a
 // plan, or with a plan that selects no column, the user reads what to do,
 // never the database's text, and nothing reaches it as a broken statement.
+TEST_F(CupomDemo, TheDemoLoadedTheDayBeforeStillTakesTheConsumersCounterOrder)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    // The demo as loaded yesterday: its receivables a day older, and the
+    // consumer already under the automatic block her first order turns on.
+    programa.banco().exec(QStringLiteral(
+        "update doc set docdemi = docdemi - interval '1 day', docdvenc = docdvenc - interval '1 day', "
+        "docdlan = docdlan - interval '1 day'; "
+        "update cli set clibloqauto = 'S' where cliparcod = 787"));
+    EXPECT_EQ(kv::PendenciaFinanceiraCliente(787, kv::DiasAtrasoEmpresa(191), true), "");
+    kv::ModalScript roteiro;
+    auto *f = abreRotina<TFormPVBalcao>("formpvbalcao", roteiro);
+    ASSERT_NE(f, nullptr);
+    f->tbNovo->Click();
+    EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
+    EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger(), 787);
+    kv::test::FechaJanela(f);
+}
+
 TEST_F(CupomDemo, TheCouponScreenRefusesAMissingPlanOrAPlanWithoutAPriceColumnWithTheUsersWords)
 {
     ASSERT_FALSE(HasFatalFailure());

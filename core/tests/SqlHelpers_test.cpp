@@ -1,10 +1,12 @@
 #include "core/SqlHelpers.h"
+#include "core/DataServidor.h"
 
 #include "core/Sessao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RelogioServidor.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QGuiApplication>
@@ -324,6 +326,18 @@ TEST_F(SqlHelpersTest, DataHoraServidorReadsTheServerClockAsLocalTime)
     const QDateTime server = DataHoraServidor();
     EXPECT_EQ(server.timeSpec(), Qt::LocalTime);
     EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST_F(SqlHelpersTest, TheServerDayIsTheSessionsWhateverTheWorkstationZone)
+{
+    // 22:00 in Sao Paulo is already 01:00 of the next day in UTC: the
+    // documents of the day are dated the 10th, and so is "today".
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-10 22:00:00-03"));
+    const kv::test::FusoEstacao utc("UTC");
+    ASSERT_EQ(QDateTime::currentDateTime().offsetFromUtc(), 0);
+    EXPECT_EQ(DataHoraServidor(), QDateTime(QDate(2026, 3, 10), QTime(22, 0)));
+    EXPECT_EQ(DataServidor(), QDate(2026, 3, 10));
+    EXPECT_EQ(RetornaValor(QStringLiteral("select cast(now() as date) = :0"), DataServidor()).toBool(), true);
 }
 
 TEST(ValorSQL, WritesFourDecimalsWithAPointAndNoLeadingZero)

@@ -1,4 +1,5 @@
 #include "counter/cash_desk/TFormCaixaBalcao.h"
+#include "core/DataServidor.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
@@ -300,7 +301,7 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     const bool escolheCaixa = ModeloPrivAcaoUsuario::PermiteSelecionarCaixaEfetivacao();
     EditCxCod->setReadOnly(!escolheCaixa);
     bbCx->setEnabled(escolheCaixa);
-    DtEfet->SetDateTime(QDateTime::currentDateTime());
+    DtEfet->SetDateTime(DataHoraServidor());
     EditEmp->SetText(QString::number(CodigoEmpresa));
     EditEmpDes->SetText(NomeEmpresa());
     aplicaDireitosColunas();
@@ -430,8 +431,8 @@ void TFormCaixaBalcao::FormShow(TObject *Sender)
         PageControl2->SetActivePage(TabComContas);
         Caixa->SelecionaPedidos();
         MemoObsCX->SetText(Caixa->ObservacaoCaixa());
-        DTPVenc2->SetDate(QDate::currentDate());
-        DTPVenc1->SetDate(QDate::currentDate().addDays(-7));
+        DTPVenc2->SetDate(DataServidor());
+        DTPVenc1->SetDate(DataServidor().addDays(-7));
         Caixa->LeDesdobramentoObrigatorio();
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);

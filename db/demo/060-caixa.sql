@@ -60,7 +60,7 @@ update fun set funcxcod = 1 where funparcod in (272, 353);
 update cxmv set cxmvcheckdt = now(), cxmvcheckusuparcod = 272 where cxmvempparcod = 191 and cxmvcxcod = 1;
 insert into doc (docempparcod, doccod, doctipo, docsta, docdlan, docdemi, docdvenc, doctccod, docv, docfunparcod,
                  docdonocxcod, docdonousuparcod, docdonodt, docdevparcod, docnum) values
-  (191, 1171, 'CRC', 'LA', now(), current_date, current_date, 1171, 250, 353, 1, 353, now(), 787, '000123'),
+  (191, 1171, 'CRC', 'LA', now(), current_date, current_date + 30, 1171, 250, 353, 1, 353, now(), 787, '000123'),
   (191, 1172, 'CRC', 'LA', now(), current_date, current_date, 1172, 15, 353, 1, 353, now(), 353, 'FALTA')
   on conflict do nothing;
 

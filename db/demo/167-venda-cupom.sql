@@ -22,6 +22,10 @@ insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf, elnfnum, e
   (191, 60, 0, 'ECF', '', 40, 0, 'ECF');
 insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) values (191, 297, 60, 'S');
 
+-- A new counter order keeps its header (operation, plan and collection)
+-- open, so that the sale's operation is chosen on screen.
+update conf set conf_altera_pp = 'S' where confempparcod = 191;
+
 -- The software fiscal printer of cash desk 1: its serial number is what a
 -- workstation types as the port of the printer type "ECF Virtual" on
 -- "Utilitário ECF" (the register mirrors it into ecf, where the coupon

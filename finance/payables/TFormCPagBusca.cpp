@@ -1,4 +1,5 @@
 #include "finance/payables/TFormCPagBusca.h"
+#include "core/DataServidor.h"
 
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
@@ -90,8 +91,8 @@ TFormCPagBusca::TFormCPagBusca(QWidget *parent) : TFormBase(parent)
     CheckQData = CaixaEm(periodo, "CheckQData", "Qualquer Data", 136, 18, 110);
     DTPVenc1 = DataEm(periodo, "DTPVenc1", 8, 48);
     DTPVenc2 = DataEm(periodo, "DTPVenc2", 130, 48);
-    DTPVenc1->SetDate(QDate::currentDate().addDays(-7));
-    DTPVenc2->SetDate(QDate::currentDate());
+    DTPVenc1->SetDate(DataServidor().addDays(-7));
+    DTPVenc2->SetDate(DataServidor());
     rgTipo = EscolhaEm(filtro, "rgTipo", "Tipo",
                        {QStringLiteral("Todos"), QStringLiteral("Aprovados"), QStringLiteral("Pendentes")}, 0, 850, 60,
                        130, 1);

@@ -1,4 +1,5 @@
 #include "finance/payables/TFormCpagAprov.h"
+#include "core/DataServidor.h"
 
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
@@ -70,8 +71,8 @@ TFormCpagAprov::TFormCpagAprov(QWidget *parent) : TFormBase(parent)
     CheckQData = CaixaEm(gbData, "CheckQData", "Qualquer Data", 146, 18, 100);
     DTPVenc1 = DataEm(gbData, "DTPVenc1", 8, 48);
     DTPVenc2 = DataEm(gbData, "DTPVenc2", 126, 48);
-    DTPVenc1->SetDate(QDate::currentDate().addDays(-7));
-    DTPVenc2->SetDate(QDate::currentDate());
+    DTPVenc1->SetDate(DataServidor().addDays(-7));
+    DTPVenc2->SetDate(DataServidor());
     const CodigoBusca tc = CodigoComLookup(
         filtro, "EditTCCod", "Tipo de Cobrança", 270, 16,
         ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),

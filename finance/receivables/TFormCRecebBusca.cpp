@@ -1,4 +1,5 @@
 #include "finance/receivables/TFormCRecebBusca.h"
+#include "core/DataServidor.h"
 
 #include "core/FormBusca.h"
 #include "core/Mensagem.h"
@@ -85,7 +86,7 @@ TFormCRecebBusca::TFormCRecebBusca(QWidget *parent) : TFormBase(parent)
     ComboData->SetBounds(540, 104, 100, 22);
     DTP1 = kv::DataEm(filtro, "DTP1", 646, 104);
     DTP2 = kv::DataEm(filtro, "DTP2", 766, 104);
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = DataServidor();
     DTP2->SetDate(hoje);
     DTP1->SetDate(hoje.addDays(-7));
     CheckQData = kv::CaixaEm(filtro, "CheckQData", "Qualquer Data", 886, 106, 110);

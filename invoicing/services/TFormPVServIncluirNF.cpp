@@ -1,4 +1,5 @@
 #include "invoicing/services/TFormPVServIncluirNF.h"
+#include "core/DataServidor.h"
 
 #include "core/Mensagem.h"
 #include "core/NotasParaIncluir.h"
@@ -146,7 +147,7 @@ TFormPVServIncluirNF::~TFormPVServIncluirNF() = default;
 
 void TFormPVServIncluirNF::FormCreate(TObject *)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = DataServidor();
     DTPIni->SetDate(hoje);
     DTPFim->SetDate(hoje);
 }

@@ -113,6 +113,17 @@ TEST(TDMImpressao, LogoLoadedWhenItExistsAndNoWarningWithoutThePicture)
     EXPECT_TRUE(r.textos().contains("42"));
     EXPECT_TRUE(script.shown().empty());
     EXPECT_EQ(r.execucoes, 2);
+
+    // No logo registered (null or blank): printed without it, and no
+    // warning about a file with no name.
+    for (const char *valor : {"null", "'  '"}) {
+        r.tdb.exec(QString("update conf set conf_arq_logo = %1 where confempparcod = 1").arg(valor));
+        r.modulo.ExecutaRave("Cabecalho.RAV", {"Desde"}, {"501"});
+        EXPECT_FALSE(r.temImagem()) << valor;
+        EXPECT_TRUE(r.textos().contains("DISTRIBUIDORA MODELO LTDA")) << valor;
+    }
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(r.execucoes, 4);
 }
 
 TEST(TDMImpressao, FilesThatAreNotReportsAreRefusedWithTheirName)

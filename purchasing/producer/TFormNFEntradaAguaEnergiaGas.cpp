@@ -1,4 +1,5 @@
 #include "purchasing/producer/TFormNFEntradaAguaEnergiaGas.h"
+#include "core/DataServidor.h"
 
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
@@ -399,7 +400,7 @@ void TFormNFEntradaAguaEnergiaGas::EstadoCRUD1aoMudarDeRegistro(TDataSet *)
     EditFornDes->SetText(nomes.value(0).toString().trimmed());
     EditFornFan->SetText(nomes.value(1).toString().trimmed());
     EditOpNFDes->SetText(nomes.value(2).toString().trimmed());
-    QDate vencimento = QDate::currentDate();
+    QDate vencimento = DataServidor();
     if (servcod > 0) {
         const QVariant v = RetornaValor(QStringLiteral("select cprpgdvenc from cpr join cprpg on cprpgcprcod = cprcod and "
                                                        "cprpgcprempparcod = cprempparcod and cprservcod =:0 limit 1"),
@@ -425,7 +426,7 @@ void TFormNFEntradaAguaEnergiaGas::tbNovoClick(TObject *)
     PageControl1->SetActivePageIndex(0);
     m_dm->Abre(0);
     m_dm->QServ.Insert();
-    dtpVencimento->SetDate(QDate::currentDate());
+    dtpVencimento->SetDate(DataServidor());
     for (TComboBox *c : {cbServModelo, cbCodConsumo, cbTipoLigacao, cbGrupoTensao})
         c->SetItemIndex(0);
     m_servico->Observacao = m_servico->ObservacaoCarregada = QString();

@@ -1,4 +1,5 @@
 #include "purchasing/returns/TFormDevFornCar.h"
+#include "core/DataServidor.h"
 
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
@@ -229,7 +230,7 @@ void TFormDevFornCar::limpa()
     MemoCritica->Clear();
     ComboModelo->SetItemIndex(0);
     ComboTipoFrete->SetItemIndex(0);
-    DTSaida->SetDate(vuzov ? DataHoraServidor().date() : QDate::currentDate());
+    DTSaida->SetDate(DataServidor());
     m_carregamento.clear();
     m_dist = {};
     mostraListas();

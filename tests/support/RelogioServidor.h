@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <ctime>
+
 namespace kv::test {
 
 // `momento` as PostgreSQL reads a timestamptz ("2026-03-10 14:05:09-03").
@@ -21,5 +23,31 @@ inline void FixaRelogio(const TestDatabase &tdb, const QString &momento)
     const QString caminho = RetornaValor(QStringLiteral("select current_setting('search_path')")).toString();
     ExecutaSQL(QStringLiteral("set search_path = relogio, ") + caminho + QStringLiteral(", pg_catalog"));
 }
+
+// The workstation's own zone (TZ) for the life of the object; the session's
+// zone stays the company's.
+class FusoEstacao
+{
+public:
+    explicit FusoEstacao(const char *zona) : m_antes(qgetenv("TZ")), m_tinha(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zona);
+        tzset();
+    }
+    ~FusoEstacao()
+    {
+        if (m_tinha)
+            qputenv("TZ", m_antes);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    FusoEstacao(const FusoEstacao &) = delete;
+    FusoEstacao &operator=(const FusoEstacao &) = delete;
+
+private:
+    QByteArray m_antes;
+    bool m_tinha;
+};
 
 } // namespace kv::test

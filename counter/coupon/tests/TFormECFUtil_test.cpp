@@ -31,6 +31,7 @@
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "tests/support/RelogioServidor.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -356,6 +357,23 @@ TEST_F(Utilitario, TheFiltersSelectByBoundValues)
     tela->Dtf->SetDate(QDate(2026, 3, 10));
     tela->bbSelecionar->Click();
     EXPECT_EQ(tela->QueryNF.RecordCount(), 0);
+}
+
+TEST_F(Utilitario, TheDefaultDatesAreTheSessionsDayOnAWorkstationInUTC)
+{
+    // At 22:40 in Sao Paulo the workstation in UTC is already on the 11th;
+    // the invoice of the evening is dated the 10th, and the list finds it
+    // with the dates the screen opens with.
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-10 22:40:00-03"));
+    const kv::test::FusoEstacao utc("UTC");
+    nota(804, 5004, "null", "null", "2026-03-10 22:30", {{1, 101, "1", "1", "18", "000"}});
+    abre();
+    EXPECT_EQ(tela->Dti->Date(), QDate(2026, 3, 10));
+    EXPECT_EQ(tela->Dtf->Date(), QDate(2026, 3, 10));
+    tela->CheckQData->SetChecked(false);
+    tela->bbSelecionar->Click();
+    ASSERT_EQ(tela->QueryNF.RecordCount(), 1);
+    EXPECT_EQ(tela->QueryNF.FieldByName("nfnum")->AsString(), "5004");
 }
 
 TEST_F(Utilitario, OnlyMarkedInvoicesArePrintedAndNoneMarkedWarns)
