@@ -54,7 +54,7 @@ std::unique_ptr<TQuery> AbreConsulta(const QString &sql, const QVariant &params 
 // statement, with "?" for each parameter, goes to the log (category
 // "kelvora.sql"), never to the user. Always true.
 bool AbreTabela(TDataSet *dataSet);
-// The server's clock ("select now()"), as local time.
+// The server's clock in the session's zone (the company's), whatever the workstation's own.
 QDateTime DataHoraServidor();
 // The current company's partner code, as an integer variant.
 QVariant EmpresaAtual();
