@@ -542,10 +542,16 @@ void GeradorSintegra::Registros60()
                         + Valor("Valor da Venda Bruta", Dec(*m, "sint60m_valorvendabruta"), 16, 2)
                         + Valor("Valor do Totalizador Geral", Dec(*m, "sint60m_totalgeral"), 16, 2)
                         + CampoTexto(QString(), 37));
+        // A totaliser or item keeps the printer's letter code (F, I, N,
+        // CANC, DESC, ISS...) as imported; rows stored without it fall back
+        // on their flags, and only a rate is written as one.
         auto a = detalhe(QStringLiteral("sint60a"), *m);
         for (; !a->Eof(); a->Next()) {
+            const QString codigo = Txt(*a, "sint60a_codtot").trimmed();
             QString situacao;
-            if (Txt(*a, "sint60a_excluido") == QLatin1String("S"))
+            if (!codigo.isEmpty())
+                situacao = CampoTexto(codigo, 4);
+            else if (Txt(*a, "sint60a_excluido") == QLatin1String("S"))
                 situacao = QStringLiteral("CANC");
             else if (Txt(*a, "sint60a_isento").trimmed() == QLatin1String("S"))
                 situacao = QStringLiteral("I   ");
@@ -564,7 +570,15 @@ void GeradorSintegra::Registros60()
                             + Valor("Situação Tributária / Alíquota", Dec(*d, "sint60d_staliq"), 4, 2)
                             + Valor("Valor do ICMS", Dec(*d, "sint60d_vicms"), 13, 2) + CampoTexto(QString(), 19));
         auto it = detalhe(QStringLiteral("sint60i"), *m);
-        for (; !it->Eof(); it->Next())
+        for (; !it->Eof(); it->Next()) {
+            const QString codigo = Txt(*it, "sint60i_codtot").trimmed();
+            QString situacao;
+            if (!codigo.isEmpty())
+                situacao = CampoTexto(codigo, 4);
+            else if (Txt(*it, "sint60i_excluido") == QLatin1String("S"))
+                situacao = QStringLiteral("CANC");
+            else
+                situacao = Valor("Situação Tributária / Alíquota", Dec(*it, "sint60i_staliq"), 4, 2);
             Grava(tipo, inicio(*it, QStringLiteral("sint60i_")) + CampoTexto(Txt(*it, "sint60i_modelodocfiscal"), 2)
                             + Zeros("Número de Ordem do Documento", Dec(*it, "sint60i_numordem"), 6)
                             + Zeros("Número do Item", Dec(*it, "sint60i_numitem"), 3)
@@ -572,10 +586,9 @@ void GeradorSintegra::Registros60()
                             + Valor("Quantidade", Dec(*it, "sint60i_qtde"), 13, 3)
                             + Valor("Valor Unitário", Dec(*it, "sint60i_valor"), 13, 2)
                             + Valor("Base de Cálculo do ICMS", Dec(*it, "sint60i_bcicms"), 12, 2)
-                            + (Txt(*it, "sint60i_excluido") == QLatin1String("S")
-                                   ? QStringLiteral("CANC")
-                                   : Valor("Situação Tributária / Alíquota", Dec(*it, "sint60i_staliq"), 4, 2))
-                            + Valor("Valor do ICMS", Dec(*it, "sint60i_vicms"), 12, 2) + CampoTexto(QString(), 16));
+                            + situacao + Valor("Valor do ICMS", Dec(*it, "sint60i_vicms"), 12, 2)
+                            + CampoTexto(QString(), 16));
+        }
     }
 }
 
