@@ -67,6 +67,23 @@ protected:
         return *gerente;
     }
 
+    // A second desk on the same folder, answered by the same manager.
+    struct OutroCaixa
+    {
+        std::unique_ptr<TRURoTEFD> tef = std::make_unique<TRURoTEFD>();
+        kv::test::EcfFalso ecf;
+        kv::test::RelogioFalso relogio;
+    };
+    std::unique_ptr<OutroCaixa> outroCaixa()
+    {
+        auto o = std::make_unique<OutroCaixa>();
+        o->ecf.Liga(*o->tef);
+        o->relogio.aoDormir = [this] { gerente->Atende(); };
+        o->relogio.Liga(*o->tef);
+        o->tef->SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
+        return o;
+    }
+
     QTemporaryDir pasta;
     std::unique_ptr<TRURoTEFD> tef;
     kv::test::EcfFalso ecf;
@@ -285,14 +302,9 @@ TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfi
     ASSERT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
 
     // A second desk on the same folder, made at the same second.
-    auto outro = std::make_unique<TRURoTEFD>();
+    const std::unique_ptr<OutroCaixa> segundo = outroCaixa();
+    TRURoTEFD *outro = segundo->tef.get();
     outro->Gerenciador(gpTefDial)->IDSeq = primeiraIdentificacao;
-    kv::test::EcfFalso ecfOutro;
-    ecfOutro.Liga(*outro);
-    kv::test::RelogioFalso relogioOutro;
-    relogioOutro.aoDormir = [&g] { g.Atende(); };
-    relogioOutro.Liga(*outro);
-    outro->SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
     const QString emUso = QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
                           QFileInfo(gp->ArqResp()).absolutePath() +
                           QStringLiteral("\r\n(estação %1, processo %2)")
@@ -345,13 +357,8 @@ TEST_F(TrocaArquivos, ALockFileRemovedUnderAPendingCardStillKeepsASecondDeskOut)
     ASSERT_TRUE(QFile::remove(kv::TravaPastaTEF::ArquivoDaPasta(gp->PastaTroca())));
     gp->ATV();
 
-    auto outro = std::make_unique<TRURoTEFD>();
-    kv::test::EcfFalso ecfOutro;
-    ecfOutro.Liga(*outro);
-    kv::test::RelogioFalso relogioOutro;
-    relogioOutro.aoDormir = [&g] { g.Atende(); };
-    relogioOutro.Liga(*outro);
-    outro->SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
+    const std::unique_ptr<OutroCaixa> segundo = outroCaixa();
+    TRURoTEFD *outro = segundo->tef.get();
     EXPECT_TRUE(kv::test::MensagemDe([&] { outro->Inicializar(gpTefDial); })
                     .startsWith(QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa")));
     EXPECT_EQ(g.requisicoes.filter(QRegularExpression(QStringLiteral("^(CRT|CNF|NCN|CNC) "))).size(), 1);
