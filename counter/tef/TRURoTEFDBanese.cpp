@@ -265,7 +265,12 @@ void TRURoTEFDBanese::CancelarTransacoesPendentesClass()
     // reverse it, and its backup goes.
     for (const QString &arquivo : ArquivosBackup()) {
         TRURoTEFDRespBanese r;
-        r.LeArquivo(arquivo);
+        try {
+            r.LeArquivo(arquivo);
+        } catch (const ERURoTEFArquivo &) {
+            // Unreadable or gone: left to the base, which asks about it.
+            continue;
+        }
         if (!r.CNFEnviado() || r.Header != QLatin1String("CRT"))
             continue;
         QString mensagem = QStringLiteral("A transação TEF Banese já foi confirmada: o cartão continua cobrado.");
