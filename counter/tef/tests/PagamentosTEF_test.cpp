@@ -437,6 +437,34 @@ TEST(PagamentosTEF, AnApprovalWhoseUndoingIsNotDeliveredIsUndoneOnceAtTheNextSta
     }
 }
 
+// The same desk's next request, the manager answering again, first
+// delivers the undoing it owes: the held reply is never taken for another
+// request's left-over.
+TEST(PagamentosTEF, AnApprovalLeftToUndoIsUndoneBeforeTheDesksNextRequest)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetAutoFinalizarCupom(false);
+    c.gp->AutoAtivarGP = false;
+    c.gerente.ajustaResposta = [&](const QString &header, TRURoTEFArquivo &resposta) {
+        if (header != QLatin1String("CRT"))
+            return;
+        resposta.GravaInformacao(3, 0, QStringLiteral("ABC"));
+        c.gerente.modo = kv::test::ModoGerente::Silencio;
+    };
+    EXPECT_FALSE(c.crt("100"));
+    ASSERT_TRUE(QFileInfo::exists(c.gp->ArqResp()));
+
+    c.gerente.modo = kv::test::ModoGerente::Normal;
+    c.gp->ADM();
+    // The administrative request comes after the undoing, and its receipt
+    // is confirmed as usual.
+    EXPECT_EQ(c.comandos(), (QStringList{QStringLiteral("CRT"), QStringLiteral("NCN"), QStringLiteral("ADM"),
+                                         QStringLiteral("CNF")}));
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Última Transação TEF foi cancelada")).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(c.gp->ArqResp()));
+}
+
 TEST(PagamentosTEF, TheAmountGoesToCentsOnceForTheRequestTheChecksAndTheCoupon)
 {
     struct Caso
