@@ -63,6 +63,9 @@ create table sint60a (
   sint60a_totalparcial numeric(16,2),
   sint60a_excluido     char(1) default 'N',
   sint60a_isento       char(1) default 'N',
+  -- the printer's letter code of the totaliser (F, I, N, CANC, DESC, ISS...),
+  -- blank for a rate
+  sint60a_codtot       char(4),
   primary key (sint60a_id)
 );
 
@@ -101,6 +104,8 @@ create table sint60i (
   sint60i_staliq          numeric(6,2),
   sint60i_vicms           numeric(16,2),
   sint60i_excluido        char(1),
+  -- the printer's letter code of the item's situation, blank for a rate
+  sint60i_codtot          char(4),
   primary key (sint60i_id)
 );
 

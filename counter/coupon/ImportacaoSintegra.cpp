@@ -87,6 +87,33 @@ Decimal aliq(const QString &l, int p)
     return implicito(l, p, 4, 2).value_or(Decimal(12));
 }
 
+// The situation of a totaliser (60A) or an item (60I): a rate in four
+// digits, or the printer's own letter code (F, I, N, CANC, DESC, ISS...),
+// kept as the printer wrote it and never turned into a rate.
+struct Situacao {
+    Decimal aliquota;
+    QString codigo;  // empty for a rate
+};
+
+Situacao situacao(const QString &l, int p)
+{
+    const std::optional<Decimal> taxa = implicito(l, p, 4, 2);
+    if (taxa)
+        return {*taxa, {}};
+    return {Decimal(0), texto(l, p, 4).trimmed()};
+}
+
+QString sn(bool v)
+{
+    return v ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+// The code stored: none (NULL) for a rate.
+QVariant codigoGuardado(const Situacao &st)
+{
+    return st.codigo.isEmpty() ? QVariant() : QVariant(st.codigo);
+}
+
 QString v2(const Decimal &d)
 {
     return d.toString(2);
@@ -120,15 +147,12 @@ const QString &sql60M()
                             "sint60m_valorvendabruta,sint60m_totalgeral");
     return s;
 }
-const QString &sql60A(bool completo)
+const QString &sql60A()
 {
     static const QString s = insercao("sint60a", "sint60a_arqid,sint60a_tip,sint60a_subtip,sint60a_dtemi,"
                                                  "sint60a_numserie,sint60a_staliq,sint60a_totalparcial,"
-                                                 "sint60a_excluido,sint60a_isento");
-    // The monthly import leaves the two flags to their defaults.
-    static const QString curto = insercao("sint60a", "sint60a_arqid,sint60a_tip,sint60a_subtip,sint60a_dtemi,"
-                                                     "sint60a_numserie,sint60a_staliq,sint60a_totalparcial");
-    return completo ? s : curto;
+                                                 "sint60a_excluido,sint60a_isento,sint60a_codtot");
+    return s;
 }
 const QString &sql60D()
 {
@@ -142,7 +166,8 @@ const QString &sql60I()
     static const QString s = insercao("sint60i", "sint60i_arqid,sint60i_tip,sint60i_subtip,sint60i_dtemi,"
                                                  "sint60i_numserie,sint60i_modelodocfiscal,sint60i_numordem,"
                                                  "sint60i_numitem,sint60i_codpro,sint60i_qtde,sint60i_valor,"
-                                                 "sint60i_bcicms,sint60i_staliq,sint60i_vicms,sint60i_excluido");
+                                                 "sint60i_bcicms,sint60i_staliq,sint60i_vicms,sint60i_excluido,"
+                                                 "sint60i_codtot");
     return s;
 }
 const QString &sql60R()
@@ -173,12 +198,13 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         return {&sql60M(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60A")) {
-        const QString codigo = texto(l, 32, 4);
-        p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << v2(aliq(l, 32)) << v2(n100(l, 36, 12));
-        if (modo == ModoSintegra::Arquivo)
-            p << QString::fromLatin1(codigo == QLatin1String("CANC") ? "S" : "N")
-              << QString::fromLatin1(codigo.trimmed() == QLatin1String("I") ? "S" : "N");
-        return {&sql60A(modo == ModoSintegra::Arquivo), p, 0, {}};
+        // Both imports keep the totaliser's code and its flags: a letter
+        // code read as a rate would declare exempt, substituted and
+        // cancelled sales as taxed.
+        const Situacao st = situacao(l, 32);
+        p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << v2(st.aliquota) << v2(n100(l, 36, 12))
+          << sn(st.codigo == QLatin1String("CANC")) << sn(st.codigo == QLatin1String("I")) << codigoGuardado(st);
+        return {&sql60A(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60D")) {
         const Decimal base = n100(l, 75, 16), aliquota = aliq(l, 91);
@@ -187,11 +213,12 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         return {&sql60D(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60I")) {
-        const Decimal base = n100(l, 83, 12), aliquota = aliq(l, 95);
+        const Decimal base = n100(l, 83, 12);
+        const Situacao st = situacao(l, 95);
         p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << texto(l, 32, 2) << inteiro(l, 34, 6)
           << inteiro(l, 40, 3) << texto(l, 43, 14) << n1000(l, 57, 13) << v2(n100(l, 70, 13)) << v2(base)
-          << v2(aliquota) << icms(n100(l, 99, 12), base, aliquota)
-          << QString::fromLatin1(texto(l, 95, 4) == QLatin1String("CANC") ? "S" : "N");
+          << v2(st.aliquota) << icms(n100(l, 99, 12), base, st.aliquota) << sn(st.codigo == QLatin1String("CANC"))
+          << codigoGuardado(st);
         return {&sql60I(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60R")) {
@@ -237,6 +264,9 @@ LeituraSintegra LeLinhasSintegra(const QString &arquivo, ModoSintegra modo)
                 if (!r.chaves.series.contains(serie))
                     r.chaves.series << serie;
                 const QDate dia = QDate::fromString(li.parametros[3].toString(), Qt::ISODate);
+                QList<QDate> &dias = r.chaves.dias[serie];
+                if (!dias.contains(dia))
+                    dias << dia;
                 if (!r.chaves.primeiroDia.isValid() || dia < r.chaves.primeiroDia)
                     r.chaves.primeiroDia = dia;
                 if (!r.chaves.ultimoDia.isValid() || dia > r.chaves.ultimoDia)
@@ -287,6 +317,27 @@ void excluiArquivo(int id)
 {
     for (const char *t : {"sint60m", "sint60a", "sint60d", "sint60i", "sint60r", "sint75"})
         ExecutaSQL(QStringLiteral("delete from %1 where %1_arqid = :0 ").arg(QLatin1String(t)), id);
+}
+
+// True when the file has days and every day of each of its serials has a
+// 60M row stored.
+bool diasGuardados(const ChavesSintegra &chaves)
+{
+    if (chaves.dias.isEmpty())
+        return false;
+    for (auto it = chaves.dias.cbegin(); it != chaves.dias.cend(); ++it) {
+        QStringList dias;
+        for (const QDate &d : it.value())
+            dias << DataIsoECF(d);
+        const int guardados =
+            RetornaValor(QStringLiteral("select count(distinct sint60m_dtemi) from sint60m where sint60m_numserie = :0 "
+                                        "and sint60m_dtemi = any (cast(:1 as date[]))"),
+                         QVariantList{it.key(), QStringLiteral("{%1}").arg(dias.join(u','))})
+                .toInt();
+        if (guardados < it.value().size())
+            return false;
+    }
+    return true;
 }
 
 // The serials that key a file: its own, or the one given for a file that has
@@ -481,17 +532,10 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
     }
     const QString prefixo = QStringLiteral("ECF = ") + serie;
     const QDate inicioPedido = fimPedido.addDays(1 - fimPedido.day());
-    // A month is imported when the serial has its reductions stored: a file
-    // that failed stored nothing, so a month with a row is whole.
-    const auto importado = [&serie](const QDate &fim) {
-        return !ArquivosAnterioresSintegra(fim.addDays(1 - fim.day()), fim, ChavesSintegra(), serie).isEmpty();
-    };
-    if (importado(fimPedido)) {
-        resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Movimento Já importado!");
-        return;
-    }
     // The walk starts after the newest month stored before the one asked
-    // for; an ECF never imported starts at the month asked for.
+    // for; an ECF never imported starts at the month asked for. Whether a
+    // month is already imported is known only from the printer's own file
+    // of it: a day file stored before leaves the other days to import.
     const QDate anterior =
         RetornaValor(QStringLiteral("select max(sint60m_dtemi) from sint60m where sint60m_numserie = :0 "
                                     "and sint60m_dtemi < :1"),
@@ -503,6 +547,7 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
         resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Não instalado nesta máquina!");
         return;
     }
+    bool importou = false;
     try {
         while (fimPedido > ultima) {
             ultima = fimDoMes(ultima.addDays(1));
@@ -510,31 +555,48 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
                 resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Problema geração do arquivo!");
                 return;
             }
+            LeituraSintegra leitura;
+            try {
+                leitura = LeLinhasSintegra(ArquivoSintegraECF(), ModoSintegra::MensalECF);
+            } catch (const Exception &e) {
+                leitura.erro = e.message();
+            }
             QString erro;
-            bool jaImportado = false;
+            bool completo = false;
             const QDate fim = ultima, inicio = ultima.addDays(1 - ultima.day());
             const auto confere = [&](const LeituraSintegra &l) {
                 // Another workstation importing these serials waits here; it
-                // then finds the month stored, by the serial asked for or by
-                // the file's own.
+                // then finds what this one stored, by the serial asked for or
+                // by the file's own.
                 TravaImportacaoECF(QStringLiteral("sintegra"), seriesDaChave(l.chaves, serie) << serie.trimmed());
-                jaImportado = importado(fim) || !ArquivosAnterioresSintegra(inicio, fim, l.chaves, serie).isEmpty();
-                return !jaImportado;
+                completo = diasGuardados(l.chaves);
+                if (completo)
+                    return false;
+                // The days stored of the month go with the imports that hold
+                // them; the month file brings them back with the others.
+                QList<int> anteriores = ArquivosAnterioresSintegra(inicio, fim, ChavesSintegra(), serie);
+                for (int id : ArquivosAnterioresSintegra(inicio, fim, l.chaves, serie))
+                    if (!anteriores.contains(id))
+                        anteriores << id;
+                for (int id : anteriores)
+                    excluiArquivo(id);
+                return true;
             };
-            const bool gravou = LeArquivoSintegra(ArquivoSintegraECF(), ModoSintegra::MensalECF, erro, confere);
-            if (jaImportado) {
-                resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Movimento Já importado!");
-                return;
-            }
+            const bool gravou = gravaLeitura(leitura, erro, confere, nullptr);
+            if (completo)
+                continue;
             if (!gravou) {
                 resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Problema na Importação do arquivo!");
                 return;
             }
-            resultado = QStringLiteral("T;") + prefixo + QStringLiteral(" - Importado Corretamente");
+            importou = true;
         }
     } catch (const std::exception &) {
         resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Problema na Importação");
+        return;
     }
+    resultado = QStringLiteral("T;") + prefixo +
+                (importou ? QStringLiteral(" - Importado Corretamente") : QStringLiteral(" - Movimento Já importado!"));
 }
 
 } // namespace kv

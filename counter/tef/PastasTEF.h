@@ -24,12 +24,15 @@ inline QString CaminhoTEF(const char *caminhoWindows)
     return CaminhoTEF(QString::fromLatin1(caminhoWindows));
 }
 
-// One desk's hold on a TEF exchange folder: the file "kelvora-tef.lck" in
-// the folder, locked exclusively while held. The lock belongs to the open
-// file, so a desk that dies gives it back with its process, and a second
-// component in the same process is refused like another desk. The file
-// also keeps the last request identification drawn on the folder, so desks
-// that take turns on it never draw the same one.
+// One desk's hold on a TEF exchange folder: the file "<folder>.kelvora-tef.lck"
+// beside the folder, locked exclusively while held, so emptying the
+// exchange folder never frees it. The lock belongs to the open file, so a
+// desk that dies gives it back with its process, and a second component in
+// the same process is refused like another desk. A holder whose file was
+// removed learns it when it takes the folder again (at every request) and
+// takes it again on the new file, or is refused when another desk did
+// first. The file also keeps the last request identification drawn on the
+// folder, so desks that take turns on it never draw the same one.
 class TravaPastaTEF
 {
 public:
@@ -39,10 +42,13 @@ public:
     TravaPastaTEF &operator=(const TravaPastaTEF &) = delete;
 
     static const QString NomeArquivo;
+    // The lock file of a folder.
+    static QString ArquivoDaPasta(const QString &pasta);
 
     const QString &Pasta() const { return m_pasta; }
     bool Travada() const { return static_cast<bool>(m_arquivo); }
-    // Takes the folder (nothing to do when already held); false while
+    // Takes the folder (nothing to do when held on the file still at the
+    // lock's path; taken again when that file was replaced); false while
     // another holds it, with `ocupante` saying who ("estação ..., processo
     // ..."). A folder where the file cannot be made or locked raises
     // ERURoTEFArquivo naming it.
@@ -55,6 +61,9 @@ public:
 
 private:
     void grava();
+    // The open file is still the one at the lock's path (same device and
+    // inode).
+    bool mesmoArquivo() const;
 
     QString m_pasta;
     std::unique_ptr<QFile> m_arquivo;

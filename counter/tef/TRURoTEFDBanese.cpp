@@ -216,7 +216,9 @@ bool TRURoTEFDBanese::aguardarResposta(Registro tipo)
     kv::GravaLinhasTEF(tipo == Registro::Movimento ? m_ArqRespMovBkp : m_ArqRespBkp, linhas);
     kv::ApagaArquivoTEF(m_ArqSTS);
     kv::ApagaArquivoTEF(m_ArqResp);
-    if (tipo != Registro::Movimento)
+    // A sale is confirmed only once the printer has its payment (see
+    // ProcessarRespostaPagamento); a report has nothing to wait for.
+    if (tipo == Registro::RelatorioL)
         CNF(QString(), QString(), QString());
     return true;
 }
@@ -246,5 +248,37 @@ bool TRURoTEFDBanese::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, c
 {
     OpcoesPagamento opcoes;
     opcoes.PerguntaFalha = PerguntaImpressora;
-    return RegistrarPagamento(std::make_unique<TRURoTEFDRespBanese>(), IndiceFPG_ECF, Valor, opcoes);
+    if (!RegistrarPagamento(std::make_unique<TRURoTEFDRespBanese>(), IndiceFPG_ECF, Valor, opcoes))
+        return false;
+    // The manager does not hold a sale for long: once the printer has the
+    // payment it is confirmed at once. Without the automatic payment the
+    // sale is confirmed with the coupon, as any other card.
+    if (m_owner->AutoEfetuarPagamento())
+        ConfirmarPagamentosRegistrados();
+    return true;
+}
+
+void TRURoTEFDBanese::CancelarTransacoesPendentesClass()
+{
+    // The manager knows no cancellation: a sale it already confirmed stays
+    // charged. It is never reported as cancelled; the cashier is told to
+    // reverse it, and its backup goes.
+    for (const QString &arquivo : ArquivosBackup()) {
+        TRURoTEFDRespBanese r;
+        try {
+            r.LeArquivo(arquivo);
+        } catch (const ERURoTEFArquivo &) {
+            // Unreadable or gone: left to the base, which asks about it.
+            continue;
+        }
+        if (!r.CNFEnviado() || r.Header != QLatin1String("CRT"))
+            continue;
+        QString mensagem = QStringLiteral("A transação TEF Banese já foi confirmada: o cartão continua cobrado.");
+        if (!r.ValorTotal.isZero())
+            mensagem += QStringLiteral("\r\nValor: ") + r.ValorTotal.format(u"0.00");
+        mensagem += QStringLiteral("\r\nÉ preciso estorná-la no gerenciador Banese.");
+        m_owner->DoExibeMsg(opmOK, mensagem);
+        kv::ApagaArquivoTEF(arquivo);
+    }
+    TRURoTEFDClassSemTroca::CancelarTransacoesPendentesClass();
 }

@@ -54,6 +54,10 @@ public:
     // Sends the confirmation record; the arguments are not used.
     void CNF(const QString &, const QString &, const QString &, const QString & = {}) override;
     bool ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor) override;
+    // A sale the manager confirmed cannot be cancelled through it: the
+    // cashier is told it stays charged and needs a reversal, and it is not
+    // reported as cancelled; the others are the base's.
+    void CancelarTransacoesPendentesClass() override;
 
     // The receipt lines of a response's first line: pieces of 40 characters
     // from character 25 on.

@@ -229,6 +229,11 @@ void TRURoTEFDClass::IniciarRequisicao(const QString &Header, int ID)
     // The folder's files are this desk's from here on: another desk's
     // request or pending card is never swept away.
     TravarPastaTroca();
+    // An approval left to undo goes first: a request that reads a response
+    // would take its reply for a left-over and delete it.
+    if (m_desfazerResposta && Header != QLatin1String("ATV") && Header != QLatin1String("NCN") &&
+        Header != QLatin1String("CNF") && respostaRetida())
+        desfazRespostaRetida();
     if (TransacaoEPagamento(Header) && m_owner->MultiplosCartoes())
         ConfirmarTransacoesAnteriores();
     if (Header != QLatin1String("ATV"))
@@ -236,7 +241,9 @@ void TRURoTEFDClass::IniciarRequisicao(const QString &Header, int ID)
     m_owner->SetEstadoReq(reqIniciando);
     m_Req.Clear();
     m_Resp->Clear();
-    apagaArquivosTroca(true);
+    // The reply of an approval still to be confirmed or undone stays: it
+    // goes only once its CNF or NCN has been delivered.
+    apagaArquivosTroca(!respostaRetida());
     if (ID <= 0)
         ++IDSeq;
     else
@@ -737,8 +744,8 @@ void TRURoTEFDClass::TravarPastaTroca()
         m_trava.reset();
     if (!m_trava)
         m_trava = std::make_unique<kv::TravaPastaTEF>(pasta);
-    if (m_trava->Travada())
-        return;
+    // Held already, it is still checked: a lock file removed meanwhile no
+    // longer keeps another desk out.
     QString ocupante;
     if (!m_trava->Travar(ocupante))
         throw ERURoTEFDErro(QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
@@ -747,6 +754,32 @@ void TRURoTEFDClass::TravarPastaTroca()
     // Identifications go on from the last one drawn on the folder by any
     // desk, so a reply to another desk's request is never taken for ours.
     IDSeq = std::max(IDSeq, m_trava->UltimaIdentificacao());
+}
+
+bool TRURoTEFDClass::respostaRetida()
+{
+    if (m_ArqResp.isEmpty() || !QFileInfo::exists(m_ArqResp)) {
+        m_desfazerResposta = false;
+        return false;
+    }
+    if (m_desfazerResposta)
+        return true;
+    const TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    for (int i = 0; i < pendentes->Count(); ++i) {
+        const TRURoTEFDResp *r = pendentes->Resposta(i);
+        if (r && !r->CNFEnviado() && r->ArqRespPendente == m_ArqResp)
+            return true;
+    }
+    return false;
+}
+
+void TRURoTEFDClass::desfazRespostaRetida()
+{
+    std::unique_ptr<TRURoTEFDResp> retida = CriarResposta(m_Tipo);
+    retida->LeArquivo(m_ArqResp);
+    NCN(retida->Rede, retida->NSU, retida->Finalizacao, retida->ValorTotal, retida->DocumentoVinculado);
+    m_desfazerResposta = false;
+    kv::ApagaArquivoTEF(m_ArqResp);
 }
 
 bool TRURoTEFDClass::temPendente() const
@@ -762,7 +795,8 @@ bool TRURoTEFDClass::temPendente() const
 
 void TRURoTEFDClass::LiberarPastaTroca()
 {
-    if (m_trava && m_trava->Travada() && m_usoPasta == 0 && !m_AguardandoResposta && !temPendente())
+    if (m_trava && m_trava->Travada() && m_usoPasta == 0 && !m_AguardandoResposta && !temPendente() &&
+        !m_desfazerResposta)
         m_trava->Liberar();
 }
 
@@ -830,25 +864,45 @@ bool TRURoTEFDClass::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, co
 QString TRURoTEFDClass::conferePagamento(const TRURoTEFDResp &r, const kv::Decimal &Valor) const
 {
     const QString invalida = QStringLiteral("Resposta TEF inválida: ");
-    const QString desfeita = QStringLiteral("\r\nA transação foi desfeita.");
     // A missing or unreadable amount reads 0: approved so, the card would
     // leave the whole balance open to a second charge.
     if (r.ValorTotal <= kv::Decimal())
-        return invalida + QStringLiteral("a transação aprovada não traz um valor válido.") + desfeita;
+        return invalida + QStringLiteral("a transação aprovada não traz um valor válido.");
     // An amount left for the provider to ask has nothing to compare with.
     if (!Valor.isZero() && r.ValorPagamento() != Valor)
         return invalida +
                QStringLiteral("o valor aprovado (R$ %1) difere do valor solicitado (R$ %2).")
-                   .arg(r.ValorPagamento().format(u"#,##0.00"), Valor.format(u"#,##0.00")) +
-               desfeita;
+                   .arg(r.ValorPagamento().format(u"#,##0.00"), Valor.format(u"#,##0.00"));
     return {};
 }
 
-void TRURoTEFDClass::desfazAprovacao(const TRURoTEFDResp &r, bool respostaDoGerenciador)
+bool TRURoTEFDClass::desfazAprovacao(const TRURoTEFDResp &r, bool respostaDoGerenciador)
 {
-    NCN(r.Rede, r.NSU, r.Finalizacao, r.ValorTotal, r.DocumentoVinculado);
+    // Until its NCN is delivered the manager's reply is the only record of
+    // the card: no request of ours deletes it, and the desk keeps the
+    // folder, so the next start finds it and undoes it.
+    if (respostaDoGerenciador)
+        m_desfazerResposta = true;
+    try {
+        NCN(r.Rede, r.NSU, r.Finalizacao, r.ValorTotal, r.DocumentoVinculado);
+    } catch (const std::exception &e) {
+        GravaLog(Name + QStringLiteral(" RegistrarPagamento: não foi possível desfazer: ") + mensagemDe(e));
+        return false;
+    }
+    m_desfazerResposta = false;
     if (respostaDoGerenciador)
         FinalizarResposta(true);
+    return true;
+}
+
+QString TRURoTEFDClass::textoDesfazimento(bool desfeita, bool respostaDoGerenciador)
+{
+    if (desfeita)
+        return QStringLiteral("A transação foi desfeita.");
+    return respostaDoGerenciador
+               ? QStringLiteral("Não foi possível desfazer a transação agora: ela será desfeita no próximo início "
+                                "do TEF.")
+               : QStringLiteral("Não foi possível desfazer a transação.");
 }
 
 bool TRURoTEFDClass::RegistrarPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
@@ -859,8 +913,8 @@ bool TRURoTEFDClass::RegistrarPagamento(std::unique_ptr<TRURoTEFDResp> copia, co
     const QString motivo = conferePagamento(*copia, Valor);
     if (!motivo.isEmpty()) {
         GravaLog(Name + QStringLiteral(" RegistrarPagamento: ") + motivo);
-        AoSair avisa([&] { m_owner->DoExibeMsg(opmOK, motivo); });
-        desfazAprovacao(*copia, opcoes.RespostaDoGerenciador);
+        const bool desfeita = desfazAprovacao(*copia, opcoes.RespostaDoGerenciador);
+        m_owner->DoExibeMsg(opmOK, motivo + CRLF + textoDesfazimento(desfeita, opcoes.RespostaDoGerenciador));
         return false;
     }
 
@@ -871,11 +925,9 @@ bool TRURoTEFDClass::RegistrarPagamento(std::unique_ptr<TRURoTEFDResp> copia, co
     } catch (...) {
         // Without its backup a card left unconfirmed would be lost to the
         // next start: it is undone while its response is still at hand.
-        try {
-            desfazAprovacao(*copia, opcoes.RespostaDoGerenciador);
-        } catch (const std::exception &e) {
-            GravaLog(Name + QStringLiteral(" RegistrarPagamento: não foi possível desfazer: ") + mensagemDe(e));
-        }
+        // Undone, the NCN itself tells the cashier so.
+        if (!desfazAprovacao(*copia, opcoes.RespostaDoGerenciador))
+            m_owner->DoExibeMsg(opmOK, textoDesfazimento(false, opcoes.RespostaDoGerenciador));
         throw;
     }
     if (opcoes.RespostaDoGerenciador)
@@ -1153,11 +1205,26 @@ void TRURoTEFDClass::ConfirmarTransacoesAnteriores()
             continue;
         if (r->Header != QLatin1String("CRT") && r->Header != QLatin1String("CHQ"))
             continue;
-        CNF(r->Rede, r->NSU, r->Finalizacao, r->DocumentoVinculado);
-        r->SetCNFEnviado(true);
-        if (!r->ArqBackup().isEmpty())
-            r->Conteudo.GravarArquivoPorRenomeacao(r->ArqBackup());
-        kv::ApagaArquivoTEF(r->ArqRespPendente);
+        confirmaPendente(r);
+    }
+}
+
+void TRURoTEFDClass::confirmaPendente(TRURoTEFDResp *r)
+{
+    CNF(r->Rede, r->NSU, r->Finalizacao, r->DocumentoVinculado);
+    r->SetCNFEnviado(true);
+    if (!r->ArqBackup().isEmpty())
+        r->Conteudo.GravarArquivoPorRenomeacao(r->ArqBackup());
+    kv::ApagaArquivoTEF(r->ArqRespPendente);
+}
+
+void TRURoTEFDClass::ConfirmarPagamentosRegistrados()
+{
+    TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    for (int i = 0; i < pendentes->Count(); ++i) {
+        TRURoTEFDResp *r = pendentes->Resposta(i);
+        if (r && !r->CNFEnviado() && r->TipoGP == m_Tipo && r->OrdemPagamento() > 0)
+            confirmaPendente(r);
     }
 }
 
@@ -1287,6 +1354,9 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
                     // Only a notice to the application; the undoing goes on.
                 }
             }
+            // The manager's reply stays until its undoing is delivered.
+            if (arquivo == m_ArqResp)
+                m_desfazerResposta = true;
             bool feito = true;
             if (m_Resp->CNFEnviado() && m_Resp->Header != QLatin1String("CHQ")) {
                 if (!CNC()) {
@@ -1299,6 +1369,8 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
                 NCN();
             }
             kv::ApagaArquivoTEF(arquivo);
+            if (arquivo == m_ArqResp)
+                m_desfazerResposta = false;
             lista.removeFirst();
             if (feito)
                 cancelados.Add(std::move(copia));

@@ -258,6 +258,9 @@ protected:
     // false whenever the card ended undone.
     bool RegistrarPagamento(std::unique_ptr<TRURoTEFDResp> copia, const QString &IndiceFPG_ECF,
                             const kv::Decimal &Valor, const OpcoesPagamento &opcoes);
+    // Confirms this back-end's pending cards whose payment the printer has
+    // registered and that are not yet confirmed.
+    void ConfirmarPagamentosRegistrados();
     // Prints a receipt in a management report with "IMPRIMINDO..." shown for
     // at least 5 seconds, asking `PerguntaFalha` after a printer failure and
     // trying again (the printer first brought back to free) on yes; an empty
@@ -289,8 +292,19 @@ private:
     // Why an approved payment cannot be trusted, empty when it can.
     QString conferePagamento(const TRURoTEFDResp &r, const kv::Decimal &Valor) const;
     // Undoes an approval from its decoded copy; with the manager's response
-    // the response is ended too.
-    void desfazAprovacao(const TRURoTEFDResp &r, bool respostaDoGerenciador);
+    // the response is ended too. False when the NCN was not delivered: the
+    // manager's response then stays, held, for the next start to undo.
+    bool desfazAprovacao(const TRURoTEFDResp &r, bool respostaDoGerenciador);
+    // What the cashier is told of an approval undone or not.
+    static QString textoDesfazimento(bool desfeita, bool respostaDoGerenciador);
+    // The manager's response is an approval still to be confirmed or
+    // undone: no request of ours deletes it.
+    bool respostaRetida();
+    // NCN of the held reply of an approval, which then goes.
+    void desfazRespostaRetida();
+    // CNF of a pending card, recorded in its backup; its manager's response
+    // goes.
+    void confirmaPendente(TRURoTEFDResp *r);
     bool temPendente() const;
     void exibeCancelamento(const QString &Rede, const QString &NSU, const kv::Decimal &Valor);
     bool imprimeRelatorioUmaVez(bool &exibiuMensagens);
@@ -306,6 +320,8 @@ private:
     std::unique_ptr<TRURoTEFDResp> m_Resp;
     std::unique_ptr<kv::TravaPastaTEF> m_trava;
     int m_usoPasta = 0;
+    // An approval whose NCN was not delivered: its response is held.
+    bool m_desfazerResposta = false;
 };
 
 // The base of the managers that exchange only card sales and administrative

@@ -40,21 +40,27 @@ QString desfazEscapes(const QString &texto)
 }
 
 // The end of the first whole answer at the start of `texto`: the closing
-// brace outside quoted values (a quoted value may hold a brace; a quote
-// inside it comes escaped). -1 while it is not whole.
+// brace outside quoted values (a quoted value may hold a brace or a ";"; a
+// quote inside it comes escaped), after the three ";" of sequence, return
+// code, values and length. -1 while it is not whole.
 qsizetype fimDaPrimeiraResposta(const QString &texto)
 {
     if (!texto.startsWith(u'{'))
         return -1;
     bool entreAspas = false;
+    int separadores = 0;
     for (qsizetype i = 1; i < texto.size(); ++i) {
         const QChar c = texto.at(i);
         if (c == u'\\')
             ++i;
         else if (c == u'"')
             entreAspas = !entreAspas;
-        else if (c == u'}' && !entreAspas)
-            return i;
+        else if (entreAspas)
+            continue;
+        else if (c == u';')
+            ++separadores;
+        else if (c == u'}')
+            return separadores >= 3 ? i : -1;
     }
     return -1;
 }
@@ -276,24 +282,41 @@ QString TRURoECFFiscNET::EnviaComando_ECF(const QString &cmd)
 
 bool TRURoECFFiscNET::VerificaFimLeitura(QString &retorno, QDateTime &)
 {
-    // A late answer of an earlier command (one that timed out) is dropped
-    // and the wait goes on for this command's own, under the same time-out;
-    // what is dropped still counts against the bound on an answer's size.
+    // Whatever comes before an answer's "{" (a stray byte, the tail of an
+    // answer given up on) and a late answer of an earlier command are
+    // dropped, and the wait goes on for this command's own under the same
+    // time-out; what is dropped still counts against the bound on an
+    // answer's size. The answer handed on is exactly the first whole one.
     for (;;) {
+        const qsizetype inicio = retorno.indexOf(u'{');
+        const qsizetype ruido = inicio < 0 ? retorno.size() : inicio;
+        if (ruido > 0) {
+            GravaLog(QStringLiteral("   Bytes fora de uma resposta descartados: ") + retorno.left(ruido), true);
+            descarta(ruido);
+            retorno.remove(0, ruido);
+        }
         const qsizetype fim = fimDaPrimeiraResposta(retorno);
+        if (fim < 0)
+            return false;
         int seq = 0;
-        if (fim < 0 || !sequenciaDaResposta(retorno.left(fim + 1), &seq) || seq == m_comando->Seq)
-            break;
+        if (!sequenciaDaResposta(retorno.left(fim + 1), &seq) || seq == m_comando->Seq) {
+            retorno.truncate(fim + 1);
+            return true;
+        }
         GravaLog(QStringLiteral("   Resposta de outro comando descartada: ") + retorno.left(fim + 1));
         m_seqDescartada = seq;
-        m_bytesDescartados += fim + 1;
-        if (m_bytesDescartados > TamanhoMaximoResposta)
-            throw ERURoECFErro(QStringLiteral("Resposta da Impressora %1 excede o tamanho máximo de %2 bytes")
-                                   .arg(ModeloStr())
-                                   .arg(TamanhoMaximoResposta));
-        retorno = retorno.mid(fim + 1);
+        descarta(fim + 1);
+        retorno.remove(0, fim + 1);
     }
-    return retorno.endsWith(u'}') && retorno.count(u';') > 2;
+}
+
+void TRURoECFFiscNET::descarta(qsizetype bytes)
+{
+    m_bytesDescartados += bytes;
+    if (m_bytesDescartados > TamanhoMaximoResposta)
+        throw ERURoECFErro(QStringLiteral("Resposta da Impressora %1 excede o tamanho máximo de %2 bytes")
+                               .arg(ModeloStr())
+                               .arg(TamanhoMaximoResposta));
 }
 
 int TRURoECFFiscNET::LeInteiro(const QString &nome)

@@ -321,8 +321,12 @@ private:
 
     std::unique_ptr<TRURoECFFiscNETComando> m_comando;
     std::unique_ptr<TRURoECFFiscNETResposta> m_resposta;
+    // Counts bytes dropped while waiting for an answer; past the bound on an
+    // answer's size it raises.
+    void descarta(qsizetype bytes);
+
     // Answers of other commands dropped while waiting for the current one:
-    // the last one's sequence (-1: none) and their size.
+    // the last one's sequence (-1: none) and the bytes dropped so far.
     int m_seqDescartada = -1;
     qsizetype m_bytesDescartados = 0;
 };

@@ -66,17 +66,29 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
         QByteArray linha;
         const char *consulta, *esperado;
     } casos[] = {
-        // 60A rate codes: a rate, the exempt "I", a cancellation, a blank.
+        // 60A situations: a rate, and the printer's letter codes kept as
+        // they are (never a rate) with the cancelled and exempt flags, in
+        // both imports.
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "1700"}, {36, "000000001000"}}),
-         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento from sint60a",
-         "17.00/10.00NN"},
+         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento || '[' || "
+         "coalesce(sint60a_codtot, '') || ']' from sint60a",
+         "17.00/10.00NN[]"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "I"}, {36, "000000000050"}}),
-         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento from sint60a",
-         "12.00/0.50NS"},
+         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento || '[' || "
+         "coalesce(sint60a_codtot, '') || ']' from sint60a",
+         "0.00/0.50NS[I]"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "CANC"}, {36, "000000000050"}}),
-         "select sint60a_staliq || sint60a_excluido || sint60a_isento from sint60a", "12.00SN"},
-        {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {36, "000000000050"}}),
-         "select sint60a_staliq || sint60a_excluido || sint60a_isento from sint60a", "12.00NN"},
+         "select sint60a_staliq || sint60a_excluido || sint60a_isento || '[' || coalesce(sint60a_codtot, '') || "
+         "']' from sint60a",
+         "0.00SN[CANC]"},
+        {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "F"}, {36, "000000000050"}}),
+         "select sint60a_staliq || sint60a_excluido || sint60a_isento || '[' || coalesce(sint60a_codtot, '') || "
+         "']' from sint60a",
+         "0.00NN[F]"},
+        {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "DESC"}, {36, "000000000050"}}),
+         "select sint60a_staliq || sint60a_excluido || sint60a_isento || '[' || coalesce(sint60a_codtot, '') || "
+         "']' from sint60a",
+         "0.00NN[DESC]"},
         // 60D without ICMS: base × rate truncated (10.01 × 17% = 1.7017);
         // the blank rate is 12.00 and computes too; a stored ICMS stays.
         {registro({{1, "60D"},
@@ -98,7 +110,19 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
                    {91, "1700"},
                    {95, "0000000000099"}}),
          "select sint60d_vicms from sint60d", "0.99"},
-        // 60I: computed ICMS and the cancelled item.
+        // 60I: computed ICMS of a rate; the cancelled and the exempt item
+        // keep their codes and compute none.
+        {registro({{1, "60I"},
+                   {4, "20150331"},
+                   {12, "BE01"},
+                   {32, "2D"},
+                   {34, "000555"},
+                   {40, "001"},
+                   {83, "000000001001"},
+                   {95, "1700"}}),
+         "select sint60i_numordem || '/' || sint60i_vicms || sint60i_excluido || '[' || "
+         "coalesce(sint60i_codtot, '') || ']' from sint60i",
+         "555/1.70N[]"},
         {registro({{1, "60I"},
                    {4, "20150331"},
                    {12, "BE01"},
@@ -107,7 +131,13 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
                    {40, "001"},
                    {83, "000000001001"},
                    {95, "CANC"}}),
-         "select sint60i_numordem || '/' || sint60i_vicms || sint60i_excluido from sint60i", "555/1.20S"},
+         "select sint60i_numordem || '/' || sint60i_vicms || sint60i_excluido || '[' || "
+         "coalesce(sint60i_codtot, '') || ']' from sint60i",
+         "555/0.00S[CANC]"},
+        {registro({{1, "60I"}, {4, "20150331"}, {12, "BE01"}, {32, "2D"}, {34, "000556"}, {40, "002"}, {95, "I"}}),
+         "select sint60i_staliq || '/' || sint60i_vicms || sint60i_excluido || '[' || "
+         "coalesce(sint60i_codtot, '') || ']' from sint60i",
+         "0.00/0.00N[I]"},
         // 60M counters and amounts; 60R; 75 with its trimmed code and unit.
         {r60M("20150331"),
          "select sint60m_dtemi || '/' || sint60m_contadorz || '/' || sint60m_valorvendabruta || '/' || "
@@ -134,13 +164,19 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
          "select '[' || sint75_codpro || '][' || sint75_un || ']' || sint75_aliqicms from sint75", "[789][UN]18.00"},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.linha.left(3).toStdString() + " " + c.esperado);
-        tdb.exec("delete from sint60m; delete from sint60a; delete from sint60d; delete from sint60i; "
-                 "delete from sint60r; delete from sint75");
-        QString erro;
-        EXPECT_TRUE(kv::LeArquivoSintegra(arquivo(QStringLiteral("s.txt"), c.linha), kv::ModoSintegra::Arquivo, erro))
-            << erro.toStdString();
-        EXPECT_EQ(noBanco(QString::fromLatin1(c.consulta)), QLatin1String(c.esperado));
+        // The monthly import differs only in the product code of 75.
+        for (const kv::ModoSintegra modo : {kv::ModoSintegra::Arquivo, kv::ModoSintegra::MensalECF}) {
+            if (modo == kv::ModoSintegra::MensalECF && c.linha.startsWith("75"))
+                continue;
+            SCOPED_TRACE(c.linha.left(3).toStdString() + " " + c.esperado +
+                         (modo == kv::ModoSintegra::Arquivo ? " (file)" : " (monthly)"));
+            tdb.exec("delete from sint60m; delete from sint60a; delete from sint60d; delete from sint60i; "
+                     "delete from sint60r; delete from sint75");
+            QString erro;
+            EXPECT_TRUE(kv::LeArquivoSintegra(arquivo(QStringLiteral("s.txt"), c.linha), modo, erro))
+                << erro.toStdString();
+            EXPECT_EQ(noBanco(QString::fromLatin1(c.consulta)), QLatin1String(c.esperado));
+        }
     }
 }
 
@@ -289,8 +325,12 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
     tdb.exec("select setval('seq_sint_ecf_arqid', 1)");
     hoje("2015-04-10T09:00:00");
     EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 4, 2015), "F;A importação ocorre somente para mês finalizado!");
+    // Every day of January's file is stored: nothing is imported again (the
+    // printer's file of the month is what says so).
     EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 1, 2015), "T;ECF = BE051234567890A - Movimento Já importado!");
-    EXPECT_EQ(impressora.gerados(), 0);
+    EXPECT_EQ(impressora.gerados(), 1);
+    EXPECT_EQ(noBanco("select count(*) from sint60m"), "1");
+    impressora.arquivo(1, mes.constData());
 
     hoje("2015-05-02T09:00:00");
     EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 4, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
@@ -298,8 +338,8 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
     EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',' order by sint60m_dtemi) "
                       "from sint60m"),
               "1:2015-01-15,2:2015-02-15,3:2015-03-15,4:2015-04-15");
-    // The monthly rows keep the 60A flags to their defaults.
-    EXPECT_EQ(noBanco("select string_agg(distinct sint60a_isento, ',') from sint60a"), "N");
+    // The monthly rows fill the 60A flags and keep the letter code.
+    EXPECT_EQ(noBanco("select string_agg(distinct sint60a_isento || sint60a_codtot, ',') from sint60a"), "SI");
     // The library's arguments of the last month: the company's texts cut
     // and without their blanks; telephone and CEP as numbers.
     EXPECT_EQ(impressora.ultimaChamada(),
@@ -314,6 +354,39 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
     EXPECT_EQ(mensal(QStringLiteral("BE02"), 3, 2015), "T;ECF = BE02 - Importado Corretamente");
     EXPECT_EQ(impressora.gerados(), 1);
     EXPECT_TRUE(impressora.ultimaChamada().contains(";3;2015;"));
+}
+
+TEST_F(ImportacaoSintegra, ADayImportedFirstLeavesTheMonthToImportWholeOnce)
+{
+    // The file of the 16th, with its totaliser and product summary.
+    const QString dia = arquivo(QStringLiteral("dia16.txt"),
+                                r60M("20150316") + registro({{1, "60A"}, {4, "20150316"}, {12, "BE051234567890A"},
+                                                             {32, "1700"}, {36, "000000001000"}}) +
+                                    registro({{1, "60R"}, {4, "03"}, {6, "2015"}, {10, "789"}, {69, "1700"}}));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, dia, QStringLiteral("BE051234567890A"));
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    const QByteArray mes = r60M("AAAAMM02") + r60M("AAAAMM16") + r60M("AAAAMM31") +
+                           registro({{1, "60A"}, {4, "AAAAMM16"}, {12, "BE051234567890A"}, {32, "1700"},
+                                     {36, "000000001000"}}) +
+                           registro({{1, "60R"}, {4, "032015"}, {10, "789"}, {69, "1700"}});
+    impressora.arquivo(1, mes.constData());
+    hoje("2015-04-02T09:00:00");
+    // The month has a row but not all its days: it is imported, and the 16th
+    // of the day file is replaced, not doubled.
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 3, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
+    const char *dias = "select string_agg(sint60m_dtemi::text, ',' order by sint60m_dtemi) || ' ' || "
+                       "count(distinct sint60m_arqid) || ' ' || (select count(*) from sint60a) || ' ' || "
+                       "(select count(*) from sint60r) from sint60m";
+    EXPECT_EQ(noBanco(dias), "2015-03-02,2015-03-16,2015-03-31 1 1 1");
+    // Once whole, the month is not imported again.
+    impressora.arquivo(1, mes.constData());
+    EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 3, 2015), "T;ECF = BE051234567890A - Movimento Já importado!");
+    EXPECT_EQ(impressora.gerados(), 1);
+    EXPECT_EQ(noBanco(dias), "2015-03-02,2015-03-16,2015-03-31 1 1 1");
 }
 
 TEST_F(ImportacaoSintegra, TwoWorkstationsImportingOneMonthStoreItOnce)

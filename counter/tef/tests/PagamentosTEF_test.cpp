@@ -369,6 +369,102 @@ TEST(PagamentosTEF, ABackupThatCannotBeWrittenUndoesTheCardBeforeRaising)
     EXPECT_FALSE(QFileInfo::exists(c.gp->ArqResp()));
 }
 
+// A manager that approves and then stops answering: the undoing of an
+// approval that cannot stand is not delivered, so its reply stays (no
+// request of ours deletes it), the cashier is not told it was undone, and
+// the next start undoes it, once.
+TEST(PagamentosTEF, AnApprovalWhoseUndoingIsNotDeliveredIsUndoneOnceAtTheNextStart)
+{
+    const QString adiada = QStringLiteral("Não foi possível desfazer a transação agora: ela será desfeita no próximo "
+                                          "início do TEF.");
+    struct Caso
+    {
+        const char *nome;
+        bool valorIlegivel;
+        bool semBackup;
+    };
+    const Caso casos[] = {{"amount unreadable", true, false}, {"backup cannot be written", false, true}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Caixa c;
+        c.inicia();
+        c.tef->SetAutoFinalizarCupom(false);
+        c.gp->AutoAtivarGP = false;
+        QFile bloqueio(c.tef->PathBackup());
+        if (caso.semBackup) {
+            ASSERT_TRUE(QDir(c.tef->PathBackup()).removeRecursively());
+            ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+            bloqueio.close();
+        }
+        c.gerente.ajustaResposta = [&](const QString &header, TRURoTEFArquivo &resposta) {
+            if (header != QLatin1String("CRT"))
+                return;
+            if (caso.valorIlegivel)
+                resposta.GravaInformacao(3, 0, QStringLiteral("ABC"));
+            c.gerente.modo = kv::test::ModoGerente::Silencio;
+        };
+        bool pago = false;
+        const QString erro = c.erroDe([&] { pago = c.crt("100"); });
+        EXPECT_FALSE(pago);
+        EXPECT_EQ(erro.isEmpty(), !caso.semBackup) << erro.toStdString();
+        EXPECT_EQ(c.comandos(), QStringList{QStringLiteral("CRT")});
+        EXPECT_TRUE(c.ecf.mensagens.filter(QStringLiteral("foi desfeita")).isEmpty());
+        EXPECT_TRUE(c.ecf.mensagens.filter(QStringLiteral("foi cancelada")).isEmpty());
+        EXPECT_EQ(c.ecf.mensagens.filter(adiada).size(), 1) << c.ecf.mensagens.join(u'|').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.gp->ArqResp()));
+        EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+        EXPECT_TRUE(c.documentos().isEmpty());
+
+        // The next start, with the manager answering again.
+        c.tef.reset();
+        if (caso.semBackup)
+            ASSERT_TRUE(QFile::remove(c.pasta.filePath(QStringLiteral("backup"))));
+        c.gerente.modo = kv::test::ModoGerente::Normal;
+        c.ecf.mensagens.clear();
+        c.tef = std::make_unique<TRURoTEFD>();
+        c.ecf.Liga(*c.tef);
+        c.relogio.Liga(*c.tef);
+        c.tef->SetPathBackup(c.pasta.filePath(QStringLiteral("backup")));
+        c.gp = c.tef->Gerenciador(gpTefDial);
+        c.inicia();
+        EXPECT_EQ(c.comandos(), (QStringList{QStringLiteral("CRT"), QStringLiteral("NCN")}));
+        // The approval's own NSU is undone.
+        const QString crt = c.gerente.requisicoes.filter(QRegularExpression(QStringLiteral("^CRT "))).value(0);
+        const QString ncn = c.gerente.requisicoes.filter(QRegularExpression(QStringLiteral("^NCN "))).value(0);
+        EXPECT_EQ(ncn.section(u' ', 2, 2), QStringLiteral("NSU") + crt.section(u' ', 1, 1)) << ncn.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.gp->ArqResp()));
+        EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Última Transação TEF foi cancelada")).size(), 1);
+    }
+}
+
+// The same desk's next request, the manager answering again, first
+// delivers the undoing it owes: the held reply is never taken for another
+// request's left-over.
+TEST(PagamentosTEF, AnApprovalLeftToUndoIsUndoneBeforeTheDesksNextRequest)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetAutoFinalizarCupom(false);
+    c.gp->AutoAtivarGP = false;
+    c.gerente.ajustaResposta = [&](const QString &header, TRURoTEFArquivo &resposta) {
+        if (header != QLatin1String("CRT"))
+            return;
+        resposta.GravaInformacao(3, 0, QStringLiteral("ABC"));
+        c.gerente.modo = kv::test::ModoGerente::Silencio;
+    };
+    EXPECT_FALSE(c.crt("100"));
+    ASSERT_TRUE(QFileInfo::exists(c.gp->ArqResp()));
+
+    c.gerente.modo = kv::test::ModoGerente::Normal;
+    c.gp->ADM();
+    // The administrative request comes after the undoing, and its receipt
+    // is confirmed as usual.
+    EXPECT_EQ(c.comandos(), (QStringList{QStringLiteral("CRT"), QStringLiteral("NCN"), QStringLiteral("ADM"),
+                                         QStringLiteral("CNF")}));
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Última Transação TEF foi cancelada")).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(c.gp->ArqResp()));
+}
+
 TEST(PagamentosTEF, TheAmountGoesToCentsOnceForTheRequestTheChecksAndTheCoupon)
 {
     struct Caso

@@ -138,8 +138,31 @@ TEST_F(Banese, ASaleIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt
         kv::test::PreparaVenda(ecf, v);
         EXPECT_EQ(bn->CRT(kv::test::ValorDe(v), QStringLiteral("01")), v.pago);
         EXPECT_EQ(manager.registros.value(0), QLatin1String(registros[i]));
+        // The manager is confirmed only once the printer has the payment.
+        EXPECT_EQ(manager.registros.contains(QStringLiteral("CF0000TTTT00")), v.pago)
+            << manager.registros.join(u' ').toStdString();
         kv::test::ConfereVenda(*tef, bn, ecf, v);
     }
+}
+
+// The manager has no cancellation: a sale it confirmed and then cancelled
+// with the coupon is not reported as cancelled; the cashier is told it
+// stays charged.
+TEST_F(Banese, AConfirmedSaleCancelledWithTheCouponIsToldToStayCharged)
+{
+    manager.primeiraLinha = linhaResposta("00", QStringLiteral("COMPROVANTE"));
+    tef->SetAutoEfetuarPagamento(true);
+    ASSERT_TRUE(bn->CRT(Decimal(10), QStringLiteral("01")));
+    ASSERT_EQ(manager.registros, (QStringList{"SP0001TTTTC000000001000", "CF0000TTTT00"}));
+    int cancelados = -1;
+    tef->OnDepoisCancelarTransacoes = [&](TRURoTEFDRespostasPendentes *l) { cancelados = l->Count(); };
+
+    tef->CancelarTransacoesPendentes();
+    EXPECT_EQ(ecf.mensagens.filter(QStringLiteral("o cartão continua cobrado")).size(), 1)
+        << ecf.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(cancelados, 0);
+    EXPECT_EQ(manager.registros.size(), 2);
+    EXPECT_TRUE(bn->ArquivosBackup().isEmpty());
 }
 
 TEST_F(Banese, UntrustedOrMissingAnswersEndTheOperationCleanly)

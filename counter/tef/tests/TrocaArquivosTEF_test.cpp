@@ -1,3 +1,4 @@
+#include "counter/tef/PastasTEF.h"
 #include "counter/tef/RegistroTEF.h"
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
@@ -64,6 +65,23 @@ protected:
         gerente = std::make_unique<GerenteTEFFalso>(pasta.path(), modo);
         relogio.aoDormir = [this] { gerente->Atende(); };
         return *gerente;
+    }
+
+    // A second desk on the same folder, answered by the same manager.
+    struct OutroCaixa
+    {
+        std::unique_ptr<TRURoTEFD> tef = std::make_unique<TRURoTEFD>();
+        kv::test::EcfFalso ecf;
+        kv::test::RelogioFalso relogio;
+    };
+    std::unique_ptr<OutroCaixa> outroCaixa()
+    {
+        auto o = std::make_unique<OutroCaixa>();
+        o->ecf.Liga(*o->tef);
+        o->relogio.aoDormir = [this] { gerente->Atende(); };
+        o->relogio.Liga(*o->tef);
+        o->tef->SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
+        return o;
     }
 
     QTemporaryDir pasta;
@@ -284,14 +302,9 @@ TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfi
     ASSERT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
 
     // A second desk on the same folder, made at the same second.
-    auto outro = std::make_unique<TRURoTEFD>();
+    const std::unique_ptr<OutroCaixa> segundo = outroCaixa();
+    TRURoTEFD *outro = segundo->tef.get();
     outro->Gerenciador(gpTefDial)->IDSeq = primeiraIdentificacao;
-    kv::test::EcfFalso ecfOutro;
-    ecfOutro.Liga(*outro);
-    kv::test::RelogioFalso relogioOutro;
-    relogioOutro.aoDormir = [&g] { g.Atende(); };
-    relogioOutro.Liga(*outro);
-    outro->SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
     const QString emUso = QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
                           QFileInfo(gp->ArqResp()).absolutePath() +
                           QStringLiteral("\r\n(estação %1, processo %2)")
@@ -330,6 +343,27 @@ TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfi
     EXPECT_EQ(kv::test::MensagemDe([&] { gp->ATV(); }), emUso);
     EXPECT_EQ(g.requisicoes.size(), antes + 3);  // the second desk's ATV, its CRT's ATV and the CRT
     EXPECT_TRUE(QFileInfo::exists(gpOutro->ArqResp()));
+}
+
+// The lock file taken away while a desk holds the folder with a pending
+// card: that desk takes it back at its next request, and a second desk is
+// still refused and leaves the card alone.
+TEST_F(TrocaArquivos, ALockFileRemovedUnderAPendingCardStillKeepsASecondDeskOut)
+{
+    GerenteTEFFalso &g = gerenteNoProcesso();
+    tef->Inicializar(gpTefDial);
+    tef->SetAutoFinalizarCupom(false);
+    ASSERT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
+    ASSERT_TRUE(QFile::remove(kv::TravaPastaTEF::ArquivoDaPasta(gp->PastaTroca())));
+    gp->ATV();
+
+    const std::unique_ptr<OutroCaixa> segundo = outroCaixa();
+    TRURoTEFD *outro = segundo->tef.get();
+    EXPECT_TRUE(kv::test::MensagemDe([&] { outro->Inicializar(gpTefDial); })
+                    .startsWith(QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa")));
+    EXPECT_EQ(g.requisicoes.filter(QRegularExpression(QStringLiteral("^(CRT|CNF|NCN|CNC) "))).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(gp->ArqResp()));
+    EXPECT_EQ(gp->ArquivosBackup().size(), 1);
 }
 
 TEST_F(TrocaArquivos, AWaitHandlerThatRaisesEndsTheWaitAndTheNextRequestRuns)

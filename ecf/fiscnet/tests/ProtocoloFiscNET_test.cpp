@@ -203,6 +203,59 @@ TEST_F(ProtocoloFiscNET, AnAnswerOfAnotherCommandIsDroppedAndTheWaitGoesOnForIts
     EXPECT_THROW(ecf->LeMoeda(QStringLiteral("SubTotal")), ERURoECFTimeOut);
 }
 
+TEST_F(ProtocoloFiscNET, EachCommandTakesItsOwnWholeAnswerHoweverItArrives)
+{
+    ativa();
+    const auto anterior = [&] { return QByteArray::number(ecf->FNCMD().Seq); };
+    const QByteArray caixa = respostaFN(0, "ValorTexto=\"CAIXA\"");
+    struct Caso {
+        const char *nome;
+        std::function<std::vector<QByteArray>()> pedacos;
+        QString valor;  // what the command reads
+        QString erro;   // or the error it gives
+    };
+    const Caso casos[] = {
+        {"a stray byte before", [&] { return std::vector<QByteArray>{"x", caixa}; }, QStringLiteral("CAIXA"), {}},
+        {"noise in the same piece", [&] { return std::vector<QByteArray>{"\x06\x15" + caixa}; },
+         QStringLiteral("CAIXA"), {}},
+        {"the tail of a late answer before",
+         [&] { return std::vector<QByteArray>{"9999,99;17}", ";0;;0}" + caixa}; }, QStringLiteral("CAIXA"), {}},
+        {"a late whole answer and the tail of another",
+         [&] { return std::vector<QByteArray>{"\";5}" + respostaSeqFN(anterior(), 0, "ValorTexto=\"X;Y}\""), caixa}; },
+         QStringLiteral("CAIXA"), {}},
+        {"cut inside a quoted value",
+         [&] { return std::vector<QByteArray>{"{?;0;ValorTexto=\"a;b}", "c\";15}"}; }, QStringLiteral("a;b}c"), {}},
+        {"a whole answer in three pieces",
+         [&] { return std::vector<QByteArray>{"{?;0;Valor", "Texto=\"CA", "IXA\";17}"}; }, QStringLiteral("CAIXA"),
+         {}},
+        {"bytes after the answer", [&] { return std::vector<QByteArray>{caixa + "{?;0;ValorTexto=\"OUTRO\";17}"}; },
+         QStringLiteral("CAIXA"), {}},
+        {"an answer never closed", [&] { return std::vector<QByteArray>{"{?;0;ValorTexto=\"a;b}"}; }, {},
+         QStringLiteral("timeout")},
+        {"a malformed answer after noise", [&] { return std::vector<QByteArray>{"zz{X;0;;0}"}; }, {},
+         QStringLiteral("Erro retornado pela Impressora: FiscNET: Elgin - TM-T81\r\n\r\n"
+                        "Resposta do ECF inválida\r\nNum.Identificação inválido")},
+    };
+    device().TimeOut = 3;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        device().Responde("}", c.pedacos());
+        QString lido, erro;
+        try {
+            lido = ecf->LeTexto(QStringLiteral("Cliche"));
+        } catch (const ERURoECFTimeOut &) {
+            erro = QStringLiteral("timeout");
+        } catch (const std::exception &e) {
+            erro = MensagemDeECF(e);
+        }
+        EXPECT_EQ(lido, c.valor);
+        EXPECT_EQ(erro, c.erro);
+        // The next command is not disturbed by what was left.
+        inteiro(7);
+        EXPECT_EQ(ecf->LeInteiro(QStringLiteral("COO")), 7);
+    }
+}
+
 TEST_F(ProtocoloFiscNET, PaperCodesGoToThePaperOutHandling)
 {
     ativa();

@@ -530,6 +530,19 @@ void GeradorSintegra::Registros60()
                                          Txt(mestre, "sint60m_numserie"),
                                          mestre.FieldByName(QStringLiteral("sint60m_dtemi"))->AsDate()});
     };
+    // The situation of a totaliser (60A) or an item (60I): the printer's
+    // letter code (F, I, N, CANC, DESC, ISS...) as imported; a row stored
+    // without it falls back on its flags; only a rate is written as one.
+    auto situacao = [this](const QString &codigo, const QString &excluido, const QString &isento,
+                           const kv::Decimal &aliquota) {
+        if (!codigo.trimmed().isEmpty())
+            return CampoTexto(codigo.trimmed(), 4);
+        if (excluido == QLatin1String("S"))
+            return QStringLiteral("CANC");
+        if (isento.trimmed() == QLatin1String("S"))
+            return QStringLiteral("I   ");
+        return Valor("Situação Tributária / Alíquota", aliquota, 4, 2);
+    };
     for (; !m->Eof(); m->Next()) {
         const QString pm = QStringLiteral("sint60m_");
         m_local = LocalCampo{QStringLiteral("60"), QStringLiteral("equipamento ") + Txt(*m, "sint60m_numserie").trimmed()};
@@ -543,18 +556,12 @@ void GeradorSintegra::Registros60()
                         + Valor("Valor do Totalizador Geral", Dec(*m, "sint60m_totalgeral"), 16, 2)
                         + CampoTexto(QString(), 37));
         auto a = detalhe(QStringLiteral("sint60a"), *m);
-        for (; !a->Eof(); a->Next()) {
-            QString situacao;
-            if (Txt(*a, "sint60a_excluido") == QLatin1String("S"))
-                situacao = QStringLiteral("CANC");
-            else if (Txt(*a, "sint60a_isento").trimmed() == QLatin1String("S"))
-                situacao = QStringLiteral("I   ");
-            else
-                situacao = Valor("Situação Tributária / Alíquota", Dec(*a, "sint60a_staliq"), 4, 2);
-            Grava(tipo, inicio(*a, QStringLiteral("sint60a_")) + situacao
+        for (; !a->Eof(); a->Next())
+            Grava(tipo, inicio(*a, QStringLiteral("sint60a_"))
+                            + situacao(Txt(*a, "sint60a_codtot"), Txt(*a, "sint60a_excluido"),
+                                       Txt(*a, "sint60a_isento"), Dec(*a, "sint60a_staliq"))
                             + Valor("Valor Acumulado no Totalizador Parcial", Dec(*a, "sint60a_totalparcial"), 12, 2)
                             + CampoTexto(QString(), 79));
-        }
         auto d = detalhe(QStringLiteral("sint60d"), *m);
         for (; !d->Eof(); d->Next())
             Grava(tipo, inicio(*d, QStringLiteral("sint60d_")) + CampoTexto(Txt(*d, "sint60d_codpro"), 14)
@@ -572,9 +579,8 @@ void GeradorSintegra::Registros60()
                             + Valor("Quantidade", Dec(*it, "sint60i_qtde"), 13, 3)
                             + Valor("Valor Unitário", Dec(*it, "sint60i_valor"), 13, 2)
                             + Valor("Base de Cálculo do ICMS", Dec(*it, "sint60i_bcicms"), 12, 2)
-                            + (Txt(*it, "sint60i_excluido") == QLatin1String("S")
-                                   ? QStringLiteral("CANC")
-                                   : Valor("Situação Tributária / Alíquota", Dec(*it, "sint60i_staliq"), 4, 2))
+                            + situacao(Txt(*it, "sint60i_codtot"), Txt(*it, "sint60i_excluido"), QString(),
+                                       Dec(*it, "sint60i_staliq"))
                             + Valor("Valor do ICMS", Dec(*it, "sint60i_vicms"), 12, 2) + CampoTexto(QString(), 16));
     }
 }

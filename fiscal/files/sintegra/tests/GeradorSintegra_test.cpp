@@ -1,5 +1,7 @@
 #include "fiscal/files/sintegra/GeradorSintegra.h"
 
+#include "counter/coupon/ImportacaoSintegra.h"
+
 #include "fiscal/files/tests/ApoioArquivosFixos.h"
 
 #include "core/Sessao.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 using kv::fiscal::GeradorSintegra;
 using kv::fiscal::LinhaInventario;
@@ -292,6 +296,85 @@ TEST_F(SintegraBanco, MonthFileIsTheGoldenOneAndEveryFieldSitsWhereTheLayoutSays
 } // namespace
 
 namespace {
+
+// A record line of a printer's Sintegra file: each text at its 1-based
+// position, blanks elsewhere.
+QByteArray registroECF(std::initializer_list<std::pair<int, const char *>> campos)
+{
+    QByteArray l(126, ' ');
+    for (const auto &[p, t] : campos)
+        l.replace(p - 1, qstrlen(t), t);
+    return l + "\r\n";
+}
+
+// A printer's day as its Z gives it: 100,00 taxed at 18 %, 20,00 under
+// substitution (F), an exempt item of 51,00 (I), 10,00 not taxed (N), a
+// coupon of 30,00 cancelled (CANC) and 5,00 of discounts (DESC): a gross
+// sale of 216,00. Imported by either path and written in the month's file,
+// records 60A and 60I carry the printer's codes as the Z does, never a rate
+// the day had not, and the 60A add up to the Z's gross sale.
+TEST_F(SintegraBanco, APrintersDayKeepsItsTotaliserCodesFromTheImportToTheFile)
+{
+    const char *serie = "ECF0002";
+    const auto totalizador = [&](const char *codigo, const char *valor) {
+        return registroECF({{1, "60A"}, {4, "20240120"}, {12, serie}, {32, codigo}, {36, valor}});
+    };
+    const auto item = [&](const char *coupon, const char *n, const char *produto, const char *valor,
+                          const char *base, const char *situacao, const char *icms) {
+        return registroECF({{1, "60I"}, {4, "20240120"}, {12, serie}, {32, "2D"}, {34, coupon}, {40, n},
+                            {43, produto}, {57, "0000000001000"}, {70, valor}, {83, base}, {95, situacao},
+                            {99, icms}});
+    };
+    const QByteArray dia =
+        registroECF({{1, "60M"}, {4, "20240120"}, {12, serie}, {32, "002"}, {35, "2D"}, {37, "000300"},
+                     {43, "000302"}, {49, "000021"}, {55, "000"}, {58, "0000000000021600"},
+                     {74, "0000000000521600"}}) +
+        totalizador("1800", "000000010000") + totalizador("F", "000000002000") + totalizador("I", "000000005100") +
+        totalizador("N", "000000001000") + totalizador("CANC", "000000003000") +
+        totalizador("DESC", "000000000500") +
+        item("000301", "001", "505", "0000000010000", "000000010000", "1800", "000000001800") +
+        item("000301", "002", "506", "0000000002000", "000000000000", "F", "000000000000") +
+        item("000301", "003", "507", "0000000005100", "000000000000", "I", "000000000000") +
+        item("000301", "004", "501", "0000000001000", "000000000000", "N", "000000000000") +
+        item("000302", "001", "505", "0000000003000", "000000003000", "CANC", "000000000000");
+    const QString arquivo = pasta.filePath(QStringLiteral("SINTECF.TXT"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dia);
+    }
+    const std::map<QByteArray, QByteArray> totais{{"1800", "000000010000"}, {"F   ", "000000002000"},
+                                                  {"I   ", "000000005100"}, {"N   ", "000000001000"},
+                                                  {"CANC", "000000003000"}, {"DESC", "000000000500"}};
+    const QList<QByteArray> itens{"1800", "CANC", "F   ", "I   ", "N   "};
+    for (const kv::ModoSintegra modo : {kv::ModoSintegra::Arquivo, kv::ModoSintegra::MensalECF}) {
+        SCOPED_TRACE(modo == kv::ModoSintegra::Arquivo ? "file import" : "monthly import");
+        tdb.exec("delete from sint60m; delete from sint60a; delete from sint60d; delete from sint60i");
+        QString erro;
+        ASSERT_TRUE(kv::LeArquivoSintegra(arquivo, modo, erro)) << qPrintable(erro);
+        const ResultadoSintegra r = Gera(Opcoes());
+        ASSERT_TRUE(r.ok) << qPrintable(r.mensagem);
+
+        std::map<QByteArray, QByteArray> lidos;
+        QList<QByteArray> situacoes;
+        qint64 soma = 0, vendaBruta = -1;
+        for (const QByteArray &l : DoTipo(Linhas(r.arquivo), "60")) {
+            if (Campo(l, 3, 3) == "M")
+                vendaBruta = Campo(l, 58, 73).toLongLong();
+            if (Campo(l, 3, 3) == "A") {
+                lidos[Campo(l, 32, 35)] = Campo(l, 36, 47);
+                soma += Campo(l, 36, 47).toLongLong();
+            }
+            if (Campo(l, 3, 3) == "I")
+                situacoes << Campo(l, 95, 98);
+        }
+        EXPECT_EQ(lidos, totais);
+        EXPECT_EQ(soma, vendaBruta);
+        EXPECT_EQ(vendaBruta, 21600);
+        std::sort(situacoes.begin(), situacoes.end());
+        EXPECT_EQ(situacoes, itens);
+    }
+}
 
 TEST_F(SintegraBanco, ChecksBeforeTheRunAndAFailingRunLeaveTheSettingsUnsaved)
 {
