@@ -63,9 +63,6 @@ create table sint60a (
   sint60a_totalparcial numeric(16,2),
   sint60a_excluido     char(1) default 'N',
   sint60a_isento       char(1) default 'N',
-  -- the printer's letter code of the totaliser (F, I, N, CANC, DESC, ISS...),
-  -- blank for a rate
-  sint60a_codtot       char(4),
   primary key (sint60a_id)
 );
 
@@ -104,8 +101,6 @@ create table sint60i (
   sint60i_staliq          numeric(6,2),
   sint60i_vicms           numeric(16,2),
   sint60i_excluido        char(1),
-  -- the printer's letter code of the item's situation, blank for a rate
-  sint60i_codtot          char(4),
   primary key (sint60i_id)
 );
 
@@ -288,3 +283,9 @@ begin
 end $$;
 create trigger maq_ecf_ecf after insert or update or delete on maq_ecf
   for each row execute function f_trg_maq_ecf_ecf();
+
+-- The printer's letter code of a totaliser (F, I, N, CANC, DESC, ISS...) or
+-- of an item's situation, blank for a rate: the records 60A and 60I write
+-- it as the printer gave it (not in the catalogue: see db/README.md).
+alter table sint60a add column sint60a_codtot char(4);
+alter table sint60i add column sint60i_codtot char(4);
