@@ -5,8 +5,8 @@
 -- destination the branch, operation 231, a product and its quantity, Enter,
 -- then "Gravar"; the tab "Consulta" totals what went out.
 insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnfsit, opnfcfopcode,
-                  opnfcfopcodi, opnfpis_cst, opnfestpend, opnfbloqest)
-values (239, 'ENTRADA DE TRANSFERENCIA ENTRE FILIAIS', 'NF', 'E', 'TF', 'GC', 1, 'A', 1152, 2152, '50', 'N', 'S')
+                  opnfcfopcodi, opnfpis_cst, opnfestpend, opnfbloqest, opnf_nao_mov_est)
+values (239, 'ENTRADA DE TRANSFERENCIA ENTRE FILIAIS', 'NF', 'E', 'TF', 'GC', 1, 'A', 1152, 2152, '50', 'N', 'S', 'N')
 on conflict (opnfcod) do nothing;
 update opnf set opnfcorresp = 239 where opnfcod = 231 and coalesce(opnfcorresp, 0) = 0;
 -- The transfer's invoices are numbered on the company's plain-paper layout.

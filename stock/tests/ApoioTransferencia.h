@@ -86,6 +86,8 @@ insert into tribtransf (tribtransforigempparcod, tribtransfdestempparcod, tribtr
 insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 1, 100, '1');
 insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 50, 1), (10, 51, 1), (10, 52, 1), (10, 53, 1),
   (10, 54, 1), (10, 55, 1), (10, 56, 1);
+-- The entry operations move stock, as the entry's release asks of them.
+update opnf set opnf_nao_mov_est = 'N' where opnfnat = 'E';
 )");
         CodigoEmpresa = 10;
         CodigoUsuario = 55;
