@@ -10,6 +10,15 @@
 
 namespace {
 
+// A 60A row as the import stored it: rate, partial total, the cancelled and
+// exempt flags and the printer's own code; the same without the total.
+const char *const kTotalizador60A =
+    "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento || '[' || "
+    "coalesce(sint60a_codtot, '') || ']' from sint60a";
+const char *const kSituacao60A =
+    "select sint60a_staliq || sint60a_excluido || sint60a_isento || '[' || coalesce(sint60a_codtot, '') || "
+    "']' from sint60a";
+
 using kv::test::textoMensagem;
 
 // A record line: each text at its 1-based position, blanks elsewhere, as
@@ -70,24 +79,19 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
         // they are (never a rate) with the cancelled and exempt flags, in
         // both imports.
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "1700"}, {36, "000000001000"}}),
-         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento || '[' || "
-         "coalesce(sint60a_codtot, '') || ']' from sint60a",
+         kTotalizador60A,
          "17.00/10.00NN[]"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "I"}, {36, "000000000050"}}),
-         "select sint60a_staliq || '/' || sint60a_totalparcial || sint60a_excluido || sint60a_isento || '[' || "
-         "coalesce(sint60a_codtot, '') || ']' from sint60a",
+         kTotalizador60A,
          "0.00/0.50NS[I]"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "CANC"}, {36, "000000000050"}}),
-         "select sint60a_staliq || sint60a_excluido || sint60a_isento || '[' || coalesce(sint60a_codtot, '') || "
-         "']' from sint60a",
+         kSituacao60A,
          "0.00SN[CANC]"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "F"}, {36, "000000000050"}}),
-         "select sint60a_staliq || sint60a_excluido || sint60a_isento || '[' || coalesce(sint60a_codtot, '') || "
-         "']' from sint60a",
+         kSituacao60A,
          "0.00NN[F]"},
         {registro({{1, "60A"}, {4, "20150331"}, {12, "BE01"}, {32, "DESC"}, {36, "000000000050"}}),
-         "select sint60a_staliq || sint60a_excluido || sint60a_isento || '[' || coalesce(sint60a_codtot, '') || "
-         "']' from sint60a",
+         kSituacao60A,
          "0.00NN[DESC]"},
         // 60D without ICMS: base × rate truncated (10.01 × 17% = 1.7017);
         // the blank rate is 12.00 and computes too; a stored ICMS stays.
