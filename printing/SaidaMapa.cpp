@@ -45,9 +45,26 @@ bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuraca
                      8);
         return false;
     }
-    if (saida.ParaArquivo())
+    if (saida.ParaArquivo() && mensagens)
+        AvisaMapaEmArquivo(saida.NomeArquivo());
+    else if (saida.ParaArquivo())
         AbreArquivo(saida.NomeArquivo());
     return true;
+}
+
+void AvisaMapaEmArquivo(const QString &arquivo)
+{
+    AbreArquivo(arquivo);
+    Mensagem(QStringLiteral("Mapa de separação gravado no arquivo \"%1\".").arg(QDir::toNativeSeparators(arquivo)), 8);
+}
+
+QString LinhaClienteBalcao(const QString &cliente, const QString &pedido, const QString &numeroNota,
+                           const QString &serieNota)
+{
+    QString linha = QStringLiteral("Cliente: ") + cliente + QStringLiteral("   Pedido: ") + pedido;
+    if (!numeroNota.isEmpty())
+        linha += QStringLiteral("   Nota Fiscal: ") + numeroNota + u'-' + serieNota;
+    return linha;
 }
 
 void ImprimeMapaDuasPassagens(const std::function<void(SaidaImpressao *)> &passo,

@@ -24,6 +24,15 @@ class SaidaImpressao;
 QList<QByteArray> ConfiguracaoMapaLargo();
 QList<QByteArray> ConfiguracaoMapaEstreito();
 
+// A map written to a file: the file opens in the text editor and the user
+// is told its name (an editor that does not start leaves nothing on screen).
+void AvisaMapaEmArquivo(const QString &arquivo);
+
+// The counter sale's line of a map: the order's customer and number and,
+// once the sale is invoiced, its invoice ("Nota Fiscal: number-series").
+QString LinhaClienteBalcao(const QString &cliente, const QString &pedido, const QString &numeroNota,
+                           const QString &serieNota);
+
 bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
                       const std::function<void(SaidaImpressao &)> &passo, bool mensagens);
 
