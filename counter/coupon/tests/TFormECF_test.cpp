@@ -141,8 +141,8 @@ struct TelaECF : ::testing::Test, kv::test::BancoPedidoVarejo, kv::test::MesaDeT
             // ICMS, in series 'ECF' (the database gives it its nfecf row).
             tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, "
                                     "nfdlan, nfhlan, nfdemi, nftccod, nfvl, nfvlpro, nfpvcod) select %1, 10, 51, %1, "
-                                    "'ECF', 'NA', 218, current_date, '10:00', current_date, pvtccod, pvvtate, pvvtate, "
-                                    "pvcod from pv where pvempparcod = 10 and pvcod = %2;"
+                                    "'ECF', 'NA', 218, current_date, '10:00', current_date, coalesce(pvtccod, 1), "
+                                    "pvvtate, pvvtate, pvcod from pv where pvempparcod = 10 and pvcod = %2;"
                                     "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, "
                                     "nfivlunit, nfialiqicms, nficstcod, nfippcod) select %1, row_number() over (order "
                                     "by pviprocod), pviprocod, pviuvessegcod, pviuveun, pviqtdeate, pvivvate, 18, '000', "
