@@ -41,6 +41,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/counter_order/TFormPVBalcao.h"
+#include "shell/TFormPrincipal.h"
 #include "sales/orders/pv/CabecalhoPedido.h"
 #include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
 #include "sales/counter_order/TFormPVBalcaoBuscaProInsert.h"
@@ -49,6 +50,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -73,6 +75,9 @@ QStringList textos(const kv::ModalScript &roteiro)
 // centre when none is given), as the mouse gives them.
 void clica(QWidget *w, QPoint ponto = QPoint(-1, -1))
 {
+    // A click on a window makes it the active one.
+    if (QApplication::activeWindow() != w->window())
+        kv::test::showActive(w->window());
     if (ponto.x() < 0)
         ponto = w->rect().center();
     const QPointF local(ponto), global(w->mapToGlobal(ponto));
@@ -81,6 +86,15 @@ void clica(QWidget *w, QPoint ponto = QPoint(-1, -1))
     QMouseEvent solta(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &solta);
     QCoreApplication::processEvents();
+}
+
+// A button pressed as the user presses it: it must be shown and enabled.
+template <class Botao>
+void aperta(Botao *botao)
+{
+    ASSERT_TRUE(botao->isVisible()) << botao->objectName().toStdString() << " is not shown";
+    ASSERT_TRUE(botao->isEnabled()) << botao->objectName().toStdString() << " is disabled";
+    botao->Click();
 }
 
 // The tab of the page clicked on its bar.
@@ -103,14 +117,54 @@ void clicaDuplo(TDBGrid *grade, int linha)
     QCoreApplication::processEvents();
 }
 
+// One key pressed and released where the focus is, as the keyboard sends it;
+// the release goes where the focus went, or nowhere when the widget is gone.
+void tecla(int qtKey, const QString &texto = {})
+{
+    const QPointer<QWidget> antes = QApplication::focusWidget();
+    ASSERT_TRUE(antes) << "no widget has the focus for the key " << qtKey;
+    QKeyEvent aperta(QEvent::KeyPress, qtKey, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(antes, &aperta);
+    const QPointer<QWidget> depois = QApplication::focusWidget();
+    QWidget *alvo = depois ? depois.data() : antes.data();
+    if (alvo) {
+        QKeyEvent solta(QEvent::KeyRelease, qtKey, Qt::NoModifier, texto);
+        QCoreApplication::sendEvent(alvo, &solta);
+    }
+    QCoreApplication::processEvents();
+}
+
 // A box clicked into, its text selected and the new one typed.
 void digita(QWidget *caixa, const QString &texto)
 {
+    if (QApplication::activeWindow() != caixa->window())
+        kv::test::showActive(caixa->window());
     caixa->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), caixa) << caixa->objectName().toStdString();
     kv::test::key(Qt::Key_A, Qt::ControlModifier);
     kv::test::type(texto);
+}
+
+// The screen of a routine opened as the user opens it: its shortcut typed
+// in the main form's box "Atalho" and Enter (the menu's row then gives the
+// screen the user's rights on it). Null, the test failed, when it did not
+// open.
+template <typename Tela>
+Tela *abreAtalho(kv::test::ProgramaDemo &programa, const char *atalho, const kv::ModalScript &roteiro)
+{
+    TFormPrincipal *principal = programa.principal();
+    kv::test::showActive(principal);
+    digita(principal->EditAtalho, QString::fromLatin1(atalho));
+    tecla(Qt::Key_Return, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible()) {
+            kv::test::showActive(f);
+            return f;
+        }
+    ADD_FAILURE() << "the shortcut " << atalho << " did not open its screen:\n" << mensagens(roteiro).toStdString();
+    return nullptr;
 }
 
 // The demo user signed in, the fiscal-printer files in a folder of the
@@ -141,22 +195,22 @@ struct CupomDemo : ::testing::Test {
 // registered typed as its port, and on the tab "Alíquotas" the ICMS rate of
 // the demo's products programmed once; the settings are kept when the
 // screen closes.
-void ConfiguraImpressoraVirtual()
+void ConfiguraImpressoraVirtual(kv::test::ProgramaDemo &programa)
 {
     kv::ModalScript roteiro;
-    auto *u = abreRotina<TFormECFUtil>("formecfutil", roteiro);
+    auto *u = abreAtalho<TFormECFUtil>(programa, "6082", roteiro);
     ASSERT_NE(u, nullptr);
     u->cbTipo->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     while (u->cbTipo->ItemIndex() < 2)
-        kv::test::key(Qt::Key_Down);
+        tecla(Qt::Key_Down);
     ASSERT_EQ(u->cbTipo->currentText(), "ECF Virtual");
     digita(u->EditPorta, QStringLiteral("ECFVIRTUAL01"));
     clicaAba(u->PageControl1, u->TabAliquotas);
     ASSERT_EQ(u->PageControl1->ActivePage(), u->TabAliquotas);
     digita(u->EditAliq, QStringLiteral("18"));
     EXPECT_EQ(u->EditAliqTipo->Text(), "T");
-    u->Button3->click();
+    aperta(u->Button3);
     EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
     EXPECT_TRUE(u->MemoAliq->Lines().join(u'\n').contains(QStringLiteral("Aliq  : 18,00")))
         << u->MemoAliq->Lines().join(u'\n').toStdString();
@@ -168,7 +222,7 @@ void ConfiguraImpressoraVirtual()
 TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePrinterAndCancelled)
 {
     ASSERT_FALSE(HasFatalFailure());
-    ConfiguraImpressoraVirtual();
+    ConfiguraImpressoraVirtual(programa);
     ASSERT_FALSE(HasFatalFailure());
 
     // The counter order: the counter's consumer in cash, the coupon sale's
@@ -176,9 +230,9 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
     int pedido = 0;
     {
         kv::ModalScript roteiro;
-        auto *f = abreRotina<TFormPVBalcao>("formpvbalcao", roteiro);
+        auto *f = abreAtalho<TFormPVBalcao>(programa, "607", roteiro);
         ASSERT_NE(f, nullptr);
-        f->tbNovo->click();
+        aperta(f->tbNovo);
         ASSERT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
         pedido = f->CodigoPedido();
         ASSERT_GT(pedido, 0);
@@ -187,7 +241,7 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         // left with Tab.
         ASSERT_TRUE(f->DBEditOpnfCod->isEnabled() && !f->DBEditOpnfCod->isReadOnly());
         digita(f->DBEditOpnfCod, QStringLiteral("297"));
-        kv::test::key(Qt::Key_Tab);
+        tecla(Qt::Key_Tab);
         QCoreApplication::processEvents();
         ASSERT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
         EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvopnfcod"))->AsInteger(), 297);
@@ -212,10 +266,10 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         roteiro.with<TFormPVBalcaoBuscaProInsert>([](TFormPVBalcaoBuscaProInsert &i) {
             EXPECT_EQ(i.EditProCod->Text(), "191");
             digita(i.EditQtde, QStringLiteral("3"));
-            i.Button1->click();
+            tecla(Qt::Key_Return, QStringLiteral("\r"));
         });
         digita(f->EditProCod, QStringLiteral("191"));
-        kv::test::key(Qt::Key_Tab);
+        tecla(Qt::Key_Tab);
         QCoreApplication::processEvents();
         ASSERT_EQ(f->QueryPVI.RecordCount(), 1) << mensagens(roteiro).toStdString();
     }
@@ -225,15 +279,15 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         kv::ModalScript roteiro;
         roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         roteiro.with<TFormGerImpr>([](TFormGerImpr &g) {
-            g.bbImpr->click();
+            aperta(g.bbImpr);
             g.Close();
         });
         roteiro.with<TFormImpressoras>([](TFormImpressoras &i) {
             i.CheckBox1->click();
-            i.Button2->click();
+            aperta(i.Button2);
         });
         roteiro.press(QStringLiteral("&OK"));
-        FormPVBalcao->tbGravar->click();
+        aperta(FormPVBalcao->tbGravar);
         const QStringList vistos = textos(roteiro);
         ASSERT_EQ(vistos.size(), 5) << mensagens(roteiro).toStdString();
         EXPECT_EQ(vistos[0], "Tem certeza que deseja gravar este pedido?");
@@ -264,7 +318,7 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
     int nota = 0;
     {
         kv::ModalScript roteiro;
-        auto *c = abreRotina<TFormCaixaBalcao>("formcaixabalcao", roteiro);
+        auto *c = abreAtalho<TFormCaixaBalcao>(programa, "4222", roteiro);
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(c->Caixa->QueryPV.Locate(QStringLiteral("pvcod"), pedido)) << mensagens(roteiro).toStdString();
         roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
@@ -273,17 +327,17 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         ASSERT_GT(nota, 0) << mensagens(roteiro).toStdString();
         EXPECT_EQ(c->PageControl1->ActivePage(), c->TabDesdobramento);
         ASSERT_EQ(c->Efetivacao->QueryCPRPG.RecordCount(), 1) << mensagens(roteiro).toStdString();
+        kv::test::showActive(c);
         c->DBGridCPRPG->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
-        kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        ASSERT_EQ(QApplication::focusWidget(), c->DBGridCPRPG);
+        tecla(Qt::Key_Space, QStringLiteral(" "));
         EXPECT_EQ(c->Efetivacao->Quantidade, 1);
-        c->DBGridCPRPG->setFocus(Qt::MouseFocusReason);
-        QCoreApplication::processEvents();
-        kv::test::key(Qt::Key_Insert);
+        tecla(Qt::Key_Insert);
         ASSERT_EQ(c->Efetivacao->QueryDoc.RecordCount(), 1) << mensagens(roteiro).toStdString();
         const size_t antes = roteiro.shown().size();
         roteiro.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
-        c->tbGravar->click();
+        aperta(c->tbGravar);
         const QStringList vistos = textos(roteiro).mid(int(antes));
         ASSERT_FALSE(vistos.isEmpty()) << mensagens(roteiro).toStdString();
         // It says what it settled.
@@ -312,14 +366,15 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
     QString cupom;
     {
         kv::ModalScript roteiro;
-        auto *u = abreRotina<TFormECFUtil>("formecfutil", roteiro);
+        auto *u = abreAtalho<TFormECFUtil>(programa, "6082", roteiro);
         ASSERT_NE(u, nullptr);
         EXPECT_EQ(u->cbTipo->ItemIndex(), 2);
         u->CheckQData->click();
-        u->bbSelecionar->click();
+        ASSERT_TRUE(u->CheckQData->Checked());
+        aperta(u->bbSelecionar);
         ASSERT_EQ(u->QueryNF.RecordCount(), 1) << mensagens(roteiro).toStdString();
         EXPECT_EQ(u->QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), nota);
-        u->bbImprimir->click();
+        aperta(u->bbImprimir);
         EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
         TRURoECFVirtualClass &impressora = *u->RURoECFVirtual1->ECFVirtualClass();
         EXPECT_EQ(impressora.Cupom.TotalPago().toString(2), kv::Decimal::fromString(total).toString(2));
@@ -340,13 +395,13 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
     // The last coupon, shown with its invoice on its tab, cancelled with it.
     {
         kv::ModalScript roteiro;
-        auto *u = abreRotina<TFormECFUtil>("formecfutil", roteiro);
+        auto *u = abreAtalho<TFormECFUtil>(programa, "6082", roteiro);
         ASSERT_NE(u, nullptr);
         clicaAba(u->PageControl1, u->TabCancelamento);
         EXPECT_EQ(u->EditCancNFCod->Text(), QString::number(nota)) << mensagens(roteiro).toStdString();
         EXPECT_EQ(u->EditCancECFSerie->Text().trimmed(), "ECFVIRTUAL01");
         roteiro.press(QStringLiteral("&Sim"));
-        u->Button6->click();
+        aperta(u->Button6);
         EXPECT_EQ(textos(roteiro), QStringList{"Tem certeza que deseja Cancelar o último cupom?"})
             << mensagens(roteiro).toStdString();
         EXPECT_TRUE(u->EditCancNFCod->Text().isEmpty());
@@ -521,17 +576,17 @@ TEST_F(CupomDemo, TheCouponScreenRecordsASaleOnTheDemo)
 TEST_F(CupomDemo, TheCouponScreensSaleGetsItsCouponOnTheSoftwarePrinterItsCashAndAnXReading)
 {
     ASSERT_FALSE(HasFatalFailure());
-    ConfiguraImpressoraVirtual();
+    ConfiguraImpressoraVirtual(programa);
     ASSERT_FALSE(HasFatalFailure());
     kv::ModalScript roteiro;
-    auto *f = abreRotina<TFormECF>("formecf", roteiro);
+    auto *f = abreAtalho<TFormECF>(programa, "608", roteiro);
     ASSERT_NE(f, nullptr);
-    f->tbNovo->click();
+    aperta(f->tbNovo);
     ASSERT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
     const std::pair<TDBEdit *, const char *> cabecalho[] = {{f->DBEdit4, "787"}, {f->DBEdit7, "1"}, {f->DBEdit8, "297"}};
     for (const auto &[caixa, texto] : cabecalho) {
         digita(caixa, QString::fromLatin1(texto));
-        kv::test::key(Qt::Key_Tab);
+        tecla(Qt::Key_Tab);
         QCoreApplication::processEvents();
         ASSERT_TRUE(roteiro.shown().empty()) << texto << "\n" << mensagens(roteiro).toStdString();
     }
@@ -541,21 +596,24 @@ TEST_F(CupomDemo, TheCouponScreensSaleGetsItsCouponOnTheSoftwarePrinterItsCashAn
         kv::ModalScript produto;
         produto.answer(apoiobusca::escolhe(QStringLiteral("descrição"), QStringLiteral("ARROZ TIO JOAO PACOTE 5KG")));
         digita(f->EditCodPro, QStringLiteral("191"));
-        kv::test::key(Qt::Key_Tab);
+        tecla(Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(f->EditVUn->Text(), "29,90") << mensagens(produto).toStdString();
         digita(f->EditQtde, QStringLiteral("2"));
-        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        tecla(Qt::Key_Return, QStringLiteral("\r"));
         QCoreApplication::processEvents();
         ASSERT_EQ(f->QueryPVI.RecordCount(), 1) << mensagens(produto).toStdString();
     }
-    const int pedido = f->CodigoPedido();
     {
         kv::ModalScript grava;
         grava.press(QStringLiteral("&OK"));
-        f->tbGravar->click();
+        aperta(f->tbGravar);
         EXPECT_EQ(textos(grava), QStringList{"Pedido gravado com sucesso."}) << mensagens(grava).toStdString();
     }
+    // The sale has left the screen, which shows none now.
+    const int pedido = f->UltimoPedidoFaturado;
+    ASSERT_GT(pedido, 0);
+    EXPECT_EQ(f->CodigoPedido(), 0);
     const QString nota = valor(QStringLiteral("select max(nfinfcod) from nfi where nfippcod = %1").arg(pedido));
     ASSERT_FALSE(nota.isEmpty());
     EXPECT_EQ(valor(QStringLiteral("select pvsta || ' ' || trim_scale(pvvtate) from pv where pvempparcod = 191 and "
@@ -585,7 +643,7 @@ TEST_F(CupomDemo, TheCouponScreensSaleGetsItsCouponOnTheSoftwarePrinterItsCashAn
                   .arg(cupom.rightJustified(6, u'0'), valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nota))));
 
     // The X reading on the same printer, shown on the printer's page.
-    f->tbLeitX->click();
+    aperta(f->tbLeitX);
     EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
     EXPECT_EQ(f->PageControl1->ActivePage(), f->TabECF);
     EXPECT_EQ(f->RURoECFVirtual1->ECFVirtualClass()->LeiturasX, 1);

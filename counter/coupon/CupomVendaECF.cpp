@@ -1,5 +1,6 @@
 #include "counter/coupon/CupomVendaECF.h"
 
+#include "core/GanchosReceber.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -88,11 +89,12 @@ bool EfetivaVendaDinheiro(int pedido, int caixa)
     EfetivacaoPedidoPV efetivacao;
     if (!efetivacao.Abre(pedido) || !soDinheiro(efetivacao.QueryCPRPG))
         return false;
-    // As the cashier does at the desk: every instalment marked, the money
-    // document made from them, "Gravar".
+    // As "Gravar" at the desk settles marked instalments without other
+    // documents: every one marked, written off into the register. The sale
+    // has no loading of its own.
     efetivacao.MarcaTodas();
-    efetivacao.InsereDocumentoDaParcela();
-    return efetivacao.Efetiva(caixa);
+    EfetivarComBaixa(0, caixa, 0, &efetivacao.DSCPRPG);
+    return true;
 }
 
 } // namespace kv

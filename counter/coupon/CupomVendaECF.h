@@ -38,10 +38,11 @@ std::optional<NotaCupom> NotaCupomDoPedido(int pedido, int empresa);
 bool VendaEmDinheiro(int pedido);
 
 // Settles the open instalments of a cash sale into the register as the
-// counter cash desk does: every instalment marked, one money document for
-// them, the settlement services. A refusal of the services is shown by them
-// and nothing is written; true when they ran. False, writing nothing, when
-// the sale is no cash sale.
+// counter cash desk's "Gravar" does with no other document: every
+// instalment marked and written off by the settlement services, the money
+// posted to the register. What the services refuse is raised, nothing
+// written; true when they ran. False, writing nothing, when the sale is no
+// cash sale.
 bool EfetivaVendaDinheiro(int pedido, int caixa);
 
 } // namespace kv

@@ -63,7 +63,7 @@ void TFormECF::VendaFaturada(int pedido)
     }
     try {
         if (kv::VendaEmDinheiro(pedido)) {
-            const int caixa = kv::CaixaDoFuncionario();
+            const int caixa = CaixaDoFuncionario();
             if (caixa <= 0)
                 Mensagem(QStringLiteral("A venda em dinheiro do pedido %1 não foi recebida: o usuário não tem caixa. "
                                         "Receba-a em \"Caixa Balcão\".")

@@ -20,6 +20,9 @@ using kv::test::LeArquivo;
 // products at two stock addresses, 402 in a packaging of 6 where the product
 // packs 12; the loading was assembled twice (two 'MT' rows).
 struct MapaTexto : kv::test::BaseImpressao {
+    // A map written to a file names it in a message.
+    kv::test::AvisosMapaEmArquivo avisos;
+
     MapaTexto()
         : BaseImpressao(QStringLiteral(R"(
 update conf set confquebraend = 'S', confimpsummapsep = 'S', confimpobsmapsep = 'S', conf_ordem_map = 0;
@@ -102,9 +105,14 @@ TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreak
             MapaTexto m;
             m.tdb.exec(QStringLiteral("update conf set confquebraend = '%1'").arg(quebra));
             kv::ModalScript script;
+            script.answer(kv::test::AvisoMapaEmArquivo());
             caso.imprime(m.porta());
             caso.imprime(QStringLiteral("<Arquivo>"));
-            EXPECT_TRUE(script.shown().empty()) << caso.nome;
+            // The file is named; the port says nothing.
+            ASSERT_EQ(script.shown().size(), 1u) << caso.nome;
+            EXPECT_TRUE(script.last().text.endsWith(QStringLiteral("Mapa de separação gravado no arquivo \"%1\".")
+                                                        .arg(m.NaMesa(QStringLiteral("Mapa.txt")))))
+                << script.last().text.toStdString();
             const QString nome = QStringLiteral("mapa_texto_%1_%2").arg(caso.nome, quebra == QByteArray("S") ? "quebra" : "junto");
             const QByteArray porta = m.recebido();
             const QByteArray arquivo = m.mapa();
@@ -286,9 +294,10 @@ TEST(MapaSeparacaoTexto, TheOrderListModeNamesTheFirstOrderAndChecksNoLoading)
     MapaTexto m;
     m.tdb.exec(QStringLiteral("update car set carsta = 'AT'"));
     kv::ModalScript script;
+    script.answer(kv::test::AvisoMapaEmArquivo());
     kv::ImprimeMapaSeparacao(1, 0, QStringLiteral("(9102, 9101)"), m.porta(), true);
     kv::ImprimeMapaSeparacao(1, 0, QStringLiteral("(9102, 9101)"), QStringLiteral("<Arquivo>"), true);
-    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(script.shown().size(), 1u);
     kv::test::ComparaGolden(m.recebido(), QStringLiteral("mapa_texto_pedidos.prn"));
     const QList<QByteArray> l = Linhas(m.mapa());
     // The plain header on a port too; no loading: empty vehicle and zero totals.

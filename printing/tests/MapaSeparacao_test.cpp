@@ -11,6 +11,9 @@
 namespace {
 
 struct Mapa : kv::test::BaseImpressao {
+    // A map written to a file names it in a message.
+    kv::test::AvisosMapaEmArquivo avisos;
+
     Mapa()
         : BaseImpressao(QStringLiteral(R"(
 update conf set confquebraend = 'S', confimpsummapsep = 'S', confimpobsmapsep = 'S', conf_ordem_map = 1;
@@ -46,9 +49,13 @@ TEST(MapaSeparacao, AddressGroupsCrossAPageAndFootersCountTheWholeMap)
     const QString porta = m.PortaArquivo("LPT1", m.desktop.filePath("lpt1.prn"));
     m.respostas = {"<Arquivo>", porta};
     kv::ModalScript script;
+    script.answer(kv::test::AvisoMapaEmArquivo());
     MapaSeparacaoLay01(kCarga, "");
     MapaSeparacaoLay01(kCarga, "");
-    EXPECT_TRUE(script.shown().empty());
+    // The file is named; the port says nothing.
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.endsWith(
+        QStringLiteral("Mapa de separação gravado no arquivo \"%1\".").arg(m.NaMesa(QStringLiteral("Mapa.txt")))));
     const QByteArray arquivo = kv::test::LeArquivo(m.NaMesa("Mapa.txt"));
     EXPECT_TRUE(arquivo.contains("Pagina : 1 de 3"));
     EXPECT_TRUE(arquivo.contains("Pagina : 2 de 3"));

@@ -378,9 +378,10 @@ TEST_F(GravacaoTelaPV, ASaveRepeatedAfterAFailureFollowsTheNewAnswerToTheBlockFo
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
 
     liberaLinhas();
-    const auto segunda = grava({"&Não"});
-    ASSERT_EQ(segunda.size(), 1u);
+    const auto segunda = grava({"&Não", "&OK"});
+    ASSERT_EQ(segunda.size(), 2u);
     EXPECT_EQ(corpo(segunda[0]), "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_EQ(corpo(segunda[1]), "Pedido 925 gravado com sucesso.");
     EXPECT_EQ(pedido(925, "pvsta, pvsit"), "AA|APROVADO");
 }
 

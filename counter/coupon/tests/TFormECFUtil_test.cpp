@@ -449,6 +449,9 @@ TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponHasItCancelledAndTheInvoice
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 1);
     EXPECT_EQ(tela->QueryNF.RecordCount(), 2);
 
+    // The list comes back unmarked; selected again, both are marked.
+    EXPECT_EQ(tela->QueryNF.FieldByName("check")->AsString(), " ");
+    seleciona();
     driver().Chamadas.clear();
     EXPECT_TRUE(imprime().isEmpty());
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 0);

@@ -140,13 +140,17 @@ struct TelaECF : ::testing::Test, kv::test::BancoPedidoVarejo, kv::test::MesaDeT
             // The invoice of the served items at the sale's prices, 18 % of
             // ICMS, in series 'ECF' (the database gives it its nfecf row).
             tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, "
-                                    "nfdlan, nfhlan, nfdemi, nftccod, nfvl, nfvlpro, nfpvcod) select %1, 10, 51, %1, "
-                                    "'ECF', 'NA', 218, current_date, '10:00', current_date, coalesce(pvtccod, 1), "
-                                    "pvvtate, pvvtate, pvcod from pv where pvempparcod = 10 and pvcod = %2;"
+                                    "nfdlan, nfhlan, nfdemi, nftccod, nfvl, nfvlpro) select %1, 10, 51, %1, 'ECF', "
+                                    "'NA', 218, current_date, '10:00', current_date, coalesce(pvtccod, 1), pvvtate, "
+                                    "pvvtate from pv where pvempparcod = 10 and pvcod = %2;"
                                     "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, "
                                     "nfivlunit, nfialiqicms, nficstcod, nfippcod) select %1, row_number() over (order "
-                                    "by pviprocod), pviprocod, pviuvessegcod, pviuveun, pviqtdeate, pvivvate, 18, '000', "
-                                    "%2 from pvi where pvipvempparcod = 10 and pvipvcod = %2 and pviqtdeate > 0;"
+                                    "by pviprocod), pviprocod, pviuvessegcod, pviuveun, coalesce(nullif(pviqtdeate, 0), "
+                                    "pviqtde), pvivvate, 18, '000', %2 from pvi where pvipvempparcod = 10 and pvipvcod = "
+                                    "%2;"
+                                    // An order written without items still has its invoice's line.
+                                    "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfippcod) select %1, 1, 2, "
+                                    "201, %2 where not exists (select 1 from nfi where nfinfcod = %1);"
                                     "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, "
                                     "nfsdhi, nfsobs) values (10, 51, %1, 'ECF', 'NA', now(), '')")
                          .arg(900 + pedido)
