@@ -143,13 +143,13 @@ TEST_F(SintegraVirtual, AZRefusedAfterItsRecordsWritesThemOnceWhenTakenAgain)
             throw ERURoECFErro(QStringLiteral("disco cheio"));
     };
     EXPECT_EQ(mensagemDe([&] { driver().ReducaoZ(agora); }), QStringLiteral("disco cheio"));
+    falha = false;
     EXPECT_EQ(driver().Estado(), estLivre);
     EXPECT_EQ(doTipo(linhasDe(arquivoDia), "60M").size(), 1);
     // More sold after the refusal is in the day the Z takes.
     driver().AbreCupom();
     vende("506", "F1", "1", "6");
     fecha();
-    falha = false;
     driver().ReducaoZ(agora);
     const QStringList linhas = linhasDe(arquivoDia);
     EXPECT_EQ(doTipo(linhas, "60M").size(), 1);
@@ -168,6 +168,7 @@ TEST_F(SintegraVirtual, ThePeriodsFileHasTheDaysOfItsZAndRefusesAnythingElse)
     driver().ReducaoZ(agora);
     // The next day opens with its reading and closes with its Z.
     agora = agora.addDays(1);
+    EXPECT_EQ(driver().Estado(), estRequerX);
     driver().LeituraX();
     driver().AbreCupom();
     vende("507", "I1", "1", "3");
