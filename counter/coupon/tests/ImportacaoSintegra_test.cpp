@@ -413,8 +413,9 @@ TEST_F(ImportacaoSintegra, ADayImportedFirstLeavesTheMonthToImportWholeOnce)
 }
 
 // A store's file holding printers A and B on the 16th, and A's days from
-// 27/02 into March: printer A's month file, and then a file of A's 16th
-// alone, replace A's rows on the days they bring and nothing else.
+// 27/02 into March: printer A's month files (the walk takes February, the
+// month of A's newest day before March, and March), and then a file of A's
+// 16th alone, replace A's rows on the days they bring and nothing else.
 TEST_F(ImportacaoSintegra, AFileReplacesOnlyItsOwnPrintersDays)
 {
     const QString a = QStringLiteral("BE051234567890A");
@@ -434,17 +435,22 @@ TEST_F(ImportacaoSintegra, AFileReplacesOnlyItsOwnPrintersDays)
     }
     const char *dias = "select string_agg(trim(sint60m_numserie) || ' ' || sint60m_dtemi, ',' "
                        "order by sint60m_numserie, sint60m_dtemi) from sint60m";
-    const char *totais = "select string_agg(trim(sint60a_numserie) || ' ' || sint60a_totalparcial, ',' "
-                         "order by sint60a_numserie) from sint60a";
+    const char *totais = "select string_agg(trim(sint60a_numserie) || ' ' || sint60a_dtemi || ' ' || "
+                         "sint60a_totalparcial, ',' order by sint60a_numserie, sint60a_dtemi) from sint60a";
 
-    const QByteArray mes = r60M("AAAAMM02") + r60M("AAAAMM16") + r60M("AAAAMM31") +
+    const QByteArray mes = r60M("AAAAMM02") + r60M("AAAAMM16") + r60M("AAAAMM28") +
                            totalizador("AAAAMM16", "BE051234567890A", "000000003000");
     impressora.arquivo(1, mes.constData());
     hoje("2015-04-02T09:00:00");
     EXPECT_EQ(mensal(a, 3, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
-    EXPECT_EQ(noBanco(dias), "BE02 2015-03-16,BE051234567890A 2015-02-27,BE051234567890A 2015-03-02,"
-                             "BE051234567890A 2015-03-16,BE051234567890A 2015-03-31");
-    EXPECT_EQ(noBanco(totais), "BE02 20.00,BE051234567890A 30.00");
+    EXPECT_EQ(impressora.gerados(), 2);
+    const QString todos = QStringLiteral("BE02 2015-03-16,BE051234567890A 2015-02-02,BE051234567890A 2015-02-16,"
+                                         "BE051234567890A 2015-02-27,BE051234567890A 2015-02-28,"
+                                         "BE051234567890A 2015-03-02,BE051234567890A 2015-03-16,"
+                                         "BE051234567890A 2015-03-28");
+    EXPECT_EQ(noBanco(dias), todos);
+    EXPECT_EQ(noBanco(totais), "BE02 2015-03-16 20.00,BE051234567890A 2015-02-16 30.00,"
+                               "BE051234567890A 2015-03-16 30.00");
 
     const QString dia16 = arquivo(QStringLiteral("dia16.txt"),
                                   r60M("20150316") + totalizador("20150316", "BE051234567890A", "000000004000"));
@@ -455,9 +461,9 @@ TEST_F(ImportacaoSintegra, AFileReplacesOnlyItsOwnPrintersDays)
         ASSERT_EQ(script.shown().size(), 3u);
         EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
     }
-    EXPECT_EQ(noBanco(dias), "BE02 2015-03-16,BE051234567890A 2015-02-27,BE051234567890A 2015-03-02,"
-                             "BE051234567890A 2015-03-16,BE051234567890A 2015-03-31");
-    EXPECT_EQ(noBanco(totais), "BE02 20.00,BE051234567890A 40.00");
+    EXPECT_EQ(noBanco(dias), todos);
+    EXPECT_EQ(noBanco(totais), "BE02 2015-03-16 20.00,BE051234567890A 2015-02-16 30.00,"
+                               "BE051234567890A 2015-03-16 40.00");
 }
 
 // The monthly walk starts at the oldest month that may not be whole: the

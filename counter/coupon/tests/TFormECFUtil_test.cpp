@@ -598,9 +598,10 @@ TEST_F(Utilitario, TheImportBranchFollowsTheModelTheComponentHasNow)
 TEST_F(Utilitario, TheSoftwarePrintersImportTakesTheDaysItsZKept)
 {
     abre(QStringLiteral("2"), QStringLiteral("ECFVIRTUAL01"));
-    const auto importa = [&](TBitBtn *botao) {
+    const auto importa = [&](TBitBtn *botao, const QStringList &respostas) {
         kv::ModalScript script;
-        script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+        for (const QString &r : respostas)
+            script.press(r);
         botao->Click();
         QStringList textos;
         for (const kv::ShownDialog &d : script.shown())
@@ -627,21 +628,21 @@ TEST_F(Utilitario, TheSoftwarePrintersImportTakesTheDaysItsZKept)
 
     tela->ComboMesSPED->SetItemIndex(dia.month() - 1);
     tela->EditAnoSPED->SetText(QString::number(dia.year()));
-    const QStringList sped = importa(tela->bbImportarSPED);
+    const QStringList sped = importa(tela->bbImportarSPED, {QStringLiteral("&OK")});
     ASSERT_EQ(sped.size(), 1);
     EXPECT_EQ(sped[0], QStringLiteral("Erro ao Importar SPED: \nA impressora ECFVirtual gera somente o arquivo do "
                                       "Sintegra (finalidade 7), a partir das suas reduções Z."));
 
     tela->ComboMesSintegra->SetItemIndex(dia.month() - 1);
     tela->EditAnoSintegra->SetText(QString::number(dia.year() - 1));
-    const QStringList semZ = importa(tela->bbImportarSintegra);
+    const QStringList semZ = importa(tela->bbImportarSintegra, {QStringLiteral("&OK")});
     ASSERT_EQ(semZ.size(), 1);
     EXPECT_TRUE(semZ[0].startsWith(QStringLiteral("Erro ao Importar Sintegra: \nA impressora ECFVirtual não tem "
                                                   "redução Z de ")))
         << semZ[0].toStdString();
 
     tela->EditAnoSintegra->SetText(QString::number(dia.year()));
-    EXPECT_EQ(importa(tela->bbImportarSintegra),
+    EXPECT_EQ(importa(tela->bbImportarSintegra, {QStringLiteral("&Sim"), QStringLiteral("&OK")}),
               (QStringList{QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?"),
                            QStringLiteral("Arquivo importado com sucesso.")}));
     EXPECT_EQ(valor("select string_agg(trim(sint60m_numserie) || ' ' || sint60m_dtemi || ' ' || "

@@ -432,6 +432,9 @@ TEST_F(SintegraBanco, ADayPlayedOnTheSoftwarePrinterReachesTheMonthsFile)
     impressora.CancelaCupom(0);
     impressora.ReducaoZ(agora);
 
+    // The fixture's rows took their ids by hand.
+    tdb.exec("select setval('seq_sint60m', 100), setval('seq_sint60a', 100), setval('seq_sint60d', 100), "
+             "setval('seq_sint60i', 100)");
     const QString mes = pasta.filePath(QStringLiteral("SINTEGRA.TXT"));
     impressora.ArquivoMFD_DLL(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
                               mes, {}, 7);
