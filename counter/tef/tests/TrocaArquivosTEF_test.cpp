@@ -38,6 +38,25 @@ QStringList linhasDe(const QString &arquivo)
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+// The commands the manager received, its liveness checks (ATV) left out.
+QStringList comandos(const GerenteTEFFalso &g)
+{
+    QStringList c;
+    for (const QString &r : g.requisicoes)
+        if (!r.startsWith(QStringLiteral("ATV")))
+            c.append(r.section(u' ', 0, 0));
+    return c;
+}
+
+// The identifications the manager received, each once.
+QSet<QString> identificacoes(const GerenteTEFFalso &g)
+{
+    QSet<QString> ids;
+    for (const QString &r : g.requisicoes)
+        ids.insert(r.section(u' ', 1, 1));
+    return ids;
+}
+
 // The component with the test back-end over a temporary folder, a printer
 // behind its events and a clock that moves only when it sleeps.
 class TrocaArquivos : public ::testing::Test
@@ -310,11 +329,7 @@ TEST_F(TrocaArquivos, FilesCaughtHalfWrittenAreReadAgainUntilWholeAndTheStatesAr
     EXPECT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
 
     // The card was approved once, paid once and confirmed once.
-    QStringList comandos;
-    for (const QString &r : g.requisicoes)
-        if (!r.startsWith(QStringLiteral("ATV")))
-            comandos.append(r.section(u' ', 0, 0));
-    EXPECT_EQ(comandos, (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+    EXPECT_EQ(comandos(g), (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
     EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")), QStringList{QStringLiteral("pagamento 01 100,00")});
     EXPECT_TRUE(gp->ArquivosBackup().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(gp->ArqResp()));
@@ -355,21 +370,14 @@ TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfi
 
     tef->FinalizarCupom(false);
     EXPECT_TRUE(tef->ImprimirTransacoesPendentes());
-    QStringList comandos;
-    for (const QString &r : g.requisicoes)
-        if (!r.startsWith(QStringLiteral("ATV")))
-            comandos.append(r.section(u' ', 0, 0));
-    EXPECT_EQ(comandos, (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+    EXPECT_EQ(comandos(g), (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
 
     // The folder is free again: the second desk starts and its
     // identifications go on after the first desk's.
     const int antes = static_cast<int>(g.requisicoes.size());
     outro->Inicializar(gpTefDial);
     EXPECT_TRUE(outro->Inicializado(gpTefDial));
-    QSet<QString> ids;
-    for (const QString &r : g.requisicoes)
-        ids.insert(r.section(u' ', 1, 1));
-    EXPECT_EQ(ids.size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
+    EXPECT_EQ(identificacoes(g).size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
 
     // Now the second desk has a pending card: the first, idle, may not send.
     outro->SetAutoFinalizarCupom(false);
@@ -414,20 +422,13 @@ TEST_F(TrocaArquivos, ALockFileRemovedUnderAPendingCardStillKeepsASecondDeskOut)
 
     tef->FinalizarCupom(false);
     EXPECT_TRUE(tef->ImprimirTransacoesPendentes());
-    QStringList comandos;
-    for (const QString &r : g.requisicoes)
-        if (!r.startsWith(QStringLiteral("ATV")))
-            comandos.append(r.section(u' ', 0, 0));
-    EXPECT_EQ(comandos, (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+    EXPECT_EQ(comandos(g), (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
 
     // The folder free, the second desk starts after the first desk's
     // identifications.
     outro->Inicializar(gpTefDial);
     EXPECT_TRUE(outro->Inicializado(gpTefDial));
-    QSet<QString> ids;
-    for (const QString &r : g.requisicoes)
-        ids.insert(r.section(u' ', 1, 1));
-    EXPECT_EQ(ids.size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
+    EXPECT_EQ(identificacoes(g).size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
 }
 
 TEST_F(TrocaArquivos, AWaitHandlerThatRaisesEndsTheWaitAndTheNextRequestRuns)
