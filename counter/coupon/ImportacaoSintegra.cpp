@@ -272,10 +272,6 @@ LeituraSintegra LeLinhasSintegra(const QString &arquivo, ModoSintegra modo)
                 QList<QDate> &dias = r.chaves.dias[serie];
                 if (!dias.contains(dia))
                     dias << dia;
-                if (!r.chaves.primeiroDia.isValid() || dia < r.chaves.primeiroDia)
-                    r.chaves.primeiroDia = dia;
-                if (!r.chaves.ultimoDia.isValid() || dia > r.chaves.ultimoDia)
-                    r.chaves.ultimoDia = dia;
             }
             r.linhas.append(li);
         } catch (const ErroCampoECF &e) {

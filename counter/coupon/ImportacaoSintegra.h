@@ -20,13 +20,11 @@ namespace kv {
 // exempt flags.
 enum class ModoSintegra { Arquivo, MensalECF };
 
-// What identifies the records of a file: the serials of its 60M lines, the
-// days of each serial's 60M lines, and the first and last day they cover
-// (empty when it has none).
+// What identifies the records of a file: the serials of its 60M lines and
+// the days of each serial's 60M lines.
 struct ChavesSintegra {
     QStringList series;
     QMap<QString, QList<QDate>> dias;
-    QDate primeiroDia, ultimoDia;
 };
 
 // The rows of a file, read and converted, and whether it had any line (a

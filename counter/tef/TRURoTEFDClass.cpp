@@ -776,6 +776,19 @@ void TRURoTEFDClass::TravarPastaTroca()
 
 // --- Whose a reply in the folder is -------------------------------------------
 
+namespace {
+
+// The identification a response carries in its exchange file (001-000),
+// whichever class decodes the rest of it.
+int identificacaoDe(const TRURoTEFDResp &r)
+{
+    TRURoTEFDRespTXT t;
+    t.Assign(r);
+    return t.ID;
+}
+
+} // namespace
+
 bool TRURoTEFDClass::leRespostaDaPasta(TRURoTEFDResp &r) const
 {
     if (m_ArqResp.isEmpty() || !QFileInfo::exists(m_ArqResp))
@@ -789,30 +802,45 @@ bool TRURoTEFDClass::leRespostaDaPasta(TRURoTEFDResp &r) const
     return true;
 }
 
-bool TRURoTEFDClass::respostaPropria(const TRURoTEFDResp &r) const
+bool TRURoTEFDClass::identificacaoPropria(int id)
+{
+    const QString pasta = PastaTroca();
+    if (m_pastaRequisicoes != pasta)
+        carregaRequisicoes(pasta);
+    if (m_requisicoes.contains(id))
+        return true;
+    const TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    for (int i = 0; i < pendentes->Count(); ++i) {
+        const TRURoTEFDResp *p = pendentes->Resposta(i);
+        if (p && p->TipoGP == m_Tipo && identificacaoDe(*p) == id)
+            return true;
+    }
+    for (const QString &arquivo : ArquivosBackup()) {
+        TRURoTEFDRespTXT copia;
+        try {
+            copia.LeArquivo(arquivo);
+        } catch (const ERURoTEFArquivo &) {
+            continue;
+        }
+        if (copia.ID == id)
+            return true;
+    }
+    return false;
+}
+
+bool TRURoTEFDClass::respostaPropria(const TRURoTEFDResp &r)
 {
     if (!RespostaIdentificada())
         return true;
     if (r.Trailer.isEmpty() || r.ID <= 0)
         return false;
-    if (m_pastaRequisicoes == PastaTroca() && m_requisicoes.contains(r.ID))
+    if (identificacaoPropria(r.ID))
         return true;
-    const TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
-    for (int i = 0; i < pendentes->Count(); ++i) {
-        const TRURoTEFDResp *p = pendentes->Resposta(i);
-        if (p && p->TipoGP == m_Tipo && p->ID == r.ID)
+    // The desk's back-ends that share this folder answer for one another.
+    for (const auto &g : m_owner->TEFList())
+        if (g.get() != this && g->RespostaIdentificada() && g->PastaTroca() == PastaTroca() &&
+            g->identificacaoPropria(r.ID))
             return true;
-    }
-    for (const QString &arquivo : ArquivosBackup()) {
-        std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Tipo);
-        try {
-            copia->LeArquivo(arquivo);
-        } catch (const ERURoTEFArquivo &) {
-            continue;
-        }
-        if (copia->ID == r.ID)
-            return true;
-    }
     return false;
 }
 
@@ -831,26 +859,26 @@ QString TRURoTEFDClass::textoRespostaAlheia(const QString &arquivo, const TRURoT
         quais += QStringLiteral(" (incompleta)");
     return QStringLiteral("A pasta de troca de arquivos do TEF guarda uma resposta que não é deste caixa:\r\n") +
            arquivo + CRLF + kv::aparar(quais) + CRLF +
-           QStringLiteral("Nada foi enviado nem apagado: ela é do caixa que fez a transação.");
+           QStringLiteral("Ela não foi desfeita, confirmada nem apagada: é do caixa que fez a transação.");
 }
 
 void TRURoTEFDClass::recusaRespostaAlheia()
 {
-    std::unique_ptr<TRURoTEFDResp> r = CriarResposta(m_Tipo);
-    if (!leRespostaDaPasta(*r) || respostaPropria(*r))
+    TRURoTEFDRespTXT r;
+    if (!leRespostaDaPasta(r) || respostaPropria(r))
         return;
-    const QString texto = textoRespostaAlheia(m_ArqResp, *r);
+    const QString texto = textoRespostaAlheia(m_ArqResp, r);
     GravaLog(Name + QStringLiteral(" ") + texto);
     throw ERURoTEFDErro(texto);
 }
 
 void TRURoTEFDClass::apagaRespostaPropria()
 {
-    std::unique_ptr<TRURoTEFDResp> r = CriarResposta(m_Tipo);
-    if (!leRespostaDaPasta(*r))
+    TRURoTEFDRespTXT r;
+    if (!leRespostaDaPasta(r))
         return;
-    if (!respostaPropria(*r)) {
-        GravaLog(Name + QStringLiteral(" ") + textoRespostaAlheia(m_ArqResp, *r));
+    if (!respostaPropria(r)) {
+        GravaLog(Name + QStringLiteral(" ") + textoRespostaAlheia(m_ArqResp, r));
         return;
     }
     kv::ApagaArquivoTEF(m_ArqResp);
@@ -861,13 +889,13 @@ void TRURoTEFDClass::ApagaRespostaPendente(const TRURoTEFDResp &r)
     if (r.ArqRespPendente.isEmpty() || !QFileInfo::exists(r.ArqRespPendente))
         return;
     if (RespostaIdentificada()) {
-        std::unique_ptr<TRURoTEFDResp> lida = CriarResposta(m_Tipo);
+        TRURoTEFDRespTXT lida;
         try {
-            lida->LeArquivo(r.ArqRespPendente);
+            lida.LeArquivo(r.ArqRespPendente);
         } catch (const ERURoTEFArquivo &) {
             return;
         }
-        if (lida->ID != r.ID)
+        if (lida.ID != identificacaoDe(r))
             return;
     }
     kv::ApagaArquivoTEF(r.ArqRespPendente);
@@ -908,9 +936,9 @@ void TRURoTEFDClass::registraRequisicao(int id)
     // kept however many requests follow.
     int retida = 0;
     {
-        std::unique_ptr<TRURoTEFDResp> r = CriarResposta(m_Tipo);
-        if (leRespostaDaPasta(*r) && m_requisicoes.contains(r->ID))
-            retida = r->ID;
+        TRURoTEFDRespTXT r;
+        if (leRespostaDaPasta(r) && m_requisicoes.contains(r.ID))
+            retida = r.ID;
     }
     constexpr qsizetype guardadas = 64;
     m_requisicoes.removeAll(id);
@@ -1491,8 +1519,8 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
     // The manager's reply, when it is this desk's: another desk's card is
     // that desk's to settle.
     if (!m_ArqResp.isEmpty() && QFileInfo::exists(m_ArqResp)) {
-        std::unique_ptr<TRURoTEFDResp> r = CriarResposta(m_Tipo);
-        if (leRespostaDaPasta(*r) && respostaPropria(*r))
+        TRURoTEFDRespTXT r;
+        if (leRespostaDaPasta(r) && respostaPropria(r))
             lista.append(m_ArqResp);
     }
 

@@ -313,16 +313,20 @@ private:
     // goes.
     void confirmaPendente(TRURoTEFDResp *r);
     bool temPendente() const;
-    // The manager's reply now in the folder read into `r`; false when there
-    // is none.
+    // The manager's reply now in the folder read into `r` (an exchange
+    // file's decoder); false when there is none.
     bool leRespostaDaPasta(TRURoTEFDResp &r) const;
     // A reply of the folder is this desk's when its identification is one
     // this desk drew on the folder (kept in its backup folder, so a desk
     // started again still knows its own) or one of its backups or pending
-    // cards carries it; a reply cut short says nothing of whose it is. A
+    // cards carries it; the desk's back-ends that share the folder answer
+    // for one another. A reply cut short says nothing of whose it is. A
     // back-end whose replies carry no identification has only the folder's
     // lock to go by.
-    bool respostaPropria(const TRURoTEFDResp &r) const;
+    bool respostaPropria(const TRURoTEFDResp &r);
+    // This back-end drew the identification on its folder, or one of its
+    // backups or pending cards carries it.
+    bool identificacaoPropria(int id);
     // What the cashier is told of a reply that is not this desk's: the file
     // and what it holds.
     static QString textoRespostaAlheia(const QString &arquivo, const TRURoTEFDResp &r);

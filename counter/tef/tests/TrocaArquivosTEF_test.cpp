@@ -285,8 +285,9 @@ TEST_F(TrocaArquivos, StartSettlesOnlyALeftoverResponseOfItsOwnRequest)
                                     : QStringLiteral("A pasta de troca de arquivos do TEF guarda uma resposta que não "
                                                      "é deste caixa:\r\n") +
                                           a.ArqResp +
-                                          QStringLiteral("\r\nCRT nº %1, Rede: REDE, NSU: NSU77, Valor: 100,00\r\nNada "
-                                                         "foi enviado nem apagado: ela é do caixa que fez a transação.")
+                                          QStringLiteral("\r\nCRT nº %1, Rede: REDE, NSU: NSU77, Valor: 100,00\r\nEla não "
+                                                         "foi desfeita, confirmada nem apagada: é do caixa que fez a "
+                                                         "transação.")
                                               .arg(id));
         EXPECT_EQ(gp->Inicializado(), c.propria);
         QStringList enviados;
