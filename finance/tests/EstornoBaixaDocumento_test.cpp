@@ -438,9 +438,11 @@ TEST_F(EstornoBaixa, EveryRouteGivesTheMoneyBackOnceAndLeavesTheCashScreenNothin
             EXPECT_EQ(status, Cancelamento(via) ? QString(c.status).replace(QRegularExpression("[A-Z]{2}"), "EX")
                                                 : QString::fromLatin1(c.status));
             // What is still in custody goes back by the custody's reversal.
-            for (const int d : {951, 952})
-                if (noBanco(QStringLiteral("select docsta from doc where doccod = %1").arg(d)) == "CS")
+            for (const int d : {951, 952}) {
+                if (noBanco(QStringLiteral("select docsta from doc where doccod = %1").arg(d)) == "CS") {
                     EXPECT_EQ(kv::EstornaCustodia(d, true, QDateTime(), kEstacaoEstorno), "");
+                }
+            }
             EXPECT_EQ(Caixa(), "0.00");
             // The cash screen refuses every movement still in effect.
             QList<int> vivos;
@@ -505,6 +507,25 @@ TEST_F(EstornoBaixaDuasEstacoes, AReversalMeetingThePartnersReturnWaitsAndTakesO
                   [&] { kv::EstornaBaixaReceber(this, 912, 10, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); }),
               "");
     EXPECT_EQ(Situacao(), "901LA 911LA 912LA");
+    EXPECT_EQ(Caixa(), "0.00");
+}
+
+// Station B reverses the whole group while the cash screen of station A
+// reverses its payment: A waits for B on the payment's row, then finds its
+// money given back by B's counter-postings and refuses; the cash ends at
+// nothing.
+TEST_F(EstornoBaixaDuasEstacoes, TheCashScreenWaitsForAGroupsReversalAndThenRefusesItsPayment)
+{
+    Grupo(*this, true);
+    emB([&] { kv::EstornaBaixas(this, {{911, 10}, {912, 10}}, kEstacaoEstorno); });
+    QStringList recusas;
+    int estornados = -1;
+    EXPECT_EQ(emAEnquantoBTermina([&] { estornados = kv::EstornaLancamentos(this, {850}, recusas); }), "");
+    EXPECT_EQ(estornados, 0);
+    EXPECT_EQ(recusas, QStringList{QStringLiteral("850: Exclusão Rejeitada. Movimento já estornado pelos lançamentos ")
+                                   + noBanco("select string_agg(cxmvcod::text, ', ' order by cxmvcod) from cxmv where "
+                                             "cxmv_estorno_cxmvcod = 850")
+                                   + QLatin1Char('.')});
     EXPECT_EQ(Caixa(), "0.00");
 }
 
