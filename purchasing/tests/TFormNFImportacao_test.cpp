@@ -167,6 +167,21 @@ TEST_F(TelaImportacao, APendingInvoiceIsReopenedOnYesAndDiscardedOnNo)
     }
 }
 
+// A new header's "Lançamento", "Emissão" and "Saída" are the shop's day and
+// time, the session's, not the workstation's: 22:00 in Sao Paulo is 01:00 of
+// the next day in UTC.
+TEST_F(TelaImportacao, ANewHeaderIsDatedByTheServersClockInTheSessionsZone)
+{
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-10 22:00:00-03"));
+    const kv::test::FusoEstacao utc("UTC");
+    abre();
+    f->tbNovo->Click();
+    const QDateTime sessao(QDate(2026, 3, 10), QTime(22, 0));
+    for (const char *c : {"nfcadhorario", "nfdtemi", "nfdtsai"})
+        EXPECT_EQ(campo(c)->AsDateTime(), sessao) << c;
+    EXPECT_EQ(f->DBEdit8->Text().left(10), QStringLiteral("10/03/2026"));
+}
+
 TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlteredAfter)
 {
     abre();

@@ -15,6 +15,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/LimiteDigitacao.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/baskets/CestaBasica.h"
@@ -40,7 +41,7 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
     EditProCod = pro.codigo;
     EditProDes = pro.descricao;
     bbPro = pro.botao;
-    EditProCod->setMaxLength(3);
+    kv::LimitaDigitacao(EditProCod, 3);
     kv::RotuloEm(GroupBoxItens, "Qtde", 480, 16);
     EditQt = new TEdit(GroupBoxItens);
     EditQt->SetName(QStringLiteral("EditQt"));
