@@ -395,6 +395,42 @@ TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOthe
     EXPECT_EQ(noBanco("select count(*) from nf"), "0");
 }
 
+// The operation as a clerk gives it, typed into its field and left: it is
+// the invoice's operation from then on, so the item line finds its PIS/COFINS
+// configuration and Enter in "Valor SISCOMEX" adds the item with its taxes.
+TEST_F(TelaImportacao, AnOperationTypedIntoItsFieldServesTheItemLine)
+{
+    abre();
+    kv::ModalScript script;
+    f->tbNovo->Click();
+    f->DBEditOpnfCod->setFocus();
+    kv::test::type(QStringLiteral("60"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(f->DM()->Operacao.codigo, 60);
+    EXPECT_EQ(f->EditContaCod->Text(), "2");
+    digitaFornecedor("20");
+    f->PageControl1->SetActivePage(f->tbsItens);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    f->Edit10->SetText(QStringLiteral("2"));
+    f->Edit10Exit(f->Edit10);
+    const std::pair<const char *, const char *> painel[] = {
+        {"EditQtde", "5"},          {"EditValor", "400,00"},       {"EditCFOP", "3102"},
+        {"EditCST", "100"},         {"EditAliqICMS", "18,00"},     {"EditBCICMS", "400,00"},
+        {"EditVLICMS", "72,00"},    {"EditDInum", "26/0000123-4"}, {"EditDIdtReg", "25/11/2026"},
+        {"EditDIDtDesemb", "28/11/2026"}, {"EditDIAdicao", "1"},   {"EditDILocal", "SANTOS"}};
+    for (const auto &[nome, texto] : painel)
+        editItem(nome)->SetText(QString::fromUtf8(texto));
+    f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
+    TEdit *siscomex = editItem("EditDIVlSiscomex");
+    siscomex->setFocus();
+    kv::test::type(QStringLiteral("0,00"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), siscomex);
+    ASSERT_EQ(script.shown().size(), 0u) << script.last().text.toStdString();
+    ASSERT_EQ(f->DM()->QNFI.RecordCount(), 1);
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nficstpiscofinscod"))->AsString(), "50");
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfialiqpis"))->AsDecimal(), kv::Decimal::fromString(u"1.65"));
+}
+
 // Enter in the panel's amounts and rates (the IPI's rate and base aside)
 // wants the declaration number, then the operation, before it moves on.
 TEST_F(TelaImportacao, EnterInAnItemAmountWantsTheDeclarationNumberAndTheOperation)

@@ -17,9 +17,9 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QSettings>
-#include <QTest>
 
 #include <utility>
 
@@ -177,7 +177,17 @@ TEST_F(PrincipalTest, DoubleClickingTwoRecentRoutinesOpensBoth)
         auto *rotulo = principal->Panel_hist_acesso->findChild<TLabel *>(QStringLiteral("label_") + QLatin1String(rotina));
         ASSERT_NE(rotulo, nullptr) << rotina;
         ASSERT_TRUE(rotulo->isVisible()) << rotina;
-        QTest::mouseDClick(rotulo, Qt::LeftButton);
+        // A double click as the mouse sends it: press, release, double
+        // click, release.
+        const QPointF ponto(rotulo->rect().center());
+        QPointer<TLabel> alvo(rotulo);
+        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent evento(tipo, ponto, rotulo->mapToGlobal(ponto), Qt::LeftButton,
+                               tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            if (alvo)
+                QCoreApplication::sendEvent(alvo, &evento);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(cargas.aberturas, 1);
