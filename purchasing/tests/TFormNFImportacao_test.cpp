@@ -413,11 +413,17 @@ TEST_F(TelaImportacao, AnOperationTypedIntoItsFieldServesTheItemLine)
     f->bbPro->SetCaption(QStringLiteral("Pro."));
     f->Edit10->SetText(QStringLiteral("2"));
     f->Edit10Exit(f->Edit10);
+    editItem("EditQtde")->SetText(QStringLiteral("5"));
+    // The value typed and left: the taxes are suggested from it.
+    editItem("EditValor")->setFocus();
+    kv::test::type(QStringLiteral("400,00"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(editItem("EditCSTPisCofins")->Text(), "50");
     const std::pair<const char *, const char *> painel[] = {
-        {"EditQtde", "5"},          {"EditValor", "400,00"},       {"EditCFOP", "3102"},
-        {"EditCST", "100"},         {"EditAliqICMS", "18,00"},     {"EditBCICMS", "400,00"},
-        {"EditVLICMS", "72,00"},    {"EditDInum", "26/0000123-4"}, {"EditDIdtReg", "25/11/2026"},
-        {"EditDIDtDesemb", "28/11/2026"}, {"EditDIAdicao", "1"},   {"EditDILocal", "SANTOS"}};
+        {"EditCFOP", "3102"},       {"EditCST", "100"},            {"EditAliqICMS", "18,00"},
+        {"EditBCICMS", "400,00"},   {"EditVLICMS", "72,00"},       {"EditDInum", "26/0000123-4"},
+        {"EditDIdtReg", "25/11/2026"}, {"EditDIDtDesemb", "28/11/2026"}, {"EditDIAdicao", "1"},
+        {"EditDILocal", "SANTOS"}};
     for (const auto &[nome, texto] : painel)
         editItem(nome)->SetText(QString::fromUtf8(texto));
     f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));

@@ -20,6 +20,9 @@
 #include "registers/RotinasCadastros.h"
 #include "sales/baskets/CestaBasica.h"
 
+#include <memory>
+#include <utility>
+
 TFormCesta *FormCesta = nullptr;
 
 TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
@@ -79,11 +82,25 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
                            "and appsigla='RE' join pro on estprocod=procod join marcas on promarcascod=marcascod join "
                            "uve on estprocod=uveprocod and uvetipo='P' where prodes like :0 and estempparcod = ")
                 + empresa + QStringLiteral(" order by prodes ")));
-    // Leaving the code with a product that is already an item asks what to do.
+    // Leaving the code with a product that is already an item asks what to
+    // do. A code that is no product, its lookup closed without a choice,
+    // gives the field back what it held on entry.
+    auto naEntrada = std::make_shared<std::pair<QString, QString>>();
+    const TNotifyEvent entrada = EditProCod->OnEnter;
+    EditProCod->OnEnter = [this, entrada, naEntrada](TObject *s) {
+        if (entrada)
+            entrada(s);
+        *naEntrada = {EditProCod->Text(), EditProDes->Text()};
+    };
     const TNotifyEvent saida = EditProCod->OnExit;
-    EditProCod->OnExit = [this, saida](TObject *s) {
+    EditProCod->OnExit = [this, saida, naEntrada](TObject *s) {
         if (saida)
             saida(s);
+        if (!EditProCod->Text().trimmed().isEmpty() && EditProDes->Text().isEmpty()) {
+            EditProCod->SetText(naEntrada->first);
+            EditProDes->SetText(naEntrada->second);
+            return;
+        }
         TratarItemNoPedido();
     };
     // Enter in the quantity adds the line: the form's Enter-to-next-field
@@ -205,7 +222,10 @@ void TFormCesta::IncluirItem()
 {
     int produto = 0;
     kv::Decimal qtde;
-    const QString recusa = kv::RecusaItemCesta(EditProCod->Text(), EditQt->Text(), &produto, &qtde);
+    // The description comes only with a product found by its code.
+    const QString recusa = EditProDes->Text().isEmpty()
+                               ? QStringLiteral("Informe o produto")
+                               : kv::RecusaItemCesta(EditProCod->Text(), EditQt->Text(), &produto, &qtde);
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         (recusa.contains(QLatin1String("Qtde")) ? EditQt : EditProCod)->SetFocus();

@@ -168,6 +168,7 @@ TEST_F(TelasCesta, ALookedUpCodeIsKeptWholeAndAnUnknownTypedCodeIsNotTaken)
         kv::test::key(Qt::Key_Tab);
         EXPECT_EQ(f->EditProCod->Text() + f->EditProDes->Text(), "");
         script.press("OK");
+        f->EditQt->setFocus();
         kv::test::type(QStringLiteral("1"));
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         EXPECT_EQ(script.last().text.section('\n', 1), "Informe o produto");

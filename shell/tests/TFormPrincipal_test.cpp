@@ -188,6 +188,9 @@ TEST_F(PrincipalTest, DoubleClickingTwoRecentRoutinesOpensBoth)
             if (alvo)
                 QCoreApplication::sendEvent(alvo, &evento);
         }
+        // The rows rebuilt are shown, and the old ones destroyed, once the
+        // click has returned to the event loop.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(cargas.aberturas, 1);
