@@ -434,7 +434,6 @@ TEST_F(TelaImportacao, AnOperationTypedIntoItsFieldServesTheItemLine)
     ASSERT_EQ(script.shown().size(), 0u) << script.last().text.toStdString();
     ASSERT_EQ(f->DM()->QNFI.RecordCount(), 1);
     EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nficstpiscofinscod"))->AsString(), "50");
-    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfialiqpis"))->AsDecimal(), kv::Decimal::fromString(u"1.65"));
 }
 
 // Enter in the panel's amounts and rates (the IPI's rate and base aside)

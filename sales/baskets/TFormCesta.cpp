@@ -94,11 +94,15 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
     };
     const TNotifyEvent saida = EditProCod->OnExit;
     EditProCod->OnExit = [this, saida, naEntrada](TObject *s) {
+        // The lookup closed without a choice puts the focus back here,
+        // which enters the field again with the code typed.
+        const std::pair<QString, QString> antes = *naEntrada;
         if (saida)
             saida(s);
         if (!EditProCod->Text().trimmed().isEmpty() && EditProDes->Text().isEmpty()) {
-            EditProCod->SetText(naEntrada->first);
-            EditProDes->SetText(naEntrada->second);
+            EditProCod->SetText(antes.first);
+            EditProDes->SetText(antes.second);
+            *naEntrada = antes;
             return;
         }
         TratarItemNoPedido();
@@ -222,10 +226,7 @@ void TFormCesta::IncluirItem()
 {
     int produto = 0;
     kv::Decimal qtde;
-    // The description comes only with a product found by its code.
-    const QString recusa = EditProDes->Text().isEmpty()
-                               ? QStringLiteral("Informe o produto")
-                               : kv::RecusaItemCesta(EditProCod->Text(), EditQt->Text(), &produto, &qtde);
+    const QString recusa = kv::RecusaItemCesta(EditProCod->Text(), EditQt->Text(), &produto, &qtde);
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         (recusa.contains(QLatin1String("Qtde")) ? EditQt : EditProCod)->SetFocus();
