@@ -185,8 +185,8 @@ TEST_F(PrincipalTest, DoubleClickingTwoRecentRoutinesOpensBoth)
                                   QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
             QMouseEvent evento(tipo, ponto, rotulo->mapToGlobal(ponto), Qt::LeftButton,
                                tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-            if (alvo)
-                QCoreApplication::sendEvent(alvo, &evento);
+            ASSERT_TRUE(alvo) << rotina << ": the row was destroyed inside its own click";
+            QCoreApplication::sendEvent(alvo, &evento);
         }
         // The rows rebuilt are shown, and the old ones destroyed, once the
         // click has returned to the event loop.
