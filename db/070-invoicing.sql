@@ -2268,11 +2268,13 @@ $$;
 -- posting, edits, cancellations and their reversals wrote, found by the
 -- invoice's code every one of them records. Movements written before that
 -- code was recorded are found as they were then: by the invoice's company,
--- partner and operation, one of its products and, as document, its number
--- (the invoicing run, the counter, deliveries, returns from the screen,
--- cancellations) or its code (the other outgoing invoices' save,
--- transfers, returns from a loading and the reversal of a cancellation,
--- told by their origin); that reading cannot tell two series apart. Per
+-- partner and operation, one of its products and, as document, its code
+-- (the other outgoing invoices' save, transfers, returns from a loading and
+-- the reversal of a cancellation, told by their origin) or its number (the
+-- invoicing run, the counter, deliveries, returns from the screen,
+-- cancellations). A number does not tell two series apart, so it is read
+-- only for an invoice posted before the code was recorded (none of its own
+-- movements records it but its cancellations' and reversals'). Per
 -- product, packaging and stock kind: `saida`, what the invoice has taken
 -- out of stock and not given back (exits less entries); `devolvido`, what
 -- its cancellations gave back and no reversal took again. An operation
@@ -2296,7 +2298,12 @@ begin
                         and e.estmvprocod in (select nfiprocod from nfi where nfinfcod = n.nfcod)
                         and case when e.estmvorigem in ('ESTORNO CANCELAMENTO', 'SAIDA DE OUTRAS NFES',
                                                         'SAIDA TRANSFERENCIA', 'DEVOLUCAO FORNECEDOR')
-                                 then e.estmvdoccod = n.nfcod else e.estmvdoccod = n.nfnum end
+                                 then e.estmvdoccod = n.nfcod
+                                 else e.estmvdoccod = n.nfnum
+                                      and not exists (select 1 from estmv k
+                                                       where k.estmvnfcod = n.nfcod
+                                                         and coalesce(k.estmvorigem, '') not in
+                                                             ('CANCELAMENTO NOTA FISCAL', 'ESTORNO CANCELAMENTO')) end
            where n.nfcod = p_nfcod) m
    group by m.estmvprocod, m.estmvuvecod, m.estmvuvemult, m.estmvesp;
 end $$;

@@ -293,10 +293,13 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
 {
     // Open orders: one reserving (status AB), one of an accounting-only
     // operation, one closed; a production order consuming the product; an
-    // entry invoice awaiting the entry update and one already posted.
+    // entry invoice awaiting the entry update, one already posted and one
+    // awaiting it under an operation that moves no stock (its units never
+    // entered, so none of them is blocked).
     db.exec(QStringLiteral(
-        "insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfesp, opnftopnfcod, opnfnat, opnfsta) values "
-        "(8801, 0, 'VENDA', 'NF', 'VE', 'S', 'GC'), (8802, 0, 'SIMPLES', 'NF', 'VE', 'S', 'C'), (8803, 0, 'ENTRADA', 'NF', 'CO', 'E', 'GC');"
+        "insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfesp, opnftopnfcod, opnfnat, opnfsta, opnf_nao_mov_est) "
+        "values (8801, 0, 'VENDA', 'NF', 'VE', 'S', 'GC', null), (8802, 0, 'SIMPLES', 'NF', 'VE', 'S', 'C', null), "
+        "(8803, 0, 'ENTRADA', 'NF', 'CO', 'E', 'GC', 'N'), (8804, 0, 'SEM ESTOQUE', 'NF', 'CO', 'E', 'GC', 'S');"
         "insert into pv (pvcod, pvempparcod, pvsta, pvopnfcod) values (1, %1, 'AB', 8801), (2, %1, 'AA', 8802), (3, %1, 'FT', 8801), (4, %2, 'AA', 8801);"
         "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
         "(1, %1, %3, 2, 2, 6), (2, %1, %3, 1, 1, 6), (3, %1, %3, 5, 5, 1), (4, %2, %3, 9, 9, 1);"
@@ -304,9 +307,9 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
         "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (61, 9100, 10, 4);"
         "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values (61, 9100, %3, 0.5);"
         "insert into nf (nfcod, nfempparcod, nfnum, nfparcod, nfserie, nfopnfcod, nfsta) values "
-        "(5001, %1, 1, 50, '1', 8803, 'NA'), (5002, %1, 2, 50, '1', 8803, 'FT');"
+        "(5001, %1, 1, 50, '1', 8803, 'NA'), (5002, %1, 2, 50, '1', 8803, 'FT'), (5003, %1, 3, 50, '1', 8804, 'NA');"
         "insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult) values "
-        "(5001, %1, %3, 1, 3, 12), (5002, %1, %3, 1, 7, 1);"
+        "(5001, %1, %3, 1, 3, 12), (5002, %1, %3, 1, 7, 1), (5003, %1, %3, 1, 4, 1);"
         "update est set estqtderes = 777, estqtdebloq = 777")
                 .arg(kEmp).arg(kOutra).arg(kPro));
     const struct {

@@ -42,13 +42,14 @@ Decimal dec(const char *texto)
 }
 
 // One origin in the world of its tests: it saves an invoice of company 10
-// (the first or the second of the pair) and does what the program asks
-// before that invoice may be cancelled.
+// (the first or the second of the pair), does what the program asks
+// before that invoice may be cancelled, and names what none of it may touch.
 struct Origem {
     virtual ~Origem() = default;
     virtual const kv::test::TestDatabase &banco() const = 0;
     virtual int grava(int vez) = 0;
     virtual void antesDeCancelar(int) {}
+    virtual QString intocado() const { return QStringLiteral("select ''"); }
 };
 
 // The invoicing world, with the user's right to cancel invoices and the
@@ -208,16 +209,21 @@ struct DevolucaoNaTela : MundoFaturamento {
 };
 
 // The returns to suppliers by loading: rice (and beans) of Alimentos' entry
-// 100 under operation 50.
+// 100 under operation 50. A return records the entry it returns where an
+// invoice records its sales order: sales order 100, of a customer, is not
+// the return's (its cancellation excluded it, and the reversal refused it as
+// invoiced by the other return).
 struct DevolucaoCarregamento : Origem, kv::test::BancoDevolucaoFornecedor {
     DevolucaoCarregamento()
     {
         entradaDevolvivel(100, 100, "2026-05-01");
         linhaEntrada(100, 1, 11, "10", "100", "100", "18", "5");
         linhaEntrada(100, 2, 21, "4", "40", "40", "4.8");
-        tdb.exec("insert into privesp values (101, 'PERMITIR_CANCELAR_NF')");
+        tdb.exec("insert into privesp values (101, 'PERMITIR_CANCELAR_NF');"
+                 "insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvopnfcod) values (10, 100, 'AA', 30, 40)");
     }
     const kv::test::TestDatabase &banco() const override { return tdb; }
+    QString intocado() const override { return QStringLiteral("select pvcod || ' ' || pvsta from pv"); }
     int grava(int vez) override
     {
         kv::ItemCarregamento a, f;
@@ -347,6 +353,7 @@ TEST(EstoqueNotaCancelada, EachInvoiceGivesBackAndTakesAgainExactlyItsOwnGoodsWh
             const kv::test::TestDatabase &tdb = mundo->banco();
             const auto q = [&tdb](const QString &sql) { return tdb.scalar(sql); };
             const QString base = q(kSemMovimentos);
+            const QString intacto = q(mundo->intocado());
             const QString antes = q(kEstoque);
             const int a = mundo->grava(1);
             const QString comA = q(kEstoque);
@@ -392,6 +399,7 @@ TEST(EstoqueNotaCancelada, EachInvoiceGivesBackAndTakesAgainExactlyItsOwnGoodsWh
             ASSERT_TRUE(TGerenteCancelamentoNotaFiscal(b, QStringLiteral("X")).Executar());
             EXPECT_EQ(q(kEstoque), antes);
             EXPECT_EQ(q(kSemMovimentos), base);
+            EXPECT_EQ(q(mundo->intocado()), intacto);
         }
     }
 }
