@@ -20,10 +20,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
-#include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/returns/DevolucaoFornecedor.h"
 #include "purchasing/tests/ApoioDevolucaoFornecedor.h"
-#include "stock/TransferenciaEstoque.h"
 #include "stock/tests/ApoioTransferencia.h"
 #include "tests/support/QtPrinters.h"
 
@@ -250,29 +248,17 @@ struct Transferencia : Origem, kv::test::BancoTransferencia {
     const kv::test::TestDatabase &banco() const override { return tdb; }
     int grava(int vez) override
     {
-        const auto item = [](int produto, int embalagem, const char *qtde, const char *mult) {
-            kv::EntradaItemTransferencia e;
-            e.produto = produto;
-            e.embalagem = embalagem;
-            e.embalagemDes = QStringLiteral("EMB");
-            e.unidade = QStringLiteral("UN");
-            e.qtdeTexto = QString::fromLatin1(qtde);
-            e.qtde = dec(qtde);
-            e.mult = dec(mult);
-            e.valor = dec("10");
-            e.disponivel = dec("1000");
-            return e;
-        };
+        using kv::test::ItemTransferencia;
         kv::TTransferenciaEstoque t;
         t.Novo();
         t.cabecalho.origem = 10;
         t.cabecalho.destino = 20;
         t.CarregaOperacaoTransferencia(50);
         if (vez == 1) {
-            t.LancaItem(item(100, 1002, "2", "12"), 55);
+            t.LancaItem(ItemTransferencia(100, 1002, "2", "12"), 55);
         } else {
-            t.LancaItem(item(100, 1001, "5", "1"), 55);
-            t.LancaItem(item(300, 3001, "4", "1"), 55);
+            t.LancaItem(ItemTransferencia(100, 1001, "5"), 55);
+            t.LancaItem(ItemTransferencia(300, 3001, "4"), 55);
         }
         const kv::TransferenciaGravada g = t.Grava(55);
         entradas[g.saida] = g.entrada;
@@ -280,16 +266,8 @@ struct Transferencia : Origem, kv::test::BancoTransferencia {
     }
     void antesDeCancelar(int nota) override
     {
-        if (!entradas.contains(nota))
-            return;
-        kv::ExclusaoEntrada e;
-        e.nfcod = entradas.take(nota);
-        e.empresa = 20;
-        e.parceiro = 10;
-        e.numero = RetornaValor(QStringLiteral("select nfnum from nf where nfcod = :0"), e.nfcod).toInt();
-        e.Rotina = QStringLiteral("ENTRADA DE MERCADORIA");
-        CarregaOperacao(60, e.Operacao);
-        kv::ExcluiEntrada(e);
+        if (entradas.contains(nota))
+            excluiEntrada(entradas.take(nota));
     }
     QMap<int, int> entradas;  // the entry of each exit not deleted yet
 };

@@ -4,7 +4,6 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/util/BaseException.h"
-#include "purchasing/entry/ExclusaoEntrada.h"
 #include "stock/tests/ApoioTransferencia.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
@@ -41,18 +40,7 @@ struct Transferencias : ::testing::Test, kv::test::BancoTransferencia {
     static kv::EntradaItemTransferencia item(int produto, int embalagem, const char *qtde, const char *mult = "1",
                                              const char *valor = "10", const char *disponivel = "1000")
     {
-        kv::EntradaItemTransferencia e;
-        e.produto = produto;
-        e.embalagem = embalagem;
-        e.embalagemDes = QStringLiteral("EMB");
-        e.unidade = QStringLiteral("UN");
-        e.qtdeTexto = QString::fromLatin1(qtde);
-        e.qtde = Decimal::fromString(e.qtdeTexto.replace(QLatin1Char(','), QLatin1Char('.')));
-        e.qtdeTexto = QString::fromLatin1(qtde);
-        e.mult = Decimal::fromString(QString::fromLatin1(mult));
-        e.valor = Decimal::fromString(QString::fromLatin1(valor));
-        e.disponivel = Decimal::fromString(QString::fromLatin1(disponivel));
-        return e;
+        return kv::test::ItemTransferencia(produto, embalagem, qtde, mult, valor, disponivel);
     }
     static QString d(const kv::LinhaTransferencia &l, const char *c) { return l.decimal(c).toString(); }
     QString contagens() const
@@ -440,14 +428,7 @@ TEST_F(Transferencias, TheEntryMovesStockOnlyUnderAnOperationThatDoesAndItsRelea
         EXPECT_EQ(noBanco("select estcustorealmedio::numeric(12,4) from est where estprocod = 100 and estempparcod = 20"),
                   "9.2500");
 
-        kv::ExclusaoEntrada e;
-        e.nfcod = g.entrada;
-        e.empresa = 20;
-        e.parceiro = 10;
-        e.numero = g.numero;
-        e.Rotina = QStringLiteral("ENTRADA DE MERCADORIA");
-        CarregaOperacao(60, e.Operacao);
-        kv::ExcluiEntrada(e);
+        excluiEntrada(g.entrada);
         EXPECT_EQ(estoque(100, 20), "30.00");
         EXPECT_EQ(noBanco("select estcustorealmedio::numeric(12,4) from est where estprocod = 100 and estempparcod = 20"),
                   "9.0000");
