@@ -425,7 +425,7 @@ void TFormECFUtil::Button1Click(TObject *)
 void TFormECFUtil::bbLeituraXClick(TObject *)
 {
     ConfiguraECF();
-    RURoECF1->LeituraX();
+    kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->LeituraX(); });
 }
 
 void TFormECFUtil::bbReducaoZClick(TObject *)
@@ -436,7 +436,7 @@ void TFormECFUtil::bbReducaoZClick(TObject *)
         != mrYes)
         return;
     ConfiguraECF();
-    RURoECF1->ReducaoZ(QDateTime());
+    kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->ReducaoZ(QDateTime()); });
 }
 
 void TFormECFUtil::bbCat52Click(TObject *)
