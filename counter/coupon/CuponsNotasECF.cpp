@@ -622,12 +622,23 @@ void AcertaPendenciasECF(TRURoECF &ecf)
 
 void ExecutaLeituraECF(TRURoECF &ecf, const std::function<void()> &leitura)
 {
-    AcertaPendenciasECF(ecf);
-    const QStringList pendentes = ConcluiCancelamentosEmCurso(ecf);
+    QStringList motivos;
+    bool acertada = true;
+    try {
+        AcertaPendenciasECF(ecf);
+        motivos = ConcluiCancelamentosEmCurso(ecf);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        acertada = false;
+        motivos << MensagemDeECF(e);
+    }
     if (const std::optional<CancelamentoCupomEmCurso> c = CancelamentoEmCurso(ecf.NumSerie()))
         throw Exception(QStringLiteral("A leitura não foi feita: o cancelamento do cupom %1 da %2 está pendente nesta "
                                        "impressora.\n%3\nConclua-o na aba \"Cancelamento de Cupom\" do Utilitário ECF.")
-                            .arg(c->cupom, nomeNotaDe(c->nota), pendentes.join(u'\n')));
+                            .arg(c->cupom, nomeNotaDe(c->nota), motivos.join(u'\n')));
+    if (!acertada)
+        throw Exception(QStringLiteral("A leitura não foi feita:\n") + motivos.join(u'\n'));
     leitura();
 }
 

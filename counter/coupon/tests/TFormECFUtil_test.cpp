@@ -1129,7 +1129,7 @@ TEST_F(CuponsNaImpressora, ALostClosingAnswerThenAReadingLeavesOneCouponRecorded
                 QStringLiteral("O cupom %1 da Nota 5001 (código 801) foi emitido (impresso e fechado)").arg(numeroECF(emitido))))
                 << script.shown()[0].text.toStdString();
         } else {
-            EXPECT_TRUE(script.shown().isEmpty());
+            EXPECT_TRUE(script.shown().empty());
         }
     }
 }
@@ -1178,7 +1178,7 @@ TEST_F(CuponsNaImpressora, WritesRefusedFromTheCouponsOpeningStopItBeforeThePaym
             EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("O cupom 001001 da Nota 5001 (código 801) foi emitido")))
                 << script.shown()[0].text.toStdString();
         } else {
-            EXPECT_TRUE(script.shown().isEmpty());
+            EXPECT_TRUE(script.shown().empty());
         }
     }
 }
@@ -1376,12 +1376,14 @@ TEST_F(CancelamentoNaImpressora, WhatWouldRefuseTheInvoiceRefusesBeforeThePrinte
         QString ausente;  // a text the message must not hold
     } casos[] = {
         {"another user holds the sale's order", [this] { outroUsuarioComOPedido(); }, [this] { outroUsuarioSai(); },
-         {QStringLiteral("Exclusão Rejeitada")}},
+         {QStringLiteral("Exclusão Rejeitada")},
+         {}},
         {"the register closed on the sale's day",
          [this] { tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-09')"); },
          [this] { tdb.exec("delete from cxf"); },
          {QStringLiteral("caixa deste movimento já está fechado"),
-          QStringLiteral("Resolva isso primeiro no financeiro")}},
+          QStringLiteral("Resolva isso primeiro no financeiro")},
+         {}},
         // Not a refusal: a write the database could not make. The cashier
         // is told that nothing changed and to try again, not sent to finance.
         {"the database failing while the cash goes back",
@@ -1491,7 +1493,7 @@ TEST_F(CancelamentoNaImpressora, APendingCancellationAfterAReadingIsFinishedOnly
                         pergunta.contains(QStringLiteral("foi cancelado pela impressora?")))
                 << pergunta.toStdString();
         } else {
-            EXPECT_TRUE(script.shown().isEmpty());
+            EXPECT_TRUE(script.shown().empty());
         }
         EXPECT_EQ(estado(), QString::fromLatin1(c.estado));
         if (estado() == antes) {
@@ -1516,12 +1518,13 @@ TEST_F(CancelamentoNaImpressora, AReadingIsRefusedWhileACancellationIsPending)
     impressora().SilenciaAntes = QStringLiteral("CancelaCupom");
     ASSERT_EQ(cancela().size(), 2u);
     impressora().Religa();
+    // The buttons' errors reach the application's handler.
     QStringList erros;
     Application().OnException = [&](TObject *, const std::exception &e) { erros << MensagemDeECF(e); };
     {
         kv::ModalScript script;
         script.result(mrCancel);
-        tela->bbLeituraX->Click();
+        tela->bbLeituraX->click();
         EXPECT_EQ(script.shown().size(), 1u);
     }
     ASSERT_EQ(erros.size(), 1);
@@ -1532,7 +1535,7 @@ TEST_F(CancelamentoNaImpressora, AReadingIsRefusedWhileACancellationIsPending)
     {
         kv::ModalScript script;
         script.press(QStringLiteral("&Sim")).result(mrNo);
-        tela->bbReducaoZ->Click();
+        tela->bbReducaoZ->click();
         EXPECT_EQ(script.shown().size(), 2u);
     }
     Application().OnException = nullptr;
