@@ -362,7 +362,7 @@ void TFormECFUtil::FormCreate(TObject *Sender)
             ConfiguraECF();
             concluiCancelamentos();
         } catch (const std::exception &e) {
-            Mensagem(QStringLiteral("Há um cancelamento de cupom pendente, e a impressora não respondeu:\n")
+            Mensagem(QStringLiteral("Há um cancelamento de cupom pendente:\n")
                          + MensagemDeECF(e),
                      4);
         }

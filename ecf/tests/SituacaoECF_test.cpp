@@ -51,6 +51,15 @@ struct Apuracao : ::testing::Test {
         impressora().CanceladosDesdeReducao = canceladosDesdeReducao;
     }
     ImpressoraSimulada &impressora() { return static_cast<ImpressoraSimulada &>(ecf->Driver()); }
+    // A reading made at the printer afterwards, before anyone asks it.
+    enum Leitura { Nenhuma, X, Z };
+    void le(Leitura l)
+    {
+        if (l == X)
+            ecf->LeituraX();
+        else if (l == Z)
+            ecf->ReducaoZ();
+    }
     // One coupon of 10,00 in cash as the program runs it (its number read
     // once open and once closed), up to the error; or paid and then
     // cancelled while still open.
@@ -238,7 +247,6 @@ TEST_F(Apuracao, ACancellationIsJudgedByTheCountOfCancelledCouponsOrTheNumber)
 // coupon left open first); otherwise the cashier is asked about the coupon.
 TEST_F(Apuracao, AReadingAfterTheCouponNeverMakesAClosedCouponNotIssued)
 {
-    enum Leitura { X, Z };
     const struct Caso {
         const char *nome;
         bool semCFC, desdeReducao;
@@ -266,10 +274,7 @@ TEST_F(Apuracao, AReadingAfterTheCouponNeverMakesAClosedCouponNotIssued)
         ASSERT_TRUE(erro);
         ASSERT_EQ(impressora().CuponsValidos().size(), c.fechou ? 1 : 0);
         impressora().Falhas.clear();
-        if (c.leitura == X)
-            ecf->LeituraX();
-        else
-            ecf->ReducaoZ();
+        le(c.leitura);
         ASSERT_EQ(impressora().coo, 1002);
         const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, emCurso);
         EXPECT_EQ(int(a.desfecho), int(c.desfecho)) << a.erro.toStdString();
@@ -292,14 +297,14 @@ TEST_F(Apuracao, AStageThatMayLagBehindThePrinterIsNeverTakenAsNotIssued)
         const char *nome;
         bool semCFC;
         bool cancela;     // the coupon cancelled while open, else closed
-        bool leituraX;    // an X reading afterwards
+        Leitura leitura;
         kv::DesfechoCupom desfecho;
     } casos[] = {
-        {"closed", false, false, false, kv::DesfechoCupom::Desconhecido},
-        {"closed, then X", false, false, true, kv::DesfechoCupom::Desconhecido},
-        {"cancelled while open", false, true, false, kv::DesfechoCupom::NaoEmitido},
-        {"no count: closed", true, false, false, kv::DesfechoCupom::Desconhecido},
-        {"no count: cancelled while open", true, true, false, kv::DesfechoCupom::Desconhecido},
+        {"closed", false, false, Nenhuma, kv::DesfechoCupom::Desconhecido},
+        {"closed, then X", false, false, X, kv::DesfechoCupom::Desconhecido},
+        {"cancelled while open", false, true, Nenhuma, kv::DesfechoCupom::NaoEmitido},
+        {"no count: closed", true, false, Nenhuma, kv::DesfechoCupom::Desconhecido},
+        {"no count: cancelled while open", true, true, Nenhuma, kv::DesfechoCupom::Desconhecido},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -308,8 +313,7 @@ TEST_F(Apuracao, AStageThatMayLagBehindThePrinterIsNeverTakenAsNotIssued)
         emCurso.numero.clear();
         emCurso.pagamento = false;
         emCurso.etapaIncerta = true;
-        if (c.leituraX)
-            ecf->LeituraX();
+        le(c.leitura);
         const kv::ApuracaoCupom a = kv::ApuraCupom(*ecf, emCurso);
         EXPECT_EQ(int(a.desfecho), int(c.desfecho)) << a.erro.toStdString();
         EXPECT_EQ(a.numero, c.desfecho == kv::DesfechoCupom::Desconhecido ? "001001" : "");
@@ -328,7 +332,6 @@ TEST_F(Apuracao, AStageThatMayLagBehindThePrinterIsNeverTakenAsNotIssued)
 // cashier to say.
 TEST_F(Apuracao, APendingCancellationAskedLaterIsDecidedByTheCountOrByTheCashier)
 {
-    enum Leitura { Nenhuma, X, Z };
     const struct Caso {
         const char *nome;
         bool semCFC, desdeReducao;
@@ -356,10 +359,7 @@ TEST_F(Apuracao, APendingCancellationAskedLaterIsDecidedByTheCountOrByTheCashier
         const kv::SituacaoECF antes = kv::LeSituacaoECF(*ecf);
         if (c.cancelou)
             ecf->CancelaCupom();
-        if (c.leitura == X)
-            ecf->LeituraX();
-        else if (c.leitura == Z)
-            ecf->ReducaoZ();
+        le(c.leitura);
         const kv::ApuracaoCancelamento a = kv::ApuraCancelamento(*ecf, antes, QStringLiteral("001001"));
         EXPECT_EQ(int(a.desfecho), int(c.desfecho)) << a.erro.toStdString();
         EXPECT_EQ(a.perguntar, c.perguntar);
