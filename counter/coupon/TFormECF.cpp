@@ -92,8 +92,10 @@ void TFormECF::ReducaoZClick(TObject *)
         return;
     try {
         ConfiguraECF();
-        RURoECF1->ReducaoZ(QDateTime());
+        kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->ReducaoZ(QDateTime()); });
         PageControl1->SetActivePage(TabECF);
+    } catch (const EAbort &) {
+        // The cashier stopped at a question about the printer's steps.
     } catch (const std::exception &e) {
         Mensagem(MensagemDeECF(e), 4);
     }
@@ -103,8 +105,10 @@ void TFormECF::LeituraXClick(TObject *)
 {
     try {
         ConfiguraECF();
-        RURoECF1->LeituraX();
+        kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->LeituraX(); });
         PageControl1->SetActivePage(TabECF);
+    } catch (const EAbort &) {
+        // The cashier stopped at a question about the printer's steps.
     } catch (const std::exception &e) {
         Mensagem(MensagemDeECF(e), 4);
     }

@@ -348,7 +348,7 @@ void TFormECFUtil::FormCreate(TObject *Sender)
             ConfiguraECF();
             concluiCancelamentos();
         } catch (const std::exception &e) {
-            Mensagem(QStringLiteral("Há um cancelamento de cupom pendente, e a impressora não respondeu:\n")
+            Mensagem(QStringLiteral("Há um cancelamento de cupom pendente:\n")
                          + MensagemDeECF(e),
                      4);
         }
@@ -404,7 +404,7 @@ void TFormECFUtil::bbLeituraXClick(TObject *)
 {
     ConfiguraECF();
     Memo1->Clear();
-    RURoECF1->LeituraX();
+    kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->LeituraX(); });
 }
 
 void TFormECFUtil::bbReducaoZClick(TObject *)
@@ -415,7 +415,7 @@ void TFormECFUtil::bbReducaoZClick(TObject *)
         != mrYes)
         return;
     ConfiguraECF();
-    RURoECF1->ReducaoZ(QDateTime());
+    kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->ReducaoZ(QDateTime()); });
 }
 
 void TFormECFUtil::bbCat52Click(TObject *)
