@@ -47,6 +47,7 @@
 #include "sales/counter_order/TFormPVBalcaoBuscaProInsert.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
@@ -88,13 +89,21 @@ void clica(QWidget *w, QPoint ponto = QPoint(-1, -1))
     QCoreApplication::processEvents();
 }
 
-// A button pressed as the user presses it: it must be shown and enabled.
+// A button pressed as the user presses it, with the mouse: it must be shown
+// and enabled.
 template <class Botao>
 void aperta(Botao *botao)
 {
     ASSERT_TRUE(botao->isVisible()) << botao->objectName().toStdString() << " is not shown";
     ASSERT_TRUE(botao->isEnabled()) << botao->objectName().toStdString() << " is disabled";
-    botao->Click();
+    clica(botao);
+}
+
+// A check box ticked or cleared by a click on its box.
+void marca(QAbstractButton *caixa)
+{
+    ASSERT_TRUE(caixa->isVisible() && caixa->isEnabled()) << caixa->objectName().toStdString();
+    clica(caixa, QPoint(6, caixa->height() / 2));
 }
 
 // The tab of the page clicked on its bar.
@@ -280,10 +289,11 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         roteiro.with<TFormGerImpr>([](TFormGerImpr &g) {
             aperta(g.bbImpr);
-            g.Close();
+            // Esc leaves the print manager.
+            kv::test::key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), g.DBGrid1);
         });
         roteiro.with<TFormImpressoras>([](TFormImpressoras &i) {
-            i.CheckBox1->click();
+            marca(i.CheckBox1);
             aperta(i.Button2);
         });
         roteiro.press(QStringLiteral("&OK"));
@@ -369,7 +379,7 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         auto *u = abreAtalho<TFormECFUtil>(programa, "6082", roteiro);
         ASSERT_NE(u, nullptr);
         EXPECT_EQ(u->cbTipo->ItemIndex(), 2);
-        u->CheckQData->click();
+        marca(u->CheckQData);
         ASSERT_TRUE(u->CheckQData->Checked());
         aperta(u->bbSelecionar);
         ASSERT_EQ(u->QueryNF.RecordCount(), 1) << mensagens(roteiro).toStdString();

@@ -564,6 +564,41 @@ TEST_F(TelaECF, TheSaleIsPrintedAsACouponAfterWhatThePrinterWasLeftWithIsSettled
     EXPECT_EQ(ecfVirtual.ECFVirtualClass()->Cupom.TotalPago(), dv("40"));
 }
 
+// A reading moves the printer's number: before "Leit. X" reads the printer,
+// the coupon it closed for an earlier sale, whose record failed, is
+// recorded on that sale, so that nothing is left for the number to hide.
+TEST_F(TelaECF, AReadingRecordsTheCouponThePrinterWasLeftWithFirst)
+{
+    tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+             "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+             "execute function falha_nfecf()");
+    nova();
+    item(QStringLiteral("2"), QStringLiteral("1"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+        tela->EditCodPro->SetFocus();
+        QCoreApplication::processEvents();
+        tela->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), 2u) << corpos(script).join(u'|').toStdString();
+    }
+    delete tela.data();
+    ASSERT_EQ(noBanco("select count(*) from nfecfcurso"), "1");
+    tdb.exec("drop trigger falha_nfecf on nfecf");
+
+    abre();
+    {
+        kv::ModalScript script;
+        tela->tbLeitX->Click();
+        EXPECT_TRUE(script.shown().empty()) << corpos(script).join(u'|').toStdString();
+    }
+    EXPECT_EQ(tela->RURoECFVirtual1->ECFVirtualClass()->LeiturasX, 1);
+    EXPECT_EQ(noBanco("select count(*) from nfecfcurso"), "0");
+    EXPECT_EQ(noBanco("select string_agg(nfecfnfcod || ':' || nfecfcupom, ',') from nfecf where nfecfcupom is not "
+                      "null"),
+              "940:1");
+}
+
 TEST_F(TelaECF, RefusedFailedAndManagerialSalesAsATableOfCases)
 {
     tdb.exec("insert into tbe (tbetccod, tbeempparcod, tbebolcod) values (1, 10, 1) on conflict do nothing");
