@@ -187,9 +187,10 @@ void Mapa::Prepara(const QString &filtroCarga, const QString &filtroPedido)
         // The order's customer: a counter sale is mapped when it is saved,
         // before its invoice exists.
         const QVariantList nf = RetornaValor(
-                                    QStringLiteral("select pardes, pvcod, nfnum, nfserie from pv join par on parcod = "
-                                                   "pvcliparcod left join nf on nfempparcod = pvempparcod and nfcarcod "
-                                                   "= pvcarcod where pvempparcod = ")
+                                    QStringLiteral("select pardes, pvcod, cast(nfnum as varchar) as nfnumtexto, "
+                                                   "nfserie from pv join par on parcod = pvcliparcod left join nf on "
+                                                   "nfempparcod = pvempparcod and nfcarcod = pvcarcod where "
+                                                   "pvempparcod = ")
                                         + empresa + u' ' + m_efetivo
                                         + QStringLiteral(" order by nfnum, nfserie, pvcod limit 1"))
                                     .toList();

@@ -372,15 +372,16 @@ void MapaTexto::prepara()
     if (m_balcao) {
         const QVariantList nf =
             (m_modoCarga
-                 ? RetornaValor(QStringLiteral("Select pardes,pvcod,nfnum,nfserie from pv join par on parcod = "
-                                               "pvcliparcod left join nf on nfpvcarcod=pvcarcod and nfempparcod=pvempparcod "
-                                               "where pvcarcod=:0 and pvempparcod= :1 order by nfnum, nfserie, pvcod"),
+                 ? RetornaValor(QStringLiteral("Select pardes,pvcod,cast(nfnum as varchar) as nfnumtexto,nfserie from "
+                                               "pv join par on parcod = pvcliparcod left join nf on nfpvcarcod=pvcarcod "
+                                               "and nfempparcod=pvempparcod where pvcarcod=:0 and pvempparcod= :1 order "
+                                               "by nfnum, nfserie, pvcod"),
                                 QVariantList{m_carregamento, empresa})
-                 : RetornaValor(QStringLiteral("Select pardes,pvcod,nfnum,nfserie from pv join par on parcod = "
-                                               "pvcliparcod left join (nfi join nf on nfinfnum = nfnum and nfinfserie = "
-                                               "nfserie and nfinfparcod = nfparcod and nfinfempparcod = nfempparcod) on "
-                                               "nfippcod = pvcod and nfempparcod=pvempparcod where pvempparcod= :0 and "
-                                               "pvcod in ")
+                 : RetornaValor(QStringLiteral("Select pardes,pvcod,cast(nfnum as varchar) as nfnumtexto,nfserie from "
+                                               "pv join par on parcod = pvcliparcod left join (nfi join nf on nfinfnum "
+                                               "= nfnum and nfinfserie = nfserie and nfinfparcod = nfparcod and "
+                                               "nfinfempparcod = nfempparcod) on nfippcod = pvcod and "
+                                               "nfempparcod=pvempparcod where pvempparcod= :0 and pvcod in ")
                                     + lista(1) + QStringLiteral(" order by nfnum, nfserie, pvcod"),
                                 Params({empresa}, m_pedidos)))
                 .toList();

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <exception>
+#include <utility>
 
 namespace kv {
 
@@ -52,10 +53,43 @@ bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuraca
     return true;
 }
 
-void AvisaMapaEmArquivo(const QString &arquivo)
+namespace {
+
+// The notices kept by the innermost AvisosMapaAdiados alive, if any.
+AvisosMapaAdiados *g_adiados = nullptr;
+
+void mostraAviso(const QString &arquivo)
 {
     AbreArquivo(arquivo);
     Mensagem(QStringLiteral("Mapa de separação gravado no arquivo \"%1\".").arg(QDir::toNativeSeparators(arquivo)), 8);
+}
+
+} // namespace
+
+void AvisaMapaEmArquivo(const QString &arquivo)
+{
+    if (g_adiados)
+        g_adiados->m_arquivos << arquivo;
+    else
+        mostraAviso(arquivo);
+}
+
+AvisosMapaAdiados::AvisosMapaAdiados() : m_anterior(g_adiados)
+{
+    g_adiados = this;
+}
+
+AvisosMapaAdiados::~AvisosMapaAdiados()
+{
+    g_adiados = m_anterior;
+}
+
+void AvisosMapaAdiados::Mostra()
+{
+    g_adiados = m_anterior;
+    const QStringList arquivos = std::exchange(m_arquivos, {});
+    for (const QString &arquivo : arquivos)
+        AvisaMapaEmArquivo(arquivo);
 }
 
 QString LinhaClienteBalcao(const QString &cliente, const QString &pedido, const QString &numeroNota,

@@ -213,6 +213,18 @@ TEST(MapaSeparacaoTexto, TheFileFollowsThePageMap)
                          + QByteArray("130,80").rightJustified(20, ' '));
 }
 
+// The loading's counter sale is mapped when it is saved, before its invoice
+// exists: the line names the order's customer and number.
+TEST(MapaSeparacaoTexto, ACounterSaleNotInvoicedYetNamesTheOrdersCustomer)
+{
+    MapaTexto m;
+    m.tdb.exec("delete from nf where nfcod = 77");
+    kv::ImprimeMapaSeparacao(1, 1700, QString(), QStringLiteral("<Arquivo>"), true);
+    const QList<QByteArray> l = Linhas(m.mapa());
+    ASSERT_GT(l.size(), 6);
+    EXPECT_EQ(l[6], "Cliente: MERCADO ALFA LTDA   Pedido: 9101");
+}
+
 // A loading of 40 products at one address and 30 at another, with the
 // counter-sale line and the routes in every header: each footer's total is
 // the pages printed, and the long block continues under its address.

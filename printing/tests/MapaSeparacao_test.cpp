@@ -96,4 +96,23 @@ TEST(MapaSeparacao, APortThatFailsWhilePrintingClosesTheOutputAndSaysWhatToDo)
     EXPECT_TRUE(m.abertos.isEmpty());
 }
 
+TEST(MapaSeparacao, ACounterSalesLinePrintsItsOwnPackagingAndTheOrdersCustomerBeforeTheInvoice)
+{
+    // Order 9002 sold at the counter by the pack, a packaging other than the
+    // product's main one, and not invoiced yet.
+    Mapa m;
+    m.tdb.exec("insert into uve (uvecod, uveprocod, uvedes, uvetipo, uvepesobruto, uvevolume) values "
+               "(3011, 301, ' PACOTE 5KG', 'S', 5, 0.01);"
+               "update pvi set pviuvecod = 3011, pviuveun = 'PC', pviuvemult = 1 where pvipvcod = 9002;"
+               "update pv set pvcanal = 'BL' where pvcod = 9002;");
+    m.respostas = {"<Arquivo>"};
+    MapaSeparacaoLay01("", " and P_PVCOD = 9002 ");
+    const QString mapa = QString::fromLatin1(kv::test::LeArquivo(m.NaMesa("Mapa.txt")));
+    EXPECT_TRUE(mapa.contains(QStringLiteral("ITEM 01 PACOTE 5KG"))) << mapa.toStdString();
+    EXPECT_FALSE(mapa.contains(QStringLiteral("CX12"))) << mapa.toStdString();
+    EXPECT_TRUE(mapa.contains(QStringLiteral("Cliente: %1   Pedido: 9002\r\n")
+                                  .arg(m.tdb.scalar("select pardes from par where parcod = 101"))))
+        << mapa.toStdString();
+}
+
 } // namespace
