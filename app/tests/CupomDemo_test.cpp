@@ -167,11 +167,8 @@ Tela *abreAtalho(kv::test::ProgramaDemo &programa, const char *atalho, const kv:
     digita(principal->EditAtalho, QString::fromLatin1(atalho));
     tecla(Qt::Key_Return, QStringLiteral("\r"));
     QCoreApplication::processEvents();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible()) {
-            kv::test::showActive(f);
-            return f;
-        }
+    if (Tela *f = kv::test::telaMostrada<Tela>())
+        return f;
     ADD_FAILURE() << "the shortcut " << atalho << " did not open its screen:\n" << mensagens(roteiro).toStdString();
     return nullptr;
 }
