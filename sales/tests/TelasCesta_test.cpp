@@ -180,7 +180,12 @@ TEST_F(TelasCesta, ALookedUpCodeIsKeptWholeAndAnUnknownTypedCodeIsNotTaken)
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         EXPECT_EQ(script.last().text.section('\n', 1), "Informe o produto");
     }
-    f->tbGravar->Click();
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Cesta 9001 - CESTA OLEO gravada com sucesso.");
+    }
     EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || cbiqtde, ',') from cbi"), "28010:2");
 }
 
