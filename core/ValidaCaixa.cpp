@@ -73,14 +73,18 @@ bool ValidaDataCaixa(QLineEdit *caixa, const QDateTime &data)
     return true;
 }
 
+int CaixaDoFuncionario()
+{
+    return RetornaValor(QStringLiteral("select cxcod from fun join cx on funcxcod=cxcod where funparcod=:0"),
+                        CodigoUsuario)
+        .toInt();
+}
+
 void CaixaFuncionario(QLineEdit *codigo, QLineEdit *descricao)
 {
-    const QVariantList caixa =
-        RetornaValor(QStringLiteral("select cxcod, cxdes from fun left join cx on funcxcod=cxcod where funparcod=:0"),
-                     CodigoUsuario)
-            .toList();
-    if (caixa.value(0).toInt() <= 0)
+    const int caixa = CaixaDoFuncionario();
+    if (caixa <= 0)
         return;
-    codigo->setText(caixa.value(0).toString());
-    descricao->setText(caixa.value(1).toString());
+    codigo->setText(QString::number(caixa));
+    descricao->setText(RetornaValor(QStringLiteral("select cxdes from cx where cxcod = :0"), caixa).toString());
 }

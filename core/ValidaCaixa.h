@@ -27,6 +27,9 @@ bool ValidaDataLancamentoCaixa(int caixa, const QDateTime &data);
 // without reading the database; a closed day warns as above. False after
 // either warning.
 bool ValidaDataCaixa(QLineEdit *caixa, const QDateTime &data);
-// The register assigned to the logged user's employee, when there is one,
-// into the code and description edits; otherwise both stay as they are.
+// The register assigned to the logged user's employee (fun.funcxcod); 0
+// when there is none.
+int CaixaDoFuncionario();
+// That register, when there is one, into the code and description edits;
+// otherwise both stay as they are.
 void CaixaFuncionario(QLineEdit *codigo, QLineEdit *descricao);

@@ -184,16 +184,18 @@ void Mapa::Prepara(const QString &filtroCarga, const QString &filtroPedido)
         nomes << rotas->FieldByName(QStringLiteral("rotades"))->AsString();
     m_rotas = QuebraTexto(nomes.join(QStringLiteral(" / ")), 95, false, false);
     if (m_balcao) {
+        // The order's customer: a counter sale is mapped when it is saved,
+        // before its invoice exists.
         const QVariantList nf = RetornaValor(
-                                    QStringLiteral("select pardes, pvcod, nfnum, nfserie from nf join pv on nfempparcod = ")
-                                        + empresa
-                                        + QStringLiteral(" and nfcarcod = pvcarcod and nfempparcod = pvempparcod join par on "
-                                                         "parcod = nfparcod where 1 = 1 ")
-                                        + m_efetivo)
+                                    QStringLiteral("select pardes, pvcod, cast(nfnum as varchar) as nfnumtexto, "
+                                                   "nfserie from pv join par on parcod = pvcliparcod left join nf on "
+                                                   "nfempparcod = pvempparcod and nfcarcod = pvcarcod where "
+                                                   "pvempparcod = ")
+                                        + empresa + u' ' + m_efetivo
+                                        + QStringLiteral(" order by nfnum, nfserie, pvcod limit 1"))
                                     .toList();
-        m_linhaBalcao = QStringLiteral("Cliente: ") + nf.value(0).toString() + QStringLiteral("   Pedido: ")
-                        + nf.value(1).toString() + QStringLiteral("   Nota Fiscal: ") + nf.value(2).toString() + u'-'
-                        + nf.value(3).toString();
+        m_linhaBalcao = kv::LinhaClienteBalcao(nf.value(0).toString(), nf.value(1).toString(), nf.value(2).toString(),
+                                               nf.value(3).toString());
     }
     if (!m_modoCarga) {
         auto pedido = AbreConsulta(QStringLiteral("select pvcod,pvcadhorario,pvplpgcod from pv where 1 = 1 ") + m_filtroPedido);
@@ -213,7 +215,7 @@ void Mapa::Prepara(const QString &filtroCarga, const QString &filtroPedido)
         + QStringLiteral(" join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod and pviqtdeatecar > 0 "
                          "join pro on procod = pviprocod join marcas on marcascod = promarcascod "
                          "left join est on estprocod = procod and estempparcod = pvempparcod "
-                         "left join uve uvp on uvp.uveprocod = procod and uvp.uvetipo = 'P' "
+                         "left join uve uvp on uvp.uveprocod = procod and uvp.uvecod = pviuvecod "
                          "where pvempparcod = ")
         + empresa + QStringLiteral(" and pvsta <> 'EX' ") + m_efetivo
         + QStringLiteral(" group by pviprocod, uvp.uvedes, pro.prodes, est.estendresumido, pro.proref, pviuveun, "

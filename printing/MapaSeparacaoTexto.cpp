@@ -372,20 +372,22 @@ void MapaTexto::prepara()
     if (m_balcao) {
         const QVariantList nf =
             (m_modoCarga
-                 ? RetornaValor(QStringLiteral("Select pardes,pvcod,nfnum,nfserie from nf join pv on nfpvcarcod=:0 and "
-                                               "nfempparcod= :1 and nfpvcarcod=pvcarcod and nfempparcod=pvempparcod join par "
-                                               "on parcod = nfparcod order by nfnum, nfserie, pvcod"),
+                 ? RetornaValor(QStringLiteral("Select pardes,pvcod,cast(nfnum as varchar) as nfnumtexto,nfserie from "
+                                               "pv join par on parcod = pvcliparcod left join nf on nfpvcarcod=pvcarcod "
+                                               "and nfempparcod=pvempparcod where pvcarcod=:0 and pvempparcod= :1 order "
+                                               "by nfnum, nfserie, pvcod"),
                                 QVariantList{m_carregamento, empresa})
-                 : RetornaValor(QStringLiteral("Select pardes,pvcod,nfnum,nfserie from nf join nfi on nfinfnum = nfnum and "
-                                               "nfinfserie = nfserie and nfinfparcod = nfparcod and nfinfempparcod = "
-                                               "nfempparcod join pv on nfippcod = pvcod and nfempparcod=pvempparcod and "
-                                               "nfempparcod= :0 join par on parcod = nfparcod where pvcod in ")
+                 : RetornaValor(QStringLiteral("Select pardes,pvcod,cast(nfnum as varchar) as nfnumtexto,nfserie from "
+                                               "pv join par on parcod = pvcliparcod left join (nfi join nf on nfinfnum "
+                                               "= nfnum and nfinfserie = nfserie and nfinfparcod = nfparcod and "
+                                               "nfinfempparcod = nfempparcod) on nfippcod = pvcod and "
+                                               "nfempparcod=pvempparcod where pvempparcod= :0 and pvcod in ")
                                     + lista(1) + QStringLiteral(" order by nfnum, nfserie, pvcod"),
                                 Params({empresa}, m_pedidos)))
                 .toList();
-        m_linhaBalcao = QStringLiteral("Cliente: ") + nf.value(0).toString() + QStringLiteral("   Pedido: ")
-                        + nf.value(1).toString() + QStringLiteral("   Nota Fiscal: ") + nf.value(2).toString() + u'-'
-                        + nf.value(3).toString();
+        // The order's customer, also before the sale is invoiced.
+        m_linhaBalcao = LinhaClienteBalcao(nf.value(0).toString(), nf.value(1).toString(), nf.value(2).toString(),
+                                           nf.value(3).toString());
     }
     if (m_obs) {
         std::unique_ptr<TQuery> notas;
@@ -625,7 +627,7 @@ const DadosPedido &MapaTexto::dadosPedido(int pvcod)
     auto q = AbreConsulta(QStringLiteral("select loccod,locdes,r.parcod as rcacod ,r.pardes as rcades,c.parcod as clicod ,"
                                          "c.pardes as clides,c.parfan as clifan\nfrom pv \n     join par r on pvparcod = "
                                          "r.parcod \n     join par c on pvcliparcod = c.parcod \n     join cli on cliparcod "
-                                         "= pvcliparcod\n     join loc on loccod = cliloccod \nwhere pvcod =:0 and "
+                                         "= pvcliparcod\n     left join loc on loccod = cliloccod \nwhere pvcod =:0 and "
                                          "pvempparcod =:1"),
                           QVariantList{pvcod, CodigoEmpresa});
     if (!q->IsEmpty()) {

@@ -12,6 +12,7 @@
 #include "platform/db/TQuery.h"
 #include "printing/CondicaoImpressao.h"
 #include "printing/EventosMapeamento.h"
+#include "printing/SaidaMapa.h"
 #include "printing/TextoImpressao.h"
 
 #include <QDir>
@@ -347,7 +348,7 @@ void mapaPorPedido(const QString &filtroCarga, const QString &filtroPedido, bool
     fechandoNoErro([&] { MapaPedido(saida, layout3).Executa(filtros(filtroCarga, filtroPedido).efetivo); },
                    [&] { saida.Fecha(); });
     if (saida.ParaArquivo())
-        kv::AbreArquivo(arquivoMapa());
+        kv::AvisaMapaEmArquivo(arquivoMapa());
 }
 
 // Layout 4: the items of every order, then the orders' blocks.

@@ -15,6 +15,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/MapaSeparacaoTexto.h"
+#include "printing/SaidaMapa.h"
 #include "printing/TDMImpressao.h"
 #include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -193,6 +194,8 @@ void MarcaCarregamentoMapeado(const QString &carregamentos, const QString &pedid
 
 void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos)
 {
+    // The file a map went to is named once the loading's rows are free.
+    AvisosMapaAdiados avisos;
     try {
         vuzov->StartTransaction();
         try {
@@ -224,6 +227,7 @@ void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos)
             vuzov->Rollback();
             throw;
         }
+        avisos.Mostra();
     } catch (const std::exception &e) {
         Mensagem(QStringLiteral("Problema no mapeamento! Contate o suporte técnico.\n") +
                      QString::fromUtf8(e.what()),

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <exception>
+#include <utility>
 
 namespace kv {
 
@@ -45,9 +46,59 @@ bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuraca
                      8);
         return false;
     }
-    if (saida.ParaArquivo())
+    if (saida.ParaArquivo() && mensagens)
+        AvisaMapaEmArquivo(saida.NomeArquivo());
+    else if (saida.ParaArquivo())
         AbreArquivo(saida.NomeArquivo());
     return true;
+}
+
+namespace {
+
+// The notices kept by the innermost AvisosMapaAdiados alive, if any.
+AvisosMapaAdiados *g_adiados = nullptr;
+
+void mostraAviso(const QString &arquivo)
+{
+    AbreArquivo(arquivo);
+    Mensagem(QStringLiteral("Mapa de separação gravado no arquivo \"%1\".").arg(QDir::toNativeSeparators(arquivo)), 8);
+}
+
+} // namespace
+
+void AvisaMapaEmArquivo(const QString &arquivo)
+{
+    if (g_adiados)
+        g_adiados->m_arquivos << arquivo;
+    else
+        mostraAviso(arquivo);
+}
+
+AvisosMapaAdiados::AvisosMapaAdiados() : m_anterior(g_adiados)
+{
+    g_adiados = this;
+}
+
+AvisosMapaAdiados::~AvisosMapaAdiados()
+{
+    g_adiados = m_anterior;
+}
+
+void AvisosMapaAdiados::Mostra()
+{
+    g_adiados = m_anterior;
+    const QStringList arquivos = std::exchange(m_arquivos, {});
+    for (const QString &arquivo : arquivos)
+        AvisaMapaEmArquivo(arquivo);
+}
+
+QString LinhaClienteBalcao(const QString &cliente, const QString &pedido, const QString &numeroNota,
+                           const QString &serieNota)
+{
+    QString linha = QStringLiteral("Cliente: ") + cliente + QStringLiteral("   Pedido: ") + pedido;
+    if (!numeroNota.isEmpty())
+        linha += QStringLiteral("   Nota Fiscal: ") + numeroNota + u'-' + serieNota;
+    return linha;
 }
 
 void ImprimeMapaDuasPassagens(const std::function<void(SaidaImpressao *)> &passo,

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,33 @@ class SaidaImpressao;
 // lines of 66/360 inch) and of those of 131 (10 per inch, pages of 66 lines).
 QList<QByteArray> ConfiguracaoMapaLargo();
 QList<QByteArray> ConfiguracaoMapaEstreito();
+
+// A map written to a file: the file opens in the text editor and the user
+// is told its name (an editor that does not start leaves nothing on screen).
+void AvisaMapaEmArquivo(const QString &arquivo);
+
+// While one lives, the notices above are kept instead of shown (a map
+// printed inside a transaction shows nothing with the rows locked); Mostra,
+// once the transaction is over, shows them. Dropped unshown otherwise.
+class AvisosMapaAdiados
+{
+public:
+    AvisosMapaAdiados();
+    ~AvisosMapaAdiados();
+    AvisosMapaAdiados(const AvisosMapaAdiados &) = delete;
+    AvisosMapaAdiados &operator=(const AvisosMapaAdiados &) = delete;
+    void Mostra();
+
+private:
+    friend void AvisaMapaEmArquivo(const QString &arquivo);
+    AvisosMapaAdiados *m_anterior;
+    QStringList m_arquivos;
+};
+
+// The counter sale's line of a map: the order's customer and number and,
+// once the sale is invoiced, its invoice ("Nota Fiscal: number-series").
+QString LinhaClienteBalcao(const QString &cliente, const QString &pedido, const QString &numeroNota,
+                           const QString &serieNota);
 
 bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
                       const std::function<void(SaidaImpressao &)> &passo, bool mensagens);

@@ -84,7 +84,16 @@ TEST_F(MapaCarregamento, TheScreensMapButtonWritesTheDefaultMap)
     ASSERT_EQ(kv::test::ClicaRespondendo(FormCarNf->tbGravar), QStringList());
     const int carregamento = FormCarNf->CarregamentoAtual();
     ASSERT_GT(carregamento, 0);
-    FormCarNf->tbImprimir->Click();
+    {
+        // The map written to the file, named.
+        kv::ModalScript roteiro;
+        roteiro.press(QStringLiteral("&OK"));
+        FormCarNf->tbImprimir->Click();
+        ASSERT_EQ(roteiro.shown().size(), 1u);
+        EXPECT_TRUE(roteiro.last().text.endsWith(QStringLiteral("Mapa de separação gravado no arquivo \"%1\".")
+                                                     .arg(desktop.filePath(QStringLiteral("Mapa.txt")))))
+            << roteiro.last().text.toStdString();
+    }
     QFile mapa(desktop.filePath(QStringLiteral("Mapa.txt")));
     ASSERT_TRUE(mapa.open(QIODevice::ReadOnly));
     const QByteArray texto = mapa.readAll();
@@ -106,8 +115,13 @@ TEST(MapaDemo, TheDemoLoadingMapsInTheDefaultLayout)
     dirs.close();
     kv::AbreEnderecoHook = [](const QUrl &) {};
     kv::ModalScript roteiro;
+    roteiro.press(QStringLiteral("&OK"));
     ImprimeMapaSeparacao(CodigoEmpresa, 9701, QString(), kv::DestinoArquivo, true);
-    EXPECT_TRUE(roteiro.shown().empty());
+    // The map written to the file, named.
+    ASSERT_EQ(roteiro.shown().size(), 1u);
+    EXPECT_TRUE(roteiro.last().text.endsWith(
+        QStringLiteral("Mapa de separação gravado no arquivo \"%1\".").arg(desktop.filePath(QStringLiteral("Mapa.txt")))))
+        << roteiro.last().text.toStdString();
     QFile mapa(desktop.filePath(QStringLiteral("Mapa.txt")));
     ASSERT_TRUE(mapa.open(QIODevice::ReadOnly));
     const QByteArray texto = mapa.readAll();

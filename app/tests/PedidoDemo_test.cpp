@@ -86,15 +86,18 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheOrderEntry)
     }
     const int pedido = f->CodigoPedido();
     {
-        // "Confirma a gravação?" answered Yes; nothing else may be asked.
+        // "Confirma a gravação?" answered Yes; nothing else may be asked,
+        // and the save says what it saved.
         kv::ModalScript roteiro;
-        roteiro.press(QStringLiteral("&Sim"));
+        roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         try {
             f->tbGravar->Click();
         } catch (const std::exception &e) {
             ADD_FAILURE() << "the save raised: " << e.what();
         }
-        EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(mensagens(roteiro).contains(QStringLiteral("Pedido %1 gravado com sucesso.").arg(pedido)))
+            << mensagens(roteiro).toStdString();
     }
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
     EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from pv")).toInt(), antes.toInt() + 1);
@@ -309,9 +312,11 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
     f->tbEfetivar->Click();
     ASSERT_EQ(f->PageControl1->ActivePageIndex(), 2) << mensagens(roteiro).toStdString();
     EXPECT_EQ(f->Desdobramento().Quantidade, 2);
-    roteiro.press(QStringLiteral("&Sim"));
+    roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
     f->tbEfetivar->Click();
-    EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+    ASSERT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+    EXPECT_TRUE(roteiro.last().text.endsWith(QStringLiteral(" gravada com sucesso: 2 parcela(s), total 500,00.")))
+        << mensagens(roteiro).toStdString();
     EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(docsta || ' ' || docv::float8 || ' ' || doctccod, ' | ' "
                                           "order by doccod) from doc where doccarcod > 0")),
               QStringLiteral("BA 250 1 | LA 250 2"));
@@ -320,9 +325,11 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
               QStringLiteral("C 250 1"));
     // The remittance, without receivable, by the confirmation alone.
     marca(9002);
-    roteiro.press(QStringLiteral("&Sim"));
+    roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
     f->tbEfetivar->Click();
-    EXPECT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+    ASSERT_EQ(roteiro.shown().size(), 4u) << mensagens(roteiro).toStdString();
+    EXPECT_TRUE(roteiro.last().text.endsWith(QStringLiteral(" gravada com sucesso: 1 nota(s) sem conta.")))
+        << mensagens(roteiro).toStdString();
     EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from nf where nfnum in (9001, 9002) and nfefetusuparcod = "
                                           "353")),
               QStringLiteral("2"));
@@ -374,9 +381,11 @@ TEST(PedidoDemo, TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->EditPercDescAplicado);
         ASSERT_EQ(f->QueryPVI.RecordCount(), 1) << mensagens(roteiro).toStdString();
         pedido = f->CodigoPedido();
-        roteiro.press(QStringLiteral("&Sim"));
+        roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         f->tbGravar->Click();
-        ASSERT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(roteiro.shown().size(), 3u) << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(mensagens(roteiro).contains(QStringLiteral("Pedido %1 gravado com sucesso.").arg(pedido)))
+            << mensagens(roteiro).toStdString();
         delete f;
     }
     ASSERT_EQ(banco.scalar(QStringLiteral("select pvvltotal::float8 from pv where pvcod = %1").arg(pedido)), "358.8");
@@ -422,9 +431,11 @@ TEST(PedidoDemo, TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
         f->QueryDoc.Post();
         f->tbEfetivar->Click();
         ASSERT_EQ(f->PageControl1->ActivePageIndex(), 2) << mensagens(roteiro).toStdString();
-        roteiro.press(QStringLiteral("&Sim"));
+        roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         f->tbEfetivar->Click();
-        EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(roteiro.last().text.endsWith(QStringLiteral(" gravada com sucesso: 2 parcela(s), total 358,80.")))
+            << mensagens(roteiro).toStdString();
         // The summary counts what was settled.
         EXPECT_EQ(f->LabelTotalEfet->Caption(), QStringLiteral("Total Efet: 358,80"));
         delete f;

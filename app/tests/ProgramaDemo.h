@@ -153,16 +153,25 @@ inline QString mensagens(const kv::ModalScript &roteiro)
     return textos.join(QLatin1Char('\n'));
 }
 
-// The screen a routine of the menu opens, shown as the user sees it; null
-// (the test failed, with the messages shown) when it did not open.
-template <typename Tela> Tela *abreRotina(const char *rotina, const kv::ModalScript &roteiro)
+// The shown screen of the type, made the active window; null when none is
+// shown.
+template <typename Tela> Tela *telaMostrada()
 {
-    AbrirRotina(QString::fromLatin1(rotina));
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible()) {
             kv::test::showActive(f);
             return f;
         }
+    return nullptr;
+}
+
+// The screen a routine of the menu opens, shown as the user sees it; null
+// (the test failed, with the messages shown) when it did not open.
+template <typename Tela> Tela *abreRotina(const char *rotina, const kv::ModalScript &roteiro)
+{
+    AbrirRotina(QString::fromLatin1(rotina));
+    if (Tela *f = telaMostrada<Tela>())
+        return f;
     ADD_FAILURE() << "the routine " << rotina << " did not open its screen:\n" << mensagens(roteiro).toStdString();
     return nullptr;
 }

@@ -325,6 +325,16 @@ bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
     // The instalment's own invoice, by its key: a number repeats across
     // series, and every counter sale without a loading shares loading 0.
     const int notaParcela = campoDoc(&QueryCPRPG, "cprnfcod")->AsInteger();
+    // What is marked now is what the services settle.
+    const int parcelas = Quantidade;
+    const Decimal total = Total;
+    QVariantList notasMarcadas;
+    const TField *marca = campoDoc(&QueryCPRPG, "check");
+    const TField *notaDaParcela = campoDoc(&QueryCPRPG, "cprnfcod");
+    for (int r = 1; r <= QueryCPRPG.RecordCount(); ++r)
+        if (QueryCPRPG.ValueAt(r, marca).toString().trimmed() == QLatin1String("X")
+            && !notasMarcadas.contains(QueryCPRPG.ValueAt(r, notaDaParcela)))
+            notasMarcadas << QueryCPRPG.ValueAt(r, notaDaParcela);
     if (!Efetiva(caixa, carregamento))
         return false;
     const QVariantList nf =
@@ -334,8 +344,33 @@ bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
     if (nota) {
         nota->especie = nf.value(0).toString().trimmed();
         nota->nota = nf.value(1).toInt();
+        nota->parcelas = parcelas;
+        nota->total = total;
+        nota->caixa = caixa;
+        nota->notas.clear();
+        if (!notasMarcadas.isEmpty()) {
+            QStringList marcadores;
+            for (int i = 0; i < notasMarcadas.size(); ++i)
+                marcadores << QStringLiteral(":%1").arg(i);
+            const auto q = AbreConsulta(QStringLiteral("select nfnum, nfserie from nf where nfcod in (")
+                                            + marcadores.join(u',') + QStringLiteral(") order by nfnum, nfserie"),
+                                        notasMarcadas);
+            for (; !q->Eof(); q->Next())
+                nota->notas << q->FieldByName(QStringLiteral("nfnum"))->AsString() + u'-'
+                                   + q->FieldByName(QStringLiteral("nfserie"))->AsString().trimmed();
+        }
     }
     return true;
+}
+
+QString NotaEfetivada::Texto() const
+{
+    return QStringLiteral("Efetivação gravada com sucesso: %1 parcela(s), total %2, no caixa %3.\nNota(s) Fiscal(is): "
+                          "%4.")
+        .arg(parcelas)
+        .arg(total.format(u"#,##0.00"))
+        .arg(caixa)
+        .arg(notas.join(QStringLiteral(", ")));
 }
 
 void EfetivacaoCaixaBalcao::SelecionaNotasSemContas(const FiltrosDesdobramento &f)

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -21,10 +22,19 @@ struct FiltrosDesdobramento {
     QString cliente, carregamento, nota, rca;
 };
 
-// The invoice of the instalment the settlement was made on.
+// The invoice of the instalment the settlement was made on, and what the
+// settlement took: the marked instalments, their total, the register and
+// the invoices they are of ("number-series", in number order).
 struct NotaEfetivada {
     int nota = 0;
     QString especie;
+    int parcelas = 0;
+    Decimal total;
+    int caixa = 0;
+    QStringList notas;
+
+    // "Efetivação gravada com sucesso: ..." with the figures above.
+    QString Texto() const;
 };
 
 class EfetivacaoCaixaBalcao : public EfetivacaoPedidoPV

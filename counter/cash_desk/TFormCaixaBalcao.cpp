@@ -565,6 +565,7 @@ void TFormCaixaBalcao::tbGravarClick(TObject *)
         kv::NotaEfetivada nota;
         if (!Efetivacao->EfetivaParcelas(kv::CodigoDigitado(EditCxCod->Text()), &nota))
             return;
+        Mensagem(nota.Texto(), 8);
         if (Caixa->DesdobramentoObrigatorio)
             kv::CaixaBalcao::AbreDocumentoFiscal(nota.especie, nota.nota);
         tbSelecionarClick(tbSelecionar);

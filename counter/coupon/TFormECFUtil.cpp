@@ -12,6 +12,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/ValidarCampo.h"
 #include "counter/coupon/ArquivoRegistrosECF.h"
+#include "counter/coupon/CupomVendaECF.h"
 #include "counter/coupon/CuponsNotasECF.h"
 #include "counter/coupon/ECFVirtualEstacao.h"
 #include "counter/coupon/ImportacaoSPED.h"
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTextDocument>
 
 #include <vector>
 
@@ -286,23 +288,7 @@ TFormECFUtil::TFormECFUtil(QWidget *parent) : TFormBase(parent)
     // settings over it.
     RURoECF1 = std::make_unique<TRURoECF>();
     TRURoECF &ecf = *RURoECF1;
-    ecf.SetModelo(ecfBematech);
-    ecf.SetPorta(QStringLiteral("COM1"));
-    ecf.SetTimeOut(6);
-    TRURoECFClass &drv = ecf.Driver();
-    drv.IntervaloAposComando = 50;
-    drv.MsgAguarde = QStringLiteral("Aguardando a resposta da Impressora: %d segundos");
-    drv.MsgTrabalhando = QStringLiteral("Impressora está trabalhando");
-    drv.ExibeMensagem = false;
-    drv.BloqueiaMouseTeclado = false;
-    drv.MsgRelatorio = QStringLiteral("Imprimindo %s  %dª Via ");
-    drv.MsgPausaRelatorio = QStringLiteral("Destaque a %dª via, <ENTER> proxima, %d seg.");
-    drv.PaginaDeCodigo = 850;
-    drv.ArqLOG = kv::PastaArquivosECF() + QStringLiteral("erro.txt");
-    ecf.Device()->SetHandShake(hsRTS_CTS);
-    ecf.Device()->SetHardFlow(true);
-    ecf.QuebraLinhaRodape = false;
-    ecf.MemoParams = TRURoECF::MemoParamsPadrao();
+    kv::PreparaECFEstacao(ecf, true);
     ecf.SetMemoBobina(MemoSaidaECF);
     ecf.OnBobinaAdicionaLinhas = [this](const QString &l, const QString &o) { RURoECF1BobinaAdicionaLinhas(l, o); };
     RURoECFVirtual1 = std::make_unique<TRURoECFVirtual>();
@@ -387,16 +373,8 @@ void TFormECFUtil::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
 
 void TFormECFUtil::ConfiguraECF()
 {
-    TRURoECF &ecf = *RURoECF1;
-    kv::DefineModeloEstacao(ecf, *RURoECFVirtual1, cbTipo->ItemIndex(), EditPorta->Text());
-    ecf.SetPorta(EditPorta->Text());
-    ecf.Device()->Baud = inteiroUtil(EditBaud->Text());
-    ecf.Driver().IntervaloAposComando = 10;
-    if (!ecf.Ativo()) {
-        ecf.Ativar();
-        ecf.CarregaAliquotas();
-        ecf.CarregaFormasPagamento();
-    }
+    kv::ConfiguraECFEstacao(*RURoECF1, *RURoECFVirtual1,
+                            {cbTipo->ItemIndex(), EditPorta->Text(), inteiroUtil(EditBaud->Text())});
 }
 
 void TFormECFUtil::PageControl1Change(TObject *)
@@ -425,6 +403,7 @@ void TFormECFUtil::Button1Click(TObject *)
 void TFormECFUtil::bbLeituraXClick(TObject *)
 {
     ConfiguraECF();
+    Memo1->Clear();
     kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->LeituraX(); });
 }
 
@@ -691,14 +670,12 @@ void TFormECFUtil::bbImprimirClick(TObject *)
         } else {
             ConfiguraECF();
             try {
-                kv::VerificaImpressoraDaEmpresa(*RURoECF1, CodigoEmpresa);
-                for (const kv::NotaCupom &n : notas) {
-                    if (kv::ImprimeCupomNota(*RURoECF1, n) == kv::ResultadoCupomNota::JaImpresso)
-                        Mensagem(QStringLiteral("A nota %1 (código %2) já teve seu cupom impresso em outra estação.")
-                                     .arg(n.nfnum)
-                                     .arg(n.nfcod),
-                                 4);
-                }
+                kv::ImprimeCuponsNotas(*RURoECF1, notas, CodigoEmpresa, [](const kv::NotaCupom &n) {
+                    Mensagem(QStringLiteral("A nota %1 (código %2) já teve seu cupom impresso em outra estação.")
+                                 .arg(n.nfnum)
+                                 .arg(n.nfcod),
+                             4);
+                });
             } catch (const Exception &e) {
                 // The invoices printed before stay recorded; the rest stay in
                 // the list.
@@ -711,6 +688,10 @@ void TFormECFUtil::bbImprimirClick(TObject *)
     }
     refaz();
     bbSelecionarClick(nullptr);
+    // What is left was not asked for: nothing stays marked for the next
+    // print (the title reads "X" after the selection, so this unmarks).
+    if (QueryNF.Active() && !QueryNF.IsEmpty())
+        kv::MarcaTodas(&QueryNF, DBGrid2->Columns(0));
 }
 
 // ---- Tab "Cancelamento de Cupom" ----
@@ -785,8 +766,15 @@ void TFormECFUtil::Button6Click(TObject *)
 
 // ---- The coupon tape ----
 
-void TFormECFUtil::RURoECF1BobinaAdicionaLinhas(const QString &, const QString &)
+void TFormECFUtil::RURoECF1BobinaAdicionaLinhas(const QString &Linhas, const QString &Operacao)
 {
+    // The X reading shows where it was asked for too: on "Relatórios
+    // Fiscais", beside its button.
+    if (Operacao == QLatin1String("leiturax")) {
+        QTextDocument texto;
+        texto.setHtml(Linhas);
+        Memo1->appendPlainText(texto.toPlainText());
+    }
     CarregaBobina();
     QCoreApplication::processEvents();
     RolaBobina();

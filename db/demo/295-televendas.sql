@@ -21,6 +21,6 @@ values (191, 29510, 'CRC', 'LA', now(), 0, current_date - 40, current_date - 5, 
 insert into docs select docempparcod, doccod, docsta, docdsta, 0 from doc where doccod = 29510 on conflict do nothing;
 select setval('seq_doc', greatest((select max(doccod) from doc), 1));
 
-insert into menu values (29510, 'Televendas - Atendimento', 9, '608', 'frmapoio', 'S', 'N') on conflict do nothing;
+insert into menu values (29510, 'Televendas - Atendimento', 9, '609', 'frmapoio', 'S', 'N') on conflict do nothing;
 insert into priv (privusulogin, priva, privi, prive, privmenuform) values ('demo', 'S', 'S', 'S', 'frmapoio')
   on conflict do nothing;

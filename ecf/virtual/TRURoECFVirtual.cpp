@@ -174,6 +174,9 @@ void TRURoECFVirtualClass::CriaFormasPagamentoPadrao()
 void TRURoECFVirtualClass::CriarMemoriaInicial()
 {
     GravaLog(QStringLiteral("CriarMemoriaInicial"));
+    // The new memory's day is the printer's clock now, not the one the
+    // object was built with (the machine's, which may be on the next day).
+    DiaMovimento = agora();
     if (fpNumSerie.isEmpty())
         fpNumSerie = QStringLiteral("RURO01NF") + agora().toString(QStringLiteral("ddMMyyhhmmss")) + u' ';
     CriaAliquotasPadrao();

@@ -866,15 +866,30 @@ void TFormEf::efetivaDocumentos()
     const TTipoEfetivacao tipo = StrToTipoEfetivacao(achou, tipoTexto);
     if (!achou)
         throw Exception(QStringLiteral("Não foi possível encontrar o tipo de efetivação para: ") + tipoTexto);
+    int notas = 0;
+    for (int r = 1; r <= QueryDoc.RecordCount(); ++r)
+        if (QueryDoc.ValueAt(r, chk).toString().trimmed() == QLatin1String("X"))
+            ++notas;
     TServicoEfetivacaoSemContas(tipo).Efetivar(&DsDoc);
+    Mensagem(QStringLiteral("Efetivação do carregamento %1 gravada com sucesso: %2 nota(s) sem conta.")
+                 .arg(m_carregamento)
+                 .arg(notas),
+             8);
     releTotaisCarregamento();
     selecionaDocumentos();
 }
 
 void TFormEf::efetivaParcelas()
 {
+    const int parcelas = m_desdobramento->Quantidade;
+    const kv::Decimal total = m_desdobramento->Total;
     if (!m_desdobramento->Efetiva(codigoEdit(EditCxCod), m_carregamento))
         return;
+    Mensagem(QStringLiteral("Efetivação do carregamento %1 gravada com sucesso: %2 parcela(s), total %3.")
+                 .arg(m_carregamento)
+                 .arg(parcelas)
+                 .arg(total.format(u"#,##0.00")),
+             8);
     m_desdobramento->QueryParcelas.Close();
     releTotaisCarregamento();
     mostraAba(1);

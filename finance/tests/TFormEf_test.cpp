@@ -251,9 +251,11 @@ TEST_F(TelaEfetivacao, DocumentsWithoutTitlesAreSettledByTheConfirmationAlone)
     const QString antes = noBanco("select concat_ws(' ', (select count(*) from doc), (select count(*) from docs), "
                                   "(select count(*) from cxmv), (select string_agg(cprpgsta, '') from cprpg))");
     kv::ModalScript roteiro;
-    roteiro.press("&Sim");
+    roteiro.press("&Sim").press("&OK");
     tela->tbEfetivar->Click();
-    EXPECT_EQ(mostrado(roteiro), "Tem certeza que deseja efetivar as notas sem conta selecionadas?");
+    // It says what it settled, with the loading's number.
+    EXPECT_EQ(mostrado(roteiro), "Tem certeza que deseja efetivar as notas sem conta selecionadas? | Efetivação do "
+                                 "carregamento 900 gravada com sucesso: 2 nota(s) sem conta.");
     EXPECT_EQ(noBanco("select string_agg(nfcod || ':' || nfefetusuparcod || ':' || nfefetdt, ' ' order by nfcod) "
                       "from nf where nfefetusuparcod is not null"),
               "7002:101:2026-03-25 14:30:00 7005:101:2026-03-21 10:00:00 7006:101:2026-03-25 14:30:00");
@@ -301,9 +303,10 @@ TEST_F(TelaEfetivacao, TheSplitTypesDocumentsForTheDifferenceAndSettlesThem)
     }
     {
         kv::ModalScript roteiro;
-        roteiro.press("&Sim");
+        roteiro.press("&Sim").press("&OK");
         tela->tbEfetivar->Click();
-        EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas?");
+        EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas? | Efetivação do carregamento 900 gravada com "
+                                     "sucesso: 1 parcela(s), total 100,00.");
     }
     EXPECT_EQ(Parcelas(), "1/1E 1/2A 3/1E");
     EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', docsta, docv, doctccod, docparc, doccarcod, docefetcxcod), ' | ' "
@@ -325,8 +328,10 @@ TEST_F(TelaEfetivacao, SettlingOnTab1OpensTheSplitWithEverythingMarkedAndSettles
               "X:25/03/2026 X:25/03/2026");
     EXPECT_EQ(noBanco("select count(*) from doc where doccod > 1000"), "0");
     kv::ModalScript roteiro;
-    roteiro.press("&Sim");
+    roteiro.press("&Sim").press("&OK");
     tela->tbEfetivar->Click();
+    EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas? | Efetivação do carregamento 900 gravada com "
+                                 "sucesso: 2 parcela(s), total 150,00.");
     EXPECT_EQ(Parcelas(), "1/1E 1/2E 3/1E");
     EXPECT_EQ(noBanco("select string_agg(docsta || ' ' || docv, ' | ' order by doccod) from doc where doccod > 1000"),
               "BA 100 | LA 50");
@@ -365,7 +370,7 @@ TEST_F(TelaEfetivacao, TheGuarantorStampIsUndoneWithAFailedRenegotiation)
     EXPECT_EQ(noBanco("select coalesce(docavalistaparcod, 0) from doc where doccod = 961"), "0");
     EXPECT_EQ(Parcelas(), "1/1A 1/2A 3/1E");
     tdb.exec("drop trigger falha_cxmv on cxmv");
-    roteiro.press("&Sim");
+    roteiro.press("&Sim").press("&OK");
     tela->tbEfetivar->Click();
     EXPECT_EQ(noBanco("select docavalistaparcod from doc where doccod = 961"), "10");
     EXPECT_EQ(Parcelas(), "1/1E 1/2A 3/1E");
@@ -433,9 +438,10 @@ TEST_F(TelaEfetivacao, TheSplitKeepsTheReturnCreditWithinWhatTheInvoiceHolds)
     docs.FieldByName("docv")->SetAsDecimal(kv::Decimal(45));
     docs.Post();
     kv::ModalScript roteiro;
-    roteiro.press("&Sim");
+    roteiro.press("&Sim").press("&OK");
     tela->tbEfetivar->Click();
-    EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas?");
+    EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas? | Efetivação do carregamento 900 gravada com "
+                                 "sucesso: 2 parcela(s), total 70,00.");
     EXPECT_EQ(Documentos(), "BA 10 12 | BA 15 15 | LA 45 13");
     EXPECT_EQ(noBanco("select nfvlcreddevol::float8 || ' ' || coalesce(nfefetusuparcod, 0) from nf where nfcod = 7008"),
               "0 101");
@@ -491,9 +497,10 @@ TEST_F(TelaEfetivacao, SplittingSeveralDocumentsTakesThePasswordAndCustomerCredi
     docs.FieldByName("docv")->SetAsDecimal(kv::Decimal(92));
     docs.Post();
     kv::ModalScript roteiro;
-    roteiro.press("&Sim");
+    roteiro.press("&Sim").press("&OK");
     tela->tbEfetivar->Click();
-    EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas?");
+    EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas? | Efetivação do carregamento 900 gravada com "
+                                 "sucesso: 1 parcela(s), total 100,00.");
     EXPECT_EQ(noBanco("select clicred from cli where cliparcod = 50"), "2");
     EXPECT_EQ(Parcelas(), "1/1E 1/2A 3/1E 4/1A");
 }

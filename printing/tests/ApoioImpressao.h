@@ -12,9 +12,11 @@
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TDatabase.h"
+#include "platform/ui/ModalScript.h"
 #include "printing/RegistroImpressao.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,6 +186,26 @@ struct ImpressaoRegistrada {
     }
     ImpressaoRegistrada(const ImpressaoRegistrada &) = delete;
     ImpressaoRegistrada &operator=(const ImpressaoRegistrada &) = delete;
+};
+
+// The message naming the file a picking map was written to, answered "&OK"
+// (any other dialog fails the test).
+inline ModalAnswer AvisoMapaEmArquivo()
+{
+    return ModalAnswer::call([](QDialog &d) {
+        const ShownDialog &visto = ModalScript::current()->last();
+        EXPECT_TRUE(visto.text.contains(QStringLiteral("Mapa de separação gravado no arquivo \""))) << visto.text.toStdString();
+        ModalAnswer::press(QStringLiteral("&OK")).apply(d);
+    });
+}
+
+// The answers to as many of those messages as `vezes`, for a whole test.
+struct AvisosMapaEmArquivo : ModalScript {
+    explicit AvisosMapaEmArquivo(int vezes = 40)
+    {
+        for (int i = 0; i < vezes; ++i)
+            answer(AvisoMapaEmArquivo());
+    }
 };
 
 struct BaseImpressao : BancoDeTela {

@@ -20,6 +20,9 @@ using kv::test::LeArquivo;
 // products at two stock addresses, 402 in a packaging of 6 where the product
 // packs 12; the loading was assembled twice (two 'MT' rows).
 struct MapaTexto : kv::test::BaseImpressao {
+    // A map written to a file names it in a message.
+    kv::test::AvisosMapaEmArquivo avisos;
+
     MapaTexto()
         : BaseImpressao(QStringLiteral(R"(
 update conf set confquebraend = 'S', confimpsummapsep = 'S', confimpobsmapsep = 'S', conf_ordem_map = 0;
@@ -102,9 +105,14 @@ TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreak
             MapaTexto m;
             m.tdb.exec(QStringLiteral("update conf set confquebraend = '%1'").arg(quebra));
             kv::ModalScript script;
+            script.answer(kv::test::AvisoMapaEmArquivo());
             caso.imprime(m.porta());
             caso.imprime(QStringLiteral("<Arquivo>"));
-            EXPECT_TRUE(script.shown().empty()) << caso.nome;
+            // The file is named; the port says nothing.
+            ASSERT_EQ(script.shown().size(), 1u) << caso.nome;
+            EXPECT_TRUE(script.last().text.endsWith(QStringLiteral("Mapa de separação gravado no arquivo \"%1\".")
+                                                        .arg(m.NaMesa(QStringLiteral("Mapa.txt")))))
+                << script.last().text.toStdString();
             const QString nome = QStringLiteral("mapa_texto_%1_%2").arg(caso.nome, quebra == QByteArray("S") ? "quebra" : "junto");
             const QByteArray porta = m.recebido();
             const QByteArray arquivo = m.mapa();
@@ -205,6 +213,18 @@ TEST(MapaSeparacaoTexto, TheFileFollowsThePageMap)
                          + QByteArray("130,80").rightJustified(20, ' '));
 }
 
+// The loading's counter sale is mapped when it is saved, before its invoice
+// exists: the line names the order's customer and number.
+TEST(MapaSeparacaoTexto, ACounterSaleNotInvoicedYetNamesTheOrdersCustomer)
+{
+    MapaTexto m;
+    m.tdb.exec("delete from nf where nfcod = 77");
+    kv::ImprimeMapaSeparacao(1, 1700, QString(), QStringLiteral("<Arquivo>"), true);
+    const QList<QByteArray> l = Linhas(m.mapa());
+    ASSERT_GT(l.size(), 6);
+    EXPECT_EQ(l[6], "Cliente: MERCADO ALFA LTDA   Pedido: 9101");
+}
+
 // A loading of 40 products at one address and 30 at another, with the
 // counter-sale line and the routes in every header: each footer's total is
 // the pages printed, and the long block continues under its address.
@@ -286,9 +306,10 @@ TEST(MapaSeparacaoTexto, TheOrderListModeNamesTheFirstOrderAndChecksNoLoading)
     MapaTexto m;
     m.tdb.exec(QStringLiteral("update car set carsta = 'AT'"));
     kv::ModalScript script;
+    script.answer(kv::test::AvisoMapaEmArquivo());
     kv::ImprimeMapaSeparacao(1, 0, QStringLiteral("(9102, 9101)"), m.porta(), true);
     kv::ImprimeMapaSeparacao(1, 0, QStringLiteral("(9102, 9101)"), QStringLiteral("<Arquivo>"), true);
-    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(script.shown().size(), 1u);
     kv::test::ComparaGolden(m.recebido(), QStringLiteral("mapa_texto_pedidos.prn"));
     const QList<QByteArray> l = Linhas(m.mapa());
     // The plain header on a port too; no loading: empty vehicle and zero totals.

@@ -11,6 +11,9 @@
 namespace {
 
 struct Mapa : kv::test::BaseImpressao {
+    // A map written to a file names it in a message.
+    kv::test::AvisosMapaEmArquivo avisos;
+
     Mapa()
         : BaseImpressao(QStringLiteral(R"(
 update conf set confquebraend = 'S', confimpsummapsep = 'S', confimpobsmapsep = 'S', conf_ordem_map = 1;
@@ -46,9 +49,13 @@ TEST(MapaSeparacao, AddressGroupsCrossAPageAndFootersCountTheWholeMap)
     const QString porta = m.PortaArquivo("LPT1", m.desktop.filePath("lpt1.prn"));
     m.respostas = {"<Arquivo>", porta};
     kv::ModalScript script;
+    script.answer(kv::test::AvisoMapaEmArquivo());
     MapaSeparacaoLay01(kCarga, "");
     MapaSeparacaoLay01(kCarga, "");
-    EXPECT_TRUE(script.shown().empty());
+    // The file is named; the port says nothing.
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.endsWith(
+        QStringLiteral("Mapa de separação gravado no arquivo \"%1\".").arg(m.NaMesa(QStringLiteral("Mapa.txt")))));
     const QByteArray arquivo = kv::test::LeArquivo(m.NaMesa("Mapa.txt"));
     EXPECT_TRUE(arquivo.contains("Pagina : 1 de 3"));
     EXPECT_TRUE(arquivo.contains("Pagina : 2 de 3"));
@@ -87,6 +94,25 @@ TEST(MapaSeparacao, APortThatFailsWhilePrintingClosesTheOutputAndSaysWhatToDo)
                                             "2 - Utilize o ambiente de ReImpressão do Mapa de separação."))
         << script.last().text.toStdString();
     EXPECT_TRUE(m.abertos.isEmpty());
+}
+
+TEST(MapaSeparacao, ACounterSalesLinePrintsItsOwnPackagingAndTheOrdersCustomerBeforeTheInvoice)
+{
+    // Order 9002 sold at the counter by the pack, a packaging other than the
+    // product's main one, and not invoiced yet.
+    Mapa m;
+    m.tdb.exec("insert into uve (uvecod, uveprocod, uvedes, uvetipo, uvepesobruto, uvevolume) values "
+               "(3011, 301, ' PACOTE 5KG', 'S', 5, 0.01);"
+               "update pvi set pviuvecod = 3011, pviuveun = 'PC', pviuvemult = 1 where pvipvcod = 9002;"
+               "update pv set pvcanal = 'BL' where pvcod = 9002;");
+    m.respostas = {"<Arquivo>"};
+    MapaSeparacaoLay01("", " and P_PVCOD = 9002 ");
+    const QString mapa = QString::fromLatin1(kv::test::LeArquivo(m.NaMesa("Mapa.txt")));
+    EXPECT_TRUE(mapa.contains(QStringLiteral("ITEM 01 PACOTE 5KG"))) << mapa.toStdString();
+    EXPECT_FALSE(mapa.contains(QStringLiteral("CX12"))) << mapa.toStdString();
+    EXPECT_TRUE(mapa.contains(QStringLiteral("Cliente: %1   Pedido: 9002\r\n")
+                                  .arg(m.tdb.scalar("select pardes from par where parcod = 101"))))
+        << mapa.toStdString();
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 namespace {
 
 struct MapasPedido : kv::test::BaseImpressao {
+    // A map written to a file names it in a message.
+    kv::test::AvisosMapaEmArquivo avisos;
+
     MapasPedido()
         : BaseImpressao(QStringLiteral(R"(
 insert into par (parcod, pardes) values (2, 'OUTRA EMPRESA');

@@ -75,9 +75,21 @@ TEST(MapeiaCarregamento, TheLoadingIsMarkedWhateverTheLayoutPrinted)
         m.tdb.exec(QStringLiteral("update conf set confmapcarlay = %1").arg(c.layout));
         m.respostas = {c.resposta};
         kv::ModalScript script;
+        // The map written to the file is named once the loading is free.
+        bool emTransacao = false;
+        if (c.imprime)
+            script.call([&m, &emTransacao](QDialog &d) {
+                emTransacao = m.db.InTransaction();
+                kv::test::AvisoMapaEmArquivo().apply(d);
+            });
         kv::MapeiaCarregamento("1600", "");
         EXPECT_EQ(m.escolhas, QStringList{QString()});
-        EXPECT_TRUE(script.shown().empty()) << script.last().text.toStdString();
+        if (c.imprime) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_FALSE(emTransacao);
+        } else {
+            EXPECT_TRUE(script.shown().empty()) << script.last().text.toStdString();
+        }
         EXPECT_EQ(QFile::exists(m.NaMesa("Mapa.txt")), c.imprime);
         EXPECT_FALSE(m.db.InTransaction());
         EXPECT_EQ(m.carga(), "MP");

@@ -274,6 +274,7 @@ void TFormCesta::tbGravarClick(TObject *)
     QueryCesta.Cancel();
     QueryItens.CancelUpdates();
     abreCesta(procod);
+    Mensagem(QStringLiteral("Cesta %1 - %2 gravada com sucesso.").arg(procod).arg(descricao), 8);
 }
 
 void TFormCesta::tbExcluirClick(TObject *)

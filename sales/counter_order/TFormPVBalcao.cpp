@@ -2272,6 +2272,7 @@ void TFormPVBalcao::GravaPedidoBalcao()
     const int pedido = g.pedido;
     const int empresa = g.empresa;
     const QString canal = QueryPV.FieldByName(QStringLiteral("pvcanal"))->AsString();
+    Mensagem(QStringLiteral("Pedido %1 gravado com sucesso.").arg(pedido), 8);
     if (g.totais.cortou)
         Mensagem(kv::MensagemCorteRestricao(), 8);
     if (g.totais.cortouEstoque)

@@ -28,6 +28,8 @@
 #include "sales/counter_order/TFormPVBalcaoBuscaProInsert.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/orders/ExclusaoPedido.h"
+
+#include <QDialog>
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
@@ -97,20 +99,40 @@ insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 10
         ASSERT_EQ(f->QueryPV.State(), dsEdit);
     }
     // "&Gravar" answered Yes, then the answers given; the texts shown after
-    // the confirmation.
+    // the confirmation. A save that goes through first says so with the
+    // order's number: that message is answered here and kept in `gravado`,
+    // apart from the texts.
+    QString gravado;
     QStringList grava(std::initializer_list<const char *> respostas = {})
     {
+        gravado.clear();
+        QStringList pendentes;
+        for (const char *r : respostas)
+            pendentes << QString::fromUtf8(r);
         kv::ModalScript script;
         script.press("&Sim");
-        for (const char *r : respostas)
-            script.press(QString::fromUtf8(r));
+        for (qsizetype i = 0; i <= pendentes.size(); ++i)
+            script.call([this, &script, &pendentes](QDialog &d) {
+                const QString texto = script.shown().back().text.section(QLatin1Char('\n'), 1);
+                if (gravado.isEmpty() && texto.endsWith(QStringLiteral(" gravado com sucesso."))) {
+                    gravado = texto;
+                    kv::ModalAnswer::press(QStringLiteral("&OK")).apply(d);
+                } else if (!pendentes.isEmpty()) {
+                    kv::ModalAnswer::press(pendentes.takeFirst()).apply(d);
+                } else {
+                    ADD_FAILURE() << "no answer for " << texto.toStdString();
+                    d.reject();
+                }
+            });
         f->tbGravar->Click();
-        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_TRUE(pendentes.isEmpty()) << pendentes.join(u'|').toStdString();
         QStringList textos;
         // The dialogs show line breaks as "\n".
-        for (size_t i = 1; i < script.shown().size(); ++i)
-            textos << script.shown()[i].text.section(QLatin1Char('\n'), 1).replace(QStringLiteral("\r\n"),
-                                                                                   QStringLiteral("\n"));
+        for (size_t i = 1; i < script.shown().size(); ++i) {
+            const QString texto = script.shown()[i].text.section(QLatin1Char('\n'), 1);
+            if (texto != gravado)
+                textos << QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
         return textos;
     }
     QString carregamentos() const
@@ -127,6 +149,8 @@ TEST_F(GravacaoBalcaoTela, ANewApprovedCounterSaleGetsOneLoadingGoesToSeparation
     altera(700);
     f->PedidoNovo = true;
     EXPECT_EQ(grava(), QStringList());
+    // It says what it saved.
+    EXPECT_EQ(gravado, "Pedido 700 gravado com sucesso.");
     EXPECT_EQ(pedido(700, "pvsta, pvsit, pvbloq, pvcarcod = (select carcod from car where carnum = 42)"),
               "MP|APROVADO|N|t");
     EXPECT_EQ(tdb.scalar("select concat_ws('|', carsta, carobs, caracao, trim(cartf), car_conf_cega_liberado) from car "
@@ -300,14 +324,14 @@ TEST_F(GravacaoBalcaoTela, TwoOrdersTakingTheSameFreeGrantAtOnceOnlyOneGetsIt)
             b->tbAlterar->Click();
             b->QueryPV.FieldByName(QStringLiteral("pvdescpvcod"))->SetAsInteger(2);
             kv::ModalScript script;
-            script.press("&Sim");
+            script.press("&Sim").press("&OK");
             b->tbGravar->Click();
             for (size_t i = 1; i < script.shown().size(); ++i)
                 textosB << script.shown()[i].text.section(QLatin1Char('\n'), 1);
             delete b;
         },
         [&] { textosA = grava({"&OK"}); });
-    EXPECT_EQ(textosB, QStringList());
+    EXPECT_EQ(textosB, QStringList{"Pedido 712 gravado com sucesso."});
     EXPECT_EQ(textosA, QStringList{QStringLiteral("O desconto concedido 2 já foi utilizado por outro pedido.")});
     EXPECT_EQ(pedido(712, "pvsta, pvdescpvcod"), "MP|2");
     EXPECT_EQ(pedido(711, "pvsit, coalesce(pvdescpvcod, 0)"), "DIGITANDO|0");

@@ -119,6 +119,14 @@ insert into plpg (plpgcod, plpgdes, plpgpzmedio, plpgdisp, plpgtipo, plpgnumparc
         return d.empty() ? QString() : corpo(d.back());
     }
     static QString corpo(const kv::ShownDialog &d) { return d.text.section(QLatin1Char('\n'), 1); }
+    // A save that goes through says so, with the order's number: the one
+    // thing shown after the confirmation.
+    void gravado(int pedido)
+    {
+        const auto d = grava({"&OK"});
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(corpo(d.back()), QStringLiteral("Pedido %1 gravado com sucesso.").arg(pedido));
+    }
     void campo(const char *nome, const QVariant &valor) const
     {
         f->QueryPV.FieldByName(QString::fromLatin1(nome))->SetValue(valor);
@@ -209,7 +217,7 @@ TEST_F(GravacaoTelaPV, APendingOrderSkipsTheCreditCheckAndIsStoredBlocked)
     // The screen goes on with the order.
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
     campo("pvsta", QStringLiteral("AP"));
-    EXPECT_TRUE(grava().empty());
+    gravado(905);
     EXPECT_EQ(pedido(905, "pvsta, pvsit, pvusuparcodalterando"), "AP|BLOQUEADO|0");
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
 }
@@ -230,8 +238,9 @@ TEST_F(GravacaoTelaPV, ClosingWithAnUnsavedOrderKeepsTheScreenWhenTheSaveDoesNot
     // Saved on the way out, the screen closes.
     {
         kv::ModalScript script;
-        script.press("&Sim").press("&Sim");
+        script.press("&Sim").press("&Sim").press("&OK");
         f->Close();
+        EXPECT_EQ(corpo(script.last()), "Pedido 906 gravado com sucesso.");
     }
     EXPECT_EQ(pedido(906, "pvsit, pvusuparcodalterando"), "APROVADO|0");
     EXPECT_FALSE(f->isVisible());
@@ -255,15 +264,16 @@ TEST_F(GravacaoTelaPV, BelowTheMinimumValueTheSaveAsksForAnAuthorisationAndMayBl
     f = nullptr;
     tdb.exec("update pv set pvusuparcodalterando = 0, pvsit = 'APROVADO' where pvcod = 915");
     altera(915);
-    const auto mostrados = grava({"&Sim", "&Sim", "&OK"});
-    ASSERT_EQ(mostrados.size(), 3u);
+    const auto mostrados = grava({"&Sim", "&Sim", "&OK", "&OK"});
+    ASSERT_EQ(mostrados.size(), 4u);
     // Asked with nothing locked: the block for separation before the save's
     // transaction, the minimum once the transaction found the order below it
     // and was rolled back.
     EXPECT_EQ(corpo(mostrados[0]), "Deseja gravar pedido de venda bloqueado para separação?");
     EXPECT_EQ(corpo(mostrados[1]), "Valor do pedido menor que o valor minimo.\nValor do pedido: 100,00\nValor Minimo: "
                                    "500,00\nDeseja requisitar autorização de desconto para esse pedido?");
-    EXPECT_EQ(corpo(mostrados[2]), "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
+    EXPECT_EQ(corpo(mostrados[2]), "Pedido 915 gravado com sucesso.");
+    EXPECT_EQ(corpo(mostrados[3]), "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
     // Blocked for separation, the situation still follows the status chosen.
     EXPECT_EQ(pedido(915, "pvsta, pvsit, pvbloq"), "AB|APROVADO|S");
     EXPECT_EQ(noBanco("select descpvvlmin || '|' || descpvvlminsolicitado || '|' || descpvtipo from descpv where "
@@ -304,7 +314,7 @@ TEST_F(GravacaoTelaPV, ASaveWritesTheWholeOrderAndTheServerFollowsUp)
     EXPECT_EQ(f->LabelDiferenca->Caption(), "0,00");
     f->MemoObsPed->SetText(QStringLiteral("ENTREGAR CEDO"));
 
-    EXPECT_TRUE(grava().empty());
+    gravado(910);
     EXPECT_EQ(pedido(910, "pvsta, pvsit, pvsupparcod, pvusuparcodalterando, pvvltotal, pvvltotalate, pvvltotalatecar, "
                           "pvobsped"),
               "AA|APROVADO|8|0|140|140|140|ENTREGAR CEDO");
@@ -325,7 +335,7 @@ TEST_F(GravacaoTelaPV, ASaveWritesTheWholeOrderAndTheServerFollowsUp)
 
     // Opened again later, it saves again with its own grant.
     altera(910);
-    EXPECT_TRUE(grava().empty());
+    gravado(910);
     EXPECT_EQ(pedido(910, "pvsit"), "APROVADO");
 }
 
@@ -368,9 +378,10 @@ TEST_F(GravacaoTelaPV, ASaveRepeatedAfterAFailureFollowsTheNewAnswerToTheBlockFo
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
 
     liberaLinhas();
-    const auto segunda = grava({"&Não"});
-    ASSERT_EQ(segunda.size(), 1u);
+    const auto segunda = grava({"&Não", "&OK"});
+    ASSERT_EQ(segunda.size(), 2u);
     EXPECT_EQ(corpo(segunda[0]), "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_EQ(corpo(segunda[1]), "Pedido 925 gravado com sucesso.");
     EXPECT_EQ(pedido(925, "pvsta, pvsit"), "AA|APROVADO");
 }
 
@@ -445,7 +456,7 @@ TEST_F(GravacaoTelaPV, TheNegotiatedPlanPageKeepsTheInstalmentsOnTheTotal)
     f->QPvPlpg.Edit();
     f->QPvPlpg.FieldByName(QStringLiteral("pvplpgdtvenc"))->SetValue(QDate::currentDate().addDays(3));
     f->QPvPlpg.Post();
-    EXPECT_TRUE(grava().empty());
+    gravado(930);
     EXPECT_EQ(noBanco("select string_agg(pvplpgparc || ':' || pvplpgv, ' ' order by pvplpgparc) from pvplpg"),
               "1:50 2:50");
 }
@@ -575,7 +586,7 @@ TEST_F(AutorizacaoTelaPV, F12GrantsTheOrdersOwnRequestsWithTheSupervisorsLogin)
     EXPECT_EQ(CodigoUsuario, 101);
     EXPECT_EQ(LeRegistro(QStringLiteral("empresa")), "10");
     // Saved, the order is no longer blocked.
-    EXPECT_TRUE(grava().empty());
+    gravado(950);
     EXPECT_EQ(pedido(950, "pvbloq"), "N");
     GravaRegistro(QStringLiteral("empresa"), lembrada);
 }
@@ -611,9 +622,10 @@ TEST_F(AutorizacaoTelaPV, WithoutTheGrantTheSaveBlocksTheOrderAndTheDetailsRelea
     }
     EXPECT_EQ(noBanco("select count(*) from descpv where descpvparecerusuparcod > 0"), "0");
     {
-        const auto mostrados = grava({"&OK"});
-        ASSERT_EQ(mostrados.size(), 1u);
-        EXPECT_EQ(corpo(mostrados[0]), "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
+        const auto mostrados = grava({"&OK", "&OK"});
+        ASSERT_EQ(mostrados.size(), 2u);
+        EXPECT_EQ(corpo(mostrados[0]), "Pedido 950 gravado com sucesso.");
+        EXPECT_EQ(corpo(mostrados[1]), "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
     }
     EXPECT_EQ(pedido(950, "pvbloq"), "S");
     const auto detalhes = [this] {

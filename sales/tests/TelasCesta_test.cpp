@@ -91,7 +91,14 @@ TEST_F(TelasCesta, BasketRegisterTypesItemsAndSavesThem)
     f->EditQt->SetText(QStringLiteral("4"));
     f->IncluirItem();
     EXPECT_EQ(f->EditNumItens->Text(), "2");
-    f->tbGravar->Click();
+    {
+        // It says what it saved, with the basket's code.
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Cesta 9001 - CESTA TELA gravada com sucesso.");
+    }
     EXPECT_EQ(noBanco("select string_agg(cbicbprocod || ':' || cbiitemprocod || ':' || cbiqtde, ',' order by "
                       "cbiitemprocod) from cbi"),
               "9001:501:4,9001:502:1");
@@ -173,7 +180,12 @@ TEST_F(TelasCesta, ALookedUpCodeIsKeptWholeAndAnUnknownTypedCodeIsNotTaken)
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         EXPECT_EQ(script.last().text.section('\n', 1), "Informe o produto");
     }
-    f->tbGravar->Click();
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Cesta 9001 - CESTA OLEO gravada com sucesso.");
+    }
     EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || cbiqtde, ',') from cbi"), "28010:2");
 }
 

@@ -100,10 +100,19 @@ TEST_F(TelaCaixaBalcao, WithSettlementMandatoryTheFiscalDocumentFollowsTheSettle
         EXPECT_EQ(f->PageControl1->ActivePage(), f->TabDesdobramento);
     }
     f->Efetivacao->MarcaTodas();
+    // The invoice the instalments are of, and their total, as stored.
+    const QString nota = tdb.scalar("select string_agg(distinct nfnum || '-' || trim(nfserie), ', ') from nf join nfi "
+                                    "on nfinfcod = nfcod where nfippcod = 700");
+    const QString total = f->Efetivacao->Total.format(u"#,##0.00");
     {
         kv::ModalScript script;
-        script.press(QStringLiteral("&Sim"));
-        f->tbGravarClick(nullptr);
+        script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+        f->tbGravar->Click();
+        // It says what it saved.
+        EXPECT_EQ(script.shown().at(1).text.section(u'\n', 1),
+                  QStringLiteral("Efetivação gravada com sucesso: 2 parcela(s), total %1, no caixa 1.\nNota(s) "
+                                 "Fiscal(is): %2.")
+                      .arg(total, nota));
     }
     EXPECT_EQ(carregamentos, std::vector<int>{0});
     const QStringList nfe{kv::CaminhoPrograma(QStringLiteral("kelvora-nfe")), "srv01", "5432", "operador", "s3nha",

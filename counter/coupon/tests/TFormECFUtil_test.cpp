@@ -385,10 +385,29 @@ TEST_F(Utilitario, OnlyMarkedInvoicesArePrintedAndNoneMarkedWarns)
     tela->DBGrid2DblClick(nullptr);  // 5001 unmarked
     EXPECT_TRUE(imprime().isEmpty());
     EXPECT_EQ(cupons(), "801:-:-:false,802:1235:BE0123456789012345:true");
-    tela->QueryNF.First();
-    tela->DBGrid2DblClick(nullptr);
+    // What the print left in the list comes back unmarked: printing again
+    // prints nothing the user did not mark.
+    ASSERT_EQ(tela->QueryNF.RecordCount(), 1);
+    EXPECT_EQ(tela->QueryNF.FieldByName("check")->AsString(), " ");
     EXPECT_EQ(imprime(), QStringList{"Selecione pelo menos uma nota para imprimir Cupom"});
     EXPECT_EQ(chamadas(QStringLiteral("AbreCupom")), 1);
+    // A new selection marks every invoice, as always.
+    seleciona();
+    EXPECT_EQ(tela->QueryNF.FieldByName("check")->AsString(), "X");
+}
+
+TEST_F(Utilitario, TheXReadingShowsOnTheTabItWasAskedFrom)
+{
+    abre();
+    tela->PageControl1->SetActivePage(tela->TabRelatorios);
+    tela->Memo1->appendPlainText(QStringLiteral("linha anterior"));
+    tela->bbLeituraX->Click();
+    EXPECT_EQ(chamadas(QStringLiteral("LeituraX")), 1);
+    EXPECT_EQ(tela->PageControl1->ActivePage(), tela->TabRelatorios);
+    const QString memo = tela->Memo1->toPlainText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("LEITURA X"))) << memo.toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("linha anterior")));
+    EXPECT_FALSE(memo.contains(u'<')) << memo.toStdString();
 }
 
 TEST_F(Utilitario, APrinterOfAnotherCompanyPrintsNothing)
@@ -431,6 +450,9 @@ TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponHasItCancelledAndTheInvoice
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 1);
     EXPECT_EQ(tela->QueryNF.RecordCount(), 2);
 
+    // The list comes back unmarked; selected again, both are marked.
+    EXPECT_EQ(tela->QueryNF.FieldByName("check")->AsString(), " ");
+    seleciona();
     driver().Chamadas.clear();
     EXPECT_TRUE(imprime().isEmpty());
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 0);

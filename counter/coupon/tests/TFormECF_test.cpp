@@ -15,8 +15,14 @@
 #include "core/TFormExc.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/tests/ApoioMesa.h"
+#include "core/TRegistroWindows.h"
+#include "counter/coupon/ArquivoRegistrosECF.h"
+#include "counter/coupon/ECFVirtualEstacao.h"
 #include "counter/coupon/RegistroECF.h"
 #include "counter/coupon/TFormECF.h"
+#include "ecf/base/RegistroDriversECF.h"
+#include "ecf/component/TRURoECF.h"
+#include "ecf/virtual/TRURoECFVirtual.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -34,11 +40,13 @@
 #include "sales/tests/ApoioVendaVarejo.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RelogioServidor.h"
 #include "CaminhosTeste.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <dlfcn.h>
@@ -81,16 +89,38 @@ struct ImpressoraFalsa {
 };
 
 // Company 10 of the retail order tests with its products, a sale operation
-// of type "VV" (218, kind G, sold to persons) and the order sequence.
+// of type "VV" (218, kind G, sold to persons) and the order sequence; the
+// workstation set to the software fiscal printer ECFVIRTUAL10 of the
+// company, with the ICMS rate of the invoices programmed.
 struct TelaECF : ::testing::Test, kv::test::BancoPedidoVarejo, kv::test::MesaDeTeste {
     QPointer<TFormECF> tela;
     ImpressoraFalsa impressora;
+    QTemporaryDir pastaECF;
     // What the invoicing engine and the invoice print were asked.
     QStringList chamadas;
     bool fatura = true;
 
     TelaECF()
     {
+        kv::RegistraDriversECF();
+        GravaRegistro(QString::fromLatin1(kv::ChavePastaArquivosECF), pastaECF.path());
+        GravaRegistro(QStringLiteral("ecf_tipo"), QStringLiteral("2"));
+        GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("ECFVIRTUAL10"));
+        tdb.exec("insert into par (parcod, pardes, parfan, parrua, parnro, parbai, parmuncod, parcep, parcnpjcpf, "
+                 "parierg) values (10, 'LOJA DEZ COMERCIO LTDA', 'LOJA DEZ', 'RUA DAS FLORES', '45', 'CENTRO', 1, "
+                 "'13010-000', '11222333000181', '110042490114') on conflict (parcod) do update set pardes = "
+                 "excluded.pardes, parrua = excluded.parrua, parnro = excluded.parnro, parbai = excluded.parbai, "
+                 "parmuncod = excluded.parmuncod, parcep = excluded.parcep, parcnpjcpf = excluded.parcnpjcpf, "
+                 "parierg = excluded.parierg");
+        tdb.exec("insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie) values (1, 10, 'ECFVIRTUAL10', "
+                 "'ECFVIRTUAL10')");
+        {
+            TRURoECF ecf;
+            TRURoECFVirtual ecfVirtual;
+            kv::PreparaECFEstacao(ecf, false);
+            kv::ConfiguraECFEstacao(ecf, ecfVirtual, kv::LeConfiguracaoECFEstacao());
+            ecf.ProgramaAliquota(dv("18"), u'T');
+        }
         kv::test::CriaProdutosVarejo(tdb);
         tdb.exec("create sequence seq_pv10 start 40");
         tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, "
@@ -107,10 +137,20 @@ struct TelaECF : ::testing::Test, kv::test::BancoPedidoVarejo, kv::test::MesaDeT
             if (!fatura)
                 return false;
             const int pedido = filtro.section(u'(', 1).section(u')', 0, 0).toInt();
+            // The invoice of the served items at the sale's prices, 18 % of
+            // ICMS, in series 'ECF' (the database gives it its nfecf row).
             tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, "
-                                    "nfdlan, nfhlan, nfdemi) values (%1, 10, 51, %1, 'ECF', 'NA', 218, current_date, "
-                                    "'10:00', current_date);"
-                                    "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfippcod) values (%1, 2, 201, %2);"
+                                    "nfdlan, nfhlan, nfdemi, nftccod, nfvl, nfvlpro) select %1, 10, 51, %1, 'ECF', "
+                                    "'NA', 218, current_date, '10:00', current_date, coalesce(pvtccod, 1), pvvtate, "
+                                    "pvvtate from pv where pvempparcod = 10 and pvcod = %2;"
+                                    "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, "
+                                    "nfivlunit, nfialiqicms, nficstcod, nfippcod) select %1, row_number() over (order "
+                                    "by pviprocod), pviprocod, pviuvessegcod, pviuveun, coalesce(nullif(pviqtdeate, 0), "
+                                    "pviqtde), pvivvate, 18, '000', %2 from pvi where pvipvempparcod = 10 and pvipvcod = "
+                                    "%2;"
+                                    // An order written without items still has its invoice's line.
+                                    "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfippcod) select %1, 1, 2, "
+                                    "201, %2 where not exists (select 1 from nfi where nfinfcod = %1);"
                                     "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, "
                                     "nfsdhi, nfsobs) values (10, 51, %1, 'ECF', 'NA', now(), '')")
                          .arg(900 + pedido)
@@ -474,6 +514,91 @@ TEST_F(TelaECF, AcceptedSaleIsFinalisedAndInvoicedAtOnce)
     EXPECT_EQ(tela->EditLimDispDes->Text(), "");
 }
 
+// Once invoiced, the sale's coupon is printed on the workstation's software
+// printer through the coupon routine of "Utilitário ECF", which first
+// settles what the printer was left with: a coupon it closed for the sale
+// before, whose record failed, is recorded on that sale before the next
+// coupon opens, and is never printed again.
+TEST_F(TelaECF, TheSaleIsPrintedAsACouponAfterWhatThePrinterWasLeftWithIsSettled)
+{
+    QString situacao;
+    const auto vende = [this, &situacao](const char *quantidade) {
+        nova();
+        item(QStringLiteral("2"), QString::fromLatin1(quantidade));
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+        tela->EditCodPro->SetFocus();
+        QCoreApplication::processEvents();
+        tela->tbGravar->Click();
+        QStringList textos = corpos(script);
+        situacao = tela->StatusBar1->Panels(0)->Text();
+        delete tela.data();
+        return textos;
+    };
+    tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+             "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+             "execute function falha_nfecf()");
+    const QStringList primeira = vende("1");
+    ASSERT_EQ(primeira.size(), 2) << primeira.join(u'|').toStdString();
+    EXPECT_EQ(primeira[0], "Pedido gravado com sucesso.");
+    EXPECT_TRUE(primeira[1].startsWith(QStringLiteral("O cupom fiscal da nota 940 não ficou registrado: ")))
+        << primeira[1].toStdString();
+    EXPECT_TRUE(primeira[1].contains(QStringLiteral("foi emitido, mas não foi registrado")))
+        << primeira[1].toStdString();
+    EXPECT_EQ(noBanco("select count(*) from nfecfcurso"), "1");
+    tdb.exec("drop trigger falha_nfecf on nfecf");
+
+    EXPECT_EQ(vende("2"), QStringList{"Pedido gravado com sucesso."});
+    EXPECT_EQ(situacao, "Cupom 000002 impresso para a nota 941.");
+    // The first sale's coupon (the printer's first) is recorded, and the
+    // second sale's coupon is the next one.
+    EXPECT_EQ(noBanco("select string_agg(nfecfnfcod || ':' || nfecfcupom || ':' || nfecfnumserie, ',' order by "
+                      "nfecfnfcod) from nfecf"),
+              "940:1:ECFVIRTUAL10,941:2:ECFVIRTUAL10");
+    EXPECT_EQ(noBanco("select count(*) from nfecfcurso"), "0");
+    TRURoECF ecf;
+    TRURoECFVirtual ecfVirtual;
+    kv::PreparaECFEstacao(ecf, false);
+    kv::ConfiguraECFEstacao(ecf, ecfVirtual, kv::LeConfiguracaoECFEstacao());
+    EXPECT_EQ(ecf.NumCupom().toInt(), 2);
+    EXPECT_EQ(ecfVirtual.ECFVirtualClass()->Cupom.TotalPago(), dv("40"));
+}
+
+// A reading moves the printer's number: before "Leit. X" reads the printer,
+// the coupon it closed for an earlier sale, whose record failed, is
+// recorded on that sale, so that nothing is left for the number to hide.
+TEST_F(TelaECF, AReadingRecordsTheCouponThePrinterWasLeftWithFirst)
+{
+    tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+             "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+             "execute function falha_nfecf()");
+    nova();
+    item(QStringLiteral("2"), QStringLiteral("1"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+        tela->EditCodPro->SetFocus();
+        QCoreApplication::processEvents();
+        tela->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), 2u) << corpos(script).join(u'|').toStdString();
+    }
+    delete tela.data();
+    ASSERT_EQ(noBanco("select count(*) from nfecfcurso"), "1");
+    tdb.exec("drop trigger falha_nfecf on nfecf");
+
+    abre();
+    {
+        kv::ModalScript script;
+        tela->tbLeitX->Click();
+        EXPECT_TRUE(script.shown().empty()) << corpos(script).join(u'|').toStdString();
+    }
+    EXPECT_EQ(tela->RURoECFVirtual1->ECFVirtualClass()->LeiturasX, 1);
+    EXPECT_EQ(noBanco("select count(*) from nfecfcurso"), "0");
+    EXPECT_EQ(noBanco("select string_agg(nfecfnfcod || ':' || nfecfcupom, ',') from nfecf where nfecfcupom is not "
+                      "null"),
+              "940:1");
+}
+
 TEST_F(TelaECF, RefusedFailedAndManagerialSalesAsATableOfCases)
 {
     tdb.exec("insert into tbe (tbetccod, tbeempparcod, tbebolcod) values (1, 10, 1) on conflict do nothing");
@@ -792,30 +917,69 @@ TEST_F(ImpressaoECF, InkjetRunsTheReportWithTheDateAndThePlan)
     EXPECT_FALSE(QFile::exists(porta));
 }
 
-TEST_F(TelaECF, PrinterReadingsThroughTheMakersLibrary)
+// The readings X and Z go to the workstation's printer, the one the sale's
+// coupon goes to, and show on the page "Retorno da Impressora". The tape is
+// dated by the shop's clock, the session's, not the workstation's: at 22:00
+// in Sao Paulo a workstation in UTC is at 01:00 of the next day.
+TEST_F(TelaECF, TheReadingsXAndZGoToTheWorkstationsPrinterOnTheShopsClock)
 {
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-10 22:00:00-03"));
+    const kv::test::FusoEstacao utc("UTC");
+    // A printer first opened on that day.
+    GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("ECFVIRTUAL11"));
     abre();
-    impressora.leituras(1);
+    {
+        kv::ModalScript script;
+        tela->tbLeitX->Click();
+        EXPECT_TRUE(script.shown().empty()) << corpos(script).join(u'|').toStdString();
+    }
+    EXPECT_EQ(tela->PageControl1->ActivePage(), tela->TabECF);
+    const QString leitura = tela->MemoECF->toPlainText();
+    EXPECT_TRUE(leitura.contains(QStringLiteral("LEITURA X"))) << leitura.toStdString();
+    // The company on the header, not the component's sample text.
+    for (const char *linha : {"LOJA DEZ COMERCIO LTDA", "RUA DAS FLORES, 45  -  CENTRO", "CAMPINAS  -  SP  -  13010-000",
+                              "CNPJ: 11.222.333/0001-81", "IE: 110042490114"})
+        EXPECT_TRUE(leitura.contains(QString::fromLatin1(linha))) << linha << "\n" << leitura.toStdString();
+    EXPECT_FALSE(leitura.contains(QStringLiteral("Nome da Empresa")));
+    EXPECT_TRUE(leitura.contains(QStringLiteral("10/03/2026 22:00"))) << leitura.toStdString();
+    EXPECT_FALSE(leitura.contains(QStringLiteral("11/03/2026"))) << leitura.toStdString();
+    EXPECT_EQ(tela->RURoECFVirtual1->ECFVirtualClass()->LeiturasX, 1);
+    // The software printer's day is the shop's too.
+    EXPECT_EQ(tela->RURoECF1->DataHora().date(), QDate(2026, 3, 10));
+
+    const int reducoes = tela->RURoECFVirtual1->ECFVirtualClass()->ReducoesZ;
     {
         kv::ModalScript script;
         script.press(QStringLiteral("&Não"));
         tela->tbRedZ->Click();
-        EXPECT_EQ(corpo(script.last()),
-                  "A Redução Z impossibilitará novas impressões\nde Cupons Fiscais nas próximas 12Horas!\n\nContinuar ?");
-        EXPECT_EQ(impressora.reducoes(), 0);
+        EXPECT_EQ(corpos(script),
+                  QStringList{"A Redução Z impossibilitará novas impressões\nde Cupons Fiscais nas próximas "
+                              "12Horas!\n\nContinuar ?"});
+        EXPECT_EQ(tela->RURoECFVirtual1->ECFVirtualClass()->ReducoesZ, reducoes);
         script.press(QStringLiteral("&Sim"));
         tela->tbRedZ->Click();
-        EXPECT_EQ(impressora.reducoes(), 1);
+        EXPECT_EQ(script.shown().size(), 2u) << corpos(script).join(u'|').toStdString();
     }
-    // A failure of the X reading is kept, not shown.
-    impressora.leituras(-5);
-    {
-        kv::ModalScript script;
-        tela->tbLeitX->Click();
-        EXPECT_TRUE(script.shown().empty());
-        EXPECT_EQ(impressora.leiturasX(), 1);
-        EXPECT_EQ(tela->UltimoRetornoECF, -5);
-    }
+    EXPECT_EQ(tela->RURoECFVirtual1->ECFVirtualClass()->ReducoesZ, reducoes + 1);
+    EXPECT_TRUE(tela->MemoECF->toPlainText().contains(QStringLiteral("REDUCAO Z")));
+
+    // A printer that cannot be set up says why.
+    GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("COM 1"));
+    delete tela.data();
+    abre();
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    tela->tbLeitX->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(corpo(script.last()).startsWith(QStringLiteral("A porta da impressora \"ECF Virtual\" é o seu número")))
+        << corpo(script.last()).toStdString();
+}
+
+// The fiscal memory reading of the fixed period goes through the maker's
+// library, its status code told.
+TEST_F(TelaECF, TheFiscalMemoryReadingThroughTheMakersLibrary)
+{
+    abre();
     const struct {
         int codigo;
         const char *texto;

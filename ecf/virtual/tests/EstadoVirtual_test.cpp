@@ -46,6 +46,27 @@ TEST_F(EstadoVirtual, FirstActivationCreatesTheStateFileWithTheFixedTables)
     EXPECT_TRUE(driver().MFD);
 }
 
+// The printer object is built on the machine's clock; its clock is the
+// shop's, a zone behind: at 01:00 of the 11th on the machine it is 22:00 of
+// the 10th in the shop. A memory made for the first time opens its day by
+// the printer's clock, so its first document is not refused as dated
+// before the day.
+TEST_F(EstadoVirtual, AFirstMemoryOpensItsDayByThePrintersClock)
+{
+    agora = QDateTime(QDate(2026, 3, 11), QTime(1, 0));
+    driver().Zera();
+    agora = QDateTime(QDate(2026, 3, 10), QTime(22, 0));
+    driver().Ativar();
+    EXPECT_EQ(driver().DiaMovimento.date(), QDate(2026, 3, 10));
+    EXPECT_EQ(mensagemDe([&] { driver().LeituraX(); }), "<nenhum erro>");
+    EXPECT_EQ(driver().LeiturasX, 1);
+    // A memory already made keeps its day.
+    driver().Desativar();
+    agora = QDateTime(QDate(2026, 3, 10), QTime(23, 0));
+    driver().Ativar();
+    EXPECT_EQ(driver().DiaMovimento, QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+}
+
 TEST_F(EstadoVirtual, HandledStateEventsTouchNoFile)
 {
     QStringList guardado;

@@ -215,6 +215,7 @@ void TFormPV::executaGravacao()
     AbrePedido(pedido, g.empresa);
     StatusCarregado = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
     PedidoEmDigitacao = false;
+    Mensagem(QStringLiteral("Pedido %1 gravado com sucesso.").arg(pedido), 8);
     if (g.bloqueouAutorizacao)
         Mensagem(QStringLiteral("Pedido bloqueado pois existem descontos especiais ainda não autorizados."), 8);
 }

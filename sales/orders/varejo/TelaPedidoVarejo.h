@@ -365,6 +365,9 @@ public:
 protected:
     // The retail screen's rounded outline.
     void resizeEvent(QResizeEvent *event) override;
+    // The order the screen has just finalised and invoiced, after its
+    // invoice's print: what a variant does with the sale next.
+    virtual void VendaFaturada(int pedido) { Q_UNUSED(pedido); }
 
 private:
     // The processing after the post, the settlement tab (retail) and the

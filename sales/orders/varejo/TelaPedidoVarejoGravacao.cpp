@@ -123,10 +123,12 @@ void TelaPedidoVarejo::finalizaPedido()
         if (ecf)
             EditLimDispDes->Clear();
     };
-    if (FinalizaPedidoPV(f))
+    if (FinalizaPedidoPV(f)) {
         UltimoPedidoFaturado = f.ultimoPedidoFaturado;
-    else
+        VendaFaturada(f.ultimoPedidoFaturado);
+    } else {
         MostraPedido(f.pedido, f.empresa);
+    }
 }
 
 void TelaPedidoVarejo::tbGravarClick(TObject *)

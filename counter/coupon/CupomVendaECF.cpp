@@ -1,0 +1,100 @@
+#include "counter/coupon/CupomVendaECF.h"
+
+#include "core/GanchosReceber.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/orders/EfetivacaoPedidoVarejo.h"
+
+#include <QVariantList>
+
+namespace kv {
+
+QList<int> ImprimeCuponsNotas(TRURoECF &ecf, const std::vector<NotaCupom> &notas, int empresa,
+                              const std::function<void(const NotaCupom &)> &deOutraEstacao)
+{
+    QList<int> impressas;
+    VerificaImpressoraDaEmpresa(ecf, empresa);
+    for (const NotaCupom &n : notas) {
+        if (ImprimeCupomNota(ecf, n) == ResultadoCupomNota::Impresso)
+            impressas << n.nfcod;
+        else if (deOutraEstacao)
+            deOutraEstacao(n);
+    }
+    return impressas;
+}
+
+std::optional<NotaCupom> NotaCupomDoPedido(int pedido, int empresa)
+{
+    const QVariantList nota =
+        RetornaValor(QStringLiteral("select nfcod, nfnum from nf join nfi on nfinfcod = nfcod where nfempparcod = :0 "
+                                    "and nfippcod = :1 and nfserie = 'ECF' and nfsta <> 'EX' order by nfcod desc "
+                                    "limit 1"),
+                     QVariantList{empresa, pedido})
+            .toList();
+    const int nfcod = nota.value(0).toInt();
+    if (nfcod <= 0)
+        return std::nullopt;
+    // The list of invoices to print, narrowed to this one's number: the
+    // consumer's document and name, the collection type and the value are
+    // read by the one statement that lists them.
+    FiltroCuponsNotas filtro;
+    filtro.empresa = empresa;
+    filtro.qualquerData = true;
+    filtro.numero = nota.value(1).toString();
+    const SqlComParametros sql = SqlCuponsNotas(filtro);
+    const auto q = AbreConsulta(sql.texto, sql.parametros);
+    for (; !q->Eof(); q->Next()) {
+        if (q->FieldByName(QStringLiteral("nfcod"))->AsInteger() != nfcod)
+            continue;
+        const auto opcional = [&q](const char *campo) -> std::optional<QString> {
+            TField *f = q->FieldByName(QString::fromLatin1(campo));
+            return f->IsNull() ? std::nullopt : std::optional<QString>(f->AsString());
+        };
+        return NotaCupom{nfcod, q->FieldByName(QStringLiteral("nfnum"))->AsString(),
+                         q->FieldByName(QStringLiteral("tcdes"))->AsString(), opcional("pvecfcpf"),
+                         opcional("pvnomecliente"), q->FieldByName(QStringLiteral("nfvl"))->AsDecimal()};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Every open instalment the settlement lists for the order is of money.
+bool soDinheiro(TQuery &parcelas)
+{
+    if (!parcelas.Active() || parcelas.IsEmpty())
+        return false;
+    for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+        if (RetornaValor(QStringLiteral("select tctdoc from tc where tccod = :0"),
+                         parcelas.FieldByName(QStringLiteral("cprpgtccod"))->AsInteger())
+                .toString()
+                .trimmed()
+            != QLatin1String("DH"))
+            return false;
+    parcelas.First();
+    return true;
+}
+
+} // namespace
+
+bool VendaEmDinheiro(int pedido)
+{
+    EfetivacaoPedidoPV efetivacao;
+    return efetivacao.Abre(pedido) && soDinheiro(efetivacao.QueryCPRPG);
+}
+
+bool EfetivaVendaDinheiro(int pedido, int caixa)
+{
+    EfetivacaoPedidoPV efetivacao;
+    if (!efetivacao.Abre(pedido) || !soDinheiro(efetivacao.QueryCPRPG))
+        return false;
+    // As "Gravar" at the desk settles marked instalments without other
+    // documents: every one marked, written off into the register. The sale
+    // has no loading of its own.
+    efetivacao.MarcaTodas();
+    EfetivarComBaixa(0, caixa, 0, &efetivacao.DSCPRPG);
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,48 @@
+#pragma once
+// The fiscal coupon of a sale and its money, without a window: the coupons
+// of invoices printed one after another on the workstation's printer (the
+// print of "Utilitário ECF" and of the fiscal coupon screen), the invoice of
+// an order whose coupon is still to print, and the cash sale settled in cash
+// as the counter cash desk settles it.
+
+#include "counter/coupon/CuponsNotasECF.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TRURoECF;
+
+namespace kv {
+
+// The coupons of the invoices, in their order, on the printer, once its
+// serial is found among the company's printers. Each goes through the one
+// coupon routine (ImprimeCupomNota), which settles what the printer was
+// left with before a coupon opens; an invoice another workstation printed
+// meanwhile is handed to `deOutraEstacao` (nothing printed for it). The
+// first failure is raised; the coupons printed before it stay recorded.
+// The invoices whose coupon this call printed.
+QList<int> ImprimeCuponsNotas(TRURoECF &ecf, const std::vector<NotaCupom> &notas, int empresa,
+                              const std::function<void(const NotaCupom &)> &deOutraEstacao);
+
+// The invoice of the order in the company whose coupon is still to print
+// (series 'ECF' with its nfecf row and no coupon), read as the coupon list
+// reads it; none when the sale's document is not a coupon or its coupon is
+// printed.
+std::optional<NotaCupom> NotaCupomDoPedido(int pedido, int empresa);
+
+// A cash sale: the order's invoice in the current company has open
+// instalments and every one of them is of a money collection type ('DH').
+bool VendaEmDinheiro(int pedido);
+
+// Settles the open instalments of a cash sale into the register as the
+// counter cash desk's "Gravar" does with no other document: every
+// instalment marked and written off by the settlement services, the money
+// posted to the register. What the services refuse is raised, nothing
+// written; true when they ran. False, writing nothing, when the sale is no
+// cash sale.
+bool EfetivaVendaDinheiro(int pedido, int caixa);
+
+} // namespace kv
