@@ -290,7 +290,6 @@ private:
     // The save's checks of the header, in order, before it is posted:
     // each refusal raised, a No to a question the silent abort.
     void confereCabecalho();
-    void reabreParaCorrecao();
     void imprimeTexto();
     void imprimeRelatorio();
     // The supplier XML loaded into the entry, kept in its dated folder.
@@ -298,6 +297,7 @@ private:
     void habilitaControles();
     void aplicaRegrasTela();
     void mostraTotaisItens();
+    void mostraTotalDespesas();
     void mostraValidacao();
     // The import's report into its box, at once.
     void mostraRelatorioXML();

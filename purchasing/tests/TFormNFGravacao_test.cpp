@@ -8,6 +8,7 @@
 #include "core/TFormAguarde.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -244,6 +245,98 @@ TEST_F(GravaTelaNF, OwnIssueWithoutALayoutUsesNoNumber)
     EXPECT_EQ(corpo(script.last()), "Layout de impressão não informado na operação.");
     EXPECT_EQ(f->QueryNF.State(), dsInsert);
     EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+}
+
+// Every row of the dataset as its columns' texts, in order.
+QStringList linhasDe(const TDataSet &ds)
+{
+    QStringList linhas;
+    for (int r = 1; r <= ds.RecordCount(); ++r) {
+        QStringList colunas;
+        for (const TField *c : ds.Fields())
+            if (c->FieldKind() == fkData)
+                colunas << c->FieldName() + QLatin1Char('=') + ds.ValueAt(r, c).toString();
+        linhas << colunas.join(u'|');
+    }
+    return linhas;
+}
+
+// An entry of the company's own issue, typed with a second line on the
+// items panel, fails at the last moment of its save (the commit): the
+// screen keeps the header, both lines and the instalments exactly as the
+// user left them, and "Gravar" again saves the entry once, with both lines
+// and the series' next number.
+TEST_F(GravaTelaNF, AnEntryRefusedAtTheEndOfItsSaveKeepsWhatWasTypedAndSavesOnTheNextGravar)
+{
+    tdb.exec(R"(
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 8, 8);
+insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 8, 300, '3');
+create function falha_ao_confirmar() returns trigger language plpgsql as $$
+begin raise exception 'confirmacao recusada'; end $$;
+create constraint trigger falha_ao_confirmar after insert on nf deferrable initially deferred
+  for each row execute function falha_ao_confirmar();
+)");
+    digita(8);
+    // Five bundles of beans for 250,00 with 18 % of ICMS, typed on the panel.
+    f->PageControl1->SetActivePage(f->TabItens);
+    const std::pair<kv::EditBase *, const char *> painel[] = {
+        {f->EditProCod, "2"}, {f->EditQtde, "5"},    {f->EditVlTotal, "250,00"}, {f->EditCST, "000"},
+        {f->EditCFOP, "1102"}, {f->EditBC, "250"}, {f->EditAliqICMS, "18"}};
+    for (const auto &[edit, texto] : painel) {
+        edit->SetFocus();
+        QCoreApplication::processEvents();
+        edit->selectAll();
+        kv::test::type(QString::fromLatin1(texto));
+    }
+    f->EditDespNRat->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(f->QueryNFI.RecordCount(), 2);
+    for (const auto &[c, v] : {std::pair<const char *, int>{"nfvlpro", 490}, {"nfbcicms", 250}, {"nfvlicms", 45},
+                               {"nfvl", 490}})
+        campo(c)->SetAsInteger(v);
+    for (f->QueryCPRPG.First(); !f->QueryCPRPG.Eof(); f->QueryCPRPG.Next()) {
+        f->QueryCPRPG.Edit();
+        f->QueryCPRPG.FieldByName(QStringLiteral("cprpgv"))->SetAsInteger(245);
+        f->QueryCPRPG.Post();
+    }
+    f->MemoObs->SetText(QStringLiteral("ENTREGA PARCIAL"));
+    const auto tela = [this] {
+        return QStringList{linhasDe(f->QueryNF).join(u'\n'), linhasDe(f->QueryNFI).join(u'\n'),
+                           linhasDe(f->QueryCPRPG).join(u'\n'), linhasDe(f->QueryNFE).join(u'\n'),
+                           f->EditCNPJ->Text(), f->EditParceiroDes->Text(), f->LabelTotais[9]->Caption(),
+                           f->MemoObs->Text()};
+    };
+    const QStringList digitada = tela();
+    ASSERT_EQ(f->LabelTotais[9]->Caption(), "490,00");
+
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_THROW(f->tbGravar->Click(), EAbort);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(corpo(script.last()).contains("confirmacao recusada")) << corpo(script.last()).toStdString();
+    }
+    EXPECT_EQ(f->QueryNF.State(), dsInsert);
+    EXPECT_EQ(tela(), digitada);
+    EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+    EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "300");
+
+    tdb.exec("drop trigger falha_ao_confirmar on nf");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
+    }
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', nfnum, nfserie, nftipoemissao, trim_scale(nfvl), nfobs), ',') from nf"),
+              "301|3|P|490|ENTREGA PARCIAL");
+    EXPECT_EQ(noBanco("select string_agg(nfiprocod || ':' || trim_scale(nfiqtde) || ':' || trim_scale(nfivl), ',' "
+                      "order by nfiprocod) from nfi"),
+              "1:10:240,2:5:250");
+    EXPECT_EQ(noBanco("select string_agg(trim_scale(cprpgv)::text, ',' order by cprpgcod) from cprpg"), "245,245");
+    EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "301");
 }
 
 TEST_F(GravaTelaNF, TheExitDateQuestionsAppearAtTheirThresholdsAndNoStopsSilently)
