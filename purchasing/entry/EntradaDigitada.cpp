@@ -78,7 +78,9 @@ EntradaDigitada::EntradaDigitada(std::initializer_list<TDataSet *> datasets)
         c.dataset = ds;
         c.estado = ds->State();
         c.linha = ds->RecNo();
-        for (int r = 1; r <= ds->RecordCount(); ++r) {
+        // The row being inserted is no record yet, though it is one of the view.
+        const int linhas = ds->RecordCount() + (c.estado == dsInsert ? 1 : 0);
+        for (int r = 1; r <= linhas; ++r) {
             std::vector<QVariant> valores;
             for (const TField *f : ds->Fields())
                 if (f->FieldKind() == fkData)

@@ -247,11 +247,12 @@ TEST_F(GravaTelaNF, OwnIssueWithoutALayoutUsesNoNumber)
     EXPECT_EQ(noBanco("select count(*) from nf"), "0");
 }
 
-// Every row of the dataset as its columns' texts, in order.
+// Every row of the dataset as its columns' texts, in order, the one being
+// inserted included.
 QStringList linhasDe(const TDataSet &ds)
 {
     QStringList linhas;
-    for (int r = 1; r <= ds.RecordCount(); ++r) {
+    for (int r = 1; r <= ds.RecordCount() + (ds.State() == dsInsert ? 1 : 0); ++r) {
         QStringList colunas;
         for (const TField *c : ds.Fields())
             if (c->FieldKind() == fkData)
@@ -292,6 +293,9 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
     QCoreApplication::processEvents();
     kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     ASSERT_EQ(f->QueryNFI.RecordCount(), 2);
+    // Leaving the operation for the panel ran its rules again, which left
+    // the cost centre of an operation without one empty.
+    f->EditCentroCusto->SetText(QStringLiteral("5"));
     for (const auto &[c, v] : {std::pair<const char *, int>{"nfvlpro", 490}, {"nfbcicms", 250}, {"nfvlicms", 45},
                                {"nfvl", 490}})
         campo(c)->SetAsInteger(v);
@@ -304,11 +308,10 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
     const auto tela = [this] {
         return QStringList{linhasDe(f->QueryNF).join(u'\n'), linhasDe(f->QueryNFI).join(u'\n'),
                            linhasDe(f->QueryCPRPG).join(u'\n'), linhasDe(f->QueryNFE).join(u'\n'),
-                           f->EditCNPJ->Text(), f->EditParceiroDes->Text(), f->LabelTotais[9]->Caption(),
-                           f->MemoObs->Text()};
+                           f->EditCNPJ->Text(), f->EditParceiroDes->Text(), f->MemoObs->Text()};
     };
     const QStringList digitada = tela();
-    ASSERT_EQ(f->LabelTotais[9]->Caption(), "490,00");
+    ASSERT_TRUE(digitada[0].contains("nfnum=4321|")) << digitada[0].toStdString();
 
     {
         kv::ModalScript script;
@@ -319,6 +322,8 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
     }
     EXPECT_EQ(f->QueryNF.State(), dsInsert);
     EXPECT_EQ(tela(), digitada);
+    // The products' total of both lines.
+    EXPECT_EQ(f->LabelTotais[9]->Caption(), "490,00");
     EXPECT_EQ(noBanco("select count(*) from nf"), "0");
     EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "300");
 

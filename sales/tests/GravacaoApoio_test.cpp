@@ -712,7 +712,7 @@ TEST_F(GravacaoApoio, ThePlanQuestionWaitsWithTheCustomersRowFree)
                                                                "nowait; select 1 from par where parcod = 50 for "
                                                                "update nowait"));
             emTransacao = db.InTransaction();
-            kv::ModalAnswer::press(QString::fromLatin1(c.resposta)).apply(d);
+            kv::ModalAnswer::press(QString::fromUtf8(c.resposta)).apply(d);
         });
         for (int i = 0; i < 4; ++i)
             script.result(1);
