@@ -35,6 +35,7 @@
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/EntradaDigitada.h"
+#include "purchasing/entry/EstoqueItemEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/ImportacaoXMLEntrada.h"
@@ -623,7 +624,7 @@ void TFormNF::AplicaRegrasOperacao()
     }
     if (m_itens->Operacao.codigo > 0 && m_itens->Operacao.tipoEmissao == 0)
         ComboModelo->SetItemIndex(0);
-    NaoMovimentaEstoque = kv::OperacaoNaoMovimentaEstoque(codigo);
+    NaoMovimentaEstoque = !kv::OperacaoPostaEstoque(m_itens->Operacao);
     aplicaRegrasTela();
 }
 

@@ -183,7 +183,8 @@ public:
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
     // The company credits PIS/COFINS on its costs (empaprovcredpiscofins).
     bool AproveitaCreditoPisCofins = false;
-    // The operation of the entry moves no stock.
+    // The operation of the entry moves no stock: the save posts none of its
+    // lines (OperacaoPostaEstoque).
     bool NaoMovimentaEstoque = false;
     // The observation as last loaded.
     QString ObservacaoCarregada;

@@ -265,8 +265,8 @@ QStringList linhasDe(const TDataSet &ds)
 // An entry of the company's own issue, typed with a second line on the
 // items panel, fails at the last moment of its save (the commit): the
 // screen keeps the header, both lines and the instalments exactly as the
-// user left them, and "Gravar" again saves the entry once, with both lines
-// and the series' next number.
+// user left them, and a click on "Gravar" again saves the entry once, with
+// both lines and the series' next number.
 TEST_F(GravaTelaNF, AnEntryRefusedAtTheEndOfItsSaveKeepsWhatWasTypedAndSavesOnTheNextGravar)
 {
     tdb.exec(R"(
@@ -280,31 +280,34 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
     digita(8);
     // Five bundles of beans for 250,00 with 18 % of ICMS, typed on the panel.
     f->PageControl1->SetActivePage(f->TabItens);
-    const std::pair<kv::EditBase *, const char *> painel[] = {
-        {f->EditProCod, "2"}, {f->EditQtde, "5"},    {f->EditVlTotal, "250,00"}, {f->EditCST, "000"},
-        {f->EditCFOP, "1102"}, {f->EditBC, "250"}, {f->EditAliqICMS, "18"}};
-    for (const auto &[edit, texto] : painel) {
-        edit->SetFocus();
-        QCoreApplication::processEvents();
-        edit->selectAll();
-        kv::test::type(QString::fromLatin1(texto));
-    }
+    const auto digitaEm = [](std::initializer_list<std::pair<kv::EditBase *, const char *>> campos) {
+        for (const auto &[edit, texto] : campos) {
+            edit->SetFocus();
+            QCoreApplication::processEvents();
+            edit->selectAll();
+            kv::test::type(QString::fromLatin1(texto));
+        }
+    };
+    digitaEm({{f->EditProCod, "2"}, {f->EditQtde, "5"}, {f->EditVlTotal, "250,00"}, {f->EditCST, "000"},
+              {f->EditCFOP, "1102"}, {f->EditBC, "250"}, {f->EditAliqICMS, "18"}});
     f->EditDespNRat->SetFocus();
     QCoreApplication::processEvents();
     kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     ASSERT_EQ(f->QueryNFI.RecordCount(), 2);
-    // Leaving the operation for the panel ran its rules again, which left
-    // the cost centre of an operation without one empty.
-    f->EditCentroCusto->SetText(QStringLiteral("5"));
-    for (const auto &[c, v] : {std::pair<const char *, int>{"nfvlpro", 490}, {"nfbcicms", 250}, {"nfvlicms", 45},
-                               {"nfvl", 490}})
-        campo(c)->SetAsInteger(v);
+    // The header's totals of both lines, and the cost centre (leaving the
+    // operation for the panel ran its rules again, which left the cost
+    // centre of an operation without one empty), typed on the header.
+    f->PageControl1->SetActivePageIndex(0);
+    digitaEm({{f->EditCentroCusto, "5"}, {f->DBEditValores[0], "490"}, {f->DBEditValores[1], "250"},
+              {f->DBEditValores[2], "45"}, {f->DBEditVlNota, "490"}});
+    f->MemoObs->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("ENTREGA PARCIAL"));
     for (f->QueryCPRPG.First(); !f->QueryCPRPG.Eof(); f->QueryCPRPG.Next()) {
         f->QueryCPRPG.Edit();
         f->QueryCPRPG.FieldByName(QStringLiteral("cprpgv"))->SetAsInteger(245);
         f->QueryCPRPG.Post();
     }
-    f->MemoObs->SetText(QStringLiteral("ENTREGA PARCIAL"));
     const auto tela = [this] {
         return QStringList{linhasDe(f->QueryNF).join(u'\n'), linhasDe(f->QueryNFI).join(u'\n'),
                            linhasDe(f->QueryCPRPG).join(u'\n'), linhasDe(f->QueryNFE).join(u'\n'),
@@ -316,7 +319,7 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
     {
         kv::ModalScript script;
         script.press("&OK");
-        EXPECT_THROW(f->tbGravar->Click(), EAbort);
+        f->tbGravar->click();
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_TRUE(corpo(script.last()).contains("confirmacao recusada")) << corpo(script.last()).toStdString();
     }
@@ -331,7 +334,7 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
     {
         kv::ModalScript script;
         script.press("&OK");
-        f->tbGravar->Click();
+        f->tbGravar->click();
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
     }
