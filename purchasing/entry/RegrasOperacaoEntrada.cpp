@@ -50,13 +50,6 @@ RegrasTelaEntrada RegrasOperacaoEntrada(const DadosOperacao &operacao, bool inse
     return r;
 }
 
-bool OperacaoNaoMovimentaEstoque(int operacao)
-{
-    // The entry's one answer: only exactly 'N' moves stock.
-    return RetornaValor(QStringLiteral("select opnf_nao_mov_est from opnf where opnfcod = :0"), operacao).toString()
-           != QLatin1String("N");
-}
-
 ContasOperacaoEntrada ContasDaOperacao(int operacao)
 {
     using namespace regrasoperacaoentrada;

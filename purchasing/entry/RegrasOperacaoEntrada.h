@@ -30,10 +30,6 @@ struct RegrasTelaEntrada {
 };
 RegrasTelaEntrada RegrasOperacaoEntrada(const DadosOperacao &operacao, bool inserindo);
 
-// The operation moves no stock: opnf_nao_mov_est other than exactly 'N'
-// (a missing or empty value moves nothing), as OperacaoPostaEstoque says.
-bool OperacaoNaoMovimentaEstoque(int operacao);
-
 // The cost centre and the account the operation names, with their
 // descriptions; each empty when the operation names none that exists.
 struct ContasOperacaoEntrada {

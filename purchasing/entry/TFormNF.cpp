@@ -11,6 +11,7 @@
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
@@ -34,6 +35,7 @@
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/entry/EntradaDigitada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/ImportacaoXMLEntrada.h"
@@ -163,7 +165,20 @@ void TFormNF::tbGravarClick(TObject *)
         }
         ~FechaJanela() { fecha(); }
     } aguarde;
-    bool emTransacao = false;
+    // What the user left on the screen, given back if the save fails.
+    const kv::EntradaDigitada digitada{&QueryNF, &QueryNFI, &QueryNFOD, &QueryNFE, &QueryCPRPG};
+    bool gravada = false;
+    const auto volta = [&] {
+        if (gravada)
+            return;
+        digitada.Restaura();
+        m_itens->TotalizaItens();
+        mostraTotaisItens();
+        m_despesas->TotalizaDespesas();
+        mostraTotalDespesas();
+        mostraTotaisParcelas();
+        habilitaControles();
+    };
     try {
         confereCodigoFocado();
         if (tipo == QLatin1String("AJ"))
@@ -191,9 +206,8 @@ void TFormNF::tbGravarClick(TObject *)
         ProgressBar1->setRange(0, std::max(10, QueryNFI.RecordCount()));
         ProgressBar1->setValue(0);
         g.Progresso = [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); };
-        emTransacao = true;
         kv::GravaEntrada(g);
-        emTransacao = false;
+        gravada = true;
         // Saved: from here on the entry stays saved, and what fails is
         // named as left to do.
         ObservacaoCarregada = g.ObservacaoCarregada;
@@ -214,13 +228,14 @@ void TFormNF::tbGravarClick(TObject *)
             Mensagem(aviso, 4);
     } catch (const EAbort &) {
         ProgressBar1->setVisible(false);
+        volta();
         throw;
     } catch (const Exception &e) {
         ProgressBar1->setVisible(false);
         aguarde.fecha();
-        // The entry stays keyed: back to inserting, for correction.
-        if (emTransacao)
-            reabreParaCorrecao();
+        // The entry stays keyed as the user left it, header and lines, for
+        // correction and another "Gravar".
+        volta();
         Mensagem(e.Message(), 4);
         // Whoever saved (a button, closing the screen) stops here.
         Abort();
@@ -235,26 +250,6 @@ void TFormNF::confereCodigoFocado()
     if (!lookup)
         return;
     ConfereCodigo(focado, [lookup](QObject *, quint8, QString &sql) { sql = lookup->SQLPorCodigo(); });
-}
-
-void TFormNF::reabreParaCorrecao()
-{
-    // The header's row was posted into the cache only; it goes back to the
-    // state of an entry being inserted, with its values.
-    if (QueryNF.State() != dsBrowse)
-        return;
-    QVariantList valores;
-    QStringList nomes;
-    for (int i = 0; i < QueryNF.FieldCount(); ++i) {
-        nomes << QueryNF.Fields()[i]->FieldName();
-        valores << QueryNF.Fields()[i]->Value();
-    }
-    QueryNF.CancelUpdates();
-    QueryNF.Insert();
-    for (int i = 0; i < nomes.size(); ++i)
-        if (valores[i].isValid() && nomes[i] != QLatin1String("nfcod"))
-            QueryNF.FieldByName(nomes[i])->SetValue(valores[i]);
-    QueryNF.FieldByName(QStringLiteral("nfcod"))->SetAsInteger(0);
 }
 
 void TFormNF::confereCabecalho()
@@ -629,7 +624,7 @@ void TFormNF::AplicaRegrasOperacao()
     }
     if (m_itens->Operacao.codigo > 0 && m_itens->Operacao.tipoEmissao == 0)
         ComboModelo->SetItemIndex(0);
-    NaoMovimentaEstoque = kv::OperacaoNaoMovimentaEstoque(codigo);
+    NaoMovimentaEstoque = !kv::OperacaoPostaEstoque(m_itens->Operacao);
     aplicaRegrasTela();
 }
 
@@ -763,7 +758,7 @@ void TFormNF::QueryNFAfterScroll(TDataSet *)
     QueryNFOD.Params[3].SetAsInteger(CodigoEmpresa);
     QueryNFOD.Open();
     m_despesas->TotalizaDespesas();
-    LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(m_despesas->Total));
+    mostraTotalDespesas();
 
     GroupDevolucao->SetVisible(QueryNF.Active() && (Inserindo() || !QueryNF.IsEmpty())
                                && !QueryNF.FieldByName(QStringLiteral("nfmotivdevolnfcod"))->IsNull());
@@ -781,6 +776,11 @@ void TFormNF::QueryNFAfterCancel(TDataSet *)
     m_itens->Operacao = DadosOperacao();
     QueryNFAfterScroll(&QueryNF);
     habilitaControles();
+}
+
+void TFormNF::mostraTotalDespesas()
+{
+    LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(m_despesas->Total));
 }
 
 void TFormNF::mostraTotaisItens()

@@ -183,7 +183,8 @@ public:
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
     // The company credits PIS/COFINS on its costs (empaprovcredpiscofins).
     bool AproveitaCreditoPisCofins = false;
-    // The operation of the entry moves no stock.
+    // The operation of the entry moves no stock: the save posts none of its
+    // lines (OperacaoPostaEstoque).
     bool NaoMovimentaEstoque = false;
     // The observation as last loaded.
     QString ObservacaoCarregada;
@@ -290,7 +291,6 @@ private:
     // The save's checks of the header, in order, before it is posted:
     // each refusal raised, a No to a question the silent abort.
     void confereCabecalho();
-    void reabreParaCorrecao();
     void imprimeTexto();
     void imprimeRelatorio();
     // The supplier XML loaded into the entry, kept in its dated folder.
@@ -298,6 +298,7 @@ private:
     void habilitaControles();
     void aplicaRegrasTela();
     void mostraTotaisItens();
+    void mostraTotalDespesas();
     void mostraValidacao();
     // The import's report into its box, at once.
     void mostraRelatorioXML();

@@ -240,7 +240,7 @@ void TFormNF::bbValidarClick(TObject *)
 void TFormNF::despesas(const std::function<void()> &passo)
 {
     kv::PassoPainelDespesa(*m_despesas, m_painelDespesa, passo);
-    LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + m_despesas->Total.format(u"#,##0.00"));
+    mostraTotalDespesas();
 }
 
 void TFormNF::DespesaExit(TObject *Sender)

@@ -8,6 +8,7 @@
 #include "core/TFormAguarde.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -244,6 +245,106 @@ TEST_F(GravaTelaNF, OwnIssueWithoutALayoutUsesNoNumber)
     EXPECT_EQ(corpo(script.last()), "Layout de impressão não informado na operação.");
     EXPECT_EQ(f->QueryNF.State(), dsInsert);
     EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+}
+
+// Every row of the dataset as its columns' texts, in order, the one being
+// inserted included.
+QStringList linhasDe(const TDataSet &ds)
+{
+    QStringList linhas;
+    for (int r = 1; r <= ds.RecordCount() + (ds.State() == dsInsert ? 1 : 0); ++r) {
+        QStringList colunas;
+        for (const TField *c : ds.Fields())
+            if (c->FieldKind() == fkData)
+                colunas << c->FieldName() + QLatin1Char('=') + ds.ValueAt(r, c).toString();
+        linhas << colunas.join(u'|');
+    }
+    return linhas;
+}
+
+// An entry of the company's own issue, typed with a second line on the
+// items panel, fails at the last moment of its save (the commit): the
+// screen keeps the header, both lines and the instalments exactly as the
+// user left them, and a click on "Gravar" again saves the entry once, with
+// both lines and the series' next number.
+TEST_F(GravaTelaNF, AnEntryRefusedAtTheEndOfItsSaveKeepsWhatWasTypedAndSavesOnTheNextGravar)
+{
+    tdb.exec(R"(
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 8, 8);
+insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 8, 300, '3');
+create function falha_ao_confirmar() returns trigger language plpgsql as $$
+begin raise exception 'confirmacao recusada'; end $$;
+create constraint trigger falha_ao_confirmar after insert on nf deferrable initially deferred
+  for each row execute function falha_ao_confirmar();
+)");
+    digita(8);
+    // Five bundles of beans for 250,00 with 18 % of ICMS, typed on the panel.
+    f->PageControl1->SetActivePage(f->TabItens);
+    const auto digitaEm = [](std::initializer_list<std::pair<kv::EditBase *, const char *>> campos) {
+        for (const auto &[edit, texto] : campos) {
+            edit->SetFocus();
+            QCoreApplication::processEvents();
+            edit->selectAll();
+            kv::test::type(QString::fromLatin1(texto));
+        }
+    };
+    digitaEm({{f->EditProCod, "2"}, {f->EditQtde, "5"}, {f->EditVlTotal, "250,00"}, {f->EditCST, "000"},
+              {f->EditCFOP, "1102"}, {f->EditBC, "250"}, {f->EditAliqICMS, "18"}});
+    f->EditDespNRat->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(f->QueryNFI.RecordCount(), 2);
+    // The header's totals of both lines, and the cost centre (leaving the
+    // operation for the panel ran its rules again, which left the cost
+    // centre of an operation without one empty), typed on the header.
+    f->PageControl1->SetActivePageIndex(0);
+    digitaEm({{f->EditCentroCusto, "5"}, {f->DBEditValores[0], "490"}, {f->DBEditValores[1], "250"},
+              {f->DBEditValores[2], "45"}, {f->DBEditVlNota, "490"}});
+    f->MemoObs->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("ENTREGA PARCIAL"));
+    for (f->QueryCPRPG.First(); !f->QueryCPRPG.Eof(); f->QueryCPRPG.Next()) {
+        f->QueryCPRPG.Edit();
+        f->QueryCPRPG.FieldByName(QStringLiteral("cprpgv"))->SetAsInteger(245);
+        f->QueryCPRPG.Post();
+    }
+    const auto tela = [this] {
+        return QStringList{linhasDe(f->QueryNF).join(u'\n'), linhasDe(f->QueryNFI).join(u'\n'),
+                           linhasDe(f->QueryCPRPG).join(u'\n'), linhasDe(f->QueryNFE).join(u'\n'),
+                           f->EditCNPJ->Text(), f->EditParceiroDes->Text(), f->MemoObs->Text()};
+    };
+    const QStringList digitada = tela();
+    ASSERT_TRUE(digitada[0].contains("nfnum=4321|")) << digitada[0].toStdString();
+
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(corpo(script.last()).contains("confirmacao recusada")) << corpo(script.last()).toStdString();
+    }
+    EXPECT_EQ(f->QueryNF.State(), dsInsert);
+    EXPECT_EQ(tela(), digitada);
+    // The products' total of both lines.
+    EXPECT_EQ(f->LabelTotais[9]->Caption(), "490,00");
+    EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+    EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "300");
+
+    tdb.exec("drop trigger falha_ao_confirmar on nf");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
+    }
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', nfnum, nfserie, nftipoemissao, trim_scale(nfvl), nfobs), ',') from nf"),
+              "301|3|P|490|ENTREGA PARCIAL");
+    EXPECT_EQ(noBanco("select string_agg(nfiprocod || ':' || trim_scale(nfiqtde) || ':' || trim_scale(nfivl), ',' "
+                      "order by nfiprocod) from nfi"),
+              "1:10:240,2:5:250");
+    EXPECT_EQ(noBanco("select string_agg(trim_scale(cprpgv)::text, ',' order by cprpgcod) from cprpg"), "245,245");
+    EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "301");
 }
 
 TEST_F(GravaTelaNF, TheExitDateQuestionsAppearAtTheirThresholdsAndNoStopsSilently)

@@ -257,8 +257,22 @@ TEST_F(TelaNF, TheOperationSteersLabelsGroupsAndFields)
     EXPECT_EQ(f->EditContaDes->Text(), "COMPRA DE MERCADORIAS");
     EXPECT_FALSE(f->NaoMovimentaEstoque);
     operacao(11);
-    EXPECT_TRUE(f->NaoMovimentaEstoque);
     EXPECT_EQ(f->EditCentroCusto->Text(), "");
+    // The screen's flag says what the save does with the lines: an
+    // operation of type 'EF' posts none, whatever its flag of its own.
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, "
+             "opnftipoemissaonf, opnfsit, opnf_nao_mov_est) values (13, 'ENTRADA EF', 'E', 'EF', 'G', 'NF', 2, "
+             "'T', 'A', 'N'), (14, 'COMPRA SEM FLAG', 'E', 'CO', 'G', 'NF', 2, 'T', 'A', null), "
+             "(15, 'COMPRA SEM ESTOQUE', 'E', 'CO', 'G', 'NF', 2, 'T', 'A', 'S')");
+    const struct {
+        int operacao;
+        bool naoMovimenta;
+    } operacoes[] = {{1, false}, {11, true}, {13, true}, {14, true}, {15, true}};
+    for (const auto &o : operacoes) {
+        SCOPED_TRACE(o.operacao);
+        operacao(o.operacao);
+        EXPECT_EQ(f->NaoMovimentaEstoque, o.naoMovimenta);
+    }
 }
 
 TEST_F(TelaNF, TheHeaderChecksSayTheirMessagesWithTheirKinds)

@@ -135,6 +135,20 @@ bool PermiteVendaCPF(const QString &documento, int operacao)
            == QLatin1String("S");
 }
 
+int PlanoMaximoCliente(int cliente)
+{
+    return RetornaValor(QStringLiteral("select cli_plano_pagamento from cli where cliparcod = :0"), cliente).toInt();
+}
+
+bool ConfirmaPlanoMaximoCliente(int plano, int planoMaximo)
+{
+    return plano == planoMaximo || TextoConfiguracao("conf_emi_msg_pp_dife", CodigoEmpresa) != QLatin1String("S")
+           || Mensagem(QStringLiteral("Esse plano de pagamento não é o plano de pagamento máximo deste cliente. "
+                                      "Deseja gravar este pedido mesmo assim ?"),
+                       16)
+                  == 6;
+}
+
 bool ValidaLimiteFaturamentoCPF(const QString &tipoOperacao, int cliente, int empresa, const kv::Decimal &valor)
 {
     const QString tipo = tipoOperacao.trimmed();

@@ -53,6 +53,14 @@ bool ValidaValorMinimoBoleto(bool ativo, int cobranca, int cliente, int plano, c
 // caller silently. Nothing typed: nothing to check.
 void ValidaNumeroCheque(TField *numeroCheque, int cobranca, TField *banco, TField *agencia, TField *conta,
                         const QString &textoDigitado);
+// The customer's maximum payment plan (cli_plano_pagamento; 0 when none).
+int PlanoMaximoCliente(int cliente);
+// True when an order may be saved with the payment plan `plano` against the
+// customer's maximum plan `planoMaximo`: the same plan, a company that does
+// not ask (conf_emi_msg_pp_dife other than 'S'), or Yes to "Esse plano de
+// pagamento não é o plano de pagamento máximo deste cliente. ...". A
+// question: the saves ask it before their transaction begins.
+bool ConfirmaPlanoMaximoCliente(int plano, int planoMaximo);
 // True unless the representative's commission depends on the collection
 // type and no rate is configured for it in the current company.
 bool RCAComissaoConfigurada(int rca, int cobranca);

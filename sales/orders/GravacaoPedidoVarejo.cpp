@@ -264,14 +264,7 @@ void antesDaTransacaoPV(TDataSource *fontePedido, TDataSource *fonteItens, Estad
         if (!programado.isValid() || DataHoraServidor().date() > programado.date())
             recusa(e, QStringLiteral("A data de programação de um pedido deve ser igual ou posterior à data de hoje."),
                    8);
-    } else if (plano != RetornaValor(QStringLiteral("select cli_plano_pagamento from cli where cliparcod = :0"),
-                                     cliente)
-                            .toInt()
-               && TextoConfiguracao("conf_emi_msg_pp_dife", CodigoEmpresa) == QLatin1String("S")
-               && Mensagem(QStringLiteral("Esse plano de pagamento não é o plano de pagamento máximo deste cliente. "
-                                          "Deseja gravar este pedido mesmo assim ?"),
-                           16)
-                      != 6) {
+    } else if (!ConfirmaPlanoMaximoCliente(plano, PlanoMaximoCliente(cliente))) {
         Abort();
     }
     if (e.exigeUF && campoPV(pv, "pvufmf")->AsString().trimmed().isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/Documentos.h"
 #include "core/Mensagem.h"
+#include "core/RecusaGravacao.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasGravacao.h"
 #include "core/RotinasTexto.h"
@@ -32,10 +33,11 @@ bool vazio(const TDataSet &ds, const char *nome)
     return f(ds, nome)->AsString().trimmed().isEmpty();
 }
 
+// Shown at once; inside the attendance save's transaction raised, to be
+// shown once it has rolled back.
 [[noreturn]] void recusa(const QString &texto)
 {
-    Mensagem(texto, 4);
-    Abort();
+    kv::RecusaOperacao(texto, 4);
 }
 
 // One condition of the duplicate test: empty matches empty, a value matches

@@ -11,6 +11,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/telesales/CadastroApoio.h"
 #include "sales/telesales/GravacaoPedidoApoio.h"
@@ -60,6 +61,15 @@ bool visitaAbertaAtd(int cliente, int atendida)
 const QString kVisitaEmAberto =
     QStringLiteral("Novo Agendamento não poderá ser lançado porque este cliente já possui visita em aberto.");
 
+// The customer's maximum plan as the save will leave it: the one typed
+// while his record is being changed, otherwise the stored one.
+int planoMaximoAtd(CadastroApoio &c)
+{
+    if (editandoAtd(&c.QueryCli))
+        return inteiroAtd(&c.QueryCli, "cli_plano_pagamento");
+    return PlanoMaximoCliente(c.CodigoCliente());
+}
+
 struct Agendamentos {
     kv::ProximaVisita reagendada;  // the attended visit moved ("Reagendar")
     kv::ProximaVisita proxima;     // the next visit
@@ -88,6 +98,17 @@ Agendamentos preparaAtendimentoAtd(kv::AtendimentoApoio &a, bool novo)
         && (!campoAtd(pv, "pvpedcli")->AsString().trimmed().isEmpty() || inteiroAtd(pv, "pvtccod") != 0
             || inteiroAtd(pv, "pvppcod") != 0 || inteiroAtd(pv, "pvavalparcod") != 0))
         recusaAtd(QStringLiteral("Informe os Itens do Pedido"));
+
+    // The order's payment plan against the customer's maximum, asked before
+    // anything is locked; the order's checks inside the transaction only
+    // check. Without a plan or a customer the save refuses anyway.
+    if (temItens) {
+        const int plano = inteiroAtd(pv, "pvppcod");
+        CadastroApoio &c = *a.cadastro;
+        if (plano != 0 && (editandoAtd(&c.QueryCli) || c.CodigoCliente() != 0)
+            && !ConfirmaPlanoMaximoCliente(plano, planoMaximoAtd(c)))
+            Abort();
+    }
 
     Agendamentos ag;
     if (!novo)

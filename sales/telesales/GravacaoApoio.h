@@ -6,8 +6,9 @@
 // partner activated, the visit of the attendance (realised, attempted or
 // rescheduled) with the customer's last visit, and the next visit.
 //
-// The next-visit dialog is asked before the transaction starts, so that no
-// row stays locked while the attendant chooses; inside the transaction the
+// The question about the customer's maximum payment plan and the
+// next-visit dialog are asked before the transaction starts, so that no
+// row stays locked while the attendant answers; inside the transaction the
 // customer's open visit is looked for again and a visit opened meanwhile
 // turns the scheduling into the warning. Messages owed after the save (the
 // warning, the cuts report) are returned for after the commit.

@@ -1,6 +1,5 @@
 #include "sales/telesales/GravacaoPedidoApoio.h"
 
-#include "core/Mensagem.h"
 #include "core/RecusaGravacao.h"
 #include "core/RotinasGravacao.h"
 #include "core/RotinasTexto.h"
@@ -144,18 +143,12 @@ void antesGravarApo(TDataSource *fontePedido, TDataSource *fonteItens, kv::Estad
                               "Para mais detalhes consulte a rotina de manutenção de operação de vendas de "
                               "mercadoria."),
                4);
-    if (plano != RetornaValor(QStringLiteral("select cli_plano_pagamento from cli where cliparcod = :0"), cliente).toInt()
-        && TextoConfiguracao("conf_emi_msg_pp_dife", CodigoEmpresa) == QLatin1String("S")
-        && Mensagem(QStringLiteral("Esse plano de pagamento não é o plano de pagamento máximo deste cliente. "
-                                   "Deseja gravar este pedido mesmo assim ?"),
-                    16)
-               != 6)
-        Abort();
-
-    // The rows are locked only after the question: the customer's (his
-    // credit), the order's (an invoicing or loading meanwhile either came
-    // first and the change is refused, or waits) and the stock rows of the
-    // products, in product order, before free stock is read.
+    // The question about the customer's maximum plan was asked before the
+    // attendance save began its transaction. The rows are locked now: the
+    // customer's (his credit), the order's (an invoicing or loading
+    // meanwhile either came first and the change is refused, or waits) and
+    // the stock rows of the products, in product order, before free stock
+    // is read.
     RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
     if (!inserindo && !ExisteRegistro(sqlAberto + QStringLiteral(" for update"), chave))
         recusaApo(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);

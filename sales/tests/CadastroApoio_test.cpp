@@ -13,6 +13,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -117,10 +118,16 @@ TEST_F(CadastroApoioTest, EachCheckRefusesThePostWithItsMessageAndKeepsTheTypedR
         SCOPED_TRACE(c.nome);
         novoCompleto(c.area);
         c.muda(*this);
+        // Shown once the save's transaction is rolled back.
+        bool emTransacao = true;
         kv::ModalScript script;
-        script.result(1);
+        script.call([&](QDialog &d) {
+            emTransacao = db.InTransaction();
+            kv::ModalAnswer::result(1).apply(d);
+        });
         EXPECT_FALSE(cad->Grava());
         ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(emTransacao);
         EXPECT_EQ(script.shown()[0].flags, 4);
         EXPECT_EQ(corpo(script.shown()[0]), QString::fromUtf8(c.mensagem));
         EXPECT_TRUE(cad->Editando());

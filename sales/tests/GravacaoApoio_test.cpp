@@ -171,6 +171,24 @@ struct GravacaoApoio : ::testing::Test, kv::test::BancoVendaVarejo {
                      .arg(QLatin1String(status)));
         reabrePedido(900);
     }
+    // A prospect (area 1) with a complete register, and order 900 of his
+    // approved with its ten bundles served; a sales invoice before the
+    // order's day makes it a repeat sale.
+    void prospectComPedidoAprovado()
+    {
+        tdb.exec("insert into ra (racod, rades) values (1, 'MERCEARIA');"
+                 "update par set parcnpjcpf = '11444777000161', parierg = 'ISENTO', parrua = 'RUA A', "
+                 "parbai = 'CENTRO', parcep = '13000-000' where parcod = 50;"
+                 "update cli set cli_av_codigo = 1, cli_cg_codigo = 1, cliruaent = 'RUA A', cliruacob = 'RUA A', "
+                 "clibaient = 'CENTRO', clibaicob = 'CENTRO', clicepent = '13000-000', clicepcob = '13000-000', "
+                 "climuncodent = 1, climuncodcob = 1, cliracod = 1 where cliparcod = 50;"
+                 "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdemi) values "
+                 "(1, 10, 50, 1, '1', 'NA', 211, current_date - 40)");
+        pedidoGravado("AA");
+        tdb.exec("update pvi set pviqtdeate = 10 where pvipvcod = 900; "
+                 "update est set estqtderes = 100 where estprocod = 2");
+        reabrePedido(900);
+    }
     void reabrePedido(int codigo)
     {
         f->QueryPV.Close();
@@ -648,19 +666,7 @@ TEST_F(GravacaoApoio, TheOrderPrintCarriesItsParametersInOrderAndTheMemosAsShown
 
 TEST_F(GravacaoApoio, AChangedApprovedOrderOfAProspectMovesHimToArea2)
 {
-    // A prospect (area 1) with a complete register, and an approved order
-    // of his; a sales invoice before the order's day makes it a repeat sale.
-    tdb.exec("insert into ra (racod, rades) values (1, 'MERCEARIA');"
-             "update par set parcnpjcpf = '11444777000161', parierg = 'ISENTO', parrua = 'RUA A', parbai = 'CENTRO', "
-             "parcep = '13000-000' where parcod = 50;"
-             "update cli set cli_av_codigo = 1, cli_cg_codigo = 1, cliruaent = 'RUA A', cliruacob = 'RUA A', "
-             "clibaient = 'CENTRO', clibaicob = 'CENTRO', clicepent = '13000-000', clicepcob = '13000-000', "
-             "climuncodent = 1, climuncodcob = 1, cliracod = 1 where cliparcod = 50;"
-             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdemi) values "
-             "(1, 10, 50, 1, '1', 'NA', 211, current_date - 40)");
-    pedidoGravado("AA");
-    tdb.exec("update pvi set pviqtdeate = 10 where pvipvcod = 900; update est set estqtderes = 100 where estprocod = 2");
-    reabrePedido(900);
+    prospectComPedidoAprovado();
     f->tbAlterarClick();
     ASSERT_EQ(f->QueryPV.State(), dsEdit);
     situacao("AA");
@@ -680,4 +686,47 @@ TEST_F(GravacaoApoio, AChangedApprovedOrderOfAProspectMovesHimToArea2)
     EXPECT_EQ(reservado(2), "60");
     // A change writes no visit.
     EXPECT_EQ(valor("select count(*) from visitas"), "0");
+}
+
+// The plan of the order is not the customer's maximum plan: the attendant
+// is asked with nothing locked and no transaction open, though the save
+// writes the prospect's row (moved to area 2) before it checks the order.
+// "Não" leaves everything as typed; "Sim" saves.
+TEST_F(GravacaoApoio, ThePlanQuestionWaitsWithTheCustomersRowFree)
+{
+    prospectComPedidoAprovado();
+    tdb.exec("update conf set conf_emi_msg_pp_dife = 'S'; update cli set cli_plano_pagamento = 1 where cliparcod = 50");
+    f->tbAlterarClick();
+    ASSERT_EQ(f->QueryPV.State(), dsEdit);
+    situacao("AA");
+    const struct {
+        const char *resposta;
+        bool gravado;
+    } casos[] = {{"&Não", false}, {"&Sim", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.resposta);
+        bool livre = false, emTransacao = true;
+        kv::ModalScript script;
+        script.call([&](QDialog &d) {
+            livre = kv::test::locksFreeNow(tdb, QStringLiteral("select 1 from cli where cliparcod = 50 for update "
+                                                               "nowait; select 1 from par where parcod = 50 for "
+                                                               "update nowait"));
+            emTransacao = db.InTransaction();
+            kv::ModalAnswer::press(QString::fromUtf8(c.resposta)).apply(d);
+        });
+        for (int i = 0; i < 4; ++i)
+            script.result(1);
+        f->tbGravarClick();
+        ASSERT_GE(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section(u'\n', 1),
+                  "Esse plano de pagamento não é o plano de pagamento máximo deste cliente. Deseja gravar este "
+                  "pedido mesmo assim ?");
+        EXPECT_TRUE(livre) << "the question waited with the customer's row locked";
+        EXPECT_FALSE(emTransacao);
+        EXPECT_EQ(valor("select cli_av_codigo || '/' || cli_cg_codigo from cli where cliparcod = 50"),
+                  c.gravado ? "2/2" : "1/1");
+        EXPECT_EQ(valor("select pvsta || '/' || coalesce(pv_av_codigo::text, '-') from pv where pvcod = 900"),
+                  c.gravado ? "AA/2" : "AA/-");
+        EXPECT_EQ(f->QueryPV.State(), c.gravado ? dsBrowse : dsEdit);
+    }
 }

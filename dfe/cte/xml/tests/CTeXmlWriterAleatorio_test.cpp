@@ -4,7 +4,8 @@
 // name every element the schema refuses. The seed is printed on failure;
 // KV_SEMENTE_CTE repeats a run. The values the generator once let through
 // unalerted (a kind of service of another document, a state code of 00, a
-// negative CBS rate) are also tried on every document.
+// negative CBS rate) and every IBS and CBS rate outside the layout are
+// also tried on every document, each case asserted.
 
 #include "dfe/core/ConversaoFiscal.h"
 #include "dfe/core/tests/SchemaTeste.h"
@@ -72,6 +73,32 @@ const std::vector<TtpServ> &servicos()
     return todos;
 }
 
+// The IBS and CBS group with its values written: the full-rate situation.
+TgIBSCBS &gIBSCBS(TCTe &c)
+{
+    TIBSCBS &r = c.imp.IBSCBS;
+    r.CST = cstibs000;
+    r.cClassTrib = QStringLiteral("000001");
+    r.gIBSCBS.vBC = 150;
+    return r.gIBSCBS;
+}
+
+// A reduction written with a valid rate beside the effective rate tried.
+void reducao(TgRed &g, double efetiva)
+{
+    g.pRedAliq = 10;
+    g.pAliqEfet = efetiva;
+}
+
+// The regular taxation group of a situation with a regular one.
+TgTribRegular &tribRegular(TCTe &c)
+{
+    TgTribRegular &g = gIBSCBS(c).gTribRegular;
+    g.CSTReg = cstibs000;
+    g.cClassTribReg = QStringLiteral("000001");
+    return g;
+}
+
 // One plausible change to a document; it touches only what its kind writes.
 struct Mutacao
 {
@@ -108,7 +135,7 @@ const std::vector<Mutacao> &mutacoes()
              i.ICMS90.vBC = s.valor();
              i.ICMSOutraUF.vICMSOutraUF = s.valor();
          }},
-        {"CBS rate",
+        {"IBS and CBS rates",
          [](TCTe &c, Sorteio &s) {
              TIBSCBS &r = c.imp.IBSCBS;
              if (r.CST == cstibsNenhum) {
@@ -118,6 +145,9 @@ const std::vector<Mutacao> &mutacoes()
              r.gIBSCBS.vBC = s.um(std::vector<double>{150, 0, -3});
              r.gIBSCBS.gCBS.pCBS = s.taxa();
              r.gIBSCBS.gIBSUF.pIBSUF = s.taxa();
+             r.gIBSCBS.gIBSMun.pIBSMun = s.taxa();
+             if (s.moeda(30))
+                 reducao(r.gIBSCBS.gCBS.gRed, s.taxa());
          }},
         {"rated quantity",
          [](TCTe &c, Sorteio &s) {
@@ -262,19 +292,28 @@ void lerFixture(TCTe &c, const QString &nome)
     c.protCTe.nProt.clear();
 }
 
+// What a document was written as.
+struct Escrita
+{
+    QString xml;
+    QStringList alertas;
+    QStringList erros;  // the schema's messages
+};
+
 // Writes the document signed and checks it against its schemas: every
-// element a message refuses is named by an alert. The schema's messages.
-QStringList conferirEscrita(TCTe &c, const QString &qual)
+// element a message refuses is named by an alert.
+Escrita conferirEscrita(TCTe &c, const QString &qual)
 {
     TCTeXmlWriter w(&c);
     w.Opcoes()->GeracaoAssinatura = gaSempre;
     w.GerarXml();
-    const QStringList erros = errosDoDocumento(c, w.Document()->GetXml());
-    for (const QString &erro : erros)
-        EXPECT_TRUE(alertaNomeia(w.ListaDeAlertas, nomesDoErro(erro)))
+    Escrita e{w.Document()->GetXml(), w.ListaDeAlertas, {}};
+    e.erros = errosDoDocumento(c, e.xml);
+    for (const QString &erro : e.erros)
+        EXPECT_TRUE(alertaNomeia(e.alertas, nomesDoErro(erro)))
             << qual.toStdString() << "\nrecusado sem alerta: " << erro.toStdString() << "\nalertas:\n"
-            << w.ListaDeAlertas.join(u'\n').toStdString();
-    return erros;
+            << e.alertas.join(u'\n').toStdString();
+    return e;
 }
 
 unsigned sementeDoTeste()
@@ -304,8 +343,9 @@ TEST(CTeXmlWriterAleatorio, EveryDocumentIsValidOrItsAlertsNameEachRefusedElemen
                 aplicadas << QString::fromLatin1(m.nome);
             }
         }
-        const QStringList erros = conferirEscrita(
-            c, QStringLiteral("documento %1 (%2; %3)").arg(n).arg(fixture, aplicadas.join(u", ")));
+        const QStringList erros =
+            conferirEscrita(c, QStringLiteral("documento %1 (%2; %3)").arg(n).arg(fixture, aplicadas.join(u", ")))
+                .erros;
         if (erros.isEmpty())
             ++validos;
         if (n < fixtures.size())
@@ -315,43 +355,64 @@ TEST(CTeXmlWriterAleatorio, EveryDocumentIsValidOrItsAlertsNameEachRefusedElemen
     EXPECT_GT(validos, 30);
 }
 
-// Each kind of service on every document, a state code of 00 in the key
-// and a negative CBS rate: the schema refuses what the document's own
-// layout does not allow, and the writer says so naming the element.
-TEST(CTeXmlWriterAleatorio, ServiceKindStateAndCbsRateOutsideTheLayoutAreAlerted)
+// Each kind of service on every document, a state code of 00 in the key,
+// and every IBS and CBS rate (and effective rate) outside the layout's
+// pattern: each case is written valid, or refused by the schema with every
+// refused element named by an alert; and where the document carries the
+// case's value outside the layout, the alerts name that element whatever
+// the schema reported. A kind of service is valid for some documents: what
+// it makes the schema refuse is named like anything else.
+TEST(CTeXmlWriterAleatorio, ServiceKindStateAndRatesOutsideTheLayoutAreAlertedByName)
 {
     kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Manual, QStringLiteral("-03:00"));
-    const struct Caso {
-        const char *nome;
-        std::function<void(TCTe &, TtpServ)> aplicar;
-        bool porServico;
-    } casos[] = {
-        {"kind of service", [](TCTe &c, TtpServ s) { c.ide.tpServ = s; }, true},
-        {"state 00", [](TCTe &c, TtpServ) { c.ide.cUF = 0; }, false},
-        {"CBS rate -0.9",
-         [](TCTe &c, TtpServ) {
-             TIBSCBS &r = c.imp.IBSCBS;
-             r.CST = cstibs000;
-             r.cClassTrib = QStringLiteral("000001");
-             r.gIBSCBS.vBC = 150;
-             r.gIBSCBS.gCBS.pCBS = -0.9;
-         },
-         false},
+    struct Caso {
+        QString nome;
+        QString elemento;
+        std::function<void(TCTe &)> aplicar;
+        // Whether the written document carries the value outside the layout.
+        std::function<bool(const QString &xml)> foraDoLayout;
     };
-    int recusados = 0;
+    std::vector<Caso> casos;
+    for (const TtpServ servico : servicos())
+        casos.push_back({QStringLiteral("kind of service ") + tpServToStr(servico), QStringLiteral("tpServ"),
+                         [servico](TCTe &c) { c.ide.tpServ = servico; }, [](const QString &) { return false; }});
+    casos.push_back({QStringLiteral("state 00"), QStringLiteral("cUF"), [](TCTe &c) { c.ide.cUF = 0; },
+                     [](const QString &) { return true; }});
+    const struct Taxa {
+        const char *elemento;
+        const char *grupo;
+        std::function<void(TCTe &, double)> aplicar;
+    } taxas[] = {
+        {"pCBS", "gCBS", [](TCTe &c, double v) { gIBSCBS(c).gCBS.pCBS = v; }},
+        {"pIBSUF", "gIBSUF", [](TCTe &c, double v) { gIBSCBS(c).gIBSUF.pIBSUF = v; }},
+        {"pIBSMun", "gIBSMun", [](TCTe &c, double v) { gIBSCBS(c).gIBSMun.pIBSMun = v; }},
+        {"pAliqEfet", "gCBS/gRed", [](TCTe &c, double v) { reducao(gIBSCBS(c).gCBS.gRed, v); }},
+        {"pAliqEfet", "gIBSUF/gRed", [](TCTe &c, double v) { reducao(gIBSCBS(c).gIBSUF.gRed, v); }},
+        {"pAliqEfet", "gIBSMun/gRed", [](TCTe &c, double v) { reducao(gIBSCBS(c).gIBSMun.gRed, v); }},
+        {"pAliqEfetRegIBSUF", "gTribRegular", [](TCTe &c, double v) { tribRegular(c).pAliqEfetRegIBSUF = v; }},
+        {"pAliqEfetRegIBSMun", "gTribRegular", [](TCTe &c, double v) { tribRegular(c).pAliqEfetRegIBSMun = v; }},
+        {"pAliqEfetRegCBS", "gTribRegular", [](TCTe &c, double v) { tribRegular(c).pAliqEfetRegCBS = v; }},
+    };
+    for (const Taxa &t : taxas)
+        for (const double v : {-0.9, -100.0, 1000.0}) {
+            const QString elemento = QString::fromLatin1(t.elemento);
+            const QString escrito = QLatin1Char('<') + elemento + QLatin1Char('>') + QString::number(v, 'f', 4);
+            casos.push_back({QStringLiteral("%1/%2 = %3").arg(QLatin1String(t.grupo), elemento).arg(v), elemento,
+                             [t, v](TCTe &c) { t.aplicar(c, v); },
+                             [escrito](const QString &xml) { return xml.contains(escrito); }});
+        }
     for (const QString &fixture : cteleitura::fixturesValidas())
-        for (const Caso &k : casos)
-            for (const TtpServ servico : k.porServico ? servicos() : std::vector<TtpServ>{tsNormal}) {
-                TCTe c;
-                lerFixture(c, fixture);
-                k.aplicar(c, servico);
-                const QString qual = fixture + QStringLiteral(": ") + QLatin1String(k.nome)
-                                     + (k.porServico ? QStringLiteral(" ") + tpServToStr(servico) : QString());
-                if (!conferirEscrita(c, qual).isEmpty())
-                    ++recusados;
-            }
-    // Most of these are documents the schema refuses.
-    EXPECT_GT(recusados, 50);
+        for (const Caso &k : casos) {
+            TCTe c;
+            lerFixture(c, fixture);
+            k.aplicar(c);
+            const QString qual = fixture + QStringLiteral(": ") + k.nome;
+            const Escrita e = conferirEscrita(c, qual);
+            if (k.foraDoLayout(e.xml))
+                EXPECT_TRUE(alertaNomeia(e.alertas, {k.elemento}))
+                    << qual.toStdString() << "\n" << k.elemento.toStdString()
+                    << " escrito fora do layout sem alerta:\n" << e.alertas.join(u'\n').toStdString();
+        }
 }
 
 TEST(CTeXmlWriterAleatorio, EveryTaxReformCstTheSchemaAcceptsReadsAndWritesBackUnchanged)
