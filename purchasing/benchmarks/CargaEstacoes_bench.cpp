@@ -53,7 +53,7 @@
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/TDMDoc.h"
 #include "invoicing/returns/GravacaoDevolucao.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
