@@ -313,11 +313,22 @@ QString MotivoPedidoIndisponivel(int pvcod, int empresa)
     return texto + QLatin1Char('.');
 }
 
-void TravaEstoquePedidos(std::vector<ChavePedido> pedidos)
+namespace {
+
+// Orders in the one order every workstation locks them: by company, then
+// code.
+void ordenaChaves(std::vector<ChavePedido> &pedidos)
 {
     std::sort(pedidos.begin(), pedidos.end(), [](const ChavePedido &a, const ChavePedido &b) {
         return std::pair(a.second, a.first) < std::pair(b.second, b.first);
     });
+}
+
+} // namespace
+
+void TravaEstoquePedidos(std::vector<ChavePedido> pedidos)
+{
+    ordenaChaves(pedidos);
     for (std::size_t i = 0; i < pedidos.size();) {
         const int empresa = pedidos[i].second;
         std::vector<int> produtos;
@@ -412,15 +423,12 @@ int GravaPedidosCarregamento(int carregamento, int empresa, bool inserindo, cons
     for (const SituacaoPedido &p : pedidos)
         if (p.marca == MarcaMarcado && p.carregamento == 0)
             novos.emplace_back(p.pvcod, p.empresa);
-    std::sort(novos.begin(), novos.end(),
-              [](const ChavePedido &a, const ChavePedido &b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
     // With them, in the same order, the loading's own orders it lets go.
     std::vector<ChavePedido> travados = novos;
     for (const SituacaoPedido &p : pedidos)
         if (!inserindo && p.marca == MarcaDesmarcado && p.carregamento == carregamento)
             travados.emplace_back(p.pvcod, p.empresa);
-    std::sort(travados.begin(), travados.end(),
-              [](const ChavePedido &a, const ChavePedido &b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    ordenaChaves(travados);
     for (const ChavePedido &p : travados)
         RetornaValor(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
                      QVariantList{p.first, p.second});
