@@ -338,23 +338,27 @@ void TravaEstoquePedidos(std::vector<ChavePedido> pedidos)
     }
 }
 
+void MontaPedido(int pvcod, int empresa, const QString &de, int usuario)
+{
+    MudancaStatusPedido m;
+    m.empresa = empresa;
+    m.pedido = pvcod;
+    m.status = QStringLiteral("MT");
+    m.exigidos = QStringList{de};
+    m.recusaBloqueado = true;
+    m.usuario = usuario;
+    if (!MudaStatusPedido(m).mudou)
+        throw EPedidosIndisponiveis({{pvcod, empresa}});
+}
+
 void VinculaPedido(int carregamento, int pvcod, int empresa)
 {
     const QString status =
         RetornaValor(QStringLiteral("select confcarregpvsta from conf where confempparcod=:0"), empresa).toString();
     if (status == QLatin1String("A") || status == QLatin1String("M")) {
-        // Assembled through the one status change, from the status the
-        // company loads and by this user: its reservation recounted, an
-        // order another clerk has open left to him.
-        MudancaStatusPedido m;
-        m.empresa = empresa;
-        m.pedido = pvcod;
-        m.status = QStringLiteral("MT");
-        m.exigidos = QStringList{status == QLatin1String("A") ? QStringLiteral("AA") : QStringLiteral("MP")};
-        m.recusaBloqueado = true;
-        m.usuario = CodigoUsuario;
-        if (!MudaStatusPedido(m).mudou)
-            throw EPedidosIndisponiveis({{pvcod, empresa}});
+        // From the status the company loads, by this user.
+        MontaPedido(pvcod, empresa, status == QLatin1String("A") ? QStringLiteral("AA") : QStringLiteral("MP"),
+                    CodigoUsuario);
         ExecutaSQL(QStringLiteral("update pv set pvcarcod=:0, pvvltotalatecar = (select "
                                   "sum(pvivlven*pviqtdeatecar) from pvi where pvipvcod=pvcod and "
                                   "pvipvempparcod=pvempparcod) where pvcod=:1 and pvempparcod=:2 "),

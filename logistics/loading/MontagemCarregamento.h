@@ -101,12 +101,16 @@ public:
 // orders' statuses takes them all before the first recount.
 void TravaEstoquePedidos(std::vector<ChavePedido> pedidos);
 
+// Inside the caller's transaction: the order becomes 'MT' through the one
+// status change (its reservation recounted), only from `de`, unblocked and
+// not held by another user than `usuario`; otherwise EPedidosIndisponiveis
+// names it and why, with nothing written.
+void MontaPedido(int pvcod, int empresa, const QString &de, int usuario);
 // Inside the caller's transaction, the order's row locked and tested
-// (PedidoDisponivel): under the configuration 'A' or 'M' the order becomes
-// 'MT' through the one status change (from 'AA' or 'MP', unblocked, not held
-// by another user: otherwise EPedidosIndisponiveis), its reservation
-// recounted, and then takes the loading and its value to serve; under 'F'
-// it takes the loading only.
+// (PedidoDisponivel): under the configuration 'A' or 'M' the order is
+// assembled (MontaPedido, from 'AA' or 'MP', by the logged user) and then
+// takes the loading and its value to serve; under 'F' it takes the loading
+// only.
 void VinculaPedido(int carregamento, int pvcod, int empresa);
 // Takes the order off the loading inside the caller's transaction, its row
 // locked: what the loading did is undone through the one status change

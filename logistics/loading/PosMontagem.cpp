@@ -8,7 +8,6 @@
 #include "logistics/loading/TDMCarregamento.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "sales/orders/MudancaStatusPedido.h"
 
 #include <algorithm>
 
@@ -225,17 +224,7 @@ void VinculaPedidosLivres(int carregamento, int usuario, const QDateTime &horari
         throw EPedidosIndisponiveis(tomados);
     TravaEstoquePedidos(std::vector<ChavePedido>(pedidos.cbegin(), pedidos.cend()));
     for (const auto &[pvcod, empresa] : pedidos) {
-        // Assembled through the one status change, which recounts what the
-        // order reserves.
-        MudancaStatusPedido m;
-        m.empresa = empresa;
-        m.pedido = pvcod;
-        m.status = QStringLiteral("MT");
-        m.exigidos = QStringList{QStringLiteral("AA")};
-        m.recusaBloqueado = true;
-        m.usuario = usuario;
-        if (!MudaStatusPedido(m).mudou)
-            throw EPedidosIndisponiveis({{pvcod, empresa}});
+        MontaPedido(pvcod, empresa, QStringLiteral("AA"), usuario);
         ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = :1, pvcarcod = :2 "
                                   "where pvcod = :3 and pvempparcod = :4"),
                    QVariantList{usuario, horario.toString(Qt::ISODateWithMs), carregamento, pvcod, empresa});

@@ -509,8 +509,8 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
             static const QStringList alteraveis{QStringLiteral("CA"), QStringLiteral("AP"), QStringLiteral("AA"),
                                                 QStringLiteral("MP"), QStringLiteral("RJ"), QStringLiteral("RE")};
             const QString indisponivel = QStringLiteral("Este pedido não mais está disponível para alteração.");
-            const QString recusa =
-                RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, codigo, p.statusCarregado, CodigoUsuario, indisponivel});
+            const QString recusa = RecusaPedidoCarregado(
+                PedidoCarregado{CodigoEmpresa, codigo, p.statusCarregado, CodigoUsuario}, indisponivel);
             if (!recusa.isEmpty())
                 throw ERecusaPedidoCesta(recusa);
             if (!alteraveis.contains(p.statusCarregado.trimmed()))

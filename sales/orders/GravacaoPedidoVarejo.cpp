@@ -333,7 +333,8 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         const QString indisponivel = QStringLiteral("Este pedido não mais está disponível para alteração.");
         const QString motivo = RecusaPedidoCarregado(PedidoCarregado{campoPV(pv, "pvempparcod")->AsInteger(),
                                                                      campoPV(pv, "pvcod")->AsInteger(),
-                                                                     e.statusAnterior, CodigoUsuario, indisponivel});
+                                                                     e.statusAnterior, CodigoUsuario},
+                                                     indisponivel);
         if (!motivo.isEmpty())
             recusa(e, motivo, 4);
         if (!QStringList{QStringLiteral("AP"), QStringLiteral("AA"), QStringLiteral("MP")}.contains(

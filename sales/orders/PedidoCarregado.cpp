@@ -67,7 +67,7 @@ QString MensagemPedidoEmUso(const QString &titular)
            + QLatin1Char('!');
 }
 
-QString RecusaPedidoCarregado(const PedidoCarregado &p)
+QString RecusaPedidoCarregado(const PedidoCarregado &p, const QString &textoIndisponivel)
 {
     // The row is locked before its status is looked at: a workstation
     // invoicing or excluding the order meanwhile either finished (and is
@@ -77,7 +77,7 @@ QString RecusaPedidoCarregado(const PedidoCarregado &p)
                                     "for update"),
                      QVariantList{p.empresa, p.pedido})
             .toList();
-    const QString indisponivel = p.indisponivel.isEmpty() ? MensagemPedidoIndisponivel() : p.indisponivel;
+    const QString indisponivel = textoIndisponivel.isEmpty() ? MensagemPedidoIndisponivel() : textoIndisponivel;
     if (linha.value(1).toInt() != 1)
         return indisponivel;
     const QString status = linha.value(0).toString();

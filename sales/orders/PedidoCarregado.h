@@ -33,9 +33,6 @@ struct PedidoCarregado {
     // live session holds the order's in-use mark (his own mark, or one left
     // by a session that is gone, does not stop him).
     int usuario = 0;
-    // The screen's own words for an order no longer open to it; empty for
-    // MensagemPedidoIndisponivel().
-    QString indisponivel;
 };
 
 // The refusal of a write to an order no longer as it was loaded.
@@ -55,7 +52,9 @@ QString MensagemPedidoEmUso(const QString &titular);
 // transaction ends and gives why it may not be written (empty when it may):
 // the order is gone, its stored status differs from the loaded one or is
 // 'FT', 'EX', 'EP' or 'CX', or (with a user) another user holds it.
-QString RecusaPedidoCarregado(const PedidoCarregado &p);
+// `indisponivel`: the screen's own words for an order no longer open to it
+// (MensagemPedidoIndisponivel() when empty).
+QString RecusaPedidoCarregado(const PedidoCarregado &p, const QString &indisponivel = QString());
 
 // The check, then `escreve`, in one transaction (the caller's when one is
 // open, else one of its own): a refusal raises EPedidoIndisponivel with

@@ -79,11 +79,12 @@ TEST_F(AcoesCesta, StatusDecidesAlterationDeletionAndMapping)
         EXPECT_EQ(kv::RecusaExclusaoPedidoCesta(900, 10),
                   c.exclui ? QString() : QStringLiteral("Não é permitido excluir pedido já faturado."));
 
-        const QString mapa = erro([&] { kv::MapeiaPedidoCesta(900, 10, QString::fromLatin1(c.status), 78); });
+        // Mapped by the user who holds it, if anyone.
+        const QString mapa = erro([&] { kv::MapeiaPedidoCesta(900, 10, QString::fromLatin1(c.status), 77); });
         if (c.mapeia) {
             EXPECT_EQ(mapa, QString());
             EXPECT_EQ(status(), "MP");
-            EXPECT_EQ(noBanco("select pvusuparcod from pv where pvcod = 900"), "78");
+            EXPECT_EQ(noBanco("select pvusuparcod from pv where pvcod = 900"), "77");
             ASSERT_EQ(abertos.size(), 1);
             EXPECT_EQ(abertos[0].toString(),
                       "http://relatorios.local:8080/wc_jr/gerar_relatorio?db=kelvora&formato=pdf"

@@ -231,6 +231,7 @@ TEST_F(GravacaoPedidoCesta, AProductionOrderSellsNoMoreThanItsLineProduced)
     p.producao = 40;
     p.cobranca = 1;
     p.codigo = grava(p);
+    p.statusCarregado = p.status;
     EXPECT_EQ(recusa(p), "");
     EXPECT_EQ(reservas(), "9001=8");
 }

@@ -346,6 +346,11 @@ struct Gravacao {
         g.credito.subTotal = dec(subTotal);
         g.atendimento = GravacaoPedidoTeste::contexto(pedido, "AA", alvo);
         g.atendimento.cliente = cliente;
+        // The status the order is in now, as a screen opening it loads it.
+        g.atendimento.statusCarregado =
+            RetornaValor(QStringLiteral("select coalesce(trim(pvsta),'') from pv where pvcod = :0 and pvempparcod = 10"),
+                         pedido)
+                .toString();
         g.itens.push_back(GravacaoPedidoTeste::item(1, 2, 201, "1", "1", subTotal));
         passos.informa = [this](const QString &) { ++informacoes; };
         passos.aplica = [](const kv::GravacaoPedido &gravacao) {
