@@ -109,6 +109,11 @@ create index cxmv_cxmvempparcod_cxmvdlanc on cxmv (cxmvempparcod, cxmvdlanc);
 -- A register's movements of a period (statement, summaries, closings, the
 -- reconciled amount of a bank-statement day) are a range of this index.
 create index cxmv_cxmvcxcod_cxmv_d_conc on cxmv (cxmvcxcod, cxmv_d_conc);
+-- Not in the catalogue: the movement whose money a counter-posting gives
+-- back (the reversal of a write-off, an advance or a custody, a returned
+-- cheque), so that what reversed a movement is found by its key.
+alter table cxmv add column cxmv_estorno_cxmvcod integer;
+create index cxmv_cxmv_estorno_cxmvcod on cxmv (cxmv_estorno_cxmvcod) where cxmv_estorno_cxmvcod is not null;
 
 create table cxmvofx (
   cxmvofxcod       integer,

@@ -285,7 +285,10 @@ create trigger maq_ecf_ecf after insert or update or delete on maq_ecf
   for each row execute function f_trg_maq_ecf_ecf();
 
 -- The printer's letter code of a totaliser (F, I, N, CANC, DESC, ISS...) or
--- of an item's situation, blank for a rate: the records 60A and 60I write
--- it as the printer gave it (not in the catalogue: see db/README.md).
+-- of an item's or a product's situation, blank for a rate: the records 60A,
+-- 60D and 60I write it as the printer gave it (not in the catalogue: see
+-- db/README.md).
 alter table sint60a add column sint60a_codtot char(4);
 alter table sint60i add column sint60i_codtot char(4);
+alter table sint60d add column sint60d_codtot char(4);
+alter table sint60r add column sint60r_codtot char(4);

@@ -348,7 +348,17 @@ void MontaHistoricoAcesso()
 void LiberaPaineisHistorico(std::unique_ptr<TipoPainel> &lista)
 {
     while (lista) {
-        delete lista->painel.data();
+        // The row's label may be the one whose click brought us here, still
+        // inside its own mouse event: the row is hidden and loses its names
+        // at once (so a rebuild right after makes it again) and is destroyed
+        // once the event has returned.
+        if (QWidget *painel = lista->painel.data()) {
+            painel->hide();
+            painel->setObjectName(QString());
+            for (QWidget *filho : painel->findChildren<QWidget *>())
+                filho->setObjectName(QString());
+            painel->deleteLater();
+        }
         lista = std::move(lista->proximo);
     }
 }

@@ -82,14 +82,9 @@ QString n1000(const QString &l, int p, int w)
     return implicito(l, p, w, 3).value_or(Decimal(0)).toString(3);
 }
 
-Decimal aliq(const QString &l, int p)
-{
-    return implicito(l, p, 4, 2).value_or(Decimal(12));
-}
-
-// The situation of a totaliser (60A) or an item (60I): a rate in four
-// digits, or the printer's own letter code (F, I, N, CANC, DESC, ISS...),
-// kept as the printer wrote it and never turned into a rate.
+// The situation of a totaliser (60A), a product (60D, 60R) or an item (60I):
+// a rate in four digits, or the printer's own letter code (F, I, N, CANC,
+// DESC, ISS...), kept as the printer wrote it and never turned into a rate.
 struct Situacao {
     Decimal aliquota;
     QString codigo;  // empty for a rate
@@ -100,7 +95,11 @@ Situacao situacao(const QString &l, int p)
     const std::optional<Decimal> taxa = implicito(l, p, 4, 2);
     if (taxa)
         return {*taxa, {}};
-    return {Decimal(0), texto(l, p, 4).trimmed()};
+    const QString codigo = texto(l, p, 4).trimmed();
+    // A blank field is no code: the layout's 12,00 stands for it.
+    if (codigo.isEmpty())
+        return {Decimal(12), {}};
+    return {Decimal(0), codigo};
 }
 
 QString sn(bool v)
@@ -120,7 +119,8 @@ QString v2(const Decimal &d)
 }
 
 // The ICMS of 60D and 60I: when none is stored but base and rate are, base
-// times rate, truncated to cents.
+// times rate, truncated to cents; a letter code has no rate and computes
+// none.
 QString icms(const Decimal &valor, const Decimal &base, const Decimal &aliquota)
 {
     if (valor <= Decimal(0) && base > Decimal(0) && aliquota > Decimal(0))
@@ -158,7 +158,7 @@ const QString &sql60D()
 {
     static const QString s = insercao("sint60d", "sint60d_arqid,sint60d_tip,sint60d_subtip,sint60d_dtemi,"
                                                  "sint60d_numserie,sint60d_codpro,sint60d_qtde,sint60d_valor,"
-                                                 "sint60d_bcicms,sint60d_staliq,sint60d_vicms");
+                                                 "sint60d_bcicms,sint60d_staliq,sint60d_vicms,sint60d_codtot");
     return s;
 }
 const QString &sql60I()
@@ -174,7 +174,7 @@ const QString &sql60R()
 {
     static const QString s = insercao("sint60r", "sint60r_arqid,sint60r_tip,sint60r_subtip,sint60r_mes,sint60r_ano,"
                                                  "sint60r_codpro,sint60r_qtde,sint60r_valor,sint60r_bcicms,"
-                                                 "sint60r_staliq");
+                                                 "sint60r_staliq,sint60r_codtot");
     return s;
 }
 const QString &sql75()
@@ -207,9 +207,12 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         return {&sql60A(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60D")) {
-        const Decimal base = n100(l, 75, 16), aliquota = aliq(l, 91);
+        // A substituted, exempt or untaxed product keeps its code too.
+        const Decimal base = n100(l, 75, 16);
+        const Situacao st = situacao(l, 91);
         p << tipo(l, 60) << texto(l, 3, 1) << data(l, 4) << texto(l, 12, 20) << texto(l, 32, 14) << n1000(l, 46, 13)
-          << v2(n100(l, 59, 16)) << v2(base) << v2(aliquota) << icms(n100(l, 95, 13), base, aliquota);
+          << v2(n100(l, 59, 16)) << v2(base) << v2(st.aliquota) << icms(n100(l, 95, 13), base, st.aliquota)
+          << codigoGuardado(st);
         return {&sql60D(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60I")) {
@@ -222,8 +225,10 @@ LinhaImportada linha(const QString &l, ModoSintegra modo)
         return {&sql60I(), p, 0, {}};
     }
     if (reg3 == QLatin1String("60R")) {
+        const Situacao st = situacao(l, 69);
         p << tipo(l, 60) << texto(l, 3, 1) << inteiro(l, 4, 2) << inteiro(l, 6, 4) << texto(l, 10, 14)
-          << n1000(l, 24, 13) << v2(n100(l, 37, 16)) << v2(n100(l, 53, 16)) << v2(aliq(l, 69));
+          << n1000(l, 24, 13) << v2(n100(l, 37, 16)) << v2(n100(l, 53, 16)) << v2(st.aliquota)
+          << codigoGuardado(st);
         return {&sql60R(), p, 0, {}};
     }
     if (l.left(2) == QLatin1String("75")) {
@@ -267,10 +272,6 @@ LeituraSintegra LeLinhasSintegra(const QString &arquivo, ModoSintegra modo)
                 QList<QDate> &dias = r.chaves.dias[serie];
                 if (!dias.contains(dia))
                     dias << dia;
-                if (!r.chaves.primeiroDia.isValid() || dia < r.chaves.primeiroDia)
-                    r.chaves.primeiroDia = dia;
-                if (!r.chaves.ultimoDia.isValid() || dia > r.chaves.ultimoDia)
-                    r.chaves.ultimoDia = dia;
             }
             r.linhas.append(li);
         } catch (const ErroCampoECF &e) {
@@ -319,6 +320,51 @@ void excluiArquivo(int id)
         ExecutaSQL(QStringLiteral("delete from %1 where %1_arqid = :0 ").arg(QLatin1String(t)), id);
 }
 
+// A serial's days as a parameter of "cast(:n as date[])".
+QString listaDias(const QList<QDate> &dias)
+{
+    QStringList d;
+    for (const QDate &dia : dias)
+        d << DataIsoECF(dia);
+    return QStringLiteral("{%1}").arg(d.join(u','));
+}
+
+// The file ids holding a 60M row of one of the file's serials on one of its
+// own days.
+QList<int> arquivosDosDias(const ChavesSintegra &chaves)
+{
+    QList<int> ids;
+    for (auto it = chaves.dias.cbegin(); it != chaves.dias.cend(); ++it) {
+        auto q = AbreConsulta(QStringLiteral("select distinct sint60m_arqid from sint60m where sint60m_numserie = :0 "
+                                             "and cast(sint60m_dtemi as date) = any (cast(:1 as date[])) order by 1"),
+                              QVariantList{it.key(), listaDias(it.value())});
+        for (; !q->Eof(); q->Next()) {
+            const int id = q->Fields().Fields(0)->AsInteger();
+            if (id > 0 && !ids.contains(id))
+                ids << id;
+        }
+    }
+    return ids;
+}
+
+// The file brings its serials' days again: their 60M, 60A, 60D and 60I rows
+// stored before go, whichever import holds them. Another serial's rows and
+// other days stay, also when an import holds them beside these; an import
+// left without any 60M row loses the rest of its rows (60R, 75).
+void substituiDias(const ChavesSintegra &chaves)
+{
+    const QList<int> tocados = arquivosDosDias(chaves);
+    for (auto it = chaves.dias.cbegin(); it != chaves.dias.cend(); ++it)
+        for (const char *t : {"sint60m", "sint60a", "sint60d", "sint60i"})
+            ExecutaSQL(QStringLiteral("delete from %1 where %1_numserie = :0 and cast(%1_dtemi as date) = "
+                                      "any (cast(:1 as date[]))")
+                           .arg(QLatin1String(t)),
+                       QVariantList{it.key(), listaDias(it.value())});
+    for (int id : tocados)
+        if (RetornaValor(QStringLiteral("select count(*) from sint60m where sint60m_arqid = :0"), id).toInt() == 0)
+            excluiArquivo(id);
+}
+
 // True when the file has days and every day of each of its serials has a
 // 60M row stored.
 bool diasGuardados(const ChavesSintegra &chaves)
@@ -326,13 +372,10 @@ bool diasGuardados(const ChavesSintegra &chaves)
     if (chaves.dias.isEmpty())
         return false;
     for (auto it = chaves.dias.cbegin(); it != chaves.dias.cend(); ++it) {
-        QStringList dias;
-        for (const QDate &d : it.value())
-            dias << DataIsoECF(d);
         const int guardados =
             RetornaValor(QStringLiteral("select count(distinct sint60m_dtemi) from sint60m where sint60m_numserie = :0 "
                                         "and sint60m_dtemi = any (cast(:1 as date[]))"),
-                         QVariantList{it.key(), QStringLiteral("{%1}").arg(dias.join(u','))})
+                         QVariantList{it.key(), listaDias(it.value())})
                 .toInt();
         if (guardados < it.value().size())
             return false;
@@ -369,14 +412,15 @@ bool LeArquivoSintegra(const QString &arquivo, ModoSintegra modo, QString &erro,
 QList<int> ArquivosAnterioresSintegra(const QDate &dti, const QDate &dtf, const ChavesSintegra &chaves,
                                       const QString &serie)
 {
-    const QDate de = chaves.primeiroDia.isValid() ? chaves.primeiroDia : dti;
-    const QDate ate = chaves.ultimoDia.isValid() ? chaves.ultimoDia : dtf;
+    // A file with days is keyed by them: another serial or another day
+    // stored before is not its records.
+    if (!chaves.dias.isEmpty())
+        return arquivosDosDias(chaves);
     QList<int> ids;
     for (const QString &s : seriesDaChave(chaves, serie)) {
         auto q = AbreConsulta(QStringLiteral("select distinct sint60m_arqid from sint60m where sint60m_numserie = :0 "
-                                             "and (sint60m_dtemi between :1 and :2 or sint60m_dtemi between :3 and :4) "
-                                             "order by 1"),
-                              QVariantList{s, DataIsoECF(dti), DataIsoECF(dtf), DataIsoECF(de), DataIsoECF(ate)});
+                                             "and sint60m_dtemi between :1 and :2 order by 1"),
+                              QVariantList{s, DataIsoECF(dti), DataIsoECF(dtf)});
         for (; !q->Eof(); q->Next()) {
             const int id = q->Fields().Fields(0)->AsInteger();
             if (id > 0 && !ids.contains(id))
@@ -435,8 +479,7 @@ void ImportaArquivoSintegra(int mes, int ano, const QString &arquivo, const QStr
                 const QList<int> anteriores = ArquivosAnterioresSintegra(dti, dtf, l.chaves, serie);
                 if (!anteriores.isEmpty() && !sobrescrever)
                     return false;
-                for (int id : anteriores)
-                    excluiArquivo(id);
+                substituiDias(l.chaves);
                 return true;
             },
             nullptr);
@@ -532,17 +575,27 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
     }
     const QString prefixo = QStringLiteral("ECF = ") + serie;
     const QDate inicioPedido = fimPedido.addDays(1 - fimPedido.day());
-    // The walk starts after the newest month stored before the one asked
-    // for; an ECF never imported starts at the month asked for. Whether a
-    // month is already imported is known only from the printer's own file
-    // of it: a day file stored before leaves the other days to import.
-    const QDate anterior =
-        RetornaValor(QStringLiteral("select max(sint60m_dtemi) from sint60m where sint60m_numserie = :0 "
-                                    "and sint60m_dtemi < :1"),
-                     QVariantList{serie, DataIsoECF(inicioPedido)})
-            .toDate();
-    QDate ultima =
-        anterior.isValid() && anterior.year() > 1500 ? fimDoMes(anterior) : fimDoMes(inicioPedido.addDays(-1));
+    // Whether a month is whole is known only from the printer's own file of
+    // it: a day file stored before leaves the month's other days to import.
+    // The walk starts at the oldest month that may not be whole: the newest
+    // month stored before the one asked for, or an older one whose
+    // reduction Z is followed by a missing one (a gap in the serial's Z
+    // counters); a month found whole is passed over. An ECF never imported
+    // starts at the month asked for.
+    const auto diaGuardado = [&](const QString &sql) {
+        const QDate d = RetornaValor(sql, QVariantList{serie, DataIsoECF(inicioPedido)}).toDate();
+        return d.isValid() && d.year() > 1500 ? d : QDate();
+    };
+    QDate primeiro = diaGuardado(QStringLiteral("select max(cast(sint60m_dtemi as date)) from sint60m "
+                                                "where sint60m_numserie = :0 and sint60m_dtemi < :1"));
+    const QDate lacuna = diaGuardado(QStringLiteral(
+        "select min(dia) from (select cast(sint60m_dtemi as date) as dia, sint60m_contadorz as z, "
+        "lead(sint60m_contadorz) over (partition by sint60m_contadorreinicio order by sint60m_contadorz, "
+        "sint60m_dtemi) as seguinte from sint60m where sint60m_numserie = :0 and sint60m_dtemi < :1 "
+        "and sint60m_contadorz is not null) z where seguinte > z + 1"));
+    if (lacuna.isValid() && lacuna < primeiro)
+        primeiro = lacuna;
+    QDate ultima = primeiro.isValid() ? primeiro.addDays(-primeiro.day()) : fimDoMes(inicioPedido.addDays(-1));
     if (!ECFInstaladoNaMaquina(lida, serie)) {
         resultado = QStringLiteral("F;") + prefixo + QStringLiteral(" - Não instalado nesta máquina!");
         return;
@@ -563,7 +616,6 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
             }
             QString erro;
             bool completo = false;
-            const QDate fim = ultima, inicio = ultima.addDays(1 - ultima.day());
             const auto confere = [&](const LeituraSintegra &l) {
                 // Another workstation importing these serials waits here; it
                 // then finds what this one stored, by the serial asked for or
@@ -572,14 +624,9 @@ void ImportaSintegraECF(const QString &serie, QString &resultado, const QDate &d
                 completo = diasGuardados(l.chaves);
                 if (completo)
                     return false;
-                // The days stored of the month go with the imports that hold
-                // them; the month file brings them back with the others.
-                QList<int> anteriores = ArquivosAnterioresSintegra(inicio, fim, ChavesSintegra(), serie);
-                for (int id : ArquivosAnterioresSintegra(inicio, fim, l.chaves, serie))
-                    if (!anteriores.contains(id))
-                        anteriores << id;
-                for (int id : anteriores)
-                    excluiArquivo(id);
+                // The month file brings its days back with the others; what
+                // else the imports holding them stored stays.
+                substituiDias(l.chaves);
                 return true;
             };
             const bool gravou = gravaLeitura(leitura, erro, confere, nullptr);

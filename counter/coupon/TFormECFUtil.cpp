@@ -512,7 +512,9 @@ void TFormECFUtil::importa(bool sped)
                 if (QFile::exists(arquivoEdit->Text()))
                     importaArquivo(arquivoEdit->Text(), RURoECF1->NumSerie());
             }
-        } else if (modelo == ecfDaruma) {
+        } else if (modelo == ecfDaruma || modelo == ecfECFVirtual) {
+            // The software printer makes its Sintegra file from the records
+            // its Z keeps, and refuses the SPED file, saying so.
             ConfiguraECF();
             QString arquivo = arquivoEdit->Text();
             if (!existente) {

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,27 +74,37 @@ TravaPastaTEF::~TravaPastaTEF()
     Liberar();
 }
 
-bool TravaPastaTEF::mesmoArquivo() const
+namespace {
+
+// The object open on `fd` is the one now at `caminho`.
+bool mesmoObjeto(int fd, const QString &caminho)
 {
     struct stat aberto {};
-    struct stat caminho {};
-    if (::fstat(m_arquivo->handle(), &aberto) != 0 ||
-        ::stat(QFile::encodeName(m_arquivo->fileName()).constData(), &caminho) != 0)
+    struct stat atual {};
+    if (::fstat(fd, &aberto) != 0 || ::stat(QFile::encodeName(caminho).constData(), &atual) != 0)
         return false;
-    return aberto.st_dev == caminho.st_dev && aberto.st_ino == caminho.st_ino;
+    return aberto.st_dev == atual.st_dev && aberto.st_ino == atual.st_ino;
 }
 
-bool TravaPastaTEF::Travar(QString &ocupante)
+QString caminhoDaPasta(const QString &pasta)
 {
-    ocupante.clear();
-    if (m_arquivo) {
-        if (mesmoArquivo())
-            return true;
-        // The file was taken away while held: the lock no longer keeps
-        // anyone out, so it is taken again on the file now there.
-        Liberar();
-    }
-    QDir().mkpath(m_pasta);
+    return QDir::cleanPath(QDir(pasta).absolutePath());
+}
+
+} // namespace
+
+bool TravaPastaTEF::mesmoArquivo() const
+{
+    return mesmoObjeto(m_arquivo->handle(), m_arquivo->fileName());
+}
+
+bool TravaPastaTEF::mesmaPasta() const
+{
+    return m_pastaAberta >= 0 && mesmoObjeto(m_pastaAberta, caminhoDaPasta(m_pasta));
+}
+
+std::unique_ptr<QFile> TravaPastaTEF::travaArquivo(QString &ocupante) const
+{
     const QString nome = ArquivoDaPasta(m_pasta);
     QDir().mkpath(QFileInfo(nome).path());
     // A file removed between its opening and its lock is opened again.
@@ -106,27 +118,110 @@ bool TravaPastaTEF::Travar(QString &ocupante)
                 throw ERURoTEFArquivo(QStringLiteral("Não foi possível travar a pasta do TEF:\r\n") + m_pasta);
             // Who holds it, as it wrote itself; a few bytes at most.
             ocupante = QString::fromUtf8(arquivo->read(256)).section(QLatin1Char('\n'), 0, 0).trimmed();
-            return false;
+            return nullptr;
         }
-        m_arquivo = std::move(arquivo);
-        if (mesmoArquivo())
-            break;
-        Liberar();
+        if (mesmoObjeto(arquivo->handle(), nome))
+            return arquivo;
+        ::flock(arquivo->handle(), LOCK_UN);
         if (tentativa >= 3)
             throw ERURoTEFArquivo(QStringLiteral("Não foi possível travar a pasta do TEF:\r\n") + m_pasta);
     }
+}
+
+int TravaPastaTEF::travaPasta() const
+{
+    const QString caminho = caminhoDaPasta(m_pasta);
+    QDir().mkpath(caminho);
+    // A folder removed between its opening and its lock is opened again.
+    for (int tentativa = 0;; ++tentativa) {
+        const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throw ERURoTEFArquivo(QStringLiteral("Não foi possível abrir a pasta do TEF:\r\n") + m_pasta);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int erro = errno;
+            ::close(fd);
+            if (erro != EWOULDBLOCK)
+                throw ERURoTEFArquivo(QStringLiteral("Não foi possível travar a pasta do TEF:\r\n") + m_pasta);
+            return -1;
+        }
+        if (mesmoObjeto(fd, caminho))
+            return fd;
+        ::close(fd);
+        if (tentativa >= 3)
+            throw ERURoTEFArquivo(QStringLiteral("Não foi possível travar a pasta do TEF:\r\n") + m_pasta);
+    }
+}
+
+void TravaPastaTEF::leUltima()
+{
+    m_arquivo->seek(0);
     const QList<QByteArray> linhas = m_arquivo->read(256).split('\n');
     bool ok = false;
     const int ultima = linhas.value(1).trimmed().toInt(&ok);
     // The file is this program's own counter: an unreadable one only means
     // the desk goes on from its own count.
     m_ultima = std::max(m_ultima, ok && ultima > 0 ? ultima : 0);
+}
+
+bool TravaPastaTEF::Travar(QString &ocupante)
+{
+    ocupante.clear();
+    if (m_arquivo) {
+        const bool arquivo = mesmoArquivo();
+        const bool pasta = mesmaPasta();
+        if (arquivo && pasta)
+            return true;
+        if (arquivo || pasta) {
+            // One of the two still keeps every other desk out (a desk that
+            // came meanwhile was refused and let go of what it took): the
+            // one replaced is locked again now, or at the next request.
+            if (!arquivo) {
+                QString outro;
+                if (std::unique_ptr<QFile> novo = travaArquivo(outro)) {
+                    ::flock(m_arquivo->handle(), LOCK_UN);
+                    m_arquivo = std::move(novo);
+                    leUltima();
+                    grava();
+                }
+            }
+            if (!pasta) {
+                const int fd = travaPasta();
+                if (fd >= 0) {
+                    if (m_pastaAberta >= 0)
+                        ::close(m_pastaAberta);
+                    m_pastaAberta = fd;
+                }
+            }
+            return true;
+        }
+        // Both taken away: the folder is held no longer.
+        Liberar();
+    }
+    QDir().mkpath(m_pasta);
+    std::unique_ptr<QFile> arquivo = travaArquivo(ocupante);
+    if (!arquivo)
+        return false;
+    const int pasta = travaPasta();
+    if (pasta < 0) {
+        // Another desk holds the folder whose lock file was taken away:
+        // what this file says is not who it is.
+        ::flock(arquivo->handle(), LOCK_UN);
+        return false;
+    }
+    m_arquivo = std::move(arquivo);
+    m_pastaAberta = pasta;
+    leUltima();
     grava();
     return true;
 }
 
 void TravaPastaTEF::Liberar()
 {
+    if (m_pastaAberta >= 0) {
+        ::flock(m_pastaAberta, LOCK_UN);
+        ::close(m_pastaAberta);
+        m_pastaAberta = -1;
+    }
     if (!m_arquivo)
         return;
     ::flock(m_arquivo->handle(), LOCK_UN);

@@ -25,14 +25,17 @@ inline QString CaminhoTEF(const char *caminhoWindows)
 }
 
 // One desk's hold on a TEF exchange folder: the file "<folder>.kelvora-tef.lck"
-// beside the folder, locked exclusively while held, so emptying the
-// exchange folder never frees it. The lock belongs to the open file, so a
-// desk that dies gives it back with its process, and a second component in
-// the same process is refused like another desk. A holder whose file was
-// removed learns it when it takes the folder again (at every request) and
-// takes it again on the new file, or is refused when another desk did
-// first. The file also keeps the last request identification drawn on the
-// folder, so desks that take turns on it never draw the same one.
+// beside the folder and the folder itself, both locked exclusively while
+// held. The lock file keeps the folder held when the folder is emptied or
+// made again; the folder's own lock keeps it held when the lock file is
+// removed; a desk takes the folder only when it gets both. The locks belong
+// to the open files, so a desk that dies gives them back with its process,
+// and a second component in the same process is refused like another desk.
+// A holder learns at every request (when it takes the folder again) that
+// one of the two was replaced and locks the new one; while the other still
+// holds, no other desk gets in meanwhile. The lock file also keeps the last
+// request identification drawn on the folder, so desks that take turns on
+// it never draw the same one.
 class TravaPastaTEF
 {
 public:
@@ -47,10 +50,11 @@ public:
 
     const QString &Pasta() const { return m_pasta; }
     bool Travada() const { return static_cast<bool>(m_arquivo); }
-    // Takes the folder (nothing to do when held on the file still at the
-    // lock's path; taken again when that file was replaced); false while
+    // Takes the folder (nothing to do when both locks are on what is still
+    // at their paths; the one replaced is locked again); false while
     // another holds it, with `ocupante` saying who ("estação ..., processo
-    // ..."). A folder where the file cannot be made or locked raises
+    // ...") when its lock file says so, empty when it cannot be known. A
+    // folder where the file cannot be made or locked raises
     // ERURoTEFArquivo naming it.
     bool Travar(QString &ocupante);
     void Liberar();
@@ -61,12 +65,22 @@ public:
 
 private:
     void grava();
-    // The open file is still the one at the lock's path (same device and
-    // inode).
+    // The open lock file (folder) is still the one at its path (same
+    // device and inode).
     bool mesmoArquivo() const;
+    bool mesmaPasta() const;
+    // The lock file at its path opened and locked, the folder made first;
+    // null when another holds it (`ocupante` then says who, when it can).
+    std::unique_ptr<QFile> travaArquivo(QString &ocupante) const;
+    // The folder opened and locked; -1 when another holds it.
+    int travaPasta() const;
+    // The last identification the open lock file records, kept when above
+    // the one known.
+    void leUltima();
 
     QString m_pasta;
     std::unique_ptr<QFile> m_arquivo;
+    int m_pastaAberta = -1;
     int m_ultima = 0;
 };
 

@@ -958,7 +958,7 @@ void TRURoTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
             r->SetCNFEnviado(true);
         }
         if (ApagarRespostasPendentes) {
-            kv::ApagaArquivoTEF(r->ArqRespPendente);
+            m_GPAtual->ApagaRespostaPendente(*r);
             kv::ApagaArquivoTEF(r->ArqBackup());
         }
     });
@@ -973,8 +973,8 @@ void TRURoTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
 void TRURoTEFD::ApagarRespostasPendentes()
 {
     GravaLog(QStringLiteral("ApagarRespostasPendentes"));
-    cadaPendente([](TRURoTEFDResp *r) {
-        kv::ApagaArquivoTEF(r->ArqRespPendente);
+    cadaPendente([this](TRURoTEFDResp *r) {
+        m_GPAtual->ApagaRespostaPendente(*r);
         kv::ApagaArquivoTEF(r->ArqBackup());
     });
     limpaPendentes();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <typeinfo>
@@ -216,7 +217,7 @@ void TRURoTEFDClass::apagaArquivosTroca(bool incluiResp)
     kv::ApagaArquivoTEF(m_ArqTemp);
     kv::ApagaArquivoTEF(m_ArqReq);
     if (incluiResp)
-        kv::ApagaArquivoTEF(m_ArqResp);
+        apagaRespostaPropria();
     kv::ApagaArquivoTEF(m_ArqSTS);
 }
 
@@ -229,6 +230,7 @@ void TRURoTEFDClass::IniciarRequisicao(const QString &Header, int ID)
     // The folder's files are this desk's from here on: another desk's
     // request or pending card is never swept away.
     TravarPastaTroca();
+    recusaRespostaAlheia();
     // An approval left to undo goes first: a request that reads a response
     // would take its reply for a left-over and delete it.
     if (m_desfazerResposta && Header != QLatin1String("ATV") && Header != QLatin1String("NCN") &&
@@ -248,6 +250,7 @@ void TRURoTEFDClass::IniciarRequisicao(const QString &Header, int ID)
         ++IDSeq;
     else
         IDSeq = ID;
+    registraRequisicao(IDSeq);
     if (m_trava)
         m_trava->GravaIdentificacao(IDSeq);
     m_Req.SetHeader(Header);
@@ -350,7 +353,7 @@ void TRURoTEFDClass::FinalizarRequisicao()
     kv::ApagaArquivoTEF(m_ArqTemp);
     kv::ApagaArquivoTEF(m_ArqSTS);
     if (!ConferirResposta()) {
-        kv::ApagaArquivoTEF(m_ArqResp);
+        apagaRespostaPropria();
         m_Req.Clear();
         m_Resp->Clear();
         throw ERURoTEFDSTSInvalido(QStringLiteral("Falha na comunicação com o Gereciador Padrão: ") + Name);
@@ -418,11 +421,18 @@ void TRURoTEFDClass::LerRespostaRequisicao()
                 break;
             continue;
         }
+        // Another desk's reply is left as it is, and this request ends.
+        if (!respostaPropria(*m_Resp)) {
+            const QString texto = textoRespostaAlheia(m_ArqResp, *m_Resp);
+            GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header + QStringLiteral(", ") + texto);
+            m_Resp->Clear();
+            throw ERURoTEFDErro(texto);
+        }
         GravaLog(Name + QStringLiteral(" LerRespostaRequisicao: ") + header +
                  QStringLiteral(", Arquivo inválido desprezado: \"") + m_ArqResp + QStringLiteral("\"") + CRLF +
                  m_Resp->Conteudo.StringList().join(CRLF));
         m_Resp->Clear();
-        // A left-over of another request.
+        // A left-over of an earlier request of ours.
         kv::ApagaArquivoTEF(m_ArqResp);
         if (interromper)
             break;
@@ -436,7 +446,7 @@ void TRURoTEFDClass::FinalizarResposta(bool ApagarArqResp)
     m_owner->SetEstadoResp(respConcluida);
     GravaLog(Name + QStringLiteral(" FinalizarResposta: ") + m_Req.Header());
     if (ApagarArqResp)
-        kv::ApagaArquivoTEF(m_ArqResp);
+        apagaRespostaPropria();
     m_Req.Clear();
     m_Resp->Clear();
 }
@@ -460,6 +470,9 @@ void TRURoTEFDClass::Inicializar()
     // a pending card: it would undo that card as a left-over of its own.
     UsoPasta uso(*this);
     TravarPastaTroca();
+    // Nor where the folder holds another desk's card: it is left for that
+    // desk to settle.
+    recusaRespostaAlheia();
     kv::ApagaArquivoTEF(m_ArqTemp);
     kv::ApagaArquivoTEF(m_ArqReq);
     kv::ApagaArquivoTEF(m_ArqSTS);
@@ -744,16 +757,203 @@ void TRURoTEFDClass::TravarPastaTroca()
         m_trava.reset();
     if (!m_trava)
         m_trava = std::make_unique<kv::TravaPastaTEF>(pasta);
-    // Held already, it is still checked: a lock file removed meanwhile no
-    // longer keeps another desk out.
+    // Held already, it is still checked: a lock file or a folder replaced
+    // meanwhile is locked again.
     QString ocupante;
     if (!m_trava->Travar(ocupante))
         throw ERURoTEFDErro(QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
                             m_trava->Pasta() +
                             (ocupante.isEmpty() ? QString() : QStringLiteral("\r\n(") + ocupante + QLatin1Char(')')));
     // Identifications go on from the last one drawn on the folder by any
-    // desk, so a reply to another desk's request is never taken for ours.
+    // desk and from this desk's own, so a reply to another desk's request
+    // is never taken for ours.
+    if (m_pastaRequisicoes != pasta)
+        carregaRequisicoes(pasta);
     IDSeq = std::max(IDSeq, m_trava->UltimaIdentificacao());
+    for (int id : m_requisicoes)
+        IDSeq = std::max(IDSeq, id);
+}
+
+// --- Whose a reply in the folder is -------------------------------------------
+
+namespace {
+
+// The identification a response carries in its exchange file (001-000),
+// whichever class decodes the rest of it.
+int identificacaoDe(const TRURoTEFDResp &r)
+{
+    TRURoTEFDRespTXT t;
+    t.Assign(r);
+    return t.ID;
+}
+
+} // namespace
+
+bool TRURoTEFDClass::leRespostaDaPasta(TRURoTEFDResp &r) const
+{
+    if (m_ArqResp.isEmpty() || !QFileInfo::exists(m_ArqResp))
+        return false;
+    try {
+        r.LeArquivo(m_ArqResp);
+    } catch (const ERURoTEFArquivo &) {
+        // Gone meanwhile.
+        return false;
+    }
+    return true;
+}
+
+bool TRURoTEFDClass::identificacaoPropria(int id)
+{
+    const QString pasta = PastaTroca();
+    if (m_pastaRequisicoes != pasta)
+        carregaRequisicoes(pasta);
+    if (m_requisicoes.contains(id))
+        return true;
+    const TRURoTEFDRespostasPendentes *pendentes = m_owner->RespostasPendentes();
+    for (int i = 0; i < pendentes->Count(); ++i) {
+        const TRURoTEFDResp *p = pendentes->Resposta(i);
+        if (p && p->TipoGP == m_Tipo && identificacaoDe(*p) == id)
+            return true;
+    }
+    for (const QString &arquivo : ArquivosBackup()) {
+        TRURoTEFDRespTXT copia;
+        try {
+            copia.LeArquivo(arquivo);
+        } catch (const ERURoTEFArquivo &) {
+            continue;
+        }
+        if (copia.ID == id)
+            return true;
+    }
+    return false;
+}
+
+bool TRURoTEFDClass::respostaPropria(const TRURoTEFDResp &r)
+{
+    if (!RespostaIdentificada())
+        return true;
+    if (r.Trailer.isEmpty() || r.ID <= 0)
+        return false;
+    if (identificacaoPropria(r.ID))
+        return true;
+    // The desk's back-ends that share this folder answer for one another.
+    for (const auto &g : m_owner->TEFList())
+        if (g.get() != this && g->RespostaIdentificada() && g->PastaTroca() == PastaTroca() &&
+            g->identificacaoPropria(r.ID))
+            return true;
+    return false;
+}
+
+QString TRURoTEFDClass::textoRespostaAlheia(const QString &arquivo, const TRURoTEFDResp &r)
+{
+    QString quais = kv::aparar(r.Header);
+    if (r.ID > 0)
+        quais += QStringLiteral(" nº %1").arg(r.ID);
+    if (!kv::aparar(r.Rede).isEmpty())
+        quais += QStringLiteral(", Rede: ") + kv::aparar(r.Rede);
+    if (!kv::aparar(r.NSU).isEmpty())
+        quais += QStringLiteral(", NSU: ") + kv::aparar(r.NSU);
+    if (!r.ValorTotal.isZero())
+        quais += QStringLiteral(", Valor: ") + r.ValorTotal.format(u"0.00");
+    if (r.Trailer.isEmpty())
+        quais += QStringLiteral(" (incompleta)");
+    return QStringLiteral("A pasta de troca de arquivos do TEF guarda uma resposta que não é deste caixa:\r\n") +
+           arquivo + CRLF + kv::aparar(quais) + CRLF +
+           QStringLiteral("Ela não foi desfeita, confirmada nem apagada: é do caixa que fez a transação.");
+}
+
+void TRURoTEFDClass::recusaRespostaAlheia()
+{
+    TRURoTEFDRespTXT r;
+    if (!leRespostaDaPasta(r) || respostaPropria(r))
+        return;
+    const QString texto = textoRespostaAlheia(m_ArqResp, r);
+    GravaLog(Name + QStringLiteral(" ") + texto);
+    throw ERURoTEFDErro(texto);
+}
+
+void TRURoTEFDClass::apagaRespostaPropria()
+{
+    TRURoTEFDRespTXT r;
+    if (!leRespostaDaPasta(r))
+        return;
+    if (!respostaPropria(r)) {
+        GravaLog(Name + QStringLiteral(" ") + textoRespostaAlheia(m_ArqResp, r));
+        return;
+    }
+    kv::ApagaArquivoTEF(m_ArqResp);
+}
+
+void TRURoTEFDClass::ApagaRespostaPendente(const TRURoTEFDResp &r)
+{
+    if (r.ArqRespPendente.isEmpty() || !QFileInfo::exists(r.ArqRespPendente))
+        return;
+    if (RespostaIdentificada()) {
+        TRURoTEFDRespTXT lida;
+        try {
+            lida.LeArquivo(r.ArqRespPendente);
+        } catch (const ERURoTEFArquivo &) {
+            return;
+        }
+        if (lida.ID != identificacaoDe(r))
+            return;
+    }
+    kv::ApagaArquivoTEF(r.ArqRespPendente);
+}
+
+QString TRURoTEFDClass::arquivoRequisicoes() const
+{
+    return QDir(m_owner->PathBackup()).filePath(QStringLiteral("RURo_") + Name + QStringLiteral("_requisicoes.txt"));
+}
+
+void TRURoTEFDClass::carregaRequisicoes(const QString &pasta)
+{
+    m_pastaRequisicoes = pasta;
+    m_requisicoes.clear();
+    QFile arquivo(arquivoRequisicoes());
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return;
+    // This program's own record, read within bounds all the same.
+    const QStringList linhas = QString::fromUtf8(arquivo.read(64 * 1024)).split(u'\n');
+    if (linhas.value(0).trimmed() != pasta)
+        return;
+    for (qsizetype i = 1; i < linhas.size(); ++i) {
+        bool ok = false;
+        const int id = linhas[i].trimmed().toInt(&ok);
+        if (ok && id > 0 && !m_requisicoes.contains(id))
+            m_requisicoes.append(id);
+    }
+}
+
+void TRURoTEFDClass::registraRequisicao(int id)
+{
+    const QString pasta = PastaTroca();
+    if (!RespostaIdentificada() || pasta.isEmpty())
+        return;
+    if (m_pastaRequisicoes != pasta)
+        carregaRequisicoes(pasta);
+    // The one whose reply is still in the folder (an approval to undo) is
+    // kept however many requests follow.
+    int retida = 0;
+    {
+        TRURoTEFDRespTXT r;
+        if (leRespostaDaPasta(r) && m_requisicoes.contains(r.ID))
+            retida = r.ID;
+    }
+    constexpr qsizetype guardadas = 64;
+    m_requisicoes.removeAll(id);
+    m_requisicoes.append(id);
+    while (m_requisicoes.size() > guardadas)
+        m_requisicoes.removeAt(m_requisicoes.first() == retida ? 1 : 0);
+    QStringList linhas{pasta};
+    for (int i : m_requisicoes)
+        linhas << QString::number(i);
+    QDir().mkpath(m_owner->PathBackup());
+    QSaveFile arquivo(arquivoRequisicoes());
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write((linhas.join(u'\n') + u'\n').toUtf8()) < 0 ||
+        !arquivo.commit())
+        throw ERURoTEFArquivo(QStringLiteral("Não foi possível registrar a requisição do TEF em:\r\n") +
+                              arquivoRequisicoes() + CRLF + arquivo.errorString());
 }
 
 bool TRURoTEFDClass::respostaRetida()
@@ -1215,7 +1415,7 @@ void TRURoTEFDClass::confirmaPendente(TRURoTEFDResp *r)
     r->SetCNFEnviado(true);
     if (!r->ArqBackup().isEmpty())
         r->Conteudo.GravarArquivoPorRenomeacao(r->ArqBackup());
-    kv::ApagaArquivoTEF(r->ArqRespPendente);
+    ApagaRespostaPendente(*r);
 }
 
 void TRURoTEFDClass::ConfirmarPagamentosRegistrados()
@@ -1316,8 +1516,13 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
             }
         }
     }
-    if (!m_ArqResp.isEmpty() && QFileInfo::exists(m_ArqResp))
-        lista.append(m_ArqResp);
+    // The manager's reply, when it is this desk's: another desk's card is
+    // that desk's to settle.
+    if (!m_ArqResp.isEmpty() && QFileInfo::exists(m_ArqResp)) {
+        TRURoTEFDRespTXT r;
+        if (leRespostaDaPasta(r) && respostaPropria(r))
+            lista.append(m_ArqResp);
+    }
 
     TRURoTEFDRespostasPendentes cancelados;
     while (!lista.isEmpty()) {

@@ -140,6 +140,13 @@ public:
     // Exchange-file back-ends talk to a manager program through files; the
     // payment checks treat them apart.
     virtual bool EhTrocaDeArquivos() const { return false; }
+    // The manager's replies repeat the request's identification: whose a
+    // reply in the folder is can be told from it.
+    virtual bool RespostaIdentificada() const { return false; }
+    // Deletes the manager's reply of a pending card (strict) when the file
+    // at its name is still that card's: the reply of a later card written
+    // there stays.
+    void ApagaRespostaPendente(const TRURoTEFDResp &r);
 
     virtual void SetNumVias(int Value);
     virtual void IniciarRequisicao(const QString &Header, int ID = 0);
@@ -306,6 +313,36 @@ private:
     // goes.
     void confirmaPendente(TRURoTEFDResp *r);
     bool temPendente() const;
+    // The manager's reply now in the folder read into `r` (an exchange
+    // file's decoder); false when there is none.
+    bool leRespostaDaPasta(TRURoTEFDResp &r) const;
+    // A reply of the folder is this desk's when its identification is one
+    // this desk drew on the folder (kept in its backup folder, so a desk
+    // started again still knows its own) or one of its backups or pending
+    // cards carries it; the desk's back-ends that share the folder answer
+    // for one another. A reply cut short says nothing of whose it is. A
+    // back-end whose replies carry no identification has only the folder's
+    // lock to go by.
+    bool respostaPropria(const TRURoTEFDResp &r);
+    // This back-end drew the identification on its folder, or one of its
+    // backups or pending cards carries it.
+    bool identificacaoPropria(int id);
+    // What the cashier is told of a reply that is not this desk's: the file
+    // and what it holds.
+    static QString textoRespostaAlheia(const QString &arquivo, const TRURoTEFDResp &r);
+    // Refuses, with nothing sent and nothing deleted, while the folder holds
+    // a reply that is not this desk's: a desk never undoes, confirms or
+    // deletes a card it holds no record of.
+    void recusaRespostaAlheia();
+    // Deletes the folder's reply when it is this desk's (strict); another
+    // desk's stays.
+    void apagaRespostaPropria();
+    // The record of the identifications this desk drew on its folder.
+    QString arquivoRequisicoes() const;
+    void carregaRequisicoes(const QString &pasta);
+    // Records an identification before its request goes out: the request
+    // does not go when it cannot be recorded.
+    void registraRequisicao(int id);
     void exibeCancelamento(const QString &Rede, const QString &NSU, const kv::Decimal &Valor);
     bool imprimeRelatorioUmaVez(bool &exibiuMensagens);
     // Identification, send, read and process, ending the response in any case.
@@ -322,6 +359,9 @@ private:
     int m_usoPasta = 0;
     // An approval whose NCN was not delivered: its response is held.
     bool m_desfazerResposta = false;
+    // The last identifications drawn on the folder `m_pastaRequisicoes`.
+    QList<int> m_requisicoes;
+    QString m_pastaRequisicoes;
 };
 
 // The base of the managers that exchange only card sales and administrative
@@ -368,6 +408,7 @@ class TRURoTEFDClassTXT : public TRURoTEFDClass
 public:
     explicit TRURoTEFDClassTXT(TRURoTEFD *AOwner);
     bool EhTrocaDeArquivos() const override { return true; }
+    bool RespostaIdentificada() const override { return true; }
 
 protected:
     // Type, name and default files of a provider; the Windows paths go

@@ -52,6 +52,7 @@ void TRURoECFVirtualClass::Zera()
     CuponsCanceladosTotal = CuponsCanceladosTotalISSQN = CNFCanceladosTotal = Decimal();
     CuponsCanceladosEmAbertoTotal = CuponsCanceladosEmAbertoTotalISSQN = Decimal();
     CupomDeixadoAberto = estLivre;
+    ItensDia.clear();
     ZeraCupom();
 }
 
@@ -233,6 +234,8 @@ void TRURoECFVirtualClass::ClasstoINI(QStringList &linhas)
     if (CupomDeixadoAberto != estLivre)
         i("CupomDeixadoAberto", int(CupomDeixadoAberto));
     Cupom.GravaINI(ini);
+    for (qsizetype k = 0; k < ItensDia.size(); ++k)
+        ini.WriteString(QStringLiteral("Itens_Dia"), zeros(int(k), 5), ItensDia[k]);
     // The tables, each under its own section; the record texts carry
     // their numbers with the program's "," whatever the system locale.
     if (fpFormasPagamento)
@@ -324,6 +327,13 @@ void TRURoECFVirtualClass::INItoClass(const QStringList &linhas)
     tabela(std::type_identity<TRURoECFRelatorioGerencial>(), fpRelatoriosGerenciais, QStringLiteral("Relatorios_Gerenciais"));
     tabela(std::type_identity<TRURoECFComprovanteNaoFiscal>(), fpComprovantesNaoFiscais,
            QStringLiteral("Comprovantes_nao_Fiscais"));
+    ItensDia.clear();
+    for (int k = 0; k <= 99999; ++k) {
+        const QString t = ini.ReadString(QStringLiteral("Itens_Dia"), zeros(k, 5), fim);
+        if (t == fim)
+            break;
+        ItensDia << t;
+    }
     Cupom.LerINI(ini);
 }
 
@@ -573,12 +583,19 @@ void TRURoECFVirtualClass::CancelaCupom(int numCOOCancelar)
         const TRURoECFEstado estado = Estado();
         // A coupon left open on a past day is still a coupon cancelled open.
         bool aberto = CupomAbertoECF(estado) || CupomDeixadoAberto != estLivre;
+        const int cooCupom = fpNumCupom;
         if (!aberto)
             ++fpNumCupom;
         const int coo = fpNumCupom;
         CancelaCupomVirtual();
         if (fpNumCupom != coo)
             aberto = false;
+        if (!naoFiscal) {
+            if (aberto)
+                RegistraItensDia(cooCupom, true);
+            else
+                CancelaItensDia(cooCupom);
+        }
         Decimal bruto = Cupom.SubTotal(), brutoISSQN = Cupom.SubTotalISSQN();
         if (Cupom.DescAcresSubtotal() >= Decimal()) {
             fpTotalAcrescimos -= Cupom.DescontoAcrescimo();
@@ -757,6 +774,8 @@ void TRURoECFVirtualClass::FechaCupom(const QString &observacao, int indiceBMP)
     Guardado([&] {
         EnviaConsumidorVirtual();
         FechaCupomVirtual(obs, indiceBMP);
+        if (Cupom.CNFs.Vazia())
+            RegistraItensDia(fpNumCupom, false);
         SetEstadoECFVirtual(estLivre);
         GravaArqINI();
     });
@@ -792,12 +811,17 @@ void TRURoECFVirtualClass::ReducaoZ(const QDateTime &dataHora)
     if (estado != estLivre && estado != estRequerZ)
         throw ERURoECFErro(QStringLiteral("O Estado não é \"LIVRE\" Cancele o último Documento"));
     Guardado([&] {
+        // The day's records first: a Z refused after them writes them again.
+        GravaRegistrosSintegraDia();
         ZeraCupom();
         ++ReducoesZ;
         ReducaoZVirtual(dataHora);
+        ItensDia.clear();
         if (fpEstado == estRequerZ) {
             SetEstadoECFVirtual(estLivre);
             DiaMovimento = agora();
+            // The new day begins after this Z.
+            COOInicial = fpNumCupom + 1;
         } else {
             SetEstadoECFVirtual(estBloqueada);
         }

@@ -184,6 +184,11 @@ public:
     // none): the state then reads estRequerZ, and the Z cancels that coupon
     // first. Kept in the state text while set.
     TRURoECFEstado CupomDeixadoAberto = estLivre;
+    // The coupon items of the day as the Z's Sintegra records need them, one
+    // text each ("yyyyMMdd|COO|item|code|quantity|net value|rate position|
+    // C when its coupon was cancelled|"), kept in the state until the Z of
+    // their day writes its records.
+    QStringList ItensDia;
 
     // Test seam: runs after the temporary state file is written and before
     // it replaces the old one; an exception there leaves the old file.
@@ -240,6 +245,10 @@ public:
     kv::Decimal ArredondaECF(const kv::Decimal &valor) const;
     void SetDevice(TRURoDevice *device) { m_deviceVirtual = device; }
     void SetArredonda(bool valor) { m_arredonda = valor; }
+    // The Sintegra records of the days closed by a Z (60M, 60A, 60D and 60I,
+    // laid out as a printer's Sintegra file gives them), beside the state
+    // file: its name without ".ini" and with "_sintegra.txt".
+    QString NomeArqSintegra();
 
     // ---- The driver interface ----
     // Each value read writes "Get" + its name + ": " + the value to the log.
@@ -341,6 +350,11 @@ public:
     void FechaCupom(const QString &observacao, int indiceBMP) override;
     void LeituraX() override;
     void ReducaoZ(const QDateTime &dataHora) override;
+    // Purpose 7 (Sintegra): the records of the days from the first date to
+    // the last written to the file; a period without any refuses. No other
+    // file is made by this printer.
+    void ArquivoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal, const QString &nomeArquivo,
+                        const TRURoECFTiposDocumento &documentos, int finalidade) override;
 
 protected:
     // Runs the changes of an operation; on any error the last saved state
@@ -354,6 +368,15 @@ protected:
     template <class T>
     T lido(const char *nome, const T &valor);
     kv::Decimal totalDaPosicao(int posicao);
+    // The items of the coupon `coo` (those not cancelled in it) added to the
+    // day's items; `cancelado` when the coupon itself was cancelled.
+    void RegistraItensDia(int coo, bool cancelado);
+    // A closed coupon cancelled: its items of the day are marked so.
+    void CancelaItensDia(int coo);
+    // The day's records as the Z about to be taken gives them, written to
+    // the Sintegra file in place of any earlier records of the same day
+    // (a Z refused after writing them and taken again writes them anew).
+    void GravaRegistrosSintegraDia();
     template <class Registro, class Lista>
     void programaDescricao(Lista *lista, QString &descricao, int primeiroIndice,
                            const std::function<void(Registro &)> &completa);

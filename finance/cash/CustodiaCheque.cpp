@@ -117,8 +117,11 @@ QString EstornaCustodia(int documento, bool mesmaCompetencia, const QDateTime &c
                                 .arg(documento));
         int movimento = 0, caixa = 0;
         QDateTime conciliacao;
+        // The custody's movement, locked as every counter-posting of it is
+        // written: shared by a grouped custody, each cheque takes its part.
         auto mv = AbreConsulta(QStringLiteral("select doccxmvcod,cxmvcxcod,cxmv_d_conc from doc join cxmv on "
-                                              "doccxmvcod = cxmvcod and doccod=:0 and docempparcod=:1"),
+                                              "doccxmvcod = cxmvcod and doccod=:0 and docempparcod=:1 for update of "
+                                              "cxmv"),
                                QVariantList{documento, CodigoEmpresa});
         if (!mv->IsEmpty()) {
             movimento = mv->FieldByName(QStringLiteral("doccxmvcod"))->AsInteger();
@@ -166,10 +169,12 @@ QString EstornaCustodia(int documento, bool mesmaCompetencia, const QDateTime &c
             ExecutaComValores(
                 QStringLiteral("Insert into cxmv (cxmvempparcod,cxmvcod,cxmvtcxmvcod,cxmvnumdoc,cxmvtipo,cxmvcxcod,"
                                "cxmvdlanc,cxmvv,cxmvfunparcod,cxmvdsis,cxmvsta,cxmv_conta_id,cxmvdoccod,cxmv_d_conc,"
-                               "cxmvobs) Values (:0,:1,:2,:3,'D',:4,:5,:6,:7,:8,'B',:9,:10,:11,:12)"),
+                               "cxmvobs,cxmv_estorno_cxmvcod) Values (:0,:1,:2,:3,'D',:4,:5,:6,:7,:8,'B',:9,:10,:11,:12,"
+                               ":13)"),
                 QVariantList{CodigoEmpresa, codigo, tipo, doc->FieldByName(QStringLiteral("docnum"))->Value(), caixa,
                              agora, valor.toVariant(), CodigoUsuario, agora, conta, documento, dataCompetencia,
-                             QStringLiteral("Lançamento de Estorno referente ao movimento %1").arg(movimento)});
+                             QStringLiteral("Lançamento de Estorno referente ao movimento %1").arg(movimento),
+                             movimento});
             const QDateTime estacao = QDateTime::currentDateTime();
             ExecutaComValores(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,"
                                              "cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,'B',:2,:3,:4,:5)"),

@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidaCaixa.h"
+#include "finance/cash/DinheiroDocumento.h"
 #include "finance/cash/ListaCheques.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -69,10 +70,12 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
                                     .arg(c.codigo));
             // Then the movement that settled it, shared perhaps with other
             // cheques: a reversal of one of them locks it too, and so waits
-            // for this return and then reads this cheque as returned.
-            ExecutaComValores(QStringLiteral("select cxmvcod from cxmv where cxmvcod = (select doccxmvcod from doc "
-                                             "where doccod=:0 and docempparcod=:1) for update"),
-                              QVariantList{c.codigo, CodigoEmpresa});
+            // for this return and then reads this cheque as returned. The
+            // debit below gives back the cheque's part of it.
+            int recebido = 0;
+            for (const MovimentoDinheiro &m : DinheiroDoDocumento(CodigoEmpresa, c.codigo).movimentos)
+                if (!m.legado && !m.DevolvidoInteiro() && m.tipo == QLatin1String("C"))
+                    recebido = m.codigo;
             const QVariant dono = doc->FieldByName(QStringLiteral("docdonocxcod"))->Value();
             // The debit goes to the register that held the cheque: it must
             // be open on the return day as well as the screen's register.
@@ -90,11 +93,13 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
             ExecutaComValores(
                 QStringLiteral("Insert into cxmv (cxmvempparcod,cxmvcod,cxmvtcxmvcod,cxmvnumdoc,cxmvtipo,cxmvcxcod,"
                                "cxmvdlanc,cxmvv,cxmvfunparcod,cxmvdsis,cxmvsta,cxmv_conta_id,cxmvdoccod,cxmv_d_conc,"
-                               "cxmv_cc_id,cxmvobs) Values (:0,:1,:2,:3,'D',:4,:5,:6,:7,:8,'B',:9,:10,:11,:12,:13)"),
+                               "cxmv_cc_id,cxmvobs,cxmv_estorno_cxmvcod) Values (:0,:1,:2,:3,'D',:4,:5,:6,:7,:8,'B',:9,"
+                               ":10,:11,:12,:13,:14)"),
                 QVariantList{CodigoEmpresa, k, config.tipoMovimento, c.numero, dono, agora,
                              doc->FieldByName(QStringLiteral("docv"))->Value(), CodigoUsuario, agora,
                              doc->FieldByName(QStringLiteral("doc_conta_id"))->Value(), c.codigo, c.devolucao,
-                             doc->FieldByName(QStringLiteral("doc_cc_id"))->Value(), texto});
+                             doc->FieldByName(QStringLiteral("doc_cc_id"))->Value(), texto,
+                             recebido > 0 ? QVariant(recebido) : QVariant()});
             const QDateTime estacao = QDateTime::currentDateTime();
             ExecutaComValores(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,"
                                              "cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,'B',:2,:3,:4,:5)"),

@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidaCaixa.h"
+#include "finance/cash/DinheiroDocumento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -12,35 +13,6 @@
 #include <QVariantList>
 
 namespace kv {
-
-QString ForaTransferencia(const QString &m)
-{
-    return QStringLiteral("not exists (select 1 from tcxmv t where t.tcxmvcod = %1.cxmvtcxmvcod and t.tcxmvsigla = "
-                          "'TR')")
-        .arg(m);
-}
-
-std::vector<MovimentoDocumento> MovimentosDoDocumento(int empresa, int documento, bool vivos)
-{
-    std::vector<MovimentoDocumento> movimentos;
-    const auto q = AbreConsulta(
-        QStringLiteral("select m.cxmvcod, m.cxmvcxcod, m.cxmvsta, coalesce(t.tcxmvsigla, '') as sigla, m.cxmv_legado, "
-                       "m.cxmv_d_conc from cxmv m left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where "
-                       "m.cxmvempparcod = :0 and m.cxmvdoccod = :1 and (not :2 or m.cxmvsta = 'B') and ")
-            + ForaTransferencia() + QStringLiteral(" order by m.cxmvcod for update of m"),
-        QVariantList{empresa, documento, vivos});
-    for (; !q->Eof(); q->Next()) {
-        MovimentoDocumento d;
-        d.codigo = q->FieldByName(QStringLiteral("cxmvcod"))->AsInteger();
-        d.caixa = q->FieldByName(QStringLiteral("cxmvcxcod"))->AsInteger();
-        d.status = q->FieldByName(QStringLiteral("cxmvsta"))->AsString().trimmed();
-        d.sigla = q->FieldByName(QStringLiteral("sigla"))->AsString().trimmed();
-        d.legado = !q->FieldByName(QStringLiteral("cxmv_legado"))->IsNull();
-        d.conciliacao = q->FieldByName(QStringLiteral("cxmv_d_conc"))->AsDateTime();
-        movimentos.push_back(d);
-    }
-    return movimentos;
-}
 
 void EstornaMovimentoCaixa(int empresa, int movimento, const QString &observacao, const ModoEstornoCaixa &modo)
 {
@@ -67,10 +39,18 @@ void EstornaMovimentoCaixa(int empresa, int movimento, const QString &observacao
 
 int EstornaMovimentosDoDocumento(int empresa, int documento, const QString &observacao)
 {
-    const std::vector<MovimentoDocumento> vivos = MovimentosDoDocumento(empresa, documento, true);
-    for (const MovimentoDocumento &m : vivos)
+    int estornados = 0;
+    for (const MovimentoDinheiro &m : DinheiroDoDocumento(empresa, documento).movimentos) {
+        if (!m.doDocumento || m.DevolvidoInteiro())
+            continue;
+        for (const int estorno : EstornosDoMovimento(empresa, m.codigo)) {
+            EstornaMovimentoCaixa(empresa, estorno, observacao);
+            ++estornados;
+        }
         EstornaMovimentoCaixa(empresa, m.codigo, observacao);
-    return int(vivos.size());
+        ++estornados;
+    }
+    return estornados;
 }
 
 MovimentoEstornavel BloqueiaMovimentoCaixa(int empresa, int movimento)
@@ -99,24 +79,24 @@ MovimentoEstornavel MovimentoParaEstorno(int empresa, int movimento)
     // The money of a document's write-off, advance or settlement goes back
     // with the document, never alone: the document would stay settled with
     // no money. A movement that settled several goes back when they are all
-    // reversed together.
-    const auto documentos = AbreConsulta(
-        QStringLiteral("select coalesce(d.doc_notafiscal, d.docnum, d.doccod::text) as numero from cxmv m join doc d "
-                       "on d.docempparcod = m.cxmvempparcod and (d.doccxmvcod = m.cxmvcod or (d.doccod = m.cxmvdoccod "
-                       "and ")
-            + ForaTransferencia()
-            + QStringLiteral(")) where m.cxmvempparcod = :0 and m.cxmvcod = :1 order by d.doccod"),
-        QVariantList{empresa, movimento});
-    QStringList numeros;
-    for (; !documentos->Eof(); documentos->Next())
-        numeros << documentos->FieldByName(QStringLiteral("numero"))->AsString().trimmed();
-    if (numeros.size() == 1)
-        throw Exception(QStringLiteral("Exclusão Rejeitada. O movimento pertence ao documento ") + numeros.first()
+    // reversed together; one whose money counter-postings gave back already
+    // (a grouped payment whose documents were reversed) would leave the cash
+    // twice.
+    const DonoMovimento dono = DonoDoMovimento(empresa, movimento);
+    if (dono.documentos.size() == 1)
+        throw Exception(QStringLiteral("Exclusão Rejeitada. O movimento pertence ao documento ") + dono.documentos.first()
                         + QStringLiteral(": estorne-o pela baixa do documento."));
-    if (numeros.size() > 1)
+    if (dono.documentos.size() > 1)
         throw Exception(QStringLiteral("Exclusão Rejeitada. O movimento pertence aos documentos ")
-                        + numeros.join(QStringLiteral(", "))
+                        + dono.documentos.join(QStringLiteral(", "))
                         + QStringLiteral(": marque-os todos juntos no estorno de baixa."));
+    if (!dono.estornos.empty()) {
+        QStringList codigos;
+        for (const int e : dono.estornos)
+            codigos << QString::number(e);
+        throw Exception(QStringLiteral("Exclusão Rejeitada. Movimento já estornado pelos lançamentos ")
+                        + codigos.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    }
     return m;
 }
 

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 namespace kv {
 
 struct MovimentoEstornavel {
@@ -30,27 +28,12 @@ MovimentoEstornavel BloqueiaMovimentoCaixa(int empresa, int movimento);
 // BloqueiaMovimentoCaixa, then the refusals: "Exclusão Rejeitada. Movimento
 // já estornado." when it is not in effect, "Exclusão Rejeitada. Caixa
 // fechado." when its register's last closing (in the register's own
-// company) reaches its day, and "Exclusão Rejeitada. O movimento pertence ao
-// documento N: estorne-o pela baixa do documento." when a document's
-// write-off, advance or settlement posted it.
+// company) reaches its day, "Exclusão Rejeitada. O movimento pertence ao
+// documento N: estorne-o pela baixa do documento." when it is a document's
+// (DonoDoMovimento), and "Exclusão Rejeitada. Movimento já estornado pelos
+// lançamentos N, M." when counter-postings gave back its money (a grouped
+// payment whose documents were reversed).
 MovimentoEstornavel MovimentoParaEstorno(int empresa, int movimento);
-
-// The condition, on the movement aliased `m`, that leaves transfers out: a
-// transfer keeps its other half's movement code in cxmvdoccod, and both
-// numbers start at 1, so a transfer half may carry any document's code.
-QString ForaTransferencia(const QString &m = QStringLiteral("m"));
-
-// A document's own cash movements: those naming it in cxmvdoccod, transfers
-// left out; oldest first, each locked. `vivos`: only those in effect ('B').
-struct MovimentoDocumento {
-    int codigo = 0;
-    int caixa = 0;
-    QString status;
-    QString sigla;   // of its movement type
-    bool legado = false;
-    QDateTime conciliacao;
-};
-std::vector<MovimentoDocumento> MovimentosDoDocumento(int empresa, int documento, bool vivos);
 
 // How a reversal writes the movement's history.
 struct ModoEstornoCaixa {
@@ -72,8 +55,13 @@ struct ModoEstornoCaixa {
 void EstornaMovimentoCaixa(int empresa, int movimento, const QString &observacao,
                            const ModoEstornoCaixa &modo = {});
 
-// Every live movement of the document (MovimentosDoDocumento) reversed by
-// EstornaMovimentoCaixa, inside the caller's transaction; how many.
+// What of the document still counts in the cash reversed by
+// EstornaMovimentoCaixa, inside the caller's transaction, for the deletion
+// of an instalment and the alteration of a voucher: each live movement
+// naming it, with the counter-postings that gave back part of it. A
+// movement given back whole stays as it is, with its counter-postings, and
+// so do a counter-posting of the document's and a grouped payment (its
+// other documents' money). How many were reversed.
 int EstornaMovimentosDoDocumento(int empresa, int documento, const QString &observacao);
 
 // Reverses the current company's movements one by one, each in a

@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidaCaixa.h"
+#include "finance/cash/DinheiroDocumento.h"
 #include "finance/cash/FechamentoCaixa.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -20,6 +21,14 @@ const QString &mensagemConciliado()
 {
     static const QString texto = QStringLiteral("Não é possível alterar movimentos que já foram conciliados!\r\n"
                                                 "Se necessário faça o estorno da conciliação.");
+    return texto;
+}
+
+const QString &mensagemDeDocumento()
+{
+    static const QString texto = QStringLiteral("Não será permitido alterar o caixa do movimento pois o mesmo pertence "
+                                                "a um lançamento de contas pagar/receber.\r\nSe necessário faça o "
+                                                "estorno de baixa");
     return texto;
 }
 
@@ -44,11 +53,10 @@ QString RecusaAlteracao(const LancamentoManual &lancamento, bool *caixaTravado)
         return QStringLiteral("Não é possível alterar movimentos de transferência entre caixas");
     if (UltimoFechamentoCaixa(lancamento.caixa) >= lancamento.conciliacao)
         return MensagemConciliacaoFechada();
-    if (lancamento.documento > 0) {
+    if (lancamento.deDocumento) {
         if (caixaTravado)
             *caixaTravado = true;
-        return QStringLiteral("Não será permitido alterar o caixa do movimento pois o mesmo pertence a um lançamento "
-                              "de contas pagar/receber.\r\nSe necessário faça o estorno de baixa");
+        return mensagemDeDocumento();
     }
     if (lancamento.conciliado)
         return mensagemConciliado();
@@ -85,6 +93,9 @@ void GravaLancamentoManual(TQuery &query, const void *dono, const QString &obser
                 throw Exception(QStringLiteral("Não é possível alterar movimentos estornados."));
             if (gravado.value(4).toBool())
                 throw Exception(mensagemConciliado());
+            const DonoMovimento dono = DonoDoMovimento(empresa, movimento);
+            if (!dono.documentos.isEmpty() || !dono.estornos.empty())
+                throw Exception(mensagemDeDocumento());
             caixaAnterior = gravado.value(1).toInt();
             conciliacaoAnterior = gravado.value(2).toDate();
         }

@@ -14,7 +14,9 @@ struct LancamentoManual {
     int empresa = 0;
     int caixa = 0;
     QString sigla;  // of its movement type
-    int documento = 0;
+    // A document's money, or money its counter-postings gave back
+    // (DonoDoMovimento): a write-off's reversal undoes it, not this screen.
+    bool deDocumento = false;
     bool conciliado = false;
     QDate conciliacao;
 };
@@ -38,9 +40,9 @@ QString TipoPelaConta(int conta);
 // Saves the movement posted in `query` (cached updates; the row already
 // posted) in one transaction owned by `dono`: under the locks of the
 // movement (when stored) and of the registers involved, its stored state is
-// read again (a movement reversed or reconciled meanwhile, or on a day
-// closed meanwhile, whether its old day or its new one, is refused with the
-// screen's messages), the row is applied, one closed history row "Lancamento
+// read again (a movement reversed or reconciled meanwhile, a document's, or
+// on a day closed meanwhile, whether its old day or its new one, is refused
+// with the screen's messages), the row is applied, one closed history row "Lancamento
 // no Caixa" is written with the workstation's clock, and the remark is
 // written when `observacaoAlterada`. On failure everything is rolled back
 // and the error raised again; the row stays pending for another try.

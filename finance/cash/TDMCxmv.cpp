@@ -22,7 +22,7 @@ TDMCxmv::TDMCxmv(QObject *dono) : TDataModuleBase(dono)
          QStringLiteral("cxmvfunparcod"), QStringLiteral("cxmvdsis"), QStringLiteral("cxmvtmecod"),
          QStringLiteral("cxmvdoccod"), QStringLiteral("cxmv_aceite"), QStringLiteral("cxmv_conta_id"),
          QStringLiteral("cxmv_cc_id"), QStringLiteral("cxmv_d_conc"), QStringLiteral("cxmv_cheq_id_transf"),
-         QStringLiteral("cxmvtccod"), QStringLiteral("cxmv_legado")},
+         QStringLiteral("cxmvtccod"), QStringLiteral("cxmv_legado"), QStringLiteral("cxmv_estorno_cxmvcod")},
         {QStringLiteral("cxmvempparcod"), QStringLiteral("cxmvcod")});
     // The key first, so that the base draws it from seq_cxmv rather than
     // taking the company column the table starts with for the key.

@@ -11,6 +11,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TFormExc.h"
 #include "core/ValidarCampo.h"
+#include "finance/cash/DinheiroDocumento.h"
 #include "finance/cash/LancamentoManual.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
@@ -347,7 +348,9 @@ void TFormLancCXMV::tbAlterarClick(TObject *)
     l.empresa = QueryCxMv.FieldByName(QStringLiteral("cxmvempparcod"))->AsInteger();
     l.caixa = QueryCxMv.FieldByName(QStringLiteral("cxmvcxcod"))->AsInteger();
     l.sigla = QueryCxMv.FieldByName(QStringLiteral("tcxmvsigla"))->AsString();
-    l.documento = QueryCxMv.FieldByName(QStringLiteral("cxmvdoccod"))->AsInteger();
+    const kv::DonoMovimento dono =
+        kv::DonoDoMovimento(l.empresa, QueryCxMv.FieldByName(QStringLiteral("cxmvcod"))->AsInteger());
+    l.deDocumento = !dono.documentos.isEmpty() || !dono.estornos.empty();
     l.conciliado = !QueryCxMv.FieldByName(QStringLiteral("cxmvcheckdt"))->IsNull();
     l.conciliacao = QueryCxMv.FieldByName(QStringLiteral("cxmv_d_conc"))->AsDate();
     bool caixaTravado = false;

@@ -27,7 +27,7 @@ void EstornaBaixaPagar(int documento, int empresa, const QDateTime &agoraEstacao
 void EstornaBaixasPagar(const std::vector<std::pair<int, int>> &documentos, const QDateTime &agoraEstacao,
                         const std::function<void(int)> &aoEstornar)
 {
-    EstornaBaixas(&estornobaixapagar::kEstornoPagar, documentos, agoraEstacao, QStringLiteral("D"), aoEstornar);
+    EstornaBaixas(&estornobaixapagar::kEstornoPagar, documentos, agoraEstacao, aoEstornar);
 }
 
 } // namespace kv

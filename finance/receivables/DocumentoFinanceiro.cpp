@@ -3,7 +3,10 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 
+#include <QStringList>
 #include <QVariantList>
 
 bool StatusBaixado(const QString &status)
@@ -83,6 +86,21 @@ void InsereCreditoCliente(int codigo, int cliente, const QVariant &valor, const 
 {
     ExecutaSQL(QStringLiteral("insert into clicred values (:0,:1,:2,:3,:4,:5,:6,:7)"),
                QVariantList{codigo, cliente, valor, quando, usuario, tipo, observacao, documento});
+}
+
+std::map<int, QString> BloqueiaDocumentos(int empresa, const QList<int> &codigos)
+{
+    QStringList lista;
+    for (const int c : codigos)
+        lista << QString::number(c);
+    std::map<int, QString> status;
+    for (const auto q = AbreConsulta(QStringLiteral("select doccod, docsta from doc where docempparcod = :0 and doccod "
+                                                    "= any(cast(:1 as integer[])) order by doccod for update"),
+                                     QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+         !q->Eof(); q->Next())
+        status[q->FieldByName(QStringLiteral("doccod"))->AsInteger()] =
+            q->FieldByName(QStringLiteral("docsta"))->AsString().trimmed();
+    return status;
 }
 
 void NaTransacao(const void *dono, const std::function<void()> &passo)

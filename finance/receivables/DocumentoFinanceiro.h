@@ -9,10 +9,12 @@
 #include "core/GanchosReceber.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <map>
 
 // 'BA', or settled without a write-off movement ('AN', 'CS').
 bool StatusBaixado(const QString &status);
@@ -81,6 +83,12 @@ void VinculaParcelaDocumento(int empresa, int titulo, int parcela, int documento
 // document.
 void InsereCreditoCliente(int codigo, int cliente, const QVariant &valor, const QDateTime &quando, int usuario,
                           const QString &tipo, const QString &observacao, int documento);
+
+// Locks the company's documents of those codes, lower codes first: the
+// order every batch locks documents in, so that two workstations changing
+// overlapping sets wait for each other instead of each holding a part.
+// Their statuses by code (a code not found is missing).
+std::map<int, QString> BloqueiaDocumentos(int empresa, const QList<int> &codigos);
 
 // Runs the step in one transaction owned by `dono` (joining the caller's
 // when one is open): committed when it returns, rolled back when it raises.

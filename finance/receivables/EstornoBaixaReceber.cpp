@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidaCaixa.h"
+#include "finance/cash/DinheiroDocumento.h"
 #include "finance/cash/EstornoCaixa.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
@@ -20,64 +21,79 @@ namespace kv {
 
 namespace {
 
-// The live movement of the document's write-off, locked, with the code of
-// the document it names (0 for a grouped one that names none).
-std::optional<std::pair<MovimentoBaixa, int>> movimentoDaBaixa(int documento, int empresa, const QString &direcao)
-{
-    const auto mov = AbreConsulta(
-        QStringLiteral("select m.cxmvcod, m.cxmvcxcod, coalesce(m.cxmv_d_conc, cast(m.cxmvdlanc as date)) as dia, "
-                       "m.cxmvv, m.cxmvtipo, coalesce(m.cxmvdoccod, 0) as dono from cxmv m where m.cxmvempparcod = :0 "
-                       "and m.cxmvsta = 'B' and (:1 = '' or m.cxmvtipo = :2) and (m.cxmvdoccod = :3 or m.cxmvcod = "
-                       "(select doccxmvcod from doc where doccod = :4 and docempparcod = :5)) and ")
-            + ForaTransferencia()
-            + QStringLiteral(" order by m.cxmv_legado is not null, m.cxmvcod desc limit 1 for update of m"),
-        QVariantList{empresa, direcao, direcao, documento, documento, empresa});
-    if (mov->IsEmpty())
-        return std::nullopt;
-    MovimentoBaixa m;
-    m.codigo = mov->FieldByName(QStringLiteral("cxmvcod"))->AsInteger();
-    m.caixa = mov->FieldByName(QStringLiteral("cxmvcxcod"))->AsInteger();
-    m.dia = mov->FieldByName(QStringLiteral("dia"))->AsDateTime().date();
-    m.valor = mov->FieldByName(QStringLiteral("cxmvv"))->AsDecimal();
-    m.tipo = mov->FieldByName(QStringLiteral("cxmvtipo"))->AsString().trimmed();
-    return std::pair{m, mov->FieldByName(QStringLiteral("dono"))->AsInteger()};
-}
+const QString kBaixaDoDocumento = QStringLiteral("A baixa do documento: ");
 
-// A grouped movement's counter-posting: `valor` back out of (or into) the
-// movement's register, on the movement's day, as a reversal of the
-// document's write-off.
-void contrapoe(int documento, int empresa, const MovimentoBaixa &m, const Decimal &valor, const QDateTime &agora)
+// A counter-posting of `m.devolver` of movement `m`'s money: out of (or
+// into) its register, on its day, as the reversal of the document's
+// write-off, naming the movement it gives back.
+void contrapoe(int documento, int empresa, const MovimentoBaixa &m, const QDateTime &agora)
 {
-    const bool pagar = m.tipo == QLatin1String("D");
-    const int conta = ContaEstornoBaixa(pagar);
+    const bool debito = m.tipo == QLatin1String("D");
+    const int conta = ContaEstornoBaixa(debito);
     const int movimento = RetornaValor(QStringLiteral("select nextval('seq_cxmv')")).toInt();
     ExecutaComValores(
         QStringLiteral("insert into cxmv (cxmvempparcod,cxmvcod,cxmvtcxmvcod,cxmvnumdoc,cxmvtipo,cxmvcxcod,cxmvdlanc,"
                        "cxmvv,cxmvfunparcod,cxmvdsis,cxmvsta,cxmv_conta_id,cxmv_cc_id,cxmvdoccod,cxmv_d_conc,cxmvtccod,"
-                       "cxmvobs) select :0,:1,:2,d.docnum,:3,:4,now(),:5,:6,now(),'B',:7,d.doc_cc_id,d.doccod,:8,"
-                       "d.doctccod,:9 from doc d where d.doccod = :10 and d.docempparcod = :11"),
+                       "cxmvobs,cxmv_estorno_cxmvcod) select :0,:1,:2,d.docnum,:3,:4,now(),:5,:6,now(),'B',:7,"
+                       "d.doc_cc_id,d.doccod,:8,d.doctccod,:9,:10 from doc d where d.doccod = :11 and d.docempparcod = "
+                       ":12"),
         QVariantList{empresa, movimento, TipoMovimentoCaixa(QStringLiteral("EL")),
-                     pagar ? QStringLiteral("C") : QStringLiteral("D"), m.caixa, valor.round(2).toVariant(),
+                     debito ? QStringLiteral("C") : QStringLiteral("D"), m.caixa, m.devolver.round(2).toVariant(),
                      CodigoUsuario, conta, m.dia,
                      QStringLiteral("Estorno da baixa do documento %1 no movimento %2.").arg(documento).arg(m.codigo),
-                     documento, empresa});
+                     m.codigo, documento, empresa});
     ExecutaComValores(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,"
                                      "cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,'B',:2,null,:3,:4)"),
                       {empresa, movimento, agora, QStringLiteral("Movimento lançado referente a estorno"),
                        CodigoUsuario});
 }
 
+// What the newest write-off kept of the document: the status and the
+// movement link it had. Empty when it kept nothing (born settled).
+struct AntesDaBaixa {
+    QString status;
+    int ligado = 0;
+};
+
+AntesDaBaixa antesDaBaixa(int documento, int empresa)
+{
+    const auto q = AbreConsulta(QStringLiteral("select coalesce(trim(b.docbaianterior->>'docsta'), '') as status, "
+                                               "coalesce(cast(b.docbaianterior->>'doccxmvcod' as integer), 0) as "
+                                               "ligado from docbai b where b.docbaidoccod = :0 and b.docbaiempparcod "
+                                               "= :1 order by b.docbaiid desc limit 1"),
+                                QVariantList{documento, empresa});
+    AntesDaBaixa a;
+    if (!q->IsEmpty()) {
+        a.status = q->FieldByName(QStringLiteral("status"))->AsString();
+        a.ligado = q->FieldByName(QStringLiteral("ligado"))->AsInteger();
+    }
+    return a;
+}
+
+// The newest status of the document's history before its write-off, 'LA'
+// when there is none.
+QString statusDoHistorico(int documento, int empresa)
+{
+    const QString status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and "
+                                                       "docsdocempparcod=:1 and docsdocsta<>'BA' and trim(docsdocsta) "
+                                                       "<> '' order by docsd desc limit 1"),
+                                        QVariantList{documento, empresa})
+                               .toString()
+                               .trimmed();
+    return status.isEmpty() ? StatusDoc::Lancado : status;
+}
+
 } // namespace
 
-int ContaEstornoBaixa(bool pagar)
+int ContaEstornoBaixa(bool debito)
 {
     const int conta = RetornaValor(QStringLiteral("select conta_id from conta where conta_descricao = 'ESTORNO BAIXA' "
                                                   "and conta_tipo = :0 order by conta_id limit 1"),
-                                   pagar ? QStringLiteral("E") : QStringLiteral("S"))
+                                   debito ? QStringLiteral("E") : QStringLiteral("S"))
                           .toInt();
     if (conta <= 0)
-        throw Exception(pagar ? QStringLiteral("É necessário configurar uma conta de Entrada 'ESTORNO BAIXA'.")
-                              : QStringLiteral("É necessário configurar uma conta de saída 'ESTORNO BAIXA'."));
+        throw Exception(debito ? QStringLiteral("É necessário configurar uma conta de Entrada 'ESTORNO BAIXA'.")
+                               : QStringLiteral("É necessário configurar uma conta de saída 'ESTORNO BAIXA'."));
     return conta;
 }
 
@@ -94,53 +110,81 @@ bool BaixaLancouNoCaixa(int documento, int empresa)
         QVariantList{documento, empresa});
 }
 
-EstornoBaixa DecideEstornoBaixa(int documento, int empresa, const QString &direcao, const QString &numero,
-                                const QSet<int> &juntos)
+QString StatusAntesDaBaixa(int documento, int empresa)
 {
+    const QString guardado = antesDaBaixa(documento, empresa).status;
+    return guardado.isEmpty() ? statusDoHistorico(documento, empresa) : guardado;
+}
+
+EstornoBaixa DecideEstornoBaixa(int documento, int empresa, const QSet<int> &juntos)
+{
+    const QString numero = QString::number(documento);
     // The document's own paid value is read under its lock, before the
     // reversal gives its columns back.
-    const QVariantList doc =
-        RetornaValor(QStringLiteral("select doccod, docv - coalesce(docdescb, 0) + coalesce(docjurosb, 0) from doc "
-                                    "where doccod = :0 and docempparcod = :1 for update"),
-                     QVariantList{documento, empresa})
-            .toList();
+    Decimal proprio;
+    Decimal::fromVariant(RetornaValor(QStringLiteral("select docv - coalesce(docdescb, 0) + coalesce(docjurosb, 0) "
+                                                     "from doc where doccod = :0 and docempparcod = :1 for update"),
+                                      QVariantList{documento, empresa}),
+                         &proprio);
     EstornoBaixa e;
-    const auto achado = movimentoDaBaixa(documento, empresa, direcao);
-    if (!achado) {
-        if (BaixaLancouNoCaixa(documento, empresa))
-            throw Exception(QStringLiteral("A baixa do documento: ") + numero
-                            + QStringLiteral(" não pode ser estornada: o seu tipo de cobrança lança no caixa e o "
-                                             "movimento desta baixa não foi encontrado."));
+    const AntesDaBaixa antes = antesDaBaixa(documento, empresa);
+    // Advanced or in custody, the document was settled without cash: the
+    // money in the cash is the advance's or the custody's, which go back
+    // by their own reversals.
+    if (StatusBaixadoSemCaixa(StatusAntesDaBaixa(documento, empresa)))
         return e;
+    for (const MovimentoDinheiro &m : DinheiroDoDocumento(empresa, documento).movimentos) {
+        // An earlier write-off's, or the one the document pointed to before
+        // this write-off (a voucher's own debit): not this write-off's money.
+        if (m.legado || m.DevolvidoInteiro() || (antes.ligado > 0 && m.codigo == antes.ligado))
+            continue;
+        // The other documents the movement settled, in whatever state they
+        // are now: one written off and not reversed with this one keeps its
+        // part of the money, so this reversal waits for it.
+        bool outros = false;
+        QStringList pendentes;
+        for (const auto q = AbreConsulta(QStringLiteral("select doccod, coalesce(docnum, cast(doccod as text)) as "
+                                                        "numero, docsta from doc where doccxmvcod = :0 and "
+                                                        "docempparcod = :1 and doccod <> :2 order by doccod"),
+                                         QVariantList{m.codigo, empresa, documento});
+             !q->Eof(); q->Next()) {
+            outros = true;
+            if (q->FieldByName(QStringLiteral("docsta"))->AsString().trimmed() == StatusDoc::Baixado
+                && !juntos.contains(q->FieldByName(QStringLiteral("doccod"))->AsInteger()))
+                pendentes << q->FieldByName(QStringLiteral("numero"))->AsString().trimmed();
+        }
+        if (!pendentes.isEmpty())
+            throw Exception(kBaixaDoDocumento + numero
+                            + QStringLiteral(" foi lançada no caixa em um só movimento com outros documentos (")
+                            + pendentes.join(QStringLiteral(", "))
+                            + QStringLiteral(") e não pode ser estornada sozinha. Marque todos os documentos deste "
+                                             "movimento para estorná-los juntos."));
+        MovimentoBaixa b;
+        b.codigo = m.codigo;
+        b.caixa = m.caixa;
+        b.dia = m.dia;
+        b.valor = m.valor;
+        b.tipo = m.tipo;
+        // A grouped movement names no document of its own; what it still
+        // holds is what its counter-postings left of it.
+        const Decimal resta = m.valor - m.devolvido;
+        const bool grupo = outros || !m.doDocumento;
+        b.parcial = grupo || m.devolvido > Decimal();
+        b.devolver = grupo ? proprio : resta;
+        if (b.devolver > resta)
+            throw Exception(kBaixaDoDocumento + numero + QStringLiteral(" não pode ser estornada: resta no movimento ")
+                            + QString::number(m.codigo) + QStringLiteral(" menos que o valor desta baixa."));
+        // The day the movement counts in decides, on the register's own
+        // company's closings: the closed-day rule of every movement.
+        if (m.dia <= UltimoFechamentoCaixa(m.caixa))
+            throw Exception(kBaixaDoDocumento + numero
+                            + QStringLiteral("  não pode ser estornada, o caixa deste movimento já está fechado."));
+        e.movimentos.push_back(b);
     }
-    e.movimento = achado->first;
-    // The other documents the movement settled, in whatever state they are
-    // now: one written off and not reversed with this one keeps its part of
-    // the money, so this reversal waits for it.
-    bool outros = false;
-    QStringList pendentes;
-    for (const auto q = AbreConsulta(QStringLiteral("select doccod, coalesce(docnum, cast(doccod as text)) as numero, "
-                                                    "docsta from doc where doccxmvcod = :0 and docempparcod = :1 and "
-                                                    "doccod <> :2 order by doccod"),
-                                     QVariantList{e.movimento->codigo, empresa, documento});
-         !q->Eof(); q->Next()) {
-        outros = true;
-        if (q->FieldByName(QStringLiteral("docsta"))->AsString().trimmed() == StatusDoc::Baixado
-            && !juntos.contains(q->FieldByName(QStringLiteral("doccod"))->AsInteger()))
-            pendentes << q->FieldByName(QStringLiteral("numero"))->AsString().trimmed();
-    }
-    if (!pendentes.isEmpty())
-        throw Exception(QStringLiteral("A baixa do documento: ") + numero
-                        + QStringLiteral(" foi lançada no caixa em um só movimento com outros documentos (")
-                        + pendentes.join(QStringLiteral(", "))
-                        + QStringLiteral(") e não pode ser estornada sozinha. Marque todos os documentos deste "
-                                         "movimento para estorná-los juntos."));
-    // A grouped movement names no document of its own.
-    e.parcial = outros || achado->second != documento;
-    if (e.parcial)
-        Decimal::fromVariant(doc.value(1), &e.valor);
-    else
-        e.valor = e.movimento->valor;
+    if (e.movimentos.empty() && BaixaLancouNoCaixa(documento, empresa))
+        throw Exception(kBaixaDoDocumento + numero
+                        + QStringLiteral(" não pode ser estornada: o seu tipo de cobrança lança no caixa e o "
+                                         "movimento desta baixa não foi encontrado."));
     return e;
 }
 
@@ -152,7 +196,7 @@ QString RestauraDocumentoBaixa(int documento, int empresa)
         .trimmed();
 }
 
-void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString &direcao,
+void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString & /*lado*/,
                              const QSet<int> &juntos)
 {
     const QVariantList chave{documento, empresa};
@@ -162,42 +206,26 @@ void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraE
     const auto doc = AbreConsulta(
         QStringLiteral("select docsta from doc where doccod = :0 and docempparcod = :1 for update"), chave);
     if (doc->IsEmpty() || doc->FieldByName(QStringLiteral("docsta"))->AsString().trimmed() != StatusDoc::Baixado)
-        throw Exception(QStringLiteral("A baixa do documento: ") + QString::number(documento)
-                        + QStringLiteral(" já foi estornada."));
-    const EstornoBaixa estorno =
-        DecideEstornoBaixa(documento, empresa, direcao, QString::number(documento), juntos);
-    const std::optional<MovimentoBaixa> &mov = estorno.movimento;
-    // The day the movement counts in decides, on the register's own
-    // company's closings: the closed-day rule of every movement.
-    if (mov && mov->dia <= UltimoFechamentoCaixa(mov->caixa))
-        throw Exception(QStringLiteral("A baixa do documento: ") + QString::number(documento)
-                        + QStringLiteral("  não pode ser estornada, o caixa deste movimento já está fechado."));
+        throw Exception(kBaixaDoDocumento + QString::number(documento) + QStringLiteral(" já foi estornada."));
+    const EstornoBaixa estorno = DecideEstornoBaixa(documento, empresa, juntos);
 
     // The document as its write-off found it; without what the write-off
     // kept, the newest status of its history before it.
     QString status = RestauraDocumentoBaixa(documento, empresa);
     if (status.isEmpty()) {
-        status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and docsdocempparcod=:1 "
-                                             "and docsdocsta<>'BA' and trim(docsdocsta) <> '' order by docsd desc "
-                                             "limit 1"),
-                              chave)
-                     .toString()
-                     .trimmed();
-        if (status.isEmpty())
-            status = StatusDoc::Lancado;
+        status = statusDoHistorico(documento, empresa);
         ExecutaComValores(QStringLiteral("update doc set docsta = :0, docdbai = null, docdpag = null, docjurosb = 0, "
                                          "docdescb = 0 where doccod = :1 and docempparcod = :2"),
                           {status, documento, empresa});
     }
 
-    if (mov && status != StatusDoc::Antecipado) {
-        if (estorno.parcial) {
-            contrapoe(documento, empresa, *mov, estorno.valor, agoraEstacao);
+    for (const MovimentoBaixa &m : estorno.movimentos) {
+        if (m.parcial) {
+            contrapoe(documento, empresa, m, agoraEstacao);
         } else {
             ModoEstornoCaixa modo;
             modo.momento = agoraEstacao;
-            EstornaMovimentoCaixa(empresa, mov->codigo, QStringLiteral("Movimento referente a Estorno no Caixa."),
-                                  modo);
+            EstornaMovimentoCaixa(empresa, m.codigo, QStringLiteral("Movimento referente a Estorno no Caixa."), modo);
         }
     }
     ExecutaComValores(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,docsfunparcod) "
@@ -207,11 +235,11 @@ void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraE
 
 void EstornaBaixaReceber(const void *dono, int documento, int empresa, const QDateTime &agoraEstacao)
 {
-    EstornaBaixas(dono, {{documento, empresa}}, agoraEstacao, QStringLiteral("C"));
+    EstornaBaixas(dono, {{documento, empresa}}, agoraEstacao);
 }
 
 void EstornaBaixas(const void *dono, const std::vector<std::pair<int, int>> &documentos,
-                   const QDateTime &agoraEstacao, const QString &direcao, const std::function<void(int)> &aoEstornar)
+                   const QDateTime &agoraEstacao, const std::function<void(int)> &aoEstornar)
 {
     // The marked codes of each company, to find the partners of a grouped
     // movement among them.
@@ -240,8 +268,12 @@ void EstornaBaixas(const void *dono, const std::vector<std::pair<int, int>> &doc
                 ordem.push_back(d);
         TControleTransacao::IniciarTransacao(dono);
         try {
+            // All of them before the grouped movement: a partner reversing
+            // one of them waits here, not holding it while this waits for
+            // the movement.
+            BloqueiaDocumentos(empresa, QList<int>(ordem.begin(), ordem.end()));
             for (const int d : ordem)
-                EstornaBaixaNaTransacao(d, empresa, agoraEstacao, direcao, grupo);
+                EstornaBaixaNaTransacao(d, empresa, agoraEstacao, QString(), grupo);
             TControleTransacao::ConfirmarTransacao(dono);
         } catch (...) {
             TControleTransacao::DesfazerTransacao(dono);

@@ -2,11 +2,17 @@
 // The reversal of a document's write-off. One rule decides, for every route
 // that undoes a write-off (the receivables and payables reversal screens,
 // the reversal through the document module and the cancellation of a
-// settled title), which cash movement goes back, how much and whether the
-// reversal is refused (DecideEstornoBaixa):
+// settled title), which cash movements go back, how much and whether the
+// reversal is refused (DecideEstornoBaixa), over the document's money as
+// kv::DinheiroDoDocumento finds it:
 //
-// - the movement is the live one the write-off posted: the document's own
-//   (transfers left out), or the grouped one its doccxmvcod names;
+// - the movements are every live one the write-off posted: the document's
+//   own (a card's credit and its fee) and the grouped one its doccxmvcod
+//   names; not an earlier write-off's (marked legacy, or given back whole by
+//   its counter-postings), nor the one the document pointed to before the
+//   write-off (a voucher's own debit);
+// - a write-off that settled an advanced or custodied document ('AN', 'CS'
+//   restored) posted no cash: nothing is touched;
 // - a write-off bound to post to cash (its collection type posts, the
 //   document was neither advanced nor in custody) that left no live
 //   movement is refused rather than reopened;
@@ -17,16 +23,17 @@
 //   document of the group since returned or reversed) is never cancelled or
 //   countered whole: each document takes back its own paid value (face less
 //   discount plus interest) with a counter-posting on the movement's
-//   register; a movement of the document alone goes back whole.
+//   register, never more than the movement still holds; a movement of the
+//   document alone goes back whole;
+// - a movement counted on a day its register's closing covers refuses the
+//   reversal, with one message on every route.
 //
 // The receivables reversal screen cancels a movement of the document alone
-// (it does not counter it), unless the status the document returns to is
-// 'AN', and gives the document back exactly as it was before the write-off,
-// from what the write-off kept (db/120-receivables.sql, docbai); a document
-// whose write-off kept nothing (born settled) gets the newest status of its
-// history before 'BA' and loses its write-off and payment dates, discount
-// and interest. Refused when the register of that movement is closed on the
-// movement's day.
+// (it does not counter it) and gives the document back exactly as it was
+// before the write-off, from what the write-off kept
+// (db/120-receivables.sql, docbai); a document whose write-off kept nothing
+// (born settled) gets the newest status of its history before 'BA' and
+// loses its write-off and payment dates, discount and interest.
 
 #include "platform/db/Decimal.h"
 
@@ -36,7 +43,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,17 +57,20 @@ void EstornaBaixaReceber(const void *dono, int documento, int empresa, const QDa
 // The documents (code, company) in order, each in a transaction of its own
 // owned by `dono`, save that the documents of one grouped movement marked
 // together share one, so that the group goes back whole; `aoEstornar` is
-// told each document reversed. `direcao` is the write-offs' movement's ('C'
-// receivables, 'D' payables). The first refusal or error stops the batch
-// and propagates, what went before staying reversed.
+// told each document reversed. The documents of a transaction are locked in
+// code order before anything is read or written, as every write-off and
+// reversal locks them: two workstations reversing documents of one group
+// wait for each other. The first refusal or error stops the batch and
+// propagates, what went before staying reversed.
 void EstornaBaixas(const void *dono, const std::vector<std::pair<int, int>> &documentos,
-                   const QDateTime &agoraEstacao, const QString &direcao,
-                   const std::function<void(int)> &aoEstornar = {});
+                   const QDateTime &agoraEstacao, const std::function<void(int)> &aoEstornar = {});
 
 // The same for one document inside the caller's transaction, for either
-// side: `direcao` as above; `juntos`: the codes of the documents of the
-// same company reversed in this transaction.
-void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString &direcao,
+// side; `juntos`: the codes of the documents of the same company reversed in
+// this transaction. The side ('C' receivables, 'D' payables) is no longer
+// read: a write-off's movements go back whatever their direction (a card's
+// fee runs against its credit).
+void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraEstacao, const QString &lado,
                              const QSet<int> &juntos = {});
 
 // Whether the document's write-off was bound to post to the cash: its
@@ -69,38 +78,43 @@ void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraE
 // advanced nor in custody (a document born settled tells nothing).
 bool BaixaLancouNoCaixa(int documento, int empresa);
 
-// The live movement a document's write-off posted, locked.
+// How the document stood before its newest write-off: what the write-off
+// kept, else the newest status of its history before 'BA', else 'LA'. A
+// write-off from 'AN' or 'CS' posted no cash.
+QString StatusAntesDaBaixa(int documento, int empresa);
+
+// A movement the write-off posted, locked, and what goes back of it.
 struct MovimentoBaixa {
     int codigo = 0;
     int caixa = 0;
     QDate dia; // the day it counts in: its reconciliation day, else its posting day
     Decimal valor;
     QString tipo; // 'C' or 'D'
-};
-
-// What the reversal of a document's write-off gives back to the cash.
-struct EstornoBaixa {
-    // None: the write-off posted nothing and the cash is not touched.
-    std::optional<MovimentoBaixa> movimento;
-    // What goes back: the whole movement's value, or the document's own
-    // paid value when the movement settled other documents too.
-    Decimal valor;
-    // The movement settled other documents: it stays, and `valor` is
-    // countered on its register.
+    // What goes back: the whole movement's value, or the document's own paid
+    // value when the movement settled other documents too.
+    Decimal devolver;
+    // It settled other documents, or gave back part of its money already:
+    // it stays, and `devolver` is countered on its register.
     bool parcial = false;
 };
 
+// What the reversal of a document's write-off gives back to the cash: no
+// movement when the write-off posted nothing.
+struct EstornoBaixa {
+    std::vector<MovimentoBaixa> movimentos;
+};
+
 // THE decision, inside the caller's transaction, under the document's lock
-// (taken here when the caller has not): the movement (direction `direcao`,
-// 'C', 'D'; empty: either), how much goes back and the refusals above, the
-// document named `numero` in them. `juntos` as for EstornaBaixaNaTransacao.
-EstornoBaixa DecideEstornoBaixa(int documento, int empresa, const QString &direcao, const QString &numero,
-                                const QSet<int> &juntos);
+// (taken here when the caller has not): the movements, how much of each goes
+// back and the refusals above, the document named by its code in them.
+// `juntos` as for EstornaBaixaNaTransacao.
+EstornoBaixa DecideEstornoBaixa(int documento, int empresa, const QSet<int> &juntos);
 
 // The account of a write-off's counter-posting, 'ESTORNO BAIXA', of the kind
-// the side takes (saída for receivables, entrada for payables); raises the
-// configuration message when there is none.
-int ContaEstornoBaixa(bool pagar);
+// that gives back the movement: saída for a credit, entrada for a debit
+// (`debito`: a payment, a card's fee); raises the configuration message
+// when there is none.
+int ContaEstornoBaixa(bool debito);
 
 // The document given back as its write-off found it, from what the
 // write-off kept; the status restored, or empty when it kept nothing. The

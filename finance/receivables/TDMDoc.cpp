@@ -5,7 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
-#include "finance/cash/EstornoCaixa.h"
+#include "finance/cash/DinheiroDocumento.h"
 #include "finance/cash/TDMCx.h"
 #include "finance/cash/TDMCxmv.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -76,6 +77,21 @@ bool ExcedeDezPorCento(const Decimal &parte, const Decimal &face)
 QString DataDocBr(const QDateTime &d)
 {
     return d.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The live movements naming the document, its counter-postings too: what a
+// write-off marks as legacy and a restoration brings back.
+std::vector<kv::MovimentoDinheiro> MovimentosComDocumento(int empresa, int documento)
+{
+    const kv::DinheiroDocumento dinheiro = kv::DinheiroDoDocumento(empresa, documento);
+    std::vector<kv::MovimentoDinheiro> movimentos;
+    for (const auto *lista : {&dinheiro.movimentos, &dinheiro.estornos})
+        for (const kv::MovimentoDinheiro &m : *lista)
+            if (m.doDocumento)
+                movimentos.push_back(m);
+    std::sort(movimentos.begin(), movimentos.end(),
+              [](const kv::MovimentoDinheiro &a, const kv::MovimentoDinheiro &b) { return a.codigo < b.codigo; });
+    return movimentos;
 }
 
 } // namespace
@@ -221,19 +237,13 @@ std::map<std::pair<int, int>, QString> TDMDoc::BloquearDocumentos(TDataSet *docu
     // Company by company and lower codes first, so that two workstations
     // changing overlapping batches wait for each other instead of each
     // holding a part.
-    std::map<int, QStringList> porEmpresa;
+    std::map<int, QList<int>> porEmpresa;
     for (documentos->First(); !documentos->Eof(); documentos->Next())
-        porEmpresa[campoDoc(documentos, "docempparcod")->AsInteger()] << textoDoc(documentos, "doccod");
+        porEmpresa[campoDoc(documentos, "docempparcod")->AsInteger()] << campoDoc(documentos, "doccod")->AsInteger();
     std::map<std::pair<int, int>, QString> status;
-    for (const auto &[empresa, codigos] : porEmpresa) {
-        const auto travados = AbreConsulta(
-            QStringLiteral("select doccod, docsta from doc where docempparcod = :0 and doccod = any(cast(:1 as "
-                           "integer[])) order by doccod for update"),
-            QVariantList{empresa, QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}")});
-        for (; !travados->Eof(); travados->Next())
-            status[{empresa, campoDoc(travados.get(), "doccod")->AsInteger()}] =
-                textoDoc(travados.get(), "docsta").trimmed();
-    }
+    for (const auto &[empresa, codigos] : porEmpresa)
+        for (const auto &[codigo, s] : kv::BloqueiaDocumentos(empresa, codigos))
+            status[{empresa, codigo}] = s;
     return status;
 }
 
@@ -343,10 +353,10 @@ void TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &v
         return;
     const int documento = campoDoc(&Q, "doccod")->AsInteger();
     const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
-    // The document's earlier movements stay as they are, marked so that a
-    // later restoration leaves them alone.
+    // The document's earlier movements in effect stay as they are, marked so
+    // that a later restoration or reversal leaves them alone.
     QList<int> anteriores;
-    for (const kv::MovimentoDocumento &m : kv::MovimentosDoDocumento(empresa, documento, false))
+    for (const kv::MovimentoDinheiro &m : MovimentosComDocumento(empresa, documento))
         anteriores << m.codigo;
     for (const int codigo : anteriores) {
         TDMCxmv *m = Movimento();
@@ -365,7 +375,7 @@ void TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &v
 
 int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,
                                  const QString &tipo, const Decimal &valor, const QDateTime &dataConciliacao,
-                                 const QDateTime &dataLancamento, int conta, int tipoMovimento)
+                                 const QDateTime &dataLancamento, int conta, int tipoMovimento, int devolvido)
 {
     TDMCxmv *m = Movimento();
     m->Inserir();
@@ -386,6 +396,8 @@ int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, 
     campoDoc(&mv, "cxmv_d_conc")->SetAsDateTime(dataConciliacao);
     campoDoc(&mv, "cxmvtccod")->SetValue(campoDoc(&Q, "doctccod")->Value());
     campoDoc(&mv, "cxmvobs")->SetAsString(observacao);
+    if (devolvido > 0)
+        campoDoc(&mv, "cxmv_estorno_cxmvcod")->SetAsInteger(devolvido);
     m->Gravar(false);
     return campoDoc(&mv, "cxmvcod")->AsInteger();
 }
@@ -397,76 +409,82 @@ void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime dat
     const QString notaFiscal = textoDoc(&Q, "doc_notafiscal");
     const int documento = campoDoc(&Q, "doccod")->AsInteger();
     const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
-    int caixa = 0;
-    Decimal valor = valorInformado;
-    if (tipo == EstornoBaixa) {
-        // The one rule of a write-off's reversal: its own movement's value
-        // (whatever the grid shows now), or the document's own paid value
-        // when the movement settled others; refused as on every route.
-        const kv::EstornoBaixa estorno = kv::DecideEstornoBaixa(documento, empresa, QString(), notaFiscal, juntos);
-        if (!estorno.movimento)
-            return;
-        if (dataDoMovimento)
-            data = estorno.movimento->dia.startOfDay();
-        caixa = estorno.movimento->caixa;
-        valor = estorno.valor;
-    } else {
-        // The document's movement in effect: the newest one that no later
-        // write-off marked as legacy, i.e. the one that settled it.
-        const std::vector<kv::MovimentoDocumento> vivos = kv::MovimentosDoDocumento(empresa, documento, true);
-        const kv::MovimentoDocumento *vivo = nullptr;
-        for (const kv::MovimentoDocumento &m : vivos)
-            if (!vivo || vivo->legado >= m.legado)
-                vivo = &m;
-        if (!vivo)
-            return;
-        if (dataDoMovimento)
-            data = vivo->conciliacao;
-        caixa = vivo->caixa;
-    }
-    const auto registro = AbreConsulta(QStringLiteral("select cxcod, cxdes from cx where cxcod =:0"), caixa);
-    if (registro->IsEmpty())
-        throw Exception(QStringLiteral("O código do caixa onde documento: ") + notaFiscal + QStringLiteral(" é :")
-                        + kQuebraDoc + QStringLiteral("Mas não foi possível encontrá-lo"));
-    if (!TDMCx::CaixaAbertoNaData(caixa, data))
-        throw Exception(QStringLiteral("Estorno para o documento: ") + notaFiscal + QStringLiteral(" não permitido. ")
-                        + kQuebraDoc + QStringLiteral("Caixa ") + QString::number(caixa) + QStringLiteral(" - ")
-                        + textoDoc(registro.get(), "cxdes") + QStringLiteral(" está fechado ") + kQuebraDoc
-                        + QStringLiteral("Dt. p/ Estorno: ") + DataDocBr(data));
-
+    // One counter-posting per movement that goes back, on its register.
+    struct Contrapartida {
+        int movimento = 0;
+        int caixa = 0;
+        QDateTime data;
+        Decimal valor;
+        QString direcao;
+    };
+    std::vector<Contrapartida> contrapartidas;
     const bool pagar = lado != kv::LadoReceber;
-    int conta = 0;
-    QString direcao;
-    switch (tipo) {
-    case EstornoBaixa:
-        conta = kv::ContaEstornoBaixa(pagar);
-        direcao = pagar ? QStringLiteral("C") : QStringLiteral("D");
-        break;
-    case EstornoAntecipacao:
-        conta = RetornaValor(QStringLiteral("select confcontaestornoantecip from conf where confempparcod = :0"),
-                             campoDoc(&Q, "docempparcod")->AsInteger())
-                    .toInt();
-        direcao = QStringLiteral("D");
-        if (conta <= 0)
-            throw Exception(QStringLiteral("É necessário configurar a conta de Estorno de Antecipação."));
-        break;
-    case EstornoCustodia:
-        conta = ContaPorDescricao(QStringLiteral("ESTORNO DE CUSTODIA DE CHEQUE"),
-                                  pagar ? QStringLiteral("E") : QStringLiteral("S"));
-        direcao = pagar ? QStringLiteral("C") : QStringLiteral("D");
-        if (conta <= 0)
-            throw Exception(pagar ? QStringLiteral("É necessário configurar uma conta de Entrada 'ESTORNO DE CUSTODIA "
-                                                   "DE CHEQUE'.")
-                                  : QStringLiteral("É necessário configurar uma conta de Saída 'ESTORNO DE CUSTODIA DE "
-                                                   "CHEQUE'."));
-        break;
+    if (tipo == EstornoBaixa) {
+        // The one rule of a write-off's reversal: every movement it posted
+        // (a card's fee too), each by its own value (whatever the grid shows
+        // now), or the document's own paid value when the movement settled
+        // others; refused as on every route.
+        for (const kv::MovimentoBaixa &m : kv::DecideEstornoBaixa(documento, empresa, juntos).movimentos)
+            contrapartidas.push_back({m.codigo, m.caixa, dataDoMovimento ? m.dia.startOfDay() : data, m.devolver,
+                                      m.tipo == QLatin1String("D") ? QStringLiteral("C") : QStringLiteral("D")});
+    } else {
+        // The advance's or custody's money in effect: the newest movement no
+        // later write-off marked as legacy and not given back yet, the
+        // credit (the debit on the payables side) before its fees.
+        const QString direcao = tipo == EstornoCustodia && pagar ? QStringLiteral("C") : QStringLiteral("D");
+        const kv::DinheiroDocumento dinheiro = kv::DinheiroDoDocumento(empresa, documento);
+        const kv::MovimentoDinheiro *vivo = nullptr;
+        for (const kv::MovimentoDinheiro &m : dinheiro.movimentos) {
+            if (m.legado || m.DevolvidoInteiro())
+                continue;
+            if (!vivo || (m.tipo != direcao) >= (vivo->tipo != direcao))
+                vivo = &m;
+        }
+        if (vivo)
+            contrapartidas.push_back({vivo->codigo, vivo->caixa, dataDoMovimento ? vivo->dia.startOfDay() : data,
+                                      valorInformado, direcao});
     }
-    const int estorno = kv::TipoMovimentoCaixa(QStringLiteral("EL"));
-    if (valor <= Decimal(0))
-        throw Exception(QStringLiteral("O valor do Estorno deve ser maior que zero."));
-    LancarMovimentoCaixa(caixa, campoDoc(&Q, "docempparcod")->AsInteger(), QStringLiteral("B"),
-                         QStringLiteral("Movimento lançado referente a estorno"), direcao, valor, data, agora, conta,
-                         estorno);
+    for (const Contrapartida &c : contrapartidas) {
+        const auto registro = AbreConsulta(QStringLiteral("select cxcod, cxdes from cx where cxcod =:0"), c.caixa);
+        if (registro->IsEmpty())
+            throw Exception(QStringLiteral("O código do caixa onde documento: ") + notaFiscal + QStringLiteral(" é :")
+                            + kQuebraDoc + QStringLiteral("Mas não foi possível encontrá-lo"));
+        if (!TDMCx::CaixaAbertoNaData(c.caixa, c.data))
+            throw Exception(QStringLiteral("Estorno para o documento: ") + notaFiscal
+                            + QStringLiteral(" não permitido. ") + kQuebraDoc + QStringLiteral("Caixa ")
+                            + QString::number(c.caixa) + QStringLiteral(" - ") + textoDoc(registro.get(), "cxdes")
+                            + QStringLiteral(" está fechado ") + kQuebraDoc + QStringLiteral("Dt. p/ Estorno: ")
+                            + DataDocBr(c.data));
+        int conta = 0;
+        switch (tipo) {
+        case EstornoBaixa:
+            // Entrada for a debit given back (a payment, a card's fee),
+            // saída for a credit.
+            conta = kv::ContaEstornoBaixa(c.direcao == QLatin1String("C"));
+            break;
+        case EstornoAntecipacao:
+            conta = RetornaValor(QStringLiteral("select confcontaestornoantecip from conf where confempparcod = :0"),
+                                 empresa)
+                        .toInt();
+            if (conta <= 0)
+                throw Exception(QStringLiteral("É necessário configurar a conta de Estorno de Antecipação."));
+            break;
+        case EstornoCustodia:
+            conta = ContaPorDescricao(QStringLiteral("ESTORNO DE CUSTODIA DE CHEQUE"),
+                                      pagar ? QStringLiteral("E") : QStringLiteral("S"));
+            if (conta <= 0)
+                throw Exception(pagar ? QStringLiteral("É necessário configurar uma conta de Entrada 'ESTORNO DE "
+                                                       "CUSTODIA DE CHEQUE'.")
+                                      : QStringLiteral("É necessário configurar uma conta de Saída 'ESTORNO DE "
+                                                       "CUSTODIA DE CHEQUE'."));
+            break;
+        }
+        if (c.valor <= Decimal(0))
+            throw Exception(QStringLiteral("O valor do Estorno deve ser maior que zero."));
+        LancarMovimentoCaixa(c.caixa, empresa, QStringLiteral("B"), QStringLiteral("Movimento lançado referente a estorno"),
+                             c.direcao, c.valor, c.data, agora, conta, kv::TipoMovimentoCaixa(QStringLiteral("EL")),
+                             c.movimento);
+    }
 }
 
 void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
@@ -562,9 +580,16 @@ bool TDMDoc::CancelarDocumento()
         const QString lado = kv::LadoDocumento(textoDoc(&Q, "doctipo"));
         const QString status = textoDoc(&Q, "docsta").trimmed();
         const Decimal valor = campoDoc(&Q, "docv")->AsDecimal();
-        if (status == kv::StatusDoc::Antecipado)
+        // A write-off from an advance or a custody posted no cash: the money
+        // the document holds in the cash is the advance's or the custody's,
+        // and that goes back.
+        const QString origem = status == kv::StatusDoc::Baixado
+                                   ? kv::StatusAntesDaBaixa(campoDoc(&Q, "doccod")->AsInteger(),
+                                                            campoDoc(&Q, "docempparcod")->AsInteger())
+                                   : status;
+        if (origem == kv::StatusDoc::Antecipado)
             LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor);
-        else if (status == kv::StatusDoc::Custodia)
+        else if (origem == kv::StatusDoc::Custodia)
             LancarEstorno(EstornoCustodia, true, agora, lado, valor);
         else if (status == kv::StatusDoc::Baixado)
             LancarEstorno(EstornoBaixa, true, agora, lado, valor);
@@ -617,10 +642,9 @@ bool TDMDoc::ReativarDocumento()
             };
             std::vector<Restaurado> movimentos;
             const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
-            for (const kv::MovimentoDocumento &m :
-                 kv::MovimentosDoDocumento(empresa, campoDoc(&Q, "doccod")->AsInteger(), false))
-                if (!m.legado && m.status != QLatin1String("X"))
-                    movimentos.push_back({m.codigo, m.caixa, m.conciliacao, m.sigla});
+            for (const kv::MovimentoDinheiro &m : MovimentosComDocumento(empresa, campoDoc(&Q, "doccod")->AsInteger()))
+                if (!m.legado)
+                    movimentos.push_back({m.codigo, m.caixa, m.dia.startOfDay(), m.sigla});
             for (const Restaurado &r : movimentos) {
                 if (!TDMCx::CaixaAbertoNaData(r.caixa, r.conciliacao))
                     throw Exception(QStringLiteral("O Movimento: ") + QString::number(r.codigo)

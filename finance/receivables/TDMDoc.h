@@ -79,20 +79,22 @@ private:
 
     void GravarHistorico();
     // One cash movement of the open document, saved through the
-    // cash-movement module; its code.
+    // cash-movement module; its code. `devolvido`: the movement whose money
+    // a counter-posting gives back.
     int LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,
                              const QString &tipo, const kv::Decimal &valor, const QDateTime &dataConciliacao,
-                             const QDateTime &dataLancamento, int conta, int tipoMovimento);
+                             const QDateTime &dataLancamento, int conta, int tipoMovimento, int devolvido = 0);
     void BaixarDocumento(TDataSet *linha, int caixa, const QString &lado, bool descontoCheque, int agrupamento,
                          bool semMovimentoCaixa, const QDateTime &momento);
     void PreencherBaixa(TDataSet *linha, int caixa, const QString &statusAntes, int agrupamento, bool lancaCaixa,
                         const QDateTime &momento);
     void LancarBaixaNoCaixa(int caixa, const QString &lado, const kv::Decimal &valor, const QString &statusAntes,
                             const QDateTime &dataPagamento);
-    // Counters the document's live movement, dated `data` or, with
-    // `dataDoMovimento`, the movement's day: for a write-off what the one
-    // rule of its reversal decides (kv::DecideEstornoBaixa); an advance or
-    // custody with `valor`.
+    // Counters the document's live money, dated `data` or, with
+    // `dataDoMovimento`, each movement's day: for a write-off every movement
+    // the one rule of its reversal decides (kv::DecideEstornoBaixa), each
+    // naming the movement it gives back; an advance or custody with
+    // `valor`.
     // `juntos`: the documents of the document's company reversed in the
     // same batch (a grouped movement's documents go back together).
     void LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,

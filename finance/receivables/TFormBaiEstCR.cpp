@@ -30,6 +30,6 @@ void TFormBaiEstCR::Estorna(const QList<QPair<int, int>> &marcados)
         documentos.emplace_back(documento, empresa);
     // Each document in a transaction of its own, the documents of one
     // grouped movement together.
-    kv::EstornaBaixas(this, documentos, RelogioEstacao(), QStringLiteral("C"),
+    kv::EstornaBaixas(this, documentos, RelogioEstacao(),
                       [](int) { Mensagem(QStringLiteral("Documento estornado com sucesso."), 8); });
 }

@@ -8,16 +8,24 @@
 // not written off.
 
 #include "core/SqlHelpers.h"
+#include "finance/cash/CustodiaCheque.h"
 #include "finance/cash/DevolucaoCheque.h"
+#include "finance/cash/EstornoCaixa.h"
+#include "finance/payables/EstornoBaixaPagar.h"
+#include "finance/receivables/ConciliacaoCartao.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/EstornoBaixaReceber.h"
 #include "finance/receivables/TDMDoc.h"
 #include "finance/tests/ApoioReceber.h"
+#include "platform/db/TDatabase.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,13 +115,15 @@ struct Via {
     const char *status; // what a reversed document becomes
 };
 
+const QDateTime kEstacaoEstorno(QDate(2026, 3, 27), QTime(9, 0));
+
 const Via kVias[] = {
     {"receivables reversal",
      [](EstornoBaixa &t, const std::vector<int> &docs) {
          std::vector<std::pair<int, int>> marcados;
          for (const int d : docs)
              marcados.emplace_back(d, 10);
-         kv::EstornaBaixas(&t, marcados, QDateTime(QDate(2026, 3, 27), QTime(9, 0)), QStringLiteral("C"));
+         kv::EstornaBaixas(&t, marcados, QDateTime(QDate(2026, 3, 27), QTime(9, 0)));
      },
      "LA"},
     {"document module",
@@ -132,7 +142,20 @@ const Via kVias[] = {
          }
      },
      "EX"},
+    {"payables reversal",
+     [](EstornoBaixa &, const std::vector<int> &docs) {
+         std::vector<std::pair<int, int>> marcados;
+         for (const int d : docs)
+             marcados.emplace_back(d, 10);
+         kv::EstornaBaixasPagar(marcados, kEstacaoEstorno);
+     },
+     "LA"},
 };
+
+bool Cancelamento(const Via &via)
+{
+    return std::string(via.status) == "EX";
+}
 
 // 911 (100) and 912 (150) written off on 25/03 by one credit of 250 on
 // register 1 (movement 850, naming no document, as a grouped payment posts
@@ -195,7 +218,7 @@ TEST_F(EstornoBaixa, AGroupGoesBackWhenAllItsDocumentsAreMarkedTogether)
                   "A baixa do documento: 911 foi lançada no caixa em um só movimento com outros documentos (NF912) e não pode ser "
                         "estornada sozinha. Marque todos os documentos deste movimento para estorná-los juntos.");
         EXPECT_EQ(Situacao() + Caixa(), antes);
-        if (std::string(via.status) == "EX")
+        if (Cancelamento(via))
             continue; // a title is cancelled one at a time
         via.estorna(*this, {912, 911});
         EXPECT_EQ(noBanco("select string_agg(doccod || docsta || coalesce(doccxmvcod::text, '-'), ' ' order by "
@@ -276,16 +299,22 @@ TEST_F(EstornoBaixa, AWriteOffThatShouldHavePostedToCashAndLeftNoMovementIsRefus
     }
 }
 
-TEST_F(EstornoBaixa, TheReversalIsJudgedByTheMovementsDayNotTheBatchsRunTime)
+// The day the write-off's movement counts in decides, not the batch's run
+// time nor a reversal date typed on an open day: every route refuses with
+// the one message and nothing is written.
+TEST_F(EstornoBaixa, AClosedDayRefusesTheReversalAlikeOnEveryRoute)
 {
     // Written off now, paid and counted on 25/03; register 1 then closed up
-    // to 25/03.
+    // to 25/03. The common screen's reversal date is 26/03.
     ASSERT_TRUE(modulo->BaixarDocumentos(Lote({{901, "100"}}).get(), 1, kv::LadoReceber, false, false, false));
     tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-25')");
     const QString antes = Situacao() + Caixa();
-    EXPECT_EQ(Falha([&] { kv::EstornaBaixaReceber(this, 901, 10, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); }),
-              "A baixa do documento: 901  não pode ser estornada, o caixa deste movimento já está fechado.");
-    EXPECT_EQ(Situacao() + Caixa(), antes);
+    for (const Via &via : kVias) {
+        SCOPED_TRACE(via.nome);
+        EXPECT_EQ(Falha([&] { via.estorna(*this, {901}); }),
+                  "A baixa do documento: 901  não pode ser estornada, o caixa deste movimento já está fechado.");
+        EXPECT_EQ(Situacao() + Caixa(), antes);
+    }
 }
 
 TEST_F(EstornoBaixa, ADocumentRenegotiatedOrCancelledSinceItWasListedIsNotWrittenOff)
@@ -303,6 +332,157 @@ TEST_F(EstornoBaixa, ADocumentRenegotiatedOrCancelledSinceItWasListedIsNotWritte
         tdb.exec("update doc set docsta = 'LA' where doccod = 901; delete from docs where docsdoccod = 902; "
                  "delete from doc where doccod = 902");
     }
+}
+
+// 951 (200) put in custody on register 1, on its own or in one credit with
+// 952 (300), and then written off from custody, which posts no cash.
+void Custodia(EstornoBaixa &t, bool agrupada)
+{
+    t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod in (951, "
+               "952); delete from doc where doccod in (951, 952)");
+    std::vector<kv::ChequeCustodia> cheques;
+    for (const auto &[codigo, valor] : {std::pair{951, "200"}, std::pair{952, "300"}}) {
+        t.Documento(codigo, "LA", 5, valor);
+        kv::ChequeCustodia c;
+        c.codigo = codigo;
+        c.status = QStringLiteral("LA");
+        c.valor = kv::Decimal::fromString(QString::fromLatin1(valor));
+        c.numero = QStringLiteral("CH%1").arg(codigo);
+        c.notaFiscal = QString::number(codigo);
+        c.cobranca = 5;
+        c.conta = 1;
+        c.centroCusto = 3;
+        c.pagamento = QDateTime(QDate(2026, 3, 25), QTime());
+        if (agrupada || codigo == 951)
+            cheques.push_back(c);
+    }
+    kv::GravaCustodia(cheques, 1, agrupada, false, QDateTime(QDate(2026, 3, 25), QTime(10, 0)));
+    ASSERT_TRUE(t.modulo->BaixarDocumentos(t.Lote({{951, "200"}}).get(), 1, kv::LadoReceber, false, false, false));
+}
+
+// 971 (200) paid by card, reconciled on register 1 on 25/03 with a fee of
+// 2 % posted gross: a credit of 200 and the fee's debit of 4.
+void Cartao(EstornoBaixa &t)
+{
+    t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod = 971; "
+               "delete from doc where doccod = 971; update confconta set confcontataxacartao = 2");
+    t.Documento(971, "LA", 3, "200");
+    kv::DocumentoConciliacao d;
+    d.Documento = 971;
+    d.Empresa = 10;
+    d.Status = QStringLiteral("LA");
+    d.Valor = kv::Decimal(200);
+    d.Taxa = kv::RecalculaTaxa(kv::ColunaTaxa::Percentual, d.Valor, {kv::Decimal(2), {}, {}});
+    d.Vencimento = QDate(2026, 3, 30);
+    d.Pagamento = QDate(2026, 3, 25);
+    d.Cobranca = 3;
+    d.Devedor = 50;
+    d.Conta = 1;
+    d.CentroCusto = 3;
+    d.Numero = QStringLiteral("NF971");
+    kv::ConciliaDocumentos({d}, 1, [] { return kEstacaoEstorno; });
+}
+
+// Every route gives a document's money back once, and what stays in the
+// cash is money no reversal gave back: the cash screen then reverses none
+// of it (a reversed group's payment would leave the cash twice). A write-off
+// from custody posted no cash and its reversal touches none: the custody's
+// money goes back with the custody's own reversal, or with the title's
+// cancellation. A card's fee goes back with its credit.
+TEST_F(EstornoBaixa, EveryRouteGivesTheMoneyBackOnceAndLeavesTheCashScreenNothingToReverse)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (5, 'CHEQUE "
+             "CUSTODIA', 'CH', 'N', 'S', 'N', 'S'), (7, 'CHEQUE DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into "
+             "tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, 'SEM FUNDOS', 'DF'); insert into conta (conta_id, "
+             "conta_descricao, conta_codigo, conta_gc_id, conta_tipo) values (8, 'ESTORNO DE CUSTODIA DE CHEQUE', "
+             "'9.4', 1, 'S')");
+    const struct Cenario {
+        const char *nome;
+        std::function<void(EstornoBaixa &)> prepara;
+        const char *recebido; // the cash once the money came in
+        std::vector<int> estornados;
+        const char *depois; // the cash after the reversal
+        const char *depoisCancelado; // after the titles' cancellation; null: not one title
+        const char *status; // the reversed documents', on the reversal screens
+    } cenarios[] = {
+        {"a group marked together", [](EstornoBaixa &t) { Grupo(t, true); }, "250.00", {912, 911}, "0.00", nullptr,
+         "911LA 912LA"},
+        {"a group after one of its cheques returned",
+         [](EstornoBaixa &t) {
+             Grupo(t, true);
+             kv::DevolveCheques({{911, QStringLiteral("BA"), QStringLiteral("NF911"), 1, QDateTime(QDate(2026, 3, 26), {})}},
+                                1, QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
+         },
+         "150.00", {912}, "0.00", "0.00", "912LA"},
+        {"a cheque written off from custody", [](EstornoBaixa &t) { Custodia(t, false); }, "200.00", {951}, "200.00",
+         "0.00", "951CS"},
+        {"a cheque written off from a grouped custody", [](EstornoBaixa &t) { Custodia(t, true); }, "500.00", {951},
+         "500.00", "300.00", "951CS"},
+        {"a card title with its fee", Cartao, "196.00", {971}, "0.00", "0.00", "971LA"},
+    };
+    for (const Cenario &c : cenarios) {
+        for (const Via &via : kVias) {
+            if (Cancelamento(via) && !c.depoisCancelado)
+                continue;
+            SCOPED_TRACE(std::string(c.nome) + " (" + via.nome + ")");
+            c.prepara(*this);
+            EXPECT_EQ(Caixa(), c.recebido);
+            QStringList codigos;
+            for (const int d : c.estornados)
+                codigos << QString::number(d);
+            via.estorna(*this, c.estornados);
+            EXPECT_EQ(Caixa(), QLatin1String(Cancelamento(via) ? c.depoisCancelado : c.depois));
+            const QString status = noBanco(QStringLiteral("select string_agg(doccod || docsta, ' ' order by doccod) "
+                                                          "from doc where doccod in (%1)")
+                                               .arg(codigos.join(u',')));
+            EXPECT_EQ(status, Cancelamento(via) ? QString(c.status).replace(QRegularExpression("[A-Z]{2}"), "EX")
+                                                : QString::fromLatin1(c.status));
+            // What is still in custody goes back by the custody's reversal.
+            for (const int d : {951, 952}) {
+                if (noBanco(QStringLiteral("select docsta from doc where doccod = %1").arg(d)) == "CS") {
+                    EXPECT_EQ(kv::EstornaCustodia(d, true, QDateTime(), kEstacaoEstorno), "");
+                }
+            }
+            EXPECT_EQ(Caixa(), "0.00");
+            // The cash screen refuses every movement still in effect.
+            QList<int> vivos;
+            for (const QString &m : noBanco("select string_agg(cxmvcod::text, ',') from cxmv where cxmvsta = 'B'")
+                                        .split(u',', Qt::SkipEmptyParts))
+                vivos << m.toInt();
+            QStringList recusas;
+            EXPECT_EQ(kv::EstornaLancamentos(this, vivos, recusas), 0) << recusas.join(u'\n').toStdString();
+            EXPECT_EQ(Caixa(), "0.00");
+            EXPECT_EQ(HistoricoMovimentos(), "t");
+        }
+    }
+}
+
+// Station B reverses 912 as a partner of the group does, its document first
+// and then the group's payment, while station A reverses 911 and 912 marked
+// together: A takes both documents before the payment, so it waits for B
+// instead of holding the payment B then asks for. Neither is a deadlock's
+// victim, and the money comes back once.
+TEST_F(EstornoBaixa, TwoWorkstationsReversingDocumentsOfOneGroupWaitInsteadOfDeadlocking)
+{
+    Grupo(*this, true);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = 912 for update"));
+    QString recusaA = QStringLiteral("(not run)");
+    std::thread a([&] { recusaA = Falha([&] { kv::EstornaBaixas(this, {{911, 10}, {912, 10}}, kEstacaoEstorno); }); });
+    kv::test::waitForLockWaiter(tdb);
+    const QString recusaB = Falha([&] {
+        estacaoB.Execute(QStringLiteral("select cxmvcod from cxmv where cxmvcod = 850 for update"));
+    });
+    estacaoB.Rollback();
+    a.join();
+    EXPECT_EQ(recusaB, "");
+    EXPECT_EQ(recusaA, "");
+    EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod in (911, 912)"),
+              "911LA 912LA");
+    EXPECT_EQ(Caixa(), "0.00");
 }
 
 // Station B returns cheque 911 of the group while station A reverses 912:
@@ -327,6 +507,25 @@ TEST_F(EstornoBaixaDuasEstacoes, AReversalMeetingThePartnersReturnWaitsAndTakesO
                   [&] { kv::EstornaBaixaReceber(this, 912, 10, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); }),
               "");
     EXPECT_EQ(Situacao(), "901LA 911LA 912LA");
+    EXPECT_EQ(Caixa(), "0.00");
+}
+
+// Station B reverses the whole group while the cash screen of station A
+// reverses its payment: A waits for B on the payment's row, then finds its
+// money given back by B's counter-postings and refuses; the cash ends at
+// nothing.
+TEST_F(EstornoBaixaDuasEstacoes, TheCashScreenWaitsForAGroupsReversalAndThenRefusesItsPayment)
+{
+    Grupo(*this, true);
+    emB([&] { kv::EstornaBaixas(this, {{911, 10}, {912, 10}}, kEstacaoEstorno); });
+    QStringList recusas;
+    int estornados = -1;
+    EXPECT_EQ(emAEnquantoBTermina([&] { estornados = kv::EstornaLancamentos(this, {850}, recusas); }), "");
+    EXPECT_EQ(estornados, 0);
+    EXPECT_EQ(recusas, QStringList{QStringLiteral("850: Exclusão Rejeitada. Movimento já estornado pelos lançamentos ")
+                                   + noBanco("select string_agg(cxmvcod::text, ', ' order by cxmvcod) from cxmv where "
+                                             "cxmv_estorno_cxmvcod = 850")
+                                   + QLatin1Char('.')});
     EXPECT_EQ(Caixa(), "0.00");
 }
 

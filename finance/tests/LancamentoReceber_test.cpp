@@ -5,6 +5,7 @@
 
 #include "finance/receivables/LancamentoReceber.h"
 
+#include "finance/receivables/EstornoBaixaReceber.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -414,6 +415,31 @@ TEST_F(EdicaoTitulo, ADeletedInstalmentTakesItsDocumentOutAndThePartnerFollowsTh
     EXPECT_EQ(noBanco("select string_agg(cxmvcod || ' ' || cxmvsta || ' ' || (select count(*) from cxmvs where "
                       "cxmvscxmvcod = cxmvcod), ',' order by cxmvcod) from cxmv"),
               "801 X 2,6002 B 1");
+}
+
+// Both documents paid in one group payment of 100 and the group reversed:
+// each reversal's counter-posting gave back its part, and the cash is back
+// at nothing. Deleting instalment 2 (and replacing instalment 1) leaves the
+// cash so: a reversal's counter-posting is not the document's money to
+// cancel, and neither is the payment it gave back.
+TEST_F(EdicaoTitulo, AnInstalmentDeletedAfterItsGroupWasReversedLeavesTheCashAsItIs)
+{
+    const QString caixa = QStringLiteral("select round(coalesce(sum(cxmv_vlnat), 0), 2) from sd.vw_cxmv where "
+                                         "cxmv_cx_cod = 1");
+    Movimento(850, 1, "BR", 1, "100", "2026-03-25");
+    tdb.exec("update doc set docsta = 'BA', docdbai = '2026-03-25 10:00', docdpag = '2026-03-25' where doccod in "
+             "(1001, 1002); update doc set doccxmvcod = 850 where doccod in (1001, 1002)");
+    kv::EstornaBaixas(&dono, {{1001, 10}, {1002, 10}}, QDateTime(QDate(2026, 3, 27), QTime(9, 0)));
+    EXPECT_EQ(noBanco(caixa), "0.00");
+    ASSERT_TRUE(l->LancarParcela(1, D("100"), QDate(2026, 3, 10), 1, QDate(2026, 2, 27)));
+    ASSERT_TRUE(l->LocalizaParcela(2));
+    l->ExcluirParcela();
+    ASSERT_EQ(Falha([&] { l->Gravar(); }), "");
+    EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc"), "1001RN 1002EX 1003LA");
+    EXPECT_EQ(noBanco(caixa), "0.00");
+    EXPECT_EQ(noBanco("select string_agg(coalesce(cxmvdoccod::text, '-') || cxmvtipo || cxmvsta, ' ' order by "
+                      "coalesce(cxmvdoccod, 0)) from cxmv"),
+              "-CB 1001DB 1002DB");
 }
 
 TEST_F(EdicaoTitulo, ADocumentWrittenOffMeanwhileByAnotherWorkstationStopsTheSave)

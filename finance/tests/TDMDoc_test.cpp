@@ -385,7 +385,9 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
         {"LA", "RECEBER", "B", "LA", "906 EL D 1 60 5 3 1 NF906 2026-03-26 B Movimento lançado referente a estorno"},
         {"LA RE", "RECEBER", "B", "RE", "906 EL D 1 60 5 3 1 NF906 2026-03-26 B Movimento lançado referente a estorno"},
         {"AN EX", "RECEBER", "B", "LA", "906 EL D 1 60 5 3 1 NF906 2026-03-26 B Movimento lançado referente a estorno"},
-        {"LA", "PAGAR", "B", "LA", "906 EL C 1 60 6 3 1 NF906 2026-03-26 B Movimento lançado referente a estorno"},
+        // The reversal gives back the movement it finds, a credit here,
+        // whatever side the screen was opened for: never a second credit.
+        {"LA", "PAGAR", "B", "LA", "906 EL D 1 60 5 3 1 NF906 2026-03-26 B Movimento lançado referente a estorno"},
         // No movement in effect: nothing is posted, the status still returns.
         {"LA", "RECEBER", "X", "LA", ""},
     };

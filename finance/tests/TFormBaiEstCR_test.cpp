@@ -42,8 +42,10 @@ struct EstornoBaixas : ::testing::Test, kv::test::BancoReceber {
                          .arg(++hora));
         if (caixa > 0) {
             Movimento(codigo - 100, caixa, "BR", 1, "101", baixa, 10, codigo);
-            // An earlier settlement movement, also live.
+            // An earlier settlement movement, also live, marked legacy by the
+            // write-off, as the document module marks the earlier ones.
             Movimento(codigo - 200, caixa, "EF", 2, "100", baixa, 10, codigo);
+            tdb.exec(QStringLiteral("update cxmv set cxmv_legado = 'S' where cxmvcod = %1").arg(codigo - 200));
         }
     }
 

@@ -112,7 +112,10 @@ TEST_F(TelaEstornoAntecipacao, TheHistoryGivesTheStatusTheDocumentReturnsTo)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.historico);
-        tdb.exec("delete from docs where docsdoccod = 903; update doc set docsta = 'AN' where doccod = 903");
+        // Advanced again: the earlier reversal's debit goes, so the advance's
+        // money is in the cash once more.
+        tdb.exec("delete from docs where docsdoccod = 903; update doc set docsta = 'AN' where doccod = 903; "
+                 "delete from cxmvs where cxmvscxmvcod > 809; delete from cxmv where cxmvcod > 809");
         int minuto = 0;
         for (const QString &st : QString::fromLatin1(c.historico).split(u','))
             tdb.exec(QStringLiteral("insert into docs values (10, 903, '%1', '2026-03-01 10:%2', 101)")
@@ -122,8 +125,8 @@ TEST_F(TelaEstornoAntecipacao, TheHistoryGivesTheStatusTheDocumentReturnsTo)
         Estorna("80");
         EXPECT_EQ(noBanco("select docsta from doc where doccod = 903"), c.volta);
         EXPECT_EQ(noBanco("select docsdocsta from docs where docsdoccod = 903 order by docsd desc limit 1"), c.volta);
+        EXPECT_EQ(Debitos(), "D 2 80.00 4 2026-03-25");
     }
-    EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvcod > 809"), "4");
 }
 
 // "Mesma da Antecipação" dates the debit like the anticipation's movement and

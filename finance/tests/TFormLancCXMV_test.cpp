@@ -142,7 +142,13 @@ TEST_F(TelaLancamento, AnAlterationIsRefusedInTheScreensOrder)
     Movimento(602, 1, "BR", 1, "50", "2026-03-11", 10, 77);   // a receivable's
     Movimento(603, 1, "BR", 1, "50", "2026-03-11");           // reconciled
     Movimento(604, 1, "BR", 1, "50", "2026-03-11");           // free
-    tdb.exec("update cxmv set cxmvcheckdt = now() where cxmvcod = 603");
+    Movimento(605, 1, "BR", 1, "80", "2026-03-11");           // a group's payment
+    Movimento(606, 1, "BR", 1, "80", "2026-03-11");           // a reversed group's payment
+    Movimento(607, 1, "EL", 4, "80", "2026-03-11");           // what gave 606 back
+    tdb.exec("update cxmv set cxmvcheckdt = now() where cxmvcod = 603;"
+             "insert into doc (docempparcod, doccod, doctipo, docsta, docv, doccxmvcod) values "
+             "(10, 77, 'CRC', 'BA', 50, null), (10, 78, 'CRC', 'BA', 40, 605), (10, 79, 'CRC', 'BA', 40, 605);"
+             "update cxmv set cxmv_estorno_cxmvcod = 606 where cxmvcod = 607");
     const struct {
         int movimento;
         const char *mensagem;
@@ -152,6 +158,10 @@ TEST_F(TelaLancamento, AnAlterationIsRefusedInTheScreensOrder)
         {602, "Não será permitido alterar o caixa do movimento pois o mesmo pertence a um lançamento de contas "
               "pagar/receber.\nSe necessário faça o estorno de baixa"},
         {603, "Não é possível alterar movimentos que já foram conciliados!\nSe necessário faça o estorno da conciliação."},
+        {605, "Não será permitido alterar o caixa do movimento pois o mesmo pertence a um lançamento de contas "
+              "pagar/receber.\nSe necessário faça o estorno de baixa"},
+        {606, "Não será permitido alterar o caixa do movimento pois o mesmo pertence a um lançamento de contas "
+              "pagar/receber.\nSe necessário faça o estorno de baixa"},
         {604, ""},
     };
     for (const auto &c : casos) {

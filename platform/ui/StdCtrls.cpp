@@ -205,7 +205,10 @@ void TLabel::mousePressEvent(QMouseEvent *event)
 
 void TLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QLabel::mouseDoubleClickEvent(event);
+    // A double click is one click (its first press) and then the double
+    // click: the second press is not a click of its own, as it would be
+    // through the base class.
+    event->accept();
     if (OnDblClick)
         kv::guarded(this, [this] { OnDblClick(this); });
 }

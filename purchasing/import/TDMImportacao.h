@@ -10,6 +10,7 @@
 // over the items.
 
 #include "core/RotinasDominio.h"
+#include "core/SqlHelpers.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -53,8 +54,8 @@ public:
     // The invoice's fiscal operation.
     DadosOperacao Operacao;
 
-    // The workstation's clock (new headers take their times from it).
-    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    // The clock of new headers: the server's, in the session's zone.
+    std::function<QDateTime()> Agora = [] { return DataHoraServidor(); };
     // The screen clears the remembered code of its operation field and
     // focuses it when a header is created.
     std::function<void()> LimpaCodigoOperacao;

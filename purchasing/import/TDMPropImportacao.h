@@ -7,6 +7,7 @@
 // missing freight into every item, sets the status and the FOB rate with
 // PTAX, and draws the code of a new proposal.
 
+#include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -37,8 +38,9 @@ public:
     // is not 1058): insurance and the Siscomex fee apply.
     bool FornecedorEstrangeiro = false;
 
-    // The workstation's clock (a new proposal's creation time).
-    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    // The clock of a new proposal's creation time: the server's, in the
+    // session's zone.
+    std::function<QDateTime()> Agora = [] { return DataHoraServidor(); };
     // The screen shows the proposal's code after each scroll.
     std::function<void()> MostraCodigo;
 

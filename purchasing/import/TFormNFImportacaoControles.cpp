@@ -715,6 +715,11 @@ void TFormNFImportacao::ligaLookups()
             return kv::SQLLookupEntrada(c, tipo, ctx);
         };
     };
+    // The buttons' own handlers first: a binder keeps the handler its button
+    // has when it is made and runs it when its code field is left, so a
+    // typed operation reloads the invoice's operation as a chosen one does.
+    bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
+    bbCFOP->OnClick = [this](TObject *s) { bbCFOPClick(s); };
     m_lookupOperacao = new TCriadorLookup(DBEditOpnfCod, {EditOpNFDes}, bbOpNF, provedor(kv::SqlOperacaoImportacao));
     m_lookupFornecedor = new TCriadorLookup(DBEdit1, {EditForDes, EditForFan}, bbForn, provedor(kv::SqlFornecedorImportacao));
     m_lookups.emplace_back(DBEditOpnfCod, m_lookupOperacao);
@@ -746,6 +751,4 @@ void TFormNFImportacao::ligaLookups()
             m_lookupCFOP = lookup;
         m_lookups.emplace_back(l.codigo, lookup);
     }
-    bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
-    bbCFOP->OnClick = [this](TObject *s) { bbCFOPClick(s); };
 }

@@ -17,6 +17,7 @@
 // its transaction, so two workstations deleting the same invoice reverse
 // its stock and payables once: the second is refused as already deleted.
 
+#include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 
 #include <QDateTime>
@@ -42,8 +43,9 @@ public:
 
     const QString Origem;
     TDMImportacao *const DM;
-    // The workstation's clock: "now" of the save's checks and postings.
-    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    // "Now" of the save's checks and postings: the server's clock, in the
+    // session's zone.
+    std::function<QDateTime()> Agora = [] { return DataHoraServidor(); };
 
     // A new header with its defaults.
     void Novo();

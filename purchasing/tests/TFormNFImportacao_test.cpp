@@ -167,6 +167,21 @@ TEST_F(TelaImportacao, APendingInvoiceIsReopenedOnYesAndDiscardedOnNo)
     }
 }
 
+// A new header's "Lançamento", "Emissão" and "Saída" are the shop's day and
+// time, the session's, not the workstation's: 22:00 in Sao Paulo is 01:00 of
+// the next day in UTC.
+TEST_F(TelaImportacao, ANewHeaderIsDatedByTheServersClockInTheSessionsZone)
+{
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-10 22:00:00-03"));
+    const kv::test::FusoEstacao utc("UTC");
+    abre();
+    f->tbNovo->Click();
+    const QDateTime sessao(QDate(2026, 3, 10), QTime(22, 0));
+    for (const char *c : {"nfcadhorario", "nfdtemi", "nfdtsai"})
+        EXPECT_EQ(campo(c)->AsDateTime(), sessao) << c;
+    EXPECT_EQ(f->DBEdit8->Text().left(10), QStringLiteral("10/03/2026"));
+}
+
 TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlteredAfter)
 {
     abre();
@@ -378,6 +393,47 @@ TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOthe
     f->tbGravar->Click();
     EXPECT_EQ(script.shown().size(), antes + 1);
     EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+}
+
+// The operation as a clerk gives it, typed into its field and left: it is
+// the invoice's operation from then on, so the item line finds its PIS/COFINS
+// configuration and Enter in "Valor SISCOMEX" adds the item with its taxes.
+TEST_F(TelaImportacao, AnOperationTypedIntoItsFieldServesTheItemLine)
+{
+    abre();
+    kv::ModalScript script;
+    f->tbNovo->Click();
+    f->DBEditOpnfCod->setFocus();
+    kv::test::type(QStringLiteral("60"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(f->DM()->Operacao.codigo, 60);
+    EXPECT_EQ(f->EditContaCod->Text(), "2");
+    digitaFornecedor("20");
+    f->PageControl1->SetActivePage(f->tbsItens);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    f->Edit10->SetText(QStringLiteral("2"));
+    f->Edit10Exit(f->Edit10);
+    editItem("EditQtde")->SetText(QStringLiteral("5"));
+    // The value typed and left: the taxes are suggested from it.
+    editItem("EditValor")->setFocus();
+    kv::test::type(QStringLiteral("400,00"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(editItem("EditCSTPisCofins")->Text(), "50");
+    const std::pair<const char *, const char *> painel[] = {
+        {"EditCFOP", "3102"},       {"EditCST", "100"},            {"EditAliqICMS", "18,00"},
+        {"EditBCICMS", "400,00"},   {"EditVLICMS", "72,00"},       {"EditDInum", "26/0000123-4"},
+        {"EditDIdtReg", "25/11/2026"}, {"EditDIDtDesemb", "28/11/2026"}, {"EditDIAdicao", "1"},
+        {"EditDILocal", "SANTOS"}};
+    for (const auto &[nome, texto] : painel)
+        editItem(nome)->SetText(QString::fromUtf8(texto));
+    f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
+    TEdit *siscomex = editItem("EditDIVlSiscomex");
+    siscomex->setFocus();
+    kv::test::type(QStringLiteral("0,00"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), siscomex);
+    ASSERT_EQ(script.shown().size(), 0u) << script.last().text.toStdString();
+    ASSERT_EQ(f->DM()->QNFI.RecordCount(), 1);
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nficstpiscofinscod"))->AsString(), "50");
 }
 
 // Enter in the panel's amounts and rates (the IPI's rate and base aside)

@@ -84,6 +84,15 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
         vistos.insert(i.produto);
     }
     TransacaoCesta(&donoCesta, [&] {
+        // A code typed past the screen's lookup that is no product.
+        const QString inexistentes =
+            RetornaValor(QStringLiteral("select string_agg(cast(i as varchar), ', ' order by i) from "
+                                        "unnest(cast(:0 as integer[])) i where not exists (select 1 from pro where "
+                                        "procod = i)"),
+                         cbListaProdutos(itens))
+                .toString();
+        if (!inexistentes.isEmpty())
+            throw Exception(QStringLiteral("Informe o produto\r\nProduto não encontrado: ") + inexistentes);
         const QVariantList c = LeConfCesta(CodigoEmpresa);
         const QVariant usuario = FuncionarioUsuario();
         if (procod == 0) {

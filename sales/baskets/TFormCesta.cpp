@@ -15,9 +15,13 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/LimiteDigitacao.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/baskets/CestaBasica.h"
+
+#include <memory>
+#include <utility>
 
 TFormCesta *FormCesta = nullptr;
 
@@ -40,7 +44,7 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
     EditProCod = pro.codigo;
     EditProDes = pro.descricao;
     bbPro = pro.botao;
-    EditProCod->setMaxLength(3);
+    kv::LimitaDigitacao(EditProCod, 3);
     kv::RotuloEm(GroupBoxItens, "Qtde", 480, 16);
     EditQt = new TEdit(GroupBoxItens);
     EditQt->SetName(QStringLiteral("EditQt"));
@@ -78,11 +82,29 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
                            "and appsigla='RE' join pro on estprocod=procod join marcas on promarcascod=marcascod join "
                            "uve on estprocod=uveprocod and uvetipo='P' where prodes like :0 and estempparcod = ")
                 + empresa + QStringLiteral(" order by prodes ")));
-    // Leaving the code with a product that is already an item asks what to do.
+    // Leaving the code with a product that is already an item asks what to
+    // do. A code that is no product, its lookup closed without a choice,
+    // gives the field back what it held on entry.
+    auto naEntrada = std::make_shared<std::pair<QString, QString>>();
+    const TNotifyEvent entrada = EditProCod->OnEnter;
+    EditProCod->OnEnter = [this, entrada, naEntrada](TObject *s) {
+        if (entrada)
+            entrada(s);
+        *naEntrada = {EditProCod->Text(), EditProDes->Text()};
+    };
     const TNotifyEvent saida = EditProCod->OnExit;
-    EditProCod->OnExit = [this, saida](TObject *s) {
+    EditProCod->OnExit = [this, saida, naEntrada](TObject *s) {
+        // The lookup closed without a choice puts the focus back here,
+        // which enters the field again with the code typed.
+        const std::pair<QString, QString> antes = *naEntrada;
         if (saida)
             saida(s);
+        if (!EditProCod->Text().trimmed().isEmpty() && EditProDes->Text().isEmpty()) {
+            EditProCod->SetText(antes.first);
+            EditProDes->SetText(antes.second);
+            *naEntrada = antes;
+            return;
+        }
         TratarItemNoPedido();
     };
     // Enter in the quantity adds the line: the form's Enter-to-next-field

@@ -519,6 +519,18 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbSalvarComo->OnClick = [this](TObject *s) { tbSalvarComoClick(s); };
     QueryProp.OnNewRecord = [this](TDataSet *d) { QueryPropNewRecord(d); };
+    // Money as "#,##0.00", the discount with its four decimals.
+    QueryProp.AfterOpen = [](TDataSet *ds) {
+        for (const auto &[campo, formato] : {std::pair{"cbpropvl", "#,##0.00"}, std::pair{"cbpropvlven", "#,##0.00"},
+                                             std::pair{"cbproppercdesc", "#,##0.0000"}})
+            if (TField *f = ds->FindField(QString::fromLatin1(campo)))
+                f->SetDisplayFormat(QString::fromLatin1(formato));
+    };
+    QueryItens.AfterOpen = [](TDataSet *ds) {
+        for (const char *campo : {"cbpropivl", "cbpropivlven"})
+            if (TField *f = ds->FindField(QString::fromLatin1(campo)))
+                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
     QueryProp.AfterScroll = [this](TDataSet *d) { QueryPropAfterScroll(d); };
     QueryProp.AfterPost = nullptr;
     DsProp.OnStateChange = [this](TDataSource *s) {

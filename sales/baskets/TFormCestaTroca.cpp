@@ -14,6 +14,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/LimiteDigitacao.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/baskets/OrdemProducaoCesta.h"
@@ -110,7 +111,7 @@ TFormCestaTrocaItem::TFormCestaTrocaItem(int livro, int cliente, int plano, int 
     EditProCod = pro.codigo;
     EditProDes = pro.descricao;
     bbPro = pro.botao;
-    EditProCod->SetMaxLength(3);
+    kv::LimitaDigitacao(EditProCod, 3);
     EditEmb = kv::LeituraEm(entrada, "EditEmb", "Embalagem", 420, 16, 100);
     EditVlTab = kv::LeituraEm(entrada, "EditVlTab", "Valor Tab", 526, 16, 70);
     kv::RotuloEm(entrada, "Valor Ven", 602, 16);

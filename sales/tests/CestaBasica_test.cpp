@@ -126,6 +126,9 @@ TEST_F(CadastroCesta, EntryLineAndSaveRefusals)
         {QStringLiteral("CESTA"), {{501, kv::Decimal::fromString(u"2.5")}}, "Informe a Qtde que compoe o produto"},
         {QStringLiteral("CESTA"), {{501, kv::Decimal(-1)}}, "Informe a Qtde que compoe o produto"},
         {QStringLiteral("CESTA"), {{501, kv::Decimal(1)}, {501, kv::Decimal(2)}}, "Informe o produto"},
+        // A code that is no product, as a cut code was.
+        {QStringLiteral("CESTA"), {{501, kv::Decimal(1)}, {280, kv::Decimal(2)}, {9, kv::Decimal(1)}},
+         "Informe o produto\r\nProduto não encontrado: 9, 280"},
     };
     for (const auto &g : gravacoes) {
         try {

@@ -5,6 +5,7 @@
 // replaced component's.
 
 #include "core/RotinasForm.h"
+#include "core/tests/ApoioBusca.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
@@ -83,6 +84,29 @@ struct TrocaItemCesta : ::testing::Test, kv::test::BancoDeTela {
         return l.join(u';');
     }
 };
+
+// Three characters may be typed into the code, but the product chosen in the
+// lookup keeps its whole code: "280" is no product, leaving the field opens
+// the lookup and the clerk picks 28020, which the line then carries.
+TEST_F(TrocaItemCesta, ALookedUpFiveDigitProductIsKeptWhole)
+{
+    tdb.exec("insert into pro (procod, prodes) values (28020, 'ACUCAR D'); "
+             "insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
+             "(4, 'P', 28020, 'PACOTE', 'PC', 1, 'S'); "
+             "insert into est (estprocod, estempparcod, estappcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
+             "estqtdediverg) values (28020, 10, 28, 100, 0, 0, 0, 0); "
+             "insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 28020, 5.00)");
+    d->EditProCod->setFocus();
+    kv::test::type(QStringLiteral("28020"));
+    EXPECT_EQ(d->EditProCod->Text(), "280");
+    kv::ModalScript script;
+    script.answer(apoiobusca::escolhe(QStringLiteral("Código"), 28020));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(d->EditProCod->Text(), "28020");
+    EXPECT_EQ(d->EditProDes->Text(), "ACUCAR D");
+    valores("5,00", "2");
+    EXPECT_EQ(linhas(), "28020/2/5/5");
+}
 
 TEST_F(TrocaItemCesta, LinesAddUpToTheReplacedComponentOrAreRefused)
 {

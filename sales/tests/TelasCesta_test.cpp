@@ -5,6 +5,7 @@
 // and the save; an approved proposal refused for alteration; the customer's
 // groups; the action text of the form's approval and disapproval.
 
+#include "core/tests/ApoioBusca.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -21,6 +22,7 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,53 @@ TEST_F(TelasCesta, EnterInTheRegistersQuantityAddsTheLine)
     EXPECT_EQ(f->QueryItens.RecordCount(), 1);
 }
 
+// The item code takes three typed characters, while a product chosen in
+// the lookup keeps its whole code: "280" is no product, so leaving the
+// field opens the lookup, where the clerk picks the five-digit 28010. A
+// typed code that is no product, the lookup closed, is not taken.
+TEST_F(TelasCesta, ALookedUpCodeIsKeptWholeAndAnUnknownTypedCodeIsNotTaken)
+{
+    tdb.exec("insert into pro (procod, prodes, promarcascod) values (28010, 'OLEO DE SOJA', 1); "
+             "insert into est (estprocod, estempparcod, estappcod, estqtde) values (28010, 10, 1, 30); "
+             "insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8003, 28010, 'P', 1, 'S')");
+    kv::MostraTela(QStringLiteral("TFormCesta"));
+    kv::test::showActive(FormCesta);
+    TFormCesta *f = FormCesta;
+    f->tbNovo->Click();
+    f->DBEditDes->SetText(QStringLiteral("CESTA OLEO"));
+    f->EditProCod->setFocus();
+    kv::test::type(QStringLiteral("28010"));
+    EXPECT_EQ(f->EditProCod->Text(), "280");
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("Código"), 28010));
+        kv::test::key(Qt::Key_Tab);
+        EXPECT_EQ(f->EditProCod->Text(), "28010");
+        EXPECT_EQ(f->EditProDes->Text(), "OLEO DE SOJA");
+    }
+    f->EditQt->setFocus();
+    kv::test::type(QStringLiteral("2"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(f->QueryItens.RecordCount(), 1);
+    EXPECT_EQ(f->QueryItens.FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger(), 28010);
+
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::cancela());
+        f->EditProCod->setFocus();
+        kv::test::type(QStringLiteral("999"));
+        kv::test::key(Qt::Key_Tab);
+        EXPECT_EQ(f->EditProCod->Text() + f->EditProDes->Text(), "");
+        script.press("OK");
+        f->EditQt->setFocus();
+        kv::test::type(QStringLiteral("1"));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(script.last().text.section('\n', 1), "Informe o produto");
+    }
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || cbiqtde, ',') from cbi"), "28010:2");
+}
+
 // The proposal's entry line from the keyboard: code, unit value, quantity
 // and Enter add the line and bring the totals and the scenarios up to it.
 TEST_F(TelasCesta, EnterInTheProposalsQuantityAddsTheLineAndTotals)
@@ -201,6 +250,19 @@ TEST_F(TelasCesta, ProposalFromTheEntryLineToTheSave)
               "501:1234.56:2,502:10:3");
     EXPECT_EQ(f->QueryProp.FieldByName(QStringLiteral("cbpropcod"))->AsString(), cod);
     EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+    // The unit values in the grid and the total as money.
+    const QAbstractItemModel *grade = f->DBGridItens->model();
+    int valor = -1;
+    for (int c = 0; c < grade->columnCount(); ++c)
+        if (grade->headerData(c, Qt::Horizontal).toString() == QLatin1String("Valor"))
+            valor = c;
+    ASSERT_GE(valor, 0);
+    QStringList valores;
+    for (int r = 0; r < grade->rowCount(); ++r)
+        valores << grade->index(r, valor).data().toString();
+    valores.sort();
+    EXPECT_EQ(valores, (QStringList{QStringLiteral("1.234,56"), QStringLiteral("10,00")}));
+    EXPECT_EQ(f->DBEditTotal->Text(), "2.249,21");
 
     // Approved meanwhile: no alteration.
     tdb.exec("update cbprop set cbpropsta = 'A'");

@@ -14,8 +14,10 @@
 #include "shell/TarefasDiarias.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QSettings>
 
@@ -152,6 +154,54 @@ TEST_F(PrincipalTest, ARoutineOfTheTreeOpensOnceByDoubleClickEnterOrSpace)
         kv::test::key(tecla, Qt::NoModifier, QString::fromLatin1(texto), arvore);
         EXPECT_EQ(clientes.aberturas, antes + 1) << texto;
     }
+}
+
+// A row of "Últimas rotinas acessadas" opens its routine on the click and
+// the rows are built again with that routine first, while the label clicked
+// is still inside its mouse event. Two rows double-clicked one after the
+// other, as the mouse sends it.
+TEST_F(PrincipalTest, DoubleClickingTwoRecentRoutinesOpensBoth)
+{
+    TelaFalsa clientes;
+    TelaFalsa cargas;
+    registraFalsa(QStringLiteral("TFormCli"), clientes);
+    registraFalsa(QStringLiteral("TFormCar"), cargas);
+    tdb.exec(QStringLiteral("update conf set confmenu = 1;"
+                            "insert into hist_acesso values (101, 'formcli', now() - interval '1 hour'), "
+                            "(101, 'formcar', now() - interval '2 hour')"));
+    auto principal = criaPrincipal();
+    principal->FormShow(principal.get());
+    kv::test::showActive(principal.get());
+
+    for (const char *rotina : {"formcar", "formcli"}) {
+        auto *rotulo = principal->Panel_hist_acesso->findChild<TLabel *>(QStringLiteral("label_") + QLatin1String(rotina));
+        ASSERT_NE(rotulo, nullptr) << rotina;
+        ASSERT_TRUE(rotulo->isVisible()) << rotina;
+        // A double click as the mouse sends it: press, release, double
+        // click, release.
+        const QPointF ponto(rotulo->rect().center());
+        QPointer<TLabel> alvo(rotulo);
+        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent evento(tipo, ponto, rotulo->mapToGlobal(ponto), Qt::LeftButton,
+                               tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            ASSERT_TRUE(alvo) << rotina << ": the row was destroyed inside its own click";
+            QCoreApplication::sendEvent(alvo, &evento);
+        }
+        // The rows rebuilt are shown, and the old ones destroyed, once the
+        // click has returned to the event loop.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(cargas.aberturas, 1);
+    EXPECT_EQ(clientes.aberturas, 1);
+    // The rows shown, top down: the routine opened last comes first.
+    QStringList linhas;
+    QLayout *caixa = principal->Panel_hist_acesso->layout();
+    for (int i = 0; i < caixa->count(); ++i)
+        if (QWidget *w = caixa->itemAt(i)->widget(); w && w->isVisible())
+            linhas << w->objectName();
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("panel_formcli"), QStringLiteral("panel_formcar")}));
 }
 
 TEST_F(PrincipalTest, AShortcutNoRoutineHasIsReported)

@@ -106,7 +106,22 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
                    {95, "0000000000000"}}),
          "select sint60d_qtde || '/' || sint60d_valor || '/' || sint60d_vicms from sint60d", "2.500/20.02/1.70"},
         {registro({{1, "60D"}, {4, "20150331"}, {12, "BE01"}, {75, "0000000000001001"}, {95, "0000000000000"}}),
-         "select sint60d_staliq || '/' || sint60d_vicms from sint60d", "12.00/1.20"},
+         "select sint60d_staliq || '/' || sint60d_vicms || '[' || coalesce(sint60d_codtot, '') || ']' from sint60d",
+         "12.00/1.20[]"},
+        // A substituted, exempt or untaxed product keeps its code, and no
+        // ICMS is computed on the base the printer gives.
+        {registro({{1, "60D"}, {4, "20150331"}, {12, "BE01"}, {75, "0000000000001001"}, {91, "F"},
+                   {95, "0000000000000"}}),
+         "select sint60d_staliq || '/' || sint60d_vicms || '[' || coalesce(sint60d_codtot, '') || ']' from sint60d",
+         "0.00/0.00[F]"},
+        {registro({{1, "60D"}, {4, "20150331"}, {12, "BE01"}, {75, "0000000000001001"}, {91, "I"},
+                   {95, "0000000000000"}}),
+         "select sint60d_staliq || '/' || sint60d_vicms || '[' || coalesce(sint60d_codtot, '') || ']' from sint60d",
+         "0.00/0.00[I]"},
+        {registro({{1, "60D"}, {4, "20150331"}, {12, "BE01"}, {75, "0000000000001001"}, {91, "N"},
+                   {95, "0000000000000"}}),
+         "select sint60d_staliq || '/' || sint60d_vicms || '[' || coalesce(sint60d_codtot, '') || ']' from sint60d",
+         "0.00/0.00[N]"},
         {registro({{1, "60D"},
                    {4, "20150331"},
                    {12, "BE01"},
@@ -157,6 +172,8 @@ TEST_F(ImportacaoSintegra, LinesOfEachRecordConvertAsTheLayoutSays)
          "select sint60r_mes || '/' || sint60r_ano || '/' || sint60r_qtde || '/' || sint60r_valor || '/' || "
          "sint60r_staliq from sint60r",
          "3/2015/1.000/1.50/7.00"},
+        {registro({{1, "60R"}, {4, "03"}, {6, "2015"}, {10, "506"}, {69, "F"}}),
+         "select sint60r_staliq || '[' || coalesce(sint60r_codtot, '') || ']' from sint60r", "0.00[F]"},
         {registro({{1, "75"},
                    {3, "20150301"},
                    {11, "20150331"},
@@ -338,7 +355,9 @@ TEST_F(ImportacaoSintegra, TheMonthlyWalkImportsEachFinishedMonthOnce)
 
     hoje("2015-05-02T09:00:00");
     EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 4, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
-    EXPECT_EQ(impressora.gerados(), 3);
+    // January, the newest month stored, is generated again and passed over
+    // as whole; February to April are imported.
+    EXPECT_EQ(impressora.gerados(), 4);
     EXPECT_EQ(noBanco("select string_agg(sint60m_arqid || ':' || sint60m_dtemi, ',' order by sint60m_dtemi) "
                       "from sint60m"),
               "1:2015-01-15,2:2015-02-15,3:2015-03-15,4:2015-04-15");
@@ -391,6 +410,95 @@ TEST_F(ImportacaoSintegra, ADayImportedFirstLeavesTheMonthToImportWholeOnce)
     EXPECT_EQ(mensal(QStringLiteral("BE051234567890A"), 3, 2015), "T;ECF = BE051234567890A - Movimento Já importado!");
     EXPECT_EQ(impressora.gerados(), 1);
     EXPECT_EQ(noBanco(dias), "2015-03-02,2015-03-16,2015-03-31 1 1 1");
+}
+
+// A store's file holding printers A and B on the 16th, and A's days from
+// 27/02 into March: printer A's month files (the walk takes February, the
+// month of A's newest day before March, and March), and then a file of A's
+// 16th alone, replace A's rows on the days they bring and nothing else.
+TEST_F(ImportacaoSintegra, AFileReplacesOnlyItsOwnPrintersDays)
+{
+    const QString a = QStringLiteral("BE051234567890A");
+    const auto totalizador = [](const char *dia, const char *serie, const char *valor) {
+        return registro({{1, "60A"}, {4, dia}, {12, serie}, {32, "1700"}, {36, valor}});
+    };
+    const QString loja = arquivo(QStringLiteral("loja.txt"),
+                                 r60M("20150227") + r60M("20150302") + r60M("20150316") +
+                                     r60M("20150316", "000100", "BE02") +
+                                     totalizador("20150316", "BE051234567890A", "000000001000") +
+                                     totalizador("20150316", "BE02", "000000002000"));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, loja, a);
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    const char *dias = "select string_agg(trim(sint60m_numserie) || ' ' || sint60m_dtemi, ',' "
+                       "order by sint60m_numserie, sint60m_dtemi) from sint60m";
+    const char *totais = "select string_agg(trim(sint60a_numserie) || ' ' || sint60a_dtemi || ' ' || "
+                         "sint60a_totalparcial, ',' order by sint60a_numserie, sint60a_dtemi) from sint60a";
+
+    const QByteArray mes = r60M("AAAAMM02") + r60M("AAAAMM16") + r60M("AAAAMM28") +
+                           totalizador("AAAAMM16", "BE051234567890A", "000000003000");
+    impressora.arquivo(1, mes.constData());
+    hoje("2015-04-02T09:00:00");
+    EXPECT_EQ(mensal(a, 3, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
+    EXPECT_EQ(impressora.gerados(), 2);
+    const QString todos = QStringLiteral("BE02 2015-03-16,BE051234567890A 2015-02-02,BE051234567890A 2015-02-16,"
+                                         "BE051234567890A 2015-02-27,BE051234567890A 2015-02-28,"
+                                         "BE051234567890A 2015-03-02,BE051234567890A 2015-03-16,"
+                                         "BE051234567890A 2015-03-28");
+    EXPECT_EQ(noBanco(dias), todos);
+    EXPECT_EQ(noBanco(totais), "BE02 2015-03-16 20.00,BE051234567890A 2015-02-16 30.00,"
+                               "BE051234567890A 2015-03-16 30.00");
+
+    const QString dia16 = arquivo(QStringLiteral("dia16.txt"),
+                                  r60M("20150316") + totalizador("20150316", "BE051234567890A", "000000004000"));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(3, 2015, dia16, a);
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    EXPECT_EQ(noBanco(dias), todos);
+    EXPECT_EQ(noBanco(totais), "BE02 2015-03-16 20.00,BE051234567890A 2015-02-16 30.00,"
+                               "BE051234567890A 2015-03-16 40.00");
+}
+
+// The monthly walk starts at the oldest month that may not be whole: the
+// month of the newest day stored (a day file of February, then March asked
+// for), or an older one after whose reduction Z the next is missing.
+TEST_F(ImportacaoSintegra, TheMonthlyWalkCompletesAnEarlierMonthLeftPartial)
+{
+    const QString a = QStringLiteral("BE051234567890A");
+    const char *dias = "select string_agg(sint60m_dtemi::text, ',' order by sint60m_dtemi) from sint60m";
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        kv::ImportaArquivoSintegra(2, 2015, arquivo(QStringLiteral("dia16.txt"), r60M("20150216")), a);
+        EXPECT_EQ(textoMensagem(script.last()), "Arquivo importado com sucesso.");
+    }
+    const QByteArray mes = r60M("AAAAMM02") + r60M("AAAAMM16") + r60M("AAAAMM27");
+    impressora.arquivo(1, mes.constData());
+    hoje("2015-04-02T09:00:00");
+    EXPECT_EQ(mensal(a, 3, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
+    EXPECT_EQ(impressora.gerados(), 2);
+    EXPECT_EQ(noBanco(dias), "2015-02-02,2015-02-16,2015-02-27,2015-03-02,2015-03-16,2015-03-27");
+
+    // January's 10th (Z 10) and March's 16th (Z 70) stored: the reductions
+    // between them are missing, so the walk for April starts in January.
+    tdb.exec("delete from sint60m");
+    tdb.exec("insert into sint60m (sint60m_id, sint60m_arqid, sint60m_dtemi, sint60m_numserie, sint60m_contadorz, "
+             "sint60m_contadorreinicio) values (900, 900, '2015-01-10', 'BE051234567890A', 10, 1), "
+             "(901, 901, '2015-03-16', 'BE051234567890A', 70, 1)");
+    const QByteArray mes2 = r60M("AAAAMM10") + r60M("AAAAMM16");
+    impressora.arquivo(1, mes2.constData());
+    hoje("2015-05-02T09:00:00");
+    EXPECT_EQ(mensal(a, 4, 2015), "T;ECF = BE051234567890A - Importado Corretamente");
+    EXPECT_EQ(impressora.gerados(), 4);
+    EXPECT_EQ(noBanco(dias), "2015-01-10,2015-01-16,2015-02-10,2015-02-16,2015-03-10,2015-03-16,2015-04-10,"
+                             "2015-04-16");
 }
 
 TEST_F(ImportacaoSintegra, TwoWorkstationsImportingOneMonthStoreItOnce)

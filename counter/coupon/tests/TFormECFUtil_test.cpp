@@ -19,6 +19,7 @@
 #include "counter/coupon/tests/ApoioECF.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/tests/ImpressoraSimulada.h"
+#include "ecf/virtual/TRURoECFVirtual.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/TField.h"
@@ -589,6 +590,66 @@ TEST_F(Utilitario, TheImportBranchFollowsTheModelTheComponentHasNow)
     tela->cbMFDSPED->SetItemIndex(1);
     EXPECT_EQ(importa(tela->bbImportarSPED), QStringList{"Selecione o arquivo SPED"});
     EXPECT_EQ(DriverCupom::ArquivosMFD.size(), 3);
+}
+
+// The software printer imports the Sintegra records its Z kept; a month
+// without a Z and the SPED file are refused with their reasons, never
+// passed over without a word.
+TEST_F(Utilitario, TheSoftwarePrintersImportTakesTheDaysItsZKept)
+{
+    abre(QStringLiteral("2"), QStringLiteral("ECFVIRTUAL01"));
+    const auto importa = [&](TBitBtn *botao, const QStringList &respostas) {
+        kv::ModalScript script;
+        for (const QString &r : respostas)
+            script.press(r);
+        botao->Click();
+        QStringList textos;
+        for (const kv::ShownDialog &d : script.shown())
+            textos << kv::test::textoMensagem(d);
+        return textos;
+    };
+    // The settings applied, a sale of 4,00 under substitution and the Z.
+    tela->bbLeituraX->Click();
+    ASSERT_EQ(tela->RURoECF1->Modelo(), ecfECFVirtual);
+    TRURoECFVirtualClass &impressora = *tela->RURoECFVirtual1->ECFVirtualClass();
+    impressora.AbreCupom();
+    impressora.VendeItem(QStringLiteral("506"), QStringLiteral("SAL"), QStringLiteral("F1"), kv::Decimal(1),
+                         kv::Decimal(4), kv::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"),
+                         0);
+    impressora.SubtotalizaCupom(kv::Decimal(), QString());
+    impressora.EfetuaPagamento(QStringLiteral("01"), kv::Decimal(4), QString(), false, 0);
+    impressora.FechaCupom(QString(), 0);
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        tela->bbReducaoZ->Click();
+    }
+    const QDate dia = impressora.DataMovimento().date();
+
+    tela->ComboMesSPED->SetItemIndex(dia.month() - 1);
+    tela->EditAnoSPED->SetText(QString::number(dia.year()));
+    const QStringList sped = importa(tela->bbImportarSPED, {QStringLiteral("&OK")});
+    ASSERT_EQ(sped.size(), 1);
+    EXPECT_EQ(sped[0], QStringLiteral("Erro ao Importar SPED: \nA impressora ECFVirtual gera somente o arquivo do "
+                                      "Sintegra (finalidade 7), a partir das suas reduções Z."));
+
+    tela->ComboMesSintegra->SetItemIndex(dia.month() - 1);
+    tela->EditAnoSintegra->SetText(QString::number(dia.year() - 1));
+    const QStringList semZ = importa(tela->bbImportarSintegra, {QStringLiteral("&OK")});
+    ASSERT_EQ(semZ.size(), 1);
+    EXPECT_TRUE(semZ[0].startsWith(QStringLiteral("Erro ao Importar Sintegra: \nA impressora ECFVirtual não tem "
+                                                  "redução Z de ")))
+        << semZ[0].toStdString();
+
+    tela->EditAnoSintegra->SetText(QString::number(dia.year()));
+    EXPECT_EQ(importa(tela->bbImportarSintegra, {QStringLiteral("&Sim"), QStringLiteral("&OK")}),
+              (QStringList{QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?"),
+                           QStringLiteral("Arquivo importado com sucesso.")}));
+    EXPECT_EQ(valor("select string_agg(trim(sint60m_numserie) || ' ' || sint60m_dtemi || ' ' || "
+                    "sint60m_valorvendabruta, ',') from sint60m"),
+              QStringLiteral("ECFVIRTUAL01 ") + dia.toString(Qt::ISODate) + QStringLiteral(" 4.00"));
+    EXPECT_EQ(valor("select string_agg(sint60a_codtot || sint60a_totalparcial, ',') from sint60a"),
+              QStringLiteral("F4.00"));
 }
 
 TEST_F(Utilitario, TotalisersAndTheMemoryDownloadWriteTheirLinesIntoTheMemo)

@@ -353,11 +353,8 @@ TEST(PagamentosTEF, ABackupThatCannotBeWrittenUndoesTheCardBeforeRaising)
 {
     Caixa c;
     c.inicia();
-    // The backup folder turned into a file: nothing can be written there.
-    ASSERT_TRUE(QDir(c.tef->PathBackup()).removeRecursively());
-    QFile bloqueio(c.tef->PathBackup());
-    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
-    bloqueio.close();
+    // A folder where the backup is first written: it cannot be written.
+    ASSERT_TRUE(QDir(c.tef->PathBackup()).mkpath(QStringLiteral("RURo_TEFTeste_001.tef.tmp")));
 
     const QString erro = c.erroDe([&] { c.crt("100"); });
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao gravar o arquivo:\r\n") + c.tef->PathBackup()))
@@ -390,12 +387,10 @@ TEST(PagamentosTEF, AnApprovalWhoseUndoingIsNotDeliveredIsUndoneOnceAtTheNextSta
         c.inicia();
         c.tef->SetAutoFinalizarCupom(false);
         c.gp->AutoAtivarGP = false;
-        QFile bloqueio(c.tef->PathBackup());
-        if (caso.semBackup) {
-            ASSERT_TRUE(QDir(c.tef->PathBackup()).removeRecursively());
-            ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
-            bloqueio.close();
-        }
+        // A folder where the backup is first written: it cannot be written.
+        const QString bloqueio = QDir(c.tef->PathBackup()).filePath(QStringLiteral("RURo_TEFTeste_001.tef.tmp"));
+        if (caso.semBackup)
+            ASSERT_TRUE(QDir().mkpath(bloqueio));
         c.gerente.ajustaResposta = [&](const QString &header, TRURoTEFArquivo &resposta) {
             if (header != QLatin1String("CRT"))
                 return;
@@ -418,7 +413,7 @@ TEST(PagamentosTEF, AnApprovalWhoseUndoingIsNotDeliveredIsUndoneOnceAtTheNextSta
         // The next start, with the manager answering again.
         c.tef.reset();
         if (caso.semBackup)
-            ASSERT_TRUE(QFile::remove(c.pasta.filePath(QStringLiteral("backup"))));
+            ASSERT_TRUE(QDir(bloqueio).removeRecursively());
         c.gerente.modo = kv::test::ModoGerente::Normal;
         c.ecf.mensagens.clear();
         c.tef = std::make_unique<TRURoTEFD>();

@@ -59,26 +59,31 @@ TEST(PastasTEF, OneDeskHoldsAFolderAndTheNextGoesOnFromItsLastIdentification)
     EXPECT_FALSE(primeiro.Travar(ocupante));
 }
 
-// The lock lies beside the exchange folder: emptying the folder, or
-// removing and making it again, never frees it. A lock file taken away is
-// noticed by its holder when it takes the folder again (at each request):
-// it takes it back, or is refused when another desk came first, so two
-// desks never hold the folder together.
-TEST(PastasTEF, ALockFileTakenAwayNeverLetsTwoDesksHoldTheFolder)
+// The lock file lies beside the exchange folder and the folder itself is
+// locked too: emptying the folder or making it again, or removing the lock
+// file, never frees it. The holder locks again, at its next request, the
+// one that was replaced; only with both taken away may another desk get in.
+TEST(PastasTEF, ALockFileOrAFolderTakenAwayNeverLetsAnotherDeskIn)
 {
     struct Caso
     {
         const char *nome;
-        bool apagaPasta;       // the folder and its files removed, then made again
-        bool apagaTrava;       // the lock file removed
-        bool outroPrimeiro;    // the second desk tries before the holder's next request
-        bool primeiroFica;     // the first desk still holds the folder at the end
+        bool apagaPasta;        // the folder and its files removed, then made again
+        bool apagaTrava;        // the lock file removed
+        bool outroPrimeiro;     // the second desk tries before the holder's next request
+        bool primeiroFica;      // the first desk still holds the folder at the end
+        bool ocupanteSabido;    // the first refusal names who holds the folder
     };
     const Caso casos[] = {
-        {"folder emptied and made again", true, false, true, true},
-        {"lock file removed, the holder first", false, true, false, true},
-        {"lock file removed, another desk first", false, true, true, false},
+        {"folder emptied and made again, another desk first", true, false, true, true, true},
+        {"lock file removed, the holder first", false, true, false, true, true},
+        {"lock file removed, another desk first", false, true, true, true, false},
+        {"folder made again and lock file removed, the holder first", true, true, false, true, true},
+        {"folder made again and lock file removed, another desk first", true, true, true, false, true},
     };
+    const QString eu = QStringLiteral("estação %1, processo %2")
+                           .arg(QSysInfo::machineHostName())
+                           .arg(QCoreApplication::applicationPid());
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         QTemporaryDir dir;
@@ -103,11 +108,21 @@ TEST(PastasTEF, ALockFileTakenAwayNeverLetsTwoDesksHoldTheFolder)
         }
         EXPECT_EQ(primeiro.Travada(), c.primeiroFica);
         EXPECT_EQ(segundo.Travada(), !c.primeiroFica);
-        // The one refused learns who holds the folder.
-        EXPECT_FALSE((c.primeiroFica ? ocupante2 : ocupante1).isEmpty());
-        // Taken back, the folder keeps the last identification drawn on it.
+        // The first refusal names the holder when its lock file says so.
+        EXPECT_EQ((c.primeiroFica ? ocupante2 : ocupante1).isEmpty(), !c.ocupanteSabido);
+        // Once the holder has its lock file again, a refusal names it.
+        kv::TravaPastaTEF &fica = c.primeiroFica ? primeiro : segundo;
+        kv::TravaPastaTEF &sai = c.primeiroFica ? segundo : primeiro;
+        QString ocupante;
+        EXPECT_TRUE(fica.Travar(ocupante));
+        EXPECT_FALSE(sai.Travar(ocupante));
+        EXPECT_EQ(ocupante, eu);
+        // Given up, the folder goes to the other desk with the last
+        // identification drawn on it, even when its lock file was replaced.
+        fica.Liberar();
+        ASSERT_TRUE(sai.Travar(ocupante));
         if (c.primeiroFica) {
-            EXPECT_EQ(primeiro.UltimaIdentificacao(), 500);
+            EXPECT_EQ(sai.UltimaIdentificacao(), 500);
         }
     }
 }

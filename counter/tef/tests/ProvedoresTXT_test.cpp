@@ -211,10 +211,13 @@ TEST_F(ProvedoresTXT, DialAndDirecaoShareTheirFoldersAndClearEachOthersLeftovers
     EXPECT_TRUE(dial->Inicializado());
     EXPECT_TRUE(direcao->Inicializado());
 
-    // A response Dial left behind is gone when Direcao asks its manager.
+    // A response Dial left behind (of a request it drew) is gone when
+    // Direcao asks its manager: the desk's back-ends on one folder answer
+    // for one another.
     TRURoTEFArquivo sobra;
     sobra.GravaInformacao(0, 0, QStringLiteral("ADM"));
-    sobra.GravaInformacao(1, 0, QStringLiteral("77"));
+    sobra.GravaInformacao(1, 0, QString::number(dial->IDSeq));
+    sobra.GravaInformacao(999, 999, QStringLiteral("0"));
     sobra.GravarArquivo(dial->ArqResp());
     direcao->ATV();
     EXPECT_FALSE(QFileInfo::exists(dial->ArqResp()));

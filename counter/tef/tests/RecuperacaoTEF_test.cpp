@@ -62,6 +62,33 @@ TEST_F(RecuperacaoTEF, TheBackupLeftByAKilledCashDeskIsConfirmedOrUndoneAtStart)
     ASSERT_FALSE(pendente.CNFEnviado());
     const QString nsu = pendente.NSU;
 
+    // Dead, the desk no longer holds the folder, but the card is still its
+    // own to settle: another desk refuses to start while the card's reply
+    // is there, naming it, and neither sends nor deletes anything.
+    {
+        kv::test::RegistraGerenciadorTeste(pasta.path());
+        TRURoTEFD outro;
+        kv::test::EcfFalso ecf;
+        ecf.Liga(outro);
+        kv::test::GerenteTEFFalso gerente(pasta.path());
+        kv::test::RelogioFalso relogio;
+        relogio.aoDormir = [&gerente] { gerente.Atende(); };
+        relogio.Liga(outro);
+        outro.SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
+        const QString recusa = kv::test::MensagemDe([&] { outro.Inicializar(gpTefDial); });
+        EXPECT_TRUE(recusa.startsWith(
+            QStringLiteral("A pasta de troca de arquivos do TEF guarda uma resposta que não é deste caixa:\r\n") +
+            troca.ArqResp + QStringLiteral("\r\nCRT nº ")))
+            << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("NSU: ") + nsu)) << recusa.toStdString();
+        EXPECT_FALSE(outro.Inicializado(gpTefDial));
+        EXPECT_TRUE(gerente.requisicoes.isEmpty()) << gerente.requisicoes.join(u',').toStdString();
+        EXPECT_TRUE(ecf.mensagens.isEmpty()) << ecf.mensagens.join(u'|').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(troca.ArqResp));
+        EXPECT_EQ(QDir(backup).entryList({QStringLiteral("*.tef")}, QDir::Files), deixados);
+        kv::test::RemoveGerenciadorTeste();
+    }
+
     // Cases run one after another on the same crash: each starts from a
     // copy of what the killed process left.
     const QString guardado = pasta.filePath(QStringLiteral("guardado"));

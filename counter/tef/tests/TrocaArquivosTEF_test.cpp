@@ -38,6 +38,25 @@ QStringList linhasDe(const QString &arquivo)
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+// The commands the manager received, its liveness checks (ATV) left out.
+QStringList comandos(const GerenteTEFFalso &g)
+{
+    QStringList c;
+    for (const QString &r : g.requisicoes)
+        if (!r.startsWith(QStringLiteral("ATV")))
+            c.append(r.section(u' ', 0, 0));
+    return c;
+}
+
+// The identifications the manager received, each once.
+QSet<QString> identificacoes(const GerenteTEFFalso &g)
+{
+    QSet<QString> ids;
+    for (const QString &r : g.requisicoes)
+        ids.insert(r.section(u' ', 1, 1));
+    return ids;
+}
+
 // The component with the test back-end over a temporary folder, a printer
 // behind its events and a clock that moves only when it sleeps.
 class TrocaArquivos : public ::testing::Test
@@ -223,24 +242,60 @@ TEST_F(TrocaArquivos, CancellationNoticeListsOnlyWhatIsKnown)
                                                          "REDE\r\nNSU: 77\r\nValor: 12,50")}));
 }
 
-TEST_F(TrocaArquivos, StartDeletesALeftoverResponseOnlyWhenItWasCancelled)
+// A reply left in the folder by a request of this desk is deleted at start
+// when it says it was cancelled and undone otherwise; a reply to a request
+// this desk never drew is another desk's card: the start refuses, naming it,
+// with nothing sent and nothing deleted.
+TEST_F(TrocaArquivos, StartSettlesOnlyALeftoverResponseOfItsOwnRequest)
 {
     struct Caso
     {
         const char *status;
+        bool propria;
+        QStringList enviados;  // besides ATV
         bool fica;
     };
-    const Caso casos[] = {{"ff", false}, {"101", false}, {"0", true}};
-    gerenteNoProcesso();
+    const Caso casos[] = {
+        {"ff", true, {}, false},
+        {"101", true, {}, false},
+        {"0", true, {QStringLiteral("NCN NSU77")}, false},
+        {"0", false, {}, true},
+        {"ff", false, {}, true},
+    };
+    GerenteTEFFalso &g = gerenteNoProcesso();
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(std::string(c.status) + (c.propria ? " own" : " another desk's"));
         const ArquivosTEFTeste a(pasta.path());
+        // The desk's requests before it stopped.
+        gp->Inicializar();
+        gp->DesInicializar();
+        const int id = c.propria ? gp->IDSeq : gp->IDSeq + 1000;
         TRURoTEFArquivo sobra;
         sobra.GravaInformacao(0, 0, QStringLiteral("CRT"));
+        sobra.GravaInformacao(1, 0, QString::number(id));
+        sobra.GravaInformacao(3, 0, QStringLiteral("10000"));
         sobra.GravaInformacao(9, 0, QString::fromLatin1(c.status));
+        sobra.GravaInformacao(10, 0, QStringLiteral("REDE"));
+        sobra.GravaInformacao(12, 0, QStringLiteral("NSU77"));
+        sobra.GravaInformacao(999, 999, QStringLiteral("0"));
         sobra.GravarArquivo(a.ArqResp);
-        gp->Inicializar();
-        EXPECT_EQ(QFileInfo::exists(a.ArqResp), false);  // a kept one is undone as pending at start
+        g.requisicoes.clear();
+        const QString recusa = kv::test::MensagemDe([&] { gp->Inicializar(); });
+        EXPECT_EQ(recusa, c.propria ? QStringLiteral("(nada)")
+                                    : QStringLiteral("A pasta de troca de arquivos do TEF guarda uma resposta que não "
+                                                     "é deste caixa:\r\n") +
+                                          a.ArqResp +
+                                          QStringLiteral("\r\nCRT nº %1, Rede: REDE, NSU: NSU77, Valor: 100,00\r\nEla não "
+                                                         "foi desfeita, confirmada nem apagada: é do caixa que fez a "
+                                                         "transação.")
+                                              .arg(id));
+        EXPECT_EQ(gp->Inicializado(), c.propria);
+        QStringList enviados;
+        for (const QString &r : g.requisicoes)
+            if (!r.startsWith(QStringLiteral("ATV")))
+                enviados.append(r.section(u' ', 0, 0) + u' ' + r.section(u' ', 2, 2));
+        EXPECT_EQ(enviados, c.enviados);
+        EXPECT_EQ(QFileInfo::exists(a.ArqResp), c.fica);
         gp->DesInicializar();
         QFile::remove(a.ArqResp);
     }
@@ -275,11 +330,7 @@ TEST_F(TrocaArquivos, FilesCaughtHalfWrittenAreReadAgainUntilWholeAndTheStatesAr
     EXPECT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
 
     // The card was approved once, paid once and confirmed once.
-    QStringList comandos;
-    for (const QString &r : g.requisicoes)
-        if (!r.startsWith(QStringLiteral("ATV")))
-            comandos.append(r.section(u' ', 0, 0));
-    EXPECT_EQ(comandos, (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+    EXPECT_EQ(comandos(g), (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
     EXPECT_EQ(ecf.chamadas.filter(QStringLiteral("pagamento")), QStringList{QStringLiteral("pagamento 01 100,00")});
     EXPECT_TRUE(gp->ArquivosBackup().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(gp->ArqResp()));
@@ -320,21 +371,14 @@ TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfi
 
     tef->FinalizarCupom(false);
     EXPECT_TRUE(tef->ImprimirTransacoesPendentes());
-    QStringList comandos;
-    for (const QString &r : g.requisicoes)
-        if (!r.startsWith(QStringLiteral("ATV")))
-            comandos.append(r.section(u' ', 0, 0));
-    EXPECT_EQ(comandos, (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+    EXPECT_EQ(comandos(g), (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
 
     // The folder is free again: the second desk starts and its
     // identifications go on after the first desk's.
     const int antes = static_cast<int>(g.requisicoes.size());
     outro->Inicializar(gpTefDial);
     EXPECT_TRUE(outro->Inicializado(gpTefDial));
-    QSet<QString> ids;
-    for (const QString &r : g.requisicoes)
-        ids.insert(r.section(u' ', 1, 1));
-    EXPECT_EQ(ids.size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
+    EXPECT_EQ(identificacoes(g).size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
 
     // Now the second desk has a pending card: the first, idle, may not send.
     outro->SetAutoFinalizarCupom(false);
@@ -345,25 +389,47 @@ TEST_F(TrocaArquivos, ASecondDeskWaitsWhileTheFirstHasAPendingCardWhichEndsConfi
     EXPECT_TRUE(QFileInfo::exists(gpOutro->ArqResp()));
 }
 
-// The lock file taken away while a desk holds the folder with a pending
-// card: that desk takes it back at its next request, and a second desk is
-// still refused and leaves the card alone.
+// The lock file taken away while a desk holds the folder with an approved
+// card not yet confirmed: a second desk started before the holder's next
+// request, and again after it, is refused naming the folder, sends nothing
+// and deletes nothing; the holder confirms its card once, and no
+// identification drawn on the folder repeats.
 TEST_F(TrocaArquivos, ALockFileRemovedUnderAPendingCardStillKeepsASecondDeskOut)
 {
     GerenteTEFFalso &g = gerenteNoProcesso();
+    const int primeiraIdentificacao = gp->IDSeq;
     tef->Inicializar(gpTefDial);
     tef->SetAutoFinalizarCupom(false);
     ASSERT_TRUE(gp->CRT(Decimal(100), QStringLiteral("01"), QStringLiteral("000321")));
     ASSERT_TRUE(QFile::remove(kv::TravaPastaTEF::ArquivoDaPasta(gp->PastaTroca())));
-    gp->ATV();
 
+    // A second desk made at the same second.
     const std::unique_ptr<OutroCaixa> segundo = outroCaixa();
     TRURoTEFD *outro = segundo->tef.get();
-    EXPECT_TRUE(kv::test::MensagemDe([&] { outro->Inicializar(gpTefDial); })
-                    .startsWith(QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa")));
-    EXPECT_EQ(g.requisicoes.filter(QRegularExpression(QStringLiteral("^(CRT|CNF|NCN|CNC) "))).size(), 1);
+    outro->Gerenciador(gpTefDial)->IDSeq = primeiraIdentificacao;
+    const QString emUso = QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") +
+                          QFileInfo(gp->ArqResp()).absolutePath();
+    // Until the holder's next request no lock file says who holds it.
+    EXPECT_EQ(kv::test::MensagemDe([&] { outro->Inicializar(gpTefDial); }), emUso);
+    gp->ATV();
+    EXPECT_EQ(kv::test::MensagemDe([&] { outro->Inicializar(gpTefDial); }),
+              emUso + QStringLiteral("\r\n(estação %1, processo %2)")
+                          .arg(QSysInfo::machineHostName())
+                          .arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(outro->Inicializado(gpTefDial));
+    EXPECT_TRUE(segundo->ecf.mensagens.isEmpty()) << segundo->ecf.mensagens.join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(gp->ArqResp()));
     EXPECT_EQ(gp->ArquivosBackup().size(), 1);
+
+    tef->FinalizarCupom(false);
+    EXPECT_TRUE(tef->ImprimirTransacoesPendentes());
+    EXPECT_EQ(comandos(g), (QStringList{QStringLiteral("CRT"), QStringLiteral("CNF")}));
+
+    // The folder free, the second desk starts after the first desk's
+    // identifications.
+    outro->Inicializar(gpTefDial);
+    EXPECT_TRUE(outro->Inicializado(gpTefDial));
+    EXPECT_EQ(identificacoes(g).size(), g.requisicoes.size()) << g.requisicoes.join(u',').toStdString();
 }
 
 TEST_F(TrocaArquivos, AWaitHandlerThatRaisesEndsTheWaitAndTheNextRequestRuns)

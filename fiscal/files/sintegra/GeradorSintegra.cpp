@@ -530,9 +530,10 @@ void GeradorSintegra::Registros60()
                                          Txt(mestre, "sint60m_numserie"),
                                          mestre.FieldByName(QStringLiteral("sint60m_dtemi"))->AsDate()});
     };
-    // The situation of a totaliser (60A) or an item (60I): the printer's
-    // letter code (F, I, N, CANC, DESC, ISS...) as imported; a row stored
-    // without it falls back on its flags; only a rate is written as one.
+    // The situation of a totaliser (60A), a product (60D) or an item (60I):
+    // the printer's letter code (F, I, N, CANC, DESC, ISS...) as imported; a
+    // row stored without it falls back on its flags; only a rate is written
+    // as one.
     auto situacao = [this](const QString &codigo, const QString &excluido, const QString &isento,
                            const kv::Decimal &aliquota) {
         if (!codigo.trimmed().isEmpty())
@@ -568,7 +569,7 @@ void GeradorSintegra::Registros60()
                             + Valor("Quantidade", Dec(*d, "sint60d_qtde"), 13, 3)
                             + Valor("Valor Acumulado", Dec(*d, "sint60d_valor"), 16, 2)
                             + Valor("Base de Cálculo do ICMS", Dec(*d, "sint60d_bcicms"), 16, 2)
-                            + Valor("Situação Tributária / Alíquota", Dec(*d, "sint60d_staliq"), 4, 2)
+                            + situacao(Txt(*d, "sint60d_codtot"), QString(), QString(), Dec(*d, "sint60d_staliq"))
                             + Valor("Valor do ICMS", Dec(*d, "sint60d_vicms"), 13, 2) + CampoTexto(QString(), 19));
         auto it = detalhe(QStringLiteral("sint60i"), *m);
         for (; !it->Eof(); it->Next())

@@ -1,6 +1,7 @@
 #include "fiscal/files/sintegra/GeradorSintegra.h"
 
 #include "counter/coupon/ImportacaoSintegra.h"
+#include "ecf/virtual/TRURoECFVirtual.h"
 
 #include "fiscal/files/tests/ApoioArquivosFixos.h"
 
@@ -311,13 +312,20 @@ QByteArray registroECF(std::initializer_list<std::pair<int, const char *>> campo
 // substitution (F), an exempt item of 51,00 (I), 10,00 not taxed (N), a
 // coupon of 30,00 cancelled (CANC) and 5,00 of discounts (DESC): a gross
 // sale of 216,00. Imported by either path and written in the month's file,
-// records 60A and 60I carry the printer's codes as the Z does, never a rate
-// the day had not, and the 60A add up to the Z's gross sale.
+// records 60A, 60D and 60I carry the printer's codes as the Z does, never a
+// rate the day had not nor an ICMS on a base the printer gives with a code,
+// and the 60A add up to the Z's gross sale.
 TEST_F(SintegraBanco, APrintersDayKeepsItsTotaliserCodesFromTheImportToTheFile)
 {
     const char *serie = "ECF0002";
     const auto totalizador = [&](const char *codigo, const char *valor) {
         return registroECF({{1, "60A"}, {4, "20240120"}, {12, serie}, {32, codigo}, {36, valor}});
+    };
+    // The day's summary of a product, its ICMS left for the import to work
+    // out: a base is given with every situation.
+    const auto produto = [&](const char *codigo, const char *base, const char *situacao) {
+        return registroECF({{1, "60D"}, {4, "20240120"}, {12, serie}, {32, codigo}, {46, "0000000001000"},
+                            {59, base}, {75, base}, {91, situacao}, {95, "0000000000000"}});
     };
     const auto item = [&](const char *coupon, const char *n, const char *produto, const char *valor,
                           const char *base, const char *situacao, const char *icms) {
@@ -336,7 +344,9 @@ TEST_F(SintegraBanco, APrintersDayKeepsItsTotaliserCodesFromTheImportToTheFile)
         item("000301", "002", "506", "0000000002000", "000000000000", "F", "000000000000") +
         item("000301", "003", "507", "0000000005100", "000000000000", "I", "000000000000") +
         item("000301", "004", "501", "0000000001000", "000000000000", "N", "000000000000") +
-        item("000302", "001", "505", "0000000003000", "000000003000", "CANC", "000000000000");
+        item("000302", "001", "505", "0000000003000", "000000003000", "CANC", "000000000000") +
+        produto("505", "0000000000010000", "1800") + produto("506", "0000000000002000", "F") +
+        produto("507", "0000000000005100", "I") + produto("501", "0000000000001000", "N");
     const QString arquivo = pasta.filePath(QStringLiteral("SINTECF.TXT"));
     {
         QFile f(arquivo);
@@ -347,6 +357,11 @@ TEST_F(SintegraBanco, APrintersDayKeepsItsTotaliserCodesFromTheImportToTheFile)
                                                   {"I   ", "000000005100"}, {"N   ", "000000001000"},
                                                   {"CANC", "000000003000"}, {"DESC", "000000000500"}};
     const QList<QByteArray> itens{"1800", "CANC", "F   ", "I   ", "N   "};
+    // Situation and ICMS of each product: 18 % of 100,00; none for a code.
+    const std::map<QByteArray, QByteArray> produtos{{"501", "N   0000000000000"},
+                                                    {"505", "18000000000001800"},
+                                                    {"506", "F   0000000000000"},
+                                                    {"507", "I   0000000000000"}};
     for (const kv::ModoSintegra modo : {kv::ModoSintegra::Arquivo, kv::ModoSintegra::MensalECF}) {
         SCOPED_TRACE(modo == kv::ModoSintegra::Arquivo ? "file import" : "monthly import");
         tdb.exec("delete from sint60m; delete from sint60a; delete from sint60d; delete from sint60i");
@@ -355,7 +370,7 @@ TEST_F(SintegraBanco, APrintersDayKeepsItsTotaliserCodesFromTheImportToTheFile)
         const ResultadoSintegra r = Gera(Opcoes());
         ASSERT_TRUE(r.ok) << qPrintable(r.mensagem);
 
-        std::map<QByteArray, QByteArray> lidos;
+        std::map<QByteArray, QByteArray> lidos, resumos;
         QList<QByteArray> situacoes;
         qint64 soma = 0, vendaBruta = -1;
         for (const QByteArray &l : DoTipo(Linhas(r.arquivo), "60")) {
@@ -367,13 +382,95 @@ TEST_F(SintegraBanco, APrintersDayKeepsItsTotaliserCodesFromTheImportToTheFile)
             }
             if (Campo(l, 3, 3) == "I")
                 situacoes << Campo(l, 95, 98);
+            if (Campo(l, 3, 3) == "D")
+                resumos[Campo(l, 32, 45).trimmed()] = Campo(l, 91, 107);
         }
+        EXPECT_EQ(resumos, produtos);
         EXPECT_EQ(lidos, totais);
         EXPECT_EQ(soma, vendaBruta);
         EXPECT_EQ(vendaBruta, 21600);
         std::sort(situacoes.begin(), situacoes.end());
         EXPECT_EQ(situacoes, itens);
     }
+}
+
+// A day played on the software fiscal printer: its Z keeps the day's
+// records, the printer writes them for the month, the file import stores
+// them and the month's file carries them, the 60A adding up to the 60M's
+// gross sale and the letter codes kept.
+TEST_F(SintegraBanco, ADayPlayedOnTheSoftwarePrinterReachesTheMonthsFile)
+{
+    TRURoECFVirtual componente;
+    TRURoECFVirtualClass &impressora = *componente.ECFVirtualClass();
+    QDateTime agora(QDate(2024, 1, 22), QTime(9, 0));
+    impressora.Agora = [&] { return agora; };
+    impressora.Zera();
+    impressora.fpNumSerie = QStringLiteral("ECFVIRTUAL01");
+    impressora.NomeArqINI = pasta.filePath(QStringLiteral("ruroecf_ECFVIRTUAL01.ini"));
+    impressora.Ativar();
+    impressora.ProgramaAliquota(kv::Decimal(18), u'T', QString());
+    const auto vende = [&](const char *codigo, const char *aliquota, int preco) {
+        impressora.VendeItem(QString::fromLatin1(codigo), QStringLiteral("PRODUTO"), QString::fromLatin1(aliquota),
+                             kv::Decimal(1), kv::Decimal(preco), kv::Decimal(), QStringLiteral("UN"),
+                             QStringLiteral("%"), QStringLiteral("D"), 0);
+    };
+    const auto fecha = [&](int desconto) {
+        impressora.SubtotalizaCupom(kv::Decimal(-desconto), QString());
+        impressora.EfetuaPagamento(QStringLiteral("01"), impressora.Subtotal() - impressora.TotalPago(), QString(),
+                                   false, 0);
+        impressora.FechaCupom(QString(), 0);
+    };
+    impressora.AbreCupom();
+    vende("505", "07", 100);
+    vende("506", "F1", 20);
+    vende("507", "I1", 51);
+    vende("501", "N1", 10);
+    fecha(5);
+    impressora.AbreCupom();
+    vende("505", "07", 30);
+    fecha(0);
+    impressora.CancelaCupom(0);
+    impressora.ReducaoZ(agora);
+
+    // The fixture's rows took their ids by hand.
+    tdb.exec("select setval('seq_sint60m', 100), setval('seq_sint60a', 100), setval('seq_sint60d', 100), "
+             "setval('seq_sint60i', 100)");
+    const QString mes = pasta.filePath(QStringLiteral("SINTEGRA.TXT"));
+    impressora.ArquivoMFD_DLL(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
+                              mes, {}, 7);
+    QString erro;
+    ASSERT_TRUE(kv::LeArquivoSintegra(mes, kv::ModoSintegra::Arquivo, erro)) << qPrintable(erro);
+    const ResultadoSintegra r = Gera(Opcoes());
+    ASSERT_TRUE(r.ok) << qPrintable(r.mensagem);
+
+    qint64 vendaBruta = -1, soma = 0;
+    std::map<QByteArray, QByteArray> totais, produtos;
+    for (const QByteArray &l : DoTipo(Linhas(r.arquivo), "60")) {
+        if (Campo(l, 12, 31).trimmed() != "ECFVIRTUAL01")
+            continue;
+        EXPECT_EQ(Campo(l, 4, 11), "20240122");
+        if (Campo(l, 3, 3) == "M")
+            vendaBruta = Campo(l, 58, 73).toLongLong();
+        if (Campo(l, 3, 3) == "A") {
+            totais[Campo(l, 32, 35)] = Campo(l, 36, 47);
+            soma += Campo(l, 36, 47).toLongLong();
+        }
+        if (Campo(l, 3, 3) == "D")
+            produtos[Campo(l, 32, 45).trimmed()] = Campo(l, 91, 107);
+    }
+    EXPECT_EQ(vendaBruta, 21100);
+    EXPECT_EQ(soma, vendaBruta);
+    // 5,00 off the subtotal of 181,00 by rate (2,76 % truncated), the rest on
+    // the largest entry.
+    const std::map<QByteArray, QByteArray> esperados{{"1800", "000000009722"}, {"F   ", "000000001945"},
+                                                     {"I   ", "000000004960"}, {"N   ", "000000000973"},
+                                                     {"CANC", "000000003000"}, {"DESC", "000000000500"}};
+    EXPECT_EQ(totais, esperados);
+    const std::map<QByteArray, QByteArray> resumos{{"501", "N   0000000000000"},
+                                                   {"505", "18000000000001800"},
+                                                   {"506", "F   0000000000000"},
+                                                   {"507", "I   0000000000000"}};
+    EXPECT_EQ(produtos, resumos);
 }
 
 TEST_F(SintegraBanco, ChecksBeforeTheRunAndAFailingRunLeaveTheSettingsUnsaved)
