@@ -20,30 +20,41 @@ language sql immutable strict parallel safe as $$
 $$;
 
 -- The one spread of an amount over lines by their weights (freight and
--- insurance by each line's value): each line's share is the amount times its
--- weight over the weights' sum, to cents through f_arredonda, and the first
--- line takes what rounding leaves, so that the shares add up to the amount.
--- Lines that weigh nothing in all share nothing by proportion: the first
--- takes the whole amount. No lines, no shares.
+-- insurance by each line's value): each line's exact share is the amount
+-- times its weight over the weights' sum; every line takes its share cut to
+-- whole cents, and the cents the cuts leave go one each to the lines whose
+-- cut left the most (ties in line order), so that every share lies between
+-- zero and the amount and the shares add up to it exactly. An amount with a
+-- fraction of a cent leaves that fraction to the first line. Lines that
+-- weigh nothing in all share nothing by proportion: the first takes the
+-- whole amount. No lines, no shares.
 create function f_rateia(p_valor numeric, p_pesos numeric[]) returns numeric[]
 language plpgsql immutable as $$
 declare
   v_valor numeric := coalesce(p_valor, 0);
+  v_linhas integer := coalesce(array_length(p_pesos, 1), 0);
   v_soma numeric;
-  v_partes numeric[] := '{}';
-  v_repartido numeric := 0;
-  v_parte numeric;
-  k integer;
+  v_partes numeric[];
 begin
-  if coalesce(array_length(p_pesos, 1), 0) = 0 then
-    return v_partes;
+  if v_linhas = 0 then
+    return '{}'::numeric[];
   end if;
   select coalesce(sum(coalesce(p, 0)), 0) into v_soma from unnest(p_pesos) p;
-  for k in 1 .. array_length(p_pesos, 1) loop
-    v_parte := case when v_soma = 0 then 0 else f_arredonda(v_valor * coalesce(p_pesos[k], 0) / v_soma, 2) end;
-    v_partes := v_partes || v_parte;
-    v_repartido := v_repartido + v_parte;
-  end loop;
-  v_partes[1] := v_partes[1] + v_valor - v_repartido;
+  if v_soma = 0 then
+    return array[v_valor] || array_fill(0::numeric, array[v_linhas - 1]);
+  end if;
+  with exatas as (
+         select k, v_valor * 100 * coalesce(p, 0) / v_soma as centavos
+           from unnest(p_pesos) with ordinality u(p, k)),
+       cortadas as (
+         select k, floor(centavos) as inteiros,
+                row_number() over (order by centavos - floor(centavos) desc, k) as ordem
+           from exatas),
+       sobra as (
+         select floor(v_valor * 100 - sum(inteiros)) as centavos from cortadas)
+  select array_agg(round((c.inteiros + case when c.ordem <= s.centavos then 1 else 0 end) / 100, 2) order by c.k)
+    into v_partes
+    from cortadas c cross join sobra s;
+  v_partes[1] := v_partes[1] + v_valor - (select sum(p) from unnest(v_partes) p);
   return v_partes;
 end $$;

@@ -1693,7 +1693,7 @@ begin
         perform f_insert_estmv(p_empresa, i.pviprocod, i.pviuvessegcod, v_uvedes, i.pviuveun, i.pviuvemult, 'S',
                                v_status, i.pviqtdeatecar, 'Faturamento',
                                'Nota Fiscal ' || v_num || '/' || v_serie || ' - Pedido ' || p_pedido, v_num,
-                               p_usuario, p.pvcliparcod, p.pvopnfcod, null::text);
+                               p_usuario, p.pvcliparcod, p.pvopnfcod, null::text, v_nfcod);
         if v_status <> 'C' and round((coalesce(v_atendida, 0) - i.pviqtdeatecar) * i.pviuvemult, 10) <> 0 then
           update est set estqtdediverg = coalesce(estqtdediverg, 0)
                                          + round((coalesce(v_atendida, 0) - i.pviqtdeatecar) * i.pviuvemult, 10)
@@ -2274,16 +2274,21 @@ language sql immutable as $$
 $$;
 
 -- The stock ledger of one outgoing invoice: the stock movements its own
--- posting, edits, cancellations and their reversals wrote, found by what
--- every one of them records: the invoice's company, partner and operation,
--- one of its products and, as document, its number (the invoicing run, the
--- counter, deliveries, supplier returns, cancellations) or its code (the
--- other outgoing invoices' save and the reversal of a cancellation, told by
--- their origin). Per product, packaging and stock kind: `saida`, what the
--- invoice has taken out of stock and not given back (exits less entries);
--- `devolvido`, what its cancellations gave back and no reversal took again.
--- An operation that moved nothing (an other outgoing invoice whose
--- operation does not move stock) has no rows: nothing to give back.
+-- posting, edits, cancellations and their reversals wrote, found by the
+-- invoice's code every one of them records. Movements written before that
+-- code was recorded are found as they were then: by the invoice's company,
+-- partner and operation, one of its products and, as document, its code
+-- (the other outgoing invoices' save, transfers, returns from a loading and
+-- the reversal of a cancellation, told by their origin) or its number (the
+-- invoicing run, the counter, deliveries, returns from the screen,
+-- cancellations). A number does not tell two series apart, so it is read
+-- only for an invoice posted before the code was recorded (none of its own
+-- movements records it but its cancellations' and reversals'). Per
+-- product, packaging and stock kind: `saida`, what the invoice has taken
+-- out of stock and not given back (exits less entries); `devolvido`, what
+-- its cancellations gave back and no reversal took again. An operation
+-- that moved nothing (an other outgoing invoice whose operation does not
+-- move stock) has no rows: nothing to give back.
 create function f_nf_estoque(p_nfcod integer)
 returns table (procod integer, uvecod integer, uvedes text, uveun text, uvemult numeric, esp text,
                saida numeric, devolvido numeric)
@@ -2294,13 +2299,21 @@ begin
          sum(case when m.estmvnatcod = 'S' then m.estmvqtde else -m.estmvqtde end),
          sum(case when m.estmvorigem = 'CANCELAMENTO NOTA FISCAL' then m.estmvqtde
                   when m.estmvorigem = 'ESTORNO CANCELAMENTO' then -m.estmvqtde else 0 end)
-    from nf n
-    join estmv m on m.estmvempparcod = n.nfempparcod and m.estmvparcod = n.nfparcod
-                and m.estmvopnfcod = n.nfopnfcod
-                and m.estmvprocod in (select nfiprocod from nfi where nfinfcod = n.nfcod)
-                and case when m.estmvorigem in ('ESTORNO CANCELAMENTO', 'SAIDA DE OUTRAS NFES')
-                         then m.estmvdoccod = n.nfcod else m.estmvdoccod = n.nfnum end
-   where n.nfcod = p_nfcod
+    from (select e.* from estmv e where e.estmvnfcod = p_nfcod
+          union all
+          select e.* from nf n
+            join estmv e on e.estmvnfcod is null and e.estmvempparcod = n.nfempparcod
+                        and e.estmvparcod = n.nfparcod and e.estmvopnfcod = n.nfopnfcod
+                        and e.estmvprocod in (select nfiprocod from nfi where nfinfcod = n.nfcod)
+                        and case when e.estmvorigem in ('ESTORNO CANCELAMENTO', 'SAIDA DE OUTRAS NFES',
+                                                        'SAIDA TRANSFERENCIA', 'DEVOLUCAO FORNECEDOR')
+                                 then e.estmvdoccod = n.nfcod
+                                 else e.estmvdoccod = n.nfnum
+                                      and not exists (select 1 from estmv k
+                                                       where k.estmvnfcod = n.nfcod
+                                                         and coalesce(k.estmvorigem, '') not in
+                                                             ('CANCELAMENTO NOTA FISCAL', 'ESTORNO CANCELAMENTO')) end
+           where n.nfcod = p_nfcod) m
    group by m.estmvprocod, m.estmvuvecod, m.estmvuvemult, m.estmvesp;
 end $$;
 
@@ -2326,11 +2339,11 @@ begin
     if v_nat = 'E' and i.saida > 0 then
       perform f_insert_estmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.uvemult, 'E', i.esp, i.saida,
                              p_rotina, p_historico, n.nfnum, p_usuario, n.nfparcod, n.nfopnfcod,
-                             'CANCELAMENTO NOTA FISCAL');
+                             'CANCELAMENTO NOTA FISCAL', n.nfcod);
     elsif v_nat = 'S' and i.devolvido > 0 then
       perform f_insert_estmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.uvemult, 'S', i.esp, i.devolvido,
                              p_rotina, p_historico, n.nfcod, p_usuario, n.nfparcod, n.nfopnfcod,
-                             'ESTORNO CANCELAMENTO');
+                             'ESTORNO CANCELAMENTO', n.nfcod);
     end if;
   end loop;
 end $$;

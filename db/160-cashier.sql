@@ -32,18 +32,20 @@ create table nfecf (
 -- has not recorded yet, written in its own transaction before the printer
 -- acts and removed in the transaction that records the outcome: 'C' the
 -- invoice's coupon being printed, 'X' its coupon being cancelled. The
--- printer's serial, its last document number (COO) and its count of
--- cancelled coupons before the step, the coupon's number once known and how
--- far the step went (`nfecfcursoetapa`: 'A' asked, 'P' a coupon's payment
--- sent, 'F' the printer done: the coupon closed, or its cancellation
--- confirmed) let a later attempt, or the program started again, ask the
--- printer what it did instead of printing or cancelling a second time.
+-- printer's serial, its last document number (COO), its count of cancelled
+-- coupons and its count of reductions Z (which may restart the former)
+-- before the step, the coupon's number once known and how far the step
+-- went (`nfecfcursoetapa`: 'A' asked, 'P' a coupon's payment sent, 'F' the
+-- printer done: the coupon closed, or its cancellation confirmed) let a
+-- later attempt, or the program started again, ask the printer what it did
+-- instead of printing or cancelling a second time.
 create table nfecfcurso (
   nfecfcursonfcod     integer NOT NULL,
   nfecfcursotipo      char(1) NOT NULL check (nfecfcursotipo in ('C', 'X')),
   nfecfcursoserie     text NOT NULL,
   nfecfcursocooantes  text,
   nfecfcursocfcantes  text,
+  nfecfcursocrzantes  text,
   nfecfcursocupom     text,
   nfecfcursoetapa     char(1) NOT NULL default 'A' check (nfecfcursoetapa in ('A', 'P', 'F')),
   nfecfcursohorario   timestamp NOT NULL default localtimestamp,

@@ -282,6 +282,11 @@ create table promp (
 alter table estmv add column estmvuvecod integer;
 alter table estmv add column estmvparcod integer;
 alter table estmv add column estmvorigem text;
+-- The invoice whose posting, cancellation or reversal wrote the movement
+-- (empty for movements of no invoice, and for those written before it):
+-- an invoice's stock is found by it, never guessed.
+alter table estmv add column estmvnfcod integer;
+create index estmv_estmvnfcod on estmv (estmvnfcod) where estmvnfcod is not null;
 
 create sequence estpendmv_estpendmvcod_seq;
 create table estpendmv (
@@ -305,6 +310,7 @@ create table estpendmv (
   estpendmvuvecod       integer,
   estpendmvparcod       integer,
   estpendmvorigem       text,
+  estpendmvnfcod        integer,
   primary key (estpendmvcod)
 );
 alter table estpendmv alter column estpendmvcod set default nextval('estpendmv_estpendmvcod_seq');
@@ -394,23 +400,26 @@ create function f_estmv_registra(
   p_prefixo text, p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
   p_mult numeric, p_natureza text, p_especie text, p_qtde numeric, p_saldo numeric,
   p_rotina text, p_historico text, p_doc integer, p_usu integer,
-  p_par integer, p_opnf integer, p_origem text)
+  p_par integer, p_opnf integer, p_origem text, p_nfcod integer default null)
 returns void language plpgsql as $$
 begin
   execute format('insert into %1$I (%1$Iempparcod, %1$Iprocod, %1$Iuvecod, %1$Iuvedes, %1$Iuveun, %1$Iuvemult, '
                  '%1$Inatcod, %1$Iesp, %1$Iqtde, %1$Iestqtde, %1$Irotina, %1$Ihistorico, %1$Idoccod, '
-                 '%1$Icadusuparcod, %1$Icadhorario, %1$Iparcod, %1$Iopnfcod, %1$Iorigem) '
-                 'values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, localtimestamp, $15, $16, $17)',
+                 '%1$Icadusuparcod, %1$Icadhorario, %1$Iparcod, %1$Iopnfcod, %1$Iorigem, %1$Infcod) '
+                 'values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, localtimestamp, $15, $16, $17, '
+                 '$18)',
                  p_prefixo)
     using p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)), upper(trim(p_especie)),
-          p_qtde, p_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem;
+          p_qtde, p_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem, p_nfcod;
 end $$;
 
+-- p_nfcod: the invoice whose stock the movement is, which every invoice's
+-- posting, cancellation and reversal passes.
 create function f_insert_estmv(
   p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
   p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
   p_rotina text, p_historico text, p_doc integer, p_usu integer,
-  p_par integer, p_opnf integer, p_origem text)
+  p_par integer, p_opnf integer, p_origem text, p_nfcod integer default null)
 returns void language plpgsql as $$
 declare
   v_delta numeric := f_estmv_delta(p_natureza, p_qtde, p_mult);
@@ -429,7 +438,7 @@ begin
     raise exception 'Estoque do produto % não encontrado na empresa %: movimento não realizado.', p_pro, p_emp;
   end if;
   perform f_estmv_registra('estmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, v_esp,
-                           p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem);
+                           p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem, p_nfcod);
 end $$;
 
 -- The short form: the company is its own partner, no operation, no origin.
@@ -647,7 +656,9 @@ returns table (procod integer, qtde numeric) language sql stable as $$
 $$;
 
 -- The stock blocked for each product of a company, one row per line: the
--- items of its entry invoices still awaiting the entry update (status 'NA').
+-- items of its entry invoices still awaiting the entry update (status 'NA')
+-- whose operation put them into stock (f_opnf_posta_estoque, as their save
+-- asked): units that never entered are not held back from what did.
 create function f_bloqueio_linhas(p_emp integer)
 returns table (procod integer, qtde numeric) language sql stable as $$
   select i.nfiprocod, coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1)
@@ -655,6 +666,7 @@ returns table (procod integer, qtde numeric) language sql stable as $$
     join nfi i on i.nfinfcod = n.nfcod
     join opnf o on o.opnfcod = n.nfopnfcod
    where n.nfempparcod = p_emp and n.nfsta = 'NA' and trim(o.opnfnat) = 'E'
+     and f_opnf_posta_estoque(o.opnftopnfcod, o.opnf_nao_mov_est)
 $$;
 
 -- One stock column of a company (estqtderes from f_reserva_linhas,

@@ -5,6 +5,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "purchasing/entry/EstoqueItemEntrada.h"
 #include "purchasing/entry/TServicoAtualizacaoEntrada.h"
 #include "sales/orders/RotinasPedido.h"
 #include "stock/ComandosEstoque.h"
@@ -66,7 +67,7 @@ void insereLinha(const char *tabela, const std::map<QString, QVariant> &colunas)
 
 const QString SqlMovimento = QStringLiteral(
     "select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),cast(:6 as text),"
-    "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));");
+    "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);");
 const QString SqlMovimentoPendente = QStringLiteral(
     "select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),cast(:6 as text),"
     "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12);");
@@ -74,8 +75,9 @@ const QString SqlMovimentoLote = QStringLiteral(
     "select f_insert_estlotemv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),:6,cast(:7 as text),"
     "cast(:8 as text),cast(:9 as numeric),cast(:10 as text),cast(:11 as text),:12,:13);");
 
-// The stock movement of one line (and its pending movement when the
-// operation keeps pending stock).
+// The stock movement of one line of the invoice `nota` (and its pending
+// movement when the operation keeps pending stock); the movement records
+// the invoice, whose cancellation gives back by it.
 void movimentaLinha(const LinhaTransferencia &l, int empresa, const QString &natureza, const DadosOperacao &op,
                     const char *historico, int nota, int usuario, int parceiro, const char *origem)
 {
@@ -90,7 +92,7 @@ void movimentaLinha(const LinhaTransferencia &l, int empresa, const QString &nat
                             l.valor("nfiqtde"),
                             txt(TituloTransferencia),
                             txt(historico)};
-    ExecutaSQL(SqlMovimento, QVariantList(base) << nota << usuario << parceiro << op.codigo << txt(origem));
+    ExecutaSQL(SqlMovimento, QVariantList(base) << nota << usuario << parceiro << op.codigo << txt(origem) << nota);
     if (op.estoquePendente == QLatin1String("S"))
         ExecutaSQL(SqlMovimentoPendente, QVariantList(base) << nota << usuario);
 }
@@ -648,8 +650,12 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
         }
 
         // The destination's entry invoice, under the corresponding operation.
+        // Its stock, blocked quantity and batches enter only when that
+        // operation moves stock, the one answer the entry's release and
+        // deletion also ask: they then find the units where they look.
         DadosOperacao opEntrada;
         CarregaOperacao(entrada.codigo, opEntrada);
+        const bool entraEstoque = OperacaoPostaEstoque(opEntrada);
         g.entrada = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
         const QDateTime horaEntrada = DataHoraServidor();
         insereLinha("nf", {{QStringLiteral("nfcadusuparcod"), usuario},
@@ -709,6 +715,8 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
             // sent (a multiplier rounded to a whole number would post 4 x 2
             // in for 4 x 2.5 out).
             insereLinha("nfi", l.colunas);
+            if (!entraEstoque)
+                continue;
             movimentaLinha(l, c.destino, QStringLiteral("E"), opEntrada, "ENTRADA DE TRANSFERENCIA ENTRE FILIAIS",
                            g.entrada, usuario, c.destino, "ENTRADA TRANSFERENCIA");
             ExecutaSQL(QStringLiteral("update est set estqtdebloq = coalesce(estqtdebloq, 0) + cast(:0 as numeric) "
@@ -719,18 +727,21 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
         for (std::map<QString, QVariant> lote : lotes) {
             const QVariant produto = lote[QStringLiteral("nfiloteprocod")];
             const QVariant codLote = lote[QStringLiteral("nfilotelotecod")];
-            // A batch new to the destination gets its stock row there, so
-            // that the entry has a row to move.
-            ExecutaSQL(QStringLiteral("insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, "
-                                      "estloteqtde) values (:0, :1, :2, 0) on conflict do nothing"),
-                       QVariantList{c.destino, produto, codLote});
-            ExecutaSQL(SqlMovimentoLote,
-                       QVariantList{c.destino, produto, lote[QStringLiteral("nfiloteuvecod")],
-                                    lote[QStringLiteral("nfiloteuvedes")], lote[QStringLiteral("nfiloteuveun")],
-                                    lote[QStringLiteral("nfiloteuvemult")], codLote, QStringLiteral("E"),
-                                    opEntrada.status, lote[QStringLiteral("nfiloteqtde")], txt(TituloTransferencia),
-                                    QStringLiteral("ENTRADA DE MERCADORIA EM LANCAMENTO DE TRANSFERENCIA DE MERCADORIA"),
-                                    g.entrada, usuario});
+            if (entraEstoque) {
+                // A batch new to the destination gets its stock row there, so
+                // that the entry has a row to move.
+                ExecutaSQL(QStringLiteral("insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, "
+                                          "estloteqtde) values (:0, :1, :2, 0) on conflict do nothing"),
+                           QVariantList{c.destino, produto, codLote});
+                ExecutaSQL(SqlMovimentoLote,
+                           QVariantList{c.destino, produto, lote[QStringLiteral("nfiloteuvecod")],
+                                        lote[QStringLiteral("nfiloteuvedes")], lote[QStringLiteral("nfiloteuveun")],
+                                        lote[QStringLiteral("nfiloteuvemult")], codLote, QStringLiteral("E"),
+                                        opEntrada.status, lote[QStringLiteral("nfiloteqtde")], txt(TituloTransferencia),
+                                        QStringLiteral("ENTRADA DE MERCADORIA EM LANCAMENTO DE TRANSFERENCIA DE "
+                                                       "MERCADORIA"),
+                                        g.entrada, usuario});
+            }
             lote[QStringLiteral("nfilotecadhorario")] = horario(horaEntrada);
             lote[QStringLiteral("nfilotenfempparcod")] = c.destino;
             lote[QStringLiteral("nfilotenfparcod")] = c.origem;

@@ -1,6 +1,7 @@
 #include "counter/coupon/CancelamentoECF.h"
 
 #include "core/SqlHelpers.h"
+#include "ecf/base/TextoECF.h"
 #include "finance/receivables/EstornoBaixaReceber.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "platform/db/Decimal.h"
@@ -12,6 +13,20 @@
 #include <QVariantList>
 
 #include <cstdlib>
+
+namespace {
+
+// A refusal of the reversal by its rules (the program's own, or a rule of
+// the server raised as such), as against a failure to carry it out (a
+// lost connection, a write the database could not make).
+bool recusaDoEstorno(const std::exception &e)
+{
+    if (const auto *servidor = dynamic_cast<const EDBEngineError *>(&e))
+        return servidor->SqlState() == QLatin1String("P0001");
+    return dynamic_cast<const Exception *>(&e) && !dynamic_cast<const EDatabaseError *>(&e);
+}
+
+} // namespace
 
 TValidadorCancelamentoECF::TValidadorCancelamentoECF(int nota, int empresa, bool cupomCancelado)
     : TValidadorCancelamentoNotaFiscal(nota, empresa), m_cupomCancelado(cupomCancelado)
@@ -78,11 +93,16 @@ void TCancelamentoECF::CancelarNoServidor()
                                             QStringLiteral("C"));
         } catch (const EAbort &) {
             throw;
-        } catch (const Exception &e) {
-            throw Exception(QStringLiteral("O recebimento da venda não pode ser estornado com a nota:\r\n")
-                            + e.Message()
-                            + QStringLiteral("\r\nResolva isso primeiro no financeiro (o fechamento do caixa, ou a "
-                                             "baixa do documento) e cancele de novo."));
+        } catch (const std::exception &e) {
+            const QString motivo = MensagemDeECF(e);
+            if (recusaDoEstorno(e))
+                throw Exception(QStringLiteral("O recebimento da venda não pode ser estornado com a nota:\r\n") + motivo
+                                + QStringLiteral("\r\nResolva isso primeiro no financeiro (o fechamento do caixa, ou a "
+                                                 "baixa do documento) e cancele de novo."));
+            // The cancellation's transaction is rolled back by its manager.
+            throw Exception(QStringLiteral("O cancelamento falhou ao estornar o recebimento da venda, e nada foi "
+                                           "alterado:\r\n")
+                            + motivo + QStringLiteral("\r\nTente cancelar de novo."));
         }
     }
     TCancelamentoNotaFiscal::CancelarNoServidor();

@@ -78,7 +78,7 @@ struct EmCurso {
     int nfcod = 0;
     QChar tipo;            // 'C' the coupon printed, 'X' its cancellation
     QString serie;         // the printer's serial
-    SituacaoECF antes;     // its last document and cancellations before the step
+    SituacaoECF antes;     // its last document, cancellations and reductions Z before the step
     QString cupom;         // the coupon's number once known
     QChar etapa = u'A';    // 'A' asked, 'P' payment sent, 'F' the printer done
 };
@@ -87,7 +87,7 @@ constexpr QChar kCupom = u'C';
 constexpr QChar kCancelamento = u'X';
 
 const char *const kColunasCurso = "nfecfcursonfcod, nfecfcursotipo, nfecfcursoserie, nfecfcursocooantes, "
-                                  "nfecfcursocfcantes, nfecfcursocupom, nfecfcursoetapa";
+                                  "nfecfcursocfcantes, nfecfcursocrzantes, nfecfcursocupom, nfecfcursoetapa";
 
 QChar primeiraLetra(const QString &texto, QChar padrao)
 {
@@ -105,6 +105,7 @@ QVector<EmCurso> lidos(TQuery &q)
         c.serie = q.FieldByName(QStringLiteral("nfecfcursoserie"))->AsString();
         c.antes.numCupom = q.FieldByName(QStringLiteral("nfecfcursocooantes"))->AsString().trimmed();
         c.antes.cancelamentos = q.FieldByName(QStringLiteral("nfecfcursocfcantes"))->AsString().trimmed();
+        c.antes.reducoes = q.FieldByName(QStringLiteral("nfecfcursocrzantes"))->AsString().trimmed();
         c.cupom = q.FieldByName(QStringLiteral("nfecfcursocupom"))->AsString().trimmed();
         c.etapa = primeiraLetra(q.FieldByName(QStringLiteral("nfecfcursoetapa"))->AsString(), u'A');
         r << c;
@@ -135,10 +136,10 @@ QVector<EmCurso> emCursoNaImpressora(const QString &serie, QChar tipo)
 void insereCurso(const EmCurso &c)
 {
     ExecutaComValores(QStringLiteral("insert into nfecfcurso (nfecfcursonfcod, nfecfcursotipo, nfecfcursoserie, "
-                                     "nfecfcursocooantes, nfecfcursocfcantes, nfecfcursocupom, nfecfcursoetapa) "
-                                     "values (:0, :1, :2, :3, :4, :5, :6)"),
-                      {c.nfcod, QString(c.tipo), c.serie, c.antes.numCupom, c.antes.cancelamentos, c.cupom,
-                       QString(c.etapa)});
+                                     "nfecfcursocooantes, nfecfcursocfcantes, nfecfcursocrzantes, nfecfcursocupom, "
+                                     "nfecfcursoetapa) values (:0, :1, :2, :3, :4, :5, :6, :7)"),
+                      {c.nfcod, QString(c.tipo), c.serie, c.antes.numCupom, c.antes.cancelamentos, c.antes.reducoes,
+                       c.cupom, QString(c.etapa)});
 }
 
 void apagaCurso(int nfcod, QChar tipo)
@@ -147,27 +148,23 @@ void apagaCurso(int nfcod, QChar tipo)
                       {nfcod, QString(tipo)});
 }
 
-// How far the step went, in a transaction of its own; a failure here
-// leaves the step as it was written, which the printer's answer settles.
+// How far the step went, in a transaction of its own (the caller's when
+// one is open). A failure is raised: the caller stops before the printer
+// goes further than the row says.
 void marcaCurso(int nfcod, QChar tipo, QChar etapa, const QString &cupom)
 {
-    try {
-        GravaNaTransacao([&] {
-            ExecutaComValores(QStringLiteral("update nfecfcurso set nfecfcursoetapa = :0, nfecfcursocupom = "
-                                             "coalesce(nullif(:1, ''), nfecfcursocupom) where nfecfcursonfcod = :2 "
-                                             "and nfecfcursotipo = :3"),
-                              {QString(etapa), cupom, nfcod, QString(tipo)});
-        });
-    } catch (const std::exception &) {
-    }
+    GravaNaTransacao([&] {
+        ExecutaComValores(QStringLiteral("update nfecfcurso set nfecfcursoetapa = :0, nfecfcursocupom = "
+                                         "coalesce(nullif(:1, ''), nfecfcursocupom) where nfecfcursonfcod = :2 "
+                                         "and nfecfcursotipo = :3"),
+                          {QString(etapa), cupom, nfcod, QString(tipo)});
+    });
 }
 
+// A failure is raised: the row stays, and the printer is asked again.
 void apagaCursoEmTransacaoPropria(int nfcod, QChar tipo)
 {
-    try {
-        GravaNaTransacao([&] { apagaCurso(nfcod, tipo); });
-    } catch (const std::exception &) {
-    }
+    GravaNaTransacao([&] { apagaCurso(nfcod, tipo); });
 }
 
 void registraCupom(int nfcod, const QString &numero, const QString &serie)
@@ -192,24 +189,63 @@ QString nomeNotaDe(int nfcod)
                          nfcod);
 }
 
-// The printer answered but keeps no count of cancelled coupons, so its last
-// coupon may have been closed or cancelled while open: only the cashier,
-// who has the printer's tape, can say. Raised inside the print's
-// transaction; asked once it is rolled back.
-class ECupomAConfirmar : public Exception
+// The printer answered but cannot tell what became of a coupon (closed or
+// cancelled), or of its cancellation: only the cashier, who has the
+// printer's tape, can say. Raised where the printer was asked, inside a
+// transaction or not; asked by comRespostasDoCaixa once nothing is locked.
+class EPerguntaECF : public Exception
 {
 public:
-    ECupomAConfirmar(const QString &mensagem, int nfcod, const QString &numero)
-        : Exception(mensagem), nfcod(nfcod), numero(numero)
+    EPerguntaECF(const QString &mensagem, int nfcod, QChar tipo, const QString &numero)
+        : Exception(mensagem), nfcod(nfcod), tipo(tipo), numero(numero)
     {
     }
     int nfcod;
+    QChar tipo;  // kCupom or kCancelamento
     QString numero;
 };
 
+// Asks the cashier, with nothing locked, and records the answer on the
+// step; a question dismissed leaves it pending and raises its reason.
+void perguntaAoCaixa(const EPerguntaECF &p)
+{
+    const bool cupom = p.tipo == kCupom;
+    const QString pergunta =
+        cupom ? QStringLiteral("%1\nO cupom %2 da %3 foi emitido (impresso e fechado) pela impressora?\nSim: o cupom é "
+                               "registrado na nota. Não: ele foi cancelado.")
+              : QStringLiteral("%1\nO cupom %2 da %3 foi cancelado pela impressora?\nSim: a nota também é cancelada. "
+                               "Não: o cupom continua valendo, e a nota também.");
+    const int resposta = Mensagem(pergunta.arg(p.message(), p.numero, nomeNotaDe(p.nfcod)), 16);
+    if (resposta == mrYes)
+        marcaCurso(p.nfcod, p.tipo, u'F', cupom ? p.numero : QString());
+    else if (resposta == mrNo)
+        apagaCursoEmTransacaoPropria(p.nfcod, p.tipo);
+    else
+        throw Exception(p.message());
+}
+
+// Runs `f`, asking the cashier each question the printer leaves and
+// running it again with the answer recorded. Each answer settles one step
+// (one per invoice under way on the printer), so the rounds are bounded.
+template <typename F>
+auto comRespostasDoCaixa(F &&f) -> decltype(f())
+{
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            return f();
+        } catch (const EPerguntaECF &p) {
+            if (tentativa >= 10)
+                throw Exception(p.message());
+            perguntaAoCaixa(p);
+        }
+    }
+}
+
 // What the printer did with a coupon left under way: the number of the
 // coupon it closed, or empty when none stands (one it left open is
-// cancelled). Raises, naming the invoice, while the printer does not say.
+// cancelled). A row at 'A' may lag behind the printer (its payment may
+// have gone out): it never proves that no coupon was closed. Raises,
+// naming the invoice, while the printer does not say.
 QString apuraCupomEmCurso(TRURoECF &ecf, const EmCurso &c)
 {
     if (c.etapa == u'F' && !c.cupom.isEmpty())
@@ -218,27 +254,32 @@ QString apuraCupomEmCurso(TRURoECF &ecf, const EmCurso &c)
     cupom.antes = c.antes;
     cupom.numero = c.cupom;
     cupom.pagamento = c.etapa != u'A';
+    cupom.etapaIncerta = c.etapa == u'A';
     const ApuracaoCupom a = ApuraCupom(ecf, cupom);
     if (a.desfecho == DesfechoCupom::Desconhecido && !a.numero.isEmpty())
-        throw ECupomAConfirmar(a.erro, c.nfcod, a.numero);
+        throw EPerguntaECF(a.erro, c.nfcod, kCupom, a.numero);
     if (a.desfecho == DesfechoCupom::Desconhecido)
-        throw Exception(QStringLiteral("Não se sabe se o cupom da %1 foi emitido pela impressora %2:\n%3\nImprima a "
-                                       "nota de novo com a impressora respondendo, e o cupom que ela tiver emitido "
+        throw Exception(QStringLiteral("Não se sabe se o cupom da %1 foi emitido pela impressora %2:\n%3\nQuando a "
+                                       "impressora responder, ela será consultada de novo e o cupom que tiver emitido "
                                        "será registrado.")
                             .arg(nomeNotaDe(c.nfcod), c.serie, a.erro));
     return a.desfecho == DesfechoCupom::Fechado ? a.numero : QString();
 }
 
 // Whether the printer cancelled the coupon of a cancellation left under
-// way (asked once: its answer is kept as etapa 'F').
+// way (asked once: its answer is kept as etapa 'F'). Where it answers but
+// cannot tell, the cashier is asked.
 DesfechoCancelamento apuraCancelamentoEmCurso(TRURoECF &ecf, const EmCurso &c, QString *erro)
 {
     if (c.etapa == u'F')
         return DesfechoCancelamento::Cancelado;
-    const DesfechoCancelamento d = ApuraCancelamento(ecf, c.antes, erro);
-    if (d == DesfechoCancelamento::Cancelado)
+    const ApuracaoCancelamento a = ApuraCancelamento(ecf, c.antes, c.cupom);
+    if (a.perguntar)
+        throw EPerguntaECF(a.erro, c.nfcod, kCancelamento, c.cupom);
+    if (a.desfecho == DesfechoCancelamento::Cancelado)
         marcaCurso(c.nfcod, kCancelamento, u'F', QString());
-    return d;
+    *erro = a.erro;
+    return a.desfecho;
 }
 
 bool notaCancelada(int nota)
@@ -340,10 +381,12 @@ void acertaImpressora(TRURoECF &ecf, const QString &serie, int exceto)
 }
 
 // Prints the invoice's coupon; the number of the coupon the printer
-// closed. The step under way is marked before the payment; after an error
+// closed. The step under way is marked before the payment, and a mark that
+// cannot be written stops the coupon there (the open coupon cancelled):
+// its payment is never sent while the row says it was not. After an error
 // the printer is asked what it did: a coupon it closed stands and is
-// recorded, one still open is cancelled (and the step goes), and only then
-// is the error passed on.
+// recorded, one still open is cancelled (and the step goes), one it cannot
+// account for is left to the cashier; only then is the error passed on.
 QString imprimeCupom(TRURoECF &ecf, const NotaCupom &nota, const CupomNota &itens, CupomEmCurso &cupom)
 {
     const QString formaPagamento = FormaPagamentoCobranca(ecf, nota.tcdes);
@@ -352,25 +395,49 @@ QString imprimeCupom(TRURoECF &ecf, const NotaCupom &nota, const CupomNota &iten
         documento = *nota.pvecfcpf;
         nome = nota.pvnomecliente.value_or(QString());
     }
+    QString erroEtapa;
     try {
         ecf.AbreCupom(documento, nome);
         cupom.numero = ecf.NumCupom().trimmed();
         VendeItensCupomNota(ecf, itens);
         ecf.SubtotalizaCupom(kv::Decimal(), QStringLiteral("SubTotal Cupom"));
-        marcaCurso(nota.nfcod, kCupom, u'P', cupom.numero);
+        try {
+            marcaCurso(nota.nfcod, kCupom, u'P', cupom.numero);
+        } catch (const std::exception &e) {
+            erroEtapa = MensagemDeECF(e);
+            throw;
+        }
         cupom.pagamento = true;
         ecf.EfetuaPagamento(formaPagamento, nota.nfvl);
         ecf.FechaCupom(QStringLiteral("Obrigado pela preferencia"));
         return ecf.NumCupom().trimmed();
     } catch (const std::exception &e) {
+        const QString motivo = erroEtapa.isEmpty()
+                                   ? MensagemDeECF(e)
+                                   : QStringLiteral("O andamento do cupom não pôde ser gravado, e o pagamento não foi "
+                                                    "enviado à impressora:\n")
+                                         + erroEtapa;
         const ApuracaoCupom a = ApuraCupom(ecf, cupom);
         if (a.desfecho == DesfechoCupom::Fechado)
             return a.numero;
         if (a.desfecho == DesfechoCupom::NaoEmitido) {
-            apagaCursoEmTransacaoPropria(nota.nfcod, kCupom);
-            throw;
+            try {
+                apagaCursoEmTransacaoPropria(nota.nfcod, kCupom);
+            } catch (const std::exception &x) {
+                throw Exception(motivo + QStringLiteral("\nO cupom foi cancelado. O registro do cupom em curso não pôde "
+                                                        "ser apagado (%1): a impressora será consultada antes do "
+                                                        "próximo cupom.")
+                                             .arg(MensagemDeECF(x)));
+            }
+            if (erroEtapa.isEmpty())
+                throw;
+            throw Exception(motivo + QStringLiteral("\nO cupom foi cancelado."));
         }
-        throw Exception(MensagemDeECF(e) + u'\n' + a.erro
+        // The printer answered but cannot tell: the cashier says, nothing
+        // being locked now.
+        if (!a.numero.isEmpty())
+            throw EPerguntaECF(motivo + u'\n' + a.erro, nota.nfcod, kCupom, a.numero);
+        throw Exception(motivo + u'\n' + a.erro
                         + QStringLiteral("\nNão se sabe se o cupom foi emitido: imprima a nota de novo com a impressora "
                                          "respondendo, e o cupom que ela tiver emitido será registrado."));
     }
@@ -507,16 +574,25 @@ ResultadoCupomNota imprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
         return ResultadoCupomNota::Impresso;
     } catch (const std::exception &e) {
         TControleTransacao::DesfazerTransacao(dono);
-        if (const auto *confirmar = dynamic_cast<const ECupomAConfirmar *>(&e))
-            throw *confirmar;
+        if (const auto *pergunta = dynamic_cast<const EPerguntaECF *>(&e))
+            throw *pergunta;
         // The printer closed the coupon: it stands, its number is kept with
         // the step under way, and the next attempt records it without
-        // printing another.
+        // printing another. Where even that mark fails, the row still holds
+        // the coupon's number and its payment: the printer says it again.
         if (!numero.isEmpty()) {
-            marcaCurso(nota.nfcod, kCupom, u'F', numero);
+            QString marca;
+            try {
+                marcaCurso(nota.nfcod, kCupom, u'F', numero);
+            } catch (const std::exception &x) {
+                marca = QStringLiteral("\nO andamento do cupom também não foi gravado (%1): a impressora será consultada "
+                                       "antes.")
+                            .arg(MensagemDeECF(x));
+            }
             throw Exception(QStringLiteral("O cupom %1 da %2 foi emitido, mas não foi registrado:\n%3\nImprima a nota "
                                            "de novo: o cupom será registrado sem outra impressão.")
-                                .arg(numero, nomeNota, MensagemDeECF(e)));
+                                .arg(numero, nomeNota, MensagemDeECF(e))
+                            + marca);
         }
         throw Exception(QStringLiteral("Erro ao imprimir o cupom da %1:\n%2").arg(nomeNota, MensagemDeECF(e)));
     }
@@ -526,28 +602,44 @@ ResultadoCupomNota imprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
 
 ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
 {
-    // Each answer settles one coupon the printer left unaccounted for (one
-    // per invoice under way on it), so the attempts are bounded.
-    for (int tentativa = 0;; ++tentativa) {
+    return comRespostasDoCaixa([&] { return imprimeCupomNota(ecf, nota); });
+}
+
+void AcertaPendenciasECF(TRURoECF &ecf)
+{
+    comRespostasDoCaixa([&] {
+        static const int dono = 0;
+        TControleTransacao::IniciarTransacao(&dono);
         try {
-            return imprimeCupomNota(ecf, nota);
-        } catch (const ECupomAConfirmar &p) {
-            if (tentativa >= 10)
-                throw Exception(p.message());
-            // Nothing is locked now: the print's transaction is gone.
-            const int resposta =
-                Mensagem(QStringLiteral("%1\nO cupom %2 da %3 foi emitido (impresso e fechado) pela impressora?\n"
-                                        "Sim: o cupom é registrado na nota. Não: ele foi cancelado.")
-                             .arg(p.message(), p.numero, nomeNotaDe(p.nfcod)),
-                         16);
-            if (resposta == mrYes)
-                marcaCurso(p.nfcod, kCupom, u'F', p.numero);
-            else if (resposta == mrNo)
-                apagaCursoEmTransacaoPropria(p.nfcod, kCupom);
-            else
-                throw Exception(p.message());
+            acertaImpressora(ecf, ecf.NumSerie(), 0);
+            TControleTransacao::ConfirmarTransacao(&dono);
+        } catch (...) {
+            TControleTransacao::DesfazerTransacao(&dono);
+            throw;
         }
+    });
+}
+
+void ExecutaLeituraECF(TRURoECF &ecf, const std::function<void()> &leitura)
+{
+    QStringList motivos;
+    bool acertada = true;
+    try {
+        AcertaPendenciasECF(ecf);
+        motivos = ConcluiCancelamentosEmCurso(ecf);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        acertada = false;
+        motivos << MensagemDeECF(e);
     }
+    if (const std::optional<CancelamentoCupomEmCurso> c = CancelamentoEmCurso(ecf.NumSerie()))
+        throw Exception(QStringLiteral("A leitura não foi feita: o cancelamento do cupom %1 da %2 está pendente nesta "
+                                       "impressora.\n%3\nConclua-o na aba \"Cancelamento de Cupom\" do Utilitário ECF.")
+                            .arg(c->cupom, nomeNotaDe(c->nota), motivos.join(u'\n')));
+    if (!acertada)
+        throw Exception(QStringLiteral("A leitura não foi feita:\n") + motivos.join(u'\n'));
+    leitura();
 }
 
 int NotaDoCupom(const QString &numero, const QString &serie)
@@ -571,13 +663,15 @@ std::optional<CancelamentoCupomEmCurso> CancelamentoEmCurso(const QString &serie
 
 QStringList ConcluiCancelamentosEmCurso(TRURoECF &ecf)
 {
-    QStringList pendentes;
-    for (const EmCurso &c : emCursoNaImpressora(ecf.NumSerie(), kCancelamento)) {
-        QString erro;
-        if (concluiCancelamento(ecf, c, &erro) == FimCancelamento::Pendente)
-            pendentes << erro;
-    }
-    return pendentes;
+    return comRespostasDoCaixa([&] {
+        QStringList pendentes;
+        for (const EmCurso &c : emCursoNaImpressora(ecf.NumSerie(), kCancelamento)) {
+            QString erro;
+            if (concluiCancelamento(ecf, c, &erro) == FimCancelamento::Pendente)
+                pendentes << erro;
+        }
+        return pendentes;
+    });
 }
 
 bool ExistemCancelamentosEmCurso()
@@ -598,8 +692,13 @@ bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
             throw Exception(QStringLiteral("O cancelamento do cupom %1 da %2 foi pedido à impressora %3: conclua-o "
                                            "com ela.")
                                 .arg(anterior->cupom, nomeNotaDe(nota), anterior->serie));
+        // Read again after each answer of the cashier: "Não" drops the
+        // step (the coupon stands), "Sim" records the printer's part.
         QString erro;
-        switch (concluiCancelamento(ecf, *anterior, &erro)) {
+        switch (comRespostasDoCaixa([&] {
+            const std::optional<EmCurso> passo = emCurso(nota, kCancelamento);
+            return passo ? concluiCancelamento(ecf, *passo, &erro) : FimCancelamento::NaoCancelado;
+        })) {
         case FimCancelamento::Concluido:
             return true;
         case FimCancelamento::Pendente:
@@ -632,7 +731,6 @@ bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
     QString erro;
     switch (CancelaCupomECF(ecf, antes, &erro)) {
     case DesfechoCancelamento::Cancelado:
-        marcaCurso(nota, kCancelamento, u'F', QString());
         break;
     case DesfechoCancelamento::NaoCancelado:
         apagaCursoEmTransacaoPropria(nota, kCancelamento);
@@ -646,7 +744,11 @@ bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
                                          "cupom tiver sido.")
                               .arg(antes.numCupom));
     }
+    // The printer's answer is kept before the invoice goes; where even that
+    // cannot be written, the row still holds the printer as it was before,
+    // which settles it again.
     try {
+        marcaCurso(nota, kCancelamento, u'F', QString());
         cancelaNotaDoCupom(nota);
     } catch (const std::exception &e) {
         throw Exception(QStringLiteral("O cupom %1 foi cancelado na impressora, mas a nota não foi cancelada:\n%2\nO "

@@ -63,23 +63,48 @@ void VerificaImpressoraDaEmpresa(TRURoECF &ecf, int empresa);
 // removed in the transaction that records the coupon's number, so that an
 // attempt that fails, or a program that stops, leaves it for the next
 // attempt: that one asks the printer and records a coupon it closed
-// without printing another. Before a coupon opens, the steps this printer
-// was left with for other invoices are settled the same way (one the
-// printer cannot account for refuses, naming it). The invoice's nfecf row
+// without printing another. Its stage is written before the payment is
+// sent, or the coupon is cancelled there and the reason raised. Before a
+// coupon opens, the steps this printer was left with for other invoices
+// are settled the same way (AcertaPendenciasECF; one the printer cannot
+// account for refuses, naming it). The invoice's nfecf row
 // is locked and read again: another workstation that printed it meanwhile
 // gives JaImpresso and nothing is printed. Every item is checked, and the
 // coupon's total against the invoice's, before the coupon opens; a coupon
 // left open by an earlier failure is cancelled first. After a printer
 // error the printer is asked what it did: a coupon it closed is recorded;
 // one still open is cancelled and the error raised naming the invoice.
+// Where the printer answers but cannot tell, the cashier is asked, naming
+// the coupon, with nothing locked. Called with no transaction open.
 ResultadoCupomNota ImprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota);
+
+// Settles the steps this printer was left with (nfecfcurso), before it
+// prints anything else: a coupon it closed is recorded on its invoice, one
+// it did not issue is dropped; a cancellation it did is kept for its
+// invoice (ConcluiCancelamentosEmCurso cancels that), one it did not is
+// dropped. Where the printer answers but cannot tell (it keeps no count of
+// cancelled coupons, the count restarted at a reduction Z, a stage that may
+// lag behind it), the cashier is asked, naming the coupon, with nothing
+// locked; a step it does not account for (a silent printer) raises, naming
+// the invoice. Every screen calls this before a coupon of its own opens on
+// the printer (ImprimeCupomNota does). Called with no transaction open.
+void AcertaPendenciasECF(TRURoECF &ecf);
+
+// A reading of the printer (X, Z, the fiscal memory), run as `leitura`
+// only once the printer's steps are settled (AcertaPendenciasECF) and its
+// cancellations finished (ConcluiCancelamentosEmCurso): a reading moves
+// the printer's number, and a Z may restart its count of cancelled
+// coupons, which is what tells a cancelled coupon. Refused, naming the
+// coupon, while a cancellation stays pending on the printer.
+void ExecutaLeituraECF(TRURoECF &ecf, const std::function<void()> &leitura);
 
 // The invoice of the printer's coupon `numero` of `serie` (0: none).
 int NotaDoCupom(const QString &numero, const QString &serie);
 
-// Cancels the printer's last coupon and, when the printer says it did (its
-// count of cancelled coupons grew or, on a printer that keeps none, its
-// last number moved, also after a lost answer), the invoice through the
+// Cancels the printer's last coupon and, when the printer says it did right
+// after the command (its count of cancelled coupons grew or, where that
+// count says nothing, its last number moved, also after a lost answer),
+// the invoice through the
 // coupon-cancellation manager. Everything that can refuse the invoice's
 // cancellation is tried (and undone) before `preparaImpressora` and the
 // printer; the printer's last coupon, read just before, must still be
@@ -87,8 +112,10 @@ int NotaDoCupom(const QString &numero, const QString &serie);
 // committed in nfecfcurso before the printer is asked; when the printer
 // cancelled but the invoice could not be (or the printer did not say), it
 // stays, and the next call for the invoice, or ConcluiCancelamentosEmCurso,
-// finishes it without asking the printer to cancel again. True when the
-// invoice was cancelled.
+// finishes it without asking the printer to cancel again: asked later, only
+// the count of cancelled coupons says, and where it cannot (missing, or
+// restarted at a reduction Z) the cashier is asked. True when the invoice
+// was cancelled.
 bool CancelaUltimoCupomNota(TRURoECF &ecf, int nota, const QString &numeroAntes,
                             const std::function<void()> &preparaImpressora);
 
@@ -100,8 +127,8 @@ struct CancelamentoCupomEmCurso {
 std::optional<CancelamentoCupomEmCurso> CancelamentoEmCurso(const QString &serie);
 
 // Finishes the cancellations left under way on this printer whose coupon
-// it shows cancelled (one it shows standing is dropped); what stays
-// pending, one message each.
+// it shows cancelled (one it shows standing is dropped; where it cannot
+// tell, the cashier is asked); what stays pending, one message each.
 QStringList ConcluiCancelamentosEmCurso(TRURoECF &ecf);
 
 // Whether any printer was left with a coupon cancellation under way.

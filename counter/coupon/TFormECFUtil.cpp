@@ -362,7 +362,7 @@ void TFormECFUtil::FormCreate(TObject *Sender)
             ConfiguraECF();
             concluiCancelamentos();
         } catch (const std::exception &e) {
-            Mensagem(QStringLiteral("Há um cancelamento de cupom pendente, e a impressora não respondeu:\n")
+            Mensagem(QStringLiteral("Há um cancelamento de cupom pendente:\n")
                          + MensagemDeECF(e),
                      4);
         }
@@ -425,7 +425,7 @@ void TFormECFUtil::Button1Click(TObject *)
 void TFormECFUtil::bbLeituraXClick(TObject *)
 {
     ConfiguraECF();
-    RURoECF1->LeituraX();
+    kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->LeituraX(); });
 }
 
 void TFormECFUtil::bbReducaoZClick(TObject *)
@@ -436,7 +436,7 @@ void TFormECFUtil::bbReducaoZClick(TObject *)
         != mrYes)
         return;
     ConfiguraECF();
-    RURoECF1->ReducaoZ(QDateTime());
+    kv::ExecutaLeituraECF(*RURoECF1, [this] { RURoECF1->ReducaoZ(QDateTime()); });
 }
 
 void TFormECFUtil::bbCat52Click(TObject *)

@@ -95,9 +95,12 @@ bool esperaBloqueio(const Estacao &observador, int pid)
     return false;
 }
 
-const QString kMv16 = QStringLiteral(
+// The full form, the invoice last; without it, the form every other
+// writer calls.
+const QString kMv17 = QStringLiteral(
     "select f_insert_estmv($1,$2,$3,cast($4 as text),cast($5 as text),cast($6 as numeric),cast($7 as text),"
-    "cast($8 as text),cast($9 as numeric),cast($10 as text),cast($11 as text),$12,$13,$14,$15,cast($16 as text))");
+    "cast($8 as text),cast($9 as numeric),cast($10 as text),cast($11 as text),$12,$13,$14,$15,cast($16 as text),$17)");
+const QString kMv16 = QString(kMv17).replace(QStringLiteral(",$17)"), QStringLiteral(")"));
 const QString kMv13 = QStringLiteral(
     "select %1($1,$2,$3,cast($4 as text),cast($5 as text),cast($6 as numeric),cast($7 as text),"
     "cast($8 as text),cast($9 as numeric),cast($10 as text),cast($11 as text),$12,$13)");
@@ -158,26 +161,32 @@ TEST_F(FuncoesEstoque, MovementMovesExactlyItsKindByQuantityTimesMultiplierAndRe
         SCOPED_TRACE(std::string(c.nat) + c.esp);
         db.exec("update est set estqtde = 100, estqtdecont = 50; delete from estmv");
         QStringList a = args13(c.nat, c.esp, c.qtde, c.mult);
-        a << QString::number(kOutra) << "212" << "CONTAGEM ESTOQUE";
-        w.exec(kMv16, a);
+        a << QString::number(kOutra) << "212" << "CONTAGEM ESTOQUE" << "4321";
+        w.exec(kMv17, a);
         EXPECT_EQ(est("estqtde"), c.estqtde);
         EXPECT_EQ(est("estqtdecont"), c.estqtdecont);
         EXPECT_EQ(est("estqtde", kOutra), "100.0000");
         EXPECT_EQ(db.scalar(
                       "select string_agg(concat_ws('|', estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvuveun, "
                       "estmvuvemult, estmvnatcod, estmvesp, estmvqtde, estmvrotina, estmvhistorico, estmvdoccod, "
-                      "estmvcadusuparcod, estmvparcod, estmvopnfcod, estmvorigem, estmvcadhorario is not null), ';') from estmv"),
-                  QStringLiteral("%1|%2|7|CX 6|CX|%3|%4|%5|%6|AJUSTE DE ESTOQUE [v1]|historico|555|3|%7|212|CONTAGEM ESTOQUE|t")
+                      "estmvcadusuparcod, estmvparcod, estmvopnfcod, estmvorigem, estmvnfcod, estmvcadhorario is not "
+                      "null), ';') from estmv"),
+                  QStringLiteral("%1|%2|7|CX 6|CX|%3|%4|%5|%6|AJUSTE DE ESTOQUE [v1]|historico|555|3|%7|212|CONTAGEM ESTOQUE|"
+                                 "4321|t")
                       .arg(kEmp).arg(kPro).arg(c.mult).arg(QString(c.nat).trimmed()).arg(c.esp).arg(c.qtde).arg(kOutra));
     }
 
     // The short form resolves on its own, with the company as partner, no
-    // operation and no origin.
+    // operation, no origin and no invoice; the form without the invoice
+    // records none.
     db.exec("update est set estqtde = 100; delete from estmv");
     w.exec(kMv13.arg("f_insert_estmv"), args13("S", "G", "5", "2"));
     EXPECT_EQ(est("estqtde"), "90.0000");
-    EXPECT_EQ(db.scalar("select concat_ws('|', estmvparcod, estmvopnfcod, coalesce(estmvorigem, 'NULL'), estmvestqtde) from estmv"),
-              QStringLiteral("%1|0|NULL|90").arg(kEmp));
+    EXPECT_EQ(db.scalar("select concat_ws('|', estmvparcod, estmvopnfcod, coalesce(estmvorigem, 'NULL'), estmvestqtde, "
+                        "coalesce(estmvnfcod::text, 'NULL')) from estmv"),
+              QStringLiteral("%1|0|NULL|90|NULL").arg(kEmp));
+    w.exec(kMv16, args13("S", "G", "1", "1") << QString::number(kOutra) << "212" << "CONTAGEM ESTOQUE");
+    EXPECT_EQ(db.scalar("select string_agg(coalesce(estmvnfcod::text, 'NULL'), ' ') from estmv"), "NULL NULL");
 }
 
 TEST_F(FuncoesEstoque, PendingReprocessingAndBatchMovementsMoveTheirOwnColumn)
@@ -284,10 +293,13 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
 {
     // Open orders: one reserving (status AB), one of an accounting-only
     // operation, one closed; a production order consuming the product; an
-    // entry invoice awaiting the entry update and one already posted.
+    // entry invoice awaiting the entry update, one already posted and one
+    // awaiting it under an operation that moves no stock (its units never
+    // entered, so none of them is blocked).
     db.exec(QStringLiteral(
-        "insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfesp, opnftopnfcod, opnfnat, opnfsta) values "
-        "(8801, 0, 'VENDA', 'NF', 'VE', 'S', 'GC'), (8802, 0, 'SIMPLES', 'NF', 'VE', 'S', 'C'), (8803, 0, 'ENTRADA', 'NF', 'CO', 'E', 'GC');"
+        "insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnfesp, opnftopnfcod, opnfnat, opnfsta, opnf_nao_mov_est) "
+        "values (8801, 0, 'VENDA', 'NF', 'VE', 'S', 'GC', null), (8802, 0, 'SIMPLES', 'NF', 'VE', 'S', 'C', null), "
+        "(8803, 0, 'ENTRADA', 'NF', 'CO', 'E', 'GC', 'N'), (8804, 0, 'SEM ESTOQUE', 'NF', 'CO', 'E', 'GC', 'S');"
         "insert into pv (pvcod, pvempparcod, pvsta, pvopnfcod) values (1, %1, 'AB', 8801), (2, %1, 'AA', 8802), (3, %1, 'FT', 8801), (4, %2, 'AA', 8801);"
         "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
         "(1, %1, %3, 2, 2, 6), (2, %1, %3, 1, 1, 6), (3, %1, %3, 5, 5, 1), (4, %2, %3, 9, 9, 1);"
@@ -295,9 +307,9 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
         "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (61, 9100, 10, 4);"
         "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values (61, 9100, %3, 0.5);"
         "insert into nf (nfcod, nfempparcod, nfnum, nfparcod, nfserie, nfopnfcod, nfsta) values "
-        "(5001, %1, 1, 50, '1', 8803, 'NA'), (5002, %1, 2, 50, '1', 8803, 'FT');"
+        "(5001, %1, 1, 50, '1', 8803, 'NA'), (5002, %1, 2, 50, '1', 8803, 'FT'), (5003, %1, 3, 50, '1', 8804, 'NA');"
         "insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult) values "
-        "(5001, %1, %3, 1, 3, 12), (5002, %1, %3, 1, 7, 1);"
+        "(5001, %1, %3, 1, 3, 12), (5002, %1, %3, 1, 7, 1), (5003, %1, %3, 1, 4, 1);"
         "update est set estqtderes = 777, estqtdebloq = 777")
                 .arg(kEmp).arg(kOutra).arg(kPro));
     const struct {

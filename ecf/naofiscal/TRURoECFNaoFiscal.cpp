@@ -111,6 +111,9 @@ QString TRURoECFNaoFiscal::NumCDC() { return zeros(M.NumCDC, 6); }
 QString TRURoECFNaoFiscal::NumCCF() { return zeros(M.NumCCF, 6); }
 // Every cancellation counts, of a coupon still open or of the last one.
 QString TRURoECFNaoFiscal::NumCFC() { return zeros(M.CuponsCancelados, 6); }
+// The count above restarts at each reduction Z: this one tells a Z between
+// two readings.
+QString TRURoECFNaoFiscal::NumCRZ() { return zeros(M.ReducoesZ, 4); }
 QString TRURoECFNaoFiscal::NumCRO() { return zeros(CRO, 3); }
 
 Decimal TRURoECFNaoFiscal::totalAliquota(int i) const

@@ -104,6 +104,7 @@ public:
     QString NumCDC() override;
     QString NumCCF() override;
     QString NumCFC() override;
+    QString NumCRZ() override;
     QString NumECF() override { return fpNumECF; }
     QString NumSerie() override { return fpNumSerie; }
     QString NumVersao() override { return QStringLiteral("0.9.0a"); }

@@ -2,17 +2,23 @@
 // A fiscal printer that keeps what it printed, over the recording driver
 // (whose state table, when a test fills it, this printer's own rules
 // override):
-// its document numbers (COO), its count of cancelled coupons, the open
+// its document numbers (COO), its count of cancelled coupons (kept, when
+// the test says so, since the last reduction Z, as some printers do) and
+// of reductions Z, the open
 // coupon's subtotal by its own rule (item totals rounded, or truncated)
 // and the amount paid, and the list of its documents, so that a test asks
 // which coupons stand. It refuses steps out of order as a printer does (a
 // coupon opened over another, a payment before the subtotal, a close that
-// is not paid in full, the cancellation of a document that is no coupon).
+// is not paid in full, the cancellation of a document that is no coupon,
+// an X reading with a coupon open); its reduction Z cancels a coupon left
+// open first.
 //
 // A lost answer: `PerdeResposta` names an operation (or a reading) whose
 // n-th call does its work and then raises a time-out, as when the answer
 // never reaches the program; with `SilenciaAposPerda` the printer then
-// answers nothing at all until `Religa`.
+// answers nothing at all until `Religa`. A command that never reaches it:
+// `SilenciaAntes` names an operation before which the printer goes silent,
+// doing nothing of it.
 
 #include "ecf/tests/ApoioComponente.h"
 
@@ -25,7 +31,7 @@ class ImpressoraSimulada : public DriverGravador
 public:
     struct Documento {
         int coo = 0;
-        bool cupom = false;  // a fiscal coupon (else the cancellation of one)
+        bool cupom = false;  // a fiscal coupon (else another document: a cancellation, a reading)
         bool fechado = false;
         bool cancelado = false;
         kv::Decimal total;
@@ -39,11 +45,14 @@ public:
     // The printer's counters and rule.
     int coo = 1000;
     int cfc = 0;
+    int crz = 0;
     bool trunca = false;
+    bool CanceladosDesdeReducao = false;  // its count of cancelled coupons restarts at each Z
     // The lost answer.
     QString PerdeResposta;
     int PerdeNaVez = 1;
     bool SilenciaAposPerda = false;
+    QString SilenciaAntes;
     bool silenciosa = false;
     bool SemContadorCancelados = false;  // keeps no count of cancelled coupons
 
@@ -97,6 +106,11 @@ public:
         if (SemContadorCancelados)
             return QString();
         return QStringLiteral("%1").arg(cfc, 4, 10, QLatin1Char('0'));
+    }
+    QString NumCRZ() override
+    {
+        mudo();
+        return QStringLiteral("%1").arg(crz, 4, 10, QLatin1Char('0'));
     }
     kv::Decimal Subtotal() override
     {
@@ -160,7 +174,7 @@ public:
     }
     void FechaCupom(const QString &obs, int bmp) override
     {
-        mudo();
+        chega(QStringLiteral("FechaCupom"));
         if (estado != estPagamento || totalPago < subtotal)
             throw ERURoECFErro(QStringLiteral("Pagamento não efetuado"));
         DriverGravador::FechaCupom(obs, bmp);
@@ -171,7 +185,7 @@ public:
     }
     void CancelaCupom(int coo_) override
     {
-        mudo();
+        chega(QStringLiteral("CancelaCupom"));
         const bool aberto = estado == estVenda || estado == estPagamento;
         DriverGravador::CancelaCupom(coo_);
         if (aberto) {
@@ -189,12 +203,47 @@ public:
         estado = estLivre;
         perde(QStringLiteral("CancelaCupom"));
     }
+    void LeituraX() override
+    {
+        mudo();
+        if (estado != estLivre)
+            throw ERURoECFErro(QStringLiteral("Cupom Fiscal aberto"));
+        DriverGravador::LeituraX();
+        ++coo;
+        documentos.push_back({coo, false, true, false, kv::Decimal()});
+        perde(QStringLiteral("LeituraX"));
+    }
+    void ReducaoZ(const QDateTime &quando) override
+    {
+        mudo();
+        if (estado == estVenda || estado == estPagamento) {
+            documentos.last().cancelado = true;
+            ++cfc;
+            estado = estLivre;
+        }
+        DriverGravador::ReducaoZ(quando);
+        ++coo;
+        ++crz;
+        if (CanceladosDesdeReducao)
+            cfc = 0;
+        documentos.push_back({coo, false, true, false, kv::Decimal()});
+        perde(QStringLiteral("ReducaoZ"));
+    }
 
 private:
     void mudo() const
     {
         if (silenciosa)
             throw ERURoECFTimeOut(QStringLiteral("Impressora não responde"));
+    }
+    void chega(const QString &operacao)
+    {
+        mudo();
+        if (operacao != SilenciaAntes)
+            return;
+        SilenciaAntes.clear();
+        silenciosa = true;
+        mudo();
     }
     void perde(const QString &operacao)
     {

@@ -13,8 +13,10 @@ std::function<QDateTime()> RelogioCancelamento = [] { return DataHoraServidor();
 
 int PedidoNotaFiscal(int nota)
 {
-    return RetornaValor(QStringLiteral("select coalesce(nullif(nfpvcod, 0), (select min(nfippcod) from nfi where "
-                                       "nfinfcod = nfcod), 0) from nf where nfcod =:0 limit 1"),
+    return RetornaValor(QStringLiteral("select case when upper(trim(coalesce(opnftopnfcod, ''))) = 'DF' then 0 else "
+                                       "coalesce(nullif(nfpvcod, 0), (select min(nfippcod) from nfi where nfinfcod = "
+                                       "nfcod), 0) end from nf left join opnf on opnfcod = nfopnfcod where nfcod =:0 "
+                                       "limit 1"),
                         nota)
         .toInt();
 }

@@ -32,7 +32,8 @@ namespace kv {
 
 // The invoice's sales order: nfpvcod, or, for an invoice of the invoicing
 // run (which records the order on its items only), the order of its items;
-// 0 when it has none.
+// 0 when it has none. A return to the supplier (type 'DF') has none: its
+// nfpvcod names the entry it returns.
 int PedidoNotaFiscal(int nota);
 
 // The server's clock as the cancellation window reads it; tests fix it.

@@ -545,12 +545,12 @@ void GravaEntrega(EntregaVendaFutura &e)
                        QVariantList{qtde, inteiro(c, "nfparcod"), inteiro(i, "nfiprocod"), inteiro(i, "nfiuvecod")});
             ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                       "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                      "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
+                                      "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);"),
                        QVariantList{empresa, inteiro(i, "nfiprocod"), inteiro(i, "nfiuvecod"), texto(i, "nfiuvedes"),
                                     texto(i, "nfiuveun"), dec(i, "nfiuvemult").toVariant(), QStringLiteral("S"),
                                     e.statusEntrega, qtde, TituloVendaFutura(), QString::fromLatin1(kHistorico),
                                     inteiro(c, "nfnum"), CodigoUsuario, inteiro(c, "nfparcod"),
-                                    inteiro(c, "nfopnfcod"), QStringLiteral("ENTREGA FUTURA")});
+                                    inteiro(c, "nfopnfcod"), QStringLiteral("ENTREGA FUTURA"), codigo});
         }
         for (const QVariantMap &i : e.itens)
             insere("nfi", colunasItem(), i);

@@ -463,8 +463,8 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
             // invoice's own movements do: its cancellation finds them so.
             RetornaValor(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                         "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                        "text),cast(:10 as text),:11,:12,:13,:14,null::text);"),
-                         mov + QVariantList{d.fornecedor, d.operacao});
+                                        "text),cast(:10 as text),:11,:12,:13,:14,null::text,:15);"),
+                         mov + QVariantList{d.fornecedor, d.operacao, r.nfcod});
             if (bloqueio)
                 ExecutaSQL(QStringLiteral("update est set estqtdebloq = estqtdebloq - :0 where estprocod = :1 and "
                                           "estempparcod = :2"),

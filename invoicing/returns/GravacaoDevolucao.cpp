@@ -354,8 +354,8 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             const QVariantList mov{empresa, i.produto, i.embalagem, linha.uvedes, linha.uveun,
                                    decimalDevolucao(linha.multiplicador), QStringLiteral("E"), statusOperacao, decimalDevolucao(i.qtde),
                                    OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
-            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
-                       QVariantList(mov) << parceiro << d.operacao << QStringLiteral("DEVOLUCAO CLIENTE"));
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15,:16)"),
+                       QVariantList(mov) << parceiro << d.operacao << QStringLiteral("DEVOLUCAO CLIENTE") << r.nfcod);
             const auto parte = [&](const char *funcao, const Decimal &q) {
                 if (q <= Decimal())
                     return;
@@ -451,10 +451,10 @@ void CancelaDevolucao(int nfcod)
                                    textoDevolucao(*itens, "nfiuveun"), decimalDevolucao(campo(*itens, QStringLiteral("nfiuvemult"))),
                                    QStringLiteral("S"), status, decimalDevolucao(campo(*itens, QStringLiteral("nfiqtde"))),
                                    OrigemDevolucaoCliente(), kHistoricoCancelamento, numero, CodigoUsuario};
-            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15,:16)"),
                        QVariantList(mov) << dev->FieldByName(QStringLiteral("nfparcod"))->AsInteger()
                                          << dev->FieldByName(QStringLiteral("nfopnfcod"))->AsInteger()
-                                         << QStringLiteral("CANCELAMENTO"));
+                                         << QStringLiteral("CANCELAMENTO") << nfcod);
             for (const auto &[funcao, coluna] : {std::pair{"f_insert_estpendmv", "nfiqtdedevolpend"},
                                                  std::pair{"f_insert_estreprocessomv", "nfiqtdedevolreprocesso"}}) {
                 const Decimal q = campo(*itens, QLatin1String(coluna));

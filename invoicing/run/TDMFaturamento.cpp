@@ -242,7 +242,7 @@ void baixaEstoqueItem(const TDataSet *nf, const TDataSet *nfi, const DadosOperac
                                   .toList();
     Decimal atendida;
     Decimal::fromVariant(item.value(0), &atendida);
-    ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
+    ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15,:16)"),
                QVariantList{empresa, produto, embalagem, item.value(1).toString(), texto(nfi, "nfipuveun"),
                             multiplicador.toVariant(), QStringLiteral("S"), modo, quantidade.toVariant(),
                             QStringLiteral("Faturamento"),
@@ -251,7 +251,7 @@ void baixaEstoqueItem(const TDataSet *nf, const TDataSet *nfi, const DadosOperac
                                 .arg(texto(nf, "nfserie"))
                                 .arg(pedido),
                             inteiro(nf, "nfnum"), CodigoUsuario, inteiro(nf, "nfparcod"), operacao.codigo,
-                            QVariant(QMetaType::fromType<QString>())});
+                            QVariant(QMetaType::fromType<QString>()), codigoNota(chave(nf))});
     if (modo == QLatin1String("C"))
         return;
     const Decimal divergencia = (atendida - quantidade).multiply(multiplicador);

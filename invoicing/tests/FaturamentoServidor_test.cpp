@@ -146,14 +146,14 @@ TEST_F(FaturamentoServidor, AnOrderGivesTheSameInvoiceOnTheServerAsInThePrograms
 TEST_F(FaturamentoServidor, TheOrderAndItsInvoiceSpreadOneFreightAlikeLineByLine)
 {
     // Freight over the lines' totals, which the invoice takes as its items'
-    // values: halves to even, the first line taking what rounding leaves.
+    // values: shares cut to cents, the cents left to the largest fractions.
     const struct {
         const char *frete;
         const char *valores[3];
         const char *fretes;
     } casos[] = {
         {"10", {"10", "10", "10"}, "3.34 3.33 3.33"},
-        {"0.05", {"1", "1", "2"}, "0.02 0.01 0.02"},
+        {"0.05", {"1", "1", "2"}, "0.01 0.01 0.03"},
         {"7.77", {"3.33", "10", "0.01"}, "1.94 5.82 0.01"},
     };
     int pedido = 720;

@@ -131,7 +131,7 @@ PostagemEstoqueItem PreparaEstoqueItem(const ContextoGravacaoEntrada &c)
     p.Movimento = movimento(nota, itens, op);
     p.Movimento << quantidade.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << InteiroCampo(nota, "nfnum")
                 << CodigoUsuario << InteiroCampo(nota, "nfparcod") << InteiroCampo(nota, "nfopnfcod")
-                << QString::fromLatin1(kOrigem);
+                << QString::fromLatin1(kOrigem) << InteiroCampo(nota, "nfcod");
 
     // Read again at posting: the operation may have been changed since the
     // screen loaded it.
@@ -189,7 +189,7 @@ void PostaEstoqueItem(const PostagemEstoqueItem &p)
         return;
     ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),"
                               "cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
-                              "text),:11,:12,:13,:14,cast(:15 as text));"),
+                              "text),:11,:12,:13,:14,cast(:15 as text),:16);"),
                p.Movimento);
     if (!p.Pendente.isEmpty())
         ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "

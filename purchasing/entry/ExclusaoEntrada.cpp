@@ -85,10 +85,10 @@ void estornaItens(const kv::ExclusaoEntrada &e, const QString &status)
                                      op.status.trimmed()};
         QVariantList estmv = embalagem;
         estmv << quantidade.toVariant() << e.Rotina << QStringLiteral("CANCELAMENTO DE ENTRADA DE MERCADORIA")
-              << e.numero << CodigoUsuario << e.parceiro << op.codigo << QStringLiteral("CANCELAMENTO");
+              << e.numero << CodigoUsuario << e.parceiro << op.codigo << QStringLiteral("CANCELAMENTO") << e.nfcod;
         ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                   "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                  "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
+                                  "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);"),
                    estmv);
         const Decimal pendente = kv::DecimalCampo(*itens, "nfiqtdedevolpend");
         if (pendente.sign() > 0) {

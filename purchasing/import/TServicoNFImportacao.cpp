@@ -39,17 +39,12 @@ using kv::TextoCampo;
 
 const char *const kMovimento =
     "select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),cast(:6 as text),"
-    "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));";
+    "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);";
 
 bool gerencial(const DadosOperacao &op)
 {
     const QString s = op.status.trimmed();
     return s == QLatin1String("G") || s == QLatin1String("GC");
-}
-
-bool postaEstoque(const DadosOperacao &op)
-{
-    return op.tipoOperacao.trimmed() != QLatin1String("EF");
 }
 
 // The packaging's units of the item: quantity x multiplier.
@@ -100,7 +95,7 @@ AtribuicoesEst identidadeUltimaEntrada(const QDate &data, int numero, int parcei
 }
 
 // The movement of the item of `nota` with the given nature, history and
-// kind.
+// kind, recording the invoice it belongs to.
 void movimento(const TDataSet &nota, const TDataSet &item, const DadosOperacao &op, const QString &origem,
                const char *natureza, const char *historico, const char *tipo)
 {
@@ -111,7 +106,7 @@ void movimento(const TDataSet &nota, const TDataSet &item, const DadosOperacao &
                             QString::fromLatin1(natureza), op.status.trimmed(),
                             DecimalCampo(item, "nfiqtde").toVariant(), origem, QString::fromUtf8(historico),
                             InteiroCampo(nota, "nfnum"), CodigoUsuario, InteiroCampo(nota, "nfparcod"), op.codigo,
-                            QString::fromLatin1(tipo)});
+                            QString::fromLatin1(tipo), InteiroCampo(nota, "nfcod")});
 }
 
 // A customer's return of damaged goods keeps its units pending until the
@@ -285,7 +280,7 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
         // anything of the invoice is written, so that a save that fails
         // leaves no gap in the series: the items' stock rows first, then the
         // series' row, as every save that moves stock and numbers takes them.
-        if (postaEstoque(op))
+        if (kv::OperacaoPostaEstoque(op))
             travarEstoque();
         const auto [numero, serie] = kv::NumeracaoPropria(empresa, InteiroCampo(nf, "nfopnfcod"));
         numerada = true;
@@ -391,7 +386,7 @@ void TServicoNFImportacao::LancarEstoqueItem(const QDateTime &agora)
 {
     using namespace servicoimportacao;
     const DadosOperacao &op = DM->Operacao;
-    if (!postaEstoque(op))
+    if (!kv::OperacaoPostaEstoque(op))
         return;
     const TQuery &nf = DM->QNF;
     const TQuery &item = DM->QNFI;
@@ -496,9 +491,9 @@ void TServicoNFImportacao::ExcluirNota()
                 .trimmed();
         if (status.isEmpty() || status == QLatin1String("EX"))
             throw Exception(QString::fromUtf8(kv::MensagemEntradaJaExcluida));
-        kv::ConfereDesfazEntrada(nfcod, empresa, op, status, postaEstoque(op));
+        kv::ConfereDesfazEntrada(nfcod, empresa, op, status, kv::OperacaoPostaEstoque(op));
         kv::EstornaCustoMedio(QString::fromLatin1(kv::OrigemCustoMedioNota), nfcod);
-        if (postaEstoque(op)) {
+        if (kv::OperacaoPostaEstoque(op)) {
             travarEstoque();
             estornarItens(status);
             kv::ExclusaoEntrada lotes;

@@ -61,7 +61,9 @@ public:
     // The deletion proper, raising what Excluir shows.
     void ExcluirNota();
 
-    // The stock posting of the current item inside the save's transaction.
+    // The stock posting of the current item inside the save's transaction,
+    // only when the operation moves stock (OperacaoPostaEstoque, as the
+    // entry's save, release and deletion ask).
     void LancarEstoqueItem(const QDateTime &agora);
 
 private:

@@ -467,12 +467,12 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
             for (const LinhaDevolucao *l : std::as_const(linhas))
                 ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                           "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                          "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
+                                          "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);"),
                            QVariantList{d.empresa, l->produto, l->embalagem, l->embalagemDes, l->embalagemUn,
                                         numeroDevForn(l->embalagemMult), QStringLiteral("S"), statusOp,
                                         numeroDevForn(l->qtdeDevol), TituloDevolucaoFornecedor(), kHistoricoDevForn,
                                         g.nfcod, d.usuario, d.fornecedor, d.operacao,
-                                        QStringLiteral("DEVOLUCAO FORNECEDOR")});
+                                        QStringLiteral("DEVOLUCAO FORNECEDOR"), g.nfcod});
             gravadas << g;
         }
     });

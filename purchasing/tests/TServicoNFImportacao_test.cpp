@@ -1,5 +1,6 @@
 #include "purchasing/import/TServicoNFImportacao.h"
 
+#include "purchasing/entry/TServicoAtualizacaoEntrada.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
 #include "platform/ui/ModalScript.h"
@@ -292,6 +293,48 @@ TEST_F(ServicoImportacao, StockFiguresFollowTheOperation)
     // representative's supervisor.
     EXPECT_EQ(noBanco("select nfvlcreddevol from nf where nfcod = 800"), "1100");
     EXPECT_EQ(noBanco("select nfsupparcod from nf join opnf on opnfcod = nfopnfcod where opnftopnfcod = 'DC'"), "8");
+}
+
+// The save puts the lines into stock only under an operation that moves
+// stock (its flag exactly 'N'), as the entry's release takes it: the
+// release then weighs each unit once and the average real cost of ARROZ,
+// with no stock before the entry, is the entry line's own. (Posting under
+// 'S' or no flag gave the release 60 units already in stock at the old
+// average of 8: half of it stayed in the average.)
+TEST_F(ServicoImportacao, TheSavePostsOnlyUnderAnOperationThatMovesStockAndTheReleaseWeighsEachUnitOnce)
+{
+    const struct {
+        const char *naoMovimenta;
+        const char *estoque; // stock, blocked, on order, accounting, pending
+        const char *movimentos;
+    } casos[] = {{"'N'", "60|60|100|0|0", "1 E 10"}, {"'S'", "0|0|100|0|0", ""}, {"null", "0|0|100|0|0", ""}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.naoMovimenta);
+        tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 60; "
+                                "update est set estqtde = 0, estqtdebloq = 0, estcustocompramedio = 8, "
+                                "estcustorealmedio = 8 where estempparcod = 10; "
+                                "update nf set nfsta = 'EX', nfnum = nfcod + 1000; update el set elseq = 100; "
+                                "delete from nfod")
+                     .arg(QLatin1String(c.naoMovimenta)));
+        NotaImportacao n;
+        n.nova();
+        ASSERT_EQ(n.grava(), QString());
+        const int nfcod = n.nfcod();
+        EXPECT_EQ(estoque(1), c.estoque);
+        EXPECT_EQ(noBanco(QStringLiteral("select coalesce(string_agg(concat_ws(' ', estmvprocod, estmvnatcod, "
+                                         "estmvqtde), '; '), '') from estmv where estmvnfcod = %1 and estmvprocod = 1")
+                              .arg(nfcod)),
+                  c.movimentos);
+
+        TServicoAtualizacaoEntrada liberacao;
+        liberacao.AdicionaNota(nfcod, 101, QStringLiteral("2"), 20, 60, QStringLiteral("IM"));
+        liberacao.Atualiza(true, false);
+        EXPECT_EQ(noBanco(QStringLiteral("select estcustorealmedio::numeric(14,4) = round(nficustoreal / 60, 4) from "
+                                         "est join nfi on nfiprocod = estprocod where estprocod = 1 and "
+                                         "estempparcod = 10 and nfinfcod = %1")
+                              .arg(nfcod)),
+                  "t");
+    }
 }
 
 TEST_F(ServicoImportacao, AnAdjustmentTakesSeriesAJTheServerDateAndZeroTaxes)

@@ -33,7 +33,7 @@ struct RateioFrete : ::testing::Test {
     }
 };
 
-TEST_F(RateioFrete, TheFreightIsSharedByTheLinesTotalsHalvesToEvenTheFirstTakingTheRest)
+TEST_F(RateioFrete, TheFreightIsSharedByTheLinesTotalsTheCentsLeftToTheLargestFractions)
 {
     const struct {
         const char *frete;
@@ -42,9 +42,10 @@ TEST_F(RateioFrete, TheFreightIsSharedByTheLinesTotalsHalvesToEvenTheFirstTaking
     } casos[] = {
         {"10", {"1", "1", "1"}, "3.34 3.33 3.33"},
         {"10", {"30", "10"}, "7.50 2.50"},
-        {"0.05", {"1", "1", "1"}, "0.01 0.02 0.02"},
-        // 0.0125 and 0.025: the half goes to the even cent.
-        {"0.05", {"1", "1", "2"}, "0.02 0.01 0.02"},
+        // 1.67 cents each: two cents left over, to the first two lines.
+        {"0.05", {"1", "1", "1"}, "0.02 0.02 0.01"},
+        // 1.25, 1.25 and 2.5 cents: the cent left goes to the largest fraction.
+        {"0.05", {"1", "1", "2"}, "0.01 0.01 0.03"},
         // Lines worth nothing share nothing by proportion: the first takes it.
         {"7", {"0", "0"}, "7 0"},
         {"0", {"5", "5"}, "0.00 0.00"},

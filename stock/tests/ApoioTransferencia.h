@@ -14,8 +14,12 @@
 // series "1". Tax group 1 (ICMS 18, CFOP 5152) for SP -> SP, 2 (ICMS 12,
 // CFOP 6152) for SP -> RJ.
 
+#include "core/RotinasDominio.h"
+#include "core/SqlHelpers.h"
 #include "core/tests/ApoioTelas.h"
 #include "core/Sessao.h"
+#include "purchasing/entry/ExclusaoEntrada.h"
+#include "stock/TransferenciaEstoque.h"
 
 #include <QString>
 
@@ -106,6 +110,19 @@ update opnf set opnf_nao_mov_est = 'N' where opnfnat = 'E';
         b->Open();
         return b;
     }
+    // The destination's entry of a transfer deleted as the goods entry
+    // screen deletes it (which the exit's cancellation asks first).
+    static void excluiEntrada(int entrada)
+    {
+        ExclusaoEntrada e;
+        e.nfcod = entrada;
+        e.empresa = 20;
+        e.parceiro = 10;
+        e.numero = RetornaValor(QStringLiteral("select nfnum from nf where nfcod = :0"), entrada).toInt();
+        e.Rotina = QStringLiteral("ENTRADA DE MERCADORIA");
+        CarregaOperacao(60, e.Operacao);
+        ExcluiEntrada(e);
+    }
     // A stock figure of a product in a company, two decimals.
     QString estoque(int produto, int empresa, const char *coluna = "estqtde") const
     {
@@ -115,5 +132,23 @@ update opnf set opnf_nao_mov_est = 'N' where opnfnat = 'E';
                            .arg(empresa));
     }
 };
+
+// A line as the item panel hands it over: `qtde` packagings (as typed) of
+// `mult` base units at `valor` a unit.
+inline EntradaItemTransferencia ItemTransferencia(int produto, int embalagem, const char *qtde, const char *mult = "1",
+                                                  const char *valor = "10", const char *disponivel = "1000")
+{
+    EntradaItemTransferencia e;
+    e.produto = produto;
+    e.embalagem = embalagem;
+    e.embalagemDes = QStringLiteral("EMB");
+    e.unidade = QStringLiteral("UN");
+    e.qtdeTexto = QString::fromLatin1(qtde);
+    e.qtde = Decimal::fromString(QString(e.qtdeTexto).replace(QLatin1Char(','), QLatin1Char('.')));
+    e.mult = Decimal::fromString(QString::fromLatin1(mult));
+    e.valor = Decimal::fromString(QString::fromLatin1(valor));
+    e.disponivel = Decimal::fromString(QString::fromLatin1(disponivel));
+    return e;
+}
 
 } // namespace kv::test

@@ -40,18 +40,7 @@ struct Transferencias : ::testing::Test, kv::test::BancoTransferencia {
     static kv::EntradaItemTransferencia item(int produto, int embalagem, const char *qtde, const char *mult = "1",
                                              const char *valor = "10", const char *disponivel = "1000")
     {
-        kv::EntradaItemTransferencia e;
-        e.produto = produto;
-        e.embalagem = embalagem;
-        e.embalagemDes = QStringLiteral("EMB");
-        e.unidade = QStringLiteral("UN");
-        e.qtdeTexto = QString::fromLatin1(qtde);
-        e.qtde = Decimal::fromString(e.qtdeTexto.replace(QLatin1Char(','), QLatin1Char('.')));
-        e.qtdeTexto = QString::fromLatin1(qtde);
-        e.mult = Decimal::fromString(QString::fromLatin1(mult));
-        e.valor = Decimal::fromString(QString::fromLatin1(valor));
-        e.disponivel = Decimal::fromString(QString::fromLatin1(disponivel));
-        return e;
+        return kv::test::ItemTransferencia(produto, embalagem, qtde, mult, valor, disponivel);
     }
     static QString d(const kv::LinhaTransferencia &l, const char *c) { return l.decimal(c).toString(); }
     QString contagens() const
@@ -404,6 +393,46 @@ TEST_F(Transferencias, TheEntryWeighsTheUnitsThatArrivedAgainstTheDestinationsSt
     EXPECT_EQ(estoque(100, 20), "40.00");
     EXPECT_EQ(noBanco("select estcustorealmedio::numeric(12,4) from est where estprocod = 100 and estempparcod = 20"),
               "9.2500");
+}
+
+// The entry side posts only when its operation moves stock (the flag
+// exactly 'N'), the answer the entry's release and deletion ask: whatever
+// the flag, the release weighs the 10 units that arrived once against the 30
+// the destination had (9.25), and deleting the entry leaves the 30. (Posted
+// under 'S' or no flag, the release weighed the 10 twice, 9.20, and the
+// deletion left them in stock.)
+TEST_F(Transferencias, TheEntryMovesStockOnlyUnderAnOperationThatDoesAndItsReleaseAndDeletionAgree)
+{
+    const struct {
+        const char *naoMovimenta;
+        const char *destino; // the destination's stock once saved
+        const char *movimentos;
+    } casos[] = {{"'N'", "40.00", "20|E|4"}, {"'S'", "30.00", ""}, {"null", "30.00", ""}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.naoMovimenta);
+        tdb.exec(QStringLiteral("update opnf set opnfestpend = 'S', opnfcv = 'S', opnf_nao_mov_est = %1 where "
+                                "opnfcod = 60; update est set estqtde = 30, estcustocompramedio = 8, "
+                                "estcustorealmedio = 9 where estprocod = 100 and estempparcod = 20")
+                     .arg(QLatin1String(c.naoMovimenta)));
+        const QString origem = estoque(100, 10);
+        documento();
+        t.LancaItem(item(100, 1003, "4", "2.5", "10"), 55);
+        const kv::TransferenciaGravada g = t.Grava(55);
+        EXPECT_EQ(origem.toDouble() - estoque(100, 10).toDouble(), 10.0);
+        EXPECT_EQ(estoque(100, 20), c.destino);
+        EXPECT_EQ(estoque(100, 20, "estqtdebloq"), "0.00");
+        EXPECT_EQ(noBanco(QString("select coalesce(string_agg(concat_ws('|', estmvempparcod, estmvnatcod, "
+                                  "estmvqtde::int), ','), '') from estmv where estmvnfcod = %1")
+                              .arg(g.entrada)),
+                  c.movimentos);
+        EXPECT_EQ(noBanco("select estcustorealmedio::numeric(12,4) from est where estprocod = 100 and estempparcod = 20"),
+                  "9.2500");
+
+        excluiEntrada(g.entrada);
+        EXPECT_EQ(estoque(100, 20), "30.00");
+        EXPECT_EQ(noBanco("select estcustorealmedio::numeric(12,4) from est where estprocod = 100 and estempparcod = 20"),
+                  "9.0000");
+    }
 }
 
 TEST_F(Transferencias, RefusalsOfTheHeaderComeBeforeAnyNumberOrRow)

@@ -785,23 +785,29 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
 }
 
 // What a printer keeps when the program stops: its counters, its
-// documents and its state.
+// documents and its state, and what it is (whether it counts cancelled
+// coupons, and since when).
 struct MemoriaImpressora {
-    int coo = 0, cfc = 0;
+    int coo = 0, cfc = 0, crz = 0;
     QVector<kv::test::ImpressoraSimulada::Documento> documentos;
     TRURoECFEstado estado = estLivre;
     QStringList formas;
+    bool semCFC = false, desdeReducao = false;
     static MemoriaImpressora de(const kv::test::ImpressoraSimulada &i)
     {
-        return {i.coo, i.cfc, i.documentos, i.estado, i.FormasProgramadas};
+        return {i.coo,          i.cfc, i.crz, i.documentos, i.estado, i.FormasProgramadas, i.SemContadorCancelados,
+                i.CanceladosDesdeReducao};
     }
     void em(kv::test::ImpressoraSimulada &i) const
     {
         i.coo = coo;
         i.cfc = cfc;
+        i.crz = crz;
         i.documentos = documentos;
         i.estado = estado;
         i.FormasProgramadas = formas;
+        i.SemContadorCancelados = semCFC;
+        i.CanceladosDesdeReducao = desdeReducao;
     }
 };
 
@@ -1113,16 +1119,146 @@ TEST_F(CuponsNaImpressora, AnEmptyOrUnknownPaymentDescriptionIsRefusedBeforeTheC
     EXPECT_NE(ecf->AchaFPGDescricao(QStringLiteral("DIN")), nullptr);
 }
 
+// The printer's number as it answers it.
+QString numeroECF(int coo)
+{
+    return QStringLiteral("%1").arg(coo, 6, 10, QLatin1Char('0'));
+}
+
+// The closing's answer lost, the printer then silent; back again, a
+// reading comes before the invoice is printed again: at the printer itself
+// (its last document is then the reading, not the coupon), or through the
+// program, which settles the printer first. On a printer with and without
+// a count of cancelled coupons, and with a Z and a restart: one coupon of
+// the sale stands, recorded once, the cashier asked about it (by its
+// number) only where the printer cannot tell.
+TEST_F(CuponsNaImpressora, ALostClosingAnswerThenAReadingLeavesOneCouponRecordedOnce)
+{
+    enum Leitura { X, Z, ZReinicio };
+    const struct Caso {
+        const char *nome;
+        bool semCFC, desdeReducao;
+        Leitura leitura;
+        bool peloPrograma;  // through ExecutaLeituraECF, else at the printer
+        bool pergunta;      // the cashier asked about the coupon
+    } casos[] = {
+        {"a count, X at the printer", false, false, X, false, false},
+        {"a count, Z at the printer", false, false, Z, false, true},
+        {"a count since the Z, Z at the printer and a restart", false, true, ZReinicio, false, true},
+        {"no count, X at the printer", true, false, X, false, true},
+        {"no count, Z at the printer and a restart", true, false, ZReinicio, false, true},
+        {"a count since the Z, Z through the program", false, true, Z, true, false},
+        {"no count, X through the program", true, false, X, true, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("update nfecf set nfecfcupom = null, nfecfnumserie = null, nfecfalthorario = null;"
+                 "delete from nfecfcurso");
+        novaImpressora();
+        impressora().SemContadorCancelados = c.semCFC;
+        impressora().CanceladosDesdeReducao = c.desdeReducao;
+        impressora().PerdeResposta = QStringLiteral("FechaCupom");
+        impressora().SilenciaAposPerda = true;
+        EXPECT_TRUE(imprimeNota(nota801()).contains(QStringLiteral("Não se sabe se o cupom")));
+        ASSERT_EQ(impressora().CuponsValidos().size(), 1);
+        const int emitido = impressora().CuponsValidos()[0].coo;
+        impressora().Religa();
+
+        kv::ModalScript script;
+        script.call([](QDialog &d) { d.done(mrYes); });
+        const auto leitura = [&] {
+            if (c.leitura == X)
+                ecf->LeituraX();
+            else
+                ecf->ReducaoZ();
+        };
+        if (c.peloPrograma)
+            kv::ExecutaLeituraECF(*ecf, leitura);
+        else
+            leitura();
+        ASSERT_EQ(impressora().coo, emitido + 1);
+        if (c.leitura == ZReinicio)
+            reinicia();
+        EXPECT_EQ(imprimeNota(nota801()), "");
+        EXPECT_EQ(impressora().CuponsValidos().size(), 1);
+        EXPECT_EQ(cupomDe(801), QString::number(emitido));
+        EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("AbreCupom")).size(), c.leitura == ZReinicio ? 0 : 1);
+        EXPECT_EQ(valor("select count(*) from nfecfcurso"), "0");
+        if (c.pergunta) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(script.shown()[0].text.contains(
+                QStringLiteral("O cupom %1 da Nota 5001 (código 801) foi emitido (impresso e fechado)").arg(numeroECF(emitido))))
+                << script.shown()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(script.shown().empty());
+        }
+    }
+}
+
+// From the coupon's opening on the database refuses every write: the mark
+// of the payment cannot be written, so the payment is never sent and the
+// open coupon is cancelled, the cashier told why. Started again with the
+// database back, the row left behind is settled by the printer (or the
+// cashier, on a printer that counts no cancellations) and one coupon of
+// the sale is printed and recorded.
+TEST_F(CuponsNaImpressora, WritesRefusedFromTheCouponsOpeningStopItBeforeThePayment)
+{
+    for (const bool semCFC : {false, true}) {
+        SCOPED_TRACE(semCFC ? "without a count of cancelled coupons" : "with a count of cancelled coupons");
+        tdb.exec("update nfecf set nfecfcupom = null, nfecfnumserie = null, nfecfalthorario = null;"
+                 "delete from nfecfcurso");
+        novaImpressora();
+        impressora().SemContadorCancelados = semCFC;
+        tdb.exec("create function recusa_escrita() returns trigger language plpgsql as $$ begin raise exception "
+                 "'conexao perdida'; end $$;"
+                 "create trigger recusa_curso before update or delete on nfecfcurso for each row execute function "
+                 "recusa_escrita();"
+                 "create trigger recusa_nfecf before update on nfecf for each row execute function recusa_escrita()");
+        const QString primeira = imprimeNota(nota801());
+        for (const char *trecho : {"Nota 5001", "o pagamento não foi enviado", "conexao perdida", "O cupom foi cancelado",
+                                   "não pôde ser apagado"})
+            EXPECT_TRUE(primeira.contains(QString::fromUtf8(trecho))) << trecho << "\n" << primeira.toStdString();
+        EXPECT_TRUE(impressora().Chamadas.filter(QStringLiteral("EfetuaPagamento")).isEmpty());
+        EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
+        EXPECT_EQ(impressora().estado, estLivre);
+        EXPECT_EQ(valor("select nfecfcursoetapa from nfecfcurso where nfecfcursonfcod = 801"), "A");
+        tdb.exec("drop trigger recusa_curso on nfecfcurso; drop trigger recusa_nfecf on nfecf; "
+                 "drop function recusa_escrita()");
+
+        reinicia();
+        kv::ModalScript script;
+        script.call([](QDialog &d) { d.done(mrNo); });
+        EXPECT_EQ(imprimeNota(nota801()), "");
+        const auto validos = impressora().CuponsValidos();
+        ASSERT_EQ(validos.size(), 1);
+        EXPECT_EQ(cupomDe(801), QString::number(validos[0].coo));
+        EXPECT_EQ(aberturas(), 1);
+        EXPECT_EQ(valor("select count(*) from nfecfcurso"), "0");
+        if (semCFC) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("O cupom 001001 da Nota 5001 (código 801) foi emitido")))
+                << script.shown()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(script.shown().empty());
+        }
+    }
+}
+
 // The last coupon's cancellation on the printer that keeps its documents:
 // coupon 1234 of the invoice stands in it.
 struct CancelamentoNaImpressora : CancelamentoUltimoCupom {
-    CancelamentoNaImpressora()
+    CancelamentoNaImpressora() { impressoraQueConta(true, false); }
+    // The printer of the form: one that counts its cancelled coupons (or
+    // not), and counts them only since its last reduction Z (or always).
+    void impressoraQueConta(bool cancelados, bool desdeReducao)
     {
         for (int modelo : {int(ecfDaruma), int(ecfBematech)})
-            kv::RegistraDriverECF(modelo, [](TRURoComponent *d) {
+            kv::RegistraDriverECF(modelo, [=](TRURoComponent *d) {
                 auto i = std::make_unique<kv::test::ImpressoraSimulada>(d);
                 i->coo = 1234;
                 i->documentos.push_back({1234, true, true, false, dec("90")});
+                i->SemContadorCancelados = !cancelados;
+                i->CanceladosDesdeReducao = desdeReducao;
                 return i;
             });
     }
@@ -1298,14 +1434,30 @@ TEST_F(CancelamentoNaImpressora, WhatWouldRefuseTheInvoiceRefusesBeforeThePrinte
         const char *nome;
         std::function<void()> prepara, desfaz;
         QStringList textos;
+        QString ausente;  // a text the message must not hold
     } casos[] = {
         {"another user holds the sale's order", [this] { outroUsuarioComOPedido(); }, [this] { outroUsuarioSai(); },
-         {QStringLiteral("Exclusão Rejeitada")}},
+         {QStringLiteral("Exclusão Rejeitada")},
+         {}},
         {"the register closed on the sale's day",
          [this] { tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-09')"); },
          [this] { tdb.exec("delete from cxf"); },
          {QStringLiteral("caixa deste movimento já está fechado"),
-          QStringLiteral("Resolva isso primeiro no financeiro")}},
+          QStringLiteral("Resolva isso primeiro no financeiro")},
+         {}},
+        // Not a refusal: a write the database could not make. The cashier
+        // is told that nothing changed and to try again, not sent to finance.
+        {"the database failing while the cash goes back",
+         [this] {
+             tdb.exec("create function falha_cxmv() returns trigger language plpgsql as $$ begin raise exception "
+                      "'disco cheio' using errcode = '53100'; end $$; create trigger falha_cxmv before update on cxmv "
+                      "for each row execute function falha_cxmv()");
+         },
+         [this] { tdb.exec("drop trigger falha_cxmv on cxmv; drop function falha_cxmv()"); },
+         {QStringLiteral("disco cheio"),
+          QStringLiteral("O cancelamento falhou ao estornar o recebimento da venda, e nada foi alterado"),
+          QStringLiteral("Tente cancelar de novo")},
+         QStringLiteral("financeiro")},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -1315,6 +1467,9 @@ TEST_F(CancelamentoNaImpressora, WhatWouldRefuseTheInvoiceRefusesBeforeThePrinte
         EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("Erro ao cancelar cupom.\n"))) << mensagens[1].toStdString();
         for (const QString &t : c.textos)
             EXPECT_TRUE(mensagens[1].contains(t)) << mensagens[1].toStdString();
+        if (!c.ausente.isEmpty()) {
+            EXPECT_FALSE(mensagens[1].contains(c.ausente)) << mensagens[1].toStdString();
+        }
         EXPECT_TRUE(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).isEmpty());
         EXPECT_EQ(impressora().CuponsValidos().size(), 1);
         EXPECT_EQ(estado(), antes);
@@ -1343,6 +1498,113 @@ TEST_F(CancelamentoNaImpressora, APrinterThatCancelledButLostItsAnswerHasTheInvo
     EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
     EXPECT_EQ(impressora().cfc, 1);
     EXPECT_EQ(tela->EditCancNFCod->Text(), "");
+}
+
+// The cancel command lost on its way (or its answer lost), the printer
+// then silent; back again, a reading at the printer moves its number and a
+// Z restarts a count kept since the last one. The tab finishes the pending
+// cancellation by the count where it can tell, else by the cashier's word
+// on the coupon: the invoice is cancelled only when the coupon is.
+TEST_F(CancelamentoNaImpressora, APendingCancellationAfterAReadingIsFinishedOnlyWhenItsCouponIs)
+{
+    enum Leitura { X, Z };
+    const struct Caso {
+        const char *nome;
+        bool cancelados, desdeReducao;
+        bool chegou;  // the printer did the cancellation (its answer lost)
+        Leitura leitura;
+        int resposta;  // the cashier's answer; 0: not asked
+        const char *estado;
+    } casos[] = {
+        {"a count, X", true, false, false, X, 0, "FT | FT"},
+        {"a count since the Z, Z", true, true, false, Z, mrNo, "FT | FT"},
+        {"no count, X", false, false, false, X, mrNo, "FT | FT"},
+        {"no count, Z", false, false, false, Z, mrNo, "FT | FT"},
+        {"a count since the Z, done, then Z", true, true, true, Z, mrYes, "EX | EX"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        impressoraQueConta(c.cancelados, c.desdeReducao);
+        abre();
+        mostraAba();
+        const QString vendida = desfeito(), antes = estado();
+        if (c.chegou) {
+            impressora().PerdeResposta = QStringLiteral("CancelaCupom");
+            impressora().SilenciaAposPerda = true;
+        } else {
+            impressora().SilenciaAntes = QStringLiteral("CancelaCupom");
+        }
+        const QStringList mensagens = cancela();
+        ASSERT_EQ(mensagens.size(), 2);
+        EXPECT_TRUE(mensagens[1].contains(QStringLiteral("ficou pendente"))) << mensagens[1].toStdString();
+        EXPECT_EQ(impressora().CuponsValidos().size(), c.chegou ? 0 : 1);
+        impressora().Religa();
+        if (c.leitura == X)
+            tela->RURoECF1->LeituraX();
+        else
+            tela->RURoECF1->ReducaoZ();
+
+        kv::ModalScript script;
+        script.call([&](QDialog &d) { d.done(c.resposta); });
+        mostraAba();
+        if (c.resposta) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            const QString pergunta = script.shown()[0].text;
+            EXPECT_TRUE(pergunta.contains(QStringLiteral("O cupom 001234 da Nota")) &&
+                        pergunta.contains(QStringLiteral("foi cancelado pela impressora?")))
+                << pergunta.toStdString();
+        } else {
+            EXPECT_TRUE(script.shown().empty());
+        }
+        EXPECT_EQ(estado(), QString::fromLatin1(c.estado));
+        if (estado() == antes) {
+            EXPECT_EQ(desfeito(), vendida);
+        }
+        EXPECT_EQ(emCurso(), "0");
+        EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).size(), c.chegou ? 1 : 0);
+        EXPECT_FALSE(db.InTransaction());
+        delete tela.data();
+    }
+}
+
+// A reading on a printer with a cancellation pending is refused, naming
+// the coupon, until the cancellation is finished: here the printer counts
+// no cancelled coupons, the cashier first leaves the question unanswered,
+// then says the coupon stands, and only then does the Z run.
+TEST_F(CancelamentoNaImpressora, AReadingIsRefusedWhileACancellationIsPending)
+{
+    impressoraQueConta(false, false);
+    abre();
+    mostraAba();
+    impressora().SilenciaAntes = QStringLiteral("CancelaCupom");
+    ASSERT_EQ(cancela().size(), 2u);
+    impressora().Religa();
+    // The buttons' errors reach the application's handler.
+    QStringList erros;
+    Application().OnException = [&](TObject *, const std::exception &e) { erros << MensagemDeECF(e); };
+    {
+        kv::ModalScript script;
+        script.result(mrCancel);
+        tela->bbLeituraX->click();
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral("A leitura não foi feita: o cancelamento do cupom 001234 da Nota")))
+        << erros[0].toStdString();
+    EXPECT_TRUE(impressora().Chamadas.filter(QStringLiteral("LeituraX")).isEmpty());
+    EXPECT_EQ(emCurso(), "1");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim")).result(mrNo);
+        tela->bbReducaoZ->click();
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    Application().OnException = nullptr;
+    EXPECT_EQ(erros.size(), 1);
+    EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("ReducaoZ")).size(), 1);
+    EXPECT_EQ(emCurso(), "0");
+    EXPECT_EQ(estado(), "FT | FT");
+    EXPECT_EQ(impressora().CuponsValidos().size(), 1);
 }
 
 TEST_F(CancelamentoNaImpressora, ACouponPrintedOrOpenedSinceTheTabWasShownIsNotCancelledInItsPlace)
