@@ -653,7 +653,7 @@ private:
     void salvaPedidoBalcao()
     {
         const kv::GravacaoPedido g = salvaPedido(QStringLiteral("BL"));
-        kv::CriaCarregamentoBalcao(g.pedido, Empresa, QStringLiteral("BL"), g.alvo);
+        kv::CriaCarregamentoBalcao(g.pedido, Empresa, QStringLiteral("BL"), g.alvo, g.status);
         const QString recusa = kv::EnviaParaSeparacao(g.pedido, Empresa, g.status, false);
         if (!recusa.isEmpty())
             throw MensagemMostrada{recusa};
