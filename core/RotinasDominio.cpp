@@ -22,6 +22,11 @@ namespace kv {
 
 std::function<bool()> FaturarEnderecoCadastroSessao;
 
+bool OperacaoPostaEstoque(const DadosOperacao &operacao)
+{
+    return operacao.tipoOperacao.trimmed() != QLatin1String("EF") && operacao.naoMovimentaEstoque == QLatin1String("N");
+}
+
 } // namespace kv
 
 namespace rotinasdominio {

@@ -62,6 +62,13 @@ namespace kv {
 // conf_faturar_end_cad is read.
 extern std::function<bool()> FaturarEnderecoCadastroSessao;
 
+// The operation moves the stock of what its invoices carry: neither of type
+// 'EF' nor with opnf_nao_mov_est other than exactly 'N' (a missing value
+// moves nothing). Its twin on the server is f_opnf_posta_estoque: every
+// poster (entries, imports, transfers, other outgoing invoices, deletions
+// and releases) asks one of the two.
+bool OperacaoPostaEstoque(const DadosOperacao &operacao);
+
 } // namespace kv
 
 // Ends the invoice's open status row at `quando` and adds the new status

@@ -1529,7 +1529,9 @@ begin
     end loop;
   end if;
 
-  select count(*) into v_itens
+  -- One invoice item per product and packaging (the item's key): lines
+  -- of the order that repeat them are invoiced together.
+  select count(distinct (pviprocod, pviuvessegcod)) into v_itens
     from pvi
     join uve on pviprocod = uveestprocod and pviuvessegcod = uvessegcod and pvipvempparcod = uveestempparcod
     join est on estprocod = pviprocod and estempparcod = pvipvempparcod
@@ -1571,13 +1573,34 @@ begin
     v_vp := 0; v_vodesc := 0; v_vvinc := 0; v_pesob := 0; v_pesol := 0; v_vol := 0;
     v_bc := 0; v_icms := 0; v_isento := 0; v_outros := 0; v_ipi := 0; v_bcst := 0; v_st := 0;
     v_mens := '{}'; v_prods := '{}'; v_embs := '{}'; v_vts := '{}';
-    for i in select pvi.*, uvepesol, uvepesob, uvevol, estitem, estpis, estcofins, estpis_cst, estpis_aliqvalor,
+    -- The lines of one product and packaging as one: the first line's
+    -- columns with the lines' quantities summed, the unit value of their
+    -- sum, and each line's value to cents added up.
+    for i in select x.*, uvepesol, uvepesob, uvevol, estitem, estpis, estcofins, estpis_cst, estpis_aliqvalor,
                     estpis_percred, estcofins_cst, estcofins_aliqvalor, estcofins_percred, estccsa
-               from pvi
-               join uve on pviprocod = uveestprocod and pviuvessegcod = uvessegcod and pvipvempparcod = uveestempparcod
-               join est on estprocod = pviprocod and estempparcod = pvipvempparcod
-              where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0
-              order by pviprocod, pviseq
+               from (select (jsonb_populate_record(s.primeira, jsonb_build_object(
+                              'pviqtde', s.qtde, 'pviqtdeate', s.qtdeate, 'pviqtdeatecar', s.qtdeatecar,
+                              'pvi_qtde_bon', s.bon, 'pvi_val_vendido', s.vendido, 'pvivv', s.vv,
+                              'pvi_orig_qtde', s.oqtde, 'pvi_orig_qtdeate', s.oqtdeate,
+                              'pvi_orig_qtdeatecar', s.oqtdeatecar))).*,
+                            s.vt_linhas, s.vvinc_linhas
+                       from (select (array_agg(pl order by pl.pviseq))[1] as primeira, sum(pl.pviqtde) as qtde,
+                                    sum(pl.pviqtdeate) as qtdeate, sum(pl.pviqtdeatecar) as qtdeatecar,
+                                    sum(pl.pvi_qtde_bon) as bon, sum(pl.pvi_val_vendido) as vendido,
+                                    case when min(pl.pvivv) = max(pl.pvivv) then min(pl.pvivv)
+                                         else f_arredonda(sum(pl.pviqtdeatecar * pl.pvivv) / sum(pl.pviqtdeatecar), 4)
+                                    end as vv,
+                                    sum(pl.pvi_orig_qtde) as oqtde, sum(pl.pvi_orig_qtdeate) as oqtdeate,
+                                    sum(pl.pvi_orig_qtdeatecar) as oqtdeatecar,
+                                    sum(f_arredonda(pl.pviqtdeatecar * pl.pvivvate, 2)) as vt_linhas,
+                                    sum(pl.pviqtde * pl.pvi_vvinculado) as vvinc_linhas
+                               from pvi pl
+                              where pl.pvipvempparcod = p_empresa and pl.pvipvcod = p_pedido and pl.pviqtdeatecar > 0
+                              group by pl.pviprocod, pl.pviuvessegcod) s) x
+               join uve on x.pviprocod = uveestprocod and x.pviuvessegcod = uvessegcod
+                       and x.pvipvempparcod = uveestempparcod
+               join est on estprocod = x.pviprocod and estempparcod = x.pvipvempparcod
+              order by x.pviprocod, x.pviseq
              offset v_nota * c_linhas limit c_linhas loop
       v_grupo := f_fat_grupo_item(p.pvopnfcod, p_empresa, i.pviprocod, p.pvcliparcod, v_uf_empresa, v_uf_destino);
       select * into g from gt where gtcod = v_grupo;
@@ -1592,7 +1615,7 @@ begin
         v_mens := v_mens || trim(g.gtmens);
       end if;
 
-      v_vt := f_arredonda(i.pviqtdeatecar * i.pvivvate, 2);
+      v_vt := i.vt_linhas;
       v_desconto := 0;
       if coalesce(g.gt_perc_desconto_isencao, 0) > 0 then
         v_desconto := f_fat_quociente(round(v_vt * g.gt_perc_desconto_isencao, 10), 100, 2, true);
@@ -1600,7 +1623,7 @@ begin
       v_item := v_vt + v_desconto;
       v_vp := v_vp + v_item;
       v_vodesc := v_vodesc + v_desconto;
-      v_vvinc := v_vvinc + coalesce(i.pviqtde * i.pvi_vvinculado, 0);
+      v_vvinc := v_vvinc + coalesce(i.vvinc_linhas, 0);
       v_pesob := v_pesob + coalesce(i.pviqtdeatecar * i.uvepesob, 0);
       v_pesol := v_pesol + coalesce(i.pviqtdeatecar * i.uvepesol, 0);
       v_vol := v_vol + coalesce(i.pviqtdeatecar * i.uvevol, 0);
@@ -1651,7 +1674,7 @@ begin
               coalesce((select tp_perc_cred_extra from tabelas_preco
                          where tp_lp_codigo = f_livro_do_cliente(p.pvcliparcod) and tp_pro_codigo = i.pviprocod
                          limit 1), 0),
-              i.pviqtde * i.pvi_vvinculado,
+              i.vvinc_linhas,
               coalesce((select fpeforparcod from fpe where fpeempparcod = p_empresa and fpeprocod = i.pviprocod
                          limit 1), 0),
               case when g.gtcod is not null then coalesce(g.gtcsosncod, 0) end, t.cstipi, t.aliqipi, i.estccsa,
@@ -1686,10 +1709,8 @@ begin
       -- Stock by the operation's stock kind; what was served but not
       -- invoiced becomes divergence.
       if v_status in ('C', 'G', 'GC') then
-        select pviqtdeate, pviuvedes into v_atendida, v_uvedes from pvi
-         where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviprocod = i.pviprocod
-           and pviuvessegcod = i.pviuvessegcod
-         order by pviseq limit 1;
+        v_atendida := i.pviqtdeate;
+        v_uvedes := i.pviuvedes;
         perform f_insert_estmv(p_empresa, i.pviprocod, i.pviuvessegcod, v_uvedes, i.pviuveun, i.pviuvemult, 'S',
                                v_status, i.pviqtdeatecar, 'Faturamento',
                                'Nota Fiscal ' || v_num || '/' || v_serie || ' - Pedido ' || p_pedido, v_num,

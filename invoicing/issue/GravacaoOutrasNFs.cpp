@@ -250,7 +250,7 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
                   const QString &observacao, bool)
 {
     using namespace gravacaooutrasnfs;
-    const bool movimenta = operacao.naoMovimentaEstoque.trimmed().toUpper() == QLatin1String("N");
+    const bool movimenta = OperacaoPostaEstoque(operacao);
     const int codigo = inteiro(nf, "nfcod");
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);

@@ -38,7 +38,7 @@ void NumeraOutraNF(TQuery &nf, int operacao);
 
 // The save's transaction; any failure rolls all of it back, leaves the
 // cached rows to be written again and raises. The stock moves only when the
-// operation's opnf_nao_mov_est is 'N', by the difference between what the
+// operation posts stock (OperacaoPostaEstoque), by the difference between what the
 // invoice's own stock movements have moved so far (read in the transaction,
 // under the locks of the products' batches and stock rows) and the items
 // saved: an added item leaves stock, a removed one

@@ -61,11 +61,6 @@ Decimal ArredondaCusto(const Decimal &valor)
     return valor.round(4, Rounding::HalfEven);
 }
 
-bool OperacaoPostaEstoque(const DadosOperacao &operacao)
-{
-    return operacao.tipoOperacao.trimmed() != QLatin1String("EF") && operacao.naoMovimentaEstoque == QLatin1String("N");
-}
-
 UltimaEntrada UltimaEntradaDaLinha(const TDataSet &linha, int numero, const QString &serie, int parceiro,
                                    const QDate &data)
 {

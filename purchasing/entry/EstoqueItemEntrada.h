@@ -54,12 +54,6 @@ UltimaEntrada UltimaEntradaDaLinha(const TDataSet &linha, int numero, const QStr
 // A cost or unit value as it is stored: four decimals, halves to even.
 Decimal ArredondaCusto(const Decimal &valor);
 
-// The operation moves the stock of its lines: neither of type 'EF' nor with
-// opnf_nao_mov_est other than exactly 'N' (a missing value moves nothing).
-// Its twin on the server is f_opnf_posta_estoque: every caller, the save,
-// the deletion and the release, asks one of the two.
-bool OperacaoPostaEstoque(const DadosOperacao &operacao);
-
 // A line's stock posting in two steps, so that the stock rows are held
 // only while it is written. The preparation touches no stock: it reads the
 // operation again, fills the line's pending quantity, cost columns and

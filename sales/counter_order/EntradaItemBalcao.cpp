@@ -249,6 +249,15 @@ void EntradaItemBalcao::VerificaEstoqueDisponivel()
         throw ErroCampoPV(QStringLiteral("Estoque insuficiente!"), CampoPedidoPV::Qtde);
 }
 
+void EntradaItemBalcao::VerificaEstoqueLinha()
+{
+    const QString trava = VerificaTravaEstoque();
+    if (trava != QLatin1String("OK"))
+        throw Exception(trava);
+    VerificaEstoqueDisponivel();
+    ValidaTravaEstoque();
+}
+
 void EntradaItemBalcao::ValidaTravaEstoque() const
 {
     if (StatusGravado.trimmed() == QLatin1String("AP"))

@@ -64,6 +64,9 @@ public:
     // The store locks against the whole quantity, unless the stored order is
     // a quote.
     void ValidaTravaEstoque() const;
+    // The counter's stock rules in its order: the store locks less what the
+    // line served, the stock the operation moves, the store locks again.
+    void VerificaEstoqueLinha() override;
 };
 
 } // namespace kv

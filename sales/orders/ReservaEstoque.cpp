@@ -267,10 +267,14 @@ kv::Decimal QtdeDisponivelItem(const QString &tipoOperacao, const QString &statu
     const kv::Decimal m = reservaestoque::multiplicadorValido(multiplicador);
     const kv::Decimal outrasEmbalagens = SomaDisponivelProduto(disponiveis, produto)
                                          - QtdeDisponivelLista(disponiveis, produto, segmento);
-    kv::Decimal qtde = disponivel - outrasEmbalagens / m;
+    // Counted in units and divided once, toward zero at the quantities' four
+    // decimals: a line served this many packages reserves no more units than
+    // there are (5 units free of a box of 12, read as 0.4166666667 boxes,
+    // would reserve 5.0000000004).
+    kv::Decimal unidades = disponivel * m - outrasEmbalagens;
     if (PedidoReservaEstoque(tipoOperacao, status))
-        qtde += SomaReservadaProduto(reservas, produto) / m;
-    return qtde;
+        unidades += SomaReservadaProduto(reservas, produto);
+    return unidades.divide(m, 4, kv::Rounding::TowardZero);
 }
 
 void RegistraDisponivel(TListaDisponivel &lista, int produto, int segmento, const kv::Decimal &disponivel,
@@ -326,6 +330,21 @@ void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos)
     if (!produtos.empty())
         ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
                    QVariantList{empresa, reservaestoque::arranjo(produtos)});
+}
+
+std::map<int, kv::Decimal> EstoqueLivreProdutos(int empresa, const std::vector<int> &produtos)
+{
+    std::map<int, kv::Decimal> livre;
+    if (produtos.empty())
+        return livre;
+    const auto q = AbreConsulta(
+        QStringLiteral("select estprocod, coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - "
+                       "coalesce(estqtdepend,0) - coalesce(estqtdediverg,0) from est where estempparcod = :0 and "
+                       "estprocod = any(cast(:1 as integer[]))"),
+        QVariantList{empresa, reservaestoque::arranjo(produtos)});
+    for (; !q->Eof(); q->Next())
+        livre[q->Fields()[0]->AsInteger()] = q->Fields()[1]->AsDecimal();
+    return livre;
 }
 
 void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos)

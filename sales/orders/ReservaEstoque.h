@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <map>
 #include <vector>
 
 class TDataSource;
@@ -81,7 +82,8 @@ void MontaListaDisponivel(const TListaReserva &reservas, TListaDisponivel &dispo
                           const QString &tipoOperacao, const QString &tipoOperacaoCodigo);
 // Packages the line may take: the server's free packages, plus what the
 // order itself reserves of the product when it reserves, less what its other
-// packagings of the product take.
+// packagings of the product take; cut toward zero at four decimals, so that
+// as many packages never reserve more units than that.
 kv::Decimal QtdeDisponivelItem(const QString &tipoOperacao, const QString &status, const TListaReserva &reservas,
                                const TListaDisponivel &disponiveis, int produto, int segmento,
                                const kv::Decimal &multiplicador, const kv::Decimal &disponivel);
@@ -109,6 +111,10 @@ std::vector<int> UneProdutos(std::vector<int> a, const std::vector<int> &b);
 // of the same products waits and then sees what the first left, and no two
 // writers (nor a recomputation) wait for each other in a circle.
 void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos);
+// The free stock of each product, in units (what is in stock less what is
+// reserved, blocked, pending or in divergence); a product without a stock
+// row is left out.
+std::map<int, kv::Decimal> EstoqueLivreProdutos(int empresa, const std::vector<int> &produtos);
 // Brings est.estqtderes of the products to what the company's orders and
 // production orders hold, in the caller's transaction; the other products
 // are not read, so the cost follows the order and not the catalogue.

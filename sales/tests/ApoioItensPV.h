@@ -138,6 +138,26 @@ protected:
         pedido.StatusCarregado = [this] { return statusCarregado; };
     }
 
+    // Another workstation's order 901 (customer 51) of `caixas` boxes of rice,
+    // served, with what the rice reserves recounted: the statements, for the
+    // connection that runs them.
+    static QStringList outroPedidoLevaArroz(int caixas)
+    {
+        return {QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcanal, pvrcaparcod, pvcliparcod, "
+                               "pvplpgcod, pvtccod) values (10, 901, 'AA', 'TL', 60, 51, 1, 1)"),
+                QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, "
+                               "pviqtde, pviqtdeate, pviqtdeatecar) values (10, 901, 1, 1, 11, 12, %1, %1, %1)")
+                    .arg(caixas),
+                QStringLiteral("select f_tratar_reserva(10, array[1])")};
+    }
+    // The order's lines and order 901 gone, the rice's reservation recounted.
+    void semPedidosDeArroz()
+    {
+        tdb.exec("delete from pvi where pvipvcod in (900, 901); delete from pv where pvcod = 901;"
+                 "select f_tratar_reserva(10, array[1])");
+        abre(900);
+    }
+
     // Opens the order for typing, as the screen does after Alterar.
     void abre(int codigo)
     {

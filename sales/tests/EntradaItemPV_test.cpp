@@ -6,6 +6,8 @@
 #include "core/EstadoInterface.h"
 #include "core/tests/ApoioBusca.h"
 #include "sales/counter_order/TFormPVBuscaPro.h"
+#include "core/SqlHelpers.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioItensPV.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +316,96 @@ TEST_F(EntradaItemPVTest, StockRulesOfTheOperationAndQuotes)
     ASSERT_TRUE(QueryPVI.Locate(QStringLiteral("pviprocod"), 7));
     EXPECT_EQ(QueryPVI.FieldByName(QStringLiteral("ultrapassaEstoqueDisponivel"))->AsString(), "S");
     EXPECT_EQ(itensNoBanco(), itensNaTela());
+}
+
+TEST_F(EntradaItemPVTest, ALineIsCheckedAgainstTheStockAsItIsWhenItIsWritten)
+{
+    // The row showed 100 boxes when the rice was chosen; another order took
+    // some of them before Enter. The line's rules are asked again over the
+    // stock as it is then: a refusal writes nothing, and a line the rules
+    // let through takes no more than is free.
+    const struct {
+        const char *caso;
+        bool trava, cortes;
+        int levadas;
+        const char *qtde;
+        const char *recusa;    // null: written
+        const char *estoque;   // the row's store 1 stock after Enter
+        const char *atendida;  // the line's served quantity
+        const char *livre;     // free rice units afterwards
+    } casos[] = {
+        {"the lock on products without stock, the last boxes sold", true, true, 100, "100",
+         "Estoque Loja I insuficiente \n(REGRA VERIFICAR ESTOQUE ATIVADA).", "0", nullptr, "0"},
+        {"the lock on, fewer boxes left than typed", true, true, 60, "41",
+         "Estoque Loja I insuficiente \n(REGRA VERIFICAR ESTOQUE ATIVADA).", "40", nullptr, "480"},
+        {"no cuts, nothing left", false, false, 100, "1", "Este produto precisa ter estoque!", "0", nullptr, "0"},
+        {"no cuts, fewer boxes left than typed", false, false, 60, "41", "Estoque insuficiente!", "40", nullptr,
+         "480"},
+        {"the lock on, as many boxes as are left", true, true, 60, "40", nullptr, nullptr, "40", "0"},
+        {"cuts without the lock: the line takes what is left", false, true, 60, "50", nullptr, nullptr, "40", "0"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        semPedidosDeArroz();
+        pedido.Config.TravaProdutoSemEstoque = c.trava;
+        pedido.Config.UsaCortes = c.cortes;
+        digitaProduto(QStringLiteral("1"), QStringLiteral("11"));
+        ASSERT_EQ(entrada.Entrada.EstoqueGerencial, "100");
+        tdb.exec(outroPedidoLevaArroz(c.levadas).join(QLatin1Char(';')));
+        entrada.Entrada.Qtde = QString::fromLatin1(c.qtde);
+        entrada.EditQtdeKeyUp(false);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        if (c.recusa) {
+            EXPECT_FALSE(entrada.AplicaItem());
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.recusa));
+            // The row as typed, with the stock as it is now.
+            EXPECT_EQ(entrada.Entrada.Qtde, QString::fromLatin1(c.qtde));
+            EXPECT_EQ(entrada.Entrada.EstoqueGerencial, QString::fromLatin1(c.estoque));
+            EXPECT_EQ(tdb.scalar("select count(*) from pvi where pvipvcod = 900"), "0");
+            EXPECT_EQ(QueryPVI.RecordCount(), 0);
+        } else {
+            EXPECT_TRUE(entrada.AplicaItem());
+            EXPECT_TRUE(script.shown().empty());
+            EXPECT_EQ(tdb.scalar("select trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) || '/' || "
+                                 "trim_scale(pviqtdeatecar) from pvi where pvipvcod = 900"),
+                      QStringLiteral("%1/%2/%2").arg(QString::fromLatin1(c.qtde), QString::fromLatin1(c.atendida)));
+            ASSERT_TRUE(QueryPVI.Locate(QStringLiteral("pviprocod"), 1));
+            EXPECT_EQ(QueryPVI.FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal().toString(),
+                      QString::fromLatin1(c.atendida));
+        }
+        EXPECT_EQ(tdb.scalar("select trim_scale(estqtde - estqtderes) from est where estprocod = 1"),
+                  QString::fromLatin1(c.livre));
+    }
+}
+
+TEST_F(EntradaItemPVTest, ALineTypedWhileAnotherWorkstationSellsTheLastBoxesWaitsAndIsRefused)
+{
+    // B's order of every box is saved and not yet committed when A, whose
+    // row showed 100 boxes, presses Enter: A waits for the rice's stock row,
+    // then finds nothing free.
+    pedido.Config.TravaProdutoSemEstoque = true;
+    digitaProduto(QStringLiteral("1"), QStringLiteral("11"));
+    ASSERT_EQ(entrada.Entrada.EstoqueGerencial, "100");
+    entrada.Entrada.Qtde = QStringLiteral("100");
+    entrada.EditQtdeKeyUp(false);
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    bool gravou = true;
+    kv::test::DuasEstacoes(
+        tdb, database,
+        [] {
+            for (const QString &sql : outroPedidoLevaArroz(100))
+                ExecutaSQL(sql);
+        },
+        [&] { gravou = entrada.AplicaItem(); });
+    EXPECT_FALSE(gravou);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Estoque Loja I insuficiente \n(REGRA VERIFICAR ESTOQUE ATIVADA).");
+    EXPECT_EQ(tdb.scalar("select count(*) from pvi where pvipvcod = 900"), "0");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtde) || '/' || trim_scale(estqtderes) from est where estprocod = 1"),
+              "1200/1200");
 }
 
 TEST_F(EntradaItemPVTest, RowColours)

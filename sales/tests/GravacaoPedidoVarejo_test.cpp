@@ -692,6 +692,29 @@ TEST_F(GravacaoPedidoVarejo, TwoRetailSavesTakingTheLastUnitsTheSecondServesWhat
     EXPECT_EQ(noBanco("select count(*) from aux_info_est"), "0");
 }
 
+TEST_F(GravacaoPedidoVarejo, APartOfABoxServedFromTheLastUnitsReservesNoMoreUnitsThanThere)
+{
+    // 5 units of rice left, sold in boxes of 12: the line takes what they
+    // make of a box, to the quantities' four decimals and never above, so
+    // that what it reserves stays within the 5 units.
+    configura("conftravaprodutosemestoque = 'S'");
+    tdb.exec("update est set estqtde = 5 where estempparcod = 10 and estprocod = 1");
+    GravacaoEmCache a(db);
+    a.processaAposPost();
+    a.e.travaSemEstoque = true;
+    a.pv.novo(50, 1);
+    a.pv.item(1, 101, "1", "30", "30", 12);
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    ASSERT_TRUE(a.grava() && a.gravou) << a.erro.toStdString();
+    EXPECT_EQ(noBanco("select trim_scale(pviqtdeate) from pvi"), "0.4166");
+    EXPECT_EQ(noBanco("select trim_scale(estqtderes) || '/' || trim_scale(estqtde - estqtderes) from est where "
+                      "estempparcod = 10 and estprocod = 1"),
+              "4.9992/0.0008");
+    tdb.exec("select f_tratar_reserva(10, array[1])");
+    EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"), "4.9992");
+}
+
 TEST_F(GravacaoPedidoVarejo, ASaveMovingTwoProductsMeetsARecomputationHalfWayWithoutDeadlock)
 {
     // Both figures are wrong, so the company's recomputation must write both

@@ -245,6 +245,59 @@ TEST_F(ItemBalcaoTest, ASecondEntryOfAProductAndPackagingRewritesItsLine)
               "1/1/4;7/2/3");
 }
 
+TEST_F(ItemBalcaoTest, ALineIsCheckedAgainstTheStockAnotherOrderLeftBeforeEnter)
+{
+    // The row shows 100 boxes of rice, read when the rice was chosen;
+    // another order takes some of them before Enter. The counter's rules are
+    // asked again over the stock as it is when the line is written.
+    const struct {
+        const char *caso;
+        bool trava;
+        int levadas;
+        const char *recusa;    // null: written
+        const char *atendida;  // the line's served quantity (of 10)
+        const char *livre;     // free rice units afterwards
+    } casos[] = {
+        {"the lock on store 1, the last boxes sold", true, 100,
+         "Estoque Loja I insuficiente \n(REGRA VERIFICAR ESTOQUE ATIVADA).", nullptr, "0"},
+        {"the lock on store 1, as many boxes as typed left", true, 90, nullptr, "10", "0"},
+        {"cuts without the lock: the line takes what is left", false, 95, nullptr, "5", "0"},
+    };
+    pedido.Config.UsaCortes = true;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        semPedidosDeArroz();
+        tdb.exec(QStringLiteral("update conf set conftravaprodutosemestoque = '%1' where confempparcod = 10")
+                     .arg(QLatin1String(c.trava ? "S" : "N")));
+        pedido.Config.TravaProdutoSemEstoque = c.trava;
+        balcao.LimpaEntrada();
+        balcao.Entrada.ProCod = QStringLiteral("1");
+        balcao.Entrada.UVECod = QStringLiteral("11");
+        balcao.EditProCodExit();
+        ASSERT_EQ(balcao.Entrada.EstoqueGerencial, "100");
+        balcao.Entrada.Qtde = QStringLiteral("10");
+        balcao.EditQtdeKeyUp(false);
+        tdb.exec(outroPedidoLevaArroz(c.levadas).join(QLatin1Char(';')));
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        if (c.recusa) {
+            EXPECT_FALSE(balcao.AplicaItem());
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.recusa));
+            EXPECT_EQ(balcao.Entrada.EstoqueGerencial, "0");
+            EXPECT_EQ(balcao.Entrada.Qtde, "10");
+            EXPECT_EQ(tdb.scalar("select count(*) from pvi where pvipvcod = 900"), "0");
+        } else {
+            EXPECT_TRUE(balcao.AplicaItem());
+            EXPECT_EQ(tdb.scalar("select trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pvi where "
+                                 "pvipvcod = 900"),
+                      QStringLiteral("10/%1").arg(QLatin1String(c.atendida)));
+        }
+        EXPECT_EQ(tdb.scalar("select trim_scale(estqtde - estqtderes) from est where estprocod = 1"),
+                  QString::fromLatin1(c.livre));
+    }
+}
+
 TEST_F(ItemBalcaoTest, ALineOnAnOrderAnotherWorkstationMovedIsRefusedWritingNothing)
 {
     // Ten boxes of rice on the order as loaded ('AB'), served by its save

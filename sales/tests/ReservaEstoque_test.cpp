@@ -278,6 +278,11 @@ TEST_F(ReservaPedido, PackagesALineMayTake)
     EXPECT_EQ(
         QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AP"), reservas, disponiveis, 1, 101, d("12"), d("50")),
         d("48"));
+    // 5 units free of a box of 12, as the server's packages read to ten
+    // decimals: cut at four, so that they reserve no more than the 5 units.
+    EXPECT_EQ(QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AP"), reservas, TListaDisponivel(), 1, 101,
+                                 d("12"), d("0.4166666667")),
+              d("0.4166"));
     // Reserving, the order's own reservation of the product comes back.
     AdicionaReserva(reservas, 1, 101, d("2"), d("12"));
     AdicionaReserva(reservas, 1, 102, d("12"), d("1"));

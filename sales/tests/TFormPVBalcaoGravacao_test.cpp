@@ -774,6 +774,43 @@ TEST_F(InsercaoBalcaoTela, ALineOnAnOrderInvoicedMeanwhileIsRefusedAndTheOrderSh
     EXPECT_FALSE(f->QueryPVI.UpdatesPending());
 }
 
+TEST_F(InsercaoBalcaoTela, ALineTypedAfterAnotherClerkSoldTheLastUnitsIsRefusedOverTheStockAsItIsNow)
+{
+    tdb.exec("update conf set conftravaprodutosemestoque = 'S' where confempparcod = 10");
+    altera(760);
+    f->PageControl1->SetActivePageIndex(1);
+    f->EditProCod->SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f->EditProCod);
+    kv::test::type(QStringLiteral("2"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(f->EditProDes->Text(), "FEIJAO");
+    EXPECT_EQ(f->EditEstoqueGerencial->Text(), "100");
+    f->EditQtde->SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f->EditQtde);
+    f->EditQtde->selectAll();
+    kv::test::type(QStringLiteral("100"));
+    EXPECT_EQ(f->EditQtde->Text(), "100");
+    // Another clerk's order takes every package of beans before Enter.
+    gravaPedido(901, "AA", "APROVADO", 102, 51, "BL");
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, pviqtde, "
+             "pviqtdeate, pviqtdeatecar) values (10, 901, 1, 2, 201, 1, 100, 100, 100);"
+             "select f_tratar_reserva(10, array[2])");
+    kv::ModalScript script;
+    script.press("&OK");
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+              "Estoque Loja I insuficiente \n(REGRA VERIFICAR ESTOQUE ATIVADA).");
+    // The row as typed, showing the stock there is now; nothing written.
+    EXPECT_EQ(f->EditProCod->Text(), "2");
+    EXPECT_EQ(f->EditQtde->Text(), "100");
+    EXPECT_EQ(f->EditEstoqueGerencial->Text(), "0");
+    EXPECT_EQ(feijaoNoPedido(), "");
+    EXPECT_EQ(tdb.scalar("select trim_scale(estqtde - estqtderes) from est where estprocod = 2"), "0");
+}
+
 TEST(InsercaoBalcaoFoto, TheDialogsOwnPictureWhenThereIsNoneOrItCannotBeRead)
 {
     QTemporaryDir pasta;

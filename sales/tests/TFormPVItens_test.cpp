@@ -152,6 +152,30 @@ TEST_F(ItensTelaPV, ARefusedItemFocusesItsEditAndWritesNothing)
     EXPECT_EQ(noBanco("select count(*) from pvi"), "0");
 }
 
+TEST_F(ItensTelaPV, AnItemTypedAfterAnotherOrderTookTheLastUnitsIsRefusedOverTheStockAsItIsNow)
+{
+    tdb.exec("update conf set conftravaprodutosemestoque = 'S' where confempparcod = 10");
+    novoPedido();
+    digita("1", "100");
+    EXPECT_EQ(f->EditEstoqueGerencial->Text(), "100");
+    // Another clerk's order takes every unit before Enter.
+    gravaPedido(901, "AA", "APROVADO", 102, 51);
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, pviqtde, "
+             "pviqtdeate, pviqtdeatecar) values (10, 901, 1, 1, 101, 1, 100, 100, 100);"
+             "select f_tratar_reserva(10, array[1])");
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    enter();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Estoque Loja I insuficiente \n(REGRA VERIFICAR ESTOQUE ATIVADA).");
+    // The row as typed, showing the stock there is now; nothing written.
+    EXPECT_EQ(f->EditProCod->Text(), "1");
+    EXPECT_EQ(f->EditQtde->Text(), "100");
+    EXPECT_EQ(f->EditEstoqueGerencial->Text(), "0");
+    EXPECT_EQ(itensNoBanco(), "");
+    EXPECT_EQ(noBanco("select trim_scale(estqtde - estqtderes) from est where estprocod = 1"), "0");
+}
+
 TEST_F(ItensTelaPV, TheOrderDiscountRepricesTheItemsAndTheLastDeletionOpensTheHeader)
 {
     novoPedido();

@@ -715,13 +715,15 @@ bool EntradaItemPV::AplicaItem()
         return false;
     try {
         ValidaItem();
-        GravaItem();
-        m_totais.TotalizaItens();
-        m_totais.AtualizaTotaisCabecalho();
-        if (Pedido.GravaCabecalhoEItens)
-            Pedido.GravaCabecalhoEItens();
-        else
-            Pedido.GravaPedidoEItens();
+        // The stock the row showed was read when the product was chosen:
+        // its rules are asked again in the transaction that writes the
+        // line, under the stock rows' locks, and only then is it written.
+        Pedido.GravaPedidoEItens(inteiro(Entrada.ProCod), [this] { ConfereEstoqueNaGravacao(); },
+                                 [this] {
+                                     GravaItem();
+                                     m_totais.TotalizaItens();
+                                     m_totais.AtualizaTotaisCabecalho();
+                                 });
         Pedido.Foco = CampoPedidoPV::ProCod;
         return true;
     } catch (const EAbort &) {
@@ -799,6 +801,22 @@ void EntradaItemPV::VerificaSaldoFlexivel()
                                   CampoPedidoPV::PercDescAplicado);
         }
     }
+}
+
+void EntradaItemPV::ConfereEstoqueNaGravacao()
+{
+    const PedidoPV::EstoqueLinha e = Pedido.LeEstoqueLinha(inteiro(Entrada.ProCod), inteiro(Entrada.UVECod), m_sequencia);
+    // The row's stock as it is now: a refusal leaves it shown.
+    Entrada.EstoqueGerencial = TextoNumero(e.livre.divide(e.multiplicador, 4, Rounding::TowardZero));
+    Entrada.EstoqueContabil = TextoNumero(e.contabil);
+    Entrada.EstoqueReservado = TextoFormatado(e.guardada, "#0.000");
+    VerificaEstoqueLinha();
+}
+
+void EntradaItemPV::VerificaEstoqueLinha()
+{
+    VerificaEstoqueOperacao();
+    VerificaEstoqueDisponivel();
 }
 
 void EntradaItemPV::VerificaEstoqueOperacao()

@@ -130,6 +130,12 @@ public:
     virtual bool ValidaItem();
     void VerificaEstoqueOperacao();
     void VerificaQuantidade();
+    // Inside the line's write, with the stock rows locked: the row's stock
+    // read again (free and accounting stock, what the stored line served)
+    // and the stock rules of the line asked again over it.
+    void ConfereEstoqueNaGravacao();
+    // The stock rules of a line, in the screen's order.
+    virtual void VerificaEstoqueLinha();
     // The stock the entry row shows covers the quantity (the order entry
     // screen's rule: the free stock, unless orders may be cut or the order
     // is pending).

@@ -197,6 +197,16 @@ QString RecusaDescontoConcedido(int desconto, int descontoDoPedido)
     return QStringLiteral("O desconto concedido %1 já foi utilizado por outro pedido.").arg(desconto);
 }
 
+Decimal AtendidaEmFalta(const Decimal &pedida, const Decimal &servida, const Decimal &disponivel, bool contabil,
+                        bool trava)
+{
+    Decimal atendida = disponivel > Decimal() ? servida + disponivel : trava ? servida : pedida;
+    // The accounting stock never serves more than was ordered.
+    if (contabil)
+        atendida = std::min(atendida, pedida);
+    return atendida;
+}
+
 TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std::vector<ItemAtendimento> &itens)
 {
     using gravacaopedido::produto;
@@ -246,13 +256,7 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
             item.carregada = q;
             grava("pviqtde", q, estoque.value(7));
         } else if (q > servido && (q - servido > disponivel || contabil)) {
-            if (disponivel > Decimal())
-                item.atendida = servido + disponivel;
-            else
-                item.atendida = trava ? servido : q;
-            // The accounting stock never serves more than was ordered.
-            if (contabil)
-                item.atendida = std::min(item.atendida, q);
+            item.atendida = AtendidaEmFalta(q, servido, disponivel, contabil, trava);
             if (item.atendida < q)
                 t.cortouEstoque = true;
             item.carregada = item.atendida;

@@ -134,6 +134,14 @@ struct TotaisAtendimento {
     bool cortou = false;       // a sales restriction cut a line
     bool cortouEstoque = false; // the stock served a line less than ordered
 };
+// What a line that asks for `pedida` packages, of which it already holds
+// `servida`, is served when it asks more than it holds and `disponivel`
+// packages (free stock, or the accounting stock for the accounting kind) do
+// not cover the rest: what it holds and what is there; with nothing there,
+// what it holds under the lock on products without stock (`trava`) and all
+// it asks without it. The accounting stock never serves more than is asked.
+Decimal AtendidaEmFalta(const Decimal &pedida, const Decimal &servida, const Decimal &disponivel, bool contabil,
+                        bool trava);
 // Serves every line against stock and the sales restrictions, writing the
 // stored line's quantity or served quantity at once (by the line's own key),
 // and sums the order. Runs in the caller's transaction.

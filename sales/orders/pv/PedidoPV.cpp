@@ -10,12 +10,15 @@
 #include "platform/db/TUpdateSQL.h"
 #include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/ReservaEstoque.h"
+#include "sales/orders/StatusPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 
 #include <QVariantList>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <utility>
 
 namespace pedidopv {
 
@@ -124,16 +127,26 @@ void PedidoPV::MostraPesoTotal()
 
 void PedidoPV::GravaPedidoEItens()
 {
+    GravaPedidoEItens(0, {}, {});
+}
+
+void PedidoPV::GravaPedidoEItens(int produto, const std::function<void()> &confere,
+                                 const std::function<void()> &escreve)
+{
     const bool novo = Pedido.State() == dsInsert || Pedido.UpdateStatus() == usInserted;
-    Pedido.Post();
-    gravaForaDaGravacao(novo, [this, novo] {
-        // A stored order's header is written without the columns its save
-        // and their own routines keep.
-        const pedidopv::SemColunasDaGravacao semColunas(novo ? nullptr : Pedido.UpdateObject());
-        Pedido.ApplyUpdates();
-        if (Itens.Active() && Itens.UpdatesPending())
-            Itens.ApplyUpdates();
-    });
+    gravaForaDaGravacao(
+        novo,
+        [this, novo, &escreve] {
+            if (escreve)
+                escreve();
+            Pedido.Post();
+            // A stored order's header is written without the columns its
+            // save and their own routines keep.
+            const pedidopv::SemColunasDaGravacao semColunas(novo ? nullptr : Pedido.UpdateObject());
+            Pedido.ApplyUpdates();
+            aplicaItens();
+        },
+        produto, confere);
     Pedido.CommitUpdates();
     if (Itens.Active())
         Itens.CommitUpdates();
@@ -144,7 +157,7 @@ void PedidoPV::GravaItensPendentes()
 {
     if (!Itens.Active() || !Itens.UpdatesPending())
         return;
-    gravaForaDaGravacao(false, [this] { Itens.ApplyUpdates(); });
+    gravaForaDaGravacao(false, [this] { aplicaItens(); });
     Itens.CommitUpdates();
 }
 
@@ -154,15 +167,109 @@ void PedidoPV::GravaItensRetidos(const std::function<void()> &antes)
         antes();
         ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S' where pvempparcod = :0 and pvcod = :1"),
                    QVariantList{Empresa(), Codigo()});
-        if (Itens.Active() && Itens.UpdatesPending())
-            Itens.ApplyUpdates();
+        aplicaItens();
     });
     if (Itens.Active())
         Itens.CommitUpdates();
     Define("pvbloq", QStringLiteral("S"));
 }
 
-void PedidoPV::gravaForaDaGravacao(bool novo, const std::function<void()> &aplica)
+std::vector<int> PedidoPV::produtosDasLinhas() const
+{
+    std::vector<int> produtos;
+    if (const TField *f = Itens.Active() ? Itens.FindField(QStringLiteral("pviprocod")) : nullptr)
+        for (int linha = 1; linha <= Itens.RecordCount(); ++linha)
+            if (const int produto = Itens.ValueAt(linha, f).toInt(); produto > 0)
+                produtos.push_back(produto);
+    return UneProdutos(produtos, {});
+}
+
+PedidoPV::EstoqueLinha PedidoPV::LeEstoqueLinha(int produto, int embalagem, int sequencia) const
+{
+    const QVariantList l = RetornaValor(QStringLiteral(R"(select
+  coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
+    - coalesce(estqtdediverg,0),
+  coalesce(estqtdecont,0),
+  (select case when coalesce(uvemult,0) > 0 then uvemult else 1 end from uve where uvecod = :0),
+  (select coalesce(pviqtdeate,0) from pvi where pvipvempparcod = :1 and pvipvcod = :2 and pviseq = :3)
+from (select 1) um
+left join est on estempparcod = :4 and estprocod = :5)"),
+                                        QVariantList{embalagem, Empresa(), Codigo(), sequencia, Empresa(), produto})
+                                   .toList();
+    EstoqueLinha e;
+    e.livre = ValorDecimal(l.value(0));
+    e.contabil = ValorDecimal(l.value(1));
+    e.multiplicador = l.value(2).isNull() ? Decimal(1) : ValorDecimal(l.value(2));
+    e.guardada = ValorDecimal(l.value(3));
+    return e;
+}
+
+void PedidoPV::aplicaItens()
+{
+    if (!Itens.Active() || !Itens.UpdatesPending())
+        return;
+    atendeLinhasPendentes();
+    Itens.ApplyUpdates();
+}
+
+void PedidoPV::atendeLinhasPendentes()
+{
+    if (!m_reservaNaEscrita)
+        return;
+    // What each stored line served, and each product's free stock as the
+    // locked rows have it (the stored lines' reservations already out).
+    std::map<int, Decimal> guardada;
+    const auto linhas = AbreConsulta(QStringLiteral("select pviseq, coalesce(pviqtdeate,0) from pvi where "
+                                                    "pvipvempparcod = :0 and pvipvcod = :1"),
+                                     QVariantList{Empresa(), Codigo()});
+    for (; !linhas->Eof(); linhas->Next())
+        guardada[linhas->Fields()[0]->AsInteger()] = linhas->Fields()[1]->AsDecimal();
+    std::map<int, Decimal> livre = EstoqueLivreProdutos(Empresa(), produtosDasLinhas());
+
+    Itens.DisableControls();
+    // The served quantity is the stock's, not the user's: the row's audit
+    // columns stay as its own post left them.
+    struct Restaura {
+        TQuery &q;
+        std::function<void(TDataSet *)> antesDoPost;
+        TBookmark posicao;
+        ~Restaura()
+        {
+            q.BeforePost = antesDoPost;
+            if (q.BookmarkValid(posicao))
+                q.GotoBookmark(posicao);
+            q.EnableControls();
+        }
+    } restaura{Itens, std::exchange(Itens.BeforePost, nullptr), Itens.GetBookmark()};
+    std::map<int, Decimal> tomado;
+    for (Itens.First(); !Itens.Eof(); Itens.Next()) {
+        if (Itens.UpdateStatus() != usInserted && Itens.UpdateStatus() != usModified)
+            continue;
+        const auto valor = [this](const char *c) { return Itens.FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+        const int produto = Itens.FieldByName(QStringLiteral("pviprocod"))->AsInteger();
+        const auto g = guardada.find(Itens.FieldByName(QStringLiteral("pviseq"))->AsInteger());
+        const Decimal servida = g == guardada.end() ? Decimal() : g->second;
+        const Decimal pedida = valor("pviqtdeate");
+        if (pedida <= servida)
+            continue;
+        const Decimal multiplicador = valor("pviuvemult") > Decimal() ? valor("pviuvemult") : Decimal(1);
+        Decimal &tomadoProduto = tomado[produto];
+        const Decimal disponivel = (livre[produto] - tomadoProduto).divide(multiplicador, 0, Rounding::TowardZero);
+        const Decimal atendida = pedida - servida > disponivel
+                                     ? AtendidaEmFalta(pedida, servida, disponivel, false, Config.TravaProdutoSemEstoque)
+                                     : pedida;
+        tomadoProduto += (atendida - servida) * multiplicador;
+        if (atendida == pedida)
+            continue;
+        Itens.Edit();
+        Itens.FieldByName(QStringLiteral("pviqtdeate"))->SetAsDecimal(atendida);
+        Itens.FieldByName(QStringLiteral("pviqtdeatecar"))->SetAsDecimal(atendida);
+        Itens.Post();
+    }
+}
+
+void PedidoPV::gravaForaDaGravacao(bool novo, const std::function<void()> &aplica, int produto,
+                                   const std::function<void()> &confere)
 {
     TControleTransacao::IniciarTransacao(this);
     try {
@@ -172,12 +279,23 @@ void PedidoPV::gravaForaDaGravacao(bool novo, const std::function<void()> &aplic
                 throw EPedidoIndisponivel(recusa);
         }
         // The lines are written now, while the order is typed: what they
-        // reserve moves with them, for the products they held and hold.
+        // reserve moves with them, for the products they held and hold,
+        // whose stock rows are held before anything of them is read.
         const std::vector<int> antes = ProdutosDoPedido(Empresa(), Codigo());
+        std::vector<int> travados = UneProdutos(antes, produtosDasLinhas());
+        if (produto > 0)
+            travados = UneProdutos(travados, {produto});
+        TravaEstoqueProdutos(Empresa(), travados);
+        m_reservaNaEscrita =
+            PedidoReservaEstoque(Config.TipoEstoque, novo ? Texto("pvsta") : Carregado().status);
+        if (confere)
+            confere();
         aplica();
+        m_reservaNaEscrita = false;
         RecontaReservaProdutos(Empresa(), UneProdutos(antes, ProdutosDoPedido(Empresa(), Codigo())));
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const EPedidoIndisponivel &) {
+        m_reservaNaEscrita = false;
         TControleTransacao::DesfazerTransacao(this);
         // Nothing typed may reach an order another workstation moved: the
         // edits are dropped and the screen shows the order as stored.
@@ -188,6 +306,7 @@ void PedidoPV::gravaForaDaGravacao(bool novo, const std::function<void()> &aplic
             PedidoIndisponivel();
         throw;
     } catch (...) {
+        m_reservaNaEscrita = false;
         TControleTransacao::DesfazerTransacao(this);
         throw;
     }

@@ -102,10 +102,8 @@ struct PedidoPV {
     CampoPedidoPV Foco = CampoPedidoPV::Nenhum;
 
     // The screen's steps: clearing the entry row (it re-opens the header
-    // when no item is left), writing the order and its pending items (by
-    // default GravaPedidoEItens), showing the weight in the status bar.
+    // when no item is left), showing the weight in the status bar.
     std::function<void()> SaiEntrada;
-    std::function<void()> GravaCabecalhoEItens;
     std::function<void(const QString &texto)> MostraPeso;
     // The status the screen loaded the order in, which a write outside the
     // save requires of the stored order (unset: the status the row was last
@@ -133,6 +131,24 @@ struct PedidoPV {
     // otherwise, with nothing written), and never its status, holds or
     // loading, which belong to the save and their own routines.
     void GravaPedidoEItens();
+    // The same for a line of the entry row: inside the transaction, with
+    // the order's row and the stock rows of its products and of `produto`
+    // locked, `confere` checks the line against the stock as it is now (a
+    // refusal raises with nothing written and nothing changed in the rows),
+    // then `escreve` puts the line into the item rows and the order is
+    // written with them.
+    void GravaPedidoEItens(int produto, const std::function<void()> &confere, const std::function<void()> &escreve);
+    // The stock a line finds under those locks: the product's free stock and
+    // accounting stock in units, the packaging's multiplier (1 when not
+    // positive), and what the stored line of the sequence served (0 for a
+    // line not stored yet).
+    struct EstoqueLinha {
+        Decimal livre;
+        Decimal contabil;
+        Decimal multiplicador;
+        Decimal guardada;
+    };
+    EstoqueLinha LeEstoqueLinha(int produto, int embalagem, int sequencia) const;
     // The item rows as they stand, written with a transaction of their own
     // when some are pending, under the same condition; and read again from
     // the database.
@@ -190,10 +206,28 @@ private:
     std::vector<std::vector<std::pair<QString, QVariant>>> m_itensAntes;
     bool m_aplicou = false;
 
+    // The order reserves its lines' stock once written (its operation's kind
+    // and the status stored, or inserted for a new order): set while a write
+    // outside the save runs.
+    bool m_reservaNaEscrita = false;
+
     // Writes what `aplica` applies in one transaction, after the stored
-    // order was found as loaded (unless `novo`), with the reservations of
-    // the products the lines held and hold recounted.
-    void gravaForaDaGravacao(bool novo, const std::function<void()> &aplica);
+    // order was found as loaded (unless `novo`) and the stock rows of the
+    // products the lines held and hold (and `produto`) were locked in
+    // product order, with `confere` run before anything is written, and
+    // the reservations of those products recounted.
+    void gravaForaDaGravacao(bool novo, const std::function<void()> &aplica, int produto = 0,
+                             const std::function<void()> &confere = {});
+    // The pending item rows written, each taking of the free stock no more
+    // than the save would serve it.
+    void aplicaItens();
+    // Of a line that asks to serve more than its stored row held, only what
+    // the free stock covers, by the save's rule, while the order reserves:
+    // a line written outside the save never holds units another order
+    // holds. Lines of one product share the product's free stock.
+    void atendeLinhasPendentes();
+    // The products of the item rows as they stand.
+    std::vector<int> produtosDasLinhas() const;
 };
 
 // What a step of an items page ends with: where the focus goes and the
