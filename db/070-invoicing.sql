@@ -1447,6 +1447,15 @@ begin
       'Pedido ' || p_pedido || ' na situação ' || coalesce(trim(p.pvsta), '') || ' não pode ser faturado.';
     return;
   end if;
+  -- Nor one a clerk has open: his save would then be refused, or written
+  -- over the invoice. His own mark, or one left by a session that is gone,
+  -- does not stop the user invoicing.
+  if not f_marca_livre(p.pvusuparcodalterando, p_empresa, p_usuario) then
+    return query select 0, 0, ''::text,
+      'Pedido ' || p_pedido || ': este pedido não pode ser faturado pois já está sendo alterado pelo usuário :'
+      || coalesce((select trim(pardes) from par where parcod = p.pvusuparcodalterando), '') || '!';
+    return;
+  end if;
   -- An order whose invoice is live (a cancellation reversed, say) is not
   -- invoiced a second time, whatever its status says.
   v_nfcod := f_nf_viva_pedido(p_empresa, p_pedido);

@@ -5,7 +5,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "counter/cash_desk/CaixaBalcao.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 

@@ -4,7 +4,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "counter/cash_desk/TDMEcf.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "registers/RotinasCadastros.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"

@@ -17,7 +17,7 @@
 #include "counter/cash_desk/CabecalhoCaixa.h"
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"

@@ -6,7 +6,7 @@
 // the server invoices every order of a screen's run with them.
 
 #include "invoicing/run/ContextoFaturamento.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 
 class QWidget;
 class TBitBtn;

@@ -11,7 +11,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidarCampo.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "logistics/loading/Carregamento.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "platform/db/Exceptions.h"

@@ -6,7 +6,7 @@
 // save of its products only to count what that save reserved.
 
 #include "core/SqlHelpers.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
@@ -430,6 +430,39 @@ TEST_F(FaturamentoServidor, AnInvoicingMeetingASaveOfItsProductWaitsAndLeavesThe
                     "sum(qtde) from f_reserva_linhas(10) l where l.procod = e.estprocod), 0)"),
               "0");
     EXPECT_EQ(valor("select trim_scale(estqtde) from est where estprocod = 1 and estempparcod = 10"), "1176");
+}
+
+TEST_F(FaturamentoServidor, AnOrderAClerkOpensWhileTheInvoicingWaitsIsRefusedNamingHimAndNothingIsWritten)
+{
+    tdb.exec("insert into par (parcod, pardes, parfan, parmuncod, parsit) values (102, 'BETO BALCAO', 'BETO', 1, 'A');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 102)");
+    kv::test::Pedido(tdb, 700, 50, 211);
+    kv::test::Item(tdb, 700, 1, 101, "2", "60");
+    tdb.exec("select f_tratar_reserva(10)");
+    const QString antes = escrito();
+    // The clerk opens the order on another workstation, not committed yet:
+    // the invoicing waits for its row and then finds it held.
+    kv::test::ConexaoPropria outra(tdb.conninfo());
+    outra.executa("begin");
+    outra.executa("update pv set pvusuparcodalterando = 102 where pvcod = 700");
+    std::thread confirma([&] {
+        kv::test::waitForLockWaiter(tdb);
+        outra.executa("commit");
+    });
+    QString recusa;
+    try {
+        faturaNestaEstacao(700);
+    } catch (const Exception &e) {
+        recusa = e.message();
+    }
+    confirma.join();
+    EXPECT_EQ(recusa, "Erro no Faturamento do Pedido: 700 - Pedido 700: este pedido não pode ser faturado pois já está "
+                      "sendo alterado pelo usuário :BETO BALCAO!");
+    EXPECT_EQ(escrito(), antes);
+    EXPECT_FALSE(db.InTransaction());
+    // A hold left by a session that is gone keeps nobody out.
+    tdb.exec("delete from usuonline where usuonlineusuparcod = 102");
+    EXPECT_EQ(faturaNestaEstacao(700), "Nota Fiscal: 101 - Pedido 700 faturado.");
 }
 
 // A refusal inside the server's functions is a failed write and says which:

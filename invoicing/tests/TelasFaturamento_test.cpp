@@ -5,7 +5,7 @@
 // while it runs), the delivery list, and two workstations at once (the
 // second one is this test program started again in a mode of its own).
 
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "invoicing/screens/TFormFat.h"
 #include "invoicing/screens/TFormFatPed.h"
 

@@ -1,12 +1,15 @@
 #include "logistics/loading/Divergencias.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "logistics/loading/ConfCega.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <QStringList>
 
@@ -140,9 +143,20 @@ QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const Q
         m.empresa = empresa;
         m.pedido = pedido;
         m.status = QStringLiteral("AP");
-        m.recusados = QStringList{QStringLiteral("AP"), QStringLiteral("EX"), QStringLiteral("FT"), QStringLiteral("FN")};
-        if (!MudaStatusPedido(m).mudou)
+        // Nor one handed to the station or the cash desk: closed to every
+        // writer but its own.
+        m.recusados = QStringList{QStringLiteral("AP"), QStringLiteral("EX"), QStringLiteral("FT"), QStringLiteral("FN"),
+                                  QStringLiteral("EP"), QStringLiteral("CX")};
+        m.usuario = CodigoUsuario;
+        const ResultadoMudancaStatus r = MudaStatusPedido(m);
+        if (!r.mudou) {
+            // An order a clerk has open is his: the whole save waits for
+            // him, naming him; one moved meanwhile is no longer this one's.
+            if (r.titular > 0 && r.titular != CodigoUsuario)
+                throw Exception(QStringLiteral("Pedido %1: ").arg(pedido)
+                                + MensagemPedidoEmUso(NomeTitularPedido(r.titular).trimmed()));
             continue;
+        }
         ExecutaSQL(QStringLiteral("update pv set pvcarcodorig = pvcarcod, pvcarcod = 0, pvobsmapa = coalesce(pvobsmapa, "
                                   "'') || :0 where pvcod = :1 and pvempparcod = :2"),
                    QVariantList{QStringLiteral("- Pedido removido automaticamente do carregamento pela rotina de "

@@ -39,9 +39,12 @@ void CarimbaLotesAlterados(TDataSet &lotes, int usuario, const QDateTime &agora)
 // Inside the caller's transaction, after the items were applied: every order
 // of the loading with an item of the products given gets its loaded value
 // (sum of unit value times loaded quantity), and every order of the loading
-// not in 'AP', 'EX', 'FT' or 'FN' whose items load nothing goes back to 'AP'
-// through the status change, off the loading (kept in pvcarcodorig), with
-// the removal noted in pvobsmapa. The orders taken out, in code order.
+// not in 'AP', 'EX', 'FT', 'FN', 'EP' or 'CX' whose items load nothing goes
+// back to 'AP' through the status change, by the logged user, off the
+// loading (kept in pvcarcodorig), with the removal noted in pvobsmapa; an
+// order another user's live session has open refuses the whole save
+// ("Pedido <code>: " and who holds it). The orders taken out, in code
+// order.
 QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos);
 
 // The loading divergence save, in one transaction owned by `dono`: the

@@ -7,6 +7,9 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/TFormInfoPedidoCorte.h"
 
@@ -239,12 +242,15 @@ QString MensagemIndisponiveis(const QStringList &codigos)
 bool PedidoDisponivel(int pvcod, int empresa, const QString &confCega)
 {
     // Under the configuration 'F' an attached order keeps its status: its
-    // loading is what tells it is taken.
+    // loading is what tells it is taken. An order a clerk has open is his
+    // until he lets it go.
     return ExisteRegistro(QStringLiteral("select pvcod from pv join opnf on opnfcod = pvopnfcod where pvcod = :0 "
                                          "and pvempparcod = :1 and ")
                               + kStatusCarregavel
-                              + QStringLiteral("and pvbloq = 'N' and (pvcarcod is null or pvcarcod = 0) ") + confCega,
-                          QVariantList{pvcod, empresa});
+                              + QStringLiteral("and pvbloq = 'N' and (pvcarcod is null or pvcarcod = 0) "
+                                               "and f_marca_livre(pvusuparcodalterando, pvempparcod, :2) ")
+                              + confCega,
+                          QVariantList{pvcod, empresa, CodigoUsuario});
 }
 
 QString RecusaMotorista(int motorista, int diasBloqueio)
@@ -266,12 +272,17 @@ QString RecusaMotorista(int motorista, int diasBloqueio)
 
 namespace {
 
+// The refusal, and then why each order was refused: who has it open, or
+// where it stands.
 QString mensagemTomados(const std::vector<ChavePedido> &pedidos)
 {
     QStringList codigos;
     for (const ChavePedido &p : pedidos)
         codigos << QString::number(p.first);
-    return MensagemIndisponiveis(codigos);
+    QString texto = MensagemIndisponiveis(codigos);
+    for (const auto &[pvcod, empresa] : pedidos)
+        texto += QStringLiteral("\r\n") + MotivoPedidoIndisponivel(pvcod, empresa);
+    return texto;
 }
 
 } // namespace
@@ -281,37 +292,127 @@ EPedidosIndisponiveis::EPedidosIndisponiveis(std::vector<ChavePedido> pedidos)
 {
 }
 
+QString MotivoPedidoIndisponivel(int pvcod, int empresa)
+{
+    const QString inicio = QStringLiteral("Pedido %1: ").arg(pvcod);
+    const QString titular = TitularPedidoEmUso(empresa, pvcod, CodigoUsuario);
+    if (!titular.isEmpty())
+        return inicio + MensagemPedidoEmUso(titular);
+    const QVariantList v =
+        RetornaValor(QStringLiteral("select coalesce(trim(pvsta),''), coalesce(pvcarcod,0), coalesce(trim(pvbloq),''), "
+                                    "1 from pv where pvcod = :0 and pvempparcod = :1"),
+                     QVariantList{pvcod, empresa})
+            .toList();
+    if (v.value(3).toInt() != 1)
+        return inicio + QStringLiteral("não encontrado.");
+    QString texto = inicio + QStringLiteral("situação ") + v.value(0).toString();
+    if (v.value(1).toInt() > 0)
+        texto += QStringLiteral(", no carregamento ") + QString::number(v.value(1).toInt());
+    if (v.value(2).toString() == QLatin1String("S"))
+        texto += QStringLiteral(", bloqueado");
+    return texto + QLatin1Char('.');
+}
+
+namespace {
+
+// Orders in the one order every workstation locks them: by company, then
+// code.
+void ordenaChaves(std::vector<ChavePedido> &pedidos)
+{
+    std::sort(pedidos.begin(), pedidos.end(), [](const ChavePedido &a, const ChavePedido &b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
+}
+
+} // namespace
+
+void TravaEstoquePedidos(std::vector<ChavePedido> pedidos)
+{
+    ordenaChaves(pedidos);
+    for (std::size_t i = 0; i < pedidos.size();) {
+        const int empresa = pedidos[i].second;
+        std::vector<int> produtos;
+        for (; i < pedidos.size() && pedidos[i].second == empresa; ++i)
+            produtos = UneProdutos(produtos, ProdutosDoPedido(empresa, pedidos[i].first));
+        TravaEstoqueProdutos(empresa, produtos);
+    }
+}
+
+void MontaPedido(int pvcod, int empresa, const QString &de, int usuario)
+{
+    MudancaStatusPedido m;
+    m.empresa = empresa;
+    m.pedido = pvcod;
+    m.status = QStringLiteral("MT");
+    m.exigidos = QStringList{de};
+    m.recusaBloqueado = true;
+    m.usuario = usuario;
+    if (!MudaStatusPedido(m).mudou)
+        throw EPedidosIndisponiveis({{pvcod, empresa}});
+}
+
 void VinculaPedido(int carregamento, int pvcod, int empresa)
 {
     const QString status =
         RetornaValor(QStringLiteral("select confcarregpvsta from conf where confempparcod=:0"), empresa).toString();
-    if (status == QLatin1String("A") || status == QLatin1String("M"))
-        ExecutaSQL(QStringLiteral("update pv set pvsta='MT', pvcarcod=:0, pvvltotalatecar = (select "
+    if (status == QLatin1String("A") || status == QLatin1String("M")) {
+        // From the status the company loads, by this user.
+        MontaPedido(pvcod, empresa, status == QLatin1String("A") ? QStringLiteral("AA") : QStringLiteral("MP"),
+                    CodigoUsuario);
+        ExecutaSQL(QStringLiteral("update pv set pvcarcod=:0, pvvltotalatecar = (select "
                                   "sum(pvivlven*pviqtdeatecar) from pvi where pvipvcod=pvcod and "
                                   "pvipvempparcod=pvempparcod) where pvcod=:1 and pvempparcod=:2 "),
                    QVariantList{carregamento, pvcod, empresa});
-    else if (status == QLatin1String("F"))
+    } else if (status == QLatin1String("F")) {
         ExecutaSQL(QStringLiteral("update pv set pvcarcod=:0 where pvcod=:1 and pvempparcod=:2 "),
                    QVariantList{carregamento, pvcod, empresa});
+    }
+}
+
+bool RetiraPedidoDoCarregamento(int carregamento, int pvcod, int empresa, const QString &status, bool guardaOrigem)
+{
+    // Only while the order is still on this loading: since it was listed
+    // another workstation may have taken it off and a third put it on a
+    // loading of its own, which must keep it.
+    const QVariantList linha =
+        RetornaValor(QStringLiteral("select coalesce(trim(pvsta),''), 1 from pv where pvcod=:0 and pvempparcod=:1 "
+                                    "and pvcarcod=:2 for update"),
+                     QVariantList{pvcod, empresa, carregamento})
+            .toList();
+    if (linha.value(1).toInt() != 1)
+        return false;
+    const QString atual = linha.value(0).toString();
+    // Only what the loading did is undone: the assembly ('MT', or 'MP'
+    // after the loading's map). An order excluded or invoiced meanwhile
+    // keeps its status, and what it (no longer) reserves.
+    if (atual == QLatin1String("MT") || atual == QLatin1String("MP")) {
+        MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pvcod;
+        m.status = status;
+        m.exigidos = QStringList{atual};
+        m.usuario = CodigoUsuario;
+        const ResultadoMudancaStatus r = MudaStatusPedido(m);
+        if (!r.mudou)
+            throw ERecusaLiberacaoPedido(QStringLiteral("Pedido %1: ").arg(pvcod)
+                                         + MotivoRecusaMudanca(r, empresa, pvcod, CodigoUsuario));
+    }
+    ExecutaSQL(guardaOrigem ? QStringLiteral("update pv set pvcarcodorig=pvcarcod, pvcarcod=null where pvcod=:0 and "
+                                             "pvempparcod=:1")
+                            : QStringLiteral("update pv set pvcarcod=null where pvcod=:0 and pvempparcod=:1"),
+               QVariantList{pvcod, empresa});
+    ExecutaSQL(QStringLiteral("update nf set nfcarcod=null where nfpvcod=(select pvcod from pv where pvsta='FT' and "
+                              "pvcod=:0 and pvempparcod=:1) and nfempparcod=:2 "),
+               QVariantList{pvcod, empresa, empresa});
+    return true;
 }
 
 void LiberaPedido(int carregamento, int pvcod, int empresa)
 {
-    // Only while the order is still on this loading: since the tree was
-    // built another workstation may have taken it off and a third put it on
-    // a loading of its own, which must keep it.
-    const auto liberado = AbreConsulta(
-        QStringLiteral("update pv set pvsta=case when (select confcarregpvsta from conf where "
-                       "confempparcod=pvempparcod)='A' then 'AA' when (select confcarregpvsta from conf where "
-                       "confempparcod=pvempparcod)='M' then 'MP' when (select confcarregpvsta from conf where "
-                       "confempparcod=pvempparcod)='F' then 'FT' else 'AA' end, pvcarcod=null where pvcod=:0 "
-                       "and pvempparcod=:1 and pvcarcod=:2 returning pvcod"),
-        QVariantList{pvcod, empresa, carregamento});
-    if (liberado->Eof())
-        return;
-    ExecutaSQL(QStringLiteral("update nf set nfcarcod=null where nfpvcod=(select pvcod from pv where pvsta='FT' and "
-                              "pvcod=:0 and pvempparcod=:1) and nfempparcod=:2 "),
-               QVariantList{pvcod, empresa, empresa});
+    const QString conf =
+        RetornaValor(QStringLiteral("select confcarregpvsta from conf where confempparcod=:0"), empresa).toString();
+    RetiraPedidoDoCarregamento(carregamento, pvcod, empresa,
+                               conf == QLatin1String("M") ? QStringLiteral("MP") : QStringLiteral("AA"), false);
 }
 
 int GravaPedidosCarregamento(int carregamento, int empresa, bool inserindo, const std::vector<SituacaoPedido> &pedidos,
@@ -326,11 +427,18 @@ int GravaPedidosCarregamento(int carregamento, int empresa, bool inserindo, cons
     for (const SituacaoPedido &p : pedidos)
         if (p.marca == MarcaMarcado && p.carregamento == 0)
             novos.emplace_back(p.pvcod, p.empresa);
-    std::sort(novos.begin(), novos.end(),
-              [](const ChavePedido &a, const ChavePedido &b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
-    for (const ChavePedido &p : novos)
+    // With them, in the same order, the loading's own orders it lets go.
+    std::vector<ChavePedido> travados = novos;
+    for (const SituacaoPedido &p : pedidos)
+        if (!inserindo && p.marca == MarcaDesmarcado && p.carregamento == carregamento)
+            travados.emplace_back(p.pvcod, p.empresa);
+    ordenaChaves(travados);
+    for (const ChavePedido &p : travados)
         RetornaValor(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
                      QVariantList{p.first, p.second});
+    // Then their products' stock rows, in product order, before any status
+    // change recounts them.
+    TravaEstoquePedidos(travados);
     std::vector<ChavePedido> tomados;
     for (const ChavePedido &p : novos)
         if (!PedidoDisponivel(p.first, p.second, confCega))

@@ -64,9 +64,13 @@ QString PerguntaCapacidade(bool peso, const Decimal &total, const QString &capac
 // "Os pedidos ..." for several).
 QString MensagemIndisponiveis(const QStringList &codigos);
 // The order may still join a loading: its status is the one the company's
-// configuration loads, it is not blocked, in no loading, and released by the
-// blind check where that applies.
+// configuration loads, it is not blocked, in no loading, released by the
+// blind check where that applies, and no other user's live session has it
+// open (the logged user's may).
 bool PedidoDisponivel(int pvcod, int empresa, const QString &confCega);
+// Why an order may not join a loading, for the refusal's message: "Pedido
+// <code>: " and who has it open, or its status, loading and block.
+QString MotivoPedidoIndisponivel(int pvcod, int empresa);
 
 // The driver check of a loading: empty when the driver may stay, otherwise
 // the warning (settlements pending with the automatic block, or a driving
@@ -84,9 +88,42 @@ private:
     std::vector<ChavePedido> m_pedidos;
 };
 
+// A release refused: another user has the order open. The message names
+// the order and him.
+class ERecusaLiberacaoPedido : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Locks the stock rows of the orders' products, company by company and in
+// product order, as every save locks them: a route that moves several
+// orders' statuses takes them all before the first recount.
+void TravaEstoquePedidos(std::vector<ChavePedido> pedidos);
+
+// Inside the caller's transaction: the order becomes 'MT' through the one
+// status change (its reservation recounted), only from `de`, unblocked and
+// not held by another user than `usuario`; otherwise EPedidosIndisponiveis
+// names it and why, with nothing written.
+void MontaPedido(int pvcod, int empresa, const QString &de, int usuario);
+// Inside the caller's transaction, the order's row locked and tested
+// (PedidoDisponivel): under the configuration 'A' or 'M' the order is
+// assembled (MontaPedido, from 'AA' or 'MP', by the logged user) and then
+// takes the loading and its value to serve; under 'F' it takes the loading
+// only.
 void VinculaPedido(int carregamento, int pvcod, int empresa);
-// Takes the order off the loading, and its invoices with it; an order no
-// longer on that loading is left as it is.
+// Takes the order off the loading inside the caller's transaction, its row
+// locked: what the loading did is undone through the one status change
+// (an 'MT' order, or one the loading's map made 'MP', goes back to
+// `status`, its reservation recounted; another user's live hold refuses it
+// with ERecusaLiberacaoPedido and nothing is written), any other order
+// (excluded or invoiced meanwhile) keeps its status. Then it loses the
+// loading (`guardaOrigem`: kept in pvcarcodorig), and an invoiced order's
+// invoices lose it too. False, with nothing written, when the order is no
+// longer on that loading.
+bool RetiraPedidoDoCarregamento(int carregamento, int pvcod, int empresa, const QString &status, bool guardaOrigem);
+// The assembly screen's release: back to 'MP' under the configuration 'M',
+// 'AA' under any other.
 void LiberaPedido(int carregamento, int pvcod, int empresa);
 
 // An order node as the save sees it.
@@ -98,9 +135,11 @@ struct SituacaoPedido {
 };
 
 // The save's work after the loading row is written, inside the caller's
-// transaction: a new loading takes its number; the orders new to it are
-// locked and tested again (EPedidosIndisponiveis names those taken
-// meanwhile); a new loading attaches its marked orders, an edited one
+// transaction: a new loading takes its number; the orders new to it and
+// those it lets go are locked, then their products' stock rows, and the new
+// ones tested again (EPedidosIndisponiveis names those taken meanwhile or
+// open at another clerk's screen, and why); a new loading attaches its
+// marked orders, an edited one
 // attaches the newly marked and releases the unmarked of its own; a driver
 // with settlements pending is blocked; with orders loaded after invoicing
 // the loading becomes 'FT' and its orders' invoices carry it, its driver and

@@ -127,12 +127,22 @@ bool RetiraPedidosCarregamento(int carregamento, int empresa, const QList<ChaveP
                 : QStringLiteral("AA");
         QList<ChavePedido> ordem = pedidos;
         ordenaPedidos(ordem);
-        // Only while still on this loading: an order another workstation
-        // moved meanwhile keeps its new loading.
+        // The orders and then their products' stock rows, in the order
+        // every save takes them. An invoiced order stays on the loading.
+        std::vector<ChavePedido> retirados;
         for (const auto &[pvcod, empresaPedido] : ordem)
-            ExecutaSQL(QStringLiteral("update pv set pvsta=:0 ,pvcarcod = null where pvempparcod =:1 and pvcod =:2 and "
-                                      "pvsta<>'FT' and pvcarcod =:3"),
-                       QVariantList{status, empresaPedido, pvcod, carregamento});
+            if (RetornaValor(QStringLiteral("select coalesce(trim(pvsta),'') from pv where pvempparcod =:0 and pvcod =:1 "
+                                            "and pvcarcod =:2 for update"),
+                             QVariantList{empresaPedido, pvcod, carregamento})
+                    .toString()
+                != QLatin1String("FT"))
+                retirados.emplace_back(pvcod, empresaPedido);
+        TravaEstoquePedidos(retirados);
+        // Only while still on this loading (an order another workstation
+        // moved meanwhile keeps its new loading), back through the one
+        // status change; an order excluded meanwhile only leaves it.
+        for (const auto &[pvcod, empresaPedido] : retirados)
+            RetiraPedidoDoCarregamento(carregamento, pvcod, empresaPedido, status, false);
         if (RetornaValor(QStringLiteral("select count(pvcod) from pv where pvcarcod =:0"), carregamento).toInt() > 0)
             return false;
         ExecutaSQL(QStringLiteral("update car set carsta = 'EX' where carempparcod =:0 and carcod =:1 "),
@@ -206,15 +216,19 @@ void VinculaPedidosLivres(int carregamento, int usuario, const QDateTime &horari
     std::vector<ChavePedido> tomados;
     for (const auto &[pvcod, empresa] : pedidos)
         if (!ExisteRegistro(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 and pvsta = 'AA' "
-                                           "and pvbloq = 'N' and pvcarcod is null"),
-                            QVariantList{pvcod, empresa}))
+                                           "and pvbloq = 'N' and pvcarcod is null and "
+                                           "f_marca_livre(pvusuparcodalterando, pvempparcod, :2)"),
+                            QVariantList{pvcod, empresa, usuario}))
             tomados.emplace_back(pvcod, empresa);
     if (!tomados.empty())
         throw EPedidosIndisponiveis(tomados);
-    for (const auto &[pvcod, empresa] : pedidos)
-        ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = :1, pvsta = 'MT', pvcarcod = :2 "
+    TravaEstoquePedidos(std::vector<ChavePedido>(pedidos.cbegin(), pedidos.cend()));
+    for (const auto &[pvcod, empresa] : pedidos) {
+        MontaPedido(pvcod, empresa, QStringLiteral("AA"), usuario);
+        ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = :1, pvcarcod = :2 "
                                   "where pvcod = :3 and pvempparcod = :4"),
                    QVariantList{usuario, horario.toString(Qt::ISODateWithMs), carregamento, pvcod, empresa});
+    }
 }
 
 // ------------------------------------------------------------ administration

@@ -50,12 +50,16 @@ public:
     using Exception::Exception;
 };
 
-// Takes the orders out of the loading to 'AA' ('AB' where the company's
-// orders pass through blocking), leaving invoiced ones and those no longer
-// on it; when no order is left the loading becomes 'EX'. One transaction,
-// the loading locked first and tested again: one no longer assembled
-// ('MT'; mapped or deleted meanwhile) is refused with ERecusaRetirada and
-// nothing changes. True when the loading was deleted.
+// Takes the orders out of the loading (RetiraPedidoDoCarregamento): an
+// assembled one back to 'AA' ('AB' where the company's orders pass through
+// blocking) through the one status change, one excluded meanwhile keeping
+// its status; invoiced ones and those no longer on it are left. When no
+// order is left the loading becomes 'EX'. One transaction, the loading
+// locked first and tested again, then the orders and their stock rows: a
+// loading no longer assembled ('MT'; mapped or deleted meanwhile) is
+// refused with ERecusaRetirada, an order another user has open with
+// ERecusaLiberacaoPedido naming him, and nothing changes. True when the
+// loading was deleted.
 bool RetiraPedidosCarregamento(int carregamento, int empresa, const QList<ChavePedido> &pedidos);
 
 // The invoices of the loading that a removal is offered (those with an open
@@ -73,9 +77,11 @@ bool RetiraNotasCarregamento(int carregamento, int empresa, int usuario, const Q
 
 // Inside the save's transaction, after the new loading was written: locks
 // the orders (in one order on every workstation), tests each again (still
-// 'AA', unblocked, in no loading; EPedidosIndisponiveis names those taken
-// meanwhile) and puts them on the loading as 'MT', stamped with the user
-// and the loading's creation time.
+// 'AA', unblocked, in no loading, not open at another user's screen;
+// EPedidosIndisponiveis names those taken meanwhile, and why), locks their
+// products' stock rows and makes them 'MT' through the one status change
+// (their reservations recounted), on the loading, stamped with the user and
+// the loading's creation time.
 void VinculaPedidosLivres(int carregamento, int usuario, const QDateTime &horario, QList<ChavePedido> pedidos);
 
 // ------------------------------------------------------------ administration

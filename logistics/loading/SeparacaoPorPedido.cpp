@@ -104,7 +104,10 @@ void DevolvePedidos(int empresa, const QList<int> &pedidos, const void *dono)
             m.empresa = empresa;
             m.pedido = p;
             m.status = status;
-            m.recusados = QStringList{QStringLiteral("FT")};
+            // Only from the separation the list showed: an order another
+            // workstation invoiced, excluded, loaded or handed to the
+            // station meanwhile keeps its status and its loading.
+            m.exigidos = QStringList{QStringLiteral("MP")};
             m.usuario = CodigoUsuario;
             if (MudaStatusPedido(m).mudou)
                 ExecutaSQL(QStringLiteral("update pv set pvcarcod = null where pvempparcod = :0 and pvcod = :1"),

@@ -26,9 +26,12 @@ QString ListaPedidos(const QList<int> &pedidos);
 // changed meanwhile stays as it is. The orders moved.
 QList<int> MapeiaPedidos(int empresa, const QList<int> &pedidos);
 
-// Returns the company's listed orders to 'AB' (the company blocks orders,
-// conf_usa_bloq_pv 'S') or 'AA', out of any loading; invoiced orders stay
-// as they are. All or nothing, in one transaction owned by `dono`.
+// Returns the company's listed orders still in separation ('MP') to 'AB'
+// (the company blocks orders, conf_usa_bloq_pv 'S') or 'AA', out of any
+// loading, through the one status change; an order moved meanwhile
+// (invoiced, excluded, loaded, handed to the station) or open at another
+// user's screen stays as it is. All or nothing, in one transaction owned
+// by `dono`.
 void DevolvePedidos(int empresa, const QList<int> &pedidos, const void *dono);
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TFormExc.h"
+#include "logistics/loading/MontagemCarregamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 
@@ -43,7 +44,10 @@ QString listaSql(const QStringList &status)
     throw Exception(QString::fromUtf8(kv::kExclusaoCarregamentoRecusada));
 }
 
-// The order status a release gives under the company's configuration.
+// The status an assembled order goes back to under its company's
+// configuration: 'AA' or 'MP' where the company loads them, the fallback
+// otherwise. An invoiced order of a company that loads after invoicing
+// keeps its 'FT' by itself: a release never invoices an order.
 QString statusLiberado(int empresaPedido, const QString &reserva)
 {
     const QString conf =
@@ -53,8 +57,6 @@ QString statusLiberado(int empresaPedido, const QString &reserva)
         return QStringLiteral("AA");
     if (conf == QLatin1String("M"))
         return QStringLiteral("MP");
-    if (conf == QLatin1String("F"))
-        return QStringLiteral("FT");
     return reserva;
 }
 
@@ -102,16 +104,19 @@ void TServicoCarregamento::Excluir(int motivo)
         QList<std::pair<int, int>> chaves;
         for (; !pedidos->Eof(); pedidos->Next())
             chaves.append({pedidos->Fields()[0]->AsInteger(), pedidos->Fields()[1]->AsInteger()});
-        for (const auto &[pvcod, empresaPedido] : chaves) {
-            const QString novo = statusLiberado(empresaPedido, reserva);
-            ExecutaSQL(QStringLiteral("update pv set pvsta=:0, pvcarcodorig=pvcarcod, pvcarcod=null where pvcod=:1 "
-                                      "and pvempparcod=:2"),
-                       QVariantList{novo, pvcod, empresaPedido});
-            if (novo == QLatin1String("FT"))
-                ExecutaSQL(QStringLiteral("update nf set nfcarcod=null where nfpvcod=:0 and nfempparcod=:1"),
-                           QVariantList{pvcod, empresaPedido});
-        }
+        std::vector<kv::ChavePedido> travados;
+        for (const auto &[pvcod, empresaPedido] : chaves)
+            travados.emplace_back(pvcod, empresaPedido);
+        kv::TravaEstoquePedidos(travados);
+        // Each order back through the one status change; one another user
+        // has open stops the deletion, which then writes nothing.
+        for (const auto &[pvcod, empresaPedido] : chaves)
+            kv::RetiraPedidoDoCarregamento(m_carregamento, pvcod, empresaPedido, statusLiberado(empresaPedido, reserva),
+                                           true);
         TControleTransacao::ConfirmarTransacao(this);
+    } catch (const kv::ERecusaLiberacaoPedido &e) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw Exception(QStringLiteral("Exclusão Cancelada! ") + e.message());
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
         throw;

@@ -23,8 +23,13 @@ public:
     // Raises kExclusaoCarregamentoRecusada for a loading already invoiced
     // (or mapped, unless the company lets mapped loadings be deleted),
     // before any write; otherwise, in one transaction (joining an outer
-    // owner's), marks the loading and releases its orders to the status the
-    // order's company loads from, keeping the loading they came from. The
+    // owner's), marks the loading and releases its orders, keeping the
+    // loading they came from (RetiraPedidoDoCarregamento): an assembled
+    // order goes back, through the one status change, to the status its
+    // company loads from ('AA', 'MP'; else 'AB' or 'AA' by the blocking
+    // setting), an order excluded or invoiced meanwhile keeps its status,
+    // and an order another user has open refuses the deletion
+    // ("Exclusão Cancelada! Pedido <code>: " and who holds it). The
     // loading row is locked and its status tested again inside the
     // transaction, so a loading another workstation dispatched, invoiced or
     // deleted meanwhile is refused with the same message. Any failure rolls

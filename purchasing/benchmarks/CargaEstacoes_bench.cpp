@@ -53,7 +53,7 @@
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/TDMDoc.h"
 #include "invoicing/returns/GravacaoDevolucao.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -653,7 +653,7 @@ private:
     void salvaPedidoBalcao()
     {
         const kv::GravacaoPedido g = salvaPedido(QStringLiteral("BL"));
-        kv::CriaCarregamentoBalcao(g.pedido, Empresa, QStringLiteral("BL"), g.alvo);
+        kv::CriaCarregamentoBalcao(g.pedido, Empresa, QStringLiteral("BL"), g.alvo, g.status);
         const QString recusa = kv::EnviaParaSeparacao(g.pedido, Empresa, g.status, false);
         if (!recusa.isEmpty())
             throw MensagemMostrada{recusa};

@@ -6,6 +6,8 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "core/Sessao.h"
+#include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <QUrlQuery>
 #include <QVariantList>
@@ -94,9 +96,11 @@ QString EnderecoMapaSeparacaoCesta(int empresa, int carregamento)
 
 void MapeiaPedidoCesta(int pedido, int empresa, const QString &statusLido, int usuario)
 {
+    // Only an approved order, or one already in separation, goes (again)
+    // to separation: a quote, an order handed to the station, refused,
+    // rejected, held, assembled, invoiced or excluded does not.
     const QString status = statusLido.trimmed();
-    if (status == QLatin1String("AP") || status == QLatin1String("MT") || status == QLatin1String("FT")
-        || status == QLatin1String("EX"))
+    if (status != QLatin1String("AA") && status != QLatin1String("MP"))
         throw Exception(QStringLiteral("Pedido não pode ser mapeado!"));
     const int carregamento =
         RetornaValor(QStringLiteral("select coalesce(pvcarcod, 0) from pv where pvcod=:0 and pvempparcod=:1"),
@@ -104,11 +108,27 @@ void MapeiaPedidoCesta(int pedido, int empresa, const QString &statusLido, int u
             .toInt();
     // The address first: a missing configuration writes nothing.
     const QString endereco = EnderecoMapaSeparacaoCesta(empresa, carregamento);
-    if (!ExisteRegistro(QStringLiteral("update pv set pvusuparcod=:0, pvhorarioacao=now(), pvsta='MP' "
-                                       "where pvempparcod=:1 and pvcod=:2 and pvsta=:3 returning pvcod"),
-                        QVariantList{usuario, empresa, pedido, status}))
-        throw Exception(QStringLiteral("Pedido não pode ser mapeado! Sua situação mudou desde que foi lido; "
-                                       "consulte-o novamente."));
+    try {
+        // Still as the screen showed it and not held by another clerk; the
+        // status through the one status change, which recounts what the
+        // order reserves.
+        AlteraPedidoCarregado(PedidoCarregado{empresa, pedido, status, usuario}, [&] {
+            MudancaStatusPedido m;
+            m.empresa = empresa;
+            m.pedido = pedido;
+            m.status = QStringLiteral("MP");
+            m.exigidos = QStringList{status};
+            m.usuario = usuario;
+            const ResultadoMudancaStatus r = MudaStatusPedido(m);
+            if (!r.mudou)
+                throw EPedidoIndisponivel(MotivoRecusaMudanca(r, empresa, pedido, usuario));
+            ExecutaSQL(QStringLiteral("update pv set pvusuparcod=:0, pvhorarioacao=now() where pvempparcod=:1 and "
+                                      "pvcod=:2"),
+                       QVariantList{usuario, empresa, pedido});
+        });
+    } catch (const EPedidoIndisponivel &e) {
+        throw Exception(QStringLiteral("Pedido não pode ser mapeado!\r\n") + e.message());
+    }
     AbreURL(endereco, QStringLiteral("H"));
 }
 

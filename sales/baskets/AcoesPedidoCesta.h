@@ -29,11 +29,14 @@ QString RecusaExclusaoPedidoCesta(int pedido, int empresa);
 // message when its server, port or database name is not configured.
 QString EnderecoMapaSeparacaoCesta(int empresa, int carregamento);
 
-// Sends the order to separation: refused for "AP", "MT", "FT" (and a
-// deleted order) by the status the screen shows; the status "MP" is written
-// by one statement that holds only while the stored status is still the one
-// shown, so a change by another workstation meanwhile is refused and no map
-// is opened. The map's address is opened in the browser after the write.
+// Sends the order to separation: only an order the screen shows approved
+// ("AA") or in separation ("MP") is mapped ("Pedido não pode ser
+// mapeado!"). Under the order's lock the one rule of its writers
+// (RecusaPedidoCarregado) refuses an order whose stored status is no longer
+// the one shown or that another user has open, naming why; the status goes
+// to "MP" through the one status change (its reservation recounted) with
+// the user and the time of the action, and the map's address is opened in
+// the browser after the commit.
 void MapeiaPedidoCesta(int pedido, int empresa, const QString &statusLido, int usuario);
 
 // The information tabs: the seller's debit and credit of one kind (":0"

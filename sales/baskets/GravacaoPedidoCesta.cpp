@@ -8,6 +8,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -265,12 +267,13 @@ void gravaCabecalhoGPC(const PedidoCestaGravacao &p, int codigo, bool novo, cons
                                 valores[12], valores[13], valores[14], valores[15], valores[16], valores[17],
                                 valores[18], valores[19], valores[20], valores[21], valores[21], valores[22]});
     } else {
-        ExecutaSQL(QStringLiteral(R"(update pv set pvsta = :0, pvrcaparcod = :1, pvsupparcod = :2, pvcliparcod = :3, pvplpgcod = :4,
- pvtccod = :5, pvopnfcod = :6, pvvltotal = :7, pvvltotalate = :8, pvvltotalatecar = :9, pvvldesc = :10, pvvlfrete = :11,
- pvvlseguro = :12, pvindice = :13, pvpedcli = :14, pvdtprog = cast(:15 as date), pvbloq = :16, pvtipofrete = :17,
- pvcbopcod = :18, pvvol = :19, pvaltusuparcod = :20, pvalthorario = cast(:21 as timestamp), pvnumped = pvcod, pvcanal = 'BR'
- where pvcod = :22 and pvempparcod = :23)"),
-                   QVariantList{valores[0], valores[1], valores[2], valores[3], valores[4], valores[5], valores[6],
+        // The status is left to the one status change, after the items.
+        ExecutaSQL(QStringLiteral(R"(update pv set pvrcaparcod = :0, pvsupparcod = :1, pvcliparcod = :2, pvplpgcod = :3,
+ pvtccod = :4, pvopnfcod = :5, pvvltotal = :6, pvvltotalate = :7, pvvltotalatecar = :8, pvvldesc = :9, pvvlfrete = :10,
+ pvvlseguro = :11, pvindice = :12, pvpedcli = :13, pvdtprog = cast(:14 as date), pvbloq = :15, pvtipofrete = :16,
+ pvcbopcod = :17, pvvol = :18, pvaltusuparcod = :19, pvalthorario = cast(:20 as timestamp), pvnumped = pvcod, pvcanal = 'BR'
+ where pvcod = :21 and pvempparcod = :22)"),
+                   QVariantList{valores[1], valores[2], valores[3], valores[4], valores[5], valores[6],
                                 valores[7], valores[8], valores[8], valores[9], valores[10], valores[11],
                                 valores[12], valores[13], valores[14], valores[15], valores[16], valores[17],
                                 valores[18], valores[19], valores[20], valores[21], valores[22]});
@@ -423,6 +426,7 @@ bool CarregaPedidoCesta(int codigo, PedidoCestaCarregado &c)
     const auto f = [&](int i) { return q->Fields()[i]; };
     p.codigo = f(0)->AsInteger();
     p.status = f(1)->AsString().trimmed();
+    p.statusCarregado = p.status;
     p.rca = f(2)->AsInteger();
     p.cliente = f(3)->AsInteger();
     p.plano = f(4)->AsInteger();
@@ -496,17 +500,25 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
         // takes them: a second save for the customer waits here and then
         // counts this order in his credit.
         RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), p.cliente);
-        QString statusGravado;
         Decimal creditoProprio;
         if (!novo) {
-            auto q = AbreConsulta(QStringLiteral("Select pvcod, pvsta, pvvltotalate from pv where pvcod=:0 and pvsta in "
-                                                 "('CA','EP','AP','AA','MP','RJ','RE') and pvempparcod=:1 for update"),
-                                  QVariantList{codigo, CodigoEmpresa});
-            if (q->Eof())
-                throw ERecusaPedidoCesta(QStringLiteral("Este pedido não mais está disponível para alteração."));
-            statusGravado = q->Fields()[1]->AsString().trimmed();
-            if (StatusReservaEstoque(statusGravado))
-                creditoProprio = q->Fields()[2]->AsDecimal();
+            // An alteration only of the order as the screen loaded it:
+            // neither moved since (mapped, handed to the station, invoiced,
+            // excluded) nor open at another clerk's screen; and only from
+            // the statuses the basket order saves.
+            static const QStringList alteraveis{QStringLiteral("CA"), QStringLiteral("AP"), QStringLiteral("AA"),
+                                                QStringLiteral("MP"), QStringLiteral("RJ"), QStringLiteral("RE")};
+            const QString indisponivel = QStringLiteral("Este pedido não mais está disponível para alteração.");
+            const QString recusa = RecusaPedidoCarregado(
+                PedidoCarregado{CodigoEmpresa, codigo, p.statusCarregado, CodigoUsuario}, indisponivel);
+            if (!recusa.isEmpty())
+                throw ERecusaPedidoCesta(recusa);
+            if (!alteraveis.contains(p.statusCarregado.trimmed()))
+                throw ERecusaPedidoCesta(indisponivel);
+            if (StatusReservaEstoque(p.statusCarregado.trimmed()))
+                creditoProprio = ValorDecimal(RetornaValor(
+                    QStringLiteral("select pvvltotalate from pv where pvcod = :0 and pvempparcod = :1"),
+                    QVariantList{codigo, CodigoEmpresa}));
         }
         travaOrdemProducaoGPC(p);
         checaCabecalhoGPC(p, creditoProprio);
@@ -543,6 +555,18 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
         gravaCabecalhoGPC(p, codigo, novo, agora, total, totais);
         gravaCestasGPC(p, codigo, novo, agora);
         gravaItensGPC(codigo, agora, itens);
+        if (!novo && p.status.trimmed() != p.statusCarregado.trimmed()) {
+            // Its products' stock rows are already held, in product order.
+            MudancaStatusPedido m;
+            m.empresa = CodigoEmpresa;
+            m.pedido = codigo;
+            m.status = p.status.trimmed();
+            m.exigidos = QStringList{p.statusCarregado.trimmed()};
+            m.usuario = CodigoUsuario;
+            const ResultadoMudancaStatus r = MudaStatusPedido(m);
+            if (!r.mudou)
+                throw ERecusaPedidoCesta(MotivoRecusaMudanca(r, CodigoEmpresa, codigo, CodigoUsuario));
+        }
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), p.cliente);
         MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
         gravaObservacoesGPC(p, codigo, lembradas);

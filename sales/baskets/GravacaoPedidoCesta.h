@@ -1,13 +1,16 @@
 #pragma once
 // The save of a basket sales order without its window. In one transaction
 // of the program's transaction controller it locks the customer's row (and,
-// for an alteration, the order's; for an order made from a production order,
+// for an alteration, the order's, asking the one rule of every writer of an
+// order, RecusaPedidoCarregado: still in the status loaded, open, not held
+// by another user; for an order made from a production order,
 // that order's, which must still be produced and whose lines must still hold
 // the baskets sold), checks the header under those locks, locks the stock
 // rows of the products its items leave and take (in product order), gives a
 // new order its code from pv_pvcod_seq, writes the header (its total the sum
 // of the items written; a screen total that differs is refused) and the
-// basket row, replaces the order's items (ItensPedidoCesta), sets the
+// basket row, replaces the order's items (ItensPedidoCesta), moves a changed
+// status through the one status change (MudaStatusPedido), sets the
 // customer's automatic blocking, writes the changed observations and has the
 // server recount those products' reservations. A refusal or any error
 // leaves the database as it was and the order as the screen holds it.
@@ -46,6 +49,9 @@ struct ObservacoesPedidoCesta {
 struct PedidoCestaGravacao {
     int codigo = 0;            // 0: a new order
     QString status = QStringLiteral("AA");
+    // pvsta as the order was loaded (CarregaPedidoCesta): an alteration is
+    // saved only while the stored order is still in it.
+    QString statusCarregado;
     int rca = 0, cliente = 0, plano = 0, cobranca = 0, operacao = 213;
     QDate programado;
     QString pedidoCliente;

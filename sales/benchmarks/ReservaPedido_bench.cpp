@@ -73,7 +73,7 @@ alter table pv enable trigger user; alter table pvi enable trigger user;
         for (const int empresa : {EmpresaPequena, EmpresaGrande})
             banco.db.Execute(QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcliparcod, "
                                             "pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvvlfrete, pvcadhorario) "
-                                            "values (%1, %2, %2, 'AA', 'DIGITANDO', 1050, 7, 1, 4, 2, 0, now());"
+                                            "values (%1, %2, %2, 'AB', 'DIGITANDO', 1050, 7, 1, 4, 2, 0, now());"
                                             "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
                                             "pviqtde, pviqtdeate, pviqtdeatecar, pviuvemult, pvivlven) select %1, %2, "
                                             "g, g, 1000000 + g, 3, 2, 2, 1, 5 from generate_series(1, %3) g;"
@@ -110,7 +110,9 @@ alter table pv enable trigger user; alter table pvi enable trigger user;
         g.atendimento.empresa = empresa;
         g.atendimento.cliente = 1050;
         g.atendimento.tipoOperacao = QStringLiteral("G");
-        g.atendimento.statusCarregado = QStringLiteral("AB");  // served again from nothing
+        // Stored blocked and saved approved: served again from nothing (the
+        // screen's part leaves the stored status as it is).
+        g.atendimento.statusCarregado = QStringLiteral("AB");
         g.atendimento.alvo = QStringLiteral("AA");
         for (int i = 1; i <= Linhas; ++i) {
             kv::ItemAtendimento item;

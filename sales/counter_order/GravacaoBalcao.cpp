@@ -27,7 +27,8 @@ QString RecusaValoresPedidoBalcao(const std::vector<ItemAtendimento> &itens, con
     return QString();
 }
 
-int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const QString &alvo)
+int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const QString &alvo,
+                           const QString &gravado)
 {
     if (canal.trimmed() != QLatin1String("BL") || alvo.trimmed() != QLatin1String("AA") || pedido <= 0)
         return 0;
@@ -41,10 +42,13 @@ int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const 
                                                       "pvempparcod = :1 for update"),
                                        QVariantList{pedido, empresa})
                               .toInt();
-        // An order another clerk has open meanwhile is his to change.
-        const QString titular = TitularPedidoEmUso(empresa, pedido, CodigoUsuario);
-        if (!titular.isEmpty())
-            throw EPedidoIndisponivel(MensagemPedidoEmUso(titular));
+        // Still as its save left it: an order another clerk has open
+        // meanwhile is his to change, one excluded or invoiced since takes
+        // no loading.
+        const QString recusa = RecusaPedidoCarregado(
+            PedidoCarregado{empresa, pedido, gravado.isEmpty() ? alvo : gravado, CodigoUsuario});
+        if (!recusa.isEmpty())
+            throw EPedidoIndisponivel(recusa);
         int carregamento = 0;
         if (atual <= 0) {
             carregamento = RetornaValor(QStringLiteral(R"(insert into car (carcadusuparcod, carcadhorario, caracao,

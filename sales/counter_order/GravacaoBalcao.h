@@ -23,8 +23,13 @@ QString RecusaValoresPedidoBalcao(const std::vector<ItemAtendimento> &itens, con
 // row in 'MT' ("Carregamento Balcão") numbered under the company's loading
 // lock, and the order linked to it, in one transaction; the order's row is
 // locked and read again, so that an order that got its loading meanwhile
-// gets none. Returns the new loading's code, 0 when none was made.
-int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const QString &alvo);
+// gets none. The order must still be as its save left it (`gravado`, the
+// target when empty): the one rule of every writer of an order
+// (RecusaPedidoCarregado) refuses one moved, closed or opened by another
+// clerk since, naming why (EPedidoIndisponivel), and nothing is written.
+// Returns the new loading's code, 0 when none was made.
+int CriaCarregamentoBalcao(int pedido, int empresa, const QString &canal, const QString &alvo,
+                           const QString &gravado = QString());
 
 // The order handed to separation ('MP') after its save, which left it in
 // `gravado` (the target, or 'AB' when blocked for separation), and only

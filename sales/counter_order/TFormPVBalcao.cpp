@@ -2281,7 +2281,8 @@ void TFormPVBalcao::GravaPedidoBalcao()
     // Separation needs the loading that was due: without it the order
     // stays approved, and its next save creates the loading.
     const bool carregou = aposGravacao(
-        QStringLiteral("o carregamento do pedido"), [&] { kv::CriaCarregamentoBalcao(pedido, empresa, canal, alvo); },
+        QStringLiteral("o carregamento do pedido"),
+        [&] { kv::CriaCarregamentoBalcao(pedido, empresa, canal, alvo, g.status); },
         QStringLiteral("O pedido não foi enviado para separação: grave-o novamente para criar o carregamento."));
     // The save recounted its products' reservations in its transaction:
     // nothing here waits for another workstation's recount of the company.

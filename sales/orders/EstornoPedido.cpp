@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -29,7 +30,7 @@ QString SQLPedidoEstorno(int empresa)
         .arg(empresa);
 }
 
-QString EstornaPedido(int empresa, int pedido, const void *dono)
+QString EstornaPedido(int empresa, int pedido, const QString &statusCarregado, const void *dono)
 {
     TControleTransacao::IniciarTransacao(dono);
     try {
@@ -40,6 +41,9 @@ QString EstornaPedido(int empresa, int pedido, const void *dono)
         m.pedido = pedido;
         m.status = QStringLiteral("AP");
         m.recusados = QStringList{QStringLiteral("FT"), QStringLiteral("EX")};
+        // Only the order as the screen showed it: one the cash desk, the
+        // station or a loading took meanwhile is theirs.
+        m.exigidos = QStringList{statusCarregado.trimmed()};
         m.usuario = CodigoUsuario;
         const ResultadoMudancaStatus r = MudaStatusPedido(m);
         QString recusa;
@@ -52,9 +56,11 @@ QString EstornaPedido(int empresa, int pedido, const void *dono)
             recusa = QStringLiteral("O pedido não foi estornado: ")
                      + (r.status == QLatin1String("FT")   ? QStringLiteral("ele foi faturado.")
                         : r.status == QLatin1String("EX") ? QStringLiteral("ele foi excluído.")
-                        : r.existe ? QStringLiteral("ele está sendo alterado pelo usuário :") + NomeTitularPedido(r.titular)
-                                         + QLatin1Char('!')
-                                   : QStringLiteral("ele não existe mais."));
+                        : !r.existe ? QStringLiteral("ele não existe mais.")
+                        : r.titular > 0 && r.titular != CodigoUsuario
+                            ? QStringLiteral("ele está sendo alterado pelo usuário :") + NomeTitularPedido(r.titular)
+                                  + QLatin1Char('!')
+                            : MotivoRecusaMudanca(r, empresa, pedido, CodigoUsuario));
         TControleTransacao::ConfirmarTransacao(dono);
         return recusa;
     } catch (...) {

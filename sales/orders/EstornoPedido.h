@@ -17,11 +17,12 @@ QString SQLPedidoEstorno(int empresa);
 
 // In one transaction: the status goes to "AP" through the one status
 // change, which releases the order's reservation with it, and every history
-// row but those of "AP", "NC" and "FT" is deleted. An order invoiced or
-// excluded meanwhile, or held by another user's live session, is left as it
-// is and the answer says why ("O pedido não foi estornado: ..."); empty
-// when reversed. A failure rolls everything back and is raised. No history
-// row is added for the reversal.
-QString EstornaPedido(int empresa, int pedido, const void *dono);
+// row but those of "AP", "NC" and "FT" is deleted. Only from the status the
+// screen loaded: an order invoiced, excluded or moved otherwise meanwhile,
+// or held by another user's live session, is left as it is and the answer
+// says why ("O pedido não foi estornado: ...", and for a move the status it
+// is in and who put it there); empty when reversed. A failure rolls
+// everything back and is raised. No history row is added for the reversal.
+QString EstornaPedido(int empresa, int pedido, const QString &statusCarregado, const void *dono);
 
 } // namespace kv

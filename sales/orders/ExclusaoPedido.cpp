@@ -53,11 +53,15 @@ QStringList statusQueNaoSeExcluemBalcao()
     return status;
 }
 
-QString motivoRecusa(const kv::ResultadoMudancaStatus &r, bool balcao)
+QString motivoRecusa(const kv::ResultadoMudancaStatus &r, const QStringList &recusados, bool balcao)
 {
     const QString inicio = QStringLiteral("Exclusão Rejeitada. ");
-    const QString porStatus = balcao ? kv::RecusaPedidoBalcao(r.status, false, QStringLiteral("exclusão"))
-                                     : kv::RecusaExclusaoPedido(r.status, false, false);
+    // The status answers only when it is one this exclusion leaves alone:
+    // an invoiced order whose invoice is being cancelled was refused for
+    // whoever holds it.
+    const QString porStatus = !recusados.contains(r.status) ? QString()
+                              : balcao ? kv::RecusaPedidoBalcao(r.status, false, QStringLiteral("exclusão"))
+                                       : kv::RecusaExclusaoPedido(r.status, false, false);
     if (!porStatus.isEmpty())
         return inicio + porStatus;
     if (r.status == QLatin1String("EX"))
@@ -115,7 +119,7 @@ QString exclui(int pedido, int empresa, int motivo, const QString &motivoTexto, 
                        QVariantList{ultimo, cliente});
             TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(pedido);
         } else if (r.existe) {
-            recusa = motivoRecusa(r, balcao);
+            recusa = motivoRecusa(r, recusados, balcao);
         }
         TControleTransacao::ConfirmarTransacao(&exclusaopedido::dono);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -318,12 +319,21 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
     // The order's row is held from this check to the end of the save: an
     // invoicing or loading that moves it meanwhile either came first, and the
-    // change is refused, or waits for the save.
-    if (pv->State() == dsEdit
-        && !ExisteRegistro(QStringLiteral("Select pvcod from pv where pvcod=:0 and (pvsta in ('AP','AA','MP')) and "
-                                          "pvempparcod=:1 for update"),
-                           QVariantList{campoPV(pv, "pvcod")->AsInteger(), campoPV(pv, "pvempparcod")->AsInteger()}))
-        recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
+    // change is refused, or waits for the save. The one rule of every writer
+    // of an order (still in the status the screen loaded, open, not held by
+    // another user), then the statuses these screens alter.
+    if (pv->State() == dsEdit) {
+        const QString indisponivel = QStringLiteral("Este pedido não mais está disponível para alteração.");
+        const QString motivo = RecusaPedidoCarregado(PedidoCarregado{campoPV(pv, "pvempparcod")->AsInteger(),
+                                                                     campoPV(pv, "pvcod")->AsInteger(),
+                                                                     e.statusAnterior, CodigoUsuario},
+                                                     indisponivel);
+        if (!motivo.isEmpty())
+            recusa(e, motivo, 4);
+        if (!QStringList{QStringLiteral("AP"), QStringLiteral("AA"), QStringLiteral("MP")}.contains(
+                e.statusAnterior.trimmed()))
+            recusa(e, indisponivel, 4);
+    }
 
     // Every product the save may serve or release is held before free stock
     // is read: a second save taking the last units waits for this one and

@@ -67,7 +67,7 @@ QString MensagemPedidoEmUso(const QString &titular)
            + QLatin1Char('!');
 }
 
-QString RecusaPedidoCarregado(const PedidoCarregado &p)
+QString RecusaPedidoCarregado(const PedidoCarregado &p, const QString &textoIndisponivel)
 {
     // The row is locked before its status is looked at: a workstation
     // invoicing or excluding the order meanwhile either finished (and is
@@ -77,17 +77,28 @@ QString RecusaPedidoCarregado(const PedidoCarregado &p)
                                     "for update"),
                      QVariantList{p.empresa, p.pedido})
             .toList();
+    const QString indisponivel = textoIndisponivel.isEmpty() ? MensagemPedidoIndisponivel() : textoIndisponivel;
     if (linha.value(1).toInt() != 1)
-        return MensagemPedidoIndisponivel();
+        return indisponivel;
     const QString status = linha.value(0).toString();
     if (status != p.status.trimmed() || pedidocarregado::statusFechado(status))
-        return MensagemPedidoIndisponivel() + QStringLiteral("\r\n") + pedidocarregado::situacaoAtual(p, status);
+        return indisponivel + QStringLiteral("\r\n") + pedidocarregado::situacaoAtual(p, status);
     if (p.usuario > 0) {
         const QString titular = TitularPedidoEmUso(p.empresa, p.pedido, p.usuario);
         if (!titular.isEmpty())
             return MensagemPedidoEmUso(titular);
     }
     return QString();
+}
+
+QString MotivoRecusaMudanca(const ResultadoMudancaStatus &r, int empresa, int pedido, int usuario)
+{
+    if (r.titular > 0 && r.titular != usuario)
+        return MensagemPedidoEmUso(NomeTitularPedido(r.titular).trimmed());
+    if (!r.existe)
+        return MensagemPedidoIndisponivel();
+    return MensagemPedidoIndisponivel() + QStringLiteral("\r\n")
+           + pedidocarregado::situacaoAtual(PedidoCarregado{empresa, pedido, QString(), usuario}, r.status);
 }
 
 void AlteraPedidoCarregado(const PedidoCarregado &p, const std::function<void()> &escreve)

@@ -1,16 +1,19 @@
 #pragma once
-// Writes to an order outside its save (a line typed, a discount spread over
-// the lines, a return to the seller, the cashier's corrections, the hand-over
-// to separation) are made only while the order is still what the screen or
-// list loaded: its row is locked, its stored status compared with the one
-// loaded, and the write refused, with nothing written, when another
-// workstation moved it meanwhile or it was invoiced, excluded, handed to the
-// point-of-sale station or taken to the cash desk. The refusal says which
-// status the order is in and, where the order's history or its last change
-// records it, who put it there.
+// The one answer to "may this user still write this order, from the status
+// his screen or list loaded?", asked by every save of an order and every
+// writer of its status or of its other columns outside the save (a line
+// typed, a discount spread over the lines, a return to the seller, the
+// cashier's corrections, the hand-over to separation, the basket order's
+// map): its row is locked, its stored status compared with the one loaded,
+// and the write refused, with nothing written, when another workstation
+// moved it meanwhile, when it was invoiced, excluded, handed to the
+// point-of-sale station or taken to the cash desk, or when another user's
+// live session holds it. The refusal says which status the order is in and,
+// where the order's history or its last change records it, who put it
+// there; or who holds it.
 //
-// The order's save has its own check (RecusaPedidoIndisponivel), which
-// looks at the stored status only.
+// The status itself changes only through MudaStatusPedido, whose refusals
+// MotivoRecusaMudanca words the same way.
 
 #include "platform/db/Exceptions.h"
 
@@ -49,12 +52,22 @@ QString MensagemPedidoEmUso(const QString &titular);
 // transaction ends and gives why it may not be written (empty when it may):
 // the order is gone, its stored status differs from the loaded one or is
 // 'FT', 'EX', 'EP' or 'CX', or (with a user) another user holds it.
-QString RecusaPedidoCarregado(const PedidoCarregado &p);
+// `indisponivel`: the screen's own words for an order no longer open to it
+// (MensagemPedidoIndisponivel() when empty).
+QString RecusaPedidoCarregado(const PedidoCarregado &p, const QString &indisponivel = QString());
 
 // The check, then `escreve`, in one transaction (the caller's when one is
 // open, else one of its own): a refusal raises EPedidoIndisponivel with
 // nothing written; an error in `escreve` rolls back what it wrote.
 void AlteraPedidoCarregado(const PedidoCarregado &p, const std::function<void()> &escreve);
+
+struct ResultadoMudancaStatus;
+// Why MudaStatusPedido left the order as it was, worded as
+// RecusaPedidoCarregado words it: another user's live hold names him (when
+// `usuario` is not that user), an order that is not there is no longer
+// available, any other refusal gives the status it is in and who put it
+// there.
+QString MotivoRecusaMudanca(const ResultadoMudancaStatus &r, int empresa, int pedido, int usuario);
 
 // The name of the user other than `usuario` whose live session holds the
 // order's in-use mark; empty when none. Locks nothing: call it under the

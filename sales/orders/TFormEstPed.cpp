@@ -113,7 +113,8 @@ void TFormEstPed::tbEstornarClick(TObject *)
     if (pedido <= 0)
         return;
     const QString recusa =
-        kv::EstornaPedido(QPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), pedido, this);
+        kv::EstornaPedido(QPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), pedido,
+                          QPV.FieldByName(QStringLiteral("pvsta"))->AsString(), this);
     if (recusa.isEmpty())
         Mensagem(QStringLiteral("Pedido Estornado com sucesso."), 8);
     else

@@ -183,11 +183,14 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
         // Every answer to this order waits here for the one before it to
         // commit, and then counts what that one wrote.
         const QVariantList linhaPedido =
-            RetornaValor(QStringLiteral("select pvcanal, pvempparcod from pv where pvcod = :0 order by pvempparcod "
-                                        "for update"),
+            RetornaValor(QStringLiteral("select pvcanal, pvempparcod, coalesce(trim(pvsta),'') from pv where pvcod = :0 "
+                                        "order by pvempparcod for update"),
                          pedido)
                 .toList();
         const QString canal = linhaPedido.value(0).toString().trimmed();
+        // The answer settles the discount's hold only: an order the clerk
+        // saved blocked for separation stays so until he releases it.
+        const bool bloqueadoSeparacao = linhaPedido.value(2).toString() == QLatin1String("AB");
         ExecutaSQL(QStringLiteral("update descpv set descpvparecer = :0, descpvparecerusuparcod = :1, "
                                   "descpvparecerhorario = :2, descpvparecerobs = :3 where descpvcod = "
                                   "any(cast(:4 as integer[]))"),
@@ -211,8 +214,11 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
         MudancaStatusPedido m;
         m.empresa = linhaPedido.value(1).toInt();
         m.pedido = pedido;
-        m.status = canal == QLatin1String("BL") ? QStringLiteral("MP") : QStringLiteral("AA");
-        m.exigidos = QStringList{QStringLiteral("AA"), QStringLiteral("MP"), QStringLiteral("AB")};
+        m.status = bloqueadoSeparacao        ? QStringLiteral("AB")
+                   : canal == QLatin1String("BL") ? QStringLiteral("MP")
+                                                  : QStringLiteral("AA");
+        m.exigidos = bloqueadoSeparacao ? QStringList{QStringLiteral("AB")}
+                                        : QStringList{QStringLiteral("AA"), QStringLiteral("MP")};
         m.usuario = CodigoUsuario;
         const ResultadoMudancaStatus mudanca = MudaStatusPedido(m);
         if (!mudanca.mudou)

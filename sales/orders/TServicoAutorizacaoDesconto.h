@@ -55,7 +55,9 @@ namespace kv {
 // (empty for an approval); then the order is released ("N", no notes) when
 // none of its requests is pending or denied, or kept blocked ("S") with the
 // notes of the denials; its status becomes "MP" on the counter channel "BL",
-// "AA" on any other, and its three totals the sum of its lines. The status
+// "AA" on any other, and its three totals the sum of its lines; an order the
+// clerk blocked for separation ("AB") stays "AB", since the answer settles
+// the discount's hold only. The status
 // moves only from "AA", "MP" or "AB" and while no other user has the order
 // open: otherwise the answer is refused with a message saying so (the
 // order's status or who holds it), and nothing is written.

@@ -12,7 +12,10 @@
 #include "sales/baskets/AcoesPedidoCesta.h"
 #include "sales/baskets/ImportacaoProducaoCesta.h"
 #include "sales/baskets/ReservaPedidoCesta.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/tests/ApoioAcoesPedidoCesta.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioReservaCesta.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ServidorTcp.h"
 
@@ -57,6 +60,10 @@ TEST_F(AcoesCesta, StatusDecidesAlterationDeletionAndMapping)
     const CasoStatus casos[] = {
         {"AA", true, true, true},   {"AP", true, true, false}, {"MP", false, true, true},
         {"MT", false, true, false}, {"FT", false, false, false},
+        // Handed to the station, refused, rejected or held for separation:
+        // none goes (back) to separation.
+        {"EP", false, true, false}, {"RE", false, true, false}, {"RJ", false, true, false},
+        {"AB", false, true, false},
     };
     for (const CasoStatus &c : casos) {
         SCOPED_TRACE(c.status);
@@ -72,11 +79,12 @@ TEST_F(AcoesCesta, StatusDecidesAlterationDeletionAndMapping)
         EXPECT_EQ(kv::RecusaExclusaoPedidoCesta(900, 10),
                   c.exclui ? QString() : QStringLiteral("Não é permitido excluir pedido já faturado."));
 
-        const QString mapa = erro([&] { kv::MapeiaPedidoCesta(900, 10, QString::fromLatin1(c.status), 78); });
+        // Mapped by the user who holds it, if anyone.
+        const QString mapa = erro([&] { kv::MapeiaPedidoCesta(900, 10, QString::fromLatin1(c.status), 77); });
         if (c.mapeia) {
             EXPECT_EQ(mapa, QString());
             EXPECT_EQ(status(), "MP");
-            EXPECT_EQ(noBanco("select pvusuparcod from pv where pvcod = 900"), "78");
+            EXPECT_EQ(noBanco("select pvusuparcod from pv where pvcod = 900"), "77");
             ASSERT_EQ(abertos.size(), 1);
             EXPECT_EQ(abertos[0].toString(),
                       "http://relatorios.local:8080/wc_jr/gerar_relatorio?db=kelvora&formato=pdf"
@@ -120,6 +128,60 @@ TEST_F(AcoesCesta, MapCarriesTheLoadingAndRefusesAStatusChangedMeanwhile)
     // Mapping again rewrites "MP".
     kv::MapeiaPedidoCesta(900, 10, QStringLiteral("MP"), 77);
     EXPECT_EQ(abertos.size(), 2);
+}
+
+TEST_F(AcoesCesta, TheMapMovesNoOrderAnotherWorkstationMovedOrAnotherClerkHasOpen)
+{
+    // The order reserves 8 of rice; the screen shows it approved. Meanwhile
+    // another workstation hands it to the station, refuses or rejects it
+    // (its reservation released), or another clerk opens it. The map waits
+    // for that workstation, then moves nothing, opens no map and says why.
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, pviqtdeate, "
+             "pviqtdeatecar, pviuvemult) values (10, 900, 1, 501, 13, 4, 4, 4, 2)");
+    const QString naoMapeado = QStringLiteral("Pedido não pode ser mapeado!\r\n");
+    const QString indisponivel = QStringLiteral("Este pedido não está mais disponível para alteração.\r\n");
+    const struct {
+        const char *caso, *status;  // what the other workstation leaves ("" keeps "AA")
+        QString recusa;
+    } casos[] = {
+        {"handed to the station", "EP", naoMapeado + indisponivel + "Situação atual: EP."},
+        {"refused", "RE", naoMapeado + indisponivel + "Situação atual: RE."},
+        {"rejected", "RJ", naoMapeado + indisponivel + "Situação atual: RJ."},
+        {"opened by another clerk", "",
+         naoMapeado + "Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO VENDEDOR!"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0, pvusuparcod = null where pvcod = 900;"
+                 "select f_tratar_reserva(10)");
+        abertos.clear();
+        QString recusa;
+        kv::test::DuasEstacoes(
+            tdb, db,
+            [&] {
+                if (!*c.status) {
+                    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 78 where pvcod = 900"));
+                    return;
+                }
+                kv::MudancaStatusPedido m;
+                m.empresa = 10;
+                m.pedido = 900;
+                m.status = QString::fromLatin1(c.status);
+                ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
+            },
+            [&] { recusa = erro([] { kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77); }); });
+        EXPECT_EQ(recusa, c.recusa);
+        EXPECT_EQ(status(), *c.status ? c.status : "AA");
+        EXPECT_EQ(noBanco("select coalesce(pvusuparcod, 0) from pv where pvcod = 900"), "0");
+        EXPECT_TRUE(abertos.isEmpty());
+        EXPECT_EQ(kv::test::ReservasCesta(tdb), kv::test::ReservasContadasCesta(tdb));
+    }
+    // Sent while approved, the order reserves in separation what it did.
+    tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 900; select f_tratar_reserva(10)");
+    kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77);
+    EXPECT_EQ(status(), "MP");
+    EXPECT_EQ(kv::test::ReservasCesta(tdb), "501=8");
+    EXPECT_EQ(kv::test::ReservasCesta(tdb), kv::test::ReservasContadasCesta(tdb));
 }
 
 TEST_F(AcoesCesta, MapWithoutTheReportServiceConfiguredSaysSoAndWritesNothing)

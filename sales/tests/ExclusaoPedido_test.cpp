@@ -123,6 +123,7 @@ TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeld
         const char *caso;
         const char *ajuste;  // the order (and the world) before the exclusion
         QString recusa;      // empty: excluded
+        bool notaCancelada = false;  // the exclusion of an invoice's cancellation
     } casos[] = {
         {"approved", "", ""},
         {"invoiced", "update pv set pvsta = 'FT' where pvcod = 602", rejeitada + "Pedido já foi Faturado."},
@@ -140,6 +141,17 @@ TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeld
          "usuonlineusuparcod) values (10, 102)",
          rejeitada + "Pedido está sendo manipulado pelo usuário :BETO OPERADOR!"},
         {"held by the user himself", "update pv set pvusuparcodalterando = 101 where pvcod = 602", ""},
+        // Refused for whoever holds it when the status is not what refuses.
+        {"in separation, with the right, held by another user",
+         "update pv set pvsta = 'MP', pvusuparcodalterando = 102 where pvcod = 602; insert into privesp (privespusucod, "
+         "privespacao) values (101, 'ALTERAR_PEDIDO_MAPEADO'); insert into usuonline (usuonlineempparcod, "
+         "usuonlineusuparcod) values (10, 102)",
+         rejeitada + "Pedido está sendo manipulado pelo usuário :BETO OPERADOR!"},
+        {"invoiced, its invoice being cancelled", "update pv set pvsta = 'FT' where pvcod = 602", "", true},
+        {"invoiced, its invoice being cancelled, held by another user",
+         "update pv set pvsta = 'FT', pvusuparcodalterando = 102 where pvcod = 602; insert into usuonline "
+         "(usuonlineempparcod, usuonlineusuparcod) values (10, 102)",
+         rejeitada + "Pedido está sendo manipulado pelo usuário :BETO OPERADOR!", true},
         {"held by a session that is gone", "update pv set pvusuparcodalterando = 102 where pvcod = 602", ""},
     };
     for (const auto &c : casos) {
@@ -149,7 +161,7 @@ TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeld
         if (*c.ajuste)
             tdb.exec(QString::fromLatin1(c.ajuste));
         const QString antes = estado(602);
-        EXPECT_EQ(ExcluiPedido(602, 10, 3, QStringLiteral("MOTIVO")), c.recusa);
+        EXPECT_EQ(ExcluiPedido(602, 10, 3, QStringLiteral("MOTIVO"), c.notaCancelada), c.recusa);
         if (c.recusa.isEmpty()) {
             EXPECT_TRUE(estado(602).startsWith(QStringLiteral("EX|3|")));
             EXPECT_EQ(ultimo(50), "601");

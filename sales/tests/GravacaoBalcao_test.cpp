@@ -237,6 +237,39 @@ TEST_F(GravacaoBalcaoTeste, SeparationAndTheLoadingLeaveAnOrderAnotherClerkOpene
     EXPECT_EQ(pedido(700, "pvsta"), "MP");
 }
 
+TEST_F(GravacaoBalcaoTeste, AnOrderExcludedOrInvoicedAfterItsSaveTakesNoLoading)
+{
+    // The save left the order approved; before its loading is made another
+    // workstation excludes or invoices it, and commits once this one waits.
+    const struct {
+        const char *caso, *status;
+    } casos[] = {{"excluded", "EX"}, {"invoiced", "FT"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from pv; delete from car");
+        pedidoBalcao(700);
+        QString recusa;
+        kv::test::DuasEstacoes(
+            tdb, db,
+            [&] {
+                ExecutaSQL(QStringLiteral("update pv set pvsta = :0 where pvcod = 700"), QString::fromLatin1(c.status));
+            },
+            [&] {
+                try {
+                    kv::CriaCarregamentoBalcao(700, 10, QStringLiteral("BL"), QStringLiteral("AA"),
+                                               QStringLiteral("AA"));
+                } catch (const Exception &e) {
+                    recusa = e.message();
+                }
+            });
+        EXPECT_EQ(recusa, QStringLiteral("Este pedido não está mais disponível para alteração.\r\nSituação atual: %1.")
+                              .arg(QLatin1String(c.status)));
+        EXPECT_EQ(pedido(700, "pvsta, coalesce(pvcarcod, 0)"), QStringLiteral("%1|0").arg(QLatin1String(c.status)));
+        EXPECT_EQ(tdb.scalar("select count(*) from car"), "0");
+        EXPECT_FALSE(db.InTransaction());
+    }
+}
+
 TEST_F(GravacaoBalcaoTeste, ImpossibleValuesAreRefusedByTheSaveItself)
 {
     const struct {

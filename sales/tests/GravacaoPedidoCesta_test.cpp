@@ -10,6 +10,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "sales/baskets/OrdemProducaoCesta.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoCesta.h"
 #include "sales/tests/ApoioReservaCesta.h"
@@ -230,6 +231,7 @@ TEST_F(GravacaoPedidoCesta, AProductionOrderSellsNoMoreThanItsLineProduced)
     p.producao = 40;
     p.cobranca = 1;
     p.codigo = grava(p);
+    p.statusCarregado = p.status;
     EXPECT_EQ(recusa(p), "");
     EXPECT_EQ(reservas(), "9001=8");
 }
@@ -318,6 +320,7 @@ TEST_F(GravacaoPedidoCesta, AnAlterationRewritesTheItemsAndOnlyChangedObservatio
     kv::PedidoCestaGravacao p = pedido();
     p.observacoes.pedido = QStringLiteral("ENTREGAR CEDO");
     p.codigo = grava(p);
+    p.statusCarregado = p.status;
     EXPECT_EQ(lembradas.pedido, "ENTREGAR CEDO");
     // An observation changed elsewhere stays when this screen did not touch it.
     tdb.exec("update pv set pvobsped = 'OUTRA ESTACAO'");
@@ -392,7 +395,11 @@ TEST_F(GravacaoPedidoCesta, HeaderChecks)
          "O total do pedido não confere com a soma dos seus itens.\r\nTotal:  200,01\r\nItens:  200,00",
          "pvvltotal"},
         {"altered order invoiced meanwhile", "insert into pv (pvcod, pvempparcod, pvsta, pvcliparcod) values (7, 10, 'FT', 50)",
-         [](auto &p) { p.codigo = 7; }, "Este pedido não mais está disponível para alteração.", ""},
+         [](auto &p) {
+             p.codigo = 7;
+             p.statusCarregado = QStringLiteral("AA");
+         },
+         "Este pedido não mais está disponível para alteração.\r\nSituação atual: FT.", ""},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -416,6 +423,7 @@ TEST_F(GravacaoPedidoCesta, AnAlterationGetsBackTheCreditItsOwnOrderHeld)
     // Customer 50 has 1000; the order held 800. Raised to 1000 it fits.
     kv::PedidoCestaGravacao p = pedido(cesta("8", "100"));
     p.codigo = grava(p);
+    p.statusCarregado = p.status;
     p.cestas[0].qtde = Decimal(10);
     p.vltotal = Decimal(1000);
     EXPECT_EQ(recusa(p), "");
@@ -435,6 +443,7 @@ TEST_F(GravacaoPedidoCesta, AProductionOrderIsSoldByOneOrderOnly)
     const int primeiro = grava(p);
     // The first order may be saved again; a second one is refused.
     p.codigo = primeiro;
+    p.statusCarregado = p.status;
     EXPECT_EQ(recusa(p), "");
     p.codigo = 0;
     EXPECT_EQ(recusa(p), QStringLiteral("A ordem de produção 40 já está no pedido %1.").arg(primeiro));
@@ -457,20 +466,76 @@ TEST_F(GravacaoPedidoCesta, TwoOrdersOfOneCustomerSavedAtOnceOverHisCredit)
     EXPECT_FALSE(db.InTransaction());
 }
 
-TEST_F(GravacaoPedidoCesta, AnAlterationWaitsForAnotherWorkstationThatInvoicesTheOrder)
+TEST_F(GravacaoPedidoCesta, AnAlterationWaitsForAnotherWorkstationThatMovesOrOpensTheOrderAndWritesNothing)
 {
+    // The screen loaded the order approved and the clerk changed it to 3
+    // baskets; meanwhile another workstation invoices it, hands it to the
+    // station, sends it to separation, refuses or rejects it, or another
+    // clerk opens it. The save waits for that workstation, then refuses
+    // saying why: nothing of it is written and the order reserves what its
+    // status says.
+    const QString indisponivel = QStringLiteral("Este pedido não mais está disponível para alteração.\r\n");
+    const struct {
+        const char *caso, *status;  // the status the other workstation leaves ("" keeps it)
+        QString recusa;
+    } casos[] = {
+        {"invoiced", "FT", indisponivel + "Situação atual: FT."},
+        {"handed to the station", "EP", indisponivel + "Situação atual: EP."},
+        {"sent to separation", "MP", indisponivel + "Situação atual: MP."},
+        {"refused", "RE", indisponivel + "Situação atual: RE."},
+        {"rejected", "RJ", indisponivel + "Situação atual: RJ."},
+        {"opened by another clerk", "",
+         QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO VENDEDOR!")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from pvi; delete from pvicb; delete from pv; select f_tratar_reserva(10)");
+        kv::PedidoCestaGravacao p = pedido();
+        p.codigo = grava(p);
+        p.statusCarregado = p.status;
+        const QString antes = noBanco("select concat_ws('|', pvsta, trim_scale(pvvltotal), pvaltusuparcod) from pv");
+        const QString itensAntes = itens();
+        p.cestas[0].qtde = Decimal(3);
+        p.vltotal = Decimal(300);
+        QString recusaA;
+        kv::test::DuasEstacoes(
+            tdb, db,
+            [&] {
+                if (!*c.status) {
+                    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 78 where pvcod = :0"), p.codigo);
+                    return;
+                }
+                kv::MudancaStatusPedido m;
+                m.empresa = 10;
+                m.pedido = p.codigo;
+                m.status = QString::fromLatin1(c.status);
+                ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
+            },
+            [&] { recusaA = recusa(p); });
+        EXPECT_EQ(recusaA, c.recusa);
+        EXPECT_EQ(noBanco("select concat_ws('|', pvsta, trim_scale(pvvltotal), pvaltusuparcod) from pv"),
+                  *c.status ? QString(antes).replace(QStringLiteral("AA|"), QString::fromLatin1(c.status) + u'|')
+                            : antes);
+        EXPECT_EQ(itens(), itensAntes);
+        EXPECT_EQ(reservas(), recalculadas());
+        EXPECT_FALSE(db.InTransaction());
+    }
+}
+
+TEST_F(GravacaoPedidoCesta, AnAlterationChangesTheStatusThroughTheOneStatusChange)
+{
+    // Saved as a quote, then approved by the clerk: the reservation follows
+    // the status in the same save.
     kv::PedidoCestaGravacao p = pedido();
+    p.status = QStringLiteral("AP");
     p.codigo = grava(p);
-    QString recusaA;
-    kv::test::DuasEstacoes(
-        tdb, db,
-        [&] {
-            ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = :0 and pvempparcod = 10"), p.codigo);
-        },
-        [&] { recusaA = recusa(p); });
-    EXPECT_EQ(recusaA, "Este pedido não mais está disponível para alteração.");
-    EXPECT_EQ(noBanco("select pvsta from pv"), "FT");
-    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(reservas(), "");
+    p.statusCarregado = p.status;
+    p.status = QStringLiteral("AA");
+    EXPECT_EQ(recusa(p), "");
+    EXPECT_EQ(noBanco("select pvsta from pv"), "AA");
+    EXPECT_EQ(reservas(), "501=4,502=2,503=6");
+    EXPECT_EQ(reservas(), recalculadas());
 }
 
 } // namespace

@@ -270,7 +270,7 @@ TEST_F(GravacaoPedidoVarejo, ApprovedWithNothingServedIsRefusedUnlessItReservedB
         kv::ModalScript script;
         script.press(QStringLiteral("&OK"));
         EXPECT_FALSE(g.grava());
-        EXPECT_EQ(texto(script), "Este pedido não mais está disponível para alteração.");
+        EXPECT_EQ(texto(script), "Este pedido não mais está disponível para alteração.|Situação atual: FT.");
     }
 }
 
@@ -580,7 +580,7 @@ TEST_F(GravacaoPedidoVarejo, AChangeWaitsForAnInvoicingOfTheSameOrderAndIsRefuse
         tdb, db, [] { ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 77 and pvempparcod = 10")); },
         [&] { gravouA = a.grava(); });
     EXPECT_FALSE(gravouA);
-    EXPECT_EQ(texto(script), "Este pedido não mais está disponível para alteração.");
+    EXPECT_EQ(texto(script), "Este pedido não mais está disponível para alteração.|Situação atual: FT.");
     EXPECT_EQ(noBanco("select pvsta from pv where pvcod = 77"), "FT");
     EXPECT_FALSE(db.InTransaction());
 }

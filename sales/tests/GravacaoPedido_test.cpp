@@ -8,6 +8,8 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/TPVControle.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/orders/pv/ComandosPedido.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -343,6 +346,11 @@ struct Gravacao {
         g.credito.subTotal = dec(subTotal);
         g.atendimento = GravacaoPedidoTeste::contexto(pedido, "AA", alvo);
         g.atendimento.cliente = cliente;
+        // The status the order is in now, as a screen opening it loads it.
+        g.atendimento.statusCarregado =
+            RetornaValor(QStringLiteral("select coalesce(trim(pvsta),'') from pv where pvcod = :0 and pvempparcod = 10"),
+                         pedido)
+                .toString();
         g.itens.push_back(GravacaoPedidoTeste::item(1, 2, 201, "1", "1", subTotal));
         passos.informa = [this](const QString &) { ++informacoes; };
         passos.aplica = [](const kv::GravacaoPedido &gravacao) {
@@ -583,35 +591,72 @@ TEST_F(GravacaoPedidoTeste, ADiscountAnsweredWhileTheSaveWaitedLeavesTheOrderUnb
     }
 }
 
-TEST_F(GravacaoPedidoTeste, AChangedOrderMappedMeanwhileIsNotWrittenOver)
+TEST_F(GravacaoPedidoTeste, AChangedOrderMovedMeanwhileIsNotWrittenOverAndTheRefusalSaysWhy)
 {
-    // A stored order being changed while another workstation maps it: the
-    // save waits for the mapping and then finds the order no longer open,
-    // unless the user may alter mapped orders.
+    // A stored order being changed while another workstation maps it, puts
+    // it on a loading (assembled, on loading 500, its value to load set),
+    // excludes it or opens it: the save waits for that workstation and then
+    // finds the order no longer as the screen loaded it, whatever the
+    // user's right to alter mapped orders; an order the screen loaded
+    // mapped is saved only with that right.
+    const QString indisponivel = QStringLiteral("Este pedido não está mais disponível para alteração.");
     const struct {
-        const char *caso;
+        const char *caso, *carregado;
         bool alteraMapeado;
-        const char *recusa, *status;
+        std::function<void(int)> outra;
+        QString recusa;
+        const char *depois;  // pvsta|pvcarcod|pvvltotalatecar
     } casos[] = {
-        {"the user may not alter mapped orders", false, "Este pedido não está mais disponível para alteração.", "MP"},
-        {"the user may alter them", true, "", "AA"},
+        {"mapped, the user may not alter mapped orders", "AA", false,
+         [](int p) { kv::MarcaPedidoMapeado(p, 10, QStringLiteral("AA")); }, indisponivel + "\r\nSituação atual: MP.",
+         "MP|0|0"},
+        {"mapped, the user may alter them", "AA", true,
+         [](int p) { kv::MarcaPedidoMapeado(p, 10, QStringLiteral("AA")); }, indisponivel + "\r\nSituação atual: MP.",
+         "MP|0|0"},
+        {"put on a loading", "AA", true,
+         [](int p) {
+             kv::MudancaStatusPedido m;
+             m.empresa = 10;
+             m.pedido = p;
+             m.status = QStringLiteral("MT");
+             m.exigidos = QStringList{QStringLiteral("AA")};
+             m.usuario = 102;
+             ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
+             ExecutaSQL(QStringLiteral("update pv set pvcarcod = 500, pvvltotalatecar = 50 where pvcod = :0"), p);
+         },
+         indisponivel + "\r\nSituação atual: MT.", "MT|500|50"},
+        {"excluded", "AA", true,
+         [](int p) { EXPECT_EQ(ExcluiPedido(p, 10, 3, QStringLiteral("DESISTIU")), ""); },
+         indisponivel + "\r\nSituação atual: EX.", "EX|0|0"},
+        {"opened by another user", "AA", true,
+         [](int p) { ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 102 where pvcod = :0"), p); },
+         "Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO OPERADOR!", "AA|0|0"},
+        {"loaded mapped, the user may not alter mapped orders", "MP", false, nullptr, indisponivel, "MP|0|0"},
+        {"loaded mapped, the user may alter them", "MP", true, nullptr, "", "MP|0|0"},
     };
     int p = 830;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         ++p;
-        gravaPedido(p, "AA", "DIGITANDO", 101);
+        gravaPedido(p, c.carregado, "DIGITANDO", 101);
         linha(p, 1, 2, 201, "1", "1", "50");
+        Gravacao a(p, 50, c.carregado, "50");
+        a.g.atendimento.statusCarregado = QString::fromLatin1(c.carregado);
+        a.g.alteraMapeado = c.alteraMapeado;
+        a.passos.aplica = [](const kv::GravacaoPedido &g) {
+            ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvsit = :1 where pvcod = :2"),
+                       QVariantList{g.status, g.situacao, g.pedido});
+        };
         QString recusa;
-        kv::test::DuasEstacoes(
-            tdb, db, [&] { kv::MarcaPedidoMapeado(p, 10, QStringLiteral("AA")); },
-            [&] {
-                Gravacao a(p, 50, "AA", "50");
-                a.g.alteraMapeado = c.alteraMapeado;
-                recusa = a.grava();
-            });
-        EXPECT_EQ(recusa, QString::fromUtf8(c.recusa));
-        EXPECT_EQ(pedido(p, "pvsta"), c.status);
+        if (c.outra)
+            kv::test::DuasEstacoes(tdb, db, [&] { c.outra(p); }, [&] { recusa = a.grava(); });
+        else
+            recusa = a.grava();
+        EXPECT_EQ(recusa, c.recusa);
+        EXPECT_EQ(pedido(p, "pvsta, coalesce(pvcarcod, 0), trim_scale(coalesce(pvvltotalatecar, 0))"), c.depois);
+        // A refused save wrote none of its decisions.
+        EXPECT_EQ(pedido(p, "pvsit"), c.recusa.isEmpty() ? "APROVADO" : "DIGITANDO");
+        EXPECT_FALSE(db.InTransaction());
     }
 }
 

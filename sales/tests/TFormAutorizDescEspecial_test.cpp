@@ -117,7 +117,8 @@ TEST_F(TelaAutorizDesc, ApprovingTheOnlyRequestOfACounterOrderReleasesIt)
     kv::ModalScript script;
     script.press("&Sim");
     f->bbAprovar->Click();
-    EXPECT_EQ(pedido(700), "MP|N||950|950|950");
+    // Released from its discount's hold; still blocked for separation.
+    EXPECT_EQ(pedido(700), "AB|N||950|950|950");
     EXPECT_EQ(noBanco("select concat_ws('|', descpvparecer, descpvparecerusuparcod, coalesce(descpvparecerobs,'')) "
                       "from descpv where descpvcod = 1"),
               "A|101|");
@@ -160,7 +161,7 @@ TEST_F(TelaAutorizDesc, DenyingOneOfTwoItemRequestsKeepsTheOrderBlockedWithTheNo
         d.accept();
     }));
     f->bbNegarSelecionados->Click();
-    EXPECT_EQ(pedido(701), "AA|S|FEIJAO - ABAIXO DO CUSTO|126|126|126");
+    EXPECT_EQ(pedido(701), "AB|S|FEIJAO - ABAIXO DO CUSTO|126|126|126");
     EXPECT_EQ(noBanco("select concat_ws('|', descpvcod, descpvparecer, descpvparecerobs) from descpv where "
                       "descpvparecerusuparcod > 0"),
               "3|N|ABAIXO DO CUSTO");

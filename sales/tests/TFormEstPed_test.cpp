@@ -103,7 +103,7 @@ TEST_F(EstornoPedidos, AnOrderInvoicedOnAnotherWorkstationAfterItWasLoadedIsLeft
 
     // An order another user reversed first stays a quote, and nothing
     // more goes.
-    EXPECT_EQ(kv::EstornaPedido(10, 603, this), "");
+    EXPECT_EQ(kv::EstornaPedido(10, 603, QStringLiteral("AP"), this), "");
     EXPECT_EQ(pedido(10, 603), "AP:");
 }
 
@@ -112,7 +112,7 @@ TEST_F(EstornoPedidos, AFailingStatusChangeLeavesTheHistoryAsItWas)
     tdb.exec("create function tst_recusa() returns trigger language plpgsql as $$ begin raise exception 'status "
              "recusado'; end $$; create trigger tst_recusa before update of pvsta on pv for each row execute "
              "function tst_recusa()");
-    EXPECT_THROW(kv::EstornaPedido(10, 600, this), Exception);
+    EXPECT_THROW(kv::EstornaPedido(10, 600, QStringLiteral("MP"), this), Exception);
     EXPECT_EQ(pedido(10, 600), "MP:AP,AA,MP");
     EXPECT_FALSE(db.InTransaction());
 }
@@ -132,18 +132,18 @@ TEST_F(EstornoPedidos, AReversalReleasesExactlyTheOrdersReservationTogetherWithT
     tdb.exec("create function tst_historico() returns trigger language plpgsql as $$ begin raise exception "
              "'historico recusado'; end $$; create trigger tst_historico before delete on pvs for each row execute "
              "function tst_historico()");
-    EXPECT_THROW(kv::EstornaPedido(10, 600, this), Exception);
+    EXPECT_THROW(kv::EstornaPedido(10, 600, QStringLiteral("MP"), this), Exception);
     EXPECT_EQ(pedido(10, 600), "MP:AP,AA,MP");
     EXPECT_EQ(noBanco(reservas), "10:48 20:24");
     EXPECT_FALSE(db.InTransaction());
 
     tdb.exec("drop trigger tst_historico on pvs");
-    EXPECT_EQ(kv::EstornaPedido(10, 600, this), "");
+    EXPECT_EQ(kv::EstornaPedido(10, 600, QStringLiteral("MP"), this), "");
     EXPECT_EQ(pedido(10, 600), "AP:AP");
     EXPECT_EQ(noBanco(reservas), "10:12 20:24");
 }
 
-TEST_F(EstornoPedidos, AnExcludedOrderOrOneHeldByAnotherLiveSessionIsNotReversed)
+TEST_F(EstornoPedidos, AnOrderExcludedMovedOrHeldByAnotherLiveSessionIsNotReversed)
 {
     CodigoUsuario = 101;
     tdb.exec("insert into par (parcod, pardes) values (102, 'BETO OPERADOR');"
@@ -162,17 +162,24 @@ TEST_F(EstornoPedidos, AnExcludedOrderOrOneHeldByAnotherLiveSessionIsNotReversed
          "update pv set pvusuparcodalterando = 102 where pvcod = 600; insert into usuonline (usuonlineempparcod, "
          "usuonlineusuparcod) values (10, 102)",
          naoEstornado + "ele está sendo alterado pelo usuário :BETO OPERADOR!"},
+        // Loaded in separation, then taken by the cash desk or a loading.
+        {"taken by the cash desk", 600, "update pv set pvsta = 'CX' where pvcod = 600",
+         naoEstornado + "Este pedido não está mais disponível para alteração.\r\nSituação atual: CX."},
+        {"put on a loading", 600, "update pv set pvsta = 'MT', pvcarcod = 500 where pvcod = 600",
+         naoEstornado + "Este pedido não está mais disponível para alteração.\r\nSituação atual: MT."},
         {"held by a session that is gone", 600, "update pv set pvusuparcodalterando = 102 where pvcod = 600", ""},
         {"held by the user himself", 600, "update pv set pvusuparcodalterando = 101 where pvcod = 600", ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'MP', pvusuparcodalterando = 0 where pvempparcod = 10 and pvcod = 600; "
-                 "delete from usuonline");
+        tdb.exec("update pv set pvsta = 'MP', pvcarcod = null, pvusuparcodalterando = 0 where pvempparcod = 10 and "
+                 "pvcod = 600; delete from usuonline");
         if (*c.ajuste)
             tdb.exec(QString::fromLatin1(c.ajuste));
         const QString antes = pedido(10, c.pedido);
-        EXPECT_EQ(kv::EstornaPedido(10, c.pedido, this), c.recusa);
+        // As the screen loaded it: 600 in separation, 601 approved.
+        const QString carregado = c.pedido == 600 ? QStringLiteral("MP") : QStringLiteral("AA");
+        EXPECT_EQ(kv::EstornaPedido(10, c.pedido, carregado, this), c.recusa);
         if (c.recusa.isEmpty())
             EXPECT_TRUE(pedido(10, c.pedido).startsWith(QStringLiteral("AP:")));
         else

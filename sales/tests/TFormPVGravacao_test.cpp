@@ -150,7 +150,7 @@ TEST_F(GravacaoTelaPV, TheSaveRefusesAnOrderThatCannotBeSavedAndSaysWhy)
     } casos[] = {
         {"a stored order excluded meanwhile", {},
          [](GravacaoTelaPV &t) { t.tdb.exec("update pv set pvsta = 'EX' where pvcod = 900"); },
-         "Este pedido não está mais disponível para alteração."},
+         "Este pedido não está mais disponível para alteração.\nSituação atual: EX."},
         {"no items", [](GravacaoTelaPV &t) { t.tdb.exec("delete from pvi where pvipvcod = 900"); }, {},
          "Um Pedido deve ter ao menos um Item lançado."},
         {"a zero total", [](GravacaoTelaPV &t) { t.tdb.exec("update pv set pvvltotal = 0 where pvcod = 900"); }, {},

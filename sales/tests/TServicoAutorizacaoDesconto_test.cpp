@@ -129,18 +129,43 @@ TEST_F(AutorizacaoDesconto, TheAnswerReleasesTheOrderOnlyWhenNothingIsPendingOrD
     EXPECT_EQ(tdb.scalar("select count(*) from descpv where descpvparecerusuparcod > 0"), "0");
 
     EXPECT_EQ(kv::RespondeRequisicoesDesconto({1}, false, QStringLiteral("MARGEM BAIXA")), 500);
-    EXPECT_EQ(pedido(), "AA|S|ARROZ - MARGEM BAIXA|100|100|100");
+    EXPECT_EQ(pedido(), "AB|S|ARROZ - MARGEM BAIXA|100|100|100");
     EXPECT_EQ(tdb.scalar("select concat_ws('|', descpvparecer, descpvparecerusuparcod, descpvparecerobs, "
                          "descpvparecerhorario is not null) from descpv where descpvcod = 1"),
               "N|101|MARGEM BAIXA|t");
     // The other line approved: still blocked by the denial.
     kv::RespondeRequisicoesDesconto({2}, true, QString());
-    EXPECT_EQ(pedido(), "AA|S|ARROZ - MARGEM BAIXA|100|100|100");
+    EXPECT_EQ(pedido(), "AB|S|ARROZ - MARGEM BAIXA|100|100|100");
     // A new request for the denied line, approved, releases it.
     tdb.exec("delete from descpv where descpvcod = 1");
     requisicao(3, "I", 1, 1, 0, "");
     kv::RespondeRequisicoesDesconto({3}, true, QString());
-    EXPECT_EQ(pedido(), "AA|N||100|100|100");
+    EXPECT_EQ(pedido(), "AB|N||100|100|100");
+}
+
+TEST_F(AutorizacaoDesconto, TheAnswerSettlesTheDiscountsHoldAndLeavesAnOrderBlockedForSeparationBlocked)
+{
+    // The order of the fixture was saved blocked for separation ('AB'): the
+    // clerk's "Sim" stands whatever the manager answers. An order held for
+    // its discount only goes where its channel sends it.
+    const struct {
+        const char *canal, *antes, *depois;
+    } casos[] = {
+        {"TL", "AB", "AB|N"},
+        {"BL", "AB", "AB|N"},
+        {"TL", "AA", "AA|N"},
+        {"BL", "AA", "MP|N"},
+        {"BL", "MP", "MP|N"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.canal) + " " + c.antes);
+        tdb.exec(QStringLiteral("delete from descpv; update pv set pvsta = '%1', pvcanal = '%2', pvbloq = 'S' "
+                                "where pvcod = 500")
+                     .arg(QLatin1String(c.antes), QLatin1String(c.canal)));
+        requisicao(1, "I", 1, 1, 0, "");
+        EXPECT_EQ(kv::RespondeRequisicoesDesconto({1}, true, QString()), 500);
+        EXPECT_EQ(tdb.scalar("select concat_ws('|', pvsta, pvbloq) from pv where pvcod = 500"), c.depois);
+    }
 }
 
 TEST_F(AutorizacaoDesconto, AnOrderMovedOrOpenedMeanwhileKeepsItsStatusAndReservesNothingAgain)
@@ -204,7 +229,7 @@ TEST_F(AutorizacaoDesconto, TwoManagersApprovingTheTwoPendingRequestsAtOnceRelea
     kv::test::DuasEstacoes(
         tdb, database, [] { kv::RespondeRequisicoesDesconto({1}, true, QString()); },
         [] { kv::RespondeRequisicoesDesconto({2}, true, QString()); });
-    EXPECT_EQ(pedido(), "AA|N||100|100|100");
+    EXPECT_EQ(pedido(), "AB|N||100|100|100");
     EXPECT_EQ(tdb.scalar("select string_agg(descpvparecer, '' order by descpvcod) from descpv"), "AA");
 }
 

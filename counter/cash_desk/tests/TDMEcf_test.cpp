@@ -18,7 +18,7 @@
 #include "counter/tef/TRURoTEFDProvedoresTXT.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
 #include "counter/tef/tests/ApoioTEF.h"
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 #include "platform/db/TQuery.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/tests/ImpressoraSimulada.h"

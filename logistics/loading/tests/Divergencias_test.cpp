@@ -91,6 +91,47 @@ TEST_F(DivergenciaCarregamento, TwoWorkstationsSavingOneLoadingTakeAnOrderOutOnc
               "divergência.");
 }
 
+TEST_F(DivergenciaCarregamento, AnOrderHandedToTheStationOrOpenAtAClerksScreenIsNotTakenOut)
+{
+    // Order 2 loads nothing. Handed to the station it stays where it is; a
+    // clerk (logged in) who has it open refuses the whole save, naming him.
+    tdb.exec("insert into par (parcod, pardes, parfan, parsit) values (9, 'CLARA VENDEDORA', 'CLARA', 'A');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (1, 9);"
+             "update pvi set pviqtdeatecar = 0 where pvipvcod = 2");
+    const struct {
+        const char *caso, *antes;
+        QString recusa;
+        QList<int> retirados;
+        const char *depois;  // order 2: status, loading, loaded value
+    } casos[] = {
+        {"handed to the station", "pvsta = 'EP'", "", {}, "EP:500:0.00"},
+        {"at the cash desk", "pvsta = 'CX'", "", {}, "CX:500:0.00"},
+        {"open at a clerk's screen", "pvusuparcodalterando = 9",
+         "Pedido 2: Este pedido não pode ser alterado pois já está sendo pelo usuário :CLARA VENDEDORA!", {},
+         "MP:500:1"},
+        {"held by the user himself", "pvusuparcodalterando = 3", "", {2}, "AP:0:0.00"},
+    };
+    static const char dono = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(QStringLiteral("update pv set pvsta = 'MP', pvcarcod = 500, pvcarcodorig = null, "
+                                "pvusuparcodalterando = 0, pvvltotalatecar = 1 where pvcod = 2;"
+                                "update pv set %1 where pvcod = 2")
+                     .arg(QLatin1String(c.antes)));
+        QString recusa;
+        QList<int> retirados;
+        try {
+            retirados = kv::GravaDivergenciaCarregamento(500, 1, {1}, {}, &dono);
+        } catch (const Exception &e) {
+            recusa = e.message();
+        }
+        EXPECT_EQ(recusa, c.recusa);
+        EXPECT_EQ(retirados, c.retirados);
+        EXPECT_EQ(noBanco("select pvsta || ':' || pvcarcod || ':' || pvvltotalatecar from pv where pvcod = 2"), c.depois);
+        EXPECT_FALSE(db.InTransaction());
+    }
+}
+
 // The saves without their screens, given what a screen would leave pending:
 // order 1's line (attending 10) or one of its lots ("L-A" of 4 of product
 // 2) at a loaded quantity, through the order save and the loading save.

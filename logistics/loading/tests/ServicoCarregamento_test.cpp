@@ -69,11 +69,16 @@ TEST_F(ExclusaoCarregamento, StatusAndConfigurationDecideAndTheOrdersGoWhereTheC
         const char *status, *excluiMapeado, *statusPedido, *bloqueio;
         const char *pedidos;  // empty: refused, nothing written
         const char *nota;
+        const char *naCarga = "MT";  // the status of orders 1 and 2 on the loading
     };
     const Caso casos[] = {
         {"MT", "N", "A", "N", "1:AA:0:500,2:AA:0:500,4:AA:0:0", "500:500"},
         {"MT", "N", "M", "N", "1:MP:0:500,2:MP:0:500,4:AA:0:0", "500:500"},
-        {"MT", "N", "F", "N", "1:FT:0:500,2:FT:0:500,4:AA:0:0", "0:0"},
+        // Loaded after invoicing, the orders stay invoiced and their
+        // invoices leave the loading with them; an assembled order is
+        // never invoiced by a release.
+        {"MT", "N", "F", "N", "1:FT:0:500,2:FT:0:500,4:AA:0:0", "0:0", "FT"},
+        {"MT", "N", "F", "N", "1:AA:0:500,2:AA:0:500,4:AA:0:0", "500:500"},
         {"MT", "N", "X", "S", "1:AB:0:500,2:AB:0:500,4:AA:0:0", "500:500"},
         {"MT", "N", "X", "N", "1:AA:0:500,2:AA:0:500,4:AA:0:0", "500:500"},
         {"MP", "S", "A", "N", "1:AA:0:500,2:AA:0:500,4:AA:0:0", "500:500"},
@@ -86,14 +91,14 @@ TEST_F(ExclusaoCarregamento, StatusAndConfigurationDecideAndTheOrdersGoWhereTheC
         {"EX", "S", "A", "N", "", "500:500"},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(std::string(c.status) + c.excluiMapeado + c.statusPedido + c.bloqueio);
+        SCOPED_TRACE(std::string(c.status) + c.excluiMapeado + c.statusPedido + c.bloqueio + c.naCarga);
         tdb.exec(QStringLiteral("update car set carsta = '%1', cartmecod = null, caraltusuparcod = null, caracao = "
                                 "'MONTAGEM';"
-                                "update pv set pvsta = 'MT', pvcarcod = 500, pvcarcodorig = null where pvcod in (1, 2);"
+                                "update pv set pvsta = '%5', pvcarcod = 500, pvcarcodorig = null where pvcod in (1, 2);"
                                 "update nf set nfcarcod = 500;"
                                 "update conf set confexccarmap = '%2', confcarregpvsta = '%3', conf_usa_bloq_pv = '%4'")
                      .arg(QLatin1String(c.status), QLatin1String(c.excluiMapeado), QLatin1String(c.statusPedido),
-                          QLatin1String(c.bloqueio)));
+                          QLatin1String(c.bloqueio), QLatin1String(c.naCarga)));
         const QString antes = pedidos();
         try {
             TServicoCarregamento(500, 1).Excluir(7);

@@ -314,7 +314,8 @@ TEST_F(TelaMontagemCarregamento, OrdersTakenAfterTheTreeWasBuiltAreRefused)
     tdb.exec("update pv set pvsta = 'MT', pvcarcod = 999 where pvcod in (1, 2)");
     EXPECT_EQ(Grava(f, {"&OK"}),
               QStringList{"Os pedidos 1, 2 não estão disponíveis para esta montagem de carregamento. Complete seu "
-                          "carregamento e clique novamente em \"Gravar\""});
+                          "carregamento e clique novamente em \"Gravar\"\nPedido 1: situação MT, no carregamento "
+                          "999.\nPedido 2: situação MT, no carregamento 999."});
     EXPECT_TRUE(f->Editando());
     EXPECT_EQ(marca(f, 1), kv::MarcaRecusado);
     EXPECT_EQ(marca(f, 2), kv::MarcaRecusado);
@@ -351,7 +352,8 @@ TEST_F(TelaMontagemCarregamento, TwoWorkstationsMarkingTheSameOrderAttachItOnce)
     const QStringList textos = Grava(f, {"&OK"});
     estacao.join();
     EXPECT_EQ(textos, QStringList{"O pedido 1 não está disponível para esta montagem de carregamento. Complete seu "
-                                  "carregamento e clique novamente em \"Gravar\""});
+                                  "carregamento e clique novamente em \"Gravar\"\nPedido 1: situação MT, no "
+                                  "carregamento 999."});
     EXPECT_EQ(noBanco("select count(*) from car"), "0");
     EXPECT_EQ(pedidos("pvcod = 1"), "1:MT:999");
     EXPECT_EQ(marca(f, 1), kv::MarcaRecusado);

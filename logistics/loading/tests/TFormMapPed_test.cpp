@@ -2,7 +2,7 @@
 // the orders each page lists, marks, mapping with the cut question and the
 // print manager (its missing layout included), two workstations mapping
 // the same order, reprints, and "Devolver" with the company's blocking
-// setting, an order invoiced meanwhile and a failure part-way.
+// setting, an order moved or opened meanwhile and a failure part-way.
 #include "logistics/loading/TFormMapPed.h"
 
 #include "core/RotinasDesktop.h"
@@ -251,24 +251,41 @@ TEST_F(SeparacaoPorPedido, AnOrderAnotherWorkstationMapsOrAClerkOpensMeanwhileIs
     }
 }
 
-TEST_F(SeparacaoPorPedido, DevolverFollowsTheBlockingSettingAndSparesInvoicedOrders)
+TEST_F(SeparacaoPorPedido, DevolverFollowsTheBlockingSettingAndSparesOrdersMovedOrOpenedMeanwhile)
 {
-    for (const auto &[bloqueia, volta] : {std::pair{"N", "AA"}, {"S", "AB"}}) {
+    // Both orders were listed in separation; before "Devolver" another
+    // workstation moves 1601 or a clerk opens it. Only 1600 goes back.
+    tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (1, 9)");
+    const struct {
+        const char *bloqueia, *volta, *caso, *outra, *depois;
+    } casos[] = {
+        {"N", "AA", "invoiced", "pvsta = 'FT', pvcarcod = 12", "1601:FT:12"},
+        {"S", "AB", "invoiced", "pvsta = 'FT', pvcarcod = 12", "1601:FT:12"},
+        {"N", "AA", "excluded", "pvsta = 'EX', pvcarcod = null", "1601:EX:0"},
+        {"N", "AA", "put on a loading", "pvsta = 'MT', pvcarcod = 12", "1601:MT:12"},
+        {"N", "AA", "handed to the station", "pvsta = 'EP'", "1601:EP:9"},
+        {"N", "AA", "opened by a clerk", "pvusuparcodalterando = 9", "1601:MP:9"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.caso) + ", blocking " + c.bloqueia);
         tdb.exec(QStringLiteral("update conf set conf_usa_bloq_pv = '%1';"
-                                "update pv set pvsta = 'MP', pvcarcod = 9 where pvcod in (1600, 1601)")
-                     .arg(QLatin1String(bloqueia)));
+                                "update pv set pvsta = 'MP', pvcarcod = 9, pvusuparcodalterando = 0 "
+                                "where pvcod in (1600, 1601)")
+                     .arg(QLatin1String(c.bloqueia)));
         TFormMapPed *f = Abre();
         f->PageControl1->SetActivePageIndex(1);
         f->CheckQualquerData->SetChecked(true);
         f->tbSelecionar->Click();
         f->GradeTitleClick(f->DBGridMapeados, f->DBGridMapeados->Columns(0));
-        // 1601 is invoiced meanwhile.
-        tdb.exec("update pv set pvsta = 'FT', pvcarcod = 12 where pvcod = 1601");
+        tdb.exec(QStringLiteral("update pv set %1 where pvcod = 1601").arg(QLatin1String(c.outra)));
         EXPECT_EQ(kv::test::ClicaRespondendo(f->tbDevolver, {"&Sim"}).size(), 1);
-        EXPECT_EQ(status("pvcod in (1600, 1601)"), QStringLiteral("1600:%1:0,1601:FT:12").arg(QLatin1String(volta)))
-            << bloqueia;
-        EXPECT_TRUE(listados(f->QMapeados).isEmpty());
-        EXPECT_FALSE(f->tbDevolver->Enabled());
+        EXPECT_EQ(status("pvcod in (1600, 1601)"),
+                  QStringLiteral("1600:%1:0,%2").arg(QLatin1String(c.volta), QLatin1String(c.depois)));
+        // The list is selected again: what is still in separation.
+        const bool resta = QLatin1String(c.depois).contains(QLatin1String(":MP:"));
+        EXPECT_EQ(listados(f->QMapeados).size(), resta ? 1 : 0);
+        EXPECT_EQ(f->tbDevolver->Enabled(), resta);
+        EXPECT_FALSE(vuzov->InTransaction());
         delete FormMapPed;
     }
 }

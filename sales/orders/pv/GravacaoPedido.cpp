@@ -88,22 +88,19 @@ QString RecusaStatusGravacao(bool novo, const QString &alvo, const QString &stat
         return faturado ? QStringLiteral("O pedido não pode ter seu Status inicial como \"Faturado\".") : QString();
     if (faturado && statusCarregado.trimmed() != QLatin1String("FT"))
         return QStringLiteral("Este pedido não pode ter seu Status mudado para \"Faturado\".");
-    return RecusaPedidoIndisponivel(pedido, alteraMapeado);
+    return RecusaPedidoIndisponivel(CodigoEmpresa, pedido, statusCarregado, alteraMapeado);
 }
 
-QString RecusaPedidoIndisponivel(int pedido, bool alteraMapeado)
+QString RecusaPedidoIndisponivel(int empresa, int pedido, const QString &statusCarregado, bool alteraMapeado)
 {
-    // Every row is locked before its status is looked at: a filter in the
-    // statement would leave the open rows unlocked, free to be mapped or
-    // invoiced between this read and the save's write.
-    const std::unique_ptr<TQuery> q =
-        AbreConsulta(QStringLiteral("select pvsta from pv where pvcod=:0 for update"), pedido);
-    for (; !q->Eof(); q->Next()) {
-        const QString status = q->Fields()[0]->AsString();
-        if (status == QLatin1String("EX") || status == QLatin1String("FT")
-            || (!alteraMapeado && status == QLatin1String("MP")))
-            return MensagemPedidoIndisponivel();
-    }
+    // The one rule of every writer of an order, under the order's lock;
+    // then the save's own: an order in separation only for a user who may
+    // alter such orders.
+    const QString recusa = RecusaPedidoCarregado(PedidoCarregado{empresa, pedido, statusCarregado, CodigoUsuario});
+    if (!recusa.isEmpty())
+        return recusa;
+    if (!alteraMapeado && statusCarregado.trimmed() == QLatin1String("MP"))
+        return MensagemPedidoIndisponivel();
     return QString();
 }
 
@@ -373,7 +370,8 @@ std::optional<Decimal> tentaGravarPedido(GravacaoPedido &g, const PassosGravacao
 
     TravaClientePedido(g.cliente);
     if (!g.novo) {
-        const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
+        const QString indisponivel =
+            RecusaPedidoIndisponivel(g.empresa, g.pedido, g.atendimento.statusCarregado, g.alteraMapeado);
         if (!indisponivel.isEmpty())
             throw Exception(indisponivel);
     } else {

@@ -30,14 +30,17 @@ void ValidaCobrancaPlano(int cobranca, int plano);
 
 // Why the order cannot be saved in the target status: a new order never
 // starts invoiced; a changed one cannot become invoiced, nor be saved once
-// the stored order (read again) was excluded or invoiced, or mapped while
-// the user may not alter mapped orders. Empty when it can.
+// RecusaPedidoIndisponivel refuses it (the session's company and user).
+// Empty when it can.
 QString RecusaStatusGravacao(bool novo, const QString &alvo, const QString &statusCarregado, int pedido,
                              bool alteraMapeado);
-// The stored part of it: the order was excluded, invoiced, or mapped while
-// the user may not alter mapped orders. Its rows stay locked until the
-// caller's transaction ends. Empty when it is still open to the change.
-QString RecusaPedidoIndisponivel(int pedido, bool alteraMapeado);
+// The stored part of it: the one rule of every writer of an order
+// (RecusaPedidoCarregado: the stored status is no longer the one the screen
+// loaded, or the order is closed, or another user holds it, each named),
+// then an order in separation for a user who may not alter such orders.
+// The order's row stays locked until the caller's transaction ends. Empty
+// when it is still open to the change.
+QString RecusaPedidoIndisponivel(int empresa, int pedido, const QString &statusCarregado, bool alteraMapeado);
 
 // An index may be applied only under an operation of the stored kind "G"
 // (no index, 0 or less, is always fine).

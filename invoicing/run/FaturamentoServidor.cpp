@@ -1,4 +1,4 @@
-#include "invoicing/screens/FaturamentoServidor.h"
+#include "invoicing/run/FaturamentoServidor.h"
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
