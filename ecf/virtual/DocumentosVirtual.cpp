@@ -48,12 +48,24 @@ T TRURoECFVirtualClass::lido(const char *nome, const T &valor)
 
 // ---- Readers ----
 QDateTime TRURoECFVirtualClass::DataHora() { return lido("DataHora", agora()); }
-QString TRURoECFVirtualClass::NumCupom() { return lido("NumCupom", zeros(fpNumCupom, 6)); }
+QString TRURoECFVirtualClass::NumCupom()
+{
+    const Memoria memoria(*this);
+    return lido("NumCupom", zeros(fpNumCupom, 6));
+}
 QString TRURoECFVirtualClass::NumECF() { return lido("NumECF", zeros(fpNumECF, 3)); }
 QString TRURoECFVirtualClass::NumSerie() { return lido("NumSerie", fpNumSerie); }
 QString TRURoECFVirtualClass::NumVersao() { return lido("NumVersao", QStringLiteral("0.9.0a")); }
-Decimal TRURoECFVirtualClass::Subtotal() { return lido("SubTotal", Cupom.SubTotalCupom().round(2)); }
-Decimal TRURoECFVirtualClass::TotalPago() { return lido("TotalPago", Cupom.TotalPago().round(2)); }
+Decimal TRURoECFVirtualClass::Subtotal()
+{
+    const Memoria memoria(*this);
+    return lido("SubTotal", Cupom.SubTotalCupom().round(2));
+}
+Decimal TRURoECFVirtualClass::TotalPago()
+{
+    const Memoria memoria(*this);
+    return lido("TotalPago", Cupom.TotalPago().round(2));
+}
 QString TRURoECFVirtualClass::NumReducoesZRestantes() { return lido("NumReducoesZRestantes", QStringLiteral("9999")); }
 QString TRURoECFVirtualClass::CNPJ() { return lido("CNPJ", fpCNPJ); }
 QString TRURoECFVirtualClass::IE() { return lido("IE", fpIE); }
@@ -64,54 +76,124 @@ QDateTime TRURoECFVirtualClass::DataHoraSB()
     return lido("DataHoraSB", QDateTime(QDate(2013, 12, 30), QTime(11, 12)));
 }
 QString TRURoECFVirtualClass::SubModeloECF() { return lido("SubModeloECF", QStringLiteral("Virtual")); }
-QString TRURoECFVirtualClass::PAF() { return lido("PAF", fpPAF); }
-QDateTime TRURoECFVirtualClass::DataMovimento() { return lido("DataMovimento", DiaMovimento); }
-Decimal TRURoECFVirtualClass::GrandeTotal() { return lido("GrandeTotal", fpGrandeTotal.round(2)); }
-Decimal TRURoECFVirtualClass::VendaBruta() { return lido("VendaBruta", fpVendaBruta.round(2)); }
+QString TRURoECFVirtualClass::PAF() { const Memoria memoria(*this); return lido("PAF", fpPAF); }
+QDateTime TRURoECFVirtualClass::DataMovimento()
+{
+    const Memoria memoria(*this);
+    return lido("DataMovimento", DiaMovimento);
+}
+Decimal TRURoECFVirtualClass::GrandeTotal()
+{
+    const Memoria memoria(*this);
+    return lido("GrandeTotal", fpGrandeTotal.round(2));
+}
+Decimal TRURoECFVirtualClass::VendaBruta()
+{
+    const Memoria memoria(*this);
+    return lido("VendaBruta", fpVendaBruta.round(2));
+}
 QString TRURoECFVirtualClass::NumCRO() { return lido("NumCRO", zeros(fpNumCRO, 3)); }
-QString TRURoECFVirtualClass::NumCCF() { return lido("NumCCF", zeros(fpNumCCF, 6)); }
-QString TRURoECFVirtualClass::NumGNF() { return lido("NumGNF", zeros(fpNumGNF, 6)); }
-QString TRURoECFVirtualClass::NumGRG() { return lido("NumGRG", zeros(fpNumGRG, 6)); }
-QString TRURoECFVirtualClass::NumCDC() { return lido("NumCDC", zeros(fpNumCDC, 6)); }
-QString TRURoECFVirtualClass::NumCFC() { return lido("NumCFC", zeros(CuponsCancelados + CuponsCanceladosEmAberto, 6)); }
-QString TRURoECFVirtualClass::NumGNFC() { return lido("NumGNFC", zeros(CNFCancelados, 6)); }
-QString TRURoECFVirtualClass::NumCRZ() { return lido("NumCRZ", zeros(ReducoesZ, 6)); }
-Decimal TRURoECFVirtualClass::TotalAcrescimos() { return lido("TotalAcrescimos", fpTotalAcrescimos.round(2)); }
-Decimal TRURoECFVirtualClass::TotalDescontos() { return lido("TotalDescontos", fpTotalDescontos.round(2)); }
-Decimal TRURoECFVirtualClass::TotalCancelamentos() { return lido("TotalCancelamentos", CuponsCanceladosTotal.round(2)); }
+QString TRURoECFVirtualClass::NumCCF() { const Memoria memoria(*this); return lido("NumCCF", zeros(fpNumCCF, 6)); }
+QString TRURoECFVirtualClass::NumGNF() { const Memoria memoria(*this); return lido("NumGNF", zeros(fpNumGNF, 6)); }
+QString TRURoECFVirtualClass::NumGRG() { const Memoria memoria(*this); return lido("NumGRG", zeros(fpNumGRG, 6)); }
+QString TRURoECFVirtualClass::NumCDC() { const Memoria memoria(*this); return lido("NumCDC", zeros(fpNumCDC, 6)); }
+QString TRURoECFVirtualClass::NumCFC()
+{
+    const Memoria memoria(*this);
+    return lido("NumCFC", zeros(CuponsCancelados + CuponsCanceladosEmAberto, 6));
+}
+QString TRURoECFVirtualClass::NumGNFC()
+{
+    const Memoria memoria(*this);
+    return lido("NumGNFC", zeros(CNFCancelados, 6));
+}
+QString TRURoECFVirtualClass::NumCRZ() { const Memoria memoria(*this); return lido("NumCRZ", zeros(ReducoesZ, 6)); }
+Decimal TRURoECFVirtualClass::TotalAcrescimos()
+{
+    const Memoria memoria(*this);
+    return lido("TotalAcrescimos", fpTotalAcrescimos.round(2));
+}
+Decimal TRURoECFVirtualClass::TotalDescontos()
+{
+    const Memoria memoria(*this);
+    return lido("TotalDescontos", fpTotalDescontos.round(2));
+}
+Decimal TRURoECFVirtualClass::TotalCancelamentos()
+{
+    const Memoria memoria(*this);
+    return lido("TotalCancelamentos", CuponsCanceladosTotal.round(2));
+}
 Decimal TRURoECFVirtualClass::TotalCancelamentosEmAberto()
 {
+    const Memoria memoria(*this);
     return lido("TotalCancelamentosEmAberto", CuponsCanceladosEmAbertoTotal.round(2));
 }
 Decimal TRURoECFVirtualClass::TotalSubstituicaoTributaria()
 {
+    const Memoria memoria(*this);
     return lido("TotalSubstituicaoTributaria", totalDaPosicao(0));
 }
-Decimal TRURoECFVirtualClass::TotalIsencao() { return lido("TotalIsencao", totalDaPosicao(1)); }
-Decimal TRURoECFVirtualClass::TotalNaoTributado() { return lido("TotalNaoTributado", totalDaPosicao(2)); }
+Decimal TRURoECFVirtualClass::TotalIsencao()
+{
+    const Memoria memoria(*this);
+    return lido("TotalIsencao", totalDaPosicao(1));
+}
+Decimal TRURoECFVirtualClass::TotalNaoTributado()
+{
+    const Memoria memoria(*this);
+    return lido("TotalNaoTributado", totalDaPosicao(2));
+}
 Decimal TRURoECFVirtualClass::TotalAcrescimosISSQN()
 {
+    const Memoria memoria(*this);
     return lido("TotalAcrescimosISSQN", fpTotalAcrescimosISSQN.round(2));
 }
-Decimal TRURoECFVirtualClass::TotalDescontosISSQN() { return lido("TotalDescontosISSQN", fpTotalDescontosISSQN.round(2)); }
+Decimal TRURoECFVirtualClass::TotalDescontosISSQN()
+{
+    const Memoria memoria(*this);
+    return lido("TotalDescontosISSQN", fpTotalDescontosISSQN.round(2));
+}
 Decimal TRURoECFVirtualClass::TotalCancelamentosISSQN()
 {
+    const Memoria memoria(*this);
     return lido("TotalCancelamentosISSQN", CuponsCanceladosTotalISSQN.round(2));
 }
 Decimal TRURoECFVirtualClass::TotalCancelamentosEmAbertoISSQN()
 {
+    const Memoria memoria(*this);
     return lido("TotalCancelamentosEmAbertoISSQN", CuponsCanceladosEmAbertoTotalISSQN.round(2));
 }
 Decimal TRURoECFVirtualClass::TotalSubstituicaoTributariaISSQN()
 {
+    const Memoria memoria(*this);
     return lido("TotalSubstituicaoTributariaISSQN", totalDaPosicao(3));
 }
-Decimal TRURoECFVirtualClass::TotalIsencaoISSQN() { return lido("TotalIsencaoISSQN", totalDaPosicao(4)); }
-Decimal TRURoECFVirtualClass::TotalNaoTributadoISSQN() { return lido("TotalNaoTributadoISSQN", totalDaPosicao(5)); }
-Decimal TRURoECFVirtualClass::TotalCancelamentosOPNF() { return lido("TotalCancelamentosOPNF", CNFCanceladosTotal.round(2)); }
-QString TRURoECFVirtualClass::NumCOOInicial() { return lido("NumCOOInicial", zeros(COOInicial, 6)); }
-int TRURoECFVirtualClass::NumUltimoItem() { return lido("NumUltimoItem", Cupom.Itens.Count()); }
-bool TRURoECFVirtualClass::HorarioVerao() { return lido("HorarioVerao", fpHorarioVerao); }
+Decimal TRURoECFVirtualClass::TotalIsencaoISSQN()
+{
+    const Memoria memoria(*this);
+    return lido("TotalIsencaoISSQN", totalDaPosicao(4));
+}
+Decimal TRURoECFVirtualClass::TotalNaoTributadoISSQN()
+{
+    const Memoria memoria(*this);
+    return lido("TotalNaoTributadoISSQN", totalDaPosicao(5));
+}
+Decimal TRURoECFVirtualClass::TotalCancelamentosOPNF()
+{
+    const Memoria memoria(*this);
+    return lido("TotalCancelamentosOPNF", CNFCanceladosTotal.round(2));
+}
+QString TRURoECFVirtualClass::NumCOOInicial()
+{
+    const Memoria memoria(*this);
+    return lido("NumCOOInicial", zeros(COOInicial, 6));
+}
+int TRURoECFVirtualClass::NumUltimoItem()
+{
+    const Memoria memoria(*this);
+    return lido("NumUltimoItem", Cupom.Itens.Count());
+}
+bool TRURoECFVirtualClass::HorarioVerao() { const Memoria memoria(*this); return lido("HorarioVerao", fpHorarioVerao); }
 bool TRURoECFVirtualClass::Arredonda() { return lido("Arredonda", m_arredonda); }
 
 Decimal TRURoECFVirtualClass::totalDaPosicao(int posicao)
@@ -122,27 +204,32 @@ Decimal TRURoECFVirtualClass::totalDaPosicao(int posicao)
 
 void TRURoECFVirtualClass::LerTotaisAliquota()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("LerTotaisAliquota"));
     CarregaAliquotas();
 }
 void TRURoECFVirtualClass::LerTotaisFormaPagamento()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("LerTotaisFormaPagamento"));
     CarregaFormasPagamento();
 }
 void TRURoECFVirtualClass::LerTotaisRelatoriosGerenciais()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("LerTotaisRelatoriosGerenciais"));
     CarregaRelatoriosGerenciais();
 }
 void TRURoECFVirtualClass::LerTotaisComprovanteNaoFiscal()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("LerTotaisComprovanteNaoFiscal"));
     CarregaComprovantesNaoFiscais();
 }
 
 TRURoECFAliquota *TRURoECFVirtualClass::AchaICMSAliquota(QString &aliquota)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     return TRURoECFClass::AchaICMSAliquota(aliquota);
 }
@@ -150,6 +237,7 @@ TRURoECFAliquota *TRURoECFVirtualClass::AchaICMSAliquota(QString &aliquota)
 // ---- Programming the tables ----
 void TRURoECFVirtualClass::ProgramaAliquota(const Decimal &aliquota, QChar tipo, const QString &)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     TRURoECFAliquotas *lista = GetAliquotas();
     const QChar t = tipo.toUpper();
@@ -191,6 +279,7 @@ void TRURoECFVirtualClass::programaDescricao(Lista *lista, QString &descricao, i
 
 void TRURoECFVirtualClass::ProgramaFormaPagamento(QString &descricao, bool permiteVinculado, const QString &)
 {
+    const Memoria memoria(*this);
     // Payment forms start at "00", the change.
     programaDescricao<TRURoECFFormaPagamento>(GetFormasPagamento(), descricao, 0,
                                               [&](TRURoECFFormaPagamento &f) { f.PermiteVinculado = permiteVinculado; });
@@ -198,12 +287,14 @@ void TRURoECFVirtualClass::ProgramaFormaPagamento(QString &descricao, bool permi
 
 void TRURoECFVirtualClass::ProgramaRelatoriosGerenciais(QString &descricao, const QString &)
 {
+    const Memoria memoria(*this);
     programaDescricao<TRURoECFRelatorioGerencial>(GetRelatoriosGerenciais(), descricao, 1,
                                                   [](TRURoECFRelatorioGerencial &) {});
 }
 
 void TRURoECFVirtualClass::ProgramaComprovanteNaoFiscal(QString &descricao, const QString &tipo, const QString &)
 {
+    const Memoria memoria(*this);
     const bool vinculado = tipo.isEmpty() || tipo.toUpper() == QStringLiteral("V");
     programaDescricao<TRURoECFComprovanteNaoFiscal>(GetComprovantesNaoFiscais(), descricao, 1,
                                                     [&](TRURoECFComprovanteNaoFiscal &c) { c.PermiteVinculado = vinculado; });
@@ -212,6 +303,7 @@ void TRURoECFVirtualClass::ProgramaComprovanteNaoFiscal(QString &descricao, cons
 // ---- An item's adjustment undone ----
 void TRURoECFVirtualClass::CancelaDescontoAcrescimoItem(int numItem, const QString &tipoAcrescimoDesconto)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estVenda)
         throw ERURoECFErro(QStringLiteral("O Estado nao é \"VENDA\""));
@@ -246,6 +338,7 @@ void TRURoECFVirtualClass::CancelaDescontoAcrescimoItem(int numItem, const QStri
 // ---- Non-fiscal receipts ----
 void TRURoECFVirtualClass::AbreNaoFiscal(const QString &cpfCnpj, const QString &nome, const QString &endereco)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     TRURoECFClass::TestaPodeAbrirCupom();
     Guardado([&] {
@@ -258,6 +351,7 @@ void TRURoECFVirtualClass::AbreNaoFiscal(const QString &cpfCnpj, const QString &
 
 void TRURoECFVirtualClass::RegistraItemNaoFiscal(const QString &codCNF, const Decimal &valor, const QString &obs)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estNaoFiscal)
         throw ERURoECFErro(QStringLiteral("Comprovante Não Fiscal não foi aberto"));
@@ -279,6 +373,7 @@ void TRURoECFVirtualClass::RegistraItemNaoFiscal(const QString &codCNF, const De
 
 void TRURoECFVirtualClass::CancelaItemNaoFiscal(int numItem)
 {
+    const Memoria memoria(*this);
     if (numItem < 1 || numItem > Cupom.CNFs.Count())
         throw ERURoECFErro(QStringLiteral("Item (%1) fora da Faixa.").arg(zeros(numItem, 3)));
     Guardado([&] {
@@ -298,6 +393,7 @@ void TRURoECFVirtualClass::CancelaItemNaoFiscal(int numItem)
 
 void TRURoECFVirtualClass::FechaNaoFiscal(const QString &observacao, int indiceBMP)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     QString obs = observacao;
     obs.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -312,6 +408,7 @@ void TRURoECFVirtualClass::FechaNaoFiscal(const QString &observacao, int indiceB
 void TRURoECFVirtualClass::Sangria(const Decimal &valor, const QString &obs, const QString &descricaoCNF,
                                    const QString &, int indiceBMP)
 {
+    const Memoria memoria(*this);
     TRURoECFComprovanteNaoFiscal *tipo = TRURoECFClass::AchaCNFDescricao(descricaoCNF, true, true);
     if (!tipo)
         throw ERURoECFErro(
@@ -333,6 +430,7 @@ void TRURoECFVirtualClass::Sangria(const Decimal &valor, const QString &obs, con
 // ---- Managerial reports and linked receipts ----
 void TRURoECFVirtualClass::AbreRelatorioGerencial(int indice)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     const TRURoECFEstado estado = Estado();
     if (estado != estLivre && estado != estRequerZ && estado != estRequerX)
@@ -360,6 +458,7 @@ void TRURoECFVirtualClass::AbreRelatorioGerencial(int indice)
 void TRURoECFVirtualClass::AbreCupomVinculado(const QString &coo, const QString &codFormaPagto,
                                               const QString &codComprovanteNaoFiscal, const Decimal &valor)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (coo.trimmed().isEmpty())
         throw ERURoECFErro(QStringLiteral("COO inválido"));
@@ -393,6 +492,7 @@ void TRURoECFVirtualClass::AbreCupomVinculado(const QString &coo, const QString 
 
 void TRURoECFVirtualClass::FechaRelatorio()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("FechaRelatorio"));
     if (fpEstado != estRelatorio)
         return;
@@ -410,6 +510,7 @@ void TRURoECFVirtualClass::CortaPapel(bool) { GravaLog(ComandoLOG); }
 // ---- Summer time, operator, PAF and tags ----
 void TRURoECFVirtualClass::MudaHorarioVerao()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("MudaHorarioVerao"));
     fpHorarioVerao = !fpHorarioVerao;
     try {
@@ -422,6 +523,7 @@ void TRURoECFVirtualClass::MudaHorarioVerao()
 
 void TRURoECFVirtualClass::MudaHorarioVerao(bool eHorarioVerao)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (eHorarioVerao != fpHorarioVerao)
         MudaHorarioVerao();
@@ -429,12 +531,14 @@ void TRURoECFVirtualClass::MudaHorarioVerao(bool eHorarioVerao)
 
 void TRURoECFVirtualClass::IdentificaOperador(const QString &nomeOperador)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     Operador = nomeOperador;
 }
 
 void TRURoECFVirtualClass::IdentificaPAF(const QString &nomeVersao, const QString &md5)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     fpPAF = nomeVersao;
     if (!md5.isEmpty())

@@ -231,6 +231,7 @@ void TRURoECFVirtualClass::GravaRegistrosSintegraDia()
 void TRURoECFVirtualClass::ArquivoMFD_DLL(const QDateTime &dataInicial, const QDateTime &dataFinal,
                                           const QString &nomeArquivo, const TRURoECFTiposDocumento &, int finalidade)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     constexpr int finalidadeSintegra = 7;
     if (finalidade != finalidadeSintegra)

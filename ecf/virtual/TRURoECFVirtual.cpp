@@ -6,10 +6,19 @@
 #include "ecf/component/TRURoECF.h"
 #include "platform/util/BaseException.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <type_traits>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using kv::Decimal;
 
@@ -53,6 +62,7 @@ void TRURoECFVirtualClass::Zera()
     CuponsCanceladosEmAbertoTotal = CuponsCanceladosEmAbertoTotalISSQN = Decimal();
     CupomDeixadoAberto = estLivre;
     ItensDia.clear();
+    m_estadoLido.clear();
     ZeraCupom();
 }
 
@@ -74,6 +84,64 @@ void TRURoECFVirtualClass::SetEstadoECFVirtual(TRURoECFEstado novo)
             GravaLog(QStringLiteral("         Modificado: ") + NomeEstadoECF(NovoEstado));
     }
     fpEstado = NovoEstado;
+}
+
+TRURoECFVirtualClass::Memoria::Memoria(TRURoECFVirtualClass &ecf, bool recarrega)
+    : m_ecf(ecf)
+{
+    if (m_ecf.m_usoMemoria++ > 0 || !m_ecf.Ativo() || !m_ecf.memoriaEmArquivo())
+        return;
+    try {
+        m_ecf.travaMemoria();
+        if (recarrega) {
+            // Another screen or workstation may have printed since: what it
+            // wrote is the printer's memory now.
+            QFile arquivo(m_ecf.NomeArqINI);
+            if (!arquivo.open(QIODevice::ReadOnly) || arquivo.readAll() != m_ecf.m_estadoLido)
+                m_ecf.LeArqINI();
+        }
+    } catch (...) {
+        m_ecf.liberaMemoria();
+        throw;
+    }
+}
+
+TRURoECFVirtualClass::Memoria::~Memoria() { m_ecf.liberaMemoria(); }
+
+void TRURoECFVirtualClass::travaMemoria()
+{
+    if (NomeArqINI.isEmpty())
+        NomeArqINI = NomeArqINIPadrao();
+    const QString nome = NomeArqINI + QStringLiteral(".lock");
+    const int fd = ::open(QFile::encodeName(nome).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ERURoECFErro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                               .arg(nome, QString::fromLocal8Bit(std::strerror(errno))));
+    QElapsedTimer espera;
+    espera.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int erro = errno;
+        if ((erro != EWOULDBLOCK && erro != EINTR) || espera.elapsed() >= EsperaMemoriaMs) {
+            ::close(fd);
+            if (erro != EWOULDBLOCK && erro != EINTR)
+                throw ERURoECFErro(QStringLiteral("Não foi possível travar o arquivo \"%1\": %2")
+                                       .arg(nome, QString::fromLocal8Bit(std::strerror(erro))));
+            throw ERURoECFErro(QStringLiteral("A impressora %1 está em uso por outra tela ou estação (arquivo \"%2\"). "
+                                              "Tente de novo quando ela terminar.")
+                                   .arg(fpNumSerie.trimmed(), nome));
+        }
+        QThread::msleep(20);
+    }
+    m_trava = fd;
+}
+
+void TRURoECFVirtualClass::liberaMemoria()
+{
+    if (--m_usoMemoria > 0 || m_trava < 0)
+        return;
+    ::flock(m_trava, LOCK_UN);
+    ::close(m_trava);
+    m_trava = -1;
 }
 
 void TRURoECFVirtualClass::Guardado(const std::function<void()> &passos)
@@ -122,11 +190,43 @@ void TRURoECFVirtualClass::GravaArqINI()
 
 void TRURoECFVirtualClass::CarregaArqINI(QStringList &linhas)
 {
-    if (!QFile::exists(NomeArqINI))
+    if (!QFile::exists(NomeArqINI)) {
+        recusaMemoriaPerdida();
         CriarMemoriaInicial();
+    }
     kv::ArquivoIni ini(NomeArqINI);
     ini.Carregar();
     linhas = ini.GetStrings();
+    QFile arquivo(NomeArqINI);
+    m_estadoLido = arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+void TRURoECFVirtualClass::recusaMemoriaPerdida()
+{
+    const QString serie = fpNumSerie.trimmed();
+    QFile sintegra(NomeArqSintegra());
+    if (serie.isEmpty() || !sintegra.open(QIODevice::ReadOnly))
+        return;
+    QStringList dias;
+    while (!sintegra.atEnd()) {
+        // 60M: type, subtype, date, then the serial in 20 columns.
+        const QString l = QString::fromUtf8(sintegra.readLine());
+        if (l.startsWith(QStringLiteral("60M")) && l.mid(11, 20).trimmed() == serie)
+            dias << l.mid(3, 8);
+    }
+    if (dias.isEmpty())
+        return;
+    std::sort(dias.begin(), dias.end());
+    const QDate ultimo = QDate::fromString(dias.last(), QStringLiteral("yyyyMMdd"));
+    throw ERURoECFErro(
+        QStringLiteral("O arquivo de estado da impressora %1 (\"%2\") não existe, mas o seu arquivo Sintegra (\"%3\") "
+                       "já tem %4 dia(s) dela, o último em %5: uma memória nova numeraria de novo, a partir de 1, "
+                       "cupons e reduções que já constam dele. Nada foi impresso. Restaure \"%2\" da cópia de "
+                       "segurança, ou copie-o da estação que usou esta impressora por último, e abra a impressora "
+                       "de novo.")
+            .arg(serie, NomeArqINI, sintegra.fileName())
+            .arg(dias.size())
+            .arg(ultimo.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 void TRURoECFVirtualClass::SalvaArqINI(const QStringList &linhas)
@@ -137,13 +237,16 @@ void TRURoECFVirtualClass::SalvaArqINI(const QStringList &linhas)
     if (!arquivo.open(QIODevice::WriteOnly))
         throw ERURoECFErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                                .arg(NomeArqINI, arquivo.errorString()));
+    QByteArray texto;
     for (const QString &l : linhas)
-        arquivo.write((l + QStringLiteral("\r\n")).toUtf8());
+        texto += (l + QStringLiteral("\r\n")).toUtf8();
+    arquivo.write(texto);
     if (AntesDeSubstituirArquivo)
         AntesDeSubstituirArquivo();
     if (!arquivo.commit())
         throw ERURoECFErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                                .arg(NomeArqINI, arquivo.errorString()));
+    m_estadoLido = texto;
 }
 
 void TRURoECFVirtualClass::CriaAliquotasPadrao()
@@ -392,6 +495,8 @@ void TRURoECFVirtualClass::Ativar()
              + QStringLiteral("\r\n") + traco + QStringLiteral("\r\n"));
     m_ativo = true;
     try {
+        // Read whatever this object held before: the file is the memory.
+        const Memoria memoria(*this, false);
         LeArqINI();
         VerificaTabelas();
     } catch (...) {
@@ -425,6 +530,7 @@ void TRURoECFVirtualClass::AbreDocumento()
 
 TRURoECFEstado TRURoECFVirtualClass::Estado()
 {
+    const Memoria memoria(*this);
     if (!m_ativo)
         return estNaoInicializada;
     const TRURoECFEstado antes = fpEstado;
@@ -445,23 +551,29 @@ TRURoECFEstado TRURoECFVirtualClass::Estado()
     GetEstadoVirtual();
     if (fpEstado != antes)
         GravaArqINI();
-    GravaLog(QStringLiteral("GetEstado ") + NomeEstadoECF(fpEstado));
-    return fpEstado;
+    // A coupon left open on a past day is answered as open until it is
+    // cancelled: whoever asks cancels it (the Z does so first), and nobody
+    // takes the free printer at its number for a coupon closed.
+    const TRURoECFEstado resposta = CupomDeixadoAberto != estLivre ? CupomDeixadoAberto : fpEstado;
+    GravaLog(QStringLiteral("GetEstado ") + NomeEstadoECF(resposta));
+    return resposta;
 }
 
 void TRURoECFVirtualClass::EnviaConsumidorVirtual() { Consumidor.SetEnviado(true); }
 
 // ---- Loading the tables (the readers are in LeiturasVirtual.cpp) ----
 
-void TRURoECFVirtualClass::CarregaAliquotas() { GravaLog(QStringLiteral("CarregaAliquotas")); LeArqINI(); }
-void TRURoECFVirtualClass::CarregaFormasPagamento() { GravaLog(QStringLiteral("CarregaFormasPagamento")); LeArqINI(); }
+void TRURoECFVirtualClass::CarregaAliquotas() { const Memoria memoria(*this); GravaLog(QStringLiteral("CarregaAliquotas")); LeArqINI(); }
+void TRURoECFVirtualClass::CarregaFormasPagamento() { const Memoria memoria(*this); GravaLog(QStringLiteral("CarregaFormasPagamento")); LeArqINI(); }
 void TRURoECFVirtualClass::CarregaRelatoriosGerenciais()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("CarregaRelatoriosGerenciais"));
     LeArqINI();
 }
 void TRURoECFVirtualClass::CarregaComprovantesNaoFiscais()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("CarregaComprovantesNaoFiscais"));
     LeArqINI();
 }
@@ -474,6 +586,7 @@ TRURoECFAliquota &TRURoECFVirtualClass::aliquotaDoItem(const TRURoECFVirtualClas
 // ---- The sale ----
 void TRURoECFVirtualClass::AbreCupom()
 {
+    const Memoria memoria(*this);
     GravaLog(QStringLiteral("AbreCupom"));
     TRURoECFClass::TestaPodeAbrirCupom();
     Guardado([&] {
@@ -491,6 +604,7 @@ void TRURoECFVirtualClass::VendeItem(const QString &codigo, const QString &descr
                                      const QString &tipoDescontoAcrescimo, const QString &descontoAcrescimo,
                                      int codDepartamento)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estVenda)
         throw ERURoECFErro(QStringLiteral("O Estado nao é \"VENDA\" Cupom não Aberto"));
@@ -516,6 +630,7 @@ void TRURoECFVirtualClass::VendeItem(const QString &codigo, const QString &descr
 void TRURoECFVirtualClass::DescontoAcrescimoItemAnterior(const Decimal &valor, const QString &letra,
                                                          const QString &tipo, int numItem)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estVenda)
         throw ERURoECFErro(QStringLiteral("O Estado nao é \"VENDA\""));
@@ -572,6 +687,7 @@ void TRURoECFVirtualClass::VerificaPodeCancelarCupom(int)
 
 void TRURoECFVirtualClass::CancelaCupom(int numCOOCancelar)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (QuandoCancelarCupom) {
         bool PermiteCancelamento = true;
@@ -671,6 +787,7 @@ void TRURoECFVirtualClass::CancelaCupomDeixadoAberto()
 
 void TRURoECFVirtualClass::CancelaItemVendido(int numItem)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estVenda)
         throw ERURoECFErro(QStringLiteral("O Estado nao é \"VENDA\""));
@@ -701,6 +818,7 @@ void TRURoECFVirtualClass::CancelaItemVendido(int numItem)
 
 void TRURoECFVirtualClass::SubtotalizaCupom(const Decimal &descontoAcrescimo, const QString &mensagemRodape)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estVenda && fpEstado != estNaoFiscal)
         throw ERURoECFErro(QStringLiteral("O Estado nao é \"VENDA\" Cupom não Aberto"));
@@ -738,6 +856,7 @@ void TRURoECFVirtualClass::SubtotalizaCupom(const Decimal &descontoAcrescimo, co
 void TRURoECFVirtualClass::EfetuaPagamento(const QString &codFormaPagto, const Decimal &valor,
                                            const QString &observacao, bool, int)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estPagamento)
         throw ERURoECFErro(QStringLiteral("O Estado nao é \"PAGAMENTO\""));
@@ -767,6 +886,7 @@ void TRURoECFVirtualClass::EfetuaPagamento(const QString &codFormaPagto, const D
 
 void TRURoECFVirtualClass::FechaCupom(const QString &observacao, int indiceBMP)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estPagamento)
         throw ERURoECFErro(QStringLiteral("O Estado nao é \"PAGAMENTO\", não houve SubTotal"));
@@ -787,6 +907,7 @@ void TRURoECFVirtualClass::FechaCupom(const QString &observacao, int indiceBMP)
 // ---- The day ----
 void TRURoECFVirtualClass::LeituraX()
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     if (fpEstado != estRequerX)
         TRURoECFClass::TestaPodeAbrirCupom();
@@ -804,6 +925,7 @@ void TRURoECFVirtualClass::LeituraX()
 
 void TRURoECFVirtualClass::ReducaoZ(const QDateTime &dataHora)
 {
+    const Memoria memoria(*this);
     GravaLog(ComandoLOG);
     // A coupon left open is cancelled before the day closes, so the day
     // counts it as cancelled and not as sold.

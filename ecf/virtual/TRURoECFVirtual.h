@@ -193,6 +193,9 @@ public:
     // Test seam: runs after the temporary state file is written and before
     // it replaces the old one; an exception there leaves the old file.
     std::function<void()> AntesDeSubstituirArquivo;
+    // How long a command waits, in milliseconds, for another screen or
+    // workstation to finish its command on the same printer.
+    int EsperaMemoriaMs = 10000;
 
     // ---- Hooks and steps a subclass may override ----
     virtual TRURoDevice *GetDevice() const { return m_deviceVirtual; }
@@ -357,6 +360,26 @@ public:
                         const TRURoECFTiposDocumento &documentos, int finalidade) override;
 
 protected:
+    // The hold of a command on the printer's memory. Every screen and
+    // workstation driving the same serial shares one state file, so the
+    // outermost command takes the exclusive lock of "<state file>.lock"
+    // and reads the state again when another wrote it since; nested
+    // commands (and readers called from inside one) share that hold. A
+    // memory kept by the state events (QuandoLerArqINI, QuandoGravarArqINI)
+    // belongs to the application and takes no lock; an inactive printer has
+    // no memory to hold.
+    class Memoria
+    {
+    public:
+        explicit Memoria(TRURoECFVirtualClass &ecf, bool recarrega = true);
+        ~Memoria();
+        Memoria(const Memoria &) = delete;
+        Memoria &operator=(const Memoria &) = delete;
+
+    private:
+        TRURoECFVirtualClass &m_ecf;
+    };
+
     // Runs the changes of an operation; on any error the last saved state
     // is reloaded and the error goes on unchanged.
     void Guardado(const std::function<void()> &passos);
@@ -382,8 +405,21 @@ protected:
                            const std::function<void(Registro &)> &completa);
 
 private:
+    bool memoriaEmArquivo() const { return !QuandoLerArqINI && !QuandoGravarArqINI; }
+    void travaMemoria();
+    void liberaMemoria();
+    // A state file missing while the printer's Sintegra file holds days of
+    // its serial: the memory was lost, and a new one would number again
+    // from 1 what the fiscal files already hold.
+    void recusaMemoriaPerdida();
+
     TRURoDevice *m_deviceVirtual = nullptr;
     bool m_arredonda = true;
+    int m_usoMemoria = 0;
+    int m_trava = -1;
+    // The state text as last read from or written to the file: a command
+    // finding the file the same keeps what it holds.
+    QByteArray m_estadoLido;
 };
 
 // The component: owns the software printer and links to a TRURoECF.

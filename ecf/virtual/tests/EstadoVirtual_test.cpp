@@ -4,10 +4,13 @@
 
 #include "platform/util/ArquivoIni.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <clocale>
+
+#include <sys/file.h>
 
 using kv::Decimal;
 
@@ -170,13 +173,146 @@ TEST_F(EstadoVirtual, AWriteCutBeforeTheRenameKeepsThePreviousState)
 
     EXPECT_EQ(mensagemDe([&] { venda(QStringLiteral("F1"), "1", "5"); }), QStringLiteral("queda de energia"));
     EXPECT_EQ(lerArquivo(arquivo()), antes);
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("ruroecf001.ini")});
+    // No temporary file is left beside the state and its lock.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("ruroecf001.ini"), QStringLiteral("ruroecf001.ini.lock")}));
     // The memory went back to the saved state, and a second try works.
     EXPECT_EQ(driver().Cupom.Itens.Count(), 0);
     EXPECT_EQ(driver().GrandeTotal(), Decimal());
     driver().AntesDeSubstituirArquivo = nullptr;
     venda(QStringLiteral("F1"), "1", "5");
     EXPECT_EQ(driver().GrandeTotal(), Decimal(5));
+}
+
+// Two screens (or two workstations) driving one printer: each object reads
+// the state file before every command, so neither writes its own old copy
+// over what the other printed. A and B sell in turn, A reads X, B cancels
+// its last coupon and A takes the Z: one number each, the cancellation the
+// coupon B printed last, and the day's records add up to every coupon.
+TEST_F(EstadoVirtual, TwoObjectsOnOneStateFileAreOnePrinter)
+{
+    ativa();
+    TRURoECFVirtual outro;
+    TRURoECFVirtualClass &b = *outro.ECFVirtualClass();
+    b.Agora = [this] { return agora; };
+    b.NomeArqINI = arquivo();
+    b.Ativar();
+    const auto cupom = [](TRURoECFVirtualClass &d, const char *preco) {
+        d.AbreCupom();
+        d.VendeItem(QStringLiteral("7"), QStringLiteral("PRODUTO"), QStringLiteral("F1"), Decimal(1),
+                    Decimal::fromString(QString::fromLatin1(preco)), Decimal(), QStringLiteral("UN"),
+                    QStringLiteral("%"), QStringLiteral("D"), 0);
+        d.SubtotalizaCupom(Decimal(), QString());
+        d.EfetuaPagamento(QStringLiteral("01"), d.Subtotal(), QString(), false, 0);
+        d.FechaCupom(QString(), 0);
+        return d.NumCupom().toInt();
+    };
+
+    EXPECT_EQ(cupom(driver(), "2"), 1);
+    EXPECT_EQ(cupom(b, "3"), 2);
+    EXPECT_EQ(cupom(b, "5"), 3);
+    EXPECT_EQ(driver().NumCupom().toInt(), 3);
+    driver().LeituraX();
+    EXPECT_EQ(b.NumCupom().toInt(), 4);
+    EXPECT_EQ(cupom(b, "7"), 5);
+    driver().CancelaCupom(0);
+    EXPECT_EQ(b.NumCFC().toInt(), 1);
+    EXPECT_EQ(b.TotalCancelamentos(), Decimal(7));
+    EXPECT_EQ(b.VendaBruta(), Decimal(17));
+    driver().ReducaoZ(agora);
+    EXPECT_EQ(b.Estado(), estBloqueada);
+    EXPECT_EQ(b.NumCRZ().toInt(), 1);
+
+    const QStringList linhas = lerArquivo(driver().NomeArqSintegra()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList m, a, i;
+    for (const QString &l : linhas) {
+        if (l.startsWith(QStringLiteral("60M")))
+            m << l.mid(57, 16);
+        else if (l.startsWith(QStringLiteral("60A")))
+            a << l.mid(31, 4).trimmed() + u'=' + l.mid(35, 12);
+        else if (l.startsWith(QStringLiteral("60I")))
+            i << QString::number(l.mid(33, 6).toInt()) + u':' + l.mid(94, 4).trimmed();
+    }
+    EXPECT_EQ(m, QStringList{QStringLiteral("0000000000001700")});
+    EXPECT_EQ(a, (QStringList{QStringLiteral("CANC=000000000700"), QStringLiteral("F=000000001000")}));
+    EXPECT_EQ(i, (QStringList{QStringLiteral("1:F"), QStringLiteral("2:F"), QStringLiteral("3:F"),
+                              QStringLiteral("5:CANC")}));
+}
+
+// A command waits for another screen or workstation to finish its own on
+// the same printer; one that holds the printer too long refuses it with
+// nothing changed, and the next command goes through.
+TEST_F(EstadoVirtual, ACommandWaitsForThePrinterHeldElsewhereAndIsRefusedAfterTheWait)
+{
+    ativa();
+    driver().EsperaMemoriaMs = 200;
+    const QString antes = lerArquivo(arquivo());
+    QFile trava(arquivo() + QStringLiteral(".lock"));
+    ASSERT_TRUE(trava.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(trava.handle(), LOCK_EX | LOCK_NB), 0);
+
+    QElapsedTimer espera;
+    espera.start();
+    const QString recusa = mensagemDe([&] { driver().AbreCupom(); });
+    EXPECT_GE(espera.elapsed(), 200);
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("A impressora %1 está em uso por outra tela ou estação")
+                                      .arg(driver().fpNumSerie.trimmed())))
+        << recusa.toStdString();
+    EXPECT_EQ(lerArquivo(arquivo()), antes);
+
+    ::flock(trava.handle(), LOCK_UN);
+    driver().AbreCupom();
+    EXPECT_EQ(driver().Estado(), estVenda);
+}
+
+// A state file lost while the printer's Sintegra file holds days of its
+// serial: a new memory would number coupons and reductions from 1 again and
+// its Z would replace those days. It is refused, saying how to restore the
+// state; with no day of that serial in the file, a new memory starts.
+TEST_F(EstadoVirtual, ALostStateFileIsRefusedWhileTheSintegraFileHoldsDaysOfTheSerial)
+{
+    driver().Zera();
+    driver().fpNumSerie = QStringLiteral("ECFVIRTUAL10");
+    driver().NomeArqINI = arquivo();
+    driver().Ativar();
+    driver().AbreCupom();
+    venda(QStringLiteral("F1"), "1", "100");
+    driver().SubtotalizaCupom(Decimal(), QString());
+    driver().EfetuaPagamento(QStringLiteral("01"), Decimal(100), QString(), false, 0);
+    driver().FechaCupom(QString(), 0);
+    driver().ReducaoZ(agora);
+    const QString sintegra = lerArquivo(driver().NomeArqSintegra());
+    ASSERT_TRUE(sintegra.startsWith(QStringLiteral("60M20260310ECFVIRTUAL10")));
+    const QString recusa =
+        QStringLiteral("O arquivo de estado da impressora ECFVIRTUAL10 (\"%1\") não existe, mas o seu arquivo Sintegra "
+                       "(\"%2\") já tem 1 dia(s) dela, o último em 10/03/2026: uma memória nova numeraria de novo, a "
+                       "partir de 1, cupons e reduções que já constam dele. Nada foi impresso. Restaure \"%1\" da "
+                       "cópia de segurança, ou copie-o da estação que usou esta impressora por último, e abra a "
+                       "impressora de novo.")
+            .arg(arquivo(), driver().NomeArqSintegra());
+
+    // Lost under the active printer: its next command is refused.
+    ASSERT_TRUE(QFile::remove(arquivo()));
+    agora = agora.addDays(1);
+    EXPECT_EQ(mensagemDe([&] { driver().LeituraX(); }), recusa);
+    EXPECT_FALSE(QFile::exists(arquivo()));
+    driver().Desativar();
+
+    // Lost between two starts: the printer does not open.
+    TRURoECFVirtual novo;
+    TRURoECFVirtualClass &d = *novo.ECFVirtualClass();
+    d.Agora = [this] { return agora; };
+    d.fpNumSerie = QStringLiteral("ECFVIRTUAL10");
+    d.NomeArqINI = arquivo();
+    EXPECT_EQ(mensagemDe([&] { d.Ativar(); }), recusa);
+    EXPECT_FALSE(d.Ativo());
+    EXPECT_FALSE(QFile::exists(arquivo()));
+    EXPECT_EQ(lerArquivo(driver().NomeArqSintegra()), sintegra);
+
+    // Another serial has no day in that file: its memory starts.
+    d.fpNumSerie = QStringLiteral("ECFVIRTUAL11");
+    EXPECT_EQ(mensagemDe([&] { d.Ativar(); }), QStringLiteral("<nenhum erro>"));
+    EXPECT_TRUE(QFile::exists(arquivo()));
 }
 
 // A printing subclass whose hook fails in the middle of an operation.

@@ -176,7 +176,9 @@ TEST_F(OperacoesVirtual, DayRulesFollowTheClock)
     driver().AbreCupom();
     venda(QStringLiteral("F1"), "1", "4");
     agora = agora.addDays(1);
-    EXPECT_EQ(driver().Estado(), estRequerZ);
+    // A coupon left open is answered open until it is cancelled (the Z
+    // does so first); then the past day asks for its Z.
+    EXPECT_EQ(driver().Estado(), estVenda);
     driver().ReducaoZ(agora);
     EXPECT_EQ(driver().Estado(), estLivre);
     EXPECT_EQ(driver().VendaBruta(), Decimal());
@@ -198,7 +200,7 @@ TEST_F(OperacoesVirtual, TheZOfAPastDayCancelsACouponLeftOpenFirst)
     driver().AbreCupom();
     venda(QStringLiteral("F1"), "1", "10");
     agora = agora.addDays(1);
-    EXPECT_EQ(driver().Estado(), estRequerZ);
+    EXPECT_EQ(driver().Estado(), estVenda);
     // The program closed and started again in between: the state text keeps
     // the coupon left open.
     EXPECT_TRUE(lerArquivo(arquivo()).contains(QStringLiteral("CupomDeixadoAberto=%1").arg(int(estVenda))));
