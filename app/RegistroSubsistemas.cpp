@@ -9,12 +9,14 @@
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/ComponentesDiversos.h"
+#include "core/GanchosECF.h"
 #include "core/GanchosImpressao.h"
 #include "core/GanchosReceber.h"
 #include "core/SaidaImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "counter/cash_desk/RegistroCaixaBalcao.h"
+#include "counter/coupon/CuponsNotasECF.h"
 #include "counter/coupon/RegistroECF.h"
 #include "counter/tef/RegistroTEF.h"
 #include "dfe/cte/ConversaoCTe.h"
@@ -196,8 +198,10 @@ void RegistraSubsistemas()
 
     // Subsystem 20: card payments; the back-ends the TEF component makes.
     RegistraGerenciadoresTEF();
-    // Subsystem 16: the fiscal printers' register and record imports.
+    // Subsystem 16: the fiscal printers' register and record imports; the
+    // readings the retail order screen asks of the workstation's printer.
     RegistraTelasECF();
+    ExecutaLeituraECFEstacaoHook = &LeituraNaImpressoraDaEstacao;
 
     // Subsystems 21 to 23: goods entry and purchasing.
     RegistraTelasCompras();

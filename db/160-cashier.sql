@@ -27,6 +27,10 @@ create table nfecf (
   nfecfalthorario timestamp,
   primary key (nfecfnfcod)
 );
+-- A printer's coupon number is recorded once: two invoices on one coupon
+-- of one printer (a memory started again under the same serial) are
+-- refused, whatever the writer.
+create unique index nfecf_numserie_cupom on nfecf (nfecfnumserie, nfecfcupom) where nfecfcupom is not null;
 
 -- What the program asked a fiscal printer to do for an invoice's coupon and
 -- has not recorded yet, written in its own transaction before the printer

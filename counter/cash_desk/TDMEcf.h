@@ -65,15 +65,6 @@ public:
     void AtivaECF();
     void InicializaTEF();
     bool CancelaCupomAberto();
-    // The invoice's coupon opened and its lines sold, ready for payment;
-    // refused (a message, False, nothing left open) when a line cannot be
-    // sold, the lines do not come to the invoice's total or the collection
-    // type names no payment form.
-    bool AbreCupomNF(int nfcod);
-    // The coupon closed (a lost answer settled by asking the printer) and
-    // recorded in nfecf, then the cards confirmed; a failure before the
-    // confirmation cancels the coupon and undoes the cards.
-    bool FechaCupomNF(TDataSet *documentos, int nfcod);
 
     // The event answers, wired to the components at creation.
     void AguardaResp(const QString &Arquivo, int SegundosTimeOut, bool &Interromper);
@@ -105,19 +96,8 @@ private:
     // Runs a printer command for the TEF client: 1 when it went through,
     // 0 (and a log line) when the printer raised.
     int comandoTEF(const std::function<void()> &comando);
-    // The payment form named by the first 15 characters of the collection
-    // type's description, programmed when missing or without an index; an
-    // empty or unknown description is refused.
-    QString garanteFormaPagamento(const QString &descricaoTipoCobranca);
-    // Closes the open coupon; its number. After an error the printer says
-    // whether it closed it; otherwise the error goes on.
-    QString fechaCupom();
-    // A closed coupon whose record failed is cancelled; the message.
-    QString cancelaCupomNaoRegistrado(const QString &coo, const QString &erro);
     void logRespostas(const QString &titulo, TRURoTEFDRespostasPendentes *respostas);
     TRURoTEFDCliSiTef *cliSiTef() const;
 
     IObserverECF *m_observador = nullptr;
-    // The coupon AbreCupomNF opened, for FechaCupomNF.
-    kv::CupomEmCurso m_cupom;
 };

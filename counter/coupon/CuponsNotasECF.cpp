@@ -6,11 +6,13 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "counter/coupon/CancelamentoECF.h"
+#include "counter/coupon/ECFVirtualEstacao.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/CupomNota.h"
 #include "ecf/component/FormaPagamentoCobranca.h"
 #include "ecf/component/SituacaoECF.h"
 #include "ecf/component/TRURoECF.h"
+#include "ecf/virtual/TRURoECFVirtual.h"
 #include "logistics/loading/MontagemSql.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -642,15 +644,42 @@ void ExecutaLeituraECF(TRURoECF &ecf, const std::function<void()> &leitura)
     leitura();
 }
 
+void LeituraNaImpressoraDaEstacao(const std::function<void()> &leitura)
+{
+    TRURoECF ecf;
+    TRURoECFVirtual ecfVirtual;  // destroyed before the component
+    PreparaECFEstacao(ecf, false);
+    ConfiguraECFEstacao(ecf, ecfVirtual, LeConfiguracaoECFEstacao());
+    ExecutaLeituraECF(ecf, [&] {
+        ecf.Desativar();
+        leitura();
+    });
+}
+
 int NotaDoCupom(const QString &numero, const QString &serie)
 {
     bool ok = false;
     const int cupom = numero.trimmed().toInt(&ok);
     if (!ok)
         return 0;
-    return RetornaValor(QStringLiteral("select nfecfnfcod from nfecf where nfecfcupom = :0       and nfecfnumserie =:1 "),
-                        QVariantList{cupom, serie})
-        .toInt();
+    const auto q = AbreConsulta(QStringLiteral("select nfecfnfcod from nfecf where nfecfcupom = :0 and "
+                                               "nfecfnumserie = :1 order by nfecfnfcod"),
+                                QVariantList{cupom, serie});
+    QList<int> notas;
+    for (q->First(); !q->Eof(); q->Next())
+        notas << q->FieldByName(QStringLiteral("nfecfnfcod"))->AsInteger();
+    // Two invoices on one coupon of one printer: which one the printer's
+    // coupon is cannot be told, and neither is taken for it.
+    if (notas.size() > 1) {
+        QStringList nomes;
+        for (const int n : notas)
+            nomes << nomeNotaDe(n);
+        throw Exception(QStringLiteral("O cupom %1 da impressora %2 está registrado em mais de uma nota (%3): não se "
+                                       "sabe a qual delas ele pertence. Confira a fita da impressora e corrija o "
+                                       "registro do cupom antes de cancelá-lo.")
+                            .arg(numero.trimmed(), serie.trimmed(), nomes.join(QStringLiteral(", "))));
+    }
+    return notas.value(0);
 }
 
 std::optional<CancelamentoCupomEmCurso> CancelamentoEmCurso(const QString &serie)

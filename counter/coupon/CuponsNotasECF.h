@@ -98,7 +98,15 @@ void AcertaPendenciasECF(TRURoECF &ecf);
 // coupon, while a cancellation stays pending on the printer.
 void ExecutaLeituraECF(TRURoECF &ecf, const std::function<void()> &leitura);
 
-// The invoice of the printer's coupon `numero` of `serie` (0: none).
+// A reading of a screen that holds no printer of its own (the retail order
+// screen's, through the maker's library): the workstation's printer, as
+// "Utilitário ECF" set it up, is made active and settled as
+// ExecutaLeituraECF does, then let go before `leitura` runs, since the
+// library opens the port itself. Registered as the core's reading hook.
+void LeituraNaImpressoraDaEstacao(const std::function<void()> &leitura);
+
+// The invoice of the printer's coupon `numero` of `serie` (0: none); a coupon
+// recorded on more than one invoice is refused, naming them.
 int NotaDoCupom(const QString &numero, const QString &serie);
 
 // Cancels the printer's last coupon and, when the printer says it did right

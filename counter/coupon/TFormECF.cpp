@@ -4,6 +4,7 @@
 #include "core/Sessao.h"
 #include "core/ValidaCaixa.h"
 #include "counter/coupon/CupomVendaECF.h"
+#include "counter/coupon/CuponsNotasECF.h"
 #include "counter/coupon/ECFVirtualEstacao.h"
 #include "ecf/base/TextoECF.h"
 #include "ecf/component/TRURoECF.h"
@@ -35,6 +36,16 @@ TFormECF::~TFormECF()
 void TFormECF::ConfiguraECF()
 {
     kv::ConfiguraECFEstacao(*RURoECF1, *RURoECFVirtual1, kv::LeConfiguracaoECFEstacao());
+}
+
+void TFormECF::ExecutaLeituraImpressora(const std::function<void()> &leitura)
+{
+    ConfiguraECF();
+    kv::ExecutaLeituraECF(*RURoECF1, [&] {
+        // The library opens the port itself.
+        RURoECF1->Desativar();
+        leitura();
+    });
 }
 
 void TFormECF::VendaFaturada(int pedido)

@@ -41,6 +41,9 @@ protected:
     // sale's document is no coupon), the cash of a cash sale. Says what
     // was not done and why; the sale stays invoiced either way.
     void VendaFaturada(int pedido) override;
+    // The readings of the maker's library run on this screen's printer,
+    // settled first and let go for the library.
+    void ExecutaLeituraImpressora(const std::function<void()> &leitura) override;
 };
 
 extern TFormECF *FormECF;

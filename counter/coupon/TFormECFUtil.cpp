@@ -716,19 +716,31 @@ void TFormECFUtil::CarregaUltimoCupom()
     ConfiguraECF();
     const QString serie = RURoECF1->NumSerie();
     EditCancECFSerie->SetText(serie);
-    // A cancellation left under way on this printer is finished first; one
-    // that stays is the coupon shown, for "Cancelar Cupom" to finish it
-    // (the printer's last document is now the cancellation itself).
-    concluiCancelamentos();
     QString numero;
     int nota = 0;
-    if (const std::optional<kv::CancelamentoCupomEmCurso> c = kv::CancelamentoEmCurso(serie)) {
-        numero = c->cupom;
-        nota = c->nota;
-    } else {
-        numero = RURoECF1->NumCupom();
-        if (!numero.trimmed().isEmpty())
-            nota = kv::NotaDoCupom(numero, serie);
+    try {
+        // The printer's steps left under way are settled first: a coupon it
+        // closed whose record failed is recorded on its invoice now, and
+        // shows below as that invoice's.
+        kv::AcertaPendenciasECF(*RURoECF1);
+        // A cancellation left under way on this printer is finished first;
+        // one that stays is the coupon shown, for "Cancelar Cupom" to finish
+        // it (the printer's last document is now the cancellation itself).
+        concluiCancelamentos();
+        if (const std::optional<kv::CancelamentoCupomEmCurso> c = kv::CancelamentoEmCurso(serie)) {
+            numero = c->cupom;
+            nota = c->nota;
+        } else {
+            numero = RURoECF1->NumCupom();
+            if (!numero.trimmed().isEmpty())
+                nota = kv::NotaDoCupom(numero, serie);
+        }
+    } catch (const EAbort &) {
+        // The cashier stopped at a question about the printer's steps.
+        return;
+    } catch (const std::exception &e) {
+        Mensagem(QStringLiteral("O último cupom da impressora não pôde ser conferido:\n") + MensagemDeECF(e), 4);
+        return;
     }
     EditCancECFNum->SetText(numero);
     if (nota <= 0)

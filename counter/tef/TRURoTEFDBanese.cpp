@@ -83,8 +83,8 @@ QStringList TRURoTEFDBanese::leArquivo(const QString &arquivo) const
 
 void TRURoTEFDBanese::gravaRegistro(const QString &registro)
 {
-    GravaLog(Name + QStringLiteral(" Enviando: ") + registro + QStringLiteral(", Arquivo: ") + m_ArqTemp);
-    kv::GravaLinhasTEF(m_ArqTemp, QStringList{registro});
+    GravaLog(Name + QStringLiteral(" Enviando: ") + registro + QStringLiteral(", Arquivo: ") + ArqTemp());
+    kv::GravaLinhasTEF(ArqTemp(), QStringList{registro});
 }
 
 bool TRURoTEFDBanese::ADM()
@@ -97,6 +97,9 @@ bool TRURoTEFDBanese::CRT(const kv::Decimal &ValorInformado, const QString &Indi
 {
     const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     VerificarTransacaoPagamento(Valor);
+    // The folder stays held from the request until the card is confirmed:
+    // once its payment is registered the pending card holds it.
+    UsoPasta uso(*this);
     if (!executarTransacao(QStringLiteral("CRT"), Valor))
         return false;
     return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
@@ -106,10 +109,10 @@ bool TRURoTEFDBanese::executarTransacao(const QString &header, const kv::Decimal
 {
     UsoPasta uso(*this);
     TravarPastaTroca();
-    kv::ApagaArquivoTEF(m_ArqTemp);
-    kv::ApagaArquivoTEF(m_ArqReq);
-    kv::ApagaArquivoTEF(m_ArqSTS);
-    kv::ApagaArquivoTEF(m_ArqResp);
+    kv::ApagaArquivoTEF(ArqTemp());
+    kv::ApagaArquivoTEF(ArqReq());
+    kv::ApagaArquivoTEF(ArqSTS());
+    kv::ApagaArquivoTEF(ArqResp());
     if (AguardandoResposta())
         throw ERURoTEFDErro(QStringLiteral("Requisição anterior não concluida"));
     // The manager gives no NSU: the time the request was prepared stands for it.
@@ -175,9 +178,9 @@ bool TRURoTEFDBanese::enviarRequisicao(Registro tipo, const kv::Decimal &valor)
     case Registro::Movimento: registro = QStringLiteral("SP0001TTTTM"); break;
     }
     gravaRegistro(registro);
-    if (!QFile::rename(m_ArqTemp, m_ArqReq))
-        throw ERURoTEFArquivo(QStringLiteral("Erro ao Renomear:\r\n") + m_ArqTemp + QStringLiteral("para:") + CRLF +
-                              m_ArqReq);
+    if (!QFile::rename(ArqTemp(), ArqReq()))
+        throw ERURoTEFArquivo(QStringLiteral("Erro ao Renomear:\r\n") + ArqTemp() + QStringLiteral("para:") + CRLF +
+                              ArqReq());
     return aguardarResposta(tipo);
 }
 
@@ -195,27 +198,27 @@ bool TRURoTEFDBanese::aguarda(const QString &arquivo, bool &interromper)
 
 bool TRURoTEFDBanese::aguardarResposta(Registro tipo)
 {
-    AoSair apagaRequisicao([this] { QFile::remove(m_ArqReq); });
+    AoSair apagaRequisicao([this] { QFile::remove(ArqReq()); });
     bool interromper = false;
     // An interrupted wait ends the operation; the manager's files, if they
     // come later, are swept away by the next request.
-    if (!aguarda(m_ArqSTS, interromper))
+    if (!aguarda(ArqSTS(), interromper))
         return false;
-    kv::ApagaArquivoTEF(m_ArqSTS);
-    if (!aguarda(m_ArqResp, interromper))
+    kv::ApagaArquivoTEF(ArqSTS());
+    if (!aguarda(ArqResp(), interromper))
         return false;
 
-    const QStringList linhas = leArquivo(m_ArqResp);
+    const QStringList linhas = leArquivo(ArqResp());
     const QString primeira = linhas.value(0);
     GravaLog(Name + QStringLiteral(" Resposta: ") + primeira);
     if (primeira.mid(18, 2) != QLatin1String("00")) {
-        kv::ApagaArquivoTEF(m_ArqResp);
+        kv::ApagaArquivoTEF(ArqResp());
         m_owner->DoExibeMsg(opmOK, primeira.mid(24));
         return false;
     }
     kv::GravaLinhasTEF(tipo == Registro::Movimento ? m_ArqRespMovBkp : m_ArqRespBkp, linhas);
-    kv::ApagaArquivoTEF(m_ArqSTS);
-    kv::ApagaArquivoTEF(m_ArqResp);
+    kv::ApagaArquivoTEF(ArqSTS());
+    kv::ApagaArquivoTEF(ArqResp());
     // A sale is confirmed only once the printer has its payment (see
     // ProcessarRespostaPagamento); a report has nothing to wait for.
     if (tipo == Registro::RelatorioL)
@@ -230,11 +233,11 @@ void TRURoTEFDBanese::CNF(const QString &, const QString &, const QString &, con
     gravaRegistro(RegistroConfirmacao);
     m_owner->Dormir(1000);
     // The manager may be gone: the confirmation is best effort.
-    std::rename(QFile::encodeName(m_ArqTemp).constData(), QFile::encodeName(m_ArqReq).constData());
+    std::rename(QFile::encodeName(ArqTemp()).constData(), QFile::encodeName(ArqReq()).constData());
     m_owner->Dormir(2000);
-    QFile::remove(m_ArqResp);
+    QFile::remove(ArqResp());
     m_owner->Dormir(2000);
-    QFile::remove(m_ArqSTS);
+    QFile::remove(ArqSTS());
 }
 
 void TRURoTEFDBanese::imprimirComprovante(const QStringList &linhas)

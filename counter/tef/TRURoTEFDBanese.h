@@ -27,15 +27,10 @@ class TRURoTEFDBanese : public TRURoTEFDClassSemTroca
 public:
     explicit TRURoTEFDBanese(TRURoTEFD *AOwner);
 
-    // The manager's own files; the base's exchange-file names stay empty.
-    const QString &ArqTemp() const { return m_ArqTemp; }
-    void SetArqTemp(const QString &v) { m_ArqTemp = v.trimmed(); }
-    const QString &ArqReq() const { return m_ArqReq; }
-    void SetArqReq(const QString &v) { m_ArqReq = v.trimmed(); }
-    const QString &ArqSTS() const { return m_ArqSTS; }
-    void SetArqSTS(const QString &v) { m_ArqSTS = v.trimmed(); }
-    const QString &ArqResp() const { return m_ArqResp; }
-    void SetArqResp(const QString &v) { m_ArqResp = v.trimmed(); }
+    // The manager's request, status and response files are the base's
+    // exchange files (ArqTemp, ArqReq, ArqSTS, ArqResp): the response's
+    // folder is the one this desk holds while a card is under way. The
+    // copies kept for reprints are the manager's own.
     const QString &ArqRespBkp() const { return m_ArqRespBkp; }
     void SetArqRespBkp(const QString &v) { m_ArqRespBkp = v.trimmed(); }
     const QString &ArqRespMovBkp() const { return m_ArqRespMovBkp; }
@@ -78,5 +73,5 @@ private:
     void imprimirComprovante(const QStringList &linhas);
     QStringList leArquivo(const QString &arquivo) const;
 
-    QString m_ArqTemp, m_ArqReq, m_ArqSTS, m_ArqResp, m_ArqRespBkp, m_ArqRespMovBkp;
+    QString m_ArqRespBkp, m_ArqRespMovBkp;
 };

@@ -227,6 +227,9 @@ bool TRURoTEFDTicketCar::CRT(const kv::Decimal &ValorInformado, const QString &I
     const kv::Decimal Valor = kv::tef::ArredondaCentavos(ValorInformado);
     ExigeEvento(static_cast<bool>(OnObtemDadosVenda), "OnObtemDadosVenda");
     VerificarTransacaoPagamento(Valor);
+    // The folder stays held from the request until the card is confirmed:
+    // once its payment is registered the pending card holds it.
+    UsoPasta uso(*this);
     transacao(QStringLiteral("CRT"), Valor);
     return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
 }

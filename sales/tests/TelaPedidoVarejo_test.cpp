@@ -5,6 +5,7 @@
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
+#include "core/GanchosECF.h"
 #include "core/RotinasBematech.h"
 #include "core/RotinasForm.h"
 #include "core/SqlHelpers.h"
@@ -32,6 +33,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <dlfcn.h>
 
@@ -711,6 +713,17 @@ TEST_F(TelaPVTeste, FiscalPrinterReadingsAndTheCat52File)
 {
     ImpressoraFalsa impressora;
     impressora.leituras(1);
+    // Each reading runs inside the counter's inquiry of the workstation's
+    // printer (its pending steps settled first), which may refuse it.
+    int consultas = 0;
+    QString recusa;
+    kv::ExecutaLeituraECFEstacaoHook = [&](const std::function<void()> &leitura) {
+        ++consultas;
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
+        leitura();
+    };
+    const auto semGancho = qScopeGuard([] { kv::ExecutaLeituraECFEstacaoHook = nullptr; });
     abre(TelaPV::Varejo);
     {
         kv::ModalScript script;
@@ -726,6 +739,24 @@ TEST_F(TelaPVTeste, FiscalPrinterReadingsAndTheCat52File)
     }
     tela->ToolButton6Click(nullptr);
     EXPECT_EQ(impressora.leiturasX(), 1);
+    EXPECT_EQ(consultas, 2);
+    // Refused by the inquiry: its reason shown, the library never called.
+    recusa = QStringLiteral("A leitura não foi feita: o cancelamento do cupom 000012 da Nota 77 está pendente nesta "
+                            "impressora.");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+        tela->ToolButton2Click(nullptr);
+        script.press(QStringLiteral("&OK"));
+        tela->ToolButton6Click(nullptr);
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(corpo(script.shown()[1]), recusa);
+        EXPECT_EQ(corpo(script.shown()[2]), recusa);
+    }
+    EXPECT_EQ(impressora.reducoes(), 1);
+    EXPECT_EQ(impressora.leiturasX(), 1);
+    EXPECT_EQ(consultas, 4);
+    recusa.clear();
     // A refused command shows the library's own message.
     impressora.leituras(-6);
     {

@@ -10,6 +10,7 @@
 #include "counter/coupon/ArquivoRegistrosECF.h"
 #include "ecf/base/RegistroDriversECF.h"
 #include "ecf/base/TextoECF.h"
+#include "ecf/component/SituacaoECF.h"
 #include "ecf/component/TRURoECF.h"
 #include "ecf/virtual/TRURoECFVirtual.h"
 #include "tests/support/QtPrinters.h"
@@ -86,6 +87,54 @@ TEST_F(ImpressoraEstacao, TheSoftwarePrinterIsItsSerialAndKeepsItsMemoryBetweenS
     auto outra = ativa(QStringLiteral("ECFVIRTUAL02"));
     EXPECT_EQ(outra->ecf.NumSerie(), "ECFVIRTUAL02");
     EXPECT_EQ(outra->ecf.NumCupom().toInt(), 0);
+}
+
+// A coupon whose payment went to the printer and that was never closed
+// (the program stopped) is still open the next day: the printer answers it
+// as open, so the inquiry cancels it and finds it not issued, and the Z
+// counts it cancelled, not sold. Taken for the free printer at its number,
+// it was recorded as issued and then cancelled by the Z.
+TEST_F(ImpressoraEstacao, ACouponLeftOpenOnAPastDayIsCancelledByTheInquiryNotTakenAsClosed)
+{
+    QDateTime agora(QDate(2026, 3, 10), QTime(18, 0));
+    const auto liga = [&] {
+        auto i = std::make_unique<Impressora>();
+        kv::DefineModeloEstacao(i->ecf, i->ecfVirtual, kv::TipoECFVirtual, QStringLiteral("ECFVIRTUAL10"));
+        i->ecf.SetPorta(QStringLiteral("ECFVIRTUAL10"));
+        i->ecf.Agora = [&agora] { return agora; };
+        i->ecf.Driver().Agora = i->ecf.Agora;
+        i->ecf.Ativar();
+        return i;
+    };
+    auto i = liga();
+    kv::CupomEmCurso cupom;
+    cupom.antes = kv::LeSituacaoECF(i->ecf);
+    i->ecf.AbreCupom();
+    cupom.numero = i->ecf.NumCupom();
+    i->ecf.VendeItem(QStringLiteral("7"), QStringLiteral("PRODUTO"), QStringLiteral("FF"), kv::Decimal(1),
+                     kv::Decimal(20));
+    i->ecf.SubtotalizaCupom();
+    cupom.pagamento = true;
+    i->ecf.EfetuaPagamento(QStringLiteral("01"), kv::Decimal(10));
+
+    // The next morning, the program started again.
+    i.reset();
+    agora = agora.addDays(1).addSecs(-8 * 3600);
+    i = liga();
+    EXPECT_EQ(i->ecf.Estado(), estPagamento);
+    const kv::ApuracaoCupom a = kv::ApuraCupom(i->ecf, cupom);
+    EXPECT_EQ(a.desfecho, kv::DesfechoCupom::NaoEmitido) << a.erro.toStdString();
+    EXPECT_EQ(i->ecf.Estado(), estRequerZ);
+    EXPECT_EQ(i->ecf.NumCFC().toInt(), 1);
+
+    i->ecf.ReducaoZ();
+    QFile sintegra(pasta.filePath(QStringLiteral("ruroecf_ECFVIRTUAL10_sintegra.txt")));
+    ASSERT_TRUE(sintegra.open(QIODevice::ReadOnly));
+    QStringList a60;
+    for (const QString &l : QString::fromUtf8(sintegra.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (l.startsWith(QStringLiteral("60A")))
+            a60 << l.mid(31, 4).trimmed() + u'=' + l.mid(35, 12);
+    EXPECT_EQ(a60, QStringList{QStringLiteral("CANC=000000002000")});
 }
 
 TEST_F(ImpressoraEstacao, APortThatIsNoSerialIsRefusedBeforeAnythingChanges)

@@ -16,6 +16,7 @@
 #include "core/TRegistroWindows.h"
 #include "counter/coupon/ArquivoRegistrosECF.h"
 #include "counter/coupon/CancelamentoECF.h"
+#include "counter/coupon/ECFVirtualEstacao.h"
 #include "counter/coupon/tests/ApoioECF.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/tests/ImpressoraSimulada.h"
@@ -37,6 +38,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -806,6 +809,183 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     EXPECT_FALSE(db.InTransaction());
 }
 
+// The utility and the coupon screen open together on one software printer,
+// each with its own component on the serial as each screen has: the
+// utility prints invoice 5001's coupon and stays open, the coupon screen
+// prints 5002's and the order's invoice's, the utility's cancellation tab
+// shows the last coupon and cancels that invoice, the coupon screen reads X
+// and the utility takes the Z. Each coupon has one number, the invoice
+// cancelled is the last coupon's, and the day's records add up to the
+// coupons.
+TEST_F(CancelamentoUltimoCupom, TheUtilityAndTheCouponScreenOnOneSoftwarePrinterAreOnePrinter)
+{
+    tdb.exec("insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie) values (3, 10, 'ECFVIRTUAL10', "
+             "'ECFVIRTUAL10'); update nfecf set nfecfcupom = null, nfecfnumserie = null");
+    // The order's invoice sells under substitution.
+    tdb.exec(QStringLiteral("update nfi set nfialiqicms = 0, nficstcod = '060' where nfinfcod = %1").arg(nf));
+    const QString nfnum = valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf));
+    const kv::NotaCupom notas[] = {
+        {801, QStringLiteral("5001"), QStringLiteral("CARTAO DE CREDITO A VISTA"), QStringLiteral("52998224725"),
+         QStringLiteral("JOSE"), dec("28.5")},
+        {802, QStringLiteral("5002"), QStringLiteral("CARTAO DE CREDITO A VISTA"), QStringLiteral("12345678900"),
+         QStringLiteral("MARIA"), dec("7")},
+        {nf, nfnum, QStringLiteral("DINHEIRO"), std::nullopt, std::nullopt, dec("90")},
+    };
+    abre(QStringLiteral("2"), QStringLiteral("ECFVIRTUAL10"));
+    tela->ConfiguraECF();
+    tela->RURoECFVirtual1->ECFVirtualClass()->ProgramaAliquota(dec("18"), u'T', QString());
+    ASSERT_EQ(kv::ImprimeCupomNota(*tela->RURoECF1, notas[0]), kv::ResultadoCupomNota::Impresso);
+
+    // The coupon screen, as it sets up the workstation's printer.
+    TRURoECF cupom;
+    TRURoECFVirtual cupomVirtual;
+    kv::PreparaECFEstacao(cupom, false);
+    kv::ConfiguraECFEstacao(cupom, cupomVirtual, kv::LeConfiguracaoECFEstacao());
+    ASSERT_EQ(kv::ImprimeCupomNota(cupom, notas[1]), kv::ResultadoCupomNota::Impresso);
+    ASSERT_EQ(kv::ImprimeCupomNota(cupom, notas[2]), kv::ResultadoCupomNota::Impresso);
+    const auto cupomDe = [this](int nfcod) {
+        return valor(QStringLiteral("select nfecfcupom || ':' || nfecfnumserie from nfecf where nfecfnfcod = %1")
+                         .arg(nfcod));
+    };
+    EXPECT_EQ(cupomDe(801), "1:ECFVIRTUAL10");
+    EXPECT_EQ(cupomDe(802), "2:ECFVIRTUAL10");
+    EXPECT_EQ(cupomDe(nf), "3:ECFVIRTUAL10");
+
+    mostraAba();
+    EXPECT_EQ(tela->EditCancECFNum->Text(), "000003");
+    EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
+    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(estado(), "EX | EX");
+    EXPECT_EQ(valor("select string_agg(nfcod || ':' || nfsta, ',' order by nfcod) from nf where nfcod in (801, 802)"),
+              "801:FT,802:FT");
+
+    kv::ExecutaLeituraECF(cupom, [&] { cupom.LeituraX(); });
+    EXPECT_EQ(cupom.NumCupom(), "000005");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        tela->bbReducaoZ->Click();
+    }
+    EXPECT_EQ(cupom.NumCRZ().toInt(), 1);
+
+    // 60M: coupons 1 to 3, the cancellation, the X and the Z; 60A: what was
+    // sold by totaliser and the cancelled coupon; 60I: every item, those of
+    // the cancelled coupon as such.
+    QFile sintegra(pasta.filePath(QStringLiteral("ruroecf_ECFVIRTUAL10_sintegra.txt")));
+    ASSERT_TRUE(sintegra.open(QIODevice::ReadOnly));
+    QStringList m;
+    std::map<QString, qint64> a;
+    std::map<int, QStringList> itens;
+    for (const QString &l : QString::fromUtf8(sintegra.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (l.startsWith(QStringLiteral("60M")))
+            m << l.mid(36, 18) + u'|' + l.mid(57, 16);
+        else if (l.startsWith(QStringLiteral("60A")))
+            a[l.mid(31, 4).trimmed()] += l.mid(35, 12).toLongLong();
+        else if (l.startsWith(QStringLiteral("60I")))
+            itens[l.mid(33, 6).toInt()] << l.mid(94, 4).trimmed();
+    }
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0], QStringLiteral("000001000006000001|0000000000012550"));
+    EXPECT_EQ(a[QStringLiteral("CANC")], 9000);
+    qint64 soma = 0;
+    for (const auto &[codigo, total] : a)
+        soma += total;
+    EXPECT_EQ(soma, 12550);
+    ASSERT_EQ(itens.size(), 3u);
+    EXPECT_EQ(itens[1].size(), 3);
+    EXPECT_FALSE(itens[1].contains(QStringLiteral("CANC")));
+    EXPECT_EQ(itens[2], QStringList{QStringLiteral("1800")});
+    EXPECT_FALSE(itens[3].isEmpty());
+    for (const QString &situacao : itens[3])
+        EXPECT_EQ(situacao, QStringLiteral("CANC"));
+}
+
+// A coupon the coupon screen closed but could not record is recorded on its
+// invoice when the utility's cancellation tab is shown, so that the tab
+// names the invoice and "Cancelar Cupom" cancels it; it was shown as no
+// sale's.
+TEST_F(CancelamentoUltimoCupom, TheTabRecordsACouponLeftUnrecordedBeforeShowingTheLastOne)
+{
+    tdb.exec("insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie) values (3, 10, 'ECFVIRTUAL10', "
+             "'ECFVIRTUAL10'); update nfecf set nfecfcupom = null, nfecfnumserie = null");
+    // The order's invoice sells under substitution.
+    tdb.exec(QStringLiteral("update nfi set nfialiqicms = 0, nficstcod = '060' where nfinfcod = %1").arg(nf));
+    GravaRegistro(QStringLiteral("ecf_tipo"), QStringLiteral("2"));
+    GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("ECFVIRTUAL10"));
+    const QString nfnum = valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf));
+    {
+        TRURoECF cupom;
+        TRURoECFVirtual cupomVirtual;
+        kv::PreparaECFEstacao(cupom, false);
+        kv::ConfiguraECFEstacao(cupom, cupomVirtual, kv::LeConfiguracaoECFEstacao());
+        tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+                 "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+                 "execute function falha_nfecf()");
+        EXPECT_THROW(kv::ImprimeCupomNota(cupom, {nf, nfnum, QStringLiteral("DINHEIRO"), std::nullopt, std::nullopt,
+                                                  dec("90")}),
+                     std::exception);
+        tdb.exec("drop trigger falha_nfecf on nfecf; drop function falha_nfecf()");
+    }
+    EXPECT_EQ(emCurso(), "1");
+
+    abre(QStringLiteral("2"), QStringLiteral("ECFVIRTUAL10"));
+    mostraAba();
+    EXPECT_EQ(tela->EditCancECFNum->Text(), "000001");
+    EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
+    EXPECT_EQ(emCurso(), "0");
+    EXPECT_EQ(valor(QStringLiteral("select nfecfcupom from nfecf where nfecfnfcod = %1").arg(nf)), "1");
+    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(estado(), "EX | EX");
+}
+
+// A coupon number is recorded once per printer: the database refuses a
+// second invoice on it, whatever the writer; a number recorded twice before
+// that rule is taken for neither invoice.
+TEST_F(Utilitario, ACouponNumberIsRecordedOncePerPrinterAndTwoInvoicesOnOneAreRefused)
+{
+    tdb.exec("update nfecf set nfecfcupom = 1, nfecfnumserie = 'ECFVIRTUAL10' where nfecfnfcod = 801");
+    const struct {
+        const char *cupom, *serie;
+        bool aceito;
+    } casos[] = {
+        {"1", "'ECFVIRTUAL10'", false},
+        {"1", "'ECFVIRTUAL11'", true},
+        {"2", "'ECFVIRTUAL10'", true},
+        {"null", "'ECFVIRTUAL10'", true},
+        {"null", "null", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.cupom) + " " + c.serie);
+        QString erro;
+        try {
+            tdb.exec(QStringLiteral("update nfecf set nfecfcupom = %1, nfecfnumserie = %2 where nfecfnfcod = 802")
+                         .arg(QLatin1String(c.cupom), QLatin1String(c.serie)));
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(erro.isEmpty(), c.aceito) << erro.toStdString();
+        if (!c.aceito) {
+            EXPECT_TRUE(erro.contains(QStringLiteral("nfecf_numserie_cupom"))) << erro.toStdString();
+        }
+        EXPECT_EQ(valor("select count(*) from nfecf where nfecfcupom = 1 and nfecfnumserie = 'ECFVIRTUAL10'"), "1");
+        tdb.exec("update nfecf set nfecfcupom = null, nfecfnumserie = null where nfecfnfcod = 802");
+    }
+
+    EXPECT_EQ(kv::NotaDoCupom(QStringLiteral("000001"), QStringLiteral("ECFVIRTUAL10")), 801);
+    tdb.exec("drop index nfecf_numserie_cupom; update nfecf set nfecfcupom = 1, nfecfnumserie = 'ECFVIRTUAL10' where "
+             "nfecfnfcod = 802");
+    try {
+        kv::NotaDoCupom(QStringLiteral("000001"), QStringLiteral("ECFVIRTUAL10"));
+        ADD_FAILURE() << "an ambiguous coupon was taken";
+    } catch (const std::exception &e) {
+        const QString m = MensagemDeECF(e);
+        EXPECT_TRUE(m.startsWith(QStringLiteral("O cupom 000001 da impressora ECFVIRTUAL10 está registrado em mais de "
+                                                "uma nota")))
+            << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("5001")) && m.contains(QStringLiteral("5002"))) << m.toStdString();
+    }
+}
+
 // What a printer keeps when the program stops: its counters, its
 // documents and its state, and what it is (whether it counts cancelled
 // coupons, and since when).
@@ -1087,7 +1267,10 @@ TEST_F(CuponsNaImpressora, TheCouponComesToTheInvoicesTotalOrTheInvoiceIsRefused
         tdb.exec(QStringLiteral("update nf set nfvl = %1 where nfcod = %2")
                      .arg(QString::fromLatin1(c.total))
                      .arg(codigo));
+        // The same printer for every case: its numbers go on.
+        const int ultimo = impressora().coo;
         novaImpressora();
+        impressora().coo = ultimo;
         impressora().trunca = c.trunca;
         kv::NotaCupom n = nota801(c.total);
         n.nfcod = codigo;

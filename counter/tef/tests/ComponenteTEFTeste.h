@@ -11,10 +11,12 @@
 #include "CaminhosTeste.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kv::test {
@@ -98,6 +100,66 @@ protected:
             ArquivosTEFTeste(gp->ArqReq(), gp->ArqTemp(), gp->ArqSTS(), gp->ArqResp()));
         relogio.aoDormir = [this] { gerente->Atende(); };
         return *gerente;
+    }
+
+    // A second desk on the same TEF base folder, with its own printer and
+    // clock (no manager answers it).
+    struct OutroCaixa
+    {
+        std::unique_ptr<TRURoTEFD> tef = std::make_unique<TRURoTEFD>();
+        EcfFalso ecf;
+        RelogioFalso relogio;
+    };
+    std::unique_ptr<OutroCaixa> outroCaixa()
+    {
+        auto o = std::make_unique<OutroCaixa>();
+        o->ecf.Liga(*o->tef);
+        o->relogio.Liga(*o->tef);
+        o->tef->SetPathBackup(pasta.filePath(QStringLiteral("backup-outro")));
+        // A wait of the second desk would never end: it is interrupted.
+        o->tef->OnAguardaResp = [](const QString &, int, bool &interromper) { interromper = true; };
+        return o;
+    }
+    // While this desk's card of back-end `tipo` waits for its confirmation
+    // (`venda` leaves it so, `confirma` confirms it with the coupon), a
+    // second desk on the folder is refused, naming it, before it writes
+    // anything, with the folder's lock file left in place or taken away;
+    // once the card is confirmed the second desk starts. `registros` gives
+    // what the manager took.
+    void ConfereSegundoCaixaAteAConfirmacao(TRURoTEFDTipo tipo, const std::function<void()> &venda,
+                                            const std::function<void()> &confirma,
+                                            const std::function<QStringList()> &registros,
+                                            const std::function<void(TRURoTEFDClass &)> &preparaOutro = {})
+    {
+        TRURoTEFDClass *gp = tef->Gerenciador(tipo);
+        const QString emUso =
+            QStringLiteral("A pasta de troca de arquivos do TEF está em uso por outro caixa:\r\n") + gp->PastaTroca();
+        ASSERT_FALSE(gp->PastaTroca().isEmpty());
+        for (const bool removida : {false, true}) {
+            SCOPED_TRACE(removida ? "lock file taken away" : "lock file in place");
+            ecf = EcfFalso();  // a new coupon
+            venda();
+            const QStringList antes = registros();
+            if (removida)
+                ASSERT_TRUE(QFile::remove(kv::TravaPastaTEF::ArquivoDaPasta(gp->PastaTroca())));
+            const std::unique_ptr<OutroCaixa> outro = outroCaixa();
+            TRURoTEFDClass *gpOutro = outro->tef->Gerenciador(tipo);
+            if (preparaOutro)
+                preparaOutro(*gpOutro);
+            EXPECT_TRUE(MensagemDe([&] { outro->tef->Inicializar(tipo); }).startsWith(emUso));
+            EXPECT_FALSE(outro->tef->Inicializado(tipo));
+            const QString venda2 = MensagemDe([&] { gpOutro->CRT(kv::Decimal(5), QStringLiteral("01")); });
+            EXPECT_TRUE(venda2.startsWith(emUso)) << venda2.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(gpOutro->ArqReq()));
+            EXPECT_FALSE(QFileInfo::exists(gpOutro->ArqTemp()));
+            EXPECT_EQ(registros(), antes);
+            EXPECT_TRUE(outro->ecf.chamadas.filter(QStringLiteral("pagamento")).isEmpty());
+
+            confirma();
+            EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
+            EXPECT_EQ(MensagemDe([&] { outro->tef->Inicializar(tipo); }), QStringLiteral("(nada)"));
+            EXPECT_TRUE(outro->tef->Inicializado(tipo));
+        }
     }
 
     // Runs the cash desk that is killed after an approval, with its TEF

@@ -98,6 +98,29 @@ TEST_F(Banese, ACardSaleSendsItsRecordConfirmsAndBecomesAPendingResponse)
     EXPECT_EQ(bn->ArquivosBackup().size(), 1);
 }
 
+// Desk A's card waits for its confirmation, which goes with the coupon:
+// desk B neither starts nor sends its sale on the manager's folder until
+// the confirmation has gone out.
+TEST_F(Banese, ASecondDeskWaitsUntilThePendingCardIsConfirmed)
+{
+    manager.primeiraLinha = linhaResposta("00", QStringLiteral("COMPROVANTE"));
+    tef->SetAutoEfetuarPagamento(false);
+    tef->SetAutoFinalizarCupom(false);
+    ConfereSegundoCaixaAteAConfirmacao(
+        gpBanese,
+        [&] {
+            ecf.subTotal = Decimal::fromString(u"12.50");
+            ASSERT_TRUE(bn->CRT(Decimal::fromString(u"12.50"), QStringLiteral("01")));
+            ASSERT_EQ(manager.registros.last(), QStringLiteral("SP0001TTTTC000000001250"));
+        },
+        [&] {
+            tef->FinalizarCupom(false);
+            EXPECT_TRUE(tef->ImprimirTransacoesPendentes());
+            EXPECT_EQ(manager.registros.last(), QStringLiteral("CF0000TTTT00"));
+        },
+        [&] { return manager.registros; });
+}
+
 TEST_F(Banese, ReceiptLinesAreCutFromCharacter25InPiecesOf40)
 {
     struct Caso

@@ -165,6 +165,31 @@ TEST_F(TicketCar, ACardSaleSendsTheItemFieldsAndBecomesAPendingResponse)
     EXPECT_EQ(comSaque.ValorTotal, Decimal::fromString(u"17.34"));
 }
 
+// Desk A's card waits for its confirmation, which goes with the coupon:
+// desk B neither starts nor sends its sale on the manager's folder until
+// the confirmation has gone out.
+TEST_F(TicketCar, ASecondDeskWaitsUntilThePendingCardIsConfirmed)
+{
+    gerenteTcs.linhas = QStringList{QStringLiteral("COMPROVANTE")};
+    tef->SetAutoEfetuarPagamento(false);
+    tef->SetAutoFinalizarCupom(false);
+    ConfereSegundoCaixaAteAConfirmacao(
+        gpTicketCar,
+        [&] {
+            ecf.subTotal = Decimal::fromString(u"12.50");
+            ASSERT_TRUE(tc->CRT(Decimal::fromString(u"12.50"), QStringLiteral("01")));
+        },
+        [&] {
+            tef->FinalizarCupom(false);
+            EXPECT_TRUE(tef->ImprimirTransacoesPendentes());
+        },
+        [&] { return gerenteTcs.inicios; },
+        [&](TRURoTEFDClass &outro) {
+            auto &t = static_cast<TRURoTEFDTicketCar &>(outro);
+            t.OnObtemDadosVenda = tc->OnObtemDadosVenda;
+        });
+}
+
 TEST_F(TicketCar, ARefusalOrAMissingResponseRaisesWithNothingLeftBehind)
 {
     struct Caso

@@ -5,6 +5,7 @@
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
 #include "core/FiltrosTecla.h"
+#include "core/GanchosECF.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
@@ -505,7 +506,8 @@ void TelaPedidoVarejo::ToolButton2Click(TObject *)
                  16)
         != 6)
         return;
-    UltimoRetornoECF = ReducaoZBematech(QString(), QString());
+    if (!leituraImpressora([this] { UltimoRetornoECF = ReducaoZBematech(QString(), QString()); }))
+        return;
     // The fiscal coupon screen keeps the code without a word.
     if (Variacao.tela == TelaPV::Varejo)
         VerificaRetornoBematech(UltimoRetornoECF);
@@ -513,15 +515,47 @@ void TelaPedidoVarejo::ToolButton2Click(TObject *)
 
 void TelaPedidoVarejo::ToolButton6Click(TObject *)
 {
-    UltimoRetornoECF = LeituraXBematech();
+    if (!leituraImpressora([this] { UltimoRetornoECF = LeituraXBematech(); }))
+        return;
     if (Variacao.tela == TelaPV::Varejo)
         VerificaRetornoBematech(UltimoRetornoECF);
 }
 
 void TelaPedidoVarejo::LeituraMemoriaFiscalClick(TObject *)
 {
-    UltimoRetornoECF = LeituraMemoriaFiscalDataBematech(QStringLiteral("01/01/2011"), QStringLiteral("31/01/2011"));
+    if (!leituraImpressora([this] {
+            UltimoRetornoECF =
+                LeituraMemoriaFiscalDataBematech(QStringLiteral("01/01/2011"), QStringLiteral("31/01/2011"));
+        }))
+        return;
     Mensagem(TextoRetornoLeituraMemoriaFiscal(UltimoRetornoECF), 8);
+}
+
+void TelaPedidoVarejo::ExecutaLeituraImpressora(const std::function<void()> &leitura)
+{
+    kv::ExecutaLeituraECFEstacao(leitura);
+}
+
+bool TelaPedidoVarejo::leituraImpressora(const std::function<void()> &leitura)
+{
+    bool lida = false;
+    try {
+        ExecutaLeituraImpressora([&] {
+            lida = true;
+            leitura();
+        });
+    } catch (const EAbort &) {
+        // The cashier stopped at a question about the printer's steps.
+        if (lida)
+            throw;
+        return false;
+    } catch (const kv::BaseException &e) {
+        if (lida)
+            throw;
+        Mensagem(e.message(), 4);
+        return false;
+    }
+    return true;
 }
 
 void TelaPedidoVarejo::tbCat52Click(TObject *)

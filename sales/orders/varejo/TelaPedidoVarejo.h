@@ -34,6 +34,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -368,8 +369,17 @@ protected:
     // The order the screen has just finalised and invoiced, after its
     // invoice's print: what a variant does with the sale next.
     virtual void VendaFaturada(int pedido) { Q_UNUSED(pedido); }
+    // Runs a reading of the printer (the maker's library call `leitura`)
+    // once the workstation's printer has its pending steps settled and no
+    // cancellation pending, or raises why not. The fiscal coupon screen
+    // asks its own printer.
+    virtual void ExecutaLeituraImpressora(const std::function<void()> &leitura);
 
 private:
+    // A reading through ExecutaLeituraImpressora; false, with the reason
+    // shown, when the printer's steps refused it (an error of the reading
+    // itself goes on).
+    bool leituraImpressora(const std::function<void()> &leitura);
     // The processing after the post, the settlement tab (retail) and the
     // print.
     void ligaPosGravacao();
