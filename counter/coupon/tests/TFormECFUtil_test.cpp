@@ -809,6 +809,32 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     EXPECT_FALSE(db.InTransaction());
 }
 
+// The order's invoice printed by the coupon screen on the workstation's
+// software printer ECFVIRTUAL10 (registered for company 10, the invoice
+// selling under substitution), its coupon closed but its record failed: the
+// step stays under way.
+void cupomNaoRegistradoNaEstacao(CancelamentoUltimoCupom &t)
+{
+    t.tdb.exec("insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie) values (3, 10, 'ECFVIRTUAL10', "
+               "'ECFVIRTUAL10'); update nfecf set nfecfcupom = null, nfecfnumserie = null");
+    t.tdb.exec(QStringLiteral("update nfi set nfialiqicms = 0, nficstcod = '060' where nfinfcod = %1").arg(t.nf));
+    GravaRegistro(QStringLiteral("ecf_tipo"), QStringLiteral("2"));
+    GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("ECFVIRTUAL10"));
+    const QString nfnum = t.valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(t.nf));
+    TRURoECF cupom;
+    TRURoECFVirtual cupomVirtual;
+    kv::PreparaECFEstacao(cupom, false);
+    kv::ConfiguraECFEstacao(cupom, cupomVirtual, kv::LeConfiguracaoECFEstacao());
+    t.tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
+               "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
+               "execute function falha_nfecf()");
+    EXPECT_THROW(kv::ImprimeCupomNota(cupom, {t.nf, nfnum, QStringLiteral("DINHEIRO"), std::nullopt, std::nullopt,
+                                              dec("90")}),
+                 std::exception);
+    t.tdb.exec("drop trigger falha_nfecf on nfecf; drop function falha_nfecf()");
+    EXPECT_EQ(t.emCurso(), "1");
+}
+
 // The utility and the coupon screen open together on one software printer,
 // each with its own component on the serial as each screen has: the
 // utility prints invoice 5001's coupon and stays open, the coupon screen
@@ -906,28 +932,7 @@ TEST_F(CancelamentoUltimoCupom, TheUtilityAndTheCouponScreenOnOneSoftwarePrinter
 // sale's.
 TEST_F(CancelamentoUltimoCupom, TheTabRecordsACouponLeftUnrecordedBeforeShowingTheLastOne)
 {
-    tdb.exec("insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie) values (3, 10, 'ECFVIRTUAL10', "
-             "'ECFVIRTUAL10'); update nfecf set nfecfcupom = null, nfecfnumserie = null");
-    // The order's invoice sells under substitution.
-    tdb.exec(QStringLiteral("update nfi set nfialiqicms = 0, nficstcod = '060' where nfinfcod = %1").arg(nf));
-    GravaRegistro(QStringLiteral("ecf_tipo"), QStringLiteral("2"));
-    GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("ECFVIRTUAL10"));
-    const QString nfnum = valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf));
-    {
-        TRURoECF cupom;
-        TRURoECFVirtual cupomVirtual;
-        kv::PreparaECFEstacao(cupom, false);
-        kv::ConfiguraECFEstacao(cupom, cupomVirtual, kv::LeConfiguracaoECFEstacao());
-        tdb.exec("create function falha_nfecf() returns trigger language plpgsql as $$ begin raise exception "
-                 "'nfecf indisponivel'; end $$; create trigger falha_nfecf before update on nfecf for each row "
-                 "execute function falha_nfecf()");
-        EXPECT_THROW(kv::ImprimeCupomNota(cupom, {nf, nfnum, QStringLiteral("DINHEIRO"), std::nullopt, std::nullopt,
-                                                  dec("90")}),
-                     std::exception);
-        tdb.exec("drop trigger falha_nfecf on nfecf; drop function falha_nfecf()");
-    }
-    EXPECT_EQ(emCurso(), "1");
-
+    cupomNaoRegistradoNaEstacao(*this);
     abre(QStringLiteral("2"), QStringLiteral("ECFVIRTUAL10"));
     mostraAba();
     EXPECT_EQ(tela->EditCancECFNum->Text(), "000001");
@@ -936,6 +941,21 @@ TEST_F(CancelamentoUltimoCupom, TheTabRecordsACouponLeftUnrecordedBeforeShowingT
     EXPECT_EQ(valor(QStringLiteral("select nfecfcupom from nfecf where nfecfnfcod = %1").arg(nf)), "1");
     EXPECT_EQ(cancela().size(), 1u);
     EXPECT_EQ(estado(), "EX | EX");
+}
+
+// The retail order screen's readings go through the maker's library on the
+// workstation's printer: the step that printer was left with is settled
+// (the coupon recorded on its invoice) before the reading runs, and the
+// printer is let go for the library.
+TEST_F(CancelamentoUltimoCupom, AReadingOfTheWorkstationsPrinterRunsOnceItsStepsAreSettled)
+{
+    cupomNaoRegistradoNaEstacao(*this);
+    QString registrado = QStringLiteral("(não lida)");
+    kv::LeituraNaImpressoraDaEstacao([&] {
+        registrado = valor(QStringLiteral("select nfecfcupom from nfecf where nfecfnfcod = %1").arg(nf));
+    });
+    EXPECT_EQ(registrado, "1");
+    EXPECT_EQ(emCurso(), "0");
 }
 
 // A coupon number is recorded once per printer: the database refuses a
