@@ -88,7 +88,7 @@ TEST_F(FaturamentoLinhasRepetidas, RepeatedLinesAreOneItemAlikeOnBothPaths)
             EXPECT_EQ(valor(QStringLiteral("select bool_and(round(nfi_val_vendido * nfiqtde, 2) = nfivt) from nfi "
                                            "where nfippcod = %1")
                                 .arg(pedido)),
-                      "true");
+                      "t");
             EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', trim_scale(nfvp), trim_scale(nfvf), "
                                            "trim_scale(nfvs), trim_scale(nfvc)) from nf where nfcod = (select "
                                            "nfinfcod from nfi where nfippcod = %1 limit 1)")

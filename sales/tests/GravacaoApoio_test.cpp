@@ -389,7 +389,7 @@ TEST_F(GravacaoApoio, EachLineIsServedFromWhatTheEarlierLinesOfTheSaveLeft)
         EXPECT_EQ(reservado(1), c.reserva);
         EXPECT_EQ(valor("select concat_ws(' ', estqtde - estqtderes >= 0, estqtderes = (select coalesce(sum(qtde), 0) "
                         "from f_reserva_linhas(10, array[1]))) from est where estempparcod = 10 and estprocod = 1"),
-                  "true true");
+                  "t t");
     }
 }
 

@@ -657,6 +657,18 @@ void esperaBloqueados(const kv::test::TestDatabase &tdb, int n)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// A retail sale of one line saved on another workstation (`vuzov`), with
+// the lock on products without stock: whether it was written.
+bool VendaOutraEstacao(int cliente, int produto, int embalagem, const char *qtde, const char *valor, int mult)
+{
+    GravacaoEmCache b(*vuzov);
+    b.processaAposPost();
+    b.e.travaSemEstoque = true;
+    b.pv.novo(cliente, 1);
+    b.pv.item(produto, embalagem, qtde, valor, valor, mult);
+    return b.grava() && b.gravou;
+}
+
 TEST_F(GravacaoPedidoVarejo, TwoRetailSavesTakingTheLastUnitsTheSecondServesWhatIsLeft)
 {
     // 100 beans free, 10 bundles. B's order takes them all and has not
@@ -673,14 +685,7 @@ TEST_F(GravacaoPedidoVarejo, TwoRetailSavesTakingTheLastUnitsTheSecondServesWhat
     script.press(QStringLiteral("&OK"));
     kv::test::DuasEstacoes(
         tdb, db,
-        [&] {
-            GravacaoEmCache b(*vuzov);
-            b.processaAposPost();
-            b.e.travaSemEstoque = true;
-            b.pv.novo(50, 1);
-            b.pv.item(2, 201, "10", "12", "12", 10);
-            gravouB = b.grava() && b.gravou;
-        },
+        [&] { gravouB = VendaOutraEstacao(50, 2, 201, "10", "12", 10); },
         [&] { gravouA = a.grava() && a.gravou; });
     EXPECT_TRUE(gravouB);
     EXPECT_TRUE(gravouA);
@@ -737,14 +742,7 @@ TEST_F(GravacaoPedidoVarejo, EachLineIsServedFromWhatTheEarlierLinesAndTheOtherW
             if (c.outraVende7) {
                 kv::test::DuasEstacoes(
                     tdb, db,
-                    [&] {
-                        GravacaoEmCache b(*vuzov);
-                        b.processaAposPost();
-                        b.e.travaSemEstoque = true;
-                        b.pv.novo(51, 1);
-                        b.pv.item(1, 102, "7", "2.6", "2.6", 1);
-                        ASSERT_TRUE(b.grava() && b.gravou);
-                    },
+                    [&] { ASSERT_TRUE(VendaOutraEstacao(51, 1, 102, "7", "2.6", 1)); },
                     gravaA);
             } else {
                 gravaA();
@@ -760,7 +758,7 @@ TEST_F(GravacaoPedidoVarejo, EachLineIsServedFromWhatTheEarlierLinesAndTheOtherW
             EXPECT_EQ(noBanco("select concat_ws(' ', estqtde - estqtderes >= 0, estqtderes = (select coalesce(sum(qtde), "
                               "0) from f_reserva_linhas(10, array[1])), estqtderes = trunc(estqtderes)) from est where "
                               "estempparcod = 10 and estprocod = 1"),
-                      "true true true");
+                      "t t t");
         }
     }
 }
