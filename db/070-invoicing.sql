@@ -1361,6 +1361,94 @@ end $$;
 -- that may not be invoiced (no longer open, nothing served, no numbering, a
 -- coupon item without a tax group) gives code 0 and the reason, having
 -- written nothing.
+-- Whether a quantity of a packaging of multiplier p_de makes an exact
+-- number of packagings of multiplier p_para at four decimals: the units
+-- that leave stock are then the units served. A target multiplier of 0
+-- raises (division by zero), as the conversion does.
+create function f_fat_conversao_exata(p_qtde numeric, p_de numeric, p_para numeric) returns boolean
+language sql immutable as $$
+  select f_arredonda(coalesce(p_qtde, 0) * p_de / p_para, 4) * p_para = coalesce(p_qtde, 0) * p_de
+$$;
+
+-- The served lines of an order as its invoice items: one per product and
+-- packaging (the item's key), the lines that repeat them merged. Both
+-- invoicing paths read them here (the server's f_realizar_faturamento and
+-- the program's invoicing run). A merged line keeps its first line's
+-- columns with the lines' quantities, bonus and former quantities added up;
+-- its unit values (table, served, sold) are the one the lines share or
+-- their average weighted by the quantity carried, to four decimals; vt is
+-- the sum of the lines' values to cents and vvinc that of their linked IPI.
+create function f_fat_linhas_pedido(p_empresa integer, p_pedido integer)
+returns table(linha pvi, vt numeric, vvinc numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+  return query
+  select jsonb_populate_record(s.primeira, jsonb_build_object(
+           'pviqtde', s.qtde, 'pviqtdeate', s.qtdeate, 'pviqtdeatecar', s.qtdeatecar, 'pvi_qtde_bon', s.bon,
+           'pvivv', s.vv, 'pvivvate', s.vvate, 'pvi_val_vendido', s.vendido, 'pvi_orig_qtde', s.oqtde,
+           'pvi_orig_qtdeate', s.oqtdeate, 'pvi_orig_qtdeatecar', s.oqtdeatecar)),
+         s.vt, s.vvinc
+    from (select (array_agg(pl order by pl.pviseq))[1] as primeira, sum(pl.pviqtde) as qtde,
+                 sum(pl.pviqtdeate) as qtdeate, sum(pl.pviqtdeatecar) as qtdeatecar, sum(pl.pvi_qtde_bon) as bon,
+                 f_fat_media_linhas(array_agg(pl.pvivv order by pl.pviseq),
+                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vv,
+                 f_fat_media_linhas(array_agg(pl.pvivvate order by pl.pviseq),
+                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vvate,
+                 f_fat_media_linhas(array_agg(pl.pvi_val_vendido order by pl.pviseq),
+                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vendido,
+                 sum(pl.pvi_orig_qtde) as oqtde, sum(pl.pvi_orig_qtdeate) as oqtdeate,
+                 sum(pl.pvi_orig_qtdeatecar) as oqtdeatecar,
+                 sum(f_arredonda(pl.pviqtdeatecar * pl.pvivvate, 2)) as vt,
+                 sum(pl.pviqtde * pl.pvi_vvinculado) as vvinc,
+                 min(pl.pviseq) as seq
+            from pvi pl
+           where pl.pvipvempparcod = p_empresa and pl.pvipvcod = p_pedido and pl.pviqtdeatecar > 0
+           group by pl.pviprocod, pl.pviuvessegcod) s
+   order by (s.primeira).pviprocod, s.seq;
+end $$;
+
+-- A unit value of merged lines: the one they share, or their average
+-- weighted by the quantities, to four decimals (no value stays no value).
+create function f_fat_media_linhas(p_valores numeric[], p_qtdes numeric[]) returns numeric
+language sql immutable as $$
+  select case when count(v) = 0 then null
+              when min(v) = max(v) and count(v) = count(*) then min(v)
+              when sum(q) = 0 then min(v)
+              else f_arredonda(sum(q * coalesce(v, 0)) / sum(q), 4) end
+    from unnest(p_valores, p_qtdes) x(v, q)
+$$;
+
+-- The order's freight or insurance over the given invoice items (product
+-- and packaging, in the invoice's order): spread over the order's served
+-- lines of those items by their values to cents, in the order the order's
+-- own spread takes them (product, then line; f_ratear_frete_pedido), each
+-- item taking the sum of its lines' shares. An item merging two lines
+-- thus takes what its lines take on the order, not a share of its own.
+create function f_fat_rateio_linhas(p_valor numeric, p_empresa integer, p_pedido integer, p_produtos integer[],
+                                    p_embalagens integer[])
+returns numeric[] language plpgsql stable as $$
+declare
+  v_chaves text[];
+  v_pesos numeric[];
+  v_partes numeric[];
+  v_saida numeric[] := '{}';
+begin
+  select array_agg(pviprocod || '/' || pviuvessegcod order by pviprocod, pviseq),
+         array_agg(f_arredonda(pviqtdeatecar * coalesce(pvivvate, 0), 2) order by pviprocod, pviseq)
+    into v_chaves, v_pesos
+    from pvi
+    join unnest(p_produtos, p_embalagens) k(produto, embalagem)
+      on k.produto = pviprocod and k.embalagem = pviuvessegcod
+   where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0;
+  v_partes := f_rateia(p_valor, coalesce(v_pesos, '{}'));
+  for k in 1 .. coalesce(array_length(p_produtos, 1), 0) loop
+    v_saida := v_saida || coalesce((select sum(v_partes[j]) from generate_subscripts(v_chaves, 1) j
+                                     where v_chaves[j] = p_produtos[k] || '/' || p_embalagens[k]), 0);
+  end loop;
+  return v_saida;
+end $$;
+
 create or replace function f_realizar_faturamento(
   p_usuario integer, p_empresa integer, p_pedido integer, p_boleto integer, p_emissao timestamp,
   p_saida timestamp, p_transportadora integer, p_veiculo integer, p_motorista integer)
@@ -1401,7 +1489,6 @@ declare
   v_linha integer;
   v_prods integer[];
   v_embs integer[];
-  v_vts numeric[];
   v_vt numeric;
   v_desconto numeric;
   v_item numeric;
@@ -1515,6 +1602,13 @@ begin
               where pvi.pvipvempparcod = p_empresa and pvi.pvipvcod = p_pedido and pvi.pviqtdeatecar > 0
                 and u.uve_conv_ssegcod > 0 and a.uvessegcod > 0
               order by pvi.pviprocod, pvi.pviseq loop
+      -- Only a line whose quantities make an exact number of the other
+      -- packaging at four decimals converts: 5 units would make 0,4167 box
+      -- and take 5,0004 units out of stock (or 0,4166 and leave 0,0008).
+      -- The others are invoiced in the packaging they were served in.
+      continue when f_fat_conversao_exata(i.pviqtde, i.pviuvemult, i.alvo_mult) is not true
+                 or f_fat_conversao_exata(i.pviqtdeate, i.pviuvemult, i.alvo_mult) is not true
+                 or f_fat_conversao_exata(i.pviqtdeatecar, i.pviuvemult, i.alvo_mult) is not true;
       update pvi set pvi_orig_uvessegcod = i.pviuvessegcod, pvi_orig_uveun = i.pviuveun,
                      pvi_orig_uvemult = i.pviuvemult, pvi_orig_qtde = i.pviqtde, pvi_orig_qtdeate = i.pviqtdeate,
                      pvi_orig_qtdeatecar = i.pviqtdeatecar, pvi_orig_vv = i.pvivv, pvi_orig_vvate = i.pvivvate,
@@ -1572,35 +1666,17 @@ begin
 
     v_vp := 0; v_vodesc := 0; v_vvinc := 0; v_pesob := 0; v_pesol := 0; v_vol := 0;
     v_bc := 0; v_icms := 0; v_isento := 0; v_outros := 0; v_ipi := 0; v_bcst := 0; v_st := 0;
-    v_mens := '{}'; v_prods := '{}'; v_embs := '{}'; v_vts := '{}';
-    -- The lines of one product and packaging as one: the first line's
-    -- columns with the lines' quantities summed, the unit value of their
-    -- sum, and each line's value to cents added up.
-    for i in select x.*, uvepesol, uvepesob, uvevol, estitem, estpis, estcofins, estpis_cst, estpis_aliqvalor,
-                    estpis_percred, estcofins_cst, estcofins_aliqvalor, estcofins_percred, estccsa
-               from (select (jsonb_populate_record(s.primeira, jsonb_build_object(
-                              'pviqtde', s.qtde, 'pviqtdeate', s.qtdeate, 'pviqtdeatecar', s.qtdeatecar,
-                              'pvi_qtde_bon', s.bon, 'pvi_val_vendido', s.vendido, 'pvivv', s.vv,
-                              'pvi_orig_qtde', s.oqtde, 'pvi_orig_qtdeate', s.oqtdeate,
-                              'pvi_orig_qtdeatecar', s.oqtdeatecar))).*,
-                            s.vt_linhas, s.vvinc_linhas
-                       from (select (array_agg(pl order by pl.pviseq))[1] as primeira, sum(pl.pviqtde) as qtde,
-                                    sum(pl.pviqtdeate) as qtdeate, sum(pl.pviqtdeatecar) as qtdeatecar,
-                                    sum(pl.pvi_qtde_bon) as bon, sum(pl.pvi_val_vendido) as vendido,
-                                    case when min(pl.pvivv) = max(pl.pvivv) then min(pl.pvivv)
-                                         else f_arredonda(sum(pl.pviqtdeatecar * pl.pvivv) / sum(pl.pviqtdeatecar), 4)
-                                    end as vv,
-                                    sum(pl.pvi_orig_qtde) as oqtde, sum(pl.pvi_orig_qtdeate) as oqtdeate,
-                                    sum(pl.pvi_orig_qtdeatecar) as oqtdeatecar,
-                                    sum(f_arredonda(pl.pviqtdeatecar * pl.pvivvate, 2)) as vt_linhas,
-                                    sum(pl.pviqtde * pl.pvi_vvinculado) as vvinc_linhas
-                               from pvi pl
-                              where pl.pvipvempparcod = p_empresa and pl.pvipvcod = p_pedido and pl.pviqtdeatecar > 0
-                              group by pl.pviprocod, pl.pviuvessegcod) s) x
-               join uve on x.pviprocod = uveestprocod and x.pviuvessegcod = uvessegcod
-                       and x.pvipvempparcod = uveestempparcod
-               join est on estprocod = x.pviprocod and estempparcod = x.pvipvempparcod
-              order by x.pviprocod, x.pviseq
+    v_mens := '{}'; v_prods := '{}'; v_embs := '{}';
+    -- The lines of one product and packaging as one (f_fat_linhas_pedido,
+    -- which the program's invoicing run reads too).
+    for i in select (x.linha).*, x.vt as vt_linhas, x.vvinc as vvinc_linhas, uvepesol, uvepesob, uvevol, estitem,
+                    estpis, estcofins, estpis_cst, estpis_aliqvalor, estpis_percred, estcofins_cst,
+                    estcofins_aliqvalor, estcofins_percred, estccsa
+               from f_fat_linhas_pedido(p_empresa, p_pedido) with ordinality x(linha, vt, vvinc, ordem)
+               join uve on (x.linha).pviprocod = uveestprocod and (x.linha).pviuvessegcod = uvessegcod
+                       and (x.linha).pvipvempparcod = uveestempparcod
+               join est on estprocod = (x.linha).pviprocod and estempparcod = (x.linha).pvipvempparcod
+              order by x.ordem
              offset v_nota * c_linhas limit c_linhas loop
       v_grupo := f_fat_grupo_item(p.pvopnfcod, p_empresa, i.pviprocod, p.pvcliparcod, v_uf_empresa, v_uf_destino);
       select * into g from gt where gtcod = v_grupo;
@@ -1682,7 +1758,6 @@ begin
               i.pvi_lpclp_perc_com);
       v_prods := v_prods || i.pviprocod;
       v_embs := v_embs || i.pviuvessegcod;
-      v_vts := v_vts || v_item;
 
       -- Batches, earliest expiry first; a need the batches do not cover is
       -- left uncovered.
@@ -1791,12 +1866,13 @@ begin
     values (p_empresa, p.pvcliparcod, v_num, v_serie, 'FT', v_agora::date, '', p_usuario);
 
     -- Expenses in equal parts (the first item takes what is left over);
-    -- freight and insurance by each item's share of the products, the first
-    -- again taking what rounding leaves.
+    -- freight and insurance by the order's lines, each item taking what
+    -- its lines take.
     v_linha := coalesce(array_length(v_prods, 1), 0);
     v_parte := div(v_vodesp * 100, v_linha) / 100;
-    v_fretes := f_rateia(v_vf, v_vts);
-    v_seguros := f_rateia(v_vs, v_vts);
+    -- Each item takes what its lines take of the order's own spread.
+    v_fretes := f_fat_rateio_linhas(v_vf, p_empresa, p_pedido, v_prods, v_embs);
+    v_seguros := f_fat_rateio_linhas(v_vs, p_empresa, p_pedido, v_prods, v_embs);
     for k in 1 .. v_linha loop
       update nfi set nfivdesprat = coalesce(nfivdesprat, 0) + v_parte
                                    + case when k = 1 then v_vodesp - v_parte * v_linha else 0 end,

@@ -107,6 +107,19 @@ void ConverteEmbalagens(const QString &condicao, int empresa)
         const Decimal qtde = dec(*itens, "pviqtde"), qtdeAte = dec(*itens, "pviqtdeate");
         const Decimal qtdeCar = dec(*itens, "pviqtdeatecar");
         const Decimal vv = dec(*itens, "pvivv"), vvAte = dec(*itens, "pvivvate");
+        // Only a line whose quantities make an exact number of the other
+        // packaging at four decimals converts (the server's invoicing asks
+        // the same function): the units that leave stock are the units
+        // served. The others are invoiced in their own packaging.
+        if (RetornaValor(QStringLiteral("select case when f_fat_conversao_exata(:0,:1,:2) and "
+                                        "f_fat_conversao_exata(:3,:4,:5) and f_fat_conversao_exata(:6,:7,:8) then 1 "
+                                        "else 0 end"),
+                          QVariantList{qtde.toVariant(), m.toVariant(), multiplicadorAlvo.toVariant(), qtdeAte.toVariant(),
+                                       m.toVariant(), multiplicadorAlvo.toVariant(), qtdeCar.toVariant(), m.toVariant(),
+                                       multiplicadorAlvo.toVariant()})
+                .toInt()
+            != 1)
+            continue;
         const Decimal q = quatro(qtde.multiply(m).divide(multiplicadorAlvo));
         const Decimal qa = quatro(qtdeAte.multiply(m).divide(multiplicadorAlvo));
         const Decimal qc = quatro(qtdeCar.multiply(m).divide(multiplicadorAlvo));

@@ -53,8 +53,10 @@ private:
 // company's conf_conversao_de_emb_auto) take that packaging: quantities
 // times the multiplier over the new one, unit values keeping quantity x
 // unit value; the former values stay in the pvi_orig_ columns. Only the line
-// converted changes (its line number). A target multiplier or quantity of 0
-// raises.
+// converted changes (its line number), and only when its quantities make an
+// exact number of the target packaging at four decimals
+// (f_fat_conversao_exata): a line is never invoiced for more units, nor
+// fewer, than it was served. A target multiplier or quantity of 0 raises.
 void ConverteEmbalagens(const QString &condicao, int empresa);
 
 // The lines of the selection's orders that the loading did not serve, of

@@ -31,10 +31,15 @@ using kv::Decimal;
 
 constexpr int LinhasPorNota = 990;
 
+// The item query of the run over the orders' lines as invoice items
+// (f_fat_linhas_pedido, which the server's invoicing reads too): the lines
+// of one product and packaging of an order are one item, whose value is
+// the sum of the lines' values to cents.
+
 const QString colunasItens = QStringLiteral(
-    "Select pvipvcod,pvipvempparcod,pvppcod,pvopnfcod,pviprocod,pviqtdeatecar,pvivvate,(pviqtdeatecar*pvivvate) as "
+    "Select pvipvcod,pvipvempparcod,pvppcod,pvopnfcod,pviprocod,pviqtdeatecar,pvivvate,vt_linhas as "
     "valortotal,(pviqtdeatecar*uvepesol) as pesoliq,(pviqtdeatecar*uvepesob) as pesobruto,(pviqtdeatecar*uvevol) as "
-    "volume,(pviqtde*pvi_vvinculado) as valorIpiVinculado,pviuvessegcod,pviuveun,pviuvemult,pvivv,pvivcre,pvivcfi,"
+    "volume,vvinc_linhas as valorIpiVinculado,pviuvessegcod,pviuveun,pviuvemult,pvivv,pvivcre,pvivcfi,"
     "pvivcme,pvivcmf,pvivccb,pvicecod,pvicrcecrcod,pvicrceperccom,pvicrcepercdesc,pvicrcepercded,pvicrcepercinter,"
     "pvicrcepercmin,pvicrcecarencia,pvialtcrcecrcod,pvialtcrceperccom,pvialtcrcepercdesc,pvialtcrcepercded,"
     "pvialtcrcepercinter,pvialtcrcepercmin,pvialtcrcecarencia,pvi_lpclp_perc_com,pvclippprorrog,pvtccod,pvavalparcod,"
@@ -42,7 +47,8 @@ const QString colunasItens = QStringLiteral(
     "pv_qtde_cestas,pvicrtcperccom,pvicrtcpercdesc,pvicrtcpercded,pv_indice,pv_av_codigo,pv_cg_codigo,estpis,"
     "estcofins,estpis_cst,estpis_aliqvalor,estpis_percred,estcofins_cst,estcofins_aliqvalor,estcofins_percred, "
     "pvi_orig_uvessegcod,pvi_orig_uveun,pvi_orig_uvemult,pvi_orig_qtde,pvi_orig_qtdeate, pvi_orig_qtdeatecar ,"
-    "pvi_orig_vv,pvi_orig_vvate,estccsa,pv_numserieecf from pv join pvi on pvcliparcod=:0 and ");
+    "pvi_orig_vv,pvi_orig_vvate,estccsa,pv_numserieecf from pv join lateral (select (l.linha).*, l.vt as vt_linhas, "
+    "l.vvinc as vvinc_linhas from f_fat_linhas_pedido(pv.pvempparcod, pv.pvcod) l) pvi on pvcliparcod=:0 and ");
 
 // Item columns copied from the order line as they are.
 const std::pair<const char *, const char *> copiasItem[] = {

@@ -16,6 +16,7 @@
 #include "registers/TDMVen.h"
 #include "sales/orders/MudancaStatusPedido.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 
@@ -119,6 +120,21 @@ std::vector<Decimal> rateia(const Decimal &valor, const QString &pesos)
     for (auto q = AbreConsulta(QStringLiteral("select p from unnest(f_rateia(cast(:0 as numeric), cast(:1 as "
                                               "numeric[]))) with ordinality as t(p, k) order by k"),
                                QVariantList{valor.toVariant(), pesos});
+         !q->Eof(); q->Next())
+        partes.push_back(q->Fields()[0]->AsDecimal());
+    return partes;
+}
+
+// The order's freight or insurance over invoice items of that order, each
+// taking what its lines take of the order's spread (f_fat_rateio_linhas).
+std::vector<Decimal> rateiaLinhas(const Decimal &valor, int empresa, int pedido, const QString &produtos,
+                                  const QString &embalagens)
+{
+    std::vector<Decimal> partes;
+    for (auto q = AbreConsulta(QStringLiteral("select p from unnest(f_fat_rateio_linhas(cast(:0 as numeric), :1, :2, "
+                                              "cast(:3 as integer[]), cast(:4 as integer[]))) with ordinality as "
+                                              "t(p, k) order by k"),
+                               QVariantList{valor.toVariant(), empresa, pedido, produtos, embalagens});
          !q->Eof(); q->Next())
         partes.push_back(q->Fields()[0]->AsDecimal());
     return partes;
@@ -235,9 +251,11 @@ void baixaEstoqueItem(const TDataSet *nf, const TDataSet *nfi, const DadosOperac
     const int pedido = inteiro(nfi, "nfippcod");
     const Decimal multiplicador = dec(nfi, "nfipuvemult");
     const Decimal quantidade = dec(nfi, "nfiqtde");
-    const QVariantList item = RetornaValor(QStringLiteral("Select pviqtdeate, pviuvedes from pvi where pvipvempparcod = "
-                                                          ":0 and pvipvcod = :1 and pviprocod = :2 and "
-                                                          "pviuvessegcod = :3"),
+    // An item may merge several lines of its order (one product and
+    // packaging): what they served together.
+    const QVariantList item = RetornaValor(QStringLiteral("Select sum(pviqtdeate), (array_agg(pviuvedes order by pviseq))[1] "
+                                                          "from pvi where pvipvempparcod = :0 and pvipvcod = :1 and "
+                                                          "pviprocod = :2 and pviuvessegcod = :3"),
                                            QVariantList{empresa, pedido, produto, embalagem})
                                   .toList();
     Decimal atendida;
@@ -576,13 +594,28 @@ void TDMFaturamento::QueryNFAfterPost(TDataSet *DataSet)
         const Decimal frete = dec(DataSet, "nfvf");
         const Decimal seguro = dec(DataSet, "nfvs");
         // The server's one spread (the order's freight is spread by it too),
-        // so that the order's lines and the invoice's items agree.
-        QStringList valores;
-        for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next())
+        // so that the order's lines and the invoice's items agree: the
+        // items of one order take what their lines take of it
+        // (f_fat_rateio_linhas, as the server's invoicing does).
+        QStringList valores, produtos, embalagens;
+        QSet<int> pedidos;
+        for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next()) {
             valores << dec(&QueryNFI, "nfivt").toString();
-        const QString pesos = QLatin1Char('{') + valores.join(QLatin1Char(',')) + QLatin1Char('}');
-        const std::vector<Decimal> fretes = rateia(frete, pesos);
-        const std::vector<Decimal> seguros = rateia(seguro, pesos);
+            produtos << QString::number(inteiro(&QueryNFI, "nfipprocod"));
+            embalagens << QString::number(inteiro(&QueryNFI, "nfipuvessegcod"));
+            pedidos.insert(inteiro(&QueryNFI, "nfippcod"));
+        }
+        const auto arranjo = [](const QStringList &l) {
+            return QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}');
+        };
+        const int pedido = pedidos.size() == 1 ? *pedidos.begin() : 0;
+        const auto reparte = [&](const Decimal &valor) {
+            if (pedido <= 0)
+                return rateia(valor, arranjo(valores));
+            return rateiaLinhas(valor, nota.empresa, pedido, arranjo(produtos), arranjo(embalagens));
+        };
+        const std::vector<Decimal> fretes = reparte(frete);
+        const std::vector<Decimal> seguros = reparte(seguro);
         const bool baixaOutrasEmpresas = c.operacao.tipoOperacao.trimmed().toUpper() == QLatin1String("TF");
         size_t i = 0;
         for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next(), ++i) {

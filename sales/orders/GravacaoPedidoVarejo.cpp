@@ -21,6 +21,7 @@
 
 #include <QVariantList>
 
+#include <optional>
 #include <vector>
 
 namespace gravacaopedidovarejo {
@@ -181,8 +182,17 @@ void CalculaAtendimentoPedidoPV(TDataSet *pedido, TDataSet *itens, const EstadoG
     const QString tipo = e.operacao->status.trimmed();
     const QString status = campoPV(pedido, "pvsta")->AsString();
     const bool reserva = PedidoReservaEstoque(tipo, status);
-    const TListaReserva semReservas;
-    const TListaDisponivel semDisponiveis;
+    // The stock as it is now, under the save's locks, with what the stored
+    // order holds given back to it: each line takes what the earlier lines
+    // of this save left (the availability the screen listed while the user
+    // typed is not read again).
+    std::optional<AtendimentoEstoque> estoque;
+    if (reserva && (e.aprovacao || e.travaSemEstoque)) {
+        std::vector<int> produtos;
+        for (int r = 1; r <= itens->RecordCount(); ++r)
+            produtos.push_back(itens->ValueAt(r, campoPV(itens, "pviprocod")).toInt());
+        estoque.emplace(CodigoEmpresa, UneProdutos(produtos, {}), campoPV(pedido, "pvcod")->AsInteger());
+    }
     int atendidos = 0;
     Decimal valor;
     itens->DisableControls();
@@ -192,22 +202,14 @@ void CalculaAtendimentoPedidoPV(TDataSet *pedido, TDataSet *itens, const EstadoG
             Decimal atendida;
             bool conta = false;
             if (reserva) {
-                if (!e.aprovacao && !e.travaSemEstoque) {
+                if (!estoque) {
                     atendida = pedida;
                     conta = true;
                 } else {
-                    const int produto = campoPV(itens, "pviprocod")->AsInteger();
-                    const int segmento = campoPV(itens, "pviuvessegcod")->AsInteger();
-                    const Decimal livres =
-                        std::max(Decimal(), QtdeDisponivelProduto(tipo, e.operacao->tipoOperacao, produto, segmento));
-                    // A negative availability serves nothing: a negative
-                    // served quantity would take reservations away.
-                    const Decimal disponivel = std::max(
-                        Decimal(), QtdeDisponivelItem(tipo, status, e.reservas ? *e.reservas : semReservas,
-                                                      e.disponiveis ? *e.disponiveis : semDisponiveis, produto,
-                                                      segmento, decimalPV(itens, "pviuvemult"), livres));
-                    atendida = pedida <= disponivel ? pedida : disponivel;
-                    conta = disponivel > Decimal();
+                    atendida = estoque->Atende(campoPV(itens, "pviprocod")->AsInteger(),
+                                               campoPV(itens, "pviuvessegcod")->AsInteger(), pedida,
+                                               decimalPV(itens, "pviuvemult"));
+                    conta = atendida > Decimal();
                 }
             } else if (tipo != QLatin1String("C")) {
                 atendida = Decimal();

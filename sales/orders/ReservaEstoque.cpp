@@ -15,6 +15,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <numeric>
 
 namespace reservaestoque {
 
@@ -345,6 +346,99 @@ std::map<int, kv::Decimal> EstoqueLivreProdutos(int empresa, const std::vector<i
     for (; !q->Eof(); q->Next())
         livre[q->Fields()[0]->AsInteger()] = q->Fields()[1]->AsDecimal();
     return livre;
+}
+
+Decimal PacotesDasUnidades(const Decimal &unidades, const Decimal &multiplicador, bool fracionada,
+                           bool unidadesInteiras)
+{
+    if (unidades <= Decimal())
+        return Decimal();
+    const Decimal m = reservaestoque::multiplicadorValido(multiplicador);
+    if (!fracionada)
+        return unidades.divide(m, 0, Rounding::TowardZero);
+    if (unidadesInteiras && m == m.truncate(0)) {
+        // k units make an exact part of a package at four decimals when
+        // 10000 k is a multiple of the multiplier: k steps of m / gcd(m, 10000).
+        const long long mult = m.toInt64();
+        const long long passo = mult / std::gcd(mult, 10000LL);
+        const long long k = unidades.toInt64(Rounding::TowardZero) / passo * passo;
+        return Decimal(k).divide(m, 4, Rounding::TowardZero);
+    }
+    return unidades.divide(m, 4, Rounding::TowardZero);
+}
+
+AtendimentoEstoque::AtendimentoEstoque(int empresa, const std::vector<int> &produtos, int pedido) : m_empresa(empresa)
+{
+    if (produtos.empty())
+        return;
+    const auto q = AbreConsulta(
+        QStringLiteral(R"(select e.estprocod,
+       coalesce(e.estqtde,0) - coalesce(e.estqtderes,0) - coalesce(e.estqtdebloq,0) - coalesce(e.estqtdepend,0)
+         - coalesce(e.estqtdediverg,0)
+         + coalesce((select sum(coalesce(i.pviqtdeate,0) * coalesce(i.pviuvemult,1))
+                       from pvi i
+                       join pv p on p.pvcod = i.pvipvcod and p.pvempparcod = i.pvipvempparcod
+                       left join opnf o on o.opnfcod = p.pvopnfcod
+                      where i.pvipvempparcod = e.estempparcod and i.pvipvcod = :0 and i.pviprocod = e.estprocod
+                        and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
+                        and coalesce(trim(o.opnfsta), '') <> 'C'), 0),
+       exists (select 1 from uve u where u.uveestempparcod = e.estempparcod and u.uveestprocod = e.estprocod
+                  and u.uvemult = 1 and u.uvepermitirvendafracionada = 'S')
+  from est e
+ where e.estempparcod = :1 and e.estprocod = any(cast(:2 as integer[])))"),
+        QVariantList{pedido, empresa, reservaestoque::arranjo(produtos)});
+    for (; !q->Eof(); q->Next()) {
+        const int produto = q->Fields()[0]->AsInteger();
+        m_livre[produto] = q->Fields()[1]->AsDecimal();
+        m_unidadesFracionadas[produto] = q->Fields()[2]->AsBoolean();
+    }
+}
+
+bool AtendimentoEstoque::fracionada(int produto, int segmento) const
+{
+    const auto chave = std::make_pair(produto, segmento);
+    auto it = m_embalagemFracionada.find(chave);
+    if (it == m_embalagemFracionada.end())
+        it = m_embalagemFracionada
+                 .emplace(chave, RetornaValor(QStringLiteral("select uvepermitirvendafracionada from uve where "
+                                                             "uveestempparcod = :0 and uveestprocod = :1 and "
+                                                             "uvessegcod = :2"),
+                                              QVariantList{m_empresa, produto, segmento})
+                                         .toString()
+                                         .trimmed()
+                                     == QLatin1String("S"))
+                 .first;
+    return it->second;
+}
+
+Decimal AtendimentoEstoque::Livre(int produto) const
+{
+    const auto it = m_livre.find(produto);
+    return it == m_livre.end() ? Decimal() : it->second;
+}
+
+Decimal AtendimentoEstoque::Disponivel(int produto, int segmento, const Decimal &multiplicador) const
+{
+    const auto inteiras = m_unidadesFracionadas.find(produto);
+    return PacotesDasUnidades(Livre(produto), multiplicador, fracionada(produto, segmento),
+                              inteiras == m_unidadesFracionadas.end() || !inteiras->second);
+}
+
+void AtendimentoEstoque::Toma(int produto, const Decimal &unidades)
+{
+    m_livre[produto] -= unidades;
+}
+
+Decimal AtendimentoEstoque::Atende(int produto, int segmento, const Decimal &pedida, const Decimal &multiplicador)
+{
+    const Decimal m = reservaestoque::multiplicadorValido(multiplicador);
+    Decimal atendida = pedida;
+    if (pedida * m > Livre(produto))
+        atendida = std::min(pedida, Disponivel(produto, segmento, m));
+    if (atendida < Decimal())
+        atendida = Decimal();
+    Toma(produto, atendida * m);
+    return atendida;
 }
 
 void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos)

@@ -124,6 +124,51 @@ void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos);
 // or an invoicing of the order recounts once it has written it.
 void RecontaReservaPedido(int empresa, int pedido, const std::vector<int> &tambem = {});
 
+// What a save serves of its lines from the stock free now: the one answer
+// of every saver (the order form, the counter, retail, approval and
+// telesales). Built inside the save's transaction after the stock rows of
+// its products are locked (TravaEstoqueProdutos): it reads each product's
+// free units once and hands every line, in the save's order, what the
+// earlier lines of the same save left. A line asking more than is left is
+// served whole packages, or a part of one where its packaging is sold in
+// fractions, and then only a part whose units are whole where the
+// product's units are (none of its packagings of one unit is sold in
+// fractions) and exact at the quantities' four decimals: what the line
+// reserves, and what its invoice takes out of stock, is exactly what it
+// was served, so no fraction of a unit is left behind.
+class AtendimentoEstoque
+{
+public:
+    // The free units of the products in the company. With `pedido`, what
+    // the order's stored lines hold (their reservation, counted in the
+    // reserved stock while the stored order reserves) is free to this save
+    // too: the save serves the order again from nothing.
+    AtendimentoEstoque(int empresa, const std::vector<int> &produtos, int pedido = 0);
+    // Packages of the packaging (segment) left for a line.
+    Decimal Disponivel(int produto, int segmento, const Decimal &multiplicador) const;
+    // Takes the units from the product's free stock.
+    void Toma(int produto, const Decimal &unidades);
+    // Serves a line asking `pedida` packages: all when they are left,
+    // otherwise what Disponivel gives; takes it.
+    Decimal Atende(int produto, int segmento, const Decimal &pedida, const Decimal &multiplicador);
+    // The units still free of the product.
+    Decimal Livre(int produto) const;
+
+private:
+    bool fracionada(int produto, int segmento) const;
+    int m_empresa;
+    std::map<int, Decimal> m_livre;
+    std::map<int, bool> m_unidadesFracionadas;
+    mutable std::map<std::pair<int, int>, bool> m_embalagemFracionada;
+};
+
+// The part of a package that `unidades` cover for a packaging of
+// `multiplicador` units: whole packages unless `fracionada`; with it, cut
+// toward zero at four decimals and, when `unidadesInteiras`, to a part whose
+// units are whole (5 units in boxes of 12 give 0,25 box: 3 units).
+Decimal PacotesDasUnidades(const Decimal &unidades, const Decimal &multiplicador, bool fracionada,
+                           bool unidadesInteiras);
+
 }  // namespace kv
 
 // --- quantities on screen

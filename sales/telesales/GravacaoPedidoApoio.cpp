@@ -17,6 +17,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace gravacaopedidoapoio {
@@ -318,8 +319,12 @@ void AtendeItensApoio(TDataSet *pedido, TDataSet *itens, const EstadoGravacaoApo
     const QString tipo = e.operacao->status.trimmed();
     const QString status = campoApo(pedido, "pvsta")->AsString().trimmed();
     const bool reserva = PedidoReservaEstoque(tipo, status);
-    const TListaReserva semReservas;
-    const TListaDisponivel semDisponiveis;
+    // The stock as it is now, under the save's locks, with what the stored
+    // order holds given back to it: each line takes what the earlier lines
+    // of this save left.
+    std::optional<AtendimentoEstoque> estoque;
+    if (reserva)
+        estoque.emplace(CodigoEmpresa, produtosItensApo(itens, e), inteiroApo(pedido, "pvcod"));
     int atendidos = 0;
     Decimal valor;
     percorreItensApo(itens, [&] {
@@ -327,18 +332,9 @@ void AtendeItensApoio(TDataSet *pedido, TDataSet *itens, const EstadoGravacaoApo
         Decimal atendida;
         bool conta = false;
         if (reserva) {
-            const int produto = inteiroApo(itens, "pviprocod");
-            const int segmento = inteiroApo(itens, "pviuvessegcod");
-            const Decimal livres =
-                std::max(Decimal(), QtdeDisponivelProduto(tipo, e.operacao->tipoOperacao, produto, segmento));
-            // A negative availability serves nothing: a negative served
-            // quantity would take reservations away.
-            const Decimal disponivel = std::max(
-                Decimal(), QtdeDisponivelItem(tipo, status, e.reservas ? *e.reservas : semReservas,
-                                              e.disponiveis ? *e.disponiveis : semDisponiveis, produto, segmento,
-                                              decimalApo(itens, "pviuvemult"), livres));
-            atendida = pedida > disponivel ? disponivel : pedida;
-            conta = disponivel > Decimal();
+            atendida = estoque->Atende(inteiroApo(itens, "pviprocod"), inteiroApo(itens, "pviuvessegcod"), pedida,
+                                       decimalApo(itens, "pviuvemult"));
+            conta = atendida > Decimal();
         } else if (tipo == QLatin1String("C")) {
             atendida = pedida;
             conta = pedida > Decimal();

@@ -353,6 +353,46 @@ TEST_F(GravacaoApoio, ServedQuantitiesFollowTheStatusAndTheOperation)
     }
 }
 
+TEST_F(GravacaoApoio, EachLineIsServedFromWhatTheEarlierLinesOfTheSaveLeft)
+{
+    // Rice typed as a box of 12 and as 12 units while another order held
+    // it all ("Estoque" 0); by "Gravar" that order is gone. The box takes
+    // what is free, and the units only what the box left: whole boxes
+    // unless the box is sold in fractions, and then a part whose units
+    // are whole, so that what is reserved (and later invoiced) leaves no
+    // fraction of a unit behind.
+    const struct Caso {
+        const char *nome;
+        const char *estoque;
+        const char *fracionada;
+        const char *itens;    // box, units served
+        const char *reserva;  // rice reserved
+    } casos[] = {
+        {"the box takes the last 12", "12", "N", "1 0", "12"},
+        {"5 units make no whole box", "5", "N", "0 5", "5"},
+        {"5 units make a quarter box of 3 units", "5", "S", "0.25 2", "5"},
+        {"30 units serve both", "30", "N", "1 12", "24"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("delete from pvs; delete from visitas; delete from pvi; delete from pv;"
+                                "update est set estqtderes = 0, estqtde = %1 where estprocod = 1;"
+                                "update uve set uvepermitirvendafracionada = '%2' where uvecod = 101 or "
+                                "uvessegcod = 101")
+                     .arg(QLatin1String(c.estoque), QLatin1String(c.fracionada)));
+        novoAtendimento(1, 50, "AA");
+        item(1, 101, "1", "33", "33", 12);
+        item(1, 102, "12", "2.9", "2.9", 1);
+        grava();
+        ASSERT_EQ(f->QueryPV.State(), dsBrowse);
+        EXPECT_EQ(valor("select string_agg(trim_scale(pviqtdeate)::text, ' ' order by pviuvessegcod) from pvi"), c.itens);
+        EXPECT_EQ(reservado(1), c.reserva);
+        EXPECT_EQ(valor("select concat_ws(' ', estqtde - estqtderes >= 0, estqtderes = (select coalesce(sum(qtde), 0) "
+                        "from f_reserva_linhas(10, array[1]))) from est where estempparcod = 10 and estprocod = 1"),
+                  "t t");
+    }
+}
+
 TEST_F(GravacaoApoio, TheStatusHistoryFollowsTheChain)
 {
     // A new order saved straight as approved gets the earlier steps open.

@@ -657,6 +657,18 @@ void esperaBloqueados(const kv::test::TestDatabase &tdb, int n)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// A retail sale of one line saved on another workstation (`vuzov`), with
+// the lock on products without stock: whether it was written.
+bool VendaOutraEstacao(int cliente, int produto, int embalagem, const char *qtde, const char *valor, int mult)
+{
+    GravacaoEmCache b(*vuzov);
+    b.processaAposPost();
+    b.e.travaSemEstoque = true;
+    b.pv.novo(cliente, 1);
+    b.pv.item(produto, embalagem, qtde, valor, valor, mult);
+    return b.grava() && b.gravou;
+}
+
 TEST_F(GravacaoPedidoVarejo, TwoRetailSavesTakingTheLastUnitsTheSecondServesWhatIsLeft)
 {
     // 100 beans free, 10 bundles. B's order takes them all and has not
@@ -673,14 +685,7 @@ TEST_F(GravacaoPedidoVarejo, TwoRetailSavesTakingTheLastUnitsTheSecondServesWhat
     script.press(QStringLiteral("&OK"));
     kv::test::DuasEstacoes(
         tdb, db,
-        [&] {
-            GravacaoEmCache b(*vuzov);
-            b.processaAposPost();
-            b.e.travaSemEstoque = true;
-            b.pv.novo(50, 1);
-            b.pv.item(2, 201, "10", "12", "12", 10);
-            gravouB = b.grava() && b.gravou;
-        },
+        [&] { gravouB = VendaOutraEstacao(50, 2, 201, "10", "12", 10); },
         [&] { gravouA = a.grava() && a.gravou; });
     EXPECT_TRUE(gravouB);
     EXPECT_TRUE(gravouA);
@@ -692,27 +697,70 @@ TEST_F(GravacaoPedidoVarejo, TwoRetailSavesTakingTheLastUnitsTheSecondServesWhat
     EXPECT_EQ(noBanco("select count(*) from aux_info_est"), "0");
 }
 
-TEST_F(GravacaoPedidoVarejo, APartOfABoxServedFromTheLastUnitsReservesNoMoreUnitsThanThere)
+TEST_F(GravacaoPedidoVarejo, EachLineIsServedFromWhatTheEarlierLinesAndTheOtherWorkstationsLeft)
 {
-    // 5 units of rice left, sold in boxes of 12: the line takes what they
-    // make of a box, to the quantities' four decimals and never above, so
-    // that what it reserves stays within the 5 units.
+    // Rice typed as a box of 12 and as 12 units while another order held
+    // all of it (the screen listed nothing free); by the save that order is
+    // gone, or another workstation has just sold 7 units. The save serves
+    // the lines from the stock as it then is, the box first: never more
+    // than is free, whole boxes unless the box is sold in fractions, and a
+    // part of a box only in whole units, so nothing stays behind as a
+    // fraction. Approval and retail (with the lock on products without
+    // stock) alike.
     configura("conftravaprodutosemestoque = 'S'");
-    tdb.exec("update est set estqtde = 5 where estempparcod = 10 and estprocod = 1");
-    GravacaoEmCache a(db);
-    a.processaAposPost();
-    a.e.travaSemEstoque = true;
-    a.pv.novo(50, 1);
-    a.pv.item(1, 101, "1", "30", "30", 12);
-    kv::ModalScript script;
-    script.press(QStringLiteral("&OK"));
-    ASSERT_TRUE(a.grava() && a.gravou) << a.erro.toStdString();
-    EXPECT_EQ(noBanco("select trim_scale(pviqtdeate) from pvi"), "0.4166");
-    EXPECT_EQ(noBanco("select trim_scale(estqtderes) || '/' || trim_scale(estqtde - estqtderes) from est where "
-                      "estempparcod = 10 and estprocod = 1"),
-              "4.9992/0.0008");
-    tdb.exec("select f_tratar_reserva(10, array[1])");
-    EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"), "4.9992");
+    const struct Caso {
+        const char *nome;
+        const char *estoque;     // rice in stock at the save
+        const char *fracionada;  // the box sold in fractions
+        bool outraVende7;        // another workstation sells 7 units meanwhile
+        const char *atendidas;   // box, units
+        const char *reservado;   // rice reserved after the save
+    } casos[] = {
+        {"the box takes the last 12", "12", "N", false, "1 0", "12"},
+        {"5 units make no whole box", "5", "N", false, "0 5", "5"},
+        {"5 units make a quarter box of 3 units", "5", "S", false, "0.25 2", "5"},
+        {"7 of 12 sold by another workstation", "12", "N", true, "0 5", "12"},
+        {"7 of 12 sold meanwhile, a part box", "12", "S", true, "0.25 2", "12"},
+    };
+    for (const bool aprovacao : {true, false}) {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(std::string(aprovacao ? "approval: " : "retail: ") + c.nome);
+            tdb.exec(QStringLiteral("delete from pvi; delete from pv; update est set estqtde = %1, estqtderes = 0 "
+                                    "where estempparcod = 10 and estprocod = 1; update uve set "
+                                    "uvepermitirvendafracionada = '%2' where uvecod = 101 or uvessegcod = 101")
+                         .arg(QLatin1String(c.estoque), QLatin1String(c.fracionada)));
+            GravacaoEmCache a(db, aprovacao);
+            a.processaAposPost();
+            a.e.travaSemEstoque = true;
+            a.pv.novo(50, 2);
+            a.pv.item(1, 101, "1", "30", "30", 12);
+            a.pv.item(1, 102, "12", "2.6", "2.6", 1);
+            kv::ModalScript script;
+            script.press(QStringLiteral("&OK"));
+            bool gravou = false;
+            const auto gravaA = [&] { gravou = a.grava() && a.gravou; };
+            if (c.outraVende7) {
+                kv::test::DuasEstacoes(
+                    tdb, db,
+                    [&] { ASSERT_TRUE(VendaOutraEstacao(51, 1, 102, "7", "2.6", 1)); },
+                    gravaA);
+            } else {
+                gravaA();
+            }
+            ASSERT_TRUE(gravou) << a.erro.toStdString();
+            EXPECT_EQ(noBanco("select string_agg(trim_scale(pviqtdeate)::text, ' ' order by pviuvessegcod) from pvi "
+                              "where pvipvcod = (select max(pvcod) from pv where pvcliparcod = 50)"),
+                      QString::fromLatin1(c.atendidas));
+            EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"),
+                      QString::fromLatin1(c.reservado));
+            // Free stock is never below zero, the reservation equals its
+            // recount, and it is a whole number of units.
+            EXPECT_EQ(noBanco("select concat_ws(' ', estqtde - estqtderes >= 0, estqtderes = (select coalesce(sum(qtde), "
+                              "0) from f_reserva_linhas(10, array[1])), estqtderes = trunc(estqtderes)) from est where "
+                              "estempparcod = 10 and estprocod = 1"),
+                      "t t t");
+        }
+    }
 }
 
 TEST_F(GravacaoPedidoVarejo, ASaveMovingTwoProductsMeetsARecomputationHalfWayWithoutDeadlock)

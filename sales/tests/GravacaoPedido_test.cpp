@@ -185,6 +185,33 @@ TEST_F(GravacaoPedidoTeste, AProductTwiceKeepsEachLinesOwnQuantities)
     EXPECT_EQ(linhaGravada(730, 2), "4|4");
 }
 
+TEST_F(GravacaoPedidoTeste, APartOfABoxIsServedOnlyWhereItIsSoldInFractionsAndInWholeUnits)
+{
+    // Two boxes of 6 beans asked with 9 or 10 units free: a box sold only
+    // whole serves 1; one sold in fractions serves 1,5 (9 units), never
+    // 1,6666 (9,9996 units, a fraction of a unit left in stock).
+    const struct {
+        const char *livre;
+        const char *fracionada;
+        const char *atendida;
+    } casos[] = {{"9", "N", "1"}, {"10", "N", "1"}, {"9", "S", "1.5"}, {"10", "S", "1.5"}, {"12", "S", "2"}};
+    int pedido = 770;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.livre) + c.fracionada);
+        ++pedido;
+        tdb.exec(QStringLiteral("update est set estqtde = %1 where estprocod = 2; update uve set "
+                                "uvepermitirvendafracionada = '%2' where uvecod = 201 or uvessegcod = 201")
+                     .arg(QLatin1String(c.livre), QLatin1String(c.fracionada)));
+        gravaPedido(pedido, "AA", "DIGITANDO", 101);
+        linha(pedido, 1, 2, 201, "2", "0");
+        kv::ContextoAtendimento ctx = contexto(pedido, "AP", "AA");
+        ctx.travaEstoque = true;
+        std::vector<kv::ItemAtendimento> itens{item(1, 2, 201, "2", "0")};
+        kv::CalculaQuantidadesAtendidas(ctx, itens);
+        EXPECT_EQ(txt(itens[0].atendida), c.atendida);
+    }
+}
+
 TEST_F(GravacaoPedidoTeste, ARestrictionAlreadyReachedCutsTheLine)
 {
     tdb.exec("update est set estqtde = 1000 where estprocod = 1");

@@ -221,10 +221,14 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
                                          && c.alvo.trimmed() == c.statusCarregado.trimmed();
     Decimal pedido, atendido, carregado;
     // What the earlier lines of this save took of each product's free
-    // stock, in base units: the stored stock row does not show it until the
-    // reservations are recounted at the end, and a product on two lines
-    // (a box and units, or one packaging twice) must not be served twice.
-    std::map<int, Decimal> tomado;
+    // stock counts against the later ones: the stored stock row does not
+    // show it until the reservations are recounted at the end, and a
+    // product on two lines (a box and units, or one packaging twice) must
+    // not be served twice.
+    std::vector<int> produtos;
+    for (const ItemAtendimento &item : itens)
+        produtos.push_back(item.produto);
+    AtendimentoEstoque livre(c.empresa, UneProdutos(produtos, {}));
     for (ItemAtendimento &item : itens) {
         const QVariantList estoque =
             RetornaValor(QString::fromLatin1(gravacaopedido::sqlLinhaAtendimento),
@@ -233,10 +237,8 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
                                       item.embalagem})
                 .toList();
         const Decimal multiplicador = ValorDecimal(estoque.value(9));
-        Decimal &tomadoProduto = tomado[item.produto];
-        const Decimal disponivel =
-            contabil ? ValorDecimal(estoque.value(1))
-                     : (ValorDecimal(estoque.value(0)) - tomadoProduto).divide(multiplicador, 0, Rounding::TowardZero);
+        const Decimal disponivel = contabil ? ValorDecimal(estoque.value(1))
+                                            : livre.Disponivel(item.produto, item.embalagem, multiplicador);
         // A changed status serves every line again from nothing.
         const Decimal servido = contaAtendido ? ValorDecimal(estoque.value(2)) : Decimal();
         const Decimal &q = item.quantidade;
@@ -286,7 +288,7 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
         // What this line takes beyond what it already held is gone for the
         // product's later lines.
         if (!contabil && item.atendida > servido)
-            tomadoProduto += (item.atendida - servido) * multiplicador;
+            livre.Toma(item.produto, (item.atendida - servido) * multiplicador);
 
         item.valorTotal = produto(item.atendida, item.valorVenda);
         item.valorFinal = produto(item.atendida, item.valorFinalUnitario);
