@@ -580,19 +580,20 @@ bool TDMDoc::CancelarDocumento()
         const QString lado = kv::LadoDocumento(textoDoc(&Q, "doctipo"));
         const QString status = textoDoc(&Q, "docsta").trimmed();
         const Decimal valor = campoDoc(&Q, "docv")->AsDecimal();
-        // A write-off from an advance or a custody posted no cash: the money
-        // the document holds in the cash is the advance's or the custody's,
-        // and that goes back.
+        // A settled title gives back what its write-off posted (nothing from
+        // custody, a card's credit and fee from an advance), and then the
+        // advance's or the custody's money it held before, as an advanced or
+        // custodied title does.
         const QString origem = status == kv::StatusDoc::Baixado
                                    ? kv::StatusAntesDaBaixa(campoDoc(&Q, "doccod")->AsInteger(),
                                                             campoDoc(&Q, "docempparcod")->AsInteger())
                                    : status;
+        if (status == kv::StatusDoc::Baixado)
+            LancarEstorno(EstornoBaixa, true, agora, lado, valor);
         if (origem == kv::StatusDoc::Antecipado)
             LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor);
         else if (origem == kv::StatusDoc::Custodia)
             LancarEstorno(EstornoCustodia, true, agora, lado, valor);
-        else if (status == kv::StatusDoc::Baixado)
-            LancarEstorno(EstornoBaixa, true, agora, lado, valor);
         Editar();
         campoDoc(&Q, "docsta")->SetAsString(kv::StatusDoc::Cancelado);
         campoDoc(&Q, "docdsta")->SetAsDateTime(agora);
