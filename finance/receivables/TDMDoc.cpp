@@ -588,8 +588,19 @@ bool TDMDoc::CancelarDocumento()
                                    ? kv::StatusAntesDaBaixa(campoDoc(&Q, "doccod")->AsInteger(),
                                                             campoDoc(&Q, "docempparcod")->AsInteger())
                                    : status;
-        if (status == kv::StatusDoc::Baixado)
+        if (status == kv::StatusDoc::Baixado) {
             LancarEstorno(EstornoBaixa, true, agora, lado, valor);
+            // Advanced or in custody before: the title as the write-off
+            // found it, linked to the advance's or the custody's movement
+            // again (a card's reconciliation pointed it at its own), goes
+            // on as such a title.
+            if (StatusBaixadoSemCaixa(origem)) {
+                const int documento = campoDoc(&Q, "doccod")->AsInteger();
+                const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+                kv::RestauraDocumentoBaixa(documento, empresa);
+                Abrir(QVariantList{documento, empresa});
+            }
+        }
         if (origem == kv::StatusDoc::Antecipado)
             LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor);
         else if (origem == kv::StatusDoc::Custodia)
