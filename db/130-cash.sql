@@ -366,7 +366,9 @@ declare
   v_valor numeric;
   v_contra numeric;
 begin
-  if p_movimento is null then
+  -- 0 is no movement: the movement module writes it for a posting that
+  -- gives back nothing.
+  if coalesce(p_movimento, 0) <= 0 then
     return;
   end if;
   select m.cxmvsta, m.cxmvtipo, m.cxmvv into v_sta, v_tipo, v_valor
@@ -403,9 +405,13 @@ begin
   return null;
 end $$;
 
+-- Checked as each statement ends, so that it holds at commit: every writer
+-- gives back the counter-postings before it cancels their movement, and a
+-- fixture may still switch the closed-day rule off and on around its rows
+-- in one transaction (no event is left pending then).
 create constraint trigger cxmv_estornos_no_valor
   after insert or update of cxmvsta, cxmvv, cxmvtipo, cxmv_estorno_cxmvcod, cxmvempparcod on cxmv
-  deferrable initially deferred
+  deferrable initially immediate
   for each row execute function f_cxmv_estornos_no_valor();
 
 -- The counter-postings written before cxmv_estorno_cxmvcod existed get
@@ -431,7 +437,7 @@ begin
            e.cxmvtipo as tipo, e.cxmvobs as obs, t.tcxmvsigla as sigla
       from cxmv e
       left join tcxmv t on t.tcxmvcod = e.cxmvtcxmvcod
-     where e.cxmv_estorno_cxmvcod is null and e.cxmvsta = 'B'
+     where coalesce(e.cxmv_estorno_cxmvcod, 0) = 0 and e.cxmvsta = 'B'
        and (t.tcxmvsigla in ('EL', 'CHDV') or e.cxmvobs ~ 'no movimento [0-9]+\.')
      order by e.cxmvcod
   loop
@@ -443,7 +449,7 @@ begin
     end if;
     select m.cxmvsta, m.cxmvtipo, m.cxmvv into v_sta, v_tipo, v_valor
       from cxmv m
-     where m.cxmvempparcod = r.empresa and m.cxmvcod = v_alvo and m.cxmv_estorno_cxmvcod is null;
+     where m.cxmvempparcod = r.empresa and m.cxmvcod = v_alvo and coalesce(m.cxmv_estorno_cxmvcod, 0) = 0;
     if v_alvo is null or v_sta is null then
       movimento := r.codigo; documento := r.doc; valor := r.v;
       motivo := 'Não se sabe que movimento este estorno devolve.';

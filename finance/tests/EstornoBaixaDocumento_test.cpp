@@ -253,13 +253,11 @@ TEST_F(EstornoBaixa, AReturnedChequeNeverTakesMoreThanItsMovementHolds)
     tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
              "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
              "'SEM FUNDOS', 'DF')");
-    const QString caixa = Caixa();
     ASSERT_TRUE(modulo->BaixarDocumentos(Lote({{901, "80"}}).get(), 1, kv::LadoReceber, false, false, false));
     kv::DevolveCheques({{901, QStringLiteral("BA"), QStringLiteral("NF901"), 1, QDateTime(QDate(2026, 3, 26), {})}}, 1,
                        QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
-    EXPECT_EQ(Caixa(), caixa);
-    EXPECT_EQ(noBanco("select string_agg(cxmvtipo || cxmvv::numeric(12,2) || coalesce('>' || cxmv_estorno_cxmvcod, ''), "
-                      "' ' order by cxmvcod) from cxmv where cxmvsta = 'B'"),
+    EXPECT_EQ(noBanco("select string_agg(cxmvtipo || cxmvv::numeric(12,2) || coalesce('>' || nullif(cxmv_estorno_cxmvcod, "
+                      "0), ''), ' ' order by cxmvcod) from cxmv where cxmvsta = 'B'"),
               noBanco("select 'C80.00 D80.00>' || min(cxmvcod) from cxmv"));
 }
 

@@ -456,6 +456,7 @@ TEST_F(EdicaoTitulo, AnInstalmentOfATitleSettledInAGroupIsNotDeleted)
                                          "cxmv_cx_cod = 1");
     Movimento(850, 1, "BR", 1, "100", "2026-03-25");
     tdb.exec("update doc set docsta = 'CS', doccxmvcod = 850 where doccod in (1001, 1002)");
+    ASSERT_TRUE(l->LancarParcela(1, D("100"), QDate(2026, 3, 10), 1, QDate(2026, 2, 27)));
     ASSERT_TRUE(l->LocalizaParcela(2));
     l->ExcluirParcela();
     const QString antes = Gravado();
