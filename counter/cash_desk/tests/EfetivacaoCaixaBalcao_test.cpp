@@ -298,7 +298,8 @@ TEST_F(EfetivacaoCaixa, TheSavedMessageTellsWhatWasWrittenAndWhatAnotherDeskSett
         kv::ModalScript script;
         script.press(QStringLiteral("&Sim"));
         ASSERT_TRUE(ef.EfetivaParcelas(1, &efetivada));
-        EXPECT_EQ(efetivada.Texto(), QString::fromUtf8(c.texto).arg(nota, primeira));
+        EXPECT_EQ(efetivada.Texto(), QString::fromUtf8(c.texto).replace(QLatin1String("%1"), nota).replace(
+                                         QLatin1String("%2"), primeira));
     }
 }
 
