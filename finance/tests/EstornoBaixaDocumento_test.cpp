@@ -261,6 +261,36 @@ TEST_F(EstornoBaixa, AReturnedChequeNeverTakesMoreThanItsMovementHolds)
               noBanco("select 'C80.00 D80.00>' || min(cxmvcod) from cxmv"));
 }
 
+// The group 911 and 912 (250 in 850) with two workstations: B holds
+// document `seguro` while A runs `a` in a thread; once A waits, B takes the
+// documents `depois` and the group's payment 850, as a partner's reversal
+// does, and rolls back. Neither is a deadlock's victim, A goes through, and
+// both documents end open with the money given back once.
+void SemImpasse(EstornoBaixa &t, int seguro, const std::function<void()> &a, const std::vector<int> &depois)
+{
+    Grupo(t, true);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(t.tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = %1 for update").arg(seguro));
+    QString recusaA = QStringLiteral("(not run)");
+    std::thread estacaoA([&] { recusaA = EstornoBaixa::Falha(a); });
+    kv::test::waitForLockWaiter(t.tdb);
+    const QString recusaB = EstornoBaixa::Falha([&] {
+        for (const int d : depois)
+            estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = %1 for update").arg(d));
+        estacaoB.Execute(QStringLiteral("select cxmvcod from cxmv where cxmvcod = 850 for update"));
+    });
+    estacaoB.Rollback();
+    estacaoA.join();
+    EXPECT_EQ(recusaB, "");
+    EXPECT_EQ(recusaA, "");
+    EXPECT_EQ(t.noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod in (911, 912)"),
+              "911LA 912LA");
+    EXPECT_EQ(t.Caixa(), "0.00");
+}
+
 // Station B reverses the group, 911 and 912 marked together, and holds
 // 911; station A returns both cheques, listed 912 first. A locks them in
 // code order before any movement, so it waits for B on 911 holding
@@ -270,33 +300,15 @@ TEST_F(EstornoBaixa, AChequeReturnMeetingItsGroupsReversalWaitsInsteadOfDeadlock
     tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
              "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
              "'SEM FUNDOS', 'DF')");
-    Grupo(*this, true);
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = 911 for update"));
-    QString recusaA = QStringLiteral("(not run)");
     const QDateTime devolucao(QDate(2026, 3, 26), QTime());
-    std::thread a([&] {
-        recusaA = Falha([&] {
+    SemImpasse(
+        *this, 911,
+        [&] {
             kv::DevolveCheques({{912, QStringLiteral("BA"), QStringLiteral("NF912"), 1, devolucao},
                                 {911, QStringLiteral("BA"), QStringLiteral("NF911"), 1, devolucao}},
                                1, QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
-        });
-    });
-    kv::test::waitForLockWaiter(tdb);
-    const QString recusaB = Falha([&] {
-        estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = 912 for update"));
-        estacaoB.Execute(QStringLiteral("select cxmvcod from cxmv where cxmvcod = 850 for update"));
-    });
-    estacaoB.Rollback();
-    a.join();
-    EXPECT_EQ(recusaB, "");
-    EXPECT_EQ(recusaA, "");
-    EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod in (911, 912)"),
-              "911LA 912LA");
-    EXPECT_EQ(Caixa(), "0.00");
+        },
+        {912});
 }
 
 // Both documents still settled by 850: neither goes back alone on any
@@ -610,25 +622,8 @@ TEST_F(EstornoBaixa, EveryRouteGivesTheMoneyBackOnceAndLeavesTheCashScreenNothin
 // victim, and the money comes back once.
 TEST_F(EstornoBaixa, TwoWorkstationsReversingDocumentsOfOneGroupWaitInsteadOfDeadlocking)
 {
-    Grupo(*this, true);
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = 912 for update"));
-    QString recusaA = QStringLiteral("(not run)");
-    std::thread a([&] { recusaA = Falha([&] { kv::EstornaBaixas(this, {{911, 10}, {912, 10}}, kEstacaoEstorno); }); });
-    kv::test::waitForLockWaiter(tdb);
-    const QString recusaB = Falha([&] {
-        estacaoB.Execute(QStringLiteral("select cxmvcod from cxmv where cxmvcod = 850 for update"));
-    });
-    estacaoB.Rollback();
-    a.join();
-    EXPECT_EQ(recusaB, "");
-    EXPECT_EQ(recusaA, "");
-    EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod in (911, 912)"),
-              "911LA 912LA");
-    EXPECT_EQ(Caixa(), "0.00");
+    SemImpasse(
+        *this, 912, [&] { kv::EstornaBaixas(this, {{911, 10}, {912, 10}}, kEstacaoEstorno); }, {});
 }
 
 // Station B returns cheque 911 of the group while station A reverses 912:
