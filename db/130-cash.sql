@@ -320,3 +320,165 @@ end $$;
 
 create trigger cxmv_dia_fechado before insert or update or delete on cxmv
   for each row execute function f_cxmv_dia_fechado();
+
+-- Not in the catalogue: the document's money a write-off found in the cash
+-- (docbai, 120), so that its reversal gives back what the write-off itself
+-- posted and nothing older: the live movements naming the document and the
+-- one its link named (an advance's credit and fees, a custody's credit, a
+-- voucher's debit), written before the write-off's own transaction. A
+-- write-off kept before this column has it null.
+alter table docbai add column docbaicxmv integer[];
+-- A document's movements are read by the document they name (this trigger,
+-- the reversal of a write-off, the cash screens).
+create index cxmv_cxmvdoccod on cxmv (cxmvdoccod) where cxmvdoccod is not null;
+
+create function f_docbai_dinheiro_anterior() returns trigger
+language plpgsql as $$
+begin
+  -- A row written in this transaction is the write-off's own, whichever it
+  -- wrote first, the movement or the document's status.
+  select coalesce(array_agg(m.cxmvcod order by m.cxmvcod), '{}')
+    into new.docbaicxmv
+    from cxmv m
+    left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod
+   where m.cxmvempparcod = new.docbaiempparcod
+     and m.cxmvsta = 'B'
+     and ((m.cxmvdoccod = new.docbaidoccod and t.tcxmvsigla is distinct from 'TR')
+          or m.cxmvcod = cast(new.docbaianterior->>'doccxmvcod' as integer))
+     and not (m.xmin = cast(pg_current_xact_id() as xid));
+  return new;
+end $$;
+
+create trigger docbai_dinheiro_anterior before insert on docbai
+  for each row execute function f_docbai_dinheiro_anterior();
+
+-- What the database keeps at commit, whatever the writer: the live
+-- counter-postings of a movement (cxmv_estorno_cxmvcod) never give back more
+-- than its value. Each counts against the movement's direction (a
+-- counter-posting in the movement's own direction takes back what another
+-- gave); a movement cancelled whole gives back all of it, and a live
+-- counter-posting beside that would give it back a second time.
+create function f_cxmv_estornos_cabem(p_empresa integer, p_movimento integer) returns void
+language plpgsql as $$
+declare
+  v_sta   char(1);
+  v_tipo  char(1);
+  v_valor numeric;
+  v_contra numeric;
+begin
+  -- 0 is no movement: the movement module writes it for a posting that
+  -- gives back nothing.
+  if coalesce(p_movimento, 0) <= 0 then
+    return;
+  end if;
+  select m.cxmvsta, m.cxmvtipo, m.cxmvv into v_sta, v_tipo, v_valor
+    from cxmv m where m.cxmvempparcod = p_empresa and m.cxmvcod = p_movimento;
+  select coalesce(sum(case when e.cxmvtipo is distinct from v_tipo then e.cxmvv else -e.cxmvv end), 0)
+    into v_contra
+    from cxmv e
+   where e.cxmv_estorno_cxmvcod = p_movimento and e.cxmvempparcod = p_empresa and e.cxmvsta = 'B';
+  if v_contra <= 0 then
+    return;
+  end if;
+  if v_sta is distinct from 'B' then
+    raise exception using
+      message = format('O movimento %s já foi estornado e os seus estornos em vigor devolvem mais %s.',
+                       p_movimento, to_char(v_contra, 'FM999999999990.00'));
+  end if;
+  if v_contra > coalesce(v_valor, 0) then
+    raise exception using
+      message = format('Os estornos do movimento %s somam %s, mais que o seu valor de %s.', p_movimento,
+                       to_char(v_contra, 'FM999999999990.00'), to_char(coalesce(v_valor, 0), 'FM999999999990.00'));
+  end if;
+end $$;
+
+create function f_cxmv_estornos_no_valor() returns trigger
+language plpgsql as $$
+begin
+  -- The movement this row gives back, before and after, and the row itself
+  -- as a movement others give back.
+  perform f_cxmv_estornos_cabem(new.cxmvempparcod, new.cxmv_estorno_cxmvcod);
+  if tg_op = 'UPDATE' and old.cxmv_estorno_cxmvcod is distinct from new.cxmv_estorno_cxmvcod then
+    perform f_cxmv_estornos_cabem(old.cxmvempparcod, old.cxmv_estorno_cxmvcod);
+  end if;
+  perform f_cxmv_estornos_cabem(new.cxmvempparcod, new.cxmvcod);
+  return null;
+end $$;
+
+-- Checked as each statement ends, so that it holds at commit: every writer
+-- gives back the counter-postings before it cancels their movement, and a
+-- fixture may still switch the closed-day rule off and on around its rows
+-- in one transaction (no event is left pending then).
+create constraint trigger cxmv_estornos_no_valor
+  after insert or update of cxmvsta, cxmvv, cxmvtipo, cxmv_estorno_cxmvcod, cxmvempparcod on cxmv
+  deferrable initially immediate
+  for each row execute function f_cxmv_estornos_no_valor();
+
+-- The counter-postings written before cxmv_estorno_cxmvcod existed get
+-- their key when an older database is brought up to this schema: from the
+-- remark ("... no movimento N.") or from the group's documents (a reversal
+-- or a returned cheque naming a document still linked to the grouped
+-- movement that settled it). A key is filled only where what it gives back
+-- still fits the movement; the rows left without one are returned with the
+-- reason, for the cash's owner to settle by hand.
+create function f_cxmv_preenche_estornos()
+returns table (movimento integer, documento integer, valor numeric, motivo text)
+language plpgsql as $$
+declare
+  r        record;
+  v_alvo   integer;
+  v_sta    char(1);
+  v_tipo   char(1);
+  v_valor  numeric;
+  v_contra numeric;
+begin
+  for r in
+    select e.cxmvempparcod as empresa, e.cxmvcod as codigo, e.cxmvdoccod as doc, e.cxmvv as v,
+           e.cxmvtipo as tipo, e.cxmvobs as obs, t.tcxmvsigla as sigla
+      from cxmv e
+      left join tcxmv t on t.tcxmvcod = e.cxmvtcxmvcod
+     where coalesce(e.cxmv_estorno_cxmvcod, 0) = 0 and e.cxmvsta = 'B'
+       and (t.tcxmvsigla in ('EL', 'CHDV') or e.cxmvobs ~ 'no movimento [0-9]+\.')
+     order by e.cxmvcod
+  loop
+    v_alvo := cast(substring(r.obs from 'no movimento ([0-9]+)\.') as integer);
+    if v_alvo is null and r.doc is not null then
+      select d.doccxmvcod into v_alvo
+        from doc d
+       where d.doccod = r.doc and d.docempparcod = r.empresa and d.doccxmvcod is distinct from r.codigo;
+    end if;
+    select m.cxmvsta, m.cxmvtipo, m.cxmvv into v_sta, v_tipo, v_valor
+      from cxmv m
+     where m.cxmvempparcod = r.empresa and m.cxmvcod = v_alvo and coalesce(m.cxmv_estorno_cxmvcod, 0) = 0;
+    if v_alvo is null or v_sta is null then
+      movimento := r.codigo; documento := r.doc; valor := r.v;
+      motivo := 'Não se sabe que movimento este estorno devolve.';
+      return next;
+      continue;
+    end if;
+    if v_tipo is not distinct from r.tipo then
+      movimento := r.codigo; documento := r.doc; valor := r.v;
+      motivo := format('O movimento %s tem a mesma natureza deste estorno.', v_alvo);
+      return next;
+      continue;
+    end if;
+    select coalesce(sum(case when e.cxmvtipo is distinct from v_tipo then e.cxmvv else -e.cxmvv end), 0)
+      into v_contra
+      from cxmv e
+     where e.cxmv_estorno_cxmvcod = v_alvo and e.cxmvempparcod = r.empresa and e.cxmvsta = 'B';
+    if v_sta is distinct from 'B' then
+      movimento := r.codigo; documento := r.doc; valor := r.v;
+      motivo := format('O movimento %s já foi estornado: este estorno devolveu o seu dinheiro outra vez.', v_alvo);
+      return next;
+      continue;
+    end if;
+    if v_contra + r.v > v_valor then
+      movimento := r.codigo; documento := r.doc; valor := r.v;
+      motivo := format('Os estornos do movimento %s passariam do seu valor de %s.', v_alvo,
+                       to_char(v_valor, 'FM999999999990.00'));
+      return next;
+      continue;
+    end if;
+    update cxmv set cxmv_estorno_cxmvcod = v_alvo where cxmvempparcod = r.empresa and cxmvcod = r.codigo;
+  end loop;
+end $$;

@@ -5,6 +5,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "counter/cash_desk/CaixaBalcao.h"
+#include "finance/receivables/TServicoEfetivacaoComContas.h"
 #include "invoicing/run/FaturamentoServidor.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -325,17 +326,13 @@ bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
     // The instalment's own invoice, by its key: a number repeats across
     // series, and every counter sale without a loading shares loading 0.
     const int notaParcela = campoDoc(&QueryCPRPG, "cprnfcod")->AsInteger();
-    // What is marked now is what the services settle.
-    const int parcelas = Quantidade;
-    const Decimal total = Total;
-    QVariantList notasMarcadas;
-    const TField *marca = campoDoc(&QueryCPRPG, "check");
-    const TField *notaDaParcela = campoDoc(&QueryCPRPG, "cprnfcod");
-    for (int r = 1; r <= QueryCPRPG.RecordCount(); ++r)
-        if (QueryCPRPG.ValueAt(r, marca).toString().trimmed() == QLatin1String("X")
-            && !notasMarcadas.contains(QueryCPRPG.ValueAt(r, notaDaParcela)))
-            notasMarcadas << QueryCPRPG.ValueAt(r, notaDaParcela);
-    if (!Efetiva(caixa, carregamento))
+    // What the services wrote is what the message tells, not what was
+    // marked: another desk may have settled an instalment meanwhile, and a
+    // failure leaves those settled before it.
+    EsqueceUltimaEfetivacao();
+    const bool efetivou = Efetiva(caixa, carregamento);
+    const ResultadoEfetivacao &resultado = UltimaEfetivacao();
+    if (!efetivou && resultado.parcelas == 0)
         return false;
     const QVariantList nf =
         RetornaValor(QStringLiteral("select opnfesp, nfcod from nf join opnf on opnfcod = nfopnfcod where nfcod = :0"),
@@ -344,17 +341,22 @@ bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
     if (nota) {
         nota->especie = nf.value(0).toString().trimmed();
         nota->nota = nf.value(1).toInt();
-        nota->parcelas = parcelas;
-        nota->total = total;
+        nota->parcelas = resultado.parcelas;
+        nota->total = resultado.total;
         nota->caixa = caixa;
+        nota->puladas = resultado.Puladas();
         nota->notas.clear();
-        if (!notasMarcadas.isEmpty()) {
-            QStringList marcadores;
-            for (int i = 0; i < notasMarcadas.size(); ++i)
-                marcadores << QStringLiteral(":%1").arg(i);
-            const auto q = AbreConsulta(QStringLiteral("select nfnum, nfserie from nf where nfcod in (")
-                                            + marcadores.join(u',') + QStringLiteral(") order by nfnum, nfserie"),
-                                        notasMarcadas);
+        if (!resultado.titulos.empty()) {
+            QStringList empresas, titulos;
+            for (const auto &[empresa, titulo] : resultado.titulos) {
+                empresas << QString::number(empresa);
+                titulos << QString::number(titulo);
+            }
+            const auto q = AbreConsulta(
+                QStringLiteral("select distinct nfnum, nfserie from cpr join nf on nfcod = cprnfcod join unnest(cast(:0 "
+                               "as integer[]), cast(:1 as integer[])) as t(empresa, titulo) on cprempparcod = "
+                               "t.empresa and cprcod = t.titulo order by nfnum, nfserie"),
+                QVariantList{u'{' + empresas.join(u',') + u'}', u'{' + titulos.join(u',') + u'}'});
             for (; !q->Eof(); q->Next())
                 nota->notas << q->FieldByName(QStringLiteral("nfnum"))->AsString() + u'-'
                                    + q->FieldByName(QStringLiteral("nfserie"))->AsString().trimmed();
@@ -365,12 +367,16 @@ bool EfetivacaoCaixaBalcao::EfetivaParcelas(int caixa, NotaEfetivada *nota)
 
 QString NotaEfetivada::Texto() const
 {
-    return QStringLiteral("Efetivação gravada com sucesso: %1 parcela(s), total %2, no caixa %3.\nNota(s) Fiscal(is): "
-                          "%4.")
-        .arg(parcelas)
-        .arg(total.format(u"#,##0.00"))
-        .arg(caixa)
-        .arg(notas.join(QStringLiteral(", ")));
+    QString texto = parcelas > 0 ? QStringLiteral("Efetivação gravada com sucesso: %1 parcela(s), total %2, no caixa "
+                                                  "%3.\nNota(s) Fiscal(is): %4.")
+                                       .arg(parcelas)
+                                       .arg(total.format(u"#,##0.00"))
+                                       .arg(caixa)
+                                       .arg(notas.join(QStringLiteral(", ")))
+                                 : QStringLiteral("Nenhuma parcela foi efetivada no caixa %1.").arg(caixa);
+    if (!puladas.isEmpty())
+        texto += QStringLiteral("\nParcela(s) não efetivada(s):\n") + puladas;
+    return texto;
 }
 
 void EfetivacaoCaixaBalcao::SelecionaNotasSemContas(const FiltrosDesdobramento &f)

@@ -23,8 +23,9 @@ struct FiltrosDesdobramento {
 };
 
 // The invoice of the instalment the settlement was made on, and what the
-// settlement took: the marked instalments, their total, the register and
-// the invoices they are of ("number-series", in number order).
+// settlement wrote: the instalments it settled, their total, the register
+// and the invoices they are of ("number-series", in number order), and the
+// marked ones it did not settle with why ("parcela: motivo" one to a line).
 struct NotaEfetivada {
     int nota = 0;
     QString especie;
@@ -32,8 +33,11 @@ struct NotaEfetivada {
     Decimal total;
     int caixa = 0;
     QStringList notas;
+    QString puladas;
 
-    // "Efetivação gravada com sucesso: ..." with the figures above.
+    // "Efetivação gravada com sucesso: ..." with the figures above, or
+    // "Nenhuma parcela foi efetivada ..." when it settled none, followed by
+    // those not settled.
     QString Texto() const;
 };
 
@@ -47,8 +51,9 @@ public:
     void SelecionaParcelas(const FiltrosDesdobramento &filtros);
     // "Gravar": the marked instalments settled into the cash register, with
     // the loading of the current instalment; the settlement time read again
-    // first. True when the services ran; the invoice of the current
-    // instalment then in `nota`.
+    // first. True when the services ran or wrote part of it before a
+    // failure; the invoice of the current instalment and what the services
+    // wrote then in `nota`.
     bool EfetivaParcelas(int caixa, NotaEfetivada *nota);
     // Whether the loading still has open receivable instalments of its
     // invoices.

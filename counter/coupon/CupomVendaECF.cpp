@@ -84,17 +84,42 @@ bool VendaEmDinheiro(int pedido)
     return efetivacao.Abre(pedido) && soDinheiro(efetivacao.QueryCPRPG);
 }
 
-bool EfetivaVendaDinheiro(int pedido, int caixa)
+std::optional<ResultadoEfetivacao> EfetivaVendaDinheiro(int pedido, int caixa)
 {
+    EsqueceUltimaEfetivacao();
     EfetivacaoPedidoPV efetivacao;
     if (!efetivacao.Abre(pedido) || !soDinheiro(efetivacao.QueryCPRPG))
-        return false;
+        return std::nullopt;
     // As "Gravar" at the desk settles marked instalments without other
     // documents: every one marked, written off into the register. The sale
     // has no loading of its own.
     efetivacao.MarcaTodas();
     EfetivarComBaixa(0, caixa, 0, &efetivacao.DSCPRPG);
-    return true;
+    return UltimaEfetivacao();
+}
+
+AvisoVendaDinheiro AvisaVendaDinheiro(int pedido, const ResultadoEfetivacao &r)
+{
+    AvisoVendaDinheiro a;
+    if (r.parcelas > 0 && r.puladas.empty()) {
+        a.status = QStringLiteral("Venda recebida em dinheiro no caixa %1.").arg(r.caixa);
+        return a;
+    }
+    if (r.parcelas == 0) {
+        a.aviso = QStringLiteral("A venda em dinheiro do pedido %1 não foi recebida no caixa %2:\n%3")
+                      .arg(pedido)
+                      .arg(r.caixa)
+                      .arg(r.Puladas());
+        return a;
+    }
+    const QString recebido = QStringLiteral("%1 parcela(s), total %2").arg(r.parcelas).arg(r.total.format(u"#,##0.00"));
+    a.status = QStringLiteral("Venda recebida em parte no caixa %1: %2.").arg(r.caixa).arg(recebido);
+    a.aviso = QStringLiteral("A venda em dinheiro do pedido %1 foi recebida em parte no caixa %2: %3. Não "
+                             "recebida(s):\n%4\nReceba-as em \"Caixa Balcão\".")
+                  .arg(pedido)
+                  .arg(r.caixa)
+                  .arg(recebido, r.Puladas());
+    return a;
 }
 
 } // namespace kv

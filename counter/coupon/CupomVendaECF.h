@@ -6,6 +6,7 @@
 // as the counter cash desk settles it.
 
 #include "counter/coupon/CuponsNotasECF.h"
+#include "finance/receivables/TServicoEfetivacaoComContas.h"
 
 #include <QList>
 
@@ -40,9 +41,18 @@ bool VendaEmDinheiro(int pedido);
 // Settles the open instalments of a cash sale into the register as the
 // counter cash desk's "Gravar" does with no other document: every
 // instalment marked and written off by the settlement services, the money
-// posted to the register. What the services refuse is raised, nothing
-// written; true when they ran. False, writing nothing, when the sale is no
-// cash sale.
-bool EfetivaVendaDinheiro(int pedido, int caixa);
+// posted to the register. What the services wrote when they ran; none,
+// writing nothing, when the sale is no cash sale. A failure is raised, and
+// kv::UltimaEfetivacao() then holds what was written before it.
+std::optional<ResultadoEfetivacao> EfetivaVendaDinheiro(int pedido, int caixa);
+
+// What the screen tells of a cash sale's settlement, from what it wrote: the
+// status bar's text, and a warning when an instalment was not received
+// (another desk received it, or a failure stopped the settlement).
+struct AvisoVendaDinheiro {
+    QString status;
+    QString aviso;
+};
+AvisoVendaDinheiro AvisaVendaDinheiro(int pedido, const ResultadoEfetivacao &resultado);
 
 } // namespace kv

@@ -72,6 +72,15 @@ void TFormECF::VendaFaturada(int pedido)
                  4);
         return;
     }
+    // What the settlement wrote is told, never what was asked of it.
+    const auto avisa = [&](const kv::ResultadoEfetivacao &resultado) {
+        const kv::AvisoVendaDinheiro a = kv::AvisaVendaDinheiro(pedido, resultado);
+        if (!a.status.isEmpty())
+            feito << a.status;
+        if (!a.aviso.isEmpty())
+            Mensagem(a.aviso, 4);
+    };
+    kv::EsqueceUltimaEfetivacao();
     try {
         if (kv::VendaEmDinheiro(pedido)) {
             const int caixa = CaixaDoFuncionario();
@@ -80,15 +89,19 @@ void TFormECF::VendaFaturada(int pedido)
                                         "Receba-a em \"Caixa Balcão\".")
                              .arg(pedido),
                          4);
-            else if (kv::EfetivaVendaDinheiro(pedido, caixa))
-                feito << QStringLiteral("Venda recebida em dinheiro no caixa %1.").arg(caixa);
+            else if (const auto resultado = kv::EfetivaVendaDinheiro(pedido, caixa))
+                avisa(*resultado);
         }
     } catch (const kv::BaseException &e) {
-        Mensagem(QStringLiteral("A venda em dinheiro do pedido %1 não foi recebida: %2\nReceba-a em \"Caixa "
-                                "Balcão\".")
-                     .arg(pedido)
-                     .arg(e.message()),
-                 4);
+        // Instalments settled before the failure stay settled.
+        if (kv::UltimaEfetivacao().parcelas > 0)
+            avisa(kv::UltimaEfetivacao());
+        else
+            Mensagem(QStringLiteral("A venda em dinheiro do pedido %1 não foi recebida: %2\nReceba-a em \"Caixa "
+                                    "Balcão\".")
+                         .arg(pedido)
+                         .arg(e.message()),
+                     4);
     }
     if (TStatusPanel *p = StatusBar1->Panels(0))
         p->SetText(feito.join(u' '));

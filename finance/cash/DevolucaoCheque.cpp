@@ -5,6 +5,7 @@
 #include "core/ValidaCaixa.h"
 #include "finance/cash/DinheiroDocumento.h"
 #include "finance/cash/ListaCheques.h"
+#include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -58,11 +59,19 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
     if (!semMotivo.isEmpty())
         throw Exception(semMotivo);
     kv::EmTransacaoCheque(&kDonoDevolucao, [&] {
+        // Every cheque is locked first, lower codes first, before any
+        // movement, as every write-off and reversal locks its documents: a
+        // group's reversal meeting this return waits for it instead of
+        // holding a cheque this return then asks for. A second workstation
+        // returning one of them waits here and then finds it reopened.
+        QList<int> codigos;
+        for (const auto &c : cheques)
+            codigos << c.codigo;
+        BloqueiaDocumentos(CodigoEmpresa, codigos);
         for (const auto &c : cheques) {
-            // The cheque is locked first: a second workstation returning it
-            // waits here and then finds it reopened.
-            auto doc = AbreConsulta(QStringLiteral("select docsta,docv,docdevparcod,docdonocxcod,doc_conta_id,"
-                                                   "doc_cc_id from doc where doccod=:0 and docempparcod=:1 for update"),
+            auto doc = AbreConsulta(QStringLiteral("select docsta,docv - coalesce(docdescb, 0) + coalesce(docjurosb, 0) "
+                                                   "as pago,docdevparcod,docdonocxcod,doc_conta_id,doc_cc_id from doc "
+                                                   "where doccod=:0 and docempparcod=:1 for update"),
                                     QVariantList{c.codigo, CodigoEmpresa});
             if (doc->IsEmpty() || doc->FieldByName(QStringLiteral("docsta"))->AsString().trimmed() != c.status)
                 throw Exception(QStringLiteral("O cheque %1 (documento %2) já foi alterado por outra estação.")
@@ -72,10 +81,18 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
             // cheques: a reversal of one of them locks it too, and so waits
             // for this return and then reads this cheque as returned. The
             // debit below gives back the cheque's part of it.
+            // What the cheque paid (its face less discount plus interest)
+            // goes back, never more than that movement still holds.
             int recebido = 0;
+            Decimal devolver = doc->FieldByName(QStringLiteral("pago"))->AsDecimal();
+            Decimal resta;
             for (const MovimentoDinheiro &m : DinheiroDoDocumento(CodigoEmpresa, c.codigo).movimentos)
-                if (!m.legado && !m.DevolvidoInteiro() && m.tipo == QLatin1String("C"))
+                if (!m.legado && !m.DevolvidoInteiro() && m.tipo == QLatin1String("C")) {
                     recebido = m.codigo;
+                    resta = m.valor - m.devolvido;
+                }
+            if (recebido > 0 && devolver > resta)
+                devolver = resta;
             const QVariant dono = doc->FieldByName(QStringLiteral("docdonocxcod"))->Value();
             // The debit goes to the register that held the cheque: it must
             // be open on the return day as well as the screen's register.
@@ -96,7 +113,7 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
                                "cxmv_cc_id,cxmvobs,cxmv_estorno_cxmvcod) Values (:0,:1,:2,:3,'D',:4,:5,:6,:7,:8,'B',:9,"
                                ":10,:11,:12,:13,:14)"),
                 QVariantList{CodigoEmpresa, k, config.tipoMovimento, c.numero, dono, agora,
-                             doc->FieldByName(QStringLiteral("docv"))->Value(), CodigoUsuario, agora,
+                             devolver.toVariant(), CodigoUsuario, agora,
                              doc->FieldByName(QStringLiteral("doc_conta_id"))->Value(), c.codigo, c.devolucao,
                              doc->FieldByName(QStringLiteral("doc_cc_id"))->Value(), texto,
                              recebido > 0 ? QVariant(recebido) : QVariant()});

@@ -2,10 +2,12 @@
 // Customer cheques the bank returned unpaid, and returned cheques presented
 // again. Returning a written-off, advanced or custody cheque reopens it
 // ('LA') under the returned-cheque collection type with its reason and
-// return date, takes its value back out of the register that held it with
-// a 'CHDV' debit, blocks the customer and hands the cheque to the screen's
-// register. Re-presenting moves a cheque returned as presentable ('DR') to
-// 'RE', due again today. Window-less: the two screens call it.
+// return date, takes what it paid (face less discount plus interest) back
+// out of the register that held it with a 'CHDV' debit, never more than the
+// movement that received it still holds, blocks the customer and hands the
+// cheque to the screen's register. Re-presenting moves a cheque returned as
+// presentable ('DR') to 'RE', due again today. Window-less: the two screens
+// call it.
 
 #include <QDateTime>
 #include <QString>
@@ -37,7 +39,8 @@ ConfiguracaoDevolucao LeConfiguracaoDevolucao();
 QString RecusaMotivoDevolucao(const std::vector<ChequeDevolvido> &cheques);
 
 // Returns the cheques in one transaction at the server time `agora`, the
-// screen's register `caixa` taking them over. Each cheque must still have
+// screen's register `caixa` taking them over. The cheques are locked in
+// code order before any movement. Each cheque must still have
 // the status it was listed with, and both its holder and `caixa` must be
 // open on its return day; otherwise the whole return is rolled back and
 // the refusal raised, naming the cheque.

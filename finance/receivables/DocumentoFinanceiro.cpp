@@ -19,6 +19,11 @@ bool StatusBaixadoSemCaixa(const QString &status)
     return status == kv::StatusDoc::Antecipado || status == kv::StatusDoc::Custodia;
 }
 
+QStringList StatusBaixados()
+{
+    return {kv::StatusDoc::Baixado, kv::StatusDoc::Antecipado, kv::StatusDoc::Custodia};
+}
+
 namespace kv {
 
 QString LadoDocumento(const QString &tipo)

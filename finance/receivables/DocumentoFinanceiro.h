@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -20,6 +21,9 @@
 bool StatusBaixado(const QString &status);
 // 'AN' (advanced) and 'CS' (cheque in custody).
 bool StatusBaixadoSemCaixa(const QString &status);
+// Every settled status, those StatusBaixado answers for: a document in one
+// holds money in the cash, and leaves only through its own reversal.
+QStringList StatusBaixados();
 // StatusDocumentoBaixado (" ('AN','BA','CS')  ", for "docsta in ") is
 // shared with the document programs below this library: core/GanchosReceber.h.
 

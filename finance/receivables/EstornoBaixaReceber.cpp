@@ -49,23 +49,34 @@ void contrapoe(int documento, int empresa, const MovimentoBaixa &m, const QDateT
 }
 
 // What the newest write-off kept of the document: the status and the
-// movement link it had. Empty when it kept nothing (born settled).
+// movement link it had, and the document's money it found in the cash.
+// Empty when it kept nothing (born settled).
 struct AntesDaBaixa {
     QString status;
     int ligado = 0;
+    // The movements in effect before the write-off (an advance's, a
+    // custody's, a voucher's own); unknown for a write-off kept before they
+    // were.
+    bool conhecidos = false;
+    QSet<int> anteriores;
 };
 
 AntesDaBaixa antesDaBaixa(int documento, int empresa)
 {
     const auto q = AbreConsulta(QStringLiteral("select coalesce(trim(b.docbaianterior->>'docsta'), '') as status, "
                                                "coalesce(cast(b.docbaianterior->>'doccxmvcod' as integer), 0) as "
-                                               "ligado from docbai b where b.docbaidoccod = :0 and b.docbaiempparcod "
-                                               "= :1 order by b.docbaiid desc limit 1"),
+                                               "ligado, b.docbaicxmv is not null as conhecidos, "
+                                               "coalesce(array_to_string(b.docbaicxmv, ','), '') as anteriores from "
+                                               "docbai b where b.docbaidoccod = :0 and b.docbaiempparcod = :1 order "
+                                               "by b.docbaiid desc limit 1"),
                                 QVariantList{documento, empresa});
     AntesDaBaixa a;
     if (!q->IsEmpty()) {
         a.status = q->FieldByName(QStringLiteral("status"))->AsString();
         a.ligado = q->FieldByName(QStringLiteral("ligado"))->AsInteger();
+        a.conhecidos = q->FieldByName(QStringLiteral("conhecidos"))->AsBoolean();
+        for (const QString &m : q->FieldByName(QStringLiteral("anteriores"))->AsString().split(u',', Qt::SkipEmptyParts))
+            a.anteriores.insert(m.toInt());
     }
     return a;
 }
@@ -128,15 +139,20 @@ EstornoBaixa DecideEstornoBaixa(int documento, int empresa, const QSet<int> &jun
                          &proprio);
     EstornoBaixa e;
     const AntesDaBaixa antes = antesDaBaixa(documento, empresa);
-    // Advanced or in custody, the document was settled without cash: the
-    // money in the cash is the advance's or the custody's, which go back
-    // by their own reversals.
-    if (StatusBaixadoSemCaixa(StatusAntesDaBaixa(documento, empresa)))
+    // What the write-off itself posted goes back, whatever the document was
+    // before it: a card's reconciliation of an advanced title posts its
+    // credit and fee beside the advance's money, a write-off from custody
+    // posts nothing. Only a write-off kept before its movements were known
+    // is judged by the status it started from (advanced or in custody, it
+    // posted no cash).
+    if (!antes.conhecidos && StatusBaixadoSemCaixa(StatusAntesDaBaixa(documento, empresa)))
         return e;
     for (const MovimentoDinheiro &m : DinheiroDoDocumento(empresa, documento).movimentos) {
-        // An earlier write-off's, or the one the document pointed to before
-        // this write-off (a voucher's own debit): not this write-off's money.
-        if (m.legado || m.DevolvidoInteiro() || (antes.ligado > 0 && m.codigo == antes.ligado))
+        // An earlier write-off's, or money the document held before this
+        // write-off (an advance's, a custody's, a voucher's own debit): not
+        // this write-off's.
+        if (m.legado || m.DevolvidoInteiro() || (antes.ligado > 0 && m.codigo == antes.ligado)
+            || antes.anteriores.contains(m.codigo))
             continue;
         // The other documents the movement settled, in whatever state they
         // are now: one written off and not reversed with this one keeps its

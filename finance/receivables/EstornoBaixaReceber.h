@@ -6,13 +6,15 @@
 // reversal is refused (DecideEstornoBaixa), over the document's money as
 // kv::DinheiroDoDocumento finds it:
 //
-// - the movements are every live one the write-off posted: the document's
-//   own (a card's credit and its fee) and the grouped one its doccxmvcod
-//   names; not an earlier write-off's (marked legacy, or given back whole by
-//   its counter-postings), nor the one the document pointed to before the
-//   write-off (a voucher's own debit);
-// - a write-off that settled an advanced or custodied document ('AN', 'CS'
-//   restored) posted no cash: nothing is touched;
+// - the movements are every live one the write-off itself posted: the
+//   document's own (a card's credit and its fee) and the grouped one its
+//   doccxmvcod names; not an earlier write-off's (marked legacy, or given
+//   back whole by its counter-postings), nor any the document held when the
+//   write-off began (an advance's or a custody's money, a voucher's own
+//   debit), which the write-off kept (docbai.docbaicxmv): a write-off from
+//   custody posted nothing and touches nothing, a card's reconciliation of
+//   an advanced title gives back its credit and fee; a write-off kept before
+//   that list from 'AN' or 'CS' is taken to have posted no cash;
 // - a write-off bound to post to cash (its collection type posts, the
 //   document was neither advanced nor in custody) that left no live
 //   movement is refused rather than reopened;
@@ -79,8 +81,7 @@ void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraE
 bool BaixaLancouNoCaixa(int documento, int empresa);
 
 // How the document stood before its newest write-off: what the write-off
-// kept, else the newest status of its history before 'BA', else 'LA'. A
-// write-off from 'AN' or 'CS' posted no cash.
+// kept, else the newest status of its history before 'BA', else 'LA'.
 QString StatusAntesDaBaixa(int documento, int empresa);
 
 // A movement the write-off posted, locked, and what goes back of it.

@@ -508,7 +508,7 @@ void TLancamentoReceber::Excluir()
         ExecutaSQL(QStringLiteral("select doccod from doc where doccod in (select cdedoccod from cde where "
                                   "cdecprpgcprcod=:0 and cdecprpgcprempparcod=:1) order by doccod for update"),
                    chave);
-        if (TemDocumento({kv::StatusDoc::Baixado}))
+        if (TemDocumento(StatusBaixados()))
             throw Exception(QStringLiteral("Exclusão cancelada!") + kQuebra
                             + QStringLiteral("Esta conta possui parcelas que já foram baixadas; primeiro, deve-se "
                                              "estornar a baixa destas parcelas !"));

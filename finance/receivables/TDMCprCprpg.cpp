@@ -130,10 +130,13 @@ void TDMCprCprpg::QCPRAfterScroll(TDataSet *DataSet)
 
 void TDMCprCprpg::QCPRBeforeEdit(TDataSet *DataSet)
 {
+    // An open document, or one settled in any way (written off, advanced,
+    // in custody): its money sits in the cash, perhaps in one movement with
+    // other documents, and goes back only through its own reversal.
     const auto vivo = AbreConsulta(
         QStringLiteral("select cdecprpgcprcod from cde join doc on cdecprpgcprcod = :0 and cdecprpgcprempparcod = :1 "
-                       "and doccod = cdedoccod and docempparcod = cdecprpgcprempparcod and docsta in ('BA','LA') "
-                       "limit 1"),
+                       "and doccod = cdedoccod and docempparcod = cdecprpgcprempparcod and (docsta = 'LA' or docsta in")
+            + StatusDocumentoBaixado() + QStringLiteral(") limit 1"),
         QVariantList{campoCprpg(DataSet, "cprcod")->AsInteger(), campoCprpg(DataSet, "cprempparcod")->AsInteger()});
     if (!vivo->IsEmpty())
         throw Exception(QStringLiteral("Esta conta possui parcelas que já foram efetivadas! Não é possivel alterar as "

@@ -580,19 +580,31 @@ bool TDMDoc::CancelarDocumento()
         const QString lado = kv::LadoDocumento(textoDoc(&Q, "doctipo"));
         const QString status = textoDoc(&Q, "docsta").trimmed();
         const Decimal valor = campoDoc(&Q, "docv")->AsDecimal();
-        // A write-off from an advance or a custody posted no cash: the money
-        // the document holds in the cash is the advance's or the custody's,
-        // and that goes back.
+        // A settled title gives back what its write-off posted (nothing from
+        // custody, a card's credit and fee from an advance), and then the
+        // advance's or the custody's money it held before, as an advanced or
+        // custodied title does.
         const QString origem = status == kv::StatusDoc::Baixado
                                    ? kv::StatusAntesDaBaixa(campoDoc(&Q, "doccod")->AsInteger(),
                                                             campoDoc(&Q, "docempparcod")->AsInteger())
                                    : status;
+        if (status == kv::StatusDoc::Baixado) {
+            LancarEstorno(EstornoBaixa, true, agora, lado, valor);
+            // Advanced or in custody before: the title as the write-off
+            // found it, linked to the advance's or the custody's movement
+            // again (a card's reconciliation pointed it at its own), goes
+            // on as such a title.
+            if (StatusBaixadoSemCaixa(origem)) {
+                const int documento = campoDoc(&Q, "doccod")->AsInteger();
+                const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+                kv::RestauraDocumentoBaixa(documento, empresa);
+                Abrir(QVariantList{documento, empresa});
+            }
+        }
         if (origem == kv::StatusDoc::Antecipado)
             LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor);
         else if (origem == kv::StatusDoc::Custodia)
             LancarEstorno(EstornoCustodia, true, agora, lado, valor);
-        else if (status == kv::StatusDoc::Baixado)
-            LancarEstorno(EstornoBaixa, true, agora, lado, valor);
         Editar();
         campoDoc(&Q, "docsta")->SetAsString(kv::StatusDoc::Cancelado);
         campoDoc(&Q, "docdsta")->SetAsDateTime(agora);

@@ -560,7 +560,7 @@ void TFrameTituloReceber::Excluir()
     if (!t->Active() || t->IsEmpty() || Lancamento->Editando())
         return;
     try {
-        if (Lancamento->TemDocumento({kv::StatusDoc::Baixado}))
+        if (Lancamento->TemDocumento(StatusBaixados()))
             throw Exception(QStringLiteral("Exclusão cancelada!") + kQuebraTitulo
                             + QStringLiteral("Esta conta possui parcelas que já foram baixadas; primeiro, deve-se "
                                              "estornar a baixa destas parcelas !"));

@@ -12,6 +12,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <QStringList>
 #include <QVariantList>
 
 #include <algorithm>
@@ -104,18 +105,66 @@ const TServicoEfetivacaoComContas::Cobranca &TServicoEfetivacaoComContas::cobran
     return *m_cobrancas.insert(codigo, c);
 }
 
-void TServicoEfetivacaoComContas::EfetivarComBaixa(int caixa, int carregamento, TDataSource *parcelas)
+namespace kv {
+
+namespace {
+
+ResultadoEfetivacao &ultimaEfetivacao()
 {
-    Efetivar(caixa, carregamento, parcelas, true);
+    static ResultadoEfetivacao ultima;
+    return ultima;
 }
 
-void TServicoEfetivacaoComContas::EfetivarSemBaixa(int caixa, int carregamento, TDataSource *parcelas)
+} // namespace
+
+QString ResultadoEfetivacao::Puladas() const
 {
-    Efetivar(caixa, carregamento, parcelas, false);
+    QStringList linhas;
+    for (const ParcelaNaoEfetivada &p : puladas)
+        linhas << p.parcela + QStringLiteral(": ") + p.motivo;
+    return linhas.join(u'\n');
 }
 
-void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, TDataSource *parcelas, bool baixa)
+const ResultadoEfetivacao &UltimaEfetivacao()
 {
+    return ultimaEfetivacao();
+}
+
+void EsqueceUltimaEfetivacao()
+{
+    ultimaEfetivacao() = ResultadoEfetivacao();
+}
+
+} // namespace kv
+
+void TServicoEfetivacaoComContas::IniciaResultado(int caixa)
+{
+    m_resultado = kv::ResultadoEfetivacao();
+    m_resultado.caixa = caixa;
+    Publica();
+}
+
+void TServicoEfetivacaoComContas::Publica()
+{
+    kv::ultimaEfetivacao() = m_resultado;
+}
+
+kv::ResultadoEfetivacao TServicoEfetivacaoComContas::EfetivarComBaixa(int caixa, int carregamento,
+                                                                      TDataSource *parcelas)
+{
+    return Efetivar(caixa, carregamento, parcelas, true);
+}
+
+kv::ResultadoEfetivacao TServicoEfetivacaoComContas::EfetivarSemBaixa(int caixa, int carregamento,
+                                                                      TDataSource *parcelas)
+{
+    return Efetivar(caixa, carregamento, parcelas, false);
+}
+
+kv::ResultadoEfetivacao TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, TDataSource *parcelas,
+                                                              bool baixa)
+{
+    IniciaResultado(caixa);
     if (caixa <= 0)
         throw Exception(QStringLiteral("Informe o Caixa para Efetivação"));
     m_caixa = caixa;
@@ -128,8 +177,27 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, TDataSou
         ValidarDevolucaoPendente(ds);
     if (Tipo() == TTipoEfetivacao::NF || Tipo() == TTipoEfetivacao::CT)
         ValidarCheques(ds);
-    for (ds->First(); !ds->Eof(); ds->Next())
-        EfetivarParcela(ds, baixa);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        Decimal valor;
+        try {
+            if (EfetivarParcela(ds, baixa, &valor)) {
+                ++m_resultado.parcelas;
+                m_resultado.total += valor;
+                m_resultado.titulos.emplace_back(inteiroEf(ds, "cprpgcprempparcod"), inteiroEf(ds, "cprpgcprcod"));
+            } else {
+                m_resultado.puladas.push_back(
+                    {nomeParcela(ds), QStringLiteral("já foi efetivada por outra estação.")});
+            }
+        } catch (const kv::BaseException &e) {
+            // Those before it stay settled: the result says so beside the
+            // failure.
+            m_resultado.puladas.push_back({nomeParcela(ds), e.message()});
+            Publica();
+            throw;
+        }
+        Publica();
+    }
+    return m_resultado;
 }
 
 void TServicoEfetivacaoComContas::ValidarDevolucaoPendente(TDataSet *parcelas)
@@ -181,9 +249,10 @@ void TServicoEfetivacaoComContas::ValidarCheque(TDataSet *parcela, TDataSet *lis
     }
 }
 
-void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
+bool TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa, Decimal *valor)
 {
     const QVariantList chave = chaveParcela(parcela);
+    bool efetivada = false;
     TControleTransacao::IniciarTransacao(this);
     try {
         // Read again under the row's lock: another workstation may have
@@ -210,12 +279,15 @@ void TServicoEfetivacaoComContas::EfetivarParcela(TDataSet *parcela, bool baixa)
                        chave);
             TServicoMarcarComoEfetivada().EfetivaPorTitulo(Tipo(), inteiroEf(parcela, "cprpgcprcod"),
                                                           inteiroEf(parcela, "cprpgcprempparcod"), m_momento);
+            efetivada = true;
+            *valor = campoEf(atual.get(), "cprpgv")->AsDecimal();
         }
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
         throw;
     }
+    return efetivada;
 }
 
 void TServicoEfetivacaoComContas::GerarDocumentoDaParcela(TDataSet *p, const TField *pagamento, bool cancela,
@@ -320,9 +392,11 @@ void TServicoEfetivacaoComContas::LancarMovimentoEfetivacao(int empresa, int doc
                QVariantList{movimento, documento, empresa});
 }
 
-void TServicoEfetivacaoComContas::EfetivarComRenegociacao(int caixa, int carregamento, TDataSource *parcelas,
-                                                          TDataSource *documentos)
+kv::ResultadoEfetivacao TServicoEfetivacaoComContas::EfetivarComRenegociacao(int caixa, int carregamento,
+                                                                             TDataSource *parcelas,
+                                                                             TDataSource *documentos)
 {
+    IniciaResultado(caixa);
     if (caixa <= 0)
         throw Exception(QStringLiteral("Informe o Caixa para Efetivação"));
     if (carregamento <= 0)
@@ -379,6 +453,14 @@ void TServicoEfetivacaoComContas::EfetivarComRenegociacao(int caixa, int carrega
         throw;
     }
     docs->CommitUpdates();
+    // All or nothing: every marked instalment, replaced by the documents.
+    for (ps->First(); !ps->Eof(); ps->Next()) {
+        ++m_resultado.parcelas;
+        m_resultado.total += campoEf(ps, "cprpgv")->AsDecimal();
+        m_resultado.titulos.emplace_back(inteiroEf(ps, "cprpgcprempparcod"), inteiroEf(ps, "cprpgcprcod"));
+    }
+    Publica();
+    return m_resultado;
 }
 
 void TServicoEfetivacaoComContas::ValidarTotais(TDataSet *parcelas, TDataSet *documentos)

@@ -40,18 +40,57 @@
 #include <QHash>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class TDataSet;
 class TDataSource;
 class TField;
+
+namespace kv {
+
+// What a settlement wrote: the instalments it settled now and their total
+// on the register, and the marked ones it did not settle, each with why (one
+// another workstation settled meanwhile; the failure that stopped the
+// settlement, those before it staying settled). Every message of a
+// settlement is built from this, never from what the list marked.
+struct ParcelaNaoEfetivada {
+    QString parcela;
+    QString motivo;
+};
+struct ResultadoEfetivacao {
+    int caixa = 0;
+    int parcelas = 0;
+    Decimal total;
+    // The titles (company, cprcod) of the instalments settled, in list
+    // order.
+    std::vector<std::pair<int, int>> titulos;
+    std::vector<ParcelaNaoEfetivada> puladas;
+    // The reasons, "parcela: motivo" one to a line.
+    QString Puladas() const;
+};
+
+// The result of the last settlement this program ran: the screens below
+// this library reach the service through a hook that returns nothing.
+const ResultadoEfetivacao &UltimaEfetivacao();
+// Forgets it, before a settlement is asked for.
+void EsqueceUltimaEfetivacao();
+
+} // namespace kv
 
 class TServicoEfetivacaoComContas : public TServicoEfetivacao
 {
 public:
     using TServicoEfetivacao::TServicoEfetivacao;
 
-    void EfetivarComBaixa(int caixa, int carregamento, TDataSource *parcelas);
-    void EfetivarSemBaixa(int caixa, int carregamento, TDataSource *parcelas);
-    void EfetivarComRenegociacao(int caixa, int carregamento, TDataSource *parcelas, TDataSource *documentos);
+    // Each returns what it wrote (also kv::UltimaEfetivacao()); when one
+    // raises, Resultado() holds what it wrote before the failure, the
+    // failure among the instalments not settled.
+    kv::ResultadoEfetivacao EfetivarComBaixa(int caixa, int carregamento, TDataSource *parcelas);
+    kv::ResultadoEfetivacao EfetivarSemBaixa(int caixa, int carregamento, TDataSource *parcelas);
+    kv::ResultadoEfetivacao EfetivarComRenegociacao(int caixa, int carregamento, TDataSource *parcelas,
+                                                    TDataSource *documentos);
+    const kv::ResultadoEfetivacao &Resultado() const { return m_resultado; }
 
     // One settlement movement on the service's register: an 'EF' movement
     // ('C' money in, 'D' money out) of the amount, rounded to four places,
@@ -75,14 +114,16 @@ private:
     };
     const Cobranca &cobranca(int codigo);
 
-    void Efetivar(int caixa, int carregamento, TDataSource *parcelas, bool baixa);
+    kv::ResultadoEfetivacao Efetivar(int caixa, int carregamento, TDataSource *parcelas, bool baixa);
     void ValidarDevolucaoPendente(TDataSet *parcelas);
     void ValidarCheques(TDataSet *parcelas);
     // The bank data a cheque needs, read from `parcela`; a refusal names
     // the field of `lista` when given (the screen's list), else its own.
     void ValidarCheque(TDataSet *parcela, TDataSet *lista = nullptr);
     // One instalment, its row locked and read again inside its own unit.
-    void EfetivarParcela(TDataSet *parcela, bool baixa);
+    // Whether it settled it, and for how much (the instalment's value read
+    // under its lock): false when another workstation had.
+    bool EfetivarParcela(TDataSet *parcela, bool baixa, kv::Decimal *valor);
     // The document of the instalment read under its lock, paid on the
     // list's payment date.
     void GerarDocumentoDaParcela(TDataSet *parcela, const TField *pagamento, bool cancela, bool baixa, bool lanca);
@@ -102,4 +143,9 @@ private:
     QDateTime m_momento;
     int m_tipoMovimento = 0;
     QHash<int, Cobranca> m_cobrancas;
+    kv::ResultadoEfetivacao m_resultado;
+    // Starts the result of a settlement on `caixa`, and records it as the
+    // last one at every step.
+    void IniciaResultado(int caixa);
+    void Publica();
 };

@@ -12,6 +12,7 @@
 #include "finance/cash/DevolucaoCheque.h"
 #include "finance/cash/EstornoCaixa.h"
 #include "finance/payables/EstornoBaixaPagar.h"
+#include "finance/receivables/AntecipacaoTitulos.h"
 #include "finance/receivables/ConciliacaoCartao.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/EstornoBaixaReceber.h"
@@ -161,18 +162,25 @@ bool Cancelamento(const Via &via)
 // register 1 (movement 850, naming no document, as a grouped payment posts
 // it); `ligados`: each document points to it, as grouped write-offs do
 // since they are linked. Their account is left blank so that each movement
-// signs by its direction.
-void Grupo(EstornoBaixa &t, bool ligados)
+// signs by its direction. 911 paid with `desconto` off or `juros` on, the
+// credit being what both paid.
+void Grupo(EstornoBaixa &t, bool ligados, const char *desconto = "0", const char *juros = "0")
 {
     t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod in (911, "
                "912); delete from doc where doccod in (911, 912)");
     t.Documento(911, "LA", 1, "100");
     t.Documento(912, "LA", 1, "150");
-    t.tdb.exec("update doc set doc_conta_id = null, docdonocxcod = 1 where doccod in (911, 912); update doc set "
-               "docsta = 'BA', docdbai = '2026-03-25 10:00', docdpag = '2026-03-25' where doccod in (911, 912); "
-               "insert into docs values (10, 911, 'BA', '2026-03-25 10:00', 101), (10, 912, 'BA', '2026-03-25 "
-               "10:00', 101)");
-    t.Movimento(850, 1, "BR", 1, "250", "2026-03-25");
+    t.tdb.exec(QStringLiteral("update doc set doc_conta_id = null, docdonocxcod = 1 where doccod in (911, 912); "
+                              "update doc set docsta = 'BA', docdbai = '2026-03-25 10:00', docdpag = '2026-03-25' "
+                              "where doccod in (911, 912); update doc set docdescb = %1, docjurosb = %2 where doccod "
+                              "= 911; insert into docs values (10, 911, 'BA', '2026-03-25 10:00', 101), (10, 912, "
+                              "'BA', '2026-03-25 10:00', 101)")
+                   .arg(QLatin1String(desconto), QLatin1String(juros)));
+    t.Movimento(850, 1, "BR", 1,
+                t.noBanco(QStringLiteral("select 250 - %1 + %2").arg(QLatin1String(desconto), QLatin1String(juros)))
+                    .toUtf8()
+                    .constData(),
+                "2026-03-25");
     if (ligados)
         t.tdb.exec("update doc set doccxmvcod = 850 where doccod in (911, 912)");
 }
@@ -203,6 +211,104 @@ TEST_F(EstornoBaixa, AfterOneChequeOfAGroupBouncesAnotherGoesBackByItsOwnValueOn
         EXPECT_EQ(noBanco("select cxmvsta from cxmv where cxmvcod = 850"), "B");
         EXPECT_EQ(HistoricoMovimentos(), "t");
     }
+}
+
+// A returned cheque gives back what it paid, not its face: 911 of 100 paid
+// 90 with a discount or 110 with interest leaves its partner's 150 in the
+// group's payment, which then goes back on every route, and the cash ends
+// at nothing with nothing left for the cash screen.
+TEST_F(EstornoBaixa, AReturnedChequeGivesBackWhatItPaidAndItsPartnerThenGoesBackOnEveryRoute)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
+             "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
+             "'SEM FUNDOS', 'DF')");
+    const struct Caso {
+        const char *nome, *desconto, *juros, *recebido;
+    } casos[] = {
+        {"paid with a discount", "10", "0", "240.00"},
+        {"paid with interest", "0", "10", "260.00"},
+    };
+    for (const Caso &c : casos) {
+        for (const Via &via : kVias) {
+            SCOPED_TRACE(std::string(c.nome) + " (" + via.nome + ")");
+            Grupo(*this, true, c.desconto, c.juros);
+            EXPECT_EQ(Caixa(), c.recebido);
+            kv::DevolveCheques({{911, QStringLiteral("BA"), QStringLiteral("NF911"), 1, QDateTime(QDate(2026, 3, 26), {})}},
+                               1, QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
+            EXPECT_EQ(Caixa(), "150.00");
+            EXPECT_EQ(Falha([&] { via.estorna(*this, {912}); }), "");
+            EXPECT_EQ(Caixa(), "0.00");
+            QStringList recusas;
+            EXPECT_EQ(kv::EstornaLancamentos(this, {850}, recusas), 0);
+            EXPECT_EQ(Caixa(), "0.00");
+        }
+    }
+}
+
+// A cheque paid short (80 of its 100, no discount typed) received 80 in a
+// movement of its own: its return takes back those 80, never the 100 the
+// title shows, and the movement is given back whole.
+TEST_F(EstornoBaixa, AReturnedChequeNeverTakesMoreThanItsMovementHolds)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
+             "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
+             "'SEM FUNDOS', 'DF')");
+    ASSERT_TRUE(modulo->BaixarDocumentos(Lote({{901, "80"}}).get(), 1, kv::LadoReceber, false, false, false));
+    kv::DevolveCheques({{901, QStringLiteral("BA"), QStringLiteral("NF901"), 1, QDateTime(QDate(2026, 3, 26), {})}}, 1,
+                       QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
+    EXPECT_EQ(noBanco("select string_agg(cxmvtipo || cxmvv::numeric(12,2) || coalesce('>' || nullif(cxmv_estorno_cxmvcod, "
+                      "0), ''), ' ' order by cxmvcod) from cxmv where cxmvsta = 'B'"),
+              noBanco("select 'C80.00 D80.00>' || min(cxmvcod) from cxmv"));
+}
+
+// The group 911 and 912 (250 in 850) with two workstations: B holds
+// document `seguro` while A runs `a` in a thread; once A waits, B takes the
+// documents `depois` and the group's payment 850, as a partner's reversal
+// does, and rolls back. Neither is a deadlock's victim, A goes through, and
+// both documents end open with the money given back once.
+void SemImpasse(EstornoBaixa &t, int seguro, const std::function<void()> &a, const std::vector<int> &depois)
+{
+    Grupo(t, true);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(t.tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = %1 for update").arg(seguro));
+    QString recusaA = QStringLiteral("(not run)");
+    std::thread estacaoA([&] { recusaA = EstornoBaixa::Falha(a); });
+    kv::test::waitForLockWaiter(t.tdb);
+    const QString recusaB = EstornoBaixa::Falha([&] {
+        for (const int d : depois)
+            estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = %1 for update").arg(d));
+        estacaoB.Execute(QStringLiteral("select cxmvcod from cxmv where cxmvcod = 850 for update"));
+    });
+    estacaoB.Rollback();
+    estacaoA.join();
+    EXPECT_EQ(recusaB, "");
+    EXPECT_EQ(recusaA, "");
+    EXPECT_EQ(t.noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod in (911, 912)"),
+              "911LA 912LA");
+    EXPECT_EQ(t.Caixa(), "0.00");
+}
+
+// Station B reverses the group, 911 and 912 marked together, and holds
+// 911; station A returns both cheques, listed 912 first. A locks them in
+// code order before any movement, so it waits for B on 911 holding
+// nothing, and B goes on to 912 and the group's payment: no deadlock.
+TEST_F(EstornoBaixa, AChequeReturnMeetingItsGroupsReversalWaitsInsteadOfDeadlocking)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (7, 'CHEQUE "
+             "DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'S'); insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (1, "
+             "'SEM FUNDOS', 'DF')");
+    const QDateTime devolucao(QDate(2026, 3, 26), QTime());
+    SemImpasse(
+        *this, 911,
+        [&] {
+            kv::DevolveCheques({{912, QStringLiteral("BA"), QStringLiteral("NF912"), 1, devolucao},
+                                {911, QStringLiteral("BA"), QStringLiteral("NF911"), 1, devolucao}},
+                               1, QDateTime(QDate(2026, 3, 26), QTime(10, 0)));
+        },
+        {912});
 }
 
 // Both documents still settled by 850: neither goes back alone on any
@@ -335,8 +441,9 @@ TEST_F(EstornoBaixa, ADocumentRenegotiatedOrCancelledSinceItWasListedIsNotWritte
 }
 
 // 951 (200) put in custody on register 1, on its own or in one credit with
-// 952 (300), and then written off from custody, which posts no cash.
-void Custodia(EstornoBaixa &t, bool agrupada)
+// 952 (300), and then (`baixa`) written off from custody, which posts no
+// cash.
+void Custodia(EstornoBaixa &t, bool agrupada, bool baixa = true)
 {
     t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod in (951, "
                "952); delete from doc where doccod in (951, 952)");
@@ -357,38 +464,83 @@ void Custodia(EstornoBaixa &t, bool agrupada)
             cheques.push_back(c);
     }
     kv::GravaCustodia(cheques, 1, agrupada, false, QDateTime(QDate(2026, 3, 25), QTime(10, 0)));
-    ASSERT_TRUE(t.modulo->BaixarDocumentos(t.Lote({{951, "200"}}).get(), 1, kv::LadoReceber, false, false, false));
+    if (baixa)
+        ASSERT_TRUE(t.modulo->BaixarDocumentos(t.Lote({{951, "200"}}).get(), 1, kv::LadoReceber, false, false, false));
 }
 
-// 971 (200) paid by card, reconciled on register 1 on 25/03 with a fee of
-// 2 % posted gross: a credit of 200 and the fee's debit of 4.
-void Cartao(EstornoBaixa &t)
+// Document `codigo` (200, in `status`) reconciled on register 1 on 25/03
+// with a fee of 2 % posted gross: a credit of 200 and the fee's debit of 4.
+void Concilia(EstornoBaixa &t, int codigo, const char *status, int cobranca)
 {
-    t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod = 971; "
-               "delete from doc where doccod = 971; update confconta set confcontataxacartao = 2");
-    t.Documento(971, "LA", 3, "200");
+    t.tdb.exec("update confconta set confcontataxacartao = 2");
     kv::DocumentoConciliacao d;
-    d.Documento = 971;
+    d.Documento = codigo;
     d.Empresa = 10;
-    d.Status = QStringLiteral("LA");
+    d.Status = QString::fromLatin1(status);
     d.Valor = kv::Decimal(200);
     d.Taxa = kv::RecalculaTaxa(kv::ColunaTaxa::Percentual, d.Valor, {kv::Decimal(2), {}, {}});
     d.Vencimento = QDate(2026, 3, 30);
     d.Pagamento = QDate(2026, 3, 25);
-    d.Cobranca = 3;
+    d.Cobranca = cobranca;
     d.Devedor = 50;
     d.Conta = 1;
     d.CentroCusto = 3;
-    d.Numero = QStringLiteral("NF971");
+    d.Numero = QStringLiteral("NF%1").arg(codigo);
     kv::ConciliaDocumentos({d}, 1, [] { return kEstacaoEstorno; });
+}
+
+// 971 (200) paid by card and reconciled.
+void Cartao(EstornoBaixa &t)
+{
+    t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod = 971; "
+               "delete from doc where doccod = 971");
+    t.Documento(971, "LA", 3, "200");
+    Concilia(t, 971, "LA", 3);
+}
+
+// 981 (200) paid by card, advanced on register 1 on 24/03 (a credit of
+// 200, no fee) and then reconciled: the advance's money and the card's
+// both in the cash.
+void CartaoAntecipado(EstornoBaixa &t)
+{
+    t.tdb.exec("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs where docsdoccod = 981; "
+               "delete from doc where doccod = 981");
+    t.Documento(981, "LA", 3, "200");
+    kv::TituloAntecipado a;
+    a.Documento = 981;
+    a.Empresa = 10;
+    a.Valor = kv::Decimal(200);
+    a.DataAntecipacao = QDate(2026, 3, 24);
+    a.Numero = QStringLiteral("NF981");
+    a.Cobranca = 3;
+    a.Conta = 1;
+    a.CentroCusto = 3;
+    kv::ConfiguracaoAntecipacao c;
+    c.Caixa = 1;
+    c.ContaTaxa = 2;
+    c.ContaTaxaCartao = 2;
+    c.TipoMovimento = 8;
+    kv::LancaAntecipacoes(c, {a}, 101, [] { return kEstacaoEstorno; });
+    Concilia(t, 981, "AN", 3);
+}
+
+// 951 put in custody with 952 in one credit, and then reconciled as a
+// card's: the custody's money and the reconciliation's both in the cash.
+void CustodiaConciliada(EstornoBaixa &t)
+{
+    Custodia(t, true, false);
+    Concilia(t, 951, "CS", 5);
 }
 
 // Every route gives a document's money back once, and what stays in the
 // cash is money no reversal gave back: the cash screen then reverses none
-// of it (a reversed group's payment would leave the cash twice). A write-off
-// from custody posted no cash and its reversal touches none: the custody's
-// money goes back with the custody's own reversal, or with the title's
-// cancellation. A card's fee goes back with its credit.
+// of it (a reversed group's payment would leave the cash twice). What goes
+// back is what the write-off itself posted: from custody nothing, so the
+// custody's money goes back with the custody's own reversal, or with the
+// title's cancellation; a card's reconciliation of an advanced or custodied
+// title its credit and fee, the advance's or custody's money staying until
+// its own reversal or the cancellation. A card's fee goes back with its
+// credit.
 TEST_F(EstornoBaixa, EveryRouteGivesTheMoneyBackOnceAndLeavesTheCashScreenNothingToReverse)
 {
     tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values (5, 'CHEQUE "
@@ -419,6 +571,9 @@ TEST_F(EstornoBaixa, EveryRouteGivesTheMoneyBackOnceAndLeavesTheCashScreenNothin
         {"a cheque written off from a grouped custody", [](EstornoBaixa &t) { Custodia(t, true); }, "500.00", {951},
          "500.00", "300.00", "951CS"},
         {"a card title with its fee", Cartao, "196.00", {971}, "0.00", "0.00", "971LA"},
+        {"an advanced card title reconciled", CartaoAntecipado, "396.00", {981}, "200.00", "0.00", "981AN"},
+        {"a cheque of a grouped custody reconciled", CustodiaConciliada, "696.00", {951}, "500.00", "300.00",
+         "951CS"},
     };
     for (const Cenario &c : cenarios) {
         for (const Via &via : kVias) {
@@ -437,11 +592,14 @@ TEST_F(EstornoBaixa, EveryRouteGivesTheMoneyBackOnceAndLeavesTheCashScreenNothin
                                                .arg(codigos.join(u',')));
             EXPECT_EQ(status, Cancelamento(via) ? QString(c.status).replace(QRegularExpression("[A-Z]{2}"), "EX")
                                                 : QString::fromLatin1(c.status));
-            // What is still in custody goes back by the custody's reversal.
-            for (const int d : {951, 952}) {
-                if (noBanco(QStringLiteral("select docsta from doc where doccod = %1").arg(d)) == "CS") {
+            // What is still in custody or advanced goes back by the
+            // custody's or the advance's reversal.
+            for (const int d : {951, 952, 981}) {
+                const QString situacao = noBanco(QStringLiteral("select docsta from doc where doccod = %1").arg(d));
+                if (situacao == "CS")
                     EXPECT_EQ(kv::EstornaCustodia(d, true, QDateTime(), kEstacaoEstorno), "");
-                }
+                if (situacao == "AN")
+                    EXPECT_TRUE(modulo->EstornarAntecipacoes(Lote({{d, "200"}}).get(), true, QDateTime()));
             }
             EXPECT_EQ(Caixa(), "0.00");
             // The cash screen refuses every movement still in effect.
@@ -464,25 +622,8 @@ TEST_F(EstornoBaixa, EveryRouteGivesTheMoneyBackOnceAndLeavesTheCashScreenNothin
 // victim, and the money comes back once.
 TEST_F(EstornoBaixa, TwoWorkstationsReversingDocumentsOfOneGroupWaitInsteadOfDeadlocking)
 {
-    Grupo(*this, true);
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    estacaoB.Execute(QStringLiteral("select doccod from doc where doccod = 912 for update"));
-    QString recusaA = QStringLiteral("(not run)");
-    std::thread a([&] { recusaA = Falha([&] { kv::EstornaBaixas(this, {{911, 10}, {912, 10}}, kEstacaoEstorno); }); });
-    kv::test::waitForLockWaiter(tdb);
-    const QString recusaB = Falha([&] {
-        estacaoB.Execute(QStringLiteral("select cxmvcod from cxmv where cxmvcod = 850 for update"));
-    });
-    estacaoB.Rollback();
-    a.join();
-    EXPECT_EQ(recusaB, "");
-    EXPECT_EQ(recusaA, "");
-    EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc where doccod in (911, 912)"),
-              "911LA 912LA");
-    EXPECT_EQ(Caixa(), "0.00");
+    SemImpasse(
+        *this, 912, [&] { kv::EstornaBaixas(this, {{911, 10}, {912, 10}}, kEstacaoEstorno); }, {});
 }
 
 // Station B returns cheque 911 of the group while station A reverses 912:

@@ -314,13 +314,17 @@ TEST_F(LancamentoTitulo, DeletionCancelsInstalmentsAndDocumentsTogetherUnlessOne
     tdb.exec("update doc set docobs = 'OBS'");
     const QString antes = Gravado();
 
-    // A written-off document refuses the whole deletion.
-    tdb.exec("update doc set docsta = 'BA' where doccod = 1002");
-    EXPECT_EQ(Falha([&] { l->Excluir(); }),
-              "Exclusão cancelada!\r\nEsta conta possui parcelas que já foram baixadas; primeiro, deve-se estornar a "
-              "baixa destas parcelas !");
-    tdb.exec("update doc set docsta = 'LA' where doccod = 1002");
-    EXPECT_EQ(Gravado(), antes);
+    // A document settled in any way (written off, advanced, in custody)
+    // refuses the whole deletion: its money is in the cash.
+    for (const char *status : {"BA", "AN", "CS"}) {
+        SCOPED_TRACE(status);
+        tdb.exec(QStringLiteral("update doc set docsta = '%1' where doccod = 1002").arg(QLatin1String(status)));
+        EXPECT_EQ(Falha([&] { l->Excluir(); }),
+                  "Exclusão cancelada!\r\nEsta conta possui parcelas que já foram baixadas; primeiro, deve-se "
+                  "estornar a baixa destas parcelas !");
+        tdb.exec("update doc set docsta = 'LA' where doccod = 1002");
+        EXPECT_EQ(Gravado(), antes);
+    }
 
     // A failure on the last statement undoes the first two.
     tdb.exec("create function tst_recusa() returns trigger language plpgsql as $$ begin raise exception 'parcela "
@@ -440,6 +444,29 @@ TEST_F(EdicaoTitulo, AnInstalmentDeletedAfterItsGroupWasReversedLeavesTheCashAsI
     EXPECT_EQ(noBanco("select string_agg(coalesce(cxmvdoccod::text, '-') || cxmvtipo || cxmvsta, ' ' order by "
                       "coalesce(cxmvdoccod, 0)) from cxmv"),
               "-CB 1001DB 1002DB");
+}
+
+// While the title is edited, both its documents are put in custody in one
+// credit of 100 (the custody's grouped movement): deleting instalment 2
+// would cancel its document with its 50 still in that movement, which no
+// reversal could give back then. The save is refused and nothing moves.
+TEST_F(EdicaoTitulo, AnInstalmentOfATitleSettledInAGroupIsNotDeleted)
+{
+    const QString caixa = QStringLiteral("select round(coalesce(sum(cxmv_vlnat), 0), 2) from sd.vw_cxmv where "
+                                         "cxmv_cx_cod = 1");
+    Movimento(850, 1, "BR", 1, "100", "2026-03-25");
+    tdb.exec("update doc set docsta = 'CS', doccxmvcod = 850 where doccod in (1001, 1002)");
+    ASSERT_TRUE(l->LancarParcela(1, D("100"), QDate(2026, 3, 10), 1, QDate(2026, 2, 27)));
+    ASSERT_TRUE(l->LocalizaParcela(2));
+    l->ExcluirParcela();
+    const QString antes = Gravado();
+    EXPECT_EQ(Falha([&] { l->Gravar(); }), "Esta conta possui parcelas que já foram efetivadas! Não é possivel "
+                                           "alterar as parcelas que já foram efetivadas.");
+    EXPECT_EQ(Gravado(), antes);
+    EXPECT_EQ(noBanco(caixa), "100.00");
+    EXPECT_EQ(noBanco("select string_agg(doccod || docsta || coalesce(doccxmvcod::text, '-'), ' ' order by doccod) "
+                      "from doc"),
+              "1001CS850 1002CS850");
 }
 
 TEST_F(EdicaoTitulo, ADocumentWrittenOffMeanwhileByAnotherWorkstationStopsTheSave)

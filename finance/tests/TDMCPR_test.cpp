@@ -111,8 +111,10 @@ TEST_F(ModuloTitulo, CancellingATitleReversesOnlyTheWrittenOffDocumentAndLeavesE
               "912 EL D 60");
 
     // A reversal the closed register refuses leaves the title as it was.
+    // 912 settled again as it was born settled (no write-off kept of it).
     ReescreveHistorico("update cprpg set cprpgsta = 'E'; update doc set docsta = 'BA' where doccod = 912; "
-             "delete from cxmv where cxmvcod > 809; update cxmv set cxmv_d_conc = '2026-03-05' where cxmvcod = 805");
+             "delete from docbai where docbaidoccod = 912; delete from cxmv where cxmvcod > 809; update cxmv set "
+             "cxmv_d_conc = '2026-03-05' where cxmvcod = 805");
     const QString antes = Parcelas() + Situacao() + noBanco("select count(*) from docs");
     EXPECT_NE(Falha([&] { titulo->CancelaTitulo(); }).indexOf("está fechado"), -1);
     EXPECT_EQ(Parcelas() + Situacao() + noBanco("select count(*) from docs"), antes);

@@ -147,17 +147,22 @@ TEST_F(EntradaTitulo, ANewInstalmentStartsOpenOnlyForATitleWithAnInvoiceAndLiveT
 
     ASSERT_EQ(Entra(Modulo(), "100", {{1, "60"}, {2, "40"}}), "");
     tdb.exec("insert into cde values (10, 701, 2, 931)");
-    for (const char *status : {"EX", "LA", "BA"}) {
-        SCOPED_TRACE(status);
+    // Open, or settled in any way (its money in the cash): refused.
+    const struct {
+        const char *status;
+        bool recusa;
+    } casos[] = {{"EX", false}, {"RN", false}, {"AC", false}, {"LA", true},
+                 {"BA", true},  {"AN", true},  {"CS", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.status);
         tdb.exec(QStringLiteral("delete from doc where doccod = 931"));
-        Documento(931, status, 1, "40");
+        Documento(931, c.status, 1, "40");
         TDMCprCprpg *m = Modulo();
         m->AbreTitulo(701);
         EXPECT_EQ(Falha([&] { m->QCPR.Edit(); }),
-                  QString::fromLatin1(status) == "EX"
-                      ? QString()
-                      : QStringLiteral("Esta conta possui parcelas que já foram efetivadas! Não é possivel alterar "
-                                       "as parcelas que já foram efetivadas."));
+                  !c.recusa ? QString()
+                            : QStringLiteral("Esta conta possui parcelas que já foram efetivadas! Não é possivel "
+                                             "alterar as parcelas que já foram efetivadas."));
         tdb.exec("delete from docs where docsdoccod = 931");
     }
 }

@@ -179,6 +179,15 @@ TEST_F(Efetivacao, AFailureUndoesTheInstalmentItHappenedOnAndKeepsTheOnesBefore)
                       "from cxmv))"),
               "4 2 1");
     EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+    // What it wrote is told beside the failure: the two settled, and the
+    // third with why.
+    const kv::ResultadoEfetivacao &escrito = kv::UltimaEfetivacao();
+    EXPECT_EQ(escrito.caixa, 1);
+    EXPECT_EQ(escrito.parcelas, 2);
+    EXPECT_EQ(escrito.total, kv::Decimal::fromString(QStringLiteral("200.004")));
+    ASSERT_EQ(escrito.puladas.size(), 1u);
+    EXPECT_EQ(escrito.puladas[0].parcela, "7001-1/3");
+    EXPECT_TRUE(escrito.puladas[0].motivo.contains(QStringLiteral("vinculo recusado")));
 
     // Inside a caller's transaction nothing is committed before the caller.
     tdb.exec("drop trigger falha_cde on cde");
@@ -217,6 +226,7 @@ void DuasEstacoes(kv::test::BancoEfetivacao &banco, const std::function<void(TDa
 
 TEST_F(Efetivacao, TwoWorkstationsSettlingOneInstalmentLeaveOneDocument)
 {
+    kv::ResultadoEfetivacao resultadoA;
     ListaParcelas parcelas;
     parcelas.Marca({{1, 2}});
     // A listed the instalment open and settles it while B holds it: A waits,
@@ -228,9 +238,12 @@ TEST_F(Efetivacao, TwoWorkstationsSettlingOneInstalmentLeaveOneDocument)
             deB.Marca({{1, 2}});
             TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &deB.ds);
         },
-        [&] { TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds); });
+        [&] { resultadoA = TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds); });
     EXPECT_EQ(noBanco("select string_agg(cdedoccod::text, ' ') from cde where cdecprpgcprcod = 1 and cdecprpgcod = 2"),
               "1001");
+    // A wrote nothing, and says so and why.
+    EXPECT_EQ(resultadoA.parcelas, 0);
+    EXPECT_EQ(resultadoA.Puladas(), "7001-1/2: já foi efetivada por outra estação.");
     EXPECT_EQ(Documentos(), "BA 100.004 12");
     EXPECT_EQ(noBanco("select count(*) || ' ' || (select count(*) from docs) from cxmv"), "1 2");
 

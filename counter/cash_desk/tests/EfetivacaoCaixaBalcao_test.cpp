@@ -2,7 +2,8 @@
 // instalments of the counter invoices its filters choose, the marks and
 // totals, the payment documents' defaults and checks, and "Gravar" handing
 // the marked instalments with their loading to the receivables services
-// (recorded here; the real ones in the program's tests).
+// (recorded here; the real ones in the program's tests, and here where the
+// message tells what they wrote).
 
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
 
@@ -10,6 +11,7 @@
 #include "core/Sessao.h"
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
+#include "finance/receivables/TServicoEfetivacaoComContas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
@@ -253,6 +255,52 @@ TEST_F(EfetivacaoCaixa, SavingHandsTheMarkedInstalmentsWithTheirLoadingAndNamesT
     EXPECT_EQ(chamadas, std::vector<QString>{"baixa 0 1 5 X"});
     EXPECT_EQ(QString::number(nota.nota), valor("select max(nfinfcod) from nfi where nfippcod = 700"));
     EXPECT_EQ(nota.especie, "NF");
+}
+
+// Another desk settles 700's first instalment after this one listed it:
+// "Gravar" tells what the settlement wrote, the instalment it skipped and
+// why, never what was marked; with nothing written it says so.
+TEST_F(EfetivacaoCaixa, TheSavedMessageTellsWhatWasWrittenAndWhatAnotherDeskSettled)
+{
+    tdb.exec("insert into cx (cxcod, cxdes, cxempparcod, cxsta) values (1, 'CAIXA UM', 10, 'A') on conflict do nothing");
+    kv::EfetivarComBaixaHook = [](int tipo, int caixa, int carregamento, TDataSource *parcelas) {
+        TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo)).EfetivarComBaixa(caixa, carregamento, parcelas);
+    };
+    const QString nota = valor("select nfnum || '-' || trim(nfserie) from nf where nfcod = (select max(nfinfcod) from "
+                               "nfi where nfippcod = 700)");
+    const QString primeira = nota + QStringLiteral("/1");
+    const struct Caso {
+        const char *nome;
+        bool ambas; // both of 700's instalments marked, else the first
+        const char *texto;
+    } casos[] = {
+        {"one of two written", true, "Efetivação gravada com sucesso: 1 parcela(s), total 90,00, no caixa 1.\nNota(s) "
+                                     "Fiscal(is): %1.\nParcela(s) não efetivada(s):\n%2: já foi efetivada por outra "
+                                     "estação."},
+        {"nothing written", false, "Nenhuma parcela foi efetivada no caixa 1.\nParcela(s) não efetivada(s):\n%2: já "
+                                   "foi efetivada por outra estação."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("update cprpg set cprpgsta = 'A'");
+        kv::EfetivacaoCaixaBalcao ef;
+        kv::FiltrosDesdobramento f = filtros;
+        f.nota = numero(700);
+        ef.SelecionaParcelas(f);
+        ef.MarcaParcela();
+        if (c.ambas) {
+            ef.QueryCPRPG.Next();
+            ef.MarcaParcela();
+        }
+        tdb.exec("update cprpg set cprpgsta = 'E' where cprpgcod = 1 and cprpgcprcod in (select cprcod from cpr join "
+                 "nf on nfcod = cprnfcod join nfi on nfinfcod = nfcod where nfippcod = 700)");
+        kv::NotaEfetivada efetivada;
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        ASSERT_TRUE(ef.EfetivaParcelas(1, &efetivada));
+        EXPECT_EQ(efetivada.Texto(), QString::fromUtf8(c.texto).replace(QLatin1String("%1"), nota).replace(
+                                         QLatin1String("%2"), primeira));
+    }
 }
 
 // 701's invoice has no loading; another invoice of the same number in

@@ -12,6 +12,7 @@
 #include "counter/cash_desk/CaixaBalcao.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
 #include "counter/cash_desk/tests/ApoioCaixaBalcao.h"
+#include "finance/receivables/TServicoEfetivacaoComContas.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
@@ -78,7 +79,11 @@ TEST_F(TelaCaixaBalcao, WithSettlementMandatoryTheFiscalDocumentFollowsTheSettle
     tdb.exec("update conf set confusadesdobramentocxbalcao = 'S' where confempparcod = 10");
     kv::test::PedidoBalcao(tdb, 700, 50, 2);
     std::vector<int> carregamentos;
-    kv::EfetivarComBaixaHook = [&](int, int, int carregamento, TDataSource *) { carregamentos.push_back(carregamento); };
+    // The real settlement: the message tells what it wrote.
+    kv::EfetivarComBaixaHook = [&](int tipo, int caixa, int carregamento, TDataSource *parcelas) {
+        carregamentos.push_back(carregamento);
+        TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo)).EfetivarComBaixa(caixa, carregamento, parcelas);
+    };
     TFormCaixaBalcao *f = abre();
     {
         kv::ModalScript script;
