@@ -1193,8 +1193,8 @@ void TFormPVBalcao::DBRadioGroupStaClick(TObject *)
         kv::MudancaStatusPedido m;
         m.empresa = EmpresaPedido();
         m.pedido = CodigoPedido();
+        m.statusCarregado = StatusAnterior;
         m.status = escolhido;
-        m.exigidos = QStringList{StatusAnterior};
         m.usuario = CodigoUsuario;
         const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
         if (r.mudou) {

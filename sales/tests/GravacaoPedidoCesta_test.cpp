@@ -14,6 +14,7 @@
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoCesta.h"
 #include "sales/tests/ApoioReservaCesta.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -447,7 +448,7 @@ TEST_F(GravacaoPedidoCesta, AProductionOrderIsSoldByOneOrderOnly)
     EXPECT_EQ(recusa(p), "");
     p.codigo = 0;
     EXPECT_EQ(recusa(p), QStringLiteral("A ordem de produção 40 já está no pedido %1.").arg(primeiro));
-    tdb.exec(QStringLiteral("update pv set pvsta = 'EX' where pvcod = %1").arg(primeiro));
+    tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = %1").arg(primeiro));
     EXPECT_EQ(recusa(p), "");
 }
 
