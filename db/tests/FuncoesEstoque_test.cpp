@@ -3,7 +3,6 @@
 // reserved and blocked stock, called the way the program calls them
 // (parameters bound by position, untyped) and from two connections at once.
 
-#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
@@ -475,7 +474,7 @@ TEST_F(FuncoesEstoque, ARecomputationWaitsForASaveMovingTwoProductsOutOfProductO
     Estacao salva(db), recalcula(db), observador(db);
     salva.exec("begin");
     salva.exec("select f_trava_estoque_produtos(901, cast('{9002,9001}' as integer[]))");
-    salva.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA' where pvcod = 2 and pvempparcod = 901");
+    salva.exec("update pv set pvsta = 'AA' where pvcod = 2 and pvempparcod = 901");
     salva.exec("update est set estqtderes = estqtderes + 5 where estprocod = 9002 and estempparcod = 901");
     recalcula.send("select f_tratar_reserva(901)");
     ASSERT_TRUE(esperaBloqueio(observador, recalcula.pid()));

@@ -164,11 +164,12 @@ TEST_F(AcoesCesta, TheMapMovesNoOrderAnotherWorkstationMovedOrAnotherClerkHasOpe
                     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 78 where pvcod = 900"));
                     return;
                 }
-                kv::MudancaStatusPedido m;
-                m.empresa = 10;
-                m.pedido = 900;
-                m.status = QString::fromLatin1(c.status);
-                ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
+                // Moved as that workstation's own routine left it, its
+                // products recounted.
+                ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1' where pvcod = 900; select "
+                                                          "f_tratar_reserva(10, array(select distinct pviprocod from "
+                                                          "pvi where pvipvempparcod = 10 and pvipvcod = 900))")
+                               .arg(QLatin1String(c.status)));
             },
             [&] { recusa = erro([] { kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77); }); });
         EXPECT_EQ(recusa, c.recusa);

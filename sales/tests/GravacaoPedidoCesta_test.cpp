@@ -506,11 +506,13 @@ TEST_F(GravacaoPedidoCesta, AnAlterationWaitsForAnotherWorkstationThatMovesOrOpe
                     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 78 where pvcod = :0"), p.codigo);
                     return;
                 }
-                kv::MudancaStatusPedido m;
-                m.empresa = 10;
-                m.pedido = p.codigo;
-                m.status = QString::fromLatin1(c.status);
-                ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
+                // Moved as that workstation's own routine left it, its
+                // products recounted.
+                ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1' where pvcod = %2; select "
+                                                          "f_tratar_reserva(10, array(select distinct pviprocod from "
+                                                          "pvi where pvipvempparcod = 10 and pvipvcod = %2))")
+                               .arg(QLatin1String(c.status))
+                               .arg(p.codigo));
             },
             [&] { recusaA = recusa(p); });
         EXPECT_EQ(recusaA, c.recusa);

@@ -278,7 +278,7 @@ TEST_F(SeparacaoPorPedido, DevolverFollowsTheBlockingSettingAndSparesOrdersMoved
         f->CheckQualquerData->SetChecked(true);
         f->tbSelecionar->Click();
         f->GradeTitleClick(f->DBGridMapeados, f->DBGridMapeados->Columns(0));
-        tdb.exec(QStringLiteral("update pv set %1 where pvcod = 1601").arg(QLatin1String(c.outra)));
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set %1 where pvcod = 1601").arg(QLatin1String(c.outra)));
         EXPECT_EQ(kv::test::ClicaRespondendo(f->tbDevolver, {"&Sim"}).size(), 1);
         EXPECT_EQ(status("pvcod in (1600, 1601)"),
                   QStringLiteral("1600:%1:0,%2").arg(QLatin1String(c.volta), QLatin1String(c.depois)));

@@ -275,7 +275,7 @@ TEST_F(TrocaItensCarregamento, ALoadingOrAnOrderNoLongerAsLoadedIsRefusedWithNot
                          "'FT', now())",
          "O carregamento 700 não está mais disponível para troca de itens. Situação atual: FT."},
         {"the order invoiced", KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 1",
-         "Pedido 1: Este pedido não está mais disponível para alteração.\r\nSituação atual: FT."},
+         "Pedido 1: Este pedido não está mais disponível para alteração.\nSituação atual: FT."},
         {"the order opened by a clerk", "update pv set pvusuparcodalterando = 902 where pvcod = 1",
          "Pedido 1: Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO OPERADOR!"},
     };
