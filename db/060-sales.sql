@@ -807,3 +807,118 @@ end $$;
 -- restriction's days, and his credit counts his open orders: both find a
 -- customer's orders in a company without reading the company's whole book.
 create index pv_pvempparcod_pvcliparcod on pv (pvempparcod, pvcliparcod);
+
+-- The moves an order's status may make, and which routine makes each: the
+-- writer of the status (MudaStatusPedido) asks this table for the move it is
+-- about to make, and the trigger below refuses any other, whatever the
+-- writer. `pvstamovrotina` '' is the order's own save (the order, counter,
+-- retail, telesales and basket screens writing their header) and a screen's
+-- status choice; the others are named by the writer through the
+-- transaction-local setting kv.pvsta_rotina. `pvstamovcarga` 'S' lets the
+-- move take an order that is on a loading (pvcarcod), `pvstamovbloq` 'S'
+-- refuses it while the order waits for a discount answer (pvbloq 'S'),
+-- `pvstamovpriv` names the special right the user needs ('mapeado',
+-- 'montado').
+create table pvstamov (
+  pvstamovrotina varchar(20) not null,
+  pvstamovde     varchar(2) not null,
+  pvstamovpara   varchar(2) not null,
+  pvstamovcarga  char(1) not null default 'N',
+  pvstamovbloq   char(1) not null default 'N',
+  pvstamovpriv   varchar(20),
+  primary key (pvstamovrotina, pvstamovde, pvstamovpara)
+);
+
+insert into pvstamov (pvstamovrotina, pvstamovde, pvstamovpara, pvstamovcarga, pvstamovbloq, pvstamovpriv)
+-- The saves and a screen's choice: among the statuses a clerk may choose.
+select '', de, para, 'S', 'N', null
+  from unnest(array['AP','AA','AB','OR','NC','CA','RE','RJ']) de,
+       unnest(array['AP','AA','AB','OR','NC','CA','RE','RJ']) para
+ where de <> para
+union all
+-- "Voltar Pedidos": back to a quote (a quote reversed again stays one),
+-- never from the cash desk, the station, an invoice or an exclusion, nor
+-- while on a loading.
+select 'estorno', de, 'AP', 'N', 'N', null from unnest(array['AP','AA','AB','MP','MT','FN','OR','CA','RE','RJ']) de
+union all
+-- The exclusion; an order in separation or assembled only with the right.
+select 'exclusao', de, 'EX', 'N', 'N', null from unnest(array['AP','AA','AB','OR','NC','CA','RE','RJ','FN']) de
+union all select 'exclusao', 'MP', 'EX', 'N', 'N', 'mapeado'
+union all select 'exclusao', 'MT', 'EX', 'N', 'N', 'montado'
+-- The counter order's exclusion takes its counter loading with it; at the
+-- cash desk or the station it is the cashier's.
+union all
+select 'exclusao_balcao', de, 'EX', 'S', 'N', null from unnest(array['AP','AA','AB','MT','OR','NC']) de
+union all select 'exclusao_balcao', 'MP', 'EX', 'S', 'N', 'mapeado'
+-- Abandoning an order being typed that was never saved.
+union all
+select 'abandono', de, 'EX', 'N', 'N', null from unnest(array['AP','AA','AB','OR']) de
+-- The hand-over to separation: the map, the counter's hand-over, the
+-- basket order's map, the separation by order.
+union all
+select 'mapa', de, 'MP', 'S', 'S', null from unnest(array['AA','AB','FN','MT','MP']) de
+-- The separation's confirmation and its "Devolver".
+union all select 'separacao', 'MP', 'MT', 'S', 'N', null
+union all select 'separacao', 'MP', 'AA', 'S', 'N', null
+union all select 'separacao', 'MP', 'AB', 'S', 'N', null
+-- The loading: its assembly, its release and its divergences.
+union all
+select 'carregamento', de, 'MT', 'S', 'S', null from unnest(array['AA','MP']) de
+union all
+select 'carregamento', de, para, 'S', 'N', null
+  from unnest(array['MT','MP']) de, unnest(array['AA','AB','MP']) para
+union all
+select 'carregamento', de, 'AP', 'S', 'N', null from unnest(array['AA','AB','MP','MT']) de
+-- The retail finalisation and its undoing.
+union all select 'finalizacao', 'AA', 'FN', 'S', 'N', null
+union all select 'finalizacao', 'FN', 'FN', 'S', 'N', null
+union all select 'finalizacao', 'FN', 'AA', 'S', 'N', null
+-- The cash desks: the station takes an order in separation; the cashier
+-- gives one back to the seller.
+union all select 'caixa', 'MP', 'EP', 'S', 'S', null
+union all
+select 'caixa', de, 'AA', 'S', 'N', null from unnest(array['AA','MP','MT','CX']) de
+-- The answer to a discount request leaves the order where it waits, but
+-- for an approved counter order, which goes on to separation.
+union all
+select 'desconto', de, de, 'S', 'N', null from unnest(array['AA','AB','MP']) de
+union all select 'desconto', 'AA', 'MP', 'S', 'N', null
+-- The invoicing, and its cancellation (the order excluded with its invoice,
+-- and invoiced again when the cancellation is undone).
+union all
+select 'faturamento', de, 'FT', 'S', 'N', null from unnest(array['AA','AB','MP','MT','FN','EP','CX']) de
+union all select 'cancelamento', 'FT', 'EX', 'S', 'N', null
+union all select 'cancelamento', 'EX', 'FT', 'S', 'N', null;
+
+-- Refuses any change of pv.pvsta that the table above does not name for the
+-- routine making it. 'carga' is the loading of data (the demo, and test
+-- fixtures setting up an order in a given status), which names no move.
+create or replace function f_pv_pvsta_movimento() returns trigger language plpgsql as $$
+declare
+  v_rotina text := coalesce(current_setting('kv.pvsta_rotina', true), '');
+  v_de     text := coalesce(trim(old.pvsta), '');
+  v_para   text := coalesce(trim(new.pvsta), '');
+  m        pvstamov%rowtype;
+begin
+  if v_rotina = 'carga' then
+    return new;
+  end if;
+  select * into m from pvstamov
+   where pvstamovrotina = v_rotina and pvstamovde = v_de and pvstamovpara = v_para;
+  if not found then
+    raise exception 'Pedido %: a situação % não passa a % %.', new.pvcod, v_de, v_para,
+      case when v_rotina = '' then 'fora das rotinas do pedido' else 'pela rotina ' || v_rotina end
+      using errcode = 'P0001';
+  end if;
+  if m.pvstamovcarga = 'N' and coalesce(old.pvcarcod, 0) > 0 then
+    raise exception 'Pedido % está no carregamento %: retire-o do carregamento antes.', new.pvcod, old.pvcarcod
+      using errcode = 'P0001';
+  end if;
+  if m.pvstamovbloq = 'S' and coalesce(trim(old.pvbloq), 'N') = 'S' then
+    raise exception 'Pedido % pendente de autorização de desconto.', new.pvcod using errcode = 'P0001';
+  end if;
+  return new;
+end $$;
+
+create trigger pv_pvsta_movimento before update of pvsta on pv
+  for each row when (old.pvsta is distinct from new.pvsta) execute function f_pv_pvsta_movimento();

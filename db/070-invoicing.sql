@@ -1930,7 +1930,9 @@ begin
     -- The order invoiced, its reservation going with it, and its history.
     v_anterior := coalesce(trim(p.pvsta), '');
     if v_nota = 0 then
+      perform set_config('kv.pvsta_rotina', 'faturamento', true);
       update pv set pvsta = 'FT' where pvempparcod = p_empresa and pvcod = p_pedido;
+      perform set_config('kv.pvsta_rotina', '', true);
       v_produtos := array(select distinct pviprocod from pvi where pvipvempparcod = p_empresa and pvipvcod = p_pedido
                             and pviprocod is not null order by 1);
       perform f_tratar_reserva(p_empresa, v_produtos);

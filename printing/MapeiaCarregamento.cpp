@@ -146,7 +146,7 @@ void ImprimeMapaSeparacaoRelatorio(int layout, const QString &carregamentos, con
     DMImpressao->ExecutaRvSystem(*sistema, 0);
 }
 
-void MarcaCarregamentoMapeado(const QString &carregamentos, const QString &pedidos)
+QStringList MarcaCarregamentoMapeado(const QString &carregamentos, const QString &pedidos)
 {
     const QDateTime agora = DataHoraServidor();
     const QVariantList cargas = kv::CodigosMapeamento(carregamentos);
@@ -175,27 +175,35 @@ void MarcaCarregamentoMapeado(const QString &carregamentos, const QString &pedid
     }
     const QVariantList codigos = porCarga ? cargas : kv::CodigosMapeamento(pedidos);
     const QString filtro = porCarga ? QStringLiteral("pvcarcod in (") : QStringLiteral("pvcod in (");
-    auto abertos = AbreConsulta(QStringLiteral("select distinct pvcod from pv where pvempparcod = :0 and ") + filtro +
-                                    kv::Marcadores(codigos, 1) + QStringLiteral(") and pvsta not in ('EX','FT')"),
+    auto abertos = AbreConsulta(QStringLiteral("select pvcod, coalesce(trim(pvsta),'') as pvsta from pv where "
+                                               "pvempparcod = :0 and ") +
+                                    filtro + kv::Marcadores(codigos, 1) +
+                                    QStringLiteral(") and pvsta not in ('EX','FT') order by pvcod"),
                                 ComEmpresa(codigos));
-    // Each open order through the one status change, not under another
-    // user's hold.
+    // Each open order through the one status change, from the status read
+    // here, by the map's moves: one waiting for a discount answer or held
+    // at another clerk's screen stays, and is named.
+    QStringList recusas;
     for (; !abertos->Eof(); abertos->Next()) {
         kv::MudancaStatusPedido m;
         m.empresa = CodigoEmpresa;
         m.pedido = abertos->FieldByName(QStringLiteral("pvcod"))->AsInteger();
+        m.statusCarregado = abertos->FieldByName(QStringLiteral("pvsta"))->AsString();
         m.status = QStringLiteral("MP");
-        m.exigidos = QStringList{QStringLiteral("AA"), QStringLiteral("FN"), QStringLiteral("MT"), QStringLiteral("MP"),
-                                 QStringLiteral("AB")};
+        m.rotina = kv::RotinaStatusPedido::Mapa;
         m.usuario = CodigoUsuario;
-        kv::MudaStatusPedido(m);
+        const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
+        if (!r.mudou)
+            recusas << QStringLiteral("Pedido %1: ").arg(m.pedido) + r.motivo;
     }
+    return recusas;
 }
 
 void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos)
 {
     // The file a map went to is named once the loading's rows are free.
     AvisosMapaAdiados avisos;
+    QStringList recusas;
     try {
         vuzov->StartTransaction();
         try {
@@ -221,13 +229,16 @@ void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos)
                     ImprimeLayoutTexto(layout, carregamento, carregamentos, pedidos, porta);
                 }
             }
-            MarcaCarregamentoMapeado(carregamentos, pedidos);
+            recusas = MarcaCarregamentoMapeado(carregamentos, pedidos);
             vuzov->Commit();
         } catch (...) {
             vuzov->Rollback();
             throw;
         }
         avisos.Mostra();
+        // Said once the rows are free.
+        if (!recusas.isEmpty())
+            Mensagem(QStringLiteral("Pedidos não marcados como mapeados:\n") + recusas.join(u'\n'), 4);
     } catch (const std::exception &e) {
         Mensagem(QStringLiteral("Problema no mapeamento! Contate o suporte técnico.\n") +
                      QString::fromUtf8(e.what()),

@@ -5,6 +5,7 @@
 // separation, all in one transaction.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace kv {
@@ -17,8 +18,10 @@ void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos);
 
 // Marks the loadings (only the first time: a loading with an 'MP' history
 // row is left alone) and their open orders (every time) as mapped, inside
-// the caller's transaction; raises on any error.
-void MarcaCarregamentoMapeado(const QString &carregamentos, const QString &pedidos);
+// the caller's transaction; raises on any error. Gives the orders the
+// status change refused ("Pedido N: why"), which the caller shows once the
+// transaction is over.
+QStringList MarcaCarregamentoMapeado(const QString &carregamentos, const QString &pedidos);
 
 // The codes of a loadings or orders text: whole numbers separated by
 // commas, the whole optionally in parentheses; anything else raises.

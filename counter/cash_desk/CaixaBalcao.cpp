@@ -423,11 +423,13 @@ bool CaixaBalcao::DevolvePedido()
                                   MudancaStatusPedido m;
                                   m.empresa = empresa;
                                   m.pedido = pedido;
+                                  m.statusCarregado = campo(pv, "pvsta")->AsString().trimmed();
                                   m.status = QStringLiteral("AA");
-                                  m.exigidos = QStringList{campo(pv, "pvsta")->AsString().trimmed()};
+                                  m.rotina = RotinaStatusPedido::Caixa;
                                   m.usuario = CodigoUsuario;
-                                  if (!MudaStatusPedido(m).mudou)
-                                      throw EPedidoIndisponivel(MensagemPedidoIndisponivel());
+                                  const ResultadoMudancaStatus r = MudaStatusPedido(m);
+                                  if (!r.mudou)
+                                      throw EPedidoIndisponivel(r.motivo);
                                   ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = now(), "
                                                             "pvacao = :1 where pvcod = :2 and pvempparcod = :3"),
                                              QVariantList{FuncionarioUsuario(),

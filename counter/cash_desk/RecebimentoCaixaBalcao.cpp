@@ -94,12 +94,13 @@ void GravaOperacaoRecebimento(int pedido, int empresa, int operacao)
             MudancaStatusPedido m;
             m.empresa = empresa;
             m.pedido = pedido;
+            m.statusCarregado = QStringLiteral("MP");
             m.status = QStringLiteral("EP");
-            m.exigidos = QStringList{QStringLiteral("MP")};
-            m.recusaBloqueado = true;
+            m.rotina = RotinaStatusPedido::Caixa;
             m.usuario = CodigoUsuario;
-            if (!MudaStatusPedido(m).mudou)
-                throw EPedidoIndisponivel(MensagemPedidoIndisponivel());
+            const ResultadoMudancaStatus r = MudaStatusPedido(m);
+            if (!r.mudou)
+                throw EPedidoIndisponivel(r.motivo);
         });
     } catch (const EPedidoIndisponivel &e) {
         throw Exception(QStringLiteral("O pedido ") + QString::number(pedido)

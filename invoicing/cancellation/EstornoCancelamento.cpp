@@ -120,8 +120,9 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
             MudancaStatusPedido m;
             m.empresa = empresa;
             m.pedido = pedido;
+            m.statusCarregado = QStringLiteral("EX");
             m.status = QStringLiteral("FT");
-            m.exigidos = QStringList{QStringLiteral("EX")};
+            m.rotina = RotinaStatusPedido::Cancelamento;
             MudaStatusPedido(m);
         }
 

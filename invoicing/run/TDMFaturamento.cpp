@@ -316,8 +316,9 @@ void marcaPedidoFaturado(int empresa, int pedido)
     kv::MudancaStatusPedido m;
     m.empresa = empresa;
     m.pedido = pedido;
+    m.statusCarregado = anterior;
     m.status = QStringLiteral("FT");
-    m.exigidos = QStringList{anterior};
+    m.rotina = kv::RotinaStatusPedido::Faturamento;
     if (!kv::MudaStatusPedido(m).mudou)
         return;
     ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = :1 and pvsdhf is null "

@@ -20,6 +20,7 @@
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,7 @@ TEST_F(DocumentosDerivados, AnOrderWhoseInvoiceLivesAgainIsNotInvoicedTwice)
     kv::EstornaCancelamentoNF(nota, QStringLiteral("T"));
     EXPECT_EQ(valor("select pvsta from pv where pvcod = 700"), "FT");
     // An order left approved by a reversal of the past.
-    tdb.exec("update pv set pvsta = 'AA' where pvcod = 700");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA' where pvcod = 700");
     const QString faturada = QStringLiteral("Pedido 700 já faturado na nota fiscal %1.").arg(nota);
     EXPECT_EQ(valor("select string_agg(m, ' | ') from f_validar_faturamento(10, 700) m"), faturada);
     EXPECT_EQ(valor("select frfnfcod || ' ' || frfmens from f_realizar_faturamento(101, 10, 700, 0, localtimestamp, "

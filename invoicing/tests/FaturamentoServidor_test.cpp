@@ -8,6 +8,7 @@
 #include "core/SqlHelpers.h"
 #include "invoicing/run/FaturamentoServidor.h"
 #include "invoicing/tests/ApoioFaturamento.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -414,7 +415,7 @@ TEST_F(FaturamentoServidor, AnInvoicingMeetingASaveOfItsProductWaitsAndLeavesThe
     kv::test::ConexaoPropria outra(tdb.conninfo());
     outra.executa("begin");
     outra.executa("select f_trava_estoque_produtos(10, '{1}')");
-    outra.executa("update pv set pvsta = 'FN' where pvcod = 701");
+    outra.executa(KV_CARGA_STATUS "update pv set pvsta = 'FN' where pvcod = 701");
     outra.executa("select f_tratar_reserva(10, '{1}')");
     std::thread confirma([&] {
         kv::test::waitForLockWaiter(tdb);

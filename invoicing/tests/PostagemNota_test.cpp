@@ -9,6 +9,7 @@
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/ui/ModalScript.h"
 #include "sales/orders/FinalizacaoPedidoVarejo.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +236,7 @@ TEST_F(Postagem, FeesFreightAndInsuranceGoOnTheTotalAndSpreadOverTheItemsTheFirs
 
     // An operation without a receivable takes no fee.
     tdb.exec("delete from nfs; delete from nfi; delete from nf; delete from cprpg; delete from cpr; delete from pvs;"
-             "update pv set pvsta = 'FN', pvopnfcod = 230 where pvcod = 700");
+             KV_CARGA_STATUS "update pv set pvsta = 'FN', pvopnfcod = 230 where pvcod = 700");
     ASSERT_TRUE(fatura("pvcod in (700)"));
     EXPECT_EQ(valor("select trim_scale(nfvodesp) || ' = ' || trim_scale(nfvc) from nf"), "0 = 311");
     EXPECT_EQ(linhas("cpr"), 0);

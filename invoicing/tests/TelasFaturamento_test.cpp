@@ -23,6 +23,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/ExecutaPrograma.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -208,7 +209,7 @@ TEST_F(TelasFaturamento, TheDatesAreCheckedAgainstTheServersDayAndARefusalWrites
     tresPedidos();
     // Orders the server refuses: a run that passes the dates lists them and
     // writes nothing either.
-    tdb.exec("update pv set pvsta = 'AP'");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AP'");
     TFormFat *f = abreFat();
     const QDate hoje = DataHoraServidor().date();
     const struct {

@@ -130,31 +130,31 @@ QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const Q
                                   "as integer[])))"),
                    QVariantList{carregamento, empresa, QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')});
     }
-    auto q = AbreConsulta(QStringLiteral("select pvcod from pv where pvcarcod = :0 and pvempparcod = :1 and pvsta not in "
+    auto q = AbreConsulta(QStringLiteral("select pvcod, coalesce(trim(pvsta),'') as pvsta from pv where pvcarcod = :0 and pvempparcod = :1 and pvsta not in "
                                          "('AP','EX','FT','FN') and (select coalesce(sum(pviqtdeatecar),0) from pvi where "
                                          "pvipvcod = pvcod and pvipvempparcod = pvempparcod) <= 0 order by pvcod"),
                           QVariantList{carregamento, empresa});
-    QList<int> pedidos;
+    QList<std::pair<int, QString>> pedidos;
     for (; !q->Eof(); q->Next())
-        pedidos << q->FieldByName(QStringLiteral("pvcod"))->AsInteger();
+        pedidos.append({q->FieldByName(QStringLiteral("pvcod"))->AsInteger(),
+                        q->FieldByName(QStringLiteral("pvsta"))->AsString()});
     QList<int> retirados;
-    for (int pedido : pedidos) {
+    for (const auto &[pedido, status] : pedidos) {
+        // From the status listed, by the loading's routine: one handed to
+        // the station or the cash desk meanwhile is not the loading's.
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pedido;
+        m.statusCarregado = status;
         m.status = QStringLiteral("AP");
-        // Nor one handed to the station or the cash desk: closed to every
-        // writer but its own.
-        m.recusados = QStringList{QStringLiteral("AP"), QStringLiteral("EX"), QStringLiteral("FT"), QStringLiteral("FN"),
-                                  QStringLiteral("EP"), QStringLiteral("CX")};
+        m.rotina = RotinaStatusPedido::Carregamento;
         m.usuario = CodigoUsuario;
         const ResultadoMudancaStatus r = MudaStatusPedido(m);
         if (!r.mudou) {
             // An order a clerk has open is his: the whole save waits for
             // him, naming him; one moved meanwhile is no longer this one's.
-            if (r.titular > 0 && r.titular != CodigoUsuario)
-                throw Exception(QStringLiteral("Pedido %1: ").arg(pedido)
-                                + MensagemPedidoEmUso(NomeTitularPedido(r.titular).trimmed()));
+            if (r.recusa == RecusaStatusPedido::EmUso)
+                throw Exception(QStringLiteral("Pedido %1: ").arg(pedido) + r.motivo);
             continue;
         }
         ExecutaSQL(QStringLiteral("update pv set pvcarcodorig = pvcarcod, pvcarcod = 0, pvobsmapa = coalesce(pvobsmapa, "

@@ -343,9 +343,9 @@ void MontaPedido(int pvcod, int empresa, const QString &de, int usuario)
     MudancaStatusPedido m;
     m.empresa = empresa;
     m.pedido = pvcod;
+    m.statusCarregado = de;
     m.status = QStringLiteral("MT");
-    m.exigidos = QStringList{de};
-    m.recusaBloqueado = true;
+    m.rotina = RotinaStatusPedido::Carregamento;
     m.usuario = usuario;
     if (!MudaStatusPedido(m).mudou)
         throw EPedidosIndisponiveis({{pvcod, empresa}});
@@ -389,13 +389,13 @@ bool RetiraPedidoDoCarregamento(int carregamento, int pvcod, int empresa, const 
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pvcod;
+        m.statusCarregado = atual;
         m.status = status;
-        m.exigidos = QStringList{atual};
+        m.rotina = RotinaStatusPedido::Carregamento;
         m.usuario = CodigoUsuario;
         const ResultadoMudancaStatus r = MudaStatusPedido(m);
         if (!r.mudou)
-            throw ERecusaLiberacaoPedido(QStringLiteral("Pedido %1: ").arg(pvcod)
-                                         + MotivoRecusaMudanca(r, empresa, pvcod, CodigoUsuario));
+            throw ERecusaLiberacaoPedido(QStringLiteral("Pedido %1: ").arg(pvcod) + r.motivo);
     }
     ExecutaSQL(guardaOrigem ? QStringLiteral("update pv set pvcarcodorig=pvcarcod, pvcarcod=null where pvcod=:0 and "
                                              "pvempparcod=:1")

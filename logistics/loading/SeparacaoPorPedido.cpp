@@ -75,8 +75,9 @@ QList<int> MapeiaPedidos(int empresa, const QList<int> &pedidos)
             MudancaStatusPedido m;
             m.empresa = empresa;
             m.pedido = p;
+            m.statusCarregado = QStringLiteral("AA");
             m.status = QStringLiteral("MP");
-            m.exigidos = QStringList{QStringLiteral("AA")};
+            m.rotina = RotinaStatusPedido::Mapa;
             m.usuario = CodigoUsuario;
             if (MudaStatusPedido(m).mudou)
                 emOrdem << p;
@@ -103,11 +104,12 @@ void DevolvePedidos(int empresa, const QList<int> &pedidos, const void *dono)
             MudancaStatusPedido m;
             m.empresa = empresa;
             m.pedido = p;
-            m.status = status;
             // Only from the separation the list showed: an order another
             // workstation invoiced, excluded, loaded or handed to the
             // station meanwhile keeps its status and its loading.
-            m.exigidos = QStringList{QStringLiteral("MP")};
+            m.statusCarregado = QStringLiteral("MP");
+            m.status = status;
+            m.rotina = RotinaStatusPedido::Separacao;
             m.usuario = CodigoUsuario;
             if (MudaStatusPedido(m).mudou)
                 ExecutaSQL(QStringLiteral("update pv set pvcarcod = null where pvempparcod = :0 and pvcod = :1"),

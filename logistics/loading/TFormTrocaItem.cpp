@@ -454,8 +454,12 @@ void TFormTrocaItem::tbGravarClick(TObject *)
 {
     if (!m_editando || !QueryCar.Active() || QueryCar.IsEmpty())
         return;
-    // The substitutes in the order of the loading's items.
+    // The substitutes in the order of the loading's items, each once: an
+    // order may hold the replaced item on two lines. The orders' statuses
+    // as the list loaded them.
     std::vector<kv::SubstitutoTroca> substitutos;
+    std::set<kv::ChaveSubstituicao> colhidos;
+    std::map<int, QString> statusPedidos;
     QList<int> produtos;
     for (const kv::ItemPedidoTroca &i : m_itensCarregamento)
         if (!produtos.contains(i.produto))
@@ -464,7 +468,9 @@ void TFormTrocaItem::tbGravarClick(TObject *)
     QueryPVISt.DisableControls();
     QueryIPV.SetFiltered(false);
     QueryPVISt.SetFiltered(false);
-    for (QueryIPV.First(); !QueryIPV.Eof(); QueryIPV.Next())
+    for (QueryIPV.First(); !QueryIPV.Eof(); QueryIPV.Next()) {
+        statusPedidos[trocaitem::inteiro(QueryIPV, "pvipvcod")] =
+            QueryIPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
         for (QueryPVISt.First(); !QueryPVISt.Eof(); QueryPVISt.Next()) {
             kv::SubstitutoTroca s;
             s.chave = {{trocaitem::inteiro(QueryPVISt, "pvipvcod"), trocaitem::inteiro(QueryPVISt, "pviprocod"),
@@ -473,20 +479,25 @@ void TFormTrocaItem::tbGravarClick(TObject *)
                        trocaitem::inteiro(QueryPVISt, "pviuvessegcodst")};
             if (s.chave.substituto.pedido != trocaitem::inteiro(QueryIPV, "pvipvcod")
                 || s.chave.produtoSubstituido != trocaitem::inteiro(QueryIPV, "pviprocod")
-                || s.chave.embalagemSubstituida != trocaitem::inteiro(QueryIPV, "pviuvessegcod"))
+                || s.chave.embalagemSubstituida != trocaitem::inteiro(QueryIPV, "pviuvessegcod")
+                || !colhidos.insert(s.chave).second)
                 continue;
             s.unidade = QueryPVISt.FieldByName(QStringLiteral("pviuveun"))->AsString();
             s.multiplicador = QueryPVISt.FieldByName(QStringLiteral("pviuvemult"))->AsDecimal();
             s.quantidade = QueryPVISt.FieldByName(QStringLiteral("pviqtde"))->AsInteger();
             substitutos.push_back(s);
         }
+    }
     QueryIPV.SetFiltered(true);
     QueryPVISt.SetFiltered(true);
     QueryPVISt.EnableControls();
     QueryIPV.EnableControls();
     try {
-        kv::GravaTrocaItens(CodigoEmpresa, CodigoUsuario, trocaitem::inteiro(QueryCar, "carcod"), substitutos,
-                            m_itensCarregamento, produtos, this);
+        const kv::CarregamentoTroca carregado{trocaitem::inteiro(QueryCar, "carcod"),
+                                              QueryCar.FieldByName(QStringLiteral("carsta"))->AsString().trimmed(),
+                                              statusPedidos};
+        kv::GravaTrocaItens(CodigoEmpresa, CodigoUsuario, carregado, substitutos, m_itensCarregamento, produtos,
+                            this);
     } catch (const EAbort &) {
         throw;
     } catch (const kv::BaseException &e) {

@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
@@ -147,21 +148,44 @@ void gravaItem(int empresa, const SubstitutoTroca &s, const std::set<ItemPedidoT
 
 } // namespace
 
-void GravaTrocaItens(int empresa, int usuario, int carregamento, const std::vector<SubstitutoTroca> &substitutos,
+void GravaTrocaItens(int empresa, int usuario, const CarregamentoTroca &carregado,
+                     const std::vector<SubstitutoTroca> &substitutos,
                      const std::set<ItemPedidoTroca> &itensCarregamento, const QList<int> &produtosCarregamento,
                      const void *dono)
 {
+    const int carregamento = carregado.codigo;
     TControleTransacao::IniciarTransacao(dono);
     try {
+        // The loading's row first, as the loading screens take it, and read
+        // under its lock: one invoiced or taken out of separation at another
+        // workstation since the screen loaded it is no longer exchanged.
+        const QVariantList car =
+            RetornaValor(QStringLiteral("select coalesce(trim(carsta),''), 1, exists (select 1 from cars where "
+                                        "carscarcod = carcod and carscarempparcod = carempparcod and carscarsta = "
+                                        "'FT') from car where carcod = :0 and carempparcod = :1 for update"),
+                         QVariantList{carregamento, empresa})
+                .toList();
+        if (car.value(1).toInt() != 1 || car.value(0).toString() != carregado.status.trimmed()
+            || car.value(2).toBool())
+            throw Exception(QStringLiteral("O carregamento %1 não está mais disponível para troca de itens. "
+                                           "Situação atual: %2.")
+                                .arg(carregamento)
+                                .arg(car.value(0).toString().isEmpty() ? QStringLiteral("-")
+                                                                        : car.value(0).toString()));
         // The orders' rows before the stock's, in code order, as every save
         // and status change of an order takes them: no two of them wait for
-        // each other in a circle.
+        // each other in a circle. Each must still be as the screen loaded
+        // it, and not open at another user's screen.
         std::set<int> pedidos;
         for (const SubstitutoTroca &s : substitutos)
             pedidos.insert(s.chave.substituto.pedido);
-        for (const int p : pedidos)
-            RetornaValor(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
-                         QVariantList{p, empresa});
+        for (const int p : pedidos) {
+            const auto loaded = carregado.statusPedidos.find(p);
+            const QString recusa = RecusaPedidoCarregado(PedidoCarregado{
+                empresa, p, loaded == carregado.statusPedidos.end() ? QString() : loaded->second, usuario});
+            if (!recusa.isEmpty())
+                throw EPedidoIndisponivel(QStringLiteral("Pedido %1: ").arg(p) + recusa);
+        }
         reservaConferida(empresa, substitutos);
         for (const SubstitutoTroca &s : substitutos) {
             registraTroca(empresa, usuario, s.chave.substituto.pedido);

@@ -80,7 +80,19 @@ struct SubstitutoTroca {
 // The exchange's message when the stock does not hold what is asked.
 QString QuantidadeMaiorQueDisponivel();
 
-// Saves the substitutes in one transaction owned by `dono`. The stock rows
+// The loading as the exchange screen loaded it: its code and status, and
+// the status of each of its orders.
+struct CarregamentoTroca {
+    int codigo = 0;
+    QString status;
+    std::map<int, QString> statusPedidos;
+};
+
+// Saves the substitutes in one transaction owned by `dono`. The loading's
+// row is locked and must still be as loaded, neither invoiced nor out of
+// separation; then each order of a substitute is asked whether this user may
+// still write it from the status loaded (RecusaPedidoCarregado). A refusal
+// raises its message with nothing written. The stock rows
 // of the substitute products are locked first and checked again: when a
 // product no longer has the units asked (another workstation took them),
 // nothing is written and the message of QuantidadeMaiorQueDisponivel is
@@ -90,7 +102,8 @@ QString QuantidadeMaiorQueDisponivel();
 // the replaced one is written, and the product's reserved stock grows by
 // its units. Last, the value served in the loading of the company's orders
 // in the loading that hold one of `produtosCarregamento` is recomputed.
-void GravaTrocaItens(int empresa, int usuario, int carregamento, const std::vector<SubstitutoTroca> &substitutos,
+void GravaTrocaItens(int empresa, int usuario, const CarregamentoTroca &carregamento,
+                     const std::vector<SubstitutoTroca> &substitutos,
                      const std::set<ItemPedidoTroca> &itensCarregamento, const QList<int> &produtosCarregamento,
                      const void *dono);
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ModalScript.h"
 #include "printing/TDMImpressao.h"
 #include "printing/tests/ApoioImpressao.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST(MapeiaCarregamento, ASecondMappingLeavesTheLoadingButMarksItsOrdersAgain)
     m.respostas = {"<Arquivo>", "<Arquivo>"};
     kv::ModalScript script;
     kv::MapeiaCarregamento("1600", "");
-    m.tdb.exec("update car set carsta = 'CO' where carcod = 1600; update pv set pvsta = 'AB' where pvcod = 9001");
+    m.tdb.exec(KV_CARGA_STATUS "update car set carsta = 'CO' where carcod = 1600; update pv set pvsta = 'AB' where pvcod = 9001");
     // The screens reach it through the hook of core/.
     kv::test::ImpressaoRegistrada registrada;
     MapeiaCarregamento("1600", "");
@@ -128,6 +129,38 @@ TEST(MapeiaCarregamento, WithoutALoadingOnlyTheListedOrdersAreMarked)
         EXPECT_EQ(m.carga(), "AB");
         EXPECT_EQ(m.historico(), "");
         EXPECT_EQ(m.status(), "9001MP,9002FN,9003MT,9004AB,9005EX,9006FT,9007MP");
+    }
+}
+
+// An order waiting for a discount answer is not handed to separation, nor
+// one open at another clerk's screen: they keep their status, the others
+// are mapped, and the map says which it left and why once the loading's
+// rows are free again.
+TEST(MapeiaCarregamento, ABlockedOrderAndOneOpenElsewhereStayAndAreNamedAfterTheCommit)
+{
+    for (const char *carregamentos : {"1600", ""}) {
+        SCOPED_TRACE(carregamentos);
+        Mapeamento m;
+        m.tdb.exec("update conf set confmapcarlay = 12;"
+                   "insert into par (parcod, pardes) values (102, 'BETO OPERADOR');"
+                   "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (1, 102);"
+                   "update pv set pvbloq = 'S' where pvcod = 9001;"
+                   "update pv set pvusuparcodalterando = 102 where pvcod = 9003");
+        m.respostas = {"<Arquivo>"};
+        kv::ModalScript script;
+        bool emTransacao = true;
+        script.call([&](QDialog &d) {
+            emTransacao = m.db.InTransaction();
+            kv::ModalAnswer::press(QStringLiteral("&OK")).apply(d);
+        });
+        kv::MapeiaCarregamento(carregamentos, *carregamentos ? "" : "9001,9002,9003,9004");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(emTransacao);
+        EXPECT_EQ(script.last().text.section(u'\n', 1),
+                  "Pedidos não marcados como mapeados:\n"
+                  "Pedido 9001: Pedido pendente de autorização de desconto!\n"
+                  "Pedido 9003: Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO OPERADOR!");
+        EXPECT_EQ(m.status(), "9001AA,9002MP,9003MT,9004MP,9005EX,9006FT,9007AB");
     }
 }
 

@@ -116,12 +116,13 @@ void MapeiaPedidoCesta(int pedido, int empresa, const QString &statusLido, int u
             MudancaStatusPedido m;
             m.empresa = empresa;
             m.pedido = pedido;
+            m.statusCarregado = status;
             m.status = QStringLiteral("MP");
-            m.exigidos = QStringList{status};
+            m.rotina = RotinaStatusPedido::Mapa;
             m.usuario = usuario;
             const ResultadoMudancaStatus r = MudaStatusPedido(m);
             if (!r.mudou)
-                throw EPedidoIndisponivel(MotivoRecusaMudanca(r, empresa, pedido, usuario));
+                throw EPedidoIndisponivel(r.motivo);
             ExecutaSQL(QStringLiteral("update pv set pvusuparcod=:0, pvhorarioacao=now() where pvempparcod=:1 and "
                                       "pvcod=:2"),
                        QVariantList{usuario, empresa, pedido});

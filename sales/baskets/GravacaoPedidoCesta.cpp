@@ -560,12 +560,12 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
             MudancaStatusPedido m;
             m.empresa = CodigoEmpresa;
             m.pedido = codigo;
+            m.statusCarregado = p.statusCarregado;
             m.status = p.status.trimmed();
-            m.exigidos = QStringList{p.statusCarregado.trimmed()};
             m.usuario = CodigoUsuario;
             const ResultadoMudancaStatus r = MudaStatusPedido(m);
             if (!r.mudou)
-                throw ERecusaPedidoCesta(MotivoRecusaMudanca(r, CodigoEmpresa, codigo, CodigoUsuario));
+                throw ERecusaPedidoCesta(r.motivo);
         }
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), p.cliente);
         MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);

@@ -12,6 +12,7 @@
 // KV_TEMPLATE_DB as the test command sets them; the database is created for
 // the run and dropped after it.
 #include "sales/benchmarks/ApoioGravacao.h"
+#include "tests/support/CargaStatusPedido.h"
 
 #include "sales/counter_order/GravacaoBalcao.h"
 
@@ -33,7 +34,7 @@ constexpr int Pedido = 900001;
 // order to the code the recorded save drew.
 void desfaz(TDatabase &db)
 {
-    db.Execute(QStringLiteral("update pv set pvsit = 'DIGITANDO', pvsta = 'AA', pvcarcod = null where pvcod = %1; "
+    db.Execute(QStringLiteral(KV_CARGA_STATUS "update pv set pvsit = 'DIGITANDO', pvsta = 'AA', pvcarcod = null where pvcod = %1; "
                               "delete from car; select setval('car_carcod_seq', 1000, false);")
                    .arg(Pedido));
 }

@@ -118,7 +118,7 @@ bool EntradaItemBalcao::ValidaItem()
         const QString &texto;
         const char *mensagem;
         CampoPedidoPV campo;
-    } exigidos[] = {
+    } obrigatorios[] = {
         {Entrada.ProCod, "Informe o produto.", CampoPedidoPV::ProCod},
         // The packaging's and the product value's edits are read-only: the
         // product's takes the focus.
@@ -126,7 +126,7 @@ bool EntradaItemBalcao::ValidaItem()
         {Entrada.VlProduto, "Este produto está sem valor para venda. Escolha outro produto.", CampoPedidoPV::ProCod},
         {Entrada.VlVenda, "Informe o valor ou o desconto do produto.", CampoPedidoPV::VlVenda},
     };
-    for (const auto &e : exigidos)
+    for (const auto &e : obrigatorios)
         if (TextoParaValor(e.texto) <= Decimal())
             throw ErroCampoPV(QString::fromUtf8(e.mensagem), e.campo);
 

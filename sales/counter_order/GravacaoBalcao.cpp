@@ -106,11 +106,13 @@ QString EnviaParaSeparacao(int pedido, int empresa, const QString &gravado, bool
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pedido;
+        m.statusCarregado = salvo;
         m.status = QStringLiteral("MP");
-        m.exigidos = QStringList{salvo};
+        m.rotina = RotinaStatusPedido::Mapa;
         m.usuario = CodigoUsuario;
-        if (!MudaStatusPedido(m).mudou) {
-            informacao = MensagemPedidoIndisponivel();
+        const ResultadoMudancaStatus r = MudaStatusPedido(m);
+        if (!r.mudou) {
+            informacao = r.motivo;
             return;
         }
         ExecutaSQL(QStringLiteral("update pv set pvaltusuparcod=:0,pvalthorario=now() where pvcod=:1 and "

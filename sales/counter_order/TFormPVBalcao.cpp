@@ -1193,8 +1193,8 @@ void TFormPVBalcao::DBRadioGroupStaClick(TObject *)
         kv::MudancaStatusPedido m;
         m.empresa = EmpresaPedido();
         m.pedido = CodigoPedido();
+        m.statusCarregado = StatusAnterior;
         m.status = escolhido;
-        m.exigidos = QStringList{StatusAnterior};
         m.usuario = CodigoUsuario;
         const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
         if (r.mudou) {
@@ -1731,12 +1731,12 @@ void TFormPVBalcao::ValidaDadosNFe()
     const struct {
         const char *campo;
         QString mensagem;
-    } exigidos[] = {{"pvrcaparcod", rotuloRCA},
+    } obrigatorios[] = {{"pvrcaparcod", rotuloRCA},
                     {"pvcliparcod", QStringLiteral("Informe o Cliente.")},
                     {"pvopnfcod", QStringLiteral("Informe a Operação da Nota Fiscal.")},
                     {"pvplpgcod", QStringLiteral("Informe o Plano de Pagamento.")},
                     {"pvtccod", QStringLiteral("Informe a Cobrança.")}};
-    for (const auto &e : exigidos)
+    for (const auto &e : obrigatorios)
         ValidarCampo::NaoNuloMaiorQueZero(QueryPV.FieldByName(QString::fromLatin1(e.campo)), e.mensagem);
     TField *campoCliente = QueryPV.FieldByName(QStringLiteral("pvcliparcod"));
     if (OperacaoEmiteNFe(inteiro("pvopnfcod"))) {

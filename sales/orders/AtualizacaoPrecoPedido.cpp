@@ -5,6 +5,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
 
@@ -152,6 +153,15 @@ int atualizaPedido(int pedido, const std::function<void(const QString &)> &log)
                                        "and pvsta in ('AA','MP','FN') for update"),
                         QVariantList{CodigoEmpresa, pedido}))
         return 0;
+    // One open at another clerk's screen is his: his save would write his
+    // prices back over these. It is left out, and the log says who has it.
+    const QString titular = TitularPedidoEmUso(CodigoEmpresa, pedido, CodigoUsuario);
+    if (!titular.isEmpty()) {
+        log(QStringLiteral("Pedido ") + QString::number(pedido)
+            + QStringLiteral(" não atualizado: está sendo alterado pelo usuário ") + titular + QLatin1Char('.'));
+        log(QString(76, QLatin1Char('-')));
+        return 0;
+    }
     log(QStringLiteral("Atualizando pedido: ") + QString::number(pedido));
     Decimal total;
     int semPreco = 0;

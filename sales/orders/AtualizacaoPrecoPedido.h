@@ -45,7 +45,9 @@ void MontaProdutosAtuPrecPed(TQuery &q, const QList<int> &pedidos);
 // many items were so left. `log` receives each line of the running log. One
 // transaction for all: on any error every order is left as it was and the
 // error is raised again. An order that is no longer open when its turn comes
-// (it was invoiced or excluded meanwhile) is left as it is.
+// (it was invoiced or excluded meanwhile) is left as it is, and so is one
+// another user's live session holds (open at his screen), logged with his
+// name.
 int AtualizaPrecosPedidos(const QList<int> &pedidos, const std::function<void(const QString &)> &log);
 
 } // namespace kv

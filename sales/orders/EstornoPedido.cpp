@@ -39,11 +39,12 @@ QString EstornaPedido(int empresa, int pedido, const QString &statusCarregado, c
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pedido;
-        m.status = QStringLiteral("AP");
-        m.recusados = QStringList{QStringLiteral("FT"), QStringLiteral("EX")};
         // Only the order as the screen showed it: one the cash desk, the
-        // station or a loading took meanwhile is theirs.
-        m.exigidos = QStringList{statusCarregado.trimmed()};
+        // station or a loading took meanwhile is theirs, and so is one on
+        // a loading or at the station when it was shown.
+        m.statusCarregado = statusCarregado;
+        m.status = QStringLiteral("AP");
+        m.rotina = RotinaStatusPedido::Estorno;
         m.usuario = CodigoUsuario;
         const ResultadoMudancaStatus r = MudaStatusPedido(m);
         QString recusa;
@@ -57,10 +58,10 @@ QString EstornaPedido(int empresa, int pedido, const QString &statusCarregado, c
                      + (r.status == QLatin1String("FT")   ? QStringLiteral("ele foi faturado.")
                         : r.status == QLatin1String("EX") ? QStringLiteral("ele foi excluído.")
                         : !r.existe ? QStringLiteral("ele não existe mais.")
-                        : r.titular > 0 && r.titular != CodigoUsuario
+                        : r.recusa == RecusaStatusPedido::EmUso
                             ? QStringLiteral("ele está sendo alterado pelo usuário :") + NomeTitularPedido(r.titular)
                                   + QLatin1Char('!')
-                            : MotivoRecusaMudanca(r, empresa, pedido, CodigoUsuario));
+                            : r.motivo);
         TControleTransacao::ConfirmarTransacao(dono);
         return recusa;
     } catch (...) {

@@ -31,43 +31,24 @@ const char *const sqlUltimoPedido =
     "select coalesce(max(pvcod),0) from pv where pvcliparcod = :0 and pvempparcod = :1 and pvcod <> :2 "
     "and coalesce(pvsta,'') not in ('NC','EX','AP','RJ','RE','EP')";
 
-// The statuses an exclusion leaves alone: invoiced and excluded orders,
-// and orders in separation or assembled unless the user may alter them.
-QStringList statusQueNaoSeExcluem()
+// The exclusion's refusal in the order screens' words: another user's hold
+// first, then the status the table of moves refused, else the writer's own.
+QString motivoRecusa(const kv::ResultadoMudancaStatus &r, bool balcao)
 {
-    QStringList status{QStringLiteral("FT"), QStringLiteral("EX")};
-    if (!ModeloPrivAcaoUsuario::AlteraPedidoMapeado())
-        status << QStringLiteral("MP");
-    if (!ModeloPrivAcaoUsuario::AlteraPedidoMontado())
-        status << QStringLiteral("MT");
-    return status;
-}
-
-// The statuses a counter order's exclusion leaves alone: its 'MT' is the
-// cash desk's queue, which the counter screen lets go; "CX" is refused.
-QStringList statusQueNaoSeExcluemBalcao()
-{
-    QStringList status{QStringLiteral("FT"), QStringLiteral("EX"), QStringLiteral("CX")};
-    if (!ModeloPrivAcaoUsuario::AlteraPedidoMapeado())
-        status << QStringLiteral("MP");
-    return status;
-}
-
-QString motivoRecusa(const kv::ResultadoMudancaStatus &r, const QStringList &recusados, bool balcao)
-{
+    using kv::RecusaStatusPedido;
     const QString inicio = QStringLiteral("Exclusão Rejeitada. ");
-    // The status answers only when it is one this exclusion leaves alone:
-    // an invoiced order whose invoice is being cancelled was refused for
-    // whoever holds it.
-    const QString porStatus = !recusados.contains(r.status) ? QString()
-                              : balcao ? kv::RecusaPedidoBalcao(r.status, false, QStringLiteral("exclusão"))
-                                       : kv::RecusaExclusaoPedido(r.status, false, false);
-    if (!porStatus.isEmpty())
-        return inicio + porStatus;
-    if (r.status == QLatin1String("EX"))
-        return inicio + kv::PedidoJaExcluido();
-    return inicio + QStringLiteral("Pedido está sendo manipulado pelo usuário :") + kv::NomeTitularPedido(r.titular)
-           + QLatin1Char('!');
+    if (r.recusa == RecusaStatusPedido::EmUso)
+        return inicio + QStringLiteral("Pedido está sendo manipulado pelo usuário :")
+               + kv::NomeTitularPedido(r.titular) + QLatin1Char('!');
+    if (r.recusa == RecusaStatusPedido::Movimento || r.recusa == RecusaStatusPedido::Privilegio) {
+        const QString porStatus = balcao ? kv::RecusaPedidoBalcao(r.status, false, QStringLiteral("exclusão"))
+                                         : kv::RecusaExclusaoPedido(r.status, false, false);
+        if (!porStatus.isEmpty())
+            return inicio + porStatus;
+        if (r.status == QLatin1String("EX"))
+            return inicio + kv::PedidoJaExcluido();
+    }
+    return inicio + r.motivo;
 }
 
 // The caller's list goes and comes back, so it shows the order excluded.
@@ -89,8 +70,7 @@ void atualizaLista(const TExclusao &dados)
 
 namespace exclusaopedido {
 
-QString exclui(int pedido, int empresa, int motivo, const QString &motivoTexto, const QStringList &recusados,
-               bool balcao)
+QString exclui(int pedido, int empresa, int motivo, const QString &motivoTexto, kv::RotinaStatusPedido rotina)
 {
     QString recusa;
     TControleTransacao::IniciarTransacao(&exclusaopedido::dono);
@@ -104,7 +84,7 @@ QString exclui(int pedido, int empresa, int motivo, const QString &motivoTexto, 
         m.empresa = empresa;
         m.pedido = pedido;
         m.status = QStringLiteral("EX");
-        m.recusados = recusados;
+        m.rotina = rotina;
         m.usuario = CodigoUsuario;
         const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
         if (r.mudou) {
@@ -119,7 +99,7 @@ QString exclui(int pedido, int empresa, int motivo, const QString &motivoTexto, 
                        QVariantList{ultimo, cliente});
             TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(pedido);
         } else if (r.existe) {
-            recusa = motivoRecusa(r, recusados, balcao);
+            recusa = motivoRecusa(r, rotina == kv::RotinaStatusPedido::ExclusaoBalcao);
         }
         TControleTransacao::ConfirmarTransacao(&exclusaopedido::dono);
     } catch (...) {
@@ -133,10 +113,9 @@ QString exclui(int pedido, int empresa, int motivo, const QString &motivoTexto, 
 
 QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto, bool notaCancelada)
 {
-    QStringList recusados = exclusaopedido::statusQueNaoSeExcluem();
-    if (notaCancelada)
-        recusados.removeAll(QStringLiteral("FT"));
-    return exclusaopedido::exclui(pedido, empresa, motivo, motivoTexto, recusados, false);
+    return exclusaopedido::exclui(pedido, empresa, motivo, motivoTexto,
+                                  notaCancelada ? kv::RotinaStatusPedido::Cancelamento
+                                                : kv::RotinaStatusPedido::Exclusao);
 }
 
 QString ExcluiPedidoBalcao(int pedido, int empresa, int motivo, const QString &motivoTexto)
@@ -156,8 +135,8 @@ QString ExcluiPedidoBalcao(int pedido, int empresa, int motivo, const QString &m
         };
         int carregamento = carregamentoDoPedido();
         travaCarregamento(carregamento);
-        QString recusa = exclusaopedido::exclui(pedido, empresa, motivo, motivoTexto,
-                                                exclusaopedido::statusQueNaoSeExcluemBalcao(), true);
+        QString recusa =
+            exclusaopedido::exclui(pedido, empresa, motivo, motivoTexto, kv::RotinaStatusPedido::ExclusaoBalcao);
         if (recusa.isEmpty()) {
             // Read again under the order's lock: a loading linked meanwhile
             // is the one to look at.

@@ -69,8 +69,9 @@ bool mudaStatus(const kv::FinalizacaoPV &f, const char *de, const char *para, bo
     kv::MudancaStatusPedido m;
     m.empresa = f.empresa;
     m.pedido = f.pedido;
+    m.statusCarregado = QString::fromLatin1(de);
     m.status = QString::fromLatin1(para);
-    m.exigidos = QStringList{QString::fromLatin1(de)};
+    m.rotina = kv::RotinaStatusPedido::Finalizacao;
     m.usuario = CodigoUsuario;
     m.tomaMarca = tomaMarca;
     return kv::MudaStatusPedido(m).mudou;

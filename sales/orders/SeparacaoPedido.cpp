@@ -27,14 +27,14 @@ void GravaSeparacaoPedido(TDataSet &itens, int pedido, int empresa, int usuario,
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pedido;
+        m.statusCarregado = QStringLiteral("MP");
         m.status = QStringLiteral("MT");
-        m.exigidos = QStringList{QStringLiteral("MP")};
+        m.rotina = RotinaStatusPedido::Separacao;
         m.usuario = usuario;
         const ResultadoMudancaStatus r = MudaStatusPedido(m);
         if (!r.mudou)
-            throw Exception(r.titular > 0 && r.titular != usuario && r.status == QLatin1String("MP")
-                                ? MensagemPedidoEmUso(NomeTitularPedido(r.titular).trimmed())
-                                : QString::fromUtf8(PedidoForaDeSeparacao));
+            throw Exception(r.recusa == RecusaStatusPedido::EmUso ? r.motivo
+                                                                  : QString::fromUtf8(PedidoForaDeSeparacao));
         ExecutaSQL(QStringLiteral("update pv set pvusuparcod = :0, pvhorarioacao = :1, pvvtatecar = (select "
                                   "sum(pvivvate * pviqtdeatecar) from pvi where pvipvcod = pvcod and pvipvempparcod = "
                                   "pvempparcod) where pvcod = :2 and pvempparcod = :3"),

@@ -225,10 +225,10 @@ bool TFormRestrVenda::AdicionaRestricao()
     const struct {
         TEdit *edit;
         const char *mensagem;
-    } exigidos[] = {{EditProcod, "Informe o código."},
+    } obrigatorios[] = {{EditProcod, "Informe o código."},
                     {EditQtde, "Informe a Quantidade."},
                     {EditDias, "Informe os Dias."}};
-    for (const auto &e : exigidos)
+    for (const auto &e : obrigatorios)
         if (e.edit->Text().trimmed().isEmpty()) {
             Mensagem(QString::fromUtf8(e.mensagem), 4);
             e.edit->SetFocus();

@@ -188,9 +188,7 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
                          pedido)
                 .toList();
         const QString canal = linhaPedido.value(0).toString().trimmed();
-        // The answer settles the discount's hold only: an order the clerk
-        // saved blocked for separation stays so until he releases it.
-        const bool bloqueadoSeparacao = linhaPedido.value(2).toString() == QLatin1String("AB");
+        const QString statusLido = linhaPedido.value(2).toString();
         ExecutaSQL(QStringLiteral("update descpv set descpvparecer = :0, descpvparecerusuparcod = :1, "
                                   "descpvparecerhorario = :2, descpvparecerobs = :3 where descpvcod = "
                                   "any(cast(:4 as integer[]))"),
@@ -207,23 +205,25 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
                                    pedido)
                                    .toList();
         const bool liberado = r.value(0).toInt() == 0 && r.value(1).toInt() == 0;
-        // The answer moves the order only from where a held order waits,
-        // and not under a clerk who has it open: one handed over, excluded
-        // or invoiced meanwhile keeps its status and what it reserves, and
-        // nothing of the answer is written.
+        // The answer settles the discount's hold only: the order keeps its
+        // status (in separation, blocked for it or approved), but for an
+        // approved counter order, which goes on to separation. The table of
+        // moves names where a held order may wait: one handed over,
+        // excluded or invoiced meanwhile, or open at a clerk's screen,
+        // keeps its status and what it reserves, and nothing of the answer
+        // is written.
         MudancaStatusPedido m;
         m.empresa = linhaPedido.value(1).toInt();
         m.pedido = pedido;
-        m.status = bloqueadoSeparacao        ? QStringLiteral("AB")
-                   : canal == QLatin1String("BL") ? QStringLiteral("MP")
-                                                  : QStringLiteral("AA");
-        m.exigidos = bloqueadoSeparacao ? QStringList{QStringLiteral("AB")}
-                                        : QStringList{QStringLiteral("AA"), QStringLiteral("MP")};
+        m.statusCarregado = statusLido;
+        m.status = canal == QLatin1String("BL") && statusLido == QLatin1String("AA") ? QStringLiteral("MP")
+                                                                                    : statusLido;
+        m.rotina = RotinaStatusPedido::Desconto;
         m.usuario = CodigoUsuario;
         const ResultadoMudancaStatus mudanca = MudaStatusPedido(m);
         if (!mudanca.mudou)
-            throw Exception(mudanca.titular > 0 && mudanca.titular != CodigoUsuario
-                                ? MensagemPedidoEmUso(NomeTitularPedido(mudanca.titular).trimmed())
+            throw Exception(mudanca.recusa == RecusaStatusPedido::EmUso
+                                ? mudanca.motivo
                                 : QStringLiteral("O pedido %1 não aguarda mais a autorização: situação atual %2. "
                                                  "Nada foi gravado.")
                                       .arg(pedido)

@@ -281,7 +281,9 @@ bool GravaAtendimentoApoio(AtendimentoApoio &a)
                 if (inteiroAtd(pv, o.coluna) == 0)
                     recusaAtd(QString::fromUtf8(o.mensagem));
             bool assumeArea = false;
-            const QString armazenado = campoAtd(pv, "pvsta")->AsString().trimmed();
+            // The status the screen loaded, not the one in the row: a failed
+            // attempt left there the status its checks set.
+            const QString armazenado = a.estadoPedido->statusAnterior.trimmed();
             if (QStringList{QStringLiteral("AA"), QStringLiteral("MP"), QStringLiteral("MT"), QStringLiteral("FN")}
                     .contains(armazenado)) {
                 if (areaInicial == 1) {

@@ -16,6 +16,7 @@
 #include "sales/tests/ApoioAcoesPedidoCesta.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioReservaCesta.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ServidorTcp.h"
 
@@ -67,7 +68,7 @@ TEST_F(AcoesCesta, StatusDecidesAlterationDeletionAndMapping)
     };
     for (const CasoStatus &c : casos) {
         SCOPED_TRACE(c.status);
-        tdb.exec(QStringLiteral("update pv set pvsta = '%1', pvusuparcodalterando = 0, pvusuparcod = null where "
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1', pvusuparcodalterando = 0, pvusuparcod = null where "
                                 "pvcod = 900")
                      .arg(QString::fromLatin1(c.status)));
         abertos.clear();
@@ -115,12 +116,12 @@ TEST_F(AcoesCesta, MapCarriesTheLoadingAndRefusesAStatusChangedMeanwhile)
 {
     tdb.exec("update pv set pvcarcod = 4711 where pvcod = 900");
     // The screen read "AA"; another workstation invoices the order first.
-    tdb.exec("update pv set pvsta = 'FT' where pvcod = 900");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 900");
     EXPECT_NE(erro([] { kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77); }), QString());
     EXPECT_EQ(status(), "FT");
     EXPECT_TRUE(abertos.isEmpty());
 
-    tdb.exec("update pv set pvsta = 'AA' where pvcod = 900");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA' where pvcod = 900");
     kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77);
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_TRUE(abertos[0].toString().endsWith("&P_CAR=4711"));
@@ -152,7 +153,7 @@ TEST_F(AcoesCesta, TheMapMovesNoOrderAnotherWorkstationMovedOrAnotherClerkHasOpe
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0, pvusuparcod = null where pvcod = 900;"
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 0, pvusuparcod = null where pvcod = 900;"
                  "select f_tratar_reserva(10)");
         abertos.clear();
         QString recusa;
@@ -163,11 +164,12 @@ TEST_F(AcoesCesta, TheMapMovesNoOrderAnotherWorkstationMovedOrAnotherClerkHasOpe
                     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 78 where pvcod = 900"));
                     return;
                 }
-                kv::MudancaStatusPedido m;
-                m.empresa = 10;
-                m.pedido = 900;
-                m.status = QString::fromLatin1(c.status);
-                ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
+                // Moved as that workstation's own routine left it, its
+                // products recounted.
+                ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1' where pvcod = 900; select "
+                                                          "f_tratar_reserva(10, array(select distinct pviprocod from "
+                                                          "pvi where pvipvempparcod = 10 and pvipvcod = 900))")
+                               .arg(QLatin1String(c.status)));
             },
             [&] { recusa = erro([] { kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77); }); });
         EXPECT_EQ(recusa, c.recusa);
@@ -177,7 +179,7 @@ TEST_F(AcoesCesta, TheMapMovesNoOrderAnotherWorkstationMovedOrAnotherClerkHasOpe
         EXPECT_EQ(kv::test::ReservasCesta(tdb), kv::test::ReservasContadasCesta(tdb));
     }
     // Sent while approved, the order reserves in separation what it did.
-    tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 900; select f_tratar_reserva(10)");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 900; select f_tratar_reserva(10)");
     kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77);
     EXPECT_EQ(status(), "MP");
     EXPECT_EQ(kv::test::ReservasCesta(tdb), "501=8");
@@ -326,7 +328,7 @@ TEST_F(AcoesCesta, ChooserOffersProducedOrdersNoOrderRefersTo)
     EXPECT_EQ(oferecidas(QStringLiteral("%' or '1'='1")), QStringList{});
     // Whatever the status of the order that refers to it; deleting the
     // order clears the reference and offers it again.
-    tdb.exec("update pv set pvsta = 'EX' where pvcod = 900");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 900");
     EXPECT_FALSE(oferecidas(QStringLiteral("303")).contains("303:AZUL:BETO"));
     tdb.exec("update pv set pvcbopcod = null where pvcod = 900");
     EXPECT_EQ(oferecidas(QStringLiteral("303")), QStringList{"303:AZUL:BETO"});

@@ -9,6 +9,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/AtualizacaoPrecoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 
 #include <QDate>
@@ -152,6 +153,24 @@ TEST_F(RepreciaPedidos, EveryItemIsPricedAgainAndTheTotalFollowsTheServedQuantit
     EXPECT_EQ(log.size(), 17);
 }
 
+// An order open at another clerk's screen is his: re-pricing it would be
+// undone by his save. It is left out and the log says who holds it; a mark
+// left by a session that is gone holds nothing.
+TEST_F(RepreciaPedidos, AnOrderOpenAtAnotherClerksScreenIsLeftOutAndTheLogNamesHim)
+{
+    tdb.exec("insert into par (parcod, pardes) values (102, 'BETO OPERADOR'), (103, 'CAIO OPERADOR');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 102);"
+             "update pv set pvusuparcodalterando = 102 where pvcod = 1001;"
+             "update pv set pvusuparcodalterando = 103 where pvcod = 1003");
+    QStringList log;
+    kv::AtualizaPrecosPedidos({1001, 1003}, [&](const QString &l) { log << l; });
+    EXPECT_EQ(situacao(1001), "9:9:9 1/1/1 1/1/1");
+    EXPECT_EQ(situacao(1003), "72:72:72 24/24/24");
+    EXPECT_EQ(log.value(0), "Pedido 1001 não atualizado: está sendo alterado pelo usuário BETO OPERADOR.");
+    EXPECT_FALSE(log.contains("Atualizando pedido: 1001"));
+    EXPECT_TRUE(log.contains("Atualizando pedido: 1003"));
+}
+
 TEST_F(RepreciaPedidos, AnItemTheBookNoLongerPricesKeepsItsValueAndIsReported)
 {
     // The beans of order 1001 were sold at 8.00 and have lost their price.
@@ -237,7 +256,7 @@ TEST_F(RepreciaPedidos, AnOrderSavedElsewhereMeanwhileIsPricedAfterThatSave)
     estacaoB.StartTransaction();
     estacaoB.Execute("update pvi set pviqtdeate = 5 where pvipvcod = 1001 and pviprocod = 1");
     estacaoB.Execute("update pv set pvvt = 5 where pvcod = 1001");
-    estacaoB.Execute("update pv set pvsta = 'FT' where pvcod = 1002");
+    estacaoB.Execute(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 1002");
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
         estacaoB.Commit();

@@ -13,6 +13,7 @@
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/tests/ApoioVendaVarejo.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -166,15 +167,15 @@ TEST_F(BuscaPedidoVarejo, DeletionSaysBeforeTheDialogWhatTheExclusionWouldRefuse
         const char *ajuste;
         QString recusa;  // empty: the dialog opens
     } casos[] = {
-        {"invoiced", "update pv set pvsta = 'FT'", rejeitada + "Pedido já foi Faturado."},
-        {"excluded", "update pv set pvsta = 'EX'", rejeitada + "Pedido já foi excluído."},
-        {"in separation, without the right", "update pv set pvsta = 'MP'",
+        {"invoiced", KV_CARGA_STATUS "update pv set pvsta = 'FT'", rejeitada + "Pedido já foi Faturado."},
+        {"excluded", KV_CARGA_STATUS "update pv set pvsta = 'EX'", rejeitada + "Pedido já foi excluído."},
+        {"in separation, without the right", KV_CARGA_STATUS "update pv set pvsta = 'MP'",
          rejeitada + "Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."},
         {"in separation, with the right",
-         "update pv set pvsta = 'MP'; insert into privesp (privespusucod, privespacao) values (101, "
+         KV_CARGA_STATUS "update pv set pvsta = 'MP'; insert into privesp (privespusucod, privespacao) values (101, "
          "'ALTERAR_PEDIDO_MAPEADO')",
          ""},
-        {"assembled, without the right", "update pv set pvsta = 'MT'",
+        {"assembled, without the right", KV_CARGA_STATUS "update pv set pvsta = 'MT'",
          rejeitada + "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."},
         {"held by the user himself", "update pv set pvusuparcodalterando = 101", ""},
         {"held by a session that is gone",
@@ -182,7 +183,7 @@ TEST_F(BuscaPedidoVarejo, DeletionSaysBeforeTheDialogWhatTheExclusionWouldRefuse
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'AP', pvusuparcodalterando = 0; delete from privesp");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AP', pvusuparcodalterando = 0; delete from privesp");
         tdb.exec(QString::fromLatin1(c.ajuste));
         pedido.abre(101);
         kv::ModalScript script;

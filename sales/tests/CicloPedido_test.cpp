@@ -8,6 +8,7 @@
 #include "sales/orders/pv/CicloPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,40 @@ TEST_F(CicloPedido, OnlyTheUsersLatestTypedOrderOfTheCompanyIsOffered)
     EXPECT_EQ(kv::PerguntaRecuperacaoPedido(510, 10),
               "Pedido 510\r\nEmpresa MATRIZ (Cód: 10)\r\nCliente MERCADO AZUL (Cód: 50)\r\nR$150,50\r\n"
               "esta em digitação, deseja recuperar?");
+}
+
+// "Não" to the recovery question, or "Desistir", on a stored order that was
+// being changed gives the change back: the order stays as its last save
+// left it (on its loading, in separation, approved), reserving what it
+// did, its requests kept and its mark released. Only an order never saved
+// is excluded.
+TEST_F(CicloPedido, GivingUpAStoredOrderBeingChangedKeepsItAsItsLastSaveLeftIt)
+{
+    tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ');"
+             "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0)");
+    const struct {
+        const char *status;
+        int carregamento;
+    } casos[] = {{"MT", 500}, {"MP", 500}, {"MP", 0}, {"AA", 0}};
+    int codigo = 700;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.carregamento));
+        ++codigo;
+        gravaPedido(codigo, c.status, "DIGITANDO", 101);
+        tdb.exec(QStringLiteral("update pv set pvaltusuparcod = 101, pvusuparcodalterando = 101, pvcarcod = nullif(%2, "
+                                "0) where pvcod = %1; insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                                "pviqtde, pviqtdeate, pviuvemult) values (10, %1, 1, 1, 10, 10, 1); insert into descpv "
+                                "(descpvcod, descpvtipo, descpvpvcod, descpvpviprocod, descpvpviseq) values (%1, 'P', "
+                                "%1, 0, 0); select f_tratar_reserva(10)")
+                     .arg(codigo)
+                     .arg(c.carregamento));
+        const QString reserva = noBanco("select trim_scale(estqtderes) from est");
+        kv::AbandonaPedidoDigitado(codigo, 10);
+        EXPECT_EQ(pedido(codigo, "pvsta, pvsit, coalesce(pvcarcod, 0), pvusuparcodalterando"),
+                  QStringLiteral("%1|APROVADO|%2|0").arg(QLatin1String(c.status)).arg(c.carregamento));
+        EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est"), reserva);
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from descpv where descpvpvcod = %1").arg(codigo)), "1");
+    }
 }
 
 TEST_F(CicloPedido, AbandoningExcludesTheOrderRemovesItsRequestsAndRecomputesReservations)
@@ -101,7 +136,7 @@ TEST_F(CicloPedido, AnOrderReferredToByALiveOrderCannotBeExcluded)
     tdb.exec("update pv set pvrefpvcod = 700 where pvcod = 701");
     EXPECT_EQ(kv::RecusaPedidoReferenciado(700),
               "Este pedido esta referenciado ao pedido: 701\r\nÉ necessário primeiro excluir o pedido referenciado.");
-    tdb.exec("update pv set pvsta = 'EX' where pvcod = 701");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 701");
     EXPECT_EQ(kv::RecusaPedidoReferenciado(700), "");
     EXPECT_EQ(kv::StatusGravadoPedido(701), "EX");
 }

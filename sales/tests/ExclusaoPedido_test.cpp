@@ -14,6 +14,7 @@
 #include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -126,15 +127,15 @@ TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeld
         bool notaCancelada = false;  // the exclusion of an invoice's cancellation
     } casos[] = {
         {"approved", "", ""},
-        {"invoiced", "update pv set pvsta = 'FT' where pvcod = 602", rejeitada + "Pedido já foi Faturado."},
-        {"already excluded", "update pv set pvsta = 'EX' where pvcod = 602", rejeitada + "Pedido já foi excluído."},
-        {"in separation", "update pv set pvsta = 'MP' where pvcod = 602",
+        {"invoiced", KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 602", rejeitada + "Pedido já foi Faturado."},
+        {"already excluded", KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 602", rejeitada + "Pedido já foi excluído."},
+        {"in separation", KV_CARGA_STATUS "update pv set pvsta = 'MP' where pvcod = 602",
          rejeitada + "Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."},
         {"in separation, with the right",
-         "update pv set pvsta = 'MP' where pvcod = 602; insert into privesp (privespusucod, privespacao) values (101, "
+         KV_CARGA_STATUS "update pv set pvsta = 'MP' where pvcod = 602; insert into privesp (privespusucod, privespacao) values (101, "
          "'ALTERAR_PEDIDO_MAPEADO')",
          ""},
-        {"assembled", "update pv set pvsta = 'MT' where pvcod = 602",
+        {"assembled", KV_CARGA_STATUS "update pv set pvsta = 'MT' where pvcod = 602",
          rejeitada + "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."},
         {"held by another user logged in",
          "update pv set pvusuparcodalterando = 102 where pvcod = 602; insert into usuonline (usuonlineempparcod, "
@@ -143,20 +144,20 @@ TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeld
         {"held by the user himself", "update pv set pvusuparcodalterando = 101 where pvcod = 602", ""},
         // Refused for whoever holds it when the status is not what refuses.
         {"in separation, with the right, held by another user",
-         "update pv set pvsta = 'MP', pvusuparcodalterando = 102 where pvcod = 602; insert into privesp (privespusucod, "
+         KV_CARGA_STATUS "update pv set pvsta = 'MP', pvusuparcodalterando = 102 where pvcod = 602; insert into privesp (privespusucod, "
          "privespacao) values (101, 'ALTERAR_PEDIDO_MAPEADO'); insert into usuonline (usuonlineempparcod, "
          "usuonlineusuparcod) values (10, 102)",
          rejeitada + "Pedido está sendo manipulado pelo usuário :BETO OPERADOR!"},
-        {"invoiced, its invoice being cancelled", "update pv set pvsta = 'FT' where pvcod = 602", "", true},
+        {"invoiced, its invoice being cancelled", KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 602", "", true},
         {"invoiced, its invoice being cancelled, held by another user",
-         "update pv set pvsta = 'FT', pvusuparcodalterando = 102 where pvcod = 602; insert into usuonline "
+         KV_CARGA_STATUS "update pv set pvsta = 'FT', pvusuparcodalterando = 102 where pvcod = 602; insert into usuonline "
          "(usuonlineempparcod, usuonlineusuparcod) values (10, 102)",
          rejeitada + "Pedido está sendo manipulado pelo usuário :BETO OPERADOR!", true},
         {"held by a session that is gone", "update pv set pvusuparcodalterando = 102 where pvcod = 602", ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0, pvtmecod = 77 where pvcod = 602; "
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 0, pvtmecod = 77 where pvcod = 602; "
                  "update cli set cliultpvcod = 602 where cliparcod = 50; delete from privesp; delete from usuonline");
         if (*c.ajuste)
             tdb.exec(QString::fromLatin1(c.ajuste));
@@ -180,13 +181,18 @@ TEST_F(ExclusaoPedido, ACounterOrderIsExcludedByTheCounterStatusesWhereItsMTIsAt
 {
     const QString rejeitada = QStringLiteral("Exclusão Rejeitada. ");
     const QString pedir = QStringLiteral(". Solicite ao supervisor a exclusão do pedido.");
+    const QString naoDisponivel =
+        rejeitada + QStringLiteral("Este pedido não está mais disponível para alteração.\r\nSituação atual: ");
     const struct {
         const char *status;
         bool mapeado;           // the right to alter mapped orders
         QString balcao, outro;  // the refusal of the counter's and of the order entry's exclusion
     } casos[] = {
         {"MT", false, "", rejeitada + "Pedido já foi Carregado" + pedir},
-        {"CX", false, rejeitada + "Pedido já foi pro Caixa" + pedir, ""},
+        // At the cash desk or at the point-of-sale station the order is the
+        // cashier's: neither exclusion takes it.
+        {"CX", false, rejeitada + "Pedido já foi pro Caixa" + pedir, naoDisponivel + "CX."},
+        {"EP", false, rejeitada + "Pedido já foi pro Caixa" + pedir, naoDisponivel + "EP."},
         {"MP", false, rejeitada + "Pedido já foi Separado" + pedir, rejeitada + "Pedido já foi Separado" + pedir},
         {"MP", true, "", ""},
         {"FT", false, rejeitada + "Pedido já foi Faturado" + pedir, rejeitada + "Pedido já foi Faturado."},
@@ -194,7 +200,7 @@ TEST_F(ExclusaoPedido, ACounterOrderIsExcludedByTheCounterStatusesWhereItsMTIsAt
     for (const auto &c : casos) {
         for (const bool balcao : {true, false}) {
             SCOPED_TRACE(std::string(c.status) + (c.mapeado ? " with the right" : "") + (balcao ? " counter" : ""));
-            tdb.exec(QStringLiteral("update pv set pvsta = '%1', pvtmecod = 77 where pvcod = 602; delete from privesp")
+            tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1', pvtmecod = 77 where pvcod = 602; delete from privesp")
                          .arg(QLatin1String(c.status)));
             if (c.mapeado)
                 tdb.exec("insert into privesp (privespusucod, privespacao) values (101, 'ALTERAR_PEDIDO_MAPEADO')");
@@ -220,8 +226,9 @@ TEST_F(ExclusaoPedido, AnExclusionRacingAFinalisationOrAnotherUsersChangeLetsExa
         kv::MudancaStatusPedido m;
         m.empresa = 10;
         m.pedido = 602;
+        m.statusCarregado = QStringLiteral("AA");
         m.status = QStringLiteral("FN");
-        m.exigidos = QStringList{QStringLiteral("AA")};
+        m.rotina = kv::RotinaStatusPedido::Finalizacao;
         m.usuario = 102;
         m.tomaMarca = true;
         return kv::MudaStatusPedido(m).mudou;
@@ -238,7 +245,7 @@ TEST_F(ExclusaoPedido, AnExclusionRacingAFinalisationOrAnotherUsersChangeLetsExa
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 602");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 602");
         QString recusa;
         kv::test::DuasEstacoes(tdb, db, c.estacaoB, [&] { recusa = ExcluiPedido(602, 10, 3, QStringLiteral("A")); });
         EXPECT_EQ(recusa, manipulado);
@@ -249,7 +256,7 @@ TEST_F(ExclusaoPedido, AnExclusionRacingAFinalisationOrAnotherUsersChangeLetsExa
     // Excluded first: the finalisation finds no approved order, and the
     // change takes the mark of an excluded order, which the screen then
     // refuses to change (its own test).
-    tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 602");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 602");
     bool finalizou = true;
     kv::test::DuasEstacoes(
         tdb, db, [] { EXPECT_EQ(ExcluiPedido(602, 10, 3, QStringLiteral("B")), ""); },

@@ -9,6 +9,7 @@
 #include "platform/ui/ModalScript.h"
 #include "sales/orders/FinalizacaoPedidoVarejo.h"
 #include "sales/tests/ApoioPosVendaVarejo.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ struct FinalizacaoVarejo : ::testing::Test, kv::test::BancoPosVendaVarejo {
     // invoice.
     void reinicia() const
     {
-        tdb.exec("delete from nfs; delete from nfi; delete from nf; update pv set pvsta = 'AA', pvvtatecar = 0, "
+        tdb.exec(KV_CARGA_STATUS "delete from nfs; delete from nfi; delete from nf; update pv set pvsta = 'AA', pvvtatecar = 0, "
                  "pvusuparcodalterando = 0 where pvcod = 700; delete from pvs where pvsobs <> 'Pedido Aceito e "
                  "Aprovado'; update pvs set pvsdhf = null");
     }
@@ -372,7 +373,7 @@ TEST_F(FinalizacaoVarejo, AMarkThatCannotBeReleasedAfterTheInvoicingIsAWarning)
     EXPECT_EQ(valor("select count(*) from nf"), "1");
     EXPECT_EQ(valor("select pvusuparcodalterando from pv where pvcod = 700"), "101");
     // An already invoiced order is not taken again.
-    tdb.exec("drop trigger falha_injetada on pv; update pv set pvsta = 'FN' where pvcod = 700");
+    tdb.exec(KV_CARGA_STATUS "drop trigger falha_injetada on pv; update pv set pvsta = 'FN' where pvcod = 700");
     kv::ModalScript outro;
     outro.press(QStringLiteral("&OK"));
     EXPECT_FALSE(kv::FinalizaPedidoPV(f));

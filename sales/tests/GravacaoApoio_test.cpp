@@ -21,6 +21,7 @@
 #include "sales/telesales/GravacaoPedidoApoio.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioVendaVarejo.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/ImpressaoRave.h"
 #include "tests/support/LockWait.h"
 #include "shell/AbrirRotina.h"
@@ -227,13 +228,13 @@ TEST_F(GravacaoApoio, TheOrderChecksAsATableOfCases)
                         "vendas de mercadoria.")},
         {"a repeated remote code", 50, "10", "10", "", "REM-1", QStringLiteral("Código Remoto já cadastrado.")},
         {"a negative sale value", 50, "10", "-1", "", "", QStringLiteral("Informe o valor ou o desconto do produto.")},
-        {"a remote code of a deleted order", 50, "10", "10", "update pv set pvsta = 'EX' where pvcod = 800", "REM-1",
+        {"a remote code of a deleted order", 50, "10", "10", KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 800", "REM-1",
          sucesso},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         tdb.exec("update conf set conf_usavalminped_desk = 'N'; update cli set cli_valorminped = 0;"
-                 "update pv set pvsta = 'NC' where pvcod = 800");
+                 KV_CARGA_STATUS "update pv set pvsta = 'NC' where pvcod = 800");
         if (*c.preparo)
             tdb.exec(QString::fromLatin1(c.preparo));
         novoAtendimento(1, c.cliente);
@@ -596,6 +597,43 @@ TEST_F(GravacaoApoio, AFailureInTheMiddleLeavesNothingAndTheAttendanceCanBeSaved
     EXPECT_EQ(historico(702), "AP:Pedido Pendente:aberto | CA:Crédito Analisado:aberto | AA:Aceito Aprovado:aberto");
     EXPECT_EQ(reservado(1), "24");
     EXPECT_EQ(valor("select visitas_cod_pedido from visitas"), "702");
+}
+
+// A new approved attendance of a prospect saved after a failed attempt
+// writes what a first attempt writes: the failed one left its status in
+// the order's row, which is not the status the screen loaded.
+TEST_F(GravacaoApoio, ARepeatedSaveOfANewApprovedAttendanceWritesWhatAFirstSaveWrites)
+{
+    tdb.exec("insert into ra (racod, rades) values (1, 'MERCEARIA');"
+             "update par set parcnpjcpf = '11444777000161', parierg = 'ISENTO', parrua = 'RUA A', "
+             "parbai = 'CENTRO', parcep = '13000-000' where parcod = 50;"
+             "update cli set cliruaent = 'RUA A', cliruacob = 'RUA A', clibaient = 'CENTRO', clibaicob = 'CENTRO', "
+             "clicepent = '13000-000', clicepcob = '13000-000', climuncodent = 1, climuncodcob = 1, cliracod = 1 "
+             "where cliparcod = 50;"
+             "create function falha_pvs() returns trigger language plpgsql as $$ begin raise exception "
+             "'falha injetada no historico'; end $$");
+    const auto gravado = [this] {
+        return valor("select concat_ws('/', pv_av_codigo, pv_cg_codigo, coalesce(pv_tipo_venda, '-')) || ' | cli ' "
+                     "|| cli_av_codigo || '/' || cli_cg_codigo from pv join cli on cliparcod = pvcliparcod");
+    };
+    QStringList resultados;
+    for (const bool falhaAntes : {false, true}) {
+        SCOPED_TRACE(falhaAntes ? "after a failure" : "first attempt");
+        tdb.exec("delete from visitas; delete from pvs; delete from pvi; delete from pv; "
+                 "update cli set cli_av_codigo = 1, cli_cg_codigo = 1 where cliparcod = 50");
+        novoAtendimento(1, 50, "AA");
+        item(1, 101, "2", "33", "33", 12);
+        if (falhaAntes) {
+            tdb.exec("create trigger falha_pvs before insert on pvs for each row execute function falha_pvs()");
+            ASSERT_EQ(grava().size(), 1);
+            EXPECT_EQ(valor("select count(*) from pv"), "0");
+            tdb.exec("drop trigger falha_pvs on pvs");
+        }
+        EXPECT_EQ(grava(), QStringList{"Pedido Gravado com Sucesso"});
+        resultados << gravado();
+    }
+    EXPECT_EQ(resultados.value(1), resultados.value(0));
+    EXPECT_TRUE(resultados.value(0).endsWith(QStringLiteral(" | cli 1/1"))) << resultados.value(0).toStdString();
 }
 
 TEST_F(GravacaoApoio, AFailedChangeKeepsTheOrderMarkedUntilCancelled)

@@ -14,6 +14,7 @@
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QVariantList>
@@ -193,7 +194,7 @@ TEST_F(GravacaoBalcaoTeste, SeparationWaitsForACashDeskInvoicingTheOrderAndLeave
     tdb.exec("update pv set pvbloq = 'N'");
     QString informacao;
     kv::test::DuasEstacoes(
-        tdb, db, [] { ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 700")); },
+        tdb, db, [] { ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 700")); },
         [&] { informacao = kv::EnviaParaSeparacao(700, 10, QStringLiteral("AA"), false); });
     EXPECT_EQ(informacao, "Este pedido não está mais disponível para alteração.\r\nSituação atual: FT.");
     EXPECT_EQ(pedido(700, "pvsta, coalesce(pvaltusuparcod, 0)"), "FT|0");
@@ -252,6 +253,7 @@ TEST_F(GravacaoBalcaoTeste, AnOrderExcludedOrInvoicedAfterItsSaveTakesNoLoading)
         kv::test::DuasEstacoes(
             tdb, db,
             [&] {
+                ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "select 1"));
                 ExecutaSQL(QStringLiteral("update pv set pvsta = :0 where pvcod = 700"), QString::fromLatin1(c.status));
             },
             [&] {

@@ -14,6 +14,7 @@
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoCesta.h"
 #include "sales/tests/ApoioReservaCesta.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -447,7 +448,7 @@ TEST_F(GravacaoPedidoCesta, AProductionOrderIsSoldByOneOrderOnly)
     EXPECT_EQ(recusa(p), "");
     p.codigo = 0;
     EXPECT_EQ(recusa(p), QStringLiteral("A ordem de produção 40 já está no pedido %1.").arg(primeiro));
-    tdb.exec(QStringLiteral("update pv set pvsta = 'EX' where pvcod = %1").arg(primeiro));
+    tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = %1").arg(primeiro));
     EXPECT_EQ(recusa(p), "");
 }
 
@@ -505,11 +506,13 @@ TEST_F(GravacaoPedidoCesta, AnAlterationWaitsForAnotherWorkstationThatMovesOrOpe
                     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 78 where pvcod = :0"), p.codigo);
                     return;
                 }
-                kv::MudancaStatusPedido m;
-                m.empresa = 10;
-                m.pedido = p.codigo;
-                m.status = QString::fromLatin1(c.status);
-                ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
+                // Moved as that workstation's own routine left it, its
+                // products recounted.
+                ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1' where pvcod = %2; select "
+                                                          "f_tratar_reserva(10, array(select distinct pviprocod from "
+                                                          "pvi where pvipvempparcod = 10 and pvipvcod = %2))")
+                               .arg(QLatin1String(c.status))
+                               .arg(p.codigo));
             },
             [&] { recusaA = recusa(p); });
         EXPECT_EQ(recusaA, c.recusa);

@@ -19,6 +19,7 @@
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioGravacaoVarejo.h"
 #include "sales/tests/ApoioVendaVarejo.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -265,7 +266,7 @@ TEST_F(GravacaoPedidoVarejo, ApprovedWithNothingServedIsRefusedUnlessItReservedB
         EXPECT_FALSE(g.e.inserindo);
         TControleTransacao::DesfazerTransacao(&g.dono);
         // An order no longer open cannot be changed.
-        tdb.exec("update pv set pvsta = 'FT' where pvcod = 77");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 77");
         g.pv.QueryPV.Edit();
         kv::ModalScript script;
         script.press(QStringLiteral("&OK"));
@@ -577,7 +578,7 @@ TEST_F(GravacaoPedidoVarejo, AChangeWaitsForAnInvoicingOfTheSameOrderAndIsRefuse
     kv::ModalScript script;
     script.press(QStringLiteral("&OK"));
     kv::test::DuasEstacoes(
-        tdb, db, [] { ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 77 and pvempparcod = 10")); },
+        tdb, db, [] { ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 77 and pvempparcod = 10")); },
         [&] { gravouA = a.grava(); });
     EXPECT_FALSE(gravouA);
     EXPECT_EQ(texto(script), "Este pedido não mais está disponível para alteração.|Situação atual: FT.");

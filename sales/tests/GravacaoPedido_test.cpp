@@ -17,6 +17,7 @@
 #include "sales/orders/pv/InformacoesPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -563,7 +564,7 @@ TEST_F(GravacaoPedidoTeste, AProductOnTwoLinesIsServedFromItsFreeStockOnce)
                   c.atendidas);
         EXPECT_EQ(noBanco("select trim_scale(estqtde - estqtderes) from est where estprocod = 2"), "0")
             << "free stock after the save";
-        tdb.exec(QStringLiteral("update pv set pvsta = 'EX' where pvcod = %1").arg(p));
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = %1").arg(p));
     }
 }
 
@@ -645,8 +646,9 @@ TEST_F(GravacaoPedidoTeste, AChangedOrderMovedMeanwhileIsNotWrittenOverAndTheRef
              kv::MudancaStatusPedido m;
              m.empresa = 10;
              m.pedido = p;
+             m.statusCarregado = QStringLiteral("AA");
              m.status = QStringLiteral("MT");
-             m.exigidos = QStringList{QStringLiteral("AA")};
+             m.rotina = kv::RotinaStatusPedido::Carregamento;
              m.usuario = 102;
              ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
              ExecutaSQL(QStringLiteral("update pv set pvcarcod = 500, pvvltotalatecar = 50 where pvcod = :0"), p);

@@ -5,6 +5,7 @@
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioItensPV.h"
 
+#include "tests/support/CargaStatusPedido.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(ImportacaoPropostaPVTest, TwoWorkstationsTakingOneProposalEndAsOneAfterTh
     // Once that order is excluded the proposal is free again; its own order
     // may take it again.
     EXPECT_TRUE(kv::ReservaPropostaPedido(1, 901, 10));
-    tdb.exec("update pv set pvsta = 'EX' where pvcod = 901");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 901");
     EXPECT_TRUE(kv::ReservaPropostaPedido(1, 900, 10));
 }
 

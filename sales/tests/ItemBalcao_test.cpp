@@ -9,6 +9,7 @@
 #include "sales/counter_order/EntradaItemBalcao.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioItensPV.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -317,7 +318,7 @@ TEST_F(ItemBalcaoTest, ALineOnAnOrderAnotherWorkstationMovedIsRefusedWritingNoth
     ASSERT_NE(reservaDoPedido, "0");
     for (const char *status : {"FT", "EX", "EP", "MP"}) {
         SCOPED_TRACE(status);
-        tdb.exec("update pv set pvsta = 'AB' where pvcod = 900; select f_tratar_reserva(10)");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AB' where pvcod = 900; select f_tratar_reserva(10)");
         abre(900);
         // Workstation B moves the order, recounting what it reserves, while
         // the clerk types a line of pasta: the line waits for the order's
@@ -328,6 +329,7 @@ TEST_F(ItemBalcaoTest, ALineOnAnOrderAnotherWorkstationMovedIsRefusedWritingNoth
         kv::test::DuasEstacoes(
             tdb, database,
             [&] {
+                ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "select 1"));
                 ExecutaSQL(QStringLiteral("update pv set pvsta = :0 where pvcod = 900"), QString::fromLatin1(status));
                 ExecutaSQL(QStringLiteral("select f_tratar_reserva(10)"));
             },

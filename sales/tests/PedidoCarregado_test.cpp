@@ -8,6 +8,7 @@
 #include "sales/orders/PedidoCarregado.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QVariantList>
@@ -75,16 +76,16 @@ TEST_F(PedidoCarregadoTeste, TheRefusalNamesWhoPutTheOrderInItsStatusWhereTheDat
         const char *caso, *preparo, *situacao;
     } casos[] = {
         // The status history names the invoicing user.
-        {"history", "update pv set pvsta = 'FT', pvaltusuparcod = 101 where pvcod = 610; "
+        {"history", KV_CARGA_STATUS "update pv set pvsta = 'FT', pvaltusuparcod = 101 where pvcod = 610; "
                     "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi) values "
                     "(10, 610, 102, 'AA', '2025-03-10 08:00'), (10, 610, 102, 'FT', '2025-03-12 10:15')",
          "Situação atual: FT, alterada por BETO OPERADOR em 12/03/2025 10:15."},
         // Without history, the order's last change by someone else.
-        {"last change", "update pv set pvsta = 'EX', pvaltusuparcod = 102, pvalthorario = '2025-03-11 17:05' "
+        {"last change", KV_CARGA_STATUS "update pv set pvsta = 'EX', pvaltusuparcod = 102, pvalthorario = '2025-03-11 17:05' "
                         "where pvcod = 610",
          "Situação atual: EX, alterada por BETO OPERADOR em 11/03/2025 17:05."},
         // The writer's own last change says nothing of who moved it.
-        {"own change", "update pv set pvsta = 'EP', pvaltusuparcod = 101, pvalthorario = now() where pvcod = 610",
+        {"own change", KV_CARGA_STATUS "update pv set pvsta = 'EP', pvaltusuparcod = 101, pvalthorario = now() where pvcod = 610",
          "Situação atual: EP."},
     };
     for (const auto &c : casos) {
@@ -119,7 +120,7 @@ TEST_F(PedidoCarregadoTeste, AFailureOfTheWriteRollsItBackWhole)
     EXPECT_THROW(kv::AlteraPedidoCarregado({10, 630, QStringLiteral("AA"), 101},
                                            [] {
                                                escreveFrete(630);
-                                               ExecutaSQL(QStringLiteral("update pv set pvsta = 'XXX' where pvcod = 630"));
+                                               ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'XXX' where pvcod = 630"));
                                            }),
                  kv::BaseException);
     EXPECT_EQ(pedido(630, "pvvlfrete::int, pvsta"), "0|AA");
@@ -133,7 +134,7 @@ TEST_F(PedidoCarregadoTeste, AWriteWaitingForAnInvoicingOfTheOrderFindsItInvoice
     const struct {
         const char *outra, *recusa;
     } casos[] = {
-        {"update pv set pvsta = 'FT' where pvcod = 640", "Este pedido não está mais disponível para alteração."},
+        {KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 640", "Este pedido não está mais disponível para alteração."},
         {"update pv set pvobscx = 'CONFERIDO' where pvcod = 640", ""},
     };
     for (const auto &c : casos) {

@@ -10,6 +10,7 @@
 #include "sales/baskets/OrdemProducaoCesta.h"
 #include "sales/baskets/TrocaItemCesta.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -279,7 +280,7 @@ TEST_F(ProducaoCesta, CancellationNeedsTheBasketsInStockAndReversesTheEntry)
     EXPECT_EQ(kv::CancelaEntradaProducaoCesta(cod), "A entrada de produção não pode ser cancelada: um pedido de "
                                                     "venda usa esta Ordem de Produção.");
     // A deleted sales order that still names it no longer holds it.
-    tdb.exec("update pv set pvsta = 'EX'");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'EX'");
 
     EXPECT_EQ(kv::CancelaEntradaProducaoCesta(cod), "");
     EXPECT_EQ(estoques(), "501:100.00,502:100.00,9001:0.00,9002:0.00");

@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/ReservaEstoque.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,7 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        tdb.exec("begin; delete from pvix; update pv set pvsta = 'AA' where pvcod = 700; "
+        tdb.exec(KV_CARGA_STATUS "begin; delete from pvix; update pv set pvsta = 'AA' where pvcod = 700; "
                  "update pvi set pviqtdeate = pviqtde, pvivv = 30 where pvipvcod = 700 and pviprocod = 1; "
                  "update est set estqtderes = case estprocod when 1 then 180 else 24 end; commit");
         tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
@@ -318,7 +319,7 @@ TEST_F(ReservaPedido, AvailabilityListOfAnOrder)
     MontaListaDisponivel(reservas, disponiveis, 700, QStringLiteral("G"), QStringLiteral("VE"));
     EXPECT_EQ(QtdeDisponivelLista(disponiveis, 1, 101), d("120"));
     EXPECT_EQ(QtdeDisponivelLista(disponiveis, 2, 201), d("24"));
-    tdb.exec("update pv set pvsta = 'AP' where pvcod = 700");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AP' where pvcod = 700");
     MontaListaDisponivel(TListaReserva(), disponiveis, 700, QStringLiteral("G"), QStringLiteral("VE"));
     EXPECT_EQ(QtdeDisponivelLista(disponiveis, 1, 101), d("30"));
     // Product 2: 100 - 24 reserved = 76 units, 12.66 packs, more than the 4 ordered.

@@ -6,6 +6,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "sales/pricing/TDMDescQtde.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -171,7 +172,7 @@ TEST_F(DescQtde, APolicyUsedByAnOrderThatIsNotDeletedIsFrozen)
     EXPECT_THROW(dm.QDescQtde.Delete(), Exception);
     EXPECT_EQ(noBanco("select count(*) from descqtde where dqcod = 1"), "1");
 
-    tdb.exec("update pv set pvsta = 'EX' where pvcod = 101");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 101");
     dm.QDescQtde.Delete();
     EXPECT_EQ(noBanco("select count(*) from descqtde where dqcod = 1"), "0");
 }

@@ -12,6 +12,7 @@
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
 #include "shell/MenuClassico.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST_F(EstornoPedidos, AnOrderInvoicedOnAnotherWorkstationAfterItWasLoadedIsLeft
     kv::test::DuasEstacoes(
         tdb, db,
         [] {
-            ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvempparcod = 10 and pvcod = 600; insert into "
+            ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvempparcod = 10 and pvcod = 600; insert into "
                                       "pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi) values (10, 600, 'FT', "
                                       "'2026-03-02 08:00')"));
         },
@@ -147,7 +148,7 @@ TEST_F(EstornoPedidos, AnOrderExcludedMovedOrHeldByAnotherLiveSessionIsNotRevers
 {
     CodigoUsuario = 101;
     tdb.exec("insert into par (parcod, pardes) values (102, 'BETO OPERADOR');"
-             "update pv set pvsta = 'EX' where pvempparcod = 10 and pvcod = 601");
+             KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvempparcod = 10 and pvcod = 601");
     // The search does not offer it either.
     EXPECT_EQ(kv::test::LinhasDaBusca(f->tbBuscar, 1), QStringList{QStringLiteral("600")});
     const QString naoEstornado = QStringLiteral("O pedido não foi estornado: ");
@@ -163,16 +164,16 @@ TEST_F(EstornoPedidos, AnOrderExcludedMovedOrHeldByAnotherLiveSessionIsNotRevers
          "usuonlineusuparcod) values (10, 102)",
          naoEstornado + "ele está sendo alterado pelo usuário :BETO OPERADOR!"},
         // Loaded in separation, then taken by the cash desk or a loading.
-        {"taken by the cash desk", 600, "update pv set pvsta = 'CX' where pvcod = 600",
+        {"taken by the cash desk", 600, KV_CARGA_STATUS "update pv set pvsta = 'CX' where pvcod = 600",
          naoEstornado + "Este pedido não está mais disponível para alteração.\r\nSituação atual: CX."},
-        {"put on a loading", 600, "update pv set pvsta = 'MT', pvcarcod = 500 where pvcod = 600",
+        {"put on a loading", 600, KV_CARGA_STATUS "update pv set pvsta = 'MT', pvcarcod = 500 where pvcod = 600",
          naoEstornado + "Este pedido não está mais disponível para alteração.\r\nSituação atual: MT."},
         {"held by a session that is gone", 600, "update pv set pvusuparcodalterando = 102 where pvcod = 600", ""},
         {"held by the user himself", 600, "update pv set pvusuparcodalterando = 101 where pvcod = 600", ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'MP', pvcarcod = null, pvusuparcodalterando = 0 where pvempparcod = 10 and "
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MP', pvcarcod = null, pvusuparcodalterando = 0 where pvempparcod = 10 and "
                  "pvcod = 600; delete from usuonline");
         if (*c.ajuste)
             tdb.exec(QString::fromLatin1(c.ajuste));
@@ -184,6 +185,48 @@ TEST_F(EstornoPedidos, AnOrderExcludedMovedOrHeldByAnotherLiveSessionIsNotRevers
             EXPECT_TRUE(pedido(10, c.pedido).startsWith(QStringLiteral("AP:")));
         else
             EXPECT_EQ(pedido(10, c.pedido), antes);
+    }
+    CodigoUsuario = 0;
+}
+
+// An order on a loading, at the cash desk or at the point-of-sale station
+// when the screen showed it stays where it is, its loading and what it
+// reserves with it: the loading is released first, the cash desk and the
+// station settle their own.
+TEST_F(EstornoPedidos, AnOrderOnALoadingAtTheCashDeskOrAtTheStationIsNotReversed)
+{
+    CodigoUsuario = 101;
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+             "(10, 600, 1, 1, 10, 10, 1)");
+    const QString naoEstornado = QStringLiteral("O pedido não foi estornado: ");
+    const QString naLoja = naoEstornado + QStringLiteral("Este pedido não está mais disponível para alteração.\n");
+    const struct {
+        const char *status;
+        int carregamento;
+        QString recusa;
+        const char *reserva;
+    } casos[] = {
+        {"MT", 500, naoEstornado + "Pedido 600 está no carregamento 500: retire-o do carregamento antes.", "10"},
+        {"MP", 500, naoEstornado + "Pedido 600 está no carregamento 500: retire-o do carregamento antes.", "10"},
+        {"CX", 0, naLoja + "Situação atual: CX.", "0"},
+        {"EP", 0, naLoja + "Situação atual: EP.", "0"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.status);
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1', pvcarcod = nullif(%2, 0) where "
+                                                "pvempparcod = 10 and pvcod = 600; select f_tratar_reserva(10)")
+                     .arg(QLatin1String(c.status))
+                     .arg(c.carregamento));
+        carrega(600);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+        f->tbEstornar->Click();
+        EXPECT_EQ(script.last().text.section(u'\n', 1), c.recusa);
+        EXPECT_EQ(pedido(10, 600), QStringLiteral("%1:AP,AA,MP").arg(QLatin1String(c.status)));
+        EXPECT_EQ(tdb.scalar("select coalesce(pvcarcod, 0) from pv where pvempparcod = 10 and pvcod = 600"),
+                  QString::number(c.carregamento));
+        EXPECT_EQ(tdb.scalar("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"),
+                  c.reserva);
     }
     CodigoUsuario = 0;
 }

@@ -35,6 +35,7 @@
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TFormLogin.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QRadioButton>
@@ -162,7 +163,7 @@ TEST_F(GravacaoBalcaoTela, ANewApprovedCounterSaleGetsOneLoadingGoesToSeparation
     EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "MP");
 
     // Saved again: no second loading.
-    tdb.exec("update pv set pvsta = 'AA' where pvcod = 700");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA' where pvcod = 700");
     altera(700);
     EXPECT_EQ(grava(), QStringList());
     EXPECT_EQ(tdb.scalar("select count(*) from car where carempparcod = 10"), "2");
@@ -432,7 +433,8 @@ TEST_F(GravacaoBalcaoTela, AnOrderMovedBetweenTheSaveAndItsSeparationIsNeitherSe
     // the order, finds it so.
     tdb.exec(R"(
 create function entrega_pdv() returns trigger language plpgsql as $$
-begin update pv set pvsta = 'EP' where pvcod = new.pvcod and pvempparcod = new.pvempparcod; return null; end $$;
+begin perform set_config('kv.pvsta_rotina', 'carga', true); update pv set pvsta = 'EP' where pvcod = new.pvcod and pvempparcod = new.pvempparcod;
+  perform set_config('kv.pvsta_rotina', '', true); return null; end $$;
 create trigger entrega_pdv after update of pvcarcod on pv for each row
   when (coalesce(old.pvcarcod, 0) = 0 and coalesce(new.pvcarcod, 0) > 0) execute function entrega_pdv();
 )");
@@ -660,7 +662,7 @@ TEST_F(GravacaoBalcaoTela, TheStatusChoiceMovesOnlyBetweenQuoteAndApprovedFromTh
     EXPECT_EQ(gravado(), "AP");
     // Another workstation approves and maps it meanwhile: the choice is
     // refused, nothing is written and the field shows the status read.
-    tdb.exec("update pv set pvsta = 'MP' where pvcod = 750");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MP' where pvcod = 750");
     {
         kv::ModalScript script;
         script.press("&OK");
@@ -778,7 +780,7 @@ TEST_F(InsercaoBalcaoTela, AQuantityDiscountRangeAppliesInTheDialogAsInTheOrder)
 TEST_F(InsercaoBalcaoTela, ALineOnAnOrderInvoicedMeanwhileIsRefusedAndTheOrderShownAsStored)
 {
     // A cash desk invoiced the order after the clerk opened it for change.
-    tdb.exec("update pv set pvsta = 'FT' where pvcod = 760");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 760");
     kv::ModalScript script;
     insereFeijao(script, [](TFormPVBalcaoBuscaProInsert &i) {
         i.EditQtde->SetText(QStringLiteral("2"));

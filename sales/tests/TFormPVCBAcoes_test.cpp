@@ -13,6 +13,7 @@
 #include "sales/baskets/TFormPVCB.h"
 #include "sales/tests/ApoioPedidoCesta.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QUrl>
@@ -145,7 +146,7 @@ TEST_F(AcoesTelaPVCB, StoredOrderButtonsAlterDeleteMapAndReserve)
         f->tbReservar->Click();
         EXPECT_TRUE(texto(script).startsWith("O servidor de reservas do balcão não está configurado")) << texto(script).toStdString();
     }
-    tdb.exec("update pv set pvsta = 'FT'");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'FT'");
     f->CarregaPedido(codigo);
     {
         kv::ModalScript script;

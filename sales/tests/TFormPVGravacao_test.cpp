@@ -26,6 +26,7 @@
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TFormLogin.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QRadioButton>
@@ -149,7 +150,7 @@ TEST_F(GravacaoTelaPV, TheSaveRefusesAnOrderThatCannotBeSavedAndSaysWhy)
         const char *mensagem;
     } casos[] = {
         {"a stored order excluded meanwhile", {},
-         [](GravacaoTelaPV &t) { t.tdb.exec("update pv set pvsta = 'EX' where pvcod = 900"); },
+         [](GravacaoTelaPV &t) { t.tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 900"); },
          "Este pedido não está mais disponível para alteração.\nSituação atual: EX."},
         {"no items", [](GravacaoTelaPV &t) { t.tdb.exec("delete from pvi where pvipvcod = 900"); }, {},
          "Um Pedido deve ter ao menos um Item lançado."},
@@ -678,12 +679,12 @@ TEST_F(GravacaoTelaPV, PrintAndMapGoToThePrintManager)
     tdb.exec("update pv set pvbloq = 'S' where pvcod = 960");
     f->AbrePedido(960, 10);
     EXPECT_EQ(avisos(f->tbMapear), "Pedido pendente de autorização de desconto!");
-    tdb.exec("update pv set pvbloq = 'N', pvsta = 'AP' where pvcod = 960");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvbloq = 'N', pvsta = 'AP' where pvcod = 960");
     f->AbrePedido(960, 10);
     EXPECT_EQ(avisos(f->tbMapear), "Pedido com status PENDENTE, por favor mudar o status para APROVADO primeiro.");
     EXPECT_EQ(impressos.size(), 1u);
     for (const char *status : {"AA", "AB"}) {
-        tdb.exec(QStringLiteral("update pv set pvsta = '%1' where pvcod = 960").arg(QString::fromLatin1(status)));
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1' where pvcod = 960").arg(QString::fromLatin1(status)));
         f->AbrePedido(960, 10);
         f->tbMapear->Click();
         EXPECT_EQ(impressos.back(), "MAPA_SEP_PED P_PVCOD=960");
@@ -691,14 +692,14 @@ TEST_F(GravacaoTelaPV, PrintAndMapGoToThePrintManager)
         EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "MP");
     }
     for (const char *status : {"MT", "FT", "EX"}) {
-        tdb.exec(QStringLiteral("update pv set pvsta = '%1' where pvcod = 960").arg(QString::fromLatin1(status)));
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1' where pvcod = 960").arg(QString::fromLatin1(status)));
         f->AbrePedido(960, 10);
         EXPECT_FALSE(f->tbMapear->Enabled()) << status;
     }
 
     // Without the print manager the map stops before the status.
     kv::MostraGerenciadorImpressao = nullptr;
-    tdb.exec("update pv set pvsta = 'AA' where pvcod = 960");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA' where pvcod = 960");
     f->AbrePedido(960, 10);
     EXPECT_EQ(avisos(f->tbMapear), kv::RotinaIndisponivel(QStringLiteral("GerenciadorImpressao")));
     EXPECT_EQ(pedido(960, "pvsta"), "AA");

@@ -24,6 +24,7 @@
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <vector>
@@ -213,7 +214,7 @@ TEST_F(TelaPV, AlterarAndExcluirReadTheStatusAgainAndRespectTheHolder)
     f->AbrePedido(600, 10);
 
     // Separated meanwhile by another workstation.
-    tdb.exec("update pv set pvsta = 'MP' where pvcod = 600");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MP' where pvcod = 600");
     {
         kv::ModalScript script;
         script.press("&OK").press("&OK");
@@ -225,7 +226,7 @@ TEST_F(TelaPV, AlterarAndExcluirReadTheStatusAgainAndRespectTheHolder)
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
 
     // Held by Beto.
-    tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 102 where pvcod = 600");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 102 where pvcod = 600");
     {
         kv::ModalScript script;
         script.press("&OK");

@@ -8,6 +8,7 @@
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/tests/ApoioEstacoes.h"
 
+#include "tests/support/CargaStatusPedido.h"
 #include <gtest/gtest.h>
 
 
@@ -156,10 +157,13 @@ TEST_F(AutorizacaoDesconto, TheAnswerSettlesTheDiscountsHoldAndLeavesAnOrderBloc
         {"TL", "AA", "AA|N"},
         {"BL", "AA", "MP|N"},
         {"BL", "MP", "MP|N"},
+        // In separation on a telemarketing order: the answer does not take
+        // it out of separation.
+        {"TL", "MP", "MP|N"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.canal) + " " + c.antes);
-        tdb.exec(QStringLiteral("delete from descpv; update pv set pvsta = '%1', pvcanal = '%2', pvbloq = 'S' "
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "delete from descpv; update pv set pvsta = '%1', pvcanal = '%2', pvbloq = 'S' "
                                 "where pvcod = 500")
                      .arg(QLatin1String(c.antes), QLatin1String(c.canal)));
         requisicao(1, "I", 1, 1, 0, "");
@@ -182,16 +186,16 @@ TEST_F(AutorizacaoDesconto, AnOrderMovedOrOpenedMeanwhileKeepsItsStatusAndReserv
     const struct {
         const char *caso, *outra, *recusa, *depois, *reservado;
     } casos[] = {
-        {"handed to the station", "update pv set pvsta = 'EP' where pvcod = 500; select f_tratar_reserva(10, array[1, 2])",
+        {"handed to the station", KV_CARGA_STATUS "update pv set pvsta = 'EP' where pvcod = 500; select f_tratar_reserva(10, array[1, 2])",
          "O pedido 500 não aguarda mais a autorização: situação atual EP. Nada foi gravado.", "EP|S", "1:0 2:0"},
-        {"excluded", "update pv set pvsta = 'EX' where pvcod = 500; select f_tratar_reserva(10, array[1, 2])",
+        {"excluded", KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 500; select f_tratar_reserva(10, array[1, 2])",
          "O pedido 500 não aguarda mais a autorização: situação atual EX. Nada foi gravado.", "EX|S", "1:0 2:0"},
         {"opened by a clerk", "update pv set pvusuparcodalterando = 120 where pvcod = 500",
          "Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO BALCAO!", "MP|S", "1:6 2:6"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'MP', pvcanal = 'BL', pvbloq = 'S', pvusuparcodalterando = 0 where pvcod = 500;"
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MP', pvcanal = 'BL', pvbloq = 'S', pvusuparcodalterando = 0 where pvcod = 500;"
                  "select f_tratar_reserva(10, array[1, 2]); delete from descpv");
         requisicao(1, "I", 1, 1, 0, "");
         QString recusa;
@@ -212,7 +216,7 @@ TEST_F(AutorizacaoDesconto, AnOrderMovedOrOpenedMeanwhileKeepsItsStatusAndReserv
                   c.reservado);
     }
     // A quotation is no held order: nothing of the answer is written.
-    tdb.exec("update pv set pvsta = 'AP', pvusuparcodalterando = 0 where pvcod = 500; select f_tratar_reserva(10, "
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AP', pvusuparcodalterando = 0 where pvcod = 500; select f_tratar_reserva(10, "
              "array[1, 2])");
     EXPECT_THROW(kv::RespondeRequisicoesDesconto({1}, true, QString()), Exception);
     EXPECT_EQ(tdb.scalar("select concat_ws('|', pvsta, pvbloq) from pv where pvcod = 500"), "AP|S");

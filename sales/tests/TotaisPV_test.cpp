@@ -8,6 +8,7 @@
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/tests/ApoioItensPV.h"
 
+#include "tests/support/CargaStatusPedido.h"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -367,7 +368,7 @@ TEST_F(DescontoBalcaoTest, AnOrderMovedSinceItWasOpenedKeepsItsLinesAndGetsNoReq
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         abre(900);
-        tdb.exec("update pv set pvsta = 'FT' where pvcod = 900");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 900");
         kv::ModalScript script;
         for (const char *r : c.respostas)
             script.press(QString::fromLatin1(r));
@@ -378,7 +379,7 @@ TEST_F(DescontoBalcaoTest, AnOrderMovedSinceItWasOpenedKeepsItsLinesAndGetsNoReq
         EXPECT_EQ(itensNoBanco(), intactos);
         EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
         EXPECT_EQ(tdb.scalar("select concat_ws('|', pvsta, coalesce(pvbloq, '')) from pv where pvcod = 900"), "FT|");
-        tdb.exec("update pv set pvsta = 'AB' where pvcod = 900");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AB' where pvcod = 900");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
@@ -543,6 +544,7 @@ TEST_F(CaixaBalcaoTeste, AnOrderAnotherWorkstationMovedIsNeitherCorrectedNorRetu
         kv::test::DuasEstacoes(
             tdb, db,
             [&] {
+                ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "select 1"));
                 ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvbloq = 'N' where pvcod = :1"),
                            QVariantList{QString::fromLatin1(c.movido), codigo});
                 ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi) "

@@ -12,6 +12,7 @@
 #include "platform/db/TField.h"
 #include "platform/util/BaseException.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/ServidorTcp.h"
 
 #include <functional>
@@ -103,7 +104,7 @@ TEST_F(RecebimentoCaixa, AnOrderPutOnHoldOrOpenedByAClerkMeanwhileIsNeitherHande
     for (const auto &c : casos)
         for (const auto &b : botoes) {
             SCOPED_TRACE(std::string(c.caso) + " / " + b.botao);
-            tdb.exec("update pv set pvsta = 'MP', pvopnfcod = 212, pvbloq = 'N', pvusuparcodalterando = 0 where "
+            tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MP', pvopnfcod = 212, pvbloq = 'N', pvusuparcodalterando = 0 where "
                      "pvcod = 700");
             QString recusa = QStringLiteral("(no refusal)");
             kv::test::DuasEstacoes(tdb, db, [&] { ExecutaSQL(QString::fromLatin1(c.outra)); },

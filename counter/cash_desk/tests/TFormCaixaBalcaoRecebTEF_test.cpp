@@ -21,6 +21,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/ServidorTcp.h"
 
 #include <QFile>
@@ -330,7 +331,7 @@ TEST_F(TelaRecebimento, TheHandOffToTheStationEndsTheReceiptWhateverHappens)
         {QString(), 4, "'' is not a valid integer value", {}},
     };
     for (const auto &c : casos) {
-        tdb.exec("update pv set pvsta = 'MP', pvopnfcod = 212 where pvcod = 700");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MP', pvopnfcod = 212 where pvcod = 700");
         atualizacoes = 0;
         auto f = abre();
         f->EditHost->SetText(QStringLiteral("127.0.0.1"));

@@ -13,6 +13,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
+#include "tests/support/CargaStatusPedido.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(TelaCaixaTEF, TheReceiptOfTheOrderDoubleClickedIsFollowedByANewList)
         TDataSet *pv = &tela->Caixa->QueryPV;
         recebidos << pv->FieldByName(QStringLiteral("pvcod"))->AsString() + u'/'
                          + pv->FieldByName(QStringLiteral("pvempparcod"))->AsString();
-        tdb.exec(QStringLiteral("update pv set pvsta = 'FT' where pvcod = %1")
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = %1")
                      .arg(pv->FieldByName(QStringLiteral("pvcod"))->AsInteger()));
     };
     f->DBGridBDblClick(nullptr);
@@ -78,7 +79,7 @@ TEST_F(TelaCaixaTEF, TheReceiptOfTheOrderDoubleClickedIsFollowedByANewList)
     EXPECT_EQ(pedidos(f), "700");
     // A receipt that fails still leaves a fresh list.
     TFormCaixaBalcaoTEF::AbreRecebimento = [&](TFormCaixaBalcaoTEF *) {
-        tdb.exec("update pv set pvsta = 'FT' where pvcod = 700");
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 700");
         throw Exception(QStringLiteral("Falha no recebimento"));
     };
     EXPECT_THROW(f->DBGridBDblClick(nullptr), Exception);

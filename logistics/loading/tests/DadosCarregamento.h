@@ -16,6 +16,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/Controls.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 
@@ -99,7 +100,7 @@ inline void CriaPedido(const TestDatabase &db, int pvcod, int cliente, int quant
                 .arg(operacao)
                 .arg(empresa));
     if (!extra.isEmpty())
-        db.exec(QStringLiteral("update pv set %1 where pvcod = %2 and pvempparcod = %3").arg(extra).arg(pvcod).arg(empresa));
+        db.exec(QStringLiteral(KV_CARGA_STATUS "update pv set %1 where pvcod = %2 and pvempparcod = %3").arg(extra).arg(pvcod).arg(empresa));
 }
 
 // Clicks the button answering the dialogs that follow with the buttons

@@ -13,6 +13,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include "tests/support/CargaStatusPedido.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -114,7 +115,7 @@ TEST_F(DivergenciaCarregamento, AnOrderHandedToTheStationOrOpenAtAClerksScreenIs
     static const char dono = 0;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec(QStringLiteral("update pv set pvsta = 'MP', pvcarcod = 500, pvcarcodorig = null, "
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'MP', pvcarcod = 500, pvcarcodorig = null, "
                                 "pvusuparcodalterando = 0, pvvltotalatecar = 1 where pvcod = 2;"
                                 "update pv set %1 where pvcod = 2")
                      .arg(QLatin1String(c.antes)));
@@ -176,7 +177,7 @@ TEST_F(DivergenciaCarregamento, TheSavesRefuseImpossibleLoadedQuantities)
         for (const auto &c : casos) {
             SCOPED_TRACE(std::string(g.nome) + ": " + c.caso);
             tdb.exec("update pvi set pviqtdeatecar = pviqtdeate; update pvilote set pviloteqtdeatecar = pviloteqtde;"
-                     "update pv set pvsta = 'MP', pvcarcod = 500 where pvcod = 1");
+                     KV_CARGA_STATUS "update pv set pvsta = 'MP', pvcarcod = 500 where pvcod = 1");
             TUpdateSQL atualizaItens, atualizaLotes;
             TDataSource fonte;
             TQuery itens, lotes;

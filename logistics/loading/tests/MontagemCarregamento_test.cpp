@@ -10,6 +10,7 @@
 #include "logistics/loading/Carregamento.h"
 #include "logistics/loading/ModeloMotorista.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -184,7 +185,7 @@ TEST_F(MontagemCarregamento, AnOrderTakenMeanwhileIsNamedAndTheOthersStay)
     kv::test::CriaPedido(tdb, 7, 102, 10, 5, 2);
     tdb.exec("insert into car (carcod, carempparcod, carsta) values (500, 1, 'MT')");
     // Under 'F' an attached order keeps its status: the loading tells.
-    tdb.exec("update conf set confcarregpvsta = 'F'; update pv set pvsta = 'FT'; "
+    tdb.exec(KV_CARGA_STATUS "update conf set confcarregpvsta = 'F'; update pv set pvsta = 'FT'; "
              "update pv set pvcarcod = 600 where pvcod = 8");
     try {
         grava(500, true, {{7, 1, 0, kv::MarcaMarcado}, {8, 1, 0, kv::MarcaMarcado}, {7, 2, 0, kv::MarcaMarcado}});

@@ -15,6 +15,7 @@
 #include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -94,12 +95,14 @@ void outraEstacao(const char *evento, int pvcod)
         ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 9 where pvcod = :0 and pvempparcod = 1"), pvcod);
         return;
     }
-    kv::MudancaStatusPedido m;
-    m.empresa = 1;
-    m.pedido = pvcod;
-    m.status = QLatin1String(evento) == QLatin1String("excluido") ? QStringLiteral("EX") : QStringLiteral("FT");
-    ASSERT_TRUE(kv::MudaStatusPedido(m).mudou);
-    if (m.status == QLatin1String("FT"))
+    // As that workstation's own routine left it, its products recounted.
+    const bool excluido = QLatin1String(evento) == QLatin1String("excluido");
+    ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = '%1' where pvcod = %2 and pvempparcod = 1; "
+                                              "select f_tratar_reserva(1, array(select distinct pviprocod from pvi "
+                                              "where pvipvempparcod = 1 and pvipvcod = %2))")
+                   .arg(excluido ? QStringLiteral("EX") : QStringLiteral("FT"))
+                   .arg(pvcod));
+    if (!excluido)
         ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfnum, nfserie, nfparcod, nfempparcod, nfpvcod, nfcarcod) "
                                   "select 900, 77, '1', pvcliparcod, 1, pvcod, pvcarcod from pv where pvcod = :0 and "
                                   "pvempparcod = 1"),

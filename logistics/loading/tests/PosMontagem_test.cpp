@@ -8,6 +8,7 @@
 #include "logistics/loading/tests/DadosCarregamento.h"
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -90,7 +91,7 @@ TEST_F(AposMontagem, OrdersAreNotTakenOutOfALoadingMappedMeanwhile)
     std::thread termina = kv::test::OutraEstacao(tdb, db, outra, [] {
         ExecutaSQL(QStringLiteral("select carcod from car where carcod = 600 for update"));
         ExecutaSQL(QStringLiteral("update car set carsta = 'MP' where carcod = 600"));
-        ExecutaSQL(QStringLiteral("update pv set pvsta = 'MP' where pvcarcod = 600"));
+        ExecutaSQL(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'MP' where pvcarcod = 600"));
     });
     QString mensagem;
     try {

@@ -15,6 +15,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -94,7 +95,7 @@ TEST_F(ExclusaoCarregamento, StatusAndConfigurationDecideAndTheOrdersGoWhereTheC
         SCOPED_TRACE(std::string(c.status) + c.excluiMapeado + c.statusPedido + c.bloqueio + c.naCarga);
         tdb.exec(QStringLiteral("update car set carsta = '%1', cartmecod = null, caraltusuparcod = null, caracao = "
                                 "'MONTAGEM';"
-                                "update pv set pvsta = '%5', pvcarcod = 500, pvcarcodorig = null where pvcod in (1, 2);"
+                                KV_CARGA_STATUS "update pv set pvsta = '%5', pvcarcod = 500, pvcarcodorig = null where pvcod in (1, 2);"
                                 "update nf set nfcarcod = 500;"
                                 "update conf set confexccarmap = '%2', confcarregpvsta = '%3', conf_usa_bloq_pv = '%4'")
                      .arg(QLatin1String(c.status), QLatin1String(c.excluiMapeado), QLatin1String(c.statusPedido),

@@ -19,6 +19,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -311,7 +312,7 @@ TEST_F(TelaMontagemCarregamento, OrdersTakenAfterTheTreeWasBuiltAreRefused)
 {
     TFormCar *f = Novo();
     alterna(f, QStringLiteral("ROTA: 00000001"));
-    tdb.exec("update pv set pvsta = 'MT', pvcarcod = 999 where pvcod in (1, 2)");
+    tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MT', pvcarcod = 999 where pvcod in (1, 2)");
     EXPECT_EQ(Grava(f, {"&OK"}),
               QStringList{"Os pedidos 1, 2 não estão disponíveis para esta montagem de carregamento. Complete seu "
                           "carregamento e clique novamente em \"Gravar\"\nPedido 1: situação MT, no carregamento "
@@ -343,7 +344,7 @@ TEST_F(TelaMontagemCarregamento, TwoWorkstationsMarkingTheSameOrderAttachItOnce)
     std::thread estacao([&] {
         outra.StartTransaction();
         outra.Execute(QStringLiteral("select pvcod from pv where pvcod = 1 and pvempparcod = 1 for update"));
-        outra.Execute(QStringLiteral("update pv set pvsta = 'MT', pvcarcod = 999 where pvcod = 1 and pvempparcod = 1"));
+        outra.Execute(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'MT', pvcarcod = 999 where pvcod = 1 and pvempparcod = 1"));
         vinculou.set_value();
         kv::test::waitForLockWaiter(tdb);
         outra.Commit();

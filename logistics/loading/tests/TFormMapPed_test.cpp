@@ -14,6 +14,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -218,13 +219,13 @@ TEST_F(SeparacaoPorPedido, AnOrderAnotherWorkstationMapsOrAClerkOpensMeanwhileIs
     const struct {
         const char *caso, *outra, *depois;
     } casos[] = {
-        {"mapped", "update pv set pvsta = 'MP' where pvcod = 1520 and pvempparcod = 1", "1520:MP:0,1533:MP:0"},
+        {"mapped", KV_CARGA_STATUS "update pv set pvsta = 'MP' where pvcod = 1520 and pvempparcod = 1", "1520:MP:0,1533:MP:0"},
         {"opened by a clerk", "update pv set pvusuparcodalterando = 9 where pvcod = 1520 and pvempparcod = 1",
          "1520:AA:0,1533:MP:0"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod in (1520, 1533) and "
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod in (1520, 1533) and "
                  "pvempparcod = 1");
         impressoes.clear();
         delete FormMapPed;
@@ -269,7 +270,7 @@ TEST_F(SeparacaoPorPedido, DevolverFollowsTheBlockingSettingAndSparesOrdersMoved
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.caso) + ", blocking " + c.bloqueia);
         tdb.exec(QStringLiteral("update conf set conf_usa_bloq_pv = '%1';"
-                                "update pv set pvsta = 'MP', pvcarcod = 9, pvusuparcodalterando = 0 "
+                                KV_CARGA_STATUS "update pv set pvsta = 'MP', pvcarcod = 9, pvusuparcodalterando = 0 "
                                 "where pvcod in (1600, 1601)")
                      .arg(QLatin1String(c.bloqueia)));
         TFormMapPed *f = Abre();
@@ -277,7 +278,7 @@ TEST_F(SeparacaoPorPedido, DevolverFollowsTheBlockingSettingAndSparesOrdersMoved
         f->CheckQualquerData->SetChecked(true);
         f->tbSelecionar->Click();
         f->GradeTitleClick(f->DBGridMapeados, f->DBGridMapeados->Columns(0));
-        tdb.exec(QStringLiteral("update pv set %1 where pvcod = 1601").arg(QLatin1String(c.outra)));
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set %1 where pvcod = 1601").arg(QLatin1String(c.outra)));
         EXPECT_EQ(kv::test::ClicaRespondendo(f->tbDevolver, {"&Sim"}).size(), 1);
         EXPECT_EQ(status("pvcod in (1600, 1601)"),
                   QStringLiteral("1600:%1:0,%2").arg(QLatin1String(c.volta), QLatin1String(c.depois)));

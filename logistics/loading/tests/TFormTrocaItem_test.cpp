@@ -17,6 +17,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -240,6 +241,66 @@ TEST_F(TrocaItensCarregamento, AnOrderWithTwoLinesOfTheSubstituteGrowsOneOfThem)
     EXPECT_EQ(noBanco("select string_agg(pviseq || ':' || pviqtde || ',' || pviqtdeate || ',' || pviqtdeatecar, ' ' "
                       "order by pviseq) from pvi where pvipvcod = 2 and pviprocod = 3"),
               "2:3,3,3 3:1,1,1");
+}
+
+// Order 1 holds the replaced item on two lines: its substitute is written
+// and reserved once.
+TEST_F(TrocaItensCarregamento, AReplacedItemOnTwoLinesOfTheOrderGivesOneSubstitute)
+{
+    tdb.exec("insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
+             "pviqtdeatecar, pvivlven) values (1, 1, 1, 1, 1, 2, 2, 2, 5)");
+    TFormTrocaItem *f = Abre();
+    item(f, 1, 1, 1);
+    produto(f, 2);
+    EXPECT_EQ(adiciona(f, "3"), QStringList());
+    f->tbGravar->Click();
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select count(*) || ' lines, ' || trim_scale(sum(pviqtde)) || ' units' from pvi where "
+                      "pvipvcod = 1 and pviprocod = 2"),
+              "1 lines, 3 units");
+    EXPECT_EQ(reservado(2), "3");
+}
+
+// Between the screen's load and its "Gravar" another workstation invoiced
+// the loading, or one of its orders, or a clerk opened the order: the
+// exchange names why, writes nothing and keeps the substitutes for later.
+TEST_F(TrocaItensCarregamento, ALoadingOrAnOrderNoLongerAsLoadedIsRefusedWithNothingWritten)
+{
+    const struct {
+        const char *caso, *outra, *recusa;
+    } casos[] = {
+        {"the loading invoiced",
+         KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcarcod = 700; update car set carsta = 'FT' where carcod = "
+                         "700; insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) values (700, 1, "
+                         "'FT', now())",
+         "O carregamento 700 não está mais disponível para troca de itens. Situação atual: FT."},
+        {"the order invoiced", KV_CARGA_STATUS "update pv set pvsta = 'FT' where pvcod = 1",
+         "Pedido 1: Este pedido não está mais disponível para alteração.\nSituação atual: FT."},
+        {"the order opened by a clerk", "update pv set pvusuparcodalterando = 902 where pvcod = 1",
+         "Pedido 1: Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO OPERADOR!"},
+    };
+    tdb.exec("insert into par (parcod, pardes) values (902, 'BETO OPERADOR'); insert into usuonline "
+             "(usuonlineempparcod, usuonlineusuparcod) values (1, 902)");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'MP', pvusuparcodalterando = 0 where pvcarcod = 700; "
+                                 "update car set carsta = 'MP' where carcod = 700; delete from cars where "
+                                 "carscarcod = 700 and carscarsta = 'FT'");
+        delete FormTrocaItem;
+        TFormTrocaItem *f = Abre();
+        item(f, 1, 1, 1);
+        produto(f, 2);
+        adiciona(f, "3");
+        tdb.exec(c.outra);
+        const QStringList textos = kv::test::ClicaRespondendo(f->tbGravar, {"&OK"});
+        EXPECT_EQ(textos, QStringList{QString::fromUtf8(c.recusa)});
+        EXPECT_TRUE(f->Editando());
+        EXPECT_EQ(f->QueryPVISt.RecordCount(), 1);
+        EXPECT_EQ(itens(1), "1/1:10,10,10,-1,0/0");
+        EXPECT_EQ(reservado(2), "0");
+        EXPECT_EQ(noBanco("select count(*) from pvs where pvsobs = 'TROCADO'"), "0");
+        EXPECT_FALSE(vuzov->InTransaction());
+    }
 }
 
 TEST_F(TrocaItensCarregamento, EntryChecks)

@@ -31,6 +31,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TDMVen.h"
+#include "tests/support/CargaStatusPedido.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -327,7 +328,7 @@ TEST_F(TelaCarregamentoPorPedido, ASecondWorkstationTakingAnOrderLeavesNothingWr
     outra.Open();
     outra.StartTransaction();
     outra.Execute(QStringLiteral("select pvcod from pv where pvcod = 1 and pvempparcod = 1 for update"));
-    outra.Execute(QStringLiteral("update pv set pvsta = 'MT', pvcarcod = 998 where pvcod = 1 and pvempparcod = 1"));
+    outra.Execute(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'MT', pvcarcod = 998 where pvcod = 1 and pvempparcod = 1"));
     std::thread termina([&] {
         kv::test::waitForLockWaiter(tdb);
         outra.Commit();

@@ -68,16 +68,31 @@ void AbandonaPedidoDigitado(int pedido, int empresa)
 {
     TControleTransacao::IniciarTransacao(&ciclopedido::dono);
     try {
+        // A stored order (one its save has written: its last change names
+        // someone) was being changed: the change is given up as "Desistir"
+        // gives it up, and the order stays as its last save left it, on its
+        // loading or in separation.
+        const int alterado = RetornaValor(QStringLiteral("select coalesce(pvaltusuparcod,0) from pv where pvcod = :0 "
+                                                         "and pvempparcod = :1 for update"),
+                                          QVariantList{pedido, empresa})
+                                 .toInt();
+        if (alterado > 0) {
+            ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1 and pvempparcod = :2 and pvsit = :3"),
+                       QVariantList{StatusPedidoToStr(spAprovado), pedido, empresa, StatusPedidoToStr(spDigitando)});
+            LiberaPedidoDoUsuario(pedido, CodigoUsuario);
+            TControleTransacao::ConfirmarTransacao(&ciclopedido::dono);
+            return;
+        }
         TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(pedido);
         // The order's reservation goes with its status; the rest of the
-        // company's stock is not this abandon's business.
+        // company's stock is not this abandon's business. An order invoiced
+        // or excluded meanwhile, or taken up by another user, is not this
+        // abandon's to move: the table of moves says which it may exclude.
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pedido;
         m.status = QStringLiteral("EX");
-        // An order invoiced or excluded meanwhile, or taken up by another
-        // user, is not this abandon's to move.
-        m.recusados = QStringList{QStringLiteral("FT"), QStringLiteral("EX")};
+        m.rotina = RotinaStatusPedido::Abandono;
         m.usuario = CodigoUsuario;
         if (!MudaStatusPedido(m).mudou) {
             TControleTransacao::DesfazerTransacao(&ciclopedido::dono);
@@ -106,7 +121,7 @@ QString RecusaPedidoBalcao(const QString &status, bool alteraMapeado, const QStr
     const QString pedir = QStringLiteral(". Solicite ao supervisor a ") + acao + QStringLiteral(" do pedido.");
     if (s == QLatin1String("MP") && !alteraMapeado)
         return QStringLiteral("Pedido já foi Separado") + pedir;
-    if (s == QLatin1String("CX"))
+    if (s == QLatin1String("CX") || s == QLatin1String("EP"))
         return QStringLiteral("Pedido já foi pro Caixa") + pedir;
     if (s == QLatin1String("FT"))
         return QStringLiteral("Pedido já foi Faturado") + pedir;

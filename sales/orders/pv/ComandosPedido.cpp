@@ -39,12 +39,13 @@ void MarcaPedidoMapeado(int pedido, int empresa, const QString &statusCarregado)
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pedido;
+        m.statusCarregado = statusCarregado;
         m.status = QStringLiteral("MP");
-        m.recusados = QStringList{QStringLiteral("MT"), QStringLiteral("FT"), QStringLiteral("EX"), QStringLiteral("AP")};
-        m.recusaBloqueado = true;
+        m.rotina = RotinaStatusPedido::Mapa;
         m.usuario = CodigoUsuario;
-        if (!MudaStatusPedido(m).mudou)
-            throw EPedidoIndisponivel(MensagemPedidoIndisponivel());
+        const ResultadoMudancaStatus r = MudaStatusPedido(m);
+        if (!r.mudou)
+            throw EPedidoIndisponivel(r.motivo);
     });
 }
 

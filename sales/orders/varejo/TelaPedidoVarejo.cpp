@@ -604,12 +604,12 @@ void TelaPedidoVarejo::bbJustificarClick(TObject *)
     const struct {
         bool falta;
         const char *mensagem;
-    } exigidos[] = {{inteiro("pvparcod") <= 0, "Selecione o RCA."},
+    } obrigatorios[] = {{inteiro("pvparcod") <= 0, "Selecione o RCA."},
                     {inteiro("pvcliparcod") <= 0, "Selecione o Cliente."},
                     {inteiro("pvppcod") <= 0, "Selecione o plano de pagamento."},
                     {EditCodPro->Text().trimmed().isEmpty(), "Selecione o Produto."},
                     {EditEmb->Text().trimmed().isEmpty(), "Selecione a Embalagem."}};
-    for (const auto &e : exigidos)
+    for (const auto &e : obrigatorios)
         if (e.falta) {
             Mensagem(QString::fromUtf8(e.mensagem), 4);
             return;
