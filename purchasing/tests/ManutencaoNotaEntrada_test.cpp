@@ -232,7 +232,8 @@ TEST_F(TelaManNFEnt, NumbersTypedWithTheKeypadsPointAreStoredAsTyped)
     f->GridItens->setFocus();
     f->GridItens->setCurrentCell(0, TFormManNFEnt::ColunaGrade("nfialiqicms"));
     kv::test::type("17.5");
-    kv::test::key(Qt::Key_Return);
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::processEvents();  // the view commits the cell after the key
     EXPECT_EQ(f->GridItens->Cells(TFormManNFEnt::ColunaGrade("nfialiqicms"), 0), "17,5");
     ASSERT_TRUE(f->tbGravarClick());
     EXPECT_EQ(q("select nfpesoliq || ' ' || nfpesobruto from nf where nfcod = 300"), "12.5 13.25");

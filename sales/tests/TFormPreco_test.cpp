@@ -253,6 +253,7 @@ TEST_F(TelaPreco, APriceTypedInTheGridWithTheKeypadsPointIsSavedAsTyped)
     kv::test::key(Qt::Key_Period, Qt::KeypadModifier, ".");
     kv::test::type("5");
     kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::processEvents();  // the view commits the cell after the key
     EXPECT_EQ(form->QueryPreco.FieldByName("precovlvendafuturo")->AsDecimal(), kv::Decimal::fromString(u"12.5"));
     kv::ModalScript script;
     script.press("&Sim");

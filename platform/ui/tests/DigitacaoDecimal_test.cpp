@@ -125,6 +125,7 @@ TEST_F(PontoDecimal, AGridColumnOfADecimalFieldTakesThePointAsTheComma)
         ASSERT_NE(editor, nullptr) << coluna;
         EXPECT_EQ(editor->text(), texto) << coluna;
         key(Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::processEvents();  // the view commits the cell after the key
         EXPECT_EQ(q.FieldByName(campo)->AsString(), texto) << coluna;
     }
     EXPECT_EQ(q.FieldByName("vl")->AsDecimal(), kv::Decimal::fromString(u"17.5"));
