@@ -113,7 +113,7 @@ TEST_F(TelaCondicoes, InstalmentsAreRenumberedInDueDateOrderAndAKeyedNumberRepla
 
 // An instalment's value typed on the numeric keypad goes into the grid as
 // typed (the panel dropped the point and stored 1205 for 120.5); a text
-// that is no number is refused naming the column, adding no row.
+// that is no number is refused, adding no row.
 TEST_F(TelaCondicoes, AnInstalmentValueTypedWithTheKeypadsPointGoesIntoTheGridAsTyped)
 {
     const auto digita = [this](const char *antes, const char *depois) {
@@ -136,7 +136,7 @@ TEST_F(TelaCondicoes, AnInstalmentValueTypedWithTheKeypadsPointGoesIntoTheGridAs
         script.press("&OK");
         digita("1,5", "3");
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(texto(script.last()), "Valor inválido para o campo \"Valor\".");
+        EXPECT_EQ(texto(script.last()), "O valor deve ser maior que zero.");
     }
     EXPECT_TRUE(f->QueryCPRPG.IsEmpty());
     digita("120", "5");

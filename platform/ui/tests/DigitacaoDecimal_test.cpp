@@ -118,6 +118,7 @@ TEST_F(PontoDecimal, AGridColumnOfADecimalFieldTakesThePointAsTheComma)
     grade->setFocus();
     // Columns id, vl, qt, nome: the decimal one turns the point, the text one keeps it.
     for (const auto &[coluna, campo, texto] : {std::tuple{1, "vl", "17,5"}, {3, "nome", "17.5"}}) {
+        grade->setFocus();
         grade->setCurrentIndex(grade->model()->index(0, coluna));
         QCoreApplication::processEvents();
         digitaComTeclado();
