@@ -1,5 +1,6 @@
 #include "core/RotinasNumero.h"
 
+#include "platform/db/NumeroDigitado.h"
 #include "platform/util/BaseException.h"
 
 #include <algorithm>
@@ -49,10 +50,10 @@ Decimal TextoParaValor(const QString &texto)
 {
     QString s;
     for (const QChar c : texto)
-        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'-')
+        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-')
             s += c;
     Decimal valor;
-    if (s.isEmpty() || !Decimal::tryParseBr(s, &valor))
+    if (s.isEmpty() || !kv::LeNumeroDigitado(s, &valor))
         return Decimal();
     return valor;
 }

@@ -24,8 +24,8 @@ int StrToInt(const QString &texto);
 QString ValorInvalidoCampo(const QString &campo);
 // The integer part; 0 beyond the 32-bit range.
 int ParteInteira(const kv::Decimal &valor);
-// Digits, "," and "-" of the text read as a number ("R$ 1.234,56" gives
-// 1234.56); 0 when they do not form one.
+// Digits, ",", "." and "-" of the text read as typed ("R$ 1.234,56" gives
+// 1234.56, "17.5" 17.5); 0 when they do not form one.
 kv::Decimal TextoParaValor(const QString &texto);
 // n parts truncated to cents, the first one taking the remainder: 100 in 3
 // gives 33.34, 33.33, 33.33. Empty when n is 0 or less.

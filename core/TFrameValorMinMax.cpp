@@ -3,6 +3,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace valorminmax {
@@ -17,7 +18,7 @@ QString valor(const QString &texto, int tipo)
         return QString::number(ok ? v : 0);
     }
     kv::Decimal d;
-    if (!kv::Decimal::tryParseBr(texto.trimmed(), &d))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &d))
         d = kv::Decimal();
     return ValorSQL(d);
 }

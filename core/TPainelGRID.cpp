@@ -7,6 +7,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TextoControles.h"
 #include "core/ValidarCampo.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -152,8 +153,15 @@ void TPainelGRID::copiaParaCampo(const TPainelCampo &pc)
         break;
     case ftFloat:
     case ftCurrency:
-        f->SetAsDecimal(TextoParaValor(texto));
+    case ftBCD: {
+        // Empty is zero, as the panel always took it; a text that is no
+        // number is refused, never stored as some other figure.
+        kv::Decimal valor;
+        if (!texto.trimmed().isEmpty() && !kv::LeNumeroDigitado(texto, &valor))
+            throw TExcecaoDataSet(ValorInvalidoCampo(f->DisplayName()), f, false);
+        f->SetAsDecimal(valor);
         break;
+    }
     case ftDate:
     case ftDateTime:
         if (SoDigitos(texto).size() < 8)

@@ -10,6 +10,7 @@
 #include "core/ValidarCampo.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -69,7 +70,7 @@ QVariant valorDoTexto(const QString &texto, const TField *campo, const TDBGrid *
         if (limpo.isEmpty())
             return {};
         kv::Decimal v;
-        if (!kv::Decimal::tryParseBr(limpo, &v))
+        if (!kv::LeNumeroDigitado(limpo, &v))
             throw recusa();
         return QVariant::fromValue(v);
     }

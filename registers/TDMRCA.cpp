@@ -7,6 +7,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
 
@@ -380,7 +381,7 @@ void TDMRCA::SelecionaDevolucoes(int rca, const FiltroDevolucoes &filtro)
 kv::Decimal TDMRCA::PercentualDigitado(const QString &texto)
 {
     kv::Decimal v;
-    if (!kv::Decimal::tryParseBr(texto.trimmed(), &v))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &v))
         return kv::Decimal();
     return v;
 }

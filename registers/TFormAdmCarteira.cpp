@@ -17,6 +17,7 @@
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -60,7 +61,7 @@ std::optional<int> codigo(const TEdit *e)
 std::optional<kv::Decimal> quantia(const TEdit *e)
 {
     kv::Decimal v;
-    if (e->Text().trimmed().isEmpty() || !kv::Decimal::tryParseBr(e->Text().trimmed(), &v))
+    if (e->Text().trimmed().isEmpty() || !kv::LeNumeroDigitado(e->Text().trimmed(), &v))
         return std::nullopt;
     return v;
 }

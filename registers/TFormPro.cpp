@@ -23,6 +23,7 @@
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -68,15 +69,12 @@ QString texto(const TDataSet *ds, const char *nome)
     return campo(ds, nome)->AsString();
 }
 
-// The number typed into an edit, "," or "." as the decimal separator;
-// anything else is refused naming the field, the edit focused with its text
-// kept for correction.
+// The number typed into an edit; anything else is refused naming the
+// field, the edit focused with its text kept for correction.
 kv::Decimal numero(TEdit *edit, const char *rotulo)
 {
-    QString t = edit->Text().trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
     kv::Decimal valor;
-    if (t.isEmpty() || !kv::Decimal::tryParse(t, &valor))
+    if (!kv::LeNumeroDigitado(edit->Text(), &valor))
         throw TExcecaoEdit(ValorInvalidoCampo(QString::fromUtf8(rotulo)), edit, true);
     return valor;
 }

@@ -8,6 +8,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TRelatorioJasper.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -796,7 +797,18 @@ TBitBtn *TFormRelFiltro::BotaoExecucao(const QString &nome, const QString &texto
 TEdit *TFormRelFiltro::TextoValor(const QString &nome, const QString &texto)
 {
     TEdit *edit = Texto(nome, texto);
-    edit->OnExit = [edit](TObject *) { edit->SetText(edit->Text().replace(u',', u'.')); };
+    // The report runner reads the point as the decimal separator and no
+    // thousands: "1.234,50" goes as 1234.50, with the decimals typed.
+    edit->OnExit = [edit](TObject *) {
+        const QString t = edit->Text().trimmed();
+        kv::Decimal d;
+        if (!kv::LeNumeroDigitado(t, &d)) {
+            edit->SetText(edit->Text().replace(u',', u'.'));
+            return;
+        }
+        const qsizetype separador = t.contains(u',') ? t.lastIndexOf(u',') : t.count(u'.') == 1 ? t.indexOf(u'.') : -1;
+        edit->SetText(d.toString(separador < 0 ? 0 : int(t.size() - separador - 1)));
+    };
     return edit;
 }
 

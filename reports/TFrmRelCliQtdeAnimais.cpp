@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -134,11 +135,10 @@ kv::ConsultaMontada TFrmRelCliQtdeAnimais::MontaSelecao() const
             throw Exception(S("Escolha a comparação da quantidade de animais."));
         const char *const operadores[] = {">", "<", "="};
         // A number that cannot be read counts as 0.
-        bool ok = false;
-        double valor = QString(animais).replace(u',', u'.').toDouble(&ok);
-        if (!ok)
-            valor = 0;
-        c.Valor(S("cli_cabecas_gado") + QString::fromLatin1(operadores[comparacao]), valor, S(" and "));
+        kv::Decimal valor;
+        if (!kv::LeNumeroDigitado(animais, &valor))
+            valor = kv::Decimal();
+        c.Valor(S("cli_cabecas_gado") + QString::fromLatin1(operadores[comparacao]), valor.toVariant(), S(" and "));
     }
     c.Linha(S("nfparcod = cliparcod join (select nfparcod as c,sum(nfvc) as vc from nf join opnf on opnftopnfcod = "
               "'VE' and nfopnfcod=opnfcod group by nfparcod) as v on c=cliparcod join par on cliparcod=parcod join "

@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRelatorioJasper.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -351,15 +352,11 @@ TFrmRelEstPreco *FrmRelEstPreco = nullptr;
 
 namespace {
 
-// A value typed the local way ("1.234,50"); what cannot be read counts as 0.
-double valorDigitadoEstoque(const QString &texto)
+// A typed value; what cannot be read counts as 0.
+kv::Decimal valorDigitadoEstoque(const QString &texto)
 {
-    QString t = texto.trimmed();
-    if (t.contains(u','))
-        t = t.remove(u'.').replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0.0;
+    kv::Decimal v;
+    return kv::LeNumeroDigitado(texto, &v) ? v : kv::Decimal();
 }
 
 } // namespace
@@ -586,7 +583,7 @@ kv::ConsultaMontada TFrmRelEstPreco::MontaProdutos() const
         c.Linha(minimo.at(ComboBox1->ItemIndex()));
     const QString dias = EditSemVenda->Text().trimmed();
     if (!dias.isEmpty())
-        c.Valor(S(" and ((cast(now() as date)- cast(estdtultentr as date)) > "), qint64(valorDigitadoEstoque(dias)),
+        c.Valor(S(" and ((cast(now() as date)- cast(estdtultentr as date)) > "), valorDigitadoEstoque(dias).toInt64(),
                 S(" or estdtultentr is null)"));
     const QStringList qtde{QString(), S(" and estqtde>0"), S(" and estqtde=0"), S(" and estqtde<0")};
     if (!qtde.value(ComboQtde->ItemIndex()).isEmpty())
@@ -594,7 +591,7 @@ kv::ConsultaMontada TFrmRelEstPreco::MontaProdutos() const
     if (!EditValor->Text().trimmed().isEmpty()) {
         const QString coluna = ComboV->ItemIndex() == 1 ? S(" precovlvendaatual ") : S(" estcustoreal ");
         const QString comparacao = ComboFlagV->ItemIndex() == 1 ? S("<") : S(">");
-        c.Valor(S(" and ") + coluna + comparacao, valorDigitadoEstoque(EditValor->Text()));
+        c.Valor(S(" and ") + coluna + comparacao, valorDigitadoEstoque(EditValor->Text()).toVariant());
     }
     c.Linha(S("order by "));
     c.Linha(m_ordemCodigo ? S("estprocod") : S("prodes"));

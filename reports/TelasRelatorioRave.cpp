@@ -15,6 +15,7 @@
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -215,7 +216,7 @@ void FiltrosProdutoNF::Nivel(ConsultaMontada &c, const TEdit *edit, const char *
 double NumeroDigitado(const TEdit *edit, const QString &campo)
 {
     Decimal d;
-    if (!Decimal::tryParseBr(edit->Text().trimmed(), &d))
+    if (!kv::LeNumeroDigitado(edit->Text().trimmed(), &d))
         throw Exception(QStringLiteral("O valor \"%1\" do campo \"%2\" não é um número válido.")
                             .arg(edit->Text(), campo));
     return d.toDouble();

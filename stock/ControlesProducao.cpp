@@ -1,5 +1,6 @@
 #include "stock/ControlesProducao.h"
 
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
@@ -9,7 +10,7 @@ namespace kv {
 std::optional<Decimal> NumeroDoEdit(const TEdit *edit)
 {
     Decimal d;
-    if (Decimal::tryParseBr(edit->Text().trimmed(), &d))
+    if (kv::LeNumeroDigitado(edit->Text().trimmed(), &d))
         return d;
     return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRelatorioJasper.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -37,7 +38,7 @@ std::optional<kv::Decimal> digitado(TEdit *e, const QString &campo)
     if (t.isEmpty())
         return std::nullopt;
     kv::Decimal d;
-    if (!kv::Decimal::tryParseBr(t, &d)) {
+    if (!kv::LeNumeroDigitado(t, &d)) {
         Mensagem(ValorInvalidoCampo(campo), 4);
         e->SetFocus();
         Abort();

@@ -4,6 +4,7 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "stock/ControlesProducao.h"
@@ -75,7 +76,7 @@ void TFormNFEPCalc::EditQtdeInfoExit(TObject *Sender)
 {
     SaiCampo(Sender);
     kv::Decimal informada;
-    if (!kv::Decimal::tryParseBr(EditQtdeInfo->Text().trimmed(), &informada))
+    if (!kv::LeNumeroDigitado(EditQtdeInfo->Text().trimmed(), &informada))
         informada = kv::Decimal();
     Quantidade = informada.divide(m_multiplicador, 4, kv::Rounding::HalfEven);
     EditQtdeCalc->SetText(Quantidade.toString());

@@ -14,11 +14,13 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/util/BaseException.h"
 #include "registers/TDMVen.h"
 
 #include <QApplication>
@@ -32,9 +34,9 @@ namespace {
 kv::Decimal percentual(const TEdit *e)
 {
     kv::Decimal v;
-    if (kv::Decimal::tryParseBr(e->Text().trimmed(), &v))
+    if (kv::LeNumeroDigitado(e->Text(), &v))
         return v;
-    return kv::Decimal::fromString(e->Text().trimmed());
+    throw kv::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(e->Text().trimmed()));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/report/CanvasRave.h"
 #include "platform/report/Pintura.h"
@@ -387,7 +388,7 @@ void FormListaMetas::MesmoValor()
     Decimal numero;
     const QString limpo = texto.trimmed();
     if (!limpo.isEmpty()) {
-        if (!Decimal::tryParseBr(limpo, &numero) || (campo->DataType() == ftInteger && numero.decimals() > 0)) {
+        if (!kv::LeNumeroDigitado(limpo, &numero) || (campo->DataType() == ftInteger && numero.decimals() > 0)) {
             Mensagem(ValorInvalidoCampo(titulo), 4);
             return;
         }
@@ -412,7 +413,7 @@ void FormListaMetas::AjusteAutomatico()
                        QStringLiteral("Reajustar o ") + titulo + QStringLiteral(" em : %"), texto))
         return;
     Decimal percentual;
-    if (!Decimal::tryParseBr(texto.trimmed(), &percentual) || percentual.isZero())
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &percentual) || percentual.isZero())
         return;
     alteraTodas(QStringLiteral("Reajustando o ") + titulo + QStringLiteral(" em : % ") + texto,
                 [&percentual](TField *f) { f->SetAsDecimal(ReajustaMeta(f->AsDecimal(), percentual)); }, campo);

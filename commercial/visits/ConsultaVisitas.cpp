@@ -3,6 +3,7 @@
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
@@ -23,9 +24,7 @@ QString data(const QDate &d)
 QString valor(const QString &texto)
 {
     Decimal d;
-    QString t = texto.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (!Decimal::tryParse(t, &d))
+    if (!kv::LeNumeroDigitado(texto, &d))
         d = Decimal();
     return ValorSQL(d);
 }

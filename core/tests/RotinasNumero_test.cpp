@@ -25,10 +25,12 @@ TEST(RotinasNumero, TruncationAndRounding)
     EXPECT_EQ(ParteInteira(D("3000000000")), 0);
 }
 
-TEST(RotinasNumero, TextoParaValorKeepsDigitsCommaAndSign)
+TEST(RotinasNumero, TextoParaValorKeepsDigitsSeparatorsAndSign)
 {
     EXPECT_EQ(TextoParaValor("R$ 1.234,56"), D("1234.56"));
     EXPECT_EQ(TextoParaValor("-12,5 kg"), D("-12.5"));
+    EXPECT_EQ(TextoParaValor("17.5"), D("17.5"));  // the keypad's point, never 175
+    EXPECT_EQ(TextoParaValor("1,5.3"), D("0"));
     EXPECT_EQ(TextoParaValor("abc"), D("0"));
     EXPECT_EQ(TextoParaValor("1,2,3"), D("0"));
     EXPECT_EQ(TextoParaValor("12-3"), D("0"));

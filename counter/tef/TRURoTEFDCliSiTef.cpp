@@ -4,6 +4,7 @@
 #include "counter/tef/TRURoTEFCliSiTefAPI.h"
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
 
@@ -353,7 +354,7 @@ int TRURoTEFDCliSiTef::ContinuarTransacaoSiTef()
             case 34: {
                 campo(tcDouble, texto, Digitado, VoltarMenu);
                 kv::Decimal numero;
-                if (!kv::Decimal::tryParseBr(kv::aparar(Resposta), &numero) &&
+                if (!kv::LeNumeroDigitado(kv::aparar(Resposta), &numero) &&
                     !kv::Decimal::tryParse(kv::aparar(Resposta), &numero))
                     numero = {};
                 Resposta = valorBr(numero);

@@ -4,6 +4,7 @@
 #include "ecf/base/ExcecoesECF.h"
 #include "ecf/base/FormMsgECF.h"
 #include "ecf/base/TextoECF.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/device/TRURoDevice.h"
 #include "platform/util/Datas.h"
 
@@ -385,7 +386,7 @@ QString TRURoECFSchalter::NumVersao()
 double TRURoECFSchalter::versao()
 {
     kv::Decimal v;
-    return kv::Decimal::tryParseBr(NumVersao().trimmed(), &v) ? v.toDouble() : 0.0;
+    return kv::LeNumeroDigitado(NumVersao().trimmed(), &v) ? v.toDouble() : 0.0;
 }
 
 QString TRURoECFSchalter::LeDadosUsuario()

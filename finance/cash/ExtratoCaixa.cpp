@@ -5,6 +5,7 @@
 #include "core/TRelatorioJasper.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QStringList>
@@ -40,16 +41,11 @@ QString clausula(QVariantList &valores, const QString &coluna, const CodigoFiltr
     return clausulaCodigos(valores, coluna, kv::CodigosFiltro(filtro, QString::fromUtf8(rotulo)));
 }
 
-// The upper bound is read as a plain number with a decimal comma: a text
-// with thousands points is none, and none counts as 0.
+// The upper bound as typed; what is no number counts as 0.
 kv::Decimal limiteSuperior(const QString &texto)
 {
-    QString t = texto.trimmed();
     kv::Decimal valor;
-    if (t.contains(QLatin1Char('.')))
-        return valor;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return kv::Decimal::tryParse(t, &valor) ? valor : kv::Decimal();
+    return kv::LeNumeroDigitado(texto, &valor) ? valor : kv::Decimal();
 }
 
 bool comValores(const FiltroExtrato &f)

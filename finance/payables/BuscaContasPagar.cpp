@@ -3,6 +3,7 @@
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 
 #include <algorithm>
 #include <iterator>
@@ -112,7 +113,7 @@ ConsultaBuscaPagar MontaBuscaContasPagar(const FiltrosBuscaPagar &f, const QStri
         sql += QStringLiteral("and trim(cprpgnn) = %1 ").arg(valor(f.nossoNumero.trimmed()));
     if (!f.valor.trimmed().isEmpty()) {
         Decimal v;
-        if (!Decimal::tryParseBr(f.valor.trimmed(), &v) && !Decimal::tryParse(f.valor.trimmed(), &v))
+        if (!kv::LeNumeroDigitado(f.valor, &v))
             throw Exception(ValorInvalidoCampo(QStringLiteral("Valor")));
         sql += QStringLiteral("and cprpgv = cast(%1 as numeric) ").arg(valor(v.toString(4)));
     }

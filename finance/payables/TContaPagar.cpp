@@ -12,6 +12,7 @@
 #include "finance/payables/DocumentosContasPagar.h"
 #include "finance/payables/TiposCPR.h"
 #include "finance/payables/TitulosPagar.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -52,7 +53,7 @@ std::optional<kv::Decimal> numero(const QString &texto)
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (kv::Decimal::tryParseBr(t, &v) || kv::Decimal::tryParse(t, &v))
+    if (kv::LeNumeroDigitado(t, &v))
         return v;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "finance/payables/TFormCpagAprov.h"
 #include "core/DataServidor.h"
+#include "platform/db/NumeroDigitado.h"
 
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
@@ -35,7 +36,7 @@ QString numeroFiltro(const TEdit *edit, const char *rotulo)
     if (t.isEmpty())
         return t;
     kv::Decimal v;
-    if (!kv::Decimal::tryParseBr(t, &v) && !kv::Decimal::tryParse(t, &v))
+    if (!kv::LeNumeroDigitado(t, &v))
         throw Exception(ValorInvalidoCampo(QString::fromUtf8(rotulo)));
     return v.toString();
 }

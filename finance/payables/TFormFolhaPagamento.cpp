@@ -12,6 +12,7 @@
 #include "finance/payables/TServicoGerarFolhaPagamento.h"
 #include "finance/payables/TelaFolha.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -358,7 +359,7 @@ void TFormFolhaPagamento::AjustePercentual()
                        valor))
         return;
     Decimal p;
-    if (!Decimal::tryParseBr(valor.trimmed(), &p))
+    if (!kv::LeNumeroDigitado(valor.trimmed(), &p))
         p = Decimal(0);
     m_dm->AjustarPercentual(QString::fromLatin1(kColunasFolha[c].campo), p);
     MostraTotaisMarcados();

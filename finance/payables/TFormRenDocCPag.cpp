@@ -12,6 +12,7 @@
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFrameTituloReceber.h"
+#include "platform/db/NumeroDigitado.h"
 #include "sales/orders/ChecagemPedido.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -216,8 +217,12 @@ void TFormRenDocCPag::tbSelecionarClick(TObject *)
         sql += QStringLiteral(" and (doc_notafiscal like ") + valor(contem(t)) + QStringLiteral(")");
     if (const QString t = Editnn->Text().trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and (docnn like ") + valor(contem(t)) + QStringLiteral(")");
-    if (const QString t = EditValorAb->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and round(docv,2) = ") + valor(kv::Decimal::fromString(QString(t).replace(u',', u'.')).toVariant());
+    if (const QString t = EditValorAb->Text().trimmed(); !t.isEmpty()) {
+        kv::Decimal v;
+        if (!kv::LeNumeroDigitado(t, &v))
+            throw Exception(ValorInvalidoCampo(QStringLiteral("Valor")));
+        sql += QStringLiteral(" and round(docv,2) = ") + valor(v.toVariant());
+    }
     if (const QString t = EditObs->Text().trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and upper(docobs) like ") + valor(contem(t.toUpper()));
     if (const QString t = EditObsBoleto->Text().trimmed(); !t.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/Exceptions.h"
 
@@ -31,7 +32,7 @@ Decimal Valor(const QString &texto)
     if (texto.trimmed().isEmpty())
         return Decimal();
     Decimal d;
-    if (!Decimal::tryParseBr(texto.trimmed(), &d))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &d))
         throw Exception(QStringLiteral("Valor inválido no campo \"Valor da Nota Fiscal\": ") + texto.trimmed() + u'.');
     return d;
 }

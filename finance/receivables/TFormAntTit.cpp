@@ -11,6 +11,7 @@
 #include "finance/receivables/LookupsTitulos.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -334,7 +335,7 @@ void TFormAntTit::SelecionarAAntecipar()
     BtnAntecipar->SetEnabled(false);
     kv::ComAviso([&] {
         kv::Decimal taxa;
-        if (!kv::Decimal::tryParseBr(EditTaxa->Text().trimmed(), &taxa))
+        if (!kv::LeNumeroDigitado(EditTaxa->Text().trimmed(), &taxa))
             taxa = kv::Decimal();
         // The fees of each row come from f_calcular_juros with the rate and
         // the advance date typed, and the calculation kind chosen.

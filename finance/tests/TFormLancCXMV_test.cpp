@@ -135,6 +135,27 @@ TEST_F(TelaLancamento, ANewMovementTakesItsDirectionFromTheAccountAndOneHistoryR
               "C-");
 }
 
+// The amount typed with the numeric keypad: its point is the decimal comma,
+// and the movement stores what was typed.
+TEST_F(TelaLancamento, AnAmountTypedWithTheKeypadsPointIsStoredAsTyped)
+{
+    form->tbNovo->Click();
+    campo("cxmvtcxmvcod")->SetAsInteger(tipo("BP"));
+    campo("cxmv_cc_id")->SetAsInteger(7);
+    campo("cxmv_conta_id")->SetAsInteger(2);
+    campo("cxmvparcod")->SetAsInteger(101);
+    form->DBEditValor->SetFocus();
+    QCoreApplication::processEvents();
+    form->DBEditValor->selectAll();
+    kv::test::type("17");
+    kv::test::key(Qt::Key_Period, Qt::KeypadModifier, ".");
+    kv::test::type("5");
+    EXPECT_EQ(form->DBEditValor->Text(), "17,5");
+    EXPECT_EQ(grava(), "");
+    EXPECT_EQ(noBanco(QStringLiteral("select cxmvv::numeric(12,2) from cxmv where cxmvcod = %1").arg(campo("cxmvcod")->AsInteger())),
+              "17.50");
+}
+
 TEST_F(TelaLancamento, AnAlterationIsRefusedInTheScreensOrder)
 {
     Movimento(600, 1, "TR", 4, "50", "2026-03-11");           // transfer, not linked

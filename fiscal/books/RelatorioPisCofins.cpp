@@ -1,6 +1,7 @@
 #include "fiscal/books/RelatorioPisCofins.h"
 
 #include "core/SqlHelpers.h"
+#include "platform/db/NumeroDigitado.h"
 
 namespace kv::fiscal {
 
@@ -10,14 +11,10 @@ namespace {
 // not rates in this schema. A missing rate counts 0 (exempt).
 const QString kTaxa = QStringLiteral("(coalesce(nfialiqpis,0)+coalesce(nfialiqcofins,0))");
 
-double Numero(const QString &texto)
+kv::Decimal Numero(const QString &texto)
 {
-    bool ok = false;
-    QString t = texto.trimmed();
-    t.remove(u'.');
-    t.replace(u',', u'.');
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0.0;
+    kv::Decimal v;
+    return kv::LeNumeroDigitado(texto, &v) ? v : kv::Decimal();
 }
 
 // The joins and the conditions shared by the invoice and total statements;

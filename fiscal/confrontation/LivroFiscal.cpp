@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Texto.h"
 
@@ -64,7 +65,7 @@ Decimal ValorLivro(const QString &texto)
     QString t = texto.trimmed();
     t.remove(QLatin1Char('.'));
     Decimal d;
-    if (t.isEmpty() || !Decimal::tryParseBr(t, &d))
+    if (t.isEmpty() || !kv::LeNumeroDigitado(t, &d))
         return Decimal();
     return d;
 }
@@ -74,7 +75,7 @@ Decimal AliquotaLivro(const QString &texto)
     QString t = texto.trimmed();
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     Decimal d;
-    if (t.isEmpty() || !Decimal::tryParseBr(t, &d))
+    if (t.isEmpty() || !kv::LeNumeroDigitado(t, &d))
         return Decimal();
     return d;
 }

@@ -1,6 +1,7 @@
 #include "fiscal/files/OpcoesLivro.h"
 
 #include "fiscal/files/ConsultaFiscal.h"
+#include "platform/db/NumeroDigitado.h"
 
 #include "core/PastaPrograma.h"
 #include "core/SqlHelpers.h"
@@ -112,7 +113,7 @@ QString PerguntaCFOPs(const QString &titulo, const QList<QPair<int, QString>> &c
 kv::Decimal ValorDigitado(const QString &texto)
 {
     kv::Decimal v;
-    return kv::Decimal::tryParseBr(texto.trimmed(), &v) ? v : kv::Decimal(0);
+    return kv::LeNumeroDigitado(texto.trimmed(), &v) ? v : kv::Decimal(0);
 }
 
 SoftwareHouse LeSoftwareHouse()

@@ -6,6 +6,7 @@
 #include "core/ValidarCampo.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -368,7 +369,7 @@ void RecusaNumeroInvalido(TField *campo, const QString &rotulo)
                 f->SetAsInteger(v);
         } else {
             Decimal v;
-            ok = Decimal::tryParseBr(limpo, &v);
+            ok = kv::LeNumeroDigitado(limpo, &v);
             if (ok)
                 f->SetAsDecimal(v);
         }

@@ -1,6 +1,7 @@
 #include "invoicing/issue/ImpostosOutrasNFs.h"
 
 #include "invoicing/run/ImpostosItem.h"
+#include "platform/db/NumeroDigitado.h"
 
 namespace impostosoutrasnfs {
 
@@ -27,7 +28,7 @@ namespace kv {
 Decimal NumeroPainel(const QString &texto)
 {
     Decimal valor;
-    return Decimal::tryParseBr(texto.trimmed(), &valor) ? valor : Decimal();
+    return kv::LeNumeroDigitado(texto.trimmed(), &valor) ? valor : Decimal();
 }
 
 Decimal Arredonda(const Decimal &valor, int casas)

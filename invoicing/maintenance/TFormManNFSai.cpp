@@ -18,6 +18,7 @@
 #include "invoicing/cancellation/TelasNotaFiscal.h"
 #include "invoicing/maintenance/ManutencaoNotaSaida.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -81,7 +82,7 @@ TEdit *soma(QWidget *pai, const char *nome, const QString &rotulo, int x, int y)
 kv::Decimal decimal(const TEdit *e)
 {
     kv::Decimal d;
-    kv::Decimal::tryParseBr(e->Text(), &d);
+    kv::LeNumeroDigitado(e->Text(), &d);
     return d;
 }
 

@@ -16,6 +16,7 @@
 #include "core/ValidacaoCodigo.h"
 #include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -58,7 +59,7 @@ TEdit *edita(QWidget *pai, const char *nome, const QString &rotulo, int x, int y
 Decimal numero(const QString &texto)
 {
     Decimal d;
-    return Decimal::tryParseBr(texto.trimmed(), &d) ? d : Decimal();
+    return kv::LeNumeroDigitado(texto.trimmed(), &d) ? d : Decimal();
 }
 
 TField *campoDe(TDataSet &ds, const char *nome)

@@ -19,6 +19,7 @@
 #include "invoicing/returns/TFormLNF.h"
 #include "invoicing/returns/TelaDocumentoDerivado.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -703,7 +704,7 @@ bool TFormNFDev::ValidaParcela()
         return false;
     }
     Decimal v;
-    if (!Decimal::tryParseBr(Edit17->Text().trimmed(), &v) || v <= Decimal()) {
+    if (!kv::LeNumeroDigitado(Edit17->Text().trimmed(), &v) || v <= Decimal()) {
         Mensagem(QStringLiteral("O valor deve ser maior que zero."), 4);
         kv::FocaSePossivel(Edit17);
         return false;
@@ -724,7 +725,7 @@ void TFormNFDev::GravaParcela()
         QueryCPRPg.Edit();
     }
     Decimal v;
-    Decimal::tryParseBr(Edit17->Text().trimmed(), &v);
+    kv::LeNumeroDigitado(Edit17->Text().trimmed(), &v);
     QueryCPRPg.FieldByName(QStringLiteral("cprpgtccod"))->SetValue(EditTCCod->Text().trimmed().toInt());
     QueryCPRPg.FieldByName(QStringLiteral("cprpgv"))->SetAsDecimal(v);
     QueryCPRPg.FieldByName(QStringLiteral("cprpgdvenc"))

@@ -5,6 +5,7 @@
 #include "invoicing/services/TFormPVServIncluirNF.h"
 #include "invoicing/services/TFormPVServSefaz.h"
 #include "invoicing/services/TServicoPVServFaturar.h"
+#include "platform/db/NumeroDigitado.h"
 
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
@@ -80,7 +81,7 @@ kv::Decimal Valor(const QString &texto)
 {
     kv::Decimal d;
     const QString t = texto.trimmed();
-    const bool ok = t.contains(u',') ? kv::Decimal::tryParseBr(t, &d) : kv::Decimal::tryParse(t, &d);
+    const bool ok = kv::LeNumeroDigitado(t, &d);
     return ok ? d : kv::Decimal(0);
 }
 

@@ -9,6 +9,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "logistics/loading/TDMConfCega.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -513,7 +514,8 @@ void TFormLancConfCega::EditQtdeKeyPress(TObject *, QChar &Key)
     Key = QChar();
     kv::Decimal q;
     // Not a number counts as 0.
-    kv::Decimal::fromVariant(EditQtde->Text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &q);
+    if (!kv::LeNumeroDigitado(EditQtde->Text(), &q))
+        q = kv::Decimal();
     LancarItem(Editcodpro->Text().toInt(), EditEmb->Text().toInt(), q);
     Editcodpro->setFocus();
 }

@@ -1,5 +1,7 @@
 #include "platform/db/Decimal.h"
 
+#include "platform/db/NumeroDigitado.h"
+
 #include "platform/util/BaseException.h"
 
 #include <QMetaType>
@@ -237,12 +239,7 @@ Decimal Decimal::fromString(QStringView text)
 
 bool Decimal::tryParseBr(QStringView text, Decimal *out)
 {
-    QString s = text.toString().trimmed();
-    s.remove(QLatin1Char('.'));
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E')))
-        return false;
-    return tryParse(s, out);
+    return LeNumeroDigitado(text, out);
 }
 
 Decimal Decimal::fromDouble(double v, int decimals, Rounding mode)
@@ -522,7 +519,7 @@ void Decimal::registerMetaType()
         QMetaType::registerConverter<QString, Decimal>([](const QString &s) {
             Decimal d;
             if (!tryParse(s, &d))
-                tryParseBr(s, &d);
+                LeNumeroDigitado(s, &d);
             return d;
         });
     });
@@ -566,7 +563,7 @@ bool Decimal::fromVariant(const QVariant &v, Decimal *out)
         return true;
     case QMetaType::QString: {
         const QString s = v.toString();
-        return tryParse(s, out) || tryParseBr(s, out);
+        return tryParse(s, out) || LeNumeroDigitado(s, out);
     }
     default:
         if (v.metaType() == QMetaType::fromType<Decimal>()) {

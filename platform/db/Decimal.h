@@ -46,8 +46,8 @@ public:
     static bool tryParse(const char *text, int length, Decimal *out);
     // As tryParse, raising kv::EConvertError "'x' is not a valid floating point value".
     static Decimal fromString(QStringView text);
-    // Parses the pt_BR form typed by users: "," for decimals, "." as an
-    // optional thousands separator ("1.234,56", "-0,5", "12").
+    // Typed text as kv::LeNumeroDigitado reads it (the one rule; callers
+    // name that): "1.234,56" and "17,5", and "17.5" as 17,5.
     static bool tryParseBr(QStringView text, Decimal *out);
     // The nearest value with `decimals` decimals (at most ten) of a binary
     // float; for the fiscal library's boundary and old callers only.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -483,9 +484,8 @@ QVariant parseText(TFieldType type, const QString &text, const QString &fieldLab
         const QString t = text.trimmed();
         if (t.isEmpty())
             return QVariant();
-        // The decimal separator is the comma; a point is not accepted.
         Decimal d;
-        if (t.contains(QLatin1Char('.')) || !Decimal::tryParse(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &d))
+        if (!LeNumeroDigitado(t, &d))
             invalid("floating point value", text);
         return (type == ftCurrency ? d.round(4) : d).toVariant();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Exceptions.h"
 #include "platform/db/FieldText.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 
 bool IsTextLikeType(TFieldType type)
@@ -140,7 +141,7 @@ kv::Decimal TField::AsDecimal() const
     kv::Decimal d;
     if (v.typeId() == QMetaType::QString) {
         QString t = v.toString().trimmed();
-        if (!kv::Decimal::tryParse(t, &d) && !kv::Decimal::tryParseBr(t, &d))
+        if (!kv::Decimal::tryParse(t, &d) && !kv::LeNumeroDigitado(t, &d))
             throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
         return d;
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/ui/ClickLeavingFocus.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/Forms.h"
 
 #include <QApplication>
@@ -322,7 +323,7 @@ private:
         // that types its tabs keeps them.
         const bool tabMoves = (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !typesTabs(w);
         const QChar typed = tabMoves ? QChar() : typedChar(e->key(), e->modifiers(), e->text());
-        QChar ch = typed;
+        QChar ch = decimalPoint(typed, target, controlWidget);
         try {
             if (vk && preview && formWidget)
                 form->DoKeyDown(vk, shift);
@@ -358,6 +359,15 @@ private:
         return forward(target, e, QString(ch), controls::keyForChar(ch, e->key()));
     }
 
+    // The point typed into a control that takes a decimal number is the
+    // decimal comma (the numeric keypad types a point).
+    static QChar decimalPoint(QChar typed, const QWidget *target, const QWidget *control)
+    {
+        if (typed == QLatin1Char('.') && (DigitacaoDecimal(target) || DigitacaoDecimal(control)))
+            return QLatin1Char(',');
+        return typed;
+    }
+
     bool forward(QWidget *target, QKeyEvent *e, const QString &text, int qtKey)
     {
         e->accept();
@@ -381,6 +391,7 @@ private:
         QString commit;
         try {
             for (QChar ch : e->commitString()) {
+                ch = decimalPoint(ch, target, control->Widget());
                 if (preview)
                     form->DoKeyPress(ch);
                 if (!ch.isNull())

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/DigitacaoDecimal.h"
 
 namespace kv {
 
@@ -88,6 +89,12 @@ void FieldLink::FocusControl(TField *field, bool &handled)
 
 TDBEdit::TDBEdit(QWidget *parent) : kv::DataControl<kv::EditBase>(parent)
 {
+    // Whatever field the edit shows now decides whether a typed point is
+    // the decimal comma.
+    m_link.onDataChange = [this] {
+        kv::MarcaDigitacaoDecimal(this, kv::CampoDecimal(m_link.Field()));
+        showField();
+    };
     connect(this, &QLineEdit::textEdited, this, [this] {
         const QString typed = text();
         const int cursor = cursorPosition();

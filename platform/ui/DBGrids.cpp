@@ -2,6 +2,7 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/Forms.h"
 
 #include <QAbstractTableModel>
@@ -276,12 +277,18 @@ public:
         m_grid->m_drawingRecNo = 0;
     }
 
-    // A column with a pick list is edited in a drop-down list of its values.
+    // A column with a pick list is edited in a drop-down list of its values;
+    // any other in a line edit, where a decimal column takes the point as
+    // the decimal comma.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         TColumn *col = m_grid->columnAtView(index.column());
-        if (!col || col->PickList().isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (!col || col->PickList().isEmpty()) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            if (editor && col)
+                kv::MarcaDigitacaoDecimal(editor, kv::CampoDecimal(col->Field()));
+            return editor;
+        }
         auto *lista = new QComboBox(parent);
         lista->setObjectName(QStringLiteral("ListaEscolha"));
         lista->addItems(col->PickList());

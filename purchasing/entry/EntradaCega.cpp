@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
@@ -15,7 +16,7 @@ namespace entradacega {
 kv::Decimal numero(const QString &texto)
 {
     kv::Decimal d;
-    if (!kv::Decimal::tryParseBr(texto.trimmed(), &d))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &d))
         return kv::Decimal();
     return d;
 }

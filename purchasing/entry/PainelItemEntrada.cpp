@@ -1,6 +1,7 @@
 #include "purchasing/entry/PainelItemEntrada.h"
 
 #include "core/RotinasNumero.h"
+#include "platform/db/NumeroDigitado.h"
 
 namespace kv {
 
@@ -23,7 +24,7 @@ std::optional<Decimal> NumeroDigitado(const QString &texto, const QString &rotul
     if (t.isEmpty())
         return std::nullopt;
     Decimal d;
-    if (!Decimal::tryParseBr(t, &d))
+    if (!kv::LeNumeroDigitado(t, &d))
         throw Exception(ValorInvalidoCampo(rotulo));
     return d;
 }

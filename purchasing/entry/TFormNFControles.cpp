@@ -29,6 +29,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -360,6 +361,7 @@ void TFormNF::montaPagamento(QWidget *pai)
     EditTCDes = edit(pai, "EditTCDes", 140, 20, 220, true);
     LabelParcValor = rotulo(pai, "Valor", 364, 4);
     EditParcValor = edit(pai, "EditParcValor", 364, 20, 90);
+    kv::MarcaDigitacaoDecimal(EditParcValor);
     LabelParcVenc = rotulo(pai, "Vencimento", 458, 4);
     EditParcVenc = new TMaskEdit(pai);
     EditParcVenc->SetName(QStringLiteral("EditParcVenc"));

@@ -6,6 +6,7 @@
 #include "dfe/core/TRURoXmlDocument.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/util/BaseException.h"
 
 #include <QFile>
@@ -291,7 +292,7 @@ Decimal numero(const QString &texto, const char *campo)
     Decimal v;
     if (t.isEmpty())
         return Decimal();
-    if (t.contains(QLatin1Char(',')) ? Decimal::tryParseBr(t, &v) : Decimal::tryParse(t, &v))
+    if (t.contains(QLatin1Char(',')) ? kv::LeNumeroDigitado(t, &v) : Decimal::tryParse(t, &v))
         return v;
     throw Exception(QStringLiteral("%1 \"%2\" não é um número.").arg(QString::fromUtf8(campo), t));
 }

@@ -9,6 +9,7 @@
 #include "core/TCriadorLookup.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -50,7 +51,7 @@ QString SQLBuscaCTe(const FiltroBuscaCTe &f, QVariantList &valores)
                  .arg(ParametroSQL(valores, NumeroDoFiltro(f.nota, "NFe")));
     if (!f.valor.trimmed().isEmpty()) {
         Decimal valor;
-        if (!Decimal::tryParseBr(f.valor.trimmed(), &valor))
+        if (!kv::LeNumeroDigitado(f.valor.trimmed(), &valor))
             throw Exception(QStringLiteral("Informe um valor válido em \"Valor\"."));
         l << QStringLiteral(" and cfrete_comp_totalserv = %1").arg(ParametroSQL(valores, valor.round(4).toVariant()));
     }

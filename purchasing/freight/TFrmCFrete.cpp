@@ -15,6 +15,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -800,7 +801,7 @@ void TFrmCFrete::IncluiParcela()
             c->SetFocus();
     };
     kv::Decimal valor;
-    if (!kv::Decimal::tryParseBr(EditValorParcela->Text().trimmed(), &valor))
+    if (!kv::LeNumeroDigitado(EditValorParcela->Text().trimmed(), &valor))
         valor = kv::Decimal();
     if (EditParcela->Text().toInt() <= 0)
         return aviso("Informe a Parcela.", EditParcela);

@@ -5,6 +5,7 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -260,7 +261,7 @@ void TFormDevFornCarInserir::Adiciona()
     const int produto = EditProduto->Text().trimmed().toInt(&ok);
     std::optional<kv::Decimal> qtde;
     kv::Decimal lida;
-    if (kv::Decimal::tryParseBr(EditQtdeEntr->Text().trimmed(), &lida))
+    if (kv::LeNumeroDigitado(EditQtdeEntr->Text().trimmed(), &lida))
         qtde = lida;
     const QString recusa = kv::RecusaQtdeDevolucaoManual(ok ? produto : 0, qtde, m_atual);
     if (!recusa.isEmpty()) {

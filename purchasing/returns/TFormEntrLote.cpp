@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidacaoCodigo.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
@@ -323,9 +324,9 @@ void TFormEntrLote::ConfirmarLote()
     if (EditLote->Text().trimmed().isEmpty())
         return recusa(QStringLiteral("Informe o Lote."), EditLote);
     kv::Decimal qtde, pend;
-    if (EditQtde->Text().trimmed().isEmpty() || !kv::Decimal::tryParseBr(EditQtde->Text().trimmed(), &qtde))
+    if (EditQtde->Text().trimmed().isEmpty() || !kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
         return recusa(QStringLiteral("Informe a Quantidade."), EditQtde);
-    if (!EditQtdePend->Text().trimmed().isEmpty() && !kv::Decimal::tryParseBr(EditQtdePend->Text().trimmed(), &pend))
+    if (!EditQtdePend->Text().trimmed().isEmpty() && !kv::LeNumeroDigitado(EditQtdePend->Text().trimmed(), &pend))
         return recusa(QStringLiteral("A quantidade pendente não pode ser maior do que a quantidade."), EditQtdePend);
     if (pend > qtde)
         return recusa(QStringLiteral("A quantidade pendente não pode ser maior do que a quantidade."), EditQtdePend);

@@ -8,9 +8,11 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -67,6 +69,13 @@ bool colunaDeCodigoManNF(int coluna)
            && codigos.contains(QLatin1String(kColunasManNF[coluna].coluna));
 }
 
+// The amount columns: every stored column that is not a code or a text.
+bool colunaDeValorManNF(int coluna)
+{
+    return coluna >= 0 && coluna < static_cast<int>(std::size(kColunasManNF)) && *kColunasManNF[coluna].coluna
+           && !kTextosManNF.contains(QLatin1String(kColunasManNF[coluna].coluna));
+}
+
 TEdit *campoManNF(QWidget *pai, const char *rotulo, int x, int y, int largura, bool leitura = false)
 {
     return kv::EditRotulado(pai, QString::fromUtf8(rotulo), x, y, largura, leitura);
@@ -80,15 +89,15 @@ QString textoDecimalManNF(const QVariant &v)
     return d.toString().replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// A typed amount: empty is no value; anything else that is not a number
-// refuses naming the field.
+// A typed amount ("17.5" and "17,5" alike): empty is no value; anything
+// else that is not a number refuses naming the field.
 QVariant valorDigitadoManNF(const QString &texto, const QString &campo)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return QVariant();
     Decimal d;
-    if (!Decimal::tryParseBr(t, &d))
+    if (!kv::LeNumeroDigitado(t, &d))
         throw Exception(ValorInvalidoCampo(campo));
     return d.toString();
 }
@@ -200,8 +209,14 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent) : TFormBase(parent)
         if (k == QLatin1Char(' ') && m_editando && colunaDeCodigoManNF(GridItens->currentColumn())) {
             k = QChar();
             BuscaCodigoItem(GridItens->currentRow(), GridItens->currentColumn());
+        } else if (k == QLatin1Char('.') && colunaDeValorManNF(GridItens->currentColumn())) {
+            k = QLatin1Char(',');  // the keypad's point in an amount
         }
     };
+    for (TEdit *e : {EditPesoLiq, EditPesoBruto, EditVolume, EditBCICMS, EditVlICMS, EditBCICMSST, EditVlICMSST,
+                     EditVlPro, EditVlFrete, EditVlIPI, EditVlSeguro, EditOutrasDesp, EditDesconto, EditIsento,
+                     EditOutros, EditVlTotal})
+        kv::MarcaDigitacaoDecimal(e);
     QObject::connect(GridItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
         if (!m_editando || m_conferindo)
             return;
@@ -436,7 +451,7 @@ void TFormManNFEnt::mostraTotaisItens()
     for (int r = 0; r < GridItens->RowCount(); ++r) {
         const auto d = [&](const char *c) {
             Decimal x;
-            Decimal::tryParseBr(GridItens->Cells(ColunaGrade(QLatin1String(c)), r), &x);
+            kv::LeNumeroDigitado(GridItens->Cells(ColunaGrade(QLatin1String(c)), r), &x);
             return x;
         };
         bc += d("nfibcicms");

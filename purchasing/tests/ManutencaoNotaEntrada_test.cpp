@@ -214,6 +214,43 @@ TEST_F(TelaManNFEnt, ThePartnerIsCheckedInTheRegisterTheOperationNames)
     EXPECT_EQ(q("select nfparcod from nf where nfcod = 300"), "30");
 }
 
+// The clerk types on the numeric keypad: its point is the decimal comma in
+// the header's weights and in the item grid's rates, never a thousands
+// point that would store 125 for 12.5; a text that is no number is refused
+// naming its field, storing nothing.
+TEST_F(TelaManNFEnt, NumbersTypedWithTheKeypadsPointAreStoredAsTyped)
+{
+    f->EditPesoLiq->SetFocus();
+    f->EditPesoLiq->selectAll();
+    kv::test::type("12.5");
+    EXPECT_EQ(f->EditPesoLiq->Text(), "12,5");
+    f->EditPesoBruto->SetFocus();
+    f->EditPesoBruto->selectAll();
+    kv::test::type("13");
+    kv::test::key(Qt::Key_Period, Qt::KeypadModifier, ".");
+    kv::test::type("25");
+    f->GridItens->setFocus();
+    f->GridItens->setCurrentCell(0, TFormManNFEnt::ColunaGrade("nfialiqicms"));
+    kv::test::type("17.5");
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::processEvents();  // the view commits the cell after the key
+    EXPECT_EQ(f->GridItens->Cells(TFormManNFEnt::ColunaGrade("nfialiqicms"), 0), "17,5");
+    ASSERT_TRUE(f->tbGravarClick());
+    EXPECT_EQ(q("select nfpesoliq || ' ' || nfpesobruto from nf where nfcod = 300"), "12.5 13.25");
+    EXPECT_EQ(q("select nfialiqicms::numeric(10,2) from nfi where nfiprocod = 1"), "17.50");
+
+    f->tbAlterarClick();
+    f->EditPesoLiq->SetFocus();
+    f->EditPesoLiq->selectAll();
+    kv::test::type("1.5,3");
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(f->tbGravarClick());
+    EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Peso Liquido\".");
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(q("select nfpesoliq from nf where nfcod = 300"), "12.5");
+}
+
 // An item's "Valor" moves the invoice total; on an entry whose payables are
 // written the total stays the payables', and on one whose instalments are
 // typed but not yet posted the new total must be theirs, or the save is

@@ -111,6 +111,39 @@ TEST_F(TelaCondicoes, InstalmentsAreRenumberedInDueDateOrderAndAKeyedNumberRepla
     EXPECT_EQ(q.FieldByName(QStringLiteral("cprpg_d_lanc"))->AsDateTime(), QDateTime(QDate(2026, 6, 10), QTime(9, 15)));
 }
 
+// An instalment's value typed on the numeric keypad goes into the grid as
+// typed (the panel dropped the point and stored 1205 for 120.5); a text
+// that is no number is refused, adding no row.
+TEST_F(TelaCondicoes, AnInstalmentValueTypedWithTheKeypadsPointGoesIntoTheGridAsTyped)
+{
+    const auto digita = [this](const char *antes, const char *depois) {
+        f->EditParcela->SetText(QStringLiteral("1"));
+        f->EditTC->SetText(QStringLiteral("1"));
+        f->EditTCDes->SetText(QStringLiteral("BOLETO"));
+        f->EditParcValor->SetFocus();
+        QCoreApplication::processEvents();
+        f->EditParcValor->selectAll();
+        kv::test::type(QString::fromLatin1(antes));
+        kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+        kv::test::type(QString::fromLatin1(depois));
+        f->EditParcVenc->SetFocus();
+        QCoreApplication::processEvents();
+        f->EditParcVenc->SetText(QStringLiteral("30/06/2026"));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    };
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        digita("1,5", "3");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(texto(script.last()), "O valor deve ser maior que zero.");
+    }
+    EXPECT_TRUE(f->QueryCPRPG.IsEmpty());
+    digita("120", "5");
+    EXPECT_EQ(lista(), "1 120.5 30/06 BOLETO");
+    EXPECT_EQ(f->LabelTotalParcelas->Caption(), "Total Parcelas: 120,50");
+}
+
 TEST_F(TelaCondicoes, APastDueDateIsAskedOncePerEntryAndAnEmptyValueIsRefused)
 {
     {

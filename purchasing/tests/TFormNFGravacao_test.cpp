@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,38 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
               "1:10:240,2:5:250");
     EXPECT_EQ(noBanco("select string_agg(trim_scale(cprpgv)::text, ',' order by cprpgcod) from cprpg"), "245,245");
     EXPECT_EQ(noBanco("select elseq from el where ellaycod = 8"), "301");
+}
+
+// The items panel typed on the numeric keypad: its point is the decimal
+// comma in the quantity, the value and the rates, and the line holds what
+// was typed.
+TEST_F(GravaTelaNF, APanelLineTypedWithTheKeypadsPointHoldsWhatWasTyped)
+{
+    digita();
+    f->PageControl1->SetActivePage(f->TabItens);
+    for (const auto &[edit, antes, depois] :
+         {std::tuple<kv::EditBase *, const char *, const char *>{f->EditProCod, "2", nullptr},
+          {f->EditQtde, "2", "5"}, {f->EditVlTotal, "100", "25"}, {f->EditCST, "000", nullptr},
+          {f->EditCFOP, "1102", nullptr}, {f->EditBC, "100", "25"}, {f->EditAliqICMS, "17", "5"}}) {
+        edit->SetFocus();
+        QCoreApplication::processEvents();
+        edit->selectAll();
+        kv::test::type(QString::fromLatin1(antes));
+        if (depois) {
+            kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+            kv::test::type(QString::fromLatin1(depois));
+        }
+    }
+    EXPECT_EQ(f->EditAliqICMS->Text(), "17,5");
+    f->EditDespNRat->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(f->QueryNFI.RecordCount(), 2);
+    ASSERT_TRUE(f->QueryNFI.Locate("nfiprocod", 2));
+    QStringList linha;
+    for (const char *c : {"nfiqtde", "nfivl", "nfibcicms", "nfialiqicms"})
+        linha << f->QueryNFI.FieldByName(QString::fromLatin1(c))->AsDecimal().toString();
+    EXPECT_EQ(linha.join(u' '), "2.5 100.25 100.25 17.5");
 }
 
 TEST_F(GravaTelaNF, TheExitDateQuestionsAppearAtTheirThresholdsAndNoStopsSilently)

@@ -265,14 +265,15 @@ TEST_F(RelFiltrosFinanceiros, EveryLookupStatementRunsOnTheSchema)
     }
 }
 
-TEST_F(RelFiltrosFinanceiros, TheValueTurnsItsCommasIntoPointsOnLeavingAndTheTypeListIsFilledOnce)
+TEST_F(RelFiltrosFinanceiros, TheValueGoesInThePointFormOnLeavingAndTheTypeListIsFilledOnce)
 {
     TFormRelFiltro *f = abre(telaDe("TFormRelCRecebAberto"));
     auto *valor = f->Controle<TEdit>("EditValor");
-    valor->SetText("1.234,50");
-    EXPECT_EQ(valor->Text(), "1.234,50");
-    valor->OnExit(valor);
-    EXPECT_EQ(valor->Text(), "1.234.50");
+    for (const auto &[digitado, passado] : {std::pair{"1.234,50", "1234.50"}, {"17.5", "17.5"}, {"150", "150"}}) {
+        valor->SetText(digitado);
+        valor->OnExit(valor);
+        EXPECT_EQ(valor->Text(), passado) << digitado;
+    }
     EXPECT_EQ(f->Controle<TComboBox>("cbTipoCobranca")->Items(), (QStringList{"Todos", "BO", "CH"}));
     EXPECT_EQ(f->Controle<TComboBox>("cbTipoCobranca")->ItemIndex(), 0);
 }

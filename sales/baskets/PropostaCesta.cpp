@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/baskets/TransacaoCesta.h"
@@ -136,7 +137,7 @@ std::array<CenarioProposta, 7> CenariosProposta(const Decimal &vlven)
 Decimal ValorDigitadoItem(const QString &texto)
 {
     Decimal v;
-    return Decimal::tryParseBr(texto.trimmed(), &v) ? ArredondaCesta(v, 2) : Decimal();
+    return kv::LeNumeroDigitado(texto.trimmed(), &v) ? ArredondaCesta(v, 2) : Decimal();
 }
 
 void CalculaTotaisProposta(PropostaCesta &p)

@@ -13,6 +13,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/TRelatorioJasper.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -344,7 +345,7 @@ void TFormCestaOP::CalculaComposicao()
         return;
     const int cesta = Editcodpro->Text().trimmed().toInt();
     kv::Decimal qtde;
-    if (!kv::Decimal::tryParseBr(EditQtde->Text().trimmed(), &qtde))
+    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
         qtde = kv::Decimal(0);
     for (QueryCBI.First(); !QueryCBI.Eof(); QueryCBI.Next()) {
         const int componente = QueryCBI.FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger();
@@ -374,7 +375,7 @@ void TFormCestaOP::AdicionaLinha()
         EditQtde->SelectAll();
     }
     kv::Decimal qtde;
-    if (!kv::Decimal::tryParseBr(EditQtde->Text().trimmed(), &qtde) || qtde <= kv::Decimal(0)) {
+    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde) || qtde <= kv::Decimal(0)) {
         Mensagem(QStringLiteral("A quantidade deve ser maior que zero!"), 8);
         EditQtde->SetFocus();
         return;

@@ -10,6 +10,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -27,7 +28,7 @@ namespace {
 kv::Decimal trDecimal(const QString &texto)
 {
     kv::Decimal d;
-    if (!kv::Decimal::tryParseBr(texto.trimmed(), &d))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &d))
         return kv::Decimal(0);
     return d;
 }

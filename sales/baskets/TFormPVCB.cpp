@@ -12,6 +12,7 @@
 #include "core/TFormExc.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -564,10 +565,7 @@ int TFormPVCB::codigoDe(TEdit *e) const
 Decimal TFormPVCB::valorDe(TEdit *e) const
 {
     Decimal d;
-    QString t = e->Text().trimmed();
-    if (Decimal::tryParseBr(t, &d))
-        return d;
-    return Decimal::tryParse(t, &d) ? d : Decimal();
+    return kv::LeNumeroDigitado(e->Text(), &d) ? d : Decimal();
 }
 
 void TFormPVCB::habilita()

@@ -5,6 +5,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TFieldType.h"
@@ -63,7 +64,7 @@ Decimal percentualDesconto(const Decimal &lista, const Decimal &venda)
 Decimal quantidadeDigitada(const QString &texto)
 {
     Decimal q;
-    if (!Decimal::tryParseBr(texto.trimmed(), &q))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &q))
         return Decimal();
     return q;
 }

@@ -5,6 +5,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TImpressaoMatricial.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "sales/pricing/CalculoPreco.h"
 
@@ -281,7 +282,7 @@ bool DestacaCusto(const Decimal &entrada, const Decimal &atual, const Decimal &p
 Decimal PercentualDestaque(const QString &texto)
 {
     Decimal p;
-    if (!Decimal::tryParseBr(texto.trimmed(), &p))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &p))
         return Decimal(0);
     return p;
 }

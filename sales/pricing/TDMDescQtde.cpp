@@ -6,6 +6,7 @@
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
 
@@ -211,7 +212,7 @@ kv::Decimal TDMDescQtde::NumeroDigitado(const QString &texto)
 {
     // Typed with the decimal comma of the screen; empty reads as 0.
     kv::Decimal d;
-    return kv::Decimal::tryParseBr(texto.trimmed(), &d) ? d : kv::Decimal();
+    return kv::LeNumeroDigitado(texto.trimmed(), &d) ? d : kv::Decimal();
 }
 
 void TDMDescQtde::LancaIntervalo(int de, int ate, const kv::Decimal &taxa, const kv::Decimal &valor)

@@ -8,6 +8,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -112,7 +113,7 @@ void TFormAtualCusto::tbAtualizarClick(TObject *)
         return;
     }
     kv::Decimal custo;
-    if (!kv::Decimal::tryParseBr(EditCusto->Text().trimmed(), &custo) || custo <= kv::Decimal(0)) {
+    if (!kv::LeNumeroDigitado(EditCusto->Text().trimmed(), &custo) || custo <= kv::Decimal(0)) {
         Mensagem(QStringLiteral("Informe um custo válido."), 4);
         EditCusto->SetFocus();
         return;

@@ -11,6 +11,7 @@
 #include "core/TPoliticaCustoContabil.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/util/BaseException.h"
 #include "platform/ui/ComCtrls.h"
@@ -529,7 +530,7 @@ void TFormPrecificacaoLivro::ValorNaColuna(bool percentual)
     if (!ok)
         return;
     kv::Decimal valor;
-    if (!kv::Decimal::tryParseBr(texto.trimmed(), &valor))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &valor))
         throw kv::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
     paraTodas([&] {
         TField *f = QueryPreco.FieldByName(campo);

@@ -11,6 +11,7 @@
 #include "core/TGridCustomizado.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -850,7 +851,7 @@ bool TFormPreco::pedeNumero(const QString &titulo, const QString &pergunta, kv::
     QString texto;
     if (!kv::PerguntaTexto(titulo, pergunta, texto))
         return false;
-    if (!kv::Decimal::tryParseBr(texto.trimmed(), &valor))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &valor))
         throw kv::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
     return true;
 }

@@ -16,6 +16,7 @@
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -104,7 +105,7 @@ const char *const sqlDescricoes =
 kv::Decimal numeroDigitado(const QString &texto)
 {
     kv::Decimal v;
-    if (!kv::Decimal::tryParseBr(texto.trimmed(), &v))
+    if (!kv::LeNumeroDigitado(texto.trimmed(), &v))
         return {};
     return v;
 }

@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -68,14 +69,11 @@ bool statusAprovadoApo(const QString &status)
            || s == QLatin1String("FN");
 }
 
-// A number typed with a decimal comma; empty or not a number is 0.
+// A typed number; empty or not a number is 0.
 Decimal numeroDigitadoApo(const QString &texto)
 {
-    QString t = texto.trimmed();
-    t.remove(u'.');
-    t.replace(u',', u'.');
     Decimal v;
-    if (t.isEmpty() || !Decimal::fromVariant(QVariant(t), &v))
+    if (!kv::LeNumeroDigitado(texto, &v))
         return Decimal();
     return v;
 }

@@ -1,5 +1,6 @@
 #include "sales/telesales/PedidoApoio.h"
 
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "core/SqlHelpers.h"
@@ -218,7 +219,7 @@ bool ValidaItemDigitadoApoio(TextosItemPV &e, const ContextoItemPV &c, int empre
         e.EditQtde = QStringLiteral("0");
     // A text that is no number counts as no quantity.
     Decimal quantidade;
-    if (!Decimal::tryParseBr(e.EditQtde.trimmed(), &quantidade) || quantidade <= Decimal())
+    if (!kv::LeNumeroDigitado(e.EditQtde.trimmed(), &quantidade) || quantidade <= Decimal())
         return recusa("A quantidade deve ser maior que zero!", 8, FocoItemPV::Quantidade);
     if (DescontoAcimaDoLimiteApoio(e, c))
         return recusa("Desconto não permitido.", 4, FocoItemPV::Desconto);

@@ -138,6 +138,32 @@ TEST_F(ItensTelaPV, AnItemAppliedWithEnterIsWrittenWithTheOrder)
     EXPECT_EQ(QApplication::focusWidget(), f->EditProCod);
 }
 
+// Quantity and discount typed on the numeric keypad: its point is the
+// decimal comma, never a dropped key (25 for 2.5) nor a thousands point
+// (75 % for 7.5).
+TEST_F(ItensTelaPV, AQuantityAndADiscountTypedWithTheKeypadsPointAreWrittenAsTyped)
+{
+    novoPedido();
+    f->EditProCod->SetText(QStringLiteral("1"));
+    f->EditProCodExit(f->EditProCod);
+    const auto digitaEm = [](TEdit *edit, const char *antes, const char *depois) {
+        edit->SetFocus();
+        QCoreApplication::processEvents();
+        edit->selectAll();
+        kv::test::type(QString::fromLatin1(antes));
+        kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+        kv::test::type(QString::fromLatin1(depois));
+    };
+    tdb.exec("update uve set uvepermitirvendafracionada = 'S' where uvecod = 101");
+    digitaEm(f->EditQtde, "2", "5");
+    EXPECT_EQ(f->EditQtde->Text(), "2,5");
+    digitaEm(f->EditPercDescAplicado, "7", "5");
+    EXPECT_EQ(f->EditPercDescAplicado->Text(), "7,5");
+    enter();
+    EXPECT_EQ(itensNoBanco(), "1/101/1/2.5/11.1");
+    EXPECT_EQ(itensNoBanco(), itensNaTela());
+}
+
 TEST_F(ItensTelaPV, ARefusedItemFocusesItsEditAndWritesNothing)
 {
     tdb.exec("update uve set uvepermitirvendafracionada = 'N'");

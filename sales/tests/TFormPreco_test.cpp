@@ -237,6 +237,30 @@ TEST_F(TelaPreco, EditModeFollowsTheRowRulesAndEscAsksBeforeLeaving)
     EXPECT_EQ(script.remaining(), 0);
 }
 
+// A price typed into the grid on the numeric keypad: the column takes its
+// point as the decimal comma, where the grid's digit filter dropped it and
+// stored 125 for 12.5.
+TEST_F(TelaPreco, APriceTypedInTheGridWithTheKeypadsPointIsSavedAsTyped)
+{
+    form->bbSel->Click();
+    form->tbAlterar->Click();
+    produto("ARROZ");
+    livro(10);
+    coluna("precovlvendafuturo");
+    form->DBGrid2->setFocus();
+    QCoreApplication::processEvents();
+    kv::test::type("12");
+    kv::test::key(Qt::Key_Period, Qt::KeypadModifier, ".");
+    kv::test::type("5");
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::processEvents();  // the view commits the cell after the key
+    EXPECT_EQ(form->QueryPreco.FieldByName("precovlvendafuturo")->AsDecimal(), kv::Decimal::fromString(u"12.5"));
+    kv::ModalScript script;
+    script.press("&Sim");
+    form->tbGravar->Click();
+    EXPECT_EQ(noBanco("select precovlvendafuturo from preco where precolpcod = 10 and precoprocod = 100"), "12.5");
+}
+
 TEST_F(TelaPreco, CellsAreRedWithoutTaxGroupAndPricesCarryTheirIcons)
 {
     tdb.exec("update est set estvlnfultentr = 4 where estprocod = 100 and estempparcod = 1");

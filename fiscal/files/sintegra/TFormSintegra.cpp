@@ -7,6 +7,7 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -304,12 +305,12 @@ void TFormSintegra::GradeEditada(int linha, int coluna)
     const kv::Decimal antes = l.VlItem();
     kv::Decimal valor;
     const QString texto = DBGrid4->Cells(coluna, linha);
-    if (kv::Decimal::tryParseBr(texto, &valor) || kv::Decimal::tryParse(texto, &valor))
+    if (kv::LeNumeroDigitado(texto, &valor))
         (coluna == cQtde ? l.qtde : l.vlUnit) = valor;
     // The shown total moves by the row's change, as the rows were summed
     // rounded when the grid was loaded.
     kv::Decimal total;
-    if (!kv::Decimal::tryParseBr(lbValotTotal->Caption(), &total))
+    if (!kv::LeNumeroDigitado(lbValotTotal->Caption(), &total))
         total = kv::Decimal(0);
     total += l.VlItem() - antes;
     m_enchendo = true;

@@ -1,4 +1,5 @@
 #include "platform/db/Decimal.h"
+#include "platform/db/NumeroDigitado.h"
 
 #include "platform/util/BaseException.h"
 #include "tests/support/QtPrinters.h"
@@ -167,7 +168,7 @@ TEST(Decimal, FormatsWithMasks)
 TEST(Decimal, ReadsTypedAndFloatingInput)
 {
     Decimal d;
-    ASSERT_TRUE(Decimal::tryParseBr(u"1.234,56", &d));
+    ASSERT_TRUE(kv::LeNumeroDigitado(u"1.234,56", &d));
     EXPECT_EQ(d, D("1234.56"));
     EXPECT_EQ(Decimal::fromDouble(2.675, 2), D("2.68"));  // the text a person wrote, not the binary expansion
     EXPECT_EQ(Decimal::fromDouble(0.1), D("0.1"));

@@ -226,7 +226,8 @@ TEST_F(DataSetTest, InvalidValuesRaiseTheClassLibraryTexts)
         {"i", "1", "abc", "'abc' is not a valid integer value"},
         {"i", "1", "12.5", "'12.5' is not a valid integer value"},
         {"n", "1,5", "x", "'x' is not a valid floating point value"},
-        {"n", "1,5", "12.5", "'12.5' is not a valid floating point value"},  // the decimal separator is the comma
+        {"n", "1,5", "1,5.3", "'1,5.3' is not a valid floating point value"},
+        {"n", "1,5", "1.23,4", "'1.23,4' is not a valid floating point value"},
         {"d", "01/02/2024", "x", "'x' is not a valid date"},
         {"d", "01/02/2024", "31/02/2024", "'31/02/2024' is not a valid date"},
         {"t", "10:30", "25:00", "'25:00' is not a valid time"},
@@ -247,6 +248,11 @@ TEST_F(DataSetTest, InvalidValuesRaiseTheClassLibraryTexts)
     }
     k.FieldByName(QStringLiteral("n"))->SetAsString(QStringLiteral("-1234,5678"));
     EXPECT_EQ(k.FieldByName(QStringLiteral("n"))->AsDecimal(), Decimal::fromString(u"-1234.5678"));
+    // The keypad's point is the decimal comma; points before a comma group thousands.
+    k.FieldByName(QStringLiteral("n"))->SetAsString(QStringLiteral("17.5"));
+    EXPECT_EQ(k.FieldByName(QStringLiteral("n"))->AsDecimal(), Decimal::fromString(u"17.5"));
+    k.FieldByName(QStringLiteral("n"))->SetText(QStringLiteral("1.234,56"));
+    EXPECT_EQ(k.FieldByName(QStringLiteral("n"))->AsDecimal(), Decimal::fromString(u"1234.56"));
     k.FieldByName(QStringLiteral("d"))->SetAsString(QStringLiteral("05/03/2024"));
     EXPECT_EQ(k.FieldByName(QStringLiteral("d"))->AsDate(), QDate(2024, 3, 5));
     k.FieldByName(QStringLiteral("i"))->SetAsString(QString());

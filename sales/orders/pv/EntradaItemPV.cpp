@@ -855,7 +855,7 @@ void EntradaItemPV::VerificaQuantidade()
                        .toString()
                        .trimmed()
                    == QLatin1String("S");
-    if (!m_fracionada && Entrada.Qtde.contains(QLatin1Char(',')))
+    if (!m_fracionada && (Entrada.Qtde.contains(QLatin1Char(',')) || Entrada.Qtde.contains(QLatin1Char('.'))))
         throw ErroCampoPV(
             QStringLiteral("O sistema está configurado para utilizar somente quantidades inteiras nas vendas.\r\n"
                            "Não é permitido inserir valores fracionados!\r\n"

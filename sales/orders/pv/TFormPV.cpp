@@ -24,6 +24,7 @@
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -137,7 +138,7 @@ QString TFormPV::MontaSQLBusca(QWidget *controle, quint8 tipo) const
         x.representante = inteiro("pvrcaparcod");
         x.empresa = EmpresaPedido() > 0 ? EmpresaPedido() : CodigoEmpresa;
         if (campo == CampoBuscaPV::Cobranca)
-            kv::Decimal::tryParseBr(EditPPPzMedio->Text().trimmed(), &x.prazoMedio);
+            kv::LeNumeroDigitado(EditPPPzMedio->Text().trimmed(), &x.prazoMedio);
         if (campo == CampoBuscaPV::Operacao) {
             x.statusOperacoes = FiltroStatusOperacaoPedido(OperacaoAtual.status, PossuiItens(), 0);
             x.filtroCPF = FiltroOperacaoCPF;
@@ -936,7 +937,7 @@ void TFormPV::bbPPClick(TObject *Sender)
         if (!lookup || !lookup->ExecutarLookup(Sender))
             return;
         kv::Decimal prazo;
-        kv::Decimal::tryParseBr(EditPPPzMedio->Text().trimmed(), &prazo);
+        kv::LeNumeroDigitado(EditPPPzMedio->Text().trimmed(), &prazo);
         if (!kv::CobrancaServePrazo(Cliente(), inteiro("pvtccod"), prazo)) {
             defineCampo("pvtccod", QVariant());
             EditTCDes->Clear();

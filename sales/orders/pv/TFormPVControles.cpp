@@ -31,6 +31,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
@@ -875,6 +876,10 @@ void TFormPV::ligaItens()
         e->OnEnter = [](TObject *s) { EntraCampo(s); };
     for (TEdit *e : {EditQtde, EditPercDescAplicado})
         e->OnExit = [](TObject *s) { SaiCampo(s); };
+    // Quantities, prices and percentages take the keypad's point as the
+    // decimal comma, before their key filters.
+    for (TEdit *e : {EditQtde, EditVlVenda, EditPercDescAplicado, EditTotalPercDesc, EditFlexSaldo, EditFlexDisponivel})
+        kv::MarcaDigitacaoDecimal(e);
     EditQtde->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
     EditQtde->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState) { EditQtdeKeyUp(s, k); };
     EditVlVenda->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, EditVlVenda->Text(), false, false); };

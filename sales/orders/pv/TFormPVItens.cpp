@@ -2,6 +2,7 @@
 // rules (reading and filling the entry edits, the grid, the totals panel
 // and the focus).
 
+#include "platform/db/NumeroDigitado.h"
 #include "sales/orders/pv/TFormPV.h"
 
 #include "core/CamposCodigo.h"
@@ -186,7 +187,7 @@ void TFormPV::sincronizaConfiguracao()
     c.LocalidadeCliente = LocalidadeCliente;
     c.PracaCliente = PracaCliente;
     kv::Decimal prazo;
-    kv::Decimal::tryParseBr(EditPPPzMedio->Text().trimmed(), &prazo);
+    kv::LeNumeroDigitado(EditPPPzMedio->Text().trimmed(), &prazo);
     c.PrazoMedio = prazo;
     c.FiltroProdutosRCA = FiltroProdutosRCA;
     c.Canal = Canal;
@@ -280,8 +281,9 @@ void TFormPV::DBGrid2DrawColumnCell(TObject *, const QRect &Rect, int, TColumn *
 
 void TFormPV::EditQtdeKeyUp(TObject *, quint16 &Key)
 {
-    // 188 is the comma key: the number is not complete yet.
-    itens([this, virgula = Key == 188] { m_entradaPV->EditQtdeKeyUp(virgula); });
+    // The comma key (188) or a point, which is the comma in a quantity (190,
+    // and 110 on the keypad): the number is not complete yet.
+    itens([this, virgula = Key == 188 || Key == 190 || Key == 110] { m_entradaPV->EditQtdeKeyUp(virgula); });
 }
 
 void TFormPV::EditVlVendaExit(TObject *Sender)
