@@ -70,7 +70,7 @@ struct GravacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
     {
         pedido();
         tdb.exec("create sequence if not exists seq_cpr10; update opnf set opnfbloqest = 'N'; update conf set confusaentradacega = 'S' where confempparcod = 10;"
-                 "update est set estqtde = 0, estqtdebloq = 0, estqtdecompra = 10 where estempparcod = 10");
+                 "update est set estqtdecompra = 10 where estempparcod = 10; select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0) from est where estempparcod = 10");
     }
     // Every row an entry leaves behind, table by table, and the product's
     // stock columns.
@@ -584,7 +584,7 @@ TEST_F(ExclusaoEntrada, TwoWorkstationsDeletingTheSameEntryReverseItOnce)
 // deletion reverses exactly what the save wrote.
 TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseReversesExactly)
 {
-    tdb.exec("update est set estqtde = 28, estcustocompramedio = 3.9, estcustorealmedio = 3.1 where estprocod = 1 "
+    tdb.exec("update est set estcustocompramedio = 3.9, estcustorealmedio = 3.1 where estprocod = 1 ; select teste_estoque(estempparcod, estprocod, 'estqtde', 28) from est where estprocod = 1 "
              "and estempparcod = 10");
     const auto quadro = [this] {
         return noBanco("select concat_ws('|', estqtde::numeric(12,2), estqtdebloq::numeric(12,2), "
@@ -619,7 +619,7 @@ TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseRever
 
     // Workstation B reserves 80 of the 100 units in its open transaction;
     // the deletion waits on the stock row and then finds only 20 free.
-    naEstacaoB([] { ExecutaSQL(QStringLiteral("update est set estqtderes = 80 where estprocod = 1 and estempparcod = 10")); });
+    naEstacaoB([] { ExecutaSQL(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtderes', 80) from est where estprocod = 1 and estempparcod = 10")); });
     const QString erro = enquantoBEspera([&] { return exclui(exclusao(e)); });
     EXPECT_TRUE(erro.startsWith(" O produto: 1 - ARROZ não possui quantidade disponível compatível")) << erro.toStdString();
     EXPECT_TRUE(erro.contains(" Qtde. a ser excluída: 72\r\n Qtde. disponível em estoque: 20\r\n")) << erro.toStdString();
@@ -627,7 +627,7 @@ TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseRever
 
     // Freed again: the deletion goes through and gives back the stock and
     // the averages as they were before the entry.
-    tdb.exec("update est set estqtderes = 0 where estprocod = 1 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 1 and estempparcod = 10");
     EXPECT_EQ(exclui(exclusao(e)), QString());
     EXPECT_EQ(status(), "EX");
     EXPECT_EQ(quadro(), antes);
@@ -636,12 +636,38 @@ TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseRever
               "SS");
 }
 
+// A disaggregated entry's rice already left the stock for its cut: the
+// deletion is refused with its reason, and the stock of the rice and of its
+// cut stay as the disaggregation left them.
+TEST_F(ExclusaoEntrada, ADisaggregatedEntryIsRefusedAndTheStockStaysAsTheDisaggregationLeftIt)
+{
+    const auto estoques = [this] {
+        return noBanco("select string_agg(trim_scale(coalesce(estqtde, 0))::text, '/' order by estprocod) from est "
+                       "where estempparcod = 10 and estprocod in (1, 2)");
+    };
+    Entrada e(&db);
+    ASSERT_EQ(e.grava(), QString());
+    tdb.exec(QStringLiteral("insert into procorte (procorteprincprocod, procorteitemprocod, procortepercdesag) values "
+                            "(1, 2, 50); select f_gerar_desagregacao(%1, 101)")
+                 .arg(e.nfcod()));
+    const QString desagregado = estoques();
+    const QString quando = noBanco(QStringLiteral("select to_char(nfdesaghorario, 'DD/MM/YYYY HH24:MI') from nf where "
+                                                  "nfcod = %1")
+                                       .arg(e.nfcod()));
+    EXPECT_EQ(exclui(exclusao(e)), QStringLiteral("Não é possível excluir esta nota fiscal pois ela já foi desagregada: "
+                                                  "seus produtos principais já saíram do estoque e os cortes entraram "
+                                                  "no lugar deles.\r\nDesagregação: ")
+                                       + quando);
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
+    EXPECT_EQ(estoques(), desagregado);
+}
+
 TEST_F(ExclusaoEntrada, TheRefusalsBeforeAnyWrite)
 {
     Entrada e(&db);
     ASSERT_EQ(e.grava(), QString());
     // Stock of the entry taken by an order meanwhile.
-    tdb.exec("update est set estqtderes = 70, estqtdepend = 0, estqtdediverg = 0 where estprocod = 1");
+    tdb.exec("update est set estqtdediverg = 0 where estprocod = 1; select teste_estoque(estempparcod, estprocod, 'estqtderes', 70), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est where estprocod = 1");
     EXPECT_EQ(kv::ConfereEstoqueExclusao(e.nfcod(), e.g.Operacao, 10),
               " O produto: 1 - ARROZ não possui quantidade disponível compatível com a quantidade do item na nota "
               "fiscal.\r\n Qtde. a ser excluída: 72\r\n Qtde. disponível em estoque: 2\r\n Isso ocorreu "

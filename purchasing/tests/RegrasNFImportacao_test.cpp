@@ -199,7 +199,7 @@ TEST_F(RegrasImportacao, DeletingAPostedInvoiceNeedsTheRightFunctionFreeStockAnd
                                                 c.conhecimento),
                   c.mensagem)
             << c.caso;
-    tdb.exec("update est set estqtdebloq = 0");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0) from est");
     EXPECT_EQ(kv::ConfereExclusaoImportacao(nfcod, "SA", op, 10, 102, 40),
               "Essa nota já está presente em um Conhecimento de frete. \r\nConhecimento: 9001 - BEBIDAS LTDA");
     EXPECT_EQ(kv::ConfereExclusaoImportacao(nfcod, "SA", op, 10, 102, 0), QString());

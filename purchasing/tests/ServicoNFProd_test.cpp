@@ -102,8 +102,9 @@ TEST_F(ServicoNFProd, StockFollowsTheOperationStatusAndPayablesTheOperation)
         SCOPED_TRACE(c.operacao);
         tdb.exec("delete from nfs; delete from docs; delete from cde; delete from doc; delete from cprpg; delete from cpr; "
                  "delete from nfpg; delete from nfi; delete from nf; "
-                 "update est set estqtde = 0, estqtdebloq = 0, estqtdecont = 0, estdue = null, estqtdeue = null, "
-                 "estcre = 20.5, estcustoant = 19");
+                 "update est set estdue = null, estqtdeue = null, estcre = 20.5, estcustoant = 19; "
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, "
+                 "'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est");
         salva(c.operacao);
         EXPECT_EQ(estoque(1), c.arroz);
         EXPECT_EQ(rastro(), c.rastro);
@@ -261,7 +262,7 @@ TEST_F(ServicoNFProd, DeletionReversesTheStockOfEachOperationStatus)
                  {72, "12|12|12|2026-12-10|12|20.5|19", "0|0|0|2026-12-10|12|20.5|19"}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("update est set estqtde = 0, estqtdebloq = 0, estqtdecont = 0, estdue = null, estqtdeue = null");
+        tdb.exec("update est set estdue = null, estqtdeue = null; select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est");
         const int nfcod = salva(c.operacao);
         EXPECT_EQ(estoque(1), c.salvo);
         EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
@@ -269,10 +270,43 @@ TEST_F(ServicoNFProd, DeletionReversesTheStockOfEachOperationStatus)
     }
 }
 
+// Whether the entry posts is the operation's one answer (its flag of not
+// moving stock exactly 'N'): a posting entry moves its stock by movements
+// naming it and blocks what the recount counts, so recounts on the way
+// (retail orders, returns, transfers and imports run them) keep it blocked
+// and its deletion goes through; an entry that does not post moves and
+// blocks nothing.
+TEST_F(ServicoNFProd, TheEntryPostsAndIsRecountedByWhetherItsOperationPostsStock)
+{
+    const struct {
+        const char *flag;
+        const char *salvo;  // rice: stock|blocked|recount|movements of the entry
+    } casos[] = {{"'N'", "12|12|12|2"}, {"'S'", "0|0|0|0"}, {"null", "0|0|0|0"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.flag);
+        tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 70").arg(QLatin1String(c.flag)));
+        const int nfcod = salva();
+        const auto figuras = [&] {
+            return noBanco(QStringLiteral("select concat_ws('|', trim_scale(estqtde), trim_scale(estqtdebloq), "
+                                          "(select trim_scale(coalesce(sum(qtde), 0)) from f_bloqueio_linhas(10) "
+                                          "where procod = 1), (select count(*) from estmv where estmvnfcod = %1)) "
+                                          "from est where estprocod = 1 and estempparcod = 10")
+                               .arg(nfcod));
+        };
+        EXPECT_EQ(figuras(), c.salvo);
+        tdb.exec("select f_corrige_bloq(10)");
+        EXPECT_EQ(figuras(), c.salvo);
+        EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
+        EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(estqtde), trim_scale(estqtdebloq)) from est where "
+                          "estprocod = 1 and estempparcod = 10"),
+                  "0|0");
+    }
+}
+
 TEST_F(ServicoNFProd, AnUpdatedInvoiceIsDeletedOnlyByFunctions1And16AndKeepsItsBlockedQuantity)
 {
     const int nfcod = salva();
-    tdb.exec(QStringLiteral("update nf set nfsta = 'SA' where nfcod = %1; update est set estqtdebloq = 0").arg(nfcod));
+    tdb.exec(QStringLiteral("update nf set nfsta = 'SA' where nfcod = %1; select teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0) from est").arg(nfcod));
     EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), "Esta Nota Fiscal já foi atualizada!");
     EXPECT_EQ(noBanco("select nfsta from nf"), "SA");
     CodigoUsuario = 102;

@@ -21,9 +21,11 @@ struct AtualizacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
     {
         tdb.exec(R"(
 update opnf set opnfbloqest = 'N';
-update est set estqtde = 120, estqtdebloq = 60, estcustocompra = 4, estcustoreal = 3.5, estcustocompramedio = 4,
-               estcustorealmedio = 3.5 where estprocod = 1;
-update est set estqtde = 50, estqtdebloq = 50, estcustocompra = 7, estcustoreal = 7 where estprocod = 2;
+update est set estcustocompra = 4, estcustoreal = 3.5, estcustocompramedio = 4, estcustorealmedio = 3.5
+ where estprocod = 1;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 120), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 60)
+  from est where estprocod = 1;
+update est set estcustocompra = 7, estcustoreal = 7 where estprocod = 2; select teste_estoque(estempparcod, estprocod, 'estqtde', 50), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 50) from est where estprocod = 2;
 )");
     }
     // An entry 'NA' of Alimentos under `operacao`: 10 boxes of 6 of rice
@@ -105,8 +107,9 @@ TEST_F(AtualizacaoEntrada, TheEntrysUnitsCountAsInStockOnlyWhereItsSavePostedThe
     for (const auto &c : casos) {
         SCOPED_TRACE(c.naoMovimenta);
         tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 1;"
-                                "update est set estqtde = %2, estqtdebloq = 60, estcustocompramedio = 4, "
-                                "estcustorealmedio = 3.5 where estprocod = 1")
+                                "update est set estcustocompramedio = 4, estcustorealmedio = 3.5 where estprocod = 1;"
+                                "select teste_estoque(estempparcod, estprocod, 'estqtde', %2), "
+                                "teste_estoque(estempparcod, estprocod, 'estqtdebloq', 60) from est where estprocod = 1")
                      .arg(QLatin1String(c.naoMovimenta))
                      .arg(c.estoque));
         ++nfcod;
@@ -139,8 +142,8 @@ TEST_F(AtualizacaoEntrada, BlockedOperationsBonusesAndCostFlagsFollowTheirRules)
     int nfcod = 900;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("update est set estqtdebloq = 60, estcustocompra = 4, estqtdeultcompra = null, estqtdeultentr = null "
-                 "where estprocod = 1");
+        tdb.exec("update est set estcustocompra = 4, estqtdeultcompra = null, estqtdeultentr = null where estprocod = 1;"
+                 "select teste_estoque(estempparcod, estprocod, 'estqtdebloq', 60) from est where estprocod = 1");
         ++nfcod;
         nota(nfcod, nfcod, c.operacao);
         TServicoAtualizacaoEntrada s;
