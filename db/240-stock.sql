@@ -957,3 +957,118 @@ begin
   update nf set nfdesaghorario = localtimestamp where nfcod = p_nf;
 end $$;
 
+-- What the database keeps at commit ------------------------------------------
+-- Whatever the writer, a transaction that leaves a product's stock untrue is
+-- refused at its commit, naming the product and the figures:
+-- * its stock (estqtde) and pending stock (estqtdepend) changed only by the
+--   movements (estmv of the stock kinds 'G' and 'GC', estpendmv) written in
+--   the same transaction;
+-- * its reserved (estqtderes) and blocked (estqtdebloq) stock equal their
+--   recount (f_reserva_linhas, f_bloqueio_linhas);
+-- * where the company forbids selling without stock
+--   (conftravaprodutosemestoque 'S'), its free stock (stock less reserved,
+--   blocked, pending and divergent) not taken below zero.
+-- The first change of a stock row in a transaction records the transaction
+-- and the figures it started from; that change alone queues the row's check,
+-- which runs once at commit over the row as the transaction leaves it.
+
+alter table est add column estxact xid8;
+alter table est add column estqtdeini numeric;
+alter table est add column estqtdependini numeric;
+alter table est add column estlivreini numeric;
+alter table estmv add column estmvxact xid8 default pg_current_xact_id();
+alter table estpendmv add column estpendmvxact xid8 default pg_current_xact_id();
+create index estmv_estmvxact on estmv (estmvxact, estmvprocod);
+create index estpendmv_estpendmvxact on estpendmv (estpendmvxact, estpendmvprocod);
+
+-- Free stock as every screen counts it.
+create function f_est_livre(p_qtde numeric, p_res numeric, p_bloq numeric, p_pend numeric, p_diverg numeric)
+returns numeric language sql immutable as $$
+  select coalesce(p_qtde, 0) - coalesce(p_res, 0) - coalesce(p_bloq, 0) - coalesce(p_pend, 0) - coalesce(p_diverg, 0)
+$$;
+
+create function f_trg_est_transacao() returns trigger language plpgsql as $$
+declare
+  v_xact xid8 := pg_current_xact_id();
+begin
+  if old.estxact is distinct from v_xact then
+    new.estxact := v_xact;
+    new.estqtdeini := coalesce(old.estqtde, 0);
+    new.estqtdependini := coalesce(old.estqtdepend, 0);
+    new.estlivreini := f_est_livre(old.estqtde, old.estqtderes, old.estqtdebloq, old.estqtdepend, old.estqtdediverg);
+  else
+    new.estxact := old.estxact;
+    new.estqtdeini := old.estqtdeini;
+    new.estqtdependini := old.estqtdependini;
+    new.estlivreini := old.estlivreini;
+  end if;
+  return new;
+end $$;
+
+create trigger est_transacao before update on est
+  for each row execute function f_trg_est_transacao();
+
+-- The check of one product at commit.
+create function f_est_confere(p_emp integer, p_pro integer) returns void language plpgsql as $$
+declare
+  e record;
+  v_xact xid8 := pg_current_xact_id();
+  v_mv numeric;
+  v_pend numeric;
+  v_conta numeric;
+begin
+  select * into e from est where estprocod = p_pro and estempparcod = p_emp;
+  if not found or e.estxact is distinct from v_xact then
+    return;
+  end if;
+  select coalesce(sum(case upper(trim(estmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
+                      * coalesce(estmvqtde, 0) * coalesce(estmvuvemult, 1)), 0)
+    into v_mv
+    from estmv
+   where estmvxact = v_xact and estmvprocod = p_pro and estmvempparcod = p_emp
+     and upper(trim(coalesce(estmvesp, ''))) in ('G', 'GC')
+     and coalesce(estmvorigem, '') <> 'ESTOQUE REPROCESSO';
+  if coalesce(e.estqtde, 0) - e.estqtdeini <> v_mv then
+    raise exception 'O estoque do produto % na empresa % passou de % para % sem os movimentos que o expliquem (os movimentos desta transação somam %). Nada foi gravado.',
+      p_pro, p_emp, trim_scale(e.estqtdeini), trim_scale(coalesce(e.estqtde, 0)), trim_scale(v_mv)
+      using errcode = '23514';
+  end if;
+  select coalesce(sum(case upper(trim(estpendmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
+                      * coalesce(estpendmvqtde, 0) * coalesce(estpendmvuvemult, 1)), 0)
+    into v_pend
+    from estpendmv
+   where estpendmvxact = v_xact and estpendmvprocod = p_pro and estpendmvempparcod = p_emp;
+  if coalesce(e.estqtdepend, 0) - e.estqtdependini <> v_pend then
+    raise exception 'O estoque pendente do produto % na empresa % passou de % para % sem os movimentos que o expliquem (os movimentos desta transação somam %). Nada foi gravado.',
+      p_pro, p_emp, trim_scale(e.estqtdependini), trim_scale(coalesce(e.estqtdepend, 0)), trim_scale(v_pend)
+      using errcode = '23514';
+  end if;
+  select coalesce(sum(qtde), 0) into v_conta from f_reserva_linhas(p_emp, array[p_pro]);
+  if coalesce(e.estqtderes, 0) <> v_conta then
+    raise exception 'O estoque reservado do produto % na empresa % é % mas os pedidos e ordens de produção reservam %. Nada foi gravado.',
+      p_pro, p_emp, trim_scale(coalesce(e.estqtderes, 0)), trim_scale(v_conta)
+      using errcode = '23514';
+  end if;
+  select coalesce(sum(qtde), 0) into v_conta from f_bloqueio_linhas(p_emp, array[p_pro]);
+  if coalesce(e.estqtdebloq, 0) <> v_conta then
+    raise exception 'O estoque bloqueado do produto % na empresa % é % mas as entradas com estoque bloqueado somam %. Nada foi gravado.',
+      p_pro, p_emp, trim_scale(coalesce(e.estqtdebloq, 0)), trim_scale(v_conta)
+      using errcode = '23514';
+  end if;
+  v_conta := f_est_livre(e.estqtde, e.estqtderes, e.estqtdebloq, e.estqtdepend, e.estqtdediverg);
+  if v_conta < 0 and v_conta < e.estlivreini
+     and exists (select 1 from conf where confempparcod = p_emp and trim(conftravaprodutosemestoque) = 'S') then
+    raise exception 'O estoque livre do produto % na empresa % ficaria em % (era %), e a empresa não vende produto sem estoque. Nada foi gravado.',
+      p_pro, p_emp, trim_scale(v_conta), trim_scale(e.estlivreini)
+      using errcode = '23514';
+  end if;
+end $$;
+
+create function f_trg_est_confere() returns trigger language plpgsql as $$
+begin
+  perform f_est_confere(new.estempparcod, new.estprocod);
+  return null;
+end $$;
+
+create constraint trigger est_confere after update on est deferrable initially deferred
+  for each row when (old.estxact is distinct from new.estxact) execute function f_trg_est_confere();
