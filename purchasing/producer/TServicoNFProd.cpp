@@ -48,24 +48,27 @@ Decimal decimalDe(const QVariant &v)
 
 // The stock rows of the products, in product order, as every stock writer
 // takes them: two saves or deletions never wait for each other in a circle.
-void travaEstoque(int empresa, const std::set<int> &produtos)
+// The products as an array literal, bound as one parameter.
+QString arrayProdutos(const std::set<int> &produtos)
 {
     QStringList lista;
     for (int p : produtos)
         lista << QString::number(p);
+    return QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+void travaEstoque(int empresa, const std::set<int> &produtos)
+{
     ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
-               QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+               QVariantList{empresa, arrayProdutos(produtos)});
 }
 
 // The blocked stock of the products brought to its recount, which counts
 // the entries not yet released by whether their operation blocks.
 void recontaBloqueio(int empresa, const std::set<int> &produtos)
 {
-    QStringList lista;
-    for (int p : produtos)
-        lista << QString::number(p);
     ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
-               QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+               QVariantList{empresa, arrayProdutos(produtos)});
 }
 
 const char *const kRotinaEstoque = "NOTA FISCAL DE PRODUTOR";
