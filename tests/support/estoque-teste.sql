@@ -38,7 +38,7 @@ begin
     raise exception 'teste_estoque: produto % sem estoque na empresa %.', p_pro, p_emp;
   end if;
   v_dif := coalesce(p_valor, 0) - v_atual;
-  if v_dif = 0 then
+  if v_dif = 0 and p_coluna in ('estqtde', 'estqtdecont', 'estqtdepend') then
     return;
   end if;
   if p_coluna = 'estqtdepend' then
@@ -49,15 +49,16 @@ begin
                            case p_coluna when 'estqtde' then 'G' else 'C' end, abs(v_dif), 'TESTE',
                            'SALDO DO TESTE', 0, 0);
   elsif p_coluna = 'estqtderes' then
+    -- The fixture order's line holds what the real orders do not.
     insert into pv (pvcod, pvempparcod, pvsta, pvsit) values (v_doc, p_emp, 'AA', 'TESTE') on conflict do nothing;
-    select coalesce(sum(pviqtdeate * coalesce(pviuvemult, 1)), 0) into v_linha
-      from pvi where pvipvempparcod = p_emp and pvipvcod = v_doc and pviprocod = p_pro;
-    if v_linha + v_dif < 0 then
-      raise exception 'teste_estoque: os pedidos reservam % do produto %; o teste pediu %.', v_atual, p_pro, p_valor;
-    end if;
     delete from pvi where pvipvempparcod = p_emp and pvipvcod = v_doc and pviprocod = p_pro;
-    insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult)
-    values (p_emp, v_doc, p_pro, p_pro, v_linha + v_dif, v_linha + v_dif, 1);
+    select coalesce(sum(qtde), 0) into v_linha from f_reserva_linhas(p_emp, array[p_pro]);
+    if p_valor < v_linha then
+      raise exception 'teste_estoque: os pedidos reservam % do produto %; o teste pediu %.', v_linha, p_pro, p_valor;
+    elsif p_valor > v_linha then
+      insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult)
+      values (p_emp, v_doc, p_pro, p_pro, p_valor - v_linha, p_valor - v_linha, 1);
+    end if;
     perform f_tratar_reserva(p_emp, array[p_pro]);
   else
     insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnf_nao_mov_est,
@@ -65,14 +66,15 @@ begin
     values (v_doc, 'ENTRADA DO TESTE', 'E', 'CO', 'NF', 0, 'G', 'N', 'N') on conflict do nothing;
     insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta)
     values (v_doc, p_emp, p_emp, v_doc, 'TS', v_doc, 'NA') on conflict do nothing;
-    select coalesce(sum(nfiqtde * coalesce(nfiuvemult, 1)), 0) into v_linha
-      from nfi where nfinfcod = v_doc and nfiprocod = p_pro;
-    if v_linha + v_dif < 0 then
-      raise exception 'teste_estoque: as entradas bloqueiam % do produto %; o teste pediu %.', v_atual, p_pro, p_valor;
-    end if;
+    -- The fixture entry's line holds what the real entries do not.
     delete from nfi where nfinfcod = v_doc and nfiprocod = p_pro;
-    insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult)
-    values (v_doc, p_emp, p_pro, 0, v_linha + v_dif, 1);
+    select coalesce(sum(qtde), 0) into v_linha from f_bloqueio_linhas(p_emp, array[p_pro]);
+    if p_valor < v_linha then
+      raise exception 'teste_estoque: as entradas bloqueiam % do produto %; o teste pediu %.', v_linha, p_pro, p_valor;
+    elsif p_valor > v_linha then
+      insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult)
+      values (v_doc, p_emp, p_pro, 0, p_valor - v_linha, 1);
+    end if;
     perform f_estoque_refaz(p_emp, 'estqtdebloq', array[p_pro]);
   end if;
 end $$;
