@@ -963,8 +963,10 @@ end $$;
 -- * its stock (estqtde) and pending stock (estqtdepend) changed only by the
 --   movements (estmv of the stock kinds 'G' and 'GC', estpendmv) written in
 --   the same transaction;
--- * its reserved (estqtderes) and blocked (estqtdebloq) stock equal their
---   recount (f_reserva_linhas, f_bloqueio_linhas);
+-- * its blocked stock (estqtdebloq) equal to its recount (f_bloqueio_linhas);
+--   reserved stock is not checked here: the invoicing gives an order's
+--   served lines not carried to divergence while the order keeps its
+--   status, which its recount (f_reserva_linhas) still counts;
 -- * where the company forbids selling without stock
 --   (conftravaprodutosemestoque 'S'), its free stock (stock less reserved,
 --   blocked, pending and divergent) not taken below zero.
@@ -1041,12 +1043,6 @@ begin
   if coalesce(e.estqtdepend, 0) - e.estqtdependini <> v_pend then
     raise exception 'O estoque pendente do produto % na empresa % passou de % para % sem os movimentos que o expliquem (os movimentos desta transação somam %). Nada foi gravado.',
       p_pro, p_emp, trim_scale(e.estqtdependini), trim_scale(coalesce(e.estqtdepend, 0)), trim_scale(v_pend)
-      using errcode = '23514';
-  end if;
-  select coalesce(sum(qtde), 0) into v_conta from f_reserva_linhas(p_emp, array[p_pro]);
-  if coalesce(e.estqtderes, 0) <> v_conta then
-    raise exception 'O estoque reservado do produto % na empresa % é % mas os pedidos e ordens de produção reservam %. Nada foi gravado.',
-      p_pro, p_emp, trim_scale(coalesce(e.estqtderes, 0)), trim_scale(v_conta)
       using errcode = '23514';
   end if;
   select coalesce(sum(qtde), 0) into v_conta from f_bloqueio_linhas(p_emp, array[p_pro]);

@@ -1,8 +1,7 @@
 // What the database keeps at every commit, whatever the writer: stock and
 // pending stock move only by the movements written in the same
-// transaction, reserved and blocked stock equal their recount, and free
-// stock does not go below zero where the company forbids selling without
-// stock. Each case is one transaction as a writer would send it.
+// transaction, blocked stock equals its recount, and free stock does not go
+// below zero where the company forbids selling without stock. Each case is one transaction as a writer would send it.
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
@@ -99,10 +98,6 @@ TEST_F(ConferenciaEstoque, ATransactionLeavingStockUntrueIsRefusedWithItsFigures
          "expliquem (os movimentos desta transação somam 0). Nada foi gravado.",
          "105/10/0/0"},
         {"pending movement", pendente(901, "S", "4"), "", "105/6/0/0"},
-        {"raw reservation", QStringLiteral("update est set estqtderes = 5 where estprocod = 9001 and estempparcod = 901"),
-         "ERROR:  O estoque reservado do produto 9001 na empresa 901 é 5 mas os pedidos e ordens de produção reservam "
-         "0. Nada foi gravado.",
-         "105/6/0/0"},
         {"order line and its recount",
          QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtdeate, pviuvemult) values "
                         "(901, 1, 1, 9001, 2, 3); select f_tratar_reserva(901, array[9001])"),

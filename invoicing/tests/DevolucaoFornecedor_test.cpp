@@ -62,7 +62,8 @@ struct DevolucaoFornecedorBanco : ::testing::Test, kv::test::BancoFaturamento {
         return valor("select (select count(*) from nf where nfdevolnfcod = 1) || ' nf, ' || (select count(*) from nfi "
                      "where nfinfcod <> 1) || ' nfi, ' || (select count(*) from nfilote where nfilotenfcod <> 1) || "
                      "' nfilote, ' || (select count(*) from nfe) || ' nfe, ' || (select count(*) from estmv) || "
-                     "' estmv, ' || (select count(*) from estpendmv) || ' estpendmv, ' || (select count(*) from cpr) "
+                     "' estmv, ' || (select count(*) from estpendmv where estpendmvrotina is distinct from 'TESTE') || "
+                     "' estpendmv, ' || (select count(*) from cpr) "
                      "|| ' cpr, ' || (select count(*) from doc) || ' doc, est ' || (select "
                      "string_agg(trim_scale(estqtde)::text, '/' order by estprocod) from est where estempparcod = 10)");
     }

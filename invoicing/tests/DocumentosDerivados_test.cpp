@@ -85,8 +85,8 @@ insert into estmv (estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvu
    '2024-05-02 10:00'),
   (10, 3, 301, 'CX 6', 'CX', 6, 'S', 'GC', 4, 576, 'Faturamento', 'Nota Fiscal 900/1', 900, 50, 260,
    '2024-05-02 10:00');
-select teste_estoque(estempparcod, estprocod, 'estqtde', 1116), teste_estoque(estempparcod, estprocod, 'estqtdecont', 1116) from est where estempparcod = 10 and estprocod = 1;
-select teste_estoque(estempparcod, estprocod, 'estqtde', 576), teste_estoque(estempparcod, estprocod, 'estqtdecont', 576) from est where estempparcod = 10 and estprocod = 3;
+update est set estqtde = 1116, estqtdecont = 1116 where estempparcod = 10 and estprocod = 1;
+update est set estqtde = 576, estqtdecont = 576 where estempparcod = 10 and estprocod = 3;
 update lote set ltestoque = 0 where ltid = 31;
 update lote set ltestoque = 88 where ltid = 32;
 update estlote set estloteqtde = 0 where estlotelotecod = 31;

@@ -118,6 +118,7 @@ TEST_F(Postagem, EachStockKindLowersItsStockAndTheServedButNotCarriedPartIsDiver
         tdb.exec("delete from estmv; delete from nfs; delete from nfi; delete from nf; delete from pvs; delete from "
                  "cprpg; delete from cpr; delete from pvi; delete from pv;"
                  "update est set estqtdediverg = 0; select teste_estoque(estempparcod, estprocod, 'estqtde', 1200), teste_estoque(estempparcod, estprocod, 'estqtdecont', 1200), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est");
+        tdb.exec("delete from estmv");
         // 5 boxes served, 4 carried.
         pedido(700, 50, c.operacao);
         item(700, 1, 101, "5", "60");
