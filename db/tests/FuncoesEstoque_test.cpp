@@ -185,7 +185,7 @@ TEST_F(FuncoesEstoque, MovementMovesExactlyItsKindByQuantityTimesMultiplierAndRe
     db.exec("delete from estmv");
     w.exec(kMv13.arg("f_insert_estmv"), args13("S", "G", "5", "2"));
     EXPECT_EQ(est("estqtde"), "90.0000");
-    EXPECT_EQ(db.scalar("select concat_ws('|', estmvparcod, estmvopnfcod, coalesce(estmvorigem, 'NULL'), estmvestqtde, "
+    EXPECT_EQ(db.scalar("select concat_ws('|', estmvparcod, estmvopnfcod, coalesce(estmvorigem, 'NULL'), trim_scale(estmvestqtde), "
                         "coalesce(estmvnfcod::text, 'NULL')) from estmv"),
               QStringLiteral("%1|0|NULL|90|NULL").arg(kEmp));
     w.exec(kMv16, args13("S", "G", "1", "1") << QString::number(kOutra) << "212" << "CONTAGEM ESTOQUE");
@@ -315,14 +315,19 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
         "(5001, %1, %3, 1, 3, 12), (5002, %1, %3, 1, 7, 1), (5003, %1, %3, 1, 4, 1)")
                 .arg(kEmp).arg(kOutra).arg(kPro));
     // A figure stored wrong (no transaction can leave one now: only a row
-    // written so, as before the checks at commit existed).
+    // written so, as before the checks at commit existed); the blocked
+    // stock otherwise at its recount, which every commit checks.
     const auto errado = [this](const char *coluna) {
+        const bool reserva = QLatin1String(coluna) == QLatin1String("estqtderes");
         db.exec(QStringLiteral("delete from est; insert into est (estprocod, estempparcod, estqtde, estqtdecont, "
-                               "estqtdepend, %1) values (%2, %3, 100, 50, 10, 777), (%2, %4, 100, 50, 0, 777)")
-                    .arg(QLatin1String(coluna))
+                               "estqtdepend, estqtderes, estqtdebloq) values (%1, %2, 100, 50, 10, %4, %5), "
+                               "(%1, %3, 100, 50, 0, %4, %6)")
                     .arg(kPro)
                     .arg(kEmp)
-                    .arg(kOutra));
+                    .arg(kOutra)
+                    .arg(reserva ? 777 : 0)
+                    .arg(reserva ? 36 : 777)
+                    .arg(reserva ? 0 : 777));
     };
     const struct {
         const char *funcao, *coluna, *esperado;

@@ -38,6 +38,8 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opn
   (16, 'COMPRA GERENCIAL E CONTABIL', 'E', 'CO', 'GC', 'NF', 2, 'N', 'S', 'S', 'T', 'A', 'N', 'N', 'N'),
   (17, 'COMPRA SEM MARCA DE ESTOQUE', 'E', 'CO', 'G', 'NF', 2, 'N', 'S', 'N', 'T', 'A', null, 'N', 'N');
 )");
+        // The movements of the figures above are not the entry's.
+        tdb.exec("delete from estmv; delete from estpendmv");
     }
     void grava()
     {

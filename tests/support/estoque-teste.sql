@@ -50,28 +50,28 @@ begin
                            'SALDO DO TESTE', 0, 0);
   elsif p_coluna = 'estqtderes' then
     -- The fixture order's line holds what the real orders do not.
-    insert into pv (pvcod, pvempparcod, pvsta, pvsit) values (v_doc, p_emp, 'AA', 'TESTE') on conflict do nothing;
     delete from pvi where pvipvempparcod = p_emp and pvipvcod = v_doc and pviprocod = p_pro;
     select coalesce(sum(qtde), 0) into v_linha from f_reserva_linhas(p_emp, array[p_pro]);
     if p_valor < v_linha then
       raise exception 'teste_estoque: os pedidos reservam % do produto %; o teste pediu %.', v_linha, p_pro, p_valor;
     elsif p_valor > v_linha then
+      insert into pv (pvcod, pvempparcod, pvsta, pvsit) values (v_doc, p_emp, 'AA', 'TESTE') on conflict do nothing;
       insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult)
       values (p_emp, v_doc, p_pro, p_pro, p_valor - v_linha, p_valor - v_linha, 1);
     end if;
     perform f_tratar_reserva(p_emp, array[p_pro]);
   else
-    insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnf_nao_mov_est,
-                      opnfbloqest)
-    values (v_doc, 'ENTRADA DO TESTE', 'E', 'CO', 'NF', 0, 'G', 'N', 'N') on conflict do nothing;
-    insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta)
-    values (v_doc, p_emp, p_emp, v_doc, 'TS', v_doc, 'NA') on conflict do nothing;
     -- The fixture entry's line holds what the real entries do not.
     delete from nfi where nfinfcod = v_doc and nfiprocod = p_pro;
     select coalesce(sum(qtde), 0) into v_linha from f_bloqueio_linhas(p_emp, array[p_pro]);
     if p_valor < v_linha then
       raise exception 'teste_estoque: as entradas bloqueiam % do produto %; o teste pediu %.', v_linha, p_pro, p_valor;
     elsif p_valor > v_linha then
+      insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnf_nao_mov_est,
+                        opnfbloqest)
+      values (v_doc, 'ENTRADA DO TESTE', 'E', 'CO', 'NF', 0, 'G', 'N', 'N') on conflict do nothing;
+      insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta)
+      values (v_doc, p_emp, p_emp, v_doc, 'TS', v_doc, 'NA') on conflict do nothing;
       insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult)
       values (v_doc, p_emp, p_pro, 0, p_valor - v_linha, 1);
     end if;
