@@ -385,7 +385,7 @@ TEST_F(GravacaoPedido, TwoWorkstationsDeletingTheSameEntryReverseItsStockOnce)
     estacaoB.Execute(QStringLiteral(
         "select 1 from nf where nfnum = 4711 and nfserie = '1' and nfparcod = 20 and nfempparcod = 10 for update; "
         "select teste_estoque(estempparcod, estprocod, 'estqtde', estqtde - case estprocod when 1 then 30 else 40 end) from est where estprocod in (1, 2) and "
-        "estempparcod = 10; delete from nfilote; delete from nfi; delete from nf"));
+        "estempparcod = 10; delete from nfilote; delete from nfi; delete from nf; select f_tratar_bloqueada(10)"));
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
         estacaoB.Commit();

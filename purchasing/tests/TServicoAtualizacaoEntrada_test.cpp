@@ -201,7 +201,8 @@ insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod,
     EXPECT_EQ(falha(s), "As notas abaixo têm produtos com Lotes a serem lançados.\r\n"
                         "É necessário fazer a entrada dos lotes antes de liberar as notas.\r\n\r\n4321");
     EXPECT_EQ(status(900) + status(901), "NANA");
-    EXPECT_EQ(est(1, "estqtdebloq"), "60");
+    // Both entries still hold their rice blocked.
+    EXPECT_EQ(est(1, "estqtdebloq"), "120");
 }
 
 TEST_F(AtualizacaoEntrada, TransfersTakeTheSendersNFeAndAreRefusedWithoutItsProtocol)

@@ -277,13 +277,14 @@ TEST_F(ServicoImportacao, StockFiguresFollowTheOperation)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("update est set estqtdecompra = 100, estcustocompra = 3, estdtultentr = null, estnfultentr = null, "
+        tdb.exec("update nf set nfsta = 'EX', nfnum = nfcod + 1000 where nfcod <> 800; "
+                 "update est set estqtdecompra = 100, estcustocompra = 3, estdtultentr = null, estnfultentr = null, "
                  "estforparcodultentr = 0, estserieultentr = null, estqtdeultentr = null, estvlnfultentr = null, "
                  "estvlfreteultentr = null, estvlcredicmsultentr = null, estvloutrosultentr = null; "
                  "select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, "
                  "'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0), "
                  "teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est; update el set elseq = 100; "
-                 "update nf set nfsta = 'EX', nfnum = nfcod + 1000 where nfcod <> 800; delete from nfod");
+                 "delete from nfod");
         NotaImportacao n;
         n.nova(c.operacao);
         NotaImportacao::define(n.dm.QNF, {{"nfmotivdevolnfcod", 2}, {"nfrcaparcod", 7}, {"nfdevolnfcod", 800}});
