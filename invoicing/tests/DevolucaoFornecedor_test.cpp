@@ -62,8 +62,7 @@ struct DevolucaoFornecedorBanco : ::testing::Test, kv::test::BancoFaturamento {
         return valor("select (select count(*) from nf where nfdevolnfcod = 1) || ' nf, ' || (select count(*) from nfi "
                      "where nfinfcod <> 1) || ' nfi, ' || (select count(*) from nfilote where nfilotenfcod <> 1) || "
                      "' nfilote, ' || (select count(*) from nfe) || ' nfe, ' || (select count(*) from estmv) || "
-                     "' estmv, ' || (select count(*) from estpendmv where estpendmvrotina is distinct from 'TESTE') || "
-                     "' estpendmv, ' || (select count(*) from cpr) "
+                     "' estmv, ' || (select count(*) from estpendmv) || ' estpendmv, ' || (select count(*) from cpr) "
                      "|| ' cpr, ' || (select count(*) from doc) || ' doc, est ' || (select "
                      "string_agg(trim_scale(estqtde)::text, '/' order by estprocod) from est where estempparcod = 10)");
     }
@@ -211,7 +210,7 @@ TEST_F(DevolucaoFornecedorBanco, TwoReturnsOfOneProductFromTwoEntriesCannotBothT
              "(2, 556, '1', 10, 70, 401, 'SA');"
              "insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, "
              "nfiuvemult, nfiqtde, nfivl, nficfopcod) values (2, 10, 70, 1, 101, 'CX 12', 'CX', 12, 10, 100, 1102);"
-             "select teste_estoque(estempparcod, estprocod, 'estqtde', 110) from est where estempparcod = 10 and estprocod = 1");
+             "update est set estqtde = 110 where estempparcod = 10 and estprocod = 1");
     int entrada = 0;
     // Each takes 4 boxes of its own entry: the second waits for the first's
     // lock on the stock row and then finds 1 box free.

@@ -258,7 +258,7 @@ TEST_F(DocumentosDerivados, BatchesOfAPackagingOfSixFollowEveryPostingAndItsReve
     tdb.exec(kVenda900);
     tdb.exec("update lote set ltestoque = 12 where ltid = 31; update lote set ltestoque = 100 where ltid = 32;"
              "update estlote set estloteqtde = 12 where estlotelotecod = 31; update estlote set estloteqtde = 100 "
-             "where estlotelotecod = 32; select teste_estoque(estempparcod, estprocod, 'estqtde', 600) from est where estempparcod = 10 and estprocod = 3");
+             "where estlotelotecod = 32; update est set estqtde = 600 where estempparcod = 10 and estprocod = 3");
     kv::EntregaVendaFutura e;
     kv::MontaEntrega(e, 900, true);
     kv::DefineOperacaoEntrega(e, 265);

@@ -269,7 +269,7 @@ struct GravacaoDevolucaoFornecedor : ::testing::Test, kv::test::BancoDevolucaoFo
     QString escrito() const
     {
         return tdb.scalar("select (select count(*) from nf where nfsta = 'FT') || ' ' || (select count(*) from nfi) || "
-                          "' ' || (select count(*) from nfe) || ' ' || (select count(*) from estmv where estmvrotina is distinct from 'TESTE') || ' ' || (select "
+                          "' ' || (select count(*) from nfe) || ' ' || (select count(*) from estmv) || ' ' || (select "
                           "elseq from el)");
     }
 };
@@ -298,7 +298,7 @@ TEST_F(GravacaoDevolucaoFornecedor, OneReturnInvoicePerEntryWithLinesNumberedAnd
                 "nfenfnum, ' ' order by nfenfnum) from nfe"),
               "||301 ||302");
     EXPECT_EQ(q("select string_agg(estmvprocod || ' ' || estmvnatcod || ' ' || estmvqtde::numeric(10,2) || ' ' || "
-                "estmvdoccod, '; ' order by estmvdoccod, estmvprocod) from estmv where estmvrotina is distinct from 'TESTE'"),
+                "estmvdoccod, '; ' order by estmvdoccod, estmvprocod) from estmv"),
               QStringLiteral("1 S 10.00 %1; 2 S 1.00 %1; 1 S 3.00 %2").arg(g[0].nfcod).arg(g[1].nfcod));
     EXPECT_EQ(q("select nfobs from nf where nfnum = 302 and nfopnfcod = 50"),
               "DEVOLUCAO DE MERCADORIA\r\nRetorno referente à Nota: 101  Serie:1  De : 01/06/2026");
@@ -387,7 +387,7 @@ TEST_F(GravacaoDevolucaoFornecedor, TheSecondOfTwoWorkstationsReturningTheLastQu
     EXPECT_EQ(q("select count(*) || ' ' || sum(nfiqtde)::numeric(10,2) from nf join nfi on nfinfcod = nfcod where "
                 "nfdevolnfcod = 100"),
               "1 10.00");
-    EXPECT_EQ(q("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"), "0");
+    EXPECT_EQ(q("select count(*) from estmv"), "0");
     EXPECT_EQ(q("select elseq from el"), "300");
 }
 
