@@ -28,10 +28,4 @@ insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfs
 select currval('nf_nfcod_seq'), 1, 191, 12701, 128001, '1', 12702, uvecod, uvedes, uveun, 10, 2, 284, 142, 142, 1102,
        284, 284, now(), 272
   from uve where uveprocod = 12702 and uvetipo = 'P';
--- Its boxes entered the stock at the save, by their movement, and are held
--- as blocked stock until the release, by the recount.
-select f_insert_estmv(191, 12702, uvecod, uvedes, uveun, 10, 'E', 'G', 2, 'ENTRADA DE MERCADORIA',
-                      'LANCAMENTO ENTRADA DE MERCADORIA', 128001, 272, 12701, 251, 'ENTRADA MERCADORIA',
-                      currval('nf_nfcod_seq')::integer)
-  from uve where uveprocod = 12702 and uvetipo = 'P';
-select f_estoque_refaz(191, 'estqtdebloq', array[12702]);
+update est set estqtdebloq = coalesce(estqtdebloq, 0) + 20 where estprocod = 12702 and estempparcod = 191;
