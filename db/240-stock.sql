@@ -730,17 +730,11 @@ $$;
 
 -- Whether an entry invoice holds its units as blocked stock now: its
 -- operation blocks (f_entrada_bloqueia_estoque) and it awaits the entry
--- update ('NA'), or it was updated under an operation that keeps the
--- entry's stock blocked ("Entrada com estoque bloqueado", opnfbloqest 'S',
--- other than the type 'BO'), which the update does not release: only a
--- return to the supplier under such an operation takes those units.
+-- update ('NA').
 create function f_entrada_bloqueada(p_nfsta text, p_devolucao integer, p_tipo text, p_nao_mov_est text,
                                     p_status text, p_bloqest text) returns boolean
 language sql immutable as $$
-  select f_entrada_bloqueia_estoque(p_tipo, p_nao_mov_est, p_status)
-     and (p_nfsta = 'NA'
-          or (p_nfsta <> 'EX' and p_devolucao is null and trim(coalesce(p_bloqest, '')) = 'S'
-              and coalesce(trim(p_tipo), '') <> 'BO'))
+  select f_entrada_bloqueia_estoque(p_tipo, p_nao_mov_est, p_status) and p_nfsta = 'NA'
 $$;
 
 -- The stock blocked for the given products of a company, one row per

@@ -38,14 +38,12 @@ void GravaQuantidadePendente(int produto, int empresa, int quantidade)
     // The pending stock moves by the movement of the difference, read under
     // the row's lock: stock is what its movements explain.
     GravaNaTransacao([&] {
-        const QVariant atual =
-            RetornaValor(QStringLiteral("select coalesce(estqtdepend, 0) from est where estprocod = :0 and "
-                                        "estempparcod = :1 for update"),
-                         QVariantList{produto, empresa});
-        if (atual.isNull())
+        const auto linha = AbreConsulta(QStringLiteral("select coalesce(estqtdepend, 0) from est where estprocod = :0 "
+                                                       "and estempparcod = :1 for update"),
+                                        QVariantList{produto, empresa});
+        if (linha->IsEmpty())
             return;
-        Decimal antes;
-        Decimal::fromVariant(atual, &antes);
+        const Decimal antes = linha->Fields()[0]->AsDecimal();
         const Decimal diferenca = Decimal(quantidade) - antes;
         if (diferenca.isZero())
             return;

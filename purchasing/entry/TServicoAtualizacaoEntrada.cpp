@@ -99,14 +99,13 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
                        {QStringLiteral("estnfultentr"), numero}};
         }
     }
-    // Only units the save blocked are released (an operation that puts its
-    // entries into stock, other than an adjustment or 'PA'), and not those
-    // of an entry with blocked stock ('S'): the recount's answer,
-    // f_entrada_bloqueada.
+    // Only units the save blocked are released: an operation that puts its
+    // entries into stock, other than an adjustment or 'PA' (the recount's
+    // answer, f_entrada_bloqueia_estoque).
     const QString tipoOp = op.tipoOperacao.trimmed();
     const bool libera = ehGerencial(status) && kv::OperacaoPostaEstoque(op) && tipoOp != QLatin1String("AJ")
                         && tipoOp != QLatin1String("PA")
-                        && (op.bloqueiaEstoque.trimmed() != QLatin1String("S") || tipoOp == QLatin1String("BO"));
+                        && (op.bloqueiaEstoque.trimmed() == QLatin1String("N") || tipoOp == QLatin1String("BO"));
 
     if (op.cv && atualizaCusto) {
         const auto linha = AbreConsulta(
