@@ -2416,12 +2416,37 @@ begin
    group by m.estmvprocod, m.estmvuvecod, m.estmvuvemult, m.estmvesp;
 end $$;
 
+-- The pending stock of one invoice, as f_nf_estoque gives its stock: the
+-- pending movements its posting, cancellations and their reversals wrote,
+-- found by the invoice's code they record. Per product, packaging and kind:
+-- `saida`, what it took out of pending stock and has not given back;
+-- `devolvido`, what its cancellations gave back and no reversal took again.
+create function f_nf_estoque_pendente(p_nfcod integer)
+returns table (procod integer, uvecod integer, uvedes text, uveun text, uvemult numeric, esp text,
+               saida numeric, devolvido numeric)
+language plpgsql stable as $$
+begin
+  return query
+  select m.estpendmvprocod, m.estpendmvuvecod, max(m.estpendmvuvedes), max(m.estpendmvuveun), m.estpendmvuvemult,
+         m.estpendmvesp::text,
+         sum(case when m.estpendmvnatcod = 'S' then m.estpendmvqtde else -m.estpendmvqtde end),
+         sum(case when m.estpendmvorigem = 'CANCELAMENTO NOTA FISCAL' then m.estpendmvqtde
+                  when m.estpendmvorigem = 'ESTORNO CANCELAMENTO' then -m.estpendmvqtde else 0 end)
+    from estpendmv m
+   where m.estpendmvnfcod = p_nfcod
+   group by m.estpendmvprocod, m.estpendmvuvecod, m.estpendmvuvemult, m.estpendmvesp;
+end $$;
+
 -- The one stock routine of an invoice's cancellation ('E': gives back what
 -- the invoice took and has not given back) and of its reversal ('S': takes
--- again what the cancellations gave back), each through f_insert_estmv under
--- the invoice's own partner and operation, so that stock always equals its
--- movements and a reversal undoes exactly what the cancellation did. The
--- caller holds the products' stock rows.
+-- again what the cancellations gave back), each through f_insert_estmv and
+-- f_insert_estpendmv under the invoice's own partner and operation, so that
+-- stock and pending stock always equal their movements and a reversal
+-- undoes exactly what the cancellation did. The blocked stock of its
+-- products is then recounted: a return to the supplier that took blocked
+-- units holds them back again once cancelled, and lets them go again once
+-- reversed. The caller holds the products' stock rows and has set the
+-- invoice's status first.
 create function f_nf_estoque_movimenta(p_nfcod integer, p_natureza text, p_rotina text, p_historico text,
                                        p_usuario integer)
 returns void language plpgsql as $$
@@ -2445,6 +2470,19 @@ begin
                              'ESTORNO CANCELAMENTO', n.nfcod);
     end if;
   end loop;
+  for i in select * from f_nf_estoque_pendente(p_nfcod) order by procod, uvecod, esp loop
+    if v_nat = 'E' and i.saida > 0 then
+      perform f_insert_estpendmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.uvemult, 'E', i.esp,
+                                 i.saida, p_rotina, p_historico, n.nfnum, p_usuario, n.nfparcod, n.nfopnfcod,
+                                 'CANCELAMENTO NOTA FISCAL', n.nfcod);
+    elsif v_nat = 'S' and i.devolvido > 0 then
+      perform f_insert_estpendmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.uvemult, 'S', i.esp,
+                                 i.devolvido, p_rotina, p_historico, n.nfcod, p_usuario, n.nfparcod, n.nfopnfcod,
+                                 'ESTORNO CANCELAMENTO', n.nfcod);
+    end if;
+  end loop;
+  perform f_estoque_refaz(n.nfempparcod, 'estqtdebloq',
+                          array(select nfiprocod from nfi where nfinfcod = p_nfcod and nfiprocod is not null));
 end $$;
 
 -- Cancels one invoice in the caller's transaction: the invoice to 'EX' with

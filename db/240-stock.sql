@@ -317,6 +317,7 @@ alter table estpendmv alter column estpendmvcod set default nextval('estpendmv_e
 alter sequence estpendmv_estpendmvcod_seq owned by estpendmv.estpendmvcod;
 create index estpendmv_estpendmvempparcod_estpendmvprocod_estpendmvcadhorario
   on estpendmv (estpendmvempparcod, estpendmvprocod, estpendmvcadhorario);
+create index estpendmv_estpendmvnfcod on estpendmv (estpendmvnfcod) where estpendmvnfcod is not null;
 
 create sequence estlotependmv_estlotependmvcod_seq;
 create table estlotependmv (
@@ -453,18 +454,34 @@ begin
                          p_emp, 0, null::text);
 end $$;
 
--- Pending stock: an exit releases pending quantity for sale.
+-- Pending stock: an exit releases pending quantity for sale. The long form
+-- names the partner, the operation, the origin and the invoice whose
+-- pending stock the movement is, as f_insert_estmv's does: an invoice's
+-- cancellation and its reversal find its pending movements by that code.
 create function f_insert_estpendmv(
   p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
   p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
-  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+  p_rotina text, p_historico text, p_doc integer, p_usu integer,
+  p_par integer, p_opnf integer, p_origem text, p_nfcod integer default null)
 returns void language plpgsql as $$
 begin
   perform f_estmv_registra('estpendmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, p_especie,
                            p_qtde,
                            f_est_movimenta(p_emp, p_pro, 'estqtdepend', f_estmv_delta(p_natureza, p_qtde, p_mult),
                                            'movimento de estoque pendente'),
-                           p_rotina, p_historico, p_doc, p_usu, p_emp, 0, null::text);
+                           p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem, p_nfcod);
+end $$;
+
+-- The short form: the company is its own partner, no operation, no origin,
+-- no invoice.
+create function f_insert_estpendmv(
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+begin
+  perform f_insert_estpendmv(p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, p_especie, p_qtde,
+                             p_rotina, p_historico, p_doc, p_usu, p_emp, 0, null::text);
 end $$;
 
 -- Reprocessing stock: kept apart from the saleable stock; its movements are
@@ -534,6 +551,49 @@ begin
   perform f_estlote_movimenta('estloteqtdepend', 'estlotependmv', 'movimento de lote pendente', p_emp, p_pro,
                               p_uvecod, p_uvedes, p_uveun, p_mult, p_lote, p_natureza, p_especie, p_qtde,
                               f_estmv_delta(p_natureza, p_qtde, p_mult), p_rotina, p_historico, p_doc, p_usu);
+end $$;
+
+-- The deletion of an entry invoice undoes exactly what its own movements
+-- put into stock and pending stock, found by the invoice's code they
+-- record: per product, packaging and kind, what entered less what left
+-- goes out again, under the entry's partner and operation and naming it.
+-- The caller holds the products' stock rows.
+create function f_entrada_estoque_estorna(p_nfcod integer, p_rotina text, p_historico text, p_usuario integer)
+returns void language plpgsql as $$
+declare
+  n record;
+  i record;
+begin
+  select nfcod, nfempparcod, nfparcod, nfopnfcod, nfnum into n from nf where nfcod = p_nfcod;
+  if not found then
+    raise exception 'Nota fiscal % não encontrada.', p_nfcod;
+  end if;
+  for i in
+    select estmvprocod as procod, estmvuvecod as uvecod, max(estmvuvedes) as uvedes, max(estmvuveun) as uveun,
+           estmvuvemult as mult, estmvesp as esp,
+           sum(case when estmvnatcod = 'E' then estmvqtde else -estmvqtde end) as qtde
+      from estmv where estmvnfcod = p_nfcod
+     group by estmvprocod, estmvuvecod, estmvuvemult, estmvesp
+     order by estmvprocod, estmvuvecod, estmvesp
+  loop
+    continue when i.qtde <= 0;
+    perform f_insert_estmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.mult, 'S', i.esp, i.qtde,
+                           p_rotina, p_historico, n.nfnum, p_usuario, n.nfparcod, n.nfopnfcod, 'CANCELAMENTO',
+                           n.nfcod);
+  end loop;
+  for i in
+    select estpendmvprocod as procod, estpendmvuvecod as uvecod, max(estpendmvuvedes) as uvedes,
+           max(estpendmvuveun) as uveun, estpendmvuvemult as mult, estpendmvesp as esp,
+           sum(case when estpendmvnatcod = 'E' then estpendmvqtde else -estpendmvqtde end) as qtde
+      from estpendmv where estpendmvnfcod = p_nfcod
+     group by estpendmvprocod, estpendmvuvecod, estpendmvuvemult, estpendmvesp
+     order by estpendmvprocod, estpendmvuvecod, estpendmvesp
+  loop
+    continue when i.qtde <= 0;
+    perform f_insert_estpendmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.mult, 'S', i.esp, i.qtde,
+                               p_rotina, p_historico, n.nfnum, p_usuario, n.nfparcod, n.nfopnfcod, 'CANCELAMENTO',
+                               n.nfcod);
+  end loop;
 end $$;
 
 -- The batches that cover a base quantity, earliest expiry first, each giving
@@ -655,18 +715,66 @@ returns table (procod integer, qtde numeric) language sql stable as $$
      and op.opempparcod = p_emp and op.opsta in ('AA', 'SP')
 $$;
 
--- The stock blocked for each product of a company, one row per line: the
--- items of its entry invoices still awaiting the entry update (status 'NA')
--- whose operation put them into stock (f_opnf_posta_estoque, as their save
--- asked): units that never entered are not held back from what did.
-create function f_bloqueio_linhas(p_emp integer)
+-- Whether an entry of the operation holds its units back as blocked stock
+-- until the entry update releases it: the operation puts the entry into
+-- stock (f_opnf_posta_estoque), into the managerial stock ('G' or 'GC'),
+-- and is neither an adjustment ('AJ') nor 'PA'. Every entry (goods entry,
+-- producer, purchase orders, imports, transfers) posts by it, and the
+-- recount below counts by it.
+create function f_entrada_bloqueia_estoque(p_tipo text, p_nao_mov_est text, p_status text) returns boolean
+language sql immutable as $$
+  select f_opnf_posta_estoque(p_tipo, p_nao_mov_est)
+     and upper(trim(coalesce(p_status, ''))) in ('G', 'GC')
+     and coalesce(trim(p_tipo), '') not in ('AJ', 'PA')
+$$;
+
+-- Whether an entry invoice holds its units as blocked stock now: its
+-- operation blocks (f_entrada_bloqueia_estoque) and it awaits the entry
+-- update ('NA').
+create function f_entrada_bloqueada(p_nfsta text, p_devolucao integer, p_tipo text, p_nao_mov_est text,
+                                    p_status text, p_bloqest text) returns boolean
+language sql immutable as $$
+  select f_entrada_bloqueia_estoque(p_tipo, p_nao_mov_est, p_status) and p_nfsta = 'NA'
+$$;
+
+-- The stock blocked for the given products of a company, one row per
+-- line: the items of its entry invoices that hold their units blocked
+-- (f_entrada_bloqueada), less the items of their live returns to the
+-- supplier under an operation that takes blocked stock (opnfbloqest 'S'):
+-- units that never entered are not held back from what did, and units
+-- already returned are no longer held. Read from the products' invoice
+-- lines, however many invoices the company has.
+create function f_bloqueio_linhas(p_emp integer, p_produtos integer[])
 returns table (procod integer, qtde numeric) language sql stable as $$
   select i.nfiprocod, coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1)
-    from nf n
-    join nfi i on i.nfinfcod = n.nfcod
+    from nfi i
+    join nf n on n.nfcod = i.nfinfcod
     join opnf o on o.opnfcod = n.nfopnfcod
-   where n.nfempparcod = p_emp and n.nfsta = 'NA' and trim(o.opnfnat) = 'E'
-     and f_opnf_posta_estoque(o.opnftopnfcod, o.opnf_nao_mov_est)
+   where i.nfiprocod = any(p_produtos)
+     and n.nfempparcod = p_emp and trim(o.opnfnat) = 'E'
+     and f_entrada_bloqueada(n.nfsta, n.nfdevolnfcod, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta, o.opnfbloqest)
+  union all
+  select d.nfiprocod, -(coalesce(d.nfiqtde, 0) * coalesce(d.nfiuvemult, 1))
+    from nfi d
+    join nf r on r.nfcod = d.nfinfcod
+    join opnf ro on ro.opnfcod = r.nfopnfcod
+    join nf n on n.nfcod = r.nfdevolnfcod and n.nfcod <> r.nfcod and n.nfempparcod = r.nfempparcod
+    join opnf o on o.opnfcod = n.nfopnfcod
+   where d.nfiprocod = any(p_produtos)
+     and n.nfempparcod = p_emp and trim(o.opnfnat) = 'E'
+     and f_entrada_bloqueada(n.nfsta, n.nfdevolnfcod, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta, o.opnfbloqest)
+     and coalesce(r.nfsta, '') <> 'EX' and trim(coalesce(ro.opnfbloqest, '')) = 'S'
+$$;
+
+-- The same lines for every product of the company's entries that hold
+-- blocked units (a return's products are its entry's).
+create function f_bloqueio_linhas(p_emp integer)
+returns table (procod integer, qtde numeric) language sql stable as $$
+  select * from f_bloqueio_linhas(p_emp, array(
+    select distinct i.nfiprocod from nf n join opnf o on o.opnfcod = n.nfopnfcod join nfi i on i.nfinfcod = n.nfcod
+     where n.nfempparcod = p_emp and trim(o.opnfnat) = 'E' and i.nfiprocod is not null
+       and f_entrada_bloqueada(n.nfsta, n.nfdevolnfcod, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta,
+                               o.opnfbloqest)))
 $$;
 
 -- One stock column of a company (estqtderes from f_reserva_linhas,
@@ -842,3 +950,4 @@ begin
   end loop;
   update nf set nfdesaghorario = localtimestamp where nfcod = p_nf;
 end $$;
+

@@ -3,6 +3,7 @@
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -34,8 +35,23 @@ void GravaQuantidadePendente(int produto, int empresa, int quantidade)
     // A negative pending quantity would raise the free stock.
     if (quantidade < 0)
         throw Exception(QString::fromUtf8(MensagemQuantidadeNegativa));
-    ExecutaSQL(QStringLiteral("update est set estqtdepend=:0 where estprocod=:1 and estempparcod=:2"),
-               QVariantList{quantidade, produto, empresa});
+    // The pending stock moves by the movement of the difference, read under
+    // the row's lock: stock is what its movements explain.
+    GravaNaTransacao([&] {
+        const auto linha = AbreConsulta(QStringLiteral("select coalesce(estqtdepend, 0) from est where estprocod = :0 "
+                                                       "and estempparcod = :1 for update"),
+                                        QVariantList{produto, empresa});
+        if (linha->IsEmpty())
+            return;
+        const Decimal antes = linha->Fields()[0]->AsDecimal();
+        const Decimal diferenca = Decimal(quantidade) - antes;
+        if (diferenca.isZero())
+            return;
+        ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0, :1, null, 'UNIDADE', 'UN', 1, cast(:2 as text), 'G', "
+                                  "cast(:3 as numeric), 'AVARIAS', 'ACERTO DA QUANTIDADE PENDENTE', 0, :4)"),
+                   QVariantList{empresa, produto, diferenca.sign() > 0 ? QStringLiteral("E") : QStringLiteral("S"),
+                                diferenca.abs().toVariant(), CodigoUsuario});
+    });
 }
 
 void PreparaQtdeDiverg(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte)

@@ -70,7 +70,7 @@ const QString SqlMovimento = QStringLiteral(
     "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);");
 const QString SqlMovimentoPendente = QStringLiteral(
     "select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),cast(:6 as text),"
-    "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12);");
+    "cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);");
 const QString SqlMovimentoLote = QStringLiteral(
     "select f_insert_estlotemv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),:6,cast(:7 as text),"
     "cast(:8 as text),cast(:9 as numeric),cast(:10 as text),cast(:11 as text),:12,:13);");
@@ -94,7 +94,8 @@ void movimentaLinha(const LinhaTransferencia &l, int empresa, const QString &nat
                             txt(historico)};
     ExecutaSQL(SqlMovimento, QVariantList(base) << nota << usuario << parceiro << op.codigo << txt(origem) << nota);
     if (op.estoquePendente == QLatin1String("S"))
-        ExecutaSQL(SqlMovimentoPendente, QVariantList(base) << nota << usuario);
+        ExecutaSQL(SqlMovimentoPendente,
+                   QVariantList(base) << nota << usuario << parceiro << op.codigo << txt(origem) << nota);
 }
 
 struct OperacaoEntrada {

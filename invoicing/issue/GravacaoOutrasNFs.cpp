@@ -115,8 +115,8 @@ void movimentaEstoque(const TDataSet &nf, const ItemEstoque &i, const Decimal &q
     if (sim(operacao.estoquePendente))
         ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                   "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),"
-                                  "cast(:10 as text),:11,:12);"),
-                   comuns);
+                                  "cast(:10 as text),:11,:12,:13,:14,cast(:15 as text),:16);"),
+                   comuns + QVariantList{inteiro(nf, "nfparcod"), operacao.codigo, historico, inteiro(nf, "nfcod")});
 }
 
 // The batch rows of an item made anew for its quantity: the rows it had

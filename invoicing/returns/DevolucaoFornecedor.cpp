@@ -465,18 +465,22 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                                         "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
                                         "text),cast(:10 as text),:11,:12,:13,:14,null::text,:15);"),
                          mov + QVariantList{d.fornecedor, d.operacao, r.nfcod});
-            if (bloqueio)
-                ExecutaSQL(QStringLiteral("update est set estqtdebloq = estqtdebloq - :0 where estprocod = :1 and "
-                                          "estempparcod = :2"),
-                           QVariantList{numeroForn(i.qtde * comoDecimalForn(mult)), i.produto, empresa});
             if (i.pendente > Decimal()) {
+                // The pending movement names the return too: its cancellation
+                // gives the damaged units back to pending stock by it.
                 mov[8] = numeroForn(i.pendente);
                 ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
                                           "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as text),cast(:8 as "
-                                          "numeric),cast(:9 as text),cast(:10 as text),:11,:12);"),
-                           mov);
+                                          "numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,null::text,:15);"),
+                           mov + QVariantList{d.fornecedor, d.operacao, r.nfcod});
             }
         }
+        // Under an operation that takes blocked stock, the returned units are
+        // no longer held back for the entry: the blocked stock is recounted,
+        // the return's lines now counted against the entry's.
+        if (bloqueio)
+            ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
+                       QVariantList{empresa, QLatin1Char('{') + produtos.join(QLatin1Char(',')) + QLatin1Char('}')});
         for (const ItemDevolucaoFornecedor &i : itens) {
             for (const LoteDevolucaoFornecedor &l : i.lotes) {
                 if (l.qtde <= Decimal())

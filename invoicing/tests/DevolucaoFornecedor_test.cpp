@@ -5,6 +5,8 @@
 
 #include "invoicing/returns/DevolucaoFornecedor.h"
 
+#include "invoicing/cancellation/EstornoCancelamento.h"
+
 #include "invoicing/tests/ApoioDevolucaoFornecedor.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/Exceptions.h"
@@ -253,11 +255,67 @@ TEST_F(DevolucaoFornecedorBanco, WithoutTheCompanySettingInstalmentsMakeNoReceiv
     EXPECT_EQ(escrito(), "1 nf, 1 nfi, 0 nfilote, 1 nfe, 1 estmv, 0 estpendmv, 0 cpr, 0 doc, est 1164/1000/600");
 }
 
-TEST_F(DevolucaoFornecedorBanco, ABlockedStockOperationLowersTheBlockedStockInStockUnits)
+// ARROZ as stock/pending/blocked/free, in units.
+QString figurasArroz(const kv::test::BancoFaturamento &b)
 {
-    tdb.exec("update est set estqtdebloq = 100 where estempparcod = 10 and estprocod = 1");
-    kv::GravaDevolucaoFornecedor(devolucao("3", "0", 502));
-    EXPECT_EQ(valor("select trim_scale(estqtdebloq) from est where estempparcod = 10 and estprocod = 1"), "64");
+    return b.valor("select concat_ws('/', trim_scale(estqtde), trim_scale(estqtdepend), trim_scale(estqtdebloq), "
+                   "trim_scale(estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg)) from est where "
+                   "estempparcod = 10 and estprocod = 1");
+}
+
+// The blocked stock of ARROZ as its recount gives it.
+QString recontaArroz(const kv::test::BancoFaturamento &b)
+{
+    return b.valor("select trim_scale(coalesce(sum(qtde), 0)) from f_bloqueio_linhas(10) where procod = 1");
+}
+
+// A return, its cancellation and the cancellation's reversal move pending
+// and blocked stock exactly as the return moved them: the damaged units go
+// back to pending stock, never to the saleable stock, and units returned
+// from an entry not yet released are no longer blocked for it.
+TEST_F(DevolucaoFornecedorBanco, CancellingAndReversingAReturnMovesPendingAndBlockedStockAsTheReturnDid)
+{
+    // The entry awaits its update under an operation that puts it into
+    // stock: its 10 boxes (120 units) of ARROZ are blocked, by the recount.
+    tdb.exec("update opnf set opnf_nao_mov_est = 'N' where opnfcod = 401; update nf set nfsta = 'NA' where nfcod = 1;"
+             "select f_corrige_bloq(10)");
+    ASSERT_EQ(figurasArroz(*this), "1200/50/120/1030");
+    struct Caso {
+        const char *nome;
+        int operacao;
+        const char *pendente;
+        const char *devolvida;  // right after the return
+    } casos[] = {
+        // 2 damaged boxes out of the pending stock.
+        {"avariada", 501, "2", "1176/26/120/1030"},
+        // 2 boxes out of the entry's blocked units.
+        {"bloqueada", 502, "0", "1176/50/96/1030"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        kv::DevolucaoFornecedor d = devolucao("2", "0", c.operacao);
+        d.itens[0].pendente = Decimal::fromString(QString::fromLatin1(c.pendente));
+        const int nota = kv::GravaDevolucaoFornecedor(d).nfcod;
+        EXPECT_EQ(figurasArroz(*this), c.devolvida);
+        valor("select f_corrige_bloq(10)");
+        EXPECT_EQ(figurasArroz(*this), c.devolvida) << "the recount disagrees with what the return stored";
+        // The pending movement names the return, by which the cancellation
+        // finds it.
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from estpendmv where estpendmvnfcod = %1").arg(nota)),
+                  QString::fromLatin1(c.pendente) == QLatin1String("0") ? "0" : "1");
+
+        valor(QStringLiteral("select f_cancelar_nf(%1, 101)").arg(nota));
+        EXPECT_EQ(figurasArroz(*this), "1200/50/120/1030");
+        EXPECT_EQ(recontaArroz(*this), "120");
+
+        kv::EstornaCancelamentoNF(nota, QStringLiteral("Estorno"));
+        EXPECT_EQ(figurasArroz(*this), c.devolvida);
+        EXPECT_EQ(recontaArroz(*this), QString::fromLatin1(c.devolvida).section(QLatin1Char('/'), 2, 2));
+
+        // Cancelled again, it leaves the entry as it was for the next case.
+        valor(QStringLiteral("select f_cancelar_nf(%1, 101)").arg(nota));
+        ASSERT_EQ(figurasArroz(*this), "1200/50/120/1030");
+    }
 }
 
 TEST_F(DevolucaoFornecedorBanco, AnOperationWithoutCostCentreLeavesNothingWritten)

@@ -221,6 +221,15 @@ void ConfereDesfazEntrada(int nfcod, int empresa, const DadosOperacao &operacao,
         if (situacao != QLatin1String("LA") && situacao != QLatin1String("EX"))
             throw Exception(QString::fromUtf8(MensagemEntradaFinanceiroAlterado));
     }
+    // A disaggregated entry's principal products left the stock for their
+    // cuts: undoing its lines would take them out a second time and leave
+    // the cuts in stock. Read under the entry's lock, which the
+    // disaggregation takes too.
+    const QVariant desagregada =
+        RetornaValor(QStringLiteral("select to_char(nfdesaghorario, 'DD/MM/YYYY HH24:MI') from nf where nfcod = :0"),
+                     nfcod);
+    if (!desagregada.isNull() && !desagregada.toString().isEmpty())
+        throw Exception(QString::fromUtf8(MensagemEntradaDesagregada) + desagregada.toString());
     // A live return to the supplier took part of the goods back: undoing
     // the entry would take those units out a second time.
     const QVariant devolucao = RetornaValor(

@@ -26,6 +26,9 @@ QString StatusEntrada(int nfcod);
 bool PodeExcluirEntradaAtualizada(int funcionario);
 inline const char *const MensagemEntradaFinanceiroAlterado =
     "Não é possível excluir esta nota fiscal pois o financeiro já foi alterado.";
+inline const char *const MensagemEntradaDesagregada =
+    "Não é possível excluir esta nota fiscal pois ela já foi desagregada: seus produtos principais já saíram do "
+    "estoque e os cortes entraram no lugar deles.\r\nDesagregação: ";
 inline const char *const MensagemEntradaComDevolucao =
     "Não é possível excluir esta nota fiscal pois ela tem devolução ao fornecedor.\r\nDevolução: ";
 
@@ -38,7 +41,9 @@ QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int emp
 // Whether an entry can still be undone, inside the deletion's transaction
 // after its own row is locked: every payable document of it (its own, by
 // number, and its other expenses') locked and still open ('LA'; a cancelled
-// one holds no money), no live return to the supplier pointing at it, and,
+// one holds no money), not disaggregated (its principal products already
+// left the stock for their cuts, which undoing the lines would not take
+// out), no live return to the supplier pointing at it, and,
 // when `saiEstoque`, its units still free under the locked stock rows.
 // Raises the refusal.
 void ConfereDesfazEntrada(int nfcod, int empresa, const DadosOperacao &operacao, const QString &status,

@@ -99,9 +99,13 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
                        {QStringLiteral("estnfultentr"), numero}};
         }
     }
-    const bool libera = ehGerencial(status)
-                        && (op.bloqueiaEstoque.trimmed() == QLatin1String("N")
-                            || op.tipoOperacao.trimmed() == QLatin1String("BO"));
+    // Only units the save blocked are released: an operation that puts its
+    // entries into stock, other than an adjustment or 'PA' (the recount's
+    // answer, f_entrada_bloqueia_estoque).
+    const QString tipoOp = op.tipoOperacao.trimmed();
+    const bool libera = ehGerencial(status) && kv::OperacaoPostaEstoque(op) && tipoOp != QLatin1String("AJ")
+                        && tipoOp != QLatin1String("PA")
+                        && (op.bloqueiaEstoque.trimmed() == QLatin1String("N") || tipoOp == QLatin1String("BO"));
 
     if (op.cv && atualizaCusto) {
         const auto linha = AbreConsulta(

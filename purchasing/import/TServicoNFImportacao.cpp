@@ -97,9 +97,9 @@ AtribuicoesEst identidadeUltimaEntrada(const QDate &data, int numero, int parcei
 // The movement of the item of `nota` with the given nature, history and
 // kind, recording the invoice it belongs to.
 void movimento(const TDataSet &nota, const TDataSet &item, const DadosOperacao &op, const QString &origem,
-               const char *natureza, const char *historico, const char *tipo)
+               const char *natureza, const char *historico, const char *tipo, const char *funcao = "f_insert_estmv")
 {
-    ExecutaSQL(QString::fromLatin1(kMovimento),
+    ExecutaSQL(QString::fromLatin1(kMovimento).replace(QStringLiteral("f_insert_estmv"), QString::fromLatin1(funcao)),
                QVariantList{InteiroCampo(nota, "nfempparcod"), InteiroCampo(item, "nfiprocod"),
                             InteiroCampo(item, "nfiuvecod"), TextoCampo(item, "nfiuvedes"),
                             TextoCampo(item, "nfiuveun"), DecimalCampo(item, "nfiuvemult").toVariant(),
@@ -409,9 +409,11 @@ void TServicoNFImportacao::LancarEstoqueItem(const QDateTime &agora)
                                         valores);
         }
     }
+    // Damaged units wait in pending stock, by a pending movement naming the
+    // entry.
     if (avariaPendente(nf, op))
-        sql += QStringLiteral(", estqtdepend = estqtdepend + Cast(") + kv::ParametroSQL(valores, u.toVariant())
-               + QStringLiteral(" as numeric)");
+        movimento(nf, item, op, Origem, "E", "LANCAMENTO ENTRADA DE MERCADORIA", "ENTRADA MERCADORIA",
+                  "f_insert_estpendmv");
     if (op.cv)
         sql += kv::TextoAtribuicoes(valoresUltimaEntrada(item, u), valores);
     sql += QStringLiteral(" Where (estprocod=") + kv::ParametroSQL(valores, InteiroCampo(item, "nfiprocod"));
@@ -569,8 +571,8 @@ void TServicoNFImportacao::estornarItens(const QString &status)
             // reversing movement itself.
         }
         if (pendente)
-            sql += QStringLiteral(", estqtdepend = estqtdepend - Cast(") + kv::ParametroSQL(valores, u.toVariant())
-                   + QStringLiteral(" as numeric)");
+            movimento(nf, itens, op, Origem, "S", "CANCELAMENTO DE ENTRADA DE MERCADORIA", "CANCELAMENTO",
+                      "f_insert_estpendmv");
         sql += restaurarUltimaEntrada(valores);
         sql += QStringLiteral(" Where estprocod=") + kv::ParametroSQL(valores, InteiroCampo(itens, "nfiprocod"));
         sql += QStringLiteral(" and estempparcod= ") + kv::ParametroSQL(valores, InteiroCampo(itens, "nfinfempparcod"));

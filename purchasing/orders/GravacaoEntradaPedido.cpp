@@ -144,18 +144,12 @@ QString MensagemPedidoNaoAberto(int pedido)
 
 QStringList PartesEstoqueItem(const DadosOperacao &op)
 {
+    // The quantities move by the entry's movement and the blocked stock by
+    // its recount; here only the last entry's data and the cost.
     QStringList p;
-    if (op.status == QLatin1String("C"))
-        p << QStringLiteral("estqtdecont = coalesce(estqtdecont,0) + Cast(:q as numeric)");
-    if (entradaEstoque(op)) {
-        p << QStringLiteral("estqtde = coalesce(estqtde,0) + Cast(:q as numeric)");
-        if (!ajusteOuPA(op))
-            p << QStringLiteral("estqtdebloq = coalesce(estqtdebloq,0) + Cast(:q as numeric)")
-              << QStringLiteral("estdue = :d") << QStringLiteral("est_uenfnum = :n") << QStringLiteral("est_uenfserie = :s")
-              << QStringLiteral("estqtdeue = Cast(:q as numeric)");
-        if (op.status == QLatin1String("GC"))
-            p << QStringLiteral("estqtdecont = coalesce(estqtdecont,0) + Cast(:q as numeric)");
-    }
+    if (entradaEstoque(op) && !ajusteOuPA(op) && OperacaoPostaEstoque(op))
+        p << QStringLiteral("estdue = :d") << QStringLiteral("est_uenfnum = :n") << QStringLiteral("est_uenfserie = :s")
+          << QStringLiteral("estqtdeue = Cast(:q as numeric)");
     if (op.cv)
         p << QStringLiteral("estcustoant = estcre") << QStringLiteral("estcre = Cast(:c as numeric)");
     return p;
@@ -182,8 +176,28 @@ void executaNomeado(QString sql, const QVariantMap &valores)
 }
 
 void lancaEstoqueItem(const DadosOperacao &op, const QVariantMap &item, int numero, const QString &serie,
-                      const QDate &dia)
+                      const QDate &dia, int nfcod, int parceiro)
 {
+    const int produto = item.value(QStringLiteral("nfipprocod")).toInt();
+    const int empresa = item.value(QStringLiteral("nfinfempparcod")).toInt();
+    // The stock moves by the entry's movement, only when its operation puts
+    // entries into stock (the one answer every entry asks); the operation's
+    // status is the kind of stock it moves.
+    const QString status = op.status.trimmed();
+    if (OperacaoPostaEstoque(op)
+        && (status == QLatin1String("C") || status == QLatin1String("G") || status == QLatin1String("GC")))
+        ExecutaSQL(QStringLiteral("select f_insert_estmv(:0, :1, :2, u.uvedes::text, u.uveun::text, "
+                                  "cast(:3 as numeric), 'E', cast(:4 as text), cast(:5 as numeric), cast(:6 as "
+                                  "text), cast(:7 as text), :8, :9, :10, :11, cast(:12 as text), :13) from (select "
+                                  "max(uvedes) as uvedes, max(uveun) as uveun from uve where uvecod = :14 and "
+                                  "uveprocod = :15) u"),
+                   QVariantList{empresa, produto, item.value(QStringLiteral("nfipuvessegcod")),
+                                ValorColuna(item, QStringLiteral("nfipuvemult")).toVariant(), status,
+                                ValorColuna(item, QStringLiteral("nfiqtde")).toVariant(),
+                                QStringLiteral("ENTRADA DE PEDIDO DE COMPRA"),
+                                QStringLiteral("LANCAMENTO ENTRADA DE PEDIDO DE COMPRA"), numero, CodigoUsuario,
+                                parceiro, op.codigo, QStringLiteral("ENTRADA PEDIDO COMPRA"), nfcod,
+                                item.value(QStringLiteral("nfipuvessegcod")), produto});
     const QStringList partes = PartesEstoqueItem(op);
     if (partes.isEmpty())
         return;
@@ -194,8 +208,20 @@ void lancaEstoqueItem(const DadosOperacao &op, const QVariantMap &item, int nume
                     {QStringLiteral("d"), dia},
                     {QStringLiteral("n"), numero},
                     {QStringLiteral("s"), serie},
-                    {QStringLiteral("p"), item.value(QStringLiteral("nfipprocod")).toInt()},
-                    {QStringLiteral("e"), item.value(QStringLiteral("nfinfempparcod")).toInt()}});
+                    {QStringLiteral("p"), produto},
+                    {QStringLiteral("e"), empresa}});
+}
+
+// The blocked stock of the entry's products brought to its recount.
+void recontaBloqueio(int empresa, const std::vector<QVariantMap> &itens)
+{
+    QStringList lista;
+    for (const QVariantMap &i : itens)
+        lista << QString::number(i.value(QStringLiteral("nfipprocod")).toInt());
+    if (lista.isEmpty())
+        return;
+    ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
+               QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
 }
 
 } // namespace
@@ -267,7 +293,7 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
             i.insert(QStringLiteral("nfinfparcod"), parceiro);
             i.insert(QStringLiteral("nfinfempparcod"), empresa);
             i.remove(QStringLiteral("nfinfcod"));
-            lancaEstoqueItem(g.Operacao, i, r.numero, r.serie, momento.date());
+            lancaEstoqueItem(g.Operacao, i, r.numero, r.serie, momento.date(), r.nfcod, parceiro);
             // The suggested price keeps the product's margin over its price.
             auto est = AbreConsulta(QStringLiteral("Select estpp,estmarg from est where estprocod=:0 and estempparcod=:1"),
                                     QVariantList{i.value(QStringLiteral("nfipprocod")).toInt(), empresa});
@@ -305,6 +331,7 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
 
         if (g.ControleLote)
             GravaLotes(g.Lotes, {r.numero, parceiro, empresa, r.nfcod, r.serie});
+        recontaBloqueio(empresa, g.Itens);
         TControleTransacao::ConfirmarTransacao(&g);
     } catch (const EDBEngineError &e) {
         TControleTransacao::DesfazerTransacao(&g);
@@ -455,7 +482,7 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
         DadosOperacao op;
         CarregaOperacao(nf->Fields()[1]->AsInteger(), op);
         const int nfcod = nf->Fields()[2]->AsInteger();
-        ConfereDesfazEntrada(nfcod, k.empresa, op, statusNota, entradaEstoque(op));
+        ConfereDesfazEntrada(nfcod, k.empresa, op, statusNota, entradaEstoque(op) && OperacaoPostaEstoque(op));
         EstornaCustoMedio(QString::fromLatin1(OrigemCustoMedioNota), nfcod);
 
         std::vector<QVariantMap> itens;
@@ -467,19 +494,14 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
             itens.push_back({{QStringLiteral("nfipprocod"), qi->Fields()[0]->AsInteger()},
                              {QStringLiteral("nfiqtde"), qi->Fields()[1]->Value()},
                              {QStringLiteral("nfipuvemult"), qi->Fields()[2]->Value()}});
+        // The stock goes out exactly as the entry's own movements put it in.
+        ExecutaSQL(QStringLiteral("select f_entrada_estoque_estorna(:0, :1, :2, :3)"),
+                   QVariantList{nfcod, QStringLiteral("ENTRADA DE PEDIDO DE COMPRA"),
+                                QStringLiteral("EXCLUSAO DE ENTRADA DE PEDIDO DE COMPRA"), CodigoUsuario});
         for (const QVariantMap &i : itens) {
             const int produto = i.value(QStringLiteral("nfipprocod")).toInt();
             QStringList p;
-            QVariantMap valores{{QStringLiteral("q"), unidades(i).toVariant()}, {QStringLiteral("p"), produto}, {QStringLiteral("e"), k.empresa}};
-            if (op.status == QLatin1String("C"))
-                p << QStringLiteral("estqtdecont = estqtdecont - Cast(:q as numeric)");
-            if (entradaEstoque(op)) {
-                p << QStringLiteral("estqtde = estqtde - Cast(:q as numeric)");
-                if (statusNota == QLatin1String("NA"))
-                    p << QStringLiteral("estqtdebloq = estqtdebloq - Cast(:q as numeric)");
-                if (op.status == QLatin1String("GC"))
-                    p << QStringLiteral("estqtdecont = estqtdecont - Cast(:q as numeric)");
-            }
+            QVariantMap valores{{QStringLiteral("p"), produto}, {QStringLiteral("e"), k.empresa}};
             if (op.cv)
                 p += restauraUltimaEntrada(k, produto, valores);
             if (!p.isEmpty())

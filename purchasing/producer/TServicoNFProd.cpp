@@ -48,20 +48,32 @@ Decimal decimalDe(const QVariant &v)
 
 // The stock rows of the products, in product order, as every stock writer
 // takes them: two saves or deletions never wait for each other in a circle.
-void travaEstoque(int empresa, const std::set<int> &produtos)
+// The products as an array literal, bound as one parameter.
+QString arrayProdutos(const std::set<int> &produtos)
 {
     QStringList lista;
     for (int p : produtos)
         lista << QString::number(p);
-    ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
-               QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+    return QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-QString soma(QVariantList &valores, const char *coluna, const char *sinal, const Decimal &q)
+void travaEstoque(int empresa, const std::set<int> &produtos)
 {
-    return QStringLiteral("%1 = %1 %2 Cast(").arg(QString::fromLatin1(coluna), QString::fromLatin1(sinal))
-           + kv::ParametroSQL(valores, q.toVariant()) + QStringLiteral(" as numeric)");
+    ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
+               QVariantList{empresa, arrayProdutos(produtos)});
 }
+
+// The blocked stock of the products brought to its recount, which counts
+// the entries not yet released by whether their operation blocks.
+void recontaBloqueio(int empresa, const std::set<int> &produtos)
+{
+    ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
+               QVariantList{empresa, arrayProdutos(produtos)});
+}
+
+const char *const kRotinaEstoque = "NOTA FISCAL DE PRODUTOR";
+const char *const kHistoricoEstoque = "LANCAMENTO NOTA FISCAL DE PRODUTOR";
+const char *const kOrigemEstoque = "ENTRADA PRODUTOR";
 
 // The real cost and previous cost that deleting invoice `nfcod` gives back
 // to product `produto`, from the three latest entries of the product under
@@ -240,6 +252,7 @@ void TServicoNFProd::Gravar()
         nf.ApplyUpdates();
         kv::PercorreLinhas(itens, [&] { lancarEstoqueItem(momento); });
         itens.ApplyUpdates();
+        recontaBloqueio(kv::InteiroCampo(nf, "nfempparcod"), produtos);
         if (op.geraCPR && parcelas.Active() && !parcelas.IsEmpty()) {
             lancarPagar(momento);
             parcelas.ApplyUpdates();
@@ -295,22 +308,35 @@ void TServicoNFProd::prepararItens(int nfcod)
 void TServicoNFProd::lancarEstoqueItem(const QDateTime &momento)
 {
     using namespace gravacaonfprod;
+    const TQuery &nf = DM->QueryNF;
     const TQuery &item = DM->QueryNFI;
     const DadosOperacao &op = DM->Operacao;
     const QString status = op.status.trimmed();
+    const int produto = kv::InteiroCampo(item, "nfipprocod");
+    const int empresa = kv::InteiroCampo(item, "nfinfempparcod");
     const Decimal q = kv::DecimalCampo(item, "nfiqtde") * kv::DecimalCampo(item, "nfipuvemult");
+    // The stock moves only by the entry's movement, and only when its
+    // operation puts entries into stock, as every entry asks; its kind (the
+    // operation's status) says which stock. The blocked stock is recounted
+    // once the lines are written.
+    const bool posta = kv::OperacaoPostaEstoque(op);
+    if (posta)
+        ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
+                                  "numeric),'E',cast(:6 as text),cast(:7 as numeric),cast(:8 as text),cast(:9 as "
+                                  "text),:10,:11,:12,:13,cast(:14 as text),:15);"),
+                   QVariantList{empresa, produto, item.FieldByName(QStringLiteral("nfipuvessegcod"))->Value(),
+                                kv::TextoCampo(item, "nfipuveun"), kv::TextoCampo(item, "nfipuveun"),
+                                kv::DecimalCampo(item, "nfipuvemult").toVariant(), status,
+                                kv::DecimalCampo(item, "nfiqtde").toVariant(), QString::fromLatin1(kRotinaEstoque),
+                                QString::fromLatin1(kHistoricoEstoque), kv::InteiroCampo(nf, "nfnum"), CodigoUsuario,
+                                kv::InteiroCampo(nf, "nfparcod"), op.codigo, QString::fromLatin1(kOrigemEstoque),
+                                kv::InteiroCampo(nf, "nfcod")});
     QVariantList valores;
     QStringList partes;
-    if (status == QLatin1String("C"))
-        partes << soma(valores, "estqtdecont", "+", q);
-    if (gerencial(status)) {
-        partes << soma(valores, "estqtde", "+", q) << soma(valores, "estqtdebloq", "+", q)
-               << QStringLiteral("estdue = ") + kv::ParametroSQL(valores, momento.date())
+    if (posta && gerencial(status))
+        partes << QStringLiteral("estdue = ") + kv::ParametroSQL(valores, momento.date())
                << QStringLiteral("estqtdeue = Cast(") + kv::ParametroSQL(valores, q.toVariant())
                       + QStringLiteral(" as numeric)");
-        if (status == QLatin1String("GC"))
-            partes << soma(valores, "estqtdecont", "+", q);
-    }
     const TField *custo = item.FieldByName(QStringLiteral("nficre"));
     if (op.cv && !custo->IsNull())
         partes << QStringLiteral("estcustoant = estcre")
@@ -319,9 +345,8 @@ void TServicoNFProd::lancarEstoqueItem(const QDateTime &momento)
     if (partes.isEmpty())
         return;
     QString sql = QStringLiteral("Update est set ") + partes.join(QStringLiteral(", "));
-    sql += QStringLiteral(" Where (estprocod=") + kv::ParametroSQL(valores, kv::InteiroCampo(item, "nfipprocod"));
-    sql += QStringLiteral(") and (estempparcod= ") + kv::ParametroSQL(valores, kv::InteiroCampo(item, "nfinfempparcod"))
-           + QLatin1Char(')');
+    sql += QStringLiteral(" Where (estprocod=") + kv::ParametroSQL(valores, produto);
+    sql += QStringLiteral(") and (estempparcod= ") + kv::ParametroSQL(valores, empresa) + QLatin1Char(')');
     ExecutaSQL(sql, valores);
 }
 
@@ -424,7 +449,8 @@ void TServicoNFProd::ExcluirNota(int nfcod)
         const bool calculaCusto = kv::TextoCampo(*op, "opnfcv") == QLatin1String("S");
         DadosOperacao operacao;
         CarregaOperacao(kv::InteiroCampo(*nota, "nfopnfcod"), operacao);
-        kv::ConfereDesfazEntrada(nfcod, empresa, operacao, status, gerencial(opStatus));
+        kv::ConfereDesfazEntrada(nfcod, empresa, operacao, status,
+                                 gerencial(opStatus) && kv::OperacaoPostaEstoque(operacao));
         kv::EstornaCustoMedio(QString::fromLatin1(kv::OrigemCustoMedioNota), nfcod);
 
         const auto itens = AbreConsulta(QStringLiteral("select nfipprocod, nfinfempparcod, nfiqtde, nfipuvemult from "
@@ -435,28 +461,24 @@ void TServicoNFProd::ExcluirNota(int nfcod)
             produtos.insert(kv::InteiroCampo(*itens, "nfipprocod"));
         if (!produtos.empty())
             travaEstoque(empresa, produtos);
-        for (itens->First(); !itens->Eof(); itens->Next()) {
-            const Decimal q = kv::DecimalCampo(*itens, "nfiqtde") * kv::DecimalCampo(*itens, "nfipuvemult");
-            const int produto = kv::InteiroCampo(*itens, "nfipprocod");
-            QVariantList valores;
-            QStringList partes;
-            if (opStatus == QLatin1String("C"))
-                partes << soma(valores, "estqtdecont", "-", q);
-            if (gerencial(opStatus)) {
-                partes << soma(valores, "estqtde", "-", q);
-                if (status == QLatin1String("NA"))
-                    partes << soma(valores, "estqtdebloq", "-", q);
-                if (opStatus == QLatin1String("GC"))
-                    partes << soma(valores, "estqtdecont", "-", q);
+        // The stock and pending stock go out exactly as the entry's own
+        // movements put them in.
+        ExecutaSQL(QStringLiteral("select f_entrada_estoque_estorna(:0, :1, :2, :3)"),
+                   QVariantList{nfcod, QString::fromLatin1(kRotinaEstoque),
+                                QStringLiteral("CANCELAMENTO DE NOTA DE PRODUTOR"), CodigoUsuario});
+        if (calculaCusto) {
+            for (itens->First(); !itens->Eof(); itens->Next()) {
+                const int produto = kv::InteiroCampo(*itens, "nfipprocod");
+                QVariantList valores;
+                const QStringList partes = restauraCusto(produto, nfcod, valores);
+                if (partes.isEmpty())
+                    continue;
+                QString sql = QStringLiteral("Update est set ") + partes.join(QStringLiteral(", "));
+                sql += QStringLiteral(" Where estprocod=") + kv::ParametroSQL(valores, produto);
+                sql += QStringLiteral(" and estempparcod= ")
+                       + kv::ParametroSQL(valores, kv::InteiroCampo(*itens, "nfinfempparcod"));
+                ExecutaSQL(sql, valores);
             }
-            if (calculaCusto)
-                partes << restauraCusto(produto, nfcod, valores);
-            if (partes.isEmpty())
-                continue;
-            QString sql = QStringLiteral("Update est set ") + partes.join(QStringLiteral(", "));
-            sql += QStringLiteral(" Where estprocod=") + kv::ParametroSQL(valores, produto);
-            sql += QStringLiteral(" and estempparcod= ") + kv::ParametroSQL(valores, kv::InteiroCampo(*itens, "nfinfempparcod"));
-            ExecutaSQL(sql, valores);
         }
 
         const QDateTime momento = DataHoraServidor();
@@ -478,6 +500,7 @@ void TServicoNFProd::ExcluirNota(int nfcod)
                                 kv::InteiroCampo(*nota, "nfparcod"), QStringLiteral("Nota Fiscal Cancelada "),
                                 CodigoUsuario});
         ExecutaSQL(QStringLiteral("Update nf set nfsta = 'EX' where nfcod = :0"), nfcod);
+        recontaBloqueio(empresa, produtos);
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const EDBEngineError &e) {
         TControleTransacao::DesfazerTransacao(this);

@@ -266,6 +266,41 @@ TEST_F(GravacaoPedido, DeletionReversesEverythingTheSaveDidAndReopensTheOrder)
               "0.00 0.00 - 0.00");
 }
 
+// The entry's stock moves by movements that name it, its blocked stock is
+// what the recount counts (a recount on the way keeps it), and its deletion
+// takes out exactly what those movements put in.
+TEST_F(GravacaoPedido, TheEntryMovesStockByItsOwnMovementsAndBlocksWhatTheRecountCounts)
+{
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    const QString nfcod = q("select nfcod from nf where nfnum = 4711");
+    const auto movimentos = [&] {
+        return q(QStringLiteral("select string_agg(concat_ws(' ', estmvprocod, estmvnatcod, estmvesp, "
+                                "trim_scale(estmvqtde), trim_scale(estmvuvemult), estmvparcod, estmvopnfcod, "
+                                "estmvdoccod), ', ' order by estmvcod) from estmv where estmvnfcod = %1")
+                     .arg(nfcod));
+    };
+    const auto bloqueio = [&] {
+        return q("select string_agg(estprocod || ':' || trim_scale(estqtdebloq) || '=' || (select "
+                 "trim_scale(coalesce(sum(qtde), 0)) from f_bloqueio_linhas(10) where procod = estprocod), ' ' order "
+                 "by estprocod) from est where estempparcod = 10 and estprocod in (1, 2)");
+    };
+    EXPECT_EQ(movimentos(), "1 E G 5 6 20 1 4711, 2 E G 4 10 20 1 4711");
+    EXPECT_EQ(bloqueio(), "1:30=30 2:40=40");
+    q("select f_corrige_bloq(10)");
+    EXPECT_EQ(bloqueio(), "1:30=30 2:40=40");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        script.press("&OK");
+        f->tbExcluirClick();
+    }
+    EXPECT_EQ(movimentos(), "1 E G 5 6 20 1 4711, 2 E G 4 10 20 1 4711, 1 S G 5 6 20 1 4711, 2 S G 4 10 20 1 4711");
+    EXPECT_EQ(q("select string_agg(estprocod || ':' || trim_scale(estqtde) || '/' || trim_scale(estqtdebloq), ' ' "
+                "order by estprocod) from est where estempparcod = 10 and estprocod in (1, 2)"),
+              "1:100/0 2:100/0");
+}
+
 TEST_F(GravacaoPedido, DeletingTheLatestEntryRestoresCostAndLastEntryFromTheEarlierOnes)
 {
     // Two earlier cost-updating entries of the rice: 800 (cost 9) and 700

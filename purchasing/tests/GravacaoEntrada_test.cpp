@@ -636,6 +636,32 @@ TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseRever
               "SS");
 }
 
+// A disaggregated entry's rice already left the stock for its cut: the
+// deletion is refused with its reason, and the stock of the rice and of its
+// cut stay as the disaggregation left them.
+TEST_F(ExclusaoEntrada, ADisaggregatedEntryIsRefusedAndTheStockStaysAsTheDisaggregationLeftIt)
+{
+    const auto estoques = [this] {
+        return noBanco("select string_agg(trim_scale(coalesce(estqtde, 0))::text, '/' order by estprocod) from est "
+                       "where estempparcod = 10 and estprocod in (1, 2)");
+    };
+    Entrada e(&db);
+    ASSERT_EQ(e.grava(), QString());
+    tdb.exec(QStringLiteral("insert into procorte (procorteprincprocod, procorteitemprocod, procortepercdesag) values "
+                            "(1, 2, 50); select f_gerar_desagregacao(%1, 101)")
+                 .arg(e.nfcod()));
+    const QString desagregado = estoques();
+    const QString quando = noBanco(QStringLiteral("select to_char(nfdesaghorario, 'DD/MM/YYYY HH24:MI') from nf where "
+                                                  "nfcod = %1")
+                                       .arg(e.nfcod()));
+    EXPECT_EQ(exclui(exclusao(e)), QStringLiteral("Não é possível excluir esta nota fiscal pois ela já foi desagregada: "
+                                                  "seus produtos principais já saíram do estoque e os cortes entraram "
+                                                  "no lugar deles.\r\nDesagregação: ")
+                                       + quando);
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
+    EXPECT_EQ(estoques(), desagregado);
+}
+
 TEST_F(ExclusaoEntrada, TheRefusalsBeforeAnyWrite)
 {
     Entrada e(&db);

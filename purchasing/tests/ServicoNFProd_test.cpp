@@ -269,6 +269,39 @@ TEST_F(ServicoNFProd, DeletionReversesTheStockOfEachOperationStatus)
     }
 }
 
+// Whether the entry posts is the operation's one answer (its flag of not
+// moving stock exactly 'N'): a posting entry moves its stock by movements
+// naming it and blocks what the recount counts, so recounts on the way
+// (retail orders, returns, transfers and imports run them) keep it blocked
+// and its deletion goes through; an entry that does not post moves and
+// blocks nothing.
+TEST_F(ServicoNFProd, TheEntryPostsAndIsRecountedByWhetherItsOperationPostsStock)
+{
+    const struct {
+        const char *flag;
+        const char *salvo;  // rice: stock|blocked|recount|movements of the entry
+    } casos[] = {{"'N'", "12|12|12|2"}, {"'S'", "0|0|0|0"}, {"null", "0|0|0|0"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.flag);
+        tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 70").arg(QLatin1String(c.flag)));
+        const int nfcod = salva();
+        const auto figuras = [&] {
+            return noBanco(QStringLiteral("select concat_ws('|', trim_scale(estqtde), trim_scale(estqtdebloq), "
+                                          "(select trim_scale(coalesce(sum(qtde), 0)) from f_bloqueio_linhas(10) "
+                                          "where procod = 1), (select count(*) from estmv where estmvnfcod = %1)) "
+                                          "from est where estprocod = 1 and estempparcod = 10")
+                               .arg(nfcod));
+        };
+        EXPECT_EQ(figuras(), c.salvo);
+        tdb.exec("select f_corrige_bloq(10)");
+        EXPECT_EQ(figuras(), c.salvo);
+        EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
+        EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(estqtde), trim_scale(estqtdebloq)) from est where "
+                          "estprocod = 1 and estempparcod = 10"),
+                  "0|0");
+    }
+}
+
 TEST_F(ServicoNFProd, AnUpdatedInvoiceIsDeletedOnlyByFunctions1And16AndKeepsItsBlockedQuantity)
 {
     const int nfcod = salva();
