@@ -33,9 +33,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyle>
@@ -94,7 +96,13 @@ TFormPrincipal::TFormPrincipal(std::function<void()> encerra, QWidget *parent)
     setObjectName(QStringLiteral("FormPrincipal"));
     SetCaption(QStringLiteral("Kelvora - Sistema Integrado de Gestão"));
     setWindowFlags(Qt::Window);
-    resize(1280, 800);
+    // The screen's available area: the program asks to be maximised, which
+    // a desktop without a window manager (or one that comes late) does not
+    // do, and the window must not then reach past the screen.
+    if (const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(tela->availableGeometry());
+    else
+        resize(1280, 800);
 
     m_raiz = new QVBoxLayout(this);
     m_raiz->setContentsMargins(4, 4, 4, 0);

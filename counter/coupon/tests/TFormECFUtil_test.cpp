@@ -296,7 +296,9 @@ TEST_F(Utilitario, TwoMarkedInvoicesGetACouponEachAndLeaveTheList)
     tela->QueryNF.First();
     EXPECT_EQ(tela->QueryNF.FieldByName("pvecfcpf")->AsString(), "529.982.247-25");
 
-    EXPECT_TRUE(imprime().isEmpty());
+    // The message names each coupon as recorded, with its invoice.
+    EXPECT_EQ(imprime(),
+              QStringList{"Cupom 001235 impresso para a nota 5001.\nCupom 001236 impresso para a nota 5002."});
     EXPECT_EQ(cupons(), "801:1235:BE0123456789012345:true,802:1236:BE0123456789012345:true");
     EXPECT_EQ(tela->QueryNF.RecordCount(), 0);
     // The valid CPF names its consumer; the invalid one after it gives an
@@ -383,7 +385,7 @@ TEST_F(Utilitario, OnlyMarkedInvoicesArePrintedAndNoneMarkedWarns)
     seleciona();
     tela->QueryNF.First();
     tela->DBGrid2DblClick(nullptr);  // 5001 unmarked
-    EXPECT_TRUE(imprime().isEmpty());
+    EXPECT_EQ(imprime(), QStringList{"Cupom 001235 impresso para a nota 5002."});
     EXPECT_EQ(cupons(), "801:-:-:false,802:1235:BE0123456789012345:true");
     // What the print left in the list comes back unmarked: printing again
     // prints nothing the user did not mark.
@@ -454,7 +456,8 @@ TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponHasItCancelledAndTheInvoice
     EXPECT_EQ(tela->QueryNF.FieldByName("check")->AsString(), " ");
     seleciona();
     driver().Chamadas.clear();
-    EXPECT_TRUE(imprime().isEmpty());
+    EXPECT_EQ(imprime(),
+              QStringList{"Cupom 001237 impresso para a nota 5001.\nCupom 001238 impresso para a nota 5002."});
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 0);
     EXPECT_EQ(cupons(), "801:1237:BE0123456789012345:true,802:1238:BE0123456789012345:true");
     EXPECT_EQ(valor("select count(*) from nfecf where nfecfnfcod = 801"), "1");
@@ -799,7 +802,12 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
 
     DriverCupom::CancelamentoMudaNumero = true;
-    EXPECT_EQ(cancela().size(), 1u);
+    const QStringList feito = cancela();
+    ASSERT_EQ(feito.size(), 2u);
+    // What was cancelled, as stored.
+    EXPECT_EQ(feito[1], QStringLiteral("Cupom 001234 cancelado; nota %1 (código %2) cancelada.")
+                            .arg(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf)))
+                            .arg(nf));
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_EQ(tela->EditCancNFCod->Text(), "");
     EXPECT_EQ(tela->PageControl1->ActivePageIndex(), 0);
