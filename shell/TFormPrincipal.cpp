@@ -96,13 +96,14 @@ TFormPrincipal::TFormPrincipal(std::function<void()> encerra, QWidget *parent)
     setObjectName(QStringLiteral("FormPrincipal"));
     SetCaption(QStringLiteral("Kelvora - Sistema Integrado de Gestão"));
     setWindowFlags(Qt::Window);
-    // The screen's available area: the program asks to be maximised, which
-    // a desktop without a window manager (or one that comes late) does not
-    // do, and the window must not then reach past the screen.
+    // The screen's available area, maximised: a desktop without a window
+    // manager (or with one that comes late) does not maximise it, and the
+    // window must not then reach past the screen.
     if (const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen())
         setGeometry(tela->availableGeometry());
     else
         resize(1280, 800);
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     m_raiz = new QVBoxLayout(this);
     m_raiz->setContentsMargins(4, 4, 4, 0);

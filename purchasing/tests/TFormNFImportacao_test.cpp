@@ -434,7 +434,7 @@ TEST_F(TelaImportacao, AnOperationTypedIntoItsFieldServesTheItemLine)
     for (const char *data : {"EditDIdtReg", "EditDIDtDesemb"}) {
         editItem(data)->setFocus();
         editItem(data)->selectAll();
-        kv::test::type(QStringLiteral(data[6] == 'd' ? "25112026" : "28112026"));
+        kv::test::type(QString::fromLatin1(data[6] == 'd' ? "25112026" : "28112026"));
     }
     EXPECT_EQ(editItem("EditDIdtReg")->Text(), "25/11/2026");
     f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
@@ -484,7 +484,7 @@ TEST_F(TelaImportacao, EnterInAnItemAmountWantsTheDeclarationNumberAndTheOperati
         SCOPED_TRACE(c.edit);
         campo("nfopnfcod")->SetValue(c.operacao > 0 ? QVariant(c.operacao) : QVariant());
         editItem("EditDInum")->SetText(QString::fromLatin1(c.numeroDI));
-        TEdit *e = editItem(c.edit);
+        kv::EditBase *e = editItem(c.edit);
         e->setFocus();
         const size_t antes = script.shown().size();
         if (!c.mensagem.isEmpty())
@@ -499,7 +499,7 @@ TEST_F(TelaImportacao, EnterInAnItemAmountWantsTheDeclarationNumberAndTheOperati
         EXPECT_EQ(f->DM()->QNFI.RecordCount(), 0);
     }
     // Amounts take digits and one comma only.
-    TEdit *valor = editItem("EditValor");
+    kv::EditBase *valor = editItem("EditValor");
     valor->Clear();
     valor->setFocus();
     kv::test::type(QStringLiteral("-12,5,0a"));

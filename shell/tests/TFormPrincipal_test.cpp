@@ -55,7 +55,8 @@ TEST_F(PrincipalTest, TheMainFormFillsTheScreensAvailableArea)
     EXPECT_EQ(principal->geometry(), disponivel);
     principal->Show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(principal->size(), disponivel.size());
+    EXPECT_TRUE(disponivel.contains(principal->frameGeometry()))
+        << principal->frameGeometry().width() << "x" << principal->frameGeometry().height();
     EXPECT_EQ(principal->findChild<QWidget *>(QStringLiteral("kvRolagemForm")), nullptr);
 }
 

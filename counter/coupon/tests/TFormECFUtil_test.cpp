@@ -1381,7 +1381,9 @@ TEST_F(CancelamentoNaImpressora, AnInvoiceRefusedAfterThePrinterCancelledIsFinis
     EXPECT_TRUE(retido[1].contains(QStringLiteral("mas a nota não foi cancelada"))) << retido[1].toStdString();
 
     outroUsuarioSai();
-    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(cancela().value(1), QStringLiteral("Cupom 001234 cancelado; nota %1 (código %2) cancelada.")
+                                      .arg(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf)))
+                                      .arg(nf));
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).size(), 1);
     EXPECT_EQ(impressora().cfc, 1);
@@ -1509,7 +1511,7 @@ TEST_F(CancelamentoNaImpressora, WhatWouldRefuseTheInvoiceRefusesBeforeThePrinte
         c.desfaz();
     }
 
-    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(cancela().size(), 2u);
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
     EXPECT_EQ(caixa(), "0.00 | EX,EX");
@@ -1523,7 +1525,7 @@ TEST_F(CancelamentoNaImpressora, APrinterThatCancelledButLostItsAnswerHasTheInvo
     mostraAba();
     ASSERT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
     impressora().PerdeResposta = QStringLiteral("CancelaCupom");
-    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(cancela().size(), 2u);
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
     EXPECT_EQ(impressora().cfc, 1);

@@ -704,7 +704,10 @@ TEST_F(TelaECF, FailureInsideTheSaveFinalisesNothingAndKeepsTheTypedSale)
     EXPECT_EQ(campo("pvcliparcod")->AsInteger(), 51);
 
     tdb.exec("drop trigger falha_pvs on pvs");
-    EXPECT_EQ(grava(), QStringList{"Pedido 40 gravado com sucesso."});
+    // The number the failed save drew is gone: the message names the saved one.
+    const QStringList gravado = grava();
+    EXPECT_EQ(gravado, QStringList{QStringLiteral("Pedido %1 gravado com sucesso.")
+                                       .arg(noBanco("select max(pvcod) from pv where pvempparcod = 10"))});
     EXPECT_EQ(chamadas.filter(QStringLiteral("fatura")).size(), 1);
     EXPECT_EQ(noBanco("select count(*) || '/' || min(pvsta) from pv where pvempparcod = 10"), "1/FN");
 }
