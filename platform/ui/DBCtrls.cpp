@@ -127,9 +127,11 @@ TDBEdit::TDBEdit(QWidget *parent) : kv::DataControl<kv::EditBase>(parent)
     });
     // Entering shows the edit text, leaving the display text; what was
     // typed stays until the field takes it (leaving writes it, and the
-    // field shows itself again) or refuses it (the focus comes back).
+    // field shows itself again) or refuses it (the focus comes back), and
+    // so does a text the program put in.
     installEventFilter(new AoMudarFoco(this, [this] {
-        if (!m_link.modified)
+        const TField *f = m_link.Field();
+        if (!m_link.modified && f && (text() == f->Text() || text() == f->DisplayText()))
             showField();
     }));
     showField();
