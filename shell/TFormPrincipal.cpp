@@ -33,9 +33,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyle>
@@ -94,7 +96,14 @@ TFormPrincipal::TFormPrincipal(std::function<void()> encerra, QWidget *parent)
     setObjectName(QStringLiteral("FormPrincipal"));
     SetCaption(QStringLiteral("Kelvora - Sistema Integrado de Gestão"));
     setWindowFlags(Qt::Window);
-    resize(1280, 800);
+    // The screen's available area, maximised: a desktop without a window
+    // manager (or with one that comes late) does not maximise it, and the
+    // window must not then reach past the screen.
+    if (const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(tela->availableGeometry());
+    else
+        resize(1280, 800);
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     m_raiz = new QVBoxLayout(this);
     m_raiz->setContentsMargins(4, 4, 4, 0);

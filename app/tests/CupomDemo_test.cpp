@@ -381,12 +381,18 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         aperta(u->bbSelecionar);
         ASSERT_EQ(u->QueryNF.RecordCount(), 1) << mensagens(roteiro).toStdString();
         EXPECT_EQ(u->QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), nota);
+        roteiro.press(QStringLiteral("&OK"));
         aperta(u->bbImprimir);
-        EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
         TRURoECFVirtualClass &impressora = *u->RURoECFVirtual1->ECFVirtualClass();
         EXPECT_EQ(impressora.Cupom.TotalPago().toString(2), kv::Decimal::fromString(total).toString(2));
         EXPECT_EQ(impressora.Cupom.SubTotalCupom().toString(2), kv::Decimal::fromString(total).toString(2));
         cupom = QString::number(impressora.fpNumCupom);
+        // The clerk is told which coupon the invoice got.
+        EXPECT_EQ(textos(roteiro), QStringList{QStringLiteral("Cupom %1 impresso para a nota %2.")
+                                                   .arg(cupom.rightJustified(6, u'0'),
+                                                        valor(QStringLiteral("select nfnum from nf where nfcod = %1")
+                                                                  .arg(nota)))})
+            << mensagens(roteiro).toStdString();
         // The tape names the company.
         const QString bobina = u->MemoSaidaECF->toPlainText();
         EXPECT_TRUE(bobina.contains(QStringLiteral("ARROZ"))) << "the tape shows the coupon";
@@ -407,9 +413,14 @@ TEST_F(CupomDemo, TheCounterSaleIsReceivedSettledItsCouponPrintedOnTheSoftwarePr
         clicaAba(u->PageControl1, u->TabCancelamento);
         EXPECT_EQ(u->EditCancNFCod->Text(), QString::number(nota)) << mensagens(roteiro).toStdString();
         EXPECT_EQ(u->EditCancECFSerie->Text().trimmed(), "ECFVIRTUAL01");
-        roteiro.press(QStringLiteral("&Sim"));
+        roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         aperta(u->Button6);
-        EXPECT_EQ(textos(roteiro), QStringList{"Tem certeza que deseja Cancelar o último cupom?"})
+        EXPECT_EQ(textos(roteiro),
+                  (QStringList{QStringLiteral("Tem certeza que deseja Cancelar o último cupom?"),
+                               QStringLiteral("Cupom %1 cancelado; nota %2 (código %3) cancelada.")
+                                   .arg(cupom.rightJustified(6, u'0'),
+                                        valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nota)))
+                                   .arg(nota)}))
             << mensagens(roteiro).toStdString();
         EXPECT_TRUE(u->EditCancNFCod->Text().isEmpty());
         EXPECT_EQ(u->RURoECFVirtual1->ECFVirtualClass()->CuponsCancelados, 1);
@@ -554,7 +565,8 @@ TEST_F(CupomDemo, TheCouponScreenRecordsASaleOnTheDemo)
         QCoreApplication::processEvents();
         f->tbGravarClick(nullptr);
         EXPECT_EQ(grava.remaining(), 0) << mensagens(grava).toStdString();
-        EXPECT_EQ(textos(grava).value(0), "Pedido gravado com sucesso.") << mensagens(grava).toStdString();
+        EXPECT_EQ(textos(grava).value(0), QStringLiteral("Pedido %1 gravado com sucesso.").arg(f->UltimoPedidoFaturado))
+            << mensagens(grava).toStdString();
         EXPECT_EQ(paginas, 1);
     }
     // The sale of the consumer under the screen's default operation, on the
@@ -615,7 +627,8 @@ TEST_F(CupomDemo, TheCouponScreensSaleGetsItsCouponOnTheSoftwarePrinterItsCashAn
         kv::ModalScript grava;
         grava.press(QStringLiteral("&OK"));
         aperta(f->tbGravar);
-        EXPECT_EQ(textos(grava), QStringList{"Pedido gravado com sucesso."}) << mensagens(grava).toStdString();
+        EXPECT_EQ(textos(grava), QStringList{QStringLiteral("Pedido %1 gravado com sucesso.").arg(f->UltimoPedidoFaturado)})
+            << mensagens(grava).toStdString();
     }
     // The sale has left the screen, which shows none now.
     const int pedido = f->UltimoPedidoFaturado;

@@ -85,7 +85,8 @@ int gravaEntrada(kv::test::TestDatabase &banco)
             return 0;
         }
         EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
-        EXPECT_EQ(roteiro.last().text.section(QLatin1Char('\n'), 1), "Nota fiscal gravada com sucesso!");
+        EXPECT_TRUE(roteiro.last().text.section(QLatin1Char('\n'), 1).startsWith("Nota fiscal gravada com sucesso!\nEntrada "))
+            << roteiro.last().text.toStdString();
     }
     // Closed as the user leaves it, so that no screen outlives its program.
     kv::test::FechaJanela(f);
@@ -178,9 +179,12 @@ TEST(EntradaDemo, TheEntrysPayableIsApprovedPaidAndShownInTheCashStatement)
         b->SelecionarAbertos();
         ASSERT_TRUE(b->QueryDoc.Locate(QStringLiteral("doccod"), documento)) << mensagens(roteiro).toStdString();
         b->MarcarLinha();
-        roteiro.press(QStringLiteral("&Sim"));
+        roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         b->ToolButton1Click(nullptr);
         EXPECT_FALSE(b->QueryDoc.Locate(QStringLiteral("doccod"), documento)) << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(roteiro.last().text.endsWith("Baixa gravada: 1 documento(s), total 500,00; lançado no caixa 1: "
+                                                 "500,00."))
+            << mensagens(roteiro).toStdString();
         b->Close();
     }
     EXPECT_EQ(banco.scalar(QStringLiteral("select docsta || ' ' || docv::float8 from doc where doccod = %1").arg(documento)),

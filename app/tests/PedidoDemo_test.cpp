@@ -461,9 +461,11 @@ TEST(PedidoDemo, TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
             ASSERT_TRUE(b->QueryDoc.Locate(QStringLiteral("doccod"), d.toInt())) << mensagens(roteiro).toStdString();
             b->MarcarLinha();
         }
-        roteiro.press(QStringLiteral("&Sim"));
+        roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
         b->ToolButton1Click(nullptr);
-        EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        EXPECT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(roteiro.last().text.contains(QStringLiteral("Baixa gravada: %1 documento(s)").arg(abertos.size())))
+            << mensagens(roteiro).toStdString();
         b->Close();
     }
     EXPECT_EQ(banco.scalar("select string_agg(distinct docsta, ',')" + documentos), "BA");

@@ -14,7 +14,11 @@
 #include "core/ListaForms.h"
 #include "core/RotinasBematech.h"
 #include "core/TRegistroWindows.h"
+#include "platform/db/TField.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/Legibilidade.h"
 
 #include <QApplication>
@@ -26,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -53,6 +58,34 @@ const std::vector<std::pair<QString, QString>> &excecoes()
         {QStringLiteral("TFormConf: PageControl1/DBGridEsi "), QStringLiteral("the print routing's columns are untitled")},
     };
     return lista;
+}
+
+// The masks of the screens' designs, as "<screen>: <control>" (or
+// "<screen>: <field>") and its mask; a mask without its two options keeps
+// the literals and shows "_" in the empty places.
+const std::vector<std::pair<const char *, const char *>> &mascarasDasTelas()
+{
+    static const std::vector<std::pair<const char *, const char *>> tabela{
+        // The import invoice: the declaration's dates and the instalment's
+        // due date.
+        {"TFormNFImportacao: EditDIdtReg", "!99/99/9999;1;_"},
+        {"TFormNFImportacao: EditDIDtDesemb", "!99/99/9999;1;_"},
+        {"TFormNFImportacao: MkVenc", "!99/99/9999;1;_"},
+        // The goods entry: the instalment and the other expenses.
+        {"TFormNF: EditParcVenc", "!99/99/9999;1;_"},
+        {"TFormNF: EditDespEmissao", "!99/99/9999;1;_"},
+        {"TFormNF: EditDespSaida", "!99/99/9999;1;_"},
+        {"TFormNF: EditDespVenc", "!99/99/9999;1;_"},
+        // Receivables and payables: the instalments' due dates.
+        {"TFormCPRRec: EditVenc", "!99/99/9999;1;_"},
+        {"TFormCPRPag: MEditVenc", "!99/99/9999;1;_"},
+        {"TFormCPRPag: MkEditComp", "!99/99/9999;1;_"},
+        {"TFormPagDoc: MEditVenc", "!99/99/9999;1;_"},
+        // The return to a supplier's instalment, the CT-e's.
+        {"TFormNFDev: MkVenc", "!99/99/9999;1;_"},
+        {"TFormCTe: EditCTePlpgDVenc", "!99/99/9999;1;_"},
+    };
+    return tabela;
 }
 
 bool aceito(const QString &problema)
@@ -98,9 +131,32 @@ void captura(QWidget *janela, const QString &classe)
     }
 }
 
+// The edit masks a screen shows, by "<screen>: <control>" for a masked
+// edit and "<screen>: <field>" for the field of a data-aware edit or of a
+// grid's column.
+void colheMascaras(QWidget *janela, const QString &classe, std::map<QString, QString> &mascaras)
+{
+    const QString prefixo = classe + QStringLiteral(": ");
+    for (TMaskEdit *e : janela->findChildren<TMaskEdit *>())
+        if (!e->EditMask().isEmpty())
+            mascaras[prefixo + e->objectName()] = e->EditMask();
+    const auto doCampo = [&](const TField *f) {
+        if (f && !f->EditMask().isEmpty())
+            mascaras[prefixo + f->FieldName()] = f->EditMask();
+    };
+    for (TDBEdit *e : janela->findChildren<TDBEdit *>())
+        doCampo(e->Field());
+    for (TDBGrid *g : janela->findChildren<TDBGrid *>())
+        for (int i = 0; i < g->ColumnCount(); ++i)
+            doCampo(g->Columns(i)->Field());
+}
+
 class TelasDemo : public ::testing::Test
 {
 protected:
+    // Every edit mask of the screens opened, as colheMascaras names them.
+    std::map<QString, QString> mascaras;
+
     // Opens one screen, measures every window it shows, and closes them.
     QStringList abre(const QString &classe)
     {
@@ -118,6 +174,7 @@ protected:
                     if (QString::fromLatin1(dlg.metaObject()->className()) != QLatin1String("TFormMens")) {
                         for (const QString &p : kv::test::ProblemasLegibilidadeDasAbas(&dlg))
                             falha(p);
+                        colheMascaras(&dlg, classe, mascaras);
                         captura(&dlg, classe);
                     }
                     dlg.done(mrCancel);
@@ -137,6 +194,7 @@ protected:
                 continue;
             for (const QString &p : kv::test::ProblemasLegibilidadeDasAbas(janela))
                 falha(p);
+            colheMascaras(janela, classe, mascaras);
             captura(janela, classe);
             kv::test::FechaJanela(janela);
         }
@@ -170,6 +228,19 @@ TEST_F(TelasDemo, EveryRegisteredScreenOpensLegiblyOnTheDemoData)
     for (const QString &a : std::as_const(aceitas))
         std::cout << "  accepted: " << a.toStdString() << '\n';
     EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
+    // Every edit takes the mask its screen's design gives it.
+    std::cout << "masks:\n";
+    for (const auto &[onde, mascara] : mascaras)
+        std::cout << "  " << onde.toStdString() << " = " << mascara.toStdString() << '\n';
+    const auto completa = [](QString mascara) {
+        return mascara.contains(QLatin1Char(';')) ? mascara : mascara + QStringLiteral(";1;_");
+    };
+    for (const auto &[onde, mascara] : mascarasDasTelas()) {
+        const auto achada = mascaras.find(QString::fromUtf8(onde));
+        EXPECT_EQ(achada == mascaras.end() ? QStringLiteral("(no mask)") : completa(achada->second),
+                  completa(QString::fromUtf8(mascara)))
+            << onde;
+    }
     // Every exception still names a problem that exists.
     for (const auto &[inicio, motivo] : excecoes()) {
         bool usada = false;

@@ -24,6 +24,43 @@ QList<int> ImprimeCuponsNotas(TRURoECF &ecf, const std::vector<NotaCupom> &notas
     return impressas;
 }
 
+namespace {
+
+// A coupon's number as the printer counts it (COO, six digits).
+QString NumeroCupom(const QVariant &numero)
+{
+    return QStringLiteral("%1").arg(numero.toString().trimmed().toLongLong(), 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QStringList CuponsImpressos(const QList<int> &notas)
+{
+    QStringList linhas;
+    for (const int nota : notas) {
+        const QVariantList c =
+            RetornaValor(QStringLiteral("select nfecfcupom, nfnum from nfecf join nf on nfcod = nfecfnfcod where "
+                                        "nfecfnfcod = :0 and nfecfcupom is not null"),
+                         nota)
+                .toList();
+        if (c.value(0).toLongLong() > 0)
+            linhas << QStringLiteral("Cupom %1 impresso para a nota %2.").arg(NumeroCupom(c.value(0)),
+                                                                              c.value(1).toString());
+    }
+    return linhas;
+}
+
+QString CupomCancelado(int nota, const QString &cupom)
+{
+    const QVariantList n =
+        RetornaValor(QStringLiteral("select nfnum, nfsta from nf where nfcod = :0"), nota).toList();
+    return QStringLiteral("Cupom %1 cancelado; nota %2 (código %3) %4.")
+        .arg(NumeroCupom(cupom), n.value(0).toString())
+        .arg(nota)
+        .arg(n.value(1).toString().trimmed() == QLatin1String("EX") ? QStringLiteral("cancelada")
+                                                                     : QStringLiteral("não cancelada"));
+}
+
 std::optional<NotaCupom> NotaCupomDoPedido(int pedido, int empresa)
 {
     const QVariantList nota =

@@ -28,6 +28,14 @@ namespace kv {
 QList<int> ImprimeCuponsNotas(TRURoECF &ecf, const std::vector<NotaCupom> &notas, int empresa,
                               const std::function<void(const NotaCupom &)> &deOutraEstacao);
 
+// What the coupons of those invoices were recorded as, one line each:
+// "Cupom 000012 impresso para a nota 940."
+QStringList CuponsImpressos(const QList<int> &notas);
+
+// The coupon `cupom` cancelled with its invoice, as the invoice is stored
+// now: "Cupom 000012 cancelado; nota 940 (código 7) cancelada."
+QString CupomCancelado(int nota, const QString &cupom);
+
 // The invoice of the order in the company whose coupon is still to print
 // (series 'ECF' with its nfecf row and no coupon), read as the coupon list
 // reads it; none when the sale's document is not a coupon or its coupon is

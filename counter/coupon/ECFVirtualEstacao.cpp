@@ -80,6 +80,14 @@ ConfiguracaoECFEstacao LeConfiguracaoECFEstacao()
     return {inteiroRegistro("ecf_tipo"), LeRegistro(QStringLiteral("ecf_porta")), inteiroRegistro("ecf_velocidade")};
 }
 
+QString AvisoECFVirtualEstacao()
+{
+    if (LeConfiguracaoECFEstacao().tipo != TipoECFVirtual)
+        return QString();
+    return QStringLiteral("A impressora fiscal desta estação é a ECF Virtual: as leituras e os cancelamentos de "
+                          "cupom dela são feitos em \"Utilitário ECF\".");
+}
+
 void PreparaECFEstacao(TRURoECF &ecf, bool bobinaHTML)
 {
     ecf.SetModelo(ecfBematech);

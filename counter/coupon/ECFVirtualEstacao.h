@@ -44,6 +44,12 @@ struct ConfiguracaoECFEstacao {
 };
 ConfiguracaoECFEstacao LeConfiguracaoECFEstacao();
 
+// On a workstation whose printer is the software printer, what the screens
+// that reach the maker's library say instead of asking for it: this
+// printer's readings and cancellations are made in "Utilitário ECF". Empty
+// on any other workstation.
+QString AvisoECFVirtualEstacao();
+
 // The component as the screens design it before the settings apply: the
 // maker's printer on COM1, its waits and texts, the log in the
 // fiscal-printer folder and the coupon tape's parameters (HTML for a

@@ -4,6 +4,7 @@
 #include "core/RotinasBematech.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "counter/coupon/ECFVirtualEstacao.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -85,6 +86,12 @@ TFormCancelaCupomECF::~TFormCancelaCupomECF()
 void TFormCancelaCupomECF::FormCreate(TObject *Sender)
 {
     TFormBase::FormCreate(Sender);
+    // The software printer is not reached through the maker's library.
+    if (const QString aviso = kv::AvisoECFVirtualEstacao(); !aviso.isEmpty()) {
+        tbGerar->SetEnabled(false);
+        Mensagem(aviso, 8);
+        return;
+    }
     QString numero;
     const bool lido = VerificaRetornoBematech(NumeroCupomBematech(numero));
     // A NAK here ends the application.

@@ -25,6 +25,7 @@ TFormECF::TFormECF(QWidget *parent)
     RURoECF1->SetMemoBobina(MemoECF);
     tbRedZ->OnClick = [this](TObject *s) { ReducaoZClick(s); };
     tbLeitX->OnClick = [this](TObject *s) { LeituraXClick(s); };
+    ToolButton2->OnClick = [this](TObject *s) { LeituraFiscalClick(s); };
 }
 
 TFormECF::~TFormECF()
@@ -123,6 +124,14 @@ void TFormECF::ReducaoZClick(TObject *)
     } catch (const std::exception &e) {
         Mensagem(MensagemDeECF(e), 4);
     }
+}
+
+void TFormECF::LeituraFiscalClick(TObject *Sender)
+{
+    if (const QString aviso = kv::AvisoECFVirtualEstacao(); !aviso.isEmpty())
+        Mensagem(aviso, 8);
+    else
+        LeituraMemoriaFiscalClick(Sender);
 }
 
 void TFormECF::LeituraXClick(TObject *)

@@ -35,6 +35,9 @@ public:
     void ConfiguraECF();
     void ReducaoZClick(TObject *Sender);
     void LeituraXClick(TObject *Sender);
+    // "Lei. Fiscal": the maker's reading of the fiscal memory; the software
+    // printer's is in "Utilitário ECF", which it names.
+    void LeituraFiscalClick(TObject *Sender);
 
 protected:
     // The coupon of the invoiced sale and, once printed (or when the

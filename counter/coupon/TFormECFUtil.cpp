@@ -670,12 +670,15 @@ void TFormECFUtil::bbImprimirClick(TObject *)
         } else {
             ConfiguraECF();
             try {
-                kv::ImprimeCuponsNotas(*RURoECF1, notas, CodigoEmpresa, [](const kv::NotaCupom &n) {
-                    Mensagem(QStringLiteral("A nota %1 (código %2) já teve seu cupom impresso em outra estação.")
-                                 .arg(n.nfnum)
-                                 .arg(n.nfcod),
-                             4);
-                });
+                const QList<int> impressas =
+                    kv::ImprimeCuponsNotas(*RURoECF1, notas, CodigoEmpresa, [](const kv::NotaCupom &n) {
+                        Mensagem(QStringLiteral("A nota %1 (código %2) já teve seu cupom impresso em outra estação.")
+                                     .arg(n.nfnum)
+                                     .arg(n.nfcod),
+                                 4);
+                    });
+                if (!impressas.isEmpty())
+                    Mensagem(kv::CuponsImpressos(impressas).join(u'\n'), 8);
             } catch (const Exception &e) {
                 // The invoices printed before stay recorded; the rest stay in
                 // the list.
@@ -768,6 +771,7 @@ void TFormECFUtil::Button6Click(TObject *)
             true);
         const int nota = StrToInt(EditCancNFCod->Text().trimmed());
         if (kv::CancelaUltimoCupomNota(*RURoECF1, nota, EditCancECFNum->Text(), [this] { ConfiguraECF(); })) {
+            Mensagem(kv::CupomCancelado(nota, EditCancECFNum->Text()), 8);
             limpaCancelamento();
             PageControl1->SetActivePageIndex(0);
         }

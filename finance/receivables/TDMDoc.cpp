@@ -265,6 +265,8 @@ bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &la
                               bool agrupar, bool semMovimentoCaixa)
 {
     const QDateTime momento = DataHoraServidor();
+    UltimaBaixa = {};
+    BaixaGravada gravada;
     TControleTransacao::IniciarTransacao(&m_lote);
     try {
         // Under the documents' locks each must still be as the user listed
@@ -287,18 +289,19 @@ bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &la
             agrupar ? RetornaValor(QStringLiteral("select nextval('seq_agrupdoc')")).toInt() : 0;
         for (documentos->First(); !documentos->Eof(); documentos->Next()) {
             AbrirDaLinha(documentos);
-            BaixarDocumento(documentos, caixa, lado, descontoCheque, agrupamento, semMovimentoCaixa, momento);
+            BaixarDocumento(documentos, caixa, lado, descontoCheque, agrupamento, semMovimentoCaixa, momento, gravada);
         }
         TControleTransacao::ConfirmarTransacao(&m_lote);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&m_lote);
         throw;
     }
+    UltimaBaixa = gravada;
     return true;
 }
 
 void TDMDoc::BaixarDocumento(TDataSet *linha, int caixa, const QString &lado, bool descontoCheque, int agrupamento,
-                             bool semMovimentoCaixa, const QDateTime &momento)
+                             bool semMovimentoCaixa, const QDateTime &momento, BaixaGravada &gravada)
 {
     const QString statusAntes = textoDoc(&Q, "docsta").trimmed();
     const bool lancaCaixa = RetornaValor(QStringLiteral("Select tclancx from tc where tccod = :0"),
@@ -313,9 +316,13 @@ void TDMDoc::BaixarDocumento(TDataSet *linha, int caixa, const QString &lado, bo
     }
     if (!Gravar(false))
         throw Exception(Mensagens.join(QLatin1Char('\n')));
+    const Decimal pago = campoDoc(&Q, "docv")->AsDecimal() - campoDoc(&Q, "docdescb")->AsDecimal()
+                         + campoDoc(&Q, "docjurosb")->AsDecimal();
+    ++gravada.documentos;
+    gravada.total += pago;
     if (!semMovimentoCaixa && lancaCaixa)
-        LancarBaixaNoCaixa(caixa, lado, campoDoc(linha, "valor_pag")->AsDecimal(), statusAntes,
-                           campoDoc(linha, "docdpag")->AsDateTime());
+        gravada.noCaixa += LancarBaixaNoCaixa(caixa, lado, campoDoc(linha, "valor_pag")->AsDecimal(), statusAntes,
+                                              campoDoc(linha, "docdpag")->AsDateTime());
 }
 
 void TDMDoc::PreencherBaixa(TDataSet *linha, int caixa, const QString &statusAntes, int agrupamento,
@@ -346,11 +353,11 @@ void TDMDoc::PreencherBaixa(TDataSet *linha, int caixa, const QString &statusAnt
         campoDoc(&Q, "doc_agrup")->SetAsInteger(agrupamento);
 }
 
-void TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &valor, const QString &statusAntes,
-                                const QDateTime &dataPagamento)
+Decimal TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &valor, const QString &statusAntes,
+                                   const QDateTime &dataPagamento)
 {
     if (StatusBaixadoSemCaixa(statusAntes))
-        return;
+        return {};
     const int documento = campoDoc(&Q, "doccod")->AsInteger();
     const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
     // The document's earlier movements in effect stay as they are, marked so
@@ -371,6 +378,8 @@ void TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &v
                          receber ? QStringLiteral("C") : QStringLiteral("D"), valor, dataPagamento,
                          DataHoraServidor(), campoDoc(&Q, "doc_conta_id")->AsInteger(),
                          kv::TipoMovimentoCaixa(receber ? QStringLiteral("BR") : QStringLiteral("BP")));
+    // The movement just stored.
+    return campoDoc(&Movimento()->Q, "cxmvv")->AsDecimal();
 }
 
 int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,

@@ -50,6 +50,16 @@ public:
     // the .cpp for what each row gets. True.
     bool BaixarDocumentos(TDataSet *documentos, int caixa, const QString &lado, bool descontoCheque, bool agrupar,
                           bool semMovimentoCaixa);
+    // What the last BaixarDocumentos wrote, read from the rows it stored:
+    // the documents written off, what was paid on them (face value less
+    // discount plus interest) and what of that went to the register.
+    // Empty while nothing was written.
+    struct BaixaGravada {
+        int documentos = 0;
+        kv::Decimal total;
+        kv::Decimal noCaixa;
+    };
+    BaixaGravada UltimaBaixa;
     // Reverses the write-off of every row: a reversal posting of the value of
     // the document's live movement (of the document's own paid value when
     // the movement settled others) on its register, dated the row's
@@ -85,11 +95,13 @@ private:
                              const QString &tipo, const kv::Decimal &valor, const QDateTime &dataConciliacao,
                              const QDateTime &dataLancamento, int conta, int tipoMovimento, int devolvido = 0);
     void BaixarDocumento(TDataSet *linha, int caixa, const QString &lado, bool descontoCheque, int agrupamento,
-                         bool semMovimentoCaixa, const QDateTime &momento);
+                         bool semMovimentoCaixa, const QDateTime &momento, BaixaGravada &gravada);
     void PreencherBaixa(TDataSet *linha, int caixa, const QString &statusAntes, int agrupamento, bool lancaCaixa,
                         const QDateTime &momento);
-    void LancarBaixaNoCaixa(int caixa, const QString &lado, const kv::Decimal &valor, const QString &statusAntes,
-                            const QDateTime &dataPagamento);
+    // The write-off's movement on the register; what it posted (nothing for
+    // a document whose money came in before, advanced or in custody).
+    kv::Decimal LancarBaixaNoCaixa(int caixa, const QString &lado, const kv::Decimal &valor,
+                                   const QString &statusAntes, const QDateTime &dataPagamento);
     // Counters the document's live money, dated `data` or, with
     // `dataDoMovimento`, each movement's day: for a write-off every movement
     // the one rule of its reversal decides (kv::DecideEstornoBaixa), each

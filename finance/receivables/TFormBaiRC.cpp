@@ -773,6 +773,30 @@ std::unique_ptr<TQuery> TFormBaiRC::BuscarValesDaFolha()
     return vales;
 }
 
+namespace {
+
+QString Valor(const kv::Decimal &v)
+{
+    return v.format(u"#,##0.00");
+}
+
+// What the write-off wrote, as the message after it says.
+QString TextoBaixaGravada(int caixa, const TDMDoc::BaixaGravada &documentos, const TDMDoc::BaixaGravada &vales)
+{
+    QString texto = QStringLiteral("Baixa gravada: %1 documento(s), total %2; lançado no caixa %3: %4.")
+                        .arg(documentos.documentos)
+                        .arg(Valor(documentos.total))
+                        .arg(caixa)
+                        .arg(Valor(documentos.noCaixa));
+    if (vales.documentos > 0)
+        texto += QStringLiteral("\nVales da folha baixados sem movimento de caixa: %1, total %2.")
+                     .arg(vales.documentos)
+                     .arg(Valor(vales.total));
+    return texto;
+}
+
+} // namespace
+
 void TFormBaiRC::ToolButton1Click(TObject *)
 {
     if (!QueryDoc.Active())
@@ -783,6 +807,7 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         QueryDoc.Post();
     Aguarde(2);
     QueryDoc.SetFiltered(true);
+    QString gravado;
     TControleTransacao::IniciarTransacao(this);
     try {
         if (QueryDoc.IsEmpty())
@@ -800,9 +825,14 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         if (doc->ValidarBaixa(&QueryDoc, caixa, agrupar, CheckCobDist->Checked())
             && (vales->IsEmpty() || doc->ValidarBaixa(vales.get(), caixa, agrupar, CheckCobDist->Checked()))) {
             doc->BaixarDocumentos(&QueryDoc, caixa, Lado, CheckDescCheque->Checked(), agrupar, false);
-            if (!vales->IsEmpty())
+            const TDMDoc::BaixaGravada documentos = doc->UltimaBaixa;
+            TDMDoc::BaixaGravada doVale;
+            if (!vales->IsEmpty()) {
                 doc->BaixarDocumentos(vales.get(), caixa, QStringLiteral("RECEBER"), false, agrupar, true);
+                doVale = doc->UltimaBaixa;
+            }
             TControleTransacao::ConfirmarTransacao(this);
+            gravado = TextoBaixaGravada(caixa, documentos, doVale);
         } else {
             TControleTransacao::DesfazerTransacao(this);
         }
@@ -819,6 +849,8 @@ void TFormBaiRC::ToolButton1Click(TObject *)
     QueryDoc.SetFiltered(false);
     FechaAguarde();
     SelecionarAbertos();
+    if (!gravado.isEmpty())
+        Mensagem(gravado, 8);
 }
 
 void TFormBaiRC::SelecionarBaixados()

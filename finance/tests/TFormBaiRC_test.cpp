@@ -309,9 +309,15 @@ TEST_F(FolhaBaixa, APayrollPayableTakesItsPayrollsVouchersWithoutCashInTheSameTr
     ASSERT_EQ(f->QueryDoc.RecordCount(), 1);
     f->MarcarLinha();
     kv::ModalScript script;
-    script.press("&Sim");
+    script.press("&Sim").press("&OK");
     f->ToolButton1Click(nullptr);
-    EXPECT_EQ(script.shown().size(), 1u) << (script.shown().size() > 1 ? script.shown()[1].text.toStdString() : "");
+    ASSERT_EQ(script.shown().size(), 2u);
+    // The message says what was written: the payable on the register, the
+    // vouchers beside it without cash.
+    EXPECT_TRUE(script.shown()[1].text.endsWith("Baixa gravada: 1 documento(s), total 100,00; lançado no caixa 1: "
+                                                "100,00.\nVales da folha baixados sem movimento de caixa: 2, total "
+                                                "35,00."))
+        << script.shown()[1].text.toStdString();
     EXPECT_EQ(Situacao(), "981LA 982LA 983LA 984BA 985BA 986BA 987LA");
     // Only the payable posts to cash; the vouchers were paid by the payroll.
     EXPECT_EQ(Movimentos(), "984");
@@ -461,9 +467,14 @@ TEST_F(TelaBaixa, TheWaitFormStandsOverTheWriteOffAndClosesWhateverItsEnd)
     ASSERT_TRUE(f->QueryDoc.Locate("doccod", 981));
     f->MarcarLinha();
     kv::ModalScript script;
-    script.press("&Sim");
+    QString duranteMensagem = QStringLiteral("?");
+    script.press("&Sim").call([&](QDialog &d) {
+        duranteMensagem = aguarde();
+        d.done(1);
+    });
     f->ToolButton1Click(nullptr);
-    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(duranteMensagem, "");
     EXPECT_EQ(aguarde(), "");
     EXPECT_EQ(noBanco("select docsta from doc where doccod = 981"), "BA");
 }

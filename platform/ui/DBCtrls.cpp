@@ -4,6 +4,11 @@
 #include "platform/db/TField.h"
 #include "platform/ui/DigitacaoDecimal.h"
 
+#include <QEvent>
+
+#include <functional>
+#include <utility>
+
 namespace kv {
 
 // --- FieldLink
@@ -87,6 +92,28 @@ void FieldLink::FocusControl(TField *field, bool &handled)
 
 // --- TDBEdit
 
+namespace {
+
+// Calls back when the control it watches takes or loses the focus, before
+// the control itself handles it.
+class AoMudarFoco : public QObject
+{
+public:
+    AoMudarFoco(QObject *dono, std::function<void()> mudou) : QObject(dono), m_mudou(std::move(mudou)) {}
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+            m_mudou();
+        return false;
+    }
+
+private:
+    std::function<void()> m_mudou;
+};
+
+} // namespace
+
 TDBEdit::TDBEdit(QWidget *parent) : kv::DataControl<kv::EditBase>(parent)
 {
     // Whatever field the edit shows now decides whether a typed point is
@@ -105,6 +132,15 @@ TDBEdit::TDBEdit(QWidget *parent) : kv::DataControl<kv::EditBase>(parent)
             });
         });
     });
+    // Entering shows the edit text, leaving the display text; what was
+    // typed stays until the field takes it (leaving writes it, and the
+    // field shows itself again) or refuses it (the focus comes back), and
+    // so does a text the program put in.
+    installEventFilter(new AoMudarFoco(this, [this] {
+        const TField *f = m_link.Field();
+        if (!m_link.modified && f && (text() == f->Text() || text() == f->DisplayText()))
+            showField();
+    }));
     showField();
 }
 
@@ -116,7 +152,11 @@ void TDBEdit::showField()
     if (mask != editMask())
         setEditMask(mask);
     SetMaxLength(f && (f->DataType() == ftString || f->DataType() == ftFixedChar) ? f->Size() : 0);
-    setText(!f ? QString() : m_link.Editing() ? f->Text() : f->DisplayText());
+    // Only the edit being typed in shows the edit text ("1234,5"); every
+    // other one shows the field as it is displayed ("1.234,50"), while the
+    // record is inserted or edited too.
+    const bool typing = hasFocus() && !m_readOnly && m_link.CanModify();
+    setText(!f ? QString() : typing ? f->Text() : f->DisplayText());
     m_loading = false;
     updateReadOnly();
 }

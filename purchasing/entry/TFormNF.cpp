@@ -223,7 +223,13 @@ void TFormNF::tbGravarClick(TObject *)
         aguarde.fecha();
         habilitaControles();
         if (aviso.isEmpty())
-            Mensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), 8);
+            // Named by what the save stored: the entry's code, and the number
+            // and series an own issue drew inside it.
+            Mensagem(QStringLiteral("Nota fiscal gravada com sucesso!\nEntrada %1: nota %2, série %3.")
+                         .arg(QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger())
+                         .arg(QueryNF.FieldByName(QStringLiteral("nfnum"))->AsInteger())
+                         .arg(QueryNF.FieldByName(QStringLiteral("nfserie"))->AsString().trimmed()),
+                     8);
         else
             Mensagem(aviso, 4);
     } catch (const EAbort &) {

@@ -715,7 +715,7 @@ void TFormNFImportacao::AdicionarItem()
         kv::ValidaItemImportacao(p, m_dm->Operacao, CodigoEmpresa);
         kv::GravaItemImportacao(*m_dm, p, DataHoraServidor());
     } catch (const kv::ERecusaItemImportacao &e) {
-        if (TEdit *alvo = editItem(e.Edit()))
+        if (kv::EditBase *alvo = editItem(e.Edit()))
             kv::FocaSePossivel(alvo);
         if (!e.Message().isEmpty())
             Mensagem(e.Message(), 4);

@@ -109,9 +109,9 @@ public:
     TBitBtn *bbCSTIPI;
     TBitBtn *bbCSTPISCOFINS;
     // The panel's edits, each with the field of the panel it holds.
-    std::vector<std::pair<TEdit *, QString kv::PainelItemImportacao::*>> EditsItem;
+    std::vector<std::pair<kv::EditBase *, QString kv::PainelItemImportacao::*>> EditsItem;
     // The panel's edit of that name.
-    TEdit *editItem(const QString &nome) const;
+    kv::EditBase *editItem(const QString &nome) const;
     TComboBox *cbDIUF;
     TDBGrid *DBGrid2;
     TGroupBox *GroupBox1;

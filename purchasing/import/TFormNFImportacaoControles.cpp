@@ -52,6 +52,9 @@ namespace tformnfimportacao {
 
 using P = kv::PainelItemImportacao;
 
+// The dates typed as digits, the slashes given.
+const char kMascaraData[] = "!99/99/9999;1;_";
+
 
 TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = false)
 {
@@ -92,6 +95,7 @@ const struct {
     QString P::*membro;
     GrupoItem grupo;
     int x, y, largura;
+    const char *mascara = nullptr;
 } kEditsItem[] = {
     {"EditQtde", "Qtde.", &P::Qtde, SemGrupo, 8, 64, 70},
     {"EditMult", "Mult.", &P::Mult, SemGrupo, 82, 64, 50},
@@ -125,12 +129,12 @@ const struct {
     {"EditBCII", "Base de Cálc.", &P::BCII, GrII, 60, kLinhaGrupo, 80},
     {"EditVlII", "Valor II", &P::VlII, GrII, 144, kLinhaGrupo, 70},
     {"EditDInum", "Número", &P::DInum, GrDeclaracao, 6, kLinhaGrupo, 100},
-    {"EditDIdtReg", "Data Registro", &P::DIdtReg, GrDeclaracao, 110, kLinhaGrupo, 80},
+    {"EditDIdtReg", "Data Registro", &P::DIdtReg, GrDeclaracao, 110, kLinhaGrupo, 80, kMascaraData},
     {"EditDICodExport", "Cod. Export.", &P::DICodExport, GrDeclaracao, 194, kLinhaGrupo, 80},
     {"EditDIVlSiscomex", "Valor SISCOMEX", &P::DIVlSiscomex, GrDeclaracao, 278, kLinhaGrupo, 90},
     {"EditDIAdicao", "Adição", &P::DIAdicao, GrDeclaracao, 372, kLinhaGrupo, 50},
     {"EditDILocal", "Local", &P::DILocal, GrDesembaraco, 70, kLinhaGrupo, 150},
-    {"EditDIDtDesemb", "Data", &P::DIDtDesemb, GrDesembaraco, 224, kLinhaGrupo, 80},
+    {"EditDIDtDesemb", "Data", &P::DIDtDesemb, GrDesembaraco, 224, kLinhaGrupo, 80, kMascaraData},
 };
 
 // The panel's edits whose Enter is checked (Edit2KeyPress).
@@ -296,14 +300,15 @@ void TFormNFImportacao::montaCabecalho(QWidget *pagina)
     EditNFNum = edit(painel, "EditNFNum", 92, 110, 80, true);
     kv::RotuloEm(painel, "Série", 176, 94);
     EditNFSerie = edit(painel, "EditNFSerie", 176, 110, 40, true);
-    DBEdit8 = campo(painel, fonte, "DBEdit8", "nfcadhorario", "Lançamento", 220, 110, 130);
-    DBEdit6 = campo(painel, fonte, "DBEdit6", "nfdtemi", "Emissão", 354, 110, 90);
-    DBEdit7 = campo(painel, fonte, "DBEdit7", "nfdtsai", "Saída", 448, 110, 90);
-    kv::RotuloEm(painel, "Modelo", 542, 94);
-    cbModelo = kv::ComboLista(painel, "cbModelo", {QStringLiteral("55 - NFe"), QStringLiteral("01 - Formulário")}, 542,
+    // The date and the time of the entry, whole.
+    DBEdit8 = campo(painel, fonte, "DBEdit8", "nfcadhorario", "Lançamento", 220, 110, 150);
+    DBEdit6 = campo(painel, fonte, "DBEdit6", "nfdtemi", "Emissão", 374, 110, 90);
+    DBEdit7 = campo(painel, fonte, "DBEdit7", "nfdtsai", "Saída", 468, 110, 90);
+    kv::RotuloEm(painel, "Modelo", 562, 94);
+    cbModelo = kv::ComboLista(painel, "cbModelo", {QStringLiteral("55 - NFe"), QStringLiteral("01 - Formulário")}, 562,
                               110, 130);
-    DBEdit3 = campo(painel, fonte, "DBEdit3", "nfpesobruto", "Peso Bruto", 676, 110, 80);
-    DBEdit4 = campo(painel, fonte, "DBEdit4", "nfpesoliq", "Peso Líquido", 760, 110, 80);
+    DBEdit3 = campo(painel, fonte, "DBEdit3", "nfpesobruto", "Peso Bruto", 696, 110, 80);
+    DBEdit4 = campo(painel, fonte, "DBEdit4", "nfpesoliq", "Peso Líquido", 780, 110, 80);
 
     const struct {
         TDBEdit **edit;
@@ -379,7 +384,7 @@ void TFormNFImportacao::montaParcelas(QWidget *pai)
     kv::RotuloEm(grupo, "Vencimento", 378, 18);
     MkVenc = new TMaskEdit(grupo);
     MkVenc->SetName(QStringLiteral("MkVenc"));
-    MkVenc->SetEditMask(QStringLiteral("99/99/9999;1;_"));
+    MkVenc->SetEditMask(QString::fromLatin1(kMascaraData));
     MkVenc->SetBounds(378, 34, 90, 22);
     DBGridParcelas = kv::GradeEm(
         grupo, "DBGridParcelas", &m_dm->DsCPRPg, 8, 62, 534, 160,
@@ -427,7 +432,7 @@ void TFormNFImportacao::montaDespesas(QWidget *pagina)
         kv::RotuloEm(Panel5, rotulo, x, y - 16);
         auto *e = new TMaskEdit(Panel5);
         e->SetName(QString::fromLatin1(nome));
-        e->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+        e->SetEditMask(QString::fromLatin1(kMascaraData));
         e->SetBounds(x, y, 86, 22);
         return e;
     };
@@ -538,7 +543,16 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
     }
     for (const auto &e : kEditsItem) {
         QWidget *pai = e.grupo == SemGrupo ? static_cast<QWidget *>(PanelProduto) : grupos[e.grupo];
-        TEdit *novo = edit(pai, e.nome, e.x, e.y, e.largura);
+        kv::EditBase *novo;
+        if (e.mascara) {
+            auto *m = new TMaskEdit(pai);
+            m->SetName(QString::fromLatin1(e.nome));
+            m->SetBounds(e.x, e.y, e.largura, 22);
+            m->SetEditMask(QString::fromLatin1(e.mascara));
+            novo = m;
+        } else {
+            novo = edit(pai, e.nome, e.x, e.y, e.largura);
+        }
         if (e.largura > 0)
             kv::RotuloEm(pai, e.rotulo, e.x, e.y - 16);
         else
@@ -686,7 +700,7 @@ void TFormNFImportacao::montaItens(QWidget *pagina)
     };
 }
 
-TEdit *TFormNFImportacao::editItem(const QString &nome) const
+kv::EditBase *TFormNFImportacao::editItem(const QString &nome) const
 {
     for (const auto &[e, membro] : EditsItem)
         if (e->Name() == nome)

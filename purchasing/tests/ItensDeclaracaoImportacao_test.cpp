@@ -69,7 +69,7 @@ struct TelaDeclaracaoImportacao : ::testing::Test, BancoImportacao {
     }
     TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }
     TField *item(const char *nome) const { return f->DM()->QNFI.FieldByName(QString::fromLatin1(nome)); }
-    TEdit *editItem(const char *nome) const { return f->editItem(QString::fromLatin1(nome)); }
+    kv::EditBase *editItem(const char *nome) const { return f->editItem(QString::fromLatin1(nome)); }
     // A new invoice of Alimentos (20) under the operation.
     void cabecalho(int operacao = 66, int fornecedor = 20)
     {

@@ -98,7 +98,9 @@ TEST_F(GravaTelaNF, AKeyedEntrySavesWithItsMessageAndIsShownStored)
     script.press("&OK");
     f->tbGravar->Click();
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
+    // The message names the entry stored.
+    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!\nEntrada "
+                                        + noBanco("select nfcod from nf where nfnum = 4321") + ": nota 4321, série 1.");
     EXPECT_EQ(entradas(), "1");
     EXPECT_EQ(noBanco("select concat_ws('|', nfsta, nftipoemissao, nfespecie, nfmodelo is not null) from nf where "
                       "nfnum = 4321"),
@@ -232,7 +234,7 @@ TEST_F(GravaTelaNF, AnUnknownCodeLeftInTheFocusedFieldStopsTheSaveBeforeAnyCheck
     kv::ModalScript script;
     script.press("&OK");
     f->tbGravar->Click();
-    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
+    EXPECT_TRUE(corpo(script.last()).startsWith("Nota fiscal gravada com sucesso!\nEntrada "));
     EXPECT_EQ(entradas(), "1");
     EXPECT_FALSE(aguardeAberto());
 }
@@ -337,7 +339,9 @@ create constraint trigger falha_ao_confirmar after insert on nf deferrable initi
         script.press("&OK");
         f->tbGravar->click();
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
+        // The number the own issue drew inside the save.
+        EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!\nEntrada "
+                                            + noBanco("select nfcod from nf") + ": nota 301, série 3.");
     }
     EXPECT_EQ(noBanco("select string_agg(concat_ws('|', nfnum, nfserie, nftipoemissao, trim_scale(nfvl), nfobs), ',') from nf"),
               "301|3|P|490|ENTREGA PARCIAL");

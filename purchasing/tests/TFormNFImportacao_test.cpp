@@ -24,6 +24,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ struct TelaImportacao : ::testing::Test, kv::test::BancoImportacao {
         kv::test::showActive(f.get());
     }
     TField *campo(const char *nome) const { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); }
-    TEdit *editItem(const char *nome) const { return f->editItem(QString::fromLatin1(nome)); }
+    kv::EditBase *editItem(const char *nome) const { return f->editItem(QString::fromLatin1(nome)); }
     // The supplier's code typed over the one shown, and the field left.
     void digitaFornecedor(const char *codigo)
     {
@@ -179,7 +180,11 @@ TEST_F(TelaImportacao, ANewHeaderIsDatedByTheServersClockInTheSessionsZone)
     const QDateTime sessao(QDate(2026, 3, 10), QTime(22, 0));
     for (const char *c : {"nfcadhorario", "nfdtemi", "nfdtsai"})
         EXPECT_EQ(campo(c)->AsDateTime(), sessao) << c;
-    EXPECT_EQ(f->DBEdit8->Text().left(10), QStringLiteral("10/03/2026"));
+    EXPECT_EQ(f->DBEdit8->Text(), QStringLiteral("10/03/2026 22:00:00"));
+    // The date and the time are shown whole: the text, the edit's frame
+    // and its margins fit its width.
+    const int moldura = f->DBEdit8->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, f->DBEdit8);
+    EXPECT_LE(f->DBEdit8->fontMetrics().horizontalAdvance(f->DBEdit8->text()) + 2 * moldura + 4, f->DBEdit8->width());
 }
 
 TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlteredAfter)
@@ -422,18 +427,27 @@ TEST_F(TelaImportacao, AnOperationTypedIntoItsFieldServesTheItemLine)
     const std::pair<const char *, const char *> painel[] = {
         {"EditCFOP", "3102"},       {"EditCST", "100"},            {"EditAliqICMS", "18,00"},
         {"EditBCICMS", "400,00"},   {"EditVLICMS", "72,00"},       {"EditDInum", "26/0000123-4"},
-        {"EditDIdtReg", "25/11/2026"}, {"EditDIDtDesemb", "28/11/2026"}, {"EditDIAdicao", "1"},
-        {"EditDILocal", "SANTOS"}};
+        {"EditDIAdicao", "1"},      {"EditDILocal", "SANTOS"}};
     for (const auto &[nome, texto] : painel)
         editItem(nome)->SetText(QString::fromUtf8(texto));
+    // The declaration's dates take digits; the slashes are the mask's.
+    for (const char *data : {"EditDIdtReg", "EditDIDtDesemb"}) {
+        editItem(data)->setFocus();
+        editItem(data)->selectAll();
+        kv::test::type(QString::fromLatin1(data[6] == 'd' ? "25112026" : "28112026"));
+    }
+    EXPECT_EQ(editItem("EditDIdtReg")->Text(), "25/11/2026");
     f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
-    TEdit *siscomex = editItem("EditDIVlSiscomex");
+    auto *siscomex = editItem("EditDIVlSiscomex");
     siscomex->setFocus();
     kv::test::type(QStringLiteral("0,00"));
     kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), siscomex);
     ASSERT_EQ(script.shown().size(), 0u) << script.last().text.toStdString();
     ASSERT_EQ(f->DM()->QNFI.RecordCount(), 1);
     EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nficstpiscofinscod"))->AsString(), "50");
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiimpdecimportdt"))->AsDateTime().date(), QDate(2026, 11, 25));
+    EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiimpdtdesembaraco"))->AsDateTime().date(),
+              QDate(2026, 11, 28));
 }
 
 // Enter in the panel's amounts and rates (the IPI's rate and base aside)
@@ -470,7 +484,7 @@ TEST_F(TelaImportacao, EnterInAnItemAmountWantsTheDeclarationNumberAndTheOperati
         SCOPED_TRACE(c.edit);
         campo("nfopnfcod")->SetValue(c.operacao > 0 ? QVariant(c.operacao) : QVariant());
         editItem("EditDInum")->SetText(QString::fromLatin1(c.numeroDI));
-        TEdit *e = editItem(c.edit);
+        kv::EditBase *e = editItem(c.edit);
         e->setFocus();
         const size_t antes = script.shown().size();
         if (!c.mensagem.isEmpty())
@@ -485,7 +499,7 @@ TEST_F(TelaImportacao, EnterInAnItemAmountWantsTheDeclarationNumberAndTheOperati
         EXPECT_EQ(f->DM()->QNFI.RecordCount(), 0);
     }
     // Amounts take digits and one comma only.
-    TEdit *valor = editItem("EditValor");
+    kv::EditBase *valor = editItem("EditValor");
     valor->Clear();
     valor->setFocus();
     kv::test::type(QStringLiteral("-12,5,0a"));

@@ -138,6 +138,8 @@ TFormCestaTrocaItem::TFormCestaTrocaItem(int livro, int cliente, int plano, int 
         "limit 0"));
     DsLinhas.SetDataSet(&QueryLinhas);
     AbreTabela(&QueryLinhas);
+    for (const char *campo : {"valortab", "valorven", "qtde", "total"})
+        QueryLinhas.FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     DBGridLinhas = kv::GradeEm(this, "DBGridLinhas", &DsLinhas, 8, 146, 840, 250,
                                {{"codigo", "Código"},
                                 {"prodes", "Descrição"},

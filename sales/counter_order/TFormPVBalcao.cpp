@@ -285,6 +285,12 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     ligaItens();
 
     QueryPV.OnNewRecord = [this](TDataSet *d) { QueryPVNewRecord(d); };
+    // Money is shown "#,##0.00".
+    QueryPV.AfterOpen = [](TDataSet *d) {
+        for (const char *nome : {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvvldesc", "pvvlfrete", "pvvlseguro"})
+            if (TField *f = d->FindField(QString::fromLatin1(nome)))
+                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
     QueryPV.BeforePost = [this](TDataSet *d) { QueryPVBeforePost(d); };
     QueryPV.AfterCancel = [this](TDataSet *d) { QueryPVAfterCancel(d); };
     DsPV.OnStateChange = [this](TDataSource *s) { DsPVStateChange(s); };

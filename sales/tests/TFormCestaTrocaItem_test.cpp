@@ -9,6 +9,7 @@
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -143,6 +144,12 @@ TEST_F(TrocaItemCesta, LinesAddUpToTheReplacedComponentOrAreRefused)
     EXPECT_EQ(d->EditQtde->Text(), "1,00");
     valores("2", "2");
     EXPECT_EQ(linhas(), "502/2/3/3.1;503/2/2/2");
+    // The list shows its amounts with two decimals.
+    QStringList grade;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 3; c < 7; ++c)
+            grade << d->DBGridLinhas->model()->index(r, c).data().toString();
+    EXPECT_EQ(grade.join(u' '), "2,00 3,10 3,00 6,00 2,00 2,00 2,00 4,00");
     EXPECT_EQ(d->EditValor->Text(), "10,00");
     EXPECT_EQ(d->EditNumItens->Text(), "2");
     {

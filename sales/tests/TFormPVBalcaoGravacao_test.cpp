@@ -483,6 +483,8 @@ TEST_F(GravacaoBalcaoTela, ADiscountValueOrAServedTotalTypedInTheFooterGivesPerc
                   c.desconto);
         EXPECT_EQ(f->EditTotalPercDesc->Text(), c.percentual);
         EXPECT_EQ(f->EditSubTotal->Text(), c.subTotal);
+        // The served total, not being typed in, shows its money format.
+        EXPECT_EQ(f->DBEdit19->text(), c.subTotal);
         EXPECT_EQ(tdb.scalar("select trim_scale(pvivlven) from pvi where pvipvcod = 707"), c.venda);
     }
 }

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QSettings>
 
@@ -43,6 +44,21 @@ protected:
 
     int encerramentos = 0;
 };
+
+// The main form's own size is the screen's available area, whether or not
+// a window manager maximises it as the program asks: never more, and its
+// menu and panels laid out in it, not scrolled.
+TEST_F(PrincipalTest, TheMainFormFillsTheScreensAvailableArea)
+{
+    auto principal = criaPrincipal();
+    const QRect disponivel = principal->screen()->availableGeometry();
+    EXPECT_EQ(principal->geometry(), disponivel);
+    principal->Show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(disponivel.contains(principal->frameGeometry()))
+        << principal->frameGeometry().width() << "x" << principal->frameGeometry().height();
+    EXPECT_EQ(principal->findChild<QWidget *>(QStringLiteral("kvRolagemForm")), nullptr);
+}
 
 TEST_F(PrincipalTest, ClosingWithAnOpenScreenBringsItForwardAndKeepsTheMainForm)
 {

@@ -5,6 +5,7 @@
 
 #include "core/RotinasBematech.h"
 #include "counter/coupon/CancelamentoECF.h"
+#include "counter/coupon/ECFVirtualEstacao.h"
 #include "counter/coupon/RegistroECF.h"
 #include "counter/coupon/TFormCancelaCupomECF.h"
 #include "counter/coupon/TFormCat52.h"
@@ -259,6 +260,24 @@ TEST_F(FormCancelaCupom, TheOpeningReportsTheLibrarysFailureAndAWorkstationWitho
     EXPECT_EQ(erros, QStringList{kv::MensagemBibliotecaNaoConfigurada()});
     EXPECT_TRUE(erros.value(0).contains("\"BibliotecaImpressoraFiscal\"")) << erros.value(0).toStdString();
     EXPECT_EQ(campos(), "|||||");
+}
+
+// On a workstation whose printer is the software printer the maker's
+// library is neither asked nor asked for: the form says where that
+// printer's cancellations are made, and cancels nothing.
+TEST_F(FormCancelaCupom, OnTheSoftwarePrintersWorkstationItSendsToTheUtility)
+{
+    GravaRegistro(QString::fromLatin1(kv::ChaveBibliotecaBematech), QString());
+    GravaRegistro(QStringLiteral("ecf_tipo"), QString::number(kv::TipoECFVirtual));
+    const QString aviso = QStringLiteral("A impressora fiscal desta estação é a ECF Virtual: as leituras e os "
+                                         "cancelamentos de cupom dela são feitos em \"Utilitário ECF\".");
+    const QStringList textos = abre();
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_TRUE(textos[0].endsWith(aviso)) << textos[0].toStdString();
+    EXPECT_EQ(campos(), "|||||");
+    EXPECT_FALSE(tela->tbGerar->Enabled());
+    EXPECT_EQ(impressora.cancelamentos(), 0);
+    GravaRegistro(QStringLiteral("ecf_tipo"), QString());
 }
 
 TEST_F(FormCancelaCupom, TheCouponIsCancelledInThePrinterOnlyAfterYesAndTheDatabaseStaysAsItWas)

@@ -299,7 +299,9 @@ TEST_F(Utilitario, TwoMarkedInvoicesGetACouponEachAndLeaveTheList)
     tela->QueryNF.First();
     EXPECT_EQ(tela->QueryNF.FieldByName("pvecfcpf")->AsString(), "529.982.247-25");
 
-    EXPECT_TRUE(imprime().isEmpty());
+    // The message names each coupon as recorded, with its invoice.
+    EXPECT_EQ(imprime(),
+              QStringList{"Cupom 001235 impresso para a nota 5001.\nCupom 001236 impresso para a nota 5002."});
     EXPECT_EQ(cupons(), "801:1235:BE0123456789012345:true,802:1236:BE0123456789012345:true");
     EXPECT_EQ(tela->QueryNF.RecordCount(), 0);
     // The valid CPF names its consumer; the invalid one after it gives an
@@ -386,7 +388,7 @@ TEST_F(Utilitario, OnlyMarkedInvoicesArePrintedAndNoneMarkedWarns)
     seleciona();
     tela->QueryNF.First();
     tela->DBGrid2DblClick(nullptr);  // 5001 unmarked
-    EXPECT_TRUE(imprime().isEmpty());
+    EXPECT_EQ(imprime(), QStringList{"Cupom 001235 impresso para a nota 5002."});
     EXPECT_EQ(cupons(), "801:-:-:false,802:1235:BE0123456789012345:true");
     // What the print left in the list comes back unmarked: printing again
     // prints nothing the user did not mark.
@@ -457,7 +459,8 @@ TEST_F(Utilitario, APrinterSilentInTheMiddleOfACouponHasItCancelledAndTheInvoice
     EXPECT_EQ(tela->QueryNF.FieldByName("check")->AsString(), " ");
     seleciona();
     driver().Chamadas.clear();
-    EXPECT_TRUE(imprime().isEmpty());
+    EXPECT_EQ(imprime(),
+              QStringList{"Cupom 001237 impresso para a nota 5001.\nCupom 001238 impresso para a nota 5002."});
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 0);
     EXPECT_EQ(cupons(), "801:1237:BE0123456789012345:true,802:1238:BE0123456789012345:true");
     EXPECT_EQ(valor("select count(*) from nfecf where nfecfnfcod = 801"), "1");
@@ -802,7 +805,12 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
 
     DriverCupom::CancelamentoMudaNumero = true;
-    EXPECT_EQ(cancela().size(), 1u);
+    const QStringList feito = cancela();
+    ASSERT_EQ(feito.size(), 2u);
+    // What was cancelled, as stored.
+    EXPECT_EQ(feito[1], QStringLiteral("Cupom 001234 cancelado; nota %1 (código %2) cancelada.")
+                            .arg(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf)))
+                            .arg(nf));
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_EQ(tela->EditCancNFCod->Text(), "");
     EXPECT_EQ(tela->PageControl1->ActivePageIndex(), 0);
@@ -1576,7 +1584,9 @@ TEST_F(CancelamentoNaImpressora, AnInvoiceRefusedAfterThePrinterCancelledIsFinis
     EXPECT_TRUE(retido[1].contains(QStringLiteral("mas a nota não foi cancelada"))) << retido[1].toStdString();
 
     outroUsuarioSai();
-    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(cancela().value(1), QStringLiteral("Cupom 001234 cancelado; nota %1 (código %2) cancelada.")
+                                      .arg(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf)))
+                                      .arg(nf));
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_EQ(impressora().Chamadas.filter(QStringLiteral("CancelaCupom")).size(), 1);
     EXPECT_EQ(impressora().cfc, 1);
@@ -1704,7 +1714,7 @@ TEST_F(CancelamentoNaImpressora, WhatWouldRefuseTheInvoiceRefusesBeforeThePrinte
         c.desfaz();
     }
 
-    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(cancela().size(), 2u);
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
     EXPECT_EQ(caixa(), "0.00 | EX,EX");
@@ -1718,7 +1728,7 @@ TEST_F(CancelamentoNaImpressora, APrinterThatCancelledButLostItsAnswerHasTheInvo
     mostraAba();
     ASSERT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
     impressora().PerdeResposta = QStringLiteral("CancelaCupom");
-    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(cancela().size(), 2u);
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_TRUE(impressora().CuponsValidos().isEmpty());
     EXPECT_EQ(impressora().cfc, 1);

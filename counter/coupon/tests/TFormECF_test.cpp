@@ -497,7 +497,10 @@ TEST_F(TelaECF, AcceptedSaleIsFinalisedAndInvoicedAtOnce)
     EXPECT_TRUE(chamadas.isEmpty());
     campo("pvdprog")->SetAsDateTime(QDateTime::currentDateTime());
 
-    EXPECT_EQ(grava(), QStringList{"Pedido gravado com sucesso."});
+    // The total beside the sub-total, in the same money format.
+    EXPECT_EQ(tela->DBEditValor->text(), tela->Edit11->Text());
+    EXPECT_TRUE(tela->DBEditValor->text().endsWith(QStringLiteral(",00"))) << tela->DBEditValor->text().toStdString();
+    EXPECT_EQ(grava(), QStringList{"Pedido 40 gravado com sucesso."});
     // The company's own sequence numbers the sale.
     const int pedido = noBanco("select max(pvcod) from pv where pvempparcod = 10").toInt();
     EXPECT_EQ(pedido, 40);
@@ -540,7 +543,7 @@ TEST_F(TelaECF, TheSaleIsPrintedAsACouponAfterWhatThePrinterWasLeftWithIsSettled
              "execute function falha_nfecf()");
     const QStringList primeira = vende("1");
     ASSERT_EQ(primeira.size(), 2) << primeira.join(u'|').toStdString();
-    EXPECT_EQ(primeira[0], "Pedido gravado com sucesso.");
+    EXPECT_EQ(primeira[0], "Pedido 40 gravado com sucesso.");
     EXPECT_TRUE(primeira[1].startsWith(QStringLiteral("O cupom fiscal da nota 940 não ficou registrado: ")))
         << primeira[1].toStdString();
     EXPECT_TRUE(primeira[1].contains(QStringLiteral("foi emitido, mas não foi registrado")))
@@ -548,7 +551,7 @@ TEST_F(TelaECF, TheSaleIsPrintedAsACouponAfterWhatThePrinterWasLeftWithIsSettled
     EXPECT_EQ(noBanco("select count(*) from nfecfcurso"), "1");
     tdb.exec("drop trigger falha_nfecf on nfecf");
 
-    EXPECT_EQ(vende("2"), QStringList{"Pedido gravado com sucesso."});
+    EXPECT_EQ(vende("2"), QStringList{"Pedido 41 gravado com sucesso."});
     EXPECT_EQ(situacao, "Cupom 000002 impresso para a nota 941.");
     // The first sale's coupon (the printer's first) is recorded, and the
     // second sale's coupon is the next one.
@@ -614,12 +617,12 @@ TEST_F(TelaECF, RefusedFailedAndManagerialSalesAsATableOfCases)
     } casos[] = {
         {"every item cut", "update est set estqtde = 0 where estprocod = 2", true,
          {"Nenhum item foi atendido. Pedido recusado."}, "RE", "RE:Pedido Recusado:true", 0, ""},
-        {"the engine refuses", "", false, {"Pedido gravado com sucesso."}, "AA",
+        {"the engine refuses", "", false, {"Pedido %1 gravado com sucesso."}, "AA",
          "AA:Pedido Aceito e Aprovado:false | FN:Pedido Finalizado:false | AA:Pedido retornado AA devido a um erro no "
          "faturamento:true",
          1, ""},
         {"a managerial sale marked printed", "update conf set confimprascauto = 'S' where confempparcod = 10", true,
-         {"Pedido gravado com sucesso."}, "FN", "AA:Pedido Aceito e Aprovado:false | FN:Pedido Finalizado:true", 1,
+         {"Pedido %1 gravado com sucesso."}, "FN", "AA:Pedido Aceito e Aprovado:false | FN:Pedido Finalizado:true", 1,
          "IM"},
     };
     for (const Caso &c : casos) {
@@ -636,8 +639,10 @@ TEST_F(TelaECF, RefusedFailedAndManagerialSalesAsATableOfCases)
         if (*c.antes)
             tdb.exec(c.antes);
         const QStringList mensagens = grava();
-        EXPECT_EQ(mensagens.mid(0, 1), c.mensagens);
         const int pedido = noBanco("select max(pvcod) from pv where pvempparcod = 10").toInt();
+        QStringList esperadas = c.mensagens;
+        esperadas.replaceInStrings(QStringLiteral("%1"), QString::number(pedido));
+        EXPECT_EQ(mensagens.mid(0, 1), esperadas);
         EXPECT_EQ(noBanco(QStringLiteral("select pvsta from pv where pvcod = %1").arg(pedido)), c.status);
         EXPECT_EQ(historico(pedido), c.historico);
         EXPECT_EQ(chamadas.filter(QStringLiteral("fatura")).size(), c.chamadas);
@@ -699,7 +704,10 @@ TEST_F(TelaECF, FailureInsideTheSaveFinalisesNothingAndKeepsTheTypedSale)
     EXPECT_EQ(campo("pvcliparcod")->AsInteger(), 51);
 
     tdb.exec("drop trigger falha_pvs on pvs");
-    EXPECT_EQ(grava(), QStringList{"Pedido gravado com sucesso."});
+    // The number the failed save drew is gone: the message names the saved one.
+    const QStringList gravado = grava();
+    EXPECT_EQ(gravado, QStringList{QStringLiteral("Pedido %1 gravado com sucesso.")
+                                       .arg(noBanco("select max(pvcod) from pv where pvempparcod = 10"))});
     EXPECT_EQ(chamadas.filter(QStringLiteral("fatura")).size(), 1);
     EXPECT_EQ(noBanco("select count(*) || '/' || min(pvsta) from pv where pvempparcod = 10"), "1/FN");
 }
@@ -718,7 +726,7 @@ TEST_F(TelaECF, AFailedFinalisationIsToldAfterTheSaveAndGravarOnTheShownSaleFini
     tela->tbGravarClick(nullptr);
     const QStringList mensagens = corpos(script);
     ASSERT_EQ(mensagens.size(), 2) << mensagens.join(u'|').toStdString();
-    EXPECT_EQ(mensagens[0], "Pedido gravado com sucesso.");
+    EXPECT_EQ(mensagens[0], "Pedido 40 gravado com sucesso.");
     EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("O pedido 40 não foi finalizado: "))
                 && mensagens[1].contains(QStringLiteral("pvs indisponivel")))
         << mensagens[1].toStdString();
@@ -976,10 +984,20 @@ TEST_F(TelaECF, TheReadingsXAndZGoToTheWorkstationsPrinterOnTheShopsClock)
 }
 
 // The fiscal memory reading of the fixed period goes through the maker's
-// library, its status code told.
+// library, its status code told, on a workstation of the maker's printer;
+// on the software printer's the screen says where its readings are made.
 TEST_F(TelaECF, TheFiscalMemoryReadingThroughTheMakersLibrary)
 {
     abre();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        tela->ToolButton2->Click();
+        EXPECT_EQ(corpos(script), QStringList{"A impressora fiscal desta estação é a ECF Virtual: as leituras e os "
+                                              "cancelamentos de cupom dela são feitos em \"Utilitário ECF\"."});
+        EXPECT_EQ(impressora.leiturasMemoria(), 0);
+    }
+    GravaRegistro(QStringLiteral("ecf_tipo"), QStringLiteral("1"));
     const struct {
         int codigo;
         const char *texto;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using kv::test::key;
 using kv::test::showActive;
 using kv::test::type;
@@ -277,6 +279,68 @@ TEST_F(Vinculados, AMoneyColumnShowsTwoDecimalsUnlessItsFieldSaysOtherwise)
     // A mask of the screen's own wins.
     v.FieldByName("vl")->SetDisplayFormat("#,##0.0");
     EXPECT_EQ(celula(0, 1), "149,5");
+}
+
+TEST_F(Vinculados, OnlyTheEditBeingTypedInShowsTheEditTextInEveryState)
+{
+    tdb.exec("create table val (id integer primary key, vl numeric(15,2))");
+    tdb.exec("insert into val values (1, 1234.5)");
+    TQuery v;
+    v.SetDatabase(&db);
+    v.SQL.SetText("select id, vl from val order by id");
+    v.SetCachedUpdates(true);
+    v.SetTableName("val");
+    v.SetKeyFieldNames("id");
+    v.Open();
+    v.FieldByName("vl")->SetDisplayFormat("#,##0.00");
+    TDataSource dv{&v};
+    auto *valor = new TDBEdit(&form);
+    auto *outroValor = new TDBEdit(&form);
+    valor->setGeometry(220, 10, 120, 24);
+    outroValor->setGeometry(220, 40, 120, 24);
+    for (TDBEdit *e : {valor, outroValor}) {
+        e->SetDataSource(&dv);
+        e->SetDataField("vl");
+        e->show();
+    }
+
+    const struct {
+        const char *estado;
+        std::function<void()> prepara;
+        const char *exibido, *editado;
+    } casos[] = {
+        {"browse", [&] {}, "1.234,50", "1234,5"},
+        {"edit", [&] { v.Edit(); }, "1.234,50", "1234,5"},
+        {"insert", [&] {
+             v.Insert();
+             v.FieldByName("vl")->SetAsDecimal(kv::Decimal::fromString(u"107.4"));
+         }, "107,40", "107,4"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.estado);
+        outro->SetFocus();
+        c.prepara();
+        EXPECT_EQ(valor->text(), c.exibido);
+        EXPECT_EQ(outroValor->text(), c.exibido);
+        valor->SetFocus();
+        EXPECT_EQ(valor->text(), c.editado);
+        EXPECT_EQ(outroValor->text(), c.exibido);
+        outroValor->SetFocus();
+        EXPECT_EQ(valor->text(), c.exibido);
+        EXPECT_EQ(outroValor->text(), c.editado);
+    }
+
+    // What is typed is written when the edit is left, and then shown in
+    // the display format; a read-only edit shows it so even focused.
+    valor->SetFocus();
+    valor->selectAll();
+    type("59,8");
+    outro->SetFocus();
+    EXPECT_EQ(v.FieldByName("vl")->AsString(), "59,8");
+    EXPECT_EQ(valor->text(), "59,80");
+    outroValor->SetReadOnly(true);
+    outroValor->SetFocus();
+    EXPECT_EQ(outroValor->text(), "59,80");
 }
 
 TEST_F(Vinculados, AReloadKeepsTheGridsColumnWithoutLeavingOrEnteringIt)

@@ -160,6 +160,12 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
 
     DsPV.OnStateChange = [this](TDataSource *s) { DsPVStateChange(s); };
     QueryPV.OnNewRecord = [this](TDataSet *d) { QueryPVNewRecord(d); };
+    // The header's money as "#,##0.00" beside the footer's sub-total.
+    QueryPV.AfterOpen = [](TDataSet *d) {
+        for (const char *nome : {"pvvt", "pvvtate", "pvfrete", "pv_seguro", "pvvldesc"})
+            if (TField *f = d->FindField(QString::fromLatin1(nome)))
+                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
     QueryPV.AfterCancel = [this](TDataSet *d) { QueryPVAfterCancel(d); };
     QueryPV.AfterScroll = [this](TDataSet *d) { QueryPVAfterScroll(d); };
     QueryPV.BeforeEdit = [this](TDataSet *d) { QueryPVBeforeEdit(d); };

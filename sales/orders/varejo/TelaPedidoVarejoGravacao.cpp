@@ -248,11 +248,14 @@ void TelaPedidoVarejo::QueryPVAfterPost(TDataSet *)
     e.observacao = MemoObs->Text();
     e.observacaoCarregada = &ObservacaoCarregada;
     e.campoDescricao = aprovacao ? QStringLiteral("ProDes") : QStringLiteral("pviprodes");
-    e.mostraResultado = [this, aprovacao](const ResultadoGravacaoPV &r) {
+    e.mostraResultado = [this, aprovacao, ecf](const ResultadoGravacaoPV &r) {
         MemoCortes->SetLines(r.cortes);
         MemoCortes->SetVisible(r.mostraCortes);
         if (!r.mostraCortes) {
-            if (aprovacao)
+            // The coupon screen's sale names the number the save gave it.
+            if (ecf)
+                Mensagem(QStringLiteral("Pedido %1 gravado com sucesso.").arg(campo("pvcod")->AsInteger()), 8);
+            else if (aprovacao)
                 Mensagem(QStringLiteral("Pedido gravado com sucesso."), 8);
             else if (TStatusPanel *p = StatusBar1->Panels(0))
                 p->SetText(QStringLiteral("Pedido gravado com sucesso."));
