@@ -7,6 +7,7 @@
 
 #include "core/RotinasDominio.h"
 #include "core/tests/ApoioBusca.h"
+#include "core/tests/ApoioFalhaInjetada.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -136,6 +137,50 @@ TEST_F(ItensTelaPV, AnItemAppliedWithEnterIsWrittenWithTheOrder)
     EXPECT_EQ(itensNoBanco(), itensNaTela());
     EXPECT_EQ(pedido(f->CodigoPedido(), "pvvldesc::float8, pvvltotal::float8"), "1.2|22.8");
     EXPECT_EQ(QApplication::focusWidget(), f->EditProCod);
+}
+
+// A line whose write fails at each of its statements in turn, the commit
+// included: the order stays in edit with nothing stored, the grid without
+// the line, the entry row as typed and "Gravar" enabled; the Enter after the
+// last failure writes the line as a first Enter does.
+TEST_F(ItensTelaPV, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheOrderEditable)
+{
+    novoPedido();
+    digita("1", "2");
+    const auto tela = [this] {
+        return QStringList{itensNaTela(),
+                           f->EditProCod->Text(),
+                           f->EditProDes->Text(),
+                           f->EditQtde->Text(),
+                           f->EditVlVenda->Text(),
+                           f->EditQtdeItens->Text(),
+                           f->EditValorTabela->Text(),
+                           QString::number(f->tbGravar->Enabled()),
+                           QString::number(f->QueryPV.State())};
+    };
+    const QStringList digitada = tela();
+    ASSERT_EQ(digitada.mid(1, 2), QStringList({"1", "ARROZ"}));
+    const QString banco = QStringLiteral("select (select count(*) from pv) || '/' || (select count(*) from pvi) || '/' "
+                                         "|| (select trim_scale(sum(estqtderes)) from est)");
+    const QString antes = noBanco(banco);
+    kv::ModalScript script;
+    for (int comando = 1;; ++comando) {
+        kv::test::FalhaInjetada falha(db, comando);
+        script.press(QStringLiteral("&OK"));
+        enter();
+        if (!falha.Falhou())
+            break;
+        EXPECT_TRUE(corpo(script.last()).startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+            << corpo(script.last()).toStdString();
+        EXPECT_EQ(tela(), digitada) << corpo(script.last()).toStdString();
+        EXPECT_EQ(noBanco(banco), antes) << corpo(script.last()).toStdString();
+        ASSERT_LT(comando, 80) << "the line was never written";
+    }
+    EXPECT_EQ(itensNoBanco(), "1/101/1/2/10.8");
+    EXPECT_EQ(itensNoBanco(), itensNaTela());
+    EXPECT_EQ(f->EditQtdeItens->Text(), "1");
+    EXPECT_EQ(f->EditProCod->Text(), "");
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
 }
 
 TEST_F(ItensTelaPV, ARefusedItemFocusesItsEditAndWritesNothing)
