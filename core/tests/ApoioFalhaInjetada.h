@@ -2,7 +2,8 @@
 // A failure injected into a save: the n-th statement a database sends from
 // inside a transaction (its "commit" counted) fails as the server would,
 // with "falha injetada no comando n (UPDATE em nf)", before it reaches the
-// server. A test tries a save with the failure at statement 1, 2, ... until
+// server (a refused commit rolls the transaction back, as the server does).
+// A test tries a save with the failure at statement 1, 2, ... until
 // one goes through: every statement of the save has failed once.
 
 #include "platform/db/Exceptions.h"
@@ -40,7 +41,9 @@ public:
             m_enviados << nome;
             if (int(m_enviados.size()) == m_comando && !m_falhou) {
                 m_falhou = true;
-                m_dentro = primeira == QLatin1String("commit") ? false : m_dentro;
+                // A commit the server refuses has rolled the transaction back.
+                if (primeira == QLatin1String("commit"))
+                    m_db.Rollback();
                 throw EDBEngineError(QStringLiteral("falha injetada no comando ") + nome, QStringLiteral("XX000"));
             }
         });

@@ -91,6 +91,8 @@ struct TelaDigitadaTeste : ::testing::Test, kv::test::BancoDeTela {
     // What the screen shows and holds, row by row with each row's update.
     QString quadro()
     {
+        // What the controls hold is what the record holds.
+        q.UpdateRecord();
         QStringList linhas;
         const int atual = q.RecNo();
         const auto estado = q.State();
