@@ -18,6 +18,7 @@
 #include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "finance/receivables/FiltroBaixados.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/RegrasBaixa.h"
@@ -779,10 +780,14 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         return;
     if (Mensagem(QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"), 16) != 6)
         return;
+    // A write-off that does not go through gives the documents back as
+    // marked and typed.
+    kv::TelaDigitada digitada(this, {&QueryDoc});
     if (QueryDoc.State() == dsEdit)
         QueryDoc.Post();
     Aguarde(2);
     QueryDoc.SetFiltered(true);
+    bool baixados = false;
     TControleTransacao::IniciarTransacao(this);
     try {
         if (QueryDoc.IsEmpty())
@@ -803,6 +808,7 @@ void TFormBaiRC::ToolButton1Click(TObject *)
             if (!vales->IsEmpty())
                 doc->BaixarDocumentos(vales.get(), caixa, QStringLiteral("RECEBER"), false, agrupar, true);
             TControleTransacao::ConfirmarTransacao(this);
+            baixados = true;
         } else {
             TControleTransacao::DesfazerTransacao(this);
         }
@@ -810,14 +816,19 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         TControleTransacao::DesfazerTransacao(this);
         if (QueryDoc.Active())
             QueryDoc.SetFiltered(false);
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
         FechaAguarde();
-        SelecionarAbertos();
         return;
     }
-    // What was not written is read again; typed values of those rows are lost.
     QueryDoc.SetFiltered(false);
     FechaAguarde();
+    if (!baixados) {
+        digitada.Restaura();
+        return;
+    }
+    digitada.Gravada();
+    // What was not written is read again; typed values of those rows are lost.
     SelecionarAbertos();
 }
 
