@@ -164,7 +164,7 @@ TelaDigitada::TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> data
         return;
     for (QWidget *w : tela->findChildren<QWidget *>()) {
         // Another window (a dialog the screen owns) is not the screen.
-        if (w->isWindow() || teladigitada::dentroDeOutro(w, tela))
+        if (w->window() != tela->window() || teladigitada::dentroDeOutro(w, tela))
             continue;
         m_controles.push_back(std::make_unique<Controle>(w));
     }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kv::test {
 
 class FalhaInjetada
@@ -75,5 +77,22 @@ private:
     bool m_dentro = false, m_falhou = false;
     QStringList m_enviados;
 };
+
+// Tries `tentativa` with the failure at statement 1, 2, ... until an
+// attempt in which none failed (the save went through), calling
+// `depoisDaFalha` with the statement's number after each failed one; at most
+// `limite` attempts. Returns the number of statements that failed.
+inline int FalhaEmCadaComando(TDatabase &db, const std::function<void()> &tentativa,
+                              const std::function<void(int comando)> &depoisDaFalha, int limite = 200)
+{
+    for (int comando = 1; comando <= limite; ++comando) {
+        FalhaInjetada falha(db, comando);
+        tentativa();
+        if (!falha.Falhou())
+            return comando - 1;
+        depoisDaFalha(comando);
+    }
+    return limite;
+}
 
 } // namespace kv::test

@@ -155,19 +155,20 @@ TEST_F(TelaDigitadaTeste, AFailureAtEachStatementGivesTheScreenBackAndTheNextSav
     ASSERT_EQ(digitado, "1:ARROZ,2:FEIJAO PRETO,4:OLEO,5:ACUCAR|estado 3 na linha 4|ACUCAR|77|1|X|1|4 itens|3")
         << digitado.toStdString();
     QStringList falhas;
-    for (int comando = 1;; ++comando) {
-        kv::test::FalhaInjetada falha(db, comando);
-        try {
-            grava();
-        } catch (const kv::BaseException &e) {
-            falhas << e.message();
-        }
-        if (!falha.Falhou())
-            break;
-        EXPECT_EQ(quadro(), digitado) << falhas.last().toStdString();
-        EXPECT_EQ(itens(), "1:ARROZ,2:FEIJAO,3:SAL") << falhas.last().toStdString();
-        ASSERT_LT(comando, 10) << "the save never went through";
-    }
+    kv::test::FalhaEmCadaComando(
+        db,
+        [&] {
+            try {
+                grava();
+            } catch (const kv::BaseException &e) {
+                falhas << e.message();
+            }
+        },
+        [&](int) {
+            EXPECT_EQ(quadro(), digitado) << falhas.last().toStdString();
+            EXPECT_EQ(itens(), "1:ARROZ,2:FEIJAO,3:SAL") << falhas.last().toStdString();
+        },
+        10);
     // The deletion, the change and both insertions, then the commit.
     EXPECT_EQ(falhas, QStringList({"falha injetada no comando 1 (UPDATE em item)",
                                    "falha injetada no comando 2 (DELETE em item)",

@@ -302,19 +302,20 @@ TEST_F(TelaImportacao, ASaveFailingAtAnyStatementStoresNothingAndKeepsTheInvoice
         "select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi), (select count(*) from cpr), "
         "(select coalesce(sum(estqtdebloq), 0) from est), (select count(*) from mov))");
     const QString antes = noBanco(banco);
-    for (int comando = 1;; ++comando) {
-        kv::test::FalhaInjetada falha(db, comando);
-        script.press("&Sim");
-        script.press("&OK");
-        f->tbGravar->Click();
-        if (!falha.Falhou())
-            break;
-        EXPECT_TRUE(corpo(script.last()).startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
-            << corpo(script.last()).toStdString();
-        EXPECT_EQ(tela(), digitada) << corpo(script.last()).toStdString();
-        EXPECT_EQ(noBanco(banco), antes) << corpo(script.last()).toStdString();
-        ASSERT_LT(comando, 120) << "the save never went through";
-    }
+    kv::test::FalhaEmCadaComando(
+        db,
+        [&] {
+            script.press("&Sim");
+            script.press("&OK");
+            f->tbGravar->Click();
+        },
+        [&](int comando) {
+            const QString dito = corpo(script.last());
+            EXPECT_TRUE(dito.startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+                << dito.toStdString();
+            EXPECT_EQ(tela(), digitada) << dito.toStdString();
+            EXPECT_EQ(noBanco(banco), antes) << dito.toStdString();
+        });
     const int nfcod = campo("nfcod")->AsInteger();
     EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfnum, nfsta, nfobs) from nf where nfcod = %1").arg(nfcod)),
               "101|NA|CONTAINER 40");

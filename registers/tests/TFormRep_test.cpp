@@ -128,13 +128,8 @@ TEST_F(Representantes, AFailedSaveStoresNothingAndKeepsTheChanges)
 TEST_F(Representantes, ARefusedNewPartnersDocumentStaysOpenForCorrection)
 {
     novo("529.982.247-25");
-    for (int comando = 1;; ++comando) {
-        kv::test::FalhaInjetada falha(db, comando);
-        const QStringList textos = grava();
-        if (!falha.Falhou()) {
-            EXPECT_TRUE(textos.isEmpty()) << textos.join(u'|').toStdString();
-            break;
-        }
+    QStringList textos;
+    kv::test::FalhaEmCadaComando(db, [&] { textos = grava(); }, [&](int comando) {
         ASSERT_EQ(textos.size(), 1);
         EXPECT_TRUE(textos[0].contains(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
             << textos[0].toStdString();
@@ -142,7 +137,6 @@ TEST_F(Representantes, ARefusedNewPartnersDocumentStaysOpenForCorrection)
         EXPECT_EQ(cad->QueryPar.State(), dsInsert) << textos[0].toStdString();
         EXPECT_FALSE(FormRep->DBEditParCNPJCPF->ReadOnly()) << textos[0].toStdString();
         EXPECT_FALSE(par("parcnpjcpf")->ReadOnly()) << textos[0].toStdString();
-        ASSERT_LT(comando, 60) << "the save never went through";
         if (comando == 1) {
             // The right CPF, typed over the wrong one.
             FormRep->DBEditParCNPJCPF->setFocus();
@@ -152,7 +146,8 @@ TEST_F(Representantes, ARefusedNewPartnersDocumentStaysOpenForCorrection)
             FormRep->DBEditParDes->setFocus();
             QCoreApplication::processEvents();
         }
-    }
+    });
+    EXPECT_TRUE(textos.isEmpty()) << textos.join(u'|').toStdString();
     EXPECT_EQ(noBanco("select parcod || ' ' || parcnpjcpf from par join rep on repparcod = parcod"),
               "800 11144477735");
 }

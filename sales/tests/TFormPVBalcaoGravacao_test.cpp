@@ -827,21 +827,22 @@ TEST_F(InsercaoBalcaoTela, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheProductBo
     const QString estoque = QStringLiteral("select trim_scale(estqtderes) from est where estprocod = 2");
     const QString reservado = noBanco(estoque);
     kv::ModalScript script;
-    for (int comando = 1;; ++comando) {
-        kv::test::FalhaInjetada falha(db, comando);
-        script.press("&OK");
-        f->EditQtde->SetFocus();
-        QCoreApplication::processEvents();
-        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        if (!falha.Falhou())
-            break;
-        const QString dito = script.last().text.section(QLatin1Char('\n'), 1);
-        EXPECT_TRUE(dito.startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando))) << dito.toStdString();
-        EXPECT_EQ(tela(), digitada) << dito.toStdString();
-        EXPECT_EQ(feijaoNoPedido(), "") << dito.toStdString();
-        EXPECT_EQ(noBanco(estoque), reservado) << dito.toStdString();
-        ASSERT_LT(comando, 80) << "the line was never written";
-    }
+    kv::test::FalhaEmCadaComando(
+        db,
+        [&] {
+            script.press("&OK");
+            f->EditQtde->SetFocus();
+            QCoreApplication::processEvents();
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        },
+        [&](int comando) {
+            const QString dito = script.last().text.section(QLatin1Char('\n'), 1);
+            EXPECT_TRUE(dito.startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+                << dito.toStdString();
+            EXPECT_EQ(tela(), digitada) << dito.toStdString();
+            EXPECT_EQ(feijaoNoPedido(), "") << dito.toStdString();
+            EXPECT_EQ(noBanco(estoque), reservado) << dito.toStdString();
+        });
     EXPECT_NE(feijaoNoPedido(), "");
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
     EXPECT_TRUE(f->EditProCod->isEnabled());

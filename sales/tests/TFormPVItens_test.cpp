@@ -164,18 +164,19 @@ TEST_F(ItensTelaPV, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheOrderEditable)
                                          "|| (select trim_scale(sum(estqtderes)) from est)");
     const QString antes = noBanco(banco);
     kv::ModalScript script;
-    for (int comando = 1;; ++comando) {
-        kv::test::FalhaInjetada falha(db, comando);
-        script.press(QStringLiteral("&OK"));
-        enter();
-        if (!falha.Falhou())
-            break;
-        EXPECT_TRUE(corpo(script.last()).startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
-            << corpo(script.last()).toStdString();
-        EXPECT_EQ(tela(), digitada) << corpo(script.last()).toStdString();
-        EXPECT_EQ(noBanco(banco), antes) << corpo(script.last()).toStdString();
-        ASSERT_LT(comando, 80) << "the line was never written";
-    }
+    kv::test::FalhaEmCadaComando(
+        db,
+        [&] {
+            script.press(QStringLiteral("&OK"));
+            enter();
+        },
+        [&](int comando) {
+            const QString dito = corpo(script.last());
+            EXPECT_TRUE(dito.startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+                << dito.toStdString();
+            EXPECT_EQ(tela(), digitada) << dito.toStdString();
+            EXPECT_EQ(noBanco(banco), antes) << dito.toStdString();
+        });
     EXPECT_EQ(itensNoBanco(), "1/101/1/2/10.8");
     EXPECT_EQ(itensNoBanco(), itensNaTela());
     EXPECT_EQ(f->EditQtdeItens->Text(), "1");

@@ -336,21 +336,19 @@ TEST_F(TelaMontagemCarregamento, AnEditedLoadingWhoseSaveFailsStaysAsTypedAndThe
     ASSERT_EQ(digitada.mid(0, 4), QStringList({"1", "0", "1", "1"}));
     const QString antes = pedidos();
     ASSERT_EQ(antes, QStringLiteral("1:MT:%1,2:MT:%1,3:MT:%1,4:AA:0").arg(car));
-    for (int comando = 1;; ++comando) {
-        kv::test::FalhaInjetada falha(db, comando);
-        const QStringList textos = Grava(f, {"&OK"});
-        if (!falha.Falhou()) {
-            EXPECT_EQ(textos, QStringList());
-            break;
-        }
-        ASSERT_EQ(textos.size(), 1);
-        EXPECT_TRUE(textos[0].startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
-            << textos[0].toStdString();
-        EXPECT_TRUE(f->Editando()) << textos[0].toStdString();
-        EXPECT_EQ(tela(), digitada) << textos[0].toStdString();
-        EXPECT_EQ(pedidos(), antes) << textos[0].toStdString();
-        ASSERT_LT(comando, 40) << "the save never went through";
-    }
+    QStringList textos;
+    const int falhas = kv::test::FalhaEmCadaComando(
+        db, [&] { textos = Grava(f, {"&OK"}); },
+        [&](int comando) {
+            ASSERT_EQ(textos.size(), 1);
+            EXPECT_TRUE(textos[0].startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+                << textos[0].toStdString();
+            EXPECT_TRUE(f->Editando()) << textos[0].toStdString();
+            EXPECT_EQ(tela(), digitada) << textos[0].toStdString();
+            EXPECT_EQ(pedidos(), antes) << textos[0].toStdString();
+        });
+    EXPECT_GE(falhas, 5);
+    EXPECT_EQ(textos, QStringList());
     EXPECT_FALSE(f->Editando());
     EXPECT_EQ(pedidos(), QStringLiteral("1:MT:%1,2:AA:0,3:MT:%1,4:MT:%1").arg(car));
 }
