@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QTableWidget>
 
 namespace teladigitada {
@@ -77,8 +76,6 @@ struct TelaDigitada::Controle {
                 valor = b->isChecked();
         } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
             valor = d->dateTime();
-        } else if (auto *t = qobject_cast<QTabWidget *>(w)) {
-            valor = t->currentIndex();
         } else if (auto *l = qobject_cast<QLabel *>(w)) {
             texto = l->text();
         } else if (auto *g = qobject_cast<QTableWidget *>(w)) {
@@ -125,8 +122,6 @@ struct TelaDigitada::Controle {
                 b->setChecked(valor.toBool());
         } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
             d->setDateTime(valor.toDateTime());
-        } else if (auto *t = qobject_cast<QTabWidget *>(w)) {
-            t->setCurrentIndex(valor.toInt());
         } else if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->text() != texto)
                 l->setText(texto);

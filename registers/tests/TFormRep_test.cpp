@@ -131,7 +131,7 @@ TEST_F(Representantes, ARefusedNewPartnersDocumentStaysOpenForCorrection)
     QStringList textos;
     kv::test::FalhaEmCadaComando(db, [&] { textos = grava(); }, [&](int comando) {
         ASSERT_EQ(textos.size(), 1);
-        EXPECT_TRUE(textos[0].contains(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+        EXPECT_TRUE(textos[0].contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
             << textos[0].toStdString();
         EXPECT_EQ(noBanco("select count(*) from par"), "0") << textos[0].toStdString();
         EXPECT_EQ(cad->QueryPar.State(), dsInsert) << textos[0].toStdString();

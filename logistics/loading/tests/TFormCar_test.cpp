@@ -24,7 +24,6 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QProgressBar>
-#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -325,7 +324,7 @@ TEST_F(TelaMontagemCarregamento, AnEditedLoadingWhoseSaveFailsStaysAsTypedAndThe
     for (const int pedido : {2, 4}) {
         f->TreeView1->setFocus();
         f->TreeView1->setCurrentItem(f->ItemDoNo(f->Arvore().NoDoPedido(pedido, 1)));
-        QTest::keyClick(f->TreeView1, Qt::Key_Space);
+        kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), f->TreeView1);
     }
     const auto tela = [f] {
         return QStringList{QString::number(marca(f, 1)), QString::number(marca(f, 2)), QString::number(marca(f, 3)),
