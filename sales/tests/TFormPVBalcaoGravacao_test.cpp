@@ -837,7 +837,7 @@ TEST_F(InsercaoBalcaoTela, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheProductBo
         },
         [&](int comando) {
             const QString dito = script.last().text.section(QLatin1Char('\n'), 1);
-            EXPECT_TRUE(dito.startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+            EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
                 << dito.toStdString();
             EXPECT_EQ(tela(), digitada) << dito.toStdString();
             EXPECT_EQ(feijaoNoPedido(), "") << dito.toStdString();

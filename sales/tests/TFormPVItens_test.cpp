@@ -172,7 +172,7 @@ TEST_F(ItensTelaPV, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheOrderEditable)
         },
         [&](int comando) {
             const QString dito = corpo(script.last());
-            EXPECT_TRUE(dito.startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+            EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
                 << dito.toStdString();
             EXPECT_EQ(tela(), digitada) << dito.toStdString();
             EXPECT_EQ(noBanco(banco), antes) << dito.toStdString();

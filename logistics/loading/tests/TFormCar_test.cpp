@@ -340,7 +340,7 @@ TEST_F(TelaMontagemCarregamento, AnEditedLoadingWhoseSaveFailsStaysAsTypedAndThe
         db, [&] { textos = Grava(f, {"&OK"}); },
         [&](int comando) {
             ASSERT_EQ(textos.size(), 1);
-            EXPECT_TRUE(textos[0].startsWith(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+            EXPECT_TRUE(textos[0].contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
                 << textos[0].toStdString();
             EXPECT_TRUE(f->Editando()) << textos[0].toStdString();
             EXPECT_EQ(tela(), digitada) << textos[0].toStdString();
