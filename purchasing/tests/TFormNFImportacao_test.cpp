@@ -300,7 +300,7 @@ TEST_F(TelaImportacao, ASaveFailingAtAnyStatementStoresNothingAndKeepsTheInvoice
     ASSERT_EQ(digitada[4], "CONTAINER 40");
     const QString banco = QStringLiteral(
         "select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi), (select count(*) from cpr), "
-        "(select coalesce(sum(estqtdebloq), 0) from est), (select count(*) from mov))");
+        "(select coalesce(sum(estqtdebloq), 0) from est), (select count(*) from estmv))");
     const QString antes = noBanco(banco);
     kv::test::FalhaEmCadaComando(
         db,

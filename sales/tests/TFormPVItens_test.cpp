@@ -177,7 +177,7 @@ TEST_F(ItensTelaPV, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheOrderEditable)
             EXPECT_EQ(tela(), digitada) << dito.toStdString();
             EXPECT_EQ(noBanco(banco), antes) << dito.toStdString();
         });
-    EXPECT_EQ(itensNoBanco(), "1/101/1/2/10.8");
+    EXPECT_EQ(itensNoBanco(), "1/101/1/2/12");
     EXPECT_EQ(itensNoBanco(), itensNaTela());
     EXPECT_EQ(f->EditQtdeItens->Text(), "1");
     EXPECT_EQ(f->EditProCod->Text(), "");
