@@ -150,8 +150,6 @@ struct TelaDigitada::Controle {
     }
 };
 
-// The page shown and the focus are not copied: they stay where the failure
-// put them (on the field a refusal names).
 TelaDigitada::TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> datasets)
 {
     for (TDataSet *ds : datasets)

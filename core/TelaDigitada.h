@@ -14,9 +14,10 @@
 // back, in this order: each dataset's records with their pending updates,
 // its state (the record being edited or inserted still so) and current
 // record; each value given to Guarda; what the screen's own controls (those
-// not tied to a field) held: texts, choices, checks, dates, pages, the
-// cells of string grids, labels, and which controls were enabled or
-// read-only; then the screen's redraw. The datasets' events and the
+// not tied to a field) held: texts, choices, checks, dates, the cells of
+// string grids, labels, and which controls were enabled or read-only; then
+// the screen's redraw. The page shown and the focus stay where the failure
+// put them (on the field a refusal names). The datasets' events and the
 // controls' handlers do not run on the way back: nothing is looked up,
 // spread or reloaded. The next "Gravar" is a first save again: inserted
 // rows are inserted, keys drawn by the failed attempt are gone.
