@@ -829,9 +829,7 @@ void TFormCar::tbGravarClick(TObject *)
         digitada.Restaura();
         TratarExcecaoDataSet(e, nullptr);
     } catch (const EAbort &) {
-        // A refusal before the transaction already told the user why and
-        // marked what it refused; the row is still in edit.
-        digitada.Dispensa();
+        // A refusal already told the user why.
     } catch (const kv::BaseException &e) {
         digitada.Restaura();
         Mensagem(e.message(), 4);
