@@ -117,8 +117,7 @@ public:
     void RetornaSQLMatriz(QObject *Sender, quint8 tipo, QString &sql) const;
 
 private:
-    // True when the company was stored.
-    bool grava();
+    void grava();
     void mostraMatriz();
     void retira();
 };

@@ -214,8 +214,7 @@ public:
     void QFornRepBeforeDelete(TDataSet *DataSet);
 
 private:
-    // True when the supplier was stored.
-    bool grava(bool inserindo);
+    void grava(bool inserindo);
     void abreDetalhes(int codigo);
     void preencheDescricoes(int codigo);
     bool fornecedorCarregado() const;

@@ -140,8 +140,7 @@ public:
     void RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) const;
 
 private:
-    // True when the employee was stored.
-    bool grava();
+    void grava();
     void retira();
     TCriadorLookup *m_secao = nullptr;
 };

@@ -175,8 +175,7 @@ public:
     TProvedorSQL ProvedorDe(QWidget *codigo) const;
 
 private:
-    // True when the representative was stored.
-    bool grava(bool inserindo);
+    void grava(bool inserindo);
     bool rcaCarregado() const;
     int codigoRCA() const;
     // Runs a statement action, showing its error as a warning.

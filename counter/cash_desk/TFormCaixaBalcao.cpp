@@ -1,6 +1,5 @@
 #include "counter/cash_desk/TFormCaixaBalcao.h"
 #include "core/DataServidor.h"
-#include "core/TelaDigitada.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
@@ -564,14 +563,8 @@ void TFormCaixaBalcao::tbGravarClick(TObject *)
             return;
         }
         kv::NotaEfetivada nota;
-        {
-            // A settlement that does not go through leaves the marked
-            // instalments and the documents typed as they were.
-            kv::TelaDigitada digitada(this, {&Efetivacao->QueryCPRPG, &Efetivacao->QueryDoc});
-            if (!Efetivacao->EfetivaParcelas(kv::CodigoDigitado(EditCxCod->Text()), &nota))
-                return;
-            digitada.Gravada();
-        }
+        if (!Efetivacao->EfetivaParcelas(kv::CodigoDigitado(EditCxCod->Text()), &nota))
+            return;
         Mensagem(nota.Texto(), 8);
         if (Caixa->DesdobramentoObrigatorio)
             kv::CaixaBalcao::AbreDocumentoFiscal(nota.especie, nota.nota);

@@ -80,6 +80,12 @@ int GravaCarregamentoEmTransacao(TQuery &car, const void *dono,
     return carregamento;
 }
 
+void RetomaEdicaoCarregamento(TQuery &car)
+{
+    if (car.Active() && car.State() == dsBrowse && car.UpdatesPending())
+        car.Edit();
+}
+
 void ConfereExclusaoCarregamento(TDataSet *car)
 {
     if (CarregamentoEditavel(car->FieldByName(QStringLiteral("carcod"))->AsInteger(),

@@ -15,7 +15,6 @@
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/RotinasGravacao.h"
-#include "core/TelaDigitada.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TFormBuscaNotasCar.h"
 #include "platform/db/TField.h"
@@ -560,9 +559,6 @@ void TFormCarNf::tbGravarClick(TObject *)
 {
     if (!Editando())
         return;
-    // A save that does not go through leaves the loading and the marked
-    // invoices as the user left them.
-    kv::TelaDigitada digitada(this, {&QueryCar, &QNotas});
     QNotas.DisableControls();
     try {
         const std::vector<kv::NotaCarregamento> notas = notasDaLista();
@@ -576,11 +572,10 @@ void TFormCarNf::tbGravarClick(TObject *)
                                        QueryCar.FieldByName(QStringLiteral("carveicod"))->AsInteger(),
                                        QueryCar.FieldByName(QStringLiteral("carmotparcod"))->AsInteger(), notas);
         });
-        digitada.Gravada();
     } catch (const EAbort &) {
-        // A refusal already told the user why.
+        kv::RetomaEdicaoCarregamento(QueryCar);
     } catch (const kv::BaseException &e) {
-        digitada.Restaura();
+        kv::RetomaEdicaoCarregamento(QueryCar);
         Mensagem(e.message(), 4);
     }
     QNotas.EnableControls();

@@ -11,7 +11,6 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidarCampo.h"
-#include "core/TelaDigitada.h"
 #include "logistics/loading/Carregamento.h"
 #include "logistics/loading/ModeloMotorista.h"
 #include "logistics/loading/PosMontagem.h"
@@ -340,9 +339,6 @@ void TFormCarPV::tbGravarClick(TObject *)
     if (Mensagem(QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"), 16) != mrYes)
         return;
     TQuery &car = m_dm->QCar;
-    // A save that does not go through leaves the loading and the marks as
-    // the user left them.
-    kv::TelaDigitada digitada(this, {&car, &QPedidos});
     try {
         // A code still being typed has not been checked by its field yet.
         for (auto [edit, lookup, nome] : {std::tuple{DBEditMot, LookupMot, "Motorista"},
@@ -369,15 +365,14 @@ void TFormCarPV::tbGravarClick(TObject *)
             kv::VinculaPedidosLivres(carregamento, CodigoUsuario,
                                      car.FieldByName(QStringLiteral("carcadhorario"))->AsDateTime(), pedidos);
         });
-        digitada.Gravada();
         Mensagem(QStringLiteral("Número de pedidos montados: ") + QString::number(pedidos.size()), 8);
     } catch (const TExcecaoDataSet &e) {
-        digitada.Restaura();
+        kv::RetomaEdicaoCarregamento(car);
         TratarExcecaoDataSet(e, nullptr);
     } catch (const EAbort &) {
-        // A refusal already told the user why.
+        kv::RetomaEdicaoCarregamento(car);
     } catch (const kv::BaseException &e) {
-        digitada.Restaura();
+        kv::RetomaEdicaoCarregamento(car);
         Mensagem(e.message(), 4);
     }
 }

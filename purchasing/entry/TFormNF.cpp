@@ -22,7 +22,6 @@
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
 #include "core/ValidacaoCodigo.h"
-#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -36,6 +35,7 @@
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/entry/EntradaDigitada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/ImportacaoXMLEntrada.h"
@@ -166,15 +166,19 @@ void TFormNF::tbGravarClick(TObject *)
         ~FechaJanela() { fecha(); }
     } aguarde;
     // What the user left on the screen, given back if the save fails.
-    kv::TelaDigitada digitada(this, {&QueryNF, &QueryNFI, &QueryNFOD, &QueryNFE, &QueryCPRPG});
-    digitada.AoRestaurar([this] {
+    const kv::EntradaDigitada digitada{&QueryNF, &QueryNFI, &QueryNFOD, &QueryNFE, &QueryCPRPG};
+    bool gravada = false;
+    const auto volta = [&] {
+        if (gravada)
+            return;
+        digitada.Restaura();
         m_itens->TotalizaItens();
         mostraTotaisItens();
         m_despesas->TotalizaDespesas();
         mostraTotalDespesas();
         mostraTotaisParcelas();
         habilitaControles();
-    });
+    };
     try {
         confereCodigoFocado();
         if (tipo == QLatin1String("AJ"))
@@ -203,7 +207,7 @@ void TFormNF::tbGravarClick(TObject *)
         ProgressBar1->setValue(0);
         g.Progresso = [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); };
         kv::GravaEntrada(g);
-        digitada.Gravada();
+        gravada = true;
         // Saved: from here on the entry stays saved, and what fails is
         // named as left to do.
         ObservacaoCarregada = g.ObservacaoCarregada;
@@ -230,14 +234,14 @@ void TFormNF::tbGravarClick(TObject *)
             Mensagem(aviso, 4);
     } catch (const EAbort &) {
         ProgressBar1->setVisible(false);
-        digitada.Restaura();
+        volta();
         throw;
     } catch (const Exception &e) {
         ProgressBar1->setVisible(false);
         aguarde.fecha();
         // The entry stays keyed as the user left it, header and lines, for
         // correction and another "Gravar".
-        digitada.Restaura();
+        volta();
         Mensagem(e.Message(), 4);
         // Whoever saved (a button, closing the screen) stops here.
         Abort();

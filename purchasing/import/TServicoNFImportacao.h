@@ -24,7 +24,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class TDMImportacao;
 
@@ -53,10 +52,9 @@ public:
     // Refuses a numbered invoice; otherwise the header goes into edit mode.
     void Alterar();
     // Saves the invoice with the management account and cost centre of its
-    // payable, and the observation typed when one is given (written in the
-    // same transaction). Every refusal is raised (those that name a header
-    // field as TExcecaoDataSet), before anything is written.
-    void Gravar(int conta, int centroCusto, const std::optional<QString> &observacao = std::nullopt);
+    // payable. Every refusal is raised (those that name a header field as
+    // TExcecaoDataSet), before anything is written.
+    void Gravar(int conta, int centroCusto);
     // Deletes the current invoice and shows any refusal or failure as a
     // warning.
     void Excluir();

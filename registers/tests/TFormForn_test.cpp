@@ -208,8 +208,7 @@ TEST_F(Fornecedores, AFailedSupplierRowRollsThePartnerBackAndASecondSaveSucceeds
     EXPECT_EQ(grava().size(), 1);
     EXPECT_EQ(noBanco("select count(*) from par where parcod >= 700"), "0");
     EXPECT_EQ(noBanco("select count(*) from forn"), "0");
-    // A new supplier stays new, as typed.
-    ASSERT_EQ(FormForn->QueryPar.State(), dsInsert);
+    ASSERT_EQ(FormForn->QueryPar.State(), dsEdit);
     forn("forpze")->SetAsInteger(5);
     EXPECT_TRUE(grava().isEmpty());
     EXPECT_EQ(noBanco("select parcod || ' ' || forpze || ' ' || forcn from par join forn on forparcod = parcod"),

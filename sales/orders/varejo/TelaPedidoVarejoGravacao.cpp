@@ -13,7 +13,6 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TextoControles.h"
-#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -159,18 +158,8 @@ void TelaPedidoVarejo::tbGravarClick(TObject *)
             }
         }
     }
-    // A save that does not go through gives the order back as typed, its
-    // lines and the lists the save releases with it.
-    TelaDigitada digitada(this, {&QueryPV, &QueryPVI});
-    digitada.Guarda(ListaItens);
-    digitada.Guarda(ListaReserva);
-    digitada.Guarda(ListaDisponivel);
-    digitada.Guarda(ObservacaoCarregada);
-    m_gravado = false;
     try {
         QueryPV.Post();
-        if (m_gravado)
-            digitada.Gravada();
     } catch (...) {
         // A post refused after the checks (a required field, say) must not
         // keep the save's transaction and the customer's row meanwhile.
@@ -276,8 +265,7 @@ void TelaPedidoVarejo::QueryPVAfterPost(TDataSet *)
     };
     if (!aprovacao || ecf)
         e.finaliza = [this] { finalizaPedido(); };
-    m_gravado = ProcessaGravacaoPedidoPV(&DsPV, &DsPVI, e);
-    if (m_gravado)
+    if (ProcessaGravacaoPedidoPV(&DsPV, &DsPVI, e))
         m_pedidoMarcado = 0;
 }
 
