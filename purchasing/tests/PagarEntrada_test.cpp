@@ -120,8 +120,12 @@ TEST_F(TelaCondicoes, AnInstalmentValueTypedWithTheKeypadsPointGoesIntoTheGridAs
         f->EditParcela->SetText(QStringLiteral("1"));
         f->EditTC->SetText(QStringLiteral("1"));
         f->EditTCDes->SetText(QStringLiteral("BOLETO"));
+        kv::test::showActive(f);
+        f->PageControl1->SetActivePageIndex(0);
+        f->PageControl2->SetActivePage(f->TabPagamento);
         f->EditParcValor->SetFocus();
         QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), f->EditParcValor);
         f->EditParcValor->selectAll();
         kv::test::type(QString::fromLatin1(antes));
         kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));

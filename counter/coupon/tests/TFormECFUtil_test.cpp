@@ -888,7 +888,11 @@ TEST_F(CancelamentoUltimoCupom, TheUtilityAndTheCouponScreenOnOneSoftwarePrinter
     mostraAba();
     EXPECT_EQ(tela->EditCancECFNum->Text(), "000003");
     EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
-    EXPECT_EQ(cancela().size(), 1u);
+    const QStringList cancelado = cancela();
+    ASSERT_EQ(cancelado.size(), 2);
+    EXPECT_EQ(cancelado[1], QStringLiteral("Cupom 000003 cancelado; nota %1 (código %2) cancelada.")
+                                .arg(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf)))
+                                .arg(nf));
     EXPECT_EQ(estado(), "EX | EX");
     EXPECT_EQ(valor("select string_agg(nfcod || ':' || nfsta, ',' order by nfcod) from nf where nfcod in (801, 802)"),
               "801:FT,802:FT");
@@ -947,7 +951,11 @@ TEST_F(CancelamentoUltimoCupom, TheTabRecordsACouponLeftUnrecordedBeforeShowingT
     EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
     EXPECT_EQ(emCurso(), "0");
     EXPECT_EQ(valor(QStringLiteral("select nfecfcupom from nfecf where nfecfnfcod = %1").arg(nf)), "1");
-    EXPECT_EQ(cancela().size(), 1u);
+    const QStringList cancelado = cancela();
+    ASSERT_EQ(cancelado.size(), 2);
+    EXPECT_EQ(cancelado[1], QStringLiteral("Cupom 000001 cancelado; nota %1 (código %2) cancelada.")
+                                .arg(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf)))
+                                .arg(nf));
     EXPECT_EQ(estado(), "EX | EX");
 }
 

@@ -4,6 +4,8 @@
 // stand-ins for the invoicing engine and the invoice print), a failure
 // inside the save, the order printout and the fiscal printer's readings.
 
+#include <QScopeGuard>
+
 #include "core/GanchosFaturamento.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasBematech.h"
@@ -22,6 +24,7 @@
 #include "counter/coupon/TFormECF.h"
 #include "ecf/base/RegistroDriversECF.h"
 #include "ecf/component/TRURoECF.h"
+#include "ecf/tests/ApoioComponente.h"
 #include "ecf/virtual/TRURoECFVirtual.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -988,6 +991,13 @@ TEST_F(TelaECF, TheReadingsXAndZGoToTheWorkstationsPrinterOnTheShopsClock)
 // on the software printer's the screen says where its readings are made.
 TEST_F(TelaECF, TheFiscalMemoryReadingThroughTheMakersLibrary)
 {
+    // On the maker's printer's workstation the reading sets the printer up
+    // and asks it what it holds before the library reads the memory: a
+    // recording driver stands for the printer on its port.
+    kv::test::RegistraDriversTeste();
+    kv::RegistraDriverECF(ecfBematech,
+                          [](TRURoComponent *dono) { return std::make_unique<kv::test::DriverGravador>(dono); });
+    const auto drivers = qScopeGuard([] { kv::RegistraDriversECF(); });
     abre();
     {
         kv::ModalScript script;
@@ -998,6 +1008,7 @@ TEST_F(TelaECF, TheFiscalMemoryReadingThroughTheMakersLibrary)
         EXPECT_EQ(impressora.leiturasMemoria(), 0);
     }
     GravaRegistro(QStringLiteral("ecf_tipo"), QStringLiteral("1"));
+    GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("COM1"));
     const struct {
         int codigo;
         const char *texto;
