@@ -1345,22 +1345,6 @@ begin
   end if;
 end $$;
 
--- One sales order invoiced on the server, inside the caller's transaction,
--- as the program's invoicing run invoices it: the order (and everything it
--- changes) locked in the fixed order and its status read again; the item
--- packagings converted when the company says so; one invoice of at most
--- 990 lines (more when the order has more lines), numbered under the lock
--- of table el, with its items and their taxes, batches (earliest expiry
--- first), fees, freight and insurance, its 'FT' history, stock, receivable
--- (when the operation generates one), the companion invoice the order asks
--- for, and its NF-e record when it is an NF-e; the order in 'FT' with its
--- history; and, once no order of the order's loading is left to invoice,
--- the loading invoiced. The invoice's freight type is the company's default
--- one, which is what the invoicing screens offer.
--- Answers the (first) invoice's code, number and series and a text; an order
--- that may not be invoiced (no longer open, nothing served, no numbering, a
--- coupon item without a tax group) gives code 0 and the reason, having
--- written nothing.
 -- Whether a quantity of a packaging of multiplier p_de makes an exact
 -- number of packagings of multiplier p_para at four decimals: the units
 -- that leave stock are then the units served. A target multiplier of 0
@@ -1449,6 +1433,22 @@ begin
   return v_saida;
 end $$;
 
+-- One sales order invoiced on the server, inside the caller's transaction,
+-- as the program's invoicing run invoices it: the order (and everything it
+-- changes) locked in the fixed order and its status read again; the item
+-- packagings converted when the company says so; one invoice of at most
+-- 990 lines (more when the order has more lines), numbered under the lock
+-- of table el, with its items and their taxes, batches (earliest expiry
+-- first), fees, freight and insurance, its 'FT' history, stock, receivable
+-- (when the operation generates one), the companion invoice the order asks
+-- for, and its NF-e record when it is an NF-e; the order in 'FT' with its
+-- history; and, once no order of the order's loading is left to invoice,
+-- the loading invoiced. The invoice's freight type is the company's default
+-- one, which is what the invoicing screens offer.
+-- Answers the (first) invoice's code, number and series and a text; an order
+-- that may not be invoiced (no longer open, nothing served, no numbering, a
+-- coupon item without a tax group) gives code 0 and the reason, having
+-- written nothing.
 create or replace function f_realizar_faturamento(
   p_usuario integer, p_empresa integer, p_pedido integer, p_boleto integer, p_emissao timestamp,
   p_saida timestamp, p_transportadora integer, p_veiculo integer, p_motorista integer)
@@ -1867,10 +1867,9 @@ begin
 
     -- Expenses in equal parts (the first item takes what is left over);
     -- freight and insurance by the order's lines, each item taking what
-    -- its lines take.
+    -- its lines take of the order's own spread.
     v_linha := coalesce(array_length(v_prods, 1), 0);
     v_parte := div(v_vodesp * 100, v_linha) / 100;
-    -- Each item takes what its lines take of the order's own spread.
     v_fretes := f_fat_rateio_linhas(v_vf, p_empresa, p_pedido, v_prods, v_embs);
     v_seguros := f_fat_rateio_linhas(v_vs, p_empresa, p_pedido, v_prods, v_embs);
     for k in 1 .. v_linha loop

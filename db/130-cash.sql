@@ -358,6 +358,15 @@ create trigger docbai_dinheiro_anterior before insert on docbai
 -- counter-posting in the movement's own direction takes back what another
 -- gave); a movement cancelled whole gives back all of it, and a live
 -- counter-posting beside that would give it back a second time.
+-- What the live counter-postings of a movement give back, each counted
+-- against the movement's direction `p_tipo`.
+create function f_cxmv_devolvido(p_empresa integer, p_movimento integer, p_tipo char) returns numeric
+language sql stable as $$
+  select coalesce(sum(case when e.cxmvtipo is distinct from p_tipo then e.cxmvv else -e.cxmvv end), 0)
+    from cxmv e
+   where e.cxmv_estorno_cxmvcod = p_movimento and e.cxmvempparcod = p_empresa and e.cxmvsta = 'B'
+$$;
+
 create function f_cxmv_estornos_cabem(p_empresa integer, p_movimento integer) returns void
 language plpgsql as $$
 declare
@@ -371,12 +380,13 @@ begin
   if coalesce(p_movimento, 0) <= 0 then
     return;
   end if;
+  -- The movement's row is taken first: two workstations giving back one
+  -- movement at once count each other's counter-postings, the second once
+  -- the first has committed.
   select m.cxmvsta, m.cxmvtipo, m.cxmvv into v_sta, v_tipo, v_valor
-    from cxmv m where m.cxmvempparcod = p_empresa and m.cxmvcod = p_movimento;
-  select coalesce(sum(case when e.cxmvtipo is distinct from v_tipo then e.cxmvv else -e.cxmvv end), 0)
-    into v_contra
-    from cxmv e
-   where e.cxmv_estorno_cxmvcod = p_movimento and e.cxmvempparcod = p_empresa and e.cxmvsta = 'B';
+    from cxmv m where m.cxmvempparcod = p_empresa and m.cxmvcod = p_movimento
+     for update;
+  v_contra := f_cxmv_devolvido(p_empresa, p_movimento, v_tipo);
   if v_contra <= 0 then
     return;
   end if;
@@ -401,7 +411,10 @@ begin
   if tg_op = 'UPDATE' and old.cxmv_estorno_cxmvcod is distinct from new.cxmv_estorno_cxmvcod then
     perform f_cxmv_estornos_cabem(old.cxmvempparcod, old.cxmv_estorno_cxmvcod);
   end if;
-  perform f_cxmv_estornos_cabem(new.cxmvempparcod, new.cxmvcod);
+  -- A movement just written has no counter-posting yet.
+  if tg_op = 'UPDATE' then
+    perform f_cxmv_estornos_cabem(new.cxmvempparcod, new.cxmvcod);
+  end if;
   return null;
 end $$;
 
@@ -462,10 +475,7 @@ begin
       return next;
       continue;
     end if;
-    select coalesce(sum(case when e.cxmvtipo is distinct from v_tipo then e.cxmvv else -e.cxmvv end), 0)
-      into v_contra
-      from cxmv e
-     where e.cxmv_estorno_cxmvcod = v_alvo and e.cxmvempparcod = r.empresa and e.cxmvsta = 'B';
+    v_contra := f_cxmv_devolvido(r.empresa, v_alvo, v_tipo);
     if v_sta is distinct from 'B' then
       movimento := r.codigo; documento := r.doc; valor := r.v;
       motivo := format('O movimento %s já foi estornado: este estorno devolveu o seu dinheiro outra vez.', v_alvo);

@@ -8,11 +8,14 @@
 #include "finance/cash/DinheiroDocumento.h"
 #include "finance/cash/EstornoCaixa.h"
 #include "finance/tests/ApoioCaixa.h"
+#include "platform/db/TDatabase.h"
+#include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -95,6 +98,27 @@ TEST_F(EstornosMovimento, CounterPostingsNeverGiveBackMoreThanTheMovementHeld)
     tdb.exec(Estorno(902, "D", "250", 850));
     EXPECT_TRUE(Recusa("update cxmv set cxmvsta = 'B' where cxmvcod = 901")
                     .contains("Os estornos do movimento 850 somam 500.00, mais que o seu valor de 250.00."));
+}
+
+// Two workstations give back parts of movement 850 at once: B's
+// counter-posting waits for A's hold on the movement and then counts what A
+// gave back, so together they never give back more than the movement held.
+TEST_F(EstornosMovimento, TwoWorkstationsGivingBackOneMovementAtOnceCountEachOther)
+{
+    Movimento(850, 2, "BR", 1, "250", "2026-03-25");
+    TDatabase estacaoA;
+    estacaoA.SetConnectionString(tdb.conninfo());
+    estacaoA.Open();
+    estacaoA.StartTransaction();
+    estacaoA.Execute(Estorno(901, "D", "200", 850));
+    QString recusaB = QStringLiteral("(not run)");
+    std::thread estacaoB([&] { recusaB = Recusa(Estorno(902, "D", "100", 850)); });
+    kv::test::waitForLockWaiter(tdb);
+    estacaoA.Commit();
+    estacaoB.join();
+    EXPECT_TRUE(recusaB.contains("Os estornos do movimento 850 somam 300.00, mais que o seu valor de 250.00."))
+        << recusaB.toStdString();
+    EXPECT_EQ(noBanco("select string_agg(cxmvcod || cxmvsta, ' ' order by cxmvcod) from cxmv"), "850B 901B");
 }
 
 // An older database: counter-postings of a group's reversal written before
