@@ -731,8 +731,8 @@ $$;
 -- Whether an entry invoice holds its units as blocked stock now: its
 -- operation blocks (f_entrada_bloqueia_estoque) and it awaits the entry
 -- update ('NA').
-create function f_entrada_bloqueada(p_nfsta text, p_devolucao integer, p_tipo text, p_nao_mov_est text,
-                                    p_status text, p_bloqest text) returns boolean
+create function f_entrada_bloqueada(p_nfsta text, p_tipo text, p_nao_mov_est text, p_status text)
+returns boolean
 language sql immutable as $$
   select f_entrada_bloqueia_estoque(p_tipo, p_nao_mov_est, p_status) and p_nfsta = 'NA'
 $$;
@@ -752,7 +752,7 @@ returns table (procod integer, qtde numeric) language sql stable as $$
     join opnf o on o.opnfcod = n.nfopnfcod
    where i.nfiprocod = any(p_produtos)
      and n.nfempparcod = p_emp and trim(o.opnfnat) = 'E'
-     and f_entrada_bloqueada(n.nfsta, n.nfdevolnfcod, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta, o.opnfbloqest)
+     and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta)
   union all
   select d.nfiprocod, -(coalesce(d.nfiqtde, 0) * coalesce(d.nfiuvemult, 1))
     from nfi d
@@ -762,7 +762,7 @@ returns table (procod integer, qtde numeric) language sql stable as $$
     join opnf o on o.opnfcod = n.nfopnfcod
    where d.nfiprocod = any(p_produtos)
      and n.nfempparcod = p_emp and trim(o.opnfnat) = 'E'
-     and f_entrada_bloqueada(n.nfsta, n.nfdevolnfcod, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta, o.opnfbloqest)
+     and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta)
      and coalesce(r.nfsta, '') <> 'EX' and trim(coalesce(ro.opnfbloqest, '')) = 'S'
 $$;
 
@@ -773,8 +773,7 @@ returns table (procod integer, qtde numeric) language sql stable as $$
   select * from f_bloqueio_linhas(p_emp, array(
     select distinct i.nfiprocod from nf n join opnf o on o.opnfcod = n.nfopnfcod join nfi i on i.nfinfcod = n.nfcod
      where n.nfempparcod = p_emp and trim(o.opnfnat) = 'E' and i.nfiprocod is not null
-       and f_entrada_bloqueada(n.nfsta, n.nfdevolnfcod, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta,
-                               o.opnfbloqest)))
+       and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta)))
 $$;
 
 -- One stock column of a company (estqtderes from f_reserva_linhas,
@@ -950,4 +949,3 @@ begin
   end loop;
   update nf set nfdesaghorario = localtimestamp where nfcod = p_nf;
 end $$;
-
