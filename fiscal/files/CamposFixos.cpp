@@ -133,7 +133,9 @@ void ConfereLarguraLinha(const LocalCampo &onde, const QString &linha, int largu
 
 ArquivoFixo::ArquivoFixo(const QString &caminho) : m_arquivo(caminho)
 {
-    if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The temporary file must not outlive a failed run under any name.
+    m_arquivo.setDirectWriteFallback(false);
+    if (!m_arquivo.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, m_arquivo.errorString()));
 }
 
@@ -150,12 +152,9 @@ void ArquivoFixo::Fecha()
 {
     if (!m_arquivo.isOpen())
         return;
-    m_arquivo.flush();
-    const bool erro = m_arquivo.error() != QFileDevice::NoError;
-    const QString texto = m_arquivo.errorString();
-    m_arquivo.close();
-    if (erro)
-        throw Exception(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_arquivo.fileName(), texto));
+    if (!m_arquivo.commit())
+        throw Exception(
+            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_arquivo.fileName(), m_arquivo.errorString()));
 }
 
 } // namespace kv::fiscal

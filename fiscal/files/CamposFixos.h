@@ -6,7 +6,7 @@
 #include "platform/db/Decimal.h"
 
 #include <QDate>
-#include <QFile>
+#include <QSaveFile>
 #include <QString>
 
 namespace kv::fiscal {
@@ -49,9 +49,11 @@ QString CampoTextoNoLeiaute(const LocalCampo &onde, const QString &campo, const 
 // document and the width found.
 void ConfereLarguraLinha(const LocalCampo &onde, const QString &linha, int largura);
 
-// An output file of lines, fixed-width or pipe-delimited. Opening replaces
-// an existing file; a failure to open or write raises Exception with the
-// file's name. The lines written before a failure stay on disk.
+// An output file of lines, fixed-width or pipe-delimited. The lines go to a
+// temporary file beside it, which Fecha puts in the file's place: a run that
+// stops half-way leaves no half-written file under the name of a whole one
+// (an earlier file of that name stays as it was). A failure to open or write
+// raises Exception with the file's name.
 class ArquivoFixo
 {
 public:
@@ -62,11 +64,13 @@ public:
 
     // One line, converted to Windows-1252 and ended by CR LF.
     void Linha(const QString &linha);
+    // Puts the file in place; raises when it cannot. Without it (a run that
+    // raised) the temporary file is dropped.
     void Fecha();
     QString Caminho() const { return m_arquivo.fileName(); }
 
 private:
-    QFile m_arquivo;
+    QSaveFile m_arquivo;
 };
 
 } // namespace kv::fiscal

@@ -4,6 +4,7 @@
 #include "platform/db/NumeroDigitado.h"
 
 #include "core/PastaPrograma.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/TQuery.h"
@@ -114,6 +115,20 @@ kv::Decimal ValorDigitado(const QString &texto)
 {
     kv::Decimal v;
     return kv::LeNumeroDigitado(texto.trimmed(), &v) ? v : kv::Decimal(0);
+}
+
+QString VerificaValoresApuracao(const QString &outrosCreditos, const QString &saldoCredor)
+{
+    const std::pair<const QString &, const char *> campos[] = {
+        {outrosCreditos, "06- Valor total de \"Outros créditos\""},
+        {saldoCredor, "09- Valor total de \"Saldo credor do período anterior\""}};
+    for (const auto &[texto, campo] : campos) {
+        kv::Decimal v;
+        const QString t = texto.trimmed();
+        if (!t.isEmpty() && (!kv::LeNumeroDigitado(t, &v) || v < kv::Decimal(0)))
+            return ValorInvalidoCampo(QString::fromUtf8(campo));
+    }
+    return QString();
 }
 
 SoftwareHouse LeSoftwareHouse()

@@ -47,8 +47,14 @@ QList<QPair<int, QString>> CFOPsForaDaLista(int empresa, const QDate &inicio, co
 // book ("CFOPs não cadastrados para ...:").
 QString PerguntaCFOPs(const QString &titulo, const QList<QPair<int, QString>> &cfops);
 
-// A typed amount ("150", "150,50"); anything that is not a number is 0.
+// A typed amount ("150", "150,50"); an empty field is 0. The run reads the
+// fields only after VerificaValoresApuracao accepted them.
 kv::Decimal ValorDigitado(const QString &texto);
+// The two amounts typed for the apuration (other credits, the previous
+// period's credit balance): empty, or a number not below zero. A text that
+// is no number would enter the book as 0 without a word, so it is refused
+// naming its field; the empty text when both are sound.
+QString VerificaValoresApuracao(const QString &outrosCreditos, const QString &saldoCredor);
 
 // The identification of the software house in record 0125: installation
 // settings ("softwarehouse.ini" in the program's folder), neutral

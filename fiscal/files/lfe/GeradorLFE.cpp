@@ -131,7 +131,7 @@ QString VerificaOpcoesLFE(const OpcoesLFE &o)
         return periodo;
     if (o.pasta.isEmpty() || !QFileInfo(o.pasta).isDir())
         return QStringLiteral("Local Inexistente.");
-    return QString();
+    return VerificaValoresApuracao(o.outrosCreditos, o.saldoCredor);
 }
 
 QString ArquivoLFE(const QString &pasta, const QDate &inicio, const QDate &fim)
@@ -479,31 +479,29 @@ void GeradorLFE::Documentos()
             + QStringLiteral(" order by documento, tipo_op, nfnum, nfcod"));
 
     // The items of every invoice of the period, in invoice order and within
-    // one invoice as the per-invoice statement orders them.
+    // one invoice as the per-invoice statement orders them. Each item is one
+    // line: the plain book takes nothing from the tax rules, and joining the
+    // internal rules of every state listed an item once per state.
     const QString itens = m_o.tare
         ? QStringLiteral(" join uve on uveprocod = nfiprocod and uvecod = nfiuvecod "
                          "join est on estprocod = nfiprocod and estempparcod = nfinfempparcod "
                          "join gt on gtcod = estgtcode ")
         : QStringLiteral(" join pro on procod = nfiprocod join uve on uveprocod = nfiprocod and uvecod = nfiuvecod "
-                         "join est on estprocod = nfiprocod and estempparcod = nfinfempparcod "
-                         "join trib on tribncm = proncm and tribufdest = tribuforig "
-                         "join regtrib on regtribcod = tribregtribcod "
-                         "join emp on empregtribcod = regtribcod and empparcod = nfempparcod "
-                         "join gt on gtcod = tribgtcod ");
+                         "join est on estprocod = nfiprocod and estempparcod = nfinfempparcod ");
     auto q = Abre(
         QStringLiteral("select nfcod, cast(nfiprocod as varchar) as nfiprocod, "
                        "f_arredonda(nfivlunit / nullif(nfiuvemult, 0), 4) as i_vun, nfiqtde, uveun, nfivl, "
                        "nfivldesc, nficstcod, nficfopcod, nfibcicms, nfialiqicms, f_arredonda(")
             + QLatin1String(IcmsItem)
             + QStringLiteral(", 2) as i_vicms, nfibcicmsst, nfivlicmsst, nfialiqicmsst, nfivl as i_vbcipi, nfialiqipi, "
-                             "nfivlipi, nfiitem, gtpercrbcicms "
-                             "from nf join opnf on nfopnfcod = opnfcod and nfespecie = 'NF' and opnfsta = 'GC' "
+                             "nfivlipi, nfiitem, ")
+            + (m_o.tare ? QStringLiteral("gtpercrbcicms") : QStringLiteral("null as gtpercrbcicms"))
+            + QStringLiteral(" from nf join opnf on nfopnfcod = opnfcod and nfespecie = 'NF' and opnfsta = 'GC' "
                              "and opnftopnfcod <> 'AJ' ")
             + m_filtro + QStringLiteral(" and nfsta <> 'EX' join nfi on nfcod = nfinfcod and nficfopcod in (") + m_lista
             + QStringLiteral(")") + itens
             + QStringLiteral("where estempparcod = :2 and nfcadhorario between :0 and :1 and nfempparcod = :2 "
-                             "order by nfcod, nficfopcod, nfiprocod, nfiuvecod")
-            + (m_o.tare ? QString() : QStringLiteral(", tribuforig")));
+                             "order by nfcod, nficfopcod, nfiprocod, nfiuvecod, nfiitem"));
     const QHash<int, int> primeira = PrimeiraLinhaPorNota(*q);
 
     l.Avisa(QStringLiteral("REGISTRO C020: DOCUMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR (CODIGO 04)"));

@@ -68,7 +68,7 @@ void TFormLivro_Eletronico::GerarLivroTARE()
     Gera(true);
 }
 
-// A failure reaches the application's handler; the lines written stay.
+// A failure reaches the application's handler; no half-written file is left.
 void TFormLivro_Eletronico::Gera(bool tare)
 {
     kv::fiscal::OpcoesLFE o = Opcoes();

@@ -17,7 +17,7 @@ QString LinhaTerceiros(const QVariantMap &linha);
 // "00000-000" of the postal code's digits ("70.040-010" -> "70040-010").
 QString CepTerceiros(const QString &cep);
 // Writes `Terceiros.txt` in the folder, replacing it; gives its path.
-// Raises on a database or file error, the lines written staying on disk.
+// Raises on a database or file error, leaving no half-written file.
 QString GeraArquivoTerceiros(const QDate &de, const QDate &ate, const QString &pasta);
 
 } // namespace kv::fiscal

@@ -3,6 +3,7 @@
 #include "core/ComponentesDiversos.h"
 #include "core/EstadoBotoes.h"
 #include "fiscal/files/FaixaTitulo.h"
+#include "fiscal/files/OpcoesLivro.h"
 #include "core/ListaForms.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/util/BaseException.h"
 
 #include <exception>
 
@@ -78,10 +80,17 @@ void TFormProSoft::FormShow(TObject *)
     dtpf->SetDate(hoje);
 }
 
-// Any failure says only that the file was not made; the lines written stay
-// on disk and nothing is opened.
+// Any failure says the file was not made, and why; no half-written file
+// is left and nothing is opened.
 void TFormProSoft::bbSelQuiClick(TObject *)
 {
+    // A period that ends before it starts selects nothing: an empty file
+    // announced as a success.
+    const QString periodo = kv::fiscal::VerificaPeriodo(dtpi->Date(), dtpf->Date());
+    if (!periodo.isEmpty()) {
+        Mensagem(periodo, 4);
+        return;
+    }
     Aguarde(2);
     Application().ProcessMessages();
     QString arquivo;
@@ -89,6 +98,11 @@ void TFormProSoft::bbSelQuiClick(TObject *)
         arquivo = kv::fiscal::GeraArquivoTerceiros(dtpi->Date(), dtpf->Date(), PastaDesktop());
         kv::AbreArquivo(arquivo);
         Application().ProcessMessages();
+    } catch (const kv::BaseException &e) {
+        // The reason follows, so the user knows what to mend.
+        FechaAguarde();
+        Mensagem(QStringLiteral("Ocorreu erro na geração do arquivo.\r\n") + e.message(), 4);
+        return;
     } catch (const std::exception &) {
         FechaAguarde();
         Mensagem(QStringLiteral("Ocorreu erro na geração do arquivo."), 4);

@@ -1,6 +1,7 @@
 #include "fiscal/files/roi/GeradorROI.h"
 
 #include "fiscal/files/ConsultaFiscal.h"
+#include "fiscal/files/OpcoesLivro.h"
 
 #include "core/FiltroValores.h"
 #include "core/RotinasTexto.h"
@@ -65,10 +66,9 @@ int GeradorROI::Contador(const QString &tipo) const
 ResultadoROI GeradorROI::Executa(const QDateTime &agora)
 {
     ResultadoROI r;
-    if (m_o.dtInicio > m_o.dtFim) {
-        r.mensagem = QStringLiteral("A data inicial deve ser anterior ou igual a data final.");
+    r.mensagem = VerificaPeriodo(m_o.dtInicio, m_o.dtFim);
+    if (!r.mensagem.isEmpty())
         return r;
-    }
     if (m_o.pasta.isEmpty() || !QFileInfo(m_o.pasta).isDir()) {
         r.mensagem = QStringLiteral("Local Inexistente.");
         return r;

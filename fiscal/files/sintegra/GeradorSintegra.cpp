@@ -1,6 +1,7 @@
 #include "fiscal/files/sintegra/GeradorSintegra.h"
 
 #include "fiscal/files/ConsultaFiscal.h"
+#include "fiscal/files/OpcoesLivro.h"
 
 #include "core/RotinasDominio.h"
 #include "core/RotinasTexto.h"
@@ -133,8 +134,8 @@ void PeriodoSintegra(const OpcoesSintegra &o, QDateTime *inicio, QDateTime *fim)
         return;
     }
     const QDate primeiro(o.ano, o.mes + 1, 1);
-    if (!primeiro.isValid())
-        throw Exception(QStringLiteral("'%1' não é um ano válido.").arg(o.ano));
+    if (o.ano < 1900 || o.ano > 9999 || !primeiro.isValid())
+        throw Exception(QStringLiteral("Ano inválido: informe um ano de 1900 a 9999."));
     *inicio = QDateTime(primeiro, QTime(0, 0));
     *fim = QDateTime(primeiro.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
 }
@@ -166,7 +167,19 @@ GeradorSintegra::~GeradorSintegra() = default;
 ResultadoSintegra GeradorSintegra::Executa(const QDateTime &agora)
 {
     ResultadoSintegra r;
-    PeriodoSintegra(m_o, &m_inicio, &m_fim);
+    // A period that cannot be a file's is refused like the other checks:
+    // the prepared run stays, its button enabled.
+    try {
+        PeriodoSintegra(m_o, &m_inicio, &m_fim);
+    } catch (const kv::BaseException &e) {
+        r.mensagem = e.message();
+        return r;
+    }
+    if (!m_o.modoMes) {
+        r.mensagem = VerificaPeriodo(m_inicio.date(), m_fim.date());
+        if (!r.mensagem.isEmpty())
+            return r;
+    }
     if (m_o.modoMes && m_fim.date() >= agora.date()) {
         r.mensagem = QStringLiteral("O arquivo somente pode ser gerado para um mês finalizado.");
         return r;
@@ -204,7 +217,7 @@ ResultadoSintegra GeradorSintegra::Executa(const QDateTime &agora)
         m_arquivo.reset();
         SalvaConfiguracaoSintegra(m_o);
     } catch (const kv::BaseException &e) {
-        // The lines written so far stay on disk; the settings stay unsaved.
+        // No half-written file is left; the settings stay unsaved.
         m_arquivo.reset();
         r.mensagem = QStringLiteral("Ocorreu erro na geração do arquivo.\r\n") + e.message();
         return r;

@@ -65,7 +65,8 @@ struct TotalInventario {
 TotalInventario TotalizaInventario(int empresa, int snapshot);
 
 // The period of the options: a month from its first day at 00:00 to the last
-// moment of its last day, or the range as it stands.
+// moment of its last day, or the range as it stands. Raises for a month's
+// year outside 1900 to 9999 (also a year typed that is no number).
 void PeriodoSintegra(const OpcoesSintegra &o, QDateTime *inicio, QDateTime *fim);
 // "Sintegra" + start "dd-MM-yyyy" + "ate" + end + ".txt", in the folder.
 QString ArquivoSintegra(const QString &pasta, const QDateTime &inicio, const QDateTime &fim);

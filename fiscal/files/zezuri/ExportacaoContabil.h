@@ -34,7 +34,7 @@ public:
     std::function<void()> Avanca;
 
     // Writes the file; false (and no file) when the period has no title.
-    // Raises on a database or file error; the lines written stay on disk.
+    // Raises on a database or file error, leaving no half-written file.
     bool Executa();
     QString Arquivo() const;
 

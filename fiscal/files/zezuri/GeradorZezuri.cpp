@@ -95,7 +95,7 @@ QString VerificaOpcoesZezuri(const OpcoesZezuri &o)
         return periodo;
     if (o.pasta.isEmpty() || !QFileInfo(o.pasta).isDir())
         return QStringLiteral("Local Inexistente.") + crlf + QLatin1Char('"') + o.pasta + QLatin1Char('"');
-    return QString();
+    return VerificaValoresApuracao(o.outrosCreditos, o.saldoCredor);
 }
 
 QString ArquivoZezuri(const QString &pasta, const QDate &inicio, const QDate &fim)

@@ -60,7 +60,7 @@ public:
     std::function<bool(const QString &)> Confirma;
 
     // The run: false when the user declined; a database or file error is
-    // raised, leaving the lines written so far on disk.
+    // raised, leaving no half-written file.
     bool Executa();
     QString Arquivo() const { return m_arquivo; }
 

@@ -166,7 +166,7 @@ kv::fiscal::OpcoesZezuri TFormAmbienteZezuri::Opcoes() const
     return o;
 }
 
-// Any failure is shown as a warning; the lines written stay on disk.
+// Any failure is shown as a warning; no half-written file is left.
 void TFormAmbienteZezuri::tbGerarClick(TObject *)
 {
     try {
@@ -189,7 +189,7 @@ void TFormAmbienteZezuri::GeraArquivoAtoCotepe()
     gerador.Executa();
 }
 
-// Any failure is shown as a warning; the lines written stay on disk.
+// Any failure is shown as a warning; no half-written file is left.
 void TFormAmbienteZezuri::bbGerarClick(TObject *)
 {
     try {
@@ -209,6 +209,8 @@ void TFormAmbienteZezuri::bbGerarClick(TObject *)
         };
         if (exportacao.Executa())
             Mensagem(QStringLiteral("Arquivo exportado com sucesso em: ") + pasta, 8);
+        else
+            Mensagem(QStringLiteral("Nenhum título em aberto no período: nenhum arquivo foi gerado."), 8);
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }

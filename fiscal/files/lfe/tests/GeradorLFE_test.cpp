@@ -246,7 +246,15 @@ TEST_F(LivroBanco, TheMonthIsWrittenAsItsGoldenFile)
     // The zero goods total gives its item no share of the other expenses.
     EXPECT_TRUE(c020.contains("|C020|1|0|12|55|00|1|1005|20012024|20012024|2|0,00|1|0,00|0,00|0|0,00|0,00|5,00|"
                               "0,00|0,00|0,00|0,00|0,00||"));
-    EXPECT_EQ(DoTipo(linhas, "|C300|").size(), 11) << "two rules of rice give two lines each";
+    // Rice has internal rules in DF and GO: each of its items is still one
+    // line, numbered alone (it used to be listed once per state).
+    EXPECT_EQ(DoTipo(linhas, "|C300|").size(), 8);
+    const qsizetype nota1002 = linhas.indexOf(QByteArray(
+        "|C020|1|0|10|55|00|1|1002|31012024|31012024|2|221,50|0|0,00|200,00|1|3,00|0,00|0,00|200,00|24,00|250,00|"
+        "18,50|0,00||"));
+    ASSERT_GE(nota1002, 0);
+    EXPECT_TRUE(linhas.value(nota1002 + 1).startsWith("|C300|1|0000000501|20,000|10,000|FD|200,00|"));
+    EXPECT_TRUE(linhas.value(nota1002 + 2).startsWith("|C020|")) << linhas.value(nota1002 + 2).constData();
     // A zero packaging multiplier gives no unit price instead of stopping the run.
     EXPECT_TRUE(linhas.contains(
         QByteArray("|C300|1|0000000503|0,000|1,000|CX|10,00|0,00|0||||000|5102|10,00|12,00|1,20|0,00|0,00|0,00||10,00|"
@@ -386,16 +394,26 @@ TEST_F(LivroBanco, EntriesOnlyKeepTheEntryOperationsInEveryFilteredRecord)
     EXPECT_EQ(DoTipo(Linhas(Arquivo()), "|0400|"), QList<QByteArray>({"|0400|2|VENDA|"}));
 }
 
-TEST_F(LivroBanco, AFailureStopsTheRunWithThePartWrittenLeftOnDisk)
+// A run that fails half-way leaves no half book under the book's name (it
+// used to, and a cut file looked whole): the earlier book of the period
+// stays as it was, and no temporary file is left beside it.
+TEST_F(LivroBanco, AFailureStopsTheRunAndLeavesNoHalfWrittenFile)
 {
     Mes();
+    ASSERT_TRUE(Gera(Opcoes()));
+    QFile antes(Arquivo());
+    ASSERT_TRUE(antes.open(QIODevice::ReadOnly));
+    const QByteArray inteiro = antes.readAll();
+    antes.close();
     // The documents' statement fails once the file is well under way.
     tdb.exec("alter table plpg rename to plpg_fora");
     EXPECT_THROW(Gera(Opcoes()), Exception);
-    ASSERT_TRUE(QFile::exists(Arquivo()));
-    const QList<QByteArray> linhas = Linhas(Arquivo());
-    EXPECT_EQ(linhas.last(), "|C001|0|");
     EXPECT_EQ(progresso.last(), "REGISTRO C001: ABERTURA DO BLOCO C");
+    QFile depois(Arquivo());
+    ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
+    EXPECT_EQ(depois.readAll(), inteiro);
+    EXPECT_EQ(QDir(QFileInfo(Arquivo()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(Arquivo()).fileName()});
     tdb.exec("alter table plpg_fora rename to plpg");
 }
 

@@ -167,6 +167,57 @@ TEST_F(TelaLivroEletronico, ARunShowsItsProgressAndTheChoicesComeBackInTheNextFo
     EXPECT_EQ(f->EditCodModeloNF->Text(), "55");
 }
 
+// The two amounts of the apuration are typed on their tab; a text that is
+// no number, or a negative amount, is refused naming its field before any
+// question or file, where it used to enter the book as 0,00.
+TEST_F(TelaLivroEletronico, AnAmountTypedWrongIsRefusedBeforeTheRun)
+{
+    TFormLivro_Eletronico *f = Abre();
+    f->Dtinicio->SetDate(QDate(2024, 3, 1));
+    f->Dtfim->SetDate(QDate(2024, 3, 31));
+    f->EditLocal->SetText(pasta.path());
+    f->PageControl1->SetActivePage(f->TabSheet2);
+    struct Caso {
+        const char *outros, *saldo, *campo;
+    };
+    const Caso casos[] = {
+        {"15O", "", "06- Valor total de \"Outros créditos\""},
+        {"1.5,0", "", "06- Valor total de \"Outros créditos\""},
+        {"150", "-10", "09- Valor total de \"Saldo credor do período anterior\""},
+        {"", "1O", "09- Valor total de \"Saldo credor do período anterior\""},
+    };
+    for (const Caso &c : casos) {
+        for (auto [edit, texto] : {std::pair{f->Edit06, c.outros}, std::pair{f->Edit09, c.saldo}}) {
+            // A warning closed takes the activation with it.
+            kv::test::showActive(f);
+            edit->SetFocus();
+            QCoreApplication::processEvents();
+            edit->SetText(QString());
+            kv::test::type(QString::fromUtf8(texto));
+            ASSERT_EQ(edit->Text(), QString::fromUtf8(texto));
+        }
+        const auto ditos = Gera(f, {QStringLiteral("&OK")});
+        ASSERT_EQ(ditos.size(), 1u) << c.outros << " / " << c.saldo;
+        EXPECT_EQ(ditos[0].flags, 4);
+        EXPECT_TRUE(ditos[0].text.contains(QString::fromUtf8(c.campo))) << qPrintable(ditos[0].text);
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // Typed with the keypad's point, the amount is read as meant.
+    kv::test::showActive(f);
+    f->Edit06->SetFocus();
+    QCoreApplication::processEvents();
+    f->Edit06->SetText(QString());
+    kv::test::type(QStringLiteral("17.5"));
+    f->Edit09->SetFocus();
+    QCoreApplication::processEvents();
+    f->Edit09->SetText(QString());
+    Gera(f, {QStringLiteral("&Sim")});
+    QFile arquivo(Arquivo());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(arquivo.readAll().contains("|E340|499|17,50|"));
+}
+
 TEST_F(TelaLivroEletronico, TheTAREBoxChoosesTheTAREBook)
 {
     TFormLivro_Eletronico *f = Abre();

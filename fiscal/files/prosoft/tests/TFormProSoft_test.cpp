@@ -137,7 +137,27 @@ TEST_F(ArquivoProsoft, AFolderThatCannotBeWrittenIsReportedAndNothingIsOpened)
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
     dirs.write("XDG_DESKTOP_DIR=\"" + bloqueio.toUtf8() + "/sub\"\n");
     dirs.close();
-    EXPECT_EQ(gera(f), QStringLiteral("Ocorreu erro na geração do arquivo."));
+    // The Part's message, then the reason, so the user knows what to mend.
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    f->bbSelQui->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    const QString dito = script.shown()[0].text;
+    EXPECT_EQ(script.shown()[0].flags, 4);
+    EXPECT_TRUE(dito.contains(QStringLiteral("Ocorreu erro na geração do arquivo."))) << qPrintable(dito);
+    EXPECT_TRUE(dito.contains(bloqueio)) << qPrintable(dito);
+    EXPECT_TRUE(mesa.abertos.isEmpty());
+}
+
+// A period typed backwards used to write an empty file announced as a
+// success; it is refused and nothing is written or opened.
+TEST_F(ArquivoProsoft, APeriodThatEndsBeforeItStartsIsRefused)
+{
+    TFormProSoft *f = abre();
+    f->dtpi->SetDate(QDate(2024, 3, 31));
+    f->dtpf->SetDate(QDate(2024, 3, 1));
+    EXPECT_EQ(gera(f), QStringLiteral("A data inicial deve ser anterior ou igual a data final."));
+    EXPECT_FALSE(QFile::exists(mesa.NaMesa(QStringLiteral("Terceiros.txt"))));
     EXPECT_TRUE(mesa.abertos.isEmpty());
 }
 

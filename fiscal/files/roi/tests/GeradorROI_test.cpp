@@ -285,15 +285,14 @@ TEST_F(RoiBanco, ChecksAndFailuresNeverLeaveAFileLockedOrAPartialRunUnreported)
     }
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty()) << "nothing written before a refusal";
 
-    // A failing statement: the message without the error's text, the file
-    // closed and left in the folder.
+    // A failing statement: the message without the error's text, and no
+    // half-written file (nor a temporary one) left in the folder.
     tdb.exec("alter table nfi rename column nfivret to nfivret_x");
     r = GeradorROI(Opcoes()).Executa(Agora());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.mensagem, "Ocorreu erro na geração do arquivo.");
-    QFile f(r.arquivo);
-    ASSERT_TRUE(f.exists());
-    EXPECT_TRUE(f.remove()) << "closed, not locked";
+    EXPECT_FALSE(QFile::exists(r.arquivo));
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

@@ -516,7 +516,9 @@ TEST_F(SintegraBanco, ChecksBeforeTheRunAndAFailingRunLeaveTheSettingsUnsaved)
     }
 }
 
-TEST_F(SintegraBanco, ADatabaseErrorMidwayLeavesThePartialFileAndTheSettingsUnsaved)
+// A run that stops half-way (after the freight bills) leaves no cut file
+// under the file's name, nor a temporary one, and saves no settings.
+TEST_F(SintegraBanco, ADatabaseErrorMidwayLeavesNoHalfWrittenFileAndTheSettingsUnsaved)
 {
     // A printer product code that is no number fails the product records.
     tdb.exec("update sint75 set sint75_codpro = 'A505' where sint75_id = 1");
@@ -524,10 +526,8 @@ TEST_F(SintegraBanco, ADatabaseErrorMidwayLeavesThePartialFileAndTheSettingsUnsa
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.mensagem.startsWith(QStringLiteral("Ocorreu erro na geração do arquivo.\r\n"))) << qPrintable(r.mensagem);
     EXPECT_GT(r.mensagem.size(), 40) << "the error's own text follows";
-    const QList<QByteArray> linhas = Linhas(r.arquivo);
-    ASSERT_FALSE(linhas.isEmpty());
-    EXPECT_TRUE(linhas.first().startsWith("10"));
-    EXPECT_TRUE(linhas.last().startsWith("70")) << "written up to the freight bills";
+    EXPECT_FALSE(QFile::exists(r.arquivo));
+    EXPECT_EQ(QDir(QFileInfo(r.arquivo).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(noBanco("select coalesce(confanosintegra, 0) from conf where confempparcod = 1"), "0");
 }
 

@@ -11,6 +11,7 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +125,51 @@ TEST_F(TelaSintegra, SettingsInventoryAndARunThroughTheForm)
     QFile arquivo(QDir(pasta.path()).filePath("Sintegra01-01-2024ate31-01-2024.txt"));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(arquivo.readAll().contains("7420231231502           00000000040000000000000800"));
+}
+
+// A year typed wrong, or a range that ends before it starts, is refused as
+// the other checks are: nothing is written and the prepared run keeps its
+// Gerar button. The year used to raise past the form with Gerar left
+// disabled, and a reversed range wrote an empty file reported as success.
+TEST_F(TelaSintegra, APeriodTypedWrongIsRefusedAndTheRunStaysPrepared)
+{
+    kv::test::FixaRelogio(tdb, QStringLiteral("2024-02-01 08:00:00-03"));
+    TFormSintegra *f = Abre();
+    f->tbNovo->Click();
+    f->EditAno->SetFocus();
+    QCoreApplication::processEvents();
+    f->EditAno->SetText(QString());
+    kv::test::type(QStringLiteral("2O24"));
+    ASSERT_EQ(f->EditAno->Text(), QStringLiteral("2O24"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->tbGerar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].flags, 4);
+        EXPECT_TRUE(script.shown()[0].text.endsWith("Ano inválido: informe um ano de 1900 a 9999."))
+            << qPrintable(script.shown()[0].text);
+    }
+    EXPECT_TRUE(f->tbGerar->Enabled());
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
+    delete FormSintegra;
+
+    tdb.exec("update conf set confsintegraparcial = 'S', confdtisintegra = '2024-01-31', "
+             "confdtfsintegra = '2024-01-01' where confempparcod = 1");
+    f = Abre();
+    ASSERT_TRUE(f->Dtini->isVisibleTo(f));
+    f->tbNovo->Click();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->tbGerar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].flags, 4);
+        EXPECT_TRUE(script.shown()[0].text.endsWith("A data inicial deve ser anterior ou igual a data final."))
+            << qPrintable(script.shown()[0].text);
+    }
+    EXPECT_TRUE(f->tbGerar->Enabled());
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

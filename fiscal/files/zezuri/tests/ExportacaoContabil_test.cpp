@@ -169,12 +169,16 @@ TEST_F(TelaExportacaoZezuri, GerarWritesTheFileListsTheCheckAndSaysWhere)
     EXPECT_EQ(f->ProgressBarExporta->value(), 2);
     EXPECT_EQ(f->ProgressBarExporta->maximum(), 2);
 
-    // An empty period: no file and no message.
+    // An empty period: no file, and the user is told so (a click that did
+    // nothing at all left the user guessing whether it had worked).
     f->dtExpDe->SetDate(QDate(2024, 6, 1));
     f->dtExpAte->SetDate(QDate(2024, 6, 30));
     kv::ModalScript nenhum;
+    nenhum.press(QStringLiteral("&OK"));
     f->bbGerar->Click();
-    EXPECT_TRUE(nenhum.shown().empty());
+    ASSERT_EQ(nenhum.shown().size(), 1u);
+    EXPECT_EQ(nenhum.shown()[0].text.section(u'\n', 1),
+              QStringLiteral("Nenhum título em aberto no período: nenhum arquivo foi gerado."));
     EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(QStringLiteral("Exportacao_01062024_30062024.txt"))));
 }
 

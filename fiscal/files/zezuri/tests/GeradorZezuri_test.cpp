@@ -657,15 +657,16 @@ TEST_F(LivroZezuri, DecliningTheUnlistedCFOPsLeavesNoFile)
     EXPECT_TRUE(progresso.isEmpty());
 }
 
-TEST_F(LivroZezuri, AFailureStopsTheRunWithThePartWrittenLeftOnDisk)
+// A run that fails half-way leaves no half book under the book's name and
+// no temporary file beside it.
+TEST_F(LivroZezuri, AFailureStopsTheRunAndLeavesNoHalfWrittenFile)
 {
     Mes();
     tdb.exec("alter table cprpg rename to cprpg_fora");
     EXPECT_THROW(Gera(Opcoes()), Exception);
-    ASSERT_TRUE(QFile::exists(Arquivo()));
-    const QList<QByteArray> linhas = Linhas(Arquivo());
-    EXPECT_EQ(linhas.last(), "|C001|0|");
     EXPECT_EQ(progresso.last(), "REGISTRO C001: ABERTURA DO BLOCO C");
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+    EXPECT_EQ(QDir(QFileInfo(Arquivo()).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     tdb.exec("alter table cprpg_fora rename to cprpg");
 }
 

@@ -114,8 +114,24 @@ TEST_F(TelaAmbienteZezuri, OpensWithItsDefaultsAndChecksBeforeTheRun)
         EXPECT_TRUE(ditos[0].text.endsWith("Local Inexistente.\n\"" + local + "\"")) << qPrintable(ditos[0].text);
     }
 
-    // The unlisted CFOP asks; No leaves no file and no progress.
+    // Other credits typed wrong are refused naming the field, before the
+    // question and before any file.
     f->EditLocal->SetText(pasta.path());
+    f->PageControl1->SetActivePage(f->TabSheet2);
+    kv::test::showActive(f);
+    f->Edit06->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("15O"));
+    ASSERT_EQ(f->Edit06->Text(), QStringLiteral("15O"));
+    ditos = Gera(f, {QStringLiteral("&OK")});
+    ASSERT_EQ(ditos.size(), 1u);
+    EXPECT_EQ(ditos[0].flags, 4);
+    EXPECT_TRUE(ditos[0].text.endsWith("Valor inválido para o campo \"06- Valor total de \"Outros créditos\"\"."))
+        << qPrintable(ditos[0].text);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
+    f->Edit06->SetText(QString());
+
+    // The unlisted CFOP asks; No leaves no file and no progress.
     ditos = Gera(f, {QStringLiteral("&Não")});
     ASSERT_EQ(ditos.size(), 1u);
     EXPECT_EQ(ditos[0].flags, 16);
@@ -182,7 +198,7 @@ TEST_F(TelaAmbienteZezuri, ARunFollowsTheBoxesAndTheChoicesAreSharedWithTheFisca
 
 // A database failure in the middle of the run is a warning; the part of
 // the file written stays.
-TEST_F(TelaAmbienteZezuri, AFailureIsAWarningAndThePartWrittenStays)
+TEST_F(TelaAmbienteZezuri, AFailureIsAWarningAndLeavesNoHalfWrittenFile)
 {
     tdb.exec("alter table cprpg rename to cprpg_fora");
     TFormAmbienteZezuri *f = Abre();
@@ -193,7 +209,7 @@ TEST_F(TelaAmbienteZezuri, AFailureIsAWarningAndThePartWrittenStays)
     ASSERT_EQ(ditos.size(), 2u);
     EXPECT_EQ(ditos[1].flags, 4);
     EXPECT_TRUE(ditos[1].text.contains("cprpg")) << qPrintable(ditos[1].text);
-    EXPECT_TRUE(QFile::exists(Arquivo()));
+    EXPECT_FALSE(QFile::exists(Arquivo()));
     EXPECT_EQ(f->Memo1->Lines().last(), "REGISTRO C001: ABERTURA DO BLOCO C");
     tdb.exec("alter table cprpg_fora rename to cprpg");
 }
