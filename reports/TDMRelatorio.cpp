@@ -158,10 +158,25 @@ void TDMRelatorio::salvaFiltros(TDadosRelatorioJasper &definicao)
 
 void TDMRelatorio::Gravar(TDadosRelatorioJasper &definicao)
 {
-    if (editando(QRelatorio))
-        QRelatorio.Post();
-    if (editando(QMenuRel))
-        QMenuRel.Post();
+    const bool editavaRelatorio = editando(QRelatorio);
+    const bool editavaMenu = editando(QMenuRel);
+    // A failed save gives back the rows as they were typed, still being
+    // edited: their cached changes stay, so the next save is a first one.
+    const auto voltaAEditar = [&] {
+        if (editavaRelatorio && !editando(QRelatorio))
+            QRelatorio.Edit();
+        if (editavaMenu && !editando(QMenuRel) && QMenuRel.Active() && !QMenuRel.IsEmpty())
+            QMenuRel.Edit();
+    };
+    try {
+        if (editando(QRelatorio))
+            QRelatorio.Post();
+        if (editando(QMenuRel))
+            QMenuRel.Post();
+    } catch (...) {
+        voltaAEditar();
+        throw;
+    }
     TControleTransacao::IniciarTransacao(this);
     try {
         QRelatorio.ApplyUpdates();
@@ -170,6 +185,7 @@ void TDMRelatorio::Gravar(TDadosRelatorioJasper &definicao)
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
+        voltaAEditar();
         throw;
     }
     QRelatorio.CommitUpdates();

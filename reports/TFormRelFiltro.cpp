@@ -16,6 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "reports/PainelTitulo.h"
+#include "reports/TelasRelatorioRave.h"
 #include "shell/PrivilegiosEspeciais.h"
 
 #include <QSpinBox>
@@ -790,26 +791,59 @@ TBitBtn *TFormRelFiltro::BotaoExecucao(const QString &nome, const QString &texto
     rgFormato->SetBounds(120 + 104 * m_botoes, 2, 360, 50);
     if (width() < rgFormato->x() + rgFormato->width() + 8)
         resize(rgFormato->x() + rgFormato->width() + 8, height());
-    botao->OnClick = [acao = std::move(acao)](TObject *) { acao(); };
+    botao->OnClick = [this, acao = std::move(acao)](TObject *) {
+        if (valoresLegiveis())
+            acao();
+    };
     return botao;
 }
+
+namespace {
+
+// A value as the report runner reads it: the point as the decimal separator,
+// no thousands, the decimals typed ("1.234,50" gives "1234.50"). False when
+// the text is no number; the text is then left as typed.
+bool valorParaRelatorio(QString &texto)
+{
+    const QString t = texto.trimmed();
+    kv::Decimal d;
+    if (!kv::LeNumeroDigitado(t, &d))
+        return false;
+    const qsizetype separador = t.contains(u',') ? t.lastIndexOf(u',') : t.count(u'.') == 1 ? t.indexOf(u'.') : -1;
+    texto = d.toString(separador < 0 ? 0 : int(t.size() - separador - 1));
+    return true;
+}
+
+} // namespace
 
 TEdit *TFormRelFiltro::TextoValor(const QString &nome, const QString &texto)
 {
     TEdit *edit = Texto(nome, texto);
-    // The report runner reads the point as the decimal separator and no
-    // thousands: "1.234,50" goes as 1234.50, with the decimals typed.
+    m_valores.append({edit, texto});
     edit->OnExit = [edit](TObject *) {
-        const QString t = edit->Text().trimmed();
-        kv::Decimal d;
-        if (!kv::LeNumeroDigitado(t, &d)) {
-            edit->SetText(edit->Text().replace(u',', u'.'));
-            return;
-        }
-        const qsizetype separador = t.contains(u',') ? t.lastIndexOf(u',') : t.count(u'.') == 1 ? t.indexOf(u'.') : -1;
-        edit->SetText(d.toString(separador < 0 ? 0 : int(t.size() - separador - 1)));
+        QString t = edit->Text();
+        if (valorParaRelatorio(t))
+            edit->SetText(t);
     };
     return edit;
+}
+
+bool TFormRelFiltro::valoresLegiveis()
+{
+    // Read at the run too: a run from the keyboard need not leave the edit.
+    for (const auto &[edit, rotulo] : m_valores) {
+        QString t = edit->Text();
+        if (t.trimmed().isEmpty())
+            continue;
+        if (!valorParaRelatorio(t)) {
+            Mensagem(kv::ValorInvalido(rotulo), 8);
+            edit->SetFocus();
+            edit->selectAll();
+            return false;
+        }
+        edit->SetText(t);
+    }
+    return true;
 }
 
 TEdit *TFormRelFiltro::Texto(const QString &nome, const QString &texto, int largura)
@@ -1016,7 +1050,7 @@ void TFormRelFiltro::ExecutaRelatorio(const QString &relatorio,
 
 void TFormRelFiltro::bbImprimirClick(TObject *)
 {
-    if (!Verifica())
+    if (!valoresLegiveis() || !Verifica())
         return;
     if (RotaExecucao == Rota::Visualizador) {
         ExecutaRelatorio(Relatorio(), [this](ParametrosRelatorio &p) { Parametros(p); });

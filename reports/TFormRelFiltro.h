@@ -275,7 +275,9 @@ protected:
     // The last step of the creation, after the lookups and combos.
     virtual void AposCriacao() {}
     TEdit *Texto(const QString &nome, const QString &rotulo, int largura = 120);
-    // A value typed the local way: on leaving, every "," becomes ".".
+    // A value typed the local way ("1.234,50", or "17.5" from the keypad),
+    // sent as the runner reads it ("1234.50"); a text that is no number
+    // stops the run, naming the field.
     TEdit *TextoValor(const QString &nome, const QString &rotulo);
     // "Dti"+sufixo and "Dtf"+sufixo at the server's date, with the check
     // "cbQualquerdata"+sufixo "Qualquer data" when asked.
@@ -340,6 +342,8 @@ private:
     int m_botoes = 0;
     std::vector<Consulta> m_consultas;
     QList<TDateTimePicker *> m_datas;
+    QList<std::pair<TEdit *, QString>> m_valores; // value edit, its label
+    bool valoresLegiveis();
     bool m_departamentosPedidos = false;
     std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
     int m_linha = 20;

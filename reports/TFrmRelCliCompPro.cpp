@@ -16,11 +16,19 @@
 #include "registers/TDMVen.h"
 #include "reports/TFrmRelEst.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
 
 TFrmRelCliCompPro *FrmRelCliCompPro = nullptr;
 
 namespace {
+
+// What the export dialog adds to the file name, by kind.
+const char *const kExtensoesExportacao[] = {".xlsx", ".txt"};
 
 #define S QStringLiteral
 
@@ -397,7 +405,17 @@ void TFrmRelCliCompPro::tbExportarClick(TObject *)
     q.SetDatabase(vuzov);
     c.AplicaEm(q);
     q.Open();
+    // The completion is said only when a file was written: an empty
+    // selection or an export given up writes none.
+    QDateTime inicio = QDateTime::currentDateTime();
+    inicio.setTime(QTime(inicio.time().hour(), inicio.time().minute(), inicio.time().second()));
     ExportaDados(&q, arquivo);
-    Mensagem(S("Exportação concluída.\r\n Arquivo: ") + arquivo + S(" gerado no Desktop"), 8);
     q.Close();
+    const bool gravou = std::any_of(std::begin(kExtensoesExportacao), std::end(kExtensoesExportacao),
+                                    [&](const char *ext) {
+                                        const QFileInfo f(arquivo + QLatin1String(ext));
+                                        return f.exists() && f.lastModified() >= inicio;
+                                    });
+    if (gravou)
+        Mensagem(S("Exportação concluída.\r\n Arquivo: ") + arquivo + S(" gerado no Desktop"), 8);
 }

@@ -134,10 +134,10 @@ kv::ConsultaMontada TFrmRelCliQtdeAnimais::MontaSelecao() const
         if (comparacao < 0)
             throw Exception(S("Escolha a comparação da quantidade de animais."));
         const char *const operadores[] = {">", "<", "="};
-        // A number that cannot be read counts as 0.
+        // A number that cannot be read is refused, never listed as 0.
         kv::Decimal valor;
         if (!kv::LeNumeroDigitado(animais, &valor))
-            valor = kv::Decimal();
+            throw Exception(kv::ValorInvalido(S("Qtde de Animais")));
         c.Valor(S("cli_cabecas_gado") + QString::fromLatin1(operadores[comparacao]), valor.toVariant(), S(" and "));
     }
     c.Linha(S("nfparcod = cliparcod join (select nfparcod as c,sum(nfvc) as vc from nf join opnf on opnftopnfcod = "

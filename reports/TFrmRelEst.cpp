@@ -18,6 +18,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "reports/PainelTitulo.h"
 #include "reports/TFormRelFiltro.h"
+#include "reports/TelasRelatorioRave.h"
 
 #include <QDir>
 
@@ -352,7 +353,7 @@ TFrmRelEstPreco *FrmRelEstPreco = nullptr;
 
 namespace {
 
-// A typed value; what cannot be read counts as 0.
+// A typed value, read once the run has refused what cannot be read.
 kv::Decimal valorDigitadoEstoque(const QString &texto)
 {
     kv::Decimal v;
@@ -622,6 +623,18 @@ void TFrmRelEstPreco::ToolButton1Click(TObject *)
     if (EditLP->Text().trimmed().isEmpty()) {
         Mensagem(S("Selecione pelo menos o livro de preço."), 4);
         return;
+    }
+    // A value or a count of days that is no number is said, never listed
+    // as if 0 had been typed.
+    for (const auto &[edit, campo] : {std::pair{EditValor, S("Valor")}, std::pair{EditSemVenda, S("Sem venda a:")}}) {
+        kv::Decimal lido;
+        if (!edit->Text().trimmed().isEmpty() && !kv::LeNumeroDigitado(edit->Text().trimmed(), &lido)) {
+            Mensagem(kv::ValorInvalido(campo), 4);
+            PageControl2->SetActivePageIndex(0);
+            edit->SetFocus();
+            edit->selectAll();
+            return;
+        }
     }
     m_produtos = MontaProdutos();
     const bool porFornecedor = PageControl1->ActivePageIndex() == 1;

@@ -213,12 +213,16 @@ void FiltrosProdutoNF::Nivel(ConsultaMontada &c, const TEdit *edit, const char *
                 QStringLiteral(" "));
 }
 
+QString ValorInvalido(const QString &campo)
+{
+    return QStringLiteral("Valor inválido para o campo \"%1\".").arg(campo);
+}
+
 double NumeroDigitado(const TEdit *edit, const QString &campo)
 {
     Decimal d;
     if (!kv::LeNumeroDigitado(edit->Text().trimmed(), &d))
-        throw Exception(QStringLiteral("O valor \"%1\" do campo \"%2\" não é um número válido.")
-                            .arg(edit->Text(), campo));
+        throw Exception(ValorInvalido(campo));
     return d.toDouble();
 }
 

@@ -107,8 +107,11 @@ struct FiltrosProdutoNF {
     void Nivel(ConsultaMontada &c, const TEdit *edit, const char *coluna) const;
 };
 
+// The refusal of a typed value that is no number: "Valor inválido para o
+// campo "<campo>".".
+QString ValorInvalido(const QString &campo);
 // Parses a number typed in an edit ("1.234,5" or "12"); an empty text or one
-// that is no number raises a message naming the field.
+// that is no number raises ValorInvalido.
 double NumeroDigitado(const TEdit *edit, const QString &campo);
 
 // "Nestas condições não há o que ser impresso." when the data have no rows

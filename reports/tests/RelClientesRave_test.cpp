@@ -23,6 +23,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/AbrirRotina.h"
 #include "shell/MenuClassico.h"
@@ -298,6 +299,22 @@ TEST_F(TelasRave, EmptySelectionsPrintNothingAndSaySo)
     EXPECT_TRUE(impressao.impressoes.isEmpty());
 }
 
+TEST_F(TelasRave, AHerdSizeThatIsNoNumberIsRefusedAndNothingIsPrinted)
+{
+    kv::test::ImpressaoRave impressao;
+    auto *f = abre(FrmRelCliQtdeAnimais, "TFrmRelCliQtdeAnimais");
+    kv::test::showActive(f);
+    f->EditQtdeAnimais->SetFocus();
+    kv::test::type(",,");
+    try {
+        f->ToolButton1->Click();
+        ADD_FAILURE() << "printed";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8("Valor inválido para o campo \"Qtde de Animais\"."));
+    }
+    EXPECT_TRUE(impressao.impressoes.isEmpty());
+}
+
 TEST_F(TelasRave, AFileReadingAConnectionTheScreenDoesNotGiveIsRefusedWithItsName)
 {
     QTemporaryDir pasta;
@@ -427,6 +444,47 @@ TEST_F(TelasRave, SalesExportsListWhatTheFiltersAsk)
         ADD_FAILURE() << "exported";
     } catch (const std::exception &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Qtde Acima de :")) << e.what();
+    }
+}
+
+TEST_F(TelasRave, ASalesExportThatWritesNoFileSaysNoCompletion)
+{
+    DesktopProprio desktop;
+    auto *f = abre(FrmRelCliCompPro, "TFrmRelCliCompPro");
+    f->Dti->SetDate(QDate(2025, 3, 1));
+    f->Dtf->SetDate(QDate(2025, 3, 31));
+    struct Caso {
+        const char *nome, *cliente;
+        bool desiste, gravou;
+        const char *vazio; // the message of an empty selection
+    } casos[] = {
+        {"a customer who bought nothing", "99", false, false, "Não há o que ser Exportado!"},
+        {"the export dialog closed without a choice", "30", true, false, nullptr},
+        {"a file written", "30", false, true, nullptr},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        f->EditCli->SetText(caso.cliente);
+        f->EditCliDes->SetText("AGRO SILVA");
+        kv::ModalScript script;
+        // An empty selection shows no export dialog.
+        if (!caso.vazio)
+            script.with<TFormExportaArq>([&caso](TFormExportaArq &d) {
+                d.RadioGroup1->SetItemIndex(1);
+                (caso.desiste ? d.BitBtn1 : d.bbSelAb)->Click();
+            });
+        script.press("OK").press("OK");
+        f->tbExportar->Click();
+        QStringList esperadas;
+        if (caso.vazio)
+            esperadas << QString::fromUtf8(caso.vazio);
+        if (caso.gravou)
+            esperadas << "Exportação Concluída!\r\nArquivo gerado: " + f->ArquivoExportacao() + ".txt"
+                      << "Exportação concluída.\r\n Arquivo: " + f->ArquivoExportacao() + " gerado no Desktop";
+        QStringList mensagens = kv::test::textos(script);
+        mensagens.removeAll(QString()); // the export dialog itself
+        EXPECT_EQ(mensagens.replaceInStrings("\r", ""), esperadas.replaceInStrings("\r", ""));
+        QFile::remove(f->ArquivoExportacao() + ".txt");
     }
 }
 

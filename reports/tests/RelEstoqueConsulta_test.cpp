@@ -17,6 +17,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,31 @@ TEST_F(TelaRelEstPreco, WithoutAPriceBookNothingRuns)
     EXPECT_EQ(f->PageControl2->ActivePageIndex(), 0);
 }
 
+TEST_F(TelaRelEstPreco, AValueOrDaysThatIsNoNumberIsRefusedAndNothingIsListed)
+{
+    struct Caso {
+        const char *campo, *digitado, *mensagem;
+    } casos[] = {{"EditValor", "1' or '1'='1", "Valor inválido para o campo \"Valor\"."},
+                 {"EditValor", "1,5.3", "Valor inválido para o campo \"Valor\"."},
+                 {"EditSemVenda", ",,", "Valor inválido para o campo \"Sem venda a:\"."}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        kv::ModalScript script;
+        script.press("&OK");
+        TFrmRelEstPreco *f = abre();
+        kv::test::showActive(f);
+        f->EditLP->SetText("5");
+        auto *edit = f->findChild<TEdit *>(caso.campo);
+        edit->SetFocus();
+        kv::test::type(QString::fromUtf8(caso.digitado));
+        f->ToolButton1->click();
+        EXPECT_EQ(kv::test::textos(script), QStringList{QString::fromUtf8(caso.mensagem)});
+        EXPECT_FALSE(f->QRelEstPro.Active());
+        EXPECT_EQ(f->PageControl2->ActivePageIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+}
+
 TEST_F(TelaRelEstPreco, TheProductSelectionListsWhatEachFilterAsks)
 {
     struct Caso {
@@ -259,8 +285,6 @@ TEST_F(TelaRelEstPreco, TheProductSelectionListsWhatEachFilterAsks)
              f->EditValor->SetText("4");
          },
          {"2  -20"}},
-        {"an unreadable value counts as 0", [](TFrmRelEstPreco *f) { f->EditValor->SetText("1' or '1'='1"); },
-         {"1 50 300", "2  -20"}},
         {"negative quantity", [](TFrmRelEstPreco *f) { f->ComboQtde->SetItemIndex(3); }, {"2  -20"}},
         {"with stock", [](TFrmRelEstPreco *f) { f->cbEstoque->SetItemIndex(1); }, {"1 50 300"}},
         {"above the minimum", [](TFrmRelEstPreco *f) { f->ComboBox1->SetItemIndex(0); }, {"1 50 300"}},

@@ -26,6 +26,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/WebBrowser.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
 
 #include <QCoreApplication>
@@ -952,6 +953,36 @@ TEST_F(RelFiltrosTelas, SalesListsSendOperationsValuesRepresentativesAndPeriods)
     executa(f);
     EXPECT_EQ(execucoes, semOrdem);
     EXPECT_FALSE(f->rgFormato->isVisibleTo(f));
+}
+
+TEST_F(RelFiltrosTelas, AValueTypedAndRunFromTheEditGoesAsTheRunnerReadsItOrIsRefused)
+{
+    // Typed into the focused "Valor (R$)" and run without leaving it.
+    struct Caso {
+        const char *digitado;
+        const char *enviado; // nullptr: refused
+    } casos[] = {{"1.234,50", "1234.50"}, {"150,75", "150.75"}, {"17.5", "17.5"}, {"1.234", "1.234"},
+                 {"1,5.3", nullptr},      {"12A", nullptr},      {"-", nullptr}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        TFormRelFiltro *f = abre(telaDe("TFormRelRelacaoVenda"));
+        kv::test::showActive(f);
+        auto *valor = c<TEdit>(f, "EditValor");
+        valor->SetFocus();
+        ASSERT_EQ(QApplication::focusWidget(), valor);
+        kv::test::type(QString::fromUtf8(caso.digitado));
+        const QStringList mensagens = executa(f);
+        if (caso.enviado) {
+            EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
+            EXPECT_TRUE(execucoes.contains(QStringLiteral("P_VL=") + QString::fromUtf8(caso.enviado)))
+                << execucoes.join(u' ').toStdString();
+            continue;
+        }
+        EXPECT_EQ(mensagens, QStringList{QString::fromUtf8("Valor inválido para o campo \"Valor (R$)\".")});
+        EXPECT_TRUE(execucoes.isEmpty()) << execucoes.join(u' ').toStdString();
+        EXPECT_EQ(valor->Text(), QString::fromUtf8(caso.digitado));
+        EXPECT_EQ(QApplication::focusWidget(), valor);
+    }
 }
 
 TEST_F(RelFiltrosTelas, TheAccumulatedSalesOfARepresentativeWithoutTheRightAreHisOwn)

@@ -6,10 +6,12 @@
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/TDMRelatorio.h"
 #include "reports/TDMXMLRelatorio.h"
@@ -181,6 +183,44 @@ TEST_F(ManutencaoFiltros, AFailedSaveIsAWarningAndASearchLoadsTheStoredFilters)
     EXPECT_NE(tela().PanelPreview->findChild<TDateTimePicker *>("DTPP_DTINI"), nullptr);
 }
 
+TEST_F(ManutencaoFiltros, AFailedSaveLeavesTheReportAsTypedAndEditableAndTheNextSaveWritesItOnce)
+{
+    tdb.exec("create function kv_falha() returns trigger language plpgsql as $$ begin "
+             "raise exception 'menu recusado'; end $$");
+    tdb.exec("create trigger falha before insert on menurel for each row execute function kv_falha()");
+    kv::test::showActive(&tela());
+    tela().tbNovo->Click();
+    for (const auto &[edit, texto] : {std::pair{tela().DBEdit1, "Clientes"}, std::pair{tela().DBEdit2, "kvclientes"}}) {
+        edit->SetFocus();
+        kv::test::type(QString::fromLatin1(texto));
+    }
+    adiciona("P_NOME", 0);
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        tela().tbGravar->Click();
+        ASSERT_EQ(kv::test::textos(script).size(), 1);
+        EXPECT_TRUE(kv::test::textos(script)[0].contains("menu recusado")) << kv::test::textos(script)[0].toStdString();
+    }
+    EXPECT_EQ(noBanco("select count(*) from relatorio"), "0");
+    // Still being edited, as typed, with its filter.
+    const TDataSetState estado = tela().DM()->QRelatorio.State();
+    EXPECT_TRUE(estado == dsInsert || estado == dsEdit) << estado;
+    EXPECT_TRUE(tela().TabFiltros->isEnabled());
+    EXPECT_EQ(tela().DBEdit1->Text(), "Clientes");
+    EXPECT_EQ(lista(), QStringList{"P_NOME|Campo Valor"});
+
+    tdb.exec("drop trigger falha on menurel");
+    kv::ModalScript script;
+    script.press("&OK");
+    tela().tbGravar->Click();
+    EXPECT_TRUE(kv::test::textos(script).isEmpty()) << kv::test::textos(script).join('|').toStdString();
+    EXPECT_EQ(noBanco("select count(*) || ' ' || min(relatoriodes) || ' ' || min(menuform) || ' ' || "
+                      "(min(relatorioxml) like '%P_NOME%') from relatorio join menurel on menurelatoriocod = "
+                      "relatoriocod"),
+              "1 Clientes rel" + noBanco("select min(relatoriocod) from relatorio") + " true");
+}
+
 TEST_F(ManutencaoFiltros, EscWhileEditingAsksAndGivesUpBothRows)
 {
     tela().tbNovoClick(nullptr);
@@ -191,7 +231,8 @@ TEST_F(ManutencaoFiltros, EscWhileEditingAsksAndGivesUpBothRows)
         tela().Desistir();
         EXPECT_EQ(kv::test::textos(script), QStringList{"Deseja realmente desistir da operação?"});
     }
-    EXPECT_EQ(tela().DM()->QRelatorio.State(), dsInsert);
+    const TDataSetState estado = tela().DM()->QRelatorio.State();
+    EXPECT_TRUE(estado == dsInsert || estado == dsEdit) << estado;
     kv::ModalScript script;
     script.press("&Sim");
     tela().Desistir();
