@@ -90,6 +90,14 @@ TEST_F(DocumentosDataRegisTest, LimitsAreRefusedBeforeAnythingIsSent)
         {"value discount on a zero item",
          [&] { vende(QStringLiteral("1"), QStringLiteral("A"), Decimal(1), Decimal(), Decimal(1), QStringLiteral("$")); },
          QString()},
+        // Cut to their fields' first digits these went out as a 10 % discount
+        // and a price of 1.000.000,00.
+        {"value discount of the whole item",
+         [&] { vende(QStringLiteral("1"), QStringLiteral("A"), Decimal(1), Decimal(5), Decimal(5), QStringLiteral("$")); },
+         QStringLiteral("Valor 100 fora do limite do campo do ECF (4 dígitos)")},
+        {"price beyond nine digits",
+         [&] { vende(QStringLiteral("1"), QStringLiteral("A"), Decimal(1), dec(u"10000000")); },
+         QStringLiteral("Valor 10000000 fora do limite do campo do ECF (9 dígitos)")},
         {"item number", [&] { ecf->CancelaItemVendido(2); }, QStringLiteral("Item (002) não encontrado")},
         {"non-fiscal totaliser", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("89"), Decimal(1), QString()); },
          QStringLiteral("CodCnf fora da faixa permitida de 90 a 99")},
