@@ -502,6 +502,10 @@ void TRURoECFDataRegis::CancelaImpressaoCheque()
 
 void TRURoECFDataRegis::GravaEstado()
 {
+    // Both identify the printer when the file is read back: one left empty
+    // (a configured file name never reads the number) sets the file aside.
+    if (CacheNumECF.isEmpty())
+        NumECF();
     if (CacheNumSerie.isEmpty())
         NumSerie();
     // Items cannot be cancelled once a payment exists.
@@ -542,9 +546,16 @@ void TRURoECFDataRegis::LeEstado()
     if (ini.ReadString(kSecaoECF, QStringLiteral("NumECF"), QString()).trimmed() != CacheNumECF.trimmed()
         || ini.ReadString(kSecaoECF, QStringLiteral("NumSerie"), QString()).trimmed() != CacheNumSerie.trimmed())
         return;
-    TotalPagoAcumulado = leNumero(ini, QStringLiteral("TotalPago"));
-    DescontoAcrescimo = leNumero(ini, QStringLiteral("DescontoAcrescimo"));
-    TotalAcumulado = leNumero(ini, QStringLiteral("TotalAcumulado"));
+    try {
+        TotalPagoAcumulado = leNumero(ini, QStringLiteral("TotalPago"));
+        DescontoAcrescimo = leNumero(ini, QStringLiteral("DescontoAcrescimo"));
+        TotalAcumulado = leNumero(ini, QStringLiteral("TotalAcumulado"));
+    } catch (const ERURoECFErro &e) {
+        // The number alone does not tell the user which file to look at.
+        zeraCupom(true);
+        throw ERURoECFErro(QStringLiteral("Arquivo de estado da impressora \"") + ArqEstado
+                           + QStringLiteral("\" danificado: ") + e.message());
+    }
     if (TotalAcumulado.sign() > 0) {
         const kv::Decimal subtotal = Subtotal();
         if (subtotal != TotalAcumulado)

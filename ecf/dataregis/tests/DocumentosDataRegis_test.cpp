@@ -186,6 +186,34 @@ TEST_F(DocumentosDataRegisTest, OpenCouponGoesOnAfterARestart)
     kv::DefinePastaPrograma(QString());
 }
 
+TEST_F(DocumentosDataRegisTest, AConfiguredStateFileIsReadBackAndOneThatCannotBeReadNamesItself)
+{
+    ativa();
+    vende(QStringLiteral("1"), QStringLiteral("ARROZ"), Decimal(2), dec(u"4.25"));
+    const QStringList itens = ecf->Itens;
+    const QString arquivo = ecf->ArqEstado;
+
+    // After a restart the file names its printer, so the open coupon's items
+    // come back (it was written with an empty printer number and set aside).
+    novoDriver();
+    sim->Estado = 'V';
+    subtotal("850");
+    ativa();
+    EXPECT_EQ(ecf->Itens, itens);
+    EXPECT_EQ(ecf->TotalAcumulado, dec(u"8.50"));
+
+    // A damaged amount fails the activation naming the file.
+    kv::ArquivoIni ini(arquivo);
+    ini.Carregar();
+    ini.WriteString(QStringLiteral("Variaveis"), QStringLiteral("TotalPago"), QStringLiteral("abc"));
+    ini.Gravar();
+    novoDriver();
+    sim->Estado = 'V';
+    const QString erro = kv::test::mensagemDe([&] { ativa(); });
+    EXPECT_TRUE(erro.contains(QStringLiteral("\"") + arquivo + QStringLiteral("\" danificado"))) << erro.toStdString();
+    EXPECT_FALSE(ecf->Ativo());
+}
+
 TEST_F(DocumentosDataRegisTest, AStateFileThatCannotBeWrittenLeavesTheItemsStandingWithAWarning)
 {
     ecf->ArqEstadoConfigurado = pasta.filePath(QStringLiteral("nao/existe/estado.ini"));
