@@ -504,10 +504,8 @@ void TRURoECFDataRegis::GravaEstado()
 {
     // Both identify the printer when the file is read back: one left empty
     // (a configured file name never reads the number) sets the file aside.
-    if (CacheNumECF.isEmpty())
-        NumECF();
-    if (CacheNumSerie.isEmpty())
-        NumSerie();
+    if (CacheNumECF.isEmpty() || CacheNumSerie.isEmpty())
+        leIdentificacao();
     // Items cannot be cancelled once a payment exists.
     if (!TotalPagoAcumulado.isZero())
         Itens.clear();
@@ -539,10 +537,8 @@ void TRURoECFDataRegis::LeEstado()
     }
     kv::ArquivoIni ini(ArqEstado);
     ini.Carregar();
-    if (CacheNumECF.isEmpty())
-        NumECF();
-    if (CacheNumSerie.isEmpty())
-        NumSerie();
+    if (CacheNumECF.isEmpty() || CacheNumSerie.isEmpty())
+        leIdentificacao();
     if (ini.ReadString(kSecaoECF, QStringLiteral("NumECF"), QString()).trimmed() != CacheNumECF.trimmed()
         || ini.ReadString(kSecaoECF, QStringLiteral("NumSerie"), QString()).trimmed() != CacheNumSerie.trimmed())
         return;
