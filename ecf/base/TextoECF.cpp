@@ -113,9 +113,19 @@ QString DigitosECF(qint64 numero, int n)
     return QString::number(numero).rightJustified(n, u'0', true);
 }
 
-QString ValorDigitosECF(const kv::Decimal &valor, int fator, int n)
+qint64 ValorInteiroECF(const kv::Decimal &valor, qint64 fator, kv::Rounding modo)
 {
-    return DigitosECF(valor.multiply(kv::Decimal(fator), 0, kv::Rounding::HalfEven).toInt64(), n);
+    return valor.multiply(kv::Decimal(static_cast<long long>(fator)), 0, modo).toInt64();
+}
+
+QString ValorDigitosECF(const kv::Decimal &valor, qint64 fator, int n, kv::Rounding modo)
+{
+    const qint64 inteiro = ValorInteiroECF(valor, fator, modo);
+    const QString digitos = QString::number(inteiro);
+    if (inteiro < 0 || digitos.size() > n)
+        throw ERURoECFErro(QStringLiteral("Valor %1 fora do limite do campo do ECF (%2 dígitos)")
+                               .arg(valor.toString(), QString::number(n)));
+    return digitos.rightJustified(n, u'0');
 }
 
 kv::Decimal LeValorECF(const QString &campo)

@@ -41,9 +41,14 @@ QString FormataValoresECF(const QString &mascara, std::initializer_list<kv::Deci
 // A whole number in `n` digits, zero-filled on the left; a longer text is cut
 // to its first `n` characters.
 QString DigitosECF(qint64 numero, int n);
-// The amount times `fator` (100 for cents, 1000 for three decimals),
-// rounded to a whole number (halves to even), in `n` digits.
-QString ValorDigitosECF(const kv::Decimal &valor, int fator, int n);
+// The amount times `fator` (100 for cents, 1000 for three decimals), rounded
+// to a whole number (halves to even unless `modo` says otherwise).
+qint64 ValorInteiroECF(const kv::Decimal &valor, qint64 fator, kv::Rounding modo = kv::Rounding::HalfEven);
+// That whole number as a command field of `n` digits. An amount the field
+// cannot hold (negative, or more than `n` digits) is refused with
+// ERURoECFErro before anything is sent: cut to its first digits, 10000 units
+// in a field of 4 would travel as 1000.
+QString ValorDigitosECF(const kv::Decimal &valor, qint64 fator, int n, kv::Rounding modo = kv::Rounding::HalfEven);
 // The text left-aligned in `n` columns: blank-filled, cut at `n`.
 inline QString ColunasECF(const QString &texto, int n) { return texto.leftJustified(n, u' ', true); }
 // An amount of a printer's answer: dots removed, "," or "." as the decimal

@@ -649,17 +649,18 @@ QString TRURoECFBematech::NumVersao()
 
 namespace {
 
-// n digits: left-padded with "0", a longer number keeps its first n.
+// n digits: left-padded with "0", a longer number keeps its first n (counts
+// and codes; amounts go through vezes, which refuses what does not fit).
 QString digitos(qint64 n, int largura) { return QString::number(n).rightJustified(largura, u'0', true); }
 QString digitos(const QString &n, int largura) { return n.rightJustified(largura, u'0', true); }
 // A value times 10^casas, rounded to a whole number (ties to even), in n
 // digits.
 QString vezes(const kv::Decimal &valor, int casas, int largura, kv::Rounding modo = kv::Rounding::HalfEven)
 {
-    kv::Decimal fator(1);
+    qint64 fator = 1;
     for (int i = 0; i < casas; ++i)
-        fator = fator * kv::Decimal(10);
-    return digitos(valor.multiply(fator, 0, modo).toString(0), largura);
+        fator *= 10;
+    return ValorDigitosECF(valor, fator, largura, modo);
 }
 // text(n): right-padded with blanks or cut.
 QString texto(const QString &t, int largura) { return t.leftJustified(largura, u' ', true); }

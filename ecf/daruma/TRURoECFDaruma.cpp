@@ -126,9 +126,10 @@ QString TRURoECFDaruma::EnviaComando_ECF(const QString &cmd)
                          .arg(CodigoAviso));
             if (!(CodigoAviso == 40 || CodigoErro == 35 || CodigoErro == 99))
                 throw;
-            // After the tenth busy answer the command ends as it stands.
+            // Still refused at the tenth attempt: the printer did not do it,
+            // and the caller hears so (it was answered as done).
             if (tentativa >= 10)
-                return RespostaComando;
+                throw;
             GravaLog(QStringLiteral("        Tentando novamente"));
             dormir(100);
         }

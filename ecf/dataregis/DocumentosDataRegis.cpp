@@ -502,8 +502,10 @@ void TRURoECFDataRegis::CancelaImpressaoCheque()
 
 void TRURoECFDataRegis::GravaEstado()
 {
-    if (CacheNumSerie.isEmpty())
-        NumSerie();
+    // Both identify the printer when the file is read back: one left empty
+    // (a configured file name never reads the number) sets the file aside.
+    if (CacheNumECF.isEmpty() || CacheNumSerie.isEmpty())
+        leIdentificacao();
     // Items cannot be cancelled once a payment exists.
     if (!TotalPagoAcumulado.isZero())
         Itens.clear();
@@ -535,16 +537,21 @@ void TRURoECFDataRegis::LeEstado()
     }
     kv::ArquivoIni ini(ArqEstado);
     ini.Carregar();
-    if (CacheNumECF.isEmpty())
-        NumECF();
-    if (CacheNumSerie.isEmpty())
-        NumSerie();
+    if (CacheNumECF.isEmpty() || CacheNumSerie.isEmpty())
+        leIdentificacao();
     if (ini.ReadString(kSecaoECF, QStringLiteral("NumECF"), QString()).trimmed() != CacheNumECF.trimmed()
         || ini.ReadString(kSecaoECF, QStringLiteral("NumSerie"), QString()).trimmed() != CacheNumSerie.trimmed())
         return;
-    TotalPagoAcumulado = leNumero(ini, QStringLiteral("TotalPago"));
-    DescontoAcrescimo = leNumero(ini, QStringLiteral("DescontoAcrescimo"));
-    TotalAcumulado = leNumero(ini, QStringLiteral("TotalAcumulado"));
+    try {
+        TotalPagoAcumulado = leNumero(ini, QStringLiteral("TotalPago"));
+        DescontoAcrescimo = leNumero(ini, QStringLiteral("DescontoAcrescimo"));
+        TotalAcumulado = leNumero(ini, QStringLiteral("TotalAcumulado"));
+    } catch (const ERURoECFErro &e) {
+        // The number alone does not tell the user which file to look at.
+        zeraCupom(true);
+        throw ERURoECFErro(QStringLiteral("Arquivo de estado da impressora \"") + ArqEstado
+                           + QStringLiteral("\" danificado: ") + e.message());
+    }
     if (TotalAcumulado.sign() > 0) {
         const kv::Decimal subtotal = Subtotal();
         if (subtotal != TotalAcumulado)

@@ -357,19 +357,24 @@ QString TRURoECFDataRegis::identificacao()
     return EnviaComando(QStringLiteral("l"));
 }
 
+void TRURoECFDataRegis::leIdentificacao()
+{
+    const QString r = identificacao();
+    const bool curta = EhModelo03() || EhModelo04();
+    CacheNumECF = curta ? pos(r, 7, 9) : pos(r, 15, 17);
+    CacheNumSerie = (curta ? pos(r, 14, 19) : pos(r, 32, 38)).trimmed();
+}
+
 QString TRURoECFDataRegis::NumECF()
 {
-    if (CacheNumECF.isEmpty()) {
-        const QString r = identificacao();
-        CacheNumECF = EhModelo03() || EhModelo04() ? pos(r, 7, 9) : pos(r, 15, 17);
-    }
+    if (CacheNumECF.isEmpty())
+        leIdentificacao();
     return CacheNumECF;
 }
 
 QString TRURoECFDataRegis::NumSerie()
 {
-    const QString r = identificacao();
-    CacheNumSerie = (EhModelo03() || EhModelo04() ? pos(r, 14, 19) : pos(r, 32, 38)).trimmed();
+    leIdentificacao();
     return CacheNumSerie;
 }
 

@@ -151,5 +151,7 @@ private:
     // The printing command's wait and minimum time-out.
     QString enviaImprimindo(const QString &cmd, int timeOutMinimo);
     QString identificacao();
+    // One reading of the identification fills the printer's number and serial.
+    void leIdentificacao();
     kv::Decimal totalAliquota(const QString &indice);
 };

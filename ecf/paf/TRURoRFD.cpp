@@ -37,7 +37,7 @@ QString digitosTexto(const QString &texto, int n)
 
 QString dinheiro(const kv::Decimal &valor, int n)
 {
-    return ValorDigitosECF(valor, 100, n);
+    return DigitosECF(ValorInteiroECF(valor, 100), n);
 }
 
 QString dataTexto(const QDate &d)
@@ -630,8 +630,8 @@ QString TRURoRFD::LinhaItemE15(int coo, int ccf, int numItem, const TRURoRFDItem
                                         : (bruto * 100).round(9, kv::Rounding::HalfEven).round(0, kv::Rounding::TowardZero) / 100;
     QString unidade = item.Unidade.trimmed().isEmpty() ? QStringLiteral("UN") : item.Unidade;
     return DigitosECF(coo, 6) + DigitosECF(ccf, 6) + DigitosECF(numItem, 3) + ColunasECF(item.Codigo, 14) +
-           ColunasECF(item.Descricao, 100) + ValorDigitosECF(item.Qtd, dQ == 3 ? 1000 : 100, 7) +
-           ColunasECF(unidade, 3) + ValorDigitosECF(item.ValorUnit, dV == 3 ? 1000 : 100, 8) +
+           ColunasECF(item.Descricao, 100) + DigitosECF(ValorInteiroECF(item.Qtd, dQ == 3 ? 1000 : 100), 7) +
+           ColunasECF(unidade, 3) + DigitosECF(ValorInteiroECF(item.ValorUnit, dV == 3 ? 1000 : 100), 8) +
            dinheiro(item.Desconto, 8) + dinheiro(item.Acrescimo, 8) + dinheiro(total, 14) +
            ColunasECF(item.Aliquota, 7) + item.Cancelado() + QString(33, u'0') + (arredonda ? u'A' : u'T') +
            QString::number(dQ) + QString::number(dV);

@@ -521,6 +521,15 @@ void TRURoECFSchalter::AbreCupom()
                             throw;
                         }
                     }
+                    // One that answers, but never in a state we know, is
+                    // given up at the same limit.
+                    if (agora() > limite) {
+                        SetTimeOut(salvo);
+                        throw ERURoECFSemResposta(
+                            QStringLiteral("A impressora %1 não voltou a um estado conhecido depois da "
+                                           "identificação do consumidor")
+                                .arg(ModeloStr()));
+                    }
                     dormir(200);
                 }
             }

@@ -78,6 +78,50 @@ TEST_F(VendeItemBematechTest, EachSaleGoesOutAsItsCommandWithItsFields)
     EXPECT_TRUE(device().Enviado.isEmpty());
 }
 
+TEST_F(VendeItemBematechTest, AnAmountItsFieldCannotHoldIsRefusedBeforeAnythingIsSent)
+{
+    // Cut to its first nine digits, a price of 1.000.000,00 went out as
+    // 100.000,00.
+    struct Caso {
+        const char *nome;
+        bool unico;
+        const char *preco;
+        const char *valorDA;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"older, price above eight digits", false, "1234567.89", "0",
+         "Valor 1234567.89 fora do limite do campo do ECF (8 dígitos)"},
+        {"older, value discount above eight digits", false, "100", "1000000",
+         "Valor 1000000 fora do limite do campo do ECF (8 dígitos)"},
+        {"unique, price above nine digits", true, "1000000", "0",
+         "Valor 1000000 fora do limite do campo do ECF (9 dígitos)"},
+    };
+    for (const Caso &c : casos) {
+        SetUp();
+        ativa(c.unico);
+        EXPECT_EQ(mensagemDe([&] {
+                      ecf->VendeItem(QStringLiteral("123"), QStringLiteral("ARROZ"), QStringLiteral("01"),
+                                     decimal("1"), decimal(c.preco), decimal(c.valorDA), QString(),
+                                     QStringLiteral("$"), QStringLiteral("D"), 0);
+                  }),
+                  QString::fromUtf8(c.mensagem))
+            << c.nome;
+        EXPECT_TRUE(device().Enviado.isEmpty()) << c.nome;
+    }
+
+    // A payment beyond its fourteen digits, and one below zero.
+    for (const char *valor : {"1000000000000", "-10"}) {
+        SetUp();
+        ativa(true);
+        EXPECT_FALSE(mensagemDe([&] {
+                         ecf->EfetuaPagamento(QStringLiteral("01"), decimal(valor), QString(), false, 0);
+                     }).isEmpty())
+            << valor;
+        EXPECT_TRUE(device().Enviado.isEmpty()) << valor;
+    }
+}
+
 TEST_F(VendeItemBematechTest, TheRoundingSaleFallsBackWhenThePrinterDoesNotKnowIt)
 {
     Simulador &s = ativa(true);

@@ -170,11 +170,11 @@ TEST_F(ProtocoloDarumaTest, BusyWarningsAreRetriedUpToTenAttempts)
     EXPECT_GE(antes.msecsTo(relogio.agora), 9 * 100);
     EXPECT_EQ(device().PassosRestantes(), 0);
 
-    // Ten in a row: the loop ends without an error, as the printer left it.
+    // Ten in a row: the last refusal reaches the caller, never a success.
     device().Enviado.clear();
     for (int i = 0; i < 10; ++i)
         passoFs(cmd, respostaMFD("10", "000", "40"));
-    EXPECT_NO_THROW(ecf->EnviaComando(txt(cmd)));
+    EXPECT_THROW(ecf->EnviaComando(txt(cmd)), ERURoECFSemResposta);
     EXPECT_EQ(enviado().count(frameFs(cmd)), 10);
     EXPECT_EQ(ecf->CodigoAviso, 40);
     EXPECT_EQ(device().PassosRestantes(), 0);

@@ -90,6 +90,14 @@ TEST_F(DocumentosDataRegisTest, LimitsAreRefusedBeforeAnythingIsSent)
         {"value discount on a zero item",
          [&] { vende(QStringLiteral("1"), QStringLiteral("A"), Decimal(1), Decimal(), Decimal(1), QStringLiteral("$")); },
          QString()},
+        // Cut to their fields' first digits these went out as a 10 % discount
+        // and a price of 1.000.000,00.
+        {"value discount of the whole item",
+         [&] { vende(QStringLiteral("1"), QStringLiteral("A"), Decimal(1), Decimal(5), Decimal(5), QStringLiteral("$")); },
+         QStringLiteral("Valor 100 fora do limite do campo do ECF (4 dígitos)")},
+        {"price beyond nine digits",
+         [&] { vende(QStringLiteral("1"), QStringLiteral("A"), Decimal(1), dec(u"10000000")); },
+         QStringLiteral("Valor 10000000 fora do limite do campo do ECF (9 dígitos)")},
         {"item number", [&] { ecf->CancelaItemVendido(2); }, QStringLiteral("Item (002) não encontrado")},
         {"non-fiscal totaliser", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("89"), Decimal(1), QString()); },
          QStringLiteral("CodCnf fora da faixa permitida de 90 a 99")},
@@ -176,6 +184,34 @@ TEST_F(DocumentosDataRegisTest, OpenCouponGoesOnAfterARestart)
     EXPECT_TRUE(ecf->Itens.isEmpty());
     EXPECT_EQ(ecf->TotalAcumulado, Decimal());
     kv::DefinePastaPrograma(QString());
+}
+
+TEST_F(DocumentosDataRegisTest, AConfiguredStateFileIsReadBackAndOneThatCannotBeReadNamesItself)
+{
+    ativa();
+    vende(QStringLiteral("1"), QStringLiteral("ARROZ"), Decimal(2), dec(u"4.25"));
+    const QStringList itens = ecf->Itens;
+    const QString arquivo = ecf->ArqEstado;
+
+    // After a restart the file names its printer, so the open coupon's items
+    // come back (it was written with an empty printer number and set aside).
+    novoDriver();
+    sim->Estado = 'V';
+    subtotal("850");
+    ativa();
+    EXPECT_EQ(ecf->Itens, itens);
+    EXPECT_EQ(ecf->TotalAcumulado, dec(u"8.50"));
+
+    // A damaged amount fails the activation naming the file.
+    kv::ArquivoIni ini(arquivo);
+    ini.Carregar();
+    ini.WriteString(QStringLiteral("Variaveis"), QStringLiteral("TotalPago"), QStringLiteral("abc"));
+    ini.Gravar();
+    novoDriver();
+    sim->Estado = 'V';
+    const QString erro = kv::test::mensagemDe([&] { ativa(); });
+    EXPECT_TRUE(erro.contains(QStringLiteral("\"") + arquivo + QStringLiteral("\" danificado"))) << erro.toStdString();
+    EXPECT_FALSE(ecf->Ativo());
 }
 
 TEST_F(DocumentosDataRegisTest, AStateFileThatCannotBeWrittenLeavesTheItemsStandingWithAWarning)

@@ -474,6 +474,26 @@ TEST_F(OperacoesSchalterTest, AConsumerDocumentThePrinterRefusesIsWaitedOutButNo
     EXPECT_EQ(device().TimeOut, 3);
 }
 
+TEST_F(OperacoesSchalterTest, APrinterAnsweringInAnUnknownStateAfterTheConsumerIsGivenUpAtTheLimit)
+{
+    // It answers every reading, always in the unknown state 'c': the wait
+    // for a known state held the cash desk for ever.
+    ecf->Consumidor.AtribuiConsumidor(QStringLiteral("12345678909"), QString(), QString());
+    passo("\x01\x92", kOkSchalter, true);
+    passo("\x05" + QByteArray(20, ' ') + "12345678909", "\x84", true);
+    for (int i = 0; i < 1000; ++i) {
+        passo("\xE0  ", respostaSchalter(0xE0, 73, {{8, "1"}, {9, "000046"}}));
+        passo("\xDF  ", statusSchalter('c'));
+    }
+    const QDateTime inicio = relogio.agora;
+    EXPECT_EQ(kv::test::mensagemDe([&] { ecf->AbreCupom(); }),
+              QStringLiteral("A impressora %1 não voltou a um estado conhecido depois da identificação do consumidor")
+                  .arg(ecf->ModeloStr()));
+    EXPECT_LT(inicio.secsTo(relogio.agora), 120);
+    EXPECT_GT(device().PassosRestantes(), 0);
+    EXPECT_EQ(device().TimeOut, 3);
+}
+
 TEST_F(OperacoesSchalterTest, NonFiscalReceiptsReportsAndReadings)
 {
     passo("\x01\x92", kOkSchalter, true);
