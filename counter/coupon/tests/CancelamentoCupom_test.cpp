@@ -205,14 +205,7 @@ struct FormCancelaCupom : CupomECF {
     // shown.
     QStringList cancela(const QStringList &respostas)
     {
-        kv::ModalScript script;
-        for (const QString &r : respostas)
-            script.press(r);
-        tela->tbGerar->Click();
-        QStringList textos;
-        for (const kv::ShownDialog &d : script.shown())
-            textos << (d.dialogClass == QLatin1String("TFormMens") ? kv::test::textoMensagem(d) : d.text);
-        return textos;
+        return kv::test::MensagensDe(respostas, [this] { tela->tbGerar->Click(); });
     }
 };
 

@@ -836,22 +836,14 @@ struct FormCancelaCupomEstacao : CancelamentoUltimoCupom {
         impressora.status(6, 0, 0);
     }
     ~FormCancelaCupomEstacao() override { delete form.data(); }
-    static QStringList textos(const kv::ModalScript &script)
-    {
-        QStringList t;
-        for (const kv::ShownDialog &d : script.shown())
-            t << (d.dialogClass == QLatin1String("TFormMens") ? kv::test::textoMensagem(d) : d.text);
-        return t;
-    }
     // The form opened; the messages of its opening.
     QStringList abreForm()
     {
         delete form.data();
-        kv::ModalScript script;
-        script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
-        form = new TFormCancelaCupomECF;
-        kv::test::showActive(form);
-        return textos(script);
+        return kv::test::MensagensDe({QStringLiteral("&OK"), QStringLiteral("&OK")}, [this] {
+            form = new TFormCancelaCupomECF;
+            kv::test::showActive(form);
+        });
     }
     // The cancellations the workstation's printer got (none before the form
     // first reached it).
@@ -879,11 +871,7 @@ struct FormCancelaCupomEstacao : CancelamentoUltimoCupom {
     // "&Cancelar Cupom" with its dialogs answered in turn; the messages.
     QStringList cancelaForm(const QStringList &respostas)
     {
-        kv::ModalScript script;
-        for (const QString &r : respostas)
-            script.press(r);
-        form->tbGerar->Click();
-        return textos(script);
+        return kv::test::MensagensDe(respostas, [this] { form->tbGerar->Click(); });
     }
 };
 
