@@ -238,12 +238,14 @@ bool EnviaPedidoPDV(const QString &host, const QString &porta, const std::functi
                 throw Exception(QStringLiteral("Conexão encerrada pelo PDV."));
         }
     };
-    while (vazias < esperas.leiturasVazias) {
+    int linhas = 0;
+    while (vazias < esperas.leiturasVazias && linhas < esperas.linhasMaximas) {
         const QString l = leLinha();
         if (l.isEmpty()) {
             ++vazias;
             continue;
         }
+        ++linhas;
         if (linha)
             linha(l);
         if (l == QLatin1String("fim")) {

@@ -71,8 +71,9 @@ QStringList BlocoResultadoNFe(const QStringList &rotulos, const QString &numero,
 QString CorSituacaoNFe(const QString &situacao);
 
 // The hand-off of the order to the point-of-sale station: "i!" sent, then
-// lines read until "fim" or `leiturasVazias` reads that brought no text
-// (each waiting at most `leitura` ms). Every non-empty line goes to
+// lines read until "fim", `linhasMaximas` lines without it, or
+// `leiturasVazias` reads that brought no text (each waiting at most
+// `leitura` ms). Every non-empty line goes to
 // `linha`. A port that is no whole number, a refused connection or one the
 // station closes raise; true when "fim" came. The waits are settings so
 // tests take milliseconds.
@@ -80,6 +81,9 @@ struct EsperasPDV {
     int conexao = 5000;
     int leitura = 2000;
     int leiturasVazias = 1000;
+    // Lines taken from a station that never says "fim": one that keeps
+    // talking does not hold the cash desk.
+    int linhasMaximas = 1000;
 };
 bool EnviaPedidoPDV(const QString &host, const QString &porta, const std::function<void(const QString &)> &linha,
                     const EsperasPDV &esperas = {});

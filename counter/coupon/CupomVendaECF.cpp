@@ -61,6 +61,13 @@ QString CupomCancelado(int nota, const QString &cupom)
                                                                      : QStringLiteral("não cancelada"));
 }
 
+QString CupomNaoCancelado(int nota, const QString &cupom)
+{
+    return QStringLiteral("A impressora não cancelou o cupom %1: a nota %2 continua válida.")
+        .arg(NumeroCupom(cupom),
+             RetornaValor(QStringLiteral("select nfnum from nf where nfcod = :0"), nota).toString());
+}
+
 std::optional<NotaCupom> NotaCupomDoPedido(int pedido, int empresa)
 {
     const QVariantList nota =

@@ -35,6 +35,9 @@ QStringList CuponsImpressos(const QList<int> &notas);
 // The coupon `cupom` cancelled with its invoice, as the invoice is stored
 // now: "Cupom 000012 cancelado; nota 940 (código 7) cancelada."
 QString CupomCancelado(int nota, const QString &cupom);
+// What the last coupon's cancellation says when the printer did not cancel
+// the coupon: the invoice it belongs to stays as it was.
+QString CupomNaoCancelado(int nota, const QString &cupom);
 
 // The invoice of the order in the company whose coupon is still to print
 // (series 'ECF' with its nfecf row and no coupon), read as the coupon list

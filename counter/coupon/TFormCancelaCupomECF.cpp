@@ -4,8 +4,14 @@
 #include "core/RotinasBematech.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "counter/coupon/CupomVendaECF.h"
+#include "counter/coupon/CuponsNotasECF.h"
 #include "counter/coupon/ECFVirtualEstacao.h"
+#include "ecf/base/TextoECF.h"
+#include "ecf/component/TRURoECF.h"
+#include "ecf/virtual/TRURoECFVirtual.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -86,12 +92,33 @@ TFormCancelaCupomECF::~TFormCancelaCupomECF()
 void TFormCancelaCupomECF::FormCreate(TObject *Sender)
 {
     TFormBase::FormCreate(Sender);
-    // The software printer is not reached through the maker's library.
+    // The software printer's cancellations are made in "Utilitário ECF".
     if (const QString aviso = kv::AvisoECFVirtualEstacao(); !aviso.isEmpty()) {
         tbGerar->SetEnabled(false);
         Mensagem(aviso, 8);
         return;
     }
+    CarregaUltimoCupom();
+}
+
+void TFormCancelaCupomECF::ConfiguraECF()
+{
+    // Made at the first cancellation: opening the form reads the printer
+    // through the maker's library only.
+    if (!RURoECF1) {
+        auto ecf = std::make_unique<TRURoECF>();
+        kv::PreparaECFEstacao(*ecf, false);
+        RURoECFVirtual1 = std::make_unique<TRURoECFVirtual>();
+        RURoECF1 = std::move(ecf);
+    }
+    kv::ConfiguraECFEstacao(*RURoECF1, *RURoECFVirtual1, kv::LeConfiguracaoECFEstacao());
+}
+
+void TFormCancelaCupomECF::CarregaUltimoCupom()
+{
+    for (TEdit *e : {Edit_cupom, edit_nfnum, edit_nfserie, edit_nfparcod, Edit_pardes, Edit_nfvc})
+        e->SetText(QString());
+    m_nota = 0;
     QString numero;
     const bool lido = VerificaRetornoBematech(NumeroCupomBematech(numero));
     // A NAK here ends the application.
@@ -99,14 +126,22 @@ void TFormCancelaCupomECF::FormCreate(TObject *Sender)
         return;
     Edit_cupom->SetText(numero);
     bool valido = false;
-    const int cupom = numero.toInt(&valido);
+    const int cupom = numero.trimmed().toInt(&valido);
     if (!valido)
         return;
-    const std::unique_ptr<TQuery> nota =
-        AbreConsulta(QStringLiteral("select nfnum, nfserie, nfparcod, pardes, nfvc from nf join par on parcod = "
-                                    "nfparcod where nf_num_cupom =:0 and nfempparcod =:1 Limit 1"),
-                     QVariantList{cupom, CodigoEmpresa});
-    if (nota->IsEmpty())
+    // The coupon's invoice is the one recorded on that coupon of this
+    // printer (the library gives the first 15 characters of its serial):
+    // another printer's coupon of the same number is another sale.
+    QString serie;
+    if (!VerificaRetornoBematech(NumeroSerieBematech(serie)) || serie.trimmed().isEmpty())
+        return;
+    const std::unique_ptr<TQuery> nota = AbreConsulta(
+        QStringLiteral("select nfcod, nfnum, nfserie, nfparcod, pardes, nfvc from nfecf join nf on nfcod = nfecfnfcod "
+                       "join par on parcod = nfparcod where nfecfcupom = :0 and rtrim(left(nfecfnumserie, 15)) = :1 "
+                       "and nfempparcod = :2 order by nfcod"),
+        QVariantList{cupom, serie.trimmed(), CodigoEmpresa});
+    // Two invoices on it: which one is the printer's cannot be told here.
+    if (nota->IsEmpty() || nota->RecordCount() > 1)
         return;
     auto texto = [&nota](const char *coluna) { return nota->FieldByName(QString::fromLatin1(coluna))->AsString(); };
     edit_nfnum->SetText(texto("nfnum"));
@@ -114,6 +149,7 @@ void TFormCancelaCupomECF::FormCreate(TObject *Sender)
     edit_nfparcod->SetText(texto("nfparcod"));
     Edit_pardes->SetText(texto("pardes"));
     Edit_nfvc->SetText(nota->FieldByName(QStringLiteral("nfvc"))->AsDecimal().format(u"#,##0.00"));
+    m_nota = nota->FieldByName(QStringLiteral("nfcod"))->AsInteger();
 }
 
 void TFormCancelaCupomECF::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
@@ -126,15 +162,36 @@ void TFormCancelaCupomECF::FormKeyDown(TObject *Sender, quint16 &Key, TShiftStat
 
 void TFormCancelaCupomECF::tbGerarClick(TObject *)
 {
-    if (edit_nfnum->Text().trimmed().isEmpty()) {
+    if (m_nota <= 0 || edit_nfnum->Text().trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Esse cupom não está associado a nenhuma nota fiscal"), 4);
         return;
     }
     if (Mensagem(QStringLiteral("Tem certeza que deseja cancelar esse cupom?"), 16) != mrYes)
         return;
-    if (!VerificaRetornoBematech(CancelaCupomBematech()))
-        return;
-    const std::optional<QStringList> status = StatusImpressoraMFD();
-    if (status && !status->isEmpty())
-        Mensagem(status->join(QStringLiteral("\r\n")), 8);
+    // The coupon never goes without its invoice: through the workstation's
+    // printer as "Utilitário ECF" sets it up, the invoice's checks come
+    // first, the printer's last coupon must still be the one shown, and the
+    // invoice is cancelled once the printer says it cancelled the coupon.
+    const QString cupom = Edit_cupom->Text();
+    try {
+        ConfiguraECF();
+        // The invoice as recorded on the coupon under the printer's whole
+        // serial.
+        if (kv::NotaDoCupom(cupom, RURoECF1->NumSerie()) != m_nota)
+            throw Exception(QStringLiteral("O cupom %1 da impressora %2 não está registrado na nota %3.\nNão é "
+                                           "possível realizar o cancelamento")
+                                .arg(cupom.trimmed(), RURoECF1->NumSerie(), edit_nfnum->Text().trimmed()));
+        if (kv::CancelaUltimoCupomNota(*RURoECF1, m_nota, cupom, [this] { ConfiguraECF(); })) {
+            Mensagem(kv::CupomCancelado(m_nota, cupom), 8);
+            for (TEdit *e : {edit_nfnum, edit_nfserie, edit_nfparcod, Edit_pardes, Edit_nfvc})
+                e->SetText(QString());
+            m_nota = 0;
+        } else {
+            Mensagem(kv::CupomNaoCancelado(m_nota, cupom), 4);
+        }
+    } catch (const EAbort &) {
+        // The cashier stopped at a question about the printer's steps.
+    } catch (const std::exception &e) {
+        Mensagem(QStringLiteral("Erro ao cancelar cupom.\n") + MensagemDeECF(e), 4);
+    }
 }

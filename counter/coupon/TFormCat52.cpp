@@ -103,6 +103,12 @@ void TFormCat52::BitBtn7Click(TObject *)
         Mensagem(QStringLiteral("Informe a pasta dos Arquivos que serão gerados."), 4);
         return;
     }
+    // A period that ends before it starts has no day: it is said, instead
+    // of closing as if its files were made.
+    if (dtpDataFim->Date() < dtpDataIni->Date()) {
+        Mensagem(QStringLiteral("A data final do período é anterior à data inicial."), 4);
+        return;
+    }
     QDir().mkpath(PastaTrabalho);
     const QString memoria = QDir(PastaTrabalho).filePath(QStringLiteral("download.mfd"));
     if (!BaixaMemoriaFiscal(memoria)) {

@@ -774,6 +774,8 @@ void TFormECFUtil::Button6Click(TObject *)
             Mensagem(kv::CupomCancelado(nota, EditCancECFNum->Text()), 8);
             limpaCancelamento();
             PageControl1->SetActivePageIndex(0);
+        } else {
+            Mensagem(kv::CupomNaoCancelado(nota, EditCancECFNum->Text()), 4);
         }
     } catch (const std::exception &e) {
         Mensagem(QStringLiteral("Erro ao cancelar cupom.\n") + MensagemDeECF(e), 4);

@@ -812,6 +812,7 @@ void TRURoECFNaoFiscal::ProgramaAliquota(const Decimal &aliquota, QChar tipo, co
         }
     } catch (...) {
         RestauraCopia();
+        throw;
     }
 }
 
@@ -827,7 +828,7 @@ bool TRURoECFNaoFiscal::programaTabela(std::vector<Tabela> &lista, QString &desc
         SalvaEstado();
     } catch (...) {
         RestauraCopia();
-        return false;
+        throw;
     }
     return true;
 }
@@ -960,6 +961,7 @@ void TRURoECFNaoFiscal::RegistraItemNaoFiscal(const QString &codCNF, const Decim
     } catch (...) {
         RestauraCopia();
         CNFsCupom = cnfs;
+        throw;
     }
 }
 
@@ -1020,8 +1022,10 @@ void TRURoECFNaoFiscal::VendeItem(const QString &codigo, const QString &descrica
         M.SubTotal = (M.SubTotal + item.BaseICMS).round(2);
         SalvaEstado();
     } catch (...) {
-        // The paper already shows the item.
+        // The paper already shows the item: the memory stays as it was and
+        // the caller hears that it was not kept.
         RestauraCopia();
+        throw;
     }
 }
 
@@ -1047,6 +1051,7 @@ void TRURoECFNaoFiscal::CancelaItemVendido(int numItem)
         SalvaEstado();
     } catch (...) {
         RestauraCopia();
+        throw;
     }
 }
 
@@ -1085,6 +1090,7 @@ void TRURoECFNaoFiscal::SubtotalizaCupom(const Decimal &x, const QString &)
         SalvaEstado();
     } catch (...) {
         RestauraCopia();
+        throw;
     }
 }
 
@@ -1124,6 +1130,7 @@ void TRURoECFNaoFiscal::EfetuaPagamento(const QString &codFormaPagto, const Deci
         SalvaEstado();
     } catch (...) {
         RestauraCopia();
+        throw;
     }
 }
 
@@ -1148,6 +1155,7 @@ void TRURoECFNaoFiscal::FechaCupom(const QString &observacao, int)
     } catch (...) {
         fpEstado = estado;
         M.TotalPago = totalPago;
+        throw;
     }
 }
 
@@ -1429,5 +1437,6 @@ void TRURoECFNaoFiscal::FechaRelatorio()
     } catch (...) {
         // The paper already shows the end of the report.
         fpEstado = estRelatorio;
+        throw;
     }
 }

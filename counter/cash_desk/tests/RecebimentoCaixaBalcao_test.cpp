@@ -171,6 +171,22 @@ TEST_F(RecebimentoCaixa, TheStationIsReadUntilFimAndEveryFailureRaises)
         EXPECT_FALSE(kv::EnviaPedidoPDV(QStringLiteral("127.0.0.1"), QString::number(estacao.porta), guarda, rapidas));
         EXPECT_TRUE(recebidas.isEmpty());
     }
+    {
+        // A station that keeps talking without "fim" is let go after the
+        // lines allowed, without the closing message.
+        recebidas.clear();
+        kv::EsperasPDV poucas = rapidas;
+        poucas.linhasMaximas = 10;
+        kv::test::ServidorTcp estacao([](int fd) {
+            char buf[16];
+            ::recv(fd, buf, sizeof buf, 0);
+            for (int i = 0; i < 50; ++i)
+                kv::test::ServidorTcp::envia(fd, "TEXTO\r\n");
+            ::usleep(600 * 1000);
+        });
+        EXPECT_FALSE(kv::EnviaPedidoPDV(QStringLiteral("127.0.0.1"), QString::number(estacao.porta), guarda, poucas));
+        EXPECT_EQ(recebidas, QStringList(10, QStringLiteral("TEXTO")));
+    }
     const auto falha = [&](const QString &porta) {
         try {
             kv::EnviaPedidoPDV(QStringLiteral("127.0.0.1"), porta, guarda, rapidas);

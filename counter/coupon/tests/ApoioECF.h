@@ -147,4 +147,18 @@ inline QString textoMensagem(const ShownDialog &d)
     return d.text.section(u'\n', 1);
 }
 
+// Runs `acao` with its dialogs answered in turn by `respostas`; the texts
+// shown (a message's after its login line).
+inline QStringList MensagensDe(const QStringList &respostas, const std::function<void()> &acao)
+{
+    ModalScript script;
+    for (const QString &r : respostas)
+        script.press(r);
+    acao();
+    QStringList textos;
+    for (const ShownDialog &d : script.shown())
+        textos << (d.dialogClass == QLatin1String("TFormMens") ? textoMensagem(d) : d.text);
+    return textos;
+}
+
 } // namespace kv::test

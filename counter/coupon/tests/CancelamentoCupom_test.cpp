@@ -177,7 +177,9 @@ TEST_F(CupomFaturado, TwoWorkstationsCancellingOneCouponsInvoiceCancelItOnce)
     EXPECT_EQ(valor(QStringLiteral("select count(*) from nfs where nfsnfsta = 'EX'")), "1");
 }
 
-// The small form on the stand-in library.
+// The small form on the stand-in library; the coupon found and cancelled
+// with its invoice is tried in the utility's tests, where the
+// workstation's printer is the recording printer.
 struct FormCancelaCupom : CupomECF {
     QPointer<TFormCancelaCupomECF> tela;
     ~FormCancelaCupom() override { delete tela.data(); }
@@ -203,18 +205,7 @@ struct FormCancelaCupom : CupomECF {
     // shown.
     QStringList cancela(const QStringList &respostas)
     {
-        kv::ModalScript script;
-        for (const QString &r : respostas)
-            script.press(r);
-        tela->tbGerar->Click();
-        QStringList textos;
-        for (const kv::ShownDialog &d : script.shown())
-            textos << (d.dialogClass == QLatin1String("TFormMens") ? kv::test::textoMensagem(d) : d.text);
-        return textos;
-    }
-    QString nota() const
-    {
-        return valor("select nfsta || ' ' || (select count(*) from nfs) || ' ' || nfcadhorario from nf where nfcod = 900");
+        return kv::test::MensagensDe(respostas, [this] { tela->tbGerar->Click(); });
     }
 };
 
@@ -223,12 +214,18 @@ TEST_F(FormCancelaCupom, TheLastCouponShowsItsInvoiceOfTheCompanyOnly)
     const struct {
         const char *nome, *cupom, *preparo, *campos;
     } casos[] = {
-        {"coupon 123 is invoice 77", "000123", "", "000123|77|ECF|50|MERCADO AZUL|1.234,50"},
+        // The coupon's record is its nfecf row of the printer's serial.
+        {"a number kept only in nf_num_cupom names no invoice", "000123", "", "000123|||||"},
+        {"coupon 123 of this printer is invoice 77", "000123",
+         "insert into nfecf (nfecfnfcod, nfecfcupom, nfecfnumserie) values (900, 123, 'BE0123456789012345') on "
+         "conflict (nfecfnfcod) do update set nfecfcupom = 123, nfecfnumserie = 'BE0123456789012345'",
+         "000123|77|ECF|50|MERCADO AZUL|1.234,50"},
         {"another company's invoice is not shown", "000123", "update nf set nfempparcod = 11 where nfcod = 900",
          "000123|||||"},
         {"a coupon without an invoice shows its number only", "000555", "", "000555|||||"},
         {"a number the printer does not give leaves everything empty", "", "", "|||||"},
     };
+    impressora.serie("BE0123456789012345");
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         if (*c.preparo)
@@ -280,36 +277,6 @@ TEST_F(FormCancelaCupom, OnTheSoftwarePrintersWorkstationItSendsToTheUtility)
     GravaRegistro(QStringLiteral("ecf_tipo"), QString());
 }
 
-TEST_F(FormCancelaCupom, TheCouponIsCancelledInThePrinterOnlyAfterYesAndTheDatabaseStaysAsItWas)
-{
-    const QString antes = nota();
-    abre();
-    EXPECT_EQ(cancela({"&Não"}), QStringList{"Tem certeza que deseja cancelar esse cupom?"});
-    EXPECT_EQ(impressora.cancelamentos(), 0);
-
-    // The printer reports little paper after the cancellation.
-    impressora.status(6, 0x40, 0);
-    EXPECT_EQ(cancela({"&Sim", "&OK"}),
-              (QStringList{"Tem certeza que deseja cancelar esse cupom?", "BIT 6 - Pouco Papel"}));
-    EXPECT_EQ(impressora.cancelamentos(), 1);
-    EXPECT_EQ(nota(), antes);
-
-    // A refused cancellation shows the library's text and no status.
-    impressora.falha("CancelaCupom", 2, -27);
-    EXPECT_EQ(cancela({"&Sim", "&OK"}),
-              (QStringList{"Tem certeza que deseja cancelar esse cupom?",
-                           "Status da impressora diferente de 6,0,0 (ACK, ST1 e ST2)."}));
-    EXPECT_EQ(impressora.cancelamentos(), 2);
-    EXPECT_EQ(nota(), antes);
-
-    // Without an invoice nothing reaches the printer.
-    delete tela.data();
-    impressora.cupom("000555");
-    abre();
-    EXPECT_EQ(cancela({"&OK"}), QStringList{"Esse cupom não está associado a nenhuma nota fiscal"});
-    EXPECT_EQ(impressora.cancelamentos(), 0);
-}
-
 // The CAT-52 dialog with a work folder and a destination of the test's own.
 struct DialogoCat52 : CupomECF {
     QTemporaryDir trabalho, destino;
@@ -353,6 +320,16 @@ TEST_F(DialogoCat52, EachDayOfThePeriodIsGeneratedAndCopiedIntoTheChosenFolder)
     EXPECT_EQ(arquivos(), (QStringList{"CAT52_01032026.txt", "CAT52_02032026.txt", "CAT52_03032026.txt"}));
     EXPECT_EQ(conteudo(QStringLiteral("CAT52_02032026.txt")), "CAT52 02/03/2026\n");
     EXPECT_EQ(dialogo->ModalResult(), mrOk);
+}
+
+TEST_F(DialogoCat52, APeriodEndingBeforeItStartsIsRefusedAndTheDialogStays)
+{
+    dialogo->dtpDataIni->SetDate(QDate(2026, 3, 3));
+    dialogo->dtpDataFim->SetDate(QDate(2026, 3, 1));
+    EXPECT_EQ(gera(), QStringList{"A data final do período é anterior à data inicial."});
+    EXPECT_EQ(impressora.downloadsMFD(), 0);
+    EXPECT_EQ(arquivos(), QStringList());
+    EXPECT_EQ(dialogo->ModalResult(), mrNone);
 }
 
 TEST_F(DialogoCat52, AFailingDayIsSkippedAndAFailedDownloadOrNoFolderGeneratesNothing)

@@ -10,6 +10,7 @@
 
 #include "counter/coupon/CuponsNotasECF.h"
 #include "counter/coupon/TFormECFUtil.h"
+#include "counter/coupon/TFormCancelaCupomECF.h"
 
 #include "core/RotinasBematech.h"
 #include "core/SqlHelpers.h"
@@ -797,9 +798,11 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     const QString antes = estado();
     ASSERT_EQ(antes.section(u'|', 0, 0).trimmed(), "FT");
 
-    // The printer refuses silently: its number stays, the invoice too.
+    // The printer refuses silently: its number stays, the invoice too, and
+    // the cashier is told so.
     DriverCupom::CancelamentoMudaNumero = false;
-    EXPECT_EQ(cancela().size(), 1u);
+    EXPECT_EQ(cancela().value(1), QStringLiteral("A impressora não cancelou o cupom 001234: a nota %1 continua válida.")
+                                      .arg(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf))));
     EXPECT_EQ(chamadas(QStringLiteral("CancelaCupom")), 1);
     EXPECT_EQ(estado(), antes);
     EXPECT_EQ(tela->EditCancNFCod->Text(), QString::number(nf));
@@ -815,6 +818,141 @@ TEST_F(CancelamentoUltimoCupom, TheInvoiceIsCancelledOnlyWhenThePrinterIssuedThe
     EXPECT_EQ(tela->EditCancNFCod->Text(), "");
     EXPECT_EQ(tela->PageControl1->ActivePageIndex(), 0);
     EXPECT_FALSE(db.InTransaction());
+}
+
+// "Cancelameto de Cupom Fiscal" on the workstation whose printer is the
+// maker's (type 1 on COM1, as "Utilitário ECF" keeps it), its library
+// reading the same printer: the invoice of coupon 1234 of serial
+// BE0123456789012345.
+struct FormCancelaCupomEstacao : CancelamentoUltimoCupom {
+    QPointer<TFormCancelaCupomECF> form;
+    FormCancelaCupomEstacao()
+    {
+        GravaRegistro(QStringLiteral("ecf_tipo"), QStringLiteral("1"));
+        GravaRegistro(QStringLiteral("ecf_porta"), QStringLiteral("COM1"));
+        // The maker's library reads the same printer.
+        impressora.cupom("001234");
+        impressora.serie("BE0123456789012345");
+        impressora.status(6, 0, 0);
+    }
+    ~FormCancelaCupomEstacao() override { delete form.data(); }
+    // The form opened; the messages of its opening.
+    QStringList abreForm()
+    {
+        delete form.data();
+        return kv::test::MensagensDe({QStringLiteral("&OK"), QStringLiteral("&OK")}, [this] {
+            form = new TFormCancelaCupomECF;
+            kv::test::showActive(form);
+        });
+    }
+    // The cancellations the workstation's printer got (none before the form
+    // first reached it).
+    int cancelamentos() const
+    {
+        return form->RURoECF1 ? int(static_cast<DriverCupom &>(form->RURoECF1->Driver())
+                                        .Chamadas.filter(QStringLiteral("CancelaCupom"))
+                                        .size())
+                              : 0;
+    }
+    QString campos() const
+    {
+        return QStringList{form->Edit_cupom->Text(), form->edit_nfnum->Text(), form->edit_nfserie->Text(),
+                           form->edit_nfparcod->Text(), form->Edit_pardes->Text(), form->Edit_nfvc->Text()}
+            .join(u'|');
+    }
+    QString camposNota() const
+    {
+        return valor(QStringLiteral("select nfnum || '|' || nfserie || '|' || nfparcod || '|' || pardes from nf join par "
+                                    "on parcod = nfparcod where nfcod = %1")
+                         .arg(nf))
+               + u'|' + kv::Decimal::fromString(valor(QStringLiteral("select coalesce(nfvc, 0) from nf where nfcod = %1").arg(nf)))
+                            .format(u"#,##0.00");
+    }
+    // "&Cancelar Cupom" with its dialogs answered in turn; the messages.
+    QStringList cancelaForm(const QStringList &respostas)
+    {
+        return kv::test::MensagensDe(respostas, [this] { form->tbGerar->Click(); });
+    }
+};
+
+// The coupon goes with its invoice, and only when the printer says it
+// cancelled it; the invoice's checks come before the printer.
+TEST_F(FormCancelaCupomEstacao, TheLastCouponIsCancelledWithItsInvoiceOnlyWhenThePrinterCancelledIt)
+{
+    ASSERT_EQ(abreForm(), QStringList());
+    EXPECT_EQ(campos(), "001234|" + camposNota());
+    const QString antes = estado();
+    ASSERT_EQ(antes.section(u'|', 0, 0).trimmed(), "FT");
+    const QString pergunta = QStringLiteral("Tem certeza que deseja cancelar esse cupom?");
+    const QString nfnum = valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(nf));
+
+    EXPECT_EQ(cancelaForm({"&Não"}), QStringList{pergunta});
+    EXPECT_EQ(cancelamentos(), 0);
+
+    // Beyond the 24 hours the printer is not asked.
+    kv::RelogioCancelamento = [] { return QDateTime(QDate(2026, 3, 10), QTime(11, 0)); };
+    QStringList t = cancelaForm({"&Sim", "&OK"});
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_TRUE(t[1].startsWith("Erro ao cancelar cupom.\n")) << t[1].toStdString();
+    EXPECT_TRUE(t[1].contains("Esse Cupom não pode ser cancelado")) << t[1].toStdString();
+    EXPECT_EQ(cancelamentos(), 0);
+    EXPECT_EQ(estado(), antes);
+    kv::RelogioCancelamento = [] { return QDateTime(QDate(2026, 3, 9), QTime(12, 0)); };
+
+    // The printer refuses without a word: it is said, and the invoice stays.
+    DriverCupom::CancelamentoMudaNumero = false;
+    EXPECT_EQ(cancelaForm({"&Sim", "&OK"}),
+              (QStringList{pergunta, QStringLiteral("A impressora não cancelou o cupom 001234: a nota %1 continua válida.")
+                                         .arg(nfnum)}));
+    EXPECT_EQ(cancelamentos(), 1);
+    EXPECT_EQ(estado(), antes);
+
+    DriverCupom::CancelamentoMudaNumero = true;
+    EXPECT_EQ(cancelaForm({"&Sim", "&OK"}),
+              (QStringList{pergunta, QStringLiteral("Cupom 001234 cancelado; nota %1 (código %2) cancelada.")
+                                         .arg(nfnum)
+                                         .arg(nf)}));
+    EXPECT_EQ(cancelamentos(), 2);
+    EXPECT_EQ(estado(), "EX | EX");
+    EXPECT_EQ(emCurso(), "0");
+    EXPECT_FALSE(db.InTransaction());
+    // The coupon is no sale's any more.
+    EXPECT_EQ(campos(), "001234|||||");
+    EXPECT_EQ(cancelaForm({"&OK"}), QStringList{"Esse cupom não está associado a nenhuma nota fiscal"});
+    EXPECT_EQ(cancelamentos(), 2);
+}
+
+// The coupon's invoice is the one recorded on that coupon of that printer
+// for the current company; what shows no invoice cancels nothing.
+TEST_F(FormCancelaCupomEstacao, TheInvoiceShownIsTheOneOfThatPrintersCouponInTheCompany)
+{
+    const struct {
+        const char *nome, *serie, *preparo, *campos, *abertura;
+        int retornoNumero;
+    } casos[] = {
+        {"another printer's coupon of the same number is another sale", "OUTRA", "", "001234|||||", "", 1},
+        {"another company's invoice is not shown", "BE0123456789012345",
+         "update nf set nfempparcod = 11 where nfcod = %1", "001234|||||", "", 1},
+        {"a library that cannot read the printer shows nothing", "BE0123456789012345", "", "|||||",
+         "Erro ao Abrir a Porta de Comunicação", -5},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        impressora.serie(c.serie);
+        impressora.cupom("001234", c.retornoNumero);
+        if (*c.preparo)
+            tdb.exec(QString::fromLatin1(c.preparo).arg(nf));
+        const QStringList abertura = abreForm();
+        if (*c.abertura) {
+            ASSERT_EQ(abertura.size(), 1);
+            EXPECT_TRUE(abertura[0].contains(QString::fromUtf8(c.abertura))) << abertura[0].toStdString();
+        } else {
+            EXPECT_EQ(abertura, QStringList());
+        }
+        EXPECT_EQ(campos(), QString::fromLatin1(c.campos));
+        EXPECT_EQ(cancelaForm({"&OK"}), QStringList{"Esse cupom não está associado a nenhuma nota fiscal"});
+        EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(nf)), "FT");
+    }
 }
 
 // The order's invoice printed by the coupon screen on the workstation's

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -338,6 +339,52 @@ TEST_F(NaoFiscal, TheZOfAPastDayCancelsACouponLeftOpenFirst)
     kv::ArquivoIni depois(arquivo());
     depois.Carregar();
     EXPECT_FALSE(depois.ValueExists(QStringLiteral("Variaveis"), QStringLiteral("Cupom_Deixado_Aberto")));
+}
+
+// The paper may already show what an operation printed; a state file that
+// cannot be written must not pass for a sale, a payment or a close the
+// printer's memory kept.
+TEST_F(NaoFiscal, AStateFileThatCannotBeWrittenIsReportedAndTheMemoryStaysAsItWas)
+{
+    ativa();
+    d.AbreCupom();
+    vende("1", "1", "10");
+    const auto semPasta = [&](const std::function<void()> &f) {
+        QDir(pasta.path()).removeRecursively();
+        const QString m = mensagem(f);
+        QDir().mkpath(pasta.path());
+        return m;
+    };
+    const QString falha = QStringLiteral("Não foi possível gravar");
+
+    EXPECT_TRUE(semPasta([&] { vende("1", "2", "5"); }).contains(falha));
+    EXPECT_EQ(d.M.ItensCupom.size(), 1u);
+    EXPECT_TRUE(semPasta([&] { d.CancelaItemVendido(1); }).contains(falha));
+    EXPECT_EQ(d.M.ItensCupom[0].Qtd, Decimal(1));
+    EXPECT_TRUE(semPasta([&] { d.SubtotalizaCupom(Decimal(-1), QString()); }).contains(falha));
+    EXPECT_EQ(d.Subtotal(), Decimal(10));
+    EXPECT_EQ(d.M.ListaAliquotas[0].TotalDia, Decimal(10));
+
+    d.SubtotalizaCupom(Decimal(), QString());
+    EXPECT_TRUE(semPasta([&] { d.EfetuaPagamento(QStringLiteral("01"), Decimal(20), QString(), false, 0); })
+                    .contains(falha));
+    EXPECT_EQ(d.TotalPago(), Decimal());
+    EXPECT_EQ(d.M.ListaFormasPagamento[0].TotalDia, Decimal());
+    d.EfetuaPagamento(QStringLiteral("01"), Decimal(20), QString(), false, 0);
+    EXPECT_TRUE(semPasta([&] { d.FechaCupom(QString(), 0); }).contains(falha));
+    EXPECT_EQ(d.TotalPago(), Decimal(20));
+    d.FechaCupom(QString(), 0);
+    EXPECT_EQ(d.TotalPago(), Decimal());
+
+    QString cheque = QStringLiteral("CHEQUE");
+    EXPECT_TRUE(semPasta([&] { d.ProgramaFormaPagamento(cheque, true, QString()); }).contains(falha));
+    EXPECT_EQ(d.M.ListaFormasPagamento.size(), 1u);
+    QString suprimento = QStringLiteral("Suprimento");
+    d.ProgramaComprovanteNaoFiscal(suprimento, QString(), QString());
+    d.AbreNaoFiscal(QString(), QString(), QString());
+    EXPECT_TRUE(semPasta([&] { d.RegistraItemNaoFiscal(QStringLiteral("01"), Decimal(50), QString()); })
+                    .contains(falha));
+    EXPECT_EQ(d.M.ListaComprovantesNaoFiscais[0].TotalDia, Decimal());
 }
 
 TEST_F(NaoFiscal, TheStateFileReadsBackUnderAnyLocale)
