@@ -1533,20 +1533,28 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
         }
         try {
             m_Resp->LeArquivo(arquivo);
-            const bool trocaArquivos = dynamic_cast<TRURoTEFDRespTXT *>(m_Resp.get()) || m_Tipo == gpVeSPague;
+            // A second file of one transaction (its backup and the manager's
+            // reply) is settled with the first. Where the provider undoes a
+            // document's open transactions at once, so is another open one of
+            // that document; a confirmed card is always cancelled on its own.
+            const auto desfeitaSemCancelar = [](const TRURoTEFResp &r) {
+                return !r.CNFEnviado() || r.Header == QLatin1String("CHQ");
+            };
+            const bool porDocumento = FinalizaPorDocumento() && desfeitaSemCancelar(*m_Resp);
             bool duplicada = false;
             for (int i = 0; i < cancelados.Count() && !duplicada; ++i) {
                 const TRURoTEFResp *c = cancelados.GetObject(i);
-                duplicada = trocaArquivos ? (c->Rede == m_Resp->Rede && c->NSU == m_Resp->NSU &&
-                                             c->Finalizacao == m_Resp->Finalizacao && c->ValorTotal == m_Resp->ValorTotal)
-                                          : c->DocumentoVinculado == m_Resp->DocumentoVinculado;
+                duplicada = porDocumento ? desfeitaSemCancelar(*c) && c->DocumentoVinculado == m_Resp->DocumentoVinculado
+                                         : c->Rede == m_Resp->Rede && c->NSU == m_Resp->NSU &&
+                                               c->Finalizacao == m_Resp->Finalizacao &&
+                                               c->ValorTotal == m_Resp->ValorTotal;
             }
             std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Resp->TipoGP);
             copia->Assign(*m_Resp);
             if (duplicada) {
                 kv::ApagaArquivoTEF(arquivo);
                 lista.removeFirst();
-                if (!trocaArquivos)
+                if (porDocumento)
                     cancelados.Add(std::move(copia));
                 continue;
             }

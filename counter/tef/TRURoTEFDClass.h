@@ -140,6 +140,9 @@ public:
     // Exchange-file back-ends talk to a manager program through files; the
     // payment checks treat them apart.
     virtual bool EhTrocaDeArquivos() const { return false; }
+    // Whether the provider confirms or undoes every open transaction of a
+    // document at once, so that one undoing settles them all.
+    virtual bool FinalizaPorDocumento() const { return false; }
     // The manager's replies repeat the request's identification: whose a
     // reply in the folder is can be told from it.
     virtual bool RespostaIdentificada() const { return false; }

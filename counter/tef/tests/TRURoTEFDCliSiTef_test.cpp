@@ -517,4 +517,46 @@ TEST_F(BackEndCliSiTef, ABackupLeftByAKilledCashDeskIsSettledAtTheNextStart)
     }
 }
 
+TEST_F(BackEndCliSiTef, ACardConfirmedBeforeTheNextOfItsCouponIsCancelledOnItsOwn)
+{
+    ecf.estado = QLatin1Char('L');
+    tef->Inicializar(gpCliSiTef);
+    ASSERT_TRUE(tef->Inicializado(gpCliSiTef));
+    falsa->Limpa();
+    // Coupon 000123 paid with three cards: the first confirmed when the
+    // second began, the other two still open in the library.
+    const QDir backup(pasta.filePath(QStringLiteral("backup")));
+    const struct
+    {
+        const char *nsu;
+        bool confirmado;
+    } cartoes[] = {{"111", true}, {"222", false}, {"333", false}};
+    int n = 0;
+    for (const auto &c : cartoes) {
+        TRURoTEFDRespCliSiTef r;
+        r.Conteudo.GravaInformacao(899, 100, QStringLiteral("CRT"));
+        r.Conteudo.GravaInformacao(899, 101, QString::number(++n));
+        r.Conteudo.GravaInformacao(899, 102, QStringLiteral("000123"));
+        r.Conteudo.GravaInformacao(899, 103, QStringLiteral("2500"));
+        r.Conteudo.GravaInformacao(133, 0, QString::fromLatin1(c.nsu));
+        r.Conteudo.GravaInformacao(134, 0, QString::fromLatin1(c.nsu));
+        r.SetCNFEnviado(c.confirmado);
+        r.Conteudo.GravarArquivo(backup.filePath(QStringLiteral("RURo_CliSiTef_00%1.tef").arg(n)));
+    }
+    int cancelados = -1;
+    tef->OnDepoisCancelarTransacoes = [&](TRURoTEFDRespostasPendentes *l) { cancelados = l->Count(); };
+
+    tef->CancelarTransacoesPendentes();
+    // One undoing settles the document's open cards; the confirmed one gets
+    // a cancellation of its own.
+    const QStringList finalizacoes = falsa->Chamadas(QStringLiteral("Finaliza"));
+    ASSERT_FALSE(finalizacoes.isEmpty());
+    EXPECT_TRUE(finalizacoes.first().startsWith(QStringLiteral("0|000123|")));
+    const QStringList inicios = falsa->Chamadas(QStringLiteral("Inicia"));
+    ASSERT_EQ(inicios.size(), 1);
+    EXPECT_TRUE(inicios.first().startsWith(QStringLiteral("200|25,00|"))) << inicios.first().toStdString();
+    EXPECT_EQ(cancelados, 3);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
 } // namespace
