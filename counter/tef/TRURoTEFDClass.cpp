@@ -1452,12 +1452,13 @@ void TRURoTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
     pendentes->Clear();
     const QStringList arquivos = ArquivosBackup();
     QString nsus;
-    bool houveArquivos = false;
+    // Only what was confirmed is told as done: a card whose confirmation
+    // failed keeps its backup for the next start.
+    int confirmadas = 0;
     for (const QString &arquivo : arquivos) {
         for (;;) {
             if (!QFileInfo::exists(arquivo))
                 break;
-            houveArquivos = true;
             try {
                 m_Resp->LeArquivo(arquivo);
                 // CNF clears Resp: the copy is taken first.
@@ -1467,6 +1468,7 @@ void TRURoTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
                 if (!kv::aparar(copia->NSU).isEmpty())
                     nsus += QStringLiteral("NSU: ") + copia->NSU + CRLF;
                 pendentes->Add(std::move(copia));
+                ++confirmadas;
                 kv::ApagaArquivoTEF(arquivo);
                 break;
             } catch (const std::exception &e) {
@@ -1481,7 +1483,7 @@ void TRURoTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
         if (m_owner->OnDepoisConfirmarTransacoes && pendentes->Count() > 0)
             m_owner->OnDepoisConfirmarTransacoes(pendentes);
     }
-    if (houveArquivos)
+    if (confirmadas > 0)
         m_owner->DoExibeMsg(opmOK,
                             QStringLiteral("Transação T.E.F. realizada com sucesso.\r\nPara reimpressão, favor "
                                            "solicitar o último cupom.\r\n%1\r\nNo caso da Cielo, utilize apenas os 6 "

@@ -1,6 +1,7 @@
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
 #include "platform/ui/Forms.h"
+#include "platform/util/Texto.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -282,6 +283,43 @@ TEST(PagamentosTEF, AConfirmationThatKeepsFailingIsLeftForTheNextStartOnTheOpera
     EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Erro ao tratar transação TEF pendente")).size(), 1);
     EXPECT_TRUE(QFileInfo::exists(backups.first()));
     EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+}
+
+TEST(PagamentosTEF, AStartThatCannotConfirmTheCardsOfAClosedCouponNeverSaysTheyWereConfirmed)
+{
+    const QString sucesso = QStringLiteral("Transação T.E.F. realizada com sucesso");
+    for (const bool gerenteAtende : {false, true}) {
+        SCOPED_TRACE(gerenteAtende ? "the manager answers" : "the manager is silent");
+        Caixa c;
+        c.inicia();
+        c.tef->SetAutoFinalizarCupom(false);
+        ASSERT_TRUE(c.crt("100"));
+        const QStringList backups = c.gp->ArquivosBackup();
+        ASSERT_EQ(backups.size(), 1);
+        const QString nsu = c.tef->RespostasPendentes()->Resposta(0)->NSU;
+        ASSERT_FALSE(kv::aparar(nsu).isEmpty());
+
+        // The coupon was closed before the desk stopped: the card is to be
+        // confirmed at the next start.
+        c.ecf.estado = QLatin1Char('L');
+        c.ecf.mensagens.clear();
+        if (!gerenteAtende) {
+            c.gerente.modo = kv::test::ModoGerente::Silencio;
+            c.gp->AutoAtivarGP = false;
+        }
+        c.gp->VerificarTransacoesPendentesClass(true);
+
+        const QStringList ditas = c.ecf.mensagens.filter(sucesso);
+        if (gerenteAtende) {
+            ASSERT_EQ(ditas.size(), 1);
+            EXPECT_TRUE(ditas.first().contains(QStringLiteral("NSU: ") + nsu));
+            EXPECT_FALSE(QFileInfo::exists(backups.first()));
+        } else {
+            EXPECT_TRUE(ditas.isEmpty()) << c.ecf.mensagens.join(u'|').toStdString();
+            EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Erro ao tratar transação TEF pendente")).size(), 1);
+            EXPECT_TRUE(QFileInfo::exists(backups.first()));
+        }
+    }
 }
 
 TEST(PagamentosTEF, ABackupTakesTheFirstFreeNumber)
