@@ -1343,19 +1343,29 @@ void TRURoTEFDClass::ImprimirRelatorio()
         }
     }
     if (!arqBackup.isEmpty() && QFileInfo::exists(arqBackup)) {
+        bool resolvida = true;
         if (m_Resp->ExigeConfirmacao) {
             try {
                 if (impresso)
                     CNF();
                 else
                     NCN();
-            } catch (const std::exception &) {
-                // Settled from the backup copy at the next start.
+            } catch (const std::exception &e) {
+                // The backup copy is the only record left of the transaction:
+                // it stays, and the next start settles it.
+                resolvida = false;
+                GravaLog(Name + QStringLiteral(" ImprimirRelatorio: ") + mensagemDe(e));
+                m_owner->DoExibeMsg(opmOK, (impresso ? QStringLiteral("Não foi possível confirmar a transação TEF:\r\n")
+                                                     : QStringLiteral("Não foi possível desfazer a transação TEF:\r\n")) +
+                                               mensagemDe(e) +
+                                               QStringLiteral("\r\nEla fica pendente e será tratada no próximo início "
+                                                              "do TEF."));
             }
         }
         // A copy that cannot be deleted stays for the next start rather than
         // confirming again here.
-        QFile::remove(arqBackup);
+        if (resolvida)
+            QFile::remove(arqBackup);
     }
     m_owner->BloquearMouseTeclado(false);
     if (!impresso)

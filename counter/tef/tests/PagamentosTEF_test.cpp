@@ -322,6 +322,33 @@ TEST(PagamentosTEF, AStartThatCannotConfirmTheCardsOfAClosedCouponNeverSaysTheyW
     }
 }
 
+TEST(PagamentosTEF, AReceiptWhoseConfirmationFailsKeepsItsBackupAndTheOperatorIsTold)
+{
+    Caixa c;
+    c.inicia();
+    c.ecf.estado = QLatin1Char('L');
+    // The manager stops answering once the receipt is printing: the
+    // confirmation cannot reach it.
+    const auto imprime = c.tef->OnComandaECFImprimeVia;
+    c.tef->OnComandaECFImprimeVia = [&](TRURoTEFDTipoRelatorio tipo, int via, const QStringList &img, int &ret) {
+        c.gerente.modo = kv::test::ModoGerente::Silencio;
+        c.gp->AutoAtivarGP = false;
+        imprime(tipo, via, img, ret);
+    };
+    EXPECT_TRUE(c.gp->ADM());
+    const QStringList backups = c.gp->ArquivosBackup();
+    ASSERT_EQ(backups.size(), 1) << "the backup is the only record of the unconfirmed transaction";
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Não foi possível confirmar a transação TEF")).size(), 1)
+        << c.ecf.mensagens.join(u'|').toStdString();
+
+    // The next start settles it.
+    c.tef->OnComandaECFImprimeVia = imprime;
+    c.gerente.modo = kv::test::ModoGerente::Normal;
+    c.gp->VerificarTransacoesPendentesClass(true);
+    EXPECT_TRUE(c.gp->ArquivosBackup().isEmpty());
+    EXPECT_EQ(c.comandos().filter(QStringLiteral("CNF")).size(), 1) << c.comandos().join(u',').toStdString();
+}
+
 TEST(PagamentosTEF, ABackupTakesTheFirstFreeNumber)
 {
     Caixa c;
