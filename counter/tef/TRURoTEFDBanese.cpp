@@ -276,12 +276,7 @@ void TRURoTEFDBanese::CancelarTransacoesPendentesClass()
         }
         if (!r.CNFEnviado() || r.Header != QLatin1String("CRT"))
             continue;
-        QString mensagem = QStringLiteral("A transação TEF Banese já foi confirmada: o cartão continua cobrado.");
-        if (!r.ValorTotal.isZero())
-            mensagem += QStringLiteral("\r\nValor: ") + r.ValorTotal.format(u"0.00");
-        mensagem += QStringLiteral("\r\nÉ preciso estorná-la no gerenciador Banese.");
-        m_owner->DoExibeMsg(opmOK, mensagem);
-        kv::ApagaArquivoTEF(arquivo);
+        AvisaVendaMantida(arquivo, r, QStringLiteral("já foi confirmada"));
     }
     TRURoTEFDClassSemTroca::CancelarTransacoesPendentesClass();
 }

@@ -1611,6 +1611,18 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
         m_owner->DoExibeMsg(opmOK, QStringLiteral("Transação TEF não Efetuada Reter o Cupom Fiscal!"));
 }
 
+void TRURoTEFDClassSemTroca::AvisaVendaMantida(const QString &arquivo, const TRURoTEFDResp &r,
+                                               const QString &motivo)
+{
+    QString mensagem =
+        QStringLiteral("A transação TEF %1 %2: o cartão continua cobrado.").arg(Name, motivo);
+    if (!r.ValorTotal.isZero())
+        mensagem += QStringLiteral("\r\nValor: ") + r.ValorTotal.format(u"0.00");
+    mensagem += QStringLiteral("\r\nÉ preciso estorná-la no gerenciador %1.").arg(Name);
+    m_owner->DoExibeMsg(opmOK, mensagem);
+    kv::ApagaArquivoTEF(arquivo);
+}
+
 // --- Exchange-file base --------------------------------------------------------
 
 TRURoTEFDClassTXT::TRURoTEFDClassTXT(TRURoTEFD *AOwner)

@@ -393,6 +393,12 @@ public:
     {
         return true;
     }
+
+protected:
+    // A card sale the manager cannot undo: the cashier is told it stays
+    // charged and must be reversed in the manager, its backup goes, and it
+    // is not reported as cancelled.
+    void AvisaVendaMantida(const QString &arquivo, const TRURoTEFDResp &r, const QString &motivo);
 };
 
 // A provider's type, name (also of its backup files) and default files and

@@ -240,3 +240,19 @@ bool TRURoTEFDTicketCar::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF
     opcoes.PerguntaFalha = PerguntaImpressora;
     return RegistrarPagamento(std::make_unique<TRURoTEFDRespTicketCar>(), IndiceFPG_ECF, Valor, opcoes);
 }
+
+void TRURoTEFDTicketCar::CancelarTransacoesPendentesClass()
+{
+    for (const QString &arquivo : ArquivosBackup()) {
+        TRURoTEFDRespTicketCar r;
+        try {
+            r.LeArquivo(arquivo);
+        } catch (const ERURoTEFArquivo &) {
+            // Unreadable or gone: left to the base, which asks about it.
+            continue;
+        }
+        if (r.Header == QLatin1String("CRT"))
+            AvisaVendaMantida(arquivo, r, QStringLiteral("não pode ser desfeita"));
+    }
+    TRURoTEFDClassSemTroca::CancelarTransacoesPendentesClass();
+}
