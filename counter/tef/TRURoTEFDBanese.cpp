@@ -276,7 +276,8 @@ void TRURoTEFDBanese::CancelarTransacoesPendentesClass()
         }
         if (!r.CNFEnviado() || r.Header != QLatin1String("CRT"))
             continue;
-        AvisaVendaMantida(arquivo, r, QStringLiteral("já foi confirmada"));
+        AvisaVendaMantida(r, QStringLiteral("já foi confirmada"));
+        kv::ApagaArquivoTEF(arquivo);
     }
     TRURoTEFDClassSemTroca::CancelarTransacoesPendentesClass();
 }

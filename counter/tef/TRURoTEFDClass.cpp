@@ -1589,6 +1589,7 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
                                                                      "Deseja tentar novamente ?")) == mrYes)
                         continue;
                     feito = false;
+                    AvisaVendaMantida(*copia, QStringLiteral("não foi cancelada"));
                 }
             } else {
                 NCN();
@@ -1611,8 +1612,7 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
         m_owner->DoExibeMsg(opmOK, QStringLiteral("Transação TEF não Efetuada Reter o Cupom Fiscal!"));
 }
 
-void TRURoTEFDClassSemTroca::AvisaVendaMantida(const QString &arquivo, const TRURoTEFDResp &r,
-                                               const QString &motivo)
+void TRURoTEFDClass::AvisaVendaMantida(const TRURoTEFDResp &r, const QString &motivo)
 {
     QString mensagem =
         QStringLiteral("A transação TEF %1 %2: o cartão continua cobrado.").arg(Name, motivo);
@@ -1620,7 +1620,6 @@ void TRURoTEFDClassSemTroca::AvisaVendaMantida(const QString &arquivo, const TRU
         mensagem += QStringLiteral("\r\nValor: ") + r.ValorTotal.format(u"0.00");
     mensagem += QStringLiteral("\r\nÉ preciso estorná-la no gerenciador %1.").arg(Name);
     m_owner->DoExibeMsg(opmOK, mensagem);
-    kv::ApagaArquivoTEF(arquivo);
 }
 
 // --- Exchange-file base --------------------------------------------------------

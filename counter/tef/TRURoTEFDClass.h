@@ -216,6 +216,10 @@ public:
     void LiberarPastaTroca();
 
 protected:
+    // A card sale that stays charged on a cancelled coupon: the cashier is
+    // told so, with the amount, and that it must be reversed in the
+    // manager.
+    void AvisaVendaMantida(const TRURoTEFDResp &r, const QString &motivo);
     // How an approved payment is registered (RegistrarPagamento).
     struct OpcoesPagamento
     {
@@ -393,12 +397,6 @@ public:
     {
         return true;
     }
-
-protected:
-    // A card sale the manager cannot undo: the cashier is told it stays
-    // charged and must be reversed in the manager, its backup goes, and it
-    // is not reported as cancelled.
-    void AvisaVendaMantida(const QString &arquivo, const TRURoTEFDResp &r, const QString &motivo);
 };
 
 // A provider's type, name (also of its backup files) and default files and

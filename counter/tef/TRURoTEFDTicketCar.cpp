@@ -251,8 +251,10 @@ void TRURoTEFDTicketCar::CancelarTransacoesPendentesClass()
             // Unreadable or gone: left to the base, which asks about it.
             continue;
         }
-        if (r.Header == QLatin1String("CRT"))
-            AvisaVendaMantida(arquivo, r, QStringLiteral("não pode ser desfeita"));
+        if (r.Header == QLatin1String("CRT")) {
+            AvisaVendaMantida(r, QStringLiteral("não pode ser desfeita"));
+            kv::ApagaArquivoTEF(arquivo);
+        }
     }
     TRURoTEFDClassSemTroca::CancelarTransacoesPendentesClass();
 }

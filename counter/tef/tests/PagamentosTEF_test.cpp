@@ -1,3 +1,4 @@
+#include "counter/tef/TRURoTEFArquivo.h"
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
 #include "platform/ui/Forms.h"
@@ -347,6 +348,36 @@ TEST(PagamentosTEF, AReceiptWhoseConfirmationFailsKeepsItsBackupAndTheOperatorIs
     c.gp->VerificarTransacoesPendentesClass(true);
     EXPECT_TRUE(c.gp->ArquivosBackup().isEmpty());
     EXPECT_EQ(c.comandos().filter(QStringLiteral("CNF")).size(), 1) << c.comandos().join(u',').toStdString();
+}
+
+TEST(PagamentosTEF, AConfirmedCardWhoseCancellationIsRefusedIsToldToStayCharged)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetAutoFinalizarCupom(false);
+    c.tef->SetMultiplosCartoes(true);
+    // Two cards on the coupon: the first is confirmed when the second starts.
+    ASSERT_TRUE(c.crt("60"));
+    ASSERT_TRUE(c.crt("40"));
+    ASSERT_TRUE(c.tef->RespostasPendentes()->Resposta(0)->CNFEnviado());
+    // The network refuses the cancellation; the cashier does not try again.
+    c.gerente.ajustaResposta = [](const QString &header, TRURoTEFArquivo &r) {
+        if (header == QLatin1String("CNC"))
+            r.GravaInformacao(9, 0, QStringLiteral("05"));
+    };
+    int cancelados = -1;
+    c.tef->OnDepoisCancelarTransacoes = [&](TRURoTEFDRespostasPendentes *l) { cancelados = l->Count(); };
+    c.ecf.mensagens.clear();
+
+    c.tef->CancelarTransacoesPendentes();
+    EXPECT_EQ(c.comandos().filter(QStringLiteral("CNC")).size(), 1) << c.comandos().join(u',').toStdString();
+    EXPECT_EQ(cancelados, 1) << "the second card, undone";
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("A transação TEF TEFTeste não foi cancelada: o cartão continua "
+                                                    "cobrado.\r\nValor: 60,00\r\nÉ preciso estorná-la no "
+                                                    "gerenciador TEFTeste."))
+                  .size(),
+              1)
+        << c.ecf.mensagens.join(u'|').toStdString();
 }
 
 TEST(PagamentosTEF, ABackupTakesTheFirstFreeNumber)
