@@ -451,6 +451,33 @@ TEST_F(BackEndCliSiTef, ChequesAndCancellationsArePreFilledAndField56SuppressesT
     EXPECT_TRUE(falsa->Chamadas(QStringLiteral("Finaliza")).isEmpty());
 }
 
+TEST_F(BackEndCliSiTef, ATypedAmountIsReadAsTheCashierMeantItOrAskedAgain)
+{
+    tef->Inicializar(gpCliSiTef);
+    const struct
+    {
+        const char *digitado;
+        const char *enviado;
+    } casos[] = {{"1.234,56", "1.234,56"}, {"17.5", "17,50"}, {"17,5", "17,50"}, {"250", "250,00"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        falsa->Limpa();
+        campos.clear();
+        ecf.mensagens.clear();
+        falsa->Passo(10000, 34, 130, "Valor do saque");
+        falsa->Passo(-2, 0, 0, "");
+        // A text that is no amount is refused and the field asked again.
+        QStringList digitados{QStringLiteral("12,3,4"), QString::fromLatin1(c.digitado)};
+        aoObterCampo = [&](QString &resposta, bool &) { resposta = digitados.takeFirst(); };
+        sitef->ADM();
+        EXPECT_EQ(campos.size(), 2) << campos.join(u'|').toStdString();
+        EXPECT_EQ(ecf.mensagens.filter(QStringLiteral("Valor inválido para o campo \"Valor do saque\"")).size(), 1)
+            << ecf.mensagens.join(u'|').toStdString();
+        EXPECT_EQ(respostas().value(1), QStringLiteral("0|") + QString::fromLatin1(c.enviado))
+            << respostas().join(u',').toStdString();
+    }
+}
+
 TEST_F(BackEndCliSiTef, PinPadMessagesAndCustomerDocuments)
 {
     tef->Inicializar(gpCliSiTef);
