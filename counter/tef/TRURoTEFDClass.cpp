@@ -1622,6 +1622,25 @@ void TRURoTEFDClass::AvisaVendaMantida(const TRURoTEFDResp &r, const QString &mo
     m_owner->DoExibeMsg(opmOK, mensagem);
 }
 
+void TRURoTEFDClassSemTroca::CancelarComVendasMantidas(TRURoTEFDResp &leitura,
+                                                       const std::function<bool(const TRURoTEFDResp &)> &mantida,
+                                                       const QString &motivo)
+{
+    for (const QString &arquivo : ArquivosBackup()) {
+        try {
+            leitura.LeArquivo(arquivo);
+        } catch (const ERURoTEFArquivo &) {
+            // Unreadable or gone: left to the base, which asks about it.
+            continue;
+        }
+        if (leitura.Header != QLatin1String("CRT") || !mantida(leitura))
+            continue;
+        AvisaVendaMantida(leitura, motivo);
+        kv::ApagaArquivoTEF(arquivo);
+    }
+    TRURoTEFDClass::CancelarTransacoesPendentesClass();
+}
+
 // --- Exchange-file base --------------------------------------------------------
 
 TRURoTEFDClassTXT::TRURoTEFDClassTXT(TRURoTEFD *AOwner)

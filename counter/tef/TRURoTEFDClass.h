@@ -397,6 +397,14 @@ public:
     {
         return true;
     }
+
+protected:
+    // The cancellation of a manager that cannot undo a card sale: each
+    // backed-up sale that `mantida` picks (read into `leitura`) stays
+    // charged, the cashier is told so and its backup goes, and it is not
+    // reported as cancelled; the others are the base's.
+    void CancelarComVendasMantidas(TRURoTEFDResp &leitura, const std::function<bool(const TRURoTEFDResp &)> &mantida,
+                                   const QString &motivo);
 };
 
 // A provider's type, name (also of its backup files) and default files and

@@ -243,18 +243,7 @@ bool TRURoTEFDTicketCar::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF
 
 void TRURoTEFDTicketCar::CancelarTransacoesPendentesClass()
 {
-    for (const QString &arquivo : ArquivosBackup()) {
-        TRURoTEFDRespTicketCar r;
-        try {
-            r.LeArquivo(arquivo);
-        } catch (const ERURoTEFArquivo &) {
-            // Unreadable or gone: left to the base, which asks about it.
-            continue;
-        }
-        if (r.Header == QLatin1String("CRT")) {
-            AvisaVendaMantida(r, QStringLiteral("não pode ser desfeita"));
-            kv::ApagaArquivoTEF(arquivo);
-        }
-    }
-    TRURoTEFDClassSemTroca::CancelarTransacoesPendentesClass();
+    TRURoTEFDRespTicketCar leitura;
+    CancelarComVendasMantidas(leitura, [](const TRURoTEFDResp &) { return true; },
+                              QStringLiteral("não pode ser desfeita"));
 }

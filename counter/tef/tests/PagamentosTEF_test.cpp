@@ -45,6 +45,17 @@ struct Caixa
         kv::test::RemoveGerenciadorTeste();
     }
     void inicia() { tef->Inicializar(gpTefDial); }
+    // Started, with one approved card of `valor` left pending on the open
+    // coupon: its backup file.
+    QString cartaoPendente(const char *valor)
+    {
+        inicia();
+        tef->SetAutoFinalizarCupom(false);
+        EXPECT_TRUE(crt(valor));
+        const QStringList backups = gp->ArquivosBackup();
+        EXPECT_EQ(backups.size(), 1);
+        return backups.value(0);
+    }
     bool crt(const char *valor, const char *indice = "01", const char *documento = "000123")
     {
         return gp->CRT(reais(valor), QString::fromLatin1(indice), QString::fromLatin1(documento));
@@ -271,18 +282,15 @@ TEST(PagamentosTEF, APaymentThePrinterRefusesIsRetriedOrUndone)
 TEST(PagamentosTEF, AConfirmationThatKeepsFailingIsLeftForTheNextStartOnTheOperatorsWord)
 {
     Caixa c;
-    c.inicia();
-    c.tef->SetAutoFinalizarCupom(false);
-    ASSERT_TRUE(c.crt("100"));
-    const QStringList backups = c.gp->ArquivosBackup();
-    ASSERT_EQ(backups.size(), 1);
+    const QString backup = c.cartaoPendente("100");
+    ASSERT_FALSE(backup.isEmpty());
 
     c.gerente.modo = kv::test::ModoGerente::Silencio;
     c.gp->AutoAtivarGP = false;
     c.tef->FinalizarCupom(false);
     c.tef->ImprimirTransacoesPendentes();
     EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Erro ao tratar transação TEF pendente")).size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(backups.first()));
+    EXPECT_TRUE(QFileInfo::exists(backup));
     EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
 }
 
@@ -292,11 +300,8 @@ TEST(PagamentosTEF, AStartThatCannotConfirmTheCardsOfAClosedCouponNeverSaysTheyW
     for (const bool gerenteAtende : {false, true}) {
         SCOPED_TRACE(gerenteAtende ? "the manager answers" : "the manager is silent");
         Caixa c;
-        c.inicia();
-        c.tef->SetAutoFinalizarCupom(false);
-        ASSERT_TRUE(c.crt("100"));
-        const QStringList backups = c.gp->ArquivosBackup();
-        ASSERT_EQ(backups.size(), 1);
+        const QString backup = c.cartaoPendente("100");
+        ASSERT_FALSE(backup.isEmpty());
         const QString nsu = c.tef->RespostasPendentes()->Resposta(0)->NSU;
         ASSERT_FALSE(kv::aparar(nsu).isEmpty());
 
@@ -314,11 +319,11 @@ TEST(PagamentosTEF, AStartThatCannotConfirmTheCardsOfAClosedCouponNeverSaysTheyW
         if (gerenteAtende) {
             ASSERT_EQ(ditas.size(), 1);
             EXPECT_TRUE(ditas.first().contains(QStringLiteral("NSU: ") + nsu));
-            EXPECT_FALSE(QFileInfo::exists(backups.first()));
+            EXPECT_FALSE(QFileInfo::exists(backup));
         } else {
             EXPECT_TRUE(ditas.isEmpty()) << c.ecf.mensagens.join(u'|').toStdString();
             EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Erro ao tratar transação TEF pendente")).size(), 1);
-            EXPECT_TRUE(QFileInfo::exists(backups.first()));
+            EXPECT_TRUE(QFileInfo::exists(backup));
         }
     }
 }
