@@ -1355,11 +1355,10 @@ void TRURoTEFDClass::ImprimirRelatorio()
                 // it stays, and the next start settles it.
                 resolvida = false;
                 GravaLog(Name + QStringLiteral(" ImprimirRelatorio: ") + mensagemDe(e));
-                m_owner->DoExibeMsg(opmOK, (impresso ? QStringLiteral("Não foi possível confirmar a transação TEF:\r\n")
-                                                     : QStringLiteral("Não foi possível desfazer a transação TEF:\r\n")) +
-                                               mensagemDe(e) +
-                                               QStringLiteral("\r\nEla fica pendente e será tratada no próximo início "
-                                                              "do TEF."));
+                const QString acao = impresso ? QStringLiteral("confirmar") : QStringLiteral("desfazer");
+                m_owner->DoExibeMsg(opmOK, QStringLiteral("Não foi possível %1 a transação TEF:\r\n%2\r\nEla fica "
+                                                          "pendente e será tratada no próximo início do TEF.")
+                                               .arg(acao, mensagemDe(e)));
             }
         }
         // A copy that cannot be deleted stays for the next start rather than
@@ -1556,7 +1555,8 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
             bool duplicada = false;
             for (int i = 0; i < cancelados.Count() && !duplicada; ++i) {
                 const TRURoTEFResp *c = cancelados.GetObject(i);
-                duplicada = porDocumento ? desfeitaSemCancelar(*c) && c->DocumentoVinculado == m_Resp->DocumentoVinculado
+                duplicada = porDocumento ? desfeitaSemCancelar(*c) &&
+                                               c->DocumentoVinculado == m_Resp->DocumentoVinculado
                                          : c->Rede == m_Resp->Rede && c->NSU == m_Resp->NSU &&
                                                c->Finalizacao == m_Resp->Finalizacao &&
                                                c->ValorTotal == m_Resp->ValorTotal;
