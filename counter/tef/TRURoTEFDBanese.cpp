@@ -264,24 +264,8 @@ bool TRURoTEFDBanese::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, c
 void TRURoTEFDBanese::CancelarTransacoesPendentesClass()
 {
     // The manager knows no cancellation: a sale it already confirmed stays
-    // charged. It is never reported as cancelled; the cashier is told to
-    // reverse it, and its backup goes.
-    for (const QString &arquivo : ArquivosBackup()) {
-        TRURoTEFDRespBanese r;
-        try {
-            r.LeArquivo(arquivo);
-        } catch (const ERURoTEFArquivo &) {
-            // Unreadable or gone: left to the base, which asks about it.
-            continue;
-        }
-        if (!r.CNFEnviado() || r.Header != QLatin1String("CRT"))
-            continue;
-        QString mensagem = QStringLiteral("A transação TEF Banese já foi confirmada: o cartão continua cobrado.");
-        if (!r.ValorTotal.isZero())
-            mensagem += QStringLiteral("\r\nValor: ") + r.ValorTotal.format(u"0.00");
-        mensagem += QStringLiteral("\r\nÉ preciso estorná-la no gerenciador Banese.");
-        m_owner->DoExibeMsg(opmOK, mensagem);
-        kv::ApagaArquivoTEF(arquivo);
-    }
-    TRURoTEFDClassSemTroca::CancelarTransacoesPendentesClass();
+    // charged.
+    TRURoTEFDRespBanese leitura;
+    CancelarComVendasMantidas(leitura, [](const TRURoTEFDResp &r) { return r.CNFEnviado(); },
+                              QStringLiteral("já foi confirmada"));
 }

@@ -1343,19 +1343,28 @@ void TRURoTEFDClass::ImprimirRelatorio()
         }
     }
     if (!arqBackup.isEmpty() && QFileInfo::exists(arqBackup)) {
+        bool resolvida = true;
         if (m_Resp->ExigeConfirmacao) {
             try {
                 if (impresso)
                     CNF();
                 else
                     NCN();
-            } catch (const std::exception &) {
-                // Settled from the backup copy at the next start.
+            } catch (const std::exception &e) {
+                // The backup copy is the only record left of the transaction:
+                // it stays, and the next start settles it.
+                resolvida = false;
+                GravaLog(Name + QStringLiteral(" ImprimirRelatorio: ") + mensagemDe(e));
+                const QString acao = impresso ? QStringLiteral("confirmar") : QStringLiteral("desfazer");
+                m_owner->DoExibeMsg(opmOK, QStringLiteral("Não foi possível %1 a transação TEF:\r\n%2\r\nEla fica "
+                                                          "pendente e será tratada no próximo início do TEF.")
+                                               .arg(acao, mensagemDe(e)));
             }
         }
         // A copy that cannot be deleted stays for the next start rather than
         // confirming again here.
-        QFile::remove(arqBackup);
+        if (resolvida)
+            QFile::remove(arqBackup);
     }
     m_owner->BloquearMouseTeclado(false);
     if (!impresso)
@@ -1452,12 +1461,13 @@ void TRURoTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
     pendentes->Clear();
     const QStringList arquivos = ArquivosBackup();
     QString nsus;
-    bool houveArquivos = false;
+    // Only what was confirmed is told as done: a card whose confirmation
+    // failed keeps its backup for the next start.
+    int confirmadas = 0;
     for (const QString &arquivo : arquivos) {
         for (;;) {
             if (!QFileInfo::exists(arquivo))
                 break;
-            houveArquivos = true;
             try {
                 m_Resp->LeArquivo(arquivo);
                 // CNF clears Resp: the copy is taken first.
@@ -1467,6 +1477,7 @@ void TRURoTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
                 if (!kv::aparar(copia->NSU).isEmpty())
                     nsus += QStringLiteral("NSU: ") + copia->NSU + CRLF;
                 pendentes->Add(std::move(copia));
+                ++confirmadas;
                 kv::ApagaArquivoTEF(arquivo);
                 break;
             } catch (const std::exception &e) {
@@ -1481,7 +1492,7 @@ void TRURoTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
         if (m_owner->OnDepoisConfirmarTransacoes && pendentes->Count() > 0)
             m_owner->OnDepoisConfirmarTransacoes(pendentes);
     }
-    if (houveArquivos)
+    if (confirmadas > 0)
         m_owner->DoExibeMsg(opmOK,
                             QStringLiteral("Transação T.E.F. realizada com sucesso.\r\nPara reimpressão, favor "
                                            "solicitar o último cupom.\r\n%1\r\nNo caso da Cielo, utilize apenas os 6 "
@@ -1533,20 +1544,29 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
         }
         try {
             m_Resp->LeArquivo(arquivo);
-            const bool trocaArquivos = dynamic_cast<TRURoTEFDRespTXT *>(m_Resp.get()) || m_Tipo == gpVeSPague;
+            // A second file of one transaction (its backup and the manager's
+            // reply) is settled with the first. Where the provider undoes a
+            // document's open transactions at once, so is another open one of
+            // that document; a confirmed card is always cancelled on its own.
+            const auto desfeitaSemCancelar = [](const TRURoTEFResp &r) {
+                return !r.CNFEnviado() || r.Header == QLatin1String("CHQ");
+            };
+            const bool porDocumento = FinalizaPorDocumento() && desfeitaSemCancelar(*m_Resp);
             bool duplicada = false;
             for (int i = 0; i < cancelados.Count() && !duplicada; ++i) {
                 const TRURoTEFResp *c = cancelados.GetObject(i);
-                duplicada = trocaArquivos ? (c->Rede == m_Resp->Rede && c->NSU == m_Resp->NSU &&
-                                             c->Finalizacao == m_Resp->Finalizacao && c->ValorTotal == m_Resp->ValorTotal)
-                                          : c->DocumentoVinculado == m_Resp->DocumentoVinculado;
+                duplicada = porDocumento ? desfeitaSemCancelar(*c) &&
+                                               c->DocumentoVinculado == m_Resp->DocumentoVinculado
+                                         : c->Rede == m_Resp->Rede && c->NSU == m_Resp->NSU &&
+                                               c->Finalizacao == m_Resp->Finalizacao &&
+                                               c->ValorTotal == m_Resp->ValorTotal;
             }
             std::unique_ptr<TRURoTEFDResp> copia = CriarResposta(m_Resp->TipoGP);
             copia->Assign(*m_Resp);
             if (duplicada) {
                 kv::ApagaArquivoTEF(arquivo);
                 lista.removeFirst();
-                if (!trocaArquivos)
+                if (porDocumento)
                     cancelados.Add(std::move(copia));
                 continue;
             }
@@ -1569,6 +1589,7 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
                                                                      "Deseja tentar novamente ?")) == mrYes)
                         continue;
                     feito = false;
+                    AvisaVendaMantida(*copia, QStringLiteral("não foi cancelada"));
                 }
             } else {
                 NCN();
@@ -1589,6 +1610,35 @@ void TRURoTEFDClass::CancelarTransacoesPendentesClass()
         m_owner->OnDepoisCancelarTransacoes(&cancelados);
     if (m_Tipo == gpTefAuttar && cancelados.Count() > 0)
         m_owner->DoExibeMsg(opmOK, QStringLiteral("Transação TEF não Efetuada Reter o Cupom Fiscal!"));
+}
+
+void TRURoTEFDClass::AvisaVendaMantida(const TRURoTEFDResp &r, const QString &motivo)
+{
+    QString mensagem =
+        QStringLiteral("A transação TEF %1 %2: o cartão continua cobrado.").arg(Name, motivo);
+    if (!r.ValorTotal.isZero())
+        mensagem += QStringLiteral("\r\nValor: ") + r.ValorTotal.format(u"0.00");
+    mensagem += QStringLiteral("\r\nÉ preciso estorná-la no gerenciador %1.").arg(Name);
+    m_owner->DoExibeMsg(opmOK, mensagem);
+}
+
+void TRURoTEFDClassSemTroca::CancelarComVendasMantidas(TRURoTEFDResp &leitura,
+                                                       const std::function<bool(const TRURoTEFDResp &)> &mantida,
+                                                       const QString &motivo)
+{
+    for (const QString &arquivo : ArquivosBackup()) {
+        try {
+            leitura.LeArquivo(arquivo);
+        } catch (const ERURoTEFArquivo &) {
+            // Unreadable or gone: left to the base, which asks about it.
+            continue;
+        }
+        if (leitura.Header != QLatin1String("CRT") || !mantida(leitura))
+            continue;
+        AvisaVendaMantida(leitura, motivo);
+        kv::ApagaArquivoTEF(arquivo);
+    }
+    TRURoTEFDClass::CancelarTransacoesPendentesClass();
 }
 
 // --- Exchange-file base --------------------------------------------------------

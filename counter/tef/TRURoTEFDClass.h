@@ -140,6 +140,9 @@ public:
     // Exchange-file back-ends talk to a manager program through files; the
     // payment checks treat them apart.
     virtual bool EhTrocaDeArquivos() const { return false; }
+    // Whether the provider confirms or undoes every open transaction of a
+    // document at once, so that one undoing settles them all.
+    virtual bool FinalizaPorDocumento() const { return false; }
     // The manager's replies repeat the request's identification: whose a
     // reply in the folder is can be told from it.
     virtual bool RespostaIdentificada() const { return false; }
@@ -213,6 +216,10 @@ public:
     void LiberarPastaTroca();
 
 protected:
+    // A card sale that stays charged on a cancelled coupon: the cashier is
+    // told so, with the amount, and that it must be reversed in the
+    // manager.
+    void AvisaVendaMantida(const TRURoTEFDResp &r, const QString &motivo);
     // How an approved payment is registered (RegistrarPagamento).
     struct OpcoesPagamento
     {
@@ -390,6 +397,14 @@ public:
     {
         return true;
     }
+
+protected:
+    // The cancellation of a manager that cannot undo a card sale: each
+    // backed-up sale that `mantida` picks (read into `leitura`) stays
+    // charged, the cashier is told so and its backup goes, and it is not
+    // reported as cancelled; the others are the base's.
+    void CancelarComVendasMantidas(TRURoTEFDResp &leitura, const std::function<bool(const TRURoTEFDResp &)> &mantida,
+                                   const QString &motivo);
 };
 
 // A provider's type, name (also of its backup files) and default files and

@@ -13,6 +13,7 @@
 
 using kv::tef::AoSair;
 using kv::tef::CRLF;
+using kv::tef::mensagemDe;
 
 namespace {
 
@@ -456,15 +457,29 @@ int TRURoTEFDCliDTEF::IniciarTransacaoDTEF(int Modalidade, const QString &Header
         return resultado;
     }
     const QString arquivo = m_ArqResp + m_NumeroControle + QLatin1Char('.') + NumeroTerminal;
-    const QStringList linhas = leComprovante(arquivo);
+    if (depois != Depois::Comprovante) {
+        // An approval whose receipt or record cannot be read is undone in
+        // the library before the refusal goes out: it never becomes a
+        // payment, and nothing would settle it later.
+        try {
+            MontarRespostaDTEF(m_NumeroControle, leComprovante(arquivo));
+        } catch (const std::exception &e) {
+            GravaLog(Name + QStringLiteral(" resposta inválida, desfazendo: ") + mensagemDe(e));
+            try {
+                chama("FinalizaTransacao");
+            } catch (const std::exception &) {
+                // The refusal below is what the cashier needs to see.
+            }
+            throw;
+        }
+    }
     if (depois == Depois::Comprovante) {
-        ImprimirComprovanteDTEF(linhas);
+        ImprimirComprovanteDTEF(leComprovante(arquivo));
         kv::ApagaArquivoTEF(arquivo);
         kv::ApagaArquivoTEF(Resp()->ArqBackup());
         fecha();
         return resultado;
     }
-    MontarRespostaDTEF(m_NumeroControle, linhas);
     TRURoTEFArquivo &conteudo = Resp()->Conteudo;
     conteudo.GravaInformacao(899, 100, Header);
     conteudo.GravaInformacao(899, 101, QString::number(IDSeq));

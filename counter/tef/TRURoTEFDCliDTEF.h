@@ -66,6 +66,7 @@ public:
     void Inicializar() override;
     void DesInicializar() override;
     void AtivarGP() override;
+    bool FinalizaPorDocumento() const override { return true; }
     void VerificaAtivo() override {}
     bool ADM() override;
     bool CRT(const kv::Decimal &Valor, const QString &IndiceFPG_ECF, const QString &DocumentoVinculado = {},

@@ -1,5 +1,6 @@
 #include "counter/tef/TRURoTEFDCliSiTef.h"
 
+#include "core/RotinasNumero.h"
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFCliSiTefAPI.h"
 #include "counter/tef/TRURoTEFD.h"
@@ -352,11 +353,17 @@ int TRURoTEFDCliSiTef::ContinuarTransacaoSiTef()
             case 30: campo(tcString, texto, Digitado, VoltarMenu); break;
             case 31: campo(tcCMC7, texto, Digitado, VoltarMenu); break;
             case 34: {
-                campo(tcDouble, texto, Digitado, VoltarMenu);
+                // An amount is read as the cashier typed it; a text that is
+                // none is refused and the field asked again.
                 kv::Decimal numero;
-                if (!kv::LeNumeroDigitado(kv::aparar(Resposta), &numero) &&
-                    !kv::Decimal::tryParse(kv::aparar(Resposta), &numero))
-                    numero = {};
+                for (;;) {
+                    campo(tcDouble, texto, Digitado, VoltarMenu);
+                    if (!Digitado || VoltarMenu || kv::aparar(Resposta).isEmpty() ||
+                        kv::LeNumeroDigitado(kv::aparar(Resposta), &numero))
+                        break;
+                    m_owner->DoExibeMsg(opmOK, ValorInvalidoCampo(texto));
+                    Resposta.clear();
+                }
                 Resposta = valorBr(numero);
                 break;
             }

@@ -76,6 +76,7 @@ public:
     void Inicializar() override;
     void DesInicializar() override;
     void AtivarGP() override;
+    bool FinalizaPorDocumento() const override { return true; }
     void VerificaAtivo() override;
     void ATV() override;
     bool ADM() override;

@@ -240,3 +240,10 @@ bool TRURoTEFDTicketCar::ProcessarRespostaPagamento(const QString &IndiceFPG_ECF
     opcoes.PerguntaFalha = PerguntaImpressora;
     return RegistrarPagamento(std::make_unique<TRURoTEFDRespTicketCar>(), IndiceFPG_ECF, Valor, opcoes);
 }
+
+void TRURoTEFDTicketCar::CancelarTransacoesPendentesClass()
+{
+    TRURoTEFDRespTicketCar leitura;
+    CancelarComVendasMantidas(leitura, [](const TRURoTEFDResp &) { return true; },
+                              QStringLiteral("não pode ser desfeita"));
+}

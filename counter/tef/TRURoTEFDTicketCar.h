@@ -58,6 +58,10 @@ public:
     using TRURoTEFDClassSemTroca::CNC;
     bool CNC() override { return true; }
     bool ProcessarRespostaPagamento(const QString &IndiceFPG_ECF, const kv::Decimal &Valor) override;
+    // The manager takes no undoing nor cancellation: a card sale it
+    // approved stays charged, the cashier is told to reverse it, and it is
+    // not reported as cancelled; the others are the base's.
+    void CancelarTransacoesPendentesClass() override;
 
     // What the last exchange read.
     const TRURoTEFArquivo &ConteudoResposta() const { return m_resposta; }

@@ -1,7 +1,9 @@
 #include "counter/tef/TRURoTEFDVeSPague.h"
 
+#include "core/RotinasNumero.h"
 #include "counter/tef/RotinasTEF.h"
 #include "counter/tef/TRURoTEFD.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/Texto.h"
 #include "shell/ExecutaPrograma.h"
@@ -835,7 +837,17 @@ void TRURoTEFDVeSPague::ColetarDadosServico()
                 bool digitado = false;
                 m_owner->BloquearMouseTeclado(false);
                 AoSair rebloqueia([this] { m_owner->BloquearMouseTeclado(true); });
-                OnObtemCampo(mensagem, mascara, tipo, resposta, digitado);
+                // An amount is read as the cashier typed it; a text that is
+                // none is refused and the field asked again.
+                for (;;) {
+                    OnObtemCampo(mensagem, mascara, tipo, resposta, digitado);
+                    kv::Decimal lido;
+                    if (tipo != u'N' || kv::aparar(resposta).isEmpty() ||
+                        kv::LeNumeroDigitado(kv::aparar(resposta), &lido))
+                        break;
+                    m_owner->DoExibeMsg(opmOK, ValorInvalidoCampo(mensagem));
+                    resposta.clear();
+                }
             }
         } else if (opcoes.size() == 1) {
             resposta = opcoes.first();
@@ -855,9 +867,12 @@ void TRURoTEFDVeSPague::ColetarDadosServico()
         m_ComandoSaida.SetColeta(true);
         m_ComandoSaida.SetSequencial(sequencia);
         if (!resposta.isEmpty()) {
-            if (tipo == u'N')
-                m_ComandoSaida.SetCampoValor(QStringLiteral("automacao_coleta_informacao"),
-                                             TRURoTEFDRespVeSPague::LeNumero(resposta));
+            if (tipo == u'N') {
+                kv::Decimal valor;
+                if (!kv::LeNumeroDigitado(kv::aparar(resposta), &valor))
+                    valor = {};
+                m_ComandoSaida.SetCampoValor(QStringLiteral("automacao_coleta_informacao"), valor);
+            }
             else
                 m_ComandoSaida.SetCampo(QStringLiteral("automacao_coleta_informacao"), resposta);
             m_Respostas.insert(sequencia, resposta);

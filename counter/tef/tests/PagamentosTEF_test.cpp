@@ -1,6 +1,8 @@
+#include "counter/tef/TRURoTEFArquivo.h"
 #include "counter/tef/TRURoTEFD.h"
 #include "counter/tef/tests/ApoioTEF.h"
 #include "platform/ui/Forms.h"
+#include "platform/util/Texto.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -43,6 +45,17 @@ struct Caixa
         kv::test::RemoveGerenciadorTeste();
     }
     void inicia() { tef->Inicializar(gpTefDial); }
+    // Started, with one approved card of `valor` left pending on the open
+    // coupon: its backup file.
+    QString cartaoPendente(const char *valor)
+    {
+        inicia();
+        tef->SetAutoFinalizarCupom(false);
+        EXPECT_TRUE(crt(valor));
+        const QStringList backups = gp->ArquivosBackup();
+        EXPECT_EQ(backups.size(), 1);
+        return backups.value(0);
+    }
     bool crt(const char *valor, const char *indice = "01", const char *documento = "000123")
     {
         return gp->CRT(reais(valor), QString::fromLatin1(indice), QString::fromLatin1(documento));
@@ -269,19 +282,107 @@ TEST(PagamentosTEF, APaymentThePrinterRefusesIsRetriedOrUndone)
 TEST(PagamentosTEF, AConfirmationThatKeepsFailingIsLeftForTheNextStartOnTheOperatorsWord)
 {
     Caixa c;
-    c.inicia();
-    c.tef->SetAutoFinalizarCupom(false);
-    ASSERT_TRUE(c.crt("100"));
-    const QStringList backups = c.gp->ArquivosBackup();
-    ASSERT_EQ(backups.size(), 1);
+    const QString backup = c.cartaoPendente("100");
+    ASSERT_FALSE(backup.isEmpty());
 
     c.gerente.modo = kv::test::ModoGerente::Silencio;
     c.gp->AutoAtivarGP = false;
     c.tef->FinalizarCupom(false);
     c.tef->ImprimirTransacoesPendentes();
     EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Erro ao tratar transação TEF pendente")).size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(backups.first()));
+    EXPECT_TRUE(QFileInfo::exists(backup));
     EXPECT_EQ(c.tef->RespostasPendentes()->Count(), 0);
+}
+
+TEST(PagamentosTEF, AStartThatCannotConfirmTheCardsOfAClosedCouponNeverSaysTheyWereConfirmed)
+{
+    const QString sucesso = QStringLiteral("Transação T.E.F. realizada com sucesso");
+    for (const bool gerenteAtende : {false, true}) {
+        SCOPED_TRACE(gerenteAtende ? "the manager answers" : "the manager is silent");
+        Caixa c;
+        const QString backup = c.cartaoPendente("100");
+        ASSERT_FALSE(backup.isEmpty());
+        const QString nsu = c.tef->RespostasPendentes()->Resposta(0)->NSU;
+        ASSERT_FALSE(kv::aparar(nsu).isEmpty());
+
+        // The coupon was closed before the desk stopped: the card is to be
+        // confirmed at the next start.
+        c.ecf.estado = QLatin1Char('L');
+        c.ecf.mensagens.clear();
+        if (!gerenteAtende) {
+            c.gerente.modo = kv::test::ModoGerente::Silencio;
+            c.gp->AutoAtivarGP = false;
+        }
+        c.gp->VerificarTransacoesPendentesClass(true);
+
+        const QStringList ditas = c.ecf.mensagens.filter(sucesso);
+        if (gerenteAtende) {
+            ASSERT_EQ(ditas.size(), 1);
+            EXPECT_TRUE(ditas.first().contains(QStringLiteral("NSU: ") + nsu));
+            EXPECT_FALSE(QFileInfo::exists(backup));
+        } else {
+            EXPECT_TRUE(ditas.isEmpty()) << c.ecf.mensagens.join(u'|').toStdString();
+            EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Erro ao tratar transação TEF pendente")).size(), 1);
+            EXPECT_TRUE(QFileInfo::exists(backup));
+        }
+    }
+}
+
+TEST(PagamentosTEF, AReceiptWhoseConfirmationFailsKeepsItsBackupAndTheOperatorIsTold)
+{
+    Caixa c;
+    c.inicia();
+    c.ecf.estado = QLatin1Char('L');
+    // The manager stops answering once the receipt is printing: the
+    // confirmation cannot reach it.
+    const auto imprime = c.tef->OnComandaECFImprimeVia;
+    c.tef->OnComandaECFImprimeVia = [&](TRURoTEFDTipoRelatorio tipo, int via, const QStringList &img, int &ret) {
+        c.gerente.modo = kv::test::ModoGerente::Silencio;
+        c.gp->AutoAtivarGP = false;
+        imprime(tipo, via, img, ret);
+    };
+    EXPECT_TRUE(c.gp->ADM());
+    const QStringList backups = c.gp->ArquivosBackup();
+    ASSERT_EQ(backups.size(), 1) << "the backup is the only record of the unconfirmed transaction";
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("Não foi possível confirmar a transação TEF")).size(), 1)
+        << c.ecf.mensagens.join(u'|').toStdString();
+
+    // The next start settles it.
+    c.tef->OnComandaECFImprimeVia = imprime;
+    c.gerente.modo = kv::test::ModoGerente::Normal;
+    c.gp->VerificarTransacoesPendentesClass(true);
+    EXPECT_TRUE(c.gp->ArquivosBackup().isEmpty());
+    EXPECT_EQ(c.comandos().filter(QStringLiteral("CNF")).size(), 1) << c.comandos().join(u',').toStdString();
+}
+
+TEST(PagamentosTEF, AConfirmedCardWhoseCancellationIsRefusedIsToldToStayCharged)
+{
+    Caixa c;
+    c.inicia();
+    c.tef->SetAutoFinalizarCupom(false);
+    c.tef->SetMultiplosCartoes(true);
+    // Two cards on the coupon: the first is confirmed when the second starts.
+    ASSERT_TRUE(c.crt("60"));
+    ASSERT_TRUE(c.crt("40"));
+    ASSERT_TRUE(c.tef->RespostasPendentes()->Resposta(0)->CNFEnviado());
+    // The network refuses the cancellation; the cashier does not try again.
+    c.gerente.ajustaResposta = [](const QString &header, TRURoTEFArquivo &r) {
+        if (header == QLatin1String("CNC"))
+            r.GravaInformacao(9, 0, QStringLiteral("05"));
+    };
+    int cancelados = -1;
+    c.tef->OnDepoisCancelarTransacoes = [&](TRURoTEFDRespostasPendentes *l) { cancelados = l->Count(); };
+    c.ecf.mensagens.clear();
+
+    c.tef->CancelarTransacoesPendentes();
+    EXPECT_EQ(c.comandos().filter(QStringLiteral("CNC")).size(), 1) << c.comandos().join(u',').toStdString();
+    EXPECT_EQ(cancelados, 1) << "the second card, undone";
+    EXPECT_EQ(c.ecf.mensagens.filter(QStringLiteral("A transação TEF TEFTeste não foi cancelada: o cartão continua "
+                                                    "cobrado.\r\nValor: 60,00\r\nÉ preciso estorná-la no "
+                                                    "gerenciador TEFTeste."))
+                  .size(),
+              1)
+        << c.ecf.mensagens.join(u'|').toStdString();
 }
 
 TEST(PagamentosTEF, ABackupTakesTheFirstFreeNumber)

@@ -357,6 +357,10 @@ TEST_F(CliDTEF, UntrustedRecordsAndReceiptsAreRefused)
         EXPECT_EQ(kv::test::MensagemDe([&] { dt->CRT(Decimal(10), QStringLiteral("01")); }), c.erro);
         EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
         EXPECT_TRUE(dt->ArquivosBackup().isEmpty());
+        // The library approved it: it is undone there, never confirmed.
+        const QStringList registro = falsa->Registro();
+        EXPECT_TRUE(registro.contains(QStringLiteral("FinalizaTransacao"))) << registro.join(u',').toStdString();
+        EXPECT_TRUE(registro.filter(QStringLiteral("Confirma")).isEmpty()) << registro.join(u',').toStdString();
     }
 }
 

@@ -451,6 +451,33 @@ TEST_F(BackEndCliSiTef, ChequesAndCancellationsArePreFilledAndField56SuppressesT
     EXPECT_TRUE(falsa->Chamadas(QStringLiteral("Finaliza")).isEmpty());
 }
 
+TEST_F(BackEndCliSiTef, ATypedAmountIsReadAsTheCashierMeantItOrAskedAgain)
+{
+    tef->Inicializar(gpCliSiTef);
+    const struct
+    {
+        const char *digitado;
+        const char *enviado;
+    } casos[] = {{"1.234,56", "1.234,56"}, {"17.5", "17,50"}, {"17,5", "17,50"}, {"250", "250,00"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        falsa->Limpa();
+        campos.clear();
+        ecf.mensagens.clear();
+        falsa->Passo(10000, 34, 130, "Valor do saque");
+        falsa->Passo(-2, 0, 0, "");
+        // A text that is no amount is refused and the field asked again.
+        QStringList digitados{QStringLiteral("12,3,4"), QString::fromLatin1(c.digitado)};
+        aoObterCampo = [&](QString &resposta, bool &) { resposta = digitados.takeFirst(); };
+        sitef->ADM();
+        EXPECT_EQ(campos.size(), 2) << campos.join(u'|').toStdString();
+        EXPECT_EQ(ecf.mensagens.filter(QStringLiteral("Valor inválido para o campo \"Valor do saque\"")).size(), 1)
+            << ecf.mensagens.join(u'|').toStdString();
+        EXPECT_EQ(respostas().value(1), QStringLiteral("0|") + QString::fromLatin1(c.enviado))
+            << respostas().join(u',').toStdString();
+    }
+}
+
 TEST_F(BackEndCliSiTef, PinPadMessagesAndCustomerDocuments)
 {
     tef->Inicializar(gpCliSiTef);
@@ -515,6 +542,48 @@ TEST_F(BackEndCliSiTef, ABackupLeftByAKilledCashDeskIsSettledAtTheNextStart)
         outro->Inicializar(gpCliSiTef);
         EXPECT_TRUE(falsa->Chamadas(QStringLiteral("Finaliza")).isEmpty()) << "nothing is settled twice";
     }
+}
+
+TEST_F(BackEndCliSiTef, ACardConfirmedBeforeTheNextOfItsCouponIsCancelledOnItsOwn)
+{
+    ecf.estado = QLatin1Char('L');
+    tef->Inicializar(gpCliSiTef);
+    ASSERT_TRUE(tef->Inicializado(gpCliSiTef));
+    falsa->Limpa();
+    // Coupon 000123 paid with three cards: the first confirmed when the
+    // second began, the other two still open in the library.
+    const QDir backup(pasta.filePath(QStringLiteral("backup")));
+    const struct
+    {
+        const char *nsu;
+        bool confirmado;
+    } cartoes[] = {{"111", true}, {"222", false}, {"333", false}};
+    int n = 0;
+    for (const auto &c : cartoes) {
+        TRURoTEFDRespCliSiTef r;
+        r.Conteudo.GravaInformacao(899, 100, QStringLiteral("CRT"));
+        r.Conteudo.GravaInformacao(899, 101, QString::number(++n));
+        r.Conteudo.GravaInformacao(899, 102, QStringLiteral("000123"));
+        r.Conteudo.GravaInformacao(899, 103, QStringLiteral("2500"));
+        r.Conteudo.GravaInformacao(133, 0, QString::fromLatin1(c.nsu));
+        r.Conteudo.GravaInformacao(134, 0, QString::fromLatin1(c.nsu));
+        r.SetCNFEnviado(c.confirmado);
+        r.Conteudo.GravarArquivo(backup.filePath(QStringLiteral("RURo_CliSiTef_00%1.tef").arg(n)));
+    }
+    int cancelados = -1;
+    tef->OnDepoisCancelarTransacoes = [&](TRURoTEFDRespostasPendentes *l) { cancelados = l->Count(); };
+
+    tef->CancelarTransacoesPendentes();
+    // One undoing settles the document's open cards; the confirmed one gets
+    // a cancellation of its own.
+    const QStringList finalizacoes = falsa->Chamadas(QStringLiteral("Finaliza"));
+    ASSERT_FALSE(finalizacoes.isEmpty());
+    EXPECT_TRUE(finalizacoes.first().startsWith(QStringLiteral("0|000123|")));
+    const QStringList inicios = falsa->Chamadas(QStringLiteral("Inicia"));
+    ASSERT_EQ(inicios.size(), 1);
+    EXPECT_TRUE(inicios.first().startsWith(QStringLiteral("200|25,00|"))) << inicios.first().toStdString();
+    EXPECT_EQ(cancelados, 3);
+    EXPECT_TRUE(backups().isEmpty());
 }
 
 } // namespace

@@ -424,4 +424,33 @@ TEST_F(BackEndPayGoWeb, AFailedBackupStaysForTheNextStartAndAVanishedOneIsSkippe
     EXPECT_TRUE(backups().isEmpty());
 }
 
+TEST_F(BackEndPayGoWeb, TwoCardsOfOneCouponAreEachUndoneWhenTheCouponIsCancelled)
+{
+    tef->Inicializar(gpPayGoWeb);
+    ASSERT_TRUE(tef->Inicializado(gpPayGoWeb));
+    falsa->Limpa();
+    // Two cards paying coupon 000123, the first confirmed when the second
+    // began: each is the library's own transaction.
+    gravaBackup(QStringLiteral("RURo_PayGoWeb_001.tef"), "CRT", true, true, "N1", "11");
+    gravaBackup(QStringLiteral("RURo_PayGoWeb_002.tef"), "CRT", false, true, "N2", "22");
+    gravaBackup(QStringLiteral("RURo_PayGoWeb_003.tef"), "CRT", false, true, "N3", "33");
+    for (const char *nome : {"RURo_PayGoWeb_001.tef", "RURo_PayGoWeb_002.tef", "RURo_PayGoWeb_003.tef"}) {
+        TRURoTEFDRespPayGoWeb r;
+        r.LeArquivo(backup(QString::fromLatin1(nome)));
+        r.Conteudo.GravaInformacao(899, 102, QStringLiteral("000123"));
+        r.Conteudo.GravarArquivo(backup(QString::fromLatin1(nome)));
+    }
+    int cancelados = -1;
+    tef->OnDepoisCancelarTransacoes = [&](TRURoTEFDRespostasPendentes *l) { cancelados = l->Count(); };
+
+    tef->CancelarTransacoesPendentes();
+    EXPECT_EQ(falsa->Chamadas(QStringLiteral("PW_iConfirmation")),
+              (QStringList{QStringLiteral("602417|33|LOCN3|N3|LOJA1|REDE"),
+                           QStringLiteral("602417|22|LOCN2|N2|LOJA1|REDE")}));
+    QStringList transacoes = falsa->Chamadas(QStringLiteral("PW_iNewTransac"));
+    EXPECT_EQ(transacoes, QStringList{QStringLiteral("34")});
+    EXPECT_EQ(cancelados, 3);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
 } // namespace

@@ -317,6 +317,34 @@ TEST_F(TicketCar, APaymentThePrinterRefusesIsUndoneAndReportedAsNotDone)
     EXPECT_EQ(tef->RespostasPendentes()->SaldoAPagar, Decimal(90));
 }
 
+TEST_F(TicketCar, ASaleCancelledWithItsCouponIsToldToStayChargedAndNotReportedCancelled)
+{
+    // Whether or not it was confirmed to the application, the manager has
+    // charged the card and takes no undoing.
+    for (const bool confirmada : {false, true}) {
+        SCOPED_TRACE(confirmada ? "confirmed" : "pending");
+        ecf.mensagens.clear();
+        gerenteTcs.linhas = QStringList{QStringLiteral("'VIA'")};
+        tef->SetAutoFinalizarCupom(false);
+        ASSERT_TRUE(tc->CRT(Decimal::fromString(u"12.50"), QStringLiteral("01")));
+        ASSERT_EQ(tc->ArquivosBackup().size(), 1);
+        if (confirmada)
+            tef->ConfirmarTransacoesPendentes(false);
+        int cancelados = -1;
+        tef->OnDepoisCancelarTransacoes = [&](TRURoTEFDRespostasPendentes *l) { cancelados = l->Count(); };
+
+        tef->CancelarTransacoesPendentes();
+        EXPECT_EQ(ecf.mensagens.filter(QStringLiteral("o cartão continua cobrado.\r\nValor: 12,50\r\nÉ preciso "
+                                                      "estorná-la no gerenciador TicketCar."))
+                      .size(),
+                  1)
+            << ecf.mensagens.join(u'|').toStdString();
+        EXPECT_EQ(cancelados, 0);
+        EXPECT_TRUE(tc->ArquivosBackup().isEmpty());
+        EXPECT_EQ(tef->RespostasPendentes()->Count(), 0);
+    }
+}
+
 TEST_F(TicketCar, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
 {
     tef->SetAutoEfetuarPagamento(true);

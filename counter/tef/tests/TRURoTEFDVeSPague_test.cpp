@@ -272,6 +272,44 @@ TEST_F(VeSPague, ACardSaleCollectsDataAndBecomesAPendingPayment)
     EXPECT_FALSE(tef->MouseTecladoBloqueado());
 }
 
+TEST_F(VeSPague, ATypedAmountIsReadAsTheCashierMeantItOrAskedAgain)
+{
+    // What the cashier types for an amount the service asks, and what the
+    // service is answered.
+    const struct
+    {
+        const char *digitado;
+        const char *enviado;
+    } casos[] = {{"1.234,56", "1234.56"}, {"17,5", "17.5"}, {"17.5", "17.5"}, {"1.000", "1"}, {"250", "250"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        tef = novo();
+        vs = prepara(tef.get());
+        ServicoFalso servico;
+        servico.roteiro({mensagem({{"automacao_coleta_sequencial", "1"}, {"automacao_coleta_retorno", "0"},
+                                   {"automacao_coleta_mensagem", "Valor do saque"}, {"automacao_coleta_tipo", "N"}}),
+                         mensagem({{"sequencial", "2"}, {"retorno", "1"}, {"servico", "executar"}})});
+        vs->TransacaoADM = QStringLiteral("Administracao Saque");
+        // A text that is no amount is refused and the field asked again.
+        QStringList digitados{QStringLiteral("12,3,4"), QString::fromLatin1(c.digitado)};
+        vs->OnObtemCampo = [&](const QString &titulo, const QString &, QChar, QString &resposta, bool &) {
+            campos.append(titulo);
+            resposta = digitados.isEmpty() ? QString() : digitados.takeFirst();
+        };
+        campos.clear();
+        ecf.mensagens.clear();
+        inicia(servico);
+        vs->ADM();
+
+        const QList<QMap<QString, QString>> enviadas = servico.campos();
+        ASSERT_GE(enviadas.size(), 3);
+        EXPECT_EQ(enviadas.at(2).value(QStringLiteral("automacao_coleta_informacao")), QLatin1String(c.enviado));
+        EXPECT_EQ(campos, (QStringList{"Valor do saque", "Valor do saque"}));
+        EXPECT_EQ(ecf.mensagens.filter(QStringLiteral("Valor inválido")).size(), 1)
+            << ecf.mensagens.join(u'|').toStdString();
+    }
+}
+
 TEST_F(VeSPague, ACardIsChargedInCentsOnceAndReportedUndoneWhenThePrinterRefusesIt)
 {
     const char *enviados[] = {"10", "10.02", "10"};
