@@ -4,10 +4,14 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 
+#include <QStringList>
 #include <QVariantList>
+
+#include <iterator>
 
 namespace gravacaoprecificacao {
 
@@ -36,13 +40,22 @@ const char *const LePreco = R"(select precoprocod, case when precodisp = 'S' the
  from preco join lp on lpcod = :0 and lpcod = precolpcod join emp on empparcod = lpempparcod
  where precoprocod = :1)";
 
-// The last entry's figures; the pricing screen also keeps the IPI credit.
-const char *const GravaUltimaEntrada = R"(update est set estvlnfultentr = :0, estaprovcredicms = :1,
- estvlfreteultentr = :2, estvlipiultentr = :3, estvlstultentr = :4, estvloutrosultentr = :5,
- estvloutrosdespfornultentr = :6, estcustocompra = :7, estvlcredicmsultentr = :8, estperccredicmsultentr = :9,
- estvlcredpiscofinsultentr = :10, estperccredpiscofinsultentr = :11, estvldescultentr = :12, estcustoreal = :13)";
-const char *const CreditoIPI = R"(, estvlcredipiultentr = :14, estperccredipiultentr = :15)";
-const char *const ChaveEst = R"( where estprocod = :16 and estempparcod = :17)";
+// The last entry's figures a pricing screen writes, in the order of their
+// statement; the price maintenance screen also keeps the IPI credit pair.
+struct ColunaEntrada {
+    const char *nome;
+    bool texto;
+};
+const ColunaEntrada ColunasEntrada[] = {
+    {"estvlnfultentr", false},          {"estaprovcredicms", true},
+    {"estvlfreteultentr", false},       {"estvlipiultentr", false},
+    {"estvlstultentr", false},          {"estvloutrosultentr", false},
+    {"estvloutrosdespfornultentr", false}, {"estcustocompra", false},
+    {"estvlcredicmsultentr", false},    {"estperccredicmsultentr", false},
+    {"estvlcredpiscofinsultentr", false}, {"estperccredpiscofinsultentr", false},
+    {"estvldescultentr", false},        {"estcustoreal", false},
+    {"estvlcredipiultentr", false},     {"estperccredipiultentr", false}};
+constexpr int ColunasSemCreditoIPI = 14;
 
 const char *const GravaCustosFornecedor = R"(update fpe set fpefrete = :0, fpeipi = :1, fpest = :2,
  fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = :5, fpeipitipovalor = :6, fpesttipovalor = :7,
@@ -131,23 +144,77 @@ void gravaPreco(const TDataSet &d)
 
 namespace kv {
 
-void GravaDadosEntrada(const TDataSet &d, bool comCreditoIPI)
+void GravaDadosEntrada(const TDataSet &d, bool comCreditoIPI, UltimasEntradasGravadas &gravadas)
 {
     using namespace gravacaoprecificacao;
     const int produto = d.FieldByName(QStringLiteral("procod"))->AsInteger();
     const int empresa = d.FieldByName(QStringLiteral("lpempparcod"))->AsInteger();
-    const QString aproveita = d.FieldByName(QStringLiteral("estaprovcredicms"))->AsString();
-    QVariantList valores{var(d, "estvlnfultentr"), aproveita, var(d, "estvlfreteultentr"), var(d, "estvlipiultentr"),
-                         var(d, "estvlstultentr"), var(d, "estvloutrosultentr"), var(d, "estvloutrosdespfornultentr"),
-                         var(d, "estcustocompra"), var(d, "estvlcredicmsultentr"), var(d, "estperccredicmsultentr"),
-                         var(d, "estvlcredpiscofinsultentr"), var(d, "estperccredpiscofinsultentr"),
-                         var(d, "estvldescultentr"), var(d, "estcustoreal")};
-    QString sql = QString::fromUtf8(GravaUltimaEntrada);
-    if (comCreditoIPI) {
-        sql += QString::fromUtf8(CreditoIPI);
-        valores << var(d, "estvlcredipiultentr") << var(d, "estperccredipiultentr");
+    const int colunas = comCreditoIPI ? int(std::size(ColunasEntrada)) : ColunasSemCreditoIPI;
+    // The list keeps each row as loaded until the next selection: what the
+    // user changed is what differs from it.
+    QVariantList novos, carregados;
+    bool mudou = false;
+    for (int i = 0; i < colunas; ++i) {
+        const TField *f = d.FieldByName(QString::fromLatin1(ColunasEntrada[i].nome));
+        if (ColunasEntrada[i].texto) {
+            const QString agora = f->AsString().trimmed(), antes = f->OldValue().toString().trimmed();
+            novos << agora;
+            carregados << antes;
+            mudou = mudou || agora != antes;
+        } else {
+            kv::Decimal antes;
+            kv::Decimal::fromVariant(f->OldValue(), &antes);
+            const kv::Decimal agora = f->AsDecimal();
+            novos << var(agora);
+            carregados << var(antes);
+            mudou = mudou || agora != antes;
+        }
     }
-    ExecutaSQL(sql + QString::fromUtf8(ChaveEst), valores + QVariantList{produto, empresa});
+    // A price-only change leaves the last entry, and the supplier's costs
+    // derived from it, to whoever wrote them last (a goods entry posted
+    // while the screen was open).
+    if (!mudou)
+        return;
+
+    // Written only while the record still holds what the screen loaded, or
+    // what this screen itself wrote there since (another book of the same
+    // product and company): one statement, decided by its row count.
+    const auto coluna = [&](int i, int parametro) {
+        const QString nome = QString::fromLatin1(ColunasEntrada[i].nome);
+        return ColunasEntrada[i].texto
+                   ? QStringLiteral("coalesce(trim(%1), '') = :%2").arg(nome).arg(parametro)
+                   : QStringLiteral("coalesce(%1, 0) = coalesce(cast(:%2 as numeric), 0)").arg(nome).arg(parametro);
+    };
+    QStringList sets, comoCarregado, comoGravado;
+    QVariantList valores = novos;
+    valores << produto << empresa;
+    for (int i = 0; i < colunas; ++i) {
+        sets << QStringLiteral("%1 = :%2").arg(QString::fromLatin1(ColunasEntrada[i].nome)).arg(i);
+        comoCarregado << coluna(i, colunas + 2 + i);
+    }
+    valores += carregados;
+    const auto chave = qMakePair(produto, empresa);
+    const auto gravado = gravadas.find(chave);
+    if (gravado != gravadas.end()) {
+        for (int i = 0; i < colunas; ++i)
+            comoGravado << coluna(i, 2 * colunas + 2 + i);
+        valores += *gravado;
+    }
+    QString sql = QStringLiteral("update est set %1 where estprocod = :%2 and estempparcod = :%3 and ((%4)")
+                      .arg(sets.join(QStringLiteral(", ")))
+                      .arg(colunas)
+                      .arg(colunas + 1)
+                      .arg(comoCarregado.join(QStringLiteral(" and ")));
+    if (!comoGravado.isEmpty())
+        sql += QStringLiteral(" or (%1)").arg(comoGravado.join(QStringLiteral(" and ")));
+    sql += QStringLiteral(") returning estprocod");
+    if (kv::GravaRetornando(QStringLiteral("a última entrada do produto"), sql, valores).toInt() != produto)
+        throw Exception(QStringLiteral("Os custos da última entrada do produto %1 mudaram na empresa %2 depois da "
+                                       "seleção (outra estação os gravou); nada desta linha foi gravado. Selecione "
+                                       "de novo e refaça a alteração.")
+                            .arg(produto)
+                            .arg(empresa));
+    gravadas.insert(chave, novos);
 
     const kv::Decimal nota = dec(d, "estvlnfultentr");
     if (nota <= kv::Decimal())
@@ -171,13 +238,13 @@ void GravaDadosEntrada(const TDataSet &d, bool comCreditoIPI)
 }
 
 void GravaLinhaEmTransacao(TDataSet &linha, const std::function<void(const TDataSet &)> &gravaPreco,
-                           bool comCreditoIPI)
+                           bool comCreditoIPI, UltimasEntradasGravadas &gravadas)
 {
     static const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
         gravaPreco(linha);
-        GravaDadosEntrada(linha, comCreditoIPI);
+        GravaDadosEntrada(linha, comCreditoIPI, gravadas);
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
@@ -185,9 +252,9 @@ void GravaLinhaEmTransacao(TDataSet &linha, const std::function<void(const TData
     }
 }
 
-void GravaLinhaPrecificacao(TDataSet &linha)
+void GravaLinhaPrecificacao(TDataSet &linha, UltimasEntradasGravadas &gravadas)
 {
-    GravaLinhaEmTransacao(linha, gravacaoprecificacao::gravaPreco, false);
+    GravaLinhaEmTransacao(linha, gravacaoprecificacao::gravaPreco, false, gravadas);
 }
 
 } // namespace kv

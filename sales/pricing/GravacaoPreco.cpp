@@ -93,9 +93,9 @@ void gravaPreco(const TDataSet &d)
 
 namespace kv {
 
-void GravaLinhaPreco(TDataSet &linha)
+void GravaLinhaPreco(TDataSet &linha, UltimasEntradasGravadas &gravadas)
 {
-    GravaLinhaEmTransacao(linha, gravacaopreco::gravaPreco, true);
+    GravaLinhaEmTransacao(linha, gravacaopreco::gravaPreco, true, gravadas);
 }
 
 void CopiaLivroPreco(const void *dono, qlonglong base, const QList<qlonglong> &alvos, const TrechoSql &produtos)
