@@ -18,25 +18,35 @@ namespace gravacaoprecificacao {
 // One statement for a new and a stored row, so that two workstations saving
 // the same product and book both succeed: the second one finds the row and
 // updates only what an update writes (the commercial % stays as stored).
+// Each `%n` says whether the user changed that value: one he did not change
+// keeps what is stored (a future price the goods entry suggested meanwhile).
 const char *const GravaPreco = R"(insert into preco (precolpcod, precoprocod, precodisp, precoperccom,
  precoperccomercial, precomargideal, precovlvendafuturo, precovlvendaatual, precodesc, precoaum, precocadusuparcod,
  precocadhorario, acao, precopercoutrasdespvenda, precopercdespfixa, precopercncontr, precomarkupideal)
 values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, localtimestamp(0), 'INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO',
  :11, :12, :13, :14)
-on conflict (precolpcod, precoprocod) do update set precodisp = excluded.precodisp,
- precoperccom = excluded.precoperccom, precomargideal = excluded.precomargideal,
- precovlvendafuturo = excluded.precovlvendafuturo, precovlvendaatual = excluded.precovlvendaatual,
- precodesc = :15, precoaum = :16, precoaltusuparcod = :17, precoalthorario = localtimestamp(0),
- precopercdespfixa = case when coalesce(preco.precopercdespfixa, 0) <> :18 then :19
+on conflict (precolpcod, precoprocod) do update set
+ precodisp = case when %1 then excluded.precodisp else preco.precodisp end,
+ precoperccom = case when %2 then excluded.precoperccom else preco.precoperccom end,
+ precomargideal = case when %3 then excluded.precomargideal else preco.precomargideal end,
+ precovlvendafuturo = case when %4 then excluded.precovlvendafuturo else preco.precovlvendafuturo end,
+ precovlvendaatual = case when %5 then excluded.precovlvendaatual else preco.precovlvendaatual end,
+ precodesc = case when %6 then cast(:15 as numeric) else preco.precodesc end,
+ precoaum = case when %7 then cast(:16 as numeric) else preco.precoaum end,
+ precoaltusuparcod = :17, precoalthorario = localtimestamp(0),
+ precopercdespfixa = case when coalesce(preco.precopercdespfixa, 0) <> :18 %8 then :19
    else preco.precopercdespfixa end,
- acao = 'ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO', precopercoutrasdespvenda = excluded.precopercoutrasdespvenda,
- precomarkupideal = excluded.precomarkupideal, precopercncontr = excluded.precopercncontr,
+ acao = 'ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO',
+ precopercoutrasdespvenda = case when %9 then excluded.precopercoutrasdespvenda
+   else preco.precopercoutrasdespvenda end,
+ precomarkupideal = case when %10 then excluded.precomarkupideal else preco.precomarkupideal end,
+ precopercncontr = case when %11 then excluded.precopercncontr else preco.precopercncontr end,
  precoanthorario = localtimestamp(0), precoantvlvenda = :20)";
 
 const char *const LePreco = R"(select precoprocod, case when precodisp = 'S' then 'X' else '' end,
  precomargideal, precovlvendafuturo, precovlvendaatual, precodesc, precoaum, precoperccom, precoperccomercial,
  precopercdespfixa, coalesce(precopercdespfixa, emppercdespfixa), precopercoutrasdespvenda, precomarkupideal,
- precopercncontr
+ precopercncontr, precopercdespfixa is null
  from preco join lp on lpcod = :0 and lpcod = precolpcod join emp on empparcod = lpempparcod
  where precoprocod = :1)";
 
@@ -83,24 +93,42 @@ bool igual(const kv::Decimal &a, const kv::Decimal &b)
     return a.round(2) == b.round(2);
 }
 
-// False when the stored row already holds what the screen shows.
+// Whether the user changed the row's fixed expense and whether it is to be
+// written: when it differs from the stored one, and, unchanged, only over a
+// stored NULL (the row then keeps the company's % it showed as its own).
+bool gravaDespesaFixa(const TDataSet &d, const QVariantList &gravado)
+{
+    kv::Decimal fixa;
+    kv::Decimal::fromVariant(gravado.value(9), &fixa);
+    return !igual(dec(d, "precopercdespfixa"), fixa)
+           && (kv::AlteradoNaTela(d, "precopercdespfixa") || gravado.value(14).toBool());
+}
+
+// Screen fields an update writes, in the order of its `%n`, with the place
+// of their stored value in what LePreco reads.
+const std::pair<const char *, int> CamposPreco[] = {
+    {"chk", 1},           {"precoperccom", 7},  {"precomargideal", 2},           {"precovlvendafuturo", 3},
+    {"precovlvendaatual", 4}, {"precodesc", 5}, {"precoaum", 6},                 {"precoperccomercial", 8},
+    {"precopercoutrasdespvenda", 11}, {"precomarkupideal", 12}, {"precopercncontr", 13}};
+
+// False when the stored row already holds, at two decimals, every value the
+// user changed.
 bool precoMudou(const TDataSet &d, const QVariantList &gravado)
 {
-    const auto g = [&](int i) {
+    for (const auto &[campo, i] : CamposPreco) {
+        if (!kv::AlteradoNaTela(d, campo))
+            continue;
+        if (i == 1) {
+            if (d.FieldByName(QStringLiteral("chk"))->AsString().trimmed() != gravado.value(1).toString().trimmed())
+                return true;
+            continue;
+        }
         kv::Decimal v;
         kv::Decimal::fromVariant(gravado.value(i), &v);
-        return v;
-    };
-    if (d.FieldByName(QStringLiteral("chk"))->AsString().trimmed() != gravado.value(1).toString().trimmed())
-        return true;
-    const std::pair<const char *, int> pares[] = {
-        {"precomargideal", 2}, {"precovlvendafuturo", 3}, {"precovlvendaatual", 4}, {"precodesc", 5},
-        {"precoaum", 6},       {"precoperccom", 7},       {"precoperccomercial", 8}, {"precopercdespfixa", 9},
-        {"precopercoutrasdespvenda", 11}, {"precomarkupideal", 12}, {"precopercncontr", 13}};
-    for (const auto &[campo, i] : pares)
-        if (!igual(dec(d, campo), g(i)))
+        if (!igual(dec(d, campo), v))
             return true;
-    return false;
+    }
+    return gravaDespesaFixa(d, gravado);
 }
 
 void gravaPreco(const TDataSet &d)
@@ -115,7 +143,19 @@ void gravaPreco(const TDataSet &d)
     const QVariant fixaGravada = fixa == dec(d, "emppercdespfixa") ? QVariant() : var(fixa);
     const QString disp = d.FieldByName(QStringLiteral("chk"))->AsString() == QStringLiteral("X") ? QStringLiteral("S")
                                                                                                 : QStringLiteral("N");
-    ExecutaSQL(QString::fromUtf8(GravaPreco),
+    const auto alterado = [&](const char *campo) {
+        return kv::AlteradoNaTela(d, campo) ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    const QString sql = QString::fromUtf8(GravaPreco)
+                            .arg(alterado("chk"), alterado("precoperccom"), alterado("precomargideal"),
+                                 alterado("precovlvendafuturo"), alterado("precovlvendaatual"), alterado("precodesc"),
+                                 alterado("precoaum"),
+                                 kv::AlteradoNaTela(d, "precopercdespfixa")
+                                     ? QString()
+                                     : QStringLiteral("and preco.precopercdespfixa is null"),
+                                 alterado("precopercoutrasdespvenda"))
+                            .arg(alterado("precomarkupideal"), alterado("precopercncontr"));
+    ExecutaSQL(sql,
                QVariantList{livro,
                             produto,
                             disp,
@@ -144,31 +184,45 @@ void gravaPreco(const TDataSet &d)
 
 namespace kv {
 
+bool AlteradoNaTela(const TDataSet &linha, const char *campo)
+{
+    const TField *f = linha.FieldByName(QString::fromLatin1(campo));
+    const QVariant antes = f->OldValue();
+    switch (f->DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftMemo:
+        return f->AsString().trimmed() != antes.toString().trimmed();
+    default:
+        break;
+    }
+    kv::Decimal anterior;
+    kv::Decimal::fromVariant(antes, &anterior);
+    return f->AsDecimal() != anterior;
+}
+
 void GravaDadosEntrada(const TDataSet &d, bool comCreditoIPI, UltimasEntradasGravadas &gravadas)
 {
     using namespace gravacaoprecificacao;
     const int produto = d.FieldByName(QStringLiteral("procod"))->AsInteger();
     const int empresa = d.FieldByName(QStringLiteral("lpempparcod"))->AsInteger();
     const int colunas = comCreditoIPI ? int(std::size(ColunasEntrada)) : ColunasSemCreditoIPI;
-    // The list keeps each row as loaded until the next selection: what the
-    // user changed is what differs from it.
+    // The list keeps each row as loaded until the next selection.
     QVariantList novos, carregados;
     bool mudou = false;
     for (int i = 0; i < colunas; ++i) {
         const TField *f = d.FieldByName(QString::fromLatin1(ColunasEntrada[i].nome));
         if (ColunasEntrada[i].texto) {
-            const QString agora = f->AsString().trimmed(), antes = f->OldValue().toString().trimmed();
-            novos << agora;
-            carregados << antes;
-            mudou = mudou || agora != antes;
+            novos << f->AsString().trimmed();
+            carregados << f->OldValue().toString().trimmed();
         } else {
             kv::Decimal antes;
             kv::Decimal::fromVariant(f->OldValue(), &antes);
-            const kv::Decimal agora = f->AsDecimal();
-            novos << var(agora);
+            novos << var(f->AsDecimal());
             carregados << var(antes);
-            mudou = mudou || agora != antes;
         }
+        mudou = mudou || AlteradoNaTela(d, ColunasEntrada[i].nome);
     }
     // A price-only change leaves the last entry, and the supplier's costs
     // derived from it, to whoever wrote them last (a goods entry posted

@@ -18,6 +18,11 @@ namespace kv {
 // later save before the next selection, may write over it.
 using UltimasEntradasGravadas = QHash<QPair<int, int>, QVariantList>;
 
+// True when the user changed `campo` of the current row of a pricing
+// screen's list since it was loaded (figures compared as numbers, texts
+// without their blanks).
+bool AlteradoNaTela(const TDataSet &linha, const char *campo);
+
 // The last entry's figures of the current row of a pricing screen into its
 // product's stock record of the book's company (`comCreditoIPI`: the IPI
 // credit pair too), then, when the row has a positive invoice value, the

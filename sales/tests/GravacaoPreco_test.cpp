@@ -191,6 +191,21 @@ TEST_F(GravaTelaPreco, ALastEntryChangedOnScreenIsWrittenOnlyOverWhatWasLoaded)
     EXPECT_TRUE(form->Editando());
 }
 
+TEST_F(GravaTelaPreco, OnlyTheValuesTheUserChangedGoOverTheStoredRow)
+{
+    tdb.exec("insert into preco (precolpcod, precoprocod, precodisp, precovlvendafuturo, precovlvendaatual, "
+             "precodesc, precopercdespfixa) values (11, 101, 'S', 10, 10, 0, 4)");
+    form->bbSel->Click();
+    // Meanwhile the goods entry suggests a future price and another
+    // screen gives the row its own fixed expense.
+    tdb.exec("update preco set precovlvendafuturo = 12, precopercdespfixa = 6 where precolpcod = 11 "
+             "and precoprocod = 101");
+    altera({{"FEIJAO", 11, "precodesc", "1,5"}});
+    grava();
+    EXPECT_EQ(preco(11, 101, "precodesc, precovlvendafuturo, precovlvendaatual, precopercdespfixa, acao"),
+              QString::fromUtf8("1.5|12|10|6|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
+}
+
 TEST_F(GravaTelaPreco, AGoodsEntryCommittedWhileTheSaveWaitsIsNotWrittenOver)
 {
     form->bbSel->Click();
@@ -265,8 +280,10 @@ TEST_F(GravaTelaPreco, TwoWorkstationsSavingTheSameNewRowEndAsOneAfterTheOther)
     grava();
     terminaB.join();
     EXPECT_EQ(preco(10, 101, "count(*)"), "1");
+    // A's future price over B's row; B's availability, which A did not
+    // touch, stays.
     EXPECT_EQ(preco(10, 101, "precovlvendafuturo, precodisp, acao"),
-              QString::fromUtf8("12.345|N|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
+              QString::fromUtf8("12.345|S|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
     EXPECT_TRUE(marcadas().isEmpty());
 }
 
