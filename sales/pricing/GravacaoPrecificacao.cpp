@@ -93,9 +93,9 @@ bool igual(const kv::Decimal &a, const kv::Decimal &b)
     return a.round(2) == b.round(2);
 }
 
-// Whether the user changed the row's fixed expense and whether it is to be
-// written: when it differs from the stored one, and, unchanged, only over a
-// stored NULL (the row then keeps the company's % it showed as its own).
+// Whether the row's fixed expense is to be written: when it differs from the
+// stored one and the user changed it, or the stored one is NULL (the row
+// then keeps the company's % it showed as its own).
 bool gravaDespesaFixa(const TDataSet &d, const QVariantList &gravado)
 {
     kv::Decimal fixa;
@@ -104,8 +104,9 @@ bool gravaDespesaFixa(const TDataSet &d, const QVariantList &gravado)
            && (kv::AlteradoNaTela(d, "precopercdespfixa") || gravado.value(14).toBool());
 }
 
-// Screen fields an update writes, in the order of its `%n`, with the place
-// of their stored value in what LePreco reads.
+// Screen fields compared with the stored row, with the place of their
+// stored value in what LePreco reads (the commercial % is compared, but an
+// update does not write it).
 const std::pair<const char *, int> CamposPreco[] = {
     {"chk", 1},           {"precoperccom", 7},  {"precomargideal", 2},           {"precovlvendafuturo", 3},
     {"precovlvendaatual", 4}, {"precodesc", 5}, {"precoaum", 6},                 {"precoperccomercial", 8},
