@@ -255,7 +255,7 @@ QString LinhaProgressoPrecificacao(const TDataSet &precos)
 }
 
 void GravaLinhasPendentes(TDataSet &precos, int pendentes, QProgressBar *barra, TLabel *rotulo,
-                          void (*grava)(TDataSet &), bool &marcaAlteracao)
+                          const std::function<void(TDataSet &)> &grava, bool &marcaAlteracao)
 {
     barra->setMaximum(qMax(pendentes, 1));
     barra->setValue(0);

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphics.h"
 
 #include <QRect>
+#include <functional>
 #include <QString>
 
 class QProgressBar;
@@ -87,6 +88,6 @@ QString LinhaProgressoPrecificacao(const TDataSet &precos);
 // mark is no change of the user's); the bar and the caption follow the
 // rows. A failing row raises: it and the rest keep their mark.
 void GravaLinhasPendentes(TDataSet &precos, int pendentes, QProgressBar *barra, TLabel *rotulo,
-                          void (*grava)(TDataSet &), bool &marcaAlteracao);
+                          const std::function<void(TDataSet &)> &grava, bool &marcaAlteracao);
 
 } // namespace kv

@@ -10,38 +10,33 @@
 #include "sales/pricing/CondicoesPreco.h"
 #include "sales/pricing/GravacaoPrecificacao.h"
 
+#include <QStringList>
+
+#include <utility>
+
 namespace gravacaopreco {
 
 // One statement for a new and a stored row, so that two workstations saving
 // the same product and book end as one save after the other. A stored row
-// is rewritten only when one of its values differs at two decimals; its
-// fixed expense only when that one differs (a NULL, which follows the
-// company, counting as 0).
-const char *const GravaPreco = R"(insert into preco (precolpcod, precoprocod, precodisp, precoperccom,
+// gets only the values the user changed, and only when one of them differs
+// at two decimals from the stored one: what the screen merely shows (a
+// future price the goods entry suggested meanwhile, say) is never put back.
+const char *const InserePreco = R"(insert into preco (precolpcod, precoprocod, precodisp, precoperccom,
  precoperccomercial, precomargideal, precovlvendafuturo, precovlvendaatual, precodesc, precoaum, precocadusuparcod,
  precocadhorario, acao, precopercoutrasdespvenda, precopercdespfixa, precopercncontr)
 values (:livro, :produto, :disp, :com, :comercial, :margem, :futuro, :atual, :desc, :aum, :usuario,
  localtimestamp(0), 'INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO', :outras, :fixanova, :ncontr)
-on conflict (precolpcod, precoprocod) do update set precodisp = excluded.precodisp,
- precoperccom = excluded.precoperccom, precomargideal = excluded.precomargideal,
- precovlvendafuturo = excluded.precovlvendafuturo, precovlvendaatual = excluded.precovlvendaatual,
- precodesc = excluded.precodesc, precoaum = excluded.precoaum, precoaltusuparcod = excluded.precocadusuparcod,
- precoalthorario = localtimestamp(0), precoperccomercial = excluded.precoperccomercial,
- precopercdespfixa = case when round(coalesce(preco.precopercdespfixa, 0), 2) <> round(cast(:fixa as numeric), 2)
-   then cast(:fixa2 as numeric) else preco.precopercdespfixa end,
- acao = 'ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO',
- precopercoutrasdespvenda = excluded.precopercoutrasdespvenda, precopercncontr = excluded.precopercncontr
-where (coalesce(preco.precodisp, 'N') = 'S') <> (excluded.precodisp = 'S')
- or round(coalesce(preco.precomargideal, 0), 2) <> round(excluded.precomargideal, 2)
- or round(coalesce(preco.precovlvendafuturo, 0), 2) <> round(excluded.precovlvendafuturo, 2)
- or round(coalesce(preco.precovlvendaatual, 0), 2) <> round(excluded.precovlvendaatual, 2)
- or round(coalesce(preco.precodesc, 0), 2) <> round(excluded.precodesc, 2)
- or round(coalesce(preco.precoaum, 0), 2) <> round(excluded.precoaum, 2)
- or round(coalesce(preco.precoperccom, 0), 2) <> round(excluded.precoperccom, 2)
- or round(coalesce(preco.precoperccomercial, 0), 2) <> round(excluded.precoperccomercial, 2)
- or round(coalesce(preco.precopercdespfixa, 0), 2) <> round(cast(:fixa3 as numeric), 2)
- or round(coalesce(preco.precopercoutrasdespvenda, 0), 2) <> round(excluded.precopercoutrasdespvenda, 2)
- or round(coalesce(preco.precopercncontr, 0), 2) <> round(excluded.precopercncontr, 2))";
+on conflict (precolpcod, precoprocod) do update set )";
+
+// The row's fixed expense goes over the stored one when they differ at two
+// decimals (a NULL, which follows the company, counting as 0); a fixed
+// expense the user did not change goes only over a NULL.
+QString diferencaDespesaFixa(bool alterada, const char *parametro)
+{
+    return QStringLiteral("round(coalesce(preco.precopercdespfixa, 0), 2) <> round(cast(:%1 as numeric), 2)")
+               .arg(QString::fromLatin1(parametro))
+           + (alterada ? QString() : QStringLiteral(" and preco.precopercdespfixa is null"));
+}
 
 // Copies onto the same books wait for each other, so that the second one
 // replaces what the first one wrote instead of failing on it.
@@ -75,27 +70,59 @@ QVariant var(const TDataSet &d, const char *campo)
 
 void gravaPreco(const TDataSet &d)
 {
+    // Screen field and the column it is stored in.
+    static const std::pair<const char *, const char *> colunas[] = {
+        {"chk", "precodisp"},
+        {"precoperccom", "precoperccom"},
+        {"precomargideal", "precomargideal"},
+        {"precovlvendafuturo", "precovlvendafuturo"},
+        {"precovlvendaatual", "precovlvendaatual"},
+        {"precodesc", "precodesc"},
+        {"precoaum", "precoaum"},
+        {"precoperccomercial", "precoperccomercial"},
+        {"precopercoutrasdespvenda", "precopercoutrasdespvenda"},
+        {"precopercncontr", "precopercncontr"}};
+    QStringList valores, diferencas;
+    for (const auto &[campo, coluna] : colunas) {
+        if (!kv::AlteradoNaTela(d, campo))
+            continue;
+        const QString c = QString::fromLatin1(coluna);
+        valores << QStringLiteral("%1 = excluded.%1").arg(c);
+        diferencas << (c == QLatin1String("precodisp")
+                           ? QStringLiteral("(coalesce(preco.precodisp, 'N') = 'S') <> (excluded.precodisp = 'S')")
+                           : QStringLiteral("round(coalesce(preco.%1, 0), 2) <> round(excluded.%1, 2)").arg(c));
+    }
+    const bool fixaAlterada = kv::AlteradoNaTela(d, "precopercdespfixa");
+    valores << QStringLiteral("precoaltusuparcod = excluded.precocadusuparcod")
+            << QStringLiteral("precoalthorario = localtimestamp(0)")
+            << QStringLiteral("precopercdespfixa = case when %1 then cast(:fixa2 as numeric) "
+                              "else preco.precopercdespfixa end")
+                   .arg(diferencaDespesaFixa(fixaAlterada, "fixa"))
+            << QStringLiteral("acao = 'ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO'");
+    diferencas << QStringLiteral("(%1)").arg(diferencaDespesaFixa(fixaAlterada, "fixa3"));
+    const QString sql = QString::fromUtf8(InserePreco) + valores.join(QStringLiteral(", ")) + QStringLiteral(" where ")
+                        + diferencas.join(QStringLiteral(" or "));
+
     const kv::Decimal fixa = dec(d, "precopercdespfixa");
     // A new row follows the company's fixed expense while it shows the same %.
     const QVariant fixaNova = fixa == dec(d, "emppercdespfixa") ? QVariant() : var(fixa);
     const QString disp = d.FieldByName(QStringLiteral("chk"))->AsString() == QStringLiteral("X") ? QStringLiteral("S")
                                                                                                 : QStringLiteral("N");
-    ExecutaSQL(QString::fromUtf8(GravaPreco),
-               QVariantList{d.FieldByName(QStringLiteral("lpcod"))->AsInteger(),
-                            d.FieldByName(QStringLiteral("procod"))->AsInteger(), disp, var(d, "precoperccom"),
-                            var(d, "precoperccomercial"), var(d, "precomargideal"), var(d, "precovlvendafuturo"),
-                            var(d, "precovlvendaatual"), var(d, "precodesc"), var(d, "precoaum"), CodigoUsuario,
-                            var(d, "precopercoutrasdespvenda"), fixaNova, var(d, "precopercncontr"), var(fixa),
-                            var(fixa), var(fixa)});
+    ExecutaSQL(sql, QVariantList{d.FieldByName(QStringLiteral("lpcod"))->AsInteger(),
+                                 d.FieldByName(QStringLiteral("procod"))->AsInteger(), disp, var(d, "precoperccom"),
+                                 var(d, "precoperccomercial"), var(d, "precomargideal"), var(d, "precovlvendafuturo"),
+                                 var(d, "precovlvendaatual"), var(d, "precodesc"), var(d, "precoaum"), CodigoUsuario,
+                                 var(d, "precopercoutrasdespvenda"), fixaNova, var(d, "precopercncontr"), var(fixa),
+                                 var(fixa), var(fixa)});
 }
 
 } // namespace gravacaopreco
 
 namespace kv {
 
-void GravaLinhaPreco(TDataSet &linha)
+void GravaLinhaPreco(TDataSet &linha, UltimasEntradasGravadas &gravadas)
 {
-    GravaLinhaEmTransacao(linha, gravacaopreco::gravaPreco, true);
+    GravaLinhaEmTransacao(linha, gravacaopreco::gravaPreco, true, gravadas);
 }
 
 void CopiaLivroPreco(const void *dono, qlonglong base, const QList<qlonglong> &alvos, const TrechoSql &produtos)

@@ -4,6 +4,8 @@
 // book's prices onto other books, and the updates that change every product
 // and book of the selection at once.
 
+#include "sales/pricing/GravacaoPrecificacao.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -18,7 +20,7 @@ struct TrechoSql;
 // transaction; a failure rolls the whole row back and raises. The price row
 // is left alone when it already holds, at two decimals, every value the row
 // shows.
-void GravaLinhaPreco(TDataSet &linha);
+void GravaLinhaPreco(TDataSet &linha, UltimasEntradasGravadas &gravadas);
 
 // Replaces, in one transaction owned by `dono`, the prices of the products
 // of `produtos` (a product list statement) in the books `alvos` with those of

@@ -426,7 +426,8 @@ void TFormPrecificacaoLivro::tbGravarClick(TObject *)
     } fim{*this};
     const int pendentes = kv::ContaLinhasPendentes(QueryPreco);
     PanelProgresso->setVisible(pendentes > 0);
-    kv::GravaLinhasPendentes(QueryPreco, pendentes, ProgressBar1, lbProgresso, kv::GravaLinhaPrecificacao,
+    kv::GravaLinhasPendentes(QueryPreco, pendentes, ProgressBar1, lbProgresso,
+                             [this](TDataSet &linha) { kv::GravaLinhaPrecificacao(linha, m_entradasGravadas); },
                              m_marcaAlteracao);
 }
 

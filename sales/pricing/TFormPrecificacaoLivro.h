@@ -9,6 +9,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Graphics.h"
+#include "sales/pricing/GravacaoPrecificacao.h"
 
 #include <QDateTime>
 #include <QRect>
@@ -148,6 +149,8 @@ private:
     bool m_emMassa = false;
     // Off while the save posts its own marks.
     bool m_marcaAlteracao = true;
+    // What this screen wrote into each last entry since it was opened.
+    kv::UltimasEntradasGravadas m_entradasGravadas;
     int m_casasPreco = 2;
 };
 

@@ -607,7 +607,9 @@ void TFormPreco::tbGravarClick(TObject *)
     QueryPreco.First();
     lbPro->SetCaption(kv::LinhaProgressoPrecificacao(QueryPreco));
     PanelProgress->setVisible(true);
-    kv::GravaLinhasPendentes(QueryPreco, pendentes, ProgressBar1, lbPro, kv::GravaLinhaPreco, m_gravando);
+    kv::GravaLinhasPendentes(
+        QueryPreco, pendentes, ProgressBar1, lbPro,
+        [this](TDataSet &linha) { kv::GravaLinhaPreco(linha, m_entradasGravadas); }, m_gravando);
     concluida = true;
 }
 

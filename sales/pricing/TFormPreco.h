@@ -11,6 +11,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Graphics.h"
+#include "sales/pricing/GravacaoPrecificacao.h"
 #include "sales/pricing/DialogoItemPreco.h"
 #include "sales/pricing/SelecaoPreco.h"
 
@@ -160,6 +161,8 @@ private:
     bool m_emLaco = false;
     // Off while the save posts its own marks.
     bool m_gravando = true;
+    // What this screen wrote into each last entry since it was opened.
+    kv::UltimasEntradasGravadas m_entradasGravadas;
     int m_produtoLembrado = 0;
     int m_produtoFiltro = 0;
     TField *m_campoProduto = nullptr;

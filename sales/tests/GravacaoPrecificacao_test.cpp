@@ -47,7 +47,8 @@ struct GravaPrecificacao : ::testing::Test, kv::test::BancoDeTela {
     }
 
     // Selects book 10 and changes, in editing mode: rice's commercial % and
-    // discount, beans' discount and future price, corn's current price.
+    // discount, beans' discount, future price and last-entry freight, corn's
+    // current price.
     void alteraLinhas()
     {
         form->bbSel->Click();
@@ -57,7 +58,7 @@ struct GravaPrecificacao : ::testing::Test, kv::test::BancoDeTela {
         } mudancas[] = {
             {"ARROZ", "precoperccomercial", "3"}, {"ARROZ", "precodesc", "2,6"},
             {"FEIJAO", "precodesc", "2,6"},       {"FEIJAO", "precovlvendafuturo", "12,345"},
-            {"MILHO", "precovlvendaatual", "7"},
+            {"FEIJAO", "estvlfreteultentr", "3"}, {"MILHO", "precovlvendaatual", "7"},
         };
         for (const auto &m : mudancas) {
             ASSERT_TRUE(form->QueryPreco.Locate("prodes", m.produto));
@@ -93,6 +94,10 @@ struct GravaPrecificacao : ::testing::Test, kv::test::BancoDeTela {
 TEST_F(GravaPrecificacao, NewAndStoredRowsLastEntryAndSupplierCostsAreWrittenAsTheRulesSay)
 {
     alteraLinhas();
+    // A goods entry of rice is posted while the screen is open, and suggests
+    // its future price.
+    tdb.exec("update est set estcustoreal = 99 where estprocod = 100 and estempparcod = 1");
+    tdb.exec("update preco set precovlvendafuturo = 15 where precolpcod = 10 and precoprocod = 100");
     grava();
     EXPECT_FALSE(form->Editando());
     EXPECT_EQ(marcas(), QStringList(3, "S"));
@@ -103,6 +108,7 @@ TEST_F(GravaPrecificacao, NewAndStoredRowsLastEntryAndSupplierCostsAreWrittenAsT
                          "acao, precoaltusuparcod, precoantvlvenda, "
                          "precovlvendaatual"),
               QString::fromUtf8("S|2.6|NULL|5|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO|77|10|10"));
+    EXPECT_EQ(preco(100, "precovlvendafuturo"), "15");
     // New row: the discount as a whole number, the fixed % left to the company.
     EXPECT_EQ(preco(101, "precodisp, precodesc, coalesce(precopercdespfixa::text, 'NULL'), "
                          "acao, precocadusuparcod, precovlvendafuturo, "
@@ -110,13 +116,16 @@ TEST_F(GravaPrecificacao, NewAndStoredRowsLastEntryAndSupplierCostsAreWrittenAsT
               QString::fromUtf8("N|3|NULL|INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO|77|12.345|0"));
     EXPECT_EQ(preco(102, "precovlvendaatual"), "7");
 
-    // The last entry goes to est; the supplier costs only with an invoice value.
+    // A changed last entry goes to est, and the supplier costs with it when
+    // there is an invoice value; price changes leave both as stored.
     EXPECT_EQ(tdb.scalar("select concat_ws('|', estvlnfultentr, estvlfreteultentr, estcustoreal) from est "
                          "where estprocod = 101 and estempparcod = 1"),
-              "20|2|4");
+              "20|3|4");
     EXPECT_EQ(tdb.scalar("select concat_ws('|', fpefrete, fpefretetipovalor, fpeipi, fpeipitipovalor) from fpe "
                          "where fpeprocod = 101"),
-              "10|P|1|V");
+              "15|P|1|V");
+    EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 100 and estempparcod = 1"), "99");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', fpefrete, fpefretetipovalor) from fpe where fpeprocod = 100"), "P");
     EXPECT_EQ(tdb.scalar("select concat_ws('|', fpefrete, fpefretetipovalor) from fpe where fpeprocod = 102"),
               "99|P");
 }

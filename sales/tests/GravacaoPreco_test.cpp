@@ -130,11 +130,12 @@ TEST_F(GravaTelaPreco, ChangedRowsAreWrittenAsTheRulesSay)
     EXPECT_TRUE(marcadas().isEmpty());
     EXPECT_EQ(form->QueryPro.FieldByName("prodes")->AsString(), "MILHO");
 
-    // Equal at two decimals: the price row is not written, the last entry is.
+    // Equal at two decimals: the price row is not written. A price change
+    // leaves the last entry and the supplier's costs as the entry left them.
     EXPECT_EQ(preco(10, 100, "precovlvendafuturo, coalesce(acao, 'NULL'), coalesce(precoaltusuparcod, 0)"),
               "11|NULL|0");
-    EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 100 and estempparcod = 1"), "4");
-    EXPECT_EQ(tdb.scalar("select fpefrete || fpefretetipovalor from fpe where fpeprocod = 100"), "10P");
+    EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 100 and estempparcod = 1"), "99");
+    EXPECT_EQ(tdb.scalar("select fpefrete || fpefretetipovalor from fpe where fpeprocod = 100"), "99P");
     // New: the discount and increase as typed, the fixed expense left to the
     // company while it shows the company's.
     EXPECT_EQ(preco(10, 101, "precodisp, precodesc, precoaum, coalesce(precopercdespfixa::text, 'NULL'), acao, "
@@ -145,13 +146,11 @@ TEST_F(GravaTelaPreco, ChangedRowsAreWrittenAsTheRulesSay)
     // row's own.
     EXPECT_EQ(preco(11, 101, "precodisp, precodesc, precopercdespfixa, acao, precoaltusuparcod, precovlvendaatual"),
               QString::fromUtf8("S|1.75|5|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO|77|6"));
-    // Untouched kinds keep how the supplier's costs are stored.
     EXPECT_EQ(tdb.scalar("select concat_ws('|', fpefrete, fpefretetipovalor, fpeipi, fpeipitipovalor) from fpe "
                          "where fpeprocod = 101"),
-              "10|P|1|V");
-    // Without an invoice value: the price and the last entry, not the supplier.
+              "99|P|1|V");
     EXPECT_EQ(preco(10, 102, "precovlvendaatual"), "7");
-    EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 102 and estempparcod = 1"), "4");
+    EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 102 and estempparcod = 1"), "99");
     EXPECT_EQ(tdb.scalar("select fpefrete from fpe where fpeprocod = 102"), "99");
 }
 
@@ -164,13 +163,82 @@ TEST_F(GravaTelaPreco, SeveralBooksOfOneProductWriteTheLastEntryInListOrder)
     EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 101 and estempparcod = 1"), "8");
 }
 
+TEST_F(GravaTelaPreco, ALastEntryChangedOnScreenIsWrittenOnlyOverWhatWasLoaded)
+{
+    form->bbSel->Click();
+    // A goods entry of beans is posted after the selection.
+    tdb.exec("update est set estcustoreal = 99 where estprocod = 101 and estempparcod = 1");
+    altera({{"ARROZ", 10, "estvlfreteultentr", "3"},
+            {"FEIJAO", 10, "estcustoreal", "6"},
+            {"MILHO", 10, "precovlvendaatual", "7"}});
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        try {
+            form->tbGravar->Click();
+            ADD_FAILURE() << "the beans' last entry was written over the goods entry";
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("produto 101 mudaram na empresa 1")) << e.what();
+        }
+    }
+    // Rice's record still held what was loaded: its freight and the
+    // supplier's freight as a % of the invoice value.
+    EXPECT_EQ(tdb.scalar("select estvlfreteultentr from est where estprocod = 100 and estempparcod = 1"), "3");
+    EXPECT_EQ(tdb.scalar("select fpefrete || fpefretetipovalor from fpe where fpeprocod = 100"), "15P");
+    EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 101 and estempparcod = 1"), "99");
+    EXPECT_EQ(tdb.scalar("select fpefrete from fpe where fpeprocod = 101"), "10");
+    EXPECT_EQ(marcadas(), (QStringList{"101/10", "102/10"}));
+    EXPECT_TRUE(form->Editando());
+}
+
+TEST_F(GravaTelaPreco, OnlyTheValuesTheUserChangedGoOverTheStoredRow)
+{
+    tdb.exec("insert into preco (precolpcod, precoprocod, precodisp, precovlvendafuturo, precovlvendaatual, "
+             "precodesc, precopercdespfixa) values (11, 101, 'S', 10, 10, 0, 4)");
+    form->bbSel->Click();
+    // Meanwhile the goods entry suggests a future price and another
+    // screen gives the row its own fixed expense.
+    tdb.exec("update preco set precovlvendafuturo = 12, precopercdespfixa = 6 where precolpcod = 11 "
+             "and precoprocod = 101");
+    altera({{"FEIJAO", 11, "precodesc", "1,5"}});
+    grava();
+    EXPECT_EQ(preco(11, 101, "precodesc, precovlvendafuturo, precovlvendaatual, precopercdespfixa, acao"),
+              QString::fromUtf8("1.5|12|10|6|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
+}
+
+TEST_F(GravaTelaPreco, AGoodsEntryCommittedWhileTheSaveWaitsIsNotWrittenOver)
+{
+    form->bbSel->Click();
+    TDatabase entrada;
+    entrada.SetConnectionString(tdb.conninfo());
+    entrada.Open();
+    entrada.StartTransaction();
+    entrada.Execute("update est set estcustoreal = 50 where estprocod = 100 and estempparcod = 1");
+    altera({{"ARROZ", 10, "estcustoreal", "6"}});
+    std::thread terminaEntrada([&] {
+        kv::test::waitForLockWaiter(tdb);
+        entrada.Commit();
+    });
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        EXPECT_ANY_THROW(form->tbGravar->Click());
+    }
+    terminaEntrada.join();
+    EXPECT_EQ(tdb.scalar("select estcustoreal from est where estprocod = 100 and estempparcod = 1"), "50");
+    EXPECT_EQ(marcadas(), (QStringList{"100/10"}));
+}
+
 TEST_F(GravaTelaPreco, AFailingRowIsNotHalfWrittenAndItAndTheRestStayMarked)
 {
     tdb.exec("create function t_falha() returns trigger language plpgsql as $$ begin "
              "if new.estprocod = 101 then raise exception 'falha injetada'; end if; return new; end $$");
     tdb.exec("create trigger t_falha before update on est for each row execute function t_falha()");
     form->bbSel->Click();
-    altera({{"ARROZ", 10, "precodesc", "1"}, {"FEIJAO", 10, "precodesc", "2"}, {"MILHO", 10, "precodesc", "3"}});
+    altera({{"ARROZ", 10, "precodesc", "1"},
+            {"FEIJAO", 10, "precodesc", "2"},
+            {"FEIJAO", 10, "estcustoreal", "5"},
+            {"MILHO", 10, "precodesc", "3"}});
     {
         kv::ModalScript script;
         script.press("&Sim");
@@ -212,8 +280,10 @@ TEST_F(GravaTelaPreco, TwoWorkstationsSavingTheSameNewRowEndAsOneAfterTheOther)
     grava();
     terminaB.join();
     EXPECT_EQ(preco(10, 101, "count(*)"), "1");
+    // A's future price over B's row; B's availability, which A did not
+    // touch, stays.
     EXPECT_EQ(preco(10, 101, "precovlvendafuturo, precodisp, acao"),
-              QString::fromUtf8("12.345|N|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
+              QString::fromUtf8("12.345|S|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
     EXPECT_TRUE(marcadas().isEmpty());
 }
 
