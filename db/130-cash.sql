@@ -114,6 +114,10 @@ create index cxmv_cxmvcxcod_cxmv_d_conc on cxmv (cxmvcxcod, cxmv_d_conc);
 -- cheque), so that what reversed a movement is found by its key.
 alter table cxmv add column cxmv_estorno_cxmvcod integer;
 create index cxmv_cxmv_estorno_cxmvcod on cxmv (cxmv_estorno_cxmvcod) where cxmv_estorno_cxmvcod is not null;
+-- Not in the catalogue: the other half of a transfer between registers (a
+-- transfer or a register settlement), so that a reversal of one half
+-- reverses the other and no money is made or lost between the registers.
+alter table cxmv add column cxmv_transf_cxmvcod integer;
 
 create table cxmvofx (
   cxmvofxcod       integer,

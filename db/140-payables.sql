@@ -135,6 +135,9 @@ create table grupo_princ (
   gp_codigo    varchar(10),
   primary key (gp_id)
 );
+-- An account group always points to a main group that exists: a main group
+-- is deleted only while no account group uses it, whoever files one.
+alter table grupo_conta add constraint grupo_conta_gc_gp_id_fkey foreign key (gc_gp_id) references grupo_princ (gp_id);
 
 create sequence seq_pagdoc;
 create table pagdoc (

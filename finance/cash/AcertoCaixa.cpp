@@ -144,6 +144,7 @@ void AcertaCaixa(const void *dono, const Acerto &acerto, const QDateTime &moment
             q.FieldByName(QStringLiteral("cxmvtccod"))->SetAsInteger(cobranca);
             q.FieldByName(QStringLiteral("cxmvobs"))->SetAsString(observacao);
             movimento->Gravar(false);
+            return q.FieldByName(QStringLiteral("cxmvcod"))->AsInteger();
         };
         const QVariantList grupo{0, acerto.origem, acerto.data};
         for (const GrupoAcerto &g : acerto.grupos) {
@@ -163,10 +164,14 @@ void AcertaCaixa(const void *dono, const Acerto &acerto, const QDateTime &moment
             // All of it left in the drawer: nothing moves.
             if (liquido.sign() <= 0)
                 continue;
-            lanca(QStringLiteral("D"), acerto.origem, debito, liquido, g.cobranca,
-                  QStringLiteral("ACERTO-Deb.Transf-Cx.Dest:") + QString::number(acerto.destino));
-            lanca(QStringLiteral("C"), acerto.destino, credito, liquido, g.cobranca,
-                  QStringLiteral("ACERTO-Cred.Transf-Cx.Orig:") + QString::number(acerto.origem));
+            const int saida = lanca(QStringLiteral("D"), acerto.origem, debito, liquido, g.cobranca,
+                                    QStringLiteral("ACERTO-Deb.Transf-Cx.Dest:") + QString::number(acerto.destino));
+            const int entrada = lanca(QStringLiteral("C"), acerto.destino, credito, liquido, g.cobranca,
+                                      QStringLiteral("ACERTO-Cred.Transf-Cx.Orig:") + QString::number(acerto.origem));
+            // Each half names the other: a reversal takes both.
+            ExecutaSQL(QStringLiteral("update cxmv set cxmv_transf_cxmvcod = case cxmvcod when :0 then :1 else :2 end "
+                                      "where cxmvempparcod = :3 and cxmvcod in (:4, :5)"),
+                       QVariantList{saida, entrada, saida, CodigoEmpresa, saida, entrada});
         }
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {

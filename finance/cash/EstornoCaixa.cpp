@@ -12,6 +12,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace kv {
 
 void EstornaMovimentoCaixa(int empresa, int movimento, const QString &observacao, const ModoEstornoCaixa &modo)
@@ -100,18 +102,62 @@ MovimentoEstornavel MovimentoParaEstorno(int empresa, int movimento)
     return m;
 }
 
+int OutraMetadeTransferencia(int empresa, int movimento)
+{
+    // Only a half that exists: an older transfer's document code may name
+    // nothing.
+    return RetornaValor(QStringLiteral("select p.cxmvcod from cxmv m left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod "
+                                       "join cxmv p on p.cxmvempparcod = m.cxmvempparcod and p.cxmvcod = "
+                                       "coalesce(m.cxmv_transf_cxmvcod, case when t.tcxmvsigla = 'TR' then "
+                                       "m.cxmvdoccod end) where m.cxmvempparcod = :0 and m.cxmvcod = :1"),
+                        QVariantList{empresa, movimento})
+        .toInt();
+}
+
+int EstornaComTransferencia(int empresa, int movimento, const QString &observacao, const ModoEstornoCaixa &modo)
+{
+    const int par = OutraMetadeTransferencia(empresa, movimento);
+    if (par > 0 && par != movimento) {
+        // Both halves locked lower code first: two workstations reversing
+        // the two halves at once wait for each other instead of each
+        // holding one half.
+        BloqueiaMovimentoCaixa(empresa, std::min(movimento, par));
+        BloqueiaMovimentoCaixa(empresa, std::max(movimento, par));
+    }
+    MovimentoParaEstorno(empresa, movimento);
+    // A half reversed before on its own stays as it is.
+    const bool comPar = par > 0 && par != movimento && BloqueiaMovimentoCaixa(empresa, par).status == QLatin1String("B");
+    if (comPar)
+        MovimentoParaEstorno(empresa, par);
+    EstornaMovimentoCaixa(empresa, movimento, observacao, modo);
+    if (!comPar)
+        return 0;
+    EstornaMovimentoCaixa(empresa, par,
+                          observacao + QStringLiteral(" Estornado automaticamente pelo estorno do movimento: ")
+                              + QString::number(movimento),
+                          modo);
+    return par;
+}
+
 int EstornaLancamentos(const void *dono, const QList<int> &movimentos, QStringList &recusas)
 {
     int estornados = 0;
+    QList<int> feitos;
     for (const int movimento : movimentos) {
+        // The other half of a transfer marked too went back with the first.
+        if (feitos.contains(movimento))
+            continue;
         TControleTransacao::IniciarTransacao(dono);
         try {
-            MovimentoParaEstorno(CodigoEmpresa, movimento);
             ModoEstornoCaixa modo;
             modo.estornoEmAberto = true;
-            EstornaMovimentoCaixa(CodigoEmpresa, movimento, QStringLiteral("Estorno"), modo);
+            const int par = EstornaComTransferencia(CodigoEmpresa, movimento, QStringLiteral("Estorno"), modo);
             TControleTransacao::ConfirmarTransacao(dono);
             ++estornados;
+            if (par > 0) {
+                feitos << par;
+                ++estornados;
+            }
         } catch (const BaseException &e) {
             TControleTransacao::DesfazerTransacao(dono);
             recusas << QStringLiteral("%1: %2").arg(movimento).arg(e.message());

@@ -64,6 +64,18 @@ void EstornaMovimentoCaixa(int empresa, int movimento, const QString &observacao
 // other documents' money). How many were reversed.
 int EstornaMovimentosDoDocumento(int empresa, int documento, const QString &observacao);
 
+// The other half of a transfer between registers: the one the movement
+// names as its pair, or, for a movement of the transfer type, the one its
+// document code names (older transfers). 0 when there is none or it does
+// not exist.
+int OutraMetadeTransferencia(int empresa, int movimento);
+// Reverses the movement and, when it is half of a transfer, the other half
+// still in effect, inside the caller's transaction: both are locked lower
+// code first and both pass MovimentoParaEstorno, or nothing is written.
+// The other half's remark names the first movement. Returns the other
+// half's code when it was reversed, else 0.
+int EstornaComTransferencia(int empresa, int movimento, const QString &observacao, const ModoEstornoCaixa &modo);
+
 // Reverses the current company's movements one by one, each in a
 // transaction of its own (owned by `dono`) with its history row; a movement
 // refused or failing is left as it was, with "<code>: <reason>" in

@@ -16,17 +16,18 @@
 namespace {
 
 // One half of the transfer with its closed history row; `numero` is the
-// other register.
-void insereMovimento(int codigo, int tipo, int numero, const QString &direcao, int caixa, const QDateTime &momento,
-                     const kv::Decimal &valor, int conta, const QString &observacao, const QDate &conciliacao,
-                     int cheque, const QString &historico)
+// other register, `par` the other half.
+void insereMovimento(int codigo, int par, int tipo, int numero, const QString &direcao, int caixa,
+                     const QDateTime &momento, const kv::Decimal &valor, int conta, const QString &observacao,
+                     const QDate &conciliacao, int cheque, const QString &historico)
 {
     ExecutaSQL(QStringLiteral("insert into cxmv (cxmvempparcod,cxmvcod,cxmvtcxmvcod,cxmvnumdoc,cxmvtipo,cxmvcxcod, "
                               "cxmvdlanc,cxmvv,cxmvfunparcod,cxmv_conta_id,cxmvobs,cxmvdsis,cxmvsta ,cxmv_d_conc,"
-                              "cxmv_cheq_id_transf) values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)"),
+                              "cxmv_cheq_id_transf,cxmv_transf_cxmvcod) values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,"
+                              ":12,:13,:14,:15)"),
                QVariantList{CodigoEmpresa, codigo, tipo, QString::number(numero), direcao, caixa, momento,
                             valor.toVariant(), CodigoUsuario, conta, observacao, momento, QStringLiteral("B"),
-                            conciliacao, cheque});
+                            conciliacao, cheque, par});
     const QDateTime agora = QDateTime::currentDateTime();
     ExecutaSQL(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,cxmvsdhf,"
                               "cxmvsobs,cxmvsparcod) values (:0,:1,'B',:2,:3,:4,:5)"),
@@ -120,9 +121,9 @@ int GravaTransferencia(const TransferenciaCaixa &t, const void *dono)
         const int debito = RetornaValor(QStringLiteral("Select nextval('seq_cxmv')")).toInt();
         const int credito = RetornaValor(QStringLiteral("Select nextval('seq_cxmv')")).toInt();
         const int tipo = TipoMovimentoCaixa(QStringLiteral("TR"));
-        insereMovimento(debito, tipo, t.destino, QStringLiteral("D"), t.origem, momento, t.valor, t.contaDebito,
+        insereMovimento(debito, credito, tipo, t.destino, QStringLiteral("D"), t.origem, momento, t.valor, t.contaDebito,
                         t.observacaoDebito, t.conciliacaoDebito.date(), cheque, ObservacaoDebitoTransferencia(t.destino));
-        insereMovimento(credito, tipo, t.origem, QStringLiteral("C"), t.destino, momento, t.valor, t.contaCredito,
+        insereMovimento(credito, debito, tipo, t.origem, QStringLiteral("C"), t.destino, momento, t.valor, t.contaCredito,
                         t.observacaoCredito, t.conciliacaoCredito.date(), cheque, ObservacaoCreditoTransferencia(t.origem));
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {

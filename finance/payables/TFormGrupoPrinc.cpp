@@ -57,5 +57,13 @@ void TFormGrupoPrinc::tbExcluirClick(TObject *Sender)
         Mensagem(modelo->RetirarErros().first(), 4);
         return;
     }
-    TFormBaseCadastro::tbExcluirClick(Sender);
+    try {
+        TFormBaseCadastro::tbExcluirClick(Sender);
+    } catch (const std::exception &) {
+        // An account group filed by another workstation while the question
+        // was shown: the database kept the main group; say why.
+        if (modelo->PodeExcluir())
+            throw;
+        Mensagem(modelo->RetirarErros().first(), 4);
+    }
 }

@@ -46,7 +46,8 @@ QString efetivadas(const FiltroResumoVarejo &f, ParametrosResumo &valor)
                                    "cdecprpgcprempparcod = docempparcod and docsta not in ('EX','RN')");
     if (f.caixa)
         sql += QStringLiteral(" and doc_cx_ef = ") + valor(*f.caixa);
-    sql += QStringLiteral(" join par on parcod = docdevparcod join tc on tccod = doctccod") + periodo("docdlan", f, valor);
+    sql += QStringLiteral(" join par on parcod = docdevparcod join tc on tccod = doctccod");
+    sql += periodo("docdlan", f, valor);
     if (f.funcionario)
         sql += QStringLiteral(" and docfunparcod = ") + valor(*f.funcionario);
     return sql;
@@ -54,10 +55,12 @@ QString efetivadas(const FiltroResumoVarejo &f, ParametrosResumo &valor)
 
 QString pendentes(const FiltroResumoVarejo &f, ParametrosResumo &valor)
 {
-    QString sql = notasBalcao(f, valor)
-                  + QStringLiteral(" join par on parcod = nfparcod join cli on parcod = cliparcod join tc on tccod = "
-                                   "cprpgtccod and cprpgsta not in ('E','X','D')")
-                  + periodo("cprdlan", f, valor);
+    // Each piece that binds a value is appended in its own statement, so
+    // that the placeholders follow the text.
+    QString sql = notasBalcao(f, valor);
+    sql += QStringLiteral(" join par on parcod = nfparcod join cli on parcod = cliparcod join tc on tccod = "
+                          "cprpgtccod and cprpgsta not in ('E','X','D')");
+    sql += periodo("cprdlan", f, valor);
     if (f.funcionario)
         sql += QStringLiteral(" and cprfunparcod = ") + valor(*f.funcionario);
     return sql;

@@ -114,7 +114,10 @@ QString SqlGraficoResumo(const FiltroResumo &f, QVariantList &p)
                                  "varchar(254)) as docsta, sum(docv + coalesce(docjurosb, 0) - coalesce(docdescb, 0)) "
                                  "as total from (select docsta, docv, docjurosb, docdescb ")
                       .arg(kStatusAbertosResumo);
-    sql += abertosResumo(f, p) + QStringLiteral(" union all select docsta, docv, docjurosb, docdescb ") + recebidosResumo(f, p);
+    // One binding piece per statement: the placeholders follow the text.
+    sql += abertosResumo(f, p);
+    sql += QStringLiteral(" union all select docsta, docv, docjurosb, docdescb ");
+    sql += recebidosResumo(f, p);
     return sql + QStringLiteral(") d group by 1 order by 1");
 }
 

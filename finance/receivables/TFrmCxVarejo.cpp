@@ -238,22 +238,44 @@ void TFrmCxVarejo::CriarResumo()
     auto *filtros = new TPanel(TabResumo);
     filtros->SetName(QStringLiteral("PanelFiltrosResumo"));
     filtros->SetAlign(alTop);
-    filtros->SetHeight(56);
-    EditRCACod = kv::TextoFiltroEm(filtros, "EditRCACod", "RCA", 8, 4, 80);
-    EditResGCxCod = kv::TextoFiltroEm(filtros, "EditResGCxCod", "Caixa", 96, 4, 80);
-    EditFunCod = kv::TextoFiltroEm(filtros, "EditFunCod", "Funcionário", 184, 4, 80);
-    kv::RotuloEm(filtros, "Data", 272, 4);
-    DTPI = kv::DataEm(filtros, "DTPI", 272, 20);
-    DTPF = kv::DataEm(filtros, "DTPF", 390, 20);
+    filtros->SetHeight(96);
+    const kv::CodigoBusca rca = kv::CodigoComLookup(
+        filtros, "EditRCACod", "RCA", 8, 4,
+        ProvedorSQL(QStringLiteral("select pardes from par join rca on rcaparcod=:0 and parsit<>'I' and "
+                                   "rcaparcod=parcod"),
+                    QStringLiteral("select rcaparcod,pardes as Descrição from par join rca on pardes like :0 and "
+                                   "parsit<>'I' and rcaparcod=parcod order by pardes")));
+    const kv::CodigoBusca cx = kv::CodigoComLookup(
+        filtros, "EditResGCxCod", "Caixa", 330, 4,
+        ProvedorSQL(QStringLiteral("select cxdes from cx where cxcod=:0"),
+                    QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order by cxdes")));
+    const kv::CodigoBusca fun = kv::CodigoComLookup(
+        filtros, "EditFunCod", "Funcionário", 652, 4,
+        ProvedorSQL(QStringLiteral("select pardes from par join fun on funparcod=:0 and parsit<>'I' and "
+                                   "funparcod=parcod"),
+                    QStringLiteral("select parcod,pardes as Descrição from par join fun on pardes like :0 and "
+                                   "parsit<>'I' and funparcod=parcod order by pardes")));
+    EditRCACod = rca.codigo;
+    EditRCADes = rca.descricao;
+    bbRCA = rca.botao;
+    EditResGCxCod = cx.codigo;
+    EditResGCxDes = cx.descricao;
+    bbResGCx = cx.botao;
+    EditFunCod = fun.codigo;
+    EditFunDes = fun.descricao;
+    BBFun = fun.botao;
+    kv::RotuloEm(filtros, "Data", 8, 46);
+    DTPI = kv::DataEm(filtros, "DTPI", 8, 62);
+    DTPF = kv::DataEm(filtros, "DTPF", 126, 62);
     BitBtn2 = new TBitBtn(filtros, QStringLiteral("&Selecionar"));
     BitBtn2->SetName(QStringLiteral("BitBtn2"));
-    BitBtn2->SetBounds(510, 18, 100, 26);
+    BitBtn2->SetBounds(246, 60, 100, 26);
     BbResImpr = new TBitBtn(filtros, QStringLiteral("&Imprimir"));
     BbResImpr->SetName(QStringLiteral("BbResImpr"));
-    BbResImpr->SetBounds(618, 18, 100, 26);
+    BbResImpr->SetBounds(354, 60, 100, 26);
     BitBtn4 = new TBitBtn(filtros, QStringLiteral("Exportar"));
     BitBtn4->SetName(QStringLiteral("BitBtn4"));
-    BitBtn4->SetBounds(726, 18, 100, 26);
+    BitBtn4->SetBounds(462, 60, 100, 26);
     BitBtn2->OnClick = [this](TObject *s) { BitBtn2Click(s); };
     BbResImpr->OnClick = [this](TObject *s) { BbResImprClick(s); };
     BitBtn4->OnClick = [this](TObject *s) { BitBtn4Click(s); };
@@ -305,11 +327,27 @@ void TFrmCxVarejo::CriarResumo()
 
 void TFrmCxVarejo::BitBtn2Click(TObject *)
 {
+    // Nothing of an earlier selection stays on screen, whatever happens
+    // below.
+    for (TQuery *q : {&QueryEf, &QueryNef, &QueryRes})
+        q->Close();
+    TotalEfetivado = Decimal(0);
+    TotalNaoEfetivado = Decimal(0);
+    for (TLabel *l : {LbResEf, LbResNef, LbTotal})
+        l->SetCaption(QString());
     kv::FiltroResumoVarejo f;
     try {
-        f = {DTPI->Date(), DTPF->Date(), kv::CodigoDoFiltro(EditRCACod->Text(), QStringLiteral("RCA")),
-             kv::CodigoDoFiltro(EditResGCxCod->Text(), QStringLiteral("Caixa")),
-             kv::CodigoDoFiltro(EditFunCod->Text(), QStringLiteral("Funcionário"))};
+        // A code typed without its description names nobody: it would
+        // summarise to nothing without saying why.
+        const auto codigo = [](const TEdit *cod, const TEdit *des, const QString &campo) {
+            const std::optional<int> c = kv::CodigoDoFiltro(cod->Text(), campo);
+            if (c && des->Text().trimmed().isEmpty())
+                throw Exception(campo + QStringLiteral(" não encontrado."));
+            return c;
+        };
+        f = {DTPI->Date(), DTPF->Date(), codigo(EditRCACod, EditRCADes, QStringLiteral("RCA")),
+             codigo(EditResGCxCod, EditResGCxDes, QStringLiteral("Caixa")),
+             codigo(EditFunCod, EditFunDes, QStringLiteral("Funcionário"))};
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
         return;

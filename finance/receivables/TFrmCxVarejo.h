@@ -51,7 +51,10 @@ public:
     TDataSource DsCliNota, DsDocEf;
 
     // "Resumo": the period's settled and pending counter-sale receivables.
+    // The filters' codes with their descriptions and search buttons.
     TEdit *EditRCACod, *EditResGCxCod, *EditFunCod;
+    TEdit *EditRCADes, *EditResGCxDes, *EditFunDes;
+    TBitBtn *bbRCA, *bbResGCx, *BBFun;
     TDateTimePicker *DTPI, *DTPF;
     TBitBtn *BitBtn2, *BbResImpr, *BitBtn4;
     TDBGrid *DBGrid3, *DBGrid4, *DBGridRes;
@@ -59,8 +62,9 @@ public:
     TQuery QueryEf, QueryNef, QueryRes;
     TDataSource DsEf, DsNef, DsRes;
     kv::Decimal TotalEfetivado, TotalNaoEfetivado;
-    // "&Selecionar" of the summary; a typed code that is no number is
-    // refused naming its field.
+    // "&Selecionar" of the summary: the lists and totals are cleared first;
+    // a typed code that is no number or names nobody is refused naming its
+    // field.
     void BitBtn2Click(TObject *Sender);
     void BbResImprClick(TObject *Sender);
     void BitBtn4Click(TObject *Sender);

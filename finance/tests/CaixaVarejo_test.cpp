@@ -18,6 +18,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "core/FormBusca.h"
 #include "tests/support/ImpressaoRave.h"
 #include "tests/support/LockWait.h"
 
@@ -387,6 +389,90 @@ TEST_F(ResumoVarejo, TheRegisterFilterNarrowsTheSettledSideOnly)
     EXPECT_EQ(Tudo(f), "50|30|50|50.00 30.00 80.00");
     f.caixa = 2;
     EXPECT_EQ(Tudo(f), "|30||0.00 30.00 30.00");
+}
+
+// Representative 77 sold order 700; 78 sold nothing; employee 90 launched
+// invoice 802's receivable.
+struct ResumoVarejoFiltros : ResumoVarejo {
+    ResumoVarejoFiltros()
+    {
+        tdb.exec("insert into par (parcod, pardes, parfan, parsit) values (77, 'VENDEDOR SETENTA E SETE', 'VSS', 'A'), "
+                 "(78, 'VENDEDOR SETENTA E OITO', 'VSO', 'A'), (90, 'FUNCIONARIO NOVENTA', 'FN', 'A');"
+                 "insert into rca (rcaparcod) values (77), (78); insert into fun (funparcod, funempparcod) values (90, 10);"
+                 "update pv set pvparcod = 77 where pvcod = 700; update cpr set cprfunparcod = 90 where cprcod = 802");
+    }
+};
+
+// The representative's filter binds before the period's dates, the
+// employee's after them: every combination reaches its own rows.
+TEST_F(ResumoVarejoFiltros, TheRepresentativeAndEmployeeFiltersNarrowBothSides)
+{
+    Recebe(801, 1);
+    tdb.exec("update doc set docfunparcod = 90 where docv = 50");
+    const struct {
+        std::optional<int> vendedor, funcionario;
+        const char *esperado;
+    } casos[] = {
+        {77, {}, "50 100|30|50 100|150.00 30.00 180.00"},
+        {78, {}, "|||0.00 0.00 0.00"},
+        {77, 90, "50|30|50|50.00 30.00 80.00"},
+        {{}, 90, "50|30|50|50.00 30.00 80.00"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.esperado);
+        EXPECT_EQ(Tudo({QDate(2026, 3, 1), QDate(2026, 3, 31), c.vendedor, {}, c.funcionario}), c.esperado);
+    }
+}
+
+// Typed through the tab: a known code shows its name and narrows the
+// summary, whose earlier totals never stay behind; an unknown code opens
+// the search, and left without a name it is refused.
+TEST_F(ResumoVarejoFiltros, TheFiltersAreLookupsAndASelectionShowsOnlyItsOwnTotals)
+{
+    Recebe(801, 1);
+    TFrmCxVarejo f;
+    kv::test::showActive(&f);
+    f.PageControl1->SetActivePage(f.TabResumo);
+    f.DTPI->SetDate(QDate(2026, 3, 1));
+    f.DTPF->SetDate(QDate(2026, 3, 31));
+    f.BitBtn2->Click();
+    EXPECT_EQ(f.LbTotal->Caption(), "180,00");
+
+    f.EditRCACod->SetFocus();
+    kv::test::type(QStringLiteral("78"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(f.EditRCADes->Text(), "VENDEDOR SETENTA E OITO");
+    f.BitBtn2->Click();
+    EXPECT_TRUE(f.QueryEf.IsEmpty() && f.QueryNef.IsEmpty() && f.QueryRes.IsEmpty());
+    EXPECT_EQ(f.LbResEf->Caption(), "0,00");
+    EXPECT_EQ(f.LbTotal->Caption(), "0,00");
+
+    // A code that names nobody, "&Selecionar" reached before the field is
+    // left (its accelerator): refused, and no totals stay on screen.
+    f.EditFunCod->SetFocus();
+    kv::test::type(QStringLiteral("999"));
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f.BitBtn2->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.endsWith("Funcionário não encontrado."));
+    }
+    EXPECT_EQ(f.LbTotal->Caption(), "");
+    EXPECT_FALSE(f.QueryEf.Active());
+    // Leaving the field opens the search; closed without a choice, no name
+    // is shown.
+    {
+        kv::ModalScript script;
+        int buscas = 0;
+        script.with<kv::FormBusca>([&](kv::FormBusca &d) {
+            ++buscas;
+            kv::test::key(Qt::Key_Escape, Qt::NoModifier, {}, d.DBGridB);
+        });
+        kv::test::key(Qt::Key_Tab);
+        EXPECT_EQ(buscas, 1);
+    }
+    EXPECT_EQ(f.EditFunDes->Text(), "");
 }
 
 TEST_F(ResumoVarejo, TheSummaryTabListsTotalsAndPrintsItsReport)

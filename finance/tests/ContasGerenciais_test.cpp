@@ -17,6 +17,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/ImpressaoRave.h"
 
@@ -258,6 +259,33 @@ TEST_F(GruposPrincipais, AGroupInUseIsRefusedWithoutConfirmationAndAFreeOneDelet
         EXPECT_EQ(noBanco("select string_agg(gp_id::text, ' ' order by gp_id) from grupo_princ"),
                   QString::fromLatin1(c.restam));
     }
+}
+
+// Another workstation files an account group under the main group while
+// the question is shown: the main group stays, with the refusal, and no
+// account group is left pointing to nothing.
+TEST_F(GruposPrincipais, AGroupTakenIntoUseWhileTheQuestionIsShownStays)
+{
+    auto form = std::make_unique<TFormGrupoPrinc>();
+    kv::test::showActive(form.get());
+    form->QueryCadastro.Close();
+    form->QueryCadastro.Params[0].SetAsInteger(2);
+    form->QueryCadastro.Open();
+    kv::ModalScript script;
+    script.call([&](QDialog &d) {
+        tdb.exec("insert into grupo_conta (gc_id, gc_descricao, gc_codigo, gc_gp_id) values (41, 'FRETES', '4', 2)");
+        kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(d);
+    });
+    script.press("&OK");
+    form->tbExcluir->Click();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[1].text.endsWith(
+        QString::fromUtf8("Exclusão Rejeitada. Grupo Principal está sendo utilizado em Grupo de Contas!")))
+        << script.shown()[1].text.toStdString();
+    EXPECT_EQ(noBanco("select string_agg(gp_id::text, ' ' order by gp_id) from grupo_princ"), "1 2 3");
+    EXPECT_EQ(noBanco("select count(*) from grupo_conta where gc_gp_id is not null and gc_gp_id not in (select gp_id "
+                      "from grupo_princ)"),
+              "0");
 }
 
 TEST_F(GruposPrincipais, ANewGroupIsKeyedFromItsSequenceAndTheListingOrdersByDescription)

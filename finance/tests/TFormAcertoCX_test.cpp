@@ -113,6 +113,10 @@ TEST_F(TelaAcerto, ARegisterWithOnlyCashMovesAllButTheDrawer)
                       "cxmvscxmvsta || (cxmvsdhf is null), ' ') from cxmv join cxmvs on cxmvscxmvcod = cxmvcod where "
                       "cxmvcod <> 700"),
               "101:true:Btrue 101:true:Btrue");
+    // The two halves name each other: reversing one takes the other.
+    EXPECT_EQ(noBanco("select count(*) from cxmv a join cxmv b on b.cxmvcod = a.cxmv_transf_cxmvcod and "
+                      "b.cxmv_transf_cxmvcod = a.cxmvcod where a.cxmvcod <> 700"),
+              "2");
     // What stayed in the drawer is the register's balance now; a register
     // with no balance shows no cash row.
     EXPECT_EQ(carrega(), "DINHEIRO (SALDO EM CAIXA):50,00:1");

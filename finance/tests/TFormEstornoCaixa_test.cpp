@@ -2,6 +2,8 @@
 // reversed one by one, those on a closed day refused.
 
 #include "finance/cash/TFormEstornoCaixa.h"
+#include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
+#include "finance/cash/TransferenciaCaixa.h"
 
 #include "finance/tests/ApoioCaixa.h"
 #include "platform/db/TField.h"
@@ -104,6 +106,61 @@ TEST_F(TelaEstornoCaixa, TheMarkedAreReversedEachOnItsOwnAndAClosedDayIsRefused)
     form->tbGravar->Click();
     EXPECT_TRUE(corpo(script.last()).startsWith(QStringLiteral("Número de lançamentos estornados: 0")));
     EXPECT_EQ(noBanco("select count(*) from cxmvs where cxmvscxmvsta = 'X'"), "2");
+}
+
+// A transfer written by the transfer screen's rule, from register 1 to
+// register 2: reversing either half, in bulk or with a reason, takes the
+// other along, so no register keeps money the other gave back.
+TEST_F(TelaEstornoCaixa, EitherHalfOfATransferReversesBothHalves)
+{
+    const auto transfere = [this] {
+        kv::TransferenciaCaixa t;
+        t.origem = 1;
+        t.destino = 2;
+        t.contaDebito = 4;
+        t.contaCredito = 3;
+        t.valor = kv::Decimal::fromString(QStringLiteral("70"));
+        t.conciliacaoDebito = t.conciliacaoCredito = QDateTime(QDate(2026, 3, 25), QTime(9, 0));
+        const int dono = 0;
+        kv::GravaTransferencia(t, &dono);
+        // The last transfer's halves, by the transfer type and their side.
+        const auto metade = [this](const char *tipo) {
+            return noBanco(QStringLiteral("select max(cxmvcod) from cxmv join tcxmv on tcxmvcod = cxmvtcxmvcod and "
+                                          "tcxmvsigla = 'TR' where cxmvtipo = '%1'")
+                               .arg(QLatin1String(tipo)))
+                .toInt();
+        };
+        return std::pair{metade("D"), metade("C")};
+    };
+    const auto situacao = [this](std::pair<int, int> p) {
+        return noBanco(QStringLiteral("select string_agg(cxmvsta, '' order by cxmvcod) from cxmv where cxmvcod in (%1, %2)")
+                           .arg(p.first)
+                           .arg(p.second));
+    };
+
+    // The credit half marked alone in the bulk screen.
+    const auto primeira = transfere();
+    form->DTPLanc2->SetDate(QDate::currentDate().addDays(1));
+    listados("2");
+    TQuery &q = form->QueryCxmv;
+    ASSERT_TRUE(q.Locate(QStringLiteral("cxmvcod"), primeira.second));
+    form->DBGrid1->OnDblClick(form->DBGrid1);
+    ASSERT_EQ(form->Marcados(), QList<int>({primeira.second}));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        form->tbGravar->Click();
+        EXPECT_EQ(corpo(script.last()), "Número de lançamentos estornados: 2") << corpo(script.last()).toStdString();
+    }
+    EXPECT_EQ(situacao(primeira), "XX");
+
+    // The debit half with a reason.
+    const auto segunda = transfere();
+    TServicoEstornoLancamentoMovCaixa().Estornar(10, segunda.first, QStringLiteral("ERRO"), 0);
+    EXPECT_EQ(situacao(segunda), "XX");
+    EXPECT_EQ(noBanco(QStringLiteral("select cxmvsobs from cxmvs where cxmvscxmvcod = %1 and cxmvscxmvsta = 'X'")
+                          .arg(segunda.second)),
+              QStringLiteral("ERRO Estornado automaticamente pelo estorno do movimento: %1").arg(segunda.first));
 }
 
 } // namespace
