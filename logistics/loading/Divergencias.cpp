@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "logistics/loading/ConfCega.h"
+#include "logistics/loading/MontagemCarregamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -180,18 +181,9 @@ namespace divergencia {
 // written while it stays so; any other goes through the orders' one rule.
 void confereCarregamento(const CarregamentoCarregado &c, std::initializer_list<TDataSet *> dados)
 {
-    const QVariantList car = RetornaValor(QStringLiteral("select coalesce(trim(carsta),''), 1 from car where carcod = :0 "
-                                                         "and carempparcod = :1 for update"),
-                                          QVariantList{c.carregamento, c.empresa})
-                                 .toList();
-    if (car.value(1).toInt() != 1)
-        throw EPedidoIndisponivel(QStringLiteral("O carregamento %1 não existe mais.").arg(c.carregamento));
-    const QString statusCar = car.value(0).toString();
-    if (statusCar != c.status.trimmed())
-        throw EPedidoIndisponivel(
-            QStringLiteral("O carregamento %1 não está mais disponível para alteração.\r\nSituação atual: %2.")
-                .arg(c.carregamento)
-                .arg(statusCar));
+    const QString recusaCarregamento = RecusaCarregamentoCarregado(c.carregamento, c.empresa, c.status);
+    if (!recusaCarregamento.isEmpty())
+        throw EPedidoIndisponivel(recusaCarregamento);
     std::map<int, QString> listados; // order -> status as listed
     for (TDataSet *d : dados)
         if (TField *st = d->FindField(QStringLiteral("pvsta")))
