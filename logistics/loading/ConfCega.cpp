@@ -7,6 +7,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <numeric>
 
@@ -281,12 +282,15 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
         // Under the lock a second analysis of the same loading waits for
         // the first and then finds it released.
         const bool carregamento = PorCarregamento();
+        const int alvo = campo(carregamento ? "cccarcod" : "ccpvcod");
         const QVariantList linha =
-            RetornaValor(carregamento ? QStringLiteral("select 1, coalesce(car_conf_cega_liberado,'N') from car where "
-                                                       "carcod = :0 and carempparcod = :1 for update")
-                                      : QStringLiteral("select 1, coalesce(pv_conf_cega_liberado,'N') from pv where "
-                                                       "pvcod = :0 and pvempparcod = :1 for update"),
-                         QVariantList{campo(carregamento ? "cccarcod" : "ccpvcod"), CodigoEmpresa})
+            RetornaValor(carregamento ? QStringLiteral("select 1, coalesce(car_conf_cega_liberado,'N'), "
+                                                       "coalesce(trim(carsta),'') from car where carcod = :0 and "
+                                                       "carempparcod = :1 for update")
+                                      : QStringLiteral("select 1, coalesce(pv_conf_cega_liberado,'N'), "
+                                                       "coalesce(trim(pvsta),'') from pv where pvcod = :0 and "
+                                                       "pvempparcod = :1 for update"),
+                         QVariantList{alvo, CodigoEmpresa})
                 .toList();
         if (linha.value(0).toInt() != 1)
             throw ERecusaConferencia(carregamento ? QStringLiteral("Carregamento não encontrado.")
@@ -294,6 +298,20 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
         if (linha.value(1).toString() == QLatin1String("S"))
             throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
                                                   : QStringLiteral("Este pedido já foi liberado."));
+        // Only what the analysis listed, still in separation: a loading or
+        // order invoiced, excluded or moved by another workstation since
+        // keeps its items' values.
+        if (carregamento) {
+            if (linha.value(2).toString() != QLatin1String("MP"))
+                throw ERecusaConferencia(
+                    QStringLiteral("Este carregamento não está mais disponível para liberação.\r\nSituação atual: %1.")
+                        .arg(linha.value(2).toString()));
+        } else {
+            const QString recusa = RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, alvo, QStringLiteral("MP"),
+                                                                         CodigoUsuario});
+            if (!recusa.isEmpty())
+                throw ERecusaConferencia(recusa);
+        }
         // Every item in one statement (a loading of hundreds of orders is
         // thousands of items), each by its line, and only items of the
         // check's loading or order.

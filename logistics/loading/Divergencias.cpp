@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "logistics/loading/ConfCega.h"
+#include "logistics/loading/MontagemCarregamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -12,6 +13,9 @@
 #include "sales/orders/PedidoCarregado.h"
 
 #include <QStringList>
+
+#include <map>
+#include <set>
 
 namespace kv {
 
@@ -64,15 +68,15 @@ void confereQuantidades(TDataSet &d, const QString &acima)
     });
 }
 
-// Locks the row `trava` names, checks and applies the pending rows and
-// runs `conclui`, all in one transaction owned by `dono`.
-template <class F>
-void Grava(const QString &trava, const QVariantList &chave, std::initializer_list<TDataSet *> dados, const void *dono,
-           const QString &acima, F conclui)
+// Runs `confere` (which locks the document and refuses one no longer as
+// the screen loaded it), checks and applies the pending rows and runs
+// `conclui`, all in one transaction owned by `dono`.
+template <class C, class F>
+void Grava(C confere, std::initializer_list<TDataSet *> dados, const void *dono, const QString &acima, F conclui)
 {
     TControleTransacao::IniciarTransacao(dono);
     try {
-        RetornaValor(trava, chave);
+        confere();
         for (TDataSet *d : dados)
             if (d->UpdatesPending())
                 confereQuantidades(*d, acima);
@@ -167,30 +171,81 @@ QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const Q
     return retirados;
 }
 
-QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos,
+namespace divergencia {
+
+// The loading's row locked and its status compared with the one loaded; then
+// every order with a pending row in `dados` (an item, or a lot by its item's
+// order) locked in code order and refused when it left the loading or is no
+// longer as the screen listed it (the status from the items' `pvsta`). An
+// order listed as invoiced ('FT', a company that loads after invoicing) is
+// written while it stays so; any other goes through the orders' one rule.
+void confereCarregamento(const CarregamentoCarregado &c, std::initializer_list<TDataSet *> dados)
+{
+    const QString recusaCarregamento = RecusaCarregamentoCarregado(c.carregamento, c.empresa, c.status);
+    if (!recusaCarregamento.isEmpty())
+        throw EPedidoIndisponivel(recusaCarregamento);
+    std::map<int, QString> listados; // order -> status as listed
+    for (TDataSet *d : dados)
+        if (TField *st = d->FindField(QStringLiteral("pvsta")))
+            paraCadaLinha(*d, [&] { listados[inteiro(*d, "pvipvcod")] = st->AsString().trimmed(); });
+    std::set<int> pedidos;
+    for (TDataSet *d : dados) {
+        if (!d->UpdatesPending())
+            continue;
+        const char *campo = d->FindField(QStringLiteral("pvipvcod")) ? "pvipvcod" : "pvilotepvipvcod";
+        paraCadaLinha(*d, [&] {
+            if (d->UpdateStatus() == usModified)
+                pedidos.insert(inteiro(*d, campo));
+        });
+    }
+    for (int pedido : pedidos) {
+        const QString prefixo = QStringLiteral("Pedido %1: ").arg(pedido);
+        const QVariantList pv = RetornaValor(QStringLiteral("select coalesce(trim(pvsta),''), pvcarcod, 1 from pv where "
+                                                            "pvempparcod = :0 and pvcod = :1 for update"),
+                                             QVariantList{c.empresa, pedido})
+                                    .toList();
+        const QString listado = listados.count(pedido) ? listados[pedido] : QString();
+        if (pv.value(2).toInt() != 1 || pv.value(1).toInt() != c.carregamento)
+            throw EPedidoIndisponivel(prefixo + QStringLiteral("não está mais neste carregamento."));
+        if (listado == QLatin1String("FT") && pv.value(0).toString() == listado)
+            continue;
+        const QString recusa = RecusaPedidoCarregado(PedidoCarregado{c.empresa, pedido, listado, c.usuario});
+        if (!recusa.isEmpty())
+            throw EPedidoIndisponivel(prefixo + recusa);
+    }
+}
+
+} // namespace divergencia
+
+QList<int> GravaDivergenciaCarregamento(const CarregamentoCarregado &carregamento, const QList<int> &produtos,
                                         std::initializer_list<TDataSet *> dados, const void *dono)
 {
     QList<int> retirados;
-    divergencia::Grava(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = :1 for update"),
-                       QVariantList{carregamento, empresa}, dados, dono,
+    divergencia::Grava([&] { divergencia::confereCarregamento(carregamento, dados); }, dados, dono,
                        QStringLiteral("A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no "
                                       "pedido."),
-                       [&] { retirados = ConcluiDivergenciaCarregamento(carregamento, empresa, produtos); });
+                       [&] {
+                           retirados = ConcluiDivergenciaCarregamento(carregamento.carregamento, carregamento.empresa,
+                                                                      produtos);
+                       });
     return retirados;
 }
 
-void GravaDivergenciaPedido(int pedido, int empresa, std::initializer_list<TDataSet *> dados, const void *dono)
+void GravaDivergenciaPedido(const PedidoCarregado &pedido, std::initializer_list<TDataSet *> dados, const void *dono)
 {
-    divergencia::Grava(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
-                       QVariantList{pedido, empresa}, dados, dono,
-                       QStringLiteral("A quantidade atendida no carregamento não pode ser maior que a qtde. atendida "
-                                      "no pedido."),
-                       [&] {
-                           ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = (select coalesce(sum(pvivltotal), "
-                                                     "0) from pvi where pvipvcod = pvcod and pvipvempparcod = "
-                                                     "pvempparcod) where pvcod = :0 and pvempparcod = :1"),
-                                      QVariantList{pedido, empresa});
-                       });
+    divergencia::Grava(
+        [&] {
+            const QString recusa = RecusaPedidoCarregado(pedido);
+            if (!recusa.isEmpty())
+                throw EPedidoIndisponivel(recusa);
+        },
+        dados, dono,
+        QStringLiteral("A quantidade atendida no carregamento não pode ser maior que a qtde. atendida no pedido."), [&] {
+            ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = (select coalesce(sum(pvivltotal), 0) from pvi "
+                                      "where pvipvcod = pvcod and pvipvempparcod = pvempparcod) where pvcod = :0 and "
+                                      "pvempparcod = :1"),
+                       QVariantList{pedido.pedido, pedido.empresa});
+        });
 }
 
 } // namespace kv

@@ -5,6 +5,7 @@
 // taken out of it.
 
 #include "platform/db/Decimal.h"
+#include "sales/orders/PedidoCarregado.h"
 
 #include <QDateTime>
 #include <QList>
@@ -47,22 +48,36 @@ void CarimbaLotesAlterados(TDataSet &lotes, int usuario, const QDateTime &agora)
 // order.
 QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos);
 
+// A loading as the divergence screen loaded it, and who saves.
+struct CarregamentoCarregado {
+    int carregamento = 0;
+    int empresa = 0;
+    // carsta as loaded.
+    QString status;
+    int usuario = 0;
+};
+
 // The loading divergence save, in one transaction owned by `dono`: the
 // loading row locked first (two workstations saving divergences of one
 // loading run one after the other, and the second finds the orders the first
-// took out already gone), the pending rows of `dados` checked (a loaded
-// quantity of an item or lot below zero, or of an item above what it
-// attends for its order, is refused with ERecusaQuantidade before anything
-// is written) and applied by their update objects, then
-// ConcluiDivergenciaCarregamento. On any failure the
+// took out already gone) and refused (EPedidoIndisponivel, nothing written)
+// when its status is no longer the one loaded; every order with a pending
+// row locked in code order and refused when it left the loading or another
+// workstation moved it since the screen listed it (an order listed as
+// invoiced is written while it stays invoiced; any other is asked to
+// RecusaPedidoCarregado with the status listed in the items' `pvsta`); the
+// pending rows of `dados` checked (a loaded quantity of an item or lot below
+// zero, or of an item above what it attends for its order, is refused with
+// ERecusaQuantidade before anything is written) and applied by their update
+// objects, then ConcluiDivergenciaCarregamento. On any failure the
 // transaction is rolled back, the rows stay pending and the error is raised;
 // on success their changes are marked written. The orders taken out.
-QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos,
+QList<int> GravaDivergenciaCarregamento(const CarregamentoCarregado &carregamento, const QList<int> &produtos,
                                         std::initializer_list<TDataSet *> dados, const void *dono);
-
-// The order divergence save, likewise: the order row locked, the pending
-// rows checked and applied, and the order's loaded value set to the sum of its items'
-// values (`pvivltotal`).
-void GravaDivergenciaPedido(int pedido, int empresa, std::initializer_list<TDataSet *> dados, const void *dono);
-
+// The order divergence save, likewise: the order asked to
+// RecusaPedidoCarregado with the status the screen loaded (an order invoiced,
+// excluded or moved meanwhile, or held by another user, is refused with
+// nothing written), the pending rows checked and applied, and the order's
+// loaded value set to the sum of its items' values (`pvivltotal`).
+void GravaDivergenciaPedido(const PedidoCarregado &pedido, std::initializer_list<TDataSet *> dados, const void *dono);
 } // namespace kv

@@ -407,6 +407,22 @@ bool RetiraPedidoDoCarregamento(int carregamento, int pvcod, int empresa, const 
     return true;
 }
 
+QString RecusaCarregamentoCarregado(int carregamento, int empresa, const QString &status)
+{
+    const QVariantList car = RetornaValor(QStringLiteral("select coalesce(trim(carsta),''), 1 from car where carcod = :0 "
+                                                         "and carempparcod = :1 for update"),
+                                          QVariantList{carregamento, empresa})
+                                 .toList();
+    if (car.value(1).toInt() != 1)
+        return QStringLiteral("O carregamento %1 não existe mais.").arg(carregamento);
+    const QString atual = car.value(0).toString();
+    if (atual == status.trimmed())
+        return QString();
+    return QStringLiteral("O carregamento %1 não está mais disponível para alteração.\r\nSituação atual: %2.")
+        .arg(carregamento)
+        .arg(atual);
+}
+
 void LiberaPedido(int carregamento, int pvcod, int empresa)
 {
     const QString conf =

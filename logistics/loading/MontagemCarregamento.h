@@ -78,6 +78,12 @@ QString MotivoPedidoIndisponivel(int pvcod, int empresa);
 QString RecusaMotorista(int motorista, int diasBloqueio);
 
 // Orders taken by another loading while this one was assembled.
+// Inside the caller's transaction: locks the loading's row and gives why a
+// screen that loaded it in `status` may no longer write it (empty when it
+// may): it is gone, or another workstation moved it (mapped, invoiced,
+// excluded, dispatched) since.
+QString RecusaCarregamentoCarregado(int carregamento, int empresa, const QString &status);
+
 class EPedidosIndisponiveis : public Exception
 {
 public:

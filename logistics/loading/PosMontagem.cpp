@@ -311,6 +311,18 @@ int AplicaAdministracaoNotas(const AplicacaoNotas &a, const QList<NotaAdministra
             car.CommitUpdates();
             carregamento = novo;
         }
+        // Each invoice locked and still live: one deleted since the list
+        // was read takes nothing, nor does its order.
+        for (const NotaAdministrada &n : notas) {
+            const QVariantList nf = RetornaValor(QStringLiteral("select coalesce(trim(nfsta),''), nfnum, 1 from nf where "
+                                                                "nfcod = :0 for update"),
+                                                 n.nfcod)
+                                        .toList();
+            if (nf.value(2).toInt() != 1 || nf.value(0).toString() == QLatin1String("EX"))
+                throw Exception(QStringLiteral("A nota fiscal %1 foi excluída depois da seleção. Selecione as notas "
+                                               "novamente.")
+                                    .arg(nf.value(1).toString()));
+        }
         for (const NotaAdministrada &n : notas) {
             if (a.transportadora)
                 ExecutaSQL(QStringLiteral("update nf set nftranspcod = :0 where nfcod = :1"),

@@ -8,6 +8,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
 #include "core/TFormExc.h"
+#include "logistics/loading/MontagemCarregamento.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -68,6 +69,14 @@ int GravaCarregamentoEmTransacao(TQuery &car, const void *dono,
     const int empresa = car.FieldByName(QStringLiteral("carempparcod"))->AsInteger();
     TControleTransacao::IniciarTransacao(dono);
     try {
+        // The row is written whole: only over the loading as this screen
+        // loaded it, never over one mapped, invoiced or excluded meanwhile.
+        if (!inserindo) {
+            const QString recusa = RecusaCarregamentoCarregado(
+                carregamento, empresa, car.FieldByName(QStringLiteral("carsta"))->OldValue().toString());
+            if (!recusa.isEmpty())
+                throw Exception(recusa);
+        }
         car.ApplyUpdates();
         trabalho(carregamento, empresa, inserindo);
         TControleTransacao::ConfirmarTransacao(dono);
@@ -82,7 +91,9 @@ int GravaCarregamentoEmTransacao(TQuery &car, const void *dono,
 
 void RetomaEdicaoCarregamento(TQuery &car)
 {
-    if (car.Active() && car.State() == dsBrowse && car.UpdatesPending())
+    // Also a row posted unchanged (an edit that only moved the orders'
+    // marks): the screen stays editing with its marks.
+    if (car.Active() && car.State() == dsBrowse && !car.IsEmpty())
         car.Edit();
 }
 

@@ -44,7 +44,8 @@ void ReabreCarregamento(TQuery &car, int carregamento, int empresa);
 int GravaCarregamentoEmTransacao(TQuery &car, const void *dono,
                                  const std::function<void(int carregamento, int empresa, bool inserindo)> &trabalho);
 // After a save that failed once the row was posted, the row is put back
-// into edit, its pending insert or change kept.
+// into edit, its pending insert or change kept (a row posted unchanged is
+// put back too, so that the screen stays editing).
 void RetomaEdicaoCarregamento(TQuery &car);
 
 // Before a direct delete: a loading mapped or invoiced is refused

@@ -259,7 +259,8 @@ void TFormCtrlTranspNF::bbAplicarClick(TObject *)
     QNF.DisableControls();
     for (QNF.First(); !QNF.Eof(); QNF.Next())
         if (QNF.FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X"))
-            notas.push_back({QNF.FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+            notas.push_back({QNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(),
+                             QNF.FieldByName(QStringLiteral("nfnum"))->AsInteger(),
                              QNF.FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
                              QNF.FieldByName(QStringLiteral("nfserie"))->AsString(),
                              QNF.FieldByName(QStringLiteral("nfparcod"))->AsInteger()});

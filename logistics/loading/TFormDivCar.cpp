@@ -481,7 +481,9 @@ bool TFormDivCar::Gravar()
         for (const Alteracao &a : m_alteracoes)
             if (!produtos.contains(a.produto))
                 produtos << a.produto;
-        kv::GravaDivergenciaCarregamento(divcar::inteiro(m_dm->QCar, "carcod"), CodigoEmpresa, produtos,
+        kv::GravaDivergenciaCarregamento({divcar::inteiro(m_dm->QCar, "carcod"), CodigoEmpresa,
+                                          m_dm->QCar.FieldByName(QStringLiteral("carsta"))->AsString(), CodigoUsuario},
+                                         produtos,
                                          {&QueryIPV, &QPviLote}, this);
     } catch (const EAbort &) {
         throw;

@@ -257,7 +257,8 @@ bool TFormDivPV::Gravar()
         if (!erro.isEmpty())
             throw Exception(erro);
         kv::CarimbaLotesAlterados(QPviLote, CodigoUsuario, DataHoraServidor());
-        kv::GravaDivergenciaPedido(divpv::inteiro(QueryPV, "pvcod"), divpv::inteiro(QueryPV, "pvempparcod"),
+        kv::GravaDivergenciaPedido({divpv::inteiro(QueryPV, "pvempparcod"), divpv::inteiro(QueryPV, "pvcod"),
+                                    QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), CodigoUsuario},
                                    {&QueryPVI, &QPviLote}, this);
     } catch (const EAbort &) {
         throw;

@@ -14,7 +14,7 @@ SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &f)
 {
     MontagemSql s;
     s.texto = QStringLiteral(
-        "select cast('' as char(1)) as check,nfempparcod,nfnum,nfserie,nfparcod, cast(c.pardes as varchar(254)) as "
+        "select cast('' as char(1)) as check,nfcod,nfempparcod,nfnum,nfserie,nfparcod, cast(c.pardes as varchar(254)) as "
         "cliente ,nfdemi,nfvc,nfpvcarcod, cast(m.pardes as varchar(254)) as mot from nf join opnf on opnfnat='S' and "
         "nfopnfcod=opnfcod and (opnftopnfcod = 'VE') and (nfsta<>'EX') ");
     s.codigo(QStringLiteral(" and nfnum = ?"), f.numero);
@@ -42,9 +42,7 @@ void AlteraMotoristaNotas(int motorista, const std::vector<NotaTransporte> &nota
     TControleTransacao::IniciarTransacao(dono);
     try {
         for (const NotaTransporte &n : notas)
-            ExecutaSQL(QStringLiteral("update nf set nfmotcod =:0 where nfnum =:1 and nfempparcod =:2 and nfserie =:3 "
-                                      "and nfparcod =:4"),
-                       QVariantList{motorista, n.numero, n.empresa, n.serie, n.cliente});
+            ExecutaSQL(QStringLiteral("update nf set nfmotcod =:0 where nfcod =:1"), QVariantList{motorista, n.codigo});
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);

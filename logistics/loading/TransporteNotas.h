@@ -34,14 +34,17 @@ SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &filtro);
 
 // An invoice as the driver change identifies it.
 struct NotaTransporte {
+    // The invoice's key: its number, series and customer may be another
+    // invoice's too (an entry the customer numbered, one deleted).
+    int codigo = 0;
     int numero = 0;
     int empresa = 0;
     QString serie;
     int cliente = 0;
 };
 
-// Records the driver on every invoice given, each by its number, company,
-// series and customer, all or none, in one transaction owned by `dono`.
+// Records the driver on every invoice given, each by its key (`codigo`),
+// all or none, in one transaction owned by `dono`.
 void AlteraMotoristaNotas(int motorista, const std::vector<NotaTransporte> &notas, const void *dono);
 
 } // namespace kv

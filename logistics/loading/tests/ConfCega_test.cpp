@@ -12,6 +12,7 @@
 #include "core/SqlHelpers.h"
 #include "tests/support/LockWait.h"
 
+#include "tests/support/CargaStatusPedido.h"
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -343,6 +344,51 @@ TEST_F(ConferenciaCega, TwoWorkstationsReleasingTheSameLoading)
     EXPECT_EQ(noBanco("select pviqtdeatecar || ':' || pvvol from pvi join pv on pvcod = pvipvcod where pvcod = 1"),
               "8:1")
         << "the second wrote nothing";
+}
+
+// Between the analysis and its release another workstation invoices,
+// excludes or opens what the check releases: refused, naming why, with
+// nothing written (an invoiced order's values stay as invoiced).
+TEST_F(ConferenciaCega, ALoadingOrOrderMovedSinceTheAnalysisIsNotReleased)
+{
+    tdb.exec("insert into par (parcod, pardes, parfan, parsit) values (9, 'CLARA VENDEDORA', 'CLARA', 'A');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (1, 9);"
+             "insert into confcega (cccod, ccempparcod, cccarcod, ccpvcod, ccsta, cc_tipo_conf_cega) values "
+             "(2, 1, 0, 2, 'AA', 0)");
+    const QString indisponivel = QStringLiteral("Este pedido não está mais disponível para alteração.\r\n");
+    const struct {
+        const char *caso;
+        int conferencia;
+        const char *outraEstacao;
+        QString recusa;
+    } casos[] = {
+        {"the loading invoiced", 1, "update car set carsta = 'FT' where carcod = 500",
+         "Este carregamento não está mais disponível para liberação.\r\nSituação atual: FT."},
+        {"the loading excluded", 1, "update car set carsta = 'EX' where carcod = 500",
+         "Este carregamento não está mais disponível para liberação.\r\nSituação atual: EX."},
+        {"the order invoiced", 2, "update pv set pvsta = 'FT' where pvcod = 2", indisponivel + "Situação atual: FT."},
+        {"the order open at a clerk's screen", 2, "update pv set pvusuparcodalterando = 9 where pvcod = 2",
+         "Este pedido não pode ser alterado pois já está sendo pelo usuário :CLARA VENDEDORA!"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(KV_CARGA_STATUS "update car set carsta = 'MP' where carcod = 500;"
+                 "update pv set pvsta = 'MP', pvusuparcodalterando = 0 where pvcod in (1, 2)");
+        tdb.exec(QStringLiteral("update conf set conf_tipo_conf_cega = %1").arg(c.conferencia == 1 ? 1 : 0));
+        abre(c.conferencia);
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "%1").arg(QLatin1String(c.outraEstacao)));
+        const QString antes = pedidos() + itens();
+        QString recusa;
+        try {
+            modelo->Liberar({{2, 1, Decimal(2)}}, {{1, 2}, {2, 1}}, 1, banner);
+        } catch (const kv::ERecusaConferencia &e) {
+            recusa = e.message();
+        }
+        EXPECT_EQ(recusa, c.recusa);
+        EXPECT_EQ(pedidos() + itens(), antes) << "nothing written";
+        EXPECT_EQ(noBanco("select car_conf_cega_liberado from car where carcod = 500"), "N");
+        EXPECT_FALSE(db.InTransaction());
+    }
 }
 
 TEST_F(ConferenciaCega, TwoWorkstationsChoosingTheSameLoadingGetOneCheck)

@@ -51,6 +51,37 @@ struct DivergenciaCarregamento : ::testing::Test, kv::test::BancoDeTela {
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
     }
+    // The rows a screen holds of order `pedido`: its lines (with the status
+    // listed) and its lots, cached and written back by their keys.
+    struct Linhas {
+        TUpdateSQL atualizaItens, atualizaLotes;
+        TDataSource fonte;
+        TQuery itens, lotes;
+    };
+    void abre(Linhas &l, int pedido)
+    {
+        l.itens.SetDatabase(vuzov);
+        l.itens.SQL.SetText(QStringLiteral("select pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtdeate, "
+                                           "pviqtdeatecar, pvsta from pvi join pv on pvcod = pvipvcod and "
+                                           "pvempparcod = pvipvempparcod where pvipvcod = %1 and pvipvempparcod = 1 "
+                                           "order by pviseq")
+                                .arg(pedido));
+        l.itens.SetCachedUpdates(true);
+        l.itens.SetUpdateObject(&l.atualizaItens);
+        l.atualizaItens.ModifySQL.SetText(QStringLiteral(
+            "update pvi set pviqtdeatecar = :pviqtdeatecar where pvipvempparcod = :OLD_pvipvempparcod and "
+            "pvipvcod = :OLD_pvipvcod and pviseq = :OLD_pviseq"));
+        l.lotes.SetDatabase(vuzov);
+        kv::PreparaLotesDivergencia(l.lotes, l.fonte, l.atualizaLotes,
+                                    QStringLiteral("join lote on lotecod = pvilotelotecod where pvilotepvipvcod = "
+                                                   ":0 and pvilotepvempparcod = :1 order by pvilotelotecod"));
+        // The screen's own refusal is not what is tested here.
+        l.lotes.BeforePost = nullptr;
+        l.lotes.Params[0].SetAsInteger(pedido);
+        l.lotes.Params[1].SetAsInteger(1);
+        l.itens.Open();
+        l.lotes.Open();
+    }
     // Runs the work as another workstation inside its open transaction,
     // which commits once this workstation waits for its lock.
     template <class F>
@@ -78,12 +109,13 @@ TEST_F(DivergenciaCarregamento, TwoWorkstationsSavingOneLoadingTakeAnOrderOutOnc
 {
     tdb.exec("update pvi set pviqtdeatecar = 0 where pvipvcod = 2");
     static const char dono = 0;
+    const kv::CarregamentoCarregado carregado{500, 1, QStringLiteral("MP"), 3};
     TDatabase outra;
     QList<int> primeira;
     std::thread termina =
-        outraEstacao(outra, [&] { primeira = kv::GravaDivergenciaCarregamento(500, 1, {1}, {}, &dono); });
+        outraEstacao(outra, [&] { primeira = kv::GravaDivergenciaCarregamento(carregado, {1}, {}, &dono); });
     // This one waits for the other's save and then finds the order gone.
-    const QList<int> segunda = kv::GravaDivergenciaCarregamento(500, 1, {1}, {}, &dono);
+    const QList<int> segunda = kv::GravaDivergenciaCarregamento(carregado, {1}, {}, &dono);
     termina.join();
     EXPECT_EQ(primeira, QList<int>{2});
     EXPECT_EQ(segunda, QList<int>{});
@@ -113,6 +145,7 @@ TEST_F(DivergenciaCarregamento, AnOrderHandedToTheStationOrOpenAtAClerksScreenIs
         {"held by the user himself", "pvusuparcodalterando = 3", "", {2}, "AP:0:0.00"},
     };
     static const char dono = 0;
+    const kv::CarregamentoCarregado carregado{500, 1, QStringLiteral("MP"), 3};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         tdb.exec(QStringLiteral(KV_CARGA_STATUS "update pv set pvsta = 'MP', pvcarcod = 500, pvcarcodorig = null, "
@@ -122,7 +155,7 @@ TEST_F(DivergenciaCarregamento, AnOrderHandedToTheStationOrOpenAtAClerksScreenIs
         QString recusa;
         QList<int> retirados;
         try {
-            retirados = kv::GravaDivergenciaCarregamento(500, 1, {1}, {}, &dono);
+            retirados = kv::GravaDivergenciaCarregamento(carregado, {1}, {}, &dono);
         } catch (const Exception &e) {
             recusa = e.message();
         }
@@ -165,12 +198,12 @@ TEST_F(DivergenciaCarregamento, TheSavesRefuseImpossibleLoadedQuantities)
         {"order", "A quantidade atendida no carregamento não pode ser maior que a qtde. atendida no pedido.",
          [](std::initializer_list<TDataSet *> d) {
              static const char dono = 0;
-             kv::GravaDivergenciaPedido(1, 1, d, &dono);
+             kv::GravaDivergenciaPedido({1, 1, QStringLiteral("MP"), 3}, d, &dono);
          }},
         {"loading", "A qtde. atendida no carregamento não pode ser maior que a qtde. atendida no pedido.",
          [](std::initializer_list<TDataSet *> d) {
              static const char dono = 0;
-             kv::GravaDivergenciaCarregamento(500, 1, {1, 2}, d, &dono);
+             kv::GravaDivergenciaCarregamento({500, 1, QStringLiteral("MP"), 3}, {1, 2}, d, &dono);
          }},
     };
     for (const auto &g : saves)
@@ -178,28 +211,9 @@ TEST_F(DivergenciaCarregamento, TheSavesRefuseImpossibleLoadedQuantities)
             SCOPED_TRACE(std::string(g.nome) + ": " + c.caso);
             tdb.exec("update pvi set pviqtdeatecar = pviqtdeate; update pvilote set pviloteqtdeatecar = pviloteqtde;"
                      KV_CARGA_STATUS "update pv set pvsta = 'MP', pvcarcod = 500 where pvcod = 1");
-            TUpdateSQL atualizaItens, atualizaLotes;
-            TDataSource fonte;
-            TQuery itens, lotes;
-            itens.SetDatabase(vuzov);
-            itens.SQL.SetText(QStringLiteral("select pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtdeate, "
-                                             "pviqtdeatecar from pvi where pvipvcod = 1 and pvipvempparcod = 1 order by "
-                                             "pviseq"));
-            itens.SetCachedUpdates(true);
-            itens.SetUpdateObject(&atualizaItens);
-            atualizaItens.ModifySQL.SetText(QStringLiteral(
-                "update pvi set pviqtdeatecar = :pviqtdeatecar where pvipvempparcod = :OLD_pvipvempparcod and "
-                "pvipvcod = :OLD_pvipvcod and pviseq = :OLD_pviseq"));
-            lotes.SetDatabase(vuzov);
-            kv::PreparaLotesDivergencia(lotes, fonte, atualizaLotes,
-                                        QStringLiteral("join lote on lotecod = pvilotelotecod where pvilotepvipvcod = "
-                                                       ":0 and pvilotepvempparcod = :1 order by pvilotelotecod"));
-            // The screen's own refusal is not what is tested here.
-            lotes.BeforePost = nullptr;
-            lotes.Params[0].SetAsInteger(1);
-            lotes.Params[1].SetAsInteger(1);
-            itens.Open();
-            lotes.Open();
+            Linhas l;
+            abre(l, 1);
+            TQuery &itens = l.itens, &lotes = l.lotes;
             TQuery &alvo = c.lote ? lotes : itens;
             alvo.First();
             alvo.Edit();
@@ -233,6 +247,90 @@ TEST_F(DivergenciaCarregamento, TheSavesRefuseImpossibleLoadedQuantities)
                                      : "select trim_scale(pviqtdeatecar) from pvi where pvipvcod = 1 and pviseq = 1"),
                       QString::fromLatin1(c.qtde));
         }
+}
+
+// Between the screen's load and its save another workstation invoices,
+// excludes or releases the loading or the order, takes the order off the
+// loading or opens it: the save is refused, naming what moved, with nothing
+// written and the rows kept; an order listed as invoiced (a company that
+// loads after invoicing) is written while it stays so.
+TEST_F(DivergenciaCarregamento, ADocumentMovedByAnotherWorkstationSinceTheLoadIsRefusedWithNothingWritten)
+{
+    tdb.exec("insert into par (parcod, pardes, parfan, parsit) values (9, 'CLARA VENDEDORA', 'CLARA', 'A');"
+             "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (1, 9)");
+    const QString indisponivel = QStringLiteral("Este pedido não está mais disponível para alteração.\r\n");
+    const struct {
+        const char *caso;
+        bool carregamento; // the loading's save, else the order's
+        int pedido;
+        const char *outraEstacao;
+        QString recusa;
+    } casos[] = {
+        {"nothing moved", true, 1, "", ""},
+        {"an order listed as invoiced, still invoiced", true, 3, "", ""},
+        {"the loading invoiced", true, 1, "update car set carsta = 'FT' where carcod = 500",
+         "O carregamento 500 não está mais disponível para alteração.\r\nSituação atual: FT."},
+        {"the order invoiced", true, 1, "update pv set pvsta = 'FT' where pvcod = 1",
+         "Pedido 1: " + indisponivel + "Situação atual: FT."},
+        {"the order taken off the loading", true, 1, "update pv set pvsta = 'AP', pvcarcod = 0 where pvcod = 1",
+         "Pedido 1: não está mais neste carregamento."},
+        {"the invoiced order cancelled", true, 3, "update pv set pvsta = 'AP' where pvcod = 3",
+         "Pedido 3: " + indisponivel + "Situação atual: AP."},
+        {"the order open at a clerk's screen", true, 1, "update pv set pvusuparcodalterando = 9 where pvcod = 1",
+         "Pedido 1: Este pedido não pode ser alterado pois já está sendo pelo usuário :CLARA VENDEDORA!"},
+        {"order save, nothing moved", false, 1, "", ""},
+        {"order save, the order invoiced", false, 1, "update pv set pvsta = 'FT' where pvcod = 1",
+         indisponivel + "Situação atual: FT."},
+        {"order save, the order excluded", false, 1, "update pv set pvsta = 'EX' where pvcod = 1",
+         indisponivel + "Situação atual: EX."},
+        {"order save, the order open at a clerk's screen", false, 1,
+         "update pv set pvusuparcodalterando = 9 where pvcod = 1",
+         "Este pedido não pode ser alterado pois já está sendo pelo usuário :CLARA VENDEDORA!"},
+    };
+    static const char dono = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(KV_CARGA_STATUS "update car set carsta = 'MP' where carcod = 500;"
+                 "update pv set pvsta = 'MP', pvcarcod = 500, pvusuparcodalterando = 0, pvvltotalatecar = 1 "
+                 "where pvcod in (1, 2);"
+                 "update pv set pvsta = 'FT', pvcarcod = 500, pvusuparcodalterando = 0, pvvltotalatecar = 1 "
+                 "where pvcod = 3;"
+                 "update pvi set pviqtdeatecar = pviqtdeate");
+        Linhas l;
+        abre(l, c.pedido);
+        l.itens.First();
+        l.itens.Edit();
+        l.itens.FieldByName(QStringLiteral("pviqtdeatecar"))->SetAsDecimal(Decimal(0));
+        l.itens.Post();
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "%1").arg(QLatin1String(c.outraEstacao)));
+        const QString antes = noBanco("select string_agg(pvcod || ':' || pvvltotalatecar, ',' order by pvcod) from pv")
+                              + noBanco("select string_agg(pvipvcod || ':' || pviqtdeatecar, ',' order by pvipvcod, "
+                                        "pviseq) from pvi");
+        QString recusa;
+        try {
+            if (c.carregamento)
+                kv::GravaDivergenciaCarregamento({500, 1, QStringLiteral("MP"), 3}, {1}, {&l.itens, &l.lotes}, &dono);
+            else
+                kv::GravaDivergenciaPedido({1, c.pedido, QStringLiteral("MP"), 3}, {&l.itens, &l.lotes}, &dono);
+        } catch (const kv::EPedidoIndisponivel &e) {
+            recusa = e.message();
+        }
+        EXPECT_EQ(recusa, c.recusa);
+        EXPECT_FALSE(db.InTransaction());
+        const QString linha = noBanco(QStringLiteral("select trim_scale(pviqtdeatecar) from pvi where pvipvcod = %1 "
+                                                     "and pviseq = 1")
+                                          .arg(c.pedido));
+        if (c.recusa.isEmpty()) {
+            EXPECT_EQ(linha, "0");
+            continue;
+        }
+        EXPECT_EQ(noBanco("select string_agg(pvcod || ':' || pvvltotalatecar, ',' order by pvcod) from pv")
+                      + noBanco("select string_agg(pvipvcod || ':' || pviqtdeatecar, ',' order by pvipvcod, pviseq) "
+                                "from pvi"),
+                  antes)
+            << "nothing written";
+        EXPECT_TRUE(l.itens.UpdatesPending()) << "kept for another save";
+    }
 }
 
 } // namespace

@@ -316,6 +316,27 @@ TEST_F(Administracao, ApplyingChangesExactlyTheMarkedInvoicesAndTheirOrders)
     EXPECT_EQ(noBanco("select count(*) from cars"), "0");
 }
 
+// An invoice deleted by another workstation after the selection: the whole
+// apply is refused, naming it, with nothing written (its order stays off
+// the loading).
+TEST_F(Administracao, AnInvoiceDeletedSinceTheSelectionRefusesTheApply)
+{
+    tdb.exec("update nf set nfsta = 'EX' where nfcod = 23");
+    const QString antes = notas() + pedidos();
+    kv::AplicacaoNotas a;
+    a.carregamento = 901;
+    a.motorista = 31;
+    QString recusa;
+    try {
+        kv::AplicaAdministracaoNotas(a, {{21, 1, 1}, {23, 1, 0}}, 1, QDateTime::currentDateTime());
+    } catch (const kv::BaseException &e) {
+        recusa = e.message();
+    }
+    EXPECT_EQ(recusa, "A nota fiscal 123 foi excluída depois da seleção. Selecione as notas novamente.");
+    EXPECT_EQ(notas() + pedidos(), antes);
+    EXPECT_FALSE(db.InTransaction());
+}
+
 TEST_F(Administracao, AFailureOnTheLastInvoiceLeavesEveryInvoiceAsItWasAndNoNewLoading)
 {
     tdb.exec("create function falha_nf() returns trigger language plpgsql as $$ begin "

@@ -234,6 +234,40 @@ TEST_F(TelaMontagemCarregamento, SavingANewLoadingAndEditingIt)
     EXPECT_EQ(noBanco("select string_agg(carnum::text, ',' order by carnum) from car"), "1,2");
 }
 
+// A loading being edited here that another workstation maps, invoices or
+// excludes meanwhile is not written over (its status would come back as
+// assembled): the save is refused, naming its status, with the loading and
+// its orders as the other left them and the screen still editing; once it
+// is as loaded again, the same save goes through.
+TEST_F(TelaMontagemCarregamento, ALoadingMovedElsewhereWhileEditedIsNotWrittenOver)
+{
+    TFormCar *f = Novo();
+    alterna(f, QStringLiteral("ROTA: 00000001"));
+    ASSERT_EQ(Grava(f), QStringList());
+    const QString car = noBanco("select carcod from car");
+    for (const char *status : {"MP", "FT", "EX"}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(f->tbAlterar->Enabled());
+        f->tbAlterar->Click();
+        ASSERT_TRUE(f->Editando());
+        alternaPedido(f, 4);
+        tdb.exec(QStringLiteral("update car set carsta = '%1' where carcod = %2").arg(QLatin1String(status), car));
+        const QString antes = pedidos();
+        EXPECT_EQ(Grava(f, {"&OK"}),
+                  QStringList{QStringLiteral("O carregamento %1 não está mais disponível para alteração.\nSituação "
+                                             "atual: %2.")
+                                  .arg(car, QLatin1String(status))});
+        EXPECT_EQ(noBanco("select carsta from car"), status);
+        EXPECT_EQ(pedidos(), antes) << "nothing written";
+        EXPECT_TRUE(f->Editando());
+        tdb.exec(QStringLiteral("update car set carsta = 'MT' where carcod = %1").arg(car));
+        EXPECT_EQ(Grava(f), QStringList());
+        EXPECT_FALSE(f->Editando());
+        EXPECT_EQ(noBanco("select carsta from car"), "MT");
+    }
+    EXPECT_EQ(pedidos(), QStringLiteral("1:MT:%1,2:MT:%1,3:MT:%1,4:MT:%1").arg(car)) << "order 4 joined, left, joined";
+}
+
 TEST_F(TelaMontagemCarregamento, RefusalsBeforeSavingKeepTheRowInEdit)
 {
     TFormCar *f = Novo();

@@ -152,6 +152,11 @@ TEST_F(ControleTransporteNotas, MarksAreCountedInTheStatusBar)
 
 TEST_F(ControleTransporteNotas, TheNewDriverGoesToEachMarkedInvoiceByItsOwnKey)
 {
+    // Number 101, series 1 of customer 100 once more, not listed: an entry
+    // the customer issued and numbered.
+    tdb.exec("insert into nf (nfcod, nfnum, nfempparcod, nfparcod, nfserie, nfsta, nfopnfcod, nfvc, nfdemi, nfdlan, "
+             "nftipoemissao) values (7, 101, 1, 100, '1', 'FT', 9, 5, date '2026-05-02', timestamp '2026-05-01 08:00', "
+             "'T')");
     TFormCtrlTranspNF *f = Abre();
     EXPECT_EQ(kv::test::ClicaRespondendo(f->bbAplicar, {"&OK"}), QStringList{"Não há notas para serem alteradas"});
     f->bbSelecionar->Click();
@@ -167,6 +172,10 @@ TEST_F(ControleTransporteNotas, TheNewDriverGoesToEachMarkedInvoiceByItsOwnKey)
               (QStringList{"Tem certeza que deseja alterar o motorista da(s) nota(s) selecionada(s)?",
                            "Notas alteradas com sucesso"}));
     EXPECT_EQ(motoristas(), "101/100:30,101/101:30,102/102:31");
+    EXPECT_EQ(noBanco("select string_agg(nfcod || ':' || coalesce(nfmotcod, 0), ',' order by nfcod) from nf where "
+                      "nfcod = 7"),
+              "7:0")
+        << "the entry sharing number, series and customer keeps its driver";
     EXPECT_FALSE(f->QNF.Active()) << "the list is empty until selected again";
     EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "0");
 }
