@@ -180,11 +180,21 @@ QVariant codigoOuNulo(int codigo)
 
 void VinculaNota(int carregamento, int transportadora, int veiculo, int motorista, const NotaCarregamento &nota)
 {
-    ExecutaSQL(QStringLiteral("update nf set nfpvcarcod = :0,nftranspcod = :1, nfveicod = :2, nfmotcod = :3, "
-                              "nf_car_ordenacao =:4, nf_trocacar = 'S' where nfnum =:5 and nfserie =:6 and "
-                              "nfempparcod =:7 and nfparcod =:8 "),
-               QVariantList{carregamento, codigoOuNulo(transportadora), veiculo, codigoOuNulo(motorista), nota.ordem,
-                            nota.numero, nota.serie, nota.empresa, nota.cliente});
+    // An invoice excluded since the list was read is not loaded; one listed
+    // as free is attached only while no other loading has taken it. One
+    // brought in with "Outras Notas" is moved here on purpose.
+    const auto vinculada = AbreConsulta(
+        QStringLiteral("update nf set nfpvcarcod = :0,nftranspcod = :1, nfveicod = :2, nfmotcod = :3, "
+                       "nf_car_ordenacao =:4, nf_trocacar = 'S' where nfnum =:5 and nfserie =:6 and "
+                       "nfempparcod =:7 and nfparcod =:8 and nfsta <> 'EX' and (cast(:9 as integer) = 0 or "
+                       "coalesce(nfpvcarcod, 0) in (0, cast(:10 as integer))) returning nfnum"),
+        QVariantList{carregamento, codigoOuNulo(transportadora), veiculo, codigoOuNulo(motorista), nota.ordem,
+                     nota.numero, nota.serie, nota.empresa, nota.cliente, nota.livre ? 1 : 0, carregamento});
+    if (vinculada->Eof())
+        throw Exception(QStringLiteral("A nota fiscal ") + QString::number(nota.numero) + QStringLiteral(" série ")
+                        + nota.serie.trimmed()
+                        + QStringLiteral(" foi excluída ou colocada em outro carregamento por outra estação. "
+                                         "Nada foi gravado; atualize a lista."));
     historicoNota(nota, QStringLiteral("Nota Fiscal inserida no carregamento ") + QString::number(carregamento));
     // The order of the invoice lies in the invoice's company.
     ExecutaSQL(QStringLiteral("update pv set pvcarcod = :0 where pvcod =:1 and pvempparcod =:2"),

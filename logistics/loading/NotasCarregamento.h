@@ -51,6 +51,7 @@ struct NotaCarregamento {
     int ordem = 0;            // delivery order in the loading
     bool marcada = false;
     bool doCarregamento = false;  // listed as one of the loading's own
+    bool livre = false;           // listed as in no loading
 };
 
 // The save's work after the loading row is written, inside the caller's

@@ -320,15 +320,16 @@ void TFormCarNf::AbreNotas()
         QNotas.Params[i].SetValue(c.parametros[i]);
     QNotas.Open();
     m_proprias.clear();
-    if (modo != kv::ModoNotas::Edicao)
+    m_livres.clear();
+    if (modo == kv::ModoNotas::Consulta)
         return;
     TField *marca = QNotas.FieldByName(QStringLiteral("check"));
     for (QNotas.First(); !QNotas.Eof(); QNotas.Next())
-        if (marca->AsString() == QLatin1String("X"))
-            m_proprias.insert(chaveNota(QNotas.FieldByName(QStringLiteral("nfnum"))->Value(),
-                                        QNotas.FieldByName(QStringLiteral("nfserie"))->Value(),
-                                        QNotas.FieldByName(QStringLiteral("nfempparcod"))->Value(),
-                                        QNotas.FieldByName(QStringLiteral("nfparcod"))->Value()));
+        (marca->AsString() == QLatin1String("X") ? m_proprias : m_livres)
+            .insert(chaveNota(QNotas.FieldByName(QStringLiteral("nfnum"))->Value(),
+                              QNotas.FieldByName(QStringLiteral("nfserie"))->Value(),
+                              QNotas.FieldByName(QStringLiteral("nfempparcod"))->Value(),
+                              QNotas.FieldByName(QStringLiteral("nfparcod"))->Value()));
     QNotas.First();
 }
 
@@ -430,7 +431,9 @@ std::vector<kv::NotaCarregamento> TFormCarNf::notasDaLista()
         n.cliente = QNotas.FieldByName(QStringLiteral("nfparcod"))->AsInteger();
         n.ordem = QNotas.FieldByName(QStringLiteral("nf_car_ordenacao"))->AsInteger();
         n.marcada = QNotas.FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X");
-        n.doCarregamento = m_proprias.contains(chaveNota(n.numero, n.serie, n.empresa, n.cliente));
+        const QString chave = chaveNota(n.numero, n.serie, n.empresa, n.cliente);
+        n.doCarregamento = m_proprias.contains(chave);
+        n.livre = m_livres.contains(chave);
         notas.push_back(n);
     }
     QNotas.First();

@@ -135,6 +135,7 @@ private:
     QDateTime m_dataCarregamento;
     // The loading's own invoices, as listed in edit mode.
     QSet<QString> m_proprias;
+    QSet<QString> m_livres;  // listed as in no loading
     bool m_aceitaInclusao = false;
     QString m_marcaTitulo = QStringLiteral(" ");
 };

@@ -276,6 +276,38 @@ TEST_F(TelaCarregamentoNotas, DetachingLeavesAnInvoiceMovedToAnotherLoadingMeanw
     EXPECT_EQ(noBanco("select count(*) from nfs where nfsnfnum = 107"), "0");
 }
 
+TEST_F(TelaCarregamentoNotas, AFreeInvoiceTakenOrExcludedElsewhereRefusesTheSaveWritingNothing)
+{
+    // Invoice 103 was offered as free; before the save another workstation
+    // puts it on loading 800 or excludes it.
+    const struct {
+        const char *caso, *outraEstacao;
+    } casos[] = {{"taken", "update nf set nfpvcarcod = 800 where nfnum = 103"},
+                 {"excluded", "update nf set nfsta = 'EX' where nfnum = 103"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update nf set nfpvcarcod = null, nfsta = 'FT' where nfnum = 103");
+        TFormCarNf *f = Abre();
+        f->tbNovo->Click();
+        marca(f, 101);
+        marca(f, 103);
+        f->QueryCar.FieldByName("carparcod")->SetAsInteger(40);
+        tdb.exec(QLatin1String(c.outraEstacao));
+        EXPECT_EQ(Grava(f, {"&OK"}),
+                  QStringList{"A nota fiscal 103 série 1 foi excluída ou colocada em outro carregamento por outra "
+                              "estação. Nada foi gravado; atualize a lista."});
+        EXPECT_TRUE(f->Editando()) << "the screen stays as the user left it";
+        EXPECT_EQ(noBanco("select count(*) from car where carcod <> 800"), "0");
+        EXPECT_EQ(noBanco("select coalesce(nfpvcarcod, 0) from nf where nfnum = 101"), "0");
+        EXPECT_EQ(noBanco("select coalesce(max(nfpvcarcod), 0) from nf where nfnum = 103"),
+                  QLatin1String(c.caso) == QLatin1String("taken") ? "800" : "0");
+        EXPECT_EQ(noBanco("select count(*) from pv where pvcod in (11, 13) and pvcarcod is not null"), "0");
+        EXPECT_EQ(noBanco("select count(*) from nfs"), "0");
+        delete FormCarNf;
+        FormCarNf = nullptr;
+    }
+}
+
 TEST_F(TelaCarregamentoNotas, SearchBindsWhatIsTyped)
 {
     TFormCarNf *f = Abre();
