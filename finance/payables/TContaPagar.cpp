@@ -569,6 +569,30 @@ void TContaPagar::QueryCPRBeforePost(TDataSet *d)
         campo(d, "cprcod")->SetAsInteger(kv::NumeroTituloPagar(campo(d, "cprempparcod")->AsInteger()));
 }
 
+void TContaPagar::ConfereParcelasComDocumento(int empresa, int codigo)
+{
+    // The approval screen may have given an instalment of this title its
+    // document since the title was loaded: that instalment keeps the value
+    // and due date its document was made with. All the title's instalments
+    // are locked in order first, so an approval under way is waited for,
+    // and the live documents are read after the locks.
+    AbreConsulta(QStringLiteral("select cprpgcod from cprpg where cprpgcprempparcod = :0 and cprpgcprcod = :1 order by "
+                                "cprpgcod for update"),
+                 QVariantList{empresa, codigo});
+    const auto comDocumento = AbreConsulta(
+        QStringLiteral("select distinct cdecprpgcod from cde join doc on docempparcod = cdecprpgcprempparcod and doccod = "
+                       "cdedoccod where cdecprpgcprempparcod = :0 and cdecprpgcprcod = :1 and docsta <> 'EX' order by "
+                       "cdecprpgcod"),
+        QVariantList{empresa, codigo});
+    for (; !comDocumento->Eof(); comDocumento->Next()) {
+        const int parcela = comDocumento->FieldByName(QStringLiteral("cdecprpgcod"))->AsInteger();
+        if (!QueryCPRPg.Locate(QStringLiteral("cprpgcod"), parcela) || QueryCPRPg.UpdateStatus() != usUnmodified)
+            throw Exception(QStringLiteral("A parcela %1 foi aprovada em outra estação e já tem documento: não pode ser "
+                                           "alterada nem excluída aqui. Recarregue a conta.")
+                                .arg(parcela));
+    }
+}
+
 void TContaPagar::Gravar()
 {
     using namespace contapagar;
@@ -579,6 +603,8 @@ void TContaPagar::Gravar()
     const bool pendente = SituacaoCPRDeTexto(campo(&QueryCPR, "cprsta")->AsString()) == sitPendente;
     TControleTransacao::IniciarTransacao(&m_lote);
     try {
+        if (QueryCPRPg.UpdatesPending())
+            ConfereParcelasComDocumento(empresa, codigo);
         QueryCPR.ApplyUpdates();
         if (QueryCPRPg.UpdatesPending()) {
             const int quantas = QueryCPRPg.RecordCount();

@@ -121,6 +121,8 @@ private:
     void QueryRateioNewRecord(TDataSet *d);
     bool Pergunta(const QString &texto);
     bool ParcelasEmOrdem();
+    // Refuses a change to an instalment that got its document elsewhere.
+    void ConfereParcelasComDocumento(int empresa, int codigo);
 
     QString m_situacaoLida;
     QVariant m_parceiroLido;

@@ -186,6 +186,34 @@ TEST_F(ContaPagar, ApprovingAPendingTitleHereWhileTheApprovalScreenApprovesOneOf
     EXPECT_EQ(Parcelas(10, 650), "1E 2E");
 }
 
+TEST_F(ContaPagar, AnInstalmentApprovedElsewhereWhileItsValueIsEditedHereKeepsItsDocumentsValue)
+{
+    Autorizacao(true, true, true);
+    Titulo(10, 651, "P", 2);
+    auto c = Conta();
+    c->AbreTitulo(651, 10);
+    c->Altera();
+    // 60 + 40 instead of 50 + 50: the total still matches.
+    for (auto [parcela, valor] : {std::pair{1, "60"}, std::pair{2, "40"}}) {
+        ASSERT_TRUE(c->QueryCPRPg.Locate("cprpgcod", parcela));
+        c->QueryCPRPg.Edit();
+        c->QueryCPRPg.FieldByName("cprpgv")->SetAsDecimal(kv::Decimal::fromString(QString::fromLatin1(valor)));
+        c->QueryCPRPg.Post();
+    }
+
+    // Workstation B approves instalment 1 at 50 while A saves.
+    TDatabase estacaoB;
+    ASSERT_TRUE(AprovaNaEstacaoB(estacaoB, 10, 651, 1));
+    QString falha;
+    EnquantoBEspera(estacaoB, [&] { falha = recusa([&] { c->Gravar(); }); });
+    EXPECT_EQ(falha, "A parcela 1 foi aprovada em outra estação e já tem documento: não pode ser alterada nem "
+                     "excluída aqui. Recarregue a conta.");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', cprpgcod, cprpgsta, cprpgv), ',' order by cprpgcod) from cprpg "
+                      "where cprpgcprcod = 651"),
+              "1 E 50,2 P 50");
+    EXPECT_EQ(noBanco("select string_agg(docv::text, ',') from doc"), "50");
+}
+
 TEST_F(ContaPagar, TheSaveChecksInTheirOrderAndWords)
 {
     const QString ordem = QStringLiteral("As parcelas não estão lançadas em ordem. Observe a coluna Parc da tabela de "
