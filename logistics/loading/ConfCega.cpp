@@ -426,6 +426,28 @@ Decimal QtdeRequisitada(int tipo, int codigo, int empresa, int produto, int emba
     return d;
 }
 
+namespace {
+
+Decimal gravaContagem(const ContagemConferencia &c);
+
+void travaAlvoNaoLiberado(int tipo, int codigo, int empresa)
+{
+    const bool carregamento = tipo != 0;
+    // The release takes this same row lock before it writes: a count
+    // waiting here then finds it released.
+    if (RetornaValor(carregamento ? QStringLiteral("select coalesce(car_conf_cega_liberado,'N') from car where carcod = "
+                                                   ":0 and carempparcod = :1 for update")
+                                  : QStringLiteral("select coalesce(pv_conf_cega_liberado,'N') from pv where pvcod = :0 "
+                                                   "and pvempparcod = :1 for update"),
+                     QVariantList{codigo, empresa})
+            .toString()
+        == QLatin1String("S"))
+        throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
+                                              : QStringLiteral("Este pedido já foi liberado."));
+}
+
+} // namespace
+
 Decimal LancaItemConferencia(const ContagemConferencia &c)
 {
     if (c.codigo <= 0)
@@ -437,6 +459,23 @@ Decimal LancaItemConferencia(const ContagemConferencia &c)
         throw ERecusaConferencia(QStringLiteral("Informe a embalagem de venda."));
     if (c.qtde.sign() <= 0)
         throw ERecusaConferencia(QStringLiteral("A quantidade deve ser maior que zero!"));
+    static const char dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        travaAlvoNaoLiberado(c.tipo, c.codigo, c.empresa);
+        const Decimal contado = gravaContagem(c);
+        TControleTransacao::ConfirmarTransacao(&dono);
+        return contado;
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        throw;
+    }
+}
+
+namespace {
+
+Decimal gravaContagem(const ContagemConferencia &c)
+{
     const QString resultante =
         c.acumula ? QStringLiteral("cci.cciqtde + excluded.cciqtde") : QStringLiteral("excluded.cciqtde");
     // Parameters are bound by position, each once: the values come in
@@ -461,8 +500,11 @@ Decimal LancaItemConferencia(const ContagemConferencia &c)
     return contado;
 }
 
+} // namespace
+
 void CompletaItensConferencia(int cccod, int tipo, int codigo, int empresa, int usuario)
 {
+    travaAlvoNaoLiberado(tipo, codigo, empresa);
     ExecutaSQL(QStringLiteral("with p as (select cast(:0 as integer) as cc, cast(:1 as integer) as emp, cast(:2 as "
                               "integer) as usu, cast(:3 as integer) as alvo) insert into cci (ccicccod, cciccempparcod, "
                               "cciprocod, cciuvecod, cciqtde, ccicadusuparcod, ccicadhorario) select distinct p.cc, "
