@@ -306,6 +306,20 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
                 throw ERecusaConferencia(
                     QStringLiteral("Este carregamento não está mais disponível para liberação.\r\nSituação atual: %1.")
                         .arg(linha.value(2).toString()));
+            // Each of its orders as the order check's release asks it, in
+            // code order: one invoiced alone meanwhile keeps its values.
+            auto q = AbreConsulta(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvcarcod = :1 "
+                                                 "order by pvcod"),
+                                  QVariantList{CodigoEmpresa, alvo});
+            QList<int> pedidos;
+            for (; !q->Eof(); q->Next())
+                pedidos << q->FieldByName(QStringLiteral("pvcod"))->AsInteger();
+            for (int pedido : pedidos) {
+                const QString recusa = RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, pedido,
+                                                                             QStringLiteral("MP"), CodigoUsuario});
+                if (!recusa.isEmpty())
+                    throw ERecusaConferencia(recusa);
+            }
         } else {
             const QString recusa = RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, alvo, QStringLiteral("MP"),
                                                                          CodigoUsuario});

@@ -366,6 +366,8 @@ TEST_F(ConferenciaCega, ALoadingOrOrderMovedSinceTheAnalysisIsNotReleased)
          "Este carregamento não está mais disponível para liberação.\r\nSituação atual: FT."},
         {"the loading excluded", 1, "update car set carsta = 'EX' where carcod = 500",
          "Este carregamento não está mais disponível para liberação.\r\nSituação atual: EX."},
+        {"an order of the loading invoiced alone", 1, "update pv set pvsta = 'FT' where pvcod = 2",
+         indisponivel + "Situação atual: FT."},
         {"the order invoiced", 2, "update pv set pvsta = 'FT' where pvcod = 2", indisponivel + "Situação atual: FT."},
         {"the order open at a clerk's screen", 2, "update pv set pvusuparcodalterando = 9 where pvcod = 2",
          "Este pedido não pode ser alterado pois já está sendo pelo usuário :CLARA VENDEDORA!"},
@@ -374,6 +376,7 @@ TEST_F(ConferenciaCega, ALoadingOrOrderMovedSinceTheAnalysisIsNotReleased)
         SCOPED_TRACE(c.caso);
         tdb.exec(KV_CARGA_STATUS "update car set carsta = 'MP' where carcod = 500;"
                  "update pv set pvsta = 'MP', pvusuparcodalterando = 0 where pvcod in (1, 2)");
+        tdb.exec("update car set car_conf_cega_liberado = 'N'; update pv set pv_conf_cega_liberado = 'N'");
         tdb.exec(QStringLiteral("update conf set conf_tipo_conf_cega = %1").arg(c.conferencia == 1 ? 1 : 0));
         abre(c.conferencia);
         tdb.exec(QStringLiteral(KV_CARGA_STATUS "%1").arg(QLatin1String(c.outraEstacao)));
