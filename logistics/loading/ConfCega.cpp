@@ -306,6 +306,20 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
                 throw ERecusaConferencia(
                     QStringLiteral("Este carregamento não está mais disponível para liberação.\r\nSituação atual: %1.")
                         .arg(linha.value(2).toString()));
+            // Each of its orders as the order check's release asks it, in
+            // code order: one invoiced alone meanwhile keeps its values.
+            auto q = AbreConsulta(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvcarcod = :1 "
+                                                 "order by pvcod"),
+                                  QVariantList{CodigoEmpresa, alvo});
+            QList<int> pedidos;
+            for (; !q->Eof(); q->Next())
+                pedidos << q->FieldByName(QStringLiteral("pvcod"))->AsInteger();
+            for (int pedido : pedidos) {
+                const QString recusa = RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, pedido,
+                                                                             QStringLiteral("MP"), CodigoUsuario});
+                if (!recusa.isEmpty())
+                    throw ERecusaConferencia(recusa);
+            }
         } else {
             const QString recusa = RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, alvo, QStringLiteral("MP"),
                                                                          CodigoUsuario});
@@ -426,6 +440,28 @@ Decimal QtdeRequisitada(int tipo, int codigo, int empresa, int produto, int emba
     return d;
 }
 
+namespace {
+
+Decimal gravaContagem(const ContagemConferencia &c);
+
+void travaAlvoNaoLiberado(int tipo, int codigo, int empresa)
+{
+    const bool carregamento = tipo != 0;
+    // The release takes this same row lock before it writes: a count
+    // waiting here then finds it released.
+    if (RetornaValor(carregamento ? QStringLiteral("select coalesce(car_conf_cega_liberado,'N') from car where carcod = "
+                                                   ":0 and carempparcod = :1 for update")
+                                  : QStringLiteral("select coalesce(pv_conf_cega_liberado,'N') from pv where pvcod = :0 "
+                                                   "and pvempparcod = :1 for update"),
+                     QVariantList{codigo, empresa})
+            .toString()
+        == QLatin1String("S"))
+        throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
+                                              : QStringLiteral("Este pedido já foi liberado."));
+}
+
+} // namespace
+
 Decimal LancaItemConferencia(const ContagemConferencia &c)
 {
     if (c.codigo <= 0)
@@ -437,6 +473,23 @@ Decimal LancaItemConferencia(const ContagemConferencia &c)
         throw ERecusaConferencia(QStringLiteral("Informe a embalagem de venda."));
     if (c.qtde.sign() <= 0)
         throw ERecusaConferencia(QStringLiteral("A quantidade deve ser maior que zero!"));
+    static const char dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        travaAlvoNaoLiberado(c.tipo, c.codigo, c.empresa);
+        const Decimal contado = gravaContagem(c);
+        TControleTransacao::ConfirmarTransacao(&dono);
+        return contado;
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        throw;
+    }
+}
+
+namespace {
+
+Decimal gravaContagem(const ContagemConferencia &c)
+{
     const QString resultante =
         c.acumula ? QStringLiteral("cci.cciqtde + excluded.cciqtde") : QStringLiteral("excluded.cciqtde");
     // Parameters are bound by position, each once: the values come in
@@ -461,8 +514,11 @@ Decimal LancaItemConferencia(const ContagemConferencia &c)
     return contado;
 }
 
+} // namespace
+
 void CompletaItensConferencia(int cccod, int tipo, int codigo, int empresa, int usuario)
 {
+    travaAlvoNaoLiberado(tipo, codigo, empresa);
     ExecutaSQL(QStringLiteral("with p as (select cast(:0 as integer) as cc, cast(:1 as integer) as emp, cast(:2 as "
                               "integer) as usu, cast(:3 as integer) as alvo) insert into cci (ccicccod, cciccempparcod, "
                               "cciprocod, cciuvecod, cciqtde, ccicadusuparcod, ccicadhorario) select distinct p.cc, "

@@ -162,7 +162,8 @@ Decimal QtdeRequisitada(int tipo, int codigo, int empresa, int produto, int emba
 Decimal LancaItemConferencia(const ContagemConferencia &c);
 
 // Adds a row of quantity 0 for every product and packaging of the loading's
-// (order's) items that has none.
+// (order's) items that has none. Inside the save's transaction: refused,
+// under the loading's (order's) row lock, once the check was released.
 void CompletaItensConferencia(int cccod, int tipo, int codigo, int empresa, int usuario);
 
 // Marks the check deleted ('EX'); its counted rows stay.

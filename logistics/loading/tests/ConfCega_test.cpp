@@ -366,6 +366,8 @@ TEST_F(ConferenciaCega, ALoadingOrOrderMovedSinceTheAnalysisIsNotReleased)
          "Este carregamento não está mais disponível para liberação.\r\nSituação atual: FT."},
         {"the loading excluded", 1, "update car set carsta = 'EX' where carcod = 500",
          "Este carregamento não está mais disponível para liberação.\r\nSituação atual: EX."},
+        {"an order of the loading invoiced alone", 1, "update pv set pvsta = 'FT' where pvcod = 2",
+         indisponivel + "Situação atual: FT."},
         {"the order invoiced", 2, "update pv set pvsta = 'FT' where pvcod = 2", indisponivel + "Situação atual: FT."},
         {"the order open at a clerk's screen", 2, "update pv set pvusuparcodalterando = 9 where pvcod = 2",
          "Este pedido não pode ser alterado pois já está sendo pelo usuário :CLARA VENDEDORA!"},
@@ -374,6 +376,7 @@ TEST_F(ConferenciaCega, ALoadingOrOrderMovedSinceTheAnalysisIsNotReleased)
         SCOPED_TRACE(c.caso);
         tdb.exec(KV_CARGA_STATUS "update car set carsta = 'MP' where carcod = 500;"
                  "update pv set pvsta = 'MP', pvusuparcodalterando = 0 where pvcod in (1, 2)");
+        tdb.exec("update car set car_conf_cega_liberado = 'N'; update pv set pv_conf_cega_liberado = 'N'");
         tdb.exec(QStringLiteral("update conf set conf_tipo_conf_cega = %1").arg(c.conferencia == 1 ? 1 : 0));
         abre(c.conferencia);
         tdb.exec(QStringLiteral(KV_CARGA_STATUS "%1").arg(QLatin1String(c.outraEstacao)));
@@ -510,6 +513,43 @@ TEST_F(ConferenciaCega, SavingAddsZeroRowsAndDeletingKeepsTheCounts)
         << "one zero row per product and packaging, the count kept";
     kv::ExcluiConferencia(1, 1);
     EXPECT_EQ(noBanco("select ccsta || ':' || (select count(*) from cci) from confcega where cccod = 1"), "EX:2");
+}
+
+// Another workstation releases the check's loading (or order) while a
+// count or the check's save is on its way: refused with the release's own
+// message, nothing counted.
+TEST_F(ConferenciaCega, ACountAfterTheReleaseIsRefusedWritingNothing)
+{
+    TDatabase outra;
+    std::thread termina = outraEstacao(outra, [&] { modelo->LiberarCarregamento({{1, 1}, {2, 1}}, banner); });
+    EXPECT_EQ(recusa(contagem(1, "1", true)), "Este carregamento já foi liberado.");
+    termina.join();
+    EXPECT_FALSE(db.InTransaction());
+
+    tdb.exec("insert into confcega (cccod, ccempparcod, cccarcod, ccpvcod, ccsta, cc_tipo_conf_cega) values "
+             "(2, 1, 0, 2, 'AA', 0); update pv set pv_conf_cega_liberado = 'S' where pvcod = 2");
+    auto doPedido = contagem(2, "1", true);
+    doPedido.cccod = 2;
+    doPedido.tipo = 0;
+    doPedido.codigo = 2;
+    EXPECT_EQ(recusa(doPedido), "Este pedido já foi liberado.");
+    const struct {
+        int cccod, tipo, codigo;
+        const char *mensagem;
+    } salvamentos[] = {
+        {1, 1, 500, "Este carregamento já foi liberado."},
+        {2, 0, 2, "Este pedido já foi liberado."},
+    };
+    for (const auto &c : salvamentos) {
+        QString mensagem;
+        try {
+            kv::CompletaItensConferencia(c.cccod, c.tipo, c.codigo, 1, 3);
+        } catch (const kv::ERecusaConferencia &e) {
+            mensagem = e.Message();
+        }
+        EXPECT_EQ(mensagem, QString::fromUtf8(c.mensagem));
+    }
+    EXPECT_EQ(noBanco("select count(*) from cci"), "0") << "nothing counted";
 }
 
 TEST_F(ConferenciaCega, TwoScannersCannotPassTheRequestTogether)

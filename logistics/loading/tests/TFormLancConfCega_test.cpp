@@ -136,6 +136,21 @@ TEST_F(TelaLancConfCega, SavingAddsZeroRowsAndDeletingMarksTheCheck)
     EXPECT_EQ(contagens(), QStringLiteral("%1:1/1:0,%1:2/2:1").arg(cccod)) << "the counts stay";
 }
 
+// The loading released at another workstation after the scan: the save
+// says so, adds no zero rows and leaves the check being edited.
+TEST_F(TelaLancConfCega, ASaveAfterTheLoadingWasReleasedIsRefusedAndStaysEditing)
+{
+    novaComAlvo(500);
+    const int cccod = form->DM()->QConfCega.FieldByName(QStringLiteral("cccod"))->AsInteger();
+    escaneia(QStringLiteral("7890002"));
+    tdb.exec("update car set car_conf_cega_liberado = 'S' where carcod = 500");
+    EXPECT_EQ(kv::test::ClicaRespondendo(form->tbGravar, {"&OK"}),
+              QStringList{QStringLiteral("Este carregamento já foi liberado.")});
+    EXPECT_EQ(contagens(), QStringLiteral("%1:2/2:1").arg(cccod)) << "no zero row";
+    EXPECT_NE(form->DM()->QConfCega.State(), dsBrowse);
+    EXPECT_EQ(form->DM()->QConfCega.FieldByName(QStringLiteral("cccarcod"))->AsInteger(), 500);
+}
+
 TEST_F(TelaLancConfCega, ReleasedOrCheckedLoadingsAreNotOffered)
 {
     tdb.exec("insert into confcega (cccod, ccempparcod, cccarcod, ccpvcod, ccsta) values (90, 1, 500, 0, 'AA')");
