@@ -72,11 +72,13 @@ kv_psql() {
   PGUSER=postgres psql -X -q -v ON_ERROR_STOP=1 "$@"
 }
 
-# kv_test_cluster_start: the throw-away cluster of the tests and benchmarks,
-# with the template database loaded; exports PGHOST, PGPORT, KV_PGHOST,
-# KV_PGPORT, KV_TEMPLATE_DB and KV_TEST_CLUSTER (its folder, which
-# kv_test_cluster_stop removes).
+# kv_test_cluster_start [SHARED_BUFFERS]: the throw-away cluster of the tests
+# and benchmarks, with the template database loaded; exports PGHOST, PGPORT,
+# KV_PGHOST, KV_PGPORT, KV_TEMPLATE_DB and KV_TEST_CLUSTER (its folder, which
+# kv_test_cluster_stop removes). SHARED_BUFFERS, when given, replaces the
+# server's buffer pool size (the benchmarks keep that of kv_cluster_init).
 kv_test_cluster_start() {
+  local buffers="${1:-}"
   # The cluster's folders sit outside the checkout, which the postgres
   # account may not be able to enter. Every test copies the template database
   # and drops its copy again, some two thousand files each time: in memory
@@ -109,6 +111,9 @@ jit = off
 # a server on UTC would start its next day three hours early.
 timezone = 'America/Sao_Paulo'
 CONF
+  if [ -n "$buffers" ]; then
+    echo "shared_buffers = $buffers" >>"$KV_TEST_CLUSTER/data/postgresql.conf"
+  fi
   kv_cluster_start "$KV_TEST_CLUSTER"
   export PGHOST="$KV_TEST_CLUSTER/sock" PGPORT="$port"
   kv_create_database kv_template
