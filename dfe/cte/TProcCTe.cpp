@@ -231,6 +231,15 @@ QString TProcCTe::protocoloDaSituacao()
         if (fonte.isEmpty())
             fonte = infProt;
     }
+    // An answer that holds no protocol (the document unknown to the
+    // authority), or the protocol of another key, would wrap this document
+    // as authorised by a protocol that is not its own.
+    if (kv::aparar(pcEntre(fonte, u"<nProt>", u"</nProt>")).isEmpty() ||
+        kv::aparar(pcEntre(fonte, u"<chCTe>", u"</chCTe>")) != chCTe) {
+        Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
+                                QStringLiteral("Numero do protocolo"), pcNenhumValor);
+        return QString();
+    }
     const QString id = pcEntre(fonte, u"Id=\"", u"\">");
     // Each element copied as the answer has it, so its text stays escaped.
     const auto copia = [](const QString &origem, const char *nome) {
