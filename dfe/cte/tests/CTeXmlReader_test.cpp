@@ -10,6 +10,8 @@
 #include "platform/util/Datas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -136,6 +138,24 @@ TEST(CTeXmlReaderEntrada, TextThatIsNoXmlRaisesTheXmlLayersErrorAndATextOverTheL
         EXPECT_EQ(e.message(), QStringLiteral("Documento XML maior que o limite de 200 bytes não é aceito."));
     }
     EXPECT_TRUE(c.ide.natOp.isEmpty());
+}
+
+TEST(CTeXmlReaderEntrada, AGroupOfManyDifferentElementNamesIsReadInTimeOfItsSize)
+{
+    // A received file under the size limit whose ide holds 120,000 elements
+    // of different names: looked up name by name it kept the program busy
+    // for half a minute (hours at the size limit); gathered once, it reads
+    // in well under a second.
+    QString estranhos;
+    for (int i = 0; i < 120000; ++i)
+        estranhos += QStringLiteral("<x%1/>").arg(i);
+    TCTe c;
+    QElapsedTimer relogio;
+    relogio.start();
+    lerEm(c, documento(ide(estranhos + QStringLiteral("<natOp>FRETE</natOp><nCT>77</nCT>"))));
+    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_EQ(c.ide.natOp, QStringLiteral("FRETE"));
+    EXPECT_EQ(c.ide.nCT, 77);
 }
 
 TEST(CTeXmlReaderEntrada, MissingVersaoRaisesAfterTheIdIsSetAndVersaoReadsBothSeparators)
