@@ -107,8 +107,13 @@ bool TProcCTe::GerarXML()
         const bool recibo = !ArquivoRetConsReci.isEmpty();
         const bool situacao = !ArquivoRetConsSit.isEmpty();
         if (!recibo && !situacao) {
-            if (!chCTe.isEmpty() || !nProt.isEmpty())
+            // The key alone, which the document always gives, is no
+            // protocol: without its number nothing is authorised.
+            if (!kv::aparar(nProt).isEmpty())
                 protocolo = protocoloDosCampos();
+            else if (!chCTe.isEmpty())
+                Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
+                                        QStringLiteral("Numero do protocolo"), pcNenhumValor);
             else
                 Gerador.RegistrarAlerta(QStringLiteral("XR06"), QStringLiteral("RECIBO/SITUAÇÃO"),
                                         QStringLiteral("RECIBO/SITUAÇÃO"), pcNaoEncontrado);

@@ -252,6 +252,8 @@ TEST_F(TProcCTeTeste, BuildsTheProcessedDocumentFromEachSourceOrSaysWhatIsMissin
                         "<cUF>35</cUF></retConsSitCTe>")
              .arg(ns),
          {}, false, {semProtocolo}, QString(), QString()},
+        {"sem resposta e sem número de protocolo nos campos: nada envolvido", cte, std::nullopt, std::nullopt, {},
+         false, {semProtocolo}, QString(), QString()},
         {"situação de outra chave: nada envolvido", cte, std::nullopt,
          QString(situacaoAutorizada).replace(chave57, QStringLiteral("35240311222333000181570010000009991123456780")),
          {}, false, {semProtocolo}, QString(), QString()},
