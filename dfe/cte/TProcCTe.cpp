@@ -34,6 +34,13 @@ QString pcEntre(QStringView texto, QStringView inicio, QStringView fim)
     return b < 0 ? QString() : texto.sliced(depois, b - depois).toString();
 }
 
+// No protocol number of this document was found.
+void pcSemProtocolo(TGerador &gerador)
+{
+    gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
+                            QStringLiteral("Numero do protocolo"), pcNenhumValor);
+}
+
 QString pcElemento(const QString &tag, const QString &conteudo)
 {
     return QLatin1Char('<') + tag + QLatin1Char('>') + conteudo + QStringLiteral("</") + tag + QLatin1Char('>');
@@ -112,8 +119,7 @@ bool TProcCTe::GerarXML()
             if (!kv::aparar(nProt).isEmpty())
                 protocolo = protocoloDosCampos();
             else if (!chCTe.isEmpty())
-                Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
-                                        QStringLiteral("Numero do protocolo"), pcNenhumValor);
+                pcSemProtocolo(Gerador);
             else
                 Gerador.RegistrarAlerta(QStringLiteral("XR06"), QStringLiteral("RECIBO/SITUAÇÃO"),
                                         QStringLiteral("RECIBO/SITUAÇÃO"), pcNaoEncontrado);
@@ -208,13 +214,11 @@ QString TProcCTe::protocoloDoRecibo()
                 Gerador.ListaDeAlertas.removeLast();
             return leitor.Grupo;
         }
-        Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
-                                QStringLiteral("Numero do protocolo"), pcNenhumValor);
+        pcSemProtocolo(Gerador);
     }
     // An answer without any protocol group holds no protocol either.
     if (!algumGrupo)
-        Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
-                                QStringLiteral("Numero do protocolo"), pcNenhumValor);
+        pcSemProtocolo(Gerador);
     return QString();
 }
 
@@ -241,8 +245,7 @@ QString TProcCTe::protocoloDaSituacao()
     // as authorised by a protocol that is not its own.
     if (kv::aparar(pcEntre(fonte, u"<nProt>", u"</nProt>")).isEmpty() ||
         kv::aparar(pcEntre(fonte, u"<chCTe>", u"</chCTe>")) != chCTe) {
-        Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
-                                QStringLiteral("Numero do protocolo"), pcNenhumValor);
+        pcSemProtocolo(Gerador);
         return QString();
     }
     const QString id = pcEntre(fonte, u"Id=\"", u"\">");
