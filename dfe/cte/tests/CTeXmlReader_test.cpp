@@ -524,6 +524,21 @@ TEST(CTeXmlReaderProtocolo, TheProtocolIsReadFirstWithItsMessageFromInfProtOrInf
         lerEm(c, xml);
         EXPECT_EQ(c.protCTe.nProt, QStringLiteral("ANTES"));
     }
+    // A protocol of another key does not make the document authorised: the
+    // file is refused, naming both keys.
+    const QString outra = QStringLiteral("35240311222333000181570010000009991123456780");
+    for (const char *raiz : {"cteProc", "cteOSProc"}) {
+        const QString elemento = QLatin1StringView(raiz) == u"cteProc" ? QStringLiteral("CTe") : QStringLiteral("CTeOS");
+        TCTe c;
+        EXPECT_EQ(falha(c, processado(QLatin1StringView(raiz),
+                                      documento(ide(), QStringLiteral("4.00"), elemento) +
+                                          QString(protocolo(QString())).replace(chave, outra))),
+                  QStringLiteral("Arquivo Xml incorreto: o protocolo de autorização é da chave %1, não da chave do "
+                                 "CT-e %2.")
+                      .arg(outra, chave))
+            << raiz;
+    }
+
     // Each processed root wraps its own document element.
     for (const auto &[raiz, elemento] : {std::pair{"cteOSProc", "CTeOS"}, std::pair{"GTVeProc", "GTVe"},
                                          std::pair{"cteSimpProc", "CTeSimp"}}) {
