@@ -49,22 +49,17 @@ FilhosXml::FilhosXml(const TRURoXmlNode *no)
         if (filho->LibraryNode()->type != XML_ELEMENT_NODE)
             continue;
         const char *local = fxLocal(fxNome(filho));
-        Grupo *g = const_cast<Grupo *>(grupo(local));
-        if (!g) {
+        const auto [lugar, novo] = m_indice.try_emplace(std::string_view(local), m_grupos.size());
+        if (novo)
             m_grupos.push_back(Grupo{local, {}});
-            g = &m_grupos.back();
-        }
-        g->nos.push_back(filho);
+        m_grupos[lugar->second].nos.push_back(filho);
     }
 }
 
 const FilhosXml::Grupo *FilhosXml::grupo(const char *local) const
 {
-    for (const Grupo &g : m_grupos) {
-        if (std::strcmp(g.local, local) == 0)
-            return &g;
-    }
-    return nullptr;
+    const auto lugar = m_indice.find(std::string_view(local));
+    return lugar == m_indice.end() ? nullptr : &m_grupos[lugar->second];
 }
 
 const TRURoXmlNode *FilhosXml::filho(const char *local) const

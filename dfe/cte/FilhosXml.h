@@ -6,6 +6,8 @@
 
 #include "dfe/core/TRURoXmlNode.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace cte {
@@ -41,6 +43,9 @@ private:
     const Grupo *grupo(const char *local) const;
 
     std::vector<Grupo> m_grupos;
+    // Each local name's place in m_grupos: a document of many different
+    // names costs no more than one of many equal names.
+    std::unordered_map<std::string_view, std::size_t> m_indice;
 };
 
 // The element's name as written, prefix included.

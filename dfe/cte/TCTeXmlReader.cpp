@@ -5,6 +5,7 @@
 
 #include "dfe/cte/TCTeXmlReader.h"
 
+#include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ConversaoFiscal.h"
 #include "dfe/core/TSignature.h"
 #include "dfe/cte/FilhosXml.h"
@@ -15,6 +16,8 @@
 #include "platform/util/Texto.h"
 
 #include <QTime>
+
+#include <optional>
 
 namespace cte {
 
@@ -125,11 +128,14 @@ bool TCTeXmlReader::LerXml()
     const TRURoXmlNode *raiz = Document()->Root();
     const QString nomeRaiz = nomeCompleto(raiz);
     const TRURoXmlNode *documento = raiz;
+    // The key of the protocol this reading found, if any.
+    std::optional<QString> chaveProtocolo;
     for (const FormaProcessada &forma : lxProcessadas) {
         if (nomeRaiz != QLatin1StringView(forma.raiz))
             continue;
         const FilhosXml filhos(raiz);
-        LerProtCTe(filhos.filho("protCTe"), CTe->protCTe);
+        if (LerProtCTe(filhos.filho("protCTe"), CTe->protCTe))
+            chaveProtocolo = kv::aparar(CTe->protCTe.chCTe);
         // A signature covers one document: with two, the one checked and
         // the one read could differ.
         if (filhos.todos(forma.documento).size() > 1)
@@ -150,6 +156,12 @@ bool TCTeXmlReader::LerXml()
     if (!id)
         throw kv::BaseException(QStringLiteral("Não encontrei o atributo: Id."));
     CTe->infCte.Id = id->GetContent();
+    // A protocol of another key would make this document pass for
+    // authorised.
+    if (chaveProtocolo && !chaveProtocolo->isEmpty() && *chaveProtocolo != ExtrairChaveAcesso(CTe->infCte.Id))
+        throw kv::BaseException(
+            QStringLiteral("Arquivo Xml incorreto: o protocolo de autorização é da chave %1, não da chave do CT-e %2.")
+                .arg(*chaveProtocolo, ExtrairChaveAcesso(CTe->infCte.Id)));
     const TRURoXmlAttribute *versao = lxAtributo(inf, "versao");
     if (!versao)
         throw kv::BaseException(QStringLiteral("Não encontrei o atributo: versão."));
@@ -206,12 +218,12 @@ void TCTeXmlReader::LerCorpo(const FilhosXml &infCte)
     LerInfRespTec(infCte.filho("infRespTec"));
 }
 
-void TCTeXmlReader::LerProtCTe(const TRURoXmlNode *no, TProcCTe &p)
+bool TCTeXmlReader::LerProtCTe(const TRURoXmlNode *no, TProcCTe &p)
 {
     const FilhosXml prot(no);
     const TRURoXmlNode *inf = prot.filho("infProt");
     if (!inf)
-        return;
+        return false;
     const FilhosXml g(inf);
     p.tpAmb = Codigo(g.filho("tpAmb"), StrToTipoAmbiente);
     p.verAplic = Texto(g.filho("verAplic"));
@@ -233,6 +245,7 @@ void TCTeXmlReader::LerProtCTe(const TRURoXmlNode *no, TProcCTe &p)
     const FilhosXml &mensagem = g.filho("cMsg") || g.filho("xMsg") ? g : fisco;
     p.cMsg = Inteiro(mensagem.filho("cMsg"));
     p.xMsg = Texto(mensagem.filho("xMsg"));
+    return true;
 }
 
 // ---------------------------------------------------------------- identification

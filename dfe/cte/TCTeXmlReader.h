@@ -64,7 +64,8 @@ public:
 
 private:
     // ---- frame, identification, complement, parties and the root's other groups
-    void LerProtCTe(const TRURoXmlNode *no, TProcCTe &p);
+    // True when it read a protocol (an infProt).
+    bool LerProtCTe(const TRURoXmlNode *no, TProcCTe &p);
     void LerCorpo(const FilhosXml &infCte);
     void LerIde(const TRURoXmlNode *no, TIde &ide);
     void LerCompl(const TRURoXmlNode *no, TCompl &c);

@@ -34,6 +34,13 @@ QString pcEntre(QStringView texto, QStringView inicio, QStringView fim)
     return b < 0 ? QString() : texto.sliced(depois, b - depois).toString();
 }
 
+// No protocol number of this document was found.
+void pcSemProtocolo(TGerador &gerador)
+{
+    gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
+                            QStringLiteral("Numero do protocolo"), pcNenhumValor);
+}
+
 QString pcElemento(const QString &tag, const QString &conteudo)
 {
     return QLatin1Char('<') + tag + QLatin1Char('>') + conteudo + QStringLiteral("</") + tag + QLatin1Char('>');
@@ -107,8 +114,12 @@ bool TProcCTe::GerarXML()
         const bool recibo = !ArquivoRetConsReci.isEmpty();
         const bool situacao = !ArquivoRetConsSit.isEmpty();
         if (!recibo && !situacao) {
-            if (!chCTe.isEmpty() || !nProt.isEmpty())
+            // The key alone, which the document always gives, is no
+            // protocol: without its number nothing is authorised.
+            if (!kv::aparar(nProt).isEmpty())
                 protocolo = protocoloDosCampos();
+            else if (!chCTe.isEmpty())
+                pcSemProtocolo(Gerador);
             else
                 Gerador.RegistrarAlerta(QStringLiteral("XR06"), QStringLiteral("RECIBO/SITUAÇÃO"),
                                         QStringLiteral("RECIBO/SITUAÇÃO"), pcNaoEncontrado);
@@ -203,13 +214,11 @@ QString TProcCTe::protocoloDoRecibo()
                 Gerador.ListaDeAlertas.removeLast();
             return leitor.Grupo;
         }
-        Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
-                                QStringLiteral("Numero do protocolo"), pcNenhumValor);
+        pcSemProtocolo(Gerador);
     }
     // An answer without any protocol group holds no protocol either.
     if (!algumGrupo)
-        Gerador.RegistrarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/CTe"),
-                                QStringLiteral("Numero do protocolo"), pcNenhumValor);
+        pcSemProtocolo(Gerador);
     return QString();
 }
 
@@ -230,6 +239,14 @@ QString TProcCTe::protocoloDaSituacao()
         fonte = pcEntre(r, u"<infCanc", u"</infCanc>");
         if (fonte.isEmpty())
             fonte = infProt;
+    }
+    // An answer that holds no protocol (the document unknown to the
+    // authority), or the protocol of another key, would wrap this document
+    // as authorised by a protocol that is not its own.
+    if (kv::aparar(pcEntre(fonte, u"<nProt>", u"</nProt>")).isEmpty() ||
+        kv::aparar(pcEntre(fonte, u"<chCTe>", u"</chCTe>")) != chCTe) {
+        pcSemProtocolo(Gerador);
+        return QString();
     }
     const QString id = pcEntre(fonte, u"Id=\"", u"\">");
     // Each element copied as the answer has it, so its text stays escaped.

@@ -10,6 +10,8 @@
 #include "platform/util/Datas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -136,6 +138,24 @@ TEST(CTeXmlReaderEntrada, TextThatIsNoXmlRaisesTheXmlLayersErrorAndATextOverTheL
         EXPECT_EQ(e.message(), QStringLiteral("Documento XML maior que o limite de 200 bytes não é aceito."));
     }
     EXPECT_TRUE(c.ide.natOp.isEmpty());
+}
+
+TEST(CTeXmlReaderEntrada, AGroupOfManyDifferentElementNamesIsReadInTimeOfItsSize)
+{
+    // A received file under the size limit whose ide holds 120,000 elements
+    // of different names: looked up name by name it kept the program busy
+    // for half a minute (hours at the size limit); gathered once, it reads
+    // in well under a second.
+    QString estranhos;
+    for (int i = 0; i < 120000; ++i)
+        estranhos += QStringLiteral("<x%1/>").arg(i);
+    TCTe c;
+    QElapsedTimer relogio;
+    relogio.start();
+    lerEm(c, documento(ide(estranhos + QStringLiteral("<natOp>FRETE</natOp><nCT>77</nCT>"))));
+    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_EQ(c.ide.natOp, QStringLiteral("FRETE"));
+    EXPECT_EQ(c.ide.nCT, 77);
 }
 
 TEST(CTeXmlReaderEntrada, MissingVersaoRaisesAfterTheIdIsSetAndVersaoReadsBothSeparators)
@@ -504,6 +524,21 @@ TEST(CTeXmlReaderProtocolo, TheProtocolIsReadFirstWithItsMessageFromInfProtOrInf
         lerEm(c, xml);
         EXPECT_EQ(c.protCTe.nProt, QStringLiteral("ANTES"));
     }
+    // A protocol of another key does not make the document authorised: the
+    // file is refused, naming both keys.
+    const QString outra = QStringLiteral("35240311222333000181570010000009991123456780");
+    for (const char *raiz : {"cteProc", "cteOSProc"}) {
+        const QString elemento = QLatin1StringView(raiz) == u"cteProc" ? QStringLiteral("CTe") : QStringLiteral("CTeOS");
+        TCTe c;
+        EXPECT_EQ(falha(c, processado(QLatin1StringView(raiz),
+                                      documento(ide(), QStringLiteral("4.00"), elemento) +
+                                          QString(protocolo(QString())).replace(chave, outra))),
+                  QStringLiteral("Arquivo Xml incorreto: o protocolo de autorização é da chave %1, não da chave do "
+                                 "CT-e %2.")
+                      .arg(outra, chave))
+            << raiz;
+    }
+
     // Each processed root wraps its own document element.
     for (const auto &[raiz, elemento] : {std::pair{"cteOSProc", "CTeOS"}, std::pair{"GTVeProc", "GTVe"},
                                          std::pair{"cteSimpProc", "CTeSimp"}}) {

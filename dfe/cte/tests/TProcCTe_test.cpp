@@ -244,6 +244,19 @@ TEST_F(TProcCTeTeste, BuildsTheProcessedDocumentFromEachSourceOrSaysWhatIsMissin
          {alerta("XR06", QStringLiteral("PROTOCOLO"), QStringLiteral("PROTOCOLO"), naoEncontrado)}, QString()},
         {"situação ausente", cte, std::nullopt, semArquivo, {}, false,
          {alerta("XR06", QStringLiteral("SITUAÇÃO"), QStringLiteral("SITUAÇÃO"), naoEncontrado)}, QString()},
+        // Neither the answer of a document the authority does not know nor
+        // the protocol of another key authorises this document.
+        {"situação 217 sem protocolo: nada envolvido", cte, std::nullopt,
+         QStringLiteral("<retConsSitCTe xmlns=\"%1\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+                        "<cStat>217</cStat><xMotivo>Rejeicao: CT-e nao consta na base de dados da SEFAZ</xMotivo>"
+                        "<cUF>35</cUF></retConsSitCTe>")
+             .arg(ns),
+         {}, false, {semProtocolo}, QString(), QString()},
+        {"sem resposta e sem número de protocolo nos campos: nada envolvido", cte, std::nullopt, std::nullopt, {},
+         false, {semProtocolo}, QString(), QString()},
+        {"situação de outra chave: nada envolvido", cte, std::nullopt,
+         QString(situacaoAutorizada).replace(chave57, QStringLiteral("35240311222333000181570010000009991123456780")),
+         {}, false, {semProtocolo}, QString(), QString()},
         {"recibo sem a chave: um alerta por grupo", cte, recibo(outro + outro + outro), std::nullopt, {}, false,
          {semProtocolo, semProtocolo, semProtocolo}, QString()},
         {"recibo sem nenhum protCTe", cte, recibo(QString()), std::nullopt, {}, false, {semProtocolo}, QString()},

@@ -560,7 +560,8 @@ TEST(CTeXmlWriterIdaEVolta, WrittenFixturesReadBackAndWriteTheSameText)
         c.ide.gCompraGov.tpEnteGov = teg1;
         c.ide.gCompraGov.tpOperGov = tog1;
         c.protCTe.nProt = QStringLiteral("135240000000001");
-        c.protCTe.chCTe = QStringLiteral("35240311222333000181570010000001231123456785");
+        // The protocol names the document's own key (emission type 5 in it).
+        c.protCTe.chCTe = QStringLiteral("35240311222333000181570010000001235123456788");
         c.protCTe.cStat = 100;
         c.protCTe.xMotivo = QStringLiteral("Autorizado o uso do CT-e");
         c.protCTe.dhRecbto = c.ide.dhEmi;
