@@ -301,6 +301,12 @@ TEST_F(NFeXmlReader, RecipientAndPlacesWithTheirDefaults)
     EXPECT_EQ(comDest->dest.idEstrangeiro, QStringLiteral("X1"));
     EXPECT_EQ(comDest->dest.indIEDest, ie2);
     EXPECT_EQ(comDest->dest.enderDest.cPais, 1600);
+
+    // A foreign country written without its name is not named Brazil.
+    const auto estrangeiro = ler(documento(QStringLiteral(
+        "<dest><idEstrangeiro>X1</idEstrangeiro><enderDest><UF>EX</UF><cPais>1600</cPais></enderDest></dest>")));
+    EXPECT_EQ(estrangeiro->dest.enderDest.cPais, 1600);
+    EXPECT_EQ(estrangeiro->dest.enderDest.xPais, QString());
 }
 
 TEST_F(NFeXmlReader, QrCodeInCdataIsHeldWithoutMarkers)
