@@ -213,6 +213,12 @@ TEST_F(NFeXmlReader, ACodeOfZerosIsKeptAsZerosWhenWrittenAgain)
         const QString escrito = w.Document()->GetXml();
         EXPECT_TRUE(escrito.contains(QStringLiteral("<cNF>00000000</cNF>")));
         EXPECT_EQ(w.ChaveAcesso.mid(35, 8), QStringLiteral("00000000"));
+
+        // Building again (to validate, then to sign) keeps the same key.
+        const QString chave = w.ChaveAcesso;
+        w.GerarXml();
+        EXPECT_EQ(w.ChaveAcesso, chave);
+        EXPECT_EQ(w.Document()->GetXml(), escrito);
     }
 }
 
