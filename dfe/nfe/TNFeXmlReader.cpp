@@ -363,7 +363,9 @@ void TNFeXmlReader::LerEnderEmit(const TRURoXmlNode *no, TenderEmit &Endereco)
     Endereco.fone = Texto(no, "fone");
     if (Endereco.cPais == 0)
         Endereco.cPais = 1058;
-    if (Endereco.xPais.isEmpty())
+    // Only a Brazilian address gets Brazil's name: a foreign country
+    // without its name stays without one rather than becoming "BRASIL".
+    if (Endereco.cPais == 1058 && Endereco.xPais.isEmpty())
         Endereco.xPais = QStringLiteral("BRASIL");
 }
 

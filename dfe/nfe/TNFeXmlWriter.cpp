@@ -138,8 +138,11 @@ bool TNFeXmlWriter::GerarXml()
                                    dfTpEmisToStr(ide.tpEmis).toInt(), ide.cNF, ide.mod, -1);
     NFe->infNFe.Id = QStringLiteral("NFe") + ChaveAcesso;
     ide.cDV = ExtrairDigitoChaveAcesso(NFe->infNFe.Id);
-    // A drawn code lands in the model as well as in the key.
-    ide.cNF = ExtrairCodigoChaveAcesso(NFe->infNFe.Id);
+    // A drawn code lands in the model as well as in the key. A code of
+    // zeros stays marked as kept (-2): stored as 0 it would make the next
+    // build draw a new code, and so a new key, for the same document.
+    const int codigo = ExtrairCodigoChaveAcesso(NFe->infNFe.Id);
+    ide.cNF = codigo == 0 ? -2 : codigo;
 
     Document()->Clear();
     const QString ns = QLatin1StringView(NFeNamespace);

@@ -135,7 +135,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarIde()
     g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B02"), QStringLiteral("cUF"), 2, 2, 1, ide.cUF, nxiDescUF));
     if (!ValidarCodigoUF(ide.cUF))
         RegistrarAlerta(QStringLiteral("B02"), QStringLiteral("cUF"), nxiDescUF, conteudoInvalido());
-    g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B03"), QStringLiteral("cNF"), 8, 8, 1, ide.cNF,
+    g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B03"), QStringLiteral("cNF"), 8, 8, 1, qMax(ide.cNF, 0),
                               QStringLiteral("Código do Documento Fiscal")));
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B04"), QStringLiteral("natOp"), 1, 60, 1, ide.natOp,
                               QStringLiteral("Descrição da Natureza da Operação")));

@@ -213,6 +213,12 @@ TEST_F(NFeXmlReader, ACodeOfZerosIsKeptAsZerosWhenWrittenAgain)
         const QString escrito = w.Document()->GetXml();
         EXPECT_TRUE(escrito.contains(QStringLiteral("<cNF>00000000</cNF>")));
         EXPECT_EQ(w.ChaveAcesso.mid(35, 8), QStringLiteral("00000000"));
+
+        // Building again (to validate, then to sign) keeps the same key.
+        const QString chave = w.ChaveAcesso;
+        w.GerarXml();
+        EXPECT_EQ(w.ChaveAcesso, chave);
+        EXPECT_EQ(w.Document()->GetXml(), escrito);
     }
 }
 
@@ -301,6 +307,12 @@ TEST_F(NFeXmlReader, RecipientAndPlacesWithTheirDefaults)
     EXPECT_EQ(comDest->dest.idEstrangeiro, QStringLiteral("X1"));
     EXPECT_EQ(comDest->dest.indIEDest, ie2);
     EXPECT_EQ(comDest->dest.enderDest.cPais, 1600);
+
+    // A foreign country written without its name is not named Brazil.
+    const auto estrangeiro = ler(documento(QStringLiteral(
+        "<dest><idEstrangeiro>X1</idEstrangeiro><enderDest><UF>EX</UF><cPais>1600</cPais></enderDest></dest>")));
+    EXPECT_EQ(estrangeiro->dest.enderDest.cPais, 1600);
+    EXPECT_EQ(estrangeiro->dest.enderDest.xPais, QString());
 }
 
 TEST_F(NFeXmlReader, QrCodeInCdataIsHeldWithoutMarkers)
