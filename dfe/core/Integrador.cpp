@@ -1,5 +1,6 @@
 #include "dfe/core/Integrador.h"
 
+#include "dfe/core/DFeUtil.h"
 #include "platform/util/BaseException.h"
 
 #include <QDir>
@@ -28,13 +29,16 @@ QString igTrocarExtensao(const QString &nome, const QString &extensao)
     return nome + extensao;
 }
 
+// Whole or not at all: a command cut short by a full disk must never reach
+// the Integrador under its final name.
 bool igGravar(const QString &arquivo, const QString &texto)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = texto.toUtf8();
-    return f.write(bytes) == bytes.size();
+    try {
+        kv::gravarArquivoInteiro(arquivo, texto.toUtf8());
+        return true;
+    } catch (const std::exception &) {
+        return false; // the callers name the file in their own message
+    }
 }
 
 QString igPastaPadrao(const char *sub)

@@ -220,11 +220,12 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX()
     // The local copy is replaced only now that the new certificate proved
     // good and of the same company.
     if (!arquivo.isEmpty()) {
-        QFile::remove(arquivo);
         QDir().mkpath(QFileInfo(arquivo).absolutePath());
-        QFile f(arquivo);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(corpo) != corpo.size())
+        try {
+            kv::gravarArquivoInteiro(arquivo, corpo);
+        } catch (const std::exception &) {
             throw ERURoDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não pode ser gravado"));
+        }
     }
 }
 
