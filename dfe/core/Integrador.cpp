@@ -41,6 +41,44 @@ bool igGravar(const QString &arquivo, const QString &texto)
     }
 }
 
+// An answer is whole once every element it opened is closed: the Integrador
+// writes the file while the exchange looks into the folder, and a file read
+// half-way already names its session. Tags are read quote-aware, so a ">"
+// inside an attribute value does not end one.
+bool igRespostaInteira(const QString &texto)
+{
+    int profundidade = 0;
+    bool algum = false;
+    qsizetype i = 0;
+    while ((i = texto.indexOf(QLatin1Char('<'), i)) >= 0) {
+        qsizetype fim = i + 1;
+        QChar aspas;
+        for (; fim < texto.size(); ++fim) {
+            const QChar c = texto.at(fim);
+            if (!aspas.isNull()) {
+                if (c == aspas)
+                    aspas = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                aspas = c;
+            } else if (c == QLatin1Char('>')) {
+                break;
+            }
+        }
+        if (fim >= texto.size())
+            return false; // cut inside a tag
+        const QChar primeiro = i + 1 < texto.size() ? texto.at(i + 1) : QChar();
+        if (primeiro == QLatin1Char('/')) {
+            --profundidade;
+        } else if (primeiro != QLatin1Char('?') && primeiro != QLatin1Char('!') &&
+                   texto.at(fim - 1) != QLatin1Char('/')) {
+            ++profundidade;
+            algum = true;
+        }
+        i = fim + 1;
+    }
+    return algum && profundidade == 0;
+}
+
 QString igPastaPadrao(const char *sub)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Integrador/") +
@@ -201,6 +239,8 @@ QString TComandoIntegrador::AguardarArqResposta(int Numero)
             continue;
         if (m_leitor.LerCampo(fcInteiro, QStringLiteral("Valor")).toInt() != Numero)
             continue;
+        if (!igRespostaInteira(texto))
+            continue; // still being written: taken at a later look
         QFile::remove(arquivo);
         return texto.trimmed();
     }

@@ -173,6 +173,33 @@ TEST_F(IntegradorTest, AnswerOfTheSessionIsTakenAndSplit)
               1);
 }
 
+// The Integrador writes its answer while the exchange polls: a file that
+// already names the session but is not closed yet is left for the next look.
+TEST_F(IntegradorTest, AnswerStillBeingWrittenIsTakenOnlyWhole)
+{
+    const QString inteira = respostaPadrao(4242, QStringLiteral("AP"),
+                                           QStringLiteral("<Resposta><retorno>0|107|Em Opera&#231;&#227;o||5|6|"
+                                                          "PHJldC8+</retorno></Resposta>"));
+    const qsizetype cortes[] = {inteira.indexOf(QStringLiteral("PHJl")), inteira.indexOf(QStringLiteral("</Integrador>"))};
+    for (const qsizetype corte : cortes) {
+        SCOPED_TRACE(corte);
+        const QString saida = integrador.PastaOutput() + QStringLiteral("resp-4242.xml");
+        int esperas = 0;
+        simulado.ativo = false;
+        relogio.aoEsperar = [&] {
+            // Half of it at the first look, the rest two looks later.
+            ++esperas;
+            if (esperas == 1)
+                gravarArquivo(saida, inteira.left(corte).toUtf8());
+            else if (esperas == 6)
+                gravarArquivo(saida, inteira.toUtf8());
+        };
+        EXPECT_EQ(integrador.Enviar(true), QStringLiteral("0|107|Em Operação||5|6|PHJldC8+"));
+        EXPECT_EQ(integrador.Respostas.value(6), QStringLiteral("PHJldC8+"));
+        EXPECT_FALSE(QFile::exists(saida));
+    }
+}
+
 TEST_F(IntegradorTest, AnswerKindsDecideWhatIsReturned)
 {
     const struct
