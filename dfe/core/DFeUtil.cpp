@@ -379,6 +379,9 @@ namespace kv {
 void gravarArquivoInteiro(const QString &arquivo, const QByteArray &bytes)
 {
     QSaveFile saida(arquivo);
+    // A folder where no file beside it may be made (a share that allows
+    // writing the file alone) is written in place, as it always was.
+    saida.setDirectWriteFallback(true);
     // Unbuffered: a write the disk takes only in part shows at once as a short
     // count, where a buffered one would only fail in a flush nobody checks.
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || saida.write(bytes) != bytes.size() ||
