@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 QString igComSeparador(const QString &pasta)
@@ -51,6 +53,21 @@ bool igRespostaInteira(const QString &texto)
     bool algum = false;
     qsizetype i = 0;
     while ((i = texto.indexOf(QLatin1Char('<'), i)) >= 0) {
+        // Character data and comments may hold any markup characters.
+        for (const auto &[abre, fecha] : {std::pair{QStringLiteral("<![CDATA["), QStringLiteral("]]>")},
+                                          std::pair{QStringLiteral("<!--"), QStringLiteral("-->")}}) {
+            if (QStringView(texto).mid(i).startsWith(abre)) {
+                const qsizetype fimBloco = texto.indexOf(fecha, i + abre.size());
+                if (fimBloco < 0)
+                    return false; // cut inside the block
+                i = fimBloco + fecha.size() - 1; // its '>' ends it below
+                break;
+            }
+        }
+        if (texto.at(i) == QLatin1Char('>')) {
+            ++i;
+            continue;
+        }
         qsizetype fim = i + 1;
         QChar aspas;
         for (; fim < texto.size(); ++fim) {

@@ -177,10 +177,13 @@ TEST_F(IntegradorTest, AnswerOfTheSessionIsTakenAndSplit)
 // already names the session but is not closed yet is left for the next look.
 TEST_F(IntegradorTest, AnswerStillBeingWrittenIsTakenOnlyWhole)
 {
+    // Character data and a comment may hold markup characters of their own.
     const QString inteira = respostaPadrao(4242, QStringLiteral("AP"),
-                                           QStringLiteral("<Resposta><retorno>0|107|Em Opera&#231;&#227;o||5|6|"
+                                           QStringLiteral("<Obs><![CDATA[a>b<c]]><!-- x<y --></Obs>"
+                                                          "<Resposta><retorno>0|107|Em Opera&#231;&#227;o||5|6|"
                                                           "PHJldC8+</retorno></Resposta>"));
-    const qsizetype cortes[] = {inteira.indexOf(QStringLiteral("PHJl")), inteira.indexOf(QStringLiteral("</Integrador>"))};
+    const qsizetype cortes[] = {inteira.indexOf(QStringLiteral("b<c")), inteira.indexOf(QStringLiteral("PHJl")),
+                                inteira.indexOf(QStringLiteral("</Integrador>"))};
     for (const qsizetype corte : cortes) {
         SCOPED_TRACE(corte);
         const QString saida = integrador.PastaOutput() + QStringLiteral("resp-4242.xml");
