@@ -190,7 +190,13 @@ QString TComandoIntegrador::EnviarComando(int Numero, const QString &Nome, const
         falhar(QStringLiteral("Sem Resposta do Integrador"));
     }
 
-    SalvarBackup(Nome + QStringLiteral("-resposta-") + QString::number(Numero) + QStringLiteral(".xml"), resposta);
+    try {
+        SalvarBackup(Nome + QStringLiteral("-resposta-") + QString::number(Numero) + QStringLiteral(".xml"), resposta);
+    } catch (const kv::BaseException &e) {
+        // The answer file is gone from the output folder: the answer in hand
+        // still goes to the caller, and the missing copy is told in the log.
+        log(e.message());
+    }
     log(QStringLiteral("RespostaIntegrador: ") + resposta);
     m_ultimaResposta = resposta;
     m_resposta.LerResposta(resposta);

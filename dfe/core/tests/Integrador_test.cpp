@@ -291,6 +291,18 @@ TEST_F(IntegradorTest, BackupKeepsCommandAndAnswerOfTheDay)
                                    QStringLiteral("nfestatusservico-20240315100000-4242.xml")}));
 }
 
+// The answer has left the output folder once it is read: a copy of it that
+// cannot be made is told in the log and the answer still reaches the caller.
+TEST_F(IntegradorTest, AnswerWhoseBackupCannotBeWrittenIsStillReturned)
+{
+    integrador.SetPastaBackup(dir.filePath(QStringLiteral("backup")));
+    // A folder stands where the copy of the answer should go.
+    QDir().mkpath(dir.filePath(QStringLiteral("backup/20240315/NfeStatusServico-20240315100000-resposta-4242.xml")));
+    EXPECT_EQ(integrador.Enviar(false), QStringLiteral("0|107|Serviço em Operação||5|6|PHJldC8+"));
+    EXPECT_EQ(integrador.Respostas.value(6), QStringLiteral("PHJldC8+"));
+    EXPECT_EQ(logsCom(QStringLiteral("Não foi possível gravar o arquivo: ")), 1) << logs.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(IntegradorTest, NoMethodNoExchange)
 {
     integrador.NomeMetodo.clear();
