@@ -3,11 +3,13 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "platform/docs/DocumentosFiscais.h"
+#include "platform/util/BaseException.h"
 #include "platform/util/Codificacao.h"
 #include "platform/util/Texto.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <cstdlib>
 
@@ -371,3 +373,20 @@ QString CalcularHashCSRT(const QString &csrt, const QString &chaveAcesso)
 {
     return kv::base64Codificar(kv::sha1((csrt + chaveAcesso).toUtf8()));
 }
+
+namespace kv {
+
+void gravarArquivoInteiro(const QString &arquivo, const QByteArray &bytes)
+{
+    QSaveFile saida(arquivo);
+    // A folder where no file beside it may be made (a share that allows
+    // writing the file alone) is written in place, as it always was.
+    saida.setDirectWriteFallback(true);
+    // Unbuffered: a write the disk takes only in part shows at once as a short
+    // count, where a buffered one would only fail in a flush nobody checks.
+    if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || saida.write(bytes) != bytes.size() ||
+        !saida.commit())
+        throw BaseException(arquivo + QStringLiteral(": ") + saida.errorString());
+}
+
+} // namespace kv

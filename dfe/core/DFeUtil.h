@@ -75,3 +75,11 @@ QString ExtrairElementoDFe(const QString &xml, const QString &elemento, const QS
 // Base64 of the SHA-1 digest of the CSRT followed by the access key: the
 // 28-character hashCSRT of the technical-responsible group.
 QString CalcularHashCSRT(const QString &csrt, const QString &chaveAcesso);
+
+namespace kv {
+// Writes the file whole or not at all: the bytes go to a file beside it that
+// takes its name only once every byte reached the disk, so a full disk or a
+// quota leaves the stored file as it was. Raises BaseException naming the
+// file when it cannot be written.
+void gravarArquivoInteiro(const QString &arquivo, const QByteArray &bytes);
+} // namespace kv

@@ -1,5 +1,6 @@
 #include "dfe/core/Integrador.h"
 
+#include "dfe/core/DFeUtil.h"
 #include "platform/util/BaseException.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <utility>
 
 namespace {
 
@@ -28,13 +31,69 @@ QString igTrocarExtensao(const QString &nome, const QString &extensao)
     return nome + extensao;
 }
 
+// Whole or not at all: a command cut short by a full disk must never reach
+// the Integrador under its final name.
 bool igGravar(const QString &arquivo, const QString &texto)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = texto.toUtf8();
-    return f.write(bytes) == bytes.size();
+    try {
+        kv::gravarArquivoInteiro(arquivo, texto.toUtf8());
+        return true;
+    } catch (const std::exception &) {
+        return false; // the callers name the file in their own message
+    }
+}
+
+// An answer is whole once every element it opened is closed: the Integrador
+// writes the file while the exchange looks into the folder, and a file read
+// half-way already names its session. Tags are read quote-aware, so a ">"
+// inside an attribute value does not end one.
+bool igRespostaInteira(const QString &texto)
+{
+    int profundidade = 0;
+    bool algum = false;
+    qsizetype i = 0;
+    while ((i = texto.indexOf(QLatin1Char('<'), i)) >= 0) {
+        // Character data and comments may hold any markup characters.
+        for (const auto &[abre, fecha] : {std::pair{QStringLiteral("<![CDATA["), QStringLiteral("]]>")},
+                                          std::pair{QStringLiteral("<!--"), QStringLiteral("-->")}}) {
+            if (QStringView(texto).mid(i).startsWith(abre)) {
+                const qsizetype fimBloco = texto.indexOf(fecha, i + abre.size());
+                if (fimBloco < 0)
+                    return false; // cut inside the block
+                i = fimBloco + fecha.size() - 1; // its '>' ends it below
+                break;
+            }
+        }
+        if (texto.at(i) == QLatin1Char('>')) {
+            ++i;
+            continue;
+        }
+        qsizetype fim = i + 1;
+        QChar aspas;
+        for (; fim < texto.size(); ++fim) {
+            const QChar c = texto.at(fim);
+            if (!aspas.isNull()) {
+                if (c == aspas)
+                    aspas = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                aspas = c;
+            } else if (c == QLatin1Char('>')) {
+                break;
+            }
+        }
+        if (fim >= texto.size())
+            return false; // cut inside a tag
+        const QChar primeiro = i + 1 < texto.size() ? texto.at(i + 1) : QChar();
+        if (primeiro == QLatin1Char('/')) {
+            --profundidade;
+        } else if (primeiro != QLatin1Char('?') && primeiro != QLatin1Char('!') &&
+                   texto.at(fim - 1) != QLatin1Char('/')) {
+            ++profundidade;
+            algum = true;
+        }
+        i = fim + 1;
+    }
+    return algum && profundidade == 0;
 }
 
 QString igPastaPadrao(const char *sub)
@@ -131,7 +190,13 @@ QString TComandoIntegrador::EnviarComando(int Numero, const QString &Nome, const
         falhar(QStringLiteral("Sem Resposta do Integrador"));
     }
 
-    SalvarBackup(Nome + QStringLiteral("-resposta-") + QString::number(Numero) + QStringLiteral(".xml"), resposta);
+    try {
+        SalvarBackup(Nome + QStringLiteral("-resposta-") + QString::number(Numero) + QStringLiteral(".xml"), resposta);
+    } catch (const kv::BaseException &e) {
+        // The answer file is gone from the output folder: the answer in hand
+        // still goes to the caller, and the missing copy is told in the log.
+        log(e.message());
+    }
     log(QStringLiteral("RespostaIntegrador: ") + resposta);
     m_ultimaResposta = resposta;
     m_resposta.LerResposta(resposta);
@@ -197,6 +262,8 @@ QString TComandoIntegrador::AguardarArqResposta(int Numero)
             continue;
         if (m_leitor.LerCampo(fcInteiro, QStringLiteral("Valor")).toInt() != Numero)
             continue;
+        if (!igRespostaInteira(texto))
+            continue; // still being written: taken at a later look
         QFile::remove(arquivo);
         return texto.trimmed();
     }

@@ -76,6 +76,10 @@ struct TDFeHttpOpenSSL::Conexao
 
     std::atomic<bool> abortar{false};
     QString erro;
+    // The body being received and its bound.
+    QByteArray *corpo = nullptr;
+    qint64 limite = 0;
+    bool excedeu = false;
 
     void liberarCertificado()
     {
@@ -88,9 +92,14 @@ struct TDFeHttpOpenSSL::Conexao
     }
     ~Conexao() { liberarCertificado(); }
 
-    static size_t receberCorpo(char *dados, size_t, size_t n, void *destino)
+    static size_t receberCorpo(char *dados, size_t, size_t n, void *conexao)
     {
-        static_cast<QByteArray *>(destino)->append(dados, static_cast<qsizetype>(n));
+        auto *c = static_cast<Conexao *>(conexao);
+        if (c->corpo->size() + static_cast<qint64>(n) > c->limite) {
+            c->excedeu = true;
+            return 0; // the library ends the transfer with a write error
+        }
+        c->corpo->append(dados, static_cast<qsizetype>(n));
         return n;
     }
     static size_t receberCabecalho(char *dados, size_t, size_t n, void *destino)
@@ -230,7 +239,10 @@ void TDFeHttpOpenSSL::Execute()
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &c);
 
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Conexao::receberCorpo);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &DataResp);
+    c.corpo = &DataResp;
+    c.limite = TamanhoMaximoResposta;
+    c.excedeu = false;
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &c);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Conexao::receberCabecalho);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &HeaderResp);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -249,6 +261,8 @@ void TDFeHttpOpenSSL::Execute()
         c.erro = QString::fromUtf8(curl_easy_strerror(rc));
         if (textoErro[0] != '\0')
             c.erro += QStringLiteral(": ") + QString::fromUtf8(textoErro).trimmed();
+        if (c.excedeu)
+            c.erro = QStringLiteral("Resposta do servidor maior que o limite de %1 bytes").arg(c.limite);
         throw ERURoDFeException(c.erro);
     }
 }

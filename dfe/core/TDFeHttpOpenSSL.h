@@ -24,6 +24,10 @@ public:
     // serves one request).
     void Abortar() override;
 
+    // A reply is outside input: a body past this many bytes ends the request
+    // with a message instead of filling the memory.
+    qint64 TamanhoMaximoResposta = 64LL * 1024 * 1024;
+
 private:
     struct Conexao;
     std::unique_ptr<Conexao> m_conexao;

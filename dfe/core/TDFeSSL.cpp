@@ -93,17 +93,26 @@ void TDFeSSLCryptClass::CarregarCertificado()
 {
     LiberarCertificado();
     Clear();
-    if (!FpDFeSSL->URLPFX().isEmpty())
-        CarregarCertificadoDeURLPFX();
-    else if (!FpDFeSSL->DadosPFX().isEmpty())
-        CarregarCertificadoDeDadosPFX();
-    else if (!FpDFeSSL->ArquivoPFX().isEmpty())
-        CarregarCertificadoDeArquivoPFX();
-    else if (!FpDFeSSL->NumeroSerie().isEmpty())
-        CarregarCertificadoDeNumeroSerie();
-    else
-        throw ERURoDFeException(QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
-    LerDadosCertificado();
+    try {
+        if (!FpDFeSSL->URLPFX().isEmpty())
+            CarregarCertificadoDeURLPFX();
+        else if (!FpDFeSSL->DadosPFX().isEmpty())
+            CarregarCertificadoDeDadosPFX();
+        else if (!FpDFeSSL->ArquivoPFX().isEmpty())
+            CarregarCertificadoDeArquivoPFX();
+        else if (!FpDFeSSL->NumeroSerie().isEmpty())
+            CarregarCertificadoDeNumeroSerie();
+        else
+            throw ERURoDFeException(
+                QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
+        LerDadosCertificado();
+    } catch (...) {
+        // A key or data read before the failure (a downloaded certificate
+        // of another company) must not stay behind for the next signature,
+        // which signs with whatever key is held.
+        LiberarCertificado();
+        throw;
+    }
     m_certificadoLido = true;
 }
 
@@ -189,25 +198,34 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX()
     const QString invalido = QStringLiteral("Certificado obtido de %1 é inválido").arg(url);
     if (corpo.isEmpty())
         throw ERURoDFeException(invalido);
+    // Storing the body empties the address and the file in the facade: a
+    // refused body gives both back, so that the next attempt asks the
+    // address again instead of loading the refused bytes as they stand.
+    const auto recusar = [&](const QString &mensagem) {
+        FpDFeSSL->SetURLPFX(url);
+        FpDFeSSL->SetArquivoPFX(arquivo);
+        return ERURoDFeException(mensagem);
+    };
     try {
         FpDFeSSL->SetDadosPFX(corpo);
         LiberarCertificado();
         CarregarCertificadoDeDadosPFX();
         LerDadosCertificado();
     } catch (const std::exception &) {
-        throw ERURoDFeException(invalido);
+        throw recusar(invalido);
     }
     if (temCopia && m_dados.CNPJ != cnpjAntigo)
-        throw ERURoDFeException(QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
+        throw recusar(QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
 
     // The local copy is replaced only now that the new certificate proved
     // good and of the same company.
     if (!arquivo.isEmpty()) {
-        QFile::remove(arquivo);
         QDir().mkpath(QFileInfo(arquivo).absolutePath());
-        QFile f(arquivo);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(corpo) != corpo.size())
+        try {
+            kv::gravarArquivoInteiro(arquivo, corpo);
+        } catch (const std::exception &) {
             throw ERURoDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não pode ser gravado"));
+        }
     }
 }
 

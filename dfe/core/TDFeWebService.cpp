@@ -428,7 +428,14 @@ bool TDFeWebService::Executar()
             }
             // The answer is logged and saved also when reading it failed.
             RegistrarLog(MontarMensagemLog(), true);
-            SalvarResposta();
+            try {
+                SalvarResposta();
+            } catch (const std::exception &) {
+                // The copy of the answer is work after the call: Gravar has
+                // put its failure in the log ("ERRO: Erro ao salvar."), and
+                // what the service answered (an authorisation, say) still
+                // reaches the caller, or the reading's own failure does.
+            }
             if (falha)
                 std::rethrow_exception(falha);
         } catch (const ERURoDFeException &e) {

@@ -2,6 +2,7 @@
 
 #include "platform/util/ArquivoIni.h"
 #include "dfe/core/ComponenteEmail.h"
+#include "dfe/core/DFeUtil.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/Integrador.h"
 #include "dfe/core/TConfiguracoes.h"
@@ -188,12 +189,7 @@ bool TRURoDFe::Gravar(const QString &NomeArquivo, const QString &ConteudoXML, co
             throw kv::BaseException(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
         if (conteudo.isEmpty())
             return true;
-        QFile arquivo(pasta + nome);
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw kv::BaseException(arquivo.fileName() + QStringLiteral(": ") + arquivo.errorString());
-        const QByteArray bytes = conteudo.toUtf8();
-        if (arquivo.write(bytes) != bytes.size())
-            throw kv::BaseException(arquivo.fileName() + QStringLiteral(": ") + arquivo.errorString());
+        kv::gravarArquivoInteiro(pasta + nome, conteudo.toUtf8());
         return true;
     } catch (const ERURoDFeException &e) {
         bool tratado = false;

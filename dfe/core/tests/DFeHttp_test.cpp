@@ -101,6 +101,24 @@ TEST_F(TransporteHttps, ServerErrorGivesTheCodesUrlAndBody)
     EXPECT_EQ(m_ssl.HTTPResultCode(), 500);
 }
 
+// A reply is outside input: one past the transport's bound ends the request
+// with a message, whether the facade sends or fetches a file.
+TEST_F(TransporteHttps, ReplyPastTheBoundIsRefused)
+{
+    auto *transporte = dynamic_cast<TDFeHttpOpenSSL *>(m_ssl.SSLHttpClass());
+    ASSERT_NE(transporte, nullptr);
+    const QString endereco = url("/ok");
+    const QString limite = QStringLiteral("Resposta do servidor maior que o limite de 16 bytes");
+    transporte->TamanhoMaximoResposta = 16; // the answer has 17
+    const QString msg = falha([&] { m_ssl.Enviar(QStringLiteral("<a/>"), endereco, QString()); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro Interno: "))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("\r\n") + limite + QStringLiteral("\r\n"))) << msg.toStdString();
+    EXPECT_EQ(falha([&] { m_ssl.HTTPGet(endereco); }), limite);
+
+    transporte->TamanhoMaximoResposta = 17;
+    EXPECT_EQ(m_ssl.Enviar(QStringLiteral("<a/>"), endereco, QString()), QStringLiteral("<ok>resposta</ok>"));
+}
+
 TEST_F(TransporteHttps, SlowReplyIsTheSocketTimeOut)
 {
     m_ssl.TimeOut = 800;

@@ -485,6 +485,40 @@ TEST_F(CertificadoDeEndereco, FetchedCertificateOfAnotherCompanyKeepsTheCopy)
     EXPECT_EQ(certteste::ler(local), certteste::ler(perto().pfx));
 }
 
+// A refused download leaves nothing of it behind: no key of the other
+// company to sign with, and the next attempt goes to the address again
+// instead of taking the refused bytes as the company's certificate.
+TEST_F(CertificadoDeEndereco, RefusedDownloadLeavesNothingLoadedAndIsRefusedAgain)
+{
+    certteste::somenteOtherName();
+    struct Caso
+    {
+        QString local;
+        QString url;
+        QString mensagem;
+    };
+    const QString outra = url("/arquivo/othername.pfx");
+    const QString invalido = url("/arquivo/servidor.py");
+    const Caso casos[] = {
+        {copiaLocal(perto(), 3), outra, QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(outra)},
+        {QString(), invalido, QStringLiteral("Certificado obtido de %1 é inválido").arg(invalido)},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.url.toStdString());
+        TDFeSSL ssl;
+        configurar(ssl, c.local, c.url);
+        EXPECT_EQ(falha([&] { ssl.GarantirCertificadoCarregado(); }), c.mensagem);
+        EXPECT_FALSE(ssl.CertificadoLido());
+        EXPECT_TRUE(ssl.DadosCertificado().CNPJ.isEmpty());
+        EXPECT_EQ(ssl.URLPFX(), c.url);
+        EXPECT_EQ(ssl.ArquivoPFX(), c.local);
+        EXPECT_TRUE(ssl.DadosPFX().isEmpty());
+        // Signing loads the certificate anew and meets the same refusal.
+        EXPECT_EQ(falha([&] { ssl.CalcHash(QStringLiteral("<a/>"), dgstSHA1, fshBase64, true); }), c.mensagem);
+        EXPECT_EQ(falha([&] { ssl.GarantirCertificadoCarregado(); }), c.mensagem);
+    }
+}
+
 TEST_F(CertificadoDeEndereco, FailedDownloads)
 {
     const QString ausente = url("/arquivo/nenhum.pfx");

@@ -173,6 +173,36 @@ TEST_F(IntegradorTest, AnswerOfTheSessionIsTakenAndSplit)
               1);
 }
 
+// The Integrador writes its answer while the exchange polls: a file that
+// already names the session but is not closed yet is left for the next look.
+TEST_F(IntegradorTest, AnswerStillBeingWrittenIsTakenOnlyWhole)
+{
+    // Character data and a comment may hold markup characters of their own.
+    const QString inteira = respostaPadrao(4242, QStringLiteral("AP"),
+                                           QStringLiteral("<Obs><![CDATA[a>b<c]]><!-- x<y --></Obs>"
+                                                          "<Resposta><retorno>0|107|Em Opera&#231;&#227;o||5|6|"
+                                                          "PHJldC8+</retorno></Resposta>"));
+    const qsizetype cortes[] = {inteira.indexOf(QStringLiteral("b<c")), inteira.indexOf(QStringLiteral("PHJl")),
+                                inteira.indexOf(QStringLiteral("</Integrador>"))};
+    for (const qsizetype corte : cortes) {
+        SCOPED_TRACE(corte);
+        const QString saida = integrador.PastaOutput() + QStringLiteral("resp-4242.xml");
+        int esperas = 0;
+        simulado.ativo = false;
+        relogio.aoEsperar = [&] {
+            // Half of it at the first look, the rest two looks later.
+            ++esperas;
+            if (esperas == 1)
+                gravarArquivo(saida, inteira.left(corte).toUtf8());
+            else if (esperas == 6)
+                gravarArquivo(saida, inteira.toUtf8());
+        };
+        EXPECT_EQ(integrador.Enviar(true), QStringLiteral("0|107|Em Operação||5|6|PHJldC8+"));
+        EXPECT_EQ(integrador.Respostas.value(6), QStringLiteral("PHJldC8+"));
+        EXPECT_FALSE(QFile::exists(saida));
+    }
+}
+
 TEST_F(IntegradorTest, AnswerKindsDecideWhatIsReturned)
 {
     const struct
@@ -259,6 +289,18 @@ TEST_F(IntegradorTest, BackupKeepsCommandAndAnswerOfTheDay)
     copias.sort();
     EXPECT_EQ(copias, QStringList({QStringLiteral("NfeStatusServico-20240315100000-resposta-4242.xml"),
                                    QStringLiteral("nfestatusservico-20240315100000-4242.xml")}));
+}
+
+// The answer has left the output folder once it is read: a copy of it that
+// cannot be made is told in the log and the answer still reaches the caller.
+TEST_F(IntegradorTest, AnswerWhoseBackupCannotBeWrittenIsStillReturned)
+{
+    integrador.SetPastaBackup(dir.filePath(QStringLiteral("backup")));
+    // A folder stands where the copy of the answer should go.
+    QDir().mkpath(dir.filePath(QStringLiteral("backup/20240315/NfeStatusServico-20240315100000-resposta-4242.xml")));
+    EXPECT_EQ(integrador.Enviar(false), QStringLiteral("0|107|Serviço em Operação||5|6|PHJldC8+"));
+    EXPECT_EQ(integrador.Respostas.value(6), QStringLiteral("PHJldC8+"));
+    EXPECT_EQ(logsCom(QStringLiteral("Não foi possível gravar o arquivo: ")), 1) << logs.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(IntegradorTest, NoMethodNoExchange)

@@ -265,6 +265,24 @@ TEST_F(WebService, RequestAndReplyFiles)
     EXPECT_EQ(QDir(m_pasta.path()).entryList(QDir::Files).size(), 4);
 }
 
+// The answer was read: a copy of it that cannot be stored is told in the
+// log, never turned into a failed call that hides what the service answered.
+TEST_F(WebService, ReplyFileThatCannotBeWrittenLeavesTheAnswerRead)
+{
+    responderCom(QStringLiteral("<retConsStatServ>107</retConsStatServ>"));
+    ServicoTeste servico(&m_dfe);
+    servico.SufixoResposta = QStringLiteral("sta");
+    // A folder stands where the reply file should go.
+    QDir().mkpath(m_pasta.path() + QStringLiteral("/20240315102030-sta.xml"));
+    EXPECT_TRUE(servico.Executar());
+    EXPECT_EQ(servico.RespostaDados, QStringLiteral("<retConsStatServ>107</retConsStatServ>"));
+    bool avisado = false;
+    for (const QString &linha : std::as_const(m_log))
+        avisado = avisado || linha.startsWith(QStringLiteral("ERRO: Erro ao salvar.\r\n"));
+    EXPECT_TRUE(avisado) << m_log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(servico.encerramentos, 1);
+}
+
 TEST_F(WebService, ExpiredCertificateIsNotSent)
 {
     responderCom(QStringLiteral("<ret/>"));

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using namespace kv::test;
@@ -334,6 +337,47 @@ TEST_F(GravarTest, FailuresGoThroughTheLog)
     EXPECT_EQ(logs.last(), QStringLiteral("ERRO: ") + msg);
     absorver = true;
     EXPECT_FALSE(dfe.Gravar(QStringLiteral("ocupado.xml"), QStringLiteral("<a/>")));
+}
+
+// A disk that holds only the first bytes of a file (a full disk, a quota):
+// the file-size limit of the process stands for it while the object lives.
+class DiscoCheio
+{
+public:
+    explicit DiscoCheio(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_antes);
+        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = m_antes;
+        limite.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~DiscoCheio()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_antes);
+        std::signal(SIGXFSZ, m_sinal);
+    }
+
+private:
+    rlimit m_antes{};
+    void (*m_sinal)(int) = nullptr;
+};
+
+TEST_F(GravarTest, FileTheDiskCannotHoldFailsAndKeepsTheStoredOne)
+{
+    const QString nome = QStringLiteral("nota.xml");
+    ASSERT_TRUE(dfe.Gravar(nome, QStringLiteral("<antiga/>")));
+    const QByteArray guardado = lerArquivo(dir.filePath(QStringLiteral("salvos/")) + nome);
+    const QString grande = QStringLiteral("<nova>") + QString(4000, QLatin1Char('x')) + QStringLiteral("</nova>");
+    QString msg;
+    {
+        DiscoCheio disco(256);
+        msg = mensagemDe([&] { dfe.Gravar(nome, grande); });
+    }
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro ao salvar.\r\n"))) << msg.toStdString();
+    EXPECT_EQ(lerArquivo(dir.filePath(QStringLiteral("salvos/")) + nome), guardado);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("salvos"))).entryList(QDir::Files), QStringList{nome})
+        << "no piece of the failed file is left beside it";
 }
 
 TEST(TRURoDFe, ReportarErroJoinsTheExceptionsMessage)
