@@ -47,7 +47,7 @@ QString SqlContratoCobranca(const FiltroContratoCobranca &f, QVariantList &p)
         return QStringLiteral(":") + QString::number(p.size() - 1);
     };
     QString sql = QStringLiteral(
-        "select cast(' ' as char(1)) as check,nfempparcod,nfnum,nfserie,nfparcod,"
+        "select cast(' ' as char(1)) as check,nfcod,nfempparcod,nfnum,nfserie,nfparcod,"
         "(select pardes from par where parcod = nfparcod) as pardes,nfsta,nfdemi,nfdsai,nfdlan,nfhlan,nfopnfcod,"
         "nfvc,nfbcicms,nfvicms,nfbcicmssub,nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvisento,nfvoutros,"
         "nfvodesc,nfpesob,nfpesol,nfvol,opnftopnfcod,nfpvcarcod,nf_numcontrato "
@@ -99,9 +99,8 @@ void GravaContratoNotas(const QList<NotaContrato> &notas, const QString &contrat
     vuzov->StartTransaction();
     try {
         for (const NotaContrato &n : notas)
-            ExecutaSQL(QStringLiteral("update nf set nf_numcontrato = :0 where nfempparcod = :1 and nfnum = :2 "
-                                      "and nfserie = :3 and nfparcod = :4"),
-                       QVariantList{contrato, n.empresa, n.numero, n.serie, n.parceiro});
+            ExecutaSQL(QStringLiteral("update nf set nf_numcontrato = :0 where nfempparcod = :1 and nfcod = :2"),
+                       QVariantList{contrato, n.empresa, n.codigo});
         vuzov->Commit();
     } catch (...) {
         vuzov->Rollback();

@@ -34,11 +34,11 @@ struct FiltroContratoCobranca {
 // Raises with a clear message for a typed value that is not a number.
 QString SqlContratoCobranca(const FiltroContratoCobranca &filtro, QVariantList &parametros);
 
+// A marked invoice, by its key: an entry and an output invoice of one partner
+// may share company, number and series.
 struct NotaContrato {
     int empresa = 0;
-    int numero = 0;
-    QString serie;
-    int parceiro = 0;
+    int codigo = 0;  // nfcod
 };
 
 // Writes the contract code into every invoice, replacing any it had, in one

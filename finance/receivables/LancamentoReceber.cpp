@@ -189,14 +189,19 @@ bool TLancamentoReceber::GerarParcelas(int quantidade, const QDate &primeiro, in
         ApagaRegistros(&Titulo->DsCPRPg);
         return true;
     }
+    const auto plano = kv::PlanoParcelas(campo(&Titulo->QCPR, "cprvt")->AsDecimal(), quantidade, primeiro, intervalo,
+                                         mesmoDia);
+    // More instalments than cents: the later ones would be 0 and refused one
+    // by one, half the plan already in place of the instalments there were.
+    for (const kv::ParcelaPlano &p : plano)
+        if (p.Valor <= kv::Decimal(0))
+            throw Exception(QStringLiteral("O valor da parcela deve ser maior que zero."));
     if (ConfirmaPrazo) {
         const std::optional<int> prazo = kv::PrazoMaximoCliente(campo(&Titulo->QCPR, "cprparcod")->AsInteger());
         if (prazo && *prazo < quantidade * intervalo
             && !ConfirmaPrazo(kv::PerguntaPrazoPlano(intervalo, quantidade, *prazo)))
             return false;
     }
-    const auto plano = kv::PlanoParcelas(campo(&Titulo->QCPR, "cprvt")->AsDecimal(), quantidade, primeiro, intervalo,
-                                         mesmoDia);
     ApagaRegistros(&Titulo->DsCPRPg);
     const QVariant competencia = campo(&Titulo->QCPR, "cprdemi")->Value();
     for (const kv::ParcelaPlano &p : plano) {

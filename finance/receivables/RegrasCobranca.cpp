@@ -30,6 +30,10 @@ QList<QPair<QString, QString>> UsosTipoCobranca()
          QStringLiteral("Exclusão Rejeitada. Tipo de Cobrança está sendo utilizado em Bônus de Pedidos de Compra!")},
         {QStringLiteral("select cprpgtccod from cprpg where cprpgtccod = :0 limit 1"),
          QStringLiteral("Exclusão Rejeitada. Tipo de Cobrança está sendo utilizado em Parcelas da Nota Fiscal!")},
+        // A document keeps its type too (a split's, a voucher's): without it
+        // the document would drop out of every list that joins its type.
+        {QStringLiteral("select doctccod from doc where doctccod = :0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Tipo de Cobrança está sendo utilizado em Documentos Financeiros!")},
     };
 }
 

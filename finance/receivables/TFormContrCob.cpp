@@ -265,9 +265,7 @@ void TFormContrCob::tbGravarClick(TObject *)
         for (QueryNF.First(); !QueryNF.Eof(); QueryNF.Next())
             if (QueryNF.FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X"))
                 notas << kv::NotaContrato{QueryNF.FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
-                                          QueryNF.FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                                          QueryNF.FieldByName(QStringLiteral("nfserie"))->AsString(),
-                                          QueryNF.FieldByName(QStringLiteral("nfparcod"))->AsInteger()};
+                                          QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger()};
     if (notas.isEmpty()) {
         Mensagem(QStringLiteral("Selecione ao menos uma Nota Fiscal."), 8);
         return;

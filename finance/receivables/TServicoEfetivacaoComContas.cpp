@@ -599,7 +599,9 @@ void TServicoEfetivacaoComContas::LancarMovimentosDocumentos(TDataSet *parcelas,
             LancarMovimentoEfetivacao(empresa, documento, contaTroco, centroCusto, numero, QStringLiteral("D"), troco,
                                       m_momento);
         const Cobranca &c = cobranca(inteiroEf(documentos, "doctccod"));
-        if (c.baixa && c.lancaCaixa)
+        // A document its type cancels at once took no money: nothing would
+        // ever give back a movement of a cancelled document.
+        if (!c.cancela && c.baixa && c.lancaCaixa)
             LancarMovimentoEfetivacao(empresa, documento, conta, centroCusto, numero, QStringLiteral("C"),
                                       valorEf(documentos, "docv"), m_momento);
         const QString status = textoEf(documentos, "docsta");

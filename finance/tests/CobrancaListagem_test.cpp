@@ -128,6 +128,27 @@ TEST_F(ContratoNotas, TheCodeGoesIntoEveryMarkedInvoiceInOneTransaction)
     EXPECT_EQ(form.QueryNF.RecordCount(), 3) << "the query runs again after a save (species 'NF')";
 }
 
+TEST_F(ContratoNotas, OnlyTheMarkedInvoiceTakesTheCodeWhenAnEntryInvoiceSharesItsNumber)
+{
+    // Partner 50 also supplies: its own invoice 1-1, entered here, carries
+    // the same company, number, series and partner as output invoice 1-1.
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc, nfdlan, "
+             "nftipoemissao) values (8, 10, 50, 1, '1', 'FT', 8, 70, '2026-03-11', 'T')");
+    TFormContrCob form;
+    form.Show();
+    form.RGNatureza->SetItemIndex(1);
+    form.CheckQualquerData->SetChecked(true);
+    form.EditNumero->SetText(QStringLiteral("1"));
+    form.tbSelecionarClick(nullptr);
+    ASSERT_EQ(form.QueryNF.RecordCount(), 1);
+    form.DBGrid1DblClick(nullptr);
+    form.EditContrato->SetText(QStringLiteral("CT-1"));
+    respondendo({"&Sim"}, [&] { form.tbGravarClick(nullptr); });
+    EXPECT_EQ(noBanco("select string_agg(nfcod || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfcod) from nf "
+                      "where nfnum = 1"),
+              "1=CT-1,8=-");
+}
+
 // Company 10's 'LA' boleto documents 11 (not printed, invoice 11 of loading
 // 700) and 12 (not printed), 13 already printed, 14 settled and 15 of cash.
 struct ListagemBoletos : ::testing::Test, kv::test::BancoReceber {

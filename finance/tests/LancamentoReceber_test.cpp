@@ -160,6 +160,20 @@ TEST_F(LancamentoTitulo, APlanReplacesTheInstalmentsAndAsksWhenItGoesBeyondACust
     }
 }
 
+TEST_F(LancamentoTitulo, APlanOfMoreInstalmentsThanCentsIsRefusedAndKeepsTheInstalmentsThereWere)
+{
+    Novo("0.05");
+    ASSERT_TRUE(l->GerarParcelas(1, QDate(2026, 3, 10), 30, false, 1));
+    EXPECT_EQ(Falha([&] { l->GerarParcelas(6, QDate(2026, 3, 10), 30, false, 1); }),
+              "O valor da parcela deve ser maior que zero.");
+    EXPECT_EQ(P()->State(), dsBrowse);
+    EXPECT_EQ(Parcelas(), "1 0.05 10/03/2026");
+    EXPECT_TRUE(perguntas.isEmpty());
+    // Five instalments of one cent each are still a plan.
+    ASSERT_TRUE(l->GerarParcelas(5, QDate(2026, 3, 10), 1, false, 1));
+    EXPECT_EQ(l->QuantidadeParcelas(), 5);
+}
+
 TEST_F(LancamentoTitulo, LaunchedInstalmentsAreRenumberedByDueDateOnANewTitleAndAskPastTheTerm)
 {
     Novo("60");

@@ -101,6 +101,8 @@ TEST_F(TelaTipoCobranca, ATypeInUseStays)
          "Exclusão Rejeitada. Tipo de Cobrança está sendo utilizado em Bônus de Pedidos de Compra!"},
         {"insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgtccod) values (10, 1, 1, 3)",
          "Exclusão Rejeitada. Tipo de Cobrança está sendo utilizado em Parcelas da Nota Fiscal!"},
+        {"insert into doc (docempparcod, doccod, doctipo, docsta, docv, doctccod) values (10, 900, 'CRO', 'LA', 10, 3)",
+         "Exclusão Rejeitada. Tipo de Cobrança está sendo utilizado em Documentos Financeiros!"},
     };
     abre(3);
     for (const auto &c : casos) {
@@ -113,7 +115,7 @@ TEST_F(TelaTipoCobranca, ATypeInUseStays)
         EXPECT_EQ(script.shown()[0].flags, 8);
         EXPECT_EQ(corpo(script.shown()[0]), QString::fromUtf8(c.recusa));
         EXPECT_EQ(noBanco("select count(*) from tc where tccod = 3"), "1");
-        tdb.exec("delete from pcib; delete from pctbon; delete from cprpg");
+        tdb.exec("delete from pcib; delete from pctbon; delete from cprpg; delete from doc");
     }
     // Unused, it goes after the confirmation.
     kv::ModalScript script;

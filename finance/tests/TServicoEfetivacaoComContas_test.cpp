@@ -405,6 +405,25 @@ TEST_F(Renegociacao, EveryInstalmentIsLinkedToEveryDocumentWithTheirMovementsAnd
     EXPECT_FALSE(parcelas.q.Filtered());
 }
 
+TEST_F(Renegociacao, ADocumentItsTypeCancelsPostsNoMoneyWhateverItsOtherFlags)
+{
+    // A type that cancels its documents and also says "write off and post".
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tcpublica) values "
+             "(17, 'TROCA', 'TR', 'S', 'S', 'S', 'S')");
+    parcelas.Marca({{1, 1}, {1, 2}});
+    documentos.Documento(17, "100");
+    documentos.Documento(12, "100");
+    efetiva();
+
+    EXPECT_EQ(noBanco("select string_agg(doccod || ' ' || docsta || ' ' || coalesce(doccxmvcod::text, '-'), ' | ' "
+                      "order by doccod) from doc"),
+              "1001 EX - | 1002 BA 501");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', cxmvdoccod, cxmvtipo, cxmvv), ' | ' order by cxmvcod) from cxmv"),
+              "1002 C 100");
+    EXPECT_EQ(noBanco("select string_agg(docsdoccod || docsdocsta, ' ' order by docsdoccod, ctid) from docs"),
+              "1001LA 1001EX 1002LA 1002BA");
+}
+
 TEST_F(Renegociacao, ConsumedCreditLowersTheBalanceOnceAndOnlyWhileItCoversIt)
 {
     tdb.exec("insert into clicred values (1, 50, 80, '2026-03-01', 101, 'C', 'CREDITO ANTIGO', null);"
