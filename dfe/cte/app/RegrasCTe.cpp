@@ -211,8 +211,9 @@ void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
         c.ApplyUpdates();
 
         // Each listed invoice is decided on its locked row (lower codes
-        // first): one being linked to another CT-e on another workstation is
-        // waited for and then refused.
+        // first): one being linked to another CT-e, cancelled or deleted on
+        // another workstation since it was picked is waited for and then
+        // refused.
         if (!notas.isEmpty()) {
             QStringList marcas;
             QVariantList valores;
@@ -220,18 +221,25 @@ void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
                 marcas << QStringLiteral(":%1").arg(valores.size());
                 valores << nf;
             }
-            const auto linhas = AbreConsulta(QStringLiteral("select nfcod, nfnum, coalesce(nfctecod, 0) as nfctecod "
-                                                            "from nf where nfcod in (")
+            const auto linhas = AbreConsulta(QStringLiteral("select nfcod, nfnum, coalesce(nfctecod, 0) as nfctecod, "
+                                                            "coalesce(nfsta, '') as nfsta from nf where nfcod in (")
                                                  + marcas.join(u',')
                                                  + QStringLiteral(") order by nfcod for update"),
                                              valores);
+            QList<int> encontradas;
             for (; !linhas->Eof(); linhas->Next()) {
+                const int numero = coluna(*linhas, "nfnum")->AsInteger();
+                if (coluna(*linhas, "nfsta")->AsString().trimmed() == QLatin1String("EX"))
+                    throw Exception(QStringLiteral("A nota %1 foi cancelada e não pode ser relacionada ao CT-e")
+                                        .arg(numero));
                 const int outro = coluna(*linhas, "nfctecod")->AsInteger();
                 if (outro > 0 && outro != codigo)
-                    throw Exception(QStringLiteral("A nota %1 já está relacionada ao CT-e %2")
-                                        .arg(coluna(*linhas, "nfnum")->AsInteger())
-                                        .arg(outro));
+                    throw Exception(QStringLiteral("A nota %1 já está relacionada ao CT-e %2").arg(numero).arg(outro));
+                encontradas << coluna(*linhas, "nfcod")->AsInteger();
             }
+            for (const int nf : notas)
+                if (!encontradas.contains(nf))
+                    throw Exception(QStringLiteral("A nota de código %1 não foi encontrada").arg(nf));
         }
 
         if (geraReceber) {

@@ -91,7 +91,7 @@ bool TravarParaAcao(int codigo, AcaoCTe acao);
 // Posts the CT-e being edited and writes it in one transaction: the CT-e,
 // its instalments when the operation creates receivables (otherwise the
 // pending ones are dropped), its single key row and the links of the listed
-// invoices. An invoice linked to another CT-e meanwhile is refused on its
+// invoices. An invoice linked to another CT-e, cancelled or deleted meanwhile is refused on its
 // locked row. An existing CT-e is saved only while its locked row is still
 // entered and unnumbered (another workstation may have numbered or
 // cancelled it since the screen read it); its number, status, key and
