@@ -139,13 +139,16 @@ kv::Decimal ValorMercadorias(const std::vector<NotaCTe> &notas)
 
 std::optional<EstadoCTe> TravarCTe(int codigo)
 {
-    const auto linha =
-        AbreConsulta(QStringLiteral("select ctesta, ctenum from cte where ctecod = :0 for update"), codigo);
+    const auto linha = AbreConsulta(QStringLiteral("select ctesta, ctenum, coalesce(trim(ctexml_infprot_nprot), '') "
+                                                   "as protocolo from cte left join ctexml on ctexmlctecod = ctecod "
+                                                   "where ctecod = :0 for update of cte"),
+                                    codigo);
     if (linha->IsEmpty())
         return std::nullopt;
     EstadoCTe e;
     e.status = coluna(*linha, "ctesta")->AsString().trimmed();
     e.numero = coluna(*linha, "ctenum")->AsInteger();
+    e.protocolo = coluna(*linha, "protocolo")->AsString();
     return e;
 }
 
@@ -167,6 +170,13 @@ bool ConferirTransicao(AcaoCTe acao, const EstadoCTe &estado)
                                 .arg(estado.numero));
         return true;
     case AcaoCTe::Numerar:
+        // An authorised CT-e is not generated nor sent again: signing it anew
+        // would write the bare document over its processed file.
+        if (numerado && !estado.protocolo.isEmpty())
+            throw Exception(QStringLiteral("O CT-e número %1 já foi autorizado (protocolo %2): não é gerado nem "
+                                           "enviado de novo")
+                                .arg(estado.numero)
+                                .arg(estado.protocolo));
         return digitado;
     case AcaoCTe::Cancelar:
         return true;

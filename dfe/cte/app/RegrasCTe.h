@@ -71,12 +71,13 @@ inline ConsultaNotasCTe SQLNotasIncluir(const FiltroNotasCTe &f)
 // this one rule on the CT-e's locked row.
 enum class AcaoCTe {
     Gravar,   // the screen's save: only an entered, unnumbered CT-e
-    Numerar,  // drawing the number (generation and sending)
+    Numerar,  // drawing the number (generation and sending; refused once authorised)
     Cancelar, // cancelling an entered or numbered CT-e
 };
 struct EstadoCTe {
     QString status;
     int numero = 0;
+    QString protocolo; // the authorisation stored, empty when none
 };
 // Locks the CT-e's row in the open transaction and returns its state;
 // nothing when there is no such CT-e.

@@ -378,8 +378,15 @@ TEST_F(RegrasCTe, AScreenOpenedBeforeAnotherWorkstationNumberedTheCTeCannotSaveO
     EXPECT_EQ(deA.QCTe.FieldByName("cteobs")->AsString(), "entregar pela manhã");
     EXPECT_FALSE(database.InTransaction());
 
-    // A numbering run afterwards finds it numbered: no second number.
-    TServicoCTeFaturar(1).Faturar();
+    // A numbering run afterwards finds it numbered and authorised: it is
+    // refused and draws no second number.
+    try {
+        TServicoCTeFaturar(1).Faturar();
+        ADD_FAILURE() << "an authorised CT-e generated again";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "O CT-e número 101 já foi autorizado (protocolo 135260000000001): não é gerado nem "
+                               "enviado de novo");
+    }
     EXPECT_EQ(numeracao(), "101|1|FT");
     EXPECT_EQ(proximoNumero(), "101");
     EXPECT_EQ(contagem("cpr"), "1");
