@@ -92,6 +92,17 @@ TEST_F(FaturarCTe, ACTeWithoutInstalmentsIsNumberedWithoutTitle)
     EXPECT_EQ(contagem("cpr"), "0");
 }
 
+// Instalments stored while the CT-e had an operation with receivables stay
+// in its rows when it is saved with one without; numbering bills nothing.
+TEST_F(FaturarCTe, AnOperationWithoutReceivablesIsNumberedWithoutTitleWhateverInstalmentsAreStored)
+{
+    tdb.exec("update opnf set opnfcpr = 'N' where opnfcod = 5");
+    faturar();
+    EXPECT_EQ(numeracao(), "101|1|FT");
+    EXPECT_TRUE(titulos.empty());
+    EXPECT_EQ(contagem("cpr"), "0");
+}
+
 // Each failure leaves number, status, title and the invoice sequence as they
 // were; once mended the CT-e is numbered normally.
 TEST_F(FaturarCTe, AFailureLeavesNothingAndTheCTeCanBeNumberedAfterwards)
