@@ -7,6 +7,7 @@
 #include "dfe/cte/app/tests/ApoioCTeApp.h"
 
 #include "core/tests/ApoioBusca.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 #include "dfe/cte/app/TDMCTe.h"
 #include "dfe/cte/app/TFormCTe.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -547,6 +549,45 @@ TEST_F(TelaCTe, AnInstalmentTypedIntoThePanelCountsInTheSave)
     EXPECT_TRUE(script.shown()[1].text.endsWith("Valor das Parcelas: 160,00")) << script.shown()[1].text.toStdString();
     EXPECT_EQ(cte().State(), dsEdit);
     EXPECT_EQ(tdb.scalar("select count(*) from cteplpg where cteplpgctecod = 1"), "2");
+}
+
+// The value of the service typed as a clerk does, with the keypad's point
+// or the comma, on a workstation whose system language is not Brazilian:
+// what the edit shows reaches the CT-e with its decimals (it was dropped,
+// the CT-e keeping its earlier value).
+TEST_F(TelaCTe, TheValueTypedWithThePointOrTheCommaKeepsItsDecimals)
+{
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TFormCTe outra;
+    QLocale::setDefault(antes);
+    outra.Show();
+    outra.DM()->Abrir(1);
+    kv::test::showActive(&outra);
+    outra.tbAlterar->Click();
+    ASSERT_EQ(outra.DM()->QCTe.State(), dsEdit);
+    const struct {
+        const char *caso;
+        int tecla;
+        Qt::KeyboardModifiers modificador;
+        const char *texto;
+    } separadores[] = {
+        {"keypad point", Qt::Key_Period, Qt::KeypadModifier, "."},
+        {"comma", Qt::Key_Comma, Qt::NoModifier, ","},
+    };
+    for (const auto &s : separadores) {
+        SCOPED_TRACE(s.caso);
+        outra.DBEdit5->setFocus();
+        QCoreApplication::processEvents();
+        outra.DBEdit5->selectAll();
+        kv::test::type(QStringLiteral("17"));
+        kv::test::key(s.tecla, s.modificador, QString::fromLatin1(s.texto));
+        kv::test::type(QStringLiteral("5"));
+        EXPECT_EQ(outra.DBEdit5->Text(), "17,5");
+        outra.DBEditOpNF->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(outra.DM()->QCTe.FieldByName("ctevl")->AsDecimal().toString(), "17.5");
+    }
 }
 
 } // namespace

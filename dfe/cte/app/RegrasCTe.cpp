@@ -139,13 +139,16 @@ kv::Decimal ValorMercadorias(const std::vector<NotaCTe> &notas)
 
 std::optional<EstadoCTe> TravarCTe(int codigo)
 {
-    const auto linha =
-        AbreConsulta(QStringLiteral("select ctesta, ctenum from cte where ctecod = :0 for update"), codigo);
+    const auto linha = AbreConsulta(QStringLiteral("select ctesta, ctenum, coalesce(trim(ctexml_infprot_nprot), '') "
+                                                   "as protocolo from cte left join ctexml on ctexmlctecod = ctecod "
+                                                   "where ctecod = :0 for update of cte"),
+                                    codigo);
     if (linha->IsEmpty())
         return std::nullopt;
     EstadoCTe e;
     e.status = coluna(*linha, "ctesta")->AsString().trimmed();
     e.numero = coluna(*linha, "ctenum")->AsInteger();
+    e.protocolo = coluna(*linha, "protocolo")->AsString();
     return e;
 }
 
@@ -167,6 +170,13 @@ bool ConferirTransicao(AcaoCTe acao, const EstadoCTe &estado)
                                 .arg(estado.numero));
         return true;
     case AcaoCTe::Numerar:
+        // An authorised CT-e is not generated nor sent again: signing it anew
+        // would write the bare document over its processed file.
+        if (numerado && !estado.protocolo.isEmpty())
+            throw Exception(QStringLiteral("O CT-e número %1 já foi autorizado (protocolo %2): não é gerado nem "
+                                           "enviado de novo")
+                                .arg(estado.numero)
+                                .arg(estado.protocolo));
         return digitado;
     case AcaoCTe::Cancelar:
         return true;
@@ -211,8 +221,9 @@ void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
         c.ApplyUpdates();
 
         // Each listed invoice is decided on its locked row (lower codes
-        // first): one being linked to another CT-e on another workstation is
-        // waited for and then refused.
+        // first): one being linked to another CT-e, cancelled or deleted on
+        // another workstation since it was picked is waited for and then
+        // refused.
         if (!notas.isEmpty()) {
             QStringList marcas;
             QVariantList valores;
@@ -220,18 +231,25 @@ void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
                 marcas << QStringLiteral(":%1").arg(valores.size());
                 valores << nf;
             }
-            const auto linhas = AbreConsulta(QStringLiteral("select nfcod, nfnum, coalesce(nfctecod, 0) as nfctecod "
-                                                            "from nf where nfcod in (")
+            const auto linhas = AbreConsulta(QStringLiteral("select nfcod, nfnum, coalesce(nfctecod, 0) as nfctecod, "
+                                                            "coalesce(nfsta, '') as nfsta from nf where nfcod in (")
                                                  + marcas.join(u',')
                                                  + QStringLiteral(") order by nfcod for update"),
                                              valores);
+            QList<int> encontradas;
             for (; !linhas->Eof(); linhas->Next()) {
+                const int numero = coluna(*linhas, "nfnum")->AsInteger();
+                if (coluna(*linhas, "nfsta")->AsString().trimmed() == QLatin1String("EX"))
+                    throw Exception(QStringLiteral("A nota %1 foi cancelada e não pode ser relacionada ao CT-e")
+                                        .arg(numero));
                 const int outro = coluna(*linhas, "nfctecod")->AsInteger();
                 if (outro > 0 && outro != codigo)
-                    throw Exception(QStringLiteral("A nota %1 já está relacionada ao CT-e %2")
-                                        .arg(coluna(*linhas, "nfnum")->AsInteger())
-                                        .arg(outro));
+                    throw Exception(QStringLiteral("A nota %1 já está relacionada ao CT-e %2").arg(numero).arg(outro));
+                encontradas << coluna(*linhas, "nfcod")->AsInteger();
             }
+            for (const int nf : notas)
+                if (!encontradas.contains(nf))
+                    throw Exception(QStringLiteral("A nota de código %1 não foi encontrada").arg(nf));
         }
 
         if (geraReceber) {

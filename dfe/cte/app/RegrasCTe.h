@@ -71,12 +71,13 @@ inline ConsultaNotasCTe SQLNotasIncluir(const FiltroNotasCTe &f)
 // this one rule on the CT-e's locked row.
 enum class AcaoCTe {
     Gravar,   // the screen's save: only an entered, unnumbered CT-e
-    Numerar,  // drawing the number (generation and sending)
+    Numerar,  // drawing the number (generation and sending; refused once authorised)
     Cancelar, // cancelling an entered or numbered CT-e
 };
 struct EstadoCTe {
     QString status;
     int numero = 0;
+    QString protocolo; // the authorisation stored, empty when none
 };
 // Locks the CT-e's row in the open transaction and returns its state;
 // nothing when there is no such CT-e.
@@ -91,7 +92,7 @@ bool TravarParaAcao(int codigo, AcaoCTe acao);
 // Posts the CT-e being edited and writes it in one transaction: the CT-e,
 // its instalments when the operation creates receivables (otherwise the
 // pending ones are dropped), its single key row and the links of the listed
-// invoices. An invoice linked to another CT-e meanwhile is refused on its
+// invoices. An invoice linked to another CT-e, cancelled or deleted meanwhile is refused on its
 // locked row. An existing CT-e is saved only while its locked row is still
 // entered and unnumbered (another workstation may have numbered or
 // cancelled it since the screen read it); its number, status, key and

@@ -28,7 +28,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <QDoubleValidator>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -161,7 +161,11 @@ TFormCTe::TFormCTe(QWidget *parent)
         DBGridNotas->AddColumn(QString::fromLatin1(c.campo))->Title()->SetCaption(QString::fromUtf8(c.titulo));
 
     DBEdit5 = dbedit(cad, fonte, "DBEdit5", "ctevl", "Valor do Serviço", 8, 430, 100, false);
-    DBEdit5->setValidator(new QDoubleValidator(0, 1e12, 2, DBEdit5));
+    // Numbers only, whatever the workstation's language: the keypad's point
+    // arrives as the decimal comma, which a validator of the system's number
+    // format held for unfinished, so the value typed never reached the CT-e.
+    DBEdit5->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,12}([,.][0-9]{0,2})?")), DBEdit5));
     dbedit(cad, fonte, "DBEditVlMerc", "ctevlmerc", "Valor Mercadorias", 114, 430, 100, true);
     dbedit(cad, fonte, "DBEditBC", "ctebcicms", "Base ICMS", 220, 430, 90, true);
     dbedit(cad, fonte, "DBEditRed", "ctepercredbcicms", "% Base", 316, 430, 60, true);

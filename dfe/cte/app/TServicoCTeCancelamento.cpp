@@ -48,6 +48,14 @@ void TServicoCTeCancelamento::ValidarNoSistema(int Codigo, int &Titulo, int &Emp
         RetornaValor(QStringLiteral("select cprcod,cprempparcod from cpr where cprctecod = :0"), Codigo).toList();
     Titulo = titulo.value(0).toInt();
     Empresa = titulo.value(1).toInt();
+    // The title's documents are read under their row locks, lower codes
+    // first as the write-offs and the title's cancellation lock them: a
+    // write-off on another workstation is waited for and then seen.
+    if (Titulo > 0)
+        AbreConsulta(QStringLiteral("select doccod from doc where docempparcod = :0 and doccod in (select distinct "
+                                    "cdedoccod from cde where cdecprpgcprcod = :1 and cdecprpgcprempparcod = :2) "
+                                    "order by doccod for update"),
+                     QVariantList{Empresa, Titulo, Empresa});
     if (Titulo > 0
         && ExisteRegistro(QStringLiteral("select doccod                        from doc                             "
                                          "where doccod in (                      select distinct cdedoccod            "

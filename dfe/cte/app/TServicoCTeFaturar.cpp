@@ -20,11 +20,9 @@ TField *coluna(const TDataSet &ds, const char *nome)
 }
 
 // The title and its instalments as the CT-e gives them.
-kv::TituloReceber tituloDoCTe(const TDMCTe &dm, const QDateTime &momento)
+kv::TituloReceber tituloDoCTe(const TDMCTe &dm, const DadosOperacao &operacao, const QDateTime &momento)
 {
     const TQuery &c = dm.QCTe;
-    DadosOperacao operacao;
-    CarregaOperacao(coluna(c, "cteopnfcod")->AsInteger(), operacao);
 
     kv::TituloReceber t;
     t.empresa = coluna(c, "cteempparcod")->AsInteger();
@@ -103,8 +101,13 @@ void TServicoCTeFaturar::Faturar()
                                 m_codigo});
         m_dmCTe.Abrir(m_codigo);
 
-        if (!m_dmCTe.QCTePlpg.IsEmpty())
-            kv::GravaTituloReceber(tituloDoCTe(m_dmCTe, momento));
+        // Only an operation that creates receivables gets a title: instalments
+        // stored while the CT-e had another operation stay in its rows but
+        // are not billed.
+        DadosOperacao operacao;
+        CarregaOperacao(coluna(c, "cteopnfcod")->AsInteger(), operacao);
+        if (operacao.geraCPR && !m_dmCTe.QCTePlpg.IsEmpty())
+            kv::GravaTituloReceber(tituloDoCTe(m_dmCTe, operacao, momento));
 
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {

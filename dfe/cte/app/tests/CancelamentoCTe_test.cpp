@@ -234,6 +234,25 @@ TEST_F(CancelamentoCTe, AFailureInTheTitlesCancellationLeavesTheCTeAsItWas)
 
 // Workstation B cancels the CT-e and has not committed yet; A, cancelling
 // the same CT-e, waits on its row and then finds it cancelled.
+// A write-off of the title's document on another workstation, not yet
+// committed when the cancellation checks the documents, is waited for and
+// then refuses the cancellation: the settled document is not cancelled.
+TEST_F(CancelamentoCTe, AWriteOffOnAnotherWorkstationMeanwhileIsWaitedForAndRefuses)
+{
+    TDatabase estacaoB;
+    comoOutraEstacao(estacaoB, [&] { ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = 300")); });
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    servico.Cancelar(1, justificativaCancelamento);
+    terminaB.join();
+
+    EXPECT_EQ(linhas.last(), "1:Essa nota possui títulos que já foram baixados e/ou antecipados.");
+    EXPECT_EQ(situacao(), "AA|E,A|BA");
+    EXPECT_TRUE(cancelados.empty());
+}
+
 TEST_F(CancelamentoCTe, TwoWorkstationsCancellingOneCTeEndWithOneCancellation)
 {
     TDatabase estacaoB;

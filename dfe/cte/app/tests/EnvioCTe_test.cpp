@@ -158,6 +158,34 @@ TEST_F(EnvioCTe, GeneratingNumbersFillsSignsAndStoresTheKeyOnce)
     EXPECT_EQ(contagem("cpr"), "1");
 }
 
+// Once authorised, a CT-e is neither generated nor sent again: its processed
+// file stays as the authorisation left it and nothing goes to the authority.
+TEST_F(EnvioCTe, AnAuthorisedCTeIsNotGeneratedOrSentAgain)
+{
+    ASSERT_TRUE(servico.GerarXML()) << linhas.join(u'\n').toStdString();
+    const QString arquivo = arquivoCTe();
+    ASSERT_FALSE(arquivo.isEmpty());
+    ctecomponente::gravarTexto(arquivo, QStringLiteral("<cteProc>autorizado</cteProc>"));
+    tdb.exec("update ctexml set ctexml_infprot_nprot = '135240000000001', ctexml_infprot_cstat = '100' "
+             "where ctexmlctecod = 1");
+    const QString recusa =
+        QStringLiteral("1:O CT-e número 101 já foi autorizado (protocolo 135240000000001): não é gerado nem enviado "
+                       "de novo");
+
+    linhas.clear();
+    EXPECT_FALSE(servico.GerarXML());
+    EXPECT_EQ(linhas, QStringList{recusa});
+
+    const qsizetype antes = servidor->pedidos().size();
+    linhas.clear();
+    servico.Enviar();
+    EXPECT_EQ(linhas, QStringList{recusa});
+    EXPECT_EQ(servidor->pedidos().size(), antes);
+    EXPECT_EQ(servteste::lerArquivo(arquivo), "<cteProc>autorizado</cteProc>");
+    EXPECT_EQ(numeracao(), "101|1|FT");
+    EXPECT_EQ(contagem("cpr"), "1");
+}
+
 TEST_F(EnvioCTe, TransmissionSendsTheSignedCTeAndTheQueryStoresOnlyAnAuthorisation)
 {
     ASSERT_TRUE(servico.GerarXML()) << linhas.join(u'\n').toStdString();

@@ -83,13 +83,34 @@ TEST_F(FaturarCTe, TheFirstRunNumbersOnceAndHandsTheTitleWithItsInstalments)
     EXPECT_EQ(contagem("cpr"), "1");
 }
 
-TEST_F(FaturarCTe, ACTeWithoutInstalmentsIsNumberedWithoutTitle)
+// A CT-e without instalments, and one whose operation creates no
+// receivables although instalments stored under an earlier operation stay
+// in its rows, are numbered without a title. Each case runs on CT-e 1 as
+// the fixture leaves it, rolled back to unnumbered in between.
+TEST_F(FaturarCTe, ACTeWithoutInstalmentsOrReceivablesIsNumberedWithoutTitle)
 {
-    tdb.exec("delete from cteplpg");
-    faturar();
-    EXPECT_EQ(numeracao(), "101|1|FT");
-    EXPECT_TRUE(titulos.empty());
-    EXPECT_EQ(contagem("cpr"), "0");
+    const struct {
+        const char *caso;
+        const char *prepara;
+        const char *desfaz;
+    } casos[] = {
+        {"no instalments", "delete from cteplpg",
+         "insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, cteplpgv, cteplpgdtvenc) values "
+         "(1, 1, 1, 75.00, '2026-04-05'), (1, 2, 1, 75.00, '2026-05-05')"},
+        {"operation without receivables", "update opnf set opnfcpr = 'N' where opnfcod = 5",
+         "update opnf set opnfcpr = 'S' where opnfcod = 5"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(c.prepara);
+        faturar();
+        EXPECT_EQ(numeracao(), "101|1|FT");
+        EXPECT_TRUE(titulos.empty());
+        EXPECT_EQ(contagem("cpr"), "0");
+        tdb.exec(QStringLiteral("%1; update cte set ctenum = 0, cteserie = '0', ctesta = 'AA' where ctecod = 1; "
+                                "update el set elseq = 100 where elempparcod = 10")
+                     .arg(QString::fromLatin1(c.desfaz)));
+    }
 }
 
 // Each failure leaves number, status, title and the invoice sequence as they

@@ -296,6 +296,47 @@ TEST_F(RegrasCTe, TwoWorkstationsCannotLinkOneInvoiceToTwoCTe)
     EXPECT_EQ(contagem("cte"), "1");
 }
 
+// An invoice picked for a CT-e and then cancelled or deleted elsewhere is
+// refused on its locked row, naming it: nothing of the save is written. In
+// the first case workstation B cancels the invoice and A waits for it.
+TEST_F(RegrasCTe, AnInvoiceCancelledOrDeletedSinceItWasPickedIsRefused)
+{
+    struct Caso {
+        const char *nome;
+        const char *outraEstacao;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"cancelled", "update nf set nfsta = 'EX' where nfcod = 903",
+         "A nota 903 foi cancelada e não pode ser relacionada ao CT-e"},
+        {"deleted", "delete from nf where nfcod = 903", "A nota de código 903 não foi encontrada"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TDatabase estacaoB;
+        comoOutraEstacao(estacaoB, [&] { ExecutaSQL(QString::fromLatin1(caso.outraEstacao)); });
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        TDMCTe dm;
+        novoCTe(dm);
+        try {
+            regrascte::GravarCTe(dm, {902, 903}, false);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(caso.mensagem));
+        }
+        terminaB.join();
+        EXPECT_EQ(contagem("cte"), "1");
+        EXPECT_EQ(contagem("ctexml"), "1");
+        EXPECT_EQ(tdb.scalar("select count(*) from nf where nfctecod > 1"), "0");
+        EXPECT_TRUE(dm.QCTe.UpdatesPending()) << "the typed CT-e is kept";
+        tdb.exec("delete from nf where nfcod = 903; insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                 "nfvl) values (903, 10, 20, 903, '1', 250)");
+    }
+}
+
 // Workstation A opened CT-e 1 before B numbered it. B numbers it, stores
 // its key and protocol and has not committed; A's save of an observation
 // waits on the CT-e's row and is then refused: number, status, key and
@@ -337,8 +378,15 @@ TEST_F(RegrasCTe, AScreenOpenedBeforeAnotherWorkstationNumberedTheCTeCannotSaveO
     EXPECT_EQ(deA.QCTe.FieldByName("cteobs")->AsString(), "entregar pela manhã");
     EXPECT_FALSE(database.InTransaction());
 
-    // A numbering run afterwards finds it numbered: no second number.
-    TServicoCTeFaturar(1).Faturar();
+    // A numbering run afterwards finds it numbered and authorised: it is
+    // refused and draws no second number.
+    try {
+        TServicoCTeFaturar(1).Faturar();
+        ADD_FAILURE() << "an authorised CT-e generated again";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "O CT-e número 101 já foi autorizado (protocolo 135260000000001): não é gerado nem "
+                               "enviado de novo");
+    }
     EXPECT_EQ(numeracao(), "101|1|FT");
     EXPECT_EQ(proximoNumero(), "101");
     EXPECT_EQ(contagem("cpr"), "1");
