@@ -51,8 +51,11 @@ QList<int> RenegociaVales(const RenegociacaoVales &r, const std::function<bool(c
     Decimal marcado, parcelas;
     for (const ValeRenegociado &v : r.Vales)
         marcado += ValorRenegociado(v.Valor, v.Desconto, v.Juros);
-    for (const ParcelaVale &p : r.Parcelas)
+    for (const ParcelaVale &p : r.Parcelas) {
+        RecusaNegativoRenegociacao(p.Desconto, "Desc");
+        RecusaNegativoRenegociacao(p.Juros, "Juros");
         parcelas += ValorRenegociado(p.Valor, p.Desconto, p.Juros);
+    }
     if (marcado.isZero())
         throw Exception(QStringLiteral("Selecione ao menos um documento."));
     if (r.Parcelas.empty())

@@ -109,6 +109,9 @@ TEST_F(RenegociacaoVale, TotalsReadAlikeWithTwoDecimalsOrTheSaveIsRefused)
               "Data de Lançamento não permitida. Caixa fechado.");
     EXPECT_EQ(Renegocia({{}, {Parcela(2, "100")}, 1}, true), "Selecione ao menos um documento.");
     EXPECT_EQ(Renegocia({{Vale(801, "100")}, {}, 1}, true), "Informe ao menos um documento.");
+    // 90.00 "with interest" of -10.00 counts 100.00: a discount nobody sees.
+    EXPECT_EQ(Renegocia({{Vale(801, "100")}, {Parcela(2, "90", "-10")}, 1}, true),
+              "O valor de \"Juros\" não pode ser negativo.");
     EXPECT_EQ(Tudo(), antes);
 }
 
