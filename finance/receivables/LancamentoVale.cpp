@@ -109,18 +109,16 @@ bool temDocumento(int titulo, int empresa, const QString &status)
                           QVariantList{titulo, empresa, empresa, status});
 }
 
-// A renegotiated voucher lives on in the documents that replaced it (linked
-// to its title): retiring its document would take back the money handed out
-// and cancel those documents with it.
-const QString Renegociado = QStringLiteral("RN");
-
 } // namespace
 
 QString RecusaAlteracaoVale(int titulo, int empresa)
 {
     if (temDocumento(titulo, empresa, QStringLiteral("AN,BA,CS")))
         return QStringLiteral("Esse Vale possui títulos que já foram baixados.\n Não é possível fazer a alteração");
-    if (temDocumento(titulo, empresa, Renegociado))
+    // A renegotiated voucher lives on in the documents that replaced it
+    // (linked to its title): retiring its document would take back the money
+    // handed out and cancel those documents with it.
+    if (temDocumento(titulo, empresa, StatusDoc::Renegociado))
         return QStringLiteral("Esse Vale foi renegociado.\n Não é possível fazer a alteração");
     return QString();
 }
@@ -201,7 +199,7 @@ void ExcluiVale(const void *dono, int titulo, int empresa, int usuario)
                            chave))
             throw Exception(QStringLiteral("Exclusão cancelada!\nEsta conta possui parcelas que já foram baixadas; "
                                            "primeiro, deve-se estornar a baixa destas parcelas !"));
-        if (temDocumento(titulo, empresa, Renegociado))
+        if (temDocumento(titulo, empresa, StatusDoc::Renegociado))
             throw Exception(QStringLiteral("Exclusão cancelada!\nEsse Vale foi renegociado; seus documentos seguem "
                                            "nos títulos da renegociação."));
         ExecutaComValores(QStringLiteral("update doc set docsta='EX', docdsta=now(), docobs=docobs||' * Documento "

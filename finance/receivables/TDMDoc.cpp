@@ -301,12 +301,12 @@ bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &la
             const QString numero = textoDoc(documentos, "docnum");
             if (atual == kv::StatusDoc::Baixado)
                 throw Exception(QStringLiteral("O Documento: ") + numero + QStringLiteral(" já foi baixado anteriormente"));
-            if (StatusEncerrado(atual))
-                throw Exception(RecusaEncerrado(numero));
             if (atual != textoDoc(documentos, "docsta").trimmed())
                 throw Exception(QStringLiteral("O Documento: ") + numero
                                 + QStringLiteral(" foi alterado por outro usuário e não pode ser baixado. Consulte os "
                                                  "documentos novamente."));
+            if (StatusEncerrado(atual))
+                throw Exception(RecusaEncerrado(numero));
         }
         const int agrupamento =
             agrupar ? RetornaValor(QStringLiteral("select nextval('seq_agrupdoc')")).toInt() : 0;
