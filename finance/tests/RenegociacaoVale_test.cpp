@@ -204,6 +204,24 @@ TEST_F(RenegociacaoVale, TwoWorkstationsRenegotiatingOneVoucherDoItOnce)
     EXPECT_EQ(noBanco("select count(*) from docs where docsdocsta = 'RN'"), "0");
 }
 
+// The save writes the history, the new documents and the movement in the
+// current company: another company's voucher is not listed, and not taken.
+TEST_F(RenegociacaoVale, AVoucherOfAnotherCompanyIsNeitherListedNorRenegotiated)
+{
+    tdb.exec("update doc set docempparcod = 20 where doccod = 802; update docs set docsdocempparcod = 20 where "
+             "docsdoccod = 802");
+    TFormRenDocVale form;
+    form.Show();
+    form.CheckQData->SetChecked(true);
+    form.Selecionar();
+    ASSERT_EQ(form.QueryDoc.RecordCount(), 1);
+    EXPECT_EQ(form.QueryDoc.FieldByName("doccod")->AsInteger(), 801);
+    const QString antes = Tudo();
+    EXPECT_EQ(Renegocia({{Vale(802, "50")}, {Parcela(2, "50")}, 1}, true),
+              "O documento 802 não está mais em aberto e não pode ser renegociado.");
+    EXPECT_EQ(Tudo(), antes);
+}
+
 TEST_F(RenegociacaoVale, TheScreenProposesTheMissingAmountAndSavesTheTypedInstalments)
 {
     TFormRenDocVale form;
