@@ -19,6 +19,12 @@ bool StatusBaixadoSemCaixa(const QString &status)
     return status == kv::StatusDoc::Antecipado || status == kv::StatusDoc::Custodia;
 }
 
+bool StatusEncerrado(const QString &status)
+{
+    const QString s = status.trimmed();
+    return s == kv::StatusDoc::Cancelado || s == kv::StatusDoc::Renegociado || s == kv::StatusDoc::Devolvido;
+}
+
 QStringList StatusBaixados()
 {
     return {kv::StatusDoc::Baixado, kv::StatusDoc::Antecipado, kv::StatusDoc::Custodia};

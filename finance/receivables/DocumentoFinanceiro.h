@@ -24,6 +24,11 @@ bool StatusBaixadoSemCaixa(const QString &status);
 // Every settled status, those StatusBaixado answers for: a document in one
 // holds money in the cash, and leaves only through its own reversal.
 QStringList StatusBaixados();
+// Whether a document in the status is no longer live: cancelled ('EX'),
+// replaced by a renegotiation ('RN') or returned for good ('DD'). A
+// write-off refuses it, as it refuses one written off already ('BA'), and the
+// write-off lists leave all four out.
+bool StatusEncerrado(const QString &status);
 // StatusDocumentoBaixado (" ('AN','BA','CS')  ", for "docsta in ") is
 // shared with the document programs below this library: core/GanchosReceber.h.
 

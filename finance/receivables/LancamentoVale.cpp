@@ -98,15 +98,29 @@ QDate VencimentoPadraoVale(const QDate &hoje)
     return QDate(hoje.year(), hoje.month(), 1).addMonths(1);
 }
 
+namespace {
+
+// Whether a document of the voucher stands in one of the statuses.
+bool temDocumento(int titulo, int empresa, const QString &status)
+{
+    return ExisteRegistro(QStringLiteral("select doccod from doc join cde on cdedoccod = doccod and cdecprpgcprcod = "
+                                         ":0 and cdecprpgcprempparcod = :1 where docempparcod = :2 and docsta = "
+                                         "any(string_to_array(:3, ','))"),
+                          QVariantList{titulo, empresa, empresa, status});
+}
+
+} // namespace
+
 QString RecusaAlteracaoVale(int titulo, int empresa)
 {
-    const bool baixado = ExisteRegistro(QStringLiteral("select doccod from doc join cde on cdedoccod = doccod and "
-                                                       "cdecprpgcprcod = :0 and cdecprpgcprempparcod = :1 where "
-                                                       "docempparcod = :2 and docsta in ('AN','BA','CS')"),
-                                        QVariantList{titulo, empresa, empresa});
-    return baixado ? QStringLiteral("Esse Vale possui títulos que já foram baixados.\n Não é possível fazer a "
-                                    "alteração")
-                   : QString();
+    if (temDocumento(titulo, empresa, QStringLiteral("AN,BA,CS")))
+        return QStringLiteral("Esse Vale possui títulos que já foram baixados.\n Não é possível fazer a alteração");
+    // A renegotiated voucher lives on in the documents that replaced it
+    // (linked to its title): retiring its document would take back the money
+    // handed out and cancel those documents with it.
+    if (temDocumento(titulo, empresa, StatusDoc::Renegociado))
+        return QStringLiteral("Esse Vale foi renegociado.\n Não é possível fazer a alteração");
+    return QString();
 }
 
 int GravaVale(const void *dono, const DadosVale &vale, const QDateTime &operacao, int usuario)
@@ -185,6 +199,9 @@ void ExcluiVale(const void *dono, int titulo, int empresa, int usuario)
                            chave))
             throw Exception(QStringLiteral("Exclusão cancelada!\nEsta conta possui parcelas que já foram baixadas; "
                                            "primeiro, deve-se estornar a baixa destas parcelas !"));
+        if (temDocumento(titulo, empresa, StatusDoc::Renegociado))
+            throw Exception(QStringLiteral("Exclusão cancelada!\nEsse Vale foi renegociado; seus documentos seguem "
+                                           "nos títulos da renegociação."));
         ExecutaComValores(QStringLiteral("update doc set docsta='EX', docdsta=now(), docobs=docobs||' * Documento "
                                          "excluído pela tela Manutenção de contas' where doccod in (select cdedoccod "
                                          "from cde where cdecprpgcprcod=:0 and cdecprpgcprempparcod=:1)"),

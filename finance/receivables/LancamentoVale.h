@@ -41,13 +41,13 @@ QDate VencimentoPadraoVale(const QDate &hoje);
 // settled meanwhile ('AN', 'BA', 'CS'), with the alteration's message.
 int GravaVale(const void *dono, const DadosVale &vale, const QDateTime &operacao, int usuario);
 
-// The alteration's refusal when the voucher has a settled document; empty
-// when it may be altered.
+// The alteration's refusal when the voucher has a settled document or was
+// renegotiated; empty when it may be altered.
 QString RecusaAlteracaoVale(int titulo, int empresa);
 
 // Deletes the voucher in one transaction owned by `dono`, its documents
-// locked first; one with a written-off document is refused and nothing is
-// written.
+// locked first; one with a written-off document, or renegotiated, is refused
+// and nothing is written.
 void ExcluiVale(const void *dono, int titulo, int empresa, int usuario);
 
 } // namespace kv

@@ -59,11 +59,17 @@ void GravaProtesto(const void *dono, const std::vector<LinhaProtesto> &linhas, i
         throw Exception(faltas);
     NaTransacao(dono, [&] {
         for (const LinhaProtesto &l : linhas)
-            ExecutaComValores(QStringLiteral("update doc set doc_valor_protesto = :0, doc_orgao_protesto = :1, "
-                                             "docprotestodt = :2, docprotestousuparcod = :3, doc_cart_codigo = :4 "
-                                             "where doccod = :5"),
-                              {valorOuNulo(l.ValorProtesto), l.Orgao.left(50), *l.DataProtesto, funcionario,
-                               *l.Carteira, l.Documento});
+            // Decided by the row count: a document written off, renegotiated
+            // or cancelled since it was listed is not protested.
+            if (ExecutaComValores(QStringLiteral("update doc set doc_valor_protesto = :0, doc_orgao_protesto = :1, "
+                                                 "docprotestodt = :2, docprotestousuparcod = :3, doc_cart_codigo = :4 "
+                                                 "where doccod = :5 and docdbai is null and docsta not in "
+                                                 "('EX','RN','BA')"),
+                                  {valorOuNulo(l.ValorProtesto), l.Orgao.left(50), *l.DataProtesto, funcionario,
+                                   *l.Carteira, l.Documento})
+                != 1)
+                throw Exception(QStringLiteral("O documento ") + QString::number(l.Documento)
+                                + QStringLiteral(" não está mais em aberto e não pode ser protestado."));
     });
 }
 

@@ -34,7 +34,9 @@ QString FaltasProtesto(const std::vector<LinhaProtesto> &linhas);
 // Records the protest of the rows, writing exactly amount, office, date, the
 // user's employee code and portfolio of each document, in one transaction
 // owned by `dono`. Refused as FaltasProtesto says, and "Selecione ao menos um
-// título." when the rows add up to nothing; nothing is written then.
+// título." when the rows add up to nothing, and a document no longer open
+// (written off, renegotiated or cancelled meanwhile) refuses the whole;
+// nothing is written then.
 void GravaProtesto(const void *dono, const std::vector<LinhaProtesto> &linhas, int funcionario);
 
 // Undoes the protest of the documents: date, user, amount and office

@@ -76,6 +76,13 @@ std::vector<Antigo> leAntigos(const QList<int> &codigos, bool trava)
 
 } // namespace
 
+void RecusaNegativoRenegociacao(const Decimal &v, const char *coluna)
+{
+    if (v < Decimal(0))
+        throw Exception(QStringLiteral("O valor de \"") + QString::fromUtf8(coluna)
+                        + QStringLiteral("\" não pode ser negativo."));
+}
+
 QVariant NumeroRenegociacao(const Decimal &v)
 {
     QString t = v.toString(4);
@@ -142,6 +149,10 @@ void confere(const Renegociacao &r, const std::vector<Antigo> &antigos,
 {
     continua = false;
     for (const NovoDocumentoRenegociado &n : r.novos) {
+        RecusaNegativoRenegociacao(n.desconto, "Desc");
+        RecusaNegativoRenegociacao(n.juros, "Juros");
+        RecusaNegativoRenegociacao(n.lancaCredito, "Lanc. Crédito");
+        RecusaNegativoRenegociacao(n.baixaCredito, "Bai. Crédito");
         const QString tdoc = ColunaCobranca(n.cobranca, "tctdoc");
         if (QStringList{QStringLiteral("CH"), QStringLiteral("DP"), QStringLiteral("NP"), QStringLiteral("BO")}
                 .contains(tdoc)

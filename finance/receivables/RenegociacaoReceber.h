@@ -53,6 +53,10 @@ QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QStri
 // What the two renegotiation saves share, inside their transaction.
 // An amount bound exactly, as text the server reads as numeric.
 QVariant NumeroRenegociacao(const Decimal &v);
+// A new document's discount, interest or credit typed negative would move
+// money past the totals' checks (a hidden discount, a debt raised): refused
+// naming the column.
+void RecusaNegativoRenegociacao(const Decimal &v, const char *coluna);
 // One row of the columns given, each bound once; amounts cast to numeric.
 void InsereLinhaRenegociacao(const char *tabela, std::initializer_list<std::pair<const char *, QVariant>> colunas);
 // A flag column of the collection type ("tcbaidoc"), trimmed.

@@ -51,8 +51,11 @@ QList<int> RenegociaVales(const RenegociacaoVales &r, const std::function<bool(c
     Decimal marcado, parcelas;
     for (const ValeRenegociado &v : r.Vales)
         marcado += ValorRenegociado(v.Valor, v.Desconto, v.Juros);
-    for (const ParcelaVale &p : r.Parcelas)
+    for (const ParcelaVale &p : r.Parcelas) {
+        RecusaNegativoRenegociacao(p.Desconto, "Desc");
+        RecusaNegativoRenegociacao(p.Juros, "Juros");
         parcelas += ValorRenegociado(p.Valor, p.Desconto, p.Juros);
+    }
     if (marcado.isZero())
         throw Exception(QStringLiteral("Selecione ao menos um documento."));
     if (r.Parcelas.empty())
@@ -73,8 +76,8 @@ QList<int> RenegociaVales(const RenegociacaoVales &r, const std::function<bool(c
             // Decided by the row count: a voucher renegotiated or written off
             // elsewhere since it was listed refuses the whole save.
             if (ExecutaComValores(QStringLiteral("update doc set docsta = 'RN', docdsta = :0 where doccod = :1 and "
-                                                 "docsta = :2 and docdbai is null"),
-                                  {t, v.Documento, v.Status})
+                                                 "docsta = :2 and docdbai is null and docempparcod = :3"),
+                                  {t, v.Documento, v.Status, CodigoEmpresa})
                 != 1)
                 throw Exception(QStringLiteral("O documento ") + QString::number(v.Documento)
                                 + QStringLiteral(" não está mais em aberto e não pode ser renegociado."));

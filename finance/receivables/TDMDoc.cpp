@@ -67,6 +67,13 @@ int ContaPorDescricao(const QString &descricao, const QString &tipo)
         .toInt();
 }
 
+// A cancelled, renegotiated or returned document is settled, if at all, by
+// the documents that replaced it.
+QString RecusaEncerrado(const QString &numero)
+{
+    return QStringLiteral("O Documento: ") + numero + QStringLiteral(" não está mais em aberto e não pode ser baixado.");
+}
+
 // A share of the face amount above 10 %; never asked of a document without
 // a face amount.
 bool ExcedeDezPorCento(const Decimal &parte, const Decimal &face)
@@ -164,6 +171,18 @@ bool TDMDoc::ValidarBaixa(TDataSet *documentos, int caixa, bool agrupar, bool ti
         if (valorPago->IsNull() || valorPago->AsDecimal() <= Decimal(0))
             throw TExcecaoDataSet(QStringLiteral("Informe o valor pago do documento ") + numero + QStringLiteral("."),
                                   valorPago, true);
+        // A negative discount is hidden interest and negative interest a
+        // hidden discount: neither would meet the 10 % questions below.
+        TField *desconto = campoDoc(documentos, "docdescb");
+        if (desconto->AsDecimal() < Decimal(0))
+            throw TExcecaoDataSet(QStringLiteral("O desconto do documento ") + numero
+                                      + QStringLiteral(" não pode ser negativo."),
+                                  desconto, true);
+        TField *juros = campoDoc(documentos, "docjurosb");
+        if (juros->AsDecimal() < Decimal(0))
+            throw TExcecaoDataSet(QStringLiteral("Os juros do documento ") + numero
+                                      + QStringLiteral(" não podem ser negativos."),
+                                  juros, true);
         const TField *conta = campoDoc(documentos, "doc_conta_id");
         if (conta->IsNull() || conta->AsInteger() <= 0)
             throw Exception(QStringLiteral("informe a conta para o documento ") + numero + QStringLiteral("."));
@@ -177,6 +196,8 @@ bool TDMDoc::ValidarBaixa(TDataSet *documentos, int caixa, bool agrupar, bool ti
                                   .trimmed();
         if (atual == kv::StatusDoc::Baixado)
             throw Exception(QStringLiteral("O Documento: ") + numero + QStringLiteral(" já foi baixado anteriormente"));
+        if (StatusEncerrado(atual))
+            throw Exception(RecusaEncerrado(numero));
 
         const Decimal face = campoDoc(documentos, "docv")->AsDecimal();
         const QString parceiro = QStringLiteral(" - ") + textoDoc(documentos, "pardes");
@@ -284,6 +305,8 @@ bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &la
                 throw Exception(QStringLiteral("O Documento: ") + numero
                                 + QStringLiteral(" foi alterado por outro usuário e não pode ser baixado. Consulte os "
                                                  "documentos novamente."));
+            if (StatusEncerrado(atual))
+                throw Exception(RecusaEncerrado(numero));
         }
         const int agrupamento =
             agrupar ? RetornaValor(QStringLiteral("select nextval('seq_agrupdoc')")).toInt() : 0;

@@ -288,6 +288,9 @@ void TFormRenDocVale::Selecionar()
         "docobsbol,doccxmvcod, doc_cc_id,docdonocxcod,docdonousuparcod,docdonodt,doccarcod,docdemi from doc join tc "
         "on doctccod=tccod and tctdoc = 'VL' join par on docdevparcod=parcod left join conta on doc_conta_id=conta_id "
         "where doctipo in ('CRV') and docdbai is null and docsta not in ('RN','BA','EX')");
+    // The renegotiation writes its history, documents and movement in the
+    // current company: it lists that company's vouchers only.
+    sql += QStringLiteral(" and docempparcod=") + kv::ParametroSQL(valores, CodigoEmpresa);
     if (!CheckQData->Checked())
         sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),
                                    DTPVenc2->Date(), valores);

@@ -4,6 +4,7 @@
 // altered.
 
 #include "finance/receivables/LancamentoVale.h"
+#include "finance/receivables/RenegociacaoVale.h"
 
 #include "core/TControleTransacao.h"
 #include "core/SqlHelpers.h"
@@ -197,6 +198,37 @@ TEST_F(Vales, ASettledDocumentStopsTheAlterationAndOnlyAWriteOffStopsTheDeletion
                           " from doc"),
                   "EX LA EX");
     }
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+}
+
+// Renegotiated, the voucher's debt lives on in the documents that replaced
+// it: deleting it would drop the movement of the money handed out and cancel
+// them, altering it would cancel them and hand the money out again.
+TEST_F(Vales, ARenegotiatedVoucherIsNeitherAlteredNorDeleted)
+{
+    DadosVale v = Vale();
+    v.Titulo = kv::GravaVale(&dono, v, Operacao, 101);
+    const int documento = noBanco("select doccod from doc").toInt();
+    kv::ParcelaVale parcela;
+    parcela.Vencimento = QDate(2026, 5, 10);
+    parcela.Cobranca = 5;
+    parcela.Valor = Decimal(150);
+    parcela.Conta = 2;
+    parcela.Carteira = 1;
+    parcela.Devedor = 50;
+    parcela.Competencia = QDate(2026, 4, 1);
+    kv::RenegociaVales({{{documento, QStringLiteral("LA"), Decimal(150), Decimal(), Decimal()}}, {parcela}, 2},
+                       [](const QString &) { return true; }, [] { return Operacao; });
+    ASSERT_EQ(noBanco("select string_agg(docsta, ' ' order by doccod) from doc"), "RN LA");
+    const QString antes = Tudo();
+
+    EXPECT_EQ(Falha([&] { kv::ExcluiVale(&dono, v.Titulo, 10, 101); }),
+              "Exclusão cancelada!\nEsse Vale foi renegociado; seus documentos seguem nos títulos da renegociação.");
+    EXPECT_EQ(Tudo(), antes);
+    EXPECT_EQ(kv::RecusaAlteracaoVale(v.Titulo, 10), "Esse Vale foi renegociado.\n Não é possível fazer a alteração");
+    v.Valor = Decimal(90);
+    EXPECT_EQ(Falha([&] { kv::GravaVale(&dono, v, Operacao, 101); }), kv::RecusaAlteracaoVale(v.Titulo, 10));
+    EXPECT_EQ(Tudo(), antes);
     EXPECT_EQ(TControleTransacao::Dono(), nullptr);
 }
 

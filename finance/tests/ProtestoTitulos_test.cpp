@@ -114,6 +114,23 @@ TEST_F(ProtestoDocumentos, AFailureOnTheSecondDocumentLeavesTheFirstUnprotested)
     EXPECT_EQ(TControleTransacao::Dono(), nullptr);
 }
 
+// Listed open, 902 is written off at another workstation before the
+// protest is saved: no protest lands on a settled document.
+TEST_F(ProtestoDocumentos, ADocumentWrittenOffSinceTheListIsNotProtested)
+{
+    for (const char *status : {"BA", "RN", "EX"}) {
+        SCOPED_TRACE(status);
+        tdb.exec(QStringLiteral("update doc set docsta = '%1', docdbai = case when '%1' = 'BA' then "
+                                "timestamp '2026-04-01 09:00' end where doccod = 902")
+                     .arg(QLatin1String(status)));
+        const QString antes = Documentos();
+        EXPECT_EQ(Falha([&] { kv::GravaProtesto(&dono, {Completa(901, "100"), Completa(902, "50")}, 101); }),
+                  "O documento 902 não está mais em aberto e não pode ser protestado.");
+        EXPECT_EQ(Documentos(), antes);
+    }
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+}
+
 TEST_F(ProtestoDocumentos, TheLetterReceivesZeroAndTheMarkedCodesInOrder)
 {
     kv::test::VisualizadorFalso visualizador;

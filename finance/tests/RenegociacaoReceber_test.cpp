@@ -122,6 +122,33 @@ TEST_F(RenegociacaoDocumentos, TheGrossDifferenceIsCheckedAgainstTheUsersLimits)
     }
 }
 
+// Each row balances the 1,000.00 of 991 within the user's limits only by a
+// negative amount: a discount or credit nobody sees, or a debt raised.
+TEST_F(RenegociacaoDocumentos, ANegativeDiscountInterestOrCreditIsRefused)
+{
+    const struct {
+        const char *valor;
+        Decimal kv::NovoDocumentoRenegociado::*campo;
+        const char *coluna;
+    } casos[] = {
+        {"1020", &kv::NovoDocumentoRenegociado::desconto, "Desc"},
+        {"980", &kv::NovoDocumentoRenegociado::juros, "Juros"},
+        {"900", &kv::NovoDocumentoRenegociado::lancaCredito, "Lanc. Crédito"},
+        {"1100", &kv::NovoDocumentoRenegociado::baixaCredito, "Bai. Crédito"},
+    };
+    const QString antes = Tudo();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.coluna);
+        auto n = Novo(c.valor);
+        n.*c.campo = Decimal::fromString(QString::fromLatin1(c.valor)) - Decimal(1000);
+        if (n.*c.campo > Decimal(0))
+            n.*c.campo = Decimal(0) - n.*c.campo;
+        EXPECT_EQ(Falha([&] { Salva(De({991}, {n})); }),
+                  QStringLiteral("O valor de \"%1\" não pode ser negativo.").arg(QString::fromUtf8(c.coluna)));
+        EXPECT_EQ(Tudo(), antes);
+    }
+}
+
 TEST_F(RenegociacaoDocumentos, OldDocumentsWithoutGrossValueCannotChangeTheirGross)
 {
     // 992 is worth 0.00 with a discount of 10.00: a new row of 5.00 with a

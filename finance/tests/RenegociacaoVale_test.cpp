@@ -109,6 +109,9 @@ TEST_F(RenegociacaoVale, TotalsReadAlikeWithTwoDecimalsOrTheSaveIsRefused)
               "Data de Lançamento não permitida. Caixa fechado.");
     EXPECT_EQ(Renegocia({{}, {Parcela(2, "100")}, 1}, true), "Selecione ao menos um documento.");
     EXPECT_EQ(Renegocia({{Vale(801, "100")}, {}, 1}, true), "Informe ao menos um documento.");
+    // 90.00 "with interest" of -10.00 counts 100.00: a discount nobody sees.
+    EXPECT_EQ(Renegocia({{Vale(801, "100")}, {Parcela(2, "90", "-10")}, 1}, true),
+              "O valor de \"Juros\" não pode ser negativo.");
     EXPECT_EQ(Tudo(), antes);
 }
 
@@ -199,6 +202,24 @@ TEST_F(RenegociacaoVale, TwoWorkstationsRenegotiatingOneVoucherDoItOnce)
     // B's alone: 802 and the new document went back with A's save.
     EXPECT_EQ(Situacao(), "801RN 802LA");
     EXPECT_EQ(noBanco("select count(*) from docs where docsdocsta = 'RN'"), "0");
+}
+
+// The save writes the history, the new documents and the movement in the
+// current company: another company's voucher is not listed, and not taken.
+TEST_F(RenegociacaoVale, AVoucherOfAnotherCompanyIsNeitherListedNorRenegotiated)
+{
+    tdb.exec("update doc set docempparcod = 20 where doccod = 802; update docs set docsdocempparcod = 20 where "
+             "docsdoccod = 802");
+    TFormRenDocVale form;
+    form.Show();
+    form.CheckQData->SetChecked(true);
+    form.Selecionar();
+    ASSERT_EQ(form.QueryDoc.RecordCount(), 1);
+    EXPECT_EQ(form.QueryDoc.FieldByName("doccod")->AsInteger(), 801);
+    const QString antes = Tudo();
+    EXPECT_EQ(Renegocia({{Vale(802, "50")}, {Parcela(2, "50")}, 1}, true),
+              "O documento 802 não está mais em aberto e não pode ser renegociado.");
+    EXPECT_EQ(Tudo(), antes);
 }
 
 TEST_F(RenegociacaoVale, TheScreenProposesTheMissingAmountAndSavesTheTypedInstalments)

@@ -205,6 +205,8 @@ TEST_F(ModuloDocumento, TheCheckAsksRefusesAndStopsInTheOrderOfItsRules)
 {
     Documento(905, "LA", 1, "0");
     Documento(906, "BA", 1, "60");
+    Documento(907, "EX", 1, "70");
+    Documento(908, "RN", 1, "70");
     using Linha = kv::test::BancoReceber::Linha;
     const struct Caso {
         const char *nome;
@@ -235,10 +237,21 @@ TEST_F(ModuloDocumento, TheCheckAsksRefusesAndStopsInTheOrderOfItsRules)
         {"advanced document aggregated", {{901, "100"}, {903, "80"}}, true, true, {}, false, "",
          "O agrupamento não deve possuir título antecipado."},
         {"nothing paid", {{901, "0"}}, false, false, {}, false, "", "Informe o valor pago do documento NF901."},
+        // A negative amount would pass the 10 % questions unasked.
+        {"negative discount", {{901, "120", "2026-03-25", "-20"}}, false, false, {}, false, "",
+         "O desconto do documento NF901 não pode ser negativo."},
+        {"negative interest", {{901, "80", "2026-03-25", "0", "-20"}}, false, false, {}, false, "",
+         "Os juros do documento NF901 não podem ser negativos."},
         {"no account", {{901, "100", "2026-03-25", "0", "0", 0}}, false, false, {}, false, "",
          "informe a conta para o documento NF901."},
         {"written off already", {{901, "100"}, {906, "60"}}, false, false, {}, false, "",
          "O Documento: NF906 já foi baixado anteriormente"},
+        // The consultation lists every status: a cancelled or renegotiated
+        // document is never settled again.
+        {"cancelled", {{907, "70"}}, false, false, {}, false, "",
+         "O Documento: NF907 não está mais em aberto e não pode ser baixado."},
+        {"renegotiated", {{901, "100"}, {908, "70"}}, false, false, {}, false, "",
+         "O Documento: NF908 não está mais em aberto e não pode ser baixado."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -258,7 +271,12 @@ TEST_F(ModuloDocumento, TheCheckAsksRefusesAndStopsInTheOrderOfItsRules)
         EXPECT_EQ(mostrado.join(QStringLiteral(" | ")), QString::fromUtf8(c.mostrado));
     }
     // The check writes nothing.
-    EXPECT_EQ(Situacao(), "901LA 902LA 903AN 905LA 906BA");
+    EXPECT_EQ(Situacao(), "901LA 902LA 903AN 905LA 906BA 907EX 908RN");
+    // Nor past the check: the write-off asks the same rule under the locks.
+    const auto cancelado = Lote({{907, "70"}});
+    EXPECT_EQ(Falha([&] { modulo->BaixarDocumentos(cancelado.get(), 1, kv::LadoReceber, false, false, false); }),
+              "O Documento: NF907 não está mais em aberto e não pode ser baixado.");
+    EXPECT_EQ(Situacao(), "901LA 902LA 903AN 905LA 906BA 907EX 908RN");
 }
 
 TEST_F(ModuloDocumento, TwoWorkstationsWritingOffOneDocumentEndWithOneWriteOff)

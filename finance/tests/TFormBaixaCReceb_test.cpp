@@ -186,6 +186,8 @@ TEST_F(BaixaConsulta, ARefusalOrANoLeavesEveryDocumentAsItWas)
          [](TFormBaixaCReceb &f) { f.CheckAgrupLanc->SetChecked(true); }, {"&OK"},
          "Para se Agrupar o lançamento os documentos selecionados devem ser do mesmo Tipo de Cobrança.\r\n"
          "DINHEIRO\r\nBOLETO BANCO"},
+        {"a typed negative discount", "972", [](TFormBaixaCReceb &f) { Digita(f, "docdescb", "-5"); }, {"&OK"},
+         "O desconto do documento NF972 não pode ser negativo."},
         {"no register", "972", [](TFormBaixaCReceb &f) { f.EditCxCod->SetText(QStringLiteral("x")); }, {"&OK"},
          "Informe o Caixa."},
         {"nothing listed", "976", [](TFormBaixaCReceb &) {}, {"&OK"}, "Selecione ao menos um documento."},
@@ -205,6 +207,24 @@ TEST_F(BaixaConsulta, ARefusalOrANoLeavesEveryDocumentAsItWas)
         EXPECT_EQ(script.shown().back().text.section(u'\n', 1), QString::fromUtf8(c.mensagem).remove(u'\r'));
         if (QString::fromUtf8(c.mensagem).startsWith("Baixa realizada"))
             continue;
+        EXPECT_FALSE(f->Baixou);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(Estado(), antes);
+    }
+}
+
+// The consultation's "Todos" lists cancelled and renegotiated documents
+// too: marked and settled from there, they are refused.
+TEST_F(BaixaConsulta, ACancelledOrRenegotiatedDocumentIsNotSettled)
+{
+    for (const char *status : {"EX", "RN"}) {
+        SCOPED_TRACE(status);
+        tdb.exec(QStringLiteral("update doc set docsta = '%1' where doccod = 972").arg(QLatin1String(status)));
+        const QString antes = Estado();
+        auto f = Tela("971,972");
+        ASSERT_EQ(f->QueryDoc.RecordCount(), 2);
+        EXPECT_EQ(Baixar(*f, {"&OK"}),
+                  QStringList{"O Documento: NF972 não está mais em aberto e não pode ser baixado."});
         EXPECT_FALSE(f->Baixou);
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(Estado(), antes);
