@@ -1,4 +1,5 @@
 #include "core/GanchosImpressao.h"
+#include "core/GanchosBoletosPedido.h"
 
 #include "platform/db/Exceptions.h"
 
@@ -23,6 +24,7 @@ std::function<void(int, const QList<TZebraItem> &, int, MemoBase *)> ImprimeEtiq
 std::function<void()> CadastroFolhaEtiquetasHook;
 std::function<void(const QString &, const QString &)> ImprimeNotaFiscalBalcaoHook;
 std::function<void(int, const QString &, bool)> ImprimeBoletosCarregamentoHook;
+std::function<void(int, const QString &, bool)> ImprimeBoletosPedidoHook;
 std::function<void(const QString &, const QString &, bool)> ImprimeRomaneioLayout1Hook;
 std::function<void(const QString &, const QString &, bool)> ImprimeRomaneioLayout2Hook;
 
@@ -111,6 +113,11 @@ void ImprimeNotaFiscalBalcao(const QString &filtroNota, const QString &empresa)
 void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta)
 {
     kv::gancho(kv::ImprimeBoletosCarregamentoHook, "ImprimeBoletosCarregamento")(carregamento, porta, pergunta);
+}
+
+void ImprimeBoletosPedido(int pedido, const QString &porta, bool pergunta)
+{
+    kv::gancho(kv::ImprimeBoletosPedidoHook, "ImprimeBoletosPedido")(pedido, porta, pergunta);
 }
 
 void ImprimeRomaneioLayout1(const QString &filtroNotas, const QString &porta, bool resumo)

@@ -254,8 +254,28 @@ void Boleto::banco399()
     vazias(2);
 }
 
-// The slips of one bank of the loading, to its port.
-void ImprimeBoletosBanco(int carregamento, int banco, const QString &porta)
+// The invoices whose slips print: a condition on `nf` naming them by the
+// code bound as :0.
+struct NotasBoletos {
+    QString condicao;
+    int codigo = 0;
+};
+
+NotasBoletos notasDoCarregamento(int carregamento)
+{
+    return {QStringLiteral("nfpvcarcod=:0"), carregamento};
+}
+
+// The live invoices of an order, whether or not it went on a loading.
+NotasBoletos notasDoPedido(int pedido)
+{
+    return {QStringLiteral("nfsta <> 'EX' and exists (select 1 from nfi where nfippcod=:0 and nfinfnum=nfnum and "
+                           "nfinfserie=nfserie and nfinfparcod=nfparcod and nfinfempparcod=nfempparcod)"),
+            pedido};
+}
+
+// The slips of one bank of the invoices, to its port.
+void ImprimeBoletosBanco(const NotasBoletos &notas, int banco, const QString &porta)
 {
     // The instalments are those of the current company's invoices, each
     // joined to its own receivable; a payer without billing city or an
@@ -265,14 +285,14 @@ void ImprimeBoletosBanco(int carregamento, int banco, const QString &porta)
             "select cprpgdvenc, cprdlan, cast(cprdocnum || '-' || cprdocserie || '/' || cprpgcod as varchar(20)) "
             "as documento, cprpgv, cprpgcprcod, cprpgcod, p.parcod, p.pardes, p.parcnpjcpf, cliruacob, clibaicob, "
             "clicepcob, mundes, munufsigla, tcban, nfpvcarcod, nfrcaparcod, r.parfan as apelido "
-            "from nf join cpr on nfpvcarcod=:0 and nfempparcod=:1 and cprdocnum=nfnum and cprdocserie=nfserie and "
-            "cprparcod=nfparcod and cprempparcod=nfempparcod "
+            "from nf join cpr on ") + notas.condicao + QStringLiteral(" and nfempparcod=:1 and cprdocnum=nfnum and "
+            "cprdocserie=nfserie and cprparcod=nfparcod and cprempparcod=nfempparcod "
             "join cprpg on cprpgcprcod=cprcod and cprpgcprempparcod=cprempparcod and cprpgsta not in ('D','X') "
             "join tc on tcban=:2 and tctdoc='BO' and cprpgtccod=tccod "
             "join par p on p.parcod=cprparcod left join cli on cliparcod=p.parcod "
             "left join mun on muncod=climuncodcob left join par r on r.parcod=nfrcaparcod "
             "order by cprpgdvenc, p.parcod, cprpgcprcod, cprpgcod"),
-        QVariantList{carregamento, CodigoEmpresa, banco});
+        QVariantList{notas.codigo, CodigoEmpresa, banco});
     SaidaImpressao saida(porta, QDir(PastaDesktop()).filePath(QStringLiteral("Boleto.txt")));
     saida.Abre();
     if (!saida.ParaArquivo()) {
@@ -308,7 +328,9 @@ void ImprimeBoletosBancoMarcados(SaidaImpressao &saida, TDataSet *dados, const Q
     }
 }
 
-void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta)
+namespace {
+
+void ImprimeBoletos(const NotasBoletos &notas, const QString &porta, bool pergunta)
 {
     struct Banco {
         int codigo;
@@ -318,12 +340,12 @@ void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool per
     {
         auto q = AbreConsulta(
             QStringLiteral("select tcban,tcdes,(select esiimp from esi where esilay=tcban and esiserv=tctdoc and "
-                           "esiempparcod=nfempparcod) as esiimp from nf join cpr on nfpvcarcod=:0 and nfempparcod=:1 "
-                           "and cprdocnum=nfnum and cprdocserie=nfserie and cprparcod=nfparcod and "
+                           "esiempparcod=nfempparcod) as esiimp from nf join cpr on ") + notas.condicao +
+                QStringLiteral(" and nfempparcod=:1 and cprdocnum=nfnum and cprdocserie=nfserie and cprparcod=nfparcod and "
                            "cprempparcod=nfempparcod join cprpg on cprpgcprcod=cprcod and "
                            "cprpgcprempparcod=cprempparcod and cprpgsta not in ('D','X') join tc on tctdoc='BO' and "
                            "cprpgtccod=tccod Group by tcban,tcdes,tctdoc,nfempparcod order by tcban,tcdes"),
-            QVariantList{carregamento, CodigoEmpresa});
+            QVariantList{notas.codigo, CodigoEmpresa});
         for (; !q->Eof(); q->Next())
             bancos.push_back({q->FieldByName(QStringLiteral("tcban"))->AsInteger(),
                               q->FieldByName(QStringLiteral("tcdes"))->AsString(),
@@ -346,8 +368,20 @@ void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool per
             destino = EscolhePortaImpressora();
         if (destino.isEmpty())
             continue; // the choice was cancelled: this bank is skipped
-        ImprimeBoletosBanco(carregamento, b.codigo, destino);
+        ImprimeBoletosBanco(notas, b.codigo, destino);
     }
+}
+
+} // namespace
+
+void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta)
+{
+    ImprimeBoletos(notasDoCarregamento(carregamento), porta, pergunta);
+}
+
+void ImprimeBoletosPedido(int pedido, const QString &porta, bool pergunta)
+{
+    ImprimeBoletos(notasDoPedido(pedido), porta, pergunta);
 }
 
 } // namespace kv

@@ -14,12 +14,15 @@ namespace kv {
 class SaidaImpressao;
 
 // The slips of the open slip instalments of the loading's invoices in the
-// current company (loading 0: the invoices outside a loading), bank by bank:
+// current company, bank by bank:
 // to the port given, else to the printer configured for the bank, else to
 // the one the user picks (a bank whose choice is cancelled is skipped). With
 // `pergunta` the user is told to load each bank's form first, and told when
 // there is nothing to print.
 void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta);
+// The same for the live invoices of one order of the current company,
+// whether or not it went on a loading.
+void ImprimeBoletosPedido(int pedido, const QString &porta, bool pergunta);
 
 // The slips of the dataset's rows into an open output, each in the layout
 // of its row's bank: every row when `colunaMarca` is empty, otherwise the

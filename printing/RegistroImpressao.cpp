@@ -1,5 +1,6 @@
 #include "printing/RegistroImpressao.h"
 
+#include "core/GanchosBoletosPedido.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasGravacao.h"
@@ -111,6 +112,7 @@ void RegistraImpressao()
     ImprimeMapaSeparacaoHook = &kv::ImprimeMapaSeparacao;
     MapeiaCarregamentoHook = &kv::MapeiaCarregamento;
     ImprimeBoletosCarregamentoHook = &kv::ImprimeBoletosCarregamento;
+    ImprimeBoletosPedidoHook = &kv::ImprimeBoletosPedido;
     ImprimeBoletosBancoMarcadosHook = &kv::ImprimeBoletosBancoMarcados;
     ImprimeRomaneioLayout1Hook = &kv::ImprimeRomaneioLayout1;
     ImprimeRomaneioLayout2Hook = [](const QString &filtro, const QString &porta, bool resumo) {

@@ -1,5 +1,6 @@
 // The printing routines called from below the printing subsystem: unset,
 // each says it is not available; set, each hands its caller's arguments on.
+#include "core/GanchosBoletosPedido.h"
 #include "core/GanchosImpressao.h"
 
 #include "core/SaidaImpressao.h"
@@ -22,6 +23,7 @@ protected:
         kv::ImprimeNotasPromissoriasMarcadasHook = nullptr;
         kv::ImprimeNotaFiscalBalcaoHook = nullptr;
         kv::ImprimeBoletosCarregamentoHook = nullptr;
+        kv::ImprimeBoletosPedidoHook = nullptr;
     }
 
     kv::SaidaImpressao saida{kv::DestinoArquivo, QStringLiteral("/tmp/Duplicata.txt")};
@@ -46,6 +48,7 @@ protected:
             {"ImprimeNotaFiscalBalcao",
              [] { ImprimeNotaFiscalBalcao("nfnum = 10 and nfserie = '1' and nfparcod = 5 and nfempparcod = 1", "1"); }},
             {"ImprimeBoletosCarregamento", [] { ImprimeBoletosCarregamento(0, "", false); }},
+            {"ImprimeBoletosPedido", [] { ImprimeBoletosPedido(700, "", false); }},
         };
     }
 };
@@ -96,6 +99,9 @@ TEST_F(GanchosImpressaoTest, SetRoutinesReceiveWhatTheCallerPassed)
     kv::ImprimeBoletosCarregamentoHook = [&](int carregamento, const QString &porta, bool pergunta) {
         recebido << junta({QString::number(carregamento), porta, QString::number(pergunta)});
     };
+    kv::ImprimeBoletosPedidoHook = [&](int pedido, const QString &porta, bool pergunta) {
+        recebido << junta({"pedido", QString::number(pedido), porta, QString::number(pergunta)});
+    };
 
     for (const auto &[rotina, chama] : chamadas())
         chama();
@@ -105,5 +111,5 @@ TEST_F(GanchosImpressaoTest, SetRoutinesReceiveWhatTheCallerPassed)
                                      "select 1|<Arquivo>|0|1|0", "/tmp/Duplicata.txt|LPT1|1|chk|2",
                                      "/tmp/Duplicata.txt|LPT1|1|chk|0",
                                      "nfnum = 10 and nfserie = '1' and nfparcod = 5 and nfempparcod = 1|1", "0||0",
-                                     "tipo"}));
+                                     "pedido|700||0", "tipo"}));
 }

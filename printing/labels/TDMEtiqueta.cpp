@@ -12,6 +12,9 @@
 #include "printing/labels/TRURoETQ.h"
 
 #include <QPointer>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -133,13 +136,27 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
     registra(log, QStringLiteral("Item: ") + procod());
     registra(log, QStringLiteral("Num. Cópias: ") + QString::number(copias));
 
-    RURoETQ1->Device().SendBytesInterval = intervalo;
+    // The interval (the screens' seconds times 1000) paces the rows of
+    // labels, each sent whole: as a pause between bytes it made one row take
+    // minutes with the screen blocked.
+    RURoETQ1->Device().SendBytesInterval = 0;
+    const auto pausa = [this](int ms) {
+        if (ms <= 0)
+            return;
+        if (RURoETQ1->Device().Pausa)
+            RURoETQ1->Device().Pausa(ms);
+        else
+            QThread::msleep(static_cast<unsigned long>(ms));
+    };
     RURoETQ1->SetLimparMemoria(true);
     try {
         RURoETQ1->Ativar();
         dados->First();
         int coluna = 1;
+        bool primeira = true;
         while (!dados->Eof()) {
+            if (!std::exchange(primeira, false))
+                pausa(intervalo);
             RURoETQ1->IniciarEtiqueta();
             while (coluna <= colunas && !dados->Eof()) {
                 const int deslocamento = distancia * (coluna - 1);
@@ -187,9 +204,12 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
                 if (coluna == 1)
                     break;
             }
-            RURoETQ1->FinalizarEtiqueta(1, intervalo);
+            // The interval paces the bytes sent; it is no label advance (the
+            // screens pass 1000 ms, which PPLA refuses as an advance): each
+            // language takes the component's own.
+            RURoETQ1->FinalizarEtiqueta(1, 0);
             registra(log, QStringLiteral("enviando comando para impressora"));
-            RURoETQ1->Imprimir(1, intervalo);
+            RURoETQ1->Imprimir(1, 0);
         }
     } catch (...) {
         // The next print must not find the component active or slowed down.

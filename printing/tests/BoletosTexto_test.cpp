@@ -3,6 +3,7 @@
 // run, and the marked rows of the bank-slip print screen.
 #include "printing/BoletosTexto.h"
 
+#include "core/GanchosBoletosPedido.h"
 #include "core/SaidaImpressao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
@@ -219,6 +220,40 @@ TEST(BoletosTexto, PromptsPortsAndNothingToPrint)
     }
 }
 
+// The retail order screens print the slips of the order just invoiced,
+// through the hook, on each bank's configured printer and without prompts:
+// those of its own live invoices, whether or not the order went on a
+// loading. Invoice 6002 of order 700 (outside a loading) prints; 6001 of
+// order 701 and a cancelled invoice of order 700 do not.
+TEST(BoletosTexto, AnOrdersSlipsAreThoseOfItsOwnInvoices)
+{
+    Boletos b;
+    b.tdb.exec("update nf set nfpvcarcod = null where nfcod = 82;"
+               "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvc) values "
+               "  (84, 1, 101, 6003, '1', 510, 'EX', 90);"
+               "insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod, cprdlan) values "
+               "  (953, 1, 'CRC', 6003, '1', 101, '2026-03-12 10:00');"
+               "insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, cprpgsta) "
+               "  values (953, 1, 1, '2026-04-03', 90.00, 12, 'A');"
+               "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfippcod) values "
+               "  (81, 10, 10, 'FD', 1, 5000, 701), (82, 10, 10, 'FD', 1, 300, 700), (84, 10, 10, 'FD', 1, 90, 700)");
+    kv::test::ImpressaoRegistrada registrada;
+    kv::ModalScript script;
+    ImprimeBoletosPedido(700, QString(), false);
+    EXPECT_TRUE(script.shown().empty());
+    const auto slips = Folhas(b.banco(104));
+    ASSERT_EQ(slips.size(), 1);
+    EXPECT_EQ(kv::test::TextoEm(slips[0], 6, 36, 8), "6002-1/1");
+    for (const int banco : {1, 237, 356, 399, 409})
+        EXPECT_TRUE(b.banco(banco).isEmpty() || b.banco(banco) == "<sem arquivo>") << banco;
+
+    // An order without live invoices prints nothing, and says so when asked.
+    script.press("&OK");
+    kv::ImprimeBoletosPedido(702, QString(), true);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.endsWith("Não existem parcelas a serem impressas!"));
+}
+
 // A dataset of slip rows as the bank-slip print screen holds them.
 std::unique_ptr<TQuery> Linhas(const QString &valores)
 {
@@ -388,21 +423,6 @@ TEST(BoletosTexto, TheLargestFiguresPrintWhole)
     }
     // Bank 409 names the loading.
     EXPECT_TRUE(slips[4].join('\n').contains("Carregamento: 1234567"));
-}
-
-TEST(BoletosTexto, TheRetailOrderScreensCallPrintsThroughTheHook)
-{
-    // The retail screens print the slips of an order invoiced outside a
-    // loading (loading 0), to the configured printer, without prompts.
-    Boletos b;
-    b.tdb.exec("update nf set nfpvcarcod = 0 where nfcod = 82");
-    kv::test::ImpressaoRegistrada registrada;
-    kv::ModalScript script;
-    ImprimeBoletosCarregamento(0, QString(), false);
-    EXPECT_TRUE(script.shown().empty());
-    const auto slips = Folhas(b.banco(104));
-    ASSERT_EQ(slips.size(), 1);
-    EXPECT_EQ(kv::test::TextoEm(slips[0], 6, 36, 8), "6002-1/1");
 }
 
 } // namespace

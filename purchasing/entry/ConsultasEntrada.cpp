@@ -285,7 +285,7 @@ void ImprimeEntradaTexto(int empresa, int parceiro, const QString &serie, int nu
         return;
     }
     ImprimeRascunho(sql + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum"), escolha.toList().value(0).toString(),
-                    false, false, false);
+                    true, false, false);
 }
 
 ParametrosRelatorioEntrada ParametrosImpressaoEntrada(int empresa, int parceiroNota, const QString &tipoFrete,

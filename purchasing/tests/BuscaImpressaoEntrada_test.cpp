@@ -70,8 +70,10 @@ insert into cpr (cprempparcod, cprcod, cprtipo, cprnfcod, cpr_conta_id, cpr_cc_i
             e.porta = QStringLiteral("LPT1");
             return e;
         };
-        kv::ImprimeRascunhoHook = [this](const QString &sql, const QString &porta, bool, bool, bool) {
-            rascunhos << sql + QStringLiteral(" @ ") + porta;
+        kv::ImprimeRascunhoHook = [this](const QString &sql, const QString &porta, bool anuncia, bool segundaVia,
+                                         bool quinto) {
+            // The flags as 1/0: the draft print tells the clerk how many drafts it printed.
+            rascunhos << sql + QStringLiteral(" @ ") + porta + QStringLiteral(" %1%2%3").arg(int(anuncia)).arg(int(segundaVia)).arg(int(quinto));
         };
         kv::RegistraTelasCompras();
     }
@@ -133,7 +135,7 @@ TEST_F(BuscaImpressao, TheTextPrintHandsTheDraftPrintTheEntrysStatementAndADelet
               "nfvlicms,nfbcicmssub,nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvc,nfpesol,nfpesob,nfsta,nfpvcarcod,"
               "nfppcod,nfnumvol From nf join opnf on opnfnat = 'E' and opnfcod = nfopnfcod and nfsta <> 'EX' and "
               "nfempparcod = 10 and nfparcod = 20 and nfserie = '1' and nfnum = 4321 Order by "
-              "nfpvcarcod,nfparcod,nfnum @ LPT1");
+              "nfpvcarcod,nfparcod,nfnum @ LPT1 100");
     EXPECT_TRUE(f->tbImprimir->isEnabled());
 
     // Cancelling the printer ends the print without a word.

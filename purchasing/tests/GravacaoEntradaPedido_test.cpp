@@ -409,8 +409,8 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
         e.porta = QStringLiteral("LPT1");
         return e;
     };
-    kv::ImprimeRascunhoHook = [&](const QString &sql, const QString &porta, bool, bool, bool) {
-        rascunhos << sql.section(" and ", 3) + " @ " + porta;
+    kv::ImprimeRascunhoHook = [&](const QString &sql, const QString &porta, bool anuncia, bool segundaVia, bool quinto) {
+        rascunhos << sql.section(" and ", 3) + " @ " + porta + QString(" %1%2%3").arg(int(anuncia)).arg(int(segundaVia)).arg(int(quinto));
     };
     kv::test::ImpressaoRave impressao;
     {
@@ -439,7 +439,7 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
     f->tbImprimirClick();
     ASSERT_EQ(rascunhos.size(), 1);
     EXPECT_EQ(rascunhos[0], "nfempparcod = 10 and nfparcod = 20 and nfserie = 'AB' and nfnum = 4711 Order by "
-                            "nfpvcarcod,nfparcod,nfnum @ LPT1");
+                            "nfpvcarcod,nfparcod,nfnum @ LPT1 100");
     kv::EscolheTipoImpressoraHook = nullptr;
     kv::MostraEscolhaImpressora = nullptr;
     kv::ImprimeRascunhoHook = nullptr;

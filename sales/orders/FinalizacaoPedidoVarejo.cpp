@@ -1,6 +1,7 @@
 #include "sales/orders/FinalizacaoPedidoVarejo.h"
 
 #include "core/GanchosFaturamento.h"
+#include "core/GanchosBoletosPedido.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
@@ -230,7 +231,7 @@ void imprime(kv::FinalizacaoPV &f)
                                      false);
         });
     if (confFinalizacao("confimpbolauto"))
-        passoAvulso([] { ImprimeBoletosCarregamento(0, QString(), false); });
+        passoAvulso([&] { ImprimeBoletosPedido(f.ultimoPedidoFaturado, QString(), false); });
     if (rascunho && !soRascunho)
         passoAvulso([&] { imprimeRascunho(f); });
 }

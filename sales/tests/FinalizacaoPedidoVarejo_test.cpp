@@ -4,6 +4,7 @@
 // raises or is missing, and the prints by the company's settings.
 
 #include "core/GanchosFaturamento.h"
+#include "core/GanchosBoletosPedido.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "platform/ui/ModalScript.h"
@@ -58,8 +59,8 @@ struct FinalizacaoVarejo : ::testing::Test, kv::test::BancoPosVendaVarejo {
                             .arg(carregamento)
                             .arg(pedidos, porta, sim(mensagens));
         };
-        kv::ImprimeBoletosCarregamentoHook = [this](int carregamento, const QString &porta, bool pergunta) {
-            chamadas << QStringLiteral("boletos %1 '%2' %3").arg(carregamento).arg(porta, sim(pergunta));
+        kv::ImprimeBoletosPedidoHook = [this](int pedido, const QString &porta, bool pergunta) {
+            chamadas << QStringLiteral("boletos do pedido %1 '%2' %3").arg(pedido).arg(porta, sim(pergunta));
         };
         kv::MostraEscolhaImpressora = [this](const QString &) {
             chamadas << QStringLiteral("escolha");
@@ -72,7 +73,7 @@ struct FinalizacaoVarejo : ::testing::Test, kv::test::BancoPosVendaVarejo {
         kv::ImprimeNotaFiscalBalcaoHook = {};
         kv::ImprimeRascunhoHook = {};
         kv::ImprimeMapaSeparacaoHook = {};
-        kv::ImprimeBoletosCarregamentoHook = {};
+        kv::ImprimeBoletosPedidoHook = {};
         kv::MostraEscolhaImpressora = {};
         kv::EfetivacaoAutomaticaFaturamento = true;
     }
@@ -195,7 +196,7 @@ TEST_F(FinalizacaoVarejo, PrintsBySettingAsATableOfCases)
         {"kind GC with drafts: printed too", 217, "confimprascauto = 'S'", "'RC', 'LPT2'",
          {nota, "limpa", "rascunho 4321 LPT2 false true false"}, "NA"},
         {"map on its printer, boletos", 211, "confimpmapauto = 'S', confimpbolauto = 'S'", "'MP', 'LPT3'",
-         {nota, "limpa", "mapa 10 0 (700) LPT3 false", "boletos 0 '' false"}, "NA"},
+         {nota, "limpa", "mapa 10 0 (700) LPT3 false", "boletos do pedido 700 '' false"}, "NA"},
         {"map without a printer: the user chooses", 211, "confimpmapauto = 'S'", "",
          {nota, "limpa", "escolha", "mapa 10 0 (700) LPT9 false"}, "NA"},
         {"settlement tab first", 211, "conf_efetiva_pvvarejo = 'S'", "", {"efetivacao", nota, "limpa"}, "NA"},
@@ -274,7 +275,7 @@ TEST_F(FinalizacaoVarejo, PrintFailuresAreReportedAndTheRestGoesOn)
     EXPECT_EQ(script.shown()[1].text.section(u'\n', 1),
               "A rotina \"ImprimeMapaSeparacao\" não está disponível nesta versão do Kelvora.");
     chamadas.removeFirst();
-    EXPECT_EQ(chamadas, (QStringList{"limpa", "boletos 0 '' false"}));
+    EXPECT_EQ(chamadas, (QStringList{"limpa", "boletos do pedido 700 '' false"}));
     EXPECT_EQ(situacao(), "FN/80");
 }
 

@@ -196,14 +196,34 @@ TEST_F(ImpressaoEtiquetas, RefusalsPrintNothing)
 
 TEST_F(ImpressaoEtiquetas, ADriverRefusalStopsAtTheFirstRowAndLeavesTheComponentAtRest)
 {
-    // PPLA takes a label advance up to 779; the interval is the advance.
+    // PPLA takes multipliers up to 24.
     layout(1, 1, arquivo());
-    tdb.exec("update layetiq_it set itmultiplicadorh = 1, itmultiplicadorv = 1");
-    EXPECT_EQ(kv::test::MensagemDe([&] { dm.ImprimeEtiquetas(5, {{"12", 1}}, 780, &log); }),
-              "Avanço de Etiquetas deve ser de 0 a 779");
+    tdb.exec("update layetiq_it set itmultiplicadorh = 25, itmultiplicadorv = 1");
+    EXPECT_EQ(kv::test::MensagemDe([&] { dm.ImprimeEtiquetas(5, {{"12", 1}}, 0, &log); }),
+              "Informe um valor entre 0 e 24");
     EXPECT_EQ(job(), QByteArray());
     EXPECT_FALSE(dm.RURoETQ1->Ativo());
     EXPECT_EQ(dm.RURoETQ1->Device().SendBytesInterval, 0);
+}
+
+// The screens pass an interval of 1000 ms. It is not the label advance,
+// which PPLA takes from 0 to 779 only: a PPLA layout prints with it, each
+// label closing on the language's own advance (220). It paces the rows of
+// labels, not each byte (a second a byte held the screen for minutes).
+TEST_F(ImpressaoEtiquetas, APplaLayoutPrintsWithTheScreensInterval)
+{
+    layout(1, 1, arquivo());
+    tdb.exec("update layetiq_it set itmultiplicadorh = 1, itmultiplicadorv = 1");
+    QList<int> pausas;
+    dm.RURoETQ1->Device().Pausa = [&](int ms) { pausas << ms; };
+    EXPECT_EQ(imprime({{"12", 1}, {"34", 1}}, 1000), QStringList{});
+    const QByteArray j = job();
+    EXPECT_EQ(j.count("\x02" "f220"), 2) << j.toStdString();
+    EXPECT_TRUE(j.contains("ARROZ"));
+    EXPECT_TRUE(j.contains("FEIJAO"));
+    EXPECT_EQ(pausas, QList<int>{1000});
+    EXPECT_EQ(log.Lines().count("enviando comando para impressora"), 2);
+    EXPECT_FALSE(dm.RURoETQ1->Ativo());
 }
 
 TEST_F(ImpressaoEtiquetas, TheProductViewPrintsTheCurrentCompanysRowWithItsMainPackagingAndPrice)

@@ -292,13 +292,17 @@ TEST_F(TelaImprEtiq, ThePrintSendsTheListThroughTheLayoutWithTheIntervalInSecond
     EXPECT_EQ(f->Memo1->Lines().first(), "Item: 7");
     EXPECT_EQ(f->Memo1->Lines().value(1), "Num. Cópias: 2");
 
-    // An empty interval is a second: beyond the label advance of a PPLA
-    // printer, which refuses it before anything is sent.
+    // An empty interval is a second between rows of labels; a PPLA printer
+    // prints with it, each label on the language's own advance.
     QFile::remove(arquivo());
     escolheLayout("4");
     f->EditIntervalo->SetText("");
-    EXPECT_EQ(kv::test::MensagemDe([&] { f->tbImprimir->Click(); }), "Avanço de Etiquetas deve ser de 0 a 779");
-    EXPECT_FALSE(QFile::exists(arquivo()) && QFile(arquivo()).size() > 0);
+    EXPECT_EQ(imprime(), QStringList{});
+    QFile ppla(arquivo());
+    ASSERT_TRUE(ppla.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ppla.readAll();
+    EXPECT_EQ(bytes.count("OLEO"), 2);
+    EXPECT_EQ(bytes.count("\x02" "f220"), 2);
 }
 
 } // namespace
