@@ -39,6 +39,12 @@ int GravaBordero(int responsavel, const QString &observacao, const std::vector<D
     }
 }
 
+QString SqlBuscaBordero()
+{
+    return QStringLiteral("select bordcod,bordrespparcod,bordsta,pardes as Descrição from bordero left join par on "
+                          "bordrespparcod = parcod where cast(bordcod as varchar(254)) like :0 order by pardes");
+}
+
 void ExcluiBordero(int bordero)
 {
     vuzov->StartTransaction();

@@ -23,6 +23,11 @@ struct DocumentoBordero {
 // a bordereau meanwhile refuses the whole save, naming it. The new code.
 int GravaBordero(int responsavel, const QString &observacao, const std::vector<DocumentoBordero> &documentos);
 
+// The search of "&Buscar" (":0" the code typed). A bordereau saved without a
+// recipient is found too: its documents stay out of every new selection
+// until it is deleted, so it must be reachable to be deleted.
+QString SqlBuscaBordero();
+
 // Frees the bordereau's documents and sets it 'EX' with the user and the
 // server time, in one transaction.
 void ExcluiBordero(int bordero);

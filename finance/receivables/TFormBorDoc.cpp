@@ -362,9 +362,7 @@ void TFormBorDoc::tbBuscarClick(TObject *)
 {
     if (m_inserindo)
         return;
-    if (!Pesquisa(QStringLiteral("select bordcod,bordrespparcod,bordsta,pardes as Descrição from bordero join par on "
-                                 "bordrespparcod = parcod where cast(bordcod as varchar(254)) like :0 order by pardes"),
-                  &DsBordero, nullptr, false))
+    if (!Pesquisa(kv::SqlBuscaBordero(), &DsBordero, nullptr, false))
         return;
     kv::ComAviso([this] { MostraBordero(codigoAtual()); });
 }

@@ -7,14 +7,19 @@
 #include "finance/receivables/TFormBorDoc.h"
 
 #include "core/SqlHelpers.h"
+#include "core/TFormL2.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "tests/support/ImpressaoRave.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +128,36 @@ TEST_F(Borderos, TheScreenSavesListsOnlyFreeDocumentsAndDeletingFreesThem)
     EXPECT_EQ(Listados(form), "");
     Novo(form);
     EXPECT_EQ(Listados(form), "601 602 603");
+}
+
+// The recipient is optional; a bordereau saved without one holds its
+// documents out of every selection, so "&Buscar" must still find it for it
+// to be deleted.
+TEST_F(Borderos, ABordereauWithoutRecipientIsFoundAndItsDeletionFreesItsDocuments)
+{
+    const int comResponsavel = kv::GravaBordero(60, {}, {{601, "LA"}});
+    const int semResponsavel = kv::GravaBordero(0, QStringLiteral("SEM DESTINATARIO"), {{602, "AC"}, {603, "LA"}});
+    TFormBorDoc form;
+    form.Show();
+    QStringList achados;
+    kv::ModalScript script;
+    script.with<TFormL2>([&](TFormL2 &f) {
+        for (f.QueryLoc.First(); !f.QueryLoc.Eof(); f.QueryLoc.Next())
+            achados << f.QueryLoc.Fields()[0]->AsString();
+        ASSERT_TRUE(f.QueryLoc.Locate(QStringLiteral("bordcod"), semResponsavel));
+        for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent tecla(tipo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(f.DBGridB, &tecla);
+        }
+    });
+    form.tbBuscar->Click();
+    achados.sort();
+    EXPECT_EQ(achados, QStringList({QString::number(comResponsavel), QString::number(semResponsavel)}));
+    EXPECT_EQ(form.PanelCodigo->Caption(), " Código => " + QString::number(semResponsavel));
+    EXPECT_EQ(Listados(form), "602 603");
+    EXPECT_EQ(respondendo({"&Sim", "OK"}, [&] { form.tbExcluir->Click(); }),
+              QStringList({"Tem certeza que deseja excluir esse borderô?", "Borderô excluido com sucesso!"}));
+    EXPECT_EQ(Carimbos(), QStringLiteral("601:%1 602:0 603:0").arg(comResponsavel));
 }
 
 TEST_F(Borderos, AFailedSaveShowsItsErrorKeepsNothingAndTheMarks)
