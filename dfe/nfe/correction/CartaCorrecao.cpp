@@ -9,6 +9,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <vector>
+
 namespace kv::nfe {
 
 namespace {
@@ -209,6 +211,8 @@ bool CarregaUltimaCarta(DadosCarta &dados)
                                          "from nfcce join nfccei on nfccecod = nfcceinfccecod "
                                          "where nfccecod = :0 order by nfcceiseq"),
                           ultima);
+    std::vector<bool> cfopLevado(dados.itens.size(), false);
+    std::vector<bool> cstLevado(dados.itens.size(), false);
     for (; !q->Eof(); q->Next()) {
         const QString item = q->FieldByName(QStringLiteral("nfcceiitem"))->AsString();
         const QString antes = q->FieldByName(QStringLiteral("nfcceivaloranterior"))->AsString();
@@ -232,18 +236,33 @@ bool CarregaUltimaCarta(DadosCarta &dados)
         }
         if (item != QLatin1String("CFOP") && item != QLatin1String("CST_ICMS"))
             continue;  // name and trade name are typed again when still wanted
+        // A correction names the product only. The earlier letter applied
+        // its value to one row of that product, so the row that now holds
+        // that value is the one it corrected; another packaging of the
+        // product, never corrected, keeps its own value.
         const int produto = q->FieldByName(QStringLiteral("nfcceiitemcod"))->AsInteger();
-        for (ItemCarta &i : dados.itens) {
-            if (i.procod != produto)
-                continue;
-            if (item == QLatin1String("CFOP")) {
-                i.cfopAtual = antes.toInt();
-                i.cfopNovo = novo.toInt();
-            } else {
-                i.cstAtual = antes;
-                i.cstNovo = novo;
-            }
-            break;
+        const bool cfop = item == QLatin1String("CFOP");
+        std::vector<bool> &levados = cfop ? cfopLevado : cstLevado;
+        auto guarda = [&](const ItemCarta &i) {
+            return cfop ? QString::number(i.cfopAtual) : i.cstAtual;
+        };
+        int alvo = -1;
+        for (size_t k = 0; k < dados.itens.size() && alvo < 0; ++k)
+            if (dados.itens[k].procod == produto && !levados[k] && guarda(dados.itens[k]) == novo)
+                alvo = int(k);
+        for (size_t k = 0; k < dados.itens.size() && alvo < 0; ++k)
+            if (dados.itens[k].procod == produto && !levados[k])
+                alvo = int(k);
+        if (alvo < 0)
+            continue;
+        ItemCarta &i = dados.itens[size_t(alvo)];
+        levados[size_t(alvo)] = true;
+        if (cfop) {
+            i.cfopAtual = antes.toInt();
+            i.cfopNovo = novo.toInt();
+        } else {
+            i.cstAtual = antes;
+            i.cstNovo = novo;
         }
     }
     return true;

@@ -454,8 +454,8 @@ void TFormCartaCorrecao::tbNovoClick(TObject *)
 
 void TFormCartaCorrecao::IniciaCarta(int codigo)
 {
-    if (NotaAtual() != codigo)
-        MostraNota(codigo);
+    // Read afresh: a letter saved a moment ago changed the note's items.
+    MostraNota(codigo);
     if (NotaAtual() <= 0)
         return;
     DadosCarta d;

@@ -114,14 +114,17 @@ TEST_F(TelaCartaCorrecao, GoodsLetterIsSavedAndTheNextOneStartsFromIt)
               "ENDERECO_DESTINATARIO=Rua B,TIPO_FRETE=F,CFOP=5405");
 
     // The second letter shows the first one's corrections as new values over
-    // the values from before it; the item correction lands on the product's
-    // first row.
+    // the values from before it; the item correction lands on the row it
+    // corrected, the product's other packaging keeps none.
     f->IniciaCarta(10);
     EXPECT_EQ(f->EditEnderecoAtual->Text(), "Rua A");
     EXPECT_EQ(f->EditEnderecoNovo->Text(), "Rua B");
     EXPECT_EQ(f->ComboFreteAtual->Text(), "CIF");
     EXPECT_EQ(f->ComboFreteNovo->Text(), "FOB");
     f->QueryItens.First();
+    EXPECT_EQ(f->QueryItens.FieldByName("cfop_novo")->AsInteger(), 0);
+    f->QueryItens.Next();
+    EXPECT_EQ(f->QueryItens.FieldByName("nfiuvecod")->AsInteger(), 2);
     EXPECT_EQ(f->QueryItens.FieldByName("cfop_novo")->AsInteger(), 5405);
     EXPECT_EQ(f->QueryItens.FieldByName("cfop_atual")->AsInteger(), 5102);
     EXPECT_EQ(f->EditCFOPDes->Text(), "VENDA ST");
