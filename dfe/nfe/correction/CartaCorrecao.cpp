@@ -280,9 +280,17 @@ int GravaCarta(const DadosCarta &dados)
         // The note's row is locked first: the letter number is a count of
         // its letters, and a second workstation must wait for this one's
         // letter before it counts.
-        const QString trava = merc ? QStringLiteral("select nfcod from nf where nfcod = :0 for update")
-                                   : QStringLiteral("select servcod from serv where servcod = :0 for update");
-        RetornaValor(trava, dados.notaCod);
+        // Under that lock the note is read again: one cancelled or excluded
+        // by another workstation since the screen loaded it takes no letter,
+        // and neither its items nor the register are corrected.
+        const QString trava = merc
+            ? QStringLiteral("select coalesce(trim(nfsta), ''), nfnum from nf where nfcod = :0 for update")
+            : QStringLiteral("select coalesce(trim(servsta), ''), servnfnum from serv where servcod = :0 for update");
+        auto nota = AbreConsulta(trava, dados.notaCod);
+        if (nota->IsEmpty() || nota->Fields()[0]->AsString() == QLatin1String("EX"))
+            throw Exception(QStringLiteral("A nota %1 foi cancelada ou excluída por outra estação; "
+                                           "a carta de correção não foi gravada.")
+                                .arg(nota->IsEmpty() ? dados.notaCod : nota->Fields()[1]->AsInteger()));
         for (const Correcao &c : correcoes)
             ExecutaSQL(c.sqlAplica, c.paramsAplica);
         const int codigo = RetornaValor(QStringLiteral("select nextval('nfcce_nfccecod_seq')")).toInt();

@@ -588,8 +588,11 @@ void TFormCartaCorrecao::tbGravarClick(TObject *)
         kv::nfe::LeParceiroNota(d);
         kv::nfe::GravaCarta(d);
     } catch (const std::exception &e) {
-        Mensagem(QString::fromUtf8(e.what()), 4);
+        // Nothing was written: the letter stays open as typed, and the next
+        // "Gravar" saves it as a first save would.
+        QueryNota.Edit();
         HabilitaEdicao();
+        Mensagem(QString::fromUtf8(e.what()), 4);
         return;
     }
     Mensagem(QStringLiteral("Carta de Correção salva com sucesso."), 8);

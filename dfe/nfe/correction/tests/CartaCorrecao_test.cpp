@@ -269,6 +269,45 @@ TEST_F(CartaCorrecaoGravacao, FailureLeavesNoLetterRegisterOrInvoiceChange)
     EXPECT_EQ(db.scalar("select nfobs from nf where nfcod = 10"), "obs");
 }
 
+TEST_F(CartaCorrecaoGravacao, NoteCancelledOrRemovedSinceTheLoadTakesNoLetter)
+{
+    const struct {
+        const char *nome;
+        TipoNotaCarta tipo;
+        int nota;
+        const char *muda;
+        const char *mensagem;
+    } casos[] = {
+        {"goods invoice cancelled", TipoNotaCarta::Mercadoria, 10, "update nf set nfsta = 'EX' where nfcod = 10",
+         "A nota 100 foi cancelada ou excluída por outra estação; a carta de correção não foi gravada."},
+        {"service note excluded", TipoNotaCarta::Servico, 20,
+         "update serv set servsta = 'EX', servnfnum = 300 where servcod = 20",
+         "A nota 300 foi cancelada ou excluída por outra estação; a carta de correção não foi gravada."},
+        {"goods invoice removed", TipoNotaCarta::Mercadoria, 11, "delete from nf where nfcod = 11",
+         "A nota 11 foi cancelada ou excluída por outra estação; a carta de correção não foi gravada."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.exec(c.muda);
+        DadosCarta d = Nota(true);
+        d.tipo = c.tipo;
+        d.notaCod = c.nota;
+        d.cabecalho.endereco = {"Rua A", "Rua B"};
+        d.cabecalho.obs = {"obs", "nova"};
+        try {
+            GravaCarta(d);
+            ADD_FAILURE() << "the letter was saved";
+        } catch (const kv::BaseException &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+        }
+        EXPECT_FALSE(database.InTransaction());
+        EXPECT_EQ(db.scalar("select count(*) from nfcce"), "0");
+        EXPECT_EQ(db.scalar("select cliruaent from cli where cliparcod = 7"), "Rua A");
+        EXPECT_EQ(db.scalar("select count(*) from nf where nfobs = 'nova'"), "0");
+        EXPECT_EQ(db.scalar("select count(*) from serv where servobs = 'nova'"), "0");
+    }
+}
+
 TEST_F(CartaCorrecaoGravacao, PrintHandsTheNoteToTheRunnerOrSaysItIsMissing)
 {
     db.exec("insert into par (parcod, parfan) values (3, 'Operador')");
