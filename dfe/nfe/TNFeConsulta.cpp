@@ -198,13 +198,12 @@ void TNFeConsulta::MesclarNaNota(NotaFiscal &Nota, const QString &ParteEventos, 
         atualizar = true;
 
     // A protocol or cancellation naming another key never reaches this
-    // note nor its files, whatever the digest setting.
+    // note nor its files, whatever the digest setting; the answer's fields
+    // stay for the caller, which refuses it by the same key check.
     const kv::NomeDocumentoFiscal nome{"outra NF-e", "da NF-e"};
     for (const QString &chaveResposta : {m_retorno->protNFe.chDFe, m_retorno->retCancNFe.chNFe})
-        if (!chaveResposta.isEmpty())
-            if (const std::optional<QString> recusa = kv::RecusaChaveProtocolo(nome, m_nfeChave, chaveResposta))
-                throw ERURoNFeException(*recusa + QStringLiteral(", não da consultada ") + m_nfeChave +
-                                        QStringLiteral("; a nota não foi alterada."));
+        if (!chaveResposta.isEmpty() && kv::RecusaChaveProtocolo(nome, m_nfeChave, chaveResposta))
+            return;
 
     const QString digestNota = Nota.NFe().Signature.DigestValue;
     if (ConfiguracoesNFe->Geral()->ValidarDigest && !m_protNFe->digVal.isEmpty() && !digestNota.isEmpty() &&

@@ -262,8 +262,12 @@ void TDMNFe::ObtemRetornoDPEC()
         InformaStatus(QStringLiteral("consultando nota... "));
         consulta.SetNFeChave(id);
         consulta.Executar();
-        if (consulta.Protocolo.isEmpty()) {
-            m_observador->ResultadoDPEC(numero, id, QStringLiteral("não confirmada no DPEC"), consulta.xMotivo);
+        // Only an authorisation of this very note confirms it.
+        const std::optional<QString> recusa =
+            consulta.Protocolo.isEmpty() ? std::nullopt : RecusaSituacaoNFe(consulta, RetiraPrefixoChave(id));
+        if (consulta.Protocolo.isEmpty() || recusa) {
+            m_observador->ResultadoDPEC(numero, id, QStringLiteral("não confirmada no DPEC"),
+                                        recusa ? *recusa : consulta.xMotivo);
             continue;
         }
         m_observador->ResultadoDPEC(numero, id, QStringLiteral("confirmada no DPEC"), consulta.xMotivo);

@@ -188,14 +188,9 @@ TEST_F(ConsultaNFe, ProtocolOfAnotherKeyIsRefusedWithoutTheDigestCheck)
                                            1, 999, 1, 12345678, 55, -1);
     consulta().SetNFeChave(chave);
     servidor->enfileirar(acaoConsulta4, resposta(100, QStringLiteral("Autorizado"), protocolo(outra, digest())));
-    try {
-        consulta().Executar();
-        ADD_FAILURE() << "no error";
-    } catch (const ERURoNFeException &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("O protocolo da resposta é de outra NF-e (chave ") + outra +
-                                   QStringLiteral("), não da consultada ") + chave +
-                                   QStringLiteral("; a nota não foi alterada."));
-    }
+    // The answer is read as it came, for the caller to refuse by its key.
+    EXPECT_TRUE(consulta().Executar());
+    EXPECT_EQ(consulta().protNFe().chNFe, outra);
     EXPECT_EQ(nota(0).CStatProtocolo(), 0);
     EXPECT_TRUE(nota(0).NFe().procNFe.nProt.isEmpty());
     EXPECT_FALSE(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")));

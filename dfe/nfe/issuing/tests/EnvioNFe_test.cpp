@@ -566,6 +566,35 @@ TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAn
     EXPECT_TRUE(pdfs().isEmpty());
 }
 
+TEST_F(EnvioNFeTest, DpecNoteIsNotConfirmedByAnotherNotesProtocol)
+{
+    const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
+    const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
+    dm = modulo(QStringLiteral("1"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
+    dm->RURoNFe1.NotasFiscais().GerarNFe();
+    const QString id = nota(*dm).infNFe.Id;
+    tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+    QString outra = id.mid(3);
+    outra[30] = outra[30] == u'1' ? u'2' : u'1';
+
+    dm = modulo(QStringLiteral("1"));
+    servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
+    servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaProtocolo(100, outra, 100));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    ASSERT_TRUE(dm->EnviarNFe(&lista, 3, justificativa, contingencia, false)) << eventos.join('\n').toStdString();
+
+    EXPECT_EQ(eventos.filter(QStringLiteral("ResultadoDPEC")),
+              QStringList{QStringLiteral("ResultadoDPEC|501|") + id +
+                          QStringLiteral("|não confirmada no DPEC|O protocolo da resposta é de outra NF-e (chave ") +
+                          outra + QStringLiteral("); nada foi gravado.")});
+    EXPECT_EQ(coluna("nfe_dpec_nregdpec"), "");
+    EXPECT_TRUE(nota(*dm).procNFe.nProt.isEmpty());
+}
+
 TEST_F(EnvioNFeTest, FsdaNoteIsGeneratedWithItsOwnKeyAndSendingTransmitsNothing)
 {
     const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
