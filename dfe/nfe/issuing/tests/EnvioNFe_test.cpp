@@ -105,6 +105,20 @@ protected:
         return dm;
     }
 
+    // The fixture's invoice built in DPEC contingency, its DPEC key stored as
+    // generation stores it; the note's Id.
+    QString notaDpec(const QString &justificativa, const QDateTime &contingencia)
+    {
+        dm = modulo(QStringLiteral("1"));
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
+        dm->RURoNFe1.NotasFiscais().GerarNFe();
+        const QString id = nota(*dm).infNFe.Id;
+        tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+        return id;
+    }
+
     // A second invoice beside the fixture's, both with their keys stored as
     // generation stores them; the keys in invoice order.
     QStringList duasNotas()
@@ -541,13 +555,7 @@ TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAn
 {
     const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
     const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
-    dm = modulo(QStringLiteral("1"));
-    lista.Close();
-    abreLista(QStringLiteral("1"));
-    dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
-    dm->RURoNFe1.NotasFiscais().GerarNFe();
-    const QString id = nota(*dm).infNFe.Id;
-    tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+    const QString id = notaDpec(justificativa, contingencia);
 
     dm = modulo(QStringLiteral("1"));
     servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
@@ -570,13 +578,7 @@ TEST_F(EnvioNFeTest, DpecNoteIsNotConfirmedByAnotherNotesProtocol)
 {
     const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
     const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
-    dm = modulo(QStringLiteral("1"));
-    lista.Close();
-    abreLista(QStringLiteral("1"));
-    dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
-    dm->RURoNFe1.NotasFiscais().GerarNFe();
-    const QString id = nota(*dm).infNFe.Id;
-    tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+    const QString id = notaDpec(justificativa, contingencia);
     QString outra = id.mid(3);
     outra[30] = outra[30] == u'1' ? u'2' : u'1';
 
