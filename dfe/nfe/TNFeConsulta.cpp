@@ -3,6 +3,7 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/ERURoNFeException.h"
+#include "dfe/core/ProtocoloSituacao.h"
 #include "dfe/nfe/ConversaoNFe.h"
 #include "dfe/nfe/ElementosXml.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
@@ -195,6 +196,14 @@ void TNFeConsulta::MesclarNaNota(NotaFiscal &Nota, const QString &ParteEventos, 
         atualizar = false;
     if (TRURoNFe::EhCStatProcessamento(m_protNFe->cStat))
         atualizar = true;
+
+    // A protocol or cancellation naming another key never reaches this
+    // note nor its files, whatever the digest setting; the answer's fields
+    // stay for the caller, which refuses it by the same key check.
+    const kv::NomeDocumentoFiscal nome{"outra NF-e", "da NF-e"};
+    for (const QString &chaveResposta : {m_retorno->protNFe.chDFe, m_retorno->retCancNFe.chNFe})
+        if (!chaveResposta.isEmpty() && kv::RecusaChaveProtocolo(nome, m_nfeChave, chaveResposta))
+            return;
 
     const QString digestNota = Nota.NFe().Signature.DigestValue;
     if (ConfiguracoesNFe->Geral()->ValidarDigest && !m_protNFe->digVal.isEmpty() && !digestNota.isEmpty() &&

@@ -14,6 +14,8 @@
 
 #include <utility>
 
+#include <vector>
+
 namespace {
 
 const QString fimEvento = QStringLiteral("</evento>");
@@ -286,12 +288,27 @@ bool TNFeEnvEvento::TratarResposta()
     const QString versao = NFeComponente()->VersaoServicoTexto(LayNfeEvento);
     const QString ns = NFeComponente()->GetNameSpaceURI();
     TArquivosConfNFe *arquivos = ConfiguracoesNFe->GetArquivos();
+    // Each event takes the result of its own key, type and sequence; a
+    // result that does not name them (a refusal of the event's form) goes
+    // to the first event of its key still without one. Two events of one
+    // note in a batch never share a result.
+    std::vector<bool> tomado(size_t(m_eventoRetorno->retEvento.Count()), false);
+    auto resultadoDe = [&](const TInfEvento &ev) -> TRetInfEvento * {
+        for (const bool exato : {true, false})
+            for (int j = 0; j < m_eventoRetorno->retEvento.Count(); ++j) {
+                TRetInfEvento &r = m_eventoRetorno->retEvento.Items(j).RetInfEvento;
+                if (tomado[size_t(j)] || r.chNFe != ev.chNFe)
+                    continue;
+                if (exato && (r.tpEvento != ev.tpEvento || r.nSeqEvento != ev.nSeqEvento))
+                    continue;
+                tomado[size_t(j)] = true;
+                return &r;
+            }
+        return nullptr;
+    };
     for (int i = 0; i < chamador.Evento.Count(); ++i) {
         TInfEventoCollectionItem &evento = chamador.Evento.Items(i);
-        TRetInfEvento *resultado = nullptr;
-        for (int j = 0; j < m_eventoRetorno->retEvento.Count() && !resultado; ++j)
-            if (m_eventoRetorno->retEvento.Items(j).RetInfEvento.chNFe == evento.InfEvento.chNFe)
-                resultado = &m_eventoRetorno->retEvento.Items(j).RetInfEvento;
+        TRetInfEvento *resultado = resultadoDe(evento.InfEvento);
         if (!resultado)
             continue;
 

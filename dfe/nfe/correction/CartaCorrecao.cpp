@@ -9,6 +9,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <vector>
+
 namespace kv::nfe {
 
 namespace {
@@ -209,6 +211,8 @@ bool CarregaUltimaCarta(DadosCarta &dados)
                                          "from nfcce join nfccei on nfccecod = nfcceinfccecod "
                                          "where nfccecod = :0 order by nfcceiseq"),
                           ultima);
+    std::vector<bool> cfopLevado(dados.itens.size(), false);
+    std::vector<bool> cstLevado(dados.itens.size(), false);
     for (; !q->Eof(); q->Next()) {
         const QString item = q->FieldByName(QStringLiteral("nfcceiitem"))->AsString();
         const QString antes = q->FieldByName(QStringLiteral("nfcceivaloranterior"))->AsString();
@@ -232,18 +236,33 @@ bool CarregaUltimaCarta(DadosCarta &dados)
         }
         if (item != QLatin1String("CFOP") && item != QLatin1String("CST_ICMS"))
             continue;  // name and trade name are typed again when still wanted
+        // A correction names the product only. The earlier letter applied
+        // its value to one row of that product, so the row that now holds
+        // that value is the one it corrected; another packaging of the
+        // product, never corrected, keeps its own value.
         const int produto = q->FieldByName(QStringLiteral("nfcceiitemcod"))->AsInteger();
-        for (ItemCarta &i : dados.itens) {
-            if (i.procod != produto)
-                continue;
-            if (item == QLatin1String("CFOP")) {
-                i.cfopAtual = antes.toInt();
-                i.cfopNovo = novo.toInt();
-            } else {
-                i.cstAtual = antes;
-                i.cstNovo = novo;
-            }
-            break;
+        const bool cfop = item == QLatin1String("CFOP");
+        std::vector<bool> &levados = cfop ? cfopLevado : cstLevado;
+        auto guarda = [&](const ItemCarta &i) {
+            return cfop ? QString::number(i.cfopAtual) : i.cstAtual;
+        };
+        int alvo = -1;
+        for (size_t k = 0; k < dados.itens.size() && alvo < 0; ++k)
+            if (dados.itens[k].procod == produto && !levados[k] && guarda(dados.itens[k]) == novo)
+                alvo = int(k);
+        for (size_t k = 0; k < dados.itens.size() && alvo < 0; ++k)
+            if (dados.itens[k].procod == produto && !levados[k])
+                alvo = int(k);
+        if (alvo < 0)
+            continue;
+        ItemCarta &i = dados.itens[size_t(alvo)];
+        levados[size_t(alvo)] = true;
+        if (cfop) {
+            i.cfopAtual = antes.toInt();
+            i.cfopNovo = novo.toInt();
+        } else {
+            i.cstAtual = antes;
+            i.cstNovo = novo;
         }
     }
     return true;
@@ -261,9 +280,17 @@ int GravaCarta(const DadosCarta &dados)
         // The note's row is locked first: the letter number is a count of
         // its letters, and a second workstation must wait for this one's
         // letter before it counts.
-        const QString trava = merc ? QStringLiteral("select nfcod from nf where nfcod = :0 for update")
-                                   : QStringLiteral("select servcod from serv where servcod = :0 for update");
-        RetornaValor(trava, dados.notaCod);
+        // Under that lock the note is read again: one cancelled or excluded
+        // by another workstation since the screen loaded it takes no letter,
+        // and neither its items nor the register are corrected.
+        const QString trava = merc
+            ? QStringLiteral("select coalesce(trim(nfsta), ''), nfnum from nf where nfcod = :0 for update")
+            : QStringLiteral("select coalesce(trim(servsta), ''), servnfnum from serv where servcod = :0 for update");
+        auto nota = AbreConsulta(trava, dados.notaCod);
+        if (nota->IsEmpty() || nota->Fields()[0]->AsString() == QLatin1String("EX"))
+            throw Exception(QStringLiteral("A nota %1 foi cancelada ou excluída por outra estação; "
+                                           "a carta de correção não foi gravada.")
+                                .arg(nota->IsEmpty() ? dados.notaCod : nota->Fields()[1]->AsInteger()));
         for (const Correcao &c : correcoes)
             ExecutaSQL(c.sqlAplica, c.paramsAplica);
         const int codigo = RetornaValor(QStringLiteral("select nextval('nfcce_nfccecod_seq')")).toInt();

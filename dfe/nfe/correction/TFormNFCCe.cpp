@@ -454,8 +454,8 @@ void TFormCartaCorrecao::tbNovoClick(TObject *)
 
 void TFormCartaCorrecao::IniciaCarta(int codigo)
 {
-    if (NotaAtual() != codigo)
-        MostraNota(codigo);
+    // Read afresh: a letter saved a moment ago changed the note's items.
+    MostraNota(codigo);
     if (NotaAtual() <= 0)
         return;
     DadosCarta d;
@@ -588,8 +588,11 @@ void TFormCartaCorrecao::tbGravarClick(TObject *)
         kv::nfe::LeParceiroNota(d);
         kv::nfe::GravaCarta(d);
     } catch (const std::exception &e) {
-        Mensagem(QString::fromUtf8(e.what()), 4);
+        // Nothing was written: the letter stays open as typed, and the next
+        // "Gravar" saves it as a first save would.
+        QueryNota.Edit();
         HabilitaEdicao();
+        Mensagem(QString::fromUtf8(e.what()), 4);
         return;
     }
     Mensagem(QStringLiteral("Carta de Correção salva com sucesso."), 8);

@@ -139,8 +139,11 @@ int TDMNFe::CopiasDANFE() const
 
 void TDMNFe::QConfAfterPost(TDataSet *)
 {
-    ExecutaSQL(QStringLiteral("update conf set conf_email_text = :0 where confempparcod = :1"),
-               QVariantList{m_textoEmail, CodigoEmpresa});
+    // The e-mail text is put back only over the text read at creation: one
+    // another workstation wrote since then is never overwritten with it.
+    ExecutaSQL(QStringLiteral("update conf set conf_email_text = :0 where confempparcod = :1 "
+                              "and coalesce(conf_email_text, '') = coalesce(cast(:2 as text), '')"),
+               QVariantList{m_textoEmail, CodigoEmpresa, m_textoEmail});
 }
 
 void TDMNFe::RURoNFe1GerarLog(const QString &ALogLine, bool &)

@@ -150,10 +150,12 @@ bool TDMNFe::ObtemRetorno(TDataSet *Query)
     // authorisation.
     std::vector<std::pair<int, QString>> autorizadas;
     bool completo = true;
-    for (int i = 0; i < notas.Count() && completo; ++i) {
+    for (int i = 0; i < notas.Count(); ++i) {
         const TNFe &n = notas[i].NFe();
         // The authority may list the batch's protocols in any order: each
-        // note takes the one of its own key.
+        // note takes the one of its own key. A note the answer leaves out
+        // gets no result and makes sending end with false, but the notes
+        // after it still store theirs.
         const QString chave = RetiraPrefixoChave(n.infNFe.Id);
         const TProtDFeCollectionItem *p = nullptr;
         for (int j = 0; j < protocolos.Count() && !p; ++j)
@@ -161,7 +163,7 @@ bool TDMNFe::ObtemRetorno(TDataSet *Query)
                 p = protocolos.GetItem(j);
         if (!p) {
             completo = false;
-            break;
+            continue;
         }
 
         const QString numero = QString::number(n.ide.nNF);
@@ -260,8 +262,12 @@ void TDMNFe::ObtemRetornoDPEC()
         InformaStatus(QStringLiteral("consultando nota... "));
         consulta.SetNFeChave(id);
         consulta.Executar();
-        if (consulta.Protocolo.isEmpty()) {
-            m_observador->ResultadoDPEC(numero, id, QStringLiteral("não confirmada no DPEC"), consulta.xMotivo);
+        // Only an authorisation of this very note confirms it.
+        const std::optional<QString> recusa =
+            consulta.Protocolo.isEmpty() ? std::nullopt : RecusaSituacaoNFe(consulta, RetiraPrefixoChave(id));
+        if (consulta.Protocolo.isEmpty() || recusa) {
+            m_observador->ResultadoDPEC(numero, id, QStringLiteral("não confirmada no DPEC"),
+                                        recusa ? *recusa : consulta.xMotivo);
             continue;
         }
         m_observador->ResultadoDPEC(numero, id, QStringLiteral("confirmada no DPEC"), consulta.xMotivo);

@@ -706,10 +706,6 @@ order by cprpgcod)"));
 void TDMNFe::AcumulaItem(TDataSet *Q)
 {
     Acumuladores &a = *m_nota;
-    a.vBC += Fixo(Q, "icms_vBC");
-    a.vICMS += Fixo(Q, "icms_vICMS");
-    a.vBCST += Fixo(Q, "icms_vBCST");
-    a.vST += Fixo(Q, "icms_vICMSST");
     a.vProd += Fixo(Q, "vProd");
     a.vFrete += Fixo(Q, "frete_vFrete");
     a.vDesc += Fixo(Q, "vDesc");
@@ -752,10 +748,24 @@ void TDMNFe::FechaNota()
     Acumuladores &a = *m_nota;
     TNFe &n = *a.nfe;
     TICMSTot &t = n.total.ICMSTot;
-    t.vBC = a.vBC;
-    t.vICMS = a.vICMS;
-    t.vBCST = a.vBCST;
-    t.vST = a.vST;
+    // The ICMS totals are the sums of what the items' ICMS groups carry as
+    // written, never of the statement's columns: those hold placeholder 9s
+    // for a CST outside its groups, and values a Simples Nacional item does
+    // not write (only CSOSN 900 carries its own ICMS; 201, 202, 203 and 900
+    // the ST). Otherwise the authority refuses the note's totals.
+    const bool simples = n.emit_.CRT == crtSimplesNacional || n.emit_.CRT == crtMEI;
+    t.vBC = t.vICMS = t.vBCST = t.vST = 0;
+    for (const TDetCollectionItem &item : n.det) {
+        const TICMS &i = item.imposto.ICMS;
+        if (!simples || i.CSOSN == csosn900) {
+            t.vBC += i.vBC;
+            t.vICMS += i.vICMS;
+        }
+        if (!simples || i.CSOSN == csosn201 || i.CSOSN == csosn202 || i.CSOSN == csosn203 || i.CSOSN == csosn900) {
+            t.vBCST += i.vBCST;
+            t.vST += i.vICMSST;
+        }
+    }
     t.vProd = a.vProd;
     t.vFrete = a.vFrete;
     t.vSeg = 0;

@@ -20,7 +20,7 @@ struct Acumuladores {
     bool criaReceber = false;
     QString tipoCobranca;
 
-    DecimalFixo vBC, vICMS, vBCST, vST, vProd, vFrete, vDesc, vIPI, vPIS, vCOFINS, vOutro, vNF;
+    DecimalFixo vProd, vFrete, vDesc, vIPI, vPIS, vCOFINS, vOutro, vNF;
     DecimalFixo pesoBruto, pesoLiquido;
     int volumes = 0;
 

@@ -15,9 +15,10 @@ TRURoXmlNodeArray todos(const TRURoXmlNode *no, const char *nome)
 }
 
 // The items of the tax-reform groups are numbered by their position; the
-// nItem attribute is not trusted.
+// nItem attribute is not trusted. Quantity and unit sit inside the item's
+// gControleEstoque in every one of these groups, as the writer puts them.
 void lerItensEstoque(const TRURoXmlNode *det, const char *tag, TListaEvento<TgItemEstoqueCollectionItem> &lista,
-                     const char *qtd, const char *un, bool valoresNoEstoque, bool estoqueAgrupado = true)
+                     const char *qtd, const char *un, bool valoresNoEstoque)
 {
     int n = 0;
     for (const TRURoXmlNode *g : todos(det, tag)) {
@@ -25,7 +26,7 @@ void lerItensEstoque(const TRURoXmlNode *det, const char *tag, TListaEvento<TgIt
         it.nItem = ++n;
         it.vIBS = decimal(g, "vIBS");
         it.vCBS = decimal(g, "vCBS");
-        const TRURoXmlNode *e = estoqueAgrupado ? filho(g, "gControleEstoque") : g;
+        const TRURoXmlNode *e = filho(g, "gControleEstoque");
         if (!e)
             continue;
         it.gControleEstoque.quantidade = decimal(e, qtd);
@@ -221,10 +222,10 @@ void TRetEventoNFe::lerDetEvento(const TRURoXmlNode *det)
         d.setindAceitacao(StrToIndAceitacao(texto(det, "indAceitacao")));
         break;
     case 211130:
-        lerItensEstoque(det, "gImobilizacao", d.gImobilizacao, "qImobilizado", "uImobilizado", false, false);
+        lerItensEstoque(det, "gImobilizacao", d.gImobilizacao, "qImobilizado", "uImobilizado", false);
         break;
     case 211140:
-        lerItensEstoque(det, "gConsumoComb", d.gConsumoComb, "qComb", "uComb", false, false);
+        lerItensEstoque(det, "gConsumoComb", d.gConsumoComb, "qComb", "uComb", false);
         break;
     case 211150: {
         int n = 0;

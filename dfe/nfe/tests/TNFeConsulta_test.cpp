@@ -179,6 +179,25 @@ TEST_F(ConsultaNFe, DigestOfAnotherDocumentRefused)
     EXPECT_EQ(c->nfe.Status(), 0);
 }
 
+TEST_F(ConsultaNFe, ProtocolOfAnotherKeyIsRefusedWithoutTheDigestCheck)
+{
+    // The service invoices' component checks no digest: the key alone must
+    // keep another note's protocol out of this note and its file.
+    c->conf()->Geral()->ValidarDigest = false;
+    const QString outra = GerarChaveAcesso(35, QDateTime(QDate(2024, 3, 15), QTime(10, 0)), nota(0).NFe().emit_.CNPJCPF,
+                                           1, 999, 1, 12345678, 55, -1);
+    consulta().SetNFeChave(chave);
+    servidor->enfileirar(acaoConsulta4, resposta(100, QStringLiteral("Autorizado"), protocolo(outra, digest())));
+    // The answer is read as it came, for the caller to refuse by its key.
+    EXPECT_TRUE(consulta().Executar());
+    EXPECT_EQ(consulta().protNFe().chNFe, outra);
+    EXPECT_EQ(nota(0).CStatProtocolo(), 0);
+    EXPECT_TRUE(nota(0).NFe().procNFe.nProt.isEmpty());
+    EXPECT_FALSE(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")));
+    EXPECT_FALSE(lerArquivo(nota(0).CalcularNomeArquivoCompleto()).contains(QStringLiteral("<nfeProc")));
+    EXPECT_EQ(c->nfe.Status(), 0);
+}
+
 TEST_F(ConsultaNFe, KeyOutsideTheCollectionChangesNoNote)
 {
     const QString outra = GerarChaveAcesso(35, QDateTime(QDate(2024, 3, 15), QTime(10, 0)), nota(0).NFe().emit_.CNPJCPF,

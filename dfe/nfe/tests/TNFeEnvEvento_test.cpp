@@ -66,14 +66,16 @@ protected:
         return ev;
     }
 
-    static QString resultado(const QString &chaveNFe, int cStat, const QString &nProt)
+    static QString resultado(const QString &chaveNFe, int cStat, const QString &nProt,
+                             const QString &tpEvento = QStringLiteral("110111"), int seq = 1)
     {
         return QStringLiteral("<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS</verAplic>"
                               "<cOrgao>35</cOrgao><cStat>") +
                QString::number(cStat) + QStringLiteral("</cStat><xMotivo>Resultado ") + QString::number(cStat) +
                QStringLiteral("</xMotivo><chNFe>") + chaveNFe +
-               QStringLiteral("</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
-                              "<nSeqEvento>1</nSeqEvento><dhRegEvento>2024-03-16T09:00:05-03:00</dhRegEvento><nProt>") +
+               QStringLiteral("</chNFe><tpEvento>") + tpEvento +
+               QStringLiteral("</tpEvento><xEvento>Evento registrado</xEvento><nSeqEvento>") + QString::number(seq) +
+               QStringLiteral("</nSeqEvento><dhRegEvento>2024-03-16T09:00:05-03:00</dhRegEvento><nProt>") +
                nProt + QStringLiteral("</nProt></infEvento></retEvento>");
     }
 
@@ -214,6 +216,37 @@ TEST_F(EnvioEvento, EachEventSignedAndAnsweredByKey)
         EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"ID110111") + chave(i + 1))) << i;
         EXPECT_EQ(errosDeSchema(xml, QStringLiteral("procEventoCancNFe_v1.00.xsd")), QStringList()) << i;
     }
+}
+
+TEST_F(EnvioEvento, TwoEventsOfOneNoteTakeTheirOwnResults)
+{
+    c->conf()->GetArquivos()->SalvarEvento = true;
+    for (int seq = 1; seq <= 2; ++seq) {
+        TInfEvento &ev = adicionarEvento(QStringLiteral("110110"), chave(1));
+        ev.nSeqEvento = seq;
+        ev.detEvento.xCorrecao = QStringLiteral("Correcao numero %1 do endereco de entrega").arg(seq);
+        ev.detEvento.setxCondUso(QString());  // the standard condition text
+    }
+    envio().idLote = 7;
+    // The second letter is registered, the first refused; the answer lists
+    // the second first.
+    servidor->enfileirar(acaoEvento4,
+                         respostaLote(128, resultado(chave(1), 135, QStringLiteral("135240000000402"),
+                                                     QStringLiteral("110110"), 2) +
+                                               resultado(chave(1), 573, QString(), QStringLiteral("110110"), 1)));
+    ASSERT_TRUE(envio().Executar());
+
+    EXPECT_EQ(evento(0).retInfEvento.cStat, 573);
+    EXPECT_TRUE(evento(0).retInfEvento.nProt.isEmpty());
+    EXPECT_TRUE(evento(0).retInfEvento.XML.isEmpty());
+    const TRetInfEvento &segunda = evento(1).retInfEvento;
+    EXPECT_EQ(segunda.cStat, 135);
+    EXPECT_EQ(segunda.nProt, QStringLiteral("135240000000402"));
+    EXPECT_TRUE(segunda.XML.contains(QStringLiteral("Id=\"ID110110") + chave(1) + QStringLiteral("02\"")));
+    EXPECT_TRUE(segunda.XML.contains(QStringLiteral("<nSeqEvento>2</nSeqEvento>")));
+    EXPECT_FALSE(segunda.XML.contains(QStringLiteral("<nSeqEvento>1</nSeqEvento>")));
+    EXPECT_EQ(arquivosGravados(QStringLiteral("*-procEventoNFe.xml")),
+              QStringList({QStringLiteral("110110") + chave(1) + QStringLiteral("02-procEventoNFe.xml")}));
 }
 
 TEST_F(EnvioEvento, BatchNotProcessedLeavesTheEventsAlone)

@@ -207,7 +207,8 @@ TEST_F(CartaCorrecaoGravacao, ServiceLetterKeysTheNoteAndCorrectsEveryRowOfThePr
 TEST_F(CartaCorrecaoGravacao, SecondLetterCarriesTheFirstForward)
 {
     // Product 5 in two packagings: the carried item correction lands on the
-    // first row of the product, whichever row the first letter corrected.
+    // row the first letter corrected, and the other packaging keeps its own
+    // CFOP and CST when the second letter is saved.
     db.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficfopcod, nficstcod) values (10, 5, 2, 5102, '00')");
     DadosCarta d = Nota(true);
     EXPECT_FALSE(CarregaUltimaCarta(d));
@@ -225,7 +226,7 @@ TEST_F(CartaCorrecaoGravacao, SecondLetterCarriesTheFirstForward)
     segunda.cabecalho.bairro = {"Centro", "digitado antes"};
     segunda.cabecalho.razao = {"Cliente Novo", ""};
     segunda.cabecalho.freteAtual = "F";
-    segunda.itens = {{5, 1, 5405, 0, "10", ""}, {5, 2, 5405, 0, "10", ""}};
+    segunda.itens = {{5, 1, 5102, 0, "00", ""}, {5, 2, 5405, 0, "10", ""}};
     ASSERT_TRUE(CarregaUltimaCarta(segunda));
     const CabecalhoCarta &c = segunda.cabecalho;
     EXPECT_EQ(c.endereco.atual, "Rua A");
@@ -234,10 +235,12 @@ TEST_F(CartaCorrecaoGravacao, SecondLetterCarriesTheFirstForward)
     EXPECT_EQ(c.razao.novo, "");
     EXPECT_EQ(c.freteAtual, "C");
     EXPECT_EQ(c.freteNovo, "F");
-    EXPECT_EQ(segunda.itens[0].cfopAtual, 5102);
-    EXPECT_EQ(segunda.itens[0].cfopNovo, 5405);
-    EXPECT_EQ(segunda.itens[0].cstNovo, "10");
-    EXPECT_EQ(segunda.itens[1].cfopNovo, 0);
+    EXPECT_EQ(segunda.itens[0].cfopNovo, 0);
+    EXPECT_EQ(segunda.itens[0].cstNovo, "");
+    EXPECT_EQ(segunda.itens[1].cfopAtual, 5102);
+    EXPECT_EQ(segunda.itens[1].cfopNovo, 5405);
+    EXPECT_EQ(segunda.itens[1].cstAtual, "00");
+    EXPECT_EQ(segunda.itens[1].cstNovo, "10");
 
     const int carta = GravaCarta(segunda);
     EXPECT_EQ(db.scalar(QStringLiteral(
@@ -245,6 +248,9 @@ TEST_F(CartaCorrecaoGravacao, SecondLetterCarriesTheFirstForward)
                   "from nfcce join nfccei on nfccecod = nfcceinfccecod where nfccecod = %1 group by nfcceseq")
                   .arg(carta)),
               "2:ENDERECO_DESTINATARIO=Rua B,TIPO_FRETE=F,CFOP=5405,CST_ICMS=10");
+    EXPECT_EQ(db.scalar("select string_agg(nfiuvecod||'='||nficfopcod||'/'||trim(nficstcod), ',' order by nfiuvecod) "
+                        "from nfi where nfinfcod = 10 and nfiprocod = 5"),
+              "1=5102/00,2=5405/10");
 }
 
 TEST_F(CartaCorrecaoGravacao, FailureLeavesNoLetterRegisterOrInvoiceChange)
@@ -261,6 +267,45 @@ TEST_F(CartaCorrecaoGravacao, FailureLeavesNoLetterRegisterOrInvoiceChange)
     EXPECT_EQ(db.scalar("select count(*) from nfccei"), "0");
     EXPECT_EQ(db.scalar("select cliruaent from cli where cliparcod = 7"), "Rua A");
     EXPECT_EQ(db.scalar("select nfobs from nf where nfcod = 10"), "obs");
+}
+
+TEST_F(CartaCorrecaoGravacao, NoteCancelledOrRemovedSinceTheLoadTakesNoLetter)
+{
+    const struct {
+        const char *nome;
+        TipoNotaCarta tipo;
+        int nota;
+        const char *muda;
+        const char *mensagem;
+    } casos[] = {
+        {"goods invoice cancelled", TipoNotaCarta::Mercadoria, 10, "update nf set nfsta = 'EX' where nfcod = 10",
+         "A nota 100 foi cancelada ou excluída por outra estação; a carta de correção não foi gravada."},
+        {"service note excluded", TipoNotaCarta::Servico, 20,
+         "update serv set servsta = 'EX', servnfnum = 300 where servcod = 20",
+         "A nota 300 foi cancelada ou excluída por outra estação; a carta de correção não foi gravada."},
+        {"goods invoice removed", TipoNotaCarta::Mercadoria, 11, "delete from nf where nfcod = 11",
+         "A nota 11 foi cancelada ou excluída por outra estação; a carta de correção não foi gravada."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.exec(c.muda);
+        DadosCarta d = Nota(true);
+        d.tipo = c.tipo;
+        d.notaCod = c.nota;
+        d.cabecalho.endereco = {"Rua A", "Rua B"};
+        d.cabecalho.obs = {"obs", "nova"};
+        try {
+            GravaCarta(d);
+            ADD_FAILURE() << "the letter was saved";
+        } catch (const kv::BaseException &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+        }
+        EXPECT_FALSE(database.InTransaction());
+        EXPECT_EQ(db.scalar("select count(*) from nfcce"), "0");
+        EXPECT_EQ(db.scalar("select cliruaent from cli where cliparcod = 7"), "Rua A");
+        EXPECT_EQ(db.scalar("select count(*) from nf where nfobs = 'nova'"), "0");
+        EXPECT_EQ(db.scalar("select count(*) from serv where servobs = 'nova'"), "0");
+    }
 }
 
 TEST_F(CartaCorrecaoGravacao, PrintHandsTheNoteToTheRunnerOrSaysItIsMissing)

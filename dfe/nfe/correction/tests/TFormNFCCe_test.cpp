@@ -114,14 +114,17 @@ TEST_F(TelaCartaCorrecao, GoodsLetterIsSavedAndTheNextOneStartsFromIt)
               "ENDERECO_DESTINATARIO=Rua B,TIPO_FRETE=F,CFOP=5405");
 
     // The second letter shows the first one's corrections as new values over
-    // the values from before it; the item correction lands on the product's
-    // first row.
+    // the values from before it; the item correction lands on the row it
+    // corrected, the product's other packaging keeps none.
     f->IniciaCarta(10);
     EXPECT_EQ(f->EditEnderecoAtual->Text(), "Rua A");
     EXPECT_EQ(f->EditEnderecoNovo->Text(), "Rua B");
     EXPECT_EQ(f->ComboFreteAtual->Text(), "CIF");
     EXPECT_EQ(f->ComboFreteNovo->Text(), "FOB");
     f->QueryItens.First();
+    EXPECT_EQ(f->QueryItens.FieldByName("cfop_novo")->AsInteger(), 0);
+    f->QueryItens.Next();
+    EXPECT_EQ(f->QueryItens.FieldByName("nfiuvecod")->AsInteger(), 2);
     EXPECT_EQ(f->QueryItens.FieldByName("cfop_novo")->AsInteger(), 5405);
     EXPECT_EQ(f->QueryItens.FieldByName("cfop_atual")->AsInteger(), 5102);
     EXPECT_EQ(f->EditCFOPDes->Text(), "VENDA ST");
@@ -188,6 +191,35 @@ TEST_F(TelaCartaCorrecao, ExitDateQuestionsAndMissingOperationKeepTheLetterOpen)
     f->IniciaCarta(10);
     EXPECT_EQ(Grava(f, {"&OK"}).value(1), "Informe a operação da nota fiscal.");
     EXPECT_TRUE(f->Editando());
+}
+
+TEST_F(TelaCartaCorrecao, InvoiceCancelledMeanwhileIsRefusedAndTheLetterStaysAsTyped)
+{
+    TFormNFCCe *f = Abre();
+    f->IniciaCarta(10);
+    f->EditEnderecoNovo->SetFocus();
+    kv::test::type("RUA NOVA");
+    EXPECT_EQ(f->EditEnderecoNovo->Text(), "RUA NOVA");
+
+    // Another workstation cancels the invoice before this one saves.
+    tdb.exec("update nf set nfsta = 'EX' where nfcod = 10");
+    EXPECT_EQ(Grava(f, {"&OK"}),
+              QStringList({"Tem certeza que deseja salvar essa carta de correção?",
+                           "A nota 100 foi cancelada ou excluída por outra estação; a carta de correção não foi "
+                           "gravada."}));
+    EXPECT_EQ(noBanco("select count(*) from nfcce"), "0");
+    EXPECT_EQ(noBanco("select cliruaent from cli where cliparcod = 7"), "Rua A");
+    // The letter is still open, as typed, and can be saved once the cause
+    // is gone.
+    EXPECT_TRUE(f->Editando());
+    EXPECT_TRUE(f->tbGravar->Enabled());
+    EXPECT_FALSE(f->EditEnderecoNovo->ReadOnly());
+    EXPECT_EQ(f->EditEnderecoNovo->Text(), "RUA NOVA");
+
+    tdb.exec("update nf set nfsta = null where nfcod = 10");
+    EXPECT_EQ(Grava(f, {"&OK"}).value(1), "Carta de Correção salva com sucesso.");
+    EXPECT_EQ(noBanco("select nfcceseq || ':' || (select cliruaent from cli where cliparcod = 7) from nfcce"),
+              "1:RUA NOVA");
 }
 
 TEST_F(TelaCartaCorrecao, ServiceLetterKeysTheNoteAndPrintsThroughTheRunner)

@@ -171,3 +171,53 @@ TEST(PaginasDANFe, LandscapeLabelsWholeAndNoPageOfHeadingsOnly)
 {
     confere<TfrlDANFeRLPaisagem>("paisagem", tiPaisagem);
 }
+
+// A wholesaler's largest plausible figures in every column of the items and
+// of the totals, read back whole from the PDF (never cut at the column).
+template <typename Forma>
+void confereMaiores(const char *nome, TRURoTipoImpressao tipo)
+{
+    ASSERT_TRUE(danfeteste::fonteDisponivel());
+    QTemporaryDir pasta;
+    danfeteste::Leiaute<Forma> l(2);
+    l.danfe.SetTipoDANFE(tipo);
+    for (TDetCollectionItem &item : l.nota.det) {
+        TProd &p = item.prod;
+        p.qCom = p.qTrib = nfeteste::d("99999.9999");
+        p.vUnCom = p.vUnTrib = 99999.9999;
+        p.vProd = nfeteste::d("9999999.99");
+        p.vDesc = nfeteste::d("999999.99");
+        TICMS &icms = item.imposto.ICMS;
+        icms.vBC = nfeteste::d("9999999.99");
+        icms.pICMS = nfeteste::d("18");
+        icms.vICMS = nfeteste::d("1799999.99");
+        item.imposto.IPI.vIPI = nfeteste::d("999999.99");
+        item.imposto.IPI.pIPI = nfeteste::d("10");
+    }
+    nfeteste::somarTotais(l.nota);
+    TICMSTot &t = l.nota.total.ICMSTot;
+    t.vBCST = t.vBC;
+    t.vST = t.vICMS;
+    t.vFrete = t.vSeg = t.vOutro = nfeteste::d("999999.99");
+    t.vNF = nfeteste::d("99999999.99");
+    t.vTotTrib = nfeteste::d("9999999.99");
+    TVolCollectionItem &vol = *l.nota.transp.vol.Add();
+    vol.qVol = 99999;
+    vol.pesoB = nfeteste::d("999999.999");
+    vol.pesoL = nfeteste::d("999999.999");
+    const QString arquivo = pasta.filePath(QLatin1String(nome) + QStringLiteral(".pdf"));
+    const auto paginas = imprime(l, arquivo);
+    confereRotulos(paginas, arquivo);
+    const QString texto = danfeteste::textoPDF(arquivo, 1);
+    // An item's ICMS value wider than its column takes the row's second
+    // line; the totals, weights and volumes print whole on one.
+    for (const char *figura : {"99.999.999,99", "19.999.999,98", "3.599.999,98", "9.999.999,99", "999.999,99",
+                               "999.999,999", "99999"})
+        EXPECT_TRUE(texto.contains(QLatin1String(figura))) << nome << " " << figura;
+}
+
+TEST(PaginasDANFe, LargestFiguresWholeInEveryColumn)
+{
+    confereMaiores<TfrlDANFeRLRetrato>("retrato", tiRetrato);
+    confereMaiores<TfrlDANFeRLPaisagem>("paisagem", tiPaisagem);
+}

@@ -105,6 +105,45 @@ protected:
         return dm;
     }
 
+    // The fixture's invoice built in DPEC contingency, its DPEC key stored as
+    // generation stores it; the note's Id.
+    QString notaDpec(const QString &justificativa, const QDateTime &contingencia)
+    {
+        dm = modulo(QStringLiteral("1"));
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
+        dm->RURoNFe1.NotasFiscais().GerarNFe();
+        const QString id = nota(*dm).infNFe.Id;
+        tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+        return id;
+    }
+
+    // A second invoice beside the fixture's, both with their keys stored as
+    // generation stores them; the keys in invoice order.
+    QStringList duasNotas()
+    {
+        tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, "
+                 "nfvl, nftccod) values (2, 10, 7, 502, '1', 5, 'P', '2026-03-05', 20, 1);"
+                 "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, "
+                 "nfivlunit, nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, "
+                 "'000', '01');"
+                 "insert into nfe (nfenfcod) values (2);");
+        QStringList chaves;
+        auto g = moduloAssinante();
+        lista.Close();
+        abreLista(QStringLiteral("1,2"));
+        g->MontaNotas(&lista, 0, false, QDateTime(), QString());
+        g->RURoNFe1.NotasFiscais().GerarNFe();
+        for (int i = 0; i < 2; ++i) {
+            chaves << nota(*g, i).infNFe.Id.mid(3);
+            tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = %2")
+                         .arg(chaves[i])
+                         .arg(g->NfcodDaNota(i)));
+        }
+        return chaves;
+    }
+
     // The key the fixture's invoice gets: its number is its code, so every
     // build gives the same one.
     QString chave()
@@ -296,28 +335,27 @@ TEST_F(EnvioNFeTest, SeriesThatIsNoNumberStopsBeforeAnythingIsStoredOrSent)
 // Two notes authorised in one batch, neither of which can be printed nor
 // exported: both answers are stored before any output, and every failure is
 // reported with its reason.
+TEST_F(EnvioNFeTest, NoteMissingFromTheAnswerDoesNotCostTheOthersTheirProtocols)
+{
+    const QStringList chaves = duasNotas();
+    dm = modulo(QStringLiteral("0"));
+    // The answer holds the second note only.
+    enfileira(respostaRecibo({{chaves[1], 100, QStringLiteral("Autorizado o uso da NF-e")}}));
+    lista.Close();
+    abreLista(QStringLiteral("1,2"));
+
+    EXPECT_FALSE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+    EXPECT_EQ(coluna("nfe_infprot_nprot", 1), "");
+    EXPECT_EQ(coluna("nfe_infprot_nprot", 2), "135260000000042");
+    const QStringList resultados = eventos.filter(QRegularExpression(QStringLiteral("^ResultadoNota")));
+    ASSERT_EQ(resultados.size(), 1) << eventos.join('\n').toStdString();
+    EXPECT_TRUE(resultados[0].startsWith(QStringLiteral("ResultadoNota|502|") + chaves[1] + QStringLiteral("|confirmada")))
+        << resultados[0].toStdString();
+}
+
 TEST_F(EnvioNFeTest, FailedOutputsKeepEveryAuthorisationOfTheBatchAndAreReported)
 {
-    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfvl, "
-             "nftccod) values (2, 10, 7, 502, '1', 5, 'P', '2026-03-05', 20, 1);"
-             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, "
-             "nfivlunit, nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', "
-             "'01');"
-             "insert into nfe (nfenfcod) values (2);");
-    QStringList chaves;
-    {
-        auto g = moduloAssinante();
-        lista.Close();
-        abreLista(QStringLiteral("1,2"));
-        g->MontaNotas(&lista, 0, false, QDateTime(), QString());
-        g->RURoNFe1.NotasFiscais().GerarNFe();
-        for (int i = 0; i < 2; ++i) {
-            chaves << nota(*g, i).infNFe.Id.mid(3);
-            tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = %2")
-                         .arg(chaves[i])
-                         .arg(g->NfcodDaNota(i)));
-        }
-    }
+    const QStringList chaves = duasNotas();
     // The PDF folder lies under a file; the printer does not exist.
     QTemporaryDir base;
     QFile arquivo(base.filePath(QStringLiteral("arquivo")));
@@ -517,13 +555,7 @@ TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAn
 {
     const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
     const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
-    dm = modulo(QStringLiteral("1"));
-    lista.Close();
-    abreLista(QStringLiteral("1"));
-    dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
-    dm->RURoNFe1.NotasFiscais().GerarNFe();
-    const QString id = nota(*dm).infNFe.Id;
-    tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+    const QString id = notaDpec(justificativa, contingencia);
 
     dm = modulo(QStringLiteral("1"));
     servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
@@ -540,6 +572,29 @@ TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAn
     EXPECT_EQ(eventos.filter(QStringLiteral("Imprimindo nota DPEC")).size(), 1);
     EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
     EXPECT_TRUE(pdfs().isEmpty());
+}
+
+TEST_F(EnvioNFeTest, DpecNoteIsNotConfirmedByAnotherNotesProtocol)
+{
+    const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
+    const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
+    const QString id = notaDpec(justificativa, contingencia);
+    QString outra = id.mid(3);
+    outra[30] = outra[30] == u'1' ? u'2' : u'1';
+
+    dm = modulo(QStringLiteral("1"));
+    servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
+    servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaProtocolo(100, outra, 100));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    ASSERT_TRUE(dm->EnviarNFe(&lista, 3, justificativa, contingencia, false)) << eventos.join('\n').toStdString();
+
+    EXPECT_EQ(eventos.filter(QStringLiteral("ResultadoDPEC")),
+              QStringList{QStringLiteral("ResultadoDPEC|501|") + id +
+                          QStringLiteral("|não confirmada no DPEC|O protocolo da resposta é de outra NF-e (chave ") +
+                          outra + QStringLiteral("); nada foi gravado.")});
+    EXPECT_EQ(coluna("nfe_dpec_nregdpec"), "");
+    EXPECT_TRUE(nota(*dm).procNFe.nProt.isEmpty());
 }
 
 TEST_F(EnvioNFeTest, FsdaNoteIsGeneratedWithItsOwnKeyAndSendingTransmitsNothing)

@@ -4,6 +4,8 @@
 
 #include "platform/db/Exceptions.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 using namespace emissaoteste;
@@ -182,6 +184,69 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
                  "update nfi set nficstcod = '000', nficsosncod = null, nficfopcod = 5102, nficstpiscofinscod = '01',"
                  " nfivlunit = 10, nfivl = 20, nfivldesc = 0, nfivlipi = 0, nfialiqipi = 0, nfibcicms = 20,"
                  " nfialiqicms = 18, nfivlicms = 3.6, nfivlpis = 0.33, nfivlcofins = 1.52");
+    }
+}
+
+// The ICMS totals of the note as written against the sums of the ICMS
+// groups of its items as written: bases, own ICMS, ST bases and ST.
+QStringList TotaisContraItens(const QString &xml)
+{
+    static const QRegularExpression grupoIcms(QStringLiteral("<ICMS>(.*?)</ICMS>"));
+    static const QRegularExpression totais(QStringLiteral("<ICMSTot>(.*?)</ICMSTot>"));
+    const auto valor = [](const QString &texto, const QString &tag) {
+        const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(tag));
+        const QRegularExpressionMatch m = re.match(texto);
+        return m.hasMatch() ? nfeteste::d(m.captured(1).toLatin1().constData()) : kv::DecimalFixo();
+    };
+    const QStringList itens = {QStringLiteral("vBC"), QStringLiteral("vICMS"), QStringLiteral("vBCST"),
+                               QStringLiteral("vICMSST")};
+    const QStringList total = {QStringLiteral("vBC"), QStringLiteral("vICMS"), QStringLiteral("vBCST"),
+                               QStringLiteral("vST")};
+    QStringList r;
+    const QString tot = totais.match(xml).captured(1);
+    for (qsizetype k = 0; k < itens.size(); ++k) {
+        kv::DecimalFixo soma;
+        for (auto it = grupoIcms.globalMatch(xml); it.hasNext();)
+            soma += valor(it.next().captured(1), itens[k]);
+        r << total[k] + QLatin1Char('=') + valor(tot, total[k]).paraTexto(2) + QLatin1Char('/') + soma.paraTexto(2);
+    }
+    return r;
+}
+
+TEST_F(ItensNFeTest, IcmsTotalsAreTheSumsOfTheItemsAsWritten)
+{
+    const struct {
+        const char *nome;
+        const char *ajuste;
+        QStringList esperado;  // total/sum of the items, per figure
+    } casos[] = {
+        {"normal regime, CST 00", "",
+         {"vBC=60.00/60.00", "vICMS=10.80/10.80", "vBCST=0.00/0.00", "vST=0.00/0.00"}},
+        {"normal regime, a CST outside the statement's groups carries no ICMS",
+         "update nfi set nficstcod = '061' where nfiprocod = 1",
+         {"vBC=40.00/40.00", "vICMS=7.20/7.20", "vBCST=0.00/0.00", "vST=0.00/0.00"}},
+        {"Simples Nacional, CSOSN 101 and 102: no ICMS of the item is written, none is totalled",
+         "update emp set emp_crt = 1; update nfi set nficsosncod = 102;"
+         "update nfi set nficsosncod = 101, nfialiqcredsn = 1.25, nfivlcredicmssn = 0.25 where nfiprocod = 1",
+         {"vBC=0.00/0.00", "vICMS=0.00/0.00", "vBCST=0.00/0.00", "vST=0.00/0.00"}},
+        {"Simples Nacional, CSOSN 900 on a supplier return: its own ICMS and ST",
+         "update emp set emp_crt = 1; update opnf set opnftopnfcod = 'DF'; update nfi set nficsosncod = 102;"
+         "update nfi set nficstcod = '110', nficsosncod = null, nfibcicmsst = 30, nfialiqicmsst = 18,"
+         " nfivlicmsst = 1.8 where nfiprocod = 1",
+         {"vBC=20.00/20.00", "vICMS=3.60/3.60", "vBCST=30.00/30.00", "vST=1.80/1.80"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.ajuste)
+            tdb.exec(c.ajuste);
+        {
+            auto dm = montaMarcada();
+            NotaFiscal &nf = dm->RURoNFe1.NotasFiscais()[0];
+            EXPECT_EQ(TotaisContraItens(nf.GerarXML()), c.esperado);
+        }
+        tdb.exec("update emp set emp_crt = 3; update opnf set opnftopnfcod = 'VE';"
+                 "update nfi set nficstcod = '000', nficsosncod = null, nfibcicmsst = 0, nfialiqicmsst = 0,"
+                 " nfivlicmsst = 0");
     }
 }
 

@@ -167,22 +167,27 @@ TEST_F(TDMNFeTest, CertificateOfTheConfiguredSerialSignsTheNote)
     EXPECT_TRUE(certteste::xmlsecAceita(nota.XMLAssinado, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
 }
 
-TEST_F(TDMNFeTest, PostOfConfWritesTheEmailTextReadAtCreation)
+TEST_F(TDMNFeTest, PostOfConfNeverPutsBackAnEmailTextChangedMeanwhile)
 {
     TDMNFe dm;
-    tdb.exec("update conf set conf_email_text = 'Mudado em outra estação' where confempparcod = 10");
     dm.QConf.Edit();
     dm.QConf.Post();
     EXPECT_EQ(tdb.scalar("select conf_email_text from conf where confempparcod = 10"), "Segue a nota.");
 
-    // A changed column goes with the cached row; the e-mail text was
-    // written at once.
+    // Another workstation's text stays: the post does not write back the
+    // one read at creation over it.
+    tdb.exec("update conf set conf_email_text = 'Mudado em outra estação' where confempparcod = 10");
+    dm.QConf.Edit();
+    dm.QConf.Post();
+    EXPECT_EQ(tdb.scalar("select conf_email_text from conf where confempparcod = 10"), "Mudado em outra estação");
+
+    // A changed column goes with the cached row.
     dm.QConf.Edit();
     dm.QConf.FieldByName("conf_email_smtp")->SetAsString("smtp.novo.com.br");
     dm.QConf.Post();
     dm.QConf.ApplyUpdates();
     EXPECT_EQ(tdb.scalar("select conf_email_smtp || ' ' || conf_email_text from conf where confempparcod = 10"),
-              "smtp.novo.com.br Segue a nota.");
+              "smtp.novo.com.br Mudado em outra estação");
 }
 
 TEST_F(TDMNFeTest, ObserverIsKeptBetweenTwoPausesAndReceivesTheComponentLog)

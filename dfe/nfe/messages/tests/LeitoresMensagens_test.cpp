@@ -131,6 +131,61 @@ TEST(RetEventoNFe, TaxReformItemsAndRefusals)
     }
 }
 
+// Every stock-controlled item group written by the event writer reads back
+// with its own quantity, unit and values, none of them the defaults.
+TEST(RetEventoNFe, StockItemGroupsReadBackWhatTheWriterWrote)
+{
+    using Lista = TListaEvento<TgItemEstoqueCollectionItem> TDetEvento::*;
+    const struct
+    {
+        TdfTpEvento tipo;
+        Lista lista;
+        bool valoresNoEstoque;
+    } casos[] = {
+        {teImporALCZFM, &TDetEvento::gConsumoZFM, false},
+        {tePerecPerdaRouboFurtoTranspContratFornec, &TDetEvento::gPerecimentoForn, true},
+        {teFornecNaoRealizPagAntec, &TDetEvento::gItemNaoFornecido, false},
+        {tePerecPerdaRouboFurtoTranspContratAqu, &TDetEvento::gPerecimento, false},
+        {teImobilizacaoItem, &TDetEvento::gImobilizacao, false},
+        {teSolicApropCredCombustivel, &TDetEvento::gConsumoComb, false},
+    };
+    for (const auto &c : casos) {
+        TEventoNFe lote;
+        preparar(lote);
+        TDetEvento &d = novoEvento(lote, c.tipo).InfEvento.detEvento;
+        d.cOrgaoAutor = 35;
+        d.verAplic = QStringLiteral("Kelvora 1");
+        for (int i = 1; i <= 2; ++i) {
+            TgItemEstoqueCollectionItem &it = (d.*c.lista).New();
+            it.nItem = i;
+            it.vIBS = 10.25 * i;
+            it.vCBS = 3.5 * i;
+            it.gControleEstoque.quantidade = 7.125 * i;
+            it.gControleEstoque.unidade = i == 1 ? QStringLiteral("KG") : QStringLiteral("LT");
+            it.gControleEstoque.vIBS = 1.75 * i;
+            it.gControleEstoque.vCBS = 0.5 * i;
+        }
+        ASSERT_TRUE(lote.GerarXml());
+        SCOPED_TRACE(lote.XmlGerado.toStdString());
+
+        TRetEventoNFe r;
+        r.TextoXml = lote.XmlGerado;
+        ASSERT_TRUE(r.LerXml()) << r.MsgErro.toStdString();
+        const auto &lidos = r.InfEvento.detEvento.*c.lista;
+        ASSERT_EQ(lidos.Count(), 2);
+        for (int i = 1; i <= 2; ++i) {
+            const TgItemEstoqueCollectionItem &it = lidos.Items(i - 1);
+            EXPECT_EQ(it.nItem, i);
+            EXPECT_DOUBLE_EQ(it.vIBS, 10.25 * i);
+            EXPECT_DOUBLE_EQ(it.vCBS, 3.5 * i);
+            EXPECT_DOUBLE_EQ(it.gControleEstoque.quantidade, 7.125 * i);
+            EXPECT_EQ(it.gControleEstoque.unidade, i == 1 ? QStringLiteral("KG") : QStringLiteral("LT"));
+            EXPECT_DOUBLE_EQ(it.gControleEstoque.vIBS, c.valoresNoEstoque ? 1.75 * i : 0.0);
+            EXPECT_DOUBLE_EQ(it.gControleEstoque.vCBS, c.valoresNoEstoque ? 0.5 * i : 0.0);
+        }
+    }
+}
+
 TEST(RetConsSitNFe, ProtocolCancellationAndEventsByStatus)
 {
     const QString prot = QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><chNFe>%1</chNFe>"
