@@ -258,7 +258,14 @@ QString DigitoChaveAcesso(const QString &chave43)
 
 bool ValidaChaveAcesso(const QString &chave)
 {
-    return chave.size() == 44 && chave.right(1) == DigitoChaveAcesso(chave.left(43));
+    // A blank or a letter still weighs in the check digit's sum, so a key
+    // of blanks could pass it: a key is 44 digits before its digit is asked.
+    if (chave.size() != 44)
+        return false;
+    for (const QChar c : chave)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return chave.right(1) == DigitoChaveAcesso(chave.left(43));
 }
 
 namespace {

@@ -145,6 +145,10 @@ TEST(Documentos, CheckDigitCodes)
     EXPECT_TRUE(ValidaChaveAcesso("35260412345678000195550010000001231000045672"));
     EXPECT_FALSE(ValidaChaveAcesso("35260412345678000195550010000001231000045673"));
     EXPECT_FALSE(ValidaChaveAcesso("3526041234567800019555001000000123100004567"));
+    // Anything but a digit is refused, even where the check digit matches.
+    EXPECT_FALSE(ValidaChaveAcesso(QString(43, QLatin1Char(' ')) + QStringLiteral("0")));
+    const QString comLetra = QStringLiteral("3526041234567800019555001000000123100004A67");
+    EXPECT_FALSE(ValidaChaveAcesso(comLetra + DigitoChaveAcesso(comLetra)));
 }
 
 TEST(Documentos, DecodificaCMC7)
