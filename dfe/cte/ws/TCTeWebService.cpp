@@ -231,11 +231,19 @@ void TCTeWebService::GerarProcessado(Conhecimento &CTe, const QString &XMLBase, 
     CTe.SetXMLDocumento(proc.Gerador.ArquivoFormatoXML);
 }
 
+QString TCTeWebService::RecusaDaChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave)
+{
+    if (Chave.isEmpty() || Chave == CTe.NumID())
+        return QString();
+    return QStringLiteral("O protocolo da resposta é da chave ") + Chave.left(60) +
+           QStringLiteral(", não da chave do CT-e ") + CTe.NumID() + QLatin1Char('.');
+}
+
 void TCTeWebService::ConferirChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave)
 {
-    if (!Chave.isEmpty() && Chave != CTe.NumID())
-        throw ERURoCTeException(QStringLiteral("O protocolo da resposta é da chave ") + Chave +
-                                QStringLiteral(", não da chave do CT-e ") + CTe.NumID() + QLatin1Char('.'));
+    const QString recusa = RecusaDaChaveDoProtocolo(CTe, Chave);
+    if (!recusa.isEmpty())
+        throw ERURoCTeException(recusa);
 }
 
 void TCTeWebService::SalvarProcessado(Conhecimento &CTe)

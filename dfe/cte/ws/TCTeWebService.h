@@ -84,6 +84,8 @@ protected:
     // A protocol that names another key than the CT-e's is refused before
     // anything of it is taken in. A protocol without a key names none.
     static void ConferirChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave);
+    // Why a protocol of that key is not the CT-e's; empty when it may be.
+    static QString RecusaDaChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave);
     // The CT-e's XMLDocumento becomes its processed document (cteProc,
     // cteOSProc, GTVeProc or cteSimpProc) built from XMLBase and the protCTe
     // text at this call's version. A protocol of another key, or a build
