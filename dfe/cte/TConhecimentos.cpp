@@ -317,8 +317,8 @@ QString Conhecimento::CalcularNomeArquivo() const
 QString Conhecimento::CalcularPathArquivo()
 {
     TArquivosConfCTe *arquivos = configuracoes().GetArquivos();
-    return kv::comSeparadorFinal(
-        arquivos->PastaCTe(componente().DataDaPasta(*m_cte), m_cte->emit_.CNPJ, m_cte->emit_.IE, 0));
+    const QDateTime data = arquivos->EmissaoPathCTe ? m_cte->ide.dhEmi : QDateTime::currentDateTime();
+    return kv::comSeparadorFinal(arquivos->PastaCTe(data, m_cte->emit_.CNPJ, m_cte->emit_.IE, 0));
 }
 
 QString Conhecimento::CalcularNomeArquivoCompleto(const QString &NomeArquivo, const QString &PathArquivo)

@@ -102,11 +102,6 @@ void TRURoCTe::Notification(TRURoComponent *AComponent, TOperation Operation)
         m_dacte = nullptr;
 }
 
-QDateTime TRURoCTe::DataDaPasta(const TCTe &CTe)
-{
-    return GetConfiguracoes()->GetArquivos()->EmissaoPathCTe ? CTe.ide.dhEmi : Relogio().agora();
-}
-
 void TRURoCTe::MudarStatus(int valor)
 {
     if (valor == m_status)

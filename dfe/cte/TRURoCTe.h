@@ -76,9 +76,6 @@ public:
     void LerURLServico(TLayoutServicoCTe Layout, QString &URL, double &Versao);
     // "4.00": the version found for the configured state.
     QString LerVersaoServico(TLayoutServicoCTe Layout);
-    // The date a CT-e's folders are named by: its emission date under
-    // Arquivos.EmissaoPathCTe, else today on the component's clock.
-    QDateTime DataDaPasta(const TCTe &CTe);
     // The QR-code address of a document; EPEC and FS-DA carry the key signed
     // with the certificate.
     QString URLQRCode(const TCTe &CTe);

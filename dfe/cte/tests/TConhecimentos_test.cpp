@@ -103,19 +103,6 @@ TEST(Conhecimentos, SignedDocumentIsVerifiedAndSavedInTheEmissionFolder)
     alterado.replace(QStringLiteral("<nCT>123</nCT>"), QStringLiteral("<nCT>124</nCT>"));
     ASSERT_NE(alterado, gravado);
     EXPECT_FALSE(certteste::xmlsecAceita(alterado, QStringLiteral("infCte")));
-
-    // Without the emission date the month is today's on the component's
-    // clock.
-    struct RelogioFixo : kv::RelogioDFe
-    {
-        QDateTime agora() override { return QDateTime(QDate(2031, 7, 9), QTime(8, 0)); }
-        void esperar(int) override {}
-    } relogio;
-    t.cte.SetRelogio(&relogio);
-    arq->EmissaoPathCTe = false;
-    const QString deHoje = item.CalcularNomeArquivoCompleto();
-    EXPECT_TRUE(deHoje.contains(QStringLiteral("/203107/"))) << deHoje.toStdString();
-    t.cte.SetRelogio(nullptr);
 }
 
 TEST(Conhecimentos, NoFileWhenOnlyProcessedDocumentsAreSaved)

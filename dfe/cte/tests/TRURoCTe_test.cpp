@@ -527,11 +527,7 @@ TEST(DACTE, PdfFolderOfTheFirstDocument)
 
     // Without the emission date, the month is today's on the component's
     // clock, as for every other file of the component.
-    struct RelogioFixo : kv::RelogioDFe
-    {
-        QDateTime agora() override { return QDateTime(QDate(2031, 7, 9), QTime(8, 0)); }
-        void esperar(int) override {}
-    } relogio;
+    RelogioParado relogio(QDateTime(QDate(2031, 7, 9), QTime(8, 0)));
     t.cte.SetRelogio(&relogio);
     arq->EmissaoPathCTe = false;
     const QString deHoje = kv::comSeparadorFinal(dacte.SubPastaPDF(base));

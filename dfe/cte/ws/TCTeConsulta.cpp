@@ -203,9 +203,10 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento &CTe, const TRetConsSitCTe
         if (arquivos->Salvar && (!arquivos->SalvarApenasCTeProcessados || CTe.Processado())) {
             if (!CTeDFe.isEmpty()) {
                 const TCTe &dados = CTe.CTe();
+                const QDateTime data =
+                    arquivos->EmissaoPathCTe ? dados.ide.dhEmi : Componente->Relogio().agora();
                 CTeComponente()->Gravar(m_chave + QStringLiteral("-CTeDFe.xml"), CTeDFe,
-                                        arquivos->PastaCTe(CTeComponente()->DataDaPasta(dados), dados.emit_.CNPJ,
-                                                           dados.emit_.IE, 0));
+                                        arquivos->PastaCTe(data, dados.emit_.CNPJ, dados.emit_.IE, 0));
             }
             SalvarProcessado(CTe);
         }
