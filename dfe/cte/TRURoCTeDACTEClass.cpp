@@ -90,7 +90,7 @@ QString TRURoCTeDACTEClass::SubPastaPDF(const QString &pasta)
         return pasta;
     TArquivosConfCTe *arquivos = m_cte->GetConfiguracoes()->GetArquivos();
     const TCTe &doc = m_cte->Conhecimentos()[0].CTe();
-    const QDateTime data = arquivos->EmissaoPathCTe ? doc.ide.dhEmi : QDateTime::currentDateTime();
+    const QDateTime data = arquivos->EmissaoPathCTe ? doc.ide.dhEmi : m_cte->Relogio().agora();
     QString literal;
     if (arquivos->AdicionarLiteral) {
         if (doc.ide.mod == 57)

@@ -17,6 +17,18 @@ namespace ctecomponente {
 
 using namespace cte;
 
+// A clock stopped at one moment, for the folders named by "today".
+class RelogioParado : public kv::RelogioDFe
+{
+public:
+    explicit RelogioParado(const QDateTime &Momento) : m_momento(Momento) {}
+    QDateTime agora() override { return m_momento; }
+    void esperar(int) override {}
+
+private:
+    QDateTime m_momento;
+};
+
 inline QString pastaSchemasCTe()
 {
     return kv::test::pastaSchemas(QStringLiteral("cte/PL_CTe_400_RTC"));

@@ -524,6 +524,15 @@ TEST(DACTE, PdfFolderOfTheFirstDocument)
     EXPECT_TRUE(pasta.contains(QStringLiteral("11222333000181"))) << pasta.toStdString();
     EXPECT_TRUE(pasta.contains(QStringLiteral("202403"))) << pasta.toStdString();
     EXPECT_TRUE(pasta.contains(QStringLiteral("/CTeOS"))) << pasta.toStdString();
+
+    // Without the emission date, the month is today's on the component's
+    // clock, as for every other file of the component.
+    RelogioParado relogio(QDateTime(QDate(2031, 7, 9), QTime(8, 0)));
+    t.cte.SetRelogio(&relogio);
+    arq->EmissaoPathCTe = false;
+    const QString deHoje = kv::comSeparadorFinal(dacte.SubPastaPDF(base));
+    EXPECT_TRUE(deHoje.contains(QStringLiteral("203107"))) << deHoje.toStdString();
+    t.cte.SetRelogio(nullptr);
 }
 
 } // namespace

@@ -166,6 +166,10 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento &CTe, const TRetConsSitCTe
     const bool renovar = (!Retorno.XMLprotCTe.isEmpty() && !TRURoCTe::StatusCancelado(protocolo.cStat)) ||
                          (Retorno.cUF == 51 && Retorno.cStat == 101);
 
+    // Checked before anything is taken in: another document's protocol
+    // would make this one pass for authorised under it.
+    ConferirChaveDoProtocolo(CTe, protocolo.chDFe.trimmed());
+    ConferirChaveDoProtocolo(CTe, Retorno.chCTe.trimmed());
     ConferirDigest(CTe, protocolo.digVal, true);
     TProcCTe &p = CTe.CTe().protCTe;
     p.cStat = protocolo.cStat;
@@ -180,7 +184,10 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento &CTe, const TRetConsSitCTe
         p.digVal = protocolo.digVal;
         p.cStat = protocolo.cStat;
         p.xMotivo = protocolo.xMotivo;
-        GerarProcessado(CTe, CTe.XMLDocumento(), Retorno.XMLprotCTe, false);
+        // A cancellation of Mato Grosso may come without protCTe: the
+        // document is then kept as it is.
+        if (!Retorno.XMLprotCTe.isEmpty())
+            GerarProcessado(CTe, CTe.XMLDocumento(), Retorno.XMLprotCTe, false);
 
         const qsizetype inicioEventos = RespostaDados.indexOf(QStringLiteral("<procEventoCTe"));
         if (inicioEventos >= 0) {

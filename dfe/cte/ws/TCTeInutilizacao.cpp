@@ -117,6 +117,20 @@ bool TCTeInutilizacao::TratarResposta()
         MensagemRetorno = QStringLiteral("Resposta do serviço de inutilização inválida: ") + RespostaDados.left(200);
         return false;
     }
+    // A voiding names its range: one of other numbers voids none of these.
+    if (retorno.cStat == 102 &&
+        (retorno.mod != Modelo || retorno.serie != Serie || retorno.nCTIni != NumeroInicial ||
+         retorno.nCTFin != NumeroFinal || kv::somenteDigitos(retorno.CNPJ) != kv::somenteDigitos(CNPJ))) {
+        MensagemRetorno = QStringLiteral("A resposta da inutilização é da faixa %1 a %2 da série %3 (modelo %4, CNPJ %5), "
+                                         "não da faixa pedida %6 a %7 da série %8.")
+                              .arg(retorno.nCTIni)
+                              .arg(retorno.nCTFin)
+                              .arg(retorno.serie)
+                              .arg(retorno.mod)
+                              .arg(retorno.CNPJ.left(20), QString::number(NumeroInicial), QString::number(NumeroFinal),
+                                   QString::number(Serie));
+        return false;
+    }
     copiarResposta(retorno);
     dhRecbto = retorno.dhRecbto;
     Protocolo = retorno.nProt;

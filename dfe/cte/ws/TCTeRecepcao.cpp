@@ -245,6 +245,14 @@ bool TCTeRecepcao::tratarRespostaSincrona()
 
     if (!TRURoCTe::StatusProcessado(protocolo.cStat))
         return false;
+    // The answer speaks of the one CT-e sent: another key's protocol
+    // authorises nothing here.
+    const QString recusa =
+        RecusaDaChaveDoProtocolo(CTeComponente()->Conhecimentos()[0], protocolo.chDFe.trimmed());
+    if (!recusa.isEmpty()) {
+        MensagemRetorno = recusa;
+        return false;
+    }
     Protocolo = protocolo.nProt;
     if (Conhecimento *cte = ConhecimentoDaChave(protocolo.chDFe)) {
         // Checked before anything is copied: a protocol of other content

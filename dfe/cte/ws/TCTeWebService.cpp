@@ -213,14 +213,37 @@ template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProcDFe &, 
 void TCTeWebService::GerarProcessado(Conhecimento &CTe, const QString &XMLBase, const QString &XMLProtocolo,
                                      bool CopiarOpcoesGerador)
 {
+    ConferirChaveDoProtocolo(CTe, ConteudoDoElemento(XMLProtocolo, QStringLiteral("chCTe")).trimmed());
     TProcCTe proc;
     if (CopiarOpcoesGerador)
         CopiarOpcoes(proc.Gerador.Opcoes);
     proc.XMLCTe = kv::removerDeclaracaoXml(XMLBase);
     proc.XMLProt = XMLProtocolo;
     proc.versao = VersaoDados;
-    proc.GerarXML();
+    // A failed build would leave the document, and then its file, empty or
+    // stale: the signed CT-e stays as it was.
+    if (!proc.GerarXML() || proc.Gerador.ArquivoFormatoXML.isEmpty() || XMLProtocolo.trimmed().isEmpty())
+        throw ERURoCTeException(QStringLiteral("XML processado do CT-e ") + CTe.NumID() +
+                                QStringLiteral(" não gerado: ") +
+                                (proc.Gerador.ListaDeAlertas.isEmpty()
+                                     ? QStringLiteral("resposta sem protocolo de autorização.")
+                                     : proc.Gerador.ListaDeAlertas.join(QStringLiteral("; "))));
     CTe.SetXMLDocumento(proc.Gerador.ArquivoFormatoXML);
+}
+
+QString TCTeWebService::RecusaDaChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave)
+{
+    if (Chave.isEmpty() || Chave == CTe.NumID())
+        return QString();
+    return QStringLiteral("O protocolo da resposta é da chave ") + Chave.left(60) +
+           QStringLiteral(", não da chave do CT-e ") + CTe.NumID() + QLatin1Char('.');
+}
+
+void TCTeWebService::ConferirChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave)
+{
+    const QString recusa = RecusaDaChaveDoProtocolo(CTe, Chave);
+    if (!recusa.isEmpty())
+        throw ERURoCTeException(recusa);
 }
 
 void TCTeWebService::SalvarProcessado(Conhecimento &CTe)

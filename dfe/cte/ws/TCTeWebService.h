@@ -81,9 +81,15 @@ protected:
     // The protocol fields of an authority's answer into the CT-e's protocol.
     template <typename Protocolo>
     void CopiarProtocolo(Conhecimento &CTe, const Protocolo &Dados, const QString &Chave);
+    // A protocol that names another key than the CT-e's is refused before
+    // anything of it is taken in. A protocol without a key names none.
+    static void ConferirChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave);
+    // Why a protocol of that key is not the CT-e's; empty when it may be.
+    static QString RecusaDaChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave);
     // The CT-e's XMLDocumento becomes its processed document (cteProc,
     // cteOSProc, GTVeProc or cteSimpProc) built from XMLBase and the protCTe
-    // text at this call's version.
+    // text at this call's version. A protocol of another key, or a build
+    // that fails, raises and leaves the document as it was.
     void GerarProcessado(Conhecimento &CTe, const QString &XMLBase, const QString &XMLProtocolo,
                          bool CopiarOpcoesGerador);
     // As far as the settings allow: the file the CT-e came from rewritten,

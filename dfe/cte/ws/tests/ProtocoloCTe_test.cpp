@@ -165,4 +165,43 @@ TEST_F(ProtocoloCTe, SavingFollowsTheSettings)
     EXPECT_EQ(lerArquivo(arquivo), cte.XMLDocumento());
 }
 
+TEST_F(ProtocoloCTe, AFailedBuildOrAnotherKeysProtocolLeavesTheDocumentAndItsFile)
+{
+    Conhecimento &cte = t.cte.Conhecimentos()[0];
+    const QString arquivo = cte.CalcularNomeArquivoCompleto();
+    const QString assinado = lerArquivo(arquivo);
+    const QString documento = cte.XMLDocumento();
+    ASSERT_FALSE(assinado.isEmpty());
+    QString outraChave = chave;
+    outraChave.replace(30, 1, QLatin1Char(chave.at(30) == u'1' ? '2' : '1'));
+
+    struct Caso
+    {
+        const char *nome;
+        QString base;
+        QString protocolo;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"no protocol text", cte.XMLAssinadoAtual(), QString(),
+         QStringLiteral("XML processado do CT-e ") + chave +
+             QStringLiteral(" não gerado: resposta sem protocolo de autorização.")},
+        {"no CT-e element", QStringLiteral("<outro/>"), textoProtocolo(),
+         QStringLiteral("XML processado do CT-e ") + chave + QStringLiteral(" não gerado: ")},
+        {"another key's protocol", cte.XMLAssinadoAtual(), QString(textoProtocolo()).replace(chave, outraChave),
+         QStringLiteral("O protocolo da resposta é da chave ") + outraChave +
+             QStringLiteral(", não da chave do CT-e ") + chave + QLatin1Char('.')},
+    };
+    for (const Caso &caso : casos) {
+        try {
+            servico.GerarProcessado(cte, caso.base, caso.protocolo, false);
+            ADD_FAILURE() << caso.nome << ": built";
+        } catch (const ERURoCTeException &e) {
+            EXPECT_TRUE(e.message().startsWith(caso.mensagem)) << caso.nome << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(cte.XMLDocumento(), documento) << caso.nome;
+        EXPECT_EQ(lerArquivo(arquivo), assinado) << caso.nome;
+    }
+}
+
 } // namespace

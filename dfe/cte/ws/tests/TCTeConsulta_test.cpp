@@ -239,4 +239,32 @@ TEST_F(ConsultaCTe, UnknownOrHostileAnswersTouchNoDocumentAndNoFile)
         << consulta().Msg().toStdString();
 }
 
+TEST_F(ConsultaCTe, AnAnswerWithAnotherDocumentsProtocolIsNotTakenIn)
+{
+    Conhecimento &item = autorizado();
+    const QString chave = item.NumID();
+    const QString documento = item.XMLDocumento();
+    // The request and the answer themselves are saved by the call base.
+    c->conf()->Geral()->Salvar = false;
+    const QStringList antes = todosArquivos(c->pasta.path());
+    const QString outraChave = GerarChaveAcesso(35, QDateTime(QDate(2024, 3, 15), QTime(10, 0)),
+                                                QStringLiteral("11222333000181"), 1, 99, 1, 12345678, 57, -1);
+    ASSERT_NE(outraChave, chave);
+    consulta().SetCTeChave(chave);
+
+    servidor->enfileirar(acao4, respostaSituacao(100, protocoloCTe(outraChave, 100, QString(),
+                                                                   QStringLiteral("135240000000777"))));
+    try {
+        consulta().Executar();
+        ADD_FAILURE() << "another document's protocol was taken in";
+    } catch (const ERURoCTeException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O protocolo da resposta é da chave ") + outraChave +
+                                   QStringLiteral(", não da chave do CT-e ") + chave + QLatin1Char('.'));
+    }
+    EXPECT_EQ(item.CTe().protCTe.nProt, QStringLiteral("135240000000001"));
+    EXPECT_EQ(item.CTe().protCTe.chCTe, QString());
+    EXPECT_EQ(item.XMLDocumento(), documento);
+    EXPECT_EQ(todosArquivos(c->pasta.path()), antes);
+}
+
 } // namespace

@@ -202,4 +202,39 @@ TEST_F(InutilizacaoCTe, JustificationYearAndLayoutAreCheckedBeforeAnythingIsSent
     EXPECT_EQ(c->cte.Status(), 0);
 }
 
+TEST_F(InutilizacaoCTe, AVoidingOfAnotherRangeIsNoVoidingOfThisOne)
+{
+    // The authority's answer speaks of numbers 10 to 12 of series 1.
+    const struct
+    {
+        const char *caso;
+        int serie;
+        int inicial;
+        int final_;
+        const char *cnpj;
+    } casos[] = {
+        {"other first number", 1, 11, 12, "11222333000181"},
+        {"other last number", 1, 10, 13, "11222333000181"},
+        {"other series", 2, 10, 12, "11222333000181"},
+        {"other issuer", 1, 10, 12, "11444777000161"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.caso);
+        QDir(c->pasta.path() + QStringLiteral("/inu")).removeRecursively();
+        inu().Serie = k.serie;
+        inu().NumeroInicial = k.inicial;
+        inu().NumeroFinal = k.final_;
+        inu().CNPJ = QString::fromLatin1(k.cnpj);
+        servidor->enfileirar(acaoInu, respostaInutilizacao(102));
+        EXPECT_FALSE(inu().Executar());
+        EXPECT_TRUE(inu().Msg().startsWith(QStringLiteral("A resposta da inutilização é da faixa 10 a 12 da série 1 ")))
+            << inu().Msg().toStdString();
+        // The cancellation screen reads cStat 102 as the number voided.
+        EXPECT_NE(inu().cStat, 102);
+        EXPECT_EQ(inu().Protocolo, QString());
+        EXPECT_TRUE(inu().XML_ProcInutCTe.isEmpty());
+        EXPECT_TRUE(arquivosSob(c->pasta.path() + QStringLiteral("/inu")).isEmpty());
+    }
+}
+
 } // namespace

@@ -310,10 +310,14 @@ TEST_F(RecepcaoCTe, AProtocolOfAnotherDigestOrAnotherKeyChangesNoDocument)
     EXPECT_EQ(item.CTe().protCTe.cStat, 0);
     EXPECT_EQ(c->cte.Status(), 0);
 
-    // Authorised, but for a key the collection does not hold.
+    // Authorised, but for a key the collection does not hold: no success
+    // for the CT-e sent.
     const QString outra = QString(chave).replace(30, 4, QStringLiteral("9999"));
     servidor->enfileirar(acaoSinc4, respostaSincrona(QStringLiteral("retCTe"), protocoloCTe(outra, 100, QString())));
-    EXPECT_TRUE(enviar().Executar());
+    EXPECT_FALSE(enviar().Executar());
+    EXPECT_EQ(enviar().Msg(), QStringLiteral("O protocolo da resposta é da chave ") + outra +
+                                  QStringLiteral(", não da chave do CT-e ") + chave + QLatin1Char('.'));
+    EXPECT_EQ(enviar().Protocolo, QString());
     EXPECT_EQ(item.CTe().protCTe.cStat, 0);
     EXPECT_FALSE(item.XMLDocumento().contains(QStringLiteral("cteProc")));
 }
