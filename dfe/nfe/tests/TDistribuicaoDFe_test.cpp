@@ -151,6 +151,47 @@ TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
     EXPECT_TRUE(lerArquivo(distribuicao().ListaArqs.at(3)).contains(QStringLiteral("<procEventoNFe")));
 }
 
+// A reply that cannot be read whole is no success: a caller going on from
+// its last NSU would skip the documents after the bad one. A document refused
+// alone (here one with a document type declaration) is named in the message
+// and the rest of the reply is written.
+TEST_F(DistribuicaoDFe, ReplyReadInPartFailsADocumentRefusedAloneDoesNot)
+{
+    const QStringList nomes = {QStringLiteral("*-resNFe.xml"), QStringLiteral("*-resEventoNFe.xml"),
+                               QStringLiteral("*-nfe.xml"), QStringLiteral("*-procEventoNFe.xml")};
+    const auto gravados = [this, &nomes] {
+        QStringList r;
+        for (const QString &n : nomes)
+            r += arquivosGravados(n);
+        return r;
+    };
+    c->conf()->GetArquivos()->SalvarEvento = true;
+
+    const QString naoBase64 = QStringLiteral("<docZip NSU=\"000000000000055\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>");
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos(51) + naoBase64 +
+                                                                         quatroDocumentos(56, chaveRecebida.left(43) +
+                                                                                                  QLatin1Char('9'))));
+    EXPECT_FALSE(distribuicao().Executar());
+    EXPECT_EQ(distribuicao().MensagemRetorno,
+              QStringLiteral("Resposta do serviço de distribuição inválida: docZip NSU 000000000000055 não é Base64"));
+    EXPECT_EQ(distribuicao().RetDistDFeInt().ultNSU, QString());
+    EXPECT_EQ(distribuicao().RetDistDFeInt().maxNSU, QString());
+    EXPECT_TRUE(distribuicao().ListaArqs.isEmpty());
+    EXPECT_EQ(gravados(), QStringList());
+
+    const QString comDoctype =
+        docZip(55, QStringLiteral("resNFe_v1.01.xsd"),
+               QStringLiteral("<!DOCTYPE resNFe [<!ENTITY x \"y\">]><resNFe><chNFe>&x;</chNFe></resNFe>"));
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos(51) + comDoctype));
+    EXPECT_TRUE(distribuicao().Executar());
+    EXPECT_TRUE(distribuicao().MensagemRetorno.startsWith(
+        QStringLiteral("Resultado\r\nDocumento NSU 000000000000055 recusado: ")))
+        << distribuicao().MensagemRetorno.toStdString();
+    EXPECT_EQ(distribuicao().RetDistDFeInt().ultNSU, QStringLiteral("000000000000050"));
+    EXPECT_EQ(distribuicao().ListaArqs.size(), 4);
+    EXPECT_EQ(gravados().size(), 4);
+}
+
 // An answer whose keys, Ids and issuer data lead out of the download folder:
 // every entry is written all the same, each under a name of its own inside
 // the folder.
