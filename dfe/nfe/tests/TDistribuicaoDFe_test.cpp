@@ -101,6 +101,18 @@ protected:
 
     TDistribuicaoDFe &distribuicao() { return c->nfe.WebServices().DistribuicaoDFe(); }
     QString caminho(int i) const { return pedidos().at(i).value(QStringLiteral("caminho")).toString(); }
+
+    // The file name endings of the four kinds of document, in the order of
+    // quatroDocumentos, and the files written under them.
+    const QStringList sufixosDocumentos = {QStringLiteral("-resNFe.xml"), QStringLiteral("-resEventoNFe.xml"),
+                                           QStringLiteral("-nfe.xml"), QStringLiteral("-procEventoNFe.xml")};
+    QStringList documentosGravados() const
+    {
+        QStringList r;
+        for (const QString &n : sufixosDocumentos)
+            r += arquivosGravados(QLatin1Char('*') + n);
+        return r;
+    }
 };
 
 TEST_F(DistribuicaoDFe, NothingFoundByLastNsu)
@@ -123,14 +135,8 @@ TEST_F(DistribuicaoDFe, NothingFoundByLastNsu)
 
 TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
 {
-    const QStringList nomes = {QStringLiteral("-resNFe.xml"), QStringLiteral("-resEventoNFe.xml"),
-                               QStringLiteral("-nfe.xml"), QStringLiteral("-procEventoNFe.xml")};
-    const auto gravados = [this, &nomes] {
-        QStringList r;
-        for (const QString &n : nomes)
-            r += arquivosGravados(QLatin1Char('*') + n);
-        return r.size();
-    };
+    const QStringList &nomes = sufixosDocumentos;
+    const auto gravados = [this] { return documentosGravados().size(); };
 
     servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos()));
     EXPECT_TRUE(distribuicao().Executar());
@@ -157,14 +163,7 @@ TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
 // and the rest of the reply is written.
 TEST_F(DistribuicaoDFe, ReplyReadInPartFailsADocumentRefusedAloneDoesNot)
 {
-    const QStringList nomes = {QStringLiteral("*-resNFe.xml"), QStringLiteral("*-resEventoNFe.xml"),
-                               QStringLiteral("*-nfe.xml"), QStringLiteral("*-procEventoNFe.xml")};
-    const auto gravados = [this, &nomes] {
-        QStringList r;
-        for (const QString &n : nomes)
-            r += arquivosGravados(n);
-        return r;
-    };
+    const auto gravados = [this] { return documentosGravados(); };
     c->conf()->GetArquivos()->SalvarEvento = true;
 
     const QString naoBase64 = QStringLiteral("<docZip NSU=\"000000000000055\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>");
