@@ -374,7 +374,8 @@ bool TRetDistDFeInt::LerXml()
 {
     const QString D = m_sufixo;
     const QString d = m_sufixo.toLower();
-    return kv::retorno::lerComRaiz(XmlResposta, [&](const TRURoXmlNode &raiz) {
+    MsgErro.clear();
+    const auto lerRaiz = [&](const TRURoXmlNode &raiz) {
         using namespace kv::retorno;
         versao = atributo(&raiz, "versao");
         tpAmb = ddAmbiente(texto(&raiz, "tpAmb"));
@@ -511,7 +512,26 @@ bool TRetDistDFeInt::LerXml()
             }
             item->NomeArq = pasta + QLatin1Char('/') + nome;
         }
+    };
+    QString falha;
+    const bool lida = kv::retorno::lerComRaiz(XmlResposta, [&](const TRURoXmlNode &raiz) {
+        try {
+            lerRaiz(raiz);
+        } catch (const std::exception &e) {
+            falha = kv::mensagemDaExcecao(e);
+            throw;
+        }
     });
+    if (lida)
+        return true;
+    // A reply read only in part: its last NSU lies past the documents that
+    // were not read, and a caller that asked from it next time would never
+    // see them. Nothing of it tells where to go on from.
+    ultNSU.clear();
+    maxNSU.clear();
+    MsgErro = QStringLiteral("Resposta do serviço de distribuição inválida") +
+              (falha.isEmpty() ? QString() : QStringLiteral(": ") + falha);
+    return false;
 }
 
 QString MensagemLogDistribuicao(const TRetDistDFeInt &r)

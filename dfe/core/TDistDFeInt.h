@@ -209,9 +209,16 @@ public:
     // unpack to gigabytes.
     qint64 TamanhoMaximoDocumento;
 
+    // Why the reply could not be read whole, naming what failed; empty when
+    // it was.
+    QString MsgErro;
+
     // Creates the download folders while reading. False on any failure
     // (invalid XML, unknown schema, bad Base64 or compression, a folder that
-    // cannot be made); the documents read before it stay.
+    // cannot be made), with MsgErro set and ultNSU and maxNSU left empty, so
+    // that nobody goes on past the documents not read; the documents read
+    // before it stay. A document refused alone (oversized, or refused by the
+    // guarded parser) is no failure of the reply: its item carries MsgErro.
     bool LerXml();
 
 private:

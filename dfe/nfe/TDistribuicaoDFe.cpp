@@ -61,11 +61,19 @@ bool TDistribuicaoDFe::TratarResposta()
 
     m_retorno = std::make_unique<TRetDistDFeInt>(NFeComponente(), QStringLiteral("NFe"));
     m_retorno->XmlResposta = RespostaDados;
-    m_retorno->LerXml();
+    // A reply read only in part is no answer: nothing of it is saved, and
+    // the caller asks again from the NSU it had.
+    if (!m_retorno->LerXml()) {
+        MensagemRetorno = m_retorno->MsgErro;
+        return false;
+    }
 
     TArquivosConfNFe *arquivos = ConfiguracoesNFe->GetArquivos();
+    QStringList recusados;
     for (int i = 0; i < m_retorno->docZip.Count(); ++i) {
         const TdocZipCollectionItem &doc = *m_retorno->docZip.GetItem(i);
+        if (!doc.MsgErro.isEmpty())
+            recusados.append(doc.MsgErro);
         if (doc.XML.isEmpty())
             continue;
         const QFileInfo arquivo(doc.NomeArq);
@@ -80,6 +88,8 @@ bool TDistribuicaoDFe::TratarResposta()
     }
 
     MensagemRetorno = m_retorno->xMotivo;
+    for (const QString &recusa : std::as_const(recusados))
+        MensagemRetorno += QStringLiteral("\r\n") + recusa;
     return m_retorno->cStat == 137 || m_retorno->cStat == 138;
 }
 

@@ -281,28 +281,48 @@ TEST_F(RetDistTest, FailuresEndTheReadKeepingWhatCameBefore)
 {
     const QString bom = resposta({documento(0)}, 1);
     const QString fim = QStringLiteral("</loteDistDFeInt></retDistDFeInt>");
+    // A good document follows the bad one: the reply's last NSU lies past
+    // both, so it must not be handed on as the place to go on from.
+    const QString depois = QStringLiteral("<docZip NSU=\"3\" schema=\"resNFe_v1.01.xsd\">") +
+                           kv::base64Codificar(compactar(documento(4).xml.toUtf8(), true)) +
+                           QStringLiteral("</docZip>");
     const struct
     {
         const char *caso;
         QString docZip;
+        QString falha;
     } casos[] = {
-        {"schema unknown", QStringLiteral("<docZip NSU=\"2\" schema=\"resXYZ_v1.00.xsd\">AAAA</docZip>")},
-        {"not Base64", QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>")},
-        {"not compressed", QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">") +
-                               kv::base64Codificar("<resNFe/>") + QStringLiteral("</docZip>")},
-        {"cut short", QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">") +
-                          kv::base64Codificar(compactar(documento(0).xml.toUtf8(), true).left(30)) +
-                          QStringLiteral("</docZip>")},
+        {"schema unknown", QStringLiteral("<docZip NSU=\"2\" schema=\"resXYZ_v1.00.xsd\">AAAA</docZip>"),
+         QStringLiteral("\"schresXYZ\" não é um valor TSchemaDFe válido.")},
+        {"not Base64", QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>"),
+         QStringLiteral("docZip NSU 2 não é Base64")},
+        {"not compressed",
+         QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">") + kv::base64Codificar("<resNFe/>") +
+             QStringLiteral("</docZip>"),
+         QStringLiteral("Dados compactados inválidos")},
+        {"cut short",
+         QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">") +
+             kv::base64Codificar(compactar(documento(0).xml.toUtf8(), true).left(30)) + QStringLiteral("</docZip>"),
+         QStringLiteral("Dados compactados incompletos")},
     };
     for (const auto &c : casos) {
         TRetDistDFeInt r(&dfe, QStringLiteral("NFe"));
-        r.XmlResposta = QString(bom).replace(fim, c.docZip + fim);
+        r.XmlResposta = QString(bom).replace(fim, c.docZip + depois + fim);
         EXPECT_FALSE(r.LerXml()) << c.caso;
         ASSERT_GE(r.docZip.Count(), 1) << c.caso;
         EXPECT_EQ(r.docZip.GetItem(0)->resDFe.chDFe, chave(0)) << c.caso;
+        EXPECT_EQ(r.MsgErro, QStringLiteral("Resposta do serviço de distribuição inválida: ") + c.falha) << c.caso;
+        EXPECT_EQ(r.ultNSU, QString()) << c.caso;
+        EXPECT_EQ(r.maxNSU, QString()) << c.caso;
+        // A reader used again starts clean.
+        r.XmlResposta = bom;
+        EXPECT_TRUE(r.LerXml()) << c.caso;
+        EXPECT_EQ(r.MsgErro, QString()) << c.caso;
+        EXPECT_EQ(r.ultNSU, QStringLiteral("000000000000050")) << c.caso;
     }
     TRetDistDFeInt vazia(&dfe, QStringLiteral("NFe"));
     EXPECT_FALSE(vazia.LerXml());
+    EXPECT_EQ(vazia.MsgErro, QStringLiteral("Resposta do serviço de distribuição inválida"));
 }
 
 TEST(TProcDFe, KeepsItsElementNamesAndStartsEmpty)

@@ -101,6 +101,18 @@ protected:
 
     TDistribuicaoDFe &distribuicao() { return c->nfe.WebServices().DistribuicaoDFe(); }
     QString caminho(int i) const { return pedidos().at(i).value(QStringLiteral("caminho")).toString(); }
+
+    // The file name endings of the four kinds of document, in the order of
+    // quatroDocumentos, and the files written under them.
+    const QStringList sufixosDocumentos = {QStringLiteral("-resNFe.xml"), QStringLiteral("-resEventoNFe.xml"),
+                                           QStringLiteral("-nfe.xml"), QStringLiteral("-procEventoNFe.xml")};
+    QStringList documentosGravados() const
+    {
+        QStringList r;
+        for (const QString &n : sufixosDocumentos)
+            r += arquivosGravados(QLatin1Char('*') + n);
+        return r;
+    }
 };
 
 TEST_F(DistribuicaoDFe, NothingFoundByLastNsu)
@@ -123,14 +135,8 @@ TEST_F(DistribuicaoDFe, NothingFoundByLastNsu)
 
 TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
 {
-    const QStringList nomes = {QStringLiteral("-resNFe.xml"), QStringLiteral("-resEventoNFe.xml"),
-                               QStringLiteral("-nfe.xml"), QStringLiteral("-procEventoNFe.xml")};
-    const auto gravados = [this, &nomes] {
-        QStringList r;
-        for (const QString &n : nomes)
-            r += arquivosGravados(QLatin1Char('*') + n);
-        return r.size();
-    };
+    const QStringList &nomes = sufixosDocumentos;
+    const auto gravados = [this] { return documentosGravados().size(); };
 
     servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos()));
     EXPECT_TRUE(distribuicao().Executar());
@@ -149,6 +155,40 @@ TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
     EXPECT_TRUE(distribuicao().Executar());
     EXPECT_EQ(gravados(), 4);
     EXPECT_TRUE(lerArquivo(distribuicao().ListaArqs.at(3)).contains(QStringLiteral("<procEventoNFe")));
+}
+
+// A reply that cannot be read whole is no success: a caller going on from
+// its last NSU would skip the documents after the bad one. A document refused
+// alone (here one with a document type declaration) is named in the message
+// and the rest of the reply is written.
+TEST_F(DistribuicaoDFe, ReplyReadInPartFailsADocumentRefusedAloneDoesNot)
+{
+    const auto gravados = [this] { return documentosGravados(); };
+    c->conf()->GetArquivos()->SalvarEvento = true;
+
+    const QString naoBase64 = QStringLiteral("<docZip NSU=\"000000000000055\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>");
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos(51) + naoBase64 +
+                                                                         quatroDocumentos(56, chaveRecebida.left(43) +
+                                                                                                  QLatin1Char('9'))));
+    EXPECT_FALSE(distribuicao().Executar());
+    EXPECT_EQ(distribuicao().MensagemRetorno,
+              QStringLiteral("Resposta do serviço de distribuição inválida: docZip NSU 000000000000055 não é Base64"));
+    EXPECT_EQ(distribuicao().RetDistDFeInt().ultNSU, QString());
+    EXPECT_EQ(distribuicao().RetDistDFeInt().maxNSU, QString());
+    EXPECT_TRUE(distribuicao().ListaArqs.isEmpty());
+    EXPECT_EQ(gravados(), QStringList());
+
+    const QString comDoctype =
+        docZip(55, QStringLiteral("resNFe_v1.01.xsd"),
+               QStringLiteral("<!DOCTYPE resNFe [<!ENTITY x \"y\">]><resNFe><chNFe>&x;</chNFe></resNFe>"));
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos(51) + comDoctype));
+    EXPECT_TRUE(distribuicao().Executar());
+    EXPECT_TRUE(distribuicao().MensagemRetorno.startsWith(
+        QStringLiteral("Resultado\r\nDocumento NSU 000000000000055 recusado: ")))
+        << distribuicao().MensagemRetorno.toStdString();
+    EXPECT_EQ(distribuicao().RetDistDFeInt().ultNSU, QStringLiteral("000000000000050"));
+    EXPECT_EQ(distribuicao().ListaArqs.size(), 4);
+    EXPECT_EQ(gravados().size(), 4);
 }
 
 // An answer whose keys, Ids and issuer data lead out of the download folder:
