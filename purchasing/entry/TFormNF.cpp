@@ -325,7 +325,8 @@ void TFormNF::tbExcluirClick(TObject *)
         e.parceiro = inteiro("nfparcod");
         e.Rotina = TituloRotina();
         CarregaOperacao(inteiro("nfopnfcod"), e.Operacao);
-        kv::ConfereExclusaoTelaEntrada(e, kv::StatusEntrada(nfcod), textoCampo("nftipoemissao"),
+        e.StatusConferido = kv::StatusEntrada(nfcod);
+        kv::ConfereExclusaoTelaEntrada(e, e.StatusConferido, textoCampo("nftipoemissao"),
                                        inteiro("nfconhecfretecod"), CodigoUsuario,
                                        [](const QString &pergunta) { return Mensagem(pergunta, 1) == mrYes; });
         kv::ExcluiEntrada(e);
