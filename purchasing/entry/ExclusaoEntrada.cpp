@@ -269,6 +269,10 @@ void ExcluiEntrada(const ExclusaoEntrada &e)
         const QString status = nota->IsEmpty() ? QString() : TextoCampo(*nota, "nfsta");
         if (status == QLatin1String("EX"))
             throw Exception(QString::fromUtf8(MensagemEntradaJaExcluida));
+        // Released on another workstation after the screen's checks: the
+        // checks of a released entry were never made.
+        if (!e.StatusConferido.isEmpty() && status != e.StatusConferido)
+            throw Exception(QString::fromUtf8(MensagemEntradaStatusAlterado));
         const bool saiEstoque = e.MovimentaEstoque && OperacaoPostaEstoque(e.Operacao);
         ConfereDesfazEntrada(e.nfcod, e.empresa, e.Operacao, status, saiEstoque);
         // The averages first, while the entry's units are still in stock.

@@ -59,7 +59,14 @@ struct ExclusaoEntrada {
     QString Rotina;          // the screen's title, the movements' routine text
     DadosOperacao Operacao;  // the entry's operation, loaded again
     bool MovimentaEstoque = true; // the operation moved stock at the save
+    // The status the screen's checks were made against (the user's function
+    // and second question for a released entry): the deletion is refused
+    // when the entry is no longer in it. Empty: no such checks were made.
+    QString StatusConferido;
 };
+
+inline const char *const MensagemEntradaStatusAlterado =
+    "A situação da Nota Fiscal foi alterada em outra estação. Consulte-a novamente.";
 
 // The entry screen's checks before a deletion, in its order: an entry
 // already deleted; for a released one (status other than 'NA') the user's

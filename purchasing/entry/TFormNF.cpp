@@ -325,7 +325,8 @@ void TFormNF::tbExcluirClick(TObject *)
         e.parceiro = inteiro("nfparcod");
         e.Rotina = TituloRotina();
         CarregaOperacao(inteiro("nfopnfcod"), e.Operacao);
-        kv::ConfereExclusaoTelaEntrada(e, kv::StatusEntrada(nfcod), textoCampo("nftipoemissao"),
+        e.StatusConferido = kv::StatusEntrada(nfcod);
+        kv::ConfereExclusaoTelaEntrada(e, e.StatusConferido, textoCampo("nftipoemissao"),
                                        inteiro("nfconhecfretecod"), CodigoUsuario,
                                        [](const QString &pergunta) { return Mensagem(pergunta, 1) == mrYes; });
         kv::ExcluiEntrada(e);
@@ -1119,6 +1120,10 @@ void TFormNF::DBEditDevolucaoExit(TObject *Sender)
     if (!Inserindo())
         return;
     try {
+        // The reference follows the number and series on screen: the one
+        // found below, or none; a reference kept from an earlier number
+        // would credit the return to the wrong sale.
+        defineCampo("nfdevolnfcod", QVariant());
         if (inteiro("nfopnfcod") <= 0)
             throw Exception(QStringLiteral("Informe a Operação."));
         if (Parceiro() <= 0)
@@ -1129,15 +1134,14 @@ void TFormNF::DBEditDevolucaoExit(TObject *Sender)
             return;
         const kv::NotaDevolvida nota = kv::BuscaNotaDevolvida(Operacao().status, numero, serie, Parceiro(),
                                                               EditParceiroDes->Text(), CodigoEmpresa);
-        if (inteiro("nfdevolnfcod") < 1)
-            defineCampo("nfdevolnfcod", nota.nfcod);
+        defineCampo("nfdevolnfcod", nota.nfcod);
         defineCampo("nfrcaparcod", nota.representante > 0 ? QVariant(nota.representante) : QVariant());
         EditRCADes->SetText(nota.nomeRepresentante);
     } catch (const EAbort &) {
         throw;
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
-        for (const char *c : {"nfdevolnum", "nfdevolserie", "nfmotivdevolnfcod", "nfrcaparcod"})
+        for (const char *c : {"nfdevolnum", "nfdevolserie", "nfmotivdevolnfcod", "nfdevolnfcod", "nfrcaparcod"})
             defineCampo(c, QVariant());
         EditMotivoDes->Clear();
         EditPenalidade->Clear();

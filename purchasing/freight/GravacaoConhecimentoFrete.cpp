@@ -78,7 +78,7 @@ void travaNotas(const kv::DadosConhecimentoFrete &d)
 // run between them and the writes.
 void confereDeNovo(const kv::DadosConhecimentoFrete &d)
 {
-    ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(:0, :1)"), QVariantList{kTravaConhecimento, d.empresa});
+    kv::TravaConhecimentos(d.empresa);
     if (d.novo) {
         if (kv::ExisteConhecimento(d.numero, d.serie, d.fornecedor, d.empresa, d.id))
             throw Exception(kv::MensagemConhecimentoExistente(false, d.numero, d.serie, d.fornecedor));
@@ -148,6 +148,12 @@ bool ExisteConhecimento(int numero, const QString &serie, int fornecedor, int em
                                          "cfrete_serie =:1 and cfrete_fornecedor_cod =:2 and cfrete_empparcod =:3 "
                                          "and cfrete_id <> :4"),
                           QVariantList{numero, serie, fornecedor, empresa, id});
+}
+
+void TravaConhecimentos(int empresa)
+{
+    ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(:0, :1)"),
+               QVariantList{gravacaoconhecimento::kTravaConhecimento, empresa});
 }
 
 bool ExisteChaveConhecimento(const QString &chave, int empresa, int id)
@@ -385,8 +391,7 @@ void ExcluiConhecimentoFrete(int id, int empresa, int numero, const QString &ser
     const int dono = id;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(:0, :1)"),
-                   QVariantList{gravacaoconhecimento::kTravaConhecimento, empresa});
+        TravaConhecimentos(empresa);
         // The undo reads the stored operation: before the row goes.
         DesfazRateio(id, empresa);
         ExecutaSQL(QStringLiteral("delete from cfrete where cfrete_id = :0"), id);

@@ -59,6 +59,9 @@ QString MensagemConhecimentoExistente(bool comChave, int numero, const QString &
 // The bill's number, series and carrier are recorded by another bill of the
 // company (id excluded).
 bool ExisteConhecimento(int numero, const QString &serie, int fornecedor, int empresa, int id);
+// Inside a transaction: no other save, import or deletion of the company's
+// freight bills runs until it ends, so that a bill checked as new stays new.
+void TravaConhecimentos(int empresa);
 // Another bill of the company has the key.
 bool ExisteChaveConhecimento(const QString &chave, int empresa, int id);
 

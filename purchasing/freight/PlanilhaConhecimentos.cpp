@@ -3,6 +3,7 @@
 #include "core/Feriados.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "purchasing/freight/GravacaoConhecimentoFrete.h"
 #include "dfe/core/TRURoXmlDocument.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
@@ -376,6 +377,7 @@ int ImportaConhecimentos(const FontePlanilha &planilha, const DadosImportacaoCon
     const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
+        TravaConhecimentos(d.empresa);
         const QString cfop = uf(d.empresa) == uf(d.fornecedor) ? QStringLiteral("1352") : QStringLiteral("2352");
         for (; !planilha.Celula(linha, 1).trimmed().isEmpty(); ++linha) {
             try {
@@ -383,6 +385,12 @@ int ImportaConhecimentos(const FontePlanilha &planilha, const DadosImportacaoCon
                 if (conhecimento.round(0) != conhecimento)
                     throw Exception(
                         QStringLiteral("número do conhecimento \"%1\" inválido.").arg(planilha.Celula(linha, 4)));
+                // A bill entered already, by hand, by an earlier import or on
+                // an earlier row of this sheet, would be listed and credited
+                // twice in the fiscal files.
+                if (ExisteConhecimento(conhecimento.toInt(), d.serie.toUpper(), d.fornecedor, d.empresa, 0))
+                    throw Exception(MensagemConhecimentoExistente(false, conhecimento.toInt(), d.serie.toUpper(),
+                                                                  d.fornecedor));
                 const QDate emitido = emissao(planilha.Celula(linha, 5));
                 const QString documento = CnpjCpfDaPlanilha(planilha.Celula(linha, 9));
                 const QVariant destinatario =

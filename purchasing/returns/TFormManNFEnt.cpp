@@ -205,8 +205,14 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     EditDtSaida->OnExit = [this](TObject *) { EditDtSaidaExit(); };
+    // Enter moves along the item's editable columns and, after the last,
+    // to the next item, instead of leaving the grid as in the other fields.
+    IsentaTeclaPressionada(GridItens);
     GridItens->OnKeyPress = [this](TObject *, QChar &k) {
-        if (k == QLatin1Char(' ') && m_editando && colunaDeCodigoManNF(GridItens->currentColumn())) {
+        if (k == QChar(13)) {
+            k = QChar();
+            ProximaCelulaEditavel();
+        } else if (k == QLatin1Char(' ') && m_editando && colunaDeCodigoManNF(GridItens->currentColumn())) {
             k = QChar();
             BuscaCodigoItem(GridItens->currentRow(), GridItens->currentColumn());
         } else if (k == QLatin1Char('.') && colunaDeValorManNF(GridItens->currentColumn())) {
@@ -245,6 +251,24 @@ TFormManNFEnt::~TFormManNFEnt()
 {
     if (FormManNFEnt == this)
         FormManNFEnt = nullptr;
+}
+
+void TFormManNFEnt::ProximaCelulaEditavel()
+{
+    const int colunas = static_cast<int>(std::size(kColunasManNF));
+    int linha = qMax(0, GridItens->currentRow());
+    for (int c = GridItens->currentColumn() + 1;; ++c) {
+        if (c >= colunas) {
+            if (linha + 1 >= GridItens->RowCount())
+                return;  // the last item's last column: Enter stays there
+            ++linha;
+            c = 0;
+        }
+        if (kColunasManNF[c].editavel) {
+            GridItens->setCurrentCell(linha, c);
+            return;
+        }
+    }
 }
 
 int TFormManNFEnt::ColunaGrade(const QString &coluna)

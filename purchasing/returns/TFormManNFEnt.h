@@ -62,6 +62,9 @@ public:
     static int ColunaGrade(const QString &coluna);
 
 private:
+    // Enter in the item grid: the next editable column, or the next item's
+    // first one after the last.
+    void ProximaCelulaEditavel();
     void habilita();
     void mostraTotaisItens();
     QString rotuloParceiro() const;

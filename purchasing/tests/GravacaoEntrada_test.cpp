@@ -525,6 +525,22 @@ TEST_F(ExclusaoEntrada, DeletingReversesEverythingAndTheInvoiceCanBeKeyedAgain)
     }
 }
 
+// The screen checked the entry as not yet released; another workstation
+// released it before the deletion: the user's function and second question
+// were never asked, so nothing is deleted.
+TEST_F(ExclusaoEntrada, AnEntryReleasedSinceTheScreensChecksIsNotDeleted)
+{
+    Entrada e(&db);
+    e.g.AtualizaEntrada = false;
+    ASSERT_EQ(e.grava(), QString());
+    kv::ExclusaoEntrada x = exclusao(e);
+    x.StatusConferido = kv::StatusEntrada(e.nfcod());
+    ASSERT_EQ(x.StatusConferido, "NA");
+    tdb.exec(QStringLiteral("update nf set nfsta = 'SA' where nfcod = %1").arg(e.nfcod()));
+    EXPECT_EQ(exclui(x), "A situação da Nota Fiscal foi alterada em outra estação. Consulte-a novamente.");
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
+}
+
 TEST_F(ExclusaoEntrada, TheEntrysLotsAreTakenOutAgainOrNothingIsDeleted)
 {
     Entrada e(&db);

@@ -161,6 +161,38 @@ TEST_F(Importacao, ABadRowRollsEveryRowBackAndIsNamed)
     EXPECT_EQ(linhas(), "");
 }
 
+// A bill already entered (by an earlier import of the sheet, or on an
+// earlier row of the same sheet) is refused naming the line, and the whole
+// file is rolled back: the fiscal files would list and credit it twice.
+TEST_F(Importacao, ABillAlreadyEnteredIsRefusedNamingTheLine)
+{
+    const QString arquivo = planilha(pasta, [](lxw_worksheet *s) {
+        linha(s, 2, 101, nullptr, "10/11/2025", "12345678000195", "CIF", 200, 150, 12, 18);
+    });
+    ASSERT_EQ(corpo(importa(arquivo)[1]), "Importação realizada com sucesso");
+    const QString primeira = linhas();
+    const QString repetido = QStringLiteral(
+        "Já existe um Conhecimento de Frete com: \nConhecimento: 101\n       Série: U\n  Fornecedor: 21\n");
+
+    delete f;
+    auto mensagens = importa(arquivo);
+    ASSERT_EQ(mensagens.size(), 2u);
+    EXPECT_TRUE(QString(mensagens[1].text).remove(QLatin1Char('\r')).contains(QStringLiteral("Linha 2: ") + repetido)) << mensagens[1].text.toStdString();
+    EXPECT_EQ(linhas(), primeira);
+
+    tdb.exec("delete from cfrete");
+    QTemporaryDir outra;
+    const QString dobrada = planilha(outra, [](lxw_worksheet *s) {
+        linha(s, 2, 101, nullptr, "10/11/2025", "12345678000195", "CIF", 200, 150, 12, 18);
+        linha(s, 3, 101, nullptr, "10/11/2025", "12345678000195", "CIF", 200, 150, 12, 18);
+    });
+    delete f;
+    mensagens = importa(dobrada);
+    ASSERT_EQ(mensagens.size(), 2u);
+    EXPECT_TRUE(QString(mensagens[1].text).remove(QLatin1Char('\r')).contains(QStringLiteral("Linha 3: ") + repetido)) << mensagens[1].text.toStdString();
+    EXPECT_EQ(linhas(), "");
+}
+
 TEST_F(Importacao, TheScreenAsksForTheCarrierAndTheFile)
 {
     f = new TFrmCFreteXml;

@@ -17,6 +17,8 @@
 #include "tests/support/LockWait.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -249,6 +251,32 @@ TEST_F(TelaManNFEnt, NumbersTypedWithTheKeypadsPointAreStoredAsTyped)
     EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Peso Liquido\".");
     EXPECT_TRUE(f->Editando());
     EXPECT_EQ(q("select nfpesoliq from nf where nfcod = 300"), "12.5");
+}
+
+TEST_F(TelaManNFEnt, EnterInTheItemGridGoesToTheNextEditableColumnThenTheNextItem)
+{
+    // The grid or its cell editor.
+    const auto naGrade = [this] {
+        QWidget *foco = QApplication::focusWidget();
+        return foco == f->GridItens || f->GridItens->isAncestorOf(foco);
+    };
+    f->GridItens->setFocus();
+    f->GridItens->setCurrentCell(0, TFormManNFEnt::ColunaGrade("nfivl"));
+    kv::test::type("61");
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
+    // "Vl.Desc" is not typed: Enter passes it.
+    EXPECT_TRUE(naGrade());
+    EXPECT_EQ(f->GridItens->currentRow(), 0);
+    EXPECT_EQ(f->GridItens->currentColumn(), TFormManNFEnt::ColunaGrade("nfiaprovcredicms"));
+    EXPECT_EQ(f->GridItens->Cells(TFormManNFEnt::ColunaGrade("nfivl"), 0), "61");
+
+    f->GridItens->setCurrentCell(0, TFormManNFEnt::ColunaGrade("nficbenef"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(naGrade());
+    EXPECT_EQ(f->GridItens->currentRow(), 1);
+    EXPECT_EQ(f->GridItens->currentColumn(), TFormManNFEnt::ColunaGrade("nfivl"));
 }
 
 // An item's "Valor" moves the invoice total; on an entry whose payables are

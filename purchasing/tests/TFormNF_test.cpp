@@ -485,6 +485,18 @@ TEST_F(TelaNF, AReturnReferenceFindsTheOutgoingInvoiceAndItsRepresentative)
     EXPECT_EQ(campo("nfdevolnfcod")->AsInteger(), 700);
     EXPECT_EQ(campo("nfrcaparcod")->AsInteger(), 7);
     EXPECT_EQ(f->EditRCADes->Text(), "JOSE VENDEDOR");
+
+    // The clerk corrects the number: the reference follows it; a number not
+    // found clears it with the other fields.
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfrcaparcod) values "
+             "(701, 10, 30, 124, '1', 'FT', 40, 7)");
+    campo("nfdevolnum")->SetAsInteger(124);
+    f->DBEditDevolucaoExit(f->DBEditDevolNum);
+    EXPECT_EQ(campo("nfdevolnfcod")->AsInteger(), 701);
+    campo("nfdevolnum")->SetAsInteger(999);
+    script.press("&OK");
+    EXPECT_THROW(f->DBEditDevolucaoExit(f->DBEditDevolNum), EAbort);
+    EXPECT_TRUE(campo("nfdevolnfcod")->IsNull());
 }
 
 TEST_F(TelaNF, TheFreightTypeSnapsBackOnlyWhileAFreightExpenseIsBeingKeyed)

@@ -604,7 +604,11 @@ void GeradorSintegra::Registros70()
     QString sql = QStringLiteral(
         "select parcod,parcnpjcpf,cfrete_dlan,munufsigla,cfrete_modelo,cfrete_serie,cfrete_subserie,"
         "cfrete_conhecimento,cfrete_cfop,cfrete_comp_totalserv,cfrete_comp_bcicms,cfrete_comp_vicms,"
-        "cfrete_comp_isento,cfrete_comp_outros,cfrete_frete,cfrete_situacao from cfrete join par on "
+        "cfrete_comp_isento,cfrete_comp_outros,cfrete_situacao,"
+        // The bills keep the payer in their screen's coding ('0' CIF, '1' FOB,
+        // '2' other); the record's is '1' CIF, '2' FOB, '0' other.
+        "case cfrete_frete when '0' then '1' when '1' then '2' else '0' end as cfrete_frete "
+        "from cfrete join par on "
         "(cfrete_dlan between :0 and :1) and cfrete_empparcod=:2 and cfrete_fornecedor_cod=parcod "
         "join mun on parmuncod=muncod ");
     QVariantList p{m_inicio, m_fim, m_o.empresa};

@@ -263,8 +263,12 @@ TEST_F(SintegraBanco, MonthFileIsTheGoldenOneAndEveryFieldSitsWhereTheLayoutSays
         {"60", 6, 95, 98, "CANC"},
         {"70", 0, 3, 30, "55666777000100" "12345678      "},
         {"70", 0, 31, 55, "20240120RJ08U  0005551353"},
-        {"70", 0, 56, 126, "0000000030000000000000300000000000000360000000000000000000000000000001N"},
+        // The payer is stored in the freight bill screen's coding ('0' CIF,
+        // '1' FOB, '2' other) and written in the file's ('1' CIF, '2' FOB,
+        // '0' other): the first bill is FOB, the second other.
+        {"70", 0, 56, 126, "0000000030000000000000300000000000000360000000000000000000000000000002N"},
         {"70", 1, 41, 42, "00"},                     // a model that is not a number
+        {"70", 1, 125, 126, "0N"},
         {"74", 0, 3, 24, "20231231501           "},
         {"74", 0, 25, 50, "00000000100000000000005560"},  // 10 x 5.56
         {"74", 0, 51, 81, "100000000000000              SP"},
