@@ -160,7 +160,7 @@ TFormPVCB::TFormPVCB(QWidget *parent) : TFormBase(parent)
         }
         if (key == VK_ESCAPE && Editando()) {
             key = 0;
-            if (Mensagem(QStringLiteral("Deseja cancelar as alterações?"), 16) == mrYes)
+            if (kv::confirmaDesistencia())
                 Cancela();
             return;
         }

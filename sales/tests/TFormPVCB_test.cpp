@@ -4,7 +4,8 @@
 // discounted and added, the order saved and shown with its code; the screen
 // opened from the menu's registration with its channel, and the product
 // search mode kept for the next opening; the payment plan held to the
-// customer's unless the company lets sellers change it.
+// customer's unless the company lets sellers change it, and Esc asking the
+// common question before it cancels.
 
 #include "core/TRegistroWindows.h"
 #include "platform/ui/ComCtrls.h"
@@ -182,6 +183,28 @@ TEST_F(TelaPVCB, ThePlanComesFromTheCustomerUnlessTheCompanyLetsSellersChangeIt)
         EXPECT_EQ(f->DBEdit7->Text(), c.alteravel ? "9" : "2");
         delete FormPVCB;
     }
+}
+
+TEST_F(TelaPVCB, EscAsksTheCommonQuestionAndCancelsOnlyOnYes)
+{
+    TFormPVCB *f = abre();
+    f->tbNovo->Click();
+    cliente(f, "50");
+    f->DBEdit6->SetFocus();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(texto(script), "Deseja realmente desistir da operação?");
+        EXPECT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Inserindo);
+        EXPECT_EQ(f->DBEdit4->Text(), "50");
+    }
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    EXPECT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Navegando);
+    EXPECT_EQ(noBanco("select count(*) from pv"), "0");
 }
 
 } // namespace
