@@ -367,9 +367,12 @@ alter sequence visitas_visitas_cod_seq owned by visitas.visitas_cod;
 create index visitas_visitas_cliparcod_visitas_data_agendamento on visitas (visitas_cliparcod, visitas_data_agendamento);
 
 -- Commission rates are registered in comissao (with status and plan or
--- customer-group variants) and read from crce by order entry and the tax
--- rules: crce holds, per company, representative category and commission
--- kind, the rates of the newest active comissao row without plan or group.
+-- customer-group variants) and read from crce by order entry, the commission
+-- recalculation and the tax rules, which know neither plan nor group: crce
+-- holds, per company, representative category and commission kind, the rates
+-- of an active comissao row, the one without plan or group when there is
+-- one, else the newest; a rate narrowed to a plan or a group still lets the
+-- product be sold. With no active row left, the crce row goes.
 create function f_trg_comissao_crce() returns trigger language plpgsql as $$
 declare
   k record;
@@ -385,8 +388,9 @@ begin
       select comissperccom, comisspercdesc, comisspercded, comisspercinter, comisspercmin
         from comissao
        where comissempparcod = k.e and comisscatcomcod = k.c and comisscecod = k.k2
-         and comisssta = 'A' and coalesce(comissplpgcod, 0) = 0 and coalesce(comissgrupoclicod, 0) = 0
-       order by coalesce(comissalthorario, comisscadhorario) desc nulls last, comisscod desc
+         and comisssta = 'A'
+       order by (coalesce(comissplpgcod, 0) <> 0 or coalesce(comissgrupoclicod, 0) <> 0),
+                coalesce(comissalthorario, comisscadhorario) desc nulls last, comisscod desc
        limit 1)
     insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom, crcepercdesc, crcepercded,
                       crcepercinter, crcepercmin)

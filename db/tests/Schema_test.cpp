@@ -774,7 +774,8 @@ TEST(SchemaTriggers, RegisteredValuesReachTheTablesThatReadThem)
 {
     TestDatabase db;
     db.exec(QStringLiteral(
-        // Commission rates: the newest active row without plan or group.
+        // Commission rates: the newest active row without plan or group,
+        // else the newest active one narrowed to a plan or a group.
         "insert into comissao (comissempparcod, comisscatcomcod, comisscecod, comisssta, comissperccom, "
         "  comissplpgcod, comisscadhorario) values "
         "  (1, 1, 1, 'A', 2, null, '2024-01-01'), (1, 1, 1, 'A', 3, null, '2024-02-01'),"
@@ -790,6 +791,8 @@ TEST(SchemaTriggers, RegisteredValuesReachTheTablesThatReadThem)
     db.exec(QStringLiteral("update comissao set comisssta = 'I' where comissperccom = 3"));
     EXPECT_EQ(db.scalar(QStringLiteral("select crceperccom from crce")), "2");
     db.exec(QStringLiteral("delete from comissao where comissperccom = 2"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select crceperccom from crce")), "9");
+    db.exec(QStringLiteral("update comissao set comisssta = 'I' where comissperccom = 9"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from crce")), "0");
 
     EXPECT_EQ(db.scalar(QStringLiteral("select ecfempparcod || ':' || ecfserie || ':' || ecfnumserie from ecf "

@@ -6,6 +6,7 @@
 #include "core/Privilegios.h"
 #include "core/RotinasTexto.h"
 #include "core/RotinasDominio.h"
+#include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -159,7 +160,7 @@ TFormPVCB::TFormPVCB(QWidget *parent) : TFormBase(parent)
         }
         if (key == VK_ESCAPE && Editando()) {
             key = 0;
-            if (Mensagem(QStringLiteral("Deseja cancelar as alterações?"), 16) == mrYes)
+            if (kv::confirmaDesistencia())
                 Cancela();
             return;
         }
@@ -293,7 +294,8 @@ void TFormPVCB::montaCabecalho()
         return false;
     };
     bbPP->OnClick = [this, exigeCliente](TObject *s) {
-        if (Editando() && exigeCliente(DBEdit7, QStringLiteral("Informe o cliente.")) && m_lookupPP->ExecutarLookup(s))
+        if (planoAlteravel() && exigeCliente(DBEdit7, QStringLiteral("Informe o cliente."))
+            && m_lookupPP->ExecutarLookup(s))
             planoEscolhido();
     };
     bbTC->OnClick = [this, exigeCliente](TObject *s) {
@@ -587,8 +589,10 @@ void TFormPVCB::habilita()
     tbAjuda->SetEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, DBEdit4, bbRCA, bbCli})
         dynamic_cast<TControl *>(w)->SetEnabled(inserindo && m_pedido.cestas.isEmpty());
-    DBEdit7->SetReadOnly(!inserindo && !(editando && m_alteraPP));
-    bbPP->SetEnabled(inserindo || (editando && m_alteraPP));
+    // The plan comes from the customer; the company's setting alone lets
+    // the seller change it, on a new order as on an alteration.
+    DBEdit7->SetReadOnly(!planoAlteravel());
+    bbPP->SetEnabled(planoAlteravel());
     for (TControl *c : std::initializer_list<TControl *>{bbOPNF, bbTC, sbCli, DBEdit6, DBEdit8, DBEditProgramado,
                                                          DBEditPedCli, RadioTipoFrete, RadioTipoPedido,
                                                          CheckBloqueado})

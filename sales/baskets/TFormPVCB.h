@@ -105,6 +105,9 @@ public:
     enum class Estado { Navegando, Inserindo, Editando };
     Estado EstadoPedido() const { return m_estado; }
     bool Editando() const { return m_estado != Estado::Navegando; }
+    // Whether the payment plan may be changed now: while editing, and only
+    // when the company lets sellers change the plan the customer brings.
+    bool planoAlteravel() const { return Editando() && m_alteraPP; }
     const kv::PedidoCestaGravacao &Pedido() const { return m_pedido; }
 
     void tbNovoClick(TObject *Sender);

@@ -3,7 +3,9 @@
 // instalment, with the analysis window), the basket typed by code, priced,
 // discounted and added, the order saved and shown with its code; the screen
 // opened from the menu's registration with its channel, and the product
-// search mode kept for the next opening.
+// search mode kept for the next opening; the payment plan held to the
+// customer's unless the company lets sellers change it, and Esc asking the
+// common question before it cancels.
 
 #include "core/TRegistroWindows.h"
 #include "platform/ui/ComCtrls.h"
@@ -157,6 +159,52 @@ TEST_F(TelaPVCB, ClosingAnUnsavedNewOrderWithoutSavingLeavesNothing)
     script.press(QStringLiteral("&Não"));
     f->Close();
     EXPECT_EQ(noBanco("select (select count(*) from pv) + (select count(*) from pvicb)"), "0");
+}
+
+TEST_F(TelaPVCB, ThePlanComesFromTheCustomerUnlessTheCompanyLetsSellersChangeIt)
+{
+    const struct {
+        const char *alteraPP;
+        bool alteravel;
+    } casos[] = {{"N", false}, {"S", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.alteraPP);
+        tdb.exec(QStringLiteral("update conf set conf_altera_pp = '%1' where confempparcod = 10").arg(c.alteraPP));
+        TFormPVCB *f = abre();
+        f->tbNovo->Click();
+        cliente(f, "50");
+        ASSERT_EQ(f->DBEdit7->Text(), "2");
+        EXPECT_EQ(f->bbPP->Enabled(), c.alteravel);
+        EXPECT_EQ(f->DBEdit7->ReadOnly(), !c.alteravel);
+        // The seller types another plan over the customer's.
+        f->DBEdit7->SetFocus();
+        f->DBEdit7->SelectAll();
+        kv::test::key(Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+        EXPECT_EQ(f->DBEdit7->Text(), c.alteravel ? "9" : "2");
+        delete FormPVCB;
+    }
+}
+
+TEST_F(TelaPVCB, EscAsksTheCommonQuestionAndCancelsOnlyOnYes)
+{
+    TFormPVCB *f = abre();
+    f->tbNovo->Click();
+    cliente(f, "50");
+    f->DBEdit6->SetFocus();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(texto(script), "Deseja realmente desistir da operação?");
+        EXPECT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Inserindo);
+        EXPECT_EQ(f->DBEdit4->Text(), "50");
+    }
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    EXPECT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Navegando);
+    EXPECT_EQ(noBanco("select count(*) from pv"), "0");
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(TabelaComissao, OneRowPerCategoryAndCompanyAndOrderEntryFindsTheSavedRate
     EXPECT_TRUE(entra("5", "2", "8", "", "10").isEmpty());
     // The same category and company again replaces the row.
     EXPECT_TRUE(entra("5", "1", "3,5", "", "10").isEmpty());
-    // A row narrowed to a plan is not what order entry reads.
+    // A row narrowed to a plan is a rate order entry reads too.
     EXPECT_TRUE(entra("6", "1", "4", "", "10", "4").isEmpty());
     EXPECT_EQ(lista(), "5/1/:3.5 5/2/:8 6/1/4:4");
     EXPECT_EQ(noBanco("select count(*) from comissao"), "0") << "nothing is written before Gravar";
@@ -113,7 +113,7 @@ TEST_F(TabelaComissao, OneRowPerCategoryAndCompanyAndOrderEntryFindsTheSavedRate
                       "comisstipo || comisssta, ' ' order by comisscecod, comissempparcod) from comissao"),
               "5/1/9/RCAA 5/2/9/RCAA 6/1/9/RCAA");
     EXPECT_EQ(taxaPedido(100), "3.5/1");
-    EXPECT_EQ(taxaPedido(101), "") << "the only rate of category 6 is narrowed to a plan";
+    EXPECT_EQ(taxaPedido(101), "4/1") << "the only rate of category 6 is narrowed to a plan";
     EXPECT_EQ(noBanco("select count(*) from rca join crce on rcaparcod=10 and crcecrcod=rcacrcod join est on "
                       "estprocod=100 and crcececod=estcecod and crceempparcod=1"),
               "1");
@@ -126,6 +126,16 @@ TEST_F(TabelaComissao, OneRowPerCategoryAndCompanyAndOrderEntryFindsTheSavedRate
     EXPECT_TRUE(form->tbGravarClick(nullptr));
     EXPECT_EQ(taxaPedido(100), "6/1");
     EXPECT_EQ(noBanco("select count(*) from comissao"), "3");
+
+    // Narrowing the plain row to a plan keeps its rates where order entry
+    // finds them, so the product can still be sold.
+    form->tbAlterarClick(nullptr);
+    EXPECT_TRUE(entra("5", "1", "6", "", "10", "4").isEmpty());
+    EXPECT_TRUE(form->tbGravarClick(nullptr));
+    EXPECT_EQ(taxaPedido(100), "6/1");
+    EXPECT_EQ(noBanco("select count(*) from rca join crce on rcaparcod=10 and crcecrcod=rcacrcod join est on "
+                      "estprocod=100 and crcececod=estcecod and crceempparcod=1"),
+              "1");
 }
 
 TEST_F(TabelaComissao, TheExistingRowQuestionAltersOrDeletesUnlessAProductOfTheCompanyUsesTheCategory)
