@@ -557,8 +557,10 @@ void TFormPro::ValidaContraOutrosProdutos(bool novo)
         const QString codbar = QUVE.ValueAt(i, campo(&QUVE, "uvecodbar")).toString();
         if (codbar.isEmpty())
             continue;
-        const QVariantList achado = kv::ProdutoDoCodigoBarras(codbar, procod);
-        if (achado.value(0).toInt() > 0)
+        // The product's own packagings are the ones in the list.
+        const QVariantList achado =
+            kv::EmbalagemComCodigoBarras(codbar, procod, QUVE.ValueAt(i, campo(&QUVE, "uvecod")).toInt());
+        if (achado.value(0).toInt() > 0 && achado.value(0).toInt() != procod)
             throw Exception(QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +
                             achado.value(0).toString() + QLatin1Char(' ') + achado.value(1).toString());
     }
@@ -727,8 +729,8 @@ void TFormPro::ValidaEmbalagem()
     const QString descricao = EditUVEVDes->Text();
     const QString codbar = EditUVEVCodBar->Text();
     if (!codbar.isEmpty() && !m_permiteDupliCodBarras) {
-        const QVariantList achado = kv::ProdutoDoCodigoBarras(codbar, codigoProduto());
-        if (achado.value(0).toInt() > 0)
+        const QVariantList achado = kv::EmbalagemComCodigoBarras(codbar, codigoProduto(), 0);
+        if (achado.value(0).toInt() > 0 && achado.value(0).toInt() != codigoProduto())
             throw TExcecaoEdit(QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +
                                    achado.value(0).toString() + QLatin1Char(' ') + achado.value(1).toString(),
                                EditUVEVCodBar, true);
