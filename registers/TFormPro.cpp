@@ -727,6 +727,8 @@ void TFormPro::ValidaEmbalagem()
     ValidarEdit::EditNaoVazioMaiorQueZero(EditUVEVDiv, QStringLiteral("Informe o divisor (P/conversão em unitário)."),
                                           true);
     const QString descricao = EditUVEVDes->Text();
+    // The row being typed, under its new name or the one it was taken by.
+    const auto outraLinha = [&](const QString &des) { return des != descricao && des != m_embalagemAlterada; };
     const QString codbar = EditUVEVCodBar->Text();
     if (!codbar.isEmpty() && !m_permiteDupliCodBarras) {
         const QVariantList achado = kv::EmbalagemComCodigoBarras(codbar, codigoProduto(), 0);
@@ -735,7 +737,7 @@ void TFormPro::ValidaEmbalagem()
                                    achado.value(0).toString() + QLatin1Char(' ') + achado.value(1).toString(),
                                EditUVEVCodBar, true);
         for (int i = 1; i <= kv::LinhasVisiveis(&QUVE); ++i)
-            if (QUVE.ValueAt(i, campo(&QUVE, "uvedes")).toString() != descricao &&
+            if (outraLinha(QUVE.ValueAt(i, campo(&QUVE, "uvedes")).toString()) &&
                 QUVE.ValueAt(i, campo(&QUVE, "uvecodbar")).toString() == codbar)
                 throw TExcecaoEdit(QStringLiteral("Código de Barras já está sendo utilizado."), EditUVEVCodBar, true);
     }
@@ -753,8 +755,7 @@ void TFormPro::ValidaEmbalagem()
         return;
     for (int i = 1; i <= kv::LinhasVisiveis(&QUVE); ++i) {
         const QString outra = QUVE.ValueAt(i, campo(&QUVE, "uvedes")).toString();
-        if (outra != descricao && outra != m_embalagemAlterada &&
-            QUVE.ValueAt(i, campo(&QUVE, "uvetipo")).toString() == QLatin1String("P"))
+        if (outraLinha(outra) && QUVE.ValueAt(i, campo(&QUVE, "uvetipo")).toString() == QLatin1String("P"))
             throw Exception(QStringLiteral("A embalagem: ") + outra + QStringLiteral(" já é a embalagem principal."));
     }
 }
