@@ -191,11 +191,14 @@ bool ReferenciaUsadaNoFornecedor(int fornecedor, const QString &referencia)
                           QVariantList{fornecedor, referencia});
 }
 
-QVariantList ProdutoDoCodigoBarras(const QString &codbar, int procod)
+QVariantList EmbalagemComCodigoBarras(const QString &codbar, int procod, int uvecod)
 {
-    return RetornaValor(QStringLiteral("select procod,prodes as Descrição from pro      join uve on procod = "
-                                       "uveprocod where uvecodbar like :0 and uveprocod <> :1 limit 1"),
-                        QVariantList{codbar, procod})
+    // The row itself is left out by its key, so renaming a packaging does not
+    // find it under its stored name.
+    return RetornaValor(QStringLiteral("select procod,prodes,uvedes from pro join uve on procod = uveprocod "
+                                       "where uvecodbar = :0 and not (uveprocod = :1 and uvecod = :2) "
+                                       "order by uveprocod = :3, uveprocod, uvecod limit 1"),
+                        QVariantList{codbar, procod, uvecod, procod})
         .toList();
 }
 

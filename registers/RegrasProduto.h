@@ -67,9 +67,11 @@ QString DiretorioInstalacaoProduto(int empresa);
 QString NomeFotoProduto(int procod, int embalagem);
 // The reference already belongs to a product of that supplier.
 bool ReferenciaUsadaNoFornecedor(int fornecedor, const QString &referencia);
-// Another product (not `procod`) whose packaging has that barcode: code
-// and description; code 0 when none.
-QVariantList ProdutoDoCodigoBarras(const QString &codbar, int procod);
+// The packaging holding that barcode, other than the row keyed (`procod`,
+// `uvecod`): product code, product description and packaging description;
+// code 0 when none. Another product's packaging comes before one of the same
+// product, whatever the descriptions. Every barcode check asks this.
+QVariantList EmbalagemComCodigoBarras(const QString &codbar, int procod, int uvecod);
 // Products without a reduced description take the first 17 characters of
 // their description.
 void CompletaDescricoesReduzidas();

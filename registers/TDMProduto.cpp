@@ -379,10 +379,7 @@ void TDMProduto::ValidarCodigoBarras()
     if (codbar.isEmpty())
         return;
     const QVariantList achado =
-        RetornaValor(QStringLiteral("select procod,prodes,uvedes as Descrição from pro join uve on procod = "
-                                    "uveprocod where uvecodbar like :0 and uvedes <> :1 limit 1"),
-                     QVariantList{codbar, texto(&QUVE, "uvedes")})
-            .toList();
+        kv::EmbalagemComCodigoBarras(codbar, inteiro(&QUVE, "uveprocod"), inteiro(&QUVE, "uvecod"));
     if (achado.value(0).toInt() <= 0 || confEmpresa("conf_permite_dupli_codbarras").toString() == QLatin1String("S"))
         return;
     throw TExcecaoDataSet(QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +

@@ -557,8 +557,10 @@ void TFormPro::ValidaContraOutrosProdutos(bool novo)
         const QString codbar = QUVE.ValueAt(i, campo(&QUVE, "uvecodbar")).toString();
         if (codbar.isEmpty())
             continue;
-        const QVariantList achado = kv::ProdutoDoCodigoBarras(codbar, procod);
-        if (achado.value(0).toInt() > 0)
+        // The product's own packagings are the ones in the list.
+        const QVariantList achado =
+            kv::EmbalagemComCodigoBarras(codbar, procod, QUVE.ValueAt(i, campo(&QUVE, "uvecod")).toInt());
+        if (achado.value(0).toInt() > 0 && achado.value(0).toInt() != procod)
             throw Exception(QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +
                             achado.value(0).toString() + QLatin1Char(' ') + achado.value(1).toString());
     }
@@ -725,15 +727,17 @@ void TFormPro::ValidaEmbalagem()
     ValidarEdit::EditNaoVazioMaiorQueZero(EditUVEVDiv, QStringLiteral("Informe o divisor (P/conversão em unitário)."),
                                           true);
     const QString descricao = EditUVEVDes->Text();
+    // The row being typed, under its new name or the one it was taken by.
+    const auto outraLinha = [&](const QString &des) { return des != descricao && des != m_embalagemAlterada; };
     const QString codbar = EditUVEVCodBar->Text();
     if (!codbar.isEmpty() && !m_permiteDupliCodBarras) {
-        const QVariantList achado = kv::ProdutoDoCodigoBarras(codbar, codigoProduto());
-        if (achado.value(0).toInt() > 0)
+        const QVariantList achado = kv::EmbalagemComCodigoBarras(codbar, codigoProduto(), 0);
+        if (achado.value(0).toInt() > 0 && achado.value(0).toInt() != codigoProduto())
             throw TExcecaoEdit(QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +
                                    achado.value(0).toString() + QLatin1Char(' ') + achado.value(1).toString(),
                                EditUVEVCodBar, true);
         for (int i = 1; i <= kv::LinhasVisiveis(&QUVE); ++i)
-            if (QUVE.ValueAt(i, campo(&QUVE, "uvedes")).toString() != descricao &&
+            if (outraLinha(QUVE.ValueAt(i, campo(&QUVE, "uvedes")).toString()) &&
                 QUVE.ValueAt(i, campo(&QUVE, "uvecodbar")).toString() == codbar)
                 throw TExcecaoEdit(QStringLiteral("Código de Barras já está sendo utilizado."), EditUVEVCodBar, true);
     }
@@ -751,8 +755,7 @@ void TFormPro::ValidaEmbalagem()
         return;
     for (int i = 1; i <= kv::LinhasVisiveis(&QUVE); ++i) {
         const QString outra = QUVE.ValueAt(i, campo(&QUVE, "uvedes")).toString();
-        if (outra != descricao && outra != m_embalagemAlterada &&
-            QUVE.ValueAt(i, campo(&QUVE, "uvetipo")).toString() == QLatin1String("P"))
+        if (outraLinha(outra) && QUVE.ValueAt(i, campo(&QUVE, "uvetipo")).toString() == QLatin1String("P"))
             throw Exception(QStringLiteral("A embalagem: ") + outra + QStringLiteral(" já é a embalagem principal."));
     }
 }

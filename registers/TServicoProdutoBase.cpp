@@ -37,6 +37,14 @@ private:
     bool m_filtrado;
 };
 
+// The barcode check of every packaging of the product, whatever the filter.
+void ValidarCodigosBarras(TDMProduto *dm)
+{
+    SemFiltro semFiltro(&dm->QUVE);
+    for (dm->QUVE.First(); !dm->QUVE.Eof(); dm->QUVE.Next())
+        dm->ValidarCodigoBarras();
+}
+
 void postaPendente(TDataSet *ds)
 {
     if (ds->State() == dsInsert || ds->State() == dsEdit)
@@ -172,11 +180,7 @@ void TServicoCRUDProduto::Gravar()
                 // lock, so two workstations cannot both pass them.
                 kv::TravaGravacaoProdutos();
                 dm->ValidarDescricoes();
-                {
-                    SemFiltro semFiltro(&dm->QUVE);
-                    for (dm->QUVE.First(); !dm->QUVE.Eof(); dm->QUVE.Next())
-                        dm->ValidarCodigoBarras();
-                }
+                ValidarCodigosBarras(dm);
                 dm->QPro.ApplyUpdates();
                 GravaDetalheComChave(&dm->QCB, procod, campo(&dm->QCB, "cbprocod"));
                 GravaDetalheComChave(&dm->QEst, procod, campo(&dm->QEst, "estprocod"));
@@ -224,6 +228,10 @@ void TServicoCRUDProdutoUVE::Gravar()
     postaPendente(&dm->QPro);
     GravarEmTransacao(
         [&] {
+            // Another workstation may be storing the same barcode: the check
+            // runs again under the products' save lock.
+            kv::TravaGravacaoProdutos();
+            ValidarCodigosBarras(dm);
             GravarEmbalagens();
             GerarCodigosBarras();
         },

@@ -86,11 +86,31 @@ TEST_F(ConsultasCadastroProduto, ANewCodeTakesTheCheckDigitWhenTheCompanyUsesOne
 
 TEST_F(ConsultasCadastroProduto, BarcodesAndReferencesAreFoundOnlyOnAnotherProduct)
 {
-    const QVariantList achado = kv::ProdutoDoCodigoBarras(QStringLiteral("7890000000001"), 101);
-    EXPECT_EQ(achado.value(0).toInt(), 100);
-    EXPECT_EQ(achado.value(1).toString(), QStringLiteral("REFRIGERANTE COLA 2L"));
-    EXPECT_EQ(kv::ProdutoDoCodigoBarras(QStringLiteral("7890000000001"), 100).value(0).toInt(), 0);
-    EXPECT_EQ(kv::ProdutoDoCodigoBarras(QStringLiteral("7890000000099"), 101).value(0).toInt(), 0);
+    // A second packaging of product 100 with the same barcode, and a
+    // pattern character that must not match as a wildcard.
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvecodbar, uvemult) values "
+             "(501, 100, 'A', 'UN', 'UN', '7890000000001', 1)");
+    struct Caso {
+        const char *codbar;
+        int procod, uvecod;
+        const char *achado;
+    } casos[] = {
+        {"7890000000001", 101, 0, "100 REFRIGERANTE COLA 2L CX"},  // another product
+        {"7890000000001", 100, 500, "100 REFRIGERANTE COLA 2L UN"},  // the row itself is left out by its key
+        {"7890000000001", 100, 501, "100 REFRIGERANTE COLA 2L CX"},
+        {"7890000000099", 101, 0, ""},
+        {"789000000000_", 101, 0, ""},
+    };
+    for (const Caso &c : casos) {
+        const QVariantList achado =
+            kv::EmbalagemComCodigoBarras(QString::fromLatin1(c.codbar), c.procod, c.uvecod);
+        const QString texto = achado.value(0).toInt() > 0
+                                  ? achado.value(0).toString() + ' ' + achado.value(1).toString() + ' ' +
+                                        achado.value(2).toString()
+                                  : QString();
+        EXPECT_EQ(texto, QString::fromLatin1(c.achado)) << c.codbar << ' ' << c.procod << ' ' << c.uvecod;
+    }
+    tdb.exec("delete from uve where uvecod = 501");
     EXPECT_TRUE(kv::ReferenciaUsadaNoFornecedor(5, QStringLiteral("R-100")));
     EXPECT_FALSE(kv::ReferenciaUsadaNoFornecedor(6, QStringLiteral("R-100")));
     EXPECT_FALSE(kv::ReferenciaUsadaNoFornecedor(5, QStringLiteral("R-101")));

@@ -124,7 +124,8 @@ TEST_F(Produto, BarcodeOfAnotherProductsPackaging)
         const char *descricao, *permite, *mensagem;
     } casos[] = {
         {"UN", "N", "Este Código de Barras esta sendo usado no produto: 100 REFRIGERANTE COLA 2L na embalagem: CX"},
-        {"CX", "N", ""},  // an equal description elsewhere is left out of the search
+        // Another product's barcode is refused whatever its packaging is called.
+        {"CX", "N", "Este Código de Barras esta sendo usado no produto: 100 REFRIGERANTE COLA 2L na embalagem: CX"},
         {"UN", "S", ""},
     };
     for (const Caso &c : casos) {
@@ -137,6 +138,21 @@ TEST_F(Produto, BarcodeOfAnotherProductsPackaging)
         dm->QUVE.Cancel();
         dm->QPro.Cancel();
     }
+}
+
+TEST_F(Produto, RenamedPackagingKeepsItsOwnBarcode)
+{
+    carrega(100);
+    dm->QPro.Edit();
+    dm->QUVE.Edit();
+    f(dm->QUVE, "uvedes")->SetAsString("CX12");
+    EXPECT_EQ(recusa([&] { dm->QUVE.Post(); }), "");
+    // A second packaging of the same product with that barcode is refused.
+    dm->QUVE.Append();
+    f(dm->QUVE, "uvedes")->SetAsString("FD");
+    f(dm->QUVE, "uvecodbar")->SetAsString("7890000000001");
+    EXPECT_EQ(recusa([&] { dm->QUVE.Post(); }),
+              "Este Código de Barras esta sendo usado no produto: 100 REFRIGERANTE COLA 2L na embalagem: CX");
 }
 
 TEST_F(Produto, UsedProductsAreNotDeletedInTheGuardsOrder)

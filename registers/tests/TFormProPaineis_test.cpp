@@ -316,4 +316,22 @@ TEST_F(PaineisClassico, QuickSearchTakesTheBarcodeAsAValue)
     }
 }
 
+TEST_F(PaineisClassico, ARenamedPackagingKeepsItsBarcodeAndAnotherPackagingCannotTakeIt)
+{
+    abre(100);
+    t->tbAlterar->Click();
+    t->EditUVEVDes->SetText(QStringLiteral("CX"));
+    EXPECT_EQ(mensagens([&] { t->VerificaEmbalagemExistente(); }, {"&Alterar"}),
+              QStringList{"Registro já existente. O que deseja fazer?"});
+    EXPECT_EQ(t->EditUVEVCodBar->Text(), "7890000000001");
+    t->EditUVEVDes->SetText(QStringLiteral("CX12"));
+    EXPECT_EQ(mensagens([&] { t->GravaEmbalagem(); }), QStringList());
+    EXPECT_EQ(embalagem(QStringLiteral("FD"), QStringLiteral("7890000000001"), 1),
+              QStringList{"Código de Barras já está sendo utilizado."});
+    t->LimpaPainelEmbalagem();
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(noBanco("select string_agg(uvedes || ':' || uvecodbar, ',') from uve where uveprocod = 100"),
+              "CX12:7890000000001");
+}
+
 } // namespace

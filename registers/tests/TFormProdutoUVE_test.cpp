@@ -14,6 +14,10 @@
 #include "registers/RegistroCadastros.h"
 #include "registers/tests/ApoioProduto.h"
 #include "shell/RegistroTelas.h"
+#include "platform/db/TDatabase.h"
+#include "tests/support/LockWait.h"
+
+#include <future>
 
 namespace {
 
@@ -140,6 +144,32 @@ TEST_F(EmbalagensAlternativas, AnEmptyListOrARefusedAnswerWritesNothing)
     EXPECT_EQ(grava(), QStringList({"Tem certeza que deseja salvar as alterações?",
                                     "Informe a(s) embalagem(s) Alternativas deste produto."}));
     EXPECT_EQ(noBanco("select count(*) from uve where uveprocod = 100"), "1");
+}
+
+TEST_F(EmbalagensAlternativas, ABarcodeAnotherWorkstationIsStoringIsRefusedOnceItCommits)
+{
+    // The other workstation stores a product with that barcode and holds the
+    // products' save lock until it commits.
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('kelvora.pro'))"));
+    outra.Execute(QStringLiteral("insert into pro (procod, prodes) values (101, 'SUCO UVA 1L')"));
+    outra.Execute(QStringLiteral("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvecodbar, uvemult) "
+                                 "values (601, 101, 'P', 'UN', 'UN', '7890000000009', 1)"));
+    abre(100);
+    t->tbAlterar->Click();
+    EXPECT_EQ(digita("PCT", "7890000000009"), QStringList());
+    auto libera = std::async(std::launch::async, [&] {
+        kv::test::waitForLockWaiter(tdb);
+        outra.Commit();
+    });
+    EXPECT_EQ(grava(), QStringList({"Tem certeza que deseja salvar as alterações?",
+                                    "Este Código de Barras esta sendo usado no produto: 101 SUCO UVA 1L na "
+                                    "embalagem: UN"}));
+    libera.get();
+    EXPECT_EQ(noBanco("select count(*) from uve where uveprocod = 100 and uvedes = 'PCT'"), "0");
 }
 
 } // namespace
