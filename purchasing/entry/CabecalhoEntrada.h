@@ -35,6 +35,8 @@ int ParceiroDoDocumento(const QString &digitos);
 // series exists.
 bool EntradaJaCadastrada(int empresa, int parceiro, int numero, const QString &serie);
 inline const char *const MensagemEntradaDuplicada = "Nota Fiscal já cadastrada.";
+inline const char *const MensagemNotaDevolvidaSemReferencia =
+    "A nota fiscal de venda devolvida não foi encontrada. Informe novamente o número e a série da nota de devolução.";
 
 // The warnings of the dates; empty when the date is accepted.
 QString AvisoDataEmissao(const QDateTime &lancamento, const QDateTime &emissao);

@@ -294,16 +294,17 @@ void GravaEntrada(GravacaoEntrada &g)
         if (tipo == QLatin1String("DC")) {
             const Decimal valor = DecimalCampo(nota, "nfvl");
             if (valor > parcelas) {
-                const bool validaNota =
-                    RetornaValor(QStringLiteral("select opnfnaovalidanfentrada from opnf where opnfcod = :0"),
-                                 g.Operacao.codigo)
-                        .toString()
-                        .trimmed()
-                    == QLatin1String("N");
-                ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + "
-                                          "cast(:0 as numeric) where nfcod = :1"),
-                           QVariantList{(valor - parcelas).round(4, Rounding::HalfEven).toVariant(),
-                                        validaNota ? InteiroCampo(nota, "nfdevolnfcod") : nfcod});
+                // The credit must land on an invoice: a returned sale no
+                // longer referenced (its number not found, or the operation
+                // changed after the lookup) refuses the save instead of
+                // losing the customer's credit.
+                const bool validaNota = OperacaoValidaNotaDevolvida(g.Operacao.codigo);
+                if (ExecutaComValores(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + "
+                                                     "cast(:0 as numeric) where nfcod = :1 and nfsta <> 'EX'"),
+                                      QVariantList{(valor - parcelas).round(4, Rounding::HalfEven).toVariant(),
+                                                   validaNota ? InteiroCampo(nota, "nfdevolnfcod") : nfcod})
+                    != 1)
+                    throw Exception(QString::fromUtf8(MensagemNotaDevolvidaSemReferencia));
             }
         }
 

@@ -209,9 +209,12 @@ void CancelaTituloAnterior(int numero, const QString &serie, int fornecedor, int
 {
     // Every earlier title of the identity that still has a live instalment:
     // after one rebuild the first title found is the one already cancelled.
+    // Only the freight bills' own titles: the carrier's goods invoice of the
+    // same number and series is a payable of its own.
     std::vector<int> titulos;
     for (const auto q = AbreConsulta(QStringLiteral("select cprcod from cpr where cprdocnum =:0 and cprdocserie  =:1 "
-                                                    "and cprparcod =:2 and cprempparcod =:3 and exists (select 1 "
+                                                    "and cprparcod =:2 and cprempparcod =:3 and cprmodg = 'CT' and "
+                                                    "exists (select 1 "
                                                     "from cprpg where cprpgcprcod = cprcod and cprpgcprempparcod = "
                                                     "cprempparcod and cprpgsta <> 'X') order by cprcod"),
                                      QVariantList{numero, serie, fornecedor, empresa});

@@ -414,6 +414,37 @@ TEST_F(Frete, TwoWorkstationsSavingClashingBillsAtOnceEndWithTheFirstOnly)
     }
 }
 
+TEST_F(Frete, TheCarriersGoodsPayableOfTheSameNumberIsNotCancelledBySavingOrDeletingTheBill)
+{
+    // The carrier also sold goods: its invoice 77/1 is payable, with a
+    // launched document, under the goods entry's title kind.
+    tdb.exec(R"(
+insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt)
+  values (10, 9100, 'CPF', 'NF', 21, 77, '1', 50);
+insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta) values (10, 9100, 1, 50, 'E');
+insert into doc (docempparcod, doccod, doctipo, docsta, docnum, docdevparcod, docv) values (10, 9101, 'CPF', 'LA', '77', 21, 50);
+insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) values (10, 9100, 1, 9101);
+)");
+    const auto mercadoria = [this] {
+        return noBanco("select (select cprpgsta from cprpg where cprpgcprcod = 9100) || ':' || "
+                       "(select docsta from doc where doccod = 9101)");
+    };
+    nota(900, 5001, "100", {{1, 12, "100", "1"}});
+    kv::DadosConhecimentoFrete d = conhecimento(1, 77, "30", {900});
+    parcelas(d, {{1, "30"}});
+    grava(d);
+    EXPECT_EQ(mercadoria(), "E:LA");
+    kv::DadosConhecimentoFrete e = edicao(d);
+    parcelas(e, {{1, "20"}, {2, "10"}});
+    grava(e);
+    EXPECT_EQ(mercadoria(), "E:LA");
+    EXPECT_EQ(noBanco("select count(distinct cprpgcprcod) from cprpg where cprpgsta <> 'X' and cprpgcprcod <> 9100"),
+              "1");
+    kv::ExcluiConhecimentoFrete(1, 10, 77, "1", 21, QLatin1Char('E'));
+    EXPECT_EQ(mercadoria(), "E:LA");
+    EXPECT_EQ(noBanco("select count(*) from cprpg where cprpgsta <> 'X' and cprpgcprcod <> 9100"), "0");
+}
+
 TEST_F(Frete, DeletingUndoesLinksFreightDocumentsAndTitle)
 {
     nota(900, 5001, "100", {{1, 12, "100", "1"}});

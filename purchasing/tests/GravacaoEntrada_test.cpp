@@ -8,6 +8,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
+#include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
@@ -212,6 +213,47 @@ insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde
                           .arg(e.nfcod())),
               "7,-");
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from cpr where cprnfcod = %1").arg(e.nfcod())), "0");
+}
+
+TEST_F(GravacaoEntrada, AReturnWhoseSaleIsNoLongerReferencedIsRefusedInsteadOfLosingTheCredit)
+{
+    // The return's operation credits the sale it returns; the reference is
+    // empty when the operation was changed after the lookup, and a sale
+    // deleted since the lookup can no longer carry credit.
+    tdb.exec(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvlcreddevol)
+  values (800, 10, 30, 55, '1', 'GC', 40, 10), (801, 10, 30, 56, '1', 'EX', 40, 10);
+)");
+    const std::pair<const char *, QVariant> casos[] = {{"no reference", QVariant()}, {"deleted sale", 801}};
+    std::unique_ptr<Entrada> recusada;
+    for (const auto &[caso, referencia] : casos) {
+        SCOPED_TRACE(caso);
+        recusada = std::make_unique<Entrada>(&db);
+        Entrada &e = *recusada;
+        e.nota.Edit();
+        const std::pair<const char *, QVariant> devolucao[] = {
+            {"nfopnfcod", 3}, {"nfparcod", 30}, {"nfpccod", QVariant()}, {"nfdevolnfcod", referencia},
+            {"nfrcaparcod", 7}};
+        for (const auto &[c, v] : devolucao)
+            e.nota.FieldByName(QString::fromLatin1(c))->SetValue(v);
+        e.nota.Post();
+        CarregaOperacao(3, e.g.Operacao);
+        e.g.AtualizaEntrada = false;
+        EXPECT_EQ(e.grava(), QString::fromUtf8(kv::MensagemNotaDevolvidaSemReferencia));
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from nf where nfcod = %1").arg(e.nfcod())), "0");
+        EXPECT_EQ(noBanco("select string_agg(nfvlcreddevol::text, ',' order by nfcod) from nf where nfcod in (800, 801)"),
+                  "10,10");
+        EXPECT_EQ(noBanco("select count(*) from estmv where estmvprocod = 1"), "0");
+    }
+
+    // The sale found again, the refused entry saves and credits it.
+    Entrada &e = *recusada;
+    e.nota.Edit();
+    e.nota.FieldByName(QStringLiteral("nfdevolnfcod"))->SetValue(800);
+    e.nota.Post();
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(noBanco("select nfvlcreddevol from nf where nfcod = 800"), "310");
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from nf where nfcod = %1").arg(e.nfcod())), "1");
 }
 
 TEST_F(GravacaoEntrada, AFailureInsideLeavesNothingAndTheSameEntrySavesAgain)
