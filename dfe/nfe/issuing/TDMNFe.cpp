@@ -44,7 +44,6 @@ TDMNFe::TDMNFe(QObject *AOwner) : QObject(AOwner)
     QConf.SQL.SetText(QStringLiteral("select * from conf where confempparcod =:0"));
     QConf.SetCachedUpdates(true);
     QConf.SetUpdateObject(&UsConf);
-    QConf.AfterPost = [this](TDataSet *ds) { QConfAfterPost(ds); };
     dsConf.SetDataSet(&QConf);
 
     UsConf.ModifySQL.SetText(QStringLiteral(
@@ -135,15 +134,6 @@ int TDMNFe::CopiasDANFE() const
     bool ok = false;
     const int copias = m_numCopias.toInt(&ok);
     return ok ? copias : 1;
-}
-
-void TDMNFe::QConfAfterPost(TDataSet *)
-{
-    // The e-mail text is put back only over the text read at creation: one
-    // another workstation wrote since then is never overwritten with it.
-    ExecutaSQL(QStringLiteral("update conf set conf_email_text = :0 where confempparcod = :1 "
-                              "and coalesce(conf_email_text, '') = coalesce(cast(:2 as text), '')"),
-               QVariantList{m_textoEmail, CodigoEmpresa, m_textoEmail});
 }
 
 void TDMNFe::RURoNFe1GerarLog(const QString &ALogLine, bool &)

@@ -64,8 +64,6 @@ public:
     // conf_email_text as read at creation.
     QString TextoEmail() const { return m_textoEmail; }
 
-    // After every post of QConf: writes the kept e-mail text back.
-    void QConfAfterPost(TDataSet *DataSet);
     // Hands a log line of the NF-e component to the observer.
     void RURoNFe1GerarLog(const QString &ALogLine, bool &Tratado);
 
