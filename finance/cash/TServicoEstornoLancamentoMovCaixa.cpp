@@ -7,8 +7,6 @@
 
 #include <QVariantList>
 
-#include <algorithm>
-
 void TServicoEstornoLancamentoMovCaixa::Estornar(int empresa, int movimento, const QString &observacao, int motivo)
 {
     TControleTransacao::IniciarTransacao(this);
@@ -21,13 +19,4 @@ void TServicoEstornoLancamentoMovCaixa::Estornar(int empresa, int movimento, con
         TControleTransacao::DesfazerTransacao(this);
         throw;
     }
-}
-
-void TServicoEstornoLancamentoMovCaixa::EstornarMovimento(int empresa, int movimento, const QString &observacao,
-                                                          int motivo)
-{
-    kv::MovimentoParaEstorno(empresa, movimento);
-    kv::ModoEstornoCaixa modo;
-    modo.motivo = motivo;
-    kv::EstornaMovimentoCaixa(empresa, movimento, observacao, modo);
 }

@@ -12,7 +12,4 @@ class TServicoEstornoLancamentoMovCaixa
 public:
     // Raises the refusal or the database error after rolling back.
     void Estornar(int empresa, int movimento, const QString &observacao, int motivo);
-    // Reverses one movement inside the caller's transaction: its history
-    // rows of the status in effect end now and a closed 'X' row follows.
-    void EstornarMovimento(int empresa, int movimento, const QString &observacao, int motivo);
 };
