@@ -204,7 +204,7 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
                 if (coluna == 1)
                     break;
             }
-            // The interval paces the bytes sent; it is no label advance (the
+            // The interval paces the rows; it is no label advance (the
             // screens pass 1000 ms, which PPLA refuses as an advance): each
             // language takes the component's own.
             RURoETQ1->FinalizarEtiqueta(1, 0);
@@ -212,12 +212,10 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
             RURoETQ1->Imprimir(1, 0);
         }
     } catch (...) {
-        // The next print must not find the component active or slowed down.
-        RURoETQ1->Device().SendBytesInterval = 0;
+        // The next print must not find the component active.
         RURoETQ1->Desativar();
         throw;
     }
-    RURoETQ1->Device().SendBytesInterval = 0;
     RURoETQ1->Desativar();
 }
 
