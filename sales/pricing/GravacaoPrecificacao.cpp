@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <iterator>
+#include <utility>
 
 namespace gravacaoprecificacao {
 
@@ -296,11 +297,15 @@ void GravaLinhaEmTransacao(TDataSet &linha, const std::function<void(const TData
                            bool comCreditoIPI, UltimasEntradasGravadas &gravadas)
 {
     static const char dono = 0;
+    // What this screen wrote counts only once it is committed: a row rolled
+    // back leaves the record of earlier writes as it was.
+    UltimasEntradasGravadas escritas = gravadas;
     TControleTransacao::IniciarTransacao(&dono);
     try {
         gravaPreco(linha);
-        GravaDadosEntrada(linha, comCreditoIPI, gravadas);
+        GravaDadosEntrada(linha, comCreditoIPI, escritas);
         TControleTransacao::ConfirmarTransacao(&dono);
+        gravadas = std::move(escritas);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
         throw;
