@@ -1,6 +1,7 @@
 #include "dfe/cte/ws/TCTeWebService.h"
 
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/ProtocoloSituacao.h"
 #include "dfe/core/TConsReciDFe.h"
 #include "dfe/core/TConsStatServ.h"
 #include "dfe/core/TDFeSSL.h"
@@ -233,7 +234,9 @@ void TCTeWebService::GerarProcessado(Conhecimento &CTe, const QString &XMLBase, 
 
 QString TCTeWebService::RecusaDaChaveDoProtocolo(const Conhecimento &CTe, const QString &Chave)
 {
-    if (Chave.isEmpty() || Chave == CTe.NumID())
+    // An answer that names no key is taken as this CT-e's; one that names a
+    // key is compared by the one rule of the fiscal documents (its digits).
+    if (Chave.isEmpty() || !kv::RecusaChaveProtocolo({"outro CT-e", "do CT-e"}, CTe.NumID(), Chave))
         return QString();
     return QStringLiteral("O protocolo da resposta é da chave ") + Chave.left(60) +
            QStringLiteral(", não da chave do CT-e ") + CTe.NumID() + QLatin1Char('.');
