@@ -318,10 +318,12 @@ int AplicaAdministracaoNotas(const AplicacaoNotas &a, const QList<NotaAdministra
                                                                 "nfcod = :0 for update"),
                                                  n.nfcod)
                                         .toList();
-            if (nf.value(2).toInt() != 1 || nf.value(0).toString() == QLatin1String("EX"))
+            const bool existe = nf.value(2).toInt() == 1;
+            if (!existe || nf.value(0).toString() == QLatin1String("EX"))
                 throw Exception(QStringLiteral("A nota fiscal %1 foi excluída depois da seleção. Selecione as notas "
                                                "novamente.")
-                                    .arg(nf.value(1).toString()));
+                                    .arg(existe ? nf.value(1).toString()
+                                                : QStringLiteral("de código %1").arg(n.nfcod)));
         }
         for (const NotaAdministrada &n : notas) {
             if (a.transportadora)

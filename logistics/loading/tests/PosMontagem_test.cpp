@@ -326,15 +326,28 @@ TEST_F(Administracao, AnInvoiceDeletedSinceTheSelectionRefusesTheApply)
     kv::AplicacaoNotas a;
     a.carregamento = 901;
     a.motorista = 31;
-    QString recusa;
-    try {
-        kv::AplicaAdministracaoNotas(a, {{21, 1, 1}, {23, 1, 0}}, 1, QDateTime::currentDateTime());
-    } catch (const kv::BaseException &e) {
-        recusa = e.message();
+    // The invoice cancelled is named by its number; one whose row is gone by
+    // its code, the number being gone with it.
+    struct Caso {
+        int nfcod;
+        const char *recusa;
+    };
+    const Caso casos[] = {
+        {23, "A nota fiscal 123 foi excluída depois da seleção. Selecione as notas novamente."},
+        {999, "A nota fiscal de código 999 foi excluída depois da seleção. Selecione as notas novamente."},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nfcod);
+        QString recusa;
+        try {
+            kv::AplicaAdministracaoNotas(a, {{21, 1, 1}, {caso.nfcod, 1, 0}}, 1, QDateTime::currentDateTime());
+        } catch (const kv::BaseException &e) {
+            recusa = e.message();
+        }
+        EXPECT_EQ(recusa, QString::fromUtf8(caso.recusa));
+        EXPECT_EQ(notas() + pedidos(), antes);
+        EXPECT_FALSE(db.InTransaction());
     }
-    EXPECT_EQ(recusa, "A nota fiscal 123 foi excluída depois da seleção. Selecione as notas novamente.");
-    EXPECT_EQ(notas() + pedidos(), antes);
-    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(Administracao, AFailureOnTheLastInvoiceLeavesEveryInvoiceAsItWasAndNoNewLoading)
