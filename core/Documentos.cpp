@@ -176,6 +176,20 @@ void ValidaDocumentoCadastro(TDataSource *parceiro, TDataSet *papel)
     campo->SetEditMask(mascara);
 }
 
+bool DocumentoParceiroTravado(const TDataSet &par, const TDataSet *papel)
+{
+    if (!par.Active())
+        return false;
+    const auto novo = [](const TDataSet &ds) {
+        return ds.Active() && (ds.State() == dsInsert || ds.UpdateStatus() == usInserted);
+    };
+    const bool alterando = par.State() == dsEdit || (papel && papel->Active() && papel->State() == dsEdit);
+    if (!alterando || novo(par) || (papel && novo(*papel)))
+        return false;
+    const QString documento = par.FieldByName(QStringLiteral("parcnpjcpf"))->AsString();
+    return documento != QLatin1String("00000000000000") && ValidaDocumento(documento, QStringLiteral("A"));
+}
+
 void MascaraDocumento(TField *campo)
 {
     if (campo->IsNull())

@@ -31,6 +31,12 @@ bool ValidaDocumentoEdit(QLineEdit *edit, const QString &tipo);
 // invalid, and, while inserting, the duplicate test against par (see the
 // partner registers for the role dataset "Query<table>").
 void ValidaDocumentoCadastro(TDataSource *parceiro, TDataSet *papel);
+// Whether a partner's parcnpjcpf is locked on its register: a valid document
+// of a partner already stored, being altered (the partner row or its role
+// row `papel`, when the screen has one, in edit). A new partner's, also
+// after a refused first save, an invalid one or the all-zeros placeholder
+// can be typed.
+bool DocumentoParceiroTravado(const TDataSet &par, const TDataSet *papel = nullptr);
 // The edit mask that suits the field's current document.
 void MascaraDocumento(TField *campo);
 // 000.000.000-00 for 11 characters, 00.000.000/0000-00 for the others.

@@ -41,7 +41,7 @@ void TravaDocumento(TDataSet *par, TDBEdit *edit)
     if (!par->Active())
         return;
     TField *documento = par->FieldByName(QStringLiteral("parcnpjcpf"));
-    const bool travado = par->State() == dsEdit && ValidaDocumento(documento->AsString(), QStringLiteral("A"));
+    const bool travado = DocumentoParceiroTravado(*par);
     documento->SetReadOnly(travado);
     edit->SetReadOnly(travado);
 }
@@ -59,7 +59,6 @@ bool GravaParceiroComPapel(const void *dono, TDataSet &par, TDataSet &papel, TPa
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(dono);
-        par.Edit();
         if (const auto *campo = dynamic_cast<const TExcecaoDataSet *>(&e))
             TratarExcecaoDataSet(*campo, paginas);
         else

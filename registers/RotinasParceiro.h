@@ -30,9 +30,9 @@ bool CarimbaParceiro(TDataSet *par);
 void TravaDocumento(TDataSet *par, TDBEdit *edit);
 // Writes the posted partner and role rows in one transaction owned by
 // `dono`: the partner row, then `passos` with the partner's code, then the
-// role row. A failure is rolled back, shown (a refused field on its tab)
-// and leaves both rows pending with the partner in edit, for the user to
-// correct and save again; then false.
+// role row. A failure is rolled back and shown (a refused field on its tab);
+// then false, and the screen gives back what it copied before posting
+// (`TelaDigitada`).
 bool GravaParceiroComPapel(const void *dono, TDataSet &par, TDataSet &papel, TPageControl *paginas,
                            const std::function<void(int codigo)> &passos);
 // Deletes the role row after the confirmation that names the partner; a

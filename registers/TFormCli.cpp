@@ -22,6 +22,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -251,7 +252,7 @@ void TFormCli::DsCliStateChange(TDataSource *Sender)
     // or an invalid one, can be typed.
     if (QueryPar.Active()) {
         TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
-        const bool travado = QueryCli.State() == dsEdit && ValidaDocumento(documento->AsString(), QStringLiteral("A"));
+        const bool travado = DocumentoParceiroTravado(QueryPar, &QueryCli);
         documento->SetReadOnly(travado);
         DBEditParCNPJCPF->SetReadOnly(travado);
     }
@@ -477,13 +478,18 @@ void TFormCli::tbGravarClick(TObject *)
     if (!emEdicao(&QueryPar))
         return;
     const bool inserindo = QueryCli.State() == dsInsert || QueryCli.UpdateStatus() == usInserted;
+    // Nothing stored gives the customer back as typed, a new one still new.
+    kv::TelaDigitada digitada(this, {&QueryPar, &QueryCli, &QueryCliPlPg, &QueryCliEnd, &QueryCliLp,
+                                     &Consulta->QueryEstCli, DMVen ? &DMVen->QueryCliTC : nullptr});
+    for (QString &lido : m_lidos)
+        digitada.Guarda(lido);
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
-    if (kv::PostaCadastro(QueryPar, PageControl1))
-        grava(inserindo);
+    if (kv::PostaCadastro(QueryPar, PageControl1) && grava(inserindo))
+        digitada.Gravada();
 }
 
-void TFormCli::grava(bool inserindo)
+bool TFormCli::grava(bool inserindo)
 {
     const int codigo = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
     TEdit *const memos[] = {EditRefEnt, EditRefCob, EditObs, EditBloqObs};
@@ -552,11 +558,8 @@ void TFormCli::grava(bool inserindo)
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(this);
-        // The changes stay pending and the record in edit: the user corrects
-        // and saves again.
-        QueryPar.Edit();
         Mensagem(e.message(), 4);
-        return;
+        return false;
     }
     for (int i = 0; i < 4; ++i)
         m_lidos[i] = gravados[i];
@@ -577,6 +580,7 @@ void TFormCli::grava(bool inserindo)
     Consulta->QueryEstCli.CommitUpdates();
     kv::ConfirmaDependentesCliente();
     CarregaCliente(codigo);
+    return true;
 }
 
 void TFormCli::Cancelar()

@@ -296,7 +296,8 @@ private:
     void abreListas(int codigo);
     // The tail of the price book statements of the current company row.
     kv::ContextoLookupCliente contextoLivros(int municipio) const;
-    void grava(bool inserindo);
+    // True when the customer was stored.
+    bool grava(bool inserindo);
     void liberaMarca();
     bool clienteCarregado() const;
     int codigoCliente() const;

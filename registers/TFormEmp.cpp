@@ -17,6 +17,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -469,11 +470,13 @@ void TFormEmp::tbGravarClick(TObject *)
     // A head-office code typed and not left yet is checked before the post.
     const kv::LookupsCodigo lookups{
         {DBEditMatriz, [this](QObject *s, quint8 t, QString &sql) { RetornaSQLMatriz(s, t, sql); }}};
-    if (kv::ConfereCodigoFocado(this, lookups) && kv::PostaCadastro(QueryPar, PageControl1))
-        grava();
+    // Nothing stored gives the company back as typed.
+    kv::TelaDigitada digitada(this, {&QueryPar, &QueryEmp});
+    if (kv::ConfereCodigoFocado(this, lookups) && kv::PostaCadastro(QueryPar, PageControl1) && grava())
+        digitada.Gravada();
 }
 
-void TFormEmp::grava()
+bool TFormEmp::grava()
 {
     const bool parceiroNovo = QueryPar.UpdateStatus() == usInserted;
     // A partner taken over as a company is a new company too, and needs its
@@ -490,6 +493,7 @@ void TFormEmp::grava()
     });
     if (gravado)
         QueryEmpAfterScroll(&QueryEmp);
+    return gravado;
 }
 
 void TFormEmp::QueryEmpBeforeDelete(TDataSet *DataSet)

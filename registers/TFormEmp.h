@@ -117,7 +117,8 @@ public:
     void RetornaSQLMatriz(QObject *Sender, quint8 tipo, QString &sql) const;
 
 private:
-    void grava();
+    // True when the company was stored.
+    bool grava();
     void mostraMatriz();
     void retira();
 };

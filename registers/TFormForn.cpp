@@ -24,6 +24,7 @@
 #include "core/TRelatorioJasper.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -916,8 +917,7 @@ void TFormForn::DsFornStateChange(TDataSource *)
     // can be corrected.
     if (QueryPar.Active()) {
         TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
-        const bool travado = QueryForn.State() == dsEdit && ValidaDocumento(documento->AsString(), QStringLiteral("A"))
-                             && documento->AsString() != QLatin1String("00000000000000");
+        const bool travado = DocumentoParceiroTravado(QueryPar, &QueryForn);
         documento->SetReadOnly(travado);
         DBEditParCNPJCPF->SetReadOnly(travado);
     }
@@ -1064,6 +1064,10 @@ void TFormForn::tbGravarClick(TObject *)
     if (!kv::EmEdicao(&QueryPar))
         return;
     const bool inserindo = QueryForn.State() == dsInsert || QueryForn.UpdateStatus() == usInserted;
+    // Nothing stored gives the supplier back as typed, a new one still new.
+    kv::TelaDigitada digitada(this, {&QueryPar, &QueryForn, &QueryFTP, &QFornRep, &QueryCFOP_Reverso,
+                                     &QueryCST_Reverso, &QueryCSTIPI_Reverso});
+    digitada.Guarda(m_condicaoLida);
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
     TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
@@ -1086,7 +1090,8 @@ void TFormForn::tbGravarClick(TObject *)
         Mensagem(e.message(), 4);
         return;
     }
-    grava(inserindo);
+    if (grava(inserindo))
+        digitada.Gravada();
 }
 
 void TFormForn::GravarCondicaoNegociacao()
@@ -1099,10 +1104,9 @@ void TFormForn::GravarCondicaoNegociacao()
     m_condicaoLida = texto;
 }
 
-void TFormForn::grava(bool inserindo)
+bool TFormForn::grava(bool inserindo)
 {
     const int codigo = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
-    const QString condicaoAntes = m_condicaoLida;
     TField *chave = QueryForn.FieldByName(QStringLiteral("forparcod"));
     // The supplier's own rows, in the order they are written; those added
     // for a new supplier still carry 0 and get its code.
@@ -1129,19 +1133,15 @@ void TFormForn::grava(bool inserindo)
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(this);
-        // The memo was not stored after all.
-        m_condicaoLida = condicaoAntes;
-        // The changes stay pending and the record in edit: the user corrects
-        // and saves again.
-        QueryPar.Edit();
         Mensagem(TraduzMensagemExcecao(e.message()).texto, 4);
-        return;
+        return false;
     }
     QueryPar.CommitUpdates();
     QueryForn.CommitUpdates();
     for (const auto &d : detalhes)
         d.first->CommitUpdates();
     CarregaFornecedor(codigo);
+    return true;
 }
 
 void TFormForn::Cancelar()

@@ -214,7 +214,8 @@ public:
     void QFornRepBeforeDelete(TDataSet *DataSet);
 
 private:
-    void grava(bool inserindo);
+    // True when the supplier was stored.
+    bool grava(bool inserindo);
     void abreDetalhes(int codigo);
     void preencheDescricoes(int codigo);
     bool fornecedorCarregado() const;

@@ -21,6 +21,7 @@
 #include "core/TRelatorioJasper.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -567,13 +568,16 @@ void TFormFun::tbGravarClick(TObject *)
     for (QWidget *codigo : {static_cast<QWidget *>(DBEditDep), static_cast<QWidget *>(DBEditSec),
                             static_cast<QWidget *>(DBEditCC), static_cast<QWidget *>(DBEditEmp)})
         lookups.emplace_back(codigo, [this](QObject *s, quint8 t, QString &sql) { RetornaSQL(s, t, sql); });
+    // Nothing stored gives the employee back as typed.
+    kv::TelaDigitada digitada(this, {&QueryPar, &QueryFun});
     if (!kv::ConfereCodigoFocado(this, lookups) || !kv::PostaCadastro(QueryPar, PageControl1))
         return;
     Aguarde(2);
-    grava();
+    if (grava())
+        digitada.Gravada();
 }
 
-void TFormFun::grava()
+bool TFormFun::grava()
 {
     const bool gravado = kv::GravaParceiroComPapel(this, QueryPar, QueryFun, PageControl1, [this](int codigo) {
         // The employee row was posted before the partner had its code.
@@ -586,6 +590,7 @@ void TFormFun::grava()
     FechaAguarde();
     if (gravado)
         QueryFunAfterScroll(&QueryFun);
+    return gravado;
 }
 
 void TFormFun::QueryFunBeforeDelete(TDataSet *DataSet)

@@ -140,7 +140,8 @@ public:
     void RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) const;
 
 private:
-    void grava();
+    // True when the employee was stored.
+    bool grava();
     void retira();
     TCriadorLookup *m_secao = nullptr;
 };

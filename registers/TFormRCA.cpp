@@ -18,6 +18,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -837,8 +838,7 @@ void TFormRCA::DsRCAStateChange(TDataSource *)
     // invalid one, can be typed.
     if (QueryPar.Active()) {
         TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
-        const bool travado = QueryPar.State() == dsEdit && QueryRCA.State() != dsInsert
-                             && ValidaDocumento(documento->AsString(), QStringLiteral("A"));
+        const bool travado = DocumentoParceiroTravado(QueryPar, &QueryRCA);
         documento->SetReadOnly(travado);
         DBEditParCNPJCPF->SetReadOnly(travado);
     }
@@ -909,6 +909,8 @@ void TFormRCA::tbGravarClick(TObject *)
     if (!tformrca::emEdicao(&QueryPar))
         return;
     const bool inserindo = QueryPar.State() == dsInsert || QueryPar.UpdateStatus() == usInserted;
+    // Nothing stored gives the representative back as typed.
+    kv::TelaDigitada digitada(this, {&QueryPar, &QueryRCA});
     // Of the record's lookups, the supervisor and the company are checked
     // when their code is still in the focused field.
     if (!kv::ConfereCodigoFocado(this, {{DBEditRcaSupParCod, ProvedorDe(DBEditRcaSupParCod)},
@@ -919,15 +921,13 @@ void TFormRCA::tbGravarClick(TObject *)
         if (definicao->AsDate() != DTPDebCred->Date())
             definicao->SetAsDate(DTPDebCred->Date());
     }
-    if (kv::PostaCadastro(QueryPar, PageControl1))
-        grava(inserindo);
+    if (kv::PostaCadastro(QueryPar, PageControl1) && grava(inserindo))
+        digitada.Gravada();
 }
 
-void TFormRCA::grava(bool inserindo)
+bool TFormRCA::grava(bool inserindo)
 {
     const int codigo = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
-    // A failure leaves the changes pending and the record in edit: the user
-    // corrects and saves again.
     const bool gravado = kv::GravaParceiroComPapel(this, QueryPar, QueryRCA, PageControl1, [this, inserindo](int novo) {
         if (inserindo) {
             QueryRCA.Edit();
@@ -937,6 +937,7 @@ void TFormRCA::grava(bool inserindo)
     });
     if (gravado)
         CarregaRCA(codigo);
+    return gravado;
 }
 
 void TFormRCA::Cancelar()

@@ -175,7 +175,8 @@ public:
     TProvedorSQL ProvedorDe(QWidget *codigo) const;
 
 private:
-    void grava(bool inserindo);
+    // True when the representative was stored.
+    bool grava(bool inserindo);
     bool rcaCarregado() const;
     int codigoRCA() const;
     // Runs a statement action, showing its error as a warning.

@@ -13,6 +13,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -285,13 +286,14 @@ void TFormRep::tbGravarClick(TObject *)
         TField *codigo = par.FieldByName(QStringLiteral("parcod"));
         if (par.State() == dsInsert && codigo->AsInteger() <= 0)
             codigo->SetAsInteger(kv::NovoCodigoParceiro());
+        // Nothing stored gives the partner back as typed, a new one still
+        // new, for another attempt.
+        kv::TelaDigitada digitada(this, {&par, &cad.QueryRep});
         par.Post();
+        digitada.Gravada();
     } catch (const EAbort &) {
         return;
     } catch (const kv::BaseException &e) {
-        // Nothing was stored; the changes stay for another attempt.
-        if (!kv::EmEdicao(&par))
-            par.Edit();
         Mensagem(TraduzMensagemExcecao(e.message()).texto, 4);
     }
 }

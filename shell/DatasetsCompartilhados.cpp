@@ -515,9 +515,9 @@ void DatasetsCompartilhados::DsParStateChange(TDataSource *Sender)
     if (!ds || !ds->Active())
         return;
     TField *documento = ds->FieldByName(QStringLiteral("parcnpjcpf"));
-    // A valid document is not changed on an existing partner; a new one, or
-    // an invalid one, can be typed.
-    const bool travado = ValidaDocumento(documento->AsString(), QStringLiteral("A")) && ds->State() == dsEdit;
+    // A valid document is not changed on a partner already stored; a new
+    // one (also after a refused first save), or an invalid one, can be typed.
+    const bool travado = DocumentoParceiroTravado(*ds);
     documento->SetReadOnly(travado);
     if (auto *edit = datasetscompartilhados::componente<TDBEdit>(FormParceiroAberto(), "DBEditParCNPJCPF"))
         edit->SetReadOnly(travado);

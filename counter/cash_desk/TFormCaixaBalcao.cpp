@@ -1,5 +1,6 @@
 #include "counter/cash_desk/TFormCaixaBalcao.h"
 #include "core/DataServidor.h"
+#include "core/TelaDigitada.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
@@ -563,8 +564,14 @@ void TFormCaixaBalcao::tbGravarClick(TObject *)
             return;
         }
         kv::NotaEfetivada nota;
-        if (!Efetivacao->EfetivaParcelas(kv::CodigoDigitado(EditCxCod->Text()), &nota))
-            return;
+        {
+            // A settlement that does not go through leaves the marked
+            // instalments and the documents typed as they were.
+            kv::TelaDigitada digitada(this, {&Efetivacao->QueryCPRPG, &Efetivacao->QueryDoc});
+            if (!Efetivacao->EfetivaParcelas(kv::CodigoDigitado(EditCxCod->Text()), &nota))
+                return;
+            digitada.Gravada();
+        }
         Mensagem(nota.Texto(), 8);
         if (Caixa->DesdobramentoObrigatorio)
             kv::CaixaBalcao::AbreDocumentoFiscal(nota.especie, nota.nota);

@@ -9,6 +9,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/TGridCustomizado.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "finance/cash/PainelCaixa.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -313,6 +314,8 @@ void TFormAcertoCX::tbGravarClick(TObject *)
     if (Mensagem(QStringLiteral("Tem certeza que deseja acertar caixa?"), 16) == mrNo)
         return;
     const QDateTime agora = DataHoraServidor();
+    // A settlement that does not go through leaves the marks as they were.
+    kv::TelaDigitada digitada(this, {&QueryCob});
     if (QueryCob.State() == dsEdit && !kv::ComAviso([this] { QueryCob.Post(); }))
         return;
     const kv::Acerto acerto = AcertoMarcado();
@@ -330,6 +333,8 @@ void TFormAcertoCX::tbGravarClick(TObject *)
                 Mensagem(kv::AvisoValeFalta(g.cobranca, acerto.origem, g.valor), 8);
         kv::AcertaCaixa(this, acerto, agora);
     });
-    if (acertado)
-        escolhendo();
+    if (!acertado)
+        return;
+    digitada.Gravada();
+    escolhendo();
 }

@@ -18,6 +18,7 @@
 #include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "finance/receivables/FiltroBaixados.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/RegrasBaixa.h"
@@ -803,11 +804,15 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         return;
     if (Mensagem(QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"), 16) != 6)
         return;
+    // A write-off that does not go through gives the documents back as
+    // marked and typed.
+    kv::TelaDigitada digitada(this, {&QueryDoc});
     if (QueryDoc.State() == dsEdit)
         QueryDoc.Post();
     Aguarde(2);
     QueryDoc.SetFiltered(true);
     QString gravado;
+    bool baixados = false;
     TControleTransacao::IniciarTransacao(this);
     try {
         if (QueryDoc.IsEmpty())
@@ -833,6 +838,7 @@ void TFormBaiRC::ToolButton1Click(TObject *)
             }
             TControleTransacao::ConfirmarTransacao(this);
             gravado = TextoBaixaGravada(caixa, documentos, doVale);
+            baixados = true;
         } else {
             TControleTransacao::DesfazerTransacao(this);
         }
@@ -840,14 +846,19 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         TControleTransacao::DesfazerTransacao(this);
         if (QueryDoc.Active())
             QueryDoc.SetFiltered(false);
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
         FechaAguarde();
-        SelecionarAbertos();
         return;
     }
-    // What was not written is read again; typed values of those rows are lost.
     QueryDoc.SetFiltered(false);
     FechaAguarde();
+    if (!baixados) {
+        digitada.Restaura();
+        return;
+    }
+    digitada.Gravada();
+    // What was not written is read again; typed values of those rows are lost.
     SelecionarAbertos();
     if (!gravado.isEmpty())
         Mensagem(gravado, 8);

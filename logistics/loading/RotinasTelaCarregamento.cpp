@@ -89,14 +89,6 @@ int GravaCarregamentoEmTransacao(TQuery &car, const void *dono,
     return carregamento;
 }
 
-void RetomaEdicaoCarregamento(TQuery &car)
-{
-    // Also a row posted unchanged (an edit that only moved the orders'
-    // marks): the screen stays editing with its marks.
-    if (car.Active() && car.State() == dsBrowse && !car.IsEmpty())
-        car.Edit();
-}
-
 void ConfereExclusaoCarregamento(TDataSet *car)
 {
     if (CarregamentoEditavel(car->FieldByName(QStringLiteral("carcod"))->AsInteger(),

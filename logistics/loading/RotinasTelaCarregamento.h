@@ -1,7 +1,7 @@
 #pragma once
 // What the loading screens and the loading data module share around their
 // loading dataset: setting it up, the loading it shows, the save's
-// transaction, the way back into edit after a failed save, and deletion.
+// transaction and deletion.
 
 #include <QList>
 #include <QString>
@@ -43,10 +43,6 @@ void ReabreCarregamento(TQuery &car, int carregamento, int empresa);
 // the saved loading is shown. Returns its code.
 int GravaCarregamentoEmTransacao(TQuery &car, const void *dono,
                                  const std::function<void(int carregamento, int empresa, bool inserindo)> &trabalho);
-// After a save that failed once the row was posted, the row is put back
-// into edit, its pending insert or change kept (a row posted unchanged is
-// put back too, so that the screen stays editing).
-void RetomaEdicaoCarregamento(TQuery &car);
 
 // Before a direct delete: a loading mapped or invoiced is refused
 // ("Este carregamento não pode ser excluído ..." and the silent abort).

@@ -16,6 +16,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
+#include "core/TelaDigitada.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
@@ -793,13 +794,23 @@ void TFormCar::tbGravarClick(TObject *)
 {
     if (!Editando())
         return;
-    // A save that fails after the row was posted gives it back to the user
-    // with the marks as they were.
-    auto retomaEdicao = [this] {
-        m_mantemArvore = true;
-        kv::RetomaEdicaoCarregamento(QueryCar);
-        m_mantemArvore = false;
-    };
+    // A save that does not go through gives the loading back as the user
+    // left it: the row in edit, the marks and totals as they were.
+    kv::TelaDigitada digitada(this, {&QueryCar});
+    digitada.Guarda(m_arvore);
+    digitada.Guarda(m_totaisCarga);
+    digitada.AoRestaurar([this, itens = m_itens] {
+        if (m_itens != itens) {
+            TreeView1->clear();
+            montaItens();
+        }
+        for (size_t no = 0; no < m_itens.size(); ++no)
+            mostraMarca(m_itens[no], m_arvore.Nos()[no].marca);
+        m_arvore.TomaAlterados();
+        mostraTotaisCarga();
+        mostraTotaisLivresValores();
+        redesenhaOcupacao();
+    });
     try {
         if (!kv::ConfirmaCortes(pedidosMarcados()))
             return;
@@ -809,17 +820,18 @@ void TFormCar::tbGravarClick(TObject *)
                                          QueryCar.FieldByName(QStringLiteral("carmotparcod"))->AsInteger(),
                                          ModeloConfig::DiasBloqueioMotorista());
         });
+        digitada.Gravada();
     } catch (const kv::EPedidosIndisponiveis &e) {
-        retomaEdicao();
+        digitada.Restaura();
         recusaPedidos(e.Pedidos());
         Mensagem(e.message(), 8);
     } catch (const TExcecaoDataSet &e) {
+        digitada.Restaura();
         TratarExcecaoDataSet(e, nullptr);
     } catch (const EAbort &) {
         // A refusal already told the user why.
-        retomaEdicao();
     } catch (const kv::BaseException &e) {
-        retomaEdicao();
+        digitada.Restaura();
         Mensagem(e.message(), 4);
     }
 }
@@ -853,8 +865,6 @@ void TFormCar::QueryCarAfterScroll(TDataSet *DataSet)
 
 void TFormCar::QueryCarAfterEdit(TDataSet *DataSet)
 {
-    if (m_mantemArvore)
-        return;
     MontaArvore(QString::number(DataSet->FieldByName(QStringLiteral("carcod"))->AsInteger()));
 }
 

@@ -175,9 +175,6 @@ private:
     kv::TotaisCarregamento m_totaisCarga;
     kv::FiltroCarregamento m_filtro;
     QString m_confCega = QStringLiteral(" ");
-    // While a failed save puts the row back into edit, the tree keeps the
-    // user's marks.
-    bool m_mantemArvore = false;
 };
 
 // The one instance, null while none is open.

@@ -15,6 +15,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/RotinasGravacao.h"
+#include "core/TelaDigitada.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TFormBuscaNotasCar.h"
 #include "platform/db/TField.h"
@@ -562,6 +563,9 @@ void TFormCarNf::tbGravarClick(TObject *)
 {
     if (!Editando())
         return;
+    // A save that does not go through leaves the loading and the marked
+    // invoices as the user left them.
+    kv::TelaDigitada digitada(this, {&QueryCar, &QNotas});
     QNotas.DisableControls();
     try {
         const std::vector<kv::NotaCarregamento> notas = notasDaLista();
@@ -575,10 +579,11 @@ void TFormCarNf::tbGravarClick(TObject *)
                                        QueryCar.FieldByName(QStringLiteral("carveicod"))->AsInteger(),
                                        QueryCar.FieldByName(QStringLiteral("carmotparcod"))->AsInteger(), notas);
         });
+        digitada.Gravada();
     } catch (const EAbort &) {
-        kv::RetomaEdicaoCarregamento(QueryCar);
+        // A refusal already told the user why.
     } catch (const kv::BaseException &e) {
-        kv::RetomaEdicaoCarregamento(QueryCar);
+        digitada.Restaura();
         Mensagem(e.message(), 4);
     }
     QNotas.EnableControls();

@@ -11,6 +11,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "logistics/loading/Carregamento.h"
 #include "logistics/loading/ModeloMotorista.h"
 #include "logistics/loading/PosMontagem.h"
@@ -339,6 +340,9 @@ void TFormCarPV::tbGravarClick(TObject *)
     if (Mensagem(QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"), 16) != mrYes)
         return;
     TQuery &car = m_dm->QCar;
+    // A save that does not go through leaves the loading and the marks as
+    // the user left them.
+    kv::TelaDigitada digitada(this, {&car, &QPedidos});
     try {
         // A code still being typed has not been checked by its field yet.
         for (auto [edit, lookup, nome] : {std::tuple{DBEditMot, LookupMot, "Motorista"},
@@ -365,14 +369,15 @@ void TFormCarPV::tbGravarClick(TObject *)
             kv::VinculaPedidosLivres(carregamento, CodigoUsuario,
                                      car.FieldByName(QStringLiteral("carcadhorario"))->AsDateTime(), pedidos);
         });
+        digitada.Gravada();
         Mensagem(QStringLiteral("Número de pedidos montados: ") + QString::number(pedidos.size()), 8);
     } catch (const TExcecaoDataSet &e) {
-        kv::RetomaEdicaoCarregamento(car);
+        digitada.Restaura();
         TratarExcecaoDataSet(e, nullptr);
     } catch (const EAbort &) {
-        kv::RetomaEdicaoCarregamento(car);
+        // A refusal already told the user why.
     } catch (const kv::BaseException &e) {
-        kv::RetomaEdicaoCarregamento(car);
+        digitada.Restaura();
         Mensagem(e.message(), 4);
     }
 }

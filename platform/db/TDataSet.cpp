@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 namespace dataset_impl {
 
@@ -1223,6 +1224,113 @@ void TDataSet::RevertRecord()
         r->changeSeq = 0;
     }
     dataEvent(deDataSetChange);
+}
+
+// ---------------------------------------------------------------- copies
+
+struct TDataSet::Snapshot {
+    struct Record {
+        qint64 id = 0;
+        double order = 0;
+        Values base;  // the values known to be in the database
+        std::optional<Values> cur;
+        TUpdateStatus status = usUnmodified;
+        qint64 changeSeq = 0;
+    };
+    std::vector<TField *> fields;
+    TDataSetState state = dsInactive;
+    std::vector<Record> rows, deleted;
+    std::vector<qint64> view;
+    int pos = 0;
+    bool bof = true, eof = true, modified = false;
+    std::optional<Values> backupCur;
+    qint64 nextSeq = 1;
+};
+
+void TDataSet::UpdateRecord()
+{
+    if (m_state == dsEdit || m_state == dsInsert)
+        dataEvent(deUpdateRecord);
+}
+
+std::shared_ptr<const TDataSet::Snapshot> TDataSet::TakeSnapshot()
+{
+    UpdateRecord();
+    auto c = std::make_shared<Snapshot>();
+    c->fields = m_fields.m_list;
+    c->state = m_state;
+    if (!Active())
+        return c;
+    const auto copy = [this](const Row &r) {
+        Snapshot::Record x;
+        x.id = r.id;
+        x.order = r.order;
+        x.base.resize(m_fields.m_list.size());
+        for (TField *f : m_fields.m_list)
+            if (f->FieldKind() == fkData)
+                x.base[size_t(f->m_slot)] = d->original(&r, f);
+        if (r.cur)
+            x.cur = *r.cur;
+        x.status = r.status;
+        x.changeSeq = r.changeSeq;
+        return x;
+    };
+    for (const auto &r : d->rows)
+        c->rows.push_back(copy(*r));
+    for (const auto &r : d->deleted)
+        c->deleted.push_back(copy(*r));
+    for (const Row *r : d->view)
+        c->view.push_back(r->id);
+    c->pos = d->pos;
+    c->bof = m_bof;
+    c->eof = m_eof;
+    c->modified = m_modified;
+    if (d->backupCur)
+        c->backupCur = *d->backupCur;
+    c->nextSeq = d->nextSeq;
+    return c;
+}
+
+bool TDataSet::RestoreSnapshot(const Snapshot &c)
+{
+    if (c.fields != m_fields.m_list)
+        return false;
+    d->override = nullptr;
+    d->view.clear();
+    d->rows.clear();
+    d->deleted.clear();
+    d->backupCur.reset();
+    const auto make = [](const Snapshot::Record &x) {
+        auto r = std::make_unique<Row>();
+        r->id = x.id;
+        r->order = x.order;
+        r->base = std::make_unique<Values>(x.base);
+        if (x.cur)
+            r->cur = std::make_unique<Values>(*x.cur);
+        r->status = x.status;
+        r->changeSeq = x.changeSeq;
+        return r;
+    };
+    for (const auto &x : c.rows)
+        d->rows.push_back(make(x));
+    for (const auto &x : c.deleted)
+        d->deleted.push_back(make(x));
+    for (const qint64 id : c.view)
+        for (const auto &r : d->rows)
+            if (r->id == id) {
+                d->view.push_back(r.get());
+                break;
+            }
+    d->pos = c.pos;
+    m_bof = c.bof;
+    m_eof = c.eof;
+    m_modified = c.modified;
+    if (c.backupCur)
+        d->backupCur = std::make_unique<Values>(*c.backupCur);
+    d->nextSeq = std::max(d->nextSeq, c.nextSeq);
+    setState(c.state);
+    dataEvent(deDataSetChange);
+    return true;
 }
 
 void TDataSet::ApplyRecord(TUpdateKind kind)

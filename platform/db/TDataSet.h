@@ -177,6 +177,22 @@ public:
     bool UpdatesPending() const;
     TUpdateStatus UpdateStatus() const;
 
+    // --- a copy of the records as they are, for a caller that must give
+    // them back unchanged (a save that failed): each record's values, the
+    // values known to be in the database and its pending update, the
+    // pending deletions, the state (a record being edited or inserted
+    // included) and the current record. TakeSnapshot first has the
+    // controls write their pending text into the record being edited.
+    struct Snapshot;
+    std::shared_ptr<const Snapshot> TakeSnapshot();
+    // Puts the copy back without firing the dataset's events; the controls
+    // are told. Whatever was applied, committed, posted, cancelled, closed
+    // or reopened since is undone. False, with nothing changed, when the
+    // dataset's fields are no longer those of the copy.
+    bool RestoreSnapshot(const Snapshot &copy);
+    // The controls write their pending text into the record being edited.
+    void UpdateRecord();
+
     // The database the dataset's statements run on (null when none).
     virtual TDatabase *Database() const { return nullptr; }
 

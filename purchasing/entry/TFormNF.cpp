@@ -22,6 +22,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -35,7 +36,6 @@
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
-#include "purchasing/entry/EntradaDigitada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/ImportacaoXMLEntrada.h"
@@ -166,19 +166,15 @@ void TFormNF::tbGravarClick(TObject *)
         ~FechaJanela() { fecha(); }
     } aguarde;
     // What the user left on the screen, given back if the save fails.
-    const kv::EntradaDigitada digitada{&QueryNF, &QueryNFI, &QueryNFOD, &QueryNFE, &QueryCPRPG};
-    bool gravada = false;
-    const auto volta = [&] {
-        if (gravada)
-            return;
-        digitada.Restaura();
+    kv::TelaDigitada digitada(this, {&QueryNF, &QueryNFI, &QueryNFOD, &QueryNFE, &QueryCPRPG});
+    digitada.AoRestaurar([this] {
         m_itens->TotalizaItens();
         mostraTotaisItens();
         m_despesas->TotalizaDespesas();
         mostraTotalDespesas();
         mostraTotaisParcelas();
         habilitaControles();
-    };
+    });
     try {
         confereCodigoFocado();
         if (tipo == QLatin1String("AJ"))
@@ -207,7 +203,7 @@ void TFormNF::tbGravarClick(TObject *)
         ProgressBar1->setValue(0);
         g.Progresso = [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); };
         kv::GravaEntrada(g);
-        gravada = true;
+        digitada.Gravada();
         // Saved: from here on the entry stays saved, and what fails is
         // named as left to do.
         ObservacaoCarregada = g.ObservacaoCarregada;
@@ -234,14 +230,14 @@ void TFormNF::tbGravarClick(TObject *)
             Mensagem(aviso, 4);
     } catch (const EAbort &) {
         ProgressBar1->setVisible(false);
-        volta();
+        digitada.Restaura();
         throw;
     } catch (const Exception &e) {
         ProgressBar1->setVisible(false);
         aguarde.fecha();
         // The entry stays keyed as the user left it, header and lines, for
         // correction and another "Gravar".
-        volta();
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
         // Whoever saved (a button, closing the screen) stops here.
         Abort();

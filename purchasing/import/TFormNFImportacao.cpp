@@ -17,6 +17,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -408,6 +409,10 @@ void TFormNFImportacao::tbGravarClick(TObject *)
         return;
     if (Mensagem(QStringLiteral("Tem certeza que deseja gravar esta nota fiscal?"), 1) != mrYes)
         return;
+    // A save that does not go through leaves the invoice as the user left
+    // it: header, lines, expenses, instalments and the observation.
+    kv::TelaDigitada digitada(this, {&m_dm->QNF, &m_dm->QNFI, &m_dm->QNFOD, &m_dm->QNFE, &m_dm->QCPR, &m_dm->QCPRPg});
+    digitada.Guarda(m_observacao);
     try {
         // A code typed and not yet left has not been looked up.
         if (auto *focado = dynamic_cast<QWidget *>(ActiveControl()))
@@ -429,12 +434,12 @@ void TFormNFImportacao::tbGravarClick(TObject *)
                               nf.FieldByName(QStringLiteral("nfdtsai"))->AsDateTime());
         if (pergunta != kv::PerguntaDataSaida::Nenhuma && Mensagem(kv::TextoPerguntaSaida(pergunta), 1) != mrYes)
             Abort();
-        m_servico->Gravar(conta, centro);
+        const QString observacao = Mnfobs->Text();
+        m_servico->Gravar(conta, centro,
+                          observacao != m_observacao ? std::optional<QString>(observacao) : std::nullopt);
+        digitada.Gravada();
+        m_observacao = observacao;
         const int nfcod = inteiro("nfcod");
-        if (Mnfobs->Text() != m_observacao) {
-            kv::GravaObservacaoEntrada(nfcod, Mnfobs->Text());
-            m_observacao = Mnfobs->Text();
-        }
         // The stored invoice again, with its number and its postings.
         nf.Close();
         nf.Params[0].SetAsInteger(nfcod);
@@ -442,9 +447,11 @@ void TFormNFImportacao::tbGravarClick(TObject *)
         CarregarContaCentroCusto();
     } catch (const EAbort &) {
     } catch (const TExcecaoDataSet &e) {
+        digitada.Restaura();
         PageControl1->SetActivePageIndex(0);
         TratarExcecaoDataSet(e, nullptr);
     } catch (const Exception &e) {
+        digitada.Restaura();
         PageControl1->SetActivePageIndex(0);
         if (!e.Message().isEmpty())
             Mensagem(e.Message(), 4);

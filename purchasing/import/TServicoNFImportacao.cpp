@@ -10,6 +10,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/EstoqueItemEntrada.h"
@@ -170,7 +171,7 @@ void TServicoNFImportacao::conferirItens()
                         + incompletos.join(QStringLiteral("\r\n")));
 }
 
-void TServicoNFImportacao::Gravar(int conta, int centroCusto)
+void TServicoNFImportacao::Gravar(int conta, int centroCusto, const std::optional<QString> &observacao)
 {
     using namespace servicoimportacao;
     TQuery &nf = DM->QNF;
@@ -289,6 +290,8 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
         // The items carry the header's key, number and series.
         prepararItens();
         nf.ApplyUpdates();
+        if (observacao)
+            kv::GravaObservacaoEntrada(nfcod, *observacao);
         // The suggestions read the product's costs before this entry moves
         // them, and are undone with the rest of the save.
         lancarSugestoes();

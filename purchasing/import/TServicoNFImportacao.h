@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TDMImportacao;
 
@@ -52,9 +53,10 @@ public:
     // Refuses a numbered invoice; otherwise the header goes into edit mode.
     void Alterar();
     // Saves the invoice with the management account and cost centre of its
-    // payable. Every refusal is raised (those that name a header field as
-    // TExcecaoDataSet), before anything is written.
-    void Gravar(int conta, int centroCusto);
+    // payable, and the observation typed when one is given (written in the
+    // same transaction). Every refusal is raised (those that name a header
+    // field as TExcecaoDataSet), before anything is written.
+    void Gravar(int conta, int centroCusto, const std::optional<QString> &observacao = std::nullopt);
     // Deletes the current invoice and shows any refusal or failure as a
     // warning.
     void Excluir();

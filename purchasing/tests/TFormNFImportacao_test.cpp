@@ -18,6 +18,7 @@
 #include "shell/RegistroTelas.h"
 
 #include "core/tests/ApoioBusca.h"
+#include "core/tests/ApoioFalhaInjetada.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
 
@@ -262,6 +263,71 @@ TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlte
     f->tbAlterar->Click();
     EXPECT_EQ(corpo(script.last()), "Não é possível alterar essa Nota Fiscal");
     EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
+}
+
+// The invoice keyed as above with an observation typed, its save failing at
+// each statement in turn (the commit included): every time nothing is
+// stored, the screen keeps the header, lines, expense, instalments and the
+// observation, still in edit; the save after the last failure stores the
+// invoice once, its observation with it.
+TEST_F(TelaImportacao, ASaveFailingAtAnyStatementStoresNothingAndKeepsTheInvoiceAndItsObservation)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    item("C.B.", "7890000000017", "10", "600,00", "108,00");
+    item("Pro.", "2", "5", "400,00", "72,00");
+    despesa("77");
+    QChar enter(13);
+    f->MKVencDesp->OnKeyPress(f->MKVencDesp, enter);
+    parcelas();
+    f->Mnfobs->setFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("CONTAINER 40"));
+    const auto tela = [this] {
+        const auto linhas = [](TDataSet &q) {
+            QStringList l;
+            for (int r = 1; r <= q.RecordCount(); ++r) {
+                QStringList v;
+                for (TField *c : q.Fields())
+                    if (c->FieldKind() == fkData)
+                        v << q.ValueAt(r, c).toString();
+                l << v.join(u'|');
+            }
+            return l.join(u'\n');
+        };
+        return QStringList{linhas(f->DM()->QNF),    linhas(f->DM()->QNFI), linhas(f->DM()->QNFOD),
+                           linhas(f->DM()->QCPRPg), f->Mnfobs->Text(),     f->lbTotalVlProdutos->Caption(),
+                           f->EditContaCod->Text(), f->EditCentroCustoCod->Text(),
+                           QString::number(f->DM()->QNF.State())};
+    };
+    const QStringList digitada = tela();
+    ASSERT_EQ(digitada[4], "CONTAINER 40");
+    const QString banco = QStringLiteral(
+        "select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi), (select count(*) from cpr), "
+        "(select coalesce(sum(estqtdebloq), 0) from est), (select count(*) from estmv))");
+    const QString antes = noBanco(banco);
+    kv::test::FalhaEmCadaComando(
+        db,
+        [&] {
+            script.press("&Sim");
+            script.press("&OK");
+            f->tbGravar->Click();
+        },
+        [&](int comando) {
+            const QString dito = corpo(script.last());
+            EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
+                << dito.toStdString();
+            EXPECT_EQ(tela(), digitada) << dito.toStdString();
+            EXPECT_EQ(noBanco(banco), antes) << dito.toStdString();
+        });
+    const int nfcod = campo("nfcod")->AsInteger();
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfnum, nfsta, nfobs) from nf where nfcod = %1").arg(nfcod)),
+              "101|NA|CONTAINER 40");
+    EXPECT_EQ(noBanco("select count(*) from nf where nfnum = 101"), "1");
+    EXPECT_EQ(noBanco("select estqtdebloq from est where estprocod = 1 and estempparcod = 10"), "60");
+    EXPECT_EQ(f->DM()->QNF.State(), dsBrowse);
+    EXPECT_EQ(f->Mnfobs->Text(), "CONTAINER 40");
 }
 
 TEST_F(TelaImportacao, AnExpenseInvoiceStoredForTheCompanyIsRefusedOnLeavingItsFields)

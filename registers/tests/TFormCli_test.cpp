@@ -180,8 +180,9 @@ TEST_F(Clientes, AFailedCustomerRowRollsThePartnerBackAndASecondSaveSucceeds)
     }
     EXPECT_EQ(noBanco("select count(*) from par where parcod >= 700"), "0");
     EXPECT_EQ(noBanco("select count(*) from cli"), "0");
-    ASSERT_EQ(FormCli->QueryPar.State(), dsEdit);
-    ASSERT_EQ(FormCli->QueryCli.State(), dsEdit);
+    // A new customer stays new, as typed.
+    ASSERT_EQ(FormCli->QueryPar.State(), dsInsert);
+    ASSERT_EQ(FormCli->QueryCli.State(), dsInsert);
 
     cli("clisuframa")->SetAsString(QStringLiteral("123456"));
     kv::ModalScript script;

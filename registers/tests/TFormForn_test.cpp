@@ -208,7 +208,8 @@ TEST_F(Fornecedores, AFailedSupplierRowRollsThePartnerBackAndASecondSaveSucceeds
     EXPECT_EQ(grava().size(), 1);
     EXPECT_EQ(noBanco("select count(*) from par where parcod >= 700"), "0");
     EXPECT_EQ(noBanco("select count(*) from forn"), "0");
-    ASSERT_EQ(FormForn->QueryPar.State(), dsEdit);
+    // A new supplier stays new, as typed.
+    ASSERT_EQ(FormForn->QueryPar.State(), dsInsert);
     forn("forpze")->SetAsInteger(5);
     EXPECT_TRUE(grava().isEmpty());
     EXPECT_EQ(noBanco("select parcod || ' ' || forpze || ' ' || forcn from par join forn on forparcod = parcod"),

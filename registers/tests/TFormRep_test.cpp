@@ -6,9 +6,11 @@
 #include "registers/TFormRep.h"
 
 #include "core/RegistroParceiro.h"
+#include "core/tests/ApoioFalhaInjetada.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -117,6 +119,37 @@ TEST_F(Representantes, AFailedSaveStoresNothingAndKeepsTheChanges)
     tdb.exec("alter table rep drop constraint recusa_teste");
     EXPECT_TRUE(grava().isEmpty());
     EXPECT_EQ(noBanco("select repparcod || ' ' || pardes from rep join par on parcod = repparcod"), "800 JOAO VENDEDOR");
+}
+
+// A new representative typed with a valid CPF that is not his, whose save
+// fails at each statement in turn: every time nothing is stored and he is
+// still new, his CPF open to typing; the user types the right one and the
+// next save stores it.
+TEST_F(Representantes, ARefusedNewPartnersDocumentStaysOpenForCorrection)
+{
+    novo("529.982.247-25");
+    QStringList textos;
+    kv::test::FalhaEmCadaComando(db, [&] { textos = grava(); }, [&](int comando) {
+        ASSERT_EQ(textos.size(), 1);
+        EXPECT_TRUE(textos[0].contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
+            << textos[0].toStdString();
+        EXPECT_EQ(noBanco("select count(*) from par"), "0") << textos[0].toStdString();
+        EXPECT_EQ(cad->QueryPar.State(), dsInsert) << textos[0].toStdString();
+        EXPECT_FALSE(FormRep->DBEditParCNPJCPF->ReadOnly()) << textos[0].toStdString();
+        EXPECT_FALSE(par("parcnpjcpf")->ReadOnly()) << textos[0].toStdString();
+        if (comando == 1) {
+            // The right CPF, typed over the wrong one.
+            FormRep->DBEditParCNPJCPF->setFocus();
+            QCoreApplication::processEvents();
+            FormRep->DBEditParCNPJCPF->selectAll();
+            kv::test::type(QStringLiteral("11144477735"));
+            FormRep->DBEditParDes->setFocus();
+            QCoreApplication::processEvents();
+        }
+    });
+    EXPECT_TRUE(textos.isEmpty()) << textos.join(u'|').toStdString();
+    EXPECT_EQ(noBanco("select parcod || ' ' || parcnpjcpf from par join rep on repparcod = parcod"),
+              "800 11144477735");
 }
 
 TEST_F(Representantes, ARepresentativeInUseIsKeptAndItsSupplierLinksGoWithIt)

@@ -12,6 +12,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TFormExc.h"
 #include "core/TRegistroWindows.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
@@ -730,17 +731,25 @@ void TFormPVCB::tbGravarClick(TObject *)
             return;
         }
     leCabecalho();
+    // A save that does not go through gives the order back as typed.
+    kv::TelaDigitada digitada(this, {});
+    digitada.Guarda(m_pedido);
+    digitada.Guarda(m_lembradas);
+    digitada.Guarda(m_estado);
     PageControl1->SetActivePageIndex(0);
     try {
         const int codigo = kv::GravaPedidoCesta(m_pedido, m_lembradas, this);
+        digitada.Gravada();
         m_estado = Estado::Navegando;
         CarregaPedido(codigo);
     } catch (const kv::ERecusaPedidoCesta &e) {
+        digitada.Restaura();
         focaCampo(e.Campo());
         Mensagem(e.Message(), 4);
     } catch (const EAbort &) {
         // Silent.
     } catch (const Exception &e) {
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
     }
 }

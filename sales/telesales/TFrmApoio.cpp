@@ -16,6 +16,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -2037,6 +2038,15 @@ void TFrmApoio::tbGravarClick()
 
     // While the order is posted and reloaded, the loader leaves the
     // attendance fields as the attendant set them.
+    // An attendance not saved gives the screen back as the attendant left
+    // it: the customer, the order and its lines, and the lists the save
+    // releases.
+    kv::TelaDigitada digitada(this, {&QueryPV, &QueryPVI, &Cadastro->QueryPar, &Cadastro->QueryCli,
+                                     &Cadastro->QueryCliR, &Cadastro->QueryCliBan, &Cadastro->QueryCliTC,
+                                     &Cadastro->QueryCliRCA, &Cadastro->QueryCliPCred});
+    digitada.Guarda(ListaReserva);
+    digitada.Guarda(ListaDisponivel);
+    digitada.Guarda(ListaItensPedido);
     PostandoDaGravacao = true;
     bool gravado = false;
     try {
@@ -2045,6 +2055,10 @@ void TFrmApoio::tbGravarClick()
         PostandoDaGravacao = false;
         throw;
     }
+    if (gravado)
+        digitada.Gravada();
+    else
+        digitada.Restaura();
     if (!gravado) {
         PostandoDaGravacao = false;
         if (e.foco == kv::FocoGravacaoApoio::ValorAtendido)

@@ -7,6 +7,7 @@
 
 #include "core/RotinasDominio.h"
 #include "core/tests/ApoioBusca.h"
+#include "core/tests/ApoioFalhaInjetada.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -162,6 +163,51 @@ TEST_F(ItensTelaPV, AQuantityAndADiscountTypedWithTheKeypadsPointAreWrittenAsTyp
     enter();
     EXPECT_EQ(itensNoBanco(), "1/101/1/2.5/11.1");
     EXPECT_EQ(itensNoBanco(), itensNaTela());
+}
+
+// A line whose write fails at each of its statements in turn, the commit
+// included: the order stays in edit with nothing stored, the grid without
+// the line, the entry row as typed and "Gravar" enabled; the Enter after the
+// last failure writes the line as a first Enter does.
+TEST_F(ItensTelaPV, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheOrderEditable)
+{
+    novoPedido();
+    digita("1", "2");
+    const auto tela = [this] {
+        return QStringList{itensNaTela(),
+                           f->EditProCod->Text(),
+                           f->EditProDes->Text(),
+                           f->EditQtde->Text(),
+                           f->EditVlVenda->Text(),
+                           f->EditQtdeItens->Text(),
+                           f->EditValorTabela->Text(),
+                           QString::number(f->tbGravar->Enabled()),
+                           QString::number(f->QueryPV.State())};
+    };
+    const QStringList digitada = tela();
+    ASSERT_EQ(digitada.mid(1, 2), QStringList({"1", "ARROZ"}));
+    const QString banco = QStringLiteral("select (select count(*) from pv) || '/' || (select count(*) from pvi) || '/' "
+                                         "|| (select trim_scale(sum(estqtderes)) from est)");
+    const QString antes = noBanco(banco);
+    kv::ModalScript script;
+    kv::test::FalhaEmCadaComando(
+        db,
+        [&] {
+            script.press(QStringLiteral("&OK"));
+            enter();
+        },
+        [&](int comando) {
+            const QString dito = corpo(script.last());
+            EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
+                << dito.toStdString();
+            EXPECT_EQ(tela(), digitada) << dito.toStdString();
+            EXPECT_EQ(noBanco(banco), antes) << dito.toStdString();
+        });
+    EXPECT_EQ(itensNoBanco(), "1/101/1/2/12");
+    EXPECT_EQ(itensNoBanco(), itensNaTela());
+    EXPECT_EQ(f->EditQtdeItens->Text(), "1");
+    EXPECT_EQ(f->EditProCod->Text(), "");
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
 }
 
 TEST_F(ItensTelaPV, ARefusedItemFocusesItsEditAndWritesNothing)

@@ -7,6 +7,7 @@
 
 #include "core/RotinasDesktop.h"
 #include "core/TFormExc.h"
+#include "core/tests/ApoioFalhaInjetada.h"
 #include "core/tests/ApoioTelas.h"
 #include "logistics/loading/TFormCarNovo.h"
 #include "sales/orders/TFormInfoPedidoCorte.h"
@@ -340,6 +341,50 @@ TEST_F(TelaMontagemCarregamento, AFailureInsideTheSaveLeavesNoLoadingAndNoOrderC
     EXPECT_EQ(Grava(f), QStringList());
     EXPECT_EQ(noBanco("select carnum from car"), "1");
     EXPECT_EQ(noBanco("select count(*) from pv where pvsta = 'MT'"), "3");
+}
+
+// A saved loading is edited to let order 2 go and take order 4, by Space on
+// their nodes, and its save fails at each of its statements in turn: every
+// time the loading stays in edit with the marks and totals as typed and the
+// database as it was, and the "Gravar" after the last failure saves the
+// change.
+TEST_F(TelaMontagemCarregamento, AnEditedLoadingWhoseSaveFailsStaysAsTypedAndTheNextGravarSavesIt)
+{
+    TFormCar *f = Novo();
+    alterna(f, QStringLiteral("ROTA: 00000001"));
+    ASSERT_EQ(Grava(f), QStringList());
+    const QString car = noBanco("select carcod from car");
+    f->tbAlterar->Click();
+    ASSERT_TRUE(f->Editando());
+    for (const int pedido : {2, 4}) {
+        f->TreeView1->setFocus();
+        f->TreeView1->setCurrentItem(f->ItemDoNo(f->Arvore().NoDoPedido(pedido, 1)));
+        kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), f->TreeView1);
+    }
+    const auto tela = [f] {
+        return QStringList{QString::number(marca(f, 1)), QString::number(marca(f, 2)), QString::number(marca(f, 3)),
+                           QString::number(marca(f, 4)), f->EditQtde->Text(), f->EditValor->Text(),
+                           f->LabelQtde->text(), QString::number(f->tbGravar->Enabled())};
+    };
+    const QStringList digitada = tela();
+    ASSERT_EQ(digitada.mid(0, 4), QStringList({"1", "0", "1", "1"}));
+    const QString antes = pedidos();
+    ASSERT_EQ(antes, QStringLiteral("1:MT:%1,2:MT:%1,3:MT:%1,4:AA:0").arg(car));
+    QStringList textos;
+    const int falhas = kv::test::FalhaEmCadaComando(
+        db, [&] { textos = Grava(f, {"&OK"}); },
+        [&](int comando) {
+            ASSERT_EQ(textos.size(), 1);
+            EXPECT_TRUE(textos[0].contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
+                << textos[0].toStdString();
+            EXPECT_TRUE(f->Editando()) << textos[0].toStdString();
+            EXPECT_EQ(tela(), digitada) << textos[0].toStdString();
+            EXPECT_EQ(pedidos(), antes) << textos[0].toStdString();
+        });
+    EXPECT_GE(falhas, 5);
+    EXPECT_EQ(textos, QStringList());
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(pedidos(), QStringLiteral("1:MT:%1,2:AA:0,3:MT:%1,4:MT:%1").arg(car));
 }
 
 TEST_F(TelaMontagemCarregamento, OrdersTakenAfterTheTreeWasBuiltAreRefused)

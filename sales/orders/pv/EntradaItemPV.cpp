@@ -6,6 +6,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -13,6 +14,7 @@
 #include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/counter_order/TFormPVBuscaPro.h"
 #include "sales/counter_order/TPoliticaPVI.h"
+#include "sales/orders/PedidoCarregado.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/orders/pv/TotaisPV.h"
@@ -21,6 +23,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <optional>
 
 namespace entradaitempv {
 
@@ -713,8 +716,21 @@ bool EntradaItemPV::AplicaItem()
 {
     if (!Pedido.Editando())
         return false;
+    std::optional<TelaDigitada> digitada;
     try {
         ValidaItem();
+        // A line whose write does not go through leaves the order, its
+        // lines, the totals and the entry row as the user left them, the
+        // order still in edit.
+        digitada.emplace(nullptr, std::initializer_list<TDataSet *>{&Pedido.Pedido, &Pedido.Itens});
+        digitada->Guarda(Entrada);
+        digitada->Guarda(Preco);
+        digitada->Guarda(Faixas);
+        digitada->Guarda(DescQtdeAberto);
+        digitada->Guarda(DescontoQuantidade);
+        digitada->Guarda(Pedido.Totais);
+        digitada->Guarda(Pedido.PesoTotal);
+        digitada->Guarda(Pedido.IndiceIPI);
         // The stock the row showed was read when the product was chosen:
         // its rules are asked again in the transaction that writes the
         // line, under the stock rows' locks, and only then is it written.
@@ -724,14 +740,24 @@ bool EntradaItemPV::AplicaItem()
                                      m_totais.TotalizaItens();
                                      m_totais.AtualizaTotaisCabecalho();
                                  });
+        digitada->Gravada();
         Pedido.Foco = CampoPedidoPV::ProCod;
         return true;
     } catch (const EAbort &) {
         // The silent abort shows nothing.
     } catch (const ErroCampoPV &e) {
+        if (digitada)
+            digitada->Restaura();
         Pedido.Foco = e.Campo();
         Mensagem(e.message(), 4);
+    } catch (const EPedidoIndisponivel &e) {
+        // The screen shows the order as stored now.
+        if (digitada)
+            digitada->Dispensa();
+        Mensagem(e.message(), 4);
     } catch (const BaseException &e) {
+        if (digitada)
+            digitada->Restaura();
         Mensagem(e.message(), 4);
     }
     return false;

@@ -29,12 +29,6 @@ namespace pedidopv {
 // already held).
 const char *const kColunasDaGravacao[] = {"pvsta", "pvbloq", "pvusuparcodalterando", "pvcarcod", "pvdescpvcod"};
 
-// The fields the save decides and writes into the screen's rows before its
-// commit (AplicaGravacao), which a failed save puts back.
-const char *const kCabecalhoDaGravacao[] = {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "descpvcod", "pvbloq",
-                                            "pvsta",     "pvsupparcod",  "pvsit"};
-const char *const kItensDaGravacao[] = {"pviqtdeate", "pviqtdeatecar", "pvivltotal"};
-
 // The header's update statement ("update pv set c = :c,... where ...")
 // without those columns.
 QString semColunasDaGravacao(const QString &sql)
@@ -339,22 +333,9 @@ void PedidoPV::AplicaGravacao(const GravacaoPedido &g)
     TField *valorFinal = Itens.FindField(QStringLiteral("vlFinal"));
     if (valorFinal && valorFinal->FieldKind() != fkData)
         valorFinal = nullptr;
-    // What is about to be written, kept for a failure of the save.
-    m_cabecalhoAntes.clear();
-    m_itensAntes.clear();
-    for (const char *c : pedidopv::kCabecalhoDaGravacao)
-        if (const TField *f = Pedido.FindField(QString::fromLatin1(c)))
-            m_cabecalhoAntes.emplace_back(f->FieldName(), f->Value());
-    m_aplicou = true;
     size_t i = 0;
     for (Itens.First(); !Itens.Eof() && i < g.itens.size(); Itens.Next(), ++i) {
         const ItemAtendimento &item = g.itens[i];
-        auto &antes = m_itensAntes.emplace_back();
-        for (const char *c : pedidopv::kItensDaGravacao)
-            if (const TField *f = Itens.FindField(QString::fromLatin1(c)))
-                antes.emplace_back(f->FieldName(), f->Value());
-        if (valorFinal)
-            antes.emplace_back(valorFinal->FieldName(), valorFinal->Value());
         Itens.Edit();
         Itens.FieldByName(QStringLiteral("pviqtdeate"))->SetValue(item.atendida.toVariant());
         Itens.FieldByName(QStringLiteral("pviqtdeatecar"))->SetValue(item.carregada.toVariant());
@@ -378,33 +359,6 @@ void PedidoPV::AplicaGravacao(const GravacaoPedido &g)
     if (Itens.UpdatesPending())
         Itens.ApplyUpdates();
     Pedido.ApplyUpdates();
-}
-
-void PedidoPV::DesfazAplicacao()
-{
-    if (!m_aplicou)
-        return;
-    m_aplicou = false;
-    if (!Pedido.Active())
-        return;
-    if (!Editando())
-        Pedido.Edit();
-    for (const auto &[nome, valor] : m_cabecalhoAntes)
-        Pedido.FieldByName(nome)->SetValue(valor);
-    if (!Itens.Active())
-        return;
-    Itens.DisableControls();
-    struct Reabilita {
-        TQuery &q;
-        ~Reabilita() { q.EnableControls(); }
-    } reabilita{Itens};
-    size_t i = 0;
-    for (Itens.First(); !Itens.Eof() && i < m_itensAntes.size(); Itens.Next(), ++i) {
-        Itens.Edit();
-        for (const auto &[nome, valor] : m_itensAntes[i])
-            Itens.FieldByName(nome)->SetValue(valor);
-        Itens.Post();
-    }
 }
 
 bool PedidoPV::PossuiItens() const

@@ -164,14 +164,6 @@ struct PedidoPV {
     // the order of the lines), the header's totals, block, status,
     // supervisor and situation.
     void AplicaGravacao(const GravacaoPedido &g);
-    // After a save that failed: the fields AplicaGravacao wrote are put
-    // back as they were before it, so that the next attempt starts from
-    // what the user left (his choice of status above all), never from what
-    // the rolled-back attempt decided. Nothing when it wrote nothing since
-    // the last call.
-    void DesfazAplicacao();
-    // A save begins: nothing of an earlier one is to be put back.
-    void EsqueceAplicacao() { m_aplicou = false; }
 
     // What an order save checks and reads before its transaction, the same
     // for every order screen.
@@ -200,11 +192,6 @@ struct PedidoPV {
     PedidoCarregado Carregado() const;
 
 private:
-    // The fields AplicaGravacao wrote, as they were before it: the header's
-    // by name, the lines' row by row in the lines' order.
-    std::vector<std::pair<QString, QVariant>> m_cabecalhoAntes;
-    std::vector<std::vector<std::pair<QString, QVariant>>> m_itensAntes;
-    bool m_aplicou = false;
 
     // The order reserves its lines' stock once written (its operation's kind
     // and the status stored, or inserted for a new order): set while a write

@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/TRegistroWindows.h"
+#include "core/TelaDigitada.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/pv/AutorizacaoPedido.h"
 #include "shell/Login.h"
@@ -99,19 +100,20 @@ void TelaItensPV::Grava(GravacaoPedido &g, PassosGravacao passos, QWidget *grade
             throw TExcecaoEdit(r.mensagem, dynamic_cast<TWinControl *>(desconto->second), true);
         throw TExcecaoDataSet(r.mensagem, m_pedido.Pedido.FieldByName(QStringLiteral("pvvltotal")), true);
     };
+    // The screen as the user left it when the save does not go through:
+    // the next attempt asks again and follows his new answers.
+    TelaDigitada digitada(grade->window(), {&m_pedido.Pedido, &m_pedido.Itens});
+    digitada.Guarda(m_pedido.Totais);
+    digitada.Guarda(m_pedido.PesoTotal);
+    digitada.Guarda(m_pedido.IndiceIPI);
     grade->setEnabled(false);
-    m_pedido.EsqueceAplicacao();
     try {
         GravaPedido(g, passos, dono);
     } catch (...) {
-        grade->setEnabled(true);
-        if (!m_pedido.Editando() && m_pedido.Pedido.Active())
-            m_pedido.Pedido.Edit();
-        // The screen as the user left it: the next attempt asks again and
-        // follows his new answers.
-        m_pedido.DesfazAplicacao();
+        digitada.Restaura();
         throw;
     }
+    digitada.Gravada();
     grade->setEnabled(true);
 }
 

@@ -456,6 +456,8 @@ private:
     std::vector<CampoCodigo> m_campos;
     // The order whose in-use mark this screen holds (0 when none).
     int m_pedidoMarcado = 0;
+    // The last post's save went through.
+    bool m_gravado = false;
 };
 
 } // namespace kv

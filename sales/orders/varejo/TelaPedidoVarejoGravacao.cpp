@@ -13,6 +13,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TextoControles.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -158,8 +159,18 @@ void TelaPedidoVarejo::tbGravarClick(TObject *)
             }
         }
     }
+    // A save that does not go through gives the order back as typed, its
+    // lines and the lists the save releases with it.
+    TelaDigitada digitada(this, {&QueryPV, &QueryPVI});
+    digitada.Guarda(ListaItens);
+    digitada.Guarda(ListaReserva);
+    digitada.Guarda(ListaDisponivel);
+    digitada.Guarda(ObservacaoCarregada);
+    m_gravado = false;
     try {
         QueryPV.Post();
+        if (m_gravado)
+            digitada.Gravada();
     } catch (...) {
         // A post refused after the checks (a required field, say) must not
         // keep the save's transaction and the customer's row meanwhile.
@@ -265,7 +276,8 @@ void TelaPedidoVarejo::QueryPVAfterPost(TDataSet *)
     };
     if (!aprovacao || ecf)
         e.finaliza = [this] { finalizaPedido(); };
-    if (ProcessaGravacaoPedidoPV(&DsPV, &DsPVI, e))
+    m_gravado = ProcessaGravacaoPedidoPV(&DsPV, &DsPVI, e);
+    if (m_gravado)
         m_pedidoMarcado = 0;
 }
 

@@ -1,0 +1,198 @@
+#include "core/TelaDigitada.h"
+
+#include "platform/db/TDataSet.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+namespace teladigitada {
+
+// A control tied to a field shows the field again when its dataset is put
+// back; its own text is not copied.
+bool ligadoAoCampo(const QWidget *w)
+{
+    return dynamic_cast<const kv::DataControl<kv::EditBase> *>(w)
+        || dynamic_cast<const kv::DataControl<kv::MemoBase> *>(w)
+        || dynamic_cast<const kv::DataControl<kv::ComboBase> *>(w) || dynamic_cast<const TDBCheckBox *>(w)
+        || dynamic_cast<const TDBLookupComboBox *>(w) || dynamic_cast<const TDBRadioGroup *>(w);
+}
+
+// Inside a control tied to a field or inside a grid's view (its editors and
+// viewport): the owner looks after it.
+bool dentroDeOutro(const QWidget *w, const QWidget *tela)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != tela; p = p->parentWidget())
+        if (ligadoAoCampo(p) || qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+struct Celula {
+    QString texto;
+    QVariant marca;
+};
+
+} // namespace teladigitada
+
+namespace kv {
+
+// One control of the screen: whether it was enabled, and what it held when
+// no field holds it.
+struct TelaDigitada::Controle {
+    QPointer<QWidget> widget;
+    bool desabilitado = false;
+    bool somenteLeitura = false;
+    QVariant valor;
+    QString texto;
+    std::vector<std::vector<teladigitada::Celula>> celulas;
+
+    explicit Controle(QWidget *w) : widget(w), desabilitado(w->testAttribute(Qt::WA_ForceDisabled))
+    {
+        if (teladigitada::ligadoAoCampo(w)) {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                somenteLeitura = e->isReadOnly();
+            return;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            texto = e->text();
+            somenteLeitura = e->isReadOnly();
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+            texto = m->toPlainText();
+            somenteLeitura = m->isReadOnly();
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            valor = c->currentIndex();
+            texto = c->currentText();
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (b->isCheckable())
+                valor = b->isChecked();
+        } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
+            valor = d->dateTime();
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            texto = l->text();
+        } else if (auto *g = qobject_cast<QTableWidget *>(w)) {
+            valor = QPoint(g->currentColumn(), g->currentRow());
+            celulas.resize(size_t(g->rowCount()));
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int c = 0; c < g->columnCount(); ++c) {
+                    const QTableWidgetItem *i = g->item(r, c);
+                    celulas[size_t(r)].push_back(
+                        {i ? i->text() : QString(),
+                         i && (i->flags() & Qt::ItemIsUserCheckable) ? QVariant(int(i->checkState())) : QVariant()});
+                }
+            texto = QString::number(g->columnCount());
+        }
+    }
+
+    void restaura() const
+    {
+        QWidget *w = widget.data();
+        if (!w)
+            return;
+        const QSignalBlocker silencio(w);
+        if (w->testAttribute(Qt::WA_ForceDisabled) != desabilitado)
+            w->setEnabled(!desabilitado);
+        if (teladigitada::ligadoAoCampo(w)) {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->setReadOnly(somenteLeitura);
+            return;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setReadOnly(somenteLeitura);
+            if (e->text() != texto)
+                e->setText(texto);
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+            m->setReadOnly(somenteLeitura);
+            if (m->toPlainText() != texto)
+                m->setPlainText(texto);
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            c->setCurrentIndex(valor.toInt());
+            if (c->isEditable())
+                c->setEditText(texto);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (valor.isValid())
+                b->setChecked(valor.toBool());
+        } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
+            d->setDateTime(valor.toDateTime());
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text() != texto)
+                l->setText(texto);
+        } else if (auto *g = qobject_cast<QTableWidget *>(w)) {
+            const QSignalBlocker modelo(g->model());
+            g->setRowCount(int(celulas.size()));
+            g->setColumnCount(texto.toInt());
+            for (int r = 0; r < int(celulas.size()); ++r)
+                for (int c = 0; c < int(celulas[size_t(r)].size()); ++c) {
+                    const teladigitada::Celula &x = celulas[size_t(r)][size_t(c)];
+                    QTableWidgetItem *i = g->item(r, c);
+                    if (!i) {
+                        if (x.texto.isEmpty() && !x.marca.isValid())
+                            continue;
+                        i = new QTableWidgetItem;
+                        g->setItem(r, c, i);
+                    }
+                    i->setText(x.texto);
+                    if (x.marca.isValid())
+                        i->setCheckState(Qt::CheckState(x.marca.toInt()));
+                }
+            const QPoint atual = valor.toPoint();
+            g->setCurrentCell(atual.y(), atual.x());
+            g->viewport()->update();
+        }
+    }
+};
+
+TelaDigitada::TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> datasets)
+{
+    for (TDataSet *ds : datasets)
+        if (ds)
+            m_datasets.emplace_back(ds, ds->TakeSnapshot());
+    if (!tela)
+        return;
+    for (QWidget *w : tela->findChildren<QWidget *>()) {
+        // Another window (a dialog the screen owns) is not the screen.
+        if (w->window() != tela->window() || teladigitada::dentroDeOutro(w, tela))
+            continue;
+        m_controles.push_back(std::make_unique<Controle>(w));
+    }
+}
+
+TelaDigitada::~TelaDigitada()
+{
+    try {
+        Restaura();
+    } catch (...) {
+        // Leaving a failed save: the failure being reported is the one
+        // that counts.
+    }
+}
+
+void TelaDigitada::AoRestaurar(std::function<void()> redesenha)
+{
+    m_redesenhos.push_back(std::move(redesenha));
+}
+
+void TelaDigitada::Restaura()
+{
+    if (m_gravada || m_restaurada)
+        return;
+    m_restaurada = true;
+    for (const auto &[ds, copia] : m_datasets)
+        ds->RestoreSnapshot(*std::static_pointer_cast<const TDataSet::Snapshot>(copia));
+    for (const auto &volta : m_valores)
+        volta();
+    for (const auto &c : m_controles)
+        c->restaura();
+    for (const auto &redesenha : m_redesenhos)
+        redesenha();
+}
+
+} // namespace kv
