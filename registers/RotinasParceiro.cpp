@@ -46,6 +46,15 @@ void TravaDocumento(TDataSet *par, TDBEdit *edit)
     edit->SetReadOnly(travado);
 }
 
+void MantemCodigoSorteado(TDataSet &par, int codigo)
+{
+    if (codigo <= 0 || !par.Active() || par.State() != dsInsert)
+        return;
+    TField *campo = par.FieldByName(QStringLiteral("parcod"));
+    if (campo->AsInteger() <= 0)
+        campo->SetAsInteger(codigo);
+}
+
 bool GravaParceiroComPapel(const void *dono, TDataSet &par, TDataSet &papel, TPageControl *paginas,
                            const std::function<void(int codigo)> &passos)
 {

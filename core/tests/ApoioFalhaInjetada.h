@@ -1,6 +1,7 @@
 #pragma once
 // A failure injected into a save: the n-th statement a database sends from
-// inside a transaction (its "commit" counted) fails as the server would,
+// inside the save's transaction (the first one to begin; its "commit"
+// counted) fails as the server would,
 // with "falha injetada no comando n (UPDATE em nf)", before it reaches the
 // server (a refused commit rolls the transaction back, as the server does).
 // A test tries a save with the failure at statement 1, 2, ... until
@@ -28,17 +29,33 @@ public:
             const QString texto = QString::fromUtf8(sql).trimmed();
             const QString primeira = texto.section(QLatin1Char(' '), 0, 0).toLower();
             if (primeira == QLatin1String("begin") || primeira == QLatin1String("start")) {
-                m_dentro = true;
+                // Only the save's own transaction: what runs after its
+                // commit is work after the save.
+                m_dentro = !m_confirmada;
                 return;
             }
             if (!m_dentro)
                 return;
             if (primeira == QLatin1String("rollback")) {
                 m_dentro = false;
+                m_abortada = false;
                 return;
             }
-            if (primeira == QLatin1String("commit"))
+            // As the server does: after a failure the transaction takes no
+            // other statement, and its commit rolls it back.
+            if (m_abortada) {
+                if (primeira == QLatin1String("commit")) {
+                    m_dentro = m_abortada = false;
+                    m_db.Rollback();
+                }
+                throw EDBEngineError(QStringLiteral("current transaction is aborted, commands ignored until end of "
+                                                    "transaction block"),
+                                     QStringLiteral("25P02"));
+            }
+            if (primeira == QLatin1String("commit")) {
                 m_dentro = false;
+                m_confirmada = int(m_enviados.size()) + 1 != m_comando;
+            }
             const QString nome = QStringLiteral("%1 (%2)").arg(m_enviados.size() + 1).arg(descreve(texto));
             m_enviados << nome;
             if (int(m_enviados.size()) == m_comando && !m_falhou) {
@@ -46,6 +63,8 @@ public:
                 // A commit the server refuses has rolled the transaction back.
                 if (primeira == QLatin1String("commit"))
                     m_db.Rollback();
+                else
+                    m_abortada = true;
                 throw EDBEngineError(QStringLiteral("falha injetada no comando ") + nome, QStringLiteral("XX000"));
             }
         });
@@ -74,7 +93,7 @@ public:
 private:
     TDatabase &m_db;
     int m_comando;
-    bool m_dentro = false, m_falhou = false;
+    bool m_dentro = false, m_falhou = false, m_confirmada = false, m_abortada = false;
     QStringList m_enviados;
 };
 

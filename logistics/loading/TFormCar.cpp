@@ -829,7 +829,9 @@ void TFormCar::tbGravarClick(TObject *)
         digitada.Restaura();
         TratarExcecaoDataSet(e, nullptr);
     } catch (const EAbort &) {
-        // A refusal already told the user why.
+        // A refusal before the transaction already told the user why and
+        // marked what it refused; the row is still in edit.
+        digitada.Dispensa();
     } catch (const kv::BaseException &e) {
         digitada.Restaura();
         Mensagem(e.message(), 4);

@@ -239,7 +239,8 @@ TEST_F(Fornecedores, ANewSupplierStoresItsRepresentativesAndMappingsUnderItsNewC
     for (const char *tabela : {"forn", "fornrep", "cfop_reverso", "cst_reverso", "cst_ipi_reverso"})
         EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1").arg(tabela)), "0") << tabela;
     EXPECT_EQ(noBanco("select count(*) from par where parcod >= 700"), "0");
-    EXPECT_EQ(f->QueryPar.State(), dsEdit);
+    // A new supplier stays new, as typed.
+    EXPECT_EQ(f->QueryPar.State(), dsInsert);
     EXPECT_TRUE(f->QFornRep.UpdatesPending());
     EXPECT_TRUE(f->QueryCSTIPI_Reverso.UpdatesPending());
 

@@ -139,6 +139,7 @@ TEST_F(Representantes, ARefusedNewPartnersDocumentStaysOpenForCorrection)
         EXPECT_FALSE(par("parcnpjcpf")->ReadOnly()) << textos[0].toStdString();
         if (comando == 1) {
             // The right CPF, typed over the wrong one.
+            kv::test::showActive(FormRep);
             FormRep->DBEditParCNPJCPF->setFocus();
             QCoreApplication::processEvents();
             FormRep->DBEditParCNPJCPF->selectAll();

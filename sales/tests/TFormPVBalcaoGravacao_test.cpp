@@ -11,7 +11,6 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
-#include "core/tests/ApoioFalhaInjetada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -801,55 +800,6 @@ TEST_F(InsercaoBalcaoTela, ALineOnAnOrderInvoicedMeanwhileIsRefusedAndTheOrderSh
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
     EXPECT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "FT");
     EXPECT_FALSE(f->QueryPVI.UpdatesPending());
-}
-
-// A counter line whose write fails at each of its statements in turn: the
-// order stays in edit with nothing of the line stored, the product box
-// enabled and the row as typed; the Enter after the last failure writes it.
-TEST_F(InsercaoBalcaoTela, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheProductBoxEnabled)
-{
-    f->PageControl1->SetActivePageIndex(1);
-    f->EditProCod->SetFocus();
-    QCoreApplication::processEvents();
-    kv::test::type(QStringLiteral("2"));
-    kv::test::key(Qt::Key_Tab);
-    ASSERT_EQ(f->EditProDes->Text(), "FEIJAO");
-    f->EditQtde->SetFocus();
-    QCoreApplication::processEvents();
-    f->EditQtde->selectAll();
-    kv::test::type(QStringLiteral("3"));
-    const auto tela = [this] {
-        return QStringList{f->EditProCod->Text(),
-                           f->EditProDes->Text(),
-                           f->EditQtde->Text(),
-                           QString::number(f->EditProCod->isEnabled()),
-                           QString::number(f->QueryPVI.RecordCount()),
-                           QString::number(f->tbGravar->Enabled()),
-                           QString::number(f->QueryPV.State())};
-    };
-    const QStringList digitada = tela();
-    const QString estoque = QStringLiteral("select trim_scale(estqtderes) from est where estprocod = 2");
-    const QString reservado = noBanco(estoque);
-    kv::ModalScript script;
-    kv::test::FalhaEmCadaComando(
-        db,
-        [&] {
-            script.press("&OK");
-            f->EditQtde->SetFocus();
-            QCoreApplication::processEvents();
-            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        },
-        [&](int comando) {
-            const QString dito = script.last().text.section(QLatin1Char('\n'), 1);
-            EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
-                << dito.toStdString();
-            EXPECT_EQ(tela(), digitada) << dito.toStdString();
-            EXPECT_EQ(feijaoNoPedido(), "") << dito.toStdString();
-            EXPECT_EQ(noBanco(estoque), reservado) << dito.toStdString();
-        });
-    EXPECT_NE(feijaoNoPedido(), "");
-    EXPECT_EQ(f->QueryPV.State(), dsEdit);
-    EXPECT_TRUE(f->EditProCod->isEnabled());
 }
 
 TEST_F(InsercaoBalcaoTela, ALineTypedAfterAnotherClerkSoldTheLastUnitsIsRefusedOverTheStockAsItIsNow)

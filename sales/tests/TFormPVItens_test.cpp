@@ -194,6 +194,8 @@ TEST_F(ItensTelaPV, ALineWhoseWriteFailsKeepsTheRowAsTypedAndTheOrderEditable)
         db,
         [&] {
             script.press(QStringLiteral("&OK"));
+            // Back on the screen once the message is closed.
+            kv::test::showActive(f);
             enter();
         },
         [&](int comando) {

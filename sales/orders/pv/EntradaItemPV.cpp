@@ -723,11 +723,6 @@ bool EntradaItemPV::AplicaItem()
         // lines, the totals and the entry row as the user left them, the
         // order still in edit.
         digitada.emplace(nullptr, std::initializer_list<TDataSet *>{&Pedido.Pedido, &Pedido.Itens});
-        digitada->Guarda(Entrada);
-        digitada->Guarda(Preco);
-        digitada->Guarda(Faixas);
-        digitada->Guarda(DescQtdeAberto);
-        digitada->Guarda(DescontoQuantidade);
         digitada->Guarda(Pedido.Totais);
         digitada->Guarda(Pedido.PesoTotal);
         digitada->Guarda(Pedido.IndiceIPI);
@@ -735,7 +730,14 @@ bool EntradaItemPV::AplicaItem()
         // its rules are asked again in the transaction that writes the
         // line, under the stock rows' locks, and only then is it written.
         Pedido.GravaPedidoEItens(inteiro(Entrada.ProCod), [this] { ConfereEstoqueNaGravacao(); },
-                                 [this] {
+                                 [this, &digitada] {
+                                     // The entry row as it stands once the
+                                     // stock was read again under its locks.
+                                     digitada->Guarda(Entrada);
+                                     digitada->Guarda(Preco);
+                                     digitada->Guarda(Faixas);
+                                     digitada->Guarda(DescQtdeAberto);
+                                     digitada->Guarda(DescontoQuantidade);
                                      GravaItem();
                                      m_totais.TotalizaItens();
                                      m_totais.AtualizaTotaisCabecalho();
