@@ -470,9 +470,15 @@ void TFormEmp::tbGravarClick(TObject *)
     // A head-office code typed and not left yet is checked before the post.
     const kv::LookupsCodigo lookups{
         {DBEditMatriz, [this](QObject *s, quint8 t, QString &sql) { RetornaSQLMatriz(s, t, sql); }}};
-    // Nothing stored gives the company back as typed.
+    // Nothing stored gives the company back as typed, with the code its post
+    // drew for another attempt.
+    int sorteado = 0;
     kv::TelaDigitada digitada(this, {&QueryPar, &QueryEmp});
-    if (kv::ConfereCodigoFocado(this, lookups) && kv::PostaCadastro(QueryPar, PageControl1) && grava())
+    digitada.AoRestaurar([this, &sorteado] { kv::MantemCodigoSorteado(QueryPar, sorteado); });
+    if (!kv::ConfereCodigoFocado(this, lookups) || !kv::PostaCadastro(QueryPar, PageControl1))
+        return;
+    sorteado = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
+    if (grava())
         digitada.Gravada();
 }
 

@@ -75,7 +75,8 @@ TEST_F(Empresas, AFailureAfterTheSequencesLeavesNeitherCompanyNorSequenceAndTheS
     EXPECT_EQ(noBanco("select count(*) from par where parcod = 501"), "0");
     EXPECT_EQ(noBanco("select count(*) from emp where empparcod = 501"), "0");
     EXPECT_EQ(sequencias(501), "");
-    EXPECT_EQ(FormEmp->QueryPar.State(), dsEdit);
+    // A new company stays new, as typed.
+    EXPECT_EQ(FormEmp->QueryPar.State(), dsInsert);
 
     emp("empcontdes")->SetAsString("ESCRITORIO");
     EXPECT_TRUE(mensagens([] { FormEmp->tbGravar->Click(); }).isEmpty());
