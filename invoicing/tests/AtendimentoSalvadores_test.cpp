@@ -11,10 +11,11 @@
 
 #include "invoicing/tests/ApoioFaturamento.h"
 
-#include "core/RotinasGravacao.h"
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/ui/ModalScript.h"
 #include "sales/baskets/GravacaoPedidoCesta.h"
+#include "sales/orders/RotinasPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/orders/pv/TotaisPV.h"
@@ -76,7 +77,9 @@ struct Forma {
     const char *comTres, *comDezessete;
 };
 const Forma Formas[] = {
-    {"a whole box", 101, "1", "0", "1"},
+    // The box is sold in fractions: short, it serves the part whose units
+    // are whole.
+    {"a whole box", 101, "1", "0.25", "1"},
     {"a part box", 101, "0.5", "0.25", "0.5"},
     {"units", 102, "12", "3", "12"},
 };
@@ -94,7 +97,8 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
     // them, without the documents that explain them.
     void estoqueNaDigitacao()
     {
-        tdb.exec("update pvi set pviqtde = 19, pviqtdeate = 19, pviqtdeatecar = 19 where pvipvcod = 99;"
+        tdb.exec("delete from pvi where pvipvcod <> 99; delete from pvicb; delete from pv where pvcod <> 99;"
+                 "update pvi set pviqtde = 19, pviqtdeate = 19, pviqtdeatecar = 19 where pvipvcod = 99;"
                  "update est set estqtde = 24, estqtdecont = 24 where estempparcod = 10 and estprocod = 1;"
                  "update est set estqtde = 1000, estqtdecont = 1000 where estempparcod = 10 and estprocod = 2;"
                  "select f_tratar_reserva(10)");
@@ -136,19 +140,11 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
     // a bundle of beans; the other workstation acts while the save waits.
 
     // The order form's save, and the counter's (an order of the counter
-    // channel, whose served lines count unless a quote is approved).
-    int salvaPedido(int pedido, bool balcao, const Forma &f, bool toma)
+    // channel, whose served lines count unless a quote is approved), of the
+    // order's two lines as the screen holds them (what each stored line
+    // was served).
+    static void gravaPedido(int pedido, bool balcao, const Forma &f)
     {
-        tdb.exec(QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, pvcliparcod, "
-                                "pvrcaparcod, pvparcod, pvopnfcod, pvplpgcod, pvppcod, pvtccod, pvvlfrete, pvcadhorario) "
-                                "values (10, %1, %1, 'AA', 'DIGITANDO', '%2', 50, 60, 60, 211, 1, 1, 1, 0, now());"
-                                "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, "
-                                "pviqtde, pviqtdeate, pviqtdeatecar, pvivlven, pvivltab) select 10, %1, 1, 1, uvecod, "
-                                "uvemult, %3, 0, 0, 30, 30 from uve where uvecod = %4 union all select 10, %1, 2, 2, 201, "
-                                "10, 1, 0, 0, 20, 20")
-                     .arg(pedido)
-                     .arg(QLatin1String(balcao ? "BL" : "TL"), QLatin1String(f.qtde))
-                     .arg(f.embalagem));
         kv::GravacaoPedido g;
         g.pedido = pedido;
         g.empresa = 10;
@@ -172,6 +168,10 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
             i.produto = produto;
             i.embalagem = embalagem;
             i.quantidade = Decimal::fromString(qtde);
+            i.atendida = i.carregada = kv::ValorDecimal(
+                RetornaValor(QStringLiteral("select coalesce(pviqtdeate, 0) from pvi where pvipvempparcod = 10 and "
+                                            "pvipvcod = :0 and pviseq = :1"),
+                             QVariantList{pedido, seq}));
             i.valorVenda = Decimal(seq == 1 ? 30 : 20);
             g.itens.push_back(i);
         }
@@ -194,9 +194,43 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
                                     s.totais.carregado.toVariant(), s.empresa, s.pedido});
         };
         static const int dono = 0;
-        kv::test::DuasEstacoes(tdb, db, [toma] { outraEstacao(toma); },
-                               [&] { kv::GravaPedido(g, passos, &dono); });
+        kv::GravaPedido(g, passos, &dono);
+    }
+    // The order stored as typing leaves it: the rice line and a bundle of
+    // beans, nothing served yet.
+    void pedidoDigitado(int pedido, bool balcao, const Forma &f) const
+    {
+        tdb.exec(QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, pvcliparcod, "
+                                "pvrcaparcod, pvparcod, pvopnfcod, pvplpgcod, pvppcod, pvtccod, pvvlfrete, pvvldesc, "
+                                "pvvlseguro, pvcadhorario, pvusuparcodalterando) values (10, %1, %1, 'AA', 'DIGITANDO', "
+                                "'%2', 50, 60, 60, 211, 1, 1, 1, 0, 0, 0, now(), 0);"
+                                "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, "
+                                "pviqtde, pviqtdeate, pviqtdeatecar, pvivlven, pvivltab) select 10, %1, 1, 1, uvecod, "
+                                "uvemult, %3, 0, 0, 30, 30 from uve where uvecod = %4 union all select 10, %1, 2, 2, 201, "
+                                "10, 1, 0, 0, 20, 20")
+                     .arg(pedido)
+                     .arg(QLatin1String(balcao ? "BL" : "TL"), QLatin1String(f.qtde))
+                     .arg(f.embalagem));
+    }
+    int salvaPedido(int pedido, bool balcao, const Forma &f, bool toma)
+    {
+        pedidoDigitado(pedido, balcao, f);
+        duasEstacoes(toma, [&] { gravaPedido(pedido, balcao, f); });
         return pedido;
+    }
+    // The other workstation changes order 99 and waits to commit until this
+    // one's save waits for it; what the save raises is its failure.
+    void duasEstacoes(bool toma, const std::function<void()> &salva)
+    {
+        QString erro;
+        kv::test::DuasEstacoes(tdb, db, [toma] { outraEstacao(toma); }, [&] {
+            try {
+                salva();
+            } catch (const kv::BaseException &e) {
+                erro = e.message();
+            }
+        });
+        EXPECT_EQ(erro, QString());
     }
 
     // The typed line of the order form: the order stored with its beans,
@@ -244,7 +278,10 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
         define("pvivlven", 30);
         define("pvivltab", 30);
         QueryPVI.Post();
-        kv::test::DuasEstacoes(tdb, db, [toma] { outraEstacao(toma); }, [&] { linha.GravaItensPendentes(); });
+        duasEstacoes(toma, [&] { linha.GravaItensPendentes(); });
+        // Then the order's save, its status unchanged: it keeps what the
+        // line holds.
+        gravaPedido(pedido, false, f);
         return pedido;
     }
 
@@ -262,7 +299,7 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
         for (int i = 0; i < 6; ++i)
             script.press(QStringLiteral("&OK"));
         bool gravou = false;
-        kv::test::DuasEstacoes(tdb, db, [toma] { outraEstacao(toma); }, [&] { gravou = g.grava() && g.gravou; });
+        duasEstacoes(toma, [&] { gravou = g.grava() && g.gravou; });
         EXPECT_TRUE(gravou) << g.erro.toStdString();
         return valor("select max(pvcod) from pv where pvcliparcod = 50").toInt();
     }
@@ -283,12 +320,17 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
         e.livro = 5;
         e.documentoCliente = QStringLiteral("12345678000199");
         e.memosLidos = &lidos;
+        // The attendance's items write themselves by their table and key,
+        // as the form has them.
+        pv.QueryPVI.SetUpdateObject(nullptr);
+        pv.QueryPVI.SetTableName(QStringLiteral("pvi"));
+        pv.QueryPVI.SetKeyFieldNames(QStringLiteral("pvipvempparcod;pvipvcod;pviprocod;pviuvessegcod"));
         pv.novo(50, 1, 211);
         pv.item(1, f.embalagem, f.qtde, "30", "30", f.embalagem == 101 ? 12 : 1);
         pv.item(2, 201, "1", "20", "20", 10);
         static const int dono = 0;
         pv.QueryPV.BeforePost = [&](TDataSet *) { kv::AntesGravarPedidoApoio(&pv.DsPV, &pv.DsPVI, e); };
-        kv::test::DuasEstacoes(tdb, db, [toma] { outraEstacao(toma); }, [&] {
+        duasEstacoes(toma, [&] {
             TControleTransacao::IniciarTransacao(&dono);
             try {
                 pv.QueryPV.Post();
@@ -337,8 +379,7 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
         kv::ObservacoesPedidoCesta lembradas;
         static const int dono = 0;
         int codigo = 0;
-        kv::test::DuasEstacoes(tdb, db, [toma] { outraEstacao(toma); },
-                               [&] { codigo = kv::GravaPedidoCesta(p, lembradas, &dono); });
+        duasEstacoes(toma, [&] { codigo = kv::GravaPedidoCesta(p, lembradas, &dono); });
         return codigo;
     }
 

@@ -201,7 +201,7 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
         tdb.exec("update conf set conf_mostra_desc_itens_nfe = 'N', conf_nfe_cof_ref_prod = 0;"
                  "update emp set emp_crt = 3; update opnf set opnftopnfcod = 'VE';"
                  "update nfi set nficstcod = '000', nficsosncod = null, nficfopcod = 5102, nficstpiscofinscod = '01',"
-                 " nfivlunit = 10, nfivl = 20, nfivldesc = 0, nfivlipi = 0, nfialiqipi = 0, nfibcicms = 20,"
+                 " nfiqtde = 2, nfivlunit = 10, nfivl = 20, nfivldesc = 0, nfivlipi = 0, nfialiqipi = 0, nfibcicms = 20,"
                  " nfialiqicms = 18, nfivlicms = 3.6, nfivlpis = 0.33, nfivlcofins = 1.52");
     }
 }
