@@ -23,6 +23,7 @@
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioGravacaoVarejo.h"
 #include "sales/tests/ApoioItensPV.h"
+#include "sales/tests/ApoioPassosGravacao.h"
 
 #include <gtest/gtest.h>
 
@@ -176,23 +177,10 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
             g.itens.push_back(i);
         }
         g.credito = {pedido, 10, 50, 60, 1, 1, g.alvo, QStringLiteral("GC"), Decimal(50), {}};
-        kv::PassosGravacao passos;
+        kv::PassosGravacao passos = kv::test::PassosGravacaoTela();
         passos.confirma = [](const QString &) { return true; };
         passos.informa = [](const QString &) {};
         passos.recusaCredito = [](const kv::RecusaCreditoFlex &r) { throw Exception(r.mensagem); };
-        passos.aplica = [](const kv::GravacaoPedido &s) {
-            for (const kv::ItemAtendimento &i : s.itens)
-                ExecutaSQL(QStringLiteral("update pvi set pviqtdeate = cast(:0 as numeric), pviqtdeatecar = cast(:1 "
-                                          "as numeric), pvivltotal = cast(:2 as numeric) where pvipvempparcod = :3 "
-                                          "and pvipvcod = :4 and pviseq = :5"),
-                           QVariantList{i.atendida.toVariant(), i.carregada.toVariant(), i.valorTotal.toVariant(),
-                                        s.empresa, s.pedido, i.sequencia});
-            ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvsit = :1, pvvltotal = cast(:2 as numeric), "
-                                      "pvvltotalate = cast(:3 as numeric), pvvltotalatecar = cast(:4 as numeric) "
-                                      "where pvempparcod = :5 and pvcod = :6"),
-                       QVariantList{s.status, s.situacao, s.totais.pedido.toVariant(), s.totais.atendido.toVariant(),
-                                    s.totais.carregado.toVariant(), s.empresa, s.pedido});
-        };
         static const int dono = 0;
         kv::GravaPedido(g, passos, &dono);
     }
@@ -349,24 +337,21 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
     int salvaCesta(const Forma &f, bool toma)
     {
         const bool meia = QLatin1String(f.qtde) == QLatin1String("0.5");
-        kv::LinhaCestaPedido cesta;
-        cesta.produto = meia ? 8 : 9;
-        cesta.embalagem = meia ? 801 : 901;
-        cesta.embalagemDes = QStringLiteral("CESTA");
-        cesta.unidade = QStringLiteral("CT");
-        cesta.appsigla = QStringLiteral("CB");
-        cesta.mult = Decimal(1);
-        cesta.qtde = Decimal(1);
-        cesta.vltab = cesta.vlven = cesta.vltotal = Decimal(30);
-        kv::LinhaCestaPedido feijao;
-        feijao.produto = 2;
-        feijao.embalagem = 201;
-        feijao.embalagemDes = QStringLiteral("FD 10");
-        feijao.unidade = QStringLiteral("FD");
-        feijao.appsigla = QStringLiteral("RE");
-        feijao.mult = Decimal(10);
-        feijao.qtde = Decimal(1);
-        feijao.vltab = feijao.vlven = feijao.vltotal = Decimal(20);
+        const auto linha = [](int produto, int embalagem, const char *descricao, const char *un, const char *sigla,
+                              int mult, int valor) {
+            kv::LinhaCestaPedido l;
+            l.produto = produto;
+            l.embalagem = embalagem;
+            l.embalagemDes = QString::fromLatin1(descricao);
+            l.unidade = QString::fromLatin1(un);
+            l.appsigla = QString::fromLatin1(sigla);
+            l.mult = Decimal(mult);
+            l.qtde = Decimal(1);
+            l.vltab = l.vlven = l.vltotal = Decimal(valor);
+            return l;
+        };
+        const kv::LinhaCestaPedido cesta = linha(meia ? 8 : 9, meia ? 801 : 901, "CESTA", "CT", "CB", 1, 30);
+        const kv::LinhaCestaPedido feijao = linha(2, 201, "FD 10", "FD", "RE", 10, 20);
         kv::PedidoCestaGravacao p;
         p.rca = 60;
         p.cliente = 50;
