@@ -1364,7 +1364,9 @@ $$;
 -- decimals (the NF-e's unit value carries ten): the item's quantity times
 -- its unit value is then its value, as the authority checks it, where an
 -- average to four decimals missed it by cents; vt is the sum of the lines'
--- values to cents and vvinc that of their linked IPI.
+-- values to cents and vvinc that of their linked IPI. A line alone keeps
+-- its own values, without the merge's arithmetic (an order of a thousand
+-- lines is invoiced by the program's run in one statement).
 create function f_fat_linhas_pedido(p_empresa integer, p_pedido integer)
 returns table(linha pvi, vt numeric, vvinc numeric)
 language plpgsql stable as $$
@@ -1378,12 +1380,15 @@ begin
          s.vt, s.vvinc
     from (select (array_agg(pl order by pl.pviseq))[1] as primeira, sum(pl.pviqtde) as qtde,
                  sum(pl.pviqtdeate) as qtdeate, sum(pl.pviqtdeatecar) as qtdeatecar, sum(pl.pvi_qtde_bon) as bon,
-                 f_fat_media_linhas(array_agg(pl.pvivv order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vv,
-                 f_fat_media_linhas(array_agg(pl.pvivvate order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vvate,
-                 f_fat_media_linhas(array_agg(pl.pvi_val_vendido order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vendido,
+                 case when count(*) = 1 then min(pl.pvivv)
+                      else f_fat_media_linhas(array_agg(pl.pvivv order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vv,
+                 case when count(*) = 1 then min(pl.pvivvate)
+                      else f_fat_media_linhas(array_agg(pl.pvivvate order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vvate,
+                 case when count(*) = 1 then min(pl.pvi_val_vendido)
+                      else f_fat_media_linhas(array_agg(pl.pvi_val_vendido order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vendido,
                  sum(pl.pvi_orig_qtde) as oqtde, sum(pl.pvi_orig_qtdeate) as oqtdeate,
                  sum(pl.pvi_orig_qtdeatecar) as oqtdeatecar,
                  sum(f_arredonda(pl.pviqtdeatecar * pl.pvivvate, 2)) as vt,
