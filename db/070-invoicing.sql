@@ -1359,9 +1359,14 @@ $$;
 -- invoicing paths read them here (the server's f_realizar_faturamento and
 -- the program's invoicing run). A merged line keeps its first line's
 -- columns with the lines' quantities, bonus and former quantities added up;
--- its unit values (table, served, sold) are the one the lines share or
--- their average weighted by the quantity carried, to four decimals; vt is
--- the sum of the lines' values to cents and vvinc that of their linked IPI.
+-- its unit values (table, served, sold) are the one the lines share, or
+-- else the lines' values to cents over the quantity carried, to ten
+-- decimals (the NF-e's unit value carries ten): the item's quantity times
+-- its unit value is then its value, as the authority checks it, where an
+-- average to four decimals missed it by cents; vt is the sum of the lines'
+-- values to cents and vvinc that of their linked IPI. A line alone keeps
+-- its own values, without the merge's arithmetic (an order of a thousand
+-- lines is invoiced by the program's run in one statement).
 create function f_fat_linhas_pedido(p_empresa integer, p_pedido integer)
 returns table(linha pvi, vt numeric, vvinc numeric)
 language plpgsql stable as $$
@@ -1375,12 +1380,15 @@ begin
          s.vt, s.vvinc
     from (select (array_agg(pl order by pl.pviseq))[1] as primeira, sum(pl.pviqtde) as qtde,
                  sum(pl.pviqtdeate) as qtdeate, sum(pl.pviqtdeatecar) as qtdeatecar, sum(pl.pvi_qtde_bon) as bon,
-                 f_fat_media_linhas(array_agg(pl.pvivv order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vv,
-                 f_fat_media_linhas(array_agg(pl.pvivvate order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vvate,
-                 f_fat_media_linhas(array_agg(pl.pvi_val_vendido order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vendido,
+                 case when count(*) = 1 then min(pl.pvivv)
+                      else f_fat_media_linhas(array_agg(pl.pvivv order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vv,
+                 case when count(*) = 1 then min(pl.pvivvate)
+                      else f_fat_media_linhas(array_agg(pl.pvivvate order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vvate,
+                 case when count(*) = 1 then min(pl.pvi_val_vendido)
+                      else f_fat_media_linhas(array_agg(pl.pvi_val_vendido order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vendido,
                  sum(pl.pvi_orig_qtde) as oqtde, sum(pl.pvi_orig_qtdeate) as oqtdeate,
                  sum(pl.pvi_orig_qtdeatecar) as oqtdeatecar,
                  sum(f_arredonda(pl.pviqtdeatecar * pl.pvivvate, 2)) as vt,
@@ -1392,14 +1400,15 @@ begin
    order by (s.primeira).pviprocod, s.seq;
 end $$;
 
--- A unit value of merged lines: the one they share, or their average
--- weighted by the quantities, to four decimals (no value stays no value).
+-- A unit value of merged lines: the one they share, or the sum of the
+-- lines' values to cents over their quantity, to ten decimals (no value
+-- stays no value).
 create function f_fat_media_linhas(p_valores numeric[], p_qtdes numeric[]) returns numeric
 language sql immutable as $$
   select case when count(v) = 0 then null
               when min(v) = max(v) and count(v) = count(*) then min(v)
               when sum(q) = 0 then min(v)
-              else f_arredonda(sum(q * coalesce(v, 0)) / sum(q), 4) end
+              else f_arredonda(sum(f_arredonda(q * coalesce(v, 0), 2)) / sum(q), 10) end
     from unnest(p_valores, p_qtdes) x(v, q)
 $$;
 

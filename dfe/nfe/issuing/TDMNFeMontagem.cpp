@@ -216,7 +216,11 @@ QString SemAcento(TDataSet *Q, const char *coluna)
 }
 
 // The price columns: the list price with the discount it gives, or the price
-// the item was sold at, as the company's configuration asks.
+// the item was sold at, as the company's configuration asks. The unit value
+// goes with the ten decimals the layout carries: an item that merges lines
+// of different prices has a unit value of more than four decimals, and the
+// authority refuses an item whose quantity times unit value misses its value
+// by more than a cent.
 QString ColunasPreco()
 {
     const QString mostraDesconto =
@@ -225,14 +229,14 @@ QString ColunasPreco()
             .toString();
     if (mostraDesconto == QLatin1String("S"))
         return QStringLiteral(
-            R"(case when round((nfivv*nfiqtde)-nfivt,4)>0 then round(nfivv,4) else round(nfivt/nfiqtde,4) end as vUnCom,
+            R"(case when round((nfivv*nfiqtde)-nfivt,4)>0 then round(nfivv,10) else round(nfivt/nfiqtde,10) end as vUnCom,
 case when round((nfivv*nfiqtde)-nfivt,2)>0 then round(nfivv*nfiqtde,2) else round(nfivt,2) end as vProd,
 case when round((nfivv*nfiqtde)-nfivt,2)>0 then round((nfivv*nfiqtde)-nfivt,2) when round((nfivv*nfiqtde)-nfivt,2)<0 then round(nfivdesc,2) else 0 end as vDesc,
 'UN' as uTrib,
 round(nfipuvemult,2) as qTrib,
 case when round((nfivv*nfiqtde)-nfivt,2)>0 then round((nfivv*nfiqtde)/nfipuvemult,2) else round(nfivt/nfipuvemult,2) end as vUnTrib,
 )");
-    return QStringLiteral(R"(round(nfivlunit,4) as vUnCom,
+    return QStringLiteral(R"(round(nfivlunit,10) as vUnCom,
 round(nfivl,2) as vProd,
 round(nfivldesc,2) as vDesc,
 'UN' as uTrib,
