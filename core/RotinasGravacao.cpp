@@ -16,6 +16,7 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace kv {
 
@@ -31,6 +32,47 @@ void DadosListagem::AlargaUltimaColuna(int larguraGrade)
         fim += c.largura;
     if (fim < larguraGrade - 22)
         colunas.back().largura += larguraGrade - 22 - fim;
+}
+
+namespace {
+
+// The server's code of a refused reference (the engine's foreign keys and
+// the reference triggers of the schema alike).
+const QLatin1String kReferenciaRecusada("23503");
+
+// The table a screen's usage statement reads: the word after its "from".
+QString tabelaDoUso(const QString &sql)
+{
+    static const QRegularExpression de(QStringLiteral("\\bfrom\\s+(\\w+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return de.match(sql).captured(1).toLower();
+}
+
+} // namespace
+
+QString RecusaReferencia(const std::exception &erro, const UsosRegistro &usos)
+{
+    const auto *banco = dynamic_cast<const EDBEngineError *>(&erro);
+    if (!banco || banco->SqlState() != kReferenciaRecusada)
+        return {};
+    for (const auto &[sql, recusa] : usos)
+        if (!banco->Table().isEmpty() && tabelaDoUso(sql) == banco->Table())
+            return recusa;
+    return banco->message();
+}
+
+bool ExcluiOuRecusa(const std::function<void()> &exclusao, const UsosRegistro &usos)
+{
+    try {
+        exclusao();
+    } catch (const EDBEngineError &e) {
+        const QString recusa = RecusaReferencia(e, usos);
+        if (recusa.isEmpty())
+            throw;
+        Mensagem(recusa, 8);
+        return false;
+    }
+    return true;
 }
 
 void RecusaOperacao(const QString &mensagem, quint8 tipo)
@@ -61,6 +103,17 @@ void GravaDados(TDataSource *fonte)
         throw;
     }
     ds->CommitUpdates();
+}
+
+void GravaExclusao(TDataSource *fonte)
+{
+    TDataSet *ds = fonte->DataSet();
+    try {
+        GravaDados(fonte);
+    } catch (...) {
+        ds->CancelUpdates();
+        throw;
+    }
 }
 
 void GravaPendentes(TDataSource *fonte, bool atualizar)

@@ -57,7 +57,7 @@ void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &uso
                    const QString &descricao, const QString &entidade)
 {
     if (!RecusaSeEmUso(usos, chave))
-        ConfirmaExclusao(fonte, descricao, entidade);
+        ExcluiOuRecusa([&] { ConfirmaExclusao(fonte, descricao, entidade); }, usos);
 }
 
 TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int tamanho, const QString &rotulo,

@@ -174,10 +174,8 @@ TFormTC::TFormTC(QWidget *parent) : TFormBase(parent)
     QueryTC.AfterScroll = [this](TDataSet *ds) { QueryTCAfterScroll(ds); };
     QueryTC.AfterDelete = [this](TDataSet *) {
         try {
-            GravaDados(&DsTC);
+            GravaExclusao(&DsTC);
         } catch (...) {
-            // The type stays on the screen as the database kept it.
-            QueryTC.CancelUpdates();
             habilitaBotoes();
             throw;
         }
