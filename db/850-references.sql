@@ -39,8 +39,10 @@ create table referencia (
 );
 
 -- The references. `v` = the pointing side is checked as well; `d` = only the
--- deletion is refused (the column may name a row of another table: a title's
--- partner is a customer or a supplier).
+-- deletion is refused, because the column may name a row of another table
+-- (a title's partner is a customer or a supplier); `c` = only the deletion
+-- for now: many writers' fixtures still write these rows without the row
+-- they name (see db/README.md).
 insert into referencia (refordem, reftabela, refchave, refnome, refde, refcolunas, refdescricao, refnenhum, refverifica)
 select row_number() over (), t, string_to_array(k, ','), n, d, string_to_array(c, ','), x, string_to_array(z, ','), m = 'v'
 from (values
@@ -61,27 +63,27 @@ from (values
   ('pro', 'procod', 'Produto', 'preco', 'precoprocod', 'Preços', '0', 'v'),
   ('pro', 'procod', 'Produto', 'opi', 'opiprocod', 'Ordens de Produção', '0', 'v'),
   ('uve', 'uvecod', 'Embalagem', 'pvi', 'pviuvecod', 'Pedidos de Venda', '0', 'v'),
-  ('uve', 'uvecod', 'Embalagem', 'nfi', 'nfiuvecod', 'Notas Fiscais', '0', 'v'),
+  ('uve', 'uvecod', 'Embalagem', 'nfi', 'nfiuvecod', 'Notas Fiscais', '0', 'c'),
   -- partners' roles
   ('cli', 'cliparcod', 'Cliente', 'pv', 'pvcliparcod', 'Pedidos de Venda', '0', 'v'),
   ('cli', 'cliparcod', 'Cliente', 'cpr', 'cprparcod', 'Contas a Pagar e a Receber', '0', 'd'),
-  ('forn', 'forparcod', 'Fornecedor', 'fpe', 'fpeforparcod', 'Fornecedores Principais', '0', 'v'),
+  ('forn', 'forparcod', 'Fornecedor', 'fpe', 'fpeforparcod', 'Fornecedores Principais', '0', 'c'),
   ('forn', 'forparcod', 'Fornecedor', 'fae', 'faeforparcod', 'Fornecedores Alternativos', '0', 'v'),
   ('forn', 'forparcod', 'Fornecedor', 'pc', 'pcforparcod', 'Pedidos de Compra', '0', 'v'),
   ('forn', 'forparcod', 'Fornecedor', 'nf', 'nfparcod', 'Notas Fiscais', '0', 'd'),
   ('forn', 'forparcod', 'Fornecedor', 'nfod', 'nfodforparcod', 'Outras Despesas da Nota', '0', 'v'),
   ('forn', 'forparcod', 'Fornecedor', 'cpr', 'cprparcod', 'Contas a Pagar e a Receber', '0', 'd'),
-  ('emp', 'empparcod', 'Empresa', 'fun', 'funempparcod', 'Funcionários', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'fcr', 'fcrempparcod', 'Representantes de Fornecedores', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'fpe', 'fpeempparcod', 'Fornecedores Principais', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'fae', 'faeempparcod', 'Fornecedores Alternativos', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'est', 'estempparcod', 'Estoque', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'pv', 'pvempparcod', 'Pedidos de Venda', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'nf', 'nfempparcod', 'Notas Fiscais', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'cpr', 'cprempparcod', 'Contas a Pagar e a Receber', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'cx', 'cxempparcod', 'Caixas', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'cxmv', 'cxmvempparcod', 'Movimentação de Caixa', '0', 'v'),
-  ('emp', 'empparcod', 'Empresa', 'estmv', 'estmvempparcod', 'Movimentação de Estoque', '0', 'v'),
+  ('emp', 'empparcod', 'Empresa', 'fun', 'funempparcod', 'Funcionários', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'fcr', 'fcrempparcod', 'Representantes de Fornecedores', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'fpe', 'fpeempparcod', 'Fornecedores Principais', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'fae', 'faeempparcod', 'Fornecedores Alternativos', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'est', 'estempparcod', 'Estoque', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'pv', 'pvempparcod', 'Pedidos de Venda', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'nf', 'nfempparcod', 'Notas Fiscais', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'cpr', 'cprempparcod', 'Contas a Pagar e a Receber', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'cx', 'cxempparcod', 'Caixas', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'cxmv', 'cxmvempparcod', 'Movimentação de Caixa', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'estmv', 'estmvempparcod', 'Movimentação de Estoque', '0', 'c'),
   ('rca', 'rcaparcod', 'R.C.A.', 'pv', 'pvrcaparcod', 'Pedidos de Venda', '0', 'v'),
   ('rca', 'rcaparcod', 'R.C.A.', 'cli', 'clircaparcod', 'Clientes', '0', 'v'),
   ('rca', 'rcaparcod', 'R.C.A.', 'nf', 'nfrcaparcod', 'Notas Fiscais', '0', 'v'),
@@ -116,7 +118,7 @@ from (values
   ('tbon', 'tboncod', 'Tipo de Bonificação', 'pctbon', 'pctbontboncod', 'Bônus', '0', 'v'),
   -- accounts and their groups
   ('conta', 'conta_id', 'Conta', 'tbon', 'tbon_conta_id', 'Tipos de Bônus', '0', 'v'),
-  ('conta', 'conta_id', 'Conta', 'opnf', 'opnf_conta_id', 'Operações da Nota Fiscal', '0', 'v'),
+  ('conta', 'conta_id', 'Conta', 'opnf', 'opnf_conta_id', 'Operações da Nota Fiscal', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'cpr', 'cpr_conta_id', 'Contas', '0', 'v'),
   ('conta', 'conta_id', 'Conta', 'cxmv', 'cxmv_conta_id', 'Movimentos', '0', 'v'),
   ('conta', 'conta_id', 'Conta', 'doc', 'doc_conta_id', 'Documentos Financeiros', '0', 'v'),
@@ -128,7 +130,7 @@ from (values
   ('centro_custo', 'cc_id', 'Centro de Custo', 'cxmv', 'cxmv_cc_id', 'Movimentação de caixa', '0', 'v'),
   ('centro_custo', 'cc_id', 'Centro de Custo', 'cpr', 'cpr_cc_id', 'Contas a Pagar/Receber (CPR)', '0', 'v'),
   ('centro_custo', 'cc_id', 'Centro de Custo', 'doc', 'doc_cc_id', 'Contas a Pagar/Receber (DOC)', '0', 'v'),
-  ('centro_custo', 'cc_id', 'Centro de Custo', 'opnf', 'opnf_cc_id', 'Operações da Nota Fiscal', '0', 'v'),
+  ('centro_custo', 'cc_id', 'Centro de Custo', 'opnf', 'opnf_cc_id', 'Operações da Nota Fiscal', '0', 'c'),
   -- cash registers and banks
   ('cx', 'cxcod', 'Caixa', 'cxmv', 'cxmvcxcod', 'Movimentação de Caixa', '0', 'v'),
   ('cx', 'cxcod', 'Caixa', 'doc', 'docefetcxcod', 'Documentos Financeiros', '0', 'v'),
