@@ -72,7 +72,7 @@ void ModuloCadastroSimples::BeforeDelete(TDataSet *DataSet)
 
 void ModuloCadastroSimples::AfterDelete(TDataSet *)
 {
-    GravaDados(&Ds);
+    GravaExclusao(&Ds);
 }
 
 } // namespace kv

@@ -134,7 +134,12 @@ void ModuloCadastrosPlanos::DefineCadastro(DatasetCadastro c)
         }
     };
     q.AfterDelete = [fonte, refaz, direitos = c.direitosAposExcluir](TDataSet *) {
-        GravaDados(fonte);
+        try {
+            GravaExclusao(fonte);
+        } catch (...) {
+            refaz(direitos);
+            throw;
+        }
         refaz(direitos);
     };
     q.AfterCancel = [refaz, direitos = c.direitosAposCancelar](TDataSet *) { refaz(direitos); };

@@ -333,7 +333,7 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     QueryFun.OnNewRecord = [this](TDataSet *d) { QueryFunNewRecord(d); };
     QueryFun.BeforePost = [this](TDataSet *d) { QueryFunBeforePost(d); };
     QueryFun.BeforeDelete = [this](TDataSet *d) { QueryFunBeforeDelete(d); };
-    QueryFun.AfterDelete = [this](TDataSet *) { GravaDados(&DsFun); };
+    QueryFun.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsFun); };
     QueryFun.AfterScroll = [this](TDataSet *d) { QueryFunAfterScroll(d); };
     DsPar.OnStateChange = [this](TDataSource *s) { DsParStateChange(s); };
     DsFun.OnStateChange = [this](TDataSource *s) { DsFunStateChange(s); };
