@@ -225,6 +225,32 @@ begin
 end;
 $$;
 
+-- Pieces of the statements made from the list: the columns' values as one
+-- text ("old.a::text || ',' || old.b::text"), the columns of one side equal
+-- to those of the other ("a = new.x and b = new.y"; an empty row name leaves
+-- a side unqualified), and the condition that a pointing row names some row
+-- (no column empty, and not one of the "none" values).
+create function f_referencia_valor(p_colunas text[], p_linha text) returns text language sql immutable as $$
+  select string_agg(format('%s.%I::text', p_linha, c), ' || '','' || ' order by o)
+  from unnest(p_colunas) with ordinality as k(c, o)
+$$;
+
+create function f_referencia_iguais(p_esquerda text[], p_linha_esquerda text, p_direita text[], p_linha_direita text)
+returns text language sql immutable as $$
+  select string_agg(format('%s%I = %s%I', nullif(p_linha_esquerda, '') || '.', c,
+                           nullif(p_linha_direita, '') || '.', p_direita[o]), ' and ' order by o)
+  from unnest(p_esquerda) with ordinality as k(c, o)
+$$;
+
+create function f_referencia_aponta(p_colunas text[], p_nenhum text[], p_linha text) returns text
+language sql immutable as $$
+  select string_agg(format('nullif(btrim(%s.%I::text), '''') is not null', p_linha, c), ' and ')
+         || case when cardinality(p_nenhum) > 0
+                 then format(' and (%s) <> all (%L::text[])', f_referencia_valor(p_colunas, p_linha), p_nenhum)
+                 else '' end
+  from unnest(p_colunas) c
+$$;
+
 -- (Re)creates the triggers of every reference listed. Run again after a
 -- change to the list.
 create function f_referencias_instala() returns void language plpgsql as $$
@@ -232,11 +258,6 @@ declare
   r record;
   p record;
   corpo text;
-  teste text;
-  valor text;
-  filtro text;
-  vivo text;
-  nenhum text;
   colunas text[];
 begin
   -- every column named must exist
@@ -249,9 +270,7 @@ begin
   end loop;
 
   -- the table pointed at: its deletions and key changes
-  for r in select reftabela, refchave, min(refnome) as refnome from referencia group by reftabela, refchave loop
-    valor := (select string_agg(format('old.%I::text', c), ' || '','' || ') from unnest(r.refchave) c);
-    vivo := (select string_agg(format('%I = old.%I', c, c), ' and ') from unnest(r.refchave) c);
+  for r in select reftabela, refchave from referencia group by reftabela, refchave loop
     corpo := format($b$begin
   if tg_op = 'UPDATE' and (%s) is not distinct from (%s) then
     return null;
@@ -259,15 +278,14 @@ begin
   if exists (select 1 from %I where %s) then
     return null;
   end if;
-$b$, (select string_agg(format('old.%I', c), ', ') from unnest(r.refchave) c),
-     (select string_agg(format('new.%I', c), ', ') from unnest(r.refchave) c), r.reftabela, vivo);
+$b$, f_referencia_valor(r.refchave, 'old'), f_referencia_valor(r.refchave, 'new'), r.reftabela,
+     f_referencia_iguais(r.refchave, '', r.refchave, 'old'));
     for p in select * from referencia where reftabela = r.reftabela and refchave = r.refchave order by refordem loop
-      filtro := (select string_agg(format('%I = old.%I', p.refcolunas[o], c), ' and ')
-                 from unnest(p.refchave) with ordinality as k(c, o));
       corpo := corpo || format($b$  if exists (select 1 from %I where %s) then
     perform f_referencia_recusa(%L, %L, %L, %L, %s, true);
   end if;
-$b$, p.refde, filtro, p.refde, array_to_string(p.refcolunas, ','), p.refdescricao, p.refnome, valor);
+$b$, p.refde, f_referencia_iguais(p.refcolunas, '', p.refchave, 'old'), p.refde,
+        array_to_string(p.refcolunas, ','), p.refdescricao, p.refnome, f_referencia_valor(p.refchave, 'old'));
     end loop;
     corpo := corpo || E'  return null;\nend;';
     execute format('create or replace function %I() returns trigger language plpgsql as %L',
@@ -285,23 +303,16 @@ $b$, p.refde, filtro, p.refde, array_to_string(p.refcolunas, ','), p.refdescrica
     corpo := E'begin\n';
     colunas := '{}';
     for p in select * from referencia where refde = r.refde and refverifica order by refordem loop
-      valor := (select string_agg(format('new.%I::text', c), ' || '','' || ') from unnest(p.refcolunas) c);
-      nenhum := (select string_agg(format('nullif(btrim(new.%I::text), '''') is not null', c), ' and ')
-                 from unnest(p.refcolunas) c);
-      if cardinality(p.refnenhum) > 0 then
-        nenhum := nenhum || format(' and (%s) <> all (%L::text[])', valor, p.refnenhum);
-      end if;
-      teste := (select string_agg(format('new.%I is distinct from old.%I', c, c), ' or ') from unnest(p.refcolunas) c);
-      filtro := (select string_agg(format('%I = new.%I', c, p.refcolunas[o]), ' and ')
-                 from unnest(p.refchave) with ordinality as k(c, o));
-      corpo := corpo || format($b$  if (tg_op = 'INSERT' or %s) and %s then
+      corpo := corpo || format($b$  if (tg_op = 'INSERT' or (%s) is distinct from (%s)) and %s then
     perform 1 from %I where %s limit 1 for key share;
     if not found then
       perform f_referencia_recusa(%L, %L, %L, %L, %s, false);
     end if;
   end if;
-$b$, teste, nenhum, p.reftabela, filtro, p.refde, array_to_string(p.refcolunas, ','), p.refdescricao, p.refnome,
-        valor);
+$b$, f_referencia_valor(p.refcolunas, 'new'), f_referencia_valor(p.refcolunas, 'old'),
+        f_referencia_aponta(p.refcolunas, p.refnenhum, 'new'), p.reftabela,
+        f_referencia_iguais(p.refchave, '', p.refcolunas, 'new'), p.refde, array_to_string(p.refcolunas, ','),
+        p.refdescricao, p.refnome, f_referencia_valor(p.refcolunas, 'new'));
       colunas := colunas || array(select c from unnest(p.refcolunas) c where c <> all (colunas));
     end loop;
     corpo := corpo || E'  return null;\nend;';
@@ -316,8 +327,9 @@ $b$, teste, nenhum, p.reftabela, filtro, p.refde, array_to_string(p.refcolunas, 
 end;
 $$;
 
--- What points at no row today, reference by reference: a database older
--- than the list is put right with this before the list is installed.
+-- What names no row today, reference by reference, with how many rows hold
+-- each value: what a database loaded without the triggers puts right before
+-- f_referencias_instala() runs on it.
 create function f_referencias_pendentes() returns table (tabela text, colunas text, valor text, linhas bigint)
 language plpgsql as $$
 declare
@@ -326,16 +338,9 @@ begin
   for p in select * from referencia where refverifica order by refordem loop
     return query execute format(
       'select %L::text, %L::text, %s, count(*) from %I d where %s and not exists (select 1 from %I r where %s) group by 3',
-      p.refde, array_to_string(p.refcolunas, ','),
-      (select string_agg(format('d.%I::text', c), ' || '','' || ') from unnest(p.refcolunas) c),
-      p.refde,
-      (select string_agg(format('nullif(btrim(d.%I::text), '''') is not null', c), ' and ') from unnest(p.refcolunas) c)
-        || case when cardinality(p.refnenhum) > 0 then format(' and (%s) <> all (%L::text[])',
-             (select string_agg(format('d.%I::text', c), ' || '','' || ') from unnest(p.refcolunas) c), p.refnenhum)
-           else '' end,
-      p.reftabela,
-      (select string_agg(format('r.%I = d.%I', c, p.refcolunas[o]), ' and ')
-       from unnest(p.refchave) with ordinality as k(c, o)));
+      p.refde, array_to_string(p.refcolunas, ','), f_referencia_valor(p.refcolunas, 'd'), p.refde,
+      f_referencia_aponta(p.refcolunas, p.refnenhum, 'd'), p.reftabela,
+      f_referencia_iguais(p.refchave, 'r', p.refcolunas, 'd'));
   end loop;
 end;
 $$;
