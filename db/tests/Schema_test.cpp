@@ -645,6 +645,11 @@ TEST(SchemaTwins, WritingEitherNameIsReadBackThroughTheOther)
         tables[o["t"].toString()].insert(o["name"].toString(), Column{o["type"].toString(), o["needs"].toBool()});
     }
     // All cases in one round trip; each block records its own failure.
+    // The pairs take any value: what a value names is not this test's
+    // question, so the checks of the references are off in its database.
+    db.exec(QStringLiteral("do $$ declare t record; begin for t in select tgrelid::regclass as r, tgname "
+                           "from pg_trigger where tgname like 'ref\\_aponta\\_%' loop "
+                           "execute format('alter table %s disable trigger %I', t.r, t.tgname); end loop; end $$"));
     QString script = QStringLiteral("create temp table twin_result (twin int, step text, ok boolean, error text);");
     int counter = 0;
     const int count = int(std::size(kTwins));
