@@ -88,7 +88,7 @@ from (values
   ('rca', 'rcaparcod', 'R.C.A.', 'cli', 'clircaparcod', 'Clientes', '0', 'v'),
   ('rca', 'rcaparcod', 'R.C.A.', 'nf', 'nfrcaparcod', 'Notas Fiscais', '0', 'v'),
   ('rca', 'rcaparcod', 'R.C.A.', 'doc', 'docrcaparcod', 'Documentos Financeiros', '0', 'v'),
-  ('rep', 'repparcod', 'Representante', 'fcr', 'fcrrepparcod', 'Categorias do Fornecedor', '0', 'v'),
+  ('rep', 'repparcod', 'Representante', 'fcr', 'fcrrepparcod', 'Categorias do Fornecedor', '0', 'c'),
   ('rep', 'repparcod', 'Representante', 'pc', 'pcrepparcod', 'Pedidos de Compra', '0', 'v'),
   ('fun', 'funparcod', 'Funcionário', 'gce', 'gcefunparcod', 'Gerentes de Categorias', '0', 'v'),
   ('fun', 'funparcod', 'Funcionário', 'pc', 'pccadusuparcod', 'Pedidos de Compra', '0', 'd'),
@@ -101,7 +101,7 @@ from (values
   -- operations
   ('opnf', 'opnfcod', 'Operação', 'pv', 'pvopnfcod', 'Pedidos de Venda', '0', 'v'),
   ('opnf', 'opnfcod', 'Operação', 'nf', 'nfopnfcod', 'Notas Fiscais', '0', 'c'),
-  ('opnf', 'opnfcod', 'Operação', 'estmv', 'estmvopnfcod', 'Movimentação de Estoque', '0', 'v'),
+  ('opnf', 'opnfcod', 'Operação', 'estmv', 'estmvopnfcod', 'Movimentação de Estoque', '0', 'c'),
   ('opnf', 'opnfcod', 'Operação', 'nfod', 'nfodopnfcod', 'Outras Despesas da Nota', '0', 'v'),
   ('opnf', 'opnfcod', 'Operação', 'pc', 'pcopnfcod', 'Pedidos de Compra', '0', 'v'),
   -- collection and bonus types
@@ -176,7 +176,7 @@ from (values
   ('lp', 'lpcod', 'Livro de Preço', 'loc', 'loclpcod', 'Localidades', '0', 'v'),
   ('lp', 'lpcod', 'Livro de Preço', 'rca', 'rcalpcod', 'R.C.A.', '0', 'v'),
   -- product classification
-  ('marcas', 'marcascod', 'Marca', 'pro', 'promarcascod', 'Produtos', '0', 'v'),
+  ('marcas', 'marcascod', 'Marca', 'pro', 'promarcascod', 'Produtos', '0', 'c'),
   ('fam', 'famcod', 'Família', 'pro', 'profamcod', 'Produto', '0', 'v'),
   ('app', 'appcod', 'Aplicação', 'est', 'estappcod', 'Produto', '0', 'v'),
   ('unidade', 'uncod', 'Unidade', 'uve', 'uveun', 'Embalagem de Produto', '', 'd'),
@@ -188,10 +188,10 @@ from (values
   ('proserv', 'proservcod', 'Serviço', 'servi', 'serviproservcod', 'Nota Fiscal de Serviço', '0', 'v'),
   -- general registers
   ('depe', 'depecod', 'Departamento', 'sece', 'secedepecod', 'Seções da Empresa', '0', 'v'),
-  ('sece', 'secedepecod,sececod', 'Seção da Empresa', 'fun', 'funsecedepecod,funsececod', 'Funcionários', '0', 'v'),
+  ('sece', 'secedepecod,sececod', 'Seção da Empresa', 'fun', 'funsecedepecod,funsececod', 'Funcionários', '0', 'c'),
   ('cbo', 'cbocod', 'C.B.O', 'func', 'funccbocod', 'Funções', '0', 'v'),
   ('pais', 'paiscod', 'País', 'par', 'parpaiscod', 'Parceiros', '0', 'v'),
-  ('pais', 'paiscod', 'País', 'uf', 'ufpaiscod', 'UF', '0', 'v'),
+  ('pais', 'paiscod', 'País', 'uf', 'ufpaiscod', 'UF', '0', 'c'),
   ('uf', 'ufsigla', 'UF', 'mun', 'munufsigla', 'Municípios', '', 'v'),
   ('mun', 'muncod', 'Município', 'par', 'parmuncod', 'Parceiros', '0', 'c'),
   ('mun', 'muncod', 'Município', 'loc', 'locmuncod', 'Localidades', '0', 'v'),

@@ -396,7 +396,9 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(dono);
         query.CancelUpdates();
-        Mensagem(e.message(), 4);
+        // A row still named elsewhere is a refusal, not a failure.
+        const QString recusa = RecusaReferencia(e);
+        Mensagem(recusa.isEmpty() ? e.message() : recusa, recusa.isEmpty() ? 4 : 8);
         return false;
     }
     query.CommitUpdates();

@@ -136,8 +136,8 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
         {"insert into est (estprocod, estempparcod, estappcod) values (100, 1, null)", ""},
         {"insert into est (estprocod, estempparcod, estappcod) values (100, 1, 4)",
          "Aplicação 4 inexistente (Produto: est.estappcod)."},
-        {"insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod) values (1, 1, 1, 200)",
-         "Produto 200 inexistente (Pedidos de Venda: pvi.pviprocod)."},
+        {"insert into doc (docempparcod, doccod, doctccod) values (1, 1, 7)",
+         "Tipo de Cobrança 7 inexistente (Documentos Financeiros: doc.doctccod)."},
         // Written before the row it names, in the same transaction.
         {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (5, 'VENDAS', 9); "
          "insert into grupo_conta (gc_id, gc_descricao) values (9, 'RECEITAS')",
@@ -154,7 +154,7 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
             EXPECT_NE(std::string(c.recusa), "") << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.recusa))) << e.what();
         }
-        db.exec("delete from est; delete from estlote; delete from pvi; delete from conta; delete from grupo_conta");
+        db.exec("delete from est; delete from estlote; delete from doc; delete from conta; delete from grupo_conta");
     }
 }
 

@@ -721,6 +721,7 @@ TEST(SchemaTriggers, InvoiceRowsFindTheirInvoiceByEitherKey)
         "  values (1, 2, 100, '1', 10, 501);"
         // Code written: the number comes from the invoice.
         "insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (9, 11, 502);"
+        "insert into lote (lotecod, loteprocod) values (3, 11);"
         "insert into nfilote (nfiltnfempparcod, nfiltnfparcod, nfiltnfnum, nfiltnfserie, nfiltprocod, "
         "  nfiltuvessegcod, nfiltid) values (1, 2, 101, '1', 11, 502, 3);"
         "insert into nfod (nfodnfempparcod, nfodforparcod, nfodnum, nfodserie, nfodnfparcod, nfodnfnum, nfodnfserie) "
@@ -874,6 +875,7 @@ TEST(SchemaTriggers, MovementsKeepTheirTotalsAndNumbers)
 
     // A product with a segment gets its hierarchy; codes it has stay.
     db.exec(QStringLiteral(
+        "insert into depp (deppcod, deppdes) values (4, 'BEBIDAS');"
         "insert into secp (secpcod, secpdeppcod) values (3, 4); insert into cat (catcod, catsecpcod) values (2, 3);"
         "insert into scat (scatcod, scatcatcod) values (1, 2); insert into seg (segcod, segscatcod) values (9, 1);"
         "insert into pro (procod, prodes, prosegcod, procatcod) values (20, 'X', 9, 7)"));
