@@ -68,7 +68,7 @@ from (values
   ('cli', 'cliparcod', 'Cliente', 'pv', 'pvcliparcod', 'Pedidos de Venda', '0', 'c'),
   ('cli', 'cliparcod', 'Cliente', 'cpr', 'cprparcod', 'Contas a Pagar e a Receber', '0', 'd'),
   ('forn', 'forparcod', 'Fornecedor', 'fpe', 'fpeforparcod', 'Fornecedores Principais', '0', 'c'),
-  ('forn', 'forparcod', 'Fornecedor', 'fae', 'faeforparcod', 'Fornecedores Alternativos', '0', 'v'),
+  ('forn', 'forparcod', 'Fornecedor', 'fae', 'faeforparcod', 'Fornecedores Alternativos', '0', 'c'),
   ('forn', 'forparcod', 'Fornecedor', 'pc', 'pcforparcod', 'Pedidos de Compra', '0', 'v'),
   ('forn', 'forparcod', 'Fornecedor', 'nf', 'nfparcod', 'Notas Fiscais', '0', 'd'),
   ('forn', 'forparcod', 'Fornecedor', 'nfod', 'nfodforparcod', 'Outras Despesas da Nota', '0', 'v'),
@@ -178,7 +178,7 @@ from (values
   -- product classification
   ('marcas', 'marcascod', 'Marca', 'pro', 'promarcascod', 'Produtos', '0', 'c'),
   ('fam', 'famcod', 'Família', 'pro', 'profamcod', 'Produto', '0', 'v'),
-  ('app', 'appcod', 'Aplicação', 'est', 'estappcod', 'Produto', '0', 'v'),
+  ('app', 'appcod', 'Aplicação', 'est', 'estappcod', 'Produto', '0', 'c'),
   ('unidade', 'uncod', 'Unidade', 'uve', 'uveun', 'Embalagem de Produto', '', 'd'),
   ('depp', 'deppcod', 'Departamento', 'secp', 'secpdeppcod', 'Seções do Produto', '0', 'v'),
   ('secp', 'secpcod', 'Seção do Produto', 'cat', 'catsecpcod', 'Categorias', '0', 'v'),

@@ -724,6 +724,7 @@ TEST(SchemaTriggers, InvoiceRowsFindTheirInvoiceByEitherKey)
         "insert into lote (lotecod, loteprocod) values (3, 11);"
         "insert into nfilote (nfiltnfempparcod, nfiltnfparcod, nfiltnfnum, nfiltnfserie, nfiltprocod, "
         "  nfiltuvessegcod, nfiltid) values (1, 2, 101, '1', 11, 502, 3);"
+        "insert into forn (forparcod) values (5);"
         "insert into nfod (nfodnfempparcod, nfodforparcod, nfodnum, nfodserie, nfodnfparcod, nfodnfnum, nfodnfserie) "
         "  values (1, 5, 1, '1', 2, 101, '1');"
         "insert into cpr (cprempparcod, cprcod, cprmodg, cprdocnum, cprdocserie, cprparcod) values "
