@@ -1,4 +1,5 @@
 #include "core/RotinasGravacao.h"
+#include "core/ExclusaoReferida.h"
 #include "core/RecusaGravacao.h"
 
 #include "core/FormAtivo.h"
@@ -9,6 +10,7 @@
 #include "core/ValoresTexto.h"
 
 #include "platform/db/Exceptions.h"
+#include "platform/db/ReferenciaRecusada.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -36,10 +38,6 @@ void DadosListagem::AlargaUltimaColuna(int larguraGrade)
 
 namespace {
 
-// The server's code of a refused reference (the engine's foreign keys and
-// the reference triggers of the schema alike).
-const QLatin1String kReferenciaRecusada("23503");
-
 // The table a screen's usage statement reads: the word after its "from".
 QString tabelaDoUso(const QString &sql)
 {
@@ -52,8 +50,8 @@ QString tabelaDoUso(const QString &sql)
 
 QString RecusaReferencia(const std::exception &erro, const UsosRegistro &usos)
 {
-    const auto *banco = dynamic_cast<const EDBEngineError *>(&erro);
-    if (!banco || banco->SqlState() != kReferenciaRecusada)
+    const auto *banco = dynamic_cast<const EReferenciaRecusada *>(&erro);
+    if (!banco)
         return {};
     for (const auto &[sql, recusa] : usos)
         if (!banco->Table().isEmpty() && tabelaDoUso(sql) == banco->Table())

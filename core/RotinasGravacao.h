@@ -6,11 +6,9 @@
 // routines.
 
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,11 +49,6 @@ void DuplicaRegistro(TDataSource *fonte, const QList<QLineEdit *> &controles, co
 // "tem certeza que deseja excluir <entidade>" and the description in quotes;
 // on Yes deletes the current row (the screen's AfterDelete applies it).
 void ConfirmaExclusao(TDataSource *fonte, const QString &descricao, const QString &entidade);
-// Applies the dataset's pending deletion as GravaDados does; when it fails
-// (the database keeps a row that is still referred to), the row comes back
-// on the screen with no deletion left pending to fail again at the next
-// save, and the error goes on to the caller.
-void GravaExclusao(TDataSource *fonte);
 // Asks, then runs the delete statement in its own transaction and reopens
 // the dataset. A failure is rolled back and not reported; the rows stay.
 void ExcluiComSQL(TDataSource *fonte, const QString &sql);
@@ -71,21 +64,6 @@ std::unique_ptr<TQuery> AbrirConsulta(const QString &sql);
 void AbreDataSet(TDataSet *dataSet);
 
 namespace kv {
-
-// A screen's own refusals of a deletion: each a statement that finds a row of
-// another table pointing at the row (its "from" names that table) and the
-// words the screen says then.
-using UsosRegistro = QList<QPair<QString, QString>>;
-// The words for a deletion the database refused because a row of another
-// table still points at the deleted row: the screen's own refusal for that
-// table among `usos`, else the database's message, which names the table.
-// Empty when the error is anything else.
-QString RecusaReferencia(const std::exception &erro, const UsosRegistro &usos = {});
-// Runs the deletion (a confirmation that deletes, a delete applied at once);
-// a refusal of the database for a row still referred to is shown as
-// information, in the words RecusaReferencia gives, and answers false. Any
-// other error goes on to the caller.
-bool ExcluiOuRecusa(const std::function<void()> &exclusao, const UsosRegistro &usos = {});
 
 // One column of the listing preview.
 struct ColunaListagem {

@@ -1,4 +1,5 @@
 #include "core/TFormBaseCadastro.h"
+#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"

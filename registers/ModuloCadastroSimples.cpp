@@ -1,4 +1,5 @@
 #include "registers/ModuloCadastroSimples.h"
+#include "core/ExclusaoReferida.h"
 
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"

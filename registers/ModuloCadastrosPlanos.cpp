@@ -1,4 +1,5 @@
 #include "registers/ModuloCadastrosPlanos.h"
+#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/EstadoBotoes.h"

@@ -1,4 +1,5 @@
 #include "registers/RotinasCadastros.h"
+#include "core/ExclusaoReferida.h"
 
 #include "registers/ControlesCadastro.h"
 

@@ -92,8 +92,7 @@ void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &f
 // Deletes a register's row pending in the query together with the rows the
 // statements remove (each takes the code as :0), in one transaction. A
 // failure is rolled back, the deletion cancelled and the error shown
-// (warning; a row still named elsewhere, the database's refusal as
-// information); returns whether the deletion was stored.
+// (warning); returns whether the deletion was stored.
 bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo);
 
 // A data-aware edit of the field, typed in upper case, at x, y with the

@@ -1,4 +1,5 @@
 #include "registers/TDMVen.h"
+#include "core/ExclusaoReferida.h"
 
 #include "core/Mensagem.h"
 #include "core/RegistroParceiro.h"

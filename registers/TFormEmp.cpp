@@ -1,4 +1,5 @@
 #include "registers/TFormEmp.h"
+#include "core/ExclusaoReferida.h"
 
 #include "core/DialogosBusca.h"
 #include "core/Documentos.h"

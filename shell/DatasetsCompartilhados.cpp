@@ -1,4 +1,5 @@
 #include "shell/DatasetsCompartilhados.h"
+#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/Documentos.h"

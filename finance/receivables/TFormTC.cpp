@@ -1,4 +1,5 @@
 #include "finance/receivables/TFormTC.h"
+#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"

@@ -36,24 +36,17 @@ public:
 };
 
 // Errors reported by the database server or the connection, with the
-// five-character SQLSTATE when the server gave one (empty otherwise), and the
-// table and column the server named (a refused reference names the table
-// that still points at the row).
+// five-character SQLSTATE when the server gave one (empty otherwise).
 class EDBEngineError : public EDatabaseError
 {
 public:
-    EDBEngineError(const QString &message, const QString &sqlState = {}, const QString &table = {},
-                   const QString &column = {})
-        : EDatabaseError(message), m_sqlState(sqlState), m_table(table), m_column(column) {}
+    EDBEngineError(const QString &message, const QString &sqlState = {})
+        : EDatabaseError(message), m_sqlState(sqlState) {}
 
     QString SqlState() const { return m_sqlState; }
-    QString Table() const { return m_table; }
-    QString Column() const { return m_column; }
 
 private:
     QString m_sqlState;
-    QString m_table;
-    QString m_column;
 };
 
 // An index outside a list (parameters, fields).

@@ -1,4 +1,5 @@
 #include "platform/db/TDatabase.h"
+#include "platform/db/ReferenciaRecusada.h"
 
 #include "platform/db/ObservaComandos.h"
 #include "platform/db/OdbcDataSource.h"
@@ -328,7 +329,9 @@ void TDatabase::raiseStatementFailure(pg_result *r, bool)
         primary = whole;
     if (!detail.isEmpty())
         primary += QLatin1Char('\n') + detail;
-    throw EDBEngineError(primary, sqlState, table, column);
+    if (sqlState == QLatin1String("23503"))
+        throw EReferenciaRecusada(primary, table, column);
+    throw EDBEngineError(primary, sqlState);
 }
 
 namespace kv {
