@@ -1,7 +1,7 @@
 #include "core/RotinasGravacao.h"
-#include "core/ExclusaoReferida.h"
 #include "core/RecusaGravacao.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/FormAtivo.h"
 #include "core/Mensagem.h"
 #include "core/Sessao.h"

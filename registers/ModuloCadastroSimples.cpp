@@ -1,6 +1,6 @@
 #include "registers/ModuloCadastroSimples.h"
-#include "core/ExclusaoReferida.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/ValidarCampo.h"

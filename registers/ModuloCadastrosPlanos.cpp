@@ -1,8 +1,8 @@
 #include "registers/ModuloCadastrosPlanos.h"
-#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasGravacao.h"

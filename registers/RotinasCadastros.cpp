@@ -1,6 +1,6 @@
 #include "registers/RotinasCadastros.h"
-#include "core/ExclusaoReferida.h"
 
+#include "core/ExclusaoReferida.h"
 #include "registers/ControlesCadastro.h"
 
 #include "core/CamposCodigo.h"

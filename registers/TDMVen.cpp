@@ -1,6 +1,6 @@
 #include "registers/TDMVen.h"
-#include "core/ExclusaoReferida.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/RegistroParceiro.h"
 #include "core/RotinasGravacao.h"

@@ -1,9 +1,9 @@
 #include "registers/TFormEmp.h"
-#include "core/ExclusaoReferida.h"
 
 #include "core/DialogosBusca.h"
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RegistroParceiro.h"

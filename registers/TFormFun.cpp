@@ -1,10 +1,10 @@
 #include "registers/TFormFun.h"
-#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RegistroParceiro.h"

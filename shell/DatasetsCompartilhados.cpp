@@ -1,9 +1,9 @@
 #include "shell/DatasetsCompartilhados.h"
-#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/RegistroParceiro.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasGravacao.h"

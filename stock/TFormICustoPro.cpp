@@ -1,9 +1,9 @@
 #include "stock/TFormICustoPro.h"
-#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"

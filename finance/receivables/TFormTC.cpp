@@ -1,9 +1,9 @@
 #include "finance/receivables/TFormTC.h"
-#include "core/ExclusaoReferida.h"
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
