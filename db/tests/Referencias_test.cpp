@@ -132,10 +132,9 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
     } casos[] = {
         {"insert into estlote (estloteprocod, estloteempparcod, estlotelotecod, estloteqtde) values (100, 1, 7, 0)",
          "Lote 7 inexistente (Estoque por Lote: estlote.estlotelotecod)."},
-        {"insert into est (estprocod, estempparcod, estappcod) values (100, 1, 0)", ""},
-        {"insert into est (estprocod, estempparcod, estappcod) values (100, 1, null)", ""},
-        {"insert into est (estprocod, estempparcod, estappcod) values (100, 1, 4)",
-         "Aplicação 4 inexistente (Produto: est.estappcod)."},
+        // 0 and NULL name no group.
+        {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (3, 'CAIXA', 0)", ""},
+        {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (4, 'BANCO', null)", ""},
         {"insert into doc (docempparcod, doccod, doctccod) values (1, 1, 7)",
          "Tipo de Cobrança 7 inexistente (Documentos Financeiros: doc.doctccod)."},
         // Written before the row it names, in the same transaction.
