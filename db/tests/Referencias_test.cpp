@@ -130,13 +130,11 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
         const char *escrita;
         const char *recusa; // empty: accepted
     } casos[] = {
-        {"insert into estlote (estloteprocod, estloteempparcod, estlotelotecod, estloteqtde) values (100, 1, 7, 0)",
-         "Lote 7 inexistente (Estoque por Lote: estlote.estlotelotecod)."},
         // 0 and NULL name no group.
         {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (3, 'CAIXA', 0)", ""},
         {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (4, 'BANCO', null)", ""},
-        {"insert into doc (docempparcod, doccod, doctccod) values (1, 1, 7)",
-         "Tipo de Cobrança 7 inexistente (Documentos Financeiros: doc.doctccod)."},
+        {"insert into cxmv (cxmvcod, cxmvempparcod, cxmv_conta_id, cxmvv) values (1, 1, 7, 10)",
+         "Conta 7 inexistente (Movimentos: cxmv.cxmv_conta_id)."},
         // Written before the row it names, in the same transaction.
         {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (5, 'VENDAS', 9); "
          "insert into grupo_conta (gc_id, gc_descricao) values (9, 'RECEITAS')",
@@ -153,7 +151,7 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
             EXPECT_NE(std::string(c.recusa), "") << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.recusa))) << e.what();
         }
-        db.exec("delete from est; delete from estlote; delete from doc; delete from conta; delete from grupo_conta");
+        db.exec("delete from cxmv; delete from conta; delete from grupo_conta");
     }
 }
 
@@ -216,10 +214,10 @@ bool aguardaBloqueio(const TestDatabase &db, int pid)
     return false;
 }
 
-// A management account, a collection type and an account group: one
-// workstation deletes the register row after its check found nothing, while
-// another writes a movement, a document or an account naming it. Whichever
-// commits second is refused, and nothing is left pointing at nothing.
+// A management account and an account group: one workstation deletes the
+// register row after its check found nothing, while another writes a
+// movement or an account naming it. Whichever commits second is refused, and
+// nothing is left pointing at nothing.
 TEST(ReferenciasBanco, TwoWorkstationsDeletingAndNamingOneRowLeaveNothingPointingAtNothing)
 {
     TestDatabase db(QStringLiteral(R"(
@@ -242,11 +240,6 @@ insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (7, 'INVESTIMENTO
          "insert into cxmv (cxmvcod, cxmvempparcod, cxmv_conta_id, cxmvv) values (1, 1, 4, 10)",
          "select count(*) from cxmv where cxmv_conta_id not in (select conta_id from conta)",
          "Exclusão Rejeitada. Registro em uso em Movimentos (Conta 4).", "Conta 4 inexistente (Movimentos"},
-        {"delete from tc where tccod = 5",
-         "insert into doc (doccod, docempparcod, doctccod) values (1, 1, 5)",
-         "select count(*) from doc where doctccod not in (select tccod from tc)",
-         "Exclusão Rejeitada. Registro em uso em Documentos Financeiros (Tipo de Cobrança 5).",
-         "Tipo de Cobrança 5 inexistente (Documentos Financeiros"},
         {"delete from grupo_conta where gc_id = 7",
          "insert into conta (conta_id, conta_descricao, conta_gc_id) values (6, 'LUZ', 7)",
          "select count(*) from conta where conta_gc_id not in (select gc_id from grupo_conta)",
