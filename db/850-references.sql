@@ -120,7 +120,7 @@ from (values
   ('conta', 'conta_id', 'Conta', 'tbon', 'tbon_conta_id', 'Tipos de Bônus', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'opnf', 'opnf_conta_id', 'Operações da Nota Fiscal', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'cpr', 'cpr_conta_id', 'Contas', '0', 'c'),
-  ('conta', 'conta_id', 'Conta', 'cxmv', 'cxmv_conta_id', 'Movimentos', '0', 'v'),
+  ('conta', 'conta_id', 'Conta', 'cxmv', 'cxmv_conta_id', 'Movimentos', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'doc', 'doc_conta_id', 'Documentos Financeiros', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'nf', 'nf_conta_id', 'Notas Fiscais', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'forn', 'forconta_id', 'Fornecedores', '0', 'c'),

@@ -133,8 +133,6 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
         // 0 and NULL name no group.
         {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (3, 'CAIXA', 0)", ""},
         {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (4, 'BANCO', null)", ""},
-        {"insert into cxmv (cxmvcod, cxmvempparcod, cxmv_conta_id, cxmvv) values (1, 1, 7, 10)",
-         "Conta 7 inexistente (Movimentos: cxmv.cxmv_conta_id)."},
         // Written before the row it names, in the same transaction.
         {"insert into conta (conta_id, conta_descricao, conta_gc_id) values (5, 'VENDAS', 9); "
          "insert into grupo_conta (gc_id, gc_descricao) values (9, 'RECEITAS')",
@@ -151,7 +149,7 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
             EXPECT_NE(std::string(c.recusa), "") << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.recusa))) << e.what();
         }
-        db.exec("delete from cxmv; delete from conta; delete from grupo_conta");
+        db.exec("delete from conta; delete from grupo_conta");
     }
 }
 
@@ -214,16 +212,16 @@ bool aguardaBloqueio(const TestDatabase &db, int pid)
     return false;
 }
 
-// A management account and an account group: one workstation deletes the
-// register row after its check found nothing, while another writes a
-// movement or an account naming it. Whichever commits second is refused, and
+// A main group and an account group: one workstation deletes the register
+// row after its check found nothing, while another writes an account group
+// or an account naming it. Whichever commits second is refused, and
 // nothing is left pointing at nothing.
 TEST(ReferenciasBanco, TwoWorkstationsDeletingAndNamingOneRowLeaveNothingPointingAtNothing)
 {
     TestDatabase db(QStringLiteral(R"(
 insert into par (parcod, pardes) values (1, 'EMPRESA');
 insert into emp (empparcod) values (1);
-insert into grupo_princ (gp_id, gp_descricao) values (1, 'RESULTADO');
+insert into grupo_princ (gp_id, gp_descricao) values (1, 'RESULTADO'), (2, 'ATIVO');
 insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (3, 'DESPESAS', 1);
 insert into conta (conta_id, conta_descricao, conta_gc_id) values (4, 'ALUGUEL', 3);
 insert into tc (tccod, tcdes) values (5, 'BOLETO');
@@ -236,10 +234,11 @@ insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (7, 'INVESTIMENTO
         const char *recusaExclusao;
         const char *recusaEscrita;
     } casos[] = {
-        {"delete from conta where conta_id = 4",
-         "insert into cxmv (cxmvcod, cxmvempparcod, cxmv_conta_id, cxmvv) values (1, 1, 4, 10)",
-         "select count(*) from cxmv where cxmv_conta_id not in (select conta_id from conta)",
-         "Exclusão Rejeitada. Registro em uso em Movimentos (Conta 4).", "Conta 4 inexistente (Movimentos"},
+        {"delete from grupo_princ where gp_id = 2",
+         "insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (8, 'FRETES', 2)",
+         "select count(*) from grupo_conta where gc_gp_id not in (select gp_id from grupo_princ)",
+         "Exclusão Rejeitada. Registro em uso em Grupo de Contas (Grupo Principal 2).",
+         "Grupo Principal 2 inexistente (Grupo de Contas"},
         {"delete from grupo_conta where gc_id = 7",
          "insert into conta (conta_id, conta_descricao, conta_gc_id) values (6, 'LUZ', 7)",
          "select count(*) from conta where conta_gc_id not in (select gc_id from grupo_conta)",
@@ -251,7 +250,7 @@ insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (7, 'INVESTIMENTO
         // The writer checks first and holds its check until it commits; the
         // deletion waits, then finds the new row.
         {
-            db.exec("delete from cxmv; delete from doc; delete from conta where conta_id = 6");
+            db.exec("delete from conta where conta_id = 6; delete from grupo_conta where gc_id = 8");
             Posto escreve(db), exclui(db);
             escreve.exec(QStringLiteral("begin; ") + c.escrita + QStringLiteral("; set constraints all immediate"));
             exclui.send(QStringLiteral("begin; ") + c.exclusao + QStringLiteral("; commit"));
@@ -263,7 +262,7 @@ insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (7, 'INVESTIMENTO
         // The deletion goes first: the writer waits for it, then finds the
         // row gone.
         {
-            db.exec("delete from cxmv; delete from doc; delete from conta where conta_id = 6");
+            db.exec("delete from conta where conta_id = 6; delete from grupo_conta where gc_id = 8");
             Posto escreve(db), exclui(db);
             exclui.exec(QStringLiteral("begin; ") + c.exclusao);
             escreve.send(QStringLiteral("begin; ") + c.escrita + QStringLiteral("; commit"));
@@ -273,6 +272,7 @@ insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (7, 'INVESTIMENTO
             EXPECT_EQ(db.scalar(c.restam), "0");
         }
         db.exec(R"(
+insert into grupo_princ (gp_id, gp_descricao) values (2, 'ATIVO') on conflict do nothing;
 insert into grupo_conta (gc_id, gc_descricao, gc_gp_id) values (7, 'INVESTIMENTOS', 1) on conflict do nothing;
 insert into conta (conta_id, conta_descricao, conta_gc_id) values (4, 'ALUGUEL', 3) on conflict do nothing;
 insert into tc (tccod, tcdes) values (5, 'BOLETO') on conflict do nothing;

@@ -338,8 +338,10 @@ TEST_F(GruposPrincipais, AGroupTakenIntoUseWhileTheQuestionIsShownStays)
     script.press("&OK");
     form->tbExcluir->Click();
     ASSERT_EQ(script.shown().size(), 2u);
+    // The check before the question found nothing: the database's refusal,
+    // naming the account groups.
     EXPECT_TRUE(script.shown()[1].text.endsWith(
-        QString::fromUtf8("Exclusão Rejeitada. Grupo Principal está sendo utilizado em Grupo de Contas!")))
+        QString::fromUtf8("Exclusão Rejeitada. Registro em uso em Grupo de Contas (Grupo Principal 2).")))
         << script.shown()[1].text.toStdString();
     EXPECT_EQ(noBanco("select string_agg(gp_id::text, ' ' order by gp_id) from grupo_princ"), "1 2 3");
     EXPECT_EQ(noBanco("select count(*) from grupo_conta where gc_gp_id is not null and gc_gp_id not in (select gp_id "
