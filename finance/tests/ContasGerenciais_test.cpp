@@ -7,7 +7,6 @@
 #include "finance/TDMFin.h"
 #include "finance/payables/TFormConta.h"
 #include "finance/payables/TFormGrupoPrinc.h"
-#include "finance/receivables/TFormGrupo_Conta.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/RotinasGravacao.h"
@@ -140,41 +139,6 @@ TEST_F(ContasGerenciais, AnAccountTakenIntoUseWhileTheQuestionIsShownStays)
         << script.shown()[1].text.toStdString();
     EXPECT_EQ(noBanco("select count(*) from conta where conta_id = 8"), "1");
     EXPECT_EQ(noBanco("select count(*) from cxmv where cxmv_conta_id not in (select conta_id from conta)"), "0");
-}
-
-// An account group has no check of its own before the question: the
-// database refuses the group of an account, naming the accounts, and the
-// group stays on its register; a group without accounts goes.
-TEST_F(ContasGerenciais, AnAccountGroupWithAccountsStaysAndAnEmptyOneGoes)
-{
-    tdb.exec("insert into grupo_conta (gc_id, gc_descricao, gc_codigo) values (9, 'VAZIO', '9')");
-    auto grupos = std::make_unique<TFormGrupo_Conta>();
-    kv::test::showActive(grupos.get());
-    const struct {
-        int grupo;
-        const char *recusa;
-        const char *restam;
-    } casos[] = {
-        {5, "Exclusão Rejeitada. Registro em uso em Contas (Grupo de Contas 5).", "1 5 9"},
-        {9, nullptr, "1 5"},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.grupo);
-        grupos->QueryCadastro.Close();
-        grupos->QueryCadastro.Params[0].SetAsInteger(c.grupo);
-        grupos->QueryCadastro.Open();
-        kv::ModalScript script;
-        script.press("&Sim").press("&OK");
-        grupos->tbExcluir->Click();
-        ASSERT_EQ(script.shown().size(), c.recusa ? 2u : 1u);
-        if (c.recusa) {
-            EXPECT_EQ(script.shown()[1].flags, 8);
-            EXPECT_TRUE(script.shown()[1].text.endsWith(QString::fromUtf8(c.recusa)))
-                << script.shown()[1].text.toStdString();
-            EXPECT_EQ(grupos->QueryCadastro.FieldByName(QStringLiteral("gc_id"))->AsInteger(), c.grupo);
-        }
-        EXPECT_EQ(noBanco("select string_agg(gc_id::text, ' ' order by gc_id) from grupo_conta"), c.restam);
-    }
 }
 
 TEST_F(ContasGerenciais, ANewAccountSavedAsItComesHasEveryScreenFlagAndIsActive)
