@@ -175,8 +175,10 @@ private:
     void cabecalhoPedido3()
     {
         const QVariantList op =
-            RetornaValor(QStringLiteral("select opnfcod,opnfdes from opnf join pv on pvopnfcod=opnfcod where pvcod=:0"),
-                         m_pv->FieldByName(QStringLiteral("pvcod"))->AsInteger())
+            RetornaValor(QStringLiteral("select opnfcod,opnfdes from opnf join pv on pvopnfcod=opnfcod where pvcod=:0 "
+                                        "and pvempparcod=:1"),
+                         QVariantList{m_pv->FieldByName(QStringLiteral("pvcod"))->AsInteger(),
+                                      m_pv->FieldByName(QStringLiteral("pvempparcod"))->AsInteger()})
                 .toList();
         linha(kv::Preenche(QStringLiteral("PEDIDO: ") + pv("pvcod"), 40)
               + kv::Preenche(QStringLiteral("DATA LANC.: ")

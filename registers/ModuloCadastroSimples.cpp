@@ -1,5 +1,6 @@
 #include "registers/ModuloCadastroSimples.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/ValidarCampo.h"
@@ -72,7 +73,7 @@ void ModuloCadastroSimples::BeforeDelete(TDataSet *DataSet)
 
 void ModuloCadastroSimples::AfterDelete(TDataSet *)
 {
-    GravaDados(&Ds);
+    GravaExclusao(&Ds);
 }
 
 } // namespace kv

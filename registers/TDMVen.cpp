@@ -1,5 +1,6 @@
 #include "registers/TDMVen.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/RegistroParceiro.h"
 #include "core/RotinasGravacao.h"
@@ -324,7 +325,7 @@ void TDMVen::definePapeis()
                 ds->FieldByName(QString::fromLatin1(chave))
                     ->SetValue(kv::CadastrosComp->QueryPar.FieldByName(QStringLiteral("parcod"))->Value());
         };
-        p.q->AfterDelete = [fonte](TDataSet *) { GravaDados(fonte); };
+        p.q->AfterDelete = [fonte](TDataSet *) { GravaExclusao(fonte); };
         p.q->AfterCancel = [this, fonte](TDataSet *ds) {
             AtualizaBotoes(fonte);
             if (ds->AfterScroll)
@@ -542,7 +543,7 @@ void TDMVen::defineLocalidade()
                            ds->FieldByName(QStringLiteral("loccod"))->Value()))
             throw Exception(QStringLiteral("Exclusão Rejeitada. Localidade está sendo usada em Clientes!"));
     };
-    QueryLoc.AfterDelete = [this](TDataSet *) { GravaDados(&DsLoc); };
+    QueryLoc.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsLoc); };
     QueryLoc.AfterScroll = [](TDataSet *ds) {
         if (FormLoc)
             FormLoc->MostraDescricoes(ds->FieldByName(QStringLiteral("loccod"))->Value());

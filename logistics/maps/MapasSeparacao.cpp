@@ -211,8 +211,8 @@ private:
             const QVariantList p =
                 RetornaValor(QStringLiteral("select pvcod,pvcliparcod,c.pardes,pvparcod,r.pardes,r.parfan from pv "
                                             "join par c on c.parcod = pvcliparcod join par r on r.parcod = pvparcod "
-                                            "where pvcod =:0"),
-                             m_chave.toLongLong())
+                                            "where pvcod =:0 and pvempparcod = :1"),
+                             QVariantList{m_chave.toLongLong(), CodigoEmpresa})
                     .toList();
             titulo(QStringLiteral("Cliente: "), 0.7);
             m_d.ImprimeCampo(Campo(p.value(2).toString() + QStringLiteral(" - ") + p.value(1).toString(), 12), false,

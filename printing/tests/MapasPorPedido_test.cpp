@@ -117,6 +117,25 @@ TEST(MapasPorPedido, Layout3ToAPortWithAddressBreaking)
     EXPECT_TRUE(m.abertos.isEmpty());
 }
 
+// Orders are numbered per company: the operation layout 3 names is that of
+// the order of the current company, even where a reading by the number alone
+// meets the other company's order of that number first.
+TEST(MapasPorPedido, Layout3NamesTheOperationOfTheOrderOfItsOwnCompany)
+{
+    MapasPedido m;
+    m.tdb.exec(R"(
+create temp table outra as select * from opnf where opnfcod = 510;
+update outra set opnfcod = 511, opnfdes = 'OPERACAO DA OUTRA EMPRESA';
+insert into opnf select * from outra;
+update pv set pvopnfcod = 511 where pvcod = 9001 and pvempparcod = 2;
+update pv set pvobsmapa = pvobsmapa where pvcod = 9001 and pvempparcod = 1;
+)");
+    ASSERT_EQ(m.tdb.scalar("select pvempparcod from pv where pvcod = 9001 limit 1"), "2");
+    const QByteArray texto = m.imprime("th_mapa_sep_ped_lay03", m.porta(), "P_PVCOD=9001");
+    EXPECT_FALSE(texto.contains("OPERACAO DA OUTRA EMPRESA"));
+    EXPECT_TRUE(texto.contains(m.tdb.scalar("select '510-' || left(opnfdes, 20) from opnf where opnfcod = 510").toLatin1()));
+}
+
 TEST(MapasPorPedido, Layout4LeavesOutLaterOrdersAndDoesNotSumItems)
 {
     MapasPedido m;
