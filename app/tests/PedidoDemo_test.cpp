@@ -12,13 +12,6 @@
 #include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
 #include "counter/cash_desk/CaixaBalcao.h"
-#include "dfe/core/ChaveAcesso.h"
-#include "dfe/core/TConfiguracoes.h"
-#include "dfe/core/tests/CertificadosTeste.h"
-#include "dfe/nfe/TNFe.h"
-#include "dfe/nfe/TNotasFiscais.h"
-#include "dfe/nfe/issuing/TDMNFe.h"
-#include "dfe/nfe/tests/ApoioNFeTeste.h"
 #include "counter/cash_desk/TFormCaixaBalcaoRecebTEF.h"
 #include "counter/cash_desk/TFormCaixaBalcaoTEF.h"
 #include "invoicing/returns/TFormDevNF.h"
@@ -39,6 +32,18 @@
 #include "sales/orders/varejo/TFormPVvarejo.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ExecutaPrograma.h"
+
+// The fiscal-document headers name their notify event as the window
+// controls do.
+#define TNotifyEvent TNotifyEventDFe
+#include "dfe/core/ChaveAcesso.h"
+#include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/CertificadosTeste.h"
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/issuing/TDMNFe.h"
+#include "dfe/nfe/tests/ApoioNFeTeste.h"
+#undef TNotifyEvent
 
 #include <QApplication>
 #include <QFile>

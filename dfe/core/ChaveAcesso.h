@@ -14,9 +14,9 @@
 class QDateTime;
 
 // The key of a document. A numeric code of 0 or -1 draws a new one
-// (kv::sortearCodigoNumerico); any other negative value counts as 0. digitoSite -1 means "no authorising-site
-// digit" (8-digit numeric code); any other value is written at position 36
-// and the code keeps 7 digits.
+// (kv::sortearCodigoNumerico); any other negative value counts as 0.
+// digitoSite -1 means "no authorising-site digit" (8-digit numeric code); any
+// other value is written at position 36 and the code keeps 7 digits.
 QString GerarChaveAcesso(int codigoUF, const QDateTime &dataEmissao, const QString &cnpjcpf, int serie,
                          int numero, int tipoEmissao, int codigoNumerico, int modelo, int digitoSite);
 
