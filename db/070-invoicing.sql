@@ -272,6 +272,12 @@ create table nfeserv (
   primary key (nfeservservcod)
 );
 create index nfeserv_nfeservnfempparcod on nfeserv (nfeservnfempparcod);
+-- The numeric code of the electronic invoice's access key (eight digits,
+-- drawn at random when the key is first made and kept, so that every
+-- assembly of the invoice gives the same key); NULL until then. Written only
+-- while NULL.
+alter table nf add column nfcnf integer;
+alter table nfeserv add column nfeservcnf integer;
 
 create table nfi (
   nfinfempparcod           integer,

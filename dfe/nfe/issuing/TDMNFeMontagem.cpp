@@ -14,6 +14,7 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "dfe/core/CodigoNumericoGuardado.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
@@ -214,6 +215,18 @@ QString SemAcento(TDataSet *Q, const char *coluna)
 {
     return RemoveAcentos(Texto(Q, coluna));
 }
+
+// Where an invoice keeps its key's numeric code. A key stored for it before
+// codes were kept (by this module, by the transmitter, by an imported XML)
+// gives the code, so that the invoice keeps that key.
+constexpr kv::GuardaCodigoNumerico CodigoNumericoNota{
+    "NF",
+    R"(select nfcnf as codigo,
+coalesce(nullif(trim(nfechave), ''), nullif(trim(nfechave_dpec), ''), nullif(trim(nfechave_fsda), ''),
+  nullif(trim(nfnfechave), ''), '') as chave
+from nf left join nfe on nfenfcod = nfcod
+where nfcod = :0)",
+    "update nf set nfcnf = :0 where nfcod = :1 and nfcnf is null"};
 
 // The price columns: the list price with the discount it gives, or the price
 // the item was sold at, as the company's configuration asks. The unit value
@@ -588,8 +601,9 @@ void TDMNFe::IniciaNota(TDataSet *Q, int Emissao, const QDateTime &DataContingen
     ide.natOp = Texto(Q, "natOp");
     ide.indPag = StrToIndicadorPagamento(Texto(Q, "indPag"));
     ide.nNF = Inteiro(Q, "nNF");
-    // The invoice number is the numeric code of the key.
-    ide.cNF = ide.nNF;
+    // A code of the invoice's own, kept with it: the authority refuses the
+    // invoice's number as the code.
+    ide.cNF = kv::codigoNumericoGuardado(vuzov, CodigoNumericoNota, Inteiro(Q, "nfcod"), ide.nNF);
     ide.serie = SerieNumerica(Texto(Q, "serie"), ide.nNF);
     ide.dhEmi = QDateTime(Q->FieldByName(QStringLiteral("dEmi"))->AsDateTime().date(), QTime(0, 0));
     const QDate saida = Q->FieldByName(QStringLiteral("dSaiEnt"))->AsDateTime().date();
