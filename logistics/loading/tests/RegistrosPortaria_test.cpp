@@ -173,6 +173,37 @@ TEST_F(RegistrosPortaria, AnAlterationSavedWhileTheTripLeavesIsRefused)
               "BUSCAR PALETES -");
 }
 
+// The same while the occurrence is deleted: the deletion waits for B's
+// lock, then sees the gate record and keeps the occurrence on the screen.
+TEST_F(RegistrosPortaria, ADeletionWhileTheTripLeavesIsRefused)
+{
+    TFormPortariaOcorr *f = ocorrencia(7);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    {
+        TServicoPortaria saida(TServicoPortaria::tpOcorrencia, 7, TServicoPortaria::opSaida);
+        saida.KM = 10;
+        saida.DataHoraEvento = QDateTime(QDate(2026, 5, 4), QTime(8, 0));
+        saida.Executar();
+    }
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const QStringList mensagens = clica(f->tbExcluir, {"&Sim", "OK"});
+    terminaB.join();
+    EXPECT_EQ(mensagens.value(1), TDMPortariaOcorr::RecusaExclusao);
+    EXPECT_EQ(noBanco("select count(*) from portariaocorr where portocorrcod = 7"), "1");
+    EXPECT_EQ(f->DMPortariaOcorr->Q.FieldByName("portocorrdes")->AsString(), "BUSCAR PALETES");
+    EXPECT_FALSE(db.InTransaction());
+}
+
 TEST_F(RegistrosPortaria, ThePrintedOccurrenceGoesToTheReportRunner)
 {
     QStringList chamadas;
