@@ -82,12 +82,14 @@ AntesDaBaixa antesDaBaixa(int documento, int empresa)
 }
 
 // The newest status of the document's history before its write-off, 'LA'
-// when there is none.
+// when there is none. A cancellation is never what a write-off started
+// from (a cancelled document is not written off): one in the history was
+// undone by a restoration, which brought the write-off back.
 QString statusDoHistorico(int documento, int empresa)
 {
     const QString status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and "
-                                                       "docsdocempparcod=:1 and docsdocsta<>'BA' and trim(docsdocsta) "
-                                                       "<> '' order by docsd desc limit 1"),
+                                                       "docsdocempparcod=:1 and trim(docsdocsta) not in ('BA', 'EX', "
+                                                       "'') order by docsd desc limit 1"),
                                         QVariantList{documento, empresa})
                                .toString()
                                .trimmed();
@@ -119,6 +121,11 @@ bool BaixaLancouNoCaixa(int documento, int empresa)
                        "b.docbaiempparcod = d.docempparcod order by b.docbaiid desc limit 1) b on true where "
                        "d.doccod = :0 and d.docempparcod = :1 and b.antes not in ('AN', 'CS')"),
         QVariantList{documento, empresa});
+}
+
+int LigacaoAntesDaBaixa(int documento, int empresa)
+{
+    return antesDaBaixa(documento, empresa).ligado;
 }
 
 QString StatusAntesDaBaixa(int documento, int empresa)
