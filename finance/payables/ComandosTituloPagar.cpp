@@ -29,7 +29,7 @@ DocumentosTituloPagar SituacaoDocumentosTitulo(int empresa, int titulo)
     const QVariantList chave{titulo, empresa};
     DocumentosTituloPagar s;
     s.vivo = ExisteRegistro(kDocumentosTitulo + QStringLiteral("docsta not in ('EX','BA')"), chave);
-    s.baixado = ExisteRegistro(kDocumentosTitulo + QStringLiteral("f_doc_baixado(docsta)"), chave);
+    s.baixado = ExisteRegistro(kDocumentosTitulo + QStringLiteral("docsta = 'BA'"), chave);
     s.aberto = ExisteRegistro(kDocumentosTitulo + QStringLiteral("docsta in ('LA','AN')"), chave);
     return s;
 }
@@ -48,7 +48,7 @@ bool ExcluiTituloPagar(int empresa, int titulo)
         QVariantList abertos;
         for (; !docs->Eof(); docs->Next()) {
             const QString situacao = docs->FieldByName(QStringLiteral("docsta"))->AsString().trimmed();
-            if (StatusBaixado(situacao)) {
+            if (situacao == StatusDoc::Baixado) {
                 TControleTransacao::DesfazerTransacao(&kExclusaoTitulo);
                 return false;
             }

@@ -82,14 +82,12 @@ AntesDaBaixa antesDaBaixa(int documento, int empresa)
 }
 
 // The newest status of the document's history before its write-off, 'LA'
-// when there is none. A cancellation is never what a write-off started
-// from (a cancelled document is not written off): one in the history was
-// undone by a restoration, which brought the write-off back.
+// when there is none.
 QString statusDoHistorico(int documento, int empresa)
 {
     const QString status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and "
-                                                       "docsdocempparcod=:1 and trim(docsdocsta) not in ('BA', 'EX', "
-                                                       "'') order by docsd desc limit 1"),
+                                                       "docsdocempparcod=:1 and docsdocsta<>'BA' and trim(docsdocsta) "
+                                                       "<> '' order by docsd desc limit 1"),
                                         QVariantList{documento, empresa})
                                .toString()
                                .trimmed();
@@ -236,7 +234,12 @@ void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraE
     // kept, the newest status of its history before it.
     QString status = RestauraDocumentoBaixa(documento, empresa);
     if (status.isEmpty()) {
+        // Never cancelled: a cancellation before the write-off in the
+        // history was undone by a restoration (a cancelled document is not
+        // written off), so the document goes back open.
         status = statusDoHistorico(documento, empresa);
+        if (status == StatusDoc::Cancelado)
+            status = StatusDoc::Lancado;
         ExecutaComValores(QStringLiteral("update doc set docsta = :0, docdbai = null, docdpag = null, docjurosb = 0, "
                                          "docdescb = 0 where doccod = :1 and docempparcod = :2"),
                           {status, documento, empresa});

@@ -198,18 +198,22 @@ TEST_F(ModuloTitulo, CancellingWhileAnotherWorkstationWritesOffReversesThatWrite
 // found no movement of its own, or gave the document back cancelled).
 TEST_F(ModuloTitulo, AWrittenOffTitleCancelledAndReactivatedIsReversedAsItsWriteOff)
 {
+    enum Origem { Aberto, Antecipado, NascidoBaixado };
     const struct {
         const char *nome;
         int cobranca;
-        bool antecipado;
+        Origem origem;
         // Register 1 once cancelled, once reactivated, once reversed; the
         // document's status after the reversal.
         const char *cancelado, *reativado, *estornado, *status;
     } casos[] = {
-        {"cash", 1, false, "0.00", "100.00", "0.00", "LA"},
-        {"bank slip", 2, false, "0.00", "0.00", "0.00", "LA"},
+        {"cash", 1, Aberto, "0.00", "100.00", "0.00", "LA"},
+        {"bank slip", 2, Aberto, "0.00", "0.00", "0.00", "LA"},
         // The advance's credit stays with the title advanced again.
-        {"advanced, then written off", 2, true, "0.00", "100.00", "100.00", "AN"},
+        {"advanced, then written off", 2, Antecipado, "0.00", "100.00", "100.00", "AN"},
+        // Nothing kept of a write-off it was born with: reversed by its
+        // history, it goes back open, not cancelled.
+        {"born written off", 1, NascidoBaixado, "0.00", "100.00", "0.00", "LA"},
     };
     const auto caixa = [this] {
         return noBanco("select round(coalesce(sum(cxmv_vlnat), 0), 2) from sd.vw_cxmv where cxmv_cx_cod = 1");
@@ -221,14 +225,19 @@ TEST_F(ModuloTitulo, AWrittenOffTitleCancelledAndReactivatedIsReversedAsItsWrite
         tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprvt) values (10, 600, 'CRO', 50, 100);"
                  "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgtccod, cprpgsta) values "
                  "(10, 600, 1, 100, 1, 'E'); insert into cde values (10, 600, 1, 911)");
-        Documento(911, "LA", c.cobranca, "100");
-        if (c.antecipado) {
+        Documento(911, c.origem == NascidoBaixado ? "BA" : "LA", c.cobranca, "100");
+        if (c.origem == Antecipado) {
             Movimento(850, 1, "ANBO", 3, "100", "2026-03-15", 10, 911);
             tdb.exec("update doc set docsta = 'AN', doccxmvcod = 850 where doccod = 911; insert into docs values "
                      "(10, 911, 'AN', '2026-03-15 10:00', 101)");
         }
-        auto *modulo = kv::CriaDataModule<TDMDoc>(&dono);
-        ASSERT_TRUE(modulo->BaixarDocumentos(Lote({{911, "100"}}).get(), 1, kv::LadoReceber, false, false, false));
+        if (c.origem == NascidoBaixado) {
+            Movimento(850, 1, "BR", 1, "100", "2026-03-15", 10, 911);
+        } else {
+            auto *modulo = kv::CriaDataModule<TDMDoc>(&dono);
+            ASSERT_TRUE(
+                modulo->BaixarDocumentos(Lote({{911, "100"}}).get(), 1, kv::LadoReceber, false, false, false));
+        }
         auto *titulo = kv::CriaDataModule<TDMCPR>(&dono);
         titulo->Abrir(QVariantList{600, 10});
         titulo->CancelaTitulo();
