@@ -2499,6 +2499,22 @@ begin
                           array(select nfiprocod from nfi where nfinfcod = p_nfcod and nfiprocod is not null));
 end $$;
 
+-- The documents of the invoice's live instalments ('A', 'E'): what its
+-- cancellation cancels with them.
+create function f_nf_documentos_vivos(p_nfcod integer, p_empresa integer)
+returns table (empresa integer, documento integer)
+language plpgsql stable as $$
+begin
+  return query
+    select l.cdecprpgcprempparcod, l.cdedoccod
+      from cpr t
+      join cprpg p on p.cprpgcprempparcod = t.cprempparcod and p.cprpgcprcod = t.cprcod
+      join cde l on l.cdecprpgcprempparcod = p.cprpgcprempparcod and l.cdecprpgcprcod = p.cprpgcprcod
+                and l.cdecprpgcod = p.cprpgcod
+     where t.cprnfcod = p_nfcod and t.cprempparcod = p_empresa
+       and coalesce(p.cprpgsta, 'A') in ('A', 'E');
+end $$;
+
 -- Cancels one invoice in the caller's transaction: the invoice to 'EX' with
 -- its history row, its goods back as its own stock movements took them (the
 -- same kinds, packagings and quantities; nothing for an invoice that moved
@@ -2508,6 +2524,12 @@ end $$;
 -- invoice the second waits and then finds it cancelled; nothing is ever
 -- given back twice. The sales order is the caller's (its exclusion runs in
 -- the same transaction).
+-- A document of the invoice that is settled (f_doc_baixado: written off,
+-- advanced or in custody) holds money in the cash that only its own
+-- reversal gives back: the cancellation is refused, naming the documents,
+-- until they are reversed (the cash desk's cancellation of a coupon
+-- reverses the write-offs it made first). Its documents are locked before
+-- they are read, so a write-off on another workstation is waited for.
 create or replace function f_cancelar_nf(p_nfcod integer, p_usuario integer) returns void
 language plpgsql as $$
 declare
@@ -2516,6 +2538,7 @@ declare
   v_natureza text;
   v_agora timestamp := localtimestamp(0);
   v_historico text;
+  v_baixados text;
   d record;
 begin
   select * into n from nf where nfcod = p_nfcod for update;
@@ -2541,6 +2564,23 @@ begin
             array(select nfiprocod from nfi where nfinfcod = p_nfcod and nfiprocod is not null
                   union select nfiloteprocod from nfilote where nfilotenfcod = p_nfcod), false);
 
+  -- Its documents under their locks, in the write-offs' order: a settled
+  -- one refuses the whole.
+  perform 1 from doc
+    where (docempparcod, doccod) in (select v.empresa, v.documento
+                                       from f_nf_documentos_vivos(p_nfcod, n.nfempparcod) v)
+    order by docempparcod, doccod
+      for update;
+  select string_agg(doccod || ' (' || trim(docsta) || ')', ', ' order by doccod) into v_baixados
+    from doc
+   where (docempparcod, doccod) in (select v.empresa, v.documento
+                                      from f_nf_documentos_vivos(p_nfcod, n.nfempparcod) v)
+     and f_doc_baixado(docsta);
+  if v_baixados is not null then
+    raise exception 'Essa nota possui títulos que já foram baixados, antecipados ou estão em custódia: %. '
+                    'Estorne-os no financeiro e cancele a nota de novo.', v_baixados;
+  end if;
+
   update nfs set nfsdhf = v_agora
    where nfsnfempparcod = n.nfempparcod and nfsnfparcod = n.nfparcod and nfsnfnum = n.nfnum
      and nfsnfserie = n.nfserie and nfsdhf is null;
@@ -2557,15 +2597,9 @@ begin
   -- Open documents of open instalments first (found through the
   -- instalments' status, before it changes), then the instalments.
   for d in select docempparcod, doccod from doc
-            where coalesce(docsta, '') not in ('FT', 'EX', 'BA', 'RN')
-              and (docempparcod, doccod) in (
-                    select cdecprpgcprempparcod, cdedoccod
-                      from cpr
-                      join cprpg on cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod
-                      join cde on cdecprpgcprempparcod = cprpgcprempparcod and cdecprpgcprcod = cprpgcprcod
-                              and cdecprpgcod = cprpgcod
-                     where cprnfcod = p_nfcod and cprempparcod = n.nfempparcod
-                       and coalesce(cprpgsta, 'A') in ('A', 'E'))
+            where coalesce(docsta, '') not in ('FT', 'EX', 'RN')
+              and (docempparcod, doccod) in (select v.empresa, v.documento
+                                               from f_nf_documentos_vivos(p_nfcod, n.nfempparcod) v)
             order by docempparcod, doccod
               for update loop
     update doc set docsta = 'EX', docdsta = v_agora where docempparcod = d.docempparcod and doccod = d.doccod;
