@@ -213,6 +213,12 @@ void FiltrosProdutoNF::Nivel(ConsultaMontada &c, const TEdit *edit, const char *
                 QStringLiteral(" "));
 }
 
+void FiltrosProdutoNF::Nivel(ConsultaMontada &c, const QString &juncao, const TEdit *edit, const char *coluna) const
+{
+    c.Linha((edit->Text().trimmed().isEmpty() ? QStringLiteral("left ") : QString()) + juncao);
+    Nivel(c, edit, coluna);
+}
+
 QString ValorInvalido(const QString &campo)
 {
     return QStringLiteral("Valor inválido para o campo \"%1\".").arg(campo);
