@@ -98,11 +98,11 @@ CompraProduto UltimaCompra(int produto, int empresa)
         RetornaValor(QStringLiteral(
                          "select nfinfnum,nfinfempparcod,nfinfparcod,nfipprocod,nfiqtde,nfinfserie,nfdlan,nfhlan,"
                          "nfialiqicms,nfivt,nfivbcicms from nf  join opnf on opnfcod = nfopnfcod and opnfnat = 'E' "
-                         "and opnfesp = 'NF' and nfsta <> 'EX' and nfempparcod = :1 and opnftopnfcod not in "
+                         "and opnfesp = 'NF' and nfsta <> 'EX' and nfempparcod = :0 and opnftopnfcod not in "
                          "('AJ','DV') and opnfsta = 'GC'  "
-                         "join nfi on nfipprocod =:0 and nfnum = nfinfnum and nfempparcod = nfinfempparcod and "
+                         "join nfi on nfipprocod =:1 and nfnum = nfinfnum and nfempparcod = nfinfempparcod and "
                          "nfserie = nfinfserie and nfparcod = nfinfparcod  order by nfdemi desc, nfnum desc limit 1 "),
-                     QVariantList{produto, empresa})
+                     QVariantList{empresa, produto})
             .toList();
     CompraProduto c;
     if (r.size() < 11)

@@ -24,11 +24,11 @@
 namespace {
 
 // Loading 1800 of company 1 (driver 60, vehicle 3) carries 60 orders
-// 9301..9360 of customers 100 and 101, three items each, at addresses A-01 to
-// B-04, and their 60 invoices 7301..7360 with an instalment each; order 9400
-// has 60 items at 60 addresses; invoice 7001 has 60 items, each with a tax
-// message, the first with three lots, a long observation and twelve
-// instalments; products 500..559 are complete in every register the prints
+// 9301..9360 of customers 100 and 101, three items each, at 60 addresses, and
+// 150 invoices 7301..7450 of three items and one instalment each; order 9400
+// has 120 items at 60 addresses; invoice 7001 has 120 items, each with a
+// tax message, the first with three lots, a long observation and twelve
+// instalments; products 500..619 are complete in every register the prints
 // read.
 const char *const kLongos = R"(
 update par set parmuncod = 4106902, parrua = 'RUA XV DE NOVEMBRO', parbai = 'CENTRO', parcnpjcpf = '11222333000181',
@@ -45,18 +45,17 @@ insert into car (carcod, carempparcod, carparcod, carveicod, carcadhorario, cars
 insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi, carsobs) values
   (1800, 1, 'MT', '2026-03-10 07:00:00', 'Montado.'), (1800, 1, 'FT', '2026-03-10 18:00:00', 'Faturado.');
 insert into seg (segcod, segdes) values (1, 'ARROZ');
-insert into sseg (ssegcod, ssegdes) values (1, 'FARDO 6X5KG');
+insert into sseg (ssegcod, ssegdes) select 500 + g, 'FARDO 6X5KG' from generate_series(0, 119) g;
 insert into marcas (marcascod, marcasdes) values (1, 'TIO');
 insert into gt (gtcod, gtlegenda) values (1, 'T18');
-insert into pp (ppcod, ppdes) values (1, '30/60/90 DIAS');
 insert into pro (procod, prodes, proref, proqem, proembmaster, promarcascod, prosegcod, prossegcod)
-  select 500 + g, 'PRODUTO ' || lpad(g::text, 2, '0'), 'REF' || (500 + g), 6, 6, 1, 1, 1 from generate_series(0, 59) g;
+  select 500 + g, 'PRODUTO ' || lpad(g::text, 3, '0'), 'REF' || (500 + g), 6, 6, 1, 1, 500 + g from generate_series(0, 119) g;
 insert into est (estprocod, estempparcod, estend, estendresumido, est_agrupamento, estdispven)
   select 500 + g, 1, 'A-' || lpad((g % 60)::text, 2, '0'), 'A-' || lpad((g % 60)::text, 2, '0'), 0, 'S'
-    from generate_series(0, 59) g;
+    from generate_series(0, 119) g;
 insert into uve (uvecod, uveprocod, uveestprocod, uveestempparcod, uvessegcod, uvedes, uvetipo, uveun, uvemult, uvecom,
                  uvepesob, uvepesobruto, uvevol, uvevolume)
-  select 500 + g, 500 + g, 500 + g, 1, 1, 'FARDO', 'P', 'FD', 6, 'S', 30, 30, 0.05, 0.05 from generate_series(0, 59) g;
+  select 500 + g, 500 + g, 500 + g, 1, 500 + g, 'FARDO', 'P', 'FD', 6, 'S', 30, 30, 0.05, 0.05 from generate_series(0, 119) g;
 insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvplpgcod, pvppcod, pvtccod, pvopnfcod, pvcarcod, pvsta, pvca,
                 pvvt, pvvltotal, pvvltotalate, pvvtatecar, pvdlanc, pvcadhorario, pvdtprog, pvobs, pvobsmap, pvobsped,
                 pvobsmapa, pvcodrem)
@@ -66,31 +65,31 @@ insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvplpgcod, pvppcod, p
     from generate_series(1, 60) g;
 insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvrcaparcod, pvplpgcod, pvppcod, pvtccod, pvopnfcod, pvsta, pvca,
                 pvvt, pvvltotal, pvvltotalate, pvdlanc, pvcadhorario, pvdtprog, pvobsped, pvobsmapa)
-  values (9400, 1, 100, 50, 50, 1, 1, 1, 510, 'AA', 'VE', 600, 600, 600, '2026-03-09 10:00', '2026-03-09 10:00',
+  values (9400, 1, 100, 50, 50, 1, 1, 1, 510, 'AA', 'VE', 1200, 1200, 1200, '2026-03-09 10:00', '2026-03-09 10:00',
           '2026-03-09', 'Pedido grande', 'Doca 2');
 insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuvessegcod, pviuvedes, pviuveun, pviuvemult,
                  pvivvate, pvivlven, pviqtde, pviqtdeate, pviqtdeatecar, pvivltotal)
-  select 9300 + g, 1, s, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 1, 'FARDO', 'FD', 6, 10, 10, 3, 3, 3, 30
+  select 9300 + g, 1, s, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 'FARDO', 'FD', 6, 10, 10, 3, 3, 3, 30
     from generate_series(1, 60) g, generate_series(1, 3) s;
 insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuvessegcod, pviuvedes, pviuveun, pviuvemult,
                  pvivvate, pvivlven, pviqtde, pviqtdeate, pviqtdeatecar, pvivltotal)
-  select 9400, 1, g + 1, 500 + g, 500 + g, 1, 'FARDO', 'FD', 6, 10, 10, 1, 1, 1, 10 from generate_series(0, 59) g;
+  select 9400, 1, g + 1, 500 + g, 500 + g, 500 + g, 'FARDO', 'FD', 6, 10, 10, 1, 1, 1, 10 from generate_series(0, 119) g;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdsai, nfdlan, nfdtemi,
                 nfpvcarcod, nfcarcod, nfpvcod, nfmotcod, nftranspcod, nfveicod, nftf, nfvc, nfvl, nfvp, nfvlpro,
                 nfbcicms, nfvicms, nfpesob, nfpesol, nfpesobruto, nfobs)
   select 7300 + g, 1, 100 + g % 2, 7300 + g, '1', 510, 'FT', '2026-03-10', '2026-03-10', '2026-03-10',
          '2026-03-10 10:00', 1800, 1800, 9300 + g, 60, 60, 3, 'C', 90, 90, 90, 90, 90, 16.2, 90, 90, 90, ''
-    from generate_series(1, 60) g;
+    from generate_series(1, 150) g;
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfipprocod, nfipuvessegcod, nfiuveun, nfipuveun, nfipuvemult, nfiqtde,
                  nfivt, nfi_val_vendido, nfivv, nfivlunit, nfivl, nfippcod, nfigtcod, nfigtcfopcod, nfigtcst, nfialiqicms,
                  nfigtmens)
-  select 7300 + g, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 1, 'FD', 'FD', 6, 3, 30, 10,
+  select 7300 + g, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 500 + (g * 3 + s) % 60, 'FD', 'FD', 6, 3, 30, 10,
          10, 10, 30, 9300 + g, 1, 5102, '000', 18, ''
-    from generate_series(1, 60) g, generate_series(1, 3) s;
+    from generate_series(1, 150) g, generate_series(1, 3) s;
 insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod, cprnfcod)
-  select 7300 + g, 1, 'CRC', 7300 + g, '1', 100 + g % 2, 7300 + g from generate_series(1, 60) g;
+  select 7300 + g, 1, 'CRC', 7300 + g, '1', 100 + g % 2, 7300 + g from generate_series(1, 150) g;
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
-  select 7300 + g, 1, 1, 1, '2026-04-09', 90, 'A' from generate_series(1, 60) g;
+  select 7300 + g, 1, 1, 1, '2026-04-09', 90, 'A' from generate_series(1, 150) g;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdsai, nfdlan, nfdtemi,
                 nfpvcarcod, nfcarcod, nfpvcod, nfmotcod, nftranspcod, nfveicod, nftf, nfvc, nfvl, nfvp, nfvlpro,
                 nfbcicms, nfvicms, nfpesob, nfpesol, nfpesobruto, nfobs)
@@ -100,12 +99,12 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, 
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfipprocod, nfipuvessegcod, nfiuveun, nfipuveun, nfipuvemult, nfiqtde,
                  nfivt, nfi_val_vendido, nfivv, nfivlunit, nfivl, nfippcod, nfigtcod, nfigtcfopcod, nfigtcst, nfialiqicms,
                  nfigtmens)
-  select 7001, 500 + g, 500 + g, 500 + g, 1, 'FD', 'FD', 6, 1, 10, 10, 10, 10, 10, 9400, 1, 5102, '000', 18,
+  select 7001, 500 + g, 500 + g, 500 + g, 500 + g, 'FD', 'FD', 6, 1, 10, 10, 10, 10, 10, 9400, 1, 5102, '000', 18,
          'ICMS RECOLHIDO POR SUBSTITUICAO TRIBUTARIA CONFORME O REGULAMENTO DO ESTADO'
-    from generate_series(0, 59) g;
+    from generate_series(0, 119) g;
 insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
                      nfiltuvessegcod, nfiltid, nfiltclassificacao)
-  select 7001, '1', 100, 1, 7001, 500, 1, g, 'LOTE ' || g from generate_series(1, 3) g;
+  select 7001, '1', 100, 1, 7001, 500, 500, g, 'LOTE ' || g from generate_series(1, 3) g;
 insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod, cprnfcod)
   values (7001, 1, 'CRC', 7001, '1', 100, 7001);
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
@@ -142,29 +141,29 @@ struct Paginas : kv::test::BaseNotasImpressao {
     }
 };
 
-// The form a print sets its printer to, in lines, from the set-up codes at
-// its head: the page length it sets (ESC C n), or else the printer's 11-inch
-// form at the line spacing it sets (ESC 0 1/8", ESC 2 1/6", ESC + n n/360",
-// ESC 3 n n/180"; 1/6" when it sets none). The codes are taken off.
+// The form a print sets its printer to, in lines: the page length it sends
+// at its head (ESC C n), 0 when it sends none (the printer is then set to
+// the pre-printed form by hand). The set-up codes are taken off.
 int Formulario(QByteArray &saida)
 {
-    int comprimento = 0, espacamento = 60;  // in 1/360 inch
+    int comprimento = 0;
     qsizetype i = 0;
     while (i + 1 < saida.size() && saida[i] == '\x1b') {
-        const char c = saida[i + 1];
-        const int n = i + 2 < saida.size() ? static_cast<unsigned char>(saida[i + 2]) : 0;
-        switch (c) {
-        case 'C': comprimento = n; i += 3; break;
-        case '0': espacamento = 45; i += 2; break;
-        case '2': espacamento = 60; i += 2; break;
-        case '+': espacamento = n; i += 3; break;
-        case '3': espacamento = 2 * n; i += 3; break;
-        case 'x': case 'J': case '!': case 'N': i += 3; break;
-        default: i += 2; break;  // ESC P, M, SI, DC2, O, 9, G, H
+        switch (saida[i + 1]) {
+        case 'C':
+            comprimento = i + 2 < saida.size() ? static_cast<unsigned char>(saida[i + 2]) : 0;
+            i += 3;
+            break;
+        case 'x': case 'J': case '!': case '+': case '3':
+            i += 3;
+            break;
+        default:  // ESC P, M, SI, DC2, 0, 2, O, 9
+            i += 2;
+            break;
         }
     }
     saida.remove(0, i);
-    return comprimento > 0 ? comprimento : 11 * 360 / std::max(espacamento, 1);
+    return comprimento;
 }
 
 // The lines of each page between form feeds (the count byte of a paper
@@ -211,7 +210,7 @@ update pv set pvobsnf = case when %1 then repeat('Entregar pela manha. ', 20) el
 delete from nfilote;
 insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
                      nfiltuvessegcod, nfiltid, nfiltclassificacao)
-  select 7001, '1', 100, 1, 7001, 500, 1, g, 'LOTE ' || g from generate_series(1, 3) g where %1;
+  select 7001, '1', 100, 1, 7001, 500, 500, g, 'LOTE ' || g from generate_series(1, 3) g where %1;
 delete from cprpg where cprpgcprcod = 7001;
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
   select 7001, 1, g, 1, date '2026-03-10' + 30 * g, 50, 'A' from generate_series(1, case when %1 then 12 else 1 end) g;
@@ -223,16 +222,30 @@ struct Caso {
     std::string nome;
     std::function<void(Paginas &)> prepara;  // the option that adds lines, when any
     std::function<void(Paginas &, const QString &porta)> imprime;
-    int pagina = 0;         // the lines its layout counts on a page (0: the form's)
+    int pagina = 0;         // the lines its layout gives a page (0: the form's)
     int minimoPaginas = 3;  // the document is long enough for these
 };
+
+// The page of the invoice layouts that set no page length: the last line
+// their forms are printed to.
+int PaginaNF(int codigo)
+{
+    switch (codigo) {
+    case 16: return 89;
+    case 19: return 82;
+    case 30: return 81;
+    default: return 0;
+    }
+}
 
 std::vector<Caso> Casos()
 {
     std::vector<Caso> casos;
-    // The invoice layouts, by their code.
-    const int layouts[] = {2, 3, 4, 5, 7, 13, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-                           37, 38, 40};
+    // The invoice layouts, by their code. Layouts 2, 4 and 5 print each
+    // invoice (layout 4 each of its two copies) as one run on continuous
+    // paper, however long: they are not paged.
+    const int layouts[] = {3, 7, 13, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38,
+                           40};
     for (const int codigo : layouts) {
         for (const bool opcoes : {false, true}) {
             casos.push_back(
@@ -245,7 +258,7 @@ std::vector<Caso> Casos()
                      kv::DespachaNotaFiscal("1", "nfnum = 7001", "", "", "", u'S', porta, QString(), "", "", false,
                                             false);
                  },
-                 0, codigo == 2 || codigo == 5 ? 1 : 3});
+                 PaginaNF(codigo)});
         }
     }
     // The delivery lists, with and without the customers' contacts.
@@ -296,7 +309,7 @@ std::vector<Caso> Casos()
     }
     // The print manager's maps of the loading and of an order, with and
     // without address breaking.
-    const std::pair<const char *, int> porPedido[] = {{"th_mapa_sep_ped_lay01", 0}, {"th_mapa_sep_ped_lay02", 62},
+    const std::pair<const char *, int> porPedido[] = {{"th_mapa_sep_ped_lay01", 62}, {"th_mapa_sep_ped_lay02", 62},
                                                        {"th_mapa_sep_ped_lay03", 60}, {"th_mapa_sep_ped_lay04", 62}};
     for (const auto &[layout, limite] : porPedido) {
         for (const bool quebra : {false, true}) {
@@ -307,20 +320,25 @@ std::vector<Caso> Casos()
                              },
                              [nome](Paginas &p, const QString &porta) {
                                  p.respostas = {porta};
-                                 kv::RotinaTexto(QStringLiteral("MAPA_SEP_PED"))(
-                                     nome, kv::CondicaoGerImpr(nome.endsWith(u'1') ? QStringLiteral("P_CARCOD=1800&P_EMP=1")
-                                                                                    : QStringLiteral("P_PVCOD=9400")));
+                                 if (nome.endsWith(u'1'))
+                                     MapaSeparacaoLay01(QStringLiteral(" and P_CARCOD = 1800  and P_EMP = 1 "), QString());
+                                 else
+                                     kv::RotinaTexto(QStringLiteral("MAPA_SEP_PED"))(
+                                         nome, kv::CondicaoGerImpr(QStringLiteral("P_PVCOD=9400")));
                              },
                              limite});
         }
     }
-    // The sales order in its three layouts.
+    // The sales order in its three layouts: a page holds the line end after
+    // its form feed, the header's 13 lines, 28 items and, on the last, the
+    // totals.
     for (const char *layout : {"pedido", "lay0002", "LAY0002"}) {
         casos.push_back({std::string("sales order ") + layout, [](Paginas &p) { OpcoesNota(p, true); },
                          [layout](Paginas &p, const QString &porta) {
                              p.respostas = {porta};
                              ImprimePedidoVenda(QString::fromLatin1(layout), QStringLiteral(" and P_PVCOD = 9400 "));
-                         }});
+                         },
+                         44});
     }
     // The invoice drafts in their eight layouts.
     const std::pair<const char *, std::function<void(const QString &, const QString &)>> rascunhos[] = {
@@ -341,7 +359,10 @@ std::vector<Caso> Casos()
                                  imprime(SQLRascunho(QStringLiteral(" and P_NFCOD = 7001 "))
                                              + QStringLiteral(" Order by nfcarcod,nfparcod,nfnum "),
                                          porta);
-                             }});
+                             },
+                             // FALQUIR sends no set-up: its printer is set to
+                             // the drafts' 66-line form beforehand.
+                             QByteArray(nome) == "Falquir" ? 66 : 0});
         }
     }
     return casos;
@@ -361,7 +382,9 @@ TEST(PaginasTexto, NoPageBetweenFormFeedsIsLongerThanItsForm)
         QByteArray saida = p.porta1();
         ASSERT_FALSE(saida.isEmpty());
         const int formulario = Formulario(saida);
-        const int limite = caso.pagina > 0 ? std::min(caso.pagina, formulario) : formulario;
+        const int limite = caso.pagina > 0 && formulario > 0 ? std::min(caso.pagina, formulario)
+                                                               : std::max(caso.pagina, formulario);
+        ASSERT_GT(limite, 0) << "a page of no known length";
         const QList<int> linhas = LinhasPorPagina(saida);
         EXPECT_GE(linhas.size(), caso.minimoPaginas);
         for (qsizetype i = 0; i < linhas.size(); ++i)

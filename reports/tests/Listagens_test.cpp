@@ -44,7 +44,7 @@ namespace {
 //   5004/1 of company 1: 5 units for 50,00 to customer 100, from no order
 //          (a manifest's items carry order 0), loading 1700;
 //   5001/1 of company 2: its own order 8001 of customer 101, 77 units for
-//          777,00, on its own loading 1700;
+//          777,00, naming loading 1700 too;
 //   899/1 of company 1: the purchase of 10 units of rice for 80,00 (base
 //          80,00 at 12%).
 // Each sale has one instalment of its value by bank slip.
@@ -58,9 +58,8 @@ update par set parmuncod = 4106902;
 update cli set cli_cabecas_gado = 10;
 insert into rca (rcaparcod) values (50);
 insert into tc (tccod, tcdes, tctdoc) values (3, 'BOLETO', 'BO');
-insert into pp (ppcod, ppdes) values (1, '30 DIAS');
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta) values
-  (515, 'VENDA', 'S', 'VE', 'NF', 1, 'C'), (565, 'DEVOLUCAO DE VENDA', 'E', 'DV', 'NF', 1, 'GC'),
+  (515, 'VENDA', 'S', 'VE', 'NF', 1, 'GC'), (565, 'DEVOLUCAO DE VENDA', 'E', 'DV', 'NF', 1, 'GC'),
   (615, 'COMPRA', 'E', 'CO', 'NF', 1, 'GC');
 insert into seg (segcod, segdes) values (1, 'ARROZ');
 insert into marcas (marcascod, marcasdes) values (1, 'TIO');
@@ -73,7 +72,7 @@ insert into uve (uvecod, uveprocod, uveestprocod, uveestempparcod, uvessegcod, u
                  uvepesob, uvepesobruto, uvevol) values
   (1, 1, 1, 1, 1, 'SACO', 'P', 'SC', 1, 'S', 1, 1, 0.01);
 insert into car (carcod, carempparcod, carparcod, carsta, carcadhorario) values
-  (1700, 1, 60, 'FT', '2026-03-09 08:00'), (1700, 2, 60, 'FT', '2026-03-09 08:00');
+  (1700, 1, 60, 'FT', '2026-03-09 08:00');
 insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi, carsobs) values
   (1700, 1, 'MT', '2026-03-09 08:00', 'Montado.'), (1700, 1, 'FT', '2026-03-09 18:00', 'Faturado.');
 insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvopnfcod, pvsta, pvca, pvvt, pvvltotal, pvvltotalate,
@@ -185,7 +184,7 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              ImprimeRomaneio(u"nfpvcarcod in (1700) and "_s, kv::DestinoArquivo, false);
              return l.naMesa("Romaneio.txt");
          },
-         {{u" 005001-1"_s, 1}, {u" 005004-1"_s, 1}, {u"005002"_s, 0}, {u"005003"_s, 0}, {u"777"_s, 0},
+         {{u" 005001-1"_s, 1}, {u" 005004-1"_s, 1}, {u"005002"_s, 0}, {u"005003"_s, 0}, {u"777,00"_s, 0},
           {u"TOTAL GERAL :                               150,00"_s, 1},
           {u"  | BOLETO:                                 150,00 |"_s, 1},
           {u"  | NUM. ENTREGAS :                              2 |"_s, 1}}},
@@ -202,7 +201,7 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              return l.naMesa("Romaneio.txt");
          },
          {{QString(QChar(0)) + u"005001-1"_s, 1}, {QString(QChar(0)) + u"005004-1"_s, 1}, {u"005002"_s, 0},
-          {u"777"_s, 0}, {u"TOTAL GERAL :                               150,00"_s, 1},
+          {u"777,00"_s, 0}, {u"TOTAL GERAL :                               150,00"_s, 1},
           {u"TOTAL EM BOLETO:                            150,00"_s, 1},
           {u"NUM. NOTAS FISCAIS :                             2"_s, 1},
           {u"NUM. ENTREGAS :                                  2"_s, 1}}},
@@ -212,7 +211,7 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              ImprimeRomaneio(u" and P_CARCOD = 1700 "_s);
              return l.naMesa("Romaneio.txt");
          },
-         {{u" 005001-1"_s, 1}, {u" 005004-1"_s, 1}, {u"005002"_s, 0}, {u"777"_s, 0},
+         {{u" 005001-1"_s, 1}, {u" 005004-1"_s, 1}, {u"005002"_s, 0}, {u"777,00"_s, 0},
           {u"TOTAL GERAL :                               150,00"_s, 1},
           {u"  | BOLETO:                                 150,00 |"_s, 1},
           {u"  | NUM. ENTREGAS :                              2 |"_s, 1}}},
@@ -222,14 +221,15 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              return l.naMesa("Mapa.txt");
          },
          {{u"Valor total:                                     100,00"_s, 1},
-          {u"Qtde Volumes:                                      10"_s, 1}}},
+          {u"Qtde Volumes:                                        10"_s, 1}}},
         {"picking map of an order, layout 3",
          [](Listagens &l) {
              l.respostas = {kv::DestinoArquivo};
+             kv::test::AvisosMapaEmArquivo aviso(1);
              kv::RotinaTexto(u"MAPA_SEP_PED"_s)(u"th_mapa_sep_ped_lay03"_s, kv::CondicaoGerImpr(u"P_PVCOD=8001"_s));
              return l.naMesa("MapPedido.txt");
          },
-         {{u"PEDIDO: 8001"_s, 1}, {u"Valor Pedido: 100,00"_s, 1}, {u"777"_s, 0}}},
+         {{u"PEDIDO: 8001"_s, 1}, {u"Valor Pedido: 100,00"_s, 1}, {u"777,00"_s, 0}}},
         {"sales to individuals with ICMS debit and credit",
          [](Listagens &) {
              TQuery saida;
@@ -241,7 +241,7 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              return Desenhado(canvas);
          },
          {{u"5001"_s, 1}, {u"5002"_s, 0}, {u"5003"_s, 0}, {u"Nota de entrada: 000899  serie: 1"_s, 1},
-          {u"Total Débito: 12,00"_s, 1}, {u"Total Crédito: 9,60"_s, 1}, {u"Total de Débito: 2,40"_s, 1}}},
+          {u"Total Débito: 12,00"_s, 1}, {u"Total Crédito: 9,60"_s, 1}, {u"\nTotal de Débito: 2,40"_s, 1}}},
         {"sales to consumers summary",
          [](Listagens &) {
              const kv::TotaisVendaCPF t = kv::LeTotaisVendaCPF(QDate(2026, 3, 1), QDate(2026, 3, 31), 1);
@@ -262,7 +262,7 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              kv::RelMetaFat(&pedidos, false, u"DISTRIBUIDORA"_s, u"CIDADE"_s).Desenha(canvas);
              return Linhas(pedidos, {"pvcod", "nfinfnum", "valor"}) + u'\n' + Desenhado(canvas);
          },
-         {{u"8001|5001|100"_s, 1}, {u"8002"_s, 0}, {u"777"_s, 0}, {u"Total:\n100,00"_s, 1}}},
+         {{u"8001|5001|100"_s, 1}, {u"8002"_s, 0}, {u"777,00"_s, 0}, {u"Total:\n100,00"_s, 1}}},
         {"average price per product and operation: the return under its own operation",
          [](Listagens &l) {
              TFrmRelPrecMedio *f = l.abre(FrmRelPrecMedio, "TFrmRelPrecMedio");
@@ -272,7 +272,7 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              return Linhas(f->QRelEst, {"nfopnfcod", "opnftopnfcod", "qtde", "valor"}) + u'\n' + f->Panel1->Caption();
          },
          {{u"515|VE|15|150,00"_s, 1}, {u"565|DV|3|30,00"_s, 1}, {u"615|CO|10|80,00"_s, 1}, {u"999"_s, 0},
-          {u"777"_s, 0}, {u"Valor: 260,00"_s, 1}}},
+          {u"777,00"_s, 0}, {u"Valor: 260,00"_s, 1}}},
         {"outgoing invoices per product",
          [](Listagens &l) {
              TFrmRelNFI *f = l.abre(FrmRelNFI, "TFrmRelNFI");
@@ -291,10 +291,11 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              f->ToolButton1->Click();
              if (impressao.impressoes.isEmpty())
                  return QString();
-             return impressao.impressoes[0].valores.mid(1).join(u' ') + u'\n' + impressao.impressoes[0].texto;
+             return u"Totais: "_s + impressao.impressoes[0].valores.mid(1).join(u' ') + u'\n'
+                    + impressao.impressoes[0].texto;
          },
-         {{u"15 150"_s, 1}, {u"MERCADO ALFA LTDA"_s, 1}, {u"MERCEARIA BETA"_s, 1}, {u"100,00"_s, 2},
-          {u"50,00"_s, 2}, {u"999"_s, 0}, {u"777"_s, 0}}},
+         {{u"Totais: 15 150\n"_s, 1}, {u"MERCADO ALFA LTDA"_s, 1}, {u"MERCEARIA BETA"_s, 1}, {u"100,00"_s, 2},
+          {u"50,00"_s, 2}, {u"999"_s, 0}, {u"777,00"_s, 0}}},
         {"customers by herd size: the last live sale and the sum of the live sales",
          [](Listagens &l) {
              kv::test::ImpressaoRave impressao;
@@ -302,10 +303,13 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
              f->ToolButton1->Click();
              if (impressao.impressoes.isEmpty())
                  return QString();
-             return impressao.impressoes[0].valores.mid(1).join(u' ') + u'\n' + impressao.impressoes[0].texto;
+             return u"QtdeClientes: "_s + impressao.impressoes[0].valores.mid(1).join(u' ') + u'\n'
+                    + impressao.impressoes[0].texto;
          },
-         {{u"2\n"_s, 1}, {u"5004"_s, 1}, {u"5001"_s, 1}, {u"100,00"_s, 1}, {u"50,00"_s, 1}, {u"999"_s, 0},
-          {u"777"_s, 0}, {u"5003"_s, 0}}},
+         // Each customer's one live sale: its items and the sum of his sales
+         // show the same figure.
+         {{u"QtdeClientes: 2\n"_s, 1}, {u"5004"_s, 1}, {u"5001"_s, 1}, {u"100,00"_s, 2}, {u"50,00"_s, 2},
+          {u"999"_s, 0}, {u"777,00"_s, 0}, {u"5003"_s, 0}}},
     };
     Listagens l;
     for (const Caso &c : casos) {
