@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace cteleitura;
 
@@ -144,18 +146,31 @@ TEST(CTeXmlReaderEntrada, AGroupOfManyDifferentElementNamesIsReadInTimeOfItsSize
 {
     // A received file under the size limit whose ide holds 120,000 elements
     // of different names: looked up name by name it kept the program busy
-    // for half a minute (hours at the size limit); gathered once, it reads
-    // in well under a second.
-    QString estranhos;
-    for (int i = 0; i < 120000; ++i)
-        estranhos += QStringLiteral("<x%1/>").arg(i);
-    TCTe c;
-    QElapsedTimer relogio;
-    relogio.start();
-    lerEm(c, documento(ide(estranhos + QStringLiteral("<natOp>FRETE</natOp><nCT>77</nCT>"))));
-    EXPECT_LT(relogio.elapsed(), 5000);
-    EXPECT_EQ(c.ide.natOp, QStringLiteral("FRETE"));
-    EXPECT_EQ(c.ide.nCT, 77);
+    // for half a minute (hours at the size limit); gathered once, the time
+    // grows with the size. Ten times the elements must take about ten times
+    // as long, not a hundred: compared with a tenth of the group read in the
+    // same run, so that a busy machine slows both alike.
+    const auto melhorTempo = [](int elementos) {
+        QString estranhos;
+        for (int i = 0; i < elementos; ++i)
+            estranhos += QStringLiteral("<x%1/>").arg(i);
+        const QString doc = documento(ide(estranhos + QStringLiteral("<natOp>FRETE</natOp><nCT>77</nCT>")));
+        qint64 melhor = std::numeric_limits<qint64>::max();
+        for (int vez = 0; vez < 3; ++vez) {
+            TCTe c;
+            QElapsedTimer relogio;
+            relogio.start();
+            lerEm(c, doc);
+            melhor = std::min(melhor, relogio.nsecsElapsed());
+            EXPECT_EQ(c.ide.natOp, QStringLiteral("FRETE"));
+            EXPECT_EQ(c.ide.nCT, 77);
+        }
+        return melhor;
+    };
+    const qint64 decimo = melhorTempo(12000);
+    const qint64 inteiro = melhorTempo(120000);
+    EXPECT_LT(inteiro, 30 * decimo) << "12,000 elements: " << decimo / 1000000 << " ms; 120,000: "
+                                    << inteiro / 1000000 << " ms";
 }
 
 TEST(CTeXmlReaderEntrada, MissingVersaoRaisesAfterTheIdIsSetAndVersaoReadsBothSeparators)
