@@ -135,14 +135,7 @@ void TFrmRelPrecMedio::corpo(kv::ConsultaMontada &c) const
     c.Linha(S("join uve on procod=uveestprocod and uvecom='S' and uveestempparcod = nfinfempparcod and "
               "uvessegcod = nfipuvessegcod "));
     Produto(c);
-    // The hierarchy's levels are joined only as the filters ask: a product
-    // without a brand, a segment or a department is still counted.
-    Nivel(c, S("join seg on prosegcod=segcod "), EditSegCod, "segcod");
-    c.Linha(S("left join marcas on promarcascod=marcascod left join sseg on prossegcod=ssegcod "));
-    Nivel(c, S("join scat on segscatcod = scatcod "), EditSCatCod, "scatcod");
-    Nivel(c, S("join cat on scatcatcod = catcod "), EditCatCod, "catcod");
-    Nivel(c, S("join secp on catsecpcod = secpcod "), EditSecpCod, "secpcod");
-    Nivel(c, S("join depp on secpdeppcod = deppcod "), EditDeppCod, "deppcod");
+    Hierarquia(c, "prossegcod");
 }
 
 kv::ConsultaMontada TFrmRelPrecMedio::MontaSelecao() const

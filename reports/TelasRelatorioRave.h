@@ -111,6 +111,9 @@ struct FiltrosProdutoNF {
     // where the level filters, so that an item whose product has no such
     // level is still counted.
     void Nivel(ConsultaMontada &c, const QString &juncao, const TEdit *edit, const char *coluna) const;
+    // The product's segment, brand, sub-segment (by the item's column
+    // `subsegmento`) and the levels above the segment, each with its filter.
+    void Hierarquia(ConsultaMontada &c, const char *subsegmento) const;
 };
 
 // The refusal of a typed value that is no number: "Valor inválido para o
