@@ -5,9 +5,12 @@
 // page its layout counts, so the lines counted are the lines written.
 #include "core/SaidaImpressao.h"
 #include "core/TImpressaoMatricial.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ModalScript.h"
+#include "printing/BoletosTexto.h"
 #include "printing/CondicaoImpressao.h"
 #include "printing/EventosCar.h"
+#include "printing/EventosDuplicata.h"
 #include "printing/EventosImpressaoPedido.h"
 #include "printing/EventosMapeamento.h"
 #include "printing/EventosRascunho.h"
@@ -365,6 +368,51 @@ std::vector<Caso> Casos()
                              QByteArray(nome) == "Falquir" ? 66 : 0});
         }
     }
+    // The slips of the loading's instalments: the bank slips of each
+    // bank, the trade bills of kinds 0 and 1 and the promissory notes, each
+    // on its form (kinds 2 and 3 run on continuous forms without a form
+    // feed: a bill is the form's length whatever its amount, as their own
+    // test shows). The bills' amount takes three lines in words.
+    for (const int banco : {1, 104, 237, 356, 399, 409}) {
+        casos.push_back({"bank slip of bank " + std::to_string(banco),
+                         [banco](Paginas &p) {
+                             p.tdb.exec(QStringLiteral(
+                                 "update tc set tctdoc = 'BO', tcban = %1 where tccod = 1; delete from bol2; "
+                                 "insert into bol2 (bolcod, bolmulta, boljuros, boldiasprot, bollin1, bollin2, bollin3, "
+                                 "bollin4, bollin5, bollin6) values (1, 0.02, 0.06, 5, 'NAO DISPENSAR MULTA E JUROS', "
+                                 "'APOS O VENCIMENTO COBRAR MORA DIARIA', 'LINHA 3', 'NAO RECEBER APOS 30 DIAS', "
+                                 "'SUJEITO A PROTESTO', 'LINHA 6')")
+                                            .arg(banco));
+                         },
+                         [](Paginas &, const QString &porta) { kv::ImprimeBoletosCarregamento(1800, porta, false); }});
+    }
+    const std::pair<const char *, std::function<void(kv::SaidaImpressao &, const QString &, TDataSet *)>> titulos[] = {
+        {"trade bill of kind 0",
+         [](kv::SaidaImpressao &s, const QString &p, TDataSet *d) { kv::DuplicatasMarcadas(s, p, d, "chk", 0); }},
+        {"trade bill of kind 1",
+         [](kv::SaidaImpressao &s, const QString &p, TDataSet *d) { kv::DuplicatasMarcadas(s, p, d, "chk", 1); }},
+        {"promissory note",
+         [](kv::SaidaImpressao &s, const QString &p, TDataSet *d) { kv::NotasPromissoriasMarcadas(s, p, d, "chk", 0); }},
+    };
+    for (const auto &[nome, imprime] : titulos) {
+        casos.push_back({nome, nullptr, [imprime](Paginas &, const QString &porta) {
+                             // The receivables screen's rows.
+                             auto parcelas = AbreConsulta(QStringLiteral(R"(
+select 'X' as chk, cprpgcod as n, 777777.77 as valor, cprpgdvenc as dvenc, date '2026-03-10' as dlan, nfnum, nfvc,
+       nfnum || '/' || cprpgcod as documento, nfnum || '/' || cprpgcod as cod_parcela_texto, cprcod,
+       cprpgcod as cod_parcela, par.parcod, par.pardes, par.parcnpjcpf, par.parierg, cliruacob, clibaicob, clicepcob,
+       clifonecob, mundes, munufsigla, 'CENTRO' as locdes, 1 as empcod, par.parcod as clicod, 50 as rcacod,
+       'JOAO' as rcafan, cprpgdvenc as dtvenc
+  from nf join cpr on cprnfcod = nfcod and cprempparcod = nfempparcod
+  join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod
+  join par on par.parcod = nfparcod join cli on cliparcod = par.parcod join mun on muncod = climuncodcob
+ where nfpvcarcod = 1800 order by nfnum, cprpgcod)"));
+                             kv::SaidaImpressao saida(porta, QString());
+                             saida.Abre();
+                             imprime(saida, porta, parcelas.get());
+                             saida.Fecha();
+                         }});
+    }
     return casos;
 }
 
@@ -375,7 +423,8 @@ TEST(PaginasTexto, NoPageBetweenFormFeedsIsLongerThanItsForm)
     const QString porta = p.porta();
     for (const Caso &caso : Casos()) {
         SCOPED_TRACE(caso.nome);
-        caso.prepara(p);
+        if (caso.prepara)
+            caso.prepara(p);
         kv::ModalScript nenhumaMensagem;
         caso.imprime(p, porta);
         EXPECT_TRUE(nenhumaMensagem.shown().empty()) << nenhumaMensagem.last().text.toStdString();
