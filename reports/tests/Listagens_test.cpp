@@ -175,6 +175,20 @@ struct Caso {
     std::vector<std::pair<QString, int>> esperado;
 };
 
+// Runs each report of the table and counts in what it shows each text.
+template <std::size_t N>
+void Confere(Listagens &l, const Caso (&casos)[N])
+{
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        kv::ModalScript script;
+        const QString texto = c.texto(l);
+        for (const auto &[trecho, vezes] : c.esperado)
+            EXPECT_EQ(texto.count(trecho), vezes) << trecho.toStdString() << "\n" << texto.toStdString();
+        EXPECT_TRUE(script.shown().empty()) << script.last().text.toStdString();
+    }
+}
+
 TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
 {
     using namespace Qt::Literals::StringLiterals;
@@ -312,14 +326,57 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
           {u"999"_s, 0}, {u"777,00"_s, 0}, {u"5003"_s, 0}}},
     };
     Listagens l;
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nome);
-        kv::ModalScript script;
-        const QString texto = c.texto(l);
-        for (const auto &[trecho, vezes] : c.esperado)
-            EXPECT_EQ(texto.count(trecho), vezes) << trecho.toStdString() << "\n" << texto.toStdString();
-        EXPECT_TRUE(script.shown().empty()) << script.last().text.toStdString();
-    }
+    Confere(l, casos);
+}
+
+// The same documents with sale 5001 worth 123.456,78 and a package weighing
+// 1.234,50: every money and weight column a report gives a format shows its
+// thousands and its two decimals ("123456.78" or "123456,78" is the fault).
+TEST(Listagens, MoneyShowsInTheFormatItsColumnGives)
+{
+    using namespace Qt::Literals::StringLiterals;
+    const Caso casos[] = {
+        {"outgoing invoices per product: value, average and weight",
+         [](Listagens &l) {
+             TFrmRelNFI *f = l.abre(FrmRelNFI, "TFrmRelNFI");
+             f->rdNatureza->SetItemIndex(1);
+             f->CheckQData->SetChecked(true);
+             f->ToolButton1->Click();
+             return Linhas(f->QRelEst, {"valor", "media", "peso"});
+         },
+         {{u"123.506,78|8.233,79|18.517,50"_s, 1}}},
+        {"average price per product and operation: value and average",
+         [](Listagens &l) {
+             TFrmRelPrecMedio *f = l.abre(FrmRelPrecMedio, "TFrmRelPrecMedio");
+             f->DTP1Qui->SetDate(QDate(2026, 3, 1));
+             f->DTP2Qui->SetDate(QDate(2026, 3, 31));
+             f->ToolButton1->Click();
+             return Linhas(f->QRelEst, {"nfopnfcod", "valor", "media"});
+         },
+         {{u"515|123.506,78|8.233,79"_s, 1}}},
+        {"sales by customer and product: the customer's and the product's value",
+         [](Listagens &l) {
+             kv::test::ImpressaoRave impressao;
+             TFrmRelCliCompPro *f = l.abre(FrmRelCliCompPro, "TFrmRelCliCompPro");
+             f->RadioGroup1->SetItemIndex(0);
+             f->CheckQualquerData->SetChecked(true);
+             f->ToolButton1->Click();
+             return impressao.impressoes.isEmpty() ? QString() : impressao.impressoes[0].texto;
+         },
+         {{u"123.456,78"_s, 2}, {u"123456"_s, 0}}},
+        {"customers by herd size: the sum of the sales and the items' value",
+         [](Listagens &l) {
+             kv::test::ImpressaoRave impressao;
+             TFrmRelCliQtdeAnimais *f = l.abre(FrmRelCliQtdeAnimais, "TFrmRelCliQtdeAnimais");
+             f->ToolButton1->Click();
+             return impressao.impressoes.isEmpty() ? QString() : impressao.impressoes[0].texto;
+         },
+         {{u"123.456,78"_s, 2}, {u"123456"_s, 0}}},
+    };
+    Listagens l;
+    l.tdb.exec("update nf set nfvc = 123456.78 where nfcod = 1; update nfi set nfivt = 123456.78 where nfinfcod = 1; "
+               "update uve set uvepesob = 1234.5");
+    Confere(l, casos);
 }
 
 } // namespace
