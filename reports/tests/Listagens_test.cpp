@@ -144,6 +144,48 @@ struct Listagens : kv::test::BaseImpressao {
         kv::MostraTela(QString::fromLatin1(classe));
         return variavel;
     }
+    // The screens as the table runs them: the outgoing invoices of any date,
+    // the average prices of March, and the two printed reports of any date,
+    // their totals (`rotulo` and the values after the first) over the text.
+    TFrmRelNFI *saidasPorProduto()
+    {
+        TFrmRelNFI *f = abre(FrmRelNFI, "TFrmRelNFI");
+        f->rdNatureza->SetItemIndex(1);
+        f->CheckQData->SetChecked(true);
+        f->ToolButton1->Click();
+        return f;
+    }
+    TFrmRelPrecMedio *precoMedioDeMarco()
+    {
+        TFrmRelPrecMedio *f = abre(FrmRelPrecMedio, "TFrmRelPrecMedio");
+        f->DTP1Qui->SetDate(QDate(2026, 3, 1));
+        f->DTP2Qui->SetDate(QDate(2026, 3, 31));
+        f->ToolButton1->Click();
+        return f;
+    }
+    QString vendasPorCliente(const QString &rotulo)
+    {
+        return impresso(rotulo, [this] {
+            TFrmRelCliCompPro *f = abre(FrmRelCliCompPro, "TFrmRelCliCompPro");
+            f->RadioGroup1->SetItemIndex(0);
+            f->CheckQualquerData->SetChecked(true);
+            f->ToolButton1->Click();
+        });
+    }
+    QString clientesPorRebanho(const QString &rotulo)
+    {
+        return impresso(rotulo, [this] { abre(FrmRelCliQtdeAnimais, "TFrmRelCliQtdeAnimais")->ToolButton1->Click(); });
+    }
+    static QString impresso(const QString &rotulo, const std::function<void()> &imprime)
+    {
+        kv::test::ImpressaoRave impressao;
+        imprime();
+        if (impressao.impressoes.isEmpty())
+            return QString();
+        const QString totais =
+            rotulo.isEmpty() ? QString() : rotulo + impressao.impressoes[0].valores.mid(1).join(u' ') + u'\n';
+        return totais + impressao.impressoes[0].texto;
+    }
 };
 
 // What a drawn report wrote, one text a line.
@@ -279,47 +321,23 @@ TEST(Listagens, EachLiveDocumentOnceAndTotalsOfTheLinesShown)
          {{u"8001|5001|100"_s, 1}, {u"8002"_s, 0}, {u"777,00"_s, 0}, {u"Total:\n100,00"_s, 1}}},
         {"average price per product and operation: the return under its own operation",
          [](Listagens &l) {
-             TFrmRelPrecMedio *f = l.abre(FrmRelPrecMedio, "TFrmRelPrecMedio");
-             f->DTP1Qui->SetDate(QDate(2026, 3, 1));
-             f->DTP2Qui->SetDate(QDate(2026, 3, 31));
-             f->ToolButton1->Click();
+             TFrmRelPrecMedio *f = l.precoMedioDeMarco();
              return Linhas(f->QRelEst, {"nfopnfcod", "opnftopnfcod", "qtde", "valor"}) + u'\n' + f->Panel1->Caption();
          },
          {{u"515|VE|15|150,00"_s, 1}, {u"565|DV|3|30,00"_s, 1}, {u"615|CO|10|80,00"_s, 1}, {u"999"_s, 0},
           {u"777,00"_s, 0}, {u"Valor: 260,00"_s, 1}}},
         {"outgoing invoices per product",
          [](Listagens &l) {
-             TFrmRelNFI *f = l.abre(FrmRelNFI, "TFrmRelNFI");
-             f->rdNatureza->SetItemIndex(1);
-             f->CheckQData->SetChecked(true);
-             f->ToolButton1->Click();
+             TFrmRelNFI *f = l.saidasPorProduto();
              return Linhas(f->QRelEst, {"nfipprocod", "qtde", "valor"}) + u'\n' + f->Panel1->Caption();
          },
          {{u"1|15|150,00"_s, 1}, {u"Valor: 150,00"_s, 1}}},
         {"sales by customer and product",
-         [](Listagens &l) {
-             kv::test::ImpressaoRave impressao;
-             TFrmRelCliCompPro *f = l.abre(FrmRelCliCompPro, "TFrmRelCliCompPro");
-             f->RadioGroup1->SetItemIndex(0);
-             f->CheckQualquerData->SetChecked(true);
-             f->ToolButton1->Click();
-             if (impressao.impressoes.isEmpty())
-                 return QString();
-             return u"Totais: "_s + impressao.impressoes[0].valores.mid(1).join(u' ') + u'\n'
-                    + impressao.impressoes[0].texto;
-         },
+         [](Listagens &l) { return l.vendasPorCliente(u"Totais: "_s); },
          {{u"Totais: 15 150\n"_s, 1}, {u"MERCADO ALFA LTDA"_s, 1}, {u"MERCEARIA BETA"_s, 1}, {u"100,00"_s, 2},
           {u"50,00"_s, 2}, {u"999"_s, 0}, {u"777,00"_s, 0}}},
         {"customers by herd size: the last live sale and the sum of the live sales",
-         [](Listagens &l) {
-             kv::test::ImpressaoRave impressao;
-             TFrmRelCliQtdeAnimais *f = l.abre(FrmRelCliQtdeAnimais, "TFrmRelCliQtdeAnimais");
-             f->ToolButton1->Click();
-             if (impressao.impressoes.isEmpty())
-                 return QString();
-             return u"QtdeClientes: "_s + impressao.impressoes[0].valores.mid(1).join(u' ') + u'\n'
-                    + impressao.impressoes[0].texto;
-         },
+         [](Listagens &l) { return l.clientesPorRebanho(u"QtdeClientes: "_s); },
          // Each customer's one live sale: its items and the sum of his sales
          // show the same figure.
          {{u"QtdeClientes: 2\n"_s, 1}, {u"5004"_s, 1}, {u"5001"_s, 1}, {u"100,00"_s, 2}, {u"50,00"_s, 2},
@@ -337,40 +355,16 @@ TEST(Listagens, MoneyShowsInTheFormatItsColumnGives)
     using namespace Qt::Literals::StringLiterals;
     const Caso casos[] = {
         {"outgoing invoices per product: value, average and weight",
-         [](Listagens &l) {
-             TFrmRelNFI *f = l.abre(FrmRelNFI, "TFrmRelNFI");
-             f->rdNatureza->SetItemIndex(1);
-             f->CheckQData->SetChecked(true);
-             f->ToolButton1->Click();
-             return Linhas(f->QRelEst, {"valor", "media", "peso"});
-         },
+         [](Listagens &l) { return Linhas(l.saidasPorProduto()->QRelEst, {"valor", "media", "peso"}); },
          {{u"123.506,78|8.233,79|18.517,50"_s, 1}}},
         {"average price per product and operation: value and average",
-         [](Listagens &l) {
-             TFrmRelPrecMedio *f = l.abre(FrmRelPrecMedio, "TFrmRelPrecMedio");
-             f->DTP1Qui->SetDate(QDate(2026, 3, 1));
-             f->DTP2Qui->SetDate(QDate(2026, 3, 31));
-             f->ToolButton1->Click();
-             return Linhas(f->QRelEst, {"nfopnfcod", "valor", "media"});
-         },
+         [](Listagens &l) { return Linhas(l.precoMedioDeMarco()->QRelEst, {"nfopnfcod", "valor", "media"}); },
          {{u"515|123.506,78|8.233,79"_s, 1}}},
         {"sales by customer and product: the customer's and the product's value",
-         [](Listagens &l) {
-             kv::test::ImpressaoRave impressao;
-             TFrmRelCliCompPro *f = l.abre(FrmRelCliCompPro, "TFrmRelCliCompPro");
-             f->RadioGroup1->SetItemIndex(0);
-             f->CheckQualquerData->SetChecked(true);
-             f->ToolButton1->Click();
-             return impressao.impressoes.isEmpty() ? QString() : impressao.impressoes[0].texto;
-         },
+         [](Listagens &l) { return l.vendasPorCliente(QString()); },
          {{u"123.456,78"_s, 2}, {u"123456"_s, 0}}},
         {"customers by herd size: the sum of the sales and the items' value",
-         [](Listagens &l) {
-             kv::test::ImpressaoRave impressao;
-             TFrmRelCliQtdeAnimais *f = l.abre(FrmRelCliQtdeAnimais, "TFrmRelCliQtdeAnimais");
-             f->ToolButton1->Click();
-             return impressao.impressoes.isEmpty() ? QString() : impressao.impressoes[0].texto;
-         },
+         [](Listagens &l) { return l.clientesPorRebanho(QString()); },
          {{u"123.456,78"_s, 2}, {u"123456"_s, 0}}},
     };
     Listagens l;
