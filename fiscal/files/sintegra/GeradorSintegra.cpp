@@ -278,7 +278,7 @@ QString GeradorSintegra::TextoInteiro(const char *campo, const QString &texto, i
 
 QString GeradorSintegra::Documento(const Nota &n)
 {
-    return QStringLiteral("nota fiscal %1 série %2").arg(n.numero.trimmed(), n.serie.trimmed());
+    return DocumentoNotaFiscal(n.numero, n.serie);
 }
 
 void GeradorSintegra::Registro10()
