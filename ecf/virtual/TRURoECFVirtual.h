@@ -28,6 +28,21 @@ class TRURoECF;
 class TRURoECFVirtualClass;
 class TRURoECFVirtualClassCupom;
 
+namespace kv {
+
+// The coupons the database records for a printer serial: how many, and the
+// highest number.
+struct CuponsRegistradosECF {
+    int quantidade = 0;
+    int ultimo = 0;
+};
+// Asked by the software printer before it starts a new memory for a serial;
+// the coupon screens answer it from the database and set it at start
+// (RegistraTelasECF). Unset, the database is not asked.
+extern std::function<CuponsRegistradosECF(const QString &serie)> CuponsRegistradosECFHook;
+
+} // namespace kv
+
 class TRURoECFVirtualClassItemCupom
 {
 public:
@@ -409,8 +424,9 @@ private:
     void travaMemoria();
     void liberaMemoria();
     // A state file missing while the printer's Sintegra file holds days of
-    // its serial: the memory was lost, and a new one would number again
-    // from 1 what the fiscal files already hold.
+    // its serial, or while the database records coupons of it: the memory
+    // was lost, and a new one would number again from 1 what the fiscal
+    // files and the invoices already hold.
     void recusaMemoriaPerdida();
 
     TRURoDevice *m_deviceVirtual = nullptr;
