@@ -159,6 +159,25 @@ TEST_F(SintegraVirtual, AZRefusedAfterItsRecordsWritesThemOnceWhenTakenAgain)
     EXPECT_EQ(doTipo(linhas, "60I").size(), 2);
 }
 
+// The records the Z writes go through the checked writer: a product code
+// one character past its field refuses the Z naming the record, the coupon
+// and the field, with nothing written (the layout's fields were cut or
+// padded by hand, so a longer code or counter lost its digits).
+TEST_F(SintegraVirtual, AFieldOffItsLayoutRefusesTheZAndWritesNothing)
+{
+    ativa();
+    driver().AbreCupom();
+    const int coo = driver().NumCupom().toInt();
+    vende("123456789012345", "F1", "1", "4");
+    fecha();
+    EXPECT_EQ(mensagemDe([&] { driver().ReducaoZ(agora); }),
+              QStringLiteral("Registro 60I, cupom %1, item 1, campo \"Código do Produto\": o valor \"123456789012345\" "
+                             "não cabe em 14 posições.")
+                  .arg(coo));
+    EXPECT_EQ(driver().Estado(), estLivre);
+    EXPECT_FALSE(QFile::exists(driver().NomeArqSintegra()));
+}
+
 TEST_F(SintegraVirtual, ThePeriodsFileHasTheDaysOfItsZAndRefusesAnythingElse)
 {
     ativa();
