@@ -732,6 +732,16 @@ TEST_F(SintegraBanco, AValueOffTheLayoutStopsTheFileNamingRecordDocumentAndField
          "update nfi set nfivl = 40 where nfinfcod = 101",
          {QStringLiteral("Registro 54, nota fiscal 20 série 1, campo \"Valor do Produto\": o valor 99999999999,99 não "
                          "cabe em 12 posições.")}},
+        {"a series one character too long for record 50",
+         "update nf set nfserie = 'AB12' where nfcod = 101",
+         "update nf set nfserie = '1' where nfcod = 101",
+         {QStringLiteral("Registro 50, nota fiscal 20 série AB12, campo \"Série\": o valor \"AB12\" não cabe em 3 "
+                         "posições.")}},
+        {"a CST one character too long for record 54",
+         "update nfi set nficstcod = '0400' where nfinfcod = 101",
+         "update nfi set nficstcod = '040' where nfinfcod = 101",
+         {QStringLiteral("Registro 54, nota fiscal 20 série 1, campo \"CST\": o valor \"0400\" não cabe em 3 "
+                         "posições.")}},
         {"a fax with more digits than its field",
          "update par set parfax = '(11)99333-4444' where parcod = 1",
          "update par set parfax = '(11) 3333-4444' where parcod = 1",
