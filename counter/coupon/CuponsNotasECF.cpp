@@ -197,11 +197,13 @@ void registraCupom(int nfcod, const QString &numero, const QString &serie)
     // Named before the update: after a refused statement the transaction
     // answers nothing more.
     const QString nota = nomeNotaDe(nfcod);
-    const QVariant outra = RetornaValor(QStringLiteral("select nfecfnfcod from nfecf where nfecfnumserie = :0 and "
-                                                       "nfecfcupom = :1 and nfecfnfcod <> :2"),
-                                        QVariantList{serie, StrToInt(numero), nfcod});
-    if (!outra.isNull())
-        recusaNumeroRepetido(nota, numero, serie, QStringLiteral("na ") + nomeNotaDe(StrToInt(outra.toString())));
+    // The invoice that holds the number already, 0 when none does.
+    const int outra = RetornaValor(QStringLiteral("select coalesce((select nfecfnfcod from nfecf where nfecfnumserie = :0 "
+                                                  "and nfecfcupom = :1 and nfecfnfcod <> :2 limit 1), 0)"),
+                                   QVariantList{serie, StrToInt(numero), nfcod})
+                          .toInt();
+    if (outra != 0)
+        recusaNumeroRepetido(nota, numero, serie, QStringLiteral("na ") + nomeNotaDe(outra));
     TQuery grava;
     grava.SetDatabase(TControleTransacao::RetornaDatabase());
     grava.SQL.SetText(QStringLiteral("update nfecf set nfecfcupom =:0, nfecfnumserie =:1, nfecfalthorario =:2 "

@@ -1,5 +1,6 @@
 #include "counter/coupon/RegistroECF.h"
 
+#include "core/GanchosECF.h"
 #include "core/RotinasBematech.h"
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
@@ -9,7 +10,6 @@
 #include "counter/coupon/TFormECFUtil.h"
 #include "counter/coupon/TFormImportaECF.h"
 #include "counter/coupon/TFormMaqECF.h"
-#include "ecf/virtual/TRURoECFVirtual.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {

@@ -2,6 +2,7 @@
 // a sale and of the day.
 #include "ecf/virtual/TRURoECFVirtual.h"
 
+#include "core/GanchosECF.h"
 #include "core/PastaPrograma.h"
 #include "ecf/component/TRURoECF.h"
 #include "platform/util/BaseException.h"
@@ -200,10 +201,6 @@ void TRURoECFVirtualClass::CarregaArqINI(QStringList &linhas)
     QFile arquivo(NomeArqINI);
     m_estadoLido = arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
 }
-
-namespace kv {
-std::function<CuponsRegistradosECF(const QString &serie)> CuponsRegistradosECFHook;
-} // namespace kv
 
 void TRURoECFVirtualClass::recusaMemoriaPerdida()
 {

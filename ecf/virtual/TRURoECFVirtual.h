@@ -28,21 +28,6 @@ class TRURoECF;
 class TRURoECFVirtualClass;
 class TRURoECFVirtualClassCupom;
 
-namespace kv {
-
-// The coupons the database records for a printer serial: how many, and the
-// highest number.
-struct CuponsRegistradosECF {
-    int quantidade = 0;
-    int ultimo = 0;
-};
-// Asked by the software printer before it starts a new memory for a serial;
-// the coupon screens answer it from the database and set it at start
-// (RegistraTelasECF). Unset, the database is not asked.
-extern std::function<CuponsRegistradosECF(const QString &serie)> CuponsRegistradosECFHook;
-
-} // namespace kv
-
 class TRURoECFVirtualClassItemCupom
 {
 public:

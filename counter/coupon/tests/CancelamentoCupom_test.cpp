@@ -351,7 +351,7 @@ TEST_F(DialogoCat52, AFailingDayIsSkippedAndAFailedDownloadOrNoFolderGeneratesNo
         impressora.falha("GeraRegistrosCAT52MFDEx", 2, r.codigo);
         dialogo->dtpDataIni->SetDate(QDate(2026, 3, 1));
         EXPECT_EQ(gera(), QStringList{QStringLiteral("A biblioteca da impressora não gerou o arquivo CAT-52 destes "
-                                                     "dias:\r\n02/03/2026: ")
+                                                     "dias:\n02/03/2026: ")
                                       + QString::fromUtf8(r.texto)});
         EXPECT_EQ(arquivos(), (QStringList{"CAT52_01032026.txt", "CAT52_03032026.txt"}));
         EXPECT_EQ(conteudo(QStringLiteral("CAT52_03032026.txt")), "CAT52 03/03/2026\n");

@@ -12,6 +12,7 @@
 #include "counter/coupon/TFormECFUtil.h"
 #include "counter/coupon/TFormCancelaCupomECF.h"
 
+#include "core/GanchosECF.h"
 #include "core/RotinasBematech.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
