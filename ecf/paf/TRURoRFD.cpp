@@ -29,13 +29,6 @@ QString caminho(const QString &pasta, const QString &nome)
     return QDir(pasta).filePath(nome);
 }
 
-// A text of digits in `n` characters: zero-filled on the left, cut to its
-// first `n` when longer.
-QString digitosTexto(const QString &texto, int n)
-{
-    return texto.rightJustified(n, u'0', false).left(n);
-}
-
 // The widths of the work-file bodies and of the day file's records.
 constexpr int kLarguraE14 = 145, kLarguraE15 = 221, kLarguraE16 = 44, kLarguraE21 = 60;
 constexpr int kLarguraE00 = 297, kLarguraE01 = 166, kLarguraE02 = 272, kLarguraE12 = 101, kLarguraE13 = 72;

@@ -291,10 +291,10 @@ void GeradorSintegra::Registro10()
         m_ufEmpresa = Txt(*q, "munufsigla");
         const int finalidade = m_o.finalidade <= 2 ? m_o.finalidade + 1 : 5;
         m_local = LocalCampo{QStringLiteral("10"), QStringLiteral("empresa")};
-        Grava(QString(), QStringLiteral("10") + CampoTexto(m_cnpjEmpresa, 14)
+        Grava(QString(), QStringLiteral("10") + TextoInteiro("CNPJ", m_cnpjEmpresa, 14)
                              + Digitos("Inscrição Estadual", Txt(*q, "parierg"), 14)
                              + CampoTexto(Txt(*q, "pardes"), 35) + CampoTexto(Txt(*q, "mundes"), 30)
-                             + CampoTexto(m_ufEmpresa, 2) + Digitos("Fax", Txt(*q, "parfax"), 10)
+                             + TextoInteiro("UF", m_ufEmpresa, 2) + Digitos("Fax", Txt(*q, "parfax"), 10)
                              + CampoData(m_inicio.date()) + CampoData(m_fim.date())
                              + CampoZeros(m_o.convenio + 1, 1) + CampoZeros(m_o.natureza + 1, 1)
                              + CampoZeros(finalidade, 1));
