@@ -171,7 +171,7 @@ update pv set pvobsped = 'MATRIZ' where pvempparcod = 10;
         {"referred to by a live order", [] { return kv::RecusaPedidoReferenciado(900); }, ""},
         {"approved", [this] {
              kv::MarcaPedidoAprovado(900);
-             return pedido(900, "pvsit") + '/'
+             return tdb.scalar("select pvsit from pv where pvcod = 900 and pvempparcod = 10") + '/'
                     + tdb.scalar("select pvsit from pv where pvcod = 900 and pvempparcod = 20");
          },
          "APROVADO/BLOQUEADO"},

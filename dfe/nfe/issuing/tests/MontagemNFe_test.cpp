@@ -260,7 +260,9 @@ TEST_F(MontagemNFeTest, RecipientIsACustomerAtItsDeliveryTownOrAnyOtherPartnerAt
         {"customer: its delivery town and registration", "", 1, "Campinas", "244112033115"},
         {"customer without delivery town: no note", "update cli set climuncodent = null where cliparcod = 7", 0, "",
          ""},
-        {"partner that is no customer: its own town and registration", "delete from cli where cliparcod = 7", 1,
+        // A partner that is no customer holds no customer's receivables.
+        {"partner that is no customer: its own town and registration",
+         "delete from cprpg; delete from cpr; delete from cli where cliparcod = 7", 1,
          "Sao Paulo", "987654321000"},
     };
     for (const Caso &c : casos) {
