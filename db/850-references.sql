@@ -208,7 +208,10 @@ from (values
   ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'comissaoviagem', 'comissviagcategfrotacod',
    'comissão por viagem', '0', 'c'),
   ('comissaoregiao', 'comissregcod', 'Região', 'comissaoviagem', 'comissviagcomissregcod',
-   'comissão por viagem', '0', 'c')
+   'comissão por viagem', '0', 'c'),
+  -- an allowance contract whose balance was spent into the payables
+  ('contratoverba', 'contratoverbacod', 'Contrato de Verba', 'utilizacaoverba', 'utilizacaoverbacontrverbacod',
+   'Utilização de Verba', '0', 'c')
 ) as r(t, k, n, d, c, x, z, m);
 
 -- The message of a refused deletion and of a value that names no row.
