@@ -209,6 +209,9 @@ from (values
    'comissão por viagem', '0', 'c'),
   ('comissaoregiao', 'comissregcod', 'Região', 'comissaoviagem', 'comissviagcomissregcod',
    'comissão por viagem', '0', 'c'),
+  -- the service channel of an order or a visit
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'pv', 'pv_canal_atendimento', 'Pedidos de Venda', '0', 'c'),
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'visitas', 'visitas_canal_atendimento', 'Visitas', '0', 'c'),
   -- an allowance contract whose balance was spent into the payables
   ('contratoverba', 'contratoverbacod', 'Contrato de Verba', 'utilizacaoverba', 'utilizacaoverbacontrverbacod',
    'Utilização de Verba', '0', 'c')
