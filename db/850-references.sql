@@ -207,6 +207,7 @@ from (values
   ('cr', 'crcod', 'Categoria de R.C.A.', 'crce', 'crcecrcod', 'Comissões', '0', 'd'),
   ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'comissaoviagem', 'comissviagcategfrotacod',
    'comissão por viagem', '0', 'c'),
+  ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'vei', 'veicategfrotacod', 'Veículos', '0', 'c'),
   ('comissaoregiao', 'comissregcod', 'Região', 'comissaoviagem', 'comissviagcomissregcod',
    'comissão por viagem', '0', 'c'),
   -- the service channel of an order or a visit

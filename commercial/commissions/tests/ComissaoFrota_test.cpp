@@ -82,7 +82,7 @@ TEST_F(Frota, ARegionNeverEndsBeforeItStarts)
               "3:100-100 4:100-150.5");
 }
 
-TEST_F(Frota, CategoriesAndRegionsUsedByATripCommissionStay)
+TEST_F(Frota, CategoriesAndRegionsUsedByATripCommissionOrAVehicleStay)
 {
     const struct {
         bool categoria;
@@ -93,7 +93,10 @@ TEST_F(Frota, CategoriesAndRegionsUsedByATripCommissionStay)
         {true, 2, nullptr},
         {false, 1, "Nãó é possível excluir a Região pois está sendo utilizada na comissão por viagem"},
         {false, 2, nullptr},
+        // A vehicle's category is what its trips are paid by.
+        {true, 3, "Exclusão Rejeitada. Registro em uso em Veículos (Categoria de Frota 3)."},
     };
+    tdb.exec("insert into vei (veicod, veides, veicategfrotacod) values (5, 'CARRETA AZUL', 3)");
     for (const auto &c : casos) {
         SCOPED_TRACE((c.categoria ? "categoria " : "regiao ") + std::to_string(c.chave));
         kv::FormCadastroCRUD *f = c.categoria
