@@ -350,10 +350,13 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
     atual += filtros();
     l << atual + QStringLiteral(" group by 1) a on a.chave = m.chave");
 
-    // The goals whose period covers the one picked, of any type.
+    // The goals whose period covers the one picked, of any type whose items
+    // are of the kind of the key: an item code is a seller, a distribution
+    // or a category only with its kind.
     QString metas = QStringLiteral("left join (select metaiitemcod as item, avg(metaiobjvl) as vl_meta from metai join "
-                                   "meta on metacod = metaimetacod where metadtini <= ")
-                    + P(f.inicio);
+                                   "meta on metacod = metaimetacod where metaitem = ")
+                    + P(TipoItemMetaTexto(ItemDoTipoAtac(f.tipo)));
+    metas += QStringLiteral(" and metadtini <= ") + P(f.inicio);
     metas += QStringLiteral(" and metadtfim >= ") + P(f.fim);
     if (f.tipo == tmaRca)
         metas += QStringLiteral(" and metaigrupocod = 0");

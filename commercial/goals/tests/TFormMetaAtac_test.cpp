@@ -312,4 +312,19 @@ TEST_F(AnaliseAtacado, TheAnalysisOfTheEveryCompanyTypeIgnoresTheCompany)
     EXPECT_EQ(figuras[2], "600,00");
 }
 
+// The goal compared with a seller's sales is a seller's goal: a goal by
+// category (or distribution) whose item is category 10 is no goal of seller
+// 10, though its code is the same number.
+TEST_F(AnaliseAtacado, TheGoalValueIsReadOnlyFromGoalsOfTheSameItemKind)
+{
+    tdb.exec("insert into meta (metacod, metades, metasta, metadtini, metadtfim, metagrupo, metaitem) values "
+             "(53, 'CATEGORIAS', 'A', '2026-05-01', '2026-05-31', 'VENDEDOR', 'CATEGORIA'), "
+             "(54, 'DISTRIBUICOES', 'A', '2026-05-01', '2026-05-31', 'VENDEDOR', 'DISTRIBUICAO');"
+             "insert into metai (metaimetacod, metaigrupocod, metaiitemcod, metaiobjvl) values "
+             "(53, 10, 10, 100000), (54, 10, 10, 70000)");
+    mostra(50);
+    vaiPara(1, 10);
+    EXPECT_EQ(analise(), "80,00 380,00 500,00 76,00 2 2 1 2 190,00 170,00");
+}
+
 } // namespace
