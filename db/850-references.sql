@@ -207,8 +207,15 @@ from (values
   ('cr', 'crcod', 'Categoria de R.C.A.', 'crce', 'crcecrcod', 'Comissões', '0', 'd'),
   ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'comissaoviagem', 'comissviagcategfrotacod',
    'comissão por viagem', '0', 'c'),
+  ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'vei', 'veicategfrotacod', 'Veículos', '0', 'c'),
   ('comissaoregiao', 'comissregcod', 'Região', 'comissaoviagem', 'comissviagcomissregcod',
-   'comissão por viagem', '0', 'c')
+   'comissão por viagem', '0', 'c'),
+  -- the service channel of an order or a visit
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'pv', 'pv_canal_atendimento', 'Pedidos de Venda', '0', 'c'),
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'visitas', 'visitas_canal_atendimento', 'Visitas', '0', 'c'),
+  -- an allowance contract whose balance was spent into the payables
+  ('contratoverba', 'contratoverbacod', 'Contrato de Verba', 'utilizacaoverba', 'utilizacaoverbacontrverbacod',
+   'Utilização de Verba', '0', 'c')
 ) as r(t, k, n, d, c, x, z, m);
 
 -- The message of a refused deletion and of a value that names no row.

@@ -183,7 +183,7 @@ TFormCestaTrocaItem::TFormCestaTrocaItem(int livro, int cliente, int plano, int 
                 AdicionaLinha();
                 return;
             }
-            SoNumero(k);
+            FiltraValor(k, e->Text(), false, false);
         };
         e->OnChange = [this](TObject *) {
             EditTotal->SetText(kv::ArredondaCesta(trDecimal(EditVlVen->Text()) * trDecimal(EditQtde->Text()), 2)
