@@ -25,7 +25,7 @@ struct PostagemEstoque : ::testing::Test, kv::test::BancoEntrada {
     PostagemEstoque()
     {
         tdb.exec(R"(
-update est set estqtde = 100, estqtdecont = 100, estqtdecompra = 60, estqtdebloq = 0, estqtdepend = 0
+update est set estqtdecompra = 60; select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtdecont', 100), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est
  where estempparcod = 10;
 update conf set confusafretecustoentr = 'S', confusaipicustoentr = 'S', confusastcustoentr = 'S',
                 confusaoutrasdespcustoentr = 'S', confusaoutrasdespforncustoentr = 'S'
@@ -38,6 +38,8 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opn
   (16, 'COMPRA GERENCIAL E CONTABIL', 'E', 'CO', 'GC', 'NF', 2, 'N', 'S', 'S', 'T', 'A', 'N', 'N', 'N'),
   (17, 'COMPRA SEM MARCA DE ESTOQUE', 'E', 'CO', 'G', 'NF', 2, 'N', 'S', 'N', 'T', 'A', null, 'N', 'N');
 )");
+        // The movements of the figures above are not the entry's.
+        tdb.exec("delete from estmv; delete from estpendmv");
     }
     void grava()
     {
@@ -96,9 +98,11 @@ TEST_F(PostagemEstoque, EachOperationMovesTheStockItsStatusAndTypeSay)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("delete from estmv; delete from estpendmv; delete from nfisugpr; update est set estqtde = 100, "
-                 "estqtdecont = 100, estqtdecompra = 60, estqtdebloq = 0, estqtdepend = 0, estqtdeultentr = null, "
-                 "estvlnfultentr = null");
+        tdb.exec("delete from nfisugpr; update est set estqtdecompra = 60, estqtdeultentr = null, "
+                 "estvlnfultentr = null; select teste_estoque(estempparcod, estprocod, 'estqtde', 100), "
+                 "teste_estoque(estempparcod, estprocod, 'estqtdecont', 100), teste_estoque(estempparcod, estprocod, "
+                 "'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est");
+        tdb.exec("delete from estmv; delete from estpendmv");
         const QString antes = noBanco("select est::text from est where estempparcod = 10 and estprocod = 1");
         entrada.novo(c.operacao);
         entrada.linha();
@@ -196,7 +200,7 @@ TEST_F(PostagemEstoque, TwoWorkstationsPostingTheSameProductsTakeTheirRowsInProd
     estacaoB.SetConnectionString(tdb.conninfo());
     estacaoB.Open();
     estacaoB.StartTransaction();
-    estacaoB.Execute(QStringLiteral("update est set estqtde = estqtde + 5 where estprocod = 1 and estempparcod = 10"));
+    estacaoB.Execute(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', estqtde + 5) from est where estprocod = 1 and estempparcod = 10"));
 
     entrada.novo(1);
     entrada.linha({{"nfiprocod", 2}, {"nfiuvecod", 21}, {"nfiuvemult", 10}});

@@ -153,7 +153,7 @@ TEST_F(GravacaoPedidoTeste, EachLineIsServedFromWhatItHadAndWhatTheStockFrees)
         ++pedido;
         gravaPedido(pedido, "AA", "DIGITANDO", 101);
         linha(pedido, 1, 1, 101, "6", "6");
-        tdb.exec(QStringLiteral("update est set estqtde = %1, estqtdecont = %2 where estprocod = 1")
+        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', %1), teste_estoque(estempparcod, estprocod, 'estqtdecont', %2) from est where estprocod = 1")
                      .arg(c.livre)
                      .arg(c.contabil));
         kv::ContextoAtendimento ctx = contexto(pedido, c.carregado, c.alvo);
@@ -200,7 +200,7 @@ TEST_F(GravacaoPedidoTeste, APartOfABoxIsServedOnlyWhereItIsSoldInFractionsAndIn
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.livre) + c.fracionada);
         ++pedido;
-        tdb.exec(QStringLiteral("update est set estqtde = %1 where estprocod = 2; update uve set "
+        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est where estprocod = 2; update uve set "
                                 "uvepermitirvendafracionada = '%2' where uvecod = 201 or uvessegcod = 201")
                      .arg(QLatin1String(c.livre), QLatin1String(c.fracionada)));
         gravaPedido(pedido, "AA", "DIGITANDO", 101);
@@ -215,7 +215,7 @@ TEST_F(GravacaoPedidoTeste, APartOfABoxIsServedOnlyWhereItIsSoldInFractionsAndIn
 
 TEST_F(GravacaoPedidoTeste, ARestrictionAlreadyReachedCutsTheLine)
 {
-    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000) from est where estprocod = 1");
     // Ten units of rice a customer may buy in 30 days.
     tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
              "restrvendadias) values (10, 1, 101, 10, 30)");
@@ -476,7 +476,7 @@ TEST_F(GravacaoPedidoTeste, TheSaveMovesTheReservationsInItsOwnTransaction)
 {
     // An order served 6 of rice and 2 boxes of beans, changed to 10 and 5:
     // once the save has committed, nothing is left for a later recount.
-    tdb.exec("update est set estqtde = 1000, estqtderes = 0");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est");
     gravaPedido(820, "AA", "DIGITANDO", 101);
     tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = 820");
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, pviqtdeate, "
@@ -543,7 +543,7 @@ TEST_F(GravacaoPedidoTeste, AProductOnTwoLinesIsServedFromItsFreeStockOnce)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         ++p;
-        tdb.exec("update est set estqtde = 10, estqtderes = 0 where estprocod = 2");
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 10), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 2");
         gravaPedido(p, "AA", "DIGITANDO", 101);
         tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = %1;"
                                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
@@ -691,7 +691,7 @@ TEST_F(GravacaoPedidoTeste, AChangedOrderMovedMeanwhileIsNotWrittenOverAndTheRef
 
 TEST_F(GravacaoPedidoTeste, CutLinesAreToldOnceAndTheSaveMarksTheCustomerAndSpreadsTheFreight)
 {
-    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000) from est where estprocod = 1");
     tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
              "restrvendadias) values (10, 1, 101, 1, 30), (10, 2, 201, 1, 30)");
     gravaPedido(820, "AA", "DIGITANDO", 101);
@@ -719,7 +719,7 @@ TEST_F(GravacaoPedidoTeste, TheQuestionsAndTheCutInformationWaitWithNothingLocke
     // Rice cut to 1 by its restriction leaves the order at 2,00, below the
     // customer's minimum of 500,00; the authorisation and the separation
     // block are in use, so the save asks both questions and tells the cut.
-    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000) from est where estprocod = 1");
     tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
              "restrvendadias) values (10, 1, 101, 1, 30)");
     tdb.exec("update conf set conf_usavalminped_desk = 'S' where confempparcod = 10;"

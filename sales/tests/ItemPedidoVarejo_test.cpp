@@ -240,7 +240,7 @@ TEST_F(ItemPedidoVarejo, StockShownWhenAProductIsLoaded)
          true},
     };
     for (const Caso &caso : casos) {
-        tdb.exec("update est set estqtderes = 0 where estprocod = 1");
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 1");
         tdb.exec(QStringLiteral("update est set %1 where estprocod = 1").arg(QLatin1String(caso.estoque)));
         configura(caso.trava && caso.aprovacao ? "conftravaprodutosemestoque = 'S'"
                                                : "conftravaprodutosemestoque = 'N'");

@@ -151,7 +151,7 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
         SCOPED_TRACE(c.nome);
         tdb.exec(KV_CARGA_STATUS "begin; delete from pvix; update pv set pvsta = 'AA' where pvcod = 700; "
                  "update pvi set pviqtdeate = pviqtde, pvivv = 30 where pvipvcod = 700 and pviprocod = 1; "
-                 "update est set estqtderes = case estprocod when 1 then 180 else 24 end; commit");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtderes', case estprocod when 1 then 180 else 24 end) from est; commit");
         tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
                  "pviqtdeate, pvivv) select 10, 700, 2, 2, 201, 6, 4, 4, 9 where not exists "
                  "(select 1 from pvi where pvipvcod = 700 and pviprocod = 2)");
@@ -181,7 +181,7 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
 TEST_F(ReservaPedido, AnOrderUnderAnAccountingOperationLeavesTheStockAlone)
 {
     tdb.exec("update pv set pvopnfcod = 2 where pvcod = 700");
-    tdb.exec("update est set estqtderes = case estprocod when 1 then 60 else 0 end");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', case estprocod when 1 then 60 else 0 end) from est");
     const QString antes = versaoEstoque();
     PedidoAberto p(database, 700);
     p.memoriza(QStringLiteral("C"));
@@ -248,8 +248,10 @@ TEST_F(ReservaPedido, AfterTheCasesTheFullRecomputationChangesNothing)
 
 TEST_F(ReservaPedido, ServerAvailabilityInPackagesOfTheSegment)
 {
-    tdb.exec("update est set estqtde = 100, estqtderes = 20, estqtdebloq = 5, estqtdepend = 3, estqtdediverg = 2, "
-             "estqtdecont = 10 where estprocod = 1");
+    tdb.exec("update est set estqtdediverg = 2 where estprocod = 1; select teste_estoque(estempparcod, estprocod, "
+             "'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtderes', 20), teste_estoque(estempparcod, "
+             "estprocod, 'estqtdebloq', 5), teste_estoque(estempparcod, estprocod, 'estqtdepend', 3), "
+             "teste_estoque(estempparcod, estprocod, 'estqtdecont', 10) from est where estprocod = 1");
     tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult) values "
              "(9103, 1, 10, 103, 0)");
     const struct {
@@ -311,7 +313,7 @@ TEST_F(ReservaPedido, AvailabilityListOfAnOrder)
     // 30 units free of product 1: 2.5 boxes on the server; order 700
     // reserving takes back its own 120 units, so its 10 boxes are covered;
     // pending, it may take only the 2.5 boxes.
-    tdb.exec("update est set estqtde = 210 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 210) from est where estprocod = 1");
     TListaReserva reservas;
     AdicionaReserva(reservas, 1, 101, d("10"), d("12"));
     AdicionaReserva(reservas, 2, 201, d("4"), d("6"));

@@ -21,7 +21,7 @@ using kv::test::recusa;
 struct AjustesEstoque : ::testing::Test, kv::test::BancoContagem {
     AjustesEstoque()
     {
-        tdb.exec("update est set estqtde = 100, estqtdecont = 100, estqtderes = 4, estqtdebloq = 3, estqtdepend = 3 "
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtdecont', 100), teste_estoque(estempparcod, estprocod, 'estqtderes', 4), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 3), teste_estoque(estempparcod, estprocod, 'estqtdepend', 3) from est "
                  "where estprocod = 100 and estempparcod = 10");
     }
     static kv::ItemAjuste item(int produto, int embalagem, const char *mult, char natureza, const char *qtde)

@@ -31,8 +31,10 @@ struct BancoContagem : BancoDeTela {
               (1002, 100, 'A', 'CAIXA', 'CX', 12, '7890000001002', 'S');
             insert into est (estprocod, estempparcod, estqtde, estqtdecont, estqtderes, estforalinha, estdispven,
                              estusacontrolelote) values
-              (100, 10, 10, 12, 0, 'N', 'S', 'N'), (200, 10, 5, 5, 2, 'N', 'S', 'S'), (300, 10, 3, 3, 0, 'S', 'S', 'N'),
+              (100, 10, 10, 12, 0, 'N', 'S', 'N'), (200, 10, 5, 5, 0, 'N', 'S', 'S'), (300, 10, 3, 3, 0, 'S', 'S', 'N'),
               (400, 10, 1, 1, 0, 'N', 'S', 'N'), (500, 10, 0, 0, 0, 'N', 'S', 'N'), (100, 20, 7, 7, 0, 'N', 'S', 'N');
+            -- An order holds 2 units of beans.
+            select teste_estoque(10, 200, 'estqtderes', 2);
             insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo) values (10, 100, 600, 'P'),
               (10, 200, 600, 'P'), (10, 300, 600, 'P'), (10, 400, 700, 'A'), (10, 500, 700, 'P'), (20, 100, 600, 'P');
             insert into lote (lotecod, loteprocod, lotedes, lotepartida) values (21, 200, 'LOTE A', 'P1'),

@@ -18,7 +18,7 @@ using kv::test::recusa;
 
 // Product 100 of company 10 holds 5 pending units of its 10.
 struct EstoquesPendentes : ::testing::Test, kv::test::BancoContagem {
-    EstoquesPendentes() { tdb.exec("update est set estqtdepend = 5 where estprocod = 100 and estempparcod = 10"); }
+    EstoquesPendentes() { tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 5) from est where estprocod = 100 and estempparcod = 10"); }
 };
 
 TEST_F(EstoquesPendentes, AReleaseLowersThePendingQuantityByExactlyItAndMoreIsRefused)
@@ -66,8 +66,8 @@ TEST_F(EstoquesPendentes, TwoWorkstationsCannotReleaseMoreThanIsPending)
 
 TEST_F(EstoquesPendentes, TheListShowsOnlyPendingProductsOfTheCompanyUnderItsFilters)
 {
-    tdb.exec("update est set estqtdepend = 2 where estprocod in (200, 300); update est set estqtdepend = 9 where "
-             "estempparcod = 20; update pro set promarcascod = 2 where procod = 200");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 2) from est where estprocod in (200, 300); select teste_estoque(estempparcod, estprocod, 'estqtdepend', 9) from est "
+             "where estempparcod = 20; update pro set promarcascod = 2 where procod = 200");
     struct Caso {
         kv::FiltroEstoquePendente filtro;
         const char *produtos;

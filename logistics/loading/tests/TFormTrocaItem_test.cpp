@@ -71,8 +71,10 @@ struct TrocaItensCarregamento : ::testing::Test, kv::test::BancoDeTela {
                  "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsdhf) values "
                  "(1, 1, 3, 'AA', timestamp '2026-03-01 08:00', timestamp '2026-03-02 08:00'), "
                  "(1, 1, 3, 'MP', timestamp '2026-03-02 08:00', null);"
-                 "update est set estqtde = 100, estqtderes = 0 where estprocod = 3;"
-                 "update est set estqtderes = 999 where estprocod = 1");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 3");
+        // Figures stored wrong, which the screen's recount corrects.
+        tdb.exec("select teste_estoque_legado(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 3;"
+                 "select teste_estoque_legado(estempparcod, estprocod, 'estqtderes', 999) from est where estprocod = 1");
         CodigoEmpresa = 1;
         CodigoUsuario = 3;
     }
@@ -148,7 +150,7 @@ struct TrocaItensCarregamento : ::testing::Test, kv::test::BancoDeTela {
 
 TEST_F(TrocaItensCarregamento, SearchOffersLoadingsInSeparationNotInvoicedAndShowCorrectsTheStock)
 {
-    tdb.exec("update est set estqtderes = 999 where estprocod = 1 and estempparcod = 2");
+    tdb.exec("select teste_estoque_legado(2, 1, 'estqtderes', 999)");
     FormTrocaItem = new TFormTrocaItem();
     kv::test::showActive(FormTrocaItem);
     TFormTrocaItem *f = FormTrocaItem;
@@ -305,7 +307,7 @@ TEST_F(TrocaItensCarregamento, ALoadingOrAnOrderNoLongerAsLoadedIsRefusedWithNot
 
 TEST_F(TrocaItensCarregamento, EntryChecks)
 {
-    tdb.exec("update est set estqtde = 0 where estprocod = 2 and estempparcod = 1");
+    tdb.exec("select teste_estoque(1, 2, 'estqtde', 0)");
     TFormTrocaItem *f = Abre();
     item(f, 1, 1, 1);
     EXPECT_EQ(adiciona(f, "1", {"&OK"}), QStringList{"Informe o produto."});
