@@ -2411,17 +2411,23 @@ begin
                                                        where k.estmvnfcod = n.nfcod
                                                          and coalesce(k.estmvorigem, '') not in
                                                              ('CANCELAMENTO NOTA FISCAL', 'ESTORNO CANCELAMENTO'))
-                                      -- A number another series of the
-                                      -- partner's invoices shares is this
-                                      -- invoice's only where the history
-                                      -- names its number and series.
+                                      -- A number an older invoice of
+                                      -- another series of the partner
+                                      -- shares is this invoice's only
+                                      -- where the history names its
+                                      -- number and series.
                                       and (not exists (select 1 from nf o
                                                         where o.nfempparcod = n.nfempparcod
                                                           and o.nfparcod = n.nfparcod
                                                           and o.nfopnfcod = n.nfopnfcod and o.nfnum = n.nfnum
                                                           and o.nfcod <> n.nfcod
                                                           and trim(coalesce(o.nfserie, ''))
-                                                              <> trim(coalesce(n.nfserie, '')))
+                                                              <> trim(coalesce(n.nfserie, ''))
+                                                          and not exists (select 1 from estmv k
+                                                                           where k.estmvnfcod = o.nfcod
+                                                                             and coalesce(k.estmvorigem, '') not in
+                                                                                 ('CANCELAMENTO NOTA FISCAL',
+                                                                                  'ESTORNO CANCELAMENTO')))
                                            or position('Nota Fiscal ' || n.nfnum || '/' || trim(coalesce(n.nfserie, ''))
                                                        in coalesce(e.estmvhistorico, '')) > 0) end
            where n.nfcod = p_nfcod) m
@@ -2487,12 +2493,12 @@ begin
   -- whose movements cannot be told from others': cancelling it would give
   -- them to the saleable stock, so it is refused.
   if v_nat = 'E' then
-    select i.nfiprocod into v_sem
-      from nfi i
-     where i.nfinfcod = p_nfcod and coalesce(i.nfiqtdedevolpend, 0) > 0
+    select l.nfiprocod into v_sem
+      from nfi l
+     where l.nfinfcod = p_nfcod and coalesce(l.nfiqtdedevolpend, 0) > 0
        and not exists (select 1 from estpendmv m where m.estpendmvnfcod = p_nfcod
-                          and m.estpendmvprocod = i.nfiprocod)
-     order by i.nfiprocod limit 1;
+                          and m.estpendmvprocod = l.nfiprocod)
+     order by l.nfiprocod limit 1;
     if found then
       raise exception 'A nota fiscal %/% tem quantidade pendente do produto % sem os movimentos de estoque pendente que a nota gravou (gravada antes de eles a registrarem): cancelá-la daria as unidades avariadas ao estoque livre. Nada foi gravado.',
         n.nfnum, trim(coalesce(n.nfserie, '')), f_est_produto(v_sem);

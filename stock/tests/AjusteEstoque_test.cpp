@@ -47,7 +47,7 @@ struct AjustesEstoque : ::testing::Test, kv::test::BancoContagem {
     {
         return noBanco("select string_agg(concat_ws('|', estmvprocod, estmvuvecod, estmvnatcod, estmvesp, "
                        "estmvqtde::numeric(14,2), estmvrotina, estmvhistorico, estmvdoccod, estmvcadusuparcod), ',' "
-                       "order by estmvcod) from estmv");
+                       "order by estmvcod) from estmv where estmvrotina is distinct from 'TESTE'");
     }
 };
 
@@ -119,7 +119,7 @@ TEST_F(AjustesEstoque, AFailingSaveLeavesNothingAndTheFormCanSaveAgain)
         else
             EXPECT_TRUE(m.startsWith(QString::fromLatin1(Recusa))) << m.toStdString();
         EXPECT_EQ(noBanco("select count(*) from ajusteest") + noBanco("select count(*) from ajusteesti")
-                      + noBanco("select count(*) from estmv"),
+                      + noBanco("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"),
                   "000");
         EXPECT_EQ(estoque(100), "100.00");
     }
@@ -145,7 +145,7 @@ TEST_F(AjustesEstoque, AnotherWorkstationTakingStockOutBeforeTheSaveMakesItFail)
     terminaB.join();
     EXPECT_TRUE(m.contains("Qtde. Atual: 50\r\n")) << m.toStdString();
     EXPECT_EQ(noBanco("select count(*) from ajusteest"), "0");
-    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv"), "66");
+    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv where estmvrotina is distinct from 'TESTE'"), "66");
     EXPECT_EQ(estoque(100), "50.00");
 }
 

@@ -157,11 +157,13 @@ TEST_F(Desagregacoes, AnEntryDeletedMeanwhileOrWhoseUnitsAreReservedIsNotCutUp)
 // movement of the principal does not stay.
 TEST_F(Desagregacoes, ACallThatFailsHalfWayLeavesNothingOfItself)
 {
+    // Company 20 holds the rice its entry cuts.
+    tdb.exec("select teste_estoque(20, 100, 'estqtde', 10)");
     int feitas = -1;
     const QString m = recusa([&] { kv::DesagregaNotas({1, 6}, 55, feitas); });
     EXPECT_TRUE(m.contains("não encontrado na empresa 20")) << m.toStdString();
     EXPECT_EQ(feitas, 1);
-    EXPECT_EQ(noBanco("select count(*) from estmv where estmvempparcod = 20"), "0");
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvempparcod = 20 and estmvrotina is distinct from 'TESTE'"), "0");
     EXPECT_EQ(noBanco("select string_agg(nfcod::text, ',' order by nfcod) from nf where nfdesaghorario is not null"), "1,5");
 }
 

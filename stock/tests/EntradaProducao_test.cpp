@@ -23,7 +23,12 @@ using kv::test::recusa;
 struct EntradasProducao : ::testing::Test, kv::test::BancoProducao {
     kv::EntradaProducao e;
 
-    EntradasProducao() { tdb.exec("update est set estcustocompra = 2, estcustoreal = 2 where estprocod = 800; select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 800"); }
+    EntradasProducao()
+    {
+        tdb.exec("update est set estcustocompra = 2, estcustoreal = 2 where estprocod = 800; select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 800");
+        // The fixture's own movement is not the entries'.
+        tdb.exec("delete from estmv where estmvrotina = 'TESTE'");
+    }
 
     void criaOrdem(const char *execucoes, const char *perda = "0", const char *atendida = "0", const char *status = "AA")
     {
@@ -137,7 +142,7 @@ TEST_F(EntradasProducao, EntriesPostFinishedUnitsRawMaterialsReservationsAndCost
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         tdb.exec("delete from opmv; delete from opiicp; delete from opimp; delete from opi; delete from op; delete from "
-                 "estmv; update est set estcustoreal = 2.5 where estprocod = 100; select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 100;"
+                 "estmv; select f_tratar_reserva(10, array[100, 200]); update est set estcustoreal = 2.5 where estprocod = 100; select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 100;"
                  "select teste_estoque(estempparcod, estprocod, 'estqtde', 50) from est where estprocod = 200; update est set estcustocompra = 2, "
                  "estcustoreal = 2, estqtdeultentr = null, estnfultentr = null, estserieultentr = null, "
                  "estvlnfultentr = null, estforparcodultentr = null, estcustocompramedio = 2, estcustorealmedio = "

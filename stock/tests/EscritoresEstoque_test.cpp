@@ -224,8 +224,11 @@ void NotaDeImportacao()
         ASSERT_EQ(n.grava(), QString());
     });
     c.passo("its deletion", [&] {
-        n.carrega(n.nfcod());
-        EXPECT_EQ(n.exclui(), QString());
+        // As one issued by the supplier, which this screen deletes.
+        mundo.tdb.exec("update nf set nftipoemissao = 'T'");
+        kv::test::NotaImportacao salva;
+        salva.carrega(n.nfcod());
+        EXPECT_EQ(salva.exclui(), QString());
     });
 }
 
@@ -281,16 +284,21 @@ void AjusteDeEstoque()
     kv::test::BancoContagem mundo;
     Conferencia c(mundo.tdb);
     c.passo("an adjustment", [&] {
+        // 5 bales of rice in, a box of 12 out.
         kv::ItemAjuste entrada, saida;
         entrada.produto = saida.produto = 100;
-        entrada.embalagem = saida.embalagem = 1001;
-        entrada.embalagemDes = saida.embalagemDes = QStringLiteral("FARDO");
-        entrada.unidade = saida.unidade = QStringLiteral("FD");
-        entrada.mult = saida.mult = Decimal(1);
+        entrada.embalagem = 1001;
+        entrada.embalagemDes = QStringLiteral("FARDO");
+        entrada.unidade = QStringLiteral("FD");
+        entrada.mult = Decimal(1);
         entrada.natureza = QLatin1Char('E');
         entrada.qtde = Decimal(5);
+        saida.embalagem = 1002;
+        saida.embalagemDes = QStringLiteral("CAIXA");
+        saida.unidade = QStringLiteral("CX");
+        saida.mult = Decimal(12);
         saida.natureza = QLatin1Char('S');
-        saida.qtde = Decimal(2);
+        saida.qtde = Decimal(1);
         kv::GravaAjusteEstoque(QStringLiteral("INVENTARIO"), QStringLiteral("GC"), {entrada, saida}, 10, 55);
     });
 }

@@ -105,7 +105,7 @@ TEST(EstoqueNotaCancelada, EachInvoiceGivesBackAndTakesAgainExactlyItsOwnGoodsWh
                 tdb.exec(QStringLiteral("update estmv set estmvnfcod = null where estmvnfcod = %1").arg(a));
             else
                 EXPECT_EQ(q("select coalesce(string_agg(distinct coalesce(estmvorigem, '-') || ' ' || estmvhistorico, "
-                            "'; '), '') from estmv where estmvnfcod is null"),
+                            "'; '), '') from estmv where estmvnfcod is null and estmvrotina is distinct from 'TESTE'"),
                           "");
 
             mundo->antesDeCancelar(a);

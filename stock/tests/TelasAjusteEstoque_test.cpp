@@ -110,7 +110,7 @@ TEST_F(TelasEstoque, AnAdjustmentIsTypedCheckedAtEntrySavedAndThenFinal)
     EXPECT_FALSE(f->Inserindo());
     EXPECT_EQ(f->DBEdit3->Text(), "QUEBRA");
     EXPECT_EQ(estoque(100), "10.00");
-    EXPECT_EQ(noBanco("select count(*) from estmv"), "1");
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"), "1");
     for (TToolButton *b : {f->tbAlterar, f->tbExcluir, f->tbGravar})
         EXPECT_FALSE(b->Enabled());
     EXPECT_TRUE(f->tbImprimir->Enabled());
@@ -215,7 +215,7 @@ TEST_F(TelasEstoque, APendingReleaseIsOneTransactionAndARefusalKeepsWhatWasTyped
                                             "produto.\nPendente: 1\nContagem: 4");
     }
     EXPECT_EQ(estoque(100, "estqtdepend") + " " + estoque(400, "estqtdepend"), "5.00 1.00");
-    EXPECT_EQ(noBanco("select count(*) from estpendmv"), "0");
+    EXPECT_EQ(noBanco("select count(*) from estpendmv where estpendmvrotina is distinct from 'TESTE'"), "0");
     EXPECT_TRUE(f->Editando());
     ASSERT_TRUE(q.Locate("estprocod", 100));
     EXPECT_EQ(q.FieldByName("qtde")->AsInteger(), 3);
@@ -229,7 +229,7 @@ TEST_F(TelasEstoque, APendingReleaseIsOneTransactionAndARefusalKeepsWhatWasTyped
     }
     EXPECT_EQ(estoque(100, "estqtdepend") + " " + estoque(400, "estqtdepend"), "2.00 0.00");
     EXPECT_EQ(noBanco("select string_agg(estpendmvprocod || ':' || estpendmvqtde, ' ' order by estpendmvprocod) from "
-                      "estpendmv"),
+                      "estpendmv where estpendmvrotina is distinct from 'TESTE'"),
               "100:3 400:1");
     EXPECT_FALSE(f->Editando());
 }

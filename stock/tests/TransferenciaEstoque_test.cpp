@@ -411,8 +411,10 @@ TEST_F(Transferencias, TheEntryMovesStockOnlyUnderAnOperationThatDoesAndItsRelea
     } casos[] = {{"'N'", "40.00", "20|E|4"}, {"'S'", "30.00", ""}, {"null", "30.00", ""}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.naoMovimenta);
-        tdb.exec(QStringLiteral("update opnf set opnfestpend = 'S', opnfcv = 'S', opnf_nao_mov_est = %1 where "
-                                "opnfcod = 60; update est set estcustocompramedio = 8, "
+        // An entry operation that keeps no units blocked after the update
+        // ('N'), which the transfer's save runs here.
+        tdb.exec(QStringLiteral("update opnf set opnfestpend = 'S', opnfcv = 'S', opnf_nao_mov_est = %1, opnfbloqest = "
+                                "'N' where opnfcod = 60; update est set estcustocompramedio = 8, "
                                 "estcustorealmedio = 9 where estprocod = 100 and estempparcod = 20;"
                                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 30) from est where estprocod = "
                                 "100 and estempparcod = 20")
@@ -561,7 +563,7 @@ TEST_F(Transferencias, TwoWorkstationsTransferringTheLastUnitsWriteOnlyOneTransf
     // Refused under the locks: the invoice numbering stays where it was.
     EXPECT_EQ(noBanco("select elseq from el where elempparcod = 10"), numeracao);
     EXPECT_EQ(noBanco("select count(*) from nf") + noBanco("select count(*) from nfi"), "00");
-    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv"), "66");
+    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv where estmvrotina is distinct from 'TESTE'"), "66");
     EXPECT_EQ(estoque(100, 10), "2.00");
 }
 

@@ -6,7 +6,8 @@
 -- writes what explains it: the movement of the difference for the stock,
 -- the accounting stock and the pending stock (as a stock count's adjustment
 -- would), the line of a fixture order for the reserved stock, the line of a
--- fixture entry awaiting its update for the blocked stock.
+-- fixture entry for the blocked stock (updated, under an operation whose
+-- entries keep their units blocked, so that it awaits no entry update).
 
 -- The fixture order (its code) and entry (its code and operation) of a
 -- company.
@@ -69,9 +70,9 @@ begin
     elsif p_valor > v_linha then
       insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnf_nao_mov_est,
                         opnfbloqest)
-      values (v_doc, 'ENTRADA DO TESTE', 'E', 'CO', 'NF', 0, 'G', 'N', 'N') on conflict do nothing;
+      values (v_doc, 'ENTRADA DO TESTE', 'E', 'CO', 'NF', 0, 'G', 'N', 'S') on conflict do nothing;
       insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta)
-      values (v_doc, p_emp, p_emp, v_doc, 'TS', v_doc, 'NA') on conflict do nothing;
+      values (v_doc, p_emp, p_emp, v_doc, 'TS', v_doc, 'SA') on conflict do nothing;
       insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult)
       values (v_doc, p_emp, p_pro, 0, p_valor - v_linha, 1);
     end if;
