@@ -86,8 +86,8 @@ insert into estmv (estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvu
    '2024-05-02 10:00'),
   (10, 3, 301, 'CX 6', 'CX', 6, 'S', 'GC', 4, 576, 'Faturamento', 'Nota Fiscal 900/1', 900, 50, 260,
    '2024-05-02 10:00');
-update est set estqtde = 1116, estqtdecont = 1116 where estempparcod = 10 and estprocod = 1;
-update est set estqtde = 576, estqtdecont = 576 where estempparcod = 10 and estprocod = 3;
+update est set estqtde = estqtde - 84, estqtdecont = estqtdecont - 84 where estempparcod = 10 and estprocod = 1;
+update est set estqtde = estqtde - 24, estqtdecont = estqtdecont - 24 where estempparcod = 10 and estprocod = 3;
 update lote set ltestoque = 0 where ltid = 31;
 update lote set ltestoque = 88 where ltid = 32;
 update estlote set estloteqtde = 0 where estlotelotecod = 31;
@@ -194,6 +194,9 @@ TEST_F(DocumentosDerivados, EachDerivedDocumentFollowsTheStateOfItsSale)
                      "delete from nfe where nfenfcod <> 900; delete from nf where nfcod <> 900; delete from nfilote "
                      "where nfilotenfcod = 900; delete from nfi where nfinfcod = 900; delete from nfe; delete from "
                      "nf; delete from estcli; delete from estmv; delete from estlotemv; delete from nfs");
+            // The stock as it was before the sale.
+            tdb.exec("select teste_estoque(10, p, c, case p when 1 then 1200 else 600 end) from (values (1), (3)) v(p), "
+                     "(values ('estqtde'), ('estqtdecont')) k(c)");
             tdb.exec(kVenda900);
             estado.prepara();
             ASSERT_EQ(figuras(), estado.figuras);
