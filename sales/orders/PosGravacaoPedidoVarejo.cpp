@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TUpdateSQL.h"
 #include "sales/orders/FinalizacaoPedidoVarejo.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
@@ -277,6 +278,16 @@ bool gravaPos(TDataSource *fontePedido, TDataSource *fonteItens, kv::EstadoPosGr
         if (itens->UpdatesPending()) {
             preparaAtualizacaoItensPos(itens);
             itens->ApplyUpdates();
+        }
+        // The reservation of what the order holds now and held before, at
+        // its recount: the moves above work per product and packaging, and
+        // two lines of one packaging would move it twice.
+        if (!e.inserindo) {
+            std::vector<int> anteriores;
+            if (e.reservas)
+                for (const auto &r : e.reservas->itens)
+                    anteriores.push_back(r.produto);
+            kv::RecontaReservaPedido(empresa, codigo, anteriores);
         }
         if (e.observacaoCarregada)
             kv::GravaObservacaoPedido(e.observacao, *e.observacaoCarregada, codigo, empresa);

@@ -442,7 +442,11 @@ TEST_F(GravacaoApoio, TheCutsReportNamesWhatWasNotServed)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est; select teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est").arg(QLatin1String(c.feijao)));
+        // The last case's order gone, its reservation with it.
+        tdb.exec(QStringLiteral("delete from pvs; delete from visitas; delete from pvi; delete from pv; select "
+                                "teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est; select "
+                                "teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est")
+                     .arg(QLatin1String(c.feijao)));
         novoAtendimento(1, 50, "AA");
         item(2, 201, "15", "13", "13");
         item(1, 101, "2", "33", "33", 12);
@@ -620,7 +624,7 @@ TEST_F(GravacaoApoio, ARepeatedSaveOfANewApprovedAttendanceWritesWhatAFirstSaveW
     QStringList resultados;
     for (const bool falhaAntes : {false, true}) {
         SCOPED_TRACE(falhaAntes ? "after a failure" : "first attempt");
-        tdb.exec("delete from visitas; delete from pvs; delete from pvi; delete from pv; "
+        tdb.exec("delete from visitas; delete from pvs; delete from pvi; delete from pv; select f_tratar_reserva(10); "
                  "update cli set cli_av_codigo = 1, cli_cg_codigo = 1 where cliparcod = 50");
         novoAtendimento(1, 50, "AA");
         item(1, 101, "2", "33", "33", 12);

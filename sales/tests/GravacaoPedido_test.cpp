@@ -78,9 +78,10 @@ insert into est (estempparcod, estprocod, estqtde, estqtderes, estqtdecont) valu
     }
     void linha(int pedido, int seq, int produto, int uve, const char *qtde, const char *ate, const char *valor = "2") const
     {
+        // Its reservation follows, as the order's save recounts it.
         tdb.exec(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
                                 "pviqtdeate, pviqtdeatecar, pviuvemult, pvivlven) values (10, %1, %2, %3, %4, %5, %6, "
-                                "%6, 1, %7)")
+                                "%6, 1, %7); select f_tratar_reserva(10, array[%3])")
                      .arg(pedido)
                      .arg(seq)
                      .arg(produto)
@@ -151,9 +152,11 @@ TEST_F(GravacaoPedidoTeste, EachLineIsServedFromWhatItHadAndWhatTheStockFrees)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         ++pedido;
+        // The earlier cases' orders gone: the free stock is this case's.
+        tdb.exec("delete from pvi; delete from pv; select f_tratar_reserva(10)");
         gravaPedido(pedido, "AA", "DIGITANDO", 101);
         linha(pedido, 1, 1, 101, "6", "6");
-        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', %1), teste_estoque(estempparcod, estprocod, 'estqtdecont', %2) from est where estprocod = 1")
+        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', %1 + estqtderes), teste_estoque(estempparcod, estprocod, 'estqtdecont', %2) from est where estprocod = 1")
                      .arg(c.livre)
                      .arg(c.contabil));
         kv::ContextoAtendimento ctx = contexto(pedido, c.carregado, c.alvo);
@@ -200,7 +203,7 @@ TEST_F(GravacaoPedidoTeste, APartOfABoxIsServedOnlyWhereItIsSoldInFractionsAndIn
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.livre) + c.fracionada);
         ++pedido;
-        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est where estprocod = 2; update uve set "
+        tdb.exec(QStringLiteral("delete from pvi; delete from pv; select f_tratar_reserva(10); select teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est where estprocod = 2; update uve set "
                                 "uvepermitirvendafracionada = '%2' where uvecod = 201 or uvessegcod = 201")
                      .arg(QLatin1String(c.livre), QLatin1String(c.fracionada)));
         gravaPedido(pedido, "AA", "DIGITANDO", 101);

@@ -241,7 +241,10 @@ TEST_F(ItemPedidoVarejo, StockShownWhenAProductIsLoaded)
     };
     for (const Caso &caso : casos) {
         tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 1");
-        tdb.exec(QStringLiteral("update est set %1 where estprocod = 1").arg(QLatin1String(caso.estoque)));
+        // Each figure of the case brought about by what explains it.
+        for (const QString &figura : QString::fromLatin1(caso.estoque).split(QStringLiteral(", ")))
+            tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, '%1', %2) from est where estprocod = 1")
+                         .arg(figura.section(QStringLiteral(" = "), 0, 0), figura.section(QStringLiteral(" = "), 1)));
         configura(caso.trava && caso.aprovacao ? "conftravaprodutosemestoque = 'S'"
                                                : "conftravaprodutosemestoque = 'N'");
         kv::ContextoItemPV c = contexto(caso.aprovacao);

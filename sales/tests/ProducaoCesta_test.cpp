@@ -273,7 +273,8 @@ TEST_F(ProducaoCesta, CancellationNeedsTheBasketsInStockAndReversesTheEntry)
     tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 3) from est where estprocod = 9001");
     EXPECT_EQ(kv::CancelaEntradaProducaoCesta(cod),
               "A Cesta não pode ser excluída pois não há quantidade em estoque para o produto: CESTA UM");
-    EXPECT_EQ(noBanco("select opsta || '|' || (select count(*) from estmv) from op"), "PD|2");
+    EXPECT_EQ(noBanco("select opsta || '|' || (select count(*) from estmv where estmvrotina is distinct from 'TESTE') from op"),
+              "PD|2");
 
     tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 8) from est where estprocod = 9001");
     tdb.exec(QStringLiteral("insert into pv (pvcod, pvempparcod, pvsta, pvcbopcod) values (1, 10, 'AA', %1)").arg(cod));
@@ -297,7 +298,7 @@ TEST_F(ProducaoCesta, CancellationNeedsTheBasketsInStockAndReversesTheEntry)
               "Basica|CANCELAMENTO"));
     // Cancelled once: a second cancellation finds an open order.
     EXPECT_NE(kv::CancelaEntradaProducaoCesta(cod), "");
-    EXPECT_EQ(noBanco("select count(*) from estmv"), "4");
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"), "4");
 }
 
 TEST_F(ProducaoCesta, ACancelledEntryReservesItsRawMaterialsAgain)

@@ -149,13 +149,14 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
+        // Order 700 as the fixture has it, its reservation recounted.
         tdb.exec(KV_CARGA_STATUS "begin; delete from pvix; update pv set pvsta = 'AA' where pvcod = 700; "
                  "update pvi set pviqtdeate = pviqtde, pvivv = 30 where pvipvcod = 700 and pviprocod = 1; "
-                 "select teste_estoque(estempparcod, estprocod, 'estqtderes', case estprocod when 1 then 180 else 24 end) from est; commit");
-        tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
+                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
                  "pviqtdeate, pvivv) select 10, 700, 2, 2, 201, 6, 4, 4, 9 where not exists "
-                 "(select 1 from pvi where pvipvcod = 700 and pviprocod = 2)");
-        tdb.exec("update pvi set pviqtdeate = 4 where pvipvcod = 700 and pviprocod = 2");
+                 "(select 1 from pvi where pvipvcod = 700 and pviprocod = 2); "
+                 "update pvi set pviqtdeate = 4 where pvipvcod = 700 and pviprocod = 2; "
+                 "select f_tratar_reserva(10); commit");
         const QString antes = versaoEstoque();
         PedidoAberto p(database, 700);
         p.memoriza(QString::fromLatin1(c.tipoInicial));
@@ -248,6 +249,8 @@ TEST_F(ReservaPedido, AfterTheCasesTheFullRecomputationChangesNothing)
 
 TEST_F(ReservaPedido, ServerAvailabilityInPackagesOfTheSegment)
 {
+    // The fixture's orders gone: the figures below are the whole of it.
+    tdb.exec("delete from pvi; delete from pv");
     tdb.exec("update est set estqtdediverg = 2 where estprocod = 1; select teste_estoque(estempparcod, estprocod, "
              "'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtderes', 20), teste_estoque(estempparcod, "
              "estprocod, 'estqtdebloq', 5), teste_estoque(estempparcod, estprocod, 'estqtdepend', 3), "
