@@ -774,8 +774,8 @@ TEST_F(GravacaoPedidoVarejo, ASaveMovingTwoProductsMeetsARecomputationHalfWayWit
     // took both rows in product order before its first move, so the
     // recomputation waits for it; had it not, the recomputation would hold
     // the rice that the save still has to move ("deadlock detected").
-    tdb.exec("select teste_estoque_legado(estempparcod, estprocod, 'estqtderes', 7) from est where estprocod = 1; "
-             "select teste_estoque_legado(estempparcod, estprocod, 'estqtderes', 9) from est where estprocod = 2");
+    tdb.exec("select teste_estoque_legado(null, 1, 'estqtderes', 7); "
+             "select teste_estoque_legado(null, 2, 'estqtderes', 9)");
     tdb.exec(R"(create function tst_portao() returns trigger language plpgsql as $$
 begin
   if current_setting('kv.portao', true) = 'sim' then

@@ -73,6 +73,12 @@ struct PedidoAberto {
         pv.FieldByName(QStringLiteral("pvsta"))->SetAsString(QString::fromLatin1(s));
         pv.Post();
     }
+    void operacao(int codigo)
+    {
+        pv.Edit();
+        pv.FieldByName(QStringLiteral("pvopnfcod"))->SetAsInteger(codigo);
+        pv.Post();
+    }
     // The post of the change: records, reservations and removed lines in one
     // transaction of the workstation's connection (the caller's vuzov).
     void grava(TDatabase &db, const QString &tipoAtual)
@@ -144,13 +150,17 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
         {"changes a price only", "G", "G", [](PedidoAberto &p) { p.linha(1, "pvivv", d("31.5")); }, "180.00 24.00", 0},
         {"raises a served line under GC", "GC", "GC", [](PedidoAberto &p) { p.linha(2, "pviqtdeate", d("5.5")); },
          "180.00 33.00", 0},
-        {"moves to an accounting operation", "G", "C", [](PedidoAberto &p) { p.linha(1, "pviqtdeate", d("8")); },
+        {"moves to an accounting operation", "G", "C",
+         [](PedidoAberto &p) {
+             p.operacao(2);
+             p.linha(1, "pviqtdeate", d("8"));
+         },
          "60.00 0.00", 0},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         // Order 700 as the fixture has it, its reservation recounted.
-        tdb.exec(KV_CARGA_STATUS "begin; delete from pvix; update pv set pvsta = 'AA' where pvcod = 700; "
+        tdb.exec(KV_CARGA_STATUS "begin; delete from pvix; update pv set pvsta = 'AA', pvopnfcod = 1 where pvcod = 700; "
                  "update pvi set pviqtdeate = pviqtde, pvivv = 30 where pvipvcod = 700 and pviprocod = 1; "
                  "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
                  "pviqtdeate, pvivv) select 10, 700, 2, 2, 201, 6, 4, 4, 9 where not exists "
@@ -168,7 +178,7 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
             EXPECT_EQ(versaoEstoque(), antes) << "no stock row may be written";
     }
     // The removed line's log row, in the table's own column order.
-    tdb.exec("delete from pvix");
+    tdb.exec("delete from pvix; update pv set pvopnfcod = 1 where pvcod = 700; select f_tratar_reserva(10)");
     PedidoAberto p(database, 700);
     p.memoriza(QStringLiteral("G"));
     p.removeLinha(2);

@@ -84,6 +84,8 @@ end $$;
 -- the database kept stock true at every commit: written with the check at
 -- commit switched off for this statement alone, for the tests of the
 -- screens and recounts that correct such figures. No program path writes so.
+-- The company null: every company's row of the product. Called alone in its
+-- transaction, before anything else there writes stock.
 create function teste_estoque_legado(p_emp integer, p_pro integer, p_coluna text, p_valor numeric)
 returns void language plpgsql as $$
 begin
@@ -91,7 +93,7 @@ begin
     raise exception 'teste_estoque_legado: coluna % não é uma quantidade de estoque.', p_coluna;
   end if;
   alter table est disable trigger est_confere;
-  execute format('update est set %I = $1 where estempparcod = $2 and estprocod = $3', p_coluna)
+  execute format('update est set %I = $1 where ($2 is null or estempparcod = $2) and estprocod = $3', p_coluna)
     using p_valor, p_emp, p_pro;
   alter table est enable trigger est_confere;
 end $$;

@@ -73,8 +73,8 @@ struct TrocaItensCarregamento : ::testing::Test, kv::test::BancoDeTela {
                  "(1, 1, 3, 'MP', timestamp '2026-03-02 08:00', null);"
                  "select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 3");
         // Figures stored wrong, which the screen's recount corrects.
-        tdb.exec("select teste_estoque_legado(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 3;"
-                 "select teste_estoque_legado(estempparcod, estprocod, 'estqtderes', 999) from est where estprocod = 1");
+        tdb.exec("select teste_estoque_legado(null, 3, 'estqtderes', 0);"
+                 "select teste_estoque_legado(null, 1, 'estqtderes', 999)");
         CodigoEmpresa = 1;
         CodigoUsuario = 3;
     }
