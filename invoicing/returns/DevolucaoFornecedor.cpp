@@ -249,15 +249,12 @@ EstoqueDevolucaoFornecedor::EstoqueDevolucaoFornecedor(int empresa, int operacao
     // Batches, stock rows, then the numbering lock: the invoicing run's
     // order; the figures are read after them.
     TravaEstoqueNumeracao(empresa, m_produtos, true);
-    QStringList lista;
-    for (int p : m_produtos)
-        lista << QString::number(p);
     const auto estoque = AbreConsulta(
         QStringLiteral("select estprocod, f_est_livre(estqtde, estqtderes, estqtdebloq, estqtdepend, estqtdediverg) as "
                        "livre, coalesce(estqtdebloq, 0) as bloq, coalesce(estqtdecont, 0) as cont, "
                        "coalesce(estqtdepend, 0) as pend from est where estempparcod = :0 and estprocod = "
                        "any(cast(:1 as integer[])) order by estprocod"),
-        QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+        QVariantList{empresa, arranjoProdutos()});
     for (; !estoque->Eof(); estoque->Next()) {
         Saldo s;
         s.livre = valorForn(*estoque, "livre");
@@ -309,11 +306,16 @@ void EstoqueDevolucaoFornecedor::Conclui() const
     // against the entry's.
     if (!m_bloqueio)
         return;
+    ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
+               QVariantList{m_empresa, arranjoProdutos()});
+}
+
+QString EstoqueDevolucaoFornecedor::arranjoProdutos() const
+{
     QStringList lista;
     for (int p : m_produtos)
         lista << QString::number(p);
-    ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
-               QVariantList{m_empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+    return QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 void TravaDevolucaoEntrada(int empresa)

@@ -135,6 +135,8 @@ private:
     struct Saldo {
         Decimal livre, livreComBloqueado, contabil, pendente;
     };
+    // The products as an array literal, bound as one parameter.
+    QString arranjoProdutos() const;
     int m_empresa = 0;
     QString m_status;
     bool m_bloqueio = false;

@@ -18,6 +18,7 @@
 #include "purchasing/tests/ApoioNFProd.h"
 #include "stock/AjusteEstoque.h"
 #include "stock/ControleContagem.h"
+#include "stock/ConversaoEstoque.h"
 #include "stock/Desagregacao.h"
 #include "stock/EntradaProducao.h"
 #include "stock/EstoquePendente.h"
@@ -340,6 +341,25 @@ void Producao()
     c.passo("the order deleted", [&] { kv::ExcluiOrdemProducao(ordem, 10); });
 }
 
+// Rice outlet 950 made of rice 100 (12 units a package) and beans 200.
+void Conversao()
+{
+    kv::test::BancoProducao mundo;
+    mundo.tdb.exec("insert into pro (procod, prodes, proref, protipo, promarcascod) values (950, 'ARROZ OUTLET', 'AO', "
+                   "'NO', 1); insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispven) values "
+                   "(9501, 950, 'P', 'UNIDADE', 'UN', 1, 'S'); insert into est (estprocod, estempparcod, estqtde, "
+                   "estcustocompra, estcustoreal) values (950, 10, 5, 9, 9); insert into proconvert "
+                   "(proconvertprocod, proconvertmpprocod, proconvertmult) values (950, 100, 12), (950, 200, 1)");
+    Conferencia c(mundo.tdb);
+    c.passo("a conversion", [&] {
+        auto origens = kv::OrigensConversao(950, 10);
+        ASSERT_EQ(origens.size(), 2);
+        origens[0].qtde = Decimal(2);
+        origens[1].qtde = Decimal(3);
+        kv::ConverteEstoque(kv::ProdutoFinalConversao(950, 10), origens, 10, 55);
+    });
+}
+
 TEST(EscritoresEstoque, EveryWriterLeavesStockAtItsMovementsAndReservedAndBlockedAtTheirRecount)
 {
     const struct {
@@ -360,6 +380,7 @@ TEST(EscritoresEstoque, EveryWriterLeavesStockAtItsMovementsAndReservedAndBlocke
         {"stock count", Contagem},
         {"damaged goods", EstoqueAvariado},
         {"stock adjustment", AjusteDeEstoque},
+        {"stock conversion", Conversao},
         {"production order and its entry", Producao},
     };
     for (const auto &e : escritores) {
