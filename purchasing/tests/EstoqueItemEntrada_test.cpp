@@ -3,6 +3,7 @@
 // the last-entry data of `est`; nothing at all for the operations that post
 // no stock; and two workstations posting the same products at once.
 
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/TDatabase.h"
 #include "purchasing/entry/CustoItemEntrada.h"
@@ -46,11 +47,31 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opn
         TControleTransacao::IniciarTransacao(this);
         try {
             kv::GravaItensEntrada(entrada.contexto());
+            gravaNota();
         } catch (...) {
             TControleTransacao::DesfazerTransacao(this);
             throw;
         }
         TControleTransacao::ConfirmarTransacao(this);
+    }
+    // The entry and its lines as the whole save writes them after posting
+    // the lines, awaiting the entry update: the entry holds the units its
+    // posting blocked.
+    void gravaNota()
+    {
+        const auto campo = [](TDataSet &d, const char *c) { return d.FieldByName(QString::fromLatin1(c))->Value(); };
+        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) "
+                                  "values (:0, :1, :2, :3, :4, :5, 'NA')"),
+                   QVariantList{campo(entrada.nota, "nfcod"), campo(entrada.nota, "nfempparcod"),
+                                campo(entrada.nota, "nfparcod"), campo(entrada.nota, "nfnum"),
+                                campo(entrada.nota, "nfserie"), campo(entrada.nota, "nfopnfcod")});
+        for (entrada.itens.First(); !entrada.itens.Eof(); entrada.itens.Next())
+            ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, "
+                                      "nfiqtde, nfiuvemult) values (:0, :1, :2, :3, :4, :5, :6)"),
+                       QVariantList{campo(entrada.nota, "nfcod"), campo(entrada.nota, "nfempparcod"),
+                                    campo(entrada.itens, "nfiseq"), campo(entrada.itens, "nfiprocod"),
+                                    campo(entrada.itens, "nfiuvecod"), campo(entrada.itens, "nfiqtde"),
+                                    campo(entrada.itens, "nfiuvemult")});
     }
     // Stock, accounting stock, on order, blocked, pending; last-entry units
     // and unit value (four decimals; "-" when none).
@@ -98,7 +119,7 @@ TEST_F(PostagemEstoque, EachOperationMovesTheStockItsStatusAndTypeSay)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("delete from nfisugpr; update est set estqtdecompra = 60, estqtdeultentr = null, "
+        tdb.exec("delete from nfisugpr; delete from nfi where nfinfcod = 900; delete from nf where nfcod = 900; update est set estqtdecompra = 60, estqtdeultentr = null, "
                  "estvlnfultentr = null; select teste_estoque(estempparcod, estprocod, 'estqtde', 100), "
                  "teste_estoque(estempparcod, estprocod, 'estqtdecont', 100), teste_estoque(estempparcod, estprocod, "
                  "'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est");
