@@ -65,13 +65,15 @@ struct TrocaItensCarregamento : ::testing::Test, kv::test::BancoDeTela {
         const QString comum = QStringLiteral("pvtccod = 1, pvplpgcod = 1, pvsta = 'MP', pvcarcod = 700");
         kv::test::CriaPedido(tdb, 1, 100, 10, 5, 1, comum);
         kv::test::CriaPedido(tdb, 2, 101, 4, 5, 1, comum);
+        // The stock of product 3 is 100 units, counted before any order
+        // holds it.
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 3");
         tdb.exec("insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
                  "pviqtdeatecar, pvivlven) values (2, 1, 3, 3, 12, 1, 1, 1, 1);"
-                 // Order 1 went AA -> MP; the stock of product 3 is 100 units.
+                 // Order 1 went AA -> MP.
                  "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsdhf) values "
                  "(1, 1, 3, 'AA', timestamp '2026-03-01 08:00', timestamp '2026-03-02 08:00'), "
-                 "(1, 1, 3, 'MP', timestamp '2026-03-02 08:00', null);"
-                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 3");
+                 "(1, 1, 3, 'MP', timestamp '2026-03-02 08:00', null)");
         // Figures stored wrong, which the screen's recount corrects.
         tdb.exec("select teste_estoque_legado(null, 3, 'estqtderes', 0);"
                  "select teste_estoque_legado(null, 1, 'estqtderes', 999)");
