@@ -9,13 +9,17 @@
 #include "invoicing/cancellation/EstornoCancelamento.h"
 #include "invoicing/cancellation/TGerenteCancelamentoNotaFiscal.h"
 #include "invoicing/returns/GravacaoDevolucao.h"
+#include "invoicing/run/ContextoFaturamento.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/TServicoAtualizacaoEntrada.h"
+#include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/tests/ApoioGravacaoEntrada.h"
 #include "purchasing/tests/ApoioImportacao.h"
 #include "purchasing/tests/ApoioNFProd.h"
+#include "shell/RegistroTelas.h"
 #include "stock/AjusteEstoque.h"
 #include "stock/ControleContagem.h"
 #include "stock/ConversaoEstoque.h"
@@ -27,6 +31,7 @@
 #include "stock/tests/ApoioNotasSaida.h"
 #include "stock/tests/ApoioProducao.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RelogioServidor.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,41 @@ std::function<void()> Saida()
     };
 }
 
+// The invoicing screens' run of loading 5 (FaturaPedidos as they call it):
+// order 701 of the loading, its line of FEIJAO served but not carried, which
+// the run gives to divergence.
+struct FaturamentoCarregamento : kv::test::MundoFaturamento {
+    struct Tela : kv::TelaFaturamento {
+        QDate DataEmissao() const override { return QDate(2024, 5, 6); }
+        QDate DataSaida() const override { return QDate(2024, 5, 7); }
+        QTime HoraSaida() const override { return QTime(14, 30); }
+        int TipoFrete() const override { return 1; }
+        int CobrancaBoleto() const override { return 0; }
+        int Motorista() const override { return 77; }
+    } tela;
+    FaturamentoCarregamento()
+    {
+        tdb.exec("insert into par (parcod, pardes) values (77, 'MOTORISTA'), (88, 'TRANSPORTADORA');"
+                 "insert into car (carcod, carempparcod, carsta, carparcod) values (5, 10, 'MP', 88);"
+                 "insert into cars (carscarempparcod, carscarcod, carscarsta, carsdhi) values (10, 5, 'MP', "
+                 "'2024-05-01')");
+        kv::RegistraTelaFaturamento(kv::TelaDeFaturamento::Pedidos, &tela);
+    }
+    int grava(int vez) override
+    {
+        const int codigo = 700 + vez;
+        kv::test::Pedido(tdb, codigo, 50, 211, "MP");
+        kv::test::Item(tdb, codigo, 1, 101, "2", "30");
+        kv::test::Item(tdb, codigo, 2, 201, "1", "10");
+        tdb.exec(QStringLiteral("update pv set pvsit = 'APROVADO', pvbloq = 'N', pvcarcod = 5 where pvcod = %1;"
+                                "update pvi set pviqtdeatecar = 0 where pvipvcod = %1 and pviprocod = 2")
+                     .arg(codigo));
+        if (!FaturaPedidos(5, 10, 88, 3, 77, QString(), QString(), false))
+            throw Exception(QStringLiteral("o faturamento do carregamento não gravou"));
+        return valor("select max(nfcod) from nf").toInt();
+    }
+};
+
 // A sale of the invoicing run returned by the customer (1 box of ARROZ of
 // the sale's 2, one unit of it damaged), the return cancelled.
 void DevolucaoDeCliente()
@@ -198,6 +238,70 @@ void EntradaDeMercadoria()
         x.Rotina = QStringLiteral("ENTRADA DE MERCADORIA");
         CarregaOperacao(1, x.Operacao);
         kv::ExcluiEntrada(x);
+    });
+}
+
+// Order 500 of Alimentos under operation 1 (it posts and blocks): 10 bales
+// of 6 of rice and 4 of 10 of beans, received in part on the order's entry
+// screen (invoice 4711), then the entry deleted there.
+struct MundoEntradaPedido : kv::test::BancoEntrada {
+    MundoEntradaPedido()
+    {
+        tdb.exec(R"(
+create sequence if not exists seq_cpr10;
+insert into tc (tccod, tcdes) values (2, 'DEPOSITO');
+update forn set forpze = 10 where forparcod = 20;
+insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pctipofrete, pcvt, pcvt_prcontabil) values
+  (500, 10, 'AA', 20, 1, 'F', 1000, 1000);
+insert into pci (pcipccod, pcipcempparcod, pciprocod, pciuvessegcod, pciuveun, pciuvemult, pciqtde, pciprcompra,
+                 pcialiqicms, pci_valor_vbcicms, pci_custo_vipi, pcivendor) values
+  (500, 10, 1, 11, 'FD', 6, 10, 600, 18, 600, 0, 0), (500, 10, 2, 21, 'FD', 10, 4, 400, 12, 400, 0, 0);
+insert into pcpg (pcpgpccod, pcpgpcempparcod, pcpgcod, pcpgvalor, pcpgdvenc, pcpgtccod, pcpgpz, pcpgperc) values
+  (500, 10, 1, 600, '2026-07-01', 2, 30, 60), (500, 10, 2, 400, '2026-07-31', 2, 60, 40);
+)");
+        kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));
+        f = new TFormNFPedCompra;
+        kv::test::showActive(f);
+    }
+    ~MundoEntradaPedido()
+    {
+        delete f;
+        kv::LimpaRegistroTelas();
+    }
+    void recebe(int produto, const char *qtde)
+    {
+        for (f->QueryPCI.First(); f->QueryPCI.FieldByName("pciprocod")->AsInteger() != produto;)
+            f->QueryPCI.Next();
+        f->QueryPCI.Edit();
+        f->QueryPCI.FieldByName("pciqtdeent")->SetAsDecimal(DecimalOrigem(qtde));
+        f->QueryPCI.Post();
+    }
+    TFormNFPedCompra *f = nullptr;
+};
+
+void EntradaDePedidoDeCompra()
+{
+    MundoEntradaPedido mundo;
+    Conferencia c(mundo.tdb);
+    c.passo("the entry from the order", [&] {
+        ASSERT_TRUE(mundo.f->EscolhePedido(500, 10));
+        mundo.recebe(1, "5");
+        mundo.recebe(2, "4");
+        mundo.f->CalculaNota();
+        mundo.f->QueryNF.FieldByName("nfnum")->SetAsInteger(4711);
+        mundo.f->QueryNF.FieldByName("nfserie")->SetAsString("1");
+        mundo.f->QueryNF.FieldByName("nfdemi")->SetAsDate(QDate(2026, 6, 1));
+        mundo.f->DBEditEmissaoExit();
+        mundo.f->ComboModelo->SetItemIndex(1);
+        kv::ModalScript script;
+        ASSERT_TRUE(mundo.f->tbGravarClick());
+    });
+    c.passo("its deletion", [&] {
+        kv::ModalScript script;
+        script.press("&Sim");
+        script.press("&OK");
+        mundo.f->tbExcluirClick();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Nota Excluída.");
     });
 }
 
@@ -366,7 +470,8 @@ TEST(EscritoresEstoque, EveryWriterLeavesStockAtItsMovementsAndReservedAndBlocke
         const char *nome;
         std::function<void()> roda;
     } escritores[] = {
-        {"invoicing run", Saida<kv::test::FaturamentoServidor>()},
+        {"server invoicing", Saida<kv::test::FaturamentoServidor>()},
+        {"invoicing run of a loading", Saida<FaturamentoCarregamento>()},
         {"counter and coupon run", Saida<kv::test::FaturamentoCupom>()},
         {"other outgoing invoice", Saida<kv::test::OutraSaida>()},
         {"supplier return on screen", Saida<kv::test::DevolucaoNaTela>()},
@@ -374,6 +479,7 @@ TEST(EscritoresEstoque, EveryWriterLeavesStockAtItsMovementsAndReservedAndBlocke
         {"stock transfer", Saida<kv::test::Transferencia>()},
         {"customer return", DevolucaoDeCliente},
         {"goods entry, its update and deletion", EntradaDeMercadoria},
+        {"entry from a purchase order and its deletion", EntradaDePedidoDeCompra},
         {"producer entry", NotaDeProdutor},
         {"import", NotaDeImportacao},
         {"disaggregation", Desagregacao},
