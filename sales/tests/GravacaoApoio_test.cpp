@@ -791,7 +791,8 @@ TEST_F(GravacaoApoio, AnOrderInSeparationStaysThereOrIsRefusedInTheScreensWords)
         tdb.exec("delete from pvs; delete from pvi; delete from pv");
         pedidoGravado("MP");
         tdb.exec("update pvi set pviqtdeate = 10, pviqtdeatecar = 10 where pvipvcod = 900; "
-                 "update est set estqtde = 100 where estprocod = 2; select f_tratar_reserva(10)");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 2; "
+                 "select f_tratar_reserva(10)");
         reabrePedido(900);
         f->tbAlterarClick();
         ASSERT_EQ(f->QueryPV.State(), dsEdit);

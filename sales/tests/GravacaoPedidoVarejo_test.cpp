@@ -783,8 +783,8 @@ TEST_F(GravacaoPedidoVarejo, APartOfABoxAskedIsServedOnlyInWholeUnits)
     for (const bool aprovacao : {true, false}) {
         for (const Caso &c : casos) {
             SCOPED_TRACE(std::string(aprovacao ? "approval: " : "retail: ") + c.estoque + " " + c.pedida);
-            tdb.exec(QStringLiteral("delete from pvi; delete from pv; update est set estqtde = %1, estqtderes = 0 "
-                                    "where estempparcod = 10 and estprocod = 1; update uve set "
+            tdb.exec(QStringLiteral("delete from pvi; delete from pv; select teste_estoque(10, 1, 'estqtde', %1), "
+                                    "teste_estoque(10, 1, 'estqtderes', 0); update uve set "
                                     "uvepermitirvendafracionada = 'S' where uvecod = 101 or uvessegcod = 101")
                          .arg(QLatin1String(c.estoque)));
             GravacaoEmCache a(db, aprovacao);
@@ -829,7 +829,8 @@ TEST_F(GravacaoPedidoVarejo, AnOrderInSeparationStaysThereOrIsRefusedInTheScreen
                  "pvdprog, pvvt, pvvtate) values (10, 77, 'MP', 50, 60, 2, 1, 211, 'BL', now(), 60, 60);"
                  "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, pviqtdeate, "
                  "pviqtdeatecar, pvivv, pvivvate, pviuvemult) values (10, 77, 1, 101, 2, 2, 2, 30, 30, 12);"
-                 "update est set estqtde = 10000 where estprocod = 1; select f_tratar_reserva(10)");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 10000) from est where estprocod = 1; "
+                 "select f_tratar_reserva(10)");
         GravacaoEmCache g(db, c.aprovacao);
         g.processaAposPost();
         g.e.statusAnterior = QStringLiteral("MP");

@@ -282,7 +282,8 @@ TEST_F(ItemPedidoVarejo, APartBoxShowsWhatTheSaveWouldServe)
     // the entry shows, not 0,4166 box (4,9992 units, a fraction of a unit
     // left behind).
     configura("conf_usa_qtde_frac = 'S'");
-    tdb.exec("update est set estqtde = 5, estqtderes = 0 where estprocod = 1;"
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 5), teste_estoque(estempparcod, estprocod, "
+             "'estqtderes', 0) from est where estprocod = 1;"
              "update uve set uvepermitirvendafracionada = 'S' where uvecod = 101 or uvessegcod = 101");
     for (const bool aprovacao : {false, true}) {
         SCOPED_TRACE(aprovacao ? "approval" : "retail");
