@@ -62,6 +62,7 @@ insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvtccod, pvppc
   values (10, 99, 'AA', 52, 60, 1, 1, 211, 'APROVADO');
 insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate,
                  pviqtdeatecar) values (10, 99, 1, 1, 102, 1, 19, 19, 19);
+select f_tratar_reserva(10);
 )";
 
 enum class Salvador { Pedido, Digitada, Balcao, Varejo, Aprovacao, Apoio, Cesta };
