@@ -40,22 +40,14 @@ struct GravacaoPedido : ::testing::Test, kv::test::BancoEntrada {
     TFormNFPedCompra *f = nullptr;
     GravacaoPedido()
     {
+        pedidoRecebido();
         tdb.exec(R"(
 create sequence seq_cpr10;
-insert into tc (tccod, tcdes) values (2, 'DEPOSITO');
 update conf set confprorrogauto = 'S', conf_usa_controledelote = 'S', conf_critica_tfrete = 'S'
  where confempparcod = 10;
-update forn set forpze = 10 where forparcod = 20;
 update est set estpp = 10, estmarg = 50 where estprocod in (1, 2); select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est where estprocod in (1, 2);
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnf_cc_id, opnfcpr,
                   opnftrat, opnfsit) values (60, 'FRETE', 'E', 'CF', 'G', 'CT', 2, 5, 'S', 'G', 'A');
-insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pctipofrete, pcvt, pcvt_prcontabil) values
-  (500, 10, 'AA', 20, 1, 'F', 1000, 1000);
-insert into pci (pcipccod, pcipcempparcod, pciprocod, pciuvessegcod, pciuveun, pciuvemult, pciqtde, pciprcompra,
-                 pcialiqicms, pci_valor_vbcicms, pci_custo_vipi, pcivendor) values
-  (500, 10, 1, 11, 'FD', 6, 10, 600, 18, 600, 0, 0), (500, 10, 2, 21, 'FD', 10, 4, 400, 12, 400, 0, 0);
-insert into pcpg (pcpgpccod, pcpgpcempparcod, pcpgcod, pcpgvalor, pcpgdvenc, pcpgtccod, pcpgpz, pcpgperc) values
-  (500, 10, 1, 600, '2026-07-01', 2, 30, 60), (500, 10, 2, 400, '2026-07-31', 2, 60, 40);
 insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltqtdeentrada) values (900, 'VELHO', 1, 10, 12, 12);
 )");
         kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));

@@ -241,24 +241,14 @@ void EntradaDeMercadoria()
     });
 }
 
-// Order 500 of Alimentos under operation 1 (it posts and blocks): 10 bales
-// of 6 of rice and 4 of 10 of beans, received in part on the order's entry
-// screen (invoice 4711), then the entry deleted there.
+// Order 500 of Alimentos under operation 1 (it posts and blocks), received
+// in part on the order's entry screen (invoice 4711), then the entry
+// deleted there.
 struct MundoEntradaPedido : kv::test::BancoEntrada {
     MundoEntradaPedido()
     {
-        tdb.exec(R"(
-create sequence if not exists seq_cpr10;
-insert into tc (tccod, tcdes) values (2, 'DEPOSITO');
-update forn set forpze = 10 where forparcod = 20;
-insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pctipofrete, pcvt, pcvt_prcontabil) values
-  (500, 10, 'AA', 20, 1, 'F', 1000, 1000);
-insert into pci (pcipccod, pcipcempparcod, pciprocod, pciuvessegcod, pciuveun, pciuvemult, pciqtde, pciprcompra,
-                 pcialiqicms, pci_valor_vbcicms, pci_custo_vipi, pcivendor) values
-  (500, 10, 1, 11, 'FD', 6, 10, 600, 18, 600, 0, 0), (500, 10, 2, 21, 'FD', 10, 4, 400, 12, 400, 0, 0);
-insert into pcpg (pcpgpccod, pcpgpcempparcod, pcpgcod, pcpgvalor, pcpgdvenc, pcpgtccod, pcpgpz, pcpgperc) values
-  (500, 10, 1, 600, '2026-07-01', 2, 30, 60), (500, 10, 2, 400, '2026-07-31', 2, 60, 40);
-)");
+        pedidoRecebido();
+        tdb.exec("create sequence if not exists seq_cpr10");
         kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));
         f = new TFormNFPedCompra;
         kv::test::showActive(f);
