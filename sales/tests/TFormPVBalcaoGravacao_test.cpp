@@ -595,7 +595,7 @@ TEST_F(GravacaoBalcaoTela, AnExclusionThroughTheDialogExcludesTheOrderAndItsLoad
     pedidoPronto(730);
     const int car = kv::CriaCarregamentoBalcao(730, 10, QStringLiteral("BL"), QStringLiteral("AA"));
     // A reservation the recount must put right.
-    tdb.exec("update est set estqtderes = 99 where estprocod = 1");
+    tdb.exec("select teste_estoque_legado(null, 1, 'estqtderes', 99)");
     delete f;
     f = new TFormPVBalcao;
     f->DefineModo(QStringLiteral("BL"));
