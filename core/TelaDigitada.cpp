@@ -151,6 +151,11 @@ struct TelaDigitada::Controle {
 };
 
 TelaDigitada::TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> datasets)
+    : TelaDigitada(tela, std::vector<TDataSet *>(datasets))
+{
+}
+
+TelaDigitada::TelaDigitada(QWidget *tela, const std::vector<TDataSet *> &datasets)
 {
     for (TDataSet *ds : datasets)
         if (ds)

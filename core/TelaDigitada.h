@@ -39,6 +39,7 @@ class TelaDigitada
 {
 public:
     TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> datasets);
+    TelaDigitada(QWidget *tela, const std::vector<TDataSet *> &datasets);
     ~TelaDigitada();
     TelaDigitada(const TelaDigitada &) = delete;
     TelaDigitada &operator=(const TelaDigitada &) = delete;
