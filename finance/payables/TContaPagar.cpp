@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "finance/payables/DocumentosContasPagar.h"
 #include "finance/payables/TiposCPR.h"
 #include "finance/payables/TitulosPagar.h"
@@ -596,6 +597,10 @@ void TContaPagar::ConfereParcelasComDocumento(int empresa, int codigo)
 void TContaPagar::Gravar()
 {
     using namespace contapagar;
+    // A save that does not go through gives the title, its instalments and
+    // its apportionment back as typed: the keys and numbers the attempt
+    // gave the rows are gone.
+    kv::TelaDigitada digitada(nullptr, {&QueryCPR, &QueryCPRPg, &QueryRateio});
     if (editando(QueryCPR))
         QueryCPR.Post();
     const int codigo = campo(&QueryCPR, "cprcod")->AsInteger();
@@ -662,5 +667,6 @@ void TContaPagar::Gravar()
     QueryCPR.CommitUpdates();
     QueryCPRPg.CommitUpdates();
     QueryRateio.CommitUpdates();
+    digitada.Gravada();
     AbreTitulo(codigo, empresa);
 }

@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "finance/cash/EstornoCaixa.h"
 #include "finance/payables/TitulosPagar.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
@@ -430,6 +431,10 @@ void TLancamentoReceber::Gravar()
 {
     TDMCprCprpg &m = *Titulo;
     ValidaRateio();
+    // A save that does not go through gives the title, its instalments and
+    // its apportionment back as typed: a new title still new.
+    kv::TelaDigitada digitada(nullptr, {&m.QCPR, &m.QCPRPg, &QueryRateio});
+    digitada.Guarda(m_novoTitulo);
     if (m.QCPRPg.State() == dsEdit || m.QCPRPg.State() == dsInsert)
         m.QCPRPg.Post();
     if (m.QCPR.State() == dsInsert || m.QCPR.State() == dsEdit) {
@@ -480,6 +485,7 @@ void TLancamentoReceber::Gravar()
         gravarRateio();
     });
     QueryRateio.CommitUpdates();
+    digitada.Gravada();
     m_novoTitulo = false;
     Abre(campo(&m.QCPR, "cprcod")->AsInteger(), campo(&m.QCPR, "cprempparcod")->AsInteger());
 }
