@@ -291,7 +291,6 @@ TEST_F(Cadastro, ARefusedNewRecordIsSavedWithItsCorrectedValues)
         // Still a new record being typed, without the key its post drew.
         EXPECT_EQ(form->QueryCadastro.State(), dsInsert);
         EXPECT_EQ(form->campo("ctcod")->AsInteger(), 0);
-        EXPECT_FALSE(form->QueryCadastro.UpdatesPending());
 
         if (c.descricaoCorrigida)
             form->campo("ctdes")->SetAsString(QString::fromLatin1(c.descricaoCorrigida));

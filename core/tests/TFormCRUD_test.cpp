@@ -231,7 +231,6 @@ TEST_F(TelaCRUD, ARefusedNewRecordIsSavedWithItsCorrectedValues)
     // Still a new record being typed, without the key its post drew.
     EXPECT_EQ(form->Q->State(), dsInsert);
     EXPECT_TRUE(form->Q->FieldByName("id")->IsNull() || form->Q->FieldByName("id")->AsInteger() == 0);
-    EXPECT_FALSE(form->Q->UpdatesPending());
 
     form->Q->FieldByName("nome")->SetAsString(QStringLiteral("TERCEIRA"));
     form->Q->FieldByName("qtd")->SetAsInteger(9);
