@@ -11,6 +11,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -796,7 +797,9 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
     Prgss->setRange(0, int(marcados.size()));
     Prgss->setValue(0);
     Prgss->show();
-    // All marked products change, or none does.
+    // All marked products change, or none does; a failure gives back the
+    // marks and the apply tab as the user left them.
+    kv::TelaDigitada digitada(this, {&QueryPro});
     TControleTransacao::IniciarTransacao(this);
     try {
         for (const int procod : std::as_const(marcados)) {
@@ -809,6 +812,7 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
         TerminarAplicacao();
         throw;
     }
+    digitada.Gravada();
     TerminarAplicacao();
     Mensagem(QStringLiteral("Número de Produtos alterados: ") + QString::number(marcados.size()), 8);
 }
