@@ -49,7 +49,7 @@ from (values
   -- batches
   ('lote', 'lotecod', 'Lote', 'nfilote', 'nfilotelotecod', 'Notas Fiscais', '0', 'c'),
   ('lote', 'lotecod', 'Lote', 'estlote', 'estlotelotecod', 'Estoque por Lote', '0', 'c'),
-  ('lote', 'lotecod', 'Lote', 'estlotemv', 'estlotemvlotecod', 'Movimentação de Estoque por Lote', '0', 'v'),
+  ('lote', 'lotecod', 'Lote', 'estlotemv', 'estlotemvlotecod', 'Movimentação de Estoque por Lote', '0', 'c'),
   ('lote', 'lotecod', 'Lote', 'pvilote', 'pvilotelotecod', 'Pedidos de Venda', '0', 'c'),
   ('lote', 'lotecod', 'Lote', 'opilote', 'opilotelotecod', 'Ordens de Produção', '0', 'c'),
   ('lote', 'lotecod', 'Lote', 'ilotes_inventario', 'illotecod', 'Contagem de Estoque', '0', 'c'),
