@@ -605,8 +605,8 @@ QString TFormAdmProduto::SqlEntrada(QVariantList &valores) const
     QStringList linhas;
     acrescenta(linhas, kEntradaColunas);
     linhas << juncoes(valores);
-    linhas << QStringLiteral("join nf on estnfultentr = nfnum and estserieultentr = nfserie and estforparcodultentr = "
-                             "nfparcod ")
+    linhas << QStringLiteral("join nf on nfempparcod = estempparcod and estnfultentr = nfnum and "
+                             "estserieultentr = nfserie and estforparcodultentr = nfparcod ")
            << QStringLiteral("join nfi on nfinfcod = nfcod and nfiprocod = procod ");
     acrescenta(linhas, kClassificacao);
     // The tax rules are joined as in the grid, so that the tax-group
