@@ -121,7 +121,9 @@ std::unique_ptr<TestDatabase> copiaDoDemo()
 // ------------------------------------------------------------ what is stored
 
 // Every table's rows as text, in order, without the columns that hold a
-// moment (the clock moves between the two runs); or the tables named.
+// moment (the clock moves between the two runs) or the transaction that
+// last wrote the row (stock keeps which transaction last changed a row and
+// what the row held when that transaction began); or the tables named.
 std::map<QString, QString> guardado(const TestDatabase &banco, const QStringList &somente = {})
 {
     // Each table with its columns of a moment: "schema.table:'col','col'".
@@ -131,9 +133,11 @@ std::map<QString, QString> guardado(const TestDatabase &banco, const QStringList
                                      "|| coalesce((select "
                                      "string_agg(quote_literal(a.attname), ',') from pg_attribute a "
                                      "where a.attrelid = c.oid and a.attnum "
-                                     "> 0 and not a.attisdropped and a.atttypid in "
+                                     "> 0 and not a.attisdropped and (a.atttypid in "
                                      "('timestamp'::regtype, 'timestamptz'::regtype, "
-                                     "'time'::regtype)), ''), ' ') from pg_class c join pg_namespace "
+                                     "'time'::regtype, 'xid8'::regtype) or (c.relname = 'est' and a.attname in "
+                                     "('estxactseq', 'estqtdeini', 'estqtdependini', 'estlivreini')))), ''), ' ') "
+                                     "from pg_class c join pg_namespace "
                                      "n on n.oid = c.relnamespace where "
                                      "c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', "
                                      "'information_schema', 'pg_toast')"))
