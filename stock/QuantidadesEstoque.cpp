@@ -64,8 +64,12 @@ void PreparaQtdeDiverg(TQuery &query, TUpdateSQL &atualizacao, TDataSource &font
                                        "segcod=prosegcod join marcas on marcascod=promarcascod join sseg on "
                                        "ssegcod=prossegcod where estempparcod=:0 order by "
                                        "(segdes||' '||marcasdes||' '||ssegdes)"));
+    // Written only over the figure the screen read: the invoicing moves it
+    // too, and a figure typed over one that changed meanwhile would undo
+    // what the other wrote.
     atualizacao.ModifySQL.SetText(QStringLiteral("update est set estqtdediverg = :estqtdediverg where estprocod = "
-                                                 ":OLD_estprocod and estempparcod = :OLD_estempparcod"));
+                                                 ":OLD_estprocod and estempparcod = :OLD_estempparcod and "
+                                                 "estqtdediverg is not distinct from :OLD_estqtdediverg"));
     query.SetUpdateObject(&atualizacao);
     fonte.SetDataSet(&query);
     query.AfterOpen = [](TDataSet *d) {
@@ -81,7 +85,29 @@ void PreparaQtdeDiverg(TQuery &query, TUpdateSQL &atualizacao, TDataSource &font
     };
     query.BeforeInsert = [](TDataSet *) { Abort(); };
     query.BeforeDelete = [](TDataSet *) { Abort(); };
-    query.AfterPost = [&fonte](TDataSet *) { GravaPendentes(&fonte, false); };
+    query.AfterPost = [&fonte](TDataSet *d) {
+        try {
+            GravaPendentes(&fonte, false);
+        } catch (const BaseException &) {
+            const TField *f = d->FieldByName(QStringLiteral("estqtdediverg"));
+            const int produto = d->FieldByName(QStringLiteral("estprocod"))->AsInteger();
+            const QVariant agora = RetornaValor(QStringLiteral("select estqtdediverg from est where estprocod = :0 and "
+                                                               "estempparcod = :1"),
+                                                QVariantList{produto,
+                                                             d->FieldByName(QStringLiteral("estempparcod"))->AsInteger()});
+            const auto decimal = [](const QVariant &v) {
+                Decimal d;
+                return v.isNull() || !Decimal::fromVariant(v, &d) ? std::optional<Decimal>() : std::optional(d);
+            };
+            if (decimal(agora) == decimal(f->OldValue()))
+                throw;
+            throw Exception(QStringLiteral("A quantidade divergente do produto %1 foi alterada em outra estação desde "
+                                           "que esta tela a leu (agora %2). Nada foi gravado: feche e abra a tela "
+                                           "para digitar sobre a quantidade atual.")
+                                .arg(produto)
+                                .arg(decimal(agora).value_or(Decimal()).format(u"#,##0.00")));
+        }
+    };
 }
 
 void AbreQtdeDiverg(TQuery &query, int empresa)

@@ -35,7 +35,9 @@ void GravaQuantidadePendente(int produto, int empresa, int quantidade);
 
 // The divergent quantity list of every product of the company, only the
 // quantity editable, each edited row written at once; a row below 0 is
-// refused at its post.
+// refused at its post, and so is one whose figure another workstation (or
+// the invoicing) changed since the list was read: nothing is written and
+// the message names the product and its figure now.
 void PreparaQtdeDiverg(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte);
 void AbreQtdeDiverg(TQuery &query, int empresa);
 

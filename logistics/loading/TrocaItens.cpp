@@ -6,6 +6,7 @@
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/orders/PedidoCarregado.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
@@ -187,15 +188,16 @@ void GravaTrocaItens(int empresa, int usuario, const CarregamentoTroca &carregad
                 throw EPedidoIndisponivel(QStringLiteral("Pedido %1: ").arg(p) + recusa);
         }
         reservaConferida(empresa, substitutos);
+        std::vector<int> reservados;
         for (const SubstitutoTroca &s : substitutos) {
             registraTroca(empresa, usuario, s.chave.substituto.pedido);
             gravaItem(empresa, s, itensCarregamento);
-            if (s.quantidade > 0)
-                kv::ExecutaComValores(QStringLiteral("update est set estqtderes = coalesce(estqtderes,0) + cast(:0 as numeric) where "
-                                       "estprocod = :1 and estempparcod = :2"),
-                        QVariantList{(Decimal(s.quantidade) * s.multiplicador).toString(), s.chave.substituto.produto,
-                                     empresa});
+            reservados.push_back(s.chave.substituto.produto);
         }
+        // The substitutes' reservation at its recount, as every order save
+        // leaves it: an order whose operation moves the accounting stock
+        // only reserves nothing, whatever it was given.
+        RecontaReservaProdutos(empresa, UneProdutos(reservados, {}));
         QStringList produtos;
         for (const int p : produtosCarregamento)
             produtos << QString::number(p);

@@ -99,8 +99,10 @@ struct CarregamentoTroca {
 // raised. Then, per substitute: the order's history gets its 'TROCADO' row
 // (once per order), a substitute already an item of the order in the loading
 // (`itensCarregamento`) increases that item, otherwise a new item linked to
-// the replaced one is written, and the product's reserved stock grows by
-// its units. Last, the value served in the loading of the company's orders
+// the replaced one is written. The substitute products' reserved stock is
+// then brought to its recount (an order under an operation of the
+// accounting stock only reserves nothing). Last, the value served in the
+// loading of the company's orders
 // in the loading that hold one of `produtosCarregamento` is recomputed.
 void GravaTrocaItens(int empresa, int usuario, const CarregamentoTroca &carregamento,
                      const std::vector<SubstitutoTroca> &substitutos,

@@ -522,6 +522,15 @@ void RecontaReservaPedido(int empresa, int pedido, const std::vector<int> &tambe
                QVariantList{empresa, empresa, pedido, reservaestoque::arranjo(tambem)});
 }
 
+void RecontaReservaPedidoGravado(int empresa, int pedido, const TListaReserva *anteriores)
+{
+    std::vector<int> produtos;
+    if (anteriores)
+        for (const auto &r : anteriores->itens)
+            produtos.push_back(r.produto);
+    RecontaReservaPedido(empresa, pedido, produtos);
+}
+
 }  // namespace kv
 
 void FormatoQuantidadeGrade(TDBGrid *grade)

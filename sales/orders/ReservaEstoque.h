@@ -121,6 +121,12 @@ void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos);
 // `tambem` (those it held before a change), in one statement: what a save
 // or an invoicing of the order recounts once it has written it.
 void RecontaReservaPedido(int empresa, int pedido, const std::vector<int> &tambem = {});
+// The recount after an order's save: the products of its lines now and,
+// for a change, of the reservation memorised when the change began (null
+// or empty for a new order). The moves of AtualizaReservaEstoquePedido
+// work per product and packaging, and two lines of one packaging would
+// move it twice: what the save leaves is this recount.
+void RecontaReservaPedidoGravado(int empresa, int pedido, const TListaReserva *anteriores);
 
 // What a save serves of its lines from the stock free now: the one answer
 // of every saver (the order form and its typed line, the counter, retail,

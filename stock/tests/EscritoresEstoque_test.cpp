@@ -6,10 +6,17 @@
 // and pending stock differ from its movements by exactly what they did
 // before (no step moves stock without a movement that says so).
 
+#include "core/tests/ApoioTelas.h"
 #include "invoicing/cancellation/EstornoCancelamento.h"
 #include "invoicing/cancellation/TGerenteCancelamentoNotaFiscal.h"
 #include "invoicing/returns/GravacaoDevolucao.h"
 #include "invoicing/run/ContextoFaturamento.h"
+#include "logistics/loading/TrocaItens.h"
+#include "logistics/loading/tests/DadosCarregamento.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
@@ -19,6 +26,10 @@
 #include "purchasing/tests/ApoioGravacaoEntrada.h"
 #include "purchasing/tests/ApoioImportacao.h"
 #include "purchasing/tests/ApoioNFProd.h"
+#include "sales/baskets/OrdemProducaoCesta.h"
+#include "sales/baskets/TrocaItemCesta.h"
+#include "sales/orders/ReservaEstoque.h"
+#include "sales/tests/ApoioGravacaoVarejo.h"
 #include "shell/RegistroTelas.h"
 #include "stock/AjusteEstoque.h"
 #include "stock/ControleContagem.h"
@@ -27,6 +38,7 @@
 #include "stock/EntradaProducao.h"
 #include "stock/EstoquePendente.h"
 #include "stock/OrdemProducao.h"
+#include "stock/QuantidadesEstoque.h"
 #include "stock/tests/ApoioContagem.h"
 #include "stock/tests/ApoioNotasSaida.h"
 #include "stock/tests/ApoioProducao.h"
@@ -89,6 +101,27 @@ public:
         EXPECT_EQ(m_tdb.scalar(kForaDaRecontagem), QString());
         EXPECT_EQ(m_tdb.scalar(kAlemDosMovimentos), m_base);
         EXPECT_NE(figuras(), estoque) << "the step moved nothing";
+    }
+
+    // A step whose writer, by a fault, leaves a reservation one unit above
+    // what it wrote (a trigger stands for the fault): the database refuses
+    // it at commit, the writer says so (`faz` asserts how), and nothing of
+    // the step is left, neither stock figures nor the document's rows
+    // (`documento` counts them).
+    void recusado(const char *nome, const char *documento, const std::function<void()> &faz)
+    {
+        SCOPED_TRACE(nome);
+        const QString estoque = figuras(), linhas = m_tdb.scalar(documento);
+        m_tdb.exec("create function teste_reserva_errada() returns trigger language plpgsql as $$ begin "
+                   "new.estqtderes := new.estqtderes + 1; return new; end $$;"
+                   "create trigger teste_reserva_errada before update of estqtderes on est for each row when "
+                   "(new.estqtderes is distinct from old.estqtderes) execute function teste_reserva_errada()");
+        faz();
+        m_tdb.exec("drop trigger teste_reserva_errada on est; drop function teste_reserva_errada()");
+        EXPECT_EQ(figuras(), estoque);
+        EXPECT_EQ(m_tdb.scalar(documento), linhas);
+        EXPECT_EQ(m_tdb.scalar(kForaDaRecontagem), QString());
+        EXPECT_EQ(m_tdb.scalar(kAlemDosMovimentos), m_base);
     }
 
 private:
@@ -370,8 +403,29 @@ void EstoqueAvariado()
 {
     kv::test::BancoContagem mundo;
     Conferencia c(mundo.tdb);
-    c.passo("damaged units", [&] { mundo.tdb.exec("select teste_estoque(10, 100, 'estqtdepend', 5)"); });
+    c.passo("damaged units", [&] { kv::GravaQuantidadePendente(100, 10, 5); });
     c.passo("released for sale", [&] { kv::LiberaEstoquePendente(10, 100, DecimalOrigem("1.5"), 55); });
+}
+
+// The divergent quantity typed on its screen's grid for rice.
+void QuantidadeDivergente()
+{
+    kv::test::BancoContagem mundo;
+    mundo.tdb.exec("insert into seg (segcod, segdes) values (1, 'CEREAIS'); update pro set prosegcod = 1 where "
+                   "procod = 100");
+    Conferencia c(mundo.tdb);
+    c.passo("a divergent quantity", [&] {
+        TQuery q;
+        TUpdateSQL atualizacao;
+        TDataSource fonte;
+        kv::PreparaQtdeDiverg(q, atualizacao, fonte);
+        kv::AbreQtdeDiverg(q, 10);
+        ASSERT_TRUE(q.Locate("estprocod", 100));
+        q.Edit();
+        q.FieldByName("estqtdediverg")->SetAsString(QStringLiteral("2,5"));
+        q.Post();
+        EXPECT_FALSE(q.UpdatesPending());
+    });
 }
 
 void AjusteDeEstoque()
@@ -454,6 +508,166 @@ void Conversao()
     });
 }
 
+// The refusal at commit as a writer's message shows it.
+const char *const kRecusaReserva = "mas os pedidos e ordens de produção reservam";
+
+// A retail order of Mercado Azul (2 boxes of rice) saved as the screens
+// save it, then changed to 3 boxes (the order save's moves of its
+// reservation), and a new order whose reservation a fault leaves wrong.
+struct MundoVarejo : kv::test::BancoVendaVarejo {
+    MundoVarejo()
+    {
+        tdb.exec("create sequence seq_pv10; select setval('seq_pv10', 500)");
+    }
+    ~MundoVarejo()
+    {
+        if (TControleTransacao::Dono())
+            TControleTransacao::DesfazerTransacao(TControleTransacao::Dono());
+    }
+};
+
+void PedidoVarejo()
+{
+    MundoVarejo mundo;
+    Conferencia c(mundo.tdb);
+    int pedido = 0;
+    c.passo("a new order", [&] {
+        kv::test::GravacaoEmCache g(mundo.db);
+        g.processaAposPost();
+        g.pv.novo(50, 2);
+        g.pv.item(1, 101, "2", "30", "30", 12);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        ASSERT_TRUE(g.grava() && g.gravou) << g.erro.toStdString();
+        pedido = g.pv.QueryPV.FieldByName("pvcod")->AsInteger();
+    });
+    c.passo("the order changed", [&] {
+        kv::test::GravacaoEmCache g(mundo.db);
+        g.processaAposPost();
+        g.e.statusAnterior = QStringLiteral("AA");
+        g.e.valorAtendidoAnterior = kv::test::dv("60");
+        g.pv.abre(pedido);
+        // The snapshots the screen takes as the change begins.
+        CarregaListaItensPedido(g.itensAnteriores, &g.pv.DsPVI);
+        MemorizaReservaPedido(g.reservas, &g.pv.DsPV, &g.pv.DsPVI, QStringLiteral("G"));
+        g.pv.QueryPV.Edit();
+        g.pv.QueryPVI.Edit();
+        g.pv.QueryPVI.FieldByName("pviqtde")->SetAsDecimal(Decimal(3));
+        g.pv.QueryPVI.Post();
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        ASSERT_TRUE(g.grava() && g.gravou) << g.erro.toStdString();
+        EXPECT_EQ(mundo.noBanco("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"),
+                  "36");
+    });
+    c.recusado("a new order reserving wrong", "select count(*) from pv", [&] {
+        kv::test::GravacaoEmCache g(mundo.db);
+        g.processaAposPost();
+        g.pv.novo(51, 1);
+        g.pv.item(2, 201, "1", "12", "12", 10);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        g.grava();
+        EXPECT_FALSE(g.gravou);
+        ASSERT_FALSE(script.shown().empty());
+        EXPECT_TRUE(script.last().text.contains(QString::fromUtf8(kRecusaReserva))) << script.last().text.toStdString();
+    });
+}
+
+// Loading 700 of company 1 in separation: order 1 (10 of product 1) under
+// the sale operation 5, order 3 (5 of product 1) under operation 7, which
+// moves the accounting stock only and so reserves nothing. The exchange
+// gives each order units of product 2.
+struct MundoTroca : kv::test::BancoDeTela {
+    MundoTroca()
+    {
+        kv::test::CriaBaseCarregamento(tdb);
+        kv::test::CriaBaseProdutos(tdb);
+        tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
+                 "(7, 1, 'VENDA CONTABIL', 'VE', 'S', 'NF', 'C');"
+                 "insert into car (carcod, carempparcod, carnum, carsta) values (700, 1, 1, 'MP');"
+                 "insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) values (700, 1, 'MT', now()), "
+                 "(700, 1, 'MP', now())");
+        const QString comum = QStringLiteral("pvtccod = 1, pvplpgcod = 1, pvsta = 'MP', pvcarcod = 700");
+        kv::test::CriaPedido(tdb, 1, 100, 10, 5, 1, comum);
+        kv::test::CriaPedido(tdb, 3, 102, 5, 7, 1, comum);
+        tdb.exec("select f_tratar_reserva(1)");
+        CodigoEmpresa = 1;
+        CodigoUsuario = 3;
+    }
+    ~MundoTroca()
+    {
+        CodigoEmpresa = 0;
+        CodigoUsuario = 0;
+    }
+    // The exchange as the screen saves it: `unidades` of product 2 for each
+    // order's product 1.
+    void troca(const std::vector<std::pair<int, int>> &unidades)
+    {
+        kv::CarregamentoTroca carregado{700, QStringLiteral("MP"), {{1, QStringLiteral("MP")}, {3, QStringLiteral("MP")}}};
+        std::vector<kv::SubstitutoTroca> substitutos;
+        for (const auto &[pedido, qtde] : unidades)
+            substitutos.push_back({{{pedido, 2, 2}, 1, 1}, QStringLiteral("UN"), Decimal(1), qtde});
+        const int dono = 0;
+        kv::GravaTrocaItens(1, 3, carregado, substitutos, {{1, 1, 1}, {3, 1, 1}}, {1, 2}, &dono);
+    }
+};
+
+void TrocaDeItens()
+{
+    MundoTroca mundo;
+    Conferencia c(mundo.tdb);
+    c.passo("the exchange", [&] {
+        // Order 3's units reserve nothing: the recount holds 3 of the 5.
+        mundo.troca({{1, 3}, {3, 2}});
+        EXPECT_EQ(mundo.noBanco("select trim_scale(estqtderes) from est where estempparcod = 1 and estprocod = 2"),
+                  "3");
+    });
+    c.recusado("an exchange reserving wrong", "select count(*) from pvi", [&] {
+        try {
+            mundo.troca({{1, 4}});
+            ADD_FAILURE() << "the exchange was saved";
+        } catch (const kv::BaseException &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(kRecusaReserva))) << e.message().toStdString();
+        }
+    });
+}
+
+// Basket 9001 (2 of sugar 501) and 9002 (1 of sugar, 3 of beans 502): an
+// order of 10 baskets 9001 saved, sugar exchanged for beans, 8 baskets
+// entered, the entry cancelled and the order deleted.
+void ProducaoDeCestas()
+{
+    kv::test::BancoDeTela mundo;
+    mundo.tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (1, 'ana', 77);"
+                   "insert into pro (procod, prodes) values (501, 'ACUCAR A'), (502, 'FEIJAO B'), (9001, 'CESTA UM');"
+                   "select setval('uve_uvecod_seq', 100);"
+                   "insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
+                   "(1, 'P', 501, 'PACOTE', 'PC', 1, 'S'), (2, 'P', 502, 'SACO', 'SC', 1, 'S'), "
+                   "(3, 'P', 9001, 'CAIXA', 'CX', 1, 'S');"
+                   "insert into est (estprocod, estempparcod, estcustoreal) values (501, 10, 3.25), (502, 10, 1.10), "
+                   "(9001, 10, 0);"
+                   "select teste_estoque(10, p, 'estqtde', 100) from unnest(array[501, 502]) p;"
+                   "insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (9001, 501, 2)");
+    CodigoEmpresa = 10;
+    Conferencia c(mundo.tdb);
+    int ordem = 0;
+    c.passo("the basket order", [&] {
+        kv::OrdemProducaoCesta op;
+        op.linhas = {{9001, Decimal(10), {}}};
+        ordem = kv::GravaOrdemProducaoCesta(op);
+    });
+    c.passo("its item exchange", [&] {
+        QList<kv::ComponenteTroca> componentes = kv::ComponentesTroca(ordem);
+        kv::AplicaTroca(componentes, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(3)}});
+        kv::GravaTrocaItens(ordem, componentes);
+    });
+    c.passo("its entry", [&] { kv::EntradaProducaoCesta(ordem, {{9001, {}, Decimal(8)}}); });
+    c.passo("the entry cancelled", [&] { EXPECT_EQ(kv::CancelaEntradaProducaoCesta(ordem), QString()); });
+    c.passo("the order deleted", [&] { EXPECT_EQ(kv::ExcluiOrdemProducaoCesta(ordem), QString()); });
+    CodigoEmpresa = 0;
+}
+
 TEST(EscritoresEstoque, EveryWriterLeavesStockAtItsMovementsAndReservedAndBlockedAtTheirRecount)
 {
     const struct {
@@ -475,9 +689,13 @@ TEST(EscritoresEstoque, EveryWriterLeavesStockAtItsMovementsAndReservedAndBlocke
         {"disaggregation", Desagregacao},
         {"stock count", Contagem},
         {"damaged goods", EstoqueAvariado},
+        {"divergent quantity", QuantidadeDivergente},
         {"stock adjustment", AjusteDeEstoque},
         {"stock conversion", Conversao},
         {"production order and its entry", Producao},
+        {"retail order save and its change", PedidoVarejo},
+        {"loading's item exchange", TrocaDeItens},
+        {"basket production order, its exchange and entry", ProducaoDeCestas},
     };
     for (const auto &e : escritores) {
         SCOPED_TRACE(e.nome);

@@ -142,4 +142,39 @@ TEST_F(QuantidadesEstoque, DivergentQuantitiesAreWrittenAsEachRowIsPostedAndAnOp
     EXPECT_EQ(noBanco("select estqtdediverg from est where estempparcod = 20"), "0");
 }
 
+// The list was read with no rice divergent; meanwhile another workstation
+// (the invoicing giving units to divergence) made it 3. The 2,5 typed here
+// would undo those 3: refused, the other's figure kept, and the message
+// names the figure now.
+TEST_F(QuantidadesEstoque, ADivergentQuantityChangedElsewhereSinceTheListWasReadIsNotWrittenOver)
+{
+    kv::MostraTela(QStringLiteral("TFormMnQtdeDiverg"));
+    TQuery &q = FormMnQtdeDiverg->QQtdeDiverg;
+    ASSERT_TRUE(q.Locate("estprocod", 100));
+    const auto outra = outraEstacao();
+    outra->Execute(QStringLiteral("update est set estqtdediverg = 3 where estprocod = 100 and estempparcod = 10"));
+    q.Edit();
+    q.FieldByName("estqtdediverg")->SetAsString("2,5");
+    try {
+        q.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "A quantidade divergente do produto 100 foi alterada em outra estação desde que esta "
+                               "tela a leu (agora 3,00). Nada foi gravado: feche e abra a tela para digitar sobre a "
+                               "quantidade atual.");
+    }
+    EXPECT_EQ(estoque(100, "estqtdediverg"), "3.00");
+    EXPECT_FALSE(vuzov->InTransaction());
+    // Read again, the figure is written over what is there now.
+    FormMnQtdeDiverg->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kv::MostraTela(QStringLiteral("TFormMnQtdeDiverg"));
+    TQuery &outraVez = FormMnQtdeDiverg->QQtdeDiverg;
+    ASSERT_TRUE(outraVez.Locate("estprocod", 100));
+    outraVez.Edit();
+    outraVez.FieldByName("estqtdediverg")->SetAsString("2,5");
+    outraVez.Post();
+    EXPECT_EQ(estoque(100, "estqtdediverg"), "2.50");
+}
+
 } // namespace
