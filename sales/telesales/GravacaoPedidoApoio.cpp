@@ -431,6 +431,7 @@ void GravaPedidoApoio(TDataSource *fontePedido, TDataSource *fonteItens, EstadoG
     }
     if (itens->UpdatesPending())
         itens->ApplyUpdates();
+    RecontaReservaPedidoGravado(empresa, codigo, e.inserindo ? nullptr : e.reservas);
     static const char *const colunas[] = {"pvobs", "pvobspv", "pvobsmap", "pvdadoscob"};
     for (int i = 0; i < 4; ++i) {
         const QString lido = e.memosLidos ? (*e.memosLidos)[i] : QString();

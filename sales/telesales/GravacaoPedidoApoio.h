@@ -15,7 +15,9 @@
 // Before free stock is read, the customer's row and then the stock rows of
 // the order's products (in product order) are locked: of two attendants
 // serving the last units at once, the second waits and then serves what the
-// first left, and both reservations are added with relative updates.
+// first left, and both reservations are added with relative updates. The
+// save then brings the reservation of the order's products, now and before
+// the change, to its recount (RecontaReservaPedidoGravado).
 
 #include "core/RotinasDominio.h"
 #include "platform/db/Decimal.h"

@@ -771,6 +771,36 @@ TEST_F(GravacaoApoio, AChangedApprovedOrderOfAProspectMovesHimToArea2)
     EXPECT_EQ(valor("select count(*) from visitas"), "0");
 }
 
+// Order 900 in separation serves ten bundles of beans, which the invoicing
+// gave all to divergence (none was carried): they reserve nothing. Changed
+// to six, the save's move by the difference (60 - 100) would leave the
+// reservation at -40; the save leaves it at its recount, 0, and the
+// database does not refuse it at commit.
+TEST_F(GravacaoApoio, AChangeOfALineGivenToDivergenceLeavesTheReservationAtItsRecount)
+{
+    pedidoGravado("MP");
+    tdb.exec("update pvi set pviqtdeate = 10, pviqtdeatecar = 0 where pvipvcod = 900; "
+             "insert into pvidiverg (pvidivergpvempparcod, pvidivergpvcod, pvidivergpviseq, pvidivergqtde) select "
+             "10, 900, pviseq, 100 from pvi where pvipvcod = 900; "
+             "select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 2; "
+             "select f_tratar_reserva(10)");
+    ASSERT_EQ(reservado(2), "0");
+    reabrePedido(900);
+    f->tbAlterarClick();
+    ASSERT_EQ(f->QueryPV.State(), dsEdit);
+    situacao("AA");
+    f->QueryPVI.Edit();
+    f->QueryPVI.FieldByName(QStringLiteral("pviqtde"))->SetAsInteger(6);
+    f->QueryPVI.Post();
+    f->RecalculaTotais();
+    const QStringList mensagens = grava();
+    ASSERT_EQ(f->QueryPV.State(), dsBrowse) << mensagens.join(u'/').toStdString();
+    EXPECT_EQ(valor("select pvsta || '/' || trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pv join pvi on "
+                    "pvipvcod = pvcod where pvcod = 900"),
+              "MP/6/6");
+    EXPECT_EQ(reservado(2), "0");
+}
+
 TEST_F(GravacaoApoio, AnOrderInSeparationStaysThereOrIsRefusedInTheScreensWords)
 {
     // Order 900 in separation, its ten bundles served, changed to six: saved
