@@ -195,10 +195,10 @@ from (values
   ('uf', 'ufsigla', 'UF', 'mun', 'munufsigla', 'Municípios', '', 'c'),
   ('mun', 'muncod', 'Município', 'par', 'parmuncod', 'Parceiros', '0', 'c'),
   ('mun', 'muncod', 'Município', 'loc', 'locmuncod', 'Localidades', '0', 'c'),
-  ('zona', 'zonacod', 'Zona', 'forn', 'fornzonacod', 'Fornecedor', '0', 'c'),
+  ('zona', 'zonacod', 'Zona', 'forn', 'fornzonacod', 'Fornecedor', '0', 'v'),
   ('cliente_grupo', 'cg_codigo', 'Grupo de Cliente', 'cli', 'cli_cg_codigo', 'Cliente', '0', 'c'),
   ('area_venda', 'av_codigo', 'Área de Venda', 'cli', 'cli_av_codigo', 'Cliente', '0', 'c'),
-  ('distri', 'distri_cod', 'Distribuição', 'forn', 'forn_distri_cod', 'Fornecedor', '0', 'c'),
+  ('distri', 'distri_cod', 'Distribuição', 'forn', 'forn_distri_cod', 'Fornecedor', '0', 'v'),
   -- commissions
   ('ce', 'cecod', 'Categoria de Comissão', 'est', 'estcecod', 'Produtos', '0', 'c'),
   ('ce', 'cecod', 'Categoria de Comissão', 'crce', 'crcececod', 'Comissões', '0', 'd'),
@@ -206,16 +206,16 @@ from (values
   ('cr', 'crcod', 'Categoria de R.C.A.', 'rca', 'rcacrcod', 'R.C.A.', '0', 'c'),
   ('cr', 'crcod', 'Categoria de R.C.A.', 'crce', 'crcecrcod', 'Comissões', '0', 'd'),
   ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'comissaoviagem', 'comissviagcategfrotacod',
-   'comissão por viagem', '0', 'c'),
-  ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'vei', 'veicategfrotacod', 'Veículos', '0', 'c'),
+   'comissão por viagem', '0', 'v'),
+  ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'vei', 'veicategfrotacod', 'Veículos', '0', 'v'),
   ('comissaoregiao', 'comissregcod', 'Região', 'comissaoviagem', 'comissviagcomissregcod',
-   'comissão por viagem', '0', 'c'),
+   'comissão por viagem', '0', 'v'),
   -- the service channel of an order or a visit
-  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'pv', 'pv_canal_atendimento', 'Pedidos de Venda', '0', 'c'),
-  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'visitas', 'visitas_canal_atendimento', 'Visitas', '0', 'c'),
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'pv', 'pv_canal_atendimento', 'Pedidos de Venda', '0', 'v'),
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'visitas', 'visitas_canal_atendimento', 'Visitas', '0', 'v'),
   -- an allowance contract whose balance was spent into the payables
   ('contratoverba', 'contratoverbacod', 'Contrato de Verba', 'utilizacaoverba', 'utilizacaoverbacontrverbacod',
-   'Utilização de Verba', '0', 'c')
+   'Utilização de Verba', '0', 'v')
 ) as r(t, k, n, d, c, x, z, m);
 
 -- The message of a refused deletion and of a value that names no row.
@@ -237,7 +237,8 @@ $$;
 -- text ("old.a::text || ',' || old.b::text"), the columns of one side equal
 -- to those of the other ("a = new.x and b = new.y"; an empty row name leaves
 -- a side unqualified), and the condition that a pointing row names some row
--- (no column empty, and not one of the "none" values).
+-- (no column empty or one of the "none" values: an employee of section 0 of
+-- department 0 names no section).
 create function f_referencia_valor(p_colunas text[], p_linha text) returns text language sql immutable as $$
   select string_agg(format('%s.%I::text', p_linha, c), ' || '','' || ' order by o)
   from unnest(p_colunas) with ordinality as k(c, o)
@@ -252,10 +253,10 @@ $$;
 
 create function f_referencia_aponta(p_colunas text[], p_nenhum text[], p_linha text) returns text
 language sql immutable as $$
-  select string_agg(format('nullif(btrim(%s.%I::text), '''') is not null', p_linha, c), ' and ')
-         || case when cardinality(p_nenhum) > 0
-                 then format(' and (%s) <> all (%L::text[])', f_referencia_valor(p_colunas, p_linha), p_nenhum)
-                 else '' end
+  select string_agg(format('nullif(btrim(%s.%I::text), '''') is not null', p_linha, c)
+                    || case when cardinality(p_nenhum) > 0
+                            then format(' and %s.%I::text <> all (%L::text[])', p_linha, c, p_nenhum)
+                            else '' end, ' and ')
   from unnest(p_colunas) c
 $$;
 
