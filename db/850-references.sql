@@ -159,7 +159,7 @@ from (values
   -- loadings and fleet
   ('vei', 'veicod', 'Veículo', 'car', 'carveicod', 'Carregamentos', '0', 'c'),
   ('vei', 'veicod', 'Veículo', 'nf', 'nfveicod', 'Notas Fiscais', '0', 'c'),
-  ('vei', 'veicod', 'Veículo', 'portaria', 'portveicod', 'Portaria', '0', 'c'),
+  ('vei', 'veicod', 'Veículo', 'portaria', 'portveicod', 'Portaria', '0', 'v'),
   ('tme', 'tmecod', 'Motivo de Exclusão', 'pv', 'pvtmecod', 'pedido', '0', 'c'),
   ('tme', 'tmecod', 'Motivo de Exclusão', 'car', 'cartmecod', 'carregamento', '0', 'c'),
   ('tme', 'tmecod', 'Motivo de Exclusão', 'cxmv', 'cxmvtmecod', 'Movimento de Caixa', '0', 'c'),

@@ -215,6 +215,21 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
     }
 }
 
+// A key of several columns names nothing when any of its columns is a
+// "none" value: an employee of section 0 of department 0 is not listed as
+// naming a missing section, one of section 5 of department 1 is.
+TEST(ReferenciasBanco, AKeyOfSeveralColumnsNamesNothingWhenAColumnIsNone)
+{
+    TestDatabase db;
+    db.exec("insert into fun (funparcod, funempparcod, funsecedepecod, funsececod) values (1, 1, 0, 0), (2, 1, 1, 0), "
+            "(3, 1, 1, 5)");
+    EXPECT_EQ(db.scalar("update referencia set refverifica = true where refde = 'fun' and "
+                        "refcolunas = '{funsecedepecod,funsececod}'; "
+                        "select string_agg(valor, ' ' order by valor) from f_referencias_pendentes() "
+                        "where tabela = 'fun'"),
+              "1,5");
+}
+
 // Every reference whose new values are checked, one case each: what the
 // list says is checked, the database checks, with the reference's words.
 TEST(ReferenciasBanco, EveryCheckedReferenceRefusesAValueNamingNoRowAndKeepsNoneAndExistingValues)
