@@ -50,7 +50,7 @@ from (values
   ('lote', 'lotecod', 'Lote', 'nfilote', 'nfilotelotecod', 'Notas Fiscais', '0', 'c'),
   ('lote', 'lotecod', 'Lote', 'estlote', 'estlotelotecod', 'Estoque por Lote', '0', 'c'),
   ('lote', 'lotecod', 'Lote', 'estlotemv', 'estlotemvlotecod', 'Movimentação de Estoque por Lote', '0', 'c'),
-  ('lote', 'lotecod', 'Lote', 'pvilote', 'pvilotelotecod', 'Pedidos de Venda', '0', 'c'),
+  ('lote', 'lotecod', 'Lote', 'pvilote', 'pvilotelotecod', 'Pedidos de Venda', '0', 'v'),
   ('lote', 'lotecod', 'Lote', 'opilote', 'opilotelotecod', 'Ordens de Produção', '0', 'c'),
   ('lote', 'lotecod', 'Lote', 'ilotes_inventario', 'illotecod', 'Contagem de Estoque', '0', 'c'),
   -- products and their packagings
@@ -89,7 +89,7 @@ from (values
   ('rca', 'rcaparcod', 'R.C.A.', 'nf', 'nfrcaparcod', 'Notas Fiscais', '0', 'c'),
   ('rca', 'rcaparcod', 'R.C.A.', 'doc', 'docrcaparcod', 'Documentos Financeiros', '0', 'c'),
   ('rep', 'repparcod', 'Representante', 'fcr', 'fcrrepparcod', 'Categorias do Fornecedor', '0', 'v'),
-  ('rep', 'repparcod', 'Representante', 'pc', 'pcrepparcod', 'Pedidos de Compra', '0', 'c'),
+  ('rep', 'repparcod', 'Representante', 'pc', 'pcrepparcod', 'Pedidos de Compra', '0', 'v'),
   ('fun', 'funparcod', 'Funcionário', 'gce', 'gcefunparcod', 'Gerentes de Categorias', '0', 'v'),
   ('fun', 'funparcod', 'Funcionário', 'pc', 'pccadusuparcod', 'Pedidos de Compra', '0', 'd'),
   ('fun', 'funparcod', 'Funcionário', 'pc', 'pcaltusuparcod', 'Pedidos de Compra', '0', 'd'),
@@ -102,8 +102,8 @@ from (values
   ('opnf', 'opnfcod', 'Operação', 'pv', 'pvopnfcod', 'Pedidos de Venda', '0', 'c'),
   ('opnf', 'opnfcod', 'Operação', 'nf', 'nfopnfcod', 'Notas Fiscais', '0', 'c'),
   ('opnf', 'opnfcod', 'Operação', 'estmv', 'estmvopnfcod', 'Movimentação de Estoque', '0', 'c'),
-  ('opnf', 'opnfcod', 'Operação', 'nfod', 'nfodopnfcod', 'Outras Despesas da Nota', '0', 'c'),
-  ('opnf', 'opnfcod', 'Operação', 'pc', 'pcopnfcod', 'Pedidos de Compra', '0', 'c'),
+  ('opnf', 'opnfcod', 'Operação', 'nfod', 'nfodopnfcod', 'Outras Despesas da Nota', '0', 'v'),
+  ('opnf', 'opnfcod', 'Operação', 'pc', 'pcopnfcod', 'Pedidos de Compra', '0', 'v'),
   -- collection and bonus types
   ('tc', 'tccod', 'Tipo de Cobrança', 'pcib', 'pcibpctbontccod', 'Itens Bonificados', '0', 'c'),
   ('tc', 'tccod', 'Tipo de Cobrança', 'pctbon', 'pctbontccod', 'Bônus de Pedidos de Compra', '0', 'c'),
@@ -111,10 +111,10 @@ from (values
   ('tc', 'tccod', 'Tipo de Cobrança', 'doc', 'doctccod', 'Documentos Financeiros', '0', 'c'),
   ('tc', 'tccod', 'Tipo de Cobrança', 'cxmv', 'cxmvtccod', 'Movimentação de Caixa', '0', 'c'),
   ('tc', 'tccod', 'Tipo de Cobrança', 'pvplpg', 'pvplpgtccod', 'Parcelas de Pedidos de Venda', '0', 'c'),
-  ('tc', 'tccod', 'Tipo de Cobrança', 'nfpg', 'nfpgtccod', 'Parcelas da Nota Fiscal', '0', 'c'),
+  ('tc', 'tccod', 'Tipo de Cobrança', 'nfpg', 'nfpgtccod', 'Parcelas da Nota Fiscal', '0', 'v'),
   ('tc', 'tccod', 'Tipo de Cobrança', 'pv', 'pvtccod', 'Pedidos de Venda', '0', 'c'),
   ('tc', 'tccod', 'Tipo de Cobrança', 'nf', 'nftccod', 'Notas Fiscais', '0', 'c'),
-  ('tc', 'tccod', 'Tipo de Cobrança', 'cli', 'clitccod', 'Clientes', '0', 'c'),
+  ('tc', 'tccod', 'Tipo de Cobrança', 'cli', 'clitccod', 'Clientes', '0', 'v'),
   ('tbon', 'tboncod', 'Tipo de Bonificação', 'pctbon', 'pctbontboncod', 'Bônus', '0', 'c'),
   -- accounts and their groups
   ('conta', 'conta_id', 'Conta', 'tbon', 'tbon_conta_id', 'Tipos de Bônus', '0', 'c'),
@@ -122,8 +122,8 @@ from (values
   ('conta', 'conta_id', 'Conta', 'cpr', 'cpr_conta_id', 'Contas', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'cxmv', 'cxmv_conta_id', 'Movimentos', '0', 'c'),
   ('conta', 'conta_id', 'Conta', 'doc', 'doc_conta_id', 'Documentos Financeiros', '0', 'c'),
-  ('conta', 'conta_id', 'Conta', 'nf', 'nf_conta_id', 'Notas Fiscais', '0', 'c'),
-  ('conta', 'conta_id', 'Conta', 'forn', 'forconta_id', 'Fornecedores', '0', 'c'),
+  ('conta', 'conta_id', 'Conta', 'nf', 'nf_conta_id', 'Notas Fiscais', '0', 'v'),
+  ('conta', 'conta_id', 'Conta', 'forn', 'forconta_id', 'Fornecedores', '0', 'v'),
   ('conta', 'conta_id', 'Conta', 'rateio_conta', 'rc_conta_id', 'Rateio de Contas', '0', 'c'),
   ('grupo_conta', 'gc_id', 'Grupo de Contas', 'conta', 'conta_gc_id', 'Contas', '0', 'v'),
   ('grupo_princ', 'gp_id', 'Grupo Principal', 'grupo_conta', 'gc_gp_id', 'Grupo de Contas', '0', 'v'),
@@ -143,33 +143,33 @@ from (values
   ('ban', 'bancod', 'Banco', 'cliban', 'clibanbancod', 'Bancos do Cliente', '0', 'c'),
   -- fiscal
   ('cfop', 'cfopcod', 'C.F.O.P.', 'gt', 'gtcfopcod', 'Grupos de Tributações', '0', 'c'),
-  ('cfop', 'cfopcod', 'C.F.O.P.', 'gt', 'gtecfcfopcod', 'Grupos de Tributações', '0', 'c'),
+  ('cfop', 'cfopcod', 'C.F.O.P.', 'gt', 'gtecfcfopcod', 'Grupos de Tributações', '0', 'v'),
   ('cfop', 'cfopcod', 'C.F.O.P.', 'gt', 'gtncontribcfopcod', 'Grupos de Tributações', '0', 'c'),
   ('cfop', 'cfopcod', 'C.F.O.P.', 'nfi', 'nficfopcod', 'Notas Fiscais', '0', 'c'),
-  ('cfop', 'cfopcod', 'C.F.O.P.', 'tribentr', 'tribentrcfopcod', 'Tributação de Entrada', '0', 'c'),
+  ('cfop', 'cfopcod', 'C.F.O.P.', 'tribentr', 'tribentrcfopcod', 'Tributação de Entrada', '0', 'v'),
   ('gt', 'gtcod', 'Grupo de Tributação', 'trib', 'tribgtcod', 'Produto', '0', 'c'),
   ('gt', 'gtcod', 'Grupo de Tributação', 'nfi', 'nfigtcod', 'Notas Fiscais', '0', 'c'),
   ('gt', 'gtcod', 'Grupo de Tributação', 'tribpro', 'tribprogtcod', 'Tributação por Produto', '0', 'c'),
-  ('gt', 'gtcod', 'Grupo de Tributação', 'estgt', 'estgtgtcod', 'Grupos de Tributação do Estoque', '0', 'c'),
-  ('benef', 'benefcod', 'Benefício Tributário', 'cli', 'clibenefcod', 'Cliente', '0', 'c'),
-  ('benef', 'benefcod', 'Benefício Tributário', 'tribbenef', 'tribbenefbenefcod', 'Produto', '0', 'c'),
-  ('beneficios', 'ben_id', 'Benefício Fiscal', 'cli', 'clibeneficio', 'Cliente', '0', 'c'),
-  ('beneficios', 'ben_id', 'Benefício Fiscal', 'ben_trib', 'ben_trib_ben_id', 'Produto', '0', 'c'),
+  ('gt', 'gtcod', 'Grupo de Tributação', 'estgt', 'estgtgtcod', 'Grupos de Tributação do Estoque', '0', 'v'),
+  ('benef', 'benefcod', 'Benefício Tributário', 'cli', 'clibenefcod', 'Cliente', '0', 'v'),
+  ('benef', 'benefcod', 'Benefício Tributário', 'tribbenef', 'tribbenefbenefcod', 'Produto', '0', 'v'),
+  ('beneficios', 'ben_id', 'Benefício Fiscal', 'cli', 'clibeneficio', 'Cliente', '0', 'v'),
+  ('beneficios', 'ben_id', 'Benefício Fiscal', 'ben_trib', 'ben_trib_ben_id', 'Produto', '0', 'v'),
   ('regtrib', 'regtribcod', 'Regime de Tributação', 'emp', 'empregtribcod', 'Cadastro de Empresa', '0', 'c'),
   -- loadings and fleet
   ('vei', 'veicod', 'Veículo', 'car', 'carveicod', 'Carregamentos', '0', 'c'),
   ('vei', 'veicod', 'Veículo', 'nf', 'nfveicod', 'Notas Fiscais', '0', 'c'),
-  ('vei', 'veicod', 'Veículo', 'portaria', 'portveicod', 'Portaria', '0', 'c'),
+  ('vei', 'veicod', 'Veículo', 'portaria', 'portveicod', 'Portaria', '0', 'v'),
   ('tme', 'tmecod', 'Motivo de Exclusão', 'pv', 'pvtmecod', 'pedido', '0', 'c'),
   ('tme', 'tmecod', 'Motivo de Exclusão', 'car', 'cartmecod', 'carregamento', '0', 'c'),
   ('tme', 'tmecod', 'Motivo de Exclusão', 'cxmv', 'cxmvtmecod', 'Movimento de Caixa', '0', 'c'),
   ('tdvnf', 'tdvnf_id', 'Tipo de Devolução', 'nf', 'nfmotivdevolnfcod', 'Nota Fiscal', '0', 'c'),
   -- plans and prices
-  ('plpg', 'plpgcod', 'Plano de Pagamento', 'cli', 'cli_plano_pagamento', 'Cliente', '0', 'c'),
+  ('plpg', 'plpgcod', 'Plano de Pagamento', 'cli', 'cli_plano_pagamento', 'Cliente', '0', 'v'),
   ('plpg', 'plpgcod', 'Plano de Pagamento', 'pv', 'pvplpgcod', 'Pedidos de Venda', '0', 'c'),
   ('plpg', 'plpgcod', 'Plano de Pagamento', 'nf', 'nfplpgcod', 'Notas Fiscais', '0', 'c'),
-  ('plpg', 'plpgcod', 'Plano de Pagamento', 'pc', 'pcplpgcod', 'Pedidos de Compra', '0', 'c'),
-  ('plpg', 'plpgcod', 'Plano de Pagamento', 'cliplpg', 'cliplpgplpgcod', 'Planos do Cliente', '0', 'c'),
+  ('plpg', 'plpgcod', 'Plano de Pagamento', 'pc', 'pcplpgcod', 'Pedidos de Compra', '0', 'v'),
+  ('plpg', 'plpgcod', 'Plano de Pagamento', 'cliplpg', 'cliplpgplpgcod', 'Planos do Cliente', '0', 'v'),
   ('lp', 'lpcod', 'Livro de Preço', 'preco', 'precolpcod', 'Preços', '0', 'c'),
   ('lp', 'lpcod', 'Livro de Preço', 'cli', 'clilpcod', 'Clientes', '0', 'c'),
   ('lp', 'lpcod', 'Livro de Preço', 'clilp', 'clilplpcod', 'Livros do Cliente', '0', 'c'),
@@ -195,10 +195,10 @@ from (values
   ('uf', 'ufsigla', 'UF', 'mun', 'munufsigla', 'Municípios', '', 'c'),
   ('mun', 'muncod', 'Município', 'par', 'parmuncod', 'Parceiros', '0', 'c'),
   ('mun', 'muncod', 'Município', 'loc', 'locmuncod', 'Localidades', '0', 'c'),
-  ('zona', 'zonacod', 'Zona', 'forn', 'fornzonacod', 'Fornecedor', '0', 'c'),
+  ('zona', 'zonacod', 'Zona', 'forn', 'fornzonacod', 'Fornecedor', '0', 'v'),
   ('cliente_grupo', 'cg_codigo', 'Grupo de Cliente', 'cli', 'cli_cg_codigo', 'Cliente', '0', 'c'),
   ('area_venda', 'av_codigo', 'Área de Venda', 'cli', 'cli_av_codigo', 'Cliente', '0', 'c'),
-  ('distri', 'distri_cod', 'Distribuição', 'forn', 'forn_distri_cod', 'Fornecedor', '0', 'c'),
+  ('distri', 'distri_cod', 'Distribuição', 'forn', 'forn_distri_cod', 'Fornecedor', '0', 'v'),
   -- commissions
   ('ce', 'cecod', 'Categoria de Comissão', 'est', 'estcecod', 'Produtos', '0', 'c'),
   ('ce', 'cecod', 'Categoria de Comissão', 'crce', 'crcececod', 'Comissões', '0', 'd'),
@@ -206,16 +206,16 @@ from (values
   ('cr', 'crcod', 'Categoria de R.C.A.', 'rca', 'rcacrcod', 'R.C.A.', '0', 'c'),
   ('cr', 'crcod', 'Categoria de R.C.A.', 'crce', 'crcecrcod', 'Comissões', '0', 'd'),
   ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'comissaoviagem', 'comissviagcategfrotacod',
-   'comissão por viagem', '0', 'c'),
-  ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'vei', 'veicategfrotacod', 'Veículos', '0', 'c'),
+   'comissão por viagem', '0', 'v'),
+  ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'vei', 'veicategfrotacod', 'Veículos', '0', 'v'),
   ('comissaoregiao', 'comissregcod', 'Região', 'comissaoviagem', 'comissviagcomissregcod',
-   'comissão por viagem', '0', 'c'),
+   'comissão por viagem', '0', 'v'),
   -- the service channel of an order or a visit
-  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'pv', 'pv_canal_atendimento', 'Pedidos de Venda', '0', 'c'),
-  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'visitas', 'visitas_canal_atendimento', 'Visitas', '0', 'c'),
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'pv', 'pv_canal_atendimento', 'Pedidos de Venda', '0', 'v'),
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'visitas', 'visitas_canal_atendimento', 'Visitas', '0', 'v'),
   -- an allowance contract whose balance was spent into the payables
   ('contratoverba', 'contratoverbacod', 'Contrato de Verba', 'utilizacaoverba', 'utilizacaoverbacontrverbacod',
-   'Utilização de Verba', '0', 'c')
+   'Utilização de Verba', '0', 'v')
 ) as r(t, k, n, d, c, x, z, m);
 
 -- The message of a refused deletion and of a value that names no row.
@@ -237,7 +237,8 @@ $$;
 -- text ("old.a::text || ',' || old.b::text"), the columns of one side equal
 -- to those of the other ("a = new.x and b = new.y"; an empty row name leaves
 -- a side unqualified), and the condition that a pointing row names some row
--- (no column empty, and not one of the "none" values).
+-- (no column empty or one of the "none" values: an employee of section 0 of
+-- department 0 names no section).
 create function f_referencia_valor(p_colunas text[], p_linha text) returns text language sql immutable as $$
   select string_agg(format('%s.%I::text', p_linha, c), ' || '','' || ' order by o)
   from unnest(p_colunas) with ordinality as k(c, o)
@@ -252,10 +253,10 @@ $$;
 
 create function f_referencia_aponta(p_colunas text[], p_nenhum text[], p_linha text) returns text
 language sql immutable as $$
-  select string_agg(format('nullif(btrim(%s.%I::text), '''') is not null', p_linha, c), ' and ')
-         || case when cardinality(p_nenhum) > 0
-                 then format(' and (%s) <> all (%L::text[])', f_referencia_valor(p_colunas, p_linha), p_nenhum)
-                 else '' end
+  select string_agg(format('nullif(btrim(%s.%I::text), '''') is not null', p_linha, c)
+                    || case when cardinality(p_nenhum) > 0
+                            then format(' and %s.%I::text <> all (%L::text[])', p_linha, c, p_nenhum)
+                            else '' end, ' and ')
   from unnest(p_colunas) c
 $$;
 

@@ -103,6 +103,68 @@ begin
   return fim;
 end;
 $$;
+
+-- The pointing side of one checked reference: a row naming a key no row has
+-- is refused at commit with the reference's words; a row naming one of the
+-- "none" values, and one naming a row that exists, are kept.
+create function teste_ref_aponta(p_ordem integer) returns text language plpgsql as $$
+declare
+  r referencia;
+  p referencia;
+  chave text[];
+  tipo text;
+  msg text;
+  tab text;
+  fim text;
+  nenhum text;
+begin
+  select * into r from referencia where refordem = p_ordem;
+  select data_type into tipo from information_schema.columns
+   where table_schema = 'public' and table_name = r.reftabela and column_name = r.refchave[1];
+  chave := array(select case when tipo in ('integer', 'smallint', 'bigint', 'numeric') then '987654' else 'ZZ' end
+                 from unnest(r.refchave));
+  begin
+    set constraints all deferred;
+    begin
+      perform teste_ref_insere(r.refde, r.refcolunas::text[], chave);
+      set constraints all immediate;
+      fim := 'a value naming no row was kept';
+    exception when foreign_key_violation then
+      get stacked diagnostics msg = message_text, tab = table_name;
+      if tab <> r.refde or msg <> format('%s %s inexistente (%s: %s.%s).', r.refnome, array_to_string(chave, ','),
+                                         r.refdescricao, r.refde, array_to_string(r.refcolunas, ',')) then
+        fim := 'refused as ' || tab || ': ' || msg;
+      end if;
+    end;
+    if fim is null then
+      set constraints all deferred;
+      foreach nenhum in array r.refnenhum loop
+        perform teste_ref_insere(r.refde, r.refcolunas::text[], array(select nenhum from unnest(r.refcolunas)));
+        set constraints all immediate;
+        execute format('delete from %I where %s', r.refde,
+                       (select string_agg(format('%I = %L', c, nenhum), ' and ') from unnest(r.refcolunas) c));
+        set constraints all deferred;
+      end loop;
+      for p in select * from referencia where refde = r.reftabela and refverifica and refcolunas <@ r.refchave loop
+        perform teste_ref_insere(p.reftabela, p.refchave::text[],
+                                 array(select chave[array_position(r.refchave, c)] from unnest(p.refcolunas) c));
+      end loop;
+      perform teste_ref_insere(r.reftabela, r.refchave::text[], chave);
+      perform teste_ref_insere(r.refde, r.refcolunas::text[], chave);
+      set constraints all immediate;
+      fim := 'ok';
+    end if;
+    raise exception using errcode = 'P0001', message = 'desfaz';
+  exception when others then
+    get stacked diagnostics msg = message_text;
+    if msg <> 'desfaz' then
+      fim := 'failed: ' || msg;
+    end if;
+  end;
+  set constraints all deferred;
+  return fim;
+end;
+$$;
 )SQL";
 
 TEST(ReferenciasBanco, EveryReferenceRefusesItsRowWhilePointedAtAndDeletesItOnceFree)
@@ -150,6 +212,36 @@ TEST(ReferenciasBanco, AValueNamingNoRowIsRefusedAtCommitAndNoneValuesPass)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.recusa))) << e.what();
         }
         db.exec("delete from conta; delete from grupo_conta");
+    }
+}
+
+// A key of several columns names nothing when any of its columns is a
+// "none" value: an employee of section 0 of department 0 is not listed as
+// naming a missing section, one of section 5 of department 1 is.
+TEST(ReferenciasBanco, AKeyOfSeveralColumnsNamesNothingWhenAColumnIsNone)
+{
+    TestDatabase db;
+    db.exec("insert into fun (funparcod, funempparcod, funsecedepecod, funsececod) values (1, 1, 0, 0), (2, 1, 1, 0), "
+            "(3, 1, 1, 5)");
+    EXPECT_EQ(db.scalar("update referencia set refverifica = true where refde = 'fun' and "
+                        "refcolunas = '{funsecedepecod,funsececod}'; "
+                        "select string_agg(valor, ' ' order by valor) from f_referencias_pendentes() "
+                        "where tabela = 'fun'"),
+              "1,5");
+}
+
+// Every reference whose new values are checked, one case each: what the
+// list says is checked, the database checks, with the reference's words.
+TEST(ReferenciasBanco, EveryCheckedReferenceRefusesAValueNamingNoRowAndKeepsNoneAndExistingValues)
+{
+    TestDatabase db(QString::fromUtf8(kCasos));
+    const QStringList casos =
+        db.scalar("select string_agg(refordem || ' ' || refde || '.' || array_to_string(refcolunas, ',') || ' -> ' || "
+                  "reftabela, '|' order by refordem) from referencia where refverifica")
+            .split('|');
+    for (const QString &caso : casos) {
+        SCOPED_TRACE(caso.toStdString());
+        EXPECT_EQ(db.scalar("select teste_ref_aponta(" + caso.section(' ', 0, 0) + ")"), "ok");
     }
 }
 

@@ -239,6 +239,7 @@ TEST_F(ImpostosItemBanco, TheTaxGroupComesFromTheOperationTheBenefitTheStatePair
              "update opnf set opnfgt = 'N' where opnfcod in (212, 213);"
              "update opnf set opnftopnfcod = 'MF' where opnfcod = 213;"
              "update opnf set opnfgtcode = 10, opnfgtcodi = 11 where opnfcod = 211;"
+             "insert into beneficios (ben_id, ben_des) values (7, 'CESTA BASICA');"
              "update cli set clibeneficio = 7 where cliparcod = 51;"
              "insert into ben_trib (ben_trib_id, ben_trib_ben_id, ben_trib_pro_id, ben_trib_gtest, ben_trib_gtinter) "
              "values (1, 7, 1, 12, 13);"

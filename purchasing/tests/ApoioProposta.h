@@ -29,6 +29,7 @@ struct BancoProposta : BancoEntrada {
 insert into par (parcod, pardes, parfan, parsit, parcnpjcpf, parmuncod, parpaiscod) values
   (40, 'GLOBAL TRADE INC', 'GLOBAL', 'A', '', null, 249);
 update par set parpaiscod = 1058 where parcod in (10, 20, 21, 30);
+insert into zona (zonacod, zonades) values (3, 'ASIA');
 insert into forn (forparcod, fornzonacod) values (40, 3);
 insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpemult, fpecodproforn) values
   (10, 1, 40, 6, 'G-1'), (10, 2, 40, 10, 'G-2');

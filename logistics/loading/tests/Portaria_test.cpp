@@ -22,6 +22,7 @@ protected:
     GatePortaria()
     {
         tdb.exec("insert into car (carcod, carempparcod, carnum) values (40, 10, 1), (41, 10, 2);"
+                 "insert into vei (veicod, veides) values (3, 'TRUCK AZUL');"
                  "insert into portariaocorr (portocorrcod, portocorrempparcod, portocorrdes, portocorrveicod, "
                  "portocorrmotparcod) values (7, 10, 'BUSCAR PALETES', 3, 55)");
     }
