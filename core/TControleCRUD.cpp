@@ -28,6 +28,7 @@ void TControleCRUD::Gravar()
 {
     TDataSet *ds = DataSet();
     kv::TelaDigitada digitada(m_tela, {ds});
+    digitada.MantemChave(*ds);
     ds->Post();
     if (ds->UpdatesPending())
         ds->ApplyUpdates();

@@ -133,8 +133,10 @@ void TFormBaseCadastro::tbGravarClick(TObject *)
 {
     // The post writes the row (its handler applies it): a save that does
     // not go through gives the register back as typed, a new row still new
-    // without the key its post drew.
+    // with the key its post drew.
     kv::TelaDigitada digitada(this, DatasetsDaGravacao());
+    if (Modelo)
+        digitada.MantemChave(QueryCadastro, Modelo->CampoChave);
     if (!Modelo) {
         QueryCadastro.Post();
         digitada.Gravada();
@@ -239,6 +241,7 @@ void TFormBaseCadastro::GravaModeloEmTransacao(const std::function<void()> &ante
     if (QueryCadastro.State() != dsEdit && QueryCadastro.State() != dsInsert)
         return;
     kv::TelaDigitada digitada(this, DatasetsDaGravacao());
+    digitada.MantemChave(QueryCadastro, Modelo->CampoChave);
     TControleTransacao::IniciarTransacao(this);
     try {
         if (antes)

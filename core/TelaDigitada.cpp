@@ -186,17 +186,37 @@ void TelaDigitada::AoRestaurar(std::function<void()> redesenha)
     m_redesenhos.push_back(std::move(redesenha));
 }
 
+void TelaDigitada::MantemChave(TDataSet &ds, const QString &campo)
+{
+    m_chaves.emplace_back(&ds, campo);
+}
+
 void TelaDigitada::Restaura()
 {
     if (m_gravada || m_restaurada)
         return;
     m_restaurada = true;
+    std::vector<std::pair<QString, int>> sorteadas;
+    for (const auto &[ds, campo] : m_chaves) {
+        // Only from the new record itself: a save that left the cursor on a
+        // stored row gives nothing.
+        const bool nova = ds->Active() && (ds->State() == dsInsert || ds->UpdateStatus() == usInserted);
+        const TField *f = !nova                 ? nullptr
+                          : !campo.isEmpty()    ? ds->FindField(campo)
+                          : ds->FieldCount() > 0 ? ds->Fields()[0]
+                                                 : nullptr;
+        const bool inteira = f && !f->IsNull()
+            && (f->DataType() == ftInteger || f->DataType() == ftSmallint || f->DataType() == ftLargeint);
+        sorteadas.emplace_back(inteira ? f->FieldName() : QString(), inteira ? f->AsInteger() : 0);
+    }
     for (const auto &[ds, copia] : m_datasets)
         ds->RestoreSnapshot(*std::static_pointer_cast<const TDataSet::Snapshot>(copia));
     for (const auto &volta : m_valores)
         volta();
     for (const auto &c : m_controles)
         c->restaura();
+    for (size_t i = 0; i < m_chaves.size(); ++i)
+        MantemChaveSorteada(*m_chaves[i].first, sorteadas[i].first, sorteadas[i].second);
     for (const auto &redesenha : m_redesenhos)
         redesenha();
 }

@@ -20,8 +20,8 @@
 // put them (on the field a refusal names). The datasets' events and the
 // controls' handlers do not run on the way back: nothing is looked up,
 // spread or reloaded. The next "Gravar" is a first save again: inserted
-// rows are inserted, keys drawn by the failed attempt are gone (a screen
-// that keeps the number its sequence gave says so: MantemChaveSorteada).
+// rows are inserted; a new record keeps the key its sequence gave it
+// (MantemChave), so the next save writes that number and leaves no gap.
 
 #include <QPointer>
 #include <QVariant>
@@ -55,6 +55,11 @@ public:
     // Runs after everything is put back: totals, trees and panels that the
     // screen derives from what was restored are drawn again.
     void AoRestaurar(std::function<void()> redesenha);
+    // The key a sequence gives the record being inserted in `ds` (field
+    // `campo`; none: its first field, the key of a CRUD screen's record)
+    // while it is saved stays with it when the save fails: read before the
+    // copy goes back, kept by MantemChaveSorteada.
+    void MantemChave(TDataSet &ds, const QString &campo = QString());
 
     // The save went through: nothing is given back.
     void Gravada() { m_gravada = true; }
@@ -70,6 +75,7 @@ private:
     std::vector<std::pair<TDataSet *, std::shared_ptr<const void>>> m_datasets;
     std::vector<std::function<void()>> m_valores;
     std::vector<std::function<void()>> m_redesenhos;
+    std::vector<std::pair<TDataSet *, QString>> m_chaves;
     std::vector<std::unique_ptr<Controle>> m_controles;
     bool m_gravada = false, m_restaurada = false;
 };

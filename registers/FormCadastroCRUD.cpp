@@ -123,6 +123,7 @@ void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes, cons
     // What `depois` writes after the record is part of the save: its
     // failure too gives the screen back as typed.
     kv::TelaDigitada digitada(this, {Controle()->DataSet()});
+    digitada.MantemChave(*Controle()->DataSet());
     TControleTransacao::IniciarTransacao(this);
     try {
         if (antes)

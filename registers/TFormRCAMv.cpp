@@ -127,8 +127,10 @@ void TFormRCAMv::tbGravarClick(TObject *)
         return;
     const QString historico = MemoHistorico->Text();
     // Nothing was stored: the movement is given back as typed, its history
-    // with it, for the user to correct and save again.
+    // with it and a new one with the code its post drew, for the user to
+    // correct and save again.
     kv::TelaDigitada digitada(this, {ds});
+    digitada.MantemChave(*ds, QStringLiteral("rcamvcod"));
     auto desfaz = [&] {
         TControleTransacao::DesfazerTransacao(this);
         digitada.Restaura();

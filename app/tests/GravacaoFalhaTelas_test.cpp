@@ -7,9 +7,8 @@
 // save after the last failure, pressed as the user presses it, writes
 // exactly what a first save writes on a copy of the demo where nothing
 // failed (the sequences put back after each failure, so that the keys are
-// the same: a key a failed attempt drew must not stay on the screen, which
-// the screen's comparison shows; the partner registers keep it on purpose
-// for the next attempt).
+// the same: a new register keeps the key its failed attempt drew for the
+// next one, which then writes it).
 
 #include "app/tests/DigitacaoDemo.h"
 #include "app/tests/ProgramaDemo.h"
@@ -26,6 +25,8 @@
 #include "counter/cash_desk/TFormCaixaBalcao.h"
 #include "finance/cash/TFormAcertoCX.h"
 #include "finance/receivables/TFormBaiRC.h"
+#include "invoicing/records/TDMOpnf.h"
+#include "invoicing/records/TFormOpNF.h"
 #include "logistics/loading/ArvoreCarregamento.h"
 #include "logistics/loading/TDMCarregamento.h"
 #include "logistics/loading/TFormCar.h"
@@ -52,6 +53,8 @@
 #include "sales/orders/varejo/TFormPVvarejo.h"
 #include "sales/pricing/TDMDescQtde.h"
 #include "sales/pricing/TFormDescQtde.h"
+#include "sales/pricing/TDMPromocao.h"
+#include "sales/pricing/TFormPromocao.h"
 #include "sales/telesales/CadastroApoio.h"
 #include "sales/telesales/TFrmApoio.h"
 #include "tests/support/QtPrinters.h"
@@ -316,8 +319,8 @@ struct Digitada {
     // when it took the dialog.
     std::function<bool(QDialog &)> responde;
     // Key fields a failed save of a new record gives back with the key its
-    // post drew, kept on purpose for the next attempt (the partner
-    // registers): their value is not compared, the rows written are.
+    // post drew, kept for the next attempt (the registers): their value is
+    // not compared, the rows written are.
     QStringList sorteados;
 };
 
@@ -434,14 +437,6 @@ TEST_P(FalhaGravacaoTelas, AFailedSaveLeavesTheScreenAsTypedAndTheNextSaveWrites
 }
 
 INSTANTIATE_TEST_SUITE_P(Telas, FalhaGravacaoTelas, ::testing::ValuesIn(telas()),
-                         [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
-
-// Screens the demo cannot take to their save yet. The loading by invoices
-// lists no free invoice: the demo's invoices without a loading are counter
-// sales or have lines whose order is not stored. Run them with
-// --gtest_also_run_disabled_tests once the demo has one.
-std::vector<Tela> telasSemDemo();
-INSTANTIATE_TEST_SUITE_P(DISABLED_SemDemo, FalhaGravacaoTelas, ::testing::ValuesIn(telasSemDemo()),
                          [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
 
 // ------------------------------------------------------------ the screens
@@ -863,6 +858,54 @@ Digitada carregamentoPedidos(kv::test::ProgramaDemo &programa)
     return {f, {&f->DM()->QCar, &f->QPedidos}, [f] { aperta(f->tbGravar); }};
 }
 
+// The operation register: a new sales operation with its layout and its
+// observation.
+Digitada operacaoNota(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormOpNF>("formopnf", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    TDataSet &q = f->DM()->QOpnf;
+    q.FieldByName(QStringLiteral("opnfcod"))->SetAsInteger(9901);
+    q.FieldByName(QStringLiteral("opnfdes"))->SetAsString(QStringLiteral("VENDA PARA FEIRAS"));
+    q.FieldByName(QStringLiteral("opnftopnfcod"))->SetAsString(QStringLiteral("VE"));
+    q.FieldByName(QStringLiteral("opnf_conta_id"))
+        ->SetAsInteger(programa.banco().scalar("select min(conta_id) from conta where conta_showtela_opnf = 'S'").toInt());
+    // Numbered by the demo's layout of sales invoices.
+    f->DM()->QEOL.FieldByName(QStringLiteral("eollaycod"))->SetAsInteger(41);
+    f->memoObs->SetText(QStringLiteral("MERCADORIA EM EXPOSICAO"));
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->DM()->QOpnf, &f->DM()->QEOL}, [f] { aperta(f->tbGravar); }};
+}
+
+// The promotion: a new promotion of the rice's pack at a lower price.
+Digitada promocao(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormPromocao>("formpromocao", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    TDataSet &q = f->DM()->QPro;
+    q.FieldByName(QStringLiteral("promdes"))->SetAsString(QStringLiteral("ARROZ DA SEMANA"));
+    q.FieldByName(QStringLiteral("promempparcod"))->SetAsInteger(191);
+    f->EditProCod->SetText(QStringLiteral("191"));
+    f->EditUveCod->SetText(
+        programa.banco().scalar("select uvecod from uve where uveprocod = 191 and uvedes = 'PACOTE 5KG'"));
+    f->CarregarDadosDoItem();
+    f->EditValor->SetText(QStringLiteral("20,00"));
+    f->EditValorKeyUp();
+    f->AdicionarItem();
+    EXPECT_EQ(f->DM()->QIPromocao.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->DM()->QPro, &f->DM()->QIPromocao}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("promcod"), QStringLiteral("promipromcod")};
+    return d;
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -880,13 +923,9 @@ std::vector<Tela> telas()
         {"PedidoCesta", "demo", pedidoCesta},
         {"AcertoCaixa", "demo", acertoCaixa},
         {"CarregamentoPedidos", "kelvora", carregamentoPedidos},
-    };
-}
-
-std::vector<Tela> telasSemDemo()
-{
-    return {
         {"CarregamentoNotas", "kelvora", carregamentoNotas},
+        {"OperacaoNota", "kelvora", operacaoNota},
+        {"Promocao", "kelvora", promocao},
     };
 }
 

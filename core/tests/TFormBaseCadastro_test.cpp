@@ -288,16 +288,18 @@ TEST_F(Cadastro, ARefusedNewRecordIsSavedWithItsCorrectedValues)
         const QString antes = noBanco("select count(*) from cad_teste");
         EXPECT_THROW(form->tbGravar->Click(), EDatabaseError);
         EXPECT_EQ(noBanco("select count(*) from cad_teste"), antes);
-        // Still a new record being typed, without the key its post drew.
+        // Still a new record being typed, with the key its post drew.
         EXPECT_EQ(form->QueryCadastro.State(), dsInsert);
-        EXPECT_EQ(form->campo("ctcod")->AsInteger(), 0);
+        const int sorteada = form->campo("ctcod")->AsInteger();
+        EXPECT_GT(sorteada, 0);
 
         if (c.descricaoCorrigida)
             form->campo("ctdes")->SetAsString(QString::fromLatin1(c.descricaoCorrigida));
         form->campo("ctqtd")->SetAsInteger(c.quantidadeCorrigida);
         form->tbGravar->Click();
+        // The next save writes that key: the sequence keeps no gap.
         const int chave = form->campo("ctcod")->AsInteger();
-        EXPECT_GT(chave, 0);
+        EXPECT_EQ(chave, sorteada);
         EXPECT_EQ(noBanco(qPrintable(
                       QStringLiteral("select ctdes || ' ' || ctqtd from cad_teste where ctcod = %1").arg(chave))),
                   c.esperado);

@@ -490,6 +490,10 @@ void TFormOpNF::tbGravarClick(TObject *)
     const bool gravou = kv::ComAviso(
         [this] {
             kv::TelaDigitada digitada(this, {&m_dm->QOpnf, &m_dm->QEOL});
+            // The observation's last written text goes back too: a failure
+            // after its update (the commit) must not leave it taken as
+            // written, or the next save would skip it.
+            digitada.Guarda(*m_memo);
             TControleTransacao::IniciarTransacao(this);
             try {
                 if (editando())

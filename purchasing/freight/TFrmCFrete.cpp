@@ -1019,8 +1019,9 @@ void TFrmCFrete::tbGravarClick(TObject *)
     kv::ComAviso(
         [this] {
             // A save that does not go through gives the document back as
-            // typed: a new one still new, without the key its post drew.
+            // typed: a new one still new, with the key its post drew.
             kv::TelaDigitada digitada(this, {&QCFrete, &QNotas, &QParcelas});
+            digitada.MantemChave(QCFrete, QStringLiteral("cfrete_id"));
             QCFrete.Post();
             digitada.Gravada();
         },

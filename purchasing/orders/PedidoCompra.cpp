@@ -424,8 +424,9 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
         return false;
 
     // A save that does not go through gives the order back as typed: a new
-    // one still new, without the number its post drew.
+    // one still new, with the number its post drew.
     kv::TelaDigitada digitada(nullptr, {&pc, &DM.QueryPCI, &DM.QueryPCPg});
+    digitada.MantemChave(pc, QStringLiteral("pccod"));
     if (DM.Editando())
         pc.Post();
     const bool novo = pc.UpdateStatus() == usInserted;

@@ -1,5 +1,6 @@
 #include "purchasing/orders/TDMPC.h"
 
+#include "core/AtualizacaoSQL.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
@@ -160,8 +161,8 @@ void TDMPC::QueryPCBeforePost(TDataSet *DataSet)
         throw Exception(QStringLiteral("Informe os itens de pedido."));
     const QDateTime agora = DataHoraServidor();
     if (DataSet->State() == dsInsert) {
-        campo(*DataSet, "pccod")
-            ->SetAsInteger(RetornaValor(QStringLiteral("Select nextval('pc_pccod_seq')")).toInt());
+        // A new order given back by a failed save keeps the number it drew.
+        kv::ChaveDaSequencia(DataSet, QStringLiteral("pccod"), QStringLiteral("Select nextval('pc_pccod_seq')"));
         campo(*DataSet, "pccadusuparcod")->SetAsInteger(CodigoUsuario);
         campo(*DataSet, "pccadhorario")->SetAsDateTime(agora);
     } else if (DataSet->UpdateStatus() != usInserted) {

@@ -370,8 +370,9 @@ TEST_F(RegrasPedidoCompra, AFailureInsideTheSaveWritesNothingKeepsEveryChangeAnd
     pedido.GerarParcelas(QStringLiteral("DEPOSITO"));
     const QString recusa = gravaRecusando();
     EXPECT_TRUE(recusa.contains(QStringLiteral("linha recusada"))) << recusa.toStdString();
-    // Still a new order, without the number the failed attempt drew.
-    EXPECT_EQ(dm.Pedido(), 0);
+    // Still a new order, with the number the failed attempt drew.
+    const int sorteado = dm.Pedido();
+    EXPECT_GT(sorteado, 0);
     EXPECT_EQ(dm.QueryPC.State(), dsInsert);
     for (const char *tabela : {"pc", "pci", "pcpg"})
         EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabela))), "0")
@@ -384,8 +385,9 @@ TEST_F(RegrasPedidoCompra, AFailureInsideTheSaveWritesNothingKeepsEveryChangeAnd
 
     tdb.exec("delete from falha_pci");
     EXPECT_EQ(gravaRecusando(), QString());
+    // The next save writes that number: no gap.
     const int numero = dm.Pedido();
-    EXPECT_GT(numero, 0);
+    EXPECT_EQ(numero, sorteado);
     EXPECT_EQ(valor("select string_agg(pccod::text, ',') from pc"), QString::number(numero));
     EXPECT_EQ(valor("select count(*) from pci"), "2");
     EXPECT_EQ(valor("select count(*) from pcpg"), "2");

@@ -88,10 +88,11 @@ TEST_F(CadastroServicos, ANewServiceIsCheckedInTheRightOrderAndNumberedFromTheSe
     campo("proservdes")->SetAsString(QStringLiteral("PINTURA"));
     f->MemoObs->SetText(QStringLiteral("com material"));
     EXPECT_EQ(grava(), QStringList());
-    // Code 11, drawn by the save the description refused, is not used again.
+    // Code 11, drawn by the save the description refused, stayed with the
+    // new service and is the one written: no gap.
     EXPECT_EQ(noBanco("select proservcod || ':' || proservvl || ':' || proservobs || ':' || proservcadusuparcod "
                       "|| ':' || (proservcadhorario is not null) from proserv where proservdes = 'PINTURA'"),
-              "12:30:com material:101:true");
+              "11:30:com material:101:true");
 }
 
 TEST_F(CadastroServicos, NotesAreWrittenOnlyWhenChanged)
@@ -124,13 +125,16 @@ TEST_F(CadastroServicos, AFailedApplyKeepsTheChangeForTheNextSave)
     ASSERT_EQ(erro.size(), 1);
     EXPECT_TRUE(erro[0].contains("proserv_teste")) << erro[0].toStdString();
     EXPECT_EQ(noBanco("select count(*) from proserv where proservdes = 'LIMPEZA'"), "0");
-    // Still new and being typed, without the code its post drew.
+    // Still new and being typed, with the code its post drew.
     EXPECT_EQ(f->QueryCadastro.State(), dsInsert);
-    EXPECT_EQ(campo("proservcod")->AsInteger(), 0);
+    const int sorteado = campo("proservcod")->AsInteger();
+    EXPECT_GT(sorteado, 0);
 
     campo("proservref")->SetAsString(QStringLiteral("OK"));
     EXPECT_EQ(grava(), QStringList());
-    EXPECT_EQ(noBanco("select count(*) || ':' || max(proservref) from proserv where proservdes = 'LIMPEZA'"), "1:OK");
+    EXPECT_EQ(noBanco("select count(*) || ':' || max(proservref) || ':' || max(proservcod) from proserv "
+                      "where proservdes = 'LIMPEZA'"),
+              QStringLiteral("1:OK:%1").arg(sorteado));
     EXPECT_FALSE(f->QueryCadastro.UpdatesPending());
 }
 

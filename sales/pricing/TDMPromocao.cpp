@@ -1,5 +1,6 @@
 #include "sales/pricing/TDMPromocao.h"
 
+#include "core/AtualizacaoSQL.h"
 #include "core/CamposCodigo.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
@@ -93,7 +94,8 @@ void TDMPromocao::QProBeforePost(TDataSet *DataSet)
     if (campoProm(DataSet, "promtipo")->AsString() == QLatin1String("P"))
         campoProm(DataSet, "promvalor")->SetAsInteger(0);
     if (DataSet->State() == dsInsert) {
-        campoProm(DataSet, "promcod")->SetValue(RetornaValor(QStringLiteral("select nextval ('promocao_promcod_seq')")));
+        // A new promotion given back by a failed save keeps the code it drew.
+        kv::ChaveDaSequencia(DataSet, QStringLiteral("promcod"), QStringLiteral("select nextval ('promocao_promcod_seq')"));
         campoProm(DataSet, "promusuparcod")->SetValue(FuncionarioUsuario());
         campoProm(DataSet, "promhorario")->SetValue(DataHoraServidor());
     }

@@ -427,8 +427,9 @@ void TFormBrinde::tbGravarClick(TObject *)
         return;
     }
     // A save that does not go through gives the campaign and its lists back
-    // as typed: a new one still new, without the code the attempt drew.
+    // as typed: a new one still new, with the code the attempt drew.
     kv::TelaDigitada digitada(this, {&QueryPromo, &QueryPromoi, &QueryPromob});
+    digitada.MantemChave(QueryPromo, QStringLiteral("promo_id"));
     TField *codigo = QueryPromo.FieldByName(QStringLiteral("promo_id"));
     if (nova && (codigo->IsNull() || codigo->AsInteger() == 0)) {
         codigo->SetAsInteger(RetornaValor(QStringLiteral("select nextval ('seq_promo')")).toInt());

@@ -442,8 +442,10 @@ void TFormPromocao::Gravar()
 {
     TDataSet *pro = &m_dm->QPro;
     // A save that does not go through gives the promotion and its items back
-    // as typed, to be corrected and saved again as a first save.
+    // as typed, to be corrected and saved again as a first save (a new one
+    // with the code its post drew).
     kv::TelaDigitada digitada(this, {&m_dm->QPro, &m_dm->QIPromocao});
+    digitada.MantemChave(m_dm->QPro, QStringLiteral("promcod"));
     campoPromo(pro, "promdtini")->SetValue(DTPini->Date());
     campoPromo(pro, "promdtfim")->SetValue(DTPfim->Date());
     const bool substituindo = m_inserindo && m_modoCopia == 2;
