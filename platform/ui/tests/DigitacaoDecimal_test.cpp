@@ -95,8 +95,9 @@ TEST_F(PontoDecimal, AnEditOfADecimalFieldTakesThePointAsTheCommaBeforeTheScreen
     digitaEm(marcado);
     EXPECT_EQ(marcado->Text(), "17,5");
     EXPECT_EQ(q.FieldByName("vl")->AsDecimal(), kv::Decimal::fromString(u"17.5"));
-    // A whole number and a text keep the point: the field refuses the one
-    // and stores the other as typed.
+    // A whole number and a text keep the point: the field refuses the one,
+    // in the one Portuguese refusal of a typed number, and stores the other
+    // as typed.
     digitaEm(livre);
     EXPECT_EQ(livre->Text(), "17.5");
     digitaEm(nome);
@@ -104,7 +105,7 @@ TEST_F(PontoDecimal, AnEditOfADecimalFieldTakesThePointAsTheCommaBeforeTheScreen
     digitaEm(quantidade);
     EXPECT_EQ(quantidade->Text(), "17.5");
     livre->setFocus();
-    EXPECT_EQ(erros, QStringList({"'17.5' is not a valid integer value"}));
+    EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"qt\"."}));
     EXPECT_EQ(q.FieldByName("nome")->AsString(), "17.5");
     EXPECT_EQ(q.FieldByName("qt")->AsInteger(), 4);
 }
