@@ -344,9 +344,11 @@ void TFormCestaOP::CalculaComposicao()
     if (!QueryCBI.Active() || QueryCBI.IsEmpty())
         return;
     const int cesta = Editcodpro->Text().trimmed().toInt();
+    // A quantity that is no number (yet) leaves the composition as it is;
+    // the line refuses it.
     kv::Decimal qtde;
-    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
-        qtde = kv::Decimal(0);
+    if (!EditQtde->Text().trimmed().isEmpty() && !kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
+        return;
     for (QueryCBI.First(); !QueryCBI.Eof(); QueryCBI.Next()) {
         const int componente = QueryCBI.FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger();
         kv::Decimal disp = kv::DisponivelEstoqueCesta(componente);
@@ -375,7 +377,12 @@ void TFormCestaOP::AdicionaLinha()
         EditQtde->SelectAll();
     }
     kv::Decimal qtde;
-    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde) || qtde <= kv::Decimal(0)) {
+    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde)) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Quantidade")), 4);
+        EditQtde->SetFocus();
+        return;
+    }
+    if (qtde <= kv::Decimal(0)) {
         Mensagem(QStringLiteral("A quantidade deve ser maior que zero!"), 8);
         EditQtde->SetFocus();
         return;

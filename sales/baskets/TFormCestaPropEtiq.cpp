@@ -3,6 +3,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/TField.h"
@@ -75,10 +76,8 @@ void TFormCestaPropEtiq::bbImprimirClick(TObject *)
         Mensagem(QStringLiteral("Não há layout's de Etiquetas disponíveis."), 4);
         return;
     }
-    bool ok = false;
-    int copias = EditQtde->Text().trimmed().toInt(&ok);
-    if (!ok)
-        copias = 1;
+    // Empty is one copy; a text that is no whole number is refused.
+    const int copias = EditQtde->Text().trimmed().isEmpty() ? 1 : TextoParaInteiro(EditQtde->Text());
     const int layout = QueryLayout.FieldByName(QStringLiteral("lecod"))->AsInteger();
     ImprimeEtiquetas(layout, {TZebraItem{EditCodigo->Text(), copias}}, 1000, MemoLog);
     GravaRegistro(QString::fromLatin1(registroLayout), QString::number(layout));

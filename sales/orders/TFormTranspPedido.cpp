@@ -3,6 +3,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -213,9 +214,8 @@ void TFormTranspPedido::tbBuscarClick(TObject *)
     filtro.qualquerData = cbQualquerData->Checked();
     filtro.inicio = Dti->Date();
     filtro.fim = Dtf->Date();
-    bool ok = false;
-    const int transportadora = EditTransp->Text().trimmed().toInt(&ok);
-    filtro.transportadora = ok ? transportadora : 0;
+    // A code that is no whole number is refused, never taken as "any".
+    filtro.transportadora = TextoParaInteiro(EditTransp->Text());
     filtro.entrega = kv::FiltroTransportePedido::Entrega(qBound(0, cbDtEntrega->ItemIndex(), 2));
     for (int i = 0; i < CheckListBox4->count(); ++i)
         if (CheckListBox4->item(i)->checkState() == Qt::Checked)

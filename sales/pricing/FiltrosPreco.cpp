@@ -1,6 +1,7 @@
 #include "sales/pricing/FiltrosPreco.h"
 
 #include "core/ExportaDados.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -34,6 +35,7 @@ FiltroCodigo CriaCamposFiltro(QWidget *pai, const QString &nome, const QString &
     f.descricao->SetName(QStringLiteral("Edit") + nome + QStringLiteral("Des"));
     f.descricao->SetBounds(222, y, 300, 22);
     f.descricao->SetReadOnly(true);
+    f.rotulo = rotulo;
     return f;
 }
 
@@ -133,22 +135,35 @@ TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, con
 
 int CodigoDoFiltro(const FiltroCodigo &filtro)
 {
-    return filtro.codigo->Text().trimmed().toInt();
+    // "VÁRIOS" in the code field is no one code: 0, as an empty field.
+    const QList<qlonglong> codigos = CodigosDoCampo(filtro.codigo->Text(), QString(), filtro.rotulo);
+    return codigos.isEmpty() ? 0 : int(codigos.first());
 }
 
 QString CodigosDoFiltro(const FiltroCodigo &filtro)
 {
     // The list reaches report statements: only whole numbers pass.
     QStringList codigos;
-    for (qlonglong n : CodigosDoCampo(filtro.codigo->Text(), filtro.descricao->Text()))
+    for (qlonglong n : CodigosDoCampo(filtro.codigo->Text(), filtro.descricao->Text(), filtro.rotulo))
         codigos << QString::number(n);
     return codigos.join(QLatin1Char(','));
 }
 
-QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao)
+QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao, const QString &rotulo)
 {
     const QString texto = codigo.trimmed();
-    const QString lista = texto == QStringLiteral("VÁRIOS") ? descricao : texto;
+    const bool varios = texto == QStringLiteral("VÁRIOS");
+    // One code typed: a whole number or refused. The list of several comes
+    // from the search and holds codes only.
+    if (!varios && !texto.isEmpty()) {
+        bool ok = false;
+        const qlonglong n = texto.toLongLong(&ok);
+        if (!ok)
+            throw EValorInvalido(rotulo.isEmpty() ? QStringLiteral("Valor inválido: \"") + texto + QStringLiteral("\".")
+                                                  : ValorInvalidoCampo(rotulo));
+        return {n};
+    }
+    const QString lista = varios ? descricao : texto;
     QList<qlonglong> codigos;
     for (const QString &parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;

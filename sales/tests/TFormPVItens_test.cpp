@@ -155,6 +155,20 @@ TEST_F(ItensTelaPV, AQuantityAndADiscountTypedWithTheKeypadsPointAreWrittenAsTyp
         kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
         kv::test::type(QString::fromLatin1(depois));
     };
+    // A packaging sold in whole units refuses the fraction, storing nothing
+    // and leaving the row as typed.
+    digitaEm(f->EditQtde, "2", "5");
+    EXPECT_EQ(f->EditQtde->Text(), "2,5");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        enter();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(corpo(script.last()).contains("Não é permitido inserir valores fracionados!"))
+            << corpo(script.last()).toStdString();
+    }
+    EXPECT_EQ(itensNoBanco(), "");
+    EXPECT_EQ(f->EditQtde->Text(), "2,5");
     tdb.exec("update uve set uvepermitirvendafracionada = 'S' where uvecod = 101");
     digitaEm(f->EditQtde, "2", "5");
     EXPECT_EQ(f->EditQtde->Text(), "2,5");

@@ -590,4 +590,37 @@ TEST_F(TelasProducaoCesta, ExchangeGridIsTypedInPlaceUnlessTheBasketWasProducedB
               "3|18.00");
 }
 
+// A component's quantity typed in place: a text that is no number is
+// refused in the one Portuguese refusal naming the column (it answered
+// "'ABC' is not a valid floating point value"), the row keeping its figure;
+// the keypad's point is the comma.
+TEST_F(TelasProducaoCesta, AQuantityTypedInTheExchangeGridThatIsNoNumberIsRefusedInPortuguese)
+{
+    TFormCestaTroca *f = ordemAberta(4);
+    f->Carrega(5, true);
+    ASSERT_TRUE(f->Editando());
+    QStringList erros;
+    Application().OnException = [&](TObject *, const std::exception &e) { erros << QString::fromUtf8(e.what()); };
+    const auto digita = [f](const char *texto) {
+        f->DBGrid1->SetFocus();
+        f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(0, 4));
+        QCoreApplication::processEvents();
+        kv::test::type(QString::fromLatin1(texto));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::processEvents();  // the view commits the cell after the key
+    };
+    for (const char *texto : {"abc", "10+5", "1/2"}) {
+        SCOPED_TRACE(texto);
+        erros.clear();
+        digita(texto);
+        EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"Qtde\"."}));
+        EXPECT_EQ(f->QueryOPIMP.FieldByName(QStringLiteral("opimpqtde"))->AsDecimal(), kv::Decimal(2));
+    }
+    erros.clear();
+    digita("2.5");
+    Application().OnException = nullptr;
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(f->QueryOPIMP.FieldByName(QStringLiteral("opimpqtde"))->AsDecimal(), kv::Decimal::fromString(u"2.5"));
+}
+
 } // namespace
