@@ -5,6 +5,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
@@ -116,9 +117,8 @@ void TFormEstornoCaixa::tbSelecionarClick(TObject *)
         QStringLiteral("join cx on cxmvcxcod=cxcod"),
         QStringLiteral("where cxmvsta='B' and cast(cxmvdlanc as date) between :0 and :1"),
         QStringLiteral("and cxmvempparcod=:2")};
-    bool ok = false;
-    const int caixa = EditCxCod->Text().trimmed().toInt(&ok);
-    if (ok && caixa > 0) {
+    const int caixa = TextoParaInteiro(EditCxCod->Text());
+    if (caixa > 0) {
         linhas << QStringLiteral("and cxmvcxcod=:3");
         valores << caixa;
     }
