@@ -120,9 +120,9 @@ void TFormAvarias::LimpaQuantidades()
 
 void TFormAvarias::CarregaQuantidades()
 {
-    bool numero = false;
-    const int produto = EditPro->Text().trimmed().toInt(&numero);
-    const auto q = kv::CarregaQuantidades(numero ? produto : 0, CodigoEmpresa);
+    // A code that is no whole number is refused, never taken as none.
+    const int produto = TextoParaInteiro(EditPro->Text());
+    const auto q = kv::CarregaQuantidades(produto, CodigoEmpresa);
     LimpaQuantidades();
     if (!q)
         return;
@@ -152,9 +152,7 @@ void TFormAvarias::EditQtdePendKeyPress(TObject *, QChar &Key)
     }
     if (Mensagem(QStringLiteral("Deseja realmente atualizar a quantidade pendente?"), 16) != 6)
         return;
-    bool numero = false;
-    const int produto = EditPro->Text().trimmed().toInt(&numero);
-    kv::GravaQuantidadePendente(numero ? produto : 0, CodigoEmpresa, qtde);
+    kv::GravaQuantidadePendente(TextoParaInteiro(EditPro->Text()), CodigoEmpresa, qtde);
     LimpaQuantidades();
     Mensagem(QStringLiteral("Quantidade alterada."), 8);
     EditPro->setFocus();
