@@ -1,5 +1,6 @@
 #include "reports/TFormRelClienteSemVenda.h"
 
+#include "core/RotinasNumero.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRelatorioJasper.h"
 #include "platform/ui/ComCtrls.h"
@@ -206,9 +207,9 @@ void TFormRelCliSemVen::tbGerarClick(TObject *Sender)
     TFormBaseRelJasper::tbGerarClick(Sender);
     TRelatorioWebBrowser relatorio(S("kv_cliente_sem_venda"));
     for (const auto &[parametro, filtro] : kParametrosSemVenda) {
-        bool ok = false;
-        const qint64 codigo = findChild<TEdit *>(S("Edit") + QLatin1String(filtro))->Text().trimmed().toLongLong(&ok);
-        relatorio.AdicionaParametroInteiro(QString::fromLatin1(parametro), ok ? codigo : 0);
+        // A code that is no whole number is refused, never sent as 0 ("all").
+        const int codigo = TextoParaInteiro(findChild<TEdit *>(S("Edit") + QLatin1String(filtro))->Text());
+        relatorio.AdicionaParametroInteiro(QString::fromLatin1(parametro), codigo);
     }
     relatorio.AdicionaParametro(S("P_DIA"), cbDiasSemVenda->Text());
     relatorio.Exibir(WebBrowser1, FormatoSaida());

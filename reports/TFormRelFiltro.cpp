@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasGravacao.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -504,9 +505,8 @@ ParametrosRelatorio &ParametrosRelatorio::Texto(const QString &nome, const QStri
 
 ParametrosRelatorio &ParametrosRelatorio::Numero(const QString &nome, const QString &controle)
 {
-    bool ok = false;
-    const qint64 n = m_tela.Controle<kv::EditBase>(controle)->Text().trimmed().toLongLong(&ok);
-    return Inteiro(nome, ok ? n : 0);
+    // A code that is no whole number is refused, never sent as 0 ("all").
+    return Inteiro(nome, TextoParaInteiro(m_tela.Controle<kv::EditBase>(controle)->Text()));
 }
 
 ParametrosRelatorio &ParametrosRelatorio::Data(const QString &nome, const QString &picker)

@@ -12,10 +12,12 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -118,6 +120,8 @@ TFormComissViagem::TFormComissViagem(QWidget *parent)
         e->SetName(QString::fromLatin1(nome));
         e->SetBounds(x, 20, 90, 22);
         (new TCompCtrl(e))->AceitarDigitos();
+        // The keypad's point is the decimal comma, never a dropped key.
+        kv::MarcaDigitacaoDecimal(e);
         return e;
     };
     EditVlFixo = valor("EditVlFixo", "Valor Fixo", 440);
@@ -216,8 +220,18 @@ void TFormComissViagem::ArmazenaEntrada()
         EditCategFrotaCod->SetFocus();
         return;
     }
-    const int categoria = StrToInt(EditCategFrotaCod->Text().trimmed());
-    const kv::Decimal valor = TextoParaValor(EditValor->Text());
+    // Everything typed is read before the row is touched: a text that is no
+    // number is refused naming its field.
+    int categoria = 0;
+    kv::Decimal valor, fixo;
+    try {
+        categoria = *kv::InteiroDoControle(EditCategFrotaCod, QStringLiteral("Categoria"));
+        valor = kv::NumeroDoControle(EditValor, QStringLiteral("Valor")).value_or(kv::Decimal());
+        fixo = kv::NumeroDoControle(EditVlFixo, QStringLiteral("Valor Fixo")).value_or(kv::Decimal());
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     if (valor <= kv::Decimal()) {
         Mensagem(QStringLiteral("O Valor da Comissão deve ser maior que zero"), 4);
         EditValor->SetFocus();
@@ -231,7 +245,7 @@ void TFormComissViagem::ArmazenaEntrada()
     q.FieldByName(QStringLiteral("comissviagcomissregcod"))->SetAsInteger(Codigo());
     q.FieldByName(QStringLiteral("comissviagcategfrotacod"))->SetAsInteger(categoria);
     q.FieldByName(QStringLiteral("categfrotades"))->SetAsString(Categoria.descricao->Text());
-    q.FieldByName(QStringLiteral("comissviagvlptab"))->SetAsDecimal(TextoParaValor(EditVlFixo->Text()));
+    q.FieldByName(QStringLiteral("comissviagvlptab"))->SetAsDecimal(fixo);
     q.FieldByName(QStringLiteral("comissviagvlpton"))->SetAsDecimal(valor);
     q.Post();
     LimpaEntrada();
