@@ -37,7 +37,7 @@ bool CampoDecimal(const TField *campo)
     }
 }
 
-void EscreveTextoDigitado(TField *campo, const QString &texto)
+void EscreveTextoDigitado(TField *campo, const QString &texto, const QString &nome)
 {
     // A field with its own conversion (OnSetText) decides for itself.
     if (!campo->OnSetText && !texto.trimmed().isEmpty()) {
@@ -66,7 +66,7 @@ void EscreveTextoDigitado(TField *campo, const QString &texto)
             break;
         }
         if (recusado)
-            throw EDatabaseError(MensagemValorInvalido(campo->DisplayName()));
+            throw EDatabaseError(MensagemValorInvalido(nome.isEmpty() ? campo->DisplayName() : nome));
     }
     campo->SetText(texto);
 }

@@ -21,7 +21,8 @@ bool CampoDecimal(const TField *campo);
 // What a data control writes into its field from the text the user typed:
 // a number field refuses a text that is no number with the one Portuguese
 // refusal naming the field ('Valor inválido para o campo "Qtde".'), before
-// anything is written; every other text goes to the field as it is.
-void EscreveTextoDigitado(TField *campo, const QString &texto);
+// anything is written; every other text goes to the field as it is. A grid
+// names the field by its column's title (`nome`).
+void EscreveTextoDigitado(TField *campo, const QString &texto, const QString &nome = QString());
 
 } // namespace kv

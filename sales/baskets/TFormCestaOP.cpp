@@ -6,6 +6,7 @@
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"

@@ -10,6 +10,7 @@
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"

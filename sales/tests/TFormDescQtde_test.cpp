@@ -101,9 +101,13 @@ TEST_F(TelaDescQtde, ARangeTypedKeyByKeyIsStoredAsShownOrRefusedNamingItsField)
     campo("dqdescricao")->SetAsString(QStringLiteral("ARROZ NO ATACADO"));
     campo("dqprocod")->SetAsInteger(1);
     campo("dquvecod")->SetAsInteger(11);
-    const auto digita = [](TEdit *e, const char *texto) {
+    const auto digita = [this](TEdit *e, const char *texto) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f);
         e->SetFocus();
         QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), f);
+        ASSERT_EQ(QApplication::focusWidget(), e) << e->Name().toStdString();
         e->selectAll();
         kv::test::type(QString::fromUtf8(texto));
     };

@@ -147,9 +147,13 @@ TEST_F(ItensTelaPV, AQuantityAndADiscountTypedWithTheKeypadsPointAreWrittenAsTyp
     novoPedido();
     f->EditProCod->SetText(QStringLiteral("1"));
     f->EditProCodExit(f->EditProCod);
-    const auto digitaEm = [](TEdit *edit, const char *antes, const char *depois) {
+    const auto digitaEm = [this](TEdit *edit, const char *antes, const char *depois) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f);
         edit->SetFocus();
         QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), f);
+        ASSERT_EQ(QApplication::focusWidget(), edit) << edit->Name().toStdString();
         edit->selectAll();
         kv::test::type(QString::fromLatin1(antes));
         kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));

@@ -343,7 +343,20 @@ TEST_F(TelasProducaoCesta, LabelsGoToTheHookWithTheProposalCodeAndRememberTheLay
     EXPECT_EQ(f.QueryLayout.FieldByName(QStringLiteral("lecod"))->AsInteger(), 7);
     f.EditCodigo->SetText(QStringLiteral("40"));
     f.QueryLayout.First();
-    f.EditQtde->SetText(QStringLiteral("x"));
+    // Copies that are no whole number are refused naming the field, with
+    // nothing printed and the text kept; an empty field is one copy.
+    for (const char *texto : {"x", "1,5"}) {
+        f.EditQtde->SetText(QString::fromLatin1(texto));
+        kv::ModalScript script;
+        script.result(mrOk);
+        f.bbImprimirClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u) << texto;
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Qtde\".");
+        EXPECT_EQ(f.EditQtde->Text(), QString::fromLatin1(texto));
+        EXPECT_EQ(layout, 0);
+        EXPECT_EQ(LeRegistro(QStringLiteral("cesta_prop_etiq_lecod")), "7");
+    }
+    f.EditQtde->SetText(QString());
     f.bbImprimirClick(nullptr);
     EXPECT_EQ(layout, 3);
     ASSERT_EQ(impressos.size(), 1);

@@ -129,8 +129,12 @@ TEST_F(TelasEstoque, AnAdjustmentQuantityThatIsNoNumberIsRefusedAsTyped)
     f->EditProCodExit(nullptr);
     ASSERT_EQ(f->EditUVECod->Text(), "1002");
     const auto digita = [f](const char *texto) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f);
         f->EditQtde->SetFocus();
         QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), f->EditQtde);
         f->EditQtde->selectAll();
         kv::test::type(QString::fromUtf8(texto));
         kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");

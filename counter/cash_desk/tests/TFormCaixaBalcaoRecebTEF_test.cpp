@@ -24,6 +24,7 @@
 #include "tests/support/CargaStatusPedido.h"
 #include "tests/support/ServidorTcp.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -407,10 +408,17 @@ TEST_F(TelaRecebimento, APaymentLineTypedThatIsNoAmountIsRefusedAsTypedAndNothin
     int efetivacoes = 0;
     kv::EfetivarComRenegociacaoHook = [&](int, int, int, TDataSource *, TDataSource *) { ++efetivacoes; };
     const auto digitaComTeclas = [&](const char *valor) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f.get());
         f->EditDocV->SetFocus();
         QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), f->EditDocV);
         f->EditDocV->selectAll();
-        kv::test::type(QString::fromUtf8(valor));
+        if (*valor)
+            kv::test::type(QString::fromUtf8(valor));
+        else  // the field emptied as the user does, erasing what it held
+            kv::test::key(Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     };
     const struct {

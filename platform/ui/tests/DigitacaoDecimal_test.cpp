@@ -134,4 +134,44 @@ TEST_F(PontoDecimal, AGridColumnOfADecimalFieldTakesThePointAsTheComma)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A text that is no number typed into a number field, by an edit or a grid
+// cell, is refused in the one Portuguese message naming the field (by its
+// column's title in a grid), and the field keeps what it held.
+TEST_F(PontoDecimal, ATextThatIsNoNumberTypedIntoANumberFieldIsRefusedNamingIt)
+{
+    auto *grade = new TDBGrid(&form);
+    grade->setGeometry(10, 200, 400, 150);
+    grade->SetDataSource(&ds);
+    grade->AddColumn("vl");
+    grade->AddColumn("qt")->Title()->SetCaption("Quantidade");
+    grade->show();
+    const char *const textos[] = {"abc", "1,5.3", "10+5", "1/2"};
+    for (const char *texto : textos) {
+        SCOPED_TRACE(texto);
+        erros.clear();
+        grade->setFocus();
+        grade->setCurrentIndex(grade->model()->index(0, 1));
+        QCoreApplication::processEvents();
+        type(texto);
+        key(Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"Quantidade\"."}));
+        EXPECT_EQ(q.FieldByName("qt")->AsInteger(), 4);
+        // The user gives up the cell before typing the next text.
+        key(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    for (const char *texto : textos) {
+        SCOPED_TRACE(texto);
+        erros.clear();
+        valor->setFocus();
+        QCoreApplication::processEvents();
+        valor->selectAll();
+        type(texto);
+        nome->setFocus();
+        EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"vl\"."}));
+        EXPECT_EQ(q.FieldByName("vl")->AsDecimal(), kv::Decimal(3));
+    }
+}
+
 } // namespace
