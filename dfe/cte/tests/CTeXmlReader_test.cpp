@@ -7,6 +7,7 @@
 
 #include "ApoioLeituraCTe.h"
 #include "dfe/core/ERURoXmlException.h"
+#include "dfe/core/TRURoXmlDocument.h"
 #include "platform/util/Datas.h"
 #include "tests/support/QtPrinters.h"
 
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace cteleitura;
 
@@ -144,18 +147,38 @@ TEST(CTeXmlReaderEntrada, AGroupOfManyDifferentElementNamesIsReadInTimeOfItsSize
 {
     // A received file under the size limit whose ide holds 120,000 elements
     // of different names: looked up name by name it kept the program busy
-    // for half a minute (hours at the size limit); gathered once, it reads
-    // in well under a second.
+    // for half a minute (hours at the size limit); gathered once, reading
+    // costs little more than parsing. Compared with parsing the same text
+    // in the same run, so that a busy machine slows both alike, and so that
+    // the XML library's own cost for so many names (its name dictionary
+    // stops growing at some thousands) counts on both sides.
     QString estranhos;
     for (int i = 0; i < 120000; ++i)
         estranhos += QStringLiteral("<x%1/>").arg(i);
-    TCTe c;
-    QElapsedTimer relogio;
-    relogio.start();
-    lerEm(c, documento(ide(estranhos + QStringLiteral("<natOp>FRETE</natOp><nCT>77</nCT>"))));
-    EXPECT_LT(relogio.elapsed(), 5000);
-    EXPECT_EQ(c.ide.natOp, QStringLiteral("FRETE"));
-    EXPECT_EQ(c.ide.nCT, 77);
+    const QString doc = documento(ide(estranhos + QStringLiteral("<natOp>FRETE</natOp><nCT>77</nCT>")));
+    const auto melhorDeTres = [](const std::function<void()> &passo) {
+        qint64 melhor = std::numeric_limits<qint64>::max();
+        for (int vez = 0; vez < 3; ++vez) {
+            QElapsedTimer relogio;
+            relogio.start();
+            passo();
+            melhor = std::min(melhor, relogio.nsecsElapsed());
+        }
+        return melhor;
+    };
+    const qint64 analise = melhorDeTres([&] {
+        TRURoXmlDocument d;
+        d.LoadFromXml(doc);
+        ASSERT_TRUE(d.Root());
+    });
+    const qint64 leitura = melhorDeTres([&] {
+        TCTe c;
+        lerEm(c, doc);
+        EXPECT_EQ(c.ide.natOp, QStringLiteral("FRETE"));
+        EXPECT_EQ(c.ide.nCT, 77);
+    });
+    EXPECT_LT(leitura, 5 * analise) << "parsing: " << analise / 1000000 << " ms; reading: " << leitura / 1000000
+                                    << " ms";
 }
 
 TEST(CTeXmlReaderEntrada, MissingVersaoRaisesAfterTheIdIsSetAndVersaoReadsBothSeparators)
