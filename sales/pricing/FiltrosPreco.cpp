@@ -153,15 +153,21 @@ QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao,
 {
     const QString texto = codigo.trimmed();
     const bool varios = texto == QStringLiteral("VÁRIOS");
-    // One code typed: a whole number or refused. The list of several comes
-    // from the search and holds codes only.
+    // The codes typed (one, or several separated by ","): each a whole
+    // number or the whole text refused. The list of several comes from the
+    // search and holds codes only.
     if (!varios && !texto.isEmpty()) {
-        bool ok = false;
-        const qlonglong n = texto.toLongLong(&ok);
-        if (!ok)
-            throw EValorInvalido(rotulo.isEmpty() ? QStringLiteral("Valor inválido: \"") + texto + QStringLiteral("\".")
-                                                  : ValorInvalidoCampo(rotulo));
-        return {n};
+        QList<qlonglong> digitados;
+        for (const QString &parte : texto.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qlonglong n = parte.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw EValorInvalido(rotulo.isEmpty()
+                                         ? QStringLiteral("Valor inválido: \"") + texto + QStringLiteral("\".")
+                                         : ValorInvalidoCampo(rotulo));
+            digitados << n;
+        }
+        return digitados;
     }
     const QString lista = varios ? descricao : texto;
     QList<qlonglong> codigos;

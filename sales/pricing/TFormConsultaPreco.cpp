@@ -1,6 +1,7 @@
 #include "sales/pricing/TFormConsultaPreco.h"
 
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -34,7 +35,8 @@ const Condicao condicoes[] = {
     {&TFormConsultaPreco::EditProCod, " and procod = "},
 };
 
-// The code typed into a filter, or 0 for an empty or non-numeric one.
+// The code typed into a filter, 0 for an empty one; one that is no number
+// is refused (kv::EValorInvalido).
 int codigo(const kv::FiltroCodigo &f)
 {
     return kv::CodigoDoFiltro(f);
@@ -167,18 +169,25 @@ void TFormConsultaPreco::tbSelecionarClick(TObject *)
         Mensagem(QStringLiteral("Selecione o livro de preço"), 4);
         return;
     }
+    // The parameters follow the statement: the book, then each code chosen
+    // in the order the conditions were added. A code that is no number is
+    // refused before the list is touched.
+    QList<int> codigos;
     try {
-        Query1.Close();
-        DBGrid1->ClearColumns();
-        Query1.SQL.SetText(SQLConsulta());
-        // The parameters follow the statement: the book, then each code
-        // chosen in the order the conditions were added.
-        QList<int> codigos{codigo(EditLP)};
+        codigos << codigo(EditLP);
         if (codigo(EditFornCod) != 0)
             codigos << codigo(EditFornCod);
         for (const Condicao &c : condicoes)
             if (codigo(this->*c.filtro) != 0)
                 codigos << codigo(this->*c.filtro);
+    } catch (const kv::EValorInvalido &e) {
+        Mensagem(e.Message(), 4);
+        return;
+    }
+    try {
+        Query1.Close();
+        DBGrid1->ClearColumns();
+        Query1.SQL.SetText(SQLConsulta());
         for (int i = 0; i < codigos.size(); ++i)
             Query1.ParamByName(QString::number(i))->SetAsInteger(codigos[i]);
         AbreTabela(&Query1);

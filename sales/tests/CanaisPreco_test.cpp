@@ -2,6 +2,7 @@
 // price-table print and report to the print manager and the report runner.
 
 #include "core/GanchosImpressao.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasDesktop.h"
 #include "core/TControleTransacao.h"
 #include "core/tests/ApoioTelas.h"
@@ -154,11 +155,21 @@ TEST_F(CanaisPreco, PriceBookPrintHandsTheOperationAndParametersToThePrintManage
     };
     f->Fornecedor.codigo->SetText("15");
     f->Marca.codigo->SetText("3");
-    f->Departamento.codigo->SetText("X1");  // not a number: 0
     f->CheckSemEstoque->SetChecked(true);
     f->RGAgrupamento->SetItemIndex(6);
     f->RGCodRef->SetItemIndex(1);
     f->RGPromocao->SetItemIndex(2);
+    // A code that is no number is refused naming its filter, never read as
+    // 0 ("any"): nothing is printed.
+    f->Departamento.codigo->SetText("X1");
+    try {
+        f->bbImprimir->Click();
+        ADD_FAILURE() << "a department typed \"X1\" was printed";
+    } catch (const kv::EValorInvalido &e) {
+        EXPECT_EQ(e.Message(), "Valor inválido para o campo \"Departamento\".");
+    }
+    EXPECT_TRUE(entregues.isEmpty());
+    f->Departamento.codigo->SetText("");  // empty: every department
     f->bbImprimir->Click();
     // Several books: "VÁRIOS" and their codes, of which only numbers pass.
     f->DefineLivros("VÁRIOS", "5,9, 12,1;drop");

@@ -2,6 +2,7 @@
 // that writes the carrier, freight and delivery date of the changed rows
 // only.
 
+#include "core/RotinasNumero.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -85,7 +86,6 @@ TEST_F(TransportePedidos, TheFiltersChooseTheOrders)
         {"one day", 0, 10, false, "", 0, abertos, "800/10 800/20"},
         {"any date", 0, 10, true, "", 0, abertos, "800/10 800/20 801/10"},
         {"carrier", 0, 12, false, "70", 0, abertos, "801/10"},
-        {"not a code", 0, 12, false, "7 or 1=1", 0, abertos, "800/10 800/20 801/10"},
         {"delivery given", 0, 12, false, "", 1, abertos, "801/10"},
         {"delivery not given", 0, 12, false, "", 2, abertos, "800/10 800/20"},
         {"delivery period", 1, 20, false, "", 0, abertos, "801/10"},
@@ -104,6 +104,13 @@ TEST_F(TransportePedidos, TheFiltersChooseTheOrders)
         EXPECT_EQ(lista(), QString::fromLatin1(c.pedidos)) << c.caso;
         EXPECT_EQ(f->tbAlterar->isEnabled(), *c.pedidos != 0) << c.caso;
     }
+    // A carrier typed that is no code is refused, never taken as "any" nor
+    // spliced: the list stays as it was.
+    f->EditTransp->SetText(QStringLiteral("7 or 1=1"));
+    marca(abertos);
+    EXPECT_THROW(f->tbBuscar->Click(), kv::EValorInvalido);
+    EXPECT_EQ(lista(), "802/10");
+    EXPECT_EQ(f->EditTransp->Text(), "7 or 1=1");
 }
 
 TEST_F(TransportePedidos, StartsWithTheOpenStatusesTickedAndProposesTheLinesWeights)
