@@ -7,7 +7,6 @@
 // refuses it).
 
 #include "app/tests/ProgramaDemo.h"
-#include "commercial/commissions/TDMComissViagem.h"
 #include "commercial/commissions/TFormComissViagem.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
