@@ -5,6 +5,7 @@
 namespace kv {
 
 std::function<void(const std::function<void()> &leitura)> ExecutaLeituraECFEstacaoHook;
+std::function<CuponsRegistradosECF(const QString &serie)> CuponsRegistradosECFHook;
 
 void ExecutaLeituraECFEstacao(const std::function<void()> &leitura)
 {

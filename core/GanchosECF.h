@@ -7,6 +7,8 @@
 // coupons). The counter registers how at start; until then the reading is
 // not available in this version.
 
+#include <QString>
+
 #include <functional>
 
 namespace kv {
@@ -17,5 +19,16 @@ extern std::function<void(const std::function<void()> &leitura)> ExecutaLeituraE
 
 // Runs `leitura` through the registered inquiry; raises what it raises.
 void ExecutaLeituraECFEstacao(const std::function<void()> &leitura);
+
+// The coupons the database records for a printer serial: how many, and the
+// highest number.
+struct CuponsRegistradosECF {
+    int quantidade = 0;
+    int ultimo = 0;
+};
+// Asked by the software printer before it starts a new memory for a serial;
+// the coupon screens answer it from the database and set it at start
+// (RegistraTelasECF). Unset, the database is not asked.
+extern std::function<CuponsRegistradosECF(const QString &serie)> CuponsRegistradosECFHook;
 
 } // namespace kv

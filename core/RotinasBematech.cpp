@@ -308,15 +308,31 @@ std::unique_ptr<ImpressoraBematech> BibliotecaBematechConfigurada()
 
 } // namespace kv
 
+QString TextoRetornoBematech(int retorno)
+{
+    if (retorno == RetornoSucessoBematech)
+        return QString();
+    for (const Retorno &r : kRetornos)
+        if (r.codigo == retorno)
+            return QString::fromUtf8(r.mensagem);
+    return QStringLiteral("A biblioteca da impressora fiscal respondeu o código %1, desconhecido: a operação não foi "
+                          "feita.")
+        .arg(retorno);
+}
+
 bool VerificaRetornoBematech(int retorno)
 {
-    for (const Retorno &r : kRetornos) {
-        if (r.codigo == retorno) {
-            caixaMensagem(QString::fromUtf8(r.mensagem), r.erro);
-            return false;
-        }
-    }
-    return true;
+    // Only the library's success code is success: a code outside its table
+    // (a newer library's, or garbage) was taken as one, and the caller went
+    // on as if the printer had done what it never did.
+    if (retorno == RetornoSucessoBematech)
+        return true;
+    bool erro = true;
+    for (const Retorno &r : kRetornos)
+        if (r.codigo == retorno)
+            erro = r.erro;
+    caixaMensagem(TextoRetornoBematech(retorno), erro);
+    return false;
 }
 
 bool GavetaAberta()

@@ -124,8 +124,14 @@ extern std::function<void()> MostraCat52Hook;
 
 } // namespace kv
 
-// For a code the library documents as a failure: its message box (caption
-// "Erro" or "Atenção") and False; for any other code (1 is success) True.
+// The library's one success code: any other code is a failure.
+constexpr int RetornoSucessoBematech = 1;
+// What the library's code means, for a message: its own text for a code of
+// its table, "código n desconhecido" for any other failure, empty for success.
+QString TextoRetornoBematech(int retorno);
+// True for the library's success code (1). Any other code is a failure:
+// a code of the library's table shows its message box (caption "Erro" or
+// "Atenção"), any other one a box naming the code, and False.
 bool VerificaRetornoBematech(int retorno);
 // True when the library reports the drawer open (state 0).
 bool GavetaAberta();

@@ -1,6 +1,7 @@
 #include "core/RotinasGravacao.h"
 #include "core/RecusaGravacao.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/FormAtivo.h"
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
@@ -9,6 +10,7 @@
 #include "core/ValoresTexto.h"
 
 #include "platform/db/Exceptions.h"
+#include "platform/db/ReferenciaRecusada.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -16,6 +18,7 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace kv {
 
@@ -31,6 +34,43 @@ void DadosListagem::AlargaUltimaColuna(int larguraGrade)
         fim += c.largura;
     if (fim < larguraGrade - 22)
         colunas.back().largura += larguraGrade - 22 - fim;
+}
+
+namespace {
+
+// The table a screen's usage statement reads: the word after its "from".
+QString tabelaDoUso(const QString &sql)
+{
+    static const QRegularExpression de(QStringLiteral("\\bfrom\\s+(\\w+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return de.match(sql).captured(1).toLower();
+}
+
+} // namespace
+
+QString RecusaReferencia(const std::exception &erro, const UsosRegistro &usos)
+{
+    const auto *banco = dynamic_cast<const EReferenciaRecusada *>(&erro);
+    if (!banco)
+        return {};
+    for (const auto &[sql, recusa] : usos)
+        if (!banco->Table().isEmpty() && tabelaDoUso(sql) == banco->Table())
+            return recusa;
+    return banco->message();
+}
+
+bool ExcluiOuRecusa(const std::function<void()> &exclusao, const UsosRegistro &usos)
+{
+    try {
+        exclusao();
+    } catch (const EDBEngineError &e) {
+        const QString recusa = RecusaReferencia(e, usos);
+        if (recusa.isEmpty())
+            throw;
+        Mensagem(recusa, 8);
+        return false;
+    }
+    return true;
 }
 
 void RecusaOperacao(const QString &mensagem, quint8 tipo)
@@ -61,6 +101,17 @@ void GravaDados(TDataSource *fonte)
         throw;
     }
     ds->CommitUpdates();
+}
+
+void GravaExclusao(TDataSource *fonte)
+{
+    TDataSet *ds = fonte->DataSet();
+    try {
+        GravaDados(fonte);
+    } catch (...) {
+        ds->CancelUpdates();
+        throw;
+    }
 }
 
 void GravaPendentes(TDataSource *fonte, bool atualizar)

@@ -3,6 +3,7 @@
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
@@ -138,8 +139,10 @@ void TFormBaseCadastro::tbGravarClick(TObject *)
 void TFormBaseCadastro::tbExcluirClick(TObject *)
 {
     const TField *descricao = Modelo ? QueryCadastro.FindField(Modelo->CampoDescricao) : nullptr;
-    ConfirmaExclusao(&DsCadastro, descricao ? descricao->AsString() : QString(),
-                     Modelo ? Modelo->Entidade : QString());
+    kv::ExcluiOuRecusa([&] {
+        ConfirmaExclusao(&DsCadastro, descricao ? descricao->AsString() : QString(),
+                         Modelo ? Modelo->Entidade : QString());
+    });
 }
 
 void TFormBaseCadastro::tbBuscarClick(TObject *)
@@ -271,11 +274,8 @@ void TFormBaseCadastro::QueryCadastroBeforeDelete(TDataSet *DataSet)
 void TFormBaseCadastro::QueryCadastroAfterDelete(TDataSet *)
 {
     try {
-        GravaDados(&DsCadastro);
+        GravaExclusao(&DsCadastro);
     } catch (...) {
-        // The database kept the row: it comes back on the screen, and no
-        // delete stays pending to fail again at the next save.
-        QueryCadastro.CancelUpdates();
         if (QueryCadastro.AfterScroll)
             QueryCadastro.AfterScroll(&QueryCadastro);
         HabilitaBotoes(&DsCadastro, this, PodeIncluir, PodeExcluir, PodeAlterar);

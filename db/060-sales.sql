@@ -922,3 +922,33 @@ end $$;
 
 create trigger pv_pvsta_movimento before update of pvsta on pv
   for each row when (old.pvsta is distinct from new.pvsta) execute function f_pv_pvsta_movimento();
+
+-- An order is born in a status the saves may choose, the statuses of the
+-- table's moves of the saves (routine ''), and is deleted only from one of
+-- them: an order mapped, assembled, at the cash desk or the station,
+-- invoiced or excluded keeps its row, which its loading, invoice or history
+-- name. Whatever the writer. A data load names itself: 'carga' for its
+-- transaction (kv.pvsta_rotina), or for its whole session
+-- (kv.carga_pedidos 'S': the demo, the volume fixture and the tests' own
+-- fixture connections, which lay down orders as other workstations left
+-- them); no routine of the program sets either.
+create or replace function f_pv_nasce_morre() returns trigger language plpgsql as $$
+declare
+  v_sta text := coalesce(trim(case when tg_op = 'DELETE' then old.pvsta else new.pvsta end), '');
+  v_cod integer := case when tg_op = 'DELETE' then old.pvcod else new.pvcod end;
+begin
+  if coalesce(current_setting('kv.pvsta_rotina', true), '') = 'carga'
+     or coalesce(current_setting('kv.carga_pedidos', true), '') = 'S' then
+    return case when tg_op = 'DELETE' then old else new end;
+  end if;
+  if not exists (select 1 from pvstamov where pvstamovrotina = '' and pvstamovde = v_sta) then
+    if tg_op = 'DELETE' then
+      raise exception 'Pedido %: um pedido na situação % não é apagado.', v_cod, v_sta using errcode = 'P0001';
+    end if;
+    raise exception 'Pedido %: um pedido não nasce na situação %.', v_cod, v_sta using errcode = 'P0001';
+  end if;
+  return case when tg_op = 'DELETE' then old else new end;
+end $$;
+
+create trigger pv_nasce_morre before insert or delete on pv
+  for each row execute function f_pv_nasce_morre();

@@ -272,6 +272,12 @@ create table nfeserv (
   primary key (nfeservservcod)
 );
 create index nfeserv_nfeservnfempparcod on nfeserv (nfeservnfempparcod);
+-- The numeric code of the electronic invoice's access key (eight digits,
+-- drawn at random when the key is first made and kept, so that every
+-- assembly of the invoice gives the same key); NULL until then. Written only
+-- while NULL.
+alter table nf add column nfcnf integer;
+alter table nfeserv add column nfeservcnf integer;
 
 create table nfi (
   nfinfempparcod           integer,
@@ -1359,9 +1365,14 @@ $$;
 -- invoicing paths read them here (the server's f_realizar_faturamento and
 -- the program's invoicing run). A merged line keeps its first line's
 -- columns with the lines' quantities, bonus and former quantities added up;
--- its unit values (table, served, sold) are the one the lines share or
--- their average weighted by the quantity carried, to four decimals; vt is
--- the sum of the lines' values to cents and vvinc that of their linked IPI.
+-- its unit values (table, served, sold) are the one the lines share, or
+-- else the lines' values to cents over the quantity carried, to ten
+-- decimals (the NF-e's unit value carries ten): the item's quantity times
+-- its unit value is then its value, as the authority checks it, where an
+-- average to four decimals missed it by cents; vt is the sum of the lines'
+-- values to cents and vvinc that of their linked IPI. A line alone keeps
+-- its own values, without the merge's arithmetic (an order of a thousand
+-- lines is invoiced by the program's run in one statement).
 create function f_fat_linhas_pedido(p_empresa integer, p_pedido integer)
 returns table(linha pvi, vt numeric, vvinc numeric)
 language plpgsql stable as $$
@@ -1375,12 +1386,15 @@ begin
          s.vt, s.vvinc
     from (select (array_agg(pl order by pl.pviseq))[1] as primeira, sum(pl.pviqtde) as qtde,
                  sum(pl.pviqtdeate) as qtdeate, sum(pl.pviqtdeatecar) as qtdeatecar, sum(pl.pvi_qtde_bon) as bon,
-                 f_fat_media_linhas(array_agg(pl.pvivv order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vv,
-                 f_fat_media_linhas(array_agg(pl.pvivvate order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vvate,
-                 f_fat_media_linhas(array_agg(pl.pvi_val_vendido order by pl.pviseq),
-                                    array_agg(pl.pviqtdeatecar order by pl.pviseq)) as vendido,
+                 case when count(*) = 1 then min(pl.pvivv)
+                      else f_fat_media_linhas(array_agg(pl.pvivv order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vv,
+                 case when count(*) = 1 then min(pl.pvivvate)
+                      else f_fat_media_linhas(array_agg(pl.pvivvate order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vvate,
+                 case when count(*) = 1 then min(pl.pvi_val_vendido)
+                      else f_fat_media_linhas(array_agg(pl.pvi_val_vendido order by pl.pviseq),
+                                              array_agg(pl.pviqtdeatecar order by pl.pviseq)) end as vendido,
                  sum(pl.pvi_orig_qtde) as oqtde, sum(pl.pvi_orig_qtdeate) as oqtdeate,
                  sum(pl.pvi_orig_qtdeatecar) as oqtdeatecar,
                  sum(f_arredonda(pl.pviqtdeatecar * pl.pvivvate, 2)) as vt,
@@ -1392,14 +1406,15 @@ begin
    order by (s.primeira).pviprocod, s.seq;
 end $$;
 
--- A unit value of merged lines: the one they share, or their average
--- weighted by the quantities, to four decimals (no value stays no value).
+-- A unit value of merged lines: the one they share, or the sum of the
+-- lines' values to cents over their quantity, to ten decimals (no value
+-- stays no value).
 create function f_fat_media_linhas(p_valores numeric[], p_qtdes numeric[]) returns numeric
 language sql immutable as $$
   select case when count(v) = 0 then null
               when min(v) = max(v) and count(v) = count(*) then min(v)
               when sum(q) = 0 then min(v)
-              else f_arredonda(sum(q * coalesce(v, 0)) / sum(q), 4) end
+              else f_arredonda(sum(f_arredonda(q * coalesce(v, 0), 2)) / sum(q), 10) end
     from unnest(p_valores, p_qtdes) x(v, q)
 $$;
 
@@ -2484,6 +2499,22 @@ begin
                           array(select nfiprocod from nfi where nfinfcod = p_nfcod and nfiprocod is not null));
 end $$;
 
+-- The documents of the invoice's live instalments ('A', 'E'): what its
+-- cancellation cancels with them.
+create function f_nf_documentos_vivos(p_nfcod integer, p_empresa integer)
+returns table (empresa integer, documento integer)
+language plpgsql stable as $$
+begin
+  return query
+    select l.cdecprpgcprempparcod, l.cdedoccod
+      from cpr t
+      join cprpg p on p.cprpgcprempparcod = t.cprempparcod and p.cprpgcprcod = t.cprcod
+      join cde l on l.cdecprpgcprempparcod = p.cprpgcprempparcod and l.cdecprpgcprcod = p.cprpgcprcod
+                and l.cdecprpgcod = p.cprpgcod
+     where t.cprnfcod = p_nfcod and t.cprempparcod = p_empresa
+       and coalesce(p.cprpgsta, 'A') in ('A', 'E');
+end $$;
+
 -- Cancels one invoice in the caller's transaction: the invoice to 'EX' with
 -- its history row, its goods back as its own stock movements took them (the
 -- same kinds, packagings and quantities; nothing for an invoice that moved
@@ -2493,6 +2524,12 @@ end $$;
 -- invoice the second waits and then finds it cancelled; nothing is ever
 -- given back twice. The sales order is the caller's (its exclusion runs in
 -- the same transaction).
+-- A document of the invoice that is settled (f_doc_baixado: written off,
+-- advanced or in custody) holds money in the cash that only its own
+-- reversal gives back: the cancellation is refused, naming the documents,
+-- until they are reversed (the cash desk's cancellation of a coupon
+-- reverses the write-offs it made first). Its documents are locked before
+-- they are read, so a write-off on another workstation is waited for.
 create or replace function f_cancelar_nf(p_nfcod integer, p_usuario integer) returns void
 language plpgsql as $$
 declare
@@ -2501,6 +2538,7 @@ declare
   v_natureza text;
   v_agora timestamp := localtimestamp(0);
   v_historico text;
+  v_baixados text;
   d record;
 begin
   select * into n from nf where nfcod = p_nfcod for update;
@@ -2526,6 +2564,23 @@ begin
             array(select nfiprocod from nfi where nfinfcod = p_nfcod and nfiprocod is not null
                   union select nfiloteprocod from nfilote where nfilotenfcod = p_nfcod), false);
 
+  -- Its documents under their locks, in the write-offs' order: a settled
+  -- one refuses the whole.
+  perform 1 from doc
+    where (docempparcod, doccod) in (select v.empresa, v.documento
+                                       from f_nf_documentos_vivos(p_nfcod, n.nfempparcod) v)
+    order by docempparcod, doccod
+      for update;
+  select string_agg(doccod || ' (' || trim(docsta) || ')', ', ' order by doccod) into v_baixados
+    from doc
+   where (docempparcod, doccod) in (select v.empresa, v.documento
+                                      from f_nf_documentos_vivos(p_nfcod, n.nfempparcod) v)
+     and f_doc_baixado(docsta);
+  if v_baixados is not null then
+    raise exception 'Essa nota possui títulos que já foram baixados, antecipados ou estão em custódia: %. '
+                    'Estorne-os no financeiro e cancele a nota de novo.', v_baixados;
+  end if;
+
   update nfs set nfsdhf = v_agora
    where nfsnfempparcod = n.nfempparcod and nfsnfparcod = n.nfparcod and nfsnfnum = n.nfnum
      and nfsnfserie = n.nfserie and nfsdhf is null;
@@ -2542,15 +2597,9 @@ begin
   -- Open documents of open instalments first (found through the
   -- instalments' status, before it changes), then the instalments.
   for d in select docempparcod, doccod from doc
-            where coalesce(docsta, '') not in ('FT', 'EX', 'BA', 'RN')
-              and (docempparcod, doccod) in (
-                    select cdecprpgcprempparcod, cdedoccod
-                      from cpr
-                      join cprpg on cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod
-                      join cde on cdecprpgcprempparcod = cprpgcprempparcod and cdecprpgcprcod = cprpgcprcod
-                              and cdecprpgcod = cprpgcod
-                     where cprnfcod = p_nfcod and cprempparcod = n.nfempparcod
-                       and coalesce(cprpgsta, 'A') in ('A', 'E'))
+            where coalesce(docsta, '') not in ('FT', 'EX', 'RN')
+              and (docempparcod, doccod) in (select v.empresa, v.documento
+                                               from f_nf_documentos_vivos(p_nfcod, n.nfempparcod) v)
             order by docempparcod, doccod
               for update loop
     update doc set docsta = 'EX', docdsta = v_agora where docempparcod = d.docempparcod and doccod = d.doccod;

@@ -160,6 +160,18 @@ create index hcxf_hcxfcxempparcod on hcxf (hcxfcxempparcod);
 
 -- Server functions of the finance screens.
 
+-- Whether a document in the status is settled: written off ('BA'),
+-- advanced to a bank or factor ('AN') or a cheque held in custody ('CS').
+-- Its money is in the cash and leaves only through its own reversal, so no
+-- route takes such a document for an open one: the invoice's cancellation,
+-- the renegotiations, the protest, the bordereau, the portfolio moves and
+-- their lists all ask this (the program's StatusBaixado answers the same,
+-- and a test compares the two).
+create function f_doc_baixado(p_status text) returns boolean
+language sql immutable parallel safe as $$
+  select coalesce(btrim(p_status) in ('AN', 'BA', 'CS'), false)
+$$;
+
 -- Interest of a late document of the company, up to the payment date (or
 -- today): nothing on or before the due date; once late, simple interest at
 -- the company's monthly rate (conf_tx_juros, a percentage over 30 days) for
@@ -339,6 +351,15 @@ create index cxmv_cxmvdoccod on cxmv (cxmvdoccod) where cxmvdoccod is not null;
 create function f_docbai_dinheiro_anterior() returns trigger
 language plpgsql as $$
 begin
+  -- A document coming back from cancelled to written off is the write-off
+  -- its cancellation undid, restored, not a new one: what that write-off
+  -- kept stays the newest record, so that its reversal gives back what it
+  -- posted and returns the document to how it stood before it (a record of
+  -- the cancelled row would count the write-off's own money as older and
+  -- give the document back cancelled).
+  if btrim(new.docbaianterior->>'docsta') = 'EX' then
+    return null;
+  end if;
   -- A row written in this transaction is the write-off's own, whichever it
   -- wrote first, the movement or the document's status.
   select coalesce(array_agg(m.cxmvcod order by m.cxmvcod), '{}')
@@ -390,6 +411,19 @@ begin
   select m.cxmvsta, m.cxmvtipo, m.cxmvv into v_sta, v_tipo, v_valor
     from cxmv m where m.cxmvempparcod = p_empresa and m.cxmvcod = p_movimento
      for update;
+  if not found then
+    -- Deleted (or never there): a live counter-posting of it would give
+    -- back money the cash no longer holds.
+    select sum(e.cxmvv) into v_contra
+      from cxmv e
+     where e.cxmv_estorno_cxmvcod = p_movimento and e.cxmvempparcod = p_empresa and e.cxmvsta = 'B';
+    if v_contra is not null then
+      raise exception using
+        message = format('O movimento %s não existe mais e os seus estornos em vigor devolvem %s.', p_movimento,
+                         to_char(v_contra, 'FM999999999990.00'));
+    end if;
+    return;
+  end if;
   v_contra := f_cxmv_devolvido(p_empresa, p_movimento, v_tipo);
   if v_contra <= 0 then
     return;
@@ -409,14 +443,28 @@ end $$;
 create function f_cxmv_estornos_no_valor() returns trigger
 language plpgsql as $$
 begin
+  -- A deleted movement: what gave it back must go with it (a counter-posting
+  -- deleted gives back less, which always fits).
+  if tg_op = 'DELETE' then
+    perform f_cxmv_estornos_cabem(old.cxmvempparcod, old.cxmvcod);
+    return null;
+  end if;
   -- The movement this row gives back, before and after, and the row itself
   -- as a movement others give back.
   perform f_cxmv_estornos_cabem(new.cxmvempparcod, new.cxmv_estorno_cxmvcod);
   if tg_op = 'UPDATE' and old.cxmv_estorno_cxmvcod is distinct from new.cxmv_estorno_cxmvcod then
     perform f_cxmv_estornos_cabem(old.cxmvempparcod, old.cxmv_estorno_cxmvcod);
   end if;
-  -- A movement just written has no counter-posting yet.
   if tg_op = 'UPDATE' then
+    perform f_cxmv_estornos_cabem(new.cxmvempparcod, new.cxmvcod);
+    -- The movement's old key keeps no counter-posting either.
+    if old.cxmvcod is distinct from new.cxmvcod or old.cxmvempparcod is distinct from new.cxmvempparcod then
+      perform f_cxmv_estornos_cabem(old.cxmvempparcod, old.cxmvcod);
+    end if;
+  -- A movement just written has no counter-posting, unless one was left
+  -- behind by a movement of its key deleted before in this transaction.
+  elsif exists (select 1 from cxmv e
+                 where e.cxmv_estorno_cxmvcod = new.cxmvcod and e.cxmvempparcod = new.cxmvempparcod) then
     perform f_cxmv_estornos_cabem(new.cxmvempparcod, new.cxmvcod);
   end if;
   return null;
@@ -425,9 +473,13 @@ end $$;
 -- Checked as each statement ends, so that it holds at commit: every writer
 -- gives back the counter-postings before it cancels their movement, and a
 -- fixture may still switch the closed-day rule off and on around its rows
--- in one transaction (no event is left pending then).
+-- in one transaction (no event is left pending then). A deletion is
+-- checked too: a movement given back and then deleted, or deleted and
+-- written again for less, would leave its counter-postings taking money
+-- out of the cash that nothing put in.
 create constraint trigger cxmv_estornos_no_valor
-  after insert or update of cxmvsta, cxmvv, cxmvtipo, cxmv_estorno_cxmvcod, cxmvempparcod on cxmv
+  after insert or delete or update of cxmvcod, cxmvsta, cxmvv, cxmvtipo, cxmv_estorno_cxmvcod, cxmvempparcod
+  on cxmv
   deferrable initially immediate
   for each row execute function f_cxmv_estornos_no_valor();
 
@@ -436,8 +488,11 @@ create constraint trigger cxmv_estornos_no_valor
 -- remark ("... no movimento N.") or from the group's documents (a reversal
 -- or a returned cheque naming a document still linked to the grouped
 -- movement that settled it). A key is filled only where what it gives back
--- still fits the movement; the rows left without one are returned with the
--- reason, for the cash's owner to settle by hand.
+-- still fits the movement, and only with a movement written before the
+-- counter-posting: a document's link may since name a later write-off's
+-- movement, whose money this counter-posting never gave back. The rows
+-- left without one are returned with the reason, for the cash's owner to
+-- settle by hand.
 create function f_cxmv_preenche_estornos()
 returns table (movimento integer, documento integer, valor numeric, motivo text)
 language plpgsql as $$
@@ -463,6 +518,12 @@ begin
       select d.doccxmvcod into v_alvo
         from doc d
        where d.doccod = r.doc and d.docempparcod = r.empresa and d.doccxmvcod is distinct from r.codigo;
+    end if;
+    if v_alvo >= r.codigo then
+      movimento := r.codigo; documento := r.doc; valor := r.v;
+      motivo := format('O movimento %s foi lançado depois deste estorno, que não pode devolvê-lo.', v_alvo);
+      return next;
+      continue;
     end if;
     select m.cxmvsta, m.cxmvtipo, m.cxmvv into v_sta, v_tipo, v_valor
       from cxmv m

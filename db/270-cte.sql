@@ -47,6 +47,10 @@ create table cte (
   primary key (ctecod)
 );
 create index cte_cteempparcod_ctedtemi on cte (cteempparcod, ctedtemi);
+-- The numeric code of the CT-e's access key (eight digits, drawn at random
+-- when the key is first made and kept, so that every assembly of the CT-e
+-- gives the same key); NULL until then. Written only while NULL.
+alter table cte add column ctecct integer;
 
 create table cteplpg (
   cteplpgctecod integer,

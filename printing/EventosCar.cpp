@@ -20,7 +20,7 @@
 
 namespace {
 
-// Counted lines of a page of the delivery list.
+// The lines of a page of the delivery list.
 constexpr int kLinhasRomaneio = 61;
 
 struct NotaRomaneio {
@@ -79,7 +79,6 @@ void Romaneio::cabecalhoCarregamento()
           + dc4());
     linha(Alinha(QStringLiteral("MOTORISTA : ") + kv::Zeros(m_motorista, 6) + QStringLiteral(" - ") + m_nomeMotorista, 56,
                  QStringLiteral("e"), true));
-    m_contador += 3;
 }
 
 void Romaneio::cabecalhoLocalidade(const NotaRomaneio &n)
@@ -92,7 +91,7 @@ void Romaneio::cabecalhoLocalidade(const NotaRomaneio &n)
 
 void Romaneio::cabecalhoCliente(const NotaRomaneio &n)
 {
-    verificaEspaco(1);
+    verificaEspaco(m_contatos ? 6 : 3);
     ++m_entregas;
     m_notasCliente = 0;
     m_valorCliente = {};
@@ -121,8 +120,7 @@ void Romaneio::linhaNota(const NotaRomaneio &n)
 
 void Romaneio::rodapeCliente()
 {
-    verificaEspaco(1);
-    const int antes = m_contador;
+    verificaEspaco(7);
     const QString e = QStringLiteral("e");
     const QString c = QStringLiteral("c");
     linha(Replica(u'-', 23));
@@ -136,23 +134,23 @@ void Romaneio::rodapeCliente()
     linha(Replica(u' ', 20) + Alinha(Replica(u'_', 58), 60, c, false) + Alinha(Replica(u'_', 22), 30, c, false)
           + Replica(u'_', 27));
     linha(Replica(u' ', 20) + Alinha(QStringLiteral("Assinatura do resp. pelo recolhimento da mercadoria"), 60, c, false)
-              + Alinha(QStringLiteral("R.G."), 30, c, false) + Alinha(QStringLiteral("Matricula"), 27, c, false),
-          1);
-    if (antes + 2 <= kLinhasRomaneio)
-        linha(QString(), 1);
+              + Alinha(QStringLiteral("R.G."), 30, c, false) + Alinha(QStringLiteral("Matricula"), 27, c, false));
+    if (cabe())
+        linha(QString());
 }
 
 void Romaneio::rodapeCarregamento(int carregamento)
 {
     totalGeral(m_valorCarregamento);
+    // The instalments of the live invoices listed above, of this company.
     auto cobrancas = AbreConsulta(
         QStringLiteral("select tctdoc, tcdes, sum(cprpgv) as cprpgv, count(*) as parcelas from nf "
-                       "join cpr on nfcarcod = :0 and cprnfcod = nfcod "
+                       "join cpr on nfcarcod = :0 and nfempparcod = :1 and nfsta <> 'EX' and cprnfcod = nfcod "
                        "join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod "
                        "join tc on tccod = cprpgtccod "
                        "join opnf on nfopnfcod = opnfcod ")
             + m_filtro + QStringLiteral(" group by tctdoc, tcdes order by tctdoc, tcdes"),
-        carregamento);
+        QVariantList{carregamento, CodigoEmpresa});
     auto peso = AbreConsulta(
         QStringLiteral("select coalesce(sum(nfiqtde * uvepesobruto), 0) from nf "
                        "join nfi on nfinfcod = nfcod "
@@ -162,8 +160,8 @@ void Romaneio::rodapeCarregamento(int carregamento)
             + m_filtro,
         QVariantList{carregamento, CodigoEmpresa});
     caixaTotais(*cobrancas, m_localidades, m_entregas, peso->Fields()[0]->AsDecimal());
-    linha(QStringLiteral(" "));
-    linha(Replica(u'=', 137));
+    contada(QStringLiteral(" "));
+    contada(Replica(u'=', 137));
     m_valorCarregamento = {};
     m_localidades = 0;
     m_entregas = 0;
@@ -178,18 +176,24 @@ bool Romaneio::ImprimeParte(const QString &condicao, const QString &filtroOperac
                        "cliloccod, opnfdes, cp.pardes as cliente, cp.parfan, clicontato, clicontent, clicontcob, "
                        "opnfnat, vp.pardes as vendedor, pvtccod, tcdes, tctdoc, plpgdes, cp.parcnpjcpf as cnpj, "
                        "cp.parierg as ie, mundes, cliruaent, clibaient, munufsigla, carcadhorario, loccod, locdes "
-                       "from nf join car on carcod = nfcarcod "
+                       "from nf join car on carcod = nfcarcod and carempparcod = nfempparcod "
                        "join opnf on nfempparcod = :0 ")
             + condicao + QStringLiteral(" and nfsta <> 'EX' and nfopnfcod = opnfcod ") + filtroOperacao
-            + QStringLiteral(" join pv on pvcod = nfpvcod "
-                             "join plpg on plpgcod = pvplpgcod "
-                             "join tc on pvtccod = tccod "
-                             "join cli on nfparcod = cliparcod "
-                             "join loc on loccod = cliloccod "
+            // An invoice without an order, or whose partner is no customer,
+            // is listed with what it has; its terms are its own where it
+            // carries them. The rows come loading by loading, locality by
+            // locality, customer by customer: in invoice-code order a
+            // customer met again after another one was counted as a further
+            // delivery, and a loading as a further loading.
+            + QStringLiteral(" left join pv on pvcod = nfpvcod and pvempparcod = nfempparcod "
+                             "left join plpg on plpgcod = coalesce(nullif(nfplpgcod, 0), pvplpgcod) "
+                             "left join tc on tccod = coalesce(nullif(nftccod, 0), pvtccod) "
+                             "left join cli on nfparcod = cliparcod "
+                             "left join loc on loccod = cliloccod "
                              "join par cp on nfparcod = cp.parcod "
-                             "join mun on muncod = climuncodent "
-                             "join par vp on pvrcaparcod = vp.parcod "
-                             "order by nfcod, nfcarcod, cliloccod, nfparcod, nfnum, nfserie"),
+                             "left join mun on muncod = climuncodent "
+                             "left join par vp on vp.parcod = coalesce(nullif(nfrcaparcod, 0), pvrcaparcod) "
+                             "order by nfcarcod, cliloccod, nfparcod, nfnum, nfserie, nfcod"),
         CodigoEmpresa);
     std::vector<NotaRomaneio> notas;
     for (; !q->Eof(); q->Next()) {
@@ -227,7 +231,8 @@ bool Romaneio::ImprimeParte(const QString &condicao, const QString &filtroOperac
         return false;
 
     m_marcador = marcador;
-    m_contador = m_pagina = m_carregamento = m_localidade = m_cliente = 0;
+    iniciaPaginas();
+    m_carregamento = m_localidade = m_cliente = 0;
     m_localidades = m_entregas = m_notasCliente = 0;
     m_valorCliente = m_valorCarregamento = {};
     if (separador) {

@@ -47,10 +47,12 @@ public:
     bool ModoCarga() const { return m_modoCarga; }
 
 private:
+    // Written in the printing pass; every line counts on its page in both.
     void linha(const QString &texto)
     {
         if (m_saida)
             m_saida->ImprimeLinha(texto);
+        ++m_contador;
     }
     void linha(const kv::LinhaTexto &texto)
     {
@@ -302,21 +304,16 @@ void Mapa::cabecalhoPagina()
         linha(QStringLiteral("Pedido : ") + kv::Zeros(m_pvcod, 5) + data
               + m_pvcadhorario.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     }
-    m_contador += 5;
-    // The gross-weight line takes room the header does not count.
     linha(kv::SO() + QStringLiteral("Peso Bruto : ") + m_pesoBruto.format(u"#,##0.00") + QStringLiteral(" Kg"));
     if (m_balcao) {
         linha(m_linhaBalcao);
-        ++m_contador;
     }
     for (int k = 0; k < m_rotas.size(); ++k) {
         const QString prefixo = k == 0 ? QStringLiteral("Rota(s)      : ") : QString(15, u' ');
         linha((k == 0 && impressora() ? kv::SO() + prefixo + kv::DC4() : prefixo) + m_rotas[k]);
-        ++m_contador;
     }
     linha(QStringLiteral("Veiculo: ") + m_veiculo + QStringLiteral(" - Placa: ") + m_placa);
     linha(Replica(u'=', kLargura));
-    m_contador += 2;
 }
 
 void Mapa::cabecalhoColuna()
@@ -330,7 +327,6 @@ void Mapa::cabecalhoColuna()
           + Alinha(QStringLiteral("Ref."), 24, QStringLiteral("e"), false) + u'|'
           + Alinha(QStringLiteral("Produto"), 88, QStringLiteral("e"), false));
     linha(separador());
-    m_contador += 4;
 }
 
 void Mapa::item(const ItemMapa &it)
@@ -342,7 +338,6 @@ void Mapa::item(const ItemMapa &it)
           + Alinha(it.proref, 12, QStringLiteral("e"), true) + kv::DC4() + u'|' + Alinha(it.prodes, 65, QStringLiteral("e"), true)
           + Alinha(it.fr, 13, QStringLiteral("e"), true) + Alinha(it.procod, 10, QStringLiteral("e"), true));
     linha(separador());
-    m_contador += 2;
     m_soma = m_soma + it.qtde;
     ++m_itensEndereco;
 }
@@ -355,7 +350,6 @@ void Mapa::rodapeEndereco()
           + Alinha(QString::number(m_itensEndereco) + QStringLiteral(" Itens no endereco ") + m_endereco, 68,
                    QStringLiteral("e"), false)
           + Alinha(QStringLiteral("Pagina : %1 de %2").arg(m_pagina).arg(m_totalPaginas), 88, QStringLiteral("d"), false));
-    m_contador += 2;
 }
 
 void Mapa::observacoes()
@@ -366,7 +360,6 @@ void Mapa::observacoes()
         for (const QString &l : linhas) {
             bloco(1);
             linha(l);
-            ++m_contador;
         }
     }
 }
@@ -378,7 +371,6 @@ void Mapa::titulosLocalidade()
           + Alinha(QStringLiteral("UF"), 7, QStringLiteral("e"), false) + Alinha(QStringLiteral("Pedidos"), 12, QStringLiteral("e"), false)
           + Alinha(QStringLiteral("Entregas"), 10, QStringLiteral("e"), false) + Alinha(QStringLiteral("Valor"), 20, QStringLiteral("d"), false)
           + Alinha(QStringLiteral("Peso"), 20, QStringLiteral("d"), false));
-    m_contador += 2;
 }
 
 void Mapa::resumo()
@@ -399,7 +391,6 @@ void Mapa::resumo()
     };
     for (const auto &[rotulo, valor] : linhas)
         linha(Alinha(rotulo, 40, QStringLiteral("e"), false) + Alinha(valor, 15, QStringLiteral("d"), false));
-    m_contador += 10;
     bloco(2);
     titulosLocalidade();
     for (const Localidade &l : m_localidades) {
@@ -411,7 +402,6 @@ void Mapa::resumo()
               + Alinha(kv::Decimal(int(l.entregas)).format(u"#,##0"), 10, QStringLiteral("e"), false)
               + Alinha(l.valor.format(u"#,##0.00"), 20, QStringLiteral("d"), false)
               + Alinha(l.peso.format(u"#,##0.00"), 20, QStringLiteral("d"), false));
-        ++m_contador;
     }
 }
 

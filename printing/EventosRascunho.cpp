@@ -66,6 +66,10 @@ const QList<QByteArray> kConfiguracaoA = {QByteArray("\x1bx\x00", 3), QByteArray
 const QList<QByteArray> kConfiguracaoB = {QByteArray("\x1bx\x00", 3), QByteArray("\x1bP"), QByteArray("\x1b\x32"),
                                           QByteArray("\x1b\x12"), QByteArray("\x1b\x43\x42")};
 
+// The page lengths of the two set-ups (ESC C 44, ESC C 66).
+constexpr int kLinhasFormularioA = 44;
+constexpr int kLinhasFormularioB = 66;
+
 const char *const kItensAtuais =
     R"(select nfiqtde, prodes, uvedes, nfiuveun, nfiprocod, proref, nfivlunit as vun, nfivl, nfinfempparcod%1 from nfi join pro on procod = nfiprocod join uve on uveprocod = procod and uvecod = nfiuvecod where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 order by prodes)";
 const char *const kItensLegados =
@@ -91,6 +95,9 @@ protected:
     int m_margem = 8;
     int m_estouro = 44;          // a target from here starts a page; 0: never
     int m_limiteContador = 0;    // a counter past this starts a page; 0: not checked
+    // The form's lines: an observation line past them goes to a new page
+    // under the head; 0: not checked.
+    int m_formulario = 0;
     int m_N = 10;                // items that fill a page exactly; 0: no paging by count
     int m_largura = 129;         // rules
     QList<QByteArray> m_configuracao = kConfiguracaoA;
@@ -231,7 +238,8 @@ void Rascunho::escreveLinha(const QString &texto, int alvo)
         if (m_contador + 1 > m_limiteContador) {
             m_saida->AvancaPagina();
             m_saida->ImprimeLinha(QString());
-            m_contador = 0;
+            // The line end stands on the new page.
+            m_contador = 1;
         }
     } else if (m_estouro > 0 && alvo >= m_estouro) {
         if (!paraArquivo()) {
@@ -494,8 +502,14 @@ void Rascunho::observacao()
     escreveLinha(QStringLiteral(" "), 0);
     escreveLinha(QStringLiteral(" Observacao:"), 0);
     escreveLinha(QStringLiteral(" "), 0);
-    for (const QString &l : std::as_const(m_observacao))
+    for (const QString &l : std::as_const(m_observacao)) {
+        if (m_formulario > 0 && m_contador + 1 > m_formulario) {
+            if (!paraArquivo())
+                m_saida->AvancaPagina();
+            cabecalho();
+        }
         escreveLinha(l, 0);
+    }
     m_observacao.clear();
 }
 
@@ -639,15 +653,16 @@ protected:
     }
 };
 
-// GUNDERA: one header per invoice, the page broken by the line count alone,
-// and a form feed after every invoice.
+// GUNDERA: one header per invoice, the page broken by the line count alone
+// at the form's 44 lines, and a form feed after every invoice.
 class Gundera : public Rascunho
 {
 public:
     explicit Gundera(const QString &sql) : Rascunho(sql)
     {
         m_estouro = 0;
-        m_limiteContador = 83;
+        // The 44-line form its set-up sets: a page of 83 lines ran over it.
+        m_limiteContador = kLinhasFormularioA;
         m_N = 0;
         m_largura = 127;
         m_avancaPorNota = true;
@@ -857,6 +872,7 @@ public:
         m_N = tipo == Falquir ? 40 : 37;
         m_largura = tipo == Lay0003 ? 90 : 80;
         m_configuracao = kConfiguracaoB;
+        m_formulario = kLinhasFormularioB;
         // FALQUIR's drafts go to a printer already set up for them.
         m_configuraRascunhos = tipo != Falquir;
     }
@@ -1072,6 +1088,17 @@ protected:
     }
     void rodape() override
     {
+        // The footer stands from its line (40 or 50) or below the last item:
+        // pushed down past the 66-line form it set, it goes to a page of its
+        // own, after the head, as the items do.
+        const int inicio = m_tipo == Bormia ? 40 : 50;
+        const int linhas = (m_tipo == Bormia ? 21 : 2) + 3 + int(m_observacao.size());
+        if (m_contador + 1 > inicio && m_contador + linhas > m_formulario) {
+            escreveLinha(Replica(u'-', m_largura), 0);
+            if (!paraArquivo())
+                m_saida->AvancaPagina();
+            cabecalho();
+        }
         if (m_tipo == Bormia) {
             rodapeBormia();
             return;

@@ -1,7 +1,6 @@
 // Invoice layouts 31 and 40, built like layout 37 on a 90-line form without
 // a margin. Layout 31: no continuation line of its own (the starred block of
-// a continued page says " Continua"), the item's stored total, and a line of
-// one blank on line 91 closing every page, in the file too. Layout 40:
+// a continued page says " Continua") and the item's stored total. Layout 40:
 // quantity and unit before the description, the exit mark on line 7 or 9,
 // the plate's and the carrier's state letter by letter in boxes of five.
 #include "printing/LayoutNF37.h"
@@ -106,8 +105,9 @@ protected:
                          + Corta(TextoParceiro(), 85)
                          + Figura(Zeros(NotaInteiro("nfnum"), 6), 18, u'd', QStringLiteral("nfnum")),
                      89);
-        // One line past the form's 90, before its form feed.
-        ImprimeLinha(QStringLiteral(" "), 91);
+        // The page ends on line 89: a line 91 past the 90-line form set by
+        // the layout printed on the next sheet, and its form feed threw a
+        // whole sheet away.
     }
 };
 

@@ -420,12 +420,35 @@ public:
             t->EscreveLinha(monta(kColunasPaginadas, valoresItem(itens())));
             ++m_itensPagina;
         }
+        // The closing block goes to a new page when it does not fit the
+        // form's 44 lines (the rule on line 27 at the earliest), and so does
+        // an observation line that does not.
+        const QStringList obs = observacao();
+        if (std::max(t->Contador + 1, 27) + 1 + 4 + obs.size() > kLinhasFormulario3 && t->Contador > 26) {
+            // The totals still count the items of the last page of items.
+            const int itens = m_itensPagina;
+            t->AvancaPagina();
+            pagina();
+            m_itensPagina = itens;
+        }
         t->EscreveLinha(regua(u'='), 27);
         t->EscreveLinha(totais(m_itensPagina));
-        blocoObservacao();
+        for (const QString &l : {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" Observacao:"),
+                                 QStringLiteral(" ")})
+            t->EscreveLinha(l);
+        for (const QString &l : obs) {
+            if (t->Contador + 1 > kLinhasFormulario3) {
+                t->AvancaPagina();
+                pagina();
+            }
+            t->EscreveLinha(l);
+        }
     }
 
 private:
+    // The page length the layout sets (ESC C 44).
+    static constexpr int kLinhasFormulario3 = 44;
+
     // The order of the item that opens the page heads it.
     void pagina()
     {
@@ -457,15 +480,20 @@ public:
         });
         colunas();
         for (; !itens().Eof(); itens().Next()) {
-            if (m_linhas >= 27) {
-                t->ImprimeLinha(regua(u'-'));
-                t->QuebraPagina();
-                cabecalho();
-                colunas();
-            }
+            if (m_linhas >= 27)
+                novaPagina();
             t->ImprimeLinha(monta(kColunasInteiras, valoresItem(itens())));
             ++m_linhas;
             ++m_itens;
+        }
+        // The closing block, and each observation line, go to a new page
+        // when they do not fit the form's 33 lines.
+        const QStringList obs = observacao();
+        if (t->LinhasEscritas() + 4 + obs.size() > kLinhasFormulario7) {
+            // The totals still count the items of the last page of items.
+            const int itens = m_itens;
+            novaPagina();
+            m_itens = itens;
         }
         t->ImprimeLinha(regua(u'='));
         t->ImprimeLinha(totais(m_itens));
@@ -473,8 +501,11 @@ public:
         t->ImprimeLinha(QStringLiteral(" "));
         t->ImprimeLinha(QStringLiteral(" Observacao:"));
         m_linhas += 2;
-        for (const QString &l : observacao()) {
-            t->ImprimeLinha(l);
+        for (qsizetype k = 0; k < obs.size(); ++k) {
+            // A line that is not the last leaves room for the dashed rule.
+            if (t->LinhasEscritas() + (k + 1 == obs.size() ? 1 : 2) > kLinhasFormulario7)
+                novaPagina();
+            t->ImprimeLinha(obs[k]);
             ++m_linhas;
         }
     }
@@ -520,6 +551,18 @@ private:
         m_linhas += 3;
     }
 
+    // The dashed rule, the form feed with its line end, the head and the
+    // column heads.
+    void novaPagina()
+    {
+        t->ImprimeLinha(regua(u'-'));
+        t->QuebraPagina();
+        cabecalho();
+        colunas();
+    }
+
+    // The page length the layout sets (ESC C 33).
+    static constexpr int kLinhasFormulario7 = 33;
     int m_linhas = 0;
     int m_itens = 0;
 };

@@ -20,8 +20,12 @@ namespace kv {
 
 namespace {
 
-// The counted lines of a page, and the width of the rules.
+// The lines of a page: every line written counts, and a block that does not
+// fit whole begins a new page.
 constexpr int kLinhasPagina = 62;
+// The boxes and signatures block, and the narrow layouts' summary.
+constexpr int kLinhasAssinaturas = 11;
+constexpr int kLinhasResumoEstreito = 11;
 const QString kOperacaoSaida = QStringLiteral("opnfnat = 'S' and opnfsta in ('GC','G')");
 
 struct ItemMapa {
@@ -130,10 +134,12 @@ private:
     void passo(SaidaImpressao *saida);
     void passoEnderecos();
 
+    // Written in the printing pass, counted in both.
     void linha(const QString &texto)
     {
         if (m_saida)
             m_saida->ImprimeLinha(texto);
+        ++m_contador;
     }
     // A line with figures: the overflow mark of one without room written,
     // then the print refused.
@@ -157,14 +163,13 @@ private:
     void novaPagina(bool fimDeLinha = false)
     {
         avanca();
-        if (fimDeLinha && m_saida && porta())
-            m_saida->ImprimeLinha(QString());
-        if (m_layout.estreito()) {
+        m_contador = 0;
+        if (fimDeLinha && porta())
+            linha(QString());
+        if (m_layout.estreito())
             ++m_pagina;
-            m_contador = 0;
-        } else {
+        else
             cabecalhoPagina();
-        }
     }
     // False when the block did not fit and a new page began.
     bool cabe(int n, bool fimDeLinha = false)
@@ -460,7 +465,6 @@ void MapaTexto::cabecalhoPagina()
         cabecalhoEstreito();
         return;
     }
-    m_contador = 0;
     ++m_pagina;
     // A port gets the double-width header of a loading; the file, and the
     // orders' map anywhere, the plain one.
@@ -482,26 +486,20 @@ void MapaTexto::cabecalhoPagina()
         linha(QStringLiteral("Pedido : ") + Zeros(m_pvcod, 5) + data + m_pvdlanc.toString(formato));
     }
     linha(SO() + QStringLiteral("Peso Bruto : ") + FormataValor(m_pesoBruto) + QStringLiteral(" Kg"));
-    m_contador += 5;
-    if (m_balcao) {
+    if (m_balcao)
         linha(m_linhaBalcao);
-        ++m_contador;
-    }
     for (int k = 0; k < m_rotas.size(); ++k) {
         const QString rotulo = k == 0 ? QStringLiteral("Rota(s)      : ") : QString(15, u' ');
         linha((porta() ? SO() + rotulo + DC4() : rotulo) + m_rotas[k]);
-        ++m_contador;
     }
     linha(QStringLiteral("Veiculo: ") + m_veiculo + QStringLiteral(" - Placa: ") + m_placa);
     linha(regua());
-    m_contador += 2;
 }
 
 // The narrow layouts' header, on the first page only; its title lines go to
 // a port only.
 void MapaTexto::cabecalhoEstreito()
 {
-    m_contador = 0;
     // Layout 11 heads the file as the port, without the rule and the
     // loading, which its order blocks carry.
     if (m_layout.porPedido() || porta()) {
@@ -518,19 +516,14 @@ void MapaTexto::cabecalhoEstreito()
               + DC4());
     }
     linha(SO() + e(QStringLiteral("Peso Bruto : ") + FormataValor(m_pesoBruto) + QStringLiteral(" Kg"), 65, true));
-    m_contador += 5;
-    if (m_balcao) {
+    if (m_balcao)
         linha(e(m_linhaBalcao, 128, true));
-        ++m_contador;
-    }
     for (int k = 0; k < m_rotas.size(); ++k) {
         const QString rotulo = k == 0 ? QStringLiteral("Rota(s)      : ") : QString(15, u' ');
         linha(porta() ? SO() + e(rotulo + DC4() + m_rotas[k], 70, true) : e(rotulo + m_rotas[k], 70, true));
-        ++m_contador;
     }
     linha(e(QStringLiteral("Veiculo: ") + m_veiculo + QStringLiteral(" - Placa: ") + m_placa, 128, true));
     linha(regua());
-    m_contador += 2;
 }
 
 void MapaTexto::cabecalhoEndereco()
@@ -554,7 +547,6 @@ void MapaTexto::cabecalhoEndereco()
               + e(QStringLiteral("Produto"), 88));
     }
     linha(separador());
-    m_contador += 4;
 }
 
 void MapaTexto::item(const ItemMapa &it)
@@ -580,14 +572,14 @@ void MapaTexto::item(const ItemMapa &it)
               + e(it.procod, 10, true));
     }
     linha(separador());
-    m_contador += 2;
     m_soma = m_soma + it.qtde;
     ++m_itensEndereco;
 }
 
 void MapaTexto::rodapeEndereco()
 {
-    cabe(2);
+    // Layout 3 signs under each address.
+    cabe(m_layout.referencia() ? 2 + kLinhasAssinaturas : 2);
     linha(u' ' + regua());
     const QString itens = QString::number(m_itensEndereco) + QStringLiteral(" Itens no endereco ") + m_endereco;
     const QString pagina = QStringLiteral("Pagina : %1 de %2").arg(m_pagina).arg(m_totalPaginas);
@@ -597,10 +589,9 @@ void MapaTexto::rodapeEndereco()
         linha(u' ' + e(itens, 68) + d(pagina, 88));
     if (m_layout.referencia())
         assinaturas();
-    m_contador += 2;
 }
 
-// The boxes counted and the signatures: lines the budget leaves out.
+// The boxes counted and the signatures.
 void MapaTexto::assinaturas()
 {
     const QString vazia = QStringLiteral("  ");
@@ -639,25 +630,24 @@ const DadosPedido &MapaTexto::dadosPedido(int pvcod)
 
 void MapaTexto::cabecalhoPedido()
 {
-    cabe(4);
+    cabe(8);
     linha(regua());
     linha(SO() + e(QStringLiteral("Carregamento : ") + Zeros(m_carcod, 5), 30, true)
           + e(QStringLiteral("Pedido : ") + QString::number(m_pedido), 50, true)
           + d(QStringLiteral("Data : ") + m_dataCarga.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), 35, true) + DC4());
-    if (m_saida) {
-        const DadosPedido &p = dadosPedido(m_pedido);
-        linha(e(QStringLiteral("Localidade:") + p.loccod + QStringLiteral(" - ") + p.locdes, 60, true)
-              + e(QStringLiteral("RCA:    ") + p.rcacod + QStringLiteral(" - ") + p.rcades, 50, true));
-        linha(e(QStringLiteral("Cliente:   ") + p.clicod + QStringLiteral(" - ") + p.clides, 60, true)
-              + e(QStringLiteral("Fantasia: ") + p.clifan, 50, true));
-    }
+    // The counting pass counts the two lines without reading their names.
+    static const DadosPedido semNomes;
+    const DadosPedido &p = m_saida ? dadosPedido(m_pedido) : semNomes;
+    linha(e(QStringLiteral("Localidade:") + p.loccod + QStringLiteral(" - ") + p.locdes, 60, true)
+          + e(QStringLiteral("RCA:    ") + p.rcacod + QStringLiteral(" - ") + p.rcades, 50, true));
+    linha(e(QStringLiteral("Cliente:   ") + p.clicod + QStringLiteral(" - ") + p.clides, 60, true)
+          + e(QStringLiteral("Fantasia: ") + p.clifan, 50, true));
     linha(regua());
     linha(QString());
     linha(u' ' + e(QStringLiteral("Qtde Ped."), 11, true) + u'|' + c(QStringLiteral("Unid."), 6, true) + u'|'
           + e(QStringLiteral("Qtde Atend."), 11, true) + u'|' + e(QStringLiteral("Ref."), 9, true) + u'|'
           + e(QStringLiteral("Produto"), 60, true) + u'|');
     linha(separador());
-    m_contador += 4;
 }
 
 void MapaTexto::observacoes()
@@ -668,26 +658,28 @@ void MapaTexto::observacoes()
         for (const QString &l : QuebraTexto(texto, 128, true, true)) {
             cabe(1, true);
             linha(l);
-            ++m_contador;
         }
     }
 }
 
 void MapaTexto::tituloLocalidades()
 {
+    cabe(2);
     linha(regua());
     linha(e(QStringLiteral("Localidade"), 13) + e(QStringLiteral(" "), 50) + e(QStringLiteral("UF"), 7)
           + e(QStringLiteral("Pedidos"), 12) + e(QStringLiteral("Entregas"), 10)
           + (m_layout.valorLocalidade() ? d(QStringLiteral("Valor"), 20) : QString()) + d(QStringLiteral("Peso"), 20));
-    m_contador += 2;
 }
 
 void MapaTexto::resumo()
 {
     const bool estreito = m_layout.estreito();
-    // The narrow layouts go on under the last block; the others turn the page.
+    // The narrow layouts go on under the last block, on a new page when the
+    // summary does not fit; the others turn the page.
     if (!estreito)
         novaPagina();
+    else
+        cabe(kLinhasResumoEstreito);
     linha(QString());
     linha(QString());
     linha(porta() ? SO() + QStringLiteral("Resumo :") + DC4() : QStringLiteral("Resumo :"));
@@ -707,7 +699,6 @@ void MapaTexto::resumo()
     }
     for (const auto &[rotulo, valor] : linhas)
         linha(estreito ? e(rotulo, 20) + d(valor, 35, true) : e(rotulo, 40) + d(valor, 15));
-    m_contador += 10;
     tituloLocalidades();
     for (const Localidade &l : m_localidades) {
         if (!cabe(1))
@@ -715,7 +706,6 @@ void MapaTexto::resumo()
         linha(e(l.loccod, 13) + e(l.locdes, 50) + e(l.uf, 7) + e(quantidade(l.pedidos), 12)
               + e(quantidade(l.entregas), 10) + (m_layout.valorLocalidade() ? d(FormataValor(l.valor), 20) : QString())
               + d(FormataValor(l.peso), 20));
-        ++m_contador;
     }
 }
 
@@ -738,10 +728,9 @@ void MapaTexto::passo(SaidaImpressao *saida)
             }
             item(it);
         }
-        cabe(2);
+        cabe(1 + kLinhasAssinaturas);
         linha(u' ' + regua());
         assinaturas();
-        m_contador += 2;
     } else {
         passoEnderecos();
     }

@@ -24,6 +24,8 @@ namespace {
 
 // The maps' lines are 137 columns wide.
 constexpr int LarguraMapa = 137;
+// Layout 3's footer: values, receipt, signature and the stamp box.
+constexpr int kLinhasRodape3 = 23;
 
 // Quantities as the fields show them: no fixed decimals, a fraction with
 // its decimals.
@@ -101,8 +103,17 @@ public:
 private:
     QString pv(const char *campo) const { return m_pv->FieldByName(QString::fromLatin1(campo))->AsString(); }
     kv::Decimal pvDec(const char *campo) const { return m_pv->FieldByName(QString::fromLatin1(campo))->AsDecimal(); }
-    void linha(const QString &texto) { m_saida.ImprimeLinha(texto); }
-    void linha(const kv::LinhaTexto &texto) { kv::ImprimeLinhaFiguras(m_saida, texto, LarguraMapa); }
+    // Every line written counts on its page.
+    void linha(const QString &texto)
+    {
+        m_saida.ImprimeLinha(texto);
+        ++m_contador;
+    }
+    void linha(const kv::LinhaTexto &texto)
+    {
+        kv::ImprimeLinhaFiguras(m_saida, texto, LarguraMapa);
+        ++m_contador;
+    }
     bool impressora() const { return !m_saida.ParaArquivo(); }
 
     void novaPagina()
@@ -112,7 +123,7 @@ private:
             m_saida.AvancaPagina();
         cabecalhoPagina();
     }
-    // True when a new page had to begin for the block.
+    // True when a new page had to begin for the block of `n` lines.
     bool bloco(int n)
     {
         if (m_contador + n <= m_limite)
@@ -124,7 +135,7 @@ private:
     void cabecalhoPagina()
     {
         ++m_pagina;
-        m_contador = 4;
+        m_contador = 0;
         const QString so = impressora() ? kv::SO() : QString();
         if (m_lay3) {
             linha(so + kv::Preenche(QStringLiteral("ROMANEIO DE ENTREGA E SEPARAÇÃO"), 80, u'c'));
@@ -141,8 +152,7 @@ private:
 
     void cabecalhoPedido()
     {
-        bloco(10);
-        m_contador += 10;
+        bloco(m_lay3 ? 15 : 10);
         if (m_lay3) {
             cabecalhoPedido3();
             return;
@@ -175,8 +185,10 @@ private:
     void cabecalhoPedido3()
     {
         const QVariantList op =
-            RetornaValor(QStringLiteral("select opnfcod,opnfdes from opnf join pv on pvopnfcod=opnfcod where pvcod=:0"),
-                         m_pv->FieldByName(QStringLiteral("pvcod"))->AsInteger())
+            RetornaValor(QStringLiteral("select opnfcod,opnfdes from opnf join pv on pvopnfcod=opnfcod where pvcod=:0 "
+                                        "and pvempparcod=:1"),
+                         QVariantList{m_pv->FieldByName(QStringLiteral("pvcod"))->AsInteger(),
+                                      m_pv->FieldByName(QStringLiteral("pvempparcod"))->AsInteger()})
                 .toList();
         linha(kv::Preenche(QStringLiteral("PEDIDO: ") + pv("pvcod"), 40)
               + kv::Preenche(QStringLiteral("DATA LANC.: ")
@@ -212,9 +224,11 @@ private:
         bool primeiro = true;
         for (itens->First(); !itens->Eof(); itens->Next()) {
             const auto s = [&itens](const char *campo) { return itens->FieldByName(QString::fromLatin1(campo))->AsString(); };
-            if (bloco(m_quebra ? 3 : 1))
+            // The address lines before an item count with it.
+            const bool novoEndereco = m_quebra && (primeiro || s("estendresumido") != endereco);
+            if (bloco(novoEndereco ? 3 : 1))
                 cabecalhoPedido();
-            if (m_quebra && (primeiro || s("estendresumido") != endereco)) {
+            if (novoEndereco) {
                 linha(QStringLiteral(" "));
                 linha(QStringLiteral("ENDERECO: ") + s("estendresumido"));
             }
@@ -235,7 +249,6 @@ private:
                 linha(kv::Preenche(s("pviprocod"), 10) + kv::Figura(atendida, 15, u'e', QStringLiteral("Separar"))
                       + kv::Preenche(s("pviuveun"), 6, u'c') + kv::Preenche(s("prodes"), 49) + kv::Preenche(s("fr"), 15) + kv::Preenche(s("proref"), 10));
             }
-            ++m_contador;
         }
         if (m_lay3)
             rodape3();
@@ -248,9 +261,8 @@ private:
         // The footer sits on the last lines of the page.
         if (m_contador > 57)
             novaPagina();
-        for (; m_contador < 57; ++m_contador)
+        while (m_contador < 57)
             linha(QString());
-        m_contador += 5;
         linha(Replica(u'=', 137));
         linha(QString(84, u' ') + kv::Preenche(QStringLiteral("Valor Atendido: ") + pvDec("pvvltotalate").format(u"#,###0.00"), 42));
         linha(Replica(u'=', 137));
@@ -260,8 +272,7 @@ private:
 
     void rodape3()
     {
-        bloco(5);
-        m_contador += 5;
+        bloco(kLinhasRodape3);
         const kv::Decimal total = pvDec("pvvltotal");
         const kv::Decimal atendido = pvDec("pvvltotalate");
         linha(Replica(u'=', 137));
@@ -421,7 +432,8 @@ public:
         if (m.CabeNaPagina(1))
             m.ImprimeLinha(Replica(u'=', 137));
         for (const Bloco &b : m_blocos) {
-            if (!m.CabeNaPagina(5))
+            // The five lines, the note and the rule.
+            if (!m.CabeNaPagina(static_cast<int>(b.linhas.size()) + 2))
                 cabecalhoPagina();
             for (const QString &l : b.linhas)
                 m.ImprimeLinha(l);

@@ -232,6 +232,11 @@ void TrabalhoNotaFiscal::ImprimeLinha(const QString &texto)
     m_saida.ImprimeLinha(texto);
 }
 
+int TrabalhoNotaFiscal::LinhasEscritas() const
+{
+    return m_saida.Linha - 1;
+}
+
 void TrabalhoNotaFiscal::AvancaPagina()
 {
     m_saida.NovaPagina();

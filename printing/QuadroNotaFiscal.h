@@ -165,6 +165,8 @@ public:
     void EscreveLinha(const QString &texto, int alvo = 0);
     // The text as it stands on the next line (no margin, not counted).
     void ImprimeLinha(const QString &texto);
+    // The lines written on the page since its form feed, whichever way.
+    int LinhasEscritas() const;
     // A form feed on a port; nothing in a file.
     void AvancaPagina();
     // A form feed and a line end, in a file too.

@@ -12,6 +12,14 @@
 
 namespace kv {
 
+QDateTime DataFaturamentoCarregamento(int carregamento, int empresa)
+{
+    return RetornaValor(QStringLiteral("select carsdhi from cars where carscarcod=:0 and carscarempparcod=:1 and "
+                                       "carscarsta='FT' order by carsdhi desc limit 1"),
+                        QVariantList{carregamento, empresa})
+        .toDateTime();
+}
+
 QuadroRomaneio::QuadroRomaneio(SaidaImpressao &saida, int linhasPagina, QString titulo, QDate data, QTime hora)
     : m_saida(saida), m_impressora(!saida.ParaArquivo()), m_linhasPagina(linhasPagina), m_titulo(std::move(titulo)),
       m_data(data), m_hora(hora)
@@ -24,26 +32,26 @@ QString QuadroRomaneio::TituloRomaneio()
                                                         : QStringLiteral("Romaneio de entrega");
 }
 
-void QuadroRomaneio::linha(const QString &texto, int conta)
+void QuadroRomaneio::linha(const QString &texto)
 {
     m_saida.ImprimeLinha(texto);
-    m_contador += conta;
+    ++m_contador;
 }
 
 void QuadroRomaneio::contada(const QString &texto)
 {
-    if (m_contador + 1 > m_linhasPagina) {
+    if (!cabe()) {
         if (texto.isEmpty())
             return;
         quebraPagina();
     }
-    linha(texto, 1);
+    linha(texto);
 }
 
-void QuadroRomaneio::linha(const LinhaTexto &texto, int conta)
+void QuadroRomaneio::linha(const LinhaTexto &texto)
 {
     QStringList estouros;
-    linha(texto.Resolve(&estouros), conta);
+    linha(texto.Resolve(&estouros));
     VerificaEstouros(estouros);
 }
 
@@ -56,8 +64,13 @@ void QuadroRomaneio::contada(const LinhaTexto &texto)
 
 void QuadroRomaneio::verificaEspaco(int n)
 {
-    if (m_contador + n > m_linhasPagina)
+    if (!cabe(n))
         quebraPagina();
+}
+
+bool QuadroRomaneio::cabe(int n) const
+{
+    return m_contador + n <= m_linhasPagina;
 }
 
 void QuadroRomaneio::quebraPagina()
@@ -81,6 +94,13 @@ void QuadroRomaneio::avancaPagina()
 {
     if (m_impressora)
         m_saida.AvancaPagina();
+    m_contador = 0;
+}
+
+void QuadroRomaneio::iniciaPaginas()
+{
+    m_contador = 0;
+    m_pagina = 0;
 }
 
 void QuadroRomaneio::cabecalhoPagina()
@@ -95,17 +115,15 @@ void QuadroRomaneio::cabecalhoPagina()
     linha(so() + Alinha(QString(), 48, e, false) + Alinha(QStringLiteral("Usuario:"), 10, d, false)
           + Alinha(LoginUsuario.toUpper(), 10, d, false));
     linha(Replica(u'=', 137));
-    m_contador = 4;
 }
 
 void QuadroRomaneio::cabecalhoLocalidade(const QString &texto, int largura, bool regua)
 {
-    verificaEspaco(2);
+    verificaEspaco(regua ? 3 : 2);
     if (regua)
         linha(Replica(u'-', 137));
     linha(Alinha(so() + texto + dc4(), largura, QStringLiteral("c"), false));
     linha(QStringLiteral(" "));
-    m_contador += 2;
 }
 
 void QuadroRomaneio::contatos(const QString &compras, const QString &recebimento, const QString &cobranca,

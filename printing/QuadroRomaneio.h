@@ -1,8 +1,12 @@
 #pragma once
-// What every delivery list shares: the page of a fixed number of counted
-// lines, the page header with the company, page number, print date, time and
-// login, the page break (form feed on a printer, page and loading headers
-// again), the centred locality title and the boxed loading totals.
+// What every delivery list shares: the page of a fixed number of lines, the
+// page header with the company, page number, print date, time and login, the
+// page break (form feed on a printer, page and loading headers again), the
+// centred locality title and the boxed loading totals.
+//
+// Every line written counts on its page, and a block asks for room for all
+// the lines it writes: a page between two form feeds never holds more lines
+// than the page of the layout.
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +19,10 @@ namespace kv {
 
 class Decimal;
 class SaidaImpressao;
+
+// When the loading was invoiced: its latest 'FT' history row (a loading
+// invoiced again after a reversal has several); no date without one.
+QDateTime DataFaturamentoCarregamento(int carregamento, int empresa);
 
 class QuadroRomaneio
 {
@@ -32,25 +40,27 @@ protected:
     // The loading's own header, printed under the page header of every page.
     virtual void cabecalhoCarregamento() = 0;
 
-    // Writes the line and adds `conta` to the page's line count.
-    void linha(const QString &texto, int conta = 0);
-    // The line writer: one counted line, on a new page when the page is
-    // full; an empty line that meets a full page is left out instead.
+    // Writes the line where the page stands (the caller made room for it).
+    void linha(const QString &texto);
+    // The line writer: the line on a new page when the page is full; an
+    // empty line that meets a full page is left out instead.
     void contada(const QString &texto);
     // Lines with figures: the overflow mark of one without room written,
     // then the print refused.
-    void linha(const LinhaTexto &texto, int conta = 0);
+    void linha(const LinhaTexto &texto);
     void contada(const LinhaTexto &texto);
-    // A new page when `n` more counted lines do not fit.
+    // A new page when `n` more lines do not fit.
     void verificaEspaco(int n);
+    // Room for one more line.
+    bool cabe(int n = 1) const;
     void quebraPagina();
-    // Sets the count to 4 and the page number one up.
+    // The four lines of the page header; the page number one up.
     void cabecalhoPagina();
     // The text between SO and DC4 (on a printer) centred in the width,
     // the control characters counting; under a rule of 137 "-" when asked,
-    // and over a line holding one blank. Checks room for 2 and counts 2.
+    // and over a line holding one blank.
     void cabecalhoLocalidade(const QString &texto, int largura, bool regua);
-    // The three contact lines of a customer (not counted).
+    // The three contact lines of a customer; the caller made room for them.
     void contatos(const QString &compras, const QString &recebimento, const QString &cobranca,
                   const QString &rotuloCobranca);
     // The empty line and the column titles over a customer's invoices, each
@@ -66,15 +76,19 @@ protected:
 
     QString so() const;
     QString dc4() const;
+    // The end of a page: a form feed on a printer; the next line is the
+    // first of a page, in a file too.
     void avancaPagina();
+    // A new run of pages (a part or pass of the list).
+    void iniciaPaginas();
 
-    int m_contador = 0;
     int m_pagina = 0;
 
 private:
     SaidaImpressao &m_saida;
     const bool m_impressora;
     const int m_linhasPagina;
+    int m_contador = 0;  // lines written on the page
     const QString m_titulo;
     const QDate m_data;
     const QTime m_hora;

@@ -56,6 +56,20 @@ std::optional<QString> FiltroEntrega(const QString &filtro)
     return QStringLiteral("nfpvcarcod in (") + partes.join(u',') + QStringLiteral(") and ");
 }
 
+// The collection type, payment plan and seller of an invoice: its own, and
+// those of its first order where it has none; an invoice without an order
+// (a manifest's) still prints, with what it has.
+QString TermosNota()
+{
+    return QStringLiteral(
+        "left join lateral (select pvtccod,pvppcod,pvparcod from nfi join pv on pvcod = nfippcod and "
+        "pvempparcod = nfinfempparcod where nfinfnum = nfnum and nfinfserie = nfserie and nfinfempparcod = "
+        "nfempparcod and nfinfparcod = nfparcod order by pvcod limit 1) as pedido on true "
+        "left join tc on tccod = coalesce(nullif(nftccod, 0), pedido.pvtccod) "
+        "left join pp on ppcod = coalesce(nullif(nfppcod, 0), pedido.pvppcod) "
+        "left join par v on v.parcod = coalesce(nullif(nfrcaparcod, 0), pedido.pvparcod) ");
+}
+
 QString NotasTexto(int n)
 {
     return QString::number(n) + (n < 2 ? QStringLiteral(" NOTA) ") : QStringLiteral(" NOTAS) "));
@@ -123,24 +137,17 @@ bool Entrega::Passe(const QString &filtro, const QString &condicaoPasse, const Q
                              "opnfdes,pardes as cliente,parfan,clicontato,clicontent,clicontcob from nf join opnf on ")
                   + filtro + QStringLiteral(" nfempparcod=") + empresa
                   + QStringLiteral(" and nfsta <> 'EX' and nfopnfcod = opnfcod and ") + condicaoPasse
-                  + QStringLiteral("join cli on nfparcod=cliparcod join par on nfparcod=parcod ")
-            : QStringLiteral("select Distinct nfnum,nfserie,nfparcod,nfempparcod,nfopnfcod,nfvc,nfpvcarcod,cliloccod,"
+                  + QStringLiteral("left join cli on nfparcod=cliparcod join par on nfparcod=parcod ")
+            : QStringLiteral("select nfnum,nfserie,nfparcod,nfempparcod,nfopnfcod,nfvc,nfpvcarcod,cliloccod,"
                              "opnfdes,c.pardes as cliente,c.parfan,clicontato,clicontent,clicontcob,opnfnat,"
-                             "v.pardes as vendedor, pvtccod,pvobsmap,tcdes,tctdoc,ppdes from nf join opnf on ")
+                             "v.pardes as vendedor,tcdes,tctdoc,ppdes from nf join opnf on ")
                   + filtro + QStringLiteral(" nfempparcod=") + empresa
                   + QStringLiteral(" and nfsta <> 'EX' and nfopnfcod = opnfcod and ") + condicaoPasse
-                  + QStringLiteral("join nfi on nfnum = nfinfnum and nfserie = nfinfserie and nfempparcod = "
-                                   "nfinfempparcod and nfparcod = nfinfparcod "
-                                   "join pv on pvcod = nfippcod and pvempparcod=nfinfempparcod "
-                                   "join pp on ppcod = pvppcod join tc on pvtccod = tccod "
-                                   "join cli on cliparcod = nfparcod "
-                                   "join par c on nfparcod= c.parcod join par v on pvparcod  = v.parcod ");
+                  + QStringLiteral("left join cli on cliparcod = nfparcod join par c on nfparcod= c.parcod ")
+                  + TermosNota();
     std::vector<NotaEntrega> notas;
     {
-        // The rows of one invoice from orders of different terms come in a
-        // fixed order too.
-        auto q = AbreConsulta(sql + QStringLiteral("order by nfpvcarcod,cliloccod,nfparcod,nfnum,nfserie")
-                              + (m_layout1 ? QString() : QStringLiteral(",tcdes,ppdes,vendedor,pvobsmap")));
+        auto q = AbreConsulta(sql + QStringLiteral("order by nfpvcarcod,cliloccod,nfparcod,nfnum,nfserie"));
         auto s = [&q](const char *campo) { return q->FieldByName(QString::fromLatin1(campo))->AsString(); };
         auto i = [&q](const char *campo) { return q->FieldByName(QString::fromLatin1(campo))->AsInteger(); };
         for (; !q->Eof(); q->Next()) {
@@ -172,7 +179,7 @@ bool Entrega::Passe(const QString &filtro, const QString &condicaoPasse, const Q
 
     m_condicao = condicaoPasse;
     m_marcador = marcador;
-    m_contador = m_pagina = 0;
+    iniciaPaginas();
     m_carregamento = m_localidade = m_cliente = 0;
     m_notas = m_boletos = m_duplicatas = m_localidades = m_entregas = 0;
     m_notasLocalidade = m_notasCliente = 0;
@@ -191,6 +198,7 @@ bool Entrega::Passe(const QString &filtro, const QString &condicaoPasse, const Q
             m_observacoes.append({obs->FieldByName(QStringLiteral("pvcod"))->AsInteger(),
                                   obs->FieldByName(QStringLiteral("pvobsmap"))->AsString()});
         if (segundo) {
+            // On the first page of the pass.
             linha(QStringLiteral(" "));
             linha(Replica(u'*', 137));
         }
@@ -244,11 +252,7 @@ void Entrega::novoCarregamento(const NotaEntrega &n)
 {
     m_carregamento = n.carregamento;
     m_pagina = 0;
-    // The first history row the database returns.
-    m_dataCarregamento =
-        RetornaValor(QStringLiteral("select carsdhi from cars where carscarcod=:0 and carscarempparcod=:1"),
-                     QVariantList{n.carregamento, n.nfempparcod})
-            .toDateTime();
+    m_dataCarregamento = kv::DataFaturamentoCarregamento(n.carregamento, n.nfempparcod);
     if (m_layout1) {
         m_motorista = ParDe(RetornaValor(QStringLiteral("Select parcod,pardes from par join car on carcod = :0 and "
                                                         "carempparcod = :1 and carparcod = parcod"),
@@ -287,7 +291,6 @@ void Entrega::cabecalhoCarregamento()
                          + QStringLiteral(" - ") + m_transportadora.second,
                      100, kE, true));
     }
-    m_contador += 3;
 }
 
 void Entrega::cabecalhoLocalidade(const NotaEntrega &n)
@@ -305,14 +308,13 @@ void Entrega::cabecalhoCliente(const NotaEntrega &n)
 {
     if (m_resumo)
         return;
-    verificaEspaco(1);
+    verificaEspaco(m_contatos ? 4 : 1);
     if (m_layout1) {
         linha(Alinha(QStringLiteral("CLIENTE: ") + QString::number(n.nfparcod) + QStringLiteral(" - ") + n.cliente, 50,
                      kE, false)
               + QStringLiteral("NOME FANTASIA: ") + n.parfan);
         if (m_contatos)
             contatos(n.clicontato, n.clicontent, n.clicontcob, QStringLiteral("COBRANÇA:"));
-        m_contador += 1;
         return;
     }
     linha(Alinha(QStringLiteral("CLIENTE: ") + QString::number(n.nfparcod) + u'-' + n.cliente, 60, kE, true)
@@ -320,7 +322,6 @@ void Entrega::cabecalhoCliente(const NotaEntrega &n)
           + Alinha(QStringLiteral(" KM:________________   Hora:_______________"), 45, kE, true));
     if (m_contatos)
         contatos(n.clicontato, n.clicontent, n.clicontcob, QStringLiteral("COBRANCA:"));
-    m_contador += 1;
     titulosNotas();
 }
 
@@ -412,9 +413,7 @@ void Entrega::totalCliente()
 {
     if (m_resumo)
         return;
-    const int limite = m_layout1 ? 55 : 61;
-    verificaEspaco(1);
-    const int antes = m_contador;
+    verificaEspaco(2);
     if (m_layout1) {
         linha(Alinha(QStringLiteral("TOTAL : "), 110, kE, true)
               + Alinha(u'(' + NotasTexto(m_notasCliente), 9, kE, true)
@@ -425,9 +424,8 @@ void Entrega::totalCliente()
         linha(Alinha(QStringLiteral(" (") + NotasTexto(m_notasCliente), 15, kE, true)
               + kv::Figura(kv::FormataValor(m_valorCliente), 15, u'e', QStringLiteral("Total do cliente")));
     }
-    m_contador += 1;
-    if (antes + 2 <= limite)
-        linha(QString(), 1);
+    if (cabe())
+        linha(QString());
 }
 
 void Entrega::fimLocalidade()
@@ -437,15 +435,13 @@ void Entrega::fimLocalidade()
     verificaEspaco(1);
     if (!m_layout1)
         return;
-    const int antes = m_contador;
     linha(Alinha(QStringLiteral("TOTAL DA LOCALIDADE: ") + QString::number(m_localidade) + QStringLiteral(" - ")
                      + m_nomeLocalidade.second,
                  60, kE, false)
               + Alinha(QStringLiteral("  (") + NotasTexto(m_notasLocalidade), 10, kE, false)
-              + Alinha(kv::FormataValor(m_valorLocalidade), 20, kD, false),
-          1);
-    if (antes + 2 <= 55)
-        linha(QString(), 1);
+              + Alinha(kv::FormataValor(m_valorLocalidade), 20, kD, false));
+    if (cabe())
+        linha(QString());
 }
 
 void Entrega::totaisCarregamento()
@@ -457,6 +453,20 @@ void Entrega::totaisCarregamento()
         totaisCarregamentoPadrao();
     m_notas = m_boletos = m_duplicatas = m_localidades = m_entregas = 0;
     m_valor = {};
+}
+
+// The receivable instalments of the loading's live invoices of the pass, by
+// collection type: what the lines above them add up to.
+std::unique_ptr<TQuery> CobrancasCarregamento(int carregamento, int empresa, const QString &condicaoPasse)
+{
+    return AbreConsulta(QStringLiteral("select tctdoc,tcdes, Sum(cprpgv) as cprpgv,count(cprpg) as cprpg from nf "
+                                       "join cpr on nfpvcarcod=:0 and nfempparcod=:1 and nfsta <> 'EX' and "
+                                       "cprtipo='CRC' and cprdocnum = nfnum and cprdocserie=nfserie and "
+                                       "cprparcod=nfparcod and cprempparcod=nfempparcod "
+                                       "join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod=cprempparcod "
+                                       "join tc on tccod = cprpgtccod join opnf on nfopnfcod = opnfcod and ")
+                            + condicaoPasse + QStringLiteral("group by tctdoc,tcdes order by tctdoc,tcdes"),
+                        QVariantList{carregamento, empresa});
 }
 
 kv::Decimal PesoBruto(int carregamento, int empresa, const QString &condicaoPasse)
@@ -474,14 +484,7 @@ kv::Decimal PesoBruto(int carregamento, int empresa, const QString &condicaoPass
 
 void Entrega::totaisCarregamentoLayout1()
 {
-    // Every instalment of the loading's invoices, whatever their company,
-    // kind, status or operation.
-    auto q = AbreConsulta(QStringLiteral("select tctdoc,tcdes, Sum(cprpgv) as cprpgv,count(cprpg) as cprpg from nf "
-                                         "join cpr on nfpvcarcod=:0 and cprdocnum = nfnum and cprdocserie=nfserie and "
-                                         "cprparcod=nfparcod and cprempparcod=nfempparcod "
-                                         "join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod=cprempparcod "
-                                         "join tc on tccod = cprpgtccod group by tctdoc,tcdes order by tctdoc,tcdes"),
-                          m_carregamento);
+    auto q = CobrancasCarregamento(m_carregamento, CodigoEmpresa, m_condicao);
     for (; !q->Eof(); q->Next())
         contada(Alinha(QStringLiteral("TOTAL EM "), 9, kE, false)
                 + Alinha(q->FieldByName(QStringLiteral("tcdes"))->AsString() + u':', 15, kE, false)
@@ -501,22 +504,15 @@ void Entrega::totaisCarregamentoLayout1()
 
 void Entrega::totaisCarregamentoPadrao()
 {
-    // Limited to the pass's operations, unlike layout 1.
-    auto q = AbreConsulta(QStringLiteral("select tctdoc,tcdes, Sum(cprpgv) as cprpgv,count(cprpg) as cprpg from nf "
-                                         "join cpr on nfpvcarcod=:0 and cprdocnum = nfnum and cprdocserie=nfserie and "
-                                         "cprparcod=nfparcod and cprempparcod=nfempparcod "
-                                         "join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod=cprempparcod "
-                                         "join tc on tccod = cprpgtccod join opnf on nfopnfcod = opnfcod and ")
-                              + m_condicao + QStringLiteral("group by tctdoc,tcdes order by tctdoc,tcdes"),
-                          m_carregamento);
+    auto q = CobrancasCarregamento(m_carregamento, CodigoEmpresa, m_condicao);
     caixaTotais(*q, m_localidades, m_entregas, PesoBruto(m_carregamento, CodigoEmpresa, m_condicao));
-    linha(QStringLiteral(" "));
+    contada(QStringLiteral(" "));
     if (!m_observacoes.isEmpty()) {
-        linha(QStringLiteral("OBS:"));
+        contada(QStringLiteral("OBS:"));
         for (const auto &o : m_observacoes)
-            linha(Alinha(QStringLiteral("Ped:") + QString::number(o.first) + u'-' + o.second, 51, kE, true));
+            contada(Alinha(QStringLiteral("Ped:") + QString::number(o.first) + u'-' + o.second, 51, kE, true));
     }
-    linha(Replica(u'=', 137));
+    contada(Replica(u'=', 137));
 }
 
 void ExecutaRomaneio(const QString &filtroNotas, const QString &porta, bool resumo, bool layout1)

@@ -1,7 +1,9 @@
 #include "registers/ModuloCadastroSimples.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
@@ -64,15 +66,36 @@ void ModuloCadastroSimples::AfterPost(TDataSet *)
 
 void ModuloCadastroSimples::BeforeDelete(TDataSet *DataSet)
 {
+    m_excluida = DataSet->FieldByName(QString::fromLatin1(m_def.chave))->Value();
     if (!m_def.sqlUso)
         return;
-    RecusaSeUtilizado(QString::fromUtf8(m_def.sqlUso), DataSet->FieldByName(QString::fromLatin1(m_def.chave))->Value(),
-                      QString::fromUtf8(m_def.mensagemUso));
+    RecusaSeUtilizado(QString::fromUtf8(m_def.sqlUso), m_excluida, QString::fromUtf8(m_def.mensagemUso));
 }
 
 void ModuloCadastroSimples::AfterDelete(TDataSet *)
 {
-    GravaDados(&Ds);
+    if (!m_def.sqlUso) {
+        GravaExclusao(&Ds);
+        return;
+    }
+    // Asked again inside the deletion's transaction, under the row's lock:
+    // a writer that refers to the row under that lock (the gate's exit of an
+    // occurrence) has either committed and is seen here, or waits and then
+    // finds the row gone. A refusal brings the row back on the screen.
+    vuzov->StartTransaction();
+    try {
+        ExecutaSQL(QStringLiteral("select %1 from %2 where %1 = :0 for update")
+                       .arg(QString::fromLatin1(m_def.chave), QString::fromLatin1(m_def.tabela)),
+                   m_excluida);
+        RecusaSeUtilizado(QString::fromUtf8(m_def.sqlUso), m_excluida, QString::fromUtf8(m_def.mensagemUso));
+        Q.ApplyUpdates();
+        vuzov->Commit();
+    } catch (...) {
+        vuzov->Rollback();
+        Q.CancelUpdates();
+        throw;
+    }
+    Q.CommitUpdates();
 }
 
 } // namespace kv

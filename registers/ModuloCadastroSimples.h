@@ -3,7 +3,8 @@
 // in a cached query, its update statements made from the field list, the
 // key drawn from the table's sequence on insert, required fields checked
 // before the post, and a deletion refused while another table refers to the
-// row. Deletions are written at once; posts at once too when asked,
+// row (asked again inside the deletion's transaction, under the row's
+// lock). Deletions are written at once; posts at once too when asked,
 // otherwise by the screen's controller.
 
 #include "platform/db/TDataSource.h"
@@ -13,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -63,6 +65,8 @@ public:
 
 private:
     DefinicaoModulo m_def;
+    // The key of the row being deleted.
+    QVariant m_excluida;
 };
 
 } // namespace kv

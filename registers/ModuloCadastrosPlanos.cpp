@@ -2,6 +2,7 @@
 
 #include "core/CamposCodigo.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasGravacao.h"
@@ -134,7 +135,12 @@ void ModuloCadastrosPlanos::DefineCadastro(DatasetCadastro c)
         }
     };
     q.AfterDelete = [fonte, refaz, direitos = c.direitosAposExcluir](TDataSet *) {
-        GravaDados(fonte);
+        try {
+            GravaExclusao(fonte);
+        } catch (...) {
+            refaz(direitos);
+            throw;
+        }
         refaz(direitos);
     };
     q.AfterCancel = [refaz, direitos = c.direitosAposCancelar](TDataSet *) { refaz(direitos); };

@@ -1,5 +1,6 @@
 #include "registers/RotinasCadastros.h"
 
+#include "core/ExclusaoReferida.h"
 #include "registers/ControlesCadastro.h"
 
 #include "core/CamposCodigo.h"
@@ -57,7 +58,7 @@ void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &uso
                    const QString &descricao, const QString &entidade)
 {
     if (!RecusaSeEmUso(usos, chave))
-        ConfirmaExclusao(fonte, descricao, entidade);
+        ExcluiOuRecusa([&] { ConfirmaExclusao(fonte, descricao, entidade); }, usos);
 }
 
 TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int tamanho, const QString &rotulo,
@@ -396,7 +397,9 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(dono);
         query.CancelUpdates();
-        Mensagem(e.message(), 4);
+        // A row still named elsewhere is a refusal, not a failure.
+        const QString recusa = RecusaReferencia(e);
+        Mensagem(recusa.isEmpty() ? e.message() : recusa, recusa.isEmpty() ? 4 : 8);
         return false;
     }
     query.CommitUpdates();

@@ -280,6 +280,9 @@ void TDMProduto::QProAfterDelete(TDataSet *)
         vuzov->Commit();
     } catch (...) {
         vuzov->Rollback();
+        // The database kept the product (something still names it): it
+        // stays on the screen with no deletion left pending.
+        QPro.CancelUpdates();
         throw;
     }
     QPro.CommitUpdates();

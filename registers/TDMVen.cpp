@@ -1,5 +1,6 @@
 #include "registers/TDMVen.h"
 
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/RegistroParceiro.h"
 #include "core/RotinasGravacao.h"
@@ -324,7 +325,7 @@ void TDMVen::definePapeis()
                 ds->FieldByName(QString::fromLatin1(chave))
                     ->SetValue(kv::CadastrosComp->QueryPar.FieldByName(QStringLiteral("parcod"))->Value());
         };
-        p.q->AfterDelete = [fonte](TDataSet *) { GravaDados(fonte); };
+        p.q->AfterDelete = [fonte](TDataSet *) { GravaExclusao(fonte); };
         p.q->AfterCancel = [this, fonte](TDataSet *ds) {
             AtualizaBotoes(fonte);
             if (ds->AfterScroll)
@@ -542,7 +543,7 @@ void TDMVen::defineLocalidade()
                            ds->FieldByName(QStringLiteral("loccod"))->Value()))
             throw Exception(QStringLiteral("Exclusão Rejeitada. Localidade está sendo usada em Clientes!"));
     };
-    QueryLoc.AfterDelete = [this](TDataSet *) { GravaDados(&DsLoc); };
+    QueryLoc.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsLoc); };
     QueryLoc.AfterScroll = [](TDataSet *ds) {
         if (FormLoc)
             FormLoc->MostraDescricoes(ds->FieldByName(QStringLiteral("loccod"))->Value());
@@ -582,24 +583,28 @@ void PreparaVisorCarregamento(TQuery &car)
     car.OnCalcFields = [](TDataSet *ds) { CalculaVisorCarregamento(ds); };
 }
 
+QVariantList TotaisNotasCarregamento(const QVariant &carregamento, const QVariant &empresa)
+{
+    // No row for a loading without invoices: every value then reads empty.
+    // A loading assembled twice has two 'MT' rows: the first counts. A
+    // cancelled invoice stays on its loading but travels no more: the
+    // totals are those of the invoices the loading's lists show.
+    return RetornaValor(
+               QStringLiteral(
+                   "select distinct (select min(carsdhi) from cars where carscarsta='MT' and carscarcod =carcod and "
+                   "carscarempparcod =carempparcod) as carsdhi, t.* from nf join car on nfpvcarcod = carcod cross "
+                   "join lateral (select count(nfnum) as qtde, sum(nfvc) as valorate, sum(nfpesob) as peso, "
+                   "sum(nfvol) as volume from nf v where v.nfpvcarcod = carcod and v.nfempparcod = carempparcod and "
+                   "coalesce(v.nfsta,'') <> 'EX') t where carcod = :0 and carempparcod = :1"),
+               QVariantList{carregamento, empresa})
+        .toList();
+}
+
 void CalculaVisorCarregamento(TDataSet *car)
 {
-    // No row for a loading without invoices: every value then reads empty,
-    // the date 01/01/1500 00:00 and zeros. A loading assembled twice has two
-    // 'MT' rows: the first counts.
-    const QVariantList v =
-        RetornaValor(
-            QStringLiteral(
-                "select distinct (select min(carsdhi) from cars where carscarsta='MT' and carscarcod =carcod and "
-                "carscarempparcod =carempparcod) as carsdhi,(select count(nfnum) From nf Where nfpvcarcod =carcod "
-                "and nfempparcod =carempparcod) as qtde,(select sum(nfvc) from nf where nfpvcarcod =carcod and "
-                "nfempparcod =carempparcod ) as valorate,(select sum(nfpesob) from nf where nfpvcarcod =carcod and "
-                "nfempparcod =carempparcod ) as peso,(select sum(nfvol) from nf where nfpvcarcod =carcod and "
-                "nfempparcod =carempparcod ) as volume from nf join car on nfpvcarcod = carcod where carcod = :0 "
-                "and carempparcod = :1"),
-            QVariantList{car->FieldByName(QStringLiteral("carcod"))->Value(),
-                         car->FieldByName(QStringLiteral("carempparcod"))->Value()})
-            .toList();
+    // The date of a loading without invoices reads 01/01/1500 00:00.
+    const QVariantList v = TotaisNotasCarregamento(car->FieldByName(QStringLiteral("carcod"))->Value(),
+                                                   car->FieldByName(QStringLiteral("carempparcod"))->Value());
     const char *campos[] = {"CarsDataHora", "Qtde", "Valor", "Peso", "Volume"};
     for (int i = 0; i < 5; ++i)
         car->FieldByName(QString::fromLatin1(campos[i]))->SetValue(v.value(i));

@@ -17,6 +17,8 @@
 #include "platform/db/TUpdateSQL.h"
 #include "registers/ModuloCadastrosPlanos.h"
 
+#include <QVariantList>
+
 #include <functional>
 
 class TDMVen : public kv::ModuloCadastrosPlanos
@@ -221,6 +223,10 @@ namespace kv {
 void PreparaVisorCarregamento(TQuery &car);
 // The totals of the current row of such a viewer.
 void CalculaVisorCarregamento(TDataSet *car);
+// What a loading's viewer shows of its invoices (those on it and not
+// cancelled): the first assembly's time, their count, value, gross weight
+// and volume. Empty values for a loading without invoices.
+QVariantList TotaisNotasCarregamento(const QVariant &carregamento, const QVariant &empresa);
 
 } // namespace kv
 

@@ -3,6 +3,7 @@
 #include "core/DialogosBusca.h"
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RegistroParceiro.h"
@@ -293,7 +294,7 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     QueryEmp.OnNewRecord = [this](TDataSet *d) { QueryEmpNewRecord(d); };
     QueryEmp.BeforePost = [this](TDataSet *d) { QueryEmpBeforePost(d); };
     QueryEmp.BeforeDelete = [this](TDataSet *d) { QueryEmpBeforeDelete(d); };
-    QueryEmp.AfterDelete = [this](TDataSet *) { GravaDados(&DsEmp); };
+    QueryEmp.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsEmp); };
     QueryEmp.AfterScroll = [this](TDataSet *d) { QueryEmpAfterScroll(d); };
     DsPar.OnStateChange = [this](TDataSource *s) { DsParStateChange(s); };
     DsEmp.OnStateChange = [this](TDataSource *s) { DsEmpStateChange(s); };

@@ -1278,8 +1278,9 @@ void TFormForn::tbExcluirClick(TObject *)
     if (!fornecedorCarregado())
         return;
     const int codigo = codigoFornecedor();
-    // The product's suppliers are per company: another company's use does
-    // not hold this one back.
+    // The product's suppliers are per company: these probes name this
+    // company's uses; the supplier is every company's, and the database
+    // refuses it while another company's products still name it.
     const struct {
         const char *sql;
         bool porEmpresa;

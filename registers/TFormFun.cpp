@@ -4,6 +4,7 @@
 #include "core/DialogosBusca.h"
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RegistroParceiro.h"
@@ -333,7 +334,7 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     QueryFun.OnNewRecord = [this](TDataSet *d) { QueryFunNewRecord(d); };
     QueryFun.BeforePost = [this](TDataSet *d) { QueryFunBeforePost(d); };
     QueryFun.BeforeDelete = [this](TDataSet *d) { QueryFunBeforeDelete(d); };
-    QueryFun.AfterDelete = [this](TDataSet *) { GravaDados(&DsFun); };
+    QueryFun.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsFun); };
     QueryFun.AfterScroll = [this](TDataSet *d) { QueryFunAfterScroll(d); };
     DsPar.OnStateChange = [this](TDataSource *s) { DsParStateChange(s); };
     DsFun.OnStateChange = [this](TDataSource *s) { DsFunStateChange(s); };

@@ -52,6 +52,12 @@ ConsultaMontada SqlMetaFat(const FiltroMetaFat &filtro)
                                          "order by valor",
                                          "order by nfinfnum",
                                          "order by pvcod"};
+    // The order's items on a live invoice of its customer: a cancelled
+    // invoice invoiced nothing.
+    const QString itens = QStringLiteral(
+        "nfi join nf on nfnum = nfinfnum and nfserie = nfinfserie and nfparcod = nfinfparcod and nfempparcod = "
+        "nfinfempparcod and nfsta <> 'EX' where nfippcod = pvcod and nfinfparcod = pvcliparcod and nfinfempparcod = "
+        "pvempparcod");
     // One row per order of the current company: the first date of each
     // status (an order approved or invoiced again keeps its first), its value
     // once however many invoices it was split into, and the first of their
@@ -59,8 +65,7 @@ ConsultaMontada SqlMetaFat(const FiltroMetaFat &filtro)
     ConsultaMontada c;
     c.Linha(QStringLiteral(
                 "select pvcod,clipar.parcod as CliCod,clipar.pardes as cliDes,pvvt as Valor,dlan,dap,dft,"
-                "(select min(nfinfnum) from nfi where nfippcod = pvcod and nfinfparcod = pvcliparcod and "
-                "nfinfempparcod = pvempparcod) as nfinfnum,rcapar.parcod as rcaCod,rcapar.pardes as rcaDes from pv "
+                "(select min(nfinfnum) from ") + itens + QStringLiteral(") as nfinfnum,rcapar.parcod as rcaCod,rcapar.pardes as rcaDes from pv "
                 "join (select pvspvcod as planpvcod,pvspvempparcod as planpvempparcod,min(pvsdhi) as dlan from pvs "
                 "where pvspvsta in ('AP') group by pvspvcod,pvspvempparcod ")
             + periodoMeta(filtro.qualquerVenda, filtro.vendaInicio, filtro.vendaFim)
@@ -78,8 +83,7 @@ ConsultaMontada SqlMetaFat(const FiltroMetaFat &filtro)
                 ") as pft on pvcod=pftpvcod and pvempparcod=pftpvempparcod "
                 "join par clipar on pvcliparcod = clipar.parcod "
                 "join par rcapar on pvparcod = rcapar.parcod "
-                "where exists (select 1 from nfi where nfippcod = pvcod and nfinfparcod = pvcliparcod and "
-                "nfinfempparcod = pvempparcod) "));
+                "where exists (select 1 from ") + itens + QStringLiteral(") "));
     c.Valor(QStringLiteral("and pvempparcod = "), CodigoEmpresa, QStringLiteral(" "));
     if (filtro.representante > 0)
         c.Valor(QStringLiteral("and pvparcod = "), filtro.representante, QStringLiteral(" "));

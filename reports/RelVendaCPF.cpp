@@ -2,6 +2,7 @@
 
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
+#include "reports/DocumentosRelatorio.h"
 #include "logistics/maps/DesenhoRave.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -60,10 +61,14 @@ using namespace vendacpf;
 ConsultaMontada SqlVendaCPF(const FiltroVendaCPF &filtro)
 {
     ConsultaMontada c;
+    // The company's live sales: neither a cancelled invoice nor a customer's
+    // return is a sale whose ICMS is debited.
     c.Linha(QStringLiteral(
         "select  nfnum,nfserie,nfempparcod,nfparcod,nfipprocod,nfiqtde,nfpvcarcod,nfvc,nfbcicms,nfvicms,"
         "cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as prodes,nfivt,nfialiqicms,nfivbcicms "
-        "from nf join par on nfparcod = parcod and length(parcnpjcpf)<=11 "));
+        "from nf join opnf on opnfcod = nfopnfcod and ") + CondicaoVenda());
+    c.Valor(QStringLiteral(" and nfsta <> 'EX' and nfempparcod = "), filtro.empresa, QStringLiteral(" "));
+    c.Linha(QStringLiteral("join par on nfparcod = parcod and length(parcnpjcpf)<=11 "));
     if (!filtro.cpf.isEmpty())
         c.Valor(QStringLiteral("and parcnpjcpf ="), filtro.cpf, QStringLiteral(" "));
     c.Linha(QStringLiteral("join nfi on nfnum = nfinfnum and nfparcod = nfinfparcod and nfempparcod = nfinfempparcod "
@@ -85,16 +90,19 @@ Decimal CompraProduto::Unitario() const
     return quantidade.isZero() ? Decimal() : total.divide(quantidade);
 }
 
-CompraProduto UltimaCompra(int produto)
+CompraProduto UltimaCompra(int produto, int empresa)
 {
+    // A live purchase of the company that sold: a deleted entry, an
+    // adjustment or a return credits nothing.
     const QVariantList r =
         RetornaValor(QStringLiteral(
                          "select nfinfnum,nfinfempparcod,nfinfparcod,nfipprocod,nfiqtde,nfinfserie,nfdlan,nfhlan,"
                          "nfialiqicms,nfivt,nfivbcicms from nf  join opnf on opnfcod = nfopnfcod and opnfnat = 'E' "
-                         "and opnfesp = 'NF' and nfsta <> 'AJ' and opnftopnfcod <> 'DV' and opnfsta = 'GC'  "
-                         "join nfi on nfipprocod =:0 and nfnum = nfinfnum and nfempparcod = nfinfempparcod and "
-                         "nfserie = nfinfserie and nfparcod = nfinfparcod  order by nfdemi desc limit 1 "),
-                     produto)
+                         "and opnfesp = 'NF' and nfsta <> 'EX' and nfempparcod = :0 and opnftopnfcod not in "
+                         "('AJ','DV') and opnfsta = 'GC'  "
+                         "join nfi on nfipprocod =:1 and nfnum = nfinfnum and nfempparcod = nfinfempparcod and "
+                         "nfserie = nfinfserie and nfparcod = nfinfparcod  order by nfdemi desc, nfnum desc limit 1 "),
+                     QVariantList{empresa, produto})
             .toList();
     CompraProduto c;
     if (r.size() < 11)
@@ -237,7 +245,8 @@ void RelVendaCPF::cabecalhoNota()
 void RelVendaCPF::item()
 {
     const int produto = m_saida->FieldByName(QStringLiteral("nfipprocod"))->AsInteger();
-    const CompraProduto compra = UltimaCompra(produto);
+    const CompraProduto compra =
+        UltimaCompra(produto, m_saida->FieldByName(QStringLiteral("nfempparcod"))->AsInteger());
     const Decimal qtde = campo(m_saida, "nfiqtde");
     const Decimal total = campo(m_saida, "nfivt");
     const Decimal aliq = campo(m_saida, "nfialiqicms");

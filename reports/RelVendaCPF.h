@@ -19,15 +19,17 @@ class DesenhoRave;
 struct ConsultaMontada;
 
 // The filters of the screen: a tax number (empty: every individual) and a
-// period of the invoices' posting date unless any date is asked.
+// period of the invoices' posting date unless any date is asked; the sales
+// of the company.
 struct FiltroVendaCPF {
     QString cpf;
     bool qualquerData = false;
     QDate inicio, fim;
+    int empresa = 0;
 };
 ConsultaMontada SqlVendaCPF(const FiltroVendaCPF &filtro);
 
-// A product's latest purchase (numero 0: never bought).
+// A product's latest live purchase by the company (numero 0: never bought).
 struct CompraProduto {
     int numero = 0;
     QString serie;
@@ -36,7 +38,7 @@ struct CompraProduto {
     Decimal total, aliquota, base;
     Decimal Unitario() const;
 };
-CompraProduto UltimaCompra(int produto);
+CompraProduto UltimaCompra(int produto, int empresa);
 
 // The ICMS debited on a sold item and credited by its latest purchase, to
 // two decimals. A zero divisor (nothing sold, a purchase that rounds to no

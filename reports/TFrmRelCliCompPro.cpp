@@ -196,8 +196,11 @@ void TFrmRelCliCompPro::cliente(kv::ConsultaMontada &c) const
         c.Valor(S(" and nfparcod ="), kv::CodigoDoEdit(EditCli), S(" "));
 }
 
-void TFrmRelCliCompPro::periodo(kv::ConsultaMontada &c) const
+void TFrmRelCliCompPro::documentos(kv::ConsultaMontada &c) const
 {
+    // The company's invoices: another company's of the same number sold
+    // nothing here.
+    c.Valor(S(" and nfempparcod = "), CodigoEmpresa, S(" "));
     if (CheckQualquerData->Checked())
         return;
     c.Valor(S(" and (nfdemi between "), Dti->Date());
@@ -210,15 +213,15 @@ kv::ConsultaMontada TFrmRelCliCompPro::MontaClientes() const
     c.Linha(S("select distinct parcod as codigo,pardes as nome,parfone as telefone, mundes as cidade,munufsigla as UF,"
               "cliducomp as DtUltCompra ,cli_cabecas_gado as cabecas_gado,cli_av_codigo as area_venda,"
               "Sum(nfiqtde-nfi_qtde_bon) as qtde, sum(nfivt) as valor,(cast((select pardes from par where "
-              "parcod=clircaparcod) as varchar(254))) as vendedor from cli join par on  cliparcod=parcod join mun on "
+              "parcod=clircaparcod) as varchar(254))) as vendedor from cli join par on  cliparcod=parcod left join mun on "
               "parmuncod=muncod join nf on nfparcod = cliparcod and nfsta<>'EX'  join opnf on opnftopnfcod='VE' and "
               "opnfcod=nfopnfcod join nfi on nfinfnum = nfnum and nfinfparcod = nfparcod and nfinfempparcod = "
               "nfempparcod and nfinfserie = nfserie join pro on nfipprocod=procod "));
     fornecedor(c);
     produto(c);
     cliente(c);
-    periodo(c);
-    c.Linha(S(" join seg on prosegcod=segcod  join sseg on nfipuvessegcod=ssegcod  group by  parcod, nome,telefone,"
+    documentos(c);
+    c.Linha(S(" left join seg on prosegcod=segcod  left join sseg on nfipuvessegcod=ssegcod  group by  parcod, nome,telefone,"
               "cidade,UF,cabecas_gado,area_venda,vendedor,cliducomp   order by nome  "));
     return c;
 }
@@ -234,8 +237,8 @@ kv::ConsultaMontada TFrmRelCliCompPro::MontaTotais() const
     fornecedor(c);
     produto(c);
     cliente(c);
-    periodo(c);
-    c.Linha(S(" join seg on prosegcod=segcod  join sseg on nfipuvessegcod=ssegcod "));
+    documentos(c);
+    c.Linha(S(" left join seg on prosegcod=segcod  left join sseg on nfipuvessegcod=ssegcod "));
     return c;
 }
 
@@ -244,15 +247,15 @@ kv::ConsultaMontada TFrmRelCliCompPro::MontaProdutos() const
     kv::ConsultaMontada c;
     c.Linha(S("select nfipprocod as Cod,prodes as Produto,sum(qtde) as qtde,sum(valor) as valor ,") +
             QString::fromLatin1(kFornecedorDoProduto) +
-            S("from (select nfipprocod,Cast((segdes||' '||ssegdes) as VarChar(254)) as prodes, (nfiqtde-nfi_qtde_bon) "
+            S("from (select nfipprocod,coalesce(Cast((segdes||' '||ssegdes) as VarChar(254)), cast(pro.prodes as varchar(254))) as prodes, (nfiqtde-nfi_qtde_bon) "
               "as qtde, nfivt as valor from opnf join nf on opnftopnfcod='VE' and opnfcod=nfopnfcod and "
               "nfsta<>'EX' join nfi on nfnum=nfinfnum and nfserie=nfinfserie and nfparcod=nfinfparcod and "
               "nfempparcod=nfinfempparcod join pro on nfipprocod=procod "));
     fornecedor(c);
     cliente(c);
-    periodo(c);
+    documentos(c);
     produto(c);
-    c.Linha(S(" join seg on prosegcod=segcod  join sseg on nfipuvessegcod=ssegcod) as n  group by nfipprocod,prodes  "
+    c.Linha(S(" left join seg on prosegcod=segcod  left join sseg on nfipuvessegcod=ssegcod) as n  group by nfipprocod,prodes  "
               "order by produto "));
     return c;
 }
@@ -262,7 +265,7 @@ void TFrmRelCliCompPro::recarregaProdutos()
     kv::ConsultaMontada c;
     c.Linha(S("select nfipprocod as Cod,prodes as Produto,sum(qtde) as qtde,sum(valor) as valor ,") +
             QString::fromLatin1(kFornecedorDoProduto) +
-            S("from (select nfipprocod,Cast((segdes||' '||ssegdes) as VarChar(254)) as prodes, (nfiqtde-nfi_qtde_bon) "
+            S("from (select nfipprocod,coalesce(Cast((segdes||' '||ssegdes) as VarChar(254)), cast(pro.prodes as varchar(254))) as prodes, (nfiqtde-nfi_qtde_bon) "
               "as qtde, nfivt as valor from opnf join nf on opnftopnfcod='VE' and opnfcod=nfopnfcod and "
               "nfsta<>'EX'"));
     c.Valor(S(" and nfparcod="), QCli.FieldByName(S("codigo"))->AsInteger());
@@ -270,8 +273,8 @@ void TFrmRelCliCompPro::recarregaProdutos()
               "nfempparcod=nfinfempparcod join pro on nfipprocod=procod "));
     fornecedor(c);
     produto(c);
-    periodo(c);
-    c.Linha(S(" join seg on prosegcod=segcod  join sseg on nfipuvessegcod=ssegcod) as n  group by nfipprocod,prodes  "
+    documentos(c);
+    c.Linha(S(" left join seg on prosegcod=segcod  left join sseg on nfipuvessegcod=ssegcod) as n  group by nfipprocod,prodes  "
               "order by produto"));
     QPro.Close();
     c.AplicaEm(QPro);
@@ -286,13 +289,14 @@ void TFrmRelCliCompPro::recarregaClientes()
     c.Linha(S("select distinct parcod as codigo,pardes as nome,parfone as telefone, mundes as cidade,munufsigla as UF,"
               "cliducomp as DtUltCompra,cli_cabecas_gado as cabecas_gado,cli_av_codigo as area_venda,"
               "Sum(nfiqtde-nfi_qtde_bon) as qtde, sum(nfivt) as valor, (cast((select pardes from par where "
-              "parcod=clircaparcod) as varchar(254))) as vendedor from cli join par on  cliparcod=parcod join mun on "
+              "parcod=clircaparcod) as varchar(254))) as vendedor from cli join par on  cliparcod=parcod left join mun on "
               "parmuncod=muncod join nf on nfparcod = cliparcod and nfsta<>'EX' join opnf on opnftopnfcod='VE' and "
               "opnfcod=nfopnfcod join nfi on nfinfnum = nfnum and nfinfparcod = nfparcod and nfinfempparcod = "
               "nfempparcod and nfinfserie = nfserie "));
     c.Valor(S(" and nfipprocod="), QPro.FieldByName(S("cod"))->AsInteger());
-    c.Linha(S(" join pro on nfipprocod=procod  join seg on prosegcod=segcod  join sseg on nfipuvessegcod=ssegcod "));
-    periodo(c);
+    c.Linha(S(" join pro on nfipprocod=procod "));
+    documentos(c);
+    c.Linha(S(" left join seg on prosegcod=segcod  left join sseg on nfipuvessegcod=ssegcod "));
     c.Linha(S(" group by  parcod, nome,telefone,cidade,UF,cabecas_gado,area_venda,vendedor,DtUltCompra   order by "
               "nome "));
     QCli.Close();
@@ -338,14 +342,14 @@ kv::ConsultaMontada TFrmRelCliCompPro::MontaExportacao() const
         // What the customer bought: the product filter and the quantity do
         // not apply.
         c.Linha(S("select nfipprocod as Cod,prodes as Produto,sum(qtde) as qtde,sum(valor) as valor from (select "
-                  "nfipprocod,Cast((segdes||' '||ssegdes) as VarChar(254)) as prodes, (nfiqtde-nfi_qtde_bon) as qtde, "
+                  "nfipprocod,coalesce(Cast((segdes||' '||ssegdes) as VarChar(254)), cast(pro.prodes as varchar(254))) as prodes, (nfiqtde-nfi_qtde_bon) as qtde, "
                   "nfivt as valor from opnf join nf on opnftopnfcod='VE' and opnfcod=nfopnfcod and nfsta<>'EX' "));
         cliente(c);
-        periodo(c);
+        documentos(c);
         c.Linha(S("join nfi on nfnum=nfinfnum and nfserie=nfinfserie and nfparcod=nfinfparcod and "
                   "nfempparcod=nfinfempparcod join pro on nfipprocod=procod "));
         fornecedor(c);
-        c.Linha(S(" join seg on prosegcod=segcod  join sseg on nfipuvessegcod=ssegcod) as n  group by "
+        c.Linha(S(" left join seg on prosegcod=segcod  left join sseg on nfipuvessegcod=ssegcod) as n  group by "
                   "nfipprocod,prodes  order by produto"));
         return c;
     }
@@ -363,6 +367,7 @@ kv::ConsultaMontada TFrmRelCliCompPro::MontaExportacao() const
     c.Linha(S("nfparcod=cliparcod join opnf on nfopnfcod=opnfcod and opnftopnfcod='VE' and opnfsta<>'C' and "
               "nfsta<>'EX' join nfi on nfinfparcod=nfparcod and nfinfnum=nfnum and nfinfserie=nfserie and "
               "nfinfempparcod=nfempparcod "));
+    c.Valor(S(" and nfempparcod = "), CodigoEmpresa, S(" "));
     if (!EditPro->Text().trimmed().isEmpty()) {
         c.Valor(S(" and (nfipprocod="), kv::CodigoDoEdit(EditPro));
         const QString embalagem = Edit2->Text().trimmed();
@@ -373,8 +378,8 @@ kv::ConsultaMontada TFrmRelCliCompPro::MontaExportacao() const
         c.Valor(S(" and ((nfiqtde-nfi_qtde_bon)>"), quantidade, S(") "));
     c.Linha(S("join pro on nfipprocod=procod "));
     fornecedor(c);
-    c.Linha(S("join seg on prosegcod=segcod join sseg on nfipuvessegcod=ssegcod left join par v on "
-              "clircaparcod=v.parcod) as a join mun on parmuncod=muncod  group by cliente,NumAnimais,DtUltCompra,fone,"
+    c.Linha(S("left join seg on prosegcod=segcod left join sseg on nfipuvessegcod=ssegcod left join par v on "
+              "clircaparcod=v.parcod) as a left join mun on parmuncod=muncod  group by cliente,NumAnimais,DtUltCompra,fone,"
               "fax,municipio,uf,produto,embalagem,vendedor  order by cliente"));
     return c;
 }

@@ -57,7 +57,8 @@ private:
     void fornecedor(kv::ConsultaMontada &c) const;
     void produto(kv::ConsultaMontada &c) const;
     void cliente(kv::ConsultaMontada &c) const;
-    void periodo(kv::ConsultaMontada &c) const;
+    // The company and, unless any date goes, the period.
+    void documentos(kv::ConsultaMontada &c) const;
     void recarregaProdutos();
     void recarregaClientes();
 };

@@ -119,13 +119,16 @@ TFrmRelCliQtdeAnimais::~TFrmRelCliQtdeAnimais()
 kv::ConsultaMontada TFrmRelCliQtdeAnimais::MontaSelecao() const
 {
     kv::ConsultaMontada c;
-    // The last invoice is the customer's highest sales invoice number: every
-    // invoice of his with that number, in any company and series, joins.
+    // The customer's last live sale of the company (the latest issued, the
+    // highest number of that day): one row per customer. Deleted invoices
+    // and other companies' sold nothing here, in the last invoice or the
+    // sum.
     c.Linha(S("select parcnpjcpf,pardes,parfan,parrua,parbai,parfone, parfax,clicontato,parcep,mundes,munufsigla,"
-              "cli_cabecas_gado, nfnum,nfserie,nfparcod,nfempparcod,nfdemi,vc from cli join (select nfnum,nfserie,"
-              "nfparcod,nfempparcod,nfdemi from nf join (select nfparcod as p,max(nfnum) as num from nf join opnf on "
-              "opnftopnfcod ='VE' and nfopnfcod=opnfcod group by nfparcod) as n on num=nfnum and p=nfparcod) as "
-              "clinota on "));
+              "cli_cabecas_gado, nfnum,nfserie,nfparcod,nfempparcod,nfdemi,vc from cli join (select distinct on "
+              "(nfparcod) nfnum,nfserie,nfparcod,nfempparcod,nfdemi from nf join opnf on opnftopnfcod ='VE' and "
+              "nfopnfcod=opnfcod where nfsta <> 'EX'"));
+    c.Valor(S(" and nfempparcod = "), CodigoEmpresa,
+            S(" order by nfparcod, nfdemi desc nulls last, nfnum desc, nfserie desc) as clinota on "));
     if (!EditCli->Text().trimmed().isEmpty())
         c.Valor(S("nfparcod = "), kv::CodigoDoEdit(EditCli), S(" and "));
     const QString animais = EditQtdeAnimais->Text().trimmed();
@@ -141,8 +144,9 @@ kv::ConsultaMontada TFrmRelCliQtdeAnimais::MontaSelecao() const
         c.Valor(S("cli_cabecas_gado") + QString::fromLatin1(operadores[comparacao]), valor.toVariant(), S(" and "));
     }
     c.Linha(S("nfparcod = cliparcod join (select nfparcod as c,sum(nfvc) as vc from nf join opnf on opnftopnfcod = "
-              "'VE' and nfopnfcod=opnfcod group by nfparcod) as v on c=cliparcod join par on cliparcod=parcod join "
-              "mun on parmuncod=muncod"));
+              "'VE' and nfopnfcod=opnfcod where nfsta <> 'EX'"));
+    c.Valor(S(" and nfempparcod = "), CodigoEmpresa,
+            S(" group by nfparcod) as v on c=cliparcod join par on cliparcod=parcod left join mun on parmuncod=muncod"));
     return c;
 }
 

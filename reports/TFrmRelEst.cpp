@@ -484,8 +484,22 @@ TFrmRelEstPreco::TFrmRelEstPreco(QWidget *parent) : TFormBase(parent)
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
     auto estadoExportar = [this](TDataSet *d) { tbExportar->SetEnabled(!d->IsEmpty()); };
-    QRelEstPro.AfterOpen = estadoExportar;
-    QRelEstForn.AfterOpen = estadoExportar;
+    // Money in the formats of the screen's fields: costs, prices and totals
+    // of a product, and the suppliers' sums.
+    QRelEstPro.AfterOpen = [estadoExportar](TDataSet *d) {
+        kv::RotulaCampos(*d, {{"estprocod", "Código"}, {"proref", "Referência"}, {"prodes", "Descrição"},
+                              {"uvedes", "Embalagem"}, {"uveun", "UN"}, {"estqtde", "Qtde"},
+                              {"estqtdemin", "Estoque mínimo"}, {"qtdedisp", "Qtde Disp"}, {"embcompra", "Emb Compra"},
+                              {"proembmaster", "Emb Master"}, {"estcustocompra", "Custo Compra|#,#0.00"},
+                              {"estcustoreal", "Custo Real|#,#0.00"}, {"precovlvendaatual", "Vlr. Venda|#,#0.00"},
+                              {"total", "Total|#,#0.00"}});
+        estadoExportar(d);
+    };
+    QRelEstForn.AfterOpen = [estadoExportar](TDataSet *d) {
+        kv::RotulaCampos(*d, {{"estcustoreal", "estcustoreal|#,##0.00"}, {"estcustocompra", "estcustocompra|#,##0.00"},
+                              {"precovlvendaatual", "precovlvendaatual|#,##0.00"}, {"total", "total|#,##0.00"}});
+        estadoExportar(d);
+    };
     PageControl1->OnChange = [this](TObject *) { m_ordemCodigo = true; };
     OnShow = [this](TObject *s) {
         TFormBase::FormShow(s);
@@ -513,7 +527,7 @@ kv::ConsultaMontada TFrmRelEstPreco::MontaProdutos() const
     };
     linhas({"select distinct estprocod,prodes,uvedes,uveun,proref,estqtde, ",
             "       (estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg) as qtdedisp, ",
-            "       (estqtde/proembmaster) as embCompra,                                    ",
+            "       (estqtde/nullif(proembmaster,0)) as embCompra,                          ",
             "       proembmaster,estqtdemin,estcustoreal,estcustocompra,precovlvendaatual,  ",
             "       (estqtde*precovlvendaatual) as total,                                   ",
             "       fpeforparcod,par_forn_pardes                                            ",
@@ -668,8 +682,7 @@ void TFrmRelEstPreco::totais()
     q.SetDatabase(vuzov);
     t.AplicaEm(q);
     q.Open();
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    auto valor = [&q, &br](const char *campo) { return br.toString(q.FieldByName(campo)->AsFloat(), 'f', 2); };
+    auto valor = [&q](const char *campo) { return q.FieldByName(campo)->AsDecimal().format(u"#,##0.00"); };
     Panel2->SetCaption(S("Qtde de Produtos:") + q.FieldByName(S("qtde"))->AsString() + S("     Custo Real: ") +
                        valor("tcustoreal") + S("    Custo Compra: ") + valor("tcustocompra") +
                        S("        Vlr Venda * Qtde: ") + valor("total"));

@@ -139,7 +139,10 @@ void TFrmRelNFI::FormShow(TObject *)
 void TFrmRelNFI::corpo(kv::ConsultaMontada &c) const
 {
     const bool saida = rdNatureza->ItemIndex() == 1;
-    c.Linha(S("from nf join opnf on opnfcod = nfopnfcod and opnftopnfcod <> 'AJ' and nfsta <> 'EX' "));
+    // The company's own invoices: another company's of the same number is
+    // not this one's movement.
+    c.Valor(S("from nf join opnf on opnfcod = nfopnfcod and opnftopnfcod <> 'AJ' and nfsta <> 'EX' and nfempparcod = "),
+            CodigoEmpresa, S(" "));
     c.Linha(saida ? S(" and opnfnat ='S' ") : S(" and opnfnat ='E' "));
     const int operacao = kOperacoesNFI.indexOf(ComboEspecie->Text());
     if (operacao >= 0)
@@ -172,16 +175,7 @@ void TFrmRelNFI::corpo(kv::ConsultaMontada &c) const
     // companies would repeat the item.
     c.Linha(S("join uve on procod=uveestprocod  and nfipuvessegcod = uvessegcod and uveestempparcod = nfinfempparcod "));
     Produto(c);
-    c.Linha(S("join seg on prosegcod=segcod "));
-    Nivel(c, EditSegCod, "segcod");
-    c.Linha(S("join marcas on promarcascod=marcascod join sseg on uvessegcod=ssegcod join scat on segscatcod = scatcod "));
-    Nivel(c, EditSCatCod, "scatcod");
-    c.Linha(S("join cat on scatcatcod = catcod "));
-    Nivel(c, EditCatCod, "catcod");
-    c.Linha(S("join secp on catsecpcod = secpcod "));
-    Nivel(c, EditSecpCod, "secpcod");
-    c.Linha(S("join depp on secpdeppcod = deppcod "));
-    Nivel(c, EditDeppCod, "deppcod");
+    Hierarquia(c, "uvessegcod");
 }
 
 kv::ConsultaMontada TFrmRelNFI::MontaSelecao() const

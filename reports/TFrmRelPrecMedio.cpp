@@ -120,7 +120,10 @@ TFrmRelPrecMedio::~TFrmRelPrecMedio()
 
 void TFrmRelPrecMedio::corpo(kv::ConsultaMontada &c) const
 {
-    c.Linha(S("from nf join opnf on opnfcod = nfopnfcod "));
+    // The company's live invoices: a cancelled one, or another company's,
+    // sold nothing here.
+    c.Valor(S("from nf join opnf on opnfcod = nfopnfcod and nfsta <> 'EX' and nfempparcod = "), CodigoEmpresa,
+            S(" "));
     c.Valor(S("join nfi on (nfdemi between "), DTP1Qui->Date());
     c.Valor(S(" and "), DTP2Qui->Date(),
             S(") and nfinfnum = nfnum and nfinfserie = nfserie and nfinfempparcod = nfempparcod and "
@@ -132,17 +135,7 @@ void TFrmRelPrecMedio::corpo(kv::ConsultaMontada &c) const
     c.Linha(S("join uve on procod=uveestprocod and uvecom='S' and uveestempparcod = nfinfempparcod and "
               "uvessegcod = nfipuvessegcod "));
     Produto(c);
-    c.Linha(S("join seg on prosegcod=segcod "));
-    Nivel(c, EditSegCod, "segcod");
-    c.Linha(S("join marcas on promarcascod=marcascod join sseg on prossegcod=ssegcod join scat on segscatcod = "
-              "scatcod "));
-    Nivel(c, EditSCatCod, "scatcod");
-    c.Linha(S("join cat on scatcatcod = catcod "));
-    Nivel(c, EditCatCod, "catcod");
-    c.Linha(S("join secp on catsecpcod = secpcod "));
-    Nivel(c, EditSecpCod, "secpcod");
-    c.Linha(S("join depp on secpdeppcod = deppcod "));
-    Nivel(c, EditDeppCod, "deppcod");
+    Hierarquia(c, "prossegcod");
 }
 
 kv::ConsultaMontada TFrmRelPrecMedio::MontaSelecao() const

@@ -104,6 +104,7 @@ void TFrmRelVenCPF::PreparaRelatorio()
     filtro.qualquerData = CheckQqData->Checked();
     filtro.inicio = DtmI->Date();
     filtro.fim = DtmF->Date();
+    filtro.empresa = CodigoEmpresa;
     kv::SqlVendaCPF(filtro).AplicaEm(QSaida);
     QSaida.Open();
     // Units of centimetres, no margins, on a landscape A4 page.

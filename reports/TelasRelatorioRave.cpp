@@ -213,6 +213,25 @@ void FiltrosProdutoNF::Nivel(ConsultaMontada &c, const TEdit *edit, const char *
                 QStringLiteral(" "));
 }
 
+void FiltrosProdutoNF::Nivel(ConsultaMontada &c, const QString &juncao, const TEdit *edit, const char *coluna) const
+{
+    c.Linha((edit->Text().trimmed().isEmpty() ? QStringLiteral("left ") : QString()) + juncao);
+    Nivel(c, edit, coluna);
+}
+
+void FiltrosProdutoNF::Hierarquia(ConsultaMontada &c, const char *subsegmento) const
+{
+    // The levels are joined only as the filters ask: a product without a
+    // brand, a segment or a department is still counted.
+    Nivel(c, QStringLiteral("join seg on prosegcod=segcod "), EditSegCod, "segcod");
+    c.Linha(QStringLiteral("left join marcas on promarcascod=marcascod left join sseg on ") + QString::fromLatin1(subsegmento)
+            + QStringLiteral("=ssegcod "));
+    Nivel(c, QStringLiteral("join scat on segscatcod = scatcod "), EditSCatCod, "scatcod");
+    Nivel(c, QStringLiteral("join cat on scatcatcod = catcod "), EditCatCod, "catcod");
+    Nivel(c, QStringLiteral("join secp on catsecpcod = secpcod "), EditSecpCod, "secpcod");
+    Nivel(c, QStringLiteral("join depp on secpdeppcod = deppcod "), EditDeppCod, "deppcod");
+}
+
 QString ValorInvalido(const QString &campo)
 {
     return QStringLiteral("Valor inválido para o campo \"%1\".").arg(campo);

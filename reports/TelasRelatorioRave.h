@@ -68,8 +68,10 @@ private:
 
 // The description of an invoice item's product and packaging with its
 // brand, as the average-price grids show it and their grouping repeats it
-// (a bare "prodes" in the grouping would name the product's own column).
-inline constexpr const char *DescricaoProdutoMarca = "cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))";
+// (a bare "prodes" in the grouping would name the product's own column);
+// the product's own description where a level of it is missing.
+inline constexpr const char *DescricaoProdutoMarca =
+    "coalesce(cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)), cast(pro.prodes as varchar(254)))";
 
 // The same statements every time.
 std::function<SQLLookup()> SQLFixo(const QString &porCodigo, const QString &busca);
@@ -105,6 +107,13 @@ struct FiltrosProdutoNF {
     void Fornecedores(ConsultaMontada &c) const;
     void Produto(ConsultaMontada &c) const;
     void Nivel(ConsultaMontada &c, const TEdit *edit, const char *coluna) const;
+    // A level's join ("join seg on ...") and its filter: an inner join only
+    // where the level filters, so that an item whose product has no such
+    // level is still counted.
+    void Nivel(ConsultaMontada &c, const QString &juncao, const TEdit *edit, const char *coluna) const;
+    // The product's segment, brand, sub-segment (by the item's column
+    // `subsegmento`) and the levels above the segment, each with its filter.
+    void Hierarquia(ConsultaMontada &c, const char *subsegmento) const;
 };
 
 // The refusal of a typed value that is no number: "Valor inválido para o

@@ -3,6 +3,7 @@
 #include "core/CamposCodigo.h"
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/RegistroParceiro.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasGravacao.h"
@@ -209,18 +210,18 @@ DatasetsCompartilhados::DatasetsCompartilhados(QObject *parent) : QObject(parent
     QueryDepE.OnNewRecord = [this](TDataSet *ds) { QueryDepENewRecord(ds); };
     QueryDepE.BeforePost = [this](TDataSet *ds) { QueryDepEBeforePost(ds); };
     QueryDepE.AfterPost = [this](TDataSet *) { GravaPendentes(&DsDepE, true); };
-    QueryDepE.AfterDelete = [this](TDataSet *) { GravaDados(&DsDepE); };
+    QueryDepE.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsDepE); };
     QueryDepE.AfterScroll = [this](TDataSet *ds) { MostraCodigo(FormDepE.form, ds); };
 
     QuerySecE.OnNewRecord = [this](TDataSet *ds) { QuerySecENewRecord(ds); };
     QuerySecE.BeforePost = [this](TDataSet *ds) { QuerySecEBeforePost(ds); };
     QuerySecE.AfterPost = [this](TDataSet *) { GravaPendentes(&DsSecE, true); };
-    QuerySecE.AfterDelete = [this](TDataSet *) { GravaDados(&DsSecE); };
+    QuerySecE.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsSecE); };
     QuerySecE.AfterScroll = [this](TDataSet *ds) { QuerySecEAfterScroll(ds); };
 
     QueryRep.OnNewRecord = [this](TDataSet *ds) { QueryRepNewRecord(ds); };
     QueryRep.AfterScroll = [this](TDataSet *ds) { QueryRepAfterScroll(ds); };
-    QueryRep.AfterDelete = [this](TDataSet *) { GravaDados(&DsRep); };
+    QueryRep.AfterDelete = [this](TDataSet *) { GravaExclusao(&DsRep); };
 
     // Every state change, cancel and delete redraws the serving form's
     // toolbar.

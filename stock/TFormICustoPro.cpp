@@ -3,6 +3,7 @@
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
@@ -25,14 +26,6 @@ const char *const ItemCustoEmUso =
     "Exclusão Rejeitada. Este ítem de custo faz parte da composição de um ou mais produtos.";
 
 } // namespace kv
-
-namespace {
-
-// PostgreSQL's foreign_key_violation: a composition saved on another
-// workstation named the item while it was being deleted here.
-const QString kChaveEstrangeira = QStringLiteral("23503");
-
-} // namespace
 
 TFormICustoPro::TFormICustoPro(QWidget *parent) : TForm(parent)
 {
@@ -143,13 +136,7 @@ void TFormICustoPro::QueryICPAfterScroll(TDataSet *DataSet)
 
 void TFormICustoPro::QueryICPAfterDelete(TDataSet *)
 {
-    try {
-        GravaDados(&DsICP);
-    } catch (...) {
-        // The item stays on the screen, as it stays in the register.
-        QueryICP.CancelUpdates();
-        throw;
-    }
+    GravaExclusao(&DsICP);
 }
 
 void TFormICustoPro::tbNovoClick(TObject *)
@@ -176,15 +163,9 @@ void TFormICustoPro::tbExcluirClick(TObject *)
     if (!QueryICP.Active() || QueryICP.IsEmpty())
         return;
     const QVariant codigo = QueryICP.FieldByName(QStringLiteral("icpcod"))->Value();
-    try {
-        kv::ExcluiSeLivre(&DsICP, QStringLiteral("select proicpprocod from proicp where proicpicpcod = :0 limit 1"), codigo,
-                          QString::fromUtf8(kv::ItemCustoEmUso),
-                          QueryICP.FieldByName(QStringLiteral("icpdes"))->AsString(), QStringLiteral("o ítem de custo."));
-    } catch (const EDBEngineError &e) {
-        if (e.SqlState() != kChaveEstrangeira)
-            throw;
-        Mensagem(QString::fromUtf8(kv::ItemCustoEmUso), 8);
-    }
+    kv::ExcluiSeLivre(&DsICP, QStringLiteral("select proicpprocod from proicp where proicpicpcod = :0 limit 1"), codigo,
+                      QString::fromUtf8(kv::ItemCustoEmUso), QueryICP.FieldByName(QStringLiteral("icpdes"))->AsString(),
+                      QStringLiteral("o ítem de custo."));
 }
 
 void TFormICustoPro::tbBuscarClick(TObject *)

@@ -23,6 +23,7 @@
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/cash/TFrmExtrMovCx.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -32,9 +33,22 @@
 #include "shell/AbrirRotina.h"
 #include "shell/ExecutaPrograma.h"
 
+// The fiscal-document headers name their notify event as the window
+// controls do.
+#define TNotifyEvent TNotifyEventDFe
+#include "dfe/core/ChaveAcesso.h"
+#include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/CertificadosTeste.h"
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/issuing/TDMNFe.h"
+#include "dfe/nfe/tests/ApoioNFeTeste.h"
+#undef TNotifyEvent
+
 #include <QApplication>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -527,6 +541,53 @@ TEST(PedidoDemo, TheDemoUserReturnsPartOfTheDemoSale)
                                           "|| ' ' || (select nficfopcod from nfi where nfinfcod = r.nfcod) from nf r "
                                           "join nf s on s.nfcod = r.nfdevolnfcod where s.nfnum = 9871")),
               QStringLiteral("1 358.4 358.4 1202"));
+}
+
+// The demo sale (invoice 9871, with its NF-e row) assembled into its NF-e
+// as the counter's NF-e module assembles it, signed with the test
+// certificate: the official schema accepts it, its key's digit is right and
+// its code is the invoice's own, kept, so that a second assembly gives the
+// same key.
+TEST(PedidoDemo, TheDemoSalesNFeMeetsTheSchemaWithAKeyOfItsOwn)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    banco.exec(QStringLiteral("update conf set conf_cert_num_serie = '0A1B2C3D' where confempparcod = 191"));
+    QTemporaryDir certificados;
+    ASSERT_TRUE(QFile::copy(certteste::empresa().pfx, certificados.filePath(QStringLiteral("empresa.pfx"))));
+    qputenv("KELVORA_CERTIFICADOS", QFile::encodeName(certificados.path()));
+    const auto restaura = qScopeGuard([] { qunsetenv("KELVORA_CERTIFICADOS"); });
+
+    const auto monta = [] {
+        TDMNFe dm;
+        dm.RURoNFe1.Configuracoes()->Certificados()->SetSenha(certteste::senha());
+        dm.RURoNFe1.Configuracoes()->Arquivos()->SetPathSchemas(nfeteste::pastaSchemas());
+        TQuery lista;
+        lista.SetDatabase(vuzov);
+        lista.SQL.SetText(QStringLiteral("select 'X' as \"check\", nfcod from nf where nfnum = 9871 and "
+                                         "nfempparcod = 191"));
+        lista.Open();
+        dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+        EXPECT_EQ(dm.RURoNFe1.NotasFiscais().Count(), 1);
+        if (dm.RURoNFe1.NotasFiscais().Count() != 1)
+            return QString();
+        NotaFiscal &nota = dm.RURoNFe1.NotasFiscais()[0];
+        nota.Assinar();
+        EXPECT_EQ(nfeteste::errosDeSchema(nota.XMLAssinado), QStringList());
+        return nota.NFe().infNFe.Id;
+    };
+    const QString id = monta();
+    const QString chave = ExtrairChaveAcesso(id);
+    ASSERT_EQ(chave.size(), 44) << id.toStdString();
+    EXPECT_EQ(chave.right(1).toInt(), kv::digitoModulo11(chave.left(43))) << id.toStdString();
+    EXPECT_TRUE(ValidarChave(chave)) << id.toStdString();
+    EXPECT_EQ(chave.mid(25, 9), QStringLiteral("000009871"));
+    const int codigo = ExtrairCodigoChaveAcesso(chave);
+    EXPECT_TRUE(kv::codigoNumericoAceito(codigo, 9871)) << id.toStdString();
+    EXPECT_EQ(banco.scalar(QStringLiteral("select nfcnf from nf where nfnum = 9871 and nfempparcod = 191")),
+              QString::number(codigo));
+    EXPECT_EQ(monta(), id);
 }
 
 TEST(PedidoDemo, TheDemoUserReceivesTheCardOrderAtTheCardPaymentCashDesk)

@@ -61,7 +61,7 @@ struct CasoRetorno {
 
 using namespace bematech_teste;
 
-TEST(VerificaRetornoBematech, EveryListedCodeShowsItsBoxAndFailsOthersPassSilently)
+TEST(VerificaRetornoBematech, OnlyTheSuccessCodePassesEveryOtherShowsItsTextOrItsCodeAndFails)
 {
     const CasoRetorno casos[] = {
         {0, "Erro de Comunicação !", true},
@@ -96,10 +96,20 @@ TEST(VerificaRetornoBematech, EveryListedCodeShowsItsBoxAndFailsOthersPassSilent
         EXPECT_EQ(script.last().caption, c.erro ? "Erro" : "Atenção");
         EXPECT_EQ(script.last().flags, c.erro ? kErro : kInformacao);
     }
-    for (int codigo : {1, -9, 2, -29}) {
+    kv::ModalScript sucesso;
+    EXPECT_TRUE(VerificaRetornoBematech(1));
+    EXPECT_TRUE(sucesso.shown().empty());
+    // A code outside the table is no success: it used to pass silently.
+    for (int codigo : {-9, 2, -29, -30}) {
+        SCOPED_TRACE(codigo);
         kv::ModalScript script;
-        EXPECT_TRUE(VerificaRetornoBematech(codigo)) << codigo;
-        EXPECT_TRUE(script.shown().empty());
+        script.result(0);
+        EXPECT_FALSE(VerificaRetornoBematech(codigo));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text, QStringLiteral("A biblioteca da impressora fiscal respondeu o código %1, "
+                                                     "desconhecido: a operação não foi feita.")
+                                          .arg(codigo));
+        EXPECT_EQ(script.last().caption, "Erro");
     }
 }
 

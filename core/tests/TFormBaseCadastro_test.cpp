@@ -313,9 +313,14 @@ TEST_F(Cadastro, ADeleteRefusedByTheDatabaseBringsTheRowBackAndLeavesNothingPend
     abre();
     form->busca(1);
     {
+        // The refusal is the database's answer, shown as information and
+        // naming the table that still points at the row.
         kv::ModalScript script;
-        script.press("&Sim");
-        EXPECT_THROW(form->tbExcluir->Click(), EDatabaseError);
+        script.press("&Sim").press("OK");
+        form->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].flags, 8);
+        EXPECT_TRUE(script.shown()[1].text.contains("cad_ref")) << script.shown()[1].text.toStdString();
     }
     EXPECT_EQ(noBanco("select count(*) from cad_teste where ctcod = 1"), "1");
     EXPECT_EQ(form->QueryCadastro.RecordCount(), 1);

@@ -37,7 +37,8 @@ protected:
         tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (901, 'ANA', 55)");
         // Loading 70 carries orders 1 and 2; loading 71 only order 3.
         tdb.exec("insert into car (carcod, carempparcod, carsta) values (70, 10, 'AB'), (71, 10, 'AB')");
-        tdb.exec("insert into pv (pvcod, pvempparcod, pvcarcod) values (1, 10, 70), (2, 10, 70), (3, 10, 71)");
+        tdb.exec("insert into pv (pvcod, pvempparcod, pvcarcod, pvsta) values (1, 10, 70, 'AA'), (2, 10, 70, 'AA'), "
+                 "(3, 10, 71, 'AA')");
         CodigoEmpresa = 10;
         CodigoUsuario = 55;
         LoginUsuario = QStringLiteral("ANA");

@@ -169,8 +169,41 @@ void apagaCursoEmTransacaoPropria(int nfcod, QChar tipo)
     GravaNaTransacao([&] { apagaCurso(nfcod, tipo); });
 }
 
+QString nomeNotaDe(int nfcod);
+
+// A coupon whose number the printer already gave to another invoice's
+// coupon: its memory numbered again from 1 (lost or swapped). Printing the
+// invoice again cannot record it, so it is told apart from a coupon whose
+// recording merely failed.
+class ENumeroCupomRepetido : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+[[noreturn]] void recusaNumeroRepetido(const QString &nota, const QString &numero, const QString &serie,
+                                       const QString &outra)
+{
+    throw ENumeroCupomRepetido(
+        QStringLiteral("A impressora %1 emitiu o cupom %2 para a %3, mas o cupom %2 dessa impressora já está registrado "
+                       "%4: a impressora recomeçou a numeração dos cupons, porque a sua memória foi perdida ou trocada. "
+                       "Este cupom não foi registrado, e imprimir a nota de novo não o registra. Chame o responsável "
+                       "pela impressora: a memória dela deve ser restaurada antes de qualquer outro cupom.")
+            .arg(serie.trimmed(), numero, nota, outra));
+}
+
 void registraCupom(int nfcod, const QString &numero, const QString &serie)
 {
+    // Named before the update: after a refused statement the transaction
+    // answers nothing more.
+    const QString nota = nomeNotaDe(nfcod);
+    // The invoice that holds the number already, 0 when none does.
+    const int outra = RetornaValor(QStringLiteral("select coalesce((select nfecfnfcod from nfecf where nfecfnumserie = :0 "
+                                                  "and nfecfcupom = :1 and nfecfnfcod <> :2 limit 1), 0)"),
+                                   QVariantList{serie, StrToInt(numero), nfcod})
+                          .toInt();
+    if (outra != 0)
+        recusaNumeroRepetido(nota, numero, serie, QStringLiteral("na ") + nomeNotaDe(outra));
     TQuery grava;
     grava.SetDatabase(TControleTransacao::RetornaDatabase());
     grava.SQL.SetText(QStringLiteral("update nfecf set nfecfcupom =:0, nfecfnumserie =:1, nfecfalthorario =:2 "
@@ -179,7 +212,15 @@ void registraCupom(int nfcod, const QString &numero, const QString &serie)
     grava.Params[1].SetValue(serie);
     grava.Params[2].SetValue(DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
     grava.Params[3].SetValue(nfcod);
-    grava.ExecSQL();
+    try {
+        grava.ExecSQL();
+    } catch (const EDBEngineError &e) {
+        // Another workstation recorded the number meanwhile: the database's
+        // unique index says so, in its own words, to no cashier.
+        if (e.SqlState() == QLatin1String("23505"))
+            recusaNumeroRepetido(nota, numero, serie, QStringLiteral("em outra nota"));
+        throw;
+    }
     if (grava.RowsAffected() != 1)
         throw Exception(QStringLiteral("O cupom não foi registrado na nota."));
     apagaCurso(nfcod, kCupom);
@@ -578,6 +619,18 @@ ResultadoCupomNota imprimeCupomNota(TRURoECF &ecf, const NotaCupom &nota)
         TControleTransacao::DesfazerTransacao(dono);
         if (const auto *pergunta = dynamic_cast<const EPerguntaECF *>(&e))
             throw *pergunta;
+        if (const auto *repetido = dynamic_cast<const ENumeroCupomRepetido *>(&e)) {
+            // Kept as under way with its number: a new attempt prints nothing
+            // and says the same.
+            try {
+                if (!numero.isEmpty())
+                    marcaCurso(nota.nfcod, kCupom, u'F', numero);
+            } catch (const std::exception &) {
+                // The printer is asked again at the next attempt; the refusal
+                // below already says what matters.
+            }
+            throw Exception(repetido->message());
+        }
         // The printer closed the coupon: it stands, its number is kept with
         // the step under way, and the next attempt records it without
         // printing another. Where even that mark fails, the row still holds

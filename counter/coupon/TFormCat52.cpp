@@ -84,12 +84,13 @@ bool TFormCat52::BaixaMemoriaFiscal(const QString &arquivo)
         dtpDataFim->Date().toString(QStringLiteral("ddMMyyyy")), QStringLiteral("0")));
 }
 
-bool TFormCat52::GeraArquivoCAT52(const QString &memoria, const QDate &dia, const QString &pasta)
+bool TFormCat52::GeraArquivoCAT52(const QString &memoria, const QDate &dia, const QString &pasta, int &retorno)
 {
     const QString gerado = QDir(PastaTrabalho).filePath(QStringLiteral("cat52.txt"));
     QFile::remove(gerado);
-    if (!VerificaRetornoBematech(kv::BibliotecaBematechConfigurada()->GeraRegistrosCAT52MFDEx(
-            memoria, dia.toString(QStringLiteral("dd/MM/yyyy")), gerado)))
+    retorno = kv::BibliotecaBematechConfigurada()->GeraRegistrosCAT52MFDEx(memoria, dia.toString(QStringLiteral("dd/MM/yyyy")),
+                                                                         gerado);
+    if (retorno != RetornoSucessoBematech)
         return true;
     const QString copia = QDir(pasta).filePath(NomeArquivoDia(dia));
     QFile::remove(copia);
@@ -116,15 +117,25 @@ void TFormCat52::BitBtn7Click(TObject *)
         return;
     }
     // From the first day to the last, inclusive; a day the library refuses
-    // has been reported by it and is skipped.
+    // is skipped and named with the library's code, never blamed on the
+    // folder.
     const QDate inicio = dtpDataIni->Date();
     const qint64 dias = inicio.daysTo(dtpDataFim->Date()) + 1;
-    QStringList naoCopiados;
+    QStringList naoCopiados, naoGerados;
     for (qint64 i = 0; i < dias; ++i) {
         const QDate dia = inicio.addDays(i);
-        if (!GeraArquivoCAT52(memoria, dia, pasta))
+        int retorno = RetornoSucessoBematech;
+        if (!GeraArquivoCAT52(memoria, dia, pasta, retorno))
             naoCopiados << NomeArquivoDia(dia);
+        else if (retorno != RetornoSucessoBematech)
+            naoGerados << QStringLiteral("%1: %2 (código %3)")
+                              .arg(dia.toString(QStringLiteral("dd/MM/yyyy")), TextoRetornoBematech(retorno))
+                              .arg(retorno);
     }
+    if (!naoGerados.isEmpty())
+        Mensagem(QStringLiteral("A biblioteca da impressora não gerou o arquivo CAT-52 destes dias:\r\n")
+                     + naoGerados.join(QStringLiteral("\r\n")),
+                 4);
     if (!naoCopiados.isEmpty())
         Mensagem(QStringLiteral("Não foi possível gravar na pasta ") + pasta + QStringLiteral(":\r\n")
                      + naoCopiados.join(QStringLiteral("\r\n")),

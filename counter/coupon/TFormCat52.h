@@ -38,8 +38,10 @@ public:
 
 private:
     bool BaixaMemoriaFiscal(const QString &arquivo);
-    // False when the day's records were not made or not copied.
-    bool GeraArquivoCAT52(const QString &memoria, const QDate &dia, const QString &pasta);
+    // Has the library make the day's records and copies them into the
+    // folder. False when they were not copied; `retorno` is the library's
+    // code, and anything but its success means nothing was made.
+    bool GeraArquivoCAT52(const QString &memoria, const QDate &dia, const QString &pasta, int &retorno);
 };
 
 // Shown modally and freed when it closes.

@@ -8,6 +8,7 @@
 #include "counter/tef/TRURoTEFDRespCliSiTef.h"
 #include "counter/tef/TRURoTEFDTicketCar.h"
 #include "counter/tef/TRURoTEFDVeSPague.h"
+#include "dfe/core/NomeClasse.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/ArquivoTexto.h"
 #include "platform/util/Texto.h"
@@ -725,8 +726,7 @@ bool TRURoTEFDClass::CNC()
 void TRURoTEFDClass::ExibirMensagemPinPad(const QString &Mensagem)
 {
     (void)Mensagem;
-    throw ERURoTEFDErro(QStringLiteral("ExibirMensagemPinPad não disponível para: ") +
-                        QString::fromLatin1(typeid(*this).name()));
+    throw ERURoTEFDErro(QStringLiteral("ExibirMensagemPinPad não disponível para: ") + kv::nomeClasse(typeid(*this)));
 }
 
 // --- The exchange folder held by one desk ---------------------------------------

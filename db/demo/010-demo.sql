@@ -3,6 +3,12 @@
 -- Partner and product codes carry their two check digits (sequence value 1
 -- is code 191, 2 is 272, ...), as the registers write them.
 
+-- The demo lays down orders as the office would have left them (invoiced,
+-- at the cash desk, on a loading): it names itself a data load for the rest
+-- of the session, which the database's judgement of orders born or deleted
+-- in a status allows.
+select set_config('kv.carga_pedidos', 'S', false);
+
 -- Places.
 insert into mun (muncod, mundes, munufsigla, muncodibge) values
   (1, 'SAO PAULO', 'SP', 3550308), (2, 'CAMPINAS', 'SP', 3509502), (3, 'RIBEIRAO PRETO', 'SP', 3543402);

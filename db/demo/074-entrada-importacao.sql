@@ -18,6 +18,8 @@ insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opn
 insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) values (191, 1361, 41, 'S')
 on conflict do nothing;
 
+insert into uf (ufsigla, ufcodibge, ufdes, ufpaiscod) values ('EX', 99, 'EXTERIOR', 1058)
+on conflict do nothing;
 insert into mun (muncod, mundes, munufsigla, muncodibge) values (1360, 'EXTERIOR', 'EX', 9999999)
 on conflict do nothing;
 insert into par (parcod, parcnpjcpf, parierg, pardes, parfan, parrua, parnro, parbai, parmuncod, parcep,

@@ -22,9 +22,10 @@ values (nextval('nf_nfcod_seq'), 191, 515, 9871, '9', 211, 'FT', 'P', current_da
 insert into nfe (nfenfcod, nfenfempparcod, nfenfparcod, nfenfnum, nfenfserie)
   values (currval('nf_nfcod_seq'), 191, 515, 9871, '9');
 insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, nfiuvedes,
-                 nfiuveun, nfiuvemult, nfipuvemult, nfiqtde, nfivlunit, nfivl, nficfopcod, nficstcod)
+                 nfiuveun, nfiuvemult, nfipuvemult, nfiqtde, nfivlunit, nfivl, nficfopcod, nficstcod,
+                 nficstpiscofinscod)
 select currval('nf_nfcod_seq'), 191, 515, 9871, '9', 191, u.uvecod, u.uvedes, u.uveun, u.uvemult, u.uvemult, 10,
-       179.20, 1792.00, 5102, '000'
+       179.20, 1792.00, 5102, '000', '07'
   from uve u where u.uveprocod = 191 and u.uvetipo = 'P';
 
 insert into gerimpr (gerimprcodigo, gerimprrelatorio, gerimprarquivo, gerimpropgerimprcodigo, gerimprtipo,

@@ -8,6 +8,9 @@ insert into proserv (proservcod, proservdes, proservun, proservncm, proservvl) v
   (9761, 'MANUTENCAO DE EQUIPAMENTO', 'UN', '00000000', 150),
   (9762, 'INSTALACAO', 'UN', '00000000', 100)
 on conflict do nothing;
+insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values
+  (5933, 'PRESTACAO DE SERVICO TRIBUTADO PELO ISSQN', 'S', 'E')
+on conflict do nothing;
 insert into gt (gtcod, gtdes, gtcstcod, gtaliqicms, gtcfopcod, gtaliqissqn) values
   (7601, 'SERVICOS ISSQN 5%', '41', 0, 5933, 5)
 on conflict do nothing;

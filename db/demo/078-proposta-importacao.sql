@@ -5,6 +5,10 @@
 -- company's figures those types read, one stored proposal for the customer
 -- 515, and the screen in the purchasing menu.
 
+insert into uf (ufsigla, ufcodibge, ufdes, ufpaiscod) values ('EX', 99, 'EXTERIOR', 1058)
+on conflict do nothing;
+insert into pais (paiscod, paisdes, paiscodibge) values (249, 'ESTADOS UNIDOS', 2496) on conflict do nothing;
+insert into zona (zonacod, zonades) values (140, 'AMERICA DO NORTE') on conflict do nothing;
 insert into mun (muncod, mundes, munufsigla, muncodibge) values (1360, 'EXTERIOR', 'EX', 9999999)
 on conflict do nothing;
 insert into par (parcod, parcnpjcpf, parierg, pardes, parfan, parrua, parnro, parbai, parmuncod, parcep,

@@ -3,6 +3,10 @@
 -- numbered in the company's invoice layout, and one CT-e entered ("AA")
 -- over an authorised invoice of the demo customer, with one instalment,
 -- ready to be numbered and sent from the transmission screen.
+insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values
+  (5353, 'PRESTACAO DE SERVICO DE TRANSPORTE A ESTABELECIMENTO COMERCIAL', 'S', 'E'),
+  (6353, 'PRESTACAO DE SERVICO DE TRANSPORTE A ESTABELECIMENTO COMERCIAL', 'S', 'I')
+  on conflict do nothing;
 insert into gt (gtcod, gtdes, gtcstcod, gtcfopcod, gtaliqicms, gtpercredbc) values
   (2701, 'FRETE ESTADUAL', '20', 5353, 12, 20), (2702, 'FRETE INTERESTADUAL', '20', 6353, 12, 20)
   on conflict do nothing;

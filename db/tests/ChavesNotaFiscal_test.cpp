@@ -17,7 +17,8 @@ TEST(ChavesNotaFiscal, ItemsAndBatchesWrittenByOneKeyFamilyAreFoundByTheOther)
     // Invoice 900 (company 10, partner 500, number 77, series 1) beside a
     // cancelled invoice with the same number, which no new row may join.
     db.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta) values "
-            "(800, 10, 500, 77, '1', 'EX'), (900, 10, 500, 77, '1', 'FT')");
+            "(800, 10, 500, 77, '1', 'EX'), (900, 10, 500, 77, '1', 'FT');"
+            "insert into lote (lotecod, loteprocod) values (7001, 31), (7002, 32)");
     const struct {
         const char *escrita;
         const char *insert;

@@ -645,6 +645,11 @@ TEST(SchemaTwins, WritingEitherNameIsReadBackThroughTheOther)
         tables[o["t"].toString()].insert(o["name"].toString(), Column{o["type"].toString(), o["needs"].toBool()});
     }
     // All cases in one round trip; each block records its own failure.
+    // The pairs take any value: what a value names is not this test's
+    // question, so the checks of the references are off in its database.
+    db.exec(QStringLiteral("do $$ declare t record; begin for t in select tgrelid::regclass as r, tgname "
+                           "from pg_trigger where tgname like 'ref\\_aponta\\_%' loop "
+                           "execute format('alter table %s disable trigger %I', t.r, t.tgname); end loop; end $$"));
     QString script = QStringLiteral("create temp table twin_result (twin int, step text, ok boolean, error text);");
     int counter = 0;
     const int count = int(std::size(kTwins));
@@ -716,8 +721,10 @@ TEST(SchemaTriggers, InvoiceRowsFindTheirInvoiceByEitherKey)
         "  values (1, 2, 100, '1', 10, 501);"
         // Code written: the number comes from the invoice.
         "insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (9, 11, 502);"
+        "insert into lote (lotecod, loteprocod) values (3, 11);"
         "insert into nfilote (nfiltnfempparcod, nfiltnfparcod, nfiltnfnum, nfiltnfserie, nfiltprocod, "
         "  nfiltuvessegcod, nfiltid) values (1, 2, 101, '1', 11, 502, 3);"
+        "insert into forn (forparcod) values (5);"
         "insert into nfod (nfodnfempparcod, nfodforparcod, nfodnum, nfodserie, nfodnfparcod, nfodnfnum, nfodnfserie) "
         "  values (1, 5, 1, '1', 2, 101, '1');"
         "insert into cpr (cprempparcod, cprcod, cprmodg, cprdocnum, cprdocserie, cprparcod) values "
@@ -869,6 +876,7 @@ TEST(SchemaTriggers, MovementsKeepTheirTotalsAndNumbers)
 
     // A product with a segment gets its hierarchy; codes it has stay.
     db.exec(QStringLiteral(
+        "insert into depp (deppcod, deppdes) values (4, 'BEBIDAS');"
         "insert into secp (secpcod, secpdeppcod) values (3, 4); insert into cat (catcod, catsecpcod) values (2, 3);"
         "insert into scat (scatcod, scatcatcod) values (1, 2); insert into seg (segcod, segscatcod) values (9, 1);"
         "insert into pro (procod, prodes, prosegcod, procatcod) values (20, 'X', 9, 7)"));

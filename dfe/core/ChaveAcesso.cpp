@@ -1,11 +1,14 @@
 #include "dfe/core/ChaveAcesso.h"
 
 #include "dfe/core/DFeUtil.h"
+#include "dfe/core/ERURoDFeException.h"
 #include "platform/util/Texto.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
 
+#include <openssl/rand.h>
+
+#include <cstdint>
 #include <mutex>
 
 namespace kv::chaveacesso {
@@ -36,7 +39,16 @@ int sortearCodigo()
     }
     if (g)
         return g();
-    return int(QRandomGenerator::global()->bounded(99999999));
+    // 42 x 10^8 is the largest multiple of 10^8 in 32 bits: a value from
+    // there on is drawn again, so that no code is likelier than another.
+    constexpr std::uint32_t limite = 4200000000u;
+    std::uint32_t valor = 0;
+    do {
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(&valor), int(sizeof valor)) != 1)
+            throw ERURoDFeException(QStringLiteral("Não foi possível sortear o código numérico da chave de acesso: "
+                                                   "a fonte aleatória do sistema falhou."));
+    } while (valor >= limite);
+    return int(valor % 100000000u);
 }
 
 } // namespace kv::chaveacesso
@@ -64,6 +76,20 @@ bool codigoNumericoProibido(int codigo)
     return repetido || sequencia;
 }
 
+bool codigoNumericoAceito(int codigo, int numero)
+{
+    return codigo >= 0 && codigo <= 99999999 && codigo != numero && !codigoNumericoProibido(codigo);
+}
+
+int sortearCodigoNumerico(int numero)
+{
+    int codigo = 0;
+    do
+        codigo = chaveacesso::sortearCodigo();
+    while (!codigoNumericoAceito(codigo, numero));
+    return codigo;
+}
+
 int digitoModulo11(const QString &texto)
 {
     int soma = 0, peso = 2;
@@ -84,11 +110,8 @@ QString GerarChaveAcesso(int codigoUF, const QDateTime &dataEmissao, const QStri
     // -1 is the model's "no code yet": it draws one like 0, or the key would
     // carry 00000000, a code the authority refuses.
     int codigo = codigoNumerico < 0 ? 0 : codigoNumerico;
-    if (codigoNumerico == 0 || codigoNumerico == -1) {
-        do
-            codigo = sortearCodigo();
-        while (codigo == numero || kv::codigoNumericoProibido(codigo));
-    }
+    if (codigoNumerico == 0 || codigoNumerico == -1)
+        codigo = kv::sortearCodigoNumerico(numero);
 
     QString chave = campo(codigoUF, 2) + dataEmissao.toString(QStringLiteral("yyMM"))
                     + kv::somenteLetrasEDigitos(cnpjcpf).rightJustified(14, QLatin1Char('0'), true) + campo(modelo, 2)

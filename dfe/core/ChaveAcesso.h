@@ -13,10 +13,10 @@
 
 class QDateTime;
 
-// The key of a document. A numeric code of 0 draws a new one; -1 and any
-// other negative value count as 0. digitoSite -1 means "no authorising-site
-// digit" (8-digit numeric code); any other value is written at position 36
-// and the code keeps 7 digits.
+// The key of a document. A numeric code of 0 or -1 draws a new one
+// (kv::sortearCodigoNumerico); any other negative value counts as 0.
+// digitoSite -1 means "no authorising-site digit" (8-digit numeric code); any
+// other value is written at position 36 and the code keeps 7 digits.
 QString GerarChaveAcesso(int codigoUF, const QDateTime &dataEmissao, const QString &cnpjcpf, int serie,
                          int numero, int tipoEmissao, int codigoNumerico, int modelo, int digitoSite);
 
@@ -41,8 +41,10 @@ QString ExtrairCNPJCPFChaveAcesso(const QString &chave);
 
 namespace kv {
 
-// Draws a numeric code from 0 to 99999998. The program's generator is seeded
-// once at start; tests put in their own to make the drawing repeatable.
+// Draws a numeric code from 0 to 99999999. The program's generator reads the
+// system's cryptographic source (OpenSSL), every code equally likely: the
+// code is what keeps a key from being guessed. Tests put in their own to
+// make the drawing repeatable.
 using GeradorCodigoNumerico = std::function<int()>;
 // Installs a generator (an empty one restores the program's) and returns the
 // one it replaces.
@@ -51,6 +53,15 @@ GeradorCodigoNumerico trocarGeradorCodigoNumerico(GeradorCodigoNumerico gerador)
 // The twenty 8-digit codes a drawn key never carries: one digit repeated
 // eight times, and eight consecutive ascending digits (wrapping 9 to 0).
 bool codigoNumericoProibido(int codigo);
+
+// Whether the key of document `numero` may carry `codigo`: eight digits,
+// never the document's number and never one of the codes above (the
+// authority refuses such a document).
+bool codigoNumericoAceito(int codigo, int numero);
+
+// The one drawing of a key's numeric code: draws until the code is accepted
+// for document `numero`. Raises when the random source fails.
+int sortearCodigoNumerico(int numero);
 
 // Modulus-11 digit over characters worth their code minus 48, weights 2 to 9
 // from the rightmost character leftwards: 11 - r, or 0 when r is 0 or 1.

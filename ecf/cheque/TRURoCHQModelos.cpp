@@ -124,8 +124,9 @@ void TRURoCHQModelos::CarregarModelos()
             kv::ArquivoIni ini(arquivo);
             try {
                 ini.Carregar();
-                for (const QString &chave : ini.ReadSection(kFormato))
-                    linhas << chave + u'=' + ini.ReadString(kFormato, chave, QString());
+                // Every line as written: a bank listed twice keeps both, and
+                // the lookup takes the first.
+                linhas = ini.ReadSectionValues(kFormato);
             } catch (const std::exception &) {
                 linhas.clear();
             }

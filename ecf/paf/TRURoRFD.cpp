@@ -1,5 +1,6 @@
 #include "ecf/paf/TRURoRFD.h"
 
+#include "core/CamposFixos.h"
 #include "core/PastaPrograma.h"
 #include "ecf/base/TRURoECFClass.h"
 #include "ecf/base/TextoECF.h"
@@ -28,16 +29,32 @@ QString caminho(const QString &pasta, const QString &nome)
     return QDir(pasta).filePath(nome);
 }
 
-// A text of digits in `n` characters: zero-filled on the left, cut to its
-// first `n` when longer.
-QString digitosTexto(const QString &texto, int n)
+// The widths of the work-file bodies and of the day file's records.
+constexpr int kLarguraE14 = 145, kLarguraE15 = 221, kLarguraE16 = 44, kLarguraE21 = 60;
+constexpr int kLarguraE00 = 297, kLarguraE01 = 166, kLarguraE02 = 272, kLarguraE12 = 101, kLarguraE13 = 72;
+constexpr int kLarguraPrefixo = 43;
+
+// money N: the value times 100, halves to even, in N digits; a negative
+// value or one past its digits stops the record (it kept a longer
+// number's first digits, a wrong amount in a fiscal file).
+kv::RegistroFixo &dinheiro(kv::RegistroFixo &r, const QString &campo, const kv::Decimal &valor, int n)
 {
-    return texto.rightJustified(n, u'0', false).left(n);
+    return r.Valor(campo, valor.round(2, kv::Rounding::HalfEven), n, 2);
 }
 
-QString dinheiro(const kv::Decimal &valor, int n)
+QString cupomTexto(int coo)
 {
-    return DigitosECF(ValorInteiroECF(valor, 100), n);
+    return QStringLiteral("cupom COO %1").arg(coo);
+}
+
+QString linhaE21(int coo, int ccf, int gnf, const QString &descricao, const kv::Decimal &valor)
+{
+    kv::RegistroFixo r({QStringLiteral("E21"), QStringLiteral("pagamento do ") + cupomTexto(coo)});
+    r.Zeros(QStringLiteral("COO"), coo, 6)
+        .Zeros(QStringLiteral("CCF"), ccf, 6)
+        .Zeros(QStringLiteral("GNF"), gnf, 6)
+        .Texto(QStringLiteral("Forma de Pagamento"), descricao, 15);
+    return dinheiro(r, QStringLiteral("Valor"), valor, 13).Fixo(QStringLiteral("N") + QString(13, u'0')).Linha(kLarguraE21);
 }
 
 QString dataTexto(const QDate &d)
@@ -629,12 +646,22 @@ QString TRURoRFD::LinhaItemE15(int coo, int ccf, int numItem, const TRURoRFDItem
     const kv::Decimal total = arredonda ? bruto.round(2, kv::Rounding::HalfEven)
                                         : (bruto * 100).round(9, kv::Rounding::HalfEven).round(0, kv::Rounding::TowardZero) / 100;
     QString unidade = item.Unidade.trimmed().isEmpty() ? QStringLiteral("UN") : item.Unidade;
-    return DigitosECF(coo, 6) + DigitosECF(ccf, 6) + DigitosECF(numItem, 3) + ColunasECF(item.Codigo, 14) +
-           ColunasECF(item.Descricao, 100) + DigitosECF(ValorInteiroECF(item.Qtd, dQ == 3 ? 1000 : 100), 7) +
-           ColunasECF(unidade, 3) + DigitosECF(ValorInteiroECF(item.ValorUnit, dV == 3 ? 1000 : 100), 8) +
-           dinheiro(item.Desconto, 8) + dinheiro(item.Acrescimo, 8) + dinheiro(total, 14) +
-           ColunasECF(item.Aliquota, 7) + item.Cancelado() + QString(33, u'0') + (arredonda ? u'A' : u'T') +
-           QString::number(dQ) + QString::number(dV);
+    kv::RegistroFixo r({QStringLiteral("E15"), cupomTexto(coo) + QStringLiteral(", item %1").arg(numItem)});
+    r.Zeros(QStringLiteral("COO"), coo, 6)
+        .Zeros(QStringLiteral("CCF"), ccf, 6)
+        .Zeros(QStringLiteral("Número do Item"), numItem, 3)
+        .Texto(QStringLiteral("Código"), item.Codigo, 14)
+        .Texto(QStringLiteral("Descrição"), item.Descricao, 100)
+        .Zeros(QStringLiteral("Quantidade"), ValorInteiroECF(item.Qtd, dQ == 3 ? 1000 : 100), 7)
+        .Texto(QStringLiteral("Unidade"), unidade, 3)
+        .Zeros(QStringLiteral("Valor Unitário"), ValorInteiroECF(item.ValorUnit, dV == 3 ? 1000 : 100), 8);
+    dinheiro(r, QStringLiteral("Desconto"), item.Desconto, 8);
+    dinheiro(r, QStringLiteral("Acréscimo"), item.Acrescimo, 8);
+    dinheiro(r, QStringLiteral("Total"), total, 14);
+    return r.Texto(QStringLiteral("Alíquota"), item.Aliquota, 7)
+        .Fixo(QString(item.Cancelado()) + QString(33, u'0') + (arredonda ? u'A' : u'T') + QString::number(dQ)
+              + QString::number(dV))
+        .Linha(kLarguraE15);
 }
 
 void TRURoRFD::gravarRegistros()
@@ -644,12 +671,18 @@ void TRURoRFD::gravarRegistros()
         c.Clear();
         return;
     }
-    const QString docto = c.DoctoConsumidor.trimmed().rightJustified(14, u'0', false).left(14);
-    gravarLinhaLog(QStringLiteral("e14.txt"),
-                   DigitosECF(c.CCF, 6) + DigitosECF(c.COO, 6) + dataTexto(c.DataEmissao.date()).leftJustified(8, u' ') +
-                       dinheiro(c.SubTotal, 14) + dinheiro(c.Desconto, 13) + c.TipoDesconto + dinheiro(c.Acrescimo, 13) +
-                       c.TipoAcrescimo + dinheiro(c.TotalLiquido, 14) + c.Cancelado() + QString(13, u'0') + c.OrdemDA +
-                       ColunasECF(c.NomeConsumidor, 40) + docto);
+    kv::RegistroFixo e14({QStringLiteral("E14"), cupomTexto(c.COO)});
+    e14.Zeros(QStringLiteral("CCF"), c.CCF, 6)
+        .Zeros(QStringLiteral("COO"), c.COO, 6)
+        .Fixo(dataTexto(c.DataEmissao.date()).leftJustified(8, u' '));
+    dinheiro(e14, QStringLiteral("Subtotal"), c.SubTotal, 14);
+    dinheiro(e14, QStringLiteral("Desconto"), c.Desconto, 13).Fixo(c.TipoDesconto);
+    dinheiro(e14, QStringLiteral("Acréscimo"), c.Acrescimo, 13).Fixo(c.TipoAcrescimo);
+    dinheiro(e14, QStringLiteral("Total Líquido"), c.TotalLiquido, 14)
+        .Fixo(QString(c.Cancelado()) + QString(13, u'0') + c.OrdemDA)
+        .Texto(QStringLiteral("Nome do Consumidor"), c.NomeConsumidor, 40)
+        .Digitos(QStringLiteral("Documento do Consumidor"), c.DoctoConsumidor.trimmed(), 14);
+    gravarLinhaLog(QStringLiteral("e14.txt"), e14.Linha(kLarguraE14));
     const bool arredonda = m_ecf ? m_ecf->Arredonda() : true;
     const int gnf = m_ecf ? kv::LerInteiroPaf(m_ecf->Driver().NumGNF()) : 0;
     if (!c.Itens.empty()) {
@@ -662,9 +695,7 @@ void TRURoRFD::gravarRegistros()
             throw ERURoException(QStringLiteral("Erro ao gravar o arquivo: ") + f.fileName());
     }
     for (const TRURoRFDPagamentoCupom &p : c.Pagamentos)
-        gravarLinhaLog(QStringLiteral("e21.txt"), DigitosECF(c.COO, 6) + DigitosECF(c.CCF, 6) + DigitosECF(gnf, 6) +
-                                                      ColunasECF(p.Descricao, 15) + dinheiro(p.ValorPago, 13) +
-                                                      u'N' + QString(13, u'0'));
+        gravarLinhaLog(QStringLiteral("e21.txt"), linhaE21(c.COO, c.CCF, gnf, p.Descricao, p.ValorPago));
     const QString arquivo = c.ArqINI();
     c.Clear();
     QFile::remove(arquivo);
@@ -725,11 +756,9 @@ void TRURoRFD::EfetuaPagamento(const QString &descricao, const kv::Decimal &valo
         return;
     }
     // The payment of a non-fiscal receipt: written at once.
-    gravarLinhaLog(QStringLiteral("e21.txt"), DigitosECF(kv::LerInteiroPaf(m_ecf->NumCupom()), 6) +
-                                                  DigitosECF(kv::LerInteiroPaf(m_ecf->NumCCF()), 6) +
-                                                  DigitosECF(kv::LerInteiroPaf(m_ecf->Driver().NumGNF()), 6) +
-                                                  ColunasECF(descricao, 15) + dinheiro(valor, 13) + u'N' +
-                                                  QString(13, u'0'));
+    gravarLinhaLog(QStringLiteral("e21.txt"),
+                   linhaE21(kv::LerInteiroPaf(m_ecf->NumCupom()), kv::LerInteiroPaf(m_ecf->NumCCF()),
+                            kv::LerInteiroPaf(m_ecf->Driver().NumGNF()), descricao, valor));
 }
 
 void TRURoRFD::FechaCupom()
@@ -788,10 +817,17 @@ void TRURoRFD::Documento(const QString &denominacao)
     const int grg = den == QStringLiteral("RG") ? kv::LerInteiroPaf(d.NumGRG()) : 0;
     const int cdc = den == QStringLiteral("CC") ? kv::LerInteiroPaf(d.NumCDC()) : 0;
     const int crz = den == QStringLiteral("RZ") ? kv::LerInteiroPaf(m_ecf->NumCRZ()) : 0;
-    gravarLinhaLog(QStringLiteral("e16.txt"), DigitosECF(kv::LerInteiroPaf(m_ecf->NumCupom()), 6) +
-                                                  DigitosECF(kv::LerInteiroPaf(d.NumGNF()), 6) + DigitosECF(grg, 6) +
-                                                  DigitosECF(cdc, 4) + DigitosECF(crz, 6) + den +
-                                                  kv::TextoDataHoraPaf(agora()));
+    const int coo = kv::LerInteiroPaf(m_ecf->NumCupom());
+    gravarLinhaLog(QStringLiteral("e16.txt"),
+                   kv::RegistroFixo({QStringLiteral("E16"), QStringLiteral("documento %1 COO %2").arg(den).arg(coo)})
+                       .Zeros(QStringLiteral("COO"), coo, 6)
+                       .Zeros(QStringLiteral("GNF"), kv::LerInteiroPaf(d.NumGNF()), 6)
+                       .Zeros(QStringLiteral("GRG"), grg, 6)
+                       .Zeros(QStringLiteral("CDC"), cdc, 4)
+                       .Zeros(QStringLiteral("CRZ"), crz, 6)
+                       .Fixo(den)
+                       .DataHora(QStringLiteral("Data e Hora"), agora())
+                       .Linha(kLarguraE16));
 }
 
 void TRURoRFD::ReducaoZ(const QString &dadosReducaoZ)
@@ -831,7 +867,7 @@ void TRURoRFD::GerarArquivoRFD()
     };
     const auto rzValor = [&](const QString &s, const QString &k) { return kv::LerNumeroPaf(rzTexto(s, k, QString())); };
     const auto contadorRZ = [&](const QString &k) {
-        return rzTexto(QStringLiteral("ECF"), k, QStringLiteral("0")).trimmed().rightJustified(6, u'0');
+        return rzTexto(QStringLiteral("ECF"), k, QStringLiteral("0")).trimmed();
     };
 
     const QString serie = ColunasECF(NumSerie, 20);
@@ -841,41 +877,82 @@ void TRURoRFD::GerarArquivoRFD()
     const qsizetype barra = descricao.indexOf(u'|');
     const QString marca = ColunasECF((barra < 0 ? descricao : descricao.left(barra)).trimmed(), 20);
     const QString modelo = ColunasECF(barra < 0 ? QString() : descricao.mid(barra + 1).trimmed(), 20);
-    const QString usu = DigitosECF(CONT_NumUsuario, 2);
-    const QString crz = contadorRZ(QStringLiteral("NumCRZ"));
+    // Every record goes through the checked writer: a counter or amount
+    // past its digits, a negative one (a taxpayer value never set) or a line
+    // off its width stops the file before anything is written, naming the
+    // record and the field; the work files stay for the next attempt.
+    const kv::LocalCampo onde{QString(), QStringLiteral("impressora ") + NumSerie};
+    const auto registro = [&](const char *tipo) {
+        kv::LocalCampo local = onde;
+        local.registro = QString::fromLatin1(tipo);
+        return kv::RegistroFixo(local, local.registro);
+    };
+    const QString usu = registro("E00").Zeros(QStringLiteral("Número do Usuário"), CONT_NumUsuario, 2).Texto().mid(3);
+    const QString crzTexto = contadorRZ(QStringLiteral("NumCRZ"));
     const QString dia = dataTexto(DiaMov).leftJustified(8, u' ');
     const QString prefixo = serie + mfAdic + modelo + usu;
     const QString prefixoMarcado = serie + mfAdic + QString(modelo).replace(u' ', u'?') + usu;
 
     QStringList linhas;
-    linhas << QStringLiteral("E00") + serie + mfAdic + usu + QStringLiteral("ECF-IF ") + marca + modelo +
-                  digitosTexto(m_shCOO, 6) + digitosTexto(m_shNumeroAplicativo, 2) + digitosTexto(m_shCNPJ, 14) +
-                  digitosTexto(m_shIE, 14) + digitosTexto(m_shIM, 14) + ColunasECF(m_shRazaoSocial, 40) +
-                  ColunasECF(m_shNomeAplicativo, 40) + ColunasECF(m_shVersaoAplicativo, 10) +
-                  ColunasECF(m_shLinha1, 42) + ColunasECF(m_shLinha2, 42);
+    linhas << registro("E00")
+                  .Fixo(serie + mfAdic + usu + QStringLiteral("ECF-IF ") + marca + modelo)
+                  .Digitos(QStringLiteral("SH_COO"), m_shCOO, 6)
+                  .Digitos(QStringLiteral("SH_NumeroAplicativo"), m_shNumeroAplicativo, 2)
+                  .Digitos(QStringLiteral("SH_CNPJ"), m_shCNPJ, 14)
+                  .Digitos(QStringLiteral("SH_IE"), m_shIE, 14)
+                  .Digitos(QStringLiteral("SH_IM"), m_shIM, 14)
+                  .Texto(QStringLiteral("SH_RazaoSocial"), m_shRazaoSocial, 40)
+                  .Texto(QStringLiteral("SH_NomeAplicativo"), m_shNomeAplicativo, 40)
+                  .Texto(QStringLiteral("SH_VersaoAplicativo"), m_shVersaoAplicativo, 10)
+                  .Texto(QStringLiteral("SH_Linha1"), m_shLinha1, 42)
+                  .Texto(QStringLiteral("SH_Linha2"), m_shLinha2, 42)
+                  .Linha(kLarguraE00);
     bool numEcfOk = false;
     int numEcf = m_ecf ? m_ecf->NumECF().trimmed().toInt(&numEcfOk) : 0;
     if (!numEcfOk)
         numEcf = 1;
-    linhas << QStringLiteral("E01") + serie + mfAdic + QStringLiteral("ECF-IF ") + marca + modelo +
-                  ColunasECF(m_ecf ? m_ecf->Driver().NumVersao() : QString(), 10) +
-                  (DataHoraSwBasico.isValid() ? kv::TextoDataHoraPaf(DataHoraSwBasico) : QString(14, u' ')) +
-                  DigitosECF(numEcf, 3) + digitosTexto(CONT_CNPJ, 14) + QStringLiteral("ALT") + crz + crz + dia + dia +
-                  QStringLiteral("01.00.00") + ColunasECF(VersaoAtoCotepe, 15);
-    linhas << QStringLiteral("E02") + serie + mfAdic + modelo + digitosTexto(CONT_CNPJ, 14) + ColunasECF(CONT_IE, 14) +
-                  ColunasECF(CONT_RazaoSocial, 40) + ColunasECF(CONT_Endereco, 120) +
-                  kv::TextoDataHoraPaf(CONT_DataHoraCadastro).leftJustified(14, u' ') + DigitosECF(CONT_CROCadastro, 6) +
-                  dinheiro(rzValor(QStringLiteral("Totalizadores"), QStringLiteral("GrandeTotal")), 18) + usu;
+    linhas << registro("E01")
+                  .Fixo(serie + mfAdic + QStringLiteral("ECF-IF ") + marca + modelo)
+                  .Texto(QStringLiteral("Versão"), m_ecf ? m_ecf->Driver().NumVersao() : QString(), 10)
+                  .Fixo(DataHoraSwBasico.isValid() ? kv::TextoDataHoraPaf(DataHoraSwBasico) : QString(14, u' '))
+                  .Zeros(QStringLiteral("Número do ECF"), numEcf, 3)
+                  .Digitos(QStringLiteral("CNPJ"), CONT_CNPJ, 14)
+                  .Fixo(QStringLiteral("ALT"))
+                  .Digitos(QStringLiteral("CRZ"), crzTexto, 6)
+                  .Digitos(QStringLiteral("CRZ"), crzTexto, 6)
+                  .Fixo(dia + dia + QStringLiteral("01.00.00"))
+                  .Texto(QStringLiteral("Versão do Ato COTEPE"), VersaoAtoCotepe, 15)
+                  .Linha(kLarguraE01);
+    kv::RegistroFixo e02 = registro("E02");
+    e02.Fixo(serie + mfAdic + modelo)
+        .Digitos(QStringLiteral("CNPJ"), CONT_CNPJ, 14)
+        .Texto(QStringLiteral("Inscrição Estadual"), CONT_IE, 14)
+        .Texto(QStringLiteral("Razão Social"), CONT_RazaoSocial, 40)
+        .Texto(QStringLiteral("Endereço"), CONT_Endereco, 120)
+        .Fixo(kv::TextoDataHoraPaf(CONT_DataHoraCadastro).leftJustified(14, u' '))
+        .Zeros(QStringLiteral("CRO do Cadastro"), CONT_CROCadastro, 6);
+    dinheiro(e02, QStringLiteral("Grande Total"), rzValor(QStringLiteral("Totalizadores"), QStringLiteral("GrandeTotal")), 18)
+        .Fixo(usu);
+    linhas << e02.Linha(kLarguraE02);
     if (temRZ) {
         const QString emissao = rzTexto(QStringLiteral("ECF"), QStringLiteral("DataHoraEmissao"), kv::TextoDataHoraPaf(agora()));
-        linhas << QStringLiteral("E12") + prefixo + crz + contadorRZ(QStringLiteral("NumCOO")) +
-                      contadorRZ(QStringLiteral("NumCRO")) + dia + ColunasECF(emissao.trimmed(), 14) +
-                      dinheiro(rzValor(QStringLiteral("Totalizadores"), QStringLiteral("VendaBruta")), 14) + u'N';
+        kv::RegistroFixo e12 = registro("E12");
+        e12.Fixo(prefixo)
+            .Digitos(QStringLiteral("CRZ"), crzTexto, 6)
+            .Digitos(QStringLiteral("COO"), contadorRZ(QStringLiteral("NumCOO")), 6)
+            .Digitos(QStringLiteral("CRO"), contadorRZ(QStringLiteral("NumCRO")), 6)
+            .Fixo(dia)
+            .TextoInteiro(QStringLiteral("Data e Hora da Emissão"), emissao.trimmed(), 14);
+        dinheiro(e12, QStringLiteral("Venda Bruta"), rzValor(QStringLiteral("Totalizadores"), QStringLiteral("VendaBruta")), 14)
+            .Fixo(QStringLiteral("N"));
+        linhas << e12.Linha(kLarguraE12);
         const QString outras = QStringLiteral("OutrasICMS");
         const QString totais = QStringLiteral("Totalizadores");
         QStringList totalizadores;
         const auto adiciona = [&](const QString &codigo, const kv::Decimal &valor) {
-            totalizadores << ColunasECF(codigo, 7) + dinheiro(valor, 13);
+            kv::RegistroFixo t = registro("E13");
+            t.Texto(QStringLiteral("Totalizador"), codigo, 7);
+            totalizadores << dinheiro(t, QStringLiteral("Valor do totalizador ") + codigo.trimmed(), valor, 13).Texto().mid(3);
         };
         adiciona(QStringLiteral("F1"), rzValor(outras, QStringLiteral("TotalSubstituicaoTributaria")));
         adiciona(QStringLiteral("I1"), rzValor(outras, QStringLiteral("TotalIsencao")));
@@ -895,16 +972,21 @@ void TRURoRFD::GerarArquivoRFD()
             return QString::compare(a, b, Qt::CaseInsensitive) < 0;
         });
         for (const QString &t : totalizadores)
-            linhas << QStringLiteral("E13") + prefixo + crz + t;
+            linhas << registro("E13").Fixo(prefixo).Digitos(QStringLiteral("CRZ"), crzTexto, 6).Fixo(t).Linha(kLarguraE13);
     }
     const QStringList codigos = {QStringLiteral("E14"), QStringLiteral("E15"), QStringLiteral("E16"),
                                  QStringLiteral("E21")};
+    const int larguras[] = {kLarguraE14, kLarguraE15, kLarguraE16, kLarguraE21};
     for (int i = 0; i < trabalho.size(); ++i) {
         for (QString linha : linhasArquivo(caminho(DirECFLog, trabalho[i]))) {
             if (linha.isEmpty())
                 continue;
             const bool valida = VerificaHashLinha(linha);
-            linhas << codigos[i] + (valida ? prefixo : prefixoMarcado) + linha;
+            // A work line is the body its writer checked; one edited off its
+            // width by hand stops the file here.
+            linhas << registro(codigos[i].toLatin1().constData())
+                          .Fixo((valida ? prefixo : prefixoMarcado) + linha)
+                          .Linha(3 + kLarguraPrefixo + larguras[i]);
         }
     }
 

@@ -116,13 +116,16 @@ TEST(ChequeModelosTest, ASettingsFileInTheFolderReplacesTheTableWhateverItsCase)
           "341=54,08,01,05,18,50,54,72,02,06,09,12\r\n"        // 12 numbers
           "104=56,13,01,04,18,48,53,72,01,04,07,10,12=x\r\n"   // a second "="
           "033=48,17,01,06,18,46,50,71,02,06,08,11,XX\r\n"     // not a number
+          "001=99,10,01,06,18,50,54,71,02,05,08,10,12\r\n"     // the bank again: the first line holds
           "[Outra]\r\n"
           "399=54,12,01,04,18,52,57,72,01,05,07,10,12\r\n");
     TRURoCHQModelos modelos;
     modelos.PastaPadrao = pasta.path();
     EXPECT_EQ(posicoes(modelos.AchaModeloBanco(QStringLiteral("1"))), "001=51,10,01,06,18,50,54,71,02,05,08,10,12");
     EXPECT_EQ(posicoes(modelos.AchaModeloBanco(QStringLiteral("237"))), "237=50,01,01,04,18,50,54,71,02,06,09,11,14");
-    EXPECT_EQ(modelos.Count(), 2);
+    // Each valid line is a layout, the repeated bank's too; it used to
+    // replace the first line's numbers.
+    EXPECT_EQ(modelos.Count(), 3);
     // No line 000 in the file: a bank without its own layout gets none.
     for (const char *banco : {"341", "104", "033", "399", "000"})
         EXPECT_EQ(modelos.AchaModeloBanco(QString::fromLatin1(banco)), nullptr) << banco;

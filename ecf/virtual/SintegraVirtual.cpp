@@ -4,6 +4,8 @@
 // period made from them.
 #include "ecf/virtual/TRURoECFVirtual.h"
 
+#include "core/CamposFixos.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -54,33 +56,26 @@ struct ItemDia {
     }
 };
 
-// Fixed-width fields of the layout.
-QString zeros(qint64 n, int largura)
-{
-    return QStringLiteral("%1").arg(n, largura, 10, QLatin1Char('0')).right(largura);
-}
-
-// An amount with `casas` implied decimals.
-QString valor(const Decimal &v, int largura, int casas = 2)
-{
-    const qint64 fator = casas == 3 ? 1000 : 100;
-    return zeros(v.multiply(Decimal(fator), 0, kv::Rounding::HalfEven).toInt64(), largura);
-}
-
 QString texto(const QString &t, int largura)
 {
     return t.left(largura).leftJustified(largura, u' ');
 }
 
-QString linha(const QString &conteudo)
+// An amount with `casas` implied decimals, halves to even, through the
+// checked writer: a counter or amount past its digits stops the Z's records
+// (it kept a longer number's last digits, a wrong figure in a fiscal file).
+kv::RegistroFixo &valor(kv::RegistroFixo &r, const QString &campo, const Decimal &v, int largura, int casas = 2)
 {
-    return texto(conteudo, kLargura);
+    return r.Valor(campo, v.round(casas, kv::Rounding::HalfEven), largura, casas);
 }
 
 // Type, subtype, date and serial: the first 31 columns of every record 60.
-QString inicio(QChar subtipo, const QDate &dia, const QString &serie)
+kv::RegistroFixo inicio(QChar subtipo, const QDate &dia, const QString &serie, const QString &documento)
 {
-    return QStringLiteral("60") + subtipo + dia.toString(QStringLiteral("yyyyMMdd")) + texto(serie, 20);
+    const QString tipo = QStringLiteral("60") + subtipo;
+    kv::RegistroFixo r({tipo, documento}, tipo);
+    r.Data(QStringLiteral("Data"), dia).TextoInteiro(QStringLiteral("Número de Série"), serie, 20, true);
+    return r;
 }
 
 // The situation of a rate of the table: a letter code for the exempt (I),
@@ -93,7 +88,8 @@ QString situacao(const TRURoECFAliquota &a)
     const QChar letra = a.Indice.isEmpty() ? QChar() : a.Indice.at(0).toUpper();
     if (letra == u'F' || letra == u'I' || letra == u'N')
         return texto(QString(letra), 4);
-    return valor(a.Aliquota, 4);
+    kv::RegistroFixo r({QStringLiteral("60A"), QStringLiteral("alíquota ") + a.Indice});
+    return valor(r, QStringLiteral("Situação Tributária"), a.Aliquota, 4).Texto();
 }
 
 bool ehAliquota(const QString &situacao)
@@ -156,10 +152,20 @@ void TRURoECFVirtualClass::GravaRegistrosSintegraDia()
     };
 
     QStringList linhas;
+    const QString doDia = QStringLiteral("dia ") + dia.toString(QStringLiteral("dd/MM/yyyy"));
     // 60M: the day's counters; this Z is the day's last document.
-    linhas << linha(inicio(u'M', dia, serie) + zeros(fpNumECF, 3) + QStringLiteral("2D") + zeros(COOInicial + 1, 6)
-                    + zeros(fpNumCupom + 1, 6) + zeros(ReducoesZ + 1, 6) + zeros(fpNumCRO, 3)
-                    + valor(ArredondaECF(fpVendaBruta), 16) + valor(ArredondaECF(fpGrandeTotal), 16));
+    {
+        kv::RegistroFixo m = inicio(u'M', dia, serie, doDia);
+        m.Zeros(QStringLiteral("Número do ECF"), fpNumECF, 3)
+            .Fixo(QStringLiteral("2D"))
+            .Zeros(QStringLiteral("COO Inicial"), COOInicial + 1, 6)
+            .Zeros(QStringLiteral("COO Final"), fpNumCupom + 1, 6)
+            .Zeros(QStringLiteral("CRZ"), ReducoesZ + 1, 6)
+            .Zeros(QStringLiteral("CRO"), fpNumCRO, 3);
+        valor(m, QStringLiteral("Venda Bruta"), ArredondaECF(fpVendaBruta), 16);
+        valor(m, QStringLiteral("Grande Total"), ArredondaECF(fpGrandeTotal), 16).Texto(QStringLiteral("Brancos"), QString(), 37);
+        linhas << m.Linha(kLargura);
+    }
 
     // 60A: each totaliser of the day; together they make the gross sale.
     std::map<QString, Decimal> totais;
@@ -169,8 +175,12 @@ void TRURoECFVirtualClass::GravaRegistrosSintegraDia()
                                       + CuponsCanceladosTotalISSQN + CuponsCanceladosEmAbertoTotalISSQN;
     totais[QStringLiteral("DESC")] += fpTotalDescontos + fpTotalDescontosISSQN;
     for (const auto &[codigo, total] : totais)
-        if (total.round(2) > Decimal())
-            linhas << linha(inicio(u'A', dia, serie) + codigo + valor(total, 12));
+        if (total.round(2) > Decimal()) {
+            kv::RegistroFixo a = inicio(u'A', dia, serie, doDia + QStringLiteral(", totalizador ") + codigo.trimmed());
+            a.TextoInteiro(QStringLiteral("Situação Tributária"), codigo, 4);
+            valor(a, QStringLiteral("Valor Acumulado"), total, 12).Texto(QStringLiteral("Brancos"), QString(), 79);
+            linhas << a.Linha(kLargura);
+        }
 
     // The day's items: 60D sums what was sold by product and situation,
     // 60I lists every item, those of a cancelled coupon as CANC. A letter
@@ -185,9 +195,19 @@ void TRURoECFVirtualClass::GravaRegistrosSintegraDia()
         const bool tributado = !d.cancelado && ehAliquota(codigo);
         const Decimal base = tributado ? d.valor : Decimal();
         const Decimal icms = tributado ? ArredondaECF(base.multiply(aliquota).divide(Decimal(100))) : Decimal();
-        itens << linha(inicio(u'I', dia, serie) + QStringLiteral("2D") + zeros(d.coo, 6) + zeros(d.item, 3)
-                       + texto(d.codigo, 14) + valor(d.qtd, 13, 3) + valor(d.valor, 13) + valor(base, 12)
-                       + (d.cancelado ? QStringLiteral("CANC") : codigo) + valor(icms, 12));
+        {
+            kv::RegistroFixo i = inicio(u'I', dia, serie, QStringLiteral("cupom %1, item %2").arg(d.coo).arg(d.item));
+            i.Fixo(QStringLiteral("2D"))
+                .Zeros(QStringLiteral("COO"), d.coo, 6)
+                .Zeros(QStringLiteral("Número do Item"), d.item, 3)
+                .TextoInteiro(QStringLiteral("Código do Produto"), d.codigo, 14);
+            valor(i, QStringLiteral("Quantidade"), d.qtd, 13, 3);
+            valor(i, QStringLiteral("Valor"), d.valor, 13);
+            valor(i, QStringLiteral("Base de Cálculo"), base, 12)
+                .TextoInteiro(QStringLiteral("Situação Tributária"), d.cancelado ? QStringLiteral("CANC") : codigo, 4);
+            valor(i, QStringLiteral("ICMS"), icms, 12).Texto(QStringLiteral("Brancos"), QString(), 16);
+            itens << i.Linha(kLargura);
+        }
         if (d.cancelado)
             continue;
         auto &[qtd, total] = produtos[{d.codigo, codigo}];
@@ -200,8 +220,14 @@ void TRURoECFVirtualClass::GravaRegistrosSintegraDia()
         const Decimal aliquota = tributado ? Decimal::fromString(situacaoProduto).divide(Decimal(100)) : Decimal();
         const Decimal base = tributado ? soma.second : Decimal();
         const Decimal icms = tributado ? ArredondaECF(base.multiply(aliquota).divide(Decimal(100))) : Decimal();
-        linhas << linha(inicio(u'D', dia, serie) + texto(codigo, 14) + valor(soma.first, 13, 3)
-                        + valor(soma.second, 16) + valor(base, 16) + situacaoProduto + valor(icms, 13));
+        kv::RegistroFixo r = inicio(u'D', dia, serie, doDia + QStringLiteral(", produto ") + codigo);
+        r.TextoInteiro(QStringLiteral("Código do Produto"), codigo, 14);
+        valor(r, QStringLiteral("Quantidade"), soma.first, 13, 3);
+        valor(r, QStringLiteral("Valor"), soma.second, 16);
+        valor(r, QStringLiteral("Base de Cálculo"), base, 16)
+            .TextoInteiro(QStringLiteral("Situação Tributária"), situacaoProduto, 4);
+        valor(r, QStringLiteral("ICMS"), icms, 13).Texto(QStringLiteral("Brancos"), QString(), 19);
+        linhas << r.Linha(kLargura);
     }
     linhas << itens;
 

@@ -2,6 +2,7 @@
 // a sale and of the day.
 #include "ecf/virtual/TRURoECFVirtual.h"
 
+#include "core/GanchosECF.h"
 #include "core/PastaPrograma.h"
 #include "ecf/component/TRURoECF.h"
 #include "platform/util/BaseException.h"
@@ -204,8 +205,26 @@ void TRURoECFVirtualClass::CarregaArqINI(QStringList &linhas)
 void TRURoECFVirtualClass::recusaMemoriaPerdida()
 {
     const QString serie = fpNumSerie.trimmed();
+    if (serie.isEmpty())
+        return;
+    // Coupons recorded before the first Z leave no day in the Sintegra
+    // file: only the database knows them, and a new memory would print
+    // their numbers again on coupons no invoice can record.
+    if (kv::CuponsRegistradosECFHook) {
+        const kv::CuponsRegistradosECF cupons = kv::CuponsRegistradosECFHook(serie);
+        if (cupons.quantidade > 0)
+            throw ERURoECFErro(
+                QStringLiteral("O arquivo de estado da impressora %1 (\"%2\") não existe, mas o banco de dados já "
+                               "registra %3 cupom(ns) dela, o último o %4: uma memória nova numeraria de novo, a partir "
+                               "de 1, cupons que já constam das notas. Nada foi impresso. Restaure \"%2\" da cópia de "
+                               "segurança, ou copie-o da estação que usou esta impressora por último, e abra a "
+                               "impressora de novo.")
+                    .arg(serie, NomeArqINI)
+                    .arg(cupons.quantidade)
+                    .arg(zeros(cupons.ultimo, 6)));
+    }
     QFile sintegra(NomeArqSintegra());
-    if (serie.isEmpty() || !sintegra.open(QIODevice::ReadOnly))
+    if (!sintegra.open(QIODevice::ReadOnly))
         return;
     QStringList dias;
     while (!sintegra.atEnd()) {

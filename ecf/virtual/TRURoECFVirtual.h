@@ -409,8 +409,9 @@ private:
     void travaMemoria();
     void liberaMemoria();
     // A state file missing while the printer's Sintegra file holds days of
-    // its serial: the memory was lost, and a new one would number again
-    // from 1 what the fiscal files already hold.
+    // its serial, or while the database records coupons of it: the memory
+    // was lost, and a new one would number again from 1 what the fiscal
+    // files and the invoices already hold.
     void recusaMemoriaPerdida();
 
     TRURoDevice *m_deviceVirtual = nullptr;

@@ -208,8 +208,8 @@ void GravaPagamentoCheque(ChequeProprio &cheque, int caixa, const std::vector<Do
             // beside the cheque's key.
             const auto antes = AbreConsulta(
                 QStringLiteral("select docjuros, docnum, docbancod, docag, doccc, doctccod from doc where doccod=:0 "
-                               "and docempparcod=:1 and docsta not in ('AC','BA','RN','EX') and docdbai is null "
-                               "for update"),
+                               "and docempparcod=:1 and docsta not in ('AC','RN','EX') and not f_doc_baixado(docsta) "
+                               "and docdbai is null for update"),
                 QVariantList{d.codigo, d.empresa});
             if (antes->IsEmpty())
                 throw Exception(QStringLiteral("O documento %1 já foi pago ou baixado por outra estação.")

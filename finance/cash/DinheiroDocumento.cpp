@@ -23,9 +23,18 @@ const QString kEstornoVivo = QStringLiteral("e.cxmv_estorno_cxmvcod = m.cxmvcod 
 
 } // namespace
 
-DinheiroDocumento DinheiroDoDocumento(int empresa, int documento)
+DinheiroDocumento DinheiroDoDocumento(int empresa, int documento, int ligado)
 {
     DinheiroDocumento dinheiro;
+    // Bound in the order the statement names them: the link stands before
+    // the document.
+    QVariantList parametros;
+    QString doDocumento = kDoDocumento;
+    if (ligado > 0) {
+        doDocumento.replace(QLatin1String("d.doccxmvcod"), QLatin1String(":ligado"));
+        parametros << ligado;
+    }
+    parametros << documento << empresa;
     const auto q = AbreConsulta(
         QStringLiteral("select m.cxmvcod, m.cxmvcxcod, coalesce(m.cxmv_d_conc, cast(m.cxmvdlanc as date)) as dia, "
                        "m.cxmvv, m.cxmvtipo, coalesce(t.tcxmvsigla, '') as sigla, m.cxmv_legado is not null as legado, "
@@ -35,10 +44,10 @@ DinheiroDocumento DinheiroDoDocumento(int empresa, int documento)
             + kEstornoVivo
             + QStringLiteral("), 0) as devolvido from doc d join cxmv m on m.cxmvempparcod = d.docempparcod and "
                              "m.cxmvsta = 'B' and ")
-            + kDoDocumento
+            + doDocumento
             + QStringLiteral(" left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where d.doccod = :0 and "
                              "d.docempparcod = :1 order by m.cxmvcod for update of m"),
-        QVariantList{documento, empresa});
+        parametros);
     for (; !q->Eof(); q->Next()) {
         MovimentoDinheiro m;
         m.codigo = q->FieldByName(QStringLiteral("cxmvcod"))->AsInteger();

@@ -59,8 +59,10 @@ struct DinheiroDocumento {
 
 // Inside the caller's transaction, the movements locked in code order.
 // Whoever writes a counter-posting holds the lock of the movement it gives
-// back, so what was given back is read under it.
-DinheiroDocumento DinheiroDoDocumento(int empresa, int documento);
+// back, so what was given back is read under it. `ligado`, when given,
+// stands for the document's link: the money it held by the link it had
+// before (an advance's or a custody's, before a write-off moved the link).
+DinheiroDocumento DinheiroDoDocumento(int empresa, int documento, int ligado = 0);
 
 // Whose money a movement is, for the cash screens.
 struct DonoMovimento {

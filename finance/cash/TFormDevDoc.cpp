@@ -144,7 +144,7 @@ void TFormDevDoc::tbSelecionarClick()
             "doctdvchcod,(select tdvchdes from tdvch where tdvchcod = doctdvchcod) as linha,docdsta, cast('' as "
             "char(1)) as checkreap, docdonocxcod, doc_notafiscal, cast(:0 as date) as doccheqdevdt, doc_conta_id, "
             "doc_cc_id from doc join tc on doctccod=tccod join par on docdevparcod=parcod where doctipo in "
-            "('CRC','CRO') and docsta in ('BA','AN','CS') and tctdoc in ('CH','CHDV') and docempparcod=:1");
+            "('CRC','CRO') and f_doc_baixado(docsta) and tctdoc in ('CH','CHDV') and docempparcod=:1");
         if (!cbQualquerdataDtVenc->Checked())
             sql += kv::CondicaoPeriodo("docdvenc", DTPVencDe->Date(), DTPVencAte->Date(), valores);
         // The situation: the date the cheque was deposited, put in custody or

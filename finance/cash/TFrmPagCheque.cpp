@@ -42,7 +42,7 @@ const char *const kDocumentosAbertos =
     ",docv,docdesc,docjuros, docnum,docbancod,docag,doccc,docdevparcod,docdlan,docdsta,docfunparcod, docrcaparcod,"
     "docdescb,docjurosb,doc_cart_codigo,doc_d_competencia,doc_notafiscal, pardes, docobs from doc join par on "
     "docdevparcod=parcod join tc on doctccod=tccod where doctipo in ('CPF','CPO') and docdbai is null and docsta "
-    "not in ('RN','BA','EX','AC')";
+    "not in ('RN','EX','AC') and not f_doc_baixado(docsta)";
 
 QString valorCurto(const kv::Decimal &v)
 {

@@ -380,6 +380,9 @@ void TRenegociacaoPagar::Grava(const QDateTime &momento)
                 throw Exception(QStringLiteral("O documento %1 foi alterado por outro usuário depois de listado. "
                                                "Atualize a lista.")
                                     .arg(d.codigo));
+            if (!StatusRenegociavel(s->second))
+                throw Exception(QStringLiteral("O documento %1 não está mais em aberto e não pode ser renegociado.")
+                                    .arg(d.codigo));
             ultimo = &d;
         }
         if (!ultimo)

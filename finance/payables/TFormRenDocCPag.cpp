@@ -203,7 +203,8 @@ void TFormRenDocCPag::tbSelecionarClick(TObject *)
         "doc_arq_remessa,pardes,conta_descricao,cast(docobs as varchar(254)) as docobs,docobsbol,doccxmvcod,docdemi,"
         "docparc,docdonocxcod,docdonousuparcod,docdonodt,doccarcod from doc join tc on doctccod=tccod join par on "
         "docdevparcod=parcod left join centro_custo on doc_cc_id=cc_id left join conta on doc_conta_id=conta_id "
-        "where doctipo in ('CPF','CPO') and docdbai is null and docsta not in ('RN','BA','EX') and docempparcod = :0");
+        "where doctipo in ('CPF','CPO') and docdbai is null and docsta not in ('RN','EX') and not f_doc_baixado(docsta) "
+        "and docempparcod = :0");
     if (!CheckQData->Checked())
         sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),
                                    DTPVenc2->Date(), v);

@@ -10,19 +10,21 @@
 
 namespace kv {
 
-void EnviaParaCarteira(const std::vector<int> &documentos, int carteira)
+void EnviaParaCarteira(const std::vector<DocumentoCarteira> &documentos, int carteira)
 {
     vuzov->StartTransaction();
     try {
-        for (int documento : documentos) {
+        for (const DocumentoCarteira &d : documentos) {
+            const int documento = d.Documento;
             const QDateTime agora = DataHoraServidor();
-            // Decided on the row itself: only a document still open moves
-            // (one settled, renegotiated or cancelled meanwhile refuses the
-            // whole); the status repeated is the one stored when it moves.
+            // Decided on the row itself: only a document still as it was
+            // listed moves (one settled, renegotiated or cancelled meanwhile
+            // refuses the whole); the status repeated is the one stored when
+            // it moves.
             const QVariant status = RetornaValor(
                 QStringLiteral("update doc set doc_cart_codigo = :0 where doccod = :1 and docempparcod = :2 and "
-                               "coalesce(docsta, '') not in ('EX','RN','BA','DD') returning docsta"),
-                QVariantList{carteira, documento, CodigoEmpresa});
+                               "trim(docsta) = :3 returning docsta"),
+                QVariantList{carteira, documento, CodigoEmpresa, d.Status.trimmed()});
             if (status.toString().trimmed().isEmpty()) {
                 if (ExisteRegistro(QStringLiteral("select 1 from doc where doccod = :0 and docempparcod = :1"),
                                    QVariantList{documento, CodigoEmpresa}))
@@ -40,17 +42,18 @@ void EnviaParaCarteira(const std::vector<int> &documentos, int carteira)
     }
 }
 
-std::vector<int> DocumentosMarcados(const TDataSet &lista)
+std::vector<DocumentoCarteira> DocumentosMarcados(const TDataSet &lista)
 {
-    std::vector<int> codigos;
+    std::vector<DocumentoCarteira> marcados;
     if (!lista.Active())
-        return codigos;
+        return marcados;
     const TField *marca = lista.FieldByName(QStringLiteral("check"));
     const TField *codigo = lista.FieldByName(QStringLiteral("doccod"));
+    const TField *status = lista.FieldByName(QStringLiteral("docsta"));
     for (int r = 1; r <= lista.RecordCount(); ++r)
         if (lista.ValueAt(r, marca).toString() == QLatin1String("X"))
-            codigos.push_back(lista.ValueAt(r, codigo).toInt());
-    return codigos;
+            marcados.push_back({lista.ValueAt(r, codigo).toInt(), lista.ValueAt(r, status).toString().trimmed()});
+    return marcados;
 }
 
 } // namespace kv

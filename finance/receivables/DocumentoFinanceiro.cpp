@@ -11,12 +11,13 @@
 
 bool StatusBaixado(const QString &status)
 {
-    return status == kv::StatusDoc::Baixado || StatusBaixadoSemCaixa(status);
+    return status.trimmed() == kv::StatusDoc::Baixado || StatusBaixadoSemCaixa(status);
 }
 
 bool StatusBaixadoSemCaixa(const QString &status)
 {
-    return status == kv::StatusDoc::Antecipado || status == kv::StatusDoc::Custodia;
+    const QString s = status.trimmed();
+    return s == kv::StatusDoc::Antecipado || s == kv::StatusDoc::Custodia;
 }
 
 bool StatusEncerrado(const QString &status)
@@ -28,6 +29,12 @@ bool StatusEncerrado(const QString &status)
 QStringList StatusBaixados()
 {
     return {kv::StatusDoc::Baixado, kv::StatusDoc::Antecipado, kv::StatusDoc::Custodia};
+}
+
+bool StatusRenegociavel(const QString &status)
+{
+    const QString s = status.trimmed();
+    return !s.isEmpty() && !StatusBaixado(s) && s != kv::StatusDoc::Renegociado && s != kv::StatusDoc::Cancelado;
 }
 
 namespace kv {

@@ -17,13 +17,19 @@
 #include <functional>
 #include <map>
 
-// 'BA', or settled without a write-off movement ('AN', 'CS').
+// 'BA', or settled without a write-off movement ('AN', 'CS'). The
+// database's f_doc_baixado (db/130-cash.sql) answers the same for the
+// statements and server functions; a test compares the two.
 bool StatusBaixado(const QString &status);
 // 'AN' (advanced) and 'CS' (cheque in custody).
 bool StatusBaixadoSemCaixa(const QString &status);
 // Every settled status, those StatusBaixado answers for: a document in one
 // holds money in the cash, and leaves only through its own reversal.
 QStringList StatusBaixados();
+// Whether a renegotiation (of receivables, vouchers or payables) may take a
+// document in the status: not settled, and not renegotiated or cancelled
+// already. A returned document ('DD') still carries its debt and may be.
+bool StatusRenegociavel(const QString &status);
 // Whether a document in the status is no longer live: cancelled ('EX'),
 // replaced by a renegotiation ('RN') or returned for good ('DD'). A
 // write-off refuses it, as it refuses one written off already ('BA'), and the

@@ -121,6 +121,11 @@ bool BaixaLancouNoCaixa(int documento, int empresa)
         QVariantList{documento, empresa});
 }
 
+int LigacaoAntesDaBaixa(int documento, int empresa)
+{
+    return antesDaBaixa(documento, empresa).ligado;
+}
+
 QString StatusAntesDaBaixa(int documento, int empresa)
 {
     const QString guardado = antesDaBaixa(documento, empresa).status;
@@ -229,7 +234,12 @@ void EstornaBaixaNaTransacao(int documento, int empresa, const QDateTime &agoraE
     // kept, the newest status of its history before it.
     QString status = RestauraDocumentoBaixa(documento, empresa);
     if (status.isEmpty()) {
+        // Never cancelled: a cancellation before the write-off in the
+        // history was undone by a restoration (a cancelled document is not
+        // written off), so the document goes back open.
         status = statusDoHistorico(documento, empresa);
+        if (status == StatusDoc::Cancelado)
+            status = StatusDoc::Lancado;
         ExecutaComValores(QStringLiteral("update doc set docsta = :0, docdbai = null, docdpag = null, docjurosb = 0, "
                                          "docdescb = 0 where doccod = :1 and docempparcod = :2"),
                           {status, documento, empresa});

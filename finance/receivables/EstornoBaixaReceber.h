@@ -83,6 +83,9 @@ bool BaixaLancouNoCaixa(int documento, int empresa);
 // How the document stood before its newest write-off: what the write-off
 // kept, else the newest status of its history before 'BA', else 'LA'.
 QString StatusAntesDaBaixa(int documento, int empresa);
+// The movement the document's link (doccxmvcod) named before its newest
+// write-off, as the write-off kept it; 0 when none or nothing was kept.
+int LigacaoAntesDaBaixa(int documento, int empresa);
 
 // A movement the write-off posted, locked, and what goes back of it.
 struct MovimentoBaixa {

@@ -113,7 +113,7 @@ bool temDocumento(int titulo, int empresa, const QString &status)
 
 QString RecusaAlteracaoVale(int titulo, int empresa)
 {
-    if (temDocumento(titulo, empresa, QStringLiteral("AN,BA,CS")))
+    if (temDocumento(titulo, empresa, StatusBaixados().join(QLatin1Char(','))))
         return QStringLiteral("Esse Vale possui títulos que já foram baixados.\n Não é possível fazer a alteração");
     // A renegotiated voucher lives on in the documents that replaced it
     // (linked to its title): retiring its document would take back the money
@@ -195,7 +195,7 @@ void ExcluiVale(const void *dono, int titulo, int empresa, int usuario)
         travaDocumentos(titulo, empresa);
         if (ExisteRegistro(QStringLiteral("select cdecprpgcprcod from cde join doc on cdecprpgcprcod=:0 and "
                                           "cdecprpgcprempparcod=:1 and doccod=cdedoccod and "
-                                          "docempparcod=cdecprpgcprempparcod and docsta='BA' limit 1"),
+                                          "docempparcod=cdecprpgcprempparcod and f_doc_baixado(docsta) limit 1"),
                            chave))
             throw Exception(QStringLiteral("Exclusão cancelada!\nEsta conta possui parcelas que já foram baixadas; "
                                            "primeiro, deve-se estornar a baixa destas parcelas !"));

@@ -59,12 +59,13 @@ void GravaProtesto(const void *dono, const std::vector<LinhaProtesto> &linhas, i
         throw Exception(faltas);
     NaTransacao(dono, [&] {
         for (const LinhaProtesto &l : linhas)
-            // Decided by the row count: a document written off, renegotiated
-            // or cancelled since it was listed is not protested.
+            // Decided by the row count: a document settled (written off,
+            // advanced, in custody), renegotiated or cancelled since it was
+            // listed is not protested.
             if (ExecutaComValores(QStringLiteral("update doc set doc_valor_protesto = :0, doc_orgao_protesto = :1, "
                                                  "docprotestodt = :2, docprotestousuparcod = :3, doc_cart_codigo = :4 "
                                                  "where doccod = :5 and docdbai is null and docsta not in "
-                                                 "('EX','RN','BA')"),
+                                                 "('EX','RN') and not f_doc_baixado(docsta)"),
                                   {valorOuNulo(l.ValorProtesto), l.Orgao.left(50), *l.DataProtesto, funcionario,
                                    *l.Carteira, l.Documento})
                 != 1)

@@ -128,9 +128,7 @@ namespace {
 
 bool aberto(const Antigo &a)
 {
-    return !a.baixado && !QStringList{QStringLiteral("RN"), QStringLiteral("BA"), QStringLiteral("EX"),
-                                      QStringLiteral("AN")}
-                             .contains(a.status);
+    return !a.baixado && StatusRenegociavel(a.status);
 }
 
 } // namespace

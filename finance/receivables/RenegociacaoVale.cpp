@@ -74,9 +74,11 @@ QList<int> RenegociaVales(const RenegociacaoVales &r, const std::function<bool(c
         QStringList marcados{QStringLiteral("0")};
         for (const ValeRenegociado &v : r.Vales) {
             // Decided by the row count: a voucher renegotiated or written off
-            // elsewhere since it was listed refuses the whole save.
+            // elsewhere since it was listed refuses the whole save, and so
+            // does a settled one, whatever the list showed.
             if (ExecutaComValores(QStringLiteral("update doc set docsta = 'RN', docdsta = :0 where doccod = :1 and "
-                                                 "docsta = :2 and docdbai is null and docempparcod = :3"),
+                                                 "docsta = :2 and docdbai is null and docempparcod = :3 and "
+                                                 "docsta not in ('RN','EX') and not f_doc_baixado(docsta)"),
                                   {t, v.Documento, v.Status, CodigoEmpresa})
                 != 1)
                 throw Exception(QStringLiteral("O documento ") + QString::number(v.Documento)

@@ -435,7 +435,7 @@ int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, 
 }
 
 void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
-                           const Decimal &valorInformado, const QSet<int> &juntos)
+                           const Decimal &valorInformado, const QSet<int> &juntos, int ligado)
 {
     const QDateTime agora = DataHoraServidor();
     const QString notaFiscal = textoDoc(&Q, "doc_notafiscal");
@@ -464,7 +464,7 @@ void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime dat
         // later write-off marked as legacy and not given back yet, the
         // credit (the debit on the payables side) before its fees.
         const QString direcao = tipo == EstornoCustodia && pagar ? QStringLiteral("C") : QStringLiteral("D");
-        const kv::DinheiroDocumento dinheiro = kv::DinheiroDoDocumento(empresa, documento);
+        const kv::DinheiroDocumento dinheiro = kv::DinheiroDoDocumento(empresa, documento, ligado);
         const kv::MovimentoDinheiro *vivo = nullptr;
         for (const kv::MovimentoDinheiro &m : dinheiro.movimentos) {
             if (m.legado || m.DevolvidoInteiro())
@@ -615,28 +615,22 @@ bool TDMDoc::CancelarDocumento()
         // A settled title gives back what its write-off posted (nothing from
         // custody, a card's credit and fee from an advance), and then the
         // advance's or the custody's money it held before, as an advanced or
-        // custodied title does.
-        const QString origem = status == kv::StatusDoc::Baixado
-                                   ? kv::StatusAntesDaBaixa(campoDoc(&Q, "doccod")->AsInteger(),
-                                                            campoDoc(&Q, "docempparcod")->AsInteger())
-                                   : status;
-        if (status == kv::StatusDoc::Baixado) {
+        // custodied title does: the movement its link named before the
+        // write-off. The title stays as the write-off left it, and what the
+        // write-off kept (docbai) stays too: a restoration brings the
+        // write-off back, and its reversal still returns the title to how it
+        // stood before it.
+        const int documento = campoDoc(&Q, "doccod")->AsInteger();
+        const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+        const bool baixado = status == kv::StatusDoc::Baixado;
+        const QString origem = baixado ? kv::StatusAntesDaBaixa(documento, empresa) : status;
+        const int ligado = baixado ? kv::LigacaoAntesDaBaixa(documento, empresa) : 0;
+        if (baixado)
             LancarEstorno(EstornoBaixa, true, agora, lado, valor);
-            // Advanced or in custody before: the title as the write-off
-            // found it, linked to the advance's or the custody's movement
-            // again (a card's reconciliation pointed it at its own), goes
-            // on as such a title.
-            if (StatusBaixadoSemCaixa(origem)) {
-                const int documento = campoDoc(&Q, "doccod")->AsInteger();
-                const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
-                kv::RestauraDocumentoBaixa(documento, empresa);
-                Abrir(QVariantList{documento, empresa});
-            }
-        }
         if (origem == kv::StatusDoc::Antecipado)
-            LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor);
+            LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor, {}, ligado);
         else if (origem == kv::StatusDoc::Custodia)
-            LancarEstorno(EstornoCustodia, true, agora, lado, valor);
+            LancarEstorno(EstornoCustodia, true, agora, lado, valor, {}, ligado);
         Editar();
         campoDoc(&Q, "docsta")->SetAsString(kv::StatusDoc::Cancelado);
         campoDoc(&Q, "docdsta")->SetAsDateTime(agora);

@@ -109,8 +109,11 @@ private:
     // `valor`.
     // `juntos`: the documents of the document's company reversed in the
     // same batch (a grouped movement's documents go back together).
+    // `ligado`: for an advance or custody written off since, the movement
+    // its link named before the write-off (a card's reconciliation points
+    // the link at its own).
     void LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
-                       const kv::Decimal &valor, const QSet<int> &juntos = {});
+                       const kv::Decimal &valor, const QSet<int> &juntos = {}, int ligado = 0);
     // A write-off's reversal gives the document back from what the
     // write-off kept; otherwise the status of its history before it.
     void EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,

@@ -280,9 +280,11 @@ void TFormBorDoc::bbSelClick(TObject *)
                       + (Modo == kv::LadoReceber ? QStringLiteral("doctipo in ('CRC','CRO')")
                                                  : QStringLiteral("doctipo in ('CPF','CPO')"))
                       + QStringLiteral(" and docempparcod = :0 and docdbai is null and docbordcod = 0");
-        static const char *const situacoes[] = {" and docsta not in ('EX','RN','BA','DD')", " and docsta in ('LA')",
-                                                " and docsta in ('AC')", " and docsta in ('AN')",
-                                                " and docsta in ('DR')"};
+        // "Todos os Títulos" are the open ones: a settled document is listed
+        // only under its own situation.
+        static const char *const situacoes[] = {" and docsta not in ('EX','RN','DD') and not f_doc_baixado(docsta)",
+                                                " and docsta in ('LA')", " and docsta in ('AC')",
+                                                " and docsta in ('AN')", " and docsta in ('DR')"};
         sql += QLatin1String(situacoes[qBound(0, ComboBoxSituacao->ItemIndex(), 4)]);
         if (!CheckQData->Checked())
             sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),

@@ -139,8 +139,10 @@ void TFormBuscaDoc::tbSelecionarClick(TObject *)
                           "parcod = docdevparcod where docdbai is null ");
     if (const int tipo = TextoParaInteiro(EditTCCod->Text()); tipo > 0)
         sql += QStringLiteral(" and doctccod = ") + valor(tipo);
-    static const char *const situacoes[] = {"and docsta not in ('EX','RN','BA','DR','DD')",
-                                            "and docsta not in ('EX','RN','BA','DR','DD','AC')",
+    // A settled document (written off, advanced, a cheque in custody) holds
+    // its money in the cash already: it neither pays nor is paid here.
+    static const char *const situacoes[] = {"and docsta not in ('EX','RN','DR','DD') and not f_doc_baixado(docsta)",
+                                            "and docsta not in ('EX','RN','DR','DD','AC') and not f_doc_baixado(docsta)",
                                             "and docsta in ('AC')"};
     sql += QLatin1Char(' ') + QString::fromLatin1(situacoes[qBound(0, RGSituacao->ItemIndex(), 2)]);
     if (!CheckQualquerData->Checked())

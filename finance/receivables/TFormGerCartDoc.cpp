@@ -205,9 +205,11 @@ void TFormGerCartDoc::Selecionar()
     sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), Editnn->Text(), EditObs->Text(), EditObsBoleto->Text()},
                                valores);
     sql += kv::CondicaoValorTexto(EditValorAb->Text(), valores);
-    static const char *const situacoes[] = {" and docsta not in ('EX','RN','BA','DD')", " and docsta in ('LA')",
-                                            " and docsta in ('AC')", " and docsta in ('AN')", " and docsta in ('DR')",
-                                            " and docsta in ('CS')"};
+    // "Todos os Títulos" are the open ones: a settled document is listed only
+    // under its own situation.
+    static const char *const situacoes[] = {" and docsta not in ('EX','RN','DD') and not f_doc_baixado(docsta)",
+                                            " and docsta in ('LA')", " and docsta in ('AC')", " and docsta in ('AN')",
+                                            " and docsta in ('DR')", " and docsta in ('CS')"};
     sql += QLatin1String(situacoes[qBound(0, ComboBoxSituacao->ItemIndex(), 5)]);
     sql += QStringLiteral(" order by docdvenc,docnum,doccod");
     kv::AbreComValores(QueryDoc, sql, valores);
@@ -254,7 +256,7 @@ bool TFormGerCartDoc::CarteiraEscolhida()
 
 void TFormGerCartDoc::tbGravarClick(TObject *)
 {
-    const std::vector<int> documentos = kv::DocumentosMarcados(QueryDoc);
+    const std::vector<kv::DocumentoCarteira> documentos = kv::DocumentosMarcados(QueryDoc);
     if (documentos.empty()) {
         Mensagem(QStringLiteral("Selecione ao menos um documento."), 8);
         return;

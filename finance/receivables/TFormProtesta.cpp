@@ -124,7 +124,7 @@ void TFormProtesta::tbSelecionarClick(TObject *)
             "docdsta, docfunparcod, docprotestousuparcod from doc left join par dev on dev.parcod = docdevparcod "
             "left join rca on rcaparcod = docrcaparcod left join par vend on vend.parcod = rcaparcod left join "
             "carteiras on cart_codigo = doc_cart_codigo where doctipo in ('CRC','CRO') and docdbai is null and "
-            "docsta not in ('EX','RN','BA')");
+            "docsta not in ('EX','RN') and not f_doc_baixado(docsta)");
         sql += kv::CondicoesBaixados(Filtro.Filtro(), valores);
         if (!Protestados()) {
             sql += QStringLiteral(" and docprotestodt is null");

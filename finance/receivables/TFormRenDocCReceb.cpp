@@ -288,7 +288,7 @@ void TFormRenDocCReceb::Selecionar()
         "docdonousuparcod, docdonodt, doccarcod, clipz from doc join tc on doctccod = tccod join par on "
         "docdevparcod = parcod left join centro_custo on cc_id = doc_cc_id left join conta on conta_id = "
         "doc_conta_id left join cli on cliparcod = docdevparcod where doctipo in ('CRC','CRO') and docdbai is null "
-        "and docsta not in ('RN','BA','EX','AN') and docempparcod = :0");
+        "and docsta not in ('RN','EX') and not f_doc_baixado(docsta) and docempparcod = :0");
     if (!CheckQData->Checked())
         sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTP1->Date(), DTP2->Date(),
                                    valores);

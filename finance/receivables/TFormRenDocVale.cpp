@@ -287,7 +287,7 @@ void TFormRenDocVale::Selecionar()
         "doc_notafiscal,doc_conta_id,doc_arq_remessa,pardes,conta_descricao, cast(docobs as varchar(254)) as docobs, "
         "docobsbol,doccxmvcod, doc_cc_id,docdonocxcod,docdonousuparcod,docdonodt,doccarcod,docdemi from doc join tc "
         "on doctccod=tccod and tctdoc = 'VL' join par on docdevparcod=parcod left join conta on doc_conta_id=conta_id "
-        "where doctipo in ('CRV') and docdbai is null and docsta not in ('RN','BA','EX')");
+        "where doctipo in ('CRV') and docdbai is null and docsta not in ('RN','EX') and not f_doc_baixado(docsta)");
     // The renegotiation writes its history, documents and movement in the
     // current company: it lists that company's vouchers only.
     sql += QStringLiteral(" and docempparcod=") + kv::ParametroSQL(valores, CodigoEmpresa);

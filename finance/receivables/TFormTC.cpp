@@ -3,6 +3,7 @@
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
@@ -175,10 +176,8 @@ TFormTC::TFormTC(QWidget *parent) : TFormBase(parent)
     QueryTC.AfterScroll = [this](TDataSet *ds) { QueryTCAfterScroll(ds); };
     QueryTC.AfterDelete = [this](TDataSet *) {
         try {
-            GravaDados(&DsTC);
+            GravaExclusao(&DsTC);
         } catch (...) {
-            // The type stays on the screen as the database kept it.
-            QueryTC.CancelUpdates();
             habilitaBotoes();
             throw;
         }

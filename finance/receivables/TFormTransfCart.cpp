@@ -202,7 +202,7 @@ void TFormTransfCart::tbTransferirClick(TObject *)
         EditCartCod->SetFocus();
         return;
     }
-    const std::vector<int> documentos = kv::DocumentosMarcados(QueryDoc);
+    const std::vector<kv::DocumentoCarteira> documentos = kv::DocumentosMarcados(QueryDoc);
     if (documentos.empty()) {
         Mensagem(QStringLiteral("Selecione ao menos um Título."), 8);
         return;

@@ -51,7 +51,7 @@ TEST_F(Carteiras, EachMovedDocumentGetsOneHistoryRowRepeatingItsStatusEvenToItsO
     };
     for (const Caso &c : casos) {
         tdb.exec("delete from docs where docsd > '2026-03-02'");
-        kv::EnviaParaCarteira({701, 702}, c.carteira);
+        kv::EnviaParaCarteira({{701, "LA"}, {702, "AC"}}, c.carteira);
         EXPECT_EQ(Carteira(), c.carteiraFinal);
         EXPECT_EQ(Historico(), c.historico);
     }
@@ -63,24 +63,27 @@ TEST_F(Carteiras, AFailureOnTheSecondDocumentMovesNone)
              "create function falha_docs() returns trigger language plpgsql as $$ begin if new.docsdoccod = 702 then "
              "raise exception 'falha no historico'; end if; return new; end $$; create trigger falha_docs before "
              "insert on docs for each row execute function falha_docs()");
-    EXPECT_TRUE(Falha([] { kv::EnviaParaCarteira({701, 702}, 10); }).contains("falha no historico"));
+    EXPECT_TRUE(Falha([] { kv::EnviaParaCarteira({{701, "LA"}, {702, "AC"}}, 10); }).contains("falha no historico"));
     EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
     EXPECT_EQ(Historico(), "");
     EXPECT_FALSE(vuzov->InTransaction());
 }
 
-TEST_F(Carteiras, OnlyOpenDocumentsMoveAndAClosedOneRefusesTheWhole)
+// 702 was listed awaiting clearance ('AC'): settled, closed or changed
+// since, it refuses the whole move.
+TEST_F(Carteiras, ADocumentNoLongerAsItWasListedRefusesTheWhole)
 {
-    for (const char *situacao : {"BA", "EX", "RN", "DD"}) {
+    for (const char *situacao : {"BA", "AN", "CS", "EX", "RN", "DD", "LA"}) {
         SCOPED_TRACE(situacao);
         tdb.exec(QStringLiteral("delete from docs where docsd > '2026-03-02'; update doc set docsta = '%1' where "
                                 "doccod = 702")
                      .arg(QLatin1String(situacao)));
-        EXPECT_EQ(Falha([] { kv::EnviaParaCarteira({701, 702}, 10); }), "O documento 702 não está mais em aberto.");
+        EXPECT_EQ(Falha([] { kv::EnviaParaCarteira({{701, "LA"}, {702, "AC"}}, 10); }),
+                  "O documento 702 não está mais em aberto.");
         EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
         EXPECT_EQ(Historico(), "");
     }
-    EXPECT_EQ(Falha([] { kv::EnviaParaCarteira({701, 799}, 10); }), "O documento 799 não existe mais.");
+    EXPECT_EQ(Falha([] { kv::EnviaParaCarteira({{701, "LA"}, {799, "LA"}}, 10); }), "O documento 799 não existe mais.");
     EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
 }
 
@@ -93,7 +96,7 @@ TEST_F(CarteirasDuasEstacoes, ADocumentSettledMeanwhileIsNotMovedAndNothingIs)
 {
     tdb.exec("delete from docs where docsd > '2026-03-02'");
     emB([] { ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = 702")); });
-    EXPECT_EQ(emAEnquantoBTermina([] { kv::EnviaParaCarteira({701, 702}, 10); }),
+    EXPECT_EQ(emAEnquantoBTermina([] { kv::EnviaParaCarteira({{701, "LA"}, {702, "AC"}}, 10); }),
               "O documento 702 não está mais em aberto.");
     EXPECT_EQ(Carteira(), "701:1 702:1 703:1");
     EXPECT_EQ(Historico(), "");
@@ -159,7 +162,8 @@ TEST_F(Carteiras, TheManagementScreenSendsMarkedDocumentsWithAnAccountToTheItems
               QStringList{"Esse documento não possui uma conta."});
     form.DBGrid1->OnTitleClick(form.DBGrid1->Columns(0));
     EXPECT_EQ(form.StatusLanc->Panels(1)->Text(), "2");
-    EXPECT_EQ(kv::DocumentosMarcados(form.QueryDoc), (std::vector<int>{701, 702}));
+    EXPECT_EQ(kv::DocumentosMarcados(form.QueryDoc),
+              (std::vector<kv::DocumentoCarteira>{{701, QStringLiteral("LA")}, {702, QStringLiteral("AC")}}));
 
     form.ComboCarteiras->SetItemIndex(-1);
     EXPECT_EQ(respondendo({"OK"}, [&] { form.tbGravarClick(nullptr); }),

@@ -118,6 +118,29 @@ TEST_F(ContasGerenciais, AnAccountInUseIsRefusedByTheFirstUseFoundAndAFreeOneAft
               QStringList{QString::fromUtf8("Exclusão Rejeitada. Esta Conta está sendo utilizada em Contas!")});
 }
 
+// Another workstation posts a movement to the account while the question is
+// shown: the check before it found nothing, and the deletion is refused all
+// the same in the screen's words; the account stays, and no movement is left
+// naming an account that is gone.
+TEST_F(ContasGerenciais, AnAccountTakenIntoUseWhileTheQuestionIsShownStays)
+{
+    abre();
+    carrega(8);
+    kv::ModalScript script;
+    script.call([&](QDialog &d) {
+        Movimento(1, 1, "TR", 8, "10.00", "2026-03-11");
+        kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(d);
+    });
+    script.press("&OK");
+    form->tbExcluir->Click();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[1].text.endsWith(
+        QString::fromUtf8("Exclusão Rejeitada. Esta Conta está sendo utilizada em Movimentos!")))
+        << script.shown()[1].text.toStdString();
+    EXPECT_EQ(noBanco("select count(*) from conta where conta_id = 8"), "1");
+    EXPECT_EQ(noBanco("select count(*) from cxmv where cxmv_conta_id not in (select conta_id from conta)"), "0");
+}
+
 TEST_F(ContasGerenciais, ANewAccountSavedAsItComesHasEveryScreenFlagAndIsActive)
 {
     abre();
@@ -279,8 +302,10 @@ TEST_F(GruposPrincipais, AGroupTakenIntoUseWhileTheQuestionIsShownStays)
     script.press("&OK");
     form->tbExcluir->Click();
     ASSERT_EQ(script.shown().size(), 2u);
+    // The check before the question found nothing: the database's refusal,
+    // naming the account groups.
     EXPECT_TRUE(script.shown()[1].text.endsWith(
-        QString::fromUtf8("Exclusão Rejeitada. Grupo Principal está sendo utilizado em Grupo de Contas!")))
+        QString::fromUtf8("Exclusão Rejeitada. Registro em uso em Grupo de Contas (Grupo Principal 2).")))
         << script.shown()[1].text.toStdString();
     EXPECT_EQ(noBanco("select string_agg(gp_id::text, ' ' order by gp_id) from grupo_princ"), "1 2 3");
     EXPECT_EQ(noBanco("select count(*) from grupo_conta where gc_gp_id is not null and gc_gp_id not in (select gp_id "

@@ -76,6 +76,22 @@ TEST_F(EstornosMovimento, CounterPostingsNeverGiveBackMoreThanTheMovementHeld)
         {"the movement and its counter-postings cancelled together",
          Estorno(901, "D", "250", 850) + QStringLiteral("update cxmv set cxmvsta = 'X' where cxmvcod in (850, 901);"),
          ""},
+        // Deleting a movement given back would leave its counter-postings
+        // taking out of the cash money that nothing put in.
+        {"the movement deleted while a counter-posting gives it back",
+         Estorno(901, "D", "250", 850) + QStringLiteral("delete from cxmv where cxmvcod = 850;"),
+         "O movimento 850 não existe mais e os seus estornos em vigor devolvem 250.00."},
+        {"the movement deleted and written again for less, checked at commit",
+         Estorno(901, "D", "250", 850)
+             + QStringLiteral("set constraints cxmv_estornos_no_valor deferred; delete from cxmv where cxmvcod = 850; "
+                              "insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvsta, cxmvtipo, cxmvcxcod, "
+                              "cxmvdlanc, cxmvv, cxmv_d_conc) select 10, 850, tcxmvcod, 'B', 'C', 2, '2026-03-27 "
+                              "09:00', 50, '2026-03-27' from tcxmv where tcxmvsigla = 'BR';"),
+         "Os estornos do movimento 850 somam 250.00, mais que o seu valor de 50.00."},
+        {"the movement deleted with its counter-postings",
+         Estorno(901, "D", "250", 850) + QStringLiteral("delete from cxmv where cxmvcod in (850, 901);"), ""},
+        {"a counter-posting deleted", Estorno(901, "D", "250", 850) + QStringLiteral("delete from cxmv where cxmvcod = 901;"),
+         ""},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -121,15 +137,40 @@ TEST_F(EstornosMovimento, TwoWorkstationsGivingBackOneMovementAtOnceCountEachOth
     EXPECT_EQ(noBanco("select string_agg(cxmvcod || cxmvsta, ' ' order by cxmvcod) from cxmv"), "850B 901B");
 }
 
+// Workstation A gives back part of movement 850 while B deletes it: B's
+// deletion waits for A and then finds the counter-posting that gives the
+// movement back, so the movement stays.
+TEST_F(EstornosMovimento, AMovementGivenBackOnAnotherWorkstationMeanwhileIsNotDeleted)
+{
+    Movimento(850, 2, "BR", 1, "250", "2026-03-25");
+    TDatabase estacaoA;
+    estacaoA.SetConnectionString(tdb.conninfo());
+    estacaoA.Open();
+    estacaoA.StartTransaction();
+    estacaoA.Execute(Estorno(901, "D", "100", 850));
+    QString recusaB = QStringLiteral("(not run)");
+    std::thread estacaoB([&] { recusaB = Recusa("delete from cxmv where cxmvcod = 850"); });
+    kv::test::waitForLockWaiter(tdb);
+    estacaoA.Commit();
+    estacaoB.join();
+    EXPECT_TRUE(recusaB.contains("O movimento 850 não existe mais e os seus estornos em vigor devolvem 100.00."))
+        << recusaB.toStdString();
+    EXPECT_EQ(noBanco("select string_agg(cxmvcod || cxmvsta, ' ' order by cxmvcod) from cxmv"), "850B 901B");
+}
+
 // An older database: counter-postings of a group's reversal written before
 // they named the movement, so that the cash screen would reverse the
 // group's payment a second time. The upgrade names it where the remark or
-// the group's documents tell, and lists the rest.
+// the group's documents tell, never a movement written after the
+// counter-posting (a later write-off the document's link names now), and
+// lists the rest.
 TEST_F(EstornosMovimento, TheUpgradeNamesTheMovementOfOlderCounterPostingsAndListsWhatItCannotMatch)
 {
+    // 917's link names 960, its write-off after the reversal 907 gave back
+    // an earlier one.
     tdb.exec("insert into doc (docempparcod, doccod, doctipo, docsta, docv, docnum, doccxmvcod) values (10, 911, "
              "'CRC', 'LA', 100, 'NF911', 850), (10, 912, 'CRC', 'LA', 150, 'NF912', null), (10, 913, 'CRC', 'LA', 50, "
-             "'NF913', null)");
+             "'NF913', null), (10, 917, 'CRC', 'BA', 30, 'NF917', 960)");
     Movimento(850, 2, "BR", 1, "250", "2026-03-25");
     Movimento(860, 2, "BR", 1, "50", "2026-03-25");
     Movimento(870, 2, "BR", 1, "40", "2026-03-25");
@@ -140,7 +181,9 @@ TEST_F(EstornosMovimento, TheUpgradeNamesTheMovementOfOlderCounterPostingsAndLis
              + Estorno(903, "D", "50", 860, 913, "Movimento lançado referente a estorno", false)
              + Estorno(904, "D", "40", 870, 0, "Estorno da baixa do documento 914 no movimento 870.", false)
              + Estorno(905, "D", "30", 880, 0, "Estorno da baixa do documento 915 no movimento 880.", false)
-             + Estorno(906, "D", "20", 880, 0, "Estorno da baixa do documento 916 no movimento 880.", false));
+             + Estorno(906, "D", "20", 880, 0, "Estorno da baixa do documento 916 no movimento 880.", false)
+             + Estorno(907, "D", "30", 0, 917, "Movimento lançado referente a estorno", false));
+    Movimento(960, 2, "BR", 1, "30", "2026-03-26", 10, 917);
     // Before the upgrade the cash screen takes 850 for nobody's money.
     EXPECT_EQ(kv::DonoDoMovimento(10, 850).estornos.size(), 0u);
 
@@ -148,10 +191,11 @@ TEST_F(EstornosMovimento, TheUpgradeNamesTheMovementOfOlderCounterPostingsAndLis
                       "movimento) from f_cxmv_preenche_estornos()"),
               "903 913 50 Não se sabe que movimento este estorno devolve. | 904 40 O movimento 870 já foi estornado: "
               "este estorno devolveu o seu dinheiro outra vez. | 906 20 Os estornos do movimento 880 passariam do "
-              "seu valor de 30.00.");
+              "seu valor de 30.00. | 907 917 30 O movimento 960 foi lançado depois deste estorno, que não pode "
+              "devolvê-lo.");
     EXPECT_EQ(noBanco("select string_agg(cxmvcod || '>' || coalesce(cxmv_estorno_cxmvcod::text, '-'), ' ' order by "
-                      "cxmvcod) from cxmv where cxmvcod > 900"),
-              "901>850 902>850 903>- 904>- 905>880 906>-");
+                      "cxmvcod) from cxmv where cxmvcod between 901 and 950"),
+              "901>850 902>850 903>- 904>- 905>880 906>- 907>-");
     QStringList recusas;
     EXPECT_EQ(kv::EstornaLancamentos(this, {850}, recusas), 0);
     EXPECT_EQ(recusas, QStringList{QStringLiteral("850: Exclusão Rejeitada. O movimento pertence ao documento NF911: "
@@ -162,7 +206,7 @@ TEST_F(EstornosMovimento, TheUpgradeNamesTheMovementOfOlderCounterPostingsAndLis
     EXPECT_EQ(recusas,
               QStringList{QStringLiteral("850: Exclusão Rejeitada. Movimento já estornado pelos lançamentos 901, 902.")});
     // Run again, it names nothing new and lists the same rows.
-    EXPECT_EQ(noBanco("select count(*) from f_cxmv_preenche_estornos()"), "3");
+    EXPECT_EQ(noBanco("select count(*) from f_cxmv_preenche_estornos()"), "4");
 }
 
 } // namespace

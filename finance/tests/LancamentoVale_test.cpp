@@ -165,7 +165,10 @@ TEST_F(Vales, AnAlterationLeavesATransferCarryingTheDocumentsNumberAlone)
               "X B:Movimento referente a lançamento de Vale. X:Estorno pela alteração do Vale.");
 }
 
-TEST_F(Vales, ASettledDocumentStopsTheAlterationAndOnlyAWriteOffStopsTheDeletion)
+// Written off, advanced or in custody, the voucher's document holds money
+// in the cash that only its own reversal gives back: neither altered nor
+// deleted (a deletion cancelled an advanced one with its money left behind).
+TEST_F(Vales, ASettledDocumentStopsTheAlterationAndTheDeletion)
 {
     for (const char *status : {"BA", "AN", "CS"}) {
         SCOPED_TRACE(status);
@@ -183,20 +186,10 @@ TEST_F(Vales, ASettledDocumentStopsTheAlterationAndOnlyAWriteOffStopsTheDeletion
                   "Esse Vale possui títulos que já foram baixados.\n Não é possível fazer a alteração");
         EXPECT_EQ(Falha([&] { kv::GravaVale(&dono, v, Operacao, 101); }), kv::RecusaAlteracaoVale(v.Titulo, 10));
         EXPECT_EQ(Tudo(), antes);
-        if (QLatin1String(status) == QLatin1String("BA")) {
-            EXPECT_EQ(Falha([&] { kv::ExcluiVale(&dono, v.Titulo, 10, 101); }),
-                      "Exclusão cancelada!\nEsta conta possui parcelas que já foram baixadas; primeiro, deve-se "
-                      "estornar a baixa destas parcelas !");
-            EXPECT_EQ(Tudo(), antes);
-            continue;
-        }
-        kv::ExcluiVale(&dono, v.Titulo, 10, 101);
-        // Title, instalment, link, share and movement gone; the document
-        // stays 'EX' with its history row.
-        EXPECT_EQ(Contagem(), "0 0 1 2 0 0 1 0");
-        EXPECT_EQ(noBanco("select docsta || ' ' || (select string_agg(trim(docsdocsta), ' ' order by docsd) from docs)"
-                          " from doc"),
-                  "EX LA EX");
+        EXPECT_EQ(Falha([&] { kv::ExcluiVale(&dono, v.Titulo, 10, 101); }),
+                  "Exclusão cancelada!\nEsta conta possui parcelas que já foram baixadas; primeiro, deve-se "
+                  "estornar a baixa destas parcelas !");
+        EXPECT_EQ(Tudo(), antes);
     }
     EXPECT_EQ(TControleTransacao::Dono(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "finance/receivables/TDMCPR.h"
 
 #include "finance/receivables/DocumentoFinanceiro.h"
+#include "finance/receivables/EstornoBaixaReceber.h"
 #include "finance/receivables/TDMDoc.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TDatabase.h"
@@ -188,6 +189,68 @@ TEST_F(ModuloTitulo, CancellingWhileAnotherWorkstationWritesOffReversesThatWrite
     EXPECT_EQ(noBanco("select string_agg(trim(tcxmvsigla) || ' ' || cxmvtipo || ' ' || cxmvv, ', ' order by cxmvcod) "
                       "from cxmv join tcxmv on tcxmvcod = cxmvtcxmvcod where cxmvdoccod = 911"),
               "BR C 100, EL D 100");
+}
+
+// A title written off, cancelled with its invoice and brought back by the
+// cancellation's reversal: its write-off is the one it had, and reversing
+// it gives back what that write-off posted and returns the document to how
+// it stood before it (a record of the cancelled row as a new write-off
+// found no movement of its own, or gave the document back cancelled).
+TEST_F(ModuloTitulo, AWrittenOffTitleCancelledAndReactivatedIsReversedAsItsWriteOff)
+{
+    enum Origem { Aberto, Antecipado, NascidoBaixado };
+    const struct {
+        const char *nome;
+        int cobranca;
+        Origem origem;
+        // Register 1 once cancelled, once reactivated, once reversed; the
+        // document's status after the reversal.
+        const char *cancelado, *reativado, *estornado, *status;
+    } casos[] = {
+        {"cash", 1, Aberto, "0.00", "100.00", "0.00", "LA"},
+        {"bank slip", 2, Aberto, "0.00", "0.00", "0.00", "LA"},
+        // The advance's credit stays with the title advanced again.
+        {"advanced, then written off", 2, Antecipado, "0.00", "100.00", "100.00", "AN"},
+        // Nothing kept of a write-off it was born with: reversed by its
+        // history, it goes back open, not cancelled.
+        {"born written off", 1, NascidoBaixado, "0.00", "100.00", "0.00", "LA"},
+    };
+    const auto caixa = [this] {
+        return noBanco("select round(coalesce(sum(cxmv_vlnat), 0), 2) from sd.vw_cxmv where cxmv_cx_cod = 1");
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ReescreveHistorico("delete from cxmvs; delete from cxmv; delete from docbai; delete from docs; delete from "
+                           "doc; delete from cde; delete from cprpg; delete from cpr; select setval('seq_cxmv', 900)");
+        tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprvt) values (10, 600, 'CRO', 50, 100);"
+                 "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgtccod, cprpgsta) values "
+                 "(10, 600, 1, 100, 1, 'E'); insert into cde values (10, 600, 1, 911)");
+        Documento(911, c.origem == NascidoBaixado ? "BA" : "LA", c.cobranca, "100");
+        if (c.origem == Antecipado) {
+            Movimento(850, 1, "ANBO", 3, "100", "2026-03-15", 10, 911);
+            tdb.exec("update doc set docsta = 'AN', doccxmvcod = 850 where doccod = 911; insert into docs values "
+                     "(10, 911, 'AN', '2026-03-15 10:00', 101)");
+        }
+        if (c.origem == NascidoBaixado) {
+            Movimento(850, 1, "BR", 1, "100", "2026-03-15", 10, 911);
+        } else {
+            auto *modulo = kv::CriaDataModule<TDMDoc>(&dono);
+            ASSERT_TRUE(
+                modulo->BaixarDocumentos(Lote({{911, "100"}}).get(), 1, kv::LadoReceber, false, false, false));
+        }
+        auto *titulo = kv::CriaDataModule<TDMCPR>(&dono);
+        titulo->Abrir(QVariantList{600, 10});
+        titulo->CancelaTitulo();
+        EXPECT_EQ(Situacao(), "911EX");
+        EXPECT_EQ(caixa(), c.cancelado);
+        titulo->ReativarParcelas();
+        EXPECT_EQ(Situacao(), "911BA");
+        EXPECT_EQ(caixa(), c.reativado);
+        EXPECT_EQ(Falha([&] { kv::EstornaBaixas(this, {{911, 10}}, QDateTime(QDate(2026, 3, 27), QTime(9, 0))); }),
+                  "");
+        EXPECT_EQ(Situacao(), QStringLiteral("911") + QLatin1String(c.status));
+        EXPECT_EQ(caixa(), c.estornado);
+    }
 }
 
 TEST_F(ModuloTitulo, ReactivatingGivesEToInstalmentsWithADocumentAndAToTheOthers)

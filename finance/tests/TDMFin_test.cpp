@@ -66,6 +66,8 @@ TEST_F(ModuloFinanceiroTest, RegistersDrawTheirKeysAtThePostAndKeepAFailedApplyP
         {&modulo.QueryCentro_Custo, &modulo.DsCentro_Custo, "centro_custo", "cc_id", "seq_cc", 0,
          {{"cc_descricao", "LOJA"}}},
     };
+    // The group the account names.
+    tdb.exec("insert into grupo_conta (gc_id, gc_descricao) values (1, 'OPERACIONAL')");
     for (Caso &c : casos) {
         SCOPED_TRACE(c.tabela);
         FormComPainel form;

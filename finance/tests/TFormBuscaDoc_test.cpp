@@ -80,4 +80,29 @@ TEST_F(BuscaDocumentos, TheChequesSearchMatchesTheAmountAsTextAndLeavesOutTheLis
     EXPECT_EQ(Codigos(cheques), "");
 }
 
+// A cheque written off, advanced or in custody has its money in the cash
+// already: neither situation that offers cheques to pay with lists it (a
+// custodied one paid to a supplier left the custody's credit in the cash).
+TEST_F(BuscaDocumentos, TheChequesSearchLeavesSettledChequesOut)
+{
+    Documento(985, "BA", 4, "30");
+    Documento(986, "AN", 4, "30");
+    Documento(987, "CS", 4, "30");
+    Documento(988, "AC", 4, "30");
+    const struct {
+        int situacao;
+        const char *listados;
+    } casos[] = {{0, "981 982 983 988"}, {1, "981 982 983"}, {2, "988"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.situacao);
+        cheques.Close();
+        TFormBuscaDoc busca(nullptr, &cheques, &cheques, true, "CLIENTE");
+        busca.Show();
+        busca.CheckQualquerData->SetChecked(true);
+        busca.RGSituacao->SetItemIndex(c.situacao);
+        busca.tbSelecionarClick(nullptr);
+        EXPECT_EQ(Codigos(cheques), QString::fromLatin1(c.listados));
+    }
+}
+
 } // namespace

@@ -81,6 +81,13 @@ TEST_F(TelaVales, ANewVoucherIsSavedListedAndDeleted)
     EXPECT_EQ(respondendo({"OK"}, [&] { form.tbAlterarClick(nullptr); }),
               QStringList{"Esse Vale possui títulos que já foram baixados.\n Não é possível fazer a alteração"});
     EXPECT_FALSE(form.Editando);
+    // Advanced, its money is in the cash: the deletion is refused as well.
+    EXPECT_EQ(respondendo({"&Sim", "OK"}, [&] { form.tbExcluirClick(nullptr); }).value(1),
+              "Exclusão cancelada!\nEsta conta possui parcelas que já foram baixadas; primeiro, deve-se estornar a "
+              "baixa destas parcelas !");
+    EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from cpr), (select count(*) from cxmv), docsta) from doc"),
+              "1 1 AN");
+    tdb.exec("update doc set docsta = 'LA'");
     respondendo({"&Sim"}, [&] { form.tbExcluirClick(nullptr); });
     EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from cpr), (select count(*) from cxmv), docsta) from doc"),
               "0 0 EX");

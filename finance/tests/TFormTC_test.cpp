@@ -124,6 +124,40 @@ TEST_F(TelaTipoCobranca, ATypeInUseStays)
     EXPECT_EQ(noBanco("select count(*) from tc where tccod = 3"), "0");
 }
 
+// Another workstation takes the type into use while the question is shown:
+// the check before the question found nothing, and the deletion is refused
+// all the same, in the screen's words for what it checks and in the
+// database's for the rest; the type stays, nothing points at nothing.
+TEST_F(TelaTipoCobranca, ATypeTakenIntoUseWhileTheQuestionIsShownStays)
+{
+    const struct {
+        const char *uso, *recusa;
+    } casos[] = {
+        {"insert into doc (docempparcod, doccod, doctipo, docsta, docv, doctccod) values (10, 900, 'CRO', 'LA', 10, 3)",
+         "Exclusão Rejeitada. Tipo de Cobrança está sendo utilizado em Documentos Financeiros!"},
+        {"insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod) values (1, 1, 3)",
+         "Exclusão Rejeitada. Registro em uso em Parcelas de Pedidos de Venda (Tipo de Cobrança 3)."},
+    };
+    abre(3);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.uso);
+        kv::ModalScript script;
+        script.call([&](QDialog &d) {
+            tdb.exec(QString::fromLatin1(c.uso));
+            kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(d);
+        });
+        script.press("&OK");
+        form->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].flags, 8);
+        EXPECT_EQ(corpo(script.shown()[1]), QString::fromUtf8(c.recusa));
+        EXPECT_EQ(noBanco("select count(*) from tc where tccod = 3"), "1");
+        EXPECT_EQ(form->QueryTC.FieldByName(QStringLiteral("tccod"))->AsInteger(), 3);
+        EXPECT_FALSE(form->QueryTC.UpdatesPending());
+        tdb.exec("delete from doc; delete from pvplpg");
+    }
+}
+
 TEST_F(TelaTipoCobranca, TheBankSlipLinkIsSavedWithTheTypeForTheCurrentCompanyOnly)
 {
     abre(2);

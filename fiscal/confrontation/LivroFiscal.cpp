@@ -146,8 +146,9 @@ int LeitorLivro::ParceiroEntrada(int numero, const QString &serie, const QString
                                     "select nfparcod from par join nf on parcnpjcpf like '%' || :0 and nfparcod=parcod "
                                     "and nfnum=:1 and nfserie=:2 "
                                     "and (nfdlan between cast(:3 as timestamp) and cast(:4 as timestamp)) "
+                                    "and nfempparcod=:5 "
                                     "join opnf on opnfnat='E' and opnfesp='NF' and opnfcod=nfopnfcod limit 1"),
-                                QVariantList{cnpj, numero, serie, inicio, fim})
+                                QVariantList{cnpj, numero, serie, inicio, fim, m_empresa})
                        .toInt();
     if (parceiro == 0)
         parceiro = RetornaValor(QStringLiteral(
@@ -164,9 +165,10 @@ void LeitorLivro::ParceiroSaida(int numero, const QString &serie, int &parceiro,
     auto q = AbreConsulta(QStringLiteral("select nfparcod,parcnpjcpf from par join nf on nfparcod=parcod "
                                          "and nfnum=:0 and nfserie=:1 "
                                          "and (nfdlan between cast(:2 as timestamp) and cast(:3 as timestamp)) "
+                                         "and nfempparcod=:4 "
                                          "join opnf on opnfnat='S' and opnfesp='NF' and opnfcod=nfopnfcod limit 1"),
                           QVariantList{numero, serie, TextoPeriodo(Periodo.inicio, false),
-                                       TextoPeriodo(Periodo.fim, true)});
+                                       TextoPeriodo(Periodo.fim, true), m_empresa});
     parceiro = q->IsEmpty() ? 0 : q->Fields()[0]->AsInteger();
     cnpj = q->IsEmpty() ? QString() : q->Fields()[1]->AsString();
 }

@@ -63,11 +63,11 @@ bool VerificaNotaSaida(TDataSet *nf, TDataSet *nfi, TDataSet *nfod, const QStrin
         throw Exception(QStringLiteral("Informe a operação da nota fiscal."));
     if (numeroMudou
         && ExisteRegistro(QStringLiteral("Select nfcod from nf where nfnum =:0       and nfserie = :1       and "
-                                         "nfparcod = :2       and nfcod <> :3"),
+                                         "nfparcod = :2       and nfcod <> :3 and nfempparcod = :4"),
                           QVariantList{nf->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
                                        nf->FieldByName(QStringLiteral("nfserie"))->AsString(),
                                        nf->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
-                                       nf->FieldByName(QStringLiteral("nfcod"))->AsInteger()}))
+                                       nf->FieldByName(QStringLiteral("nfcod"))->AsInteger(), empresa}))
         throw Exception(QStringLiteral("Já existe uma outra nota com mesmo Parceiro, Número e Série"));
     nf->FieldByName(QStringLiteral("nfmodelo"))->SetAsString(modelo.left(2));
 

@@ -843,6 +843,13 @@ bool FaturaPedidosRodada(int carregamento, int empresa, int transportadora, int 
     try {
         const QString condicao = (carregamento > 0 ? QStringLiteral("pvcarcod=") + QString::number(carregamento) : filtro)
                                  + QStringLiteral(" and pvsta in ('AA','MP','FN') and ");
+        // The loading before its orders, as every writer of both takes them
+        // (a blind check's release, a divergence, a deletion): one holding it
+        // finishes first, and a second run of this loading waits here, then
+        // finds it invoiced below.
+        if (carregamento > 0)
+            ExecutaSQL(QStringLiteral("select carcod from car where carcod=:0 and carempparcod=:1 for update"),
+                       QVariantList{carregamento, empresa});
         if (carregamento > 0
             && !ExisteRegistro(QStringLiteral("Select carcod from car where carcod=:0 and carempparcod=:1 and "
                                               "carsta<>'EX' and ((select count(carscarcod) from cars where "

@@ -8,6 +8,7 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "dfe/core/CodigoNumericoGuardado.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/core/TConsReciDFe.h"
@@ -44,6 +45,16 @@ QString SemAcento(TDataSet *Q, const char *coluna)
 {
     return RemoveAcentos(Texto(Q, coluna));
 }
+
+// Where an invoiced service invoice keeps its key's numeric code; a key
+// stored for it before codes were kept gives the code.
+constexpr kv::GuardaCodigoNumerico CodigoNumericoServico{
+    "nota de serviço",
+    R"(select nfeservcnf as codigo,
+coalesce(nullif(trim(nfeservchave), ''), nullif(trim(nfeservchave_dpec), ''), nullif(trim(nfeservchave_fsda), ''),
+  '') as chave
+from nfeserv where nfeservservcod = :0)",
+    "update nfeserv set nfeservcnf = :0 where nfeservservcod = :1 and nfeservcnf is null"};
 
 // The folder, created when missing; a folder that cannot be made stops the
 // saving with its name.
@@ -154,7 +165,9 @@ void TServicoPVServNFe::IniciaNota(TDataSet *Q, Nota &nota)
     ide.natOp = Texto(Q, "natOp");
     ide.indPag = StrToIndicadorPagamento(Texto(Q, "indPag"));
     ide.nNF = Inteiro(Q, "nNF");
-    ide.cNF = ide.nNF;
+    // A code of the note's own, kept with it: the authority refuses the
+    // note's number as the code. The statement's cNF is the service invoice.
+    ide.cNF = kv::codigoNumericoGuardado(vuzov, CodigoNumericoServico, Inteiro(Q, "cNF"), ide.nNF);
     ide.serie = SerieNumerica(Texto(Q, "serie"), ide.nNF);
     const QDate emissao = Q->FieldByName(QStringLiteral("dEmi"))->AsDate();
     const QDate saida = Q->FieldByName(QStringLiteral("dSaiEnt"))->AsDate();

@@ -32,6 +32,7 @@
 #include "shell/AjustesSessao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "platform/ui/ModalScript.h"
 #include "tests/support/LockWait.h"
 
 #include <QStringList>
@@ -217,6 +218,21 @@ struct BancoFaturamento : BancoDeTela {
                 int empresa = 10) const
     {
         return FaturaPedidos(carregamento, empresa, 0, 0, 0, filtro, modo, false);
+    }
+    // One order invoiced by the server (f_realizar_faturamento) or by the
+    // program's run as the counter calls it: the server's answer or the
+    // run's message, "" when it went through.
+    QString faturaPedido(int pedido, bool servidor) const
+    {
+        if (servidor) {
+            const QString r = valor(QStringLiteral("select frfmens from f_realizar_faturamento(101, 10, %1, 0, "
+                                                   "localtimestamp, localtimestamp, 0, 0, 0)")
+                                        .arg(pedido));
+            return r == QStringLiteral("Pedido %1 faturado.").arg(pedido) ? QString() : r;
+        }
+        ModalScript script;
+        const bool ok = fatura(QStringLiteral("pvcod in (%1)").arg(pedido));
+        return ok && script.shown().empty() ? QString() : script.last().text;
     }
     // How many rows the table has, for "nothing was written".
     int linhas(const char *tabela) const

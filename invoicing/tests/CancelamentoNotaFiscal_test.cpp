@@ -4,6 +4,7 @@
 // workstations cancelling one invoice at once, and the shared checks other
 // screens call before they alter or undo an invoice.
 
+#include "core/SqlHelpers.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/cancellation/TGerenteCancelamentoNotaFiscal.h"
 #include "invoicing/cancellation/TValidadorCancelamentoNotaFiscal.h"
@@ -208,6 +209,57 @@ TEST_F(CancelamentoFaturada, TwoWorkstationsCancellingOneInvoiceCancelItOnce)
                            .arg(nota));
     EXPECT_EQ(estado(), "EX | FT,EX* | 1200/1200 1000/1000 600/600 | 40 | XX | EXEX | EX EXCLUSAO DE PEDIDO - ");
     EXPECT_EQ(valor("select count(*) from estmv where estmvnatcod = 'E'"), "3");
+}
+
+// A document of the invoice written off, advanced to a bank or a cheque in
+// custody holds money in the cash that only its own reversal gives back:
+// the cancellation is refused naming it, and nothing changes; once it is
+// open again the invoice is cancelled.
+TEST_F(CancelamentoFaturada, AnInvoiceWithASettledDocumentIsNotCancelledUntilItIsReversed)
+{
+    const QString antes = estado();
+    for (const char *status : {"BA", "AN", "CS"}) {
+        SCOPED_TRACE(status);
+        tdb.exec(QStringLiteral("update doc set docsta = '%1' where doccod = 502").arg(QLatin1String(status)));
+        QString recusa;
+        try {
+            TGerenteCancelamentoNotaFiscal(nota, "Cancelamento - X").Executar();
+        } catch (const Exception &e) {
+            recusa = e.Message();
+        }
+        EXPECT_TRUE(recusa.startsWith(QStringLiteral("Erro ao cancelar Nota Fiscal Código: %1\r\n").arg(nota)))
+            << recusa.toStdString();
+        EXPECT_TRUE(recusa.endsWith(QStringLiteral("Essa nota possui títulos que já foram baixados, antecipados ou "
+                                                   "estão em custódia: 502 (%1). Estorne-os no financeiro e cancele "
+                                                   "a nota de novo.")
+                                        .arg(QLatin1String(status))))
+            << recusa.toStdString();
+        EXPECT_EQ(estado(), QString(antes).replace(QLatin1String("| LALA |"),
+                                                   QStringLiteral("| LA%1 |").arg(QLatin1String(status))));
+    }
+    tdb.exec("update doc set docsta = 'LA' where doccod = 502");
+    EXPECT_TRUE(TGerenteCancelamentoNotaFiscal(nota, "Cancelamento - X").Executar());
+    EXPECT_EQ(estado(), "EX | FT,EX* | 1200/1200 1000/1000 600/600 | 40 | XX | EXEX | EX EXCLUSAO DE PEDIDO - ");
+}
+
+// Another workstation advances document 502 while this one cancels the
+// invoice: the cancellation waits for it and then finds it advanced.
+TEST_F(CancelamentoFaturada, ADocumentAdvancedMeanwhileOnAnotherWorkstationStopsTheCancellation)
+{
+    const QString antes = estado();
+    QString recusa;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { ExecutaSQL(QStringLiteral("update doc set docsta = 'AN' where doccod = 502")); },
+        [&] {
+            try {
+                TGerenteCancelamentoNotaFiscal(nota, "A").Executar();
+            } catch (const Exception &e) {
+                recusa = e.Message();
+            }
+        });
+    EXPECT_TRUE(recusa.endsWith(QStringLiteral("502 (AN). Estorne-os no financeiro e cancele a nota de novo.")))
+        << recusa.toStdString();
+    EXPECT_EQ(estado(), QString(antes).replace(QLatin1String("| LALA |"), QLatin1String("| LAAN |")));
 }
 
 TEST_F(Cancelamento, AnInvoiceWithoutOrderIsCancelledAndOffersNoOrderAgain)

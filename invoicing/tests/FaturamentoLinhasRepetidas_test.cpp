@@ -16,20 +16,6 @@
 namespace {
 
 struct FaturamentoLinhasRepetidas : ::testing::Test, kv::test::BancoFaturamento {
-    // Invoices the order by the server or by the program's run; the
-    // server's answer or the run's message, "" when it went through.
-    QString fatura(int pedido, bool servidor)
-    {
-        if (servidor) {
-            const QString r = valor(QStringLiteral("select frfmens from f_realizar_faturamento(101, 10, %1, 0, "
-                                                   "localtimestamp, localtimestamp, 0, 0, 0)")
-                                        .arg(pedido));
-            return r == QStringLiteral("Pedido %1 faturado.").arg(pedido) ? QString() : r;
-        }
-        kv::ModalScript script;
-        const bool ok = BancoFaturamento::fatura(QStringLiteral("pvcod in (%1)").arg(pedido));
-        return ok && script.shown().empty() ? QString() : script.last().text;
-    }
     int estoque(int produto) const
     {
         return valor(QStringLiteral("select trim_scale(estqtde) from est where estempparcod = 10 and estprocod = %1")
@@ -48,8 +34,15 @@ TEST_F(FaturamentoLinhasRepetidas, RepeatedLinesAreOneItemAlikeOnBothPaths)
         const char *nota;     // products, freight, insurance, total
         int unidades;         // rice units out of stock
     } casos[] = {
+        // Lines of two prices: the unit value is their values over the
+        // quantity to ten decimals, so that it times the quantity is the
+        // item's value (30,3333 made 90,9999).
         {"two prices", "1/101/2/30 1/101/1/31 2/201/1/12", "10",
-         "1/101/3/30.3333/91/30.3333/8.84/8.84 2/201/1/12/12/12/1.16/1.16", "103/10/10/123", 36},
+         "1/101/3/30.3333333333/91/30.3333333333/8.84/8.84 2/201/1/12/12/12/1.16/1.16", "103/10/10/123", 36},
+        // 200 at 10,00 and 100 at 10,02: 10,0067 made 3002,01 of 3002,00,
+        // which the authority refuses.
+        {"a unit value of more than four decimals", "1/102/200/10 1/102/100/10.02", "0",
+         "1/102/300/10.0066666667/3002/10.0066666667/0/0", "3002/0/0/3002", 300},
         {"one price", "1/101/2/30 1/101/1/30 2/201/1/12", "10",
          "1/101/3/30/90/30/8.82/8.82 2/201/1/12/12/12/1.18/1.18", "102/10/10/122", 36},
         // The order's own spread gives 0,01 + 0,01 to the rice and 0,03 to
@@ -57,7 +50,7 @@ TEST_F(FaturamentoLinhasRepetidas, RepeatedLinesAreOneItemAlikeOnBothPaths)
         {"a cent of freight", "1/101/1/10 1/101/1/10 2/201/1/20", "0.05",
          "1/101/2/10/20/10/0.02/0.02 2/201/1/20/20/20/0.03/0.03", "40/0.05/0.05/40.1", 24},
         {"part boxes", "1/101/0.5/30 1/101/0.25/31", "0",
-         "1/101/0.75/30.3333/22.75/30.3333/0/0", "22.75/0/0/22.75", 9},
+         "1/101/0.75/30.3333333333/22.75/30.3333333333/0/0", "22.75/0/0/22.75", 9},
     };
     int pedido = 740;
     for (const bool servidor : {true, false}) {
@@ -76,7 +69,7 @@ TEST_F(FaturamentoLinhasRepetidas, RepeatedLinesAreOneItemAlikeOnBothPaths)
                          .arg(pedido)
                          .arg(QLatin1String(c.frete)));
             const int antes = estoque(1);
-            ASSERT_EQ(fatura(pedido, servidor), QString());
+            ASSERT_EQ(faturaPedido(pedido, servidor), QString());
             EXPECT_EQ(valor(QStringLiteral("select string_agg(concat_ws('/', nfipprocod, nfipuvessegcod, "
                                            "trim_scale(nfiqtde), trim_scale(nfivv), trim_scale(nfivt), "
                                            "trim_scale(nfi_val_vendido), trim_scale(coalesce(nfi_frete, 0)), "
@@ -84,9 +77,10 @@ TEST_F(FaturamentoLinhasRepetidas, RepeatedLinesAreOneItemAlikeOnBothPaths)
                                            "where nfippcod = %1")
                                 .arg(pedido)),
                       QString::fromLatin1(c.itens));
-            // The layouts print value sold times quantity: the item's value.
-            EXPECT_EQ(valor(QStringLiteral("select bool_and(round(nfi_val_vendido * nfiqtde, 2) = nfivt) from nfi "
-                                           "where nfippcod = %1")
+            // The layouts print value sold times quantity, and the NF-e
+            // sends quantity and unit value: both give the item's value.
+            EXPECT_EQ(valor(QStringLiteral("select bool_and(round(nfi_val_vendido * nfiqtde, 2) = nfivt and "
+                                           "round(nfivlunit * nfiqtde, 2) = nfivl) from nfi where nfippcod = %1")
                                 .arg(pedido)),
                       "t");
             EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', trim_scale(nfvp), trim_scale(nfvf), "
@@ -116,7 +110,7 @@ TEST_F(FaturamentoLinhasRepetidas, APackagingConvertsOnlyWhereItsUnitsMakeExactB
             kv::test::Pedido(tdb, pedido, 50, 211, "FN", 1, 1);
             kv::test::Item(tdb, pedido, 1, 102, unidades, "2.6");
             const int antes = estoque(1);
-            ASSERT_EQ(fatura(pedido, servidor), QString());
+            ASSERT_EQ(faturaPedido(pedido, servidor), QString());
             EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', nfipprocod, nfipuvessegcod, trim_scale(nfiqtde), "
                                            "trim_scale(nfivv)) from nfi where nfippcod = %1")
                                 .arg(pedido)),

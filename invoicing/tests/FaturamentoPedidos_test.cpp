@@ -7,12 +7,16 @@
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "core/ComponentesDiversos.h"
 #include "core/TFormAguarde.h"
+#include "platform/db/TDatabase.h"
 #include "platform/ui/ModalScript.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -208,6 +212,46 @@ TEST_F(FaturamentoRodada, ALoadingFromTheScreenTakesItsDatesFreightTypeAndDriver
     script.press("&OK");
     EXPECT_TRUE(FaturaPedidos(5, 10, 88, 3, 77, QString(), QString(), false));
     EXPECT_EQ(script.shown().size(), 1u);
+}
+
+// Another workstation holds the loading as the writers that lock a loading
+// and then its orders do (a blind check's release): the run of that loading
+// from the screen waits for it before it takes any of its orders, so the
+// other can still take them (the run took the orders first and waited for
+// the loading only at its end: the two waited for each other).
+TEST_F(FaturamentoRodada, TheRunWaitsForTheLoadingBeforeItTakesItsOrders)
+{
+    tdb.exec("insert into par (parcod, pardes) values (77, 'MOTORISTA'), (88, 'TRANSPORTADORA');"
+             "insert into car (carcod, carempparcod, carsta, carparcod) values (5, 10, 'MP', 88)");
+    for (const int p : {700, 701}) {
+        pedido(p, p == 700 ? 50 : 51, 211, "MP");
+        item(p, 1, 101, "1", "60");
+    }
+    tdb.exec("update pv set pvcarcod = 5");
+    TelaDupla tela;
+    kv::RegistraTelaFaturamento(kv::TelaDeFaturamento::Pedidos, &tela);
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select carcod from car where carcod = 5 and carempparcod = 10 for update"));
+    bool pedidosLivres = false;
+    std::thread liberacao([&] {
+        kv::test::waitForLockWaiter(tdb);
+        try {
+            outra.Execute(QStringLiteral("select pvcod from pv where pvcarcod = 5 order by pvcod for update nowait"));
+            pedidosLivres = true;
+        } catch (const std::exception &) {
+            // The run holds them: without this lock order the two would
+            // now wait for each other.
+        }
+        outra.Rollback();
+    });
+    EXPECT_TRUE(FaturaPedidos(5, 10, 88, 3, 77, QString(), QString(), false));
+    liberacao.join();
+    EXPECT_TRUE(pedidosLivres);
+    EXPECT_EQ(notas(), "101/1 51 211 FT: 1 | 102/1 50 211 FT: 1");
+    EXPECT_EQ(valor("select carsta from car"), "FT");
 }
 
 TEST_F(FaturamentoRodada, AFailureInTheThirdInvoiceLeavesNothingAndTheNextRunStartsClean)

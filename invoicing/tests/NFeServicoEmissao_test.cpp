@@ -8,6 +8,7 @@
 #define TNotifyEvent TNotifyEventDFe
 #include "invoicing/tests/ApoioNFeServico.h"
 
+#include "dfe/core/ChaveAcesso.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "platform/db/Exceptions.h"
@@ -38,8 +39,14 @@ TEST_F(NFeServicoEmissao, TheNoteIsValidSignedSavedUnderItsMonthAndItsKeyStored)
     s->GerarXML();
     const TNFe &n = nota(*s);
     const QString id = n.infNFe.Id;
-    // State 35, March 2026, the company, model 55, series 1, number 901.
-    EXPECT_TRUE(id.startsWith(QStringLiteral("NFe352603112223330001815500100000090110000090"))) << id.toStdString();
+    // State 35, March 2026, the company, model 55, series 1, number 901,
+    // normal emission; the code is the note's own, never its number, and
+    // kept with the invoiced note.
+    EXPECT_TRUE(id.startsWith(QStringLiteral("NFe35260311222333000181550010000009011"))) << id.toStdString();
+    EXPECT_TRUE(ValidarChave(id)) << id.toStdString();
+    const int codigo = ExtrairCodigoChaveAcesso(id);
+    EXPECT_TRUE(kv::codigoNumericoAceito(codigo, 901)) << id.toStdString();
+    EXPECT_EQ(coluna("nfeservcnf::text"), QString::number(codigo));
     const QString texto = xml(*s);
     EXPECT_EQ(nfeteste::errosDeSchema(texto), QStringList());
     QString saida;
@@ -61,7 +68,7 @@ TEST_F(NFeServicoEmissao, TheNoteIsValidSignedSavedUnderItsMonthAndItsKeyStored)
     // Header, parties, the services with ISSQN, billing, payment, transport
     // and the observation.
     EXPECT_TRUE(texto.contains(QStringLiteral("<natOp>PRESTACAO DE SERVICO</natOp>")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("<cNF>00000901</cNF>")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("<cNF>%1</cNF>").arg(codigo, 8, 10, QLatin1Char('0'))));
     EXPECT_TRUE(texto.contains(QStringLiteral("<idDest>1</idDest>")));
     EXPECT_TRUE(texto.contains(QStringLiteral("<tpAmb>2</tpAmb>")));
     EXPECT_TRUE(texto.contains(QStringLiteral("<xNome>Kelvora Servicos Ltda</xNome>")));
@@ -103,6 +110,24 @@ TEST_F(NFeServicoEmissao, TheNoteIsValidSignedSavedUnderItsMonthAndItsKeyStored)
                              "<dVenc>2026-05-04</dVenc><vDup>50.00</vDup></dup></cobr>"));
     EXPECT_TRUE(elemento(texto, QStringLiteral("pag")).contains(QStringLiteral("<tPag>15</tPag><vPag>100.00</vPag>")));
     EXPECT_EQ(elemento(texto, QStringLiteral("infCpl")), QStringLiteral("<infCpl>SERVICO PRESTADO NO LOCAL</infCpl>"));
+
+    // Generated again, by another workstation's screen: the same key.
+    auto outra = servico();
+    outra->GerarXML();
+    EXPECT_EQ(nota(*outra).infNFe.Id, id);
+}
+
+// A note whose key was stored before its code was kept keeps that key.
+TEST_F(NFeServicoEmissao, ANoteStoredWithAKeyKeepsIt)
+{
+    const QString guardada = QStringLiteral("NFe") +
+                             GerarChaveAcesso(35, QDateTime(QDate(2026, 3, 5), QTime(0, 0)),
+                                              QStringLiteral("11222333000181"), 1, 901, 1, 13572468, 55, -1);
+    tdb.exec(QStringLiteral("update nfeserv set nfeservchave = '%1'").arg(guardada));
+    auto s = servico();
+    s->GerarXML();
+    EXPECT_EQ(nota(*s).infNFe.Id, guardada);
+    EXPECT_EQ(coluna("nfeservcnf::text"), "13572468");
 }
 
 // Each case changes the fixture, and the note still passes the schema.

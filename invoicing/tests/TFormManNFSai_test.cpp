@@ -205,9 +205,11 @@ TEST_F(ManutencaoNF, OwnInvoicesKeepTheirNumberAndTheObservationAloneIsWritten)
 
 TEST_F(ManutencaoNF, APartnersInvoiceGetsItsAccessKeyRecordWithItsKeys)
 {
+    // Invoices are numbered per company: the other company's invoice of the
+    // partner, number and series taken at last is no duplicate.
     tdb.exec("update nf set nftipoemissao = 'T' where nfcod = 920;"
              "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) values "
-             "(921, 10, 50, 321, '3', 'FT', 212)");
+             "(921, 10, 50, 321, '3', 'FT', 212), (922, 20, 50, 321, '2', 'FT', 212)");
     f->QueryNF.Close();
     f->QueryNF.Open();
     altera();

@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "logistics/loading/MontagemCarregamento.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -137,6 +138,44 @@ ConfiguracaoConfCega LeConfiguracaoConfCega(int empresa)
     c.tipo = linha[1].toInt();
     c.modo = linha[2].toInt();
     return c;
+}
+
+// ------------------------------------------------------------ the check's loading or order
+
+void TravaAlvoConferencia(int tipo, int codigo, int empresa, int usuario, bool pedidos)
+{
+    const bool carregamento = tipo != 0;
+    // The loading's or the order's own rule locks the row and compares its
+    // status with the separation every step of the check starts from.
+    QString recusa = carregamento ? RecusaCarregamentoCarregado(codigo, empresa, QStringLiteral("MP"))
+                                  : RecusaPedidoCarregado(PedidoCarregado{empresa, codigo, QStringLiteral("MP"),
+                                                                          pedidos ? usuario : 0});
+    if (!recusa.isEmpty())
+        throw ERecusaConferencia(recusa);
+    // Read under that lock: the release sets the flag under it too.
+    if (RetornaValor(carregamento ? QStringLiteral("select coalesce(car_conf_cega_liberado,'N') from car where carcod = "
+                                                   ":0 and carempparcod = :1")
+                                  : QStringLiteral("select coalesce(pv_conf_cega_liberado,'N') from pv where pvcod = :0 "
+                                                   "and pvempparcod = :1"),
+                     QVariantList{codigo, empresa})
+            .toString()
+        == QLatin1String("S"))
+        throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
+                                              : QStringLiteral("Este pedido já foi liberado."));
+    if (!carregamento || !pedidos)
+        return;
+    // After the loading, its orders in code order, as every writer that
+    // locks both takes them.
+    auto q = AbreConsulta(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvcarcod = :1 order by pvcod"),
+                          QVariantList{empresa, codigo});
+    QList<int> lista;
+    for (; !q->Eof(); q->Next())
+        lista << q->FieldByName(QStringLiteral("pvcod"))->AsInteger();
+    for (int pedido : lista) {
+        recusa = RecusaPedidoCarregado(PedidoCarregado{empresa, pedido, QStringLiteral("MP"), usuario});
+        if (!recusa.isEmpty())
+            throw ERecusaConferencia(recusa);
+    }
 }
 
 // ------------------------------------------------------------ model
@@ -280,52 +319,12 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
     TControleTransacao::IniciarTransacao(&dono);
     try {
         // Under the lock a second analysis of the same loading waits for
-        // the first and then finds it released.
+        // the first and then finds it released; only what the analysis
+        // listed, still in separation, is released, each of a loading's
+        // orders asked too: one invoiced, excluded or opened by another
+        // user since keeps its items' values.
         const bool carregamento = PorCarregamento();
-        const int alvo = campo(carregamento ? "cccarcod" : "ccpvcod");
-        const QVariantList linha =
-            RetornaValor(carregamento ? QStringLiteral("select 1, coalesce(car_conf_cega_liberado,'N'), "
-                                                       "coalesce(trim(carsta),'') from car where carcod = :0 and "
-                                                       "carempparcod = :1 for update")
-                                      : QStringLiteral("select 1, coalesce(pv_conf_cega_liberado,'N'), "
-                                                       "coalesce(trim(pvsta),'') from pv where pvcod = :0 and "
-                                                       "pvempparcod = :1 for update"),
-                         QVariantList{alvo, CodigoEmpresa})
-                .toList();
-        if (linha.value(0).toInt() != 1)
-            throw ERecusaConferencia(carregamento ? QStringLiteral("Carregamento não encontrado.")
-                                                  : QStringLiteral("Pedido não encontrado."));
-        if (linha.value(1).toString() == QLatin1String("S"))
-            throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
-                                                  : QStringLiteral("Este pedido já foi liberado."));
-        // Only what the analysis listed, still in separation: a loading or
-        // order invoiced, excluded or moved by another workstation since
-        // keeps its items' values.
-        if (carregamento) {
-            if (linha.value(2).toString() != QLatin1String("MP"))
-                throw ERecusaConferencia(
-                    QStringLiteral("Este carregamento não está mais disponível para liberação.\r\nSituação atual: %1.")
-                        .arg(linha.value(2).toString()));
-            // Each of its orders as the order check's release asks it, in
-            // code order: one invoiced alone meanwhile keeps its values.
-            auto q = AbreConsulta(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvcarcod = :1 "
-                                                 "order by pvcod"),
-                                  QVariantList{CodigoEmpresa, alvo});
-            QList<int> pedidos;
-            for (; !q->Eof(); q->Next())
-                pedidos << q->FieldByName(QStringLiteral("pvcod"))->AsInteger();
-            for (int pedido : pedidos) {
-                const QString recusa = RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, pedido,
-                                                                             QStringLiteral("MP"), CodigoUsuario});
-                if (!recusa.isEmpty())
-                    throw ERecusaConferencia(recusa);
-            }
-        } else {
-            const QString recusa = RecusaPedidoCarregado(PedidoCarregado{CodigoEmpresa, alvo, QStringLiteral("MP"),
-                                                                         CodigoUsuario});
-            if (!recusa.isEmpty())
-                throw ERecusaConferencia(recusa);
-        }
+        TravaAlvoConferencia(Tipo(), campo(carregamento ? "cccarcod" : "ccpvcod"), CodigoEmpresa, CodigoUsuario, true);
         // Every item in one statement (a loading of hundreds of orders is
         // thousands of items), each by its line, and only items of the
         // check's loading or order.
@@ -384,18 +383,7 @@ void VinculaAlvoConferencia(int cccod, int tipo, int codigo, int empresa, int us
     TControleTransacao::IniciarTransacao(&dono);
     try {
         const bool carregamento = tipo != 0;
-        const QVariantList linha =
-            RetornaValor(carregamento ? QStringLiteral("select 1, carsta, coalesce(car_conf_cega_liberado,'N') from car "
-                                                       "where carcod = :0 and carempparcod = :1 for update")
-                                      : QStringLiteral("select 1, pvsta, coalesce(pv_conf_cega_liberado,'N') from pv "
-                                                       "where pvcod = :0 and pvempparcod = :1 for update"),
-                         QVariantList{codigo, empresa})
-                .toList();
-        if (linha.value(0).toInt() != 1 || linha.value(1).toString() != QLatin1String("MP")
-            || linha.value(2).toString() == QLatin1String("S"))
-            throw ERecusaConferencia(carregamento
-                                         ? QStringLiteral("Este carregamento não está mais disponível para conferência.")
-                                         : QStringLiteral("Este pedido não está mais disponível para conferência."));
+        TravaAlvoConferencia(tipo, codigo, empresa, usuario, false);
         if (const int outra = ConferenciaViva(tipo, codigo, empresa, cccod))
             throw ERecusaConferencia(
                 (carregamento ? QStringLiteral("Este carregamento já está na conferência ")
@@ -444,22 +432,6 @@ namespace {
 
 Decimal gravaContagem(const ContagemConferencia &c);
 
-void travaAlvoNaoLiberado(int tipo, int codigo, int empresa)
-{
-    const bool carregamento = tipo != 0;
-    // The release takes this same row lock before it writes: a count
-    // waiting here then finds it released.
-    if (RetornaValor(carregamento ? QStringLiteral("select coalesce(car_conf_cega_liberado,'N') from car where carcod = "
-                                                   ":0 and carempparcod = :1 for update")
-                                  : QStringLiteral("select coalesce(pv_conf_cega_liberado,'N') from pv where pvcod = :0 "
-                                                   "and pvempparcod = :1 for update"),
-                     QVariantList{codigo, empresa})
-            .toString()
-        == QLatin1String("S"))
-        throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
-                                              : QStringLiteral("Este pedido já foi liberado."));
-}
-
 } // namespace
 
 Decimal LancaItemConferencia(const ContagemConferencia &c)
@@ -476,7 +448,7 @@ Decimal LancaItemConferencia(const ContagemConferencia &c)
     static const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        travaAlvoNaoLiberado(c.tipo, c.codigo, c.empresa);
+        TravaAlvoConferencia(c.tipo, c.codigo, c.empresa, c.usuario, false);
         const Decimal contado = gravaContagem(c);
         TControleTransacao::ConfirmarTransacao(&dono);
         return contado;
@@ -518,7 +490,7 @@ Decimal gravaContagem(const ContagemConferencia &c)
 
 void CompletaItensConferencia(int cccod, int tipo, int codigo, int empresa, int usuario)
 {
-    travaAlvoNaoLiberado(tipo, codigo, empresa);
+    TravaAlvoConferencia(tipo, codigo, empresa, usuario, false);
     ExecutaSQL(QStringLiteral("with p as (select cast(:0 as integer) as cc, cast(:1 as integer) as emp, cast(:2 as "
                               "integer) as usu, cast(:3 as integer) as alvo) insert into cci (ccicccod, cciccempparcod, "
                               "cciprocod, cciuvecod, cciqtde, ccicadusuparcod, ccicadhorario) select distinct p.cc, "

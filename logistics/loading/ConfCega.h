@@ -75,6 +75,16 @@ public:
     using Exception::Exception;
 };
 
+// The one rule of every step of a check on its loading (type 1) or order
+// (type 0), inside the caller's transaction: the row locked (a loading
+// before any of its orders) and refused with ERecusaConferencia, nothing
+// written, when it is gone, no longer in separation ('MP', asked of the
+// loading's rule RecusaCarregamentoCarregado or the orders' rule
+// RecusaPedidoCarregado) or already released. With `pedidos` (the release,
+// which writes them) an order check's order, and each order of a loading
+// in code order, is also refused while another user has it open.
+void TravaAlvoConferencia(int tipo, int codigo, int empresa, int usuario, bool pedidos);
+
 // An order item's loaded quantity as the analysis left it; the item is its
 // order's line (`pviseq`): an order may hold two lines of one product.
 struct ItemLiberado {

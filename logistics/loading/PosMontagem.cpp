@@ -311,11 +311,25 @@ int AplicaAdministracaoNotas(const AplicacaoNotas &a, const QList<NotaAdministra
             car.CommitUpdates();
             carregamento = novo;
         }
-        // Each invoice locked and still live: one deleted since the list
-        // was read takes nothing, nor does its order.
-        for (const NotaAdministrada &n : notas) {
-            const QVariantList nf = RetornaValor(QStringLiteral("select coalesce(trim(nfsta),''), nfnum, 1 from nf where "
-                                                                "nfcod = :0 for update"),
+        // The loading before its invoices, as every writer of both takes
+        // them: one excluded or moved by another workstation since the
+        // screen read it receives nothing.
+        if (carregamento && !a.novoCarregamento && !a.semCarregamento) {
+            QString recusa = RecusaCarregamentoCarregado(*carregamento, empresa, a.statusCarregamento);
+            if (recusa.isEmpty() && a.statusCarregamento.trimmed() == QLatin1String("EX"))
+                recusa = QStringLiteral("O carregamento %1 foi excluído.").arg(*carregamento);
+            if (!recusa.isEmpty())
+                throw Exception(recusa);
+        }
+        // Each invoice locked, in code order on every workstation, and still
+        // live: one deleted since the list was read takes nothing, nor does
+        // its order.
+        QList<NotaAdministrada> travadas = notas;
+        std::sort(travadas.begin(), travadas.end(),
+                  [](const NotaAdministrada &x, const NotaAdministrada &y) { return x.nfcod < y.nfcod; });
+        for (const NotaAdministrada &n : travadas) {
+            const QVariantList nf = RetornaValor(QStringLiteral("select coalesce(trim(nfsta),''), nfnum, 1, "
+                                                                "nfempparcod from nf where nfcod = :0 for update"),
                                                  n.nfcod)
                                         .toList();
             const bool existe = nf.value(2).toInt() == 1;
@@ -324,6 +338,12 @@ int AplicaAdministracaoNotas(const AplicacaoNotas &a, const QList<NotaAdministra
                                                "novamente.")
                                     .arg(existe ? nf.value(1).toString()
                                                 : QStringLiteral("de código %1").arg(n.nfcod)));
+            // A loading is its company's: another company's invoice and
+            // order would point at a loading they do not have.
+            if (carregamento && !a.semCarregamento && nf.value(3).toInt() != empresa)
+                throw Exception(QStringLiteral("A nota fiscal %1 é de outra empresa: não pode ir para o carregamento %2.")
+                                    .arg(nf.value(1).toString())
+                                    .arg(*carregamento));
         }
         for (const NotaAdministrada &n : notas) {
             if (a.transportadora)

@@ -114,6 +114,8 @@ struct AplicacaoNotas {
     std::optional<int> motorista;
     std::optional<int> veiculo;
     std::optional<int> carregamento;
+    // The status the screen read for `carregamento` (of the company).
+    QString statusCarregamento;
     bool semCarregamento = false;
     bool novoCarregamento = false;
 };
@@ -126,7 +128,11 @@ struct NotaAdministrada {
 // In one transaction (the caller's when open): with a new loading, creates
 // it 'FT' for the company with the driver and vehicle given (numbered, the
 // user and the workstation's time), and applies it; then the invoices in
-// the order given. Returns the new loading's code (0 when none).
+// the order given. A loading given is locked first and must still be the
+// company's, as the screen read it (RecusaCarregamentoCarregado) and not
+// excluded; each invoice is then locked, in code order, and must still be
+// live and, with a loading given, of the loading's company. Any refusal
+// writes nothing. Returns the new loading's code (0 when none).
 int AplicaAdministracaoNotas(const AplicacaoNotas &a, const QList<NotaAdministrada> &notas, int empresa,
                              const QDateTime &agora);
 

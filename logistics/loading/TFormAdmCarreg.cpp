@@ -237,10 +237,15 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
     kv::CampoCodigo(aplicar, "AVei", QStringLiteral("Veículo"), 8, 76, EditAVei, botao, EditAVeiDes);
     m_lookupsAplicar << lookup(EditAVei, EditAVeiDes, botao, kVeiculo);
     kv::CampoCodigo(aplicar, "ACar", QStringLiteral("Código"), 440, 20, EditACar, botao, EditACarDes);
+    // A loading of the company, not excluded: the invoices and orders it
+    // receives point at it with the company.
+    const QString empresa = QString::number(CodigoEmpresa);
     m_lookupsAplicar << lookup(EditACar, EditACarDes, botao,
-                               {"select carnum from car where carcod = :0",
-                                "select carcod, carnum, carsta from car where cast(carcod as varchar(254)) like :0 "
-                                "and carsta <> 'EX' order by carcod desc"});
+                               QStringLiteral("select carnum from car where carcod = :0 and carempparcod = ") + empresa
+                                   + QStringLiteral(" and carsta <> 'EX'"),
+                               QStringLiteral("select carcod, carnum, carsta from car where cast(carcod as "
+                                              "varchar(254)) like :0 and carempparcod = ")
+                                   + empresa + QStringLiteral(" and carsta <> 'EX' order by carcod desc"));
     CheckASemCarregamento = new TCheckBox(aplicar, QStringLiteral("Sem Carregamento"));
     CheckASemCarregamento->SetName(QStringLiteral("CheckASemCarregamento"));
     CheckASemCarregamento->SetBounds(440, 52, 150, 22);
@@ -404,6 +409,12 @@ void TFormAdmCarreg::bbAplicarClick(TObject *)
                 throw Exception(QString::fromUtf8(nome) + QStringLiteral(" não cadastrado(a): ")
                                 + QString::number(**destino) + QLatin1Char('.'));
         }
+        // The apply writes only over the loading as read here.
+        if (a.carregamento)
+            a.statusCarregamento = RetornaValor(QStringLiteral("select carsta from car where carcod = :0 and "
+                                                               "carempparcod = :1"),
+                                                QVariantList{*a.carregamento, CodigoEmpresa})
+                                       .toString();
         const int novo = kv::AplicaAdministracaoNotas(a, notas, CodigoEmpresa, RelogioEstacao());
         if (novo > 0) {
             EditACar->SetText(QString::number(novo));

@@ -24,6 +24,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/TDMVen.h"
 #include "shell/RegistroTelas.h"
 
 #include <QRegularExpression>
@@ -468,18 +469,8 @@ void TFormCarNf::QueryCarAfterScroll(TDataSet *DataSet)
     MostraCodigo(this, DataSet);
     const int carregamento = CarregamentoAtual();
     if (carregamento > 0) {
-        const QVariantList v =
-            RetornaValor(
-                QStringLiteral(
-                    "select distinct (select distinct carsdhi from cars where carscarsta='MT' and carscarcod =carcod "
-                    "and carscarempparcod =carempparcod) as carsdhi,(select count(nfnum) From nf Where nfpvcarcod "
-                    "=carcod and nfempparcod =carempparcod) as qtde,(select sum(nfvc) from nf where nfpvcarcod "
-                    "=carcod and nfempparcod =carempparcod ) as valorate,(select sum(nfpesob) from nf where "
-                    "nfpvcarcod =carcod and nfempparcod =carempparcod ) as peso,(select sum(nfvol) from nf where "
-                    "nfpvcarcod =carcod and nfempparcod =carempparcod ) as volume from nf join car on nfpvcarcod = "
-                    "carcod where carcod = :0 and carempparcod = :1 "),
-                QVariantList{carregamento, DataSet->FieldByName(QStringLiteral("carempparcod"))->AsInteger()})
-                .toList();
+        const QVariantList v = kv::TotaisNotasCarregamento(
+            carregamento, DataSet->FieldByName(QStringLiteral("carempparcod"))->AsInteger());
         auto decimal = [](const QVariant &valor) {
             Decimal d;
             Decimal::fromVariant(valor, &d);

@@ -109,9 +109,11 @@ TDataSource &TFormReImprMapa::FonteCarregamento()
 
 QString TFormReImprMapa::condicaoPedido()
 {
+    // Orders are numbered per company: the lookup finds this company's.
+    const QString empresa = QStringLiteral(" and pvempparcod = ") + QString::number(CodigoEmpresa);
     if (m_porNota)
-        return QStringLiteral("and pvsta = 'FT'");
-    QString condicao = QStringLiteral("and pvsta in ('MP','AA')");
+        return QStringLiteral("and pvsta = 'FT'") + empresa;
+    QString condicao = QStringLiteral("and pvsta in ('MP','AA')") + empresa;
     TQuery &car = Carregamento();
     if (kv::MostraCarregamento(&car))
         condicao += QStringLiteral(" and pvcarcod = ")

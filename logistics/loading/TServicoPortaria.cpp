@@ -140,7 +140,10 @@ void TServicoPortaria::RegistrarEntrada()
 
 void TServicoPortaria::Desfazer()
 {
-    // The whole record goes, exit and entry together.
-    if (m_dm->Codigo() > 0)
-        m_dm->QPortaria.Delete();
+    // The whole record goes, exit and entry together. One undone by
+    // another gate screen since this one showed it is not there to undo:
+    // saying "desfeito" would report what this screen did not do.
+    if (m_dm->Codigo() <= 0)
+        throw Exception(QStringLiteral("Este registro de portaria já foi desfeito em outra estação."));
+    m_dm->QPortaria.Delete();
 }

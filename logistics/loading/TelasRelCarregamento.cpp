@@ -199,9 +199,11 @@ void TFormLCar::abreCarregamento(int carregamento)
 {
     QueryItens.Close();
     QueryCli.Close();
+    // The customers whose invoices the items grid shows: a cancelled
+    // invoice stays on its loading but is not listed.
     QueryCli.SQL.SetText(QStringLiteral("select distinct(cliparcod),pardes from nf join cli on nfpvcarcod=:0 and "
-                                        "nfempparcod=:1 and nfparcod=cliparcod join par on parcod = nfparcod order "
-                                        "by cliparcod"));
+                                        "nfempparcod=:1 and nfparcod=cliparcod and coalesce(nfsta,'') <> 'EX' join "
+                                        "par on parcod = nfparcod order by cliparcod"));
     QueryCli.Params[0].SetValue(carregamento);
     QueryCli.Params[1].SetValue(CodigoEmpresa);
     AbreTabela(&QueryCli);

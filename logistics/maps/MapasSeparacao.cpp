@@ -175,15 +175,15 @@ private:
                                        QStringLiteral(" - ") + kv::TextoCampo(rotas.get(), "locdes"),
                                    wr),
                              true, xr, m_s);
-        const bool mapa6 = m_mapa == 6;
+        // Orders are numbered per company: in every map the vehicles are
+        // those of this company's orders, never of another company's order
+        // with the same number.
         auto veiculos = AbreConsulta(
             QStringLiteral("select distinct carveicod,veides,veimotcod,veiplaca,pardes from car join pv on pvcarcod "
-                           "= carcod") +
-                (mapa6 ? QStringLiteral(" and pvempparcod = carempparcod") : QString()) +
-                QStringLiteral(" left join vei on veicod = carveicod left join par on veimotcod = parcod where ") +
-                (mapa6 ? QStringLiteral("pvempparcod = :0 and ") + restricao(1) : restricao(0)) +
-                QStringLiteral(" Order by carveicod"),
-            mapa6 ? comEmpresa() : codigos());
+                           "= carcod and pvempparcod = carempparcod left join vei on veicod = carveicod left join "
+                           "par on veimotcod = parcod where pvempparcod = :0 and ") +
+                restricao(1) + QStringLiteral(" Order by carveicod"),
+            comEmpresa());
         for (; !veiculos->Eof(); veiculos->Next()) {
             TDataSet *v = veiculos.get();
             m_d.ImprimeCampo(Campo(QStringLiteral("Veiculo: ") + kv::TextoCampo(v, "carveicod") + QStringLiteral(" - ") +
@@ -211,8 +211,8 @@ private:
             const QVariantList p =
                 RetornaValor(QStringLiteral("select pvcod,pvcliparcod,c.pardes,pvparcod,r.pardes,r.parfan from pv "
                                             "join par c on c.parcod = pvcliparcod join par r on r.parcod = pvparcod "
-                                            "where pvcod =:0"),
-                             m_chave.toLongLong())
+                                            "where pvcod =:0 and pvempparcod = :1"),
+                             QVariantList{m_chave.toLongLong(), CodigoEmpresa})
                     .toList();
             titulo(QStringLiteral("Cliente: "), 0.7);
             m_d.ImprimeCampo(Campo(p.value(2).toString() + QStringLiteral(" - ") + p.value(1).toString(), 12), false,

@@ -1,4 +1,5 @@
 #include "platform/db/TDatabase.h"
+#include "platform/db/ReferenciaRecusada.h"
 
 #include "platform/db/ObservaComandos.h"
 #include "platform/db/OdbcDataSource.h"
@@ -308,6 +309,8 @@ void TDatabase::raiseStatementFailure(pg_result *r, bool)
     const QString sqlState = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
     QString primary = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
     const QString detail = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) : QString();
+    const QString table = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_TABLE_NAME)) : QString();
+    const QString column = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_COLUMN_NAME)) : QString();
     const QString whole = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn)).trimmed();
     // A termination notice that arrived while idle is kept on the
     // connection, not on the result.
@@ -326,6 +329,8 @@ void TDatabase::raiseStatementFailure(pg_result *r, bool)
         primary = whole;
     if (!detail.isEmpty())
         primary += QLatin1Char('\n') + detail;
+    if (sqlState == QLatin1String("23503"))
+        throw EReferenciaRecusada(primary, table, column);
     throw EDBEngineError(primary, sqlState);
 }
 

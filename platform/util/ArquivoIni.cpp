@@ -1,9 +1,11 @@
 #include "platform/util/ArquivoIni.h"
 
 #include "platform/util/BaseException.h"
+#include "platform/util/Texto.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace kv {
 
@@ -36,16 +38,9 @@ void ArquivoIni::SetStrings(const QStringList &linhas)
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         const QString chave = (igual < 0 ? linha : linha.left(igual)).trimmed();
         const QString valor = igual < 0 ? QString() : linha.mid(igual + 1).trimmed();
-        bool achou = false;
-        for (Entrada &e : atual->entradas) {
-            if (e.chave.compare(chave, Qt::CaseInsensitive) == 0) {
-                e.valor = valor;
-                achou = true;
-                break;
-            }
-        }
-        if (!achou)
-            atual->entradas.push_back(Entrada{chave, valor});
+        // A repeated key is kept as its own line: its first value is the one
+        // read, and the later one is never lost on the way back.
+        atual->entradas.push_back(Entrada{chave, valor});
     }
 }
 
@@ -62,14 +57,31 @@ QStringList ArquivoIni::GetStrings() const
     return linhas;
 }
 
+namespace {
+
+// The bytes as UTF-8 when they are valid UTF-8; otherwise as Windows-1252,
+// which `windows1252` then says.
+QString Decodifica(const QByteArray &bytes, bool *windows1252)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString texto = utf8(bytes);
+    *windows1252 = utf8.hasError();
+    return *windows1252 ? cp1252ParaTexto(bytes) : texto;
+}
+
+} // namespace
+
 void ArquivoIni::Carregar()
 {
     QFile arquivo(m_nomeArquivo);
     if (!arquivo.open(QIODevice::ReadOnly)) {
         m_secoes.clear();
+        m_codificacao = Codificacao::Nenhuma;
         return;
     }
-    SetTexto(QString::fromUtf8(arquivo.readAll()));
+    bool windows1252 = false;
+    SetTexto(Decodifica(arquivo.readAll(), &windows1252));
+    m_codificacao = windows1252 ? Codificacao::Windows1252 : Codificacao::Utf8;
 }
 
 void ArquivoIni::SetTexto(const QString &texto)
@@ -93,7 +105,17 @@ void ArquivoIni::Gravar() const
     if (!arquivo.open(QIODevice::WriteOnly))
         throw BaseException(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                                 .arg(m_nomeArquivo, arquivo.errorString()));
-    arquivo.write(Texto(QuebraLinha).toUtf8());
+    Codificacao codificacao = m_codificacao;
+    if (codificacao == Codificacao::Nenhuma) {
+        // Rewriting a file never read here keeps the encoding it has.
+        QFile existente(m_nomeArquivo);
+        bool windows1252 = false;
+        if (existente.open(QIODevice::ReadOnly))
+            Decodifica(existente.readAll(), &windows1252);
+        codificacao = windows1252 ? Codificacao::Windows1252 : Codificacao::Utf8;
+    }
+    const QString texto = Texto(QuebraLinha);
+    arquivo.write(codificacao == Codificacao::Windows1252 ? textoParaCp1252(texto) : texto.toUtf8());
     if (!arquivo.commit())
         throw BaseException(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                                 .arg(m_nomeArquivo, arquivo.errorString()));
@@ -152,6 +174,16 @@ QStringList ArquivoIni::ReadSection(const QString &secao) const
             chaves.append(e.chave);
     }
     return chaves;
+}
+
+QStringList ArquivoIni::ReadSectionValues(const QString &secao) const
+{
+    QStringList linhas;
+    if (const Secao *s = acharSecao(secao)) {
+        for (const Entrada &e : s->entradas)
+            linhas.append(e.chave + QLatin1Char('=') + e.valor);
+    }
+    return linhas;
 }
 
 bool ArquivoIni::ValueExists(const QString &secao, const QString &chave) const

@@ -81,14 +81,12 @@ TEST(LayoutsNF33a40, EachLayoutToAPortAndToTheFileEqualsItsGolden)
             EXPECT_TRUE(saida.contains("MERCADO S\xc3O JOS\xc9 LTDA"));
             kv::test::ComparaGolden(saida, golden);
             if (layout == 31 && arquivo) {
-                // Without form feeds the file's pages are 91 lines each, the
-                // last one holding one blank.
+                // Without form feeds the file's pages are 89 lines each,
+                // within the 90-line form.
                 const QList<QByteArray> linhas = saida.split('\n');
-                ASSERT_EQ(linhas.size(), 4 * 91 + 1);
-                for (int pagina = 0; pagina < 4; ++pagina) {
-                    EXPECT_EQ(linhas[pagina * 91 + 90], " \r") << pagina + 1;
-                    EXPECT_TRUE(linhas[pagina * 91 + 88].contains(" - ")) << "line 89, page " << pagina + 1;
-                }
+                ASSERT_EQ(linhas.size(), 4 * 89 + 1);
+                for (int pagina = 0; pagina < 4; ++pagina)
+                    EXPECT_TRUE(linhas[pagina * 89 + 88].contains(" - ")) << "line 89, page " << pagina + 1;
             }
             // Only a print to a port is recorded.
             for (const int nota : {1001, 1002, 1003})
@@ -299,7 +297,7 @@ TEST(LayoutsNF33a40, FieldsStandWhereTheGridsPutThem)
         {31, 1, 77, 1, 106, 'e', std::string(16, ' ') + "FOLHA:01/02  Fantasia:ALFA"},
         {31, 1, 78, 17, 90, 'e', "Carregamento: 012345  RCA: 000050  Motorista: 000000  Pedido: 008001"},
         {31, 1, 89, 1, 120, 'e', std::string(35, ' ') + "12.345.678/0001-95 - ALFA - 100"},
-        {31, 1, 89, 121, 18, 'd', "001001"}, {31, 1, 91, 1, 1, 'e', " "},
+        {31, 1, 89, 121, 18, 'd', "001001"},
         {31, 2, 31, 1, 1, 'e', " "}, {31, 2, 32, 1, 12, 'e', "ICMS COBRADO"}, {31, 2, 58, 1, 37, 'd', "1.234,50"},
         {31, 2, 58, 38, 25, 'd', "148,14"}, {31, 2, 58, 113, 25, 'd', "1.405,90"}, {31, 2, 60, 1, 37, 'd', "25,50"},
         {31, 2, 60, 63, 25, 'd', "3,20"}, {31, 2, 60, 113, 25, 'd', "1.434,60"},
@@ -408,9 +406,9 @@ TEST(LayoutsNF33a40, FieldsStandWhereTheGridsPutThem)
     EXPECT_EQ(p37[2][73].trimmed(), "");
     EXPECT_EQ(p31[2][66].trimmed(), "");
     EXPECT_EQ(p40[2][73].trimmed(), "");
-    // Every page of layout 31 ends with its line 91; the others not.
+    // Every page ends on its line 89, within the 90 lines of the form.
     for (const auto &pagina : p31)
-        EXPECT_EQ(pagina.size(), 91);
+        EXPECT_EQ(pagina.size(), 89);
     for (const auto &pagina : p40)
         EXPECT_EQ(pagina.size(), 89);
 }

@@ -116,13 +116,16 @@ TEST(LayoutsRascunho, EachLayoutAtItsPageBoundaryToAPortAndToTheFile)
     EXPECT_EQ(falquir41.count("CONTROLE: 006104"), 2);
     EXPECT_EQ(falquir41.count('\x0c'), 0);
     EXPECT_TRUE(falquir41.contains("Avalista: MERCEARIA BETA - 11144477735  codigo: 101"));
-    // GUNDERA: one header per invoice, a form feed and line end after 83
-    // lines and after every invoice, in the file too.
+    // GUNDERA: one header per invoice, a form feed and line end after the
+    // 44 lines of its form and after every invoice, in the file too; each
+    // later page holds that line end and 43 lines.
     const QByteArray gundera = le("gundera_longa.txt");
     EXPECT_EQ(gundera.count("CONTROLE: 006105"), 1);
     EXPECT_EQ(gundera.count("\x0c\r\n"), gundera.count('\x0c'));
     EXPECT_TRUE(gundera.endsWith("\x0c\r\n"));
-    EXPECT_EQ(gundera.left(gundera.indexOf('\x0c')).count("\r\n"), 83);
+    EXPECT_EQ(gundera.left(gundera.indexOf('\x0c')).count("\r\n"), 44);
+    for (const QByteArray &pagina : gundera.split('\x0c'))
+        EXPECT_LE(pagina.count("\r\n"), 44);
     EXPECT_FALSE(le("gundera_longa.prn").endsWith("\x0c\r\n\x0c"));
     // lay0002 names the consumer of the order, not the registered customer.
     const QByteArray lay0002 = le("lay0002_consumidor.txt");

@@ -252,14 +252,45 @@ insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvessegcod, pvi
                 EXPECT_TRUE(l.endsWith(QString("Pagina : %1 de %2").arg(p + 1).arg(total).toLatin1())) << l.constData();
             }
         }
-        // Counted lines: 5 + counter sale + route + 2 for the header; the
-        // gross-weight line is written but not counted.
-        EXPECT_LE(pagina.size(), 62 + 1) << "page " << p + 1;
+        // Every line written counts: no page holds more than 62.
+        EXPECT_LE(pagina.size(), 62) << "page " << p + 1;
         if (p > 0 && pagina.value(10) == " Endereco : C-03")
             ++continuacoes;
     }
     EXPECT_EQ(rodapes, 4);  // A-01, B-02, C-03, D-04
     EXPECT_EQ(continuacoes, 2);  // C-03 runs over two pages
+}
+
+// Forty orders of two items each on the loading, with the summary and the
+// notes: every layout's pages hold at most the 62 lines of its page, within
+// the 66-line form the narrow layouts set, and the summary's "1 a N" is the
+// number of pages printed.
+TEST(MapaSeparacaoTexto, NoPageRunsOverItsFormAndTheSummaryCountsThePagesPrinted)
+{
+    for (const Caso &caso : kLayouts) {
+        SCOPED_TRACE(caso.nome);
+        MapaTexto m;
+        m.tdb.exec(QStringLiteral(R"(
+insert into pv (pvcod, pvempparcod, pvcliparcod, pvopnfcod, pvcarcod, pvsta, pvca, pvvtatecar, pvdlanc, pvobs, pvobsmap)
+  select 9200 + g, 1, 100 + g % 2, 520, 1700, 'MT', 'VE', 10, '2026-03-08 12:00', 'Nota do pedido ' || g, 'Mapa ' || g
+    from generate_series(1, 40) g;
+insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pvivvate, pviqtdeatecar, pviqtdeate)
+  select 9200 + g, 1, s, case when s = 1 then 401 else 403 end, case when s = 1 then 5 else 6 end, 'FD',
+         case when s = 1 then 6 else 12 end, 10, 1, 1
+    from generate_series(1, 40) g, generate_series(1, 2) s;
+)"));
+        kv::ModalScript script;
+        caso.imprime(m.porta());
+        const auto paginas = kv::test::PaginasTexto(m.recebido(), caso.configuracao);
+        ASSERT_GE(paginas.size(), 3);
+        for (qsizetype p = 0; p < paginas.size(); ++p)
+            EXPECT_LE(paginas[p].size(), 62) << "page " << p + 1;
+        const QByteArray texto = m.recebido();
+        const qsizetype resumo = texto.indexOf("Paginas:");
+        ASSERT_GE(resumo, 0);
+        EXPECT_EQ(texto.mid(resumo, texto.indexOf('\r', resumo) - resumo).simplified(),
+                  "Paginas: 1 a " + QByteArray::number(paginas.size()));
+    }
 }
 
 // Notes that fill a page: the new page is a form feed and a line end on a

@@ -117,6 +117,52 @@ TEST(MapasPorPedido, Layout3ToAPortWithAddressBreaking)
     EXPECT_TRUE(m.abertos.isEmpty());
 }
 
+// Orders are numbered per company: the operation layout 3 names is that of
+// the order of the current company, even where a reading by the number alone
+// meets the other company's order of that number first.
+TEST(MapasPorPedido, Layout3NamesTheOperationOfTheOrderOfItsOwnCompany)
+{
+    MapasPedido m;
+    m.tdb.exec(R"(
+create temp table outra as select * from opnf where opnfcod = 510;
+update outra set opnfcod = 511, opnfdes = 'OPERACAO DA OUTRA EMPRESA';
+insert into opnf select * from outra;
+update pv set pvopnfcod = 511 where pvcod = 9001 and pvempparcod = 2;
+update pv set pvobsmapa = pvobsmapa where pvcod = 9001 and pvempparcod = 1;
+)");
+    ASSERT_EQ(m.tdb.scalar("select pvempparcod from pv where pvcod = 9001 limit 1"), "2");
+    const QByteArray texto = m.imprime("th_mapa_sep_ped_lay03", m.porta(), "P_PVCOD=9001");
+    EXPECT_FALSE(texto.contains("OPERACAO DA OUTRA EMPRESA"));
+    EXPECT_TRUE(texto.contains(m.tdb.scalar("select '510-' || left(opnfdes, 20) from opnf where opnfcod = 510").toLatin1()));
+}
+
+// Order 9002's 45 items each at an address of its own, with address
+// breaking: every item comes with its two address lines. No page holds more
+// than the layout's page (62 lines for layout 2, 60 for layout 3) on the
+// 88-line form both set, and layout 2's footer still closes its last page.
+TEST(MapasPorPedido, TheAddressLinesCountAndNoPageRunsOverTheForm)
+{
+    const QByteArray configuracao("\x1bx\x00\x1bP\x1b\x0f\x1b\x30\x1bO\x1b\x43\x58", 14);
+    for (const auto &[layout, limite] : {std::pair{"th_mapa_sep_ped_lay02", 62}, std::pair{"th_mapa_sep_ped_lay03", 60}}) {
+        SCOPED_TRACE(layout);
+        MapasPedido m;
+        m.tdb.exec("update conf set confquebraend = 'S' where confempparcod = 1");
+        m.tdb.exec("update est set estendresumido = 'RUA ' || estprocod");
+        const QByteArray texto = m.imprime(layout, m.porta(), "P_PVCOD=9002");
+        const auto paginas = kv::test::PaginasTexto(texto, configuracao);
+        ASSERT_GE(paginas.size(), 3);
+        int itens = 0;
+        for (qsizetype p = 0; p < paginas.size(); ++p) {
+            EXPECT_LE(paginas[p].size(), limite) << "page " << p + 1;
+            for (const QByteArray &l : paginas[p])
+                itens += l.contains("MERCADORIA ") && !l.contains("VENDA DE MERCADORIA");
+        }
+        EXPECT_EQ(itens, 45);
+        if (QByteArray(layout) == "th_mapa_sep_ped_lay02")
+            EXPECT_TRUE(paginas.last().value(58).contains("Valor Atendido: 450,00"));
+    }
+}
+
 TEST(MapasPorPedido, Layout4LeavesOutLaterOrdersAndDoesNotSumItems)
 {
     MapasPedido m;

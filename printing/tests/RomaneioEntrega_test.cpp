@@ -202,14 +202,15 @@ TEST(RomaneioEntrega, LayoutOneStandsWhereItsPageMapSays)
     EXPECT_EQ(l[localidade].mid(60), "  (1 NOTA) " + QByteArray(12, ' ') + "1.234,56");
     const int geral = LinhaCom(l, "TOTAL GERAL :");
     EXPECT_EQ(l[geral], "TOTAL GERAL :" + QByteArray(29, ' ') + "1.507,56");
-    EXPECT_EQ(l[geral + 2], "TOTAL EM BOLETO ITAU:                       973,04");
-    EXPECT_EQ(l[geral + 3], "TOTAL EM DUPLICATA:                         614,52");
-    EXPECT_EQ(l[geral + 4], "NUM. NOTAS FISCAIS :                            14");
-    EXPECT_EQ(l[geral + 5], "NUM. BOLETAS BANCARIAS :                         3");
-    EXPECT_EQ(l[geral + 6], "NUM. DUPLICATAS :                               13");
-    EXPECT_EQ(l[geral + 7], "NUM. LOCALIDADES :                               2");
-    EXPECT_EQ(l[geral + 8], "NUM. ENTREGAS :                                  3");
-    EXPECT_EQ(l[geral + 9], "PESO BRUTO DA CARGA :                       357,25");
+    // The instalments of the pass's invoices: the managerial 5002 is not here.
+    EXPECT_EQ(l[LinhaCom(l, "TOTAL EM BOLET", geral)], "TOTAL EM BOLETO ITAU:                       973,04");
+    EXPECT_EQ(l[LinhaCom(l, "TOTAL EM DUPLI", geral)], "TOTAL EM DUPLICATA:                         534,52");
+    EXPECT_EQ(l[LinhaCom(l, "NUM. NOTAS FIS", geral)], "NUM. NOTAS FISCAIS :                            14");
+    EXPECT_EQ(l[LinhaCom(l, "NUM. BOLETAS B", geral)], "NUM. BOLETAS BANCARIAS :                         3");
+    EXPECT_EQ(l[LinhaCom(l, "NUM. DUPLICATA", geral)], "NUM. DUPLICATAS :                               13");
+    EXPECT_EQ(l[LinhaCom(l, "NUM. LOCALIDAD", geral)], "NUM. LOCALIDADES :                               2");
+    EXPECT_EQ(l[LinhaCom(l, "NUM. ENTREGAS ", geral)], "NUM. ENTREGAS :                                  3");
+    EXPECT_EQ(l[LinhaCom(l, "PESO BRUTO DA ", geral)], "PESO BRUTO DA CARGA :                       357,25");
 
     // Loading 1701 repeats locality 20 and customer 101 and counts them
     // afresh; no driver and no history.
@@ -219,8 +220,8 @@ TEST(RomaneioEntrega, LayoutOneStandsWhereItsPageMapSays)
     EXPECT_EQ(l[segunda + 1], "MOTORISTA : 000000 - ");
     const int geral2 = LinhaCom(l, "TOTAL GERAL :", segunda);
     EXPECT_EQ(l[LinhaCom(l, "TOTAL DA LOCALIDADE", segunda)].mid(60), "  (1 NOTA) " + QByteArray(15, ' ') + "42,10");
-    EXPECT_EQ(l[geral2 + 6], "NUM. LOCALIDADES :                               1");
-    EXPECT_EQ(l[geral2 + 7], "NUM. ENTREGAS :                                  1");
+    EXPECT_EQ(l[LinhaCom(l, "NUM. LOCALIDAD", geral2)], "NUM. LOCALIDADES :                               1");
+    EXPECT_EQ(l[LinhaCom(l, "NUM. ENTREGAS ", geral2)], "NUM. ENTREGAS :                                  1");
 
     // Pass 2: the managerial invoice with "*" before its number, its own
     // page numbering and totals.
@@ -253,27 +254,30 @@ TEST(RomaneioEntrega, TheDefaultLayoutStandsWhereItsPageMapSays)
                            "30/60/90 DIAS            JOAO VENDEDOR            ");
     EXPECT_EQ(l[alfa + 7], QByteArray(23, '-'));
     EXPECT_EQ(l[alfa + 8], " (1 NOTA)      150,00         ");
-    // An invoice of two orders with different collection types: two lines,
-    // counted twice.
+    // An invoice of two orders with different collection types: one line,
+    // with the terms of its first order, counted once.
     const int beta = LinhaCom(l, "CLIENTE: 101-MERCEARIA BETA");
     EXPECT_EQ(l[beta + 6].mid(64, 23), "BOLETO ITAU            ");
-    EXPECT_EQ(l[beta + 7].mid(64, 23), "DUPLICATA              ");
-    EXPECT_EQ(l[beta + 9], " (2 NOTAS)     2.469,12       ");
+    EXPECT_EQ(l[beta + 7], QByteArray(23, '-'));
+    EXPECT_EQ(l[beta + 8], " (1 NOTA)      1.234,56       ");
+    // The lines' sum, and the receivables' by collection type below it.
     const int geral = LinhaCom(l, "TOTAL GERAL :");
-    EXPECT_EQ(l[geral], "TOTAL GERAL :" + QByteArray(29, ' ') + "2.742,12");
-    EXPECT_EQ(l[geral + 2], "   " + QByteArray(48, '-'));
-    EXPECT_EQ(l[geral + 3], "  | TOTAL DOS TIPO DE COBRANCA " + QByteArray(20, ' ') + "|");
-    EXPECT_EQ(l[geral + 4], "  | BOLETO ITAU:                            973,04 |");
-    EXPECT_EQ(l[geral + 5], "  | DUPLICATA:                              534,52 |");
-    EXPECT_EQ(l[geral + 7], "  | NUM. LOCALIDADES :" + QByteArray(27, ' ') + "2 |");
-    EXPECT_EQ(l[geral + 8], "  | NUM. ENTREGAS :" + QByteArray(30, ' ') + "3 |");
-    EXPECT_EQ(l[geral + 9], "  | PESO BRUTO DA CARGA :" + QByteArray(19, ' ') + "357,25 |");
+    EXPECT_EQ(l[geral], "TOTAL GERAL :" + QByteArray(29, ' ') + "1.507,56");
+    EXPECT_EQ(l[LinhaCom(l, "   ", geral)], "   " + QByteArray(48, '-'));
+    EXPECT_EQ(l[LinhaCom(l, "  | TOTAL DOS ", geral)], "  | TOTAL DOS TIPO DE COBRANCA " + QByteArray(20, ' ') + "|");
+    EXPECT_EQ(l[LinhaCom(l, "  | BOLETO ITA", geral)], "  | BOLETO ITAU:                            973,04 |");
+    EXPECT_EQ(l[LinhaCom(l, "  | DUPLICATA:", geral)], "  | DUPLICATA:                              534,52 |");
+    EXPECT_EQ(l[LinhaCom(l, "  | NUM. LOCAL", geral)], "  | NUM. LOCALIDADES :" + QByteArray(27, ' ') + "2 |");
+    EXPECT_EQ(l[LinhaCom(l, "  | NUM. ENTRE", geral)], "  | NUM. ENTREGAS :" + QByteArray(30, ' ') + "3 |");
+    EXPECT_EQ(l[LinhaCom(l, "  | PESO BRUTO", geral)], "  | PESO BRUTO DA CARGA :" + QByteArray(19, ' ') + "357,25 |");
     // The map notes of the orders of every loading of the filter.
-    EXPECT_EQ(l[geral + 12], "OBS:");
-    EXPECT_EQ(l[geral + 13], "Ped:8001-DOCA 2" + QByteArray(36, ' '));
-    EXPECT_EQ(l[geral + 14], "Ped:8002-" + QByteArray(42, ' '));
-    EXPECT_EQ(l[geral + 15], "Ped:8003-CONFERIR VALIDADE" + QByteArray(25, ' '));
-    EXPECT_EQ(l[geral + 18], QByteArray(137, '='));
+    EXPECT_EQ(l[LinhaCom(l, "OBS:", geral)], "OBS:");
+    EXPECT_EQ(l[LinhaCom(l, "Ped:8001-DOCA ", geral)], "Ped:8001-DOCA 2" + QByteArray(36, ' '));
+    EXPECT_EQ(l[LinhaCom(l, "Ped:8002-", geral)], "Ped:8002-" + QByteArray(42, ' '));
+    EXPECT_EQ(l[LinhaCom(l, "Ped:8003-CONFE", geral)], "Ped:8003-CONFERIR VALIDADE" + QByteArray(25, ' '));
+    // The notes of every order of the filter, then the closing rule.
+    const int obs = LinhaCom(l, "OBS:", geral);
+    EXPECT_EQ(l[obs + 6], QByteArray(137, '='));
     // Loading 1701: no carrier.
     const int segunda = LinhaCom(l, "CARREGAMENTO : 0001701");
     EXPECT_EQ(l[segunda + 1].trimmed(), "MOTORISTA : 0 -");
@@ -284,6 +288,61 @@ TEST(RomaneioEntrega, TheDefaultLayoutStandsWhereItsPageMapSays)
     EXPECT_EQ(l[estrelas - 1], " ");
     EXPECT_TRUE(l[estrelas + 1].startsWith("DISTRIBUIDORA MODELO LTDA"));
     EXPECT_GT(LinhaCom(l, "*005002-1", estrelas), estrelas);
+}
+
+// Invoice 5300 of loading 1700 comes from no order (a manifest's items
+// carry order 0) and has a receivable of 250,00; the loading's history holds
+// an assembly and an earlier invoicing before its last invoicing. Both
+// layouts list 5300 and count invoice 5003 of two orders once, in full and
+// in the daily report's summary: the total is the lines' sum and the
+// receivables' by collection type, and the invoicing date the last one.
+TEST(RomaneioEntrega, EachLiveInvoiceOnceAndTheLatestInvoicingDate)
+{
+    Entregas r;
+    r.tdb.exec(QStringLiteral(R"(
+delete from cars;
+insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi, carsobs) values
+  (1700, 1, 'MT', '2026-03-08 09:00:00', 'Montado.'), (1700, 1, 'FT', '2026-03-05 10:00:00', 'Faturado.'),
+  (1700, 1, 'FT', '2026-03-09 18:20:00', 'Faturado de novo.');
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfpvcarcod, nfvc, nfmotcod, nftranspcod)
+  values (65, 1, 100, 5300, '1', 510, 'IM', 1700, 250.00, 60, 61);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfipprocod, nfipuvessegcod, nfiqtde, nfippcod) values
+  (65, 1, 1, 1, 1, 2, 0);
+insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod) values (965, 1, 'CRC', 5300, '1', 100);
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, cprpgsta) values
+  (965, 1, 1, '2026-04-09', 250.00, 3, 'A');
+)"));
+    for (const int layout : {1, 2}) {
+        for (const bool resumo : {false, true}) {
+            SCOPED_TRACE(std::to_string(layout) + (resumo ? " summary" : " full"));
+            if (layout == 1)
+                kv::ImprimeRomaneioLayout1(kFiltro, kv::DestinoArquivo, resumo);
+            else
+                ImprimeRomaneio(kFiltro, kv::DestinoArquivo, resumo);
+            const QList<QByteArray> l = r.linhasArquivo();
+            EXPECT_EQ(l[4].mid(28), "DATA DO FATURAMENTO: 09/03/2026 18:20:00");
+            const QByteArray nota5300 = layout == 1 ? QByteArray("Nota Fiscal: \0" "005300-1", 22) : " 005300-1";
+            const QByteArray nota5003 = layout == 1 ? QByteArray("Nota Fiscal: \0" "005003-1", 22) : " 005003-1";
+            int vezes5300 = 0, vezes5003 = 0;
+            for (const QByteArray &linha : l) {
+                vezes5300 += linha.startsWith(nota5300);
+                vezes5003 += linha.startsWith(nota5003);
+            }
+            EXPECT_EQ(vezes5300, resumo ? 0 : 1);
+            EXPECT_EQ(vezes5003, resumo ? 0 : 1);
+            const int geral = LinhaCom(l, "TOTAL GERAL :");
+            ASSERT_GE(geral, 0);
+            EXPECT_EQ(l[geral], "TOTAL GERAL :" + QByteArray(29, ' ') + "1.757,56");
+            if (layout == 1) {
+                EXPECT_EQ(l[LinhaCom(l, "TOTAL EM BOLET", geral)], "TOTAL EM BOLETO ITAU:                     1.223,04");
+                EXPECT_EQ(l[LinhaCom(l, "TOTAL EM DUPLI", geral)], "TOTAL EM DUPLICATA:                         534,52");
+                EXPECT_EQ(l[LinhaCom(l, "NUM. NOTAS FIS", geral)], "NUM. NOTAS FISCAIS :                            15");
+            } else {
+                EXPECT_EQ(l[LinhaCom(l, "  | BOLETO ITA", geral)], "  | BOLETO ITAU:                          1.223,04 |");
+                EXPECT_EQ(l[LinhaCom(l, "  | DUPLICATA:", geral)], "  | DUPLICATA:                              534,52 |");
+            }
+        }
+    }
 }
 
 // A value of millions and a long invoice number print whole, over the blank

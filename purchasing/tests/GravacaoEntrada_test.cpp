@@ -590,6 +590,7 @@ TEST_F(ExclusaoEntrada, TheEntrysLotsAreTakenOutAgainOrNothingIsDeleted)
     // Lot 7 holds the 10 boxes of the entry (60 units, 2 boxes of them
     // pending return) beside 15 units of earlier entries; lot 8 the 12 packs.
     tdb.exec(QStringLiteral(R"(
+insert into lote (lotecod, loteprocod, lotedes) values (7, 1, 'LOTE 7'), (8, 1, 'LOTE 8') on conflict do nothing;
 insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) values
   (10, 1, 7, 75, 12);
 insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, nfiloteuvemult,

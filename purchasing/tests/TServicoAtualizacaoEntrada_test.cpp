@@ -186,6 +186,7 @@ TEST_F(AtualizacaoEntrada, AnEmptyListAndMissingLotsChangeNothing)
     // Rice is lot-controlled: note 4322 has its lots, 4321 lacks two boxes.
     tdb.exec(R"(
 update est set estusacontrolelote = 'S' where estprocod = 1;
+insert into lote (lotecod, loteprocod, lotedes) values (1, 1, 'LOTE 1'), (2, 1, 'LOTE 2') on conflict do nothing;
 insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod, nfiloteqtde) values
   (900, 1, 11, 1, 8), (901, 1, 11, 1, 6), (901, 1, 11, 2, 4);
 )");

@@ -23,12 +23,15 @@ struct FormComPainel : TForm {
 };
 
 // A deletion case: the row `codigo` of the table; the message the deletion
-// shows (none: Excluir does nothing at all) and whether the row goes.
+// shows (none: Excluir does nothing at all) and whether the row goes; or,
+// with `recusa`, the question answered Yes and then the database's refusal
+// (a row of another company still names the row), the row staying.
 struct CasoExclusao {
     const char *classe, *tabela, *chave;
     int codigo;
     const char *mensagem;
     bool apagado;
+    const char *recusa = nullptr;
 };
 
 // Loads the row on the open form, presses Excluir answering Yes to a
@@ -46,17 +49,22 @@ inline void ConfereExclusao(const BancoConectado &banco, FormCadastroPlano *form
         ModalScript script;
         const QString mensagem = QString::fromUtf8(c.mensagem);
         if (!mensagem.isEmpty())
-            script.press(c.apagado ? "&Sim" : "OK");
+            script.press(c.apagado || c.recusa ? "&Sim" : "OK");
+        if (c.recusa)
+            script.press("OK");
         form->tbExcluir->Click();
-        EXPECT_EQ(script.shown().size(), mensagem.isEmpty() ? 0u : 1u);
+        EXPECT_EQ(script.shown().size(), mensagem.isEmpty() ? 0u : c.recusa ? 2u : 1u);
         if (!mensagem.isEmpty()) {
-            EXPECT_TRUE(script.last().text.contains(mensagem)) << script.last().text.toStdString();
+            EXPECT_TRUE(script.shown().front().text.contains(mensagem)) << script.shown().front().text.toStdString();
+        }
+        if (c.recusa) {
+            EXPECT_TRUE(script.last().text.contains(QString::fromUtf8(c.recusa))) << script.last().text.toStdString();
         }
     }
     EXPECT_EQ(banco.noBanco(QStringLiteral("select count(*) from %1 where %2 = %3")
                                 .arg(QLatin1String(c.tabela), QLatin1String(c.chave))
                                 .arg(c.codigo)),
-              c.apagado ? "0" : "1");
+              c.apagado && !c.recusa ? "0" : "1");
 }
 
 } // namespace kv::test

@@ -498,7 +498,10 @@ TEST_F(ModuloVendasTest, LoadingHandlersWaitForTheLoadingForm)
     tdb.exec("insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) "
              "values (4, 1, 'MT', '2026-03-04 10:20')");
     tdb.exec("insert into nf (nfcod, nfnum, nfserie, nfparcod, nfpvcarcod, nfempparcod, nfvc, nfpesob, nfvol) values "
-             "(1, 10, '1', 8, 4, 1, 100.50, 12, 2), (2, 11, '1', 8, 4, 1, 49.50, 3, 1)");
+             "(1, 10, '1', 8, 4, 1, 100.50, 12, 2), (2, 11, '1', 8, 4, 1, 49.50, 3, 1);"
+             // Cancelled, it stays on the loading but is neither counted nor summed.
+             "insert into nf (nfcod, nfnum, nfserie, nfparcod, nfpvcarcod, nfempparcod, nfvc, nfpesob, nfvol, nfsta) "
+             "values (3, 12, '1', 8, 4, 1, 1000, 100, 10, 'EX')");
     TQuery &car = modulo.QueryCar;
     car.Params[0].SetAsInteger(4);
     car.Params[1].SetAsInteger(1);
@@ -511,6 +514,7 @@ TEST_F(ModuloVendasTest, LoadingHandlersWaitForTheLoadingForm)
     car.Open();
     EXPECT_EQ(car.FieldByName("Qtde")->DisplayText(), "00002");
     EXPECT_EQ(car.FieldByName("Valor")->DisplayText(), "150,00");
+    EXPECT_EQ(car.FieldByName("Peso")->DisplayText(), "15,00");
     EXPECT_EQ(car.FieldByName("carcod")->DisplayText(), "0000000004");
     car.Insert();
     car.Cancel();

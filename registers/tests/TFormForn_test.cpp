@@ -473,7 +473,7 @@ TEST_F(Fornecedores, TheNegotiationMemoIsWrittenOnlyWhenChangedAndTheRegisterAnn
     EXPECT_EQ(kv::CadastroParceiroAberto(kv::CadastroParceiro::Fornecedor), nullptr);
 }
 
-TEST_F(Fornecedores, TheDeleteProbesRunInOrderAndAnotherCompanysProductDoesNotHoldItBack)
+TEST_F(Fornecedores, TheDeleteProbesRunInOrderAndAnotherCompanysProductHoldsItBackAtTheEnd)
 {
     tdb.exec(R"(insert into par (parcod, parcnpjcpf, pardes) values (50, '*', 'GRAFICA');
         insert into forn (forparcod, forpze, forcpg, fortf, fortforcod) values (50, 3, '30', 'F', 'SE');
@@ -506,6 +506,19 @@ TEST_F(Fornecedores, TheDeleteProbesRunInOrderAndAnotherCompanysProductDoesNotHo
                                                 + QString::fromLatin1(s.onde) + QStringLiteral("!"));
         tdb.exec(s.remocao);
     }
+    // Company 11's product still names the supplier: the probes of this
+    // company pass, and the database keeps the supplier, naming the product's
+    // suppliers; once that row is gone, the supplier goes.
+    {
+        kv::ModalScript script;
+        script.result(6).result(1);
+        FormForn->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(corpo(script.shown()[1]),
+                  QString::fromUtf8("Exclusão Rejeitada. Registro em uso em Fornecedores Principais (Fornecedor 50)."));
+        EXPECT_EQ(noBanco("select count(*) from forn"), "1");
+    }
+    tdb.exec("delete from fpe where fpeempparcod = 11");
     kv::ModalScript script;
     script.result(6);
     FormForn->tbExcluir->Click();

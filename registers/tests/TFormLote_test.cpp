@@ -99,4 +99,50 @@ TEST_F(Lotes, BatchCarriedByAnInvoiceIsNotDeleted)
     EXPECT_EQ(noBanco("select count(*) from lote"), "0");
 }
 
+// A batch that anything still points at stays, whatever points at it: the
+// register's own check names the invoices, and the database refuses for the
+// stock it holds, its movements and the order lines that took it, naming
+// them; the batch stays on the screen.
+TEST_F(Lotes, BatchStillReferredToIsNotDeletedWhateverPointsAtIt)
+{
+    novo("A1", "");
+    FormLote->tbGravar->Click();
+    // The register's own check answers before the question; the database
+    // answers once the deletion is confirmed.
+    struct Caso {
+        const char *referencia;
+        bool pergunta;
+        const char *recusa;
+    } casos[] = {
+        {"insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod) values (1, 100, 1, 1)", false,
+         "Exclusão Rejeitada. Lote está sendo utilizado em Notas Fiscais!"},
+        {"insert into pvilote (pvilotepvipvcod, pvilotepvempparcod, pviloteprocod, pviloteuvecod, pvilotelotecod) "
+         "values (1, 1, 100, 1, 1)",
+         true, "Exclusão Rejeitada. Registro em uso em Pedidos de Venda (Lote 1)."},
+        // 50 units brought in as a stock movement of the batch does: the
+        // batch's stock row names it, and so does its movement.
+        {"insert into estlote (estloteprocod, estloteempparcod, estlotelotecod, estloteqtde) values (100, 1, 1, 0); "
+         "select f_insert_estlotemv(1, 100, 1, 'UN', 'UN', 1, 1, 'E', 'G', 50, 'TESTE', 'ENTRADA', 1, 1)",
+         true, "Exclusão Rejeitada. Registro em uso em Estoque por Lote (Lote 1)."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.referencia);
+        tdb.exec("delete from nfilote; delete from pvilote");
+        tdb.exec(QString::fromUtf8(c.referencia));
+        {
+            kv::ModalScript script;
+            if (c.pergunta)
+                script.press("&Sim");
+            script.press("OK");
+            FormLote->tbExcluir->Click();
+            ASSERT_EQ(script.shown().size(), c.pergunta ? 2u : 1u);
+            EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.recusa));
+            EXPECT_EQ(script.last().flags, 8);
+        }
+        EXPECT_EQ(noBanco("select count(*) from lote"), "1");
+        EXPECT_EQ(campo("lotecod")->AsInteger(), 1);
+        EXPECT_FALSE(FormLote->QueryLote.UpdatesPending());
+    }
+}
+
 } // namespace

@@ -46,12 +46,12 @@ double SegundosPorLeitura(int linhas)
     db.SetConnectionString(tdb.conninfo());
     db.Open();
     vuzov = &db;
-    kv::UltimaCompra(1);  // the connection and the plan warmed up
+    kv::UltimaCompra(1, 1);  // the connection and the plan warmed up
     QElapsedTimer relogio;
     relogio.start();
     int compras = 0;
     for (int i = 0; i < kLeituras; ++i)
-        compras += kv::UltimaCompra(1 + (i * 7919) % produtos).numero > 0;
+        compras += kv::UltimaCompra(1 + (i * 7919) % produtos, 1).numero > 0;
     const double segundos = relogio.nsecsElapsed() / 1e9 / kLeituras;
     vuzov = nullptr;
     if (compras != kLeituras)

@@ -224,8 +224,8 @@ TEST_F(TelasRave, EachScreenHandsItsFileParametersAndRowsOver)
          {},
          {"ARROZ SACO 1KG", "14", "140,00", "FEIJAO PCT", "8", "50,00"},
          {"AGRO SILVA", "BETA LTDA"}},
-        {"herd sizes: equal to 0 lists the customer with 0 head, not the one without a number, once per series "
-         "of his last invoice number",
+        {"herd sizes: equal to 0 lists the customer with 0 head, not the one without a number, once, with his "
+         "last invoice (the later of the two numbered 102)",
          [](TelasRave &t) {
              auto *f = t.abre(FrmRelCliQtdeAnimais, "TFrmRelCliQtdeAnimais");
              f->ComboFlagV->SetItemIndex(2);
@@ -234,7 +234,7 @@ TEST_F(TelasRave, EachScreenHandsItsFileParametersAndRowsOver)
          },
          "CliQtdeAnimais.RAV",
          {"Data", "QtdeClientes"},
-         {"2"},
+         {"1"},
          {"BETA LTDA", "529.982.247-25", "102", "40,00"},
          {"AGRO SILVA", "GAMA"}},
         {"herd sizes above 100",

@@ -324,6 +324,37 @@ TEST_F(TelaRelEstPreco, TotalsAndSupplierSumsOfTheSameFilters)
     EXPECT_EQ(f->Panel2->Caption(), totais);
 }
 
+// Rice priced at 1.234,50 (30 units: 37.035,00), beans with a master pack
+// of 0: the grids show money in the screen's formats, and the beans, whose
+// packs cannot be counted, are listed still.
+TEST_F(TelaRelEstPreco, MoneyShowsInItsFormatsAndAMasterPackOfNoneStopsNothing)
+{
+    tdb.exec("update preco set precovlvendaatual = 1234.5 where precoprocod = 1");
+    tdb.exec("update pro set proembmaster = 0 where procod = 2");
+    TFrmRelEstPreco *f = abre();
+    f->EditLP->SetText("5");
+    f->ToolButton1->click();
+    TQuery &q = f->QRelEstPro;
+    ASSERT_EQ(q.RecordCount(), 2);
+    QStringList linhas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList l;
+        for (const char *campo : {"estprocod", "estcustoreal", "precovlvendaatual", "total"})
+            l << q.FieldByName(QString::fromLatin1(campo))->DisplayText();
+        linhas << l.join(u'|');
+        EXPECT_EQ(q.FieldByName("embcompra")->IsNull(), q.FieldByName("estprocod")->AsInteger() == 2);
+    }
+    EXPECT_EQ(linhas, (QStringList{"1|6,00|1.234,50|37.035,00", "2|3,00|4,00|-20,00"}));
+    EXPECT_EQ(f->Panel2->Caption(), "Qtde de Produtos:2     Custo Real: 165,00    Custo Compra: 0,00        "
+                                    "Vlr Venda * Qtde: 37.015,00");
+    f->PageControl1->SetActivePageIndex(1);
+    f->ToolButton1->click();
+    TQuery &forn = f->QRelEstForn;
+    forn.First();
+    EXPECT_EQ(forn.FieldByName("precovlvendaatual")->DisplayText(), "1.234,50");
+    EXPECT_EQ(forn.FieldByName("total")->DisplayText(), "37.035,00");
+}
+
 // The managerial analysis, its runner answering with the report and the
 // parameter text as they reached the server.
 struct TelaGerencial : ::testing::Test, kv::test::BancoDeTela {

@@ -136,6 +136,8 @@ TEST_F(RelMetaFatTest, AnOrderIsListedOnceWithItsValueOnlyForTheCurrentCompany)
              "(1, 104, 'AP', '2006-12-10 10:00'), (1, 104, 'FT', '2006-12-11 10:00'), "
              "(2, 105, 'AP', '2006-12-06 10:00'), (2, 105, 'AA', '2006-12-07 10:00'), "
              "(2, 105, 'FT', '2006-12-08 10:00');"
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta) values "
+             "(4, 1, 7, 504, '1', 'FT'), (5, 1, 7, 503, '1', 'FT'), (7, 2, 7, 600, '1', 'FT');"
              "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, "
              "nfippcod) values (4, 1, 1, 504, '1', 7, 1, 104), (5, 1, 1, 503, '1', 7, 1, 104), "
              "(6, 2, 1, 504, '1', 7, 1, 104), (7, 1, 1, 600, '1', 7, 2, 105)");

@@ -349,21 +349,22 @@ TEST_F(TelaPrecoMedio, TheListingPerOperationCountsEachItemOnce)
                               f->QRelEst.FieldByName("valor")->AsDecimal().toString(2),
                               f->QRelEst.FieldByName("media")->AsDecimal().toString(2)}
                       .join(u' ');
-    EXPECT_EQ(linhas, QStringList({"2/1 VE FEIJAO TIO PCT 7 70.00 10.00", "1/3 CO ARROZ TIO SACO 1KG 10 80.00 8.00",
+    // The deleted invoice 104 counts nowhere.
+    EXPECT_EQ(linhas, QStringList({"1/3 CO ARROZ TIO SACO 1KG 10 80.00 8.00",
                                    "2/2 VE FEIJAO TIO PCT 5 25.00 5.00", "2/3 CO FEIJAO TIO PCT 3 9.00 3.00",
                                    "2/4 AJ FEIJAO TIO PCT 100 100.00 1.00", "2/5 VE FEIJAO TIO PCT 0 0.00 0.00"}));
     EXPECT_EQ(f->Panel1->Caption(),
-              QStringLiteral("Totais             Qtde: 125             Valor: 284,00             Média: 2,27"));
+              QStringLiteral("Totais             Qtde: 118             Valor: 214,00             Média: 1,81"));
     // The product filter keeps one product and packaging.
     f->EditPro->SetText(QStringLiteral("1"));
     f->Edit2->SetText(QStringLiteral("101"));
     f->ToolButton1->Click();
     EXPECT_EQ(f->QRelEst.RecordCount(), 1);
     // Clearing the product clears its packaging and drops both conditions:
-    // only the period's two dates remain bound.
+    // only the company and the period's two dates remain bound.
     f->EditPro->Clear();
     EXPECT_EQ(f->Edit2->Text(), "");
-    EXPECT_EQ(f->MontaSelecao().valores.size(), 2);
+    EXPECT_EQ(f->MontaSelecao().valores.size(), 3);
     f->EditPro->SetText(QStringLiteral("1"));
     f->Edit2->SetText(QStringLiteral("101"));
     f->ToolButton1->Click();

@@ -76,8 +76,10 @@ struct RelVendaCPFTest : ::testing::Test, kv::test::BancoDeTela {
     }
     ~RelVendaCPFTest() override { CodigoEmpresa = 0; }
 
-    void abre(const kv::FiltroVendaCPF &filtro)
+    void abre(kv::FiltroVendaCPF filtro)
     {
+        if (filtro.empresa == 0)
+            filtro.empresa = 1;
         kv::SqlVendaCPF(filtro).AplicaEm(saida);
         saida.Open();
     }
@@ -182,6 +184,38 @@ TEST_F(RelVendaCPFTest, TheLatestPurchaseGivesTheCreditAndTheFootersSetItAgainst
     EXPECT_TRUE(Procura(t, QStringLiteral("Total Crédito: 12,30")));
     EXPECT_TRUE(Procura(t, QStringLiteral("Total de Débito: 2,10")));
     EXPECT_FALSE(Procura(t, QStringLiteral("503")));
+}
+
+// Beside sale 500 of product 1 to partner 7: the same sale cancelled (505),
+// the partner's return of it (506, an incoming invoice), a sale of company 2
+// with the same number, and later purchases of the product that give no
+// credit: entry 898 deleted, 897 of company 2.
+TEST_F(RelVendaCPFTest, OnlyTheCompanysLiveSalesAreDebitedAndOnlyItsLivePurchasesCredit)
+{
+    tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
+             "(7, 1, 'DEVOLUCAO DE VENDA', 'DV', 'E', 'NF', 'GC');"
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdemi, nfdlan, nfvc, "
+             "nfbcicms, nfvicms, nfpvcarcod) values "
+             "(10, 1, 50, 898, '1', 'EX', 6, date '2026-01-20', date '2026-01-20', 300, 300, 36, null), "
+             "(11, 2, 50, 897, '1', 'FT', 6, date '2026-01-25', date '2026-01-25', 300, 300, 36, null), "
+             "(12, 1, 7, 505, '1', 'EX', 5, date '2026-02-01', date '2026-02-01', 55, 50, 6, 33), "
+             "(13, 1, 7, 506, '1', 'FT', 7, date '2026-02-05', date '2026-02-05', 55, 50, 6, null), "
+             "(14, 2, 7, 500, '1', 'FT', 5, date '2026-02-01', date '2026-02-01', 55, 50, 6, 33);"
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, "
+             "nfipprocod, nfiqtde, nfivt, nfialiqicms, nfivbcicms) values "
+             "(10, 1, 1, 898, '1', 50, 1, 1, 1, 300, 12, 300), (11, 1, 1, 897, '1', 50, 2, 1, 1, 300, 12, 300), "
+             "(12, 1, 1, 505, '1', 7, 1, 1, 1, 55, 12, 50), (13, 1, 1, 506, '1', 7, 1, 1, 1, 55, 12, 50), "
+             "(14, 1, 1, 500, '1', 7, 2, 1, 1, 55, 12, 50);");
+    abre({QStringLiteral("12345678901"), true, {}, {}});
+    EXPECT_EQ(notas(), QStringList{"500/1"});
+    const std::vector<TextoDesenhado> t = desenha(true);
+    // Debit 1 x 50 x 12%; credit of purchase 900: 1 x 100/2 x 12%.
+    EXPECT_TRUE(Procura(t, QStringLiteral("Nota de entrada: 000900  serie: 1")));
+    EXPECT_FALSE(Procura(t, QStringLiteral("Nota de entrada: 000898")));
+    EXPECT_FALSE(Procura(t, QStringLiteral("Nota de entrada: 000897")));
+    EXPECT_TRUE(Procura(t, QStringLiteral("Total Débito: 6,00")));
+    EXPECT_TRUE(Procura(t, QStringLiteral("Total Crédito: 6,00")));
+    EXPECT_TRUE(Procura(t, QStringLiteral("Apuração Total: 0,00")));
 }
 
 TEST_F(RelVendaCPFTest, TheSyntheticLayoutPrintsOneLinePerInvoiceAndAnEmptyOneOnlyTheTotals)

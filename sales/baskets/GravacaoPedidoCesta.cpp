@@ -282,7 +282,8 @@ void gravaCabecalhoGPC(const PedidoCestaGravacao &p, int codigo, bool novo, cons
 
 // The basket rows by key: the order's rows no longer held are deleted, the
 // others written.
-void gravaCestasGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora)
+void gravaCestasGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const QDateTime &agora,
+                    const QList<Decimal> &servidas)
 {
     const QVariant usuario = FuncionarioUsuario();
     const QString hora = agora.toString(Qt::ISODateWithMs);
@@ -299,9 +300,11 @@ void gravaCestasGPC(const PedidoCestaGravacao &p, int codigo, bool novo, const Q
                                       "and pviuvecod = :3"),
                        QVariantList{CodigoEmpresa, codigo, produto, embalagem});
     }
-    for (const LinhaCestaPedido &l : p.cestas) {
+    for (int i = 0; i < p.cestas.size(); ++i) {
+        const LinhaCestaPedido &l = p.cestas[i];
         const QVariantList chave{CodigoEmpresa, codigo, l.produto, l.embalagem};
-        const QVariantList valores{l.embalagemDes, l.unidade, dvGPC(l.mult), dvGPC(l.qtde), dvGPC(l.qtde), dvGPC(l.qtde),
+        const QVariantList valores{l.embalagemDes, l.unidade, dvGPC(l.mult), dvGPC(l.qtde), dvGPC(servidas[i]),
+                                   dvGPC(servidas[i]),
                                    dvGPC(l.vltab), dvGPC(l.vlven), dvGPC(l.vltotal), dvGPC(l.custoCompra), dvGPC(l.custoReal)};
         const bool existe = ExisteRegistro(QStringLiteral("select 1 from pvicb where pvipvempparcod = :0 and pvipvcod = "
                                                           ":1 and pviprocod = :2 and pviuvecod = :3"),
@@ -341,8 +344,9 @@ void gravaItensGPC(int codigo, const QDateTime &agora, const QList<QPair<int, QL
     int seq = 0;
     for (const auto &[cesta, componentes] : itens) {
         for (const ComponenteGPC &c : componentes) {
-            // The basket row's served quantities are its ordered quantity.
+            // Ordered, and served as the basket's serving gave it.
             const Decimal &qtde = c.qtdePedido;
+            const Decimal &atendida = c.qtdeAtendida;
             ExecutaSQL(
                 QStringLiteral(R"(insert into pvi (pvicadusuparcod, pvicadhorario, pvialtusuparcod, pvialthorario, pviacao, pvicanal,
  pvipvempparcod, pvipvcod, pviprocod, pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar,
@@ -350,11 +354,86 @@ void gravaItensGPC(int codigo, const QDateTime &agora, const QList<QPair<int, QL
  values (:0, cast(:1 as timestamp), null, null, :2, 'TL', :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17,
  0, :18, :19))"),
                 QVariantList{usuario, hora, AcaoItemPedidoCesta(), CodigoEmpresa, codigo, c.produto, c.embalagem,
-                             c.embalagemDes, c.unidade, dvGPC(c.mult), dvGPC(qtde), dvGPC(qtde), dvGPC(qtde), dvGPC(c.vltab),
-                             dvGPC(c.vlven), dvGPC(c.vltotal), dvGPC(c.custoCompra * c.mult),
+                             c.embalagemDes, c.unidade, dvGPC(c.mult), dvGPC(qtde), dvGPC(atendida), dvGPC(atendida),
+                             dvGPC(c.vltab), dvGPC(c.vlven), dvGPC(c.vltotalAtendido), dvGPC(c.custoCompra * c.mult),
                              dvGPC(c.custoReal * c.mult), cesta, ++seq});
         }
     }
+}
+
+// What each basket row is served, in the row's packages, by the one
+// serving routine under the save's locks (the stored order's own items
+// given back, since they are written again): a basket of the register only
+// as far as its scarcest component serves it, in whole baskets; a product
+// sold as itself (not a basket, or a basket a production order made) like
+// any order line. Where the company sells without stock, or the order
+// reserves nothing, everything is served as ordered. Each component learns
+// its served quantity and value; a row served less than ordered is named
+// in `faltas` with the component that cut it.
+QList<Decimal> atendeCestasGPC(const PedidoCestaGravacao &p, int pedidoGuardado, const std::vector<int> &produtos,
+                               QList<QPair<int, QList<ComponenteGPC>>> &itens, QStringList *faltas)
+{
+    const QString tipo =
+        RetornaValor(QStringLiteral("select opnfsta from opnf where opnfcod=:0"), p.operacao).toString().trimmed();
+    const bool reserva = PedidoReservaEstoque(tipo, p.status);
+    const bool trava = reserva
+                       && RetornaValor(QStringLiteral("select conftravaprodutosemestoque from conf where "
+                                                      "confempparcod = :0"),
+                                       CodigoEmpresa)
+                                  .toString()
+                                  .trimmed()
+                              == QLatin1String("S");
+    AtendimentoEstoque estoque(CodigoEmpresa, produtos, reserva ? pedidoGuardado : 0);
+    QList<Decimal> servidas;
+    for (int i = 0; i < itens.size(); ++i) {
+        const LinhaCestaPedido &l = p.cestas[i];
+        QList<ComponenteGPC> &componentes = itens[i].second;
+        const bool cesta = l.appsigla.trimmed() == QLatin1String("CB") && p.producao <= 0;
+        Decimal servida;
+        int curto = -1;
+        if (!cesta) {
+            ComponenteGPC &c = componentes.first();
+            servida = trava ? estoque.Atende(c.produto, c.embalagem, l.qtde, l.mult)
+                            : estoque.Exata(c.produto, c.embalagem, l.qtde, l.mult);
+            c.qtdeAtendida = servida;
+            c.vltotalAtendido = servida == l.qtde ? c.vltotal : (servida * c.vlven).round(2, Rounding::HalfEven);
+            if (servida < l.qtde)
+                curto = 0;
+        } else {
+            std::vector<AtendimentoEstoque::Componente> partes;
+            for (const ComponenteGPC &c : componentes)
+                partes.push_back({c.produto, c.embalagem, c.qtdePorCesta, c.mult, {}});
+            servida = estoque.AtendeCesta(l.qtde, partes, trava, &curto);
+            // The served baskets' value, spread over their components as the
+            // ordered one is, so that it adds up to the row's to the cent.
+            QList<ItemRateioCesta> rateio;
+            for (int k = 0; k < componentes.size(); ++k)
+                rateio << ItemRateioCesta{partes[size_t(k)].atendida, componentes[k].vltab, {}, {}};
+            LinhaCestaPedido atendida = l;
+            atendida.qtde = servida;
+            RateiaLinhaCesta(ValorLinhaCesta(atendida), rateio);
+            for (int k = 0; k < componentes.size(); ++k) {
+                componentes[k].qtdeAtendida = partes[size_t(k)].atendida;
+                componentes[k].vltotalAtendido = servida == l.qtde ? componentes[k].vltotal : rateio[k].vltotal;
+            }
+        }
+        servidas << servida;
+        if (faltas && curto >= 0 && servida < l.qtde) {
+            const ComponenteGPC &c = componentes[curto];
+            const QString nome =
+                QStringLiteral("%1 - %2")
+                    .arg(c.produto)
+                    .arg(RetornaValor(QStringLiteral("select prodes from pro where procod = :0"), c.produto)
+                             .toString()
+                             .trimmed());
+            const auto qtde = [](const Decimal &v) { return v.format(u"#,##0.####"); };
+            *faltas << (cesta ? QStringLiteral("Cesta %1 atendida em %2 de %3: estoque insuficiente do componente %4.")
+                                    .arg(QString::number(l.produto), qtde(servida), qtde(l.qtde), nome)
+                              : QStringLiteral("Produto %1 atendido em %2 de %3: estoque insuficiente.")
+                                    .arg(nome, qtde(servida), qtde(l.qtde)));
+        }
+    }
+    return servidas;
 }
 
 void gravaObservacoesGPC(const PedidoCestaGravacao &p, int codigo, const ObservacoesPedidoCesta &lembradas)
@@ -488,7 +567,8 @@ QString AcaoItemPedidoCesta()
     return QStringLiteral("INSERT - TELA DE PEDIDO CESTA BASICA ");
 }
 
-int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembradas, const void *dono)
+int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembradas, const void *dono,
+                     QStringList *faltas)
 {
     recusaValoresImpossiveisGPC(p);
     const QDateTime agora = DataHoraServidor();
@@ -525,6 +605,8 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
         // The items before anything is written, so that every product whose
         // reservation the save moves (the stored items' and the new ones')
         // is locked first, in product order.
+        if (faltas)
+            faltas->clear();
         QList<QPair<int, QList<ComponenteGPC>>> itens;
         std::vector<int> produtos = novo ? std::vector<int>{} : ProdutosDoPedido(CodigoEmpresa, codigo);
         for (const LinhaCestaPedido &l : p.cestas) {
@@ -549,11 +631,19 @@ int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembr
                                          + p.vltotal.format(u"#,##0.00") + QStringLiteral("\r\nItens:  ")
                                          + total.format(u"#,##0.00"),
                                      QStringLiteral("pvvltotal"));
+        const QList<Decimal> servidas = atendeCestasGPC(p, novo ? 0 : codigo, produtos, itens, faltas);
         if (novo)
             codigo = NovoCodigoPedido();
-        const TotaisCesta totais = TotalizaCestas(p.cestas);
+        TotaisCesta totais = TotalizaCestas(p.cestas);
+        totais.atendido = Decimal();
+        totais.volumes = Decimal();
+        for (int i = 0; i < itens.size(); ++i) {
+            totais.volumes += servidas[i];
+            for (const ComponenteGPC &c : itens[i].second)
+                totais.atendido += c.vltotalAtendido;
+        }
         gravaCabecalhoGPC(p, codigo, novo, agora, total, totais);
-        gravaCestasGPC(p, codigo, novo, agora);
+        gravaCestasGPC(p, codigo, novo, agora, servidas);
         gravaItensGPC(codigo, agora, itens);
         if (!novo && p.status.trimmed() != p.statusCarregado.trimmed()) {
             // Its products' stock rows are already held, in product order.

@@ -26,6 +26,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -74,6 +75,7 @@ struct ComponentePedidoCesta {
     Decimal mult, qtdePorCesta, vltab, vlven, custoCompra, custoReal;
     Decimal vlvenLivro, percDescLivro; // as the source lists them
     Decimal qtdePedido, vltotal;       // as an order item (ItensPedidoCesta)
+    Decimal qtdeAtendida, vltotalAtendido; // as the save serves it
 };
 // The components the screen lists for a basket row.
 QList<ComponentePedidoCesta> ComponentesPedidoCesta(const PedidoCestaGravacao &p, const LinhaCestaPedido &l);
@@ -103,6 +105,11 @@ QString AcaoItemPedidoCesta();
 // (only those that changed are written; they are updated after the commit).
 // Returns the order's code. `dono` owns the transaction; inside another
 // owner's transaction the save joins it. Refusals raise ERecusaPedidoCesta.
-int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembradas, const void *dono);
+// Where the company refuses to sell without stock, a reserving order's
+// rows are served only as far as the stock free under the save's locks
+// goes (a basket as far as its scarcest component): `faltas` then names
+// each row served less than ordered and the component that cut it.
+int GravaPedidoCesta(const PedidoCestaGravacao &p, ObservacoesPedidoCesta &lembradas, const void *dono,
+                     QStringList *faltas = nullptr);
 
 } // namespace kv

@@ -737,10 +737,14 @@ void TFormPVCB::tbGravarClick(TObject *)
     digitada.Guarda(m_estado);
     PageControl1->SetActivePageIndex(0);
     try {
-        const int codigo = kv::GravaPedidoCesta(m_pedido, m_lembradas, this);
+        QStringList faltas;
+        const int codigo = kv::GravaPedidoCesta(m_pedido, m_lembradas, this, &faltas);
         digitada.Gravada();
         m_estado = Estado::Navegando;
         CarregaPedido(codigo);
+        // Said once the save is over, from what it served.
+        if (!faltas.isEmpty())
+            Mensagem(faltas.join(QStringLiteral("\r\n")), 8);
     } catch (const kv::ERecusaPedidoCesta &e) {
         digitada.Restaura();
         focaCampo(e.Campo());

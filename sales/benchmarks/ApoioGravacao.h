@@ -14,6 +14,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/ObservaComandos.h"
 #include "sales/orders/pv/GravacaoPedido.h"
+#include "sales/tests/ApoioPassosGravacao.h"
 
 #include <QByteArray>
 #include <QVariantList>
@@ -138,25 +139,7 @@ alter table par enable trigger user; alter table pv enable trigger user; alter t
 
     // The screen's writes inside the save's transaction: each line's served
     // quantities and total, and the header's status, situation and totals.
-    static PassosGravacao passosTela()
-    {
-        PassosGravacao passos;
-        passos.aplica = [](const GravacaoPedido &gravacao) {
-            for (const ItemAtendimento &i : gravacao.itens)
-                ExecutaSQL(QStringLiteral("update pvi set pviqtdeate = cast(:0 as numeric), pviqtdeatecar = cast(:1 "
-                                          "as numeric), pvivltotal = cast(:2 as numeric) where pvipvempparcod = :3 "
-                                          "and pvipvcod = :4 and pviseq = :5"),
-                           QVariantList{i.atendida.toVariant(), i.carregada.toVariant(), i.valorTotal.toVariant(),
-                                        gravacao.empresa, gravacao.pedido, i.sequencia});
-            ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvsit = :1, pvvltotal = cast(:2 as numeric), "
-                                      "pvvltotalate = cast(:3 as numeric), pvvltotalatecar = cast(:4 as numeric) "
-                                      "where pvempparcod = :5 and pvcod = :6"),
-                       QVariantList{gravacao.status, gravacao.situacao, gravacao.totais.pedido.toVariant(),
-                                    gravacao.totais.atendido.toVariant(), gravacao.totais.carregado.toVariant(),
-                                    gravacao.empresa, gravacao.pedido});
-        };
-        return passos;
-    }
+    static PassosGravacao passosTela() { return test::PassosGravacaoTela(); }
 };
 
 // Statements as a routine sent them through the data layer, sent again as

@@ -21,7 +21,6 @@
 
 #include <QVariantList>
 
-#include <optional>
 #include <vector>
 
 namespace gravacaopedidovarejo {
@@ -185,36 +184,37 @@ void CalculaAtendimentoPedidoPV(TDataSet *pedido, TDataSet *itens, const EstadoG
     // The stock as it is now, under the save's locks, with what the stored
     // order holds given back to it: each line takes what the earlier lines
     // of this save left (the availability the screen listed while the user
-    // typed is not read again).
-    std::optional<AtendimentoEstoque> estoque;
-    if (reserva && (e.aprovacao || e.travaSemEstoque)) {
-        std::vector<int> produtos;
-        for (int r = 1; r <= itens->RecordCount(); ++r)
-            produtos.push_back(itens->ValueAt(r, campoPV(itens, "pviprocod")).toInt());
-        estoque.emplace(CodigoEmpresa, UneProdutos(produtos, {}), campoPV(pedido, "pvcod")->AsInteger());
-    }
+    // typed is not read again). Without the check of stock a line is served
+    // what it asks, by the same whole-unit rule.
+    const bool confereEstoque = reserva && (e.aprovacao || e.travaSemEstoque);
+    std::vector<int> produtos;
+    for (int r = 1; r <= itens->RecordCount(); ++r)
+        produtos.push_back(itens->ValueAt(r, campoPV(itens, "pviprocod")).toInt());
+    AtendimentoEstoque estoque(CodigoEmpresa, UneProdutos(produtos, {}),
+                               confereEstoque ? campoPV(pedido, "pvcod")->AsInteger() : 0);
     int atendidos = 0;
     Decimal valor;
     itens->DisableControls();
     try {
         for (itens->First(); !itens->Eof(); itens->Next()) {
+            const int produto = campoPV(itens, "pviprocod")->AsInteger();
+            const int segmento = campoPV(itens, "pviuvessegcod")->AsInteger();
             const Decimal pedida = decimalPV(itens, "pviqtde");
+            const Decimal multiplicador = decimalPV(itens, "pviuvemult");
             Decimal atendida;
             bool conta = false;
             if (reserva) {
-                if (!estoque) {
-                    atendida = pedida;
+                if (!confereEstoque) {
+                    atendida = estoque.Exata(produto, segmento, pedida, multiplicador);
                     conta = true;
                 } else {
-                    atendida = estoque->Atende(campoPV(itens, "pviprocod")->AsInteger(),
-                                               campoPV(itens, "pviuvessegcod")->AsInteger(), pedida,
-                                               decimalPV(itens, "pviuvemult"));
+                    atendida = estoque.Atende(produto, segmento, pedida, multiplicador);
                     conta = atendida > Decimal();
                 }
             } else if (tipo != QLatin1String("C")) {
                 atendida = Decimal();
             } else {
-                atendida = pedida;
+                atendida = estoque.Exata(produto, segmento, pedida, multiplicador);
                 conta = pedida > Decimal();
             }
             itens->Edit();
@@ -250,9 +250,15 @@ void antesDaTransacaoPV(TDataSource *fontePedido, TDataSource *fonteItens, Estad
     const int plano = campoPV(pv, "pvppcod")->AsInteger();
 
     // 1, 2: the preliminary status and the operation as the order has it now.
-    campoPV(pv, "pvsta")->SetAsString(e.situacao == 1                    ? QStringLiteral("AP")
-                                      : (e.aprovacao && e.situacao == 2) ? QStringLiteral("RJ")
-                                                                         : QStringLiteral("AA"));
+    // An order in separation stays there, approved: only its own routines
+    // take it out of separation, and the screen says so before anything is
+    // locked.
+    if (e.statusAnterior.trimmed() == QLatin1String("MP") && e.situacao != 0)
+        recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
+    campoPV(pv, "pvsta")->SetAsString(e.statusAnterior.trimmed() == QLatin1String("MP") ? QStringLiteral("MP")
+                                      : e.situacao == 1                                  ? QStringLiteral("AP")
+                                      : (e.aprovacao && e.situacao == 2)                 ? QStringLiteral("RJ")
+                                                                                         : QStringLiteral("AA"));
     CarregaOperacao(campoPV(pv, "pvopnfcod")->AsInteger(), *e.operacao);
 
     if (representante == campoPV(pv, "pvrcaaltparcod")->AsInteger())

@@ -115,6 +115,33 @@ bool quantidadeFracionada()
     return TextoConfiguracao("conf_usa_qtde_frac", CodigoEmpresa) == QLatin1String("S");
 }
 
+// Whether the packaging (segment) of the product is sold in fractions.
+bool embalagemFracionada(int empresa, int produto, int segmento)
+{
+    return RetornaValor(QStringLiteral("select uvepermitirvendafracionada from uve where uveestempparcod = :0 and "
+                                       "uveestprocod = :1 and uvessegcod = :2"),
+                        QVariantList{empresa, produto, segmento})
+               .toString()
+               .trimmed()
+           == QLatin1String("S");
+}
+
+// Whether the product's units are sold in fractions: one of its packagings
+// of one unit is.
+const char *const sqlUnidadesFracionadas =
+    "exists (select 1 from uve u where u.uveestempparcod = e.estempparcod and u.uveestprocod = e.estprocod"
+    " and u.uvemult = 1 and u.uvepermitirvendafracionada = 'S')";
+
+bool unidadesFracionadas(int empresa, int produto)
+{
+    return RetornaValor(QStringLiteral("select case when ") + QString::fromLatin1(sqlUnidadesFracionadas)
+                            + QStringLiteral(" then 'S' else 'N' end from est e where e.estempparcod = :0 and "
+                                             "e.estprocod = :1"),
+                        QVariantList{empresa, produto})
+               .toString()
+           == QLatin1String("S");
+}
+
 }  // namespace reservaestoque
 
 void MemorizaReservaPedido(TListaReserva &lista, TDataSource *cabecalho, TDataSource *itens,
@@ -275,7 +302,7 @@ kv::Decimal QtdeDisponivelItem(const QString &tipoOperacao, const QString &statu
     kv::Decimal unidades = disponivel * m - outrasEmbalagens;
     if (PedidoReservaEstoque(tipoOperacao, status))
         unidades += SomaReservadaProduto(reservas, produto);
-    return unidades.divide(m, 4, kv::Rounding::TowardZero);
+    return kv::PacotesDaEmbalagem(CodigoEmpresa, produto, segmento, unidades, m);
 }
 
 void RegistraDisponivel(TListaDisponivel &lista, int produto, int segmento, const kv::Decimal &disponivel,
@@ -333,21 +360,6 @@ void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos)
                    QVariantList{empresa, reservaestoque::arranjo(produtos)});
 }
 
-std::map<int, kv::Decimal> EstoqueLivreProdutos(int empresa, const std::vector<int> &produtos)
-{
-    std::map<int, kv::Decimal> livre;
-    if (produtos.empty())
-        return livre;
-    const auto q = AbreConsulta(
-        QStringLiteral("select estprocod, coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - "
-                       "coalesce(estqtdepend,0) - coalesce(estqtdediverg,0) from est where estempparcod = :0 and "
-                       "estprocod = any(cast(:1 as integer[]))"),
-        QVariantList{empresa, reservaestoque::arranjo(produtos)});
-    for (; !q->Eof(); q->Next())
-        livre[q->Fields()[0]->AsInteger()] = q->Fields()[1]->AsDecimal();
-    return livre;
-}
-
 Decimal PacotesDasUnidades(const Decimal &unidades, const Decimal &multiplicador, bool fracionada,
                            bool unidadesInteiras)
 {
@@ -367,10 +379,25 @@ Decimal PacotesDasUnidades(const Decimal &unidades, const Decimal &multiplicador
     return unidades.divide(m, 4, Rounding::TowardZero);
 }
 
+
+Decimal PacotesDaEmbalagem(int empresa, int produto, int segmento, const Decimal &unidades,
+                           const Decimal &multiplicador)
+{
+    if (unidades <= Decimal())
+        return Decimal();
+    const bool fracionada = reservaestoque::embalagemFracionada(empresa, produto, segmento);
+    const bool inteiras = fracionada && !reservaestoque::unidadesFracionadas(empresa, produto);
+    return PacotesDasUnidades(unidades, multiplicador, fracionada, inteiras);
+}
+
 AtendimentoEstoque::AtendimentoEstoque(int empresa, const std::vector<int> &produtos, int pedido) : m_empresa(empresa)
 {
     if (produtos.empty())
         return;
+    // What the order's stored lines hold counts them as the reservation's
+    // recount does (f_reserva_linhas): the served quantity of an order
+    // whose status reserves, under an operation of other than the
+    // accounting stock.
     const auto q = AbreConsulta(
         QStringLiteral(R"(select e.estprocod,
        coalesce(e.estqtde,0) - coalesce(e.estqtderes,0) - coalesce(e.estqtdebloq,0) - coalesce(e.estqtdepend,0)
@@ -382,8 +409,8 @@ AtendimentoEstoque::AtendimentoEstoque(int empresa, const std::vector<int> &prod
                       where i.pvipvempparcod = e.estempparcod and i.pvipvcod = :0 and i.pviprocod = e.estprocod
                         and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
                         and coalesce(trim(o.opnfsta), '') <> 'C'), 0),
-       exists (select 1 from uve u where u.uveestempparcod = e.estempparcod and u.uveestprocod = e.estprocod
-                  and u.uvemult = 1 and u.uvepermitirvendafracionada = 'S')
+       )") + QString::fromLatin1(reservaestoque::sqlUnidadesFracionadas)
+            + QStringLiteral(R"(
   from est e
  where e.estempparcod = :1 and e.estprocod = any(cast(:2 as integer[])))"),
         QVariantList{pedido, empresa, reservaestoque::arranjo(produtos)});
@@ -399,16 +426,16 @@ bool AtendimentoEstoque::fracionada(int produto, int segmento) const
     const auto chave = std::make_pair(produto, segmento);
     auto it = m_embalagemFracionada.find(chave);
     if (it == m_embalagemFracionada.end())
-        it = m_embalagemFracionada
-                 .emplace(chave, RetornaValor(QStringLiteral("select uvepermitirvendafracionada from uve where "
-                                                             "uveestempparcod = :0 and uveestprocod = :1 and "
-                                                             "uvessegcod = :2"),
-                                              QVariantList{m_empresa, produto, segmento})
-                                         .toString()
-                                         .trimmed()
-                                     == QLatin1String("S"))
-                 .first;
+        it = m_embalagemFracionada.emplace(chave, reservaestoque::embalagemFracionada(m_empresa, produto, segmento)).first;
     return it->second;
+}
+
+bool AtendimentoEstoque::unidadesInteiras(int produto) const
+{
+    auto it = m_unidadesFracionadas.find(produto);
+    if (it == m_unidadesFracionadas.end())
+        it = m_unidadesFracionadas.emplace(produto, reservaestoque::unidadesFracionadas(m_empresa, produto)).first;
+    return !it->second;
 }
 
 Decimal AtendimentoEstoque::Livre(int produto) const
@@ -419,9 +446,14 @@ Decimal AtendimentoEstoque::Livre(int produto) const
 
 Decimal AtendimentoEstoque::Disponivel(int produto, int segmento, const Decimal &multiplicador) const
 {
-    const auto inteiras = m_unidadesFracionadas.find(produto);
-    return PacotesDasUnidades(Livre(produto), multiplicador, fracionada(produto, segmento),
-                              inteiras == m_unidadesFracionadas.end() || !inteiras->second);
+    return PacotesDasUnidades(Livre(produto), multiplicador, fracionada(produto, segmento), unidadesInteiras(produto));
+}
+
+Decimal AtendimentoEstoque::Exata(int produto, int segmento, const Decimal &quantidade,
+                                  const Decimal &multiplicador) const
+{
+    const Decimal m = reservaestoque::multiplicadorValido(multiplicador);
+    return PacotesDasUnidades(quantidade * m, m, fracionada(produto, segmento), unidadesInteiras(produto));
 }
 
 void AtendimentoEstoque::Toma(int produto, const Decimal &unidades)
@@ -429,16 +461,50 @@ void AtendimentoEstoque::Toma(int produto, const Decimal &unidades)
     m_livre[produto] -= unidades;
 }
 
-Decimal AtendimentoEstoque::Atende(int produto, int segmento, const Decimal &pedida, const Decimal &multiplicador)
+Decimal AtendimentoEstoque::Atende(int produto, int segmento, const Decimal &pedida, const Decimal &multiplicador,
+                                   const Decimal &servida, bool trava)
 {
     const Decimal m = reservaestoque::multiplicadorValido(multiplicador);
-    Decimal atendida = pedida;
-    if (pedida * m > Livre(produto))
-        atendida = std::min(pedida, Disponivel(produto, segmento, m));
-    if (atendida < Decimal())
-        atendida = Decimal();
-    Toma(produto, atendida * m);
+    const Decimal q = Exata(produto, segmento, pedida, m);
+    if (q <= servida)
+        return q;
+    Decimal atendida = q;
+    if ((q - servida) * m > Livre(produto)) {
+        const Decimal resto = Disponivel(produto, segmento, m);
+        atendida = resto > Decimal() ? servida + resto : trava ? servida : q;
+    }
+    Toma(produto, (atendida - servida) * m);
     return atendida;
+}
+
+Decimal AtendimentoEstoque::AtendeCesta(const Decimal &cestas, std::vector<Componente> &componentes, bool trava,
+                                        int *curto)
+{
+    if (curto)
+        *curto = -1;
+    Decimal servidas = cestas;
+    if (trava) {
+        // The units of each product one basket takes: a product may be two
+        // components of it.
+        std::map<int, Decimal> porCesta;
+        for (const Componente &c : componentes)
+            porCesta[c.produto] += c.porCesta * reservaestoque::multiplicadorValido(c.multiplicador);
+        for (size_t i = 0; i < componentes.size(); ++i) {
+            const Decimal unidades = porCesta[componentes[i].produto];
+            const Decimal livre = Livre(componentes[i].produto);
+            if (unidades <= Decimal() || servidas * unidades <= livre)
+                continue;
+            servidas = livre > Decimal() ? livre.divide(unidades, 0, Rounding::TowardZero) : Decimal();
+            if (curto)
+                *curto = int(i);
+        }
+    }
+    for (Componente &c : componentes) {
+        const Decimal m = reservaestoque::multiplicadorValido(c.multiplicador);
+        c.atendida = Exata(c.produto, c.segmento, servidas * c.porCesta, m);
+        Toma(c.produto, c.atendida * m);
+    }
+    return servidas;
 }
 
 void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos)

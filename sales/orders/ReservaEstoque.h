@@ -82,8 +82,10 @@ void MontaListaDisponivel(const TListaReserva &reservas, TListaDisponivel &dispo
                           const QString &tipoOperacao, const QString &tipoOperacaoCodigo);
 // Packages the line may take: the server's free packages, plus what the
 // order itself reserves of the product when it reserves, less what its other
-// packagings of the product take; cut toward zero at four decimals, so that
-// as many packages never reserve more units than that.
+// packagings of the product take; counted in units and given as the
+// packages those units serve by the whole-unit rule of the one serving
+// routine (kv::PacotesDaEmbalagem): what the line entry shows is what a save
+// would serve.
 kv::Decimal QtdeDisponivelItem(const QString &tipoOperacao, const QString &status, const TListaReserva &reservas,
                                const TListaDisponivel &disponiveis, int produto, int segmento,
                                const kv::Decimal &multiplicador, const kv::Decimal &disponivel);
@@ -111,10 +113,6 @@ std::vector<int> UneProdutos(std::vector<int> a, const std::vector<int> &b);
 // of the same products waits and then sees what the first left, and no two
 // writers (nor a recomputation) wait for each other in a circle.
 void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos);
-// The free stock of each product, in units (what is in stock less what is
-// reserved, blocked, pending or in divergence); a product without a stock
-// row is left out.
-std::map<int, kv::Decimal> EstoqueLivreProdutos(int empresa, const std::vector<int> &produtos);
 // Brings est.estqtderes of the products to what the company's orders and
 // production orders hold, in the caller's transaction; the other products
 // are not read, so the cost follows the order and not the catalogue.
@@ -125,17 +123,18 @@ void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos);
 void RecontaReservaPedido(int empresa, int pedido, const std::vector<int> &tambem = {});
 
 // What a save serves of its lines from the stock free now: the one answer
-// of every saver (the order form, the counter, retail, approval and
-// telesales). Built inside the save's transaction after the stock rows of
-// its products are locked (TravaEstoqueProdutos): it reads each product's
-// free units once and hands every line, in the save's order, what the
-// earlier lines of the same save left. A line asking more than is left is
-// served whole packages, or a part of one where its packaging is sold in
-// fractions, and then only a part whose units are whole where the
+// of every saver (the order form and its typed line, the counter, retail,
+// approval, telesales and the basket order's components). Built inside the
+// save's transaction after the stock rows of its products are locked
+// (TravaEstoqueProdutos): it reads each product's free units once and hands
+// every line, in the save's order, what the earlier lines of the same save
+// left. Every quantity a line holds, asked or served, goes through the
+// whole-unit rule: whole packages, or a part of one where its packaging is
+// sold in fractions, and then only a part whose units are whole where the
 // product's units are (none of its packagings of one unit is sold in
-// fractions) and exact at the quantities' four decimals: what the line
-// reserves, and what its invoice takes out of stock, is exactly what it
-// was served, so no fraction of a unit is left behind.
+// fractions) and exact at the quantities' four decimals. What the line
+// reserves, and what its invoice takes out of stock, is exactly what it was
+// served, so no fraction of a unit is left behind.
 class AtendimentoEstoque
 {
 public:
@@ -146,19 +145,45 @@ public:
     AtendimentoEstoque(int empresa, const std::vector<int> &produtos, int pedido = 0);
     // Packages of the packaging (segment) left for a line.
     Decimal Disponivel(int produto, int segmento, const Decimal &multiplicador) const;
-    // Takes the units from the product's free stock.
+    // The most of `quantidade` packages the whole-unit rule lets a line
+    // hold (0,4166 box of 12 holds 0,25: 3 units).
+    Decimal Exata(int produto, int segmento, const Decimal &quantidade, const Decimal &multiplicador) const;
+    // Takes the units from the product's free stock (negative: gives back).
     void Toma(int produto, const Decimal &unidades);
-    // Serves a line asking `pedida` packages: all when they are left,
-    // otherwise what Disponivel gives; takes it.
-    Decimal Atende(int produto, int segmento, const Decimal &pedida, const Decimal &multiplicador);
+    // Serves a line asking `pedida` packages, of which it already holds
+    // `servida` (a stored line's served quantity, whose units the reserved
+    // stock counts already): what it asks, by the whole-unit rule, when the
+    // free stock covers what it asks beyond what it holds; otherwise what it
+    // holds and what is left (Disponivel), or, with nothing left, what it
+    // holds when `trava` (the company refuses to sell without stock) and all
+    // it asks when not. Takes from the free stock what it serves beyond what
+    // it held.
+    Decimal Atende(int produto, int segmento, const Decimal &pedida, const Decimal &multiplicador,
+                   const Decimal &servida = Decimal(), bool trava = true);
     // The units still free of the product.
     Decimal Livre(int produto) const;
 
+    // One component of a basket: its product and packaging (segment), the
+    // packages of it one basket holds, and what the basket's serving gives it.
+    struct Componente {
+        int produto = 0, segmento = 0;
+        Decimal porCesta, multiplicador;
+        Decimal atendida;
+    };
+    // Serves `cestas` baskets: all of them when `trava` is off or the free
+    // stock covers every component, otherwise the whole baskets the
+    // scarcest component still covers; every component is served that many
+    // baskets' worth (by the whole-unit rule) and takes it. Returns the
+    // baskets served; `curto` is then the index of the component that cut
+    // them (-1 when none did).
+    Decimal AtendeCesta(const Decimal &cestas, std::vector<Componente> &componentes, bool trava, int *curto);
+
 private:
     bool fracionada(int produto, int segmento) const;
+    bool unidadesInteiras(int produto) const;
     int m_empresa;
     std::map<int, Decimal> m_livre;
-    std::map<int, bool> m_unidadesFracionadas;
+    mutable std::map<int, bool> m_unidadesFracionadas;
     mutable std::map<std::pair<int, int>, bool> m_embalagemFracionada;
 };
 
@@ -168,6 +193,10 @@ private:
 // units are whole (5 units in boxes of 12 give 0,25 box: 3 units).
 Decimal PacotesDasUnidades(const Decimal &unidades, const Decimal &multiplicador, bool fracionada,
                            bool unidadesInteiras);
+// The same for a packaging (segment) of a product in the company, read
+// from its register.
+Decimal PacotesDaEmbalagem(int empresa, int produto, int segmento, const Decimal &unidades,
+                           const Decimal &multiplicador);
 
 }  // namespace kv
 

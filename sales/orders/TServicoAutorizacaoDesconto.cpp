@@ -228,14 +228,16 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
                                                  "Nada foi gravado.")
                                       .arg(pedido)
                                       .arg(mudanca.existe ? mudanca.status : QStringLiteral("-")));
-        ExecutaSQL(QStringLiteral("update pv set pvbloqobs = :0, pvbloq = :1 where pvcod = :2"),
+        ExecutaSQL(QStringLiteral("update pv set pvbloqobs = :0, pvbloq = :1 where pvcod = :2 and pvempparcod = :3"),
                    QVariantList{liberado ? QString() : r.value(2).toString(),
-                                liberado ? QStringLiteral("N") : QStringLiteral("S"), pedido});
-        const QVariant total = RetornaValor(QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod = :0"),
-                                            pedido);
+                                liberado ? QStringLiteral("N") : QStringLiteral("S"), pedido, m.empresa});
+        const QVariant total = RetornaValor(
+            QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod = :0 and pvipvempparcod = :1"),
+            QVariantList{pedido, m.empresa});
         ExecutaSQL(QStringLiteral("update pv set pvvltotal = cast(:0 as numeric), pvvltotalate = cast(:1 as "
-                                  "numeric), pvvltotalatecar = cast(:2 as numeric) where pvcod = :3"),
-                   QVariantList{total, total, total, pedido});
+                                  "numeric), pvvltotalatecar = cast(:2 as numeric) where pvcod = :3 and "
+                                  "pvempparcod = :4"),
+                   QVariantList{total, total, total, pedido, m.empresa});
         return pedido;
     });
 }

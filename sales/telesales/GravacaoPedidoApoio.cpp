@@ -18,7 +18,6 @@
 #include <QVariantList>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace gravacaopedidoapoio {
@@ -119,6 +118,13 @@ void antesGravarApo(TDataSource *fontePedido, TDataSource *fonteItens, kv::Estad
     const QVariantList chave{inteiroApo(pv, "pvcod"), empresa};
     if (!inserindo && !ExisteRegistro(sqlAberto, chave))
         recusaApo(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
+    // An order in separation stays there, accepted and approved: only its
+    // own routines take it out of separation.
+    if (!inserindo && e.statusAnterior.trimmed() == QLatin1String("MP")) {
+        if (e.situacao.trimmed() != QLatin1String("AA"))
+            recusaApo(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
+        campoApo(pv, "pvsta")->SetAsString(QStringLiteral("MP"));
+    }
     if (itens->IsEmpty())
         recusaApo(e, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."), 8);
     // The entry line refuses these; the save does too, whatever filled the items.
@@ -316,21 +322,20 @@ void AtendeItensApoio(TDataSet *pedido, TDataSet *itens, const EstadoGravacaoApo
     // The stock as it is now, under the save's locks, with what the stored
     // order holds given back to it: each line takes what the earlier lines
     // of this save left.
-    std::optional<AtendimentoEstoque> estoque;
-    if (reserva)
-        estoque.emplace(CodigoEmpresa, produtosItensApo(itens, e), inteiroApo(pedido, "pvcod"));
+    AtendimentoEstoque estoque(CodigoEmpresa, produtosItensApo(itens, e), reserva ? inteiroApo(pedido, "pvcod") : 0);
     int atendidos = 0;
     Decimal valor;
     percorreItensApo(itens, [&] {
+        const int produto = inteiroApo(itens, "pviprocod");
+        const int segmento = inteiroApo(itens, "pviuvessegcod");
         const Decimal pedida = decimalApo(itens, "pviqtde");
         Decimal atendida;
         bool conta = false;
         if (reserva) {
-            atendida = estoque->Atende(inteiroApo(itens, "pviprocod"), inteiroApo(itens, "pviuvessegcod"), pedida,
-                                       decimalApo(itens, "pviuvemult"));
+            atendida = estoque.Atende(produto, segmento, pedida, decimalApo(itens, "pviuvemult"));
             conta = atendida > Decimal();
         } else if (tipo == QLatin1String("C")) {
-            atendida = pedida;
+            atendida = estoque.Exata(produto, segmento, pedida, decimalApo(itens, "pviuvemult"));
             conta = pedida > Decimal();
         }
         campoApo(itens, "pviqtdeate")->SetAsDecimal(atendida);

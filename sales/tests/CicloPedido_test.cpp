@@ -6,12 +6,15 @@
 #include "platform/db/Exceptions.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/pv/CicloPedido.h"
+#include "sales/orders/pv/InformacoesPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "tests/support/CargaStatusPedido.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -29,6 +32,7 @@ TEST_F(CicloPedido, OnlyTheUsersLatestTypedOrderOfTheCompanyIsOffered)
     gravaPedido(550, "AA", "DIGITANDO", 101, 50, "BL");
     gravaPedido(560, "AA", "DIGITANDO", 101, 0);
     gravaPedido(570, "AA", "APROVADO", 101);
+    tdb.exec("insert into par (parcod, pardes) values (20, 'FILIAL'); insert into emp (empparcod) values (20)");
     tdb.exec("update pv set pvempparcod = 20 where pvcod = 530");
     gravaPedido(580, "AA", "DIGITANDO", 101);
     tdb.exec("update pv set pvempparcod = 20 where pvcod = 580");
@@ -139,6 +143,52 @@ TEST_F(CicloPedido, AnOrderReferredToByALiveOrderCannotBeExcluded)
     tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'EX' where pvcod = 701");
     EXPECT_EQ(kv::RecusaPedidoReferenciado(700), "");
     EXPECT_EQ(kv::StatusGravadoPedido(701), "EX");
+}
+
+// Orders are numbered per company: what the order screen reads or writes by
+// an order's number is its own company's order, even where a reading by the
+// number alone meets the other company's order of that number first.
+TEST_F(CicloPedido, OrdersOfTwoCompaniesSharingANumberEachFindTheirOwn)
+{
+    gravaPedido(900, "AA", "DIGITANDO", 101);
+    gravaPedido(901, "AA", "APROVADO", 101);
+    tdb.exec(R"(
+insert into par (parcod, pardes) values (20, 'FILIAL');
+insert into emp (empparcod) values (20);
+create temp table outra as select * from pv where pvcod in (900, 901);
+update outra set pvempparcod = 20, pvsta = 'AP', pvsit = 'BLOQUEADO';
+insert into pv select * from outra;
+update pv set pvrefpvcod = 900 where pvcod = 901 and pvempparcod = 20;
+update pv set pvobsped = 'MATRIZ' where pvempparcod = 10;
+)");
+    ASSERT_EQ(tdb.scalar("select pvempparcod from pv where pvcod = 900 limit 1"), "20");
+    const struct {
+        const char *caso;
+        std::function<QString()> le;
+        const char *esperado;
+    } casos[] = {
+        {"stored status", [] { return kv::StatusGravadoPedido(900); }, "AA"},
+        {"referred to by a live order", [] { return kv::RecusaPedidoReferenciado(900); }, ""},
+        {"approved", [this] {
+             kv::MarcaPedidoAprovado(900);
+             return tdb.scalar("select pvsit from pv where pvcod = 900 and pvempparcod = 10") + '/'
+                    + tdb.scalar("select pvsit from pv where pvcod = 900 and pvempparcod = 20");
+         },
+         "APROVADO/BLOQUEADO"},
+        {"purchase history of the customer", [this] {
+             tdb.exec("insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfpvcod, nfopnfcod, nfsta, "
+                      "nfdtemi) values (1, 10, 1, '1', 50, 900, 1, 'IM', now());"
+                      "insert into pro (procod, prodes) values (1, 'ARROZ');"
+                      "insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (1, 1, 0)");
+             const kv::SqlComParametros s = kv::SqlHistoricoCompras(50, {});
+             return tdb.scalar("select count(*) from (" + QString(s.texto).replace(":0", "50") + ") h");
+         },
+         "1"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(c.le(), c.esperado);
+    }
 }
 
 TEST_F(CicloPedido, TakingAnOrderMarksItUnlessAnotherUserHoldsIt)

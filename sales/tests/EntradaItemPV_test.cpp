@@ -8,6 +8,7 @@
 #include "sales/counter_order/TFormPVBuscaPro.h"
 #include "core/SqlHelpers.h"
 #include "sales/tests/ApoioEstacoes.h"
+#include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/tests/ApoioItensPV.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,86 @@ TEST_F(EntradaItemPVTest, ALineTypedWhileAnotherWorkstationSellsTheLastBoxesWait
     EXPECT_EQ(tdb.scalar("select count(*) from pvi where pvipvcod = 900"), "0");
     EXPECT_EQ(tdb.scalar("select trim_scale(estqtde) || '/' || trim_scale(estqtderes) from est where estprocod = 1"),
               "1200/1200");
+}
+
+TEST_F(EntradaItemPVTest, ATypedLineHoldsWhatTheOrdersSaveWouldServeIt)
+{
+    // The box of 12 sold in fractions and the rice's units whole. After the
+    // rice was chosen another workstation sold all but 5 units. The line is
+    // served by the save's own routine under the same locks: a part box only
+    // in whole units (a quarter box, 3 units), never more than is free, and
+    // the row shows that stock when it refuses; the order's save then keeps
+    // what the line holds.
+    tdb.exec("update uve set uvepermitirvendafracionada = case when uvecod = 11 or uvessegcod = 11 then 'S' else 'N' "
+             "end where uvecod in (11, 12) or uvessegcod in (11, 12)");
+    const struct {
+        const char *caso;
+        bool trava;
+        const char *qtde;
+        const char *recusa;    // null: written
+        const char *estoque;   // the row's store 1 stock after a refusal
+        const char *atendida;  // the line's served quantity
+        const char *livre;     // free rice units afterwards
+    } casos[] = {
+        {"cuts without the lock: half a box holds the quarter box left", false, "0,5", nullptr, nullptr, "0.25", "2"},
+        {"the lock on, the quarter box left", true, "0,25", nullptr, nullptr, "0.25", "2"},
+        {"the lock on, 0,4166 box is more than the quarter box left", true, "0,4166",
+         "Estoque Loja I insuficiente \n(REGRA VERIFICAR ESTOQUE ATIVADA).", "0,25", nullptr, "5"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        semPedidosDeArroz();
+        pedido.Config.TravaProdutoSemEstoque = c.trava;
+        pedido.Config.UsaCortes = true;
+        digitaProduto(QStringLiteral("1"), QStringLiteral("11"));
+        ASSERT_EQ(entrada.Entrada.EstoqueGerencial, "100");
+        tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcanal, pvrcaparcod, pvcliparcod, pvplpgcod, pvtccod) "
+                 "values (10, 901, 'AA', 'TL', 60, 51, 1, 1);"
+                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, pviqtde, "
+                 "pviqtdeate, pviqtdeatecar) values (10, 901, 1, 1, 12, 1, 1195, 1195, 1195);"
+                 "select f_tratar_reserva(10, array[1])");
+        entrada.Entrada.Qtde = QString::fromLatin1(c.qtde);
+        entrada.EditQtdeKeyUp(false);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        if (c.recusa) {
+            EXPECT_FALSE(entrada.AplicaItem());
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.recusa));
+            EXPECT_EQ(entrada.Entrada.EstoqueGerencial, QString::fromLatin1(c.estoque));
+            EXPECT_EQ(tdb.scalar("select count(*) from pvi where pvipvcod = 900"), "0");
+        } else {
+            EXPECT_TRUE(entrada.AplicaItem());
+            EXPECT_TRUE(script.shown().empty());
+            const QString qtde = QString::fromLatin1(c.qtde).replace(u',', u'.');
+            EXPECT_EQ(tdb.scalar("select trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pvi where "
+                                 "pvipvcod = 900"),
+                      qtde + QLatin1Char('/') + QLatin1String(c.atendida));
+            // Where the company forbids selling without stock, the order's
+            // save, its status unchanged, serves the line what it holds
+            // (without the lock, with nothing left, it serves all it asks).
+            if (c.trava) {
+                kv::ContextoAtendimento ctx;
+                ctx.pedido = 900;
+                ctx.empresa = 10;
+                ctx.cliente = 50;
+                ctx.tipoOperacao = QStringLiteral("G");
+                ctx.statusCarregado = ctx.alvo = QStringLiteral("AB");
+                ctx.travaEstoque = c.trava;
+                kv::ItemAtendimento item;
+                item.sequencia = tdb.scalar("select pviseq from pvi where pvipvcod = 900").toInt();
+                item.produto = 1;
+                item.embalagem = 11;
+                item.quantidade = kv::Decimal::fromString(qtde);
+                item.atendida = item.carregada = kv::Decimal::fromString(QString::fromLatin1(c.atendida));
+                std::vector<kv::ItemAtendimento> itens{item};
+                kv::CalculaQuantidadesAtendidas(ctx, itens);
+                EXPECT_EQ(itens[0].atendida.toString(), QString::fromLatin1(c.atendida));
+            }
+        }
+        EXPECT_EQ(tdb.scalar("select trim_scale(estqtde - estqtderes) from est where estprocod = 1"),
+                  QString::fromLatin1(c.livre));
+    }
 }
 
 TEST_F(EntradaItemPVTest, RowColours)

@@ -766,6 +766,49 @@ TEST_F(GravacaoApoio, AChangedApprovedOrderOfAProspectMovesHimToArea2)
     EXPECT_EQ(valor("select count(*) from visitas"), "0");
 }
 
+TEST_F(GravacaoApoio, AnOrderInSeparationStaysThereOrIsRefusedInTheScreensWords)
+{
+    // Order 900 in separation, its ten bundles served, changed to six: saved
+    // accepted and approved it stays in separation with its new line; saved
+    // in any other status it is refused in the screen's own words (never
+    // the status table's) and nothing is written.
+    const struct Caso {
+        const char *situacao;
+        const char *recusa;   // "" saved
+        const char *gravado;  // status/ordered/served, beans reserved
+    } casos[] = {
+        {"AA", "", "MP/6/6 60"},
+        {"CA", "Este pedido não mais está disponível para alteração.", "MP/10/10 100"},
+        {"AP", "Este pedido não mais está disponível para alteração.", "MP/10/10 100"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.situacao);
+        tdb.exec("delete from pvs; delete from pvi; delete from pv");
+        pedidoGravado("MP");
+        tdb.exec("update pvi set pviqtdeate = 10, pviqtdeatecar = 10 where pvipvcod = 900; "
+                 "update est set estqtde = 100 where estprocod = 2; select f_tratar_reserva(10)");
+        reabrePedido(900);
+        f->tbAlterarClick();
+        ASSERT_EQ(f->QueryPV.State(), dsEdit);
+        situacao(c.situacao);
+        f->QueryPVI.Edit();
+        f->QueryPVI.FieldByName(QStringLiteral("pviqtde"))->SetAsInteger(6);
+        f->QueryPVI.Post();
+        f->RecalculaTotais();
+        const QStringList mensagens = grava();
+        if (QLatin1String(c.recusa).isEmpty())
+            EXPECT_EQ(f->QueryPV.State(), dsBrowse) << mensagens.join(u'/').toStdString();
+        else
+            EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.recusa)});
+        EXPECT_EQ(valor("select pvsta || '/' || trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pv join pvi "
+                        "on pvipvcod = pvcod where pvcod = 900")
+                      + QLatin1Char(' ') + reservado(2),
+                  QString::fromLatin1(c.gravado));
+        if (f->QueryPV.State() != dsBrowse)
+            f->QueryPV.Cancel();
+    }
+}
+
 // The plan of the order is not the customer's maximum plan: the attendant
 // is asked with nothing locked and no transaction open, though the save
 // writes the prospect's row (moved to area 2) before it checks the order.

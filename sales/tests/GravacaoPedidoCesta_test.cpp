@@ -260,6 +260,48 @@ TEST_F(GravacaoPedidoCesta, TwoOrdersSellingOneProductionOrderAtOnce)
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST_F(GravacaoPedidoCesta, ABasketIsSoldOnlyAsFarAsItsScarcestComponentServesIt)
+{
+    // 100 of each component free. Workstation B sells 30 baskets to customer
+    // 51 (90 of the 100 OLEO, 3 a basket) and has not committed when A saves
+    // 5 baskets: A waits for the stock rows. Where the company refuses to
+    // sell without stock, A's baskets are the whole ones the 10 OLEO left
+    // still make, 3, each component served 3 baskets' worth, and the save
+    // names the component that cut them; where it sells without stock, all
+    // 5 are served.
+    for (const bool trava : {true, false}) {
+        SCOPED_TRACE(trava ? "no sale without stock" : "sales without stock");
+        tdb.exec(QStringLiteral("delete from pvi; delete from pvicb; delete from pv; select f_tratar_reserva(10);"
+                                "update conf set conftravaprodutosemestoque = '%1' where confempparcod = 10")
+                     .arg(QLatin1String(trava ? "S" : "N")));
+        kv::PedidoCestaGravacao outro = pedido(cesta("30", "10"));
+        outro.cliente = 51;
+        outro.rca = 78;
+        QStringList faltas;
+        kv::test::DuasEstacoes(
+            tdb, db, [&] { grava(outro); },
+            [&] { kv::GravaPedidoCesta(pedido(cesta("5", "100")), lembradas, &dono, &faltas); });
+        const QString a = QStringLiteral("(select pvcod from pv where pvcliparcod = 50)");
+        EXPECT_EQ(noBanco(QStringLiteral("select string_agg(pviprocod || ':' || trim_scale(pviqtde) || '/' || "
+                                         "trim_scale(pviqtdeate), ' ' order by pviseq) from pvi where pvipvcod = %1")
+                              .arg(a)),
+                  trava ? "501:10/6 502:5/3 503:15/9" : "501:10/10 502:5/5 503:15/15");
+        EXPECT_EQ(noBanco(QStringLiteral("select trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pvicb where "
+                                         "pvipvcod = %1")
+                              .arg(a)),
+                  trava ? "5/3" : "5/5");
+        EXPECT_EQ(noBanco(QStringLiteral("select trim_scale(pvvltotal) || '/' || trim_scale(pvvltotalate) from pv "
+                                         "where pvcod = %1")
+                              .arg(a)),
+                  trava ? "500/300" : "500/500");
+        EXPECT_EQ(faltas, trava ? QStringList{QStringLiteral("Cesta 9001 atendida em 3 de 5: estoque insuficiente do "
+                                                             "componente 503 - OLEO.")}
+                                : QStringList{});
+        EXPECT_EQ(reservas(), trava ? "501=66,502=33,503=99" : "501=70,502=35,503=105");
+        EXPECT_EQ(reservas(), recalculadas());
+    }
+}
+
 TEST_F(GravacaoPedidoCesta, AfterAnOrderDiscountTheStoredTotalIsTheSumOfItsItems)
 {
     // Baskets sold at their table price, then the order discount by value or

@@ -764,6 +764,99 @@ TEST_F(GravacaoPedidoVarejo, EachLineIsServedFromWhatTheEarlierLinesAndTheOtherW
     }
 }
 
+TEST_F(GravacaoPedidoVarejo, APartOfABoxAskedIsServedOnlyInWholeUnits)
+{
+    // The box of 12 sold in fractions, the units whole. A line asking
+    // 0,4166 box (4,9992 units) is served the part whose units are whole,
+    // a quarter box, whatever the stock: what it reserves and what its
+    // invoice takes out is then 3 units, and no 0,0008 unit stays behind.
+    configura("conftravaprodutosemestoque = 'S'");
+    const struct Caso {
+        const char *estoque, *pedida, *atendida, *reservado;
+    } casos[] = {
+        {"5", "0.4166", "0.25", "3"},
+        {"100", "0.4166", "0.25", "3"},
+        {"100", "0.5", "0.5", "6"},
+        {"5", "0.5", "0.25", "3"},
+    };
+    for (const bool aprovacao : {true, false}) {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(std::string(aprovacao ? "approval: " : "retail: ") + c.estoque + " " + c.pedida);
+            tdb.exec(QStringLiteral("delete from pvi; delete from pv; update est set estqtde = %1, estqtderes = 0 "
+                                    "where estempparcod = 10 and estprocod = 1; update uve set "
+                                    "uvepermitirvendafracionada = 'S' where uvecod = 101 or uvessegcod = 101")
+                         .arg(QLatin1String(c.estoque)));
+            GravacaoEmCache a(db, aprovacao);
+            a.processaAposPost();
+            a.e.travaSemEstoque = true;
+            a.pv.novo(50, 2);
+            a.pv.item(1, 101, c.pedida, "30", "30", 12);
+            kv::ModalScript script;
+            script.press(QStringLiteral("&OK"));
+            ASSERT_TRUE(a.grava() && a.gravou) << a.erro.toStdString();
+            EXPECT_EQ(noBanco("select trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pvi"),
+                      QStringLiteral("%1/%2").arg(QLatin1String(c.pedida), QLatin1String(c.atendida)));
+            EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"),
+                      QString::fromLatin1(c.reservado));
+        }
+    }
+}
+
+TEST_F(GravacaoPedidoVarejo, AnOrderInSeparationStaysThereOrIsRefusedInTheScreensWords)
+{
+    // Order 77, in separation with 2 boxes, changed to 3 on the retail or
+    // the approval screen. Saved approved it stays in separation with its
+    // new line; saved pending or rejected it is refused before anything is
+    // locked, in the screen's own words (never the status table's), and
+    // nothing is written.
+    const struct Caso {
+        const char *nome;
+        bool aprovacao;
+        int situacao;
+        const char *recusa;  // "" saved
+        const char *gravado; // status/ordered/served
+    } casos[] = {
+        {"retail, approved", false, 0, "", "MP/3/3"},
+        {"approval, approved", true, 0, "", "MP/3/3"},
+        {"retail, pending", false, 1, "Este pedido não mais está disponível para alteração.", "MP/2/2"},
+        {"approval, rejected", true, 2, "Este pedido não mais está disponível para alteração.", "MP/2/2"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("delete from pvi; delete from pv;"
+                 "insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvca, "
+                 "pvdprog, pvvt, pvvtate) values (10, 77, 'MP', 50, 60, 2, 1, 211, 'BL', now(), 60, 60);"
+                 "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, pviqtdeate, "
+                 "pviqtdeatecar, pvivv, pvivvate, pviuvemult) values (10, 77, 1, 101, 2, 2, 2, 30, 30, 12);"
+                 "update est set estqtde = 10000 where estprocod = 1; select f_tratar_reserva(10)");
+        GravacaoEmCache g(db, c.aprovacao);
+        g.processaAposPost();
+        g.e.statusAnterior = QStringLiteral("MP");
+        g.e.situacao = c.situacao;
+        g.e.valorAtendidoAnterior = dv("60");
+        g.pv.abre(77);
+        // The snapshots the screen takes as the change begins.
+        CarregaListaItensPedido(g.itensAnteriores, &g.pv.DsPVI);
+        MemorizaReservaPedido(g.reservas, &g.pv.DsPV, &g.pv.DsPVI, QStringLiteral("G"));
+        g.pv.QueryPV.Edit();
+        g.pv.QueryPVI.Edit();
+        g.pv.QueryPVI.FieldByName(QStringLiteral("pviqtde"))->SetAsDecimal(dv("3"));
+        g.pv.QueryPVI.Post();
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        const bool gravou = g.grava() && g.gravou;
+        EXPECT_EQ(gravou, QLatin1String(c.recusa).isEmpty()) << g.erro.toStdString();
+        EXPECT_EQ(gravou ? QString() : texto(script), QString::fromUtf8(c.recusa));
+        if (TControleTransacao::Dono())
+            TControleTransacao::DesfazerTransacao(TControleTransacao::Dono());
+        EXPECT_EQ(noBanco("select pvsta || '/' || trim_scale(pviqtde) || '/' || trim_scale(pviqtdeate) from pv join "
+                          "pvi on pvipvcod = pvcod where pvcod = 77"),
+                  QString::fromLatin1(c.gravado));
+        EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est where estprocod = 1"),
+                  QString::number(QString::fromLatin1(c.gravado).section(u'/', 2).toInt() * 12));
+    }
+}
+
 TEST_F(GravacaoPedidoVarejo, ASaveMovingTwoProductsMeetsARecomputationHalfWayWithoutDeadlock)
 {
     // Both figures are wrong, so the company's recomputation must write both

@@ -141,7 +141,8 @@ TEST_F(GravacaoPedidoTeste, EachLineIsServedFromWhatItHadAndWhatTheStockFrees)
         {"reduced below what was served: served as ordered", "4", 0, 0, "G", true, "AA", "AA", "4", "4|6"},
         {"stock enough for the increase", "10", 5, 0, "G", true, "AA", "AA", "10", "10|6"},
         {"stock short: what it had and what is free", "10", 2, 0, "G", false, "AA", "AA", "8", "6|8"},
-        {"another status serves as if nothing had been", "10", 5, 0, "G", true, "AA", "AB", "5", "6|5"},
+        // What the order held comes back to it: its 6 and the 5 free.
+        {"another status serves as if nothing had been", "10", 5, 0, "G", true, "AA", "AB", "10", "10|6"},
         {"a pending order had nothing served", "10", 3, 0, "G", true, "AP", "AP", "3", "6|3"},
         {"accounting stock never serves beyond the order", "10", 0, 20, "C", true, "AA", "AA", "10", "6|10"},
         {"accounting stock short, its own lock on", "10", 50, 0, "C", true, "AA", "AA", "6", "6|6"},
@@ -151,10 +152,15 @@ TEST_F(GravacaoPedidoTeste, EachLineIsServedFromWhatItHadAndWhatTheStockFrees)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         ++pedido;
-        gravaPedido(pedido, "AA", "DIGITANDO", 101);
+        gravaPedido(pedido, c.carregado, "DIGITANDO", 101);
         linha(pedido, 1, 1, 101, "6", "6");
-        tdb.exec(QStringLiteral("update est set estqtde = %1, estqtdecont = %2 where estprocod = 1")
-                     .arg(c.livre)
+        // The stored line's 6 are reserved while the stored order reserves:
+        // the free stock is what the case names.
+        const int reservada =
+            QLatin1String(c.tipo) == QLatin1String("G") && QLatin1String(c.carregado) != QLatin1String("AP") ? 6 : 0;
+        tdb.exec(QStringLiteral("update est set estqtde = %1, estqtderes = %2, estqtdecont = %3 where estprocod = 1")
+                     .arg(c.livre + reservada)
+                     .arg(reservada)
                      .arg(c.contabil));
         kv::ContextoAtendimento ctx = contexto(pedido, c.carregado, c.alvo);
         ctx.tipoOperacao = QString::fromLatin1(c.tipo);
@@ -487,6 +493,45 @@ TEST_F(GravacaoPedidoTeste, TheSaveMovesTheReservationsInItsOwnTransaction)
     EXPECT_EQ(noBanco(reservas), "1:6 2:12");
     EXPECT_EQ(salvaComEstoque(820, 50, {item(1, 1, 101, "10", "6", "0.01"), item(2, 2, 201, "5", "2", "0.01")}), "");
     EXPECT_EQ(noBanco(reservas), "1:10 2:30");
+}
+
+TEST_F(GravacaoPedidoTeste, AChangeOfStatusAloneNeverCutsWhatTheOrderHeld)
+{
+    // Two orders hold the last 24 beans, 2 boxes each, where the company
+    // sells nothing without stock. Saved blocked for separation, or approved
+    // again, each keeps its boxes: what its stored lines hold is its own
+    // save's, which serves it again from nothing.
+    tdb.exec("update est set estqtde = 24 where estprocod = 2");
+    const std::pair<int, const char *> pedidos[] = {{840, "AA"}, {841, "AB"}};
+    for (const auto &[p, status] : pedidos) {
+        gravaPedido(p, status, "APROVADO", 101);
+        tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = %1;"
+                                "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
+                                "pviqtdeate, pviqtdeatecar, pviuvemult, pvivlven) values (10, %1, 1, 2, 201, 2, 2, 2, 6, "
+                                "0.01)")
+                     .arg(p));
+    }
+    tdb.exec("select f_tratar_reserva(10)");
+    for (const auto &[p, para] : {std::pair{840, "AB"}, std::pair{841, "AA"}}) {
+        SCOPED_TRACE(para);
+        Gravacao s(p, 50, para, "0.02");
+        s.g.atendimento.travaEstoque = true;
+        s.g.itens = {item(1, 2, 201, "2", "2", "0.01")};
+        s.passos.aplica = [](const kv::GravacaoPedido &g) {
+            for (const kv::ItemAtendimento &i : g.itens)
+                ExecutaSQL(QStringLiteral("update pvi set pviqtdeate = cast(:0 as numeric) where pvipvempparcod = 10 "
+                                          "and pvipvcod = :1 and pviseq = :2"),
+                           QVariantList{i.atendida.toVariant(), g.pedido, i.sequencia});
+            ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvsit = :1 where pvcod = :2"),
+                       QVariantList{g.status, g.situacao, g.pedido});
+        };
+        EXPECT_EQ(s.grava(), "");
+        EXPECT_EQ(pedido(p, "pvsta"), para);
+        EXPECT_EQ(noBanco(QStringLiteral("select trim_scale(pviqtdeate) from pvi where pvipvcod = %1").arg(p)), "2");
+        EXPECT_EQ(noBanco("select trim_scale(estqtderes) || '/' || trim_scale(estqtde - estqtderes) from est where "
+                          "estprocod = 2"),
+                  "24/0");
+    }
 }
 
 TEST_F(GravacaoPedidoTeste, ADiscountGrantServesOneOrderOnly)

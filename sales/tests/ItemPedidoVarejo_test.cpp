@@ -223,9 +223,10 @@ TEST_F(ItemPedidoVarejo, StockShownWhenAProductIsLoaded)
         int tipoMensagem;
         bool carregado;
     } casos[] = {
-        // 5 units are 0.42 boxes: 0 shown, and the message counts packages.
-        {"less than half a box", "estqtde = 5", false, false, true, "G", "0",
-         "Existe no estoque! 0 unidades deste produto.", 8, true},
+        // 5 units make no box of a box sold whole: nothing a save would
+        // serve of it is shown, and said.
+        {"less than half a box", "estqtde = 5", false, false, true, "G", "0", "Não existe estoque deste produto.", 4,
+         true},
         {"stock enough", "estqtde = 240", false, false, true, "G", "20", "", 0, true},
         {"no stock", "estqtde = 0", false, false, true, "G", "0", "Não existe estoque deste produto.", 4, true},
         {"no stock, stock locked", "estqtde = 0", false, true, true, "G", "", "Não existe estoque deste produto.", 4,
@@ -268,6 +269,31 @@ TEST_F(ItemPedidoVarejo, StockShownWhenAProductIsLoaded)
         } else {
             EXPECT_FALSE(e.EditValor.isEmpty()) << caso.nome;
         }
+    }
+}
+
+TEST_F(ItemPedidoVarejo, APartBoxShowsWhatTheSaveWouldServe)
+{
+    // 5 units free, the box of 12 sold in fractions and the units whole:
+    // the save would serve a quarter box (3 units), and that is the stock
+    // the entry shows, not 0,4166 box (4,9992 units, a fraction of a unit
+    // left behind).
+    configura("conf_usa_qtde_frac = 'S'");
+    tdb.exec("update est set estqtde = 5, estqtderes = 0 where estprocod = 1;"
+             "update uve set uvepermitirvendafracionada = 'S' where uvecod = 101 or uvessegcod = 101");
+    for (const bool aprovacao : {false, true}) {
+        SCOPED_TRACE(aprovacao ? "approval" : "retail");
+        kv::ContextoItemPV c = contexto(aprovacao);
+        kv::EstadoItemPV s;
+        s.novoItem = true;
+        kv::TextosItemPV e;
+        e.EditCodPro = QStringLiteral("1");
+        e.EditEmb = QStringLiteral("101");
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_TRUE(kv::CarregaProdutoPV(e, s, c));
+        EXPECT_EQ(e.EditEstoque, "0,25");
+        EXPECT_EQ(s.disponivel.toString(), "0.25");
     }
 }
 

@@ -241,4 +241,52 @@ TEST_F(MudancaStatus, TheDatabaseRefusesAMoveOutsideTheTableWhateverTheWriter)
     }
 }
 
+// An order is born in a status a save may choose and is deleted only from
+// one: whatever the writer, outside a data load the database refuses an
+// order inserted invoiced or in separation, and an invoiced or excluded
+// order deleted.
+TEST_F(MudancaStatus, TheDatabaseRefusesAnOrderBornOrDeletedInAStatusNoSaveWrites)
+{
+    const struct {
+        const char *caso, *de, *comando;
+        const char *erro;  // "" when it goes through
+    } casos[] = {
+        {"an order born invoiced", "AA", "insert into pv (pvempparcod, pvcod, pvsta) values (10, 600, 'FT')",
+         "Pedido 600: um pedido não nasce na situação FT."},
+        {"an order born in separation", "AA", "insert into pv (pvempparcod, pvcod, pvsta) values (10, 600, 'MP')",
+         "Pedido 600: um pedido não nasce na situação MP."},
+        {"an order born approved", "AA", "insert into pv (pvempparcod, pvcod, pvsta) values (10, 600, 'AA')", ""},
+        {"an order born a quote", "AA", "insert into pv (pvempparcod, pvcod, pvsta) values (10, 600, 'AP')", ""},
+        {"an invoiced order deleted", "FT", "delete from pv where pvcod = 500",
+         "Pedido 500: um pedido na situação FT não é apagado."},
+        {"an excluded order deleted", "EX", "delete from pv where pvcod = 500",
+         "Pedido 500: um pedido na situação EX não é apagado."},
+        {"an order at the cash desk deleted", "CX", "delete from pv where pvcod = 500",
+         "Pedido 500: um pedido na situação CX não é apagado."},
+        {"a quote deleted", "AP", "delete from pv where pvcod = 500", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        prepara(QString::fromLatin1(c.de), 0, "N", 0);
+        QString erro;
+        // The program's own connection: no data load.
+        try {
+            ExecutaSQL(QString::fromLatin1(c.comando));
+        } catch (const kv::BaseException &e) {
+            erro = e.message();
+        }
+        if (*c.erro) {
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro))) << erro.toStdString();
+            EXPECT_EQ(tdb.scalar("select count(*) from pv where pvcod = 600"), "0");
+            EXPECT_EQ(gravado(), c.de);
+        } else {
+            EXPECT_EQ(erro, "");
+        }
+        // The order put back as the fixture had it, by a data load.
+        if (tdb.scalar("select count(*) from pv where pvcod = 500") == QLatin1String("0"))
+            tdb.exec("insert into pv (pvempparcod, pvcod, pvsta) values (10, 500, 'AA')");
+        tdb.exec("delete from pv where pvcod = 600");
+    }
+}
+
 } // namespace

@@ -280,10 +280,18 @@ TEST_F(ReservaPedido, PackagesALineMayTake)
         QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AP"), reservas, disponiveis, 1, 101, d("12"), d("50")),
         d("48"));
     // 5 units free of a box of 12, as the server's packages read to ten
-    // decimals: cut at four, so that they reserve no more than the 5 units.
+    // decimals: the packages a save would serve of them, no box while the
+    // box is sold whole, a quarter box (3 units) once it is sold in
+    // fractions and the units are whole (0,4166 box would leave 0,0008 unit
+    // behind).
     EXPECT_EQ(QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AP"), reservas, TListaDisponivel(), 1, 101,
                                  d("12"), d("0.4166666667")),
-              d("0.4166"));
+              d("0"));
+    tdb.exec("update uve set uvepermitirvendafracionada = 'S' where uvecod = 101 or uvessegcod = 101");
+    EXPECT_EQ(QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AP"), reservas, TListaDisponivel(), 1, 101,
+                                 d("12"), d("0.4166666667")),
+              d("0.25"));
+    tdb.exec("update uve set uvepermitirvendafracionada = 'N' where uvecod = 101 or uvessegcod = 101");
     // Reserving, the order's own reservation of the product comes back.
     AdicionaReserva(reservas, 1, 101, d("2"), d("12"));
     AdicionaReserva(reservas, 1, 102, d("12"), d("1"));
@@ -310,7 +318,8 @@ TEST_F(ReservaPedido, AvailabilityListOfAnOrder)
 {
     // 30 units free of product 1: 2.5 boxes on the server; order 700
     // reserving takes back its own 120 units, so its 10 boxes are covered;
-    // pending, it may take only the 2.5 boxes.
+    // pending, it may take only the 2 whole boxes (the box is not sold in
+    // fractions) the save would serve of them.
     tdb.exec("update est set estqtde = 210 where estprocod = 1");
     TListaReserva reservas;
     AdicionaReserva(reservas, 1, 101, d("10"), d("12"));
@@ -321,7 +330,7 @@ TEST_F(ReservaPedido, AvailabilityListOfAnOrder)
     EXPECT_EQ(QtdeDisponivelLista(disponiveis, 2, 201), d("24"));
     tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AP' where pvcod = 700");
     MontaListaDisponivel(TListaReserva(), disponiveis, 700, QStringLiteral("G"), QStringLiteral("VE"));
-    EXPECT_EQ(QtdeDisponivelLista(disponiveis, 1, 101), d("30"));
+    EXPECT_EQ(QtdeDisponivelLista(disponiveis, 1, 101), d("24"));
     // Product 2: 100 - 24 reserved = 76 units, 12.66 packs, more than the 4 ordered.
     EXPECT_EQ(QtdeDisponivelLista(disponiveis, 2, 201), d("24"));
 }

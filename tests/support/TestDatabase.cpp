@@ -32,6 +32,12 @@ QString quoteConn(const QString &v)
     return '\'' + r + '\'';
 }
 
+// The fixtures' own connections lay down orders in any status, as other
+// workstations left them, and take them away (the database judges the
+// program's inserts and deletes of orders; a session names itself a data
+// load by this setting).
+const char *const cargaPedidos = " options='-c kv.carga_pedidos=S'";
+
 PGconn *connect(const QString &info)
 {
     PGconn *c = PQconnectdb(info.toUtf8().constData());
@@ -105,7 +111,7 @@ QString fixtureTemplate(const Conn &admin, const QString &schemaTemplate, const 
     admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(loading));
     admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(loading, schemaTemplate));
     try {
-        Conn(conninfoFor(loading)).run(fixture);
+        Conn(conninfoFor(loading) + QLatin1String(cargaPedidos)).run(fixture);
     } catch (...) {
         admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(loading));
         throw;
@@ -243,7 +249,7 @@ QString TestDatabase::run(const QString &sql) const
 {
     PGconn *c = m_idle->take();
     if (!c)
-        c = connect(conninfo());
+        c = connect(conninfo() + QLatin1String(cargaPedidos));
     try {
         const QString v = runOn(c, sql);
         // Settings of the database or a role reach only connections opened

@@ -28,7 +28,7 @@ struct CategoriasComissao : ::testing::Test, kv::test::BancoComissoes {
     }
 };
 
-TEST_F(CategoriasComissao, DeletionChecksRunInOrderAndTheProductOnesOnTheCurrentCompanyOnly)
+TEST_F(CategoriasComissao, DeletionChecksRunInOrderAndTheDatabaseHoldsBackWhatAnotherCompanyUses)
 {
     // 8 "FRIOS" is used by a product of company 2 only; 9 "SEM USO" by a
     // rate of company 2 only; 6 by a product of company 1; 5 by a rate of
@@ -50,8 +50,10 @@ TEST_F(CategoriasComissao, DeletionChecksRunInOrderAndTheProductOnesOnTheCurrent
     const kv::test::CasoExclusao casos[] = {
         {"TFormCE", "ce", "cecod", 6, produtos, false},
         {"TFormCE", "ce", "cecod", 5, comissoes, false},
-        {"TFormCE", "ce", "cecod", 8, "tem certeza que deseja excluir a Categoria\n\"FRIOS\"?", true},
-        {"TFormCE", "ce", "cecod", 9, "tem certeza que deseja excluir a Categoria\n\"SEM USO\"?", true},
+        // The screen asks its questions for the current company; what another
+        // company still uses is refused by the database after the question.
+        {"TFormCE", "ce", "cecod", 8, "tem certeza que deseja excluir a Categoria\n\"FRIOS\"?", true, produtos},
+        {"TFormCE", "ce", "cecod", 9, "tem certeza que deseja excluir a Categoria\n\"SEM USO\"?", true, comissoes},
         {"TFormCR", "cr", "crcod", 1, "Exclusão Rejeitada. Esta categoria está sendo utilizada no cadastro de R.C.A.!",
          false},
         {"TFormCR", "cr", "crcod", 2, comissoes, false},

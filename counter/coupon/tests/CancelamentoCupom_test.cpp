@@ -334,11 +334,28 @@ TEST_F(DialogoCat52, APeriodEndingBeforeItStartsIsRefusedAndTheDialogStays)
 
 TEST_F(DialogoCat52, AFailingDayIsSkippedAndAFailedDownloadOrNoFolderGeneratesNothing)
 {
-    // The middle day refused: reported, skipped, the last day still made.
-    impressora.falha("GeraRegistrosCAT52MFDEx", 2, -1);
-    EXPECT_EQ(gera(), QStringList{"Erro de Execução na Função. Verifique!"});
-    EXPECT_EQ(arquivos(), (QStringList{"CAT52_01032026.txt", "CAT52_03032026.txt"}));
-    EXPECT_EQ(conteudo(QStringLiteral("CAT52_03032026.txt")), "CAT52 03/03/2026\n");
+    // The middle day refused: named with the library's code, skipped, the
+    // last day still made. A code outside the library's table is no success
+    // either: it blamed the folder for a day the library never wrote.
+    const struct {
+        int codigo;
+        const char *texto;
+    } recusas[] = {{-1, "Erro de Execução na Função. Verifique! (código -1)"},
+                   {-30, "A biblioteca da impressora fiscal respondeu o código -30, desconhecido: a operação não foi "
+                         "feita. (código -30)"}};
+    for (const auto &r : recusas) {
+        SCOPED_TRACE(r.codigo);
+        for (const QString &a : arquivos())
+            QFile::remove(QDir(destino.path()).filePath(a));
+        impressora.cupom("000123");
+        impressora.falha("GeraRegistrosCAT52MFDEx", 2, r.codigo);
+        dialogo->dtpDataIni->SetDate(QDate(2026, 3, 1));
+        EXPECT_EQ(gera(), QStringList{QStringLiteral("A biblioteca da impressora não gerou o arquivo CAT-52 destes "
+                                                     "dias:\n02/03/2026: ")
+                                      + QString::fromUtf8(r.texto)});
+        EXPECT_EQ(arquivos(), (QStringList{"CAT52_01032026.txt", "CAT52_03032026.txt"}));
+        EXPECT_EQ(conteudo(QStringLiteral("CAT52_03032026.txt")), "CAT52 03/03/2026\n");
+    }
 
     // One day only.
     impressora.cupom("000123");

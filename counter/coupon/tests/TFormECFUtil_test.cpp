@@ -12,12 +12,14 @@
 #include "counter/coupon/TFormECFUtil.h"
 #include "counter/coupon/TFormCancelaCupomECF.h"
 
+#include "core/GanchosECF.h"
 #include "core/RotinasBematech.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "counter/coupon/ArquivoRegistrosECF.h"
 #include "counter/coupon/CancelamentoECF.h"
 #include "counter/coupon/ECFVirtualEstacao.h"
+#include "counter/coupon/RegistroECF.h"
 #include "counter/coupon/tests/ApoioECF.h"
 #include "ecf/tests/ApoioComponente.h"
 #include "ecf/tests/ImpressoraSimulada.h"
@@ -1074,6 +1076,75 @@ TEST_F(CancelamentoUltimoCupom, TheUtilityAndTheCouponScreenOnOneSoftwarePrinter
     EXPECT_FALSE(itens[3].isEmpty());
     for (const QString &situacao : itens[3])
         EXPECT_EQ(situacao, QStringLiteral("CANC"));
+}
+
+// A software printer whose memory is lost before its first Z leaves no day
+// in its Sintegra file; the invoices still record its coupons. The new
+// memory is refused while they do, saying how to restore it. Started
+// anyway (a workstation that asks nothing), it numbers from 1 again: the
+// coupon it prints repeats a recorded number, which the cashier reads in
+// plain words (the database's own text reached the cashier, with "print
+// the invoice again", which printed the same) and no other coupon is printed.
+TEST_F(CancelamentoUltimoCupom, ALostSoftwarePrinterMemoryIsRefusedWhileTheInvoicesRecordItsCoupons)
+{
+    tdb.exec("insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie) values (3, 10, 'ECFVIRTUAL10', "
+             "'ECFVIRTUAL10'); update nfecf set nfecfcupom = null, nfecfnumserie = null");
+    const kv::NotaCupom notas[] = {
+        {801, QStringLiteral("5001"), QStringLiteral("CARTAO DE CREDITO A VISTA"), QStringLiteral("52998224725"),
+         QStringLiteral("JOSE"), dec("28.5")},
+        {802, QStringLiteral("5002"), QStringLiteral("CARTAO DE CREDITO A VISTA"), QStringLiteral("12345678900"),
+         QStringLiteral("MARIA"), dec("7")},
+    };
+    abre(QStringLiteral("2"), QStringLiteral("ECFVIRTUAL10"));
+    tela->ConfiguraECF();
+    tela->RURoECFVirtual1->ECFVirtualClass()->ProgramaAliquota(dec("18"), u'T', QString());
+    ASSERT_EQ(kv::ImprimeCupomNota(*tela->RURoECF1, notas[0]), kv::ResultadoCupomNota::Impresso);
+    const QString memoria = tela->RURoECFVirtual1->ECFVirtualClass()->NomeArqINI;
+    tela->RURoECF1->Desativar();
+    ASSERT_TRUE(QFile::remove(memoria));
+    const auto mensagemDe = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &e) {
+            return MensagemDeECF(e);
+        }
+        return QStringLiteral("<nenhum erro>");
+    };
+
+    kv::RegistraTelasECF();
+    {
+        TRURoECF cupom;
+        TRURoECFVirtual cupomVirtual;
+        kv::PreparaECFEstacao(cupom, false);
+        EXPECT_EQ(mensagemDe([&] { kv::ConfiguraECFEstacao(cupom, cupomVirtual, kv::LeConfiguracaoECFEstacao()); }),
+                  QStringLiteral("O arquivo de estado da impressora ECFVIRTUAL10 (\"%1\") não existe, mas o banco de "
+                                 "dados já registra 1 cupom(ns) dela, o último o 000001: uma memória nova numeraria de "
+                                 "novo, a partir de 1, cupons que já constam das notas. Nada foi impresso. Restaure "
+                                 "\"%1\" da cópia de segurança, ou copie-o da estação que usou esta impressora por "
+                                 "último, e abra a impressora de novo.")
+                      .arg(memoria));
+        EXPECT_FALSE(QFile::exists(memoria));
+    }
+    kv::CuponsRegistradosECFHook = {};
+
+    TRURoECF cupom;
+    TRURoECFVirtual cupomVirtual;
+    kv::PreparaECFEstacao(cupom, false);
+    kv::ConfiguraECFEstacao(cupom, cupomVirtual, kv::LeConfiguracaoECFEstacao());
+    cupomVirtual.ECFVirtualClass()->ProgramaAliquota(dec("18"), u'T', QString());
+    const QString repetido = QStringLiteral(
+        "A impressora ECFVIRTUAL10 emitiu o cupom 000001 para a Nota 5002 (código 802), mas o cupom 000001 dessa "
+        "impressora já está registrado na Nota 5001 (código 801): a impressora recomeçou a numeração dos cupons, "
+        "porque a sua memória foi perdida ou trocada. Este cupom não foi registrado, e imprimir a nota de novo não o "
+        "registra. Chame o responsável pela impressora: a memória dela deve ser restaurada antes de qualquer outro "
+        "cupom.");
+    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+        SCOPED_TRACE(tentativa);
+        EXPECT_EQ(mensagemDe([&] { kv::ImprimeCupomNota(cupom, notas[1]); }), repetido);
+        EXPECT_EQ(cupom.NumCupom(), "000001");
+    }
+    EXPECT_EQ(valor("select string_agg(nfecfnfcod || ':' || nfecfcupom, ',') from nfecf where nfecfcupom is not null"),
+              "801:1");
 }
 
 // A coupon the coupon screen closed but could not record is recorded on its

@@ -387,6 +387,14 @@ TEST_F(CliDTEF, StartRefusalsAndALibraryLackingAnEntryPoint)
 // A sale approved by a cash desk that was killed before confirming: at the
 // next start a closed coupon confirms the card and closes the library's
 // transaction, an open one only closes it.
+// The class is named as the program knows it, never as the compiler's
+// type name ("16TRURoTEFDCliDTEF").
+TEST_F(CliDTEF, APinPadMessageTheBackEndCannotShowNamesItsClass)
+{
+    EXPECT_EQ(kv::test::MensagemDe([&] { dt->ExibirMensagemPinPad(QStringLiteral("CAIXA LIVRE")); }),
+              "ExibirMensagemPinPad não disponível para: TRURoTEFDCliDTEF");
+}
+
 TEST_F(CliDTEF, ASaleLeftByAKilledCashDeskIsSettledAtTheNextStart)
 {
     ASSERT_TRUE(vendaDeCaixaMorto(dt, {"dtef", QStringLiteral(KV_DPOSDRV_FALSA)}))

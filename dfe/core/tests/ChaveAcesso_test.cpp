@@ -73,6 +73,20 @@ TEST(ChaveAcesso, TheTwentyForbiddenCodes)
         EXPECT_FALSE(kv::codigoNumericoProibido(c)) << c;
 }
 
+TEST(ChaveAcesso, AcceptedCodeIsEightDigitsNeitherTheNumberNorRefused)
+{
+    const struct {
+        int codigo, numero;
+        bool aceito;
+    } casos[] = {
+        {24681357, 501, true},   {501, 501, false},       {501, 502, true},     {12345678, 501, false},
+        {0, 501, false},         {99999999, 501, false},  {100000000, 1, false}, {-5, 1, false},
+        {1, 123456789, true},    {98765432, 98765432, false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::codigoNumericoAceito(c.codigo, c.numero), c.aceito) << c.codigo << " for " << c.numero;
+}
+
 // A generator that offers a forbidden code or the document number two times
 // out of three: the key must still never carry one.
 TEST(ChaveAcesso, DrawnCodesAreNeverForbiddenNorTheDocumentNumber)

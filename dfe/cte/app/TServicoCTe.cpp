@@ -5,6 +5,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "dfe/core/CodigoNumericoGuardado.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/TConfiguracoesCTe.h"
@@ -98,6 +99,15 @@ left join par seg_par on seg_par.parcod = ctesegparcod
 group by ctecod, opnfcod, empparcod, emp_par.parcod, emp_mun.muncod, emp_uf.ufsigla, emp_pais.paiscod,
   cliparcod, dest_par.parcod, dest_mun.muncod, dest_pais.paiscod, nfcod, nfenfcod, seg_par.parcod
 order by nfcod)";
+
+// Where a CT-e keeps its key's numeric code; a key stored for it before
+// codes were kept gives the code.
+constexpr kv::GuardaCodigoNumerico CodigoNumericoCTe{
+    "CT-e",
+    R"(select ctecct as codigo,
+coalesce((select nullif(trim(ctexmlchave), '') from ctexml where ctexmlctecod = ctecod), '') as chave
+from cte where ctecod = :0)",
+    "update cte set ctecct = :0 where ctecod = :1 and ctecct is null"};
 
 TField *campo(const TDataSet &ds, const char *nome)
 {
@@ -272,6 +282,7 @@ bool TServicoCTe::GerarXML()
 
         cte::TConhecimentos &conhecimentos = m_dmRURoCTe.RURoCTe1.Conhecimentos();
         conhecimentos.Clear();
+        m_codigosDocumentos.clear();
         for (const int codigo : m_ctes) {
             try {
                 PreencherCTe(codigo);
@@ -296,7 +307,8 @@ bool TServicoCTe::GerarXML()
             ExecutaSQL(QStringLiteral("update ctexml set ctexmlchave = :0, ctexmlaltusuparcod = :1, "
                                       "ctexmlalthorario = :2 where ctexmlctecod = :3 and "
                                       "coalesce(trim(ctexmlchave), '') = ''"),
-                       QVariantList{digitos(documento.infCte.Id), CodigoUsuario, relogio(), documento.ide.cCT});
+                       QVariantList{digitos(documento.infCte.Id), CodigoUsuario, relogio(),
+                                    m_codigosDocumentos.value(i)});
         }
         Informar(QStringLiteral("Arquivo Gerado"), 3);
         gerado = true;
@@ -450,6 +462,7 @@ void TServicoCTe::PreencherCTe(int Codigo)
         throw Exception(QStringLiteral("Não foi possível encontrar dados para o CT-e Código: %1").arg(Codigo));
     q.First();
     cte::TCTe &documento = m_dmRURoCTe.RURoCTe1.Conhecimentos().Add().CTe();
+    m_codigosDocumentos.append(Codigo);
     PreencherIde(documento);
     PreencherEmitente(documento);
     PreencherRemetente(documento);
@@ -469,13 +482,15 @@ void TServicoCTe::PreencherIde(cte::TCTe &CTe)
     const TQuery &q = *m_dados;
     cte::TIde &ide = CTe.ide;
     ide.cUF = campo(q, "Ide_cUF")->AsInteger();
-    ide.cCT = campo(q, "Ide_cCT")->AsInteger();
     ide.CFOP = campo(q, "Ide_CFOP")->AsInteger();
     ide.natOp = campo(q, "Ide_natOp")->AsString();
     ide.forPag = cte::fpAPagar;
     ide.mod = StrToInt(campo(q, "Ide_modelo")->AsString().trimmed());
     ide.serie = StrToInt(campo(q, "Ide_serie")->AsString().trimmed());
     ide.nCT = campo(q, "Ide_nCT")->AsInteger();
+    // A code of the CT-e's own, kept with it: the statement's Ide_cCT is the
+    // CT-e's code in the table, which the next CT-e's key would give away.
+    ide.cCT = kv::codigoNumericoGuardado(vuzov, CodigoNumericoCTe, campo(q, "Ide_cCT")->AsInteger(), ide.nCT);
     ide.dhEmi = QDateTime(campo(q, "Ide_dhEmi")->AsDate(), QTime(0, 0));
     ide.tpImp = tiRetrato;
     ide.tpEmis = teNormal;

@@ -85,6 +85,9 @@ private:
     void Protegido(const std::function<void()> &Operacao);
 
     QList<int> m_ctes;
+    // The CT-e (its code in the table) of each document of the component's
+    // collection, by position, as GerarXML filled them.
+    QList<int> m_codigosDocumentos;
     TDMRURoCTe m_dmRURoCTe;
     TDMConfCTe m_dmConfCTe;
     TDMCTe m_dmCTe;

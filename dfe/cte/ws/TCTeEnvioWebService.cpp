@@ -1,5 +1,7 @@
 #include "dfe/cte/ws/TCTeEnvioWebService.h"
 
+#include "dfe/core/TRURoDFe.h"
+
 #include <QRegularExpression>
 
 namespace cte {
@@ -32,7 +34,9 @@ void TCTeEnvioWebService::DefinirDadosMsg()
 {
     static const QRegularExpression atributoVersao(QStringLiteral("\\sversao\\s*=\\s*[\"']([^\"']*)[\"']"));
     VersaoDadosEnvio = atributoVersao.match(XMLEnvio).captured(1);
-    DadosMsg = XMLEnvio;
+    // A declaration inside the envelope's body leaves it not well formed:
+    // the message goes without its own, as the other services send theirs.
+    DadosMsg = kv::removerDeclaracaoXml(XMLEnvio);
 }
 
 QString TCTeEnvioWebService::GerarVersaoDadosSoap()

@@ -14,6 +14,7 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "dfe/core/CodigoNumericoGuardado.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
@@ -215,8 +216,24 @@ QString SemAcento(TDataSet *Q, const char *coluna)
     return RemoveAcentos(Texto(Q, coluna));
 }
 
+// Where an invoice keeps its key's numeric code. A key stored for it before
+// codes were kept (by this module, by the transmitter, by an imported XML)
+// gives the code, so that the invoice keeps that key.
+constexpr kv::GuardaCodigoNumerico CodigoNumericoNota{
+    "NF",
+    R"(select nfcnf as codigo,
+coalesce(nullif(trim(nfechave), ''), nullif(trim(nfechave_dpec), ''), nullif(trim(nfechave_fsda), ''),
+  nullif(trim(nfnfechave), ''), '') as chave
+from nf left join nfe on nfenfcod = nfcod
+where nfcod = :0)",
+    "update nf set nfcnf = :0 where nfcod = :1 and nfcnf is null"};
+
 // The price columns: the list price with the discount it gives, or the price
-// the item was sold at, as the company's configuration asks.
+// the item was sold at, as the company's configuration asks. The unit value
+// goes with the ten decimals the layout carries: an item that merges lines
+// of different prices has a unit value of more than four decimals, and the
+// authority refuses an item whose quantity times unit value misses its value
+// by more than a cent.
 QString ColunasPreco()
 {
     const QString mostraDesconto =
@@ -225,14 +242,14 @@ QString ColunasPreco()
             .toString();
     if (mostraDesconto == QLatin1String("S"))
         return QStringLiteral(
-            R"(case when round((nfivv*nfiqtde)-nfivt,4)>0 then round(nfivv,4) else round(nfivt/nfiqtde,4) end as vUnCom,
+            R"(case when round((nfivv*nfiqtde)-nfivt,4)>0 then round(nfivv,10) else round(nfivt/nfiqtde,10) end as vUnCom,
 case when round((nfivv*nfiqtde)-nfivt,2)>0 then round(nfivv*nfiqtde,2) else round(nfivt,2) end as vProd,
 case when round((nfivv*nfiqtde)-nfivt,2)>0 then round((nfivv*nfiqtde)-nfivt,2) when round((nfivv*nfiqtde)-nfivt,2)<0 then round(nfivdesc,2) else 0 end as vDesc,
 'UN' as uTrib,
 round(nfipuvemult,2) as qTrib,
 case when round((nfivv*nfiqtde)-nfivt,2)>0 then round((nfivv*nfiqtde)/nfipuvemult,2) else round(nfivt/nfipuvemult,2) end as vUnTrib,
 )");
-    return QStringLiteral(R"(round(nfivlunit,4) as vUnCom,
+    return QStringLiteral(R"(round(nfivlunit,10) as vUnCom,
 round(nfivl,2) as vProd,
 round(nfivldesc,2) as vDesc,
 'UN' as uTrib,
@@ -584,8 +601,9 @@ void TDMNFe::IniciaNota(TDataSet *Q, int Emissao, const QDateTime &DataContingen
     ide.natOp = Texto(Q, "natOp");
     ide.indPag = StrToIndicadorPagamento(Texto(Q, "indPag"));
     ide.nNF = Inteiro(Q, "nNF");
-    // The invoice number is the numeric code of the key.
-    ide.cNF = ide.nNF;
+    // A code of the invoice's own, kept with it: the authority refuses the
+    // invoice's number as the code.
+    ide.cNF = kv::codigoNumericoGuardado(vuzov, CodigoNumericoNota, Inteiro(Q, "nfcod"), ide.nNF);
     ide.serie = SerieNumerica(Texto(Q, "serie"), ide.nNF);
     ide.dhEmi = QDateTime(Q->FieldByName(QStringLiteral("dEmi"))->AsDateTime().date(), QTime(0, 0));
     const QDate saida = Q->FieldByName(QStringLiteral("dSaiEnt"))->AsDateTime().date();

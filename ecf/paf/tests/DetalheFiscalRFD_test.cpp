@@ -340,6 +340,82 @@ TEST_F(DetalheFiscalRFDTest, ADayWithoutZDataAndAHandEditedLine)
     EXPECT_EQ(linhas[2].size(), 272);
 }
 
+// The taxpayer's name typed on Windows (Windows-1252) in RURoRFD.ini reaches
+// E02 as typed and stays so in the file: it read "S?O JOS?" and the file
+// was saved back with the letters gone.
+TEST_F(DetalheFiscalRFDTest, ATaxpayerTypedInWindows1252ReachesTheDayFileAsTyped)
+{
+    const QString ini = rfd->ArqINI();
+    para();
+    QByteArray texto = lerArquivoPaf(ini);
+    ASSERT_TRUE(texto.contains("Nome=MERCADO TESTE LTDA "));
+    texto.replace("Nome=MERCADO TESTE LTDA ", "Nome=PADARIA S\xC3O JOS\xC9 LTDA ");
+    gravarArquivoPaf(ini, texto);
+    inicia();
+    EXPECT_EQ(rfd->CONT_RazaoSocial, QStringLiteral("PADARIA SÃO JOSÉ LTDA"));
+    ecf->LeituraX();
+    rfd->GerarArquivoRFD();
+    const QList<QByteArray> linhas = lerArquivoPaf(rfd->ArqRFD).split('\n');
+    ASSERT_GE(linhas.size(), 3);
+    EXPECT_EQ(linhas[2].mid(72, 40), QByteArray("PADARIA S\xC3O JOS\xC9 LTDA").leftJustified(40, ' '));
+    rfd->GravarINI();
+    EXPECT_TRUE(lerArquivoPaf(ini).contains("Nome=PADARIA S\xC3O JOS\xC9 LTDA \r\n"));
+}
+
+// Every record of the day file goes through the checked writer: a counter
+// past its digits, a value never set (its sign) or a work line edited off
+// its width stops the file naming the record and the field; no day file is
+// left and the work files stay for the next attempt. The counters kept
+// their first digits and -1 went in as it stood.
+TEST_F(DetalheFiscalRFDTest, AFieldOffItsLayoutStopsTheDayFileAndKeepsTheWorkFiles)
+{
+    ecf->LeituraX();
+    const QString e16 = arquivoLog(QStringLiteral("e16.txt"));
+    const QByteArray e16Original = lerArquivoPaf(e16);
+    const QString onde = QStringLiteral("impressora ") + rfd->NumSerie;
+    const struct {
+        const char *nome;
+        std::function<void()> prepara, desfaz;
+        QString mensagem;
+    } casos[] = {
+        {"E00: the software house's COO past its six digits", [&] { rfd->SetSH_COO(QStringLiteral("1234567")); },
+         [&] { rfd->SetSH_COO(QStringLiteral("12")); },
+         QStringLiteral("Registro E00, %1, campo \"SH_COO\": o valor \"1234567\" não cabe em 6 posições.").arg(onde)},
+        {"E00: the user number never set", [&] { rfd->CONT_NumUsuario = -1; }, [&] { rfd->CONT_NumUsuario = 1; },
+         QStringLiteral("Registro E00, %1, campo \"Número do Usuário\": o valor -1 é negativo, e o leiaute não tem "
+                        "sinal.")
+             .arg(onde)},
+        {"E02: the register's CRO past its six digits", [&] { rfd->CONT_CROCadastro = 1234567; },
+         [&] { rfd->CONT_CROCadastro = 1; },
+         QStringLiteral("Registro E02, %1, campo \"CRO do Cadastro\": o valor 1234567 não cabe em 6 posições.").arg(onde)},
+        {"E16: a work line edited one character longer",
+         [&] {
+             QByteArray t = e16Original;
+             t.replace("|$|", "X|$|");
+             gravarArquivoPaf(e16, t);
+         },
+         [&] { gravarArquivoPaf(e16, e16Original); },
+         QStringLiteral("Registro E16, %1: a linha tem 91 caracteres, e o leiaute pede 90.").arg(onde)},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        QString erro;
+        try {
+            rfd->GerarArquivoRFD();
+        } catch (const kv::BaseException &e) {
+            erro = e.message();
+        }
+        c.desfaz();
+        EXPECT_EQ(erro, c.mensagem);
+        EXPECT_FALSE(QFileInfo::exists(rfd->ArqRFD));
+        EXPECT_FALSE(QFileInfo::exists(arquivoLog(QStringLiteral("rfd.tmp"))));
+        EXPECT_EQ(lerArquivoPaf(e16), e16Original);
+    }
+    rfd->GerarArquivoRFD();
+    EXPECT_TRUE(QFileInfo::exists(rfd->ArqRFD));
+}
+
 TEST_F(DetalheFiscalRFDTest, TheComponentActivatesTheWriterOnlyWhereItServes)
 {
     para();

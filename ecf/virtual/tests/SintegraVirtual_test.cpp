@@ -159,6 +159,47 @@ TEST_F(SintegraVirtual, AZRefusedAfterItsRecordsWritesThemOnceWhenTakenAgain)
     EXPECT_EQ(doTipo(linhas, "60I").size(), 2);
 }
 
+// The records the Z writes go through the checked writer: a product code
+// one character past its field, a counter past its digits or the serial
+// number left empty refuses the Z naming the record, the document and the
+// field, with nothing written (the layout's fields were cut or padded by
+// hand, so a longer code or counter lost its digits).
+TEST_F(SintegraVirtual, AFieldOffItsLayoutRefusesTheZAndWritesNothing)
+{
+    const QString doDia = QStringLiteral("Registro 60M, dia 10/03/2026, campo ");
+    const struct {
+        const char *nome;
+        const char *codigo;
+        std::function<void(TRURoECFVirtualClass &)> prepara;
+        QString mensagem; // %1: the coupon's COO
+    } casos[] = {
+        {"60I: a product code one character too long", "123456789012345", [](TRURoECFVirtualClass &) {},
+         QStringLiteral("Registro 60I, cupom %1, item 1, campo \"Código do Produto\": o valor \"123456789012345\" "
+                        "não cabe em 14 posições.")},
+        {"60M: the restart counter past its three digits", "505", [](TRURoECFVirtualClass &d) { d.fpNumCRO = 1000; },
+         doDia + QStringLiteral("\"CRO\": o valor 1000 não cabe em 3 posições.")},
+        {"60M: the last COO past its six digits", "505", [](TRURoECFVirtualClass &d) { d.fpNumCupom = 999999; },
+         doDia + QStringLiteral("\"COO Final\": o valor 1000000 não cabe em 6 posições.")},
+        {"60M: the serial number empty", "505", [](TRURoECFVirtualClass &d) { d.fpNumSerie.clear(); },
+         doDia + QStringLiteral("\"Número de Série\": está vazio, e o leiaute o exige.")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        // A new memory for each case: the one before was left with its day open.
+        QFile::remove(arquivo());
+        ativa();
+        driver().AbreCupom();
+        const int coo = driver().NumCupom().toInt();
+        vende(c.codigo, "F1", "1", "4");
+        fecha();
+        c.prepara(driver());
+        EXPECT_EQ(mensagemDe([&] { driver().ReducaoZ(agora); }).toStdString(),
+                  (c.mensagem.contains(QLatin1String("%1")) ? c.mensagem.arg(coo) : c.mensagem).toStdString());
+        EXPECT_EQ(driver().Estado(), estLivre);
+        EXPECT_FALSE(QFile::exists(driver().NomeArqSintegra()));
+    }
+}
+
 TEST_F(SintegraVirtual, ThePeriodsFileHasTheDaysOfItsZAndRefusesAnythingElse)
 {
     ativa();

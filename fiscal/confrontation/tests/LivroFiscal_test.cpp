@@ -186,6 +186,28 @@ TEST_F(LeituraLivro, ExitLinesAreReadAsFarAsTheyReach)
     }
 }
 
+// A book is its company's: the partner of a line is that of the company's
+// own invoice of the number and series, not another company's of the same
+// number in the period, even where a reading without the company meets that
+// one first.
+TEST_F(LeituraLivro, TheLinesPartnerIsThatOfTheCompanysOwnInvoice)
+{
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfdlan) values "
+             "(300, 2, 8, 500, '1', 2, '2026-11-12');"
+             "update nf set nfobs = 'EMPRESA 1' where nfempparcod = 1");
+    ASSERT_EQ(tdb.scalar("select nfempparcod from nf where nfnum = 500 limit 1"), "2");
+    ListaNos lista(ChaveConfronto::SaidasPRN);
+    LeitorLivro leitor(lista, 1);
+    leitor.LeArquivoSaidas(kv::test::GravaLivro(
+        pasta, "saidas.prn",
+        {LinhaColunas({{1, "FOLHA"}, {60, "11/26"}}),
+         LinhaColunas({{1, "NF   "}, {6, "1"}, {10, "   500"}, {57, Direita("1.000,00", 16)}, {83, "5102"}}, 100),
+         LinhaColunas({{25, "TOTAL DO PERIODO"}})}));
+    ASSERT_EQ(lista.Tamanho(), 1);
+    EXPECT_EQ(lista.Nos()[0]->parceiro, 9);
+    EXPECT_EQ(lista.Nos()[0]->cnpj, "55666777000100");
+}
+
 TEST_F(LeituraLivro, RtfRecordsByShapeWithRangesAndCancellations)
 {
     QList<QByteArray> linhas;

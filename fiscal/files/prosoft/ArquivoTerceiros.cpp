@@ -42,12 +42,6 @@ constexpr int Largura()
 }
 static_assert(Largura() == 613);
 
-// Left-aligned, filled with blanks to the width and cut to it.
-QString Alinhada(const QString &texto, int largura)
-{
-    return texto.left(largura).leftJustified(largura, u' ');
-}
-
 } // namespace
 
 QString SqlTerceiros()
@@ -96,8 +90,11 @@ QString CepTerceiros(const QString &cep)
 
 QString LinhaTerceiros(const QVariantMap &linha)
 {
-    QString r;
-    r.reserve(Largura());
+    // Every column is left-aligned and cut to its width, as the layout says;
+    // the line still goes through the checked writer of the fixed-width
+    // files, which refuses one off its 613 characters.
+    RegistroFixo r({QStringLiteral("TRC"), QStringLiteral("parceiro ") + linha.value(QStringLiteral("parcnpjcpf")).toString()});
+    int numero = 0;
     for (const Coluna &c : kColunas) {
         QString texto;
         if (c.fixo)
@@ -111,9 +108,9 @@ QString LinhaTerceiros(const QVariantMap &linha)
             else if (campo == QStringLiteral("codibgemun"))
                 texto = texto.trimmed().isEmpty() ? QStringLiteral("0") : QString::number(texto.toLongLong());
         }
-        r += Alinhada(texto, c.largura);
+        r.Texto(QStringLiteral("coluna %1").arg(++numero), texto, c.largura);
     }
-    return r;
+    return r.Linha(Largura());
 }
 
 QString GeraArquivoTerceiros(const QDate &de, const QDate &ate, const QString &pasta)

@@ -44,6 +44,28 @@ QChar FlagContribuinte(TQuery &q)
     return v.isEmpty() || v == QLatin1String("S") ? QLatin1Char('C') : QLatin1Char('F');
 }
 
+const int kLarguraROI = 126;
+
+QString DocumentoDaNota(TQuery &q)
+{
+    return DocumentoNotaFiscal(Txt(q, "nfnum"), Txt(q, "nfserie"));
+}
+
+// Fields 1 to 8 of records 50, 52 and 53: the partner, the date, the UF,
+// the model, the series and the number.
+RegistroFixo CabecalhoNota(const QString &tipo, TQuery &q, const QString &modelo)
+{
+    RegistroFixo r({tipo, DocumentoDaNota(q)}, tipo);
+    r.TextoInteiro(QStringLiteral("CNPJ"), Txt(q, "parcnpjcpf"), 14)
+        .TextoInteiro(QStringLiteral("Inscrição Estadual"), SoDigitos(Txt(q, "parierg")), 14)
+        .Data(QStringLiteral("Data de Emissão"), q.FieldByName(QStringLiteral("nfdemi"))->AsDate())
+        .TextoInteiro(QStringLiteral("UF"), Txt(q, "munufsigla"), 2)
+        .Digitos(QStringLiteral("Modelo"), modelo, 2)
+        .TextoInteiro(QStringLiteral("Série"), Txt(q, "nfserie"), 3)
+        .Zeros(QStringLiteral("Número"), Int(q, "nfnum"), 6);
+    return r;
+}
+
 } // namespace
 
 GeradorROI::GeradorROI(const OpcoesROI &o) : m_o(o) {}
@@ -109,10 +131,12 @@ ResultadoROI GeradorROI::Executa(const QDateTime &agora)
         Registro90();
         m_arquivo->Fecha();
         m_arquivo.reset();
-    } catch (const kv::BaseException &) {
-        // The file is closed, never left locked; what was written stays.
+    } catch (const kv::BaseException &e) {
+        // The temporary file goes with the writer: no file that looks
+        // finished is left, and the reason (the record, field and document
+        // off the layout, or the database's own text) follows the message.
         m_arquivo.reset();
-        r.mensagem = QStringLiteral("Ocorreu erro na geração do arquivo.");
+        r.mensagem = QStringLiteral("Ocorreu erro na geração do arquivo.\r\n") + e.message();
         return r;
     }
     r.ok = true;
@@ -132,9 +156,9 @@ QString GeradorROI::Condicoes() const
     return c;
 }
 
-void GeradorROI::Grava(const QString &, const QString &linha)
+void GeradorROI::Grava(const RegistroFixo &registro)
 {
-    m_arquivo->Linha(linha);
+    m_arquivo->Linha(registro.Linha(kLarguraROI));
 }
 
 void GeradorROI::Registro10()
@@ -144,11 +168,17 @@ void GeradorROI::Registro10()
                           m_o.empresa);
     const int finalidade = m_o.finalidade == 0 ? 1 : m_o.finalidade == 1 ? 4 : 5;
     for (; !q->Eof(); q->Next())
-        Grava(QString(), QStringLiteral("10") + CampoTexto(Txt(*q, "parcnpjcpf"), 14)
-                             + CampoTexto(Txt(*q, "parierg"), 14) + CampoTexto(Txt(*q, "pardes"), 35)
-                             + CampoTexto(Txt(*q, "mundes"), 30) + CampoTexto(Txt(*q, "munufsigla"), 2)
-                             + CampoDigitos(Txt(*q, "parfax"), 10) + CampoData(m_inicio.date())
-                             + CampoData(m_fim.date()) + QStringLiteral("00") + CampoZeros(finalidade, 1));
+        Grava(RegistroFixo({QStringLiteral("10"), QStringLiteral("empresa")}, QStringLiteral("10"))
+                  .TextoInteiro(QStringLiteral("CNPJ"), Txt(*q, "parcnpjcpf"), 14, true)
+                  .TextoInteiro(QStringLiteral("Inscrição Estadual"), Txt(*q, "parierg"), 14)
+                  .Texto(QStringLiteral("Razão Social"), Txt(*q, "pardes"), 35)
+                  .Texto(QStringLiteral("Município"), Txt(*q, "mundes"), 30)
+                  .TextoInteiro(QStringLiteral("UF"), Txt(*q, "munufsigla"), 2, true)
+                  .Digitos(QStringLiteral("Fax"), Txt(*q, "parfax"), 10)
+                  .Data(QStringLiteral("Data Inicial"), m_inicio.date())
+                  .Data(QStringLiteral("Data Final"), m_fim.date())
+                  .Fixo(QStringLiteral("00"))
+                  .Zeros(QStringLiteral("Finalidade"), finalidade, 1));
 }
 
 void GeradorROI::Registro11()
@@ -157,10 +187,14 @@ void GeradorROI::Registro11()
                                          "join emp on parcod=:0 and empparcod=parcod"),
                           m_o.empresa);
     for (; !q->Eof(); q->Next())
-        Grava(QString(), QStringLiteral("11") + CampoTexto(Txt(*q, "parrua"), 34) + QStringLiteral("00000")
-                             + CampoTexto(QString(), 22) + CampoTexto(Txt(*q, "parbai"), 15)
-                             + CampoDigitos(Txt(*q, "parcep"), 8) + CampoTexto(Txt(*q, "empcontdes"), 28)
-                             + QString(12, QLatin1Char('0')));
+        Grava(RegistroFixo({QStringLiteral("11"), QStringLiteral("empresa")}, QStringLiteral("11"))
+                  .Texto(QStringLiteral("Logradouro"), Txt(*q, "parrua"), 34)
+                  .Fixo(QStringLiteral("00000"))
+                  .Texto(QStringLiteral("Complemento"), QString(), 22)
+                  .Texto(QStringLiteral("Bairro"), Txt(*q, "parbai"), 15)
+                  .Digitos(QStringLiteral("CEP"), Txt(*q, "parcep"), 8)
+                  .Texto(QStringLiteral("Contato"), Txt(*q, "empcontdes"), 28)
+                  .Fixo(QString(12, QLatin1Char('0'))));
 }
 
 namespace {
@@ -210,15 +244,18 @@ void GeradorROI::Registros50()
                              "clicontricms order by nfnum,nfserie,nfparcod"),
         p);
     for (; !q->Eof(); q->Next()) {
-        const QString cabecalho = QStringLiteral("50") + CampoTexto(Txt(*q, "parcnpjcpf"), 14)
-            + CampoTexto(SoDigitos(Txt(*q, "parierg")), 14) + CampoData(q->FieldByName(QStringLiteral("nfdemi"))->AsDate())
-            + CampoTexto(Txt(*q, "munufsigla"), 2) + CampoDigitos(m_o.modeloNF, 2) + CampoTexto(Txt(*q, "nfserie"), 3)
-            + CampoZeros(Int(*q, "nfnum"), 6);
-        const QChar contribuinte = FlagContribuinte(*q);
+        const QString contribuinte = FlagContribuinte(*q);
         for (const LinhaResumo &r : ResumeItens(ChaveNota(*q))) {
-            Grava(QString(), cabecalho + CampoZeros(r.cfop, 4) + contribuinte + CampoValor(r.total, 13, 2)
-                                 + CampoValor(r.base, 13, 2) + CampoValor(r.icms, 13, 2) + CampoValor(r.isento, 13, 2)
-                                 + CampoValor(r.outros, 13, 2) + CampoValor(r.aliquota, 4, 2) + QLatin1Char(' '));
+            Grava(CabecalhoNota(QStringLiteral("50"), *q, m_o.modeloNF)
+                      .Zeros(QStringLiteral("CFOP"), r.cfop, 4)
+                      .Fixo(contribuinte)
+                      .Valor(QStringLiteral("Valor Total"), r.total, 13, 2)
+                      .Valor(QStringLiteral("Base de Cálculo do ICMS"), r.base, 13, 2)
+                      .Valor(QStringLiteral("Valor do ICMS"), r.icms, 13, 2)
+                      .Valor(QStringLiteral("Isenta ou Não Tributada"), r.isento, 13, 2)
+                      .Valor(QStringLiteral("Outras"), r.outros, 13, 2)
+                      .Valor(QStringLiteral("Alíquota"), r.aliquota, 4, 2)
+                      .Fixo(QStringLiteral(" ")));
             ++m_c50;
         }
     }
@@ -248,16 +285,19 @@ void GeradorROI::Registros52()
         const kv::Decimal aliquotaVenda = kv::Decimal::fromString(venda.value(1).toString().isEmpty()
                                                                       ? QStringLiteral("0")
                                                                       : venda.value(1).toString());
-        const QString cabecalho = QStringLiteral("52") + CampoTexto(Txt(*q, "parcnpjcpf"), 14)
-            + CampoTexto(SoDigitos(Txt(*q, "parierg")), 14) + CampoData(q->FieldByName(QStringLiteral("nfdemi"))->AsDate())
-            + CampoTexto(Txt(*q, "munufsigla"), 2) + CampoDigitos(m_o.modeloNFDev, 2)
-            + CampoTexto(Txt(*q, "nfserie"), 3) + CampoZeros(Int(*q, "nfnum"), 6);
         for (const LinhaResumo &r : ResumeItens(ChaveNota(*q))) {
-            Grava(QString(), cabecalho + CampoZeros(r.cfop, 4) + CampoValor(r.aliquota, 4, 2)
-                                 + CampoValor(r.total, 13, 2) + CampoValor(r.base, 13, 2) + CampoValor(r.icms, 13, 2)
-                                 + CampoDigitos(m_o.modeloNF, 2) + CampoTexto(Txt(*q, "nfdevserie"), 3)
-                                 + CampoZeros(Int(*q, "nfdevnum"), 6) + CampoZeros(cfopVenda, 4)
-                                 + CampoValor(aliquotaVenda, 4, 2) + CampoTexto(QString(), 9));
+            Grava(CabecalhoNota(QStringLiteral("52"), *q, m_o.modeloNFDev)
+                      .Zeros(QStringLiteral("CFOP"), r.cfop, 4)
+                      .Valor(QStringLiteral("Alíquota"), r.aliquota, 4, 2)
+                      .Valor(QStringLiteral("Valor Total"), r.total, 13, 2)
+                      .Valor(QStringLiteral("Base de Cálculo do ICMS"), r.base, 13, 2)
+                      .Valor(QStringLiteral("Valor do ICMS"), r.icms, 13, 2)
+                      .Digitos(QStringLiteral("Modelo da Venda"), m_o.modeloNF, 2)
+                      .TextoInteiro(QStringLiteral("Série da Venda"), Txt(*q, "nfdevserie"), 3)
+                      .Zeros(QStringLiteral("Número da Venda"), Int(*q, "nfdevnum"), 6)
+                      .Zeros(QStringLiteral("CFOP da Venda"), cfopVenda, 4)
+                      .Valor(QStringLiteral("Alíquota da Venda"), aliquotaVenda, 4, 2)
+                      .Texto(QStringLiteral("Brancos"), QString(), 9));
             ++m_c52;
         }
     }
@@ -299,14 +339,15 @@ void GeradorROI::Registros53()
             it->base += Dec(*i, "nfivbcicmsret");
             it->icms += Dec(*i, "nfivret");
         }
-        const QString cabecalho = QStringLiteral("53") + CampoTexto(Txt(*q, "parcnpjcpf"), 14)
-            + CampoTexto(SoDigitos(Txt(*q, "parierg")), 14) + CampoData(q->FieldByName(QStringLiteral("nfdemi"))->AsDate())
-            + CampoTexto(Txt(*q, "munufsigla"), 2) + CampoDigitos(m_o.modeloNF, 2) + CampoTexto(Txt(*q, "nfserie"), 3)
-            + CampoZeros(Int(*q, "nfnum"), 6);
-        const QChar contribuinte = FlagContribuinte(*q);
+        const QString contribuinte = FlagContribuinte(*q);
         for (const St &s : resumo) {
-            Grava(QString(), cabecalho + CampoZeros(s.cfop, 4) + contribuinte + CampoValor(s.base, 13, 2)
-                                 + CampoValor(s.icms, 13, 2) + QString(13, QLatin1Char('0')) + CampoTexto(QString(), 31));
+            Grava(CabecalhoNota(QStringLiteral("53"), *q, m_o.modeloNF)
+                      .Zeros(QStringLiteral("CFOP"), s.cfop, 4)
+                      .Fixo(contribuinte)
+                      .Valor(QStringLiteral("Base de Cálculo do ICMS ST"), s.base, 13, 2)
+                      .Valor(QStringLiteral("ICMS Retido"), s.icms, 13, 2)
+                      .Fixo(QString(13, QLatin1Char('0')))
+                      .Texto(QStringLiteral("Brancos"), QString(), 31));
             ++m_c53;
         }
     }
@@ -360,15 +401,28 @@ void GeradorROI::Registros54()
             numero = primeira || nfnum != anterior ? 1 : numero + 1;
             primeira = false;
             anterior = nfnum;
-            Grava(QString(), QStringLiteral("54") + CampoTexto(Txt(*q, "parcnpjcpf"), 14)
-                                 + CampoDigitos(m_o.modeloNF, 2) + CampoTexto(Txt(*q, "nfserie"), 3)
-                                 + CampoZeros(nfnum, 6) + CampoZeros(Int(*q, "nfigtcfopcod"), 4) + Txt(*q, "nfigtcst")
-                                 + CampoZeros(numero, 3) + CampoTexto(Txt(*q, "nfiitem"), 2)
-                                 + CampoTexto(Txt(*q, "nfipprocod"), 12) + CampoValor(Dec(*q, "nfiqtde"), 11, 3)
-                                 + CampoValor(Dec(*q, "nfivt") + Dec(*q, "nfivdesprat"), 12, 2)
-                                 + QString(12, QLatin1Char('0')) + CampoValor(Dec(*q, "nfivbcicms"), 12, 2)
-                                 + CampoValor(Dec(*q, "nfivbcicmsret"), 12, 2) + CampoValor(Dec(*q, "nfivipi"), 12, 2)
-                                 + CampoValor(Dec(*q, "nfialiqicms"), 4, 2));
+            const QString documento = DocumentoDaNota(*q) + QStringLiteral(", item %1, produto %2")
+                                                                .arg(numero)
+                                                                .arg(Txt(*q, "nfipprocod"));
+            // The CST goes as stored and has no padding of its own: a
+            // missing or short one stops the run (see the README).
+            Grava(RegistroFixo({QStringLiteral("54"), documento}, QStringLiteral("54"))
+                      .TextoInteiro(QStringLiteral("CNPJ"), Txt(*q, "parcnpjcpf"), 14)
+                      .Digitos(QStringLiteral("Modelo"), m_o.modeloNF, 2)
+                      .TextoInteiro(QStringLiteral("Série"), Txt(*q, "nfserie"), 3)
+                      .Zeros(QStringLiteral("Número"), nfnum, 6)
+                      .Zeros(QStringLiteral("CFOP"), Int(*q, "nfigtcfopcod"), 4)
+                      .Exato(QStringLiteral("CST"), Txt(*q, "nfigtcst"), 3)
+                      .Zeros(QStringLiteral("Número do Item"), numero, 3)
+                      .TextoInteiro(QStringLiteral("Item TARE"), Txt(*q, "nfiitem"), 2)
+                      .TextoInteiro(QStringLiteral("Código do Produto"), Txt(*q, "nfipprocod"), 12)
+                      .Valor(QStringLiteral("Quantidade"), Dec(*q, "nfiqtde"), 11, 3)
+                      .Valor(QStringLiteral("Valor do Produto"), Dec(*q, "nfivt") + Dec(*q, "nfivdesprat"), 12, 2)
+                      .Fixo(QString(12, QLatin1Char('0')))
+                      .Valor(QStringLiteral("Base de Cálculo do ICMS"), Dec(*q, "nfivbcicms"), 12, 2)
+                      .Valor(QStringLiteral("Base de Cálculo do ICMS ST"), Dec(*q, "nfivbcicmsret"), 12, 2)
+                      .Valor(QStringLiteral("Valor do IPI"), Dec(*q, "nfivipi"), 12, 2)
+                      .Valor(QStringLiteral("Alíquota do ICMS"), Dec(*q, "nfialiqicms"), 4, 2));
             ++m_c54;
         }
     }
@@ -388,16 +442,23 @@ void GeradorROI::Registros75()
                        "group by procod,segdes,marcasdes,ssegdes,proref,uveun,uvemult,estgtcode,estgtcodi,estitem,"
                        "tp_preco_venda,gtcst,gtaliqicms,gtpercrbcicms,gtaliqicmsret order by procod"),
         m_o.empresa);
-    const QString hoje = CampoData(m_agora.date());
     for (; !q->Eof(); q->Next()) {
         const kv::Decimal baseSt = Dec(*q, "gtaliqicmsret") > kv::Decimal(0)
             ? Dec(*q, "tp_preco_venda").multiply(Dec(*q, "uvemult"), 2, kv::Rounding::HalfEven)
             : kv::Decimal(0);
-        Grava(QString(), QStringLiteral("75") + hoje + hoje + CampoTexto(Txt(*q, "procod"), 12) + QString(8, QLatin1Char(' '))
-                             + CampoTexto(Txt(*q, "descricao"), 53) + CampoTexto(Txt(*q, "uveun"), 6)
-                             + CampoTexto(Txt(*q, "estitem"), 2) + CampoTexto(Txt(*q, "gtcst"), 3)
-                             + QStringLiteral("0000") + CampoValor(Dec(*q, "gtaliqicms"), 4, 2)
-                             + CampoValor(Dec(*q, "gtpercrbcicms"), 4, 2) + CampoValor(baseSt, 12, 2));
+        Grava(RegistroFixo({QStringLiteral("75"), QStringLiteral("produto ") + Txt(*q, "procod")}, QStringLiteral("75"))
+                  .Data(QStringLiteral("Data Inicial"), m_agora.date())
+                  .Data(QStringLiteral("Data Final"), m_agora.date())
+                  .TextoInteiro(QStringLiteral("Código do Produto"), Txt(*q, "procod"), 12)
+                  .Fixo(QString(8, QLatin1Char(' ')))
+                  .Texto(QStringLiteral("Descrição"), Txt(*q, "descricao"), 53)
+                  .TextoInteiro(QStringLiteral("Unidade"), Txt(*q, "uveun"), 6)
+                  .TextoInteiro(QStringLiteral("Item TARE"), Txt(*q, "estitem"), 2)
+                  .TextoInteiro(QStringLiteral("CST"), Txt(*q, "gtcst"), 3)
+                  .Fixo(QStringLiteral("0000"))
+                  .Valor(QStringLiteral("Alíquota do ICMS"), Dec(*q, "gtaliqicms"), 4, 2)
+                  .Valor(QStringLiteral("Redução da Base"), Dec(*q, "gtpercrbcicms"), 4, 2)
+                  .Valor(QStringLiteral("Base de Cálculo do ICMS ST"), baseSt, 12, 2));
         ++m_c75;
     }
 }
@@ -406,15 +467,18 @@ void GeradorROI::Registro90()
 {
     const QVariantList v =
         RetornaValor(QStringLiteral("Select parcnpjcpf,parierg from par where parcod=:0"), m_o.empresa).toList();
-    QString linha = QStringLiteral("90") + CampoTexto(v.value(0).toString(), 14) + CampoTexto(v.value(1).toString(), 14)
-        + QStringLiteral("1000000001") + QStringLiteral("1100000001");
+    RegistroFixo r({QStringLiteral("90"), QStringLiteral("empresa")}, QStringLiteral("90"));
+    r.TextoInteiro(QStringLiteral("CNPJ"), v.value(0).toString(), 14, true)
+        .TextoInteiro(QStringLiteral("Inscrição Estadual"), v.value(1).toString(), 14)
+        .Fixo(QStringLiteral("1000000001") + QStringLiteral("1100000001"));
     const int contagens[] = {m_c50, m_c52, m_c53, m_c54, m_c75};
     const char *tipos[] = {"50", "52", "53", "54", "75"};
     for (int i = 0; i < 5; ++i)
-        linha += QLatin1String(tipos[i]) + CampoZeros(contagens[i], 8);
-    linha += QString(17, QLatin1Char('0')) + CampoZeros(m_c50 + m_c52 + m_c53 + m_c54 + m_c75 + 3, 8)
-        + QLatin1Char('1');
-    Grava(QString(), linha);
+        r.Fixo(QLatin1String(tipos[i])).Zeros(QStringLiteral("Total de Registros ") + QLatin1String(tipos[i]), contagens[i], 8);
+    r.Fixo(QString(17, QLatin1Char('0')))
+        .Zeros(QStringLiteral("Total de Linhas"), m_c50 + m_c52 + m_c53 + m_c54 + m_c75 + 3, 8)
+        .Fixo(QStringLiteral("1"));
+    Grava(r);
 }
 
 } // namespace kv::fiscal

@@ -60,7 +60,8 @@ private:
     void Registros54();
     void Registros75();
     void Registro90();
-    void Grava(const QString &tipo, const QString &linha);
+    // A whole line of the layout, or the run stops naming what is off it.
+    void Grava(const RegistroFixo &registro);
 
     OpcoesROI m_o;
     QDateTime m_inicio, m_fim, m_agora;

@@ -278,7 +278,7 @@ QString GeradorSintegra::TextoInteiro(const char *campo, const QString &texto, i
 
 QString GeradorSintegra::Documento(const Nota &n)
 {
-    return QStringLiteral("nota fiscal %1 série %2").arg(n.numero.trimmed(), n.serie.trimmed());
+    return DocumentoNotaFiscal(n.numero, n.serie);
 }
 
 void GeradorSintegra::Registro10()
@@ -291,10 +291,10 @@ void GeradorSintegra::Registro10()
         m_ufEmpresa = Txt(*q, "munufsigla");
         const int finalidade = m_o.finalidade <= 2 ? m_o.finalidade + 1 : 5;
         m_local = LocalCampo{QStringLiteral("10"), QStringLiteral("empresa")};
-        Grava(QString(), QStringLiteral("10") + CampoTexto(m_cnpjEmpresa, 14)
+        Grava(QString(), QStringLiteral("10") + TextoInteiro("CNPJ", m_cnpjEmpresa, 14)
                              + Digitos("Inscrição Estadual", Txt(*q, "parierg"), 14)
                              + CampoTexto(Txt(*q, "pardes"), 35) + CampoTexto(Txt(*q, "mundes"), 30)
-                             + CampoTexto(m_ufEmpresa, 2) + Digitos("Fax", Txt(*q, "parfax"), 10)
+                             + TextoInteiro("UF", m_ufEmpresa, 2) + Digitos("Fax", Txt(*q, "parfax"), 10)
                              + CampoData(m_inicio.date()) + CampoData(m_fim.date())
                              + CampoZeros(m_o.convenio + 1, 1) + CampoZeros(m_o.natureza + 1, 1)
                              + CampoZeros(finalidade, 1));
@@ -366,8 +366,9 @@ QString GeradorSintegra::CabecalhoNota(const QString &tipo, const Nota &n, int c
     if (ie.isEmpty())
         ie = QStringLiteral("ISENTO");
     const bool proprio = n.nat == QLatin1String("S") || n.topnf == QLatin1String("DC");
-    return tipo + Digitos("CNPJ", n.cnpj, 14) + CampoTexto(ie, 14) + CampoData(n.data.date()) + CampoTexto(n.uf, 2)
-        + Digitos("Modelo", m_o.modeloNF, 2) + CampoTexto(n.serie, 3) + CampoDireita(CampoDigitos(n.numero, 6), 6)
+    return tipo + Digitos("CNPJ", n.cnpj, 14) + TextoInteiro("Inscrição Estadual", ie, 14) + CampoData(n.data.date())
+        + TextoInteiro("UF", n.uf, 2) + Digitos("Modelo", m_o.modeloNF, 2) + TextoInteiro("Série", n.serie, 3)
+        + CampoDireita(CampoDigitos(n.numero, 6), 6)
         + Zeros("CFOP", cfop, 4) + (proprio ? QLatin1Char('P') : QLatin1Char('T'));
 }
 
@@ -497,10 +498,11 @@ void GeradorSintegra::ItensNotas(bool saida)
                 (variante ? Dec(*i, "nfivl").round(2, kv::Rounding::HalfEven) : Dec(*i, "nfivl")) + acrescimos;
             Grava(QStringLiteral("54"),
                   QStringLiteral("54") + Digitos("CNPJ", n.cnpj, 14) + Digitos("Modelo", m_o.modeloNF, 2)
-                      + CampoTexto(n.serie, 3) + CampoDireita(CampoDigitos(n.numero, 6), 6)
+                      + TextoInteiro("Série", n.serie, 3) + CampoDireita(CampoDigitos(n.numero, 6), 6)
                       + Zeros("CFOP", i->FieldByName(QStringLiteral("nficfopcod"))->AsInteger(), 4)
-                      + CampoTexto(Txt(*i, "nficstcod"), 3) + Zeros("Número do Item", item, 3)
-                      + CampoTexto(Txt(*i, "nfiprocod"), 14) + Valor("Quantidade", Dec(*i, "nfiqtde"), 11, 3)
+                      + TextoInteiro("CST", Txt(*i, "nficstcod"), 3) + Zeros("Número do Item", item, 3)
+                      + TextoInteiro("Código do Produto", Txt(*i, "nfiprocod"), 14)
+                      + Valor("Quantidade", Dec(*i, "nfiqtde"), 11, 3)
                       + Valor("Valor do Produto", valor, 12, 2)
                       + (variante ? QString(12, QLatin1Char('0'))
                                   : Valor("Valor do Desconto / Despesa Acessória", Dec(*i, "nfivldesc"), 12, 2))
@@ -530,10 +532,10 @@ void GeradorSintegra::Registros60()
                                          "sint60m_contadorz,sint60m_id"),
                           QVariantList{m_inicio.date(), m_fim.date()});
     // Type, subtype, date and serial number, the same in the four subtypes.
-    auto inicio = [](TQuery &q, const QString &p) {
+    auto inicio = [this](TQuery &q, const QString &p) {
         return q.FieldByName(p + QStringLiteral("tip"))->AsString() + q.FieldByName(p + QStringLiteral("subtip"))->AsString()
             + CampoData(q.FieldByName(p + QStringLiteral("dtemi"))->AsDate())
-            + CampoTexto(q.FieldByName(p + QStringLiteral("numserie"))->AsString(), 20);
+            + TextoInteiro("Número de Série", q.FieldByName(p + QStringLiteral("numserie"))->AsString(), 20);
     };
     auto detalhe = [&](const QString &tabela, TQuery &mestre) {
         return AbreConsulta(QStringLiteral("select * from %1 where %1_arqid=:0 and %1_numserie=:1 and "
@@ -578,7 +580,7 @@ void GeradorSintegra::Registros60()
                             + CampoTexto(QString(), 79));
         auto d = detalhe(QStringLiteral("sint60d"), *m);
         for (; !d->Eof(); d->Next())
-            Grava(tipo, inicio(*d, QStringLiteral("sint60d_")) + CampoTexto(Txt(*d, "sint60d_codpro"), 14)
+            Grava(tipo, inicio(*d, QStringLiteral("sint60d_")) + TextoInteiro("Código do Produto", Txt(*d, "sint60d_codpro"), 14)
                             + Valor("Quantidade", Dec(*d, "sint60d_qtde"), 13, 3)
                             + Valor("Valor Acumulado", Dec(*d, "sint60d_valor"), 16, 2)
                             + Valor("Base de Cálculo do ICMS", Dec(*d, "sint60d_bcicms"), 16, 2)
@@ -589,7 +591,7 @@ void GeradorSintegra::Registros60()
             Grava(tipo, inicio(*it, QStringLiteral("sint60i_")) + CampoTexto(Txt(*it, "sint60i_modelodocfiscal"), 2)
                             + Zeros("Número de Ordem do Documento", Dec(*it, "sint60i_numordem"), 6)
                             + Zeros("Número do Item", Dec(*it, "sint60i_numitem"), 3)
-                            + CampoTexto(Txt(*it, "sint60i_codpro"), 14)
+                            + TextoInteiro("Código do Produto", Txt(*it, "sint60i_codpro"), 14)
                             + Valor("Quantidade", Dec(*it, "sint60i_qtde"), 13, 3)
                             + Valor("Valor Unitário", Dec(*it, "sint60i_valor"), 13, 2)
                             + Valor("Base de Cálculo do ICMS", Dec(*it, "sint60i_bcicms"), 12, 2)
@@ -630,10 +632,14 @@ void GeradorSintegra::Registros70()
                                                              Txt(*q, "cfrete_serie").trimmed())};
         Grava(QStringLiteral("70"),
               QStringLiteral("70") + Digitos("CNPJ", Txt(*q, "parcnpjcpf"), 14)
-                  + CampoTexto(SoDigitos(InscricaoSintegra(QStringLiteral("CF"), q->FieldByName(QStringLiteral("parcod"))->AsInteger())), 14)
+                  + TextoInteiro("Inscrição Estadual",
+                                 SoDigitos(InscricaoSintegra(QStringLiteral("CF"),
+                                                             q->FieldByName(QStringLiteral("parcod"))->AsInteger())),
+                                 14)
                   + CampoData(q->FieldByName(QStringLiteral("cfrete_dlan"))->AsDate())
-                  + CampoTexto(Txt(*q, "munufsigla"), 2) + Zeros("Modelo", modelo, 2)
-                  + CampoTexto(Txt(*q, "cfrete_serie"), 1) + CampoTexto(Txt(*q, "cfrete_subserie"), 2)
+                  + TextoInteiro("UF", Txt(*q, "munufsigla"), 2) + Zeros("Modelo", modelo, 2)
+                  + TextoInteiro("Série", Txt(*q, "cfrete_serie"), 1)
+                  + TextoInteiro("Subsérie", Txt(*q, "cfrete_subserie"), 2)
                   + Zeros("Número", Dec(*q, "cfrete_conhecimento"), 6) + Digitos("CFOP", Txt(*q, "cfrete_cfop"), 4)
                   + Valor("Valor Total do Documento Fiscal", Dec(*q, "cfrete_comp_totalserv"), 13, 2)
                   + Valor("Base de Cálculo do ICMS", Dec(*q, "cfrete_comp_bcicms"), 14, 2)
@@ -658,7 +664,7 @@ void GeradorSintegra::Registros74()
                                         + Valor("Quantidade", l.qtde, 13, 3)
                                         + Valor("Valor do Produto", l.VlItem(), 13, 2) + QLatin1Char('1')
                                         + QString(14, QLatin1Char('0')) + QString(14, QLatin1Char(' '))
-                                        + CampoTexto(l.munufsigla, 2) + CampoTexto(QString(), 45));
+                                        + TextoInteiro("UF", l.munufsigla, 2) + CampoTexto(QString(), 45));
     }
 }
 
@@ -748,8 +754,9 @@ void GeradorSintegra::Registros75()
     for (auto p = lista.rbegin(); p != lista.rend(); ++p) {
         m_local = LocalCampo{QStringLiteral("75"), QStringLiteral("produto ") + p->codigo.trimmed()};
         Grava(QStringLiteral("75"), QStringLiteral("75") + CampoData(m_inicio.date()) + CampoData(m_fim.date())
-                                        + CampoTexto(p->codigo, 14) + TextoInteiro("Código NCM", p->ncm, 8)
-                                        + CampoTexto(p->descricao, 53) + CampoTexto(p->unidade, 6)
+                                        + TextoInteiro("Código do Produto", p->codigo, 14)
+                                        + TextoInteiro("Código NCM", p->ncm, 8) + CampoTexto(p->descricao, 53)
+                                        + TextoInteiro("Unidade", p->unidade, 6)
                                         + QStringLiteral("00000") + Valor("Alíquota do ICMS", p->aliquota, 4, 2)
                                         + Valor("Redução da Base de Cálculo do ICMS", p->reducao, 5, 2)
                                         + Valor("Base de Cálculo do ICMS de Substituição Tributária", p->baseSt, 13, 2));
@@ -761,16 +768,16 @@ void GeradorSintegra::Registro90()
     const QVariantList v =
         RetornaValor(QStringLiteral("Select parcnpjcpf,parierg from par where parcod=:0"), m_o.empresa).toList();
     const QString ierg = v.value(1).toString();
-    QString linha = QStringLiteral("90") + CampoTexto(SoDigitos(v.value(0).toString()), 14)
-        + CampoTexto(ierg == QLatin1String("ISENTO") ? ierg : SoDigitos(ierg), 14);
     m_local = LocalCampo{QStringLiteral("90"), QStringLiteral("empresa")};
+    QString linha = QStringLiteral("90") + TextoInteiro("CNPJ", SoDigitos(v.value(0).toString()), 14)
+        + TextoInteiro("Inscrição Estadual", ierg == QLatin1String("ISENTO") ? ierg : SoDigitos(ierg), 14);
     int total = 3;
     for (const char *tipo : {"50", "51", "53", "54", "60", "70", "74", "75"}) {
         const int n = m_contadores.value(QLatin1String(tipo));
         total += n;
-        linha += QLatin1String(tipo) + CampoZeros(n, 8);
+        linha += QLatin1String(tipo) + Zeros("Total de Registros", n, 8);
     }
-    linha += QStringLiteral("99") + CampoZeros(total, 8) + QString(5, QLatin1Char(' ')) + QLatin1Char('1');
+    linha += QStringLiteral("99") + Zeros("Total Geral", total, 8) + QString(5, QLatin1Char(' ')) + QLatin1Char('1');
     Grava(QString(), linha);
 }
 

@@ -136,7 +136,10 @@ TEST_F(GruposTributacao, CfopFieldsFindAndListOnlyOutgoingCfops)
     EXPECT_EQ(FormGT->CamposCodigo.size(), 11);
 }
 
-TEST_F(GruposTributacao, OnlyATaxRuleByNcmHoldsAGroupBack)
+// The screen asks about a tax rule by NCM before its question; a rule by
+// product or a stock row's group holds the group back too, refused by the
+// database after the question, so that no rule is left naming a deleted group.
+TEST_F(GruposTributacao, EveryRuleNamingAGroupHoldsItBack)
 {
     tdb.exec("insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values (1, 'SP', 'RJ', '22030000', 7);"
              "insert into tribpro (tribproregtribcod, tribprouforig, tribproufdest, tribproprocod, tribprogtcod) "
@@ -145,23 +148,25 @@ TEST_F(GruposTributacao, OnlyATaxRuleByNcmHoldsAGroupBack)
              "values (1, 10, 'SP', 'SP', 9)");
     const struct {
         int gt;
-        const char *resposta;  // the button pressed on the dialog shown
-        const char *mensagem;
-        const char *restam;
+        QStringList respostas;  // the buttons pressed on the dialogs shown
+        const char *mensagem;   // the last dialog's text
     } casos[] = {
-        {7, "OK", "Exclusão Rejeitada. Grupo de Tributação está sendo utilizado em Produto!", "1"},
-        {8, "&Sim", "tem certeza que deseja excluir o Grupo de Tributação\n\"ISENTO\"?", "0"},
-        {9, "&Sim", "tem certeza que deseja excluir o Grupo de Tributação\n\"REDUZIDO\"?", "0"},
+        {7, {"OK"}, "Exclusão Rejeitada. Grupo de Tributação está sendo utilizado em Produto!"},
+        {8, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Tributação por Produto (Grupo de Tributação 8)."},
+        {9, {"&Sim", "OK"},
+         "Exclusão Rejeitada. Registro em uso em Grupos de Tributação do Estoque (Grupo de Tributação 9)."},
     };
     abre();
     for (const auto &c : casos) {
         SCOPED_TRACE(c.gt);
         busca(c.gt);
         kv::ModalScript script;
-        script.press(c.resposta);
+        for (const QString &r : c.respostas)
+            script.press(r);
         FormGT->tbExcluir->Click();
+        EXPECT_EQ(script.shown().size(), std::size_t(c.respostas.size()));
         EXPECT_EQ(script.last().text.section('\n', 1, -1), c.mensagem);
-        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from gt where gtcod = %1").arg(c.gt)), c.restam);
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from gt where gtcod = %1").arg(c.gt)), "1");
     }
 }
 

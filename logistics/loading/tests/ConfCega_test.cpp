@@ -363,9 +363,9 @@ TEST_F(ConferenciaCega, ALoadingOrOrderMovedSinceTheAnalysisIsNotReleased)
         QString recusa;
     } casos[] = {
         {"the loading invoiced", 1, "update car set carsta = 'FT' where carcod = 500",
-         "Este carregamento não está mais disponível para liberação.\r\nSituação atual: FT."},
+         "O carregamento 500 não está mais disponível para alteração.\r\nSituação atual: FT."},
         {"the loading excluded", 1, "update car set carsta = 'EX' where carcod = 500",
-         "Este carregamento não está mais disponível para liberação.\r\nSituação atual: EX."},
+         "O carregamento 500 não está mais disponível para alteração.\r\nSituação atual: EX."},
         {"an order of the loading invoiced alone", 1, "update pv set pvsta = 'FT' where pvcod = 2",
          indisponivel + "Situação atual: FT."},
         {"the order invoiced", 2, "update pv set pvsta = 'FT' where pvcod = 2", indisponivel + "Situação atual: FT."},
@@ -416,10 +416,9 @@ TEST_F(ConferenciaCega, TwoWorkstationsChoosingTheSameLoadingGetOneCheck)
         int cccod;
         const char *mensagem;
     } casos[] = {
-        {"update car set car_conf_cega_liberado = 'S' where carcod = 501", 11,
-         "Este carregamento não está mais disponível para conferência."},
+        {"update car set car_conf_cega_liberado = 'S' where carcod = 501", 11, "Este carregamento já foi liberado."},
         {"update car set carsta = 'FT' where carcod = 501", 11,
-         "Este carregamento não está mais disponível para conferência."},
+         "O carregamento 501 não está mais disponível para alteração.\r\nSituação atual: FT."},
         {"update confcega set ccsta = 'EX' where cccod = 10; update confcega set ccsta = 'EX' where cccod = 11", 11,
          "Esta conferência foi excluída."},
     };
@@ -550,6 +549,51 @@ TEST_F(ConferenciaCega, ACountAfterTheReleaseIsRefusedWritingNothing)
         EXPECT_EQ(mensagem, QString::fromUtf8(c.mensagem));
     }
     EXPECT_EQ(noBanco("select count(*) from cci"), "0") << "nothing counted";
+}
+
+// A loading or order that left separation after the check took it
+// (invoiced, excluded, given back) is counted and saved no more: each step
+// asks the one rule of the check's loading or order, nothing counted.
+TEST_F(ConferenciaCega, ACountOrSaveOnALoadingOrOrderMovedMeanwhileIsRefused)
+{
+    tdb.exec("insert into confcega (cccod, ccempparcod, cccarcod, ccpvcod, ccsta, cc_tipo_conf_cega) values "
+             "(2, 1, 0, 2, 'AA', 0)");
+    const QString pedido = QStringLiteral("Este pedido não está mais disponível para alteração.\r\nSituação atual: ");
+    const struct {
+        const char *caso;
+        int tipo;
+        const char *outraEstacao;
+        QString recusa;
+    } casos[] = {
+        {"the loading invoiced", 1, "update car set carsta = 'FT' where carcod = 500",
+         "O carregamento 500 não está mais disponível para alteração.\r\nSituação atual: FT."},
+        {"the loading excluded", 1, "update car set carsta = 'EX' where carcod = 500",
+         "O carregamento 500 não está mais disponível para alteração.\r\nSituação atual: EX."},
+        {"the order invoiced", 0, "update pv set pvsta = 'FT' where pvcod = 2", pedido + "FT."},
+        {"the order given back", 0, "update pv set pvsta = 'AA' where pvcod = 2", pedido + "AA."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(KV_CARGA_STATUS "update car set carsta = 'MP' where carcod = 500;"
+                 "update pv set pvsta = 'MP' where pvcod in (1, 2)");
+        tdb.exec(QStringLiteral(KV_CARGA_STATUS "%1").arg(QLatin1String(c.outraEstacao)));
+        auto conta = contagem(2, "1", true);
+        if (c.tipo == 0) {
+            conta.cccod = 2;
+            conta.tipo = 0;
+            conta.codigo = 2;
+        }
+        EXPECT_EQ(recusa(conta), c.recusa);
+        QString salvamento;
+        try {
+            kv::CompletaItensConferencia(conta.cccod, conta.tipo, conta.codigo, 1, 3);
+        } catch (const kv::ERecusaConferencia &e) {
+            salvamento = e.Message();
+        }
+        EXPECT_EQ(salvamento, c.recusa);
+        EXPECT_EQ(noBanco("select count(*) from cci"), "0") << "nothing counted";
+        EXPECT_FALSE(db.InTransaction());
+    }
 }
 
 TEST_F(ConferenciaCega, TwoScannersCannotPassTheRequestTogether)

@@ -132,6 +132,12 @@ TEST_F(GatePortaria, AnUndoRemovesTheRecordAndTheLoadingLeavesAgain)
     ASSERT_EQ(saida(40, 1400, tarde), "");
     EXPECT_GT(ultimaPortaria(), primeira);
     EXPECT_EQ(tdb.scalar("select portsaidakm from portaria"), "1400");
+
+    // A second gate screen still shows the first record and undoes it: it
+    // is told, and the new record stays.
+    EXPECT_EQ(evento(TServicoPortaria::tpCarregamento, primeira, TServicoPortaria::opDesfazer, 0, QDateTime()),
+              "Este registro de portaria já foi desfeito em outra estação.");
+    EXPECT_EQ(tdb.scalar("select count(*) || ' ' || max(portsaidakm) from portaria"), "1 1400");
 }
 
 TEST_F(GatePortaria, AnOccurrenceTripRecordsItsVehicleDriverAndType)

@@ -285,6 +285,7 @@ TEST_F(Administracao, ApplyingChangesExactlyTheMarkedInvoicesAndTheirOrders)
     a.transportadora = 40;
     a.motorista = 31;
     a.carregamento = 901;
+    a.statusCarregamento = QStringLiteral("FT");
     EXPECT_EQ(kv::AplicaAdministracaoNotas(a, {{21, 1, 1}, {23, 1, 0}}, 1, QDateTime()), 0);
     EXPECT_EQ(notas(), "21:901:901:40:31:1,22:900:900:-1:30:1,23:901:901:40:31:-1,24:901:901:-1:30:1");
     EXPECT_EQ(pedidos(), "1:FT:901,2:FT:-1");
@@ -325,6 +326,7 @@ TEST_F(Administracao, AnInvoiceDeletedSinceTheSelectionRefusesTheApply)
     const QString antes = notas() + pedidos();
     kv::AplicacaoNotas a;
     a.carregamento = 901;
+    a.statusCarregamento = QStringLiteral("FT");
     a.motorista = 31;
     // The invoice cancelled is named by its number; one whose row is gone by
     // its code, the number being gone with it.
@@ -348,6 +350,84 @@ TEST_F(Administracao, AnInvoiceDeletedSinceTheSelectionRefusesTheApply)
         EXPECT_EQ(notas() + pedidos(), antes);
         EXPECT_FALSE(db.InTransaction());
     }
+}
+
+// The loading typed in the apply area is excluded, mapped or deleted by
+// another workstation after the screen read it, or belongs to another
+// company than a marked invoice: the whole apply is refused, naming why,
+// and nothing is written (order 1 stays on invoiced loading 900).
+TEST_F(Administracao, ALoadingMovedSinceTheScreenReadItReceivesNothing)
+{
+    tdb.exec("insert into car (carcod, carempparcod, carsta) values (902, 1, 'MT');"
+             "insert into nf (nfcod, nfnum, nfserie, nfparcod, nfempparcod, nfsta, nfopnfcod) values "
+             "(26, 126, '1', 100, 2, 'IM', 5)");
+    const QString antes = notas() + pedidos() + noBanco("select string_agg(carcod || carsta, ',' order by carcod) from car");
+    const QString movido = QStringLiteral("O carregamento 902 não está mais disponível para alteração.\r\nSituação atual: ");
+    struct Caso {
+        const char *caso;
+        int carregamento;
+        const char *outraEstacao; // committed before the apply, or held open while it runs
+        bool aberta;
+        int outraNota;
+        QString recusa;
+    };
+    const Caso casos[] = {
+        {"excluded", 902, "update car set carsta = 'EX' where carcod = 902", false, 23, movido + "EX."},
+        {"mapped", 902, "update car set carsta = 'MP' where carcod = 902", false, 23, movido + "MP."},
+        {"gone", 999, "", false, 23, "O carregamento 999 não existe mais."},
+        {"excluded while the apply waits", 902,
+         "select carcod from car where carcod = 902 for update; update car set carsta = 'EX' where carcod = 902", true,
+         23, movido + "EX."},
+        {"an invoice of another company", 902, "", false, 26,
+         "A nota fiscal 126 é de outra empresa: não pode ir para o carregamento 902."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update car set carsta = 'MT' where carcod = 902");
+        kv::AplicacaoNotas a;
+        a.carregamento = c.carregamento;
+        a.statusCarregamento = QStringLiteral("MT");
+        a.motorista = 31;
+        TDatabase outra;
+        std::thread termina;
+        if (c.aberta) {
+            outra.SetConnectionString(tdb.conninfo());
+            outra.Open();
+            outra.StartTransaction();
+            vuzov = &outra;
+            for (const QString &sql : QString::fromLatin1(c.outraEstacao).split(QLatin1Char(';')))
+                ExecutaSQL(sql);
+            vuzov = &db;
+            termina = std::thread([&] {
+                kv::test::waitForLockWaiter(tdb);
+                outra.Commit();
+            });
+        } else if (*c.outraEstacao) {
+            tdb.exec(c.outraEstacao);
+        }
+        QString recusa;
+        try {
+            kv::AplicaAdministracaoNotas(a, {{21, 1, 1}, {c.outraNota, c.outraNota == 26 ? 2 : 1, 0}}, 1,
+                                         QDateTime::currentDateTime());
+        } catch (const kv::BaseException &e) {
+            recusa = e.message();
+        }
+        if (termina.joinable())
+            termina.join();
+        EXPECT_EQ(recusa, c.recusa);
+        tdb.exec("update car set carsta = 'MT' where carcod = 902");
+        EXPECT_EQ(notas() + pedidos() + noBanco("select string_agg(carcod || carsta, ',' order by carcod) from car"),
+                  antes);
+        EXPECT_FALSE(db.InTransaction());
+    }
+    // As read, the loading takes them.
+    kv::AplicacaoNotas a;
+    a.carregamento = 902;
+    a.statusCarregamento = QStringLiteral("MT");
+    kv::AplicaAdministracaoNotas(a, {{23, 1, 0}, {21, 1, 1}}, 1, QDateTime::currentDateTime());
+    EXPECT_EQ(noBanco("select string_agg(nfcod || ':' || nfcarcod, ',' order by nfcod) from nf where nfcod in (21, 23)"),
+              "21:902,23:902");
+    EXPECT_EQ(pedidos("pvcod = 1"), "1:FT:902");
 }
 
 TEST_F(Administracao, AFailureOnTheLastInvoiceLeavesEveryInvoiceAsItWasAndNoNewLoading)

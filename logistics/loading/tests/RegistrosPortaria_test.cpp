@@ -90,6 +90,34 @@ struct RegistrosPortaria : ::testing::Test, kv::test::BancoDeTela {
         q.Open();
         return f;
     }
+    // Workstation B posts the exit of occurrence 7 in a transaction it keeps
+    // open; the click of this workstation waits for B's lock on the
+    // occurrence, B commits once it waits, and the click then sees the gate
+    // record. The texts of the messages the click showed.
+    QStringList clicaDuranteSaida(TToolButton *botao, std::initializer_list<const char *> respostas = {"OK"})
+    {
+        TDatabase estacaoB;
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        estacaoB.StartTransaction();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        {
+            TServicoPortaria saida(TServicoPortaria::tpOcorrencia, 7, TServicoPortaria::opSaida);
+            saida.KM = 10;
+            saida.DataHoraEvento = QDateTime(QDate(2026, 5, 4), QTime(8, 0));
+            saida.Executar();
+        }
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        const QStringList mensagens = clica(botao, respostas);
+        terminaB.join();
+        return mensagens;
+    }
 };
 
 TEST_F(RegistrosPortaria, AnOccurrenceIsSavedWithItsActionObservationAndTheServicesValue)
@@ -145,32 +173,21 @@ TEST_F(RegistrosPortaria, AnAlterationSavedWhileTheTripLeavesIsRefused)
     TFormPortariaOcorr *f = ocorrencia(7);
     f->tbAlterar->Click();
     f->DMPortariaOcorr->Q.FieldByName("portocorrdes")->SetAsString("OUTRA DESCRICAO");
-    // Workstation B posts the occurrence's exit in its open transaction; A's
-    // save waits for B's lock on the occurrence, then sees the gate record.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    {
-        TServicoPortaria saida(TServicoPortaria::tpOcorrencia, 7, TServicoPortaria::opSaida);
-        saida.KM = 10;
-        saida.DataHoraEvento = QDateTime(QDate(2026, 5, 4), QTime(8, 0));
-        saida.Executar();
-    }
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QStringList mensagens = clica(f->tbGravar);
-    terminaB.join();
-    EXPECT_EQ(mensagens, QStringList{TDMPortariaOcorr::RecusaAlteracao});
+    EXPECT_EQ(clicaDuranteSaida(f->tbGravar), QStringList{TDMPortariaOcorr::RecusaAlteracao});
     EXPECT_EQ(noBanco("select portocorrdes || ' ' || coalesce(portocorracao, '-') from portariaocorr where "
                       "portocorrcod = 7"),
               "BUSCAR PALETES -");
+}
+
+// The same while the occurrence is deleted: the deletion waits for B's
+// lock, then sees the gate record and keeps the occurrence on the screen.
+TEST_F(RegistrosPortaria, ADeletionWhileTheTripLeavesIsRefused)
+{
+    TFormPortariaOcorr *f = ocorrencia(7);
+    EXPECT_EQ(clicaDuranteSaida(f->tbExcluir, {"&Sim", "OK"}).value(1), TDMPortariaOcorr::RecusaExclusao);
+    EXPECT_EQ(noBanco("select count(*) from portariaocorr where portocorrcod = 7"), "1");
+    EXPECT_EQ(f->DMPortariaOcorr->Q.FieldByName("portocorrdes")->AsString(), "BUSCAR PALETES");
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(RegistrosPortaria, ThePrintedOccurrenceGoesToTheReportRunner)

@@ -339,7 +339,11 @@ TEST_F(TelasRelCarregamento, TheLoadingListingRefusesLoadingsNotMappedDeletedSet
              "update car set carempparcod = 2 where carcod = 21;"
              "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, "
              "nfippcod, nfiqtde, nfiuveun) values (3, 1, 1, 3, '1', 100, 1, 11, 4, 'CX'), "
-             "(3, 2, 2, 3, '1', 100, 1, 11, 6, 'UN')");
+             "(3, 2, 2, 3, '1', 100, 1, 11, 6, 'UN');"
+             // Customer 101's only invoice on loading 3 was cancelled: he is
+             // not listed (his items would show nothing).
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfpvcarcod) values "
+             "(903, 1, 101, 903, '1', 'EX', 5, 3)");
     LoginUsuario = QStringLiteral("ana");
     auto *form = abre("TFormLCar", FormLCar);
     EXPECT_TRUE(form->Caption().endsWith(QStringLiteral(" - [ANA]"))) << form->Caption().toStdString();
@@ -357,6 +361,7 @@ TEST_F(TelasRelCarregamento, TheLoadingListingRefusesLoadingsNotMappedDeletedSet
     };
     EXPECT_EQ(sai("3"), "");
     ASSERT_TRUE(form->QueryCli.Active());
+    EXPECT_EQ(form->QueryCli.RecordCount(), 1);
     EXPECT_EQ(form->QueryCli.FieldByName(QStringLiteral("cliparcod"))->AsInteger(), 100);
     ASSERT_EQ(form->QueryItens.RecordCount(), 2);
     EXPECT_EQ(form->QueryItens.FieldByName(QStringLiteral("nfiqtde"))->AsFloat(), 4);

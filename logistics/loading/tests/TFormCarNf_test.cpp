@@ -260,6 +260,51 @@ TEST_F(TelaCarregamentoNotas, SavingAttachesEveryMarkedInvoiceAndEditingDetaches
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from cars where carscarcod = %1").arg(car)), "2");
 }
 
+// The saved loading is dispatched or excluded by another workstation while
+// this screen edits it: the save is refused naming its status, nothing is
+// written (invoice 102 stays where it was), the screen stays editing with its
+// marks, and once the loading is back as loaded the same save goes through.
+TEST_F(TelaCarregamentoNotas, ALoadingMovedElsewhereWhileEditedIsNotWrittenOver)
+{
+    TFormCarNf *f = Abre();
+    montaTres(f);
+    ASSERT_EQ(Grava(f), QStringList());
+    const QString car = noBanco("select carcod from car where carcod <> 800");
+    const auto notas = [this] {
+        return noBanco("select string_agg(nfnum || ':' || coalesce(nfpvcarcod, 0), ',' order by nfnum) from nf where "
+                       "nfnum in (101, 102, 107)");
+    };
+    // Each edit toggles invoice 102: off the loading, then back on it.
+    const struct {
+        const char *status, *marca102;
+        bool fica102;
+    } casos[] = {{"AT", "102 ", false}, {"EX", "102X", true}};
+    for (const auto &c : casos) {
+        const QString status = QLatin1String(c.status);
+        SCOPED_TRACE(c.status);
+        ASSERT_TRUE(f->tbAlterar->Enabled());
+        f->tbAlterar->Click();
+        ASSERT_TRUE(f->Editando());
+        marca(f, 102);
+        tdb.exec(QStringLiteral("update car set carsta = '%1' where carcod = %2").arg(status, car));
+        const QString antes = notas() + noBanco("select count(*) from nfs");
+        EXPECT_EQ(Grava(f, {"&OK"}),
+                  QStringList{QStringLiteral("O carregamento %1 não está mais disponível para alteração.\nSituação "
+                                             "atual: %2.")
+                                  .arg(car, status)});
+        EXPECT_EQ(noBanco(QStringLiteral("select carsta from car where carcod = %1").arg(car)), status);
+        EXPECT_EQ(notas() + noBanco("select count(*) from nfs"), antes) << "nothing written";
+        EXPECT_TRUE(f->Editando());
+        EXPECT_EQ(listadas(f).filter(QStringLiteral("102")), QStringList{QLatin1String(c.marca102)})
+            << "the mark as the user left it";
+        tdb.exec(QStringLiteral("update car set carsta = 'FT' where carcod = %1").arg(car));
+        EXPECT_EQ(Grava(f), QStringList());
+        EXPECT_FALSE(f->Editando());
+        EXPECT_EQ(noBanco(QStringLiteral("select carsta from car where carcod = %1").arg(car)), "FT");
+        EXPECT_EQ(notas(), QStringLiteral("101:%1,102:%2,107:%1").arg(car, c.fica102 ? car : QStringLiteral("0")));
+    }
+}
+
 TEST_F(TelaCarregamentoNotas, DetachingLeavesAnInvoiceMovedToAnotherLoadingMeanwhile)
 {
     // Loading 900's list still shows invoice 107 as its own; another

@@ -513,4 +513,25 @@ TEST_F(TelaAdministracao, ApplyingANewLoadingNamesItAndANoMarkRefuses)
     EXPECT_EQ(noBanco("select count(*) from nf where nftranspcod is not null"), "0");
 }
 
+// The loading typed into the apply area must be the company's and live:
+// an excluded one, or another company's, stops the apply before any write;
+// the company's assembled loading takes the marked invoice.
+TEST_F(TelaAdministracao, ATypedLoadingMustBeTheCompanysAndNotExcluded)
+{
+    tdb.exec("insert into car (carcod, carempparcod, carsta) values (902, 1, 'MT'), (903, 1, 'EX'), (904, 2, 'MT')");
+    const auto aplicaNoCarregamento = [this](const char *codigo) {
+        f->tbSelecionar->Click();
+        f->AlternaNota();
+        f->EditACar->setFocus();
+        kv::test::type(QString::fromLatin1(codigo));
+        return kv::test::ClicaRespondendo(f->bbAplicar, {"&Sim", "&OK"}).value(1);
+    };
+    EXPECT_EQ(aplicaNoCarregamento("903"), "Carregamento não cadastrado(a): 903.");
+    EXPECT_EQ(aplicaNoCarregamento("904"), "Carregamento não cadastrado(a): 904.");
+    EXPECT_EQ(noBanco("select count(*) from nf where nfcarcod is not null"), "0");
+    EXPECT_EQ(aplicaNoCarregamento("902"), "");
+    EXPECT_EQ(noBanco("select string_agg(nfcod || ':' || coalesce(nfcarcod, 0), ',' order by nfcod) from nf"),
+              "21:902,22:0");
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "platform/report/CanvasRave.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -198,6 +200,35 @@ TEST_F(MapasSeparacaoImpressao, GroupedMapsSubtotalsTotalsAndOrderNotes)
         }
         if (caso.mapa == 6)
             EXPECT_TRUE(Procura(p, "Ass. Estoquista", 6));
+    }
+}
+
+// Orders are numbered per company: the heading of order 100 in map 8 names
+// this company's customer, not that of another company's order 100 (stored
+// ahead of it).
+TEST_F(MapasSeparacaoImpressao, TheOrderHeadingIsTheCompanysOwnOrder)
+{
+    db.exec("insert into par (parcod, pardes) values (8, 'CLIENTE DA FILIAL');"
+            "insert into pv (pvcod, pvempparcod, pvparcod, pvcliparcod, pvopnfcod, pvsta) values (100, 2, 20, 8, 5, 'MT');"
+            "update pv set pvobsmap = pvobsmap where pvcod = 100 and pvempparcod = 1");
+    const Pagina p = Imprime(8).front();
+    EXPECT_EQ(Seguinte(p, "Cliente: "), QString("CLIENTE UM - 7").leftJustified(12));
+}
+
+// A map by orders lists the vehicles of this company's orders only: another
+// company's order 100, on its own loading with another vehicle, adds no line.
+TEST_F(MapasSeparacaoImpressao, AMapByOrdersListsOnlyTheCompanysVehicles)
+{
+    db.exec("insert into vei (veicod, veides, veimotcod, veiplaca) values (5, 'VAN', 30, 'XYZ9876');"
+            "insert into car (carcod, carempparcod, carveicod) values (35, 2, 5);"
+            "insert into pv (pvcod, pvempparcod, pvparcod, pvcliparcod, pvopnfcod, pvsta, pvcarcod) "
+            "values (100, 2, 20, 7, 5, 'MT', 35)");
+    CarregamentosMapa.clear();
+    PedidosMapa = QStringLiteral("100");
+    for (const int mapa : {6, 7, 8, 10}) {
+        SCOPED_TRACE(mapa);
+        const QStringList veiculos = TodosTextos(Imprime(mapa)).filter(QRegularExpression("^Veiculo: "));
+        EXPECT_EQ(veiculos, QStringList{QString("Veiculo: 4 - TRUCK").leftJustified(52)});
     }
 }
 

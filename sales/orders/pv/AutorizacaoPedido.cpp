@@ -1,5 +1,6 @@
 #include "sales/orders/pv/AutorizacaoPedido.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
@@ -73,13 +74,16 @@ DetalheBloqueio DetalhaBloqueioPedido(int pedido)
     DetalheBloqueio d;
     switch (TServicoAutorizacaoDesconto::SituacaoAutorizacoesPedido(pedido)) {
     case 0:
-        ExecutaSQL(QStringLiteral("update pv set pvbloq = 'N' where pvcod = :0"), pedido);
+        ExecutaSQL(QStringLiteral("update pv set pvbloq = 'N' where pvcod = :0 and pvempparcod = :1"),
+                   QVariantList{pedido, CodigoEmpresa});
         d.informacao = QStringLiteral("Pedido autorizado com sucesso");
         d.liberado = true;
         d.recarrega = true;
         break;
     case 1:
-        d.informacao = RetornaValor(QStringLiteral("select pvbloqobs from pv where pvcod =:0 "), pedido).toString();
+        d.informacao = RetornaValor(QStringLiteral("select pvbloqobs from pv where pvcod =:0 and pvempparcod = :1"),
+                                    QVariantList{pedido, CodigoEmpresa})
+                           .toString();
         d.recarrega = true;
         break;
     default:

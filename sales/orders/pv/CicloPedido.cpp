@@ -137,13 +137,18 @@ QString PedidoJaExcluido()
 
 QString StatusGravadoPedido(int pedido)
 {
-    return RetornaValor(QStringLiteral("select pvsta from pv where pvcod=:0"), pedido).toString().trimmed();
+    return RetornaValor(QStringLiteral("select pvsta from pv where pvcod=:0 and pvempparcod=:1"),
+                        QVariantList{pedido, CodigoEmpresa})
+        .toString()
+        .trimmed();
 }
 
 QString RecusaPedidoReferenciado(int pedido)
 {
     const int referencia =
-        RetornaValor(QStringLiteral("select pvcod from pv where pvsta <> 'EX' and pvrefpvcod = :0 limit 1"), pedido)
+        RetornaValor(QStringLiteral("select pvcod from pv where pvsta <> 'EX' and pvrefpvcod = :0 and "
+                                    "pvempparcod = :1 limit 1"),
+                     QVariantList{pedido, CodigoEmpresa})
             .toInt();
     if (referencia <= 0)
         return QString();
@@ -174,8 +179,8 @@ void DesisteAlteracaoPedido(int pedido, int plano, int cobranca)
 
 void MarcaPedidoAprovado(int pedido)
 {
-    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
-               QVariantList{StatusPedidoToStr(spAprovado), pedido});
+    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1 and pvempparcod = :2"),
+               QVariantList{StatusPedidoToStr(spAprovado), pedido, CodigoEmpresa});
 }
 
 } // namespace kv

@@ -15,6 +15,7 @@
 #include "sales/counter_order/TFormPVBuscaPro.h"
 #include "sales/counter_order/TPoliticaPVI.h"
 #include "sales/orders/PedidoCarregado.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/orders/pv/TotaisPV.h"
@@ -863,9 +864,12 @@ void EntradaItemPV::VerificaSaldoFlexivel()
 
 void EntradaItemPV::ConfereEstoqueNaGravacao()
 {
-    const PedidoPV::EstoqueLinha e = Pedido.LeEstoqueLinha(inteiro(Entrada.ProCod), inteiro(Entrada.UVECod), m_sequencia);
-    // The row's stock as it is now: a refusal leaves it shown.
-    Entrada.EstoqueGerencial = TextoNumero(e.livre.divide(e.multiplicador, 4, Rounding::TowardZero));
+    const int produto = inteiro(Entrada.ProCod), embalagem = inteiro(Entrada.UVECod);
+    const PedidoPV::EstoqueLinha e = Pedido.LeEstoqueLinha(produto, embalagem, m_sequencia);
+    // The row's stock as it is now, in the packages the save would serve of
+    // it: a refusal leaves it shown.
+    Entrada.EstoqueGerencial =
+        TextoNumero(PacotesDaEmbalagem(Pedido.Empresa(), produto, embalagem, e.livre, e.multiplicador));
     Entrada.EstoqueContabil = TextoNumero(e.contabil);
     Entrada.EstoqueReservado = TextoFormatado(e.guardada, "#0.000");
     VerificaEstoqueLinha();

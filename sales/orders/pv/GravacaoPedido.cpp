@@ -228,7 +228,9 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
     std::vector<int> produtos;
     for (const ItemAtendimento &item : itens)
         produtos.push_back(item.produto);
-    AtendimentoEstoque livre(c.empresa, UneProdutos(produtos, {}));
+    // Served again from nothing, the order has back what its stored lines
+    // hold: a change of status alone never cuts what the order held.
+    AtendimentoEstoque livre(c.empresa, UneProdutos(produtos, {}), contaAtendido ? 0 : c.pedido);
     for (ItemAtendimento &item : itens) {
         const QVariantList estoque =
             RetornaValor(QString::fromLatin1(gravacaopedido::sqlLinhaAtendimento),
@@ -237,8 +239,6 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
                                       item.embalagem})
                 .toList();
         const Decimal multiplicador = ValorDecimal(estoque.value(9));
-        const Decimal disponivel = contabil ? ValorDecimal(estoque.value(1))
-                                            : livre.Disponivel(item.produto, item.embalagem, multiplicador);
         // A changed status serves every line again from nothing.
         const Decimal servido = contaAtendido ? ValorDecimal(estoque.value(2)) : Decimal();
         const Decimal &q = item.quantidade;
@@ -253,20 +253,26 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
                            .arg(QString::fromLatin1(coluna)),
                        QVariantList{valor.toVariant(), c.empresa, c.pedido, item.sequencia});
         };
-        if (q < servido) {
-            item.atendida = q;
-            item.carregada = q;
-            grava("pviqtde", q, estoque.value(7));
-        } else if (q > servido && (q - servido > disponivel || contabil)) {
-            item.atendida = AtendidaEmFalta(q, servido, disponivel, contabil, trava);
-            if (item.atendida < q)
-                t.cortouEstoque = true;
+        if (q != servido) {
+            // The accounting stock, in whole packages, reserves nothing: a
+            // line under it is always served by what is there.
+            const Decimal contabilLivre = ValorDecimal(estoque.value(1));
+            const bool falta = q > servido
+                               && (contabil || (q - servido) * multiplicador > livre.Livre(item.produto));
+            if (contabil) {
+                item.atendida = falta ? AtendidaEmFalta(q, servido, contabilLivre, true, trava) : q;
+                item.atendida = livre.Exata(item.produto, item.embalagem, item.atendida, multiplicador);
+            } else {
+                item.atendida = livre.Atende(item.produto, item.embalagem, q, multiplicador, servido, trava);
+            }
             item.carregada = item.atendida;
-            grava("pviqtdeate", item.atendida, estoque.value(8));
-        } else if (q > servido) {
-            item.atendida = q;
-            item.carregada = q;
-            grava("pviqtde", q, estoque.value(7));
+            if (falta) {
+                if (item.atendida < q)
+                    t.cortouEstoque = true;
+                grava("pviqtdeate", item.atendida, estoque.value(8));
+            } else {
+                grava("pviqtde", q, estoque.value(7));
+            }
         }
 
         const Decimal limite = ValorDecimal(estoque.value(3));
@@ -275,20 +281,22 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
             const Decimal usado = ValorDecimal(estoque.value(5));
             const int idade = estoque.value(6).toInt();
             if (dias >= idade && limite <= usado) {
-                const Decimal cortada = std::max(Decimal(), item.atendida - (usado - limite));
+                const Decimal antes = item.atendida;
+                const Decimal cortada = livre.Exata(item.produto, item.embalagem,
+                                                    std::max(Decimal(), item.atendida - (usado - limite)),
+                                                    multiplicador);
                 if (cortada < item.atendida) {
                     item.cortado = true;
                     t.cortou = true;
                 }
                 item.atendida = cortada;
                 item.carregada = cortada;
+                // What the cut leaves of what this line took is free again
+                // for the product's later lines.
+                if (!contabil)
+                    livre.Toma(item.produto, (std::max(cortada, servido) - std::max(antes, servido)) * multiplicador);
             }
         }
-
-        // What this line takes beyond what it already held is gone for the
-        // product's later lines.
-        if (!contabil && item.atendida > servido)
-            livre.Toma(item.produto, (item.atendida - servido) * multiplicador);
 
         item.valorTotal = produto(item.atendida, item.valorVenda);
         item.valorFinal = produto(item.atendida, item.valorFinalUnitario);

@@ -57,7 +57,7 @@ left join tc on tccod = nftccod
 left join plpg on plpgcod = nfplpgcod
 join par on par.parcod = nfparcod
 left join par rca on rca.parcod = nfrcaparcod
-left join pv on pvcod = nfpvcod
+left join pv on pvcod = nfpvcod and pvempparcod = nfempparcod
 where nfparcod = :0)");
     s.parametros << cliente;
     // Only digits reach these filters; they are bound all the same.

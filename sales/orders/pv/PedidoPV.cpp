@@ -211,14 +211,16 @@ void PedidoPV::atendeLinhasPendentes()
     if (!m_reservaNaEscrita)
         return;
     // What each stored line served, and each product's free stock as the
-    // locked rows have it (the stored lines' reservations already out).
+    // locked rows have it (the stored lines' reservations already out):
+    // the save's own serving routine, so that a typed line holds what the
+    // save would serve it.
     std::map<int, Decimal> guardada;
     const auto linhas = AbreConsulta(QStringLiteral("select pviseq, coalesce(pviqtdeate,0) from pvi where "
                                                     "pvipvempparcod = :0 and pvipvcod = :1"),
                                      QVariantList{Empresa(), Codigo()});
     for (; !linhas->Eof(); linhas->Next())
         guardada[linhas->Fields()[0]->AsInteger()] = linhas->Fields()[1]->AsDecimal();
-    std::map<int, Decimal> livre = EstoqueLivreProdutos(Empresa(), produtosDasLinhas());
+    AtendimentoEstoque estoque(Empresa(), produtosDasLinhas());
 
     Itens.DisableControls();
     // The served quantity is the stock's, not the user's: the row's audit
@@ -235,24 +237,17 @@ void PedidoPV::atendeLinhasPendentes()
             q.EnableControls();
         }
     } restaura{Itens, std::exchange(Itens.BeforePost, nullptr), Itens.GetBookmark()};
-    std::map<int, Decimal> tomado;
     for (Itens.First(); !Itens.Eof(); Itens.Next()) {
         if (Itens.UpdateStatus() != usInserted && Itens.UpdateStatus() != usModified)
             continue;
         const auto valor = [this](const char *c) { return Itens.FieldByName(QString::fromLatin1(c))->AsDecimal(); };
-        const int produto = Itens.FieldByName(QStringLiteral("pviprocod"))->AsInteger();
         const auto g = guardada.find(Itens.FieldByName(QStringLiteral("pviseq"))->AsInteger());
         const Decimal servida = g == guardada.end() ? Decimal() : g->second;
         const Decimal pedida = valor("pviqtdeate");
-        if (pedida <= servida)
-            continue;
-        const Decimal multiplicador = valor("pviuvemult") > Decimal() ? valor("pviuvemult") : Decimal(1);
-        Decimal &tomadoProduto = tomado[produto];
-        const Decimal disponivel = (livre[produto] - tomadoProduto).divide(multiplicador, 0, Rounding::TowardZero);
-        const Decimal atendida = pedida - servida > disponivel
-                                     ? AtendidaEmFalta(pedida, servida, disponivel, false, Config.TravaProdutoSemEstoque)
-                                     : pedida;
-        tomadoProduto += (atendida - servida) * multiplicador;
+        const Decimal atendida =
+            estoque.Atende(Itens.FieldByName(QStringLiteral("pviprocod"))->AsInteger(),
+                           Itens.FieldByName(QStringLiteral("pviuvecod"))->AsInteger(), pedida, valor("pviuvemult"),
+                           servida, Config.TravaProdutoSemEstoque);
         if (atendida == pedida)
             continue;
         Itens.Edit();

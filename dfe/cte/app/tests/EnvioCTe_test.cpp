@@ -12,6 +12,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 
+#include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/TDFeSSL.h"
 #include "dfe/core/tests/CertificadosTeste.h"
 #include "dfe/core/tests/RespostaSoapTeste.h"
@@ -137,6 +138,7 @@ TEST_F(EnvioCTe, GeneratingNumbersFillsSignsAndStoresTheKeyOnce)
     EXPECT_EQ(chave(), k);
     EXPECT_EQ(k.mid(22, 3), "001") << "series";
     EXPECT_EQ(k.mid(25, 9), "000000101") << "number";
+    EXPECT_TRUE(kv::codigoNumericoAceito(ExtrairCodigoChaveAcesso(k), 101)) << "code";
 
     // The signed file carries the key's name and a signature xmlsec1 accepts.
     const QString arquivo = arquivoCTe();
@@ -155,6 +157,8 @@ TEST_F(EnvioCTe, GeneratingNumbersFillsSignsAndStoresTheKeyOnce)
     ASSERT_TRUE(servico.GerarXML()) << linhas.join(u'\n').toStdString();
     EXPECT_EQ(numeracao(), "101|1|FT");
     EXPECT_EQ(chave(), "35000000000000000000000000000000000000000000");
+    // The CT-e keeps its code: generated again, it has the same key.
+    EXPECT_EQ(componente().Conhecimentos()[0].NumID(), k);
     EXPECT_EQ(contagem("cpr"), "1");
 }
 

@@ -7,6 +7,7 @@
 
 #include "dfe/cte/app/TServicoCTe.h"
 
+#include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/TConhecimentos.h"
@@ -43,7 +44,8 @@ TEST_F(PreenchimentoCTe, EveryFillRuleReachesTheModel)
         QString obtido, esperado;
     } regras[] = {
         {"ide cUF of the company's state", QString::number(c.ide.cUF), "35"},
-        {"ide cCT is the CT-e's code", QString::number(c.ide.cCT), "1"},
+        {"ide cCT is a code of the CT-e's own, kept with it", QString::number(c.ide.cCT),
+         tdb.scalar("select ctecct from cte where ctecod = 1")},
         {"ide number and series", QStringLiteral("%1/%2").arg(c.ide.nCT).arg(c.ide.serie), "101/1"},
         {"ide CFOP", QString::number(c.ide.CFOP), "5353"},
         {"ide natOp from the operation", c.ide.natOp, "PRESTACAO DE SERVICO DE TRANSPORTE"},
@@ -96,6 +98,8 @@ TEST_F(PreenchimentoCTe, EveryFillRuleReachesTheModel)
     };
     for (const auto &r : regras)
         EXPECT_EQ(r.obtido, r.esperado) << r.regra;
+    // Neither the CT-e's number nor a code the authority refuses.
+    EXPECT_TRUE(kv::codigoNumericoAceito(c.ide.cCT, 101)) << c.ide.cCT;
     EXPECT_EQ(c.infCTeNorm.infCarga.infQ.Count(), 2);
     EXPECT_EQ(c.infCTeNorm.seg.Count(), 1);
 }

@@ -7,6 +7,8 @@
 #include "dfe/cte/ws/TCTeConsultaCadastro.h"
 #include "dfe/cte/ws/TCTeEnvioWebService.h"
 
+#include <QXmlStreamReader>
+
 using namespace cteservico;
 
 namespace {
@@ -125,6 +127,32 @@ TEST_F(ServicosAvulsosCTe, TheSenderCarriesTheMessageVersionAndReturnsTheBodyUnt
                                           QStringLiteral("</cteDadosMsg>")));
     }
     EXPECT_TRUE(arquivos().isEmpty()) << arquivos().join(u' ').toStdString();
+}
+
+// A message that starts with its XML declaration goes into the body
+// without it: inside cteDadosMsg the declaration made an envelope that no
+// XML parser reads.
+TEST_F(ServicosAvulsosCTe, TheSenderLeavesTheMessagesOwnDeclarationOutOfTheEnvelope)
+{
+    TCTeEnvioWebService &envio = ws->EnvioWebService();
+    const QString acaoLivre = QStringLiteral("http://exemplo.local/ws/Livre/operar");
+    envio.XMLEnvio = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedido versao=\"4.00\"><x>1</x></pedido>");
+    envio.URLEnvio = url(QStringLiteral("/livre"));
+    envio.SoapActionEnvio = acaoLivre;
+    servidor->enfileirar(acaoLivre, QByteArray("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                                               "<soap:Body/></soap:Envelope>"));
+    EXPECT_TRUE(envio.Executar());
+    ASSERT_EQ(pedidos().size(), 1);
+    const QString envelope = corpo(0);
+    EXPECT_TRUE(envelope.contains(QStringLiteral("<cteDadosMsg xmlns=\"") + acaoLivre +
+                                  QStringLiteral("\"><pedido versao=\"4.00\"><x>1</x></pedido></cteDadosMsg>")))
+        << envelope.toStdString();
+    EXPECT_EQ(envelope.count(QStringLiteral("<?xml")), envelope.startsWith(QStringLiteral("<?xml")) ? 1 : 0)
+        << envelope.toStdString();
+    QXmlStreamReader leitor(envelope);
+    while (!leitor.atEnd())
+        leitor.readNext();
+    EXPECT_FALSE(leitor.hasError()) << leitor.errorString().toStdString();
 }
 
 } // namespace

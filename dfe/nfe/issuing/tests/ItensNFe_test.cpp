@@ -56,6 +56,25 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
              EXPECT_EQ(i.prod.xProd, "Produto 1 CX 12");
              EXPECT_EQ(i.prod.CFOP, "5102");
          }},
+        // An item merging lines of two prices: 400 at 10,00 and 200 at
+        // 10,02 make 6004,00 for 600. Its unit value goes with the ten
+        // decimals the layout carries, so that quantity times unit value is
+        // the item's value within the cent the authority allows.
+        {"a merged item's unit value of more than four decimals",
+         "update nfi set nfiqtde = 600, nfivlunit = 10.0066666667, nfivl = 6004, nfivldesc = 0 where nfiprocod = 1",
+         [](const TNFe &, const TDetCollectionItem &i) {
+             EXPECT_NEAR(i.prod.vUnCom, 10.0066666667, 1e-11);
+             EXPECT_EQ(i.prod.vProd, d("6004"));
+             EXPECT_NEAR(i.prod.vUnCom * 600, 6004, 0.005);
+         }},
+        {"list price shown: a merged item's unit value of more than four decimals",
+         "update conf set conf_mostra_desc_itens_nfe = 'S';"
+         "update nfi set nfiqtde = 600, nfivv = 10.0066666667, nfivt = 6004, nfivdesc = 0 where nfiprocod = 1",
+         [](const TNFe &, const TDetCollectionItem &i) {
+             EXPECT_NEAR(i.prod.vUnCom, 10.0066666667, 1e-11);
+             EXPECT_EQ(i.prod.vProd, d("6004"));
+             EXPECT_EQ(i.prod.vDesc, d("0"));
+         }},
         {"the reference as product code",
          "update conf set conf_nfe_cof_ref_prod = 1",
          [](const TNFe &, const TDetCollectionItem &i) { EXPECT_EQ(i.prod.cProd, "REF1"); }},
@@ -182,7 +201,7 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
         tdb.exec("update conf set conf_mostra_desc_itens_nfe = 'N', conf_nfe_cof_ref_prod = 0;"
                  "update emp set emp_crt = 3; update opnf set opnftopnfcod = 'VE';"
                  "update nfi set nficstcod = '000', nficsosncod = null, nficfopcod = 5102, nficstpiscofinscod = '01',"
-                 " nfivlunit = 10, nfivl = 20, nfivldesc = 0, nfivlipi = 0, nfialiqipi = 0, nfibcicms = 20,"
+                 " nfiqtde = 2, nfivlunit = 10, nfivl = 20, nfivldesc = 0, nfivlipi = 0, nfialiqipi = 0, nfibcicms = 20,"
                  " nfialiqicms = 18, nfivlicms = 3.6, nfivlpis = 0.33, nfivlcofins = 1.52");
     }
 }

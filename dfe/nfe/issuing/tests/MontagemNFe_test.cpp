@@ -2,6 +2,7 @@
 
 #include "ApoioMontagem.h"
 
+#include "dfe/core/ChaveAcesso.h"
 #include "dfe/nfe/ConversaoNFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
@@ -84,7 +85,9 @@ TEST_F(MontagemNFeTest, OneInvoiceOfThreeItemsMakesOneSignedNoteThatTheSchemaAcc
     TNFe &n = nota(dm);
     EXPECT_EQ(n.det.Count(), 3);
     EXPECT_EQ(n.ide.nNF, 501);
-    EXPECT_EQ(n.ide.cNF, 501);
+    // The key's code is the invoice's own, kept with it, never its number.
+    EXPECT_TRUE(kv::codigoNumericoAceito(n.ide.cNF, 501)) << n.ide.cNF;
+    EXPECT_EQ(tdb.scalar("select nfcnf from nf where nfcod = 1"), QString::number(n.ide.cNF));
     EXPECT_EQ(n.ide.indPag, ipOutras);
     EXPECT_EQ(n.ide.tpImp, tiRetrato);
     EXPECT_EQ(n.ide.finNFe, fnNormal);
@@ -257,7 +260,9 @@ TEST_F(MontagemNFeTest, RecipientIsACustomerAtItsDeliveryTownOrAnyOtherPartnerAt
         {"customer: its delivery town and registration", "", 1, "Campinas", "244112033115"},
         {"customer without delivery town: no note", "update cli set climuncodent = null where cliparcod = 7", 0, "",
          ""},
-        {"partner that is no customer: its own town and registration", "delete from cli where cliparcod = 7", 1,
+        // A partner that is no customer holds no customer's receivables.
+        {"partner that is no customer: its own town and registration",
+         "delete from cprpg; delete from cpr; delete from cli where cliparcod = 7", 1,
          "Sao Paulo", "987654321000"},
     };
     for (const Caso &c : casos) {
@@ -425,6 +430,71 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv,
         abreLista(QString::fromLatin1(c.marcadas));
         modulo->MontaNotas(&lista, 0, false, QDateTime(), QString());
         EXPECT_EQ(resumo(*modulo), c.notas);
+    }
+}
+
+// Many invoices, numbered from 1 so that a code taken from the number would
+// show: each key's code is the invoice's own, accepted by the authority and
+// kept, and assembling the invoices again gives every one the same key.
+TEST_F(MontagemNFeTest, EveryInvoiceKeepsARandomCodeOfItsOwnAndTheSameKey)
+{
+    tdb.exec(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfvl, nftccod)
+  select 100 + g, 10, 7, g, '1', 5, 'P', '2026-03-05', 20, 1 from generate_series(1, 150) g;
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, nfivlunit, nfivl,
+  nficstcod, nficstpiscofinscod)
+  select 100 + g, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', '01' from generate_series(1, 150) g;
+)");
+    QStringList marcadas;
+    for (int nf = 101; nf <= 250; ++nf)
+        marcadas << QString::number(nf);
+    // Every key, and those whose code the authority refuses or whose digit
+    // is wrong.
+    QStringList recusadas;
+    const auto chaves = [&] {
+        TDMNFe dm;
+        lista.Close();
+        abreLista(marcadas.join(u','));
+        dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+        TNotasFiscais &notas = dm.RURoNFe1.NotasFiscais();
+        notas.GerarNFe();
+        QStringList ids;
+        for (int i = 0; i < notas.Count(); ++i) {
+            const TNFe &n = notas[i].NFe();
+            const QString chave = ExtrairChaveAcesso(n.infNFe.Id);
+            if (!kv::codigoNumericoAceito(ExtrairCodigoChaveAcesso(chave), n.ide.nNF) || !ValidarChave(chave))
+                recusadas << chave;
+            ids << QStringLiteral("%1 %2").arg(dm.NfcodDaNota(i)).arg(chave);
+        }
+        return ids;
+    };
+    const QStringList primeira = chaves();
+    ASSERT_EQ(primeira.size(), 150);
+    EXPECT_EQ(chaves(), primeira);
+    EXPECT_EQ(recusadas, QStringList());
+    // Each code is kept with its invoice, and they are not one code.
+    EXPECT_EQ(tdb.scalar("select count(*) from nf where nfcod > 100 and nfcnf is not null"), "150");
+    EXPECT_GT(tdb.scalar("select count(distinct nfcnf) from nf where nfcod > 100").toInt(), 145);
+}
+
+// An invoice whose key was stored before its code was kept (by the
+// transmitter, an import, a contingency) keeps that very key.
+TEST_F(MontagemNFeTest, AnInvoiceStoredWithAKeyKeepsIt)
+{
+    const QString guardada =
+        GerarChaveAcesso(35, QDateTime(QDate(2026, 3, 5), QTime(0, 0)), QStringLiteral("11222333000181"), 1, 501, 1,
+                         13572468, 55, -1);
+    for (const char *coluna : {"nfechave", "nfechave_dpec", "nfechave_fsda"}) {
+        SCOPED_TRACE(coluna);
+        tdb.exec(QStringLiteral("update nf set nfcnf = null, nfnfechave = null where nfcod = 1; update nfe set "
+                                "nfechave = null, nfechave_dpec = null, nfechave_fsda = null where nfenfcod = 1; "
+                                "update nfe set %1 = 'NFe%2' where nfenfcod = 1")
+                     .arg(QLatin1String(coluna), guardada));
+        auto dm = montaMarcada();
+        TNotasFiscais &notas = dm->RURoNFe1.NotasFiscais();
+        notas.GerarNFe();
+        EXPECT_EQ(notas[0].NFe().infNFe.Id, QStringLiteral("NFe") + guardada);
+        EXPECT_EQ(tdb.scalar("select nfcnf from nf where nfcod = 1"), "13572468");
     }
 }
 

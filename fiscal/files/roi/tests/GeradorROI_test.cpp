@@ -36,11 +36,11 @@ struct RoiBanco : kv::test::BancoConectado, ::testing::Test {
         tdb.exec("insert into mun (muncod, mundes, munufsigla) values (9101, 'SAO PAULO', 'SP'), "
                  "(9102, 'RIO DE JANEIRO', 'RJ')");
         tdb.exec("insert into par (parcod, pardes, parcnpjcpf, parierg, parmuncod, parfax, parrua, parbai, parcep) "
-                 "values (1, 'KELVORA DISTRIBUIDORA', '12.345.678/0001-95', '110.042.490.114', 9101, '(11) 3333-4444', "
+                 "values (1, 'KELVORA DISTRIBUIDORA', '12345678000195', '110042490114', 9101, '(11) 3333-4444', "
                  "'RUA DAS FLORES', 'CENTRO', '01001-000'), "
-                 "(20, 'MERCADO A', '11.111.111/0001-11', '111.111.111.111', 9101, null, null, null, null), "
-                 "(21, 'MERCADO B', '22.222.222/0001-22', '222.222.222.222', 9101, null, null, null, null), "
-                 "(22, 'OUTRO PARCEIRO', '33.333.333/0001-33', 'ISENTO', 9102, null, null, null, null)");
+                 "(20, 'MERCADO A', '11111111000111', '111.111.111.111', 9101, null, null, null, null), "
+                 "(21, 'MERCADO B', '22222222000122', '222.222.222.222', 9101, null, null, null, null), "
+                 "(22, 'OUTRO PARCEIRO', '33333333000133', 'ISENTO', 9102, null, null, null, null)");
         tdb.exec("insert into emp (empparcod, empcontdes) values (1, 'ANA PAULA')");
         tdb.exec("insert into cli (cliparcod, climuncodent, clicontricms) values (20, 9102, 'N'), (21, 9101, null)");
         tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
@@ -123,7 +123,7 @@ TEST_F(RoiBanco, PeriodFileIsTheGoldenOneAndEveryFieldSitsWhereTheLayoutSays)
         int indice, de, ate;
         const char *esperado;
     } campos[] = {
-        {"10", 0, 3, 30, "12.345.678/000110.042.490.11"},
+        {"10", 0, 3, 30, "12345678000195110042490114  "},
         {"10", 0, 98, 126, "11333344442024030120240331001"},
         {"11", 0, 37, 41, "00000"},
         {"11", 0, 79, 86, "01001000"},
@@ -131,7 +131,7 @@ TEST_F(RoiBanco, PeriodFileIsTheGoldenOneAndEveryFieldSitsWhereTheLayoutSays)
         // Sale 1 of series 2 comes first (by number); then sale 3, whose ST
         // item's key came after the first 5102/18, so its line comes first.
         {"50", 0, 31, 56, "20240309SP012  0000015102C"},
-        {"50", 1, 3, 30, "11.111.111/000111111111111  "},
+        {"50", 1, 3, 30, "11111111000111111111111111  "},
         {"50", 1, 31, 51, "20240305RJ011  000003"},   // the customer's delivery UF
         {"50", 1, 52, 56, "5405F"},
         {"50", 1, 57, 69, "0000000006800"},     // 50 + 18
@@ -149,7 +149,7 @@ TEST_F(RoiBanco, PeriodFileIsTheGoldenOneAndEveryFieldSitsWhereTheLayoutSays)
         {"52", 1, 99, 117, "011  0000990000" "0000"},  // the returned sale has no items
         {"53", 0, 46, 56, "0000035405F"},
         {"53", 0, 57, 126, "00000000100000000000001800" "0000000000000" "                               "},
-        {"54", 0, 3, 37, "11.111.111/000011  0000035102000001"},
+        {"54", 0, 3, 37, "11111111000111011  0000035102000001"},
         {"54", 0, 38, 51, "01601         "},
         {"54", 0, 52, 86, "00000002000000000010500000000000000"},   // 100 + 5; no discount
         {"54", 1, 28, 37, "5405060002"},
@@ -159,7 +159,7 @@ TEST_F(RoiBanco, PeriodFileIsTheGoldenOneAndEveryFieldSitsWhereTheLayoutSays)
         {"75", 0, 31, 38, "        "},
         {"75", 0, 39, 91, QByteArray("ARROZ MARCA FARDO 6X5KG").leftJustified(53, ' ').constData()},
         {"75", 0, 92, 126, "FD    07060000018000000000000006075"},  // 10.125 x 6 = 60.75
-        {"90", 0, 3, 30, "12.345.678/000110.042.490.11"},
+        {"90", 0, 3, 30, "12345678000195110042490114  "},
     };
     for (const auto &c : campos) {
         SCOPED_TRACE(std::string(c.tipo) + " #" + std::to_string(c.indice) + " " + std::to_string(c.de));
@@ -285,14 +285,97 @@ TEST_F(RoiBanco, ChecksAndFailuresNeverLeaveAFileLockedOrAPartialRunUnreported)
     }
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty()) << "nothing written before a refusal";
 
-    // A failing statement: the message without the error's text, and no
+    // A failing statement: the message with the server's reason, and no
     // half-written file (nor a temporary one) left in the folder.
     tdb.exec("alter table nfi rename column nfivret to nfivret_x");
     r = GeradorROI(Opcoes()).Executa(Agora());
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.mensagem, "Ocorreu erro na geração do arquivo.");
+    EXPECT_TRUE(r.mensagem.startsWith("Ocorreu erro na geração do arquivo.\r\n")) << qPrintable(r.mensagem);
+    EXPECT_TRUE(r.mensagem.contains("nfivret")) << qPrintable(r.mensagem);
     EXPECT_FALSE(QFile::exists(r.arquivo));
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Every record of the file through the checked writer: a value one
+// character too long, an empty mandatory field or a number past its digits
+// stops the run naming the record, the document and the field, and leaves
+// no file in the folder. Invoice 1000042 used to give records 50 and 54 of
+// 127 characters and an item without CST a record 54 of 123, both reported
+// as a success.
+TEST_F(RoiBanco, AValueOffItsFieldStopsTheRunNamingRecordFieldAndDocumentAndLeavesNoFile)
+{
+    const QString erro = QStringLiteral("Ocorreu erro na geração do arquivo.\r\n");
+    const struct {
+        const char *nome;
+        const char *sql, *desfaz;
+        QString mensagem;
+    } casos[] = {
+        {"10: the company's CNPJ one character too long", "update par set parcnpjcpf = '123456780001955' where parcod = 1",
+         "update par set parcnpjcpf = '12345678000195' where parcod = 1",
+         "Registro 10, empresa, campo \"CNPJ\": o valor \"123456780001955\" não cabe em 14 posições."},
+        {"10: the company without CNPJ", "update par set parcnpjcpf = '' where parcod = 1",
+         "update par set parcnpjcpf = '12345678000195' where parcod = 1",
+         "Registro 10, empresa, campo \"CNPJ\": está vazio, e o leiaute o exige."},
+        {"10: a fax past its digits", "update par set parfax = '(11)93333-44445' where parcod = 1",
+         "update par set parfax = '(11) 3333-4444' where parcod = 1",
+         "Registro 10, empresa, campo \"Fax\": o valor \"(11)93333-44445\" não cabe em 10 posições."},
+        {"10: a registration one character too long", "update par set parierg = '110.042.490.114' where parcod = 1",
+         "update par set parierg = '110042490114' where parcod = 1",
+         "Registro 10, empresa, campo \"Inscrição Estadual\": o valor \"110.042.490.114\" não cabe em 14 posições."},
+        {"11: a postcode past its digits", "update par set parcep = '110010001' where parcod = 1",
+         "update par set parcep = '01001-000' where parcod = 1",
+         "Registro 11, empresa, campo \"CEP\": o valor \"110010001\" não cabe em 8 posições."},
+        {"50: an invoice number past its six digits",
+         "update nf set nfnum = 1000042 where nfcod = 202; update nfi set nfinfnum = 1000042 where nfinfcod = 202",
+         "update nf set nfnum = 4 where nfcod = 202; update nfi set nfinfnum = 4 where nfinfcod = 202",
+         "Registro 50, nota fiscal 1000042 série 1, campo \"Número\": o valor 1000042 não cabe em 6 posições."},
+        {"50: a series one character too long",
+         "update nf set nfserie = 'AB12' where nfcod = 203; update nfi set nfinfserie = 'AB12' where nfinfcod = 203",
+         "update nf set nfserie = '1' where nfcod = 203; update nfi set nfinfserie = '1' where nfinfcod = 203",
+         "Registro 50, nota fiscal 6 série AB12, campo \"Série\": o valor \"AB12\" não cabe em 3 posições."},
+        {"50: a partner's CNPJ one character too long", "update par set parcnpjcpf = '333333330001334' where parcod = 22",
+         "update par set parcnpjcpf = '33333333000133' where parcod = 22",
+         "Registro 50, nota fiscal 6 série 1, campo \"CNPJ\": o valor \"333333330001334\" não cabe em 14 posições."},
+        {"52: a returned sale's number past its six digits", "update nf set nfdevnum = 1000004 where nfcod = 210",
+         "update nf set nfdevnum = 4 where nfcod = 210",
+         "Registro 52, nota fiscal 50 série 1, campo \"Número da Venda\": o valor 1000004 não cabe em 6 posições."},
+        {"53: an ST base past its digits",
+         "update nfi set nfivbcicmsret = 100000000000 where nfinfcod = 201 and nfipprocod = 602",
+         "update nfi set nfivbcicmsret = 100 where nfinfcod = 201 and nfipprocod = 602",
+         "Registro 53, nota fiscal 3 série 1, campo \"Base de Cálculo do ICMS ST\": o valor 100000000000,00 não cabe em 13 "
+         "posições."},
+        {"54: an item without CST", "update nfi set nfigtcst = null where nfinfcod = 202",
+         "update nfi set nfigtcst = '000' where nfinfcod = 202",
+         "Registro 54, nota fiscal 4 série 1, item 1, produto 601, campo \"CST\": está vazio, e o leiaute o exige."},
+        {"54: a CST one character too long", "update nfi set nfigtcst = '0600' where nfinfcod = 202",
+         "update nfi set nfigtcst = '000' where nfinfcod = 202",
+         "Registro 54, nota fiscal 4 série 1, item 1, produto 601, campo \"CST\": o valor \"0600\" tem 4 posições, e o "
+         "leiaute pede 3."},
+        {"54: a quantity past its digits", "update nfi set nfiqtde = 100000000 where nfinfcod = 202",
+         "update nfi set nfiqtde = 1 where nfinfcod = 202",
+         "Registro 54, nota fiscal 4 série 1, item 1, produto 601, campo \"Quantidade\": o valor 100000000,000 não cabe "
+         "em 11 posições."},
+        {"75: a unit one character too long", "update uve set uveun = 'FARDO06' where uvecod = 60010",
+         "update uve set uveun = 'FD' where uvecod = 60010",
+         "Registro 75, produto 601, campo \"Unidade\": o valor \"FARDO06\" não cabe em 6 posições."},
+        {"75: a CST one character too long", "update gt set gtcst = '0600' where gtcod = 61",
+         "update gt set gtcst = '060' where gtcod = 61",
+         "Registro 75, produto 601, campo \"CST\": o valor \"0600\" não cabe em 3 posições."},
+    };
+    int segundo = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(c.sql);
+        OpcoesROI o = Opcoes();
+        o.tipo75 = true;
+        const ResultadoROI r = GeradorROI(o).Executa(Agora().addSecs(++segundo));
+        tdb.exec(c.desfaz);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.mensagem, erro + c.mensagem);
+        EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // Undone, the same period is a whole file again.
+    EXPECT_TRUE(GeradorROI(Opcoes()).Executa(Agora()).ok);
 }
 
 } // namespace

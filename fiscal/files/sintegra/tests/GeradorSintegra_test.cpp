@@ -732,6 +732,21 @@ TEST_F(SintegraBanco, AValueOffTheLayoutStopsTheFileNamingRecordDocumentAndField
          "update nfi set nfivl = 40 where nfinfcod = 101",
          {QStringLiteral("Registro 54, nota fiscal 20 série 1, campo \"Valor do Produto\": o valor 99999999999,99 não "
                          "cabe em 12 posições.")}},
+        {"a series one character too long for record 50",
+         "update nf set nfserie = 'AB12' where nfcod = 101",
+         "update nf set nfserie = '1' where nfcod = 101",
+         {QStringLiteral("Registro 50, nota fiscal 20 série AB12, campo \"Série\": o valor \"AB12\" não cabe em 3 "
+                         "posições.")}},
+        {"a CST one character too long for record 54",
+         "update nfi set nficstcod = '0400' where nfinfcod = 101",
+         "update nfi set nficstcod = '040' where nfinfcod = 101",
+         {QStringLiteral("Registro 54, nota fiscal 20 série 1, campo \"CST\": o valor \"0400\" não cabe em 3 "
+                         "posições.")}},
+        {"the company's CNPJ typed with its punctuation",
+         "update par set parcnpjcpf = '12.345.678/0001-95' where parcod = 1",
+         "update par set parcnpjcpf = '12345678000195' where parcod = 1",
+         {QStringLiteral("Registro 10, empresa, campo \"CNPJ\": o valor \"12.345.678/0001-95\" não cabe em 14 "
+                         "posições.")}},
         {"a fax with more digits than its field",
          "update par set parfax = '(11)99333-4444' where parcod = 1",
          "update par set parfax = '(11) 3333-4444' where parcod = 1",
@@ -747,11 +762,12 @@ TEST_F(SintegraBanco, AValueOffTheLayoutStopsTheFileNamingRecordDocumentAndField
             ASSERT_TRUE(r.ok) << qPrintable(r.mensagem);
             for (const QByteArray &l : Linhas(r.arquivo))
                 EXPECT_EQ(l.size(), 126) << l.constData();
+            QFile::remove(r.arquivo);
             continue;
         }
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.mensagem, QStringLiteral("Ocorreu erro na geração do arquivo.\r\n") + c.esperado.first());
-        for (const QByteArray &l : Linhas(r.arquivo))
-            EXPECT_EQ(l.size(), 126) << "no line off its layout before the stop: " << l.constData();
+        EXPECT_FALSE(r.arquivo.isEmpty());
+        EXPECT_FALSE(QFile::exists(r.arquivo)) << "no file that looks finished";
     }
 }
