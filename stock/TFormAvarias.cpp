@@ -7,6 +7,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -145,7 +146,15 @@ void TFormAvarias::EditQtdePendKeyPress(TObject *, QChar &Key)
         Mensagem(QStringLiteral("Informe corretamente a quantidade."), 4);
         return;
     }
-    const int qtde = StrToInt(EditQtdePend->Text().trimmed());
+    // The field takes digits and a comma: "2,5" is no whole quantity and is
+    // refused naming the field, not left to the run-time library's English.
+    int qtde = 0;
+    try {
+        qtde = *kv::InteiroDoControle(EditQtdePend, QStringLiteral("Qtde Pendente"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     if (qtde < 0) {
         Mensagem(QStringLiteral("Informe corretamente a quantidade."), 4);
         return;
