@@ -240,15 +240,17 @@ bool TFormRestrVenda::AdicionaRestricao()
     // Quantity and days are read before the row is touched: a text that is
     // no number is refused naming its field, and nothing is written.
     kv::Decimal quantidade;
-    int dias = 0;
+    int produto = 0, dias = 0;
     try {
+        // The code field lets a comma through: "2,1" is no product, never
+        // product 21.
+        produto = *kv::InteiroDoControle(EditProcod, QStringLiteral("Produto"));
         quantidade = kv::NumeroDoControle(EditQtde, QStringLiteral("Qtde")).value_or(kv::Decimal());
         dias = kv::InteiroDoControle(EditDias, QStringLiteral("Dias")).value_or(0);
     } catch (const TExcecaoEdit &e) {
         TratarExcecaoEdit(e);
         return false;
     }
-    const int produto = SoDigitos(EditProcod->Text()).toInt();
     const int embalagem = SoDigitos(EditUVECod->Text()).toInt();
     if (QRestrVenda.Locate(QStringLiteral("restrvendaprocod;restrvendauvecod"), QVariantList{produto, embalagem}))
         QRestrVenda.Edit();
