@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -138,6 +139,19 @@ int CodigoDoFiltro(const FiltroCodigo &filtro)
     // "VÁRIOS" in the code field is no one code: 0, as an empty field.
     const QList<qlonglong> codigos = CodigosDoCampo(filtro.codigo->Text(), QString(), filtro.rotulo);
     return codigos.isEmpty() ? 0 : int(codigos.first());
+}
+
+bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros)
+{
+    for (const FiltroCodigo *f : filtros) {
+        try {
+            CodigosDoCampo(f->codigo->Text(), QString(), f->rotulo);
+        } catch (const EValorInvalido &e) {
+            TratarExcecaoEdit(TExcecaoEdit(e.Message(), f->codigo, true));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString CodigosDoFiltro(const FiltroCodigo &filtro)

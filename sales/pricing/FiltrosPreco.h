@@ -78,6 +78,11 @@ QString CodigosDoFiltro(const FiltroCodigo &filtro);
 // box's texts. A single code typed that is no whole number is refused
 // (naming `rotulo` when given), never dropped from the list.
 QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao, const QString &rotulo = QString());
+// Whether every filter's code field is empty or holds whole numbers; the
+// first that does not is refused as the screen's own warning ('Valor
+// inválido para o campo "<rotulo>".') with its code field focused, and the
+// answer is false: the screen then does nothing with its filters.
+bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros);
 
 // The join that keeps only the books used by the active customers of a
 // representative and/or a customer group; empty when neither is given.

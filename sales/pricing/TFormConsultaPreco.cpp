@@ -1,7 +1,6 @@
 #include "sales/pricing/TFormConsultaPreco.h"
 
 #include "core/Mensagem.h"
-#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -35,8 +34,8 @@ const Condicao condicoes[] = {
     {&TFormConsultaPreco::EditProCod, " and procod = "},
 };
 
-// The code typed into a filter, 0 for an empty one; one that is no number
-// is refused (kv::EValorInvalido).
+// The code typed into a filter, 0 for an empty one (the filters were read
+// by kv::FiltrosLegiveis first).
 int codigo(const kv::FiltroCodigo &f)
 {
     return kv::CodigoDoFiltro(f);
@@ -165,25 +164,23 @@ QString TFormConsultaPreco::SQLConsulta() const
 
 void TFormConsultaPreco::tbSelecionarClick(TObject *)
 {
+    // A code typed that is no number is refused, its field focused, before
+    // the list is touched.
+    if (!kv::FiltrosLegiveis({&EditLP, &EditFornCod, &EditMarcas, &EditDeppCod, &EditSecpCod, &EditCatCod,
+                              &EditSCatCod, &EditFam, &EditProCod}))
+        return;
     if (codigo(EditLP) == 0) {
         Mensagem(QStringLiteral("Selecione o livro de preço"), 4);
         return;
     }
     // The parameters follow the statement: the book, then each code chosen
-    // in the order the conditions were added. A code that is no number is
-    // refused before the list is touched.
-    QList<int> codigos;
-    try {
-        codigos << codigo(EditLP);
-        if (codigo(EditFornCod) != 0)
-            codigos << codigo(EditFornCod);
-        for (const Condicao &c : condicoes)
-            if (codigo(this->*c.filtro) != 0)
-                codigos << codigo(this->*c.filtro);
-    } catch (const kv::EValorInvalido &e) {
-        Mensagem(e.Message(), 4);
-        return;
-    }
+    // in the order the conditions were added.
+    QList<int> codigos{codigo(EditLP)};
+    if (codigo(EditFornCod) != 0)
+        codigos << codigo(EditFornCod);
+    for (const Condicao &c : condicoes)
+        if (codigo(this->*c.filtro) != 0)
+            codigos << codigo(this->*c.filtro);
     try {
         Query1.Close();
         DBGrid1->ClearColumns();

@@ -2,7 +2,6 @@
 // price-table print and report to the print manager and the report runner.
 
 #include "core/GanchosImpressao.h"
-#include "core/RotinasNumero.h"
 #include "core/RotinasDesktop.h"
 #include "core/TControleTransacao.h"
 #include "core/tests/ApoioTelas.h"
@@ -159,15 +158,22 @@ TEST_F(CanaisPreco, PriceBookPrintHandsTheOperationAndParametersToThePrintManage
     f->RGAgrupamento->SetItemIndex(6);
     f->RGCodRef->SetItemIndex(1);
     f->RGPromocao->SetItemIndex(2);
-    // A code that is no number is refused naming its filter, never read as
-    // 0 ("any"): nothing is printed.
+    // A code that is no number (pasted: the code field's keys let only
+    // digits and commas through, a list of codes) is refused by the screen
+    // itself naming its filter, the field focused, never read as 0 ("any"):
+    // nothing is printed.
+    kv::test::showActive(f);
+    f->CheckSemEstoque->SetFocus();
     f->Departamento.codigo->SetText("X1");
-    try {
+    {
+        kv::ModalScript script;
+        script.press("OK");
         f->bbImprimir->Click();
-        ADD_FAILURE() << "a department typed \"X1\" was printed";
-    } catch (const kv::EValorInvalido &e) {
-        EXPECT_EQ(e.Message(), "Valor inválido para o campo \"Departamento\".");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Departamento\".");
     }
+    EXPECT_EQ(f->focusWidget(), f->Departamento.codigo);
+    EXPECT_EQ(f->Departamento.codigo->Text(), "X1");
     EXPECT_TRUE(entregues.isEmpty());
     f->Departamento.codigo->SetText("");  // empty: every department
     f->bbImprimir->Click();

@@ -2,7 +2,6 @@
 // that writes the carrier, freight and delivery date of the changed rows
 // only.
 
-#include "core/RotinasNumero.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -104,13 +103,28 @@ TEST_F(TransportePedidos, TheFiltersChooseTheOrders)
         EXPECT_EQ(lista(), QString::fromLatin1(c.pedidos)) << c.caso;
         EXPECT_EQ(f->tbAlterar->isEnabled(), *c.pedidos != 0) << c.caso;
     }
-    // A carrier typed that is no code is refused, never taken as "any" nor
-    // spliced: the list stays as it was.
-    f->EditTransp->SetText(QStringLiteral("7 or 1=1"));
+    // A carrier typed that is no code (the code field lets digits and a
+    // comma through) is refused by the screen itself, its field focused,
+    // never taken as "any": the list stays as it was.
     marca(abertos);
-    EXPECT_THROW(f->tbBuscar->Click(), kv::EValorInvalido);
+    kv::test::showActive(f);
+    f->EditTransp->SetFocus();
+    f->EditTransp->selectAll();
+    kv::test::type(QStringLiteral("7,1"));
+    kv::ModalScript script;
+    script.press("OK");
+    f->tbBuscar->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Transportadora\".");
+    EXPECT_EQ(f->focusWidget(), f->EditTransp);
     EXPECT_EQ(lista(), "802/10");
-    EXPECT_EQ(f->EditTransp->Text(), "7 or 1=1");
+    EXPECT_EQ(f->EditTransp->Text(), "7,1");
+    // Nor spliced into the statement.
+    f->EditTransp->SetText(QStringLiteral("7 or 1=1"));
+    script.press("OK");
+    f->tbBuscar->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Transportadora\".");
+    EXPECT_EQ(lista(), "802/10");
 }
 
 TEST_F(TransportePedidos, StartsWithTheOpenStatusesTickedAndProposesTheLinesWeights)
