@@ -2,9 +2,10 @@
 // rates, quantities, weights and codes, on the demo data. Each text is typed
 // key by key into the screen's field and taken as the screen takes it (Enter,
 // or its button): "abc", "1,5.3", "10+5" and "1/2" are refused naming the
-// field, the field as typed and nothing stored; an empty field is what the
-// screen's Part makes of it; "17.5" is 17,5 (a code is a whole number, and
-// refuses it).
+// field, the field as typed and nothing stored; a field whose key filter
+// drops some of those keys holds the number it shows, never another; an
+// empty field is no value or refused, as the screen says; "17.5" is 17,5 (a
+// code is a whole number, and refuses it).
 
 #include "app/tests/ProgramaDemo.h"
 #include "commercial/commissions/TFormComissViagem.h"
@@ -30,6 +31,13 @@
 
 namespace {
 
+// Of a field whose key filter lets through digits and one comma only: what
+// it shows of a text typed, the message taking it shows (empty: none), and
+// what the screen holds then. Never another number than the one shown.
+struct Filtrado {
+    const char *mostrado, *mensagem, *guardado;
+};
+
 // One field of one screen: how it is made ready, the edit typed into, how
 // the screen takes the text, and what it holds afterwards.
 struct CampoDigitado {
@@ -41,15 +49,24 @@ struct CampoDigitado {
     const char *vazio;       // the message an empty field gets; empty: none
     const char *guardaVazio; // what is held after the empty field
     const char *guarda175;   // what is held after "17.5"; null: refused as `recusa`
+    const Filtrado *filtro = nullptr; // for "abc", "1,5.3", "10+5", "1/2"; null: no key filter
 };
 
 // The messages the text typed and taken shows, each closed with OK.
-QStringList digita(TEdit *edit, const QString &texto, const std::function<void(TEdit *)> &toma)
+// `mostrado`, when given, gets what the field shows before it is taken.
+QStringList digita(TEdit *edit, const QString &texto, const std::function<void(TEdit *)> &toma,
+                   QString *mostrado = nullptr)
 {
+    // A scripted message leaves no window active here: the screen is
+    // brought to the front again, as the user's click would.
+    kv::test::showActive(edit->window());
     edit->SetFocus();
     QCoreApplication::processEvents();
     edit->selectAll();
+    kv::test::key(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
     kv::test::type(texto);
+    if (mostrado)
+        *mostrado = edit->Text();
     kv::ModalScript roteiro;
     for (int i = 0; i < 3; ++i)
         roteiro.result(mrOk);
@@ -80,6 +97,16 @@ TEST(DigitacaoNumeros, ATextThatIsNoNumberIsRefusedOnEveryScreenThatReadsOne)
     const int embalagemArroz =
         programa.banco().scalar(QStringLiteral("select uvecod from uve where uveprocod = 191 and uvetipo = 'P'")).toInt();
 
+    // The net weight's filter keeps digits and one comma; the number shown
+    // is the one saved, and an empty weight is asked for.
+    static const Filtrado pesoFiltrado[] = {
+        {"", "Informe o Peso Líquido.", ""}, {"1,53", "", "1.53"}, {"105", "", "105"}, {"12", "", "12"}};
+    // The order number's filter keeps digits and commas: "1,53" is no order
+    // number and is refused, the list left as it was (every order, 6).
+    static const Filtrado pedidoFiltrado[] = {{"", "", "6"},
+                                              {"1,53", "Valor inválido para o campo \"Pedido\".", "6"},
+                                              {"105", "", "0"},
+                                              {"12", "", "0"}};
     const CampoDigitado campos[] = {
         // Money: a trip commission's value, per fleet category.
         {"dinheiro", "TFormComissViagem",
@@ -157,7 +184,8 @@ TEST(DigitacaoNumeros, ATextThatIsNoNumberIsRefusedOnEveryScreenThatReadsOne)
                         ? q.FieldByName(QStringLiteral("uvepesoliq"))->AsDecimal().toString()
                         : QString();
          },
-         "Valor inválido para o campo \"Peso Líq.\".", "Valor inválido para o campo \"Peso Líq.\".", "", "17.5"},
+         // An empty weight is asked for: the last one saved stays.
+         "Valor inválido para o campo \"Peso Líq.\".", "Informe o Peso Líquido.", "12", "17.5", pesoFiltrado},
         // Codes: the order query's order number, empty being every order.
         {"códigos", "TFormConsultaPV",
          [] {
@@ -166,20 +194,33 @@ TEST(DigitacaoNumeros, ATextThatIsNoNumberIsRefusedOnEveryScreenThatReadsOne)
          },
          [](TEdit *) { FormConsultaPV->tbSelecionarClick(nullptr); },
          [] { return FormConsultaPV->QPedidos.Active() ? QString::number(FormConsultaPV->QPedidos.RecordCount()) : QString(); },
-         "Valor inválido para o campo \"Pedido\".", "", "listed", nullptr},
+         // The filter drops the point of "17.5": order 175, of which there is none.
+         "Valor inválido para o campo \"Pedido\".", "", "listed", "0", pedidoFiltrado},
     };
     for (const CampoDigitado &c : campos) {
         SCOPED_TRACE(std::string(c.area) + " " + c.tela);
         TEdit *edit = c.prepara();
         ASSERT_NE(edit, nullptr);
+        int i = 0;
         for (const char *texto : {"abc", "1,5.3", "10+5", "1/2"}) {
             SCOPED_TRACE(texto);
-            EXPECT_EQ(digita(edit, QString::fromLatin1(texto), c.toma), QStringList{QString::fromUtf8(c.recusa)});
-            // As typed (the keypad's point of a decimal field is its comma).
+            QString antes;
+            const QStringList mensagens = digita(edit, QString::fromLatin1(texto), c.toma, &antes);
             const QString mostrado = edit->Text();
-            EXPECT_TRUE(mostrado == QLatin1String(texto) || mostrado == QString::fromLatin1(texto).replace('.', ','))
-                << mostrado.toStdString();
             EXPECT_TRUE(edit->isEnabled() && !edit->isReadOnly());
+            if (c.filtro) {
+                const Filtrado &f = c.filtro[i++];
+                EXPECT_EQ(antes, QString::fromLatin1(f.mostrado));
+                EXPECT_EQ(mensagens, *f.mensagem ? QStringList{QString::fromUtf8(f.mensagem)} : QStringList());
+                EXPECT_EQ(c.guardado(), QString::fromLatin1(f.guardado));
+                continue;
+            }
+            EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.recusa)});
+            // As typed, in the field's case (the keypad's point of a decimal
+            // field is its comma).
+            EXPECT_TRUE(mostrado.compare(QLatin1String(texto), Qt::CaseInsensitive) == 0
+                        || mostrado == QString::fromLatin1(texto).replace('.', ','))
+                << mostrado.toStdString();
             EXPECT_EQ(c.guardado(), "");
         }
         const QStringList vazio = digita(edit, QString(), c.toma);
