@@ -231,7 +231,10 @@ OpcoesSintegra TFormSintegra::Opcoes() const
     o.empresa = CodigoEmpresa;
     o.modoMes = ComboMes->isVisibleTo(const_cast<TFormSintegra *>(this));
     o.mes = ComboMes->ItemIndex();
-    o.ano = TextoParaInteiro(EditAno->Text());
+    // A year that is no whole number is no year: the period's rule refuses
+    // it ("Ano inválido: …") with the run still prepared.
+    int ano = 0;
+    o.ano = kv::LeInteiroDigitado(EditAno->Text(), &ano) ? ano : 0;
     o.dtIni = Dtini->DateTime();
     o.dtFim = Dtfim->DateTime();
     o.especie = EditEspecie->Text();
