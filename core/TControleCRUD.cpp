@@ -1,5 +1,6 @@
 #include "core/TControleCRUD.h"
 
+#include "core/TelaDigitada.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -26,9 +27,11 @@ void TControleCRUD::Alterar()
 void TControleCRUD::Gravar()
 {
     TDataSet *ds = DataSet();
+    kv::TelaDigitada digitada(m_tela, {ds});
     ds->Post();
     if (ds->UpdatesPending())
         ds->ApplyUpdates();
+    digitada.Gravada();
     if (ds->AfterScroll)
         ds->AfterScroll(ds);
 }

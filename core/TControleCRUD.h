@@ -2,6 +2,7 @@
 // The dataset operations of a CRUD screen's toolbar, over the data source the
 // screen gives it (not owned).
 
+class QWidget;
 class TDataSource;
 class TDataSet;
 
@@ -18,10 +19,15 @@ public:
 
     void Novo();
     void Alterar();
+    // The screen whose controls a failed save gives back with the dataset.
+    void DefineTela(QWidget *tela) { m_tela = tela; }
+
     // Post; then, with updates pending, ApplyUpdates (no transaction of its
     // own: the caller's, or the dataset's when none is open); then the
     // dataset's AfterScroll handler, so the screen redraws its record. A
-    // failure leaves the dataset in its editing state.
+    // failure gives the dataset and the screen back as typed
+    // (`kv::TelaDigitada`): still editing, a new row without the key its
+    // post drew.
     void Gravar();
     // Cancel; then, unless the dataset is empty, its AfterScroll handler.
     void Cancelar();
@@ -35,4 +41,5 @@ public:
 
 private:
     TDataSource *m_dataSource;
+    QWidget *m_tela = nullptr;
 };

@@ -109,6 +109,7 @@ void TFormBaseCRUD::FormCreate(TObject *Sender)
 {
     TFormBase::FormCreate(Sender);
     m_controle = CriarControle();
+    m_controle->DefineTela(this);
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
 }
 

@@ -11,6 +11,7 @@
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -123,17 +124,30 @@ void TFormBaseCadastro::tbAlterarClick(TObject *)
     QueryCadastro.Edit();
 }
 
+std::vector<TDataSet *> TFormBaseCadastro::DatasetsDaGravacao()
+{
+    return {&QueryCadastro};
+}
+
 void TFormBaseCadastro::tbGravarClick(TObject *)
 {
+    // The post writes the row (its handler applies it): a save that does
+    // not go through gives the register back as typed, a new row still new
+    // without the key its post drew.
+    kv::TelaDigitada digitada(this, DatasetsDaGravacao());
     if (!Modelo) {
         QueryCadastro.Post();
+        digitada.Gravada();
         return;
     }
     if (!Modelo->Gravar()) {
+        digitada.Restaura();
         const QStringList erros = Modelo->RetirarErros();
         if (!erros.isEmpty())
             Mensagem(erros.first(), 4);
+        return;
     }
+    digitada.Gravada();
 }
 
 void TFormBaseCadastro::tbExcluirClick(TObject *)
@@ -224,12 +238,14 @@ void TFormBaseCadastro::GravaModeloEmTransacao(const std::function<void()> &ante
 {
     if (QueryCadastro.State() != dsEdit && QueryCadastro.State() != dsInsert)
         return;
+    kv::TelaDigitada digitada(this, DatasetsDaGravacao());
     TControleTransacao::IniciarTransacao(this);
     try {
         if (antes)
             antes();
         if (!Modelo->Gravar()) {
             TControleTransacao::DesfazerTransacao(this);
+            digitada.Restaura();
             const QStringList erros = Modelo->RetirarErros();
             if (!erros.isEmpty())
                 Mensagem(erros.first(), 4);
@@ -240,6 +256,7 @@ void TFormBaseCadastro::GravaModeloEmTransacao(const std::function<void()> &ante
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(this);
+        digitada.Restaura();
         const QStringList erros = Modelo->RetirarErros();
         if (!erros.isEmpty())
             Mensagem(erros.first(), 4);
@@ -248,6 +265,7 @@ void TFormBaseCadastro::GravaModeloEmTransacao(const std::function<void()> &ante
         return;
     }
     QueryCadastro.CommitUpdates();
+    digitada.Gravada();
     if (QueryCadastro.AfterScroll)
         QueryCadastro.AfterScroll(&QueryCadastro);
 }

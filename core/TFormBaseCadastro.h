@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TGroupBox;
 class TPageControl;
@@ -82,10 +83,14 @@ public:
     // owns (the screen leaves AfterPost empty): `antes` first inside it (a
     // lock the model's checks run under), then the model's post and the
     // apply; then the cache is committed and the record redrawn. A refusal
-    // shows the model's first message, any other failure its text, and the
-    // row stays as typed, or pending, for the user to correct and save
-    // again. Nothing happens unless the row is being edited.
+    // shows the model's first message, any other failure its text, over the
+    // screen given back as typed, for the user to correct and save again.
+    // Nothing happens unless the row is being edited.
     void GravaModeloEmTransacao(const std::function<void()> &antes = {});
+    // The datasets a save of the screen may post or apply: what a failed
+    // save gives back as typed (`kv::TelaDigitada`). A screen whose save
+    // writes details beside the register adds them.
+    virtual std::vector<TDataSet *> DatasetsDaGravacao();
     void DsCadastroStateChange(TDataSource *Sender);
     void QueryCadastroNewRecord(TDataSet *DataSet);
     void QueryCadastroAfterEdit(TDataSet *DataSet);

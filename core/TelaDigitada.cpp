@@ -1,6 +1,7 @@
 #include "core/TelaDigitada.h"
 
 #include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
 
@@ -151,6 +152,11 @@ struct TelaDigitada::Controle {
 };
 
 TelaDigitada::TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> datasets)
+    : TelaDigitada(tela, std::vector<TDataSet *>(datasets))
+{
+}
+
+TelaDigitada::TelaDigitada(QWidget *tela, const std::vector<TDataSet *> &datasets)
 {
     for (TDataSet *ds : datasets)
         if (ds)
@@ -193,6 +199,15 @@ void TelaDigitada::Restaura()
         c->restaura();
     for (const auto &redesenha : m_redesenhos)
         redesenha();
+}
+
+void MantemChaveSorteada(TDataSet &ds, const QString &campo, int chave)
+{
+    if (chave <= 0 || !ds.Active() || ds.State() != dsInsert)
+        return;
+    TField *f = ds.FieldByName(campo);
+    if (f->AsInteger() <= 0)
+        f->SetAsInteger(chave);
 }
 
 } // namespace kv

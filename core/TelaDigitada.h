@@ -20,7 +20,8 @@
 // put them (on the field a refusal names). The datasets' events and the
 // controls' handlers do not run on the way back: nothing is looked up,
 // spread or reloaded. The next "Gravar" is a first save again: inserted
-// rows are inserted, keys drawn by the failed attempt are gone.
+// rows are inserted, keys drawn by the failed attempt are gone (a screen
+// that keeps the number its sequence gave says so: MantemChaveSorteada).
 
 #include <QPointer>
 #include <QVariant>
@@ -39,6 +40,7 @@ class TelaDigitada
 {
 public:
     TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> datasets);
+    TelaDigitada(QWidget *tela, const std::vector<TDataSet *> &datasets);
     ~TelaDigitada();
     TelaDigitada(const TelaDigitada &) = delete;
     TelaDigitada &operator=(const TelaDigitada &) = delete;
@@ -71,5 +73,12 @@ private:
     std::vector<std::unique_ptr<Controle>> m_controles;
     bool m_gravada = false, m_restaurada = false;
 };
+
+// A new record given back by a failed save keeps the key its post drew from
+// a sequence (called from AoRestaurar, with the key read after the post):
+// the sequence has moved on, so no one else gets that number, and the next
+// "Gravar" writes it instead of drawing another and leaving a gap. Nothing
+// changes when the record is no longer being inserted or already has a key.
+void MantemChaveSorteada(TDataSet &ds, const QString &campo, int chave);
 
 } // namespace kv

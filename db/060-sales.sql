@@ -327,6 +327,18 @@ end $$;
 create trigger pvi_seq before insert on pvi
   for each row execute function f_trg_pvi_seq();
 
+-- A line that takes a quantity-discount policy holds the policy's row
+-- shared until its transaction ends: the policy's alteration and deletion
+-- lock the row and ask whether an order uses it, so either they see the
+-- line or the line waits for them.
+create function f_trg_pvi_descqtde() returns trigger language plpgsql as $$
+begin
+  perform 1 from descqtde where dqcod = new.pvidescqtdecod for share;
+  return new;
+end $$;
+create trigger pvi_descqtde before insert or update of pvidescqtdecod on pvi
+  for each row when (new.pvidescqtdecod > 0) execute function f_trg_pvi_descqtde();
+
 -- Packages of a product's packaging free to sell in a company: what is in
 -- stock less what orders reserve and what is blocked, pending or in
 -- divergence, in packages of the packaging (older key: company, product,

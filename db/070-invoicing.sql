@@ -2425,7 +2425,26 @@ begin
                                       and not exists (select 1 from estmv k
                                                        where k.estmvnfcod = n.nfcod
                                                          and coalesce(k.estmvorigem, '') not in
-                                                             ('CANCELAMENTO NOTA FISCAL', 'ESTORNO CANCELAMENTO')) end
+                                                             ('CANCELAMENTO NOTA FISCAL', 'ESTORNO CANCELAMENTO'))
+                                      -- A number an older invoice of
+                                      -- another series of the partner
+                                      -- shares is this invoice's only
+                                      -- where the history names its
+                                      -- number and series.
+                                      and (not exists (select 1 from nf o
+                                                        where o.nfempparcod = n.nfempparcod
+                                                          and o.nfparcod = n.nfparcod
+                                                          and o.nfopnfcod = n.nfopnfcod and o.nfnum = n.nfnum
+                                                          and o.nfcod <> n.nfcod
+                                                          and trim(coalesce(o.nfserie, ''))
+                                                              <> trim(coalesce(n.nfserie, ''))
+                                                          and not exists (select 1 from estmv k
+                                                                           where k.estmvnfcod = o.nfcod
+                                                                             and coalesce(k.estmvorigem, '') not in
+                                                                                 ('CANCELAMENTO NOTA FISCAL',
+                                                                                  'ESTORNO CANCELAMENTO')))
+                                           or position('Nota Fiscal ' || n.nfnum || '/' || trim(coalesce(n.nfserie, ''))
+                                                       in coalesce(e.estmvhistorico, '')) > 0) end
            where n.nfcod = p_nfcod) m
    group by m.estmvprocod, m.estmvuvecod, m.estmvuvemult, m.estmvesp;
 end $$;
@@ -2468,6 +2487,7 @@ declare
   n nf%rowtype;
   v_nat text := upper(trim(coalesce(p_natureza, '')));
   i record;
+  v_sem integer;
 begin
   select * into n from nf where nfcod = p_nfcod;
   if v_nat not in ('E', 'S') then
@@ -2484,6 +2504,21 @@ begin
                              'ESTORNO CANCELAMENTO', n.nfcod);
     end if;
   end loop;
+  -- A return saved before its pending movements named it has damaged units
+  -- whose movements cannot be told from others': cancelling it would give
+  -- them to the saleable stock, so it is refused.
+  if v_nat = 'E' then
+    select l.nfiprocod into v_sem
+      from nfi l
+     where l.nfinfcod = p_nfcod and coalesce(l.nfiqtdedevolpend, 0) > 0
+       and not exists (select 1 from estpendmv m where m.estpendmvnfcod = p_nfcod
+                          and m.estpendmvprocod = l.nfiprocod)
+     order by l.nfiprocod limit 1;
+    if found then
+      raise exception 'A nota fiscal %/% tem quantidade pendente do produto % sem os movimentos de estoque pendente que a nota gravou (gravada antes de eles a registrarem): cancelá-la daria as unidades avariadas ao estoque livre. Nada foi gravado.',
+        n.nfnum, trim(coalesce(n.nfserie, '')), f_est_produto(v_sem);
+    end if;
+  end if;
   for i in select * from f_nf_estoque_pendente(p_nfcod) order by procod, uvecod, esp loop
     if v_nat = 'E' and i.saida > 0 then
       perform f_insert_estpendmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.uvemult, 'E', i.esp,

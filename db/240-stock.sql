@@ -557,16 +557,49 @@ end $$;
 -- put into stock and pending stock, found by the invoice's code they
 -- record: per product, packaging and kind, what entered less what left
 -- goes out again, under the entry's partner and operation and naming it.
--- The caller holds the products' stock rows.
+-- An entry saved before its movements named it has none: what its lines
+-- put in goes out, read from its lines (in the operation's stock kind,
+-- where the operation posts stock), and the exits name the entry, so that
+-- nothing goes out twice. The caller holds the products' stock rows.
 create function f_entrada_estoque_estorna(p_nfcod integer, p_rotina text, p_historico text, p_usuario integer)
 returns void language plpgsql as $$
 declare
   n record;
   i record;
 begin
-  select nfcod, nfempparcod, nfparcod, nfopnfcod, nfnum into n from nf where nfcod = p_nfcod;
+  select nf.nfcod, nf.nfempparcod, nf.nfparcod, nf.nfopnfcod, nf.nfnum, upper(trim(coalesce(o.opnfsta, ''))) as esp,
+         f_opnf_posta_estoque(o.opnftopnfcod, o.opnf_nao_mov_est) as posta
+    into n
+    from nf left join opnf o on o.opnfcod = nf.nfopnfcod
+   where nf.nfcod = p_nfcod;
   if not found then
     raise exception 'Nota fiscal % não encontrada.', p_nfcod;
+  end if;
+  if not exists (select 1 from estmv where estmvnfcod = p_nfcod)
+     and not exists (select 1 from estpendmv where estpendmvnfcod = p_nfcod) then
+    if not coalesce(n.posta, false) or n.esp not in ('G', 'C', 'GC') then
+      return;
+    end if;
+    for i in
+      select l.nfiprocod as procod, l.nfiuvecod as uvecod, u.uvedes, u.uveun,
+             coalesce(l.nfiuvemult, l.nfipuvemult, 1) as mult, coalesce(l.nfiqtde, 0) as qtde,
+             coalesce(l.nfiqtdedevolpend, 0) as pend
+        from nfi l left join uve u on u.uvecod = l.nfiuvecod
+       where l.nfinfcod = p_nfcod and l.nfiprocod is not null
+       order by l.nfiprocod, l.nfiseq
+    loop
+      if i.qtde > 0 then
+        perform f_insert_estmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.mult, 'S', n.esp, i.qtde,
+                               p_rotina, p_historico, n.nfnum, p_usuario, n.nfparcod, n.nfopnfcod, 'CANCELAMENTO',
+                               n.nfcod);
+      end if;
+      if i.pend > 0 then
+        perform f_insert_estpendmv(n.nfempparcod, i.procod, i.uvecod, i.uvedes, i.uveun, i.mult, 'S', 'G', i.pend,
+                                   p_rotina, p_historico, n.nfnum, p_usuario, n.nfparcod, n.nfopnfcod,
+                                   'CANCELAMENTO', n.nfcod);
+      end if;
+    end loop;
+    return;
   end if;
   for i in
     select estmvprocod as procod, estmvuvecod as uvecod, max(estmvuvedes) as uvedes, max(estmvuveun) as uveun,
@@ -666,20 +699,50 @@ begin
   perform 1 from est where estempparcod = p_emp and estprocod = any(p_produtos) order by estprocod for update;
 end $$;
 
+-- The units given to divergence by the invoicing, per order line: a line
+-- served but not carried whose order the invoicing left as it was gives its
+-- reservation to the divergent stock (f_reserva_para_divergencia), and no
+-- longer reserves those units. Kept apart from the line, so that a copy of
+-- the order's lines reserves in full.
+create table pvidiverg (
+  pvidivergpvempparcod integer not null,
+  pvidivergpvcod       integer not null,
+  pvidivergpviseq      integer not null,
+  pvidivergqtde        numeric not null,
+  primary key (pvidivergpvempparcod, pvidivergpvcod, pvidivergpviseq)
+);
+
+-- Whether an order in the status, under an operation of the stock status,
+-- reserves what its lines serve: open, blocked, in separation or finalised,
+-- unless the operation moves the accounting stock only.
+create function f_pedido_reserva(p_pvsta text, p_opnfsta text) returns boolean
+language sql immutable as $$
+  select p_pvsta in ('AA', 'AB', 'MP', 'MT', 'FN') and coalesce(trim(p_opnfsta), '') <> 'C'
+$$;
+
+-- What an order line reserves: the units it serves less those the invoicing
+-- gave to divergence.
+create function f_pvi_reserva(p_qtdeate numeric, p_mult numeric, p_diverg numeric) returns numeric
+language sql immutable as $$
+  select greatest(coalesce(p_qtdeate, 0) * coalesce(p_mult, 1) - coalesce(p_diverg, 0), 0)
+$$;
+
 -- What each product of a company has reserved, one row per reserving line:
 -- the served quantity of sales orders whose status holds a reservation
--- (operations of the accounting stock only excepted), and the raw material
--- still to be consumed by open production orders, the runs produced and the
--- runs lost (which took their raw material out of stock) excepted.
+-- (f_pedido_reserva) less what the invoicing gave to divergence
+-- (f_pvi_reserva), and the raw material still to be consumed by open
+-- production orders, the runs produced and the runs lost (which took their
+-- raw material out of stock) excepted.
 create function f_reserva_linhas(p_emp integer)
 returns table (procod integer, qtde numeric) language sql stable as $$
-  select i.pviprocod, coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)
+  select i.pviprocod, f_pvi_reserva(i.pviqtdeate, i.pviuvemult, d.pvidivergqtde)
     from pv p
     join pvi i on i.pvipvcod = p.pvcod and i.pvipvempparcod = p.pvempparcod
     left join opnf o on o.opnfcod = p.pvopnfcod
+    left join pvidiverg d on d.pvidivergpvempparcod = i.pvipvempparcod and d.pvidivergpvcod = i.pvipvcod
+                         and d.pvidivergpviseq = i.pviseq
    where p.pvempparcod = p_emp
-     and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
-     and coalesce(trim(o.opnfsta), '') <> 'C'
+     and f_pedido_reserva(p.pvsta, o.opnfsta)
   union all
   select m.opimpprocod,
          coalesce(m.opimpqtde, 0)
@@ -696,14 +759,15 @@ $$;
 -- opimp.opimpprocod), however many open orders the company has.
 create function f_reserva_linhas(p_emp integer, p_produtos integer[])
 returns table (procod integer, qtde numeric) language sql stable as $$
-  select i.pviprocod, coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)
+  select i.pviprocod, f_pvi_reserva(i.pviqtdeate, i.pviuvemult, d.pvidivergqtde)
     from pvi i
     join pv p on p.pvcod = i.pvipvcod and p.pvempparcod = i.pvipvempparcod
     left join opnf o on o.opnfcod = p.pvopnfcod
+    left join pvidiverg d on d.pvidivergpvempparcod = i.pvipvempparcod and d.pvidivergpvcod = i.pvipvcod
+                         and d.pvidivergpviseq = i.pviseq
    where i.pviprocod = any(p_produtos)
      and i.pvipvempparcod = p_emp
-     and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
-     and coalesce(trim(o.opnfsta), '') <> 'C'
+     and f_pedido_reserva(p.pvsta, o.opnfsta)
   union all
   select m.opimpprocod,
          coalesce(m.opimpqtde, 0)
@@ -730,11 +794,17 @@ $$;
 
 -- Whether an entry invoice holds its units as blocked stock now: its
 -- operation blocks (f_entrada_bloqueia_estoque) and it awaits the entry
--- update ('NA').
-create function f_entrada_bloqueada(p_nfsta text, p_tipo text, p_nao_mov_est text, p_status text)
+-- update ('NA'); or it was updated ('SA') under an operation of entries
+-- with blocked stock (opnfbloqest 'S'), other than a bonus ('BO'), whose
+-- units the update leaves blocked until a return to the supplier takes
+-- them. The entry update releases by this answer, through the recount.
+create function f_entrada_bloqueada(p_nfsta text, p_tipo text, p_nao_mov_est text, p_status text,
+                                    p_bloqest text)
 returns boolean
 language sql immutable as $$
-  select f_entrada_bloqueia_estoque(p_tipo, p_nao_mov_est, p_status) and p_nfsta = 'NA'
+  select f_entrada_bloqueia_estoque(p_tipo, p_nao_mov_est, p_status)
+     and (p_nfsta = 'NA'
+          or (p_nfsta = 'SA' and trim(coalesce(p_bloqest, '')) = 'S' and coalesce(trim(p_tipo), '') <> 'BO'))
 $$;
 
 -- The stock blocked for the given products of a company, one row per
@@ -752,7 +822,7 @@ returns table (procod integer, qtde numeric) language sql stable as $$
     join opnf o on o.opnfcod = n.nfopnfcod
    where i.nfiprocod = any(p_produtos)
      and n.nfempparcod = p_emp and trim(o.opnfnat) = 'E'
-     and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta)
+     and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta, o.opnfbloqest)
   union all
   select d.nfiprocod, -(coalesce(d.nfiqtde, 0) * coalesce(d.nfiuvemult, 1))
     from nfi d
@@ -762,7 +832,7 @@ returns table (procod integer, qtde numeric) language sql stable as $$
     join opnf o on o.opnfcod = n.nfopnfcod
    where d.nfiprocod = any(p_produtos)
      and n.nfempparcod = p_emp and trim(o.opnfnat) = 'E'
-     and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta)
+     and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta, o.opnfbloqest)
      and coalesce(r.nfsta, '') <> 'EX' and trim(coalesce(ro.opnfbloqest, '')) = 'S'
 $$;
 
@@ -773,7 +843,7 @@ returns table (procod integer, qtde numeric) language sql stable as $$
   select * from f_bloqueio_linhas(p_emp, array(
     select distinct i.nfiprocod from nf n join opnf o on o.opnfcod = n.nfopnfcod join nfi i on i.nfinfcod = n.nfcod
      where n.nfempparcod = p_emp and trim(o.opnfnat) = 'E' and i.nfiprocod is not null
-       and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta)))
+       and f_entrada_bloqueada(n.nfsta, o.opnftopnfcod, o.opnf_nao_mov_est, o.opnfsta, o.opnfbloqest)))
 $$;
 
 -- One stock column of a company (estqtderes from f_reserva_linhas,
@@ -854,6 +924,49 @@ begin
    where e.estempparcod = p_emp and e.estprocod = m.procod and e.estqtderes is distinct from coalesce(r.qtde, 0);
 end $$;
 
+-- The invoicing's release of what it did not carry: each line of the given
+-- orders that serves units but carried none (pviqtdeatecar 0 or empty), in
+-- an order that still reserves (f_pedido_reserva), gives what it still
+-- reserves to the divergent stock, once; the line reserves it no more
+-- (f_pvi_reserva) and the products' reserved stock is brought to its
+-- recount, so that free stock stays as it was and a later recount finds the
+-- reservation where the invoicing left it.
+create function f_reserva_para_divergencia(p_emp integer, p_pedidos integer[])
+returns void language plpgsql as $$
+declare
+  r record;
+  v_produtos integer[];
+begin
+  select array_agg(distinct i.pviprocod order by i.pviprocod) into v_produtos
+    from pvi i
+   where i.pvipvempparcod = p_emp and i.pvipvcod = any(p_pedidos) and i.pviprocod is not null;
+  if v_produtos is null then
+    return;
+  end if;
+  perform f_trava_estoque_produtos(p_emp, v_produtos);
+  for r in
+    select i.pvipvcod, i.pviseq, i.pviprocod, f_pvi_reserva(i.pviqtdeate, i.pviuvemult, d.pvidivergqtde) as qtde
+      from pvi i
+      join pv p on p.pvcod = i.pvipvcod and p.pvempparcod = i.pvipvempparcod
+      left join opnf o on o.opnfcod = p.pvopnfcod
+      left join pvidiverg d on d.pvidivergpvempparcod = i.pvipvempparcod and d.pvidivergpvcod = i.pvipvcod
+                           and d.pvidivergpviseq = i.pviseq
+     where i.pvipvempparcod = p_emp and i.pvipvcod = any(p_pedidos)
+       and coalesce(i.pviqtdeatecar, 0) = 0
+       and f_pedido_reserva(p.pvsta, o.opnfsta)
+     order by i.pviprocod, i.pvipvcod, i.pviseq
+  loop
+    continue when r.qtde <= 0;
+    insert into pvidiverg (pvidivergpvempparcod, pvidivergpvcod, pvidivergpviseq, pvidivergqtde)
+    values (p_emp, r.pvipvcod, r.pviseq, r.qtde)
+    on conflict (pvidivergpvempparcod, pvidivergpvcod, pvidivergpviseq)
+    do update set pvidivergqtde = pvidiverg.pvidivergqtde + excluded.pvidivergqtde;
+    update est set estqtdediverg = coalesce(estqtdediverg, 0) + r.qtde
+     where estprocod = r.pviprocod and estempparcod = p_emp;
+  end loop;
+  perform f_tratar_reserva(p_emp, v_produtos);
+end $$;
+
 -- Blocked stock of a company, recomputed in full, under the company's stock
 -- lock.
 create function f_tratar_bloqueada(p_emp integer)
@@ -907,17 +1020,45 @@ declare
   v_qtde numeric;
   v_rotina constant text := 'DESAGREGAÇÃO [v15.07.23.01]';
 begin
-  select nfcod, nfempparcod, nfdesaghorario into v_nf from nf where nfcod = p_nf for update;
+  select n.nfcod, n.nfnum, n.nfempparcod, n.nfdesaghorario, n.nfsta, o.opnfnat, o.opnftopnfcod into v_nf
+    from nf n left join opnf o on o.opnfcod = n.nfopnfcod
+   where n.nfcod = p_nf for update of n;
   if not found then
     raise exception 'Nota fiscal % não encontrada.', p_nf;
   end if;
   if v_nf.nfdesaghorario is not null then
     raise exception 'A nota fiscal % já foi desagregada.', p_nf;
   end if;
+  -- Only a live entry whose update was done is cut up, as the screen lists
+  -- them: another workstation may have deleted it since.
+  if trim(coalesce(v_nf.opnfnat, '')) <> 'E' or trim(coalesce(v_nf.opnftopnfcod, '')) = 'DC' then
+    raise exception 'A nota fiscal % não é uma entrada que se desagregue.', v_nf.nfnum;
+  elsif trim(coalesce(v_nf.nfsta, '')) = 'EX' then
+    raise exception 'A nota fiscal de entrada % foi excluída: não pode ser desagregada.', v_nf.nfnum;
+  elsif trim(coalesce(v_nf.nfsta, '')) = 'NA' then
+    raise exception 'A nota fiscal de entrada % ainda não foi atualizada: não pode ser desagregada.', v_nf.nfnum;
+  end if;
   perform f_trava_estoque_produtos(v_nf.nfempparcod, array(
     select i.nfiprocod from nfi i where i.nfinfcod = p_nf
     union select c.procorteitemprocod from nfi i join procorte c on c.procorteprincprocod = i.nfiprocod
      where i.nfinfcod = p_nf));
+  -- Units reserved, blocked, pending or divergent are not there to be cut
+  -- up: the principal product's free stock must hold what the entry cuts.
+  for v_item in
+    select i.nfiprocod, sum(coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1)) as unidades,
+           f_est_livre(e.estqtde, e.estqtderes, e.estqtdebloq, e.estqtdepend, e.estqtdediverg) as livre
+      from nfi i
+      join est e on e.estprocod = i.nfiprocod and e.estempparcod = v_nf.nfempparcod
+     where i.nfinfcod = p_nf
+       and exists (select 1 from procorte c where c.procorteprincprocod = i.nfiprocod)
+     group by i.nfiprocod, e.estqtde, e.estqtderes, e.estqtdebloq, e.estqtdepend, e.estqtdediverg
+     order by i.nfiprocod
+  loop
+    if v_item.unidades > v_item.livre then
+      raise exception 'O produto % tem % livre no estoque e a nota fiscal % desagrega %: não pode ser desagregada.',
+        f_est_produto(v_item.nfiprocod), trim_scale(v_item.livre), v_nf.nfnum, trim_scale(v_item.unidades);
+    end if;
+  end loop;
   for v_item in
     select i.nfiprocod, i.nfiuvecod, u.uvedes, u.uveun, coalesce(i.nfiuvemult, 1) as mult,
            coalesce(i.nfiqtde, 0) as qtde, i.nficustocompra, i.nficustoreal
@@ -949,3 +1090,174 @@ begin
   end loop;
   update nf set nfdesaghorario = localtimestamp where nfcod = p_nf;
 end $$;
+
+-- What the database keeps at commit ------------------------------------------
+-- Whatever the writer, a transaction that leaves a product's stock untrue is
+-- refused at its commit, naming the product and the figures:
+-- * its stock (estqtde) and pending stock (estqtdepend) changed only by the
+--   movements (estmv of the stock kinds 'G' and 'GC', estpendmv) written in
+--   the same transaction;
+-- * its reserved (estqtderes) and blocked (estqtdebloq) stock equal to their
+--   recount (f_reserva_linhas, f_bloqueio_linhas);
+-- * where the company forbids selling without stock
+--   (conftravaprodutosemestoque 'S'), its free stock (stock less reserved,
+--   blocked, pending and divergent) not taken below zero.
+-- Every change of a stock row queues its check; the first change in a
+-- transaction records the transaction and the figures it started from, and
+-- each change numbers itself, so that only the row's last change checks
+-- (the others find a later one and leave it the work). Deferred, the check
+-- runs at commit over the row as the transaction leaves it; a transaction
+-- that asks for its constraints at once (set constraints ... immediate) is
+-- checked at the end of each statement instead, which is only stricter.
+-- No setting, role or column a writer can write turns a check off: the
+-- triggers overwrite what a statement writes into the columns they keep.
+
+alter table est add column estxact xid8;
+alter table est add column estxactseq integer;
+alter table est add column estqtdeini numeric;
+alter table est add column estqtdependini numeric;
+alter table est add column estlivreini numeric;
+alter table estmv add column estmvxact xid8 default pg_current_xact_id();
+alter table estpendmv add column estpendmvxact xid8 default pg_current_xact_id();
+create index estmv_estmvxact on estmv (estmvxact, estmvprocod);
+create index estpendmv_estpendmvxact on estpendmv (estpendmvxact, estpendmvprocod);
+
+-- Free stock as every screen counts it.
+create function f_est_livre(p_qtde numeric, p_res numeric, p_bloq numeric, p_pend numeric, p_diverg numeric)
+returns numeric language sql immutable as $$
+  select coalesce(p_qtde, 0) - coalesce(p_res, 0) - coalesce(p_bloq, 0) - coalesce(p_pend, 0) - coalesce(p_diverg, 0)
+$$;
+
+-- A movement belongs to the transaction that wrote it, whatever a
+-- statement says: an insert takes its own transaction, an update keeps it.
+create function f_trg_estmv_transacao() returns trigger language plpgsql as $$
+begin
+  if tg_table_name = 'estmv' then
+    new.estmvxact := case tg_op when 'INSERT' then pg_current_xact_id() else old.estmvxact end;
+  else
+    new.estpendmvxact := case tg_op when 'INSERT' then pg_current_xact_id() else old.estpendmvxact end;
+  end if;
+  return new;
+end $$;
+
+create trigger estmv_transacao before insert or update on estmv
+  for each row execute function f_trg_estmv_transacao();
+create trigger estpendmv_transacao before insert or update on estpendmv
+  for each row execute function f_trg_estmv_transacao();
+
+-- A new stock row starts with no transaction of its own (a copied row
+-- brings none).
+create function f_trg_est_nova() returns trigger language plpgsql as $$
+begin
+  new.estxact := null;
+  new.estxactseq := null;
+  new.estqtdeini := null;
+  new.estqtdependini := null;
+  new.estlivreini := null;
+  return new;
+end $$;
+
+create trigger est_nova before insert on est
+  for each row execute function f_trg_est_nova();
+
+create function f_trg_est_transacao() returns trigger language plpgsql as $$
+declare
+  v_xact xid8 := pg_current_xact_id();
+begin
+  if old.estxact is distinct from v_xact then
+    new.estxact := v_xact;
+    new.estxactseq := 1;
+    new.estqtdeini := coalesce(old.estqtde, 0);
+    new.estqtdependini := coalesce(old.estqtdepend, 0);
+    new.estlivreini := f_est_livre(old.estqtde, old.estqtderes, old.estqtdebloq, old.estqtdepend, old.estqtdediverg);
+  else
+    new.estxact := old.estxact;
+    new.estxactseq := old.estxactseq + 1;
+    new.estqtdeini := old.estqtdeini;
+    new.estqtdependini := old.estqtdependini;
+    new.estlivreini := old.estlivreini;
+  end if;
+  return new;
+end $$;
+
+create trigger est_transacao before update on est
+  for each row execute function f_trg_est_transacao();
+
+-- The product as a refusal names it: its code and description.
+create function f_est_produto(p_pro integer) returns text language sql stable as $$
+  select p_pro || coalesce(' - ' || nullif(trim((select prodes from pro where procod = p_pro)), ''), '')
+$$;
+
+-- The check of one product's stock row as the transaction leaves it.
+create function f_est_confere(p_emp integer, p_pro integer) returns void language plpgsql as $$
+declare
+  e record;
+  v_xact xid8 := pg_current_xact_id();
+  v_mv numeric;
+  v_pend numeric;
+  v_conta numeric;
+begin
+  select * into e from est where estprocod = p_pro and estempparcod = p_emp;
+  if not found or e.estxact is distinct from v_xact then
+    return;
+  end if;
+  select coalesce(sum(case upper(trim(estmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
+                      * coalesce(estmvqtde, 0) * coalesce(estmvuvemult, 1)), 0)
+    into v_mv
+    from estmv
+   where estmvxact = v_xact and estmvprocod = p_pro and estmvempparcod = p_emp
+     and upper(trim(coalesce(estmvesp, ''))) in ('G', 'GC')
+     and coalesce(estmvorigem, '') <> 'ESTOQUE REPROCESSO';
+  if coalesce(e.estqtde, 0) - e.estqtdeini <> v_mv then
+    raise exception 'O estoque do produto % na empresa % passou de % para % sem os movimentos que o expliquem (os movimentos desta transação somam %). Nada foi gravado.',
+      f_est_produto(p_pro), p_emp, trim_scale(e.estqtdeini), trim_scale(coalesce(e.estqtde, 0)), trim_scale(v_mv)
+      using errcode = '23514';
+  end if;
+  select coalesce(sum(case upper(trim(estpendmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
+                      * coalesce(estpendmvqtde, 0) * coalesce(estpendmvuvemult, 1)), 0)
+    into v_pend
+    from estpendmv
+   where estpendmvxact = v_xact and estpendmvprocod = p_pro and estpendmvempparcod = p_emp;
+  if coalesce(e.estqtdepend, 0) - e.estqtdependini <> v_pend then
+    raise exception 'O estoque pendente do produto % na empresa % passou de % para % sem os movimentos que o expliquem (os movimentos desta transação somam %). Nada foi gravado.',
+      f_est_produto(p_pro), p_emp, trim_scale(e.estqtdependini), trim_scale(coalesce(e.estqtdepend, 0)),
+      trim_scale(v_pend)
+      using errcode = '23514';
+  end if;
+  select coalesce(sum(qtde), 0) into v_conta from f_reserva_linhas(p_emp, array[p_pro]);
+  if coalesce(e.estqtderes, 0) <> v_conta then
+    raise exception 'O estoque reservado do produto % na empresa % é % mas os pedidos e ordens de produção reservam %. Nada foi gravado.',
+      f_est_produto(p_pro), p_emp, trim_scale(coalesce(e.estqtderes, 0)), trim_scale(v_conta)
+      using errcode = '23514';
+  end if;
+  select coalesce(sum(qtde), 0) into v_conta from f_bloqueio_linhas(p_emp, array[p_pro]);
+  if coalesce(e.estqtdebloq, 0) <> v_conta then
+    raise exception 'O estoque bloqueado do produto % na empresa % é % mas as entradas com estoque bloqueado somam %. Nada foi gravado.',
+      f_est_produto(p_pro), p_emp, trim_scale(coalesce(e.estqtdebloq, 0)), trim_scale(v_conta)
+      using errcode = '23514';
+  end if;
+  -- A transaction that leaves free stock below zero but higher than it
+  -- found it (an entry while a sale had gone beyond stock before the
+  -- company forbade it) is not blamed for it.
+  v_conta := f_est_livre(e.estqtde, e.estqtderes, e.estqtdebloq, e.estqtdepend, e.estqtdediverg);
+  if v_conta < 0 and v_conta < e.estlivreini
+     and exists (select 1 from conf where confempparcod = p_emp and trim(conftravaprodutosemestoque) = 'S') then
+    raise exception 'O estoque livre do produto % na empresa % ficaria em % (era %), e a empresa não vende produto sem estoque. Nada foi gravado.',
+      f_est_produto(p_pro), p_emp, trim_scale(v_conta), trim_scale(e.estlivreini)
+      using errcode = '23514';
+  end if;
+end $$;
+
+-- Only the row's last change checks it: an earlier change finds a later
+-- number on the row and leaves the check to the later one's event.
+create function f_trg_est_confere() returns trigger language plpgsql as $$
+begin
+  if exists (select 1 from est where estprocod = new.estprocod and estempparcod = new.estempparcod
+                and estxact = new.estxact and estxactseq = new.estxactseq) then
+    perform f_est_confere(new.estempparcod, new.estprocod);
+  end if;
+  return null;
+end $$;
+
+create constraint trigger est_confere after update on est deferrable initially deferred
+  for each row execute function f_trg_est_confere();

@@ -373,6 +373,10 @@ create index visitas_visitas_cliparcod_visitas_data_agendamento on visitas (visi
 -- of an active comissao row, the one without plan or group when there is
 -- one, else the newest; a rate narrowed to a plan or a group still lets the
 -- product be sold. With no active row left, the crce row goes.
+-- Two transactions writing rows of one company and representative category
+-- wait for each other before the answer is computed: the later one then
+-- reads what the first committed, instead of upserting an answer taken
+-- from rows read before the first committed.
 create function f_trg_comissao_crce() returns trigger language plpgsql as $$
 declare
   k record;
@@ -383,7 +387,9 @@ begin
       union all
       select new.comissempparcod, new.comisscatcomcod, new.comisscecod where tg_op <> 'DELETE'
     ) s(e, c, k2)
+    order by e, c, k2
   loop
+    perform pg_advisory_xact_lock(hashtext('comissao_crce ' || coalesce(k.e::text, '')), coalesce(k.c, 0));
     with atual as (
       select comissperccom, comisspercdesc, comisspercded, comisspercinter, comisspercmin
         from comissao

@@ -74,7 +74,7 @@ from (values
   ('forn', 'forparcod', 'Fornecedor', 'nfod', 'nfodforparcod', 'Outras Despesas da Nota', '0', 'c'),
   ('forn', 'forparcod', 'Fornecedor', 'cpr', 'cprparcod', 'Contas a Pagar e a Receber', '0', 'd'),
   ('emp', 'empparcod', 'Empresa', 'fun', 'funempparcod', 'Funcionários', '0', 'c'),
-  ('emp', 'empparcod', 'Empresa', 'fcr', 'fcrempparcod', 'Representantes de Fornecedores', '0', 'c'),
+  ('emp', 'empparcod', 'Empresa', 'fcr', 'fcrempparcod', 'Representantes de Fornecedores', '0', 'v'),
   ('emp', 'empparcod', 'Empresa', 'fpe', 'fpeempparcod', 'Fornecedores Principais', '0', 'c'),
   ('emp', 'empparcod', 'Empresa', 'fae', 'faeempparcod', 'Fornecedores Alternativos', '0', 'c'),
   ('emp', 'empparcod', 'Empresa', 'est', 'estempparcod', 'Estoque', '0', 'c'),
@@ -88,9 +88,9 @@ from (values
   ('rca', 'rcaparcod', 'R.C.A.', 'cli', 'clircaparcod', 'Clientes', '0', 'c'),
   ('rca', 'rcaparcod', 'R.C.A.', 'nf', 'nfrcaparcod', 'Notas Fiscais', '0', 'c'),
   ('rca', 'rcaparcod', 'R.C.A.', 'doc', 'docrcaparcod', 'Documentos Financeiros', '0', 'c'),
-  ('rep', 'repparcod', 'Representante', 'fcr', 'fcrrepparcod', 'Categorias do Fornecedor', '0', 'c'),
+  ('rep', 'repparcod', 'Representante', 'fcr', 'fcrrepparcod', 'Categorias do Fornecedor', '0', 'v'),
   ('rep', 'repparcod', 'Representante', 'pc', 'pcrepparcod', 'Pedidos de Compra', '0', 'c'),
-  ('fun', 'funparcod', 'Funcionário', 'gce', 'gcefunparcod', 'Gerentes de Categorias', '0', 'c'),
+  ('fun', 'funparcod', 'Funcionário', 'gce', 'gcefunparcod', 'Gerentes de Categorias', '0', 'v'),
   ('fun', 'funparcod', 'Funcionário', 'pc', 'pccadusuparcod', 'Pedidos de Compra', '0', 'd'),
   ('fun', 'funparcod', 'Funcionário', 'pc', 'pcaltusuparcod', 'Pedidos de Compra', '0', 'd'),
   ('fun', 'funparcod', 'Funcionário', 'nf', 'nfcadusuparcod', 'Notas Fiscais', '0', 'd'),
@@ -183,13 +183,13 @@ from (values
   ('depp', 'deppcod', 'Departamento', 'secp', 'secpdeppcod', 'Seções do Produto', '0', 'c'),
   ('secp', 'secpcod', 'Seção do Produto', 'cat', 'catsecpcod', 'Categorias', '0', 'c'),
   ('cat', 'catcod', 'Categoria', 'scat', 'scatcatcod', 'Sub-Categoria', '0', 'c'),
-  ('cat', 'catcod', 'Categoria', 'fcr', 'fcrcatcod', 'Fornecedor', '0', 'c'),
+  ('cat', 'catcod', 'Categoria', 'fcr', 'fcrcatcod', 'Fornecedor', '0', 'v'),
   ('scat', 'scatcod', 'SubCategoria', 'pro', 'proscatcod', 'Segmentos', '0', 'c'),
   ('proserv', 'proservcod', 'Serviço', 'servi', 'serviproservcod', 'Nota Fiscal de Serviço', '0', 'c'),
   -- general registers
-  ('depe', 'depecod', 'Departamento', 'sece', 'secedepecod', 'Seções da Empresa', '0', 'c'),
+  ('depe', 'depecod', 'Departamento', 'sece', 'secedepecod', 'Seções da Empresa', '0', 'v'),
   ('sece', 'secedepecod,sececod', 'Seção da Empresa', 'fun', 'funsecedepecod,funsececod', 'Funcionários', '0', 'c'),
-  ('cbo', 'cbocod', 'C.B.O', 'func', 'funccbocod', 'Funções', '0', 'c'),
+  ('cbo', 'cbocod', 'C.B.O', 'func', 'funccbocod', 'Funções', '0', 'v'),
   ('pais', 'paiscod', 'País', 'par', 'parpaiscod', 'Parceiros', '0', 'c'),
   ('pais', 'paiscod', 'País', 'uf', 'ufpaiscod', 'UF', '0', 'c'),
   ('uf', 'ufsigla', 'UF', 'mun', 'munufsigla', 'Municípios', '', 'c'),
@@ -207,8 +207,15 @@ from (values
   ('cr', 'crcod', 'Categoria de R.C.A.', 'crce', 'crcecrcod', 'Comissões', '0', 'd'),
   ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'comissaoviagem', 'comissviagcategfrotacod',
    'comissão por viagem', '0', 'c'),
+  ('categoriafrota', 'categfrotacod', 'Categoria de Frota', 'vei', 'veicategfrotacod', 'Veículos', '0', 'c'),
   ('comissaoregiao', 'comissregcod', 'Região', 'comissaoviagem', 'comissviagcomissregcod',
-   'comissão por viagem', '0', 'c')
+   'comissão por viagem', '0', 'c'),
+  -- the service channel of an order or a visit
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'pv', 'pv_canal_atendimento', 'Pedidos de Venda', '0', 'c'),
+  ('canal_atendimento', 'ca_cod', 'Canal de Atendimento', 'visitas', 'visitas_canal_atendimento', 'Visitas', '0', 'c'),
+  -- an allowance contract whose balance was spent into the payables
+  ('contratoverba', 'contratoverbacod', 'Contrato de Verba', 'utilizacaoverba', 'utilizacaoverbacontrverbacod',
+   'Utilização de Verba', '0', 'c')
 ) as r(t, k, n, d, c, x, z, m);
 
 -- The message of a refused deletion and of a value that names no row.

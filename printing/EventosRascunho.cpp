@@ -14,6 +14,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "printing/ObservacaoPedidoNota.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/TextoImpressao.h"
 
@@ -737,11 +738,7 @@ protected:
         escreveLinha(QStringLiteral(" Observacao:"), 0);
         escreveLinha(QStringLiteral(" "), 0);
         const QString obs =
-            RetornaValor(
-                QStringLiteral(
-                    R"(select distinct(cast(pvobs as varchar(255))) from pv join nfi on pvcod=nfippcod and nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3)"),
-                QVariantList{i("nfparcod"), i("nfnum"), n("nfserie"), i("nfempparcod")})
-                .toString();
+            kv::ObservacaoPedidoNota(i("nfparcod"), i("nfnum"), n("nfserie"), i("nfempparcod")).left(255);
         for (const QString &l : QuebraTexto(obs, 131, true, false))
             escreveLinha(l, 0);
     }

@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/CamposNF.h"
+#include "printing/ObservacaoPedidoNota.h"
 #include "printing/TextoImpressao.h"
 
 #include <algorithm>
@@ -590,11 +591,7 @@ private:
         }
         partes << mensagemEmpresa();
         if (m_observacaoPedido)
-            partes << RetornaValor(QStringLiteral("select distinct(cast(pvobs as varchar(255))) from pv join nfi on "
-                                                 "pvcod=nfippcod and nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 "
-                                                 "and nfinfempparcod=:3"),
-                                  chaveMensagens)
-                         .toString();
+            partes << ObservacaoPedidoNota(ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod")).left(255);
         m_observacoes = QuebraTexto(partes.join(QStringLiteral("\r\n")), 131, true, true);
         if (desconto > Decimal())
             m_observacoes = QStringList{QString(),
@@ -1203,10 +1200,7 @@ private:
         for (; !mensagens->Eof(); mensagens->Next())
             partes << texto(*mensagens, "nfigtmens");
         partes << mensagemEmpresa();
-        partes << RetornaValor(QStringLiteral("select distinct pvobs from pv join nfi on pvcod=nfippcod and "
-                                             "nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3"),
-                              QVariantList{ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod")})
-                      .toString();
+        partes << ObservacaoPedidoNota(ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod"));
         m_observacoes = QuebraTexto(partes.join(QStringLiteral("\r\n")), 136, true, true);
         if (descontos > Decimal())
             m_observacoes = QStringList{QString(),

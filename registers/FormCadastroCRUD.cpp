@@ -4,6 +4,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -119,6 +120,9 @@ void FormCadastroCRUD::tbGravarClick(TObject *)
 
 void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes, const std::function<void()> &depois)
 {
+    // What `depois` writes after the record is part of the save: its
+    // failure too gives the screen back as typed.
+    kv::TelaDigitada digitada(this, {Controle()->DataSet()});
     TControleTransacao::IniciarTransacao(this);
     try {
         if (antes)
@@ -132,6 +136,7 @@ void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes, cons
         throw;
     } catch (const Exception &e) {
         TControleTransacao::DesfazerTransacao(this);
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
         return;
     } catch (...) {
@@ -139,6 +144,7 @@ void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes, cons
         throw;
     }
     Controle()->DataSet()->CommitUpdates();
+    digitada.Gravada();
 }
 
 void FormCadastroCRUD::tbExcluirClick(TObject *)

@@ -6,6 +6,7 @@
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
@@ -48,11 +49,7 @@ void TravaDocumento(TDataSet *par, TDBEdit *edit)
 
 void MantemCodigoSorteado(TDataSet &par, int codigo)
 {
-    if (codigo <= 0 || !par.Active() || par.State() != dsInsert)
-        return;
-    TField *campo = par.FieldByName(QStringLiteral("parcod"));
-    if (campo->AsInteger() <= 0)
-        campo->SetAsInteger(codigo);
+    MantemChaveSorteada(par, QStringLiteral("parcod"), codigo);
 }
 
 bool GravaParceiroComPapel(const void *dono, TDataSet &par, TDataSet &papel, TPageControl *paginas,

@@ -15,6 +15,7 @@
 #include "core/TGridCustomizado.h"
 #include "core/TRelatorioJasper.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/NumeroDigitado.h"
@@ -558,6 +559,8 @@ void TFormAdmCarteira::bbAplicarClick(TObject *)
     // The apply tab is read once: every marked customer takes the same
     // changes. All of them change, or none.
     const kv::AplicacaoCarteira aplicacao = Aplicacao();
+    // A failure gives back the marks and the apply tab as the user left them.
+    kv::TelaDigitada digitada(this, {&QueryCli});
     TControleTransacao::IniciarTransacao(this);
     try {
         for (int cliente : clientes) {
@@ -568,10 +571,12 @@ void TFormAdmCarteira::bbAplicarClick(TObject *)
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(this);
         Prgss->hide();
+        digitada.Restaura();
         DBGridCli->viewport()->update();
         Mensagem(e.message(), 4);
         return;
     }
+    digitada.Gravada();
     Prgss->hide();
     Mensagem(QStringLiteral("Número de Clientes alterados: ") + QString::number(clientes.size()), 8);
 }

@@ -12,6 +12,7 @@
 #include "core/ValidarCampo.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -605,8 +606,8 @@ QString TFormAdmProduto::SqlEntrada(QVariantList &valores) const
     QStringList linhas;
     acrescenta(linhas, kEntradaColunas);
     linhas << juncoes(valores);
-    linhas << QStringLiteral("join nf on estnfultentr = nfnum and estserieultentr = nfserie and estforparcodultentr = "
-                             "nfparcod ")
+    linhas << QStringLiteral("join nf on nfempparcod = estempparcod and estnfultentr = nfnum and "
+                             "estserieultentr = nfserie and estforparcodultentr = nfparcod ")
            << QStringLiteral("join nfi on nfinfcod = nfcod and nfiprocod = procod ");
     acrescenta(linhas, kClassificacao);
     // The tax rules are joined as in the grid, so that the tax-group
@@ -812,7 +813,9 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
     Prgss->setRange(0, int(marcados.size()));
     Prgss->setValue(0);
     Prgss->show();
-    // All marked products change, or none does.
+    // All marked products change, or none does; a failure gives back the
+    // marks and the apply tab as the user left them.
+    kv::TelaDigitada digitada(this, {&QueryPro});
     TControleTransacao::IniciarTransacao(this);
     try {
         for (const int procod : std::as_const(marcados)) {
@@ -825,6 +828,7 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
         TerminarAplicacao();
         throw;
     }
+    digitada.Gravada();
     TerminarAplicacao();
     Mensagem(QStringLiteral("Número de Produtos alterados: ") + QString::number(marcados.size()), 8);
 }

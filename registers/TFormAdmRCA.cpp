@@ -9,6 +9,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
 #include "core/FiltrosTecla.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -287,6 +288,8 @@ void TFormAdmRCA::bbAplicarClick(TObject *)
     Prgss->setRange(0, int(marcados.size()));
     Prgss->setValue(0);
     Prgss->show();
+    // A failure gives back the marks and the apply tab as the user left them.
+    kv::TelaDigitada digitada(this, {&QueryRCA});
     TControleTransacao::IniciarTransacao(this);
     try {
         for (const auto &[rca, definicao] : std::as_const(marcados)) {
@@ -297,9 +300,11 @@ void TFormAdmRCA::bbAplicarClick(TObject *)
     } catch (const kv::BaseException &e) {
         TControleTransacao::DesfazerTransacao(this);
         Prgss->hide();
+        digitada.Restaura();
         Mensagem(e.message(), 4);
         return;
     }
+    digitada.Gravada();
     Prgss->hide();
     Mensagem(QStringLiteral("Número de RCAs alterados: ") + QString::number(marcados.size()), 8);
 }

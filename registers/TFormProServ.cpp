@@ -227,7 +227,14 @@ void TFormProServ::tbGravarClick(TObject *Sender)
     // The price comes before every other check, the required fields included.
     if (DsCadastro.State() == dsEdit || DsCadastro.State() == dsInsert)
         RecusaValorZero();
-    TFormBaseCadastro::tbGravarClick(Sender);
+    try {
+        TFormBaseCadastro::tbGravarClick(Sender);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const kv::BaseException &e) {
+        // Over the screen given back as typed.
+        Mensagem(e.message(), 4);
+    }
 }
 
 void TFormProServ::AntesDeGravar(TDataSet *d)
@@ -259,15 +266,10 @@ void TFormProServ::DepoisDeGravar(TDataSet *d)
             ExecutaSQL(QStringLiteral("update proserv set proservobs = :0 where proservcod = :1 "),
                        QVariantList{obs, codigo});
         vuzov->Commit();
-    } catch (const EAbort &) {
+    } catch (...) {
+        // The save's handler gives the screen back as typed and shows why.
         vuzov->Rollback();
         throw;
-    } catch (const std::exception &e) {
-        vuzov->Rollback();
-        // The change stays pending, so that a second save stores it.
-        const auto *base = dynamic_cast<const kv::BaseException *>(&e);
-        Mensagem(base ? base->message() : QString::fromUtf8(e.what()), 4);
-        return;
     }
     d->CommitUpdates();
     m_obs = obs;

@@ -7,6 +7,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -125,13 +126,12 @@ void TFormRCAMv::tbGravarClick(TObject *)
     if (ds->State() != dsEdit && ds->State() != dsInsert)
         return;
     const QString historico = MemoHistorico->Text();
-    // Nothing was stored: the movement stays pending and in edit, with its
-    // history as typed, for the user to correct and save again.
+    // Nothing was stored: the movement is given back as typed, its history
+    // with it, for the user to correct and save again.
+    kv::TelaDigitada digitada(this, {ds});
     auto desfaz = [&] {
         TControleTransacao::DesfazerTransacao(this);
-        if (ds->State() == dsBrowse && ds->UpdatesPending())
-            ds->Edit();
-        MemoHistorico->SetText(historico);
+        digitada.Restaura();
     };
     TControleTransacao::IniciarTransacao(this);
     try {
@@ -158,6 +158,7 @@ void TFormRCAMv::tbGravarClick(TObject *)
         return;
     }
     ds->CommitUpdates();
+    digitada.Gravada();
     MudouRegistro(ds);
 }
 

@@ -7,6 +7,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -92,6 +93,9 @@ void TFormUF::tbGravarClick(TObject *)
     // server: take the typed text and the one last read before it.
     const QString texto = Mufmen->Text();
     const QString lida = m_mensagemLida;
+    // The state and its message are one save: a failure of either gives
+    // both back as typed.
+    kv::TelaDigitada digitada(this, {&DMUF->QUF});
     try {
         TControleTransacao::IniciarTransacao(this);
         Controle()->Gravar();
@@ -99,6 +103,7 @@ void TFormUF::tbGravarClick(TObject *)
             ExecutaSQL(QStringLiteral("update uf set ufmen = :0 where ufsigla = :1"),
                        QVariantList{texto, DMUF->QUF.FieldByName(QStringLiteral("ufsigla"))->AsString()});
         TControleTransacao::ConfirmarTransacao(this);
+        digitada.Gravada();
         m_mensagemLida = texto;
         Mufmen->SetText(texto);
     } catch (const EAbort &) {
@@ -106,6 +111,7 @@ void TFormUF::tbGravarClick(TObject *)
         throw;
     } catch (const Exception &e) {
         TControleTransacao::DesfazerTransacao(this);
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
     }
 }

@@ -117,6 +117,8 @@ CONF
   kv_cluster_start "$KV_TEST_CLUSTER"
   export PGHOST="$KV_TEST_CLUSTER/sock" PGPORT="$port"
   kv_create_database kv_template
+  # The fixtures' stock helper (tests/support/estoque-teste.sql).
+  kv_psql -d kv_template -f "$KV_ROOT/tests/support/estoque-teste.sql" >/dev/null
   export KV_PGHOST="$PGHOST" KV_PGPORT="$PGPORT" KV_TEMPLATE_DB=kv_template
 }
 

@@ -8,6 +8,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -170,6 +171,9 @@ void TFrmCtrlLote::tbAlterarClick(TObject *)
 
 void TFrmCtrlLote::tbGravarClick(TObject *)
 {
+    // A save that does not go through gives the invoice and its batches
+    // back as typed, still being edited.
+    kv::TelaDigitada digitada(this, {&QueryNF, &QueryNFI});
     if (QueryNFI.State() == dsEdit)
         QueryNFI.Post();
     if (QueryNF.State() == dsEdit)
@@ -182,12 +186,12 @@ void TFrmCtrlLote::tbGravarClick(TObject *)
             QueryNFI.ApplyUpdates();
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
-        // The edits stay pending for another try.
         TControleTransacao::DesfazerTransacao(dono);
         throw;
     }
     QueryNF.CommitUpdates();
     QueryNFI.CommitUpdates();
+    digitada.Gravada();
     defineBotoes();
 }
 

@@ -699,6 +699,7 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
                             {QStringLiteral("nfenfnum"), g.numero},
                             {QStringLiteral("nfenfserie"), g.serie},
                             {QStringLiteral("nfenfcod"), g.entrada}});
+        QStringList produtosEntrada;
         for (const LinhaTransferencia &saidaLinha : linhas) {
             LinhaTransferencia l = saidaLinha;
             for (const char *fora : {"nfialtusuparcod", "nfialthorario", "nfivlpautaicms", "nfivlpautaicmsst",
@@ -720,11 +721,14 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
                 continue;
             movimentaLinha(l, c.destino, QStringLiteral("E"), opEntrada, "ENTRADA DE TRANSFERENCIA ENTRE FILIAIS",
                            g.entrada, usuario, c.destino, "ENTRADA TRANSFERENCIA");
-            ExecutaSQL(QStringLiteral("update est set estqtdebloq = coalesce(estqtdebloq, 0) + cast(:0 as numeric) "
-                                      "where estempparcod = :1 and estprocod =:2 "),
-                       QVariantList{(l.decimal("nfiqtde") * l.decimal("nfiuvemult")).round(4, Par).toVariant(),
-                                    c.destino, l.inteiro("nfiprocod")});
+            produtosEntrada << QString::number(l.inteiro("nfiprocod"));
         }
+        // The entered quantity is blocked as the recount counts the entry
+        // (f_entrada_bloqueada): by its operation, awaiting its update.
+        if (!produtosEntrada.isEmpty())
+            ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
+                       QVariantList{c.destino,
+                                    QLatin1Char('{') + produtosEntrada.join(QLatin1Char(',')) + QLatin1Char('}')});
         for (std::map<QString, QVariant> lote : lotes) {
             const QVariant produto = lote[QStringLiteral("nfiloteprocod")];
             const QVariant codLote = lote[QStringLiteral("nfilotelotecod")];

@@ -7,6 +7,7 @@
 // with its text, so a gap in the demo data reads as the message the user
 // would have read.
 
+#include "app/tests/DigitacaoDemo.h"
 #include "app/tests/ProgramaDemo.h"
 #include "core/ListaForms.h"
 #include "finance/cash/TFrmExtrMovCx.h"
@@ -38,45 +39,11 @@ int gravaEntrada(kv::test::TestDatabase &banco)
     TFormNF *f = nullptr;
     {
         kv::ModalScript roteiro;
-        f = abreRotina<TFormNF>("formnf", roteiro);
+        f = kv::test::EntradaDoTorrefadorDigitada(roteiro, banco);
         if (!f)
             return 0;
-        f->tbNovo->Click();
-        const auto campo = [f](const char *nome) { return f->QueryNF.FieldByName(QString::fromLatin1(nome)); };
-        campo("nfopnfcod")->SetAsInteger(251);
-        f->bbOperacaoClick(f->DBEditOperacao);
-        f->EditCNPJ->OnEnter(f->EditCNPJ);
-        f->EditCNPJ->SetText(QStringLiteral("12701270000109"));
-        f->EditCNPJExit(f->EditCNPJ);
         EXPECT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
-        EXPECT_EQ(campo("nfparcod")->AsInteger(), 12701);
-        f->EditCentroCusto->SetText(QStringLiteral("4"));
-        f->EditConta->SetText(QStringLiteral("2"));
-        const QDateTime emissao = QDateTime::currentDateTime().addSecs(-3600);
-        const std::pair<const char *, QVariant> cabecalho[] = {
-            {"nfnum", 12701}, {"nfserie", "1"},       {"nfdtemi", emissao}, {"nfdtsai", emissao},
-            {"nftipofrete", "C"}, {"nfvlpro", 1500}, {"nfvl", 1500}, {"nfbcicms", 1500}, {"nfvlicms", 270}};
-        for (const auto &[c, v] : cabecalho)
-            campo(c)->SetValue(v);
-        // A hundred packs of coffee at 15.00 (the stored cost is 14.20), paid in
-        // 30, 60 and 90 days.
-        f->QueryNFI.Append();
-        const std::pair<const char *, QVariant> linha[] = {
-            {"nfiprocod", 12702}, {"nfiuvecod", banco.scalar("select uvecod from uve where uveprocod = 12702 and "
-                                                             "uvetipo = 'A'").toInt()},
-            {"nfiuvedes", "PACOTE 500G"}, {"nfiuveun", "PC"}, {"nfiqtde", 100}, {"nfiuvemult", 1},
-            {"nfivl", 1500}, {"nficfopcod", 1102}};
-        for (const auto &[c, v] : linha)
-            f->QueryNFI.FieldByName(QString::fromLatin1(c))->SetValue(v);
-        f->QueryNFI.Post();
-        for (int i = 1; i <= 3; ++i) {
-            f->QueryCPRPG.Append();
-            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgcod"))->SetAsInteger(i);
-            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(2);
-            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgv"))->SetAsInteger(500);
-            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgdvenc"))->SetAsDate(QDate::currentDate().addDays(30 * i));
-            f->QueryCPRPG.Post();
-        }
+        EXPECT_EQ(f->QueryNF.FieldByName(QStringLiteral("nfparcod"))->AsInteger(), 12701);
         roteiro.press("&OK");
         try {
             f->tbGravar->Click();

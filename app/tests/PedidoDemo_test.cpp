@@ -5,6 +5,7 @@
 // Every message the road meets is a failure, named with its text, so a gap
 // in the demo data reads as the message the user would have read.
 
+#include "app/tests/DigitacaoDemo.h"
 #include "app/tests/ProgramaDemo.h"
 #include "core/GanchosFaturamento.h"
 #include "core/GanchosImpressao.h"
@@ -373,26 +374,11 @@ TEST(PedidoDemo, TheDemoUsersSaleGoesFromTheOrderToTheCashStatement)
     int pedido = 0;
     {
         kv::ModalScript roteiro;
-        auto *f = abreRotina<TFormPV>("formpvtl", roteiro);
+        auto *f = kv::test::PedidoDeArrozDigitado(roteiro);
         ASSERT_NE(f, nullptr);
-        f->tbNovo->Click();
-        f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(515);
-        f->bbCliClick(f->DBEditCli);
         // The header's top line names the customer chosen, not the last saved.
         EXPECT_FALSE(f->EditFantasia->Text().isEmpty());
         EXPECT_EQ(f->EditTopoFantasia->Text(), f->EditFantasia->Text());
-        f->PageControl1->setCurrentIndex(1);
-        QCoreApplication::processEvents();
-        roteiro.answer(apoiobusca::escolhe(QStringLiteral("uvedes"), QStringLiteral("FARDO 6X5KG")));
-        f->EditProCod->SetText(QStringLiteral("191"));
-        f->EditProCodExit(f->EditProCod);
-        f->EditQtde->SetText(QStringLiteral("2"));
-        quint16 tecla = 0;
-        f->EditQtdeKeyUp(f->EditQtde, tecla);
-        kv::test::showActive(f);
-        f->EditPercDescAplicado->SetFocus();
-        QCoreApplication::processEvents();
-        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->EditPercDescAplicado);
         ASSERT_EQ(f->QueryPVI.RecordCount(), 1) << mensagens(roteiro).toStdString();
         pedido = f->CodigoPedido();
         roteiro.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));

@@ -46,14 +46,11 @@ public:
     // Loads the demo database and signs in with the login and password.
     // A step that fails fails the test (check HasFatalFailure after it).
     ProgramaDemo(const QString &login, const QString &senha, const QString &fonteDados = QString())
+        : m_proprio(std::make_unique<TestDatabase>(TestDatabase::Empty)), m_banco(*m_proprio)
     {
-        // The settings and the data-source file of this run only.
-        qputenv("HOME", m_pasta.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_pasta.filePath(QStringLiteral(".config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_pasta.filePath(QStringLiteral(".local/share")).toUtf8());
-        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+        pastaPropria();
         if (fonteDados.isEmpty()) {
-            carrega();
+            Carrega(m_banco);
             if (::testing::Test::HasFatalFailure())
                 return;
             escreveFonteDados();
@@ -63,6 +60,34 @@ public:
         kv::LimpaRegistroTelas();
         kv::RegistraSubsistemas();
         entra(login, senha);
+    }
+
+    // Signs in to a database the test made already (a copy of a database
+    // `Carrega` loaded).
+    ProgramaDemo(const QString &login, const QString &senha, TestDatabase &banco) : m_banco(banco)
+    {
+        pastaPropria();
+        escreveFonteDados();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        kv::LimpaRegistroTelas();
+        kv::RegistraSubsistemas();
+        entra(login, senha);
+    }
+
+    // Loads the schema and the demo data into the database as the run
+    // command does. A failure fails the test.
+    static void Carrega(const TestDatabase &banco)
+    {
+        QProcess carga;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGHOST"), banco.host());
+        env.insert(QStringLiteral("PGPORT"), QString::number(banco.port()));
+        carga.setProcessEnvironment(env);
+        carga.start(sourceDir() + QStringLiteral("/scripts/db-load"), {banco.name(), QStringLiteral("--demo")});
+        const bool terminou = carga.waitForFinished(120000);
+        ASSERT_TRUE(terminou && carga.exitStatus() == QProcess::NormalExit && carga.exitCode() == 0)
+            << "scripts/db-load --demo failed: " << carga.readAllStandardError().toStdString();
     }
 
     ~ProgramaDemo()
@@ -80,17 +105,13 @@ public:
     TFormPrincipal *principal() const { return m_principal.get(); }
 
 private:
-    void carrega()
+    // The settings and the data-source file of this run only.
+    void pastaPropria()
     {
-        QProcess carga;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGHOST"), m_banco.host());
-        env.insert(QStringLiteral("PGPORT"), QString::number(m_banco.port()));
-        carga.setProcessEnvironment(env);
-        carga.start(sourceDir() + QStringLiteral("/scripts/db-load"), {m_banco.name(), QStringLiteral("--demo")});
-        const bool terminou = carga.waitForFinished(120000);
-        ASSERT_TRUE(terminou && carga.exitStatus() == QProcess::NormalExit && carga.exitCode() == 0)
-            << "scripts/db-load --demo failed: " << carga.readAllStandardError().toStdString();
+        qputenv("HOME", m_pasta.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_pasta.filePath(QStringLiteral(".config")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_pasta.filePath(QStringLiteral(".local/share")).toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
     }
 
     // What the run command writes for its cluster; the test cluster trusts
@@ -138,7 +159,8 @@ private:
     }
 
     QTemporaryDir m_pasta;
-    TestDatabase m_banco{TestDatabase::Empty};
+    std::unique_ptr<TestDatabase> m_proprio;
+    TestDatabase &m_banco;
     std::unique_ptr<TDMComp> m_dmcomp;
     std::unique_ptr<QObject> m_modulos;
     std::unique_ptr<TFormPrincipal> m_principal;

@@ -3,6 +3,7 @@
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
+#include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
@@ -119,9 +120,8 @@ TFormComissViagem::TFormComissViagem(QWidget *parent)
         auto *e = new TEdit(GroupBox1);
         e->SetName(QString::fromLatin1(nome));
         e->SetBounds(x, 20, 90, 22);
-        (new TCompCtrl(e))->AceitarDigitos();
-        // The keypad's point is the decimal comma, never a dropped key.
-        kv::MarcaDigitacaoDecimal(e);
+        // A point typed is the decimal comma, as in every value field.
+        (new TCompCtrl(e))->AceitarNumeros();
         return e;
     };
     EditVlFixo = valor("EditVlFixo", "Valor Fixo", 440);
@@ -130,7 +130,9 @@ TFormComissViagem::TFormComissViagem(QWidget *parent)
         if (k == QChar(13)) {
             k = QChar();
             ArmazenaEntrada();
+            return;
         }
+        FiltraValor(k, EditValor->Text(), false, false);
     };
     Categoria.botao->OnClick = [this](TObject *s) {
         if (Categoria.lookup->ExecutarLookup(s))

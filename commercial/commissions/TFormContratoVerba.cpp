@@ -514,9 +514,10 @@ void TFormContratoVerba::tbExcluirClick(TObject *)
     const int codigo = QContrato.FieldByName(QStringLiteral("contratoverbacod"))->AsInteger();
     if (Mensagem(QStringLiteral("tem certeza que deseja excluir  \n\"%1\"?").arg(codigo), 16) != 6)
         return;
-    // Its invoice rows go with it; its uses stay, as the history of what
-    // was written into the payables.
-    kv::ComAviso([&] {
+    // Its invoice rows go with it. A contract with uses stays (the database
+    // holds it back): they are the history of what was written into the
+    // payables, and name it.
+    const bool excluiu = kv::ComAviso([&] {
         TControleTransacao::IniciarTransacao(this);
         try {
             ExecutaSQL(QStringLiteral("delete from utilizacaonota where utilizacaonotacontrverbacod = :0"), codigo);
@@ -527,7 +528,8 @@ void TFormContratoVerba::tbExcluirClick(TObject *)
             throw;
         }
     });
-    MostraContrato(0);
+    if (excluiu)
+        MostraContrato(0);
 }
 
 void TFormContratoVerba::tbImprimirClick(TObject *)

@@ -71,7 +71,8 @@ void TFormReCalcCom::tbCalcularClick(TObject *)
                  16)
         != mrYes)
         return;
-    const bool feito = kv::ComAviso([this] {
+    bool recalculou = false;
+    const bool feito = kv::ComAviso([this, &recalculou] {
         Aguarde(2);
         struct Fecha {
             ~Fecha() { FechaAguarde(); }
@@ -84,11 +85,14 @@ void TFormReCalcCom::tbCalcularClick(TObject *)
                                         "as date) ,cast(:2 as date))"),
                          QVariantList{CodigoEmpresa, Dtinicio->Date(), Dtfim->Date()})
                 .toList();
-        if (resposta.size() == 2 && resposta[0].toInt() > 0)
-            MemoRetorno->SetText(resposta[1].toString());
-        else
-            MemoRetorno->SetText(QStringLiteral("Erro - Sem mensagem de retorno"));
+        // A refusal (code 0) shows the server's reason and is not told as a
+        // recalculation.
+        recalculou = resposta.size() == 2 && resposta[0].toInt() > 0;
+        const QString mens = resposta.size() == 2 ? resposta[1].toString().trimmed() : QString();
+        MemoRetorno->SetText(recalculou || !mens.isEmpty() ? mens : QStringLiteral("Erro - Sem mensagem de retorno"));
     });
-    if (feito)
+    if (feito && recalculou)
         Mensagem(QStringLiteral("Comissão recalculada."), 8);
+    else if (feito)
+        Mensagem(QStringLiteral("Comissão não recalculada.\n") + MemoRetorno->Text(), 4);
 }

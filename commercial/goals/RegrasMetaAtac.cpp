@@ -48,6 +48,8 @@ const AlvoAtac kAlvos[] = {
 
 const char *const kVendas = "('VE','VI','VV')";
 const char *const kFaturados = "('VE','VI','VV','BV','DC','TR')";
+// A customer's return is billed back: it lowers what the seller billed.
+const char *const kValorFaturado = "sum(case when fat_opnftipo_cod = 'DC' then -fat_vl else fat_vl end)";
 
 } // namespace regrasmetaatac
 
@@ -323,7 +325,8 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
 
     // The period before the goal's, one month back.
     l << QStringLiteral("from (select ") + chave + QStringLiteral(" as chave, ") + descricao
-             + QStringLiteral(" as descricao, fat_rca_cod as rca, sum(fat_vl) as fat_vl,")
+             + QStringLiteral(" as descricao, fat_rca_cod as rca, ")
+             + QLatin1String(regrasmetaatac::kValorFaturado) + QStringLiteral(" as fat_vl,")
       << QStringLiteral("  count(distinct case when fat_opnftipo_cod in %1 then fat_nf_cod end) as qt_ped,").arg(vendas)
       << QStringLiteral("  count(distinct case when fat_opnftipo_cod in %1 then fat_par_cod end) as qt_cli_pos,")
              .arg(vendas)
@@ -342,7 +345,8 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
 
     // The current month, up to the server's date.
     QString atual = QStringLiteral("left join (select ") + chave
-                    + QStringLiteral(" as chave, sum(fat_vl) as fat_vl_atual") + base + validas
+                    + QStringLiteral(" as chave, ") + QLatin1String(regrasmetaatac::kValorFaturado)
+                    + QStringLiteral(" as fat_vl_atual") + base + validas
                     + QStringLiteral(" and fat_opnftipo_cod in ") + QLatin1String(regrasmetaatac::kFaturados);
     atual += QStringLiteral(" and cast(fat_nf_dtemi as date) between cast(date_trunc('month', cast(%1 as date)) as "
                             "date) and cast(%2 as date)")
@@ -350,10 +354,13 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
     atual += filtros();
     l << atual + QStringLiteral(" group by 1) a on a.chave = m.chave");
 
-    // The goals whose period covers the one picked, of any type.
+    // The goals whose period covers the one picked, of any type whose items
+    // are of the kind of the key: an item code is a seller, a distribution
+    // or a category only with its kind.
     QString metas = QStringLiteral("left join (select metaiitemcod as item, avg(metaiobjvl) as vl_meta from metai join "
-                                   "meta on metacod = metaimetacod where metadtini <= ")
-                    + P(f.inicio);
+                                   "meta on metacod = metaimetacod where metaitem = ")
+                    + P(TipoItemMetaTexto(ItemDoTipoAtac(f.tipo)));
+    metas += QStringLiteral(" and metadtini <= ") + P(f.inicio);
     metas += QStringLiteral(" and metadtfim >= ") + P(f.fim);
     if (f.tipo == tmaRca)
         metas += QStringLiteral(" and metaigrupocod = 0");

@@ -3,6 +3,7 @@
 #include "commercial/visits/Transacao.h"
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
@@ -118,15 +119,21 @@ int GravaFicha(Ficha &f, const ItensFicha &itens, int empresa, int usuario)
                                              ":16)"),
                               valores);
         else {
-            // The parameters bind in the order they appear: the key last.
+            // The parameters bind in the order they appear: the key and the
+            // record as loaded last. Every save stamps the launch moment, so
+            // a record saved, closed or deleted by another workstation since
+            // this one was loaded is not written over.
             QVariantList alteracao = valores.mid(1);
-            alteracao << codigo;
-            ExecutaComValores(QStringLiteral("update fa set faempparcod=:0,facadusuparcod=:1,faprotocolo=:2,"
-                                             "fadtlanc=now(),fadtfech=coalesce(cast(:3 as date),fadtfech),"
-                                             "facliparcod=:4,facfparcod=:5,fanfnum=:6,fanfserie=:7,favl=:8,"
-                                             "facanal=:9,fadtencaminhamento=:10,fadepecod=:11,fareclamante=:12,"
-                                             "fafinalizado=:13,fasta=:14,faurl=:15 where facod=:16"),
-                              alteracao);
+            alteracao << codigo << f.versao;
+            if (ExecutaComValores(QStringLiteral("update fa set faempparcod=:0,facadusuparcod=:1,faprotocolo=:2,"
+                                                 "fadtlanc=now(),fadtfech=coalesce(cast(:3 as date),fadtfech),"
+                                                 "facliparcod=:4,facfparcod=:5,fanfnum=:6,fanfserie=:7,favl=:8,"
+                                                 "facanal=:9,fadtencaminhamento=:10,fadepecod=:11,fareclamante=:12,"
+                                                 "fafinalizado=:13,fasta=:14,faurl=:15 where facod=:16 and "
+                                                 "coalesce(cast(fadtlanc as varchar), '') = :17"),
+                                  alteracao)
+                != 1)
+                throw Exception(QString::fromUtf8(kFichaAlteradaPorOutro));
         }
         // The items by key: the removed ones go, the others are written.
         QVariantList produtos;
@@ -168,7 +175,8 @@ Ficha CarregaFicha(int codigo, ItensFicha &itens)
     Ficha f;
     const auto q = AbreConsulta(QStringLiteral("select facod,faprotocolo,facliparcod,facfparcod,fanfnum,fanfserie,"
                                                "fareclamante,facanal,fadtencaminhamento,fadepecod,fafinalizado,"
-                                               "fadtfech,faurl,fasta from fa where facod=:0"),
+                                               "fadtfech,faurl,fasta,coalesce(cast(fadtlanc as varchar), '') as "
+                                               "versao from fa where facod=:0"),
                                 codigo);
     if (q->Eof())
         return f;
@@ -188,6 +196,7 @@ Ficha CarregaFicha(int codigo, ItensFicha &itens)
     f.fechamento = c("fadtfech")->IsNull() ? QDate() : c("fadtfech")->AsDateTime().date();
     f.url = c("faurl")->AsString();
     f.status = c("fasta")->AsString();
+    f.versao = c("versao")->AsString();
     std::vector<ItemFicha> lidos;
     const auto i = AbreConsulta(QStringLiteral("select faiprocod,prodes,faiprovl,faidefeito,faiobs from fai left join "
                                                "pro on procod=faiprocod where faifacod=:0 order by faiprocod"),

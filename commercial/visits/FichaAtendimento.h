@@ -49,7 +49,15 @@ struct Ficha {
     QDate fechamento;
     QString url;
     QString status = QStringLiteral("AA");
+    // The launch moment as loaded, stamped anew by every save: a save of a
+    // record loaded before another workstation's is refused.
+    QString versao;
 };
+
+// The refusal of a save over a record another workstation saved, closed or
+// deleted since it was loaded.
+inline constexpr const char *kFichaAlteradaPorOutro =
+    "Esta ficha foi alterada ou excluída por outro usuário desde que foi aberta: nada foi gravado. Busque-a de novo.";
 
 // The first check that fails, as the screen shows it; empty when none.
 QString ConfereFicha(const Ficha &f, const ItensFicha &itens);

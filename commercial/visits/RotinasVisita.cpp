@@ -5,6 +5,9 @@
 #include "platform/db/Exceptions.h"
 #include "registers/RotinasCadastros.h"
 
+#include <QStringList>
+#include <QVariantList>
+
 namespace kv {
 
 namespace {
@@ -21,13 +24,33 @@ int novaChave()
 
 } // namespace
 
-void GravaVisita(int visita, const AlteracaoVisita &a)
+void GravaVisita(int visita, const AlteracaoVisita &a, const AlteracaoVisita &carregada)
 {
+    QStringList colunas;
+    QVariantList valores;
+    const auto muda = [&](const char *coluna, const QVariant &valor) {
+        colunas << QLatin1String(coluna) + QStringLiteral("=:") + QString::number(valores.size());
+        valores << valor;
+    };
+    if (a.agendamento != carregada.agendamento)
+        muda("visitas_data_agendamento", a.agendamento.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (a.tipo != carregada.tipo)
+        muda("visitas_tipo", letra(a.tipo));
+    if (a.atendimento != carregada.atendimento)
+        muda("visitas_atend", letra(a.atendimento));
+    if (a.natureza != carregada.natureza)
+        muda("visitas_nat", letra(a.natureza));
+    // Nothing changed still asks whether the visit is there.
+    const QString conjunto =
+        colunas.isEmpty() ? QStringLiteral("visitas_cod=visitas_cod") : colunas.join(QLatin1Char(','));
     NumaTransacaoVisitas([&] {
-        ExecutaComValores(QStringLiteral("update visitas set visitas_data_agendamento=:0,visitas_tipo=:1,"
-                                         "visitas_atend=:2,visitas_nat=:3 where visitas_cod=:4"),
-                          {a.agendamento.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), letra(a.tipo),
-                           letra(a.atendimento), letra(a.natureza), visita});
+        const QString chave = QStringLiteral(":") + QString::number(valores.size());
+        valores << visita;
+        if (ExecutaComValores(QStringLiteral("update visitas set ") + conjunto + QStringLiteral(" where visitas_cod=")
+                                  + chave,
+                              valores)
+            != 1)
+            throw Exception(QString::fromUtf8(kVisitaExcluidaPorOutro));
     });
 }
 

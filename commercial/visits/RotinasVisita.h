@@ -14,7 +14,13 @@ struct AlteracaoVisita {
     QChar tipo, atendimento, natureza;  // null: cleared
 };
 
-void GravaVisita(int visita, const AlteracaoVisita &a);
+// Writes the columns whose value differs from the one loaded, so that what
+// another workstation wrote since (the attendance realising the visit, its
+// kind and type) stays; a visit deleted meanwhile is refused with
+// kVisitaExcluidaPorOutro and nothing is written.
+void GravaVisita(int visita, const AlteracaoVisita &a, const AlteracaoVisita &carregada);
+inline constexpr const char *kVisitaExcluidaPorOutro =
+    "Esta visita foi excluída por outro usuário: nada foi gravado.";
 // The visit and its comments together.
 void ExcluiVisita(int visita);
 

@@ -911,7 +911,20 @@ void TFrmManVisitasVisu::tbGravarClick()
     a.tipo = letra(ComboTipo);
     a.atendimento = letra(ComboAtend);
     a.natureza = letra(ComboNat);
-    if (!kv::ComAviso([&] { kv::GravaVisita(m_visita, a); }))
+    // What the screen loaded: only what the user changed is written.
+    const auto carregada = [this] {
+        auto inicial = [this](const char *coluna) {
+            const QString texto = QVisita.FieldByName(QLatin1String(coluna))->AsString().trimmed();
+            return texto.isEmpty() ? QChar() : texto.at(0);
+        };
+        kv::AlteracaoVisita c;
+        c.agendamento = QVisita.FieldByName(QStringLiteral("visitas_data_agendamento"))->AsDateTime();
+        c.tipo = inicial("visitas_tipo");
+        c.atendimento = inicial("visitas_atend");
+        c.natureza = inicial("visitas_nat");
+        return c;
+    }();
+    if (!kv::ComAviso([&] { kv::GravaVisita(m_visita, a, carregada); }))
         return;
     m_editandoVisita = false;
     Abre(m_visita);

@@ -285,17 +285,19 @@ TEST_F(Cadastro, ARefusedNewRecordIsSavedWithItsCorrectedValues)
         form->tbNovo->Click();
         form->campo("ctdes")->SetAsString(QString::fromLatin1(c.descricao));
         form->campo("ctqtd")->SetValue(c.quantidade);
+        const QString antes = noBanco("select count(*) from cad_teste");
         EXPECT_THROW(form->tbGravar->Click(), EDatabaseError);
-        const int chave = form->campo("ctcod")->AsInteger();
-        EXPECT_EQ(noBanco(qPrintable(QStringLiteral("select count(*) from cad_teste where ctcod = %1").arg(chave))),
-                  "0");
-        EXPECT_TRUE(form->QueryCadastro.UpdatesPending());
+        EXPECT_EQ(noBanco("select count(*) from cad_teste"), antes);
+        // Still a new record being typed, without the key its post drew.
+        EXPECT_EQ(form->QueryCadastro.State(), dsInsert);
+        EXPECT_EQ(form->campo("ctcod")->AsInteger(), 0);
 
-        form->tbAlterar->Click();
         if (c.descricaoCorrigida)
             form->campo("ctdes")->SetAsString(QString::fromLatin1(c.descricaoCorrigida));
         form->campo("ctqtd")->SetAsInteger(c.quantidadeCorrigida);
         form->tbGravar->Click();
+        const int chave = form->campo("ctcod")->AsInteger();
+        EXPECT_GT(chave, 0);
         EXPECT_EQ(noBanco(qPrintable(
                       QStringLiteral("select ctdes || ' ' || ctqtd from cad_teste where ctcod = %1").arg(chave))),
                   c.esperado);

@@ -228,13 +228,15 @@ TEST_F(TelaCRUD, ARefusedNewRecordIsSavedWithItsCorrectedValues)
     form->Q->FieldByName("nome")->SetAsString(QStringLiteral("PRIMEIRA"));
     EXPECT_THROW(form->tbGravar->Click(), EDatabaseError);
     EXPECT_EQ(tdb.scalar("select count(*) from crud_teste"), "2");
-    EXPECT_TRUE(form->Q->UpdatesPending());
+    // Still a new record being typed, without the key its post drew.
+    EXPECT_EQ(form->Q->State(), dsInsert);
+    EXPECT_TRUE(form->Q->FieldByName("id")->IsNull() || form->Q->FieldByName("id")->AsInteger() == 0);
 
-    form->tbAlterar->Click();
     form->Q->FieldByName("nome")->SetAsString(QStringLiteral("TERCEIRA"));
     form->Q->FieldByName("qtd")->SetAsInteger(9);
     form->tbGravar->Click();
-    EXPECT_EQ(tdb.scalar("select nome || ' ' || qtd from crud_teste where id = 10"), "TERCEIRA 9");
+    // The key the failed attempt drew is gone: a gap, never a reuse.
+    EXPECT_EQ(tdb.scalar("select id || ' ' || nome || ' ' || qtd from crud_teste where id > 2"), "11 TERCEIRA 9");
     EXPECT_EQ(tdb.scalar("select count(*) from crud_teste"), "3");
     EXPECT_FALSE(form->Q->UpdatesPending());
 }

@@ -463,7 +463,7 @@ bool EfetivacaoCaixaBalcao::CarregamentoComParcelasAbertas(int carregamento)
         return false;
     return ExisteRegistro(QStringLiteral(R"(select 1 from cprpg
   join cpr on cprcod = cprpgcprcod and cprempparcod = cprpgcprempparcod
-  join nf on nfnum = cprdocnum and nfserie = cprdocserie and nfparcod = cprparcod
+  join nf on nfempparcod = cprempparcod and nfnum = cprdocnum and nfserie = cprdocserie and nfparcod = cprparcod
 where nfcarcod = :0 and cprpgsta = 'A' and cprtipo in ('CRC','CRO')
 limit 1)"),
                           carregamento);

@@ -216,3 +216,5 @@ select 191, o.pvcod, o.seq, o.pro, u.uvecod, u.uvedes, u.uveun, u.uvemult, o.qtd
 update pv set pvvltotal = t.total, pvvltotalate = t.total
   from (select pvipvcod, sum(pvivltotal) as total from pvi group by pvipvcod) t
  where pvcod = t.pvipvcod;
+-- What the two orders serve is reserved, as their save leaves it.
+select f_tratar_reserva(191);

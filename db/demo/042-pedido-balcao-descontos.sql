@@ -9,3 +9,5 @@ insert into descqtdei (dqidqcod, dqiqtde, dqiqtate, dqitaxa, dqivl) values (1, 5
 insert into descontopv (descpvcod, descpvcadusuparcod, descpvcadhorario, descpvacao, descpvsta, descpvrcaparcod,
                         descpvcliparcod, descpvplpgcod, descpvperc)
   values (nextval('descontopv_descpvcod_seq'), 434, now(), 'DESCONTO BALCAO', 'A', 0, 90001, 0, 8);
+-- The policy above takes its code by hand: the next one drawn follows it.
+select setval('descqtde_dqcod_seq', (select max(dqcod) from descqtde));

@@ -28,4 +28,10 @@ insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfs
 select currval('nf_nfcod_seq'), 1, 191, 12701, 128001, '1', 12702, uvecod, uvedes, uveun, 10, 2, 284, 142, 142, 1102,
        284, 284, now(), 272
   from uve where uveprocod = 12702 and uvetipo = 'P';
-update est set estqtdebloq = coalesce(estqtdebloq, 0) + 20 where estprocod = 12702 and estempparcod = 191;
+-- Its save put the 20 units into stock and holds them blocked until the
+-- entry update.
+select f_insert_estmv(191, 12702, uvecod, uvedes, uveun, 10, 'E', 'G', 2, 'ENTRADA DE MERCADORIA',
+                      'LANCAMENTO DE ENTRADA DE MERCADORIA', 128001, 272, 12701, 251, 'ENTRADA',
+                      currval('nf_nfcod_seq')::integer)
+  from uve where uveprocod = 12702 and uvetipo = 'P';
+select f_estoque_refaz(191, 'estqtdebloq', array[12702]);

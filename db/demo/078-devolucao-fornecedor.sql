@@ -58,8 +58,10 @@ insert into pro (procod, prodes, prodesreduzida, proref, protipo, proncm, proun,
   (13301, 'ARROZ PARBOILIZADO LOTE 5KG', 'ARROZ PARB LOTE', 'ARL5', 'P', '10063021', 'FD', 1);
 insert into uve (uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispentr, uvedispven) values
   (13301, 'P', 'FARDO 6X5KG', 'FD', 6, 'S', 'S');
-insert into est (estprocod, estempparcod, estqtde, estusacontrolelote, estcstpiscofinscod, estaprovcredicms) values
-  (13301, 191, 60, 'S', '01', 'S');
+-- Its 60 units, the entry's below, are held blocked until the entry update.
+insert into est (estprocod, estempparcod, estqtde, estqtdebloq, estusacontrolelote, estcstpiscofinscod,
+                 estaprovcredicms) values
+  (13301, 191, 60, 60, 'S', '01', 'S');
 insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, fpecodproforn) values
   (191, 13301, 868, 'P', 6, '13303');
 insert into lote (lotecod, loteprocod, lotedes, lotepartida, lotedtfab, lotedtvenc) values

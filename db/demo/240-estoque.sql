@@ -110,7 +110,9 @@ insert into priv values
 update est set estend = case estprocod when 191 then 'A-01-02' when 272 then 'A-03-01' when 353 then 'B-01-04'
                                        else 'C-02-01' end
  where estempparcod = 191 and estprocod in (191, 272, 353, 434);
-update est set estqtdepend = 12 where estempparcod = 191 and estprocod = 272;
+-- Twelve damaged units of the beans, pending.
+select f_insert_estpendmv(191, 272, null, 'UNIDADE', 'UN', 1, 'E', 'G', 12, 'ESTOQUE PENDENTE',
+                          'AVARIA NA DESCARGA', 0, 353);
 
 insert into pro (procod, prodes, prodesreduzida, proref, protipo, proncm, proun, promarcascod) values
   (6241, 'FEIJAO CARIOCA 1KG OUTLET', 'FEIJAO OUTLET', 'FJCO', 'NO', '07133319', 'PC', 1),

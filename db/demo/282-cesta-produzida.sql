@@ -19,7 +19,7 @@ insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpv
   (currval('op_opcod_seq'), 2810, 2801, 1, 17.90, 5, 17.01),
   (currval('op_opcod_seq'), 2810, 2802, 2, 12.45, 5, 11.83);
 -- The production entry moved the components out and the baskets in.
-update est set estqtde = estqtde - 5, estqtdecont = estqtdecont - 5 where estprocod = 2801 and estempparcod = 191;
-update est set estqtde = estqtde - 10, estqtdecont = estqtdecont - 10 where estprocod = 2802 and estempparcod = 191;
-update est set estqtde = estqtde + 5, estqtdecont = estqtdecont + 5 where estprocod = 2810 and estempparcod = 191;
+select f_insert_estmv(191, v.pro, null, 'UNIDADE', 'UN', 1, v.nat, 'GC', v.qtde, 'ENTRADA DE PRODUCAO',
+                      'ENTRADA DA ORDEM DE PRODUCAO', currval('op_opcod_seq')::integer, 353)
+  from (values (2801, 'S', 5), (2802, 'S', 10), (2810, 'E', 5)) v(pro, nat, qtde);
 select f_tratar_reserva(191);

@@ -159,7 +159,9 @@ TEST_F(FuncoesEstoque, MovementMovesExactlyItsKindByQuantityTimesMultiplierAndRe
     Estacao w(db);
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.nat) + c.esp);
-        db.exec("update est set estqtde = 100, estqtdecont = 50; delete from estmv");
+        db.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, "
+                "'estqtdecont', 50) from est");
+        db.exec("delete from estmv");
         QStringList a = args13(c.nat, c.esp, c.qtde, c.mult);
         a << QString::number(kOutra) << "212" << "CONTAGEM ESTOQUE" << "4321";
         w.exec(kMv17, a);
@@ -179,10 +181,11 @@ TEST_F(FuncoesEstoque, MovementMovesExactlyItsKindByQuantityTimesMultiplierAndRe
     // The short form resolves on its own, with the company as partner, no
     // operation, no origin and no invoice; the form without the invoice
     // records none.
-    db.exec("update est set estqtde = 100; delete from estmv");
+    db.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est");
+    db.exec("delete from estmv");
     w.exec(kMv13.arg("f_insert_estmv"), args13("S", "G", "5", "2"));
     EXPECT_EQ(est("estqtde"), "90.0000");
-    EXPECT_EQ(db.scalar("select concat_ws('|', estmvparcod, estmvopnfcod, coalesce(estmvorigem, 'NULL'), estmvestqtde, "
+    EXPECT_EQ(db.scalar("select concat_ws('|', estmvparcod, estmvopnfcod, coalesce(estmvorigem, 'NULL'), trim_scale(estmvestqtde), "
                         "coalesce(estmvnfcod::text, 'NULL')) from estmv"),
               QStringLiteral("%1|0|NULL|90|NULL").arg(kEmp));
     w.exec(kMv16, args13("S", "G", "1", "1") << QString::number(kOutra) << "212" << "CONTAGEM ESTOQUE");
@@ -309,9 +312,24 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
         "insert into nf (nfcod, nfempparcod, nfnum, nfparcod, nfserie, nfopnfcod, nfsta) values "
         "(5001, %1, 1, 50, '1', 8803, 'NA'), (5002, %1, 2, 50, '1', 8803, 'FT'), (5003, %1, 3, 50, '1', 8804, 'NA');"
         "insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult) values "
-        "(5001, %1, %3, 1, 3, 12), (5002, %1, %3, 1, 7, 1), (5003, %1, %3, 1, 4, 1);"
-        "update est set estqtderes = 777, estqtdebloq = 777")
+        "(5001, %1, %3, 1, 3, 12), (5002, %1, %3, 1, 7, 1), (5003, %1, %3, 1, 4, 1)")
                 .arg(kEmp).arg(kOutra).arg(kPro));
+    // A figure stored wrong (no transaction can leave one now: only a row
+    // written so, as before the checks at commit existed); the other
+    // figure at its recount, which every commit checks.
+    const auto errado = [this](const char *coluna) {
+        const bool reserva = QLatin1String(coluna) == QLatin1String("estqtderes");
+        db.exec(QStringLiteral("delete from est; insert into est (estprocod, estempparcod, estqtde, estqtdecont, "
+                               "estqtdepend, estqtderes, estqtdebloq) values (%1, %2, 100, 50, 10, %4, %5), "
+                               "(%1, %3, 100, 50, 0, %6, %7)")
+                    .arg(kPro)
+                    .arg(kEmp)
+                    .arg(kOutra)
+                    .arg(reserva ? 777 : 15)
+                    .arg(reserva ? 36 : 777)
+                    .arg(reserva ? 777 : 9)
+                    .arg(reserva ? 0 : 777));
+    };
     const struct {
         const char *funcao, *coluna, *esperado;
     } casos[] = {
@@ -323,7 +341,7 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
     Estacao w(db);
     for (const auto &c : casos) {
         SCOPED_TRACE(c.funcao);
-        db.exec(QStringLiteral("update est set %1 = 777").arg(c.coluna));
+        errado(c.coluna);
         for (int vez = 0; vez < 2; ++vez) {
             w.exec(QStringLiteral("select %1($1)").arg(c.funcao), {QString::number(kEmp)});
             EXPECT_EQ(est(c.coluna), c.esperado);
@@ -332,7 +350,7 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
     }
     // The recount of given products reads their lines alone and counts them
     // by the same rule.
-    db.exec("update est set estqtderes = 777");
+    errado("estqtderes");
     w.exec(QStringLiteral("select f_tratar_reserva($1, cast($2 as integer[]))"),
            {QString::number(kEmp), QStringLiteral("{%1}").arg(kPro)});
     EXPECT_EQ(est("estqtderes"), "15.0000");
@@ -413,12 +431,12 @@ TEST_F(FuncoesEstoque, RawMaterialIsReservedForTheRunsNeitherProducedNorLost)
 
 TEST_F(FuncoesEstoque, ARecountOfSomeProductsReadsAndWritesOnlyThem)
 {
-    db.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (9002, 901, 100, 55), "
-            "(9003, 901, 100, 66);"
+    // Figures stored wrong, as rows written before the checks at commit.
+    db.exec("delete from est; insert into est (estprocod, estempparcod, estqtde, estqtderes) values "
+            "(9001, 901, 100, 777), (9001, 902, 100, 777), (9002, 901, 100, 55), (9003, 901, 100, 66);"
             "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA');"
             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
             "(1, 901, 9001, 2, 2, 6), (1, 901, 9002, 1, 1, 1)");
-    db.exec("update est set estqtderes = 777 where estprocod = 9001");
     db.exec("select f_tratar_reserva(901, cast('{9001,9002}' as integer[]))");
     EXPECT_EQ(db.scalar("select string_agg(estprocod || ':' || estqtderes::numeric(14,4), ' ' order by estprocod) "
                         "from est where estempparcod = 901"),
@@ -435,11 +453,11 @@ TEST_F(FuncoesEstoque, TwoWorkstationsMovingStockAndRecomputingOneAfterTheOtherN
     // before its movement, as every caller that moves and recomputes does:
     // B waits at its first statement instead of holding the product A's
     // recomputation needs (without that lock: "deadlock detected").
-    db.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (9002, 901, 100, 0);"
+    db.exec("delete from est where estempparcod = 901; insert into est (estprocod, estempparcod, estqtde, estqtderes) "
+            "values (9001, 901, 100, 50), (9002, 901, 100, 50);"
             "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA');"
             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
-            "(1, 901, 9001, 1, 1, 3), (1, 901, 9002, 1, 1, 4);"
-            "update est set estqtderes = 50 where estempparcod = 901");
+            "(1, 901, 9001, 1, 1, 3), (1, 901, 9002, 1, 1, 4)");
     const auto move = [](int produto) {
         return QStringLiteral("select f_insert_estmv(901,%1,7,'CX','CX',1::numeric,'S','G',1::numeric,'t','h',1,3)")
             .arg(produto);
@@ -466,19 +484,20 @@ TEST_F(FuncoesEstoque, ARecomputationWaitsForASaveMovingTwoProductsOutOfProductO
     // products does; the recomputation, which locks only the rows it
     // changes and in product order too, then waits for the save instead of
     // holding the first product the save still has to move.
-    db.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (9002, 901, 100, 0);"
+    db.exec("delete from est where estempparcod = 901; insert into est (estprocod, estempparcod, estqtde, estqtderes) "
+            "values (9001, 901, 100, 50), (9002, 901, 100, 50);"
             "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA'), (2, 901, 'AP');"
             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
-            "(1, 901, 9001, 1, 1, 1), (2, 901, 9002, 5, 5, 1), (2, 901, 9001, 7, 7, 1);"
-            "update est set estqtderes = 50 where estempparcod = 901");
+            "(1, 901, 9001, 1, 1, 1), (2, 901, 9002, 5, 5, 1), (2, 901, 9001, 7, 7, 1)");
     Estacao salva(db), recalcula(db), observador(db);
     salva.exec("begin");
     salva.exec("select f_trava_estoque_produtos(901, cast('{9002,9001}' as integer[]))");
     salva.exec("update pv set pvsta = 'AA' where pvcod = 2 and pvempparcod = 901");
-    salva.exec("update est set estqtderes = estqtderes + 5 where estprocod = 9002 and estempparcod = 901");
+    // What the order now reserves, as its save writes it.
+    salva.exec("update est set estqtderes = 5 where estprocod = 9002 and estempparcod = 901");
     recalcula.send("select f_tratar_reserva(901)");
     ASSERT_TRUE(esperaBloqueio(observador, recalcula.pid()));
-    salva.exec("update est set estqtderes = estqtderes + 7 where estprocod = 9001 and estempparcod = 901");
+    salva.exec("update est set estqtderes = 8 where estprocod = 9001 and estempparcod = 901");
     salva.exec("commit");
     EXPECT_NO_THROW(recalcula.wait());
     EXPECT_EQ(db.scalar("select string_agg(estprocod || ':' || estqtderes::numeric(14,4), ' ' order by estprocod) "

@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "finance/payables/DocumentosContasPagar.h"
 #include "finance/payables/TiposCPR.h"
 #include "finance/payables/TitulosPagar.h"
@@ -575,8 +576,13 @@ void TContaPagar::QueryCPRBeforePost(TDataSet *d)
     TField *parceiro = campo(d, "cprparcod");
     if (novo || parceiro->Value() != m_parceiroLido)
         campo(d, "cprdevparcod")->SetValue(parceiro->Value());
-    if (novo)
-        campo(d, "cprcod")->SetAsInteger(kv::NumeroTituloPagar(campo(d, "cprempparcod")->AsInteger()));
+    // A title given back by a failed save keeps the code it drew, while it
+    // stays in the company whose sequence gave it.
+    const int empresa = campo(d, "cprempparcod")->AsInteger();
+    if (novo && (campo(d, "cprcod")->AsInteger() <= 0 || empresa != m_empresaSorteada)) {
+        campo(d, "cprcod")->SetAsInteger(kv::NumeroTituloPagar(empresa));
+        m_empresaSorteada = empresa;
+    }
 }
 
 void TContaPagar::ConfereParcelasComDocumento(int empresa, int codigo)
@@ -606,9 +612,17 @@ void TContaPagar::ConfereParcelasComDocumento(int empresa, int codigo)
 void TContaPagar::Gravar()
 {
     using namespace contapagar;
+    // A save that does not go through gives the title, its instalments and
+    // its apportionment back as typed: the numbering and the keys the
+    // attempt gave the instalments and the apportionment are gone; a new
+    // title keeps the code its post drew, for the next attempt.
+    int sorteado = 0;
+    kv::TelaDigitada digitada(nullptr, {&QueryCPR, &QueryCPRPg, &QueryRateio});
+    digitada.AoRestaurar([this, &sorteado] { kv::MantemChaveSorteada(QueryCPR, QStringLiteral("cprcod"), sorteado); });
     if (editando(QueryCPR))
         QueryCPR.Post();
     const int codigo = campo(&QueryCPR, "cprcod")->AsInteger();
+    sorteado = codigo;
     const int empresa = campo(&QueryCPR, "cprempparcod")->AsInteger();
     const bool pendente = SituacaoCPRDeTexto(campo(&QueryCPR, "cprsta")->AsString()) == sitPendente;
     TControleTransacao::IniciarTransacao(&m_lote);
@@ -672,5 +686,6 @@ void TContaPagar::Gravar()
     QueryCPR.CommitUpdates();
     QueryCPRPg.CommitUpdates();
     QueryRateio.CommitUpdates();
+    digitada.Gravada();
     AbreTitulo(codigo, empresa);
 }

@@ -126,6 +126,9 @@ private:
 
     QString m_situacaoLida;
     QVariant m_parceiroLido;
+    // The company whose sequence gave the code a new title holds: a title
+    // given back by a failed save keeps its code only for that company.
+    int m_empresaSorteada = 0;
     bool m_preparando = false;
     const char m_lote = 0;
 };

@@ -149,7 +149,8 @@ QString SQLCarregamentosEfetivacao(const FiltroCarregamentosEf &filtro, QVariant
     if (filtro.empresa > 0)
         cars += QStringLiteral(" and carempparcod = ") + ParametroSQL(valores, filtro.empresa);
     if (filtro.numeroNota > 0)
-        cars += QStringLiteral(" and carcod in (select nfcarcod from nf where nfnum = ") + ParametroSQL(valores, filtro.numeroNota)
+        cars += QStringLiteral(" and carcod in (select nfcarcod from nf where nfempparcod = carempparcod and nfnum = ")
+                + ParametroSQL(valores, filtro.numeroNota)
                 + QLatin1Char(')');
     if (filtro.cliente > 0)
         cars += QStringLiteral(" and carcod in (select nfcarcod from nf where nfparcod = ") + ParametroSQL(valores, filtro.cliente)

@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "finance/cash/EstornoCaixa.h"
 #include "finance/payables/TitulosPagar.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
@@ -430,11 +431,20 @@ void TLancamentoReceber::Gravar()
 {
     TDMCprCprpg &m = *Titulo;
     ValidaRateio();
+    // A save that does not go through gives the title, its instalments and
+    // its apportionment back as typed: a new title still new, with the code
+    // its post drew for the next attempt.
+    int sorteado = 0;
+    kv::TelaDigitada digitada(nullptr, {&m.QCPR, &m.QCPRPg, &QueryRateio});
+    digitada.Guarda(m_novoTitulo);
+    digitada.AoRestaurar([&m, &sorteado] { kv::MantemChaveSorteada(m.QCPR, QStringLiteral("cprcod"), sorteado); });
     if (m.QCPRPg.State() == dsEdit || m.QCPRPg.State() == dsInsert)
         m.QCPRPg.Post();
     if (m.QCPR.State() == dsInsert || m.QCPR.State() == dsEdit) {
         m_novoTitulo = m.QCPR.State() == dsInsert;
         m.QCPR.Post();
+        if (m_novoTitulo)
+            sorteado = campo(&m.QCPR, "cprcod")->AsInteger();
     }
     const bool novo = m_novoTitulo;
     const bool parcelasAlteradas = m.QCPRPg.UpdatesPending();
@@ -480,6 +490,7 @@ void TLancamentoReceber::Gravar()
         gravarRateio();
     });
     QueryRateio.CommitUpdates();
+    digitada.Gravada();
     m_novoTitulo = false;
     Abre(campo(&m.QCPR, "cprcod")->AsInteger(), campo(&m.QCPR, "cprempparcod")->AsInteger());
 }

@@ -201,9 +201,11 @@ void TDMCprCprpg::QCPRBeforePost(TDataSet *DataSet)
     if (nota->AsString().isEmpty())
         nota->SetAsString(campoCprpg(DataSet, "cprdocnum")->AsString());
     if (inserindo) {
-        campoCprpg(DataSet, "cprcod")
-            ->SetValue(RetornaValor(QStringLiteral("select nextval('seq_cpr")
-                                    + QString::number(CodigoEmpresa) + QStringLiteral("')")));
+        // A title given back by a failed save keeps the code it drew.
+        TField *codigo = campoCprpg(DataSet, "cprcod");
+        if (codigo->AsInteger() <= 0)
+            codigo->SetValue(RetornaValor(QStringLiteral("select nextval('seq_cpr") + QString::number(CodigoEmpresa)
+                                          + QStringLiteral("')")));
         m_novo = true;
     }
 }

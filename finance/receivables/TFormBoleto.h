@@ -76,6 +76,9 @@ public:
     void EditLancaCaixaKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
     void LimpaOcorrencia();
 
+    // The occurrences are saved with the bank slip.
+    std::vector<TDataSet *> DatasetsDaGravacao() override { return {&QueryCadastro, &QueryBolOcor}; }
+
 private:
     void habilitaEdicao();
     // A municipality's code with its label, search button, name and state,

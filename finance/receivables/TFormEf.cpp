@@ -17,6 +17,7 @@
 #include "core/TRelatorioJasper.h"
 #include "core/TextoControles.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "finance/receivables/ConsultasEfetivacao.h"
 #include "finance/receivables/DesdobramentoEfetivacao.h"
 #include "finance/receivables/TServicoEfetivacaoSemContas.h"
@@ -869,7 +870,12 @@ void TFormEf::efetivaDocumentos()
     for (int r = 1; r <= QueryDoc.RecordCount(); ++r)
         if (QueryDoc.ValueAt(r, chk).toString().trimmed() == QLatin1String("X"))
             ++notas;
-    TServicoEfetivacaoSemContas(tipo).Efetivar(&DsDoc);
+    {
+        // A settlement that does not go through leaves the marks as typed.
+        kv::TelaDigitada digitada(this, {&QueryDoc});
+        TServicoEfetivacaoSemContas(tipo).Efetivar(&DsDoc);
+        digitada.Gravada();
+    }
     Mensagem(QStringLiteral("Efetivação do carregamento %1 gravada com sucesso: %2 nota(s) sem conta.")
                  .arg(m_carregamento)
                  .arg(notas),
@@ -882,8 +888,16 @@ void TFormEf::efetivaParcelas()
 {
     const int parcelas = m_desdobramento->Quantidade;
     const kv::Decimal total = m_desdobramento->Total;
-    if (!m_desdobramento->Efetiva(codigoEdit(EditCxCod), m_carregamento))
-        return;
+    {
+        // A settlement that does not go through leaves the marked
+        // instalments and the documents typed as they were.
+        kv::TelaDigitada digitada(this, {&m_desdobramento->QueryParcelas, &m_desdobramento->QueryDocumentos});
+        digitada.Guarda(m_desdobramento->Quantidade);
+        digitada.Guarda(m_desdobramento->Total);
+        if (!m_desdobramento->Efetiva(codigoEdit(EditCxCod), m_carregamento))
+            return;
+        digitada.Gravada();
+    }
     Mensagem(QStringLiteral("Efetivação do carregamento %1 gravada com sucesso: %2 parcela(s), total %3.")
                  .arg(m_carregamento)
                  .arg(parcelas)

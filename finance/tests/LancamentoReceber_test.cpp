@@ -288,13 +288,16 @@ TEST_F(LancamentoTitulo, AFailureWhileTheSharesAreWrittenLeavesNothingAndTheSave
     EXPECT_EQ(Gravado(), "");
     EXPECT_EQ(l->QuantidadeParcelas(), 2);
     EXPECT_TRUE(T()->UpdatesPending());
+    // Still new, with the code its post drew for the next attempt.
+    EXPECT_EQ(T()->State(), dsInsert);
+    EXPECT_EQ(T()->FieldByName("cprcod")->AsInteger(), 701);
 
     tdb.exec("drop trigger tst_recusa on rateio_conta");
     ASSERT_EQ(Falha([&] { l->Gravar(); }), "");
     EXPECT_EQ(noBanco("select concat_ws(' ', (select string_agg(cprcod::text, ',') from cpr), (select count(*) from "
                       "cprpg), (select count(*) from doc), (select count(*) from cde), (select string_agg(rc_cprcod::text, "
-                      "',') from rateio_conta))"),
-              "701 2 2 2 701");
+                      "',') from rateio_conta), (select last_value from seq_cpr10))"),
+              "701 2 2 2 701 701");
 }
 
 TEST_F(LancamentoTitulo, ADuplicateIsAskedAndSavedOnlyOnYes)

@@ -313,10 +313,31 @@ TEST_F(ContaPagar, AFaultOnTheSecondDocumentLeavesNothingAndTheSaveCanBeRepeated
                       "rateio_conta), (select count(*) from doc), (select count(*) from docs), (select count(*) from "
                       "cde))"),
               "000000");
+    // Still new, with the code its post drew: the next save writes it and
+    // draws none, so the sequence keeps no gap.
+    EXPECT_TRUE(c->Inserindo());
+    EXPECT_EQ(c->QueryCPR.FieldByName("cprcod")->AsInteger(), 701);
     tdb.exec("drop trigger falha_segundo on doc");
     EXPECT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 3 1,2 LA 2 / 3 1,3 LA 3 / 3 1");
     EXPECT_EQ(noBanco("select count(*) from rateio_conta"), "1");
+    EXPECT_EQ(noBanco("select last_value from seq_cpr10"), "701");
+}
+
+TEST_F(ContaPagar, ATitleGivenBackAndMovedToAnotherCompanyDrawsThatCompanysCode)
+{
+    tdb.exec("select setval('seq_cpr20', 800)");
+    FalhaNoSegundoDocumento();
+    auto c = Conta();
+    Preenche(*c, "100");
+    c->GeraParcelas(2, QDate(2026, 4, 10), 30, 2, false);
+    EXPECT_TRUE(recusa([&] { c->Gravar(); }).contains("segundo documento recusado"));
+    EXPECT_EQ(c->QueryCPR.FieldByName("cprcod")->AsInteger(), 701);
+    tdb.exec("drop trigger falha_segundo on doc");
+    c->QueryCPR.FieldByName("cprempparcod")->SetAsInteger(20);
+    c->GeraParcelas(2, QDate(2026, 4, 10), 30, 2, false);
+    EXPECT_EQ(recusa([&] { c->Gravar(); }), "");
+    EXPECT_EQ(noBanco("select string_agg(cprempparcod || '/' || cprcod, ',') from cpr"), "20/801");
 }
 
 TEST_F(ContaPagar, TwoCompaniesHoldingTheSameTitleNumberNeverMix)

@@ -43,12 +43,14 @@ const char kOperacaoBusca[] =
     "select opnfcod,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf "
     "where Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) like :0 and opnfsit <> 'I' order "
     "by Descrição";
-// Loadings that still have open instalments, newest first.
+// Loadings that still have open instalments (their own company's titles),
+// newest first.
 const char kCarregamentoBusca[] =
     "select nfpvcarcod as Carregamento, pardes as Motorista from nf join cpr on nfnum=cprdocnum and "
     "nfserie=cprdocserie and nfparcod=cprparcod and nfempparcod=cprempparcod join cprpg on cprcod=cprpgcprcod and "
-    "cprpgsta='A' join car on nfpvcarcod=carcod left join par on carparcod=parcod where cast(nfpvcarcod as "
-    "varchar(254)) like :0  group by nfpvcarcod,pardes having nfpvcarcod>0 order by nfpvcarcod desc";
+    "cprpgcprempparcod=cprempparcod and cprpgsta='A' join car on nfpvcarcod=carcod left join par on "
+    "carparcod=parcod where cast(nfpvcarcod as varchar(254)) like :0  group by nfpvcarcod,pardes having "
+    "nfpvcarcod>0 order by nfpvcarcod desc";
 
 QString Valor(const kv::Decimal &v)
 {

@@ -17,6 +17,21 @@ QString DataPipe(const QDate &data)
     return data.isValid() ? data.toString(QStringLiteral("ddMMyyyy")) : QString();
 }
 
+QString Codigo10Pipe(const LocalCampo &onde, const QString &campo, const QString &codigo)
+{
+    return CampoDigitosNoLeiaute(onde, campo, codigo, 10);
+}
+
+QString DocumentoParticipante(const QString &codigo)
+{
+    return QStringLiteral("participante ") + codigo.trimmed();
+}
+
+QString DocumentoProduto(const QString &codigo)
+{
+    return QStringLiteral("produto ") + codigo.trimmed();
+}
+
 QString LivroPipe::Campo(const QString &valor)
 {
     QString campo = valor;

@@ -33,6 +33,15 @@ QString ValorPipe(const kv::Decimal &valor);
 QString QtdePipe(const kv::Decimal &valor, int casas = 3);
 // ddmmyyyy; an invalid date gives the empty field.
 QString DataPipe(const QDate &data);
+// A code of a fixed number of digits (a CEP, an IBGE code, a participant or
+// item code) goes through CampoDigitosNoLeiaute: its digits in zeros n, and
+// a longer code stops the run naming the record, the document and the
+// field, as in the fixed-width files, instead of growing its field.
+// The participant and item codes of both books, of 10 digits.
+QString Codigo10Pipe(const LocalCampo &onde, const QString &campo, const QString &codigo);
+// The documents the books' messages name: "participante 9", "produto 501".
+QString DocumentoParticipante(const QString &codigo);
+QString DocumentoProduto(const QString &codigo);
 
 class LivroPipe
 {

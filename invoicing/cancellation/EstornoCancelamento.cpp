@@ -63,6 +63,27 @@ QString RecusaEstornoCancelamento(int nota)
                    + disponivel.format(u"#,##0.00") + QStringLiteral("\r\nQtde Item: ")
                    + necessario.format(u"#,##0.00") + QStringLiteral("\r\n");
     }
+    // Damaged units the cancellation gave back to pending stock come out of
+    // pending stock again: released for sale since, they are no longer
+    // there to take.
+    const auto p = AbreConsulta(QStringLiteral("select e.procod, p.prodes, sum(e.devolvido * e.uvemult) as unidades, "
+                                               "coalesce(max(s.estqtdepend), 0) as pendente from "
+                                               "f_nf_estoque_pendente(:0) e join pro p on p.procod = e.procod left join "
+                                               "est s on s.estprocod = e.procod and s.estempparcod = :1 group by "
+                                               "e.procod, p.prodes having sum(e.devolvido * e.uvemult) > 0 order by "
+                                               "e.procod"),
+                                QVariantList{nota, CodigoEmpresa});
+    for (; !p->Eof(); p->Next()) {
+        const Decimal pendente = p->FieldByName(QStringLiteral("pendente"))->AsDecimal();
+        const Decimal necessario = p->FieldByName(QStringLiteral("unidades"))->AsDecimal();
+        if (necessario > pendente)
+            return QStringLiteral("O produto: ") + p->FieldByName(QStringLiteral("prodes"))->AsString()
+                   + QStringLiteral(" não possui quantidade pendente (avariada) para estornar esse cancelamento: as "
+                                    "unidades que o cancelamento devolveu ao estoque pendente foram liberadas.\r\nQtde "
+                                    "Pend.: ")
+                   + pendente.format(u"#,##0.00") + QStringLiteral("\r\nQtde Item: ") + necessario.format(u"#,##0.00")
+                   + QStringLiteral("\r\n");
+    }
     return {};
 }
 

@@ -17,6 +17,7 @@
 #include "core/TRelatorioJasper.h"
 #include "core/TextoControles.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "invoicing/issue/GravacaoOutrasNFs.h"
 #include "invoicing/issue/ItensOutrasNFs.h"
 #include "invoicing/issue/RascunhoOutrasNFs.h"
@@ -1024,7 +1025,14 @@ void TFormOutrasNFEs::tbGravarClick(TObject *)
 void TFormOutrasNFEs::grava()
 {
     using namespace tformoutrasnfes;
+    // The number is drawn before the save's transaction and the numbering
+    // moves on at once: it stays with the invoice for the next attempt
+    // (given back without it, the next save would leave a gap).
     kv::NumeraOutraNF(QueryNF, campo(QueryNF, "nfopnfcod")->AsInteger());
+    // A save that does not go through gives the invoice back as typed, to
+    // be corrected and saved again.
+    kv::TelaDigitada digitada(this, {&QueryNF, &QueryNFI, &QueryNFE, &QueryNFILote});
+    digitada.Guarda(m_notaGravada);
     TDataSet &nf = QueryNF;
     campo(nf, "nfalthorario")->SetAsDateTime(DataHoraServidor());
     if (!EditContaCod->Text().trimmed().isEmpty())
@@ -1037,15 +1045,8 @@ void TFormOutrasNFEs::grava()
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         throw EAbort();
     QueryNF.Post();
-    try {
-        kv::GravaOutraNF(QueryNF, QueryNFI, QueryNFE, QueryNFILote, m_itens->Operacao, MemoObs->Text(),
-                         m_notaGravada);
-    } catch (...) {
-        // As before the save, to be corrected and saved again.
-        QueryNF.Edit();
-        editaNFe();
-        throw;
-    }
+    kv::GravaOutraNF(QueryNF, QueryNFI, QueryNFE, QueryNFILote, m_itens->Operacao, MemoObs->Text(), m_notaGravada);
+    digitada.Gravada();
     m_codigoRascunho = 0;
     QueryNFAfterScroll(&QueryNF);
     ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0)"), CodigoEmpresa);

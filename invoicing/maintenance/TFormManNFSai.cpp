@@ -14,6 +14,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/cancellation/TelasNotaFiscal.h"
 #include "invoicing/maintenance/ManutencaoNotaSaida.h"
@@ -524,6 +525,9 @@ void TFormManNFSai::tbGravarClick(TObject *)
     TField *serie = QueryNF.FieldByName(QStringLiteral("nfserie"));
     const bool numeroMudou = numero->AsString() != numero->OldValue().toString()
                              || serie->AsString() != serie->OldValue().toString();
+    // A save that does not go through gives the invoice back as typed,
+    // still being edited.
+    kv::TelaDigitada digitada(this, {&QueryNF, &QueryNFI, &QueryNFe, &QueryNFOD});
     try {
         if (QueryNFI.State() == dsEdit)
             QueryNFI.Post();
@@ -533,6 +537,7 @@ void TFormManNFSai::tbGravarClick(TObject *)
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
         return;
     }
@@ -559,12 +564,14 @@ void TFormManNFSai::tbGravarClick(TObject *)
         throw;
     } catch (const Exception &e) {
         TControleTransacao::DesfazerTransacao(this);
+        digitada.Restaura();
         Mensagem(e.Message(), 4);
         return;
     }
     QueryNF.CommitUpdates();
     QueryNFI.CommitUpdates();
     QueryNFe.CommitUpdates();
+    digitada.Gravada();
     m_observacao = Mnfobs->Text();
     carrega();
     DsNFStateChange(&DsNF);

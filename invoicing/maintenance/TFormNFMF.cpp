@@ -14,6 +14,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "core/ValidarCampo.h"
 #include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "platform/db/Exceptions.h"
@@ -286,7 +287,11 @@ void TFormNFMF::tbBuscarClick(TObject *)
 
 void TFormNFMF::tbGravarClick(TObject *)
 {
+    // The post writes the manifest (its handler applies it): a save that
+    // does not go through gives it back as typed, still being edited.
+    kv::TelaDigitada digitada(this, {&dm().QueryNFMF, &dm().QueryNFIMF});
     dm().QueryNFMF.Post();
+    digitada.Gravada();
 }
 
 bool TFormNFMF::localizaItem()

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "invoicing/records/ConsultaTabela.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -99,10 +100,12 @@ int ModuloSequenciaNotas::OutroLayoutDaOperacao(int operacao) const
 void ModuloSequenciaNotas::Gravar()
 {
     using sequencianotas::campo;
-    const bool postou = sequencianotas::editando(QueryEL);
+    // A save that does not go through gives the sequence and its operations
+    // back as typed.
+    kv::TelaDigitada digitada(nullptr, {&QueryEL, &QueryEOL});
     TControleTransacao::IniciarTransacao(this);
     try {
-        if (postou)
+        if (sequencianotas::editando(QueryEL))
             QueryEL.Post();
         QueryEL.ApplyUpdates();
         // Operations entered before a new sequence had its layout take it now.
@@ -117,14 +120,11 @@ void ModuloSequenciaNotas::Gravar()
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
-        // The sequence goes back to editing with what was typed; a refusal
-        // by its checks never left it.
-        if (postou && !sequencianotas::editando(QueryEL))
-            QueryEL.Edit();
         throw;
     }
     QueryEL.CommitUpdates();
     QueryEOL.CommitUpdates();
+    digitada.Gravada();
 }
 
 void ModuloSequenciaNotas::QueryELNewRecord(TDataSet *DataSet)

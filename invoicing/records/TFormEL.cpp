@@ -9,6 +9,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "invoicing/records/ModuloSequenciaNotas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -155,7 +156,11 @@ void TFormEL::tbAlterarClick(TObject *)
 void TFormEL::tbGravarClick(TObject *)
 {
     kv::ComAviso([this] {
-        m_modulo->Gravar();
+        {
+            kv::TelaDigitada digitada(this, {&m_modulo->QueryEL, &m_modulo->QueryEOL});
+            m_modulo->Gravar();
+            digitada.Gravada();
+        }
         if (m_modulo->QueryEL.AfterScroll)
             m_modulo->QueryEL.AfterScroll(&m_modulo->QueryEL);
     });

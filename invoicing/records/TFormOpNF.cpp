@@ -10,6 +10,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "invoicing/records/TDMOpnf.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -485,9 +486,10 @@ void TFormOpNF::tbGravarClick(TObject *)
         return;
     }
     // The operation, its layout link and its observation in one transaction;
-    // a refusal or failure undoes it and leaves the screen editing.
+    // a refusal or failure undoes it and gives the screen back as typed.
     const bool gravou = kv::ComAviso(
         [this] {
+            kv::TelaDigitada digitada(this, {&m_dm->QOpnf, &m_dm->QEOL});
             TControleTransacao::IniciarTransacao(this);
             try {
                 if (editando())
@@ -496,9 +498,9 @@ void TFormOpNF::tbGravarClick(TObject *)
                 TControleTransacao::ConfirmarTransacao(this);
             } catch (...) {
                 TControleTransacao::DesfazerTransacao(this);
-                m_dm->VoltaAEditar();
                 throw;
             }
+            digitada.Gravada();
         },
         PageControl1);
     if (!gravou)

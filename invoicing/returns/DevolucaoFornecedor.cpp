@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <vector>
 
 namespace kv {
@@ -235,6 +236,88 @@ Decimal ParteDevolucaoFornecedor(const Decimal &valor, const Decimal &q, const D
     return valor.multiply(q).divide(Q);
 }
 
+EstoqueDevolucaoFornecedor::EstoqueDevolucaoFornecedor(int empresa, int operacao, const std::vector<int> &produtos)
+    : m_empresa(empresa), m_produtos(produtos)
+{
+    std::sort(m_produtos.begin(), m_produtos.end());
+    m_produtos.erase(std::unique(m_produtos.begin(), m_produtos.end()), m_produtos.end());
+    const QVariantList op = RetornaValor(QStringLiteral("select opnfsta, opnfbloqest from opnf where opnfcod = :0"),
+                                         operacao)
+                                .toList();
+    m_status = op.value(0).toString().left(2).trimmed();
+    m_bloqueio = op.value(1).toString().trimmed() == QLatin1String("S");
+    // Batches, stock rows, then the numbering lock: the invoicing run's
+    // order; the figures are read after them.
+    TravaEstoqueNumeracao(empresa, m_produtos, true);
+    const auto estoque = AbreConsulta(
+        QStringLiteral("select estprocod, f_est_livre(estqtde, estqtderes, estqtdebloq, estqtdepend, estqtdediverg) as "
+                       "livre, coalesce(estqtdebloq, 0) as bloq, coalesce(estqtdecont, 0) as cont, "
+                       "coalesce(estqtdepend, 0) as pend from est where estempparcod = :0 and estprocod = "
+                       "any(cast(:1 as integer[])) order by estprocod"),
+        QVariantList{empresa, arranjoProdutos()});
+    for (; !estoque->Eof(); estoque->Next()) {
+        Saldo s;
+        s.livre = valorForn(*estoque, "livre");
+        // Blocked stock counts as free for an operation with blocked stock.
+        s.livreComBloqueado = s.livre + valorForn(*estoque, "bloq");
+        s.contabil = valorForn(*estoque, "cont");
+        s.pendente = valorForn(*estoque, "pend");
+        m_saldo.insert(estoque->FieldByName(QStringLiteral("estprocod"))->AsInteger(), s);
+    }
+}
+
+QString EstoqueDevolucaoFornecedor::Recusa(int produto, int embalagem, const Decimal &disponivel,
+                                           const Decimal &devolver, const Decimal &pendente)
+{
+    Saldo &s = m_saldo[produto];
+    const Decimal mult = comoDecimalForn(
+        RetornaValor(QStringLiteral("select uvemult from uve where uvecod = :0 and uveprocod = :1"),
+                     QVariantList{embalagem, produto}));
+    QuantidadesDevolucaoFornecedor q;
+    const Decimal livre = m_bloqueio ? s.livreComBloqueado : s.livre;
+    q.estoqueDisponivel = mult.isZero() ? Decimal() : livre.divide(mult);
+    q.estoqueContabil = s.contabil;
+    q.pendenteDisponivel = s.pendente;
+    q.disponivel = disponivel;
+    q.devolver = devolver;
+    q.pendenteDevolver = pendente;
+    const QString recusa = RecusaQuantidadeDevolucaoFornecedor(m_status, q);
+    if (!recusa.isEmpty())
+        return recusa;
+    // What this line takes, the next lines of the product no longer see.
+    const Decimal unidades = devolver * mult;
+    const Decimal pendentes = pendente * mult;
+    if (m_status == QLatin1String("G") || m_status == QLatin1String("GC")) {
+        // The damaged units leave pending stock with the stock: free stock
+        // keeps them out either way.
+        s.livre -= unidades - pendentes;
+        s.livreComBloqueado -= unidades - pendentes;
+    }
+    if (m_status == QLatin1String("C") || m_status == QLatin1String("GC"))
+        s.contabil -= devolver;
+    s.pendente -= pendente;
+    return {};
+}
+
+void EstoqueDevolucaoFornecedor::Conclui() const
+{
+    // Under an operation that takes blocked stock the returned units are no
+    // longer held back for the entry: the recount counts the return's lines
+    // against the entry's.
+    if (!m_bloqueio)
+        return;
+    ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
+               QVariantList{m_empresa, arranjoProdutos()});
+}
+
+QString EstoqueDevolucaoFornecedor::arranjoProdutos() const
+{
+    QStringList lista;
+    for (int p : m_produtos)
+        lista << QString::number(p);
+    return QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 void TravaDevolucaoEntrada(int empresa)
 {
     ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('devolucao de entrada'), :0)"), empresa);
@@ -288,33 +371,10 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
         // The stock rows of the returned products, locked in product order
         // after the entry's: two returns of different entries of one product
         // cannot both take its last free units.
-        QStringList produtos;
         std::vector<int> codigos;
-        for (const ItemDevolucaoFornecedor &i : itens) {
-            produtos << QString::number(i.produto);
+        for (const ItemDevolucaoFornecedor &i : itens)
             codigos.push_back(i.produto);
-        }
-        // Batches, stock rows, then the numbering lock: the invoicing run's
-        // order.
-        TravaEstoqueNumeracao(empresa, codigos, true);
-        const auto estoque = AbreConsulta(
-            QStringLiteral("select estprocod, coalesce(estqtde,0) as qtde, coalesce(estqtderes,0) as res, "
-                           "coalesce(estqtdebloq,0) as bloq, coalesce(estqtdepend,0) as pend, coalesce(estqtdediverg,0) "
-                           "as diverg, coalesce(estqtdecont,0) as cont from est where estempparcod = :0 and estprocod "
-                           "= any(cast(:1 as integer[])) order by estprocod for update"),
-            QVariantList{empresa, QLatin1Char('{') + produtos.join(QLatin1Char(',')) + QLatin1Char('}')});
-        const bool bloqueio = op->FieldByName(QStringLiteral("opnfbloqest"))->AsString() == QLatin1String("S");
-        QMap<int, QuantidadesDevolucaoFornecedor> saldo;
-        for (; !estoque->Eof(); estoque->Next()) {
-            // Blocked stock counts as free for an operation with blocked stock.
-            QuantidadesDevolucaoFornecedor q;
-            q.estoqueDisponivel = valorForn(*estoque, "qtde") - valorForn(*estoque, "res")
-                                  - (bloqueio ? Decimal() : valorForn(*estoque, "bloq")) - valorForn(*estoque, "pend")
-                                  - valorForn(*estoque, "diverg");
-            q.estoqueContabil = valorForn(*estoque, "cont");
-            q.pendenteDisponivel = valorForn(*estoque, "pend");
-            saldo.insert(estoque->FieldByName(QStringLiteral("estprocod"))->AsInteger(), q);
-        }
+        EstoqueDevolucaoFornecedor estoque(empresa, d.operacao, codigos);
 
         // What is left of each line, read under the entry's lock, and the
         // stock, under its own: the checks of the screen, made again.
@@ -322,15 +382,7 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
             const QVariant resto = restoItemForn(d.entrada, i.produto, i.embalagem);
             if (resto.isNull())
                 throw Exception(kRecusaDisponivel);
-            QuantidadesDevolucaoFornecedor q = saldo.value(i.produto);
-            const Decimal mult = comoDecimalForn(RetornaValor(
-                QStringLiteral("select uvemult from uve where uvecod = :0 and uveprocod = :1"),
-                QVariantList{i.embalagem, i.produto}));
-            q.estoqueDisponivel = mult.isZero() ? Decimal() : q.estoqueDisponivel.divide(mult);
-            q.disponivel = comoDecimalForn(resto);
-            q.devolver = i.qtde;
-            q.pendenteDevolver = i.pendente;
-            const QString recusa = RecusaQuantidadeDevolucaoFornecedor(status, q);
+            const QString recusa = estoque.Recusa(i.produto, i.embalagem, comoDecimalForn(resto), i.qtde, i.pendente);
             if (!recusa.isEmpty())
                 throw Exception(recusa);
             for (const LoteDevolucaoFornecedor &l : i.lotes) {
@@ -475,12 +527,7 @@ DevolucaoFornecedorGravada GravaDevolucaoFornecedor(const DevolucaoFornecedor &d
                            mov + QVariantList{d.fornecedor, d.operacao, r.nfcod});
             }
         }
-        // Under an operation that takes blocked stock, the returned units are
-        // no longer held back for the entry: the blocked stock is recounted,
-        // the return's lines now counted against the entry's.
-        if (bloqueio)
-            ExecutaSQL(QStringLiteral("select f_estoque_refaz(:0, 'estqtdebloq', cast(:1 as integer[]))"),
-                       QVariantList{empresa, QLatin1Char('{') + produtos.join(QLatin1Char(',')) + QLatin1Char('}')});
+        estoque.Conclui();
         for (const ItemDevolucaoFornecedor &i : itens) {
             for (const LoteDevolucaoFornecedor &l : i.lotes) {
                 if (l.qtde <= Decimal())

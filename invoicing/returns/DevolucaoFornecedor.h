@@ -10,11 +10,13 @@
 #include "platform/db/Decimal.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 namespace kv {
 
@@ -104,6 +106,43 @@ QString RecusaLotesDevolucaoFornecedor(const QString &status, const DevolucaoFor
 // The item's values in a return of q of the entry's Q units: q ÷ Q of each
 // amount, not rounded; the rates and codes are the entry's.
 Decimal ParteDevolucaoFornecedor(const Decimal &valor, const Decimal &q, const Decimal &Q);
+
+// The stock a return to the supplier takes: one rule for every writer (the
+// return on screen and the return by loading). Built inside the save's
+// transaction, it takes the products' batch rows, their stock rows in
+// product order and the numbering lock (TravaEstoqueNumeracao), then reads
+// each product's figures under those locks and the operation's status and
+// blocked-stock flag. Each line is held against what the lines before it
+// left: stock less reserved, blocked (unless the operation takes blocked
+// stock), pending and divergent, the accounting stock and the pending
+// stock. After the lines' movements, Conclui brings the blocked stock to
+// its recount, which counts a return under an operation that takes blocked
+// stock against its entry.
+class EstoqueDevolucaoFornecedor {
+public:
+    EstoqueDevolucaoFornecedor(int empresa, int operacao, const std::vector<int> &produtos);
+    const QString &Status() const { return m_status; }
+    bool TomaBloqueado() const { return m_bloqueio; }
+    // The first check the line fails (RecusaQuantidadeDevolucaoFornecedor),
+    // `devolver` and `pendente` in units of the packaging, `disponivel` what
+    // the entry line has left to return; empty when it passes, and then the
+    // line's units are taken from what the next lines see.
+    QString Recusa(int produto, int embalagem, const Decimal &disponivel, const Decimal &devolver,
+                   const Decimal &pendente);
+    void Conclui() const;
+
+private:
+    struct Saldo {
+        Decimal livre, livreComBloqueado, contabil, pendente;
+    };
+    // The products as an array literal, bound as one parameter.
+    QString arranjoProdutos() const;
+    int m_empresa = 0;
+    QString m_status;
+    bool m_bloqueio = false;
+    std::vector<int> m_produtos;
+    QHash<int, Saldo> m_saldo;
+};
 
 // Waits, inside the caller's transaction, until no other workstation is
 // returning lines of the company's entry invoices; every save that returns

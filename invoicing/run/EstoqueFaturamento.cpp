@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <QStringList>
 #include <QVariantList>
 
 namespace estoquefaturamento {
@@ -140,22 +141,21 @@ void ConverteEmbalagens(const QString &condicao, int empresa)
 
 void LiberaReservasNaoAtendidas(const QString &condicao, int empresa)
 {
-    using namespace estoquefaturamento;
-    const auto itens = AbreConsulta(
-        QStringLiteral("Select pvcod,pviprocod,pviqtdeate*pviuvemult as qtde,opnfsta from pvi join pv on ") + condicao
-        + QStringLiteral("pvempparcod = ") + QString::number(empresa)
+    // The selection's orders with a line not carried; the server's one rule
+    // decides which lines give what to divergence, so that the reservation
+    // it leaves is the one its recount counts.
+    const auto pedidos = AbreConsulta(
+        QStringLiteral("Select distinct pvcod from pvi join pv on ") + condicao + QStringLiteral("pvempparcod = ")
+        + QString::number(empresa)
         + QStringLiteral(" and pvipvcod = pvcod and pvipvempparcod = pvempparcod and ((pviqtdeatecar = 0)or(pviqtdeatecar "
-                         "is null)) join opnf on opnfcod = pvopnfcod order by pviprocod, pvcod"));
-    for (; !itens->Eof(); itens->Next()) {
-        if (itens->FieldByName(QStringLiteral("opnfsta"))->AsString().trimmed().toUpper() == QLatin1String("C"))
-            continue;
-        const Decimal qtde = dec(*itens, "qtde");
-        if (qtde.isZero())
-            continue;
-        ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes,0) - Cast(:0 as Numeric),estqtdediverg = "
-                                  "coalesce(estqtdediverg,0) + :1 where estprocod = :2 and estempparcod = :3"),
-                   QVariantList{qtde.toVariant(), qtde.toVariant(), inteiro(*itens, "pviprocod"), empresa});
-    }
+                         "is null)) order by pvcod"));
+    QStringList codigos;
+    for (; !pedidos->Eof(); pedidos->Next())
+        codigos << QString::number(pedidos->Fields()[0]->AsInteger());
+    if (codigos.isEmpty())
+        return;
+    ExecutaSQL(QStringLiteral("select f_reserva_para_divergencia(:0, cast(:1 as integer[]))"),
+               QVariantList{empresa, QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')});
 }
 
 } // namespace kv

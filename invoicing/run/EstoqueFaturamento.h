@@ -60,9 +60,10 @@ private:
 void ConverteEmbalagens(const QString &condicao, int empresa);
 
 // The lines of the selection's orders that the loading did not serve, of
-// operations not of the accounting stock ('C'), give their served quantity
-// (in base units) back: the reservation falls and the divergence rises by
-// the same amount, in relative updates of est, in product order.
+// operations not of the accounting stock ('C'), give what they reserve (in
+// base units) to divergence, once (f_reserva_para_divergencia): the
+// divergence rises by it and the reservation is brought to its recount,
+// which no longer counts it.
 void LiberaReservasNaoAtendidas(const QString &condicao, int empresa);
 
 } // namespace kv

@@ -37,15 +37,24 @@ const char *const kSqlTotais = R"(select carcadhorario as carsdhi,
 ( select count(pvcod) from pv where pvcarcod =carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as qtdepv,
 ( select sum(pvvltotalatecar) from pv where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 )
   as valorate,
-( select sum(uvepesobruto*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0
-  join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as pesob,
-( select sum(uvevolume*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0
-  join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as vol,
+( select sum(uvepesobruto*pviqtdeatecar) from pv join pvi on pvipvempparcod=pvempparcod and pvipvcod=pvcod and pviqtdeatecar>0
+  join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod and pvempparcod=carempparcod ) as pesob,
+( select sum(uvevolume*pviqtdeatecar) from pv join pvi on pvipvempparcod=pvempparcod and pvipvcod=pvcod and pviqtdeatecar>0
+  join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod and pvempparcod=carempparcod ) as vol,
 ( select sum(case when opnftopnfcod in ('VE') then 1 else 0 end) from pv join opnf on opnfcod=pvopnfcod
   where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as QtdeEntrega
 from car where carcod=:0 and carempparcod=:1 )";
 
 } // namespace
+
+namespace kv {
+
+QVariantList TotaisCarregamentoFaturamento(int carregamento, int empresa)
+{
+    return RetornaValor(QString::fromUtf8(kSqlTotais), QVariantList{carregamento, empresa}).toList();
+}
+
+} // namespace kv
 
 TFormFat::TFormFat(QWidget *parent) : TFormBase(parent)
 {
@@ -229,9 +238,9 @@ void TFormFat::tbNovoClick(TObject *)
 
 void TFormFat::QueryCarCalcFields(TDataSet *DataSet)
 {
-    const QVariantList chave{DataSet->FieldByName(QStringLiteral("carcod"))->Value(),
-                             DataSet->FieldByName(QStringLiteral("carempparcod"))->Value()};
-    const QVariantList totais = RetornaValor(QString::fromUtf8(kSqlTotais), chave).toList();
+    const QVariantList totais = kv::TotaisCarregamentoFaturamento(
+        DataSet->FieldByName(QStringLiteral("carcod"))->AsInteger(),
+        DataSet->FieldByName(QStringLiteral("carempparcod"))->AsInteger());
     const char *const campos[] = {"CarsDataHora", "Qtde", "Valor", "Peso", "Volume", "entregas"};
     for (int i = 0; i < 6; ++i)
         DataSet->FieldByName(QString::fromLatin1(campos[i]))->SetValue(totais.value(i));

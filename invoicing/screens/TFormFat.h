@@ -18,6 +18,15 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <QVariantList>
+
+namespace kv {
+// A loading's date and hour, its orders' count and value still to load, the
+// weight and volume of their lines, and how many of them are deliveries:
+// the orders and lines of the loading's own company.
+QVariantList TotaisCarregamentoFaturamento(int carregamento, int empresa);
+} // namespace kv
+
 class TDBEdit;
 class TGroupBox;
 class TMemo;

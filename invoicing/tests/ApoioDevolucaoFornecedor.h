@@ -34,7 +34,7 @@ insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 501, 41), (10,
 insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_penalidade) values (1, 'AVARIA', 0);
 insert into conf (confempparcod, conf_perm_cpr_nfdev) values (10, 'S')
   on conflict (confempparcod) do update set conf_perm_cpr_nfdev = 'S';
-update est set estqtdebloq = 0, estqtdepend = 50, estqtderes = 0;
+select teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 50), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est;
 insert into lote (lotecod, lotedes, loteprocod) values (31, 'L31', 3), (32, 'L32', 3);
 insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) values
   (10, 3, 31, 30, 0), (10, 3, 32, 30, 0);

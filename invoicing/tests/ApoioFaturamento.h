@@ -160,7 +160,9 @@ inline void Pedido(const TestDatabase &tdb, int codigo, int cliente, int operaca
 }
 
 // A line served and carried whole: quantity of the packaging at the unit
-// value; the order's served value grows with it.
+// value; the order's served value grows with it, and the product's
+// reservation with what the order's status reserves, as the order's save
+// recounts it.
 inline void Item(const TestDatabase &tdb, int pedido, int produto, int embalagem, const char *quantidade,
                  const char *valor, int empresa = 10)
 {
@@ -168,7 +170,7 @@ inline void Item(const TestDatabase &tdb, int pedido, int produto, int embalagem
                             "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivv, pvivvate) select %1, %2, %3, "
                             "uvecod, uvedes, uveun, uvemult, %5, %5, %5, %6, %6 from uve where uvecod = %4;"
                             "update pv set pvvtate = pvvtate + %5 * %6, pvvtatecar = pvvtatecar + %5 * %6 where pvcod = "
-                            "%2 and pvempparcod = %1")
+                            "%2 and pvempparcod = %1; select f_tratar_reserva(%1, array[%3])")
                  .arg(empresa)
                  .arg(pedido)
                  .arg(produto)

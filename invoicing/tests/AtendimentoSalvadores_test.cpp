@@ -62,6 +62,7 @@ insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvtccod, pvppc
   values (10, 99, 'AA', 52, 60, 1, 1, 211, 'APROVADO');
 insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate,
                  pviqtdeatecar) values (10, 99, 1, 1, 102, 1, 19, 19, 19);
+select f_tratar_reserva(10);
 )";
 
 enum class Salvador { Pedido, Digitada, Balcao, Varejo, Aprovacao, Apoio, Cesta };
@@ -95,13 +96,13 @@ struct AtendimentoSalvadores : ::testing::Test, kv::test::BancoFaturamento {
 
     // 24 rice units in stock, of which order 99 holds 19: 5 free while the
     // clerk types. The figures are laid down as a stock count would leave
-    // them, without the documents that explain them.
+    // them.
     void estoqueNaDigitacao()
     {
         tdb.exec("delete from pvi where pvipvcod <> 99; delete from pvicb; delete from pv where pvcod <> 99;"
                  "update pvi set pviqtde = 19, pviqtdeate = 19, pviqtdeatecar = 19 where pvipvcod = 99;"
-                 "update est set estqtde = 24, estqtdecont = 24 where estempparcod = 10 and estprocod = 1;"
-                 "update est set estqtde = 1000, estqtdecont = 1000 where estempparcod = 10 and estprocod = 2;"
+                 "select teste_estoque(10, 1, 'estqtde', 24), teste_estoque(10, 1, 'estqtdecont', 24),"
+                 " teste_estoque(10, 2, 'estqtde', 1000), teste_estoque(10, 2, 'estqtdecont', 1000);"
                  "select f_tratar_reserva(10)");
     }
     // Another workstation, in its own transaction: order 99 takes 2 more

@@ -62,7 +62,8 @@ struct DevolucaoFornecedorBanco : ::testing::Test, kv::test::BancoFaturamento {
         return valor("select (select count(*) from nf where nfdevolnfcod = 1) || ' nf, ' || (select count(*) from nfi "
                      "where nfinfcod <> 1) || ' nfi, ' || (select count(*) from nfilote where nfilotenfcod <> 1) || "
                      "' nfilote, ' || (select count(*) from nfe) || ' nfe, ' || (select count(*) from estmv) || "
-                     "' estmv, ' || (select count(*) from estpendmv) || ' estpendmv, ' || (select count(*) from cpr) "
+                     "' estmv, ' || (select count(*) from estpendmv where estpendmvrotina is distinct from 'TESTE') || "
+                     "' estpendmv, ' || (select count(*) from cpr) "
                      "|| ' cpr, ' || (select count(*) from doc) || ' doc, est ' || (select "
                      "string_agg(trim_scale(estqtde)::text, '/' order by estprocod) from est where estempparcod = 10)");
     }
@@ -210,7 +211,7 @@ TEST_F(DevolucaoFornecedorBanco, TwoReturnsOfOneProductFromTwoEntriesCannotBothT
              "(2, 556, '1', 10, 70, 401, 'SA');"
              "insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, "
              "nfiuvemult, nfiqtde, nfivl, nficfopcod) values (2, 10, 70, 1, 101, 'CX 12', 'CX', 12, 10, 100, 1102);"
-             "update est set estqtde = 110 where estempparcod = 10 and estprocod = 1");
+             "select teste_estoque(estempparcod, estprocod, 'estqtde', 110) from est where estempparcod = 10 and estprocod = 1");
     int entrada = 0;
     // Each takes 4 boxes of its own entry: the second waits for the first's
     // lock on the stock row and then finds 1 box free.
@@ -316,6 +317,58 @@ TEST_F(DevolucaoFornecedorBanco, CancellingAndReversingAReturnMovesPendingAndBlo
         valor(QStringLiteral("select f_cancelar_nf(%1, 101)").arg(nota));
         ASSERT_EQ(figurasArroz(*this), "1200/50/120/1030");
     }
+}
+
+// The damaged units a cancelled return gave back to pending stock were
+// released for sale since: its reversal would take them out of pending
+// stock again, below zero, and is refused with nothing written.
+TEST_F(DevolucaoFornecedorBanco, ReversingACancellationWhoseDamagedUnitsWereReleasedIsRefused)
+{
+    kv::DevolucaoFornecedor d = devolucao("2");
+    d.itens[0].pendente = Decimal(2);
+    const int nota = kv::GravaDevolucaoFornecedor(d).nfcod;
+    valor(QStringLiteral("select f_cancelar_nf(%1, 101)").arg(nota));
+    ASSERT_EQ(figurasArroz(*this), "1200/50/0/1150");
+    // The damaged goods' release of every pending unit of ARROZ.
+    tdb.exec("select f_insert_estpendmv(10, 1, 102, 'UNIDADE', 'UN', 1, 'S', 'G', 50, 'ESTOQUE PENDENTE', "
+             "'LIBERACAO DE ESTOQUE PENDENTE', 0, 101)");
+    ASSERT_EQ(figurasArroz(*this), "1200/0/0/1200");
+    const QString recusa = "O produto: ARROZ não possui quantidade pendente (avariada) para estornar esse "
+                           "cancelamento: as unidades que o cancelamento devolveu ao estoque pendente foram "
+                           "liberadas.\r\nQtde Pend.: 0,00\r\nQtde Item: 24,00\r\n";
+    EXPECT_EQ(kv::RecusaEstornoCancelamento(nota), recusa);
+    try {
+        kv::EstornaCancelamentoNF(nota, QStringLiteral("Estorno"));
+        ADD_FAILURE() << "reversed";
+    } catch (const ::Exception &e) {
+        EXPECT_EQ(e.message(), recusa);
+    }
+    EXPECT_EQ(figurasArroz(*this), "1200/0/0/1200");
+    EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(nota)), "EX");
+}
+
+// A return saved before its pending movements named it: its damaged units'
+// movements cannot be told apart, and its cancellation, which would give
+// them to the saleable stock, is refused with nothing written.
+TEST_F(DevolucaoFornecedorBanco, AReturnWhosePendingMovementsCannotBeFoundIsNotCancelled)
+{
+    kv::DevolucaoFornecedor d = devolucao("2");
+    d.itens[0].pendente = Decimal(2);
+    const int nota = kv::GravaDevolucaoFornecedor(d).nfcod;
+    tdb.exec(QStringLiteral("update estpendmv set estpendmvnfcod = null where estpendmvnfcod = %1").arg(nota));
+    ASSERT_EQ(figurasArroz(*this), "1176/26/0/1150");
+    try {
+        valor(QStringLiteral("select f_cancelar_nf(%1, 101)").arg(nota));
+        ADD_FAILURE() << "cancelled";
+    } catch (const std::exception &e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral(
+                      "A nota fiscal 101/1 tem quantidade pendente do produto 1 - ARROZ sem os movimentos de estoque "
+                      "pendente que a nota gravou")),
+                  -1)
+            << e.what();
+    }
+    EXPECT_EQ(figurasArroz(*this), "1176/26/0/1150");
+    EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(nota)), "FT");
 }
 
 TEST_F(DevolucaoFornecedorBanco, AnOperationWithoutCostCentreLeavesNothingWritten)

@@ -86,8 +86,8 @@ insert into estmv (estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvu
    '2024-05-02 10:00'),
   (10, 3, 301, 'CX 6', 'CX', 6, 'S', 'GC', 4, 576, 'Faturamento', 'Nota Fiscal 900/1', 900, 50, 260,
    '2024-05-02 10:00');
-update est set estqtde = 1116, estqtdecont = 1116 where estempparcod = 10 and estprocod = 1;
-update est set estqtde = 576, estqtdecont = 576 where estempparcod = 10 and estprocod = 3;
+update est set estqtde = estqtde - 84, estqtdecont = estqtdecont - 84 where estempparcod = 10 and estprocod = 1;
+update est set estqtde = estqtde - 24, estqtdecont = estqtdecont - 24 where estempparcod = 10 and estprocod = 3;
 update lote set ltestoque = 0 where ltid = 31;
 update lote set ltestoque = 88 where ltid = 32;
 update estlote set estloteqtde = 0 where estlotelotecod = 31;
@@ -194,6 +194,9 @@ TEST_F(DocumentosDerivados, EachDerivedDocumentFollowsTheStateOfItsSale)
                      "delete from nfe where nfenfcod <> 900; delete from nf where nfcod <> 900; delete from nfilote "
                      "where nfilotenfcod = 900; delete from nfi where nfinfcod = 900; delete from nfe; delete from "
                      "nf; delete from estcli; delete from estmv; delete from estlotemv; delete from nfs");
+            // The stock as it was before the sale.
+            tdb.exec("select teste_estoque(10, p, c, case p when 1 then 1200 else 600 end) from (values (1), (3)) v(p), "
+                     "(values ('estqtde'), ('estqtdecont')) k(c)");
             tdb.exec(kVenda900);
             estado.prepara();
             ASSERT_EQ(figuras(), estado.figuras);
@@ -259,7 +262,7 @@ TEST_F(DocumentosDerivados, BatchesOfAPackagingOfSixFollowEveryPostingAndItsReve
     tdb.exec(kVenda900);
     tdb.exec("update lote set ltestoque = 12 where ltid = 31; update lote set ltestoque = 100 where ltid = 32;"
              "update estlote set estloteqtde = 12 where estlotelotecod = 31; update estlote set estloteqtde = 100 "
-             "where estlotelotecod = 32; update est set estqtde = 600 where estempparcod = 10 and estprocod = 3");
+             "where estlotelotecod = 32; select teste_estoque(estempparcod, estprocod, 'estqtde', 600) from est where estempparcod = 10 and estprocod = 3");
     kv::EntregaVendaFutura e;
     kv::MontaEntrega(e, 900, true);
     kv::DefineOperacaoEntrega(e, 265);
@@ -327,6 +330,34 @@ TEST_F(DocumentosDerivados, TheGeneralCancellationSendsEntriesAndReturnsToTheirS
     }
     EXPECT_EQ(figuras(), antes);
     EXPECT_EQ(valor("select count(*) from nf where nfsta = 'EX'"), "0");
+}
+
+// Sale 900 and another sale of the same number in series 2, both posted
+// before their movements named them: each cancellation gives back its own
+// sale's goods, told apart by the number and series their history names,
+// not both sales' by the number they share.
+TEST_F(DocumentosDerivados, CancellingAnOlderSaleGivesBackItsOwnSeriesOnly)
+{
+    tdb.exec(kVenda900);
+    tdb.exec(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, nfdtemi, nfcadhorario,
+                nfvl, nfvlpro) values (901, 10, 50, 900, '2', 'FT', 260, 'P', '2024-05-03', '2024-05-03 10:00', 30, 30);
+insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, nfiuvedes,
+                 nfiuveun, nfiuvemult, nfipuvemult, nfiqtde, nfivlunit, nfivl, nficfopcod, nficstcod,
+                 nficstpiscofinscod) values
+  (901, 10, 50, 900, '2', 1, 101, 'CX 12', 'CX', 12, 12, 3, 10, 30, 5922, '000', '01');
+insert into estmv (estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvuveun, estmvuvemult, estmvnatcod,
+                   estmvesp, estmvqtde, estmvestqtde, estmvrotina, estmvhistorico, estmvdoccod, estmvparcod,
+                   estmvopnfcod, estmvcadhorario) values
+  (10, 1, 101, 'CX 12', 'CX', 12, 'S', 'GC', 3, 1080, 'Faturamento', 'Nota Fiscal 900/2', 900, 50, 260,
+   '2024-05-03 10:00');
+update est set estqtde = estqtde - 36, estqtdecont = estqtdecont - 36 where estempparcod = 10 and estprocod = 1;
+)");
+    ASSERT_EQ(figuras(), "1080/576 res 0 | lote 0/88 estlote 0/88 | credit 0");
+    valor("select f_cancelar_nf(901, 101)");
+    EXPECT_EQ(figuras(), "1116/576 res 0 | lote 0/88 estlote 0/88 | credit 0");
+    valor("select f_cancelar_nf(900, 101)");
+    EXPECT_EQ(figuras(), "1200/600 res 0 | lote 12/100 estlote 12/100 | credit 0");
 }
 
 // A total return gives the sale's other expenses with its value; its

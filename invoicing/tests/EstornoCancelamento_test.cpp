@@ -124,9 +124,9 @@ TEST_F(EstornoCancelamento, TheOrderInvoicedAgainRefusesUntilThatInvoiceIsCancel
 TEST_F(EstornoCancelamento, TheStockMustCoverEachItemExactlyEnoughPasses)
 {
     // ARROZ needs 36 units: reserved and blocked units are not available.
-    tdb.exec("update est set estqtde = 50, estqtderes = 10, estqtdebloq = 4 where estprocod = 1 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 50), teste_estoque(estempparcod, estprocod, 'estqtderes', 10), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 4) from est where estprocod = 1 and estempparcod = 10");
     EXPECT_EQ(kv::RecusaEstornoCancelamento(nota), "");
-    tdb.exec("update est set estqtdepend = 1 where estprocod = 1 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 1) from est where estprocod = 1 and estempparcod = 10");
     EXPECT_EQ(kv::RecusaEstornoCancelamento(nota),
               "O produto: ARROZ não possui quantidade em estoque para estornar esse cancelamento.\r\nQtde Disp: "
               "35,00\r\nQtde Item: 36,00\r\n");

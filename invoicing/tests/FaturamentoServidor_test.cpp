@@ -384,7 +384,7 @@ TEST_F(FaturamentoServidor, AnInvoicingNeitherWaitsForTheCompanysRecountNorForAR
     kv::test::Item(tdb, 700, 1, 101, "2", "60");
     kv::test::Pedido(tdb, 701, 51, 211);
     kv::test::Item(tdb, 701, 2, 201, "3", "12");
-    tdb.exec("select f_tratar_reserva(10); update est set estqtderes = 99 where estprocod = 3");
+    tdb.exec("select f_tratar_reserva(10); select teste_estoque(estempparcod, estprocod, 'estqtderes', 99) from est where estprocod = 3");
     ASSERT_EQ(valor(kReservas), "1:24 2:30 3:99");
     // Another workstation is half-way through a recount of the company's
     // reservations, and has read the invoice numbering, as an invoicing's

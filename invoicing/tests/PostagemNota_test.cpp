@@ -92,12 +92,12 @@ TEST_F(Postagem, AnUnservedLineGivesItsReservationToDivergenceUnlessItsOperation
     } casos[] = {{212, "1000/1000 res 0 div 30"}, {213, "1000/1000 res 30 div 0"}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("delete from pvi; delete from pv; update est set estqtderes = 0, estqtdediverg = 0");
+        tdb.exec("delete from pvi; delete from pv; update est set estqtdediverg = 0; select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est");
         // 5 bundles of 6 served, none carried: the order stays as it is.
         pedido(700, 50, c.operacao, "MP");
         tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviuvemult, pviqtde, pviqtdeate, "
                  "pviqtdeatecar, pvivv, pvivvate) values (10, 700, 2, 201, 6, 5, 5, 0, 10, 10);"
-                 "update est set estqtderes = 30 where estprocod = 2 and estempparcod = 10");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtderes', 30) from est where estprocod = 2 and estempparcod = 10");
         pedido(701, 50, 211);
         item(701, 1, 101, "1", "60");
         ASSERT_TRUE(fatura("pvcod in (700,701)"));
@@ -118,7 +118,8 @@ TEST_F(Postagem, EachStockKindLowersItsStockAndTheServedButNotCarriedPartIsDiver
         SCOPED_TRACE(c.esp);
         tdb.exec("delete from estmv; delete from nfs; delete from nfi; delete from nf; delete from pvs; delete from "
                  "cprpg; delete from cpr; delete from pvi; delete from pv;"
-                 "update est set estqtde = 1200, estqtdecont = 1200, estqtderes = 0, estqtdediverg = 0");
+                 "update est set estqtdediverg = 0; select teste_estoque(estempparcod, estprocod, 'estqtde', 1200), teste_estoque(estempparcod, estprocod, 'estqtdecont', 1200), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est");
+        tdb.exec("delete from estmv");
         // 5 boxes served, 4 carried.
         pedido(700, 50, c.operacao);
         item(700, 1, 101, "5", "60");
@@ -144,7 +145,7 @@ TEST_F(Postagem, ATransferLowersTheOtherCompanysStockASaleOfItOnlyItsInvoice)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
         tdb.exec("delete from estmv; delete from cprpg; delete from cpr; delete from pvi; delete from pv;"
-                 "update est set estqtde = 1200, estqtdecont = 1200");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 1200), teste_estoque(estempparcod, estprocod, 'estqtdecont', 1200) from est");
         kv::test::Pedido(tdb, 700, 50, c.operacao, "FN", 2, 1, 11);
         kv::test::Item(tdb, 700, 1, 101, "2", "60", 11);
         ASSERT_TRUE(fatura("pvcod in (700)", QStringLiteral("balcao_pv"), 0, 11));

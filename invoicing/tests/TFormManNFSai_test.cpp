@@ -176,10 +176,12 @@ TEST_F(ManutencaoNF, AFailedSaveRollsBackKeepsTheChangesAndTheCorrectedSaveWrite
     EXPECT_EQ(valor("select nfvol || ' ' || nfobs || ' ' || coalesce((select string_agg(coalesce(nficstcod, '-'), ',' "
                     "order by nfiprocod) from nfi), '') from nf where nfcod = 920"),
               "2 ENTREGAR CEDO -,-");
-    EXPECT_TRUE(f->QueryNF.UpdatesPending());
+    // Given back as typed, still being altered.
+    EXPECT_EQ(f->QueryNF.State(), dsEdit);
+    EXPECT_EQ(campo("nfvol")->AsInteger(), 500);
+    EXPECT_EQ(f->Mnfobs->Text(), "ENTREGAR A TARDE");
     EXPECT_FALSE(db.InTransaction());
 
-    altera();
     campo("nfvol")->SetAsInteger(50);
     f->tbGravar->Click();
     EXPECT_EQ(valor("select nfvol || ' ' || nfobs || ' ' || coalesce((select string_agg(coalesce(nficstcod, '-'), ',' "

@@ -458,7 +458,7 @@ TEST_F(TelaOutrasNFs, TheProductIsFoundByTheSearchModeWhoseCaptionIsKeptPerUser)
 
 TEST_F(TelaOutrasNFs, TheAvailableQuantityShownFollowsTheOperationType)
 {
-    tdb.exec("update est set estqtdepend = 30 where estprocod = 2 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 30) from est where estprocod = 2 and estempparcod = 10");
     const struct {
         const char *tipo, *disponivel;
     } casos[] = {{"AV", "1000"}, {"RM", "30"}, {"OU", "97"}};

@@ -46,7 +46,8 @@ std::vector<NotaRomaneio> LeNotasRomaneio(const QString &condicaoCarregamentos, 
                        "(select locdes from loc where loccod = cliloccod) as locdes,"
                        "(select parfan from par r where r.parcod = nfrcaparcod) as rcafan,"
                        "(select parcel from par r where r.parcod = nfrcaparcod) as rcacel,"
-                       "(select ppdes from nfi join pv on nfippcod = pvcod join pp on ppcod = pvppcod "
+                       "(select ppdes from nfi join pv on pvempparcod = nfinfempparcod and pvcod = nfippcod "
+                       "join pp on ppcod = pvppcod "
                        "where nfinfnum = nfnum and nfinfparcod = nfparcod and nfinfempparcod = nfempparcod "
                        "and nfinfserie = nfserie limit 1) as ppdes ")
             + notasDosCarregamentos(":0")

@@ -137,14 +137,7 @@ TFormCtrlTranspNF::TFormCtrlTranspNF(QWidget *parent) : TFormBase(parent)
     // The loadings whose invoices still have open instalments, with their
     // driver, newest first; chosen from the list only.
     bbCar->OnClick = [this](TObject *) {
-        Localiza(nullptr, {EditCar}, {},
-                 QStringLiteral("select nfpvcarcod as Carregamento, pardes as Motorista from nf join cpr on "
-                                "nfnum=cprdocnum and nfserie=cprdocserie and nfparcod=cprparcod and "
-                                "nfempparcod=cprempparcod join cprpg on cprcod=cprpgcprcod and cprpgsta='A' join car on "
-                                "nfpvcarcod=carcod left join par on carmotparcod=parcod where cast(nfpvcarcod as "
-                                "varchar(254)) like :0  group by nfpvcarcod,pardes having nfpvcarcod>0 order by "
-                                "nfpvcarcod desc"),
-                 true, true, true);
+        Localiza(nullptr, {EditCar}, {}, kv::SqlCarregamentosParcelasAbertas(), true, true, true);
     };
     EditCar->OnKeyPress = [this](TObject *, QChar &k) { EspacoBusca(EditCar, k, nullptr, bbCar); };
 

@@ -10,6 +10,17 @@
 
 namespace kv {
 
+QString SqlCarregamentosParcelasAbertas()
+{
+    return QStringLiteral("select nfpvcarcod as Carregamento, pardes as Motorista from nf join cpr on "
+                          "nfnum=cprdocnum and nfserie=cprdocserie and nfparcod=cprparcod and "
+                          "nfempparcod=cprempparcod join cprpg on cprpgcprcod=cprcod and "
+                          "cprpgcprempparcod=cprempparcod and cprpgsta='A' join car on "
+                          "nfpvcarcod=carcod left join par on carmotparcod=parcod where cast(nfpvcarcod as "
+                          "varchar(254)) like :0  group by nfpvcarcod,pardes having nfpvcarcod>0 order by "
+                          "nfpvcarcod desc");
+}
+
 SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &f)
 {
     MontagemSql s;

@@ -32,6 +32,11 @@ struct FiltroNotasTransporte {
 // outgoing ('S') invoices of sales operations ('VE') not deleted.
 SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &filtro);
 
+// The lookup of loadings whose invoices still have open instalments (their
+// own company's titles), with their driver, newest first; :0 is the typed
+// beginning of the loading's code.
+QString SqlCarregamentosParcelasAbertas();
+
 // An invoice as the driver change identifies it.
 struct NotaTransporte {
     // The invoice's key: its number, series and customer may be another

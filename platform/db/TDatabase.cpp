@@ -265,10 +265,14 @@ void TDatabase::Commit()
     // The server answers a commit of a failed transaction with a silent roll
     // back; saying so keeps a caller from taking lost writes as saved.
     const bool failed = PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+    const std::optional<Falha> falha = m_falhaDaTransacao;
     Execute("commit");
-    if (failed)
+    if (failed) {
+        if (falha)
+            throw EDBEngineError(falha->mensagem, falha->sqlState);
         throw EDBEngineError(QStringLiteral("The transaction was rolled back because one of its statements failed"),
                              QStringLiteral("25P02"));
+    }
 }
 
 void TDatabase::Rollback()
@@ -284,7 +288,40 @@ std::unique_ptr<kv::PgResult> TDatabase::Execute(const QString &sql)
     return Execute(text.constData());
 }
 
+namespace database_impl {
+
+bool comeca(const char *sql, const char *palavra)
+{
+    while (*sql == ' ' || *sql == '\n' || *sql == '\t' || *sql == '\r')
+        ++sql;
+    return qstrnicmp(sql, palavra, uint(qstrlen(palavra))) == 0;
+}
+
+} // namespace database_impl
+
 std::unique_ptr<kv::PgResult> TDatabase::Execute(const char *sql, int paramCount, const unsigned *types,
+                                                 const char *const *values, const int *lengths,
+                                                 const int *formats)
+{
+    // The transaction's end (or a return to a savepoint) ends what its
+    // failure aborted.
+    const bool fim = database_impl::comeca(sql, "commit") || database_impl::comeca(sql, "rollback")
+                     || database_impl::comeca(sql, "begin") || database_impl::comeca(sql, "start");
+    const std::optional<Falha> falha = m_falhaDaTransacao;
+    if (fim)
+        m_falhaDaTransacao.reset();
+    try {
+        return executa(sql, paramCount, types, values, lengths, formats);
+    } catch (const EDBEngineError &e) {
+        if (e.SqlState() == QLatin1String("25P02") && falha)
+            throw EDBEngineError(falha->mensagem, falha->sqlState);
+        if (!fim && !falha && InTransaction())
+            m_falhaDaTransacao = Falha{e.Message(), e.SqlState()};
+        throw;
+    }
+}
+
+std::unique_ptr<kv::PgResult> TDatabase::executa(const char *sql, int paramCount, const unsigned *types,
                                                  const char *const *values, const int *lengths,
                                                  const int *formats)
 {

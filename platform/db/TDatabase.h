@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 struct pg_conn;
 
@@ -82,7 +83,11 @@ public:
     // NULL; type OIDs may be 0 to let the server infer them) and returns its
     // result; raises on any failure. Without parameters the text may hold
     // several statements (the result is the last one's). Datasets and
-    // helpers go through here.
+    // helpers go through here. Inside a transaction that a failed statement
+    // aborted, every later statement and the commit raise that first
+    // failure (its message and SQLSTATE): whatever handled the first one on
+    // its way (a control's handler shows and drops what it raises), the save
+    // reports what went wrong, not that the transaction was aborted.
     std::unique_ptr<kv::PgResult> Execute(const char *sql, int paramCount = 0,
                                           const unsigned *types = nullptr,
                                           const char *const *values = nullptr,
@@ -101,8 +106,15 @@ private:
     QString connectionString() const;
     [[noreturn]] void raiseConnectFailure();
     [[noreturn]] void raiseStatementFailure(pg_result *result, bool wasConnected);
+    std::unique_ptr<kv::PgResult> executa(const char *sql, int paramCount, const unsigned *types,
+                                          const char *const *values, const int *lengths, const int *formats);
 
     pg_conn *m_conn = nullptr;
+    // The failure that aborted the open transaction: message and SQLSTATE.
+    struct Falha {
+        QString mensagem, sqlState;
+    };
+    std::optional<Falha> m_falhaDaTransacao;
     QString m_conninfo;
     struct Explicit {
         QString host, database, user, password;

@@ -211,7 +211,7 @@ QString MundoEscasso()
 {
     return QStringLiteral(R"(
 update conf set conftravaprodutosemestoque = 'S' where confempparcod = 10;
-update est set estqtde = 6 * %3, estqtdecont = 6 * %3 where estempparcod = 10 and estprocod between %1 and %1 + %2 - 1;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 6 * %3), teste_estoque(estempparcod, estprocod, 'estqtdecont', 6 * %3) from est where estempparcod = 10 and estprocod between %1 and %1 + %2 - 1;
 -- The company's copies of the new packagings take their codes from the
 -- sequence: past every code written by hand.
 select setval('uve_uvecod_seq', greatest((select max(uvecod) from uve), 2000 + %1 + %2));
@@ -287,6 +287,7 @@ else
 fi
 export PGHOST="$2/sock" PGPORT="$3"
 kv_create_database kv_template
+kv_psql -d kv_template -f "$1/tests/support/estoque-teste.sql" >/dev/null
 if [ -n "$6" ]; then
   kv_psql -d kv_template -c 'create extension pg_stat_statements' \
     -c 'grant execute on function pg_stat_statements_reset(oid, oid, bigint) to kelvora' >/dev/null

@@ -99,14 +99,6 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
                        {QStringLiteral("estnfultentr"), numero}};
         }
     }
-    // Only units the save blocked are released: an operation that puts its
-    // entries into stock, other than an adjustment or 'PA' (the recount's
-    // answer, f_entrada_bloqueia_estoque).
-    const QString tipoOp = op.tipoOperacao.trimmed();
-    const bool libera = ehGerencial(status) && kv::OperacaoPostaEstoque(op) && tipoOp != QLatin1String("AJ")
-                        && tipoOp != QLatin1String("PA")
-                        && (op.bloqueiaEstoque.trimmed() == QLatin1String("N") || tipoOp == QLatin1String("BO"));
-
     if (op.cv && atualizaCusto) {
         const auto linha = AbreConsulta(
             QStringLiteral("select nfivlunit, nfivloutrasdespforn, nfivlipi, nfivlpis, nfivlcofins from nfi where "
@@ -148,19 +140,27 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
         l.TodasEmpresas = todasEmpresas;
         kv::LancaCustoMedio(l);
     }
-    if (colunas.empty() && !libera)
+    if (colunas.empty())
         return;
 
     QVariantList valores;
     QString sql = QStringLiteral("Update est set estappcod = estappcod");
-    if (libera)
-        sql += QStringLiteral(", estqtdebloq = coalesce(estqtdebloq, 0) - cast(") + kv::ParametroSQL(valores, qtde)
-               + QStringLiteral(" as numeric)");
     sql += kv::TextoAtribuicoes(colunas, valores);
     sql += QStringLiteral(" where (estprocod = ") + kv::ParametroSQL(valores, produto) + QLatin1Char(')');
     if (!todasEmpresas)
         sql += QStringLiteral(" and (estempparcod = ") + kv::ParametroSQL(valores, CodigoEmpresa) + QLatin1Char(')');
     ExecutaSQL(sql, valores);
+}
+
+// The blocked stock of the note's products brought to its recount, which
+// no longer counts the units the update released (f_entrada_bloqueada: an
+// operation of entries with blocked stock keeps them blocked).
+void LiberaBloqueio(int nfcod)
+{
+    ExecutaSQL(QStringLiteral("select f_estoque_refaz(nfempparcod, 'estqtdebloq', array(select distinct nfiprocod "
+                              "from nfi where nfinfcod = nfcod and nfiprocod is not null order by 1)) from nf where "
+                              "nfcod = :0"),
+               nfcod);
 }
 
 // The future sale price of every product of the note in each underived
@@ -347,5 +347,6 @@ void TServicoAtualizacaoEntrada::liberaEstoque(bool atualizaCusto) const
             pendente = pendente
                        - atualizacaoentrada::decimal(*itens, "nfiqtde") * atualizacaoentrada::decimal(*itens, "nfiuvemult");
         }
+        atualizacaoentrada::LiberaBloqueio(n.Codigo);
     }
 }

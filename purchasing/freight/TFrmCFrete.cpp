@@ -14,6 +14,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "core/TelaDigitada.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -998,7 +999,8 @@ void TFrmCFrete::QCFreteAfterPost(TDataSet *)
     } catch (const EAbort &) {
         throw;
     } catch (const kv::BaseException &e) {
-        Mensagem(QStringLiteral("Erro ao gravar Conhecimento de Frete: ") + e.message(), 4);
+        // Shown by the save's handler once the screen is given back.
+        throw Exception(QStringLiteral("Erro ao gravar Conhecimento de Frete: ") + e.message());
     }
 }
 
@@ -1031,7 +1033,15 @@ void TFrmCFrete::tbGravarClick(TObject *)
         return;
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
-    kv::ComAviso([this] { QCFrete.Post(); }, PageControl1);
+    kv::ComAviso(
+        [this] {
+            // A save that does not go through gives the document back as
+            // typed: a new one still new, without the key its post drew.
+            kv::TelaDigitada digitada(this, {&QCFrete, &QNotas, &QParcelas});
+            QCFrete.Post();
+            digitada.Gravada();
+        },
+        PageControl1);
 }
 
 void TFrmCFrete::tbExcluirClick(TObject *)

@@ -9,6 +9,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TParcelamentoPlano.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/ui/Forms.h"
 #include "platform/util/BaseException.h"
 #include "platform/db/TField.h"
@@ -422,8 +423,10 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
     if (!ConferirParcelas(descricaoCobranca) || !ConferirValorMinimo())
         return false;
 
-    const bool postou = DM.Editando();
-    if (postou)
+    // A save that does not go through gives the order back as typed: a new
+    // one still new, without the number its post drew.
+    kv::TelaDigitada digitada(nullptr, {&pc, &DM.QueryPCI, &DM.QueryPCPg});
+    if (DM.Editando())
         pc.Post();
     const bool novo = pc.UpdateStatus() == usInserted;
     TControleTransacao::IniciarTransacao(this);
@@ -449,15 +452,12 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
-        // Back to editing with everything typed; the number drawn stays
-        // with the order.
-        if (postou && !DM.Editando())
-            pc.Edit();
         throw;
     }
     pc.CommitUpdates();
     DM.QueryPCI.CommitUpdates();
     DM.QueryPCPg.CommitUpdates();
+    digitada.Gravada();
     ObservacaoCarregada = observacao;
     DM.ReabrirDetalhes();
     return true;

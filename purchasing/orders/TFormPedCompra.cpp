@@ -17,6 +17,7 @@
 #include "core/TPainelResizer.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -685,7 +686,13 @@ void TFormPedCompra::tbGravarClick(TObject *)
         return;
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
-    kv::ComAviso([this] { m_pedido->Gravar(MemoObs->Text(), EditCobrancaDes->Text()); }, PageControl1);
+    kv::ComAviso(
+        [this] {
+            kv::TelaDigitada digitada(this, {&m_dm->QueryPC, &m_dm->QueryPCI, &m_dm->QueryPCPg});
+            if (m_pedido->Gravar(MemoObs->Text(), EditCobrancaDes->Text()))
+                digitada.Gravada();
+        },
+        PageControl1);
 }
 
 void TFormPedCompra::tbExcluirClick(TObject *)

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -320,6 +321,20 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                                 + QStringLiteral(" a devolver e a devolução pede ") + l.qtdeDevol.toBr(2)
                                 + QStringLiteral(". Outra devolução foi gravada: importe os itens novamente."));
         }
+        // The stock the return takes, by the rule of every return to the
+        // supplier: free stock (blocked stock too under an operation that
+        // takes it), read under the stock rows' locks, each line against
+        // what the lines before it left.
+        std::vector<int> produtos;
+        for (const LinhaDevolucao &l : d.linhas)
+            produtos.push_back(l.produto);
+        EstoqueDevolucaoFornecedor estoque(d.empresa, d.operacao, produtos);
+        for (const LinhaDevolucao &l : d.linhas) {
+            const QString recusa = estoque.Recusa(l.produto, l.embalagem, l.qtdeDevol, l.qtdeDevol, Decimal());
+            if (!recusa.isEmpty())
+                throw Exception(QStringLiteral("O produto ") + descreveProdutoDevForn(l)
+                                + QStringLiteral(" não pode ser devolvido: ") + recusa);
+        }
 
         const auto op = AbreConsulta(QStringLiteral("select opnfdes, opnfsta, opnfesp, opnfcfopcode, opnfcfopcodi from "
                                                     "opnf where opnfcod = :0"),
@@ -475,6 +490,7 @@ QList<NotaDevolucaoGravada> GravaDevolucaoFornecedor(const DadosDevolucaoFornece
                                         QStringLiteral("DEVOLUCAO FORNECEDOR"), g.nfcod});
             gravadas << g;
         }
+        estoque.Conclui();
     });
     return gravadas;
 }

@@ -15,7 +15,7 @@ struct BancoDevolucaoFornecedor : BancoEntrada {
         tdb.exec(R"(
 update cstpiscofins set cstpiscofins_cstdevol = '98' where cstpiscofins_cod = '50';
 update cst_ipi set cst_ipi_devol = '50' where cst_ipicod = '00';
-update est set estqtde = 500 where estempparcod = 10;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 500) from est where estempparcod = 10;
 update uve set uvepesobruto = 31, uvepesoliq = 30, uvevolume = 1 where uvecod = 11;
 insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values (5202, 'DEVOLUCAO DE COMPRA', 'S', 'E'),
   (6202, 'DEVOLUCAO DE COMPRA', 'S', 'I');

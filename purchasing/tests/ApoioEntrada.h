@@ -125,6 +125,24 @@ insert into pci (pcipcempparcod, pcipccod, pciprocod, pciuvecod, pciqtde, pcivl,
                      .arg(codigo)
                      .arg(operacao));
     }
+    // Order 500 of Alimentos received on the order's entry screen, under
+    // operation 1 (status 'G', updating cost): rice 10 FD x6 for 600 and
+    // beans 4 FD x10 for 400, paid 60 % at 30 days and 40 % at 60 days by
+    // deposit (collection type 2); Alimentos delivers in 10 days.
+    void pedidoRecebido() const
+    {
+        tdb.exec(R"(
+insert into tc (tccod, tcdes) values (2, 'DEPOSITO');
+update forn set forpze = 10 where forparcod = 20;
+insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pctipofrete, pcvt, pcvt_prcontabil) values
+  (500, 10, 'AA', 20, 1, 'F', 1000, 1000);
+insert into pci (pcipccod, pcipcempparcod, pciprocod, pciuvessegcod, pciuveun, pciuvemult, pciqtde, pciprcompra,
+                 pcialiqicms, pci_valor_vbcicms, pci_custo_vipi, pcivendor) values
+  (500, 10, 1, 11, 'FD', 6, 10, 600, 18, 600, 0, 0), (500, 10, 2, 21, 'FD', 10, 4, 400, 12, 400, 0, 0);
+insert into pcpg (pcpgpccod, pcpgpcempparcod, pcpgcod, pcpgvalor, pcpgdvenc, pcpgtccod, pcpgpz, pcpgperc) values
+  (500, 10, 1, 600, '2026-07-01', 2, 30, 60), (500, 10, 2, 400, '2026-07-31', 2, 60, 40);
+)");
+    }
     // A stored entry of company 10 from `parceiro`.
     void entrada(int nfcod, int parceiro, int numero, const char *serie, const char *status, int operacao = 1) const
     {

@@ -51,8 +51,10 @@ insert into el (elempparcod, ellaycod, elseq, elserie) values (10, 7, 100, '2');
 insert into eol (eolempparcod, eolopnfcod, eollaycod) values
   (10, 60, 7), (10, 61, 7), (10, 62, 7), (10, 66, 7), (10, 2, 7), (10, 3, 7), (10, 7, 7);
 insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 2, 12);
-update est set estqtde = 0, estqtdebloq = 0, estqtdecompra = 100, estqtdecont = 0, estqtdepend = 0,
-               estcustocompra = 3 where estempparcod = 10;
+update est set estqtdecompra = 100, estcustocompra = 3 where estempparcod = 10;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0),
+       teste_estoque(estempparcod, estprocod, 'estqtdecont', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0)
+  from est where estempparcod = 10;
 update conf set conf_critica_tfrete = 'S' where confempparcod = 10;
 )");
     }

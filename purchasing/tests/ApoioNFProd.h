@@ -41,7 +41,7 @@ insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 70, 8), (10, 7
 insert into par (parcod, pardes, parfan, parsit, parcnpjcpf, parmuncod) values (102, 'BRUNO GERENTE', 'BRUNO', 'A', '', 1);
 insert into fun (funparcod, funempparcod, funfunccod) values (101, 10, 5), (102, 10, 16);
 insert into tc (tccod, tcdes) values (2, 'DEPOSITO');
-update est set estqtde = 0, estqtdebloq = 0, estqtdecont = 0, estcre = 20.5, estcustoant = 19 where estempparcod = 10;
+update est set estcre = 20.5, estcustoant = 19 where estempparcod = 10; select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est where estempparcod = 10;
 )");
         FixaRelogio(tdb, QStringLiteral("2026-12-10 15:00:00-03"));
     }

@@ -158,6 +158,12 @@ TEST_F(CustoLinhas, TheSaveNumbersTheLinesGivesThemTheHeadersKeysAndSuggestsThei
     c.Progresso = [&passos] { ++passos; };
     TControleTransacao::IniciarTransacao(this);
     kv::GravaItensEntrada(c);
+    // The entry and its lines as the whole save writes them after the
+    // lines' posting, which holds their units blocked for it.
+    ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) values "
+                              "(900, 10, 20, 4321, '7', 1, 'NA'); insert into nfi (nfinfcod, nfiseq, nfiprocod, "
+                              "nfiuvecod, nfiqtde, nfiuvemult) values (900, 1, 1, 11, 10, 6), (900, 2, 2, 21, 10, 10), "
+                              "(900, 3, 3, 31, 10, 6)"));
     TControleTransacao::ConfirmarTransacao(this);
     EXPECT_EQ(passos, 3);
 

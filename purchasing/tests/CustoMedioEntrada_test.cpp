@@ -19,8 +19,9 @@ namespace {
 struct CustoMedioEntradas : ::testing::Test, kv::test::BancoEntrada {
     CustoMedioEntradas()
     {
-        tdb.exec("update opnf set opnfbloqest = 'N'; update est set estqtde = 0, estqtdebloq = 0, "
-                 "estcustocompramedio = null, estcustorealmedio = null where estprocod = 1");
+        tdb.exec("update opnf set opnfbloqest = 'N'; update est set estcustocompramedio = null, estcustorealmedio = "
+                 "null where estprocod = 1; select teste_estoque(estempparcod, estprocod, 'estqtde', 0), "
+                 "teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0) from est where estprocod = 1");
     }
     // Entry `nfcod` (number = code) of `caixas` boxes of 6 of rice at the
     // line costs given, its stock posted as the save posts it, then released
@@ -35,7 +36,7 @@ insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiuved
   values (%1, 10, 1, 1, 11, 'FARDO 6X5KG', 'FD', %2, 6, %1, '1', '2026-06-11 09:00', %3, %4, 1);
 select f_insert_estmv(10, 1, 11, 'FARDO 6X5KG', 'FD', 6, 'E', 'G', %2, 'TESTE', 'LANCAMENTO ENTRADA DE MERCADORIA',
                       %1, 101, 20, 1, 'ENTRADA MERCADORIA');
-update est set estqtdebloq = estqtdebloq + %2 * 6 where estprocod = 1 and estempparcod = 10;
+select f_estoque_refaz(10, 'estqtdebloq', array[1]);
 )")
                      .arg(nfcod)
                      .arg(caixas)
@@ -126,7 +127,7 @@ TEST_F(CustoMedioEntradas, TheRoutinesEdgeCases)
     EXPECT_EQ(kv::LancaCustoMedio(l).first, kv::Decimal());
     EXPECT_EQ(noBanco("select count(*) from estcustomediomv"), "0");
 
-    tdb.exec("update est set estqtde = 10, estcustocompramedio = 2, estcustorealmedio = 1 where estprocod = 1");
+    tdb.exec("update est set estcustocompramedio = 2, estcustorealmedio = 1 where estprocod = 1; select teste_estoque(estempparcod, estprocod, 'estqtde', 10) from est where estprocod = 1");
     l.Produto = 1;
     l.JaNoEstoque = kv::Decimal(10);
     // The 10 units already posted are the entry's: the stock before it is 0.

@@ -269,7 +269,7 @@ struct GravacaoDevolucaoFornecedor : ::testing::Test, kv::test::BancoDevolucaoFo
     QString escrito() const
     {
         return tdb.scalar("select (select count(*) from nf where nfsta = 'FT') || ' ' || (select count(*) from nfi) || "
-                          "' ' || (select count(*) from nfe) || ' ' || (select count(*) from estmv) || ' ' || (select "
+                          "' ' || (select count(*) from nfe) || ' ' || (select count(*) from estmv where estmvrotina is distinct from 'TESTE') || ' ' || (select "
                           "elseq from el)");
     }
 };
@@ -298,7 +298,7 @@ TEST_F(GravacaoDevolucaoFornecedor, OneReturnInvoicePerEntryWithLinesNumberedAnd
                 "nfenfnum, ' ' order by nfenfnum) from nfe"),
               "||301 ||302");
     EXPECT_EQ(q("select string_agg(estmvprocod || ' ' || estmvnatcod || ' ' || estmvqtde::numeric(10,2) || ' ' || "
-                "estmvdoccod, '; ' order by estmvdoccod, estmvprocod) from estmv"),
+                "estmvdoccod, '; ' order by estmvdoccod, estmvprocod) from estmv where estmvrotina is distinct from 'TESTE'"),
               QStringLiteral("1 S 10.00 %1; 2 S 1.00 %1; 1 S 3.00 %2").arg(g[0].nfcod).arg(g[1].nfcod));
     EXPECT_EQ(q("select nfobs from nf where nfnum = 302 and nfopnfcod = 50"),
               "DEVOLUCAO DE MERCADORIA\r\nRetorno referente à Nota: 101  Serie:1  De : 01/06/2026");
@@ -346,6 +346,44 @@ TEST_F(GravacaoDevolucaoFornecedor, RefusalsWriteNothing)
     EXPECT_EQ(escrito(), antes);
 }
 
+// The return by loading takes its stock by the rule of the return on
+// screen: where the company forbids selling without stock, units all
+// reserved by an order are not sent back; under an operation that takes
+// blocked stock, the units of an entry still awaiting its update leave the
+// blocked stock with the return.
+TEST_F(GravacaoDevolucaoFornecedor, TheReturnByLoadingTakesFreeAndBlockedStockAsTheScreensReturnDoes)
+{
+    tdb.exec("update conf set conftravaprodutosemestoque = 'S' where confempparcod = 10;"
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnfsit, opnfcfopcode, "
+             "opnfcfopcodi, opnf_conta_id, opnfbloqest) values (52, 'DEVOLUCAO BLOQUEADA', 'S', 'DF', 'G', 'NF', 'A', "
+             "5202, 6202, 2, 'S'); insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 52, 7)");
+    const auto figuras = [this] {
+        return q("select concat_ws('/', trim_scale(estqtde), trim_scale(estqtderes), trim_scale(estqtdebloq), "
+                 "(select trim_scale(coalesce(sum(qtde), 0)) from f_bloqueio_linhas(10, array[1]))) from est where "
+                 "estempparcod = 10 and estprocod = 1");
+    };
+    // All 60 units of rice in stock reserved by an order: nothing is free.
+    tdb.exec("select teste_estoque(10, 1, 'estqtde', 60), teste_estoque(10, 1, 'estqtderes', 60)");
+    const QString antes = escrito();
+    try {
+        kv::GravaDevolucaoFornecedor(dados("10", "0"));
+        ADD_FAILURE() << "reserved units were returned";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "O produto 1 - ARROZ não pode ser devolvido: A Quantidade a devolver deve ser menor ou "
+                               "igual à Quantidade disponível em Estoque!\r\nQtde. Devol.:10,00\r\nQtde.       :0,00");
+    }
+    EXPECT_EQ(escrito(), antes);
+    EXPECT_EQ(figuras(), "60/60/0/0");
+
+    // Entry 100 awaits its update: its 60 units of rice are blocked.
+    tdb.exec("select teste_estoque(10, 1, 'estqtderes', 0); update nf set nfsta = 'NA' where nfcod = 100;"
+             "update opnf set opnf_nao_mov_est = 'N', opnfsta = 'G' where opnfcod = 1;"
+             "select f_estoque_refaz(10, 'estqtdebloq', array[1, 2])");
+    ASSERT_EQ(figuras(), "60/0/60/60");
+    kv::GravaDevolucaoFornecedor(dados("10", "0", 52));
+    EXPECT_EQ(figuras(), "0/0/0/0");
+}
+
 TEST_F(GravacaoDevolucaoFornecedor, AFailureInsideTheTransactionLeavesNothing)
 {
     const QString antes = escrito();
@@ -387,7 +425,7 @@ TEST_F(GravacaoDevolucaoFornecedor, TheSecondOfTwoWorkstationsReturningTheLastQu
     EXPECT_EQ(q("select count(*) || ' ' || sum(nfiqtde)::numeric(10,2) from nf join nfi on nfinfcod = nfcod where "
                 "nfdevolnfcod = 100"),
               "1 10.00");
-    EXPECT_EQ(q("select count(*) from estmv"), "0");
+    EXPECT_EQ(q("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"), "0");
     EXPECT_EQ(q("select elseq from el"), "300");
 }
 

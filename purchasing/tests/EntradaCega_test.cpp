@@ -33,6 +33,7 @@ struct ContagemCega : ::testing::Test, kv::test::BancoEntrada {
 update est set estdispven = 'S';
 insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult) values
   (900, 10, 1, 1, 11, 10, 6), (900, 10, 2, 2, 21, 5, 10);
+select f_estoque_refaz(10, 'estqtdebloq', array[1, 2]);
 )");
         codigo = TServicoLancarEntradaCega(900).Executar();
     }

@@ -3,6 +3,7 @@
 // the last-entry data of `est`; nothing at all for the operations that post
 // no stock; and two workstations posting the same products at once.
 
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/TDatabase.h"
 #include "purchasing/entry/CustoItemEntrada.h"
@@ -25,7 +26,7 @@ struct PostagemEstoque : ::testing::Test, kv::test::BancoEntrada {
     PostagemEstoque()
     {
         tdb.exec(R"(
-update est set estqtde = 100, estqtdecont = 100, estqtdecompra = 60, estqtdebloq = 0, estqtdepend = 0
+update est set estqtdecompra = 60; select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtdecont', 100), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est
  where estempparcod = 10;
 update conf set confusafretecustoentr = 'S', confusaipicustoentr = 'S', confusastcustoentr = 'S',
                 confusaoutrasdespcustoentr = 'S', confusaoutrasdespforncustoentr = 'S'
@@ -38,17 +39,39 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opn
   (16, 'COMPRA GERENCIAL E CONTABIL', 'E', 'CO', 'GC', 'NF', 2, 'N', 'S', 'S', 'T', 'A', 'N', 'N', 'N'),
   (17, 'COMPRA SEM MARCA DE ESTOQUE', 'E', 'CO', 'G', 'NF', 2, 'N', 'S', 'N', 'T', 'A', null, 'N', 'N');
 )");
+        // The movements of the figures above are not the entry's.
+        tdb.exec("delete from estmv; delete from estpendmv");
     }
     void grava()
     {
         TControleTransacao::IniciarTransacao(this);
         try {
             kv::GravaItensEntrada(entrada.contexto());
+            gravaNota();
         } catch (...) {
             TControleTransacao::DesfazerTransacao(this);
             throw;
         }
         TControleTransacao::ConfirmarTransacao(this);
+    }
+    // The entry and its lines as the whole save writes them after posting
+    // the lines, awaiting the entry update: the entry holds the units its
+    // posting blocked.
+    void gravaNota()
+    {
+        const auto campo = [](TDataSet &d, const char *c) { return d.FieldByName(QString::fromLatin1(c))->Value(); };
+        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) "
+                                  "values (:0, :1, :2, :3, :4, :5, 'NA')"),
+                   QVariantList{campo(entrada.nota, "nfcod"), campo(entrada.nota, "nfempparcod"),
+                                campo(entrada.nota, "nfparcod"), campo(entrada.nota, "nfnum"),
+                                campo(entrada.nota, "nfserie"), campo(entrada.nota, "nfopnfcod")});
+        for (entrada.itens.First(); !entrada.itens.Eof(); entrada.itens.Next())
+            ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, "
+                                      "nfiqtde, nfiuvemult) values (:0, :1, :2, :3, :4, :5, :6)"),
+                       QVariantList{campo(entrada.nota, "nfcod"), campo(entrada.nota, "nfempparcod"),
+                                    campo(entrada.itens, "nfiseq"), campo(entrada.itens, "nfiprocod"),
+                                    campo(entrada.itens, "nfiuvecod"), campo(entrada.itens, "nfiqtde"),
+                                    campo(entrada.itens, "nfiuvemult")});
     }
     // Stock, accounting stock, on order, blocked, pending; last-entry units
     // and unit value (four decimals; "-" when none).
@@ -96,9 +119,11 @@ TEST_F(PostagemEstoque, EachOperationMovesTheStockItsStatusAndTypeSay)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("delete from estmv; delete from estpendmv; delete from nfisugpr; update est set estqtde = 100, "
-                 "estqtdecont = 100, estqtdecompra = 60, estqtdebloq = 0, estqtdepend = 0, estqtdeultentr = null, "
-                 "estvlnfultentr = null");
+        tdb.exec("delete from nfisugpr; delete from nfi where nfinfcod = 900; delete from nf where nfcod = 900; update est set estqtdecompra = 60, estqtdeultentr = null, "
+                 "estvlnfultentr = null; select teste_estoque(estempparcod, estprocod, 'estqtde', 100), "
+                 "teste_estoque(estempparcod, estprocod, 'estqtdecont', 100), teste_estoque(estempparcod, estprocod, "
+                 "'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est");
+        tdb.exec("delete from estmv; delete from estpendmv");
         const QString antes = noBanco("select est::text from est where estempparcod = 10 and estprocod = 1");
         entrada.novo(c.operacao);
         entrada.linha();
@@ -196,7 +221,7 @@ TEST_F(PostagemEstoque, TwoWorkstationsPostingTheSameProductsTakeTheirRowsInProd
     estacaoB.SetConnectionString(tdb.conninfo());
     estacaoB.Open();
     estacaoB.StartTransaction();
-    estacaoB.Execute(QStringLiteral("update est set estqtde = estqtde + 5 where estprocod = 1 and estempparcod = 10"));
+    estacaoB.Execute(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', estqtde + 5) from est where estprocod = 1 and estempparcod = 10"));
 
     entrada.novo(1);
     entrada.linha({{"nfiprocod", 2}, {"nfiuvecod", 21}, {"nfiuvemult", 10}});

@@ -40,22 +40,14 @@ struct GravacaoPedido : ::testing::Test, kv::test::BancoEntrada {
     TFormNFPedCompra *f = nullptr;
     GravacaoPedido()
     {
+        pedidoRecebido();
         tdb.exec(R"(
 create sequence seq_cpr10;
-insert into tc (tccod, tcdes) values (2, 'DEPOSITO');
 update conf set confprorrogauto = 'S', conf_usa_controledelote = 'S', conf_critica_tfrete = 'S'
  where confempparcod = 10;
-update forn set forpze = 10 where forparcod = 20;
-update est set estqtde = 100, estqtdebloq = 0, estqtdecont = 0, estpp = 10, estmarg = 50 where estprocod in (1, 2);
+update est set estpp = 10, estmarg = 50 where estprocod in (1, 2); select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est where estprocod in (1, 2);
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnf_cc_id, opnfcpr,
                   opnftrat, opnfsit) values (60, 'FRETE', 'E', 'CF', 'G', 'CT', 2, 5, 'S', 'G', 'A');
-insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pctipofrete, pcvt, pcvt_prcontabil) values
-  (500, 10, 'AA', 20, 1, 'F', 1000, 1000);
-insert into pci (pcipccod, pcipcempparcod, pciprocod, pciuvessegcod, pciuveun, pciuvemult, pciqtde, pciprcompra,
-                 pcialiqicms, pci_valor_vbcicms, pci_custo_vipi, pcivendor) values
-  (500, 10, 1, 11, 'FD', 6, 10, 600, 18, 600, 0, 0), (500, 10, 2, 21, 'FD', 10, 4, 400, 12, 400, 0, 0);
-insert into pcpg (pcpgpccod, pcpgpcempparcod, pcpgcod, pcpgvalor, pcpgdvenc, pcpgtccod, pcpgpz, pcpgperc) values
-  (500, 10, 1, 600, '2026-07-01', 2, 30, 60), (500, 10, 2, 400, '2026-07-31', 2, 60, 40);
 insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltqtdeentrada) values (900, 'VELHO', 1, 10, 12, 12);
 )");
         kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));
@@ -301,6 +293,33 @@ TEST_F(GravacaoPedido, TheEntryMovesStockByItsOwnMovementsAndBlocksWhatTheRecoun
               "1:100/0 2:100/0");
 }
 
+// An entry saved before its movements named it has none: its deletion
+// takes out what its lines put in, read from its lines.
+TEST_F(GravacaoPedido, AnEntrySavedBeforeItsMovementsNamedItGivesBackWhatItsLinesPutIn)
+{
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    const QString nfcod = q("select nfcod from nf where nfnum = 4711");
+    q(QStringLiteral("delete from estmv where estmvnfcod = %1 returning 1").arg(nfcod));
+    const auto figuras = [&] {
+        return q("select string_agg(estprocod || ':' || trim_scale(estqtde) || '/' || trim_scale(estqtdebloq), ' ' "
+                 "order by estprocod) from est where estempparcod = 10 and estprocod in (1, 2)");
+    };
+    ASSERT_EQ(figuras(), "1:130/30 2:140/40");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        script.press("&OK");
+        f->tbExcluirClick();
+    }
+    EXPECT_EQ(figuras(), "1:100/0 2:100/0");
+    EXPECT_EQ(q(QStringLiteral("select string_agg(concat_ws(' ', estmvprocod, estmvnatcod, estmvesp, "
+                               "trim_scale(estmvqtde), trim_scale(estmvuvemult)), ', ' order by estmvcod) from estmv "
+                               "where estmvnfcod = %1")
+                    .arg(nfcod)),
+              "1 S G 5 6, 2 S G 4 10");
+}
+
 TEST_F(GravacaoPedido, DeletingTheLatestEntryRestoresCostAndLastEntryFromTheEarlierOnes)
 {
     // Two earlier cost-updating entries of the rice: 800 (cost 9) and 700
@@ -342,7 +361,7 @@ TEST_F(GravacaoPedido, StockNoLongerFreeRefusesTheDeletion)
     EXPECT_EQ(kv::ConfereEstoqueExclusaoPedido(chave, op), QString());
     // The rice's units reserved by sales: of 130, 110 reserved and the
     // entry's 30 still blocked leave less than the entry's 30 free.
-    tdb.exec("update est set estqtderes = 110 where estprocod = 1 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 110) from est where estprocod = 1 and estempparcod = 10");
     const QString recusa = kv::ConfereEstoqueExclusaoPedido(chave, op);
     EXPECT_TRUE(recusa.startsWith(" O produto: 1 - ")) << recusa.toStdString();
     EXPECT_TRUE(recusa.contains("\n Qtde. a ser excluída: 30\n Qtde. disponível em estoque: -10")) << recusa.toStdString();
@@ -384,8 +403,8 @@ TEST_F(GravacaoPedido, TwoWorkstationsDeletingTheSameEntryReverseItsStockOnce)
     estacaoB.StartTransaction();
     estacaoB.Execute(QStringLiteral(
         "select 1 from nf where nfnum = 4711 and nfserie = '1' and nfparcod = 20 and nfempparcod = 10 for update; "
-        "update est set estqtde = estqtde - case estprocod when 1 then 30 else 40 end where estprocod in (1, 2) and "
-        "estempparcod = 10; delete from nfilote; delete from nfi; delete from nf"));
+        "select teste_estoque(estempparcod, estprocod, 'estqtde', estqtde - case estprocod when 1 then 30 else 40 end) from est where estprocod in (1, 2) and "
+        "estempparcod = 10; delete from nfilote; delete from nfi; delete from nf; select f_tratar_bloqueada(10)"));
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
         estacaoB.Commit();

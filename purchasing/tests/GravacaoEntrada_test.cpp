@@ -71,7 +71,7 @@ struct GravacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
     {
         pedido();
         tdb.exec("create sequence if not exists seq_cpr10; update opnf set opnfbloqest = 'N'; update conf set confusaentradacega = 'S' where confempparcod = 10;"
-                 "update est set estqtde = 0, estqtdebloq = 0, estqtdecompra = 10 where estempparcod = 10");
+                 "update est set estqtdecompra = 10 where estempparcod = 10; select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0) from est where estempparcod = 10");
     }
     // Every row an entry leaves behind, table by table, and the product's
     // stock columns.
@@ -643,7 +643,7 @@ TEST_F(ExclusaoEntrada, TwoWorkstationsDeletingTheSameEntryReverseItOnce)
 // deletion reverses exactly what the save wrote.
 TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseReversesExactly)
 {
-    tdb.exec("update est set estqtde = 28, estcustocompramedio = 3.9, estcustorealmedio = 3.1 where estprocod = 1 "
+    tdb.exec("update est set estcustocompramedio = 3.9, estcustorealmedio = 3.1 where estprocod = 1 ; select teste_estoque(estempparcod, estprocod, 'estqtde', 28) from est where estprocod = 1 "
              "and estempparcod = 10");
     const auto quadro = [this] {
         return noBanco("select concat_ws('|', estqtde::numeric(12,2), estqtdebloq::numeric(12,2), "
@@ -678,7 +678,7 @@ TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseRever
 
     // Workstation B reserves 80 of the 100 units in its open transaction;
     // the deletion waits on the stock row and then finds only 20 free.
-    naEstacaoB([] { ExecutaSQL(QStringLiteral("update est set estqtderes = 80 where estprocod = 1 and estempparcod = 10")); });
+    naEstacaoB([] { ExecutaSQL(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtderes', 80) from est where estprocod = 1 and estempparcod = 10")); });
     const QString erro = enquantoBEspera([&] { return exclui(exclusao(e)); });
     EXPECT_TRUE(erro.startsWith(" O produto: 1 - ARROZ não possui quantidade disponível compatível")) << erro.toStdString();
     EXPECT_TRUE(erro.contains(" Qtde. a ser excluída: 72\r\n Qtde. disponível em estoque: 20\r\n")) << erro.toStdString();
@@ -686,7 +686,7 @@ TEST_F(ExclusaoEntrada, ADeletionRefusesWhatCanNoLongerBeUndoneAndOtherwiseRever
 
     // Freed again: the deletion goes through and gives back the stock and
     // the averages as they were before the entry.
-    tdb.exec("update est set estqtderes = 0 where estprocod = 1 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 1 and estempparcod = 10");
     EXPECT_EQ(exclui(exclusao(e)), QString());
     EXPECT_EQ(status(), "EX");
     EXPECT_EQ(quadro(), antes);
@@ -726,7 +726,7 @@ TEST_F(ExclusaoEntrada, TheRefusalsBeforeAnyWrite)
     Entrada e(&db);
     ASSERT_EQ(e.grava(), QString());
     // Stock of the entry taken by an order meanwhile.
-    tdb.exec("update est set estqtderes = 70, estqtdepend = 0, estqtdediverg = 0 where estprocod = 1");
+    tdb.exec("update est set estqtdediverg = 0 where estprocod = 1; select teste_estoque(estempparcod, estprocod, 'estqtderes', 70), teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est where estprocod = 1");
     EXPECT_EQ(kv::ConfereEstoqueExclusao(e.nfcod(), e.g.Operacao, 10),
               " O produto: 1 - ARROZ não possui quantidade disponível compatível com a quantidade do item na nota "
               "fiscal.\r\n Qtde. a ser excluída: 72\r\n Qtde. disponível em estoque: 2\r\n Isso ocorreu "

@@ -45,6 +45,7 @@ insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nf
 insert into nfilote (nfilotenfcod, nfilotenfempparcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun,
                      nfiloteuvemult, nfilotelotecod, nfiloteqtde, nfiloteqtdedevolpend) values
   (200, 10, 1, 11, 'FARDO 6X5KG', 'FD', 6, 1, 6, 0), (200, 10, 1, 11, 'FARDO 6X5KG', 'FD', 6, 2, 4, 0);
+select f_estoque_refaz(10, 'estqtdebloq', array[1, 2]);
 )");
     }
     QString q(const char *sql) const { return tdb.scalar(QString::fromUtf8(sql)); }

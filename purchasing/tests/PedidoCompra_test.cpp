@@ -370,20 +370,22 @@ TEST_F(RegrasPedidoCompra, AFailureInsideTheSaveWritesNothingKeepsEveryChangeAnd
     pedido.GerarParcelas(QStringLiteral("DEPOSITO"));
     const QString recusa = gravaRecusando();
     EXPECT_TRUE(recusa.contains(QStringLiteral("linha recusada"))) << recusa.toStdString();
-    const int numero = dm.Pedido();
-    EXPECT_GT(numero, 0);
+    // Still a new order, without the number the failed attempt drew.
+    EXPECT_EQ(dm.Pedido(), 0);
+    EXPECT_EQ(dm.QueryPC.State(), dsInsert);
     for (const char *tabela : {"pc", "pci", "pcpg"})
         EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabela))), "0")
             << tabela;
     EXPECT_EQ(valor("select trim_scale(estqtdecompra) from est where estprocod = 1 and estempparcod = 10"), "0");
     EXPECT_TRUE(dm.Editando());
-    EXPECT_TRUE(dm.QueryPC.UpdatesPending());
     EXPECT_TRUE(dm.QueryPCI.UpdatesPending());
     EXPECT_TRUE(dm.QueryPCPg.UpdatesPending());
     EXPECT_EQ(TControleTransacao::Dono(), nullptr);
 
     tdb.exec("delete from falha_pci");
     EXPECT_EQ(gravaRecusando(), QString());
+    const int numero = dm.Pedido();
+    EXPECT_GT(numero, 0);
     EXPECT_EQ(valor("select string_agg(pccod::text, ',') from pc"), QString::number(numero));
     EXPECT_EQ(valor("select count(*) from pci"), "2");
     EXPECT_EQ(valor("select count(*) from pcpg"), "2");

@@ -199,7 +199,8 @@ TEST_F(RegrasImportacao, DeletingAPostedInvoiceNeedsTheRightFunctionFreeStockAnd
                                                 c.conhecimento),
                   c.mensagem)
             << c.caso;
-    tdb.exec("update est set estqtdebloq = 0");
+    // Released, the entry no longer blocks its units.
+    tdb.exec(QStringLiteral("update nf set nfsta = 'SA' where nfcod = %1; select f_tratar_bloqueada(10)").arg(nfcod));
     EXPECT_EQ(kv::ConfereExclusaoImportacao(nfcod, "SA", op, 10, 102, 40),
               "Essa nota já está presente em um Conhecimento de frete. \r\nConhecimento: 9001 - BEBIDAS LTDA");
     EXPECT_EQ(kv::ConfereExclusaoImportacao(nfcod, "SA", op, 10, 102, 0), QString());

@@ -102,8 +102,9 @@ TEST_F(ServicoNFProd, StockFollowsTheOperationStatusAndPayablesTheOperation)
         SCOPED_TRACE(c.operacao);
         tdb.exec("delete from nfs; delete from docs; delete from cde; delete from doc; delete from cprpg; delete from cpr; "
                  "delete from nfpg; delete from nfi; delete from nf; "
-                 "update est set estqtde = 0, estqtdebloq = 0, estqtdecont = 0, estdue = null, estqtdeue = null, "
-                 "estcre = 20.5, estcustoant = 19");
+                 "update est set estdue = null, estqtdeue = null, estcre = 20.5, estcustoant = 19; "
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, "
+                 "'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est");
         salva(c.operacao);
         EXPECT_EQ(estoque(1), c.arroz);
         EXPECT_EQ(rastro(), c.rastro);
@@ -261,10 +262,33 @@ TEST_F(ServicoNFProd, DeletionReversesTheStockOfEachOperationStatus)
                  {72, "12|12|12|2026-12-10|12|20.5|19", "0|0|0|2026-12-10|12|20.5|19"}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("update est set estqtde = 0, estqtdebloq = 0, estqtdecont = 0, estdue = null, estqtdeue = null");
+        tdb.exec("update est set estdue = null, estqtdeue = null; select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est");
         const int nfcod = salva(c.operacao);
         EXPECT_EQ(estoque(1), c.salvo);
         EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
+        EXPECT_EQ(estoque(1), c.excluido);
+    }
+}
+
+// An invoice saved before its movements named it has none: its deletion
+// takes out what its lines put in, read from its lines, and only once.
+TEST_F(ServicoNFProd, AnInvoiceSavedBeforeItsMovementsNamedItGivesBackWhatItsLinesPutIn)
+{
+    const struct {
+        int operacao;
+        const char *salvo, *excluido;
+    } casos[] = {{71, "0|12|0|-|-|20.5|19", "0|0|0|-|-|20.5|19"},
+                 {72, "12|12|12|2026-12-10|12|20.5|19", "0|0|0|2026-12-10|12|20.5|19"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.operacao);
+        tdb.exec("update est set estdue = null, estqtdeue = null; select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0) from est");
+        const int nfcod = salva(c.operacao);
+        tdb.exec(QStringLiteral("delete from estmv where estmvnfcod = %1; delete from estpendmv where estpendmvnfcod = %1")
+                     .arg(nfcod));
+        ASSERT_EQ(estoque(1), c.salvo);
+        EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), QString());
+        EXPECT_EQ(estoque(1), c.excluido);
+        EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), "Esta Nota Fiscal já foi excluída!");
         EXPECT_EQ(estoque(1), c.excluido);
     }
 }
@@ -305,7 +329,7 @@ TEST_F(ServicoNFProd, TheEntryPostsAndIsRecountedByWhetherItsOperationPostsStock
 TEST_F(ServicoNFProd, AnUpdatedInvoiceIsDeletedOnlyByFunctions1And16AndKeepsItsBlockedQuantity)
 {
     const int nfcod = salva();
-    tdb.exec(QStringLiteral("update nf set nfsta = 'SA' where nfcod = %1; update est set estqtdebloq = 0").arg(nfcod));
+    tdb.exec(QStringLiteral("update nf set nfsta = 'SA' where nfcod = %1; select teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0) from est").arg(nfcod));
     EXPECT_EQ(kv::test::ExcluiNotaProdutor(nfcod), "Esta Nota Fiscal já foi atualizada!");
     EXPECT_EQ(noBanco("select nfsta from nf"), "SA");
     CodigoUsuario = 102;

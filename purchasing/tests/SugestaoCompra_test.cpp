@@ -41,8 +41,8 @@ insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispentr
 insert into est (estprocod, estempparcod, estforalinha) values (4, 10, 'S'), (5, 10, 'N');
 insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpemult, fpecodproforn, fpetipo) values
   (10, 4, 20, 1, 'A-4', 'P'), (10, 5, 20, 4, 'A-5', 'A');
-update est set estqtde = 12 where estprocod = 1 and estempparcod = 10;
-update est set estqtde = 200 where estprocod = 2 and estempparcod = 10;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 12) from est where estprocod = 1 and estempparcod = 10;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 200) from est where estprocod = 2 and estempparcod = 10;
 insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pcvltotal, pcdtprog) values
   (900, 10, 'AA', 20, 1, 60, current_date + 10), (901, 10, 'EX', 20, 1, 600, current_date + 10);
 insert into pci (pcipcempparcod, pcipccod, pciprocod, pciuvecod, pciqtde, pciuvemult, pcivl) values
@@ -112,7 +112,7 @@ TEST_F(ListaSugestao, IdealSuggestionAndExcessInProductAndSupplierPackagings)
         {"0", "50", "0 6 2 50 60 54 0", "0 1 8 10 9 0"},
     };
     for (const auto &c : casos) {
-        tdb.exec(QStringLiteral("update est set estqtde = %1, estqtdemin = %2 where estprocod = 1")
+        tdb.exec(QStringLiteral("update est set estqtdemin = %2 where estprocod = 1; select teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est where estprocod = 1")
                      .arg(QString::fromLatin1(c.estoque), QString::fromLatin1(c.minimo)));
         abre(filtro());
         QStringList u, f;

@@ -42,8 +42,10 @@ struct TelaAtuEntr : ::testing::Test, kv::test::BancoEntrada {
         kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-12 10:00:00-03"));
         tdb.exec(R"(
 update opnf set opnfbloqest = 'N';
-update est set estqtde = 60, estqtdebloq = 60, estcustocompra = 4 where estprocod = 1;
-update est set estqtde = 100, estqtdebloq = 100, estcustocompra = 7 where estprocod = 2;
+update est set estcustocompra = 4 where estprocod = 1;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 60) from est where estprocod = 1;
+update est set estcustocompra = 7 where estprocod = 2;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 2;
 )");
         // Two entries of Alimentos recorded on the 11th (rice, beans) and
         // one released on the 10th.
@@ -64,6 +66,7 @@ update nf set nfcadhorario = '%3', nfvl = 300 where nfcod = %1;
 insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfinfnum, nfinfserie,
                  nficadhorario, nfivl, nfivlunit, nficustocompra, nficustoreal, nfivlfrete) values
   (%1, 10, 1, %4, %5, 10, %6, %2, '1', '%3', 300, 30, 360, 300, 12);
+select f_estoque_refaz(10, 'estqtdebloq', array[%4]);
 )")
                      .arg(nfcod)
                      .arg(numero)
@@ -235,8 +238,7 @@ TEST_F(TelaAtuEntr, TwoWorkstationsReleasingTheSameEntryReleaseItsStockOnce)
     estacaoB.Open();
     estacaoB.StartTransaction();
     estacaoB.Execute(QStringLiteral("update nf set nfsta = 'SA' where nfsta = 'NA' and nfcod = 900"));
-    estacaoB.Execute(QStringLiteral("update est set estqtdebloq = estqtdebloq - 60 where estprocod = 1 and "
-                                    "estempparcod = 10"));
+    estacaoB.Execute(QStringLiteral("select f_estoque_refaz(10, 'estqtdebloq', array[1])"));
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
         estacaoB.Commit();

@@ -21,16 +21,19 @@ struct AtualizacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
     {
         tdb.exec(R"(
 update opnf set opnfbloqest = 'N';
-update est set estqtde = 120, estqtdebloq = 60, estcustocompra = 4, estcustoreal = 3.5, estcustocompramedio = 4,
-               estcustorealmedio = 3.5 where estprocod = 1;
-update est set estqtde = 50, estqtdebloq = 50, estcustocompra = 7, estcustoreal = 7 where estprocod = 2;
+update est set estcustocompra = 4, estcustoreal = 3.5, estcustocompramedio = 4, estcustorealmedio = 3.5
+ where estprocod = 1;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 120) from est where estprocod = 1;
+update est set estcustocompra = 7, estcustoreal = 7 where estprocod = 2;
+select teste_estoque(estempparcod, estprocod, 'estqtde', 50) from est where estprocod = 2;
 )");
     }
     // An entry 'NA' of Alimentos under `operacao`: 10 boxes of 6 of rice
     // (purchase cost 300.00, real 270.00) and 5 boxes of 10 of beans with
     // purchase cost `custoFeijao`. Its stock posting is in the fixture: rice
     // has 60 units of earlier entries at average 4.00 (real 3.50) and this
-    // entry's 60 blocked; beans only this entry's 50.
+    // entry's 60, beans only this entry's 50; the blocked stock is the
+    // recount, which counts the entry where its operation blocks.
     void nota(int nfcod, int numero, int operacao = 1, const char *custoFeijao = "0") const
     {
         entrada(nfcod, 20, numero, "1", "NA", operacao);
@@ -41,6 +44,7 @@ insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde
                  nfivlcofins) values
   (%1, 10, 1, 1, 11, 10, 6, %2, '1', '2026-06-11 09:00', 300, 270, 30, 6, 12, 1.2, 4.8),
   (%1, 10, 2, 2, 21, 5, 10, %2, '1', '2026-06-11 09:00', %3, 0, 10, 0, 0, 0, 0);
+select f_estoque_refaz(10, 'estqtdebloq', array[1, 2]);
 )")
                      .arg(nfcod)
                      .arg(numero)
@@ -105,8 +109,8 @@ TEST_F(AtualizacaoEntrada, TheEntrysUnitsCountAsInStockOnlyWhereItsSavePostedThe
     for (const auto &c : casos) {
         SCOPED_TRACE(c.naoMovimenta);
         tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 1;"
-                                "update est set estqtde = %2, estqtdebloq = 60, estcustocompramedio = 4, "
-                                "estcustorealmedio = 3.5 where estprocod = 1")
+                                "update est set estcustocompramedio = 4, estcustorealmedio = 3.5 where estprocod = 1;"
+                                "select teste_estoque(estempparcod, estprocod, 'estqtde', %2) from est where estprocod = 1")
                      .arg(QLatin1String(c.naoMovimenta))
                      .arg(c.estoque));
         ++nfcod;
@@ -133,14 +137,16 @@ TEST_F(AtualizacaoEntrada, BlockedOperationsBonusesAndCostFlagsFollowTheirRules)
         {9, "BO", true, "0|5||60"},
         // Costs not asked for: no cost column.
         {2, "CO", false, "0|4|60|60"},
-        // Accounting only ('C'): nothing of stock nor of the cost, the averages only.
-        {7, "CO", true, "60|4||"},
+        // Accounting only ('C'): nothing of stock nor of the cost, the averages
+        // only; its units never entered the stock, so none is blocked.
+        {7, "CO", true, "0|4||"},
     };
     int nfcod = 900;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("update est set estqtdebloq = 60, estcustocompra = 4, estqtdeultcompra = null, estqtdeultentr = null "
-                 "where estprocod = 1");
+        // The earlier case's entry no longer holds anything.
+        tdb.exec("update est set estcustocompra = 4, estqtdeultcompra = null, estqtdeultentr = null where estprocod = 1;"
+                 "update nf set nfsta = 'EX' where nfcod <= 900 + 4; select f_estoque_refaz(10, 'estqtdebloq', array[1, 2])");
         ++nfcod;
         nota(nfcod, nfcod, c.operacao);
         TServicoAtualizacaoEntrada s;
@@ -196,7 +202,8 @@ insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod,
     EXPECT_EQ(falha(s), "As notas abaixo têm produtos com Lotes a serem lançados.\r\n"
                         "É necessário fazer a entrada dos lotes antes de liberar as notas.\r\n\r\n4321");
     EXPECT_EQ(status(900) + status(901), "NANA");
-    EXPECT_EQ(est(1, "estqtdebloq"), "60");
+    // Both entries still hold their rice blocked.
+    EXPECT_EQ(est(1, "estqtdebloq"), "120");
 }
 
 TEST_F(AtualizacaoEntrada, TransfersTakeTheSendersNFeAndAreRefusedWithoutItsProtocol)

@@ -277,11 +277,14 @@ TEST_F(ServicoImportacao, StockFiguresFollowTheOperation)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("update est set estqtde = 0, estqtdebloq = 0, estqtdecompra = 100, estqtdecont = 0, estqtdepend = "
-                 "0, estcustocompra = 3, estdtultentr = null, estnfultentr = null, estforparcodultentr = 0, "
-                 "estserieultentr = null, estqtdeultentr = null, estvlnfultentr = null, estvlfreteultentr = null, "
-                 "estvlcredicmsultentr = null, estvloutrosultentr = null; update el set elseq = 100; "
-                 "update nf set nfsta = 'EX', nfnum = nfcod + 1000 where nfcod <> 800; delete from nfod");
+        tdb.exec("update nf set nfsta = 'EX', nfnum = nfcod + 1000 where nfcod <> 800; "
+                 "update est set estqtdecompra = 100, estcustocompra = 3, estdtultentr = null, estnfultentr = null, "
+                 "estforparcodultentr = 0, estserieultentr = null, estqtdeultentr = null, estvlnfultentr = null, "
+                 "estvlfreteultentr = null, estvlcredicmsultentr = null, estvloutrosultentr = null; "
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 0), teste_estoque(estempparcod, estprocod, "
+                 "'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdecont', 0), "
+                 "teste_estoque(estempparcod, estprocod, 'estqtdepend', 0) from est; update el set elseq = 100; "
+                 "delete from nfod");
         NotaImportacao n;
         n.nova(c.operacao);
         NotaImportacao::define(n.dm.QNF, {{"nfmotivdevolnfcod", 2}, {"nfrcaparcod", 7}, {"nfdevolnfcod", 800}});
@@ -311,8 +314,9 @@ TEST_F(ServicoImportacao, TheSavePostsOnlyUnderAnOperationThatMovesStockAndTheRe
     for (const auto &c : casos) {
         SCOPED_TRACE(c.naoMovimenta);
         tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 60; "
-                                "update est set estqtde = 0, estqtdebloq = 0, estcustocompramedio = 8, "
-                                "estcustorealmedio = 8 where estempparcod = 10; "
+                                "update est set estcustocompramedio = 8, estcustorealmedio = 8 where estempparcod = 10; "
+                                "select teste_estoque(estempparcod, estprocod, 'estqtde', 0), "
+                                "teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0) from est where estempparcod = 10; "
                                 "update nf set nfsta = 'EX', nfnum = nfcod + 1000; update el set elseq = 100; "
                                 "delete from nfod")
                      .arg(QLatin1String(c.naoMovimenta)));
@@ -519,7 +523,7 @@ TEST_F(ExclusaoImportacao, AnAccountingAndManagerialEntryGivesItsAccountingStock
 
 TEST_F(ExclusaoImportacao, AReturnOfDamagedGoodsTakesItsPendingUnitsBack)
 {
-    tdb.exec("update opnf set opnfcpr = 'N' where opnfcod = 3; update est set estqtdepend = 5 where estprocod = 1; "
+    tdb.exec("update opnf set opnfcpr = 'N' where opnfcod = 3; select teste_estoque(estempparcod, estprocod, 'estqtdepend', 5) from est where estprocod = 1; "
              "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) values "
              "(800, 10, 30, 55, '1', 'FT', 40)");
     NotaImportacao n;

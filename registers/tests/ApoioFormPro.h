@@ -34,8 +34,8 @@ struct CadastroClassico : BancoProduto {
                  "(101, 'SUCO UVA 1L', 'SUCO UVA', 'R-200', 1, 1, '20096100')");
         tdb.exec("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpecodproforn, fpemult, "
                  "fpeqtmaster) values (1, 101, 5, 'P', 'A-101', 1, 1)");
-        tdb.exec("update est set estforalinha = 'N', estdispfv = 'S', estdispven = 'S', estqtde = 0 "
-                 "where estprocod = 100");
+        tdb.exec("update est set estforalinha = 'N', estdispfv = 'S', estdispven = 'S' where estprocod = 100;"
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 0) from est where estprocod = 100");
         kv::RegistraTelasCadastros();
         abreTela();
     }

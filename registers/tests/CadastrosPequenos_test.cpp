@@ -52,7 +52,8 @@ struct CadastrosPequenos : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into cat (catcod, catsecpcod, catdes) values (20, 10, 'COLA'), (21, 10, 'GUARANA'), "
                  "(22, 11, 'UVA')");
         tdb.exec("insert into scat (scatcod, scatdes, scatcatcod) values (30, 'LATA', 20), (31, 'PET', 20)");
-        tdb.exec("insert into fcr (fcrcatcod, fcrempparcod, fcrrepparcod) values (21, 1, 5)");
+        tdb.exec("insert into emp (empparcod) values (1); insert into rep (repparcod) values (5);"
+                 "insert into fcr (fcrcatcod, fcrempparcod, fcrrepparcod) values (21, 1, 5)");
         tdb.exec("insert into marcas values (40, 'ACME'), (41, 'SEM USO')");
         tdb.exec("insert into fam values (50, 'USADA'), (51, 'LIVRE')");
         tdb.exec("insert into app (appcod, appdes) values (60, 'USADA')");

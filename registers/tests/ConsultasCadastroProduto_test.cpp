@@ -126,7 +126,7 @@ TEST_F(ConsultasCadastroProduto, WhatTheSaveReadsAndWritesBesideTheProduct)
     EXPECT_FALSE(kv::EmpresaAproveitaCredPisCofins(2));
     EXPECT_EQ(kv::AproveitaCredICMSEmpresa(1).toString(), QStringLiteral("S"));
     EXPECT_FALSE(kv::ProdutoComEstoque(1, 100));
-    tdb.exec("update est set estqtde = 2 where estprocod = 100 and estempparcod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 2) from est where estprocod = 100 and estempparcod = 1");
     EXPECT_TRUE(kv::ProdutoComEstoque(1, 100));
     EXPECT_FALSE(kv::ContagemEstoqueAberta(1));
     // Only a missing reduced description is completed.

@@ -137,6 +137,7 @@ TEST_F(Empresas, DeleteProbesRunInOrderAndOnlyAFreeCompanyRowGoes)
 {
     tdb.exec(R"(insert into fun (funparcod, funempparcod) values (101, 20);
         insert into cat (catcod, catdes) values (1, 'BEBIDAS') on conflict do nothing;
+        insert into rep (repparcod) values (5) on conflict do nothing;
         insert into fcr (fcrempparcod, fcrrepparcod, fcrcatcod) values (20, 5, 1);
         insert into fpe (fpeempparcod, fpeprocod, fpeforparcod) values (20, 1, 5);
         insert into fae (faeempparcod, faeprocod, faeforparcod) values (20, 1, 5);)");

@@ -188,8 +188,9 @@ TEST_F(Servicos, TwoNewProductsWithOneDescriptionAtOnceKeepTheFirst)
 
 TEST_F(Servicos, DuplicationCopiesSuppliersAndCompanyRowOnly)
 {
-    tdb.exec("update est set estqtde = 10, estqtdemin = 2, estqtdepontoped = 3, estgenero = '22', "
-             "estcstipicod = '50', estaliqipi = 5, estvlnfultentr = 9, estusacontrolelote = 'S' where estprocod = 100");
+    tdb.exec("update est set estqtdemin = 2, estqtdepontoped = 3, estgenero = '22', estcstipicod = '50', "
+             "estaliqipi = 5, estvlnfultentr = 9, estusacontrolelote = 'S' where estprocod = 100; "
+             "select teste_estoque(estempparcod, estprocod, 'estqtde', 10) from est where estprocod = 100");
     tdb.exec("update fpe set fpefrete = 3, fpefretetipovalor = 'P', fpeqtmaster = 12 where fpeprocod = 100");
     tdb.exec("insert into procorte (procorteprincprocod, procorteitemprocod, procortepercdesag) values (100, 100, 5)");
     carrega(100);

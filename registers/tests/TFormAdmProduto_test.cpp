@@ -320,6 +320,24 @@ TEST_F(AdmProdutos, EntryListWithATaxGroupListsOnlyThatGroup)
     EXPECT_TRUE(t->tbExportarProEntrada->isEnabled());
 }
 
+// Invoice numbers are per company: the last entry a product's stock row
+// names is the invoice of that stock row's company.
+TEST_F(AdmProdutos, EntryListTakesTheLastEntryInvoiceOfItsOwnCompany)
+{
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie) values (2, 2, 5, 900, '1')");
+    tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficstcod) values (2, 100, 500, '00')");
+    tdb.exec("update est set estnfultentr = 900, estserieultentr = '1', estforparcodultentr = 5 "
+             "where estprocod = 100");
+    t->tbSelecionar->Click();
+    EXPECT_EQ(t->QProRell.RecordCount(), 0);
+
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie) values (1, 1, 5, 900, '1')");
+    tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficstcod) values (1, 100, 500, '00')");
+    t->tbSelecionar->Click();
+    ASSERT_EQ(t->QProRell.RecordCount(), 1);
+    EXPECT_EQ(t->QProRell.FieldByName("codpro")->AsInteger(), 100);
+}
+
 TEST_F(AdmProdutos, ExportsWriteTheGridToTheChosenFolderAndRefuseAnEmptyEntryList)
 {
     t->tbSelecionar->Click();

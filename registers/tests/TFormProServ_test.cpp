@@ -88,9 +88,10 @@ TEST_F(CadastroServicos, ANewServiceIsCheckedInTheRightOrderAndNumberedFromTheSe
     campo("proservdes")->SetAsString(QStringLiteral("PINTURA"));
     f->MemoObs->SetText(QStringLiteral("com material"));
     EXPECT_EQ(grava(), QStringList());
+    // Code 11, drawn by the save the description refused, is not used again.
     EXPECT_EQ(noBanco("select proservcod || ':' || proservvl || ':' || proservobs || ':' || proservcadusuparcod "
                       "|| ':' || (proservcadhorario is not null) from proserv where proservdes = 'PINTURA'"),
-              "11:30:com material:101:true");
+              "12:30:com material:101:true");
 }
 
 TEST_F(CadastroServicos, NotesAreWrittenOnlyWhenChanged)
@@ -123,9 +124,10 @@ TEST_F(CadastroServicos, AFailedApplyKeepsTheChangeForTheNextSave)
     ASSERT_EQ(erro.size(), 1);
     EXPECT_TRUE(erro[0].contains("proserv_teste")) << erro[0].toStdString();
     EXPECT_EQ(noBanco("select count(*) from proserv where proservdes = 'LIMPEZA'"), "0");
-    EXPECT_TRUE(f->QueryCadastro.UpdatesPending());
+    // Still new and being typed, without the code its post drew.
+    EXPECT_EQ(f->QueryCadastro.State(), dsInsert);
+    EXPECT_EQ(campo("proservcod")->AsInteger(), 0);
 
-    f->tbAlterar->Click();
     campo("proservref")->SetAsString(QStringLiteral("OK"));
     EXPECT_EQ(grava(), QStringList());
     EXPECT_EQ(noBanco("select count(*) || ':' || max(proservref) from proserv where proservdes = 'LIMPEZA'"), "1:OK");

@@ -83,7 +83,7 @@ TEST_F(CadastroClassico, ChecksBeforePostingRefuseInTheirOrderWithOneMessage)
     const Caso casos[] = {
         {"stock, not for sale and out of line",
          [&] {
-             tdb.exec("update est set estqtde = 10 where estprocod = 100");
+             tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 10) from est where estprocod = 100");
              abre(100);
              t->tbAlterar->Click();
              e("estdispven")->SetAsString(QStringLiteral("N"));
@@ -251,7 +251,7 @@ TEST_F(CadastroClassico, ChecksBeforePostingRefuseInTheirOrderWithOneMessage)
             EXPECT_NE(t->QueryPro.State(), dsBrowse) << c.nome;
             EXPECT_EQ(noBanco(QStringLiteral("select count(*) from pro")), antes) << c.nome;
         }
-        tdb.exec("update est set estqtde = 0 where estprocod = 100");
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 0) from est where estprocod = 100");
         conf("conf_nfe_cof_ref_prod", "0");
     }
 }
@@ -294,7 +294,7 @@ TEST_F(CadastroClassico, NoBarcodesAreDrawnUnlessTheCompanyAsksForThem)
 TEST_F(CadastroClassico, ACopyKeepsTheSuppliersAndFlagsAndDrawsItsOwnRowsWhenSaved)
 {
     tdb.exec("update fpe set fpefrete = 2, fpefretetipovalor = 'V' where fpeprocod = 100");
-    tdb.exec("update est set estdispfv = 'N', estqtde = 0, estqtdemin = 3, estqtdepontoped = 4 where estprocod = 100");
+    tdb.exec("update est set estdispfv = 'N', estqtdemin = 3, estqtdepontoped = 4 where estprocod = 100; select teste_estoque(estempparcod, estprocod, 'estqtde', 0) from est where estprocod = 100");
     tdb.exec("insert into est (estprocod, estempparcod, estappcod, estcecod) values (100, 2, 1, 1)");
     abre(100);
     EXPECT_TRUE(t->tbCopiar->isEnabled());

@@ -122,16 +122,18 @@ TEST_F(MovimentosRCA, AFailedHistoryLeavesNoMovementAndASecondSaveStoresBoth)
         EXPECT_TRUE(script.shown()[0].text.contains("historico recusado"));
     }
     EXPECT_EQ(noBanco("select count(*) from rcamv"), "0");
-    EXPECT_EQ(FormRCAMv->DMRCAMv->Q.State(), dsEdit);
+    // Still a new movement being typed, without the key its post drew.
+    EXPECT_EQ(FormRCAMv->DMRCAMv->Q.State(), dsInsert);
     EXPECT_EQ(FormRCAMv->MemoHistorico->Text(), "RECUSADO");
 
     FormRCAMv->MemoHistorico->SetText(QStringLiteral("ACEITO"));
     kv::ModalScript script;
     FormRCAMv->tbGravar->Click();
     EXPECT_TRUE(script.shown().empty());
+    // The key the failed attempt drew is gone: a gap, never a reuse.
     EXPECT_EQ(noBanco("select string_agg(rcamvcod || ' ' || rcamvhistorico || ' ' || rcamvcadusuparcod, ',')"
                       " from rcamv"),
-              "41 ACEITO 101");
+              "42 ACEITO 101");
 }
 
 TEST_F(MovimentosRCA, TheListingShowsTheNewestFirstAndTheSearchMatchesTheCode)

@@ -169,6 +169,7 @@ TEST_F(Representantes, ARepresentativeInUseIsKeptAndItsSupplierLinksGoWithIt)
         {"insert into pc (pcempparcod, pccod, pcrepparcod) values (10, 1, 60)", "delete from pc",
          "Exclusão Rejeitada. Representante está sendo utilizado em Pedidos de Compra!"},
         {"insert into cat (catcod, catdes) values (1, 'BEBIDAS') on conflict do nothing;"
+         "insert into emp (empparcod) values (10) on conflict do nothing;"
          "insert into fcr (fcrcatcod, fcrempparcod, fcrrepparcod) values (1, 10, 60)",
          "delete from fcr",
          "Exclusão Rejeitada. Representante está sendo utilizado em Categorias do Fornecedor!"},

@@ -51,7 +51,7 @@ QString SqlBuscaPedidoCesta(const FiltroBuscaPedidoCesta &f, int vendedorRestrit
         "join loc on cliloccod=loccod\n"
         "join tc on pvtccod=tccod\n"
         "join plpg on pvplpgcod=plpgcod\n"
-        "left join nf on nfpvcod = pvcod \n"
+        "left join nf on nfpvcod = pvcod and nfempparcod = pvempparcod \n"
         "where cast(pvcod as varchar(254)) like :0 and \n"
         "pvcanal in ('BL','BR') and\n"
         "pvempparcod = :1\n"

@@ -117,7 +117,7 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBaseCadastro(parent)
             IncluirItem();
             return;
         }
-        SoNumero(k);
+        FiltraValor(k, EditQt->Text(), false, false);
     };
     DBGridItens->OnDblClick = [this](TObject *) {
         if (QueryItens.IsEmpty())

@@ -179,7 +179,7 @@ TFormCestaOP::TFormCestaOP(QWidget *parent) : TFormBase(parent)
             AdicionaLinha();
             return;
         }
-        SoNumero(k);
+        FiltraValor(k, EditQtde->Text(), false, false);
     };
     EditQtde->OnChange = [this](TObject *) { CalculaComposicao(); };
     MemoObs->OnKeyPress = [](TObject *, QChar &k) { TiraAcento(k); };

@@ -460,7 +460,7 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
             CalcularTotais();
             return;
         }
-        SoNumero(k);
+        FiltraValor(k, EditQtde->Text(), false, false);
     };
     DBGridItens->OnDblClick = [this](TObject *) {
         if (QueryItens.IsEmpty())

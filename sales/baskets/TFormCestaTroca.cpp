@@ -181,7 +181,7 @@ TFormCestaTrocaItem::TFormCestaTrocaItem(int livro, int cliente, int plano, int 
                 AdicionaLinha();
                 return;
             }
-            SoNumero(k);
+            FiltraValor(k, e->Text(), false, false);
         };
         // The keypad's point is the decimal comma, never a dropped key.
         kv::MarcaDigitacaoDecimal(e);

@@ -91,7 +91,7 @@ TFrmAddCesta::TFrmAddCesta(ICestaPedido &pedido, QWidget *parent) : TForm(parent
     };
     EditCesta->OnExit = [this](TObject *s) { EditCestaExit(s); };
     bbCesta->OnClick = [this](TObject *s) { bbCestaClick(s); };
-    EditQtde->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    EditQtde->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, EditQtde->Text(), false, false); };
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnKeyPress = [this](TObject *s, QChar &k) { DBGrid1KeyPress(s, k); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };

@@ -866,13 +866,19 @@ void TFormPVBalcao::HabilitaCabecalho()
     // open and the order has no items.
     for (TControl *c : std::initializer_list<TControl *>{DBEditEmpCod, bbEmp})
         c->SetEnabled(aberto && !PossuiItens());
-    // The generic customer ('*') may still be replaced.
-    const bool generico =
-        Cliente() > 0
-        && RetornaValor(QStringLiteral("select parcnpjcpf from par where parcod = :0"), Cliente()).toString().trimmed()
-               == QLatin1String("*");
+    // The generic customer ('*') may still be replaced. Read once per
+    // customer: the enabling follows every state change, also those of a
+    // line's write inside its transaction, where a read failing in a
+    // control's handler would be shown and dropped.
+    if (const int cliente = Cliente(); cliente != m_clienteLido) {
+        m_clienteGenerico =
+            cliente > 0
+            && RetornaValor(QStringLiteral("select parcnpjcpf from par where parcod = :0"), cliente).toString().trimmed()
+                   == QLatin1String("*");
+        m_clienteLido = cliente;
+    }
     for (TControl *c : std::initializer_list<TControl *>{DBEditCliCod, bbCli})
-        c->SetEnabled(aberto || generico);
+        c->SetEnabled(aberto || m_clienteGenerico);
     EditTotalPercDesc->SetEnabled(edita);
     bbRCA->SetEnabled(true);
     DBEditRcaCod->SetEnabled(aberto && !RCAPadrao);

@@ -285,6 +285,9 @@ public:
     bool Editando() const;
 
 private:
+    // Whether the customer last read (its code) is the generic one ('*').
+    int m_clienteLido = 0;
+    bool m_clienteGenerico = false;
     void montaCabecalho(QWidget *pagina);
     void montaItens(QWidget *pagina);
     void montaInformacoes();

@@ -89,7 +89,8 @@ EfetivacaoPedidoPV::EfetivacaoPedidoPV()
         "cprdevparcod,cprpgnumdoc,cprpgbancod,cprpgag,\ncprpgcc,cprpgnn,cprpg_d_competencia,cpr_cart_codigo,\n"
         "cprrcaparcod,cprtipo,cprdocnum,cpr_notafiscal, \ncprpgcprcod,cprpgcod, cprpgcprempparcod,\n"
         "cpr_conta_id,cpr_cc_id,cprpgsta,cprpgfunparcod,\ncprpgdvenco,cprdemi,cprpg_arq_remessa,cprpgdpag\n"
-        ",nfcarcod\n\nfrom cprpg\n  join cpr on cprpgcprcod=cprcod and cprtipo in ('CRC','CRO')\n"
+        ",nfcarcod\n\nfrom cprpg\n  join cpr on cprpgcprcod=cprcod and cprpgcprempparcod=cprempparcod\n"
+        "  and cprtipo in ('CRC','CRO')\n"
         "  left join nf on cprnfcod = nfcod\nwhere cprpgsta in ('A')  and\n           cprdocnum =:0 and  \n"
         "cprdocserie =:1 and \ncprparcod =:2 and \ncprempparcod =:3\n"
         "order by cprdocnum,cprdocserie,cprpgcprcod,cprpgcod"));

@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TUpdateSQL.h"
 #include "sales/orders/FinalizacaoPedidoVarejo.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
@@ -278,6 +279,14 @@ bool gravaPos(TDataSource *fontePedido, TDataSource *fonteItens, kv::EstadoPosGr
             preparaAtualizacaoItensPos(itens);
             itens->ApplyUpdates();
         }
+        // The reservation of what the order holds now and held before, at
+        // its recount: the moves above work per product and packaging, and
+        // two lines of one packaging would move it twice.
+        std::vector<int> anteriores;
+        if (!e.inserindo && e.reservas)
+            for (const auto &r : e.reservas->itens)
+                anteriores.push_back(r.produto);
+        kv::RecontaReservaPedido(empresa, codigo, anteriores);
         if (e.observacaoCarregada)
             kv::GravaObservacaoPedido(e.observacao, *e.observacaoCarregada, codigo, empresa);
         // The in-use mark goes with the save: a workstation that dies right

@@ -6,6 +6,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -162,8 +163,11 @@ void TFormDescPV::tbAlterarClick(TObject *)
 void TFormDescPV::tbGravarClick(TObject *)
 {
     try {
+        // A save that does not go through gives the grant back as typed.
+        kv::TelaDigitada digitada(this, {&m_dm->QDescPV});
         ConfereCodigoFocado();
         m_dm->Gravar();
+        digitada.Gravada();
     } catch (const EAbort &) {
         throw;
     } catch (const TExcecaoDataSet &e) {

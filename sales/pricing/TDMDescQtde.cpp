@@ -5,6 +5,7 @@
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/NumeroDigitado.h"
@@ -138,14 +139,26 @@ void TDMDescQtde::QDescQtdeBeforePost(TDataSet *DataSet)
     }
 }
 
-void TDMDescQtde::QDescQtdeBeforeDelete(TDataSet *)
+void TDMDescQtde::QDescQtdeBeforeDelete(TDataSet *DataSet)
 {
     VerificaPoliticaUtilizada();
+    m_excluida = campoDQ(DataSet, "dqcod")->AsInteger();
 }
 
 void TDMDescQtde::QDescQtdeAfterDelete(TDataSet *)
 {
-    GravaDados(&DsDescQtde);
+    // An order may have taken the policy since the question: asked again
+    // under the row's lock, in the deletion's own transaction.
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        travaPoliticaSemUso(m_excluida);
+        QDescQtde.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    }
+    QDescQtde.CommitUpdates();
 }
 
 void TDMDescQtde::QDescQtdeAfterScroll(TDataSet *DataSet)
@@ -157,17 +170,22 @@ void TDMDescQtde::QDescQtdeAfterScroll(TDataSet *DataSet)
 
 TDMDescQtde::PedidoComPolitica TDMDescQtde::BuscaPedidoComPolitica() const
 {
-    PedidoComPolitica r;
     auto *ds = const_cast<TQuery *>(&QDescQtde);
     if (!ds->Active() || ds->IsEmpty())
-        return r;
+        return {};
+    return pedidoComPolitica(campoDQ(ds, "dqcod")->AsInteger());
+}
+
+TDMDescQtde::PedidoComPolitica TDMDescQtde::pedidoComPolitica(int codigo)
+{
+    PedidoComPolitica r;
     auto q = AbreConsulta(
         QStringLiteral("select pvcod, pvcliparcod, pardes, procod, prodes, uvedes "
                        "from pv join par on parcod = pvcliparcod "
                        "join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod "
                        "join pro on procod = pviprocod left join uve on uvecod = pviuvecod "
                        "where pvidescqtdecod > 0 and pvsta <> 'EX' and pvidescqtdecod =:0 limit 1"),
-        campoDQ(ds, "dqcod")->AsInteger());
+        codigo);
     if (q->IsEmpty())
         return r;
     r.encontrado = true;
@@ -179,14 +197,30 @@ TDMDescQtde::PedidoComPolitica TDMDescQtde::BuscaPedidoComPolitica() const
     return r;
 }
 
-bool TDMDescQtde::VerificaPoliticaUtilizada() const
+void TDMDescQtde::recusaPoliticaUtilizada(int codigo)
 {
-    const PedidoComPolitica p = BuscaPedidoComPolitica();
+    const PedidoComPolitica p = pedidoComPolitica(codigo);
     if (p.encontrado)
         throw Exception(QStringLiteral("Essa Política já está sendo utilizada.\r\nPedido : ") +
                         QString::number(p.pedido) + QStringLiteral("\r\n") + QStringLiteral("Produto: ") +
                         QString::number(p.produto) + QStringLiteral(" - ") + p.descricaoProduto);
+}
+
+bool TDMDescQtde::VerificaPoliticaUtilizada() const
+{
+    auto *ds = const_cast<TQuery *>(&QDescQtde);
+    if (ds->Active() && !ds->IsEmpty())
+        recusaPoliticaUtilizada(campoDQ(ds, "dqcod")->AsInteger());
     return true;
+}
+
+void TDMDescQtde::travaPoliticaSemUso(int codigo)
+{
+    // An order item's save reads the policy's row with a share lock: once
+    // this lock is held, every order that took the policy is committed and
+    // seen, and none can take it until the change is.
+    ExecutaSQL(QStringLiteral("select dqcod from descqtde where dqcod = :0 for update"), codigo);
+    recusaPoliticaUtilizada(codigo);
 }
 
 bool TDMDescQtde::ExisteIntervalo(int de, int ate) const
@@ -249,6 +283,16 @@ void TDMDescQtde::ExcluiIntervalo(int de, int ate)
 
 void TDMDescQtde::Gravar()
 {
+    grava(true);
+}
+
+void TDMDescQtde::grava(bool alteracao)
+{
+    // Whatever refuses the save, the policy and its ranges are given back
+    // as typed: a new one still new, without the code its post drew.
+    kv::TelaDigitada digitada(nullptr, {&QDescQtde, &QIDescQtde});
+    // A new policy has no order yet; a stored one is looked at again.
+    const bool guardada = QDescQtde.State() != dsInsert && QDescQtde.UpdateStatus() != usInserted;
     if (QDescQtde.State() == dsInsert || QDescQtde.State() == dsEdit)
         QDescQtde.Post();
     TControleTransacao::IniciarTransacao(this);
@@ -257,6 +301,8 @@ void TDMDescQtde::Gravar()
         // write are one step for every workstation saving that product.
         ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('descqtde'), :0)"),
                    campoDQ(&QDescQtde, "dqprocod")->AsInteger());
+        if (alteracao && guardada)
+            travaPoliticaSemUso(campoDQ(&QDescQtde, "dqcod")->AsInteger());
         ConfereOutraPoliticaAtiva();
         if (QDescQtde.UpdatesPending())
             QDescQtde.ApplyUpdates();
@@ -268,6 +314,7 @@ void TDMDescQtde::Gravar()
     }
     QDescQtde.CommitUpdates();
     QIDescQtde.CommitUpdates();
+    digitada.Gravada();
     // The dataset's handler: the screen's redraw follows the module's.
     if (QDescQtde.AfterScroll)
         QDescQtde.AfterScroll(&QDescQtde);
@@ -277,18 +324,12 @@ QString TDMDescQtde::AtivarDesativar()
 {
     const QString novo =
         campoDQ(&QDescQtde, "dqsta")->AsString() == QLatin1String("A") ? QStringLiteral("I") : QStringLiteral("A");
+    // A refused switch leaves the status the database has.
+    kv::TelaDigitada digitada(nullptr, {&QDescQtde, &QIDescQtde});
     QDescQtde.Edit();
-    try {
-        campoDQ(&QDescQtde, "dqsta")->SetAsString(novo);
-        Gravar();
-    } catch (...) {
-        // The policy keeps the status it has in the database.
-        if (QDescQtde.State() == dsEdit)
-            QDescQtde.Cancel();
-        else if (QDescQtde.UpdatesPending())
-            QDescQtde.RevertRecord();
-        throw;
-    }
+    campoDQ(&QDescQtde, "dqsta")->SetAsString(novo);
+    grava(false);
+    digitada.Gravada();
     return novo;
 }
 

@@ -66,11 +66,13 @@ public:
     // Posts the policy and writes it with its ranges in one transaction.
     // Another active policy for the same product, packaging and book is
     // looked for again there, under a lock on the product, so two
-    // workstations activating at once cannot both succeed. On failure
-    // everything stays pending and the error is raised.
+    // workstations activating at once cannot both succeed; a stored policy
+    // is altered only under its row's lock, once no order uses it (an order
+    // item's save holds the row shared). On failure the error is raised,
+    // and the screen gives back what was typed.
     void Gravar();
     // Switches the status between active and inactive and writes it at
-    // once; returns the new status.
+    // once; returns the new status. A policy in use may be switched.
     QString AtivarDesativar();
     // A pending copy of the current policy (code 0, status active, new
     // stamps, " - COPIA" in the description) with its ranges, values left out.
@@ -85,4 +87,10 @@ public:
 private:
     int OutraPoliticaAtiva() const;
     void ConfereOutraPoliticaAtiva() const;
+    static PedidoComPolitica pedidoComPolitica(int codigo);
+    static void recusaPoliticaUtilizada(int codigo);
+    // Locks the stored policy's row and refuses it when an order uses it.
+    static void travaPoliticaSemUso(int codigo);
+    void grava(bool alteracao);
+    int m_excluida = 0;
 };

@@ -104,9 +104,14 @@ bool TDMPromocao::PromocaoUtilizada() const
     auto *ds = const_cast<TQuery *>(&QPro);
     if (campoProm(ds, "promsta")->AsString() == QLatin1String("P"))
         return false;
-    return ExisteRegistro(QStringLiteral("select pvipvcod from pv join pvi on pvcod = pvipvcod and pvsta <> 'EX' "
-                                         "where pvipromcod = :0 limit 1"),
-                          campoProm(ds, "promcod")->AsInteger());
+    return kv::PromocaoEmPedido(campoProm(ds, "promcod")->AsInteger());
+}
+
+bool kv::PromocaoEmPedido(int promocao)
+{
+    return ExisteRegistro(QStringLiteral("select pvipvcod from pv join pvi on pvipvempparcod = pvempparcod and "
+                                         "pvipvcod = pvcod and pvsta <> 'EX' where pvipromcod = :0 limit 1"),
+                          promocao);
 }
 
 void TDMPromocao::QProBeforeDelete(TDataSet *)

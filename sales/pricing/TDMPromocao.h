@@ -10,6 +10,12 @@
 
 #include <QObject>
 
+namespace kv {
+// An order that is not deleted carries the promotion on one of its items
+// (the order of the line's own company).
+bool PromocaoEmPedido(int promocao);
+} // namespace kv
+
 class TDMPromocao : public QObject
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -425,10 +426,9 @@ void TFormBrinde::tbGravarClick(TObject *)
         Mensagem(QStringLiteral("Ja existe uma Promoção com esse nome por favor insira outo nome"), 8);
         return;
     }
-    // A save refused by the database leaves the campaign posted but
-    // pending; the next try stamps it again.
-    if (QueryPromo.State() == dsBrowse)
-        QueryPromo.Edit();
+    // A save that does not go through gives the campaign and its lists back
+    // as typed: a new one still new, without the code the attempt drew.
+    kv::TelaDigitada digitada(this, {&QueryPromo, &QueryPromoi, &QueryPromob});
     TField *codigo = QueryPromo.FieldByName(QStringLiteral("promo_id"));
     if (nova && (codigo->IsNull() || codigo->AsInteger() == 0)) {
         codigo->SetAsInteger(RetornaValor(QStringLiteral("select nextval ('seq_promo')")).toInt());
@@ -464,6 +464,7 @@ void TFormBrinde::tbGravarClick(TObject *)
     QueryPromo.CommitUpdates();
     QueryPromoi.CommitUpdates();
     QueryPromob.CommitUpdates();
+    digitada.Gravada();
     m_modo = Modo::Consulta;
     habilitaEntradas(false);
     tbGravar->SetEnabled(false);

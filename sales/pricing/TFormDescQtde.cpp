@@ -9,6 +9,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "core/TelaDigitada.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/NumeroDigitado.h"
@@ -293,7 +294,9 @@ void TFormDescQtde::MudouEstado(TEstadoTela estado)
     const bool editando = estado != tetConsulta;
     for (TBitBtn *b : {bbPro, bbEmp, bbLoc, bbPlpg, bbPrac, bbLp})
         b->SetEnabled(editando);
+    // Only a policy the database holds as shown is switched or copied.
     const bool salva = !editando && m_dm && m_dm->QDescQtde.Active() && !m_dm->QDescQtde.IsEmpty() &&
+                       !m_dm->QDescQtde.UpdatesPending() &&
                        m_dm->QDescQtde.FieldByName(QStringLiteral("dqcod"))->AsInteger() > 0;
     tbAtivarDesativar->SetEnabled(salva);
     tbDuplicar->SetEnabled(salva);
@@ -318,27 +321,36 @@ void TFormDescQtde::tbAlterarClick(TObject *)
 void TFormDescQtde::tbGravarClick(TObject *)
 {
     ComAvisoDQ([this] {
+        kv::TelaDigitada digitada(this, {&m_dm->QDescQtde, &m_dm->QIDescQtde});
         for (const auto &[codigo, provedor] : m_codigos)
             if (codigo->hasFocus())
                 ConfereCodigo(codigo, provedor);
         m_dm->QDescQtde.FieldByName(QStringLiteral("dqdtini"))->SetValue(DTIni->Date());
         m_dm->QDescQtde.FieldByName(QStringLiteral("dqdtfim"))->SetValue(DTFim->Date());
         m_dm->Gravar();
+        digitada.Gravada();
     });
 }
 
 void TFormDescQtde::tbExcluirClick(TObject *)
 {
     ComAvisoDQ([this] {
+        // A refused deletion gives the policy back on the screen.
+        kv::TelaDigitada digitada(this, {&m_dm->QDescQtde, &m_dm->QIDescQtde});
         ConfirmaExclusao(&m_dm->DsDescQtde, m_dm->QDescQtde.FieldByName(QStringLiteral("dqprocod"))->AsString(),
                          QStringLiteral("Política de Desconto por Quantidade"));
+        digitada.Gravada();
     });
 }
 
 void TFormDescQtde::tbAtivarDesativarClick(TObject *)
 {
     QString status;
-    if (ComAvisoDQ([&] { status = m_dm->AtivarDesativar(); }))
+    if (ComAvisoDQ([&] {
+            kv::TelaDigitada digitada(this, {&m_dm->QDescQtde, &m_dm->QIDescQtde});
+            status = m_dm->AtivarDesativar();
+            digitada.Gravada();
+        }))
         Mensagem(status == QLatin1String("A") ? QStringLiteral("Política ativada.")
                                               : QStringLiteral("Política desativada."),
                  8);

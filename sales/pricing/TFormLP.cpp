@@ -9,6 +9,7 @@
 #include "core/RotinasGravacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -18,6 +19,8 @@
 #include "registers/RotinasCadastros.h"
 #include "sales/pricing/FiltrosPreco.h"
 #include "sales/pricing/LivroPreco.h"
+
+#include <utility>
 
 TFormLP *FormLP = nullptr;
 
@@ -172,15 +175,11 @@ void TFormLP::QueryLPAfterPost(TDataSet *DataSet)
     const QString cadeia = kv::GravaLivroPreco(&DsLP);
     if (!cadeia.isEmpty()) {
         Mensagem(kv::MensagemLoopLivros(cadeia), 4);
-        DataSet->Edit();
         Abort();
     }
     QueryLPAfterScroll(DataSet);
     const int base = DataSet->FieldByName(QStringLiteral("lplpcod"))->AsInteger();
-    // The book is saved by now; a failing copy reaches the program's
-    // handler with the database's message.
-    if (base > 0)
-        kv::CopiaLivroBase(DataSet->FieldByName(QStringLiteral("lpcod"))->AsInteger());
+    m_copiaPendente = base > 0 ? DataSet->FieldByName(QStringLiteral("lpcod"))->AsInteger() : 0;
 }
 
 void TFormLP::QueryLPAfterScroll(TDataSet *DataSet)
@@ -194,6 +193,10 @@ void TFormLP::QueryLPAfterScroll(TDataSet *DataSet)
 
 void TFormLP::tbGravarClick(TObject *)
 {
+    // The post writes the book (its handler applies it): a save that does
+    // not go through gives it back as typed.
+    kv::TelaDigitada digitada(this, {&QueryLP});
+    m_copiaPendente = 0;
     Aguarde(2);
     try {
         QueryLP.Post();
@@ -202,6 +205,11 @@ void TFormLP::tbGravarClick(TObject *)
         throw;
     }
     FechaAguarde();
+    digitada.Gravada();
+    // The book is saved by now; a failing copy of its base reaches the
+    // program's handler with the database's message.
+    if (const int livro = std::exchange(m_copiaPendente, 0); livro > 0)
+        kv::CopiaLivroBase(livro);
 }
 
 void TFormLP::tbExcluirClick(TObject *)

@@ -46,6 +46,9 @@ public:
 private:
     void habilitaLookups();
     int livroAtual() const;
+    // The book saved by the last post whose base book is still to be
+    // copied into it, after the save.
+    int m_copiaPendente = 0;
 };
 
 extern TFormLP *FormLP;

@@ -15,6 +15,7 @@
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
@@ -440,6 +441,9 @@ void TFormPromocao::tbAlterarClick(TObject *)
 void TFormPromocao::Gravar()
 {
     TDataSet *pro = &m_dm->QPro;
+    // A save that does not go through gives the promotion and its items back
+    // as typed, to be corrected and saved again as a first save.
+    kv::TelaDigitada digitada(this, {&m_dm->QPro, &m_dm->QIPromocao});
     campoPromo(pro, "promdtini")->SetValue(DTPini->Date());
     campoPromo(pro, "promdtfim")->SetValue(DTPfim->Date());
     const bool substituindo = m_inserindo && m_modoCopia == 2;
@@ -461,14 +465,11 @@ void TFormPromocao::Gravar()
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
-        // Back to editing, with everything still pending, so the user can
-        // correct and save again.
-        if (pro->State() == dsBrowse)
-            pro->Edit();
         throw;
     }
     m_dm->QPro.CommitUpdates();
     m_dm->QIPromocao.CommitUpdates();
+    digitada.Gravada();
     if (pro->AfterScroll)
         pro->AfterScroll(pro);
     // The message belongs to the saved promotion and is sent only now that

@@ -182,7 +182,7 @@ TEST_F(AcoesCesta, TheMapMovesNoOrderAnotherWorkstationMovedOrAnotherClerkHasOpe
     tdb.exec(KV_CARGA_STATUS "update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 900; select f_tratar_reserva(10)");
     kv::MapeiaPedidoCesta(900, 10, QStringLiteral("AA"), 77);
     EXPECT_EQ(status(), "MP");
-    EXPECT_EQ(kv::test::ReservasCesta(tdb), "501=8");
+    EXPECT_EQ(kv::test::ReservasCesta(tdb), "501=8,9001=2");
     EXPECT_EQ(kv::test::ReservasCesta(tdb), kv::test::ReservasContadasCesta(tdb));
 }
 

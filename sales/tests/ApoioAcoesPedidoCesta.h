@@ -39,7 +39,8 @@ insert into pro (procod, prodes, prosegcod, promarcascod, proref) values (9001, 
   (9002, 'CESTA DOIS', 1, 1, 'C2'), (501, 'ARROZ TIO', 2, 2, 'A1');
 insert into est (estempparcod, estprocod, estappcod, estqtde, estqtderes, estqtdebloq, estqtdepend, estqtdediverg,
   estcustocompra, estcustoreal) values
-  (10, 9001, 1, 40, 2, 1, 0, 1, 60, 70), (10, 9002, 1, 0, 0, 0, 0, 0, 50, 55), (10, 501, 2, 100, 0, 0, 0, 0, 4, 5);
+  (10, 9001, 1, 40, 0, 0, 0, 1, 60, 70), (10, 9002, 1, 0, 0, 0, 0, 0, 50, 55), (10, 501, 2, 100, 0, 0, 0, 0, 4, 5);
+select teste_estoque(10, 9001, 'estqtderes', 2), teste_estoque(10, 9001, 'estqtdebloq', 1);
 insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit) values
   (11, 9001, 'P', 'CAIXA', 'CX', 1, 1), (12, 9002, 'P', 'FARDO', 'FD', 1, 1), (13, 501, 'P', 'PACOTE 5KG', 'PC', 2, 1);
 insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvrcaparcod, pvcliparcod, pvplpgcod, pvtccod, pvopnfcod,

@@ -173,7 +173,7 @@ TEST_F(AprovacaoCesta, QuantityToProduceGivesOneReservedOrderPerBasket)
 TEST_F(AprovacaoCesta, ProductionCritiqueNamesTheSoldAndStockQuantities)
 {
     tdb.exec("update cbpropi set cbpropiqtde = 3 where cbpropiprocod = 501");
-    tdb.exec("update est set estqtde = 25 where estprocod = 501");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 25) from est where estprocod = 501");
     EXPECT_EQ(kv::CriticaProducaoProposta(40, 10),
               "** Produto (501) ARROZ com estoque insuficiente.\n[Qt.Ven: 30, Qt.Estoque: 25]\n");
     EXPECT_EQ(kv::CriticaProducaoProposta(40, 8), "");
@@ -198,7 +198,7 @@ TEST_F(AprovacaoCesta, TwoStationsProducingTheLastUnitsTakeThemOnce)
 {
     // 20 of ARROZ in stock; proposals 41 and 42, one ARROZ a basket, each
     // sent to production for 20 baskets at once.
-    tdb.exec("update est set estqtde = 20 where estprocod = 501");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 20) from est where estprocod = 501");
     tdb.exec("insert into cbprop (cbpropcod, cbpropsta, cbpropdes, cbproplpcod, cbpropcadpro, cbpropcadcli, "
              "cbpropcadusuparcod, cbpropcbprocod) values (41, 'A', 'UM', 1, 'A', 'N', 77, 900), "
              "(42, 'A', 'DOIS', 1, 'A', 'N', 77, 900)");

@@ -327,7 +327,7 @@ TEST_F(ItemApoio, AProductIsPricedAtOnePriceAndItsStockNeverShowsNegative)
     EXPECT_EQ(e.EditValor, e.EditVunvend);
     EXPECT_EQ(e.EditDesconto, "0,00");
     // More reserved than in stock: 0, not a negative stock.
-    tdb.exec("update est set estqtderes = 300 where estprocod = 2");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 300) from est where estprocod = 2");
     e = {};
     e.EditCodPro = QStringLiteral("2");
     e.EditEmb = QStringLiteral("201");

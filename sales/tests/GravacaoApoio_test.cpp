@@ -187,7 +187,7 @@ struct GravacaoApoio : ::testing::Test, kv::test::BancoVendaVarejo {
                  "(1, 10, 50, 1, '1', 'NA', 211, current_date - 40)");
         pedidoGravado("AA");
         tdb.exec("update pvi set pviqtdeate = 10 where pvipvcod = 900; "
-                 "update est set estqtderes = 100 where estprocod = 2");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtderes', 100) from est where estprocod = 2");
         reabrePedido(900);
     }
     void reabrePedido(int codigo)
@@ -335,7 +335,7 @@ TEST_F(GravacaoApoio, ServedQuantitiesFollowTheStatusAndTheOperation)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         tdb.exec(QStringLiteral("delete from pvs; delete from visitas; delete from pvi; delete from pv;"
-                                "update est set estqtderes = 0, estqtde = %1")
+                                "select teste_estoque(estempparcod, estprocod, 'estqtderes', 0), teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est")
                      .arg(QLatin1String(c.estoque)));
         novoAtendimento(1, 50, c.status);
         campo("pvopnfcod")->SetAsInteger(c.operacao);
@@ -377,7 +377,8 @@ TEST_F(GravacaoApoio, EachLineIsServedFromWhatTheEarlierLinesOfTheSaveLeft)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         tdb.exec(QStringLiteral("delete from pvs; delete from visitas; delete from pvi; delete from pv;"
-                                "update est set estqtderes = 0, estqtde = %1 where estprocod = 1;"
+                                "select teste_estoque(estempparcod, estprocod, 'estqtderes', 0), teste_estoque(estempparcod, "
+                                "estprocod, 'estqtde', %1) from est where estprocod = 1;"
                                 "update uve set uvepermitirvendafracionada = '%2' where uvecod = 101 or "
                                 "uvessegcod = 101")
                      .arg(QLatin1String(c.estoque), QLatin1String(c.fracionada)));
@@ -441,7 +442,11 @@ TEST_F(GravacaoApoio, TheCutsReportNamesWhatWasNotServed)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        tdb.exec(QStringLiteral("update est set estqtderes = 0; update est set estqtde = %1").arg(QLatin1String(c.feijao)));
+        // The last case's order gone, its reservation with it.
+        tdb.exec(QStringLiteral("delete from pvs; delete from visitas; delete from pvi; delete from pv; select "
+                                "teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est; select "
+                                "teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est")
+                     .arg(QLatin1String(c.feijao)));
         novoAtendimento(1, 50, "AA");
         item(2, 201, "15", "13", "13");
         item(1, 101, "2", "33", "33", 12);
@@ -458,7 +463,7 @@ TEST_F(GravacaoApoio, TheCutsReportNamesWhatWasNotServed)
     f->QueryPV.Cancel();
 
     // Everything served: announced, no memo.
-    tdb.exec("update est set estqtde = 240, estqtderes = 0");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 240), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est");
     novoAtendimento(1, 50, "AA");
     item(1, 101, "2", "33", "33", 12);
     EXPECT_EQ(grava(), QStringList{"Pedido Gravado com Sucesso"});
@@ -619,7 +624,7 @@ TEST_F(GravacaoApoio, ARepeatedSaveOfANewApprovedAttendanceWritesWhatAFirstSaveW
     QStringList resultados;
     for (const bool falhaAntes : {false, true}) {
         SCOPED_TRACE(falhaAntes ? "after a failure" : "first attempt");
-        tdb.exec("delete from visitas; delete from pvs; delete from pvi; delete from pv; "
+        tdb.exec("delete from visitas; delete from pvs; delete from pvi; delete from pv; select f_tratar_reserva(10); "
                  "update cli set cli_av_codigo = 1, cli_cg_codigo = 1 where cliparcod = 50");
         novoAtendimento(1, 50, "AA");
         item(1, 101, "2", "33", "33", 12);
@@ -786,7 +791,8 @@ TEST_F(GravacaoApoio, AnOrderInSeparationStaysThereOrIsRefusedInTheScreensWords)
         tdb.exec("delete from pvs; delete from pvi; delete from pv");
         pedidoGravado("MP");
         tdb.exec("update pvi set pviqtdeate = 10, pviqtdeatecar = 10 where pvipvcod = 900; "
-                 "update est set estqtde = 100 where estprocod = 2; select f_tratar_reserva(10)");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 2; "
+                 "select f_tratar_reserva(10)");
         reabrePedido(900);
         f->tbAlterarClick();
         ASSERT_EQ(f->QueryPV.State(), dsEdit);

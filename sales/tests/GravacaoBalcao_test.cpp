@@ -324,7 +324,7 @@ TEST_F(GravacaoBalcaoTeste, TheCounterServesEachLineByItsOwnKeyAndCutsByStockAnd
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         tdb.exec("delete from pvi; delete from pv");
-        tdb.exec(QStringLiteral("update est set estqtde = %1").arg(QLatin1String(c.estoque)));
+        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est").arg(QLatin1String(c.estoque)));
         pedidoBalcao(700, c.gravado);
         for (const kv::ItemAtendimento &i : c.itens) {
             const QByteArray ate = i.atendida.toString().toLatin1();
@@ -346,7 +346,7 @@ TEST_F(GravacaoBalcaoTeste, ARestrictionWindowFilledByTheCustomerCutsTheOrderUnl
 {
     // 10 units in 30 days; the customer ordered 8 in another order of the
     // window; this order asks for 5.
-    tdb.exec("update est set estqtde = 100;"
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est;"
              "insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
              "restrvendadias) values (10, 1, 101, 10, 30)");
     pedidoBalcao(690);

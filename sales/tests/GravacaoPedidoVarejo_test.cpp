@@ -235,7 +235,7 @@ TEST_F(GravacaoPedidoVarejo, ChecksAndStatusAsATableOfCases)
 TEST_F(GravacaoPedidoVarejo, ApprovedWithNothingServedIsRefusedUnlessItReservedBefore)
 {
     configura("conftravaprodutosemestoque = 'S'");
-    tdb.exec("update est set estqtde = 0 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 0) from est where estprocod = 1");
     {
         // A new approved order of which nothing can be served: "RE".
         GravacaoEmCache g(db);
@@ -278,7 +278,7 @@ TEST_F(GravacaoPedidoVarejo, ApprovedWithNothingServedIsRefusedUnlessItReservedB
 TEST_F(GravacaoPedidoVarejo, ServedQuantitiesByOperationKindAndStatus)
 {
     configura("conftravaprodutosemestoque = 'S'");
-    tdb.exec("update est set estqtde = 36 where estprocod = 1");  // 3 boxes free
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 36) from est where estprocod = 1");  // 3 boxes free
     const struct Caso {
         const char *nome;
         bool aprovacao, trava;
@@ -543,7 +543,7 @@ TEST_F(GravacaoPedidoVarejo, ApprovingAChangedOrderGivesBackOnlyTheCreditItHeld)
                                 "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
                                 "pviqtdeate, pvivv, pvivvate, pviuvemult) values (10, 77, 1, 101, %2, 0, %3, %3, 12)")
                      .arg(QLatin1String(c.statusAnterior), QLatin1String(c.caixas), QLatin1String(c.preco)));
-        tdb.exec("update est set estqtde = 10000 where estprocod = 1");
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 10000) from est where estprocod = 1");
         GravacaoEmCache g(db);
         g.e.statusAnterior = QString::fromLatin1(c.statusAnterior);
         g.e.valorAtendidoAnterior = dv("800");
@@ -726,7 +726,8 @@ TEST_F(GravacaoPedidoVarejo, EachLineIsServedFromWhatTheEarlierLinesAndTheOtherW
     for (const bool aprovacao : {true, false}) {
         for (const Caso &c : casos) {
             SCOPED_TRACE(std::string(aprovacao ? "approval: " : "retail: ") + c.nome);
-            tdb.exec(QStringLiteral("delete from pvi; delete from pv; update est set estqtde = %1, estqtderes = 0 "
+            tdb.exec(QStringLiteral("delete from pvi; delete from pv; select teste_estoque(estempparcod, estprocod, "
+                                    "'estqtderes', 0), teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est "
                                     "where estempparcod = 10 and estprocod = 1; update uve set "
                                     "uvepermitirvendafracionada = '%2' where uvecod = 101 or uvessegcod = 101")
                          .arg(QLatin1String(c.estoque), QLatin1String(c.fracionada)));
@@ -782,8 +783,8 @@ TEST_F(GravacaoPedidoVarejo, APartOfABoxAskedIsServedOnlyInWholeUnits)
     for (const bool aprovacao : {true, false}) {
         for (const Caso &c : casos) {
             SCOPED_TRACE(std::string(aprovacao ? "approval: " : "retail: ") + c.estoque + " " + c.pedida);
-            tdb.exec(QStringLiteral("delete from pvi; delete from pv; update est set estqtde = %1, estqtderes = 0 "
-                                    "where estempparcod = 10 and estprocod = 1; update uve set "
+            tdb.exec(QStringLiteral("delete from pvi; delete from pv; select teste_estoque(10, 1, 'estqtde', %1), "
+                                    "teste_estoque(10, 1, 'estqtderes', 0); update uve set "
                                     "uvepermitirvendafracionada = 'S' where uvecod = 101 or uvessegcod = 101")
                          .arg(QLatin1String(c.estoque)));
             GravacaoEmCache a(db, aprovacao);
@@ -828,7 +829,8 @@ TEST_F(GravacaoPedidoVarejo, AnOrderInSeparationStaysThereOrIsRefusedInTheScreen
                  "pvdprog, pvvt, pvvtate) values (10, 77, 'MP', 50, 60, 2, 1, 211, 'BL', now(), 60, 60);"
                  "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, pviqtdeate, "
                  "pviqtdeatecar, pvivv, pvivvate, pviuvemult) values (10, 77, 1, 101, 2, 2, 2, 30, 30, 12);"
-                 "update est set estqtde = 10000 where estprocod = 1; select f_tratar_reserva(10)");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 10000) from est where estprocod = 1; "
+                 "select f_tratar_reserva(10)");
         GravacaoEmCache g(db, c.aprovacao);
         g.processaAposPost();
         g.e.statusAnterior = QStringLiteral("MP");
@@ -866,7 +868,8 @@ TEST_F(GravacaoPedidoVarejo, ASaveMovingTwoProductsMeetsARecomputationHalfWayWit
     // took both rows in product order before its first move, so the
     // recomputation waits for it; had it not, the recomputation would hold
     // the rice that the save still has to move ("deadlock detected").
-    tdb.exec("update est set estqtderes = 7 where estprocod = 1; update est set estqtderes = 9 where estprocod = 2");
+    tdb.exec("select teste_estoque_legado(null, 1, 'estqtderes', 7); "
+             "select teste_estoque_legado(null, 2, 'estqtderes', 9)");
     tdb.exec(R"(create function tst_portao() returns trigger language plpgsql as $$
 begin
   if current_setting('kv.portao', true) = 'sim' then

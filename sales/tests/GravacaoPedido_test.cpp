@@ -78,9 +78,10 @@ insert into est (estempparcod, estprocod, estqtde, estqtderes, estqtdecont) valu
     }
     void linha(int pedido, int seq, int produto, int uve, const char *qtde, const char *ate, const char *valor = "2") const
     {
+        // Its reservation follows, as the order's save recounts it.
         tdb.exec(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
                                 "pviqtdeate, pviqtdeatecar, pviuvemult, pvivlven) values (10, %1, %2, %3, %4, %5, %6, "
-                                "%6, 1, %7)")
+                                "%6, 1, %7); select f_tratar_reserva(10, array[%3])")
                      .arg(pedido)
                      .arg(seq)
                      .arg(produto)
@@ -152,15 +153,13 @@ TEST_F(GravacaoPedidoTeste, EachLineIsServedFromWhatItHadAndWhatTheStockFrees)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         ++pedido;
+        // The earlier cases' orders gone: the free stock is this case's, over
+        // what the stored line reserves while the stored order reserves.
+        tdb.exec("delete from pvi; delete from pv; select f_tratar_reserva(10)");
         gravaPedido(pedido, c.carregado, "DIGITANDO", 101);
         linha(pedido, 1, 1, 101, "6", "6");
-        // The stored line's 6 are reserved while the stored order reserves:
-        // the free stock is what the case names.
-        const int reservada =
-            QLatin1String(c.tipo) == QLatin1String("G") && QLatin1String(c.carregado) != QLatin1String("AP") ? 6 : 0;
-        tdb.exec(QStringLiteral("update est set estqtde = %1, estqtderes = %2, estqtdecont = %3 where estprocod = 1")
-                     .arg(c.livre + reservada)
-                     .arg(reservada)
+        tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', %1 + estqtderes), teste_estoque(estempparcod, estprocod, 'estqtdecont', %2) from est where estprocod = 1")
+                     .arg(c.livre)
                      .arg(c.contabil));
         kv::ContextoAtendimento ctx = contexto(pedido, c.carregado, c.alvo);
         ctx.tipoOperacao = QString::fromLatin1(c.tipo);
@@ -206,7 +205,7 @@ TEST_F(GravacaoPedidoTeste, APartOfABoxIsServedOnlyWhereItIsSoldInFractionsAndIn
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.livre) + c.fracionada);
         ++pedido;
-        tdb.exec(QStringLiteral("update est set estqtde = %1 where estprocod = 2; update uve set "
+        tdb.exec(QStringLiteral("delete from pvi; delete from pv; select f_tratar_reserva(10); select teste_estoque(estempparcod, estprocod, 'estqtde', %1) from est where estprocod = 2; update uve set "
                                 "uvepermitirvendafracionada = '%2' where uvecod = 201 or uvessegcod = 201")
                      .arg(QLatin1String(c.livre), QLatin1String(c.fracionada)));
         gravaPedido(pedido, "AA", "DIGITANDO", 101);
@@ -221,7 +220,7 @@ TEST_F(GravacaoPedidoTeste, APartOfABoxIsServedOnlyWhereItIsSoldInFractionsAndIn
 
 TEST_F(GravacaoPedidoTeste, ARestrictionAlreadyReachedCutsTheLine)
 {
-    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000) from est where estprocod = 1");
     // Ten units of rice a customer may buy in 30 days.
     tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
              "restrvendadias) values (10, 1, 101, 10, 30)");
@@ -482,7 +481,7 @@ TEST_F(GravacaoPedidoTeste, TheSaveMovesTheReservationsInItsOwnTransaction)
 {
     // An order served 6 of rice and 2 boxes of beans, changed to 10 and 5:
     // once the save has committed, nothing is left for a later recount.
-    tdb.exec("update est set estqtde = 1000, estqtderes = 0");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est");
     gravaPedido(820, "AA", "DIGITANDO", 101);
     tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = 820");
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, pviqtdeate, "
@@ -501,7 +500,7 @@ TEST_F(GravacaoPedidoTeste, AChangeOfStatusAloneNeverCutsWhatTheOrderHeld)
     // sells nothing without stock. Saved blocked for separation, or approved
     // again, each keeps its boxes: what its stored lines hold is its own
     // save's, which serves it again from nothing.
-    tdb.exec("update est set estqtde = 24 where estprocod = 2");
+    tdb.exec("select teste_estoque(10, 2, 'estqtde', 24)");
     const std::pair<int, const char *> pedidos[] = {{840, "AA"}, {841, "AB"}};
     for (const auto &[p, status] : pedidos) {
         gravaPedido(p, status, "APROVADO", 101);
@@ -588,7 +587,7 @@ TEST_F(GravacaoPedidoTeste, AProductOnTwoLinesIsServedFromItsFreeStockOnce)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         ++p;
-        tdb.exec("update est set estqtde = 10, estqtderes = 0 where estprocod = 2");
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 10), teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 2");
         gravaPedido(p, "AA", "DIGITANDO", 101);
         tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = %1;"
                                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
@@ -736,7 +735,7 @@ TEST_F(GravacaoPedidoTeste, AChangedOrderMovedMeanwhileIsNotWrittenOverAndTheRef
 
 TEST_F(GravacaoPedidoTeste, CutLinesAreToldOnceAndTheSaveMarksTheCustomerAndSpreadsTheFreight)
 {
-    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000) from est where estprocod = 1");
     tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
              "restrvendadias) values (10, 1, 101, 1, 30), (10, 2, 201, 1, 30)");
     gravaPedido(820, "AA", "DIGITANDO", 101);
@@ -764,7 +763,7 @@ TEST_F(GravacaoPedidoTeste, TheQuestionsAndTheCutInformationWaitWithNothingLocke
     // Rice cut to 1 by its restriction leaves the order at 2,00, below the
     // customer's minimum of 500,00; the authorisation and the separation
     // block are in use, so the save asks both questions and tells the cut.
-    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000) from est where estprocod = 1");
     tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
              "restrvendadias) values (10, 1, 101, 1, 30)");
     tdb.exec("update conf set conf_usavalminped_desk = 'S' where confempparcod = 10;"

@@ -16,6 +16,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/RegistroVendas.h"
+#include "sales/baskets/TFormCesta.h"
+#include "sales/baskets/TFormCestaOP.h"
+#include "sales/baskets/TFormCestaProp.h"
+#include "sales/baskets/TFormCestaTroca.h"
 #include "sales/baskets/TFrmAddCesta.h"
 #include "sales/orders/ICestaPedido.h"
 #include "sales/orders/RotinasPedido.h"
@@ -276,6 +280,50 @@ TEST_F(InclusaoCesta, ASecondBasketReplacesTheRowsOfTheFirstWhenTheUserAgrees)
 }
 
 // --- through the order entry screen ----------------------------------------
+
+// Every quantity and value typed on the basket screens, as a clerk types a
+// decimal: a point is the decimal comma, as the comma is, never dropped (a
+// "2.5" read as 25 baskets or components). A whole quantity then refuses
+// it as it refuses "2,5"; a value or a production quantity reads 2.5.
+TEST_F(InclusaoCesta, AQuantityOrValueTypedWithAPointKeepsItsDecimalSeparator)
+{
+    PedidoTeste pedido;
+    TFormCesta cesta;
+    TFormCestaProp proposta;
+    TFormCestaOP producao;
+    TFormCestaTrocaItem troca(1, 50, 1, 1);
+    TFrmAddCesta inclusao(pedido);
+    // The registers take items while a new one is typed.
+    const std::pair<QWidget *, TToolButton *> novos[] = {
+        {&cesta, cesta.tbNovo}, {&proposta, proposta.tbNovo}, {&producao, producao.tbNovo}};
+    for (const auto &[tela, novo] : novos) {
+        kv::test::showActive(tela);
+        novo->Click();
+    }
+    proposta.PageControlProp->SetActivePage(proposta.TabItens);
+    const struct {
+        QWidget *tela;
+        TEdit *campo;
+        const char *nome;
+    } campos[] = {
+        {&cesta, cesta.EditQt, "basket register: quantity"},
+        {&proposta, proposta.EditQtde, "proposal: quantity"},
+        {&producao, producao.EditQtde, "production order: quantity"},
+        {&troca, troca.EditVlVen, "item exchange: selling value"},
+        {&troca, troca.EditQtde, "item exchange: quantity"},
+        {&inclusao, inclusao.EditQtde, "add-basket dialog: number of baskets"},
+    };
+    for (const auto &c : campos) {
+        for (const char *digitado : {"2.5", "2,5"}) {
+            SCOPED_TRACE(std::string(c.nome) + " " + digitado);
+            kv::test::showActive(c.tela);
+            c.campo->SetText(QString());
+            c.campo->setFocus();
+            kv::test::type(QString::fromLatin1(digitado));
+            EXPECT_EQ(c.campo->Text(), "2,5");
+        }
+    }
+}
 
 struct InclusaoCestaTelaPV : ::testing::Test, kv::test::BancoPedidoVenda {
     TFormPV *f = nullptr;

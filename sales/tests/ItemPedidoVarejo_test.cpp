@@ -241,8 +241,11 @@ TEST_F(ItemPedidoVarejo, StockShownWhenAProductIsLoaded)
          true},
     };
     for (const Caso &caso : casos) {
-        tdb.exec("update est set estqtderes = 0 where estprocod = 1");
-        tdb.exec(QStringLiteral("update est set %1 where estprocod = 1").arg(QLatin1String(caso.estoque)));
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est where estprocod = 1");
+        // Each figure of the case brought about by what explains it.
+        for (const QString &figura : QString::fromLatin1(caso.estoque).split(QStringLiteral(", ")))
+            tdb.exec(QStringLiteral("select teste_estoque(estempparcod, estprocod, '%1', %2) from est where estprocod = 1")
+                         .arg(figura.section(QStringLiteral(" = "), 0, 0), figura.section(QStringLiteral(" = "), 1)));
         configura(caso.trava && caso.aprovacao ? "conftravaprodutosemestoque = 'S'"
                                                : "conftravaprodutosemestoque = 'N'");
         kv::ContextoItemPV c = contexto(caso.aprovacao);
@@ -279,7 +282,8 @@ TEST_F(ItemPedidoVarejo, APartBoxShowsWhatTheSaveWouldServe)
     // the entry shows, not 0,4166 box (4,9992 units, a fraction of a unit
     // left behind).
     configura("conf_usa_qtde_frac = 'S'");
-    tdb.exec("update est set estqtde = 5, estqtderes = 0 where estprocod = 1;"
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 5), teste_estoque(estempparcod, estprocod, "
+             "'estqtderes', 0) from est where estprocod = 1;"
              "update uve set uvepermitirvendafracionada = 'S' where uvecod = 101 or uvessegcod = 101");
     for (const bool aprovacao : {false, true}) {
         SCOPED_TRACE(aprovacao ? "approval" : "retail");

@@ -120,7 +120,7 @@ TEST_F(PosGravacaoVarejo, PendingAndFullyServedOrdersAnnounceSuccess)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        tdb.exec("delete from pvs; delete from pvi; delete from pv; update est set estqtderes = 0");
+        tdb.exec("delete from pvs; delete from pvi; delete from pv; select teste_estoque(estempparcod, estprocod, 'estqtderes', 0) from est");
         PedidoVarejoCache pv(db);
         pv.novo(50);
         pv.linha(1, 101, "2", "2", 12, "30", "ARROZ TIO");
@@ -136,7 +136,7 @@ TEST_F(PosGravacaoVarejo, PendingAndFullyServedOrdersAnnounceSuccess)
 
 TEST_F(PosGravacaoVarejo, ReservationAboveTheFreeStockIsAppliedAndLogged)
 {
-    tdb.exec("update est set estqtde = 30 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 30) from est where estprocod = 1");
     PedidoVarejoCache pv(db);
     pv.novo(50);
     pv.linha(1, 101, "3", "3", 12, "30", "ARROZ TIO");
@@ -163,7 +163,7 @@ TEST_F(PosGravacaoVarejo, ChangedRetailOrderMovesReservationsAndLogsRemovedLines
     gravaPedido(600, "AA");
     gravaItem(600, 1, 101, "5", "5", 12, "30");
     gravaItem(600, 2, 201, "3", "3", 10, "12");
-    tdb.exec("update est set estqtderes = 60 where estprocod = 1; update est set estqtderes = 30 where estprocod = 2");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 60) from est where estprocod = 1; select teste_estoque(estempparcod, estprocod, 'estqtderes', 30) from est where estprocod = 2");
     PedidoVarejoCache pv(db);
     pv.carrega(600);
     pv.altera();
@@ -199,7 +199,7 @@ TEST_F(PosGravacaoVarejo, ChangedLinesOfOneProductAreWrittenEachByItsNumber)
     gravaItem(600, 1, 101, "5", "5", 12, "30");
     gravaItem(600, 1, 101, "4", "4", 12, "30");
     gravaItem(600, 1, 101, "3", "3", 12, "30");
-    tdb.exec("update est set estqtderes = 144 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 144) from est where estprocod = 1");
     PedidoVarejoCache pv(db);
     pv.carrega(600);
     pv.altera();
@@ -355,7 +355,7 @@ TEST_F(PosGravacaoVarejo, FailureWhileChangingKeepsTheEditAndTheSnapshots)
 {
     gravaPedido(600, "AA");
     gravaItem(600, 1, 101, "5", "5", 12, "30");
-    tdb.exec("update est set estqtderes = 60 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', 60) from est where estprocod = 1");
     PedidoVarejoCache pv(db);
     pv.carrega(600);
     pv.altera();
@@ -386,7 +386,7 @@ TEST_F(PosGravacaoVarejo, FailureWhileChangingKeepsTheEditAndTheSnapshots)
 
 TEST_F(PosGravacaoVarejo, TwoWorkstationsTakingTheLastUnitsBothReserveAndTheSecondLogsIt)
 {
-    tdb.exec("update est set estqtde = 24 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 24) from est where estprocod = 1");
     PedidoVarejoCache a(db);
     a.proximoCodigo = 502;
     a.novo(51);

@@ -199,7 +199,7 @@ TEST_F(ProducaoCesta, FailureInTheMiddleOfASaveLeavesEveryReservation)
 
 TEST_F(ProducaoCesta, TwoOrdersForTheLastUnitsReserveThemOnce)
 {
-    tdb.exec("update est set estqtde = 20 where estprocod = 501");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 20) from est where estprocod = 501");
     QString recusa = QStringLiteral("gravou");
     kv::test::DuasEstacoes(
         tdb, db, [&] { grava(0, {{9001, Decimal(10), {}}}); },
@@ -270,12 +270,13 @@ TEST_F(ProducaoCesta, CancellationNeedsTheBasketsInStockAndReversesTheEntry)
     const int cod = grava(0, {{9001, Decimal(10), {}}});
     kv::EntradaProducaoCesta(cod, {{9001, {}, Decimal(8)}});
     // Five of the eight baskets were sold.
-    tdb.exec("update est set estqtde = 3 where estprocod = 9001");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 3) from est where estprocod = 9001");
     EXPECT_EQ(kv::CancelaEntradaProducaoCesta(cod),
               "A Cesta não pode ser excluída pois não há quantidade em estoque para o produto: CESTA UM");
-    EXPECT_EQ(noBanco("select opsta || '|' || (select count(*) from estmv) from op"), "PD|2");
+    EXPECT_EQ(noBanco("select opsta || '|' || (select count(*) from estmv where estmvrotina is distinct from 'TESTE') from op"),
+              "PD|2");
 
-    tdb.exec("update est set estqtde = 8 where estprocod = 9001");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 8) from est where estprocod = 9001");
     tdb.exec(QStringLiteral("insert into pv (pvcod, pvempparcod, pvsta, pvcbopcod) values (1, 10, 'AA', %1)").arg(cod));
     EXPECT_EQ(kv::CancelaEntradaProducaoCesta(cod), "A entrada de produção não pode ser cancelada: um pedido de "
                                                     "venda usa esta Ordem de Produção.");
@@ -297,7 +298,7 @@ TEST_F(ProducaoCesta, CancellationNeedsTheBasketsInStockAndReversesTheEntry)
               "Basica|CANCELAMENTO"));
     // Cancelled once: a second cancellation finds an open order.
     EXPECT_NE(kv::CancelaEntradaProducaoCesta(cod), "");
-    EXPECT_EQ(noBanco("select count(*) from estmv"), "4");
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"), "4");
 }
 
 TEST_F(ProducaoCesta, ACancelledEntryReservesItsRawMaterialsAgain)
@@ -321,7 +322,7 @@ TEST_F(ProducaoCesta, ACancelledEntryReservesItsRawMaterialsAgain)
 
 TEST_F(ProducaoCesta, EveryChangeOfAnOrderLeavesEachReservationAtItsRecount)
 {
-    tdb.exec("update est set estqtde = 1000 where estprocod in (501, 502)");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 1000) from est where estprocod in (501, 502)");
     // A second, untouched order reserves beside: each recount keeps it.
     grava(0, {{9002, Decimal(3), {}}});
     int cod = 0;
@@ -427,7 +428,7 @@ TEST_F(ProducaoCesta, AnExchangeIntoStockThatIsNotThereIsRefusedAndTheEntryNever
 {
     // 10 baskets of 2 A; the 2 A of each become 2 B, whose stock is 5.
     const int cod = grava(0, {{9001, Decimal(10), {}}});
-    tdb.exec("update est set estqtde = 5 where estprocod = 502");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 502");
     QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
     kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(2)}});
     try {
@@ -442,7 +443,7 @@ TEST_F(ProducaoCesta, AnExchangeIntoStockThatIsNotThereIsRefusedAndTheEntryNever
 
     // With exactly the 20 needed in stock it goes through, and the entry
     // takes B down to 0.
-    tdb.exec("update est set estqtde = 20 where estprocod = 502");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 20) from est where estprocod = 502");
     kv::GravaTrocaItens(cod, comps);
     EXPECT_EQ(reservas(), "501:0.00,502:20.00");
     EXPECT_EQ(reservas(), recalculadas());
@@ -459,7 +460,7 @@ TEST_F(ProducaoCesta, TwoExchangesIntoTheLastUnitsReserveThemOnce)
     // and then finds 1 left for the 4 it needs.
     const int primeira = grava(0, {{9001, Decimal(2), {}}});
     const int segunda = grava(0, {{9001, Decimal(2), {}}});
-    tdb.exec("update est set estqtde = 5 where estprocod = 502");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 502");
     const auto troca = [](int cod) {
         QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
         kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(2)}});

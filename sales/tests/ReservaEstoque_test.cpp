@@ -73,6 +73,12 @@ struct PedidoAberto {
         pv.FieldByName(QStringLiteral("pvsta"))->SetAsString(QString::fromLatin1(s));
         pv.Post();
     }
+    void operacao(int codigo)
+    {
+        pv.Edit();
+        pv.FieldByName(QStringLiteral("pvopnfcod"))->SetAsInteger(codigo);
+        pv.Post();
+    }
     // The post of the change: records, reservations and removed lines in one
     // transaction of the workstation's connection (the caller's vuzov).
     void grava(TDatabase &db, const QString &tipoAtual)
@@ -144,18 +150,23 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
         {"changes a price only", "G", "G", [](PedidoAberto &p) { p.linha(1, "pvivv", d("31.5")); }, "180.00 24.00", 0},
         {"raises a served line under GC", "GC", "GC", [](PedidoAberto &p) { p.linha(2, "pviqtdeate", d("5.5")); },
          "180.00 33.00", 0},
-        {"moves to an accounting operation", "G", "C", [](PedidoAberto &p) { p.linha(1, "pviqtdeate", d("8")); },
+        {"moves to an accounting operation", "G", "C",
+         [](PedidoAberto &p) {
+             p.operacao(2);
+             p.linha(1, "pviqtdeate", d("8"));
+         },
          "60.00 0.00", 0},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        tdb.exec(KV_CARGA_STATUS "begin; delete from pvix; update pv set pvsta = 'AA' where pvcod = 700; "
+        // Order 700 as the fixture has it, its reservation recounted.
+        tdb.exec(KV_CARGA_STATUS "begin; delete from pvix; update pv set pvsta = 'AA', pvopnfcod = 1 where pvcod = 700; "
                  "update pvi set pviqtdeate = pviqtde, pvivv = 30 where pvipvcod = 700 and pviprocod = 1; "
-                 "update est set estqtderes = case estprocod when 1 then 180 else 24 end; commit");
-        tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
+                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
                  "pviqtdeate, pvivv) select 10, 700, 2, 2, 201, 6, 4, 4, 9 where not exists "
-                 "(select 1 from pvi where pvipvcod = 700 and pviprocod = 2)");
-        tdb.exec("update pvi set pviqtdeate = 4 where pvipvcod = 700 and pviprocod = 2");
+                 "(select 1 from pvi where pvipvcod = 700 and pviprocod = 2); "
+                 "update pvi set pviqtdeate = 4 where pvipvcod = 700 and pviprocod = 2; "
+                 "select f_tratar_reserva(10); commit");
         const QString antes = versaoEstoque();
         PedidoAberto p(database, 700);
         p.memoriza(QString::fromLatin1(c.tipoInicial));
@@ -167,7 +178,7 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
             EXPECT_EQ(versaoEstoque(), antes) << "no stock row may be written";
     }
     // The removed line's log row, in the table's own column order.
-    tdb.exec("delete from pvix");
+    tdb.exec("delete from pvix; update pv set pvopnfcod = 1 where pvcod = 700; select f_tratar_reserva(10)");
     PedidoAberto p(database, 700);
     p.memoriza(QStringLiteral("G"));
     p.removeLinha(2);
@@ -181,7 +192,7 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
 TEST_F(ReservaPedido, AnOrderUnderAnAccountingOperationLeavesTheStockAlone)
 {
     tdb.exec("update pv set pvopnfcod = 2 where pvcod = 700");
-    tdb.exec("update est set estqtderes = case estprocod when 1 then 60 else 0 end");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtderes', case estprocod when 1 then 60 else 0 end) from est");
     const QString antes = versaoEstoque();
     PedidoAberto p(database, 700);
     p.memoriza(QStringLiteral("C"));
@@ -248,8 +259,12 @@ TEST_F(ReservaPedido, AfterTheCasesTheFullRecomputationChangesNothing)
 
 TEST_F(ReservaPedido, ServerAvailabilityInPackagesOfTheSegment)
 {
-    tdb.exec("update est set estqtde = 100, estqtderes = 20, estqtdebloq = 5, estqtdepend = 3, estqtdediverg = 2, "
-             "estqtdecont = 10 where estprocod = 1");
+    // The fixture's orders gone: the figures below are the whole of it.
+    tdb.exec("delete from pvi; delete from pv");
+    tdb.exec("update est set estqtdediverg = 2 where estprocod = 1; select teste_estoque(estempparcod, estprocod, "
+             "'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtderes', 20), teste_estoque(estempparcod, "
+             "estprocod, 'estqtdebloq', 5), teste_estoque(estempparcod, estprocod, 'estqtdepend', 3), "
+             "teste_estoque(estempparcod, estprocod, 'estqtdecont', 10) from est where estprocod = 1");
     tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult) values "
              "(9103, 1, 10, 103, 0)");
     const struct {
@@ -320,7 +335,7 @@ TEST_F(ReservaPedido, AvailabilityListOfAnOrder)
     // reserving takes back its own 120 units, so its 10 boxes are covered;
     // pending, it may take only the 2 whole boxes (the box is not sold in
     // fractions) the save would serve of them.
-    tdb.exec("update est set estqtde = 210 where estprocod = 1");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 210) from est where estprocod = 1");
     TListaReserva reservas;
     AdicionaReserva(reservas, 1, 101, d("10"), d("12"));
     AdicionaReserva(reservas, 2, 201, d("4"), d("6"));

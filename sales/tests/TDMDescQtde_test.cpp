@@ -1,6 +1,7 @@
 // Quantity-discount policies: the checks before a save, the ranges written
-// one by one, the freeze of a policy an order uses, activation and copies,
-// and two workstations activating the same policy at once.
+// one by one, the freeze of a policy an order uses (asked again inside the
+// alteration and the deletion), activation and copies, and two workstations
+// activating the same policy at once.
 
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
@@ -232,7 +233,92 @@ TEST_F(DescQtde, TwoWorkstationsActivatingTheSamePolicyAtOnceTheSecondIsRefused)
     terminaB.join();
     EXPECT_EQ(erro, "Já existe um Desconto por QTDE cadastrado para esse produto, cód: 90");
     EXPECT_EQ(noBanco("select string_agg(dqcod::text, ' ' order by dqcod) from descqtde where dquvecod = 12"), "90");
-    EXPECT_TRUE(dm.QDescQtde.UpdatesPending());
+    // Given back as typed: still new, without the code its post drew, its
+    // range waiting for it.
+    EXPECT_EQ(dm.QDescQtde.State(), dsInsert);
+    EXPECT_EQ(f("dqcod")->AsInteger(), 0);
+    EXPECT_EQ(dm.QIDescQtde.RecordCount(), 1);
+    EXPECT_TRUE(dm.QIDescQtde.UpdatesPending());
+}
+
+// An order takes policy 1 after the screen found it free: committed before
+// the save, or still being written at another workstation when the save
+// locks the policy (the order's line holds the policy's row shared until it
+// commits). The alteration and the deletion ask again under the row's lock
+// and are refused naming the order, with nothing written; an order that is
+// given up lets the alteration through once it is.
+TEST_F(DescQtde, AnOrderThatTookThePolicyMeanwhileStopsItsAlterationAndDeletion)
+{
+    tdb.exec("insert into par (parcod, pardes) values (50, 'MERCADO')");
+    enum Pedido { Gravado, EmGravacao, Desistido };
+    struct Caso {
+        const char *nome;
+        bool exclusao;
+        Pedido pedido;
+        const char *erro;
+    } casos[] = {
+        {"alteração, pedido gravado antes", false, Gravado,
+         "Essa Política já está sendo utilizada.\r\nPedido : 101\r\nProduto: 1 - ARROZ"},
+        {"alteração, pedido em gravação", false, EmGravacao,
+         "Essa Política já está sendo utilizada.\r\nPedido : 102\r\nProduto: 1 - ARROZ"},
+        {"exclusão, pedido em gravação", true, EmGravacao,
+         "Essa Política já está sendo utilizada.\r\nPedido : 103\r\nProduto: 1 - ARROZ"},
+        {"alteração, pedido desistido", false, Desistido, ""},
+    };
+    int pedido = 100;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++pedido;
+        abre(1);
+        ASSERT_TRUE(dm.VerificaPoliticaUtilizada());
+        if (!c.exclusao) {
+            dm.QDescQtde.Edit();
+            f("dqdescricao")->SetAsString(QStringLiteral("ARROZ CX NOVA"));
+        }
+        TDatabase estacaoB;
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        estacaoB.StartTransaction();
+        estacaoB.Execute(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod) values (1, %1, 'AB', 50)")
+                             .arg(pedido));
+        estacaoB.Execute(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
+                                        "pvidescqtdecod) values (1, %1, 1, 1, 11, 1)")
+                             .arg(pedido));
+        std::thread terminaB;
+        if (c.pedido == Gravado)
+            estacaoB.Commit();
+        else
+            terminaB = std::thread([&] {
+                kv::test::waitForLockWaiter(tdb);
+                if (c.pedido == EmGravacao)
+                    estacaoB.Commit();
+                else
+                    estacaoB.Rollback();
+            });
+        QString erro;
+        try {
+            if (c.exclusao)
+                dm.QDescQtde.Delete();
+            else
+                dm.Gravar();
+        } catch (const Exception &e) {
+            erro = e.Message();
+        }
+        if (terminaB.joinable())
+            terminaB.join();
+        EXPECT_EQ(erro, QString::fromUtf8(c.erro));
+        EXPECT_EQ(noBanco("select dqdescricao || ' ' || (select count(*) from descqtdei where dqidqcod = 1) "
+                          "from descqtde where dqcod = 1"),
+                  *c.erro ? "ARROZ CX 1" : "ARROZ CX NOVA 1");
+        if (!c.exclusao && *c.erro) {
+            EXPECT_EQ(dm.QDescQtde.State(), dsEdit);
+            EXPECT_EQ(f("dqdescricao")->AsString(), "ARROZ CX NOVA");
+        }
+        // The next case starts from a policy no order uses.
+        tdb.exec("delete from pvi");
+        tdb.exec("delete from pv");
+        tdb.exec("update descqtde set dqdescricao = 'ARROZ CX' where dqcod = 1");
+    }
 }
 
 } // namespace

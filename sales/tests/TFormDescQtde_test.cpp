@@ -1,5 +1,6 @@
 // The quantity-discount screen: a policy typed with its ranges through the
-// entry panel and saved with them, and a policy in use refused for altering.
+// entry panel and saved with them, a new policy refused inside its save
+// given back as typed, and a policy in use refused for altering.
 
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
@@ -11,12 +12,15 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/pricing/TDMDescQtde.h"
 #include "sales/pricing/TFormDescQtde.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QDate>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -27,7 +31,7 @@ struct TelaDescQtde : ::testing::Test, kv::test::BancoDeTela {
     {
         tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
         tdb.exec("insert into uve (uvecod, uveprocod, uvedes) values (11, 1, 'CX 12')");
-        tdb.exec("insert into lp (lpcod, lpdes) values (5, 'ATACADO')");
+        tdb.exec("insert into lp (lpcod, lpdes) values (5, 'ATACADO'), (6, 'VAREJO')");
         tdb.exec("select setval('descqtde_dqcod_seq', 40)");
         f = new TFormDescQtde;
         kv::test::showActive(f);
@@ -89,6 +93,66 @@ TEST_F(TelaDescQtde, APolicyIsTypedWithItsRangesAndSavedTogether)
     EXPECT_EQ(script.last().text.section('\n', 1), "Política desativada.");
     EXPECT_EQ(noBanco("select dqsta from descqtde where dqcod = 41"), "I");
     EXPECT_EQ(f->tbAtivarDesativar->Caption(), "Ativar");
+}
+
+// Another workstation commits an active policy for the same product,
+// packaging and book while this one saves its new policy: the save is
+// refused naming it, and the screen is given back as typed: a new policy
+// without a code, its ranges, "Gravar" on, the switch and the copy off. The
+// user takes another book and the next "Gravar" saves the policy as a first
+// save does.
+TEST_F(TelaDescQtde, ANewPolicyRefusedInsideItsSaveStaysNewAndTheNextGravarSavesIt)
+{
+    f->tbNovo->Click();
+    campo("dqdescricao")->SetAsString(QStringLiteral("ARROZ NO ATACADO"));
+    campo("dqprocod")->SetAsInteger(1);
+    campo("dquvecod")->SetAsInteger(11);
+    campo("dqlpcod")->SetAsInteger(5);
+    f->DTIni->SetDate(QDate(2026, 3, 1));
+    f->DTFim->SetDate(QDate(2026, 3, 31));
+    faixa("1", "9", "3", "");
+    faixa("10", "10", "", "");
+
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('descqtde'), 1)"));
+    estacaoB.Execute(QStringLiteral("insert into descqtde (dqcod, dqdescricao, dqsta, dqprocod, dquvecod, dqlpcod) "
+                                    "values (90, 'DE B', 'A', 1, 11, 5)"));
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->tbGravar->Click();
+        terminaB.join();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  "Já existe um Desconto por QTDE cadastrado para esse produto, cód: 90");
+    }
+    EXPECT_EQ(noBanco("select string_agg(dqcod::text, ' ') from descqtde"), "90");
+    EXPECT_EQ(f->DM()->QDescQtde.State(), dsInsert);
+    EXPECT_EQ(campo("dqcod")->AsInteger(), 0);
+    EXPECT_EQ(campo("dqdescricao")->AsString(), "ARROZ NO ATACADO");
+    EXPECT_EQ(f->DM()->QIDescQtde.RecordCount(), 2);
+    EXPECT_TRUE(f->tbGravar->isEnabled());
+    EXPECT_FALSE(f->tbAtivarDesativar->isEnabled());
+    EXPECT_FALSE(f->tbDuplicar->isEnabled());
+
+    campo("dqlpcod")->SetAsInteger(6);
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select dqcod || ' ' || dqdescricao || ' ' || dqdtini || ' ' || dqdtfim || ' ' || dqsta || "
+                      "dqlpcod from descqtde where dqcod <> 90"),
+              "42 ARROZ NO ATACADO 2026-03-01 2026-03-31 A6");
+    EXPECT_EQ(noBanco("select string_agg(dqiqtde || '-' || dqiqtate || ':' || dqitaxa || '/' || dqivl, ' ' "
+                      "order by dqiqtde) from descqtdei where dqidqcod = 42"),
+              "1-9:3/0 10-10:0/0");
+    EXPECT_EQ(f->DM()->QDescQtde.State(), dsBrowse);
+    EXPECT_TRUE(f->tbAtivarDesativar->isEnabled());
+    EXPECT_TRUE(f->tbDuplicar->isEnabled());
 }
 
 // A range typed key by key: the quantities take digits only (a point or a

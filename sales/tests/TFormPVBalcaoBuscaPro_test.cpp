@@ -27,7 +27,7 @@ protected:
     {
         modulo = std::make_unique<TDMPVBalcaoBuscaPro>();
         // Macaroni: 10 units in store, so half a bale of 20 and no whole one.
-        tdb.exec("update est set estqtde = 10 where estprocod = 7");
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 10) from est where estprocod = 7");
     }
     ~BuscaProdutoBalcao() override { kv::ObservaComandos(vuzov, {}); }
 

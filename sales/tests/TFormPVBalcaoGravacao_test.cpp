@@ -22,6 +22,7 @@
 #include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "core/TFormExc.h"
+#include "core/tests/ApoioFalhaInjetada.h"
 #include "sales/counter_order/GravacaoBalcao.h"
 #include "sales/counter_order/TDMPVBalcaoBuscaPro.h"
 #include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
@@ -595,7 +596,7 @@ TEST_F(GravacaoBalcaoTela, AnExclusionThroughTheDialogExcludesTheOrderAndItsLoad
     pedidoPronto(730);
     const int car = kv::CriaCarregamentoBalcao(730, 10, QStringLiteral("BL"), QStringLiteral("AA"));
     // A reservation the recount must put right.
-    tdb.exec("update est set estqtderes = 99 where estprocod = 1");
+    tdb.exec("select teste_estoque_legado(null, 1, 'estqtderes', 99)");
     delete f;
     f = new TFormPVBalcao;
     f->DefineModo(QStringLiteral("BL"));
@@ -837,6 +838,72 @@ TEST_F(InsercaoBalcaoTela, ALineTypedAfterAnotherClerkSoldTheLastUnitsIsRefusedO
     EXPECT_EQ(f->EditEstoqueGerencial->Text(), "0");
     EXPECT_EQ(feijaoNoPedido(), "");
     EXPECT_EQ(tdb.scalar("select trim_scale(estqtde - estqtderes) from est where estprocod = 2"), "0");
+}
+
+// A line of beans typed into the entry row and written by Enter, the write
+// failing at each of its statements in turn (the commit included): every
+// time the clerk reads the failure, the order stays in edit with its lines,
+// totals and the entry row as typed, the product box and "Gravar" open,
+// and nothing is stored; the Enter after the last failure writes the line
+// as a first Enter does.
+TEST_F(InsercaoBalcaoTela, ALineWhoseWriteFailsAtAnyStatementKeepsTheRowAsTypedAndTheOrderEditable)
+{
+    f->PageControl1->SetActivePageIndex(1);
+    f->EditProCod->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("2"));
+    kv::test::key(Qt::Key_Tab);
+    ASSERT_EQ(f->EditProDes->Text(), "FEIJAO");
+    f->EditQtde->SetFocus();
+    QCoreApplication::processEvents();
+    f->EditQtde->selectAll();
+    kv::test::type(QStringLiteral("3"));
+    const auto tela = [this] {
+        QStringList linhas;
+        for (int r = 1; r <= f->QueryPVI.RecordCount(); ++r)
+            linhas << f->QueryPVI.ValueAt(r, f->QueryPVI.FieldByName(QStringLiteral("pviprocod"))).toString() + u'/'
+                          + f->QueryPVI.ValueAt(r, f->QueryPVI.FieldByName(QStringLiteral("pviqtde"))).toString();
+        return QStringList{linhas.join(u';'),
+                           f->EditProCod->Text(),
+                           f->EditProDes->Text(),
+                           f->EditQtde->Text(),
+                           f->EditVlVenda->Text(),
+                           f->QueryPV.FieldByName(QStringLiteral("pvvltotal"))->AsString(),
+                           QString::number(f->QueryPV.State()),
+                           QString::number(f->QueryPVI.UpdatesPending()),
+                           QString::number(f->EditProCod->isEnabled()),
+                           QString::number(f->tbGravar->Enabled())};
+    };
+    const QStringList digitada = tela();
+    ASSERT_EQ(digitada.mid(0, 4), QStringList({"1/2", "2", "FEIJAO", "3"}));
+    const QString banco = QStringLiteral("select (select string_agg(pviprocod || '/' || trim_scale(pviqtde), ';' "
+                                         "order by pviseq) from pvi where pvipvcod = 760) || ' ' || (select "
+                                         "trim_scale(pvvltotal) from pv where pvcod = 760) || ' ' || (select "
+                                         "trim_scale(sum(estqtderes)) from est)");
+    const QString antes = noBanco(banco);
+    QString dito;
+    const int falhas = kv::test::FalhaEmCadaComando(
+        *vuzov,
+        [&] {
+            kv::ModalScript script;
+            script.press(QStringLiteral("&OK"));
+            kv::test::showActive(f);
+            f->EditQtde->SetFocus();
+            QCoreApplication::processEvents();
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            dito = script.shown().empty() ? QString() : script.last().text.section(QLatin1Char('\n'), 1);
+        },
+        [&](int comando) {
+            EXPECT_TRUE(dito.contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
+                << comando << ": " << dito.toStdString();
+            EXPECT_EQ(tela(), digitada) << comando << ": " << dito.toStdString();
+            EXPECT_EQ(noBanco(banco), antes) << comando << ": " << dito.toStdString();
+        });
+    EXPECT_GT(falhas, 0);
+    EXPECT_EQ(feijaoNoPedido(), "3/50/0");
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
+    EXPECT_EQ(f->QueryPVI.RecordCount(), 2);
+    EXPECT_EQ(f->EditProCod->Text(), "");
 }
 
 TEST(InsercaoBalcaoFoto, TheDialogsOwnPictureWhenThereIsNoneOrItCannotBeRead)

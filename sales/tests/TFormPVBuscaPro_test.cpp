@@ -61,7 +61,7 @@ protected:
 
 TEST_F(BuscaProdutoPV, ListsWhatTheCompanySellsWithTheCustomersPrices)
 {
-    tdb.exec("update est set estqtde = 0 where estprocod = 5");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 0) from est where estprocod = 5");
     tdb.exec("update est set estforalinha = 'S' where estprocod = 4");
     tdb.exec("update uve set uvedispven = 'N' where uvecod = 12");
     busca({}, {}, [](TFormPVBuscaPro &d) {

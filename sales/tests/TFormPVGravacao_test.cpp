@@ -345,7 +345,7 @@ TEST_F(GravacaoTelaPV, AnErrorOfTheServerLeavesNothingOfTheSave)
     tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvperc) values (5, 'D', 3)");
     tdb.exec("create or replace function f_ratear_frete_pedido(p_pedido integer) returns void language plpgsql as "
              "$$ begin raise exception 'frete indisponível'; end $$");
-    tdb.exec("update est set estqtde = 0");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 0) from est");
     pedidoPronto(920);
     tdb.exec("update pv set pvdescpvcod = 5 where pvcod = 920");
     tdb.exec("update pvi set pviqtde = 5 where pvipvcod = 920");

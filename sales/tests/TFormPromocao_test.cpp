@@ -305,14 +305,16 @@ TEST_F(TelaPromocao, AFailedSaveWritesNothingAndCanBeSavedAgain)
     EXPECT_TRUE(corpoMensagem(script).contains("falha")) << corpoMensagem(script).toStdString();
     EXPECT_EQ(noBanco("select count(*) from promocao"), "0");
     EXPECT_EQ(mensagens(), "0: ");
-    // Still a new promotion, being edited again.
-    EXPECT_EQ(f->DM()->QPro.State(), dsEdit);
+    // Still a new promotion, being typed, without the code its post drew.
+    EXPECT_EQ(f->DM()->QPro.State(), dsInsert);
+    EXPECT_EQ(f->DM()->QPro.FieldByName(QStringLiteral("promcod"))->AsInteger(), 0);
     EXPECT_TRUE(f->PanelProduto->isEnabled());
 
     tdb.exec("drop trigger t_falha on promocaoi");
     grava(script);
-    EXPECT_EQ(noBanco("select count(*) || ' ' || max(promcod) from promocao"), "1 71");
-    EXPECT_EQ(noBanco("select count(*) from promocaoi where promipromcod = 71"), "1");
+    // Code 71 went with the failed attempt: a gap, never a reuse.
+    EXPECT_EQ(noBanco("select count(*) || ' ' || max(promcod) from promocao"), "1 72");
+    EXPECT_EQ(noBanco("select count(*) from promocaoi where promipromcod = 72"), "1");
     EXPECT_EQ(noBanco("select count(*) from mensagem"), "1");
 }
 

@@ -1112,7 +1112,7 @@ TEST_F(TelaItensApoio, TheSimulationShowsWhatTheStockServesWithoutWritingIt)
 {
     abre();
     // 40 beans in stock: four bundles of the ten ordered.
-    tdb.exec("update est set estqtde = 40 where estprocod = 2");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 40) from est where estprocod = 2");
     pedidoGravado();
     ASSERT_EQ(f->QueryPVI.RecordCount(), 1);
     {

@@ -147,7 +147,7 @@ struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
                      .arg(produzidas));
         tdb.exec("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
                  "opimpvlven) values (5, 9001, 501, 2, 5, 0, 5)");
-        tdb.exec("update est set estqtderes = 20 where estprocod = 501");
+        tdb.exec("select f_tratar_reserva(10, array[501])");
         kv::MostraTela(QStringLiteral("TFormCestaTroca"));
         kv::test::showActive(FormCestaTroca);
         return FormCestaTroca;

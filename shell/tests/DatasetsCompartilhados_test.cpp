@@ -410,6 +410,7 @@ protected:
 
 TEST_F(SecaoTest, SectionsAreNumberedWithinTheirDepartment)
 {
+    tdb.exec("insert into depe values (1, 'VENDAS'), (2, 'COMPRAS'); select setval('seq_depe', 2)");
     TQuery &sece = cad.QuerySecE;
     sece.Open();
     const struct {
@@ -436,7 +437,7 @@ TEST_F(SecaoTest, SectionsAreNumberedWithinTheirDepartment)
     depe.Insert();
     depe.FieldByName("depedes")->SetAsString("LOGISTICA");
     depe.Post();
-    EXPECT_EQ(tdb.scalar("select depecod || ' ' || depedes from depe"), "1 LOGISTICA");
+    EXPECT_EQ(tdb.scalar("select depecod || ' ' || depedes from depe where depecod > 2"), "3 LOGISTICA");
     depe.Insert();
     kv::ModalScript script;
     script.press("&OK");

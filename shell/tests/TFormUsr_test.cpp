@@ -38,6 +38,7 @@ insert into privesp values (101, 'VER CUSTO');
 insert into par (parcod, pardes, parfan, parsit) values (20, 'FILIAL LTDA', 'FILIAL', 'A'), (103, 'CARLA', 'CARLA', 'A');
 insert into emp (empparcod, empsta) values (20, 'F');
 insert into func (funccod, funcdes) values (1, 'VENDEDORA');
+insert into depe values (1, 'VENDAS');
 insert into sece (secedepecod, sececod, secedes) values (1, 1, 'VENDAS');
 insert into fun (funparcod, funempparcod, funfunccod, funsecedepecod, funsececod)
   values (101, 10, 1, 1, 1), (102, 10, 1, 1, 1), (103, 10, 1, 1, 1);

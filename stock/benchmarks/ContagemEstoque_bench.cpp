@@ -64,7 +64,7 @@ struct Fixture {
     {
         banco.db.Execute(QStringLiteral("delete from ilotes_inventario; delete from itens_inventario; delete from "
                                         "inventario; delete from estmv; truncate bare_itens, bare_lotes;"
-                                        "update est set estqtde = 100, estqtdecont = 100"));
+                                        "select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtdecont', 100) from est"));
     }
 };
 

@@ -84,7 +84,7 @@ struct Fixture {
                                         "PRODUCAO'; delete from opmv where opmvopcod = %1;"
                                         "update opi set opiqtdeate = 0 where opiopcod = %1;"
                                         "update op set opsta = 'AA' where opcod = %1;"
-                                        "update est set estqtde = 100000 where estempparcod = %1;"
+                                        "select teste_estoque(estempparcod, estprocod, 'estqtde', 100000) from est where estempparcod = %1;"
                                         "select f_tratar_reserva(%1)")
                              .arg(empresa));
     }

@@ -74,7 +74,7 @@ struct Fixture {
     kv::TTransferenciaEstoque documento(int linhas)
     {
         banco.db.Execute(QStringLiteral("update estlote set estloteqtde = 500000 where estloteempparcod = 1;"
-                                        "update est set estqtde = 1000000 where estempparcod = 1;"
+                                        "select teste_estoque(estempparcod, estprocod, 'estqtde', 1000000) from est where estempparcod = 1;"
                                         // The earlier runs' entries released, so that each save's
                                         // treatment of blocked stock counts its own lines only.
                                         "update nf set nfsta = 'SA' where nfempparcod = 2 and nfsta = 'NA'"));

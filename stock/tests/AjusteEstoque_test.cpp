@@ -21,7 +21,7 @@ using kv::test::recusa;
 struct AjustesEstoque : ::testing::Test, kv::test::BancoContagem {
     AjustesEstoque()
     {
-        tdb.exec("update est set estqtde = 100, estqtdecont = 100, estqtderes = 4, estqtdebloq = 3, estqtdepend = 3 "
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtdecont', 100), teste_estoque(estempparcod, estprocod, 'estqtderes', 4), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 3), teste_estoque(estempparcod, estprocod, 'estqtdepend', 3) from est "
                  "where estprocod = 100 and estempparcod = 10");
     }
     static kv::ItemAjuste item(int produto, int embalagem, const char *mult, char natureza, const char *qtde)
@@ -47,7 +47,7 @@ struct AjustesEstoque : ::testing::Test, kv::test::BancoContagem {
     {
         return noBanco("select string_agg(concat_ws('|', estmvprocod, estmvuvecod, estmvnatcod, estmvesp, "
                        "estmvqtde::numeric(14,2), estmvrotina, estmvhistorico, estmvdoccod, estmvcadusuparcod), ',' "
-                       "order by estmvcod) from estmv");
+                       "order by estmvcod) from estmv where estmvrotina is distinct from 'TESTE'");
     }
 };
 
@@ -119,7 +119,7 @@ TEST_F(AjustesEstoque, AFailingSaveLeavesNothingAndTheFormCanSaveAgain)
         else
             EXPECT_TRUE(m.startsWith(QString::fromLatin1(Recusa))) << m.toStdString();
         EXPECT_EQ(noBanco("select count(*) from ajusteest") + noBanco("select count(*) from ajusteesti")
-                      + noBanco("select count(*) from estmv"),
+                      + noBanco("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"),
                   "000");
         EXPECT_EQ(estoque(100), "100.00");
     }
@@ -145,7 +145,7 @@ TEST_F(AjustesEstoque, AnotherWorkstationTakingStockOutBeforeTheSaveMakesItFail)
     terminaB.join();
     EXPECT_TRUE(m.contains("Qtde. Atual: 50\r\n")) << m.toStdString();
     EXPECT_EQ(noBanco("select count(*) from ajusteest"), "0");
-    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv"), "66");
+    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv where estmvrotina is distinct from 'TESTE'"), "66");
     EXPECT_EQ(estoque(100), "50.00");
 }
 

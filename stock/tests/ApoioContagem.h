@@ -31,8 +31,13 @@ struct BancoContagem : BancoDeTela {
               (1002, 100, 'A', 'CAIXA', 'CX', 12, '7890000001002', 'S');
             insert into est (estprocod, estempparcod, estqtde, estqtdecont, estqtderes, estforalinha, estdispven,
                              estusacontrolelote) values
-              (100, 10, 10, 12, 0, 'N', 'S', 'N'), (200, 10, 5, 5, 2, 'N', 'S', 'S'), (300, 10, 3, 3, 0, 'S', 'S', 'N'),
+              (100, 10, 10, 12, 0, 'N', 'S', 'N'), (200, 10, 5, 5, 0, 'N', 'S', 'S'), (300, 10, 3, 3, 0, 'S', 'S', 'N'),
               (400, 10, 1, 1, 0, 'N', 'S', 'N'), (500, 10, 0, 0, 0, 'N', 'S', 'N'), (100, 20, 7, 7, 0, 'N', 'S', 'N');
+            -- An open production order of oil holds 2 units of beans.
+            insert into op (opcod, opempparcod, opsta) values (990001, 10, 'AA');
+            insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (990001, 500, 1, 0);
+            insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values (990001, 500, 200, 2);
+            select f_tratar_reserva(10, array[200]);
             insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo) values (10, 100, 600, 'P'),
               (10, 200, 600, 'P'), (10, 300, 600, 'P'), (10, 400, 700, 'A'), (10, 500, 700, 'P'), (20, 100, 600, 'P');
             insert into lote (lotecod, loteprocod, lotedes, lotepartida) values (21, 200, 'LOTE A', 'P1'),

@@ -67,7 +67,7 @@ const CasoAbertura kCasos[] = {
      false,
      {kPedidos}},
     {"EstoqueBloqueado",
-     "update est set estqtdebloq = 1 where estprocod = 100 and estempparcod = 10; insert into nf (nfcod, nfempparcod, "
+     "select teste_estoque(estempparcod, estprocod, 'estqtdebloq', 1) from est where estprocod = 100 and estempparcod = 10; insert into nf (nfcod, nfempparcod, "
      "nfparcod, nfnum, nfserie, nfsta) values (1, 10, 600, 1, '1', 'NA'), (2, 10, 600, 2, '1', 'NA'), "
      "(3, 10, 600, 3, '1', 'AT'), (4, 20, 600, 4, '1', 'NA')",
      false,
@@ -76,14 +76,16 @@ const CasoAbertura kCasos[] = {
      {kDivergente}},
     {"TudoJunto",
      "insert into pv (pvempparcod, pvcod, pvsta, pvsit) values (10, 1, 'AA', 'LIBERADO'), (10, 2, 'AA', 'LIBERADO'), "
-     "(10, 4, 'SP', 'LIBERADO'), (10, 5, 'MP', 'LIBERADO'); update est set estqtdebloq = 1, estqtdediverg = 1 where "
-     "estprocod = 100 and estempparcod = 10; insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
+     "(10, 4, 'SP', 'LIBERADO'), (10, 5, 'MP', 'LIBERADO'); update est set estqtdediverg = 1 where "
+     "estprocod = 100 and estempparcod = 10; select teste_estoque(estempparcod, estprocod, 'estqtdebloq', 1) from est "
+     "where estprocod = 100 and estempparcod = 10; insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
      "nfserie, nfsta) values (1, 10, 600, 1, '1', 'NA'), (2, 10, 600, 2, '1', 'NA')",
      false,
      {kPedidos, kBloqueado, kDivergente}},
     {"RotativoComTudo",
-     "insert into pv (pvempparcod, pvcod, pvsta, pvsit) values (10, 1, 'AA', 'LIBERADO'); update est set estqtdebloq = "
-     "1, estqtdediverg = 1 where estprocod = 100 and estempparcod = 10",
+     "insert into pv (pvempparcod, pvcod, pvsta, pvsit) values (10, 1, 'AA', 'LIBERADO'); update est set "
+     "estqtdediverg = 1 where estprocod = 100 and estempparcod = 10; select teste_estoque(estempparcod, estprocod, "
+     "'estqtdebloq', 1) from est where estprocod = 100 and estempparcod = 10",
      true,
      {}},
     {"CompletoLivre", "", false, {}},
@@ -302,7 +304,7 @@ TEST_F(ControleContagem, EditedRowsGetTheirDifferencesAndAreWrittenAtOnce)
 TEST_F(ControleContagem, CountsBelowWhatIsReservedBlockedAndPendingAreRefusedInBothLists)
 {
     // Product 200 has 2 reserved and 1 pending; batch 22 has 1,5 pending.
-    tdb.exec("update est set estqtdepend = 1 where estprocod = 200 and estempparcod = 10; update estlote set "
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 1) from est where estprocod = 200 and estempparcod = 10; update estlote set "
              "estloteqtdepend = 1.5 where estlotelotecod = 22");
     kv::ControleContagem c;
     const int contagem = kv::AbreContagem(10, 55, false, {});

@@ -133,7 +133,7 @@ TEST_F(ConversoesEstoque, AConversionAndAnAdjustmentOfTheSameProductsWaitInstead
         kv::test::waitForLockWaiter(tdb);
         try {
             executaEm(b.get(), "select f_trava_estoque_produtos(10, array[200])");
-            executaEm(b.get(), "update est set estqtde = estqtde + 1 where estempparcod = 10 and estprocod in (150, 200)");
+            executaEm(b.get(), "select teste_estoque(estempparcod, estprocod, 'estqtde', estqtde + 1) from est where estempparcod = 10 and estprocod in (150, 200)");
             b->Commit();
         } catch (const std::exception &e) {
             erroB = QString::fromUtf8(e.what());

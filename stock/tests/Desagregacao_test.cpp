@@ -117,15 +117,53 @@ TEST_F(Desagregacoes, ARunMovesThePrincipalOutAndTheCutsInOnceAndMarksTheInvoice
     EXPECT_EQ(noBanco("select count(*) from estmv"), "3");
 }
 
+// Invoice 1 is listed; by the time the run reaches it, another workstation
+// has deleted it, or an order has reserved the rice it holds: the call is
+// refused and nothing of it is written.
+TEST_F(Desagregacoes, AnEntryDeletedMeanwhileOrWhoseUnitsAreReservedIsNotCutUp)
+{
+    const struct {
+        const char *nome;
+        const char *antes;
+        const char *recusa;
+    } casos[] = {
+        {"deleted on another workstation", "update nf set nfsta = 'EX' where nfcod = 1",
+         "A nota fiscal de entrada 101 foi excluída: não pode ser desagregada."},
+        {"not yet updated", "update nf set nfsta = 'NA' where nfcod = 1",
+         "A nota fiscal de entrada 101 ainda não foi atualizada: não pode ser desagregada."},
+        {"all the rice reserved", "select teste_estoque(10, 100, 'estqtderes', 10)",
+         "O produto 100 - ARROZ tem 0 livre no estoque e a nota fiscal 101 desagrega 10: não pode ser desagregada."},
+        {"part of the rice reserved", "select teste_estoque(10, 100, 'estqtderes', 1)",
+         "O produto 100 - ARROZ tem 9 livre no estoque e a nota fiscal 101 desagrega 10: não pode ser desagregada."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("update nf set nfsta = 'SA' where nfcod = 1; delete from pvi; delete from pv;"
+                 "select f_tratar_reserva(10, array[100])");
+        const QString listada = lista(kv::SqlNotasDesagregacao).join(',');
+        ASSERT_TRUE(listada.contains("|1|101|")) << listada.toStdString();
+        tdb.exec(c.antes);
+        int feitas = -1;
+        const QString m = recusa([&] { kv::DesagregaNotas({1}, 55, feitas); });
+        EXPECT_TRUE(m.contains(QString::fromUtf8(c.recusa))) << m.toStdString();
+        EXPECT_EQ(feitas, 0);
+        EXPECT_EQ(noBanco("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"), "0");
+        EXPECT_EQ(estoque(100) + ' ' + estoque(200) + ' ' + estoque(300), "10.00 5.00 3.00");
+        EXPECT_EQ(noBanco("select nfdesaghorario is null from nf where nfcod = 1"), "t");
+    }
+}
+
 // Company 20 has no stock row for the cuts: the call fails and its own
 // movement of the principal does not stay.
 TEST_F(Desagregacoes, ACallThatFailsHalfWayLeavesNothingOfItself)
 {
+    // Company 20 holds the rice its entry cuts.
+    tdb.exec("select teste_estoque(20, 100, 'estqtde', 10)");
     int feitas = -1;
     const QString m = recusa([&] { kv::DesagregaNotas({1, 6}, 55, feitas); });
     EXPECT_TRUE(m.contains("não encontrado na empresa 20")) << m.toStdString();
     EXPECT_EQ(feitas, 1);
-    EXPECT_EQ(noBanco("select count(*) from estmv where estmvempparcod = 20"), "0");
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvempparcod = 20 and estmvrotina is distinct from 'TESTE'"), "0");
     EXPECT_EQ(noBanco("select string_agg(nfcod::text, ',' order by nfcod) from nf where nfdesaghorario is not null"), "1,5");
 }
 

@@ -23,7 +23,12 @@ using kv::test::recusa;
 struct EntradasProducao : ::testing::Test, kv::test::BancoProducao {
     kv::EntradaProducao e;
 
-    EntradasProducao() { tdb.exec("update est set estqtde = 5, estcustocompra = 2, estcustoreal = 2 where estprocod = 800"); }
+    EntradasProducao()
+    {
+        tdb.exec("update est set estcustocompra = 2, estcustoreal = 2 where estprocod = 800; select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 800");
+        // The fixture's own movement is not the entries'.
+        tdb.exec("delete from estmv where estmvrotina = 'TESTE'");
+    }
 
     void criaOrdem(const char *execucoes, const char *perda = "0", const char *atendida = "0", const char *status = "AA")
     {
@@ -137,11 +142,12 @@ TEST_F(EntradasProducao, EntriesPostFinishedUnitsRawMaterialsReservationsAndCost
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         tdb.exec("delete from opmv; delete from opiicp; delete from opimp; delete from opi; delete from op; delete from "
-                 "estmv; update est set estqtde = 100, estcustoreal = 2.5 where estprocod = 100;"
-                 "update est set estqtde = 50 where estprocod = 200; update est set estqtde = 5, estcustocompra = 2, "
+                 "estmv; select f_tratar_reserva(10, array[100, 200]); update est set estcustoreal = 2.5 where estprocod = 100; select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 100;"
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 50) from est where estprocod = 200; update est set estcustocompra = 2, "
                  "estcustoreal = 2, estqtdeultentr = null, estnfultentr = null, estserieultentr = null, "
                  "estvlnfultentr = null, estforparcodultentr = null, estcustocompramedio = 2, estcustorealmedio = "
-                 "2 where estprocod = 800; delete from estcustomediomv");
+                 "2 where estprocod = 800; select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where "
+                 "estprocod = 800; delete from estcustomediomv");
         criaOrdem(c.planejadas);
         for (const Entrada &en : c.entradas)
             entra(en.qtde, en.perda);
@@ -417,8 +423,8 @@ TEST_F(EntradasProducao, AnOrderWithAPartialEntryIsDeletedOnlyAfterItsReversal)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         tdb.exec("delete from opiicp; delete from opimp; delete from opi; delete from op; delete from opmv; delete from estmv; "
-                 "update est set estqtde = 100 where estprocod = 100; update est set estqtde = 50 where estprocod = "
-                 "200; update est set estqtde = 5 where estprocod = 800");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 100; select teste_estoque(estempparcod, estprocod, 'estqtde', 50) from est where estprocod = "
+                 "200; select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 800");
         criaOrdem("10", "0", "0", c.status);
         entra(c.qtde, c.perda);
         EXPECT_EQ(estado(), QLatin1String(c.depois));
@@ -498,8 +504,8 @@ TEST_F(EntradasProducao, TwoWorkstationsEnteringTheLastRunsPostEachRunOnce)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.runsB);
         tdb.exec("delete from opmv; delete from opiicp; delete from opimp; delete from opi; delete from op; "
-                 "update est set estqtde = 5 where estprocod = 800; update est set estqtde = 100 where estprocod = 100;"
-                 "update est set estqtde = 50 where estprocod = 200");
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 800; select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 100;"
+                 "select teste_estoque(estempparcod, estprocod, 'estqtde', 50) from est where estprocod = 200");
         criaOrdem("10", "0", "6");
         e.Escolhe(7);
         digita(c.runsA);
@@ -514,7 +520,7 @@ TEST_F(EntradasProducao, TwoWorkstationsEnteringTheLastRunsPostEachRunOnce)
             for (const QString &sql :
                  {QStringLiteral("select opsta from op where opcod = 7 for update"),
                   QStringLiteral("update opi set opiqtdeate = opiqtdeate + %1 where opiopcod = 7").arg(runs),
-                  QStringLiteral("update est set estqtde = estqtde + 4 * %1 where estprocod = 800").arg(runs),
+                  QStringLiteral("select teste_estoque(estempparcod, estprocod, 'estqtde', estqtde + 4 * %1) from est where estprocod = 800").arg(runs),
                   QStringLiteral("update op set opsta = 'PD' where opcod = 7 and (select opiqtdeate from opi where "
                                  "opiopcod = 7) = 10"),
                   QStringLiteral("select f_tratar_reserva(10)")})

@@ -18,7 +18,7 @@ using kv::test::recusa;
 
 // Product 100 of company 10 holds 5 pending units of its 10.
 struct EstoquesPendentes : ::testing::Test, kv::test::BancoContagem {
-    EstoquesPendentes() { tdb.exec("update est set estqtdepend = 5 where estprocod = 100 and estempparcod = 10"); }
+    EstoquesPendentes() { tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 5) from est where estprocod = 100 and estempparcod = 10"); }
 };
 
 TEST_F(EstoquesPendentes, AReleaseLowersThePendingQuantityByExactlyItAndMoreIsRefused)
@@ -26,7 +26,7 @@ TEST_F(EstoquesPendentes, AReleaseLowersThePendingQuantityByExactlyItAndMoreIsRe
     EXPECT_EQ(recusa([&] { kv::LiberaEstoquePendente(10, 100, dec("6"), 55); }),
               "As quantidades não pode ser maior que que as quatidades pendentes do produto.\r\nPendente: 5\r\n"
               "Contagem: 6");
-    EXPECT_EQ(noBanco("select count(*) from estpendmv"), "0");
+    EXPECT_EQ(noBanco("select count(*) from estpendmv where estpendmvrotina is distinct from 'TESTE'"), "0");
     kv::LiberaEstoquePendente(10, 100, dec("1.5"), 55);
     EXPECT_EQ(estoque(100, "estqtdepend"), "3.50");
     EXPECT_EQ(estoque(100), "10.00");
@@ -34,7 +34,8 @@ TEST_F(EstoquesPendentes, AReleaseLowersThePendingQuantityByExactlyItAndMoreIsRe
     EXPECT_EQ(estoque(100, "estqtdepend"), "0.00");
     EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estpendmvprocod, estpendmvuvecod, estpendmvuvedes, "
                       "estpendmvuvemult, estpendmvnatcod, estpendmvesp, estpendmvqtde, estpendmvrotina, "
-                      "estpendmvhistorico, estpendmvcadusuparcod), ',' order by estpendmvcod) from estpendmv"),
+                      "estpendmvhistorico, estpendmvcadusuparcod), ',' order by estpendmvcod) from estpendmv "
+                      "where estpendmvrotina is distinct from 'TESTE'"),
               QString::fromUtf8("100|1001|FARDO|1|S|GC|1.5|MANUTENÇÃO DE ESTOQUE PENDENTE [V21.08.12.01]|LANCAMENTO DE MANUTENÇÃO DE "
               "ESTOQUE PENDENTE|55,100|1001|FARDO|1|S|GC|3.5|MANUTENÇÃO DE ESTOQUE PENDENTE [V21.08.12.01]|LANCAMENTO "
               "DE MANUTENÇÃO DE ESTOQUE PENDENTE|55"));
@@ -61,13 +62,14 @@ TEST_F(EstoquesPendentes, TwoWorkstationsCannotReleaseMoreThanIsPending)
     terminaB.join();
     EXPECT_TRUE(m.endsWith("Pendente: 2\r\nContagem: 4")) << m.toStdString();
     EXPECT_EQ(estoque(100, "estqtdepend"), "2.00");
-    EXPECT_EQ(noBanco("select string_agg(estpendmvcadusuparcod::text, ',') from estpendmv"), "66");
+    EXPECT_EQ(noBanco("select string_agg(estpendmvcadusuparcod::text, ',') from estpendmv where estpendmvrotina is distinct "
+                      "from 'TESTE'"), "66");
 }
 
 TEST_F(EstoquesPendentes, TheListShowsOnlyPendingProductsOfTheCompanyUnderItsFilters)
 {
-    tdb.exec("update est set estqtdepend = 2 where estprocod in (200, 300); update est set estqtdepend = 9 where "
-             "estempparcod = 20; update pro set promarcascod = 2 where procod = 200");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 2) from est where estprocod in (200, 300); select teste_estoque(estempparcod, estprocod, 'estqtdepend', 9) from est "
+             "where estempparcod = 20; update pro set promarcascod = 2 where procod = 200");
     struct Caso {
         kv::FiltroEstoquePendente filtro;
         const char *produtos;

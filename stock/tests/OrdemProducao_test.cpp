@@ -454,7 +454,7 @@ TEST_F(OrdensProducao, StockFiguresComeInTheEntryPackaging)
     struct Caso {
         const char *multiplicador, *estoque;
     } casos[] = {{"12", "10"}, {"0", "120"}, {"1", "120"}};
-    tdb.exec("update est set estqtde = 120, estqtderes = 24, estqtdebloq = 12 where estprocod = 800");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 120), teste_estoque(estempparcod, estprocod, 'estqtderes', 24), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 12) from est where estprocod = 800");
     for (const Caso &c : casos) {
         tdb.exec(QStringLiteral("update uve set uvemult = %1 where uvecod = 8001").arg(QLatin1String(c.multiplicador)));
         const kv::FigurasProduto f = o.CarregaProduto(800, 8001);

@@ -27,7 +27,7 @@ struct QuantidadesEstoque : ::testing::Test, kv::test::BancoContagem {
     QuantidadesEstoque()
     {
         tdb.exec("insert into seg (segcod, segdes) values (1, 'CEREAIS'); update pro set prosegcod = 1 where procod in "
-                 "(100, 200); update est set estqtdepend = 3, estqtdebloq = 1 where estprocod = 100 and "
+                 "(100, 200); select teste_estoque(estempparcod, estprocod, 'estqtdepend', 3), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 1) from est where estprocod = 100 and "
                  "estempparcod = 10");
         kv::RegistraTelasEstoque();
     }

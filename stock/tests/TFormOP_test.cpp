@@ -62,7 +62,7 @@ struct TelaOrdemProducao : ::testing::Test, kv::test::BancoProducao {
 TEST_F(TelaOrdemProducao, AnOrderTypedOnTheScreenIsSaved)
 {
     tdb.exec("update proacabado set proacabqtde = 2.5 where proacabprocod = 900;"
-             "update est set estqtde = 120 where estprocod = 800; update uve set uvemult = 12 where uvecod = 8001");
+             "select teste_estoque(estempparcod, estprocod, 'estqtde', 120) from est where estprocod = 800; update uve set uvemult = 12 where uvecod = 8001");
     abre();
     EXPECT_FALSE(f->tbGravar->isEnabled());
     f->tbNovo->Click();

@@ -69,7 +69,7 @@ struct TelasEstoque : ::testing::Test, kv::test::BancoContagem {
 // Rice 100 has 100 units, 10 of them used; its box holds 12.
 TEST_F(TelasEstoque, AnAdjustmentIsTypedCheckedAtEntrySavedAndThenFinal)
 {
-    tdb.exec("update est set estqtde = 100, estqtderes = 4, estqtdebloq = 3, estqtdepend = 3 where estprocod = 100 "
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtderes', 4), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 3), teste_estoque(estempparcod, estprocod, 'estqtdepend', 3) from est where estprocod = 100 "
              "and estempparcod = 10; update uve set uvedispven = 'N' where uvecod = 1001");
     TFormAjusteEst *f = abre("TFormAjusteEst", FormAjusteEst);
     {
@@ -110,7 +110,7 @@ TEST_F(TelasEstoque, AnAdjustmentIsTypedCheckedAtEntrySavedAndThenFinal)
     EXPECT_FALSE(f->Inserindo());
     EXPECT_EQ(f->DBEdit3->Text(), "QUEBRA");
     EXPECT_EQ(estoque(100), "10.00");
-    EXPECT_EQ(noBanco("select count(*) from estmv"), "1");
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvrotina is distinct from 'TESTE'"), "1");
     for (TToolButton *b : {f->tbAlterar, f->tbExcluir, f->tbGravar})
         EXPECT_FALSE(b->Enabled());
     EXPECT_TRUE(f->tbImprimir->Enabled());
@@ -162,7 +162,7 @@ TEST_F(TelasEstoque, AnAdjustmentQuantityThatIsNoNumberIsRefusedAsTyped)
 // The box of 12: 120 units are 10 boxes, 96 free units are 8.
 TEST_F(TelasEstoque, AnAdjustmentRowShowsItsProductAndItsStockInPackages)
 {
-    tdb.exec("update est set estqtde = 120, estqtderes = 12, estqtdebloq = 0, estqtdepend = 12 where estprocod = 100 "
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 120), teste_estoque(estempparcod, estprocod, 'estqtderes', 12), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 0), teste_estoque(estempparcod, estprocod, 'estqtdepend', 12) from est where estprocod = 100 "
              "and estempparcod = 10; update uve set uvedispven = 'N' where uvecod = 1001");
     TFormAjusteEst *f = abre("TFormAjusteEst", FormAjusteEst);
     f->tbNovoClick(nullptr);
@@ -186,7 +186,7 @@ TEST_F(TelasEstoque, AnAdjustmentRowShowsItsProductAndItsStockInPackages)
 
 TEST_F(TelasEstoque, PendingQuantitiesAreCheckedWhenTypedAndTheDamageInvoiceMovesNothing)
 {
-    tdb.exec("update est set estqtdepend = 5 where estprocod = 100 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 5) from est where estprocod = 100 and estempparcod = 10");
     TFormManEstPend *f = abre("TFormManEstPend", FormManEstPend);
     f->tbNovoClick(nullptr);
     TQuery &q = f->QueryEst;
@@ -236,7 +236,7 @@ TEST_F(TelasEstoque, PendingQuantitiesAreCheckedWhenTypedAndTheDamageInvoiceMove
 // the corrected save releases each product once.
 TEST_F(TelasEstoque, APendingReleaseIsOneTransactionAndARefusalKeepsWhatWasTyped)
 {
-    tdb.exec("update est set estqtdepend = 5 where estprocod in (100, 400) and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 5) from est where estprocod in (100, 400) and estempparcod = 10");
     TFormManEstPend *f = abre("TFormManEstPend", FormManEstPend);
     f->tbNovoClick(nullptr);
     TQuery &q = f->QueryEst;
@@ -248,7 +248,7 @@ TEST_F(TelasEstoque, APendingReleaseIsOneTransactionAndARefusalKeepsWhatWasTyped
     };
     digita(100, 3);
     digita(400, 4);
-    tdb.exec("update est set estqtdepend = 1 where estprocod = 400 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtdepend', 1) from est where estprocod = 400 and estempparcod = 10");
     f->cbEstFim->SetItemIndex(0);
     {
         kv::ModalScript script;
@@ -258,7 +258,7 @@ TEST_F(TelasEstoque, APendingReleaseIsOneTransactionAndARefusalKeepsWhatWasTyped
                                             "produto.\nPendente: 1\nContagem: 4");
     }
     EXPECT_EQ(estoque(100, "estqtdepend") + " " + estoque(400, "estqtdepend"), "5.00 1.00");
-    EXPECT_EQ(noBanco("select count(*) from estpendmv"), "0");
+    EXPECT_EQ(noBanco("select count(*) from estpendmv where estpendmvrotina is distinct from 'TESTE'"), "0");
     EXPECT_TRUE(f->Editando());
     ASSERT_TRUE(q.Locate("estprocod", 100));
     EXPECT_EQ(q.FieldByName("qtde")->AsInteger(), 3);
@@ -272,7 +272,7 @@ TEST_F(TelasEstoque, APendingReleaseIsOneTransactionAndARefusalKeepsWhatWasTyped
     }
     EXPECT_EQ(estoque(100, "estqtdepend") + " " + estoque(400, "estqtdepend"), "2.00 0.00");
     EXPECT_EQ(noBanco("select string_agg(estpendmvprocod || ':' || estpendmvqtde, ' ' order by estpendmvprocod) from "
-                      "estpendmv"),
+                      "estpendmv where estpendmvrotina is distinct from 'TESTE'"),
               "100:3 400:1");
     EXPECT_FALSE(f->Editando());
 }

@@ -81,7 +81,7 @@ TEST_F(Transferencias, TheOperationLookupOffersOnlyThePairsActiveOutgoingTransfe
 
 TEST_F(Transferencias, ThePanelShowsTheOriginsAvailabilityInPackagingsOrInUnitsForPendingStock)
 {
-    tdb.exec("update est set estqtde = 100, estqtderes = 10, estqtdebloq = 5, estqtdepend = 20, estqtdediverg = 1 "
+    tdb.exec("update est set estqtdediverg = 1 where estprocod = 100 and estempparcod = 10; select teste_estoque(estempparcod, estprocod, 'estqtde', 100), teste_estoque(estempparcod, estprocod, 'estqtderes', 10), teste_estoque(estempparcod, estprocod, 'estqtdebloq', 5), teste_estoque(estempparcod, estprocod, 'estqtdepend', 20) from est "
              "where estprocod = 100 and estempparcod = 10");
     const kv::EmbalagemTransferencia caixa = kv::CarregaEmbalagemTransferencia(10, 100, 1002, false);
     EXPECT_TRUE(caixa.encontrada);
@@ -384,7 +384,8 @@ TEST_F(Transferencias, AFractionalMultiplierEntersTheSameBaseUnitsThatLeft)
 TEST_F(Transferencias, TheEntryWeighsTheUnitsThatArrivedAgainstTheDestinationsStockBeforeThem)
 {
     tdb.exec("update opnf set opnfestpend = 'S', opnfcv = 'S' where opnfcod = 60;"
-             "update est set estqtde = 30, estcustocompramedio = 8, estcustorealmedio = 9 where estprocod = 100 and "
+             "update est set estcustocompramedio = 8, estcustorealmedio = 9 where estprocod = 100 and estempparcod = 20;"
+             "select teste_estoque(estempparcod, estprocod, 'estqtde', 30) from est where estprocod = 100 and "
              "estempparcod = 20");
     documento();
     t.LancaItem(item(100, 1003, "4", "2.5", "10"), 55);
@@ -410,9 +411,13 @@ TEST_F(Transferencias, TheEntryMovesStockOnlyUnderAnOperationThatDoesAndItsRelea
     } casos[] = {{"'N'", "40.00", "20|E|4"}, {"'S'", "30.00", ""}, {"null", "30.00", ""}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.naoMovimenta);
-        tdb.exec(QStringLiteral("update opnf set opnfestpend = 'S', opnfcv = 'S', opnf_nao_mov_est = %1 where "
-                                "opnfcod = 60; update est set estqtde = 30, estcustocompramedio = 8, "
-                                "estcustorealmedio = 9 where estprocod = 100 and estempparcod = 20")
+        // An entry operation that keeps no units blocked after the update
+        // ('N'), which the transfer's save runs here.
+        tdb.exec(QStringLiteral("update opnf set opnfestpend = 'S', opnfcv = 'S', opnf_nao_mov_est = %1, opnfbloqest = "
+                                "'N' where opnfcod = 60; update est set estcustocompramedio = 8, "
+                                "estcustorealmedio = 9 where estprocod = 100 and estempparcod = 20;"
+                                "select teste_estoque(estempparcod, estprocod, 'estqtde', 30) from est where estprocod = "
+                                "100 and estempparcod = 20")
                      .arg(QLatin1String(c.naoMovimenta)));
         const QString origem = estoque(100, 10);
         documento();
@@ -534,7 +539,7 @@ TEST_F(Transferencias, AFailureOnTheEntrySideRollsBackBothCompaniesAndTheDocumen
 // nothing.
 TEST_F(Transferencias, TwoWorkstationsTransferringTheLastUnitsWriteOnlyOneTransfer)
 {
-    tdb.exec("update est set estqtde = 10, estqtdecont = 10 where estprocod = 100 and estempparcod = 10");
+    tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 10), teste_estoque(estempparcod, estprocod, 'estqtdecont', 10) from est where estprocod = 100 and estempparcod = 10");
     documento();
     t.LancaItem(item(100, 1001, "8", "1", "10", "10"), 55);
     auto b = outraEstacao();
@@ -558,7 +563,7 @@ TEST_F(Transferencias, TwoWorkstationsTransferringTheLastUnitsWriteOnlyOneTransf
     // Refused under the locks: the invoice numbering stays where it was.
     EXPECT_EQ(noBanco("select elseq from el where elempparcod = 10"), numeracao);
     EXPECT_EQ(noBanco("select count(*) from nf") + noBanco("select count(*) from nfi"), "00");
-    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv"), "66");
+    EXPECT_EQ(noBanco("select string_agg(estmvcadusuparcod::text, ',') from estmv where estmvrotina is distinct from 'TESTE'"), "66");
     EXPECT_EQ(estoque(100, 10), "2.00");
 }
 

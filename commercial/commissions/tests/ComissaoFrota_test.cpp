@@ -5,16 +5,19 @@
 
 #include "commercial/commissions/CadastrosFrota.h"
 #include "commercial/commissions/TFormComissViagem.h"
+#include "commercial/commissions/TFormContratoVerba.h"
 
 #include "commercial/commissions/tests/ApoioComissoes.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -79,7 +82,7 @@ TEST_F(Frota, ARegionNeverEndsBeforeItStarts)
               "3:100-100 4:100-150.5");
 }
 
-TEST_F(Frota, CategoriesAndRegionsUsedByATripCommissionStay)
+TEST_F(Frota, CategoriesAndRegionsUsedByATripCommissionOrAVehicleStay)
 {
     const struct {
         bool categoria;
@@ -90,7 +93,10 @@ TEST_F(Frota, CategoriesAndRegionsUsedByATripCommissionStay)
         {true, 2, nullptr},
         {false, 1, "Nãó é possível excluir a Região pois está sendo utilizada na comissão por viagem"},
         {false, 2, nullptr},
+        // A vehicle's category is what its trips are paid by.
+        {true, 3, "Exclusão Rejeitada. Registro em uso em Veículos (Categoria de Frota 3)."},
     };
+    tdb.exec("insert into vei (veicod, veides, veicategfrotacod) values (5, 'CARRETA AZUL', 3)");
     for (const auto &c : casos) {
         SCOPED_TRACE((c.categoria ? "categoria " : "regiao ") + std::to_string(c.chave));
         kv::FormCadastroCRUD *f = c.categoria
@@ -111,6 +117,60 @@ TEST_F(Frota, CategoriesAndRegionsUsedByATripCommissionStay)
         }
         delete f;
     }
+}
+
+// Every value field of the fleet and allowance screens, typed as a clerk
+// types a decimal: "17.5" and "17,5" both read seventeen and a half, never
+// 175 (a point dropped by a digits-only filter).
+TEST_F(Frota, AValueTypedWithAPointOrACommaIsReadAsTheDecimalItIs)
+{
+    TFormCategFrota *categoria = abre("TFormCategFrota", FormCategFrota, 0);
+    categoria->tbNovo->Click();
+    TFormComissRegiao *regiao = abre("TFormComissRegiao", FormComissRegiao, 0);
+    regiao->tbNovo->Click();
+    QPointer<TFormComissViagem> viagem = new TFormComissViagem;
+    kv::test::showActive(viagem);
+    viagem->Escolhe(1);
+    viagem->tbAlterarClick(nullptr);
+    QPointer<TFormContratoVerba> contrato = new TFormContratoVerba;
+    kv::test::showActive(contrato);
+    contrato->tbNovoClick(nullptr);
+
+    const struct {
+        QWidget *tela;
+        kv::EditBase *campo;
+        const char *nome;
+    } campos[] = {
+        {categoria, categoria->DBEditCapacidade, "Capacidade"},
+        {regiao, regiao->DBEditInicial, "Inicial"},
+        {regiao, regiao->DBEditFinal, "Final"},
+        {viagem, viagem->EditVlFixo, "Valor Fixo"},
+        {viagem, viagem->EditValor, "Valor"},
+        {contrato, contrato->DBEditValor, "Valor total"},
+    };
+    for (const auto &c : campos) {
+        for (const char *digitado : {"17.5", "17,5"}) {
+            SCOPED_TRACE(std::string(c.nome) + " " + digitado);
+            kv::test::showActive(c.tela);
+            kv::EditBase *edit = c.campo;
+            edit->SetText(QString());
+            edit->setFocus();
+            kv::test::type(QString::fromLatin1(digitado));
+            EXPECT_EQ(edit->Text(), "17,5");
+        }
+    }
+    // Stored as typed: the trip commission row reads 17.5.
+    kv::test::showActive(viagem);
+    viagem->EditCategFrotaCod->SetText("2");
+    viagem->EditVlFixo->SetText("");
+    viagem->EditValor->SetText("");
+    viagem->EditValor->setFocus();
+    kv::test::type("17.5");
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_TRUE(viagem->Modulo().QComissViagem.Locate("comissviagcategfrotacod", 2));
+    EXPECT_EQ(viagem->Modulo().QComissViagem.FieldByName("comissviagvlpton")->AsDecimal().toString(), "17.5");
+    delete viagem.data();
+    delete contrato.data();
 }
 
 struct Viagens : Frota {

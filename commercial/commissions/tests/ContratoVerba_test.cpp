@@ -150,6 +150,33 @@ TEST_F(Contratos, AFailedSaveLeavesNothingAndCanBeSavedAgain)
     EXPECT_EQ(notasGravadas(), "61:4002/101/20");
 }
 
+// Excluir deletes a contract with its invoices; a contract whose balance
+// was spent stays, since its uses and the discounts they wrote into the
+// payables name it.
+TEST_F(Contratos, AContractIsDeletedWithItsInvoicesUnlessItsBalanceWasUsed)
+{
+    novo();
+    nota("100");
+    inclui();
+    ASSERT_TRUE(form->tbGravarClick(nullptr));
+    tdb.exec("insert into utilizacaoverba (utilizacaoverbacod, utilizacaoverbacontrverbacod, utilizacaoverbanfcod, "
+             "utilizacaoverbavalorutilizado, utilizacaoverbatipouso, utilizacaoverbasta) values (1, 61, 0, 40, "
+             "'Desconto', 'LA')");
+    const QString pergunta = QStringLiteral("tem certeza que deseja excluir  \n\"61\"?");
+    const QStringList textos = respondendo({"&Sim", "OK"}, [&] { form->tbExcluir->Click(); });
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_EQ(textos[0], pergunta);
+    EXPECT_TRUE(textos[1].contains("Utilização de Verba")) << textos[1].toStdString();
+    EXPECT_EQ(noBanco("select count(*) from contratoverba"), "1");
+    EXPECT_EQ(notasGravadas(), "61:4001/100/20");
+    EXPECT_EQ(form->PanelCodigo->Caption(), " Código => 61") << "the contract stays shown";
+
+    tdb.exec("delete from utilizacaoverba");
+    EXPECT_EQ(respondendo({"&Sim", "OK"}, [&] { form->tbExcluir->Click(); }), QStringList{pergunta});
+    EXPECT_EQ(noBanco("select count(*) from contratoverba"), "0");
+    EXPECT_EQ(notasGravadas(), "");
+}
+
 TEST_F(Contratos, PrintingHandsTheContractToTheRunner)
 {
     QString nome, parametros, formato;

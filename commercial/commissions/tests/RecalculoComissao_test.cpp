@@ -169,11 +169,19 @@ TEST_F(TelaRecalculo, AsksCallsWithThePeriodAndShowsTheAnswer)
     EXPECT_TRUE(taxas().contains("2001.100:9.99/")) << "the invoice of 31/03 lies outside the day";
 }
 
-TEST_F(TelaRecalculo, ACodeZeroShowsTheFixedTextAndStillTheSuccessMessage)
+TEST_F(TelaRecalculo, ACodeZeroIsToldAsARefusalWithItsReasonNeverAsARecalculation)
 {
-    // Company 5 does not exist: the function answers with code 0.
+    // Company 5 does not exist: the function answers with code 0 and why.
     CodigoEmpresa = 5;
-    EXPECT_EQ(respondendo({"&Sim", "&OK"}, [&] { form->tbCalcular->Click(); }).value(1), "Comissão recalculada.");
+    EXPECT_EQ(respondendo({"&Sim", "&OK"}, [&] { form->tbCalcular->Click(); }).value(1),
+              "Comissão não recalculada.\nEmpresa 5 não encontrada.");
+    EXPECT_EQ(form->MemoRetorno->Text(), "Empresa 5 não encontrada.");
+    // An answer without a reason shows the fixed text.
+    tdb.exec("drop function f_recalcular_comissao(integer, date, date); create function "
+             "f_recalcular_comissao(integer, date, date) returns table (codigo integer, mens text) "
+             "language sql as $$ select 0, null::text $$");
+    EXPECT_EQ(respondendo({"&Sim", "&OK"}, [&] { form->tbCalcular->Click(); }).value(1),
+              "Comissão não recalculada.\nErro - Sem mensagem de retorno");
     EXPECT_EQ(form->MemoRetorno->Text(), "Erro - Sem mensagem de retorno");
 }
 

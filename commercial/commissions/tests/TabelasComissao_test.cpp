@@ -9,15 +9,19 @@
 #include "commercial/commissions/TFormCRTC.h"
 
 #include "commercial/commissions/tests/ApoioComissoes.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TDMVen.h"
+#include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
+
+#include <thread>
 
 namespace {
 
@@ -192,6 +196,44 @@ TEST_F(TabelaComissao, GravarRefusesAnEmptyListAndAFailedSaveKeepsTheRows)
     tdb.exec("drop trigger recusa on comissao");
     EXPECT_TRUE(form->tbGravarClick(nullptr));
     EXPECT_EQ(noBanco("select count(*) from crce where crcecrcod = 1 and crceempparcod = 1"), "2");
+}
+
+// Two managers saving rates of one category and company at once: the rate
+// order entry reads is the one the rows hold once both have committed, not
+// what the later one read before the first committed.
+struct TaxasDuasEstacoes : ::testing::Test, kv::test::BancoComissoes {};
+
+TEST_F(TaxasDuasEstacoes, TheRateOrderEntryReadsIsTheOneTheCommittedRowsHold)
+{
+    const struct {
+        const char *caso, *antes, *estacaoB, *esperado;
+    } casos[] = {
+        {"B raises the plain rate while A adds a rate narrowed to a plan", "plain",
+         "update comissao set comissperccom = 4, comissalthorario = now() where comissplpgcod is null", "4"},
+        {"B adds the first plain rate while A adds a rate narrowed to a plan", "",
+         "insert into comissao (comisssta, comisstipo, comisscatcomcod, comisscecod, comissempparcod, "
+         "comissperccom, comisscadhorario) values ('A', 'RCA', 1, 5, 1, 4, now() - interval '1 day')",
+         "4"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from comissao; delete from crce");
+        if (*c.antes)
+            Comissao(1, 5, 1, "3");
+        TDatabase estacaoB;
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        estacaoB.StartTransaction();
+        estacaoB.Execute(QString::fromLatin1(c.estacaoB));
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        Comissao(1, 5, 1, "7", "4");
+        terminaB.join();
+        EXPECT_EQ(noBanco("select crceperccom from crce where crceempparcod = 1 and crcecrcod = 1 and crcececod = 5"),
+                  QString::fromLatin1(c.esperado));
+    }
 }
 
 struct TabelaTipoCobranca : ::testing::Test, kv::test::BancoComissoes {

@@ -312,4 +312,37 @@ TEST_F(AnaliseAtacado, TheAnalysisOfTheEveryCompanyTypeIgnoresTheCompany)
     EXPECT_EQ(figuras[2], "600,00");
 }
 
+// The goal compared with a seller's sales is a seller's goal: a goal by
+// category (or distribution) whose item is category 10 is no goal of seller
+// 10, though its code is the same number.
+TEST_F(AnaliseAtacado, TheGoalValueIsReadOnlyFromGoalsOfTheSameItemKind)
+{
+    tdb.exec("insert into meta (metacod, metades, metasta, metadtini, metadtfim, metagrupo, metaitem) values "
+             "(53, 'CATEGORIAS', 'A', '2026-05-01', '2026-05-31', 'VENDEDOR', 'CATEGORIA'), "
+             "(54, 'DISTRIBUICOES', 'A', '2026-05-01', '2026-05-31', 'VENDEDOR', 'DISTRIBUICAO');"
+             "insert into metai (metaimetacod, metaigrupocod, metaiitemcod, metaiobjvl) values "
+             "(53, 10, 10, 100000), (54, 10, 10, 70000)");
+    mostra(50);
+    vaiPara(1, 10);
+    EXPECT_EQ(analise(), "80,00 380,00 500,00 76,00 2 2 1 2 190,00 170,00");
+}
+
+// A customer's return is billed back: April's return of 25 lowers what the
+// seller billed in the period before the goal, and June's of 5 the current
+// month; the coverage and the ticket follow. Counted as billing, it raised
+// all three.
+TEST_F(AnaliseAtacado, ACustomersReturnLowersWhatTheSellerBilled)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id) values "
+             "(4, 'DEVOLUCAO DE CLIENTE', 'E', 'DC', 'NFE', 1);"
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfrcaparcod, nfdtemi, "
+             "nfcadhorario) values (11, 1, 31, 11, '1', 'NA', 4, 10, '2026-04-22 10:00', '2026-04-22 10:00'), "
+             "(12, 1, 30, 12, '1', 'NA', 4, 10, '2026-06-05 10:00', '2026-06-05 10:00');"
+             "insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiqtde, nfivl, nficadhorario) values "
+             "(11, 1, 100, 1, 1, 25, '2026-04-22'), (12, 1, 100, 1, 1, 5, '2026-06-05')");
+    mostra(50);
+    vaiPara(1, 10);
+    EXPECT_EQ(analise(), "75,00 355,00 500,00 71,00 2 2 1 2 177,50 170,00");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
+#include "tests/support/LockWait.h"
 #include "core/GanchosImpressao.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -142,6 +144,77 @@ TEST_F(FichaAtendimento, TheRecordIsSavedWithItsItemsByKeyAndClosedForGood)
               "2 7 50 FA S 2026-04-09");
     kv::ItensFicha de_novo;
     EXPECT_EQ(kv::CarregaFicha(codigo, de_novo).fechamento, QDate(2026, 4, 9));
+}
+
+// Two workstations hold the same open record. B closes it and has not yet
+// committed; A saves its stale copy, waits on the row and is refused: the
+// record stays closed with B's items. A record deleted meanwhile refuses A's
+// save too, and leaves no item behind.
+TEST_F(FichaAtendimento, AStaleSaveNeverReopensARecordClosedOrDeletedByAnotherWorkstation)
+{
+    kv::ItensFicha itens;
+    itens.Entra(item(100, "50.00", "AMASSADO"));
+    kv::Ficha nova = completa();
+    const int codigo = kv::GravaFicha(nova, itens, 1, 9);
+
+    kv::ItensFicha itensA, itensB;
+    kv::Ficha a = kv::CarregaFicha(codigo, itensA);
+    kv::Ficha b = kv::CarregaFicha(codigo, itensB);
+    itensB.Entra(item(101, "20.00", "VENCIDO"));
+    b.finalizado = true;
+    b.fechamento = QDate(2026, 4, 9);
+    itensA.Entra(item(102, "5.00", "VAZANDO"));
+    a.canal = QStringLiteral("EMAIL");
+
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    vuzov = &estacaoB;
+    kv::GravaFicha(b, itensB, 1, 7);
+    vuzov = &db;
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const auto recusada = [](kv::Ficha &f, kv::ItensFicha &i) {
+        try {
+            kv::GravaFicha(f, i, 1, 9);
+        } catch (const Exception &e) {
+            return e.message() == QString::fromUtf8(kv::kFichaAlteradaPorOutro);
+        }
+        return false;
+    };
+    EXPECT_TRUE(recusada(a, itensA));
+    terminaB.join();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(noBanco("select concat_ws(' ', fasta, fafinalizado, facanal, facadusuparcod) from fa"), "FA S TELEFONE 7");
+    EXPECT_EQ(itensGravados(), "100 50 AMASSADO; 101 20 VENCIDO");
+
+    // Saved again by another workstation, the record still open to edits:
+    // the stale copy does not take back its channel nor drop its item.
+    kv::ItensFicha itensC, itensD;
+    kv::Ficha c = kv::CarregaFicha(codigo, itensC);
+    kv::Ficha d = kv::CarregaFicha(codigo, itensD);
+    d.canal = QStringLiteral("LOJA");
+    itensD.Entra(item(102, "5.00", "VAZANDO"));
+    kv::GravaFicha(d, itensD, 1, 7);
+    c.canal = QStringLiteral("EMAIL");
+    EXPECT_TRUE(recusada(c, itensC));
+    EXPECT_EQ(noBanco("select facanal from fa"), "LOJA");
+    EXPECT_EQ(itensGravados(), "100 50 AMASSADO; 101 20 VENCIDO; 102 5 VAZANDO");
+    // Loaded again, it saves.
+    c = kv::CarregaFicha(codigo, itensC);
+    c.canal = QStringLiteral("EMAIL");
+    kv::GravaFicha(c, itensC, 1, 9);
+    EXPECT_EQ(noBanco("select facanal from fa"), "EMAIL");
+
+    // Deleted by another workstation: nothing is written, no item orphaned.
+    c = kv::CarregaFicha(codigo, itensC);
+    kv::ExcluiFicha(codigo);
+    EXPECT_TRUE(recusada(c, itensC));
+    EXPECT_EQ(noBanco("select count(*) from fa"), "0");
+    EXPECT_EQ(noBanco("select count(*) from fai"), "0");
 }
 
 TEST_F(FichaAtendimento, TheSearchListsEveryCompanysRecordsHighestProtocolFirst)

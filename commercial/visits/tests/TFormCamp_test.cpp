@@ -63,4 +63,25 @@ TEST_F(CampanhasECanais, ANewChannelIsSavedActive)
               "WHATSAPP S");
 }
 
+// A channel that a sales order or a visit names stays: the database holds
+// it back after the question, and the screen shows why.
+TEST_F(CampanhasECanais, AChannelAnOrderOrAVisitNamesIsNotDeleted)
+{
+    kv::MostraTela(QStringLiteral("TFormCanal_Atendimento"));
+    const struct {
+        const char *quem, *insere, *recusa;
+    } casos[] = {
+        {"order", "insert into pv (pvempparcod, pvcod, pv_canal_atendimento) values (1, 500, 1)", "Pedidos de Venda"},
+        {"visit", "insert into visitas (visitas_cod, visitas_canal_atendimento) values (70, 1)", "Visitas"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.quem);
+        tdb.exec("delete from pv; delete from visitas");
+        tdb.exec(c.insere);
+        kv::test::ConfereExclusao(*this, FormCanal_Atendimento,
+                                  {"TFormCanal_Atendimento", "canal_atendimento", "ca_cod", 1,
+                                   "tem certeza que deseja excluir o Canal\n\"TELEFONE\"?", true, c.recusa});
+    }
+}
+
 } // namespace

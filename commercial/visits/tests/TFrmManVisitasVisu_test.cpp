@@ -125,6 +125,37 @@ TEST_F(VisualizacaoVisita, SupervisorWritesACommentAndChangesTheVisit)
               "2026-04-20 15:00 N A I");
 }
 
+// The supervisor changes the date of a visit the attendance realised on
+// another workstation meanwhile: the attendance's kind and type stay. A visit
+// deleted meanwhile is told, nothing is written and the change stays on the
+// screen.
+TEST_F(VisualizacaoVisita, ASupervisorsChangeKeepsWhatAnotherWorkstationWroteSinceTheLoad)
+{
+    tdb.exec("update visitas set visitas_atend = 'A' where visitas_cod = 3");
+    auto v = abre(QLatin1Char('G'));
+    tdb.exec("update visitas set visitas_atend = 'P', visitas_tipo = 'R', visitas_data_realizacao = now() "
+             "where visitas_cod = 3");
+    v->tbAlterarClick();
+    v->DtAgendamento->SetDateTime(QDateTime(QDate(2026, 4, 20), QTime(15, 0)));
+    v->tbGravarClick();
+    EXPECT_FALSE(v->EditandoVisita());
+    EXPECT_EQ(noBanco("select concat_ws(' ', to_char(visitas_data_agendamento, 'YYYY-MM-DD HH24:MI'), visitas_tipo, "
+                      "visitas_atend, visitas_nat) from visitas where visitas_cod = 3"),
+              "2026-04-20 15:00 R P I");
+
+    tdb.exec("delete from visita_comentario; delete from visitas where visitas_cod = 3");
+    v->tbAlterarClick();
+    v->DtAgendamento->SetDateTime(QDateTime(QDate(2026, 5, 2), QTime(9, 0)));
+    kv::ModalScript script;
+    script.result(1);
+    v->tbGravarClick();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), QString::fromUtf8(kv::kVisitaExcluidaPorOutro));
+    EXPECT_TRUE(v->EditandoVisita());
+    EXPECT_EQ(v->DtAgendamento->DateTime(), QDateTime(QDate(2026, 5, 2), QTime(9, 0)));
+    EXPECT_EQ(noBanco("select count(*) from visitas where visitas_cod = 3"), "0");
+}
+
 TEST_F(VisualizacaoVisita, DeletingTheVisitDeletesItsCommentsInOneTransaction)
 {
     tdb.exec(R"(create function recusa() returns trigger language plpgsql as $$

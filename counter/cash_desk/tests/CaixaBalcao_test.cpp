@@ -350,7 +350,8 @@ TEST_F(CaixaBalcaoTeste, AnInvoicingRecountsItsOwnProductsAndWaitsForNoRecountOf
     kv::test::Item(tdb, 701, 2, 201, "3", "12");
     const char *reservas = "select string_agg(estprocod || ':' || trim_scale(estqtderes), ' ' order by estprocod) "
                            "from est where estempparcod = 10";
-    tdb.exec("select f_tratar_reserva(10); update est set estqtderes = 99 where estempparcod = 10 and estprocod = 3");
+    tdb.exec("select f_tratar_reserva(10)");
+    tdb.exec("select teste_estoque_legado(10, 3, 'estqtderes', 99)");
     ASSERT_EQ(valor(reservas), "1:24 2:30 3:99");
     // Another workstation is half-way through a recount of the company's
     // reservations, in a transaction it has not ended: waiting for it would

@@ -642,7 +642,7 @@ TEST_F(TelaECF, RefusedFailedAndManagerialSalesAsATableOfCases)
         int chamadas;
         const char *nota;
     } casos[] = {
-        {"every item cut", "update est set estqtde = 0 where estprocod = 2", true,
+        {"every item cut", "select teste_estoque(estempparcod, estprocod, 'estqtde', 0) from est where estprocod = 2", true,
          {"Nenhum item foi atendido. Pedido recusado."}, "RE", "RE:Pedido Recusado:true", 0, ""},
         {"the engine refuses", "", false, {"Pedido %1 gravado com sucesso."}, "AA",
          "AA:Pedido Aceito e Aprovado:false | FN:Pedido Finalizado:false | AA:Pedido retornado AA devido a um erro no "
@@ -654,14 +654,14 @@ TEST_F(TelaECF, RefusedFailedAndManagerialSalesAsATableOfCases)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        tdb.exec("update est set estqtde = 100, estqtderes = 0 where estprocod = 2; update conf set confimprascauto = "
-                 "null where confempparcod = 10");
+        tdb.exec("select f_tratar_reserva(10, array[2]); select teste_estoque(estempparcod, estprocod, 'estqtde', 100) "
+                 "from est where estprocod = 2; update conf set confimprascauto = null where confempparcod = 10");
         if (*c.antes)
             tdb.exec(c.antes);
         chamadas.clear();
         fatura = c.fatura;
         nova();
-        tdb.exec("update est set estqtde = 100 where estprocod = 2");
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 2");
         item(QStringLiteral("2"), QStringLiteral("1"));
         if (*c.antes)
             tdb.exec(c.antes);

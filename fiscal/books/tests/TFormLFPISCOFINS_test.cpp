@@ -143,13 +143,13 @@ TEST_F(TelaPisCofins, PartnerLookupFollowsTheNatureWhichClearsThePartner)
 TEST_F(TelaPisCofins, SpaceOnTheLoadingSearchesTheLoadingsWithOpenInstalments)
 {
     // Invoice 1 on loading 5 with an open instalment; invoice 2 on loading 6,
-    // paid.
+    // paid, while company 2's title of the same code is open.
     tdb.exec("insert into car (carcod, carempparcod, carparcod) values (5, 1, 20), (6, 1, 20)");
     tdb.exec("update nf set nfpvcarcod = 5 where nfcod = 501; update nf set nfpvcarcod = 6 where nfcod = 502");
     tdb.exec("insert into cpr (cprempparcod, cprcod, cprparcod, cprdocnum, cprdocserie) values "
              "(1, 1, 20, 1, '1'), (1, 2, 20, 2, '1')");
     tdb.exec("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgsta) values (1, 1, 1, 'A'), "
-             "(1, 2, 1, 'Q')");
+             "(1, 2, 1, 'Q'), (2, 2, 1, 'A')");
     QStringList carregamentos;
     kv::ModalScript script;
     script.with<TFormL>([&](TFormL &l) {

@@ -117,11 +117,6 @@ QString D(TQuery &q, const char *campo)
     return DataPipe(q.FieldByName(QLatin1String(campo))->AsDateTime().date());
 }
 
-QString Codigo10(const QString &codigo)
-{
-    return CampoDigitos(codigo, 10);
-}
-
 } // namespace
 
 QString VerificaOpcoesLFE(const OpcoesLFE &o)
@@ -294,7 +289,10 @@ void GeradorLFE::Bloco0()
         l.Grava(b, {QStringLiteral("0150"), Txt(*q, "codigo"), Txt(*q, "pardes"), QStringLiteral("01058"),
                     Txt(*q, "cnpj"), Txt(*q, "cpf"), QString(), QString(), Txt(*q, "munufsigla"), Txt(*q, "parierg"),
                     QString(), Txt(*q, "muncodibge"), QString(), QString()});
-        l.Grava(b, {QStringLiteral("0175"), CampoDigitos(Txt(*q, "parcep"), 8), Txt(*q, "parrua"), QString(),
+        l.Grava(b, {QStringLiteral("0175"),
+                    CampoDigitosNoLeiaute({QStringLiteral("0175"), DocumentoParticipante(Txt(*q, "codigo"))},
+                                          QStringLiteral("CEP"), Txt(*q, "parcep"), 8),
+                    Txt(*q, "parrua"), QString(),
                     QString(), Txt(*q, "parbai"), QStringLiteral("00000000"), QString(), Txt(*q, "parfone"),
                     Txt(*q, "parfax")});
     }
@@ -306,7 +304,8 @@ void GeradorLFE::Bloco0()
         // single value.
         q = Abre(
             QStringLiteral("select cast(cast(procod as varchar) || cast(ssegcod as varchar) as numeric) as codigo, "
-                           "left(segdes || ' ' || marcasdes || ' ' || ssegdes, 50) as descricao, estgenero "
+                           "procod, ssegcod, left(segdes || ' ' || marcasdes || ' ' || ssegdes, 50) as descricao, "
+                           "estgenero "
                            "from nf join opnf on nfopnfcod = opnfcod and nfespecie = 'NF' and opnfsta = 'GC' "
                            "and opnftopnfcod <> 'AJ' ")
                 + m_filtro
@@ -317,9 +316,12 @@ void GeradorLFE::Bloco0()
                                  "where nfcadhorario between :0 and :1 and nfempparcod = :2 "
                                  "group by procod, ssegcod, segcod, marcascod, estprocod, estempparcod "
                                  "order by 1"));
-        for (; !q->Eof(); q->Next())
-            l.Grava(b, {QStringLiteral("0200"), Codigo10(Txt(*q, "codigo")), Txt(*q, "descricao"),
-                        Txt(*q, "estgenero"), QString()});
+        for (; !q->Eof(); q->Next()) {
+            const LocalCampo item{QStringLiteral("0200"), DocumentoProduto(Txt(*q, "procod"))
+                                                              + QStringLiteral(" embalagem ") + Txt(*q, "ssegcod")};
+            l.Grava(b, {QStringLiteral("0200"), Codigo10Pipe(item, QStringLiteral("Código do Item"), Txt(*q, "codigo")),
+                        Txt(*q, "descricao"), Txt(*q, "estgenero"), QString()});
+        }
     } else {
         q = Abre(QStringLiteral("select procod, prodes, estgenero "
                                 "from nf join opnf on nfopnfcod = opnfcod and opnfesp = 'NF' "
@@ -332,8 +334,10 @@ void GeradorLFE::Bloco0()
                                   "where nfcadhorario between :0 and :1 and nfempparcod = :2 "
                                   "group by procod, prodes, estgenero order by procod"));
         for (; !q->Eof(); q->Next())
-            l.Grava(b, {QStringLiteral("0200"), Codigo10(Txt(*q, "procod")), Txt(*q, "prodes"), Txt(*q, "estgenero"),
-                        QString()});
+            l.Grava(b, {QStringLiteral("0200"),
+                        Codigo10Pipe({QStringLiteral("0200"), DocumentoProduto(Txt(*q, "procod"))},
+                                     QStringLiteral("Código do Item"), Txt(*q, "procod")),
+                        Txt(*q, "prodes"), Txt(*q, "estgenero"), QString()});
     }
 
     l.Avisa(QStringLiteral("REGISTRO 0400: TABELA DE NATUREZA DA OPERACAO"));
@@ -538,11 +542,13 @@ void GeradorLFE::Documentos()
         if (inicio == primeira.constEnd())
             continue;
         q->SetRecNo(*inicio);
+        const LocalCampo item300{QStringLiteral("C300"),
+                                 DocumentoNotaFiscal(Txt(*docs, "nfnum"), Txt(*docs, "nfserie"))};
         int item = 0;
         for (; !q->Eof() && Int(*q, "nfcod") == nfcod; q->Next()) {
             QStringList i{QStringLiteral("C300"),
                           QString::number(++item),
-                          Codigo10(Txt(*q, "nfiprocod")),
+                          Codigo10Pipe(item300, QStringLiteral("Código do Item"), Txt(*q, "nfiprocod")),
                           QtdePipe(Dec(*q, "i_vun")),
                           QtdePipe(Dec(*q, "nfiqtde")),
                           Txt(*q, "uveun"),

@@ -38,11 +38,6 @@ QString D(TQuery &q, const char *campo)
     return DataPipe(q.FieldByName(QLatin1String(campo))->AsDateTime().date());
 }
 
-QString Codigo10(const QString &codigo)
-{
-    return CampoDigitos(codigo, 10);
-}
-
 QStringList Vazios(int n)
 {
     return QStringList(n, QString());
@@ -267,11 +262,19 @@ void GeradorZezuri::Participantes()
                                    "where servcadhorario between :0 and :1 and servempparcod = :2 "
                                    "order by parcod"));
     for (; !q->Eof(); q->Next()) {
-        l.Grava(b, {QStringLiteral("0150"), Codigo10(Txt(*q, "parcod")), Txt(*q, "pardes"),
-                    CampoDigitos(Txt(*q, "paiscodibge"), 5), Txt(*q, "cnpj"), Txt(*q, "cpf"), QString(), QString(),
-                    Txt(*q, "munufsigla"), Txt(*q, "parierg"), QString(), CampoDigitos(Txt(*q, "muncodibge"), 7),
+        const QString parceiro = DocumentoParticipante(Txt(*q, "parcod"));
+        const LocalCampo r0150{QStringLiteral("0150"), parceiro};
+        l.Grava(b, {QStringLiteral("0150"),
+                    Codigo10Pipe(r0150, QStringLiteral("Código do Participante"), Txt(*q, "parcod")), Txt(*q, "pardes"),
+                    CampoDigitosNoLeiaute(r0150, QStringLiteral("Código do País"), Txt(*q, "paiscodibge"), 5),
+                    Txt(*q, "cnpj"), Txt(*q, "cpf"), QString(), QString(), Txt(*q, "munufsigla"), Txt(*q, "parierg"),
+                    QString(),
+                    CampoDigitosNoLeiaute(r0150, QStringLiteral("Código do Município"), Txt(*q, "muncodibge"), 7),
                     QString(), QString()});
-        l.Grava(b, {QStringLiteral("0175"), CampoDigitos(Txt(*q, "parcep"), 8), Txt(*q, "parrua"), QString(),
+        l.Grava(b, {QStringLiteral("0175"),
+                    CampoDigitosNoLeiaute({QStringLiteral("0175"), parceiro}, QStringLiteral("CEP"),
+                                          Txt(*q, "parcep"), 8),
+                    Txt(*q, "parrua"), QString(),
                     QString(), Txt(*q, "parbai"), QString(), QString(), Txt(*q, "parfone"), Txt(*q, "parfax"),
                     Txt(*q, "mundes"), QStringLiteral("1"), Txt(*q, "contribicms"), QStringLiteral("0"), QString()});
     }
@@ -313,8 +316,10 @@ void GeradorZezuri::Itens()
                              "where servcadhorario between :0 and :1 and servempparcod = :2 order by procod"));
     const QString zero = QStringLiteral("0");
     for (; !q->Eof(); q->Next()) {
-        l.Grava(b, {QStringLiteral("0200"), Codigo10(Txt(*q, "procod")), Txt(*q, "prodes"), Txt(*q, "estgenero"),
-                    QString()});
+        l.Grava(b, {QStringLiteral("0200"),
+                    Codigo10Pipe({QStringLiteral("0200"), DocumentoProduto(Txt(*q, "procod"))},
+                                 QStringLiteral("Código do Item"), Txt(*q, "procod")),
+                    Txt(*q, "prodes"), Txt(*q, "estgenero"), QString()});
         const QString regime = Txt(*q, "regime_federal");
         QStringList r4{QStringLiteral("REG4"), Txt(*q, "uveun"), V(*q, "estcustoreal"), ValorPipe(0),
                        SoDigitos(Txt(*q, "proncm")), zero, QStringLiteral("9"), ValorPipe(0), QString(), zero};
@@ -380,7 +385,10 @@ void GeradorZezuri::BlocosAeB()
     const QString zero = ValorPipe(0);
     for (; !q->Eof(); q->Next())
         l.Grava(a, {QStringLiteral("A020"), QStringLiteral("1"), QStringLiteral("0"),
-                    Codigo10(Txt(*q, "servcliparcod")), QStringLiteral("55"),
+                    Codigo10Pipe({QStringLiteral("A020"), QStringLiteral("nota de serviço %1 série %2")
+                                                              .arg(Txt(*q, "servnfnum"), Txt(*q, "servnfserie"))},
+                                 QStringLiteral("Código do Participante"), Txt(*q, "servcliparcod")),
+                    QStringLiteral("55"),
                     Txt(*q, "servsta") == QLatin1String("EX") ? QStringLiteral("02") : QStringLiteral("00"),
                     Txt(*q, "servnfserie"), Txt(*q, "servnfserie"), Txt(*q, "servnfnum"), D(*q, "servdtemi"),
                     QStringLiteral("9101"), Txt(*q, "parmuncod"), Txt(*q, "servopnfcod"), V(*q, "servvltotal"),
@@ -524,10 +532,13 @@ void GeradorZezuri::BlocoC()
     const QString zero = ValorPipe(0), um = QStringLiteral("1"), nada = QStringLiteral("0");
     for (; !notas->Eof(); notas->Next()) {
         const bool normal = Txt(*notas, "cod_sit") == QLatin1String("00");
+        const QString nota = DocumentoNotaFiscal(Txt(*notas, "nfnum"), Txt(*notas, "nfserie"));
         QStringList c020{QStringLiteral("C020"),
                          Txt(*notas, "tipo_op"),
                          normal ? Txt(*notas, "ind_emit") : nada,
-                         normal ? Codigo10(Txt(*notas, "nfparcod")) : QString(),
+                         normal ? Codigo10Pipe({QStringLiteral("C020"), nota},
+                                               QStringLiteral("Código do Participante"), Txt(*notas, "nfparcod"))
+                                : QString(),
                          Txt(*notas, "nfmodelo"),
                          Txt(*notas, "cod_sit"),
                          Txt(*notas, "nfserie"),
@@ -568,7 +579,8 @@ void GeradorZezuri::BlocoC()
             TQuery &q = *itens;
             l.Grava(c, {QStringLiteral("C300"),
                         QString::number(++item),
-                        Codigo10(Txt(q, "procod")),
+                        Codigo10Pipe({QStringLiteral("C300"), nota}, QStringLiteral("Código do Item"),
+                                     Txt(q, "procod")),
                         Q4(q, "i_vun"),
                         Q4(q, "nfiqtde"),
                         Txt(q, "uveun"),
@@ -644,7 +656,10 @@ void GeradorZezuri::BlocoD()
         + QLatin1String(CTeDoPeriodo) + QStringLiteral("order by ind_oper, num_doc, cod_part"));
     const QString zero = ValorPipe(0);
     for (; !q->Eof(); q->Next())
-        l.Grava(d, {QStringLiteral("D020"), Txt(*q, "ind_oper"), Txt(*q, "ind_emit"), Codigo10(Txt(*q, "cod_part")),
+        l.Grava(d, {QStringLiteral("D020"), Txt(*q, "ind_oper"), Txt(*q, "ind_emit"),
+                    Codigo10Pipe({QStringLiteral("D020"), QStringLiteral("conhecimento %1 série %2")
+                                                              .arg(Txt(*q, "num_doc"), Txt(*q, "ser"))},
+                                 QStringLiteral("Código do Participante"), Txt(*q, "cod_part")),
                     Txt(*q, "cod_mod"), Txt(*q, "cod_sit"), Txt(*q, "ser"), Txt(*q, "sub"), Txt(*q, "num_doc"),
                     D(*q, "dt_doc"), D(*q, "dt_a_p"), Txt(*q, "cod_nat"), V(*q, "vl_doc"), zero, Txt(*q, "ind_frt"),
                     V(*q, "vl_doc"), Txt(*q, "cst"), Txt(*q, "cfop"), V(*q, "vl_bc_icms"), V(*q, "aliq_icms"),

@@ -347,14 +347,15 @@ TEST_F(RegistrosPortaria, OneLaunchedServicePerTypeAndCompany)
     EXPECT_EQ(noBanco("select count(*) from servico"), "1");
     q.FieldByName("servtservcod")->SetAsInteger(2);
     EXPECT_EQ(clica(f->tbGravar), QStringList{});
+    // The key the refused attempt drew (31) is gone: a gap, never a reuse.
     EXPECT_EQ(noBanco("select concat_ws('|', servcod, servtservcod, servsta, servfunparcod, serv_sta_obs) from servico "
-                      "where servcod = 31"),
-              "31|2|LA|101|Serviço lancado na tela de lancamento de servico.");
+                      "where servcod = 32"),
+              "32|2|LA|101|Serviço lancado na tela de lancamento de servico.");
     // The open service itself may be altered.
     f->tbAlterar->Click();
     q.FieldByName("servkmlanc")->SetAsFloat(2100);
     EXPECT_EQ(clica(f->tbGravar), QStringList{});
-    EXPECT_EQ(noBanco("select servkmlanc from servico where servcod = 31"), "2100");
+    EXPECT_EQ(noBanco("select servkmlanc from servico where servcod = 32"), "2100");
 }
 
 TEST_F(RegistrosPortaria, TwoWorkstationsLaunchingOneTypeKeepOneOpenService)

@@ -65,14 +65,18 @@ struct TrocaItensCarregamento : ::testing::Test, kv::test::BancoDeTela {
         const QString comum = QStringLiteral("pvtccod = 1, pvplpgcod = 1, pvsta = 'MP', pvcarcod = 700");
         kv::test::CriaPedido(tdb, 1, 100, 10, 5, 1, comum);
         kv::test::CriaPedido(tdb, 2, 101, 4, 5, 1, comum);
+        // The stock of product 3 is 100 units, counted before any order
+        // holds it.
+        tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 100) from est where estprocod = 3");
         tdb.exec("insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
                  "pviqtdeatecar, pvivlven) values (2, 1, 3, 3, 12, 1, 1, 1, 1);"
-                 // Order 1 went AA -> MP; the stock of product 3 is 100 units.
+                 // Order 1 went AA -> MP.
                  "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsdhf) values "
                  "(1, 1, 3, 'AA', timestamp '2026-03-01 08:00', timestamp '2026-03-02 08:00'), "
-                 "(1, 1, 3, 'MP', timestamp '2026-03-02 08:00', null);"
-                 "update est set estqtde = 100, estqtderes = 0 where estprocod = 3;"
-                 "update est set estqtderes = 999 where estprocod = 1");
+                 "(1, 1, 3, 'MP', timestamp '2026-03-02 08:00', null)");
+        // Figures stored wrong, which the screen's recount corrects.
+        tdb.exec("select teste_estoque_legado(null, 3, 'estqtderes', 0);"
+                 "select teste_estoque_legado(null, 1, 'estqtderes', 999)");
         CodigoEmpresa = 1;
         CodigoUsuario = 3;
     }
@@ -148,7 +152,7 @@ struct TrocaItensCarregamento : ::testing::Test, kv::test::BancoDeTela {
 
 TEST_F(TrocaItensCarregamento, SearchOffersLoadingsInSeparationNotInvoicedAndShowCorrectsTheStock)
 {
-    tdb.exec("update est set estqtderes = 999 where estprocod = 1 and estempparcod = 2");
+    tdb.exec("select teste_estoque_legado(2, 1, 'estqtderes', 999)");
     FormTrocaItem = new TFormTrocaItem();
     kv::test::showActive(FormTrocaItem);
     TFormTrocaItem *f = FormTrocaItem;
@@ -305,7 +309,7 @@ TEST_F(TrocaItensCarregamento, ALoadingOrAnOrderNoLongerAsLoadedIsRefusedWithNot
 
 TEST_F(TrocaItensCarregamento, EntryChecks)
 {
-    tdb.exec("update est set estqtde = 0 where estprocod = 2 and estempparcod = 1");
+    tdb.exec("select teste_estoque(1, 2, 'estqtde', 0)");
     TFormTrocaItem *f = Abre();
     item(f, 1, 1, 1);
     EXPECT_EQ(adiciona(f, "1", {"&OK"}), QStringList{"Informe o produto."});

@@ -231,3 +231,56 @@ TEST(TDatabase, TransactionsCommitRollBackAndRefuseToNest)
     db.Commit();
     db.Rollback();
 }
+
+// A failure that something on the way drops (a control's handler shows and
+// swallows what it raises) still aborts the transaction: the next statement
+// and the commit raise that first failure, not "current transaction is
+// aborted", so the save reports what went wrong. A return to a savepoint
+// and the transaction's end forget it.
+TEST(TDatabase, StatementsAfterAFailureInsideATransactionRaiseThatFailure)
+{
+    kv::test::TestDatabase tdb;
+    tdb.exec(QStringLiteral("create table kv_tx (x int primary key); insert into kv_tx values (1)"));
+    TDatabase db;
+    db.SetConnectionString(tdb.conninfo());
+    db.Open();
+    const auto falha = [&db](const char *sql) {
+        try {
+            db.Execute(QString::fromLatin1(sql));
+        } catch (const EDBEngineError &e) {
+            return e.SqlState() + QLatin1Char(' ') + e.Message();
+        }
+        return QStringLiteral("ok");
+    };
+    const QString duplicada = QStringLiteral("23505 duplicate key value violates unique constraint \"kv_tx_pkey\"\n"
+                                             "Key (x)=(1) already exists.");
+
+    db.StartTransaction();
+    EXPECT_EQ(falha("insert into kv_tx values (1)"), duplicada);
+    EXPECT_EQ(falha("select 1"), duplicada);
+    EXPECT_EQ(falha("insert into kv_tx values (2)"), duplicada);
+    try {
+        db.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.SqlState() + QLatin1Char(' ') + e.Message(), duplicada);
+    }
+    EXPECT_FALSE(db.InTransaction());
+
+    // The next transaction starts clean.
+    db.StartTransaction();
+    EXPECT_EQ(falha("select 1"), "ok");
+    db.Rollback();
+
+    // Back at a savepoint, the transaction goes on and a later failure is
+    // its own.
+    db.StartTransaction();
+    db.Execute(QStringLiteral("savepoint p"));
+    EXPECT_EQ(falha("insert into kv_tx values (1)"), duplicada);
+    db.Execute(QStringLiteral("rollback to savepoint p"));
+    EXPECT_EQ(falha("insert into kv_tx values (3)"), "ok");
+    EXPECT_EQ(falha("select 1/0"), "22012 division by zero");
+    EXPECT_EQ(falha("select 1"), "22012 division by zero");
+    db.Rollback();
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select string_agg(x::text, ',') from kv_tx")), QStringLiteral("1"));
+}

@@ -54,7 +54,7 @@ left join loc on cliloccod=loccod
 left join opnf on pvopnfcod=opnfcod
 left join tc on pvtccod=tccod
 left join plpg on pvplpgcod=plpgcod
-left join nf on nfpvcod = pvcod
+left join nf on nfpvcod = pvcod and nfempparcod = pvempparcod
 where cast(pvcod as varchar(254)) like :0 and
 %2
 )")

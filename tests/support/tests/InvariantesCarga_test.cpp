@@ -85,11 +85,19 @@ TEST(InvariantesCarga, AConsistentDayBreaksNoRule)
 
 // Each fault on top of the consistent day is reported under its own rule
 // and under no other.
+// The company's stock rows written anew with one change.
+QString kRegravaEst(const char *mudanca)
+{
+    return QStringLiteral("create temp table e as select * from est; update e set %1; delete from est; "
+                          "insert into est select * from e")
+        .arg(QLatin1String(mudanca));
+}
+
 TEST(InvariantesCarga, EachFaultIsReportedUnderItsRule)
 {
     struct Caso {
         const char *falha;
-        const char *sql;
+        QString sql;
         const char *regra;
     };
     const Caso casos[] = {
@@ -104,11 +112,13 @@ TEST(InvariantesCarga, EachFaultIsReportedUnderItsRule)
          Regra::NumeracaoNotas},
         {"one order number twice", "insert into pv (pvempparcod, pvcod, pvnumped, pvsta) values (10, 2, 1, 'FT')",
          Regra::NumeroPedido},
-        {"stock written without its movement", "update est set estqtde = estqtde - 1", Regra::Estoque},
-        {"accounting stock written without its movement", "update est set estqtdecont = estqtdecont + 2",
+        // The database refuses these at commit; a stock row written anew
+        // (which it does not check) still carries them to the checker.
+        {"stock written without its movement", kRegravaEst("estqtde = estqtde - 1"), Regra::Estoque},
+        {"accounting stock written without its movement", kRegravaEst("estqtdecont = estqtdecont + 2"),
          Regra::Estoque},
-        {"a reservation no order holds", "update est set estqtderes = 5", Regra::Reserva},
-        {"blocked stock no entry holds", "update est set estqtdebloq = 2", Regra::Bloqueio},
+        {"a reservation no order holds", kRegravaEst("estqtderes = 5"), Regra::Reserva},
+        {"blocked stock no entry holds", kRegravaEst("estqtdebloq = 2"), Regra::Bloqueio},
         {"a posting that slipped into a closed day",
          "alter table cxmv disable trigger user; insert into cxmv (cxmvempparcod, cxmvcod, cxmvsta, cxmvtipo, "
          "cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv) values (10, 2, 'B', 'C', 1, now(), current_date - 3, 7); alter "
@@ -126,27 +136,31 @@ TEST(InvariantesCarga, EachFaultIsReportedUnderItsRule)
         SCOPED_TRACE(c.falha);
         BancoCarga banco;
         banco.tdb.exec(QString::fromLatin1(kDia));
-        banco.tdb.exec(QString::fromLatin1(c.sql));
+        banco.tdb.exec(c.sql);
         EXPECT_EQ(RegrasQuebradas(banco.tdb), std::set<QString>{QString::fromUtf8(c.regra)});
     }
 }
 
 // An order that reserves 48 units while 47 are left after the day's sale:
-// an oversale where the company locks products without stock, the office's
-// choice where it does not.
+// an oversale where the company locks products without stock (the database
+// refuses it at commit, so the day keeps no breach), the office's choice
+// where it does not.
 TEST(InvariantesCarga, AnOversaleIsCaughtWhereTheCompanyLocksProductsWithoutStock)
 {
-    const char *const excesso =
+    const QString pedido =
         "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvcliparcod, pvopnfcod) values (10, 3, 3, 'AA', 51, 211);"
         "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
-        "(10, 3, 1, 1, 48, 48, 1); update est set estqtderes = 48";
+        "(10, 3, 1, 1, 48, 48, 1);";
+    const QString excesso = pedido + "update est set estqtderes = 48";
     const struct {
         const char *caso;
         const char *trava;
-        const char *reserva;
+        QString reserva;
         bool quebra;
     } casos[] = {
-        {"the lock on, 48 reserved of 47", "S", excesso, true},
+        {"the lock on, 48 reserved of 47", "S", excesso, false},
+        {"the lock on, 48 reserved of 47 in a stock row written anew", "S",
+         pedido + kRegravaEst("estqtderes = 48"), true},
         {"the lock off, 48 reserved of 47", "N", excesso, false},
         {"the lock on, the last 47 reserved", "S",
          "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvcliparcod, pvopnfcod) values (10, 3, 3, 'AA', 51, "
@@ -162,7 +176,15 @@ TEST(InvariantesCarga, AnOversaleIsCaughtWhereTheCompanyLocksProductsWithoutStoc
                                       "where confempparcod = 10); update conf set conftravaprodutosemestoque = '%1' "
                                       "where confempparcod = 10")
                            .arg(QLatin1String(c.trava)));
-        banco.tdb.exec(QString::fromLatin1(c.reserva));
+        QString recusa;
+        try {
+            banco.tdb.exec(c.reserva);
+        } catch (const std::runtime_error &e) {
+            recusa = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(recusa.contains(QStringLiteral("O estoque livre do produto 1 - ARROZ na empresa 10 ficaria em -1 (era 47)")),
+                  QLatin1String(c.trava) == QLatin1String("S") && c.reserva == excesso)
+            << recusa.toStdString();
         EXPECT_EQ(RegrasQuebradas(banco.tdb),
                   c.quebra ? std::set<QString>{QString::fromUtf8(Regra::EstoqueLivre)} : std::set<QString>{});
     }

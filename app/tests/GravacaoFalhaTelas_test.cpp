@@ -1,0 +1,893 @@
+// Every screen whose save writes money, stock, documents or registers, on
+// the demo data as a user meets it: opened from the menu, typed up to its
+// save, and the save made to fail at each statement of its transaction in
+// turn, the commit included. After each failure the user reads the failure,
+// the screen holds what was typed (fields, lines, marks, each dataset's
+// rows and state, what is enabled) and the database holds what it held; the
+// save after the last failure, pressed as the user presses it, writes
+// exactly what a first save writes on a copy of the demo where nothing
+// failed (the sequences put back after each failure, so that the keys are
+// the same: a key a failed attempt drew must not stay on the screen, which
+// the screen's comparison shows; the partner registers keep it on purpose
+// for the next attempt).
+
+#include "app/tests/DigitacaoDemo.h"
+#include "app/tests/ProgramaDemo.h"
+#include "core/GanchosVisitas.h"
+#include "core/ListaForms.h"
+#include "core/RotinasDesktop.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/tests/ApoioBusca.h"
+#include "core/tests/ApoioFalhaInjetada.h"
+#include "counter/cash_desk/CaixaBalcao.h"
+#include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
+#include "counter/cash_desk/TFormCaixaBalcao.h"
+#include "finance/cash/TFormAcertoCX.h"
+#include "finance/receivables/TFormBaiRC.h"
+#include "logistics/loading/ArvoreCarregamento.h"
+#include "logistics/loading/TDMCarregamento.h"
+#include "logistics/loading/TFormCar.h"
+#include "logistics/loading/TFormCarNf.h"
+#include "logistics/loading/TFormCarPV.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "printing/TFormGerImpr.h"
+#include "printing/TFormImpressoras.h"
+#include "purchasing/entry/TFormNF.h"
+#include "purchasing/import/TDMImportacao.h"
+#include "purchasing/import/TFormNFImportacao.h"
+#include "registers/TFormCli.h"
+#include "sales/baskets/TFormPVCB.h"
+#include "sales/counter_order/TFormPVBalcao.h"
+#include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
+#include "sales/counter_order/TFormPVBalcaoBuscaProInsert.h"
+#include "sales/orders/pv/TFormPV.h"
+#include "sales/orders/varejo/TFormPVvarejo.h"
+#include "sales/pricing/TDMDescQtde.h"
+#include "sales/pricing/TFormDescQtde.h"
+#include "sales/telesales/CadastroApoio.h"
+#include "sales/telesales/TFrmApoio.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using kv::test::TestDatabase;
+
+// ------------------------------------------------------------ the demo
+
+// The demo loaded once into a database of its own: each run is a copy.
+std::unique_ptr<TestDatabase> &modelo()
+{
+    static std::unique_ptr<TestDatabase> m;
+    return m;
+}
+
+// The model is dropped when the tests end, while the program that made it
+// still runs (not among the statics after it).
+struct ApagaModelo : ::testing::Environment {
+    void TearDown() override { modelo().reset(); }
+};
+[[maybe_unused]] ::testing::Environment *const apagaModelo = ::testing::AddGlobalTestEnvironment(new ApagaModelo);
+
+const QString &modeloDemo()
+{
+    static QString nome;
+    if (!modelo()) {
+        modelo() = std::make_unique<TestDatabase>(TestDatabase::Empty);
+        kv::test::ProgramaDemo::Carrega(*modelo());
+        nome = modelo()->name();
+    }
+    return nome;
+}
+
+std::unique_ptr<TestDatabase> copiaDoDemo()
+{
+    const QString modelo = modeloDemo();
+    const QByteArray antes = qgetenv("KV_TEMPLATE_DB");
+    qputenv("KV_TEMPLATE_DB", modelo.toUtf8());
+    auto copia = std::make_unique<TestDatabase>();
+    qputenv("KV_TEMPLATE_DB", antes);
+    return copia;
+}
+
+// ------------------------------------------------------------ what is stored
+
+// Every table's rows as text, in order, without the columns that hold a
+// moment (the clock moves between the two runs) or the transaction that
+// last wrote the row (stock keeps which transaction last changed a row and
+// what the row held when that transaction began); or the tables named.
+std::map<QString, QString> guardado(const TestDatabase &banco, const QStringList &somente = {})
+{
+    // Each table with its columns of a moment: "schema.table:'col','col'".
+    const QStringList tabelas
+        = banco
+              .scalar(QStringLiteral("select string_agg(format('%I.%I', n.nspname, c.relname) || ':' "
+                                     "|| coalesce((select "
+                                     "string_agg(quote_literal(a.attname), ',') from pg_attribute a "
+                                     "where a.attrelid = c.oid and a.attnum "
+                                     "> 0 and not a.attisdropped and (a.atttypid in "
+                                     "('timestamp'::regtype, 'timestamptz'::regtype, "
+                                     "'time'::regtype, 'xid8'::regtype) or (c.relname = 'est' and a.attname in "
+                                     "('estxactseq', 'estqtdeini', 'estqtdependini', 'estlivreini')))), ''), ' ') "
+                                     "from pg_class c join pg_namespace "
+                                     "n on n.oid = c.relnamespace where "
+                                     "c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', "
+                                     "'information_schema', 'pg_toast')"))
+              .split(u' ', Qt::SkipEmptyParts);
+    std::map<QString, QString> r;
+    for (const QString &t : tabelas) {
+        const QString nome = t.section(u':', 0, 0), momentos = t.section(u':', 1);
+        if (!somente.isEmpty() && !somente.contains(nome))
+            continue;
+        r[nome] = banco.scalar(QStringLiteral("select coalesce(string_agg(x, E'\\n' order by x), '') from "
+                                              "(select (to_jsonb(t) - array[%1]::text[])::text x from %2 t) s")
+                                   .arg(momentos.isEmpty() ? QStringLiteral("''") : momentos, nome));
+    }
+    return r;
+}
+
+// The tables whose rows differ, with both texts.
+QString diferencas(const std::map<QString, QString> &a, const std::map<QString, QString> &b)
+{
+    QString r;
+    for (const auto &[t, texto] : a) {
+        const auto outro = b.find(t);
+        const QString segundo = outro == b.end() ? QStringLiteral("(missing)") : outro->second;
+        if (segundo != texto)
+            r += QStringLiteral("--- %1\n%2\n+++\n%3\n").arg(t, texto, segundo);
+    }
+    return r;
+}
+
+// Each sequence's position, to put back after a failed attempt.
+QString posicoes(const TestDatabase &banco)
+{
+    return banco.scalar(QStringLiteral("select coalesce(string_agg(format('select setval(%L, %s, "
+                                       "%L);', format('%I.%I', schemaname, "
+                                       "sequencename), coalesce(last_value, start_value), "
+                                       "last_value is not null), ' '), '') from pg_sequences"));
+}
+
+// ------------------------------------------------------------ what the screen
+// holds
+
+QString valorControle(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text() + (e->isReadOnly() ? QStringLiteral(" [ro]") : QString());
+    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+        return m->toPlainText() + (m->isReadOnly() ? QStringLiteral(" [ro]") : QString());
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->isCheckable() ? QString::number(b->isChecked()) : QString();
+    if (auto *d = qobject_cast<QDateTimeEdit *>(w))
+        return d->dateTime().toString(Qt::ISODate);
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *g = qobject_cast<QTableWidget *>(w)) {
+        QStringList linhas;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            QStringList celulas;
+            for (int c = 0; c < g->columnCount(); ++c) {
+                const QTableWidgetItem *i = g->item(r, c);
+                celulas << (i ? i->text()
+                                    + ((i->flags() & Qt::ItemIsUserCheckable)
+                                           ? QStringLiteral("[%1]").arg(int(i->checkState()))
+                                           : QString())
+                              : QString());
+            }
+            linhas << celulas.join(u'|');
+        }
+        return linhas.join(u';');
+    }
+    if (auto *t = qobject_cast<QTreeWidget *>(w)) {
+        QStringList itens;
+        // A mark is the item's check, or what a screen keeps in its data.
+        for (QTreeWidgetItemIterator it(t); *it; ++it)
+            itens << (*it)->text(0)
+                         + QStringLiteral("[%1|%2]")
+                               .arg(int((*it)->checkState(0)))
+                               .arg((*it)->data(0, Qt::UserRole + 1).toString());
+        return itens.join(u';');
+    }
+    return QString();
+}
+
+// The screen as the comparison reads it: each dataset's state, current
+// record, pending updates and rows; each control of the window with its
+// value and whether it is enabled. Controls named in `ignorados` are left
+// out (a clock, a progress text).
+QStringList quadro(QWidget *janela, const std::vector<TDataSet *> &datasets, const QStringList &ignorados,
+                   const QStringList &sorteados)
+{
+    QStringList q;
+    for (TDataSet *ds : datasets) {
+        ds->UpdateRecord();
+        const bool inserindo = ds->State() == dsInsert;
+        q << QStringLiteral("dataset %1 estado %2 linha %3 pendente %4")
+                 .arg(q.size())
+                 .arg(int(ds->State()))
+                 .arg(ds->RecNo())
+                 .arg(ds->UpdatesPending());
+        for (int r = 1; r <= ds->RecordCount() + (inserindo ? 1 : 0); ++r) {
+            QStringList v;
+            for (TField *f : ds->Fields())
+                if (f->FieldKind() == fkData)
+                    v << f->FieldName() + u'='
+                             + (sorteados.contains(f->FieldName()) ? QStringLiteral("(drawn)")
+                                                                   : ds->ValueAt(r, f).toString());
+            q << v.join(u'|');
+        }
+    }
+    // The controls by name: the order Qt keeps its children in is not the
+    // screen's (a page shown moves its widgets), and Qt's own parts
+    // ("qt_...") are not the screen's controls.
+    QStringList controles;
+    for (QWidget *w : janela->findChildren<QWidget *>()) {
+        if (w->window() != janela || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))
+            || ignorados.contains(w->objectName()))
+            continue;
+        controles << QStringLiteral("%1 %2 %3").arg(w->objectName()).arg(w->isEnabled()).arg(valorControle(w));
+    }
+    controles.sort();
+    return q + controles;
+}
+
+// Answers every dialog the save shows: one of another kind by the row's own
+// answer (which says whether it took it), else "Sim" to a question and "OK"
+// to a message.
+void respondeTudo(kv::ModalScript &roteiro, const std::function<bool(QDialog &)> &responde)
+{
+    for (int i = 0; i < 30; ++i)
+        roteiro.call([responde](QDialog &d) {
+            if (responde && responde(d))
+                return;
+            for (const char *rotulo : {"&Sim", "Sim", "&OK", "OK", "&Ok", "Ok"})
+                for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
+                    if (b->isVisible() && b->isEnabled() && b->text() == QLatin1String(rotulo)) {
+                        b->click();
+                        return;
+                    }
+            throw kv::ModalScriptError(kv::ModalAnswer::describe(d));
+        });
+}
+
+// The lines of the screen as typed that the screen no longer shows ("-")
+// and those it shows instead ("+"); empty when both are the same.
+QString mudancas(const QStringList &digitada, const QStringList &agora)
+{
+    QString r;
+    for (qsizetype i = 0; i < std::max(digitada.size(), agora.size()); ++i) {
+        const QString a = i < digitada.size() ? digitada[i] : QStringLiteral("(none)");
+        const QString b = i < agora.size() ? agora[i] : QStringLiteral("(none)");
+        if (a != b)
+            r += QStringLiteral("- %1\n+ %2\n").arg(a, b);
+    }
+    return r;
+}
+
+QString textos(const kv::ModalScript &roteiro, size_t desde = 0)
+{
+    QStringList r;
+    for (size_t i = desde; i < roteiro.shown().size(); ++i)
+        r << roteiro.shown()[i].text;
+    return r.join(QStringLiteral("\n---\n"));
+}
+
+// ------------------------------------------------------------ the table
+
+// A screen typed up to its save.
+struct Digitada {
+    QPointer<QWidget> janela;
+    std::vector<TDataSet *> datasets;
+    // The save as the user makes it: the button pressed.
+    std::function<void()> grava;
+    QStringList ignorados;
+    // The answer to a dialog that is not a question or a message; true
+    // when it took the dialog.
+    std::function<bool(QDialog &)> responde;
+    // Key fields a failed save of a new record gives back with the key its
+    // post drew, kept on purpose for the next attempt (the partner
+    // registers): their value is not compared, the rows written are.
+    QStringList sorteados;
+};
+
+struct Tela {
+    const char *nome;
+    const char *login;
+    // Opens the screen from the menu and types; a failure fails the test.
+    std::function<Digitada(kv::test::ProgramaDemo &)> digita;
+};
+
+// One signed-in run on a fresh copy of the demo.
+struct Execucao {
+    std::unique_ptr<TestDatabase> banco = copiaDoDemo();
+    std::unique_ptr<kv::test::ProgramaDemo> programa;
+    explicit Execucao(const Tela &t)
+    {
+        // Files a save writes (prints, maps) are not opened.
+        kv::AbreEnderecoHook = [](const QUrl &) {};
+        programa = std::make_unique<kv::test::ProgramaDemo>(QString::fromLatin1(t.login), QString::fromLatin1(t.login),
+                                                            *banco);
+    }
+    ~Execucao()
+    {
+        for (const QPointer<QWidget> &j : kv::test::JanelasAbertas())
+            if (j && j != programa->principal())
+                kv::test::FechaJanela(j);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LiberaListaForms();
+        programa.reset();
+        kv::AbreEnderecoHook = {};
+    }
+};
+
+std::vector<Tela> telas();
+
+class FalhaGravacaoTelas : public ::testing::TestWithParam<Tela>
+{};
+
+TEST_P(FalhaGravacaoTelas, AFailedSaveLeavesTheScreenAsTypedAndTheNextSaveWritesWhatAFirstSaveWrites)
+{
+    const Tela &t = GetParam();
+
+    // What a first save writes, where nothing fails.
+    std::map<QString, QString> antesDaPrimeira, primeira;
+    {
+        Execucao e(t);
+        ASSERT_FALSE(HasFatalFailure());
+        Digitada d = t.digita(*e.programa);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(d.janela);
+        antesDaPrimeira = guardado(*e.banco);
+        kv::ModalScript roteiro;
+        respondeTudo(roteiro, d.responde);
+        d.grava();
+        ASSERT_FALSE(HasFatalFailure());
+        primeira = guardado(*e.banco);
+        ASSERT_NE(diferencas(antesDaPrimeira, primeira), QString()) << "the save wrote nothing:\n"
+                                                                    << textos(roteiro).toStdString();
+    }
+    // The tables the save writes: a failed attempt must leave each as it was.
+    QStringList escritas;
+    for (const auto &[tabela, texto] : primeira)
+        if (antesDaPrimeira[tabela] != texto)
+            escritas << tabela;
+
+    Execucao e(t);
+    ASSERT_FALSE(HasFatalFailure());
+    Digitada d = t.digita(*e.programa);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(d.janela);
+    const auto antes = guardado(*e.banco);
+    const QString sequencias = posicoes(*e.banco);
+    const QStringList digitada = quadro(d.janela, d.datasets, d.ignorados, d.sorteados);
+    QString vistos;
+    const int falhas = kv::test::FalhaEmCadaComando(
+        *vuzov,
+        [&] {
+            kv::ModalScript roteiro;
+            respondeTudo(roteiro, d.responde);
+            d.grava();
+            vistos = textos(roteiro);
+        },
+        [&](int comando) {
+            SCOPED_TRACE(QStringLiteral("%1, failure at statement %2")
+                             .arg(QString::fromLatin1(t.nome))
+                             .arg(comando)
+                             .toStdString());
+            EXPECT_TRUE(
+                vistos.contains(QStringLiteral("falha injetada no comando %1 (").arg(comando), Qt::CaseInsensitive))
+                << vistos.toStdString();
+            EXPECT_EQ(mudancas(digitada, quadro(d.janela, d.datasets, d.ignorados, d.sorteados)), QString())
+                << vistos.toStdString();
+            std::map<QString, QString> parte;
+            for (const QString &tabela : escritas)
+                parte[tabela] = antes.at(tabela);
+            EXPECT_EQ(diferencas(parte, guardado(*e.banco, escritas)), QString()) << vistos.toStdString();
+            e.banco->exec(sequencias);
+        });
+    EXPECT_GT(falhas, 0) << "the save ran no transaction";
+    // Every table either save wrote holds the same rows after both (what
+    // else differs between the two copies, a session's own rows, is not the
+    // save's).
+    const auto depois = guardado(*e.banco);
+    QStringList tabelas = escritas;
+    for (const auto &[tabela, texto] : depois)
+        if (antes.at(tabela) != texto && !tabelas.contains(tabela))
+            tabelas << tabela;
+    std::map<QString, QString> esperado, obtido;
+    for (const QString &tabela : tabelas) {
+        esperado[tabela] = primeira.at(tabela);
+        obtido[tabela] = depois.at(tabela);
+    }
+    EXPECT_EQ(diferencas(esperado, obtido), QString()) << vistos.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, FalhaGravacaoTelas, ::testing::ValuesIn(telas()),
+                         [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
+
+// Screens the demo cannot take to their save yet. The loading by invoices
+// lists no free invoice: the demo's invoices without a loading are counter
+// sales or have lines whose order is not stored. Run them with
+// --gtest_also_run_disabled_tests once the demo has one.
+std::vector<Tela> telasSemDemo();
+INSTANTIATE_TEST_SUITE_P(DISABLED_SemDemo, FalhaGravacaoTelas, ::testing::ValuesIn(telasSemDemo()),
+                         [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
+
+// ------------------------------------------------------------ the screens
+
+// A button pressed as the user presses it: shown and enabled.
+void aperta(QAbstractButton *botao)
+{
+    ASSERT_TRUE(botao->isVisible() && botao->isEnabled()) << botao->objectName().toStdString();
+    kv::test::showActive(botao->window());
+    botao->click();
+    QCoreApplication::processEvents();
+}
+
+// The goods entry: the coffee roaster's invoice of a hundred packs in three
+// instalments, keyed as the demo user keys it.
+Digitada entradaMercadoria(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    auto *f = kv::test::EntradaDoTorrefadorDigitada(roteiro, programa.banco());
+    if (!f)
+        return {};
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    // The totals are drawn from the lines and instalments, which the typing
+    // above fills without the events that draw them; the datasets they come
+    // from are compared.
+    return {f,
+            {&f->QueryNF, &f->QueryNFI, &f->QueryNFOD, &f->QueryNFE, &f->QueryCPRPG},
+            [f] { aperta(f->tbGravar); },
+            {QStringLiteral("LabelTotal0"), QStringLiteral("LabelTotal1"), QStringLiteral("LabelTotal9"),
+             QStringLiteral("LabelTotalParcelas")}};
+}
+
+// The order entry: the demo customer's order of two bales of rice, its line
+// written by Enter; "Gravar" saves the order.
+Digitada pedidoVenda(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    auto *f = kv::test::PedidoDeArrozDigitado(roteiro);
+    if (!f)
+        return {};
+    EXPECT_EQ(f->QueryPVI.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->QueryPV, &f->QueryPVI}, [f] { aperta(f->tbGravar); }};
+}
+
+// The retail order: the consumer who pays in cash, three packs of rice.
+Digitada pedidoVarejo(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    auto *f = kv::test::abreRotina<TFormPVvarejo>("formpvvarejo", roteiro);
+    if (!f)
+        return {};
+    f->tbNovoClick(nullptr);
+    f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(787);
+    f->CarregaCliente();
+    f->PageControl1->SetActivePage(f->TabItens);
+    QCoreApplication::processEvents();
+    roteiro.answer(apoiobusca::escolhe(QStringLiteral("Descrição"), QStringLiteral("ARROZ TIO JOAO PACOTE 5KG")));
+    LembrarCodigo = true;
+    f->EditCodProEnter(nullptr);
+    f->EditCodPro->SetText(QStringLiteral("191"));
+    f->EditCodProExit(f->EditCodPro);
+    f->EditQtde->SetFocus();
+    QCoreApplication::processEvents();
+    f->EditQtde->SetText(QStringLiteral("3"));
+    QChar enter(13);
+    f->EditQtdeKeyPress(nullptr, enter);
+    EXPECT_EQ(f->QueryPVI.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->QueryPV, &f->QueryPVI}, [f] { aperta(f->tbGravar); }};
+}
+
+// The write-off of receivables: the demo's late receivable marked on the
+// list of open documents, written off into the demo register.
+Digitada baixaReceber(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    auto *b = kv::test::abreRotina<TFormBaiRC>("formbairec", roteiro);
+    if (!b)
+        return {};
+    b->EditCx->SetText(QStringLiteral("1"));
+    b->CheckQData->SetChecked(true);
+    b->SelecionarAbertos();
+    EXPECT_TRUE(b->QueryDoc.Locate(QStringLiteral("doccod"), 10801)) << kv::test::mensagens(roteiro).toStdString();
+    b->MarcarLinha();
+    return {b, {&b->QueryDoc}, [b] { aperta(b->ToolButton1); }};
+}
+
+// The quantity-discount policy: a new policy for the rice's bale with two
+// ranges.
+Digitada descontoQuantidade(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    auto *f = kv::test::abreRotina<TFormDescQtde>("formdescqtde", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    TDataSet &q = f->DM()->QDescQtde;
+    q.FieldByName(QStringLiteral("dqdescricao"))->SetAsString(QStringLiteral("ARROZ EM FARDOS"));
+    q.FieldByName(QStringLiteral("dqprocod"))->SetAsInteger(191);
+    q.FieldByName(QStringLiteral("dquvecod"))
+        ->SetAsInteger(programa.banco()
+                           .scalar("select uvecod from uve where uveprocod = 191 "
+                                   "and uvedes = 'FARDO 6X5KG'")
+                           .toInt());
+    f->DTFim->SetDate(QDate::currentDate().addDays(30));
+    for (const auto &[de, ate, taxa] : {std::tuple{"10", "19", "2"}, std::tuple{"20", "99", "3,5"}}) {
+        f->EditDe->SetText(QString::fromLatin1(de));
+        f->EditAte->SetText(QString::fromLatin1(ate));
+        f->EditTaxa->SetText(QString::fromLatin1(taxa));
+        f->EditValor->SetText(QString());
+        QChar enter(13);
+        f->EditValorKeyPress(nullptr, enter);
+    }
+    EXPECT_EQ(f->DM()->QIDescQtde.RecordCount(), 2) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->DM()->QDescQtde, &f->DM()->QIDescQtde}, [f] { aperta(f->tbGravar); }};
+}
+
+// The customer register: a new customer with every field a new one needs.
+Digitada cliente(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    auto *f = kv::test::abreRotina<TFormCli>("formcli", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const auto par = [f](const char *c) { return f->QueryPar.FieldByName(QString::fromLatin1(c)); };
+    const auto cli = [f](const char *c) { return f->QueryCli.FieldByName(QString::fromLatin1(c)); };
+    const std::pair<const char *, QVariant> parceiro[] = {{"parcnpjcpf", "98765432000198"},
+                                                          {"parierg", "ISENTO"},
+                                                          {"pardes", "MERCADO NOVO LTDA"},
+                                                          {"parfan", "MERCADO NOVO"},
+                                                          {"parrua", "RUA DAS FLORES"},
+                                                          {"parbai", "CENTRO"},
+                                                          {"parmuncod", 1},
+                                                          {"parcep", "01001000"},
+                                                          {"pardddfone", "11"},
+                                                          {"parfone", "33334444"},
+                                                          {"parpaiscod", 1058},
+                                                          {"parcontricms", "I"}};
+    for (const auto &[c, v] : parceiro)
+        par(c)->SetValue(v);
+    for (const char *c : {"cliruaent", "cliruacob"})
+        cli(c)->SetAsString(QStringLiteral("RUA DAS FLORES"));
+    for (const char *c : {"clibaient", "clibaicob"})
+        cli(c)->SetAsString(QStringLiteral("CENTRO"));
+    for (const char *c : {"climuncodent", "climuncodcob"})
+        cli(c)->SetAsInteger(1);
+    cli("clicontcob")->SetAsString(QStringLiteral("JOSE"));
+    cli("cli_ie_ent")->SetAsString(QStringLiteral("ISENTO"));
+    cli("cliracod")->SetAsInteger(1);
+    cli("cliloccod")->SetAsInteger(1);
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryPar, &f->QueryCli}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("parcod")};
+    return d;
+}
+
+// The loading: a new loading of the demo's free order, its node marked
+// with the space bar.
+Digitada carregamento(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormCar>("formcar", roteiro);
+    if (!f)
+        return {};
+    f->NovoCarregamento({});
+    const int no = f->Arvore().NoDoPedido(100000000, 191);
+    EXPECT_GE(no, 0) << kv::test::mensagens(roteiro).toStdString();
+    if (no < 0)
+        return {};
+    f->TreeView1->setFocus();
+    f->TreeView1->setCurrentItem(f->ItemDoNo(no));
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), f->TreeView1);
+    return {f, {&f->QueryCar, &f->QueryPV}, [f] { aperta(f->tbGravar); }};
+}
+
+// The counter order: stored at once by "Novo" for the counter's consumer,
+// three packs of rice taken from the product search and its insert dialog;
+// "Gravar" approves it, loads it and maps it (the map goes to a file).
+Digitada pedidoBalcao(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    auto *f = kv::test::abreRotina<TFormPVBalcao>("formpvbalcao", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    f->PageControl1->SetActivePage(f->Paginas[1]);
+    QCoreApplication::processEvents();
+    roteiro.with<TFormPVBalcaoBuscaPro>([](TFormPVBalcaoBuscaPro &d) {
+        TDataSet *lista = d.DBGridB->DataSource()->DataSet();
+        for (int i = 0; i < 10 && lista->FieldByName(QStringLiteral("uvedes"))->AsString() != "PACOTE 5KG"; ++i)
+            lista->Next();
+        QChar enter(13);
+        d.DBGridBKeyPress(d.DBGridB, enter);
+        QChar esc(27);
+        d.DBGridBKeyPress(d.DBGridB, esc);
+    });
+    roteiro.with<TFormPVBalcaoBuscaProInsert>([](TFormPVBalcaoBuscaProInsert &i) {
+        i.EditQtde->SetText(QStringLiteral("3"));
+        i.Button1Click(i.Button1);
+    });
+    f->EditProCod->SetText(QStringLiteral("191"));
+    f->bbPro->Click();
+    EXPECT_EQ(f->QueryPVI.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryPV, &f->QueryPVI}, [f] { aperta(f->tbGravar); }};
+    // The map of the approved sale goes to the print manager, written to a
+    // file.
+    d.responde = [](QDialog &dialogo) {
+        if (auto *g = dynamic_cast<TFormGerImpr *>(&dialogo)) {
+            g->bbImpr->click();
+            kv::test::key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), g->DBGrid1);
+            return true;
+        }
+        if (auto *i = dynamic_cast<TFormImpressoras *>(&dialogo)) {
+            i->CheckBox1->setChecked(true);
+            i->Button2->click();
+            return true;
+        }
+        return false;
+    };
+    return d;
+}
+
+// The counter cash desk: the demo's counter order invoiced by a double
+// click, its instalment marked with the space bar and its cash document
+// inserted; "Gravar" settles it.
+Digitada caixaBalcao(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *c = kv::test::abreRotina<TFormCaixaBalcao>("formcaixabalcao", roteiro);
+    if (!c)
+        return {};
+    const int pedido = programa.banco().scalar("select pvcod from pv where pvcarcod = 9702").toInt();
+    EXPECT_TRUE(c->Caixa->QueryPV.Locate(QStringLiteral("pvcod"), pedido))
+        << kv::test::mensagens(roteiro).toStdString();
+    c->DBGridBDblClick(c->DBGridB);
+    EXPECT_EQ(c->PageControl1->ActivePage(), c->TabDesdobramento) << kv::test::mensagens(roteiro).toStdString();
+    kv::test::showActive(c);
+    c->DBGridCPRPG->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    kv::test::key(Qt::Key_Insert);
+    EXPECT_EQ(c->Efetivacao->QueryDoc.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
+    return {c, {&c->Efetivacao->QueryCPRPG, &c->Efetivacao->QueryDoc}, [c] { aperta(c->tbGravar); }};
+}
+
+// The import invoice: the olive oil bought abroad, two boxes declared at
+// Santos, paid in two instalments, with an observation.
+Digitada importacao(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormNFImportacao>("formnfimport", roteiro);
+    if (!f)
+        return {};
+    const auto campo = [f](const char *nome) { return f->DM()->QNF.FieldByName(QString::fromLatin1(nome)); };
+    f->tbNovo->Click();
+    campo("nfopnfcod")->SetAsInteger(1361);
+    f->AplicarOperacao();
+    f->DBEdit1->setFocus();
+    f->DBEdit1->DoEnter();
+    f->DBEdit1->selectAll();
+    kv::test::type(QStringLiteral("13601"));
+    f->DBEdit1->DoExit();
+    const QDate hoje = QDate::currentDate();
+    const QDateTime emissao = QDateTime::currentDateTime().addSecs(-3600);
+    const std::pair<const char *, QVariant> valores[] = {{"nfnum", 13601},
+                                                         {"nfserie", "1"},
+                                                         {"nfdtemi", emissao},
+                                                         {"nfdtsai", emissao},
+                                                         {"nfvol", 2},
+                                                         {"nfespecievolume", "CAIXA"},
+                                                         {"nfnumeracaovolume", "1-2"},
+                                                         {"nfvlpro", 1000},
+                                                         {"nfbcicms", 1000},
+                                                         {"nfvlicms", 180}};
+    for (const auto &[c, v] : valores)
+        campo(c)->SetValue(v);
+    f->DBEdit5Exit(f->DBEdit5);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    f->Edit10->SetText(QStringLiteral("13602"));
+    f->Edit10Exit(f->Edit10);
+    const QString dia = hoje.addDays(-5).toString(QStringLiteral("dd/MM/yyyy"));
+    const std::pair<const char *, QString> painel[] = {
+        {"EditQtde", "2"},         {"EditValor", "1000,00"},  {"EditCFOP", "3102"},     {"EditCST", "100"},
+        {"EditAliqICMS", "18,00"}, {"EditBCICMS", "1000,00"}, {"EditVLICMS", "180,00"}, {"EditDInum", "26/0000123-4"},
+        {"EditDIdtReg", dia},      {"EditDIDtDesemb", dia},   {"EditDIAdicao", "1"},    {"EditDILocal", "SANTOS"}};
+    for (const auto &[nome, texto] : painel)
+        f->editItem(QString::fromLatin1(nome))->SetText(texto);
+    f->cbDIUF->SetItemIndex(f->cbDIUF->Items().indexOf(QStringLiteral("SP")));
+    f->AdicionarItem();
+    for (int i = 1; i <= 2; ++i) {
+        f->Edit1->SetText(QString::number(i));
+        f->EditTCCod->SetText(QStringLiteral("1"));
+        f->Edit2->SetText(QStringLiteral("500,00"));
+        f->MkVenc->SetText(hoje.addDays(30 * i).toString(QStringLiteral("dd/MM/yyyy")));
+        f->IncluirParcela();
+    }
+    f->Mnfobs->setFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("CONTAINER 40"));
+    EXPECT_EQ(f->DM()->QNFI.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->DM()->QNF, &f->DM()->QNFI, &f->DM()->QNFOD, &f->DM()->QCPRPg}, [f] { aperta(f->tbGravar); }};
+}
+
+// The telesales attendance: the customer BOM PRECO in an active call, an
+// order of the demo representative with two bales of rice; "Gravar" saves
+// the attendance, its order and the next visit (answered here as the
+// visit dialog would be).
+Digitada televendas(kv::test::ProgramaDemo &programa)
+{
+    kv::AgendaProximaVisitaHook = [](const QDateTime &p, const QString &) {
+        return kv::ProximaVisita{p, QStringLiteral("RETORNAR"), QChar(u'R'), true};
+    };
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFrmApoio>("frmapoio", roteiro);
+    if (!f)
+        return {};
+    f->tbNovoClick();
+    f->Cadastro->AbreParceiro(515);
+    const auto campo = [f](const char *nome) { return f->QueryPV.FieldByName(QString::fromLatin1(nome)); };
+    campo("pvparcod")->SetAsInteger(434);
+    campo("pvppcod")->SetAsInteger(2);
+    campo("pvtccod")->SetAsInteger(2);
+    f->ComboAtend->SetItemIndex(0);
+    f->ComboStatus->SetItemIndex(1);
+    f->ComboSit->SetItemIndex(IndiceComboCodigo(f->ComboSit, QStringLiteral("NC")));
+    const int fardo = programa.banco()
+                          .scalar("select uvecod from uve where uveprocod = 191 "
+                                  "and uvedes = 'FARDO 6X5KG'")
+                          .toInt();
+    f->QueryPVI.Append();
+    f->QueryPVI.FieldByName(QStringLiteral("pviprocod"))->SetAsInteger(191);
+    f->QueryPVI.FieldByName(QStringLiteral("pviuvessegcod"))->SetAsInteger(fardo);
+    f->QueryPVI.FieldByName(QStringLiteral("pviqtde"))->SetAsInteger(2);
+    f->QueryPVI.FieldByName(QStringLiteral("pvivv"))->SetAsDecimal(kv::Decimal::fromString(u"179.40"));
+    f->QueryPVI.FieldByName(QStringLiteral("pvivvate"))->SetAsDecimal(kv::Decimal::fromString(u"179.40"));
+    f->QueryPVI.FieldByName(QStringLiteral("pviuvemult"))->SetAsInteger(6);
+    f->QueryPVI.Post();
+    f->RecalculaTotais();
+    // The partner's CNPJ is drawn with its mask once the box is redrawn;
+    // its digits stay the partner's.
+    return {f, {&f->QueryPV, &f->QueryPVI}, [f] { aperta(f->tbGravar); }, {QStringLiteral("DBEditParCNPJCPF")}};
+}
+
+// The basket order: the supermarket's order of two economy baskets.
+Digitada pedidoCesta(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormPVCB>("formpvcb", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    f->DBEdit4->SetText(QStringLiteral("515"));
+    f->bbCli->OnClick(f->DBEdit4);
+    f->EditProCod->SetText(QStringLiteral("2820"));
+    f->ProdutoSaida();
+    f->EditQtde->SetText(QStringLiteral("2"));
+    f->AdicionaCesta();
+    EXPECT_EQ(f->Pedido().cestas.size(), 1u) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {}, [f] { aperta(f->tbGravar); }};
+}
+
+// The cash settlement: the general register's summary loaded and settled
+// into the bank account.
+Digitada acertoCaixa(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormAcertoCX>("formacertocx", roteiro);
+    if (!f)
+        return {};
+    f->EditCXOrig->SetText(QStringLiteral("1"));
+    f->tbNovo->Click();
+    f->EditCXDest->SetText(QStringLiteral("2"));
+    EXPECT_FALSE(f->QueryCob.IsEmpty()) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->QueryCob}, [f] { aperta(f->tbGravar); }};
+}
+
+// The loading by invoices: a new loading, the free invoices listed, the first
+// marked by a double click, on the demo truck with its driver.
+Digitada carregamentoNotas(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormCarNf>("formcarnf", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    f->bbSelNF->Click();
+    EXPECT_FALSE(f->QNotas.IsEmpty()) << kv::test::mensagens(roteiro).toStdString();
+    f->QNotas.First();
+    f->DBGridNotasDblClick(f->DBGridNotas);
+    f->QueryCar.FieldByName(QStringLiteral("carveicod"))->SetAsInteger(9701);
+    f->QueryCar.FieldByName(QStringLiteral("carmotparcod"))
+        ->SetAsInteger(programa.banco().scalar("select min(motparcod) from mot").toInt());
+    return {f, {&f->QueryCar, &f->QNotas}, [f] { aperta(f->tbGravar); }};
+}
+
+// The loading by orders: a new loading of the demo's free order, marked
+// on the list, on the demo truck with its driver.
+Digitada carregamentoPedidos(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormCarPV>("formcarpv", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    EXPECT_TRUE(f->QPedidos.Locate(QStringLiteral("pvcod"), 100000000)) << kv::test::mensagens(roteiro).toStdString();
+    f->AlternaPedido();
+    f->DM()->QCar.FieldByName(QStringLiteral("carveicod"))->SetAsInteger(9701);
+    f->DM()
+        ->QCar.FieldByName(QStringLiteral("carmotparcod"))
+        ->SetAsInteger(programa.banco().scalar("select min(motparcod) from mot").toInt());
+    return {f, {&f->DM()->QCar, &f->QPedidos}, [f] { aperta(f->tbGravar); }};
+}
+
+std::vector<Tela> telas()
+{
+    return {
+        {"EntradaMercadoria", "demo", entradaMercadoria},
+        {"PedidoVenda", "demo", pedidoVenda},
+        {"PedidoVarejo", "demo", pedidoVarejo},
+        {"BaixaReceber", "demo", baixaReceber},
+        {"DescontoQuantidade", "kelvora", descontoQuantidade},
+        {"Cliente", "kelvora", cliente},
+        {"Carregamento", "kelvora", carregamento},
+        {"PedidoBalcao", "demo", pedidoBalcao},
+        {"CaixaBalcao", "demo", caixaBalcao},
+        {"Importacao", "kelvora", importacao},
+        {"Televendas", "demo", televendas},
+        {"PedidoCesta", "demo", pedidoCesta},
+        {"AcertoCaixa", "demo", acertoCaixa},
+        {"CarregamentoPedidos", "kelvora", carregamentoPedidos},
+    };
+}
+
+std::vector<Tela> telasSemDemo()
+{
+    return {
+        {"CarregamentoNotas", "kelvora", carregamentoNotas},
+    };
+}
+
+} // namespace
