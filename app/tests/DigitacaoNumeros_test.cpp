@@ -107,24 +107,36 @@ TEST(DigitacaoNumeros, ATextThatIsNoNumberIsRefusedOnEveryScreenThatReadsOne)
                                               {"1,53", "Valor inválido para o campo \"Pedido\".", "6"},
                                               {"105", "", "0"},
                                               {"12", "", "0"}};
+    // The commission value's filter keeps digits and one comma (the keypad's
+    // point being the comma): what is left of "abc" is no value, which the
+    // screen asks for; the number shown is the one stored.
+    static const Filtrado comissaoFiltrada[] = {{"", "O Valor da Comissão deve ser maior que zero", ""},
+                                                {"1,53", "", "1.53"},
+                                                {"105", "", "105"},
+                                                {"12", "", "12"}};
     const CampoDigitado campos[] = {
-        // Money: a trip commission's value, per fleet category.
+        // Money: a trip commission's value, per fleet category. Each entry
+        // stored empties the entry, so the category is typed again first.
         {"dinheiro", "TFormComissViagem",
          [] {
              TFormComissViagem *f = mostra("TFormComissViagem", FormComissViagem);
              f->Escolhe(2901);
              f->tbAlterarClick(nullptr);
-             f->EditCategFrotaCod->SetText(QStringLiteral("2902"));
              return f->EditValor;
          },
-         enter,
+         [](TEdit *) {
+             FormComissViagem->EditCategFrotaCod->SetText(QStringLiteral("2902"));
+             enter(nullptr);
+         },
          [] {
              TQuery &q = FormComissViagem->Modulo().QComissViagem;
              return q.Locate(QStringLiteral("comissviagcategfrotacod"), 2902)
                         ? q.FieldByName(QStringLiteral("comissviagvlpton"))->AsDecimal().toString()
                         : QString();
          },
-         "Valor inválido para o campo \"Valor\".", "O Valor da Comissão deve ser maior que zero", "", "17.5"},
+         // An empty value is asked for: the last one stored stays.
+         "Valor inválido para o campo \"Valor\".", "O Valor da Comissão deve ser maior que zero", "12", "17.5",
+         comissaoFiltrada},
         // Rates: a quantity-discount range's percentage, empty being 0 %.
         {"taxas", "TFormDescQtde",
          [] {
