@@ -136,16 +136,28 @@ TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, con
 
 int CodigoDoFiltro(const FiltroCodigo &filtro)
 {
-    // "VÁRIOS" in the code field is no one code: 0, as an empty field.
+    // "VÁRIOS" in the code field is no one code: 0, as an empty field. Codes
+    // typed as a list ("1,2") are no one code either: refused as a text that
+    // is no number, never read as the first of them; so is a code beyond
+    // the whole numbers a code can be.
     const QList<qlonglong> codigos = CodigosDoCampo(filtro.codigo->Text(), QString(), filtro.rotulo);
-    return codigos.isEmpty() ? 0 : int(codigos.first());
+    if (codigos.isEmpty())
+        return 0;
+    if (codigos.size() > 1 || codigos.first() != int(codigos.first()))
+        throw EValorInvalido(filtro.rotulo.isEmpty() ? QStringLiteral("Valor inválido: \"") +
+                                                           filtro.codigo->Text().trimmed() + QStringLiteral("\".")
+                                                     : ValorInvalidoCampo(filtro.rotulo));
+    return int(codigos.first());
 }
 
-bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros)
+bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros, bool umCodigo)
 {
     for (const FiltroCodigo *f : filtros) {
         try {
-            CodigosDoCampo(f->codigo->Text(), QString(), f->rotulo);
+            if (umCodigo)
+                CodigoDoFiltro(*f);
+            else
+                CodigosDoCampo(f->codigo->Text(), QString(), f->rotulo);
         } catch (const EValorInvalido &e) {
             TratarExcecaoEdit(TExcecaoEdit(e.Message(), f->codigo, true));
             return false;

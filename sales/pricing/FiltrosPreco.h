@@ -67,8 +67,9 @@ TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, con
 TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura = 120);
 
 // The integer in the code field; 0 when empty. A code that is no whole
-// number is refused naming the field (kv::EValorInvalido), never read as 0,
-// which would mean "any".
+// number, or several typed as a list ("1,2"), is refused naming the field
+// (kv::EValorInvalido), never read as 0, which would mean "any", nor as the
+// first of the list.
 int CodigoDoFiltro(const FiltroCodigo &filtro);
 // The codes chosen: the code field's, or the list in the description box
 // when several were chosen ("VÁRIOS"), rebuilt from its integers only and
@@ -81,8 +82,9 @@ QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao,
 // Whether every filter's code field is empty or holds whole numbers; the
 // first that does not is refused as the screen's own warning ('Valor
 // inválido para o campo "<rotulo>".') with its code field focused, and the
-// answer is false: the screen then does nothing with its filters.
-bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros);
+// answer is false: the screen then does nothing with its filters. With
+// `umCodigo`, filters read as one code each (CodigoDoFiltro) refuse a list.
+bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros, bool umCodigo = false);
 
 // The join that keeps only the books used by the active customers of a
 // representative and/or a customer group; empty when neither is given.

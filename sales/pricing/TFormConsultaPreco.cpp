@@ -167,7 +167,8 @@ void TFormConsultaPreco::tbSelecionarClick(TObject *)
     // A code typed that is no number is refused, its field focused, before
     // the list is touched.
     if (!kv::FiltrosLegiveis({&EditLP, &EditFornCod, &EditMarcas, &EditDeppCod, &EditSecpCod, &EditCatCod,
-                              &EditSCatCod, &EditFam, &EditProCod}))
+                              &EditSCatCod, &EditFam, &EditProCod},
+                             true))
         return;
     if (codigo(EditLP) == 0) {
         Mensagem(QStringLiteral("Selecione o livro de preço"), 4);

@@ -99,19 +99,23 @@ TEST_F(ConsultaPreco, FiltersNarrowTheListAndAMissingBookWarns)
         EXPECT_EQ(produtos.join(u' '), c.produtos) << c.marca << " " << c.estoque;
     }
     // Typed text that is no code is refused naming the filter, never taken
-    // as "any" nor spliced: the list stays as it was.
-    f.EditMarcas.codigo->SetText(QStringLiteral("7 or true"));
+    // as "any" nor spliced, and a list is no one brand (not its first): the
+    // list stays as it was.
     f.cbEstoque->SetItemIndex(0);
-    kv::ModalScript script;
-    script.press("OK");
-    f.tbSelecionarClick(nullptr);
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Marcas\".");
-    QStringList produtos;
-    for (f.Query1.First(); !f.Query1.Eof(); f.Query1.Next())
-        produtos << f.Query1.FieldByName(QStringLiteral("procod"))->AsString();
-    EXPECT_EQ(produtos.join(u' '), "2");
-    EXPECT_EQ(f.EditMarcas.codigo->Text(), "7 or true");
+    for (const char *texto : {"7 or true", "1,2"}) {
+        SCOPED_TRACE(texto);
+        f.EditMarcas.codigo->SetText(QString::fromLatin1(texto));
+        kv::ModalScript script;
+        script.press("OK");
+        f.tbSelecionarClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Marcas\".");
+        QStringList produtos;
+        for (f.Query1.First(); !f.Query1.Eof(); f.Query1.Next())
+            produtos << f.Query1.FieldByName(QStringLiteral("procod"))->AsString();
+        EXPECT_EQ(produtos.join(u' '), "2");
+        EXPECT_EQ(f.EditMarcas.codigo->Text(), QString::fromLatin1(texto));
+    }
 }
 
 } // namespace
