@@ -19,7 +19,7 @@ int StrToInt(const QString &texto)
 
 QString ValorInvalidoCampo(const QString &campo)
 {
-    return QStringLiteral("Valor inválido para o campo \"") + campo + QStringLiteral("\".");
+    return kv::MensagemValorInvalido(campo);
 }
 
 Decimal Trunca2(const Decimal &valor)
@@ -48,13 +48,24 @@ int ParteInteira(const Decimal &valor)
 
 Decimal TextoParaValor(const QString &texto)
 {
-    QString s;
-    for (const QChar c : texto)
-        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-')
-            s += c;
     Decimal valor;
-    if (s.isEmpty() || !kv::LeNumeroDigitado(s, &valor))
-        return Decimal();
+    if (texto.trimmed().isEmpty())
+        return valor;
+    if (!kv::LeNumeroDigitado(texto, &valor))
+        throw kv::EValorInvalido(QStringLiteral("Valor inválido: \"") + texto.trimmed() + QStringLiteral("\"."));
+    return valor;
+}
+
+Decimal TextoParaValor(const QString &texto, const QString &campo)
+{
+    return kv::NumeroDoCampo(texto, campo).value_or(Decimal());
+}
+
+int TextoParaInteiro(const QString &texto)
+{
+    int valor = 0;
+    if (!texto.trimmed().isEmpty() && !kv::LeInteiroDigitado(texto, &valor))
+        throw kv::EValorInvalido(QStringLiteral("Valor inválido: \"") + texto.trimmed() + QStringLiteral("\"."));
     return valor;
 }
 
@@ -68,3 +79,33 @@ std::vector<Decimal> DivideParcelas(const Decimal &valor, int partes)
     parcelas[0] += valor - parte.multiply(Decimal(partes));
     return parcelas;
 }
+
+namespace kv {
+
+std::optional<Decimal> NumeroDoCampo(const QString &texto, const QString &campo)
+{
+    if (texto.trimmed().isEmpty())
+        return std::nullopt;
+    Decimal valor;
+    if (!LeNumeroDigitado(texto, &valor))
+        throw EValorInvalido(ValorInvalidoCampo(campo));
+    return valor;
+}
+
+std::optional<int> InteiroDoCampo(const QString &texto, const QString &campo)
+{
+    if (texto.trimmed().isEmpty())
+        return std::nullopt;
+    int valor = 0;
+    if (!LeInteiroDigitado(texto, &valor))
+        throw EValorInvalido(ValorInvalidoCampo(campo));
+    return valor;
+}
+
+bool TextoNumerico(const QString &texto)
+{
+    Decimal valor;
+    return texto.trimmed().isEmpty() || LeNumeroDigitado(texto, &valor);
+}
+
+} // namespace kv

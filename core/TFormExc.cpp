@@ -6,6 +6,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -277,6 +278,14 @@ void TFormExc::ToolButton5Click(TObject *)
     if (EditMot->Text().isEmpty()) {
         Mensagem(QStringLiteral("Informe o motivo da exclusão."), 4);
         EditMot->SetFocus();
+        return;
+    }
+    // The reason's code field takes digits and a comma: "1,2" is no reason,
+    // never reason 0.
+    try {
+        kv::InteiroDoControle(EditMot, QStringLiteral("Motivo"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
         return;
     }
     if (Memo1->Text().size() < 15) {

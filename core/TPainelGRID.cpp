@@ -30,12 +30,12 @@ QString textoDoControle(QWidget *controle)
     return QString();
 }
 
-qint64 inteiroDoTexto(const QString &texto)
+qint64 inteiroDoTexto(const QString &texto, TField *campo)
 {
     bool ok = false;
     const qint64 v = texto.trimmed().toLongLong(&ok);
     if (!ok)
-        throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+        throw TExcecaoDataSet(ValorInvalidoCampo(campo->DisplayName()), campo, false);
     return v;
 }
 
@@ -149,7 +149,8 @@ void TPainelGRID::copiaParaCampo(const TPainelCampo &pc)
     case ftInteger:
     case ftWord:
     case ftLargeint:
-        f->SetAsLargeInt(inteiroDoTexto(texto));
+        // A whole number, or refused naming the field, as a decimal is.
+        f->SetAsLargeInt(inteiroDoTexto(texto, f));
         break;
     case ftFloat:
     case ftCurrency:

@@ -112,7 +112,15 @@ void ValidarEdit::EditNaoVazio(TWinControl *controle, const QString &mensagem, b
 
 void ValidarEdit::EditMaiorQueZero(TWinControl *controle, const QString &mensagem, bool foco)
 {
-    if (TextoParaValor(textoDe(controle)) <= kv::Decimal())
+    // A text that is no number is refused as such, never read as 0 or as
+    // the digits it holds.
+    const QString texto = textoDe(controle);
+    if (!kv::TextoNumerico(texto))
+        throw TExcecaoEdit(controle->Hint().isEmpty()
+                               ? QStringLiteral("Valor inválido: \"") + texto.trimmed() + QStringLiteral("\".")
+                               : ValorInvalidoCampo(controle->Hint()),
+                           controle, foco);
+    if (TextoParaValor(texto) <= kv::Decimal())
         throw TExcecaoEdit(ou(mensagem, QStringLiteral("O campo: ") + controle->Hint()
                                             + QStringLiteral(" deve ser maior que zero")),
                            controle, foco);
@@ -176,3 +184,24 @@ void TratarExcecaoDataSetLimpar(const TExcecaoDataSet &e, TField *limpar)
         e.Campo()->FocusControl();
     Mensagem(e.Message(), 4);
 }
+
+namespace kv {
+
+std::optional<Decimal> NumeroDoControle(TWinControl *controle, const QString &campo)
+{
+    const QString texto = textoDe(controle);
+    if (!TextoNumerico(texto))
+        throw TExcecaoEdit(ValorInvalidoCampo(campo), controle, true);
+    return NumeroDoCampo(texto, campo);
+}
+
+std::optional<int> InteiroDoControle(TWinControl *controle, const QString &campo)
+{
+    try {
+        return InteiroDoCampo(textoDe(controle), campo);
+    } catch (const EValorInvalido &e) {
+        throw TExcecaoEdit(e.message(), controle, true);
+    }
+}
+
+} // namespace kv

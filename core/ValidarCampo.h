@@ -25,6 +25,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TDataSet;
 class TDataSource;
 class TField;
@@ -82,7 +84,8 @@ public:
     ValidarEdit() = delete;
 
     static void EditNaoVazio(TWinControl *controle, const QString &mensagem, bool foco);
-    // The text read as a number must be above zero.
+    // The text read as a number must be above zero; a text that is no number
+    // is refused naming the control ("Valor inválido para o campo").
     static void EditMaiorQueZero(TWinControl *controle, const QString &mensagem, bool foco);
     static void EditNaoVazioMaiorQueZero(TWinControl *controle, const QString &mensagem, bool foco);
     // Exactly "S" or "N"; always with the focus and the built message.
@@ -100,3 +103,15 @@ void TratarExcecaoEdit(const TExcecaoEdit &e);
 void TratarExcecaoDataSet(const TExcecaoDataSet &e, TPageControl *paginas);
 // Clears `limpar`, focuses the refused field and shows the message.
 void TratarExcecaoDataSetLimpar(const TExcecaoDataSet &e, TField *limpar);
+
+namespace kv {
+
+// The number typed into a control by the one rule of typed numbers;
+// std::nullopt for an empty control (the caller says what no value means).
+// A text that is no number raises TExcecaoEdit 'Valor inválido para o campo
+// "<campo>".' with the control focused, before the caller writes anything.
+std::optional<Decimal> NumeroDoControle(TWinControl *controle, const QString &campo);
+// The same for a whole number: digits with an optional sign.
+std::optional<int> InteiroDoControle(TWinControl *controle, const QString &campo);
+
+} // namespace kv

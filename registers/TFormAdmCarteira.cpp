@@ -52,9 +52,11 @@ constexpr auto &sigla = kv::SiglaDigitada;
 // A code of the apply tab: given and not below 0.
 std::optional<int> codigo(const TEdit *e)
 {
-    bool ok = false;
-    const int v = e->Text().trimmed().toInt(&ok);
-    if (!ok || v < 0)
+    // Empty is none; a code that is no whole number is refused.
+    if (e->Text().trimmed().isEmpty())
+        return std::nullopt;
+    const int v = TextoParaInteiro(e->Text());
+    if (v < 0)
         return std::nullopt;
     return v;
 }
@@ -441,9 +443,8 @@ QString TFormAdmCarteira::SqlSelecao(QVariantList &valores) const
     const int ordem = RGOrdem->ItemIndex() >= 0 && RGOrdem->ItemIndex() < 10 ? RGOrdem->ItemIndex() : 1;
     l << QStringLiteral("order by ") + QString::fromLatin1(ordens[ordem])
              + (CBCrescente->Checked() ? QString() : QStringLiteral(" desc "));
-    bool numero = false;
-    const int limite = EditLimite->Text().trimmed().toInt(&numero);
-    if (numero && limite > 0)
+    const int limite = TextoParaInteiro(EditLimite->Text());
+    if (limite > 0)
         l << QStringLiteral("limit ") + ParametroSQL(valores, limite);
     return l.join(QLatin1Char('\n'));
 }

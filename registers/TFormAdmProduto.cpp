@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
+#include "core/ValidarCampo.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
 #include "core/TelaDigitada.h"
@@ -787,6 +788,21 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
                                       {EditAAppCod, "Aplicação"},
                                       {EditAFamCod, "Família"},
                                       {EditAMarcaCod, "Marca"}})) {
+        TerminarAplicacao();
+        return;
+    }
+    // The figures too, before anything is asked or written: one that is no
+    // number is refused naming its field.
+    try {
+        for (const auto &[edit, campo] : {std::pair<TEdit *, const char *>{DBEditDep, "Depósito"},
+                                          {DBEditRua, "Rua"},
+                                          {DBEditPredio, "Prédio"},
+                                          {DBEditNivel, "Nível"},
+                                          {DBEditApto, "Apto"}})
+            kv::InteiroDoControle(edit, QString::fromUtf8(campo));
+        kv::NumeroDoControle(EditDespForn, QStringLiteral("Outras Desp. Forn."));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
         TerminarAplicacao();
         return;
     }

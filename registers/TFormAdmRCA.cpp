@@ -15,6 +15,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
@@ -149,6 +150,7 @@ TFormAdmRCA::TFormAdmRCA(QWidget *parent) : TFormBase(parent)
     EditALimite->SetName(QStringLiteral("EditALimite"));
     EditALimite->SetBounds(8, 146, 110, 22);
     EditALimite->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    kv::MarcaDigitacaoDecimal(EditALimite);
     bbAplicar = new TBitBtn(p, QStringLiteral("Aplicar"));
     bbAplicar->SetName(QStringLiteral("bbAplicar"));
     bbAplicar->SetBounds(8, 200, 100, 28);
@@ -208,9 +210,9 @@ QString TFormAdmRCA::SqlSelecao(QVariantList &valores) const
                  + kv::ParametroSQL(valores, DTPFFim->Date());
     }
     l << QStringLiteral("order by pardes ");
-    bool numero = false;
-    const int limite = EditLimite->Text().trimmed().toInt(&numero);
-    if (numero && limite > 0)
+    const int limite =
+        kv::InteiroDoCampo(EditLimite->Text(), QStringLiteral("Limitar Número de Registros")).value_or(0);
+    if (limite > 0)
         l << QStringLiteral("limit ") + kv::ParametroSQL(valores, limite);
     return l.join(QLatin1Char('\n'));
 }
@@ -250,7 +252,8 @@ void TFormAdmRCA::AplicaRCA(int rca, const QDate &definicao)
     if (definicao != DTPDefinicao->Date())
         ExecutaSQL(QStringLiteral("update rca set rca_d_debcred = :0 where rcaparcod = :1"),
                    QVariantList{DTPDefinicao->Date(), rca});
-    if (const kv::Decimal limite = TextoParaValor(EditALimite->Text()); limite.sign() > 0)
+    if (const kv::Decimal limite = TextoParaValor(EditALimite->Text(), QStringLiteral("Limite Especial"));
+        limite.sign() > 0)
         AtualizaCampoRCA("rcadclimite", ValorSQL(limite), rca);
 }
 
@@ -274,6 +277,12 @@ void TFormAdmRCA::bbAplicarClick(TObject *)
     // A code that names nothing would be written into every marked one.
     if (!kv::ConfereCodigosAplicados({{EditASupCod, "Supervisor"}, {EditAEmpCod, "Empresa"}}))
         return;
+    // Nor is a limit that is no number asked about.
+    if (!kv::TextoNumerico(EditALimite->Text())) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Limite Especial")), 4);
+        EditALimite->SetFocus();
+        return;
+    }
     if (Mensagem(QStringLiteral("Deseja realmente aplicar as alterações?"), 16) != 6)
         return;
     Prgss->setRange(0, int(marcados.size()));

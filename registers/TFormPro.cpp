@@ -770,6 +770,13 @@ void TFormPro::GravaEmbalagem()
                           pesoLiq = numero(EditUVEVPesoLiq, "Peso Líq."),
                           pesoBruto = numero(EditUVEVPesoBruto, "Peso Bruto"), volume = numero(EditUVEVVolume, "Volume"),
                           litros = numero(EditUVEVLitros, "Litros"), difPreco = numero(EditUVEVPercDifPreco, "%Dif.Pr");
+        // The measures may be left empty (0), never be a text that is no number.
+        const auto medida = [](TEdit *edit, const QString &rotulo) {
+            return kv::NumeroDoControle(edit, rotulo).value_or(kv::Decimal());
+        };
+        const kv::Decimal altura = medida(EditUVEVAltura, QStringLiteral("Altura")),
+                          largura = medida(EditUVEVLargura, QStringLiteral("Largura")),
+                          profundidade = medida(EditUVEVProfundidade, QStringLiteral("Profundidade"));
         const QString descricao = EditUVEVDes->Text();
         if (QUVE.IsEmpty() ||
             (!QUVE.Locate(QStringLiteral("uvedes"), descricao) &&
@@ -794,9 +801,9 @@ void TFormPro::GravaEmbalagem()
                 {"uvemult", mult},        {"uvedivunit", divisor}, {"uvepesoliq", pesoLiq},
                 {"uvepesobruto", pesoBruto}, {"uvevolume", volume}, {"uvelitro", litros},
                 {"uvepercdifpreco", difPreco},
-                {"uvealtura", TextoParaValor(EditUVEVAltura->Text())},
-                {"uvelargura", TextoParaValor(EditUVEVLargura->Text())},
-                {"uveprofundidade", TextoParaValor(EditUVEVProfundidade->Text())}};
+                {"uvealtura", altura},
+                {"uvelargura", largura},
+                {"uveprofundidade", profundidade}};
             for (const auto &[coluna, v] : valores)
                 campo(&QUVE, coluna)->SetAsDecimal(v);
             QUVE.Post();

@@ -232,7 +232,8 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
     campo(&QProCorte, "procorteitemprocod")->SetDisplayLabel(QStringLiteral("Item "));
     // As the retail register does, a part that is no part is refused.
     PainelDesagregacao->OnAntesGravar = [this] {
-        if (TextoParaValor(EditProCortePerc->Text()).sign() <= 0)
+        // A text that is no number the panel refuses as such.
+        if (kv::TextoNumerico(EditProCortePerc->Text()) && TextoParaValor(EditProCortePerc->Text()).sign() <= 0)
             throw TExcecaoDataSet(QStringLiteral("O percentual de desagregação do Item deve ser maior que Zero."),
                                   campo(&QProCorte, "procortepercdesag"), false);
     };
@@ -248,7 +249,7 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
     PainelConversao->AdicionarCampo(campo(&QProConversao, "proconvertmult"), EditProConvertMult,
                                     TPainelCampo::Gravar, 0);
     PainelConversao->OnAntesGravar = [this] {
-        if (TextoParaValor(EditProConvertMult->Text()).sign() <= 0)
+        if (kv::TextoNumerico(EditProConvertMult->Text()) && TextoParaValor(EditProConvertMult->Text()).sign() <= 0)
             throw TExcecaoDataSet(QStringLiteral("O multiplicador do Item deve ser maior que Zero."),
                                   campo(&QProConversao, "proconvertmult"), false);
     };

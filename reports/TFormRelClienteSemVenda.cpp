@@ -2,6 +2,7 @@
 
 #include "core/TCriadorLookup.h"
 #include "core/TRelatorioJasper.h"
+#include "core/ValidarCampo.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -91,6 +92,14 @@ const std::pair<const char *, const char *> kParametrosSemVenda[] = {
     {"P_EMP", "Emp"},   {"P_SUP", "Sup"},           {"P_RCA", "Rca"}, {"P_CATRCA", "CR"}, {"P_FORN", "Forn"},
     {"P_DEPP", "Depp"}, {"P_SECP", "Secp"},         {"P_CAT", "Cat"}, {"P_SCAT", "SCat"}, {"P_MARCA", "Marca"},
     {"P_FAM", "Fam"},   {"P_GRUPOCLI", "GrupoCli"}, {"P_LOC", "Loc"}, {"P_AV", "AV"}};
+
+QString rotuloSemVenda(const char *filtro)
+{
+    for (const FiltroSemVenda &f : kFiltrosSemVenda)
+        if (qstrcmp(f.filtro, filtro) == 0)
+            return QString::fromUtf8(f.rotulo);
+    return QString::fromLatin1(filtro);
+}
 
 } // namespace
 
@@ -203,13 +212,23 @@ TCriadorLookup *TFormRelCliSemVen::LookupDe(const QString &filtro) const
 
 void TFormRelCliSemVen::tbGerarClick(TObject *Sender)
 {
+    // Every code is read before the page turns: a code that is no whole
+    // number is refused naming its field, never sent as 0 ("all").
+    QList<std::pair<QString, int>> codigos;
+    try {
+        for (const auto &[parametro, filtro] : kParametrosSemVenda)
+            codigos.append({QString::fromLatin1(parametro),
+                            kv::InteiroDoControle(findChild<TEdit *>(S("Edit") + QLatin1String(filtro)),
+                                                  rotuloSemVenda(filtro))
+                                .value_or(0)});
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     TFormBaseRelJasper::tbGerarClick(Sender);
     TRelatorioWebBrowser relatorio(S("kv_cliente_sem_venda"));
-    for (const auto &[parametro, filtro] : kParametrosSemVenda) {
-        bool ok = false;
-        const qint64 codigo = findChild<TEdit *>(S("Edit") + QLatin1String(filtro))->Text().trimmed().toLongLong(&ok);
-        relatorio.AdicionaParametroInteiro(QString::fromLatin1(parametro), ok ? codigo : 0);
-    }
+    for (const auto &[parametro, codigo] : std::as_const(codigos))
+        relatorio.AdicionaParametroInteiro(parametro, codigo);
     relatorio.AdicionaParametro(S("P_DIA"), cbDiasSemVenda->Text());
     relatorio.Exibir(WebBrowser1, FormatoSaida());
 }

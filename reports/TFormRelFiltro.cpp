@@ -7,6 +7,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRelatorioJasper.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
@@ -504,9 +505,16 @@ ParametrosRelatorio &ParametrosRelatorio::Texto(const QString &nome, const QStri
 
 ParametrosRelatorio &ParametrosRelatorio::Numero(const QString &nome, const QString &controle)
 {
-    bool ok = false;
-    const qint64 n = m_tela.Controle<kv::EditBase>(controle)->Text().trimmed().toLongLong(&ok);
-    return Inteiro(nome, ok ? n : 0);
+    auto *edit = m_tela.Controle<kv::EditBase>(controle);
+    const QString texto = edit->Text();
+    // Several codes chosen go as 0, as they always did; a code that is no
+    // whole number is refused, never sent as 0 ("all") or as another code.
+    if (texto == QStringLiteral("VÁRIOS"))
+        return Inteiro(nome, 0);
+    int codigo = 0;
+    if (!texto.trimmed().isEmpty() && !kv::LeInteiroDigitado(texto, &codigo))
+        throw TExcecaoEdit(kv::ValorInvalido(m_tela.RotuloDe(edit)), edit, true);
+    return Inteiro(nome, codigo);
 }
 
 ParametrosRelatorio &ParametrosRelatorio::Data(const QString &nome, const QString &picker)
@@ -725,6 +733,7 @@ TEdit *TFormRelFiltro::Lookup(const QString &filtro, const QString &texto, std::
     rotulo(texto);
     const int y = proximaLinha();
     const ControlesCodigo controles = CriaControlesCodigo(GroupBox1, filtro, 150, y, !(opcoes & SemDescricao));
+    m_rotulos.insert(controles.codigo, texto);
     Codigo c{filtro, std::move(sql), opcoes, controles.codigo, controles.descricao, controles.botao};
     m_codigos.push_back(c);
     return c.codigo;
@@ -793,7 +802,7 @@ TBitBtn *TFormRelFiltro::BotaoExecucao(const QString &nome, const QString &texto
         resize(rgFormato->x() + rgFormato->width() + 8, height());
     botao->OnClick = [this, acao = std::move(acao)](TObject *) {
         if (valoresLegiveis())
-            acao();
+            executaRecusando(acao);
     };
     return botao;
 }
@@ -836,9 +845,7 @@ bool TFormRelFiltro::valoresLegiveis()
         if (t.trimmed().isEmpty())
             continue;
         if (!valorParaRelatorio(t)) {
-            Mensagem(kv::ValorInvalido(rotulo), 8);
-            edit->SetFocus();
-            edit->selectAll();
+            recusa(edit, kv::ValorInvalido(rotulo));
             return false;
         }
         edit->SetText(t);
@@ -846,10 +853,40 @@ bool TFormRelFiltro::valoresLegiveis()
     return true;
 }
 
+void TFormRelFiltro::recusa(QWidget *campo, const QString &mensagem)
+{
+    Mensagem(mensagem, 8);
+    if (!campo)
+        return;
+    campo->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(campo))
+        edit->selectAll();
+}
+
+void TFormRelFiltro::executaRecusando(const std::function<void()> &execucao)
+{
+    // The parameters are read before the report or the print manager is
+    // started, so a refused filter leaves nothing printed.
+    try {
+        execucao();
+    } catch (const TExcecaoEdit &e) {
+        recusa(e.Controle() ? e.Controle()->Widget() : nullptr, e.Message());
+    }
+}
+
+QString TFormRelFiltro::RotuloDe(const QWidget *controle) const
+{
+    QString rotulo = m_rotulos.value(controle, controle->objectName()).trimmed();
+    if (rotulo.endsWith(u':'))
+        rotulo.chop(1);
+    return rotulo;
+}
+
 TEdit *TFormRelFiltro::Texto(const QString &nome, const QString &texto, int largura)
 {
     rotulo(texto);
     auto *edit = new TEdit(GroupBox1);
+    m_rotulos.insert(edit, texto);
     edit->SetName(nome);
     edit->SetBounds(150, proximaLinha(), largura, 21);
     return edit;
@@ -944,7 +981,8 @@ void TFormRelFiltro::CadeiaDepartamentos(const QStringList &rotulos)
     for (int i = 0; i < 4; ++i) {
         rotulo(rotulos.value(i));
         const int y = proximaLinha();
-        CriaControlesCodigo(GroupBox1, QString::fromLatin1(niveis[i]), 150, y);
+        m_rotulos.insert(CriaControlesCodigo(GroupBox1, QString::fromLatin1(niveis[i]), 150, y).codigo,
+                         rotulos.value(i));
     }
     m_departamentosPedidos = true;
 }
@@ -1052,24 +1090,28 @@ void TFormRelFiltro::bbImprimirClick(TObject *)
 {
     if (!valoresLegiveis() || !Verifica())
         return;
-    if (RotaExecucao == Rota::Visualizador) {
-        ExecutaRelatorio(Relatorio(), [this](ParametrosRelatorio &p) { Parametros(p); });
-        return;
-    }
-    auto gerenciador = [this] {
-        ParametrosRelatorio p(*this);
-        Parametros(p);
-        GerenciadorImpressao(Operacao, p.TextoGerenciador(SeparadorFinal));
-    };
-    if (RotaExecucao == Rota::Gerenciador) {
-        gerenciador();
-        return;
-    }
-    try {
-        gerenciador();
-    } catch (const EAbort &) {
-        // The print manager with no layout for the operation ends silently.
-    } catch (const std::exception &e) {
-        Mensagem(QString::fromUtf8(e.what()), 4);
-    }
+    executaRecusando([this] {
+        if (RotaExecucao == Rota::Visualizador) {
+            ExecutaRelatorio(Relatorio(), [this](ParametrosRelatorio &p) { Parametros(p); });
+            return;
+        }
+        auto gerenciador = [this] {
+            ParametrosRelatorio p(*this);
+            Parametros(p);
+            GerenciadorImpressao(Operacao, p.TextoGerenciador(SeparadorFinal));
+        };
+        if (RotaExecucao == Rota::Gerenciador) {
+            gerenciador();
+            return;
+        }
+        try {
+            gerenciador();
+        } catch (const EAbort &) {
+            // The print manager with no layout for the operation ends silently.
+        } catch (const TExcecaoEdit &) {
+            throw;
+        } catch (const std::exception &e) {
+            Mensagem(QString::fromUtf8(e.what()), 4);
+        }
+    });
 }

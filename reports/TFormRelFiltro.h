@@ -20,6 +20,7 @@
 #include "core/TFormBase.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -163,6 +164,9 @@ public:
 
     // The notation of the blocks, by control name.
     ParametrosRelatorio &Texto(const QString &nome, const QString &controle, bool ouZero = false);
+    // A code as a whole number: an empty field and a multi-selection's
+    // "VÁRIOS" go as 0; any other text that is no whole number ("12a", "1,5")
+    // raises TExcecaoEdit naming the field by its label, the field to focus.
     ParametrosRelatorio &Numero(const QString &nome, const QString &controle);
     ParametrosRelatorio &Data(const QString &nome, const QString &picker);
     ParametrosRelatorio &Flag(const QString &nome, const QString &check);
@@ -240,6 +244,8 @@ public:
     void RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) const;
 
     TCriadorLookup *LookupDe(const QString &filtro) const;
+    // The label a filter was declared with (its name when it has none).
+    QString RotuloDe(const QWidget *controle) const;
     // The chosen item of a combo or radio group, from 0 (-1: none).
     int IndiceDe(const QString &escolha) const;
     TCriadorLookUpDepartamentalizacao *Departamentos() const { return m_departamentos.get(); }
@@ -343,7 +349,12 @@ private:
     std::vector<Consulta> m_consultas;
     QList<TDateTimePicker *> m_datas;
     QList<std::pair<TEdit *, QString>> m_valores; // value edit, its label
+    QHash<const QWidget *, QString> m_rotulos;     // filter, its label
     bool valoresLegiveis();
+    // Runs a report, a filter read as no number refused on the screen
+    // (the field named and focused) before anything is printed.
+    void executaRecusando(const std::function<void()> &execucao);
+    void recusa(QWidget *campo, const QString &mensagem);
     bool m_departamentosPedidos = false;
     std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
     int m_linha = 20;

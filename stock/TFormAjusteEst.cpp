@@ -12,6 +12,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -135,6 +136,7 @@ TFormAjusteEst::TFormAjusteEst(QWidget *parent) : TFormBase(parent)
             CarregaEmbalagem();
     };
     EditProCod->OnExit = [this](TObject *s) { EditProCodExit(s); };
+    kv::MarcaDigitacaoDecimal(EditQtde);
     EditQtde->OnKeyUp = [this](TObject *, quint16 &, TShiftState) { RecalculaEstoque(); };
     EditQtde->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QChar(VK_RETURN)) {
@@ -314,8 +316,14 @@ void TFormAjusteEst::RecalculaEstoque()
     kv::ItemAjuste i;
     i.mult = kv::Decimal::fromString(EditMult->Text());
     i.natureza = cbNatureza->Text().at(0);
-    i.qtde = TextoParaValor(EditQtde->Text());
     EditEstDisponivel->SetText(figuraAjuste(disponivel));
+    // Recomputed as the quantity is typed: a text that is no number (yet)
+    // foresees nothing; storing the item refuses it.
+    if (!kv::TextoNumerico(EditQtde->Text())) {
+        EditEstPrevisto->SetText(QString());
+        return;
+    }
+    i.qtde = TextoParaValor(EditQtde->Text());
     EditEstPrevisto->SetText(figuraAjuste(kv::PrevistaAjuste({disponivel, {}}, i)));
 }
 
@@ -328,8 +336,10 @@ bool TFormAjusteEst::ArmazenaItem()
     i.unidade = EditUn->Text();
     i.mult = EditMult->Text().isEmpty() ? kv::Decimal() : kv::Decimal::fromString(EditMult->Text());
     i.natureza = cbNatureza->Text().at(0);
-    i.qtde = TextoParaValor(EditQtde->Text());
     try {
+        // The quantity as typed ("1/2", "2x3", "1e3" are no quantity, never
+        // the digits they hold).
+        i.qtde = TextoParaValor(EditQtde->Text(), QStringLiteral("Quantidade"));
         kv::ConfereItemAjuste(i, CodigoEmpresa);
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);

@@ -7,6 +7,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -120,9 +121,9 @@ void TFormAvarias::LimpaQuantidades()
 
 void TFormAvarias::CarregaQuantidades()
 {
-    bool numero = false;
-    const int produto = EditPro->Text().trimmed().toInt(&numero);
-    const auto q = kv::CarregaQuantidades(numero ? produto : 0, CodigoEmpresa);
+    // A code that is no whole number is refused, never taken as none.
+    const int produto = TextoParaInteiro(EditPro->Text());
+    const auto q = kv::CarregaQuantidades(produto, CodigoEmpresa);
     LimpaQuantidades();
     if (!q)
         return;
@@ -145,16 +146,22 @@ void TFormAvarias::EditQtdePendKeyPress(TObject *, QChar &Key)
         Mensagem(QStringLiteral("Informe corretamente a quantidade."), 4);
         return;
     }
-    const int qtde = StrToInt(EditQtdePend->Text().trimmed());
+    // The field takes digits and a comma: "2,5" is no whole quantity and is
+    // refused naming the field, not left to the run-time library's English.
+    int qtde = 0;
+    try {
+        qtde = *kv::InteiroDoControle(EditQtdePend, QStringLiteral("Qtde Pendente"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     if (qtde < 0) {
         Mensagem(QStringLiteral("Informe corretamente a quantidade."), 4);
         return;
     }
     if (Mensagem(QStringLiteral("Deseja realmente atualizar a quantidade pendente?"), 16) != 6)
         return;
-    bool numero = false;
-    const int produto = EditPro->Text().trimmed().toInt(&numero);
-    kv::GravaQuantidadePendente(numero ? produto : 0, CodigoEmpresa, qtde);
+    kv::GravaQuantidadePendente(TextoParaInteiro(EditPro->Text()), CodigoEmpresa, qtde);
     LimpaQuantidades();
     Mensagem(QStringLiteral("Quantidade alterada."), 8);
     EditPro->setFocus();

@@ -347,8 +347,10 @@ void TFormCompPro::lancaMateriaPrima()
     mp.descricao = EditMpDes->Text();
     mp.embalagem = EditMpEmbDes->Text();
     mp.referencia = EditMPRef->Text();
-    mp.peso = kv::NumeroDoEdit(EditMPUvePeso);
-    mp.custo = kv::NumeroDoEdit(EditCusto);
+    // Empty is no figure; a text that is no number is refused, never taken
+    // as none.
+    mp.peso = digitado(EditMPUvePeso, QStringLiteral("Peso"));
+    mp.custo = digitado(EditCusto, QStringLiteral("Custo Contabil"));
     DM->LancaMateriaPrima(mp);
     MostraTotais();
     limpaMateriaPrima();

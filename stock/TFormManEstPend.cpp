@@ -3,6 +3,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TRelatorioJasper.h"
@@ -23,9 +24,8 @@ namespace {
 
 int codigoFiltroPendente(const TEdit *edit)
 {
-    bool ok = false;
-    const int c = edit->Text().trimmed().toInt(&ok);
-    return ok ? c : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(edit->Text());
 }
 
 } // namespace

@@ -436,7 +436,10 @@ void TFormOP::carregaProduto()
 
 void TFormOP::EditQtdeKeyUp(TObject *)
 {
-    Ordem.DefineExecucoes(kv::NumeroDoEdit(EditQtde).value_or(kv::Decimal()));
+    // Followed as it is typed; a text that is no number (yet) changes
+    // nothing, and the item refuses it.
+    if (kv::TextoNumerico(EditQtde->Text()))
+        Ordem.DefineExecucoes(kv::NumeroDoEdit(EditQtde).value_or(kv::Decimal()));
 }
 
 void TFormOP::EditQtdeKeyPress(TObject *, QChar &Key)

@@ -76,8 +76,14 @@ TFormProConvert::TFormProConvert(QWidget *parent) : TFormBase(parent)
     QObject::connect(DBGridProConvert, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
         if (coluna != ColunaQtde || linha >= m_origens.size())
             return;
-        m_origens[linha].qtde = TextoParaValor(DBGridProConvert->Cells(ColunaQtde, linha));
         QSignalBlocker b(DBGridProConvert);
+        // A quantity that is no number computes nothing; the conversion
+        // refuses it.
+        if (!kv::TextoNumerico(DBGridProConvert->Cells(ColunaQtde, linha))) {
+            DBGridProConvert->SetCells(ColunaCalculada, linha, QString());
+            return;
+        }
+        m_origens[linha].qtde = TextoParaValor(DBGridProConvert->Cells(ColunaQtde, linha));
         DBGridProConvert->SetCells(ColunaCalculada, linha, m_origens[linha].calculado().format(u"#0.####"));
     });
     RichEdit1 = new TRichEdit(TabResultado);
@@ -192,6 +198,17 @@ void TFormProConvert::mostraOrigens()
 
 void TFormProConvert::tbGravarClick(TObject *)
 {
+    // Every quantity as the grid shows it: one that is no number is refused
+    // before anything is asked or converted.
+    for (int linha = 0; linha < m_origens.size(); ++linha) {
+        const QString texto = DBGridProConvert->Cells(ColunaQtde, linha);
+        if (!kv::TextoNumerico(texto)) {
+            DBGridProConvert->SetRow(linha);
+            Mensagem(ValorInvalidoCampo(QStringLiteral("Qtde")), 4);
+            return;
+        }
+        m_origens[linha].qtde = TextoParaValor(texto);
+    }
     if (Mensagem(QStringLiteral("Tem certeza que deseja realizar a conversão de estoque dos produtos listados para o "
                                 "produto :")
                      + QString::number(m_final.produto) + QLatin1Char(' ') + m_final.descricao + QLatin1Char(' ')

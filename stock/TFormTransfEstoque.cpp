@@ -15,6 +15,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -51,9 +52,8 @@ QString numeroPainel(const kv::Decimal &d)
 
 int codigoDe(const TEdit *e)
 {
-    bool ok = false;
-    const int c = e->Text().trimmed().toInt(&ok);
-    return ok ? c : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(e->Text());
 }
 
 const QString SqlEmpresasPorCodigo =
@@ -248,6 +248,8 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
         }
     };
     EditQtde->OnKeyPress = [this](TObject *s, QChar &k) { EditQtdeKeyPress(s, k); };
+    // The keypad's point is the quantity's decimal comma, never a dropped key.
+    kv::MarcaDigitacaoDecimal(EditQtde);
     DBGrid2->OnDblClick = [this](TObject *s) { DBGrid2DblClick(s); };
     Image3->OnClick = [this](TObject *s) { Image3Click(s); };
     bbSelAb->OnClick = [this](TObject *s) { bbSelAbClick(s); };
@@ -661,11 +663,13 @@ bool TFormTransfEstoque::LancaItem()
     e.embalagemDes = EditUveDes->Text();
     e.unidade = EditUN->Text();
     e.qtdeTexto = EditQtde->Text().trimmed();
-    e.qtde = TextoParaValor(e.qtdeTexto);
-    e.mult = TextoParaValor(EditMult->Text().replace(QLatin1Char('.'), QLatin1Char(',')));
-    e.valor = TextoParaValor(EditValor->Text());
-    e.disponivel = TextoParaValor(EditQtdeDisp->Text());
     try {
+        // What was typed is read by the one rule: a text that is no number
+        // is refused naming its field, and nothing is added.
+        e.qtde = TextoParaValor(e.qtdeTexto, QStringLiteral("Qtde."));
+        e.mult = TextoParaValor(EditMult->Text().replace(QLatin1Char('.'), QLatin1Char(',')));
+        e.valor = TextoParaValor(EditValor->Text(), QStringLiteral("Valor"));
+        e.disponivel = TextoParaValor(EditQtdeDisp->Text());
         Documento.LancaItem(e, CodigoUsuario);
     } catch (const kv::ERecusaTransferencia &r) {
         focaCampo(r.Campo());

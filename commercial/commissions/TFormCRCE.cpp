@@ -16,6 +16,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -24,14 +25,16 @@
 
 #include <QApplication>
 
+#include <optional>
+
 TFormCRCE *FormCRCE = nullptr;
 
 namespace {
 
-QVariant codigoOuNulo(const TEdit *e)
+QVariant codigoOuNulo(TEdit *e, const char *rotulo)
 {
-    const QString t = e->Text().trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(StrToInt(t));
+    const std::optional<int> c = kv::InteiroDoControle(e, QString::fromUtf8(rotulo));
+    return c ? QVariant(*c) : QVariant();
 }
 
 } // namespace
@@ -219,15 +222,30 @@ void TFormCRCE::ArmazenaEntrada()
         return recusa(Categoria.codigo, QStringLiteral("Informe a Categoria."));
     if (Empresa.codigo->Text().trimmed().isEmpty())
         return recusa(Empresa.codigo, QStringLiteral("Informe a Empresa."));
-    const kv::Decimal comissao = TextoParaValor(EditPercCom->Text());
-    const QString faixa =
-        kv::RecusaFaixaComissao(comissao, TextoParaValor(EditPercMin->Text()), TextoParaValor(EditPercMax->Text()));
+    // Everything typed is read before the row is touched: a text that is no
+    // number is refused naming its field (an empty percentage is 0).
+    static const char *const rotulos[] = {"% Comissão", "% Desconto", "% Intervalo", "% Dedução", "% Mínimo",
+                                          "% Máximo"};
+    const QList<TEdit *> edits = percentuais();
+    QList<kv::Decimal> percentuais;
+    int categoria = 0, empresa = 0;
+    QVariant plano, grupo;
+    try {
+        for (int i = 0; i < edits.size(); ++i)
+            percentuais << kv::NumeroDoControle(edits[i], QString::fromUtf8(rotulos[i])).value_or(kv::Decimal());
+        categoria = *kv::InteiroDoControle(Categoria.codigo, QStringLiteral("Categoria"));
+        empresa = *kv::InteiroDoControle(Empresa.codigo, QStringLiteral("Empresa"));
+        plano = codigoOuNulo(Plano.codigo, "Plano");
+        grupo = codigoOuNulo(Grupo.codigo, "Grupo de Cliente");
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
+    const QString faixa = kv::RecusaFaixaComissao(percentuais[0], percentuais[4], percentuais[5]);
     if (!faixa.isEmpty())
         return recusa(EditPercCom, faixa);
 
     TQuery &q = m_dm->QComissao;
-    const int categoria = StrToInt(Categoria.codigo->Text().trimmed());
-    const int empresa = StrToInt(Empresa.codigo->Text().trimmed());
     if (q.Locate(QStringLiteral("comisscecod;comissempparcod"), QVariantList{categoria, empresa}))
         q.Edit();
     else
@@ -240,16 +258,15 @@ void TFormCRCE::ArmazenaEntrada()
     poe("comisssta", QStringLiteral("A"));
     poe("comisstipo", QStringLiteral("RCA"));
     poe("comissempparcod", empresa);
-    poe("comissplpgcod", codigoOuNulo(Plano.codigo));
-    poe("comissgrupoclicod", codigoOuNulo(Grupo.codigo));
+    poe("comissplpgcod", plano);
+    poe("comissgrupoclicod", grupo);
     poe("comissgrupoclisigla", EditGCSigla->Text().trimmed());
     poe("comisscatcomcod", Codigo());
     poe("comisscecod", categoria);
     const char *campos[] = {"comissperccom", "comisspercdesc", "comisspercinter",
                             "comisspercded", "comisspercmin",  "comisspercmax"};
-    const QList<TEdit *> edits = percentuais();
-    for (int i = 0; i < edits.size(); ++i)
-        q.FieldByName(QString::fromLatin1(campos[i]))->SetAsDecimal(TextoParaValor(edits[i]->Text()));
+    for (int i = 0; i < percentuais.size(); ++i)
+        q.FieldByName(QString::fromLatin1(campos[i]))->SetAsDecimal(percentuais[i]);
     q.Post();
     LimpaEntrada();
     Categoria.codigo->SetFocus();

@@ -13,10 +13,12 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -220,8 +222,18 @@ void TFormComissViagem::ArmazenaEntrada()
         EditCategFrotaCod->SetFocus();
         return;
     }
-    const int categoria = StrToInt(EditCategFrotaCod->Text().trimmed());
-    const kv::Decimal valor = TextoParaValor(EditValor->Text());
+    // Everything typed is read before the row is touched: a text that is no
+    // number is refused naming its field.
+    int categoria = 0;
+    kv::Decimal valor, fixo;
+    try {
+        categoria = *kv::InteiroDoControle(EditCategFrotaCod, QStringLiteral("Categoria"));
+        valor = kv::NumeroDoControle(EditValor, QStringLiteral("Valor")).value_or(kv::Decimal());
+        fixo = kv::NumeroDoControle(EditVlFixo, QStringLiteral("Valor Fixo")).value_or(kv::Decimal());
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     if (valor <= kv::Decimal()) {
         Mensagem(QStringLiteral("O Valor da Comissão deve ser maior que zero"), 4);
         EditValor->SetFocus();
@@ -235,7 +247,7 @@ void TFormComissViagem::ArmazenaEntrada()
     q.FieldByName(QStringLiteral("comissviagcomissregcod"))->SetAsInteger(Codigo());
     q.FieldByName(QStringLiteral("comissviagcategfrotacod"))->SetAsInteger(categoria);
     q.FieldByName(QStringLiteral("categfrotades"))->SetAsString(Categoria.descricao->Text());
-    q.FieldByName(QStringLiteral("comissviagvlptab"))->SetAsDecimal(TextoParaValor(EditVlFixo->Text()));
+    q.FieldByName(QStringLiteral("comissviagvlptab"))->SetAsDecimal(fixo);
     q.FieldByName(QStringLiteral("comissviagvlpton"))->SetAsDecimal(valor);
     q.Post();
     LimpaEntrada();

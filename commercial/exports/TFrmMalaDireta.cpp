@@ -360,11 +360,8 @@ std::vector<kv::PaginaRel> TFrmMalaDireta::PaginasEtiquetas()
         // The mail merge's layout in every company's configuration.
         ExecutaSQL(QStringLiteral("update conf set conflay_etiq_maladireta=:0"), layout);
     carregaLayout(layout);
-    const auto posicao = [](const TEdit *e) {
-        bool ok = false;
-        const int valor = e->Text().trimmed().toInt(&ok);
-        return (ok ? valor : 1) - 1;
-    };
+    // Empty is the first; a text that is no whole number is refused.
+    const auto posicao = [](const TEdit *e) { return (e->Text().trimmed().isEmpty() ? 1 : TextoParaInteiro(e->Text())) - 1; };
     kv::PosicaoEtiqueta p{posicao(EditLinha), posicao(EditColuna)};
     std::vector<kv::PaginaRel> paginas = kv::EtiquetasMalaDireta(QMala, m_folha, p);
     EditLinha->SetText(QString::number(p.linha + 1));

@@ -280,6 +280,11 @@ void TFormFichaAtendimento::EntraItem()
         EditVlVenda->setFocus();
         return;
     }
+    if (!kv::TextoNumerico(EditVlVenda->Text())) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Vl.Venda")), 4);
+        EditVlVenda->setFocus();
+        return;
+    }
     if (EditDefeito->Text().trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Informe o defeito do produto"), 4);
         EditDefeito->setFocus();

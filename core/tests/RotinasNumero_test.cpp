@@ -10,6 +10,18 @@ namespace {
 
 Decimal D(const char *texto) { return Decimal::fromString(QString::fromLatin1(texto)); }
 
+// The message of the refusal a reading raises; empty when it reads.
+template <class Leitura>
+QString recusa(Leitura leitura)
+{
+    try {
+        leitura();
+    } catch (const kv::EValorInvalido &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
 TEST(RotinasNumero, TruncationAndRounding)
 {
     EXPECT_EQ(Trunca2(D("12.349")), D("12.34"));
@@ -25,15 +37,60 @@ TEST(RotinasNumero, TruncationAndRounding)
     EXPECT_EQ(ParteInteira(D("3000000000")), 0);
 }
 
-TEST(RotinasNumero, TextoParaValorKeepsDigitsSeparatorsAndSign)
+// A text typed into a number is read whole by the rule of typed numbers or
+// refused: no character is dropped to make a number of it, and no text it
+// cannot read gives 0. Only the empty text is "no value".
+TEST(RotinasNumero, ATypedTextIsReadWholeOrRefusedNeverDroppingACharacter)
 {
-    EXPECT_EQ(TextoParaValor("R$ 1.234,56"), D("1234.56"));
-    EXPECT_EQ(TextoParaValor("-12,5 kg"), D("-12.5"));
-    EXPECT_EQ(TextoParaValor("17.5"), D("17.5"));  // the keypad's point, never 175
-    EXPECT_EQ(TextoParaValor("1,5.3"), D("0"));
-    EXPECT_EQ(TextoParaValor("abc"), D("0"));
-    EXPECT_EQ(TextoParaValor("1,2,3"), D("0"));
-    EXPECT_EQ(TextoParaValor("12-3"), D("0"));
+    struct Caso {
+        const char *texto, *valor, *inteiro;  // null: refused
+    };
+    const Caso casos[] = {
+        {"17.5", "17.5", nullptr},  // the keypad's point, never 175
+        {"17,5", "17.5", nullptr},
+        {"1.234,56", "1234.56", nullptr},
+        {"-12", "-12", "-12"},
+        {" 42 ", "42", "42"},
+        {"abc", nullptr, nullptr},
+        {"1,5.3", nullptr, nullptr},
+        {"10+5", nullptr, nullptr},
+        {"1/2", nullptr, nullptr},
+        {"12-3", nullptr, nullptr},
+        {"R$ 1.234,56", nullptr, nullptr},
+        {"-12,5 kg", nullptr, nullptr},
+        {"12a", nullptr, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromLatin1(c.texto);
+        const QString mensagem = QStringLiteral("Valor inválido: \"") + texto.trimmed() + QStringLiteral("\".");
+        const QString doCampo = QStringLiteral("Valor inválido para o campo \"Qtde.\".");
+        EXPECT_EQ(kv::TextoNumerico(texto), c.valor != nullptr);
+        if (c.valor) {
+            EXPECT_EQ(TextoParaValor(texto), D(c.valor));
+            EXPECT_EQ(TextoParaValor(texto, QStringLiteral("Qtde.")), D(c.valor));
+            EXPECT_EQ(kv::NumeroDoCampo(texto, QStringLiteral("Qtde.")), D(c.valor));
+        } else {
+            EXPECT_EQ(recusa([&] { TextoParaValor(texto); }), mensagem);
+            EXPECT_EQ(recusa([&] { TextoParaValor(texto, QStringLiteral("Qtde.")); }), doCampo);
+            EXPECT_EQ(recusa([&] { kv::NumeroDoCampo(texto, QStringLiteral("Qtde.")); }), doCampo);
+        }
+        if (c.inteiro) {
+            EXPECT_EQ(TextoParaInteiro(texto), QString::fromLatin1(c.inteiro).toInt());
+            EXPECT_EQ(kv::InteiroDoCampo(texto, QStringLiteral("Qtde.")), QString::fromLatin1(c.inteiro).toInt());
+        } else {
+            EXPECT_EQ(recusa([&] { TextoParaInteiro(texto); }), mensagem);
+            EXPECT_EQ(recusa([&] { kv::InteiroDoCampo(texto, QStringLiteral("Qtde.")); }), doCampo);
+        }
+    }
+    // The empty text: 0 to the plain readers, no value to the field's.
+    for (const char *vazio : {"", "  "}) {
+        EXPECT_EQ(TextoParaValor(QString::fromLatin1(vazio)), D("0"));
+        EXPECT_EQ(TextoParaInteiro(QString::fromLatin1(vazio)), 0);
+        EXPECT_EQ(kv::NumeroDoCampo(QString::fromLatin1(vazio), QStringLiteral("Qtde.")), std::nullopt);
+        EXPECT_EQ(kv::InteiroDoCampo(QString::fromLatin1(vazio), QStringLiteral("Qtde.")), std::nullopt);
+        EXPECT_TRUE(kv::TextoNumerico(QString::fromLatin1(vazio)));
+    }
 }
 
 TEST(RotinasNumero, DivideParcelasGivesTheRemainderToTheFirst)

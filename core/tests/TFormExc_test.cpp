@@ -99,6 +99,13 @@ TEST_F(Exclusao, ReasonAndAnObservationOfFifteenCharactersAreRequired)
     EXPECT_EQ(corpo(script.last()), "Informe o motivo da exclusão.");
     EXPECT_EQ(script.last().flags, 4);
 
+    // A reason typed that is no whole number is refused, never reason 0.
+    f->EditMot->SetText("1,2");
+    script.result(1);
+    f->ToolButton5Click(f->ToolButton5);
+    EXPECT_EQ(corpo(script.last()), "Valor inválido para o campo \"Motivo\".");
+    EXPECT_EQ(f->ModalResult(), mrNone);
+
     f->EditMot->SetText("1");
     f->Memo1->SetText("14 CARACTERES.");
     script.result(1);

@@ -17,10 +17,12 @@
 #include "counter/cash_desk/TFormCaixaBalcaoRecebDetTEF.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WebBrowser.h"
@@ -321,6 +323,7 @@ void TFormCaixaBalcaoRecebTEF::criaControles()
     });
     EditDtVenc->OnEnter = [](TObject *s) { EntraCampo(s); };
     EditDtVenc->OnExit = [](TObject *s) { SaiCampo(s); };
+    kv::MarcaDigitacaoDecimal(EditDocV);
     EditDocV->OnEnter = [](TObject *s) { EntraCampo(s); };
     EditDocV->OnExit = [](TObject *s) { SaiCampo(s); };
     EditDocV->OnKeyPress = [this](TObject *, QChar &k) {
@@ -744,6 +747,12 @@ bool TFormCaixaBalcaoRecebTEF::validaCobranca()
         digito = digito || c.isDigit();
     if (!digito)
         return recusa(QStringLiteral("Informe a Data de Vencimento da Cobrança."), EditDtVenc);
+    // A code or an amount that is no number is refused as typed, never read
+    // as its digits (105 for "10+5") nor as 0.
+    if (int cobranca = 0; !kv::LeInteiroDigitado(EditTCCod->Text(), &cobranca))
+        return recusa(ValorInvalidoCampo(QStringLiteral("Cobrança")), EditTCCod);
+    if (!kv::TextoNumerico(EditDocV->Text()))
+        return recusa(ValorInvalidoCampo(QStringLiteral("Valor")), EditDocV);
     if (EditDocV->Text().trimmed().isEmpty() || TextoParaValor(EditDocV->Text()) <= Decimal()) {
         EditDocV->SetText(QStringLiteral("0"));
         return recusa(QStringLiteral("O valor da parcela deve ser maior que zero."), EditDocV);

@@ -595,6 +595,8 @@ void TFormECFUtil::Button5Click(TObject *)
 
 void TFormECFUtil::bbSelecionarClick(TObject *)
 {
+    if (!kv::FaixaValorLegivel(ComboFlagV, Edit1, Edit3))
+        return;
     kv::FiltroCuponsNotas f;
     f.empresa = CodigoEmpresa;
     f.parceiro = Editpar->Text();

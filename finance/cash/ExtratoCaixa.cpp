@@ -5,7 +5,6 @@
 #include "core/TRelatorioJasper.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QStringList>
@@ -41,11 +40,10 @@ QString clausula(QVariantList &valores, const QString &coluna, const CodigoFiltr
     return clausulaCodigos(valores, coluna, kv::CodigosFiltro(filtro, QString::fromUtf8(rotulo)));
 }
 
-// The upper bound as typed; what is no number counts as 0.
-kv::Decimal limiteSuperior(const QString &texto)
+// The amount bounds as typed; what is no number is refused naming the field.
+kv::Decimal valorDoMovimento(const QString &texto)
 {
-    kv::Decimal valor;
-    return kv::LeNumeroDigitado(texto, &valor) ? valor : kv::Decimal();
+    return TextoParaValor(texto, QStringLiteral("Valor do Movimento"));
 }
 
 bool comValores(const FiltroExtrato &f)
@@ -68,9 +66,9 @@ QString clausulasFiltro(const FiltroExtrato &f, QVariantList &valores, bool cent
     if (comValores(f)) {
         sql += QStringLiteral(" and cast(case when cxmv_vl is null then 0 else cxmv_vl end as numeric(20,10)) "
                               "between ");
-        sql += kv::ParametroSQL(valores, TextoParaValor(f.valorDe).toVariant());
+        sql += kv::ParametroSQL(valores, valorDoMovimento(f.valorDe).toVariant());
         sql += QStringLiteral(" and ");
-        sql += kv::ParametroSQL(valores, limiteSuperior(f.valorAte).toVariant());
+        sql += kv::ParametroSQL(valores, valorDoMovimento(f.valorAte).toVariant());
     }
     if (centroCusto)
         sql += clausula(valores, QStringLiteral("cxmv_cc_id"), f.centroCusto, "Centro de Custo");
@@ -414,8 +412,8 @@ void ParametrosRelatorioExtrato(TRelatorioJasper &relatorio, const FiltroExtrato
     relatorio.AdicionaParametro(QStringLiteral("P_TCCOD"),
                                 TextoCodigos(filtro.cobranca, QStringLiteral("Tipo de Cobrança")));
     relatorio.AdicionaParametro(QStringLiteral("P_DOCNUM"), filtro.documento);
-    relatorio.AdicionaParametro(QStringLiteral("P_VLRINI"), ValorSQL(TextoParaValor(filtro.valorDe)));
-    relatorio.AdicionaParametro(QStringLiteral("P_VLRFIM"), ValorSQL(TextoParaValor(filtro.valorAte)));
+    relatorio.AdicionaParametro(QStringLiteral("P_VLRINI"), ValorSQL(valorDoMovimento(filtro.valorDe)));
+    relatorio.AdicionaParametro(QStringLiteral("P_VLRFIM"), ValorSQL(valorDoMovimento(filtro.valorAte)));
     relatorio.AdicionaParametro(QStringLiteral("P_CONTACOD"), TextoCodigos(filtro.conta, QStringLiteral("Conta")));
     if (layout2)
         relatorio.AdicionaParametro(QStringLiteral("P_VISAO"), QStringLiteral("0"));

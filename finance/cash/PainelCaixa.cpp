@@ -1,5 +1,6 @@
 #include "finance/cash/PainelCaixa.h"
 
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/TCriadorLookup.h"
 #include "platform/ui/ComCtrls.h"
@@ -47,9 +48,9 @@ PainelCaixa CriaPainelCaixa(QWidget *pai, int x, int y)
 
 int CaixaDigitado(const TEdit *edit)
 {
-    bool ok = false;
-    const int codigo = edit->Text().trimmed().toInt(&ok);
-    return ok && codigo > 0 ? codigo : 0;
+    // A code that is no whole number is refused, never taken as none.
+    const int codigo = TextoParaInteiro(edit->Text());
+    return codigo > 0 ? codigo : 0;
 }
 
 } // namespace kv

@@ -5,10 +5,12 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
 #include "core/TGridCustomizado.h"
+#include "core/ValidarCampo.h"
 #include "finance/cash/EstornoCaixa.h"
 #include "platform/db/TField.h"
 #include "platform/ui/StdCtrls.h"
@@ -116,9 +118,16 @@ void TFormEstornoCaixa::tbSelecionarClick(TObject *)
         QStringLiteral("join cx on cxmvcxcod=cxcod"),
         QStringLiteral("where cxmvsta='B' and cast(cxmvdlanc as date) between :0 and :1"),
         QStringLiteral("and cxmvempparcod=:2")};
-    bool ok = false;
-    const int caixa = EditCxCod->Text().trimmed().toInt(&ok);
-    if (ok && caixa > 0) {
+    // A register typed that is no whole number is refused, its field
+    // focused, never taken as "any register": the list stays as it was.
+    int caixa = 0;
+    try {
+        caixa = kv::InteiroDoControle(EditCxCod, QStringLiteral("Caixa")).value_or(0);
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
+    if (caixa > 0) {
         linhas << QStringLiteral("and cxmvcxcod=:3");
         valores << caixa;
     }

@@ -223,8 +223,7 @@ void TFormExtOFX::FormShow(TObject *Sender)
         QDate competencia = QDate::fromString(EditDtComp->Text().trimmed(), QStringLiteral("dd/MM/yyyy"));
         if (!competencia.isValid())
             competencia = RelogioEstacao().date();
-        bool ok = false;
-        const int caixa = EditCxcod->Text().trimmed().toInt(&ok);
+        const int caixa = TextoParaInteiro(EditCxcod->Text());
         const QStringList linhas{
             QStringLiteral("select "),
             QStringLiteral("\tcxmvofxempparcod,  "),
@@ -256,7 +255,7 @@ void TFormExtOFX::FormShow(TObject *Sender)
             QStringLiteral(" order by cxmvofxempparcod,cxmvofxcxcod,cxmvofxdtposted,cxmvofxtrntype,conciliado ")};
         kv::AbreComValores(QCxmvOfx, linhas.join(QLatin1Char('\n')),
                            {tipoMovimentos(), competencia.addDays(-2).startOfDay(),
-                            competencia.addDays(2).startOfDay(), ok ? caixa : 0});
+                            competencia.addDays(2).startOfDay(), caixa});
         for (const char *campo : {"cxmvofxtrnamt", "conciliado", "restante"})
             QCxmvOfx.FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QStringLiteral("#,##0.00"));
         QCxmvOfx.FieldByName(QStringLiteral("cxmvofxdtposted"))->SetDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -271,8 +270,7 @@ void TFormExtOFX::FormShow(TObject *Sender)
 void TFormExtOFX::QCxmvOfxAfterScroll(TDataSet *)
 {
     kv::ComAviso([this] {
-        bool ok = false;
-        const int caixa = EditCxcod->Text().trimmed().toInt(&ok);
+        const int caixa = TextoParaInteiro(EditCxcod->Text());
         const QDateTime postado = QCxmvOfx.FieldByName(QStringLiteral("cxmvofxdtposted"))->AsDateTime();
         const QStringList linhas{QStringLiteral("select "),
                                  QStringLiteral("cast( '' as character(1)) as check, "),
@@ -289,7 +287,7 @@ void TFormExtOFX::QCxmvOfxAfterScroll(TDataSet *)
                                  QStringLiteral("and cxmvofxcxcod in ( :3)"),
                                  QStringLiteral("order by cxmvofxcod")};
         kv::AbreComValores(QCxmvOfxDet, linhas.join(QLatin1Char('\n')),
-                           {postado, postado, tipoMovimentos(), ok ? caixa : 0});
+                           {postado, postado, tipoMovimentos(), caixa});
         QCxmvOfxDet.FieldByName(QStringLiteral("cxmvofxtrnamt"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
         MarcarOFXSelecionado();
     });

@@ -10,6 +10,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "finance/cash/FechamentoCaixa.h"
 #include "finance/cash/PainelCaixa.h"
 #include "platform/db/Exceptions.h"
@@ -185,9 +186,17 @@ void TFormFechCX::bbSelAbClick(TObject *)
         QStringLiteral("     left join par on parcod = cxffunparcod "),
         QStringLiteral("     join cx on cxcod=cxfcxcod "),
         QStringLiteral("                and (Cast(cxfdfech as date) between cast(:0 as date) and cast(:1 as date)) ")};
-    // A text that is no register code selects no register.
-    if (!EditCxCodFech->Text().trimmed().isEmpty())
-        linhas << QStringLiteral(" and cxcod = ") + kv::ParametroSQL(valores, kv::CaixaDigitado(EditCxCodFech));
+    // A register typed that is no whole number is refused, its field
+    // focused, never taken as "any register": the list stays as it was.
+    std::optional<int> caixa;
+    try {
+        caixa = kv::InteiroDoControle(EditCxCodFech, QStringLiteral("Caixa"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
+    if (caixa)
+        linhas << QStringLiteral(" and cxcod = ") + kv::ParametroSQL(valores, *caixa);
     const QString primeiroDia = kv::ParametroSQL(valores, inicio);
     const QString ultimoDia = kv::ParametroSQL(valores, fim);
     const QString desde = kv::ParametroSQL(valores, inicio);

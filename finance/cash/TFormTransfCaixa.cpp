@@ -25,9 +25,8 @@ namespace {
 
 int codigo(const TEdit *e)
 {
-    bool ok = false;
-    const int v = e->Text().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(e->Text());
 }
 
 TProvedorSQL provedorConta(const char *tipo)
@@ -227,6 +226,11 @@ bool TFormTransfCaixa::tbGravarClick()
         return false;
     if (EditValor->Text().trimmed().isEmpty())
         EditValor->SetText(kv::Decimal().format(u"#,##0.00"));
+    if (!kv::TextoNumerico(EditValor->Text())) {
+        EditValor->setFocus();
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Valor")), 4);
+        return false;
+    }
     kv::TransferenciaCaixa t;
     t.origem = codigo(EditCxDCod);
     t.destino = codigo(EditCxCCod);

@@ -15,6 +15,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
+#include "core/ValidarCampo.h"
 #include "finance/cash/ImpressaoCheque.h"
 #include "finance/cash/PainelCheque.h"
 #include "finance/receivables/PainelBaixados.h"
@@ -27,6 +28,8 @@
 #include "registers/RotinasCadastros.h"
 
 #include <QDateTime>
+
+#include <optional>
 
 TFrmPagCheque *FrmPagCheque = nullptr;
 
@@ -218,10 +221,9 @@ void TFrmPagCheque::tbSelecionarClick()
     dtLan->SetDateTime(agora);
     QString sql = QString::fromUtf8(kDocumentosAbertos);
     QVariantList valores;
-    bool ok = false;
-    const int devedor = EditDev->Text().trimmed().toInt(&ok);
-    if (!EditDev->Text().trimmed().isEmpty())
-        sql += QStringLiteral(" and docdevparcod=") + kv::ParametroSQL(valores, ok ? devedor : -1);
+    // A code that is no whole number is refused, never searched.
+    if (const std::optional<int> devedor = kv::InteiroDoCampo(EditDev->Text(), QStringLiteral("Parceiro")))
+        sql += QStringLiteral(" and docdevparcod=") + kv::ParametroSQL(valores, *devedor);
     if (!ChkQdata->Checked()) {
         sql += QStringLiteral(" and (docdvenc between ") + kv::ParametroSQL(valores, dti->Date());
         sql += QStringLiteral(" and ") + kv::ParametroSQL(valores, dtf->Date()) + QStringLiteral(")");
@@ -281,7 +283,7 @@ void TFrmPagCheque::ValorExit()
         EditJuros->SetText(valorCurto(kv::Decimal()));
         return;
     }
-    EditJuros->SetText(valorCurto(kv::JurosCheque(TextoParaValor(EditValor->Text()), TotalMarcado)));
+    EditJuros->SetText(valorCurto(kv::JurosCheque(TextoParaValor(EditValor->Text(), QStringLiteral("Valor")), TotalMarcado)));
 }
 
 void TFrmPagCheque::JurosExit()
@@ -313,8 +315,16 @@ void TFrmPagCheque::tbGravarClick()
         Mensagem(QStringLiteral("Selecione ao menos um documento."), 8);
         return;
     }
-    const kv::Decimal valor = TextoParaValor(EditValor->Text());
-    const kv::Decimal juros = TextoParaValor(EditJuros->Text());
+    kv::Decimal valor, juros;
+    std::optional<int> numero;
+    try {
+        valor = kv::NumeroDoControle(EditValor, QStringLiteral("Valor")).value_or(kv::Decimal());
+        juros = kv::NumeroDoControle(EditJuros, QStringLiteral("Juros")).value_or(kv::Decimal());
+        numero = kv::InteiroDoControle(EditNCheque, QStringLiteral("N.Cheque"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     if (!kv::ChequeConfereDocumentos(valor, juros, total)) {
         Mensagem(QStringLiteral("Soma total das parcelas não confere com o valor do cheque."), 8);
         return;
@@ -325,9 +335,7 @@ void TFrmPagCheque::tbGravarClick()
         != 6)
         return;
     kv::ChequeProprio &c = *Cheque;
-    bool ok = false;
-    const int numero = EditNCheque->Text().trimmed().toInt(&ok);
-    c.numero = ok && numero > 0 ? QString::number(numero) : QString();
+    c.numero = numero.value_or(0) > 0 ? QString::number(*numero) : QString();
     c.valor = valor;
     c.juros = juros;
     c.agencia = EditAg->Text();

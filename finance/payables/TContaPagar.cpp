@@ -278,6 +278,14 @@ void TContaPagar::ConfirmaParcela(const LinhaParcela &l, const QDate &hoje)
     using namespace contapagar;
     if (l.parcela.trimmed().isEmpty())
         throw ERecusaLinha(QStringLiteral("Informe o número da parcela."), QStringLiteral("EditParcela"));
+    // A number, a value or a code that is no number is refused as typed,
+    // never read as the digits it holds nor as 0.
+    if (!kv::LeInteiroDigitado(l.parcela, nullptr))
+        throw ERecusaLinha(ValorInvalidoCampo(QStringLiteral("Parcela")), QStringLiteral("EditParcela"));
+    if (!kv::TextoNumerico(l.valor))
+        throw ERecusaLinha(ValorInvalidoCampo(QStringLiteral("Valor")), QStringLiteral("Edit2"));
+    if (!l.cobranca.trimmed().isEmpty() && !kv::LeInteiroDigitado(l.cobranca, nullptr))
+        throw ERecusaLinha(ValorInvalidoCampo(QStringLiteral("Tipo de Cobrança")), QStringLiteral("EditTCCod"));
     // Held to the cent as typed: "33,333" is 33.33.
     auto valor = numero(l.valor);
     if (valor)
@@ -439,6 +447,8 @@ void TContaPagar::ConfirmaRateio(const QString &centroCusto, const QString &valo
     const int cc = SoDigitos(centroCusto).toInt(&ok);
     if (!ok)
         throw ERecusaLinha(QStringLiteral("Informe o Centro de Custo."), QStringLiteral("EditRatCCCod"));
+    if (!kv::TextoNumerico(valor))
+        throw ERecusaLinha(ValorInvalidoCampo(QStringLiteral("Valor")), QStringLiteral("EditRatVl"));
     auto v = numero(valor);
     if (!v)
         throw ERecusaLinha(QStringLiteral("Informe o valor."), QStringLiteral("EditRatVl"));

@@ -6,6 +6,7 @@
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasData.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -23,6 +24,7 @@
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TFormDivParc.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -35,6 +37,8 @@
 
 #include <QApplication>
 #include <QVariantList>
+
+#include <optional>
 
 TFormCPRPag *FormCPRPag = nullptr;
 
@@ -503,11 +507,11 @@ void TFormCPRPag::CodigoParaCampo(TEdit *edit, const char *coluna)
 {
     if (!Conta.Editando() || m_mostrando)
         return;
-    bool numero = false;
-    const int codigo = SoDigitos(edit->Text()).toInt(&numero);
+    // A code typed: a whole number, none when empty; anything else is
+    // refused and the field keeps what it had.
     TField *f = cprpag::campo(Conta.QueryCPR, coluna);
-    if (numero)
-        f->SetAsInteger(codigo);
+    if (const std::optional<int> codigo = kv::InteiroDoCampo(edit->Text(), f->DisplayName()))
+        f->SetAsInteger(*codigo);
     else
         f->Clear();
 }
@@ -777,9 +781,12 @@ void TFormCPRPag::ConfirmaLinhaParcela()
 
 void TFormCPRPag::EditParcelaExit()
 {
-    const QString d = SoDigitos(EditParcela->Text());
-    if (!Conta.Editando() || d.isEmpty() || !Conta.ExisteParcela(d.toInt()))
+    // A number that is no whole number names no instalment (the line
+    // refuses it), never the digits it holds.
+    int parcela = 0;
+    if (!Conta.Editando() || !kv::LeInteiroDigitado(EditParcela->Text(), &parcela) || !Conta.ExisteParcela(parcela))
         return;
+    const QString d = QString::number(parcela);
     const QString escolha = RegistroExistente();
     try {
         if (escolha == QLatin1String("mrAlterar")) {
@@ -814,12 +821,12 @@ void TFormCPRPag::GeraParcelasDialogo()
     }
     TFormDivParc dialogo(this);
     dialogo.ShowModal();
-    bool ok = false;
-    const int quantidade = EditQtdePar->Text().trimmed().toInt(&ok);
-    const int intervalo = dialogo.EditDias->Text().trimmed().toInt();
     try {
-        Conta.GeraParcelas(ok ? quantidade : 0, dialogo.DtVenc->Date(), intervalo,
-                           SoDigitos(dialogo.EditTCCod->Text()).toInt(), dialogo.CheckMesmodia->Checked());
+        // A count that is no whole number is refused, never read as none.
+        const int quantidade = TextoParaInteiro(EditQtdePar->Text());
+        const int intervalo = TextoParaInteiro(dialogo.EditDias->Text());
+        Conta.GeraParcelas(quantidade, dialogo.DtVenc->Date(), intervalo,
+                           TextoParaInteiro(dialogo.EditTCCod->Text()), dialogo.CheckMesmodia->Checked());
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }

@@ -3,6 +3,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -12,7 +13,6 @@
 #include "finance/payables/TServicoGerarFolhaPagamento.h"
 #include "finance/payables/TelaFolha.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -358,9 +358,12 @@ void TFormFolhaPagamento::AjustePercentual()
                            + coluna->Title()->Caption() + QLatin1Char('.'),
                        valor))
         return;
-    Decimal p;
-    if (!kv::LeNumeroDigitado(valor.trimmed(), &p))
-        p = Decimal(0);
+    // A percentage that is no number adjusts nothing (an empty one is 0).
+    if (!kv::TextoNumerico(valor)) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Ajuste em percentual")), 4);
+        return;
+    }
+    const Decimal p = TextoParaValor(valor);
     m_dm->AjustarPercentual(QString::fromLatin1(kColunasFolha[c].campo), p);
     MostraTotaisMarcados();
 }

@@ -3,6 +3,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
@@ -31,9 +32,9 @@ QString Dinheiro(const kv::Decimal &v)
 
 std::optional<int> CodigoOpcional(const TEdit *e)
 {
-    bool ok = false;
-    const int v = e->Text().trimmed().toInt(&ok);
-    return ok && v > 0 ? std::optional<int>(v) : std::nullopt;
+    // A code that is no whole number is refused, never taken as none.
+    const int v = TextoParaInteiro(e->Text());
+    return v > 0 ? std::optional<int>(v) : std::nullopt;
 }
 
 // The marked rows of a list as the payment takes them.

@@ -25,10 +25,9 @@ QString CondicoesBaixados(const FiltroBaixados &f, QVariantList &valores)
         sql += QStringLiteral(" and cast(") + QString::fromLatin1(datas[qBound(0, f.data, 3)])
                + QStringLiteral(" as date) between ") + de + QStringLiteral(" and ") + ate;
     }
-    bool ok = false;
-    if (const int tipo = f.cobranca.trimmed().toInt(&ok); ok && tipo > 0)
+    if (const int tipo = InteiroDoCampo(f.cobranca, QStringLiteral("Tipo de cobrança")).value_or(0); tipo > 0)
         sql += QStringLiteral(" and doctccod=") + valor(tipo);
-    if (const int devedor = f.devedor.trimmed().toInt(&ok); ok && devedor > 0)
+    if (const int devedor = InteiroDoCampo(f.devedor, QStringLiteral("Devedor")).value_or(0); devedor > 0)
         sql += QStringLiteral(" and docdevparcod=") + valor(devedor);
     if (const QString t = f.nossoNumero.trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and docnn like ") + valor(contem(t));
@@ -39,7 +38,7 @@ QString CondicoesBaixados(const FiltroBaixados &f, QVariantList &valores)
     if (const QString t = f.notaFiscal.trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ") + valor(contem(t));
     if (const QString t = f.valor.trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and (docv = cast(") + valor(TextoParaValor(t).toString(4)) + QStringLiteral(" as numeric)) ");
+        sql += QStringLiteral(" and (docv = cast(") + valor(TextoParaValor(t, QStringLiteral("Valor")).toString(4)) + QStringLiteral(" as numeric)) ");
     return sql;
 }
 
@@ -65,14 +64,7 @@ QString CondicoesTextos(const FiltroTextos &f, QVariantList &valores)
 
 std::optional<int> CodigoDoFiltro(const QString &texto, const QString &campo)
 {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (!ok)
-        throw Exception(ValorInvalidoCampo(campo));
-    return v;
+    return InteiroDoCampo(texto, campo);
 }
 
 } // namespace kv

@@ -49,11 +49,9 @@ FiltroBaixados FiltroListaEstorno::Filtro() const
 {
     CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança"));
     CodigoDoFiltro(EditDev->Text(), QStringLiteral("Cliente"));
-    // An amount is read from its digits ("R$ 1.234,56"); a text without any
-    // is no amount, not zero.
-    if (const QString v = EditValor->Text().trimmed();
-        !v.isEmpty() && !v.contains(QRegularExpression(QStringLiteral("\\d"))))
-        throw Exception(ValorInvalidoCampo(QStringLiteral("Valor")));
+    // An amount by the one rule of typed numbers; a text that is no number
+    // is refused, never read as its digits or as zero.
+    NumeroDoCampo(EditValor->Text(), QStringLiteral("Valor"));
     FiltroBaixados f;
     f.data = ComboData->ItemIndex();
     f.qualquerData = CheckQData->Checked() || f.data < 0;

@@ -11,7 +11,6 @@
 #include "finance/receivables/LookupsTitulos.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -334,9 +333,7 @@ void TFormAntTit::SelecionarAAntecipar()
     MostraColunas(false);
     BtnAntecipar->SetEnabled(false);
     kv::ComAviso([&] {
-        kv::Decimal taxa;
-        if (!kv::LeNumeroDigitado(EditTaxa->Text().trimmed(), &taxa))
-            taxa = kv::Decimal();
+        const kv::Decimal taxa = TextoParaValor(EditTaxa->Text(), QStringLiteral("%Taxa (ao mês)"));
         // The fees of each row come from f_calcular_juros with the rate and
         // the advance date typed, and the calculation kind chosen.
         QVariantList valores{CodigoEmpresa, taxa.toString(10), DTPAntecipacao->Date(),

@@ -481,7 +481,7 @@ void TFormBaiRC::SelecionarAbertos()
     if (const auto conta = codigoFiltro(EditConta, "Conta"))
         sql += QStringLiteral(" and doc_conta_id = ") + valor(*conta);
     if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and round(docv, 2) = cast(") + valor(TextoParaValor(t).toString(2))
+        sql += QStringLiteral(" and round(docv, 2) = cast(") + valor(TextoParaValor(t, QStringLiteral("Valor")).toString(2))
                + QStringLiteral(" as numeric)");
     sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), EditNN->Text(), EditObs->Text(), EditObsBol->Text()},
                                valores);
@@ -896,9 +896,8 @@ void TFormBaiRC::SelecionarBaixados()
         sql += QStringLiteral(" and cast(") + QLatin1String(datas[qBound(0, ComboDataB->ItemIndex(), 4)])
                + QStringLiteral(" as date) between ") + de + QStringLiteral(" and ") + ate;
     }
-    bool ok = false;
-    if (const int tc = EditTC->Text().trimmed().toInt(&ok); ok)
-        sql += QStringLiteral(" and doctccod = ") + valor(tc);
+    if (const auto tc = codigoFiltro(EditTC, "Cobrança"))
+        sql += QStringLiteral(" and doctccod = ") + valor(*tc);
     if (const auto dev = codigoFiltro(EditDev, "Parceiro"))
         sql += QStringLiteral(" and docdevparcod = ") + valor(*dev);
     if (const auto cg = codigoFiltro(EditCG, "Grupo de Clientes"))

@@ -3,6 +3,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
@@ -104,10 +105,8 @@ void TFormBuscaDoc::FormShow(TObject *Sender)
 
 void TFormBuscaDoc::tbSelecionarClick(TObject *)
 {
-    bool ok = false;
-    int parceiro = EditParCod->Text().trimmed().toInt(&ok);
-    if (!ok)
-        parceiro = 0;
+    // Codes that are no whole number are refused, never taken as none.
+    const int parceiro = TextoParaInteiro(EditParCod->Text());
     if (!ListaCheques && parceiro <= 0) {
         Mensagem(QStringLiteral("Selecione um fornecedor para esse tipo de busca!"), 8);
         return;
@@ -138,7 +137,7 @@ void TFormBuscaDoc::tbSelecionarClick(TObject *)
                + QStringLiteral(" as integer[])) ");
     sql += QStringLiteral(" join conta on conta_id = doc_conta_id left join ban on bancod = docbancod left join par on "
                           "parcod = docdevparcod where docdbai is null ");
-    if (const int tipo = EditTCCod->Text().trimmed().toInt(&ok); ok && tipo > 0)
+    if (const int tipo = TextoParaInteiro(EditTCCod->Text()); tipo > 0)
         sql += QStringLiteral(" and doctccod = ") + valor(tipo);
     // A settled document (written off, advanced, a cheque in custody) holds
     // its money in the cash already: it neither pays nor is paid here.

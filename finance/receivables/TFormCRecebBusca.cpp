@@ -157,17 +157,9 @@ kv::FiltroBuscaReceber TFormCRecebBusca::filtro() const
     f.Nota = EditNota->Text();
     f.NumDoc = EditNumDoc->Text();
     f.NossoNumero = EditNN->Text();
-    if (!EditVl->Text().trimmed().isEmpty())
-        f.Valor = TextoParaValor(EditVl->Text());
+    f.Valor = kv::NumeroDoCampo(EditVl->Text(), QStringLiteral("Valor"));
     const auto codigo = [](const TEdit *e, const char *campo) {
-        const QString t = e->Text().trimmed();
-        if (t.isEmpty())
-            return 0;
-        bool ok = false;
-        const int n = t.toInt(&ok);
-        if (!ok)
-            throw Exception(ValorInvalidoCampo(QString::fromUtf8(campo)));
-        return n;
+        return kv::InteiroDoCampo(e->Text(), QString::fromUtf8(campo)).value_or(0);
     };
     f.Empresa = codigo(EditEmp, "Empresa");
     f.Parceiro = codigo(EditDev, "Parceiro");

@@ -215,6 +215,8 @@ kv::FiltroContratoCobranca TFormContrCob::Filtro() const
 
 void TFormContrCob::tbSelecionarClick(TObject *)
 {
+    if (!kv::FaixaValorLegivel(cbValor, EditValor1, EditValor2))
+        return;
     QVariantList parametros;
     const QString sql = kv::SqlContratoCobranca(Filtro(), parametros);
     QueryNF.Close();

@@ -1,8 +1,10 @@
 #include "finance/receivables/TFormDivParc.h"
 
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -53,9 +55,14 @@ void TFormDivParc::FormCloseQuery(TObject *, bool &CanClose)
         EditTCCod->setFocus();
         return;
     }
-    bool numero = false;
-    const int dias = EditDias->Text().trimmed().toInt(&numero);
-    if (!numero || dias < 1 || dias > 31) {
+    int dias = 0;
+    if (!kv::LeInteiroDigitado(EditDias->Text(), &dias)) {
+        CanClose = false;
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Intervalo de dias")), 4);
+        EditDias->setFocus();
+        return;
+    }
+    if (dias < 1 || dias > 31) {
         CanClose = false;
         Mensagem(QStringLiteral("O intervalo deve estar entre 01 a 31. Proceda a correção."), 4);
         EditDias->setFocus();

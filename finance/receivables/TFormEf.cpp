@@ -539,9 +539,8 @@ void TFormEf::protege(const std::function<void()> &acao)
 
 int TFormEf::codigoEdit(const TEdit *edit) const
 {
-    bool ok = false;
-    const int v = edit->Text().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(edit->Text());
 }
 
 int TFormEf::situacao(const TRadioGroup *grupo) const

@@ -280,7 +280,7 @@ kv::DadosVale TFormLancVale::Dados() const
     v.Cobranca = codigo(EditTCCod, "Cob");
     v.Caixa = codigo(EditCxCod, "Caixa");
     if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
-        v.Valor = TextoParaValor(t);
+        v.Valor = TextoParaValor(t, QStringLiteral("Valor Total"));
     v.Observacao = EditObs->Text();
     v.Vencimento = DTPVencimento->Date();
     v.Conciliacao = DTPConciliacao->Date();

@@ -297,7 +297,8 @@ void TFormRenDocCReceb::Selecionar()
     if (const auto tc = codigo(EditTC, "Tipo de Cobrança"))
         sql += QStringLiteral(" and doctccod = ") + valor(*tc);
     if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and docv = cast(") + valor(TextoParaValor(t).toString(2)) + QStringLiteral(" as numeric)");
+        sql += QStringLiteral(" and docv = cast(") + valor(TextoParaValor(t, QStringLiteral("Valor")).toString(2))
+               + QStringLiteral(" as numeric)");
     sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), EditNN->Text(), EditObs->Text(), EditObsBol->Text()},
                                valores);
     static const char *const ordens[] = {"cast(docdvenc as date)", "pardes", "docv", "doc_notafiscal", "docnum"};

@@ -8,6 +8,7 @@
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasGravacao.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
@@ -266,9 +267,10 @@ void TFormTC::tbAlterarClick(TObject *)
 
 void TFormTC::tbGravarClick(TObject *)
 {
-    bool ok = false;
-    const int boleto = EditBolCod->Text().trimmed().toInt(&ok);
-    if (kv::ComAviso([this, boleto, ok] { kv::GravaTipoCobranca(QueryTC, ok ? boleto : 0, CodigoEmpresa, this); }))
+    // A code that is no whole number is refused, never stored as none.
+    if (kv::ComAviso([this] {
+            kv::GravaTipoCobranca(QueryTC, TextoParaInteiro(EditBolCod->Text()), CodigoEmpresa, this);
+        }))
         QueryTCAfterScroll(&QueryTC);
 }
 

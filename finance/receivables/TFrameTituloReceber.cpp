@@ -426,6 +426,11 @@ void TFrameTituloReceber::LancarParcela()
             EditParc->SetFocus();
             return;
         }
+        if (!kv::TextoNumerico(EditValor->Text())) {
+            Mensagem(ValorInvalidoCampo(QStringLiteral("Valor")), 4);
+            EditValor->SetFocus();
+            return;
+        }
         const kv::Decimal valor = TextoParaValor(EditValor->Text());
         if (valor <= kv::Decimal(0)) {
             Mensagem(QStringLiteral("O valor da parcela deve ser maior que zero."), 4);
@@ -538,9 +543,7 @@ bool TFrameTituloReceber::Desiste()
 
 int kv::NumeroDigitado(const QString &texto)
 {
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return TextoParaInteiro(texto);
 }
 
 TFrameTituloReceber::~TFrameTituloReceber() = default;

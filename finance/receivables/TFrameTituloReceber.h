@@ -81,7 +81,8 @@ namespace kv {
 // that the receivables screens share.
 TProvedorSQL ProvedorCobrancaReceber();
 TProvedorSQL ProvedorParceiroReceber();
-// A typed whole number; 0 when it is none.
+// A typed whole number; 0 when empty; a text that is no whole number is
+// refused (TextoParaInteiro), never read as 0.
 int NumeroDigitado(const QString &texto);
 
 } // namespace kv

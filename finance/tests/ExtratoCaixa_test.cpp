@@ -132,8 +132,6 @@ TEST_F(ExtratoSql, FiltersNarrowTheStatementAsTyped)
          {"402", "403", "404", "405"}},
         {"an upper bound with thousands points reads as typed", [](kv::FiltroExtrato &f) { f.valorDe = "0"; f.valorAte = "1.000,00"; },
          {"402", "403", "404", "405"}},
-        {"an upper bound that is no number reads 0", [](kv::FiltroExtrato &f) { f.valorDe = "0"; f.valorAte = "1,5.3"; },
-         {}},
         {"document as a LIKE pattern", [](kv::FiltroExtrato &f) { f.documento = "NF-%"; }, {"405"}},
         {"account", [](kv::FiltroExtrato &f) { f.conta.codigo = "3"; }, {"404"}},
         {"cost centres", [](kv::FiltroExtrato &f) { f.centroCusto = {"VÁRIOS", "7,8"}; }, {"402", "403", "405"}},
@@ -150,7 +148,7 @@ TEST_F(ExtratoSql, FiltersNarrowTheStatementAsTyped)
     }
 }
 
-TEST_F(ExtratoSql, ACodeThatIsNoNumberIsRefusedNamingItsField)
+TEST_F(ExtratoSql, ACodeOrAnAmountThatIsNoNumberIsRefusedNamingItsField)
 {
     const struct {
         std::function<void(kv::FiltroExtrato &)> ajusta;
@@ -160,6 +158,16 @@ TEST_F(ExtratoSql, ACodeThatIsNoNumberIsRefusedNamingItsField)
         {[](kv::FiltroExtrato &f) { f.caixa = {"VÁRIOS", "1,2);drop table cx;--"}; },
          "Valor inválido para o campo \"Caixa\"."},
         {[](kv::FiltroExtrato &f) { f.parceiro.codigo = "x"; }, "Valor inválido para o campo \"Parceiro\"."},
+        {[](kv::FiltroExtrato &f) {
+             f.valorDe = "0";
+             f.valorAte = "1,5.3";
+         },
+         "Valor inválido para o campo \"Valor do Movimento\"."},
+        {[](kv::FiltroExtrato &f) {
+             f.valorDe = "10+5";
+             f.valorAte = "20";
+         },
+         "Valor inválido para o campo \"Valor do Movimento\"."},
     };
     for (const auto &c : casos) {
         kv::FiltroExtrato f = filtro();
@@ -199,7 +207,7 @@ TEST(ExtratoRelatorio, ReportsTakeTheFiltersInTheirOrderEmptyOnesAsZero)
     f.porLancamento = true;
     f.caixa = {"VÁRIOS", "1,2"};
     f.empresa.codigo = "10";
-    f.valorDe = "R$ 1.234,5";
+    f.valorDe = "1.234,5";
     f.documento = "NF-77";
     f.centroCusto = {"VÁRIOS", "7,8"};
     const struct {

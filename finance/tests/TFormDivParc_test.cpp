@@ -24,8 +24,9 @@ TEST_F(DialogoParcelas, ClosingIsRefusedWithoutATypeOrWithAnIntervalOutsideOneTo
         {"", "30", QStringLiteral("Informe o Tipo de Cobrança.")},
         {"1", "0", intervalo},
         {"1", "32", intervalo},
-        {"1", "", intervalo},
-        {"1", "3a", intervalo},
+        // No whole number of days: refused naming the field, not taken as 0.
+        {"1", "", QStringLiteral("Valor inválido para o campo \"Intervalo de dias\".")},
+        {"1", "3a", QStringLiteral("Valor inválido para o campo \"Intervalo de dias\".")},
         {"1", "1", QString()},
         {"1", "31", QString()},
     };

@@ -58,8 +58,29 @@ TEST_F(TelaEstornoCaixa, ListsTheCompanysMovementsInEffectWithAnAccountOfThePeri
     EXPECT_EQ(listados(""), "200C 204C 201D");
     EXPECT_TRUE(form->tbGravar->Enabled());
     EXPECT_EQ(listados("2"), "204C 201D");
-    // A register code that is no number selects no register.
-    EXPECT_EQ(listados("1 or 1=1"), "200C 204C 201D");
+    // A register typed that is no whole number is refused by the screen,
+    // its field focused, never taken as "any register": the list stays.
+    for (const char *texto : {"1,2", "1 or 1=1"}) {
+        form->EditCxCod->SetFocus();
+        form->EditCxCod->selectAll();
+        // The code field lets digits and a comma through the keys; a text
+        // with letters can only arrive pasted.
+        if (QString::fromLatin1(texto).contains(QLatin1Char(' ')))
+            form->EditCxCod->SetText(QString::fromLatin1(texto));
+        else
+            kv::test::type(QString::fromLatin1(texto));
+        kv::ModalScript script;
+        script.press("OK");
+        form->tbSelecionar->Click();
+        ASSERT_EQ(script.shown().size(), 1u) << texto;
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Caixa\".") << texto;
+        EXPECT_EQ(form->focusWidget(), form->EditCxCod) << texto;
+        QStringList linhas;
+        TQuery &q = form->QueryCxmv;
+        for (q.First(); !q.Eof(); q.Next())
+            linhas << q.FieldByName(QStringLiteral("cxmvcod"))->AsString();
+        EXPECT_EQ(linhas.join(' '), "204 201") << texto;
+    }
     form->DTPLanc1->SetDate(QDate(2026, 3, 13));
     EXPECT_EQ(listados("1"), "");
     EXPECT_FALSE(form->tbGravar->Enabled());

@@ -121,8 +121,27 @@ TEST_F(TelaFechamento, TheListingShowsEveryDayOfThePeriodTheOpenOnesInRed)
               "11|1|100,00|ANA SOUZA 10|1|100,00|");
     // Register 2 closed only on 20/03.
     EXPECT_EQ(lista("2", QDate(2026, 3, 19), QDate(2026, 3, 20), true), "19||| CAIXA ABERTO  20|2||");
-    // A code that is no number lists no closing.
-    EXPECT_EQ(lista("1 or 1=1", QDate(2026, 3, 14), QDate(2026, 3, 14), true), "14||| CAIXA ABERTO ");
+    // A register typed that is no whole number is refused by the screen,
+    // its field focused, never taken as "any register": the list stays.
+    for (const char *texto : {"1,2", "1 or 1=1"}) {
+        kv::test::showActive(form.get());
+        form->PageControl1->SetActivePage(form->TabRelacao);
+        form->EditCxCodFech->SetFocus();
+        form->EditCxCodFech->selectAll();
+        // The code field lets digits and a comma through the keys; a text
+        // with letters can only arrive pasted.
+        if (QString::fromLatin1(texto).contains(QLatin1Char(' ')))
+            form->EditCxCodFech->SetText(QString::fromLatin1(texto));
+        else
+            kv::test::type(QString::fromLatin1(texto));
+        kv::ModalScript script;
+        script.press("OK");
+        form->bbSelAb->Click();
+        ASSERT_EQ(script.shown().size(), 1u) << texto;
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Caixa\".") << texto;
+        EXPECT_EQ(form->focusWidget(), form->EditCxCodFech) << texto;
+        EXPECT_EQ(form->QueryFech.RecordCount(), 2) << texto;
+    }
     EXPECT_EQ(TFormFechCX::CorLinha(" CAIXA ABERTO "), clRed);
     EXPECT_EQ(TFormFechCX::CorLinha("ANA SOUZA"), clBlack);
 }

@@ -1,7 +1,7 @@
 #include "fiscal/books/RelatorioPisCofins.h"
 
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
-#include "platform/db/NumeroDigitado.h"
 
 namespace kv::fiscal {
 
@@ -11,10 +11,16 @@ namespace {
 // not rates in this schema. A missing rate counts 0 (exempt).
 const QString kTaxa = QStringLiteral("(coalesce(nfialiqpis,0)+coalesce(nfialiqcofins,0))");
 
+// A typed value or code: a text that is no number is refused naming its
+// field, never read as 0.
 kv::Decimal Numero(const QString &texto)
 {
-    kv::Decimal v;
-    return kv::LeNumeroDigitado(texto, &v) ? v : kv::Decimal();
+    return TextoParaValor(texto, QStringLiteral("Valor da Nota Fiscal"));
+}
+
+qlonglong Codigo(const QString &texto, const char *campo)
+{
+    return kv::InteiroDoCampo(texto, QString::fromUtf8(campo)).value_or(0);
 }
 
 // The joins and the conditions shared by the invoice and total statements;
@@ -31,11 +37,11 @@ ComandoPisCofins Base(const FiltroPisCofins &f)
     if (!f.especie.isEmpty())
         w += QStringLiteral(" and opnfesp = %1").arg(p(f.especie));
     if (!f.numero.isEmpty())
-        w += QStringLiteral(" and nfnum = %1").arg(p(f.numero.toLongLong()));
+        w += QStringLiteral(" and nfnum = %1").arg(p(Codigo(f.numero, "Número")));
     if (!f.serie.isEmpty())
         w += QStringLiteral(" and nfserie = %1").arg(p(f.serie));
     if (!f.parceiro.isEmpty())
-        w += QStringLiteral(" and nfparcod = %1").arg(p(f.parceiro.toLongLong()));
+        w += QStringLiteral(" and nfparcod = %1").arg(p(Codigo(f.parceiro, "Parceiro")));
     w += f.excluidas ? QStringLiteral(" and nfsta='EX' ") : QStringLiteral(" and nfsta<>'EX' ");
     if (!f.qualquerData) {
         static const char *const colunas[] = {"nfdlan", "nfdemi", "nfdsai"};
@@ -45,9 +51,9 @@ ComandoPisCofins Base(const FiltroPisCofins &f)
         w += QStringLiteral(" and (Cast(%1 as date) between %2 and %3) ").arg(col, de, ate);
     }
     if (!f.carregamento.isEmpty())
-        w += QStringLiteral(" and nfpvcarcod = %1").arg(p(f.carregamento.toLongLong()));
+        w += QStringLiteral(" and nfpvcarcod = %1").arg(p(Codigo(f.carregamento, "Carregamento")));
     if (!f.operacao.isEmpty())
-        w += QStringLiteral(" and nfopnfcod = %1").arg(p(f.operacao.toLongLong()));
+        w += QStringLiteral(" and nfopnfcod = %1").arg(p(Codigo(f.operacao, "Operação de NF")));
     const QString valor = QStringLiteral(" and cast(case when nfvc is null then 0 else nfvc end as numeric(14,4))");
     const bool entreSo2 = f.comparacao == FiltroPisCofins::Entre && !f.valor2.isEmpty();
     if (!f.valor1.isEmpty() || entreSo2) {

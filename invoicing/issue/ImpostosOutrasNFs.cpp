@@ -1,7 +1,7 @@
 #include "invoicing/issue/ImpostosOutrasNFs.h"
 
+#include "core/RotinasNumero.h"
 #include "invoicing/run/ImpostosItem.h"
-#include "platform/db/NumeroDigitado.h"
 
 namespace impostosoutrasnfs {
 
@@ -27,8 +27,8 @@ namespace kv {
 
 Decimal NumeroPainel(const QString &texto)
 {
-    Decimal valor;
-    return kv::LeNumeroDigitado(texto.trimmed(), &valor) ? valor : Decimal();
+    // A text that is no number is refused where it is read, never 0.
+    return TextoParaValor(texto);
 }
 
 Decimal Arredonda(const Decimal &valor, int casas)

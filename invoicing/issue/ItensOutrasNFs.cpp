@@ -2,6 +2,7 @@
 
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -387,6 +388,15 @@ void ItensOutrasNFs::ValidaItem() const
 {
     using namespace itensoutrasnfs;
     const PainelOutrasNFs &p = Painel;
+    // A figure that is no number is refused before anything else.
+    for (const QString *t :
+         {&p.Valor, &p.Qtde, &p.Mult, &p.AliqICMS, &p.PautaICMS, &p.BCICMS, &p.VLICMS, &p.AliqCredSN, &p.VlCredSN,
+          &p.AliqFCP, &p.VlFCP, &p.AliqICMSST, &p.PautaICMSST, &p.BCST, &p.VLICMSST, &p.AliqFCPST, &p.VlFCPST,
+          &p.AliqIPI, &p.PautaIPI, &p.VLIPI, &p.AliqIBSMun, &p.RedIBSMun, &p.BCIBSMun, &p.VlIBSMun, &p.AliqIBSUF,
+          &p.RedIBSUF, &p.BCIBSUF, &p.VlIBSUF, &p.AliqCBS, &p.RedCBS, &p.BCCBS, &p.VlCBS})
+        if (!TextoNumerico(*t))
+            throw ERecusaItemOutrasNFs(QStringLiteral("Valor inválido: \"") + t->trimmed() + QStringLiteral("\"."),
+                                       t == &p.Qtde ? CampoOutrasNFs::Qtde : CampoOutrasNFs::Nenhum);
     if (CodigoOperacao() <= 0)
         throw ERecusaItemOutrasNFs(QStringLiteral("Informe a operação da transferência."), CampoOutrasNFs::Nenhum);
     if (Parceiro() <= 0)

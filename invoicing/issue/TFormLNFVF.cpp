@@ -2,6 +2,7 @@
 
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+
+#include <optional>
 
 namespace {
 
@@ -195,12 +198,12 @@ void TFormLNFVF::CarregarNotas()
     QueryNF.Close();
     QueryNFItens.Close();
     // The loading code is typed: only a whole number reaches the statement,
-    // and as a parameter.
-    bool numero = false;
-    const int carregamento = EditCarCod->Text().trimmed().toInt(&numero);
+    // and as a parameter; anything else is refused, never taken as none.
+    const std::optional<int> carregamento = kv::InteiroDoCampo(EditCarCod->Text(), QStringLiteral("Carregamento"));
+    const bool numero = carregamento.has_value();
     QVariantList valores{CodigoEmpresa};
     if (numero)
-        valores << carregamento;
+        valores << *carregamento;
     kv::AbreComValores(QueryNF, kv::SQLNotasVendaFutura(Modo, SoEmissaoPropria, FiltroAdicional, numero, JuncaoAdicional),
                    valores);
 }

@@ -1040,9 +1040,8 @@ void TFormOutrasNFEs::grava()
     if (!EditCentroCustoCod->Text().trimmed().isEmpty())
         campo(nf, "nf_cc_id")->SetAsInteger(StrToInt(EditCentroCustoCod->Text().trimmed()));
     campo(nf, "nfufsigla")->SetAsString(EditUF->Text().trimmed());
-    bool ok = false;
-    const int municipio = EditMun->Text().trimmed().toInt(&ok);
-    campo(nf, "nfmuncod")->SetAsInteger(ok ? municipio : 0);
+    // A code that is no whole number is refused, never stored as 0.
+    campo(nf, "nfmuncod")->SetAsInteger(TextoParaInteiro(EditMun->Text()));
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         throw EAbort();
     QueryNF.Post();
@@ -1088,9 +1087,7 @@ void TFormOutrasNFEs::duplica()
         campo(nf, "nf_conta_id")->SetAsInteger(conta);
         campo(nf, "nf_cc_id")->SetAsInteger(centro);
         campo(nf, "nfufsigla")->SetAsString(EditUF->Text().trimmed());
-        bool ok = false;
-        const int municipio = EditMun->Text().trimmed().toInt(&ok);
-        campo(nf, "nfmuncod")->SetAsInteger(ok ? municipio : 0);
+        campo(nf, "nfmuncod")->SetAsInteger(TextoParaInteiro(EditMun->Text()));
         campo(nf, "nfobs")->SetAsString(MemoObs->Text());
         // The duplicate's items only: nothing kept under another code.
         abreDetalhes(codigo, false);

@@ -15,9 +15,9 @@
 #include "core/TCompCtrl.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/TelaDigitada.h"
+#include "core/ValidarCampo.h"
 #include "invoicing/maintenance/TDMNotaManifesto.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -55,12 +55,6 @@ TEdit *edita(QWidget *pai, const char *nome, const QString &rotulo, int x, int y
     e->SetBounds(x, y, largura, 22);
     e->SetReadOnly(somenteLeitura);
     return e;
-}
-
-Decimal numero(const QString &texto)
-{
-    Decimal d;
-    return kv::LeNumeroDigitado(texto.trimmed(), &d) ? d : Decimal();
 }
 
 TField *campoDe(TDataSet &ds, const char *nome)
@@ -427,13 +421,22 @@ void TFormNFMF::AdicionaItem()
         Edit1->SetFocus();
         return;
     }
-    const int quantidade = Edit2->Text().trimmed().toInt();
+    // Quantity and value as typed: a text that is no number is refused
+    // naming its field, never read as 0 or as its digits.
+    int quantidade = 0;
+    Decimal unitario;
+    try {
+        quantidade = kv::InteiroDoControle(Edit2, QStringLiteral("Qtde.")).value_or(0);
+        unitario = kv::NumeroDoControle(Edit3, QStringLiteral("Valor Unitário")).value_or(Decimal());
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     if (quantidade <= 0) {
         Mensagem(QStringLiteral("Informe a Quantidade!"), 4);
         Edit2->SetFocus();
         return;
     }
-    const Decimal unitario = numero(Edit3->Text());
     if (unitario <= Decimal()) {
         Mensagem(QStringLiteral("Informe o valor!"), 4);
         Edit3->SetFocus();

@@ -674,7 +674,9 @@ kv::Devolucao TFormDevNF::DevolucaoDaTela()
     d.venda = m_superior;
     d.operacao = DBEditOPNFCod->Text().trimmed().toInt();
     d.motivo = DBEditTDVNFCod->Text().trimmed().toInt();
-    d.numero = DBEdit7->Text().trimmed().toInt();
+    // The customer's own number, where typed: a text that is no whole number
+    // is refused naming the field, never saved as invoice 0.
+    d.numero = kv::InteiroDoControle(DBEdit7, QStringLiteral("Número")).value_or(0);
     d.serie = DBEdit8->Text().trimmed();
     d.chave = EditChave->Text();
     d.observacao = Mobs2->Text().isEmpty() ? Mobs->Text() : Mobs->Text() + QLatin1Char(' ') + Mobs2->Text();

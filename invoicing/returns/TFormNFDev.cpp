@@ -691,6 +691,16 @@ bool TFormNFDev::ValidaParcela()
     }
     if (Edit17->Text().trimmed().isEmpty())
         Edit17->SetText(QStringLiteral("0"));
+    // A figure typed that is no number is refused naming its field, before
+    // the due date is asked about.
+    try {
+        kv::InteiroDoControle(EditParc, QStringLiteral("Parcela"));
+        kv::InteiroDoControle(EditTCCod, QStringLiteral("Tipo de Cobrança"));
+        kv::NumeroDoControle(Edit17, QStringLiteral("Valor"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return false;
+    }
     MkVenc->SetText(FormataData(MkVenc->Text()));
     if (!ValidaData(MkVenc->Text())) {
         kv::FocaSePossivel(MkVenc);

@@ -215,14 +215,14 @@ SqlComParametros SqlConsultaNF(const FiltroConsultaNF &f)
     // edits, written with a point and four decimals.
     if (!f.valor1.trimmed().isEmpty() || (f.tipoValor == 2 && !f.valor2.trimmed().isEmpty())) {
         const QString valor = QStringLiteral(" and cast(case when nfvl is null then 0 else nfvl end as numeric(14,4))");
-        const QString v1 = ValorSQL(TextoParaValor(f.valor1));
+        const QString v1 = ValorSQL(TextoParaValor(f.valor1, QStringLiteral("Valor da Nota Fiscal")));
         if (f.tipoValor == 0)
             m.texto += valor + QStringLiteral(">=") + v1;
         else if (f.tipoValor == 1)
             m.texto += valor + QStringLiteral("<") + v1;
         else
             m.texto += valor + QStringLiteral(" between ") + v1 + QStringLiteral(" and ")
-                       + ValorSQL(TextoParaValor(f.valor2));
+                       + ValorSQL(TextoParaValor(f.valor2, QStringLiteral("Valor da Nota Fiscal")));
         m.texto += QLatin1Char(' ');
     }
     static const char *const mostrar[] = {"and nfsta <> 'EX' ", "and nfsta='EX' ", "and 1=1 "};

@@ -6,6 +6,7 @@
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
@@ -131,11 +132,8 @@ void TFormImprRascNF::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shi
 
 QString TFormImprRascNF::Parametros() const
 {
-    const auto codigo = [](const TEdit *e) {
-        bool ok = false;
-        const int n = e->Text().trimmed().toInt(&ok);
-        return QString::number(ok ? n : 0);
-    };
+    // A code that is no whole number is refused, never sent as 0 ("all").
+    const auto codigo = [](const TEdit *e) { return QString::number(TextoParaInteiro(e->Text())); };
     return QStringLiteral("P_CARCOD=") + codigo(EditCar) + QStringLiteral("&P_NFCOD=") + codigo(EditNFCod)
            + QStringLiteral("&P_PVCOD=") + codigo(EditPed) + QStringLiteral("&P_STA=")
            + QString::number(qMax(0, CBModelo->ItemIndex()));

@@ -5,7 +5,6 @@
 #include "invoicing/services/TFormPVServIncluirNF.h"
 #include "invoicing/services/TFormPVServSefaz.h"
 #include "invoicing/services/TServicoPVServFaturar.h"
-#include "platform/db/NumeroDigitado.h"
 
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
@@ -15,6 +14,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -71,18 +71,15 @@ TBitBtn *Botao(QWidget *pai, const char *nome, int x, int y)
 
 int Inteiro(const TEdit *e)
 {
-    bool ok = false;
-    const int v = e->Text().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(e->Text());
 }
 
-// A typed amount in either notation, 0 when not a number.
+// A typed amount in either notation, 0 when empty; a text that is no number
+// is refused where it is taken.
 kv::Decimal Valor(const QString &texto)
 {
-    kv::Decimal d;
-    const QString t = texto.trimmed();
-    const bool ok = kv::LeNumeroDigitado(t, &d);
-    return ok ? d : kv::Decimal(0);
+    return TextoParaValor(texto);
 }
 
 QString Moeda(const kv::Decimal &v) { return v.format(u"#,##0.00"); }
@@ -380,6 +377,8 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     // The unit price shows the value over the quantity, and leaving it sets
     // the value to the unit price times the quantity.
     EditVlVendaUnit->OnEnter = [this](TObject *) {
+        if (!kv::TextoNumerico(EditQtde->Text()) || !kv::TextoNumerico(EditVlVenda->Text()))
+            return;
         const kv::Decimal quantidade = Valor(EditQtde->Text());
         if (!EditVlVenda->Text().trimmed().isEmpty() && quantidade > kv::Decimal(0))
             EditVlVendaUnit->SetText((Valor(EditVlVenda->Text()) / quantidade).format(u"#0.00"));
@@ -389,6 +388,9 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
             return;
         if (EditVlVendaUnit->Text().trimmed().isEmpty())
             EditVlVendaUnit->SetText(QStringLiteral("0"));
+        // Nothing is computed from a text that is no number: the item refuses it.
+        if (!kv::TextoNumerico(EditVlVendaUnit->Text()) || !kv::TextoNumerico(EditQtde->Text()))
+            return;
         EditVlVenda->SetText((Valor(EditVlVendaUnit->Text()) * Valor(EditQtde->Text())).format(u"#0.00"));
     };
     EditDtVenc->OnKeyPress = [this](TObject *, QChar &Key) {
@@ -932,6 +934,14 @@ void TFormPVServ::AdicionaItem()
         return recusa(EditProServCod, QStringLiteral("Informe o Serviço."));
     if (Inteiro(DBEditCliCod) <= 0)
         return recusa(DBEditCliCod, QStringLiteral("Informe o cliente deste pedido"));
+    // A figure that is no number is refused naming its field, before the
+    // value is recomputed or the row touched.
+    for (const auto &[edit, rotulo] : {std::pair<TEdit *, const char *>{EditQtde, "Quantidade"},
+                                       {EditVlVendaUnit, "Vl.Unit"},
+                                       {EditVlVenda, "Vl.Total"},
+                                       {EditArea, "Área"}})
+        if (!kv::TextoNumerico(edit->Text()))
+            return recusa(edit, ValorInvalidoCampo(QString::fromUtf8(rotulo)));
     const kv::Decimal quantidade = Valor(EditQtde->Text());
     const kv::Decimal unitario = Valor(EditVlVendaUnit->Text());
     // The value typed, or the unit price times the quantity to the cent.

@@ -4,6 +4,7 @@
 
 #include "invoicing/issue/ImpostosOutrasNFs.h"
 
+#include "core/RotinasNumero.h"
 #include "invoicing/run/ImpostosItem.h"
 #include "tests/support/QtPrinters.h"
 
@@ -272,7 +273,7 @@ TEST(OutrasNFsSugestao, LeavingATaxEditRecomputesItsValue)
          [](PainelOutrasNFs &p) {
              p.AliqCBS = QStringLiteral("0,9");
              p.RedCBS = QStringLiteral("40");
-             p.BCCBS = QStringLiteral("abc");
+             p.BCCBS = QString();
          },
          [](PainelOutrasNFs &p) {
              kv::RecalculaIBSCBS(p.AliqCBS, p.RedCBS, p.BCCBS, p.VlCBS);
@@ -286,6 +287,10 @@ TEST(OutrasNFsSugestao, LeavingATaxEditRecomputesItsValue)
         c.monta(p);
         EXPECT_EQ(c.recalcula(p), QString::fromLatin1(c.esperado));
     }
+    // A base that is no number is refused, never taken as no base.
+    QString valor;
+    EXPECT_THROW(kv::RecalculaIBSCBS(QStringLiteral("0,9"), QStringLiteral("40"), QStringLiteral("abc"), valor),
+                 kv::EValorInvalido);
 }
 
 } // namespace

@@ -360,6 +360,13 @@ TEST_F(TelaDevolucao, TheCustomersNumberSeriesAndKeyAreTypedOnlyForItsOwnIssue)
     script.press(QStringLiteral("&OK"));
     EXPECT_THROW(f->ValidarNF(), EAbort);
     EXPECT_EQ(corpo(script.last()), "Nota fiscal já cadastrada.");
+    // A number typed that is no whole number is refused naming the field,
+    // never saved as invoice 0.
+    f->DBEditTDVNFCod->SetText(QStringLiteral("1"));
+    f->DBEdit7->SetText(QStringLiteral("43a1"));
+    EXPECT_EQ(grava(), QStringList{"Valor inválido para o campo \"Número\"."});
+    EXPECT_EQ(f->DBEdit7->Text(), "43a1");
+    EXPECT_EQ(escrito(), "0 nf, 0/0 mv, credit 0");
     f->DBEditOPNFCod->SetText(QStringLiteral("301"));
     EXPECT_TRUE(f->EditChave->ReadOnly());
 }

@@ -202,6 +202,12 @@ TEST_F(TelaNFDev, APastDueDateAsksAndNoKeepsTheFocusOnTheDate)
     EXPECT_EQ(coluna(f->QueryCPRPg, "cprpgcod"), "1/2");
     EXPECT_EQ(coluna(f->QueryCPRPg, "cprpgv"), "5/10");
     EXPECT_EQ(parcela("3", "0", "01/01/2099", "&OK"), QStringList{"O valor deve ser maior que zero."});
+    // A figure that is no number is refused naming its field, before the
+    // date is asked about, and nothing is added.
+    EXPECT_EQ(parcela("3", "10+5", "01/01/2020", "&OK"), QStringList{"Valor inválido para o campo \"Valor\"."});
+    EXPECT_EQ(parcela("3,1", "10", "01/01/2020", "&OK"), QStringList{"Valor inválido para o campo \"Parcela\"."});
+    EXPECT_EQ(f->Edit17->Text(), "10");
+    EXPECT_EQ(coluna(f->QueryCPRPg, "cprpgv"), "5/10");
 }
 
 TEST_F(TelaNFDev, AReturnIsSavedShownAndItsMapPrinted)

@@ -237,7 +237,8 @@ TEST_F(TelaManifesto, MissingQuantityOrValueAddsNothing)
         const char *produto, *qtde, *valor, *aviso;
     };
     for (const Caso &c : {Caso{"", "3", "1", "Informe o Produto!"}, Caso{"1", "0", "1", "Informe a Quantidade!"},
-                          Caso{"1", "2", "x", "Informe o valor!"}}) {
+                          Caso{"1", "2", "0", "Informe o valor!"},
+                          Caso{"1", "2", "x", "Valor inválido para o campo \"Valor Unitário\"."}}) {
         SCOPED_TRACE(c.aviso);
         if (*c.produto)
             produto(c.produto);

@@ -215,7 +215,7 @@ QString PerguntaCapacidade(bool peso, const Decimal &total, const QString &capac
 {
     if (capacidade.trimmed().isEmpty())
         return QString();
-    const Decimal limite = TextoParaValor(capacidade);
+    const Decimal limite = TextoParaValor(capacidade, peso ? QStringLiteral("Capacidade") : QStringLiteral("Volume Total"));
     const Decimal parcela = limite > Decimal() ? total * Decimal(100) / limite : Decimal();
     const QString oque = peso ? QStringLiteral("O peso") : QStringLiteral("O volume");
     if (total >= limite && parcela > Decimal(110))

@@ -39,9 +39,10 @@ void MontagemSql::faixaValor(const QString &coluna, int tipo, const QString &val
     // or bound as numbers.
     const auto numero = [&](const QString &trecho, const QString &digitado) {
         if (vincula)
-            com(trecho + QStringLiteral("cast(? as numeric)"), TextoParaValor(digitado).toString());
+            com(trecho + QStringLiteral("cast(? as numeric)"),
+                TextoParaValor(digitado, QStringLiteral("Valor")).toString());
         else
-            texto += trecho + ValorSQL(TextoParaValor(digitado));
+            texto += trecho + ValorSQL(TextoParaValor(digitado, QStringLiteral("Valor")));
     };
     if (tipo == 0) {
         numero(valor + QStringLiteral(">="), valor1);

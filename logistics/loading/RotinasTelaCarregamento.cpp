@@ -8,6 +8,7 @@
 #include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
 #include "core/TFormExc.h"
+#include "core/ValidarCampo.h"
 #include "logistics/loading/MontagemCarregamento.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -188,6 +189,19 @@ void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valo
     };
     tipo->OnChange = mostra;
     mostra(nullptr);
+}
+
+bool FaixaValorLegivel(const TComboBox *tipo, TEdit *valor1, TEdit *valor2)
+{
+    try {
+        kv::NumeroDoControle(valor1, QStringLiteral("Valor"));
+        if (tipo->ItemIndex() == 2)
+            kv::NumeroDoControle(valor2, QStringLiteral("Valor"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return false;
+    }
+    return true;
 }
 
 bool AlternaMarca(TDataSet *lista, const QString &campoMarca, const QString &vazia)

@@ -75,6 +75,11 @@ void CampoCodigo(QWidget *pai, const char *nome, const QString &rotulo, int x, i
 // and after "e" the second value, shown only for "Entre :"; values take
 // digits and the comma only.
 void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valor1, TLabel *&e, TEdit *&valor2);
+// Whether the range typed reads as numbers (the second value only for
+// "Entre :"). A value that is no number (pasted: the keys take digits and
+// the comma) is refused here, 'Valor inválido para o campo "Valor".' with
+// its field focused, before the screen lists anything.
+bool FaixaValorLegivel(const TComboBox *tipo, TEdit *valor1, TEdit *valor2);
 
 // The marked lists: a read-only list whose mark column (`check` unless
 // named) holds `vazia` or 'X', kept only in the list's cache. The current

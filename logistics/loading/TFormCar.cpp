@@ -607,6 +607,10 @@ void TFormCar::mostraTotaisLivresValores()
 
 void TFormCar::redesenhaOcupacao()
 {
+    // Redrawn as the capacities are typed: a text that is no number (yet)
+    // leaves the bar as it is; the save refuses it.
+    if (!kv::TextoNumerico(EditVolume->Text()) || !kv::TextoNumerico(EditCapacidade->Text()))
+        return;
     const Decimal capacidadeVolume = TextoParaValor(EditVolume->Text());
     const Decimal capacidadePeso = TextoParaValor(EditCapacidade->Text());
     const Decimal volume =

@@ -1,4 +1,5 @@
 #include "logistics/loading/TFormConfCega.h"
+#include "core/RotinasNumero.h"
 #include "logistics/loading/TFormLancConfCega.h"
 
 #include "core/DialogosBusca.h"
@@ -396,10 +397,10 @@ void TFormConfCega::tbLiberarClick(TObject *)
         itens.append(i);
     }
     QueryIPV.SetFiltered(true);
-    bool ok = false;
-    const int volumePedido = EditPvVol->Text().trimmed().toInt(&ok);
     try {
-        m_modelo->Liberar(itens, car ? ListaVolumes() : QList<kv::TPedidoVolume>{}, ok ? volumePedido : 0, Banner);
+        // A count that is no whole number is refused, never stored as 0.
+        const int volumePedido = TextoParaInteiro(EditPvVol->Text());
+        m_modelo->Liberar(itens, car ? ListaVolumes() : QList<kv::TPedidoVolume>{}, volumePedido, Banner);
         QueryIPV.CommitUpdates();
         QueryConfCega.Close();
         QueryCCI.Close();

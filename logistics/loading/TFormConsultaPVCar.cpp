@@ -395,6 +395,8 @@ kv::FiltroPedidosCarregamento TFormConsultaPVCar::Filtro() const
 
 void TFormConsultaPVCar::tbSelecionarClick(TObject *)
 {
+    if (!kv::FaixaValorLegivel(cbValor, EditValor1, EditValor2))
+        return;
     using namespace consultapvcartela;
     const kv::FiltroPedidosCarregamento f = Filtro();
     QueryPV.Close();

@@ -201,6 +201,8 @@ void TFormCtrlTranspNF::mostraContagem()
 
 void TFormCtrlTranspNF::bbSelecionarClick(TObject *)
 {
+    if (!kv::FaixaValorLegivel(cbValor, EditValor1, EditValor2))
+        return;
     const kv::SqlComParametros s = kv::SqlNotasTransporte(Filtro());
     QNF.Close();
     QNF.SQL.SetText(s.texto);

@@ -21,7 +21,6 @@
 #include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
-#include <QRegularExpression>
 
 TFormDivCar *FormDivCar = nullptr;
 
@@ -358,8 +357,9 @@ void TFormDivCar::InformarQtdeAtendida()
         return;
     const int produto = produtoAtual();
     const int embalagem = embalagemAtual();
-    // An emptied field is no quantity: it would empty every order.
-    if (!EditQtdeAtendida->Text().contains(QRegularExpression(QStringLiteral("\\d")))) {
+    // An emptied field is no quantity: it would empty every order; nor is a
+    // text that is no number.
+    if (EditQtdeAtendida->Text().trimmed().isEmpty() || !kv::TextoNumerico(EditQtdeAtendida->Text())) {
         Mensagem(ValorInvalidoCampo(QStringLiteral("Qtde. Atendida")), 4);
         EditQtdeAtendida->SetText(m_textoQtde);
         EditQtdeAtendida->setFocus();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <limits>
+
 namespace kv {
 
 namespace numerodigitado {
@@ -84,6 +86,25 @@ bool LeNumeroDigitado(QStringView texto, Decimal *valor)
     if (!fracao.isEmpty())
         plano += u'.' + fracao.toString();
     return Decimal::tryParse(plano, valor);
+}
+
+bool LeInteiroDigitado(QStringView texto, int *valor)
+{
+    const QStringView t = texto.trimmed();
+    const QStringView digitos = !t.isEmpty() && (t.front() == u'-' || t.front() == u'+') ? t.mid(1) : t;
+    if (digitos.isEmpty() || digitos.size() > 10 || !soDigitos(digitos))
+        return false;
+    const qint64 v = digitos.toLongLong() * (t.front() == u'-' ? -1 : 1);
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return false;
+    if (valor)
+        *valor = int(v);
+    return true;
+}
+
+QString MensagemValorInvalido(const QString &campo)
+{
+    return QStringLiteral("Valor inválido para o campo \"") + campo + QStringLiteral("\".");
 }
 
 } // namespace kv

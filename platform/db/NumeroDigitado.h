@@ -20,5 +20,12 @@
 namespace kv {
 
 bool LeNumeroDigitado(QStringView texto, Decimal *valor);
+// A whole number typed: digits with an optional sign, within 32 bits ("12",
+// "-3", " 7 "). "1.000", "1,0", "12a", "1e3" and the empty text are refused.
+// A null `valor` only checks.
+bool LeInteiroDigitado(QStringView texto, int *valor);
+// The one refusal of a text typed into a number that is no number, naming
+// the field: 'Valor inválido para o campo "<campo>".'
+QString MensagemValorInvalido(const QString &campo);
 
 } // namespace kv

@@ -164,7 +164,7 @@ void TDBEdit::showField()
 void TDBEdit::writeField()
 {
     if (TField *f = m_link.Field(); f && m_link.modified) {
-        f->SetText(Text());
+        kv::EscreveTextoDigitado(f, Text());
         m_link.modified = false;
     }
 }
@@ -268,7 +268,7 @@ void TDBComboBox::showField()
 void TDBComboBox::writeField()
 {
     if (TField *f = m_link.Field(); f && m_link.modified) {
-        f->SetText(Text());
+        kv::EscreveTextoDigitado(f, Text());
         m_link.modified = false;
     }
 }

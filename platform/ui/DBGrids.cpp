@@ -213,7 +213,7 @@ public:
                     return;
                 src->Edit();
             }
-            f->SetText(value.toString());
+            kv::EscreveTextoDigitado(f, value.toString(), col->Title()->Caption());
             written = true;
         });
         return written;

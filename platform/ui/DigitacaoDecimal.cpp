@@ -1,5 +1,7 @@
 #include "platform/ui/DigitacaoDecimal.h"
 
+#include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 
 #include <QVariant>
@@ -33,6 +35,40 @@ bool CampoDecimal(const TField *campo)
     default:
         return false;
     }
+}
+
+void EscreveTextoDigitado(TField *campo, const QString &texto, const QString &nome)
+{
+    // A field with its own conversion (OnSetText) decides for itself.
+    if (!campo->OnSetText && !texto.trimmed().isEmpty()) {
+        Decimal numero;
+        int inteiro = 0;
+        bool recusado = false;
+        switch (campo->DataType()) {
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            recusado = !LeNumeroDigitado(texto, &numero);
+            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+            recusado = !LeInteiroDigitado(texto, &inteiro);
+            break;
+        case ftLargeint:
+        case ftAutoInc: {
+            bool ok = false;
+            texto.trimmed().toLongLong(&ok);
+            recusado = !ok;
+            break;
+        }
+        default:
+            break;
+        }
+        if (recusado)
+            throw EDatabaseError(MensagemValorInvalido(nome.isEmpty() ? campo->DisplayName() : nome));
+    }
+    campo->SetText(texto);
 }
 
 } // namespace kv

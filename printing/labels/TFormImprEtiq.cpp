@@ -13,6 +13,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -24,6 +25,8 @@
 
 #include <QApplication>
 #include <QTableWidgetItem>
+
+#include <optional>
 
 TFormImprEtiq *FormImprEtiq = nullptr;
 
@@ -330,16 +333,23 @@ void TFormImprEtiq::adicionaProduto()
         Mensagem(QStringLiteral("Informe a embalagem de venda."), 4);
         return;
     }
-    if (!(TextoParaValor(EditQtde->Text()) > kv::Decimal())) {
+    // The copies are a whole number: a text that is not ("1,5", "abc") is
+    // refused naming the field.
+    std::optional<int> copias;
+    try {
+        copias = kv::InteiroDoControle(EditQtde, QStringLiteral("Num. Cópias"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
+    if (copias.value_or(0) <= 0) {
         Mensagem(QStringLiteral("Informe uma quantidade válida."), 4);
         EditQtde->SetFocus();
         return;
     }
     const int produto = StrToInt(Editcodpro->Text().trimmed());
     const int embalagem = StrToInt(EditEmbCod->Text().trimmed());
-    // A fractional count passes the checks above and is refused here.
-    const int copias = StrToInt(EditQtde->Text().trimmed());
-    m_lista.Adiciona(produto, embalagem, copias, m_view);
+    m_lista.Adiciona(produto, embalagem, *copias, m_view);
     const auto q = AbreConsulta(QStringLiteral("select prodes, proref, uvecodbar from pro join uve on uveprocod = "
                                                "procod join est on estprocod = procod where procod =:0 and uvecod "
                                                "=:1 and estempparcod =:2"),

@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "finance/payables/TitulosPagar.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
@@ -93,6 +94,21 @@ bool ParcelasEntrada::ValidaParcela(const DadosOperacao &operacao, const QDate &
         return recusa("Informe o Número da Parcela.", C::Parcela);
     if (Painel.Cobranca.trimmed().isEmpty())
         return recusa("Informe o Tipo de Cobrança.", C::Cobranca);
+    // A number, a code or a value that is no number is refused as such,
+    // before any question and before the row is touched.
+    const struct {
+        bool numero;
+        const char *rotulo;
+        C campo;
+    } digitados[] = {{LeInteiroDigitado(Painel.Parcela, nullptr), "Parcela", C::Parcela},
+                     {LeInteiroDigitado(Painel.Cobranca, nullptr), "Tipo de Cobrança", C::Cobranca},
+                     {TextoNumerico(Painel.Valor), "Valor", C::Valor}};
+    for (const auto &d : digitados)
+        if (!d.numero) {
+            Mensagem(ValorInvalidoCampo(QString::fromUtf8(d.rotulo)), 4);
+            Foco = d.campo;
+            return false;
+        }
     if (Painel.Valor.trimmed().isEmpty())
         Painel.Valor = QStringLiteral("0");
     Painel.Vencimento = FormataData(Painel.Vencimento);

@@ -15,8 +15,8 @@
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "core/TelaDigitada.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -753,13 +753,22 @@ void TFrmCFrete::IncluiNota()
         Mensagem(QStringLiteral("Informe o Parceiro."), 4);
         return;
     }
+    // The number's field takes digits and a comma: "1,2" is refused, never
+    // taken for another invoice.
+    int numero = 0;
+    try {
+        numero = *kv::InteiroDoControle(EditNota, QStringLiteral("Nota"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     const int nfcod = StrToInt(EditNFCod->Text());
     if (QNotas.Locate(QStringLiteral("nfcod"), nfcod))
         QNotas.Edit();
     else
         QNotas.Append();
     QNotas.FieldByName(QStringLiteral("nfcod"))->SetAsInteger(nfcod);
-    QNotas.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(StrToInt(EditNota->Text()));
+    QNotas.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(numero);
     QNotas.FieldByName(QStringLiteral("nfserie"))->SetAsString(EditSerieNota->Text());
     QNotas.FieldByName(QStringLiteral("nfparcod"))->SetAsInteger(StrToInt(EditParceiroNota->Text()));
     QNotas.FieldByName(QStringLiteral("pardes"))->SetAsString(EditParceiroNotaDes->Text());
@@ -801,26 +810,34 @@ void TFrmCFrete::IncluiParcela()
         if (c->CanFocus())
             c->SetFocus();
     };
+    // A figure typed that is no number is refused naming its field, never
+    // taken as no figure.
+    int numero = 0, cobranca = 0;
     kv::Decimal valor;
-    if (!kv::LeNumeroDigitado(EditValorParcela->Text().trimmed(), &valor))
-        valor = kv::Decimal();
-    if (EditParcela->Text().toInt() <= 0)
+    try {
+        numero = kv::InteiroDoControle(EditParcela, QStringLiteral("Parcela")).value_or(0);
+        cobranca = kv::InteiroDoControle(EditCobranca, QStringLiteral("Tipo de Cobrança")).value_or(0);
+        valor = kv::NumeroDoControle(EditValorParcela, QStringLiteral("Valor")).value_or(kv::Decimal());
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
+    if (numero <= 0)
         return aviso("Informe a Parcela.", EditParcela);
-    if (EditCobranca->Text().toInt() <= 0)
+    if (cobranca <= 0)
         return aviso("Informe o Tipo de Cobrança.", EditCobranca);
     if (valor.sign() <= 0)
         return aviso("Informe o Valor.", EditValorParcela);
     const QDate vencimento = QDate::fromString(EditVencimento->Text(), QStringLiteral("dd/MM/yyyy"));
     if (!vencimento.isValid())
         return aviso("Informe o Vencimento.", EditVencimento);
-    const int numero = EditParcela->Text().toInt();
     if (QParcelas.Locate(QStringLiteral("cfpgcod"), numero))
         QParcelas.Edit();
     else
         QParcelas.Append();
     QParcelas.FieldByName(QStringLiteral("cfpgcod"))->SetAsInteger(numero);
     QParcelas.FieldByName(QStringLiteral("cfpgv"))->SetAsDecimal(valor);
-    QParcelas.FieldByName(QStringLiteral("cfpgtccod"))->SetAsInteger(EditCobranca->Text().toInt());
+    QParcelas.FieldByName(QStringLiteral("cfpgtccod"))->SetAsInteger(cobranca);
     QParcelas.FieldByName(QStringLiteral("tcdes"))->SetAsString(EditCobrancaDes->Text());
     QParcelas.FieldByName(QStringLiteral("cfpgdvenc"))->SetAsDate(vencimento);
     QParcelas.Post();

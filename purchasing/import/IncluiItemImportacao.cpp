@@ -477,8 +477,9 @@ void TFormIncluiItemImportacao::bbImprExtProClick(TObject *)
         if (cbDIUF->ItemIndex() < 0)
             throw TExcecaoEdit(QStringLiteral("Informe a UF de desembaraço aduaneiro"), cbDIUF, true);
         ValidarEdit::EditNaoVazio(EditDILocal, QStringLiteral("Informe o Local de desembaraço aduaneiro"), true);
-        ValidarEdit::EditNaoVazioMaiorQueZero(EditDIDtDesemb, QStringLiteral("Informe a Data de desembaraço aduaneiro"),
-                                              true);
+        // A date, not a number: its mask's digits, all zero or none, are no date.
+        if (const QString digitos = SoDigitos(EditDIDtDesemb->Text()); digitos.isEmpty() || digitos.toLongLong() <= 0)
+            throw TExcecaoEdit(QStringLiteral("Informe a Data de desembaraço aduaneiro"), EditDIDtDesemb, true);
     } catch (const TExcecaoEdit &e) {
         TratarExcecaoEdit(e);
         return;

@@ -13,6 +13,7 @@
 
 #include <QVariantList>
 
+#include <optional>
 #include <utility>
 
 namespace itensimportacao {
@@ -29,9 +30,12 @@ Decimal centavos(const Decimal &v)
     return v.round(2, kv::Rounding::HalfEven);
 }
 
-// base x rate / 100, to cents.
-QString imposto(const QString &base, const QString &aliquota)
+// base x rate / 100, to cents; none from a figure that is no number (the
+// item refuses it), which leaves the tax shown as it was.
+std::optional<QString> imposto(const QString &base, const QString &aliquota)
 {
+    if (!kv::TextoNumerico(base) || !kv::TextoNumerico(aliquota))
+        return std::nullopt;
     return kv::TextoValor(centavos(valor(base) * valor(aliquota) / Decimal(100)));
 }
 
@@ -118,41 +122,52 @@ namespace kv {
 void CalculaICMSImportacao(PainelItemImportacao &p)
 {
     using namespace itensimportacao;
-    p.VLICMS = imposto(p.BCICMS, p.AliqICMS);
+    if (const auto icms = imposto(p.BCICMS, p.AliqICMS))
+        p.VLICMS = *icms;
+    if (!TextoNumerico(p.Valor) || !TextoNumerico(p.BCICMS))
+        return;
     const Decimal fora = valor(p.Valor) - valor(p.BCICMS);
     p.VlOutros = TextoValor(fora.sign() < 0 ? Decimal() : fora);
 }
 
 void CalculaPISImportacao(PainelItemImportacao &p)
 {
-    p.VlPis = itensimportacao::imposto(p.BCPis, p.AliqPis);
+    if (const auto pis = itensimportacao::imposto(p.BCPis, p.AliqPis))
+        p.VlPis = *pis;
     p.BCII = p.BCPis;
 }
 
 void CalculaCOFINSImportacao(PainelItemImportacao &p)
 {
-    p.VlCofins = itensimportacao::imposto(p.BCCofins, p.AliqCofins);
+    if (const auto cofins = itensimportacao::imposto(p.BCCofins, p.AliqCofins))
+        p.VlCofins = *cofins;
 }
 
 void CalculaIIImportacao(PainelItemImportacao &p)
 {
-    p.VlII = itensimportacao::imposto(p.BCII, p.AliqII);
+    if (const auto ii = itensimportacao::imposto(p.BCII, p.AliqII))
+        p.VlII = *ii;
 }
 
 void CalculaIPIImportacao(PainelItemImportacao &p)
 {
-    p.VLIPI = itensimportacao::imposto(p.BCIPI, p.AliqIPI);
+    if (const auto ipi = itensimportacao::imposto(p.BCIPI, p.AliqIPI))
+        p.VLIPI = *ipi;
 }
 
 void CalculaCreditoSNImportacao(PainelItemImportacao &p)
 {
     using namespace itensimportacao;
-    p.VlCredSN = TextoMilhar(centavos(valor(p.Valor) * valor(p.AliqCredSN) / Decimal(100)));
+    if (TextoNumerico(p.Valor) && TextoNumerico(p.AliqCredSN))
+        p.VlCredSN = TextoMilhar(centavos(valor(p.Valor) * valor(p.AliqCredSN) / Decimal(100)));
 }
 
 void SugereImpostosImportacao(PainelItemImportacao &p, const DadosOperacao &operacao, int fornecedor, int empresa)
 {
     using namespace itensimportacao;
+    // Nothing is suggested from a value that is no number: the item refuses it.
+    if (!TextoNumerico(p.Valor))
+        return;
     const int produto = p.Produto.trimmed().toInt();
     const int embalagem = p.Embalagem.trimmed().toInt();
     const Decimal v = valor(p.Valor);
@@ -221,6 +236,12 @@ void ValidaItemImportacao(PainelItemImportacao &p, const DadosOperacao &operacao
     using namespace itensimportacao;
     if (p.Produto.trimmed().isEmpty())
         recusa("Informe o produto deste item.", "Edit10");
+    // A figure that is no number is refused before any is rewritten.
+    for (const auto &[coluna, campo] : ColunasPainel)
+        if (!TextoNumerico(p.*campo))
+            throw ERecusaItemImportacao(QStringLiteral("Valor inválido: \"") + (p.*campo).trimmed()
+                                            + QStringLiteral("\"."),
+                                        QString());
     if (valor(p.Qtde).sign() <= 0)
         recusa("A quantidade do item deve ser maior que zero!", "EditQtde");
     if (valor(p.Mult).sign() <= 0)

@@ -1374,7 +1374,11 @@ void TFormPropImportacao::IncluiDespesas()
         if (Edit9->Text().trimmed().isEmpty())
             Edit9->SetText(QStringLiteral("0"));
         const QDateTime agora = DataHoraServidor();
-        if (TextoParaValor(Edit9->Text()).sign() <= 0) {
+        // Both figures are read before the row is touched: one that is no
+        // number is refused naming its field.
+        const kv::Decimal total = TextoParaValor(Edit9->Text(), QStringLiteral("Valor Total"));
+        const kv::Decimal cambio = TextoParaValor(Edit1->Text(), QStringLiteral("Cambio"));
+        if (total.sign() <= 0) {
             Mensagem(QStringLiteral("O valor desta despesa deve ser maior que zero!"), 8);
             kv::FocaSePossivel(Edit9);
             return;
@@ -1388,8 +1392,8 @@ void TFormPropImportacao::IncluiDespesas()
             despesas.Append();
         despesas.FieldByName(QStringLiteral("piodtopcod"))->SetAsInteger(tipo);
         despesas.FieldByName(QStringLiteral("pioddlan"))->SetValue(agora.date());
-        despesas.FieldByName(QStringLiteral("piodvldolar"))->SetAsDecimal(TextoParaValor(Edit1->Text()));
-        despesas.FieldByName(QStringLiteral("piodvc"))->SetAsDecimal(TextoParaValor(Edit9->Text()));
+        despesas.FieldByName(QStringLiteral("piodvldolar"))->SetAsDecimal(cambio);
+        despesas.FieldByName(QStringLiteral("piodvc"))->SetAsDecimal(total);
         despesas.FieldByName(QStringLiteral("pioddvenc"))->SetValue(agora.date());
         despesas.Post();
         MostrarTotalDespesas();

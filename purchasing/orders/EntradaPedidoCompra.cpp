@@ -5,6 +5,7 @@
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
 
@@ -460,6 +461,14 @@ bool ValidaParcelaPedido(PainelParcelaPedido &p, const DadosOperacao &op, const 
     }
     if (p.Cobranca.trimmed().isEmpty())
         return recusa(QStringLiteral("Informe o Tipo de Cobrança."), C::Cobranca);
+    // A number, a code or a value that is no number is refused as such,
+    // before any question and before the row is touched.
+    if (int n = 0; !LeInteiroDigitado(p.Parcela, &n))
+        return recusa(ValorInvalidoCampo(QStringLiteral("Parcela")), C::Parcela);
+    if (int n = 0; !LeInteiroDigitado(p.Cobranca, &n))
+        return recusa(ValorInvalidoCampo(QStringLiteral("Tipo de Cobrança")), C::Cobranca);
+    if (!TextoNumerico(p.Valor))
+        return recusa(ValorInvalidoCampo(QStringLiteral("Valor")), C::Valor);
     if (p.Valor.trimmed().isEmpty())
         p.Valor = QStringLiteral("0");
     p.Vencimento = FormataData(p.Vencimento);

@@ -878,7 +878,7 @@ kv::FiltroSugestao TFormPedCompra::FiltroLista() const
     f.busca = EditBusca->Text();
     // The filters' code edits take digits only and are checked by their
     // lookups when left.
-    const auto codigo = [](const TEdit *e) { return TextoParaValor(e->Text()).toInt(); };
+    const auto codigo = [](const TEdit *e) { return TextoParaInteiro(e->Text()); };
     f.departamento = codigo(EditDep);
     f.secao = codigo(EditSec);
     f.categoria = codigo(EditCat);

@@ -426,7 +426,9 @@ void TFormPedCompraIncluiPCI::SairVlCompraEmb()
 
 void TFormPedCompraIncluiPCI::QuantidadeAlterada()
 {
-    if (EditQuantidade->Text() == m_quantidadeEntrada)
+    // Followed as it is typed: a text that is no number (yet) shows no
+    // units; the item refuses it.
+    if (EditQuantidade->Text() == m_quantidadeEntrada || !kv::TextoNumerico(EditQuantidade->Text()))
         return;
     mostra(EditQtdeUnit, kv::QuantidadeUnitaria(valor(EditQuantidade), valor(EditMult)), 0);
     m_quantidadeEntrada = EditQuantidade->Text();

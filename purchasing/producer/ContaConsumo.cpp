@@ -1,6 +1,7 @@
 #include "purchasing/producer/ContaConsumo.h"
 
 #include "core/RotinasNumero.h"
+#include "platform/db/NumeroDigitado.h"
 
 namespace contaconsumo {
 
@@ -106,6 +107,9 @@ bool ModeloPedeLigacao(const QString &modelo)
 
 QString ValorImposto(const QString &base, const QString &aliquota)
 {
+    // Nothing is computed from a figure that is no number: the item refuses it.
+    if (!TextoNumerico(base) || !TextoNumerico(aliquota))
+        return QString();
     return (TextoParaValor(base) * TextoParaValor(aliquota) / Decimal(100)).format(u"#,##0.00");
 }
 
@@ -124,6 +128,32 @@ CampoItemServ ValidaItemServ(const PainelItemServ &p, QString &mensagem)
     if (p.Servico.trimmed().isEmpty()) {
         mensagem = QStringLiteral("Informe o Serviço.");
         return C::Servico;
+    }
+    const struct {
+        const QString &texto;
+        const char *rotulo;
+        C campo;
+    } figuras[] = {{p.Total, "Vl.Total", C::Total},
+                   {p.AliqICMS, "Alíq. ICMS", C::AliqICMS},
+                   {p.BaseICMS, "Base de Cálc. ICMS", C::BaseICMS},
+                   {p.ValorICMS, "Valor ICMS", C::ValorICMS},
+                   {p.AliqST, "Alíq. ICMS ST", C::AliqST},
+                   {p.BaseST, "Base de Cálc. ICMS ST", C::BaseST},
+                   {p.ValorST, "Valor ICMS ST", C::ValorST},
+                   {p.AliqPIS, "Alíq. Pis", C::AliqPIS},
+                   {p.BasePIS, "Base de Cálc. Pis", C::BasePIS},
+                   {p.ValorPIS, "Valor Pis", C::ValorPIS},
+                   {p.AliqCOFINS, "Alíq. Cofins", C::AliqCOFINS},
+                   {p.BaseCOFINS, "Base de Cálc. Cofins", C::BaseCOFINS},
+                   {p.ValorCOFINS, "Valor Cofins", C::ValorCOFINS}};
+    for (const auto &f : figuras)
+        if (!TextoNumerico(f.texto)) {
+            mensagem = ValorInvalidoCampo(QString::fromUtf8(f.rotulo));
+            return f.campo;
+        }
+    if (int cfop = 0; !p.CFOP.trimmed().isEmpty() && !LeInteiroDigitado(p.CFOP, &cfop)) {
+        mensagem = ValorInvalidoCampo(QStringLiteral("CFOP"));
+        return C::CFOP;
     }
     if (TextoParaValor(p.Total).sign() <= 0) {
         mensagem = QStringLiteral("O valor Total do Serviço deve ser maior que zero.");

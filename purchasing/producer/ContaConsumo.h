@@ -41,8 +41,13 @@ struct PainelItemServ {
     QString Servico, Descricao, Total, CFOP, CST, AliqICMS, BaseICMS, ValorICMS, AliqST, BaseST, ValorST,
         CSTPisCofins, AliqPIS, BasePIS, ValorPIS, AliqCOFINS, BaseCOFINS, ValorCOFINS, Observacao;
 };
-enum class CampoItemServ { Nenhum, Servico, Total, CFOP, CST };
+enum class CampoItemServ {
+    Nenhum, Servico, Total, CFOP, CST,
+    AliqICMS, BaseICMS, ValorICMS, AliqST, BaseST, ValorST, AliqPIS, BasePIS, ValorPIS, AliqCOFINS, BaseCOFINS,
+    ValorCOFINS
+};
 // The item's checks, in order: the refusal's message and field, or Nenhum.
+// A figure that is no number is refused first, naming its field.
 CampoItemServ ValidaItemServ(const PainelItemServ &p, QString &mensagem);
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -47,14 +48,18 @@ namespace kv {
 
 QString DescontoProposto(const PainelItemProdutor &p, const Decimal &produtosNota, const Decimal &descontoNota)
 {
-    const Decimal total = TextoParaValor(p.Total);
-    if (p.Total.trimmed().isEmpty() || !p.Desconto.trimmed().isEmpty() || produtosNota.sign() <= 0)
+    // Nothing is proposed from a total that is no number: the item refuses it.
+    if (p.Total.trimmed().isEmpty() || !p.Desconto.trimmed().isEmpty() || produtosNota.sign() <= 0
+        || !TextoNumerico(p.Total))
         return QString();
+    const Decimal total = TextoParaValor(p.Total);
     return paineisnfprod::duasCasas(total / produtosNota * descontoNota);
 }
 
 QString BasePropostaItem(const PainelItemProdutor &p)
 {
+    if (!TextoNumerico(p.Aliquota) || !TextoNumerico(p.Total) || !TextoNumerico(p.Desconto))
+        return QString();
     if (TextoParaValor(p.Aliquota).sign() <= 0)
         return QString();
     return paineisnfprod::duasCasas(TextoParaValor(p.Total) - TextoParaValor(p.Desconto));
@@ -70,6 +75,33 @@ CampoItemProdutor ValidaItemProdutor(PainelItemProdutor &p)
     };
     if (p.Produto.trimmed().isEmpty())
         return recusa("Informe o produto deste item.", 4, C::Produto);
+    // A figure that is no number is refused naming its field, before any
+    // is rewritten; the CFOP is a code.
+    const struct {
+        const QString &texto;
+        const char *rotulo;
+        C campo;
+    } figuras[] = {{p.Qtde, "Qtde.", C::Qtde},
+                   {p.Mult, "Mult.", C::Mult},
+                   {p.Total, "Vl. Total", C::Total},
+                   {p.Desconto, "Desconto", C::Desconto},
+                   {p.Aliquota, "Aliq. ICMS", C::Aliquota},
+                   {p.Base, "Base de Cálc. ICMS", C::Base},
+                   {p.Isento, "Vl. Isento", C::Isento},
+                   {p.Outros, "Vl. Outros", C::Outros},
+                   {p.BaseST, "Base de Cálc. de Sub.", C::BaseST},
+                   {p.ValorST, "Vl. ICMS Sub", C::ValorST},
+                   {p.Despesas, "Outras Despesas", C::Despesas},
+                   {p.IPI, "Vl. IPI", C::IPI}};
+    for (const auto &f : figuras)
+        if (!TextoNumerico(f.texto)) {
+            Mensagem(ValorInvalidoCampo(QString::fromUtf8(f.rotulo)), 4);
+            return f.campo;
+        }
+    if (int cfop = 0; !p.CFOP.trimmed().isEmpty() && !LeInteiroDigitado(p.CFOP, &cfop)) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("CFOP")), 4);
+        return C::CFOP;
+    }
     if (TextoParaValor(reescreve(p.Qtde, u"#0")).sign() <= 0)
         return recusa("A quantidade do item deve ser maior que zero!", 8, C::Qtde);
     if (TextoParaValor(reescreve(p.Mult, u"#0")).sign() <= 0)
@@ -170,6 +202,22 @@ CampoParcelaProdutor ValidaParcelaProdutor(PainelParcelaProdutor &p, const QDate
     if (p.Cobranca.trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Informe o Tipo de Cobrança."), 4);
         return C::Cobranca;
+    }
+    // A number, a code or a value that is no number is refused as such,
+    // before any question and before the row is touched.
+    const struct {
+        const QString &texto;
+        const char *rotulo;
+        C campo;
+    } inteiros[] = {{p.Parcela, "Parcela", C::Parcela}, {p.Cobranca, "Tipo de Cobrança", C::Cobranca}};
+    for (const auto &i : inteiros)
+        if (int n = 0; !LeInteiroDigitado(i.texto, &n)) {
+            Mensagem(ValorInvalidoCampo(QString::fromUtf8(i.rotulo)), 4);
+            return i.campo;
+        }
+    if (!TextoNumerico(p.Valor)) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Valor")), 4);
+        return C::Valor;
     }
     if (p.Valor.trimmed().isEmpty())
         p.Valor = QStringLiteral("0");

@@ -20,7 +20,10 @@ struct PainelItemProdutor {
         ValorST, Despesas, IPI, CFOP, CST;
 };
 
-enum class CampoItemProdutor { Nenhum, Produto, Qtde, Mult, Total, Base, CFOP, CST };
+enum class CampoItemProdutor {
+    Nenhum, Produto, Qtde, Mult, Total, Base, CFOP, CST,
+    Desconto, Aliquota, Isento, Outros, BaseST, ValorST, Despesas, IPI
+};
 
 // The header's discount shared by the item's total in proportion to the
 // header's products value: proposed when the item's discount is empty and

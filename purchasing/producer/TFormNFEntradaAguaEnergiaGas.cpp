@@ -570,8 +570,10 @@ void TFormNFEntradaAguaEnergiaGas::CalculaImpostos()
                     {&P::AliqST, &P::BaseST, &P::ValorST},
                     {&P::AliqPIS, &P::BasePIS, &P::ValorPIS},
                     {&P::AliqCOFINS, &P::BaseCOFINS, &P::ValorCOFINS}};
+    // A base or a rate that is no number leaves its value as it was.
     for (const auto &i : impostos)
-        p.*i.valor = kv::ValorImposto(p.*i.base, p.*i.aliquota);
+        if (const QString v = kv::ValorImposto(p.*i.base, p.*i.aliquota); !v.isEmpty())
+            p.*i.valor = v;
     for (const auto &[e, campo] : EditsItem)
         for (const auto &i : impostos)
             if (campo == i.valor)
@@ -606,7 +608,19 @@ void TFormNFEntradaAguaEnergiaGas::IncluiItem()
         Mensagem(mensagem, 4);
         const std::pair<C, TEdit *> focos[] = {
             {C::Servico, EditServico}, {C::Total, EditVlTotal}, {C::CFOP, EditCFOP}, {C::CST, EditCST}};
-        kv::FocaCampoRecusado(foco, focos);
+        if (!kv::FocaCampoRecusado(foco, focos)) {
+            // A tax figure: its edit by the panel's field.
+            using P = kv::PainelItemServ;
+            const std::pair<C, QString P::*> figuras[] = {
+                {C::AliqICMS, &P::AliqICMS},     {C::BaseICMS, &P::BaseICMS},     {C::ValorICMS, &P::ValorICMS},
+                {C::AliqST, &P::AliqST},         {C::BaseST, &P::BaseST},         {C::ValorST, &P::ValorST},
+                {C::AliqPIS, &P::AliqPIS},       {C::BasePIS, &P::BasePIS},       {C::ValorPIS, &P::ValorPIS},
+                {C::AliqCOFINS, &P::AliqCOFINS}, {C::BaseCOFINS, &P::BaseCOFINS}, {C::ValorCOFINS, &P::ValorCOFINS}};
+            for (const auto &[campo, membro] : figuras)
+                for (const auto &[e, m] : EditsItem)
+                    if (campo == foco && m == membro)
+                        kv::FocaSePossivel(e);
+        }
         return;
     }
     if (!inserindo())

@@ -914,9 +914,11 @@ void TFormNFProd::IncluiItem()
     const QString descricao = EditProDes->Text();
     mostraPainelItem(p);
     EditProDes->SetText(descricao);
-    const std::pair<C, TEdit *> focos[] = {{C::Produto, EditPro}, {C::Qtde, EditQtde}, {C::Mult, EditMult},
-                                           {C::Total, EditVT},    {C::Base, EditBase}, {C::CFOP, EditCFOP},
-                                           {C::CST, EditCST}};
+    const std::pair<C, TEdit *> focos[] = {
+        {C::Produto, EditPro},      {C::Qtde, EditQtde},       {C::Mult, EditMult},         {C::Total, EditVT},
+        {C::Base, EditBase},        {C::CFOP, EditCFOP},       {C::CST, EditCST},           {C::Desconto, EditDesc},
+        {C::Aliquota, EditAliq},    {C::Isento, EditIsento},   {C::Outros, EditOutros},     {C::BaseST, EditBaseST},
+        {C::ValorST, EditVlST},     {C::Despesas, EditDespesas}, {C::IPI, EditIPI}};
     if (kv::FocaCampoRecusado(foco, focos) || !inserindo())
         return;
     kv::GravaItemProdutor(m_dm->QueryNFI, p);

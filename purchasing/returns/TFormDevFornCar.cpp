@@ -7,6 +7,7 @@
 #include "core/PastaPrograma.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasDominio.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidacaoCodigo.h"
@@ -74,9 +75,8 @@ TStringGrid *gradeDevForn(QWidget *pai, int x, int y, int l, int a, const QStrin
 
 int codigoDevForn(TEdit *e)
 {
-    bool ok = false;
-    const int c = e->Text().trimmed().toInt(&ok);
-    return ok ? c : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(e->Text());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidacaoCodigo.h"
@@ -323,9 +324,15 @@ void TFormEntrLote::ConfirmarLote()
     };
     if (EditLote->Text().trimmed().isEmpty())
         return recusa(QStringLiteral("Informe o Lote."), EditLote);
+    // The batch is a whole number, never stored as 0 when it is not.
+    int lote = 0;
+    if (!kv::LeInteiroDigitado(EditLote->Text(), &lote))
+        return recusa(ValorInvalidoCampo(QStringLiteral("Lote")), EditLote);
     kv::Decimal qtde, pend;
-    if (EditQtde->Text().trimmed().isEmpty() || !kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
+    if (EditQtde->Text().trimmed().isEmpty())
         return recusa(QStringLiteral("Informe a Quantidade."), EditQtde);
+    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
+        return recusa(ValorInvalidoCampo(QStringLiteral("Qtde.")), EditQtde);
     if (!EditQtdePend->Text().trimmed().isEmpty() && !kv::LeNumeroDigitado(EditQtdePend->Text().trimmed(), &pend))
         return recusa(QStringLiteral("A quantidade pendente não pode ser maior do que a quantidade."), EditQtdePend);
     if (pend > qtde)
@@ -333,9 +340,7 @@ void TFormEntrLote::ConfirmarLote()
     const kv::ItemLoteEntrada *it = itemAtual();
     if (!m_editando || !it)
         return;
-    bool ok = false;
-    const int lote = EditLote->Text().trimmed().toInt(&ok);
-    TNFILote novo{it->produto, ok ? lote : 0, qtde, pend, it->embalagem, it->embalagemDes, it->unidade, it->mult};
+    TNFILote novo{it->produto, lote, qtde, pend, it->embalagem, it->embalagemDes, it->unidade, it->mult};
     bool trocado = false;
     for (TNFILote &l : m_lotes) {
         if (l.produto == novo.produto && l.embalagem == novo.embalagem && l.lote == novo.lote) {

@@ -61,6 +61,16 @@ TEST(ContaConsumoCodigos, TaxValueAndDueDate)
     QString mensagem;
     EXPECT_EQ(kv::ValidaItemServ({QStringLiteral("1"), {}, QStringLiteral("0,00")}, mensagem), kv::CampoItemServ::Total);
     EXPECT_EQ(mensagem, "O valor Total do Serviço deve ser maior que zero.");
+    // A figure that is no number computes nothing and is refused naming its
+    // field, never read as its digits (105 for "10+5") nor as 0.
+    EXPECT_EQ(kv::ValorImposto("10+5", "12"), "");
+    EXPECT_EQ(kv::ValorImposto("100", "1,5.3"), "");
+    EXPECT_EQ(kv::ValidaItemServ({QStringLiteral("1"), {}, QStringLiteral("10+5")}, mensagem), kv::CampoItemServ::Total);
+    EXPECT_EQ(mensagem, "Valor inválido para o campo \"Vl.Total\".");
+    kv::PainelItemServ p{QStringLiteral("1"), {}, QStringLiteral("100,00"), QStringLiteral("1403"), QStringLiteral("00")};
+    p.AliqICMS = QStringLiteral("1/2");
+    EXPECT_EQ(kv::ValidaItemServ(p, mensagem), kv::CampoItemServ::AliqICMS);
+    EXPECT_EQ(mensagem, "Valor inválido para o campo \"Alíq. ICMS\".");
 }
 
 struct ContaConsumo : ::testing::Test, kv::test::BancoEntrada {

@@ -113,7 +113,8 @@ TEST_F(TelaCondicoes, InstalmentsAreRenumberedInDueDateOrderAndAKeyedNumberRepla
 
 // An instalment's value typed on the numeric keypad goes into the grid as
 // typed (the panel dropped the point and stored 1205 for 120.5); a text
-// that is no number is refused, adding no row.
+// that is no number ("1,5" and the keypad's point, "1,5,3") is refused as
+// such, naming the value and focusing it, adding no row.
 TEST_F(TelaCondicoes, AnInstalmentValueTypedWithTheKeypadsPointGoesIntoTheGridAsTyped)
 {
     const auto digita = [this](const char *antes, const char *depois) {
@@ -140,9 +141,11 @@ TEST_F(TelaCondicoes, AnInstalmentValueTypedWithTheKeypadsPointGoesIntoTheGridAs
         script.press("&OK");
         digita("1,5", "3");
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(texto(script.last()), "O valor deve ser maior que zero.");
+        EXPECT_EQ(texto(script.last()), "Valor inválido para o campo \"Valor\".");
     }
     EXPECT_TRUE(f->QueryCPRPG.IsEmpty());
+    EXPECT_EQ(f->EditParcValor->Text(), "1,5,3");
+    EXPECT_EQ(QApplication::focusWidget(), f->EditParcValor);
     digita("120", "5");
     EXPECT_EQ(lista(), "1 120.5 30/06 BOLETO");
     EXPECT_EQ(f->LabelTotalParcelas->Caption(), "Total Parcelas: 120,50");

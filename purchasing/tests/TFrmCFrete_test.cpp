@@ -241,6 +241,33 @@ TEST_F(TelaFrete, EntryModeSavesTheBillWithItsPayableAndShowsItAgain)
     EXPECT_FALSE(f->EditParcela->isEnabled());
 }
 
+TEST_F(TelaFrete, AnInstalmentFigureThatIsNoNumberIsRefusedNamingItsField)
+{
+    abre(0);
+    novo();
+    campo("cfrete_frete", "1");
+    f->PageControl1->SetActivePageIndex(4);
+    const struct {
+        const char *numero, *valor, *aviso;
+    } casos[] = {
+        {"1", "10+5", "Valor inválido para o campo \"Valor\"."},
+        {"1", "1/2", "Valor inválido para o campo \"Valor\"."},
+        {"1,2", "10", "Valor inválido para o campo \"Parcela\"."},
+    };
+    for (const auto &c : casos) {
+        kv::ModalScript script;
+        script.press("&OK");
+        incluiParcela(c.numero, c.valor, "10/07/2026");
+        ASSERT_EQ(script.shown().size(), 1u) << c.valor;
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), c.aviso);
+        EXPECT_EQ(f->EditValorParcela->Text(), c.valor);
+        EXPECT_EQ(f->QParcelas.RecordCount(), 0);
+    }
+    incluiParcela("1", "17.5", "10/07/2026");
+    ASSERT_EQ(f->QParcelas.RecordCount(), 1);
+    EXPECT_EQ(f->QParcelas.FieldByName(QStringLiteral("cfpgv"))->AsDecimal().toString(), "17.5");
+}
+
 TEST_F(TelaFrete, ExitModeLooksUpExitCfopsAndMakesAReceivable)
 {
     abre(1);
@@ -349,6 +376,7 @@ TEST_F(TelaFrete, AnInvoiceIsAddedOnlyWithItsNumberSeriesAndPartner)
         {"", "1", "20", "Informe o Número da Nota."},
         {"5002", "", "20", "Informe a Série."},
         {"5002", "1", "", "Informe o Parceiro."},
+        {"5,2", "1", "20", "Valor inválido para o campo \"Nota\"."},
     };
     for (const auto &c : casos) {
         f->EditNota->SetText(c.numero);

@@ -353,15 +353,14 @@ TEST_F(RelFiltrosTelas, TheCasesTheScreensSingleOut)
              c<TRadioGroup>(f, "rgCodRefPro")->SetItemIndex(1);
          },
          {{"P_LP", "3"}, {"P_CODREF", "R"}, {"P_CLI", ""}}},
-        {"clientes sem venda: código não numérico e ordem por código",
+        {"clientes sem venda: marca, dias e ordem por código",
          "TFormRelClienteSemVenda",
          [&](TFormRelFiltro *f) {
-             texto(f, "EditSup", "1,5");
              texto(f, "EditMarca", "9");
-             texto(f, "EditDias", "abc");
+             texto(f, "EditDias", " 45 ");
              combo(f, "cbOrdem", "Cód.Cliente");
          },
-         {{"P_SUP", "0"}, {"P_MARCA", "9"}, {"P_DIAS", "0"}, {"P_ORDEM", "3"}}},
+         {{"P_SUP", "0"}, {"P_MARCA", "9"}, {"P_DIAS", "45"}, {"P_ORDEM", "3"}}},
         {"clientes sem venda: decrescente",
          "TFormRelClienteSemVenda",
          [&](TFormRelFiltro *f) { combo(f, "cbOrdem", "Decrescente"); },
@@ -568,11 +567,10 @@ TEST_F(RelFiltrosTelas, TheWebScreenSendsItsCodesAndDaysToTheReportServer)
              for (const char *e : {"EditEmp", "EditSup", "EditRca", "EditCR", "EditForn", "EditDepp", "EditSecp",
                                    "EditCat", "EditSCat", "EditMarca", "EditFam", "EditGrupoCli", "EditLoc", "EditAV"})
                  w->findChild<TEdit *>(e)->SetText(QString::number(n++));
-             w->findChild<TEdit *>("EditLoc")->SetText("1,5");
          },
          base
              + "formato=html&P_USU=101&P_EMP=1&P_SUP=2&P_RCA=3&P_CATRCA=4&P_FORN=5&P_DEPP=6&P_SECP=7&P_CAT=8"
-               "&P_SCAT=9&P_MARCA=10&P_FAM=11&P_GRUPOCLI=12&P_LOC=0&P_AV=14&P_DIA=30"},
+               "&P_SCAT=9&P_MARCA=10&P_FAM=11&P_GRUPOCLI=12&P_LOC=13&P_AV=14&P_DIA=30"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -672,15 +670,15 @@ TEST_F(RelFiltrosTelas, RegisterListingsSendTheirCodesStatesAndIndexes)
           {"P_DTCOMPATE", "05/04/2025"},
           {"P_AGRUP", "4"},
           {"P_CLIBLOQ", "2"}}},
-        {"vendedores: UF Todas, supervisor 12a, vários vendedores",
+        {"vendedores: UF Todas, supervisor 12, vários vendedores",
          "TFormRelRCA",
          [](TFormRelFiltro *f) {
-             texto(f, "EditSup", "12a");
+             texto(f, "EditSup", "12");
              texto(f, "EditRca", "VÁRIOS");
              texto(f, "EditRcaDes", "3,5");
              texto(f, "EditCR", "4");
          },
-         {{"<relatorio>", "kv_lista_rca"}, {"P_UF", "Todas"}, {"P_SUP", "0"}, {"P_RCA", "0"}, {"P_CATRCA", "4"}}},
+         {{"<relatorio>", "kv_lista_rca"}, {"P_UF", "Todas"}, {"P_SUP", "12"}, {"P_RCA", "0"}, {"P_CATRCA", "4"}}},
         {"vendedores: UF digitada",
          "TFormRelRCA",
          [](TFormRelFiltro *f) {
@@ -983,6 +981,62 @@ TEST_F(RelFiltrosTelas, AValueTypedAndRunFromTheEditGoesAsTheRunnerReadsItOrIsRe
         EXPECT_EQ(valor->Text(), QString::fromUtf8(caso.digitado));
         EXPECT_EQ(QApplication::focusWidget(), valor);
     }
+}
+
+TEST_F(RelFiltrosTelas, ACodeThatIsNoWholeNumberIsRefusedOnTheScreenNamingItsField)
+{
+    // Never sent as 0 ("all") nor as another code; several codes chosen
+    // ("VÁRIOS") still go as 0 (the golden files).
+    const struct {
+        const char *classe, *campo, *digitado, *rotulo;
+    } casos[] = {
+        {"TFormRelClienteSemVenda", "EditSup", "1,5", "Supervisor"},
+        {"TFormRelClienteSemVenda", "EditDias", "abc", "Sem vendas Acima de"},
+        {"TFormRelRCA", "EditSup", "12a", "Supervisor"},
+        // The print manager's guarded route, which shows other failures
+        // itself.
+        {"TFormRelListaCliente", "EditLoc", "1.000", "Localidade"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(std::string(caso.classe) + " " + caso.digitado);
+        TFormRelFiltro *f = abre(telaDe(caso.classe));
+        kv::test::showActive(f);
+        f->bbImprimir->SetFocus();
+        auto *campo = c<TEdit>(f, caso.campo);
+        campo->SetText(QString::fromUtf8(caso.digitado));
+        EXPECT_EQ(executa(f), QStringList{QString::fromUtf8("Valor inválido para o campo \"%1\".")
+                                              .arg(QString::fromUtf8(caso.rotulo))});
+        EXPECT_TRUE(execucoes.isEmpty()) << execucoes.join(u' ').toStdString();
+        EXPECT_EQ(campo->Text(), QString::fromUtf8(caso.digitado));
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        // Emptied, the same screen runs.
+        campo->SetText(QString());
+        EXPECT_TRUE(executa(f).isEmpty());
+        EXPECT_FALSE(execucoes.isEmpty());
+    }
+
+    // The web screen reads every code before it turns to the report page.
+    NomeServidorBanco() = QStringLiteral("127.0.0.1:9");
+    delete FormRelCliSemVen;
+    kv::MostraTela(QStringLiteral("TFormRelCliSemVen"));
+    TFormRelCliSemVen *w = FormRelCliSemVen;
+    ASSERT_NE(w, nullptr);
+    kv::test::showActive(w);
+    w->cbDiasSemVenda->SetFocus();
+    auto *localidade = w->findChild<TEdit *>("EditLoc");
+    localidade->SetText("1,5");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        w->tbGerar->click();
+        EXPECT_EQ(kv::test::textos(script),
+                  QStringList{QString::fromUtf8("Valor inválido para o campo \"Localidade\".")});
+    }
+    EXPECT_EQ(w->EditEndereco->Text(), "");
+    EXPECT_EQ(w->PageControl1->ActivePageIndex(), 0);
+    EXPECT_EQ(localidade->Text(), "1,5");
+    EXPECT_EQ(QApplication::focusWidget(), localidade);
+    localidade->SetText(QString());
 }
 
 TEST_F(RelFiltrosTelas, TheAccumulatedSalesOfARepresentativeWithoutTheRightAreHisOwn)

@@ -8,10 +8,13 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "reports/RegistroRelatorios.h"
+#include "reports/tests/ApoioRelatorios.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,27 +69,46 @@ TEST_F(RelatoriosComissao, TripCommissionsSendTheCodesAsTypedAndTheOrder)
     }
 }
 
-TEST_F(RelatoriosComissao, ContractListSendsDatesAsTextAndNoSupplierAsZero)
+TEST_F(RelatoriosComissao, ContractListSendsNoSupplierAsZeroAndRefusesOneThatIsNoNumber)
 {
     kv::MostraTela(QStringLiteral("TFormRelContratoVerba"));
     TFormRelContratoVerba &tela = *FormRelContratoVerba;
+    kv::test::showActive(&tela);
+    auto *fornecedor = tela.Controle<TEdit>("EditForn");
     const struct {
         const char *fornecedor;
         int status, ordem;
-        const char *parametros;
+        const char *parametros; // nullptr: refused, nothing printed
     } casos[] = {
         {"", 0, 0, " P_USU=9 P_DTDE=04/05/2026 P_DTATE=04/05/2026 P_FORN=0 P_STA=0 P_ORDEM=1"},
         {"20", 1, 2, " P_USU=9 P_DTDE=04/05/2026 P_DTATE=04/05/2026 P_FORN=20 P_STA=1 P_ORDEM=3"},
-        {"2x", 2, 1, " P_USU=9 P_DTDE=04/05/2026 P_DTATE=04/05/2026 P_FORN=0 P_STA=2 P_ORDEM=2"},
+        {"2x", 2, 1, nullptr},
     };
+    // The run is clicked from the button, as the user leaves the filters.
+    tela.bbImprimir->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tela.bbImprimir);
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.parametros);
-        tela.Controle<TEdit>("EditForn")->SetText(QString::fromLatin1(c.fornecedor));
+        SCOPED_TRACE(c.fornecedor);
+        fornecedor->SetText(QString::fromLatin1(c.fornecedor));
         tela.Controle<TRadioGroup>("rgStatus")->SetItemIndex(c.status);
         tela.Controle<TRadioGroup>("rgOrdem")->SetItemIndex(c.ordem);
+        relatorio.clear();
+        parametros.clear();
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
         tela.bbImprimir->Click();
-        EXPECT_EQ(relatorio, "th_contrato_verba");
-        EXPECT_EQ(parametros, QString::fromLatin1(c.parametros));
+        if (c.parametros) {
+            EXPECT_TRUE(script.shown().empty());
+            EXPECT_EQ(relatorio, "th_contrato_verba");
+            EXPECT_EQ(parametros, QString::fromLatin1(c.parametros));
+            continue;
+        }
+        // A supplier that is no whole number is never sent as 0 ("all").
+        EXPECT_EQ(kv::test::textos(script),
+                  QStringList{QString::fromUtf8("Valor inválido para o campo \"Fornecedor\".")});
+        EXPECT_TRUE(relatorio.isEmpty()) << parametros.toStdString();
+        EXPECT_EQ(fornecedor->Text(), QString::fromLatin1(c.fornecedor));
+        EXPECT_EQ(QApplication::focusWidget(), fornecedor);
     }
 }
 

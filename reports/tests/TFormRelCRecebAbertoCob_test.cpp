@@ -13,6 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/tests/ApoioRelatorios.h"
@@ -201,7 +202,7 @@ TEST_F(TelaCRecebAberto, PrintManagerRouteHandsItsOperationAndStringAndAbortsSil
         TFormRelTesteGerenciador tela(rota);
         tela.DoCreate();
         tela.Controle<TDateTimePicker>("Dti")->SetDate(QDate(2014, 3, 9));
-        tela.Controle<TEdit>("EditNF")->SetText("12a");
+        tela.Controle<TEdit>("EditNF")->SetText("12");
         // The format is not read on this route.
         tela.rgFormato->SetItemIndex(-1);
         chamadas.clear();
@@ -209,7 +210,7 @@ TEST_F(TelaCRecebAberto, PrintManagerRouteHandsItsOperationAndStringAndAbortsSil
         tela.bbImprimir->click();
         ASSERT_EQ(chamadas.size(), 1u);
         EXPECT_EQ(chamadas[0].first, "REL_TESTE");
-        EXPECT_EQ(chamadas[0].second, "P_CLI=0&P_NF=12a&P_DTDE=09/03/2014&P_ORD=3&P_NUM=0&P_EMP=1");
+        EXPECT_EQ(chamadas[0].second, "P_CLI=0&P_NF=12&P_DTDE=09/03/2014&P_ORD=3&P_NUM=12&P_EMP=1");
 
         // An operation without layouts ends the print manager silently.
         falha = [] { Abort(); };
@@ -219,6 +220,23 @@ TEST_F(TelaCRecebAberto, PrintManagerRouteHandsItsOperationAndStringAndAbortsSil
         else
             tela.bbImprimir->click();
         EXPECT_TRUE(script.shown().empty());
+
+        // A number that is no whole number stops the run on the screen on
+        // either route, never sent as 0: named, focused, as typed, and
+        // nothing handed to the print manager.
+        kv::test::showActive(&tela);
+        tela.bbImprimir->SetFocus();
+        auto *nota = tela.Controle<TEdit>("EditNF");
+        nota->SetText("12a");
+        chamadas.clear();
+        falha = nullptr;
+        kv::ModalScript recusa;
+        recusa.press("&OK");
+        EXPECT_NO_THROW(tela.bbImprimirClick(nullptr));
+        EXPECT_TRUE(chamadas.empty());
+        EXPECT_EQ(kv::test::textos(recusa), QStringList{"Valor inválido para o campo \"Nota\"."});
+        EXPECT_EQ(nota->Text(), "12a");
+        EXPECT_EQ(QApplication::focusWidget(), nota);
     }
     // A block's letters and department chain.
     TFormRelTesteGerenciador cadeia(TFormRelFiltro::Rota::Gerenciador);

@@ -1,9 +1,9 @@
 #include "sales/baskets/PropostaCesta.h"
 
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/baskets/TransacaoCesta.h"
@@ -136,8 +136,7 @@ std::array<CenarioProposta, 7> CenariosProposta(const Decimal &vlven)
 
 Decimal ValorDigitadoItem(const QString &texto)
 {
-    Decimal v;
-    return kv::LeNumeroDigitado(texto.trimmed(), &v) ? ArredondaCesta(v, 2) : Decimal();
+    return ArredondaCesta(TextoParaValor(texto, QStringLiteral("Vl.Ven")), 2);
 }
 
 void CalculaTotaisProposta(PropostaCesta &p)

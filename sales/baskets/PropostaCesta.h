@@ -69,7 +69,8 @@ struct CenarioProposta {
 std::array<CenarioProposta, 7> CenariosProposta(const Decimal &vlven);
 
 // The unit value of the entry line, typed or formatted "#,##0.00"
-// ("1.234,56"); 0 when empty or unreadable.
+// ("1.234,56"); 0 when empty. A text that is no number raises
+// kv::EValorInvalido naming "Vl.Ven".
 Decimal ValorDigitadoItem(const QString &texto);
 
 // Recomputes the list and sale values from the items and the discount.

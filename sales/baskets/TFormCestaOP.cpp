@@ -6,6 +6,7 @@
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -344,9 +345,11 @@ void TFormCestaOP::CalculaComposicao()
     if (!QueryCBI.Active() || QueryCBI.IsEmpty())
         return;
     const int cesta = Editcodpro->Text().trimmed().toInt();
+    // A quantity that is no number (yet) leaves the composition as it is;
+    // the line refuses it.
     kv::Decimal qtde;
-    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
-        qtde = kv::Decimal(0);
+    if (!EditQtde->Text().trimmed().isEmpty() && !kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde))
+        return;
     for (QueryCBI.First(); !QueryCBI.Eof(); QueryCBI.Next()) {
         const int componente = QueryCBI.FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger();
         kv::Decimal disp = kv::DisponivelEstoqueCesta(componente);
@@ -375,7 +378,12 @@ void TFormCestaOP::AdicionaLinha()
         EditQtde->SelectAll();
     }
     kv::Decimal qtde;
-    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde) || qtde <= kv::Decimal(0)) {
+    if (!kv::LeNumeroDigitado(EditQtde->Text().trimmed(), &qtde)) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Quantidade")), 4);
+        EditQtde->SetFocus();
+        return;
+    }
+    if (qtde <= kv::Decimal(0)) {
         Mensagem(QStringLiteral("A quantidade deve ser maior que zero!"), 8);
         EditQtde->SetFocus();
         return;

@@ -7,6 +7,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -775,6 +776,16 @@ void TFormCestaProp::IncluirItem()
 {
     if (!ValidarItem())
         return;
+    // The value is read before the row is touched: a text that is no number
+    // is refused naming its field.
+    kv::Decimal valor;
+    try {
+        valor = kv::ValorDigitadoItem(EditVlVen->Text());
+    } catch (const kv::EValorInvalido &e) {
+        Mensagem(e.message(), 4);
+        EditVlVen->SetFocus();
+        return;
+    }
     const int produto = EditProCod->Text().trimmed().toInt();
     if (QueryItens.Locate(QStringLiteral("cbpropiprocod"), produto)) {
         QueryItens.Edit();
@@ -784,7 +795,7 @@ void TFormCestaProp::IncluirItem()
     }
     QueryItens.FieldByName(QStringLiteral("cbpropicbpropcod"))->SetAsInteger(campoInteiro("cbpropcod"));
     QueryItens.FieldByName(QStringLiteral("cbpropiprocod"))->SetAsInteger(produto);
-    QueryItens.FieldByName(QStringLiteral("cbpropivl"))->SetAsDecimal(kv::ValorDigitadoItem(EditVlVen->Text()));
+    QueryItens.FieldByName(QStringLiteral("cbpropivl"))->SetAsDecimal(valor);
     QueryItens.FieldByName(QStringLiteral("cbpropiqtde"))->SetAsInteger(EditQtde->Text().trimmed().toInt());
     QueryItens.FieldByName(QStringLiteral("prodes"))->SetAsString(EditProDes->Text());
     QueryItens.FieldByName(QStringLiteral("estqtdedisp"))->SetAsInteger(EditEstDisp->Text().trimmed().toInt());

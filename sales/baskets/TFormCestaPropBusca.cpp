@@ -2,6 +2,7 @@
 
 #include "core/EstadoInterface.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -115,9 +116,8 @@ QString TFormCestaPropBusca::SQLBusca(TObject *controle, int tipo, TFormCestaPro
 
 int TFormCestaPropBusca::codigoFiltro(TEdit *edit) const
 {
-    bool ok = false;
-    const int codigo = edit->Text().trimmed().toInt(&ok);
-    return ok ? codigo : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(edit->Text());
 }
 
 QString TFormCestaPropBusca::SQLPesquisa() const

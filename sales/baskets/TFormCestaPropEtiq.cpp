@@ -5,6 +5,7 @@
 #include "core/RotinasForm.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
@@ -75,11 +76,16 @@ void TFormCestaPropEtiq::bbImprimirClick(TObject *)
         Mensagem(QStringLiteral("Não há layout's de Etiquetas disponíveis."), 4);
         return;
     }
-    bool ok = false;
-    int copias = EditQtde->Text().trimmed().toInt(&ok);
-    if (!ok)
-        copias = 1;
+    // Empty is one copy; a text that is no whole number is refused naming
+    // the field, which keeps what was typed.
+    std::optional<int> copias;
+    try {
+        copias = kv::InteiroDoControle(EditQtde, QStringLiteral("Qtde"));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     const int layout = QueryLayout.FieldByName(QStringLiteral("lecod"))->AsInteger();
-    ImprimeEtiquetas(layout, {TZebraItem{EditCodigo->Text(), copias}}, 1000, MemoLog);
+    ImprimeEtiquetas(layout, {TZebraItem{EditCodigo->Text(), copias.value_or(1)}}, 1000, MemoLog);
     GravaRegistro(QString::fromLatin1(registroLayout), QString::number(layout));
 }

@@ -6,14 +6,15 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/LimiteDigitacao.h"
 #include "platform/ui/StdCtrls.h"
@@ -27,10 +28,7 @@ namespace {
 
 kv::Decimal trDecimal(const QString &texto)
 {
-    kv::Decimal d;
-    if (!kv::LeNumeroDigitado(texto.trimmed(), &d))
-        return kv::Decimal(0);
-    return d;
+    return TextoParaValor(texto);
 }
 
 QString trLista(const QStringList &valores)
@@ -185,7 +183,15 @@ TFormCestaTrocaItem::TFormCestaTrocaItem(int livro, int cliente, int plano, int 
             }
             FiltraValor(k, e->Text(), false, false);
         };
+        // The keypad's point is the decimal comma, never a dropped key.
+        kv::MarcaDigitacaoDecimal(e);
+        // The total follows what is typed; a text that is no number (yet)
+        // shows none, and the line refuses it.
         e->OnChange = [this](TObject *) {
+            if (!kv::TextoNumerico(EditVlVen->Text()) || !kv::TextoNumerico(EditQtde->Text())) {
+                EditTotal->SetText(QString());
+                return;
+            }
             EditTotal->SetText(kv::ArredondaCesta(trDecimal(EditVlVen->Text()) * trDecimal(EditQtde->Text()), 2)
                                    .format(u"#,##0.00"));
         };
@@ -284,6 +290,12 @@ void TFormCestaTrocaItem::TrataCodigo()
 
 void TFormCestaTrocaItem::AdicionaLinha()
 {
+    for (const auto &[edit, rotulo] : {std::pair<TEdit *, const char *>{EditVlVen, "Valor Ven"}, {EditQtde, "Qtde"}})
+        if (!kv::TextoNumerico(edit->Text())) {
+            Mensagem(ValorInvalidoCampo(QString::fromUtf8(rotulo)), 4);
+            edit->SetFocus();
+            return;
+        }
     const kv::LinhaTroca l{EditProCod->Text().trimmed().toInt(), trDecimal(EditVlTab->Text()),
                            trDecimal(EditVlVen->Text()), trDecimal(EditQtde->Text())};
     const QString recusa = kv::RecusaLinhaTroca(l);

@@ -7,6 +7,7 @@
 #include "core/RotinasTexto.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -14,7 +15,6 @@
 #include "core/TRegistroWindows.h"
 #include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -560,15 +560,14 @@ void TFormPVCB::montaTotais()
 
 int TFormPVCB::codigoDe(TEdit *e) const
 {
-    bool ok = false;
-    const int c = e->Text().trimmed().toInt(&ok);
-    return ok ? c : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(e->Text());
 }
 
 Decimal TFormPVCB::valorDe(TEdit *e) const
 {
-    Decimal d;
-    return kv::LeNumeroDigitado(e->Text(), &d) ? d : Decimal();
+    // A text that is no number is refused where it is taken, never read as 0.
+    return TextoParaValor(e->Text());
 }
 
 void TFormPVCB::habilita()

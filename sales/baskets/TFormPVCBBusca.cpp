@@ -2,6 +2,7 @@
 
 #include "core/EstadoInterface.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -114,9 +115,8 @@ TFormPVCBBusca::~TFormPVCBBusca()
 
 int TFormPVCBBusca::codigo(TEdit *edit) const
 {
-    bool ok = false;
-    const int c = edit->Text().trimmed().toInt(&ok);
-    return ok ? c : 0;
+    // A code typed, 0 when empty; one that is no whole number is refused.
+    return TextoParaInteiro(edit->Text());
 }
 
 int TFormPVCBBusca::pvcod() const

@@ -46,6 +46,8 @@ void EntradaItemBalcao::ConfiguraItensBalcao(TQuery &itens, TUpdateSQL &atualiza
 
 void EntradaItemBalcao::CalculaImpostosItem()
 {
+    if (!DigitadosLegiveis())
+        return;
     TPoliticaPVI p;
     p.ValorVenda = TextoParaValor(Entrada.VlVenda);
     p.ValorTabela = TextoParaValor(Entrada.VlProduto);
@@ -71,6 +73,8 @@ bool EntradaItemBalcao::BuscaProduto(const QString &campo, const QString &texto)
 
 void EntradaItemBalcao::SaiValorVenda()
 {
+    if (!DigitadosLegiveis())
+        return;
     if (Entrada.ProCod.trimmed().isEmpty() || TextoParaValor(Entrada.VlProduto) <= Decimal())
         return;
     if (Entrada.VlVenda.trimmed().isEmpty())
@@ -80,6 +84,8 @@ void EntradaItemBalcao::SaiValorVenda()
 
 void EntradaItemBalcao::SaiPercentualAplicado()
 {
+    if (!DigitadosLegiveis())
+        return;
     if (Entrada.ProCod.trimmed().isEmpty() || TextoParaValor(Entrada.VlProduto) <= Decimal())
         return;
     if (Entrada.PercDescAplicado.trimmed().isEmpty())
@@ -114,6 +120,7 @@ QString recusaLojas(const QString &tipo, const Decimal &quantidade, const Decima
 bool EntradaItemBalcao::ValidaItem()
 {
     m_requisicao = 0;
+    ConfereDigitados();
     const struct {
         const QString &texto;
         const char *mensagem;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <optional>
+
 namespace consultapedido {
 
 // Builds the fragments with their parameters numbered after the company's.
@@ -25,11 +27,12 @@ public:
         texto += t;
         parametros << valor;
     }
-    // A typed code, read as its digits.
-    void codigo(const QString &trecho, const QString &digitado)
+    // A typed code, when one is typed: a whole number, or refused naming
+    // its field (never the digits picked out of what was typed).
+    void codigo(const QString &trecho, const QString &digitado, const char *campo)
     {
-        if (!digitado.trimmed().isEmpty())
-            com(trecho, SoDigitos(digitado).left(18).toLongLong());
+        if (const std::optional<int> c = kv::InteiroDoCampo(digitado, QString::fromUtf8(campo)))
+            com(trecho, *c);
     }
 };
 
@@ -107,12 +110,12 @@ SqlComParametros FiltroConsultaPedidos(const FiltroConsultaPV &f)
               f.de.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
         s.com(QStringLiteral(" and cast(? as timestamp)) "), f.ate.toString(QStringLiteral("yyyy-MM-dd 23:59:59")));
     }
-    s.codigo(QStringLiteral(" and pvcod          = ? "), f.pedido);
+    s.codigo(QStringLiteral(" and pvcod          = ? "), f.pedido, "Pedido");
     if (!f.codigoFV.trimmed().isEmpty())
         s.com(QStringLiteral(" and pvfvcodrem     = ? "), f.codigoFV.trimmed());
     if (f.bloqueados)
         s.texto += QStringLiteral(" and pvbloq = 'S' ");
-    s.codigo(QStringLiteral(" and pvcarcod       = ? "), f.carregamento);
+    s.codigo(QStringLiteral(" and pvcarcod       = ? "), f.carregamento, "Carregamento");
 
     // The value range keeps the form it always had: numbers read from the
     // screen's own number edits, written with a point and four decimals.
@@ -120,17 +123,17 @@ SqlComParametros FiltroConsultaPedidos(const FiltroConsultaPV &f)
     if (temValor) {
         const QString valor = QStringLiteral(
             " and cast(case when pvvltotal is null then 0 else pvvltotal end as numeric(14,4))");
-        const QString v1 = ValorSQL(TextoParaValor(f.valor1));
+        const QString v1 = ValorSQL(TextoParaValor(f.valor1, QStringLiteral("Valor do Pedido")));
         if (f.tipoValor == 0)
             s.texto += valor + QStringLiteral(">=") + v1;
         else if (f.tipoValor == 1)
             s.texto += valor + QStringLiteral("<") + v1;
         else
             s.texto += valor + QStringLiteral(" between ") + v1 + QStringLiteral(" and ") +
-                       ValorSQL(TextoParaValor(f.valor2));
+                       ValorSQL(TextoParaValor(f.valor2, QStringLiteral("Valor do Pedido")));
     }
 
-    s.codigo(QStringLiteral(" and pvcliparcod    = ? "), f.cliente);
+    s.codigo(QStringLiteral(" and pvcliparcod    = ? "), f.cliente, "Cliente");
     if (!f.apelido.trimmed().isEmpty())
         s.com(QStringLiteral(" and pvnomecliente  like ?  "),
               QStringLiteral("%") + EscapaLike(f.apelido.trimmed()) + QStringLiteral("%"));
@@ -142,20 +145,20 @@ SqlComParametros FiltroConsultaPedidos(const FiltroConsultaPV &f)
         s.com(QStringLiteral(" and pvrcaparcod = any(cast(? as integer[])) "),
               u'{' + codigos.join(u',') + u'}');
     } else {
-        s.codigo(QStringLiteral(" and pvrcaparcod = ? "), f.rca);
+        s.codigo(QStringLiteral(" and pvrcaparcod = ? "), f.rca, "RCA");
     }
-    s.codigo(QStringLiteral(" and pvrcaauxparcod = ? "), f.rcaAuxiliar);
-    s.codigo(QStringLiteral(" and opnfcod = ? "), f.operacao);
+    s.codigo(QStringLiteral(" and pvrcaauxparcod = ? "), f.rcaAuxiliar, "RCA Auxiliar");
+    s.codigo(QStringLiteral(" and opnfcod = ? "), f.operacao, "Operação");
     if (!f.tipoOperacao.isEmpty() && f.tipoOperacao != QLatin1String("Todos"))
         s.com(QStringLiteral(" and opnftopnfcod = ? "), f.tipoOperacao.trimmed());
-    s.codigo(QStringLiteral("and cli_cg_codigo  = ? "), f.grupoCliente);
-    s.codigo(QStringLiteral("and cli_av_codigo  = ? "), f.areaVenda);
-    s.codigo(QStringLiteral("and locrotacod = ? "), f.rota);
-    s.codigo(QStringLiteral("and loccod = ? "), f.localidade);
-    s.codigo(QStringLiteral(" and promparcod = ? "), f.promotor);
-    s.codigo(QStringLiteral("and pvsupparcod = ? "), f.supervisor);
-    s.codigo(QStringLiteral("and deppcod = ? "), f.departamento);
-    s.codigo(QStringLiteral(" and catcod = ? "), f.categoria);
+    s.codigo(QStringLiteral("and cli_cg_codigo  = ? "), f.grupoCliente, "Grupo de Cliente");
+    s.codigo(QStringLiteral("and cli_av_codigo  = ? "), f.areaVenda, "Área de Venda");
+    s.codigo(QStringLiteral("and locrotacod = ? "), f.rota, "Rota");
+    s.codigo(QStringLiteral("and loccod = ? "), f.localidade, "Localidade");
+    s.codigo(QStringLiteral(" and promparcod = ? "), f.promotor, "Promotor");
+    s.codigo(QStringLiteral("and pvsupparcod = ? "), f.supervisor, "Supervisor");
+    s.codigo(QStringLiteral("and deppcod = ? "), f.departamento, "Departamento");
+    s.codigo(QStringLiteral(" and catcod = ? "), f.categoria, "Categoria");
 
     if (!SoDigitos(f.cnpjCpf).isEmpty())
         s.com(QStringLiteral(" and par_cli.parcnpjcpf = ? "), SoDigitos(f.cnpjCpf).left(14));
@@ -173,8 +176,8 @@ SqlComParametros FiltroConsultaPedidos(const FiltroConsultaPV &f)
     if (f.operacoes >= 0 && f.operacoes <= 6)
         s.texto += QLatin1String(operacoes[f.operacoes]);
     s.texto += FiltroStatusConsultaPV(f.status);
-    s.codigo(QStringLiteral(" and pviprocod  = ? "), f.produto);
-    s.codigo(QStringLiteral(" and pviuvecod  = ? "), f.embalagem);
+    s.codigo(QStringLiteral(" and pviprocod  = ? "), f.produto, "Produto");
+    s.codigo(QStringLiteral(" and pviuvecod  = ? "), f.embalagem, "Embalagem");
     if (f.cortes == 1)
         s.texto += QStringLiteral(" and pviqtde <> pviqtdeatecar ");
     else if (f.cortes == 2)

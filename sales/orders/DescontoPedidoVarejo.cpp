@@ -130,6 +130,13 @@ ResultadoDescontoPV SaiDescontoPercentualPV(TDataSet *pedido, TDataSet *itens, C
         campos.lembrado.clear();
         return ResultadoDescontoPV::Nada;
     }
+    // A percentage that is no number is refused as the others are: the
+    // one before it comes back and nothing is spread.
+    if (!TextoNumerico(campos.Edit10)) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("%Desconto")), 4);
+        campos.Edit10 = campos.lembrado;
+        return ResultadoDescontoPV::Recusado;
+    }
     const Decimal percentual = TextoParaValor(campos.Edit10);
     if (percentual >= Decimal(100)) {
         Mensagem(QStringLiteral("Só é possível conceder um desconto menor que 100%"), c.aprovacao ? 8 : 4);

@@ -5,7 +5,6 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TFieldType.h"
@@ -59,14 +58,12 @@ Decimal percentualDesconto(const Decimal &lista, const Decimal &venda)
     return (lista - venda) * Decimal(100) / lista;
 }
 
-// The quantity typed, read strictly; a text that is no number reads as 0,
-// which the checks refuse.
-Decimal quantidadeDigitada(const QString &texto)
+// The sale value, the discount and the quantity as typed are numbers (or
+// empty): the recomputations while the user types skip a text that is not,
+// and the item check refuses it.
+bool digitadosLegiveis(const kv::TextosItemPV &e)
 {
-    Decimal q;
-    if (!kv::LeNumeroDigitado(texto.trimmed(), &q))
-        return Decimal();
-    return q;
+    return kv::TextoNumerico(e.EditVunvend) && kv::TextoNumerico(e.EditDesconto) && kv::TextoNumerico(e.EditQtde);
 }
 
 }  // namespace itempedidovarejo
@@ -228,7 +225,7 @@ bool CarregaProdutoPV(TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
 
 void CalculaValorUnidadePV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao, bool soVUn)
 {
-    if (s.uvediv <= Decimal())
+    if (s.uvediv <= Decimal() || !digitadosLegiveis(e))
         return;
     const Decimal unidade = valorDe(e.EditVunvend) / s.uvediv;
     e.EditVUn = unidade.format(aprovacao ? u"#0.00" : u"#0.0000");
@@ -239,7 +236,7 @@ void CalculaValorUnidadePV(TextosItemPV &e, const EstadoItemPV &s, bool aprovaca
 void SaiValorVendaPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao)
 {
     const Decimal lista = valorDe(e.EditValor);
-    if (e.EditCodPro.trimmed().isEmpty() || lista <= Decimal())
+    if (e.EditCodPro.trimmed().isEmpty() || lista <= Decimal() || !digitadosLegiveis(e))
         return;
     if (e.EditVunvend.trimmed().isEmpty())
         e.EditVunvend = QStringLiteral("0");
@@ -251,7 +248,7 @@ void SaiValorVendaPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao)
 void SaiDescontoItemPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao)
 {
     const Decimal lista = valorDe(e.EditValor);
-    if (e.EditCodPro.trimmed().isEmpty() || lista <= Decimal())
+    if (e.EditCodPro.trimmed().isEmpty() || lista <= Decimal() || !digitadosLegiveis(e))
         return;
     if (e.EditDesconto.trimmed().isEmpty())
         e.EditDesconto = QStringLiteral("0");
@@ -263,6 +260,8 @@ void SaiDescontoItemPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao)
 
 void RecalculaPrecoDescontoPV(TextosItemPV &e, const EstadoItemPV &s, bool precoDoDesconto)
 {
+    if (!digitadosLegiveis(e))
+        return;
     // Read with default 1, and 1 for a list price of 0 too, which would
     // otherwise divide by zero while the user types.
     Decimal lista = e.EditValor.trimmed().isEmpty() ? Decimal(1) : valorDe(e.EditValor);
@@ -304,6 +303,16 @@ bool ValidaItemPV(TextosItemPV &e, const ContextoItemPV &c, FocoItemPV *foco)
         return false;
     };
     const bool varejo = !c.aprovacao;
+    const struct {
+        const QString &texto;
+        const char *campo;
+        FocoItemPV foco;
+    } digitados[] = {{e.EditVunvend, c.aprovacao ? "Valor Unitário Venda" : "Valor Venda", FocoItemPV::Vendido},
+                     {e.EditDesconto, "Desconto (%)", FocoItemPV::Desconto},
+                     {e.EditQtde, "Quantidade", FocoItemPV::Quantidade}};
+    for (const auto &d : digitados)
+        if (!TextoNumerico(d.texto))
+            return recusa(ValorInvalidoCampo(QString::fromUtf8(d.campo)), 4, d.foco);
     if (e.EditCodPro.trimmed().isEmpty())
         return recusa(QStringLiteral("Informe o produto."), 4, FocoItemPV::Produto);
     if (e.EditEmb.trimmed().isEmpty())
@@ -325,7 +334,7 @@ bool ValidaItemPV(TextosItemPV &e, const ContextoItemPV &c, FocoItemPV *foco)
         return recusa(QStringLiteral("Desconto não permitido."), 4, FocoItemPV::Desconto);
     if (e.EditQtde.isEmpty())
         e.EditQtde = QStringLiteral("0");
-    const Decimal quantidade = quantidadeDigitada(e.EditQtde);
+    const Decimal quantidade = valorDe(e.EditQtde);
     if (quantidade <= Decimal())
         return recusa(varejo ? QStringLiteral("Informe a quantidade deve ser maior que zero!")
                              : QStringLiteral("A quantidade deve ser maior que zero!"),
@@ -379,7 +388,7 @@ static void preencheItemVarejo(TDataSet *itens, const TextosItemPV &e, const Est
     const int segmento = valorDe(e.EditEmb).toInt();
     const Decimal lista = valorDe(e.EditValor);
     const Decimal venda = valorDe(e.EditVunvend);
-    Decimal quantidade = quantidadeDigitada(e.EditQtde);
+    Decimal quantidade = valorDe(e.EditQtde);
     if (!c.aprovacao && !c.quantidadeFracionada)
         quantidade = quantidade.truncate(0);
 
@@ -432,7 +441,7 @@ void GravaItemPV(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemP
     const int produto = valorDe(e.EditCodPro).toInt();
     const int segmento = valorDe(e.EditEmb).toInt();
     const bool achou = itens->Locate(QStringLiteral("pviprocod;pviuvessegcod"), QVariantList{produto, segmento});
-    const Decimal quantidadeDigitadaTexto = quantidadeDigitada(e.EditQtde);
+    const Decimal quantidadeDigitadaTexto = valorDe(e.EditQtde);
     if (!c.aprovacao) {
         if (achou) {
             define(pedido, "pvpesob", decimal(pedido, "pvpesob") - decimal(itens, "pvipesob"));

@@ -13,10 +13,12 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/FiltrosPreco.h"
@@ -93,6 +95,7 @@ TFormRestrVenda::TFormRestrVenda(QWidget *parent) : TFormBase(parent)
     EditDias = edit(gbPro, "EditDias", QStringLiteral("Dias"), 390, 62, 60, false);
     for (TEdit *e : {EditProcod, EditQtde, EditDias})
         e->OnExit = [](TObject *s) { SaiCampo(s); };
+    kv::MarcaDigitacaoDecimal(EditQtde);
 
     QRestrVenda.SetName(QStringLiteral("QRestrVenda"));
     QRestrVenda.SetDatabase(vuzov);
@@ -234,7 +237,20 @@ bool TFormRestrVenda::AdicionaRestricao()
             e.edit->SetFocus();
             return false;
         }
-    const int produto = SoDigitos(EditProcod->Text()).toInt();
+    // Quantity and days are read before the row is touched: a text that is
+    // no number is refused naming its field, and nothing is written.
+    kv::Decimal quantidade;
+    int produto = 0, dias = 0;
+    try {
+        // The code field lets a comma through: "2,1" is no product, never
+        // product 21.
+        produto = *kv::InteiroDoControle(EditProcod, QStringLiteral("Produto"));
+        quantidade = kv::NumeroDoControle(EditQtde, QStringLiteral("Qtde")).value_or(kv::Decimal());
+        dias = kv::InteiroDoControle(EditDias, QStringLiteral("Dias")).value_or(0);
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return false;
+    }
     const int embalagem = SoDigitos(EditUVECod->Text()).toInt();
     if (QRestrVenda.Locate(QStringLiteral("restrvendaprocod;restrvendauvecod"), QVariantList{produto, embalagem}))
         QRestrVenda.Edit();
@@ -247,8 +263,8 @@ bool TFormRestrVenda::AdicionaRestricao()
     campo("proref")->SetValue(RetornaValor(QStringLiteral("select proref from pro where procod = :0"), produto));
     campo("restrvendauvecod")->SetAsInteger(embalagem);
     campo("prouvedes")->SetValue(RetornaValor(QStringLiteral("select uvedes from uve where uvecod = :0"), embalagem));
-    campo("restrvendaqtde")->SetAsDecimal(TextoParaValor(EditQtde->Text()));
-    campo("restrvendadias")->SetAsInteger(EditDias->Text().trimmed().toInt());
+    campo("restrvendaqtde")->SetAsDecimal(quantidade);
+    campo("restrvendadias")->SetAsInteger(dias);
     QRestrVenda.Post();
     LimpaGrupo();
     return true;

@@ -7,6 +7,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookupGrid.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -213,9 +214,14 @@ void TFormTranspPedido::tbBuscarClick(TObject *)
     filtro.qualquerData = cbQualquerData->Checked();
     filtro.inicio = Dti->Date();
     filtro.fim = Dtf->Date();
-    bool ok = false;
-    const int transportadora = EditTransp->Text().trimmed().toInt(&ok);
-    filtro.transportadora = ok ? transportadora : 0;
+    // A code that is no whole number is refused, its field focused, never
+    // taken as "any".
+    try {
+        filtro.transportadora = kv::InteiroDoControle(EditTransp, QStringLiteral("Transportadora")).value_or(0);
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     filtro.entrega = kv::FiltroTransportePedido::Entrega(qBound(0, cbDtEntrega->ItemIndex(), 2));
     for (int i = 0; i < CheckListBox4->count(); ++i)
         if (CheckListBox4->item(i)->checkState() == Qt::Checked)

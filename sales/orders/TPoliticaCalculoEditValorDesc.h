@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace kv {
 class EditBase;
 }
@@ -23,18 +25,19 @@ public:
     TPoliticaCalculoEditValorDesc(kv::EditBase *base, kv::EditBase *valor, kv::EditBase *percentual);
 
     // An empty edit becomes "0" first. Never true while the base is not
-    // above 0.
+    // above 0, nor for a text that is no number (the item refuses it).
     bool ValorAlterado();
     bool PercentualAlterado();
 
 private:
-    bool alterado(kv::EditBase *edit, const kv::Decimal &naEntrada);
+    bool alterado(kv::EditBase *edit, const std::optional<kv::Decimal> &naEntrada);
 
     kv::EditBase *m_base;
     kv::EditBase *m_valor;
     kv::EditBase *m_percentual;
-    kv::Decimal m_valorNaEntrada;
-    kv::Decimal m_percentualNaEntrada;
+    // What the edit held on entry; none when that was no number.
+    std::optional<kv::Decimal> m_valorNaEntrada;
+    std::optional<kv::Decimal> m_percentualNaEntrada;
     TNotifyEvent m_entradaValorAnterior;
     TNotifyEvent m_entradaPercentualAnterior;
 };

@@ -69,7 +69,8 @@ void RecalculaAoSair(EditBase *e, std::function<void()> recalcula)
 
 void DestacaMenor(EditBase *edit, const EditBase *referencia)
 {
-    edit->setStyleSheet(ValorEdit(referencia) > ValorEdit(edit) ? QStringLiteral("color: red") : QString());
+    const bool numeros = TextoNumerico(edit->Text()) && TextoNumerico(referencia->Text());
+    edit->setStyleSheet(numeros && ValorEdit(referencia) > ValorEdit(edit) ? QStringLiteral("color: red") : QString());
 }
 
 DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString &nome, const QString &simulacao,
@@ -183,6 +184,8 @@ DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString
     bbOK = new TBitBtn(this, QStringLiteral("OK"));
     bbOK->setObjectName(QStringLiteral("bbOK"));
     bbOK->OnClick = [this](TObject *) {
+        if (!NumerosDigitados())
+            return;
         Resultado = 1;
         Close();
     };
@@ -257,6 +260,19 @@ TButton *DialogoPreco::botaoModo(const char *nome)
 }
 
 DialogoPreco::~DialogoPreco() = default;
+
+bool DialogoPreco::NumerosDigitados()
+{
+    for (TEdit *e : findChildren<TEdit *>()) {
+        if (e->isReadOnly() || TextoNumerico(e->Text()))
+            continue;
+        Mensagem(QStringLiteral("Valor inválido: \"") + e->Text().trimmed() + QStringLiteral("\"."), 4);
+        if (e->isEnabled() && e->isVisible())
+            e->SetFocus();
+        return false;
+    }
+    return true;
+}
 
 TEdit *DialogoPreco::novoEdit(const char *nome, bool somenteLeitura)
 {

@@ -95,6 +95,11 @@ public:
     // Whether the values are to be taken back.
     bool Confirmado() const { return Resultado == 1; }
 
+    // Every figure the user may type is a number (or empty); otherwise the
+    // first one that is not is refused ("Valor inválido") and focused, and
+    // nothing is to be taken back. OK asks it before it closes, and so does
+    // whoever takes the values back.
+    bool NumerosDigitados();
     // Without editing rights the dialog only simulates: OK is disabled.
     void DefineSimulacao(bool simulacao);
     // The last entry of the product in the current company: date, invoice

@@ -1,10 +1,12 @@
 #include "sales/pricing/FiltrosPreco.h"
 
 #include "core/ExportaDados.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -34,6 +36,7 @@ FiltroCodigo CriaCamposFiltro(QWidget *pai, const QString &nome, const QString &
     f.descricao->SetName(QStringLiteral("Edit") + nome + QStringLiteral("Des"));
     f.descricao->SetBounds(222, y, 300, 22);
     f.descricao->SetReadOnly(true);
+    f.rotulo = rotulo;
     return f;
 }
 
@@ -133,22 +136,66 @@ TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, con
 
 int CodigoDoFiltro(const FiltroCodigo &filtro)
 {
-    return filtro.codigo->Text().trimmed().toInt();
+    // "VÁRIOS" in the code field is no one code: 0, as an empty field. Codes
+    // typed as a list ("1,2") are no one code either: refused as a text that
+    // is no number, never read as the first of them; so is a code beyond
+    // the whole numbers a code can be.
+    const QList<qlonglong> codigos = CodigosDoCampo(filtro.codigo->Text(), QString(), filtro.rotulo);
+    if (codigos.isEmpty())
+        return 0;
+    if (codigos.size() > 1 || codigos.first() != int(codigos.first()))
+        throw EValorInvalido(filtro.rotulo.isEmpty() ? QStringLiteral("Valor inválido: \"") +
+                                                           filtro.codigo->Text().trimmed() + QStringLiteral("\".")
+                                                     : ValorInvalidoCampo(filtro.rotulo));
+    return int(codigos.first());
+}
+
+bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros, bool umCodigo)
+{
+    for (const FiltroCodigo *f : filtros) {
+        try {
+            if (umCodigo)
+                CodigoDoFiltro(*f);
+            else
+                CodigosDoCampo(f->codigo->Text(), QString(), f->rotulo);
+        } catch (const EValorInvalido &e) {
+            TratarExcecaoEdit(TExcecaoEdit(e.Message(), f->codigo, true));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString CodigosDoFiltro(const FiltroCodigo &filtro)
 {
     // The list reaches report statements: only whole numbers pass.
     QStringList codigos;
-    for (qlonglong n : CodigosDoCampo(filtro.codigo->Text(), filtro.descricao->Text()))
+    for (qlonglong n : CodigosDoCampo(filtro.codigo->Text(), filtro.descricao->Text(), filtro.rotulo))
         codigos << QString::number(n);
     return codigos.join(QLatin1Char(','));
 }
 
-QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao)
+QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao, const QString &rotulo)
 {
     const QString texto = codigo.trimmed();
-    const QString lista = texto == QStringLiteral("VÁRIOS") ? descricao : texto;
+    const bool varios = texto == QStringLiteral("VÁRIOS");
+    // The codes typed (one, or several separated by ","): each a whole
+    // number or the whole text refused. The list of several comes from the
+    // search and holds codes only.
+    if (!varios && !texto.isEmpty()) {
+        QList<qlonglong> digitados;
+        for (const QString &parte : texto.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qlonglong n = parte.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw EValorInvalido(rotulo.isEmpty()
+                                         ? QStringLiteral("Valor inválido: \"") + texto + QStringLiteral("\".")
+                                         : ValorInvalidoCampo(rotulo));
+            digitados << n;
+        }
+        return digitados;
+    }
+    const QString lista = varios ? descricao : texto;
     QList<qlonglong> codigos;
     for (const QString &parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;

@@ -29,6 +29,7 @@ struct FiltroCodigo {
     TEdit *codigo = nullptr;
     TBitBtn *botao = nullptr;
     TEdit *descricao = nullptr;
+    QString rotulo;  // names the field in a refusal
 };
 
 // The controls of a labelled filter at y, bound to no lookup.
@@ -65,15 +66,25 @@ TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, con
 // description box come from the registers' routines).
 TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura = 120);
 
-// The integer in the code field; 0 when empty or not a number.
+// The integer in the code field; 0 when empty. A code that is no whole
+// number, or several typed as a list ("1,2"), is refused naming the field
+// (kv::EValorInvalido), never read as 0, which would mean "any", nor as the
+// first of the list.
 int CodigoDoFiltro(const FiltroCodigo &filtro);
 // The codes chosen: the code field's, or the list in the description box
 // when several were chosen ("VÁRIOS"), rebuilt from its integers only and
 // separated by ","; empty when none.
 QString CodigosDoFiltro(const FiltroCodigo &filtro);
 // The same as whole numbers, from the code field's and the description
-// box's texts.
-QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao);
+// box's texts. A single code typed that is no whole number is refused
+// (naming `rotulo` when given), never dropped from the list.
+QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao, const QString &rotulo = QString());
+// Whether every filter's code field is empty or holds whole numbers; the
+// first that does not is refused as the screen's own warning ('Valor
+// inválido para o campo "<rotulo>".') with its code field focused, and the
+// answer is false: the screen then does nothing with its filters. With
+// `umCodigo`, filters read as one code each (CodigoDoFiltro) refuse a list.
+bool FiltrosLegiveis(std::initializer_list<const FiltroCodigo *> filtros, bool umCodigo = false);
 
 // The join that keeps only the books used by the active customers of a
 // representative and/or a customer group; empty when neither is given.

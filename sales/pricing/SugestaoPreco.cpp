@@ -1,11 +1,11 @@
 #include "sales/pricing/SugestaoPreco.h"
 
 #include "core/RotinasDesktop.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TImpressaoMatricial.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "sales/pricing/CalculoPreco.h"
 
@@ -281,10 +281,7 @@ bool DestacaCusto(const Decimal &entrada, const Decimal &atual, const Decimal &p
 
 Decimal PercentualDestaque(const QString &texto)
 {
-    Decimal p;
-    if (!kv::LeNumeroDigitado(texto.trimmed(), &p))
-        return Decimal(0);
-    return p;
+    return TextoParaValor(texto, QStringLiteral("Destacar diferença de custo maior que (%)"));
 }
 
 QString ArquivoSugestao()

@@ -36,7 +36,8 @@ CalculoSugestao CalculaSugestao(const FigurasSugestao &f, const Decimal &percDes
 // A cost that rose by at least `perc` % of the entry cost, or fell by at
 // least `perc` % of the current cost; costs equal to the cent never count.
 bool DestacaCusto(const Decimal &entrada, const Decimal &atual, const Decimal &perc);
-// The highlight percentage typed ("10", "2,5"); 0 when not a number.
+// The highlight percentage typed ("10", "2,5"); 0 when empty. A text that
+// is no number raises kv::EValorInvalido naming the field.
 Decimal PercentualDestaque(const QString &texto);
 
 struct FiltroSugestao {

@@ -2,6 +2,7 @@
 
 #include "core/CamposCodigo.h"
 #include "core/RotinasGravacao.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TelaDigitada.h"
@@ -235,7 +236,19 @@ TDMDescQtde::RecusaIntervalo TDMDescQtde::ConfereIntervalo(const QString &de, co
         return {QStringLiteral("Informe a Quantidade Inicial do Intervalo."), 0};
     if (ate.trimmed().isEmpty())
         return {QStringLiteral("Informe a Quantidade Final do Intervalo."), 1};
-    if (ate.trimmed().toLongLong() < de.trimmed().toLongLong())
+    // The quantities are whole numbers, the percentage and the value numbers
+    // (empty is 0): anything else is refused naming its field, never read as
+    // 0 nor as the digits it holds.
+    int inicio = 0, fim = 0;
+    if (!kv::LeInteiroDigitado(de, &inicio))
+        return {ValorInvalidoCampo(QStringLiteral("De (>=)")), 0};
+    if (!kv::LeInteiroDigitado(ate, &fim))
+        return {ValorInvalidoCampo(QStringLiteral("até (<=)")), 1};
+    if (!kv::TextoNumerico(taxa))
+        return {ValorInvalidoCampo(QStringLiteral("% Desconto")), 2};
+    if (!kv::TextoNumerico(valor))
+        return {ValorInvalidoCampo(QStringLiteral("R$ Valor")), 3};
+    if (fim < inicio)
         return {QStringLiteral("A quantidade final do intervalo deve ser maior ou igual à quantidade inicial."), 0};
     if (NumeroDigitado(taxa) > kv::Decimal() && NumeroDigitado(valor) > kv::Decimal())
         return {QStringLiteral("Informar o '% Desconto' ou 'R$ Valor' para o calculo do desconto."), 2};
@@ -244,9 +257,7 @@ TDMDescQtde::RecusaIntervalo TDMDescQtde::ConfereIntervalo(const QString &de, co
 
 kv::Decimal TDMDescQtde::NumeroDigitado(const QString &texto)
 {
-    // Typed with the decimal comma of the screen; empty reads as 0.
-    kv::Decimal d;
-    return kv::LeNumeroDigitado(texto.trimmed(), &d) ? d : kv::Decimal();
+    return TextoParaValor(texto);
 }
 
 void TDMDescQtde::LancaIntervalo(int de, int ate, const kv::Decimal &taxa, const kv::Decimal &valor)

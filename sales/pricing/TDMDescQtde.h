@@ -41,8 +41,10 @@ public:
     bool VerificaPoliticaUtilizada() const;
 
     // The entry checks of a range, typed as texts: the first refusal with
-    // the entry it points at (0 from, 1 up to, 2 percentage); an empty
-    // message when the range may be added.
+    // the entry it points at (0 from, 1 up to, 2 percentage, 3 value); an
+    // empty message when the range may be added. Quantities are whole
+    // numbers and the percentage and value numbers by the one rule of typed
+    // numbers; anything else is refused naming its field.
     struct RecusaIntervalo {
         QString mensagem;
         int entrada = -1;
@@ -50,7 +52,8 @@ public:
     static RecusaIntervalo ConfereIntervalo(const QString &de, const QString &ate, const QString &taxa,
                                             const QString &valor);
 
-    // A typed amount ("1.234,5"); empty or unreadable reads as 0.
+    // A typed amount ("1.234,5"); empty reads as 0, a text that is no number
+    // raises kv::EValorInvalido (the range's checks refuse it first).
     static kv::Decimal NumeroDigitado(const QString &texto);
 
     // Adds the range, or changes the one with the same two quantities; it

@@ -17,6 +17,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TField.h"
 #include "platform/util/BaseException.h"
 #include "platform/ui/ComCtrls.h"
@@ -525,6 +526,19 @@ void TFormCliPP::AdicionaLinha()
     for (TEdit *e : {EditPercFin, EditDesc, EditProrrog, EditPzMedio})
         if (e->Text().trimmed().isEmpty())
             e->SetText(QStringLiteral("0"));
+    // The figures are read before the row is touched: a text that is no
+    // number is refused naming its field, and nothing is written.
+    kv::Decimal percFin, desconto;
+    int pzMedio = 0, prorrogacao = 0;
+    try {
+        percFin = *kv::NumeroDoControle(EditPercFin, QStringLiteral("% C. Fin."));
+        desconto = *kv::NumeroDoControle(EditDesc, QStringLiteral("% Desc."));
+        pzMedio = *kv::InteiroDoControle(EditPzMedio, QStringLiteral("Prazo Médio"));
+        prorrogacao = *kv::InteiroDoControle(EditProrrog, QStringLiteral("Qtde. Dias Prorr."));
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
 
     TQuery &q = ModuloVendas().QueryCliPP;
     const QVariant plano = clipp::inteiro(PlanoPagamento.codigo);
@@ -540,10 +554,10 @@ void TFormCliPP::AdicionaLinha()
     poe("clippclpcod", clipp::inteiro(Coluna.codigo));
     poe("clipptipo", clipp::inteiro(EditTipo));
     poe("clippparc", prazos);
-    poe("clipp_pp_pz_medio", clipp::inteiro(EditPzMedio));
-    q.FieldByName(QStringLiteral("clipppercfin"))->SetAsDecimal(TextoParaValor(EditPercFin->Text()));
-    q.FieldByName(QStringLiteral("clippdesc"))->SetAsDecimal(TextoParaValor(EditDesc->Text()));
-    poe("clippprorrog", clipp::inteiro(EditProrrog));
+    poe("clipp_pp_pz_medio", pzMedio);
+    q.FieldByName(QStringLiteral("clipppercfin"))->SetAsDecimal(percFin);
+    q.FieldByName(QStringLiteral("clippdesc"))->SetAsDecimal(desconto);
+    poe("clippprorrog", prorrogacao);
     q.Post();
     limpaGrupo();
     PlanoPagamento.codigo->SetFocus();

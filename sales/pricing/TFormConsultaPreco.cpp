@@ -34,7 +34,8 @@ const Condicao condicoes[] = {
     {&TFormConsultaPreco::EditProCod, " and procod = "},
 };
 
-// The code typed into a filter, or 0 for an empty or non-numeric one.
+// The code typed into a filter, 0 for an empty one (the filters were read
+// by kv::FiltrosLegiveis first).
 int codigo(const kv::FiltroCodigo &f)
 {
     return kv::CodigoDoFiltro(f);
@@ -163,22 +164,28 @@ QString TFormConsultaPreco::SQLConsulta() const
 
 void TFormConsultaPreco::tbSelecionarClick(TObject *)
 {
+    // A code typed that is no number is refused, its field focused, before
+    // the list is touched.
+    if (!kv::FiltrosLegiveis({&EditLP, &EditFornCod, &EditMarcas, &EditDeppCod, &EditSecpCod, &EditCatCod,
+                              &EditSCatCod, &EditFam, &EditProCod},
+                             true))
+        return;
     if (codigo(EditLP) == 0) {
         Mensagem(QStringLiteral("Selecione o livro de preço"), 4);
         return;
     }
+    // The parameters follow the statement: the book, then each code chosen
+    // in the order the conditions were added.
+    QList<int> codigos{codigo(EditLP)};
+    if (codigo(EditFornCod) != 0)
+        codigos << codigo(EditFornCod);
+    for (const Condicao &c : condicoes)
+        if (codigo(this->*c.filtro) != 0)
+            codigos << codigo(this->*c.filtro);
     try {
         Query1.Close();
         DBGrid1->ClearColumns();
         Query1.SQL.SetText(SQLConsulta());
-        // The parameters follow the statement: the book, then each code
-        // chosen in the order the conditions were added.
-        QList<int> codigos{codigo(EditLP)};
-        if (codigo(EditFornCod) != 0)
-            codigos << codigo(EditFornCod);
-        for (const Condicao &c : condicoes)
-            if (codigo(this->*c.filtro) != 0)
-                codigos << codigo(this->*c.filtro);
         for (int i = 0; i < codigos.size(); ++i)
             Query1.ParamByName(QString::number(i))->SetAsInteger(codigos[i]);
         AbreTabela(&Query1);

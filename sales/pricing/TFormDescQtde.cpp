@@ -1,6 +1,7 @@
 #include "sales/pricing/TFormDescQtde.h"
 
 #include "core/DialogosBusca.h"
+#include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
@@ -11,10 +12,12 @@
 #include "core/TelaDigitada.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
@@ -69,6 +72,15 @@ TEdit *EntradaDQ(QWidget *pai, const char *nome, const QString &rotulo, int x)
     e->SetBounds(x, 22, 90, 22);
     e->setMaxLength(12);
     return e;
+}
+
+// A range's quantity typed: a whole number; 0 for a text that is not, which
+// the range's checks refuse before anything reads it.
+int QuantidadeDQ(const TEdit *e)
+{
+    int q = 0;
+    kv::LeInteiroDigitado(e->Text(), &q);
+    return q;
 }
 
 } // namespace
@@ -155,6 +167,12 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUD(parent)
     EditAte = EntradaDQ(PanelCondicoes, "EditAte", QStringLiteral("até (<=)"), 190);
     EditTaxa = EntradaDQ(PanelCondicoes, "EditTaxa", QStringLiteral("% Desconto"), 290);
     EditValor = EntradaDQ(PanelCondicoes, "EditValor", QStringLiteral("R$ Valor"), 390);
+    // The quantities take digits only; the percentage and the value take the
+    // keypad's point as their decimal comma.
+    for (TEdit *e : {EditDe, EditAte})
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    for (TEdit *e : {EditTaxa, EditValor})
+        kv::MarcaDigitacaoDecimal(e);
     DBGridFaixas = new TDBGrid(this);
     DBGridFaixas->SetName(QStringLiteral("DBGridFaixas"));
     DBGridFaixas->SetAlign(alClient);
@@ -236,7 +254,8 @@ TDataSource *TFormDescQtde::CriarDataSource()
         new TCriadorLookup(l.codigo, {l.descricao}, l.botao, provedor);
         m_codigos << qMakePair(static_cast<QWidget *>(l.codigo), provedor);
     }
-    new TCompCtrl(DBEditPzMedio);
+    // The average term is a number of days: digits only.
+    (new TCompCtrl(DBEditPzMedio))->AceitarDigitos();
     return &m_dm->DsDescQtde;
 }
 
@@ -394,10 +413,11 @@ void TFormDescQtde::DBEditProCodExit(TObject *)
 
 void TFormDescQtde::EditAteExit(TObject *)
 {
-    if (EditDe->Text().trimmed().isEmpty() || EditAte->Text().trimmed().isEmpty())
+    // Only two whole quantities name a range; anything else is refused when
+    // the range is added.
+    int de = 0, ate = 0;
+    if (!kv::LeInteiroDigitado(EditDe->Text(), &de) || !kv::LeInteiroDigitado(EditAte->Text(), &ate))
         return;
-    const int de = EditDe->Text().trimmed().toInt();
-    const int ate = EditAte->Text().trimmed().toInt();
     if (!m_dm->ExisteIntervalo(de, ate))
         return;
     const QString escolha = RegistroExistente();
@@ -421,12 +441,12 @@ void TFormDescQtde::EditValorKeyPress(TObject *, QChar &Key)
         TDMDescQtde::ConfereIntervalo(EditDe->Text(), EditAte->Text(), EditTaxa->Text(), EditValor->Text());
     if (!recusa.mensagem.isEmpty()) {
         Mensagem(recusa.mensagem, 4);
-        TEdit *const entradas[] = {EditDe, EditAte, EditTaxa};
+        TEdit *const entradas[] = {EditDe, EditAte, EditTaxa, EditValor};
         entradas[recusa.entrada]->SetFocus();
         return;
     }
-    m_dm->LancaIntervalo(EditDe->Text().trimmed().toInt(), EditAte->Text().trimmed().toInt(),
-                         TDMDescQtde::NumeroDigitado(EditTaxa->Text()), TDMDescQtde::NumeroDigitado(EditValor->Text()));
+    m_dm->LancaIntervalo(QuantidadeDQ(EditDe), QuantidadeDQ(EditAte), TDMDescQtde::NumeroDigitado(EditTaxa->Text()),
+                         TDMDescQtde::NumeroDigitado(EditValor->Text()));
     LimpaEntrada();
     EditDe->SetFocus();
 }

@@ -168,6 +168,10 @@ QString TFormLLP::SQLCotacao(const QList<QPair<QString, int>> &colunas) const
 
 void TFormLLP::bbSelClick(TObject *)
 {
+    // The book and the supplier are one code each: a text that is no code
+    // or a list is refused, its field focused, before anything is listed.
+    if (!kv::FiltrosLegiveis({&Livro, &Fornecedor}, true))
+        return;
     if (kv::CodigoDoFiltro(Livro) == 0) {
         Mensagem(QStringLiteral("Selecione o livro de preço"), 8);
         return;

@@ -766,7 +766,7 @@ void TFormPrecificacaoLivro::AbreComposicao()
     dlg->DisparaSaidas(TFormPrecoItemLivro::PeloMarkup);
     dlg->Recalcula(TFormPrecoItemLivro::PeloMarkup);
     dlg->ShowModal();
-    if (dlg->Resultado != 1)
+    if (dlg->Resultado != 1 || !dlg->NumerosDigitados())
         return;
     if (texto("tem_trib") == QStringLiteral("N")) {
         Mensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse produto não possui tributação"), 4);

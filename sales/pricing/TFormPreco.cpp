@@ -959,7 +959,7 @@ void TFormPreco::AbrirPrecificacaoItem(bool atual)
     dialogo.janela->DefineSimulacao(!Editando());
     kv::PreencheDialogoItem(dialogo, QueryPro, QueryPreco);
     dialogo.janela->ShowModal();
-    if (!dialogo.janela->Confirmado())
+    if (!dialogo.janela->Confirmado() || !dialogo.janela->NumerosDigitados())
         return;
     if (fp::texto(QueryPreco, "tem_trib") == QStringLiteral("N")) {
         Mensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse produto não possui "

@@ -6,6 +6,7 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/SimulacaoPreco.h"
 
@@ -31,6 +32,8 @@ TFormPrecoSimulacao::TFormPrecoSimulacao(QWidget *parent) : TFormBase(parent)
     EditPrecoBase->SetName(QStringLiteral("EditPrecoBase"));
     EditPrecoBase->SetBounds(540, 26, 120, 22);
     EditPrecoBase->OnKeyPress = [this](TObject *s, QChar &k) { EditPrecoBaseKeyPress(s, k); };
+    // The keypad's point is the price's decimal comma, never a dropped key.
+    kv::MarcaDigitacaoDecimal(EditPrecoBase);
 
     DBGrid1 = kv::CriaGradeSimulacao(this, QStringLiteral("DBGrid1"), QuerySim, DsSim, false);
     DBGrid1->SetBounds(8, 56, 804, 296);

@@ -156,6 +156,11 @@ QString TFormRelLivroPreco::ParametrosImpressao() const
 
 void TFormRelLivroPreco::bbImprimirClick(TObject *)
 {
+    // A code typed that is no number is refused here, its field focused,
+    // before anything is handed to the print.
+    if (!kv::FiltrosLegiveis({&Livro, &Fornecedor, &Departamento, &Secao, &Categoria, &Subcategoria, &Familia, &Marca,
+                              &Aplicacao}))
+        return;
     if (kv::CodigosDoFiltro(Livro).isEmpty()) {
         Mensagem(QStringLiteral("Selecione um livro"), 8);
         Livro.codigo->SetFocus();

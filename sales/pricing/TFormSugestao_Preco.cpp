@@ -7,6 +7,7 @@
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
@@ -161,7 +162,11 @@ TFormSugestao_Preco::TFormSugestao_Preco(QWidget *parent) : TFormBase(parent)
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(kAjudaSugestao); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     EditPerc->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, EditPerc->Text(), false, false); };
-    EditPerc->OnChange = [this](TObject *) { DM.PercDestaque = kv::PercentualDestaque(EditPerc->Text()); };
+    // Followed as it is typed; a text that is no number (yet) changes nothing.
+    EditPerc->OnChange = [this](TObject *) {
+        if (kv::TextoNumerico(EditPerc->Text()))
+            DM.PercDestaque = kv::PercentualDestaque(EditPerc->Text());
+    };
     DBGridItens->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *c, TGridDrawState e) {
         TField *destacar = DM.QueryItens.FindField(QStringLiteral("destacar"));
         const bool vermelho = destacar && DM.QueryItens.ValueAt(DBGridItens->DrawingRecNo(), destacar).toString() ==

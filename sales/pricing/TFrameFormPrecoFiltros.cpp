@@ -1,6 +1,7 @@
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
@@ -114,9 +115,10 @@ void esvaziaLivroAoEscolher(TCriadorLookup *lookup, TBitBtn *botao, TEdit *livro
 // A whole number of a code field as a statement term; empty otherwise.
 QString termo(const TEdit *e)
 {
-    bool ok = false;
-    const qlonglong n = e->Text().trimmed().toLongLong(&ok);
-    return ok ? QString::number(n) : QString();
+    // A code that is no whole number is refused, never taken as none.
+    if (e->Text().trimmed().isEmpty())
+        return QString();
+    return QString::number(TextoParaInteiro(e->Text()));
 }
 
 } // namespace framefiltros

@@ -2,11 +2,11 @@
 
 #include "core/RecusaGravacao.h"
 #include "core/RotinasGravacao.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -68,14 +68,6 @@ bool statusAprovadoApo(const QString &status)
            || s == QLatin1String("FN");
 }
 
-// A typed number; empty or not a number is 0.
-Decimal numeroDigitadoApo(const QString &texto)
-{
-    Decimal v;
-    if (!kv::LeNumeroDigitado(texto, &v))
-        return Decimal();
-    return v;
-}
 
 std::vector<int> produtosItensApo(const TDataSet *itens, const kv::EstadoGravacaoApoio &e)
 {
@@ -111,6 +103,10 @@ void antesGravarApo(TDataSource *fontePedido, TDataSource *fonteItens, kv::Estad
     const int plano = inteiroApo(pv, "pvppcod");
     const int empresa = inteiroApo(pv, "pvempparcod");
 
+    // A bonus discount that is no number is refused before anything is
+    // locked or written.
+    if (!kv::TextoNumerico(e.descontoBonificacao))
+        recusaApo(e, ValorInvalidoCampo(QStringLiteral("Desc. Valor de Bon.")), 4);
     campoApo(pv, "pvsta")->SetAsString(e.situacao);
     CarregaOperacao(inteiroApo(pv, "pvopnfcod"), *e.operacao);
     const QString tipo = e.operacao->status.trimmed();
@@ -229,7 +225,7 @@ void antesGravarApo(TDataSource *fontePedido, TDataSource *fonteItens, kv::Estad
     }
     const Decimal maximo = kv::ValorDecimal(
         RetornaValor(QStringLiteral("select confpercdescpv from conf where confempparcod = :0"), CodigoEmpresa));
-    if (numeroDigitadoApo(e.descontoBonificacao) > maximo)
+    if (TextoParaValor(e.descontoBonificacao) > maximo)
         recusaApo(e,
                QStringLiteral("Esse desconto não é permitido devido ao percentual máximo de desconto no pedido "
                               "configurado na tela de parâmentros."),

@@ -1,6 +1,5 @@
 #include "sales/telesales/PedidoApoio.h"
 
-#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "core/SqlHelpers.h"
@@ -205,6 +204,19 @@ bool ValidaItemDigitadoApoio(TextosItemPV &e, const ContextoItemPV &c, int empre
         f = onde;
         return false;
     };
+    const struct {
+        const QString &texto;
+        const char *campo;
+        FocoItemPV foco;
+    } digitados[] = {{e.EditVunvend, "Valor Venda", FocoItemPV::Vendido},
+                     {e.EditDesconto, "Desc. %", FocoItemPV::Desconto},
+                     {e.EditQtde, "Quantidade", FocoItemPV::Quantidade}};
+    for (const auto &d : digitados)
+        if (!TextoNumerico(d.texto)) {
+            Mensagem(ValorInvalidoCampo(QString::fromUtf8(d.campo)), 4);
+            f = d.foco;
+            return false;
+        }
     if (e.EditCodPro.trimmed().isEmpty())
         return recusa("Informe o produto.", 4, FocoItemPV::Produto);
     if (e.EditEmb.trimmed().isEmpty())
@@ -217,9 +229,7 @@ bool ValidaItemDigitadoApoio(TextosItemPV &e, const ContextoItemPV &c, int empre
         e.EditDesconto = QStringLiteral("0");
     if (e.EditQtde.isEmpty())
         e.EditQtde = QStringLiteral("0");
-    // A text that is no number counts as no quantity.
-    Decimal quantidade;
-    if (!kv::LeNumeroDigitado(e.EditQtde.trimmed(), &quantidade) || quantidade <= Decimal())
+    if (TextoParaValor(e.EditQtde) <= Decimal())
         return recusa("A quantidade deve ser maior que zero!", 8, FocoItemPV::Quantidade);
     if (DescontoAcimaDoLimiteApoio(e, c))
         return recusa("Desconto não permitido.", 4, FocoItemPV::Desconto);

@@ -10,6 +10,7 @@
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "core/Documentos.h"
@@ -836,8 +838,11 @@ TFrmApoio::TFrmApoio(QWidget *parent) : TForm(parent), Cadastro(std::make_unique
         e->OnEnter = [](TObject *s) { EntraCampo(s); };
     for (TEdit *e : {EditQtde, Edit11, Edit10})
         e->OnExit = [](TObject *s) { SaiCampo(s); };
-    for (TEdit *e : {EditQtde, Edit11})
+    for (TEdit *e : {EditQtde, Edit11}) {
         e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+        // The keypad's point is the quantity's decimal comma, never a dropped key.
+        kv::MarcaDigitacaoDecimal(e);
+    }
     EditVunvend->OnExit = [this](TObject *s) {
         SaiCampo(s);
         EditVunvendExit();
@@ -1860,6 +1865,13 @@ void TFrmApoio::InsereItem()
                                                              : nullptr;
         if (alvo)
             kv::FocaSePossivel(alvo);
+        return;
+    }
+    // The bonus quantity is read once the line is written: it is refused
+    // before, when it is no number.
+    if (!kv::TextoNumerico(Edit11->Text())) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Qtde. Bon.")), 4);
+        kv::FocaSePossivel(Edit11);
         return;
     }
     // Outside editing the line is only checked.

@@ -154,11 +154,28 @@ TEST_F(CanaisPreco, PriceBookPrintHandsTheOperationAndParametersToThePrintManage
     };
     f->Fornecedor.codigo->SetText("15");
     f->Marca.codigo->SetText("3");
-    f->Departamento.codigo->SetText("X1");  // not a number: 0
     f->CheckSemEstoque->SetChecked(true);
     f->RGAgrupamento->SetItemIndex(6);
     f->RGCodRef->SetItemIndex(1);
     f->RGPromocao->SetItemIndex(2);
+    // A code that is no number (pasted: the code field's keys let only
+    // digits and commas through, a list of codes) is refused by the screen
+    // itself naming its filter, the field focused, never read as 0 ("any"):
+    // nothing is printed.
+    kv::test::showActive(f);
+    f->CheckSemEstoque->SetFocus();
+    f->Departamento.codigo->SetText("X1");
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->bbImprimir->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Departamento\".");
+    }
+    EXPECT_EQ(f->focusWidget(), f->Departamento.codigo);
+    EXPECT_EQ(f->Departamento.codigo->Text(), "X1");
+    EXPECT_TRUE(entregues.isEmpty());
+    f->Departamento.codigo->SetText("");  // empty: every department
     f->bbImprimir->Click();
     // Several books: "VÁRIOS" and their codes, of which only numbers pass.
     f->DefineLivros("VÁRIOS", "5,9, 12,1;drop");

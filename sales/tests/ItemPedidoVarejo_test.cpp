@@ -134,7 +134,7 @@ TEST_F(ItemPedidoVarejo, ChecksRefuseInTheirOrderWithTheirMessages)
         {"quantity empty (approval)", true, [](auto &e, auto &) { e.EditQtde.clear(); },
          "A quantidade deve ser maior que zero!", 8, F::Quantidade},
         {"quantity not a number", false, [](auto &e, auto &) { e.EditQtde = "1,2,3"; },
-         "Informe a quantidade deve ser maior que zero!", 8, F::Quantidade},
+         "Valor inválido para o campo \"Quantidade\".", 4, F::Quantidade},
         {"fraction with whole quantities", false, [](auto &e, auto &) { e.EditQtde = "2,5"; }, fracionada, 4,
          F::Quantidade},
         {"fraction allowed", false,

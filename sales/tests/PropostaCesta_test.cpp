@@ -5,6 +5,7 @@
 // seen on the locked row, and failures after the header that undo the whole
 // save.
 
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
@@ -95,7 +96,15 @@ TEST(CalculoPropostaCesta, TypedUnitValueAndItemChecks)
     EXPECT_EQ(kv::ValorDigitadoItem(QStringLiteral("1.234,56")), D("1234.56"));
     EXPECT_EQ(kv::ValorDigitadoItem(QStringLiteral("12,5")), D("12.50"));
     EXPECT_EQ(kv::ValorDigitadoItem(QString()), Decimal());
-    EXPECT_EQ(kv::ValorDigitadoItem(QStringLiteral("abc")), Decimal());
+    // A text that is no number is refused naming the field, never 0.
+    for (const char *texto : {"abc", "10+5", "1,5.3"}) {
+        try {
+            kv::ValorDigitadoItem(QString::fromLatin1(texto));
+            ADD_FAILURE() << texto;
+        } catch (const kv::EValorInvalido &e) {
+            EXPECT_EQ(e.message(), "Valor inválido para o campo \"Vl.Ven\".") << texto;
+        }
+    }
 
     const auto c = kv::CriticaItensProposta({item(1, "3", "1.00", 2), item(2, "1", "0", 5), item(3, "2", "1.00", 2)});
     EXPECT_EQ(c.estoque, "** Produto PRODUTO 1 com estoque insuficiente.\n");

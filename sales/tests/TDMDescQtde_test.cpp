@@ -88,6 +88,14 @@ TEST_F(DescQtde, RangeEntryChecks)
         {"10", "10", "1,5", "2", "Informar o '% Desconto' ou 'R$ Valor' para o calculo do desconto.", 2},
         {"10", "10", "", "", "", -1},
         {"10", "20", "0", "2,50", "", -1},
+        // What is no number is refused naming its field, never read as 0
+        // (a range from 0) nor as the digits it holds.
+        {"1.000", "99999", "3", "", "Valor inválido para o campo \"De (>=)\".", 0},
+        {"1O", "20", "3", "", "Valor inválido para o campo \"De (>=)\".", 0},
+        {"10", "2,5", "3", "", "Valor inválido para o campo \"até (<=)\".", 1},
+        {"10", "20", "5%", "", "Valor inválido para o campo \"% Desconto\".", 2},
+        {"10", "20", "", "10+5", "Valor inválido para o campo \"R$ Valor\".", 3},
+        {"10", "20", "17.5", "", "", -1},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(QStringLiteral("%1..%2").arg(QString::fromLatin1(c.de), QString::fromLatin1(c.ate)).toStdString());

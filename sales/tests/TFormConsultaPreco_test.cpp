@@ -87,7 +87,6 @@ TEST_F(ConsultaPreco, FiltersNarrowTheListAndAMissingBookWarns)
         {"7", 0, "1"},
         {"", 1, "1"},
         {"", 2, "2"},
-        {"7 or true", 0, "1 2"},  // typed text is not a code: the filter is off, never spliced
     };
     for (const auto &c : casos) {
         f.EditLP.codigo->SetText(QStringLiteral("10"));
@@ -98,6 +97,24 @@ TEST_F(ConsultaPreco, FiltersNarrowTheListAndAMissingBookWarns)
         for (f.Query1.First(); !f.Query1.Eof(); f.Query1.Next())
             produtos << f.Query1.FieldByName(QStringLiteral("procod"))->AsString();
         EXPECT_EQ(produtos.join(u' '), c.produtos) << c.marca << " " << c.estoque;
+    }
+    // Typed text that is no code is refused naming the filter, never taken
+    // as "any" nor spliced, and a list is no one brand (not its first): the
+    // list stays as it was.
+    f.cbEstoque->SetItemIndex(0);
+    for (const char *texto : {"7 or true", "1,2"}) {
+        SCOPED_TRACE(texto);
+        f.EditMarcas.codigo->SetText(QString::fromLatin1(texto));
+        kv::ModalScript script;
+        script.press("OK");
+        f.tbSelecionarClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Marcas\".");
+        QStringList produtos;
+        for (f.Query1.First(); !f.Query1.Eof(); f.Query1.Next())
+            produtos << f.Query1.FieldByName(QStringLiteral("procod"))->AsString();
+        EXPECT_EQ(produtos.join(u' '), "2");
+        EXPECT_EQ(f.EditMarcas.codigo->Text(), QString::fromLatin1(texto));
     }
 }
 

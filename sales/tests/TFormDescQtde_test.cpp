@@ -4,6 +4,7 @@
 
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ModalScript.h"
@@ -14,6 +15,7 @@
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QDate>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,103 @@ TEST_F(TelaDescQtde, ANewPolicyRefusedInsideItsSaveStaysNewAndTheNextGravarSaves
     EXPECT_EQ(f->DM()->QDescQtde.State(), dsBrowse);
     EXPECT_TRUE(f->tbAtivarDesativar->isEnabled());
     EXPECT_TRUE(f->tbDuplicar->isEnabled());
+}
+
+// A range typed key by key: the quantities take digits only (a point or a
+// letter is a key the edit refuses, so what is stored is what the screen
+// shows), a percentage or value that is no number is refused naming its
+// field with the panel as typed and nothing added, "17.5" is 17,5 %.
+TEST_F(TelaDescQtde, ARangeTypedKeyByKeyIsStoredAsShownOrRefusedNamingItsField)
+{
+    f->tbNovo->Click();
+    campo("dqdescricao")->SetAsString(QStringLiteral("ARROZ NO ATACADO"));
+    campo("dqprocod")->SetAsInteger(1);
+    campo("dquvecod")->SetAsInteger(11);
+    const auto digita = [this](TEdit *e, const char *texto) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f);
+        e->SetFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), f);
+        ASSERT_EQ(QApplication::focusWidget(), e) << e->Name().toStdString();
+        e->selectAll();
+        kv::test::type(QString::fromUtf8(texto));
+    };
+    const auto faixas = [this] {
+        QStringList l;
+        TQuery &q = f->DM()->QIDescQtde;
+        for (q.First(); !q.Eof(); q.Next())
+            l << q.FieldByName("dqiqtde")->AsString() + '-' + q.FieldByName("dqiqtate")->AsString() + ':'
+                     + q.FieldByName("dqitaxa")->AsDecimal().toString();
+        l.sort();
+        return l.join(' ');
+    };
+    const struct {
+        const char *de, *ate, *taxa;
+        const char *mostra;    // the panel as the user sees it before Enter
+        const char *recusa;    // empty: the range is added
+        const char *faixas;    // the pending ranges afterwards
+    } casos[] = {
+        {"1.000", "99999", "3", "1000|99999|3", "", "1000-99999:3"},
+        {"1O", "20", "3", "1|20|3", "", "1-20:3 1000-99999:3"},
+        {"10", "20", "5%", "10|20|5%", "Valor inválido para o campo \"% Desconto\".", "1-20:3 1000-99999:3"},
+        {"1.000", "5.000", "3", "1000|5000|3", "", "1-20:3 1000-5000:3 1000-99999:3"},
+        {"30", "40", "17.5", "30|40|17,5", "", "1-20:3 1000-5000:3 1000-99999:3 30-40:17.5"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mostra);
+        digita(f->EditDe, c.de);
+        digita(f->EditAte, c.ate);
+        digita(f->EditTaxa, c.taxa);
+        digita(f->EditValor, "");
+        EXPECT_EQ(QStringList({f->EditDe->Text(), f->EditAte->Text(), f->EditTaxa->Text()}).join('|'), c.mostra);
+        kv::ModalScript script;
+        script.press("OK");
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        if (*c.recusa) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.recusa));
+            // The panel as the user left it, the refused field focused.
+            EXPECT_EQ(QStringList({f->EditDe->Text(), f->EditAte->Text(), f->EditTaxa->Text()}).join('|'), c.mostra);
+            EXPECT_EQ(QApplication::focusWidget(), f->EditTaxa);
+        } else {
+            EXPECT_TRUE(script.shown().empty()) << script.last().text.toStdString();
+            EXPECT_EQ(f->EditDe->Text(), "");
+        }
+        EXPECT_EQ(faixas(), QString::fromUtf8(c.faixas));
+    }
+}
+
+// "Prazo Médio" takes digits only; a text that is no number reaching the
+// field anyway (pasted) is refused in Portuguese, naming it, and the policy
+// stays as typed.
+TEST_F(TelaDescQtde, TheAverageTermTakesDigitsAndRefusesATextThatIsNoNumberInPortuguese)
+{
+    f->tbNovo->Click();
+    campo("dqdescricao")->SetAsString(QStringLiteral("ARROZ NO ATACADO"));
+    campo("dqprocod")->SetAsInteger(1);
+    campo("dquvecod")->SetAsInteger(11);
+    faixa("1", "9", "2", "");
+    f->DBEditPzMedio->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("3O"));
+    EXPECT_EQ(f->DBEditPzMedio->Text(), "3");
+    // Pasted past the key filter.
+    f->DBEditPzMedio->selectAll();
+    f->DBEditPzMedio->insert(QStringLiteral("3O"));
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->tbGravar->Click();
+        ASSERT_FALSE(script.shown().empty());
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Prazo Médio\".");
+    }
+    EXPECT_EQ(noBanco("select count(*) from descqtde"), "0");
+    EXPECT_EQ(f->DM()->QDescQtde.State(), dsInsert);
+    f->DBEditPzMedio->selectAll();
+    f->DBEditPzMedio->insert(QStringLiteral("30"));
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select dqatepzmedio from descqtde"), "30");
 }
 
 TEST_F(TelaDescQtde, APolicyInUseIsNotAltered)

@@ -111,6 +111,35 @@ TEST_F(CotacaoPreco, ListsTheBooksOfferedProductsInEveryColumnOfTheChannel)
     }
 }
 
+TEST_F(CotacaoPreco, ABookOrSupplierThatIsNoOneCodeIsRefusedNamingItsField)
+{
+    // "7,8" is no one book, never book 7; the list shown stays as it was.
+    form->Livro.codigo->SetText("8");
+    form->bbSel->Click();
+    ASSERT_EQ(linhas(), QStringList({"100|REFRIG ACME LATA|44"}));
+    const struct {
+        const char *livro, *fornecedor, *mensagem;
+    } casos[] = {
+        {"7,8", "", "Valor inválido para o campo \"Livro\"."},
+        {"7x", "", "Valor inválido para o campo \"Livro\"."},
+        {"7", "1,2", "Valor inválido para o campo \"Fornecedor\"."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.livro + std::string(" ") + c.fornecedor);
+        form->Livro.codigo->SetText(QString::fromLatin1(c.livro));
+        form->Fornecedor.codigo->SetText(QString::fromLatin1(c.fornecedor));
+        kv::ModalScript script;
+        script.press("OK");
+        EXPECT_NO_THROW(form->bbSelClick(nullptr));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(linhas(), QStringList({"100|REFRIG ACME LATA|44"}));
+        EXPECT_EQ(form->Livro.codigo->Text(), QString::fromLatin1(c.livro));
+        form->Livro.codigo->SetText(QString());
+        form->Fornecedor.codigo->SetText(QString());
+    }
+}
+
 TEST_F(CotacaoPreco, BookWithoutColumnsShowsTheEightFixedColumns)
 {
     form->Livro.codigo->SetText("8");

@@ -147,14 +147,32 @@ TEST_F(ItensTelaPV, AQuantityAndADiscountTypedWithTheKeypadsPointAreWrittenAsTyp
     novoPedido();
     f->EditProCod->SetText(QStringLiteral("1"));
     f->EditProCodExit(f->EditProCod);
-    const auto digitaEm = [](TEdit *edit, const char *antes, const char *depois) {
+    const auto digitaEm = [this](TEdit *edit, const char *antes, const char *depois) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f);
         edit->SetFocus();
         QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), f);
+        ASSERT_EQ(QApplication::focusWidget(), edit) << edit->Name().toStdString();
         edit->selectAll();
         kv::test::type(QString::fromLatin1(antes));
         kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
         kv::test::type(QString::fromLatin1(depois));
     };
+    // A packaging sold in whole units refuses the fraction, storing nothing
+    // and leaving the row as typed.
+    digitaEm(f->EditQtde, "2", "5");
+    EXPECT_EQ(f->EditQtde->Text(), "2,5");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        enter();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(corpo(script.last()).contains("Não é permitido inserir valores fracionados!"))
+            << corpo(script.last()).toStdString();
+    }
+    EXPECT_EQ(itensNoBanco(), "");
+    EXPECT_EQ(f->EditQtde->Text(), "2,5");
     tdb.exec("update uve set uvepermitirvendafracionada = 'S' where uvecod = 101");
     digitaEm(f->EditQtde, "2", "5");
     EXPECT_EQ(f->EditQtde->Text(), "2,5");

@@ -95,6 +95,15 @@ TEST_F(TelaRestrVenda, TheListIsTypedAndSavedInPlaceOfTheCompanysRestrictions)
         EXPECT_EQ(corpo(script.last()), "Informe a Quantidade.");
     }
     EXPECT_TRUE(f->EditQtde->hasFocus());
+    {
+        // A code that is no whole number is refused, never read as another
+        // product ("2,1" as 21).
+        kv::ModalScript script;
+        script.press("OK");
+        EXPECT_FALSE(digita("2,1", "21", "3", "15"));
+        EXPECT_EQ(corpo(script.last()), "Valor inválido para o campo \"Produto\".");
+        EXPECT_EQ(f->EditProcod->Text(), "2,1");
+    }
     EXPECT_TRUE(digita("2", "21", "3,5", "15"));
     EXPECT_EQ(f->EditProcod->Text(), "");
     // Another packaging of the same product is a restriction of its own;

@@ -5,6 +5,7 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasNumero.h"
 #include "core/SaidaImpressao.h"
 #include "core/Sessao.h"
 #include "core/tests/ApoioMesa.h"
@@ -278,7 +279,8 @@ TEST(SugestaoDestaque, RiseAgainstEntryCostFallAgainstCurrentCostEqualCentsNever
         EXPECT_EQ(kv::DestacaCusto(dec(c.entrada), dec(c.atual), dec(c.perc)), c.destaca)
             << c.entrada << " " << c.atual << " " << c.perc;
     EXPECT_EQ(kv::PercentualDestaque("2,5").toString(), "2.5");
-    EXPECT_EQ(kv::PercentualDestaque("x").toString(), "0");
+    EXPECT_EQ(kv::PercentualDestaque("").toString(), "0");
+    EXPECT_THROW(kv::PercentualDestaque("x"), kv::EValorInvalido);
 }
 
 TEST_F(Sugestao, TextListingOfTwoMarkedInvoicesEqualsTheGoldenFile)

@@ -85,7 +85,6 @@ TEST_F(TransportePedidos, TheFiltersChooseTheOrders)
         {"one day", 0, 10, false, "", 0, abertos, "800/10 800/20"},
         {"any date", 0, 10, true, "", 0, abertos, "800/10 800/20 801/10"},
         {"carrier", 0, 12, false, "70", 0, abertos, "801/10"},
-        {"not a code", 0, 12, false, "7 or 1=1", 0, abertos, "800/10 800/20 801/10"},
         {"delivery given", 0, 12, false, "", 1, abertos, "801/10"},
         {"delivery not given", 0, 12, false, "", 2, abertos, "800/10 800/20"},
         {"delivery period", 1, 20, false, "", 0, abertos, "801/10"},
@@ -104,6 +103,28 @@ TEST_F(TransportePedidos, TheFiltersChooseTheOrders)
         EXPECT_EQ(lista(), QString::fromLatin1(c.pedidos)) << c.caso;
         EXPECT_EQ(f->tbAlterar->isEnabled(), *c.pedidos != 0) << c.caso;
     }
+    // A carrier typed that is no code (the code field lets digits and a
+    // comma through) is refused by the screen itself, its field focused,
+    // never taken as "any": the list stays as it was.
+    marca(abertos);
+    kv::test::showActive(f);
+    f->EditTransp->SetFocus();
+    f->EditTransp->selectAll();
+    kv::test::type(QStringLiteral("7,1"));
+    kv::ModalScript script;
+    script.press("OK");
+    f->tbBuscar->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Transportadora\".");
+    EXPECT_EQ(f->focusWidget(), f->EditTransp);
+    EXPECT_EQ(lista(), "802/10");
+    EXPECT_EQ(f->EditTransp->Text(), "7,1");
+    // Nor spliced into the statement.
+    f->EditTransp->SetText(QStringLiteral("7 or 1=1"));
+    script.press("OK");
+    f->tbBuscar->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Transportadora\".");
+    EXPECT_EQ(lista(), "802/10");
 }
 
 TEST_F(TransportePedidos, StartsWithTheOpenStatusesTickedAndProposesTheLinesWeights)

@@ -2,6 +2,8 @@
 
 #include "sales/pricing/TPercValorEdits.h"
 
+#include "core/RotinasNumero.h"
+
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/QtPrinters.h"
 
@@ -26,7 +28,6 @@ TEST(PercValorEdits, LeavingOneEditAfterAChangeDerivesTheOther)
         {"100,0000", "", "7", false, "7,00"},
         {"1.250,00", "12,5", "", true, "156,2500"},
         {"0", "", "7", false, "0,00"},  // no base: the percentage is 0
-        {"abc", "", "7", false, "0,00"},
     };
     for (const auto &c : casos) {
         Par p;
@@ -42,6 +43,11 @@ TEST(PercValorEdits, LeavingOneEditAfterAChangeDerivesTheOther)
         }
         EXPECT_EQ(p.recalculos, 1);
     }
+    // A base that is no number derives nothing: refused, never read as 0.
+    Par p;
+    p.base.SetText(QStringLiteral("abc"));
+    p.valor.SetText(QStringLiteral("7"));
+    EXPECT_THROW(p.pares.SaiValor(), kv::EValorInvalido);
 }
 
 TEST(PercValorEdits, LeavingWithoutAChangeNeitherDerivesNorRecomputes)

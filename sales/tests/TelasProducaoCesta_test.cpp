@@ -343,7 +343,20 @@ TEST_F(TelasProducaoCesta, LabelsGoToTheHookWithTheProposalCodeAndRememberTheLay
     EXPECT_EQ(f.QueryLayout.FieldByName(QStringLiteral("lecod"))->AsInteger(), 7);
     f.EditCodigo->SetText(QStringLiteral("40"));
     f.QueryLayout.First();
-    f.EditQtde->SetText(QStringLiteral("x"));
+    // Copies that are no whole number are refused naming the field, with
+    // nothing printed and the text kept; an empty field is one copy.
+    for (const char *texto : {"x", "1,5"}) {
+        f.EditQtde->SetText(QString::fromLatin1(texto));
+        kv::ModalScript script;
+        script.result(mrOk);
+        f.bbImprimirClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u) << texto;
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Qtde\".");
+        EXPECT_EQ(f.EditQtde->Text(), QString::fromLatin1(texto));
+        EXPECT_EQ(layout, 0);
+        EXPECT_EQ(LeRegistro(QStringLiteral("cesta_prop_etiq_lecod")), "7");
+    }
+    f.EditQtde->SetText(QString());
     f.bbImprimirClick(nullptr);
     EXPECT_EQ(layout, 3);
     ASSERT_EQ(impressos.size(), 1);
@@ -588,6 +601,39 @@ TEST_F(TelasProducaoCesta, ExchangeGridIsTypedInPlaceUnlessTheBasketWasProducedB
     EXPECT_EQ(noBanco("select trim_scale(opimpqtde) || '|' || (select estqtderes::numeric(12,2) from est where "
                       "estprocod = 501) from opimp"),
               "3|18.00");
+}
+
+// A component's quantity typed in place: a text that is no number is
+// refused in the one Portuguese refusal naming the column (it answered
+// "'ABC' is not a valid floating point value"), the row keeping its figure;
+// the keypad's point is the comma.
+TEST_F(TelasProducaoCesta, AQuantityTypedInTheExchangeGridThatIsNoNumberIsRefusedInPortuguese)
+{
+    TFormCestaTroca *f = ordemAberta(4);
+    f->Carrega(5, true);
+    ASSERT_TRUE(f->Editando());
+    QStringList erros;
+    Application().OnException = [&](TObject *, const std::exception &e) { erros << QString::fromUtf8(e.what()); };
+    const auto digita = [f](const char *texto) {
+        f->DBGrid1->SetFocus();
+        f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(0, 4));
+        QCoreApplication::processEvents();
+        kv::test::type(QString::fromLatin1(texto));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::processEvents();  // the view commits the cell after the key
+    };
+    for (const char *texto : {"abc", "10+5", "1/2"}) {
+        SCOPED_TRACE(texto);
+        erros.clear();
+        digita(texto);
+        EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"Qtde\"."}));
+        EXPECT_EQ(f->QueryOPIMP.FieldByName(QStringLiteral("opimpqtde"))->AsDecimal(), kv::Decimal(2));
+    }
+    erros.clear();
+    digita("2.5");
+    Application().OnException = nullptr;
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(f->QueryOPIMP.FieldByName(QStringLiteral("opimpqtde"))->AsDecimal(), kv::Decimal::fromString(u"2.5"));
 }
 
 } // namespace

@@ -85,9 +85,15 @@ TEST_F(QuantidadesEstoque, DamagesRefuseAnEmptyOrNegativeQuantityAndAProductless
         EXPECT_EQ(corpo(script.last()), "Informe corretamente a quantidade.") << qtde;
         EXPECT_EQ(script.last().flags, 4);
     }
-    f->EditQtdePend->SetText("2,5");
-    QChar enter(VK_RETURN);
-    EXPECT_ANY_THROW(f->EditQtdePendKeyPress(nullptr, enter));
+    // No whole number: refused naming the field, nothing asked or written.
+    for (const char *qtde : {"2,5", "1,,2"}) {
+        kv::ModalScript script;
+        script.press("&OK");
+        gravaPendente(f, qtde);
+        ASSERT_EQ(script.shown().size(), 1u) << qtde;
+        EXPECT_EQ(corpo(script.last()), "Valor inválido para o campo \"Qtde Pendente\".") << qtde;
+        EXPECT_EQ(f->EditQtdePend->Text(), qtde);
+    }
     // No product loaded: the statement finds no row, the message still comes.
     kv::ModalScript script;
     script.press("&Sim").press("&OK");

@@ -116,6 +116,49 @@ TEST_F(TelasEstoque, AnAdjustmentIsTypedCheckedAtEntrySavedAndThenFinal)
     EXPECT_TRUE(f->tbImprimir->Enabled());
 }
 
+// A quantity typed key by key, then Enter: a text that is no number is
+// refused naming the field, with the item not stored and the edit as typed
+// ("1/2" was stored as 12 boxes, "2x3" as 23, "1e3" as 13, "1O" as 1);
+// "17.5" is 17,5 boxes.
+TEST_F(TelasEstoque, AnAdjustmentQuantityThatIsNoNumberIsRefusedAsTyped)
+{
+    tdb.exec("update uve set uvedispven = 'N' where uvecod = 1001");
+    TFormAjusteEst *f = abre("TFormAjusteEst", FormAjusteEst);
+    f->tbNovoClick(nullptr);
+    f->EditProCod->SetText("100");
+    f->EditProCodExit(nullptr);
+    ASSERT_EQ(f->EditUVECod->Text(), "1002");
+    const auto digita = [f](const char *texto) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f);
+        f->EditQtde->SetFocus();
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), f->EditQtde);
+        f->EditQtde->selectAll();
+        kv::test::type(QString::fromUtf8(texto));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");
+    };
+    const struct {
+        const char *digitado, *mostra;
+    } recusados[] = {{"1/2", "1/2"}, {"2x3", "2x3"}, {"1e3", "1e3"}, {"1O", "1O"},
+                     {"abc", "abc"}, {"1,5.3", "1,5,3"}, {"10+5", "10+5"}};
+    for (const auto &c : recusados) {
+        SCOPED_TRACE(c.digitado);
+        kv::ModalScript script;
+        script.press("&OK");
+        digita(c.digitado);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpoTela(script.last()), "Valor inválido para o campo \"Quantidade\".");
+        EXPECT_EQ(f->EditQtde->Text(), c.mostra);
+        EXPECT_EQ(f->EditProCod->Text(), "100");
+        EXPECT_EQ(f->DBGrid2->RowCount(), 0);
+    }
+    digita("17.5");
+    ASSERT_EQ(f->DBGrid2->RowCount(), 1);
+    EXPECT_EQ(f->DBGrid2->Cells(6, 0), "17,5");
+}
+
 // The box of 12: 120 units are 10 boxes, 96 free units are 8.
 TEST_F(TelasEstoque, AnAdjustmentRowShowsItsProductAndItsStockInPackages)
 {

@@ -24,6 +24,7 @@
 #include "tests/support/CargaStatusPedido.h"
 #include "tests/support/ServidorTcp.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -396,6 +397,52 @@ TEST_F(TelaRecebimento, ASettlementErrorRemovesOnlyTheLastLineAndBigAmountsAreRe
     EXPECT_EQ(linhas(*f), "40/1");
     EXPECT_EQ(f->lbValorTotalDoc->Caption(), "40,00");
     EXPECT_EQ(f->lbValorTotalCprpg->Caption(), "90,00");
+}
+
+// A payment line typed key by key: a text that is no amount is refused as
+// typed ("10+5" was settled as 105,00), with nothing added; an empty one is
+// the Part's "above zero" refusal; the keypad's point is the comma.
+TEST_F(TelaRecebimento, APaymentLineTypedThatIsNoAmountIsRefusedAsTypedAndNothingIsSettled)
+{
+    auto f = recebendo();
+    int efetivacoes = 0;
+    kv::EfetivarComRenegociacaoHook = [&](int, int, int, TDataSource *, TDataSource *) { ++efetivacoes; };
+    const auto digitaComTeclas = [&](const char *valor) {
+        // Back on the screen once a message is closed, as the desktop does.
+        kv::test::showActive(f.get());
+        f->EditDocV->SetFocus();
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), f->EditDocV);
+        f->EditDocV->selectAll();
+        if (*valor)
+            kv::test::type(QString::fromUtf8(valor));
+        else  // the field emptied as the user does, erasing what it held
+            kv::test::key(Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    };
+    const struct {
+        const char *digitado, *recusa, *mostra;
+    } casos[] = {
+        {"abc", "Valor inválido para o campo \"Valor\".", "abc"},
+        {"1,5.3", "Valor inválido para o campo \"Valor\".", "1,5,3"},
+        {"10+5", "Valor inválido para o campo \"Valor\".", "10+5"},
+        {"1/2", "Valor inválido para o campo \"Valor\".", "1/2"},
+        {"", "O valor da parcela deve ser maior que zero.", "0"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        kv::ModalScript script;
+        script.result(mrOk);
+        digitaComTeclas(c.digitado);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(mensagem(script.last()), QString::fromUtf8(c.recusa));
+        EXPECT_EQ(f->EditDocV->Text(), QString::fromUtf8(c.mostra));
+        EXPECT_EQ(linhas(*f), "");
+    }
+    digitaComTeclas("17.5");
+    EXPECT_EQ(linhas(*f), "17,5/1");
+    EXPECT_EQ(efetivacoes, 0);
 }
 
 TEST_F(TelaRecebimento, ACardLineCannotBeRemovedAndAnotherIsAfterAQuestion)

@@ -416,6 +416,30 @@ TEST_F(TelaECF, SalePriceAndDiscountStayInStepAndTheItemChecksRefuse)
     EXPECT_EQ(tela->StatusBar1->Panels(3)->Text(), "Qtde de Ítens: 1");
 }
 
+// A quantity of a product sold in fractions typed on the numeric keypad:
+// its point is the decimal comma (the key was dropped and 17.5 sold as 175).
+TEST_F(TelaECF, AFractionalQuantityTypedWithTheKeypadsPointIsSoldAsTyped)
+{
+    tdb.exec("update conf set conf_usa_qtde_frac = 'S' where confempparcod = 10");
+    nova();
+    digitaProduto(QStringLiteral("2"));
+    ASSERT_EQ(tela->EditValor->Text(), "20,00");
+    tela->EditQtde->SetFocus();
+    QCoreApplication::processEvents();
+    tela->EditQtde->selectAll();
+    kv::test::type(QStringLiteral("1"));
+    kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+    kv::test::type(QStringLiteral("5"));
+    EXPECT_EQ(tela->EditQtde->Text(), "1,5");
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(corpos(script), QStringList());
+    ASSERT_EQ(tela->QueryPVI.RecordCount(), 1);
+    EXPECT_EQ(tela->QueryPVI.FieldByName(QStringLiteral("pviqtde"))->AsDecimal(), dv("1.5"));
+    EXPECT_EQ(campo("pvvt")->AsDecimal(), dv("30"));
+}
+
 TEST_F(TelaECF, TheLargestOfTheFiveLimitsPassesAndAHundredthAboveIsRefused)
 {
     // The feijão's book discount is 3 % and the representative's class 7 %;

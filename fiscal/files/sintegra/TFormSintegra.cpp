@@ -5,6 +5,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/NumeroDigitado.h"
@@ -230,10 +231,10 @@ OpcoesSintegra TFormSintegra::Opcoes() const
     o.empresa = CodigoEmpresa;
     o.modoMes = ComboMes->isVisibleTo(const_cast<TFormSintegra *>(this));
     o.mes = ComboMes->ItemIndex();
-    bool ok = false;
-    o.ano = EditAno->Text().toInt(&ok);
-    if (!ok)
-        o.ano = 0;
+    // A year that is no whole number is no year: the period's rule refuses
+    // it ("Ano inválido: …") with the run still prepared.
+    int ano = 0;
+    o.ano = kv::LeInteiroDigitado(EditAno->Text(), &ano) ? ano : 0;
     o.dtIni = Dtini->DateTime();
     o.dtFim = Dtfim->DateTime();
     o.especie = EditEspecie->Text();
@@ -305,7 +306,10 @@ void TFormSintegra::GradeEditada(int linha, int coluna)
     const kv::Decimal antes = l.VlItem();
     kv::Decimal valor;
     const QString texto = DBGrid4->Cells(coluna, linha);
-    if (kv::LeNumeroDigitado(texto, &valor))
+    // A text that is no number changes nothing: the cell shows the row's
+    // figure again and the refusal says so.
+    const bool numero = kv::LeNumeroDigitado(texto, &valor);
+    if (numero)
         (coluna == cQtde ? l.qtde : l.vlUnit) = valor;
     // The shown total moves by the row's change, as the rows were summed
     // rounded when the grid was loaded.
@@ -319,6 +323,8 @@ void TFormSintegra::GradeEditada(int linha, int coluna)
     DBGrid4->SetCells(cVlItem, linha, Moeda(l.VlItem()));
     m_enchendo = false;
     lbValotTotal->SetCaption(Moeda(total));
+    if (!numero && !texto.trimmed().isEmpty())
+        Mensagem(ValorInvalidoCampo(coluna == cQtde ? QStringLiteral("Qtde") : QStringLiteral("Valor Unit")), 4);
 }
 
 QList<LinhaInventario> TFormSintegra::Inventario() const

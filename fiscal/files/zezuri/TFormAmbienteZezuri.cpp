@@ -1,6 +1,7 @@
 #include "fiscal/files/zezuri/TFormAmbienteZezuri.h"
 
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "fiscal/files/zezuri/ExportacaoContabil.h"
@@ -193,10 +194,9 @@ void TFormAmbienteZezuri::GeraArquivoAtoCotepe()
 void TFormAmbienteZezuri::bbGerarClick(TObject *)
 {
     try {
-        bool ok = false;
-        const int empresa = EditEmp->Text().trimmed().toInt(&ok);
+        const int empresa = TextoParaInteiro(EditEmp->Text());
         const QString pasta = kv::fiscal::PastaExportacaoZezuri();
-        kv::fiscal::ExportacaoContabilZezuri exportacao(ok ? empresa : 0, dtExpDe->Date(), dtExpAte->Date(), pasta);
+        kv::fiscal::ExportacaoContabilZezuri exportacao(empresa, dtExpDe->Date(), dtExpAte->Date(), pasta);
         exportacao.Validacao = [this](const QStringList &linhas) { Memo2->SetLines(linhas); };
         exportacao.Inicio = [this](int titulos) {
             ProgressBarExporta->setRange(0, titulos);

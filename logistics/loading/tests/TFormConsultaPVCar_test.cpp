@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 struct ConsultaPedidosCarregamento : ::testing::Test, kv::test::BancoDeTela {
@@ -170,7 +172,6 @@ TEST_F(ConsultaPedidosCarregamento, ValueRangeReadsATotalWithoutValueAsZero)
         {2, "100", "700", {"1"}},
         {0, "600", "", {"1"}},
         {1, "600", "", {"2", "6"}},
-        {0, "abc", "", {"1", "2", "6"}},  // not a number: 0
         {0, "", "", {"1", "2", "6"}},     // not given
     };
     TFormConsultaPVCar *f = Abre();
@@ -180,6 +181,27 @@ TEST_F(ConsultaPedidosCarregamento, ValueRangeReadsATotalWithoutValueAsZero)
         f->EditValor2->SetText(QString::fromLatin1(c.v2));
         f->tbSelecionar->Click();
         EXPECT_EQ(todos(f), c.pedidos) << c.tipo << " " << c.v1 << " " << c.v2;
+    }
+    // A value that is no number (it can only arrive pasted: the keys take
+    // digits and the comma) is refused naming the field, focused, and the
+    // list stays as it was; never read as 0.
+    f->cbValor->SetItemIndex(1);
+    f->EditValor1->SetText(QStringLiteral("600"));
+    f->tbSelecionar->Click();
+    ASSERT_EQ(todos(f), (QStringList{"2", "6"}));
+    for (const auto &[tipo, v1, v2] : {std::tuple{0, "abc", ""}, std::tuple{2, "100", "7,0,0"}}) {
+        kv::test::showActive(f);
+        f->cbValor->SetItemIndex(tipo);
+        emit f->cbValor->activated(tipo);
+        f->EditValor1->SetText(QString::fromLatin1(v1));
+        f->EditValor2->SetText(QString::fromLatin1(v2));
+        kv::ModalScript script;
+        script.press("OK");
+        f->tbSelecionar->Click();
+        ASSERT_EQ(script.shown().size(), 1u) << v1 << " " << v2;
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Valor\".");
+        EXPECT_EQ(f->focusWidget(), *v2 ? f->EditValor2 : f->EditValor1);
+        EXPECT_EQ(todos(f), (QStringList{"2", "6"}));
     }
     // The second value shows for "Entre :" only.
     for (const int tipo : {2, 0}) {

@@ -85,4 +85,27 @@ TEST(NumeroDigitado, VariantsAndFieldTextsReadTypedTextByTheSameRule)
     EXPECT_FALSE(Decimal::fromVariant(QVariant(QStringLiteral("1,5.3")), &d));
 }
 
+TEST(NumeroDigitado, AWholeNumberTypedIsDigitsWithASignWithin32Bits)
+{
+    const CasoDigitado casos[] = {
+        {"12", "12"}, {" 7 ", "7"}, {"-3", "-3"}, {"+4", "4"}, {"0012", "12"},
+        {"2147483647", "2147483647"}, {"-2147483648", "-2147483648"},
+        {"2147483648", nullptr}, {"99999999999", nullptr},
+        {"1.000", nullptr}, {"1,0", nullptr}, {"17.5", nullptr}, {"12a", nullptr}, {"1e3", nullptr},
+        {"10+5", nullptr}, {"1/2", nullptr}, {"- 3", nullptr}, {"-", nullptr}, {"", nullptr}, {"  ", nullptr},
+    };
+    for (const CasoDigitado &c : casos) {
+        int lido = 999;
+        const bool aceito = kv::LeInteiroDigitado(QString::fromLatin1(c.texto), &lido);
+        EXPECT_EQ(aceito, kv::LeInteiroDigitado(QString::fromLatin1(c.texto), nullptr)) << '"' << c.texto << '"';
+        if (c.lido) {
+            EXPECT_TRUE(aceito) << '"' << c.texto << "\" was refused";
+            EXPECT_EQ(QString::number(lido), QString::fromLatin1(c.lido)) << '"' << c.texto << '"';
+        } else {
+            EXPECT_FALSE(aceito) << '"' << c.texto << "\" was read as " << lido;
+            EXPECT_EQ(lido, 999) << '"' << c.texto << "\" changed the value it refused";
+        }
+    }
+}
+
 } // namespace

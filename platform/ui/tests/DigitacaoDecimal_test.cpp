@@ -95,8 +95,9 @@ TEST_F(PontoDecimal, AnEditOfADecimalFieldTakesThePointAsTheCommaBeforeTheScreen
     digitaEm(marcado);
     EXPECT_EQ(marcado->Text(), "17,5");
     EXPECT_EQ(q.FieldByName("vl")->AsDecimal(), kv::Decimal::fromString(u"17.5"));
-    // A whole number and a text keep the point: the field refuses the one
-    // and stores the other as typed.
+    // A whole number and a text keep the point: the field refuses the one,
+    // in the one Portuguese refusal of a typed number, and stores the other
+    // as typed.
     digitaEm(livre);
     EXPECT_EQ(livre->Text(), "17.5");
     digitaEm(nome);
@@ -104,7 +105,7 @@ TEST_F(PontoDecimal, AnEditOfADecimalFieldTakesThePointAsTheCommaBeforeTheScreen
     digitaEm(quantidade);
     EXPECT_EQ(quantidade->Text(), "17.5");
     livre->setFocus();
-    EXPECT_EQ(erros, QStringList({"'17.5' is not a valid integer value"}));
+    EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"qt\"."}));
     EXPECT_EQ(q.FieldByName("nome")->AsString(), "17.5");
     EXPECT_EQ(q.FieldByName("qt")->AsInteger(), 4);
 }
@@ -131,6 +132,46 @@ TEST_F(PontoDecimal, AGridColumnOfADecimalFieldTakesThePointAsTheComma)
     }
     EXPECT_EQ(q.FieldByName("vl")->AsDecimal(), kv::Decimal::fromString(u"17.5"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A text that is no number typed into a number field, by an edit or a grid
+// cell, is refused in the one Portuguese message naming the field (by its
+// column's title in a grid), and the field keeps what it held.
+TEST_F(PontoDecimal, ATextThatIsNoNumberTypedIntoANumberFieldIsRefusedNamingIt)
+{
+    auto *grade = new TDBGrid(&form);
+    grade->setGeometry(10, 200, 400, 150);
+    grade->SetDataSource(&ds);
+    grade->AddColumn("vl");
+    grade->AddColumn("qt")->Title()->SetCaption("Quantidade");
+    grade->show();
+    const char *const textos[] = {"abc", "1,5.3", "10+5", "1/2"};
+    for (const char *texto : textos) {
+        SCOPED_TRACE(texto);
+        erros.clear();
+        grade->setFocus();
+        grade->setCurrentIndex(grade->model()->index(0, 1));
+        QCoreApplication::processEvents();
+        type(texto);
+        key(Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"Quantidade\"."}));
+        EXPECT_EQ(q.FieldByName("qt")->AsInteger(), 4);
+        // The user gives up the cell before typing the next text.
+        key(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    for (const char *texto : textos) {
+        SCOPED_TRACE(texto);
+        erros.clear();
+        valor->setFocus();
+        QCoreApplication::processEvents();
+        valor->selectAll();
+        type(texto);
+        nome->setFocus();
+        EXPECT_EQ(erros, QStringList({"Valor inválido para o campo \"vl\"."}));
+        EXPECT_EQ(q.FieldByName("vl")->AsDecimal(), kv::Decimal(3));
+    }
 }
 
 } // namespace

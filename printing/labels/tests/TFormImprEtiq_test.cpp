@@ -227,6 +227,10 @@ TEST_F(TelaImprEtiq, AnEntryIsCheckedInOrderAndListedOncePerProductAndPackaging)
         {"5", "7", "", "2", "Informe a embalagem de venda.", nullptr},
         {"5", "7", "71", "0", "Informe uma quantidade válida.", f->EditQtde},
         {"5", "7", "71", "", "Informe uma quantidade válida.", f->EditQtde},
+        // A count that is no whole number is refused as such, never read as
+        // its digits nor as 0.
+        {"5", "7", "71", "1,5", "Valor inválido para o campo \"Num. Cópias\".", f->EditQtde},
+        {"5", "7", "71", "1/2", "Valor inválido para o campo \"Num. Cópias\".", f->EditQtde},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.mensagem);

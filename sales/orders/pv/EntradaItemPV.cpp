@@ -595,6 +595,8 @@ const FaixaDescontoPV *EntradaItemPV::faixa(const Decimal &quantidade) const
 
 void EntradaItemPV::AplicaDescontoQuantidade()
 {
+    if (!DigitadosLegiveis())
+        return;
     // The whole part of the quantity chooses the band.
     const FaixaDescontoPV *f = faixa(TextoParaValor(Entrada.Qtde).truncate(0));
     if (!f) {
@@ -622,6 +624,8 @@ void EntradaItemPV::AplicaDescontoQuantidade()
 
 void EntradaItemPV::CalculaImpostosItem()
 {
+    if (!DigitadosLegiveis())
+        return;
     const Decimal quantidade = TextoParaValor(Entrada.Qtde);
     const Decimal venda = TextoParaValor(Entrada.VlVenda);
     TPoliticaPVI p;
@@ -647,6 +651,8 @@ void EntradaItemPV::mostraValorUnitario()
 
 void EntradaItemPV::EditVlVendaExit(bool valorAlterado)
 {
+    if (!DigitadosLegiveis())
+        return;
     const Decimal referencia = TextoParaValor(Entrada.VlProduto);
     if (valorAlterado && referencia > Decimal())
         Entrada.PercDescAplicado =
@@ -657,6 +663,8 @@ void EntradaItemPV::EditVlVendaExit(bool valorAlterado)
 
 void EntradaItemPV::EditPercDescAplicadoKeyUp(bool percentualAlterado)
 {
+    if (!DigitadosLegiveis())
+        return;
     if (percentualAlterado)
         Entrada.VlVenda =
             TextoFormatado((Decimal(1) - aplicado() / Decimal(100)) * TextoParaValor(Entrada.VlProduto), "#0.00");
@@ -665,6 +673,8 @@ void EntradaItemPV::EditPercDescAplicadoKeyUp(bool percentualAlterado)
 
 void EntradaItemPV::EditQtdeKeyUp(bool virgula)
 {
+    if (!DigitadosLegiveis())
+        return;
     if (!virgula)
         AplicaDescontoQuantidade();
     CalculaImpostosItem();
@@ -766,10 +776,30 @@ bool EntradaItemPV::AplicaItem()
     return false;
 }
 
+bool EntradaItemPV::DigitadosLegiveis() const
+{
+    return TextoNumerico(Entrada.Qtde) && TextoNumerico(Entrada.VlVenda) && TextoNumerico(Entrada.PercDescAplicado);
+}
+
+void EntradaItemPV::ConfereDigitados() const
+{
+    const struct {
+        const QString &texto;
+        const char *campo;
+        CampoPedidoPV foco;
+    } digitados[] = {{Entrada.Qtde, "Quantidade", CampoPedidoPV::Qtde},
+                     {Entrada.VlVenda, "Vl.Venda", CampoPedidoPV::VlVenda},
+                     {Entrada.PercDescAplicado, "%Desc.Apl", CampoPedidoPV::PercDescAplicado}};
+    for (const auto &d : digitados)
+        if (!TextoNumerico(d.texto))
+            throw ErroCampoPV(ValorInvalidoCampo(QString::fromUtf8(d.campo)), d.foco);
+}
+
 bool EntradaItemPV::ValidaItem()
 {
     m_requisicao = 0;
     m_descontoAnterior = Decimal();
+    ConfereDigitados();
     if (inteiro(Entrada.ProCod) <= 0)
         throw ErroCampoPV(QStringLiteral("Informe o produto."), CampoPedidoPV::ProCod);
     // The packaging's edit is hidden: the product's takes the focus.

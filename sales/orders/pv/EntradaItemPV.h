@@ -103,6 +103,12 @@ public:
     void VerificaItemExistente();
     // Locates the entry row's item among the item rows.
     bool LocalizaItem();
+    // The quantity, the sale value and the applied percentage as typed are
+    // numbers (or empty): the recomputations while the user types skip a
+    // text that is not, and the line refuses it ("Valor inválido para o
+    // campo ...", focus on its edit) before any check or write.
+    bool DigitadosLegiveis() const;
+    void ConfereDigitados() const;
 
     // --- price, bands and taxes
     void CarregaPrecoItem();

@@ -76,6 +76,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace tformpv {
 
@@ -122,16 +123,15 @@ void TFormPV::GeraParcelasPlano()
 {
     if (!Editando())
         return;
-    bool numero = false;
-    int quantidade = EditPlpgNumParc->Text().trimmed().toInt(&numero);
-    if (!numero)
-        quantidade = 0;
-    int intervalo = EditPlpgIntervalo->Text().trimmed().toInt(&numero);
-    if (!numero)
-        intervalo = 30;
-    const int cobranca = EditPlpgTC->Text().trimmed().toInt(&numero);
-    if (!numero)
-        throw Exception(QStringLiteral("'") + EditPlpgTC->Text() + QStringLiteral("' is not a valid integer value"));
+    // Empty, the count is none and the interval 30 days; a text that is no
+    // whole number is refused naming its field, as the collection type is
+    // (which has no empty default).
+    const int quantidade = kv::InteiroDoCampo(EditPlpgNumParc->Text(), QStringLiteral("Qt. Parcelas")).value_or(0);
+    const int intervalo = kv::InteiroDoCampo(EditPlpgIntervalo->Text(), QStringLiteral("Intervalo")).value_or(30);
+    const std::optional<int> tipo = kv::InteiroDoCampo(EditPlpgTC->Text(), QStringLiteral("Cobrança"));
+    if (!tipo)
+        throw kv::EValorInvalido(ValorInvalidoCampo(QStringLiteral("Cobrança")));
+    const int cobranca = *tipo;
     const QDate primeiro = QDate::fromString(EditDtVenc->Text().trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (quantidade > 0 && !primeiro.isValid())
         throw Exception(QStringLiteral("'") + EditDtVenc->Text() + QStringLiteral("' is not a valid date"));

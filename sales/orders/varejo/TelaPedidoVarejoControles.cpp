@@ -27,6 +27,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
@@ -614,6 +615,10 @@ void TelaPedidoVarejo::constroiItens()
         *c.edit = texto(valores, c.nome, x, y, 84, !c.entrada);
         x += std::max(92, rotulos.back()->fontMetrics().horizontalAdvance(rotulos.back()->Caption()) + 6);
     }
+    // The quantity takes fractions where the packaging or the company allows
+    // them: the keypad's point is its decimal comma, never a dropped key
+    // (175 for 17.5).
+    kv::MarcaDigitacaoDecimal(EditQtde);
     if (!aprovacao)
         for (std::size_t i = campos.size() - 3; i < campos.size(); ++i) {
             (*campos[i].edit)->SetVisible(false);
@@ -716,7 +721,14 @@ void TelaPedidoVarejo::ligaTeclas()
         };
         realce(Edit_uti_valorPago);
         Edit_uti_valorPago->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+        kv::MarcaDigitacaoDecimal(Edit_uti_valorPago);
+        // The change follows what is typed; a text that is no amount (yet)
+        // shows none.
         Edit_uti_valorPago->OnKeyUp = [this](TObject *, quint16 &, TShiftState) {
+            if (!kv::TextoNumerico(Edit_uti_valorPago->Text())) {
+                Edit_uti_troco->SetText(QString());
+                return;
+            }
             const Decimal troco =
                 TextoParaValor(Edit_uti_valorPago->Text()) - TextoParaValor(Edit_uti_valorAtendido->Text());
             Edit_uti_troco->SetText(troco.format(u"#,##0.00"));
