@@ -137,6 +137,15 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
     return procod;
 }
 
+bool CestaEmUso(int procod)
+{
+    return ExisteRegistro(QStringLiteral("select 1 from pvi where pvicbprocod=:0 "
+                                         "union all select 1 from pvicb where pviprocod=:1 "
+                                         "union all select 1 from opi where opiprocod=:2 "
+                                         "union all select 1 from cbprop where cbpropcbprocod=:3 limit 1"),
+                          QVariantList{procod, procod, procod, procod});
+}
+
 QString RecusaExclusaoCesta()
 {
     return QStringLiteral("Exclusão Rejeitada. Aplicação está sendo utilizada em Pedido de Venda!");
@@ -149,10 +158,7 @@ QString ExcluiCesta(int procod)
         // Under the basket's lock: an order saved meanwhile is seen here.
         if (!ExisteRegistro(QStringLiteral("select procod from pro where procod=:0 for update"), procod))
             return;
-        if (ExisteRegistro(QStringLiteral("select 1 from pvi where pvicbprocod=:0 "
-                                          "union all select 1 from pvicb where pviprocod=:1 "
-                                          "union all select 1 from opi where opiprocod=:2 limit 1"),
-                           QVariantList{procod, procod, procod})) {
+        if (CestaEmUso(procod)) {
             recusa = RecusaExclusaoCesta();
             return;
         }

@@ -35,9 +35,13 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
 
 // Deletes the basket with its composition and its pro, est, uve and fpe rows
 // in one transaction, under the lock of its pro row; refuses, writing
-// nothing, while an order item or a production order line refers to it.
+// nothing, while an order item, a production order line or a proposal (its
+// reference basket) refers to it.
 // Returns the refusal, or an empty text when the basket was deleted.
 QString ExcluiCesta(int procod);
 QString RecusaExclusaoCesta();
+// Whether an order item, a production order line or a proposal names the
+// basket: what keeps it from being deleted.
+bool CestaEmUso(int procod);
 
 } // namespace kv

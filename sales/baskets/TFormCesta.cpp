@@ -283,9 +283,7 @@ void TFormCesta::tbExcluirClick(TObject *)
     if (procod <= 0)
         return;
     // Asked first, checked again under the basket's lock when deleting.
-    if (ExisteRegistro(QStringLiteral("select 1 from pvi where pvicbprocod=:0 union all select 1 from pvicb where "
-                                      "pviprocod=:1 union all select 1 from opi where opiprocod=:2 limit 1"),
-                       QVariantList{procod, procod, procod})) {
+    if (kv::CestaEmUso(procod)) {
         Mensagem(kv::RecusaExclusaoCesta(), 8);
         return;
     }

@@ -163,8 +163,13 @@ TEST_F(CadastroCesta, DeletionRemovesEveryRowOrRefusesWhileReferred)
     const int livre = kv::GravaCesta(0, QStringLiteral("LIVRE"), {{501, kv::Decimal(1)}});
     const int vendida = kv::GravaCesta(0, QStringLiteral("VENDIDA"), {{501, kv::Decimal(1)}});
     const int produzida = kv::GravaCesta(0, QStringLiteral("PRODUZIDA"), {{502, kv::Decimal(1)}});
+    const int proposta = kv::GravaCesta(0, QStringLiteral("REFERENCIA"), {{502, kv::Decimal(1)}});
     tdb.exec(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pvicbprocod) values (10, 1, 501, %1)")
                  .arg(vendida));
+    // A proposal that names the basket as its reference.
+    tdb.exec(QStringLiteral("insert into cbprop (cbpropcod, cbpropsta, cbpropdes, cbpropcadpro, cbpropcbprocod) "
+                            "values (40, 'P', 'PROPOSTA', 'A', %1)")
+                 .arg(proposta));
     tdb.exec(QStringLiteral("insert into op (opcod, opempparcod, opsta) values (1, 10, 'AA'); "
                             "insert into opi (opiopcod, opiprocod, opiqtde) values (1, %1, 2)")
                  .arg(produzida));
@@ -172,7 +177,7 @@ TEST_F(CadastroCesta, DeletionRemovesEveryRowOrRefusesWhileReferred)
     EXPECT_EQ(kv::ExcluiCesta(livre), "");
     EXPECT_EQ(linhas(QString::number(livre)), "0|0|0|0|0");
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from uve where uveestprocod=%1").arg(livre)), "0");
-    for (int cod : {vendida, produzida}) {
+    for (int cod : {vendida, produzida, proposta}) {
         EXPECT_EQ(kv::ExcluiCesta(cod), kv::RecusaExclusaoCesta());
         EXPECT_EQ(linhas(QString::number(cod)), "1|1|1|1|1");
     }
