@@ -20,7 +20,28 @@ namespace {
 
 const int donoTroca = 0;
 
+// The components as two reads of the order give them, in key order.
+bool mesmosComponentes(const QList<ComponenteTroca> &a, const QList<ComponenteTroca> &b)
+{
+    const auto chave = [](const ComponenteTroca &x, const ComponenteTroca &y) {
+        return std::pair(x.cesta, x.produto) < std::pair(y.cesta, y.produto);
+    };
+    QList<ComponenteTroca> x = a, y = b;
+    std::sort(x.begin(), x.end(), chave);
+    std::sort(y.begin(), y.end(), chave);
+    return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(), [](const ComponenteTroca &p, const ComponenteTroca &q) {
+        return p.cesta == q.cesta && p.produto == q.produto && p.qtde == q.qtde && p.vl == q.vl
+               && p.percdesc == q.percdesc && p.vlven == q.vlven;
+    });
+}
+
 } // namespace
+
+QString TrocaAlteradaPorOutro()
+{
+    return QStringLiteral("Os itens desta ordem de produção foram alterados por outro usuário desde que foram "
+                          "carregados: nada foi gravado. Busque a ordem novamente.");
+}
 
 Decimal LinhaTroca::total() const
 {
@@ -96,7 +117,7 @@ void AplicaTroca(QList<ComponenteTroca> &componentes, int cesta, int trocado, co
     }
 }
 
-void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
+void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &lidos, const QList<ComponenteTroca> &componentes)
 {
     for (const ComponenteTroca &c : componentes)
         if (c.produto <= 0 || c.qtde <= Decimal(0) || c.vlven < Decimal(0))
@@ -107,6 +128,10 @@ void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
         // The products whose raw materials leave or enter, read as stored
         // now, under the order's lock.
         const QList<ComponenteTroca> guardados = ComponentesTroca(opcod);
+        // The list is written whole: over components another workstation
+        // changed since the load it would undo that exchange.
+        if (!mesmosComponentes(guardados, lidos))
+            throw Exception(TrocaAlteradaPorOutro());
         const QList<ConsumoOPCesta> antes = ConsumoOrdemProducaoCesta(opcod);
         QList<int> produtos;
         for (const ComponenteTroca &c : guardados + componentes)

@@ -531,6 +531,33 @@ TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
     EXPECT_FALSE(f->Editando());
 }
 
+// The exchange saved over components another workstation changed since the
+// load is refused with the reason, writes nothing and stays to be searched
+// again, instead of putting the loaded components back.
+TEST_F(TelasProducaoCesta, ExchangeScreenRefusesASaveOverComponentsChangedSinceTheLoad)
+{
+    tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
+    tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
+             "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
+             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+    TFormCestaTroca *f = ordemAberta();
+    f->Carrega(5, true);
+    ASSERT_TRUE(f->Editando());
+    // Another workstation's exchange: three units of A a basket now.
+    tdb.exec("update opimp set opimpqtde = 3, opimpvlven = 4");
+    f->Troca({{502, kv::Decimal(5), kv::Decimal(5), kv::Decimal(2)}});
+    kv::ModalScript script;
+    script.press("&Sim").press("OK");
+    f->tbGravarClick(nullptr);
+    EXPECT_EQ(script.last().text.section('\n', 1, -1),
+              "Ocorreu um erro na Troca de itens dessa Ordem de produção!\r\n" + kv::TrocaAlteradaPorOutro());
+    EXPECT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde) || ':' || trim_scale(opimpvlven), "
+                      "',') from opimp"),
+              "501:3:4");
+    EXPECT_TRUE(f->Editando());
+}
+
 // While an exchange is edited the components' amounts are typed in place
 // and saved with it; a basket line produced beyond its plan keeps a typed
 // row from leaving its column and sends the cursor to the baskets. "A&juda"
